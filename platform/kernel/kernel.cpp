@@ -1,0 +1,62 @@
+#include "platform/kernel/kernel.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace plat {
+namespace {
+
+std::atomic<bool> ManualOn{false};
+std::atomic<uint32_t> ManualNow{0};
+std::atomic<uint32_t> RandState{1};
+
+uint32_t Monotonic_Ms() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+}  // namespace
+
+uint32_t timeGetTime() {
+  if (ManualOn.load(std::memory_order_acquire)) return ManualNow.load(std::memory_order_acquire);
+  return Monotonic_Ms();
+}
+
+void Set_Manual_Clock(bool on, uint32_t start_ms) {
+  ManualNow.store(start_ms, std::memory_order_release);
+  ManualOn.store(on, std::memory_order_release);
+}
+
+bool Is_Manual_Clock() { return ManualOn.load(std::memory_order_acquire); }
+
+void Advance_Manual_Clock(uint32_t ms) {
+  if (ManualOn.load(std::memory_order_acquire)) ManualNow.fetch_add(ms, std::memory_order_acq_rel);
+}
+
+void Sleep_Ms(uint32_t ms) {
+  if (ManualOn.load(std::memory_order_acquire)) {
+    Advance_Manual_Clock(ms);
+    std::this_thread::yield();
+    return;
+  }
+  if (ms == 0) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+}
+
+int Rand() {
+  uint32_t old = RandState.load(std::memory_order_relaxed);
+  uint32_t next;
+  do {
+    next = old * 214013u + 2531011u;
+  } while (!RandState.compare_exchange_weak(old, next, std::memory_order_relaxed));
+  return static_cast<int>((next >> 16) & 0x7FFFu);
+}
+
+void Srand(uint32_t seed) { RandState.store(seed, std::memory_order_relaxed); }
+
+}  // namespace plat

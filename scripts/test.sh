@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+export SDL_VIDEODRIVER=offscreen
+export ALSOFT_DRIVERS=null
+ctest --test-dir "${TESS_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
