@@ -62,6 +62,10 @@ TEST(Crc, MatchesBitwiseDefinitionForEveryLengthAndAlignment) {
           << "offset " << offset << " length " << len;
     }
   }
+  // A long buffer with a ragged end runs every stage of the block method.
+  std::vector<unsigned char> big(100003);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 7 + (i >> 9));
+  EXPECT_EQ(CRC_Memory(big.data(), big.size()), Bitwise_Crc(big.data(), big.size(), 0));
 }
 
 TEST(Crc, SeedContinuesTheChecksum) {
