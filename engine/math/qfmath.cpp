@@ -1,0 +1,54 @@
+#include "engine/math/qfmath.h"
+
+#include <cmath>
+
+#include "platform/kernel/kernel.h"
+
+namespace QFMath {
+
+float FastAcosTable[FAST_TABLE_SIZE];
+float FastSinTable[FAST_TABLE_SIZE];
+
+namespace {
+bool g_initialized = false;
+TableManagerHook g_table_init = nullptr;
+TableManagerHook g_table_shutdown = nullptr;
+}  // namespace
+
+void Set_Lookup_Table_Manager(TableManagerHook init, TableManagerHook shutdown) {
+  g_table_init = init;
+  g_table_shutdown = shutdown;
+}
+
+void Init() {
+  if (g_table_init != nullptr) g_table_init();
+  for (int i = 0; i < FAST_TABLE_SIZE; ++i) {
+    FastAcosTable[i] = static_cast<float>(std::acos(static_cast<double>(i - 512) / 512.0));
+    FastSinTable[i] = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(i) * FAST_SIN_STEP)));
+  }
+  g_initialized = true;
+}
+
+void Shutdown() {
+  if (g_table_shutdown != nullptr) g_table_shutdown();
+}
+
+bool Is_Initialized() { return g_initialized; }
+
+float Random_Float() { return static_cast<float>(plat::Rand() & 0xFFF) / 4095.0f; }
+
+float Fast_Sin(float a) {
+  float u = a * FAST_SIN_SCALE;
+  if (u != u) return u;  // NaN in, NaN out
+  // Whole turns do not change the answer; fold huge angles so the index fits an integer.
+  if (!(std::fabs(u) < 1.0e9f)) {
+    if (std::isinf(u)) return std::nanf("");
+    u = std::fmod(u, static_cast<float>(FAST_TABLE_SIZE));
+  }
+  const float fl = std::floor(u);
+  const float f = u - fl;
+  const int n = static_cast<int>(fl);
+  return FastSinTable[n & (FAST_TABLE_SIZE - 1)] * (1.0f - f) + FastSinTable[(n + 1) & (FAST_TABLE_SIZE - 1)] * f;
+}
+
+}  // namespace QFMath
