@@ -2,7 +2,9 @@
 // Locks shared by every thread of the program.
 //
 //   SpinLockClass         one word, for holds of a few instructions (string pools, list-node pools,
-//                         the allocator). Not recursive. A waiter sleeps up to 1 ms per attempt.
+//                         the allocator). Not recursive. A waiter retries a few times with the
+//                         processor's spin hint, then sleeps up to 1 ms per attempt. Holders take
+//                         no second lock and call nothing that could wait while they hold it.
 //   CriticalSectionClass  a recursive lock for longer holds (the search path, the audio lists),
 //                         taken through the scoped CriticalSectionClass::LockClass.
 

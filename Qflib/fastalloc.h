@@ -1,0 +1,124 @@
+#pragma once
+// The program's small-block allocator. Every operator new and delete of the program (and of the
+// libraries in the process that allocate through operator new) goes through the one instance that
+// FastAllocatorClass::Get_Instance returns, unless the build turns the replacement off
+// (TESS_FAST_ALLOCATOR=OFF, which sanitizer builds force).
+//
+// Sizes. A request of n bytes counts as a = n + 4 bytes. When a < 2048 (n <= 2043) it is served from
+// size class k = a / 16 (0..127), whose elements hold 16 * (k + 1) bytes, so a request of 12 bytes
+// (a = 16) takes a 32-byte element. A class takes its elements from blocks of 8180 bytes, carved
+// into floor(8176 / element size) elements (511 of 16 bytes, 255 of 32, 3 of 2048); blocks are never
+// given back, and the element freed last is the next one handed out. Larger requests (n >= 2044)
+// and requests aligned to more than 16 bytes go straight to the C library's heap.
+//
+// Layout. Every block handed out is 16-byte aligned and preceded by a 16-byte header that records
+// a and the release path, so operator delete needs no size. The figures below are the allocator's
+// own units: a block counts 8180 bytes and an element its class size, although each element also
+// carries its 16-byte header in memory.
+//
+// Failure. When the C library's heap cannot supply memory, Alloc throws std::bad_alloc (the
+// operator new forms follow the standard: they call the installed new-handler first, and the
+// nothrow forms return null); no counter changes.
+//
+// Threads. Any thread may allocate and free. Each size class has its own spin lock; the large-block
+// counters are atomic words; the frame counters have the statistics lock. Allocation and release
+// take one lock. Only the frame queries hold two at once: they take the class locks one at a time
+// under the statistics lock, which no allocation ever takes.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "Qflib/mutex.h"
+
+class FastAllocatorClass {
+ public:
+  static constexpr int CLASS_COUNT = 128;
+  static constexpr uint32_t CLASS_STEP = 16;
+  static constexpr uint32_t BLOCK_BYTES = 8180;
+  static constexpr uint32_t BLOCK_LINK_BYTES = 4;
+  static constexpr size_t HEADER_BYTES = 4;         // added to every request in the figures
+  static constexpr size_t LARGE_LIMIT = 2048;       // a >= LARGE_LIMIT goes to the C library
+  static constexpr size_t ALIGNMENT = 16;           // of every block handed out
+
+  // The element size and the number of elements a block holds, for size class k (0..127).
+  static constexpr uint32_t Element_Size(int k) { return CLASS_STEP * static_cast<uint32_t>(k + 1); }
+  static constexpr uint32_t Elements_Per_Block(int k) { return (BLOCK_BYTES - BLOCK_LINK_BYTES) / Element_Size(k); }
+  // The size class that serves a request of n bytes, or -1 when it goes to the C library.
+  static constexpr int Class_Of(size_t n) {
+    return n >= LARGE_LIMIT - HEADER_BYTES ? -1 : static_cast<int>((n + HEADER_BYTES) / CLASS_STEP);
+  }
+
+  // The instance behind operator new: ready before any static constructor runs, never destroyed.
+  static FastAllocatorClass& Get_Instance();
+
+  // An instance of its own (tests). Destroying it returns its blocks to the C library; blocks it
+  // handed out must not be used or freed afterwards.
+  constexpr FastAllocatorClass() {
+    for (int k = 0; k < CLASS_COUNT; ++k) Classes[k].ElementSize = Element_Size(k);
+  }
+  ~FastAllocatorClass();
+  FastAllocatorClass(const FastAllocatorClass&) = delete;
+  FastAllocatorClass& operator=(const FastAllocatorClass&) = delete;
+
+  // A block of at least n bytes, 16-byte aligned. Throws std::bad_alloc when memory runs out.
+  void* Alloc(size_t n);
+  // The same aligned to `alignment` (a power of two); alignments above 16 come from the C library.
+  void* Alloc_Aligned(size_t n, size_t alignment);
+  // Alloc and Alloc_Aligned without the exception: null when memory runs out.
+  void* Alloc_Or_Null(size_t n) noexcept;
+  void* Alloc_Aligned_Or_Null(size_t n, size_t alignment) noexcept;
+  // Releases a block that came from this instance; null is ignored.
+  void Free(void* p) noexcept;
+
+  // Bytes taken from the C library: large blocks plus 8180 per block of every class.
+  size_t Get_Reserved_Bytes();
+  // Bytes in use: large blocks plus the element size of every live element.
+  size_t Get_Used_Bytes();
+  // Live blocks, large ones included.
+  int Get_Allocation_Count();
+  // Bytes of all live blocks counted as requested size + 4.
+  size_t Get_Total_Bytes();
+  // Allocations since the last Next_Frame, and during the frame before it.
+  int Get_Frame_Alloc_Count();
+  int Get_Prev_Frame_Alloc_Count();
+  // Marks the end of a frame: the count since the last mark becomes the previous frame's count.
+  void Next_Frame();
+
+  // The figures of one size class (tests and the debug memory page).
+  struct ClassStatsStruct {
+    uint32_t ElementSize;
+    size_t ReservedBytes;
+    size_t UsedBytes;
+    int LiveCount;
+    int BlockCount;
+  };
+  ClassStatsStruct Get_Class_Stats(int k);
+
+ private:
+  // One size class; each record lives on its own cache line together with its lock.
+  struct alignas(64) ClassRecord {
+    void* BlockList = nullptr;      // newest block; each block's first word points to the one before
+    void* FreeList = nullptr;       // first free element (its header); linked through the header
+    uint32_t ElementSize = 0;
+    int32_t LiveCount = 0;
+    size_t ReservedBytes = 0;
+    size_t UsedBytes = 0;
+    size_t RequestBytes = 0;        // sum of a over the live elements
+    uint64_t AllocTotal = 0;        // allocations ever made from this class
+    SpinLockClass Lock;
+  };
+
+  void* Alloc_Small(int k, size_t a) noexcept;
+  void* Alloc_Large(size_t n, size_t alignment) noexcept;
+  uint64_t Alloc_Total();
+
+  ClassRecord Classes[CLASS_COUNT];
+  std::atomic<size_t> LargeBytes{0};
+  std::atomic<int> LargeCount{0};
+  std::atomic<uint64_t> LargeAllocTotal{0};
+  std::mutex StatsLock;
+  uint64_t FrameMark = 0;           // total allocations at the last Next_Frame
+  int PrevFrameAllocCount = 0;
+};

@@ -1,0 +1,14 @@
+#include "Qflib/message_pump.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<PumpMessagesHook> PumpHook{nullptr};
+}  // namespace
+
+PumpMessagesHook Set_Pump_Messages_Hook(PumpMessagesHook hook) { return PumpHook.exchange(hook); }
+
+void Pump_Messages() {
+  const PumpMessagesHook hook = PumpHook.load();
+  if (hook != nullptr) hook();
+}

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Qflib/fastalloc.h"
+
+namespace {
+
+using Alloc = FastAllocatorClass;
+
+bool Is_Aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
+
+// A private allocator, so that every figure is exact whatever else the process allocates.
+std::unique_ptr<Alloc> Make_Allocator() { return std::make_unique<Alloc>(); }
+
+TEST(FastAllocator, SizeClassesFollowRequestPlusFour) {
+  struct Case {
+    size_t n;
+    int k;
+  };
+  const Case cases[] = {
+      {0, 0}, {11, 0}, {12, 1}, {27, 1}, {28, 2}, {100, 6}, {2027, 126}, {2028, 127}, {2043, 127}, {2044, -1},
+      {100000, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Alloc::Class_Of(c.n), c.k) << "n = " << c.n;
+
+  EXPECT_EQ(Alloc::Element_Size(0), 16u);
+  EXPECT_EQ(Alloc::Element_Size(127), 2048u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(0), 511u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(1), 255u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(127), 3u);
+}
+
+TEST(FastAllocator, ZeroBytesComeFromTheSixteenByteClass) {
+  auto a = Make_Allocator();
+  void* p = a->Alloc(0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(Is_Aligned(p, 16));
+  std::memset(p, 0xAB, 11);  // the element holds up to 11 bytes of this class
+
+  const Alloc::ClassStatsStruct s = a->Get_Class_Stats(0);
+  EXPECT_EQ(s.LiveCount, 1);
+  EXPECT_EQ(s.UsedBytes, 16u);
+  EXPECT_EQ(s.BlockCount, 1);
+  EXPECT_EQ(s.ReservedBytes, 8180u);
+  EXPECT_EQ(a->Get_Total_Bytes(), 4u);
+  a->Free(p);
+  EXPECT_EQ(a->Get_Class_Stats(0).LiveCount, 0);
+  EXPECT_EQ(a->Get_Total_Bytes(), 0u);
+}
+
+TEST(FastAllocator, LargestSmallRequestAndFirstLargeOne) {
+  auto a = Make_Allocator();
+  void* small = a->Alloc(2043);
+  std::memset(small, 1, 2043);
+  EXPECT_EQ(a->Get_Class_Stats(127).LiveCount, 1);
+  EXPECT_EQ(a->Get_Used_Bytes(), 2048u);
+  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u);
+
+  void* large = a->Alloc(2044);
+  std::memset(large, 2, 2044);
+  EXPECT_TRUE(Is_Aligned(large, 16));
+  EXPECT_EQ(a->Get_Class_Stats(127).LiveCount, 1);  // not from a class
+  EXPECT_EQ(a->Get_Used_Bytes(), 2048u + 2048u);    // large blocks count a = n + 4
+  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u + 2048u);
+  EXPECT_EQ(a->Get_Allocation_Count(), 2);
+  EXPECT_EQ(a->Get_Total_Bytes(), 2047u + 2048u);
+
+  a->Free(large);
+  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u);  // large blocks go back at once
+  a->Free(small);
+  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u);  // class blocks are kept
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+}
+
+TEST(FastAllocator, BlocksAreTakenAsClassesRunOut) {
+  auto a = Make_Allocator();
+  std::vector<void*> blocks;
+  const struct {
+    int allocations;
+    int blocks;
+  } steps[] = {{1, 1}, {255, 1}, {256, 2}, {510, 2}, {511, 3}, {512, 3}};
+  for (const auto& step : steps) {
+    while (static_cast<int>(blocks.size()) < step.allocations) blocks.push_back(a->Alloc(12));  // 32-byte class
+    const Alloc::ClassStatsStruct s = a->Get_Class_Stats(1);
+    EXPECT_EQ(s.BlockCount, step.blocks) << step.allocations << " allocations";
+    EXPECT_EQ(s.ReservedBytes, 8180u * step.blocks);
+    EXPECT_EQ(s.UsedBytes, 32u * step.allocations);
+    EXPECT_EQ(s.LiveCount, step.allocations);
+  }
+  for (void* p : blocks) a->Free(p);
+  EXPECT_EQ(a->Get_Class_Stats(1).BlockCount, 3);
+  EXPECT_EQ(a->Get_Class_Stats(1).LiveCount, 0);
+}
+
+TEST(FastAllocator, LastFreedIsHandedOutFirst) {
+  auto a = Make_Allocator();
+  void* p = a->Alloc(40);
+  void* q = a->Alloc(40);
+  a->Free(p);
+  a->Free(q);
+  EXPECT_EQ(a->Alloc(40), q);
+  EXPECT_EQ(a->Alloc(40), p);
+  // Sizes of one class share the free list.
+  void* r = a->Alloc(30);  // 48-byte class, like 40
+  a->Free(r);
+  EXPECT_EQ(a->Alloc(35), r);
+}
+
+TEST(FastAllocator, BlocksDoNotOverlapAndKeepTheirContents) {
+  auto a = Make_Allocator();
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> size(0, 5000);
+  struct Item {
+    unsigned char* p;
+    size_t n;
+    unsigned char fill;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < 3000; ++i) {
+    const size_t n = size(rng);
+    auto* p = static_cast<unsigned char*>(a->Alloc(n));
+    ASSERT_TRUE(Is_Aligned(p, 16));
+    const auto fill = static_cast<unsigned char>(i);
+    std::memset(p, fill, n);
+    items.push_back({p, n, fill});
+    if (i % 3 == 2) {  // free one from the middle now and then
+      const size_t j = rng() % items.size();
+      for (size_t b = 0; b < items[j].n; ++b) ASSERT_EQ(items[j].p[b], items[j].fill);
+      a->Free(items[j].p);
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+  }
+  for (const Item& it : items) {
+    for (size_t b = 0; b < it.n; ++b) ASSERT_EQ(it.p[b], it.fill);
+    a->Free(it.p);
+  }
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+  EXPECT_EQ(a->Get_Total_Bytes(), 0u);
+}
+
+TEST(FastAllocator, AlignedRequests) {
+  auto a = Make_Allocator();
+  const size_t alignments[] = {1, 8, 16, 32, 64, 256, 4096};
+  const size_t sizes[] = {0, 1, 100, 2043, 2044, 10000};
+  std::vector<void*> blocks;
+  for (size_t al : alignments) {
+    for (size_t n : sizes) {
+      void* p = a->Alloc_Aligned(n, al);
+      EXPECT_TRUE(Is_Aligned(p, al < 16 ? 16 : al)) << "alignment " << al << ", size " << n;
+      std::memset(p, 0x5A, n);
+      blocks.push_back(p);
+    }
+  }
+  EXPECT_EQ(a->Get_Allocation_Count(), static_cast<int>(blocks.size()));
+  for (void* p : blocks) a->Free(p);
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+  // An alignment that is not a power of two is refused.
+  EXPECT_EQ(a->Alloc_Aligned_Or_Null(10, 48), nullptr);
+}
+
+TEST(FastAllocator, ExhaustionThrowsAndChangesNothing) {
+  auto a = Make_Allocator();
+  void* keep = a->Alloc(100);
+  const size_t used = a->Get_Used_Bytes();
+  const size_t reserved = a->Get_Reserved_Bytes();
+  const size_t huge_sizes[] = {std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max() - 8,
+                               std::numeric_limits<size_t>::max() / 2};
+  for (size_t n : huge_sizes) {
+    EXPECT_THROW(a->Alloc(n), std::bad_alloc);
+    EXPECT_EQ(a->Alloc_Or_Null(n), nullptr);
+    EXPECT_THROW(a->Alloc_Aligned(n, 64), std::bad_alloc);
+  }
+  EXPECT_EQ(a->Get_Used_Bytes(), used);
+  EXPECT_EQ(a->Get_Reserved_Bytes(), reserved);
+  EXPECT_EQ(a->Get_Allocation_Count(), 1);
+  a->Free(keep);
+  a->Free(nullptr);  // ignored
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+}
+
+TEST(FastAllocator, FrameCounters) {
+  auto a = Make_Allocator();
+  void* p[5];
+  for (int i = 0; i < 3; ++i) p[i] = a->Alloc(static_cast<size_t>(i) * 1500);  // 3000 bytes: large ones count too
+  EXPECT_EQ(a->Get_Frame_Alloc_Count(), 3);
+  a->Next_Frame();
+  EXPECT_EQ(a->Get_Prev_Frame_Alloc_Count(), 3);
+  EXPECT_EQ(a->Get_Frame_Alloc_Count(), 0);
+  p[3] = a->Alloc(8);
+  p[4] = a->Alloc(9000);
+  a->Free(p[0]);  // releases do not count
+  EXPECT_EQ(a->Get_Frame_Alloc_Count(), 2);
+  a->Next_Frame();
+  EXPECT_EQ(a->Get_Prev_Frame_Alloc_Count(), 2);
+  a->Next_Frame();
+  EXPECT_EQ(a->Get_Prev_Frame_Alloc_Count(), 0);
+  for (int i = 1; i < 5; ++i) a->Free(p[i]);
+}
+
+TEST(FastAllocator, ThreadsShareOneAllocator) {
+  auto a = Make_Allocator();
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&a, t] {
+      std::mt19937 rng(static_cast<unsigned>(t) + 1);
+      std::vector<std::pair<unsigned char*, size_t>> live;
+      for (int i = 0; i < ROUNDS; ++i) {
+        if (live.size() < 64 && (rng() & 1)) {
+          const size_t n = (rng() % 8 == 0) ? 2044 + rng() % 3000 : rng() % 300;
+          auto* p = static_cast<unsigned char*>(a->Alloc(n));
+          std::memset(p, t + 1, n);
+          live.emplace_back(p, n);
+        } else if (!live.empty()) {
+          const size_t j = rng() % live.size();
+          for (size_t b = 0; b < live[j].second; ++b) {
+            if (live[j].first[b] != t + 1) {
+              ADD_FAILURE() << "block overwritten";
+              break;
+            }
+          }
+          a->Free(live[j].first);
+          live[j] = live.back();
+          live.pop_back();
+        }
+        if (i % 5000 == 0) (void)a->Get_Used_Bytes();  // statistics read while others allocate
+      }
+      for (auto& [p, n] : live) a->Free(p);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+  EXPECT_EQ(a->Get_Total_Bytes(), 0u);
+}
+
+#if defined(TESS_FAST_ALLOCATOR_ON)
+
+// Kept out of line so that the compiler cannot pair and drop the allocation.
+__attribute__((noinline)) void* New_Bytes(size_t n) { return ::operator new(n); }
+__attribute__((noinline)) void Delete_Bytes(void* p) { ::operator delete(p); }
+
+struct alignas(64) CacheLine {
+  unsigned char Bytes[64];
+};
+
+TEST(FastAllocatorOperators, OperatorNewIsServedByTheAllocator) {
+  Alloc& a = Alloc::Get_Instance();
+  const int count = a.Get_Allocation_Count();
+  void* p = New_Bytes(100);
+  EXPECT_EQ(a.Get_Allocation_Count(), count + 1);
+  EXPECT_TRUE(Is_Aligned(p, 16));
+  Delete_Bytes(p);
+  EXPECT_EQ(a.Get_Allocation_Count(), count);
+
+  void* q = New_Bytes(5000);
+  EXPECT_EQ(a.Get_Allocation_Count(), count + 1);
+  Delete_Bytes(q);
+  EXPECT_EQ(a.Get_Allocation_Count(), count);
+
+  const size_t used = a.Get_Used_Bytes();
+  Delete_Bytes(nullptr);
+  EXPECT_EQ(a.Get_Allocation_Count(), count);
+  EXPECT_EQ(a.Get_Used_Bytes(), used);
+}
+
+TEST(FastAllocatorOperators, EveryFormIsAlignedAndPaired) {
+  Alloc& a = Alloc::Get_Instance();
+  const int count = a.Get_Allocation_Count();
+  {
+    auto lines = std::make_unique<CacheLine[]>(7);
+    EXPECT_TRUE(Is_Aligned(lines.get(), 64));
+    auto one = std::make_unique<CacheLine>();
+    EXPECT_TRUE(Is_Aligned(one.get(), 64));
+    auto chars = std::make_unique<char[]>(3);
+    EXPECT_TRUE(Is_Aligned(chars.get(), 16));
+    void* nt = ::operator new(24, std::nothrow);
+    EXPECT_TRUE(Is_Aligned(nt, 16));
+    ::operator delete(nt, std::nothrow);
+    void* al = ::operator new(24, std::align_val_t{128});
+    EXPECT_TRUE(Is_Aligned(al, 128));
+    ::operator delete(al, 24, std::align_val_t{128});
+    EXPECT_EQ(a.Get_Allocation_Count(), count + 3);
+  }
+  EXPECT_EQ(a.Get_Allocation_Count(), count);
+}
+
+TEST(FastAllocatorOperators, ExhaustionFollowsTheStandard) {
+  const size_t huge = std::numeric_limits<size_t>::max() / 2;
+  EXPECT_THROW(New_Bytes(huge), std::bad_alloc);
+  EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new[](huge, std::align_val_t{64}, std::nothrow), nullptr);
+
+  // The new-handler is called before giving up.
+  static int handler_calls = 0;
+  handler_calls = 0;
+  std::new_handler old = std::set_new_handler([] {
+    ++handler_calls;
+    std::set_new_handler(nullptr);  // the second attempt then throws
+  });
+  EXPECT_THROW(New_Bytes(huge), std::bad_alloc);
+  EXPECT_EQ(handler_calls, 1);
+  std::set_new_handler(old);
+}
+
+#endif
+
+}  // namespace
