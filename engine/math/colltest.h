@@ -1,0 +1,67 @@
+#pragma once
+// The static collision tests between the bounding primitives:
+//   Intersection_Test  do the two shapes share a point?
+//   Overlap_Test       is the second shape OUTSIDE, INSIDE or OVERLAPPED with the first (culling)?
+//   Collide            where along a ray or a move does the moving (first) shape first touch the
+//                      other? Only a hit strictly earlier than result.Fraction is accepted, so a
+//                      series of casts leaves the earliest hit in the result; normals face back
+//                      toward the ray's start or the moving shape. True when a hit was accepted or
+//                      a start inside was found; on false the result is untouched.
+// An axis-aligned box given where an oriented box is expected takes the identity basis.
+
+#include "engine/math/aabox.h"
+#include "engine/math/castresult.h"
+#include "engine/math/frustum.h"
+#include "engine/math/lineseg.h"
+#include "engine/math/obbox.h"
+#include "engine/math/overlap.h"
+#include "engine/math/plane.h"
+#include "engine/math/sphere.h"
+#include "engine/math/tri.h"
+#include "engine/math/vector3.h"
+
+class CollisionTests {
+ public:
+  // Boxes whose faces touch intersect.
+  static bool Intersection_Test(const AlignedBoxClass& a, const AlignedBoxClass& b);
+  static bool Intersection_Test(const OrientedBoxClass& a, const OrientedBoxClass& b);
+  static bool Intersection_Test(const OrientedBoxClass& a, const AlignedBoxClass& b);
+  static bool Intersection_Test(const AlignedBoxClass& a, const OrientedBoxClass& b);
+  // True when the triangle sinks into the box by more than 0.001 world units.
+  static bool Intersection_Test(const OrientedBoxClass& box, const TriangleClass& tri);
+
+  // The sphere is taken as the cube around it: OUTSIDE or INSIDE, never OVERLAPPED.
+  static int Overlap_Test(const AlignedBoxClass& box, const SphereClass& sphere);
+  static int Overlap_Test(const AlignedBoxClass& box, const LineSegmentClass& seg);
+  static int Overlap_Test(const FrustumClass& frustum, const SphereClass& sphere);
+  // A box outside a plane by no more than 1e-6 counts as overlapping it.
+  static int Overlap_Test(const FrustumClass& frustum, const AlignedBoxClass& box);
+  // OUTSIDE on the positive side, INSIDE on the negative side.
+  static int Overlap_Test(const PlaneClass& plane, const SphereClass& sphere);
+
+  // Segment casts. The triangle is hit from either side and reports its stored normal; a ray that
+  // starts inside a sphere hits where it leaves; a ray that starts inside (or on) a box sets
+  // StartInside and leaves Fraction alone. A segment of zero length hits no triangle and no sphere
+  // (against a box it can only start inside); a sphere of negative radius is never hit, one of zero
+  // radius is hit only by a ray through its centre, with the normal facing back along the ray.
+  static bool Collide(const LineSegmentClass& ray, const TriangleClass& tri, CastResult& result);
+  static bool Collide(const LineSegmentClass& ray, const SphereClass& sphere, CastResult& result);
+  static bool Collide(const LineSegmentClass& ray, const AlignedBoxClass& box, CastResult& result);
+  static bool Collide(const LineSegmentClass& ray, const OrientedBoxClass& box, CastResult& result);
+
+  // Box sweeps against boxes: box a moves by move (or move_a); b stands still (or moves by move_b).
+  // The normal faces from b toward a. Only the oriented forms compute a contact point.
+  static bool Collide(const AlignedBoxClass& a, const Vector3& move, const AlignedBoxClass& b, CastResult& result);
+  static bool Collide(const OrientedBoxClass& a, const Vector3& move_a, const OrientedBoxClass& b,
+                      const Vector3& move_b, CastResult& result);
+  static bool Collide(const OrientedBoxClass& a, const Vector3& move_a, const AlignedBoxClass& b,
+                      const Vector3& move_b, CastResult& result);
+  static bool Collide(const AlignedBoxClass& a, const Vector3& move_a, const OrientedBoxClass& b,
+                      const Vector3& move_b, CastResult& result);
+
+  // Box sweeps against one triangle; the normal faces from the triangle toward the box. Of two hits
+  // at the same fraction (within 0.0001) the one whose normal opposes the move more is kept.
+  static bool Collide(const AlignedBoxClass& box, const Vector3& move, const TriangleClass& tri, CastResult& result);
+  static bool Collide(const OrientedBoxClass& box, const Vector3& move, const TriangleClass& tri,
+                      const Vector3& tri_move, CastResult& result);
+};
