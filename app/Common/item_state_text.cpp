@@ -1,5 +1,6 @@
 #include "app/Common/item_state_text.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -139,7 +140,7 @@ char* Skill_Level_Availability_To_String(char* buffer, int size, const int32_t* 
   if (levels == nullptr) return Safe_String_Copy(buffer, size, "");
   char tmp[64];
   std::snprintf(tmp, sizeof(tmp), "%d,%d,%d,%d", levels[0], levels[1], levels[2], levels[3]);
-  if (!((int)strlen(tmp) < size)) G_ASSERT((int)strlen(tmp) < size);
+  G_ASSERT((int)strlen(tmp) < size);
   return Safe_String_Copy(buffer, size, tmp);
 }
 
