@@ -21,8 +21,8 @@ LinearBuffer::LinearBuffer(int capacity, int grow_step) : GrowStep(grow_step) {
   }
   if (capacity > 0) {
     Block = Allocate_Block(capacity);
-    G_ASSERT(Block);
     if (!Block) {
+      G_Assert_Failed("Buffer", TESS_SOURCE_NAME, __LINE__);
       Make_Empty();
       return;
     }
@@ -33,7 +33,7 @@ LinearBuffer::LinearBuffer(int capacity, int grow_step) : GrowStep(grow_step) {
   }
 }
 
-LinearBuffer::LinearBuffer(const void* data, int size, int grow_step, bool copy) : GrowStep(grow_step) {
+LinearBuffer::LinearBuffer(void* data, int size, int grow_step, bool copy) : GrowStep(grow_step) {
   if (!(data != 0 && size > 0)) {
     G_Assert_Failed("data != 0 && size > 0", TESS_SOURCE_NAME, __LINE__);
     return;
@@ -49,8 +49,8 @@ LinearBuffer::LinearBuffer(const void* data, int size, int grow_step, bool copy)
     Buffer = Block.get();
     Owns = true;
   } else {
-    // The caller keeps the bytes alive; they are only read, or copied on the first growth.
-    Buffer = static_cast<uint8_t*>(const_cast<void*>(data));
+    // The caller keeps the bytes alive; the first growth replaces them by an owned copy.
+    Buffer = static_cast<uint8_t*>(data);
     Owns = false;
   }
   Size = size;

@@ -22,8 +22,9 @@ class LinearBuffer {
  public:
   // An owning buffer; capacity 0 gives an empty buffer that allocates on its first write.
   LinearBuffer(int capacity, int grow_step);
-  // A buffer over size existing bytes: an owned copy when copy is true, else the caller's block.
-  LinearBuffer(const void* data, int size, int grow_step, bool copy);
+  // A buffer over size existing bytes: an owned copy when copy is true, else the caller's block,
+  // which writes within its length then change.
+  LinearBuffer(void* data, int size, int grow_step, bool copy);
   ~LinearBuffer();
 
   LinearBuffer(const LinearBuffer&) = delete;

@@ -70,7 +70,7 @@ TEST(LinearBuffer, WriteBeyondTheSizeZeroesTheGap) {
 }
 
 TEST(LinearBuffer, ReadsStopAtTheSize) {
-  const uint8_t data[5] = {1, 2, 3, 4, 5};
+  uint8_t data[5] = {1, 2, 3, 4, 5};
   LinearBuffer b(data, 5, 1024, true);
   b.Seek(2);
   uint8_t out[10] = {};
@@ -131,7 +131,7 @@ TEST(LinearBuffer, BufferThatCannotGrowRefusesTheWrite) {
 
 TEST(LinearBuffer, ReadStringCases) {
   ReportCapture reports;
-  const char data[] = {'a', 'b', 'c', 0, 0, 'x', 'y'};
+  char data[] = {'a', 'b', 'c', 0, 0, 'x', 'y'};
   LinearBuffer b(data, sizeof(data), 1024, false);
 
   auto first = b.Read_String();
@@ -236,7 +236,8 @@ TEST(LinearBuffer, SixtyFourBitWireOrder) {
   EXPECT_EQ(LinearBuffer::Net_To_Host_64(back), value);
 
   // Truncated input: a 64-bit field with 5 bytes left reads short.
-  LinearBuffer short_input(expected.data(), 5, 0, false);
+  std::vector<uint8_t> received = expected;
+  LinearBuffer short_input(received.data(), 5, 0, false);
   uint64_t partial = 0;
   EXPECT_EQ(short_input.Read(&partial, 8), 5);
 }
