@@ -11,7 +11,8 @@
 //                            the CRC-32 of the upper-cased name; lookups ignore case. The table does
 //                            not own its objects.
 //
-// Both iterators look one entry ahead, so the current entry may be removed during a walk.
+// Both iterators look one entry ahead, so the current entry may be removed during a walk; other
+// entries must not be added or removed until the walk is over.
 
 #include <cstdint>
 #include <cstring>

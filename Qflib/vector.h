@@ -13,9 +13,12 @@
 //   CrcSharedArrayClass<T>  the same with a CRC of the contents (0xFFFFFFFF until an owner takes it),
 //                           by which owners pool equal arrays.
 //
-// Elements are copied by assignment. Indexes given to operator[] must lie inside the array.
+// Elements are copied by assignment. Indexes given to operator[] must lie inside the array. Element
+// types without operator== may be used: their vectors compare equal only to themselves, and searching
+// by value finds nothing.
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -56,10 +59,14 @@ class FixedVectorClass {
   // Equal counts and every element equal.
   virtual bool operator==(const FixedVectorClass& other) const {
     if (VectorMax != other.VectorMax) return false;
-    for (int i = 0; i < VectorMax; ++i) {
-      if (!(Vector[i] == other.Vector[i])) return false;
+    if constexpr (std::equality_comparable<T>) {
+      for (int i = 0; i < VectorMax; ++i) {
+        if (!(Vector[i] == other.Vector[i])) return false;
+      }
+      return true;
+    } else {
+      return &other == this;
     }
-    return true;
   }
 
   // Gives the vector `count` elements, keeping the first min(count, old count). Count 0 clears.
@@ -95,8 +102,10 @@ class FixedVectorClass {
   // The index of the first element equal to the value, or -1 (0 while a resize is under way).
   virtual int ID(const T& object) const {
     if (!IsValid) return 0;
-    for (int i = 0; i < VectorMax; ++i) {
-      if (Vector[i] == object) return i;
+    if constexpr (std::equality_comparable<T>) {
+      for (int i = 0; i < VectorMax; ++i) {
+        if (Vector[i] == object) return i;
+      }
     }
     return -1;
   }
@@ -158,17 +167,6 @@ class GrowableVectorClass : public FixedVectorClass<T> {
   }
   ~GrowableVectorClass() override = default;
 
-  // Equal active counts and every active element equal.
-  bool operator==(const Base& other) const override {
-    const auto* grow = dynamic_cast<const GrowableVectorClass*>(&other);
-    if (grow == nullptr) return Base::operator==(other);
-    if (ActiveCount != grow->ActiveCount) return false;
-    for (int i = 0; i < ActiveCount; ++i) {
-      if (!(this->Vector[i] == grow->Vector[i])) return false;
-    }
-    return true;
-  }
-
   // As the fixed vector; the active count is cut to the new size.
   bool Resize(int count, T* storage = nullptr) override {
     if (!Base::Resize(count, storage)) return false;
@@ -184,8 +182,10 @@ class GrowableVectorClass : public FixedVectorClass<T> {
   // Searches the active elements only.
   int ID(const T& object) const override {
     if (!this->IsValid) return 0;
-    for (int i = 0; i < ActiveCount; ++i) {
-      if (this->Vector[i] == object) return i;
+    if constexpr (std::equality_comparable<T>) {
+      for (int i = 0; i < ActiveCount; ++i) {
+        if (this->Vector[i] == object) return i;
+      }
     }
     return -1;
   }

@@ -108,6 +108,24 @@ TEST(GrowableVector, ResizeDeleteInsertAndSearchOfActiveElements) {
   EXPECT_EQ(v.Length(), 0);
 }
 
+struct Plain {
+  int A;
+};
+
+TEST(GrowableVector, ElementsWithoutEqualityCanBeStoredButNotSearched) {
+  GrowableVectorClass<Plain> v;
+  EXPECT_TRUE(v.Add(Plain{1}));
+  EXPECT_TRUE(v.Add(Plain{2}));
+  EXPECT_EQ(v[1].A, 2);
+  EXPECT_EQ(v.ID(Plain{1}), -1);
+  EXPECT_EQ(v.ID(&v[1]), 1);
+  EXPECT_TRUE(v.Delete_Index(0));
+  EXPECT_EQ(v[0].A, 2);
+  GrowableVectorClass<Plain> w(v);
+  EXPECT_TRUE(v == v);
+  EXPECT_FALSE(w == v);
+}
+
 TEST(DynamicArray, GrowthSteps) {
   struct Case {
     int Capacity;

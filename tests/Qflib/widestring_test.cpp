@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Qflib/wwstring.h"
@@ -139,6 +140,22 @@ TEST_F(WideStringTest, IsThrownAsAFatalError) {
     return;
   }
   FAIL() << "nothing was thrown";
+}
+
+TEST_F(WideStringTest, PoolIsSafeAcrossThreads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 2000; ++i) {
+        WideStringClass s(32, true);
+        s.Format(u"%d:%d", t, i);
+        WideStringClass copy(s.Peek_Buffer(), true);
+        if (!(copy == s.Peek_Buffer())) ADD_FAILURE() << "text changed under another thread";
+        if (copy[0] != u'0' + t) ADD_FAILURE() << "wrong first character";
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
 }
 
 }  // namespace
