@@ -216,6 +216,9 @@ struct KVRaceTraits {
   static bool From_Text(const char* t, ValueType* v) { return String_To_Race(t, v); }
 };
 
+// Reports a pair whose accessor could not be cloned.
+void KV_Report_Missing_Accessor();
+
 template <class T>
 bool KV_Values_Differ(const T& a, const T& b) {
   return !(a == b);
@@ -240,7 +243,7 @@ class TypedKVPair : public KVPair {
   std::unique_ptr<KVPair> Clone() const override {
     std::unique_ptr<AccessorType> copy = Accessor ? Accessor->Clone() : nullptr;
     if (!copy) {
-      Report_Missing_Accessor();
+      KV_Report_Missing_Accessor();
       return nullptr;
     }
     auto pair = std::make_unique<TypedKVPair>(Key, std::move(copy), EvenAccess, OddAccess);
@@ -269,18 +272,9 @@ class TypedKVPair : public KVPair {
   const ValueType& Get_Snapshot() const { return Snapshot; }
 
  private:
-  static void Report_Missing_Accessor();
-
   std::unique_ptr<AccessorType> Accessor;
   ValueType Snapshot{};
 };
-
-void KV_Report_Missing_Accessor();
-
-template <class Traits>
-void TypedKVPair<Traits>::Report_Missing_Accessor() {
-  KV_Report_Missing_Accessor();
-}
 
 using KVPairInt = TypedKVPair<KVIntTraits>;
 using KVPairQuad = TypedKVPair<KVQuadTraits>;

@@ -298,6 +298,23 @@ TEST(KVList, SameKeyReplacesInPlace) {
   EXPECT_STREQ(list.Get(1)->Get_Key(), "B");
 }
 
+// An accessor that cannot be cloned.
+class UnclonableInt : public KVValueAccessor<int32_t> {
+ public:
+  int32_t Get() const override { return 5; }
+  void Set(const int32_t&) override {}
+  std::unique_ptr<KVValueAccessor<int32_t>> Clone() const override { return nullptr; }
+};
+
+TEST(KVPair, CloneWithoutAnAccessorCloneIsReported) {
+  ReportCapture reports;
+  KVPairInt pair("Count", std::make_unique<UnclonableInt>(), true, false);
+  EXPECT_EQ(pair.Clone(), nullptr);
+  EXPECT_TRUE(reports.Has("ASSERTION FAILED: Accessor"));
+  char text[8];
+  EXPECT_STREQ(pair.Get_Value_Text(text, sizeof(text)), "5");
+}
+
 TEST(KVPair, BaseAnswersNeutrally) {
   ReportCapture reports;
   KVPair pair(nullptr, false, false);
