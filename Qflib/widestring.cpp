@@ -162,7 +162,11 @@ char16_t* WideStringClass::Get_Buffer(int length) {
 int WideStringClass::Get_Length() const {
   if (Is_Shared_Empty()) return 0;
   HeaderStruct* header = Header();
-  if (header->Length != 0) return header->Length;
+  // The count is cached with an atomic access, so that threads that only read a shared string may
+  // count it at the same time.
+  std::atomic_ref<int32_t> cached(header->Length);
+  const int32_t known = cached.load(std::memory_order_relaxed);
+  if (known != 0) return known;
   const int allocated = header->AllocatedLength;
   if (allocated <= 0) return 0;
   int n = 0;
@@ -171,7 +175,7 @@ int WideStringClass::Get_Length() const {
     n = allocated - 1;  // no terminator inside the block: cut at its last character
     Buffer[n] = 0;
   }
-  header->Length = n;
+  cached.store(n, std::memory_order_relaxed);
   return n;
 }
 

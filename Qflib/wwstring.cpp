@@ -162,7 +162,11 @@ char* StringClass::Get_Buffer(int length) {
 int StringClass::Get_Length() const {
   if (Is_Shared_Empty()) return 0;
   HeaderStruct* header = Header();
-  if (header->Length != 0) return header->Length;
+  // The count is cached with an atomic access, so that threads that only read a shared string may
+  // count it at the same time.
+  std::atomic_ref<int32_t> cached(header->Length);
+  const int32_t known = cached.load(std::memory_order_relaxed);
+  if (known != 0) return known;
   // Counted within the block only; a text that filled its block without a terminator is cut at
   // the block's last character.
   const int allocated = header->AllocatedLength;
@@ -172,7 +176,7 @@ int StringClass::Get_Length() const {
     n = static_cast<size_t>(allocated) - 1;
     Buffer[n] = 0;
   }
-  header->Length = static_cast<int32_t>(n);
+  cached.store(static_cast<int32_t>(n), std::memory_order_relaxed);
   return static_cast<int>(n);
 }
 

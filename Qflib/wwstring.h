@@ -10,7 +10,8 @@
 // - Short-lived strings may borrow one of 8 pooled buffers of 248 characters (pass
 //   hint_temporary = true); the lowest free buffer is taken first. A full pool, or a request for more
 //   than 248 characters, goes to the heap without any report. The pool is guarded by a spin lock and
-//   may be used from every thread; a single string is not shared between threads.
+//   may be used from every thread. A string may be read by several threads at once (its length is
+//   counted and cached atomically), but only changed while no other thread uses it.
 // - Heap blocks come from operator new.
 //
 // Null text given to construction, assignment or appending leaves the string as it was (construction

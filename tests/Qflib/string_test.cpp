@@ -239,6 +239,17 @@ TEST_F(StringTest, PoolIsSafeAcrossThreads) {
     });
   }
   for (auto& th : threads) th.join();
+
+  // A string that is only read may be counted by several threads at once.
+  StringClass shared("shared text");
+  shared.Get_Buffer(64);  // the length is counted again on demand
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&shared] {
+      if (shared.Get_Length() != 11) ADD_FAILURE() << "wrong length";
+    });
+  }
+  for (auto& th : readers) th.join();
 }
 
 }  // namespace
