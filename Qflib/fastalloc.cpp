@@ -33,20 +33,36 @@ union AllocatorHolder {
 
 constinit AllocatorHolder Holder;
 
+// The shard of the calling thread, given round-robin at its first allocation. A plain thread-local
+// word: no constructor, no destructor, usable at any moment of a thread's life.
+std::atomic<unsigned> NextShard{0};
+thread_local int ThreadShard = -1;
+
+inline int Current_Shard() {
+  int shard = ThreadShard;
+  if (shard < 0) {
+    shard = static_cast<int>(NextShard.fetch_add(1, std::memory_order_relaxed) % FastAllocatorClass::SHARD_COUNT);
+    ThreadShard = shard;
+  }
+  return shard;
+}
+
 }  // namespace
 
 FastAllocatorClass& FastAllocatorClass::Get_Instance() { return Holder.Allocator; }
 
 FastAllocatorClass::~FastAllocatorClass() {
-  for (ClassRecord& c : Classes) {
-    void* block = c.BlockList;
-    while (block != nullptr) {
-      void* previous = *static_cast<void**>(block);
-      std::free(block);
-      block = previous;
+  for (auto& shard : Shards) {
+    for (ClassRecord& c : shard) {
+      void* block = c.BlockList;
+      while (block != nullptr) {
+        void* previous = *static_cast<void**>(block);
+        std::free(block);
+        block = previous;
+      }
+      c.BlockList = nullptr;
+      c.FreeList = nullptr;
     }
-    c.BlockList = nullptr;
-    c.FreeList = nullptr;
   }
 }
 
@@ -74,7 +90,7 @@ void* FastAllocatorClass::Alloc_Aligned_Or_Null(size_t n, size_t alignment) noex
 }
 
 void* FastAllocatorClass::Alloc_Small(int k, size_t a) noexcept {
-  ClassRecord& c = Classes[k];
+  ClassRecord& c = Shards[Current_Shard()][k];
   c.Lock.Lock();
   if (c.FreeList == nullptr) {
     // Take a new block and thread all of its elements onto the free list.
@@ -140,7 +156,7 @@ void FastAllocatorClass::Free(void* p) noexcept {
     std::free(reinterpret_cast<char*>(h) - h->Offset);
     return;
   }
-  ClassRecord& c = Classes[h->Path - 1];
+  ClassRecord& c = Shards[Current_Shard()][h->Path - 1];
   c.Lock.Lock();
   c.UsedBytes -= c.ElementSize;
   c.LiveCount -= 1;
@@ -152,45 +168,55 @@ void FastAllocatorClass::Free(void* p) noexcept {
 
 size_t FastAllocatorClass::Get_Reserved_Bytes() {
   size_t total = LargeBytes.load(std::memory_order_relaxed);
-  for (ClassRecord& c : Classes) {
-    SpinLockClass::LockClass lock(c.Lock);
-    total += c.ReservedBytes;
+  for (auto& shard : Shards) {
+    for (ClassRecord& c : shard) {
+      SpinLockClass::LockClass lock(c.Lock);
+      total += c.ReservedBytes;
+    }
   }
   return total;
 }
 
 size_t FastAllocatorClass::Get_Used_Bytes() {
   size_t total = LargeBytes.load(std::memory_order_relaxed);
-  for (ClassRecord& c : Classes) {
-    SpinLockClass::LockClass lock(c.Lock);
-    total += c.UsedBytes;
+  for (auto& shard : Shards) {
+    for (ClassRecord& c : shard) {
+      SpinLockClass::LockClass lock(c.Lock);
+      total += c.UsedBytes;
+    }
   }
   return total;
 }
 
 int FastAllocatorClass::Get_Allocation_Count() {
   int total = LargeCount.load(std::memory_order_relaxed);
-  for (ClassRecord& c : Classes) {
-    SpinLockClass::LockClass lock(c.Lock);
-    total += c.LiveCount;
+  for (auto& shard : Shards) {
+    for (ClassRecord& c : shard) {
+      SpinLockClass::LockClass lock(c.Lock);
+      total += c.LiveCount;
+    }
   }
   return total;
 }
 
 size_t FastAllocatorClass::Get_Total_Bytes() {
   size_t total = LargeBytes.load(std::memory_order_relaxed);
-  for (ClassRecord& c : Classes) {
-    SpinLockClass::LockClass lock(c.Lock);
-    total += c.RequestBytes;
+  for (auto& shard : Shards) {
+    for (ClassRecord& c : shard) {
+      SpinLockClass::LockClass lock(c.Lock);
+      total += c.RequestBytes;
+    }
   }
   return total;
 }
 
 uint64_t FastAllocatorClass::Alloc_Total() {
   uint64_t total = LargeAllocTotal.load(std::memory_order_relaxed);
-  for (ClassRecord& c : Classes) {
-    SpinLockClass::LockClass lock(c.Lock);
-    total += c.AllocTotal;
+  for (auto& shard : Shards) {
+    for (ClassRecord& c : shard) {
+      SpinLockClass::LockClass lock(c.Lock);
+      total += c.AllocTotal;
+    }
   }
   return total;
 }
@@ -215,12 +241,14 @@ void FastAllocatorClass::Next_Frame() {
 FastAllocatorClass::ClassStatsStruct FastAllocatorClass::Get_Class_Stats(int k) {
   ClassStatsStruct stats{};
   if (k < 0 || k >= CLASS_COUNT) return stats;
-  ClassRecord& c = Classes[k];
-  SpinLockClass::LockClass lock(c.Lock);
-  stats.ElementSize = c.ElementSize;
-  stats.ReservedBytes = c.ReservedBytes;
-  stats.UsedBytes = c.UsedBytes;
-  stats.LiveCount = c.LiveCount;
-  stats.BlockCount = static_cast<int>(c.ReservedBytes / BLOCK_BYTES);
+  stats.ElementSize = Element_Size(k);
+  for (auto& shard : Shards) {
+    ClassRecord& c = shard[k];
+    SpinLockClass::LockClass lock(c.Lock);
+    stats.ReservedBytes += c.ReservedBytes;
+    stats.UsedBytes += c.UsedBytes;
+    stats.LiveCount += c.LiveCount;
+  }
+  stats.BlockCount = static_cast<int>(stats.ReservedBytes / BLOCK_BYTES);
   return stats;
 }

@@ -8,7 +8,7 @@
 // size class k = a / 16 (0..127), whose elements hold 16 * (k + 1) bytes, so a request of 12 bytes
 // (a = 16) takes a 32-byte element. A class takes its elements from blocks of 8180 bytes, carved
 // into floor(8176 / element size) elements (511 of 16 bytes, 255 of 32, 3 of 2048); blocks are never
-// given back, and the element freed last is the next one handed out. Larger requests (n >= 2044)
+// given back, and the element a thread freed last is the next one it gets. Larger requests (n >= 2044)
 // and requests aligned to more than 16 bytes go straight to the C library's heap.
 //
 // Layout. Every block handed out is 16-byte aligned and preceded by a 16-byte header that records
@@ -20,10 +20,14 @@
 // operator new forms follow the standard: they call the installed new-handler first, and the
 // nothrow forms return null); no counter changes.
 //
-// Threads. Any thread may allocate and free. Each size class has its own spin lock; the large-block
-// counters are atomic words; the frame counters have the statistics lock. Allocation and release
-// take one lock. Only the frame queries hold two at once: they take the class locks one at a time
-// under the statistics lock, which no allocation ever takes.
+// Threads. Any thread may allocate and free. Each size class has its own spin lock, and is split
+// into SHARD_COUNT shards with a lock, a free list and blocks each; a thread always works on the
+// shard it was given at its first allocation, so threads seldom wait for each other even on one
+// size class. A block freed goes onto the freeing thread's shard, so the newest element freed by a
+// thread is the next one that thread gets. The figures of a class are the sums over its shards. The
+// large-block counters are atomic words; the frame counters have the statistics lock. Allocation
+// and release take one lock. Only the frame queries hold two at once: they take the class locks one
+// at a time under the statistics lock, which no allocation ever takes.
 
 #include <atomic>
 #include <cstddef>
@@ -35,6 +39,7 @@
 class FastAllocatorClass {
  public:
   static constexpr int CLASS_COUNT = 128;
+  static constexpr int SHARD_COUNT = 8;
   static constexpr uint32_t CLASS_STEP = 16;
   static constexpr uint32_t BLOCK_BYTES = 8180;
   static constexpr uint32_t BLOCK_LINK_BYTES = 4;
@@ -56,7 +61,9 @@ class FastAllocatorClass {
   // An instance of its own (tests). Destroying it returns its blocks to the C library; blocks it
   // handed out must not be used or freed afterwards.
   constexpr FastAllocatorClass() {
-    for (int k = 0; k < CLASS_COUNT; ++k) Classes[k].ElementSize = Element_Size(k);
+    for (auto& shard : Shards) {
+      for (int k = 0; k < CLASS_COUNT; ++k) shard[k].ElementSize = Element_Size(k);
+    }
   }
   ~FastAllocatorClass();
   FastAllocatorClass(const FastAllocatorClass&) = delete;
@@ -97,7 +104,7 @@ class FastAllocatorClass {
   ClassStatsStruct Get_Class_Stats(int k);
 
  private:
-  // One size class; each record lives on its own cache line together with its lock.
+  // One size class of one shard; each record lives on its own cache line together with its lock.
   struct alignas(64) ClassRecord {
     void* BlockList = nullptr;      // newest block; each block's first word points to the one before
     void* FreeList = nullptr;       // first free element (its header); linked through the header
@@ -114,7 +121,7 @@ class FastAllocatorClass {
   void* Alloc_Large(size_t n, size_t alignment) noexcept;
   uint64_t Alloc_Total();
 
-  ClassRecord Classes[CLASS_COUNT];
+  ClassRecord Shards[SHARD_COUNT][CLASS_COUNT];
   std::atomic<size_t> LargeBytes{0};
   std::atomic<int> LargeCount{0};
   std::atomic<uint64_t> LargeAllocTotal{0};

@@ -15,6 +15,13 @@ namespace {
 
 using Alloc = FastAllocatorClass;
 
+// Sanitizer builds stop the process on an impossible request instead of letting malloc fail.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool MALLOC_CAN_FAIL = false;
+#else
+constexpr bool MALLOC_CAN_FAIL = true;
+#endif
+
 bool Is_Aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
 
 // A private allocator, so that every figure is exact whatever else the process allocates.
@@ -170,6 +177,7 @@ TEST(FastAllocator, AlignedRequests) {
 }
 
 TEST(FastAllocator, ExhaustionThrowsAndChangesNothing) {
+  if (!MALLOC_CAN_FAIL) GTEST_SKIP() << "the sanitizer's heap does not fail";
   auto a = Make_Allocator();
   void* keep = a->Alloc(100);
   const size_t used = a->Get_Used_Bytes();
@@ -244,6 +252,28 @@ TEST(FastAllocator, ThreadsShareOneAllocator) {
   EXPECT_EQ(a->Get_Allocation_Count(), 0);
   EXPECT_EQ(a->Get_Used_Bytes(), 0u);
   EXPECT_EQ(a->Get_Total_Bytes(), 0u);
+}
+
+TEST(FastAllocator, BlocksFreedByAnotherThreadAreReused) {
+  auto a = Make_Allocator();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 1000; ++i) blocks.push_back(a->Alloc(100));
+  const int taken = a->Get_Class_Stats(6).BlockCount;
+  EXPECT_EQ(taken, 1000 / static_cast<int>(Alloc::Elements_Per_Block(6)) + 1);
+
+  std::thread other([&] {
+    for (void* p : blocks) a->Free(p);
+    EXPECT_EQ(a->Get_Allocation_Count(), 0);
+    // The freeing thread gets the same elements back, newest first, without taking a block.
+    EXPECT_EQ(a->Alloc(100), blocks.back());
+    for (size_t i = 1; i < blocks.size(); ++i) (void)a->Alloc(100);
+    EXPECT_EQ(a->Get_Class_Stats(6).BlockCount, taken);
+    EXPECT_EQ(a->Get_Class_Stats(6).LiveCount, 1000);
+  });
+  other.join();
+  for (void* p : blocks) a->Free(p);  // and the first thread frees them once more
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
 }
 
 #if defined(TESS_FAST_ALLOCATOR_ON)
