@@ -1,5 +1,7 @@
 #include "Qflib/fastalloc.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -33,15 +35,39 @@ union AllocatorHolder {
 
 constinit AllocatorHolder Holder;
 
-// The shard of the calling thread, given round-robin at its first allocation. A plain thread-local
-// word: no constructor, no destructor, usable at any moment of a thread's life.
-std::atomic<unsigned> NextShard{0};
+// The shard of the calling thread, chosen at its first allocation: the shard with the fewest live
+// threads, so that up to SHARD_COUNT threads never share one. The thread's shard index is a plain
+// thread-local word (no constructor, no destructor, usable at any moment of a thread's life); a
+// thread-specific value of the C library leaves the shard's count when the thread ends.
+std::atomic<int> ShardThreads[FastAllocatorClass::SHARD_COUNT];
 thread_local int ThreadShard = -1;
+
+void Leave_Shard(void* value) {
+  const auto shard = reinterpret_cast<intptr_t>(value) - 1;
+  if (shard >= 0 && shard < FastAllocatorClass::SHARD_COUNT) ShardThreads[shard].fetch_sub(1, std::memory_order_relaxed);
+}
+
+int Pick_Shard() {
+  int best = 0;
+  int best_count = ShardThreads[0].load(std::memory_order_relaxed);
+  for (int s = 1; s < FastAllocatorClass::SHARD_COUNT; ++s) {
+    const int count = ShardThreads[s].load(std::memory_order_relaxed);
+    if (count < best_count) {
+      best = s;
+      best_count = count;
+    }
+  }
+  ShardThreads[best].fetch_add(1, std::memory_order_relaxed);
+  static pthread_key_t exit_key;
+  static const bool have_key = pthread_key_create(&exit_key, &Leave_Shard) == 0;
+  if (have_key) pthread_setspecific(exit_key, reinterpret_cast<void*>(static_cast<intptr_t>(best) + 1));
+  return best;
+}
 
 inline int Current_Shard() {
   int shard = ThreadShard;
   if (shard < 0) {
-    shard = static_cast<int>(NextShard.fetch_add(1, std::memory_order_relaxed) % FastAllocatorClass::SHARD_COUNT);
+    shard = Pick_Shard();
     ThreadShard = shard;
   }
   return shard;
