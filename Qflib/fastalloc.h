@@ -20,14 +20,15 @@
 // operator new forms follow the standard: they call the installed new-handler first, and the
 // nothrow forms return null); no counter changes.
 //
-// Threads. Any thread may allocate and free. Each size class has its own spin lock, and is split
-// into SHARD_COUNT shards with a lock, a free list and blocks each; a thread always works on the
-// shard it was given at its first allocation, so threads seldom wait for each other even on one
-// size class. A block freed goes onto the freeing thread's shard, so the newest element freed by a
-// thread is the next one that thread gets. The figures of a class are the sums over its shards. The
-// large-block counters are atomic words; the frame counters have the statistics lock. Allocation
-// and release take one lock. Only the frame queries hold two at once: they take the class locks one
-// at a time under the statistics lock, which no allocation ever takes.
+// Threads. Any thread may allocate and free. Each size class is split into SHARD_COUNT shards,
+// each with its own spin lock, free list and blocks. A thread always works on the shard it was
+// given at its first allocation (the one with the fewest live threads), so up to SHARD_COUNT
+// threads never wait for each other, even on one size class. A block freed goes onto the freeing
+// thread's shard, so the newest element a thread freed is the next one that thread gets. The
+// figures of a class are the sums over its shards. The large-block counters are atomic words; the
+// frame counters have the statistics lock. Allocation and release take one lock. Only the frame
+// queries hold two at once: they take the class locks one at a time under the statistics lock,
+// which no allocation ever takes.
 
 #include <atomic>
 #include <cstddef>
