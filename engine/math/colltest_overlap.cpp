@@ -63,20 +63,3 @@ int CollisionTests::Overlap_Test(const FrustumClass& frustum, const SphereClass&
   }
   return codes == INSIDE ? INSIDE : OVERLAPPED;
 }
-
-int CollisionTests::Overlap_Test(const FrustumClass& frustum, const AlignedBoxClass& box) {
-  constexpr float tolerance = 1.0e-6f;
-  int codes = 0;
-  for (const PlaneClass& plane : frustum.Planes) {
-    // The corner with the smallest Normal . p and the one with the largest; -0.0 counts as negative.
-    Vector3 nearest, farthest;
-    for (int i = 0; i < 3; ++i) {
-      const float s = std::signbit(plane.Normal[i]) ? -1.0f : 1.0f;
-      nearest[i] = box.Center[i] - s * box.Extent[i];
-      farthest[i] = box.Center[i] + s * box.Extent[i];
-    }
-    if (Vector3::Dot_Product(plane.Normal, nearest) - plane.Distance > tolerance) return OUTSIDE;
-    codes |= (Vector3::Dot_Product(plane.Normal, farthest) - plane.Distance >= -tolerance) ? OVERLAPPED : INSIDE;
-  }
-  return codes == INSIDE ? INSIDE : OVERLAPPED;
-}

@@ -64,20 +64,6 @@ void Matrix3x4::Rotate_X(float a) { Rotate_X(std::sin(a), std::cos(a)); }
 void Matrix3x4::Rotate_Y(float a) { Rotate_Y(std::sin(a), std::cos(a)); }
 void Matrix3x4::Rotate_Z(float a) { Rotate_Z(std::sin(a), std::cos(a)); }
 
-void Matrix3x4::Multiply(const Matrix3x4& a_in, const Matrix3x4& b_in, Matrix3x4& out) {
-  // Both operands are read whole before anything is written, so out may be either of them.
-  const Matrix3x4 a = a_in;
-  const Matrix3x4 b = b_in;
-  for (int i = 0; i < 3; ++i) {
-    const Vector4& r = a.Row[i];
-    Vector4& o = out.Row[i];
-    o.x = r.x * b.Row[0].x + r.y * b.Row[1].x + r.z * b.Row[2].x;
-    o.y = r.x * b.Row[0].y + r.y * b.Row[1].y + r.z * b.Row[2].y;
-    o.z = r.x * b.Row[0].z + r.y * b.Row[1].z + r.z * b.Row[2].z;
-    o.w = r.x * b.Row[0].w + r.y * b.Row[1].w + r.z * b.Row[2].w + r.w;
-  }
-}
-
 void Matrix3x4::Get_Orthogonal_Inverse(Matrix3x4& out) const {
   const Matrix3x4 m = *this;
   for (int i = 0; i < 3; ++i) {

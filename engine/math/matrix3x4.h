@@ -4,6 +4,8 @@
 // p' = M * p, and A * B applies B first. "Post-multiplying" by a rotation (Rotate_X, Rotate_Y,
 // Rotate_Z) turns the transform about its own local axis.
 
+#include <cstring>
+
 #include "engine/math/matrix3.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -82,8 +84,22 @@ struct Matrix3x4 {
   void Rotate_Y(float s, float c);
   void Rotate_Z(float s, float c);
 
-  // out = a * b. out may be a or b.
-  static void Multiply(const Matrix3x4& a, const Matrix3x4& b, Matrix3x4& out);
+  // out = a * b. out may be a or b: both are read whole before anything is written.
+  static void Multiply(const Matrix3x4& a, const Matrix3x4& b, Matrix3x4& out) {
+    // Row i of the result is the rows of b weighted by row i of a, plus a's translation; four
+    // lanes at a time, each lane summed in the same order as written out element by element.
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes b0, b1, b2, r[3];
+    std::memcpy(&b0, static_cast<const void*>(&b.Row[0]), sizeof(Lanes));
+    std::memcpy(&b1, static_cast<const void*>(&b.Row[1]), sizeof(Lanes));
+    std::memcpy(&b2, static_cast<const void*>(&b.Row[2]), sizeof(Lanes));
+    for (int i = 0; i < 3; ++i) {
+      const Vector4& ar = a.Row[i];
+      r[i] = b0 * ar.x + b1 * ar.y + b2 * ar.z;
+      r[i][3] += ar.w;
+    }
+    for (int i = 0; i < 3; ++i) std::memcpy(static_cast<void*>(&out.Row[i]), &r[i], sizeof(Lanes));
+  }
   Matrix3x4 operator*(const Matrix3x4& b) const {
     Matrix3x4 out;
     Multiply(*this, b, out);

@@ -3,19 +3,6 @@
 #include <bit>
 #include <cstdint>
 
-void Matrix4::Multiply(const Matrix4& a_in, const Matrix4& b_in, Matrix4& out) {
-  const Matrix4 a = a_in;
-  const Matrix4 b = b_in;
-  for (int i = 0; i < 4; ++i) {
-    const Vector4& r = a.Row[i];
-    Vector4& o = out.Row[i];
-    o.x = r.x * b.Row[0].x + r.y * b.Row[1].x + r.z * b.Row[2].x + r.w * b.Row[3].x;
-    o.y = r.x * b.Row[0].y + r.y * b.Row[1].y + r.z * b.Row[2].y + r.w * b.Row[3].y;
-    o.z = r.x * b.Row[0].z + r.y * b.Row[1].z + r.z * b.Row[2].z + r.w * b.Row[3].z;
-    o.w = r.x * b.Row[0].w + r.y * b.Row[1].w + r.z * b.Row[2].w + r.w * b.Row[3].w;
-  }
-}
-
 void Matrix4::Multiply(const Matrix4& a_in, const Matrix3x4& b, Matrix4& out) {
   const Matrix4 a = a_in;
   for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 // 4x4 matrix of four Vector4 rows: projection and device transforms. Same conventions as Matrix3x4.
 
+#include <cstring>
+
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
@@ -31,8 +33,19 @@ struct Matrix4 {
             {Row[0].w, Row[1].w, Row[2].w, Row[3].w}};
   }
 
-  // out = a * b; out may be a or b.
-  static void Multiply(const Matrix4& a, const Matrix4& b, Matrix4& out);
+  // out = a * b; out may be a or b (everything is read before out is written).
+  static void Multiply(const Matrix4& a, const Matrix4& b, Matrix4& out) {
+    // Row i of the result is the rows of b weighted by row i of a, four lanes at a time, each lane
+    // summed in the same order as written out element by element.
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes br[4], r[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&br[k], static_cast<const void*>(&b.Row[k]), sizeof(Lanes));
+    for (int i = 0; i < 4; ++i) {
+      const Vector4& ar = a.Row[i];
+      r[i] = br[0] * ar.x + br[1] * ar.y + br[2] * ar.z + br[3] * ar.w;
+    }
+    for (int i = 0; i < 4; ++i) std::memcpy(static_cast<void*>(&out.Row[i]), &r[i], sizeof(Lanes));
+  }
   // out = a * b with b extended by the row (0, 0, 0, 1); out may be a.
   static void Multiply(const Matrix4& a, const Matrix3x4& b, Matrix4& out);
   Matrix4 operator*(const Matrix4& b) const {

@@ -39,15 +39,16 @@ float Random_Float() { return static_cast<float>(plat::Rand() & 0xFFF) / 4095.0f
 
 float Fast_Sin(float a) {
   float u = a * FAST_SIN_SCALE;
-  if (u != u) return u;  // NaN in, NaN out
-  // Whole turns do not change the answer; fold huge angles so the index fits an integer.
   if (!(std::fabs(u) < 1.0e9f)) {
+    if (u != u) return u;  // NaN in, NaN out
     if (std::isinf(u)) return std::nanf("");
+    // Whole turns do not change the answer; fold huge angles so the index fits an integer.
     u = std::fmod(u, static_cast<float>(FAST_TABLE_SIZE));
   }
-  const float fl = std::floor(u);
-  const float f = u - fl;
-  const int n = static_cast<int>(fl);
+  // floor(u) without a library call: truncate, then step down for negative fractions.
+  int n = static_cast<int>(u);
+  if (static_cast<float>(n) > u) --n;
+  const float f = u - static_cast<float>(n);
   return FastSinTable[n & (FAST_TABLE_SIZE - 1)] * (1.0f - f) + FastSinTable[(n + 1) & (FAST_TABLE_SIZE - 1)] * f;
 }
 

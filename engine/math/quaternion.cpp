@@ -15,10 +15,9 @@ Quaternion Blend(const Quaternion& p, const Quaternion& q, float k0, float k1, b
 
 // Arc cosine of c in [0, FAST_SLERP_EXACT_ACOS] from the table, interpolated between entries.
 float Table_Acos(float c) {
-  const float u = 512.0f * c;
-  const float fl = std::floor(u);
-  const float f = u - fl;
-  const int n = static_cast<int>(fl);
+  const float u = 512.0f * c;  // 0 <= u <= 499.2: truncation is floor
+  const int n = static_cast<int>(u);
+  const float f = u - static_cast<float>(n);
   return QFMath::FastAcosTable[512 + n] * (1.0f - f) + QFMath::FastAcosTable[513 + n] * f;
 }
 
