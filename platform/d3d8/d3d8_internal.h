@@ -1,0 +1,326 @@
+#pragma once
+// Inside of the 3D device stand-in: the device and resource objects shared by both backends, the
+// device state, and the interface the drawing backend implements. Not for use above platform/.
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8_formats.h"
+
+namespace plat::d3d8 {
+
+class DeviceImpl;
+class FactoryImpl;
+struct TexCommon;
+
+// Resources register with their device so that a device released before them can cut them loose
+// (their CPU memory stays usable; the card's objects are freed with the device).
+struct Tracked {
+  virtual ~Tracked() = default;
+  virtual void Detach() = 0;
+  virtual D3DPOOL Tracked_Pool() const = 0;
+};
+
+// Changes the backend must pick up before the next draw.
+enum DirtyBits : uint32_t {
+  DIRTY_PROGRAM = 1u << 0,   // anything that decides the generated program
+  DIRTY_XFORM = 1u << 1,     // world, view, projection
+  DIRTY_LIGHTS = 1u << 2,    // light records, ambient
+  DIRTY_MATERIAL = 1u << 3,
+  DIRTY_FOGPARAM = 1u << 4,
+  DIRTY_TFACTOR = 1u << 5,
+  DIRTY_ALPHAREF = 1u << 6,
+  DIRTY_BLEND = 1u << 7,
+  DIRTY_DEPTH = 1u << 8,
+  DIRTY_STENCIL = 1u << 9,
+  DIRTY_RASTER = 1u << 10,   // cull, fill, depth bias, colour mask
+  DIRTY_TEXTURES = 1u << 11,
+  DIRTY_SAMPLERS = 1u << 12,
+  DIRTY_STREAMS = 1u << 13,
+  DIRTY_VIEWPORT = 1u << 14,
+  DIRTY_TARGET = 1u << 15,
+  DIRTY_TEXMAT = 1u << 16,
+  DIRTY_VSCONST = 1u << 17,
+  DIRTY_PSCONST = 1u << 18,
+  DIRTY_ALL = 0xFFFFFFFFu,
+};
+
+// A surface: a texture level, a cube face level, or a standalone surface (image, render target,
+// depth-stencil, back buffer). Texture levels share the reference count of their texture.
+class SurfaceImpl final : public IDirect3DSurface8 {
+ public:
+  enum Kind { IMAGE, RENDER_TARGET, DEPTH, BACK_BUFFER, LEVEL };
+
+  SurfaceImpl(DeviceImpl* dev, IDirect3DBaseTexture8* container, TexCommon* tex, Kind kind,
+              D3DFORMAT fmt, UINT w, UINT h, DWORD usage, D3DPOOL pool, UINT face, UINT level);
+  ~SurfaceImpl() override;
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect() override;
+
+  // Brings the CPU copy up to date when the card holds newer pixels.
+  void Sync_To_CPU();
+  // Sends the CPU copy to the card (texture levels, render targets, the back buffer).
+  void Sync_To_GPU();
+
+  DeviceImpl* Dev;
+  IDirect3DBaseTexture8* Container;
+  TexCommon* Tex;
+  Kind SurfKind;
+  D3DFORMAT Format;
+  UINT Width, Height;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Face, Level;
+  UINT Pitch;
+  std::vector<uint8_t> Mem;
+  bool Locked = false;
+  bool GpuNewer = false;  // the card holds newer pixels than Mem
+  uint32_t GlTex = 0;     // standalone colour surfaces: the card's texture
+  uint32_t GlRb = 0;      // depth surfaces: the card's render buffer
+  uint32_t Id;
+  ULONG Refs = 1;
+  DWORD LockFlags_ = 0;
+  bool Internal = false;  // the device's own depth buffer
+  std::unique_ptr<Tracked> Tracker_;
+};
+
+// A standalone surface registered with its device (internal: the device's own).
+SurfaceImpl* Standalone_Surface(DeviceImpl* dev, SurfaceImpl::Kind kind, D3DFORMAT fmt, UINT w, UINT h, DWORD usage,
+                                D3DPOOL pool, bool internal);
+
+// Data shared by 2D and cube textures.
+struct TexCommon {
+  D3DFORMAT Format = D3DFMT_UNKNOWN;
+  UINT Width = 0, Height = 0, Levels = 0, Faces = 1;
+  DWORD Usage = 0;
+  D3DPOOL Pool = D3DPOOL_MANAGED;
+  DWORD Lod = 0, Priority = 0;
+  std::vector<std::unique_ptr<SurfaceImpl>> Surfaces;  // face * Levels + level
+  uint32_t GlTex = 0;
+  bool CpuDecode = false;  // DXT decoded on the CPU for the card
+  // Sampler state last set on the card's texture.
+  DWORD Applied[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  uint32_t Id = 0;
+  SurfaceImpl* Surface(UINT face, UINT level) const { return Surfaces[face * Levels + level].get(); }
+};
+
+class TextureImpl final : public IDirect3DTexture8 {
+ public:
+  TextureImpl(DeviceImpl* dev);
+  ~TextureImpl() override;
+  ULONG AddRef() override { return ++Refs; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+  DWORD SetPriority(DWORD p) override { DWORD o = T.Priority; T.Priority = p; return o; }
+  DWORD GetPriority() override { return T.Priority; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD SetLOD(DWORD lod) override { DWORD o = T.Lod; T.Lod = lod; return o; }
+  DWORD GetLOD() override { return T.Lod; }
+  DWORD GetLevelCount() override { return T.Levels; }
+  HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+  HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) override;
+  HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect(UINT Level) override;
+  HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
+  DeviceImpl* Dev;
+  TexCommon T;
+  ULONG Refs = 1;
+  std::unique_ptr<Tracked> Tracker_;
+};
+
+class CubeTextureImpl final : public IDirect3DCubeTexture8 {
+ public:
+  CubeTextureImpl(DeviceImpl* dev);
+  ~CubeTextureImpl() override;
+  ULONG AddRef() override { return ++Refs; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+  DWORD SetPriority(DWORD p) override { DWORD o = T.Priority; T.Priority = p; return o; }
+  DWORD GetPriority() override { return T.Priority; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+  DWORD SetLOD(DWORD lod) override { DWORD o = T.Lod; T.Lod = lod; return o; }
+  DWORD GetLOD() override { return T.Lod; }
+  DWORD GetLevelCount() override { return T.Levels; }
+  HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface8** ppCubeMapSurface) override;
+  HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
+  HRESULT AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return D3D_OK; }
+  DeviceImpl* Dev;
+  TexCommon T;
+  ULONG Refs = 1;
+  std::unique_ptr<Tracked> Tracker_;
+};
+
+// The texture data behind either kind of texture interface.
+TexCommon* Tex_Of(IDirect3DBaseTexture8* tex);
+// Fills a new texture's levels and registers it with its device.
+template <class TexT>
+void Setup_Texture(DeviceImpl* dev, TexT* tex, UINT w, UINT h, UINT levels, UINT faces, DWORD usage,
+                   D3DFORMAT fmt, D3DPOOL pool);
+
+// Data shared by vertex and index buffers.
+struct BufCommon {
+  UINT Size = 0;
+  DWORD Usage = 0;
+  D3DPOOL Pool = D3DPOOL_MANAGED;
+  DWORD FVF = 0;
+  D3DFORMAT Format = D3DFMT_VERTEXDATA;
+  bool Index = false;
+  std::vector<uint8_t> Mem;
+  uint32_t GlBuf = 0;
+  UINT GlSize = 0;
+  bool Locked = false;
+  UINT LockOff = 0, LockSize = 0;
+  DWORD LockFlags = 0;
+  DWORD Priority = 0;
+  uint32_t Id = 0;
+};
+
+template <class I, D3DRESOURCETYPE RT>
+class BufferImpl final : public I {
+ public:
+  explicit BufferImpl(DeviceImpl* dev);
+  ~BufferImpl() override;
+  ULONG AddRef() override { return ++Refs; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+  DWORD SetPriority(DWORD p) override { DWORD o = B.Priority; B.Priority = p; return o; }
+  DWORD GetPriority() override { return B.Priority; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return RT; }
+  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
+  HRESULT Unlock() override;
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc);
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc);
+  DeviceImpl* Dev;
+  BufCommon B;
+  ULONG Refs = 1;
+  std::unique_ptr<Tracked> Tracker_;
+};
+using VertexBufferImpl = BufferImpl<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
+using IndexBufferImpl = BufferImpl<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
+
+// A vertex or pixel program as handed to the device.
+struct ShaderRecord {
+  bool Pixel = false;
+  std::vector<DWORD> Declaration;  // vertex programs: stream and register tokens
+  std::vector<DWORD> Function;     // token stream (empty: fixed function with a declaration)
+  DWORD Usage = 0;
+  uint32_t GlProgram = 0;          // backend's compiled program (0 = not yet, ~0 = failed)
+};
+
+struct LightSlot {
+  D3DLIGHT8 Light{};
+  bool Enabled = false;
+};
+
+// Everything the device remembers between calls.
+struct DeviceState {
+  DWORD RS[D3D_RENDER_STATE_COUNT];
+  DWORD TSS[D3D_TEXTURE_STAGE_COUNT][D3D_STAGE_STATE_COUNT];
+  D3DMATRIX World, View, Proj, TexM[8];
+  D3DVIEWPORT8 Viewport;
+  D3DMATERIAL8 Material;
+  std::map<DWORD, LightSlot> Lights;
+  IDirect3DBaseTexture8* Textures[8] = {};
+  VertexBufferImpl* Stream[8] = {};
+  UINT Stride[8] = {};
+  IndexBufferImpl* Indices = nullptr;
+  UINT BaseVertex = 0;
+  DWORD VertexShader = 0;
+  DWORD PixelShader = 0;
+  float VSConst[96][4];
+  float PSConst[8][4];
+  SurfaceImpl* Target = nullptr;
+  SurfaceImpl* DepthTarget = nullptr;
+  uint32_t Dirty = DIRTY_ALL;
+};
+
+// Vertices or indices handed over in user memory (the UP draws).
+struct UserData {
+  const void* Vertices = nullptr;
+  UINT VertexBytes = 0;
+  UINT Stride = 0;
+  const void* Indices = nullptr;
+  UINT IndexBytes = 0;
+  bool Index32 = false;
+};
+
+// The drawing side of a device. The recording device has none.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool Create(HWND window, const D3DPRESENT_PARAMETERS& pp) = 0;
+  virtual bool Reset(const D3DPRESENT_PARAMETERS& pp) = 0;
+  virtual void Texture_Created(TexCommon& tex) = 0;
+  virtual void Texture_Destroyed(TexCommon& tex) = 0;
+  virtual void Upload_Level(TexCommon& tex, UINT face, UINT level) = 0;
+  virtual void Surface_Created(SurfaceImpl& s) = 0;
+  virtual void Surface_Destroyed(SurfaceImpl& s) = 0;
+  virtual void Read_Surface(SurfaceImpl& s) = 0;
+  virtual void Upload_Surface(SurfaceImpl& s) = 0;
+  virtual void Buffer_Destroyed(BufCommon& b) = 0;
+  virtual void Upload_Buffer(BufCommon& b, UINT off, UINT size, bool discard) = 0;
+  virtual void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
+  virtual void Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool indexed, UINT min_index,
+                    UINT num_vertices, const UserData* user) = 0;
+  virtual void Present() = 0;
+  virtual void Read_Front(uint32_t* argb, UINT width, UINT height) = 0;
+  virtual bool Read_Back(uint32_t* argb, UINT width, UINT height) = 0;
+  virtual void Set_Gamma(const D3DGAMMARAMP& ramp) = 0;
+  virtual void Shader_Deleted(ShaderRecord& rec) = 0;
+  virtual void Window_Size(UINT* w, UINT* h) = 0;
+};
+
+std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev);
+
+class CallLogImpl final : public CallLog {
+ public:
+  size_t Count() const override { return Calls.size(); }
+  const CallRecord& At(size_t i) const override { return Calls.at(i); }
+  void Clear() override { Calls.clear(); }
+  std::vector<CallRecord> Calls;
+};
+
+// The factory object. Both backends share it; Recording decides which device it makes.
+class FactoryImpl final : public IDirect3D8 {
+ public:
+  explicit FactoryImpl(bool recording);
+  ~FactoryImpl() override;
+  ULONG AddRef() override { return ++Refs; }
+  ULONG Release() override;
+  UINT GetAdapterCount() override { return 1; }
+  HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER8* pIdentifier) override;
+  UINT GetAdapterModeCount(UINT Adapter) override;
+  HRESULT EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMODE* pMode) override;
+  HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override;
+  HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat, BOOL Windowed) override;
+  HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override;
+  HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, BOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType) override;
+  HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) override;
+  HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override;
+  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters, IDirect3DDevice8** ppReturnedDeviceInterface) override;
+
+  bool Recording;
+  D3DDISPLAYMODE Desktop{};
+  std::vector<D3DDISPLAYMODE> Modes;
+  bool SdlVideo = false;
+  ULONG Refs = 1;
+};
+
+// The fixed capabilities record.
+void Fill_Caps(D3DCAPS8* caps);
+
+}  // namespace plat::d3d8
