@@ -101,6 +101,31 @@ TEST_F(MathLib, FastSineFollowsTheSineForAnyAngle) {
   EXPECT_TRUE(std::isnan(QFMath::Fast_Sin(std::numeric_limits<float>::infinity())));
 }
 
+int g_table_inits = 0;
+int g_table_shutdowns = 0;
+bool g_tables_empty_at_init = false;
+
+TEST(MathStartup, StartsTheLookupTablesFirstAndReleasesThemAtShutdown) {
+  QFMath::Set_Lookup_Table_Manager(
+      [] {
+        ++g_table_inits;
+        g_tables_empty_at_init = QFMath::FastSinTable[256] == 0.0f;
+      },
+      [] { ++g_table_shutdowns; });
+  QFMath::FastSinTable[256] = 0.0f;
+  QFMath::Init();
+  EXPECT_EQ(g_table_inits, 1);
+  EXPECT_TRUE(g_tables_empty_at_init);
+  EXPECT_EQ(QFMath::FastSinTable[256], 1.0f);
+  EXPECT_TRUE(QFMath::Is_Initialized());
+  QFMath::Shutdown();
+  EXPECT_EQ(g_table_shutdowns, 1);
+  EXPECT_EQ(QFMath::FastSinTable[256], 1.0f);  // the tables stay
+  QFMath::Set_Lookup_Table_Manager(nullptr, nullptr);
+  QFMath::Shutdown();
+  EXPECT_EQ(g_table_shutdowns, 1);
+}
+
 // ---- vectors ----
 
 TEST(Vector3Ops, NormalizeScalesToUnitAndKeepsZero) {
