@@ -11,12 +11,28 @@ namespace {
 
 const Vector3 kHalf(0.5f, 0.5f, 0.5f);
 
+// Three draws in a fixed order (function arguments are evaluated in no fixed order).
+template <class Dist>
+Vector3 Draw3(Dist& dist, std::mt19937& gen, float scale = 1.0f) {
+  Vector3 v;
+  v.x = dist(gen) * scale;
+  v.y = dist(gen) * scale;
+  v.z = dist(gen) * scale;
+  return v;
+}
+
+OrientedBoxClass OBox(const Vector3& c, const Vector3& e, const Vector3& angles);
+
 OrientedBoxClass OBox(const Vector3& c, const Vector3& e, float yaw = 0.0f, float pitch = 0.0f, float roll = 0.0f) {
   Matrix3x4 m;
   m.Rotate_Z(yaw);
   m.Rotate_Y(pitch);
   m.Rotate_X(roll);
   return OrientedBoxClass(c, e, Matrix3(m));
+}
+
+OrientedBoxClass OBox(const Vector3& c, const Vector3& e, const Vector3& angles) {
+  return OBox(c, e, angles.x, angles.y, angles.z);
 }
 
 // ---- boxes against boxes ----
@@ -139,9 +155,11 @@ TEST(BoxSweep, AgreesWithSampledIntersection) {
   std::uniform_real_distribution<float> pos(-3.0f, 3.0f), ang(-3.1f, 3.1f), ext(0.2f, 1.2f);
   int hits = 0, misses = 0;
   for (int n = 0; n < 400; ++n) {
-    const OrientedBoxClass a = OBox({0, 0, 0}, {ext(gen), ext(gen), ext(gen)}, ang(gen), ang(gen), ang(gen));
-    const OrientedBoxClass b = OBox({pos(gen), pos(gen), pos(gen)}, {ext(gen), ext(gen), ext(gen)}, ang(gen), ang(gen), ang(gen));
-    const Vector3 move(pos(gen) * 2.0f, pos(gen) * 2.0f, pos(gen) * 2.0f);
+    const Vector3 ea = Draw3(ext, gen), aa = Draw3(ang, gen);
+    const OrientedBoxClass a = OBox({0, 0, 0}, ea, aa);
+    const Vector3 cb = Draw3(pos, gen), eb = Draw3(ext, gen), ab = Draw3(ang, gen);
+    const OrientedBoxClass b = OBox(cb, eb, ab);
+    const Vector3 move = Draw3(pos, gen, 2.0f);
     if (CollisionTests::Intersection_Test(At(a, move, 0.0f, 0.01f), b)) continue;  // starts touching
     CastResult r;
     const bool hit = CollisionTests::Collide(a, move, b, Vector3(0, 0, 0), r);
@@ -170,9 +188,10 @@ TEST(BoxSweep, AlignedSweepAgreesWithSampledIntersection) {
   std::uniform_real_distribution<float> pos(-3.0f, 3.0f), ext(0.2f, 1.2f);
   int hits = 0;
   for (int n = 0; n < 400; ++n) {
-    const AlignedBoxClass a({0, 0, 0}, {ext(gen), ext(gen), ext(gen)});
-    const AlignedBoxClass b({pos(gen), pos(gen), pos(gen)}, {ext(gen), ext(gen), ext(gen)});
-    const Vector3 move(pos(gen) * 2.0f, pos(gen) * 2.0f, pos(gen) * 2.0f);
+    const AlignedBoxClass a({0, 0, 0}, Draw3(ext, gen));
+    const Vector3 cb = Draw3(pos, gen);
+    const AlignedBoxClass b(cb, Draw3(ext, gen));
+    const Vector3 move = Draw3(pos, gen, 2.0f);
     auto at = [&](float t, float grow) {
       return AlignedBoxClass(a.Center + move * t, a.Extent + Vector3(grow, grow, grow));
     };
@@ -340,17 +359,17 @@ TEST(TriangleSweep, NoHitIsReportedAfterTheShapesAlreadyMet) {
   std::mt19937 gen(4242);
   std::uniform_real_distribution<float> pos(-2.0f, 2.0f), ang(-3.1f, 3.1f), ext(0.2f, 1.0f);
   int hits = 0;
-  for (int n = 0; n < 400; ++n) {
+  for (int n = 0; n < 1500; ++n) {
     Tri t;
-    t.v0.Set(pos(gen), pos(gen), pos(gen));
-    t.v1.Set(pos(gen), pos(gen), pos(gen));
-    t.v2.Set(pos(gen), pos(gen), pos(gen));
+    t.v0 = Draw3(pos, gen);
+    t.v1 = Draw3(pos, gen);
+    t.v2 = Draw3(pos, gen);
     t.n = Vector3::Cross_Product(t.v1 - t.v0, t.v2 - t.v0);
     if (t.n.Length2() < 0.01f) continue;
     t.n.Normalize();
-    const OrientedBoxClass box = OBox({pos(gen) * 2, pos(gen) * 2, pos(gen) * 2}, {ext(gen), ext(gen), ext(gen)},
-                                      ang(gen), ang(gen), ang(gen));
-    const Vector3 move(pos(gen) * 3.0f, pos(gen) * 3.0f, pos(gen) * 3.0f);
+    const Vector3 c = Draw3(pos, gen, 2.0f), e = Draw3(ext, gen), angles = Draw3(ang, gen);
+    const OrientedBoxClass box = OBox(c, e, angles);
+    const Vector3 move = Draw3(pos, gen, 3.0f);
     if (CollisionTests::Intersection_Test(At(box, move, 0.0f, 0.01f), t.get())) continue;
     CastResult r;
     const bool hit = CollisionTests::Collide(box, move, t.get(), Vector3(0, 0, 0), r);
