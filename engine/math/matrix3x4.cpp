@@ -191,7 +191,7 @@ void Matrix3x4::Interpolate(const Matrix3x4& a, const Matrix3x4& b, float t, Mat
 }
 
 void Matrix3x4::Transform_Vector_Array(Vector3* dst, const Vector3* src, const Matrix3x4& m, int count) {
-  const Matrix3x4 mm = m;  // dst may overlap m's storage only in theory; keep a local copy for speed
+  const Matrix3x4 mm = m;  // a local copy: writes to dst cannot change it
   for (int i = 0; i < count; ++i) {
     const Vector3 p = src[i];
     dst[i] = mm * p;
