@@ -25,6 +25,13 @@ ElementHeader* Header_Of(void* p) {
   return reinterpret_cast<ElementHeader*>(static_cast<char*>(p) - sizeof(ElementHeader));
 }
 
+// A counter changed by one writer at a time (the shard's owner, or the holder of the shared
+// shard's lock) and read by anyone: a plain load and store, no locked instruction.
+template <class T, class D>
+inline void Add(std::atomic<T>& counter, D delta) {
+  counter.store(counter.load(std::memory_order_relaxed) + static_cast<T>(delta), std::memory_order_relaxed);
+}
+
 // The singleton sits in a union so that it is constant-initialised (ready before the first static
 // constructor calls operator new) and its destructor never runs at exit.
 union AllocatorHolder {
@@ -35,39 +42,42 @@ union AllocatorHolder {
 
 constinit AllocatorHolder Holder;
 
-// The shard of the calling thread, chosen at its first allocation: the shard with the fewest live
-// threads, so that up to SHARD_COUNT threads never share one. The thread's shard index is a plain
-// thread-local word (no constructor, no destructor, usable at any moment of a thread's life); a
-// thread-specific value of the C library leaves the shard's count when the thread ends.
-std::atomic<int> ShardThreads[FastAllocatorClass::SHARD_COUNT];
+// --- shard ownership ---------------------------------------------------------------------------
+// Owned shard s belongs to at most one living thread in every instance at once. The thread keeps
+// its shard index in a plain thread-local word (no constructor, no destructor, usable at any moment
+// of its life); a thread-specific value of the C library gives the shard back when the thread ends.
+
+constexpr int SHARED_SHARD = FastAllocatorClass::SHARD_COUNT - 1;
+
+std::atomic<bool> ShardTaken[FastAllocatorClass::OWNED_SHARDS];
 thread_local int ThreadShard = -1;
 
 void Leave_Shard(void* value) {
-  const auto shard = reinterpret_cast<intptr_t>(value) - 1;
-  if (shard >= 0 && shard < FastAllocatorClass::SHARD_COUNT) ShardThreads[shard].fetch_sub(1, std::memory_order_relaxed);
+  const intptr_t shard = reinterpret_cast<intptr_t>(value) - 1;
+  ThreadShard = SHARED_SHARD;  // whatever the ending thread still frees goes to the shared shard
+  if (shard >= 0 && shard < FastAllocatorClass::OWNED_SHARDS) ShardTaken[shard].store(false, std::memory_order_release);
 }
 
-int Pick_Shard() {
-  int best = 0;
-  int best_count = ShardThreads[0].load(std::memory_order_relaxed);
-  for (int s = 1; s < FastAllocatorClass::SHARD_COUNT; ++s) {
-    const int count = ShardThreads[s].load(std::memory_order_relaxed);
-    if (count < best_count) {
-      best = s;
-      best_count = count;
-    }
-  }
-  ShardThreads[best].fetch_add(1, std::memory_order_relaxed);
+int Take_Shard() {
   static pthread_key_t exit_key;
   static const bool have_key = pthread_key_create(&exit_key, &Leave_Shard) == 0;
-  if (have_key) pthread_setspecific(exit_key, reinterpret_cast<void*>(static_cast<intptr_t>(best) + 1));
-  return best;
+  if (!have_key) return SHARED_SHARD;
+  for (int s = 0; s < FastAllocatorClass::OWNED_SHARDS; ++s) {
+    if (ShardTaken[s].load(std::memory_order_relaxed)) continue;
+    if (ShardTaken[s].exchange(true, std::memory_order_acquire)) continue;
+    if (pthread_setspecific(exit_key, reinterpret_cast<void*>(static_cast<intptr_t>(s) + 1)) != 0) {
+      ShardTaken[s].store(false, std::memory_order_release);  // could not give it back at the end
+      return SHARED_SHARD;
+    }
+    return s;
+  }
+  return SHARED_SHARD;
 }
 
 inline int Current_Shard() {
   int shard = ThreadShard;
   if (shard < 0) {
-    shard = Pick_Shard();
+    shard = Take_Shard();
     ThreadShard = shard;
   }
   return shard;
@@ -116,20 +126,22 @@ void* FastAllocatorClass::Alloc_Aligned_Or_Null(size_t n, size_t alignment) noex
 }
 
 void* FastAllocatorClass::Alloc_Small(int k, size_t a) noexcept {
-  ClassRecord& c = Shards[Current_Shard()][k];
-  c.Lock.Lock();
+  const int shard = Current_Shard();
+  const bool shared = shard == SHARED_SHARD;
+  ClassRecord& c = Shards[shard][k];
+  if (shared) c.Lock.Lock();
   if (c.FreeList == nullptr) {
     // Take a new block and thread all of its elements onto the free list.
     const uint32_t count = Elements_Per_Block(k);
-    const size_t slot = sizeof(ElementHeader) + c.ElementSize;
+    const size_t slot = sizeof(ElementHeader) + Element_Size(k);
     char* block = static_cast<char*>(std::malloc(BLOCK_LINK_SPACE + count * slot));
     if (block == nullptr) {
-      c.Lock.Unlock();
+      if (shared) c.Lock.Unlock();
       return nullptr;
     }
     *reinterpret_cast<void**>(block) = c.BlockList;
     c.BlockList = block;
-    c.ReservedBytes += BLOCK_BYTES;
+    Add(c.BlockCount, 1);
     char* element = block + BLOCK_LINK_SPACE;
     for (uint32_t i = 0; i < count; ++i, element += slot) {
       auto* h = reinterpret_cast<ElementHeader*>(element);
@@ -139,11 +151,10 @@ void* FastAllocatorClass::Alloc_Small(int k, size_t a) noexcept {
   }
   auto* h = static_cast<ElementHeader*>(c.FreeList);
   c.FreeList = reinterpret_cast<void*>(static_cast<uintptr_t>(h->Word));
-  c.UsedBytes += c.ElementSize;
-  c.LiveCount += 1;
-  c.RequestBytes += a;
-  c.AllocTotal += 1;
-  c.Lock.Unlock();
+  Add(c.LiveCount, 1);
+  Add(c.RequestBytes, a);
+  Add(c.AllocTotal, 1);
+  if (shared) c.Lock.Unlock();
 
   h->Word = a;
   h->Offset = 0;
@@ -182,67 +193,47 @@ void FastAllocatorClass::Free(void* p) noexcept {
     std::free(reinterpret_cast<char*>(h) - h->Offset);
     return;
   }
-  ClassRecord& c = Shards[Current_Shard()][h->Path - 1];
-  c.Lock.Lock();
-  c.UsedBytes -= c.ElementSize;
-  c.LiveCount -= 1;
-  c.RequestBytes -= a;
+  const int shard = Current_Shard();
+  const bool shared = shard == SHARED_SHARD;
+  ClassRecord& c = Shards[shard][h->Path - 1];
+  if (shared) c.Lock.Lock();
+  Add(c.LiveCount, -1);
+  Add(c.RequestBytes, 0 - static_cast<uint64_t>(a));
   h->Word = reinterpret_cast<uintptr_t>(c.FreeList);
   c.FreeList = h;
-  c.Lock.Unlock();
+  if (shared) c.Lock.Unlock();
 }
 
 size_t FastAllocatorClass::Get_Reserved_Bytes() {
   size_t total = LargeBytes.load(std::memory_order_relaxed);
-  for (auto& shard : Shards) {
-    for (ClassRecord& c : shard) {
-      SpinLockClass::LockClass lock(c.Lock);
-      total += c.ReservedBytes;
-    }
-  }
+  for (int k = 0; k < CLASS_COUNT; ++k) total += Get_Class_Stats(k).ReservedBytes;
   return total;
 }
 
 size_t FastAllocatorClass::Get_Used_Bytes() {
   size_t total = LargeBytes.load(std::memory_order_relaxed);
-  for (auto& shard : Shards) {
-    for (ClassRecord& c : shard) {
-      SpinLockClass::LockClass lock(c.Lock);
-      total += c.UsedBytes;
-    }
-  }
+  for (int k = 0; k < CLASS_COUNT; ++k) total += Get_Class_Stats(k).UsedBytes;
   return total;
 }
 
 int FastAllocatorClass::Get_Allocation_Count() {
   int total = LargeCount.load(std::memory_order_relaxed);
-  for (auto& shard : Shards) {
-    for (ClassRecord& c : shard) {
-      SpinLockClass::LockClass lock(c.Lock);
-      total += c.LiveCount;
-    }
-  }
+  for (int k = 0; k < CLASS_COUNT; ++k) total += Get_Class_Stats(k).LiveCount;
   return total;
 }
 
 size_t FastAllocatorClass::Get_Total_Bytes() {
-  size_t total = LargeBytes.load(std::memory_order_relaxed);
+  uint64_t total = LargeBytes.load(std::memory_order_relaxed);
   for (auto& shard : Shards) {
-    for (ClassRecord& c : shard) {
-      SpinLockClass::LockClass lock(c.Lock);
-      total += c.RequestBytes;
-    }
+    for (ClassRecord& c : shard) total += c.RequestBytes.load(std::memory_order_relaxed);
   }
-  return total;
+  return static_cast<size_t>(total);
 }
 
 uint64_t FastAllocatorClass::Alloc_Total() {
   uint64_t total = LargeAllocTotal.load(std::memory_order_relaxed);
   for (auto& shard : Shards) {
-    for (ClassRecord& c : shard) {
-      SpinLockClass::LockClass lock(c.Lock);
-      total += c.AllocTotal;
-    }
+    for (ClassRecord& c : shard) total += c.AllocTotal.load(std::memory_order_relaxed);
   }
   return total;
 }
@@ -267,14 +258,18 @@ void FastAllocatorClass::Next_Frame() {
 FastAllocatorClass::ClassStatsStruct FastAllocatorClass::Get_Class_Stats(int k) {
   ClassStatsStruct stats{};
   if (k < 0 || k >= CLASS_COUNT) return stats;
-  stats.ElementSize = Element_Size(k);
+  int blocks = 0;
+  int live = 0;
   for (auto& shard : Shards) {
-    ClassRecord& c = shard[k];
-    SpinLockClass::LockClass lock(c.Lock);
-    stats.ReservedBytes += c.ReservedBytes;
-    stats.UsedBytes += c.UsedBytes;
-    stats.LiveCount += c.LiveCount;
+    blocks += shard[k].BlockCount.load(std::memory_order_relaxed);
+    live += shard[k].LiveCount.load(std::memory_order_relaxed);
   }
-  stats.BlockCount = static_cast<int>(stats.ReservedBytes / BLOCK_BYTES);
+  stats.ElementSize = Element_Size(k);
+  stats.BlockCount = blocks;
+  stats.LiveCount = live;
+  stats.ReservedBytes = static_cast<size_t>(blocks) * BLOCK_BYTES;
+  // Read while other threads work, a release seen before the allocation it undoes can make the
+  // sum dip below zero for a moment; the byte figure never does.
+  stats.UsedBytes = live > 0 ? static_cast<size_t>(live) * Element_Size(k) : 0;
   return stats;
 }

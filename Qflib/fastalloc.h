@@ -20,15 +20,15 @@
 // operator new forms follow the standard: they call the installed new-handler first, and the
 // nothrow forms return null); no counter changes.
 //
-// Threads. Any thread may allocate and free. Each size class is split into SHARD_COUNT shards,
-// each with its own spin lock, free list and blocks. A thread always works on the shard it was
-// given at its first allocation (the one with the fewest live threads), so up to SHARD_COUNT
-// threads never wait for each other, even on one size class. A block freed goes onto the freeing
-// thread's shard, so the newest element a thread freed is the next one that thread gets. The
-// figures of a class are the sums over its shards. The large-block counters are atomic words; the
-// frame counters have the statistics lock. Allocation and release take one lock. Only the frame
-// queries hold two at once: they take the class locks one at a time under the statistics lock,
-// which no allocation ever takes.
+// Threads. Any thread may allocate and free. Each size class is kept in shards: OWNED_SHARDS shards
+// that belong to one thread at a time, and one shared shard whose size classes each have their own
+// spin lock. A thread takes a free owned shard at its first allocation and gives it back when it
+// ends (the next thread inherits its free elements and blocks); while it owns one, its allocations
+// and releases take no lock at all. Threads that find every owned shard taken use the shared shard.
+// A block freed goes onto the freeing thread's shard, so the newest element a thread freed is the
+// next one that thread gets. The figures of a class are the sums over its shards; every counter is
+// an atomic word, so the queries need no lock and take no lock of an allocating thread. The frame
+// counters have the statistics lock, which no allocation takes.
 
 #include <atomic>
 #include <cstddef>
@@ -40,7 +40,8 @@
 class FastAllocatorClass {
  public:
   static constexpr int CLASS_COUNT = 128;
-  static constexpr int SHARD_COUNT = 8;
+  static constexpr int OWNED_SHARDS = 32;
+  static constexpr int SHARD_COUNT = OWNED_SHARDS + 1;  // the last one is the shared shard
   static constexpr uint32_t CLASS_STEP = 16;
   static constexpr uint32_t BLOCK_BYTES = 8180;
   static constexpr uint32_t BLOCK_LINK_BYTES = 4;
@@ -61,11 +62,7 @@ class FastAllocatorClass {
 
   // An instance of its own (tests). Destroying it returns its blocks to the C library; blocks it
   // handed out must not be used or freed afterwards.
-  constexpr FastAllocatorClass() {
-    for (auto& shard : Shards) {
-      for (int k = 0; k < CLASS_COUNT; ++k) shard[k].ElementSize = Element_Size(k);
-    }
-  }
+  constexpr FastAllocatorClass() = default;
   ~FastAllocatorClass();
   FastAllocatorClass(const FastAllocatorClass&) = delete;
   FastAllocatorClass& operator=(const FastAllocatorClass&) = delete;
@@ -105,17 +102,16 @@ class FastAllocatorClass {
   ClassStatsStruct Get_Class_Stats(int k);
 
  private:
-  // One size class of one shard; each record lives on its own cache line together with its lock.
-  struct alignas(64) ClassRecord {
-    void* BlockList = nullptr;      // newest block; each block's first word points to the one before
-    void* FreeList = nullptr;       // first free element (its header); linked through the header
-    uint32_t ElementSize = 0;
-    int32_t LiveCount = 0;
-    size_t ReservedBytes = 0;
-    size_t UsedBytes = 0;
-    size_t RequestBytes = 0;        // sum of a over the live elements
-    uint64_t AllocTotal = 0;        // allocations ever made from this class
-    SpinLockClass Lock;
+  // One size class of one shard. Only the owning thread (or, in the shared shard, the holder of
+  // Lock) changes a record; the counters are atomic so that the queries can read them at any time.
+  struct ClassRecord {
+    void* BlockList = nullptr;  // newest block; each block's first word points to the one before
+    void* FreeList = nullptr;   // first free element (its header); linked through the header
+    std::atomic<int32_t> LiveCount{0};    // may go below 0 in a shard whose elements others allocated
+    std::atomic<int32_t> BlockCount{0};
+    std::atomic<uint64_t> RequestBytes{0};  // sum of a over the elements counted live here (mod 2^64)
+    std::atomic<uint64_t> AllocTotal{0};    // allocations ever made from this record
+    SpinLockClass Lock;                     // taken in the shared shard only
   };
 
   void* Alloc_Small(int k, size_t a) noexcept;

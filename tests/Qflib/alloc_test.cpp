@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -274,6 +275,60 @@ TEST(FastAllocator, BlocksFreedByAnotherThreadAreReused) {
   for (void* p : blocks) a->Free(p);  // and the first thread frees them once more
   EXPECT_EQ(a->Get_Allocation_Count(), 0);
   EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+}
+
+TEST(FastAllocator, AThreadsElementsPassToTheNextThread) {
+  auto a = Make_Allocator();
+  const auto fill_and_release = [&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100; ++i) blocks.push_back(a->Alloc(500));
+    for (void* p : blocks) a->Free(p);
+  };
+  std::thread first(fill_and_release);
+  first.join();
+  const Alloc::ClassStatsStruct after_first = a->Get_Class_Stats(Alloc::Class_Of(500));
+  EXPECT_EQ(after_first.LiveCount, 0);
+  EXPECT_EQ(after_first.BlockCount, (100 + 15 - 1) / 15);  // 15 elements of 512 bytes a block
+  std::thread second(fill_and_release);  // takes over the shard the first thread gave back
+  second.join();
+  EXPECT_EQ(a->Get_Class_Stats(Alloc::Class_Of(500)).BlockCount, after_first.BlockCount);
+}
+
+TEST(FastAllocator, MoreThreadsThanOwnedShards) {
+  auto a = Make_Allocator();
+  constexpr int THREADS = Alloc::OWNED_SHARDS + 12;  // the last ones share the locked shard
+  std::barrier all_started(THREADS);
+  std::barrier all_done(THREADS);
+  std::vector<std::thread> threads;
+  std::vector<void*> handed(THREADS, nullptr);
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&, t] {
+      all_started.arrive_and_wait();
+      std::mt19937 rng(static_cast<unsigned>(t) + 100);
+      std::vector<std::pair<unsigned char*, size_t>> live;
+      for (int i = 0; i < 3000; ++i) {
+        if (live.size() < 32 && (rng() & 1)) {
+          const size_t n = rng() % 600;
+          auto* p = static_cast<unsigned char*>(a->Alloc(n));
+          std::memset(p, t + 1, n);
+          live.emplace_back(p, n);
+        } else if (!live.empty()) {
+          auto [p, n] = live.back();
+          live.pop_back();
+          if (n > 0 && (p[0] != t + 1 || p[n - 1] != t + 1)) ADD_FAILURE() << "block overwritten";
+          a->Free(p);
+        }
+      }
+      for (auto& [p, n] : live) a->Free(p);
+      handed[t] = a->Alloc(64);  // freed by the next thread: releases cross threads and shards
+      all_done.arrive_and_wait();
+      a->Free(handed[(t + 1) % THREADS]);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+  EXPECT_EQ(a->Get_Total_Bytes(), 0u);
 }
 
 #if defined(TESS_FAST_ALLOCATOR_ON)
