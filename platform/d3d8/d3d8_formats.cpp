@@ -53,8 +53,8 @@ void Decode_Color_Block(const uint8_t* b, bool allow_three, uint32_t out[16]) {
   if (!allow_three || c0 > c1) {
     uint32_t p2 = 0xFF000000u, p3 = 0xFF000000u;
     for (int s : {0, 8, 16}) {
-      p2 |= ((2 * ch(pal[0], s) + ch(pal[1], s)) / 3) << s;
-      p3 |= ((ch(pal[0], s) + 2 * ch(pal[1], s)) / 3) << s;
+      p2 |= ((2 * ch(pal[0], s) + ch(pal[1], s) + 1) / 3) << s;
+      p3 |= ((ch(pal[0], s) + 2 * ch(pal[1], s) + 1) / 3) << s;
     }
     pal[2] = p2;
     pal[3] = p3;
@@ -121,9 +121,9 @@ void Decode_DXT(D3DFORMAT format, const uint8_t* src, size_t src_bytes, UINT wid
             const uint32_t a0 = b[0], a1 = b[1];
             uint32_t pal[8] = {a0, a1};
             if (a0 > a1) {
-              for (int i = 1; i < 7; ++i) pal[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+              for (int i = 1; i < 7; ++i) pal[i + 1] = ((7 - i) * a0 + i * a1 + 3) / 7;
             } else {
-              for (int i = 1; i < 5; ++i) pal[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+              for (int i = 1; i < 5; ++i) pal[i + 1] = ((5 - i) * a0 + i * a1 + 2) / 5;
               pal[6] = 0;
               pal[7] = 255;
             }

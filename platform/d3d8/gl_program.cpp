@@ -87,6 +87,15 @@ void Build_Program_Key(const DeviceState& s, ProgramKey* k) {
       st.AlphaArg1 = uint8_t(t[D3DTSS_ALPHAARG1] & 0x3F);
       st.AlphaArg2 = uint8_t(t[D3DTSS_ALPHAARG2] & 0x3F);
       st.Result = (t[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? 1 : 0;
+      if (!s.Textures[i]) {
+        // A stage without a texture selects its other argument where it would select the texture;
+        // any other texture argument reads opaque white.
+        auto is_tex = [](uint8_t a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+        if (st.ColorOp == D3DTOP_SELECTARG1 && is_tex(st.ColorArg1)) st.ColorOp = D3DTOP_SELECTARG2;
+        else if (st.ColorOp == D3DTOP_SELECTARG2 && is_tex(st.ColorArg2)) st.ColorOp = D3DTOP_SELECTARG1;
+        if (st.AlphaOp == D3DTOP_SELECTARG1 && is_tex(st.AlphaArg1)) st.AlphaOp = D3DTOP_SELECTARG2;
+        else if (st.AlphaOp == D3DTOP_SELECTARG2 && is_tex(st.AlphaArg2)) st.AlphaOp = D3DTOP_SELECTARG1;
+      }
     }
     if (s.Textures[i]) {
       st.TexKind = s.Textures[i]->GetType() == D3DRTYPE_CUBETEXTURE ? 2 : 1;
