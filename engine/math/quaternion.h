@@ -29,8 +29,10 @@ struct Quaternion {
     w = ww;
   }
   constexpr void Make_Identity() { Set(0.0f, 0.0f, 0.0f, 1.0f); }
-  float& operator[](int i) { return (&x)[i]; }
-  const float& operator[](int i) const { return (&x)[i]; }
+  // Component i (0 = x); the caller keeps i in range.
+  float& operator[](int i) { return this->*Component[i]; }
+  const float& operator[](int i) const { return this->*Component[i]; }
+  static constexpr float Quaternion::*Component[4] = {&Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w};
 
   constexpr Quaternion operator+(const Quaternion& q) const { return {x + q.x, y + q.y, z + q.z, w + q.w}; }
   constexpr Quaternion operator-(const Quaternion& q) const { return {x - q.x, y - q.y, z - q.z, w - q.w}; }

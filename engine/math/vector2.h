@@ -14,8 +14,10 @@ struct Vector2 {
     x = xx;
     y = yy;
   }
-  float& operator[](int i) { return (&x)[i]; }
-  const float& operator[](int i) const { return (&x)[i]; }
+  // Component i (0 = x); the caller keeps i in range.
+  float& operator[](int i) { return this->*Component[i]; }
+  const float& operator[](int i) const { return this->*Component[i]; }
+  static constexpr float Vector2::*Component[2] = {&Vector2::x, &Vector2::y};
 
   constexpr Vector2 operator+(const Vector2& v) const { return {x + v.x, y + v.y}; }
   constexpr Vector2 operator-(const Vector2& v) const { return {x - v.x, y - v.y}; }

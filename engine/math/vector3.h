@@ -19,8 +19,10 @@ struct Vector3 {
     y = yy;
     z = zz;
   }
-  float& operator[](int i) { return (&x)[i]; }
-  const float& operator[](int i) const { return (&x)[i]; }
+  // Component i (0 = x); the caller keeps i in range.
+  float& operator[](int i) { return this->*Component[i]; }
+  const float& operator[](int i) const { return this->*Component[i]; }
+  static constexpr float Vector3::*Component[3] = {&Vector3::x, &Vector3::y, &Vector3::z};
 
   constexpr Vector3 operator+(const Vector3& v) const { return {x + v.x, y + v.y, z + v.z}; }
   constexpr Vector3 operator-(const Vector3& v) const { return {x - v.x, y - v.y, z - v.z}; }

@@ -23,8 +23,10 @@ struct Vector4 {
     z = zz;
     w = ww;
   }
-  float& operator[](int i) { return (&x)[i]; }
-  const float& operator[](int i) const { return (&x)[i]; }
+  // Component i (0 = x); the caller keeps i in range.
+  float& operator[](int i) { return this->*Component[i]; }
+  const float& operator[](int i) const { return this->*Component[i]; }
+  static constexpr float Vector4::*Component[4] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
 
   constexpr Vector4 operator+(const Vector4& v) const { return {x + v.x, y + v.y, z + v.z, w + v.w}; }
   constexpr Vector4 operator-(const Vector4& v) const { return {x - v.x, y - v.y, z - v.z, w - v.w}; }
