@@ -1,0 +1,279 @@
+// Formats, locks and surface operations through the OpenGL backend.
+
+#include <cstring>
+#include <thread>
+
+#include "d3d8_test_util.h"
+#include "platform/d3d8/d3d8_formats.h"
+
+namespace d3d8_test {
+namespace {
+
+using plat::d3d8::Convert_To_ARGB;
+using plat::d3d8::Decode_DXT;
+
+// Draws a texture over the whole target with point sampling, colour and alpha of the texture.
+void Show(IDirect3DDevice8* dev, IDirect3DBaseTexture8* t) {
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+}
+
+TEST_F(GLDeviceTest, TextureFormatsSampleAsTheirPixels) {
+  // Four texels of distinct colour and alpha; what the card samples must equal what the CPU reads
+  // from the stored bytes (the 16-bit formats lose precision on the way in, not on the way out).
+  const std::vector<uint32_t> src = {0xFF20C040, 0x80FF8000, 0x40102030, 0x00FFFFFF};
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+                               D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8,     D3DFMT_L8, D3DFMT_A8L8};
+  for (D3DFORMAT f : formats) {
+    IDirect3DTexture8* t = Texture(2, 2, f, src);
+    ASSERT_NE(t, nullptr);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t want[4];
+    ASSERT_TRUE(Convert_To_ARGB(f, static_cast<uint8_t*>(lr.pBits), UINT(lr.Pitch), 2, 2, want));
+    t->UnlockRect(0);
+    Show(dev, t);
+    Textured_Quad();
+    auto px = Read();
+    const uint32_t got[4] = {px[16 * kW + 16], px[16 * kW + 48], px[48 * kW + 16], px[48 * kW + 48]};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_TRUE(Near(got[i], want[i], 1, true)) << "format " << f << " texel " << i << " got " << std::hex << got[i]
+                                                  << " want " << want[i];
+  }
+}
+
+// A 4 x 4 DXT image: one block.
+std::vector<uint8_t> Dxt_Block(D3DFORMAT f) {
+  std::vector<uint8_t> b;
+  if (f == D3DFMT_DXT3) {
+    for (int i = 0; i < 8; ++i) b.push_back(uint8_t(0x10 * i + 0x0F - i));  // explicit 4-bit alphas
+  } else if (f == D3DFMT_DXT5) {
+    const uint8_t a[8] = {255, 0, 0x88, 0xC6, 0xFA, 0x05, 0x39, 0x77};  // endpoints and 3-bit indices
+    b.insert(b.end(), a, a + 8);
+  }
+  const uint8_t c[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x1B, 0x4E, 0xB1};  // red / blue, mixed indices
+  b.insert(b.end(), c, c + 8);
+  return b;
+}
+
+TEST(Dxt, DecodesEndpointsAndInterpolants) {
+  // Red 0xF800 and blue 0x001F; indices 0, 1, 2, 3 in the first row.
+  const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
+  uint32_t px[16];
+  Decode_DXT(D3DFMT_DXT1, block, sizeof(block), 4, 4, px);
+  EXPECT_EQ(px[0], 0xFFFF0000u);  // index 0
+  EXPECT_EQ(px[1], 0xFF0000FFu);  // index 1
+  EXPECT_EQ(px[2], 0xFFAA0055u);  // two thirds red
+  EXPECT_EQ(px[3], 0xFF5500AAu);  // two thirds blue
+  // With the endpoints swapped (c0 <= c1) index 3 is transparent black.
+  const uint8_t three[8] = {0x1F, 0x00, 0x00, 0xF8, 0xC0, 0, 0, 0};
+  Decode_DXT(D3DFMT_DXT1, three, sizeof(three), 4, 4, px);
+  EXPECT_EQ(px[3], 0x00000000u);
+  // DXT5 alpha: 255 and 0 interpolate in sevenths, rounded: index 2 is 219, index 7 is 36.
+  const uint8_t five[16] = {255, 0, 0x02 | (0x07 << 3), 0, 0, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
+  Decode_DXT(D3DFMT_DXT5, five, sizeof(five), 4, 4, px);
+  EXPECT_EQ(px[0] >> 24, 219u);
+  EXPECT_EQ(px[1] >> 24, 36u);
+  // A short input decodes the missing blocks as transparent black instead of reading past it.
+  Decode_DXT(D3DFMT_DXT5, five, 8, 4, 4, px);
+  EXPECT_EQ(px[5], 0u);
+}
+
+TEST_F(GLDeviceTest, DxtTexturesMatchTheDecoderWithAndWithoutTheCard) {
+  for (bool cpu : {false, true}) {
+    plat::d3d8::Force_CPU_DXT_Decode(cpu);
+    for (D3DFORMAT f : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+      IDirect3DTexture8* t = nullptr;
+      ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, f, D3DPOOL_MANAGED, &t), D3D_OK);
+      owned.push_back(t);
+      const std::vector<uint8_t> block = Dxt_Block(f);
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+      ASSERT_EQ(size_t(lr.Pitch), block.size());  // one row of blocks
+      std::memcpy(lr.pBits, block.data(), block.size());
+      ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+      uint32_t want[16];
+      Decode_DXT(f, block.data(), block.size(), 4, 4, want);
+      Show(dev, t);
+      Textured_Quad();
+      auto px = Read();
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+          const uint32_t got = px[size_t(y * 16 + 8) * kW + x * 16 + 8];
+          EXPECT_TRUE(Near(got, want[y * 4 + x], 8, true))
+              << "format " << f << " cpu " << cpu << " texel " << x << "," << y << " got " << std::hex << got
+              << " want " << want[y * 4 + x];
+        }
+    }
+  }
+  plat::d3d8::Force_CPU_DXT_Decode(false);
+}
+
+TEST_F(GLDeviceTest, RenderTargetTexturesReadBackThroughLocks) {
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4};
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+  for (D3DFORMAT f : formats) {
+    IDirect3DTexture8* rt = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, f, D3DPOOL_DEFAULT, &rt), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(level, nullptr), D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT8 vp;
+    dev->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 16u);  // a new target resets the viewport
+    Quad(-1, 0, 1, 1, 0.5f, 0xFFF08040);  // top half
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(level->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<uint32_t> px(256);
+    ASSERT_TRUE(Convert_To_ARGB(f, static_cast<uint8_t*>(lr.pBits), UINT(lr.Pitch), 16, 16, px.data()));
+    level->UnlockRect();
+    const int tol = (f == D3DFMT_A4R4G4B4) ? 17 : (f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8) ? 1 : 8;
+    EXPECT_TRUE(Near(px[2 * 16 + 3], 0xF08040, tol)) << "format " << f << std::hex << " " << px[2 * 16 + 3];
+    EXPECT_TRUE(Near(px[12 * 16 + 3], 0x102030, tol)) << "format " << f << std::hex << " " << px[12 * 16 + 3];
+    // The texture then samples what was rendered.
+    dev->SetRenderTarget(back, nullptr);
+    Show(dev, rt);
+    Textured_Quad();
+    EXPECT_TRUE(Near(At(32, 8), 0xF08040, tol));
+    dev->SetTexture(0, nullptr);
+    level->Release();
+    rt->Release();
+  }
+  back->Release();
+}
+
+TEST_F(GLDeviceTest, CopyRectsAndUpdateTexture) {
+  IDirect3DSurface8 *a = nullptr, *b = nullptr;
+  ASSERT_EQ(dev->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &a), D3D_OK);
+  ASSERT_EQ(dev->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &b), D3D_OK);
+  owned.push_back(a);
+  owned.push_back(b);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(a->LockRect(&lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = uint32_t(y * 8 + x);
+  a->UnlockRect();
+  const RECT r{2, 1, 5, 3};
+  const POINT p{4, 5};
+  ASSERT_EQ(dev->CopyRects(a, &r, 1, b, &p), D3D_OK);
+  ASSERT_EQ(b->LockRect(&lr, &r, D3DLOCK_READONLY), D3D_OK);  // a locked rectangle starts at its corner
+  b->UnlockRect();
+  ASSERT_EQ(b->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto at = [&](int x, int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x]; };
+  EXPECT_EQ(at(4, 5), 1u * 8 + 2);
+  EXPECT_EQ(at(6, 6), 2u * 8 + 4);
+  EXPECT_EQ(at(7, 6), 0u);
+  EXPECT_EQ(at(3, 5), 0u);
+  b->UnlockRect();
+  // A rectangle that leaves the destination, or mixed formats, copy nothing.
+  const POINT far{6, 6};
+  EXPECT_EQ(dev->CopyRects(a, &r, 1, b, &far), D3DERR_INVALIDCALL);
+  IDirect3DSurface8* c16 = nullptr;
+  ASSERT_EQ(dev->CreateImageSurface(8, 8, D3DFMT_R5G6B5, &c16), D3D_OK);
+  owned.push_back(c16);
+  EXPECT_EQ(dev->CopyRects(a, nullptr, 0, c16, nullptr), D3DERR_INVALIDCALL);
+
+  // UpdateTexture: a system-memory texture with three levels into a default-pool one of two.
+  IDirect3DTexture8 *sys = nullptr, *vid = nullptr;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys), D3D_OK);
+  ASSERT_EQ(dev->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &vid), D3D_OK);
+  owned.push_back(sys);
+  owned.push_back(vid);
+  for (UINT l = 0; l < 3; ++l) {
+    ASSERT_EQ(sys->LockRect(l, &lr, nullptr, 0), D3D_OK);
+    const UINT n = 8 >> l;
+    for (UINT y = 0; y < n; ++y)
+      for (UINT x = 0; x < n; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = 0xFF000000u | (l + 1) * 0x40;
+    sys->UnlockRect(l);
+  }
+  ASSERT_EQ(dev->UpdateTexture(sys, vid), D3D_OK);
+  Show(dev, vid);
+  Textured_Quad();
+  EXPECT_TRUE(Near(At(32, 32), 0x000080, 0));  // level 1 of the source became level 0
+}
+
+TEST_F(GLDeviceTest, FrontBufferHoldsThePresentedFrame) {
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00406080, 1.0f, 0);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);  // not presented
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(dev->GetDisplayMode(&mode), D3D_OK);
+  IDirect3DSurface8* front = nullptr;
+  ASSERT_EQ(dev->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+  owned.push_back(front);
+  ASSERT_EQ(dev->GetFrontBuffer(front), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto at = [&](int x, int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x]; };
+  EXPECT_EQ(at(0, 0), 0xFF406080u);
+  EXPECT_EQ(at(kW - 1, kH - 1), 0xFF406080u);
+  EXPECT_EQ(at(kW, 0) & 0xFFFFFF, 0u);  // outside the window
+  front->UnlockRect();
+  // The back buffer as a surface reads what was drawn since.
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(at(3, 3) & 0xFFFFFF, 0xFFFFFFu);
+  back->UnlockRect();
+  back->Release();
+}
+
+TEST_F(GLDeviceTest, LocksCheckTheirArguments) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(dev->CreateTexture(16, 16, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &t), D3D_OK);
+  owned.push_back(t);
+  EXPECT_EQ(t->GetLevelCount(), 5u);
+  D3DSURFACE_DESC d;
+  ASSERT_EQ(t->GetLevelDesc(4, &d), D3D_OK);
+  EXPECT_EQ(d.Width, 1u);
+  EXPECT_EQ(d.Size, 8u);  // one block even below 4 x 4
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(t->LockRect(5, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(lr.pBits, nullptr);
+  const RECT off_block{1, 0, 4, 4};
+  EXPECT_EQ(t->LockRect(0, &lr, &off_block, 0), D3DERR_INVALIDCALL);
+  const RECT outside{0, 0, 20, 4};
+  EXPECT_EQ(t->LockRect(0, &lr, &outside, 0), D3DERR_INVALIDCALL);
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
+  EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+  EXPECT_EQ(t->UnlockRect(0), D3DERR_INVALIDCALL);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+  owned.push_back(vb);
+  BYTE* p = nullptr;
+  EXPECT_EQ(vb->Lock(60, 8, &p, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(vb->Lock(65, 0, &p, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GLDeviceTest, LockedMemoryStaysValidWhileAnotherThreadWritesIt) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(dev->CreateTexture(32, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  owned.push_back(t);
+  const UINT levels = t->GetLevelCount();
+  std::vector<D3DLOCKED_RECT> locks(levels);
+  for (UINT l = 0; l < levels; ++l) ASSERT_EQ(t->LockRect(l, &locks[l], nullptr, 0), D3D_OK);
+  std::thread writer([&] {
+    for (UINT l = 0; l < levels; ++l) {
+      const UINT n = 32 >> l;
+      for (UINT y = 0; y < n; ++y)
+        for (UINT x = 0; x < n; ++x)
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locks[l].pBits) + y * locks[l].Pitch)[x] = 0xFF00FF00u;
+    }
+  });
+  writer.join();
+  for (UINT l = 0; l < levels; ++l) ASSERT_EQ(t->UnlockRect(l), D3D_OK);
+  Show(dev, t);
+  Textured_Quad();
+  EXPECT_TRUE(Near(At(32, 32), 0x00FF00, 0));
+}
+
+}  // namespace
+}  // namespace d3d8_test
