@@ -10,7 +10,8 @@ namespace {
 // The 16 bytes in front of every block handed out.
 struct ElementHeader {
   uint64_t Word;    // a (requested size + 4) while in use; the next free element while on a free list
-  uint32_t Offset;  // blocks from the C library: distance from the start of its block to this header
+  uint32_t Offset;  // blocks from the C library: distance from the start of its block to this header;
+                    // elements of a size class: the shard they belong to
   uint32_t Path;    // size class + 1, or 0 for a block from the C library
 };
 static_assert(sizeof(ElementHeader) == FastAllocatorClass::ALIGNMENT);
@@ -130,6 +131,9 @@ void* FastAllocatorClass::Alloc_Small(int k, size_t a) noexcept {
   const bool shared = shard == SHARED_SHARD;
   ClassRecord& c = Shards[shard][k];
   if (shared) c.Lock.Lock();
+  if (c.FreeList == nullptr && c.ReturnList.load(std::memory_order_relaxed) != nullptr) {
+    c.FreeList = c.ReturnList.exchange(nullptr, std::memory_order_acquire);
+  }
   if (c.FreeList == nullptr) {
     // Take a new block and thread all of its elements onto the free list.
     const uint32_t count = Elements_Per_Block(k);
@@ -157,7 +161,7 @@ void* FastAllocatorClass::Alloc_Small(int k, size_t a) noexcept {
   if (shared) c.Lock.Unlock();
 
   h->Word = a;
-  h->Offset = 0;
+  h->Offset = static_cast<uint32_t>(shard);
   h->Path = static_cast<uint32_t>(k + 1);
   return h + 1;
 }
@@ -193,15 +197,27 @@ void FastAllocatorClass::Free(void* p) noexcept {
     std::free(reinterpret_cast<char*>(h) - h->Offset);
     return;
   }
+  const int k = static_cast<int>(h->Path) - 1;
+  const int home = static_cast<int>(h->Offset);
   const int shard = Current_Shard();
   const bool shared = shard == SHARED_SHARD;
-  ClassRecord& c = Shards[shard][h->Path - 1];
+  ClassRecord& c = Shards[shard][k];
   if (shared) c.Lock.Lock();
   Add(c.LiveCount, -1);
   Add(c.RequestBytes, 0 - static_cast<uint64_t>(a));
-  h->Word = reinterpret_cast<uintptr_t>(c.FreeList);
-  c.FreeList = h;
+  if (home == shard) {
+    h->Word = reinterpret_cast<uintptr_t>(c.FreeList);
+    c.FreeList = h;
+  }
   if (shared) c.Lock.Unlock();
+  if (home != shard) {
+    // Back to the shard it came from, through that shard's list of returns.
+    std::atomic<void*>& returns = Shards[home][k].ReturnList;
+    void* head = returns.load(std::memory_order_relaxed);
+    do {
+      h->Word = reinterpret_cast<uintptr_t>(head);
+    } while (!returns.compare_exchange_weak(head, h, std::memory_order_release, std::memory_order_relaxed));
+  }
 }
 
 size_t FastAllocatorClass::Get_Reserved_Bytes() {

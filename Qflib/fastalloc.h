@@ -25,10 +25,13 @@
 // spin lock. A thread takes a free owned shard at its first allocation and gives it back when it
 // ends (the next thread inherits its free elements and blocks); while it owns one, its allocations
 // and releases take no lock at all. Threads that find every owned shard taken use the shared shard.
-// A block freed goes onto the freeing thread's shard, so the newest element a thread freed is the
-// next one that thread gets. The figures of a class are the sums over its shards; every counter is
-// an atomic word, so the queries need no lock and take no lock of an allocating thread. The frame
-// counters have the statistics lock, which no allocation takes.
+// An element always goes back to the shard it came from: at once when the freeing thread works on
+// that shard, else onto the shard's list of returns (a lock-free stack) that the shard's user takes
+// over when its free list runs dry. So memory that one thread allocates and another frees is
+// reused, and the newest element a thread freed is the next one that thread gets. The counters of
+// a release are kept on the releasing thread's shard; the figures of a class are the sums over all
+// shards. Every counter is an atomic word, so the queries need no lock and take no lock of an
+// allocating thread. The frame counters have the statistics lock, which no allocation takes.
 
 #include <atomic>
 #include <cstddef>
@@ -107,6 +110,7 @@ class FastAllocatorClass {
   struct ClassRecord {
     void* BlockList = nullptr;  // newest block; each block's first word points to the one before
     void* FreeList = nullptr;   // first free element (its header); linked through the header
+    std::atomic<void*> ReturnList{nullptr};  // elements freed by threads working on other shards
     std::atomic<int32_t> LiveCount{0};    // may go below 0 in a shard whose elements others allocated
     std::atomic<int32_t> BlockCount{0};
     std::atomic<uint64_t> RequestBytes{0};  // sum of a over the elements counted live here (mod 2^64)

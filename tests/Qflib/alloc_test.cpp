@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <cstdint>
 #include <cstring>
@@ -255,26 +256,53 @@ TEST(FastAllocator, ThreadsShareOneAllocator) {
   EXPECT_EQ(a->Get_Total_Bytes(), 0u);
 }
 
-TEST(FastAllocator, BlocksFreedByAnotherThreadAreReused) {
+TEST(FastAllocator, BlocksFreedByAnotherThreadGoBackToTheirOwner) {
   auto a = Make_Allocator();
+  const int k = Alloc::Class_Of(100);
   std::vector<void*> blocks;
   for (int i = 0; i < 1000; ++i) blocks.push_back(a->Alloc(100));
-  const int taken = a->Get_Class_Stats(6).BlockCount;
-  EXPECT_EQ(taken, 1000 / static_cast<int>(Alloc::Elements_Per_Block(6)) + 1);
+  const int taken = a->Get_Class_Stats(k).BlockCount;
+  EXPECT_EQ(taken, 1000 / static_cast<int>(Alloc::Elements_Per_Block(k)) + 1);
 
   std::thread other([&] {
     for (void* p : blocks) a->Free(p);
-    EXPECT_EQ(a->Get_Allocation_Count(), 0);
-    // The freeing thread gets the same elements back, newest first, without taking a block.
-    EXPECT_EQ(a->Alloc(100), blocks.back());
-    for (size_t i = 1; i < blocks.size(); ++i) (void)a->Alloc(100);
-    EXPECT_EQ(a->Get_Class_Stats(6).BlockCount, taken);
-    EXPECT_EQ(a->Get_Class_Stats(6).LiveCount, 1000);
   });
   other.join();
-  for (void* p : blocks) a->Free(p);  // and the first thread frees them once more
   EXPECT_EQ(a->Get_Allocation_Count(), 0);
   EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+
+  // The allocating thread gets every element back without taking a block.
+  std::vector<void*> again;
+  for (int i = 0; i < 1000; ++i) again.push_back(a->Alloc(100));
+  EXPECT_EQ(a->Get_Class_Stats(k).BlockCount, taken);
+  for (void* p : again) a->Free(p);
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+}
+
+TEST(FastAllocator, ProducerAndConsumerThreadsDoNotGrowTheHeap) {
+  // One thread allocates, another frees: the memory must come back to the allocating thread.
+  auto a = Make_Allocator();
+  constexpr int ROUNDS = 200;
+  constexpr int BATCH = 500;
+  std::vector<void*> batch(BATCH);
+  std::atomic<int> stage{0};  // even: the producer's turn, odd: the consumer's
+  std::thread consumer([&] {
+    for (int r = 0; r < ROUNDS; ++r) {
+      while (stage.load(std::memory_order_acquire) != 2 * r + 1) std::this_thread::yield();
+      for (void* p : batch) a->Free(p);
+      stage.store(2 * r + 2, std::memory_order_release);
+    }
+  });
+  for (int r = 0; r < ROUNDS; ++r) {
+    while (stage.load(std::memory_order_acquire) != 2 * r) std::this_thread::yield();
+    for (void*& p : batch) p = a->Alloc(40);
+    stage.store(2 * r + 1, std::memory_order_release);
+  }
+  consumer.join();
+  const int k = Alloc::Class_Of(40);
+  EXPECT_EQ(a->Get_Class_Stats(k).LiveCount, 0);
+  // Two batches' worth at most (one in use, one waiting to come back), not one per round.
+  EXPECT_LE(a->Get_Class_Stats(k).BlockCount, 2 * (BATCH / static_cast<int>(Alloc::Elements_Per_Block(k)) + 1));
 }
 
 TEST(FastAllocator, AThreadsElementsPassToTheNextThread) {
