@@ -164,7 +164,9 @@ TEST_F(Recording, LogsEveryCallWithItsArguments) {
     EXPECT_STREQ(c.Name, want[i].name) << i;
     ASSERT_EQ(c.ArgCount, want[i].args.size()) << i;
     for (size_t a = 0; a < want[i].args.size(); ++a) {
-      if (!(i == 4 && a == 1)) EXPECT_EQ(c.Args[a], want[i].args[a]) << c.Text;
+      if (!(i == 4 && a == 1)) {
+        EXPECT_EQ(c.Args[a], want[i].args[a]) << c.Text;
+      }
     }
   }
   EXPECT_NE(log->At(4).Args[1], 0u);  // the texture is logged by its id
