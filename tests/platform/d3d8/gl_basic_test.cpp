@@ -28,3 +28,37 @@ TEST_F(GLDeviceTest, QuadInUpperHalfLandsInTopRows) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+TEST_F(GLDeviceTest, DrawsAgainAfterLossAndReset) {
+  IDirect3DTexture8* t = Texture(2, 2, D3DFMT_A8R8G8B8, std::vector<uint32_t>(4, 0xFF00FF00));
+  plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::Lost);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::NotReset);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 32;
+  pp.BackBufferHeight = 32;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
+  dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0),
+            D3DERR_INVALIDCALL);  // the new depth buffer has no stencil
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  dev->SetTexture(0, t);  // the managed texture kept its pixels
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  Textured_Quad();
+  std::vector<uint32_t> px(32 * 32);
+  ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(dev, px.data(), 32, 32));
+  EXPECT_TRUE(Near(px[16 * 32 + 16], 0x00FF00, 0));
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace
+}  // namespace d3d8_test
