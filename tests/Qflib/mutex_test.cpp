@@ -52,22 +52,25 @@ TEST(SpinLock, ExcludesOtherThreads) {
 TEST(SpinLock, WaiterSleepsUntilTheHolderReleases) {
   SpinLockClass lock;
   lock.Lock();
+  std::atomic<bool> ready{false};
   std::atomic<bool> released{false};
   std::atomic<bool> acquired_early{false};
   long waited_ms = 0;
   std::thread waiter([&] {
     const auto start = Clock::now();
+    ready = true;
     lock.Lock();
     waited_ms = Ms_Since(start);
     if (!released.load()) acquired_early = true;
     lock.Unlock();
   });
+  while (!ready) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   released = true;
   lock.Unlock();
   waiter.join();
   EXPECT_FALSE(acquired_early.load());
-  EXPECT_GE(waited_ms, 30);
+  EXPECT_GE(waited_ms, 40);
   EXPECT_FALSE(lock.Is_Locked());
 }
 

@@ -159,8 +159,10 @@ TEST(Thread, StopWaitsForALateThreadAndReportsIt) {
   ReportCapture reports;
   StubbornThread t;
   t.Execute();
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const std::string late_text = "\"Stubborn thread\" did not stop within 50 ms";
+  std::thread releaser([&] {  // lets the work end once the delay has been reported
+    Wait_For([&] { return reports.Count_Containing(late_text) > 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     t.Release = true;
   });
   const auto start = Clock::now();
@@ -169,9 +171,9 @@ TEST(Thread, StopWaitsForALateThreadAndReportsIt) {
   releaser.join();
 
   EXPECT_TRUE(t.Ended.load());  // never killed: the work ran to its end
-  EXPECT_GE(waited, 200);
+  EXPECT_GE(waited, 70);
   EXPECT_EQ(t.Get_Thread_ID(), 0u);
-  EXPECT_EQ(reports.Count_Containing("\"Stubborn thread\" did not stop within 50 ms"), 1);
+  EXPECT_EQ(reports.Count_Containing(late_text), 1);
 }
 
 TEST(Thread, CanBeExecutedAgainAfterItsWorkEnded) {
