@@ -224,6 +224,7 @@ class GLBackend final : public Backend {
   bool GammaSaved = false, GammaSet = false;
   GLuint FrontTex = 0, ReadFbo = 0, ScratchVbo = 0, ScratchIbo = 0;
   UINT FrontW = 0, FrontH = 0;
+  D3DFORMAT FrontFormat = D3DFMT_UNKNOWN;
   bool HaveFront = false;
   std::map<std::pair<const SurfaceImpl*, const SurfaceImpl*>, GLuint> Fbos;
   GLuint BoundFbo = ~0u;
@@ -268,6 +269,10 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   if (!Win) {
     Win = SDL_CreateWindow("Tessival", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(pp.BackBufferWidth),
                            int(pp.BackBufferHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -553,6 +558,15 @@ void GLBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     glStencilMask(0xFF);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
+  // A clear of the whole target goes without the scissor: the card's fast path.
+  const bool whole = count == 0 && vp.X == 0 && vp.Y == 0 && D.S.Target && vp.Width == D.S.Target->Width &&
+                     vp.Height == D.S.Target->Height;
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(mask);
+    D.S.Dirty |= DIRTY_RASTER | DIRTY_DEPTH | DIRTY_STENCIL;
+    return;
+  }
   glEnable(GL_SCISSOR_TEST);
   const LONG vx0 = LONG(vp.X), vy0 = LONG(vp.Y), vx1 = LONG(vp.X + vp.Width), vy1 = LONG(vp.Y + vp.Height);
   const UINT n = count ? count : 1;
@@ -577,32 +591,53 @@ void GLBackend::Present() {
   SurfaceImpl* bb = D.BackBuf;
   if (!bb || !bb->GlTex) return;
   const UINT w = bb->Width, h = bb->Height;
-  // Keep the presented picture for front-buffer reads.
-  if (!FrontTex || FrontW != w || FrontH != h) {
-    if (!FrontTex) glGenTextures(1, &FrontTex);
+  glDisable(GL_SCISSOR_TEST);
+  // To the window, turned upright (the back buffer holds its top row first). A window that is not
+  // shown gets no copy.
+  const bool shown = !(SDL_GetWindowFlags(Win) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  if (shown) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(Win, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
+  }
+  // The presented picture stays readable as the front buffer. Unless the swap effect keeps the
+  // back buffer, the two simply trade places, as a flipping chain does.
+  if (!FrontTex || FrontW != w || FrontH != h || FrontFormat != bb->Format) {
+    if (FrontTex) glDeleteTextures(1, &FrontTex);
+    glGenTextures(1, &FrontTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, FrontTex);
     UnitTex[0] = 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    const GlFormat gf = Gl_Format_Of(bb->Format, false);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(w), GLsizei(h), 0, gf.Format, gf.Type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     FrontW = w;
     FrontH = h;
+    FrontFormat = bb->Format;
   }
-  glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
-  glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (D.PP.SwapEffect == D3DSWAPEFFECT_COPY || D.PP.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    std::swap(bb->GlTex, FrontTex);
+    for (auto& [key, fbo] : Fbos)
+      if (key.first == bb) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        Attach_Color(bb);
+      }
+    bb->GpuNewer = true;
+  }
   HaveFront = true;
-  // To the window, turned upright (the back buffer holds its top row first).
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(Win, &dw, &dh);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   BoundFbo = ~0u;
   D.S.Dirty |= DIRTY_TARGET;
-  SDL_GL_SwapWindow(Win);
+  if (shown) SDL_GL_SwapWindow(Win);
 }
 
 void GLBackend::Read_Front(uint32_t* argb, UINT width, UINT height) {

@@ -1,0 +1,253 @@
+// Frames per second of one batch of 10,000 small lit, textured triangles in one hundred draws of
+// one hundred triangles, drawn through the 3D device stand-in and through plain OpenGL calls in the
+// same run. Each frame clears, draws the batch with a new world matrix per draw, presents and waits
+// for the card. Compare the "fps" counters: Device_Frame / Plain_GL_Frame is the ratio.
+//
+// Run headless with SDL_VIDEODRIVER=offscreen.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 600, kDraws = 100, kTrisPerDraw = 100;
+
+struct Vertex {  // 0x112: position, normal, one coordinate set
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+// One hundred small triangles scattered over a 10 x 10 grid cell layout; the same for every draw.
+void Make_Batch(std::vector<Vertex>* vtx, std::vector<uint16_t>* idx) {
+  for (int t = 0; t < kTrisPerDraw; ++t) {
+    const float cx = float(t % 10) * 0.18f - 0.81f, cy = float(t / 10) * 0.18f - 0.81f, s = 0.07f;
+    const float nz = -0.8f, nx = 0.6f * std::cos(float(t)), ny = 0.6f * std::sin(float(t));
+    const uint16_t base = uint16_t(vtx->size());
+    vtx->push_back({cx - s, cy - s, 0, nx, ny, nz, 0, 1});
+    vtx->push_back({cx, cy + s, 0, nx, ny, nz, 0.5f, 0});
+    vtx->push_back({cx + s, cy - s, 0, nx, ny, nz, 1, 1});
+    idx->push_back(base);
+    idx->push_back(uint16_t(base + 1));
+    idx->push_back(uint16_t(base + 2));
+  }
+}
+
+std::vector<uint32_t> Make_Texels() {
+  std::vector<uint32_t> t(64 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) t[size_t(y) * 64 + x] = ((x ^ y) & 8) ? 0xFFE0C080u : 0xFF406080u;
+  return t;
+}
+
+// World matrix of draw i (row vectors): a shrink and a shift within the screen, at depth 2..3.
+void World(int i, float frame, float m[16]) {
+  std::memset(m, 0, 64);
+  const float a = frame * 0.01f + float(i);
+  m[0] = 0.1f * std::cos(a);
+  m[1] = 0.1f * std::sin(a);
+  m[4] = -0.1f * std::sin(a);
+  m[5] = 0.1f * std::cos(a);
+  m[10] = 1;
+  m[12] = float(i % 10) * 0.2f - 0.9f;
+  m[13] = float(i / 10) * 0.2f - 0.9f;
+  m[14] = 0.5f;
+  m[15] = 1;
+}
+
+void Device_Frame(benchmark::State& state) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  if (!d3d) {
+    state.SkipWithError("no 3D device");
+    return;
+  }
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = kW;
+  pp.BackBufferHeight = kH;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  IDirect3DDevice8* dev = nullptr;
+  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev))) {
+    d3d->Release();
+    state.SkipWithError("no device");
+    return;
+  }
+  std::vector<Vertex> vtx;
+  std::vector<uint16_t> idx;
+  Make_Batch(&vtx, &idx);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DIndexBuffer8* ib = nullptr;
+  IDirect3DTexture8* tex = nullptr;
+  dev->CreateVertexBuffer(UINT(vtx.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, 0x112, D3DPOOL_MANAGED, &vb);
+  dev->CreateIndexBuffer(UINT(idx.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+  dev->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+  BYTE* p = nullptr;
+  vb->Lock(0, 0, &p, 0);
+  std::memcpy(p, vtx.data(), vtx.size() * sizeof(Vertex));
+  vb->Unlock();
+  ib->Lock(0, 0, &p, 0);
+  std::memcpy(p, idx.data(), idx.size() * 2);
+  ib->Unlock();
+  D3DLOCKED_RECT lr;
+  tex->LockRect(0, &lr, nullptr, 0);
+  const auto texels = Make_Texels();
+  for (int y = 0; y < 64; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[size_t(y) * 64], 256);
+  tex->UnlockRect(0);
+
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0.3f, -0.2f, 1};
+  const D3DMATERIAL8 mat{{1, 0.9f, 0.8f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+  dev->SetLight(0, &light);
+  dev->LightEnable(0, TRUE);
+  dev->SetMaterial(&mat);
+  dev->SetRenderState(D3DRS_AMBIENT, 0x00202020);
+  dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  dev->SetTexture(0, tex);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetVertexShader(0x112);
+  dev->SetStreamSource(0, vb, sizeof(Vertex));
+  dev->SetIndices(ib, 0);
+  float frame = 0;
+  for (auto _ : state) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+    dev->BeginScene();
+    for (int i = 0; i < kDraws; ++i) {
+      D3DMATRIX w;
+      World(i, frame, &w.m[0][0]);
+      dev->SetTransform(D3DTS_WORLD, &w);
+      dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(vtx.size()), 0, kTrisPerDraw);
+    }
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    glFinish();
+    frame += 1;
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  dev->SetTexture(0, nullptr);
+  dev->SetStreamSource(0, nullptr, 0);
+  dev->SetIndices(nullptr, 0);
+  tex->Release();
+  vb->Release();
+  ib->Release();
+  dev->Release();
+  d3d->Release();
+}
+BENCHMARK(Device_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const char* kVs = R"(#version 130
+in vec3 aPos; in vec3 aNormal; in vec2 aTex;
+uniform mat4 uWorld;
+uniform vec3 uLight; uniform vec4 uDiffuse; uniform vec3 uAmbient;
+out vec4 vColor; out vec2 vTex;
+void main() {
+  vec4 p = uWorld * vec4(aPos, 1.0);
+  gl_Position = vec4(p.x, p.y, 2.0 * p.z - 1.0, 1.0);
+  vec3 n = mat3(uWorld) * aNormal;
+  vColor = clamp(vec4(uAmbient + uDiffuse.rgb * max(dot(n, uLight), 0.0), uDiffuse.a), 0.0, 1.0);
+  vTex = aTex;
+})";
+const char* kFs = R"(#version 130
+in vec4 vColor; in vec2 vTex; uniform sampler2D uTex;
+void main() { gl_FragColor = texture(uTex, vTex) * vColor; })";
+
+void Plain_GL_Frame(benchmark::State& state) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no video");
+    return;
+  }
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
+  if (!ctx) {
+    state.SkipWithError("no context");
+    return;
+  }
+  SDL_GL_MakeCurrent(win, ctx);
+  SDL_GL_SetSwapInterval(0);
+  auto compile = [](GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    return s;
+  };
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, compile(GL_VERTEX_SHADER, kVs));
+  glAttachShader(prog, compile(GL_FRAGMENT_SHADER, kFs));
+  glBindAttribLocation(prog, 0, "aPos");
+  glBindAttribLocation(prog, 1, "aNormal");
+  glBindAttribLocation(prog, 2, "aTex");
+  glLinkProgram(prog);
+  glUseProgram(prog);
+  std::vector<Vertex> vtx;
+  std::vector<uint16_t> idx;
+  Make_Batch(&vtx, &idx);
+  GLuint bufs[2], tex;
+  glGenBuffers(2, bufs);
+  glBindBuffer(GL_ARRAY_BUFFER, bufs[0]);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vtx.size() * sizeof(Vertex)), vtx.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufs[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  const auto texels = Make_Texels();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const float l[3] = {-0.3f, 0.2f, -1.0f};
+  const float n = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+  glUniform3f(glGetUniformLocation(prog, "uLight"), l[0] / n, l[1] / n, l[2] / n);
+  glUniform4f(glGetUniformLocation(prog, "uDiffuse"), 1, 0.9f, 0.8f, 1);
+  glUniform3f(glGetUniformLocation(prog, "uAmbient"), 0.04f, 0.04f, 0.04f);
+  glUniform1i(glGetUniformLocation(prog, "uTex"), 0);
+  const GLint world = glGetUniformLocation(prog, "uWorld");
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glViewport(0, 0, kW, kH);
+  float frame = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < kDraws; ++i) {
+      float w[16];
+      World(i, frame, w);
+      glUniformMatrix4fv(world, 1, GL_FALSE, w);
+      glBindBuffer(GL_ARRAY_BUFFER, bufs[0]);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+      glEnableVertexAttribArray(0);
+      glEnableVertexAttribArray(1);
+      glEnableVertexAttribArray(2);
+      glDrawRangeElements(GL_TRIANGLES, 0, GLuint(vtx.size() - 1), kTrisPerDraw * 3, GL_UNSIGNED_SHORT, nullptr);
+    }
+    SDL_GL_SwapWindow(win);
+    glFinish();
+    frame += 1;
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  glDeleteBuffers(2, bufs);
+  glDeleteTextures(1, &tex);
+  glDeleteProgram(prog);
+  SDL_GL_DeleteContext(ctx);
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(Plain_GL_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
