@@ -275,11 +275,12 @@ FastAllocatorClass::ClassStatsStruct FastAllocatorClass::Get_Class_Stats(int k) 
   ClassStatsStruct stats{};
   if (k < 0 || k >= CLASS_COUNT) return stats;
   int blocks = 0;
-  int live = 0;
+  uint32_t live_sum = 0;  // the shards' counts wrap; their sum is the class's count
   for (auto& shard : Shards) {
     blocks += shard[k].BlockCount.load(std::memory_order_relaxed);
-    live += shard[k].LiveCount.load(std::memory_order_relaxed);
+    live_sum += shard[k].LiveCount.load(std::memory_order_relaxed);
   }
+  const int live = static_cast<int32_t>(live_sum);
   stats.ElementSize = Element_Size(k);
   stats.BlockCount = blocks;
   stats.LiveCount = live;

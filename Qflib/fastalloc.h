@@ -111,7 +111,7 @@ class FastAllocatorClass {
     void* BlockList = nullptr;  // newest block; each block's first word points to the one before
     void* FreeList = nullptr;   // first free element (its header); linked through the header
     std::atomic<void*> ReturnList{nullptr};  // elements freed by threads working on other shards
-    std::atomic<int32_t> LiveCount{0};    // may go below 0 in a shard whose elements others allocated
+    std::atomic<uint32_t> LiveCount{0};   // modulo 2^32: a shard that mostly releases runs "below 0"
     std::atomic<int32_t> BlockCount{0};
     std::atomic<uint64_t> RequestBytes{0};  // sum of a over the elements counted live here (mod 2^64)
     std::atomic<uint64_t> AllocTotal{0};    // allocations ever made from this record
