@@ -145,6 +145,21 @@ bool SaveLoadSystemClass::Register_Pointer(uint32_t old_id, PersistentObjectClas
 
 bool SaveLoadSystemClass::Register_Pointer(uint32_t old_id, void* object) { return Add_Pair(old_id, object, nullptr); }
 
+void SaveLoadSystemClass::Unregister_Pointer(const void* object) {
+  if (object == nullptr) return;
+  TablesStruct& t = Tables();
+  bool removed = false;
+  for (int i = t.PointerPairs.Count() - 1; i >= 0; --i) {
+    if (t.PointerPairs[i].NewObject != object) continue;
+    t.PointerPairs.Delete_Index(i);
+    if (i < t.AfterLoadDone) --t.AfterLoadDone;
+    removed = true;
+  }
+  if (!removed) return;
+  t.PairIndex.clear();
+  for (int i = 0; i < t.PointerPairs.Count(); ++i) t.PairIndex.emplace(t.PointerPairs[i].OldID, i);
+}
+
 void SaveLoadSystemClass::Add_Remap_Request(void* field, ReadFieldType read, WriteFieldType write) {
   if (!Tables().RemapRequests.Add(RemapRequestStruct{field, read, write})) {
     SAVELOAD_WARN("pointer remap request refused: the table cannot grow");

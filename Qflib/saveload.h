@@ -85,6 +85,10 @@ class SaveLoadSystemClass {
   static T* Saved_ID_To_Pointer(uint32_t id) {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(id));
   }
+  // Forgets the pairs whose new object is `object` (an object deleted before the load ends, so that
+  // nothing refers to it or calls its After_Load later).
+  static void Unregister_Pointer(const void* object);
+
   // Asks for the field, which holds a saved id, to be replaced by the object loaded under that id.
   template <class T>
   static void Request_Pointer_Remap(T** field) {
