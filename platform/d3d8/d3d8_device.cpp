@@ -1067,8 +1067,7 @@ HRESULT DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const voi
   UINT elements;
   HRESULT hr = Check_Draw(type, count, &elements);
   if (FAILED(hr)) return hr;
-  if (!data || stride == 0 || Is_Shader_Handle(S.VertexShader) || stride < FVF_Vertex_Size(S.VertexShader))
-    return D3DERR_INVALIDCALL;
+  if (!data || stride == 0 || stride < Stream_Need(*this, 0)) return D3DERR_INVALIDCALL;
   Set_Ref(S.Stream[0], static_cast<VertexBufferImpl*>(nullptr));
   S.Stride[0] = 0;
   S.Dirty |= DIRTY_STREAMS;
@@ -1091,7 +1090,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index
   HRESULT hr = Check_Draw(type, count, &elements);
   if (FAILED(hr)) return hr;
   if (!data || !indices || stride == 0 || (ifmt != D3DFMT_INDEX16 && ifmt != D3DFMT_INDEX32) ||
-      Is_Shader_Handle(S.VertexShader) || stride < FVF_Vertex_Size(S.VertexShader))
+      stride < Stream_Need(*this, 0))
     return D3DERR_INVALIDCALL;
   const bool i32 = ifmt == D3DFMT_INDEX32;
   const uint8_t* ip = static_cast<const uint8_t*>(indices);
