@@ -8,9 +8,9 @@
 // gives "Passive.12"), and an entry's text written "{type}value" (or "{type}:value") gives the type and
 // the value; a text without braces is the value, of type "unknown". Empty entries are skipped.
 //
-// The sections come through KVSectionSource, the small view of an INI file that the loader needs:
-// the sections in file order with their names, and each section's entries in file order with their
-// names and value texts.
+// The sections come from an INIClass, or through KVSectionSource, the small view of an INI file that
+// the loader needs: the sections in file order with their names, and each section's entries in file
+// order with their names and value texts.
 
 #include <memory>
 #include <string>
@@ -60,6 +60,10 @@ class KVSectionSource {
   virtual const char* Entry_Value(int section, int entry) const = 0;
 };
 
+class INIClass;
+
 // Loads every section whose name equals the base or begins with the base and a backslash (the base
 // compared case-sensitively). True when at least one section matched.
 bool KV_Read_Sections(KVTripletList& list, const KVSectionSource& ini, const char* section_base);
+// The same over an INI database (a null database is reported).
+bool KV_Read_Sections(KVTripletList& list, const INIClass* ini, const char* section_base);

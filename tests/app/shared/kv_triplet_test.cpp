@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "Qflib/bytesource.h"
+#include "Qflib/ini.h"
 #include "report_capture.h"
 
 namespace {
@@ -115,6 +117,31 @@ TEST(KVTriplets, OverlongTextsAreCutOrRefused) {
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Find(nullptr), nullptr);
   EXPECT_EQ(list.Get(1), nullptr);
+}
+
+TEST(KVTriplets, ReadsAnIniDatabase) {
+  ReportCapture reports;
+  const std::string text =
+      "[Abilities]\r\n12={int}5\r\n"
+      "[Abilities\\Passive]\r\nShield={float}:1.5\r\nNote=a:b\r\n"
+      "[AbilitiesX]\r\n1={int}1\r\n";
+  BufferSourceClass source(text.data(), static_cast<int>(text.size()));
+  INIClass ini;
+  ASSERT_TRUE(ini.Load(source));
+
+  KVTripletList list;
+  EXPECT_TRUE(KV_Read_Sections(list, &ini, "Abilities"));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_STREQ(list.Find("12")->Value, "5");
+  EXPECT_STREQ(list.Find("12")->Type, "int");
+  EXPECT_STREQ(list.Find("Passive.Shield")->Value, "1.5");
+  EXPECT_STREQ(list.Find("Passive.Shield")->Type, "float");
+  EXPECT_STREQ(list.Find("Passive.Note")->Value, "a:b");
+  EXPECT_STREQ(list.Find("Passive.Note")->Type, "unknown");
+  EXPECT_EQ(reports.Count(), 0u);
+
+  EXPECT_FALSE(KV_Read_Sections(list, static_cast<const INIClass*>(nullptr), "Abilities"));
+  EXPECT_TRUE(reports.Has("ASSERTION FAILED: ini"));
 }
 
 }  // namespace
