@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "Qflib/vector.h"
 #include "Qflib/wwstring.h"
 
+void Split_String(GrowableVectorClass<StringClass>& pieces, const char* source, const char* separator);
 void Split_String(std::vector<StringClass>& pieces, const char* source, const char* separator);

@@ -41,6 +41,19 @@ TEST(SplitString, Cases) {
   for (const Case& c : cases) EXPECT_EQ(Split(c.source, c.separator), c.expected) << c.source;
 }
 
+TEST(SplitString, IntoAGrowableVector) {
+  GrowableVectorClass<StringClass> pieces;
+  pieces.Add(StringClass("stale"));
+  Split_String(pieces, "Hull/Wing//Engine/", "/");
+  ASSERT_EQ(pieces.Count(), 4);
+  EXPECT_STREQ(pieces[0].Peek_Buffer(), "Hull");
+  EXPECT_STREQ(pieces[1].Peek_Buffer(), "Wing");
+  EXPECT_STREQ(pieces[2].Peek_Buffer(), "");
+  EXPECT_STREQ(pieces[3].Peek_Buffer(), "Engine");
+  Split_String(pieces, "", "/");
+  EXPECT_EQ(pieces.Count(), 0);
+}
+
 TEST(SplitString, EmptySeparatorIsReported) {
   ReportCapture reports;
   EXPECT_EQ(Split("abc", ""), std::vector<std::string>{"abc"});
