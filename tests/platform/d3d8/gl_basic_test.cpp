@@ -62,3 +62,86 @@ TEST_F(GLDeviceTest, DrawsAgainAfterLossAndReset) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+#include <SDL2/SDL.h>
+
+namespace d3d8_test {
+namespace {
+
+struct VtxRhw {
+  float x, y, z, rhw;
+  D3DCOLOR c;
+};
+
+TEST_F(GLDeviceTest, ScreenSpaceVerticesHitTheirPixels) {
+  // Pixel centres sit on integer coordinates: a rectangle from 7.5 to 15.5 covers pixels 8..15.
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  const VtxRhw v[4] = {{7.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF}, {15.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF},
+                       {7.5f, 11.5f, 0.5f, 1, 0xFFFFFFFF}, {15.5f, 11.5f, 0.5f, 1, 0xFFFFFFFF}};
+  dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxRhw)), D3D_OK);
+  auto px = Read();
+  EXPECT_TRUE(Near(px[4 * kW + 8], 0xFFFFFF, 0));
+  EXPECT_TRUE(Near(px[11 * kW + 15], 0xFFFFFF, 0));
+  EXPECT_TRUE(Near(px[4 * kW + 7], 0, 0));
+  EXPECT_TRUE(Near(px[3 * kW + 8], 0, 0));
+  EXPECT_TRUE(Near(px[12 * kW + 15], 0, 0));
+  EXPECT_TRUE(Near(px[11 * kW + 16], 0, 0));
+}
+
+TEST_F(GLDeviceTest, MipLevelsAreSampledWhenMinified) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(dev->CreateTexture(64, 64, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  owned.push_back(t);
+  const D3DCOLOR level_colour[7] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
+  for (UINT l = 0; l < t->GetLevelCount(); ++l) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(l, &lr, nullptr, 0), D3D_OK);
+    const UINT n = 64 >> l;
+    for (UINT y = 0; y < n; ++y)
+      for (UINT x = 0; x < n; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = level_colour[l];
+    ASSERT_EQ(t->UnlockRect(l), D3D_OK);
+  }
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+  // 64 texels over 16 pixels: level 2.
+  Quad(-1, 0.5f, -0.5f, 1, 0.5f, 0);
+  const VtxCT v[4] = {{-1, 1, .5f, ~0u, 0, 0}, {-0.5f, 1, .5f, ~0u, 1, 0}, {-1, 0.5f, .5f, ~0u, 0, 1}, {-0.5f, 0.5f, .5f, ~0u, 1, 1}};
+  dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
+  EXPECT_TRUE(Near(At(8, 8), 0x0000FF, 0)) << std::hex << At(8, 8);
+  // Without a mip filter only the top level is used.
+  dev->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
+  EXPECT_TRUE(Near(At(8, 8), 0xFF0000, 0)) << std::hex << At(8, 8);
+}
+
+TEST(GLWindowHandle, DeviceDrawsIntoTheGivenSdlWindow) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Window* win = SDL_CreateWindow("t", 0, 0, 40, 30, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;  // width and height 0: the window's client size
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  IDirect3DDevice8* dev = nullptr;
+  const HWND hwnd = plat::d3d8::Window_Handle_From_SDL(win);
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  EXPECT_EQ(pp.BackBufferWidth, 40u);
+  EXPECT_EQ(pp.BackBufferHeight, 30u);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);  // no depth buffer asked
+  std::vector<uint32_t> px(40 * 30);
+  ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(dev, px.data(), 40, 30));
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0x123456u);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+}  // namespace d3d8_test
