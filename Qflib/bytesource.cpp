@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Qflib/textutil.h"
 #include "Qflib/wwfile.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -217,58 +216,84 @@ inline void Append_Run(const char* run, int count, char* buffer, int limit, int&
 
 }  // namespace
 
-int Read_Line_Checked(DataSourceClass& source, char* buffer, int size, bool& end_of_data, LineReadInfo* info) {
+namespace {
+
+// Ends the line read so far: cut at a zero byte, trimmed as Trim_String does, terminated. Returns the
+// length.
+int Finish_Line(char* buffer, int stored, int dropped, LineReadInfo* info) {
+  int length = stored;
+  if (const void* zero = std::memchr(buffer, 0, static_cast<size_t>(stored))) {
+    length = static_cast<int>(static_cast<const char*>(zero) - buffer);
+  }
+  if (info != nullptr) {
+    info->Dropped = dropped;
+    info->HasZero = length != stored;
+  }
+  int first = 0;
+  while (first < length && static_cast<unsigned char>(buffer[first]) <= 32) ++first;
+  while (length > first && static_cast<unsigned char>(buffer[length - 1]) <= 32) --length;
+  length -= first;
+  if (first > 0 && length > 0) std::memmove(buffer, buffer + first, static_cast<size_t>(length));
+  buffer[length] = 0;
+  return length;
+}
+
+}  // namespace
+
+int Read_Line_Checked(BufferedSourceClass& source, char* buffer, int size, bool& end_of_data, LineReadInfo* info) {
   if (buffer == nullptr || size < 1) return 0;
+  if (!source.Buffer.Is_Valid()) {
+    return Read_Line_Checked(static_cast<DataSourceClass&>(source), buffer, size, end_of_data, info);
+  }
   const int limit = size - 1;
   int stored = 0;
   int dropped = 0;
-
-  auto* buffered = dynamic_cast<BufferedSourceClass*>(&source);
-  if (buffered != nullptr && buffered->Buffer.Is_Valid()) {
-    // Scan the buffered bytes directly; the same bytes are consumed as by reading one at a time.
-    for (;;) {
-      if (buffered->Available <= 0) {
-        const int got = buffered->DataSourceClass::Get(buffered->Buffer.Get_Buffer(), buffered->Buffer.Get_Size());
-        buffered->ReadPosition = 0;
-        buffered->Available = std::clamp(got, 0, buffered->Buffer.Get_Size());
-        if (buffered->Available == 0) {
-          end_of_data = true;
-          break;
-        }
-      }
-      const char* run = buffered->Buffer.Get_Buffer() + buffered->ReadPosition;
-      const char* lf = static_cast<const char*>(std::memchr(run, '\n', static_cast<size_t>(buffered->Available)));
-      const int length = lf != nullptr ? static_cast<int>(lf - run) : buffered->Available;
-      Append_Run(run, length, buffer, limit, stored, dropped);
-      const int consumed = length + (lf != nullptr ? 1 : 0);
-      buffered->ReadPosition += consumed;
-      buffered->Available -= consumed;
-      if (lf != nullptr) break;
-    }
-  } else {
-    for (;;) {
-      char c = 0;
-      if (source.Get(&c, 1) < 1) {
+  // Scan the buffered bytes directly; the same bytes are consumed as by reading one at a time.
+  for (;;) {
+    if (source.Available <= 0) {
+      const int got = source.DataSourceClass::Get(source.Buffer.Get_Buffer(), source.Buffer.Get_Size());
+      source.ReadPosition = 0;
+      source.Available = std::clamp(got, 0, source.Buffer.Get_Size());
+      if (source.Available == 0) {
         end_of_data = true;
         break;
       }
-      if (c == '\r') continue;
-      if (c == '\n') break;
-      if (stored < limit) {
-        buffer[stored++] = c;
-      } else {
-        ++dropped;
-      }
+    }
+    const char* run = source.Buffer.Get_Buffer() + source.ReadPosition;
+    const char* lf = static_cast<const char*>(std::memchr(run, '\n', static_cast<size_t>(source.Available)));
+    const int length = lf != nullptr ? static_cast<int>(lf - run) : source.Available;
+    Append_Run(run, length, buffer, limit, stored, dropped);
+    const int consumed = length + (lf != nullptr ? 1 : 0);
+    source.ReadPosition += consumed;
+    source.Available -= consumed;
+    if (lf != nullptr) break;
+  }
+  return Finish_Line(buffer, stored, dropped, info);
+}
+
+int Read_Line_Checked(DataSourceClass& source, char* buffer, int size, bool& end_of_data, LineReadInfo* info) {
+  if (buffer == nullptr || size < 1) return 0;
+  if (auto* buffered = dynamic_cast<BufferedSourceClass*>(&source); buffered != nullptr && buffered->Buffer.Is_Valid()) {
+    return Read_Line_Checked(*buffered, buffer, size, end_of_data, info);
+  }
+  const int limit = size - 1;
+  int stored = 0;
+  int dropped = 0;
+  for (;;) {
+    char c = 0;
+    if (source.Get(&c, 1) < 1) {
+      end_of_data = true;
+      break;
+    }
+    if (c == '\r') continue;
+    if (c == '\n') break;
+    if (stored < limit) {
+      buffer[stored++] = c;
+    } else {
+      ++dropped;
     }
   }
-
-  if (info != nullptr) {
-    info->Dropped = dropped;
-    info->HasZero = stored > 0 && std::memchr(buffer, 0, static_cast<size_t>(stored)) != nullptr;
-  }
-  buffer[stored] = 0;
-  Trim_String(buffer);
-  return static_cast<int>(std::strlen(buffer));
+  return Finish_Line(buffer, stored, dropped, info);
 }
 
 int Read_Line(DataSourceClass& source, char* buffer, int size, bool& end_of_data) {

@@ -121,7 +121,8 @@ class BufferedSourceClass : public DataSourceClass {
   int ReadPosition = 0;  // of the next byte to hand out, in the buffer
   int Available = 0;     // bytes in the buffer not yet handed out
 
-  friend int Read_Line(DataSourceClass& source, char* buffer, int size, bool& end_of_data);
+  friend int Read_Line_Checked(BufferedSourceClass& source, char* buffer, int size, bool& end_of_data,
+                               LineReadInfo* info);
   friend int Read_Line_Checked(DataSourceClass& source, char* buffer, int size, bool& end_of_data,
                                LineReadInfo* info);
 };
@@ -178,3 +179,4 @@ int Read_Line(DataSourceClass& source, char* buffer, int size, bool& end_of_data
 
 // Read_Line that also tells what was dropped or cut (info may be null).
 int Read_Line_Checked(DataSourceClass& source, char* buffer, int size, bool& end_of_data, LineReadInfo* info);
+int Read_Line_Checked(BufferedSourceClass& source, char* buffer, int size, bool& end_of_data, LineReadInfo* info);

@@ -258,6 +258,10 @@ INIEntryClass* INISectionClass::Find_Entry(const char* key) const {
   return static_cast<INIEntryClass*>(EntryIndex.Find(Name_CRC(key), key));
 }
 
+INIEntryClass* INISectionClass::Find_Entry(const char* key, int32_t crc) const {
+  return static_cast<INIEntryClass*>(EntryIndex.Find(crc, key));
+}
+
 void INISectionClass::Add_Entry(INIEntryClass* entry, int32_t crc) {
   EntryIndex.Add(crc, entry, entry->Get_Key());
   EntryList.Add_Tail(entry);
@@ -441,7 +445,7 @@ bool INIClass::Load_Lines(DataSourceClass& source) {
         continue;
       }
       const int32_t crc = Name_CRC(key, static_cast<size_t>(key_end - key));
-      if (section->Find_Entry(key) != nullptr) {
+      if (section->Find_Entry(key, crc) != nullptr) {
         Report_Duplicate("INIClass::Load", key, section_name);
         continue;
       }

@@ -114,6 +114,7 @@ class INISectionClass : public ListNodeClass {
 
   // The entry of that key, or null.
   INIEntryClass* Find_Entry(const char* key) const;
+  INIEntryClass* Find_Entry(const char* key, int32_t crc) const;
   // Appends the entry and indexes it.
   void Add_Entry(INIEntryClass* entry, int32_t crc);
   // Takes the entry out of the index and the list and destroys it.
