@@ -96,8 +96,9 @@ typedef ID3DXBuffer* LPD3DXBUFFER;
 
 // Creates a texture the device can make that is closest to the request:
 //   - width or height 0 or D3DX_DEFAULT becomes 256; each is raised to a power of two when the
-//     device needs that (mip-mapped textures always), made square when the device needs that,
-//     raised to a multiple of 4 for DXT formats and lowered to the device's maximum;
+//     device needs that (unless it takes other sizes for single-level textures), made square
+//     when the device needs that, raised to a multiple of 4 for DXT formats and lowered to the
+//     device's maximum;
 //   - MipLevels 0 or D3DX_DEFAULT gives the full chain down to 1 x 1; more levels than the chain
 //     holds give the full chain; a device without mip maps gets one level;
 //   - a format the device refuses for the usage is replaced by the nearest one it takes (more

@@ -167,7 +167,7 @@ HRESULT Load_Surface(IDirect3DSurface8* dst, const RECT* dst_rect, IDirect3DSurf
     {
       Surface_Lock l(src, D3DLOCK_READONLY);
       if (FAILED(l.Result)) return l.Result;
-      if (size_t(l.LR.Pitch) < Row_Bytes(sd.Format, sd.Width)) return D3DERR_INVALIDCALL;
+      if (l.LR.Pitch <= 0 || size_t(l.LR.Pitch) < Row_Bytes(sd.Format, sd.Width)) return D3DERR_INVALIDCALL;
       const uint8_t* bits = static_cast<const uint8_t*>(l.LR.pBits);
       for (long r = 0; r < rows; ++r)
         std::memcpy(bytes.data() + size_t(r) * row_bytes, bits + size_t(sr + r) * size_t(l.LR.Pitch) + size_t(sc) * unit,
@@ -175,7 +175,7 @@ HRESULT Load_Surface(IDirect3DSurface8* dst, const RECT* dst_rect, IDirect3DSurf
     }
     Surface_Lock l(dst, 0);
     if (FAILED(l.Result)) return l.Result;
-    if (size_t(l.LR.Pitch) < Row_Bytes(dd.Format, dd.Width)) return D3DERR_INVALIDCALL;
+    if (l.LR.Pitch <= 0 || size_t(l.LR.Pitch) < Row_Bytes(dd.Format, dd.Width)) return D3DERR_INVALIDCALL;
     uint8_t* bits = static_cast<uint8_t*>(l.LR.pBits);
     for (long r = 0; r < rows; ++r)
       std::memcpy(bits + size_t(dr + r) * size_t(l.LR.Pitch) + size_t(dc) * unit, bytes.data() + size_t(r) * row_bytes,
@@ -189,7 +189,7 @@ HRESULT Load_Surface(IDirect3DSurface8* dst, const RECT* dst_rect, IDirect3DSurf
   {
     Surface_Lock l(src, D3DLOCK_READONLY);
     if (FAILED(l.Result)) return l.Result;
-    if (size_t(l.LR.Pitch) < Row_Bytes(sd.Format, sd.Width)) return D3DERR_INVALIDCALL;
+    if (l.LR.Pitch <= 0 || size_t(l.LR.Pitch) < Row_Bytes(sd.Format, sd.Width)) return D3DERR_INVALIDCALL;
     Decode_Rect(sd.Format, static_cast<const uint8_t*>(l.LR.pBits), size_t(l.LR.Pitch), sd.Width, sd.Height, UINT(vx0),
                 UINT(vy0), UINT(vx1), UINT(vy1), source.data());
   }
@@ -232,7 +232,7 @@ HRESULT Load_Surface(IDirect3DSurface8* dst, const RECT* dst_rect, IDirect3DSurf
 
   Surface_Lock l(dst, 0);
   if (FAILED(l.Result)) return l.Result;
-  if (size_t(l.LR.Pitch) < Row_Bytes(dd.Format, dd.Width)) return D3DERR_INVALIDCALL;
+  if (l.LR.Pitch <= 0 || size_t(l.LR.Pitch) < Row_Bytes(dd.Format, dd.Width)) return D3DERR_INVALIDCALL;
   Encode_Rect(dd.Format, static_cast<uint8_t*>(l.LR.pBits), size_t(l.LR.Pitch), dd.Width, dd.Height, UINT(dx0),
               UINT(dy0), UINT(dx1), UINT(dy1), result.data());
   return D3D_OK;
