@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "Qflib/ref_ptr.h"
@@ -818,4 +819,31 @@ TEST(GridCull, DamagedDataLeavesTheGridUnchanged) {
     grid.Collect_Objects(Vector3(20, 20, 20));
     EXPECT_EQ(Collected(grid), (std::vector<int>{1}));
   }
+}
+
+TEST(CullPools, SystemsOnSeveralThreadsShareThePools) {
+  const int nodes_before = BoxTreeCullSystemClass::Get_Pool_Node_Count();
+  const int links_before = BoxTreeCullSystemClass::Get_Pool_Link_Count();
+  const int grid_links_before = GridCullSystemClass::Get_Pool_Link_Count();
+  auto work = [](unsigned seed) {
+    std::vector<ObjPtr> objs = Random_Objects(300, seed, 80.0f, 3.0f);
+    for (int round = 0; round < 5; ++round) {
+      BoxTreeCullSystemClass tree;
+      GridCullSystemClass grid;
+      for (size_t i = 0; i < objs.size(); ++i) {
+        if (i % 2 == 0) {
+          tree.Add_Object(objs[i].Peek());
+        } else {
+          grid.Link_Object(objs[i].Peek());
+        }
+      }
+      for (size_t i = 0; i < objs.size(); i += 4) tree.Remove_Object(objs[i].Peek());
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 4; ++t) threads.emplace_back(work, 100 + t);
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(BoxTreeCullSystemClass::Get_Pool_Node_Count(), nodes_before);
+  EXPECT_EQ(BoxTreeCullSystemClass::Get_Pool_Link_Count(), links_before);
+  EXPECT_EQ(GridCullSystemClass::Get_Pool_Link_Count(), grid_links_before);
 }
