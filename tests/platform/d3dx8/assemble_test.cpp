@@ -127,3 +127,21 @@ TEST(Assemble, BadTextIsReportedWithItsLine) {
   LPD3DXBUFFER code = nullptr;
   EXPECT_EQ(D3DXAssembleShader(nullptr, 7, 0, nullptr, &code, nullptr), D3DERR_INVALIDCALL);
 }
+
+// The device takes what the assembler gives.
+class AssembleDevice : public d3dx8_test::DeviceTest {};
+
+TEST_F(AssembleDevice, DeviceTakesTheTokens) {
+  const Result vs = Assemble("vs.1.1\ndp4 oPos.x, v0, c1\ndp4 oPos.y, v0, c2\ndp4 oPos.z, v0, c3\ndp4 oPos.w, v0, c4\n"
+                             "mov oD0, v2\nmov oT0, v3\n");
+  ASSERT_EQ(vs.Hr, D3D_OK) << vs.Errors;
+  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                        D3DVSD_REG(2, D3DVSDT_D3DCOLOR), D3DVSD_REG(3, D3DVSDT_FLOAT2), D3DVSD_END()};
+  DWORD handle = 0;
+  ASSERT_EQ(dev->CreateVertexShader(decl, vs.Tokens.data(), &handle, 0), D3D_OK);
+  EXPECT_EQ(dev->DeleteVertexShader(handle), D3D_OK);
+  const Result ps = Assemble("ps.1.1\ntex t0\nmov r0, t0\n");
+  ASSERT_EQ(ps.Hr, D3D_OK) << ps.Errors;
+  ASSERT_EQ(dev->CreatePixelShader(ps.Tokens.data(), &handle), D3D_OK);
+  EXPECT_EQ(dev->DeletePixelShader(handle), D3D_OK);
+}

@@ -1,5 +1,8 @@
 // D3DXCreateCubeTextureFromFileA: DDS cube files built in memory, read through the file reader.
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -218,4 +221,25 @@ TEST_F(CubeTexture, SizesTheDeviceRefuses) {
   IDirect3DCubeTexture8* cube = nullptr;
   EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, "six.dds", &cube), D3DERR_NOTAVAILABLE);
   EXPECT_EQ(cube, nullptr);
+}
+
+// Without an installed reader the file is read from the disk by its name.
+TEST_F(CubeTexture, DefaultReaderReadsTheDisk) {
+  char path[] = "/tmp/d3dx8_cube_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  Dds_Spec s;
+  s.Levels = 1;
+  const auto bytes = Make_Dds(s);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  close(fd);
+  const plat::d3dx8::File_Reader mine = plat::d3dx8::Set_File_Reader({});
+  IDirect3DCubeTexture8* cube = nullptr;
+  EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, path, &cube), D3D_OK);
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(Level_Bytes(cube, 5, 0), std::vector<uint8_t>(bytes.end() - 64, bytes.end()));
+  cube->Release();
+  unlink(path);
+  EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, path, &cube), D3DERR_NOTFOUND);
+  plat::d3dx8::Set_File_Reader(mine);
 }
