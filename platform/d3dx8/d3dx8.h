@@ -148,8 +148,8 @@ HRESULT D3DXGetErrorStringA(HRESULT hr, char* pBuffer, UINT BufferLen);
 // token stream that CreateVertexShader and CreatePixelShader take. Flags and the constant table
 // are not used (*ppConstants is set to null). On failure the result is D3DXERR_INVALIDDATA and
 // *ppCompilationErrors (when asked for) holds lines "(line) error: text". Comments (// and ;),
-// blank lines, def, and the modifiers _bx2, _bias, _x2, _x4, _d2, _sat, negation, write masks,
-// swizzles and relative addressing a0.x are understood.
+// blank lines, def, co-issue (+), the modifiers _bx2, _bias, _x2, _x4, _d2, _sat, 1-, negation,
+// write masks, swizzles, c[n] and relative addressing c[a0.x + n] are understood.
 HRESULT D3DXAssembleShader(const void* pSrcData, UINT SrcDataLen, DWORD Flags, LPD3DXBUFFER* ppConstants,
                            LPD3DXBUFFER* ppCompiledShader, LPD3DXBUFFER* ppCompilationErrors);
 

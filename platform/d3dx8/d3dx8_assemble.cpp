@@ -307,9 +307,12 @@ class Assembler {
       if (Pixel || s.back() != ']') return Fail("bad register \"" + text + "\"");
       std::string inner = s.substr(2, s.size() - 3);
       r.Type = REG_CONST;
-      r.Relative = true;
       const size_t a = inner.find("a0.x");
-      if (a == std::string::npos) return Fail("relative addressing needs a0.x in \"" + text + "\"");
+      r.Relative = a != std::string::npos;
+      if (!r.Relative) {  // c[n] is c n
+        if (!number(inner, 96, r.Number)) return Fail("bad constant register \"" + text + "\"");
+        return true;
+      }
       std::string offset = inner.substr(0, a) + inner.substr(a + 4);
       while (!offset.empty() && offset.front() == '+') offset.erase(0, 1);
       while (!offset.empty() && offset.back() == '+') offset.pop_back();

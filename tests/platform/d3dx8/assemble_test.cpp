@@ -63,7 +63,7 @@ TEST(Assemble, VertexProgramTokens) {
       "mov oD0, c[a0.x + 4].zyxw\n"
       "mov oT0.xy, v3\n"
       "rsq r1.w, -r1.x /* inline */\n"
-      "m4x4 r0, v0, c12\n"
+      "m4x4 r0, v0, c[12]\n"
       "def c95, 1.0, 0.5, -2, 0\n";
   const Result r = Assemble(text);
   ASSERT_EQ(r.Hr, D3D_OK) << r.Errors;
@@ -73,7 +73,7 @@ TEST(Assemble, VertexProgramTokens) {
       0x01, 0xD00F0000, 0xA0C62004,                          // mov oD0, c[a0.x + 4].zyxw
       0x01, 0xE0030000, 0x90E40003,                          // mov oT0.xy, v3
       0x07, 0x80080001, 0x81000001,                          // rsq r1.w, -r1.x
-      0x14, 0x800F0000, 0x90E40000, 0xA0E4000C,              // m4x4 r0, v0, c12
+      0x14, 0x800F0000, 0x90E40000, 0xA0E4000C,              // m4x4 r0, v0, c[12]
       0x51, 0xA00F005F, 0x3F800000, 0x3F000000, 0xC0000000, 0x00000000,  // def
       0x0000FFFF,
   };
@@ -109,7 +109,8 @@ TEST(Assemble, BadTextIsReportedWithItsLine) {
       {"vs.1.1\nmov v0, r0\n", "(2) error: \"v0\" cannot be written"},
       {"vs.1.1\nmov r0, oPos\n", "(2) error: \"oPos\" cannot be read"},
       {"vs.1.1\nmov r0, v0.xyzwx\n", "(2) error: bad swizzle"},
-      {"vs.1.1\nmov r0, c[4]\n", "(2) error: relative addressing needs a0.x"},
+      {"vs.1.1\nmov r0, c[a1.x]\n", "(2) error: bad constant register"},
+      {"vs.1.1\nmov r0, c[a0.x + 96]\n", "(2) error: bad constant offset"},
       {"vs.1.1\nmov_sat r0, v0\n", "(2) error: instruction modifiers are for pixel programs"},
       {"ps.1.1\nmov_x3 r0, v0\n", "(2) error: unknown instruction modifier"},
       {"ps.1.1\ndef c0, 1, 2, x, 4\n", "(2) error: bad number"},
