@@ -1,0 +1,380 @@
+#include "app/shared/character_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Qflib/rawfile.h"
+#include "Qflib/registry.h"
+#include "app/dbgmgr/debug_report.h"
+#include "app/shared/strconv_lib.h"
+#include "platform/kernel/files.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+constexpr const char* REPORT_HEADING = "Character Files";
+constexpr const char* CREATOR_KEY = "SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival";
+constexpr const char* const FolderSteps[] = {"Quillfen Studios", "Zeltrane", "Tessival"};
+
+// A disk file that remembers whether any operation failed (the base class only calls its error hook).
+class CheckedDiskFile : public DiskFileClass {
+ public:
+  explicit CheckedDiskFile(const char* name) : DiskFileClass(name) {}
+  void Error(int error, bool, const char*) override {
+    Failed = true;
+    LastError = error;
+  }
+  bool Failed = false;
+  int LastError = 0;
+};
+
+// The folder of the running program, ending in "/"; empty when it cannot be told.
+std::string Program_Folder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return std::string();
+  std::string text(path.data(), static_cast<size_t>(length));
+  const size_t cut = text.find_last_of('/');
+  if (cut == std::string::npos) return std::string();
+  return text.substr(0, cut + 1);
+}
+
+// Creates one folder; true when it exists afterwards (made now or there before).
+bool Make_Folder(const std::string& folder) {
+  const std::string disk = plat::Resolve_Path(folder);
+  if (::mkdir(disk.c_str(), 0755) == 0 || errno == EEXIST) {
+    plat::Forget_Folder_Cache();
+    return plat::Folder_Exists(folder);
+  }
+  return false;
+}
+
+bool Read_Whole_File(const char* name, std::vector<uint8_t>& bytes, bool& opened) {
+  CheckedDiskFile file(name);
+  opened = file.Open(FileClass::READ);
+  if (!opened) return false;
+  const int size = file.Size();
+  if (size != CHARACTER_FILE_SIZE) {
+    file.Close();
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has %d bytes, not %d", name, size,
+                CHARACTER_FILE_SIZE);
+    return false;
+  }
+  bytes.assign(CHARACTER_FILE_SIZE, 0);
+  const int got = file.Read(bytes.data(), CHARACTER_FILE_SIZE);
+  file.Close();
+  if (got != CHARACTER_FILE_SIZE) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be read whole (%d of %d bytes)", name,
+                got, CHARACTER_FILE_SIZE);
+    return false;
+  }
+  return true;
+}
+
+uint32_t Stored_Checksum(const std::vector<uint8_t>& bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+bool Checksum_Matches(const std::vector<uint8_t>& bytes, const char* name) {
+  const uint32_t stored = Stored_Checksum(bytes);
+  const uint32_t computed = Character_File_Checksum(bytes.data() + 4, CHARACTER_PAYLOAD_SIZE);
+  if (stored == computed) return true;
+  Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has checksum %u, expected %u", name, stored,
+              computed);
+  return false;
+}
+
+// ---- Range checks --------------------------------------------------------------------------------
+
+class RangeChecker {
+ public:
+  explicit RangeChecker(const char* source) : Source(source ? source : "") {}
+
+  template <class T>
+  void Clamp(T& value, T low, T high, const char* field) {
+    if (value >= low && value <= high) return;
+    const T mended = value < low ? low : high;
+    Report(field, static_cast<double>(value), static_cast<double>(mended));
+    value = mended;
+  }
+  // A value outside low..high becomes replacement (a stand-in rather than the nearest end).
+  template <class T>
+  void Replace(T& value, T low, T high, T replacement, const char* field) {
+    if (value >= low && value <= high) return;
+    Report(field, static_cast<double>(value), static_cast<double>(replacement));
+    value = replacement;
+  }
+  void Unit(float& value, const char* field) {
+    if (std::isnan(value)) {
+      Report(field, 0.0, 0.0);
+      value = 0.0f;
+      return;
+    }
+    Clamp(value, 0.0f, 1.0f, field);
+  }
+  void Colour(Vector3& colour, const char* field) {
+    Unit(colour.x, field);
+    Unit(colour.y, field);
+    Unit(colour.z, field);
+  }
+  bool Require(int value, int low, int high, const char* field) {
+    if (value >= low && value <= high) return true;
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %d is outside %d..%d; not loaded", Source,
+                field, value, low, high);
+    return false;
+  }
+
+ private:
+  void Report(const char* field, double was, double now) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %g is out of range; %g used", Source, field,
+                was, now);
+  }
+  const char* Source;
+};
+
+}  // namespace
+
+// ---- Label ---------------------------------------------------------------------------------------
+
+void CharacterLabelClass::Set_Text(const char* text) { Fixed_Width_Copy(Text, LABEL_SIZE, text); }
+
+bool CharacterLabelClass::Write(LinearBuffer& buffer) { return RecordWire::Put_Bytes(buffer, Text, LABEL_SIZE); }
+
+bool CharacterLabelClass::Read(LinearBuffer& buffer) {
+  char bytes[LABEL_SIZE];
+  if (!RecordWire::Get_Bytes(buffer, bytes, LABEL_SIZE)) return false;
+  std::memcpy(Text, bytes, LABEL_SIZE);
+  Text[LABEL_SIZE - 1] = 0;
+  return true;
+}
+
+// ---- Names ---------------------------------------------------------------------------------------
+
+uint32_t Character_File_Checksum(const uint8_t* payload, int length) {
+  if (payload == nullptr || length <= 0) return 0;
+  // The sum of (b0 + i) for i = 0 .. length - 1, modulo 2^32.
+  const uint64_t l = static_cast<uint64_t>(length);
+  return static_cast<uint32_t>(l * payload[0] + l * (l - 1) / 2);
+}
+
+StringClass Get_Character_Folder() {
+  RegistryClass creator(CREATOR_KEY);
+  if (!creator.Is_Open()) return StringClass();
+
+  RegistryClass shell(plat::SHELL_FOLDERS_KEY);
+  StringClass common;
+  shell.Get_String(common, plat::COMMON_APP_DATA_VALUE, "");
+  if (common.Is_Empty()) return StringClass(Program_Folder().c_str());
+
+  std::string folder = common.Peek_Buffer();
+  for (const char* step : FolderSteps) {
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    folder += step;
+    if (!Make_Folder(folder)) {
+      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "cannot create the folder %s (%s)", folder.c_str(),
+                  std::strerror(errno));
+      return StringClass();
+    }
+  }
+  folder += '/';
+  return StringClass(folder.c_str());
+}
+
+StringClass Get_Character_File_Name(const char* folder, int slot) {
+  if (folder == nullptr || slot < 0 || slot >= CHARACTER_SLOT_COUNT) return StringClass();
+  // Joined rather than formatted, so that a long folder is never cut.
+  StringClass name(folder);
+  name += "Avatar";
+  name += static_cast<char>('1' + slot);
+  name += ".dat";
+  return name;
+}
+
+// ---- Range checks of records read from outside ---------------------------------------------------
+
+bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship, const char* source) {
+  RangeChecker check(source);
+  if (!check.Require(desc.avatar_type, AVATAR_TYPE_PLAYER, AVATAR_TYPE_PLAYER, "avatar_type") ||
+      !check.Require(desc.race, 0, AVATAR_RACE_COUNT - 1, "race") ||
+      !check.Require(desc.profession, 0, AVATAR_PLAYER_PROFESSION_COUNT - 1, "profession") ||
+      !check.Require(desc.gender, 0, AVATAR_GENDER_COUNT - 1, "gender") ||
+      !check.Require(ship.Race, 0, SHIP_RACE_COUNT - 1, "ship Race") ||
+      !check.Require(ship.Profession, 0, SHIP_PROFESSION_COUNT - 1, "ship Profession"))
+    return false;
+
+  // Moods 0..3; shirt and pants styles 0..2; part, texture and weapon numbers are never negative.
+  check.Replace(desc.mood_type, 0, 3, 0, "mood_type");
+  check.Clamp<int8_t>(desc.body_type, 0, 2, "body_type");
+  check.Clamp<int8_t>(desc.pants_type, 0, 2, "pants_type");
+  const struct {
+    int8_t* Member;
+    const char* Name;
+  } numbers[] = {{&desc.personality, "personality"},
+                 {&desc.nlp, "nlp"},
+                 {&desc.head_type, "head_type"},
+                 {&desc.hair_num, "hair_num"},
+                 {&desc.ear_num, "ear_num"},
+                 {&desc.goggle_num, "goggle_num"},
+                 {&desc.beard_num, "beard_num"},
+                 {&desc.weapon_hip_num, "weapon_hip_num"},
+                 {&desc.weapon_unique_num, "weapon_unique_num"},
+                 {&desc.weapon_back_num, "weapon_back_num"},
+                 {&desc.head_texture_num, "head_texture_num"},
+                 {&desc.tattoo_texture_num, "tattoo_texture_num"}};
+  for (const auto& n : numbers) check.Clamp<int8_t>(*n.Member, 0, INT8_MAX, n.Name);
+
+  check.Unit(desc.tattoo_offset.x, "tattoo_offset");
+  check.Unit(desc.tattoo_offset.y, "tattoo_offset");
+  if (!std::isfinite(desc.tattoo_offset.z)) check.Replace(desc.tattoo_offset.z, 1.0f, 1.0f, 1.0f, "tattoo_offset");
+  check.Colour(desc.hair_color, "hair_color");
+  check.Colour(desc.beard_color, "beard_color");
+  check.Colour(desc.eye_color, "eye_color");
+  check.Colour(desc.skin_color, "skin_color");
+  check.Colour(desc.shirt_primary_color, "shirt_primary_color");
+  check.Colour(desc.shirt_secondary_color, "shirt_secondary_color");
+  check.Colour(desc.pants_primary_color, "pants_primary_color");
+  check.Colour(desc.pants_secondary_color, "pants_secondary_color");
+  check.Replace(desc.shirt_primary_metal, AVATAR_METAL_NONE, AVATAR_METAL_LAST, AVATAR_METAL_NONE, "shirt_primary_metal");
+  check.Replace(desc.shirt_secondary_metal, AVATAR_METAL_NONE, AVATAR_METAL_LAST, AVATAR_METAL_NONE,
+                "shirt_secondary_metal");
+  check.Replace(desc.pants_primary_metal, AVATAR_METAL_NONE, AVATAR_METAL_LAST, AVATAR_METAL_NONE, "pants_primary_metal");
+  check.Replace(desc.pants_secondary_metal, AVATAR_METAL_NONE, AVATAR_METAL_LAST, AVATAR_METAL_NONE,
+                "pants_secondary_metal");
+  for (float* weights : {desc.body_weight, desc.head_weight}) {
+    const char* name = weights == desc.body_weight ? "body_weight" : "head_weight";
+    float sum = 0.0f;
+    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) {
+      check.Unit(weights[i], name);
+      sum += weights[i];
+    }
+    // The figure divides by the sum of its weights: all zero means the normal shape.
+    if (sum <= 0.0f) {
+      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s all zero; the normal shape used",
+                  source ? source : "", name);
+      weights[0] = 1.0f;
+    }
+  }
+  desc.avatar_first_name[AVATAR_NAME_LENGTH - 1] = 0;
+  desc.avatar_last_name[AVATAR_NAME_LENGTH - 1] = 0;
+
+  check.Clamp(ship.HullStyle, 0, 2, "HullStyle");
+  check.Clamp(ship.WingStyle, 0, 2, "WingStyle");
+  ship.ShipName[SHIP_NAME_LENGTH - 1] = 0;
+  check.Colour(ship.ShipNameColor, "ShipNameColor");
+  for (ShipPartAttributesClass& part : ship.PartAttributes) {
+    for (ShipPartSettingsClass& setting : part.Settings) {
+      check.Colour(setting.Color, "part Color");
+      check.Replace<int32_t>(setting.Metal, SHIP_METAL_NONE, SHIP_METAL_COPPER, SHIP_METAL_NONE, "part Metal");
+    }
+  }
+  return true;
+}
+
+// ---- Load, save, delete --------------------------------------------------------------------------
+
+bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
+                         ShipCustomizationClass& ship, CharacterLabelClass& label) {
+  info = CharacterInfoClass();
+  if (folder == nullptr || folder[0] == 0) return false;
+  const StringClass name = Get_Character_File_Name(folder, slot);
+  if (name.Is_Empty()) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
+    return false;
+  }
+
+  std::vector<uint8_t> bytes;
+  bool opened = false;
+  if (!Read_Whole_File(name, bytes, opened)) return false;  // a missing file is an empty slot
+  if (!Checksum_Matches(bytes, name)) return false;
+
+  // Read into copies, so that a refused file changes nothing.
+  AvatarDescClass new_desc = desc;
+  ShipCustomizationClass new_ship = ship;
+  CharacterLabelClass new_label = label;
+  LinearBuffer buffer(bytes.data() + 4, CHARACTER_PAYLOAD_SIZE, 1024, true);
+  buffer.Seek(0);
+  if (!new_desc.Read(buffer) || !new_ship.Read(buffer) || !new_label.Read(buffer)) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be read", name.Peek_Buffer());
+    return false;
+  }
+  if (!Check_Character_Records(new_desc, new_ship, name)) return false;
+
+  new_ship.TechLevel = 0;  // not carried by the file
+  desc = new_desc;
+  ship = new_ship;
+  label = new_label;
+  info.avatar_id = -1;  // all ones: the slot is used
+  info.shard_id = -1;
+  return true;
+}
+
+bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, ShipCustomizationClass& ship,
+                         CharacterLabelClass& label) {
+  if (folder == nullptr || folder[0] == 0) return false;
+  const StringClass name = Get_Character_File_Name(folder, slot);
+  if (name.Is_Empty()) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
+    return false;
+  }
+
+  LinearBuffer payload(CHARACTER_PAYLOAD_SIZE, 1024);
+  if (!desc.Write(payload) || !ship.Write(payload) || !label.Write(payload) ||
+      payload.Get_Size() != CHARACTER_PAYLOAD_SIZE) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be assembled",
+                name.Peek_Buffer());
+    return false;
+  }
+  std::vector<uint8_t> bytes(CHARACTER_FILE_SIZE);
+  const uint32_t checksum = Character_File_Checksum(payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
+  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(checksum >> (8 * i));
+  std::memcpy(bytes.data() + 4, payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
+
+  // Written beside the file under another name, checked, then renamed over it.
+  StringClass temporary(name);
+  temporary += ".tmp";
+  const auto fail = [&](const char* what) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be saved: %s", name.Peek_Buffer(), what);
+    plat::Delete_File(temporary.Peek_Buffer());
+    return false;
+  };
+  {
+    CheckedDiskFile file(temporary);
+    if (!file.Open(FileClass::WRITE)) return fail("the file cannot be created");
+    const int written = file.Write(bytes.data(), CHARACTER_FILE_SIZE);
+    file.Close();
+    if (written != CHARACTER_FILE_SIZE || file.Failed) return fail("writing failed");
+  }
+  std::vector<uint8_t> check;
+  bool opened = false;
+  if (!Read_Whole_File(temporary, check, opened) || check != bytes) return fail("the written file reads back wrong");
+  if (!plat::Rename_File(temporary.Peek_Buffer(), name.Peek_Buffer())) return fail("the file cannot be renamed");
+  return true;
+}
+
+bool Delete_Character_File(const char* folder, int slot) {
+  if (folder == nullptr || folder[0] == 0) return false;
+  const StringClass name = Get_Character_File_Name(folder, slot);
+  if (name.Is_Empty()) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
+    return false;
+  }
+  // Opened for reading only: opening for reading and writing would create a missing file.
+  std::vector<uint8_t> bytes;
+  bool opened = false;
+  if (!Read_Whole_File(name, bytes, opened)) return false;
+  if (!Checksum_Matches(bytes, name)) return false;  // a damaged file stays on disk
+  CheckedDiskFile file(name);
+  if (!file.Delete()) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be deleted", name.Peek_Buffer());
+    return false;
+  }
+  return true;
+}

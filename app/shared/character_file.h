@@ -1,0 +1,81 @@
+#pragma once
+// Character files: each of the creator's five slots is kept in a file of its own, from which the full
+// game imports the characters later, and CharacterLabelClass, the slot's free text label (the heading
+// of its poster), the file's third record.
+//
+// The folder: empty (character files switched off) unless the registry key
+// "SOFTWARE\Quillfen Studios\Zeltrane\Tessival" exists; then "<Common AppData>/Quillfen Studios/
+// Zeltrane/Tessival/", created as needed, or the program's own folder when "Common AppData" is empty.
+// File names: the folder, "Avatar", the slot number counted from 1, ".dat".
+//
+// File layout, 564 bytes:
+//     0   4  checksum, unsigned 32-bit little-endian, over the payload
+//     4 239  the avatar description as it writes itself
+//   243 193  the ship customisation as it writes itself
+//   436 128  the label text, raw
+// The checksum of a payload of L bytes whose first byte is b0 is the sum of (b0 + i) for i = 0..L-1,
+// modulo 2^32: only the first byte and the length enter it (194040 for a first byte "C"). Files
+// already stored and the game that imports them rely on exactly this formula, so it cannot catch
+// damage; loading therefore also checks every field of the records against its range.
+//
+// Loading refuses, with a report and without touching the file, a file whose size or checksum is
+// wrong or whose race, profession, gender or kind lies outside its table; values that only look
+// wrong (part numbers, colours, metals, morph weights) are brought into range with a report. Saving
+// writes a temporary file, reads it back, and renames it into place; any failure is reported and the
+// earlier file stays whole.
+
+#include <cstdint>
+
+#include "Qflib/wwstring.h"
+#include "app/shared/avatar_desc.h"
+#include "app/shared/serializable.h"
+#include "app/shared/shipcust_desc.h"
+
+class CharacterLabelClass : public SerializableClass {
+ public:
+  static constexpr int LABEL_SIZE = 128;
+
+  // Copies at most 127 characters and fills the rest of the label with zero bytes.
+  void Set_Text(const char* text);
+  const char* Get_Text() const { return Text; }
+
+  bool Write(LinearBuffer& buffer) override;
+  // Reads the 128 bytes; the text always ends with a zero.
+  bool Read(LinearBuffer& buffer) override;
+  int Get_Size() const override { return LABEL_SIZE; }
+
+ private:
+  char Text[LABEL_SIZE] = {};
+};
+
+constexpr int CHARACTER_SLOT_COUNT = 5;
+constexpr int CHARACTER_PAYLOAD_SIZE = AvatarDescClass::WIRE_SIZE + ShipCustomizationClass::WIRE_SIZE +
+                                       CharacterLabelClass::LABEL_SIZE;  // 560
+constexpr int CHARACTER_FILE_SIZE = 4 + CHARACTER_PAYLOAD_SIZE;         // 564
+
+// The checksum word of a payload (0 for an empty one).
+uint32_t Character_File_Checksum(const uint8_t* payload, int length);
+
+// The character folder, ending in a separator, or empty when character files are switched off.
+StringClass Get_Character_Folder();
+// The slot's file name in the folder ("Avatar1.dat" for slot 0); empty for a slot outside 0..4.
+StringClass Get_Character_File_Name(const char* folder, int slot);
+
+// Resets the slot's character info; then, when the slot's file is sound, reads the three records,
+// marks the info used (avatar_id all ones, shard_id -1) and sets the ship's TechLevel to 0. True when
+// a character was loaded; a missing file is no error, a damaged one is reported. The records are
+// changed only when the whole file was accepted.
+bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
+                         ShipCustomizationClass& ship, CharacterLabelClass& label);
+// Writes the slot's file; true when it is in place. Failures are reported (an empty folder is not a
+// failure: nothing is written and false is returned).
+bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, ShipCustomizationClass& ship,
+                         CharacterLabelClass& label);
+// Deletes the slot's file when it is a sound character file; a file that fails the check stays.
+// True when a file was deleted.
+bool Delete_Character_File(const char* folder, int slot);
+
+// Brings the fields of records read from outside into their ranges. False (reported) when a field
+// cannot be mended: a kind other than player, or a race, profession or gender outside its table.
+// Every value that had to be changed is reported, naming the source.
+bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship, const char* source);
