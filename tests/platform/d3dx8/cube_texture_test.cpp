@@ -16,7 +16,7 @@ void Put32(std::vector<uint8_t>& b, size_t off, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[off + i] = uint8_t(v >> (8 * i));
 }
 
-struct Dds_Spec {
+struct Dds_Layout {
   uint32_t Edge = 4;
   uint32_t Levels = 3;
   uint32_t PfFlags = 0x41;  // RGB with alpha
@@ -27,7 +27,7 @@ struct Dds_Spec {
 };
 
 // A cube file: face f, level l, pixel/byte i holds a value made of (f, l, i).
-std::vector<uint8_t> Make_Dds(const Dds_Spec& s) {
+std::vector<uint8_t> Make_Dds(const Dds_Layout& s) {
   std::vector<uint8_t> b(128, 0);
   Put32(b, 0, 0x20534444);
   Put32(b, 4, 124);
@@ -94,8 +94,8 @@ class CubeTexture : public DeviceTest {
 
 // Uncompressed and compressed files load every face and level as stored.
 TEST_F(CubeTexture, LoadsEveryFaceAndLevel) {
-  Dds_Spec argb;
-  Dds_Spec dxt1;
+  Dds_Layout argb;
+  Dds_Layout dxt1;
   dxt1.Edge = 8;
   dxt1.Levels = 4;
   dxt1.PfFlags = 0x4;
@@ -103,30 +103,30 @@ TEST_F(CubeTexture, LoadsEveryFaceAndLevel) {
   dxt1.Bits = dxt1.R = dxt1.G = dxt1.B = dxt1.A = 0;
   dxt1.BytesPerPixel = 0;
   dxt1.BlockBytes = 8;
-  Dds_Spec dxt5 = dxt1;
+  Dds_Layout dxt5 = dxt1;
   dxt5.FourCC = MAKEFOURCC('D', 'X', 'T', '5');
   dxt5.BlockBytes = 16;
   struct Case {
     const char* Name;
-    Dds_Spec Spec;
+    Dds_Layout Layout;
     D3DFORMAT Format;
   };
   for (const Case& c : {Case{"argb", argb, D3DFMT_A8R8G8B8}, Case{"dxt1", dxt1, D3DFMT_DXT1}, Case{"dxt5", dxt5, D3DFMT_DXT5}}) {
     SCOPED_TRACE(c.Name);
-    const auto bytes = Make_Dds(c.Spec);
+    const auto bytes = Make_Dds(c.Layout);
     files["Data\\sky.dds"] = bytes;
     IDirect3DCubeTexture8* cube = nullptr;
     ASSERT_EQ(D3DXCreateCubeTextureFromFileA(dev, "Data\\sky.dds", &cube), D3D_OK);
     ASSERT_NE(cube, nullptr);
-    ASSERT_EQ(cube->GetLevelCount(), c.Spec.Levels);
+    ASSERT_EQ(cube->GetLevelCount(), c.Layout.Levels);
     D3DSURFACE_DESC d{};
     ASSERT_EQ(cube->GetLevelDesc(0, &d), D3D_OK);
     EXPECT_EQ(d.Format, c.Format);
-    EXPECT_EQ(d.Width, c.Spec.Edge);
+    EXPECT_EQ(d.Width, c.Layout.Edge);
     EXPECT_EQ(d.Pool, D3DPOOL_MANAGED);
     size_t off = 128;
     for (UINT f = 0; f < 6; ++f) {
-      for (UINT l = 0; l < c.Spec.Levels; ++l) {
+      for (UINT l = 0; l < c.Layout.Levels; ++l) {
         const auto got = Level_Bytes(cube, f, l);
         ASSERT_LE(off + got.size(), bytes.size());
         EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + off)) << "face " << f << " level " << l;
@@ -140,7 +140,7 @@ TEST_F(CubeTexture, LoadsEveryFaceAndLevel) {
 
 // A format the device does not take as a texture is converted to the nearest one.
 TEST_F(CubeTexture, ConvertsFormatsTheDeviceLacks) {
-  Dds_Spec rgb;
+  Dds_Layout rgb;
   rgb.Levels = 1;
   rgb.PfFlags = 0x40;
   rgb.Bits = 24;
@@ -163,7 +163,7 @@ TEST_F(CubeTexture, ConvertsFormatsTheDeviceLacks) {
 
 // Every broken file fails cleanly and leaves the result null.
 TEST_F(CubeTexture, BrokenFilesFail) {
-  const auto good = Make_Dds(Dds_Spec{});
+  const auto good = Make_Dds(Dds_Layout{});
   struct Case {
     const char* Name;
     size_t Offset;  // field to overwrite, or SIZE_MAX to cut the file
@@ -214,7 +214,7 @@ TEST_F(CubeTexture, BrokenFilesFail) {
 
 // Faces the device cannot make: a size that is not a power of two.
 TEST_F(CubeTexture, SizesTheDeviceRefuses) {
-  Dds_Spec s;
+  Dds_Layout s;
   s.Edge = 6;
   s.Levels = 1;
   files["six.dds"] = Make_Dds(s);
@@ -228,7 +228,7 @@ TEST_F(CubeTexture, DefaultReaderReadsTheDisk) {
   char path[] = "/tmp/d3dx8_cube_XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
-  Dds_Spec s;
+  Dds_Layout s;
   s.Levels = 1;
   const auto bytes = Make_Dds(s);
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
