@@ -126,7 +126,8 @@ void Device_Frame(benchmark::State& state) {
   dev->SetIndices(ib, 0);
   float frame = 0;
   for (auto _ : state) {
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+    // As the engine does with a depth format that has stencil bits.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x00000000, 1.0f, 0);
     dev->BeginScene();
     for (int i = 0; i < kDraws; ++i) {
       D3DMATRIX w;
@@ -174,6 +175,7 @@ void Plain_GL_Frame(benchmark::State& state) {
   }
   SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
   if (!ctx) {
     state.SkipWithError("no context");
@@ -222,7 +224,7 @@ void Plain_GL_Frame(benchmark::State& state) {
   glViewport(0, 0, kW, kH);
   float frame = 0;
   for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (int i = 0; i < kDraws; ++i) {
       float w[16];
       World(i, frame, w);

@@ -126,7 +126,7 @@ GLenum Gl_Mode(D3DPRIMITIVETYPE t) {
 
 // Uniform groups whose values change independently; each program remembers which generation of
 // each group it last received.
-enum Group { G_XFORM, G_VP, G_TEXMAT, G_MAT, G_LIGHT, G_FOG, G_TF, G_AR, G_VSC, G_PSC, G_COUNT };
+enum Group { G_XFORM, G_PROJ, G_VP, G_TEXMAT, G_MAT, G_LIGHT, G_FOG, G_TF, G_AR, G_VSC, G_PSC, G_COUNT };
 
 struct Program {
   GLuint Id = 0;
@@ -218,7 +218,7 @@ class GLBackend final : public Backend {
   SDL_Window* Win = nullptr;
   bool OwnWindow = false;
   SDL_GLContext Ctx = nullptr;
-  bool S3tc = false, Aniso = false;
+  bool S3tc = false, Aniso = false, CopyImage = false;
   float MaxAniso = 1.0f;
   Uint16 SavedGamma[3][256];
   bool GammaSaved = false, GammaSet = false;
@@ -236,6 +236,15 @@ class GLBackend final : public Backend {
   GLuint UnitTex[8] = {};
   GLenum UnitTarget[8] = {};
   uint32_t EnabledAttribs = 0;
+  // The vertex layout last given to the card: buffer, stride, first byte and vertex format.
+  struct AttribState {
+    GLuint Vbo = 0;
+    UINT Stride = 0;
+    size_t Base = 0;
+    DWORD Format = 0;
+    bool operator==(const AttribState&) const = default;
+  } LastAttribs;
+  GLuint BoundIbo = ~0u;
 };
 
 GLBackend::~GLBackend() {
@@ -301,6 +310,7 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
     const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
     if (!e) continue;
     if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) S3tc = true;
+    if (!std::strcmp(e, "GL_ARB_copy_image")) CopyImage = true;
     if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") || !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))
       Aniso = true;
   }
@@ -388,7 +398,10 @@ void GLBackend::Surface_Created(SurfaceImpl& s) {
   if (s.SurfKind == SurfaceImpl::DEPTH) {
     glGenRenderbuffers(1, &s.GlRb);
     glBindRenderbuffer(GL_RENDERBUFFER, s.GlRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(s.Width), GLsizei(s.Height));
+    const GLenum fmt = Find_Format(s.Format)->Stencil ? GL_DEPTH24_STENCIL8
+                       : s.Format == D3DFMT_D16         ? GL_DEPTH_COMPONENT16
+                                                        : GL_DEPTH_COMPONENT24;
+    glRenderbufferStorage(GL_RENDERBUFFER, fmt, GLsizei(s.Width), GLsizei(s.Height));
   } else if (s.SurfKind == SurfaceImpl::RENDER_TARGET || s.SurfKind == SurfaceImpl::BACK_BUFFER) {
     glGenTextures(1, &s.GlTex);
     glActiveTexture(GL_TEXTURE0);
@@ -442,7 +455,9 @@ GLuint GLBackend::Fbo_For(SurfaceImpl* color, SurfaceImpl* depth) {
   glBindFramebuffer(GL_FRAMEBUFFER, f);
   Attach_Color(color);
   if (depth && depth->GlRb)
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->GlRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              Find_Format(depth->Format)->Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth->GlRb);
   const GLenum st = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (st != GL_FRAMEBUFFER_COMPLETE) std::fprintf(stderr, "3D device: render target incomplete (0x%x)\n", st);
   BoundFbo = f;
@@ -518,6 +533,8 @@ void GLBackend::Ensure_Buffer(BufCommon& b) {
 void GLBackend::Buffer_Destroyed(BufCommon& b) {
   if (!b.GlBuf) return;
   Current();
+  if (LastAttribs.Vbo == b.GlBuf) LastAttribs = AttribState{};
+  if (BoundIbo == b.GlBuf) BoundIbo = ~0u;
   glDeleteBuffers(1, &b.GlBuf);
   b.GlBuf = 0;
 }
@@ -603,8 +620,7 @@ void GLBackend::Present() {
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
   }
-  // The presented picture stays readable as the front buffer. Unless the swap effect keeps the
-  // back buffer, the two simply trade places, as a flipping chain does.
+  // The presented picture stays readable as the front buffer.
   if (!FrontTex || FrontW != w || FrontH != h || FrontFormat != bb->Format) {
     if (FrontTex) glDeleteTextures(1, &FrontTex);
     glGenTextures(1, &FrontTex);
@@ -620,18 +636,16 @@ void GLBackend::Present() {
     FrontH = h;
     FrontFormat = bb->Format;
   }
-  if (D.PP.SwapEffect == D3DSWAPEFFECT_COPY || D.PP.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC) {
+  // Copied, not traded: the back buffer keeps its picture as the swap effects allow, and the copy
+  // is a plain memory copy where the card offers one.
+  if (CopyImage) {
+    glCopyImageSubData(bb->GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, FrontTex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w),
+                       GLsizei(h), 1);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  } else {
-    std::swap(bb->GlTex, FrontTex);
-    for (auto& [key, fbo] : Fbos)
-      if (key.first == bb) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        Attach_Color(bb);
-      }
-    bb->GpuNewer = true;
   }
   HaveFront = true;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -770,9 +784,12 @@ void GLBackend::Compute_Groups(uint32_t dirty) {
   if (dirty & DIRTY_XFORM) {
     const D3DMATRIX wv = Multiply(s.World, s.View);
     Copy_Matrix(wv, U.WV);
-    Copy_Matrix(s.Proj, U.Proj);
     Normal_Matrix(wv, U.Nrm);
     ++Gen[G_XFORM];
+    if (std::memcmp(U.Proj, &s.Proj.m[0][0], 64) != 0) {
+      Copy_Matrix(s.Proj, U.Proj);
+      ++Gen[G_PROJ];
+    }
   }
   if (dirty & (DIRTY_VIEWPORT | DIRTY_TARGET)) {
     const D3DVIEWPORT8& vp = s.Viewport;
@@ -866,8 +883,11 @@ void GLBackend::Upload_Uniforms(Program& p) {
   if (p.Seen[G_XFORM] != Gen[G_XFORM]) {
     p.Seen[G_XFORM] = Gen[G_XFORM];
     if (p.uWV >= 0) glUniformMatrix4fv(p.uWV, 1, GL_FALSE, U.WV);
-    if (p.uProj >= 0) glUniformMatrix4fv(p.uProj, 1, GL_FALSE, U.Proj);
     if (p.uNrm >= 0) glUniformMatrix3fv(p.uNrm, 1, GL_FALSE, U.Nrm);
+  }
+  if (p.Seen[G_PROJ] != Gen[G_PROJ]) {
+    p.Seen[G_PROJ] = Gen[G_PROJ];
+    if (p.uProj >= 0) glUniformMatrix4fv(p.uProj, 1, GL_FALSE, U.Proj);
   }
   if (p.Seen[G_VP] != Gen[G_VP]) {
     p.Seen[G_VP] = Gen[G_VP];
@@ -1073,6 +1093,9 @@ void GLBackend::Prepare_Draw() {
 }
 
 void GLBackend::Setup_Attributes(const uint8_t* base, UINT stride, GLuint vbo) {
+  const AttribState now{vbo, stride, reinterpret_cast<size_t>(base), D.S.VertexShader};
+  if (vbo != ScratchVbo && now == LastAttribs) return;
+  LastAttribs = vbo == ScratchVbo ? AttribState{} : now;
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   uint32_t want = 0;
   auto attr = [&](unsigned loc, GLint size, GLenum type, bool norm, size_t off) {
@@ -1170,6 +1193,7 @@ void GLBackend::Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool in
     Setup_Attributes(nullptr, user->Stride, ScratchVbo);
     if (indexed) {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ScratchIbo);
+      BoundIbo = ScratchIbo;
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(user->IndexBytes), user->Indices, GL_STREAM_DRAW);
       glDrawRangeElements(mode, min_index, min_index + num_vertices - 1, GLsizei(elements),
                           user->Index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
@@ -1187,7 +1211,10 @@ void GLBackend::Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool in
   if (indexed) {
     IndexBufferImpl* ib = s.Indices;
     Ensure_Buffer(ib->B);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->B.GlBuf);
+    if (BoundIbo != ib->B.GlBuf) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->B.GlBuf);
+      BoundIbo = ib->B.GlBuf;
+    }
     const bool i32 = ib->B.Format == D3DFMT_INDEX32;
     glDrawRangeElements(mode, min_index, min_index + num_vertices - 1, GLsizei(elements),
                         i32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
