@@ -165,6 +165,29 @@ TEST_F(ProfileTest, EqualTextsAtTwoAddressesAreTwoNodesWithOneId) {
   EXPECT_EQ(Root()->Get_First_Child(), b);
 }
 
+TEST_F(ProfileTest, SecondaryScopesWalkTheSameTreeWithTheirOwnCursor) {
+  static const char main_scope[] = "primary cursor scope";
+  static const char second_scope[] = "secondary cursor scope";
+  static const char nested[] = "nested secondary scope";
+  {
+    ProfileScopeClass m(main_scope);
+    ProfileScopeClass s(second_scope, true);  // opens below the root: the second cursor is there
+    ProfileScopeClass n(nested, true);
+  }
+  const ProfileNodeClass* m = Child_Named(Root(), main_scope);
+  const ProfileNodeClass* s = Child_Named(Root(), second_scope);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(m->Get_First_Child(), nullptr);
+  EXPECT_NE(Child_Named(s, nested), nullptr);
+  // Both cursors are back at the root: a new scope on either opens below it.
+  static const char after[] = "after both cursors";
+  { ProfileScopeClass a(after); }
+  { ProfileScopeClass b(after, true); }
+  ASSERT_NE(Child_Named(Root(), after), nullptr);
+  EXPECT_EQ(Child_Named(Root(), after)->Get_Calls(), 2);
+}
+
 TEST_F(ProfileTest, AnotherThreadChangesNothing) {
   static const char outer[] = "main thread scope";
   static const char other[] = "other thread scope";
