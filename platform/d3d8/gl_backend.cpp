@@ -234,6 +234,8 @@ class GLBackend final : public Backend {
   uint32_t Gen[G_COUNT] = {};
   UniformValues U{};
   GLuint UnitTex[8] = {};
+  GLuint Samplers[8] = {};
+  DWORD SamplerState[8][8];
   GLenum UnitTarget[8] = {};
   uint32_t EnabledAttribs = 0;
   // The vertex layout last given to the card: buffer, stride, first byte and vertex format.
@@ -257,6 +259,7 @@ GLBackend::~GLBackend() {
     if (p->Id) glDeleteProgram(p->Id);
   for (auto& [k, f] : Fbos) glDeleteFramebuffers(1, &f);
   if (FrontTex) glDeleteTextures(1, &FrontTex);
+  glDeleteSamplers(8, Samplers);
   if (ReadFbo) glDeleteFramebuffers(1, &ReadFbo);
   if (ScratchVbo) glDeleteBuffers(1, &ScratchVbo);
   if (ScratchIbo) glDeleteBuffers(1, &ScratchIbo);
@@ -318,6 +321,9 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   SDL_GL_SetSwapInterval(pp.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE || pp.Windowed ? 0 : 1);
   if (SDL_GetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]) == 0) GammaSaved = true;
   if (!pp.Windowed && !OwnWindow) SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN);
+  glGenSamplers(8, Samplers);
+  for (GLuint i = 0; i < 8; ++i) glBindSampler(i, Samplers[i]);
+  std::memset(SamplerState, 0xFF, sizeof(SamplerState));
   glGenFramebuffers(1, &ReadFbo);
   glGenBuffers(1, &ScratchVbo);
   glGenBuffers(1, &ScratchIbo);
@@ -941,36 +947,40 @@ void GLBackend::Upload_Uniforms(Program& p) {
 }
 
 void GLBackend::Apply_Samplers(int stage, TexCommon& t) {
+  // Filtering and addressing belong to the stage (one sampler object each); the most detailed
+  // level used belongs to the texture.
   const DWORD* tss = D.S.TSS[stage];
-  const DWORD want[8] = {tss[D3DTSS_ADDRESSU], tss[D3DTSS_ADDRESSV], tss[D3DTSS_ADDRESSW], tss[D3DTSS_MAGFILTER],
-                         tss[D3DTSS_MINFILTER], tss[D3DTSS_MIPFILTER], tss[D3DTSS_BORDERCOLOR],
-                         tss[D3DTSS_MAXANISOTROPY] | (tss[D3DTSS_MAXMIPLEVEL] << 8)};
-  if (std::memcmp(want, t.Applied, sizeof(want)) == 0) return;
-  const GLenum target = Texture_Target(t);
-  glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(Gl_Address(want[0])));
-  glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(Gl_Address(want[1])));
-  glTexParameteri(target, GL_TEXTURE_WRAP_R, GLint(Gl_Address(want[2])));
-  const bool mag_linear = want[3] >= D3DTEXF_LINEAR, min_linear = want[4] >= D3DTEXF_LINEAR;
-  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
-  GLint minf;
-  if (want[5] == D3DTEXF_NONE || t.Levels == 1)
-    minf = min_linear ? GL_LINEAR : GL_NEAREST;
-  else if (want[5] == D3DTEXF_POINT)
-    minf = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  else
-    minf = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minf);
-  float border[4];
-  Color_To_Vec(want[6], border);
-  glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
-  if (Aniso) {
-    const float a = (want[4] == D3DTEXF_ANISOTROPIC || want[3] == D3DTEXF_ANISOTROPIC)
-                        ? std::clamp(float(tss[D3DTSS_MAXANISOTROPY]), 1.0f, MaxAniso)
-                        : 1.0f;
-    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
+  const DWORD want[7] = {tss[D3DTSS_ADDRESSU],  tss[D3DTSS_ADDRESSV],  tss[D3DTSS_ADDRESSW], tss[D3DTSS_MAGFILTER],
+                         tss[D3DTSS_MINFILTER], tss[D3DTSS_MIPFILTER], tss[D3DTSS_BORDERCOLOR]};
+  const DWORD aniso = (want[4] == D3DTEXF_ANISOTROPIC || want[3] == D3DTEXF_ANISOTROPIC) ? tss[D3DTSS_MAXANISOTROPY] : 1;
+  DWORD* have = SamplerState[stage];
+  if (std::memcmp(want, have, sizeof(want)) != 0 || have[7] != aniso) {
+    const GLuint smp = Samplers[stage];
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, GLint(Gl_Address(want[0])));
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, GLint(Gl_Address(want[1])));
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, GLint(Gl_Address(want[2])));
+    const bool mag_linear = want[3] >= D3DTEXF_LINEAR, min_linear = want[4] >= D3DTEXF_LINEAR;
+    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+    GLint minf;
+    if (want[5] == D3DTEXF_NONE)
+      minf = min_linear ? GL_LINEAR : GL_NEAREST;
+    else if (want[5] == D3DTEXF_POINT)
+      minf = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else
+      minf = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minf);
+    float border[4];
+    Color_To_Vec(want[6], border);
+    glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+    if (Aniso) glSamplerParameterf(smp, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(float(aniso), 1.0f, MaxAniso));
+    std::memcpy(have, want, sizeof(want));
+    have[7] = aniso;
   }
-  glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, GLint(std::min<DWORD>(tss[D3DTSS_MAXMIPLEVEL], t.Levels - 1)));
-  std::memcpy(t.Applied, want, sizeof(want));
+  const DWORD base = std::min<DWORD>(tss[D3DTSS_MAXMIPLEVEL], t.Levels - 1);
+  if (t.Applied[0] != base) {
+    glTexParameteri(Texture_Target(t), GL_TEXTURE_BASE_LEVEL, GLint(base));
+    t.Applied[0] = base;
+  }
 }
 
 void GLBackend::Prepare_Draw() {
