@@ -142,6 +142,7 @@ struct OpenFile {
   std::string canonical;  // the name the file is open under
   std::string final_path;  // rights 2: where the temporary file goes at close
   std::string temp_path;
+  bool write_failed = false;  // a write came up short: the temporary file is never renamed into place
 };
 
 std::mutex Share_Mutex;
@@ -289,7 +290,8 @@ bool Close_File(FileHandle handle) {
   Open_Files.erase(it);
   if (info.temp_path.empty()) return close(handle) == 0;
   // The rename happens under the lock, so that nobody opens the name in between.
-  bool ok = fdatasync(handle) == 0;
+  bool ok = !info.write_failed;
+  ok = (fdatasync(handle) == 0) && ok;
   ok = (close(handle) == 0) && ok;
   if (ok) ok = rename(info.temp_path.c_str(), info.final_path.c_str()) == 0;
   if (!ok) {
@@ -327,12 +329,18 @@ int64_t Write_File(FileHandle handle, const void* buffer, int64_t count) {
     const ssize_t put = write(handle, p + total, want);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return total > 0 ? total : -1;
+      break;
     }
     if (put == 0) break;
     total += put;
   }
-  return total;
+  if (total < count) {
+    // A whole-file write that lost bytes must not replace the old file at close.
+    std::lock_guard<std::mutex> lock(Share_Mutex);
+    auto it = Open_Files.find(handle);
+    if (it != Open_Files.end()) it->second.write_failed = true;
+  }
+  return total > 0 ? total : -1;
 }
 
 int64_t Seek_File(FileHandle handle, int64_t offset, int origin) {

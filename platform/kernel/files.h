@@ -20,7 +20,9 @@
 //                       not files (EISDIR). Returns a handle >= 0, or INVALID_FILE.
 //                       A file opened with rights 2 is written to a temporary file in the same
 //                       folder, which Close_File renames over the name: an interrupted write leaves
-//                       the earlier file whole. The file counts as open for writing meanwhile.
+//                       the earlier file whole. The file counts as open for writing meanwhile. A
+//                       write that comes up short marks the file failed: Close_File then drops the
+//                       temporary file and returns false, so no partial file ever takes the name.
 //   Close_File          closes; false when the handle was not open or the final rename failed (the
 //                       earlier file then stays as it was).
 //   Read_File, Write_File   bytes moved, or -1 on failure (errno set); interrupted calls resume.

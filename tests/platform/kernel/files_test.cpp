@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -187,6 +189,33 @@ TEST_F(PlatformFiles, WritingReplacesTheFileOnlyAtClose) {
   EXPECT_EQ(plat::Write_File(n, "jpeg", 4), 4);
   EXPECT_TRUE(plat::Close_File(n));
   EXPECT_EQ(Get("Save/Poster.JPG"), "jpeg");
+}
+
+TEST_F(PlatformFiles, ShortWriteNeverReplacesTheFile) {
+  Put("Save/Avatar2.dat", "old contents");
+  const plat::FileHandle h = plat::Open_File(P("Save/Avatar2.dat"), plat::FILE_RIGHT_WRITE);
+  ASSERT_NE(h, plat::INVALID_FILE);
+
+  // A file-size limit of 4 bytes makes the next write come up short, as a full disk would.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int64_t put = plat::Write_File(h, "new contents", 12);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(put, 4);
+  EXPECT_FALSE(plat::Close_File(h));
+  EXPECT_EQ(Get("Save/Avatar2.dat"), "old contents");
+  int count = 0;
+  for (const auto& e : fs::directory_iterator(P("Save"))) {
+    (void)e;
+    ++count;
+  }
+  EXPECT_EQ(count, 1);  // the temporary file is gone too
 }
 
 TEST_F(PlatformFiles, ReadSeekAndSize) {
