@@ -1,6 +1,7 @@
 #include "platform/d3dx8/pixel_codec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plat::d3dx8 {
@@ -91,6 +92,75 @@ inline int Dist2(uint32_t a, uint32_t b) {
   return dr * dr + dg * dg + db * db;
 }
 
+struct Color_Fit {
+  uint32_t C0, C1, Indices;
+  long Error;
+};
+
+// Orders two R5G6B5 endpoints for the block's mode and picks the nearest palette entry for each
+// pixel. In the four-colour mode c0 > c1 (equal endpoints fall back to index 0 everywhere);
+// in the three-colour mode c0 <= c1 and transparent pixels take index 3.
+Color_Fit Evaluate_Color(const uint32_t px[16], uint16_t opaque, uint16_t transparent, bool three, uint32_t c0,
+                         uint32_t c1) {
+  if (three ? c0 > c1 : c0 < c1) std::swap(c0, c1);
+  uint32_t pal[4];
+  Color_Palette(c0, c1, three || c0 == c1, pal);
+  const int choices = (three || c0 == c1) ? 3 : 4;
+  Color_Fit fit{c0, c1, 0, 0};
+  for (int i = 0; i < 16; ++i) {
+    uint32_t best = 0;
+    if (three && (transparent & (1 << i))) {
+      best = 3;
+    } else if (opaque & (1 << i)) {
+      int bd = Dist2(px[i], pal[0]);
+      for (int k = 1; k < choices; ++k) {
+        const int d = Dist2(px[i], pal[k]);
+        if (d < bd) {
+          bd = d;
+          best = uint32_t(k);
+        }
+      }
+      fit.Error += bd;
+    }
+    fit.Indices |= best << (2 * i);
+  }
+  return fit;
+}
+
+// The 8-bit endpoints that best reproduce the opaque pixels with the indices of `fit`; false
+// when the indices do not determine them (all pixels at one end).
+bool Least_Squares_Endpoints(const uint32_t px[16], uint16_t opaque, const Color_Fit& fit, bool three, uint32_t& e0,
+                             uint32_t& e1) {
+  if (fit.C0 == fit.C1) return false;
+  const bool mode3 = three || fit.C0 <= fit.C1;
+  double aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
+  for (int i = 0; i < 16; ++i) {
+    if (!(opaque & (1 << i))) continue;
+    const uint32_t k = (fit.Indices >> (2 * i)) & 3;
+    const double t = k == 0 ? 0.0 : k == 1 ? 1.0 : mode3 ? 0.5 : (k == 2 ? 1.0 / 3.0 : 2.0 / 3.0);
+    const double a = 1.0 - t, b = t;
+    aa += a * a;
+    ab += a * b;
+    bb += b * b;
+    const double c[3] = {double(R_(px[i])), double(G_(px[i])), double(B_(px[i]))};
+    for (int j = 0; j < 3; ++j) {
+      ax[j] += a * c[j];
+      bx[j] += b * c[j];
+    }
+  }
+  const double det = aa * bb - ab * ab;
+  if (std::abs(det) < 1e-9) return false;
+  uint32_t out0[3], out1[3];
+  for (int j = 0; j < 3; ++j) {
+    const double v0 = (bb * ax[j] - ab * bx[j]) / det, v1 = (aa * bx[j] - ab * ax[j]) / det;
+    out0[j] = uint32_t(std::clamp(v0 + 0.5, 0.0, 255.0));
+    out1[j] = uint32_t(std::clamp(v1 + 0.5, 0.0, 255.0));
+  }
+  e0 = Pack(255, out0[0], out0[1], out0[2]);
+  e1 = Pack(255, out1[0], out1[1], out1[2]);
+  return true;
+}
+
 // Chooses the endpoints of a colour half along the main axis of the colours taking part
 // (`use`), and the nearest palette entry for each pixel. `transparent` pixels (DXT1 only) get
 // the transparent entry.
@@ -147,31 +217,19 @@ void Encode_Color(const uint32_t px[16], uint16_t use, uint16_t transparent, boo
       first = false;
     }
   }
-  uint32_t c0 = To565(e0), c1 = To565(e1);
-  if (three ? c0 > c1 : c0 < c1) std::swap(c0, c1);
-  uint32_t pal[4];
-  Color_Palette(c0, c1, three || c0 == c1, pal);
-  const int choices = (three || c0 == c1) ? 3 : 4;
-  uint32_t idx = 0;
-  for (int i = 0; i < 16; ++i) {
-    uint32_t best = 0;
-    if (three && (transparent & (1 << i))) {
-      best = 3;
-    } else if (opaque & (1 << i)) {
-      int bd = Dist2(px[i], pal[0]);
-      for (int k = 1; k < choices; ++k) {
-        const int d = Dist2(px[i], pal[k]);
-        if (d < bd) {
-          bd = d;
-          best = uint32_t(k);
-        }
-      }
-    }
-    idx |= best << (2 * i);
+  // Endpoints from the axis, then refined by least squares over the chosen indices while that
+  // lowers the error.
+  Color_Fit best = Evaluate_Color(px, opaque, transparent, three, To565(e0), To565(e1));
+  for (int round = 0; round < 2; ++round) {
+    uint32_t r0, r1;
+    if (!Least_Squares_Endpoints(px, opaque, best, three, r0, r1)) break;
+    const Color_Fit next = Evaluate_Color(px, opaque, transparent, three, To565(r0), To565(r1));
+    if (next.Error >= best.Error) break;
+    best = next;
   }
-  Wr16(out, c0);
-  Wr16(out + 2, c1);
-  Wr32(out + 4, idx);
+  Wr16(out, best.C0);
+  Wr16(out + 2, best.C1);
+  Wr32(out + 4, best.Indices);
 }
 
 // Interpolated alpha half (DXT4, DXT5): tries the eight-value mode over the whole range and the

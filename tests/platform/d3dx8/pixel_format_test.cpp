@@ -1,5 +1,7 @@
 // Format conversion through D3DXLoadSurfaceFromSurface: stored values, round trips, DXT blocks.
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "d3dx8_test_support.h"
@@ -240,4 +242,32 @@ TEST(PixelFormat, SameFormatCopyKeepsBytes) {
       for (UINT r = 0; r < a.Rows; ++r) EXPECT_EQ(std::memcmp(a.Row(r), b.Row(r), a.RowBytes), 0);
     }
   }
+}
+
+// Blocks of noisy colour ramps in every direction: the compressor's error stays small.
+TEST(PixelFormat, DxtNoisyBlocksStayClose) {
+  std::mt19937 rng(3);
+  double squared = 0;
+  int count = 0;
+  for (int b = 0; b < 2000; ++b) {
+    uint32_t px[16], out[16];
+    uint8_t block[8];
+    const int r0 = int(rng() % 256), g0 = int(rng() % 256), b0 = int(rng() % 256);
+    const int dr = int(rng() % 41) - 20, dg = int(rng() % 41) - 20, db = int(rng() % 41) - 20;
+    for (int i = 0; i < 16; ++i) {
+      const int x = i % 4, y = i / 4;
+      auto ch = [&](int base, int d, int e) { return uint32_t(std::clamp(base + d * x + e * y + int(rng() % 9) - 4, 0, 255)); };
+      px[i] = 0xFF000000u | (ch(r0, dr, dg) << 16) | (ch(g0, dg, db) << 8) | ch(b0, db, dr);
+    }
+    plat::d3dx8::Encode_Block(D3DFMT_DXT1, px, 0xFFFF, block);
+    plat::d3dx8::Decode_Block(D3DFMT_DXT1, block, out);
+    for (int i = 0; i < 16; ++i) {
+      for (int s : {0, 8, 16}) {
+        const int d = int(Ch(px[i], s)) - int(Ch(out[i], s));
+        squared += d * d;
+        ++count;
+      }
+    }
+  }
+  EXPECT_LT(std::sqrt(squared / count), 11.0);
 }
