@@ -25,3 +25,17 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The key an installer creates: its presence enables the character files.
+CONFIG_HOME=${XDG_CONFIG_HOME:-}
+[[ "$CONFIG_HOME" == /* ]] || CONFIG_HOME="$HOME/.config"
+STORE="$CONFIG_HOME/tessival/registry.ini"
+KEY='SOFTWARE\Quillfen Studios\Zeltrane\Tessival'
+if ! grep -qiF "[$KEY]" "$STORE" 2>/dev/null; then
+  mkdir -p -m 700 "$(dirname "$STORE")"
+  tmp=$(mktemp "$STORE.XXXXXX")
+  if [[ -f "$STORE" ]]; then cat "$STORE" > "$tmp"; fi
+  printf '[%s]\n' "$KEY" >> "$tmp"
+  mv -f "$tmp" "$STORE"
+  echo "setup: created registry key $KEY in $STORE"
+fi
