@@ -73,12 +73,12 @@ class NodePoolClass {
     ++FreeCount;
   }
 
-  // Frees every block, once, when every node has come back; else leaves them to the process's end.
+  // Frees every block, once, when every node has come back; else leaves them (a later call may
+  // free them once the nodes are back, or the process's end takes them).
   void Release_At_Exit() {
     SpinLockClass::LockClass lock(Lock);
-    if (ReleaseDone) return;
+    if (ReleaseDone || FreeCount != TotalCount) return;
     ReleaseDone = true;
-    if (FreeCount != TotalCount) return;
     while (BlockHead != nullptr) {
       BlockStruct* previous = BlockHead->Previous;
       delete BlockHead;

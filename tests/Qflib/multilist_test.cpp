@@ -130,6 +130,8 @@ TEST(MultiListTest, NodePoolGrowsByBlocksAndHandsOutZeroedNodes) {
   pool.Release_At_Exit();
   EXPECT_EQ(pool.Get_Block_Count(), 2);
   for (TestNode* node : nodes) pool.Free(node);
+  pool.Release_At_Exit();
+  EXPECT_EQ(pool.Get_Block_Count(), 0);
   NodePoolClass<TestNode, 4> small;
   for (TestNode* n : {small.Allocate(), small.Allocate()}) small.Free(n);
   small.Release_At_Exit();
