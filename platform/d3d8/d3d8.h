@@ -23,6 +23,14 @@
 // depth 0..1, clockwise front faces, top-left origin of textures and render targets, pixel
 // centres on integer coordinates, colours as 0xAARRGGBB (bytes B, G, R, A in memory).
 //
+// Presentation: the back buffer and every render target are framebuffer objects; Present copies
+// the back buffer into the window (when the window is shown) and keeps it as the front buffer
+// that GetFrontBuffer reads. Device loss comes from Notify_Focus (full-screen windows) or from
+// Force_Device_State.
+//
+// Programs: vs.1.1 and ps.1.1 token streams are translated into GLSL when first drawn; a program
+// using an instruction the translator does not know draws nothing (reported on standard error).
+//
 // Threads: every device call is made on the thread that created the device. The memory a lock
 // returns is plain CPU memory that stays valid until the matching unlock, and any thread may write
 // it meanwhile; the upload to the graphics card happens at unlock.

@@ -277,3 +277,48 @@ TEST_F(GLDeviceTest, LockedMemoryStaysValidWhileAnotherThreadWritesIt) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+TEST_F(GLDeviceTest, OneTextureOnTwoStagesWithTheirOwnAddressing) {
+  // 2 x 2: black, white / white, black, sampled on row 0 at u 1.2..1.3 by both stages: wrapped it
+  // reads texel 0 (black), clamped texel 1 (white). Stage 1 subtracts stage 0 from its own texel,
+  // so only different addressing on the two stages gives white.
+  IDirect3DTexture8* t = Texture(2, 2, D3DFMT_A8R8G8B8, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000});
+  dev->SetTexture(0, t);
+  dev->SetTexture(1, t);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SUBTRACT);
+  dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  dev->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  const VtxCT v[4] = {{-1, 1, .5f, ~0u, 1.2f, 0}, {1, 1, .5f, ~0u, 1.3f, 0}, {-1, -1, .5f, ~0u, 1.2f, 0.4f},
+                      {1, -1, .5f, ~0u, 1.3f, 0.4f}};
+  dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
+  EXPECT_TRUE(Near(At(32, 32), 0xFFFFFF, 0)) << std::hex << At(32, 32);  // white - black
+  dev->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
+  EXPECT_TRUE(Near(At(32, 32), 0x000000, 0)) << std::hex << At(32, 32);  // black - black
+}
+
+TEST_F(GLDeviceTest, ClearRectanglesStayInsideTheViewport) {
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  D3DVIEWPORT8 vp{0, 0, 32, 64, 0, 1};
+  dev->SetViewport(&vp);
+  const D3DRECT rects[2] = {{4, 4, 8, 8}, {24, 40, 48, 44}};
+  ASSERT_EQ(dev->Clear(2, rects, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
+  auto px = Read();
+  EXPECT_TRUE(Near(px[4 * kW + 4], 0xFFFFFF, 0));
+  EXPECT_TRUE(Near(px[8 * kW + 8], 0, 0));
+  EXPECT_TRUE(Near(px[41 * kW + 31], 0xFFFFFF, 0));
+  EXPECT_TRUE(Near(px[41 * kW + 32], 0, 0));  // outside the viewport
+  EXPECT_EQ(dev->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
+}  // namespace d3d8_test
