@@ -349,16 +349,35 @@ TEST_F(IniTest, JunkOverlongLinesAndZeroBytesAreReportedAndBounded) {
   EXPECT_TRUE(Any_Report("zero byte"));
   EXPECT_TRUE(Any_Report("(4)"));  // the junk line is named by its number
 
-  // Pure binary noise: nothing to load, nothing read out of bounds.
-  std::string noise;
+  // Binary noise with a few brackets, equals signs and line feeds mixed in: whatever loads is made of
+  // whole, trimmed, non-empty keys and values, and nothing is read out of bounds.
+  std::string noise = "[N]\n";
   uint32_t x = 12345;
-  for (int i = 0; i < 20000; ++i) {
+  const char specials[] = {'[', ']', '=', '\n', ';', '\r', ' '};
+  for (int i = 0; i < 50000; ++i) {
     x = x * 1103515245u + 12345u;
-    noise += static_cast<char>(x >> 24);
+    const uint32_t r = x >> 16;
+    noise += (r % 5 == 0) ? specials[r % sizeof(specials)] : static_cast<char>(r >> 8);
   }
   INIClass junk;
-  Load_Text(junk, noise);
-  SUCCEED();
+  EXPECT_TRUE(Load_Text(junk, noise));
+  int entries = 0;
+  for (INISectionClass* section = junk.First_Section(); section != nullptr; section = section->Next_Section()) {
+    EXPECT_EQ(junk.Find_Section(section->Get_Name()), section);
+    for (INIEntryClass* entry = section->First_Entry(); entry != nullptr; entry = entry->Next_Entry()) {
+      ++entries;
+      const std::string key = entry->Get_Key();
+      const std::string value = entry->Get_Value();
+      ASSERT_FALSE(key.empty());
+      ASSERT_FALSE(value.empty());
+      EXPECT_GT(static_cast<unsigned char>(key.front()), 32u);
+      EXPECT_GT(static_cast<unsigned char>(value.back()), 32u);
+      EXPECT_EQ(key.find('='), std::string::npos);
+      EXPECT_EQ(value.find(';'), std::string::npos);
+      EXPECT_EQ(section->Find_Entry(key.c_str()), entry);
+    }
+  }
+  EXPECT_GT(entries, 0);
 }
 
 TEST_F(IniTest, MergeLoadKeepsLongSectionNamesWhole) {
