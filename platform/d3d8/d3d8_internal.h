@@ -189,7 +189,7 @@ struct BufCommon {
 };
 
 template <class I, D3DRESOURCETYPE RT>
-class BufferImpl final : public I {
+class BufferImpl : public I {
  public:
   explicit BufferImpl(DeviceImpl* dev);
   ~BufferImpl() override;
@@ -202,15 +202,21 @@ class BufferImpl final : public I {
   D3DRESOURCETYPE GetType() override { return RT; }
   HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
   HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc);
-  HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc);
   DeviceImpl* Dev;
   BufCommon B;
   ULONG Refs = 1;
   std::unique_ptr<Tracked> Tracker_;
 };
-using VertexBufferImpl = BufferImpl<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
-using IndexBufferImpl = BufferImpl<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
+class VertexBufferImpl final : public BufferImpl<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> {
+ public:
+  using BufferImpl::BufferImpl;
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+};
+class IndexBufferImpl final : public BufferImpl<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER> {
+ public:
+  using BufferImpl::BufferImpl;
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
+};
 
 // A vertex or pixel program as handed to the device.
 struct ShaderRecord {

@@ -388,11 +388,10 @@ HRESULT BufferImpl<I, RT>::Unlock() {
   return D3D_OK;
 }
 
-template <class I, D3DRESOURCETYPE RT>
-HRESULT BufferImpl<I, RT>::GetDesc(D3DVERTEXBUFFER_DESC* d) {
+HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* d) {
   if (!d) return D3DERR_INVALIDCALL;
   d->Format = D3DFMT_VERTEXDATA;
-  d->Type = RT;
+  d->Type = D3DRTYPE_VERTEXBUFFER;
   d->Usage = B.Usage;
   d->Pool = B.Pool;
   d->Size = B.Size;
@@ -400,11 +399,10 @@ HRESULT BufferImpl<I, RT>::GetDesc(D3DVERTEXBUFFER_DESC* d) {
   return D3D_OK;
 }
 
-template <class I, D3DRESOURCETYPE RT>
-HRESULT BufferImpl<I, RT>::GetDesc(D3DINDEXBUFFER_DESC* d) {
+HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* d) {
   if (!d) return D3DERR_INVALIDCALL;
   d->Format = B.Format;
-  d->Type = RT;
+  d->Type = D3DRTYPE_INDEXBUFFER;
   d->Usage = B.Usage;
   d->Pool = B.Pool;
   d->Size = B.Size;

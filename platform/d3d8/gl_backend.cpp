@@ -26,8 +26,6 @@ struct GlFormat {
   bool Compressed;
 };
 
-constexpr GLint kRGBA[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-
 GlFormat Gl_Format_Of(D3DFORMAT f, bool s3tc) {
   switch (f) {
     case D3DFMT_A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, false};
