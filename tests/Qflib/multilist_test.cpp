@@ -75,6 +75,13 @@ TEST(MultiListTest, DuplicatesRefusedOrAllowed) {
 }
 
 TEST(MultiListTest, DyingObjectLeavesEveryListAndDyingListLeavesObjects) {
+  {
+    // Make sure the pool holds a block, so that its free count measures only this test's nodes.
+    MultiLinkListClass warm;
+    ItemClass w(0);
+    warm.Add(&w);
+    warm.Remove(&w);
+  }
   const int free_before = MultiLinkListClass::Get_Node_Pool().Get_Free_Count();
   MultiLinkListClass one, two, three;
   ItemClass keep(7);
