@@ -3,14 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
-
-#if __has_include("Qflib/profile.h")
 #include "Qflib/profile.h"
-#define CULL_PROFILE_SCOPE(name) ProfileScopeClass cull_profile_scope(name, false)
-#else
-#define CULL_PROFILE_SCOPE(name) static_cast<void>(name)  // profiler hook: no profiler in this build
-#endif
+#include "app/dbgmgr/debug_report.h"
 
 Cullable::~Cullable() {
   // The system holds a reference while the object is in it, so a linked object is never destroyed.
@@ -20,7 +14,7 @@ Cullable::~Cullable() {
 void Cullable::Set_Cull_Box(const AlignedBoxClass& box, bool just_temporary) {
   CullBox = box;
   if (just_temporary || CullLink == nullptr || CullLink->System == nullptr) return;
-  CULL_PROFILE_SCOPE("Cullable::Set_Cull_Box");
+  ProfileScopeClass scope("Cullable::Set_Cull_Box");
   CullLink->System->Update_Culling(this);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Qflib/profile.h"
 #include "Qflib/ref_ptr.h"
 #include "chunk_test_file.h"
 #include "engine/math/boxtree_cull.h"
@@ -183,6 +184,31 @@ TEST(Cullable, TemporaryBoxChangeDoesNotMoveTheObject) {
   obj->Set_Cull_Box(AlignedBoxClass(Vector3(90, 90, 90), Vector3(1, 1, 1)));
   EXPECT_EQ(grid.Get_Object_Cell(obj.Peek()), 4095);
   grid.Unlink_Object(obj.Peek());
+}
+
+TEST(Cullable, BoxChangeOfALinkedObjectIsProfiled) {
+  auto calls = []() {
+    int n = 0;
+    ProfileIteratorClass* it = Profile_Get_Iterator();
+    for (it->First(); !it->Is_Done(); it->Next()) {
+      if (std::strcmp(it->Get_Current()->Get_Name(), "Cullable::Set_Cull_Box") == 0) n += it->Get_Current()->Get_Calls();
+    }
+    Profile_Release_Iterator(it);
+    return n;
+  };
+  ProfilingEnabled = true;
+  Profile_Reset();
+  GridCullSystemClass grid;
+  ObjPtr linked = Make(1, {0, 0, 0}, {1, 1, 1});
+  ObjPtr loose = Make(2, {0, 0, 0}, {1, 1, 1});
+  grid.Link_Object(linked.Peek());
+  linked->Set_Cull_Box(AlignedBoxClass(Vector3(50, 0, 0), Vector3(1, 1, 1)));
+  linked->Set_Cull_Box(AlignedBoxClass(Vector3(60, 0, 0), Vector3(1, 1, 1)), true);
+  loose->Set_Cull_Box(AlignedBoxClass(Vector3(50, 0, 0), Vector3(1, 1, 1)));
+  ProfilingEnabled = false;
+  EXPECT_EQ(calls(), 1);
+  grid.Unlink_Object(linked.Peek());
+  Profile_Reset();
 }
 
 // --- box tree ---------------------------------------------------------------------------------------
