@@ -94,6 +94,8 @@ void Put_U32(uint8_t* p, uint32_t v) {
 // --- construction -----------------------------------------------------------------------------------
 
 BoxTreeCullSystemClass::BoxTreeCullSystemClass() {
+  // The pools must outlive every tree, also trees that are static objects themselves.
+  static_cast<void>(Link_Pool());
   RootNode = Node_Pool().Allocate();
   Rebuild_Node_Table();
 }

@@ -41,6 +41,8 @@ bool Is_Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.
 }  // namespace
 
 GridCullSystemClass::GridCullSystemClass() {
+  // The pool must outlive every grid, also grids that are static objects themselves.
+  static_cast<void>(Link_Pool());
   Re_Partition(Vector3(-100.0f, -100.0f, -100.0f), Vector3(100.0f, 100.0f, 100.0f), 15.0f);
 }
 
