@@ -189,14 +189,32 @@ const char* Compare_Expr(int func) {
   }
 }
 
+// Which varyings a fixed-function program pair needs: bit i for the coordinates of stage i,
+// bit 8 the specular colour, bit 9 the fog value. Fewer varyings make rasterisation cheaper.
+uint32_t Used_Varyings(const ProgramKey& k) {
+  uint32_t used = 0;
+  for (int i = 0; i < k.StageCount; ++i) {
+    const StageKey& st = k.Stage[i];
+    if (st.TexKind) used |= 1u << (k.VertexProgram ? st.Set : i);
+    for (uint8_t a : {st.ColorArg0, st.ColorArg1, st.ColorArg2, st.AlphaArg0, st.AlphaArg1, st.AlphaArg2})
+      if ((a & D3DTA_SELECTMASK) == D3DTA_SPECULAR) used |= 1u << 8;
+  }
+  if (k.Specular || k.PixelProgram || k.VertexProgram) used |= 1u << 8;
+  if (k.PixelProgram) used |= 0xFF;
+  if (k.Fog) used |= 1u << 9;
+  return used;
+}
+
 // Declarations of the varyings the vertex stage hands to the fragment stage.
 std::string Varyings(const ProgramKey& k, const char* dir) {
+  const uint32_t used = Used_Varyings(k);
   const char* flat = k.Flat ? "flat " : "";
   std::string s;
   s += std::string(flat) + dir + " vec4 vD;\n";
-  s += std::string(flat) + dir + " vec4 vS;\n";
-  for (int i = 0; i < 8; ++i) s += std::string(dir) + " vec4 vT" + std::to_string(i) + ";\n";
-  s += std::string(dir) + " float vF;\n";
+  if (used & (1u << 8)) s += std::string(flat) + dir + " vec4 vS;\n";
+  for (int i = 0; i < 8; ++i)
+    if (used & (1u << i)) s += std::string(dir) + " vec4 vT" + std::to_string(i) + ";\n";
+  if (used & (1u << 9)) s += std::string(dir) + " float vF;\n";
   return s;
 }
 
@@ -234,7 +252,8 @@ bool Generate_Vertex_Source(const ProgramKey& k, const ShaderRecord* vs, std::st
   s += "uniform vec4 uLD[8], uLS[8], uLA[8], uLP[8], uLDir[8], uLAtt[8], uLSpot[8];\n";
   s += "uniform vec4 uFogP;\n";
   s += Varyings(k, "out");
-  s += "void main() {\n";
+  const uint32_t used = Used_Varyings(k);
+  s += "void main() {\n  vec4 vS_;\n";
   if (k.Pretransformed) {
     // Screen-space vertices: pixel coordinates of the target, depth 0..1, reciprocal w.
     s += "  float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n";
@@ -268,8 +287,9 @@ bool Generate_Vertex_Source(const ProgramKey& k, const ShaderRecord* vs, std::st
     s += "  vec4 cS = " + src(k.SpecularSrc, "uMS") + ";\n";
     s += "  vec4 cE = " + src(k.EmissiveSrc, "uME") + ";\n";
     s += "  vec3 amb = vec3(0.0), dif = vec3(0.0), spc = vec3(0.0);\n";
-    s += k.LocalViewer ? "  vec3 V = length(eye.xyz) > 0.0 ? -normalize(eye.xyz) : vec3(0.0, 0.0, -1.0);\n"
-                       : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
+    if (k.Specular)
+      s += k.LocalViewer ? "  vec3 V = length(eye.xyz) > 0.0 ? -normalize(eye.xyz) : vec3(0.0, 0.0, -1.0);\n"
+                         : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
     for (int i = 0; i < k.LightCount; ++i) {
       const std::string n = std::to_string(i);
       s += "  {\n    vec3 L; float att = 1.0;\n";
@@ -297,10 +317,11 @@ bool Generate_Vertex_Source(const ProgramKey& k, const ShaderRecord* vs, std::st
       s += "    }\n  }\n";
     }
     s += "  vD = clamp(vec4(cE.rgb + cA.rgb * (uGA.rgb + amb) + cD.rgb * dif, cD.a), 0.0, 1.0);\n";
-    s += "  vS = clamp(vec4(cS.rgb * spc, " + vsp + ".a), 0.0, 1.0);\n";
+    s += "  vS_ = clamp(vec4(cS.rgb * spc, " + vsp + ".a), 0.0, 1.0);\n";
   } else {
-    s += "  vD = " + vd + ";\n  vS = " + vsp + ";\n";
+    s += "  vD = " + vd + ";\n  vS_ = " + vsp + ";\n";
   }
+  if (used & (1u << 8)) s += "  vS = vS_;\n";
   // Texture coordinates of each stage that samples a texture.
   bool need_refl = false;
   for (int i = 0; i < k.StageCount; ++i)
@@ -313,7 +334,7 @@ bool Generate_Vertex_Source(const ProgramKey& k, const ShaderRecord* vs, std::st
     const std::string n = std::to_string(i);
     const StageKey& st = k.Stage[i];
     if (i >= k.StageCount || !st.TexKind) {
-      s += "  vT" + n + " = vec4(0.0);\n";
+      if (used & (1u << i)) s += "  vT" + n + " = vec4(0.0);\n";
       continue;
     }
     std::string in;
@@ -350,8 +371,6 @@ bool Generate_Vertex_Source(const ProgramKey& k, const ShaderRecord* vs, std::st
     }
   } else if (k.Fog && k.FogTable) {
     s += "  vF = " + std::string(k.Pretransformed ? "aPos.z" : "eye.z") + ";\n";
-  } else {
-    s += "  vF = 1.0;\n";
   }
   s += "}\n";
   *out = std::move(s);
