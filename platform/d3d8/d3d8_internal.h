@@ -107,8 +107,9 @@ struct TexCommon {
   std::vector<std::unique_ptr<SurfaceImpl>> Surfaces;  // face * Levels + level
   uint32_t GlTex = 0;
   bool CpuDecode = false;  // DXT decoded on the CPU for the card
-  // Sampler state last set on the card's texture.
+  // Sampler state last set on the card's texture, and its most detailed level in use.
   DWORD Applied[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  DWORD BaseLevel = ~0u;
   uint32_t Id = 0;
   SurfaceImpl* Surface(UINT face, UINT level) const { return Surfaces[face * Levels + level].get(); }
 };

@@ -206,7 +206,7 @@ class GLBackend final : public Backend {
   Program* Program_For(const ProgramKey& key);
   void Upload_Uniforms(Program& p);
   void Compute_Groups(uint32_t dirty);
-  void Apply_Samplers(int stage, TexCommon& t);
+  void Apply_Samplers(int stage, TexCommon& t, bool own_sampler);
   void Read_Pixels_Argb(GLuint tex, UINT w, UINT h, uint32_t* argb);
   void Ensure_Buffer(BufCommon& b);
   void Setup_Attributes(const uint8_t* base, UINT stride, GLuint vbo);
@@ -234,6 +234,7 @@ class GLBackend final : public Backend {
   GLuint UnitTex[8] = {};
   GLuint Samplers[8] = {};
   DWORD SamplerState[8][8];
+  bool UnitSampler[8] = {};
   GLenum UnitTarget[8] = {};
   uint32_t EnabledAttribs = 0;
   // The vertex layout last given to the card: buffer, stride, first byte and vertex format.
@@ -320,7 +321,6 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   if (SDL_GetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]) == 0) GammaSaved = true;
   if (!pp.Windowed && !OwnWindow) SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN);
   glGenSamplers(8, Samplers);
-  for (GLuint i = 0; i < 8; ++i) glBindSampler(i, Samplers[i]);
   std::memset(SamplerState, 0xFF, sizeof(SamplerState));
   glGenFramebuffers(1, &ReadFbo);
   glGenBuffers(1, &ScratchVbo);
@@ -355,7 +355,9 @@ void GLBackend::Texture_Created(TexCommon& t) {
   glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(t.Levels - 1));
   const GlFormat gf = Gl_Format_Of(t.Format, S3tc && !t.CpuDecode);
   if (Is_DXT(t.Format) && !gf.Compressed) t.CpuDecode = true;
-  glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gf.Swizzle);
+  // Only formats that need it get a swizzle: an identity one still costs on some drivers.
+  if (!(gf.Swizzle[0] == GL_RED && gf.Swizzle[1] == GL_GREEN && gf.Swizzle[2] == GL_BLUE && gf.Swizzle[3] == GL_ALPHA))
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gf.Swizzle);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   for (UINT f = 0; f < t.Faces; ++f)
@@ -944,40 +946,82 @@ void GLBackend::Upload_Uniforms(Program& p) {
   }
 }
 
-void GLBackend::Apply_Samplers(int stage, TexCommon& t) {
-  // Filtering and addressing belong to the stage (one sampler object each); the most detailed
-  // level used belongs to the texture.
-  const DWORD* tss = D.S.TSS[stage];
-  const DWORD want[7] = {tss[D3DTSS_ADDRESSU],  tss[D3DTSS_ADDRESSV],  tss[D3DTSS_ADDRESSW], tss[D3DTSS_MAGFILTER],
-                         tss[D3DTSS_MINFILTER], tss[D3DTSS_MIPFILTER], tss[D3DTSS_BORDERCOLOR]};
-  const DWORD aniso = (want[4] == D3DTEXF_ANISOTROPIC || want[3] == D3DTEXF_ANISOTROPIC) ? tss[D3DTSS_MAXANISOTROPY] : 1;
-  DWORD* have = SamplerState[stage];
-  if (std::memcmp(want, have, sizeof(want)) != 0 || have[7] != aniso) {
-    const GLuint smp = Samplers[stage];
-    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, GLint(Gl_Address(want[0])));
-    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, GLint(Gl_Address(want[1])));
-    glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, GLint(Gl_Address(want[2])));
-    const bool mag_linear = want[3] >= D3DTEXF_LINEAR, min_linear = want[4] >= D3DTEXF_LINEAR;
-    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
-    GLint minf;
-    if (want[5] == D3DTEXF_NONE)
-      minf = min_linear ? GL_LINEAR : GL_NEAREST;
-    else if (want[5] == D3DTEXF_POINT)
-      minf = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else
-      minf = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minf);
-    float border[4];
-    Color_To_Vec(want[6], border);
-    glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
-    if (Aniso) glSamplerParameterf(smp, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(float(aniso), 1.0f, MaxAniso));
-    std::memcpy(have, want, sizeof(want));
-    have[7] = aniso;
+namespace {
+
+// What a stage asks of its sampler: address modes, filters, border colour, anisotropy.
+void Wanted_Sampler(const DWORD* tss, DWORD want[8]) {
+  want[0] = tss[D3DTSS_ADDRESSU];
+  want[1] = tss[D3DTSS_ADDRESSV];
+  want[2] = tss[D3DTSS_ADDRESSW];
+  want[3] = tss[D3DTSS_MAGFILTER];
+  want[4] = tss[D3DTSS_MINFILTER];
+  want[5] = tss[D3DTSS_MIPFILTER];
+  want[6] = tss[D3DTSS_BORDERCOLOR];
+  want[7] = (want[4] == D3DTEXF_ANISOTROPIC || want[3] == D3DTEXF_ANISOTROPIC) ? tss[D3DTSS_MAXANISOTROPY] : 1;
+}
+
+template <class SetI, class SetF, class SetFv>
+void Send_Sampler(const DWORD want[8], bool aniso, float max_aniso, SetI seti, SetF setf, SetFv setfv) {
+  seti(GL_TEXTURE_WRAP_S, GLint(Gl_Address(want[0])));
+  seti(GL_TEXTURE_WRAP_T, GLint(Gl_Address(want[1])));
+  seti(GL_TEXTURE_WRAP_R, GLint(Gl_Address(want[2])));
+  const bool mag_linear = want[3] >= D3DTEXF_LINEAR, min_linear = want[4] >= D3DTEXF_LINEAR;
+  seti(GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+  GLint minf;
+  if (want[5] == D3DTEXF_NONE)
+    minf = min_linear ? GL_LINEAR : GL_NEAREST;
+  else if (want[5] == D3DTEXF_POINT)
+    minf = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  else
+    minf = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  seti(GL_TEXTURE_MIN_FILTER, minf);
+  float border[4];
+  Color_To_Vec(want[6], border);
+  setfv(GL_TEXTURE_BORDER_COLOR, border);
+  if (aniso) setf(GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(float(want[7]), 1.0f, max_aniso));
+}
+
+}  // namespace
+
+void GLBackend::Apply_Samplers(int stage, TexCommon& t, bool own_sampler) {
+  // Filtering and addressing normally go on the texture object, which the card handles fastest.
+  // A texture bound to two stages that want different sampling gets a sampler object on the later
+  // stage.
+  DWORD want[8];
+  Wanted_Sampler(D.S.TSS[stage], want);
+  const GLuint unit = GLuint(stage);
+  if (own_sampler) {
+    DWORD* have = SamplerState[stage];
+    if (std::memcmp(want, have, sizeof(want)) != 0) {
+      const GLuint smp = Samplers[stage];
+      Send_Sampler(
+          want, Aniso, MaxAniso, [&](GLenum n, GLint v) { glSamplerParameteri(smp, n, v); },
+          [&](GLenum n, GLfloat v) { glSamplerParameterf(smp, n, v); },
+          [&](GLenum n, const GLfloat* v) { glSamplerParameterfv(smp, n, v); });
+      std::memcpy(have, want, sizeof(want));
+    }
+    if (!UnitSampler[stage]) {
+      glBindSampler(unit, Samplers[stage]);
+      UnitSampler[stage] = true;
+    }
+  } else {
+    if (UnitSampler[stage]) {
+      glBindSampler(unit, 0);
+      UnitSampler[stage] = false;
+    }
+    if (std::memcmp(want, t.Applied, sizeof(want)) != 0) {
+      const GLenum target = Texture_Target(t);
+      Send_Sampler(
+          want, Aniso, MaxAniso, [&](GLenum n, GLint v) { glTexParameteri(target, n, v); },
+          [&](GLenum n, GLfloat v) { glTexParameterf(target, n, v); },
+          [&](GLenum n, const GLfloat* v) { glTexParameterfv(target, n, v); });
+      std::memcpy(t.Applied, want, sizeof(want));
+    }
   }
-  const DWORD base = std::min<DWORD>(tss[D3DTSS_MAXMIPLEVEL], t.Levels - 1);
-  if (t.Applied[0] != base) {
+  const DWORD base = std::min<DWORD>(D.S.TSS[stage][D3DTSS_MAXMIPLEVEL], t.Levels - 1);
+  if (t.BaseLevel != base) {
     glTexParameteri(Texture_Target(t), GL_TEXTURE_BASE_LEVEL, GLint(base));
-    t.Applied[0] = base;
+    t.BaseLevel = base;
   }
 }
 
@@ -1093,8 +1137,19 @@ void GLBackend::Prepare_Draw() {
         UnitTarget[i] = target;
       }
       if (t && t->GlTex) {
+        bool shared = false;
+        for (int j = 0; j < i; ++j) {
+          if (s.Textures[j] != s.Textures[i]) continue;
+          DWORD a[8], b[8];
+          Wanted_Sampler(s.TSS[i], a);
+          Wanted_Sampler(s.TSS[j], b);
+          if (std::memcmp(a, b, sizeof(a)) != 0) shared = true;
+        }
         glActiveTexture(GL_TEXTURE0 + GLenum(i));
-        Apply_Samplers(i, *t);
+        Apply_Samplers(i, *t, shared);
+      } else if (UnitSampler[i]) {
+        glBindSampler(GLuint(i), 0);
+        UnitSampler[i] = false;
       }
     }
   }
