@@ -7,11 +7,6 @@
 
 namespace {
 
-SimplePersistFactoryClass<LinearCurve3DClass, 0x80100> LinearCurve3DFactory;
-SimplePersistFactoryClass<HermiteCurve3DClass, 0x80101> HermiteCurve3DFactory;
-SimplePersistFactoryClass<LinearCurve1DClass, 0x80000> LinearCurve1DFactory;
-SimplePersistFactoryClass<HermiteCurve1DClass, 0x80001> HermiteCurve1DFactory;
-
 constexpr uint32_t KEY3D_RECORD_SIZE = 16;
 constexpr uint32_t KEY1D_RECORD_SIZE = 12;
 constexpr uint32_t TANGENT3D_RECORD_SIZE = 24;
@@ -199,8 +194,6 @@ bool Curve3DClass::Load(ChunkReaderClass& cload) {
 // ===================================================================================================
 // LinearCurve3DClass
 
-const PersistFactoryClass* LinearCurve3DClass::Get_Factory() const { return &LinearCurve3DFactory; }
-
 bool LinearCurve3DClass::Save(ChunkWriterClass& csave) {
   bool ok = csave.Begin_Chunk(CHUNKID_LINEARCURVE3D);
   ok &= Curve3DClass::Save(csave);
@@ -247,8 +240,6 @@ void LinearCurve3DClass::Evaluate(float time, Vector3* set_val) {
 // HermiteCurve3DClass
 
 HermiteCurve3DClass::HermiteCurve3DClass() { Tangents.Set_Growth_Step(10); }
-
-const PersistFactoryClass* HermiteCurve3DClass::Get_Factory() const { return &HermiteCurve3DFactory; }
 
 void HermiteCurve3DClass::Match_Tangents_To_Keys() {
   if (Tangents.Count() == Keys.Count()) return;
@@ -533,8 +524,6 @@ bool Curve1DClass::Load(ChunkReaderClass& cload) {
 // ===================================================================================================
 // LinearCurve1DClass
 
-const PersistFactoryClass* LinearCurve1DClass::Get_Factory() const { return &LinearCurve1DFactory; }
-
 bool LinearCurve1DClass::Save(ChunkWriterClass& csave) {
   bool ok = csave.Begin_Chunk(CHUNKID_LINEARCURVE1D);
   ok &= Curve1DClass::Save(csave);
@@ -587,8 +576,6 @@ void LinearCurve1DClass::Evaluate(float time, float* set_val) {
 // HermiteCurve1DClass
 
 HermiteCurve1DClass::HermiteCurve1DClass() { Tangents.Set_Growth_Step(10); }
-
-const PersistFactoryClass* HermiteCurve1DClass::Get_Factory() const { return &HermiteCurve1DFactory; }
 
 void HermiteCurve1DClass::Keys_Replaced() {
   Match_Tangents_To_Keys();

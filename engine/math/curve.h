@@ -18,7 +18,8 @@
 // A curve with no key gives zero, a curve with one key gives that key's value everywhere. Indexes
 // outside the keys are reported and change nothing (reads give zeros).
 //
-// Every concrete kind is a persistent object with a factory of its own:
+// Every concrete kind is a persistent object with a factory of its own (entered in the registry by
+// Register_Curve_Factories, below):
 //   0x80000 LinearCurve1DClass   0x80001 HermiteCurve1DClass
 //   0x80100 LinearCurve3DClass   0x80101 HermiteCurve3DClass
 // Saved layouts (chunk ids; integers and floats little-endian):
@@ -246,6 +247,11 @@ class HermiteCurve1DClass : public Curve1DClass {
   bool TangentsDirty = true;
   GrowableVectorClass<TangentStruct> Tangents;
 };
+
+// Enters the persist factories of every curve kind (these and those of tangent_curves.h) in the
+// factory registry. QFMath::Init calls it, so that a program that only ever loads curves by factory
+// id finds them; calling it again changes nothing.
+void Register_Curve_Factories();
 
 // Hermite basis at fraction s: the weights of point i0, point i1, out tangent of i0, in tangent of i1.
 struct HermiteBasisStruct {

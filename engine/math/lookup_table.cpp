@@ -1,20 +1,14 @@
 #include "engine/math/lookup_table.h"
 
 #include "app/dbgmgr/debug_report.h"
-#include "engine/math/qfmath.h"
 
 namespace {
 
-// The list, and behind it the clean-up at program exit (destroyed before the list).
-MultiLinkListClass TableList;
-
-struct TableListExitClass {
-  TableListExitClass() {
-    QFMath::Set_Lookup_Table_Manager(&LookupTableManagerClass::Init, &LookupTableManagerClass::Shutdown);
-  }
-  ~TableListExitClass() { LookupTableManagerClass::Shutdown(); }
+// The list. Tables still in it at program exit are released before the list itself goes.
+struct TableListClass : MultiLinkListClass {
+  ~TableListClass() { LookupTableManagerClass::Shutdown(); }
 };
-TableListExitClass TableListExit;
+TableListClass TableList;
 
 }  // namespace
 

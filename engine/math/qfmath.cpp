@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/math/curve.h"
+#include "engine/math/lookup_table.h"
 #include "platform/kernel/kernel.h"
 
 namespace QFMath {
@@ -11,17 +13,18 @@ float FastSinTable[FAST_TABLE_SIZE];
 
 namespace {
 bool g_initialized = false;
-TableManagerHook g_table_init = nullptr;
-TableManagerHook g_table_shutdown = nullptr;
+constinit TableManagerHook g_table_init = &LookupTableManagerClass::Init;
+constinit TableManagerHook g_table_shutdown = &LookupTableManagerClass::Shutdown;
 }  // namespace
 
 void Set_Lookup_Table_Manager(TableManagerHook init, TableManagerHook shutdown) {
-  g_table_init = init;
-  g_table_shutdown = shutdown;
+  g_table_init = init != nullptr ? init : &LookupTableManagerClass::Init;
+  g_table_shutdown = shutdown != nullptr ? shutdown : &LookupTableManagerClass::Shutdown;
 }
 
 void Init() {
-  if (g_table_init != nullptr) g_table_init();
+  Register_Curve_Factories();
+  g_table_init();
   for (int i = 0; i < FAST_TABLE_SIZE; ++i) {
     FastAcosTable[i] = static_cast<float>(std::acos(static_cast<double>(i - 512) / 512.0));
     FastSinTable[i] = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(i) * FAST_SIN_STEP)));
@@ -29,9 +32,7 @@ void Init() {
   g_initialized = true;
 }
 
-void Shutdown() {
-  if (g_table_shutdown != nullptr) g_table_shutdown();
-}
+void Shutdown() { g_table_shutdown(); }
 
 bool Is_Initialized() { return g_initialized; }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The math library's start-up, its tables and the scalar helpers every module uses.
 //
-//   QFMath::Init          starts the lookup-table manager, then fills the arc-cosine and sine tables.
-//                         Call once before the display is created; Fast_Sin and Fast_Slerp need it.
+//   QFMath::Init          enters the curve factories (Register_Curve_Factories, curve.h), starts the
+//                         lookup-table manager, then fills the arc-cosine and sine tables. Call once
+//                         before the display is created; Fast_Sin and Fast_Slerp need it.
 //   QFMath::Shutdown      releases every lookup table. The two tables stay valid.
 //   QFMath::Random_Float  a float in [0, 1] (both ends included) in steps of 1/4095.
 //   QFMath::Is_Valid_Float false for infinities and NaNs, true for everything else.
@@ -35,8 +36,9 @@ void Init();
 void Shutdown();
 bool Is_Initialized();
 
-// The lookup-table manager is started first by Init and released by Shutdown. Its module installs
-// the two calls here; until it does, nothing is called.
+// Init starts the lookup-table manager (LookupTableManagerClass::Init) before it fills the tables,
+// and Shutdown releases it (LookupTableManagerClass::Shutdown). Set_Lookup_Table_Manager puts two
+// other calls in their place, for tests that watch the order; null puts the manager's own back.
 using TableManagerHook = void (*)();
 void Set_Lookup_Table_Manager(TableManagerHook init, TableManagerHook shutdown);
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-SimplePersistFactoryClass<CatmullRomCurve3DClass, 0x80102> CatmullRomCurve3DFactory;
-SimplePersistFactoryClass<CardinalCurve3DClass, 0x80103> CardinalCurve3DFactory;
-SimplePersistFactoryClass<TCBCurve3DClass, 0x80104> TCBCurve3DFactory;
-SimplePersistFactoryClass<CatmullRomCurve1DClass, 0x80002> CatmullRomCurve1DFactory;
-SimplePersistFactoryClass<CardinalCurve1DClass, 0x80003> CardinalCurve1DFactory;
-
 #define CURVE_WARN(...) Debug_Warn("Curve", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
 
 // The tangents of n keys with points p and times t. inner (i, in, out) gives the unscaled tangents
@@ -63,8 +57,6 @@ void Match_Count(GrowableVectorClass<T>& params, int count, const T& fill) {
 
 // ===================================================================================================
 // Catmull-Rom 3D
-
-const PersistFactoryClass* CatmullRomCurve3DClass::Get_Factory() const { return &CatmullRomCurve3DFactory; }
 
 void CatmullRomCurve3DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
@@ -123,8 +115,6 @@ bool CatmullRomCurve3DClass::Load(ChunkReaderClass& cload) {
 // Cardinal 3D
 
 CardinalCurve3DClass::CardinalCurve3DClass() { Tightness.Set_Growth_Step(10); }
-
-const PersistFactoryClass* CardinalCurve3DClass::Get_Factory() const { return &CardinalCurve3DFactory; }
 
 void CardinalCurve3DClass::Match_Parameters_To_Keys() {
   if (Tightness.Count() == Keys.Count()) return;
@@ -245,8 +235,6 @@ bool CardinalCurve3DClass::Load(ChunkReaderClass& cload) {
 // TCB 3D
 
 TCBCurve3DClass::TCBCurve3DClass() { Params.Set_Growth_Step(10); }
-
-const PersistFactoryClass* TCBCurve3DClass::Get_Factory() const { return &TCBCurve3DFactory; }
 
 void TCBCurve3DClass::Match_Parameters_To_Keys() {
   if (Params.Count() == Keys.Count()) return;
@@ -394,8 +382,6 @@ bool TCBCurve3DClass::Load(ChunkReaderClass& cload) {
 // ===================================================================================================
 // Catmull-Rom 1D
 
-const PersistFactoryClass* CatmullRomCurve1DClass::Get_Factory() const { return &CatmullRomCurve1DFactory; }
-
 void CatmullRomCurve1DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
   const int n = Keys.Count();
@@ -451,8 +437,6 @@ bool CatmullRomCurve1DClass::Load(ChunkReaderClass& cload) {
 // Cardinal 1D
 
 CardinalCurve1DClass::CardinalCurve1DClass() { Tightness.Set_Growth_Step(10); }
-
-const PersistFactoryClass* CardinalCurve1DClass::Get_Factory() const { return &CardinalCurve1DFactory; }
 
 void CardinalCurve1DClass::Keys_Replaced() {
   HermiteCurve1DClass::Keys_Replaced();
