@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "Qflib/rawfile.h"
 #include "Qflib/textutil.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -47,20 +44,6 @@ class CollectSink : public DataSinkClass {
   }
   std::string Text;
   int Flushes = 0;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tess_bytesource_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) != nullptr) Path = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(Path, ec);
-  }
-  std::string File(const char* name) const { return Path + "/" + name; }
-  std::string Path;
 };
 
 std::string Read_All(const std::string& path) {
@@ -163,8 +146,8 @@ TEST(ByteSourceTest, SinkChainForwardsSplicesAndCountsWithoutTarget) {
 }
 
 TEST(ByteSourceTest, FileSourceOpensOnFirstGetAndClosesWhenDestroyed) {
-  TempDir dir;
-  const std::string path = dir.File("source.txt");
+  TempDir dir("tess_bytesource");
+  const std::string path = dir.P("source.txt");
   std::ofstream(path, std::ios::binary) << "hello file";
   DiskFileClass file(path.c_str());
   char out[32] = {};
@@ -187,7 +170,7 @@ TEST(ByteSourceTest, FileSourceOpensOnFirstGetAndClosesWhenDestroyed) {
   EXPECT_TRUE(file.Is_Open());
   file.Close();
 
-  DiskFileClass missing(dir.File("missing.txt").c_str());
+  DiskFileClass missing(dir.P("missing.txt").c_str());
   FileSourceClass none(missing);
   EXPECT_EQ(none.Get(out, 5), 0);
   FileSourceClass no_file(nullptr);
@@ -195,8 +178,8 @@ TEST(ByteSourceTest, FileSourceOpensOnFirstGetAndClosesWhenDestroyed) {
 }
 
 TEST(ByteSourceTest, FileSinkWritesOnceOpenedAndEndCloses) {
-  TempDir dir;
-  const std::string path = dir.File("sink.txt");
+  TempDir dir("tess_bytesource");
+  const std::string path = dir.P("sink.txt");
   std::ofstream(path, std::ios::binary) << "old contents that must go";
   DiskFileClass file(path.c_str());
   FileSinkClass sink(file);

@@ -2,84 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
 
 namespace {
-
-// A file in memory. ReadLimit makes reads deliver at most that many bytes in total from then on,
-// as a file that fails part way would.
-class MemoryFile : public FileClass {
- public:
-  MemoryFile() = default;
-  explicit MemoryFile(std::vector<unsigned char> data) : Data(std::move(data)) {}
-
-  bool Is_Open() const override { return true; }
-  int Read(void* buffer, int count) override {
-    int n = std::max(0, std::min(count, int(Data.size()) - Pos));
-    if (ReadLimit >= 0) {
-      n = std::min(n, ReadLimit);
-      ReadLimit -= n;
-    }
-    std::memcpy(buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  int Write(const void* buffer, int count) override {
-    if (WriteLimit >= 0 && count > WriteLimit) count = WriteLimit;
-    if (Pos + count > int(Data.size())) Data.resize(size_t(Pos + count));
-    std::memcpy(Data.data() + Pos, buffer, size_t(count));
-    Pos += count;
-    if (WriteLimit >= 0) WriteLimit -= count;
-    return count;
-  }
-  int Seek(int offset, int origin) override {
-    int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : int(Data.size());
-    Pos = std::clamp(base + offset, 0, int(Data.size()));
-    return Pos;
-  }
-  int Size() override { return int(Data.size()); }
-
-  std::vector<unsigned char> Data;
-  int Pos = 0;
-  int ReadLimit = -1;
-  int WriteLimit = -1;
-};
-
-// Collects the reports made while it lives.
-class ReportCatcher {
- public:
-  ReportCatcher() {
-    Reports().clear();
-    Previous = Set_Debug_Report_Callback(&Catch);
-  }
-  ~ReportCatcher() { Set_Debug_Report_Callback(Previous); }
-  static std::vector<std::string>& Reports() {
-    static std::vector<std::string> r;
-    return r;
-  }
-
- private:
-  static int Catch(int, const char* text) {
-    Reports().push_back(text);
-    return 0;
-  }
-  DebugReportCallback Previous;
-};
-
-std::vector<unsigned char> Le32(uint32_t v) {
-  return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
-          static_cast<unsigned char>(v >> 24)};
-}
 
 void Append(std::vector<unsigned char>& out, const std::vector<unsigned char>& more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
+// A chunk with the size word as given, right or not.
 std::vector<unsigned char> Chunk(uint32_t id, uint32_t size_word, const std::vector<unsigned char>& payload) {
   std::vector<unsigned char> out = Le32(id);
   Append(out, Le32(size_word));
@@ -118,7 +53,7 @@ TEST(ChunkWriter, MicroChunksAndRawDataGoldenBytes) {
 }
 
 TEST(ChunkWriter, RefusesWhatDoesNotFit) {
-  ReportCatcher reports;
+  ReportCapture reports;
   MemoryFile f;
   ChunkWriterClass w(&f);
   // Outside any chunk.
@@ -151,7 +86,7 @@ TEST(ChunkWriter, RefusesWhatDoesNotFit) {
   EXPECT_EQ(deep.Cur_Chunk_Depth(), ChunkWriterClass::MAX_CHUNK_DEPTH);
   for (int i = 0; i < ChunkWriterClass::MAX_CHUNK_DEPTH; ++i) ASSERT_TRUE(deep.End_Chunk());
   EXPECT_EQ(g.Data.size(), 8u * ChunkWriterClass::MAX_CHUNK_DEPTH);
-  EXPECT_FALSE(reports.Reports().empty());
+  EXPECT_FALSE(reports.Texts().empty());
 }
 
 TEST(ChunkWriter, ShortWritesFail) {
@@ -266,7 +201,7 @@ TEST(ChunkReader, RefusesSizesPastTheirBounds) {
       {"micro-chunk past its chunk", micro_too_big, true, true},
   };
   for (const Case& c : cases) {
-    ReportCatcher reports;
+    ReportCapture reports;
     MemoryFile f(c.bytes);
     ChunkReaderClass r(&f);
     const bool opened = r.Open_Chunk();
@@ -280,7 +215,7 @@ TEST(ChunkReader, RefusesSizesPastTheirBounds) {
       EXPECT_TRUE(r.Close_Chunk()) << c.what;
       EXPECT_EQ(f.Pos, int(c.bytes.size())) << c.what;
     }
-    EXPECT_FALSE(reports.Reports().empty()) << c.what;
+    EXPECT_FALSE(reports.Texts().empty()) << c.what;
   }
 }
 
@@ -292,12 +227,12 @@ TEST(ChunkReader, RefusesNestingDeeperThanItsStack) {
     Append(bytes, Le32(uint32_t(i)));
     Append(bytes, Le32(0x80000000u | uint32_t(8 * (depth - 1 - i))));
   }
-  ReportCatcher reports;
+  ReportCapture reports;
   MemoryFile f(bytes);
   ChunkReaderClass r(&f);
   for (int i = 0; i < ChunkReaderClass::MAX_CHUNK_DEPTH; ++i) ASSERT_TRUE(r.Open_Chunk()) << i;
   EXPECT_FALSE(r.Open_Chunk());
-  EXPECT_FALSE(reports.Reports().empty());
+  EXPECT_FALSE(reports.Texts().empty());
   for (int i = 0; i < ChunkReaderClass::MAX_CHUNK_DEPTH; ++i) ASSERT_TRUE(r.Close_Chunk());
   EXPECT_EQ(f.Pos, int(bytes.size()));
   EXPECT_FALSE(r.Open_Chunk());

@@ -1,26 +1,16 @@
 #include "Qflib/cmdline.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::vector<std::string> Reports;
-
-int Collect_Report(int, const char* text) {
-  Reports.emplace_back(text);
-  return 0;
-}
 
 // Every argument of the table, in order: a prefix search for the empty text matches them all.
 std::vector<std::string> Table() {
@@ -30,36 +20,22 @@ std::vector<std::string> Table() {
   return all;
 }
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public ::testing::Test, protected TempDir {
  protected:
+  CommandLine() : TempDir("tess_cmdline") {}
   void SetUp() override {
-    char pattern[] = "/tmp/tess_cmdline_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Root = pattern;
+    ASSERT_TRUE(Made());
     Free_Command_Line();
-    Reports.clear();
-    OldCallback = Set_Debug_Report_Callback(Collect_Report);
+    Reports.Clear();
   }
-  void TearDown() override {
-    Set_Debug_Report_Callback(OldCallback);
-    Free_Command_Line();
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
+  void TearDown() override { Free_Command_Line(); }
   std::string Write_File(const std::string& name, const std::string& content) {
-    const fs::path path = Root / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
+    Put(name, content);
+    return P(name);
   }
-  bool Reported(const std::string& words) const {
-    for (const std::string& r : Reports) {
-      if (r.find(words) != std::string::npos) return true;
-    }
-    return false;
-  }
+  bool Reported(const std::string& words) const { return Reports.Contains(words); }
 
-  fs::path Root;
-  DebugReportCallback OldCallback = nullptr;
+  ReportCapture Reports;
 };
 
 TEST_F(CommandLine, SplitsQuotesAndResponseFiles) {
@@ -68,7 +44,7 @@ TEST_F(CommandLine, SplitsQuotesAndResponseFiles) {
   EXPECT_EQ(Parse_Command_Line(text.c_str(), "@"), 5);
   EXPECT_EQ(Table(), (std::vector<std::string>{"-W", "C:\\Program Files\\Tess", "-NOAUDIO", " #not a comment",
                                                "-SECT 3"}));
-  EXPECT_TRUE(Reports.empty());
+  EXPECT_TRUE(Reports.Texts().empty());
 }
 
 TEST_F(CommandLine, SplitterCases) {
@@ -100,7 +76,7 @@ TEST_F(CommandLine, SplitterCases) {
 }
 
 TEST_F(CommandLine, MissingResponseFileIsReportedAndKept) {
-  const std::string name = (Root / "missing.rsp").string();
+  const std::string name = P("missing.rsp");
   const std::string text = "@" + name;
   EXPECT_EQ(Parse_Command_Line(text.c_str(), "@"), 1);
   EXPECT_EQ(Table(), (std::vector<std::string>{text}));
@@ -111,7 +87,7 @@ TEST_F(CommandLine, ResponseFileLines) {
   const std::string long_line(RESPONSE_LINE_LENGTH + 1, 'L');
   const std::string fitting(RESPONSE_LINE_LENGTH, 'F');
   const std::string nested = Write_File("nested.rsp", "-NESTED\n");
-  const std::string self = (Root / "self.rsp").string();
+  const std::string self = P("self.rsp");
   Write_File("self.rsp",
              "-A\r\n"                        // text written on Windows
              ";comment\n"

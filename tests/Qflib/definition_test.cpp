@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,90 +10,22 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/definitionmgr.h"
 #include "Qflib/twiddler.h"
-#include "app/dbgmgr/debug_report.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-class MemoryFile : public FileClass {
- public:
-  MemoryFile() = default;
-  explicit MemoryFile(Bytes data) : Data(std::move(data)) {}
-
-  bool Is_Open() const override { return true; }
-  int Read(void* buffer, int count) override {
-    const int n = std::max(0, std::min(count, int(Data.size()) - Pos));
-    std::memcpy(buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  int Write(const void* buffer, int count) override {
-    if (Pos + count > int(Data.size())) Data.resize(size_t(Pos + count));
-    std::memcpy(Data.data() + Pos, buffer, size_t(count));
-    Pos += count;
-    return count;
-  }
-  int Seek(int offset, int origin) override {
-    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : int(Data.size());
-    Pos = std::clamp(base + offset, 0, int(Data.size()));
-    return Pos;
-  }
-  int Size() override { return int(Data.size()); }
-
-  Bytes Data;
-  int Pos = 0;
-};
-
-class ReportCatcher {
- public:
-  ReportCatcher() {
-    Reports().clear();
-    Previous = Set_Debug_Report_Callback(&Catch);
-  }
-  ~ReportCatcher() { Set_Debug_Report_Callback(Previous); }
-  static std::vector<std::string>& Reports() {
-    static std::vector<std::string> r;
-    return r;
-  }
-
- private:
-  static int Catch(int, const char* text) {
-    Reports().push_back(text);
-    return 0;
-  }
-  DebugReportCallback Previous;
-};
-
-void Le32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-Bytes U32(uint32_t v) {
-  Bytes b;
-  Le32(b, v);
-  return b;
-}
-Bytes Chunk(uint32_t id, const Bytes& payload, bool holds_chunks = false) {
-  Bytes out;
-  Le32(out, id);
-  Le32(out, uint32_t(payload.size()) | (holds_chunks ? 0x80000000u : 0u));
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
+// A micro-chunk: one byte of id, one of size, then the payload.
 Bytes Micro(uint8_t id, const Bytes& payload) {
   Bytes out{id, static_cast<unsigned char>(payload.size())};
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
+// The characters of the text, with the terminating zero unless told otherwise.
 Bytes Text(const std::string& s, bool terminator = true) {
   Bytes b(s.begin(), s.end());
   if (terminator) b.push_back(0);
   return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 // The object a test definition creates.
@@ -147,8 +77,8 @@ std::vector<uint32_t> Table_Ids() {
 // The saved form of one test definition inside its chunk.
 Bytes Saved_Test_Definition(uint32_t saved_id, uint32_t id, const std::string& name) {
   return Chunk(TEST_CHUNK_ID,
-               Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, U32(saved_id)),
-                    Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(0x100, Cat({Micro(1, U32(id)), Micro(3, Text(name))})), true)}),
+               Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(saved_id)),
+                    Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(0x100, Cat({Micro(1, Le32(id)), Micro(3, Text(name))})), true)}),
                true);
 }
 
@@ -182,7 +112,7 @@ TEST_F(DefinitionTest, RegistrationKeepsTheTableSortedAndRefusesBadEntries) {
   EXPECT_EQ(five->Get_Table_Index(), 1);
   EXPECT_EQ(nine->Get_Table_Index(), 2);
 
-  ReportCatcher catcher;
+  ReportCapture catcher;
   TestDefinition other_five(5, "other five");
   TestDefinition zero(0, "zero");
   EXPECT_FALSE(DefinitionMgrClass::Register_Definition(&other_five));
@@ -212,11 +142,11 @@ TEST_F(DefinitionTest, SetIdMovesARegisteredDefinition) {
   EXPECT_EQ(DefinitionMgrClass::Find_Definition(2, false), nullptr);
 
   // Onto a taken id: it leaves the table (reported) and is ours again.
-  ReportCatcher catcher;
+  ReportCapture catcher;
   two->Set_ID(5);
   EXPECT_EQ(two->Get_Table_Index(), -1);
   EXPECT_EQ(Table_Ids(), (std::vector<uint32_t>{5, 9}));
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
   delete two;
 }
 
@@ -304,10 +234,10 @@ TEST_F(DefinitionTest, TwiddlersThatPickRoundInACircleEndWithNothing) {
       for (uint32_t i : ids) t->Get_Definition_List().Add(i);
       DefinitionMgrClass::Register_Definition(t);
     }
-    ReportCatcher catcher;
+    ReportCapture catcher;
     EXPECT_EQ(DefinitionMgrClass::Find_Definition(10, true), nullptr);
     EXPECT_EQ(DefinitionMgrClass::Find_Definition(10, false)->Create(), nullptr);
-    EXPECT_FALSE(catcher.Reports().empty());
+    EXPECT_FALSE(catcher.Texts().empty());
   }
 }
 
@@ -325,8 +255,8 @@ TEST_F(DefinitionTest, TwiddlerSavesPickClassBeforeItsIds) {
   ASSERT_TRUE(writer.End_Chunk());
   const Bytes expected = Chunk(
       0x102,
-      Cat({Chunk(0x100, Cat({Micro(2, U32(3)), Micro(1, U32(7)), Micro(1, U32(8))})),
-           Chunk(0x200, Chunk(0x100, Cat({Micro(1, U32(0x42)), Micro(3, Text("tw"))})), true)}),
+      Cat({Chunk(0x100, Cat({Micro(2, Le32(3)), Micro(1, Le32(7)), Micro(1, Le32(8))})),
+           Chunk(0x200, Chunk(0x100, Cat({Micro(1, Le32(0x42)), Micro(3, Text("tw"))})), true)}),
       true);
   EXPECT_EQ(file.Data, expected);
 
@@ -351,11 +281,11 @@ TEST_F(DefinitionTest, NamesAreSavedWithTheirTerminatorAndReadAsSaved) {
   MemoryFile file;
   ChunkWriterClass writer(&file);
   {
-    ReportCatcher catcher;
+    ReportCapture catcher;
     ASSERT_TRUE(longer.Save(writer));
-    EXPECT_FALSE(catcher.Reports().empty());
+    EXPECT_FALSE(catcher.Texts().empty());
   }
-  EXPECT_EQ(file.Data, Chunk(0x100, Cat({Micro(1, U32(1)), Micro(3, Text(std::string(254, 'x')))})));
+  EXPECT_EQ(file.Data, Chunk(0x100, Cat({Micro(1, Le32(1)), Micro(3, Text(std::string(254, 'x')))})));
 
   struct Case {
     const char* what;
@@ -372,7 +302,7 @@ TEST_F(DefinitionTest, NamesAreSavedWithTheirTerminatorAndReadAsSaved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestDefinition d(0, "old");
-    MemoryFile in(Chunk(0x100, Cat({Micro(1, U32(77)), c.name_micro})));
+    MemoryFile in(Chunk(0x100, Cat({Micro(1, Le32(77)), c.name_micro})));
     ChunkReaderClass reader(&in);
     EXPECT_TRUE(d.Load(reader));
     EXPECT_EQ(d.Get_ID(), 77u);
@@ -400,10 +330,10 @@ TEST_F(DefinitionTest, ManagerSavesAndLoadsItsDefinitions) {
        Chunk(0x101,
              Cat({Saved_Test_Definition(1, 3, "alpha"),
                   Chunk(0x102,
-                        Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, U32(2)),
+                        Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(2)),
                              Chunk(PERSIST_OBJECT_DATA_CHUNK,
-                                   Cat({Chunk(0x100, Cat({Micro(2, U32(0x7001)), Micro(1, U32(3)), Micro(1, U32(4))})),
-                                        Chunk(0x200, Chunk(0x100, Cat({Micro(1, U32(8)), Micro(3, Text("pick"))})), true)}),
+                                   Cat({Chunk(0x100, Cat({Micro(2, Le32(0x7001)), Micro(1, Le32(3)), Micro(1, Le32(4))})),
+                                        Chunk(0x200, Chunk(0x100, Cat({Micro(1, Le32(8)), Micro(3, Text("pick"))})), true)}),
                                    true)}),
                         true)}),
              true)});
@@ -431,18 +361,18 @@ TEST_F(DefinitionTest, SavingADefinitionWithoutFactoryIsAFailure) {
   auto* unsaved = new UnsavedDefinition;
   unsaved->Set_ID(6);
   DefinitionMgrClass::Register_Definition(unsaved);
-  ReportCatcher catcher;
+  ReportCapture catcher;
   MemoryFile file;
   ChunkWriterClass writer(&file);
   EXPECT_FALSE(TheDefinitionMgr.Save(writer));
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
   EXPECT_EQ(writer.Cur_Chunk_Depth(), 0);
 }
 
 TEST_F(DefinitionTest, LoadedDefinitionsAreSortedAndDuplicatesRefused) {
   auto* registered = new TestDefinition(5, "registered five");
   DefinitionMgrClass::Register_Definition(registered);
-  ReportCatcher catcher;
+  ReportCapture catcher;
   const Bytes chunks = Cat({Saved_Test_Definition(1, 9, "nine"), Saved_Test_Definition(2, 2, "two"),
                             Chunk(0x7E20FF, Bytes{1, 2, 3}),  // no factory: skipped
                             Saved_Test_Definition(3, 5, "loaded five"), Saved_Test_Definition(4, 0, "no id"),
@@ -451,7 +381,7 @@ TEST_F(DefinitionTest, LoadedDefinitionsAreSortedAndDuplicatesRefused) {
   EXPECT_EQ(Table_Ids(), (std::vector<uint32_t>{2, 5, 7, 9}));
   EXPECT_EQ(DefinitionMgrClass::Find_Definition(5, false), registered);
   EXPECT_STREQ(DefinitionMgrClass::Find_Definition(2, false)->Get_Name(), "two");
-  EXPECT_EQ(catcher.Reports().size(), 3u);  // loaded five, no id, second two
+  EXPECT_EQ(catcher.Texts().size(), 3u);  // loaded five, no id, second two
   // The refused definitions are gone from the pointer table as well.
   EXPECT_EQ(SaveLoadSystemClass::Find_Pointer(3), nullptr);
   EXPECT_EQ(SaveLoadSystemClass::Find_Pointer(4), nullptr);
@@ -467,11 +397,11 @@ TEST_F(DefinitionTest, CorruptDefinitionsAreRefusedAndTheRestLoads) {
   ASSERT_NE(at, bad.end());
   at[4] = 40;
   const Bytes truncated_id = Chunk(TEST_CHUNK_ID, Chunk(PERSIST_OBJECT_ID_CHUNK, Bytes{1, 2}), true);
-  ReportCatcher catcher;
+  ReportCapture catcher;
   EXPECT_FALSE(Load_Definitions_From(Cat({Saved_Test_Definition(1, 3, "good"), bad, truncated_id,
                                           Saved_Test_Definition(3, 6, "also good")})));
   EXPECT_EQ(Table_Ids(), (std::vector<uint32_t>{3, 6}));
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
 }
 
 TEST_F(DefinitionTest, ManagerIsASaveLoadSubsystem) {

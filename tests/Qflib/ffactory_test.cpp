@@ -3,35 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-class FactoryTest : public ::testing::Test {
+class FactoryTest : public ::testing::Test, protected TempDir {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tess_ffactory_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
-  std::string P(const std::string& rel) const { return Root + "/" + rel; }
-  void Put(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories(fs::path(P(rel)).parent_path());
-    std::ofstream(P(rel), std::ios::binary) << bytes;
-  }
-
-  std::string Root;
+  FactoryTest() : TempDir("tess_ffactory") {}
+  void SetUp() override { ASSERT_TRUE(Made()); }
 };
 
 // Counts what it hands out and takes back.

@@ -1,42 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Qflib/rawfile.h"
 #include "Qflib/readahead.h"
 #include "platform/kernel/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FileTest : public ::testing::Test {
+class FileTest : public ::testing::Test, protected TempDir {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tess_file_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
-  std::string P(const std::string& rel) const { return Root + "/" + rel; }
-  void Put(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories(fs::path(P(rel)).parent_path());
-    std::ofstream(P(rel), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& rel) const {
-    std::ifstream in(P(rel), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  FileTest() : TempDir("tess_file") {}
+  void SetUp() override { ASSERT_TRUE(Made()); }
   // 0, 1, 2, ... 255, 0, 1, ...
   static std::string Counting(int n) {
     std::string s(size_t(n), '\0');
@@ -44,8 +27,6 @@ class FileTest : public ::testing::Test {
     return s;
   }
   static int64_t Disk_Position(const FileClass& f) { return plat::Seek_File(f.Get_File_Handle(), 0, 1); }
-
-  std::string Root;
 };
 
 class CountingErrorsFile : public DiskFileClass {

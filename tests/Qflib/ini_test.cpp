@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,9 +12,8 @@
 
 #include "Qflib/crc.h"
 #include "Qflib/ffactory.h"
-#include "app/dbgmgr/debug_report.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -31,39 +28,23 @@ struct MessageLog {
 std::vector<std::string> MessageLog::Texts;
 std::vector<std::string> MessageLog::Captions;
 
-std::vector<std::string> Reports;
-int Capture_Report(int, const char* text) {
-  Reports.emplace_back(text);
-  return 0;
-}
-
 class IniTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MessageLog::Texts.clear();
     MessageLog::Captions.clear();
-    Reports.clear();
     PreviousHook = Set_INI_Message_Box_Hook(&MessageLog::Hook);
-    PreviousReport = Set_Debug_Report_Callback(&Capture_Report);
   }
-  void TearDown() override {
-    Set_INI_Message_Box_Hook(PreviousHook);
-    Set_Debug_Report_Callback(PreviousReport);
-  }
+  void TearDown() override { Set_INI_Message_Box_Hook(PreviousHook); }
 
   static bool Load_Text(INIClass& ini, const std::string& text) {
     BufferSourceClass source(text.data(), static_cast<int>(text.size()));
     return ini.Load(source);
   }
-  static bool Any_Report(const char* fragment) {
-    for (const std::string& r : Reports) {
-      if (r.find(fragment) != std::string::npos) return true;
-    }
-    return false;
-  }
+  bool Any_Report(const char* fragment) const { return Reports.Contains(fragment); }
 
+  ReportCapture Reports;
   INIMessageBoxHookType PreviousHook = nullptr;
-  DebugReportCallback PreviousReport = nullptr;
 };
 
 class StringSink : public DataSinkClass {
@@ -428,20 +409,13 @@ TEST_F(IniTest, IndexAgreesWithAMapThroughManyChanges) {
   EXPECT_EQ(ini.Get_Value("Big", "key3001"), nullptr);
 }
 
-class IniFileTest : public IniTest {
+class IniFileTest : public IniTest, protected TempDir {
  protected:
+  IniFileTest() : TempDir("tess_ini") {}
   void SetUp() override {
     IniTest::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "tess_ini_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
+    ASSERT_TRUE(Made());
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-    IniTest::TearDown();
-  }
-  std::string Root;
 };
 
 TEST_F(IniFileTest, SaveAndLoadThroughTheFactories) {

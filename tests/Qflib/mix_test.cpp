@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,22 +11,16 @@
 #include "Qflib/crc.h"
 #include "app/dbgmgr/debug_report.h"
 #include "tests/Qflib/mix_builder.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-class MixTest : public ::testing::Test {
+class MixTest : public ::testing::Test, protected TempDir {
  protected:
+  MixTest() : TempDir("tess_mix") {}
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tess_mix_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
+    ASSERT_TRUE(Made());
     Disk.Set_Sub_Directory((Root + "/").c_str());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
   }
   void Write(const std::string& name, const std::vector<unsigned char>& bytes) { mixtest::Write_File(Root + "/" + name, bytes); }
   static std::vector<StringClass> Names(MixArchiveFactoryClass& mix, bool* ok = nullptr) {
@@ -40,7 +32,6 @@ class MixTest : public ::testing::Test {
     return out;
   }
 
-  std::string Root;
   DiskFileFactoryClass Disk;
 };
 

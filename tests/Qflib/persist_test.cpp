@@ -2,93 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Qflib/chunkio.h"
 #include "Qflib/saveload.h"
-#include "app/dbgmgr/debug_report.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-class MemoryFile : public FileClass {
- public:
-  MemoryFile() = default;
-  explicit MemoryFile(Bytes data) : Data(std::move(data)) {}
-
-  bool Is_Open() const override { return true; }
-  int Read(void* buffer, int count) override {
-    const int n = std::max(0, std::min(count, int(Data.size()) - Pos));
-    std::memcpy(buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  int Write(const void* buffer, int count) override {
-    if (Pos + count > int(Data.size())) Data.resize(size_t(Pos + count));
-    std::memcpy(Data.data() + Pos, buffer, size_t(count));
-    Pos += count;
-    return count;
-  }
-  int Seek(int offset, int origin) override {
-    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : int(Data.size());
-    Pos = std::clamp(base + offset, 0, int(Data.size()));
-    return Pos;
-  }
-  int Size() override { return int(Data.size()); }
-
-  Bytes Data;
-  int Pos = 0;
-};
-
-class ReportCatcher {
- public:
-  ReportCatcher() {
-    Reports().clear();
-    Previous = Set_Debug_Report_Callback(&Catch);
-  }
-  ~ReportCatcher() { Set_Debug_Report_Callback(Previous); }
-  static std::vector<std::string>& Reports() {
-    static std::vector<std::string> r;
-    return r;
-  }
-
- private:
-  static int Catch(int, const char* text) {
-    Reports().push_back(text);
-    return 0;
-  }
-  DebugReportCallback Previous;
-};
-
-void Le32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-// A chunk with a raw payload; holds_chunks sets bit 31 of the size word.
-Bytes Chunk(uint32_t id, const Bytes& payload, bool holds_chunks = false) {
-  Bytes out;
-  Le32(out, id);
-  Le32(out, uint32_t(payload.size()) | (holds_chunks ? 0x80000000u : 0u));
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes Id(uint32_t v) {
-  Bytes b;
-  Le32(b, v);
-  return b;
-}
 
 constexpr uint32_t NODE_CHUNK = 0x7E0001;
 constexpr uint32_t NODE_DATA = 0x51;
@@ -211,8 +134,8 @@ TEST_F(PersistTest, GenericSaveWritesTheIdentityAndDataChunks) {
 
   // The object is the first of its save: id 1; its pointer is null: id 0.
   const Bytes expected = Chunk(NODE_CHUNK,
-                               Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1)),
-                                    Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Id(0x0A0B0C0D), Id(0)})), true)}),
+                               Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)),
+                                    Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Le32(0x0A0B0C0D), Le32(0)})), true)}),
                                true);
   EXPECT_EQ(saved, expected);
 }
@@ -286,7 +209,7 @@ TEST_F(PersistTest, IdsAreHandedOutPerSave) {
 }
 
 TEST_F(PersistTest, CorruptFramesAreRefused) {
-  const Bytes data = Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Id(9), Id(0)})), true);
+  const Bytes data = Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Le32(9), Le32(0)})), true);
   struct Case {
     const char* what;
     Bytes payload;
@@ -296,38 +219,38 @@ TEST_F(PersistTest, CorruptFramesAreRefused) {
       {"identity chunk missing", data},
       {"identity chunk of 3 bytes", Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Bytes{1, 0, 0}), data})},
       {"identity chunk of 5 bytes", Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Bytes{1, 0, 0, 0, 0}), data})},
-      {"identity under another id", Cat({Chunk(0x100102, Id(1)), data})},
-      {"data chunk missing", Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1))},
-      {"data under another id", Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1)), Chunk(0x100102, Bytes{})})},
-      {"data chunk cut short", Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1)), Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Id(9)), true)})},
+      {"identity under another id", Cat({Chunk(0x100102, Le32(1)), data})},
+      {"data chunk missing", Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1))},
+      {"data under another id", Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)), Chunk(0x100102, Bytes{})})},
+      {"data chunk cut short", Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)), Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Le32(9)), true)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ReportCatcher catcher;
+    ReportCapture catcher;
     SaveLoadSystemClass::Reset();
     // A valid object follows the bad one, to show that the walk stays aligned.
-    const Bytes good = Chunk(NODE_CHUNK, Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(2)), data}), true);
+    const Bytes good = Chunk(NODE_CHUNK, Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(2)), data}), true);
     auto objects = Load_Objects(Cat({Chunk(NODE_CHUNK, c.payload, true), good}));
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(static_cast<NodeClass*>(objects[0].get())->Value, 9u);
     EXPECT_EQ(SaveLoadSystemClass::Get_Pointer_Pair_Count(), 1);
     EXPECT_EQ(SaveLoadSystemClass::Find_Pointer(1), nullptr);
-    EXPECT_FALSE(catcher.Reports().empty());
+    EXPECT_FALSE(catcher.Texts().empty());
   }
 }
 
 TEST_F(PersistTest, AChunkLargerThanItsFileIsRefused) {
-  ReportCatcher catcher;
-  Bytes bad = Chunk(NODE_CHUNK, Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1))}), true);
+  ReportCapture catcher;
+  Bytes bad = Chunk(NODE_CHUNK, Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1))}), true);
   bad[4] = 0xF0;  // the object chunk claims 240 bytes
   auto objects = Load_Objects(bad);
   EXPECT_TRUE(objects.empty());
   EXPECT_EQ(SaveLoadSystemClass::Get_Pointer_Pair_Count(), 0);
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
 }
 
 TEST_F(PersistTest, AFailedObjectLoadLeavesNoPairAndNoRemapRequest) {
-  ReportCatcher catcher;
+  ReportCapture catcher;
   NodeClass a, b;
   a.Other = &b;
   const Bytes saved = Save_Nodes({&a, &b});
@@ -350,15 +273,15 @@ TEST_F(PersistTest, AFailedObjectLoadLeavesNoPairAndNoRemapRequest) {
 }
 
 TEST_F(PersistTest, UnknownAndDuplicateIdsAreReported) {
-  ReportCatcher catcher;
+  ReportCapture catcher;
   // Two objects under saved id 1 (the second refers to id 7, which nothing carries).
   const Bytes one = Chunk(NODE_CHUNK,
-                          Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1)),
-                               Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Id(10), Id(0)})), true)}),
+                          Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)),
+                               Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Le32(10), Le32(0)})), true)}),
                           true);
   const Bytes two = Chunk(NODE_CHUNK,
-                          Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Id(1)),
-                               Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Id(20), Id(7)})), true)}),
+                          Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)),
+                               Chunk(PERSIST_OBJECT_DATA_CHUNK, Chunk(NODE_DATA, Cat({Le32(20), Le32(7)})), true)}),
                           true);
   bool resolved = true;
   auto objects = Load_Objects(Cat({one, two}), &resolved);
@@ -367,7 +290,7 @@ TEST_F(PersistTest, UnknownAndDuplicateIdsAreReported) {
   EXPECT_EQ(SaveLoadSystemClass::Find_Pointer(1), objects[0].get());  // the first keeps the id
   EXPECT_EQ(static_cast<NodeClass*>(objects[1].get())->Other, nullptr);
   EXPECT_EQ(SaveLoadSystemClass::Get_Pointer_Pair_Count(), 1);
-  EXPECT_GE(catcher.Reports().size(), 2u);
+  EXPECT_GE(catcher.Texts().size(), 2u);
 
   EXPECT_FALSE(SaveLoadSystemClass::Register_Pointer(0, objects[0].get()));
   EXPECT_FALSE(SaveLoadSystemClass::Register_Pointer(3, static_cast<PersistentObjectClass*>(nullptr)));
@@ -386,9 +309,9 @@ TEST_F(PersistTest, NestedLoadsResolveOnceAtTheOutermostEnd) {
   EXPECT_EQ(static_cast<NodeClass*>(objects[0].get())->Other, objects[1].get());
   EXPECT_EQ(NodeClass::AfterLoadOrder().size(), 2u);
 
-  ReportCatcher catcher;
+  ReportCapture catcher;
   EXPECT_FALSE(SaveLoadSystemClass::End_Load());  // unbalanced
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
 }
 
 class TestSubsystem : public SaveLoadSubsystemClass {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Qflib/wwstring.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,21 +19,18 @@ namespace fs = std::filesystem;
 
 const char* const TESS_KEY = "SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival";
 
-class Registry : public ::testing::Test {
+class Registry : public ::testing::Test, protected TempDir {
  protected:
+  Registry() : TempDir("tess_qfreg") {}
   void SetUp() override {
-    char pattern[] = "/tmp/tess_qfreg_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Root = pattern;
-    StorePath = Root / "tessival" / "registry.ini";
+    ASSERT_TRUE(Made());
+    StorePath = fs::path(Root) / "tessival" / "registry.ini";
     plat::Set_Registry_Store_Path(StorePath.string());
     RegistryClass::Set_Read_Only(false);
   }
   void TearDown() override {
     RegistryClass::Set_Read_Only(false);
     plat::Set_Registry_Store_Path("");
-    std::error_code ec;
-    fs::remove_all(Root, ec);
   }
   void Write_Store(const std::string& text) {
     fs::create_directories(StorePath.parent_path());
@@ -55,7 +53,6 @@ class Registry : public ::testing::Test {
                 "\"Short\"=\"abc\"\n");
   }
 
-  fs::path Root;
   fs::path StorePath;
 };
 

@@ -5,29 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "tests/support/report_capture.h"
 
 namespace {
-
-std::vector<std::string>& Reports() {
-  static std::vector<std::string> texts;
-  return texts;
-}
-int Capture(int, const char* text) {
-  Reports().push_back(text ? text : "");
-  return 0;
-}
-
-struct CaptureScope {
-  CaptureScope() : Previous(Set_Debug_Report_Callback(&Capture)) { Reports().clear(); }
-  ~CaptureScope() { Set_Debug_Report_Callback(Previous); }
-  bool Has(const std::string& tail) const {
-    for (const std::string& t : Reports())
-      if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0) return true;
-    return false;
-  }
-  DebugReportCallback Previous;
-};
 
 TEST(CharTemplate, EveryRaceAndProfessionHasItsNamedTemplate) {
   const char* expected[9] = {"Enforcer", "Tradesman", "Scout",   "Defender", "Seeker",
@@ -45,17 +25,17 @@ TEST(CharTemplate, EveryRaceAndProfessionHasItsNamedTemplate) {
 }
 
 TEST(CharTemplate, OutOfRangeIsReportedAndGivesNoTemplate) {
-  CaptureScope capture;
+  ReportCapture capture;
   EXPECT_EQ(Get_Char_Template(3, 0), NUM_CHAR_TEMPLATES);
   EXPECT_TRUE(capture.Has("ERROR: (unsigned int)race >= NUMBER_PLAYER_RACES"));
-  Reports().clear();
+  capture.Clear();
   const int negative_race = -1;
   EXPECT_EQ(Get_Char_Template(static_cast<unsigned>(negative_race), 0), NUM_CHAR_TEMPLATES);
   EXPECT_TRUE(capture.Has("ERROR: (unsigned int)race >= NUMBER_PLAYER_RACES"));
-  Reports().clear();
+  capture.Clear();
   EXPECT_EQ(Get_Char_Template(0, 3), NUM_CHAR_TEMPLATES);
   EXPECT_TRUE(capture.Has("ERROR: (unsigned int)prof >= MAX_PLAYER_PROFESSIONS"));
-  Reports().clear();
+  capture.Clear();
   EXPECT_EQ(Get_Char_Template_Name(9), nullptr);
   EXPECT_TRUE(capture.Has("ERROR: (unsigned int)template_idx >= NUM_CHAR_TEMPLATES"));
 }

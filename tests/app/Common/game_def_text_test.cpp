@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/app/shared/report_capture.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "Qflib/ini.h"
-#include "report_capture.h"
 #include "temp_folder.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
@@ -61,22 +62,7 @@ class AvatarDescTest : public ::testing::Test {
   TempFolder Folder;
 };
 
-std::vector<uint8_t> Bytes_Of(AvatarDescClass& desc) {
-  LinearBuffer buffer(0, 512);
-  EXPECT_TRUE(desc.Write(buffer));
-  return std::vector<uint8_t>(buffer.Get_Buffer(), buffer.Get_Buffer() + buffer.Get_Size());
-}
-
-uint32_t U32_At(const std::vector<uint8_t>& b, size_t offset) {
-  return static_cast<uint32_t>(b[offset]) | static_cast<uint32_t>(b[offset + 1]) << 8 |
-         static_cast<uint32_t>(b[offset + 2]) << 16 | static_cast<uint32_t>(b[offset + 3]) << 24;
-}
-float F32_At(const std::vector<uint8_t>& b, size_t offset) {
-  const uint32_t u = U32_At(b, offset);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
+std::vector<uint8_t> Bytes_Of(AvatarDescClass& desc) { return Written_Bytes(desc, 512); }
 
 bool Same(const AvatarDescClass& a, const AvatarDescClass& b) {
   // Equal descriptions write equal bytes.

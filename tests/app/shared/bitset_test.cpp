@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shared/linear_buffer.h"
-#include "report_capture.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 

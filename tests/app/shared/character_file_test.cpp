@@ -13,7 +13,7 @@
 
 #include "Qflib/registry.h"
 #include "platform/registry/registry.h"
-#include "report_capture.h"
+#include "tests/support/report_capture.h"
 #include "temp_folder.h"
 
 namespace {

@@ -2,62 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
 #include "tests/Qflib/mix_builder.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string>& Reports() {
-  static std::vector<std::string> r;
-  return r;
-}
-
-int Catch_Report(int, const char* text) {
-  Reports().push_back(text);
-  return 0;
-}
-
-bool Reported(const std::string& part) {
-  for (const auto& r : Reports()) {
-    if (r.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A working directory laid out as the program's: loose files below Data\Client and archives in
 // Data\Mixfiles. The program's disk factory carries the search path during each test.
-class ComboFactoryTest : public ::testing::Test {
+class ComboFactoryTest : public ::testing::Test, protected TempDir {
  protected:
+  ComboFactoryTest() : TempDir("tess_combo") {}
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tess_combo_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
+    ASSERT_TRUE(Made());
     OldDir = fs::current_path();
     fs::current_path(Root);
     fs::create_directories("Data/Mixfiles");
     TheDiskFileFactory->Set_Sub_Directory(".\\;.\\Data\\Client\\;.\\Data\\Client\\Ini\\");
-    Reports().clear();
-    Previous = Set_Debug_Report_Callback(&Catch_Report);
   }
   void TearDown() override {
-    Set_Debug_Report_Callback(Previous);
     TheDiskFileFactory->Set_Sub_Directory("");
     fs::current_path(OldDir);
-    std::error_code ec;
-    fs::remove_all(Root, ec);
   }
-  static void Put(const std::string& rel, const std::string& text) {
-    fs::create_directories(fs::path(rel).parent_path());
-    std::ofstream(rel, std::ios::binary) << text;
-  }
+  bool Reported(const std::string& part) const { return Reports.Contains(part); }
   static std::string Read_All(FileClass* f) {
     if (f == nullptr || !f->Open(FileClass::READ)) return "<none>";
     std::string s(size_t(f->Size()), '\0');
@@ -67,9 +40,8 @@ class ComboFactoryTest : public ::testing::Test {
     return s;
   }
 
-  std::string Root;
   fs::path OldDir;
-  DebugReportCallback Previous = nullptr;
+  ReportCapture Reports;
 };
 
 TEST_F(ComboFactoryTest, LooseFilesWinAndArchivesSupplyTheRest) {
@@ -131,7 +103,7 @@ TEST_F(ComboFactoryTest, DirectoryWithoutArchivesServesTheSearchPathAlone) {
   FileClass* g = nowhere.Get_File("a.ini");
   EXPECT_TRUE(g->Is_Available());
   nowhere.Return_File(g);
-  EXPECT_TRUE(Reports().empty());
+  EXPECT_TRUE(Reports.Texts().empty());
 }
 
 TEST_F(ComboFactoryTest, BrokenArchivesAddNothing) {
@@ -157,7 +129,7 @@ TEST_F(ComboFactoryTest, PathWithAFileNameStillBuildsAfterTheReport) {
   EXPECT_EQ(Read_All(f), "y");
   combo.Return_File(f);
 
-  Reports().clear();
+  Reports.Clear();
   combo.Add_Mix_File(nullptr);
   EXPECT_TRUE(Reported("!mix"));
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report_capture.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "report_capture.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 

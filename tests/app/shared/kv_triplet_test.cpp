@@ -9,7 +9,7 @@
 
 #include "Qflib/bytesource.h"
 #include "Qflib/ini.h"
-#include "report_capture.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 

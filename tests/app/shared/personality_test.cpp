@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "report_capture.h"
+#include "tests/support/report_capture.h"
 #include "temp_folder.h"
 
 namespace {

@@ -6,26 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "report_capture.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes_Of(ShipCustomizationClass& ship) {
-  LinearBuffer buffer(0, 256);
-  EXPECT_TRUE(ship.Write(buffer));
-  return std::vector<uint8_t>(buffer.Get_Buffer(), buffer.Get_Buffer() + buffer.Get_Size());
-}
-
-uint32_t U32_At(const std::vector<uint8_t>& b, size_t offset) {
-  return static_cast<uint32_t>(b[offset]) | static_cast<uint32_t>(b[offset + 1]) << 8 |
-         static_cast<uint32_t>(b[offset + 2]) << 16 | static_cast<uint32_t>(b[offset + 3]) << 24;
-}
-float F32_At(const std::vector<uint8_t>& b, size_t offset) {
-  const uint32_t u = U32_At(b, offset);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
+std::vector<uint8_t> Bytes_Of(ShipCustomizationClass& ship) { return Written_Bytes(ship, 256); }
 
 TEST(ShipCustomization, NewRecordHasRaceZeroDefaultsAndWrites193Bytes) {
   ShipCustomizationClass ship;

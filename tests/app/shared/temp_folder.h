@@ -2,23 +2,21 @@
 // A temporary folder for one test, with the program's reading and writing file factories pointed at
 // it; both are restored and the folder removed at the end.
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Qflib/ffactory.h"
 #include "platform/kernel/files.h"
+#include "tests/support/temp_dir.h"
 
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tess-h12-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    Path = mkdtemp(name.data()) ? std::string(name.data()) : std::string();
-    Factory.Set_Sub_Directory((Path + "/").c_str());
+    Factory.Set_Sub_Directory((Dir.Root + "/").c_str());
     PreviousRead = TheFileFactory;
     PreviousWrite = TheWritingFileFactory;
     TheFileFactory = &Factory;
@@ -28,20 +26,16 @@ class TempFolder {
   ~TempFolder() {
     TheFileFactory = PreviousRead;
     TheWritingFileFactory = PreviousWrite;
-    std::error_code ignored;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
     plat::Forget_Folder_Cache();
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& Get_Path() const { return Path; }
-  std::string File(const std::string& name) const { return Path + "/" + name; }
+  const std::string& Get_Path() const { return Dir.Root; }
+  std::string File(const std::string& name) const { return Dir.P(name); }
 
   void Write_Text(const std::string& name, const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
-    std::ofstream out(File(name), std::ios::binary);
-    out << text;
+    Dir.Put(name, text);
     plat::Forget_Folder_Cache();
   }
   void Write_Bytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -56,7 +50,7 @@ class TempFolder {
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
  private:
-  std::string Path;
+  TempDir Dir{"tess_app"};
   DiskFileFactoryClass Factory;
   FileFactoryClass* PreviousRead = nullptr;
   FileFactoryClass* PreviousWrite = nullptr;

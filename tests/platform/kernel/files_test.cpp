@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class PlatformFiles : public ::testing::Test {
+class PlatformFiles : public ::testing::Test, protected TempDir {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tess_files_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
-
-  std::string P(const std::string& rel) const { return Root + "/" + rel; }
-
-  void Put(const std::string& rel, const std::string& text) const {
-    fs::create_directories(fs::path(P(rel)).parent_path());
-    std::ofstream(P(rel), std::ios::binary) << text;
-  }
-
-  std::string Get(const std::string& rel) const {
-    std::ifstream in(P(rel), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::string Root;
+  PlatformFiles() : TempDir("tess_files") {}
+  void SetUp() override { ASSERT_TRUE(Made()); }
 };
 
 TEST_F(PlatformFiles, ResolvesExistingComponentsWithoutRegardToCase) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,20 +55,15 @@ class ScopedEnv {
   std::optional<std::string> Old;
 };
 
-class RegistryStore : public ::testing::Test {
+class RegistryStore : public ::testing::Test, protected TempDir {
  protected:
+  RegistryStore() : TempDir("tess_registry") {}
   void SetUp() override {
-    char pattern[] = "/tmp/tess_registry_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Root = pattern;
-    StorePath = Root / "config" / "tessival" / "registry.ini";
+    ASSERT_TRUE(Made());
+    StorePath = fs::path(Root) / "config" / "tessival" / "registry.ini";
     Set_Registry_Store_Path(StorePath.string());
   }
-  void TearDown() override {
-    Set_Registry_Store_Path("");
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
+  void TearDown() override { Set_Registry_Store_Path(""); }
 
   RegValue Query(const char* key_path, const char* name, long expected = REG_RESULT_SUCCESS) {
     RegKey key;
@@ -76,7 +73,6 @@ class RegistryStore : public ::testing::Test {
     return value;
   }
 
-  fs::path Root;
   fs::path StorePath;
 };
 
@@ -237,11 +233,11 @@ TEST_F(RegistryStore, UnusableStoreIsNeverReplaced) {
   EXPECT_TRUE(fs::is_directory(StorePath / "inside"));
 
   // The store's folder is taken by a file: nothing can be created.
-  Set_Registry_Store_Path((Root / "plainfile" / "registry.ini").string());
-  Write_Text(Root / "plainfile", "not a folder");
+  Set_Registry_Store_Path(P("plainfile/registry.ini"));
+  Write_Text(P("plainfile"), "not a folder");
   EXPECT_EQ(Reg_Create_Key("Software\\New", key), REG_RESULT_ACCESS_DENIED);
   EXPECT_FALSE(key.Open);
-  EXPECT_EQ(Read_Text(Root / "plainfile"), "not a folder");
+  EXPECT_EQ(Read_Text(P("plainfile")), "not a folder");
 }
 
 TEST_F(RegistryStore, CommonAppDataFromXdgUnlessStored) {
