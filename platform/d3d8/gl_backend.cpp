@@ -642,9 +642,19 @@ void GLBackend::Present() {
     FrontH = h;
     FrontFormat = bb->Format;
   }
-  // Copied, not traded: the back buffer keeps its picture as the swap effects allow, and the copy
-  // is a plain memory copy where the card offers one.
-  if (CopyImage) {
+  // With the copying swap effects the back buffer keeps its picture, so the front buffer is a copy
+  // (a plain memory copy where the card offers one). Otherwise the back buffer's contents are
+  // undefined after presenting, and the two textures trade places as a flipping chain does.
+  const bool keep = D.PP.SwapEffect == D3DSWAPEFFECT_COPY || D.PP.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+  if (!keep) {
+    std::swap(bb->GlTex, FrontTex);
+    for (auto& [key, fbo] : Fbos)
+      if (key.first == bb) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        Attach_Color(bb);
+      }
+    bb->GpuNewer = true;
+  } else if (CopyImage) {
     glCopyImageSubData(bb->GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, FrontTex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w),
                        GLsizei(h), 1);
   } else {
