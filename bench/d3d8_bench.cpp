@@ -3,7 +3,9 @@
 // same run. Each frame clears, draws the batch with a new world matrix per draw, presents and waits
 // for the card. Compare the "fps" counters: Device_Frame / Plain_GL_Frame is the ratio.
 //
-// Run headless with SDL_VIDEODRIVER=offscreen.
+// Device_Frame/0 lets the device make its own hidden window (presenting then copies nothing to a
+// window); Device_Frame/1 hands it a shown SDL window, so every present also copies the frame into
+// the window. Run headless with SDL_VIDEODRIVER=offscreen.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -69,6 +71,8 @@ void Device_Frame(benchmark::State& state) {
     state.SkipWithError("no 3D device");
     return;
   }
+  SDL_Window* shown = nullptr;
+  if (state.range(0) == 1) shown = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   D3DPRESENT_PARAMETERS pp{};
   pp.BackBufferWidth = kW;
   pp.BackBufferHeight = kH;
@@ -78,7 +82,8 @@ void Device_Frame(benchmark::State& state) {
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D24S8;
   IDirect3DDevice8* dev = nullptr;
-  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev))) {
+  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plat::d3d8::Window_Handle_From_SDL(shown),
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev))) {
     d3d->Release();
     state.SkipWithError("no device");
     return;
@@ -149,8 +154,9 @@ void Device_Frame(benchmark::State& state) {
   ib->Release();
   dev->Release();
   d3d->Release();
+  if (shown) SDL_DestroyWindow(shown);
 }
-BENCHMARK(Device_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Device_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const char* kVs = R"(#version 130
 in vec3 aPos; in vec3 aNormal; in vec2 aTex;
