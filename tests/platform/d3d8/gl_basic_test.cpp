@@ -145,3 +145,45 @@ TEST(GLWindowHandle, DeviceDrawsIntoTheGivenSdlWindow) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_COPY, D3DSWAPEFFECT_DISCARD}) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 16;
+    pp.BackBufferHeight = 16;
+    pp.BackBufferFormat = D3DFMT_R5G6B5;
+    pp.Windowed = TRUE;
+    pp.SwapEffect = effect;
+    IDirect3DDevice8* dev = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+    std::vector<uint32_t> px(16 * 16);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0);
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0);
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    // The front buffer holds the last frame either way.
+    D3DDISPLAYMODE mode;
+    dev->GetDisplayMode(&mode);
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(dev->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(dev->GetFrontBuffer(front), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.pBits)[0], 0xFF0000FFu) << "effect " << effect;
+    front->UnlockRect();
+    front->Release();
+    // Copying keeps the back buffer's picture; flipping leaves the frame before in it.
+    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(dev, px.data(), 16, 16));
+    EXPECT_EQ(px[0] & 0xFFFFFF, effect == D3DSWAPEFFECT_COPY ? 0x0000FFu : 0xFF0000u) << "effect " << effect;
+    EXPECT_EQ(dev->Release(), 0u);
+  }
+  d3d->Release();
+}
+
+}  // namespace
+}  // namespace d3d8_test
