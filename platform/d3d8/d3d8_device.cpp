@@ -389,6 +389,7 @@ HRESULT DeviceImpl::ResourceManagerDiscardBytes(DWORD Bytes) {
 }
 
 HRESULT DeviceImpl::GetDirect3D(IDirect3D8** pp) {
+  Rec("GetDirect3D", {});
   if (!pp) return D3DERR_INVALIDCALL;
   Factory->AddRef();
   *pp = Factory;
@@ -414,6 +415,7 @@ HRESULT DeviceImpl::GetDisplayMode(D3DDISPLAYMODE* pMode) {
 }
 
 HRESULT DeviceImpl::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p) {
+  Rec("GetCreationParameters", {});
   if (!p) return D3DERR_INVALIDCALL;
   *p = Creation;
   return D3D_OK;
@@ -483,6 +485,7 @@ HRESULT DeviceImpl::SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) {
 }
 
 void DeviceImpl::GetGammaRamp(D3DGAMMARAMP* pRamp) {
+  Rec("GetGammaRamp", {});
   if (pRamp) *pRamp = Gamma;
 }
 
@@ -781,6 +784,7 @@ HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE t, const D3DMATRIX* m) {
 }
 
 HRESULT DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE t, D3DMATRIX* m) {
+  Rec("GetTransform", {t});
   if (!m || !Valid_Transform(t)) return D3DERR_INVALIDCALL;
   switch (t) {
     case D3DTS_WORLD: *m = S.World; break;
@@ -792,6 +796,7 @@ HRESULT DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE t, D3DMATRIX* m) {
 }
 
 HRESULT DeviceImpl::MultiplyTransform(D3DTRANSFORMSTATETYPE t, const D3DMATRIX* m) {
+  Rec("MultiplyTransform", {t});
   D3DMATRIX cur;
   if (!m || FAILED(GetTransform(t, &cur))) return D3DERR_INVALIDCALL;
   const D3DMATRIX r = Multiply(*m, cur);
@@ -812,6 +817,7 @@ HRESULT DeviceImpl::SetViewport(const D3DVIEWPORT8* vp) {
 }
 
 HRESULT DeviceImpl::GetViewport(D3DVIEWPORT8* vp) {
+  Rec("GetViewport", {});
   if (!vp) return D3DERR_INVALIDCALL;
   *vp = S.Viewport;
   return D3D_OK;
@@ -833,6 +839,7 @@ HRESULT DeviceImpl::SetMaterial(const D3DMATERIAL8* m) {
 }
 
 HRESULT DeviceImpl::GetMaterial(D3DMATERIAL8* m) {
+  Rec("GetMaterial", {});
   if (!m) return D3DERR_INVALIDCALL;
   *m = S.Material;
   return D3D_OK;
@@ -857,6 +864,7 @@ HRESULT DeviceImpl::SetLight(DWORD i, const D3DLIGHT8* l) {
 }
 
 HRESULT DeviceImpl::GetLight(DWORD i, D3DLIGHT8* l) {
+  Rec("GetLight", {i});
   auto it = S.Lights.find(i);
   if (!l || it == S.Lights.end()) return D3DERR_INVALIDCALL;
   *l = it->second.Light;
@@ -877,6 +885,7 @@ HRESULT DeviceImpl::LightEnable(DWORD i, BOOL on) {
 }
 
 HRESULT DeviceImpl::GetLightEnable(DWORD i, BOOL* on) {
+  Rec("GetLightEnable", {i});
   auto it = S.Lights.find(i);
   if (!on || it == S.Lights.end()) return D3DERR_INVALIDCALL;
   *on = it->second.Enabled ? TRUE : FALSE;
@@ -897,12 +906,14 @@ HRESULT DeviceImpl::SetRenderState(D3DRENDERSTATETYPE st, DWORD v) {
 }
 
 HRESULT DeviceImpl::GetRenderState(D3DRENDERSTATETYPE st, DWORD* v) {
+  Rec("GetRenderState", {st});
   if (!v || st >= D3D_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
   *v = S.RS[st];
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetTexture(DWORD stage, IDirect3DBaseTexture8** pp) {
+  Rec("GetTexture", {stage});
   if (!pp || stage >= D3D_TEXTURE_STAGE_COUNT) return D3DERR_INVALIDCALL;
   *pp = S.Textures[stage];
   if (*pp) (*pp)->AddRef();
@@ -924,6 +935,7 @@ HRESULT DeviceImpl::SetTexture(DWORD stage, IDirect3DBaseTexture8* tex) {
 }
 
 HRESULT DeviceImpl::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t, DWORD* v) {
+  Rec("GetTextureStageState", {stage, t});
   if (!v || stage >= D3D_TEXTURE_STAGE_COUNT || t >= D3D_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
   *v = S.TSS[stage][t];
   return D3D_OK;
@@ -1166,6 +1178,7 @@ HRESULT DeviceImpl::SetVertexShader(DWORD h) {
 }
 
 HRESULT DeviceImpl::GetVertexShader(DWORD* h) {
+  Rec("GetVertexShader", {});
   if (!h) return D3DERR_INVALIDCALL;
   *h = S.VertexShader;
   return D3D_OK;
@@ -1193,6 +1206,7 @@ HRESULT DeviceImpl::SetVertexShaderConstant(DWORD reg, const void* data, DWORD n
 }
 
 HRESULT DeviceImpl::GetVertexShaderConstant(DWORD reg, void* data, DWORD n) {
+  Rec("GetVertexShaderConstant", {reg, n});
   if (!data || reg >= 96 || n > 96 - reg) return D3DERR_INVALIDCALL;
   std::memcpy(data, S.VSConst[reg], size_t(n) * 16);
   return D3D_OK;
@@ -1211,6 +1225,7 @@ HRESULT DeviceImpl::SetStreamSource(UINT n, IDirect3DVertexBuffer8* vbI, UINT st
 }
 
 HRESULT DeviceImpl::GetStreamSource(UINT n, IDirect3DVertexBuffer8** pp, UINT* stride) {
+  Rec("GetStreamSource", {n});
   if (!pp || !stride || n >= 8) return D3DERR_INVALIDCALL;
   *pp = S.Stream[n];
   if (*pp) (*pp)->AddRef();
@@ -1230,6 +1245,7 @@ HRESULT DeviceImpl::SetIndices(IDirect3DIndexBuffer8* ibI, UINT base) {
 }
 
 HRESULT DeviceImpl::GetIndices(IDirect3DIndexBuffer8** pp, UINT* base) {
+  Rec("GetIndices", {});
   if (!pp || !base) return D3DERR_INVALIDCALL;
   *pp = S.Indices;
   if (*pp) (*pp)->AddRef();
@@ -1268,6 +1284,7 @@ HRESULT DeviceImpl::SetPixelShader(DWORD h) {
 }
 
 HRESULT DeviceImpl::GetPixelShader(DWORD* h) {
+  Rec("GetPixelShader", {});
   if (!h) return D3DERR_INVALIDCALL;
   *h = S.PixelShader;
   return D3D_OK;
@@ -1295,6 +1312,7 @@ HRESULT DeviceImpl::SetPixelShaderConstant(DWORD reg, const void* data, DWORD n)
 }
 
 HRESULT DeviceImpl::GetPixelShaderConstant(DWORD reg, void* data, DWORD n) {
+  Rec("GetPixelShaderConstant", {reg, n});
   if (!data || reg >= 8 || n > 8 - reg) return D3DERR_INVALIDCALL;
   std::memcpy(data, S.PSConst[reg], size_t(n) * 16);
   return D3D_OK;
