@@ -89,6 +89,60 @@ bool Keys_In_Order(const KeyVector& keys) {
   return true;
 }
 
+// The data of every curve: the parameters chunk, then the key records.
+template <class KeyVector>
+bool Save_Keys(ChunkWriterClass& csave, uint32_t parameters_id, uint32_t keys_id, bool looping, const KeyVector& keys) {
+  bool ok = Write_Parameters(csave, parameters_id, looping, keys.Count());
+  ok &= CurveIO::Write_Records(csave, keys_id, keys);
+  return ok;
+}
+
+template <class KeyVector>
+bool Load_Keys(ChunkReaderClass& cload, uint32_t parameters_id, uint32_t keys_id, uint32_t record_size, bool& looping,
+               KeyVector& keys) {
+  keys.Delete_All(false);
+  uint32_t key_count = 0;
+  bool ok = true;
+  while (cload.Open_Chunk()) {
+    const uint32_t id = cload.Cur_Chunk_ID();
+    if (id == parameters_id) {
+      Read_Parameters(cload, looping, key_count);
+    } else if (id == keys_id) {
+      const uint32_t count = Checked_Record_Count(cload, key_count, record_size, "keys", ok);
+      CurveIO::Read_Records(cload, count, keys, ok);
+    }
+    cload.Close_Chunk();
+  }
+  if (static_cast<uint32_t>(keys.Count()) != key_count && ok) {
+    CURVE_WARN("curve data damaged: %u keys promised, %d read", key_count, keys.Count());
+    ok = false;
+  }
+  if (!Keys_In_Order(keys)) {
+    CURVE_WARN("curve data damaged: key times out of order");
+    ok = false;
+  }
+  return ok;
+}
+
+// The Hermite layout: the curve's data wrapped in curve_id (read by load_curve), then one tangent
+// record per key in tangents_id. Clears `ok` on damage; true when the curve chunk was there.
+template <class KeyVector, class TangentVector, class LoadCurve>
+bool Load_Hermite_Chunks(ChunkReaderClass& cload, uint32_t curve_id, LoadCurve load_curve, uint32_t tangents_id,
+                         uint32_t record_size, const KeyVector& keys, TangentVector& tangents, bool& ok) {
+  const bool found = CurveIO::Load_Wrapped_With_Records(
+      cload, curve_id, [&] { ok &= load_curve(); }, tangents_id,
+      [&] {
+        const uint32_t count =
+            Checked_Record_Count(cload, static_cast<uint32_t>(keys.Count()), record_size, "tangents", ok);
+        CurveIO::Read_Records(cload, count, tangents, ok);
+      });
+  if (tangents.Count() != keys.Count() && ok) {
+    CURVE_WARN("curve data damaged: %d keys but %d tangents", keys.Count(), tangents.Count());
+    ok = false;
+  }
+  return found;
+}
+
 }  // namespace
 
 HermiteBasisStruct Hermite_Basis(float s) {
@@ -144,75 +198,23 @@ void Curve3DClass::Find_Interval(float time, int* i0, int* i1, float* t) const {
 }
 
 bool Curve3DClass::Save(ChunkWriterClass& csave) {
-  bool ok = Write_Parameters(csave, CHUNKID_CURVE3D_PARAMETERS, IsLooping, Keys.Count());
-  ok &= csave.Begin_Chunk(CHUNKID_CURVE3D_KEYS);
-  for (int i = 0; i < Keys.Count(); ++i) {
-    ok &= CurveIO::Write_Vector(csave, Keys[i].Point);
-    ok &= CurveIO::Write_Float(csave, Keys[i].Time);
-  }
-  ok &= csave.End_Chunk();
-  return ok;
+  return Save_Keys(csave, CHUNKID_CURVE3D_PARAMETERS, CHUNKID_CURVE3D_KEYS, IsLooping, Keys);
 }
 
 bool Curve3DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  uint32_t key_count = 0;
-  bool ok = true;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_CURVE3D_PARAMETERS:
-        Read_Parameters(cload, IsLooping, key_count);
-        break;
-      case CHUNKID_CURVE3D_KEYS: {
-        const uint32_t count = Checked_Record_Count(cload, key_count, KEY3D_RECORD_SIZE, "keys", ok);
-        for (uint32_t i = 0; i < count; ++i) {
-          KeyStruct key;
-          if (!CurveIO::Read_Vector(cload, key.Point) || !CurveIO::Read_Float(cload, key.Time)) {
-            ok = false;
-            break;
-          }
-          Keys.Add(key);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
-  if (static_cast<uint32_t>(Keys.Count()) != key_count && ok) {
-    CURVE_WARN("curve data damaged: %u keys promised, %d read", key_count, Keys.Count());
-    ok = false;
-  }
-  if (!Keys_In_Order(Keys)) {
-    CURVE_WARN("curve data damaged: key times out of order");
-    ok = false;
-  }
-  return ok;
+  return Load_Keys(cload, CHUNKID_CURVE3D_PARAMETERS, CHUNKID_CURVE3D_KEYS, KEY3D_RECORD_SIZE, IsLooping, Keys);
 }
 
 // ===================================================================================================
 // LinearCurve3DClass
 
 bool LinearCurve3DClass::Save(ChunkWriterClass& csave) {
-  bool ok = csave.Begin_Chunk(CHUNKID_LINEARCURVE3D);
-  ok &= Curve3DClass::Save(csave);
-  ok &= csave.End_Chunk();
-  return ok;
+  return CurveIO::Save_Wrapped(csave, CHUNKID_LINEARCURVE3D, [&] { return Curve3DClass::Save(csave); });
 }
 
 bool LinearCurve3DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    if (cload.Cur_Chunk_ID() == CHUNKID_LINEARCURVE3D) {
-      ok &= Curve3DClass::Load(cload);
-      found = true;
-    }
-    cload.Close_Chunk();
-  }
-  return ok && found;
+  return CurveIO::Load_Wrapped(cload, CHUNKID_LINEARCURVE3D, [&] { return Curve3DClass::Load(cload); });
 }
 
 void LinearCurve3DClass::Evaluate(float time, Vector3* set_val) {
@@ -242,10 +244,7 @@ void LinearCurve3DClass::Evaluate(float time, Vector3* set_val) {
 HermiteCurve3DClass::HermiteCurve3DClass() { Tangents.Set_Growth_Step(10); }
 
 void HermiteCurve3DClass::Match_Tangents_To_Keys() {
-  if (Tangents.Count() == Keys.Count()) return;
-  while (Tangents.Count() > Keys.Count()) Tangents.Delete_Index(Tangents.Count() - 1);
-  while (Tangents.Count() < Keys.Count()) Tangents.Add(TangentStruct());
-  TangentsDirty = true;
+  if (CurveIO::Match_Count(Tangents, Keys.Count(), TangentStruct())) TangentsDirty = true;
 }
 
 void HermiteCurve3DClass::Set_Looping(bool onoff) {
@@ -339,15 +338,8 @@ void HermiteCurve3DClass::Evaluate_Derivative(float time, Vector3* set_val) {
 
 bool HermiteCurve3DClass::Save_Hermite_Layout(ChunkWriterClass& csave) {
   Match_Tangents_To_Keys();
-  bool ok = csave.Begin_Chunk(CHUNKID_HERMITE3D_CURVE);
-  ok &= Curve3DClass::Save(csave);
-  ok &= csave.End_Chunk();
-  ok &= csave.Begin_Chunk(CHUNKID_HERMITE3D_TANGENTS);
-  for (int i = 0; i < Tangents.Count(); ++i) {
-    ok &= CurveIO::Write_Vector(csave, Tangents[i].InTangent);
-    ok &= CurveIO::Write_Vector(csave, Tangents[i].OutTangent);
-  }
-  ok &= csave.End_Chunk();
+  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE3D_CURVE, [&] { return Curve3DClass::Save(csave); });
+  ok &= CurveIO::Write_Records(csave, CHUNKID_HERMITE3D_TANGENTS, Tangents);
   return ok;
 }
 
@@ -355,35 +347,9 @@ bool HermiteCurve3DClass::Load_Hermite_Layout(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
   bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_HERMITE3D_CURVE:
-        ok &= Curve3DClass::Load(cload);
-        found = true;
-        break;
-      case CHUNKID_HERMITE3D_TANGENTS: {
-        const uint32_t count =
-            Checked_Record_Count(cload, static_cast<uint32_t>(Keys.Count()), TANGENT3D_RECORD_SIZE, "tangents", ok);
-        for (uint32_t i = 0; i < count; ++i) {
-          TangentStruct tangent;
-          if (!CurveIO::Read_Vector(cload, tangent.InTangent) || !CurveIO::Read_Vector(cload, tangent.OutTangent)) {
-            ok = false;
-            break;
-          }
-          Tangents.Add(tangent);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
-  if (Tangents.Count() != Keys.Count() && ok) {
-    CURVE_WARN("curve data damaged: %d keys but %d tangents", Keys.Count(), Tangents.Count());
-    ok = false;
-  }
+  const bool found = Load_Hermite_Chunks(
+      cload, CHUNKID_HERMITE3D_CURVE, [&] { return Curve3DClass::Load(cload); }, CHUNKID_HERMITE3D_TANGENTS,
+      TANGENT3D_RECORD_SIZE, Keys, Tangents, ok);
   Match_Tangents_To_Keys();
   // The 3D kinds bring their tangents up to date on first use.
   TangentsDirty = true;
@@ -472,77 +438,23 @@ void Curve1DClass::Find_Interval(float time, int* i0, int* i1, float* t) const {
 }
 
 bool Curve1DClass::Save(ChunkWriterClass& csave) {
-  bool ok = Write_Parameters(csave, CHUNKID_CURVE1D_PARAMETERS, IsLooping, Keys.Count());
-  ok &= csave.Begin_Chunk(CHUNKID_CURVE1D_KEYS);
-  for (int i = 0; i < Keys.Count(); ++i) {
-    ok &= CurveIO::Write_Float(csave, Keys[i].Value);
-    ok &= CurveIO::Write_Float(csave, Keys[i].Time);
-    ok &= CurveIO::Write_U32(csave, Keys[i].Extra);
-  }
-  ok &= csave.End_Chunk();
-  return ok;
+  return Save_Keys(csave, CHUNKID_CURVE1D_PARAMETERS, CHUNKID_CURVE1D_KEYS, IsLooping, Keys);
 }
 
 bool Curve1DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  uint32_t key_count = 0;
-  bool ok = true;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_CURVE1D_PARAMETERS:
-        Read_Parameters(cload, IsLooping, key_count);
-        break;
-      case CHUNKID_CURVE1D_KEYS: {
-        const uint32_t count = Checked_Record_Count(cload, key_count, KEY1D_RECORD_SIZE, "keys", ok);
-        for (uint32_t i = 0; i < count; ++i) {
-          KeyStruct key;
-          if (!CurveIO::Read_Float(cload, key.Value) || !CurveIO::Read_Float(cload, key.Time) ||
-              !CurveIO::Read_U32(cload, key.Extra)) {
-            ok = false;
-            break;
-          }
-          Keys.Add(key);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
-  if (static_cast<uint32_t>(Keys.Count()) != key_count && ok) {
-    CURVE_WARN("curve data damaged: %u keys promised, %d read", key_count, Keys.Count());
-    ok = false;
-  }
-  if (!Keys_In_Order(Keys)) {
-    CURVE_WARN("curve data damaged: key times out of order");
-    ok = false;
-  }
-  return ok;
+  return Load_Keys(cload, CHUNKID_CURVE1D_PARAMETERS, CHUNKID_CURVE1D_KEYS, KEY1D_RECORD_SIZE, IsLooping, Keys);
 }
 
 // ===================================================================================================
 // LinearCurve1DClass
 
 bool LinearCurve1DClass::Save(ChunkWriterClass& csave) {
-  bool ok = csave.Begin_Chunk(CHUNKID_LINEARCURVE1D);
-  ok &= Curve1DClass::Save(csave);
-  ok &= csave.End_Chunk();
-  return ok;
+  return CurveIO::Save_Wrapped(csave, CHUNKID_LINEARCURVE1D, [&] { return Curve1DClass::Save(csave); });
 }
 
 bool LinearCurve1DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    if (cload.Cur_Chunk_ID() == CHUNKID_LINEARCURVE1D) {
-      ok &= Curve1DClass::Load(cload);
-      found = true;
-    }
-    cload.Close_Chunk();
-  }
-  return ok && found;
+  return CurveIO::Load_Wrapped(cload, CHUNKID_LINEARCURVE1D, [&] { return Curve1DClass::Load(cload); });
 }
 
 void LinearCurve1DClass::Evaluate(float time, float* set_val) {
@@ -583,10 +495,7 @@ void HermiteCurve1DClass::Keys_Replaced() {
 }
 
 void HermiteCurve1DClass::Match_Tangents_To_Keys() {
-  if (Tangents.Count() == Keys.Count()) return;
-  while (Tangents.Count() > Keys.Count()) Tangents.Delete_Index(Tangents.Count() - 1);
-  while (Tangents.Count() < Keys.Count()) Tangents.Add(TangentStruct());
-  TangentsDirty = true;
+  if (CurveIO::Match_Count(Tangents, Keys.Count(), TangentStruct())) TangentsDirty = true;
 }
 
 void HermiteCurve1DClass::Set_Looping(bool onoff) {
@@ -668,15 +577,8 @@ void HermiteCurve1DClass::Evaluate(float time, float* set_val) {
 
 bool HermiteCurve1DClass::Save_Hermite_Layout(ChunkWriterClass& csave) {
   Update_If_Dirty();
-  bool ok = csave.Begin_Chunk(CHUNKID_HERMITE1D_CURVE);
-  ok &= Curve1DClass::Save(csave);
-  ok &= csave.End_Chunk();
-  ok &= csave.Begin_Chunk(CHUNKID_HERMITE1D_TANGENTS);
-  for (int i = 0; i < Tangents.Count(); ++i) {
-    ok &= CurveIO::Write_Float(csave, Tangents[i].InTangent);
-    ok &= CurveIO::Write_Float(csave, Tangents[i].OutTangent);
-  }
-  ok &= csave.End_Chunk();
+  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE1D_CURVE, [&] { return Curve1DClass::Save(csave); });
+  ok &= CurveIO::Write_Records(csave, CHUNKID_HERMITE1D_TANGENTS, Tangents);
   return ok;
 }
 
@@ -684,35 +586,9 @@ bool HermiteCurve1DClass::Load_Hermite_Layout(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
   bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_HERMITE1D_CURVE:
-        ok &= Curve1DClass::Load(cload);
-        found = true;
-        break;
-      case CHUNKID_HERMITE1D_TANGENTS: {
-        const uint32_t count =
-            Checked_Record_Count(cload, static_cast<uint32_t>(Keys.Count()), TANGENT1D_RECORD_SIZE, "tangents", ok);
-        for (uint32_t i = 0; i < count; ++i) {
-          TangentStruct tangent;
-          if (!CurveIO::Read_Float(cload, tangent.InTangent) || !CurveIO::Read_Float(cload, tangent.OutTangent)) {
-            ok = false;
-            break;
-          }
-          Tangents.Add(tangent);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
-  if (Tangents.Count() != Keys.Count() && ok) {
-    CURVE_WARN("curve data damaged: %d keys but %d tangents", Keys.Count(), Tangents.Count());
-    ok = false;
-  }
+  const bool found = Load_Hermite_Chunks(
+      cload, CHUNKID_HERMITE1D_CURVE, [&] { return Curve1DClass::Load(cload); }, CHUNKID_HERMITE1D_TANGENTS,
+      TANGENT1D_RECORD_SIZE, Keys, Tangents, ok);
   // Loaded tangents count as up to date; missing ones are made up again.
   TangentsDirty = false;
   Match_Tangents_To_Keys();

@@ -1,11 +1,14 @@
 #pragma once
-// Little-endian fields of the saved curves, read and written one at a time through the chunk reader
-// and writer (which keep every read inside the open chunk).
+// The saved form of the curves (curve.cpp and tangent_curves.cpp): little-endian fields read and
+// written one at a time through the chunk reader and writer (which keep every read inside the open
+// chunk), the per-key records built from them, and the chunk shapes every curve kind shares.
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "Qflib/chunkio.h"
+#include "engine/math/tangent_curves.h"
 #include "engine/math/vector3.h"
 
 namespace CurveIO {
@@ -40,6 +43,137 @@ inline bool Read_Vector(ChunkReaderClass& cload, Vector3& v) {
 // Records of `record_size` bytes that the open chunk holds whole.
 inline uint32_t Records_In_Chunk(const ChunkReaderClass& cload, uint32_t record_size) {
   return cload.Cur_Chunk_Length() / record_size;
+}
+
+// ---- per-key records --------------------------------------------------------------------------------
+// A writer goes on after a field it could not write; a reader stops at the first field it could not
+// read.
+
+inline bool Write_Record(ChunkWriterClass& csave, float v) { return Write_Float(csave, v); }
+inline bool Read_Record(ChunkReaderClass& cload, float& v) { return Read_Float(cload, v); }
+
+// 3D key: x, y, z, time (16 bytes).
+inline bool Write_Record(ChunkWriterClass& csave, const Curve3DClass::KeyStruct& key) {
+  bool ok = Write_Vector(csave, key.Point);
+  ok &= Write_Float(csave, key.Time);
+  return ok;
+}
+inline bool Read_Record(ChunkReaderClass& cload, Curve3DClass::KeyStruct& key) {
+  return Read_Vector(cload, key.Point) && Read_Float(cload, key.Time);
+}
+
+// 1D key: value, time, extra word (12 bytes).
+inline bool Write_Record(ChunkWriterClass& csave, const Curve1DClass::KeyStruct& key) {
+  bool ok = Write_Float(csave, key.Value);
+  ok &= Write_Float(csave, key.Time);
+  ok &= Write_U32(csave, key.Extra);
+  return ok;
+}
+inline bool Read_Record(ChunkReaderClass& cload, Curve1DClass::KeyStruct& key) {
+  return Read_Float(cload, key.Value) && Read_Float(cload, key.Time) && Read_U32(cload, key.Extra);
+}
+
+// 3D tangents: in x, y, z, out x, y, z (24 bytes).
+inline bool Write_Record(ChunkWriterClass& csave, const HermiteCurve3DClass::TangentStruct& tangent) {
+  bool ok = Write_Vector(csave, tangent.InTangent);
+  ok &= Write_Vector(csave, tangent.OutTangent);
+  return ok;
+}
+inline bool Read_Record(ChunkReaderClass& cload, HermiteCurve3DClass::TangentStruct& tangent) {
+  return Read_Vector(cload, tangent.InTangent) && Read_Vector(cload, tangent.OutTangent);
+}
+
+// 1D tangents: in, out (8 bytes).
+inline bool Write_Record(ChunkWriterClass& csave, const HermiteCurve1DClass::TangentStruct& tangent) {
+  bool ok = Write_Float(csave, tangent.InTangent);
+  ok &= Write_Float(csave, tangent.OutTangent);
+  return ok;
+}
+inline bool Read_Record(ChunkReaderClass& cload, HermiteCurve1DClass::TangentStruct& tangent) {
+  return Read_Float(cload, tangent.InTangent) && Read_Float(cload, tangent.OutTangent);
+}
+
+// Tension, continuity, bias (12 bytes).
+inline bool Write_Record(ChunkWriterClass& csave, const TCBCurve3DClass::TCBStruct& tcb) {
+  bool ok = Write_Float(csave, tcb.Tension);
+  ok &= Write_Float(csave, tcb.Continuity);
+  ok &= Write_Float(csave, tcb.Bias);
+  return ok;
+}
+inline bool Read_Record(ChunkReaderClass& cload, TCBCurve3DClass::TCBStruct& tcb) {
+  return Read_Float(cload, tcb.Tension) && Read_Float(cload, tcb.Continuity) && Read_Float(cload, tcb.Bias);
+}
+
+// A chunk holding one record per element.
+template <class RecordVector>
+bool Write_Records(ChunkWriterClass& csave, uint32_t chunk_id, const RecordVector& records) {
+  bool ok = csave.Begin_Chunk(chunk_id);
+  for (int i = 0; i < records.Count(); ++i) ok &= Write_Record(csave, records[i]);
+  ok &= csave.End_Chunk();
+  return ok;
+}
+
+// Appends `count` records read from the open chunk; one that is cut short ends the reading and
+// clears `ok`.
+template <class RecordVector>
+void Read_Records(ChunkReaderClass& cload, uint32_t count, RecordVector& records, bool& ok) {
+  for (uint32_t i = 0; i < count; ++i) {
+    typename std::remove_cvref_t<decltype(records[0])> record{};
+    if (!Read_Record(cload, record)) {
+      ok = false;
+      return;
+    }
+    records.Add(record);
+  }
+}
+
+// ---- chunk shapes -----------------------------------------------------------------------------------
+
+// Data written by `save` inside a chunk of its own.
+template <class Save>
+bool Save_Wrapped(ChunkWriterClass& csave, uint32_t chunk_id, Save save) {
+  bool ok = csave.Begin_Chunk(chunk_id);
+  ok &= save();
+  ok &= csave.End_Chunk();
+  return ok;
+}
+
+// Walks the chunks at the reader's level: `load` reads the one with chunk_id, `load_records` the
+// one with records_id; others are skipped. True when the chunk with chunk_id was there.
+template <class Load, class LoadRecords>
+bool Load_Wrapped_With_Records(ChunkReaderClass& cload, uint32_t chunk_id, Load load, uint32_t records_id,
+                               LoadRecords load_records) {
+  bool found = false;
+  while (cload.Open_Chunk()) {
+    const uint32_t id = cload.Cur_Chunk_ID();
+    if (id == chunk_id) {
+      load();
+      found = true;
+    } else if (id == records_id) {
+      load_records();
+    }
+    cload.Close_Chunk();
+  }
+  return found;
+}
+
+// Data wrapped in a chunk of its own and nothing besides: true when it was there and `load`
+// succeeded.
+template <class Load>
+bool Load_Wrapped(ChunkReaderClass& cload, uint32_t chunk_id, Load load) {
+  bool ok = true;
+  const bool found = Load_Wrapped_With_Records(cload, chunk_id, [&] { ok &= load(); }, chunk_id, [] {});
+  return ok && found;
+}
+
+// Fits a per-key vector to the key count: extra records go, missing ones take `fill`. True when
+// anything changed.
+template <class T>
+bool Match_Count(GrowableVectorClass<T>& records, int count, const T& fill) {
+  if (records.Count() == count) return false;
+  while (records.Count() > count) records.Delete_Index(records.Count() - 1);
+  while (records.Count() < count) records.Add(fill);
+  return true;
 }
 
 }  // namespace CurveIO

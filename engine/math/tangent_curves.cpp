@@ -1,7 +1,7 @@
 #include "engine/math/tangent_curves.h"
 
 #include <algorithm>
-#include <vector>
+#include <type_traits>
 
 #include "app/dbgmgr/debug_report.h"
 #include "engine/math/curve_io.h"
@@ -10,26 +10,33 @@ namespace {
 
 #define CURVE_WARN(...) Debug_Warn("Curve", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
 
-// The tangents of n keys with points p and times t. inner (i, in, out) gives the unscaled tangents
-// of an inner key; open_ends (out0, inL) and loop_ends (out0, inL) the unscaled end tangents.
-template <class V, class Inner, class OpenEnds, class LoopEnds>
-void Compute_Tangents(const std::vector<float>& t, bool looping, std::vector<V>& in, std::vector<V>& out, Inner inner,
-                      OpenEnds open_ends, LoopEnds loop_ends) {
-  const int n = static_cast<int>(t.size());
-  in.assign(static_cast<size_t>(n), V{});
-  out.assign(static_cast<size_t>(n), V{});
+// The value of a key, as the tangents are computed from it.
+const Vector3& Key_Value(const Curve3DClass::KeyStruct& key) { return key.Point; }
+float Key_Value(const Curve1DClass::KeyStruct& key) { return key.Value; }
+
+// The tangents of the keys (one tangent record per key). inner (i, in, out) gives the unscaled
+// tangents of an inner key; open_ends (out0, inL) and loop_ends (out0, inL) the unscaled end tangents.
+// The first key's in tangent and the last key's out tangent are zero, and so is every tangent of
+// fewer than two keys.
+template <class KeyVector, class TangentVector, class Inner, class OpenEnds, class LoopEnds>
+void Compute_Tangents(const KeyVector& keys, bool looping, TangentVector& tangents, Inner inner, OpenEnds open_ends,
+                      LoopEnds loop_ends) {
+  using V = std::remove_cvref_t<decltype(tangents[0].InTangent)>;
+  const int n = keys.Count();
+  for (int i = 0; i < n; ++i) tangents[i].InTangent = tangents[i].OutTangent = V{};
   if (n < 2) return;
+  auto t = [&keys](int i) { return keys[i].Time; };
   const int last = n - 1;
   for (int i = 1; i < last; ++i) {
     V ti{}, to{};
     inner(i, ti, to);
-    const float span = t[i + 1] - t[i - 1];
+    const float span = t(i + 1) - t(i - 1);
     if (span > 0.0f) {
-      ti = ti * (2.0f * (t[i] - t[i - 1]) / span);
-      to = to * (2.0f * (t[i + 1] - t[i]) / span);
+      ti = ti * (2.0f * (t(i) - t(i - 1)) / span);
+      to = to * (2.0f * (t(i + 1) - t(i)) / span);
     }
-    in[i] = ti;
-    out[i] = to;
+    tangents[i].InTangent = ti;
+    tangents[i].OutTangent = to;
   }
   V out0{}, in_last{};
   if (looping) {
@@ -37,20 +44,68 @@ void Compute_Tangents(const std::vector<float>& t, bool looping, std::vector<V>&
   } else {
     open_ends(out0, in_last);
   }
-  const float ends = (t[last] - t[last - 1]) + (t[1] - t[0]);
+  const float ends = (t(last) - t(last - 1)) + (t(1) - t(0));
   if (ends > 0.0f) {
-    in_last = in_last * (2.0f * (t[last] - t[last - 1]) / ends);
-    out0 = out0 * (2.0f * (t[1] - t[0]) / ends);
+    in_last = in_last * (2.0f * (t(last) - t(last - 1)) / ends);
+    out0 = out0 * (2.0f * (t(1) - t(0)) / ends);
   }
-  out[0] = out0;
-  in[last] = in_last;
+  tangents[0].OutTangent = out0;
+  tangents[last].InTangent = in_last;
 }
 
-// Fits a parameter vector to the key count: extra records go, missing ones take the default.
-template <class T>
-void Match_Count(GrowableVectorClass<T>& params, int count, const T& fill) {
-  while (params.Count() > count) params.Delete_Index(params.Count() - 1);
-  while (params.Count() < count) params.Add(fill);
+template <class KeyVector, class TangentVector>
+void Catmull_Rom_Tangents(const KeyVector& keys, bool looping, TangentVector& tangents) {
+  auto p = [&keys](int i) { return Key_Value(keys[i]); };
+  const int last = keys.Count() - 1;
+  Compute_Tangents(
+      keys, looping, tangents, [&](int i, auto& ti, auto& to) { ti = to = (p(i + 1) - p(i - 1)) * 0.5f; },
+      [&](auto& out0, auto& in_last) {
+        out0 = (p(1) - p(0)) * 0.25f;
+        in_last = (p(last) - p(last - 1)) * 0.25f;
+      },
+      [&](auto& out0, auto& in_last) {
+        out0 = (p(1) - p(last - 1)) * 0.5f;
+        in_last = out0;
+      });
+}
+
+template <class KeyVector, class TangentVector>
+void Cardinal_Tangents(const KeyVector& keys, const GrowableVectorClass<float>& tightness, bool looping,
+                       TangentVector& tangents) {
+  auto p = [&keys](int i) { return Key_Value(keys[i]); };
+  const int last = keys.Count() - 1;
+  Compute_Tangents(
+      keys, looping, tangents,
+      [&](int i, auto& ti, auto& to) { ti = to = (p(i + 1) - p(i - 1)) * (1.0f - tightness[i]); },
+      [&](auto& out0, auto& in_last) {
+        out0 = (p(1) - p(0)) * (1.0f - tightness[0]);
+        in_last = (p(last) - p(last - 1)) * (1.0f - tightness[0]);
+      },
+      [&](auto& out0, auto& in_last) {
+        out0 = (p(1) - p(last - 1)) * (1.0f - tightness[0]);
+        in_last = out0;
+      });
+}
+
+// A Hermite layout wrapped in curve_id (read by load_layout), then per-key parameter records in
+// params_id, at most one per key. A parameter count that does not match the keys is reported. True
+// when everything was there and read.
+template <class KeyVector, class ParamVector, class LoadLayout>
+bool Load_Layout_And_Parameters(ChunkReaderClass& cload, uint32_t curve_id, LoadLayout load_layout, uint32_t params_id,
+                                uint32_t record_size, const KeyVector& keys, ParamVector& params, const char* what) {
+  bool ok = true;
+  const bool found = CurveIO::Load_Wrapped_With_Records(
+      cload, curve_id, [&] { ok &= load_layout(); }, params_id,
+      [&] {
+        const uint32_t count =
+            std::min(static_cast<uint32_t>(keys.Count()), CurveIO::Records_In_Chunk(cload, record_size));
+        CurveIO::Read_Records(cload, count, params, ok);
+      });
+  if (params.Count() != keys.Count()) {
+    CURVE_WARN("curve data damaged: %d keys but %d %s", keys.Count(), params.Count(), what);
+    ok = false;
+  }
+  return ok && found;
 }
 
 }  // namespace
@@ -60,55 +115,21 @@ void Match_Count(GrowableVectorClass<T>& params, int count, const T& fill) {
 
 void CatmullRomCurve3DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
-  const int n = Keys.Count();
-  std::vector<Vector3> p(static_cast<size_t>(n));
-  std::vector<float> t(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    p[i] = Keys[i].Point;
-    t[i] = Keys[i].Time;
-  }
-  const int last = n - 1;
-  std::vector<Vector3> in, out;
-  Compute_Tangents<Vector3>(
-      t, IsLooping, in, out,
-      [&](int i, Vector3& ti, Vector3& to) { ti = to = (p[i + 1] - p[i - 1]) * 0.5f; },
-      [&](Vector3& out0, Vector3& in_last) {
-        out0 = (p[1] - p[0]) * 0.25f;
-        in_last = (p[last] - p[last - 1]) * 0.25f;
-      },
-      [&](Vector3& out0, Vector3& in_last) {
-        out0 = (p[1] - p[last - 1]) * 0.5f;
-        in_last = out0;
-      });
-  for (int i = 0; i < n; ++i) {
-    Tangents[i].InTangent = in[i];
-    Tangents[i].OutTangent = out[i];
-  }
+  Catmull_Rom_Tangents(Keys, IsLooping, Tangents);
   TangentsDirty = false;
 }
 
 bool CatmullRomCurve3DClass::Save(ChunkWriterClass& csave) {
-  bool ok = csave.Begin_Chunk(CHUNKID_HERMITE3D_CURVE);
-  ok &= Save_Hermite_Layout(csave);
-  ok &= csave.End_Chunk();
-  return ok;
+  return CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE3D_CURVE, [&] { return Save_Hermite_Layout(csave); });
 }
 
 bool CatmullRomCurve3DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    if (cload.Cur_Chunk_ID() == CHUNKID_HERMITE3D_CURVE) {
-      ok &= Load_Hermite_Layout(cload);
-      found = true;
-    }
-    cload.Close_Chunk();
-  }
+  const bool ok = CurveIO::Load_Wrapped(cload, CHUNKID_HERMITE3D_CURVE, [&] { return Load_Hermite_Layout(cload); });
   Match_Tangents_To_Keys();
   TangentsDirty = true;
-  return ok && found;
+  return ok;
 }
 
 // ===================================================================================================
@@ -117,9 +138,7 @@ bool CatmullRomCurve3DClass::Load(ChunkReaderClass& cload) {
 CardinalCurve3DClass::CardinalCurve3DClass() { Tightness.Set_Growth_Step(10); }
 
 void CardinalCurve3DClass::Match_Parameters_To_Keys() {
-  if (Tightness.Count() == Keys.Count()) return;
-  Match_Count(Tightness, Keys.Count(), DEFAULT_TIGHTNESS);
-  TangentsDirty = true;
+  if (CurveIO::Match_Count(Tightness, Keys.Count(), DEFAULT_TIGHTNESS)) TangentsDirty = true;
 }
 
 int CardinalCurve3DClass::Add_Key(const Vector3& point, float t) {
@@ -157,41 +176,14 @@ float CardinalCurve3DClass::Get_Tightness(int index) {
 void CardinalCurve3DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
   Match_Parameters_To_Keys();
-  const int n = Keys.Count();
-  std::vector<Vector3> p(static_cast<size_t>(n));
-  std::vector<float> t(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    p[i] = Keys[i].Point;
-    t[i] = Keys[i].Time;
-  }
-  const int last = n - 1;
-  std::vector<Vector3> in, out;
-  Compute_Tangents<Vector3>(
-      t, IsLooping, in, out,
-      [&](int i, Vector3& ti, Vector3& to) { ti = to = (p[i + 1] - p[i - 1]) * (1.0f - Tightness[i]); },
-      [&](Vector3& out0, Vector3& in_last) {
-        out0 = (p[1] - p[0]) * (1.0f - Tightness[0]);
-        in_last = (p[last] - p[last - 1]) * (1.0f - Tightness[0]);
-      },
-      [&](Vector3& out0, Vector3& in_last) {
-        out0 = (p[1] - p[last - 1]) * (1.0f - Tightness[0]);
-        in_last = out0;
-      });
-  for (int i = 0; i < n; ++i) {
-    Tangents[i].InTangent = in[i];
-    Tangents[i].OutTangent = out[i];
-  }
+  Cardinal_Tangents(Keys, Tightness, IsLooping, Tangents);
   TangentsDirty = false;
 }
 
 bool CardinalCurve3DClass::Save(ChunkWriterClass& csave) {
   Match_Parameters_To_Keys();
-  bool ok = csave.Begin_Chunk(CHUNKID_CARDINAL3D_CURVE);
-  ok &= Save_Hermite_Layout(csave);
-  ok &= csave.End_Chunk();
-  ok &= csave.Begin_Chunk(CHUNKID_CARDINAL3D_TIGHTNESS);
-  for (int i = 0; i < Tightness.Count(); ++i) ok &= CurveIO::Write_Float(csave, Tightness[i]);
-  ok &= csave.End_Chunk();
+  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_CARDINAL3D_CURVE, [&] { return Save_Hermite_Layout(csave); });
+  ok &= CurveIO::Write_Records(csave, CHUNKID_CARDINAL3D_TIGHTNESS, Tightness);
   return ok;
 }
 
@@ -199,36 +191,13 @@ bool CardinalCurve3DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
   Tightness.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_CARDINAL3D_CURVE:
-        ok &= Load_Hermite_Layout(cload);
-        found = true;
-        break;
-      case CHUNKID_CARDINAL3D_TIGHTNESS: {
-        const uint32_t count = std::min(static_cast<uint32_t>(Keys.Count()), CurveIO::Records_In_Chunk(cload, 4));
-        for (uint32_t i = 0; i < count; ++i) {
-          float value = DEFAULT_TIGHTNESS;
-          if (!CurveIO::Read_Float(cload, value)) break;
-          Tightness.Add(value);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
-  if (Tightness.Count() != Keys.Count()) {
-    CURVE_WARN("curve data damaged: %d keys but %d tightness values", Keys.Count(), Tightness.Count());
-    ok = false;
-  }
+  const bool ok = Load_Layout_And_Parameters(
+      cload, CHUNKID_CARDINAL3D_CURVE, [&] { return Load_Hermite_Layout(cload); }, CHUNKID_CARDINAL3D_TIGHTNESS, 4, Keys,
+      Tightness, "tightness values");
   Match_Parameters_To_Keys();
   Match_Tangents_To_Keys();
   TangentsDirty = true;
-  return ok && found;
+  return ok;
 }
 
 // ===================================================================================================
@@ -237,9 +206,7 @@ bool CardinalCurve3DClass::Load(ChunkReaderClass& cload) {
 TCBCurve3DClass::TCBCurve3DClass() { Params.Set_Growth_Step(10); }
 
 void TCBCurve3DClass::Match_Parameters_To_Keys() {
-  if (Params.Count() == Keys.Count()) return;
-  Match_Count(Params, Keys.Count(), TCBStruct());
-  TangentsDirty = true;
+  if (CurveIO::Match_Count(Params, Keys.Count(), TCBStruct())) TangentsDirty = true;
 }
 
 int TCBCurve3DClass::Add_Key(const Vector3& point, float t) {
@@ -284,59 +251,40 @@ void TCBCurve3DClass::Get_TCB(int index, float* tension, float* continuity, floa
 void TCBCurve3DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
   Match_Parameters_To_Keys();
-  const int n = Keys.Count();
-  std::vector<Vector3> p(static_cast<size_t>(n));
-  std::vector<float> t(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    p[i] = Keys[i].Point;
-    t[i] = Keys[i].Time;
-  }
-  const int last = n - 1;
-  std::vector<Vector3> in, out;
-  Compute_Tangents<Vector3>(
-      t, IsLooping, in, out,
+  auto p = [this](int i) { return Keys[i].Point; };
+  const int last = Keys.Count() - 1;
+  Compute_Tangents(
+      Keys, IsLooping, Tangents,
       [&](int i, Vector3& ti, Vector3& to) {
         const float T = Params[i].Tension, C = Params[i].Continuity, B = Params[i].Bias;
-        const Vector3 prev = p[i] - p[i - 1];
-        const Vector3 next = p[i + 1] - p[i];
+        const Vector3 prev = p(i) - p(i - 1);
+        const Vector3 next = p(i + 1) - p(i);
         ti = prev * ((1.0f - T) * (1.0f + C) * (1.0f + B) / 2.0f) + next * ((1.0f - T) * (1.0f - C) * (1.0f - B) / 2.0f);
         to = next * ((1.0f - T) * (1.0f + C) * (1.0f - B) / 2.0f) + prev * ((1.0f - T) * (1.0f - C) * (1.0f + B) / 2.0f);
       },
       [&](Vector3& out0, Vector3& in_last) {
         const float T = Params[0].Tension, C = Params[0].Continuity, B = Params[0].Bias;
-        out0 = (p[1] - p[0]) *
+        out0 = (p(1) - p(0)) *
                ((1.0f - T) * (1.0f + C) * (1.0f - B) / 4.0f + (1.0f - T) * (1.0f - C) * (1.0f + B) / 4.0f);
-        in_last = (p[last] - p[last - 1]) *
+        in_last = (p(last) - p(last - 1)) *
                   ((1.0f - T) * (1.0f - C) * (1.0f - B) / 4.0f + (1.0f - T) * (1.0f + C) * (1.0f + B) / 4.0f);
       },
       [&](Vector3& out0, Vector3& in_last) {
         const float T = Params[0].Tension, C = Params[0].Continuity, B = Params[0].Bias;
-        const Vector3 prev0 = p[0] - p[last - 1];
-        const Vector3 next0 = p[1] - p[0];
+        const Vector3 prev0 = p(0) - p(last - 1);
+        const Vector3 next0 = p(1) - p(0);
         in_last = prev0 * ((1.0f - T) * (1.0f - C) * (1.0f - B) / 2.0f) +
                   next0 * ((1.0f - T) * (1.0f + C) * (1.0f + B) / 2.0f);
         out0 = next0 * ((1.0f - T) * (1.0f + C) * (1.0f - B) / 2.0f) +
                prev0 * ((1.0f - T) * (1.0f - C) * (1.0f + B) / 2.0f);
       });
-  for (int i = 0; i < n; ++i) {
-    Tangents[i].InTangent = in[i];
-    Tangents[i].OutTangent = out[i];
-  }
   TangentsDirty = false;
 }
 
 bool TCBCurve3DClass::Save(ChunkWriterClass& csave) {
   Match_Parameters_To_Keys();
-  bool ok = csave.Begin_Chunk(CHUNKID_TCB3D_CURVE);
-  ok &= Save_Hermite_Layout(csave);
-  ok &= csave.End_Chunk();
-  ok &= csave.Begin_Chunk(CHUNKID_TCB3D_PARAMETERS);
-  for (int i = 0; i < Params.Count(); ++i) {
-    ok &= CurveIO::Write_Float(csave, Params[i].Tension);
-    ok &= CurveIO::Write_Float(csave, Params[i].Continuity);
-    ok &= CurveIO::Write_Float(csave, Params[i].Bias);
-  }
-  ok &= csave.End_Chunk();
+  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_TCB3D_CURVE, [&] { return Save_Hermite_Layout(csave); });
+  ok &= CurveIO::Write_Records(csave, CHUNKID_TCB3D_PARAMETERS, Params);
   return ok;
 }
 
@@ -344,39 +292,13 @@ bool TCBCurve3DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
   Params.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_TCB3D_CURVE:
-        ok &= Load_Hermite_Layout(cload);
-        found = true;
-        break;
-      case CHUNKID_TCB3D_PARAMETERS: {
-        const uint32_t count = std::min(static_cast<uint32_t>(Keys.Count()), CurveIO::Records_In_Chunk(cload, 12));
-        for (uint32_t i = 0; i < count; ++i) {
-          TCBStruct value;
-          if (!CurveIO::Read_Float(cload, value.Tension) || !CurveIO::Read_Float(cload, value.Continuity) ||
-              !CurveIO::Read_Float(cload, value.Bias)) {
-            break;
-          }
-          Params.Add(value);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
-  if (Params.Count() != Keys.Count()) {
-    CURVE_WARN("curve data damaged: %d keys but %d tension/continuity/bias records", Keys.Count(), Params.Count());
-    ok = false;
-  }
+  const bool ok = Load_Layout_And_Parameters(
+      cload, CHUNKID_TCB3D_CURVE, [&] { return Load_Hermite_Layout(cload); }, CHUNKID_TCB3D_PARAMETERS, 12, Keys, Params,
+      "tension/continuity/bias records");
   Match_Parameters_To_Keys();
   Match_Tangents_To_Keys();
   TangentsDirty = true;
-  return ok && found;
+  return ok;
 }
 
 // ===================================================================================================
@@ -384,53 +306,20 @@ bool TCBCurve3DClass::Load(ChunkReaderClass& cload) {
 
 void CatmullRomCurve1DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
-  const int n = Keys.Count();
-  std::vector<float> p(static_cast<size_t>(n));
-  std::vector<float> t(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    p[i] = Keys[i].Value;
-    t[i] = Keys[i].Time;
-  }
-  const int last = n - 1;
-  std::vector<float> in, out;
-  Compute_Tangents<float>(
-      t, IsLooping, in, out, [&](int i, float& ti, float& to) { ti = to = (p[i + 1] - p[i - 1]) * 0.5f; },
-      [&](float& out0, float& in_last) {
-        out0 = (p[1] - p[0]) * 0.25f;
-        in_last = (p[last] - p[last - 1]) * 0.25f;
-      },
-      [&](float& out0, float& in_last) {
-        out0 = (p[1] - p[last - 1]) * 0.5f;
-        in_last = out0;
-      });
-  for (int i = 0; i < n; ++i) {
-    Tangents[i].InTangent = in[i];
-    Tangents[i].OutTangent = out[i];
-  }
+  Catmull_Rom_Tangents(Keys, IsLooping, Tangents);
   TangentsDirty = false;
 }
 
 bool CatmullRomCurve1DClass::Save(ChunkWriterClass& csave) {
-  bool ok = csave.Begin_Chunk(CHUNKID_HERMITE1D_CURVE);
-  ok &= Save_Hermite_Layout(csave);
-  ok &= csave.End_Chunk();
-  return ok;
+  return CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE1D_CURVE, [&] { return Save_Hermite_Layout(csave); });
 }
 
 bool CatmullRomCurve1DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    if (cload.Cur_Chunk_ID() == CHUNKID_HERMITE1D_CURVE) {
-      ok &= Load_Hermite_Layout(cload);
-      found = true;
-    }
-    cload.Close_Chunk();
-  }
+  const bool ok = CurveIO::Load_Wrapped(cload, CHUNKID_HERMITE1D_CURVE, [&] { return Load_Hermite_Layout(cload); });
   Match_Tangents_To_Keys();
-  return ok && found;
+  return ok;
 }
 
 // ===================================================================================================
@@ -444,9 +333,7 @@ void CardinalCurve1DClass::Keys_Replaced() {
 }
 
 void CardinalCurve1DClass::Match_Parameters_To_Keys() {
-  if (Tightness.Count() == Keys.Count()) return;
-  Match_Count(Tightness, Keys.Count(), DEFAULT_TIGHTNESS);
-  TangentsDirty = true;
+  if (CurveIO::Match_Count(Tightness, Keys.Count(), DEFAULT_TIGHTNESS)) TangentsDirty = true;
 }
 
 int CardinalCurve1DClass::Add_Key(float value, float t, uint32_t extra) {
@@ -484,41 +371,14 @@ float CardinalCurve1DClass::Get_Tightness(int index) {
 void CardinalCurve1DClass::Update_Tangents() {
   Match_Tangents_To_Keys();
   Match_Parameters_To_Keys();
-  const int n = Keys.Count();
-  std::vector<float> p(static_cast<size_t>(n));
-  std::vector<float> t(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    p[i] = Keys[i].Value;
-    t[i] = Keys[i].Time;
-  }
-  const int last = n - 1;
-  std::vector<float> in, out;
-  Compute_Tangents<float>(
-      t, IsLooping, in, out,
-      [&](int i, float& ti, float& to) { ti = to = (p[i + 1] - p[i - 1]) * (1.0f - Tightness[i]); },
-      [&](float& out0, float& in_last) {
-        out0 = (p[1] - p[0]) * (1.0f - Tightness[0]);
-        in_last = (p[last] - p[last - 1]) * (1.0f - Tightness[0]);
-      },
-      [&](float& out0, float& in_last) {
-        out0 = (p[1] - p[last - 1]) * (1.0f - Tightness[0]);
-        in_last = out0;
-      });
-  for (int i = 0; i < n; ++i) {
-    Tangents[i].InTangent = in[i];
-    Tangents[i].OutTangent = out[i];
-  }
+  Cardinal_Tangents(Keys, Tightness, IsLooping, Tangents);
   TangentsDirty = false;
 }
 
 bool CardinalCurve1DClass::Save(ChunkWriterClass& csave) {
   Match_Parameters_To_Keys();
-  bool ok = csave.Begin_Chunk(CHUNKID_CARDINAL1D_CURVE);
-  ok &= Save_Hermite_Layout(csave);
-  ok &= csave.End_Chunk();
-  ok &= csave.Begin_Chunk(CHUNKID_CARDINAL1D_TIGHTNESS);
-  for (int i = 0; i < Tightness.Count(); ++i) ok &= CurveIO::Write_Float(csave, Tightness[i]);
-  ok &= csave.End_Chunk();
+  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_CARDINAL1D_CURVE, [&] { return Save_Hermite_Layout(csave); });
+  ok &= CurveIO::Write_Records(csave, CHUNKID_CARDINAL1D_TIGHTNESS, Tightness);
   return ok;
 }
 
@@ -526,33 +386,10 @@ bool CardinalCurve1DClass::Load(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
   Tightness.Delete_All(false);
-  bool ok = true;
-  bool found = false;
-  while (cload.Open_Chunk()) {
-    switch (cload.Cur_Chunk_ID()) {
-      case CHUNKID_CARDINAL1D_CURVE:
-        ok &= Load_Hermite_Layout(cload);
-        found = true;
-        break;
-      case CHUNKID_CARDINAL1D_TIGHTNESS: {
-        const uint32_t count = std::min(static_cast<uint32_t>(Keys.Count()), CurveIO::Records_In_Chunk(cload, 4));
-        for (uint32_t i = 0; i < count; ++i) {
-          float value = DEFAULT_TIGHTNESS;
-          if (!CurveIO::Read_Float(cload, value)) break;
-          Tightness.Add(value);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    cload.Close_Chunk();
-  }
+  const bool ok = Load_Layout_And_Parameters(
+      cload, CHUNKID_CARDINAL1D_CURVE, [&] { return Load_Hermite_Layout(cload); }, CHUNKID_CARDINAL1D_TIGHTNESS, 4, Keys,
+      Tightness, "tightness values");
   // The loaded tangents stay up to date unless tightness values had to be made up.
-  if (Tightness.Count() != Keys.Count()) {
-    CURVE_WARN("curve data damaged: %d keys but %d tightness values", Keys.Count(), Tightness.Count());
-    ok = false;
-    Match_Parameters_To_Keys();
-  }
-  return ok && found;
+  Match_Parameters_To_Keys();
+  return ok;
 }
