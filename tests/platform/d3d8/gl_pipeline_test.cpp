@@ -372,10 +372,17 @@ TEST_F(GLDeviceTest, ColourOperationsOfOneStage) {
          return F4{0, v, v, v}; }},
       {"MODULATE of the complement", D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, [](F4 t, F4 d, F4) { return F4{0, (1 - t.r) * d.r, (1 - t.g) * d.g, (1 - t.b) * d.b}; }},
       {"SELECTARG1 of the replicated alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, [](F4 t, F4, F4) { return F4{0, t.a, t.a, t.a}; }},
+      {"MODULATE4X", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](F4 t, F4 d, F4) { return Clamp4({0, 4 * t.r * d.r, 4 * t.g * d.g, 4 * t.b * d.b}); }},
+      {"ADDSIGNED2X", D3DTOP_ADDSIGNED2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](F4 t, F4 d, F4) { return Clamp4({0, 2 * (t.r + d.r - .5f), 2 * (t.g + d.g - .5f), 2 * (t.b + d.b - .5f)}); }},
+      {"BLENDFACTORALPHA", D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](F4 t, F4 d, F4 f) { return F4{0, t.r * f.a + d.r * (1 - f.a), t.g * f.a + d.g * (1 - f.a), t.b * f.a + d.b * (1 - f.a)}; }},
+      {"MODULATEINVALPHA_ADDCOLOR", D3DTOP_MODULATEINVALPHA_ADDCOLOR, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](F4 t, F4 d, F4) { return Clamp4({0, t.r + (1 - t.a) * d.r, t.g + (1 - t.a) * d.g, t.b + (1 - t.a) * d.b}); }},
+      {"MULTIPLYADD with the factor as third argument", D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](F4 t, F4 d, F4 f) { return Clamp4({0, f.r + t.r * d.r, f.g + t.g * d.g, f.b + t.b * d.b}); }},
+      {"LERP by the factor", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_DIFFUSE, [](F4 t, F4 d, F4 f) { return F4{0, f.r * t.r + (1 - f.r) * d.r, f.g * t.g + (1 - f.g) * d.g, f.b * t.b + (1 - f.b) * d.b}; }},
   };
   IDirect3DTexture8* t = Texture(2, 2, D3DFMT_A8R8G8B8, std::vector<uint32_t>(4, tex));
   dev->SetTexture(0, t);
   dev->SetRenderState(D3DRS_TEXTUREFACTOR, fac);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TFACTOR);  // the third argument of MULTIPLYADD and LERP
   for (const StageCase& c : cases) {
     dev->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
     dev->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
@@ -600,6 +607,53 @@ TEST_F(GLDeviceTest, DiscardAndNoOverwriteLocksUploadTheirRanges) {
   fill(0, 0xFF0000FF, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
   dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   EXPECT_TRUE(Near(At(32, 32), 0x0000FF, 0));
+}
+
+TEST_F(GLDeviceTest, ThirtyTwoBitIndicesAndIndexedUserMemory) {
+  const VtxC v[4] = {{-1, 1, .5f, 0xFFFF0000}, {1, 1, .5f, 0xFFFF0000}, {-1, -1, .5f, 0xFFFF0000}, {1, -1, .5f, 0xFFFF0000}};
+  const uint32_t idx32[6] = {0, 1, 2, 2, 1, 3};
+  const uint16_t idx16[6] = {0, 1, 2, 2, 1, 3};
+  dev->SetVertexShader(0x42);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx16, D3DFMT_INDEX16, v, sizeof(VtxC)), D3D_OK);
+  EXPECT_TRUE(Near(At(32, 32), 0xFF0000, 0));
+  // An index outside the vertices handed over is refused.
+  EXPECT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 2, idx16, D3DFMT_INDEX16, v, sizeof(VtxC)),
+            D3DERR_INVALIDCALL);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(sizeof(v), 0, 0x42, D3DPOOL_MANAGED, &vb), D3D_OK);
+  ASSERT_EQ(dev->CreateIndexBuffer(sizeof(idx32), 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib), D3D_OK);
+  owned.push_back(vb);
+  owned.push_back(ib);
+  BYTE* p = nullptr;
+  vb->Lock(0, 0, &p, 0);
+  for (int i = 0; i < 4; ++i) {
+    VtxC g = v[i];
+    g.c = 0xFF00FF00;
+    std::memcpy(p + i * sizeof(VtxC), &g, sizeof(g));
+  }
+  vb->Unlock();
+  ib->Lock(0, 0, &p, 0);
+  std::memcpy(p, idx32, sizeof(idx32));
+  ib->Unlock();
+  dev->SetStreamSource(0, vb, sizeof(VtxC));
+  dev->SetIndices(ib, 0);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+  EXPECT_TRUE(Near(At(32, 32), 0x00FF00, 0));
+}
+
+TEST_F(GLDeviceTest, ExponentialFogModes) {
+  dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  dev->SetRenderState(D3DRS_FOGCOLOR, 0x00000000);
+  dev->SetRenderState(D3DRS_FOGDENSITY, FBits(2.0f));
+  for (DWORD mode : {DWORD(D3DFOG_EXP), DWORD(D3DFOG_EXP2)}) {
+    dev->SetRenderState(D3DRS_FOGVERTEXMODE, mode);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    Full(0xFFFFFFFF, 0.25f);  // camera depth 0.25: density x depth = 0.5
+    const float f = mode == D3DFOG_EXP ? std::exp(-0.5f) : std::exp(-0.25f);
+    EXPECT_TRUE(Near(At(32, 32), Pack({1, f, f, f}), 3)) << "mode " << mode << " got " << std::hex << At(32, 32);
+  }
 }
 
 TEST_F(GLDeviceTest, FlatShadingTakesTheFirstVertex) {
