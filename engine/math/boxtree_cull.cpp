@@ -77,18 +77,6 @@ float Score_Plane(const AAPlaneClass& plane, const std::vector<AlignedBoxClass>&
   return static_cast<float>(front.Count) * front.Volume() + static_cast<float>(back.Count) * back.Volume();
 }
 
-uint32_t Get_U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void Put_U32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 }  // namespace
 
 // --- construction -----------------------------------------------------------------------------------
@@ -101,12 +89,7 @@ BoxTreeCullSystemClass::BoxTreeCullSystemClass() {
 }
 
 BoxTreeCullSystemClass::~BoxTreeCullSystemClass() {
-  for (Cullable* obj : Detach_All_Objects()) {
-    BoxTreeLinkClass* link = Get_Link(obj);
-    obj->Set_Cull_Link(nullptr);
-    Link_Pool().Free(link);
-    obj->Release_Ref();
-  }
+  for (Cullable* obj : Detach_All_Objects()) Release_From_System(obj, Get_Link(obj), Link_Pool());
   Free_Tree(RootNode);
   RootNode = nullptr;
 }
@@ -120,10 +103,7 @@ BoxTreeNodeStruct* BoxTreeCullSystemClass::Get_Node(int index) const {
 }
 
 BoxTreeLinkClass* BoxTreeCullSystemClass::Get_Link(const Cullable* obj) const {
-  if (obj == nullptr) return nullptr;
-  CullLinkClass* link = obj->Get_Cull_Link();
-  if (link == nullptr || link->System != this) return nullptr;
-  return static_cast<BoxTreeLinkClass*>(link);
+  return Link_In_System<BoxTreeLinkClass>(this, obj);
 }
 
 BoxTreeNodeStruct* BoxTreeCullSystemClass::Get_Object_Node(const Cullable* obj) const {
@@ -140,19 +120,17 @@ int BoxTreeCullSystemClass::Add_Object(Cullable* obj, int node_index) {
                "object is already in a cull system; not added again");
     return obj->Num_Refs();
   }
-  obj->Set_Cull_Link(Link_Pool().Allocate(this));
-  if (node_index == -1) {
-    Insert_From_Root(obj);
-  } else if (BoxTreeNodeStruct* node = Get_Node(node_index)) {
-    Link_Into_Node(obj, node);
-  } else {
-    Debug_Warn("BoxTreeCull", "Add_Object", TESS_SOURCE_NAME, __LINE__,
-               "node index %d is not in the tree (%d nodes); object placed from the root", node_index, NodeCount);
-    Insert_From_Root(obj);
-  }
-  ++ObjectCount;
-  obj->Add_Ref();
-  return obj->Num_Refs();
+  return Attach_To_System(this, obj, Link_Pool(), ObjectCount, [&](Cullable* o) {
+    if (node_index == -1) {
+      Insert_From_Root(o);
+    } else if (BoxTreeNodeStruct* node = Get_Node(node_index)) {
+      Link_Into_Node(o, node);
+    } else {
+      Debug_Warn("BoxTreeCull", "Add_Object", TESS_SOURCE_NAME, __LINE__,
+                 "node index %d is not in the tree (%d nodes); object placed from the root", node_index, NodeCount);
+      Insert_From_Root(o);
+    }
+  });
 }
 
 void BoxTreeCullSystemClass::Remove_Object(Cullable* obj) {
@@ -162,10 +140,8 @@ void BoxTreeCullSystemClass::Remove_Object(Cullable* obj) {
     return;
   }
   Unlink_From_Node(obj);
-  obj->Set_Cull_Link(nullptr);
-  Link_Pool().Free(link);
   --ObjectCount;
-  obj->Release_Ref();
+  Release_From_System(obj, link, Link_Pool());
 }
 
 void BoxTreeCullSystemClass::Update_Culling(Cullable* obj) {
@@ -455,7 +431,7 @@ void BoxTreeCullSystemClass::Collect_Objects(const SphereClass& sphere) {
 bool BoxTreeCullSystemClass::Save(ChunkWriterClass& csave) {
   bool ok = true;
   uint8_t word[4];
-  Put_U32(word, BOXTREE_VERSION);
+  Put_Le_U32(word, BOXTREE_VERSION);
   ok &= csave.Begin_Chunk(CHUNKID_VERSION);
   ok &= csave.Write(word, 4) == 4;
   ok &= csave.End_Chunk();
@@ -467,9 +443,9 @@ bool BoxTreeCullSystemClass::Save(ChunkWriterClass& csave) {
     uint8_t record[NODE_RECORD_SIZE];
     const float values[6] = {node->Box.Center.x, node->Box.Center.y, node->Box.Center.z,
                              node->Box.Extent.x, node->Box.Extent.y, node->Box.Extent.z};
-    for (int i = 0; i < 6; ++i) Put_U32(record + 4 * i, std::bit_cast<uint32_t>(values[i]));
-    Put_U32(record + 24, (node->Front != nullptr ? NODE_HAS_FRONT : 0u) | (node->Back != nullptr ? NODE_HAS_BACK : 0u));
-    Put_U32(word, node->UserData);
+    for (int i = 0; i < 6; ++i) Put_Le_U32(record + 4 * i, std::bit_cast<uint32_t>(values[i]));
+    Put_Le_U32(record + 24, (node->Front != nullptr ? NODE_HAS_FRONT : 0u) | (node->Back != nullptr ? NODE_HAS_BACK : 0u));
+    Put_Le_U32(word, node->UserData);
 
     ok &= csave.Begin_Chunk(CHUNKID_NODE);
     ok &= csave.Begin_Chunk(CHUNKID_NODE_INFO);
@@ -516,7 +492,7 @@ bool BoxTreeCullSystemClass::Load_Tree(ChunkReaderClass& cload) {
   }
   uint8_t word[4];
   const bool have_version =
-      cload.Cur_Chunk_ID() == CHUNKID_VERSION && cload.Read(word, 4) == 4 && Get_U32(word) == BOXTREE_VERSION;
+      cload.Cur_Chunk_ID() == CHUNKID_VERSION && cload.Read(word, 4) == 4 && Get_Le_U32(word) == BOXTREE_VERSION;
   cload.Close_Chunk();
   if (!have_version) {
     Debug_Warn("BoxTreeCull", "Load", TESS_SOURCE_NAME, __LINE__, "box tree data without version 0x10000 ignored");
@@ -573,7 +549,7 @@ bool BoxTreeCullSystemClass::Load_Node(ChunkReaderClass& cload, BoxTreeNodeStruc
           } else if (cload.Cur_Micro_Chunk_ID() == MICROCHUNKID_USER_DATA) {
             uint8_t word[4];
             ok = cload.Cur_Micro_Chunk_Length() == 4 && cload.Read(word, 4) == 4;
-            if (ok) node->UserData = Get_U32(word);
+            if (ok) node->UserData = Get_Le_U32(word);
           }
           cload.Close_Micro_Chunk();
         }
@@ -595,11 +571,11 @@ bool BoxTreeCullSystemClass::Load_Node(ChunkReaderClass& cload, BoxTreeNodeStruc
   if (ok && have_box) {
     float values[6];
     for (int i = 0; i < 6; ++i) {
-      values[i] = std::bit_cast<float>(Get_U32(record + 4 * i));
+      values[i] = std::bit_cast<float>(Get_Le_U32(record + 4 * i));
       if (!std::isfinite(values[i])) ok = false;
     }
     node->Box = AlignedBoxClass(Vector3(values[0], values[1], values[2]), Vector3(values[3], values[4], values[5]));
-    flags = Get_U32(record + 24);
+    flags = Get_Le_U32(record + 24);
   }
   if (!ok || !have_box) {
     Debug_Warn("BoxTreeCull", "Load", TESS_SOURCE_NAME, __LINE__, "damaged box tree node; the tree is not loaded");

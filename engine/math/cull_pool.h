@@ -1,4 +1,8 @@
 #pragma once
+// What the cull systems with pooled links (the box tree and the grid) share: the pool they take
+// their tree nodes and object links from, the start and end of an object's membership, and the
+// little-endian words of their saved records.
+//
 // CullPoolClass<T>: the pool from which the cull systems take their tree nodes and object links.
 // Storage is taken in blocks of BLOCK_SIZE elements; freed elements go to a free list and are handed
 // out again; the blocks are released only when the pool itself goes (at program exit for the
@@ -6,11 +10,13 @@
 // Blocks are allocated outside the lock, so the lock is never held across a call that may wait.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "Qflib/mutex.h"
+#include "engine/math/cullsys.h"
 
 template <class T, int BLOCK_SIZE = 256>
 class CullPoolClass {
@@ -95,3 +101,50 @@ class CullPoolClass {
   int BlockCount = 0;
   int LiveCount = 0;
 };
+
+// ---- object membership -------------------------------------------------------------------------------
+
+// The object's link when the object is in `system`, else null.
+template <class LinkClass>
+LinkClass* Link_In_System(const CullSystemClass* system, const Cullable* obj) {
+  if (obj == nullptr) return nullptr;
+  CullLinkClass* link = obj->Get_Cull_Link();
+  if (link == nullptr || link->System != system) return nullptr;
+  return static_cast<LinkClass*>(link);
+}
+
+// Takes an object that is in no system into `system`: a new link from the pool, place (obj) files
+// it, the system's object count grows and the system takes a reference. Returns the new reference
+// count.
+template <class LinkClass, int BLOCK_SIZE, class Place>
+int Attach_To_System(CullSystemClass* system, Cullable* obj, CullPoolClass<LinkClass, BLOCK_SIZE>& pool,
+                     int32_t& object_count, Place place) {
+  obj->Set_Cull_Link(pool.Allocate(system));
+  place(obj);
+  ++object_count;
+  obj->Add_Ref();
+  return obj->Num_Refs();
+}
+
+// Ends the membership of an object already taken out of its system's lists: the link goes back to
+// the pool and the system's reference is released (which may destroy the object).
+template <class LinkClass, int BLOCK_SIZE>
+void Release_From_System(Cullable* obj, LinkClass* link, CullPoolClass<LinkClass, BLOCK_SIZE>& pool) {
+  obj->Set_Cull_Link(nullptr);
+  pool.Free(link);
+  obj->Release_Ref();
+}
+
+// ---- saved words -------------------------------------------------------------------------------------
+
+inline uint32_t Get_Le_U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline void Put_Le_U32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}

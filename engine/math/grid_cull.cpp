@@ -21,20 +21,8 @@ int Clamped_Cell_Coord(float v, int n) {
   return static_cast<int>(f);
 }
 
-uint32_t Get_U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void Put_U32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-float Get_Float(const uint8_t* p) { return std::bit_cast<float>(Get_U32(p)); }
-void Put_Float(uint8_t* p, float v) { Put_U32(p, std::bit_cast<uint32_t>(v)); }
+float Get_Float(const uint8_t* p) { return std::bit_cast<float>(Get_Le_U32(p)); }
+void Put_Float(uint8_t* p, float v) { Put_Le_U32(p, std::bit_cast<uint32_t>(v)); }
 
 bool Is_Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -47,21 +35,13 @@ GridCullSystemClass::GridCullSystemClass() {
 }
 
 GridCullSystemClass::~GridCullSystemClass() {
-  for (Cullable* obj : Detach_All_Objects()) {
-    GridLinkClass* link = Get_Link(obj);
-    obj->Set_Cull_Link(nullptr);
-    Link_Pool().Free(link);
-    obj->Release_Ref();
-  }
+  for (Cullable* obj : Detach_All_Objects()) Release_From_System(obj, Get_Link(obj), Link_Pool());
 }
 
 int GridCullSystemClass::Get_Pool_Link_Count() { return Link_Pool().Get_Live_Count(); }
 
 GridLinkClass* GridCullSystemClass::Get_Link(const Cullable* obj) const {
-  if (obj == nullptr) return nullptr;
-  CullLinkClass* link = obj->Get_Cull_Link();
-  if (link == nullptr || link->System != this) return nullptr;
-  return static_cast<GridLinkClass*>(link);
+  return Link_In_System<GridLinkClass>(this, obj);
 }
 
 int GridCullSystemClass::Get_Object_Cell(const Cullable* obj) const {
@@ -148,11 +128,8 @@ int GridCullSystemClass::Link_Object(Cullable* obj) {
                "object is already in a cull system; not linked again");
     return obj->Num_Refs();
   }
-  obj->Set_Cull_Link(Link_Pool().Allocate(this));
-  Insert_Into_List(obj, Compute_Cell(obj->Get_Cull_Box()));
-  ++ObjectCount;
-  obj->Add_Ref();
-  return obj->Num_Refs();
+  return Attach_To_System(this, obj, Link_Pool(), ObjectCount,
+                          [this](Cullable* o) { Insert_Into_List(o, Compute_Cell(o->Get_Cull_Box())); });
 }
 
 void GridCullSystemClass::Unlink_Object(Cullable* obj) {
@@ -162,10 +139,8 @@ void GridCullSystemClass::Unlink_Object(Cullable* obj) {
     return;
   }
   Remove_From_List(obj);
-  obj->Set_Cull_Link(nullptr);
-  Link_Pool().Free(link);
   --ObjectCount;
-  obj->Release_Ref();
+  Release_From_System(obj, link, Link_Pool());
 }
 
 void GridCullSystemClass::Update_Culling(Cullable* obj) {
@@ -280,13 +255,13 @@ void GridCullSystemClass::Collect_Objects(const FrustumClass& frustum) {
 
 bool GridCullSystemClass::Save(ChunkWriterClass& csave) {
   uint8_t word[4];
-  Put_U32(word, GRID_VERSION);
+  Put_Le_U32(word, GRID_VERSION);
   uint8_t record[GRID_RECORD_SIZE];
   for (int a = 0; a < 3; ++a) {
     Put_Float(record + 4 * a, MinCellSize[a]);
     Put_Float(record + 12 + 4 * a, Origin[a]);
     Put_Float(record + 24 + 4 * a, CellSize[a]);
-    Put_U32(record + 36 + 4 * a, static_cast<uint32_t>(CellCount[a]));
+    Put_Le_U32(record + 36 + 4 * a, static_cast<uint32_t>(CellCount[a]));
   }
   Put_Float(record + 48, MaxObjectExtent);
 
@@ -322,7 +297,7 @@ bool GridCullSystemClass::Load(ChunkReaderClass& cload) {
     min_cell_size[a] = Get_Float(record + 4 * a);
     origin[a] = Get_Float(record + 12 + 4 * a);
     cell_size[a] = Get_Float(record + 24 + 4 * a);
-    count[a] = static_cast<int32_t>(Get_U32(record + 36 + 4 * a));
+    count[a] = static_cast<int32_t>(Get_Le_U32(record + 36 + 4 * a));
   }
   const float max_object_extent = Get_Float(record + 48);
 
