@@ -114,6 +114,8 @@ struct TexCommon {
   SurfaceImpl* Surface(UINT face, UINT level) const { return Surfaces[face * Levels + level].get(); }
 };
 
+DWORD Set_Texture_Lod(DeviceImpl* dev, TexCommon& t, DWORD lod);
+
 class TextureImpl final : public IDirect3DTexture8 {
  public:
   TextureImpl(DeviceImpl* dev);
@@ -125,7 +127,7 @@ class TextureImpl final : public IDirect3DTexture8 {
   DWORD GetPriority() override { return T.Priority; }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-  DWORD SetLOD(DWORD lod) override { DWORD o = T.Lod; T.Lod = lod; return o; }
+  DWORD SetLOD(DWORD lod) override { return Set_Texture_Lod(Dev, T, lod); }
   DWORD GetLOD() override { return T.Lod; }
   DWORD GetLevelCount() override { return T.Levels; }
   HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -150,7 +152,7 @@ class CubeTextureImpl final : public IDirect3DCubeTexture8 {
   DWORD GetPriority() override { return T.Priority; }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-  DWORD SetLOD(DWORD lod) override { DWORD o = T.Lod; T.Lod = lod; return o; }
+  DWORD SetLOD(DWORD lod) override { return Set_Texture_Lod(Dev, T, lod); }
   DWORD GetLOD() override { return T.Lod; }
   DWORD GetLevelCount() override { return T.Levels; }
   HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -166,6 +168,8 @@ class CubeTextureImpl final : public IDirect3DCubeTexture8 {
 
 // The texture data behind either kind of texture interface.
 TexCommon* Tex_Of(IDirect3DBaseTexture8* tex);
+// Most detailed level a managed texture uses; returns the previous one.
+DWORD Set_Texture_Lod(DeviceImpl* dev, TexCommon& t, DWORD lod);
 // Fills a new texture's levels and registers it with its device.
 template <class TexT>
 void Setup_Texture(DeviceImpl* dev, TexT* tex, UINT w, UINT h, UINT levels, UINT faces, DWORD usage,

@@ -130,6 +130,14 @@ HRESULT SurfaceImpl::UnlockRect() {
 // ---------------------------------------------------------------------------------------------
 // Textures.
 
+DWORD Set_Texture_Lod(DeviceImpl* dev, TexCommon& t, DWORD lod) {
+  const DWORD old = t.Lod;
+  if (t.Pool != D3DPOOL_MANAGED) return old;  // only managed textures take a level limit
+  t.Lod = lod;
+  if (dev) dev->S.Dirty |= DIRTY_SAMPLERS;
+  return old;
+}
+
 TexCommon* Tex_Of(IDirect3DBaseTexture8* tex) {
   if (!tex) return nullptr;
   if (tex->GetType() == D3DRTYPE_TEXTURE) return &static_cast<TextureImpl*>(tex)->T;

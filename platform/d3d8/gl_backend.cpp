@@ -195,6 +195,7 @@ class GLBackend final : public Backend {
   void Window_Size(UINT* w, UINT* h) override;
 
  private:
+  void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
   void Current() {
     if (Ctx && SDL_GL_GetCurrentContext() != Ctx) SDL_GL_MakeCurrent(Win, Ctx);
   }
@@ -319,7 +320,7 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   if (Aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAniso);
   SDL_GL_SetSwapInterval(pp.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE || pp.Windowed ? 0 : 1);
   if (SDL_GetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]) == 0) GammaSaved = true;
-  if (!pp.Windowed && !OwnWindow) SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN);
+  if (!pp.Windowed && !OwnWindow) Enter_Full_Screen(pp);
   glGenSamplers(8, Samplers);
   std::memset(SamplerState, 0xFF, sizeof(SamplerState));
   glGenFramebuffers(1, &ReadFbo);
@@ -332,10 +333,29 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   return true;
 }
 
+void GLBackend::Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp) {
+  // The display mode of the back buffer's size (the window layer's window keeps its own format).
+  SDL_DisplayMode mode{};
+  mode.w = int(pp.BackBufferWidth);
+  mode.h = int(pp.BackBufferHeight);
+  mode.refresh_rate = int(pp.FullScreen_RefreshRateInHz);
+  mode.format = pp.BackBufferFormat == D3DFMT_R5G6B5 ? SDL_PIXELFORMAT_RGB565
+                : pp.BackBufferFormat == D3DFMT_X1R5G5B5 ? SDL_PIXELFORMAT_RGB555
+                                                         : SDL_PIXELFORMAT_RGB888;
+  SDL_DisplayMode closest{};
+  if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(Win, &closest);
+  if (SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN) != 0)
+    std::fprintf(stderr, "3D device: full screen refused: %s\n", SDL_GetError());
+}
+
 bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
   Current();
-  if (OwnWindow) SDL_SetWindowSize(Win, int(pp.BackBufferWidth), int(pp.BackBufferHeight));
-  else SDL_SetWindowFullscreen(Win, pp.Windowed ? 0 : SDL_WINDOW_FULLSCREEN);
+  if (OwnWindow)
+    SDL_SetWindowSize(Win, int(pp.BackBufferWidth), int(pp.BackBufferHeight));
+  else if (pp.Windowed)
+    SDL_SetWindowFullscreen(Win, 0);
+  else
+    Enter_Full_Screen(pp);
   HaveFront = false;
   BoundFbo = ~0u;
   return true;
@@ -1028,7 +1048,8 @@ void GLBackend::Apply_Samplers(int stage, TexCommon& t, bool own_sampler) {
       std::memcpy(t.Applied, want, sizeof(want));
     }
   }
-  const DWORD base = std::min<DWORD>(D.S.TSS[stage][D3DTSS_MAXMIPLEVEL], t.Levels - 1);
+  // The most detailed level used: the stage's limit or the texture's own (managed textures).
+  const DWORD base = std::min<DWORD>(std::max<DWORD>(D.S.TSS[stage][D3DTSS_MAXMIPLEVEL], t.Lod), t.Levels - 1);
   if (t.BaseLevel != base) {
     glTexParameteri(Texture_Target(t), GL_TEXTURE_BASE_LEVEL, GLint(base));
     t.BaseLevel = base;
