@@ -48,30 +48,29 @@ std::unique_ptr<RandomVectorClass> BoxRandomVectorClass::Clone() const {
   return std::make_unique<BoxRandomVectorClass>(*this);
 }
 
+// --- sphere and shell ------------------------------------------------------------------------------
+
+void RoundRandomVectorClass::Scale(float s) { Radius = Clamp_Size(Radius * Clamp_Size(s)); }
+
 // --- solid sphere -----------------------------------------------------------------------------------
 
-SphereRandomVectorClass::SphereRandomVectorClass(float radius) : Radius(Clamp_Size(radius)) {}
-
 void SphereRandomVectorClass::Get_Vector(Vector3& out) {
-  const float r2 = Radius * Radius;
+  const float radius = Get_Radius();
+  const float r2 = radius * radius;
   float x, y, z;
   do {
-    x = Draw() * Radius;
-    y = Draw() * Radius;
-    z = Draw() * Radius;
+    x = Draw() * radius;
+    y = Draw() * radius;
+    z = Draw() * radius;
   } while (!(x * x + y * y + z * z <= r2));
   out.Set(x, y, z);
 }
-
-void SphereRandomVectorClass::Scale(float s) { Radius = Clamp_Size(Radius * Clamp_Size(s)); }
 
 std::unique_ptr<RandomVectorClass> SphereRandomVectorClass::Clone() const {
   return std::make_unique<SphereRandomVectorClass>(*this);
 }
 
 // --- shell ------------------------------------------------------------------------------------------
-
-ShellRandomVectorClass::ShellRandomVectorClass(float radius) : Radius(Clamp_Size(radius)) {}
 
 void ShellRandomVectorClass::Get_Vector(Vector3& out) {
   float x, y, z, len2;
@@ -81,11 +80,9 @@ void ShellRandomVectorClass::Get_Vector(Vector3& out) {
     z = Draw();
     len2 = x * x + y * y + z * z;
   } while (!(len2 > 0.0f && len2 <= 1.0f));
-  const float k = Radius * Fast_Inv_Sqrt(len2);
+  const float k = Get_Radius() * Fast_Inv_Sqrt(len2);
   out.Set(x * k, y * k, z * k);
 }
-
-void ShellRandomVectorClass::Scale(float s) { Radius = Clamp_Size(Radius * Clamp_Size(s)); }
 
 std::unique_ptr<RandomVectorClass> ShellRandomVectorClass::Clone() const {
   return std::make_unique<ShellRandomVectorClass>(*this);

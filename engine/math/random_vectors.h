@@ -71,34 +71,36 @@ class BoxRandomVectorClass : public RandomVectorClass {
   Vector3 Extents;
 };
 
-class SphereRandomVectorClass : public RandomVectorClass {
+// What the sphere and the shell share: their size is a radius.
+class RoundRandomVectorClass : public RandomVectorClass {
  public:
-  explicit SphereRandomVectorClass(float radius);
-
-  uint32_t Class_ID() const override { return CLASSID_SPHERE; }
-  void Get_Vector(Vector3& out) override;
   float Get_Maximum_Extent() const override { return Radius; }
   void Scale(float s) override;
-  std::unique_ptr<RandomVectorClass> Clone() const override;
   float Get_Radius() const { return Radius; }
+
+ protected:
+  explicit RoundRandomVectorClass(float radius) : Radius(Clamp_Size(radius)) {}
 
  private:
   float Radius;
 };
 
-class ShellRandomVectorClass : public RandomVectorClass {
+class SphereRandomVectorClass : public RoundRandomVectorClass {
  public:
-  explicit ShellRandomVectorClass(float radius);
+  explicit SphereRandomVectorClass(float radius) : RoundRandomVectorClass(radius) {}
+
+  uint32_t Class_ID() const override { return CLASSID_SPHERE; }
+  void Get_Vector(Vector3& out) override;
+  std::unique_ptr<RandomVectorClass> Clone() const override;
+};
+
+class ShellRandomVectorClass : public RoundRandomVectorClass {
+ public:
+  explicit ShellRandomVectorClass(float radius) : RoundRandomVectorClass(radius) {}
 
   uint32_t Class_ID() const override { return CLASSID_SHELL; }
   void Get_Vector(Vector3& out) override;
-  float Get_Maximum_Extent() const override { return Radius; }
-  void Scale(float s) override;
   std::unique_ptr<RandomVectorClass> Clone() const override;
-  float Get_Radius() const { return Radius; }
-
- private:
-  float Radius;
 };
 
 // The cylinder's axis is x.
