@@ -21,18 +21,19 @@ float Table_Acos(float c) {
   return QFMath::FastAcosTable[512 + n] * (1.0f - f) + QFMath::FastAcosTable[513 + n] * f;
 }
 
-}  // namespace
-
-Quaternion Slerp(const Quaternion& p, const Quaternion& q, float t) {
+// Slerp through the given arc cosine (of the cosine between p and q, made non-negative) and sine;
+// a straight blend where the two are too close for the arc.
+template <class Acos, class Sin>
+Quaternion Slerp_Through(const Quaternion& p, const Quaternion& q, float t, Acos arc_cos, Sin sine) {
   float c = Quaternion::Dot_Product(p, q);
   const bool flip = c < 0.0f;
   c = std::fabs(c);
   float k0, k1;
   if (1.0f - c >= SLERP_EPSILON) {
-    const float theta = std::acos(c);
-    const float s = std::sin(theta);
-    k0 = std::sin(theta - t * theta) / s;
-    k1 = std::sin(t * theta) / s;
+    const float theta = arc_cos(c);
+    const float s = sine(theta);
+    k0 = sine(theta - t * theta) / s;
+    k1 = sine(t * theta) / s;
   } else {
     k0 = 1.0f - t;
     k1 = t;
@@ -40,22 +41,21 @@ Quaternion Slerp(const Quaternion& p, const Quaternion& q, float t) {
   return Blend(p, q, k0, k1, flip);
 }
 
+}  // namespace
+
+Quaternion Slerp(const Quaternion& p, const Quaternion& q, float t) {
+  return Slerp_Through(
+      p, q, t, [](float c) { return std::acos(c); }, [](float a) { return std::sin(a); });
+}
+
 Quaternion Fast_Slerp(const Quaternion& p, const Quaternion& q, float t) {
-  float c = Quaternion::Dot_Product(p, q);
-  const bool flip = c < 0.0f;
-  c = std::fabs(c);
-  float k0, k1;
-  if (1.0f - c >= SLERP_EPSILON) {
-    // c may exceed 1 by rounding only above the exact-acos threshold, where acos takes it.
-    const float theta = c > FAST_SLERP_EXACT_ACOS ? std::acos(std::min(c, 1.0f)) : Table_Acos(c);
-    const float s = QFMath::Fast_Sin(theta);
-    k0 = QFMath::Fast_Sin(theta - t * theta) / s;
-    k1 = QFMath::Fast_Sin(t * theta) / s;
-  } else {
-    k0 = 1.0f - t;
-    k1 = t;
-  }
-  return Blend(p, q, k0, k1, flip);
+  return Slerp_Through(
+      p, q, t,
+      [](float c) {
+        // c may exceed 1 by rounding only above the exact-acos threshold, where acos takes it.
+        return c > FAST_SLERP_EXACT_ACOS ? std::acos(std::min(c, 1.0f)) : Table_Acos(c);
+      },
+      QFMath::Fast_Sin);
 }
 
 void Prepare_Slerp(const Quaternion& p, const Quaternion& q, SlerpPrepStruct& info) {
