@@ -38,22 +38,29 @@ class CollisionTests {
   static int Overlap_Test(const FrustumClass& frustum, const SphereClass& sphere);
   // A box outside a plane by no more than 1e-6 counts as overlapping it. (Inline: the culling loop.)
   static int Overlap_Test(const FrustumClass& frustum, const AlignedBoxClass& box) {
+    int codes = 0;
+    for (const PlaneClass& plane : frustum.Planes) {
+      const int side = Overlap_Test(plane, box);
+      if (side == OUTSIDE) return OUTSIDE;
+      codes |= side;
+    }
+    return codes == INSIDE ? INSIDE : OVERLAPPED;
+  }
+  // OUTSIDE when the box lies beyond the plane by more than 1e-6, INSIDE when it lies wholly behind
+  // it by at least 1e-6, else OVERLAPPED.
+  static int Overlap_Test(const PlaneClass& plane, const AlignedBoxClass& box) {
     constexpr float tolerance = 1.0e-6f;
     const Vector3& c = box.Center;
     const Vector3& e = box.Extent;
-    int codes = 0;
-    for (const PlaneClass& plane : frustum.Planes) {
-      // The corner with the smallest Normal . p and the one with the largest; -0.0 counts as negative.
-      const Vector3& n = plane.Normal;
-      const float sx = std::signbit(n.x) ? -1.0f : 1.0f;
-      const float sy = std::signbit(n.y) ? -1.0f : 1.0f;
-      const float sz = std::signbit(n.z) ? -1.0f : 1.0f;
-      const Vector3 nearest(c.x - sx * e.x, c.y - sy * e.y, c.z - sz * e.z);
-      if (Vector3::Dot_Product(n, nearest) - plane.Distance > tolerance) return OUTSIDE;
-      const Vector3 farthest(c.x + sx * e.x, c.y + sy * e.y, c.z + sz * e.z);
-      codes |= (Vector3::Dot_Product(n, farthest) - plane.Distance >= -tolerance) ? OVERLAPPED : INSIDE;
-    }
-    return codes == INSIDE ? INSIDE : OVERLAPPED;
+    // The corner with the smallest Normal . p and the one with the largest; -0.0 counts as negative.
+    const Vector3& n = plane.Normal;
+    const float sx = std::signbit(n.x) ? -1.0f : 1.0f;
+    const float sy = std::signbit(n.y) ? -1.0f : 1.0f;
+    const float sz = std::signbit(n.z) ? -1.0f : 1.0f;
+    const Vector3 nearest(c.x - sx * e.x, c.y - sy * e.y, c.z - sz * e.z);
+    if (Vector3::Dot_Product(n, nearest) - plane.Distance > tolerance) return OUTSIDE;
+    const Vector3 farthest(c.x + sx * e.x, c.y + sy * e.y, c.z + sz * e.z);
+    return (Vector3::Dot_Product(n, farthest) - plane.Distance >= -tolerance) ? OVERLAPPED : INSIDE;
   }
   // OUTSIDE on the positive side, INSIDE on the negative side.
   static int Overlap_Test(const PlaneClass& plane, const SphereClass& sphere);

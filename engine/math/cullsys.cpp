@@ -5,6 +5,7 @@
 
 #include "Qflib/profile.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/math/colltest.h"
 
 Cullable::~Cullable() {
   // The system holds a reference while the object is in it, so a linked object is never destroyed.
@@ -21,17 +22,7 @@ void Cullable::Set_Cull_Box(const AlignedBoxClass& box, bool just_temporary) {
 CullSystemClass* Cullable::Get_Culling_System() const { return CullLink != nullptr ? CullLink->System : nullptr; }
 
 int Classify_Box_Against_Plane(const PlaneClass& plane, const AlignedBoxClass& box) {
-  constexpr float tolerance = 1.0e-6f;
-  const Vector3& c = box.Center;
-  const Vector3& e = box.Extent;
-  const Vector3& n = plane.Normal;
-  const float sx = std::signbit(n.x) ? -1.0f : 1.0f;
-  const float sy = std::signbit(n.y) ? -1.0f : 1.0f;
-  const float sz = std::signbit(n.z) ? -1.0f : 1.0f;
-  const Vector3 nearest(c.x - sx * e.x, c.y - sy * e.y, c.z - sz * e.z);
-  if (Vector3::Dot_Product(n, nearest) - plane.Distance > tolerance) return OUTSIDE;
-  const Vector3 farthest(c.x + sx * e.x, c.y + sy * e.y, c.z + sz * e.z);
-  return (Vector3::Dot_Product(n, farthest) - plane.Distance >= -tolerance) ? OVERLAPPED : INSIDE;
+  return CollisionTests::Overlap_Test(plane, box);
 }
 
 bool Box_Contains_Box(const AlignedBoxClass& outer, const AlignedBoxClass& inner) {

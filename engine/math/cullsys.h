@@ -92,8 +92,9 @@ class CullSystemClass {
   Cullable* CollectionHead = nullptr;
 };
 
-// The per-plane frustum classification the queries share: OUTSIDE when the box lies beyond the plane
-// by more than 1e-6, INSIDE when it lies wholly behind it (by at least 1e-6), else OVERLAPPED.
+// The per-plane frustum classification the queries share (CollisionTests::Overlap_Test of a plane
+// and a box): OUTSIDE when the box lies beyond the plane by more than 1e-6, INSIDE when it lies
+// wholly behind it (by at least 1e-6), else OVERLAPPED.
 int Classify_Box_Against_Plane(const PlaneClass& plane, const AlignedBoxClass& box);
 
 // True when inner lies entirely inside outer (faces may touch).
