@@ -93,7 +93,7 @@ CharT To_Out(char16_t w) {
 
 enum class Length { None, HH, H, L, LL, J, Z, T, BigL, I, I32, I64 };
 
-struct Spec {
+struct Directive {
   bool Left = false;
   bool Plus = false;
   bool Space = false;
@@ -117,7 +117,7 @@ int Read_Number(const FmtT*& p) {
 }
 
 // Builds the narrow conversion text for the C library's formatter from the parsed fields.
-std::string Narrow_Spec(const Spec& s, const char* length, char conversion) {
+std::string Narrow_Directive(const Directive& s, const char* length, char conversion) {
   std::string out = "%";
   if (s.Left) out += '-';
   if (s.Plus) out += '+';
@@ -135,21 +135,21 @@ std::string Narrow_Spec(const Spec& s, const char* length, char conversion) {
 }
 
 template <class CharT, class... Args>
-void Put_Formatted(Sink<CharT>& sink, const std::string& spec, Args... args) {
+void Put_Formatted(Sink<CharT>& sink, const std::string& directive, Args... args) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), args...);
+  int n = std::snprintf(small, sizeof small, directive.c_str(), args...);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof small) {
     for (int i = 0; i < n; ++i) sink.Put(To_Out<CharT>(small[i]));
     return;
   }
   std::vector<char> big(static_cast<size_t>(n) + 1);
-  n = std::snprintf(big.data(), big.size(), spec.c_str(), args...);
+  n = std::snprintf(big.data(), big.size(), directive.c_str(), args...);
   for (int i = 0; i < n && static_cast<size_t>(i) < big.size() - 1; ++i) sink.Put(To_Out<CharT>(big[i]));
 }
 
 template <class CharT, class SrcT>
-void Put_Text(Sink<CharT>& sink, const Spec& s, const SrcT* text) {
+void Put_Text(Sink<CharT>& sink, const Directive& s, const SrcT* text) {
   static const char null_text[] = "(null)";
   long n = 0;
   if (text == nullptr) {
@@ -171,7 +171,7 @@ void Put_Text(Sink<CharT>& sink, const Spec& s, const SrcT* text) {
 }
 
 template <class CharT>
-void Put_Char(Sink<CharT>& sink, const Spec& s, CharT c) {
+void Put_Char(Sink<CharT>& sink, const Directive& s, CharT c) {
   const long pad = s.Width > 1 ? s.Width - 1 : 0;
   if (!s.Left) sink.Repeat(CharT(' '), pad);
   sink.Put(c);
@@ -240,7 +240,7 @@ int Format_Core(CharT* buffer, size_t count, const FmtT* format, va_list args_in
       ++p;
       continue;
     }
-    Spec s;
+    Directive s;
     for (;; ++p) {
       if (*p == '-') s.Left = true;
       else if (*p == '+') s.Plus = true;
@@ -317,13 +317,13 @@ int Format_Core(CharT* buffer, size_t count, const FmtT* format, va_list args_in
     switch (conv) {
       case 'd':
       case 'i':
-        Put_Formatted(sink, Narrow_Spec(s, "ll", 'd'), Fetch_Signed(s.Len, args));
+        Put_Formatted(sink, Narrow_Directive(s, "ll", 'd'), Fetch_Signed(s.Len, args));
         break;
       case 'u':
       case 'o':
       case 'x':
       case 'X':
-        Put_Formatted(sink, Narrow_Spec(s, "ll", static_cast<char>(conv)), Fetch_Unsigned(s.Len, args));
+        Put_Formatted(sink, Narrow_Directive(s, "ll", static_cast<char>(conv)), Fetch_Unsigned(s.Len, args));
         break;
       case 'f':
       case 'F':
@@ -334,13 +334,13 @@ int Format_Core(CharT* buffer, size_t count, const FmtT* format, va_list args_in
       case 'a':
       case 'A':
         if (s.Len == Length::BigL) {
-          Put_Formatted(sink, Narrow_Spec(s, "L", static_cast<char>(conv)), va_arg(args, long double));
+          Put_Formatted(sink, Narrow_Directive(s, "L", static_cast<char>(conv)), va_arg(args, long double));
         } else {
-          Put_Formatted(sink, Narrow_Spec(s, "", static_cast<char>(conv)), va_arg(args, double));
+          Put_Formatted(sink, Narrow_Directive(s, "", static_cast<char>(conv)), va_arg(args, double));
         }
         break;
       case 'p':
-        Put_Formatted(sink, Narrow_Spec(s, "", 'p'), va_arg(args, void*));
+        Put_Formatted(sink, Narrow_Directive(s, "", 'p'), va_arg(args, void*));
         break;
       case 'c':
       case 'C': {
