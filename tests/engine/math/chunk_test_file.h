@@ -1,5 +1,6 @@
 #pragma once
-// A file in memory for the save and load tests of the math library, and a catcher of soft reports.
+// A file in memory for the save and load tests of the math library, an object saved to and loaded
+// from bytes through it, and a catcher of soft reports.
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Qflib/chunkio.h"
+#include "Qflib/persist.h"
 #include "Qflib/wwfile.h"
 #include "app/dbgmgr/debug_report.h"
 
@@ -40,6 +44,21 @@ class MemoryFileClass : public FileClass {
   std::vector<uint8_t> Data;
   int Pos = 0;
 };
+
+// An object's own data (its Save) as bytes, and those bytes read back into an object (its Load).
+inline std::vector<uint8_t> Save_Object(PersistentObjectClass& obj) {
+  MemoryFileClass file;
+  ChunkWriterClass writer(&file);
+  EXPECT_TRUE(obj.Save(writer));
+  return file.Data;
+}
+
+template <class T>
+bool Load_Object(T& obj, const std::vector<uint8_t>& data) {
+  MemoryFileClass file(data);
+  ChunkReaderClass reader(&file);
+  return obj.Load(reader);
+}
 
 // Collects the soft reports made while it lives.
 class ReportCatcherClass {

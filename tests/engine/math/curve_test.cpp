@@ -10,24 +10,6 @@
 #include "chunk_test_file.h"
 #include "math_test_util.h"
 
-namespace {
-
-std::vector<uint8_t> Save_Object(PersistentObjectClass& obj) {
-  MemoryFileClass file;
-  ChunkWriterClass writer(&file);
-  EXPECT_TRUE(obj.Save(writer));
-  return file.Data;
-}
-
-template <class T>
-bool Load_Object(T& obj, const std::vector<uint8_t>& data) {
-  MemoryFileClass file(data);
-  ChunkReaderClass reader(&file);
-  return obj.Load(reader);
-}
-
-}  // namespace
-
 TEST(Curve, KeysAreKeptInTimeOrder) {
   LinearCurve3DClass curve;
   EXPECT_EQ(curve.Add_Key(Vector3(2, 0, 0), 2.0f), 0);

@@ -11,20 +11,6 @@
 
 namespace {
 
-std::vector<uint8_t> Save_Object(PersistentObjectClass& obj) {
-  MemoryFileClass file;
-  ChunkWriterClass writer(&file);
-  EXPECT_TRUE(obj.Save(writer));
-  return file.Data;
-}
-
-template <class T>
-bool Load_Object(T& obj, const std::vector<uint8_t>& data) {
-  MemoryFileClass file(data);
-  ChunkReaderClass reader(&file);
-  return obj.Load(reader);
-}
-
 const Vector3 P[] = {{0, 0, 0}, {2, 4, 0}, {6, 4, 2}, {7, -1, 3}, {10, 0, 0}};
 
 template <class Curve>
