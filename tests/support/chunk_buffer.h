@@ -27,12 +27,13 @@ class MemoryFile : public FileClass {
       n = std::min(n, ReadLimit);
       ReadLimit -= n;
     }
-    std::memcpy(buffer, Data.data() + Pos, size_t(n));
+    if (n > 0) std::memcpy(buffer, Data.data() + Pos, size_t(n));
     Pos += n;
     return n;
   }
   int Write(const void* buffer, int count) override {
     if (WriteLimit >= 0 && count > WriteLimit) count = WriteLimit;
+    if (count <= 0) return 0;
     if (Pos + count > int(Data.size())) Data.resize(size_t(Pos + count));
     std::memcpy(Data.data() + Pos, buffer, size_t(count));
     Pos += count;
@@ -61,6 +62,19 @@ inline Bytes Le32(uint32_t v) {
   return b;
 }
 
+// A float as the four little-endian bytes of its bit pattern.
+inline void LeFloat(Bytes& out, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  Le32(out, v);
+}
+// The floats one after another, four little-endian bytes each.
+inline Bytes Floats(std::initializer_list<float> values) {
+  Bytes out;
+  for (float f : values) LeFloat(out, f);
+  return out;
+}
+
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -70,4 +84,9 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
 // A chunk with a raw payload; holds_chunks sets bit 31 of the size word.
 inline Bytes Chunk(uint32_t id, const Bytes& payload, bool holds_chunks = false) {
   return Cat({Le32(id), Le32(uint32_t(payload.size()) | (holds_chunks ? 0x80000000u : 0u)), payload});
+}
+
+// A micro chunk inside a chunk: a one-byte id, a one-byte size and the payload.
+inline Bytes Micro_Chunk(uint8_t id, const Bytes& payload) {
+  return Cat({Bytes{id, static_cast<unsigned char>(payload.size())}, payload});
 }

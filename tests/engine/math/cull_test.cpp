@@ -9,13 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "Qflib/chunkio.h"
 #include "Qflib/profile.h"
 #include "Qflib/ref_ptr.h"
-#include "chunk_test_file.h"
 #include "engine/math/boxtree_cull.h"
 #include "engine/math/colltest.h"
 #include "engine/math/cullsys.h"
 #include "engine/math/grid_cull.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
@@ -227,12 +229,12 @@ TEST(BoxTreeCull, AddAndRemoveCountReferences) {
     EXPECT_EQ(a->Get_Culling_System(), &tree);
 
     {
-      ReportCatcherClass catcher;
+      ReportCapture catcher;
       BoxTreeCullSystemClass other;
       EXPECT_EQ(other.Add_Object(a.Peek()), 2);  // already in a system: left alone
       EXPECT_EQ(a->Get_Culling_System(), &tree);
       EXPECT_EQ(other.Get_Object_Count(), 0);
-      EXPECT_FALSE(catcher.Reports().empty());
+      EXPECT_FALSE(catcher.Texts().empty());
     }
 
     // The first object sets the empty root's box; the second grows it.
@@ -346,11 +348,11 @@ TEST(BoxTreeCull, ObjectAddedAtANodeIndexKeepsTheBoxesAndShowsTheSubtreeShortcut
   EXPECT_EQ(Sorted(Collected(tree)), (std::vector<int>{1, 2, 3}));
 
   // An index outside the table is reported and the object placed from the root.
-  ReportCatcherClass catcher;
+  ReportCapture catcher;
   ObjPtr other = Make(5, {0, 0, -10}, {0.5f, 0.5f, 0.5f});
   tree.Add_Object(other.Peek(), 7);
   EXPECT_EQ(tree.Get_Object_Node(other.Peek()), tree.Get_Root());
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
 }
 
 TEST(BoxTreeCull, QueriesMatchBruteForce) {
@@ -387,23 +389,20 @@ TEST(BoxTreeCull, SaveWritesTheNodeChunks) {
   ObjPtr obj = Make(1, {1, 2, 3}, {4, 5, 6});
   tree.Add_Object(obj.Peek());
   tree.Get_Root()->UserData = 0xA1B2C3D4u;
-  MemoryFileClass file;
+  MemoryFile file;
   ChunkWriterClass writer(&file);
   ASSERT_TRUE(tree.Save(writer));
 
   std::vector<uint8_t> record;
-  for (float f : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) Put_Le_Float(record, f);
-  Put_Le32(record, 0);
+  for (float f : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) LeFloat(record, f);
+  Le32(record, 0);
   std::vector<uint8_t> user;
-  Put_Le32(user, 0xA1B2C3D4u);
+  Le32(user, 0xA1B2C3D4u);
   std::vector<uint8_t> version;
-  Put_Le32(version, 0x10000);
-  const std::vector<uint8_t> expected = Concat({
-      Make_Chunk(0x1, version),
-      Make_Chunk(0x101,
-                 Concat({Make_Chunk(0x104, Concat({Make_Micro_Chunk(0, record), Make_Micro_Chunk(1, user)})),
-                         Make_Chunk(0x103, {})}),
-                 true),
+  Le32(version, 0x10000);
+  const std::vector<uint8_t> expected = Cat({
+      Chunk(0x1, version),
+      Chunk(0x101, Cat({Chunk(0x104, Cat({Micro_Chunk(0, record), Micro_Chunk(1, user)})), Chunk(0x103, {})}), true),
   });
   EXPECT_EQ(file.Data, expected);
 }
@@ -414,7 +413,7 @@ TEST(BoxTreeCull, SaveAndLoadReproduceTheTree) {
   for (ObjPtr& o : objs) tree.Add_Object(o.Peek());
   tree.Re_Partition();
   for (int i = 0; i < tree.Get_Node_Count(); ++i) tree.Get_Node(i)->UserData = 1000u + static_cast<uint32_t>(i);
-  MemoryFileClass file;
+  MemoryFile file;
   ChunkWriterClass writer(&file);
   ASSERT_TRUE(tree.Save(writer));
 
@@ -449,7 +448,7 @@ TEST(BoxTreeCull, LoadKeepsObjectsThatWereStillInTheTree) {
   std::vector<ObjPtr> objs = Random_Objects(20, 5, 30.0f, 2.0f);
   for (ObjPtr& o : objs) source.Add_Object(o.Peek());
   source.Re_Partition();
-  MemoryFileClass file;
+  MemoryFile file;
   ChunkWriterClass writer(&file);
   ASSERT_TRUE(source.Save(writer));
   for (ObjPtr& o : objs) source.Remove_Object(o.Peek());
@@ -457,7 +456,7 @@ TEST(BoxTreeCull, LoadKeepsObjectsThatWereStillInTheTree) {
   BoxTreeCullSystemClass tree;
   ObjPtr kept = Make(99, {1, 1, 1}, {1, 1, 1});
   tree.Add_Object(kept.Peek());
-  ReportCatcherClass catcher;
+  ReportCapture catcher;
   file.Pos = 0;
   ChunkReaderClass reader(&file);
   ASSERT_TRUE(tree.Load(reader));
@@ -470,13 +469,13 @@ TEST(BoxTreeCull, LoadKeepsObjectsThatWereStillInTheTree) {
 
 TEST(BoxTreeCull, LoadAcceptsTheOldBoxChunk) {
   std::vector<uint8_t> version, root, front;
-  Put_Le32(version, 0x10000);
-  for (float f : {0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f}) Put_Le_Float(root, f);
-  Put_Le32(root, 1);  // a front child follows
-  for (float f : {5.0f, 5.0f, 5.0f, 1.0f, 1.0f, 1.0f}) Put_Le_Float(front, f);
-  Put_Le32(front, 0);
-  MemoryFileClass file(Concat({Make_Chunk(0x1, version), Make_Chunk(0x101, Make_Chunk(0x102, root), true),
-                               Make_Chunk(0x101, Make_Chunk(0x102, front), true)}));
+  Le32(version, 0x10000);
+  for (float f : {0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f}) LeFloat(root, f);
+  Le32(root, 1);  // a front child follows
+  for (float f : {5.0f, 5.0f, 5.0f, 1.0f, 1.0f, 1.0f}) LeFloat(front, f);
+  Le32(front, 0);
+  MemoryFile file(
+      Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, root), true), Chunk(0x101, Chunk(0x102, front), true)}));
   ChunkReaderClass reader(&file);
   BoxTreeCullSystemClass tree;
   ASSERT_TRUE(tree.Load(reader));
@@ -498,19 +497,19 @@ TEST(BoxTreeCull, BadDataLeavesASingleEmptyRoot) {
   }
   source.Re_Partition();
   ASSERT_GT(source.Get_Node_Count(), 1);
-  MemoryFileClass good;
+  MemoryFile good;
   ChunkWriterClass writer(&good);
   ASSERT_TRUE(source.Save(writer));
   const std::vector<uint8_t>& bytes = good.Data;
 
   std::vector<uint8_t> wrong_version;
-  Put_Le32(wrong_version, 0x20000);
+  Le32(wrong_version, 0x20000);
   std::vector<uint8_t> nan_record;
-  for (float f : {0.0f, NAN, 0.0f, 1.0f, 1.0f, 1.0f}) Put_Le_Float(nan_record, f);
-  Put_Le32(nan_record, 0);
+  for (float f : {0.0f, NAN, 0.0f, 1.0f, 1.0f, 1.0f}) LeFloat(nan_record, f);
+  Le32(nan_record, 0);
   std::vector<uint8_t> short_record(nan_record.begin(), nan_record.begin() + 20);
   std::vector<uint8_t> version;
-  Put_Le32(version, 0x10000);
+  Le32(version, 0x10000);
   std::vector<uint8_t> missing_child = bytes;
   // Cut the file after the root's node chunk: the root's flags promise children that never come.
   const uint32_t root_size = (missing_child[12 + 4] | (missing_child[12 + 5] << 8)) + 8u;
@@ -521,31 +520,30 @@ TEST(BoxTreeCull, BadDataLeavesASingleEmptyRoot) {
     std::vector<uint8_t> data;
   } cases[] = {
       {"empty", {}},
-      {"wrong version", Concat({Make_Chunk(0x1, wrong_version), std::vector<uint8_t>(bytes.begin() + 12, bytes.end())})},
+      {"wrong version", Cat({Chunk(0x1, wrong_version), std::vector<uint8_t>(bytes.begin() + 12, bytes.end())})},
       {"first chunk not the version", std::vector<uint8_t>(bytes.begin() + 12, bytes.end())},
-      {"version only", Make_Chunk(0x1, version)},
+      {"version only", Chunk(0x1, version)},
       {"children missing", missing_child},
-      {"box not a number", Concat({Make_Chunk(0x1, version), Make_Chunk(0x101, Make_Chunk(0x102, nan_record), true)})},
-      {"short box", Concat({Make_Chunk(0x1, version),
-                            Make_Chunk(0x101, Make_Chunk(0x104, Make_Micro_Chunk(0, short_record)), true)})},
-      {"node without box", Concat({Make_Chunk(0x1, version), Make_Chunk(0x101, Make_Chunk(0x103, {}), true)})},
-      {"other chunk in place of a node", Concat({Make_Chunk(0x1, version), Make_Chunk(0x555, version)})},
+      {"box not a number", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, nan_record), true)})},
+      {"short box", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x104, Micro_Chunk(0, short_record)), true)})},
+      {"node without box", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x103, {}), true)})},
+      {"other chunk in place of a node", Cat({Chunk(0x1, version), Chunk(0x555, version)})},
   };
   const int nodes_before = BoxTreeCullSystemClass::Get_Pool_Node_Count();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReportCatcherClass catcher;
+    ReportCapture catcher;
     BoxTreeCullSystemClass tree;
     ObjPtr obj = Make(7, {0, 0, 0}, {1, 1, 1});
     tree.Add_Object(obj.Peek());
     tree.Re_Partition();
-    MemoryFileClass file(c.data);
+    MemoryFile file(c.data);
     ChunkReaderClass reader(&file);
     EXPECT_FALSE(tree.Load(reader));
     EXPECT_EQ(tree.Get_Node_Count(), 1);
     EXPECT_EQ(tree.Get_Root()->Front, nullptr);
     EXPECT_EQ(tree.Get_Root()->Back, nullptr);
-    EXPECT_FALSE(catcher.Reports().empty());
+    EXPECT_FALSE(catcher.Texts().empty());
     // The object that was in the tree is still there.
     tree.Reset_Collection();
     tree.Collect_Objects(Vector3(0, 0, 0));
@@ -555,8 +553,8 @@ TEST(BoxTreeCull, BadDataLeavesASingleEmptyRoot) {
 
   // Every cut of the good file loads whole or not at all.
   for (size_t len = 0; len < bytes.size(); ++len) {
-    ReportCatcherClass catcher;
-    MemoryFileClass file(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(len)));
+    ReportCapture catcher;
+    MemoryFile file(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(len)));
     ChunkReaderClass reader(&file);
     BoxTreeCullSystemClass tree;
     EXPECT_FALSE(tree.Load(reader)) << len;
@@ -568,17 +566,17 @@ TEST(BoxTreeCull, DeepTreesNeedNoDeepStack) {
   // A chain of 20000 nodes, each the front child of the one before.
   constexpr int depth = 20000;
   std::vector<uint8_t> version;
-  Put_Le32(version, 0x10000);
-  std::vector<uint8_t> data = Make_Chunk(0x1, version);
+  Le32(version, 0x10000);
+  std::vector<uint8_t> data = Chunk(0x1, version);
   for (int i = 0; i < depth; ++i) {
     std::vector<uint8_t> record;
     const float e = static_cast<float>(depth - i);
-    for (float f : {0.0f, 0.0f, 0.0f, e, e, e}) Put_Le_Float(record, f);
-    Put_Le32(record, i + 1 < depth ? 1u : 0u);
-    const std::vector<uint8_t> node = Make_Chunk(0x101, Make_Chunk(0x102, record), true);
+    for (float f : {0.0f, 0.0f, 0.0f, e, e, e}) LeFloat(record, f);
+    Le32(record, i + 1 < depth ? 1u : 0u);
+    const std::vector<uint8_t> node = Chunk(0x101, Chunk(0x102, record), true);
     data.insert(data.end(), node.begin(), node.end());
   }
-  MemoryFileClass file(std::move(data));
+  MemoryFile file(std::move(data));
   ChunkReaderClass reader(&file);
   BoxTreeCullSystemClass tree;
   ASSERT_TRUE(tree.Load(reader));
@@ -589,7 +587,7 @@ TEST(BoxTreeCull, DeepTreesNeedNoDeepStack) {
   tree.Reset_Collection();
   tree.Collect_Objects(Test_Frustum(Vector3(0, 0, 5)));
   EXPECT_EQ(Collected(tree), (std::vector<int>{1}));
-  MemoryFileClass out;
+  MemoryFile out;
   ChunkWriterClass writer(&out);
   EXPECT_TRUE(tree.Save(writer));
 }
@@ -747,24 +745,24 @@ std::vector<uint8_t> Grid_Record(const Vector3& min_cell, const Vector3& origin,
                                  int32_t ny, int32_t nz, float max_extent) {
   std::vector<uint8_t> r;
   for (const Vector3* v : {&min_cell, &origin, &cell}) {
-    for (int a = 0; a < 3; ++a) Put_Le_Float(r, (*v)[a]);
+    for (int a = 0; a < 3; ++a) LeFloat(r, (*v)[a]);
   }
-  for (int32_t n : {nx, ny, nz}) Put_Le32(r, static_cast<uint32_t>(n));
-  Put_Le_Float(r, max_extent);
+  for (int32_t n : {nx, ny, nz}) Le32(r, static_cast<uint32_t>(n));
+  LeFloat(r, max_extent);
   return r;
 }
 
 std::vector<uint8_t> Grid_File(const std::vector<uint8_t>& record, uint32_t version = 0x10000) {
   std::vector<uint8_t> v;
-  Put_Le32(v, version);
-  return Concat({Make_Chunk(0x1, v), Make_Chunk(0x100, record)});
+  Le32(v, version);
+  return Cat({Chunk(0x1, v), Chunk(0x100, record)});
 }
 
 }  // namespace
 
 TEST(GridCull, SaveWritesVersionAndRecord) {
   GridCullSystemClass grid;
-  MemoryFileClass file;
+  MemoryFile file;
   ChunkWriterClass writer(&file);
   ASSERT_TRUE(grid.Save(writer));
   EXPECT_EQ(file.Data, Grid_File(Grid_Record({10, 10, 10}, {-100, -100, -100}, {12.5f, 12.5f, 12.5f}, 16, 16, 16, 15)));
@@ -773,7 +771,7 @@ TEST(GridCull, SaveWritesVersionAndRecord) {
 TEST(GridCull, LoadRestoresTheGridAndRefilesObjects) {
   GridCullSystemClass source;
   source.Re_Partition(Vector3(0, 0, 0), Vector3(40, 80, 160), 3.0f);
-  MemoryFileClass file;
+  MemoryFile file;
   ChunkWriterClass writer(&file);
   ASSERT_TRUE(source.Save(writer));
 
@@ -797,7 +795,7 @@ TEST(GridCull, LoadRestoresTheGridAndRefilesObjects) {
   EXPECT_EQ(Collected(grid), (std::vector<int>{1}));
 
   // The version's value is not compared.
-  MemoryFileClass other(Grid_File(Grid_Record({10, 10, 10}, {0, 0, 0}, {5, 5, 5}, 2, 2, 2, 1), 0x12345));
+  MemoryFile other(Grid_File(Grid_Record({10, 10, 10}, {0, 0, 0}, {5, 5, 5}, 2, 2, 2, 1), 0x12345));
   ChunkReaderClass other_reader(&other);
   EXPECT_TRUE(grid.Load(other_reader));
   EXPECT_EQ(grid.Get_Total_Cell_Count(), 8);
@@ -823,21 +821,21 @@ TEST(GridCull, DamagedDataLeavesTheGridUnchanged) {
       {"extent not a number", Grid_File(Grid_Record(m, o, c, 2, 2, 2, NAN))},
       {"extent negative", Grid_File(Grid_Record(m, o, c, 2, 2, 2, -1))},
       {"record short", Grid_File(std::vector<uint8_t>(good.begin(), good.end() - 1))},
-      {"version chunk missing", Make_Chunk(0x100, good)},
-      {"grid chunk missing", Make_Chunk(0x1, {0, 0, 1, 0})},
-      {"grid chunk with another id", Concat({Make_Chunk(0x1, {0, 0, 1, 0}), Make_Chunk(0x101, good)})},
+      {"version chunk missing", Chunk(0x100, good)},
+      {"grid chunk missing", Chunk(0x1, {0, 0, 1, 0})},
+      {"grid chunk with another id", Cat({Chunk(0x1, {0, 0, 1, 0}), Chunk(0x101, good)})},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name);
-    ReportCatcherClass catcher;
+    ReportCapture catcher;
     GridCullSystemClass grid;
     ObjPtr obj = Make(1, {20, 20, 20}, {1, 1, 1});
     grid.Link_Object(obj.Peek());
     const int cell = grid.Get_Object_Cell(obj.Peek());
-    MemoryFileClass file(cs.data);
+    MemoryFile file(cs.data);
     ChunkReaderClass reader(&file);
     EXPECT_FALSE(grid.Load(reader));
-    EXPECT_FALSE(catcher.Reports().empty());
+    EXPECT_FALSE(catcher.Texts().empty());
     EXPECT_EQ(grid.Get_Total_Cell_Count(), 4096);
     EXPECT_EQ(grid.Get_Cell_Size(), Vector3(12.5f, 12.5f, 12.5f));
     EXPECT_EQ(grid.Get_Object_Cell(obj.Peek()), cell);

@@ -7,54 +7,42 @@
 #include <memory>
 #include <vector>
 
+#include "Qflib/chunkio.h"
 #include "Qflib/persist.h"
 #include "Qflib/saveload.h"
-#include "chunk_test_file.h"
 #include "engine/math/qfmath.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace {
 
 constexpr uint32_t CURVE_FACTORY_IDS[] = {0x80000, 0x80001, 0x80002, 0x80003, 0x80100,
                                           0x80101, 0x80102, 0x80103, 0x80104};
 
-std::vector<uint8_t> Le32(uint32_t v) {
-  std::vector<uint8_t> out;
-  Put_Le32(out, v);
-  return out;
-}
-
-std::vector<uint8_t> Floats(std::initializer_list<float> values) {
-  std::vector<uint8_t> out;
-  for (float f : values) Put_Le_Float(out, f);
-  return out;
-}
-
 // Looping flag and key count, as every curve saves them.
 std::vector<uint8_t> Curve_Parameters(uint32_t chunk_id, uint8_t looping, uint32_t key_count) {
-  return Make_Chunk(chunk_id, Concat({Make_Micro_Chunk(0, {looping}), Make_Micro_Chunk(1, Le32(key_count))}));
+  return Chunk(chunk_id, Cat({Micro_Chunk(0, {looping}), Micro_Chunk(1, Le32(key_count))}));
 }
 
 // One object as the generic factory frames it: saved id 1 (the first object of a save), then its data.
 std::vector<uint8_t> Framed_Object(uint32_t factory_id, const std::vector<uint8_t>& data) {
-  return Make_Chunk(factory_id,
-                    Concat({Make_Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)), Make_Chunk(PERSIST_OBJECT_DATA_CHUNK, data, true)}),
-                    true);
+  return Chunk(factory_id, Cat({Chunk(PERSIST_OBJECT_ID_CHUNK, Le32(1)), Chunk(PERSIST_OBJECT_DATA_CHUNK, data, true)}),
+               true);
 }
 
 // A linear 3D curve with two keys: (1, 2, 3) at 0 and (4, 5, 6) at 2.
 std::vector<uint8_t> Linear_3D_Data() {
   const std::vector<uint8_t> keys = Floats({1.0f, 2.0f, 3.0f, 0.0f, 4.0f, 5.0f, 6.0f, 2.0f});
-  return Make_Chunk(0x20653, Concat({Curve_Parameters(0x20651, 0, 2), Make_Chunk(0x20652, keys)}), true);
+  return Chunk(0x20653, Cat({Curve_Parameters(0x20651, 0, 2), Chunk(0x20652, keys)}), true);
 }
 
 // A looping Catmull-Rom 1D curve with three keys and their tangents.
 std::vector<uint8_t> Catmull_Rom_1D_Data() {
-  const std::vector<uint8_t> keys = Concat({Floats({0.0f, 0.0f}), Le32(7), Floats({1.0f, 0.25f}), Le32(7),
-                                            Floats({0.5f, 0.5f}), Le32(7)});
+  const std::vector<uint8_t> keys =
+      Cat({Floats({0.0f, 0.0f}), Le32(7), Floats({1.0f, 0.25f}), Le32(7), Floats({0.5f, 0.5f}), Le32(7)});
   const std::vector<uint8_t> curve1d =
-      Make_Chunk(0x20729, Concat({Curve_Parameters(0x20655, 1, 3), Make_Chunk(0x20656, keys)}), true);
+      Chunk(0x20729, Cat({Curve_Parameters(0x20655, 1, 3), Chunk(0x20656, keys)}), true);
   const std::vector<uint8_t> tangents = Floats({0.25f, 0.25f, 0.5f, -0.5f, -0.75f, 0.75f});
-  return Make_Chunk(0x20729, Concat({curve1d, Make_Chunk(0x2072A, tangents)}), true);
+  return Chunk(0x20729, Cat({curve1d, Chunk(0x2072A, tangents)}), true);
 }
 
 }  // namespace
@@ -71,7 +59,7 @@ TEST(CurveRegistration, StartUpLetsCurvesLoadByTheirFactoryIdAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factory_id);
     SaveLoadSystemClass::Begin_Load();
-    MemoryFileClass in(c.saved);
+    MemoryFile in(c.saved);
     ChunkReaderClass reader(&in);
     ASSERT_TRUE(reader.Open_Chunk());
     PersistFactoryClass* factory = Find_Persist_Factory(reader.Cur_Chunk_ID());
@@ -84,7 +72,7 @@ TEST(CurveRegistration, StartUpLetsCurvesLoadByTheirFactoryIdAlone) {
     SaveLoadSystemClass::End_Load();
 
     // The object is of the kind the id names: saved again, it gives back the same bytes.
-    MemoryFileClass out;
+    MemoryFile out;
     {
       ChunkWriterClass writer(&out);
       SaveLoadSystemClass::Begin_Save();

@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "Qflib/chunkio.h"
 #include "Qflib/saveload.h"
-#include "chunk_test_file.h"
 #include "math_test_util.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/object_bytes.h"
+#include "tests/support/report_capture.h"
 
 TEST(Curve, KeysAreKeptInTimeOrder) {
   LinearCurve3DClass curve;
@@ -162,7 +165,7 @@ TEST(Curve, Hermite1DLoopsAcrossTheWrap) {
 }
 
 TEST(Curve, EmptyCurvesAndBadIndexesGiveDefaults) {
-  ReportCatcherClass catcher;
+  ReportCapture catcher;
   LinearCurve3DClass linear3;
   HermiteCurve3DClass hermite3;
   LinearCurve1DClass linear1;
@@ -198,7 +201,7 @@ TEST(Curve, EmptyCurvesAndBadIndexesGiveDefaults) {
   hermite1.Remove_Key(5);
   EXPECT_EQ(linear3.Key_Count(), 0);
   EXPECT_EQ(hermite3.Key_Count(), 0);
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
 
   // One key: that key everywhere, looping or not.
   hermite1.Add_Key(3.0f, 0.5f);
@@ -290,17 +293,17 @@ TEST(Curve, SaveLinear1DLayout) {
   const std::vector<uint8_t> data = Save_Object(curve);
 
   std::vector<uint8_t> count, keys;
-  Put_Le32(count, 2);
-  Put_Le_Float(keys, 0.5f);
-  Put_Le_Float(keys, 0.0f);
-  Put_Le32(keys, 0xAABBCCDDu);
-  Put_Le_Float(keys, 2.0f);
-  Put_Le_Float(keys, 1.0f);
-  Put_Le32(keys, 7);
-  const std::vector<uint8_t> params = Concat({Make_Micro_Chunk(0, {0}), Make_Micro_Chunk(1, count)});
+  Le32(count, 2);
+  LeFloat(keys, 0.5f);
+  LeFloat(keys, 0.0f);
+  Le32(keys, 0xAABBCCDDu);
+  LeFloat(keys, 2.0f);
+  LeFloat(keys, 1.0f);
+  Le32(keys, 7);
+  const std::vector<uint8_t> params = Cat({Micro_Chunk(0, {0}), Micro_Chunk(1, count)});
   ASSERT_EQ(params.size(), 9u);
   ASSERT_EQ(keys.size(), 24u);
-  EXPECT_EQ(data, Make_Chunk(0x20657, Concat({Make_Chunk(0x20655, params), Make_Chunk(0x20656, keys)}), true));
+  EXPECT_EQ(data, Chunk(0x20657, Cat({Chunk(0x20655, params), Chunk(0x20656, keys)}), true));
 }
 
 TEST(Curve, SaveHermite3DLayout) {
@@ -309,12 +312,12 @@ TEST(Curve, SaveHermite3DLayout) {
   curve.Set_Tangents(0, Vector3(4, 5, 6), Vector3(7, 8, 9));
   curve.Set_Looping(true);
   std::vector<uint8_t> count, keys, tangents;
-  Put_Le32(count, 1);
-  for (float f : {1.0f, 2.0f, 3.0f, 0.5f}) Put_Le_Float(keys, f);
-  for (float f : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f}) Put_Le_Float(tangents, f);
-  const std::vector<uint8_t> curve3d = Concat(
-      {Make_Chunk(0x20651, Concat({Make_Micro_Chunk(0, {1}), Make_Micro_Chunk(1, count)})), Make_Chunk(0x20652, keys)});
-  EXPECT_EQ(Save_Object(curve), Concat({Make_Chunk(0x20727, curve3d, true), Make_Chunk(0x20728, tangents)}));
+  Le32(count, 1);
+  for (float f : {1.0f, 2.0f, 3.0f, 0.5f}) LeFloat(keys, f);
+  for (float f : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f}) LeFloat(tangents, f);
+  const std::vector<uint8_t> curve3d =
+      Cat({Chunk(0x20651, Cat({Micro_Chunk(0, {1}), Micro_Chunk(1, count)})), Chunk(0x20652, keys)});
+  EXPECT_EQ(Save_Object(curve), Cat({Chunk(0x20727, curve3d, true), Chunk(0x20728, tangents)}));
 }
 
 TEST(Curve, RoundTripsOfEveryKind) {
@@ -407,7 +410,7 @@ TEST(Curve, ThroughThePersistFactories) {
     if (auto* c3 = dynamic_cast<Curve3DClass*>(c.object.get())) c3->Add_Key(Vector3(1, 2, 3), 0.5f);
     if (auto* c1 = dynamic_cast<Curve1DClass*>(c.object.get())) c1->Add_Key(4.0f, 0.5f, 6);
 
-    MemoryFileClass file;
+    MemoryFile file;
     {
       ChunkWriterClass writer(&file);
       SaveLoadSystemClass::Begin_Save();
@@ -462,7 +465,7 @@ TEST(Curve, DamagedDataIsReported) {
 
   // Every cut of the data: no crash, never a success, a tangent record for every key read.
   for (size_t len = 0; len < good.size(); ++len) {
-    ReportCatcherClass catcher;
+    ReportCapture catcher;
     HermiteCurve3DClass curve;
     EXPECT_FALSE(Load_Object(curve, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(len)))) << len;
     for (int i = 0; i < curve.Key_Count(); ++i) {
@@ -475,25 +478,25 @@ TEST(Curve, DamagedDataIsReported) {
 
   auto curve1d = [](uint32_t promised, const std::vector<uint8_t>& keys, bool looping = false) {
     std::vector<uint8_t> count;
-    Put_Le32(count, promised);
-    return Make_Chunk(0x20657,
-                      Concat({Make_Chunk(0x20655, Concat({Make_Micro_Chunk(0, {uint8_t(looping)}), Make_Micro_Chunk(1, count)})),
-                              Make_Chunk(0x20656, keys)}),
-                      true);
+    Le32(count, promised);
+    return Chunk(
+        0x20657,
+        Cat({Chunk(0x20655, Cat({Micro_Chunk(0, {uint8_t(looping)}), Micro_Chunk(1, count)})), Chunk(0x20656, keys)}),
+        true);
   };
   std::vector<uint8_t> two_keys;
-  for (float f : {1.0f, 0.0f}) Put_Le_Float(two_keys, f);
-  Put_Le32(two_keys, 0);
-  for (float f : {2.0f, 1.0f}) Put_Le_Float(two_keys, f);
-  Put_Le32(two_keys, 0);
+  for (float f : {1.0f, 0.0f}) LeFloat(two_keys, f);
+  Le32(two_keys, 0);
+  for (float f : {2.0f, 1.0f}) LeFloat(two_keys, f);
+  Le32(two_keys, 0);
   std::vector<uint8_t> backwards;
-  for (float f : {1.0f, 5.0f}) Put_Le_Float(backwards, f);
-  Put_Le32(backwards, 0);
-  for (float f : {2.0f, 1.0f}) Put_Le_Float(backwards, f);
-  Put_Le32(backwards, 0);
+  for (float f : {1.0f, 5.0f}) LeFloat(backwards, f);
+  Le32(backwards, 0);
+  for (float f : {2.0f, 1.0f}) LeFloat(backwards, f);
+  Le32(backwards, 0);
   std::vector<uint8_t> nan_time;
-  for (float f : {1.0f, NAN}) Put_Le_Float(nan_time, f);
-  Put_Le32(nan_time, 0);
+  for (float f : {1.0f, NAN}) LeFloat(nan_time, f);
+  Le32(nan_time, 0);
 
   struct Case {
     const char* name;
@@ -505,11 +508,11 @@ TEST(Curve, DamagedDataIsReported) {
       {"fewer keys promised than held", curve1d(1, two_keys), 1},
       {"times out of order", curve1d(2, backwards), 2},
       {"time not a number", curve1d(1, nan_time), 1},
-      {"no curve chunk", Make_Chunk(0x555, two_keys), 0},
+      {"no curve chunk", Chunk(0x555, two_keys), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReportCatcherClass catcher;
+    ReportCapture catcher;
     LinearCurve1DClass curve;
     if (std::string(c.name) != "fewer keys promised than held") {
       EXPECT_FALSE(Load_Object(curve, c.data));

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "chunk_test_file.h"
 #include "engine/math/qfmath.h"
 #include "engine/math/tangent_curves.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(LookupTable, SamplesACurveOverItsKeys) {
 }
 
 TEST(LookupTable, CurvesOverNoTimeGiveRangeZero) {
-  ReportCatcherClass catcher;
+  ReportCapture catcher;
   CatmullRomCurve1DClass same_time;
   same_time.Add_Key(1.0f, 3.0f);
   same_time.Add_Key(2.0f, 3.0f);
@@ -90,7 +90,7 @@ TEST(LookupTable, CurvesOverNoTimeGiveRangeZero) {
     EXPECT_TRUE(std::isfinite(table->Get_Sample(1)));
     table->Release_Ref();
   }
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
   // A table given no curve keeps its samples.
   LookupTableClass* table = new LookupTableClass;
   table->Init("None", nullptr);

@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "chunk_test_file.h"
 #include "math_test_util.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/object_bytes.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
@@ -259,10 +261,10 @@ TEST(TangentCurves, SavedLayouts) {
   card.Add_Key(4.0f, 1.0f);
   card.Set_Tightness(1, 0.75f);
   std::vector<uint8_t> tight;
-  Put_Le_Float(tight, 0.5f);
-  Put_Le_Float(tight, 0.75f);
+  LeFloat(tight, 0.5f);
+  LeFloat(tight, 0.75f);
   const std::vector<uint8_t> saved = Save_Object(card);
-  const std::vector<uint8_t> tail = Make_Chunk(0x207095A, tight);
+  const std::vector<uint8_t> tail = Chunk(0x207095A, tight);
   ASSERT_GT(saved.size(), tail.size());
   EXPECT_EQ(std::vector<uint8_t>(saved.end() - static_cast<long>(tail.size()), saved.end()), tail);
   EXPECT_EQ(saved[0] | (saved[1] << 8) | (saved[2] << 16) | (saved[3] << 24), 0x2070959);
@@ -340,12 +342,12 @@ TEST(TangentCurves, MissingParametersTakeDefaults) {
   std::vector<uint8_t> data = Save_Object(card);
   // Drop the tightness chunk (4 floats of 3 keys: 8 + 12 bytes at the end).
   data.resize(data.size() - 20);
-  ReportCatcherClass catcher;
+  ReportCapture catcher;
   CardinalCurve3DClass loaded;
   EXPECT_FALSE(Load_Object(loaded, data));
   ASSERT_EQ(loaded.Key_Count(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(loaded.Get_Tightness(i), 0.5f);
-  EXPECT_FALSE(catcher.Reports().empty());
+  EXPECT_FALSE(catcher.Texts().empty());
 
   // Every cut of a TCB curve: no crash, never a success.
   TCBCurve3DClass tcb;
