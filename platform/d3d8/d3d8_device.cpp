@@ -190,8 +190,8 @@ DeviceImpl::~DeviceImpl() {
   for (auto*& v : S.Stream) Set_Ref(v, static_cast<VertexBufferImpl*>(nullptr));
   Set_Ref(S.Indices, static_cast<IndexBufferImpl*>(nullptr));
   Drop_Swap_Chain();
-  for (auto& [h, rec] : Shaders)
-    if (B) B->Shader_Deleted(rec);
+  for (const auto& entry : Shaders)
+    if (B) B->Shader_Deleted(entry.first);
   Shaders.clear();
   // Whatever the application still holds is cut loose: its memory stays, the card's copy goes.
   const std::set<Tracked*> live = Live;
@@ -1188,7 +1188,7 @@ HRESULT DeviceImpl::DeleteVertexShader(DWORD h) {
   Rec("DeleteVertexShader", {h});
   auto it = Shaders.find(h);
   if (!Is_Shader_Handle(h) || it == Shaders.end()) return D3DERR_INVALIDCALL;
-  if (B) B->Shader_Deleted(it->second);
+  if (B) B->Shader_Deleted(h);
   Shaders.erase(it);
   if (S.VertexShader == h) {
     S.VertexShader = 0;
@@ -1294,7 +1294,7 @@ HRESULT DeviceImpl::DeletePixelShader(DWORD h) {
   Rec("DeletePixelShader", {h});
   auto it = Shaders.find(h);
   if (h == 0 || it == Shaders.end() || !it->second.Pixel) return D3DERR_INVALIDCALL;
-  if (B) B->Shader_Deleted(it->second);
+  if (B) B->Shader_Deleted(h);
   Shaders.erase(it);
   if (S.PixelShader == h) {
     S.PixelShader = 0;

@@ -229,7 +229,6 @@ struct ShaderRecord {
   std::vector<DWORD> Declaration;  // vertex programs: stream and register tokens
   std::vector<DWORD> Function;     // token stream (empty: fixed function with a declaration)
   DWORD Usage = 0;
-  uint32_t GlProgram = 0;          // backend's compiled program (0 = not yet, ~0 = failed)
 };
 
 struct LightSlot {
@@ -291,7 +290,8 @@ class Backend {
   virtual void Read_Front(uint32_t* argb, UINT width, UINT height) = 0;
   virtual bool Read_Back(uint32_t* argb, UINT width, UINT height) = 0;
   virtual void Set_Gamma(const D3DGAMMARAMP& ramp) = 0;
-  virtual void Shader_Deleted(ShaderRecord& rec) = 0;
+  // A program handle goes: whatever the card built for it goes as well.
+  virtual void Shader_Deleted(DWORD handle) = 0;
   virtual void Window_Size(UINT* w, UINT* h) = 0;
 };
 

@@ -191,7 +191,7 @@ class GLBackend final : public Backend {
   void Read_Front(uint32_t* argb, UINT width, UINT height) override;
   bool Read_Back(uint32_t* argb, UINT width, UINT height) override;
   void Set_Gamma(const D3DGAMMARAMP& ramp) override;
-  void Shader_Deleted(ShaderRecord& rec) override;
+  void Shader_Deleted(DWORD handle) override;
   void Window_Size(UINT* w, UINT* h) override;
 
  private:
@@ -710,8 +710,23 @@ void GLBackend::Set_Gamma(const D3DGAMMARAMP& r) {
   if (SDL_SetWindowGammaRamp(Win, r.red, r.green, r.blue) == 0) GammaSet = true;
 }
 
-void GLBackend::Shader_Deleted(ShaderRecord&) {
-  // Programs are cached by state key, which names the handle; a handle is never used again.
+void GLBackend::Shader_Deleted(DWORD handle) {
+  // Programs are cached by state key, which names the handle; a handle is never given out again,
+  // so every program built for it goes now.
+  Current();
+  for (auto it = Programs.begin(); it != Programs.end();) {
+    if (it->first.VertexProgram != handle && it->first.PixelProgram != handle) {
+      ++it;
+      continue;
+    }
+    if (Cur == it->second.get()) {
+      glUseProgram(0);
+      Cur = nullptr;
+      D.S.Dirty |= DIRTY_PROGRAM;
+    }
+    if (it->second->Id) glDeleteProgram(it->second->Id);
+    it = Programs.erase(it);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,11 @@
 // Vertex and pixel programs given as token streams, translated for the card.
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <set>
+
 #include "d3d8_test_util.h"
 
 namespace d3d8_test {
@@ -69,6 +75,41 @@ TEST_F(GLDeviceTest, UntranslatableProgramDrawsNothing) {
   const float v[4][3] = {{-1, 1, .5f}, {1, 1, .5f}, {-1, -1, .5f}, {1, -1, .5f}};
   EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, 12), D3D_OK);
   EXPECT_TRUE(Near(At(32, 32), 0x102030, 0));
+}
+
+// The names of the card's program objects that exist now (the device's context is current).
+std::set<GLuint> Live_Programs() {
+  std::set<GLuint> ids;
+  for (GLuint i = 1; i < 4096; ++i)
+    if (glIsProgram(i)) ids.insert(i);
+  return ids;
+}
+
+TEST_F(GLDeviceTest, DeletedProgramsTakeTheirCardProgramsWithThem) {
+  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_D3DCOLOR),
+                        D3DVSD_END()};
+  // m4x4 oPos, v0, c0 / mov oD0, v1
+  const DWORD vs[] = {D3DVS_VERSION(1, 1), 20, Dst(RASTOUT, 0), Src(INPUT, 0), Src(CONST, 0),
+                      1, Dst(ATTROUT, 0), Src(INPUT, 1), 0x0000FFFF};
+  const float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  ASSERT_EQ(dev->SetVertexShaderConstant(0, rows, 4), D3D_OK);
+  Full(0xFF000000);  // the fixed-function program exists before the count starts
+  const std::set<GLuint> before = Live_Programs();
+  const VtxC v[4] = {{-1, 1, .5f, 0xFF00FF00}, {1, 1, .5f, 0xFF00FF00}, {-1, -1, .5f, 0xFF00FF00},
+                     {1, -1, .5f, 0xFF00FF00}};
+  for (int round = 0; round < 3; ++round) {
+    DWORD vh = 0;
+    ASSERT_EQ(dev->CreateVertexShader(decl, vs, &vh, 0), D3D_OK);
+    ASSERT_EQ(dev->SetVertexShader(vh), D3D_OK);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxC)), D3D_OK);
+    EXPECT_TRUE(Near(At(32, 32), 0x00FF00, 0)) << std::hex << At(32, 32);
+    EXPECT_GT(Live_Programs().size(), before.size()) << "round " << round;
+    // Deleted while still in use: the next draw builds what it needs again.
+    ASSERT_EQ(dev->DeleteVertexShader(vh), D3D_OK);
+    Full(0xFF0000FF);
+    EXPECT_TRUE(Near(At(32, 32), 0x0000FF, 0)) << std::hex << At(32, 32);
+    EXPECT_EQ(Live_Programs(), before) << "round " << round;
+  }
 }
 
 }  // namespace
