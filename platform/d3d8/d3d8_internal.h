@@ -17,12 +17,55 @@ class DeviceImpl;
 class FactoryImpl;
 struct TexCommon;
 
+class Backend;
+
 // Resources register with their device so that a device released before them can cut them loose
 // (their CPU memory stays usable; the card's objects are freed with the device).
 struct Tracked {
   virtual ~Tracked() = default;
   virtual void Detach() = 0;
   virtual D3DPOOL Tracked_Pool() const = 0;
+};
+
+// Reference count and device link shared by surfaces, textures and buffers. The last Release
+// unregisters the resource and frees its card copy; Detach (the device goes first) frees the card
+// copy and forgets the device.
+template <class I>
+class Resource : public I, public Tracked {
+ public:
+  ULONG AddRef() override { return ++Refs; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+  void Detach() override;
+
+  DeviceImpl* Dev;
+  ULONG Refs = 1;
+
+ protected:
+  explicit Resource(DeviceImpl* dev) : Dev(dev) {}
+  // Frees what the card holds for the resource.
+  virtual void Free_Card_Copy(Backend& b) = 0;
+  // The device has gone (after Free_Card_Copy).
+  virtual void Device_Gone() {}
+};
+
+// Priority and type of the resources that have them: textures and buffers.
+template <class I, D3DRESOURCETYPE RT>
+class PooledResource : public Resource<I> {
+ public:
+  DWORD SetPriority(DWORD p) override {
+    const DWORD old = Priority;
+    Priority = p;
+    return old;
+  }
+  DWORD GetPriority() override { return Priority; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return RT; }
+
+  DWORD Priority = 0;
+
+ protected:
+  using Resource<I>::Resource;
 };
 
 // Changes the backend must pick up before the next draw.
@@ -51,7 +94,7 @@ enum DirtyBits : uint32_t {
 
 // A surface: a texture level, a cube face level, or a standalone surface (image, render target,
 // depth-stencil, back buffer). Texture levels share the reference count of their texture.
-class SurfaceImpl final : public IDirect3DSurface8 {
+class SurfaceImpl final : public Resource<IDirect3DSurface8> {
  public:
   enum Kind { IMAGE, RENDER_TARGET, DEPTH, BACK_BUFFER, LEVEL };
 
@@ -61,17 +104,16 @@ class SurfaceImpl final : public IDirect3DSurface8 {
 
   ULONG AddRef() override;
   ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
   HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
   HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
   HRESULT UnlockRect() override;
+  D3DPOOL Tracked_Pool() const override;
 
   // Brings the CPU copy up to date when the card holds newer pixels.
   void Sync_To_CPU();
   // Sends the CPU copy to the card (texture levels, render targets, the back buffer).
   void Sync_To_GPU();
 
-  DeviceImpl* Dev;
   IDirect3DBaseTexture8* Container;
   TexCommon* Tex;
   Kind SurfKind;
@@ -87,10 +129,11 @@ class SurfaceImpl final : public IDirect3DSurface8 {
   uint32_t GlTex = 0;     // standalone colour surfaces: the card's texture
   uint32_t GlRb = 0;      // depth surfaces: the card's render buffer
   uint32_t Id;
-  ULONG Refs = 1;
   DWORD LockFlags_ = 0;
   bool Internal = false;  // the device's own depth buffer
-  std::unique_ptr<Tracked> Tracker_;
+
+ protected:
+  void Free_Card_Copy(Backend& b) override;
 };
 
 // A standalone surface registered with its device (internal: the device's own).
@@ -103,7 +146,7 @@ struct TexCommon {
   UINT Width = 0, Height = 0, Levels = 0, Faces = 1;
   DWORD Usage = 0;
   D3DPOOL Pool = D3DPOOL_MANAGED;
-  DWORD Lod = 0, Priority = 0;
+  DWORD Lod = 0;
   std::vector<std::unique_ptr<SurfaceImpl>> Surfaces;  // face * Levels + level
   uint32_t GlTex = 0;
   bool CpuDecode = false;  // DXT decoded on the CPU for the card
@@ -114,62 +157,62 @@ struct TexCommon {
   SurfaceImpl* Surface(UINT face, UINT level) const { return Surfaces[face * Levels + level].get(); }
 };
 
+// Most detailed level a managed texture uses; returns the previous one.
 DWORD Set_Texture_Lod(DeviceImpl* dev, TexCommon& t, DWORD lod);
 
-class TextureImpl final : public IDirect3DTexture8 {
+// What 2D and cube textures share: the levels, their level limit and the access to one face level.
+template <class I, D3DRESOURCETYPE RT>
+class TextureBase : public PooledResource<I, RT> {
  public:
-  TextureImpl(DeviceImpl* dev);
-  ~TextureImpl() override;
-  ULONG AddRef() override { return ++Refs; }
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
-  DWORD SetPriority(DWORD p) override { DWORD o = T.Priority; T.Priority = p; return o; }
-  DWORD GetPriority() override { return T.Priority; }
-  void PreLoad() override {}
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-  DWORD SetLOD(DWORD lod) override { return Set_Texture_Lod(Dev, T, lod); }
+  DWORD SetLOD(DWORD lod) override { return Set_Texture_Lod(this->Dev, T, lod); }
   DWORD GetLOD() override { return T.Lod; }
   DWORD GetLevelCount() override { return T.Levels; }
   HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
-  HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) override;
-  HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
-  HRESULT UnlockRect(UINT Level) override;
-  HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
-  DeviceImpl* Dev;
+  D3DPOOL Tracked_Pool() const override { return T.Pool; }
+
   TexCommon T;
-  ULONG Refs = 1;
-  std::unique_ptr<Tracked> Tracker_;
+
+ protected:
+  using PooledResource<I, RT>::PooledResource;
+  void Free_Card_Copy(Backend& b) override;
+  void Device_Gone() override;
+  // The surface of a face level; null when there is no such level.
+  SurfaceImpl* Level_Surface(UINT face, UINT level) const;
+  // A face level for the caller, who releases it (it holds the texture).
+  HRESULT Hand_Out_Level(UINT face, UINT level, IDirect3DSurface8** pp);
+  HRESULT Lock_Level(UINT face, UINT level, D3DLOCKED_RECT* lr, const RECT* r, DWORD flags);
+  HRESULT Unlock_Level(UINT face, UINT level);
 };
 
-class CubeTextureImpl final : public IDirect3DCubeTexture8 {
+class TextureImpl final : public TextureBase<IDirect3DTexture8, D3DRTYPE_TEXTURE> {
  public:
-  CubeTextureImpl(DeviceImpl* dev);
-  ~CubeTextureImpl() override;
-  ULONG AddRef() override { return ++Refs; }
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
-  DWORD SetPriority(DWORD p) override { DWORD o = T.Priority; T.Priority = p; return o; }
-  DWORD GetPriority() override { return T.Priority; }
-  void PreLoad() override {}
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-  DWORD SetLOD(DWORD lod) override { return Set_Texture_Lod(Dev, T, lod); }
-  DWORD GetLOD() override { return T.Lod; }
-  DWORD GetLevelCount() override { return T.Levels; }
-  HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
-  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface8** ppCubeMapSurface) override;
-  HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
-  HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
+  explicit TextureImpl(DeviceImpl* dev) : TextureBase(dev) {}
+  HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) override {
+    return Hand_Out_Level(0, Level, ppSurfaceLevel);
+  }
+  HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override {
+    return Lock_Level(0, Level, pLockedRect, pRect, Flags);
+  }
+  HRESULT UnlockRect(UINT Level) override { return Unlock_Level(0, Level); }
+  HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
+};
+
+class CubeTextureImpl final : public TextureBase<IDirect3DCubeTexture8, D3DRTYPE_CUBETEXTURE> {
+ public:
+  explicit CubeTextureImpl(DeviceImpl* dev) : TextureBase(dev) {}
+  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface8** ppCubeMapSurface) override {
+    return Hand_Out_Level(UINT(FaceType), Level, ppCubeMapSurface);
+  }
+  HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                   DWORD Flags) override {
+    return Lock_Level(UINT(FaceType), Level, pLockedRect, pRect, Flags);
+  }
+  HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override { return Unlock_Level(UINT(FaceType), Level); }
   HRESULT AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return D3D_OK; }
-  DeviceImpl* Dev;
-  TexCommon T;
-  ULONG Refs = 1;
-  std::unique_ptr<Tracked> Tracker_;
 };
 
 // The texture data behind either kind of texture interface.
 TexCommon* Tex_Of(IDirect3DBaseTexture8* tex);
-// Most detailed level a managed texture uses; returns the previous one.
-DWORD Set_Texture_Lod(DeviceImpl* dev, TexCommon& t, DWORD lod);
 // Fills a new texture's levels and registers it with its device.
 template <class TexT>
 void Setup_Texture(DeviceImpl* dev, TexT* tex, UINT w, UINT h, UINT levels, UINT faces, DWORD usage,
@@ -189,28 +232,20 @@ struct BufCommon {
   bool Locked = false;
   UINT LockOff = 0, LockSize = 0;
   DWORD LockFlags = 0;
-  DWORD Priority = 0;
   uint32_t Id = 0;
 };
 
 template <class I, D3DRESOURCETYPE RT>
-class BufferImpl : public I {
+class BufferImpl : public PooledResource<I, RT> {
  public:
   explicit BufferImpl(DeviceImpl* dev);
-  ~BufferImpl() override;
-  ULONG AddRef() override { return ++Refs; }
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
-  DWORD SetPriority(DWORD p) override { DWORD o = B.Priority; B.Priority = p; return o; }
-  DWORD GetPriority() override { return B.Priority; }
-  void PreLoad() override {}
-  D3DRESOURCETYPE GetType() override { return RT; }
   HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
   HRESULT Unlock() override;
-  DeviceImpl* Dev;
+  D3DPOOL Tracked_Pool() const override { return B.Pool; }
   BufCommon B;
-  ULONG Refs = 1;
-  std::unique_ptr<Tracked> Tracker_;
+
+ protected:
+  void Free_Card_Copy(Backend& b) override;
 };
 class VertexBufferImpl final : public BufferImpl<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> {
  public:

@@ -19,21 +19,53 @@ bool Valid_Rect(const RECT* r, D3DFORMAT fmt, UINT w, UINT h) {
   return true;
 }
 
-void Detach_Texture(DeviceImpl*& dev, TexCommon& t) {
-  if (!dev) return;
-  if (Backend* b = dev->Back()) b->Texture_Destroyed(t);
-  for (auto& s : t.Surfaces) s->Dev = nullptr;
-  dev = nullptr;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What every resource shares.
+
+template <class I>
+ULONG Resource<I>::Release() {
+  const ULONG r = --Refs;
+  if (r == 0) {
+    if (Dev) {
+      Dev->Untrack(this);
+      if (Backend* b = Dev->Back()) Free_Card_Copy(*b);
+    }
+    delete this;
+  }
+  return r;
 }
 
-}  // namespace
+template <class I>
+HRESULT Resource<I>::GetDevice(IDirect3DDevice8** ppDevice) {
+  if (!ppDevice) return D3DERR_INVALIDCALL;
+  *ppDevice = Dev;
+  if (!Dev) return D3DERR_INVALIDCALL;
+  Dev->AddRef();
+  return D3D_OK;
+}
+
+template <class I>
+void Resource<I>::Detach() {
+  if (!Dev) return;
+  if (Backend* b = Dev->Back()) Free_Card_Copy(*b);
+  Dev = nullptr;
+  Device_Gone();
+}
+
+template class Resource<IDirect3DSurface8>;
+template class Resource<IDirect3DTexture8>;
+template class Resource<IDirect3DCubeTexture8>;
+template class Resource<IDirect3DVertexBuffer8>;
+template class Resource<IDirect3DIndexBuffer8>;
 
 // ---------------------------------------------------------------------------------------------
 // Surfaces.
 
 SurfaceImpl::SurfaceImpl(DeviceImpl* dev, IDirect3DBaseTexture8* container, TexCommon* tex, Kind kind,
                          D3DFORMAT fmt, UINT w, UINT h, DWORD usage, D3DPOOL pool, UINT face, UINT level)
-    : Dev(dev), Container(container), Tex(tex), SurfKind(kind), Format(fmt), Width(w), Height(h), Usage(usage),
+    : Resource(dev), Container(container), Tex(tex), SurfKind(kind), Format(fmt), Width(w), Height(h), Usage(usage),
       Pool(pool), Face(face), Level(level) {
   Pitch = Row_Pitch(fmt, w);
   Mem.assign(Surface_Bytes(fmt, w, h), 0);
@@ -42,30 +74,15 @@ SurfaceImpl::SurfaceImpl(DeviceImpl* dev, IDirect3DBaseTexture8* container, TexC
 
 SurfaceImpl::~SurfaceImpl() = default;
 
-ULONG SurfaceImpl::AddRef() {
-  if (Container) return Container->AddRef();
-  return ++Refs;
-}
+// Texture levels live and die with their texture.
+ULONG SurfaceImpl::AddRef() { return Container ? Container->AddRef() : Resource::AddRef(); }
+ULONG SurfaceImpl::Release() { return Container ? Container->Release() : Resource::Release(); }
 
-ULONG SurfaceImpl::Release() {
-  if (Container) return Container->Release();
-  const ULONG r = --Refs;
-  if (r == 0) {
-    if (Dev) {
-      Dev->Untrack(Tracker_.get());
-      if (Backend* b = Dev->Back()) b->Surface_Destroyed(*this);
-    }
-    delete this;
-  }
-  return r;
-}
+void SurfaceImpl::Free_Card_Copy(Backend& b) { b.Surface_Destroyed(*this); }
 
-HRESULT SurfaceImpl::GetDevice(IDirect3DDevice8** ppDevice) {
-  if (!ppDevice) return D3DERR_INVALIDCALL;
-  *ppDevice = Dev;
-  if (!Dev) return D3DERR_INVALIDCALL;
-  Dev->AddRef();
-  return D3D_OK;
+D3DPOOL SurfaceImpl::Tracked_Pool() const {
+  // The swap chain's own surfaces do not count as the application's default-pool resources.
+  return SurfKind == BACK_BUFFER || Internal ? D3DPOOL_SYSTEMMEM : Pool;
 }
 
 HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* d) {
@@ -145,115 +162,55 @@ TexCommon* Tex_Of(IDirect3DBaseTexture8* tex) {
   return nullptr;
 }
 
-namespace {
-
-// Keeps the texture objects registered with their device; Detach cuts them loose.
-template <class T>
-struct TextureTracker final : Tracked {
-  T* Owner;
-  explicit TextureTracker(T* o) : Owner(o) {}
-  void Detach() override { Detach_Texture(Owner->Dev, Owner->T); }
-  D3DPOOL Tracked_Pool() const override { return Owner->T.Pool; }
-};
-
-}  // namespace
-
-HRESULT Texture_Level_Desc(const TexCommon& t, UINT level, D3DSURFACE_DESC* d) {
-  if (!d || level >= t.Levels) return D3DERR_INVALIDCALL;
-  return t.Surface(0, level)->GetDesc(d);
+template <class I, D3DRESOURCETYPE RT>
+HRESULT TextureBase<I, RT>::GetLevelDesc(UINT level, D3DSURFACE_DESC* d) {
+  if (!d || level >= T.Levels) return D3DERR_INVALIDCALL;
+  return T.Surface(0, level)->GetDesc(d);
 }
 
-TextureImpl::TextureImpl(DeviceImpl* dev) : Dev(dev) {}
-TextureImpl::~TextureImpl() = default;
-
-ULONG TextureImpl::Release() {
-  const ULONG r = --Refs;
-  if (r == 0) {
-    if (Dev) {
-      Dev->Untrack(Tracker_.get());
-      if (Backend* b = Dev->Back()) b->Texture_Destroyed(T);
-    }
-    delete this;
-  }
-  return r;
+template <class I, D3DRESOURCETYPE RT>
+void TextureBase<I, RT>::Free_Card_Copy(Backend& b) {
+  b.Texture_Destroyed(T);
 }
 
-HRESULT TextureImpl::GetDevice(IDirect3DDevice8** ppDevice) {
-  if (!ppDevice || !Dev) return D3DERR_INVALIDCALL;
-  Dev->AddRef();
-  *ppDevice = Dev;
-  return D3D_OK;
+template <class I, D3DRESOURCETYPE RT>
+void TextureBase<I, RT>::Device_Gone() {
+  for (auto& s : T.Surfaces) s->Dev = nullptr;
 }
 
-HRESULT TextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) { return Texture_Level_Desc(T, Level, pDesc); }
+template <class I, D3DRESOURCETYPE RT>
+SurfaceImpl* TextureBase<I, RT>::Level_Surface(UINT face, UINT level) const {
+  if (level >= T.Levels || face >= T.Faces) return nullptr;
+  return T.Surface(face, level);
+}
 
-HRESULT TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface8** pp) {
+template <class I, D3DRESOURCETYPE RT>
+HRESULT TextureBase<I, RT>::Hand_Out_Level(UINT face, UINT level, IDirect3DSurface8** pp) {
   if (!pp) return D3DERR_INVALIDCALL;
-  *pp = nullptr;
-  if (Level >= T.Levels) return D3DERR_INVALIDCALL;
-  *pp = T.Surface(0, Level);
-  AddRef();
+  *pp = Level_Surface(face, level);
+  if (!*pp) return D3DERR_INVALIDCALL;
+  this->AddRef();
   return D3D_OK;
 }
 
-HRESULT TextureImpl::LockRect(UINT Level, D3DLOCKED_RECT* lr, const RECT* r, DWORD Flags) {
-  if (Level >= T.Levels) {
+template <class I, D3DRESOURCETYPE RT>
+HRESULT TextureBase<I, RT>::Lock_Level(UINT face, UINT level, D3DLOCKED_RECT* lr, const RECT* r, DWORD flags) {
+  SurfaceImpl* s = Level_Surface(face, level);
+  if (!s) {
     if (lr) lr->pBits = nullptr;
     return D3DERR_INVALIDCALL;
   }
-  return T.Surface(0, Level)->LockRect(lr, r, Flags);
+  return s->LockRect(lr, r, flags);
 }
 
-HRESULT TextureImpl::UnlockRect(UINT Level) {
-  if (Level >= T.Levels) return D3DERR_INVALIDCALL;
-  return T.Surface(0, Level)->UnlockRect();
+template <class I, D3DRESOURCETYPE RT>
+HRESULT TextureBase<I, RT>::Unlock_Level(UINT face, UINT level) {
+  SurfaceImpl* s = Level_Surface(face, level);
+  return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
-CubeTextureImpl::CubeTextureImpl(DeviceImpl* dev) : Dev(dev) {}
-CubeTextureImpl::~CubeTextureImpl() = default;
-
-ULONG CubeTextureImpl::Release() {
-  const ULONG r = --Refs;
-  if (r == 0) {
-    if (Dev) {
-      Dev->Untrack(Tracker_.get());
-      if (Backend* b = Dev->Back()) b->Texture_Destroyed(T);
-    }
-    delete this;
-  }
-  return r;
-}
-
-HRESULT CubeTextureImpl::GetDevice(IDirect3DDevice8** ppDevice) {
-  if (!ppDevice || !Dev) return D3DERR_INVALIDCALL;
-  Dev->AddRef();
-  *ppDevice = Dev;
-  return D3D_OK;
-}
-
-HRESULT CubeTextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) { return Texture_Level_Desc(T, Level, pDesc); }
-
-HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT Level, IDirect3DSurface8** pp) {
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = nullptr;
-  if (Level >= T.Levels || UINT(face) > 5) return D3DERR_INVALIDCALL;
-  *pp = T.Surface(face, Level);
-  AddRef();
-  return D3D_OK;
-}
-
-HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES face, UINT Level, D3DLOCKED_RECT* lr, const RECT* r, DWORD Flags) {
-  if (Level >= T.Levels || UINT(face) > 5) {
-    if (lr) lr->pBits = nullptr;
-    return D3DERR_INVALIDCALL;
-  }
-  return T.Surface(face, Level)->LockRect(lr, r, Flags);
-}
-
-HRESULT CubeTextureImpl::UnlockRect(D3DCUBEMAP_FACES face, UINT Level) {
-  if (Level >= T.Levels || UINT(face) > 5) return D3DERR_INVALIDCALL;
-  return T.Surface(face, Level)->UnlockRect();
-}
+template class TextureBase<IDirect3DTexture8, D3DRTYPE_TEXTURE>;
+template class TextureBase<IDirect3DCubeTexture8, D3DRTYPE_CUBETEXTURE>;
 
 template <class TexT>
 void Setup_Texture(DeviceImpl* dev, TexT* tex, UINT w, UINT h, UINT levels, UINT faces, DWORD usage,
@@ -272,8 +229,7 @@ void Setup_Texture(DeviceImpl* dev, TexT* tex, UINT w, UINT h, UINT levels, UINT
     for (UINT l = 0; l < levels; ++l)
       t.Surfaces.push_back(std::make_unique<SurfaceImpl>(dev, tex, &t, SurfaceImpl::LEVEL, fmt, std::max(1u, w >> l),
                                                          std::max(1u, h >> l), usage, pool, f, l));
-  tex->Tracker_ = std::make_unique<TextureTracker<TexT>>(tex);
-  dev->Track(tex->Tracker_.get());
+  dev->Track(tex);
   if (Backend* b = dev->Back()) b->Texture_Created(t);
 }
 
@@ -281,31 +237,13 @@ template void Setup_Texture<TextureImpl>(DeviceImpl*, TextureImpl*, UINT, UINT, 
 template void Setup_Texture<CubeTextureImpl>(DeviceImpl*, CubeTextureImpl*, UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL);
 
 // ---------------------------------------------------------------------------------------------
-// Standalone surfaces register through a small holder as well.
-
-namespace {
-struct SurfaceTracker final : Tracked {
-  SurfaceImpl* Owner;
-  explicit SurfaceTracker(SurfaceImpl* o) : Owner(o) {}
-  void Detach() override {
-    if (Owner->Dev) {
-      if (Backend* b = Owner->Dev->Back()) b->Surface_Destroyed(*Owner);
-      Owner->Dev = nullptr;
-    }
-  }
-  D3DPOOL Tracked_Pool() const override {
-    // The swap chain's own surfaces do not count as the application's default-pool resources.
-    return Owner->SurfKind == SurfaceImpl::BACK_BUFFER || Owner->Internal ? D3DPOOL_SYSTEMMEM : Owner->Pool;
-  }
-};
-}  // namespace
+// Standalone surfaces.
 
 SurfaceImpl* Standalone_Surface(DeviceImpl* dev, SurfaceImpl::Kind kind, D3DFORMAT fmt, UINT w, UINT h, DWORD usage,
                                 D3DPOOL pool, bool internal) {
   auto* s = new SurfaceImpl(dev, nullptr, nullptr, kind, fmt, w, h, usage, pool, 0, 0);
   s->Internal = internal;
-  s->Tracker_ = std::make_unique<SurfaceTracker>(s);
-  dev->Track(s->Tracker_.get());
+  dev->Track(s);
   if (Backend* b = dev->Back()) b->Surface_Created(*s);
   return s;
 }
@@ -313,56 +251,22 @@ SurfaceImpl* Standalone_Surface(DeviceImpl* dev, SurfaceImpl::Kind kind, D3DFORM
 // ---------------------------------------------------------------------------------------------
 // Buffers.
 
-namespace {
-template <class BufT>
-struct BufferTracker final : Tracked {
-  BufT* Owner;
-  explicit BufferTracker(BufT* o) : Owner(o) {}
-  void Detach() override {
-    if (Owner->Dev) {
-      if (Backend* b = Owner->Dev->Back()) b->Buffer_Destroyed(Owner->B);
-      Owner->Dev = nullptr;
-    }
-  }
-  D3DPOOL Tracked_Pool() const override { return Owner->B.Pool; }
-};
-}  // namespace
-
 template <class I, D3DRESOURCETYPE RT>
-BufferImpl<I, RT>::BufferImpl(DeviceImpl* dev) : Dev(dev) {
+BufferImpl<I, RT>::BufferImpl(DeviceImpl* dev) : PooledResource<I, RT>(dev) {
   B.Id = dev->Next_Id();
   B.Index = RT == D3DRTYPE_INDEXBUFFER;
-  Tracker_ = std::make_unique<BufferTracker<BufferImpl>>(this);
-  dev->Track(Tracker_.get());
+  dev->Track(this);
 }
 
 template <class I, D3DRESOURCETYPE RT>
-BufferImpl<I, RT>::~BufferImpl() = default;
-
-template <class I, D3DRESOURCETYPE RT>
-ULONG BufferImpl<I, RT>::Release() {
-  const ULONG r = --Refs;
-  if (r == 0) {
-    if (Dev) {
-      Dev->Untrack(Tracker_.get());
-      if (Backend* b = Dev->Back()) b->Buffer_Destroyed(B);
-    }
-    delete this;
-  }
-  return r;
-}
-
-template <class I, D3DRESOURCETYPE RT>
-HRESULT BufferImpl<I, RT>::GetDevice(IDirect3DDevice8** ppDevice) {
-  if (!ppDevice || !Dev) return D3DERR_INVALIDCALL;
-  Dev->AddRef();
-  *ppDevice = Dev;
-  return D3D_OK;
+void BufferImpl<I, RT>::Free_Card_Copy(Backend& b) {
+  b.Buffer_Destroyed(B);
 }
 
 template <class I, D3DRESOURCETYPE RT>
 HRESULT BufferImpl<I, RT>::Lock(UINT off, UINT size, BYTE** pp, DWORD flags) {
-  if (Dev) Dev->Rec("Lock", {B.Id, off, size, flags});
+  DeviceImpl* dev = this->Dev;
+  if (dev) dev->Rec("Lock", {B.Id, off, size, flags});
   if (!pp) return D3DERR_INVALIDCALL;
   *pp = nullptr;
   if (size == 0) {
@@ -388,11 +292,12 @@ HRESULT BufferImpl<I, RT>::Lock(UINT off, UINT size, BYTE** pp, DWORD flags) {
 
 template <class I, D3DRESOURCETYPE RT>
 HRESULT BufferImpl<I, RT>::Unlock() {
-  if (Dev) Dev->Rec("Unlock", {B.Id});
+  DeviceImpl* dev = this->Dev;
+  if (dev) dev->Rec("Unlock", {B.Id});
   if (!B.Locked) return D3DERR_INVALIDCALL;
   B.Locked = false;
-  if (Dev && Dev->Back() && !(B.LockFlags & D3DLOCK_READONLY) && B.LockSize > 0)
-    Dev->Back()->Upload_Buffer(B, B.LockOff, B.LockSize, (B.LockFlags & D3DLOCK_DISCARD) != 0);
+  if (dev && dev->Back() && !(B.LockFlags & D3DLOCK_READONLY) && B.LockSize > 0)
+    dev->Back()->Upload_Buffer(B, B.LockOff, B.LockSize, (B.LockFlags & D3DLOCK_DISCARD) != 0);
   return D3D_OK;
 }
 
