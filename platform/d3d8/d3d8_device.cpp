@@ -116,6 +116,76 @@ UINT Full_Levels(UINT w, UINT h) {
   return n;
 }
 
+// The back-buffer and automatic depth formats of presentation parameters.
+bool Valid_Swap_Formats(const D3DPRESENT_PARAMETERS& pp) {
+  const FormatInfo* bf = Find_Format(pp.BackBufferFormat);
+  if (!bf || !bf->Display) return false;
+  if (pp.EnableAutoDepthStencil) {
+    const FormatInfo* df = Find_Format(pp.AutoDepthStencilFormat);
+    if (!df || !df->Depth) return false;
+  }
+  return true;
+}
+
+// Format, size, pool and usage of a new texture (w x h; cube textures: edge x edge).
+bool Valid_Texture(D3DFORMAT fmt, UINT w, UINT h, DWORD usage, D3DPOOL pool) {
+  const FormatInfo* f = Find_Format(fmt);
+  if (!f || !f->Texture || w == 0 || h == 0 || w > 2048 || h > 2048 || pool > D3DPOOL_SYSTEMMEM) return false;
+  if ((usage & D3DUSAGE_RENDERTARGET) && (!f->RenderTarget || pool != D3DPOOL_DEFAULT)) return false;
+  return !(usage & D3DUSAGE_DEPTHSTENCIL);
+}
+
+// A new vertex or index buffer of `len` zero bytes.
+template <class BufT>
+BufT* New_Buffer(DeviceImpl* dev, UINT len, DWORD usage, D3DPOOL pool) {
+  auto* b = new BufT(dev);
+  b->B.Size = len;
+  b->B.Usage = usage;
+  b->B.Pool = pool;
+  b->B.Mem.assign(len, 0);
+  return b;
+}
+
+// Hands a surface to the caller, who releases it.
+HRESULT Hand_Out(SurfaceImpl* s, IDirect3DSurface8** pp) {
+  if (!pp) return D3DERR_INVALIDCALL;
+  *pp = s;
+  if (!s) return D3DERR_NOTFOUND;
+  s->AddRef();
+  return D3D_OK;
+}
+
+// Smallest and largest of `count` 16- or 32-bit indices.
+void Index_Range(const void* indices, UINT count, bool i32, uint32_t* lo, uint32_t* hi) {
+  const uint8_t* ip = static_cast<const uint8_t*>(indices);
+  *lo = UINT32_MAX;
+  *hi = 0;
+  for (UINT i = 0; i < count; ++i) {
+    uint32_t v;
+    if (i32)
+      std::memcpy(&v, ip + size_t(i) * 4, 4);
+    else {
+      uint16_t v16;
+      std::memcpy(&v16, ip + size_t(i) * 2, 2);
+      v = v16;
+    }
+    *lo = std::min(*lo, v);
+    *hi = std::max(*hi, v);
+  }
+}
+
+// Copies a program's token stream up to and with its end token; false when none comes in time.
+bool Read_Function(const DWORD* function, std::vector<DWORD>* out) {
+  for (size_t i = 0; i < 65536; ++i) {
+    out->push_back(function[i]);
+    if (function[i] == 0x0000FFFFu) return true;
+  }
+  return false;
+}
+
+// Program constants: `n` registers of four floats from `reg` on, within `count` registers.
+bool Valid_Constants(DWORD reg, DWORD n, DWORD count, const void* data) { return data && reg < count && n <= count - reg; }
+
 }  // namespace
 
 UINT Elements_Of(D3DPRIMITIVETYPE type, UINT n) {
@@ -232,12 +302,7 @@ HRESULT DeviceImpl::Init(UINT adapter, HWND focus, DWORD behavior, const D3DPRES
   if (PP.BackBufferCount == 0) PP.BackBufferCount = 1;
   if (PP.BackBufferCount > 3 || PP.MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
   if (PP.Windowed && PP.BackBufferFormat == D3DFMT_UNKNOWN) PP.BackBufferFormat = Factory->Desktop.Format;
-  const FormatInfo* bf = Find_Format(PP.BackBufferFormat);
-  if (!bf || !bf->Display) return D3DERR_INVALIDCALL;
-  if (PP.EnableAutoDepthStencil) {
-    const FormatInfo* df = Find_Format(PP.AutoDepthStencilFormat);
-    if (!df || !df->Depth) return D3DERR_INVALIDCALL;
-  }
+  if (!Valid_Swap_Formats(PP)) return D3DERR_INVALIDCALL;
   if (!PP.Windowed) {
     const bool listed = std::any_of(Factory->Modes.begin(), Factory->Modes.end(), [&](const D3DDISPLAYMODE& m) {
       return m.Width == PP.BackBufferWidth && m.Height == PP.BackBufferHeight && m.Format == PP.BackBufferFormat;
@@ -436,12 +501,7 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* pp) {
   D3DPRESENT_PARAMETERS np = *pp;
   if (np.BackBufferCount == 0) np.BackBufferCount = 1;
   if (np.Windowed && np.BackBufferFormat == D3DFMT_UNKNOWN) np.BackBufferFormat = Factory->Desktop.Format;
-  const FormatInfo* bf = Find_Format(np.BackBufferFormat);
-  if (!bf || !bf->Display || np.BackBufferCount > 3) return D3DERR_INVALIDCALL;
-  if (np.EnableAutoDepthStencil) {
-    const FormatInfo* df = Find_Format(np.AutoDepthStencilFormat);
-    if (!df || !df->Depth) return D3DERR_INVALIDCALL;
-  }
+  if (np.BackBufferCount > 3 || !Valid_Swap_Formats(np)) return D3DERR_INVALIDCALL;
   if (!np.hDeviceWindow) np.hDeviceWindow = PP.hDeviceWindow;
   if (np.BackBufferWidth == 0) np.BackBufferWidth = PP.BackBufferWidth;
   if (np.BackBufferHeight == 0) np.BackBufferHeight = PP.BackBufferHeight;
@@ -497,11 +557,7 @@ HRESULT DeviceImpl::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DF
   Rec("CreateTexture", {w, h, levels, usage, fmt, pool});
   if (!pp) return D3DERR_INVALIDCALL;
   *pp = nullptr;
-  const FormatInfo* f = Find_Format(fmt);
-  if (!f || !f->Texture || w == 0 || h == 0 || w > 2048 || h > 2048 || pool > D3DPOOL_SYSTEMMEM)
-    return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_RENDERTARGET) && (!f->RenderTarget || pool != D3DPOOL_DEFAULT)) return D3DERR_INVALIDCALL;
-  if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
+  if (!Valid_Texture(fmt, w, h, usage, pool)) return D3DERR_INVALIDCALL;
   const UINT full = Full_Levels(w, h);
   if (levels == 0 || levels > full) levels = full;
   auto* t = new TextureImpl(this);
@@ -515,10 +571,7 @@ HRESULT DeviceImpl::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFO
   Rec("CreateCubeTexture", {edge, levels, usage, fmt, pool});
   if (!pp) return D3DERR_INVALIDCALL;
   *pp = nullptr;
-  const FormatInfo* f = Find_Format(fmt);
-  if (!f || !f->Texture || edge == 0 || edge > 2048 || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_RENDERTARGET) && (!f->RenderTarget || pool != D3DPOOL_DEFAULT)) return D3DERR_INVALIDCALL;
-  if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
+  if (!Valid_Texture(fmt, edge, edge, usage, pool)) return D3DERR_INVALIDCALL;
   const UINT full = Full_Levels(edge, edge);
   if (levels == 0 || levels > full) levels = full;
   auto* t = new CubeTextureImpl(this);
@@ -533,12 +586,8 @@ HRESULT DeviceImpl::CreateVertexBuffer(UINT len, DWORD usage, DWORD fvf, D3DPOOL
   *pp = nullptr;
   if (len == 0 || len > (256u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
   if (fvf && len < FVF_Vertex_Size(fvf)) return D3DERR_INVALIDCALL;
-  auto* b = new VertexBufferImpl(this);
-  b->B.Size = len;
-  b->B.Usage = usage;
-  b->B.Pool = pool;
+  auto* b = New_Buffer<VertexBufferImpl>(this, len, usage, pool);
   b->B.FVF = fvf;
-  b->B.Mem.assign(len, 0);
   *pp = b;
   return D3D_OK;
 }
@@ -549,12 +598,8 @@ HRESULT DeviceImpl::CreateIndexBuffer(UINT len, DWORD usage, D3DFORMAT fmt, D3DP
   *pp = nullptr;
   if (len == 0 || len > (256u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
   if (fmt != D3DFMT_INDEX16 && fmt != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
-  auto* b = new IndexBufferImpl(this);
-  b->B.Size = len;
-  b->B.Usage = usage;
-  b->B.Pool = pool;
+  auto* b = New_Buffer<IndexBufferImpl>(this, len, usage, pool);
   b->B.Format = fmt;
-  b->B.Mem.assign(len, 0);
   *pp = b;
   return D3D_OK;
 }
@@ -705,20 +750,12 @@ HRESULT DeviceImpl::SetRenderTarget(IDirect3DSurface8* rtI, IDirect3DSurface8* d
 
 HRESULT DeviceImpl::GetRenderTarget(IDirect3DSurface8** pp) {
   Rec("GetRenderTarget", {});
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = S.Target;
-  if (!S.Target) return D3DERR_NOTFOUND;
-  S.Target->AddRef();
-  return D3D_OK;
+  return Hand_Out(S.Target, pp);
 }
 
 HRESULT DeviceImpl::GetDepthStencilSurface(IDirect3DSurface8** pp) {
   Rec("GetDepthStencilSurface", {});
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = S.DepthTarget;
-  if (!S.DepthTarget) return D3DERR_NOTFOUND;
-  S.DepthTarget->AddRef();
-  return D3D_OK;
+  return Hand_Out(S.DepthTarget, pp);
 }
 
 HRESULT DeviceImpl::BeginScene() {
@@ -978,6 +1015,16 @@ void DeviceImpl::After_Draw() {
   if (S.Target) S.Target->GpuNewer = true;
 }
 
+void DeviceImpl::Unbind_User_Streams(bool indices) {
+  Set_Ref(S.Stream[0], static_cast<VertexBufferImpl*>(nullptr));
+  S.Stride[0] = 0;
+  if (indices) {
+    Set_Ref(S.Indices, static_cast<IndexBufferImpl*>(nullptr));
+    S.BaseVertex = 0;
+  }
+  S.Dirty |= DIRTY_STREAMS;
+}
+
 namespace {
 
 // Vertices a stream can feed at its stride.
@@ -991,24 +1038,25 @@ UINT Stream_Need(const DeviceImpl& d, UINT s) {
   if (!DeviceImpl::Is_Shader_Handle(d.S.VertexShader)) return s == 0 ? FVF_Vertex_Size(d.S.VertexShader) : 0;
   const ShaderRecord* rec = d.Find_Shader(d.S.VertexShader);
   if (!rec) return 0;
-  UINT stream = 0, off = 0, need = 0;
-  for (DWORD tok : rec->Declaration) {
-    if (tok == D3DVSD_END()) break;
-    const DWORD kind = tok >> 29;
-    if (kind == 1) {
-      stream = tok & 0xF;
-      off = 0;
-    } else if (kind == 2) {
-      static const UINT sizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
-      const UINT sz = sizes[(tok >> 16) & 7];
-      if (stream == s) need = std::max(need, off + sz);
-      off += sz;
-    }
-  }
+  UINT need = 0;
+  For_Each_Declared_Element(rec->Declaration, [&](UINT stream, UINT off, DWORD type, DWORD) {
+    if (stream == s) need = std::max(need, off + kDeclTypeBytes[type]);
+  });
   return need;
 }
 
 }  // namespace
+
+HRESULT DeviceImpl::Stream_Limit(uint64_t* limit) const {
+  *limit = UINT64_MAX;
+  for (UINT s = 0; s < 8; ++s) {
+    const UINT need = Stream_Need(*this, s);
+    if (!need) continue;
+    if (!S.Stream[s] || S.Stride[s] < need) return D3DERR_INVALIDCALL;
+    *limit = std::min<uint64_t>(*limit, Stream_Vertices(S.Stream[s], S.Stride[s], need));
+  }
+  return D3D_OK;
+}
 
 HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
   Rec("DrawPrimitive", {type, start, count});
@@ -1016,12 +1064,8 @@ HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count)
   HRESULT hr = Check_Draw(type, count, &elements);
   if (FAILED(hr)) return hr;
   if (count == 0) return D3D_OK;
-  for (UINT s = 0; s < 8; ++s) {
-    const UINT need = Stream_Need(*this, s);
-    if (!need) continue;
-    if (!S.Stream[s] || S.Stride[s] < need) return D3DERR_INVALIDCALL;
-    if (uint64_t(start) + elements > Stream_Vertices(S.Stream[s], S.Stride[s], need)) return D3DERR_INVALIDCALL;
-  }
+  uint64_t limit;
+  if (FAILED(Stream_Limit(&limit)) || uint64_t(start) + elements > limit) return D3DERR_INVALIDCALL;
   if (Loss != LossState::Operational) return D3D_OK;
   if (B) {
     B->Draw(type, start, count, false, 0, 0, nullptr);
@@ -1042,27 +1086,10 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min_index, 
   const UINT isz = i32 ? 4 : 2;
   if ((uint64_t(start_index) + elements) * isz > S.Indices->B.Size) return D3DERR_INVALIDCALL;
   // Every index must name a vertex the bound streams hold: the card must never read past them.
-  uint64_t limit = UINT64_MAX;
-  for (UINT s = 0; s < 8; ++s) {
-    const UINT need = Stream_Need(*this, s);
-    if (!need) continue;
-    if (!S.Stream[s] || S.Stride[s] < need) return D3DERR_INVALIDCALL;
-    limit = std::min<uint64_t>(limit, Stream_Vertices(S.Stream[s], S.Stride[s], need));
-  }
-  const uint8_t* ip = S.Indices->B.Mem.data() + size_t(start_index) * isz;
-  uint32_t lo = UINT32_MAX, hi = 0;
-  for (UINT i = 0; i < elements; ++i) {
-    uint32_t v;
-    if (i32)
-      std::memcpy(&v, ip + size_t(i) * 4, 4);
-    else {
-      uint16_t v16;
-      std::memcpy(&v16, ip + size_t(i) * 2, 2);
-      v = v16;
-    }
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
+  uint64_t limit;
+  if (FAILED(Stream_Limit(&limit))) return D3DERR_INVALIDCALL;
+  uint32_t lo, hi;
+  Index_Range(S.Indices->B.Mem.data() + size_t(start_index) * isz, elements, i32, &lo, &hi);
   if (uint64_t(hi) + S.BaseVertex >= limit) return D3DERR_INVALIDCALL;
   (void)min_index;
   (void)num_vertices;
@@ -1080,9 +1107,7 @@ HRESULT DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const voi
   HRESULT hr = Check_Draw(type, count, &elements);
   if (FAILED(hr)) return hr;
   if (!data || stride == 0 || stride < Stream_Need(*this, 0)) return D3DERR_INVALIDCALL;
-  Set_Ref(S.Stream[0], static_cast<VertexBufferImpl*>(nullptr));
-  S.Stride[0] = 0;
-  S.Dirty |= DIRTY_STREAMS;
+  Unbind_User_Streams(false);
   if (count == 0 || Loss != LossState::Operational) return D3D_OK;
   if (B) {
     UserData ud;
@@ -1105,26 +1130,10 @@ HRESULT DeviceImpl::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index
       stride < Stream_Need(*this, 0))
     return D3DERR_INVALIDCALL;
   const bool i32 = ifmt == D3DFMT_INDEX32;
-  const uint8_t* ip = static_cast<const uint8_t*>(indices);
-  uint32_t lo = UINT32_MAX, hi = 0;
-  for (UINT i = 0; i < elements; ++i) {
-    uint32_t v;
-    if (i32)
-      std::memcpy(&v, ip + size_t(i) * 4, 4);
-    else {
-      uint16_t v16;
-      std::memcpy(&v16, ip + size_t(i) * 2, 2);
-      v = v16;
-    }
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
+  uint32_t lo, hi;
+  Index_Range(indices, elements, i32, &lo, &hi);
   if (count > 0 && uint64_t(hi) >= uint64_t(min_index) + num_vertices) return D3DERR_INVALIDCALL;
-  Set_Ref(S.Stream[0], static_cast<VertexBufferImpl*>(nullptr));
-  S.Stride[0] = 0;
-  Set_Ref(S.Indices, static_cast<IndexBufferImpl*>(nullptr));
-  S.BaseVertex = 0;
-  S.Dirty |= DIRTY_STREAMS;
+  Unbind_User_Streams(true);
   if (count == 0 || Loss != LossState::Operational) return D3D_OK;
   if (B) {
     UserData ud;
@@ -1153,17 +1162,23 @@ HRESULT DeviceImpl::CreateVertexShader(const DWORD* decl, const DWORD* function,
     if (decl[i] == D3DVSD_END()) break;
   }
   if (rec.Declaration.back() != D3DVSD_END()) return D3DERR_INVALIDCALL;
-  if (function) {
-    if ((function[0] & 0xFFFF0000u) != 0xFFFE0000u) return D3DERR_INVALIDCALL;
-    for (size_t i = 0; i < 65536; ++i) {
-      rec.Function.push_back(function[i]);
-      if (function[i] == 0x0000FFFFu) break;
-    }
-    if (rec.Function.back() != 0x0000FFFFu) return D3DERR_INVALIDCALL;
-  }
+  if (function && ((function[0] & 0xFFFF0000u) != 0xFFFE0000u || !Read_Function(function, &rec.Function)))
+    return D3DERR_INVALIDCALL;
   const DWORD h = (NextShader++ << 1) | 1u;
   Shaders.emplace(h, std::move(rec));
   *handle = h;
+  return D3D_OK;
+}
+
+HRESULT DeviceImpl::Delete_Shader(DWORD h, bool pixel, DWORD* bound) {
+  auto it = Shaders.find(h);
+  if (it == Shaders.end() || it->second.Pixel != pixel) return D3DERR_INVALIDCALL;
+  if (B) B->Shader_Deleted(h);
+  Shaders.erase(it);
+  if (*bound == h) {
+    *bound = 0;
+    S.Dirty |= DIRTY_PROGRAM;
+  }
   return D3D_OK;
 }
 
@@ -1186,20 +1201,12 @@ HRESULT DeviceImpl::GetVertexShader(DWORD* h) {
 
 HRESULT DeviceImpl::DeleteVertexShader(DWORD h) {
   Rec("DeleteVertexShader", {h});
-  auto it = Shaders.find(h);
-  if (!Is_Shader_Handle(h) || it == Shaders.end()) return D3DERR_INVALIDCALL;
-  if (B) B->Shader_Deleted(h);
-  Shaders.erase(it);
-  if (S.VertexShader == h) {
-    S.VertexShader = 0;
-    S.Dirty |= DIRTY_PROGRAM;
-  }
-  return D3D_OK;
+  return Delete_Shader(h, false, &S.VertexShader);
 }
 
 HRESULT DeviceImpl::SetVertexShaderConstant(DWORD reg, const void* data, DWORD n) {
   Rec("SetVertexShaderConstant", {reg, n});
-  if (!data || reg >= 96 || n > 96 - reg) return D3DERR_INVALIDCALL;
+  if (!Valid_Constants(reg, n, 96, data)) return D3DERR_INVALIDCALL;
   std::memcpy(S.VSConst[reg], data, size_t(n) * 16);
   S.Dirty |= DIRTY_VSCONST;
   return D3D_OK;
@@ -1207,7 +1214,7 @@ HRESULT DeviceImpl::SetVertexShaderConstant(DWORD reg, const void* data, DWORD n
 
 HRESULT DeviceImpl::GetVertexShaderConstant(DWORD reg, void* data, DWORD n) {
   Rec("GetVertexShaderConstant", {reg, n});
-  if (!data || reg >= 96 || n > 96 - reg) return D3DERR_INVALIDCALL;
+  if (!Valid_Constants(reg, n, 96, data)) return D3DERR_INVALIDCALL;
   std::memcpy(data, S.VSConst[reg], size_t(n) * 16);
   return D3D_OK;
 }
@@ -1259,11 +1266,7 @@ HRESULT DeviceImpl::CreatePixelShader(const DWORD* function, DWORD* handle) {
   if ((function[0] & 0xFFFF0000u) != 0xFFFF0000u) return D3DERR_INVALIDCALL;
   ShaderRecord rec;
   rec.Pixel = true;
-  for (size_t i = 0; i < 65536; ++i) {
-    rec.Function.push_back(function[i]);
-    if (function[i] == 0x0000FFFFu) break;
-  }
-  if (rec.Function.back() != 0x0000FFFFu) return D3DERR_INVALIDCALL;
+  if (!Read_Function(function, &rec.Function)) return D3DERR_INVALIDCALL;
   const DWORD h = NextShader++ << 1;  // even: never taken for a vertex program
   Shaders.emplace(h, std::move(rec));
   *handle = h;
@@ -1292,20 +1295,12 @@ HRESULT DeviceImpl::GetPixelShader(DWORD* h) {
 
 HRESULT DeviceImpl::DeletePixelShader(DWORD h) {
   Rec("DeletePixelShader", {h});
-  auto it = Shaders.find(h);
-  if (h == 0 || it == Shaders.end() || !it->second.Pixel) return D3DERR_INVALIDCALL;
-  if (B) B->Shader_Deleted(h);
-  Shaders.erase(it);
-  if (S.PixelShader == h) {
-    S.PixelShader = 0;
-    S.Dirty |= DIRTY_PROGRAM;
-  }
-  return D3D_OK;
+  return Delete_Shader(h, true, &S.PixelShader);
 }
 
 HRESULT DeviceImpl::SetPixelShaderConstant(DWORD reg, const void* data, DWORD n) {
   Rec("SetPixelShaderConstant", {reg, n});
-  if (!data || reg >= 8 || n > 8 - reg) return D3DERR_INVALIDCALL;
+  if (!Valid_Constants(reg, n, 8, data)) return D3DERR_INVALIDCALL;
   std::memcpy(S.PSConst[reg], data, size_t(n) * 16);
   S.Dirty |= DIRTY_PSCONST;
   return D3D_OK;
@@ -1313,7 +1308,7 @@ HRESULT DeviceImpl::SetPixelShaderConstant(DWORD reg, const void* data, DWORD n)
 
 HRESULT DeviceImpl::GetPixelShaderConstant(DWORD reg, void* data, DWORD n) {
   Rec("GetPixelShaderConstant", {reg, n});
-  if (!data || reg >= 8 || n > 8 - reg) return D3DERR_INVALIDCALL;
+  if (!Valid_Constants(reg, n, 8, data)) return D3DERR_INVALIDCALL;
   std::memcpy(data, S.PSConst[reg], size_t(n) * 16);
   return D3D_OK;
 }

@@ -121,6 +121,13 @@ class DeviceImpl final : public IDirect3DDevice8 {
   void Drop_Swap_Chain();
   HRESULT Check_Draw(D3DPRIMITIVETYPE type, UINT prim_count, UINT* elements);
   void After_Draw();
+  // Smallest number of vertices the bound streams hold for the current vertex format; fails when a
+  // stream the format reads is missing or too narrow.
+  HRESULT Stream_Limit(uint64_t* limit) const;
+  // The UP draws leave stream 0 (and, indexed, the indices) unbound.
+  void Unbind_User_Streams(bool indices);
+  // Deletes a vertex (pixel false) or pixel program; `bound` is the device's slot for that kind.
+  HRESULT Delete_Shader(DWORD h, bool pixel, DWORD* bound);
   void Set_Target(SurfaceImpl* rt, SurfaceImpl* ds);
 
   std::set<Tracked*> Live;

@@ -266,6 +266,31 @@ struct ShaderRecord {
   DWORD Usage = 0;
 };
 
+// Bytes one element of each D3DVSDT_ type takes in a vertex.
+inline constexpr UINT kDeclTypeBytes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
+
+// Walks a vertex program's declaration up to its end token: fn(stream, offset, type, reg) for every
+// register it loads, with the element's byte offset in its stream's vertex. Skip tokens leave their
+// DWORDs out of the vertex without loading them.
+template <class Fn>
+void For_Each_Declared_Element(const std::vector<DWORD>& decl, Fn fn) {
+  UINT stream = 0, off = 0;
+  for (DWORD tok : decl) {
+    if (tok == D3DVSD_END()) break;
+    const DWORD kind = tok >> 29;
+    if (kind == 1) {
+      stream = tok & 0xF;
+      off = 0;
+    } else if (kind == 2 && (tok & (1u << 28))) {
+      off += ((tok >> 16) & 0xF) * 4;
+    } else if (kind == 2) {
+      const DWORD type = (tok >> 16) & 7;
+      fn(stream, off, type, tok & 0xF);
+      off += kDeclTypeBytes[type];
+    }
+  }
+}
+
 struct LightSlot {
   D3DLIGHT8 Light{};
   bool Enabled = false;

@@ -1214,36 +1214,20 @@ void GLBackend::Setup_Attributes(const uint8_t* base, UINT stride, GLuint vbo) {
   const DeviceState& s = D.S;
   if (DeviceImpl::Is_Shader_Handle(s.VertexShader)) {
     // Programmable: the declaration maps stream-0 offsets to input registers.
-    const ShaderRecord* rec = D.Find_Shader(s.VertexShader);
-    UINT stream = 0;
-    size_t off = 0;
-    if (rec) {
-      for (DWORD tok : rec->Declaration) {
-        if (tok == D3DVSD_END()) break;
-        const DWORD kind = tok >> 29;
-        if (kind == 1) {
-          stream = tok & 0xF;
-          off = 0;
-        } else if (kind == 2) {
-          const DWORD type = (tok >> 16) & 7, reg = tok & 0xF;
-          static const UINT sizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
-          if (stream == 0) {
-            switch (type) {
-              case D3DVSDT_FLOAT1: attr(reg, 1, GL_FLOAT, false, off); break;
-              case D3DVSDT_FLOAT2: attr(reg, 2, GL_FLOAT, false, off); break;
-              case D3DVSDT_FLOAT3: attr(reg, 3, GL_FLOAT, false, off); break;
-              case D3DVSDT_FLOAT4: attr(reg, 4, GL_FLOAT, false, off); break;
-              case D3DVSDT_D3DCOLOR: attr(reg, GL_BGRA, GL_UNSIGNED_BYTE, true, off); break;
-              case D3DVSDT_UBYTE4: attr(reg, 4, GL_UNSIGNED_BYTE, false, off); break;
-              case D3DVSDT_SHORT2: attr(reg, 2, GL_SHORT, false, off); break;
-              default: attr(reg, 4, GL_SHORT, false, off); break;
-            }
-          }
-          off += sizes[type];
-        } else if (kind == 3 || kind == 5) {
-          if (kind == 5) off += ((tok >> 16) & 0xF) * 4;
+    if (const ShaderRecord* rec = D.Find_Shader(s.VertexShader)) {
+      For_Each_Declared_Element(rec->Declaration, [&](UINT stream, size_t off, DWORD type, DWORD reg) {
+        if (stream != 0) return;
+        switch (type) {
+          case D3DVSDT_FLOAT1: attr(reg, 1, GL_FLOAT, false, off); break;
+          case D3DVSDT_FLOAT2: attr(reg, 2, GL_FLOAT, false, off); break;
+          case D3DVSDT_FLOAT3: attr(reg, 3, GL_FLOAT, false, off); break;
+          case D3DVSDT_FLOAT4: attr(reg, 4, GL_FLOAT, false, off); break;
+          case D3DVSDT_D3DCOLOR: attr(reg, GL_BGRA, GL_UNSIGNED_BYTE, true, off); break;
+          case D3DVSDT_UBYTE4: attr(reg, 4, GL_UNSIGNED_BYTE, false, off); break;
+          case D3DVSDT_SHORT2: attr(reg, 2, GL_SHORT, false, off); break;
+          default: attr(reg, 4, GL_SHORT, false, off); break;
         }
-      }
+      });
     }
   } else {
     const DWORD fvf = s.VertexShader;

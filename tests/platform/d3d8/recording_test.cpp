@@ -298,6 +298,31 @@ TEST_F(Recording, ProgramsAreAcceptedAndChecked) {
   EXPECT_EQ(dev->SetPixelShaderConstant(7, c, 2), D3DERR_INVALIDCALL);
 }
 
+TEST_F(Recording, DeclarationSkipsWidenTheVertexWithoutLoadingARegister) {
+  ASSERT_EQ(Make(TRUE), D3D_OK);
+  // Position (12 bytes), two skipped DWORDs, colour: 24 bytes a vertex.
+  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_SKIP(2),
+                        D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+  const DWORD vs[] = {D3DVS_VERSION(1, 1), 0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};  // mov oPos, v0
+  DWORD vh = 0;
+  ASSERT_EQ(dev->CreateVertexShader(decl, vs, &vh, 0), D3D_OK);
+  ASSERT_EQ(dev->SetVertexShader(vh), D3D_OK);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(3 * 24, 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+  struct Case {
+    UINT stride, prims;
+    HRESULT want;
+  };
+  const Case cases[] = {{24, 1, D3D_OK}, {23, 1, D3DERR_INVALIDCALL}, {28, 1, D3DERR_INVALIDCALL}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(dev->SetStreamSource(0, vb, c.stride), D3D_OK);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, c.prims), c.want) << "stride " << c.stride;
+  }
+  dev->SetStreamSource(0, nullptr, 0);
+  vb->Release();
+  EXPECT_EQ(dev->DeleteVertexShader(vh), D3D_OK);
+}
+
 TEST_F(Recording, ResourcesOutliveTheirDevice) {
   ASSERT_EQ(Make(TRUE), D3D_OK);
   IDirect3DTexture8* t = nullptr;
