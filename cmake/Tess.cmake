@@ -3,6 +3,10 @@
 set(TESS_WARNINGS -Wall -Wextra)
 set(TESS_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 
+# g++ uses the sized forms of operator delete in C++14 and later; clang 14 only with this flag. Both
+# compilers then call the same operators and accept an explicit call to a sized form.
+add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>)
+
 # Adds each listed folder that holds a CMakeLists.txt.
 function(tess_subdirs)
   foreach(dir ${ARGN})

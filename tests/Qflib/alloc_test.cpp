@@ -26,6 +26,10 @@ constexpr bool MALLOC_CAN_FAIL = true;
 
 bool Is_Aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
 
+// A new-expression whose result never leaves the function may be left out together with its
+// delete (clang does so); passing the pointer to this opaque use keeps the allocation real.
+void Keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
 // A private allocator, so that every figure is exact whatever else the process allocates.
 std::unique_ptr<Alloc> Make_Allocator() { return std::make_unique<Alloc>(); }
 
@@ -394,10 +398,13 @@ TEST(FastAllocatorOperators, EveryFormIsAlignedAndPaired) {
   const int count = a.Get_Allocation_Count();
   {
     auto lines = std::make_unique<CacheLine[]>(7);
+    Keep(lines.get());
     EXPECT_TRUE(Is_Aligned(lines.get(), 64));
     auto one = std::make_unique<CacheLine>();
+    Keep(one.get());
     EXPECT_TRUE(Is_Aligned(one.get(), 64));
     auto chars = std::make_unique<char[]>(3);
+    Keep(chars.get());
     EXPECT_TRUE(Is_Aligned(chars.get(), 16));
     void* nt = ::operator new(24, std::nothrow);
     EXPECT_TRUE(Is_Aligned(nt, 16));
