@@ -183,8 +183,13 @@ bool Read_Function(const DWORD* function, std::vector<DWORD>* out) {
   return false;
 }
 
-// Program constants: `n` registers of four floats from `reg` on, within `count` registers.
-bool Valid_Constants(DWORD reg, DWORD n, DWORD count, const void* data) { return data && reg < count && n <= count - reg; }
+// Program constants: `n` registers of four floats from `reg` on, within the registers there are.
+template <size_t N>
+HRESULT Get_Constants(const float (&regs)[N][4], DWORD reg, void* data, DWORD n) {
+  if (!data || reg >= N || n > N - reg) return D3DERR_INVALIDCALL;
+  std::memcpy(data, regs[reg], size_t(n) * 16);
+  return D3D_OK;
+}
 
 }  // namespace
 
@@ -1170,6 +1175,14 @@ HRESULT DeviceImpl::CreateVertexShader(const DWORD* decl, const DWORD* function,
   return D3D_OK;
 }
 
+template <size_t N>
+HRESULT DeviceImpl::Set_Constants(float (&regs)[N][4], DWORD reg, const void* data, DWORD n, uint32_t dirty) {
+  if (!data || reg >= N || n > N - reg) return D3DERR_INVALIDCALL;
+  std::memcpy(regs[reg], data, size_t(n) * 16);
+  S.Dirty |= dirty;
+  return D3D_OK;
+}
+
 HRESULT DeviceImpl::Delete_Shader(DWORD h, bool pixel, DWORD* bound) {
   auto it = Shaders.find(h);
   if (it == Shaders.end() || it->second.Pixel != pixel) return D3DERR_INVALIDCALL;
@@ -1206,17 +1219,12 @@ HRESULT DeviceImpl::DeleteVertexShader(DWORD h) {
 
 HRESULT DeviceImpl::SetVertexShaderConstant(DWORD reg, const void* data, DWORD n) {
   Rec("SetVertexShaderConstant", {reg, n});
-  if (!Valid_Constants(reg, n, 96, data)) return D3DERR_INVALIDCALL;
-  std::memcpy(S.VSConst[reg], data, size_t(n) * 16);
-  S.Dirty |= DIRTY_VSCONST;
-  return D3D_OK;
+  return Set_Constants(S.VSConst, reg, data, n, DIRTY_VSCONST);
 }
 
 HRESULT DeviceImpl::GetVertexShaderConstant(DWORD reg, void* data, DWORD n) {
   Rec("GetVertexShaderConstant", {reg, n});
-  if (!Valid_Constants(reg, n, 96, data)) return D3DERR_INVALIDCALL;
-  std::memcpy(data, S.VSConst[reg], size_t(n) * 16);
-  return D3D_OK;
+  return Get_Constants(S.VSConst, reg, data, n);
 }
 
 HRESULT DeviceImpl::SetStreamSource(UINT n, IDirect3DVertexBuffer8* vbI, UINT stride) {
@@ -1300,17 +1308,12 @@ HRESULT DeviceImpl::DeletePixelShader(DWORD h) {
 
 HRESULT DeviceImpl::SetPixelShaderConstant(DWORD reg, const void* data, DWORD n) {
   Rec("SetPixelShaderConstant", {reg, n});
-  if (!Valid_Constants(reg, n, 8, data)) return D3DERR_INVALIDCALL;
-  std::memcpy(S.PSConst[reg], data, size_t(n) * 16);
-  S.Dirty |= DIRTY_PSCONST;
-  return D3D_OK;
+  return Set_Constants(S.PSConst, reg, data, n, DIRTY_PSCONST);
 }
 
 HRESULT DeviceImpl::GetPixelShaderConstant(DWORD reg, void* data, DWORD n) {
   Rec("GetPixelShaderConstant", {reg, n});
-  if (!Valid_Constants(reg, n, 8, data)) return D3DERR_INVALIDCALL;
-  std::memcpy(data, S.PSConst[reg], size_t(n) * 16);
-  return D3D_OK;
+  return Get_Constants(S.PSConst, reg, data, n);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -128,6 +128,9 @@ class DeviceImpl final : public IDirect3DDevice8 {
   void Unbind_User_Streams(bool indices);
   // Deletes a vertex (pixel false) or pixel program; `bound` is the device's slot for that kind.
   HRESULT Delete_Shader(DWORD h, bool pixel, DWORD* bound);
+  // Sets `n` program constants from `reg` on and marks them (`dirty`) for the backend.
+  template <size_t N>
+  HRESULT Set_Constants(float (&regs)[N][4], DWORD reg, const void* data, DWORD n, uint32_t dirty);
   void Set_Target(SurfaceImpl* rt, SurfaceImpl* ds);
 
   std::set<Tracked*> Live;

@@ -931,63 +931,61 @@ void GLBackend::Compute_Groups(uint32_t dirty) {
 }
 
 void GLBackend::Upload_Uniforms(Program& p) {
-  if (p.Seen[G_XFORM] != Gen[G_XFORM]) {
-    p.Seen[G_XFORM] = Gen[G_XFORM];
+  // True once for each group whose values changed since this program last received them.
+  auto changed = [&](Group g) {
+    if (p.Seen[g] == Gen[g]) return false;
+    p.Seen[g] = Gen[g];
+    return true;
+  };
+  auto vec4 = [](GLint loc, GLsizei count, const float* v) {
+    if (loc >= 0) glUniform4fv(loc, count, v);
+  };
+  if (changed(G_XFORM)) {
     if (p.uWV >= 0) glUniformMatrix4fv(p.uWV, 1, GL_FALSE, U.WV);
     if (p.uNrm >= 0) glUniformMatrix3fv(p.uNrm, 1, GL_FALSE, U.Nrm);
   }
-  if (p.Seen[G_PROJ] != Gen[G_PROJ]) {
-    p.Seen[G_PROJ] = Gen[G_PROJ];
+  if (changed(G_PROJ)) {
     if (p.uProj >= 0) glUniformMatrix4fv(p.uProj, 1, GL_FALSE, U.Proj);
   }
-  if (p.Seen[G_VP] != Gen[G_VP]) {
-    p.Seen[G_VP] = Gen[G_VP];
-    if (p.uVP >= 0) glUniform4fv(p.uVP, 1, U.VP);
-    if (p.uVPR >= 0) glUniform4fv(p.uVPR, 1, U.VPR);
+  if (changed(G_VP)) {
+    vec4(p.uVP, 1, U.VP);
+    vec4(p.uVPR, 1, U.VPR);
   }
-  if (p.Seen[G_TEXMAT] != Gen[G_TEXMAT]) {
-    p.Seen[G_TEXMAT] = Gen[G_TEXMAT];
+  if (changed(G_TEXMAT)) {
     if (p.uTM >= 0) glUniformMatrix4fv(p.uTM, 8, GL_FALSE, &U.TM[0][0]);
   }
-  if (p.Seen[G_MAT] != Gen[G_MAT]) {
-    p.Seen[G_MAT] = Gen[G_MAT];
-    if (p.uMD >= 0) glUniform4fv(p.uMD, 1, U.MD);
-    if (p.uMA >= 0) glUniform4fv(p.uMA, 1, U.MA);
-    if (p.uMS >= 0) glUniform4fv(p.uMS, 1, U.MS);
-    if (p.uME >= 0) glUniform4fv(p.uME, 1, U.ME);
+  if (changed(G_MAT)) {
+    vec4(p.uMD, 1, U.MD);
+    vec4(p.uMA, 1, U.MA);
+    vec4(p.uMS, 1, U.MS);
+    vec4(p.uME, 1, U.ME);
     if (p.uMP >= 0) glUniform1f(p.uMP, U.MP);
   }
-  if (p.Seen[G_LIGHT] != Gen[G_LIGHT]) {
-    p.Seen[G_LIGHT] = Gen[G_LIGHT];
-    if (p.uGA >= 0) glUniform4fv(p.uGA, 1, U.GA);
-    if (p.uLD >= 0) glUniform4fv(p.uLD, 8, &U.LD[0][0]);
-    if (p.uLS >= 0) glUniform4fv(p.uLS, 8, &U.LS[0][0]);
-    if (p.uLA >= 0) glUniform4fv(p.uLA, 8, &U.LA[0][0]);
-    if (p.uLP >= 0) glUniform4fv(p.uLP, 8, &U.LP[0][0]);
-    if (p.uLDir >= 0) glUniform4fv(p.uLDir, 8, &U.LDir[0][0]);
-    if (p.uLAtt >= 0) glUniform4fv(p.uLAtt, 8, &U.LAtt[0][0]);
-    if (p.uLSpot >= 0) glUniform4fv(p.uLSpot, 8, &U.LSpot[0][0]);
+  if (changed(G_LIGHT)) {
+    vec4(p.uGA, 1, U.GA);
+    vec4(p.uLD, 8, &U.LD[0][0]);
+    vec4(p.uLS, 8, &U.LS[0][0]);
+    vec4(p.uLA, 8, &U.LA[0][0]);
+    vec4(p.uLP, 8, &U.LP[0][0]);
+    vec4(p.uLDir, 8, &U.LDir[0][0]);
+    vec4(p.uLAtt, 8, &U.LAtt[0][0]);
+    vec4(p.uLSpot, 8, &U.LSpot[0][0]);
   }
-  if (p.Seen[G_FOG] != Gen[G_FOG]) {
-    p.Seen[G_FOG] = Gen[G_FOG];
-    if (p.uFogP >= 0) glUniform4fv(p.uFogP, 1, U.FogP);
-    if (p.uFogC >= 0) glUniform4fv(p.uFogC, 1, U.FogC);
+  if (changed(G_FOG)) {
+    vec4(p.uFogP, 1, U.FogP);
+    vec4(p.uFogC, 1, U.FogC);
   }
-  if (p.Seen[G_TF] != Gen[G_TF]) {
-    p.Seen[G_TF] = Gen[G_TF];
-    if (p.uTF >= 0) glUniform4fv(p.uTF, 1, U.TF);
+  if (changed(G_TF)) {
+    vec4(p.uTF, 1, U.TF);
   }
-  if (p.Seen[G_AR] != Gen[G_AR]) {
-    p.Seen[G_AR] = Gen[G_AR];
+  if (changed(G_AR)) {
     if (p.uAR >= 0) glUniform1f(p.uAR, U.AR);
   }
-  if (p.Seen[G_VSC] != Gen[G_VSC]) {
-    p.Seen[G_VSC] = Gen[G_VSC];
-    if (p.uVC >= 0) glUniform4fv(p.uVC, 96, &D.S.VSConst[0][0]);
+  if (changed(G_VSC)) {
+    vec4(p.uVC, 96, &D.S.VSConst[0][0]);
   }
-  if (p.Seen[G_PSC] != Gen[G_PSC]) {
-    p.Seen[G_PSC] = Gen[G_PSC];
-    if (p.uPC >= 0) glUniform4fv(p.uPC, 8, &D.S.PSConst[0][0]);
+  if (changed(G_PSC)) {
+    vec4(p.uPC, 8, &D.S.PSConst[0][0]);
   }
 }
 
