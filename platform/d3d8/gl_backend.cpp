@@ -737,13 +737,18 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
   if (it != Programs.end()) return it->second.get();
   auto p = std::make_unique<Program>();
   p->Key = key;
+  // A program that cannot be built is remembered as failed, so the key is not tried again.
+  auto keep = [&] { return Programs.emplace(key, std::move(p)).first->second.get(); };
+  auto failed = [&] {
+    p->Failed = true;
+    return keep();
+  };
   std::string vs, fs, err;
   const ShaderRecord* vrec = key.VertexProgram ? D.Find_Shader(key.VertexProgram) : nullptr;
   const ShaderRecord* prec = key.PixelProgram ? D.Find_Shader(key.PixelProgram) : nullptr;
   if (!Generate_Vertex_Source(key, vrec, &vs, &err) || !Generate_Fragment_Source(key, prec, &fs, &err)) {
     std::fprintf(stderr, "3D device: program not built: %s\n", err.c_str());
-    p->Failed = true;
-    return Programs.emplace(key, std::move(p)).first->second.get();
+    return failed();
   }
   auto compile = [&](GLenum type, const std::string& src) -> GLuint {
     GLuint sh = glCreateShader(type);
@@ -765,8 +770,7 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
   if (!v || !f) {
     if (v) glDeleteShader(v);
     if (f) glDeleteShader(f);
-    p->Failed = true;
-    return Programs.emplace(key, std::move(p)).first->second.get();
+    return failed();
   }
   const GLuint prog = glCreateProgram();
   glAttachShader(prog, v);
@@ -790,8 +794,7 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
     glGetProgramInfoLog(prog, sizeof(log), nullptr, log);
     std::fprintf(stderr, "3D device: program not linked: %s\n", log);
     glDeleteProgram(prog);
-    p->Failed = true;
-    return Programs.emplace(key, std::move(p)).first->second.get();
+    return failed();
   }
   p->Id = prog;
   auto loc = [&](const char* n) { return glGetUniformLocation(prog, n); };
@@ -827,7 +830,7 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
   }
   // Force every group to be sent on first use.
   for (auto& s : p->Seen) s = ~0u;
-  return Programs.emplace(key, std::move(p)).first->second.get();
+  return keep();
 }
 
 void GLBackend::Compute_Groups(uint32_t dirty) {
