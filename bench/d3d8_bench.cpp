@@ -84,6 +84,7 @@ void Device_Frame(benchmark::State& state) {
   IDirect3DDevice8* dev = nullptr;
   if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plat::d3d8::Window_Handle_From_SDL(shown),
                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev))) {
+    if (shown) SDL_DestroyWindow(shown);
     d3d->Release();
     state.SkipWithError("no device");
     return;
@@ -184,6 +185,8 @@ void Plain_GL_Frame(benchmark::State& state) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
   if (!ctx) {
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     state.SkipWithError("no context");
     return;
   }
@@ -196,12 +199,15 @@ void Plain_GL_Frame(benchmark::State& state) {
     return s;
   };
   GLuint prog = glCreateProgram();
-  glAttachShader(prog, compile(GL_VERTEX_SHADER, kVs));
-  glAttachShader(prog, compile(GL_FRAGMENT_SHADER, kFs));
+  const GLuint vs = compile(GL_VERTEX_SHADER, kVs), fs = compile(GL_FRAGMENT_SHADER, kFs);
+  glAttachShader(prog, vs);
+  glAttachShader(prog, fs);
   glBindAttribLocation(prog, 0, "aPos");
   glBindAttribLocation(prog, 1, "aNormal");
   glBindAttribLocation(prog, 2, "aTex");
   glLinkProgram(prog);
+  glDeleteShader(vs);  // they go with the program
+  glDeleteShader(fs);
   glUseProgram(prog);
   std::vector<Vertex> vtx;
   std::vector<uint16_t> idx;
