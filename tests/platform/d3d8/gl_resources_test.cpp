@@ -1,6 +1,11 @@
 // Formats, locks and surface operations through the OpenGL backend.
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "d3d8_test_util.h"
@@ -144,6 +149,87 @@ TEST_F(GLDeviceTest, RenderTargetTexturesReadBackThroughLocks) {
     level->Release();
     rt->Release();
   }
+  back->Release();
+}
+
+// Names of the card objects that exist now, by kind (the device's context is current).
+struct CardObjects {
+  std::set<GLuint> Textures, Buffers, Renderbuffers, Framebuffers;
+};
+CardObjects Live_Card_Objects() {
+  CardObjects o;
+  for (GLuint i = 1; i < 2048; ++i) {
+    if (glIsTexture(i)) o.Textures.insert(i);
+    if (glIsBuffer(i)) o.Buffers.insert(i);
+    if (glIsRenderbuffer(i)) o.Renderbuffers.insert(i);
+    if (glIsFramebuffer(i)) o.Framebuffers.insert(i);
+  }
+  return o;
+}
+
+TEST_F(GLDeviceTest, ReleasedResourcesLeaveNoCardObjectsBehind) {
+  IDirect3DSurface8* back = nullptr;
+  IDirect3DSurface8* depth = nullptr;
+  ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+  ASSERT_EQ(dev->GetDepthStencilSurface(&depth), D3D_OK);
+  Full(0xFF000000);  // the device's own objects for its back buffer exist before the count starts
+  const CardObjects before = Live_Card_Objects();
+  const VtxC v[4] = {{-1, 1, .5f, 0xFF00FF00}, {1, 1, .5f, 0xFF00FF00}, {-1, -1, .5f, 0xFF00FF00},
+                     {1, -1, .5f, 0xFF00FF00}};
+  const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+  for (int round = 0; round < 2; ++round) {
+    IDirect3DTexture8 *tex = nullptr, *target_tex = nullptr;
+    IDirect3DCubeTexture8* cube = nullptr;
+    IDirect3DSurface8 *rt = nullptr, *ds = nullptr, *level = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    ASSERT_EQ(dev->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target_tex),
+              D3D_OK);
+    ASSERT_EQ(target_tex->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(dev->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &rt), D3D_OK);
+    ASSERT_EQ(dev->CreateDepthStencilSurface(16, 16, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(sizeof(v), 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb), D3D_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(sizeof(idx), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    BYTE* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, v, sizeof(v));
+    vb->Unlock();
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, idx, sizeof(idx));
+    ib->Unlock();
+    // Every resource in use on the card: both textures bound, buffers drawn from, both kinds of
+    // render target drawn into with the depth surface.
+    dev->SetTexture(0, tex);
+    dev->SetTexture(1, cube);
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    dev->SetStreamSource(0, vb, sizeof(VtxC));
+    dev->SetIndices(ib, 0);
+    for (IDirect3DSurface8* target : {rt, level}) {
+      ASSERT_EQ(dev->SetRenderTarget(target, ds), D3D_OK);
+      ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    }
+    ASSERT_EQ(dev->SetRenderTarget(back, depth), D3D_OK);
+    dev->SetTexture(0, nullptr);
+    dev->SetTexture(1, nullptr);
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetIndices(nullptr, 0);
+    const CardObjects in_use = Live_Card_Objects();
+    EXPECT_GT(in_use.Textures.size(), before.Textures.size());
+    EXPECT_GT(in_use.Buffers.size(), before.Buffers.size());
+    EXPECT_GT(in_use.Renderbuffers.size(), before.Renderbuffers.size());
+    EXPECT_GT(in_use.Framebuffers.size(), before.Framebuffers.size());
+    for (IUnknown8* r : std::initializer_list<IUnknown8*>{tex, cube, level, target_tex, rt, ds, vb, ib})
+      r->Release();
+    const CardObjects after = Live_Card_Objects();
+    EXPECT_EQ(after.Textures, before.Textures) << "round " << round;
+    EXPECT_EQ(after.Buffers, before.Buffers) << "round " << round;
+    EXPECT_EQ(after.Renderbuffers, before.Renderbuffers) << "round " << round;
+    EXPECT_EQ(after.Framebuffers, before.Framebuffers) << "round " << round;
+  }
+  depth->Release();
   back->Release();
 }
 
