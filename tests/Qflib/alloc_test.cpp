@@ -17,18 +17,21 @@ namespace {
 
 using Alloc = FastAllocatorClass;
 
-// Sanitizer builds stop the process on an impossible request instead of letting malloc fail.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Sanitizer builds stop the process on an impossible request instead of letting malloc fail. g++
+// names the sanitizer with a macro, clang answers through __has_feature.
+#if defined(__has_feature)
+#define TESS_HAS_FEATURE(x) __has_feature(x)
+#else
+#define TESS_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || TESS_HAS_FEATURE(address_sanitizer) || \
+    TESS_HAS_FEATURE(thread_sanitizer)
 constexpr bool MALLOC_CAN_FAIL = false;
 #else
 constexpr bool MALLOC_CAN_FAIL = true;
 #endif
 
 bool Is_Aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
-
-// A new-expression whose result never leaves the function may be left out together with its
-// delete (clang does so); passing the pointer to this opaque use keeps the allocation real.
-void Keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 // A private allocator, so that every figure is exact whatever else the process allocates.
 std::unique_ptr<Alloc> Make_Allocator() { return std::make_unique<Alloc>(); }
@@ -364,6 +367,9 @@ TEST(FastAllocator, MoreThreadsThanOwnedShards) {
 }
 
 #if defined(TESS_FAST_ALLOCATOR_ON)
+// A new-expression whose result never leaves the function may be left out together with its
+// delete (clang does so); passing the pointer to this opaque use keeps the allocation real.
+void Keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 // Kept out of line so that the compiler cannot pair and drop the allocation.
 __attribute__((noinline)) void* New_Bytes(size_t n) { return ::operator new(n); }

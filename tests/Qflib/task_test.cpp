@@ -108,7 +108,8 @@ TEST(TaskClass, KernelRecordsLastRunTime) {
 }
 
 TEST(TaskClass, DeletedThroughTheBase) {
-  static int destroyed = 0;
+  static int destroyed;
+  destroyed = 0;
   struct Counted : TaskClass {
     ~Counted() override { ++destroyed; }
     bool Delete_On_Remove() override { return true; }
