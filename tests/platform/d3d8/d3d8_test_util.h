@@ -63,20 +63,28 @@ inline bool Near(uint32_t got, uint32_t want, int tol, bool alpha = false) {
   return true;
 }
 
+// Presentation parameters of a windowed device with a w x h back buffer; a depth format other than
+// D3DFMT_UNKNOWN asks for an automatic depth buffer.
+inline D3DPRESENT_PARAMETERS Windowed_Params(UINT w, UINT h, D3DFORMAT back, D3DFORMAT depth = D3DFMT_UNKNOWN,
+                                             D3DSWAPEFFECT effect = D3DSWAPEFFECT_DISCARD) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = w;
+  pp.BackBufferHeight = h;
+  pp.BackBufferFormat = back;
+  pp.Windowed = TRUE;
+  pp.SwapEffect = effect;
+  pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+  pp.AutoDepthStencilFormat = depth;
+  return pp;
+}
+
 class GLDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kW;
-    pp.BackBufferHeight = kH;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    D3DPRESENT_PARAMETERS pp = Windowed_Params(kW, kH, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
     pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
     dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -37,14 +37,7 @@ TEST_F(GLDeviceTest, DrawsAgainAfterLossAndReset) {
   plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::Lost);
   EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::NotReset);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 32;
-  pp.BackBufferHeight = 32;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.Windowed = TRUE;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(32, 32, D3DFMT_X8R8G8B8, D3DFMT_D16);
   ASSERT_EQ(dev->Reset(&pp), D3D_OK);
   EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
   dev->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -153,12 +146,7 @@ TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
   for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_COPY, D3DSWAPEFFECT_DISCARD}) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 16;
-    pp.BackBufferHeight = 16;
-    pp.BackBufferFormat = D3DFMT_R5G6B5;
-    pp.Windowed = TRUE;
-    pp.SwapEffect = effect;
+    D3DPRESENT_PARAMETERS pp = Windowed_Params(16, 16, D3DFMT_R5G6B5, D3DFMT_UNKNOWN, effect);
     IDirect3DDevice8* dev = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
     std::vector<uint32_t> px(16 * 16);
