@@ -152,6 +152,18 @@ void Color_To_Vec(D3DCOLOR c, float* v) {
   v[3] = float(c >> 24) / 255.0f;
 }
 
+// Whether a shader compiled or a program linked (`status`); when not, `report` gets the driver's log.
+template <class GetIv, class GetLog, class Report>
+bool Gl_Step_Ok(GLuint obj, GLenum status, GetIv get_iv, GetLog get_log, Report report) {
+  GLint ok = 0;
+  get_iv(obj, status, &ok);
+  if (ok) return true;
+  char log[2048];
+  get_log(obj, sizeof(log), nullptr, log);
+  report(log);
+  return false;
+}
+
 void Copy_Matrix(const D3DMATRIX& m, float* out) { std::memcpy(out, &m.m[0][0], 64); }
 
 // Inverse-transpose of the upper 3 x 3 of a row-vector matrix, laid out for GLSL (see uWV).
@@ -755,12 +767,9 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
     const char* text = src.c_str();
     glShaderSource(sh, 1, &text, nullptr);
     glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048];
-      glGetShaderInfoLog(sh, sizeof(log), nullptr, log);
-      std::fprintf(stderr, "3D device: program text rejected:\n%s\n%s\n", log, src.c_str());
+    if (!Gl_Step_Ok(sh, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, [&](const char* log) {
+          std::fprintf(stderr, "3D device: program text rejected:\n%s\n%s\n", log, src.c_str());
+        })) {
       glDeleteShader(sh);
       return 0;
     }
@@ -787,12 +796,8 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
   glLinkProgram(prog);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(prog, sizeof(log), nullptr, log);
-    std::fprintf(stderr, "3D device: program not linked: %s\n", log);
+  if (!Gl_Step_Ok(prog, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                  [](const char* log) { std::fprintf(stderr, "3D device: program not linked: %s\n", log); })) {
     glDeleteProgram(prog);
     return failed();
   }
