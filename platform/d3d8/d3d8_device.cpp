@@ -135,6 +135,39 @@ bool Valid_Texture(D3DFORMAT fmt, UINT w, UINT h, DWORD usage, D3DPOOL pool) {
   return !(usage & D3DUSAGE_DEPTHSTENCIL);
 }
 
+// A new 2D (one face) or cube (six faces) texture; levels 0 or more than there are: the full chain.
+template <class TexT, class I>
+HRESULT New_Texture(DeviceImpl* dev, UINT w, UINT h, UINT faces, UINT levels, DWORD usage, D3DFORMAT fmt,
+                    D3DPOOL pool, I** pp) {
+  if (!pp) return D3DERR_INVALIDCALL;
+  *pp = nullptr;
+  if (!Valid_Texture(fmt, w, h, usage, pool)) return D3DERR_INVALIDCALL;
+  const UINT full = Full_Levels(w, h);
+  if (levels == 0 || levels > full) levels = full;
+  auto* t = new TexT(dev);
+  Setup_Texture(dev, t, w, h, levels, faces, usage, fmt, pool);
+  *pp = t;
+  return D3D_OK;
+}
+
+// A new render target or depth-stencil surface in the default pool, without multisampling.
+HRESULT New_Target_Surface(DeviceImpl* dev, SurfaceImpl::Kind kind, UINT w, UINT h, D3DFORMAT fmt,
+                           D3DMULTISAMPLE_TYPE ms, IDirect3DSurface8** pp) {
+  if (!pp) return D3DERR_INVALIDCALL;
+  *pp = nullptr;
+  const bool depth = kind == SurfaceImpl::DEPTH;
+  const FormatInfo* f = Find_Format(fmt);
+  if (!f || !(depth ? f->Depth : f->RenderTarget) || w == 0 || h == 0 || w > 4096 || h > 4096 ||
+      ms != D3DMULTISAMPLE_NONE)
+    return D3DERR_INVALIDCALL;
+  *pp = Standalone_Surface(dev, kind, fmt, w, h, depth ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET,
+                           D3DPOOL_DEFAULT, false);
+  return D3D_OK;
+}
+
+// Size and pool of a new vertex or index buffer.
+bool Valid_Buffer(UINT len, D3DPOOL pool) { return len > 0 && len <= (256u << 20) && pool <= D3DPOOL_SYSTEMMEM; }
+
 // A new vertex or index buffer of `len` zero bytes.
 template <class BufT>
 BufT* New_Buffer(DeviceImpl* dev, UINT len, DWORD usage, D3DPOOL pool) {
@@ -560,36 +593,20 @@ void DeviceImpl::GetGammaRamp(D3DGAMMARAMP* pRamp) {
 HRESULT DeviceImpl::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT fmt, D3DPOOL pool,
                                   IDirect3DTexture8** pp) {
   Rec("CreateTexture", {w, h, levels, usage, fmt, pool});
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = nullptr;
-  if (!Valid_Texture(fmt, w, h, usage, pool)) return D3DERR_INVALIDCALL;
-  const UINT full = Full_Levels(w, h);
-  if (levels == 0 || levels > full) levels = full;
-  auto* t = new TextureImpl(this);
-  Setup_Texture(this, t, w, h, levels, 1, usage, fmt, pool);
-  *pp = t;
-  return D3D_OK;
+  return New_Texture<TextureImpl>(this, w, h, 1, levels, usage, fmt, pool, pp);
 }
 
 HRESULT DeviceImpl::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT fmt, D3DPOOL pool,
                                       IDirect3DCubeTexture8** pp) {
   Rec("CreateCubeTexture", {edge, levels, usage, fmt, pool});
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = nullptr;
-  if (!Valid_Texture(fmt, edge, edge, usage, pool)) return D3DERR_INVALIDCALL;
-  const UINT full = Full_Levels(edge, edge);
-  if (levels == 0 || levels > full) levels = full;
-  auto* t = new CubeTextureImpl(this);
-  Setup_Texture(this, t, edge, edge, levels, 6, usage, fmt, pool);
-  *pp = t;
-  return D3D_OK;
+  return New_Texture<CubeTextureImpl>(this, edge, edge, 6, levels, usage, fmt, pool, pp);
 }
 
 HRESULT DeviceImpl::CreateVertexBuffer(UINT len, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** pp) {
   Rec("CreateVertexBuffer", {len, usage, fvf, pool});
   if (!pp) return D3DERR_INVALIDCALL;
   *pp = nullptr;
-  if (len == 0 || len > (256u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+  if (!Valid_Buffer(len, pool)) return D3DERR_INVALIDCALL;
   if (fvf && len < FVF_Vertex_Size(fvf)) return D3DERR_INVALIDCALL;
   auto* b = New_Buffer<VertexBufferImpl>(this, len, usage, pool);
   b->B.FVF = fvf;
@@ -601,7 +618,7 @@ HRESULT DeviceImpl::CreateIndexBuffer(UINT len, DWORD usage, D3DFORMAT fmt, D3DP
   Rec("CreateIndexBuffer", {len, usage, fmt, pool});
   if (!pp) return D3DERR_INVALIDCALL;
   *pp = nullptr;
-  if (len == 0 || len > (256u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+  if (!Valid_Buffer(len, pool)) return D3DERR_INVALIDCALL;
   if (fmt != D3DFMT_INDEX16 && fmt != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   auto* b = New_Buffer<IndexBufferImpl>(this, len, usage, pool);
   b->B.Format = fmt;
@@ -612,25 +629,13 @@ HRESULT DeviceImpl::CreateIndexBuffer(UINT len, DWORD usage, D3DFORMAT fmt, D3DP
 HRESULT DeviceImpl::CreateRenderTarget(UINT w, UINT h, D3DFORMAT fmt, D3DMULTISAMPLE_TYPE ms, BOOL lockable,
                                        IDirect3DSurface8** pp) {
   Rec("CreateRenderTarget", {w, h, fmt, ms, UINT(lockable)});
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = nullptr;
-  const FormatInfo* f = Find_Format(fmt);
-  if (!f || !f->RenderTarget || w == 0 || h == 0 || w > 4096 || h > 4096 || ms != D3DMULTISAMPLE_NONE)
-    return D3DERR_INVALIDCALL;
-  *pp = Standalone_Surface(this, SurfaceImpl::RENDER_TARGET, fmt, w, h, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false);
-  return D3D_OK;
+  return New_Target_Surface(this, SurfaceImpl::RENDER_TARGET, w, h, fmt, ms, pp);
 }
 
 HRESULT DeviceImpl::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT fmt, D3DMULTISAMPLE_TYPE ms,
                                               IDirect3DSurface8** pp) {
   Rec("CreateDepthStencilSurface", {w, h, fmt, ms});
-  if (!pp) return D3DERR_INVALIDCALL;
-  *pp = nullptr;
-  const FormatInfo* f = Find_Format(fmt);
-  if (!f || !f->Depth || w == 0 || h == 0 || w > 4096 || h > 4096 || ms != D3DMULTISAMPLE_NONE)
-    return D3DERR_INVALIDCALL;
-  *pp = Standalone_Surface(this, SurfaceImpl::DEPTH, fmt, w, h, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, false);
-  return D3D_OK;
+  return New_Target_Surface(this, SurfaceImpl::DEPTH, w, h, fmt, ms, pp);
 }
 
 HRESULT DeviceImpl::CreateImageSurface(UINT w, UINT h, D3DFORMAT fmt, IDirect3DSurface8** pp) {
