@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -26,6 +27,14 @@ const ProfileNodeClass* Child_Named(const ProfileNodeClass* parent, const char* 
     if (c->Get_Name() == name) return c;
   }
   return nullptr;
+}
+
+// A copy of the text at an address no node has seen yet, kept for the rest of the program (nodes
+// keep their name's address). For tests that need nodes made by this run, also when the tests are
+// repeated in one process.
+const char* Fresh_Name(const char* text) {
+  static std::deque<std::string> names;
+  return names.emplace_back(text).c_str();
 }
 
 const ProfileNodeClass* Root() {
@@ -112,7 +121,7 @@ class ProfileTest : public ::testing::Test {
 };
 
 TEST_F(ProfileTest, ScopesOpenedWhileOffRecordNothing) {
-  static const char name[] = "off scope";
+  const char* name = Fresh_Name("off scope");
   ProfilingEnabled = false;
   {
     ProfileScopeClass scope(name);
@@ -150,8 +159,8 @@ TEST_F(ProfileTest, RecursiveScopeIsOneNodeTimedFromTheOutermostEntry) {
 }
 
 TEST_F(ProfileTest, EqualTextsAtTwoAddressesAreTwoNodesWithOneId) {
-  static const char first[] = "twin name";
-  static const char second[] = "twin name";
+  const char* first = Fresh_Name("twin name");
+  const char* second = Fresh_Name("twin name");
   ASSERT_NE(static_cast<const void*>(first), static_cast<const void*>(second));
   { ProfileScopeClass a(first); }
   { ProfileScopeClass b(second); }
