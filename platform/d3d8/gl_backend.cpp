@@ -1214,7 +1214,10 @@ void GLBackend::Setup_Attributes(const uint8_t* base, UINT stride, GLuint vbo) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   uint32_t want = 0;
   auto attr = [&](unsigned loc, GLint size, GLenum type, bool norm, size_t off) {
-    glVertexAttribPointer(loc, size, type, norm ? GL_TRUE : GL_FALSE, GLsizei(stride), base + off);
+    // With a buffer bound, GL takes the "pointer" as an offset into it: add as integers, since base
+    // is then null and pointer arithmetic on null is undefined.
+    const void* where = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + off);
+    glVertexAttribPointer(loc, size, type, norm ? GL_TRUE : GL_FALSE, GLsizei(stride), where);
     want |= 1u << loc;
   };
   const DeviceState& s = D.S;

@@ -106,6 +106,8 @@ int g_table_shutdowns = 0;
 bool g_tables_empty_at_init = false;
 
 TEST(MathStartup, StartsTheLookupTablesFirstAndReleasesThemAtShutdown) {
+  g_table_inits = 0;
+  g_table_shutdowns = 0;
   QFMath::Set_Lookup_Table_Manager(
       [] {
         ++g_table_inits;
