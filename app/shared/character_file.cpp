@@ -1,8 +1,5 @@
 #include "app/shared/character_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -34,27 +31,6 @@ class CheckedDiskFile : public DiskFileClass {
   bool Failed = false;
   int LastError = 0;
 };
-
-// The folder of the running program, ending in "/"; empty when it cannot be told.
-std::string Program_Folder() {
-  std::vector<char> path(4096);
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return std::string();
-  std::string text(path.data(), static_cast<size_t>(length));
-  const size_t cut = text.find_last_of('/');
-  if (cut == std::string::npos) return std::string();
-  return text.substr(0, cut + 1);
-}
-
-// Creates one folder; true when it exists afterwards (made now or there before).
-bool Make_Folder(const std::string& folder) {
-  const std::string disk = plat::Resolve_Path(folder);
-  if (::mkdir(disk.c_str(), 0755) == 0 || errno == EEXIST) {
-    plat::Forget_Folder_Cache();
-    return plat::Folder_Exists(folder);
-  }
-  return false;
-}
 
 bool Read_Whole_File(const char* name, std::vector<uint8_t>& bytes, bool& opened) {
   CheckedDiskFile file(name);
@@ -172,13 +148,13 @@ StringClass Get_Character_Folder() {
   RegistryClass shell(plat::SHELL_FOLDERS_KEY);
   StringClass common;
   shell.Get_String(common, plat::COMMON_APP_DATA_VALUE, "");
-  if (common.Is_Empty()) return StringClass(Program_Folder().c_str());
+  if (common.Is_Empty()) return StringClass(plat::Program_Folder().c_str());
 
   std::string folder = common.Peek_Buffer();
   for (const char* step : FolderSteps) {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
     folder += step;
-    if (!Make_Folder(folder)) {
+    if (!plat::Create_Folder(folder)) {
       Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "cannot create the folder %s (%s)", folder.c_str(),
                   std::strerror(errno));
       return StringClass();

@@ -389,6 +389,22 @@ bool Folder_Exists(std::string_view name) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool Create_Folder(std::string_view name) {
+  const std::string path = Resolve_Path(name);
+  if (path.empty()) return false;
+  if (mkdir(path.c_str(), 0755) == 0) Forget_Folder_Of(path);
+  return Folder_Exists(name);
+}
+
+std::string Program_Folder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return std::string();
+  const std::string text(path.data(), static_cast<size_t>(length));
+  const size_t cut = text.find_last_of('/');
+  return cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
+}
+
 bool Delete_File(std::string_view name) {
   const std::string path = Resolve_Path(name);
   std::lock_guard<std::mutex> lock(Share_Mutex);

@@ -35,6 +35,9 @@
 // Names on disk
 //   File_Exists         a regular file of that name exists (found without regard to case).
 //   Folder_Exists       a folder of that name exists.
+//   Create_Folder       makes one folder (its parent must exist); true when it exists afterwards,
+//                       made now or there before.
+//   Program_Folder      the folder of the running program, ending in "/"; empty when unknown.
 //   Delete_File         removes the file; false when missing or open for writing.
 //   Rename_File         renames, replacing the target; false when either is open for writing.
 //   List_Folder         names of the entries of a folder matching a pattern of "*" and "?", without
@@ -79,6 +82,8 @@ bool Set_File_Dos_Date_Time(FileHandle handle, uint32_t dos_date_time);
 
 bool File_Exists(std::string_view name);
 bool Folder_Exists(std::string_view name);
+bool Create_Folder(std::string_view name);
+std::string Program_Folder();
 bool Delete_File(std::string_view name);
 bool Rename_File(std::string_view from, std::string_view to);
 std::vector<std::string> List_Folder(std::string_view folder, std::string_view pattern);

@@ -271,6 +271,19 @@ TEST_F(PlatformFiles, ListsFolderByPatternWithoutRegardToCase) {
   for (const Case& c : cases) EXPECT_EQ(plat::Match_Pattern_No_Case(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
+TEST_F(PlatformFiles, CreatesFoldersOnceAndFindsThemWithoutRegardToCase) {
+  Put("Data/keep.txt", "x");
+  EXPECT_TRUE(plat::Create_Folder(P("data/Saves")));   // parent found without regard to case
+  EXPECT_TRUE(fs::is_directory(P("Data/Saves")));
+  EXPECT_TRUE(plat::Create_Folder(P("DATA/SAVES")));   // already there
+  EXPECT_FALSE(plat::Create_Folder(P("Missing/Saves")));  // no parent
+  EXPECT_FALSE(plat::Create_Folder(P("Data/keep.txt")));  // a file, not a folder
+  const std::string self = plat::Program_Folder();
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(self.back(), '/');
+  EXPECT_TRUE(fs::is_directory(self));
+}
+
 TEST_F(PlatformFiles, DeleteAndRename) {
   Put("k/One.txt", "1");
   EXPECT_TRUE(plat::Rename_File(P("K/one.TXT"), P("k/Two.txt")));
