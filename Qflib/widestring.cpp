@@ -4,32 +4,23 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "Qflib/mutex.h"
+#include "Qflib/string_block.h"
 #include "Qflib/wwstring.h"
 #include "app/dbgmgr/debug_report.h"
 #include "platform/kernel/text.h"
 
 namespace {
 
-struct TextHeader {
-  int32_t AllocatedLength;
-  int32_t Length;
-};
-
-struct EmptyWideStruct {
-  TextHeader Header;
-  char16_t Text[4];
-};
-EmptyWideStruct SharedEmpty = {{0, 0}, {0}};
+using Block = StringBlock<char16_t>;
 
 // One pooled buffer: header + 256 characters.
 struct PoolBufferStruct {
-  TextHeader Header;
+  Block::Header Header;
   char16_t Text[WideStringClass::TEMP_BUFFER_LENGTH];
 };
-static_assert(offsetof(PoolBufferStruct, Text) == sizeof(TextHeader));
+static_assert(offsetof(PoolBufferStruct, Text) == sizeof(Block::Header));
 
 PoolBufferStruct Pool[WideStringClass::TEMP_BUFFER_COUNT];
 // Slot i always refers to buffer i: it is either in the free array or in the in-use array.
@@ -53,28 +44,15 @@ void Return_Slot(int i) {
   UsedCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
-int Ascii_Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Buffer management
 
-bool WideStringClass::Is_Shared_Empty() const { return Buffer == SharedEmpty.Text; }
-
-char16_t* WideStringClass::Allocate(int length) {
-  // Room for the terminator at least, also when a length of 0 or 1 is asked for.
-  if (length < 1) length = 1;
-  const size_t bytes = sizeof(HeaderStruct) + 2 * static_cast<size_t>(length);
-  void* block = ::operator new(bytes);
-  auto* header = new (block) HeaderStruct{length, 0};
-  char16_t* text = reinterpret_cast<char16_t*>(header + 1);
-  text[0] = 0;
-  return text;
-}
+bool WideStringClass::Is_Shared_Empty() const { return Block::Is_Empty(Buffer); }
 
 void WideStringClass::Release_Text(char16_t* text) {
-  if (text == SharedEmpty.Text) return;
+  if (Block::Is_Empty(text)) return;
   const int index = Pool_Index(text);
   if (index >= 0) {
     text[0] = 0;
@@ -82,7 +60,7 @@ void WideStringClass::Release_Text(char16_t* text) {
     Return_Slot(index);
     return;
   }
-  ::operator delete(reinterpret_cast<char*>(text) - sizeof(HeaderStruct));
+  Block::Delete(text);
 }
 
 char16_t* WideStringClass::Get_String(int length, bool hint_temporary) {
@@ -110,10 +88,7 @@ char16_t* WideStringClass::Get_String(int length, bool hint_temporary) {
         } else if (!Is_Shared_Empty()) {
           old_heap = Buffer;
         }
-        Buffer = UsedSlots[i];
-        Header()->AllocatedLength = TEMP_BUFFER_LENGTH;
-        Header()->Length = 0;
-        Buffer[0] = 0;
+        Buffer = Block::Start(UsedSlots[i], TEMP_BUFFER_LENGTH);
         taken = true;
         break;
       }
@@ -123,35 +98,15 @@ char16_t* WideStringClass::Get_String(int length, bool hint_temporary) {
       return Buffer;
     }
   }
-  char16_t* text = Allocate(length);
-  Release_Text(Buffer);
-  Buffer = text;
+  Block::Replace(Buffer, Block::Allocate(length), Release_Text);
   return Buffer;
 }
 
-void WideStringClass::Free_String() {
-  Release_Text(Buffer);
-  Buffer = SharedEmpty.Text;
-}
+void WideStringClass::Free_String() { Block::Replace(Buffer, Block::Empty(), Release_Text); }
 
-void WideStringClass::Resize(int n) {
-  if (Get_Allocated_Length() >= n) return;
-  const int length = Get_Length();
-  char16_t* text = Allocate(n);
-  std::memcpy(text, Buffer, 2 * static_cast<size_t>(length));
-  text[length] = 0;
-  Release_Text(Buffer);
-  Buffer = text;
-}
+void WideStringClass::Resize(int n) { Block::Resize(Buffer, n, Release_Text); }
 
-void WideStringClass::Uninitialized_Grow(int n) {
-  if (Get_Allocated_Length() < n) {
-    char16_t* text = Allocate(n);
-    Release_Text(Buffer);
-    Buffer = text;
-  }
-  Store_Length(0);
-}
+void WideStringClass::Uninitialized_Grow(int n) { Block::Uninitialized_Grow(Buffer, n, Release_Text); }
 
 char16_t* WideStringClass::Get_Buffer(int length) {
   Resize(length);
@@ -159,38 +114,13 @@ char16_t* WideStringClass::Get_Buffer(int length) {
   return Buffer;
 }
 
-int WideStringClass::Get_Length() const {
-  if (Is_Shared_Empty()) return 0;
-  HeaderStruct* header = Header();
-  // The count is cached with an atomic access, so that threads that only read a shared string may
-  // count it at the same time.
-  std::atomic_ref<int32_t> cached(header->Length);
-  const int32_t known = cached.load(std::memory_order_relaxed);
-  if (known != 0) return known;
-  const int allocated = header->AllocatedLength;
-  if (allocated <= 0) return 0;
-  int n = 0;
-  while (n < allocated && Buffer[n] != 0) ++n;
-  if (n >= allocated) {
-    n = allocated - 1;  // no terminator inside the block: cut at its last character
-    Buffer[n] = 0;
-  }
-  cached.store(n, std::memory_order_relaxed);
-  return n;
-}
+int WideStringClass::Get_Length() const { return Block::Length(Buffer); }
 
-int WideStringClass::Get_Allocated_Length() const {
-  if (Is_Shared_Empty()) return 0;
-  return Header()->AllocatedLength;
-}
+int WideStringClass::Get_Allocated_Length() const { return Block::Allocated_Length(Buffer); }
 
-void WideStringClass::Store_Length(int length) {
-  if (!Is_Shared_Empty()) Header()->Length = length;
-}
+void WideStringClass::Store_Length(int length) { Block::Store_Length(Buffer, length); }
 
-void WideStringClass::Store_Allocated_Length(int length) {
-  if (!Is_Shared_Empty()) Header()->AllocatedLength = length;
-}
+void WideStringClass::Store_Allocated_Length(int length) { Block::Store_Allocated_Length(Buffer, length); }
 
 bool WideStringClass::Is_Temporary() const { return Pool_Index(Buffer) >= 0; }
 
@@ -202,14 +132,14 @@ int WideStringClass::Get_Temporary_Count() {
 // ---------------------------------------------------------------------------------------------------
 // Construction and assignment
 
-WideStringClass::WideStringClass() : Buffer(SharedEmpty.Text) {}
+WideStringClass::WideStringClass() : Buffer(Block::Empty()) {}
 
-WideStringClass::WideStringClass(int length, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+WideStringClass::WideStringClass(int length, bool hint_temporary) : Buffer(Block::Empty()) {
   Get_String(length, hint_temporary);
   if (!Is_Shared_Empty()) Buffer[0] = 0;
 }
 
-WideStringClass::WideStringClass(const char16_t* text, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+WideStringClass::WideStringClass(const char16_t* text, bool hint_temporary) : Buffer(Block::Empty()) {
   if (text == nullptr) return;
   const size_t length = plat::Wide_Length(text);
   if (length >= static_cast<size_t>(INT_MAX / 2)) {
@@ -219,12 +149,10 @@ WideStringClass::WideStringClass(const char16_t* text, bool hint_temporary) : Bu
   const int n = static_cast<int>(length);
   if (n == 0 && !hint_temporary) return;
   Get_String(n + 1, hint_temporary);
-  Uninitialized_Grow(n + 1);
-  Store_Length(n);
-  std::memcpy(Buffer, text, 2 * (length + 1));
+  Block::Assign(Buffer, text, n, Release_Text);
 }
 
-WideStringClass::WideStringClass(const char* ansi_text, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+WideStringClass::WideStringClass(const char* ansi_text, bool hint_temporary) : Buffer(Block::Empty()) {
   if (ansi_text == nullptr) return;
   const size_t length = std::strlen(ansi_text);
   if (length >= static_cast<size_t>(INT_MAX / 2)) {
@@ -237,17 +165,15 @@ WideStringClass::WideStringClass(const char* ansi_text, bool hint_temporary) : B
   Convert_From(ansi_text);
 }
 
-WideStringClass::WideStringClass(const WideStringClass& other, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+WideStringClass::WideStringClass(const WideStringClass& other, bool hint_temporary) : Buffer(Block::Empty()) {
   const int n = other.Get_Length();
   if (n == 0 && !hint_temporary) return;
   Get_String(n + 1, hint_temporary);
-  std::memcpy(Buffer, other.Buffer, 2 * static_cast<size_t>(n));
-  Buffer[n] = 0;
-  Store_Length(n);
+  Block::Copy_In(Buffer, other.Buffer, n);
 }
 
 WideStringClass::WideStringClass(WideStringClass&& other) noexcept : Buffer(other.Buffer) {
-  other.Buffer = SharedEmpty.Text;
+  other.Buffer = Block::Empty();
 }
 
 WideStringClass::~WideStringClass() { Free_String(); }
@@ -261,9 +187,7 @@ WideStringClass& WideStringClass::operator=(const char16_t* text) {
   }
   const int n = static_cast<int>(length);
   if (n == 0 && Is_Shared_Empty()) return *this;
-  Uninitialized_Grow(n + 1);  // a text inside this block fits it, so the block is kept
-  Store_Length(n);
-  std::memmove(Buffer, text, 2 * (length + 1));
+  Block::Assign(Buffer, text, n, Release_Text);
   return *this;
 }
 
@@ -271,9 +195,7 @@ WideStringClass& WideStringClass::operator=(const WideStringClass& other) {
   if (&other == this) return *this;
   const int n = other.Get_Length();
   if (n == 0 && Is_Shared_Empty()) return *this;
-  Uninitialized_Grow(n + 1);
-  Store_Length(n);
-  std::memcpy(Buffer, other.Buffer, 2 * (static_cast<size_t>(n) + 1));
+  Block::Assign(Buffer, other.Buffer, n, Release_Text);
   return *this;
 }
 
@@ -294,15 +216,7 @@ WideStringClass& WideStringClass::operator+=(const char16_t* text) {
     FAIL_IF(added >= static_cast<size_t>(INT_MAX / 2 - 1 - own));
     return *this;
   }
-  const int allocated = Get_Allocated_Length();
-  const bool inside = !Is_Shared_Empty() && text >= Buffer && text < Buffer + allocated;
-  const ptrdiff_t offset = inside ? text - Buffer : 0;
-  const int total = own + static_cast<int>(added);
-  Resize(total + 1);
-  const char16_t* source = inside ? Buffer + offset : text;
-  std::memmove(Buffer + own, source, 2 * added);
-  Buffer[total] = 0;
-  Store_Length(total);
+  Block::Append(Buffer, text, static_cast<int>(added), Release_Text);
   return *this;
 }
 
@@ -341,17 +255,7 @@ int WideStringClass::Compare(const char16_t* text) const {
   }
 }
 
-int WideStringClass::Compare_No_Case(const char16_t* text) const {
-  static const char16_t empty[1] = {0};
-  const char16_t* a = Buffer;
-  const char16_t* b = text == nullptr ? empty : text;
-  for (;; ++a, ++b) {
-    const int ca = Ascii_Upper(*a);
-    const int cb = Ascii_Upper(*b);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
-  }
-}
+int WideStringClass::Compare_No_Case(const char16_t* text) const { return Block::Compare_No_Case(Buffer, text); }
 
 // ---------------------------------------------------------------------------------------------------
 // Formatting and conversion

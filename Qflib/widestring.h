@@ -80,16 +80,9 @@ class WideStringClass {
   friend bool operator<(const WideStringClass& a, const WideStringClass& b) { return a.Compare(b.Buffer) < 0; }
 
  private:
-  struct HeaderStruct {
-    int32_t AllocatedLength;
-    int32_t Length;
-  };
-
-  HeaderStruct* Header() const {
-    return reinterpret_cast<HeaderStruct*>(reinterpret_cast<char*>(Buffer) - sizeof(HeaderStruct));
-  }
   bool Is_Shared_Empty() const;
-  static char16_t* Allocate(int length);
+  // Hands a text back: a pooled buffer to the pool, a heap block to the heap; the shared empty text
+  // stays.
   static void Release_Text(char16_t* text);
 
   char16_t* Buffer;

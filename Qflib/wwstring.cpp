@@ -4,32 +4,21 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "Qflib/mutex.h"
+#include "Qflib/string_block.h"
 #include "app/dbgmgr/debug_report.h"
 #include "platform/kernel/text.h"
 
 namespace {
 
-struct TextHeader {
-  int32_t AllocatedLength;
-  int32_t Length;
-};
-
-// The shared empty text. The header in front of it is never read or written; it exists only so that
-// the memory in front of the text belongs to the same object.
-struct EmptyTextStruct {
-  TextHeader Header;
-  char Text[8];
-};
-EmptyTextStruct SharedEmpty = {{0, 0}, {0}};
+using Block = StringBlock<char>;
 
 // The pool of temporaries: 8 buffers of 256 bytes (8-byte header + 248 characters) in one 2048-byte
 // area on a 2048-byte boundary.
 constexpr int POOL_BUFFER_BYTES = 256;
 constexpr int POOL_AREA_BYTES = StringClass::TEMP_BUFFER_COUNT * POOL_BUFFER_BYTES;
-static_assert(POOL_BUFFER_BYTES == sizeof(TextHeader) + StringClass::TEMP_BUFFER_LENGTH);
+static_assert(POOL_BUFFER_BYTES == sizeof(Block::Header) + StringClass::TEMP_BUFFER_LENGTH);
 
 struct alignas(POOL_AREA_BYTES) PoolAreaStruct {
   unsigned char Bytes[POOL_AREA_BYTES];
@@ -41,17 +30,16 @@ constexpr uint32_t FULL_MASK = (1u << StringClass::TEMP_BUFFER_COUNT) - 1;
 
 // The pool index of a text pointer, or -1 when the text is not a pooled buffer.
 int Pool_Index(const char* text) {
-  const auto header = reinterpret_cast<uintptr_t>(text) - sizeof(TextHeader);
+  const auto header = reinterpret_cast<uintptr_t>(text) - sizeof(Block::Header);
   const auto base = reinterpret_cast<uintptr_t>(&PoolArea);
   if (header < base || header >= base + POOL_AREA_BYTES) return -1;
   return static_cast<int>((header - base) / POOL_BUFFER_BYTES);
 }
 
 char* Pool_Text(int index) {
-  return reinterpret_cast<char*>(PoolArea.Bytes + index * POOL_BUFFER_BYTES + sizeof(TextHeader));
+  return reinterpret_cast<char*>(PoolArea.Bytes + index * POOL_BUFFER_BYTES + sizeof(Block::Header));
 }
 
-int Ascii_Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 int Ascii_Lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 }  // namespace
@@ -59,19 +47,10 @@ int Ascii_Lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 // ---------------------------------------------------------------------------------------------------
 // Buffer management
 
-bool StringClass::Is_Shared_Empty() const { return Buffer == SharedEmpty.Text; }
-
-char* StringClass::Allocate(int length) {
-  const size_t bytes = sizeof(HeaderStruct) + static_cast<size_t>(length);
-  void* block = ::operator new(bytes);
-  auto* header = new (block) HeaderStruct{length, 0};
-  char* text = reinterpret_cast<char*>(header + 1);
-  text[0] = 0;  // the text of a new block reads as empty until it is written
-  return text;
-}
+bool StringClass::Is_Shared_Empty() const { return Block::Is_Empty(Buffer); }
 
 void StringClass::Release_Text(char* text) {
-  if (text == SharedEmpty.Text) return;
+  if (Block::Is_Empty(text)) return;
   const int index = Pool_Index(text);
   if (index >= 0) {
     text[0] = 0;
@@ -79,7 +58,7 @@ void StringClass::Release_Text(char* text) {
     PoolMask.store(PoolMask.load(std::memory_order_relaxed) & ~(1u << index), std::memory_order_relaxed);
     return;
   }
-  ::operator delete(text - sizeof(HeaderStruct));
+  Block::Delete(text);
 }
 
 char* StringClass::Get_String(int length, bool hint_temporary) {
@@ -106,10 +85,7 @@ char* StringClass::Get_String(int length, bool hint_temporary) {
           old_heap = Buffer;
         }
         PoolMask.store(mask, std::memory_order_relaxed);
-        Buffer = Pool_Text(i);
-        Header()->AllocatedLength = TEMP_BUFFER_LENGTH;
-        Header()->Length = 0;
-        Buffer[0] = 0;
+        Buffer = Block::Start(Pool_Text(i), TEMP_BUFFER_LENGTH);
         taken = true;
         break;
       }
@@ -123,35 +99,15 @@ char* StringClass::Get_String(int length, bool hint_temporary) {
     Free_String();
     return Buffer;
   }
-  char* text = Allocate(length);
-  Release_Text(Buffer);
-  Buffer = text;
+  Block::Replace(Buffer, Block::Allocate(length), Release_Text);
   return Buffer;
 }
 
-void StringClass::Free_String() {
-  Release_Text(Buffer);
-  Buffer = SharedEmpty.Text;
-}
+void StringClass::Free_String() { Block::Replace(Buffer, Block::Empty(), Release_Text); }
 
-void StringClass::Resize(int n) {
-  if (Get_Allocated_Length() >= n) return;
-  const int length = Get_Length();
-  char* text = Allocate(n);
-  std::memcpy(text, Buffer, static_cast<size_t>(length));
-  text[length] = 0;
-  Release_Text(Buffer);
-  Buffer = text;
-}
+void StringClass::Resize(int n) { Block::Resize(Buffer, n, Release_Text); }
 
-void StringClass::Uninitialized_Grow(int n) {
-  if (Get_Allocated_Length() < n) {
-    char* text = Allocate(n);
-    Release_Text(Buffer);
-    Buffer = text;
-  }
-  Store_Length(0);
-}
+void StringClass::Uninitialized_Grow(int n) { Block::Uninitialized_Grow(Buffer, n, Release_Text); }
 
 char* StringClass::Get_Buffer(int length) {
   Resize(length);
@@ -159,39 +115,13 @@ char* StringClass::Get_Buffer(int length) {
   return Buffer;
 }
 
-int StringClass::Get_Length() const {
-  if (Is_Shared_Empty()) return 0;
-  HeaderStruct* header = Header();
-  // The count is cached with an atomic access, so that threads that only read a shared string may
-  // count it at the same time.
-  std::atomic_ref<int32_t> cached(header->Length);
-  const int32_t known = cached.load(std::memory_order_relaxed);
-  if (known != 0) return known;
-  // Counted within the block only; a text that filled its block without a terminator is cut at
-  // the block's last character.
-  const int allocated = header->AllocatedLength;
-  if (allocated <= 0) return 0;
-  size_t n = strnlen(Buffer, static_cast<size_t>(allocated));
-  if (n >= static_cast<size_t>(allocated)) {
-    n = static_cast<size_t>(allocated) - 1;
-    Buffer[n] = 0;
-  }
-  cached.store(static_cast<int32_t>(n), std::memory_order_relaxed);
-  return static_cast<int>(n);
-}
+int StringClass::Get_Length() const { return Block::Length(Buffer); }
 
-int StringClass::Get_Allocated_Length() const {
-  if (Is_Shared_Empty()) return 0;
-  return Header()->AllocatedLength;
-}
+int StringClass::Get_Allocated_Length() const { return Block::Allocated_Length(Buffer); }
 
-void StringClass::Store_Length(int length) {
-  if (!Is_Shared_Empty()) Header()->Length = length;
-}
+void StringClass::Store_Length(int length) { Block::Store_Length(Buffer, length); }
 
-void StringClass::Store_Allocated_Length(int length) {
-  if (!Is_Shared_Empty()) Header()->AllocatedLength = length;
-}
+void StringClass::Store_Allocated_Length(int length) { Block::Store_Allocated_Length(Buffer, length); }
 
 bool StringClass::Is_Temporary() const { return Pool_Index(Buffer) >= 0; }
 
@@ -203,14 +133,14 @@ uint32_t StringClass::Get_Temporary_Mask() {
 // ---------------------------------------------------------------------------------------------------
 // Construction and assignment
 
-StringClass::StringClass() : Buffer(SharedEmpty.Text) {}
+StringClass::StringClass() : Buffer(Block::Empty()) {}
 
-StringClass::StringClass(int length, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+StringClass::StringClass(int length, bool hint_temporary) : Buffer(Block::Empty()) {
   Get_String(length, hint_temporary);
   if (!Is_Shared_Empty()) Buffer[0] = 0;
 }
 
-StringClass::StringClass(const char* text, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+StringClass::StringClass(const char* text, bool hint_temporary) : Buffer(Block::Empty()) {
   if (text == nullptr) return;
   const size_t length = std::strlen(text);
   if (length >= static_cast<size_t>(INT_MAX)) {
@@ -220,21 +150,17 @@ StringClass::StringClass(const char* text, bool hint_temporary) : Buffer(SharedE
   const int n = static_cast<int>(length);
   if (n == 0 && !hint_temporary) return;  // the empty text needs no block of its own
   Get_String(n + 1, hint_temporary);
-  Uninitialized_Grow(n + 1);
-  Store_Length(n);
-  if (!Is_Shared_Empty()) std::memcpy(Buffer, text, length + 1);
+  Block::Assign(Buffer, text, n, Release_Text);
 }
 
-StringClass::StringClass(const StringClass& other, bool hint_temporary) : Buffer(SharedEmpty.Text) {
+StringClass::StringClass(const StringClass& other, bool hint_temporary) : Buffer(Block::Empty()) {
   const int n = other.Get_Length();
   if (n == 0 && !hint_temporary) return;
   Get_String(n + 1, hint_temporary);
-  std::memcpy(Buffer, other.Buffer, static_cast<size_t>(n));
-  Buffer[n] = 0;
-  Store_Length(n);
+  Block::Copy_In(Buffer, other.Buffer, n);
 }
 
-StringClass::StringClass(StringClass&& other) noexcept : Buffer(other.Buffer) { other.Buffer = SharedEmpty.Text; }
+StringClass::StringClass(StringClass&& other) noexcept : Buffer(other.Buffer) { other.Buffer = Block::Empty(); }
 
 StringClass::~StringClass() { Free_String(); }
 
@@ -247,10 +173,7 @@ StringClass& StringClass::operator=(const char* text) {
   }
   const int n = static_cast<int>(length);
   if (n == 0 && Is_Shared_Empty()) return *this;
-  // A text that lies inside this string's own block fits it, so the block is kept.
-  Uninitialized_Grow(n + 1);
-  Store_Length(n);
-  std::memmove(Buffer, text, length + 1);
+  Block::Assign(Buffer, text, n, Release_Text);
   return *this;
 }
 
@@ -258,9 +181,7 @@ StringClass& StringClass::operator=(const StringClass& other) {
   if (&other == this) return *this;
   const int n = other.Get_Length();
   if (n == 0 && Is_Shared_Empty()) return *this;
-  Uninitialized_Grow(n + 1);
-  Store_Length(n);
-  std::memcpy(Buffer, other.Buffer, static_cast<size_t>(n) + 1);
+  Block::Assign(Buffer, other.Buffer, n, Release_Text);
   return *this;
 }
 
@@ -281,16 +202,7 @@ StringClass& StringClass::operator+=(const char* text) {
     FAIL_IF(added >= static_cast<size_t>(INT_MAX - 1 - own));
     return *this;
   }
-  // Appending a part of this string to itself: remember where it lies, as Resize may move it.
-  const int allocated = Get_Allocated_Length();
-  const bool inside = !Is_Shared_Empty() && text >= Buffer && text < Buffer + allocated;
-  const ptrdiff_t offset = inside ? text - Buffer : 0;
-  const int total = own + static_cast<int>(added);
-  Resize(total + 1);
-  const char* source = inside ? Buffer + offset : text;
-  std::memmove(Buffer + own, source, added);
-  Buffer[total] = 0;
-  Store_Length(total);
+  Block::Append(Buffer, text, static_cast<int>(added), Release_Text);
   return *this;
 }
 
@@ -329,20 +241,11 @@ int StringClass::Compare(const char* text) const {
   return std::strcmp(Buffer, text == nullptr ? "" : text);
 }
 
-int StringClass::Compare_No_Case(const char* text) const {
-  const unsigned char* a = reinterpret_cast<const unsigned char*>(Buffer);
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
-  for (;; ++a, ++b) {
-    const int ca = Ascii_Upper(*a);
-    const int cb = Ascii_Upper(*b);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
-  }
-}
+int StringClass::Compare_No_Case(const char* text) const { return Block::Compare_No_Case(Buffer, text); }
 
 void StringClass::To_Upper() {
   if (Is_Shared_Empty()) return;
-  for (char* p = Buffer; *p != 0; ++p) *p = static_cast<char>(Ascii_Upper(static_cast<unsigned char>(*p)));
+  for (char* p = Buffer; *p != 0; ++p) *p = static_cast<char>(Block::Ascii_Upper(static_cast<unsigned char>(*p)));
 }
 
 void StringClass::To_Lower() {

@@ -95,14 +95,9 @@ class StringClass {
   friend bool operator<(const StringClass& a, const char* b) { return a.Compare(b) < 0; }
 
  private:
-  struct HeaderStruct {
-    int32_t AllocatedLength;
-    int32_t Length;
-  };
-
-  HeaderStruct* Header() const { return reinterpret_cast<HeaderStruct*>(Buffer - sizeof(HeaderStruct)); }
   bool Is_Shared_Empty() const;
-  static char* Allocate(int length);
+  // Hands a text back: a pooled buffer to the pool, a heap block to the heap; the shared empty text
+  // stays.
   static void Release_Text(char* text);
 
   char* Buffer;
