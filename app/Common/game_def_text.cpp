@@ -170,18 +170,6 @@ constexpr GameActionReason GameActionReasons[] = {
 
 constexpr const char* SectorTypeNames[SECTOR_COUNT] = {"SectorSpace", "SectorPlanet", "SectorGasGiant"};
 
-template <size_t N>
-bool Find_Name_No_Case(const char* const (&names)[N], const char* text, int32_t* value) {
-  if (text == nullptr || value == nullptr) return false;
-  for (size_t i = 0; i < N; ++i) {
-    if (Compare_No_Case(names[i], text) == 0) {
-      *value = static_cast<int32_t>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 char* Get_Chat_Error_Text(char* buffer, int size, int32_t error) {

@@ -58,18 +58,6 @@ bool Scan_Hex(const char* p, uint32_t* out) {
   return true;
 }
 
-template <size_t N>
-bool Find_No_Case(const char* const (&names)[N], const char* text, int32_t* value) {
-  if (text == nullptr || value == nullptr) return false;
-  for (size_t i = 0; i < N; ++i) {
-    if (Compare_No_Case(names[i], text) == 0) {
-      *value = static_cast<int32_t>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 const BitFlagTable EffectGeneratorUsageFlags = {"EffectGeneratorUsageBF", EffectGeneratorUsageNames,
@@ -171,7 +159,7 @@ char* Formation_State_To_String(char* buffer, int size, int32_t state) {
 }
 
 bool String_To_Formation_State(const char* text, int32_t* state) {
-  return Find_No_Case(FormationStateNames, text, state);
+  return Find_Name_No_Case(FormationStateNames, text, state);
 }
 
 const char* Guild_Rank_Type_Name() { return "GuildRankType"; }
@@ -209,4 +197,4 @@ char* Viewer_Target_To_String(char* buffer, int size, int32_t target) {
   return Fixed_Width_Copy(buffer, size, inside ? ViewerTargetNames[target] : "");
 }
 
-bool String_To_Viewer_Target(const char* text, int32_t* target) { return Find_No_Case(ViewerTargetNames, text, target); }
+bool String_To_Viewer_Target(const char* text, int32_t* target) { return Find_Name_No_Case(ViewerTargetNames, text, target); }

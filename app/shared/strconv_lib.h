@@ -10,6 +10,7 @@
 // Integer texts read like "%d": leading blanks, an optional sign and at least one digit; anything
 // after the number is ignored. A number outside the value's range does not parse.
 
+#include <cstddef>
 #include <cstdint>
 
 // Enumerations.
@@ -109,3 +110,17 @@ const char* Damage_Type_Name(int32_t damage_type);
 // Case-blind comparisons of "C" locale letters (A..Z and a..z only).
 int Compare_No_Case(const char* a, const char* b);
 int Compare_No_Case_N(const char* a, const char* b, int count);
+
+// The index of text in a table of names, compared without regard to case; false (value untouched)
+// when no name matches or an argument is null.
+template <size_t N>
+bool Find_Name_No_Case(const char* const (&names)[N], const char* text, int32_t* value) {
+  if (text == nullptr || value == nullptr) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (Compare_No_Case(names[i], text) == 0) {
+      *value = static_cast<int32_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
