@@ -28,7 +28,8 @@ fi
 
 # The key an installer creates: its presence enables the character files.
 CONFIG_HOME=${XDG_CONFIG_HOME:-}
-[[ "$CONFIG_HOME" == /* ]] || CONFIG_HOME="$HOME/.config"
+HOME_DIR=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+[[ "$CONFIG_HOME" == /* ]] || CONFIG_HOME="$HOME_DIR/.config"
 STORE="$CONFIG_HOME/tessival/registry.ini"
 KEY='SOFTWARE\Quillfen Studios\Zeltrane\Tessival'
 if ! grep -qiF "[$KEY]" "$STORE" 2>/dev/null; then
