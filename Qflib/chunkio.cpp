@@ -54,6 +54,13 @@ bool ChunkWriterClass::Begin_Chunk(uint32_t id) {
   return Write_Header_At_Current(HeaderStack[StackIndex - 1]);
 }
 
+bool ChunkWriterClass::Try_Begin_Chunk(uint32_t id) {
+  const int depth = StackIndex;
+  if (Begin_Chunk(id)) return true;
+  if (StackIndex > depth) End_Chunk();
+  return false;
+}
+
 bool ChunkWriterClass::End_Chunk() {
   if (File == nullptr || StackIndex <= 0) {
     CHUNK_WARN("End_Chunk without an open chunk");

@@ -33,8 +33,12 @@ class ChunkWriterClass {
   ChunkWriterClass(const ChunkWriterClass&) = delete;
   ChunkWriterClass& operator=(const ChunkWriterClass&) = delete;
 
-  // Writes a placeholder header; marks the enclosing chunk as holding chunks.
+  // Writes a placeholder header; marks the enclosing chunk as holding chunks. A chunk whose header
+  // could not be written is still open (End_Chunk closes it, as after a success).
   bool Begin_Chunk(uint32_t id);
+  // Begin_Chunk for writers that stop at the first failure: a chunk whose header could not be
+  // written is closed again at once, so the caller owes no End_Chunk when this returns false.
+  bool Try_Begin_Chunk(uint32_t id);
   // Patches the chunk's header and adds it to the enclosing chunk's size.
   bool End_Chunk();
   bool Begin_Micro_Chunk(uint8_t id);

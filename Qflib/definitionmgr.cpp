@@ -28,14 +28,6 @@ void Reserve_One() {
   }
 }
 
-// Opens a chunk; a chunk whose header could not be written is closed again.
-bool Begin_Chunk(ChunkWriterClass& writer, uint32_t id) {
-  const int depth = writer.Cur_Chunk_Depth();
-  if (writer.Begin_Chunk(id)) return true;
-  if (writer.Cur_Chunk_Depth() > depth) writer.End_Chunk();
-  return false;
-}
-
 }  // namespace
 
 DefinitionMgrClass TheDefinitionMgr;
@@ -101,9 +93,9 @@ void DefinitionMgrClass::Free_Definitions() {
 
 bool DefinitionMgrClass::Save(ChunkWriterClass& writer) {
   SaveLoadSystemClass::Begin_Save();
-  bool ok = Begin_Chunk(writer, CHUNKID_VARIABLES);
+  bool ok = writer.Try_Begin_Chunk(CHUNKID_VARIABLES);
   if (ok) ok = writer.End_Chunk();
-  if (ok && Begin_Chunk(writer, CHUNKID_OBJECTS)) {
+  if (ok && writer.Try_Begin_Chunk(CHUNKID_OBJECTS)) {
     for (DefinitionClass* definition : DefinitionTable) {
       if (!definition->Is_Save_Enabled()) continue;
       const PersistFactoryClass* factory = definition->Get_Factory();
@@ -113,7 +105,7 @@ bool DefinitionMgrClass::Save(ChunkWriterClass& writer) {
         ok = false;
         continue;
       }
-      if (!Begin_Chunk(writer, factory->Chunk_ID())) {
+      if (!writer.Try_Begin_Chunk(factory->Chunk_ID())) {
         ok = false;
         break;
       }

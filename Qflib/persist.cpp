@@ -12,14 +12,6 @@ namespace {
 // other files find it ready whatever the order.
 constinit PersistFactoryClass* FactoryListHead = nullptr;
 
-// Opens a chunk; a chunk whose header could not be written is closed again.
-bool Begin_Chunk(ChunkWriterClass& writer, uint32_t id) {
-  const int depth = writer.Cur_Chunk_Depth();
-  if (writer.Begin_Chunk(id)) return true;
-  if (writer.Cur_Chunk_Depth() > depth) writer.End_Chunk();
-  return false;
-}
-
 }  // namespace
 
 PersistFactoryClass::PersistFactoryClass() : Next(FactoryListHead) { FactoryListHead = this; }
@@ -51,12 +43,12 @@ bool Persist_Save_Object(ChunkWriterClass& writer, PersistentObjectClass* object
   const uint32_t id = SaveLoadSystemClass::Get_Object_ID(object);
   const unsigned char bytes[4] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
                                   static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
-  if (!Begin_Chunk(writer, PERSIST_OBJECT_ID_CHUNK)) return false;
+  if (!writer.Try_Begin_Chunk(PERSIST_OBJECT_ID_CHUNK)) return false;
   bool ok = writer.Write(bytes, 4) == 4;
   ok = writer.End_Chunk() && ok;
   if (!ok) return false;
 
-  if (!Begin_Chunk(writer, PERSIST_OBJECT_DATA_CHUNK)) return false;
+  if (!writer.Try_Begin_Chunk(PERSIST_OBJECT_DATA_CHUNK)) return false;
   ok = object->Save(writer);
   ok = writer.End_Chunk() && ok;
   return ok;

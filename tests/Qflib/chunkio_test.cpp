@@ -99,6 +99,18 @@ TEST(ChunkWriter, ShortWritesFail) {
   EXPECT_FALSE(w.End_Chunk());  // the header rewrite falls short
 }
 
+TEST(ChunkWriter, TryBeginClosesAChunkWhoseHeaderFailed) {
+  MemoryFile f;
+  ChunkWriterClass w(&f);
+  ASSERT_TRUE(w.Try_Begin_Chunk(1));
+  EXPECT_EQ(w.Cur_Chunk_Depth(), 1);
+  f.WriteLimit = 3;  // the inner header cannot be written whole
+  EXPECT_FALSE(w.Try_Begin_Chunk(2));
+  EXPECT_EQ(w.Cur_Chunk_Depth(), 1);  // nothing owed: the outer chunk is the open one
+  EXPECT_FALSE(w.Begin_Chunk(3));     // the plain form leaves the failed chunk open
+  EXPECT_EQ(w.Cur_Chunk_Depth(), 2);
+}
+
 // A file of: chunk 0x100 {chunk 0x101 of 100 bytes, chunk 0x102 {micro 1 (4 bytes), raw 2}}, chunk 0x200 (6 bytes).
 std::vector<unsigned char> Sample_File() {
   MemoryFile f;
