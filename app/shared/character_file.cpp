@@ -256,15 +256,25 @@ bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship
 
 // ---- Load, save, delete --------------------------------------------------------------------------
 
+namespace {
+
+// The slot's file name; empty (with a report for a bad slot) when there is no folder or no such slot.
+StringClass Slot_File_Name(const char* folder, int slot) {
+  if (folder == nullptr || folder[0] == 0) return StringClass();
+  StringClass name = Get_Character_File_Name(folder, slot);
+  if (name.Is_Empty()) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
+  }
+  return name;
+}
+
+}  // namespace
+
 bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
                          ShipCustomizationClass& ship, CharacterLabelClass& label) {
   info = CharacterInfoClass();
-  if (folder == nullptr || folder[0] == 0) return false;
-  const StringClass name = Get_Character_File_Name(folder, slot);
-  if (name.Is_Empty()) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
-    return false;
-  }
+  const StringClass name = Slot_File_Name(folder, slot);
+  if (name.Is_Empty()) return false;
 
   std::vector<uint8_t> bytes;
   bool opened = false;
@@ -294,12 +304,8 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
 
 bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, ShipCustomizationClass& ship,
                          CharacterLabelClass& label) {
-  if (folder == nullptr || folder[0] == 0) return false;
-  const StringClass name = Get_Character_File_Name(folder, slot);
-  if (name.Is_Empty()) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
-    return false;
-  }
+  const StringClass name = Slot_File_Name(folder, slot);
+  if (name.Is_Empty()) return false;
 
   LinearBuffer payload(CHARACTER_PAYLOAD_SIZE, 1024);
   if (!desc.Write(payload) || !ship.Write(payload) || !label.Write(payload) ||
@@ -336,12 +342,8 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
 }
 
 bool Delete_Character_File(const char* folder, int slot) {
-  if (folder == nullptr || folder[0] == 0) return false;
-  const StringClass name = Get_Character_File_Name(folder, slot);
-  if (name.Is_Empty()) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "slot %d is not a character slot", slot);
-    return false;
-  }
+  const StringClass name = Slot_File_Name(folder, slot);
+  if (name.Is_Empty()) return false;
   // Opened for reading only: opening for reading and writing would create a missing file.
   std::vector<uint8_t> bytes;
   bool opened = false;
