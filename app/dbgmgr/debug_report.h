@@ -60,3 +60,15 @@ int Debug_Timed_Section_Depth();
   do {                                                               \
     if (cond) Fail_If_Reported(#cond, TESS_SOURCE_NAME, __LINE__);   \
   } while (0)
+
+// A warning of a module: category names the module ("ini", "chunk", "3D device"), the rest is printf-style.
+#define DEBUG_WARN(category, ...) Debug_Warn(category, "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
+
+// Reports the condition's own text when it is true and gives it back, evaluated exactly once:
+//   if (REPORT_IF(count > limit)) return false;
+#define REPORT_IF(cond) Report_If(static_cast<bool>(cond), #cond, TESS_SOURCE_NAME, __LINE__)
+
+inline bool Report_If(bool failed, const char* condition, const char* file, int line) {
+  if (failed) Fail_If_Reported(condition, file, line);
+  return failed;
+}
