@@ -1,5 +1,5 @@
 #pragma once
-// Soft failure reports and debug output.
+// Soft failure reports: the bottom of every library, depending on nothing else of ours.
 //
 // A report is one line, "<category> <kind> <file> <line>" followed at once by the message, at most
 // 2048 characters, handed to the installed report callback. With no callback installed nothing is
@@ -7,6 +7,7 @@
 // both return and the caller carries on with a neutral value.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 enum DebugReportType : int { DEBUG_REPORT_INFO = 0, DEBUG_REPORT_WARNING = 1, DEBUG_REPORT_ERROR = 2 };
@@ -33,15 +34,9 @@ int Debug_Report_V(int type, const char* category, const char* kind, const char*
 int G_Assert_Failed(const char* expression, const char* file, int line);
 int Fail_If_Reported(const char* condition, const char* file, int line);
 
-// Free text to the reports (type 0 info, 1 warning, 2 error) and to standard error.
-void Debug_Output(int type, const char* text);
-void Debug_Print(const char* text);
-int Debug_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Named, nested timed sections: "name... " at the start, "<result> [done <name>] (<n> ms)" at the end.
-void Debug_Begin_Timed_Section(const char* name);
-void Debug_End_Timed_Section(const char* result);
-int Debug_Timed_Section_Depth();
+// vsnprintf that never claims more than it wrote: the length in the buffer (cut to size - 1), or the
+// formatter's negative result, with an empty buffer, when formatting failed. size must be at least 1.
+int Debug_Format_V(char* buffer, size_t size, const char* format, va_list args);
 
 #if defined(__FILE_NAME__)
 #define TESS_SOURCE_NAME __FILE_NAME__

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/dbgmgr/debug_report.h"
+
 namespace plat {
 namespace {
 
@@ -250,7 +252,7 @@ void Parse_Store(const std::string& path, const std::string& content, Store& sto
     }
     if (!understood && report) {
       LastReportedStore = content;
-      std::fprintf(stderr, "registry: %s line %d is not understood and is kept as it is\n", path.c_str(), number);
+      DEBUG_WARN("registry", "%s line %d is not understood and is kept as it is", path.c_str(), number);
     }
     store.Lines.push_back(std::move(line));
   }

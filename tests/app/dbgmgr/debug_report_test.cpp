@@ -1,4 +1,4 @@
-#include "app/dbgmgr/debug_report.h"
+#include "app/dbgmgr/debug_manager.h"
 
 #include <gtest/gtest.h>
 
