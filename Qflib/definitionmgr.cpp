@@ -9,8 +9,6 @@
 #include "Qflib/twiddler.h"
 #include "app/dbgmgr/debug_report.h"
 
-#define DEFINITION_WARN(...) Debug_Warn("definition", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 namespace {
 
 // The table, sorted by ascending ID. Constant-initialised, so definitions may be registered from
@@ -58,8 +56,8 @@ bool DefinitionMgrClass::Register_Definition(DefinitionClass* definition) {
   if (id == 0) return false;
   auto it = std::lower_bound(DefinitionTable.begin(), DefinitionTable.end(), id, Id_Less);
   if (it != DefinitionTable.end() && (*it)->Get_ID() == id) {
-    DEFINITION_WARN("definition \"%s\" not registered: id %u is taken by \"%s\"", definition->Get_Name(), id,
-                    (*it)->Get_Name());
+    DEBUG_WARN("definition", "definition \"%s\" not registered: id %u is taken by \"%s\"", definition->Get_Name(), id,
+               (*it)->Get_Name());
     return false;
   }
   const size_t index = static_cast<size_t>(it - DefinitionTable.begin());
@@ -73,7 +71,7 @@ void DefinitionMgrClass::Unregister_Definition(DefinitionClass* definition) {
   if (definition == nullptr || definition->TableIndex == -1) return;
   const size_t index = static_cast<size_t>(definition->TableIndex);
   if (index >= DefinitionTable.size() || DefinitionTable[index] != definition) {
-    DEFINITION_WARN("definition \"%s\" is not at its place in the table", definition->Get_Name());
+    DEBUG_WARN("definition", "definition \"%s\" is not at its place in the table", definition->Get_Name());
     definition->TableIndex = -1;
     return;
   }
@@ -100,8 +98,8 @@ bool DefinitionMgrClass::Save(ChunkWriterClass& writer) {
       if (!definition->Is_Save_Enabled()) continue;
       const PersistFactoryClass* factory = definition->Get_Factory();
       if (factory == nullptr) {
-        DEFINITION_WARN("definition \"%s\" (id %u) has no persist factory and is not saved", definition->Get_Name(),
-                        definition->Get_ID());
+        DEBUG_WARN("definition", "definition \"%s\" (id %u) has no persist factory and is not saved",
+                   definition->Get_Name(), definition->Get_ID());
         ok = false;
         continue;
       }
@@ -143,7 +141,7 @@ bool DefinitionMgrClass::Load_Definitions(ChunkReaderClass& reader) {
         DefinitionTable.push_back(definition);
         object.release();
       } else {
-        DEFINITION_WARN("chunk 0x%X among the definitions holds no definition", reader.Cur_Chunk_ID());
+        DEBUG_WARN("definition", "chunk 0x%X among the definitions holds no definition", reader.Cur_Chunk_ID());
         SaveLoadSystemClass::Unregister_Pointer(object.get());
         ok = false;
       }
@@ -162,10 +160,10 @@ bool DefinitionMgrClass::Load_Definitions(ChunkReaderClass& reader) {
     const uint32_t id = definition->Get_ID();
     if (id == 0 || (kept > 0 && DefinitionTable[kept - 1]->Get_ID() == id)) {
       if (id == 0) {
-        DEFINITION_WARN("loaded definition \"%s\" refused: it has no id", definition->Get_Name());
+        DEBUG_WARN("definition", "loaded definition \"%s\" refused: it has no id", definition->Get_Name());
       } else {
-        DEFINITION_WARN("loaded definition \"%s\" refused: id %u is taken by \"%s\"", definition->Get_Name(), id,
-                        DefinitionTable[kept - 1]->Get_Name());
+        DEBUG_WARN("definition", "loaded definition \"%s\" refused: id %u is taken by \"%s\"", definition->Get_Name(),
+                   id, DefinitionTable[kept - 1]->Get_Name());
       }
       SaveLoadSystemClass::Unregister_Pointer(static_cast<PersistentObjectClass*>(definition));
       definition->TableIndex = -1;

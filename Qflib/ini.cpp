@@ -33,8 +33,6 @@ void Default_Message_Box(const char* text, const char* caption) {
 
 std::atomic<INIMessageBoxHookType> MessageBoxHook{&Default_Message_Box};
 
-#define INI_WARN(...) Debug_Warn("ini", "parse", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 inline bool Is_Blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 inline int32_t Name_CRC(const char* name, size_t length) {
@@ -368,11 +366,11 @@ bool INIClass::Load_Lines(DataSourceClass& source) {
     length = Read_Line_Checked(buffered, line, MAX_LINE_LENGTH, end, &info);
     ++line_number;
     if (info.Dropped > 0) {
-      INI_WARN("%s(%d): line longer than %d characters; %d characters cut off", Get_Filename(), line_number,
-               MAX_LINE_LENGTH - 1, info.Dropped);
+      DEBUG_WARN("ini", "%s(%d): line longer than %d characters; %d characters cut off", Get_Filename(), line_number,
+                 MAX_LINE_LENGTH - 1, info.Dropped);
     }
     if (info.HasZero) {
-      INI_WARN("%s(%d): line holds a zero byte; the rest of the line is ignored", Get_Filename(), line_number);
+      DEBUG_WARN("ini", "%s(%d): line holds a zero byte; the rest of the line is ignored", Get_Filename(), line_number);
     }
   };
 
@@ -422,12 +420,14 @@ bool INIClass::Load_Lines(DataSourceClass& source) {
       Trim_Range(begin, stop);
       if (begin == stop) continue;
       if (*begin == '=') {
-        INI_WARN("%s(%d): entry without a key in section \"%s\"; ignored", Get_Filename(), line_number, section_name);
+        DEBUG_WARN("ini", "%s(%d): entry without a key in section \"%s\"; ignored", Get_Filename(), line_number,
+                   section_name);
         continue;
       }
       char* equals = static_cast<char*>(std::memchr(begin, '=', static_cast<size_t>(stop - begin)));
       if (equals == nullptr) {
-        INI_WARN("%s(%d): line without \"=\" in section \"%s\"; ignored", Get_Filename(), line_number, section_name);
+        DEBUG_WARN("ini", "%s(%d): line without \"=\" in section \"%s\"; ignored", Get_Filename(), line_number,
+                   section_name);
         continue;
       }
       char* key = begin;

@@ -18,8 +18,6 @@
 #define PROFILE_HAS_TSC 0
 #endif
 
-#define PROFILE_WARN(...) Debug_Warn("profile", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 std::atomic<bool> ProfilingEnabled{false};
 
 namespace {
@@ -126,7 +124,7 @@ void Leave_On(ProfileNodeClass*& cursor) {
     static bool reported = false;
     if (!reported) {
       reported = true;
-      PROFILE_WARN("profile scope left without being entered");
+      DEBUG_WARN("profile", "profile scope left without being entered");
     }
     if (node != &RootNode) cursor = node->Parent;
     return;
@@ -233,7 +231,7 @@ bool Write_Log(const char* file_name) {
   FileFactoryClass* factory = TheWritingFileFactory;
   FileClass* file = factory != nullptr ? factory->Get_File(file_name) : nullptr;
   if (file == nullptr) {
-    PROFILE_WARN("profile log \"%s\" could not be made", file_name);
+    DEBUG_WARN("profile", "profile log \"%s\" could not be made", file_name);
     return false;
   }
   bool ok = file->Open(FileClass::WRITE);
@@ -242,7 +240,7 @@ bool Write_Log(const char* file_name) {
     file->Close();
   }
   factory->Return_File(file);
-  if (!ok) PROFILE_WARN("profile log \"%s\" could not be written", file_name);
+  if (!ok) DEBUG_WARN("profile", "profile log \"%s\" could not be written", file_name);
   return ok;
 }
 

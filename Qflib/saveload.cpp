@@ -5,8 +5,6 @@
 #include "Qflib/vector.h"
 #include "app/dbgmgr/debug_report.h"
 
-#define SAVELOAD_WARN(...) Debug_Warn("persist", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 namespace {
 
 constinit SaveLoadSubsystemClass* SubsystemListHead = nullptr;
@@ -82,7 +80,7 @@ void SaveLoadSystemClass::Begin_Save() {
 void SaveLoadSystemClass::End_Save() {
   TablesStruct& t = Tables();
   if (t.SaveDepth <= 0) {
-    SAVELOAD_WARN("End_Save without Begin_Save");
+    DEBUG_WARN("persist", "End_Save without Begin_Save");
     return;
   }
   --t.SaveDepth;
@@ -94,7 +92,7 @@ uint32_t SaveLoadSystemClass::Get_Object_ID(const void* object) {
   auto [it, added] = t.ObjectIDs.try_emplace(object, t.NextObjectID);
   if (added) {
     if (t.NextObjectID == 0xFFFFFFFFu) {
-      SAVELOAD_WARN("object ids of this save are used up");
+      DEBUG_WARN("persist", "object ids of this save are used up");
     } else {
       ++t.NextObjectID;
     }
@@ -114,7 +112,7 @@ void SaveLoadSystemClass::Begin_Load() {
 bool SaveLoadSystemClass::End_Load() {
   TablesStruct& t = Tables();
   if (t.LoadDepth <= 0) {
-    SAVELOAD_WARN("End_Load without Begin_Load");
+    DEBUG_WARN("persist", "End_Load without Begin_Load");
     return false;
   }
   if (--t.LoadDepth > 0) return true;
@@ -123,16 +121,16 @@ bool SaveLoadSystemClass::End_Load() {
 
 bool SaveLoadSystemClass::Add_Pair(uint32_t old_id, void* object, PersistentObjectClass* persistent) {
   if (old_id == 0 || object == nullptr) {
-    SAVELOAD_WARN("pointer pair refused: %s", old_id == 0 ? "saved id 0 names no object" : "no new object");
+    DEBUG_WARN("persist", "pointer pair refused: %s", old_id == 0 ? "saved id 0 names no object" : "no new object");
     return false;
   }
   TablesStruct& t = Tables();
   if (t.PairIndex.count(old_id) != 0) {
-    SAVELOAD_WARN("pointer pair refused: saved id %u is already registered", old_id);
+    DEBUG_WARN("persist", "pointer pair refused: saved id %u is already registered", old_id);
     return false;
   }
   if (!t.PointerPairs.Add(PointerPairStruct{old_id, object, persistent})) {
-    SAVELOAD_WARN("pointer pair refused: the table cannot grow");
+    DEBUG_WARN("persist", "pointer pair refused: the table cannot grow");
     return false;
   }
   t.PairIndex.emplace(old_id, t.PointerPairs.Count() - 1);
@@ -162,7 +160,7 @@ void SaveLoadSystemClass::Unregister_Pointer(const void* object) {
 
 void SaveLoadSystemClass::Add_Remap_Request(void* field, ReadFieldType read, WriteFieldType write) {
   if (!Tables().RemapRequests.Add(RemapRequestStruct{field, read, write})) {
-    SAVELOAD_WARN("pointer remap request refused: the table cannot grow");
+    DEBUG_WARN("persist", "pointer remap request refused: the table cannot grow");
   }
 }
 
@@ -181,13 +179,13 @@ bool SaveLoadSystemClass::Resolve_Pointers() {
     if (saved == 0) continue;  // a null pointer stays null
     void* target = nullptr;
     if (saved > 0xFFFFFFFFu) {
-      SAVELOAD_WARN("pointer remap: the field holds no saved id");
+      DEBUG_WARN("persist", "pointer remap: the field holds no saved id");
       ok = false;
     } else {
       auto it = t.PairIndex.find(static_cast<uint32_t>(saved));
       if (it == t.PairIndex.end()) {
-        SAVELOAD_WARN("pointer remap: saved id %u names no loaded object; the pointer is cleared",
-                      static_cast<uint32_t>(saved));
+        DEBUG_WARN("persist", "pointer remap: saved id %u names no loaded object; the pointer is cleared",
+                   static_cast<uint32_t>(saved));
         ok = false;
       } else {
         target = t.PointerPairs[it->second].NewObject;

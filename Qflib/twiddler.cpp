@@ -9,8 +9,6 @@
 #include "Qflib/stopwatch.h"
 #include "app/dbgmgr/debug_report.h"
 
-#define DEFINITION_WARN(...) Debug_Warn("definition", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 namespace {
 
 // The one generator of every pick, seeded on the first pick.
@@ -53,8 +51,8 @@ DefinitionClass* TwiddlerClass::Pick_Definition() const {
     const auto* next = dynamic_cast<const TwiddlerClass*>(picked);
     if (next == nullptr) return picked;
     if (std::find(path.begin(), path.end(), next) != path.end()) {
-      DEFINITION_WARN("Twiddler \"%s\" (id %u) picks round in a circle through id %u; nothing is picked", Get_Name(),
-                      Get_ID(), id);
+      DEBUG_WARN("definition", "Twiddler \"%s\" (id %u) picks round in a circle through id %u; nothing is picked",
+                 Get_Name(), Get_ID(), id);
       return nullptr;
     }
     path.push_back(next);
