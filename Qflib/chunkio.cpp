@@ -3,24 +3,12 @@
 #include <cstring>
 
 #include "app/dbgmgr/debug_report.h"
-
-#define CHUNK_WARN(...) Debug_Warn("chunk", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
 constexpr uint32_t CHUNK_SIZE_MASK = 0x7FFFFFFFu;
 constexpr uint32_t CHUNK_HOLDS_CHUNKS = 0x80000000u;
-
-void Put_Le32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
-
-uint32_t Get_Le32(const unsigned char* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -32,19 +20,19 @@ ChunkWriterClass::ChunkWriterClass(FileClass* file)
 
 bool ChunkWriterClass::Write_Header_At_Current(const ChunkHeader& header) {
   unsigned char bytes[8];
-  Put_Le32(bytes, header.ChunkType);
-  Put_Le32(bytes + 4, header.ChunkSize);
+  bytes::Put_LE32(bytes, header.ChunkType);
+  bytes::Put_LE32(bytes + 4, header.ChunkSize);
   return File->Write(bytes, 8) == 8;
 }
 
 bool ChunkWriterClass::Begin_Chunk(uint32_t id) {
   if (File == nullptr) return false;
   if (StackIndex >= MAX_CHUNK_DEPTH) {
-    CHUNK_WARN("chunk 0x%X refused: more than %d nested chunks", id, MAX_CHUNK_DEPTH);
+    DEBUG_WARN("chunk", "chunk 0x%X refused: more than %d nested chunks", id, MAX_CHUNK_DEPTH);
     return false;
   }
   if (InMicroChunk) {
-    CHUNK_WARN("chunk 0x%X refused: a micro-chunk is open", id);
+    DEBUG_WARN("chunk", "chunk 0x%X refused: a micro-chunk is open", id);
     return false;
   }
   if (StackIndex > 0) HeaderStack[StackIndex - 1].ChunkSize |= CHUNK_HOLDS_CHUNKS;
@@ -63,11 +51,12 @@ bool ChunkWriterClass::Try_Begin_Chunk(uint32_t id) {
 
 bool ChunkWriterClass::End_Chunk() {
   if (File == nullptr || StackIndex <= 0) {
-    CHUNK_WARN("End_Chunk without an open chunk");
+    DEBUG_WARN("chunk", "End_Chunk without an open chunk");
     return false;
   }
   if (InMicroChunk) {
-    CHUNK_WARN("chunk 0x%X ended inside a micro-chunk; the micro-chunk is ended first", HeaderStack[StackIndex - 1].ChunkType);
+    DEBUG_WARN("chunk", "chunk 0x%X ended inside a micro-chunk; the micro-chunk is ended first",
+               HeaderStack[StackIndex - 1].ChunkType);
     End_Micro_Chunk();
   }
   const int offset = File->Tell();
@@ -79,7 +68,7 @@ bool ChunkWriterClass::End_Chunk() {
     ChunkHeader& outer = HeaderStack[StackIndex - 1];
     const uint64_t grown = uint64_t(outer.ChunkSize & CHUNK_SIZE_MASK) + (header.ChunkSize & CHUNK_SIZE_MASK) + 8;
     if (grown > CHUNK_SIZE_MASK) {
-      CHUNK_WARN("chunk 0x%X would exceed the largest chunk size", outer.ChunkType);
+      DEBUG_WARN("chunk", "chunk 0x%X would exceed the largest chunk size", outer.ChunkType);
       File->Seek(offset, FileClass::SEEK_FROM_START);
       return false;
     }
@@ -91,7 +80,8 @@ bool ChunkWriterClass::End_Chunk() {
 
 bool ChunkWriterClass::Begin_Micro_Chunk(uint8_t id) {
   if (File == nullptr || StackIndex <= 0 || InMicroChunk) {
-    CHUNK_WARN("micro-chunk %u refused: %s", id, InMicroChunk ? "micro-chunks do not nest" : "no chunk is open");
+    DEBUG_WARN("chunk", "micro-chunk %u refused: %s", id,
+               InMicroChunk ? "micro-chunks do not nest" : "no chunk is open");
     return false;
   }
   ChunkHeader& top = HeaderStack[StackIndex - 1];
@@ -118,16 +108,17 @@ bool ChunkWriterClass::End_Micro_Chunk() {
 
 uint32_t ChunkWriterClass::Write(const void* data, uint32_t count) {
   if (File == nullptr || StackIndex <= 0) {
-    CHUNK_WARN("write of %u bytes outside any chunk refused", count);
+    DEBUG_WARN("chunk", "write of %u bytes outside any chunk refused", count);
     return 0;
   }
   ChunkHeader& top = HeaderStack[StackIndex - 1];
   if (InMicroChunk && uint32_t(MCHeader.ChunkSize) + count > MAX_MICRO_CHUNK_SIZE) {
-    CHUNK_WARN("micro-chunk %u refused %u more bytes: at most %u fit", MCHeader.ChunkType, count, MAX_MICRO_CHUNK_SIZE);
+    DEBUG_WARN("chunk", "micro-chunk %u refused %u more bytes: at most %u fit", MCHeader.ChunkType, count,
+               MAX_MICRO_CHUNK_SIZE);
     return 0;
   }
   if (uint64_t(top.ChunkSize & CHUNK_SIZE_MASK) + count > CHUNK_SIZE_MASK || count > 0x7FFFFFFFu) {
-    CHUNK_WARN("chunk 0x%X would exceed the largest chunk size", top.ChunkType);
+    DEBUG_WARN("chunk", "chunk 0x%X would exceed the largest chunk size", top.ChunkType);
     return 0;
   }
   if (count == 0) return 0;
@@ -156,15 +147,16 @@ bool ChunkReaderClass::Open_Chunk() {
   if (File == nullptr) return false;
   if (StackIndex > 0 && Remaining() == 0) return false;  // the whole payload is consumed
   if (InMicroChunk) {
-    CHUNK_WARN("Open_Chunk inside a micro-chunk refused");
+    DEBUG_WARN("chunk", "Open_Chunk inside a micro-chunk refused");
     return false;
   }
   if (StackIndex >= MAX_CHUNK_DEPTH) {
-    CHUNK_WARN("chunk refused: more than %d nested chunks", MAX_CHUNK_DEPTH);
+    DEBUG_WARN("chunk", "chunk refused: more than %d nested chunks", MAX_CHUNK_DEPTH);
     return false;
   }
   if (StackIndex > 0 && Remaining() < 8) {
-    CHUNK_WARN("chunk 0x%X: %u bytes left are too few for a chunk header", HeaderStack[StackIndex - 1].ChunkType, Remaining());
+    DEBUG_WARN("chunk", "chunk 0x%X: %u bytes left are too few for a chunk header",
+               HeaderStack[StackIndex - 1].ChunkType, Remaining());
     return false;
   }
   unsigned char bytes[8];
@@ -172,11 +164,11 @@ bool ChunkReaderClass::Open_Chunk() {
   if (got != 8) {
     if (got > 0) {
       Step_Back(uint32_t(got));
-      CHUNK_WARN("chunk header cut short at the end of the file");
+      DEBUG_WARN("chunk", "chunk header cut short at the end of the file");
     }
     return false;
   }
-  const ChunkHeader header{Get_Le32(bytes), Get_Le32(bytes + 4)};
+  const ChunkHeader header{bytes::Get_LE32(bytes), bytes::Get_LE32(bytes + 4)};
   const uint32_t size = header.ChunkSize & CHUNK_SIZE_MASK;
   // The payload must lie inside the enclosing chunk, or inside the file at the top level.
   uint64_t room;
@@ -187,8 +179,8 @@ bool ChunkReaderClass::Open_Chunk() {
     room = left > 0 ? uint64_t(left) : 0;
   }
   if (size > room) {
-    CHUNK_WARN("chunk 0x%X of %u bytes reaches past the end of its %s (%llu bytes left)", header.ChunkType, size,
-               StackIndex > 0 ? "enclosing chunk" : "file", static_cast<unsigned long long>(room));
+    DEBUG_WARN("chunk", "chunk 0x%X of %u bytes reaches past the end of its %s (%llu bytes left)", header.ChunkType,
+               size, StackIndex > 0 ? "enclosing chunk" : "file", static_cast<unsigned long long>(room));
     Step_Back(8);
     return false;
   }
@@ -207,7 +199,7 @@ bool ChunkReaderClass::Close_Chunk() {
     const int before = File->Tell();
     const int after = File->Seek(static_cast<int>(rest), FileClass::SEEK_FROM_CURRENT);
     if (int64_t(after) - before != int64_t(rest)) {
-      CHUNK_WARN("chunk 0x%X: the file ends before the chunk", HeaderStack[StackIndex - 1].ChunkType);
+      DEBUG_WARN("chunk", "chunk 0x%X: the file ends before the chunk", HeaderStack[StackIndex - 1].ChunkType);
       ok = false;
     }
   }
@@ -227,13 +219,13 @@ uint32_t ChunkReaderClass::Cur_Chunk_Length() const {
 bool ChunkReaderClass::Open_Micro_Chunk() {
   if (File == nullptr || StackIndex <= 0) return false;
   if (InMicroChunk) {
-    CHUNK_WARN("micro-chunks do not nest");
+    DEBUG_WARN("chunk", "micro-chunks do not nest");
     return false;
   }
   unsigned char bytes[2];
   if (Read(bytes, 2) != 2) return false;
   if (bytes[1] > Remaining()) {
-    CHUNK_WARN("micro-chunk %u of %u bytes reaches past the end of chunk 0x%X", bytes[0], bytes[1],
+    DEBUG_WARN("chunk", "micro-chunk %u of %u bytes reaches past the end of chunk 0x%X", bytes[0], bytes[1],
                HeaderStack[StackIndex - 1].ChunkType);
     PositionStack[StackIndex - 1] -= 2;
     Step_Back(2);
@@ -255,7 +247,7 @@ bool ChunkReaderClass::Close_Micro_Chunk() {
     const int64_t moved = int64_t(after) - before;
     if (moved > 0) PositionStack[StackIndex - 1] += uint32_t(moved);
     if (moved != int64_t(rest)) {
-      CHUNK_WARN("micro-chunk %u: the file ends before the micro-chunk", MCHeader.ChunkType);
+      DEBUG_WARN("chunk", "micro-chunk %u: the file ends before the micro-chunk", MCHeader.ChunkType);
       return false;
     }
   }
@@ -274,7 +266,7 @@ uint32_t ChunkReaderClass::Read(void* buffer, uint32_t count) {
   if (got != static_cast<int>(count)) {
     // The file gave fewer bytes: put it back where it was so later reads stay aligned.
     if (got > 0) Step_Back(uint32_t(got));
-    CHUNK_WARN("chunk 0x%X: the file ends before the chunk", HeaderStack[StackIndex - 1].ChunkType);
+    DEBUG_WARN("chunk", "chunk 0x%X: the file ends before the chunk", HeaderStack[StackIndex - 1].ChunkType);
     return 0;
   }
   PositionStack[StackIndex - 1] += count;
@@ -290,7 +282,7 @@ uint32_t ChunkReaderClass::Seek(uint32_t count) {
   const int after = File->Seek(static_cast<int>(count), FileClass::SEEK_FROM_CURRENT);
   if (int64_t(after) - before != int64_t(count)) {
     File->Seek(before, FileClass::SEEK_FROM_START);
-    CHUNK_WARN("chunk 0x%X: the file ends before the chunk", HeaderStack[StackIndex - 1].ChunkType);
+    DEBUG_WARN("chunk", "chunk 0x%X: the file ends before the chunk", HeaderStack[StackIndex - 1].ChunkType);
     return 0;
   }
   PositionStack[StackIndex - 1] += count;

@@ -6,8 +6,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/definitionmgr.h"
 #include "app/dbgmgr/debug_report.h"
-
-#define DEFINITION_WARN(...) Debug_Warn("definition", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ void DefinitionClass::Set_ID(uint32_t id) {
   DefinitionMgrClass::Unregister_Definition(this);
   ID = id;
   if (!DefinitionMgrClass::Register_Definition(this)) {
-    DEFINITION_WARN("definition \"%s\" left the definition table: its new id %u cannot be registered",
-                    Name.Peek_Buffer(), id);
+    DEBUG_WARN("definition", "definition \"%s\" left the definition table: its new id %u cannot be registered",
+               Name.Peek_Buffer(), id);
   }
 }
 
@@ -47,8 +46,8 @@ bool DefinitionClass::Begin_Saved_Chunk(ChunkWriterClass& writer, uint32_t id) {
 }
 
 bool DefinitionClass::Save_Micro_Chunk_U32(ChunkWriterClass& writer, uint8_t id, uint32_t value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  unsigned char bytes[4];
+  bytes::Put_LE32(bytes, value);
   if (!writer.Begin_Micro_Chunk(id)) return false;
   const bool ok = writer.Write(bytes, 4) == 4;
   return writer.End_Micro_Chunk() && ok;
@@ -56,20 +55,21 @@ bool DefinitionClass::Save_Micro_Chunk_U32(ChunkWriterClass& writer, uint8_t id,
 
 int DefinitionClass::Load_Micro_Chunk_U32(ChunkReaderClass& reader, uint32_t& value) {
   if (reader.Cur_Micro_Chunk_Length() != 4) {
-    DEFINITION_WARN("micro-chunk %u of %u bytes skipped: 4 expected", reader.Cur_Micro_Chunk_ID(),
-                    reader.Cur_Micro_Chunk_Length());
+    DEBUG_WARN("definition", "micro-chunk %u of %u bytes skipped: 4 expected", reader.Cur_Micro_Chunk_ID(),
+               reader.Cur_Micro_Chunk_Length());
     return 0;
   }
   unsigned char bytes[4];
   if (reader.Read(bytes, 4) != 4) return -1;
-  value = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+  value = bytes::Get_LE32(bytes);
   return 1;
 }
 
 bool DefinitionClass::Save(ChunkWriterClass& writer) {
   int length = Name.Get_Length();
   if (length > MAX_SAVED_NAME_LENGTH) {
-    DEFINITION_WARN("definition %u: its name of %d characters is saved cut to %d", ID, length, MAX_SAVED_NAME_LENGTH);
+    DEBUG_WARN("definition", "definition %u: its name of %d characters is saved cut to %d", ID, length,
+               MAX_SAVED_NAME_LENGTH);
     length = MAX_SAVED_NAME_LENGTH;
   }
   if (!Begin_Saved_Chunk(writer, CHUNKID_VARIABLES)) return false;

@@ -2,19 +2,18 @@
 
 #include "Qflib/crc.h"
 #include "app/dbgmgr/debug_report.h"
+#include "platform/kernel/byte_order.h"
 
 uint32_t Hash_String_Key(const char* key) {
   if (key == nullptr) return 0;
   const size_t n = std::strlen(key);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(key);
+  const auto* text = reinterpret_cast<const unsigned char*>(key);
   if (n > 7) {
-    const unsigned char* w = bytes + n - 8;
-    const uint32_t v = static_cast<uint32_t>(w[0]) | (static_cast<uint32_t>(w[1]) << 8) |
-                       (static_cast<uint32_t>(w[2]) << 16) | (static_cast<uint32_t>(w[3]) << 24);
+    const uint32_t v = bytes::Get_LE32(text + n - 8);
     return v + (v >> 10) + (v >> 20) + (v >> 5);
   }
   uint32_t h = 0;
-  for (size_t i = 0; i < n; ++i) h = h * 38 + bytes[i];
+  for (size_t i = 0; i < n; ++i) h = h * 38 + text[i];
   return h;
 }
 

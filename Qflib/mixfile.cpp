@@ -6,16 +6,13 @@
 
 #include "Qflib/crc.h"
 #include "app/dbgmgr/debug_report.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
 constexpr char MIX_MAGIC[4] = {'M', 'I', 'X', '1'};
 constexpr uint32_t MIX_HEADER_SIZE = 12;
 constexpr uint32_t MIX_ENTRY_SIZE = 12;
-
-uint32_t Get_Le32(const unsigned char* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -34,7 +31,7 @@ MixArchiveFactoryClass::MixArchiveFactoryClass(const char* archive_name, FileFac
 
   unsigned char header[MIX_HEADER_SIZE];
   bool valid = file->Read(header, MIX_HEADER_SIZE) == int(MIX_HEADER_SIZE) && std::memcmp(header, MIX_MAGIC, 4) == 0;
-  const uint32_t index_offset = valid ? Get_Le32(header + 4) : 0;
+  const uint32_t index_offset = valid ? bytes::Get_LE32(header + 4) : 0;
   uint32_t count = 0;
   if (valid) {
     // The count and every record must lie inside the archive.
@@ -42,7 +39,7 @@ MixArchiveFactoryClass::MixArchiveFactoryClass(const char* archive_name, FileFac
     valid = uint64_t(index_offset) + 4 <= ArchiveSize && file->Seek(int(index_offset), FileClass::SEEK_FROM_START) == int(index_offset) &&
             file->Read(count_bytes, 4) == 4;
     if (valid) {
-      count = Get_Le32(count_bytes);
+      count = bytes::Get_LE32(count_bytes);
       valid = uint64_t(count) * MIX_ENTRY_SIZE <= uint64_t(ArchiveSize) - index_offset - 4;
     }
   }
@@ -52,13 +49,13 @@ MixArchiveFactoryClass::MixArchiveFactoryClass(const char* archive_name, FileFac
     if (valid) {
       for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* r = records.data() + size_t(i) * MIX_ENTRY_SIZE;
-        Index.Add(EntryStruct{Get_Le32(r), Get_Le32(r + 4), Get_Le32(r + 8)});
+        Index.Add(EntryStruct{bytes::Get_LE32(r), bytes::Get_LE32(r + 4), bytes::Get_LE32(r + 8)});
       }
     }
   }
   if (valid) {
     BaseOffset = 0;
-    NamesOffset = Get_Le32(header + 8);
+    NamesOffset = bytes::Get_LE32(header + 8);
     IsValid = true;
   } else {
     Index.Delete_All();
@@ -124,7 +121,7 @@ bool MixArchiveFactoryClass::Read_Names(GrowableVectorClass<StringClass>& names)
   unsigned char count_bytes[4];
   if (file->Seek(int(NamesOffset), FileClass::SEEK_FROM_START) == int(NamesOffset) && NamesOffset <= 0x7FFFFFFFu &&
       file->Read(count_bytes, 4) == 4) {
-    const uint32_t count = Get_Le32(count_bytes);
+    const uint32_t count = bytes::Get_LE32(count_bytes);
     char text[256];
     for (uint32_t i = 0; i < count; ++i) {
       unsigned char length = 0;

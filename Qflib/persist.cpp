@@ -3,8 +3,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/saveload.h"
 #include "app/dbgmgr/debug_report.h"
-
-#define PERSIST_WARN(...) Debug_Warn("persist", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
@@ -37,12 +36,12 @@ PersistFactoryClass* Find_Persist_Factory(uint32_t id) {
 
 bool Persist_Save_Object(ChunkWriterClass& writer, PersistentObjectClass* object) {
   if (object == nullptr) {
-    PERSIST_WARN("save of a null object refused");
+    DEBUG_WARN("persist", "save of a null object refused");
     return false;
   }
   const uint32_t id = SaveLoadSystemClass::Get_Object_ID(object);
-  const unsigned char bytes[4] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
-                                  static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
+  unsigned char bytes[4];
+  bytes::Put_LE32(bytes, id);
   if (!writer.Try_Begin_Chunk(PERSIST_OBJECT_ID_CHUNK)) return false;
   bool ok = writer.Write(bytes, 4) == 4;
   ok = writer.End_Chunk() && ok;
@@ -60,12 +59,12 @@ PersistentObjectClass* Persist_Load_Object(ChunkReaderClass& reader, std::unique
 
   // The identity chunk: exactly 4 bytes.
   if (!reader.Open_Chunk()) {
-    PERSIST_WARN("object chunk 0x%X: the identity chunk is missing", factory_id);
+    DEBUG_WARN("persist", "object chunk 0x%X: the identity chunk is missing", factory_id);
     return nullptr;
   }
   if (reader.Cur_Chunk_ID() != PERSIST_OBJECT_ID_CHUNK || reader.Cur_Chunk_Length() != 4) {
-    PERSIST_WARN("object chunk 0x%X: chunk 0x%X of %u bytes found where the 4-byte identity chunk belongs", factory_id,
-                 reader.Cur_Chunk_ID(), reader.Cur_Chunk_Length());
+    DEBUG_WARN("persist", "object chunk 0x%X: chunk 0x%X of %u bytes found where the 4-byte identity chunk belongs",
+               factory_id, reader.Cur_Chunk_ID(), reader.Cur_Chunk_Length());
     reader.Close_Chunk();
     return nullptr;
   }
@@ -73,19 +72,19 @@ PersistentObjectClass* Persist_Load_Object(ChunkReaderClass& reader, std::unique
   const bool got_id = reader.Read(bytes, 4) == 4;
   reader.Close_Chunk();
   if (!got_id) {
-    PERSIST_WARN("object chunk 0x%X: the identity could not be read", factory_id);
+    DEBUG_WARN("persist", "object chunk 0x%X: the identity could not be read", factory_id);
     return nullptr;
   }
-  const uint32_t old_id =
-      uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+  const uint32_t old_id = bytes::Get_LE32(bytes);
 
   // The data chunk, read by the object itself.
   if (!reader.Open_Chunk()) {
-    PERSIST_WARN("object chunk 0x%X: the data chunk is missing", factory_id);
+    DEBUG_WARN("persist", "object chunk 0x%X: the data chunk is missing", factory_id);
     return nullptr;
   }
   if (reader.Cur_Chunk_ID() != PERSIST_OBJECT_DATA_CHUNK) {
-    PERSIST_WARN("object chunk 0x%X: chunk 0x%X found where the data chunk belongs", factory_id, reader.Cur_Chunk_ID());
+    DEBUG_WARN("persist", "object chunk 0x%X: chunk 0x%X found where the data chunk belongs", factory_id,
+               reader.Cur_Chunk_ID());
     reader.Close_Chunk();
     return nullptr;
   }
@@ -100,7 +99,7 @@ PersistentObjectClass* Persist_Load_Object(ChunkReaderClass& reader, std::unique
   }
   const bool closed = reader.Cur_Chunk_Depth() == depth && reader.Close_Chunk();
   if (!loaded || !closed) {
-    PERSIST_WARN("object chunk 0x%X: the object's data could not be read", factory_id);
+    DEBUG_WARN("persist", "object chunk 0x%X: the object's data could not be read", factory_id);
     SaveLoadSystemClass::Cancel_Remap_Requests(requests_before);
     return nullptr;
   }

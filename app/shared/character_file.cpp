@@ -11,6 +11,7 @@
 #include "Qflib/registry.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/shared/strconv_lib.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
 
@@ -54,13 +55,8 @@ bool Read_Whole_File(const char* name, std::vector<uint8_t>& bytes, bool& opened
   return true;
 }
 
-uint32_t Stored_Checksum(const std::vector<uint8_t>& bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 bool Checksum_Matches(const std::vector<uint8_t>& bytes, const char* name) {
-  const uint32_t stored = Stored_Checksum(bytes);
+  const uint32_t stored = bytes::Get_LE32(bytes.data());
   const uint32_t computed = Character_File_Checksum(bytes.data() + 4, CHARACTER_PAYLOAD_SIZE);
   if (stored == computed) return true;
   Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has checksum %u, expected %u", name, stored,
@@ -316,7 +312,7 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
   }
   std::vector<uint8_t> bytes(CHARACTER_FILE_SIZE);
   const uint32_t checksum = Character_File_Checksum(payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(checksum >> (8 * i));
+  bytes::Put_LE32(bytes.data(), checksum);
   std::memcpy(bytes.data() + 4, payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
 
   // Written beside the file under another name, checked, then renamed over it.

@@ -7,10 +7,10 @@
 // were there, so a buffer that ends early leaves the fields not yet reached unchanged; it answers
 // whether the field was read whole.
 
-#include <bit>
 #include <cstdint>
 
 #include "app/shared/linear_buffer.h"
+#include "platform/kernel/byte_order.h"
 
 class SerializableClass {
  public:
@@ -30,18 +30,22 @@ inline bool Put_Bytes(LinearBuffer& b, const void* data, int count) { return b.W
 inline bool Put_U8(LinearBuffer& b, uint8_t v) { return Put_Bytes(b, &v, 1); }
 
 inline bool Put_U32_LE(LinearBuffer& b, uint32_t v) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 24)};
-  return Put_Bytes(b, bytes, 4);
+  uint8_t field[4];
+  bytes::Put_LE32(field, v);
+  return Put_Bytes(b, field, 4);
 }
 inline bool Put_U32_BE(LinearBuffer& b, uint32_t v) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  return Put_Bytes(b, bytes, 4);
+  uint8_t field[4];
+  bytes::Put_BE32(field, v);
+  return Put_Bytes(b, field, 4);
 }
 inline bool Put_I32_LE(LinearBuffer& b, int32_t v) { return Put_U32_LE(b, static_cast<uint32_t>(v)); }
 inline bool Put_I32_BE(LinearBuffer& b, int32_t v) { return Put_U32_BE(b, static_cast<uint32_t>(v)); }
-inline bool Put_F32_LE(LinearBuffer& b, float v) { return Put_U32_LE(b, std::bit_cast<uint32_t>(v)); }
+inline bool Put_F32_LE(LinearBuffer& b, float v) {
+  uint8_t field[4];
+  bytes::Put_LE_Float(field, v);
+  return Put_Bytes(b, field, 4);
+}
 inline bool Put_I8(LinearBuffer& b, int8_t v) { return Put_U8(b, static_cast<uint8_t>(v)); }
 
 inline bool Get_Bytes(LinearBuffer& b, void* data, int count) { return b.Read(data, count) == count; }
@@ -59,17 +63,15 @@ inline bool Get_I8(LinearBuffer& b, int8_t& v) {
   return true;
 }
 inline bool Get_U32_LE(LinearBuffer& b, uint32_t& v) {
-  uint8_t bytes[4];
-  if (!Get_Bytes(b, bytes, 4)) return false;
-  v = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
-      static_cast<uint32_t>(bytes[3]) << 24;
+  uint8_t field[4];
+  if (!Get_Bytes(b, field, 4)) return false;
+  v = bytes::Get_LE32(field);
   return true;
 }
 inline bool Get_U32_BE(LinearBuffer& b, uint32_t& v) {
-  uint8_t bytes[4];
-  if (!Get_Bytes(b, bytes, 4)) return false;
-  v = static_cast<uint32_t>(bytes[3]) | static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[1]) << 16 |
-      static_cast<uint32_t>(bytes[0]) << 24;
+  uint8_t field[4];
+  if (!Get_Bytes(b, field, 4)) return false;
+  v = bytes::Get_BE32(field);
   return true;
 }
 inline bool Get_I32_LE(LinearBuffer& b, int32_t& v) {
@@ -85,9 +87,9 @@ inline bool Get_I32_BE(LinearBuffer& b, int32_t& v) {
   return true;
 }
 inline bool Get_F32_LE(LinearBuffer& b, float& v) {
-  uint32_t u = 0;
-  if (!Get_U32_LE(b, u)) return false;
-  v = std::bit_cast<float>(u);
+  uint8_t field[4];
+  if (!Get_Bytes(b, field, 4)) return false;
+  v = bytes::Get_LE_Float(field);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/math/boxtree_cull.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/math/aaplane.h"
 #include "engine/math/colltest.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/kernel.h"
 
 namespace {
@@ -431,7 +431,7 @@ void BoxTreeCullSystemClass::Collect_Objects(const SphereClass& sphere) {
 bool BoxTreeCullSystemClass::Save(ChunkWriterClass& csave) {
   bool ok = true;
   uint8_t word[4];
-  Put_Le_U32(word, BOXTREE_VERSION);
+  bytes::Put_LE32(word, BOXTREE_VERSION);
   ok &= csave.Begin_Chunk(CHUNKID_VERSION);
   ok &= csave.Write(word, 4) == 4;
   ok &= csave.End_Chunk();
@@ -443,9 +443,10 @@ bool BoxTreeCullSystemClass::Save(ChunkWriterClass& csave) {
     uint8_t record[NODE_RECORD_SIZE];
     const float values[6] = {node->Box.Center.x, node->Box.Center.y, node->Box.Center.z,
                              node->Box.Extent.x, node->Box.Extent.y, node->Box.Extent.z};
-    for (int i = 0; i < 6; ++i) Put_Le_U32(record + 4 * i, std::bit_cast<uint32_t>(values[i]));
-    Put_Le_U32(record + 24, (node->Front != nullptr ? NODE_HAS_FRONT : 0u) | (node->Back != nullptr ? NODE_HAS_BACK : 0u));
-    Put_Le_U32(word, node->UserData);
+    for (int i = 0; i < 6; ++i) bytes::Put_LE_Float(record + 4 * i, values[i]);
+    bytes::Put_LE32(record + 24,
+                    (node->Front != nullptr ? NODE_HAS_FRONT : 0u) | (node->Back != nullptr ? NODE_HAS_BACK : 0u));
+    bytes::Put_LE32(word, node->UserData);
 
     ok &= csave.Begin_Chunk(CHUNKID_NODE);
     ok &= csave.Begin_Chunk(CHUNKID_NODE_INFO);
@@ -492,7 +493,7 @@ bool BoxTreeCullSystemClass::Load_Tree(ChunkReaderClass& cload) {
   }
   uint8_t word[4];
   const bool have_version =
-      cload.Cur_Chunk_ID() == CHUNKID_VERSION && cload.Read(word, 4) == 4 && Get_Le_U32(word) == BOXTREE_VERSION;
+      cload.Cur_Chunk_ID() == CHUNKID_VERSION && cload.Read(word, 4) == 4 && bytes::Get_LE32(word) == BOXTREE_VERSION;
   cload.Close_Chunk();
   if (!have_version) {
     Debug_Warn("BoxTreeCull", "Load", TESS_SOURCE_NAME, __LINE__, "box tree data without version 0x10000 ignored");
@@ -549,7 +550,7 @@ bool BoxTreeCullSystemClass::Load_Node(ChunkReaderClass& cload, BoxTreeNodeStruc
           } else if (cload.Cur_Micro_Chunk_ID() == MICROCHUNKID_USER_DATA) {
             uint8_t word[4];
             ok = cload.Cur_Micro_Chunk_Length() == 4 && cload.Read(word, 4) == 4;
-            if (ok) node->UserData = Get_Le_U32(word);
+            if (ok) node->UserData = bytes::Get_LE32(word);
           }
           cload.Close_Micro_Chunk();
         }
@@ -571,11 +572,11 @@ bool BoxTreeCullSystemClass::Load_Node(ChunkReaderClass& cload, BoxTreeNodeStruc
   if (ok && have_box) {
     float values[6];
     for (int i = 0; i < 6; ++i) {
-      values[i] = std::bit_cast<float>(Get_Le_U32(record + 4 * i));
+      values[i] = bytes::Get_LE_Float(record + 4 * i);
       if (!std::isfinite(values[i])) ok = false;
     }
     node->Box = AlignedBoxClass(Vector3(values[0], values[1], values[2]), Vector3(values[3], values[4], values[5]));
-    flags = Get_Le_U32(record + 24);
+    flags = bytes::Get_LE32(record + 24);
   }
   if (!ok || !have_box) {
     Debug_Warn("BoxTreeCull", "Load", TESS_SOURCE_NAME, __LINE__, "damaged box tree node; the tree is not loaded");

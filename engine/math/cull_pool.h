@@ -134,17 +134,3 @@ void Release_From_System(Cullable* obj, LinkClass* link, CullPoolClass<LinkClass
   pool.Free(link);
   obj->Release_Ref();
 }
-
-// ---- saved words -------------------------------------------------------------------------------------
-
-inline uint32_t Get_Le_U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void Put_Le_U32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}

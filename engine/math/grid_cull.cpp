@@ -1,10 +1,10 @@
 #include "engine/math/grid_cull.h"
 
-#include <bit>
 #include <cmath>
 
 #include "app/dbgmgr/debug_report.h"
 #include "engine/math/colltest.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
@@ -20,9 +20,6 @@ int Clamped_Cell_Coord(float v, int n) {
   if (f >= static_cast<float>(n - 1)) return n - 1;
   return static_cast<int>(f);
 }
-
-float Get_Float(const uint8_t* p) { return std::bit_cast<float>(Get_Le_U32(p)); }
-void Put_Float(uint8_t* p, float v) { Put_Le_U32(p, std::bit_cast<uint32_t>(v)); }
 
 bool Is_Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -255,15 +252,15 @@ void GridCullSystemClass::Collect_Objects(const FrustumClass& frustum) {
 
 bool GridCullSystemClass::Save(ChunkWriterClass& csave) {
   uint8_t word[4];
-  Put_Le_U32(word, GRID_VERSION);
+  bytes::Put_LE32(word, GRID_VERSION);
   uint8_t record[GRID_RECORD_SIZE];
   for (int a = 0; a < 3; ++a) {
-    Put_Float(record + 4 * a, MinCellSize[a]);
-    Put_Float(record + 12 + 4 * a, Origin[a]);
-    Put_Float(record + 24 + 4 * a, CellSize[a]);
-    Put_Le_U32(record + 36 + 4 * a, static_cast<uint32_t>(CellCount[a]));
+    bytes::Put_LE_Float(record + 4 * a, MinCellSize[a]);
+    bytes::Put_LE_Float(record + 12 + 4 * a, Origin[a]);
+    bytes::Put_LE_Float(record + 24 + 4 * a, CellSize[a]);
+    bytes::Put_LE32(record + 36 + 4 * a, static_cast<uint32_t>(CellCount[a]));
   }
-  Put_Float(record + 48, MaxObjectExtent);
+  bytes::Put_LE_Float(record + 48, MaxObjectExtent);
 
   bool ok = csave.Begin_Chunk(CHUNKID_VERSION);
   ok &= csave.Write(word, 4) == 4;
@@ -294,12 +291,12 @@ bool GridCullSystemClass::Load(ChunkReaderClass& cload) {
   Vector3 min_cell_size, origin, cell_size;
   int32_t count[3];
   for (int a = 0; a < 3; ++a) {
-    min_cell_size[a] = Get_Float(record + 4 * a);
-    origin[a] = Get_Float(record + 12 + 4 * a);
-    cell_size[a] = Get_Float(record + 24 + 4 * a);
-    count[a] = static_cast<int32_t>(Get_Le_U32(record + 36 + 4 * a));
+    min_cell_size[a] = bytes::Get_LE_Float(record + 4 * a);
+    origin[a] = bytes::Get_LE_Float(record + 12 + 4 * a);
+    cell_size[a] = bytes::Get_LE_Float(record + 24 + 4 * a);
+    count[a] = static_cast<int32_t>(bytes::Get_LE32(record + 36 + 4 * a));
   }
-  const float max_object_extent = Get_Float(record + 48);
+  const float max_object_extent = bytes::Get_LE_Float(record + 48);
 
   int64_t total = 1;
   for (int a = 0; a < 3; ++a) {

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <vector>
 
+#include "app/dbgmgr/debug_report.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/d3dx8_internal.h"
 #include "platform/d3dx8/pixel_codec.h"
+#include "platform/kernel/byte_order.h"
 
 namespace plat::d3dx8 {
 
@@ -57,9 +59,7 @@ bool Read_Disk_File(const char* name, std::vector<uint8_t>& bytes) {
   return !std::ferror(f.get());
 }
 
-uint32_t Rd32(const std::vector<uint8_t>& b, size_t off) {
-  return uint32_t(b[off]) | (uint32_t(b[off + 1]) << 8) | (uint32_t(b[off + 2]) << 16) | (uint32_t(b[off + 3]) << 24);
-}
+uint32_t Rd32(const std::vector<uint8_t>& b, size_t off) { return bytes::Get_LE32(b.data() + off); }
 
 struct Mask_Format {
   uint32_t Flags;  // DDPF_RGB, DDPF_LUMINANCE, DDPF_ALPHA or DDPF_BUMPDUDV, with DDPF_ALPHAPIXELS where alpha is kept
@@ -106,7 +106,7 @@ D3DFORMAT Pixel_Format_Of(const std::vector<uint8_t>& b) {
 size_t Level_Bytes(D3DFORMAT f, UINT edge) { return Row_Bytes(f, edge) * Row_Count(f, edge); }
 
 HRESULT Report(HRESULT hr, const char* file, const char* what) {
-  std::fprintf(stderr, "D3DXCreateCubeTextureFromFileA: %s: %s\n", file, what);
+  DEBUG_WARN("d3dx8", "D3DXCreateCubeTextureFromFileA: %s: %s", file, what);
   return hr;
 }
 

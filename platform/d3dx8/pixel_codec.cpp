@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/kernel/byte_order.h"
+
 namespace plat::d3dx8 {
 
 namespace {
@@ -22,21 +24,6 @@ inline uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 inline uint32_t Expand4(uint32_t v) { return (v << 4) | v; }
 // 8 bits to a field of 1 << bits values, rounded to the nearest.
 inline uint32_t Narrow(uint32_t v, uint32_t max) { return (v * max + 127) / 255; }
-
-inline uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Rd32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void Wr16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void Wr32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 inline uint32_t A_(uint32_t c) { return c >> 24; }
 inline uint32_t R_(uint32_t c) { return (c >> 16) & 0xFF; }
@@ -68,10 +55,10 @@ void Color_Palette(uint32_t c0, uint32_t c1, bool three, uint32_t pal[4]) {
 // Colour half of a block. In DXT1 the order of the endpoints picks the mode; DXT2 to DXT5 blocks
 // always hold four colours.
 void Decode_Color(const uint8_t* b, bool dxt1, uint32_t out[16]) {
-  const uint32_t c0 = Rd16(b), c1 = Rd16(b + 2);
+  const uint32_t c0 = bytes::Get_LE16(b), c1 = bytes::Get_LE16(b + 2);
   uint32_t pal[4];
   Color_Palette(c0, c1, dxt1 && c0 <= c1, pal);
-  const uint32_t idx = Rd32(b + 4);
+  const uint32_t idx = bytes::Get_LE32(b + 4);
   for (int i = 0; i < 16; ++i) out[i] = pal[(idx >> (2 * i)) & 3];
 }
 
@@ -227,9 +214,9 @@ void Encode_Color(const uint32_t px[16], uint16_t use, uint16_t transparent, boo
     if (next.Error >= best.Error) break;
     best = next;
   }
-  Wr16(out, best.C0);
-  Wr16(out + 2, best.C1);
-  Wr32(out + 4, best.Indices);
+  bytes::Put_LE16(out, best.C0);
+  bytes::Put_LE16(out + 2, best.C1);
+  bytes::Put_LE32(out + 4, best.Indices);
 }
 
 // Interpolated alpha half (DXT4, DXT5): tries the eight-value mode over the whole range and the
@@ -311,19 +298,19 @@ void Decode_Row(D3DFORMAT format, const uint8_t* s, UINT count, uint32_t* out) {
   for (UINT x = 0; x < count; ++x) {
     uint32_t c = 0;
     switch (format) {
-      case D3DFMT_A8R8G8B8: c = Rd32(s + 4 * x); break;
-      case D3DFMT_X8R8G8B8: c = Rd32(s + 4 * x) | 0xFF000000u; break;
+      case D3DFMT_A8R8G8B8: c = bytes::Get_LE32(s + 4 * x); break;
+      case D3DFMT_X8R8G8B8: c = bytes::Get_LE32(s + 4 * x) | 0xFF000000u; break;
       case D3DFMT_R8G8B8: c = Pack(255, s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
-      case D3DFMT_R5G6B5: c = From565(Rd16(s + 2 * x)); break;
+      case D3DFMT_R5G6B5: c = From565(bytes::Get_LE16(s + 2 * x)); break;
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5: {
-        const uint32_t v = Rd16(s + 2 * x);
+        const uint32_t v = bytes::Get_LE16(s + 2 * x);
         const uint32_t a = (format == D3DFMT_X1R5G5B5 || (v & 0x8000)) ? 255 : 0;
         c = Pack(a, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
         break;
       }
       case D3DFMT_A4R4G4B4: {
-        const uint32_t v = Rd16(s + 2 * x);
+        const uint32_t v = bytes::Get_LE16(s + 2 * x);
         c = Pack(Expand4(v >> 12), Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15));
         break;
       }
@@ -342,22 +329,22 @@ void Encode_Row(D3DFORMAT format, const uint32_t* in, UINT count, uint8_t* d) {
     const uint32_t c = in[x];
     const uint32_t a = A_(c), r = R_(c), g = G_(c), b = B_(c);
     switch (format) {
-      case D3DFMT_A8R8G8B8: Wr32(d + 4 * x, c); break;
-      case D3DFMT_X8R8G8B8: Wr32(d + 4 * x, c | 0xFF000000u); break;
+      case D3DFMT_A8R8G8B8: bytes::Put_LE32(d + 4 * x, c); break;
+      case D3DFMT_X8R8G8B8: bytes::Put_LE32(d + 4 * x, c | 0xFF000000u); break;
       case D3DFMT_R8G8B8:
         d[3 * x] = uint8_t(b);
         d[3 * x + 1] = uint8_t(g);
         d[3 * x + 2] = uint8_t(r);
         break;
-      case D3DFMT_R5G6B5: Wr16(d + 2 * x, To565(c)); break;
+      case D3DFMT_R5G6B5: bytes::Put_LE16(d + 2 * x, To565(c)); break;
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5: {
         const uint32_t top = (format == D3DFMT_X1R5G5B5 || a >= 128) ? 0x8000u : 0u;
-        Wr16(d + 2 * x, top | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31));
+        bytes::Put_LE16(d + 2 * x, top | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31));
         break;
       }
       case D3DFMT_A4R4G4B4:
-        Wr16(d + 2 * x, (Narrow(a, 15) << 12) | (Narrow(r, 15) << 8) | (Narrow(g, 15) << 4) | Narrow(b, 15));
+        bytes::Put_LE16(d + 2 * x, (Narrow(a, 15) << 12) | (Narrow(r, 15) << 8) | (Narrow(g, 15) << 4) | Narrow(b, 15));
         break;
       case D3DFMT_A8: d[x] = uint8_t(a); break;
       case D3DFMT_L8: d[x] = uint8_t(Luminance(c)); break;
