@@ -32,8 +32,7 @@ bool Add_Argument(std::string_view text) {
   if (Table_Full()) {
     if (!ReportedOverflow) {
       ReportedOverflow = true;
-      Debug_Warn("cmdline", "parse", TESS_SOURCE_NAME, __LINE__,
-                 "more than %d command-line arguments; the rest are ignored", MAX_COMMAND_LINE_ARGUMENTS);
+      DEBUG_WARN("cmdline", "more than %d command-line arguments; the rest are ignored", MAX_COMMAND_LINE_ARGUMENTS);
     }
     return false;
   }
@@ -67,8 +66,7 @@ FILE* Open_Response_File(const char* name) {
 bool Read_Response_File(const char* name) {
   FILE* file = Open_Response_File(name);
   if (file == nullptr) {
-    Debug_Warn("cmdline", "response", TESS_SOURCE_NAME, __LINE__,
-               "response file \"%s\" cannot be read; \"@%s\" stays an argument", name, name);
+    DEBUG_WARN("cmdline", "response file \"%s\" cannot be read; \"@%s\" stays an argument", name, name);
     return false;
   }
   std::string line;
@@ -90,14 +88,12 @@ bool Read_Response_File(const char* name) {
     if (at_end && line.empty()) break;
     ++number;
     if (line.size() > static_cast<size_t>(RESPONSE_LINE_LENGTH)) {
-      Debug_Warn("cmdline", "response", TESS_SOURCE_NAME, __LINE__,
-                 "line %d of response file \"%s\" is longer than %d characters and is left out", number, name,
-                 RESPONSE_LINE_LENGTH);
+      DEBUG_WARN("cmdline", "line %d of response file \"%s\" is longer than %d characters and is left out", number,
+                 name, RESPONSE_LINE_LENGTH);
       continue;
     }
     if (has_zero) {
-      Debug_Warn("cmdline", "response", TESS_SOURCE_NAME, __LINE__,
-                 "line %d of response file \"%s\" holds a zero byte and is left out", number, name);
+      DEBUG_WARN("cmdline", "line %d of response file \"%s\" holds a zero byte and is left out", number, name);
       continue;
     }
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
@@ -106,7 +102,7 @@ bool Read_Response_File(const char* name) {
     if (length > 0) Add_Argument(std::string_view(line).substr(0, length));
   }
   if (std::ferror(file)) {
-    Debug_Warn("cmdline", "response", TESS_SOURCE_NAME, __LINE__, "reading response file \"%s\" failed", name);
+    DEBUG_WARN("cmdline", "reading response file \"%s\" failed", name);
   }
   std::fclose(file);
   return true;

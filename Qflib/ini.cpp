@@ -345,7 +345,7 @@ bool INIClass::Load(DataSourceClass& source) {
   try {
     return Load_Lines(source);
   } catch (const std::bad_alloc&) {
-    Debug_Warn("ini", "memory", TESS_SOURCE_NAME, __LINE__, "%s: out of memory while loading", Get_Filename());
+    DEBUG_WARN("ini", "%s: out of memory while loading", Get_Filename());
     // A half-built first load is not kept; a merge keeps what the database held and gained.
     if (first_load) Clear();
     return false;
@@ -467,7 +467,7 @@ void INIClass::Report_Duplicate(const char* function, const char* key, const cha
   char text[DUPLICATE_TEXT_SIZE];
   plat::Format_Text(text, sizeof(text), "%s - Duplicate Entry \"%s\" in section \"%s\" (%s)\n", function, key, section,
                     Get_Filename());
-  Debug_Warn("ini", "duplicate", TESS_SOURCE_NAME, __LINE__, "%s", text);
+  DEBUG_WARN("ini", "%s", text);
   MessageBoxHook.load()(text, DUPLICATE_CAPTION);
 }
 

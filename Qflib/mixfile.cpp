@@ -95,8 +95,7 @@ FileClass* MixArchiveFactoryClass::Get_File(const char* filename) {
   if (entry == nullptr) return nullptr;
   const uint64_t start = uint64_t(BaseOffset) + entry->Offset;
   if (start < MIX_HEADER_SIZE || start + entry->Size > ArchiveSize || entry->Size > 0x7FFFFFFFu) {
-    Debug_Warn("mix", "warning", TESS_SOURCE_NAME, __LINE__,
-               "archive %s: entry for %s (offset %u, %u bytes) lies outside the archive of %u bytes",
+    DEBUG_WARN("mix", "archive %s: entry for %s (offset %u, %u bytes) lies outside the archive of %u bytes",
                ArchiveName.Peek_Buffer(), filename, entry->Offset, entry->Size, ArchiveSize);
     return nullptr;
   }

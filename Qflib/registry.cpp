@@ -60,8 +60,7 @@ bool RegistryClass::Set_Bool(const char* name, bool value) {
   if (Key.Access != plat::RegAccess::WRITE) {
     plat::RegKey writable;
     if (plat::Reg_Open_Key(Key.Path, plat::RegAccess::WRITE, writable) != plat::REG_RESULT_SUCCESS) {
-      Debug_Warn("registry", "write", TESS_SOURCE_NAME, __LINE__, "\"%s\" of \"%s\" cannot be written", name,
-                 Key.Path.c_str());
+      DEBUG_WARN("registry", "\"%s\" of \"%s\" cannot be written", name, Key.Path.c_str());
       return false;
     }
     Key = writable;
@@ -71,8 +70,7 @@ bool RegistryClass::Set_Bool(const char* name, bool value) {
   data.Dword = value ? 1u : 0u;
   const long result = plat::Reg_Set_Value(Key, name, data);
   if (result != plat::REG_RESULT_SUCCESS) {
-    Debug_Warn("registry", "write", TESS_SOURCE_NAME, __LINE__, "\"%s\" of \"%s\" was not written (error %ld)", name,
-               Key.Path.c_str(), result);
+    DEBUG_WARN("registry", "\"%s\" of \"%s\" was not written (error %ld)", name, Key.Path.c_str(), result);
     return false;
   }
   return true;

@@ -14,7 +14,7 @@ void Split(const char* source, const char* separator, AddPiece add) {
   if (text.empty()) return;
   const std::string_view sep = separator ? separator : "";
   if (sep.empty()) {
-    G_Assert_Failed("separator is not empty", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(!sep.empty());
     add(text);
     return;
   }
@@ -39,10 +39,10 @@ void Split_String(GrowableVectorClass<StringClass>& pieces, const char* source, 
   pieces.Delete_All(false);
   bool full = false;
   Split(source, separator, [&](std::string_view piece) {
-    if (!full && !pieces.Add(Make_Piece(piece))) {
-      G_Assert_Failed("pieces.Add", TESS_SOURCE_NAME, __LINE__);
-      full = true;
-    }
+    if (full) return;
+    const bool added = pieces.Add(Make_Piece(piece));
+    G_ASSERT(added);
+    full = !added;
   });
 }
 

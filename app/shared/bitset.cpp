@@ -25,7 +25,7 @@ BitSet::BitSet(const uint8_t* buffer, int32_t buff_size) {
     buff_size = 1;
   }
   if (buff_size > INT32_MAX / 8) {
-    G_Assert_Failed("buff_size <= INT32_MAX / 8", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(buff_size <= INT32_MAX / 8);
     return;
   }
   try {
@@ -43,7 +43,7 @@ BitSet::BitSet(const uint8_t* buffer, int32_t buff_size) {
 
 bool BitSet::Check(int32_t pos) const {
   const bool inside = !Buffer.empty() && pos >= 0 && pos < NumBits;
-  if (!inside) G_Assert_Failed("Buffer && pos >= 0 && pos < NumBits", TESS_SOURCE_NAME, __LINE__);
+  G_ASSERT(inside);
   return inside;
 }
 

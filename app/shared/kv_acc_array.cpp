@@ -15,8 +15,7 @@ const char* KVArrayAccessor::Get_Text() {
   for (int index = 0; index < Capacity; ++index) {
     char buffer[64];
     Float_To_String(buffer, sizeof(buffer), Elements[index]);
-    if (strchr(buffer, Separator) != nullptr)
-      G_Assert_Failed("strchr(buffer, Separator) == 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(strchr(buffer, Separator) == 0);
     Text += buffer;
     Text += Separator;
   }
@@ -33,10 +32,7 @@ void KVArrayAccessor::Set_Text(const char* text) {
   for (;;) {
     const size_t next = Text.find(Separator, position);
     if (next == std::string::npos) return;
-    if (index >= Capacity) {
-      Fail_If_Reported("index >= Capacity", TESS_SOURCE_NAME, __LINE__);
-      return;
-    }
+    if (REPORT_IF(index >= Capacity)) return;
     const std::string element = Text.substr(position, next - position);
     float value = 0.0f;
     String_To_Float(element.c_str(), &value);

@@ -33,8 +33,9 @@ KVPair::KVPair(const char* key, bool even, bool odd) : Key(""), EvenAccess(even)
 void KV_Report_Missing_Accessor() { G_Assert_Failed("Accessor", TESS_SOURCE_NAME, __LINE__); }
 
 KVPairString::KVPairString(const char* key, std::unique_ptr<KVTextAccessor> accessor, bool even, bool odd)
-    : KVPair(key, even, odd), Accessor(std::move(accessor)) {
-  if (!(key && Accessor)) G_Assert_Failed("key && accessor", TESS_SOURCE_NAME, __LINE__);
+    : KVPair(key, even, odd) {
+  G_ASSERT(key && accessor);
+  Accessor = std::move(accessor);
   Snapshot = Current();
 }
 
@@ -198,16 +199,11 @@ void KVEncoderBase::Get_Access(int mask, bool* even, bool* odd) const {
   if (odd) *odd = (mask & flags & KV_ODD_ACCESS) != 0;
 }
 
-bool KVEncoderBase::Check_Add(const char* name, bool has_accessor) const {
-  if (!Data) {
-    G_ASSERT(Data);
-    return false;
-  }
-  if (!(name && has_accessor)) {
-    G_Assert_Failed("key && accessor", TESS_SOURCE_NAME, __LINE__);
-    return false;
-  }
-  return true;
+bool KVEncoderBase::Check_Add(const char* key, bool accessor) const {
+  G_ASSERT(Data);
+  if (!Data) return false;
+  G_ASSERT(key && accessor);
+  return key && accessor;
 }
 
 void KVEncoderBase::Add_Pair(int mask, const char* name, std::unique_ptr<KVTextAccessor> accessor) {

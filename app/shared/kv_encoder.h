@@ -389,7 +389,7 @@ class KVEncoderBase {
     if (!Check_Add(name, member != nullptr)) return;
     Add_Typed<Traits>(mask, name, std::make_unique<KVFieldAccessor<typename Traits::ValueType>>(member));
   }
-  bool Check_Add(const char* name, bool has_accessor) const;
+  bool Check_Add(const char* key, bool accessor) const;
   void Describe_Nested(int mask, const char* name, KVDescribableClass* object);
   void Rebuild_Prefix();
 

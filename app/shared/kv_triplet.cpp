@@ -11,11 +11,11 @@ namespace {
 constexpr size_t MAX_PATH_TEXT = 1023;
 constexpr size_t MAX_VALUE_TEXT = 1023;
 
-void Copy_Member(char* member, int member_size, const char* value) {
+void Copy_Member(char* member, size_t member_size, const char* value) {
+  using std::strlen;
   if (value == nullptr) value = "";
-  if (!(std::strlen(value) < static_cast<size_t>(member_size)))
-    G_Assert_Failed("strlen(value) < member_size", TESS_SOURCE_NAME, __LINE__);
-  Fixed_Width_Copy(member, member_size, value);
+  G_ASSERT(strlen(value) < member_size);
+  Fixed_Width_Copy(member, static_cast<int>(member_size), value);
 }
 
 bool Is_In(char c, const char* delimiters) { return c != '\0' && std::strchr(delimiters, c) != nullptr; }
@@ -32,38 +32,40 @@ bool Next_Token(const std::string& text, size_t& position, const char* delimiter
   return true;
 }
 
-void Read_Section(KVTripletList& list, const KVSectionSource& ini, int section, const char* section_base) {
-  const char* section_name = ini.Section_Name(section);
-  if (section_name == nullptr) {
-    G_Assert_Failed("section", TESS_SOURCE_NAME, __LINE__);
+void Read_Section(KVTripletList& list, const KVSectionSource& ini, int section_index, const char* section_base) {
+  const char* section = ini.Section_Name(section_index);
+  if (section == nullptr) {
+    G_ASSERT(section);
     return;
   }
   const size_t base_len = std::strlen(section_base);
-  const int entries = ini.Entry_Count(section);
-  for (int entry = 0; entry < entries; ++entry) {
-    const char* entry_name = ini.Entry_Name(section, entry);
-    const char* entry_value = ini.Entry_Value(section, entry);
-    if (entry_name == nullptr || entry_value == nullptr) {
-      G_Assert_Failed("entry", TESS_SOURCE_NAME, __LINE__);
+  const int entries = ini.Entry_Count(section_index);
+  for (int index = 0; index < entries; ++index) {
+    const char* entry_name = ini.Entry_Name(section_index, index);
+    const char* entry_value = ini.Entry_Value(section_index, index);
+    const bool entry = entry_name != nullptr && entry_value != nullptr;
+    if (!entry) {
+      G_ASSERT(entry);
       continue;
     }
 
     // 1. The path: section name, backslash, entry name.
-    std::string buffer = std::string(section_name) + "\\" + entry_name;
+    std::string buffer = std::string(section) + "\\" + entry_name;
     if (buffer.size() > MAX_PATH_TEXT) {
-      G_Assert_Failed("strlen(buffer) <= 1023", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(buffer.size() <= MAX_PATH_TEXT);
       continue;
     }
     if (!(buffer.size() > base_len)) {
-      G_Assert_Failed("strlen(buffer) > base_len", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(buffer.size() > base_len);
       continue;
     }
-    if (Compare_No_Case_N(section_base, buffer.c_str(), static_cast<int>(base_len)) != 0) {
-      G_Assert_Failed("strnicmp(section_base, buffer, base_len) == 0", TESS_SOURCE_NAME, __LINE__);
+    const bool same_base = Compare_No_Case_N(section_base, buffer.c_str(), static_cast<int>(base_len)) == 0;
+    if (!same_base) {
+      G_ASSERT(same_base);
       continue;
     }
     if (buffer[base_len] != '\\') {
-      G_Assert_Failed("buffer[base_len] == '\\\\'", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(buffer[base_len] == '\\');
       continue;
     }
 
@@ -126,16 +128,16 @@ bool KV_Read_Sections(KVTripletList& list, const KVSectionSource& ini, const cha
   const size_t base_len = std::strlen(section_base);
   bool found = false;
   const int sections = ini.Section_Count();
-  for (int section = 0; section < sections; ++section) {
-    const char* name = ini.Section_Name(section);
-    if (name == nullptr) {
-      G_Assert_Failed("section", TESS_SOURCE_NAME, __LINE__);
+  for (int index = 0; index < sections; ++index) {
+    const char* section = ini.Section_Name(index);
+    if (section == nullptr) {
+      G_ASSERT(section);
       continue;
     }
-    if (std::strncmp(name, section_base, base_len) != 0) continue;
-    if (name[base_len] != '\0' && name[base_len] != '\\') continue;
+    if (std::strncmp(section, section_base, base_len) != 0) continue;
+    if (section[base_len] != '\0' && section[base_len] != '\\') continue;
     found = true;
-    Read_Section(list, ini, section, section_base);
+    Read_Section(list, ini, index, section_base);
   }
   return found;
 }

@@ -16,13 +16,13 @@ std::unique_ptr<uint8_t[]> Allocate_Block(int size) {
 
 LinearBuffer::LinearBuffer(int capacity, int grow_step) : GrowStep(grow_step) {
   if (capacity < 0) {
-    G_Assert_Failed("capacity >= 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(capacity >= 0);
     return;
   }
   if (capacity > 0) {
     Block = Allocate_Block(capacity);
     if (!Block) {
-      G_Assert_Failed("Buffer", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(Block);
       Make_Empty();
       return;
     }
@@ -35,13 +35,13 @@ LinearBuffer::LinearBuffer(int capacity, int grow_step) : GrowStep(grow_step) {
 
 LinearBuffer::LinearBuffer(void* data, int size, int grow_step, bool copy) : GrowStep(grow_step) {
   if (!(data != 0 && size > 0)) {
-    G_Assert_Failed("data != 0 && size > 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(data != 0 && size > 0);
     return;
   }
   if (copy) {
     Block = Allocate_Block(size);
     if (!Block) {
-      G_Assert_Failed("Buffer", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(Block);
       Make_Empty();
       return;
     }
@@ -73,7 +73,7 @@ void LinearBuffer::Make_Empty() {
 
 int LinearBuffer::Read(void* buf, int len) {
   if (!(buf != 0 && len >= 0)) {
-    G_Assert_Failed("buf != 0 && len >= 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(buf != 0 && len >= 0);
     return -1;
   }
   if (len == 0 || Position >= Size) return 0;
@@ -89,7 +89,7 @@ std::unique_ptr<char[]> LinearBuffer::Read_String() {
   const void* zero = std::memchr(Buffer + Position, 0, static_cast<size_t>(Size - Position));
   int terminator;
   if (zero == nullptr) {
-    G_Assert_Failed("false", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(false);
     terminator = Size - 1;  // the last byte in use stands for the terminator: every byte is text
   } else {
     terminator = static_cast<int>(static_cast<const uint8_t*>(zero) - Buffer);
@@ -97,7 +97,7 @@ std::unique_ptr<char[]> LinearBuffer::Read_String() {
   const int size = terminator - Position + 1;
   std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
   if (!text) {
-    G_Assert_Failed("String", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(text);
     return nullptr;
   }
   const int read = Read(text.get(), size);
@@ -108,25 +108,25 @@ std::unique_ptr<char[]> LinearBuffer::Read_String() {
 
 int LinearBuffer::Write(const void* buf, int len) {
   if (!(buf != 0 && len >= 0)) {
-    G_Assert_Failed("buf != 0 && len >= 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(buf != 0 && len >= 0);
     return -1;
   }
   if (len == 0) return 0;
   if (len > INT_MAX - Position) {
-    G_Assert_Failed("Position + len <= INT_MAX", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(len <= INT_MAX - Position);
     return -1;
   }
   const int needed = Position + len;
   if (needed > Capacity) {
     // Grow by whole steps; a buffer without a positive step cannot grow and refuses the write.
     if (GrowStep <= 0) {
-      G_Assert_Failed("GrowStep > 0", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(GrowStep > 0);
       return -1;
     }
     const int64_t steps = (static_cast<int64_t>(needed) - Capacity + GrowStep - 1) / GrowStep;
     const int64_t new_capacity = Capacity + steps * GrowStep;
     if (new_capacity > INT_MAX) {
-      G_Assert_Failed("capacity <= INT_MAX", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(new_capacity <= INT_MAX);
       return -1;
     }
     if (Set_Capacity(static_cast<int>(new_capacity)) < 0) return -1;
@@ -141,12 +141,12 @@ int LinearBuffer::Write(const void* buf, int len) {
 
 int LinearBuffer::Write_String(const char* text) {
   if (text == nullptr) {
-    G_Assert_Failed("text != 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(text != 0);
     return -1;
   }
   const size_t length = std::strlen(text) + 1;
   if (length > static_cast<size_t>(INT_MAX)) {
-    G_Assert_Failed("len <= INT_MAX", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(length <= static_cast<size_t>(INT_MAX));
     return -1;
   }
   return Write(text, static_cast<int>(length));
@@ -168,7 +168,7 @@ int LinearBuffer::Seek_Relative(int delta) {
     return Position;
   }
   if (pos > INT_MAX) {
-    G_Assert_Failed("pos <= INT_MAX", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(pos <= INT_MAX);
     return Position;
   }
   Position = static_cast<int>(pos);
@@ -177,12 +177,12 @@ int LinearBuffer::Seek_Relative(int delta) {
 
 void LinearBuffer::Set_Length(int n) {
   if (n < 0) {
-    G_Assert_Failed("n >= 0", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(n >= 0);
     n = 0;
   }
   // The block cannot be declared longer than the bytes it really holds.
   if (n > BlockLength) {
-    G_Assert_Failed("n <= BlockLength", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(n <= BlockLength);
     n = BlockLength;
   }
   Size = n;
@@ -199,7 +199,7 @@ int LinearBuffer::Set_Capacity(int capacity) {
   if (capacity > 0) {
     block = Allocate_Block(capacity);
     if (!block) {
-      G_Assert_Failed("buf", TESS_SOURCE_NAME, __LINE__);
+      G_ASSERT(block);
       return -1;
     }
   }

@@ -82,7 +82,7 @@ const char* PermanentStringTable::Intern(const char* text) {
     return text;
   }
   if (text == nullptr) {
-    G_Assert_Failed("String", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(text);
     return text;
   }
   const uint32_t h = Hash(text);
@@ -95,7 +95,7 @@ const char* PermanentStringTable::Intern(const char* text) {
   Entry* entry = copy ? new (std::nothrow) Entry{copy, h, bucket} : nullptr;
   if (entry == nullptr) {
     delete[] copy;
-    G_Assert_Failed("String", TESS_SOURCE_NAME, __LINE__);
+    G_ASSERT(entry);
     return text;
   }
   std::memcpy(copy, text, length);

@@ -78,10 +78,7 @@ ShipCustomizationClass::ShipCustomizationClass() {
 }
 
 void ShipCustomizationClass::Set_Race(int race) {
-  if (race < 0 || race >= SHIP_RACE_COUNT) {
-    Fail_If_Reported("race < 0 || race >= SHIP_RACE_COUNT", TESS_SOURCE_NAME, __LINE__);
-    return;
-  }
+  if (REPORT_IF(race < 0 || race >= SHIP_RACE_COUNT)) return;
   for (ShipPartAttributesClass& part : PartAttributes) {
     for (int setting = 0; setting < SHIP_PART_SETTING_COUNT; ++setting)
       part.Settings[setting] = ShipRaceDefaults[race][setting];
@@ -90,10 +87,7 @@ void ShipCustomizationClass::Set_Race(int race) {
 }
 
 void ShipCustomizationClass::Set_Profession(int profession) {
-  if (profession < 0 || profession >= SHIP_PROFESSION_COUNT) {
-    Fail_If_Reported("profession < 0 || profession >= SHIP_PROFESSION_COUNT", TESS_SOURCE_NAME, __LINE__);
-    return;
-  }
+  if (REPORT_IF(profession < 0 || profession >= SHIP_PROFESSION_COUNT)) return;
   // Race is kept within 0..2 by Set_Race; a record read from outside may hold anything.
   const int race = (Race >= 0 && Race < SHIP_RACE_COUNT) ? Race : 0;
   HullStyle = ShipHullStyleTable[race][profession];

@@ -246,10 +246,11 @@ bool Decimal_To_Int64(const char* text, int64_t* value) {
 
 char* Vector3_To_String(char* buffer, int size, const float* xyz) {
   if (xyz == nullptr) return Safe_String_Copy(buffer, size, "");
-  const std::string tmp = Format_F(xyz[0]) + "," + Format_F(xyz[1]) + "," + Format_F(xyz[2]);
-  if (!(tmp.size() < static_cast<size_t>(size > 0 ? size : 0)))
-    G_Assert_Failed("(int)strlen(tmp) < size", TESS_SOURCE_NAME, __LINE__);
-  return Safe_String_Copy(buffer, size, tmp.c_str());
+  using std::strlen;
+  const std::string text = Format_F(xyz[0]) + "," + Format_F(xyz[1]) + "," + Format_F(xyz[2]);
+  const char* tmp = text.c_str();
+  G_ASSERT((int)strlen(tmp) < size);
+  return Safe_String_Copy(buffer, size, tmp);
 }
 
 bool Parse_Vector3(const char* text, float* xyz) {
