@@ -63,6 +63,40 @@ TEST_F(DebugReportTest, AssertAndFailIfReportOnlyWhenTheConditionFails) {
             " G_ASSERT debug_report_test.cpp " + std::to_string(line2) + "ASSERTION FAILED: drag == 1");
 }
 
+TEST_F(DebugReportTest, ReportIfReportsOnceAndGivesTheConditionBack) {
+  int evaluations = 0;
+  int limit = 3;
+  const auto over = [&](int count) {
+    ++evaluations;
+    return count > limit;
+  };
+  EXPECT_FALSE(REPORT_IF(over(2)));  // false: no report
+  EXPECT_EQ(evaluations, 1);
+  EXPECT_TRUE(Reports.empty());
+
+  EXPECT_TRUE(REPORT_IF(over(5)));
+  const int line = __LINE__ - 1;
+  EXPECT_EQ(evaluations, 2);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].type, DEBUG_REPORT_ERROR);
+  EXPECT_EQ(Reports[0].text, " FAIL_IF debug_report_test.cpp " + std::to_string(line) + "ERROR: over(5)");
+
+  // Any value that converts to bool; the text is the condition as written.
+  const char* name = nullptr;
+  if (REPORT_IF(!name)) limit = 0;
+  EXPECT_EQ(limit, 0);
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_NE(Reports[1].text.find("ERROR: !name"), std::string::npos);
+}
+
+TEST_F(DebugReportTest, ModuleWarningsCarryTheirCategory) {
+  DEBUG_WARN("chunk", "chunk 0x%X refused", 0x42u);
+  const int line = __LINE__ - 1;
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].type, DEBUG_REPORT_WARNING);
+  EXPECT_EQ(Reports[0].text, "chunk warning debug_report_test.cpp " + std::to_string(line) + "chunk 0x42 refused");
+}
+
 TEST_F(DebugReportTest, LongMessagesAreCutToTheReportSize) {
   const std::string long_text(5000, 'x');
   Debug_Warn("c", "k", "f", 3, "%s", long_text.c_str());

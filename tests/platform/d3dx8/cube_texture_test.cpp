@@ -7,6 +7,7 @@
 #include <string>
 
 #include "d3dx8_test_support.h"
+#include "tests/support/report_capture.h"
 
 using namespace d3dx8_test;
 
@@ -190,8 +191,10 @@ TEST_F(CubeTexture, BrokenFilesFail) {
       {"cut header", SIZE_MAX, 100, D3DXERR_INVALIDDATA},
       {"empty", SIZE_MAX, 0, D3DXERR_INVALIDDATA},
   };
+  ReportCapture reports;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    reports.Clear();
     auto bytes = good;
     if (c.Offset == SIZE_MAX) {
       bytes.resize(c.Value);
@@ -204,6 +207,10 @@ TEST_F(CubeTexture, BrokenFilesFail) {
     IDirect3DCubeTexture8* cube = reinterpret_cast<IDirect3DCubeTexture8*>(this);
     EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, "bad.dds", &cube), c.Want);
     EXPECT_EQ(cube, nullptr);
+    // Told through the report hook, as a warning of the module naming the file.
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Texts()[0].rfind("d3dx8 warning ", 0), 0u) << reports.Texts()[0];
+    EXPECT_TRUE(reports.Contains("D3DXCreateCubeTextureFromFileA: bad.dds: "));
   }
   IDirect3DCubeTexture8* cube = nullptr;
   EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, "missing.dds", &cube), D3DERR_NOTFOUND);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -192,6 +193,18 @@ TEST_F(RegistryStore, ChangeKeepsEveryOtherLine) {
   struct stat st;
   ASSERT_EQ(stat(StorePath.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the store keeps its mode";
+}
+
+TEST_F(RegistryStore, LinesNotUnderstoodAreReportedThroughTheHookOnce) {
+  Write_Text(StorePath, std::string(SCRIPT_STORE) + "bare=1\n");
+  ReportCapture reports;
+  Query("Software\\Quillfen Studios\\Zeltrane\\Sound", "Volume");
+  ASSERT_EQ(reports.Count(), 1u);
+  EXPECT_EQ(reports.Texts()[0].rfind("registry warning ", 0), 0u) << reports.Texts()[0];
+  EXPECT_TRUE(reports.Has(StorePath.string() + " line 11 is not understood and is kept as it is"));
+
+  Query("Software\\Quillfen Studios\\Zeltrane\\Sound", "Volume");
+  EXPECT_EQ(reports.Count(), 1u) << "the same store text is reported once";
 }
 
 TEST_F(RegistryStore, AccessRules) {
