@@ -12,11 +12,11 @@ BitSet::BitSet(int32_t size) {
   }
   try {
     Buffer.assign(static_cast<size_t>(size / 8 + (size % 8 != 0 ? 1 : 0)), 0);
-    NumBits = size;
   } catch (const std::bad_alloc&) {
-    G_Assert_Failed("Buffer", TESS_SOURCE_NAME, __LINE__);
     Buffer.clear();
   }
+  G_ASSERT(!Buffer.empty());
+  if (!Buffer.empty()) NumBits = size;
 }
 
 BitSet::BitSet(const uint8_t* buffer, int32_t buff_size) {
@@ -31,7 +31,10 @@ BitSet::BitSet(const uint8_t* buffer, int32_t buff_size) {
   try {
     Buffer.assign(static_cast<size_t>(buff_size), 0);
   } catch (const std::bad_alloc&) {
-    G_Assert_Failed("Buffer", TESS_SOURCE_NAME, __LINE__);
+    Buffer.clear();
+  }
+  if (Buffer.empty()) {
+    G_ASSERT(!Buffer.empty());
     return;
   }
   if (buffer == nullptr)
