@@ -120,7 +120,9 @@ def main(argv):
     tests_dir = os.path.join(root, "tests") + os.sep
     checked_files = checked_includes = 0
 
-    def check_file(path, who, may_use, exported, include_dirs, is_program):
+    def check_file(path, who, may_use, exported, include_dirs, is_program, seen=None, via=""):
+        """Checks one file of a library or program; a program's includes of shared test files
+        (tests/support/...) are followed and checked as the program's own."""
         nonlocal checked_files, checked_includes
         checked_files += 1
         is_header = path.endswith(HEADER_SUFFIXES)
@@ -129,10 +131,14 @@ def main(argv):
             if target_path is None or not target_path.startswith(root + os.sep):
                 continue  # system or third-party header
             checked_includes += 1
-            where = f"{rel(path)}:{line}: {name}"
+            where = f"{rel(path)}:{line}: {name}{via}"
             if target_path.startswith(tests_dir):
                 if not is_program:
                     problems.append(f"{where}: library {who} includes a test file")
+                elif seen is not None and target_path not in seen:
+                    seen.add(target_path)
+                    check_file(target_path, who, may_use, exported, include_dirs, True, seen,
+                               f" (included by {rel(path)})")
                 continue
             target = owner.get(target_path)
             if target is None:
@@ -158,8 +164,10 @@ def main(argv):
         uses = [u for u in prog["uses"] if u in graph.order]
         may_use = graph.visible(uses)
         dirs = [root] + [os.path.normpath(d) for d in prog["include_dirs"]]
-        for f in prog["files"]:
-            check_file(os.path.normpath(f), prog["name"], may_use, may_use, dirs, True)
+        files = [os.path.normpath(f) for f in prog["files"]]
+        seen = set(files)
+        for f in files:
+            check_file(f, prog["name"], may_use, may_use, dirs, True, seen)
 
     for p in problems:
         print(p)
