@@ -101,8 +101,8 @@ function(_tess_pick_files out base claim_prop patterns sources excludes)
 endfunction()
 
 # tess_library(<name> [OBJECT] [SOURCES files...] [EXCLUDE files...] [DEPS libs...] [PUBLIC_DEPS libs...])
-# A static library (an object library with OBJECT) from the .cpp/.c files of the calling folder
-# group. The repository root is the include root: headers are included as "Qflib/wwstring.h".
+# A static library (an object library with OBJECT; an interface library when the group holds
+# headers only) from the .cpp/.c files of the calling folder group. The repository root is the include root: headers are included as "Qflib/wwstring.h".
 #   SOURCES      the library's own files instead of the group's (sources and headers, relative to
 #                the folder). They are taken out of every library declared after it in the same
 #                folder, so two libraries can share one folder: the one with SOURCES comes first.
@@ -117,17 +117,23 @@ function(tess_library name)
   _tess_pick_files(files ${CMAKE_CURRENT_SOURCE_DIR} TESS_CLAIMED_SOURCES "${patterns}" "${A_SOURCES}" "${A_EXCLUDE}")
   set(srcs ${files})
   list(FILTER srcs INCLUDE REGEX "\\.(cpp|c)$")
-  if(NOT srcs)
-    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: library ${name} has no sources")
-  endif()
-  if(A_OBJECT)
-    add_library(${name} OBJECT ${srcs})
+  if(NOT files)
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: library ${name} has no files")
+  elseif(NOT srcs)
+    # Headers only: an interface library, which hands all its dependencies on to its users.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_DEPS} ${A_DEPS})
   else()
-    add_library(${name} STATIC ${srcs})
+    if(A_OBJECT)
+      add_library(${name} OBJECT ${srcs})
+    else()
+      add_library(${name} STATIC ${srcs})
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS})
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
   endif()
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS})
-  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY TESS_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY TESS_LIB_${name}_FILES ${files})
   set_property(GLOBAL PROPERTY TESS_LIB_${name}_DEPS ${A_DEPS})
