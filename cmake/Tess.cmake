@@ -15,9 +15,9 @@ set(TESS_HEADER_PATTERNS *.h *.hpp *.inl)
 # compilers then call the same operators and accept an explicit call to a sized form.
 add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>)
 
-# tess_subdirs(<folder>...): adds each listed folder, in the order given (the subsystem order: a
-# library may use only libraries of folders listed before its own). A listed folder that does not
-# exist or has no CMakeLists.txt stops the configure step.
+# tess_subdirs(<folder>...): adds each listed folder, in the order given (the subsystem order,
+# lowest first; which library sits above which is what each library declares it uses). A listed
+# folder that does not exist or has no CMakeLists.txt stops the configure step.
 function(tess_subdirs)
   foreach(dir ${ARGN})
     if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
