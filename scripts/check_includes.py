@@ -55,31 +55,28 @@ class Graph:
         self.deps = {lib["name"]: [d for d in lib["deps"] + lib["public_deps"] if d in known] for lib in libraries}
         self.public = {lib["name"]: [d for d in lib["public_deps"] if d in known] for lib in libraries}
 
-    def public_closure(self, lib):
-        """The library and everything it passes on to its users through PUBLIC_DEPS."""
-        seen, todo = set(), [lib]
+    @staticmethod
+    def reach(start, edges):
+        """Everything reached from the start names along the edges, the start names included."""
+        seen, todo = set(), list(start)
         while todo:
             x = todo.pop()
             if x not in seen:
                 seen.add(x)
-                todo.extend(self.public[x])
+                todo.extend(edges[x])
         return seen
+
+    def public_closure(self, lib):
+        """The library and everything it passes on to its users through PUBLIC_DEPS."""
+        return self.reach([lib], self.public)
 
     def visible(self, libs):
         """What a file that uses the given libraries directly may include from."""
-        seen = set()
-        for lib in libs:
-            seen |= self.public_closure(lib)
-        return seen
+        return self.reach(libs, self.public)
 
     def all_deps(self, lib):
-        seen, todo = set(), list(self.deps[lib])
-        while todo:
-            x = todo.pop()
-            if x not in seen:
-                seen.add(x)
-                todo.extend(self.deps[x])
-        return seen
+        """Every library the given one uses, directly or through others."""
+        return self.reach(self.deps[lib], self.deps)
 
     def is_above(self, target, lib):
         """True when the target library sits above the given one: it uses it."""
