@@ -1,44 +1,177 @@
 # Build helpers shared by every folder group.
+#
+# A folder group is a folder with a CMakeLists.txt together with all its subfolders that hold no
+# CMakeLists.txt of their own. Its tests lie in the same place below tests/. Every library and
+# every test or benchmark program is also written into the library map, build/tess_libraries.json
+# (which files belong to which library, and what each declares it uses), which
+# scripts/check_includes.py reads to hold the includes against the declared dependencies.
 
 set(TESS_WARNINGS -Wall -Wextra)
 set(TESS_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
+set(TESS_SOURCE_PATTERNS *.cpp *.c)
+set(TESS_HEADER_PATTERNS *.h *.hpp *.inl)
 
 # g++ uses the sized forms of operator delete in C++14 and later; clang 14 only with this flag. Both
 # compilers then call the same operators and accept an explicit call to a sized form.
 add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>)
 
-# Adds each listed folder that holds a CMakeLists.txt.
+# tess_subdirs(<folder>...): adds each listed folder, in the order given (the subsystem order,
+# lowest first; which library sits above which is what each library declares it uses). A listed
+# folder that does not exist or has no CMakeLists.txt stops the configure step.
 function(tess_subdirs)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "tess_subdirs: ${dir} has no CMakeLists.txt (list only folders that exist)")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
-# tess_library(<name> [DEPS libs...] [PUBLIC_DEPS libs...])
-# A static library from every .cpp/.c of the calling folder (not its subfolders).
-# The repository root is the include root: headers are included as "Qflib/wwstring.h".
-function(tess_library name)
-  cmake_parse_arguments(A "" "" "DEPS;PUBLIC_DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  if(NOT srcs AND NOT A_EXTRA_SOURCES)
-    return()
-  endif()
-  add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS})
-  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+# _tess_group_files(<out> <root> <cut-root> <patterns>...): the files matching the patterns in
+# <root> and its subfolders, less those below a subfolder that holds its own CMakeLists.txt. The
+# subfolders are looked up below <cut-root> (the source folder, also when <root> is its tests
+# folder) and below <root>.
+function(_tess_group_files out root cut_root)
+  set(globs)
+  foreach(p ${ARGN})
+    list(APPEND globs ${root}/${p})
+  endforeach()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${globs})
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${cut_root}/*/CMakeLists.txt ${root}/*/CMakeLists.txt)
+  set(cuts)
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    file(RELATIVE_PATH rel ${cut_root} ${d})
+    if(NOT rel MATCHES "^\\.\\.")
+      list(APPEND cuts ${root}/${rel}/)
+    endif()
+    file(RELATIVE_PATH rel ${root} ${d})
+    if(NOT rel MATCHES "^\\.\\.")
+      list(APPEND cuts ${root}/${rel}/)
+    endif()
+  endforeach()
+  set(kept)
+  foreach(f ${files})
+    set(keep TRUE)
+    foreach(c ${cuts})
+      string(FIND "${f}" "${c}" pos)
+      if(pos EQUAL 0)
+        set(keep FALSE)
+        break()
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept ${f})
+    endif()
+  endforeach()
+  list(SORT kept)
+  set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# tess_test(<library> [DEPS libs...])
-# One GoogleTest executable, <library>_tests, from tests/<folder of the library>/*.cpp.
+# _tess_pick_files(<out> <base> <claim-property> <patterns> <SOURCES-list> <EXCLUDE-list>): the
+# files of one library or test program in the folder group <base>: the listed SOURCES (relative to
+# <base>) when given, else the group's files less the EXCLUDE list and less the files that an
+# earlier SOURCES list of the same folder claimed. SOURCES files are claimed in turn.
+function(_tess_pick_files out base claim_prop patterns sources excludes)
+  get_property(claimed DIRECTORY PROPERTY ${claim_prop})
+  if(sources)
+    set(files)
+    foreach(s ${sources})
+      get_filename_component(f ${s} ABSOLUTE BASE_DIR ${base})
+      if(NOT EXISTS ${f})
+        message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: listed source ${s} does not exist")
+      endif()
+      list(APPEND files ${f})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY ${claim_prop} ${files})
+  else()
+    _tess_group_files(files ${base} ${CMAKE_CURRENT_SOURCE_DIR} ${patterns})
+    foreach(e ${excludes})
+      get_filename_component(f ${e} ABSOLUTE BASE_DIR ${base})
+      if(NOT EXISTS ${f})
+        message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: excluded source ${e} does not exist")
+      endif()
+      list(REMOVE_ITEM files ${f})
+    endforeach()
+    if(claimed)
+      list(REMOVE_ITEM files ${claimed})
+    endif()
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# tess_library(<name> [OBJECT] [SOURCES files...] [EXCLUDE files...] [DEPS libs...] [PUBLIC_DEPS libs...])
+# A static library (an object library with OBJECT; an interface library when the group holds
+# headers only) from the .cpp/.c files of the calling folder group. The repository root is the include root: headers are included as "Qflib/wwstring.h".
+#   SOURCES      the library's own files instead of the group's (sources and headers, relative to
+#                the folder). They are taken out of every library declared after it in the same
+#                folder, so two libraries can share one folder: the one with SOURCES comes first.
+#   EXCLUDE      files of the group (relative to the folder) that are not this library's.
+#   DEPS         libraries this one uses inside its sources only.
+#   PUBLIC_DEPS  libraries whose headers this library's headers include.
+# Every library that a source or header includes from must be declared, directly or through the
+# PUBLIC_DEPS of a declared one; scripts/check_includes.py holds the includes against this.
+function(tess_library name)
+  cmake_parse_arguments(A "OBJECT" "" "SOURCES;EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
+  set(patterns ${TESS_SOURCE_PATTERNS} ${TESS_HEADER_PATTERNS})
+  _tess_pick_files(files ${CMAKE_CURRENT_SOURCE_DIR} TESS_CLAIMED_SOURCES "${patterns}" "${A_SOURCES}" "${A_EXCLUDE}")
+  set(srcs ${files})
+  list(FILTER srcs INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT files)
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: library ${name} has no files")
+  elseif(NOT srcs)
+    # Headers only: an interface library, which hands all its dependencies on to its users.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_DEPS} ${A_DEPS})
+  else()
+    if(A_OBJECT)
+      add_library(${name} OBJECT ${srcs})
+    else()
+      add_library(${name} STATIC ${srcs})
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS})
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TESS_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY TESS_LIB_${name}_FILES ${files})
+  set_property(GLOBAL PROPERTY TESS_LIB_${name}_DEPS ${A_DEPS})
+  set_property(GLOBAL PROPERTY TESS_LIB_${name}_PUBLIC_DEPS ${A_PUBLIC_DEPS})
+endfunction()
+
+# tess_checked_program(<target> FILES files... USES libs... [INCLUDE_DIRS dirs...])
+# Enters a test, fuzz or benchmark program into the library map: its files may include from the
+# libraries it USES (and their PUBLIC_DEPS), from tests/, and from their own include folders.
+function(tess_checked_program target)
+  cmake_parse_arguments(A "" "" "FILES;USES;INCLUDE_DIRS" ${ARGN})
+  set(files)
+  foreach(f ${A_FILES})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND files ${f})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TESS_PROGRAMS ${target})
+  set_property(GLOBAL PROPERTY TESS_PROG_${target}_FILES ${files})
+  set_property(GLOBAL PROPERTY TESS_PROG_${target}_USES ${A_USES})
+  set_property(GLOBAL PROPERTY TESS_PROG_${target}_INCLUDE_DIRS ${A_INCLUDE_DIRS})
+endfunction()
+
+# tess_test(<library> [SOURCES files...] [EXCLUDE files...] [DEPS libs...])
+# One GoogleTest executable, <library>_tests, from the .cpp files of tests/<folder> and its
+# subfolders (as for the library's folder group). SOURCES and EXCLUDE (relative to tests/<folder>)
+# work as for tess_library, for two libraries of one folder. DEPS: further libraries the tests use.
 function(tess_test lib)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;EXCLUDE;DEPS" ${ARGN})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(tdir ${CMAKE_SOURCE_DIR}/tests/${rel})
-  file(GLOB tsrcs CONFIGURE_DEPENDS ${tdir}/*.cpp)
-  if(NOT tsrcs OR NOT TARGET ${lib})
+  if(NOT TARGET ${lib})
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: tess_test(${lib}) before its library")
+  endif()
+  set(patterns ${TESS_SOURCE_PATTERNS} ${TESS_HEADER_PATTERNS})
+  _tess_pick_files(files ${tdir} TESS_CLAIMED_TESTS "${patterns}" "${A_SOURCES}" "${A_EXCLUDE}")
+  set(tsrcs ${files})
+  list(FILTER tsrcs INCLUDE REGEX "\\.cpp$")
+  if(NOT tsrcs)
     return()
   endif()
   add_executable(${lib}_tests ${tsrcs})
@@ -47,6 +180,7 @@ function(tess_test lib)
   target_compile_definitions(${lib}_tests PRIVATE TESS_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   tess_register_executable(${lib}_tests)
+  tess_checked_program(${lib}_tests FILES ${files} USES ${lib} ${A_DEPS} INCLUDE_DIRS ${tdir})
   gtest_discover_tests(${lib}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
@@ -59,7 +193,51 @@ function(tess_register_executable exe)
   set_property(GLOBAL APPEND PROPERTY TESS_EXECUTABLES ${exe})
 endfunction()
 
-# Called once at the end of the top-level CMakeLists.txt.
+function(_tess_json_list out)
+  set(items)
+  foreach(v ${ARGN})
+    string(REPLACE "\\" "\\\\" v "${v}")
+    string(REPLACE "\"" "\\\"" v "${v}")
+    list(APPEND items "\"${v}\"")
+  endforeach()
+  list(JOIN items ", " joined)
+  set(${out} "[${joined}]" PARENT_SCOPE)
+endfunction()
+
+# _tess_json_entries(<out> <property-prefix> <names> <key>=<PROPERTY>...): one JSON object a name,
+# with its name and, for each key, the list held in the global property <prefix>_<name>_<PROPERTY>.
+function(_tess_json_entries out prefix names)
+  set(entries)
+  foreach(n ${names})
+    set(entry "    {\"name\": \"${n}\"")
+    foreach(field ${ARGN})
+      string(REPLACE "=" ";" kv ${field})
+      list(GET kv 0 key)
+      list(GET kv 1 prop)
+      get_property(values GLOBAL PROPERTY ${prefix}_${n}_${prop})
+      _tess_json_list(j ${values})
+      string(APPEND entry ", \"${key}\": ${j}")
+    endforeach()
+    list(APPEND entries "${entry}}")
+  endforeach()
+  list(JOIN entries ",\n" joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+# Writes the library map, in declaration order (the subsystem order), to
+# ${CMAKE_BINARY_DIR}/tess_libraries.json.
+function(_tess_write_library_map)
+  get_property(libs GLOBAL PROPERTY TESS_LIBRARIES)
+  get_property(progs GLOBAL PROPERTY TESS_PROGRAMS)
+  _tess_json_entries(jlibs TESS_LIB "${libs}" deps=DEPS public_deps=PUBLIC_DEPS files=FILES)
+  _tess_json_entries(jprogs TESS_PROG "${progs}" uses=USES include_dirs=INCLUDE_DIRS files=FILES)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tess_libraries.json
+    CONTENT "{\n  \"root\": \"${CMAKE_SOURCE_DIR}\",\n  \"libraries\": [\n${jlibs}\n  ],\n  \"programs\": [\n${jprogs}\n  ]\n}\n"
+    @ONLY)
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt: links the program-wide pieces into every
+# registered executable and writes the library map.
 function(tess_finish_executables)
   get_property(exes GLOBAL PROPERTY TESS_EXECUTABLES)
   if(TARGET tess_allocator)
@@ -67,4 +245,5 @@ function(tess_finish_executables)
       target_link_libraries(${exe} PRIVATE tess_allocator)
     endforeach()
   endif()
+  _tess_write_library_map()
 endfunction()

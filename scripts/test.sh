@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+python3 scripts/check_includes.py "${TESS_BUILD_DIR:-build}/tess_libraries.json"
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 ctest --test-dir "${TESS_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600

@@ -285,7 +285,7 @@ LoadResult Load_Store(const std::string& path, Store& store, int& error) {
   return LoadResult::LOADED;
 }
 
-long Unreadable_Result(int error) { return error == EACCES ? REG_RESULT_ACCESS_DENIED : REG_RESULT_CANTREAD; }
+LONG Unreadable_Result(int error) { return error == EACCES ? REG_RESULT_ACCESS_DENIED : REG_RESULT_CANTREAD; }
 
 bool Make_Folders(const std::string& folder) {
   if (folder.empty() || folder == "/" || folder == ".") return true;
@@ -424,7 +424,7 @@ std::string Get_Registry_Store_Path() {
 
 std::string Common_App_Data_Folder() { return Xdg_Folder("XDG_DATA_HOME", ".local/share"); }
 
-long Reg_Open_Key(std::string_view path, RegAccess access, RegKey& key) {
+LONG Reg_Open_Key(std::string_view path, RegAccess access, RegKey& key) {
   key = RegKey{};
   std::lock_guard<std::mutex> lock(StoreMutex);
   const std::string store_path = Store_Path_Locked();
@@ -440,7 +440,7 @@ long Reg_Open_Key(std::string_view path, RegAccess access, RegKey& key) {
   return REG_RESULT_SUCCESS;
 }
 
-long Reg_Create_Key(std::string_view path, RegKey& key) {
+LONG Reg_Create_Key(std::string_view path, RegKey& key) {
   key = RegKey{};
   std::lock_guard<std::mutex> lock(StoreMutex);
   const std::string store_path = Store_Path_Locked();
@@ -461,7 +461,7 @@ long Reg_Create_Key(std::string_view path, RegKey& key) {
 
 void Reg_Close_Key(RegKey& key) { key = RegKey{}; }
 
-long Reg_Query_Value(const RegKey& key, std::string_view name, RegValue& value) {
+LONG Reg_Query_Value(const RegKey& key, std::string_view name, RegValue& value) {
   if (!key.Open) return REG_RESULT_INVALID_HANDLE;
   std::lock_guard<std::mutex> lock(StoreMutex);
   const std::string store_path = Store_Path_Locked();
@@ -481,7 +481,7 @@ long Reg_Query_Value(const RegKey& key, std::string_view name, RegValue& value) 
   return REG_RESULT_NOT_FOUND;
 }
 
-long Reg_Set_Value(const RegKey& key, std::string_view name, const RegValue& value) {
+LONG Reg_Set_Value(const RegKey& key, std::string_view name, const RegValue& value) {
   if (!key.Open) return REG_RESULT_INVALID_HANDLE;
   if (key.Access != RegAccess::WRITE) return REG_RESULT_ACCESS_DENIED;
   if (value.Type != REG_TYPE_DWORD && value.Type != REG_TYPE_SZ) return REG_RESULT_INVALID_PARAMETER;

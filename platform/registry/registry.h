@@ -51,24 +51,25 @@
 //   Common_App_Data_Folder  the XDG data folder that "Common AppData" falls back to.
 // Calls may come from any thread; they are serialised inside.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/kernel/win_types.h"
 
 namespace plat {
 
 // Value types.
-constexpr uint32_t REG_TYPE_SZ = 1;
-constexpr uint32_t REG_TYPE_DWORD = 4;
+constexpr DWORD REG_TYPE_SZ = 1;
+constexpr DWORD REG_TYPE_DWORD = 4;
 
 // Results.
-constexpr long REG_RESULT_SUCCESS = 0;
-constexpr long REG_RESULT_NOT_FOUND = 2;
-constexpr long REG_RESULT_ACCESS_DENIED = 5;
-constexpr long REG_RESULT_INVALID_HANDLE = 6;
-constexpr long REG_RESULT_INVALID_PARAMETER = 87;
-constexpr long REG_RESULT_CANTREAD = 1012;
-constexpr long REG_RESULT_CANTWRITE = 1013;
+constexpr LONG REG_RESULT_SUCCESS = 0;
+constexpr LONG REG_RESULT_NOT_FOUND = 2;
+constexpr LONG REG_RESULT_ACCESS_DENIED = 5;
+constexpr LONG REG_RESULT_INVALID_HANDLE = 6;
+constexpr LONG REG_RESULT_INVALID_PARAMETER = 87;
+constexpr LONG REG_RESULT_CANTREAD = 1012;
+constexpr LONG REG_RESULT_CANTWRITE = 1013;
 
 constexpr const char* SHELL_FOLDERS_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr const char* COMMON_APP_DATA_VALUE = "Common AppData";
@@ -83,16 +84,16 @@ struct RegKey {
 };
 
 struct RegValue {
-  uint32_t Type = 0;
-  uint32_t Dword = 0;  // REG_TYPE_DWORD
+  DWORD Type = 0;
+  DWORD Dword = 0;  // REG_TYPE_DWORD
   std::string Text;    // REG_TYPE_SZ
 };
 
-long Reg_Open_Key(std::string_view path, RegAccess access, RegKey& key);
-long Reg_Create_Key(std::string_view path, RegKey& key);
+LONG Reg_Open_Key(std::string_view path, RegAccess access, RegKey& key);
+LONG Reg_Create_Key(std::string_view path, RegKey& key);
 void Reg_Close_Key(RegKey& key);
-long Reg_Query_Value(const RegKey& key, std::string_view name, RegValue& value);
-long Reg_Set_Value(const RegKey& key, std::string_view name, const RegValue& value);
+LONG Reg_Query_Value(const RegKey& key, std::string_view name, RegValue& value);
+LONG Reg_Set_Value(const RegKey& key, std::string_view name, const RegValue& value);
 
 void Set_Registry_Store_Path(std::string path);
 std::string Get_Registry_Store_Path();

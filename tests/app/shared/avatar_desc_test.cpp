@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Qflib/ini.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_capture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/report_capture.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

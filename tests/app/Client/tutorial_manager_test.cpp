@@ -1,4 +1,4 @@
-#include "app/shared/tutorial_manager.h"
+#include "app/Client/tutorial_manager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/report_capture.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/shared/character_file.h"
+#include "Tools/Pelloran/character_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "Qflib/registry.h"
 #include "platform/registry/registry.h"
 #include "tests/support/report_capture.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

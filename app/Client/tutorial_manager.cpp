@@ -1,4 +1,4 @@
-#include "app/shared/tutorial_manager.h"
+#include "app/Client/tutorial_manager.h"
 
 #include <cstdio>
 #include <cstring>

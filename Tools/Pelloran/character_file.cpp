@@ -1,4 +1,4 @@
-#include "app/shared/character_file.h"
+#include "Tools/Pelloran/character_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The include checker on a small tree of its own: what it must report and what it must let pass."""
+
+import io
+import json
+import os
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stderr, redirect_stdout
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import check_includes  # noqa: E402
+
+# low <- mid (public) <- top (private); side is unrelated.
+TREE = {
+    "low/low.h": "#pragma once\n#include <cstdint>\n",
+    "low/low.cpp": '#include "low/low.h"\n',
+    "mid/mid.h": '#pragma once\n#include "low/low.h"\n',
+    "mid/mid.cpp": '#include "mid/mid.h"\n#include "local.h"\n',
+    "mid/local.h": "#pragma once\n",
+    "mid/sub/deep.cpp": '#include "mid/mid.h"\n',
+    "top/top.h": "#pragma once\n",
+    "top/top.cpp": '#include "top/top.h"\n#include "mid/mid.h"\n#include "low/low.h"\n#include <vector>\n',
+    "side/side.h": "#pragma once\n",
+    "side/side.cpp": '#include "side/side.h"\n',
+    "tests/support/helper.h": '#pragma once\n#include "low/low.h"\n',
+    "tests/mid/mid_test.cpp": '#include "mid/mid.h"\n#include "tests/support/helper.h"\n',
+}
+
+
+class CheckIncludes(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+        for rel, text in TREE.items():
+            self.write(rel, text)
+        self.libs = [
+            self.lib("low", ["low/low.h", "low/low.cpp"]),
+            self.lib("mid", ["mid/mid.h", "mid/mid.cpp", "mid/local.h", "mid/sub/deep.cpp"], public=["low"]),
+            self.lib("top", ["top/top.h", "top/top.cpp"], deps=["mid"]),
+            self.lib("side", ["side/side.h", "side/side.cpp"]),
+        ]
+        self.progs = [{"name": "mid_tests", "uses": ["mid"], "include_dirs": [self.path("tests/mid")],
+                       "files": [self.path("tests/mid/mid_test.cpp")]}]
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def path(self, rel):
+        return os.path.join(self.root, rel)
+
+    def write(self, rel, text):
+        os.makedirs(os.path.dirname(self.path(rel)), exist_ok=True)
+        with open(self.path(rel), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def lib(self, name, files, deps=(), public=()):
+        return {"name": name, "deps": list(deps), "public_deps": list(public), "files": [self.path(f) for f in files]}
+
+    def run_checker(self):
+        map_path = self.path("tess_libraries.json")
+        with open(map_path, "w", encoding="utf-8") as f:
+            json.dump({"root": self.root, "libraries": self.libs, "programs": self.progs}, f)
+        out = io.StringIO()
+        with redirect_stdout(out):
+            rc = check_includes.main(["check_includes.py", map_path])
+        return rc, out.getvalue().splitlines()[:-1]
+
+    def test_declared_tree_passes(self):
+        rc, problems = self.run_checker()
+        self.assertEqual((rc, problems), (0, []))
+
+    def test_reports(self):
+        cases = [
+            # (file, text to append, words the report must hold)
+            ("side/side.cpp", '#include "low/low.h"\n', "side does not declare low"),
+            ("low/low.cpp", '#include "mid/mid.h"\n', "points up the graph (mid sits above low)"),
+            ("low/low.cpp", '#include "top/top.h"\n', "points up the graph (top sits above low)"),
+            ("mid/mid.cpp", '#include "top/top.h"\n', "points up the graph"),
+            ("low/low.cpp", '#include "tests/support/helper.h"\n', "library low includes a test file"),
+            ("mid/mid.cpp", '#include "stray/stray.h"\n', "stray/stray.h belongs to no library"),
+            ("tests/mid/mid_test.cpp", '#include "side/side.h"\n', "mid_tests does not declare side"),
+            ("tests/support/helper.h", '#include "top/top.h"\n', "(included by tests/mid/mid_test.cpp)"),
+        ]
+        self.write("stray/stray.h", "#pragma once\n")
+        for rel, extra, expected in cases:
+            with self.subTest(file=rel, include=extra.strip()):
+                self.write(rel, TREE[rel] + extra)
+                rc, problems = self.run_checker()
+                self.write(rel, TREE[rel])
+                self.assertEqual(rc, 1)
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(expected, problems[0])
+                self.assertTrue(problems[0].startswith(rel + ":"), problems[0])
+
+    def test_header_needs_public_dependency(self):
+        self.libs[2]["deps"] = ["mid", "side"]
+        self.write("top/top.h", '#pragma once\n#include "side/side.h"\n')
+        rc, problems = self.run_checker()
+        self.assertEqual(rc, 1)
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("side belongs in its PUBLIC_DEPS", problems[0])
+
+    def test_private_dependency_is_not_passed_on(self):
+        # top uses mid privately: a user of top that includes mid must declare it itself.
+        self.libs.append(self.lib("app", ["app/app.cpp"], deps=["top"]))
+        self.write("app/app.cpp", '#include "top/top.h"\n#include "mid/mid.h"\n#include "low/low.h"\n')
+        rc, problems = self.run_checker()
+        self.assertEqual(rc, 1)
+        self.assertEqual(sorted(p.split(": ", 2)[2] for p in problems),
+                         ["app does not declare low (add it to its DEPS or PUBLIC_DEPS)",
+                          "app does not declare mid (add it to its DEPS or PUBLIC_DEPS)"])
+
+    def test_circle_and_double_owner(self):
+        self.libs[0]["deps"] = ["top"]
+        self.libs[3]["files"].append(self.path("low/low.h"))
+        rc, problems = self.run_checker()
+        self.assertEqual(rc, 1)
+        text = "\n".join(problems)
+        self.assertIn("low/low.h: in two libraries, low and side", text)
+        self.assertIn("library low uses itself through its declared dependencies", text)
+
+    def test_commented_includes_and_system_headers_are_ignored(self):
+        self.write("side/side.cpp", '/* #include "top/top.h"\n */\n// #include "top/top.h"\n#include <top_missing.h>\n')
+        rc, problems = self.run_checker()
+        self.assertEqual((rc, problems), (0, []))
+
+    def test_unreadable_map_is_an_error(self):
+        err = io.StringIO()
+        with redirect_stdout(io.StringIO()), redirect_stderr(err):
+            rc = check_includes.main(["check_includes.py", self.path("missing.json")])
+        self.assertEqual(rc, 2)
+        self.assertIn("cannot read the library map", err.getvalue())
+
+
+if __name__ == "__main__":
+    unittest.main()
