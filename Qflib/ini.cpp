@@ -179,7 +179,8 @@ void CRCIndexClass::Add(int32_t crc, ListNodeClass* node, const char* name) {
 
 void CRCIndexClass::Sort() {
   const auto by_crc = [](const PairStruct& a, const PairStruct& b) { return a.CRC < b.CRC; };
-  std::sort(Pairs + SortedCount, Pairs + PairCount, by_crc);
+  // Stable, so that of two equal names the one added first stays first and is the one found.
+  std::stable_sort(Pairs + SortedCount, Pairs + PairCount, by_crc);
   std::inplace_merge(Pairs, Pairs + SortedCount, Pairs + PairCount, by_crc);
   SortedCount = PairCount;
   LastHit = nullptr;
@@ -397,15 +398,11 @@ bool INIClass::Load_Lines(DataSourceClass& source) {
       section_name[name_length] = 0;
     }
 
-    INISectionClass* section = nullptr;
+    // A first load gives every header a section of its own, also when the name came before: lookups
+    // find the first of them, and keys are checked for duplicates only within one section.
     std::unique_ptr<INISectionClass> fresh;
-    if (first_load) {
-      section = Find_Section(section_name);
-      if (section == nullptr) {
-        fresh = std::make_unique<INISectionClass>(section_name);
-        section = fresh.get();
-      }
-    }
+    if (first_load) fresh = std::make_unique<INISectionClass>(section_name);
+    INISectionClass* const section = fresh.get();
 
     at_header = false;
     while (!end) {
@@ -578,8 +575,9 @@ bool INIClass::Put_Int(const char* section, const char* entry, int number, int f
 float INIClass::Get_Float(const char* section, const char* entry, float defvalue) const {
   const char* value = Get_Value(section, entry);
   if (value == nullptr) return defvalue;
+  // A value that does not parse keeps the default, and the percent sign applies to whichever it is.
   float result = defvalue;
-  if (!Scan_Float(value, nullptr, result)) return defvalue;
+  Scan_Float(value, nullptr, result);
   if (std::strchr(value, '%') != nullptr) result *= 0.01f;
   return result;
 }

@@ -21,10 +21,8 @@ void ReadAheadFileClass::Free_Buffer() {
 
 int ReadAheadFileClass::Read(void* buffer, int count) {
   if (buffer == nullptr || count <= 0) return 0;
-  // A closed file is opened and closed again by each read, so nothing read ahead would stay
-  // valid: read it directly.
-  if (!Is_Open() && BufferedBytes == 0) return DiskFileClass::Read(buffer, count);
-
+  // A closed file goes through the buffer too: the refill opens, reads and closes it, and the
+  // following small reads are served from what it read.
   char* out = static_cast<char*>(buffer);
   int total = std::min(BufferedBytes, count);
   if (total > 0) {
@@ -38,13 +36,18 @@ int ReadAheadFileClass::Read(void* buffer, int count) {
   const int size = Buffer ? BufferSize : std::max(1, Default_Buffer_Size);
   if (rest > size) return total + DiskFileClass::Read(out + total, rest);
 
+  // The buffer is empty here: refill it with one disk read. A closed file is opened for that read
+  // and closed again without dropping what it filled in (Close frees the buffer, and opening closes
+  // first, so the buffer is made only once the file is open).
+  const bool opened_here = !Is_Open();
+  if (opened_here && !DiskFileClass::Open(READ)) return total;
   if (!Buffer) {
     BufferSize = size;
     Buffer = std::make_unique<char[]>(size_t(BufferSize));
   }
-  // The buffer is empty here: refill it with one disk read.
   BufferedBytes = DiskFileClass::Read(Buffer.get(), BufferSize);
   BufferOffset = 0;
+  if (opened_here) DiskFileClass::Close();
   if (BufferedBytes <= 0) {
     BufferedBytes = 0;
     return total;
@@ -77,7 +80,8 @@ int ReadAheadFileClass::Write(const void* buffer, int count) {
   if (BufferedBytes > 0) {
     const int unread = BufferedBytes;
     Free_Buffer();
-    DiskFileClass::Seek(-unread, SEEK_FROM_CURRENT);
+    // A closed file has no position to step back from: the write opens it anew.
+    if (Is_Open()) DiskFileClass::Seek(-unread, SEEK_FROM_CURRENT);
   }
   return DiskFileClass::Write(buffer, count);
 }

@@ -3,7 +3,8 @@
 // hands out. Small sequential reads (chunk headers, INI text) are served from the buffer, which is
 // filled with one disk read of its size; a read larger than the buffer goes straight to the disk
 // without passing through it. Seeking forward consumes buffered bytes; any other seek drops the
-// buffer. The buffer is made at the first buffered read and freed by Close.
+// buffer. The buffer is made at the first buffered read and freed by Close. A closed file is read
+// through the buffer as well: the refill opens and closes it, and the next reads take what it read.
 
 #include <memory>
 

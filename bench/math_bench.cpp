@@ -208,17 +208,19 @@ void Ours_Cull_Boxes(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 
-// The same test written with glm: planes as (normal, distance), boxes as centre and extent.
+// The same classification in glm's usual centre-and-radius form, with its own vector functions: along
+// a plane's normal n the box reaches dot(|n|, extent) from its centre. Outside a plane when even the
+// nearest point lies in front of it; the box overlaps when some plane passes through it.
 int Glm_Overlap(const glm::vec4 (&planes)[6], const glm::vec3& c, const glm::vec3& e) {
-  int codes = 0;
+  bool crossed = false;
   for (const glm::vec4& p : planes) {
     const glm::vec3 n(p);
-    const glm::vec3 s(std::signbit(n.x) ? -1.0f : 1.0f, std::signbit(n.y) ? -1.0f : 1.0f,
-                      std::signbit(n.z) ? -1.0f : 1.0f);
-    if (glm::dot(n, c - s * e) - p.w > 1e-6f) return 1;
-    codes |= glm::dot(n, c + s * e) - p.w >= -1e-6f ? 8 : 2;
+    const float d = glm::dot(n, c) - p.w;
+    const float r = glm::dot(glm::abs(n), e);
+    if (d - r > 1e-6f) return 1;
+    crossed = crossed || d + r >= -1e-6f;
   }
-  return codes == 2 ? 2 : 8;
+  return crossed ? 8 : 2;
 }
 
 void Glm_Cull_Boxes(benchmark::State& state) {

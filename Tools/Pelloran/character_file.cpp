@@ -97,6 +97,13 @@ class RangeChecker {
     Unit(colour.y, field);
     Unit(colour.z, field);
   }
+  // A fixed-width text whose last byte is not zero gets a zero there.
+  void Ended(char* text, int size, const char* field) {
+    if (text[size - 1] == 0) return;
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s has no terminating zero; its last byte %d set to 0",
+                Source, field, static_cast<unsigned char>(text[size - 1]));
+    text[size - 1] = 0;
+  }
   bool Require(int value, int low, int high, const char* field) {
     if (value >= low && value <= high) return true;
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %d is outside %d..%d; not loaded", Source,
@@ -234,8 +241,8 @@ bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship
       weights[0] = 1.0f;
     }
   }
-  desc.avatar_first_name[AVATAR_NAME_LENGTH - 1] = 0;
-  desc.avatar_last_name[AVATAR_NAME_LENGTH - 1] = 0;
+  check.Ended(desc.avatar_first_name, AVATAR_NAME_LENGTH, "avatar_first_name");
+  check.Ended(desc.avatar_last_name, AVATAR_NAME_LENGTH, "avatar_last_name");
 
   check.Clamp(ship.HullStyle, 0, 2, "HullStyle");
   check.Clamp(ship.WingStyle, 0, 2, "WingStyle");
@@ -266,6 +273,37 @@ StringClass Slot_File_Name(const char* folder, int slot) {
 
 }  // namespace
 
+namespace {
+
+// Where the ship record keeps its IsMatte bytes: its part settings start at 57, 17 bytes each, and
+// IsMatte follows the three colour floats.
+constexpr int SHIP_SETTINGS_OFFSET = 57;
+constexpr int SHIP_SETTING_SIZE = 17;
+constexpr int SHIP_SETTING_MATTE_OFFSET = 12;
+
+// Reading the records brings two kinds of byte into form and keeps no trace of the old value: an
+// IsMatte byte other than 0 and 1 reads as 1, and the label's last byte reads as 0. They are
+// reported from the payload bytes themselves.
+void Report_Read_Changes(const uint8_t* payload, const char* source) {
+  const uint8_t* ship = payload + AvatarDescClass::WIRE_SIZE;
+  for (int k = 0; k < SHIP_PART_COUNT * SHIP_PART_SETTING_COUNT; ++k) {
+    const uint8_t matte = ship[SHIP_SETTINGS_OFFSET + SHIP_SETTING_SIZE * k + SHIP_SETTING_MATTE_OFFSET];
+    if (matte > 1) {
+      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__,
+                  "%s: part %d setting %d IsMatte %u is neither 0 nor 1; 1 used", source, k / SHIP_PART_SETTING_COUNT,
+                  k % SHIP_PART_SETTING_COUNT, static_cast<unsigned>(matte));
+    }
+  }
+  const uint8_t label_end = payload[CHARACTER_PAYLOAD_SIZE - 1];
+  if (label_end != 0) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__,
+                "%s: the label has no terminating zero; its last byte %u set to 0", source,
+                static_cast<unsigned>(label_end));
+  }
+}
+
+}  // namespace
+
 bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
                          ShipCustomizationClass& ship, CharacterLabelClass& label) {
   info = CharacterInfoClass();
@@ -288,6 +326,7 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
     return false;
   }
   if (!Check_Character_Records(new_desc, new_ship, name)) return false;
+  Report_Read_Changes(bytes.data() + 4, name);
 
   new_ship.TechLevel = 0;  // not carried by the file
   desc = new_desc;

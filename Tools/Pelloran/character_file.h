@@ -20,7 +20,8 @@
 //
 // Loading refuses, with a report and without touching the file, a file whose size or checksum is
 // wrong or whose race, profession, gender or kind lies outside its table; values that only look
-// wrong (part numbers, colours, metals, morph weights) are brought into range with a report. Saving
+// wrong (part numbers, colours, metals, morph weights, IsMatte bytes other than 0 and 1, names and a
+// label without their terminating zero) are brought into range with a report. Saving
 // writes a temporary file, reads it back, and renames it into place; any failure is reported and the
 // earlier file stays whole.
 

@@ -15,11 +15,11 @@ namespace {
 constexpr BitFlagName EffectGeneratorUsageNames[] = {
     {"none", 0}, {"activated", 1}, {"permanent", 2}, {"toggled", 4}};
 
-// "enemy" carries a bit of its own: it used to share 8 with "pointblank", so that a pointblank target
-// also printed as an enemy one and parsing "enemy" set the pointblank bit.
+// "enemy" shares 8 with "pointblank": the server builds its words from the same definitions, so a word
+// with bit 8 prints both names and parsing "enemy" sets bit 8.
 constexpr BitFlagName TargetGeneratorSummaryNames[] = {{"none", 0},      {"self", 1},    {"group", 2},
                                                        {"aoe", 4},       {"pointblank", 8}, {"friend", 16},
-                                                       {"enemy", 32}};
+                                                       {"enemy", 8}};
 
 constexpr BitFlagName GameActionValidityNames[] = {
     {"ok", 0},      {"range", 1},  {"energy", 2},  {"recycle", 4}, {"target", 8},  {"enemy", 16},

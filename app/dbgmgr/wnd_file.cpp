@@ -1,8 +1,10 @@
 #include "app/dbgmgr/wnd_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/dbgmgr/debug_report.h"
+#include "platform/kernel/files.h"
 
 WndFileClass::WndFileClass() : File_Stream_Ptr(nullptr), Status{}, Name{}, Currently_Open(false) {}
 
@@ -25,7 +27,10 @@ bool WndFileClass::Open(const char* file_name, bool write) {
     return false;
   }
 
-  File_Stream_Ptr = std::fopen(file_name, write ? "wb" : "rb");
+  // Program names (Data\tutorial.dat) are found on disk as every other file of the program is:
+  // either separator, and each existing component without regard to case.
+  const std::string path = plat::Resolve_Path(file_name);
+  File_Stream_Ptr = std::fopen(path.c_str(), write ? "wb" : "rb");
   if (File_Stream_Ptr == nullptr) {
     G_ASSERT(File_Stream_Ptr != NULL);
     return false;

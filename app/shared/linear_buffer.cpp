@@ -203,8 +203,12 @@ int LinearBuffer::Set_Capacity(int capacity) {
       return -1;
     }
   }
-  if (capacity < Size) Size = capacity;
-  if (Position > capacity) Position = capacity;
+  // Only a cut into the bytes in use moves the position; a position past the data (after a seek)
+  // stays where it is when the data still fits, and the next write grows the block to reach it.
+  if (capacity < Size) {
+    Size = capacity;
+    if (Position > capacity) Position = capacity;
+  }
   if (block && Buffer != nullptr && Size > 0) std::memcpy(block.get(), Buffer, static_cast<size_t>(Size));
 
   Block = std::move(block);  // frees the old owned block; a borrowed one stays the caller's

@@ -7,13 +7,6 @@
 
 namespace {
 
-constexpr uint32_t KEY3D_RECORD_SIZE = 16;
-constexpr uint32_t KEY1D_RECORD_SIZE = 12;
-constexpr uint32_t TANGENT3D_RECORD_SIZE = 24;
-constexpr uint32_t TANGENT1D_RECORD_SIZE = 8;
-
-#define CURVE_WARN(...) Debug_Warn("Curve", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 // The fraction of t in [t0, t1]; 1 when the two times are equal (or out of order), so that a time at
 // a shared key time lies at the end of the interval, as it does at every other key time.
 float Interval_Fraction(float t, float t0, float t1) {
@@ -72,7 +65,7 @@ uint32_t Checked_Record_Count(const ChunkReaderClass& cload, uint32_t promised, 
                               const char* what, bool& ok) {
   const uint32_t held = CurveIO::Records_In_Chunk(cload, record_size);
   if (held < promised) {
-    CURVE_WARN("curve data damaged: %u %s promised, %u held", promised, what, held);
+    DEBUG_WARN("Curve", "curve data damaged: %u %s promised, %u held", promised, what, held);
     ok = false;
     return held;
   }
@@ -89,60 +82,6 @@ bool Keys_In_Order(const KeyVector& keys) {
   return true;
 }
 
-// The data of every curve: the parameters chunk, then the key records.
-template <class KeyVector>
-bool Save_Keys(ChunkWriterClass& csave, uint32_t parameters_id, uint32_t keys_id, bool looping, const KeyVector& keys) {
-  bool ok = Write_Parameters(csave, parameters_id, looping, keys.Count());
-  ok &= CurveIO::Write_Records(csave, keys_id, keys);
-  return ok;
-}
-
-template <class KeyVector>
-bool Load_Keys(ChunkReaderClass& cload, uint32_t parameters_id, uint32_t keys_id, uint32_t record_size, bool& looping,
-               KeyVector& keys) {
-  keys.Delete_All(false);
-  uint32_t key_count = 0;
-  bool ok = true;
-  while (cload.Open_Chunk()) {
-    const uint32_t id = cload.Cur_Chunk_ID();
-    if (id == parameters_id) {
-      Read_Parameters(cload, looping, key_count);
-    } else if (id == keys_id) {
-      const uint32_t count = Checked_Record_Count(cload, key_count, record_size, "keys", ok);
-      CurveIO::Read_Records(cload, count, keys, ok);
-    }
-    cload.Close_Chunk();
-  }
-  if (static_cast<uint32_t>(keys.Count()) != key_count && ok) {
-    CURVE_WARN("curve data damaged: %u keys promised, %d read", key_count, keys.Count());
-    ok = false;
-  }
-  if (!Keys_In_Order(keys)) {
-    CURVE_WARN("curve data damaged: key times out of order");
-    ok = false;
-  }
-  return ok;
-}
-
-// The Hermite layout: the curve's data wrapped in curve_id (read by load_curve), then one tangent
-// record per key in tangents_id. Clears `ok` on damage; true when the curve chunk was there.
-template <class KeyVector, class TangentVector, class LoadCurve>
-bool Load_Hermite_Chunks(ChunkReaderClass& cload, uint32_t curve_id, LoadCurve load_curve, uint32_t tangents_id,
-                         uint32_t record_size, const KeyVector& keys, TangentVector& tangents, bool& ok) {
-  const bool found = CurveIO::Load_Wrapped_With_Records(
-      cload, curve_id, [&] { ok &= load_curve(); }, tangents_id,
-      [&] {
-        const uint32_t count =
-            Checked_Record_Count(cload, static_cast<uint32_t>(keys.Count()), record_size, "tangents", ok);
-        CurveIO::Read_Records(cload, count, tangents, ok);
-      });
-  if (tangents.Count() != keys.Count() && ok) {
-    CURVE_WARN("curve data damaged: %d keys but %d tangents", keys.Count(), tangents.Count());
-    ok = false;
-  }
-  return found;
-}
-
 }  // namespace
 
 HermiteBasisStruct Hermite_Basis(float s) {
@@ -152,270 +91,47 @@ HermiteBasisStruct Hermite_Basis(float s) {
 }
 
 // ===================================================================================================
-// Curve3DClass
+// CurveTemplate
 
-Curve3DClass::Curve3DClass() { Keys.Set_Growth_Step(10); }
-Curve3DClass::~Curve3DClass() = default;
+template <class KindType>
+CurveTemplate<KindType>::CurveTemplate() {
+  Keys.Set_Growth_Step(10);
+}
 
-bool Curve3DClass::Is_Valid_Index(int index) const {
+template <class KindType>
+bool CurveTemplate<KindType>::Is_Valid_Index(int index) const {
   if (index >= 0 && index < Keys.Count()) return true;
-  CURVE_WARN("key %d of a curve with %d keys", index, Keys.Count());
+  DEBUG_WARN("Curve", "key %d of a curve with %d keys", index, Keys.Count());
   return false;
 }
 
-void Curve3DClass::Evaluate(float /*time*/, Vector3* /*set_val*/) {}
-
-void Curve3DClass::Get_Key(int index, Vector3* set_point, float* set_t) const {
-  const bool valid = Is_Valid_Index(index);
-  if (set_point != nullptr) *set_point = valid ? Keys[index].Point : Vector3(0.0f, 0.0f, 0.0f);
-  if (set_t != nullptr) *set_t = valid ? Keys[index].Time : 0.0f;
-}
-
-void Curve3DClass::Set_Key(int index, const Vector3& point) {
-  if (Is_Valid_Index(index)) Keys[index].Point = point;
-}
-
-int Curve3DClass::Add_Key(const Vector3& point, float t) {
-  const int index = Insertion_Index(Keys, t);
-  KeyStruct key;
-  key.Point = point;
-  key.Time = t;
+template <class KindType>
+int CurveTemplate<KindType>::Insert_Key(const KeyStruct& key) {
+  Match_Records_To_Keys();
+  const int index = Insertion_Index(Keys, key.Time);
   Keys.Insert(index, key);
+  Key_Inserted(index);
   return index;
 }
 
-void Curve3DClass::Remove_Key(int index) {
-  if (Is_Valid_Index(index)) Keys.Delete_Index(index);
+template <class KindType>
+void CurveTemplate<KindType>::Remove_Key(int index) {
+  if (!Is_Valid_Index(index)) return;
+  Match_Records_To_Keys();
+  Keys.Delete_Index(index);
+  Key_Removed(index);
 }
 
-void Curve3DClass::Clear_Keys() { Keys.Delete_All(false); }
-
-void Curve3DClass::Find_Interval(float time, int* i0, int* i1, float* t) const {
-  const int i = Interval_Start(Keys, time);
-  *i0 = i;
-  *i1 = i + 1;
-  *t = Interval_Fraction(time, Keys[i].Time, Keys[i + 1].Time);
-}
-
-bool Curve3DClass::Save(ChunkWriterClass& csave) {
-  return Save_Keys(csave, CHUNKID_CURVE3D_PARAMETERS, CHUNKID_CURVE3D_KEYS, IsLooping, Keys);
-}
-
-bool Curve3DClass::Load(ChunkReaderClass& cload) {
-  return Load_Keys(cload, CHUNKID_CURVE3D_PARAMETERS, CHUNKID_CURVE3D_KEYS, KEY3D_RECORD_SIZE, IsLooping, Keys);
-}
-
-// ===================================================================================================
-// LinearCurve3DClass
-
-bool LinearCurve3DClass::Save(ChunkWriterClass& csave) {
-  return CurveIO::Save_Wrapped(csave, CHUNKID_LINEARCURVE3D, [&] { return Curve3DClass::Save(csave); });
-}
-
-bool LinearCurve3DClass::Load(ChunkReaderClass& cload) {
+template <class KindType>
+void CurveTemplate<KindType>::Clear_Keys() {
   Keys.Delete_All(false);
-  return CurveIO::Load_Wrapped(cload, CHUNKID_LINEARCURVE3D, [&] { return Curve3DClass::Load(cload); });
+  Keys_Cleared();
 }
 
-void LinearCurve3DClass::Evaluate(float time, Vector3* set_val) {
-  if (set_val == nullptr) return;
-  const int n = Keys.Count();
-  if (n == 0) {
-    *set_val = Vector3(0.0f, 0.0f, 0.0f);
-    return;
-  }
-  if (time < Keys[0].Time) {
-    *set_val = Keys[0].Point;
-    return;
-  }
-  if (time >= Keys[n - 1].Time || n == 1) {
-    *set_val = Keys[n - 1].Point;
-    return;
-  }
-  int i0, i1;
-  float s;
-  Find_Interval(time, &i0, &i1, &s);
-  *set_val = Keys[i0].Point + (Keys[i1].Point - Keys[i0].Point) * s;
-}
-
-// ===================================================================================================
-// HermiteCurve3DClass
-
-HermiteCurve3DClass::HermiteCurve3DClass() { Tangents.Set_Growth_Step(10); }
-
-void HermiteCurve3DClass::Match_Tangents_To_Keys() {
-  if (CurveIO::Match_Count(Tangents, Keys.Count(), TangentStruct())) TangentsDirty = true;
-}
-
-void HermiteCurve3DClass::Set_Looping(bool onoff) {
-  if (onoff != IsLooping) TangentsDirty = true;
-  IsLooping = onoff;
-}
-
-void HermiteCurve3DClass::Set_Key(int index, const Vector3& point) {
-  if (!Is_Valid_Index(index)) return;
-  Curve3DClass::Set_Key(index, point);
-  TangentsDirty = true;
-}
-
-int HermiteCurve3DClass::Add_Key(const Vector3& point, float t) {
-  Match_Tangents_To_Keys();
-  const int index = Curve3DClass::Add_Key(point, t);
-  Tangents.Insert(index, TangentStruct());
-  TangentsDirty = true;
-  return index;
-}
-
-void HermiteCurve3DClass::Remove_Key(int index) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Tangents_To_Keys();
-  Curve3DClass::Remove_Key(index);
-  Tangents.Delete_Index(index);
-  TangentsDirty = true;
-}
-
-void HermiteCurve3DClass::Clear_Keys() {
-  Curve3DClass::Clear_Keys();
-  Tangents.Delete_All(false);
-  TangentsDirty = true;
-}
-
-void HermiteCurve3DClass::Set_Tangents(int index, const Vector3& in_tangent, const Vector3& out_tangent) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Tangents_To_Keys();
-  Tangents[index].InTangent = in_tangent;
-  Tangents[index].OutTangent = out_tangent;
-}
-
-void HermiteCurve3DClass::Get_Tangents(int index, Vector3* set_in, Vector3* set_out) {
-  const bool valid = Is_Valid_Index(index);
-  if (valid) Match_Tangents_To_Keys();
-  if (set_in != nullptr) *set_in = valid ? Tangents[index].InTangent : Vector3(0.0f, 0.0f, 0.0f);
-  if (set_out != nullptr) *set_out = valid ? Tangents[index].OutTangent : Vector3(0.0f, 0.0f, 0.0f);
-}
-
-void HermiteCurve3DClass::Evaluate(float time, Vector3* set_val) {
-  if (set_val == nullptr) return;
-  const int n = Keys.Count();
-  if (n == 0) {
-    *set_val = Vector3(0.0f, 0.0f, 0.0f);
-    return;
-  }
-  if (n == 1 || time < Keys[0].Time) {
-    *set_val = Keys[0].Point;
-    return;
-  }
-  if (time > Keys[n - 1].Time) {
-    *set_val = Keys[n - 1].Point;
-    return;
-  }
-  Update_If_Dirty();
-  int i0, i1;
-  float s;
-  Find_Interval(time, &i0, &i1, &s);
-  const HermiteBasisStruct h = Hermite_Basis(s);
-  *set_val = Keys[i0].Point * h.H0 + Keys[i1].Point * h.H1 + Tangents[i0].OutTangent * h.T0 +
-             Tangents[i1].InTangent * h.T1;
-}
-
-void HermiteCurve3DClass::Evaluate_Derivative(float time, Vector3* set_val) {
-  if (set_val == nullptr) return;
-  const int n = Keys.Count();
-  if (n < 2) {
-    *set_val = Vector3(0.0f, 0.0f, 0.0f);
-    return;
-  }
-  if (time < Keys[0].Time) time = Keys[0].Time;
-  if (time > Keys[n - 1].Time) time = Keys[n - 1].Time;
-  Update_If_Dirty();
-  int i0, i1;
-  float s;
-  Find_Interval(time, &i0, &i1, &s);
-  const float s2 = s * s;
-  *set_val = Keys[i0].Point * (6.0f * s2 - 6.0f * s) + Keys[i1].Point * (6.0f * s - 6.0f * s2) +
-             Tangents[i0].OutTangent * (3.0f * s2 - 4.0f * s + 1.0f) + Tangents[i1].InTangent * (3.0f * s2 - 2.0f * s);
-}
-
-bool HermiteCurve3DClass::Save_Hermite_Layout(ChunkWriterClass& csave) {
-  Match_Tangents_To_Keys();
-  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE3D_CURVE, [&] { return Curve3DClass::Save(csave); });
-  ok &= CurveIO::Write_Records(csave, CHUNKID_HERMITE3D_TANGENTS, Tangents);
-  return ok;
-}
-
-bool HermiteCurve3DClass::Load_Hermite_Layout(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  Tangents.Delete_All(false);
-  bool ok = true;
-  const bool found = Load_Hermite_Chunks(
-      cload, CHUNKID_HERMITE3D_CURVE, [&] { return Curve3DClass::Load(cload); }, CHUNKID_HERMITE3D_TANGENTS,
-      TANGENT3D_RECORD_SIZE, Keys, Tangents, ok);
-  Match_Tangents_To_Keys();
-  // The 3D kinds bring their tangents up to date on first use.
-  TangentsDirty = true;
-  return ok && found;
-}
-
-bool HermiteCurve3DClass::Save(ChunkWriterClass& csave) { return Save_Hermite_Layout(csave); }
-bool HermiteCurve3DClass::Load(ChunkReaderClass& cload) { return Load_Hermite_Layout(cload); }
-
-// ===================================================================================================
-// Curve1DClass
-
-Curve1DClass::Curve1DClass() { Keys.Set_Growth_Step(10); }
-Curve1DClass::Curve1DClass(const Curve1DClass& other) = default;
-Curve1DClass::~Curve1DClass() = default;
-
-Curve1DClass& Curve1DClass::operator=(const Curve1DClass& other) {
-  if (&other != this) {
-    PersistentObjectClass::operator=(other);
-    IsLooping = other.IsLooping;
-    Keys = other.Keys;
-    Keys_Replaced();
-  }
-  return *this;
-}
-
-bool Curve1DClass::Is_Valid_Index(int index) const {
-  if (index >= 0 && index < Keys.Count()) return true;
-  CURVE_WARN("key %d of a curve with %d keys", index, Keys.Count());
-  return false;
-}
-
-void Curve1DClass::Evaluate(float /*time*/, float* /*set_val*/) {}
-
-void Curve1DClass::Get_Key(int index, float* set_value, float* set_t, uint32_t* set_extra) const {
-  const bool valid = Is_Valid_Index(index);
-  if (set_value != nullptr) *set_value = valid ? Keys[index].Value : 0.0f;
-  if (set_t != nullptr) *set_t = valid ? Keys[index].Time : 0.0f;
-  if (set_extra != nullptr) *set_extra = valid ? Keys[index].Extra : 0u;
-}
-
-void Curve1DClass::Set_Key(int index, float value, uint32_t extra) {
-  if (!Is_Valid_Index(index)) return;
-  Keys[index].Value = value;
-  Keys[index].Extra = extra;
-}
-
-int Curve1DClass::Add_Key(float value, float t, uint32_t extra) {
-  const int index = Insertion_Index(Keys, t);
-  KeyStruct key;
-  key.Value = value;
-  key.Time = t;
-  key.Extra = extra;
-  Keys.Insert(index, key);
-  return index;
-}
-
-void Curve1DClass::Remove_Key(int index) {
-  if (Is_Valid_Index(index)) Keys.Delete_Index(index);
-}
-
-void Curve1DClass::Clear_Keys() { Keys.Delete_All(false); }
-
-void Curve1DClass::Find_Interval(float time, int* i0, int* i1, float* t) const {
+template <class KindType>
+void CurveTemplate<KindType>::Find_Interval(float time, int* i0, int* i1, float* t) const {
   const int last = Keys.Count() - 1;
-  if (IsLooping && (time < Keys[0].Time || time > Keys[last].Time)) {
+  if (Kind::LOOPING_WRAPS && IsLooping && (time < Keys[0].Time || time > Keys[last].Time)) {
     // The wrap interval from the last key back to the first, over a period of 1.
     const float first_time = Keys[0].Time;
     const float last_time = Keys[last].Time;
@@ -437,163 +153,294 @@ void Curve1DClass::Find_Interval(float time, int* i0, int* i1, float* t) const {
   *t = Interval_Fraction(time, Keys[i].Time, Keys[i + 1].Time);
 }
 
-bool Curve1DClass::Save(ChunkWriterClass& csave) {
-  return Save_Keys(csave, CHUNKID_CURVE1D_PARAMETERS, CHUNKID_CURVE1D_KEYS, IsLooping, Keys);
+template <class KindType>
+bool CurveTemplate<KindType>::Save(ChunkWriterClass& csave) {
+  bool ok = Write_Parameters(csave, Kind::PARAMETERS_CHUNK, IsLooping, Keys.Count());
+  ok &= CurveIO::Write_Records(csave, Kind::KEYS_CHUNK, Keys);
+  return ok;
 }
 
-bool Curve1DClass::Load(ChunkReaderClass& cload) {
-  return Load_Keys(cload, CHUNKID_CURVE1D_PARAMETERS, CHUNKID_CURVE1D_KEYS, KEY1D_RECORD_SIZE, IsLooping, Keys);
+template <class KindType>
+bool CurveTemplate<KindType>::Load(ChunkReaderClass& cload) {
+  Keys.Delete_All(false);
+  uint32_t key_count = 0;
+  bool ok = true;
+  while (cload.Open_Chunk()) {
+    const uint32_t id = cload.Cur_Chunk_ID();
+    if (id == Kind::PARAMETERS_CHUNK) {
+      Read_Parameters(cload, IsLooping, key_count);
+    } else if (id == Kind::KEYS_CHUNK) {
+      const uint32_t count = Checked_Record_Count(cload, key_count, Kind::KEY_RECORD_SIZE, "keys", ok);
+      CurveIO::Read_Records(cload, count, Keys, ok);
+    }
+    cload.Close_Chunk();
+  }
+  if (static_cast<uint32_t>(Keys.Count()) != key_count && ok) {
+    DEBUG_WARN("Curve", "curve data damaged: %u keys promised, %d read", key_count, Keys.Count());
+    ok = false;
+  }
+  if (!Keys_In_Order(Keys)) {
+    DEBUG_WARN("Curve", "curve data damaged: key times out of order");
+    ok = false;
+  }
+  return ok;
 }
 
 // ===================================================================================================
-// LinearCurve1DClass
+// LinearCurveTemplate
 
-bool LinearCurve1DClass::Save(ChunkWriterClass& csave) {
-  return CurveIO::Save_Wrapped(csave, CHUNKID_LINEARCURVE1D, [&] { return Curve1DClass::Save(csave); });
+template <class Base>
+bool LinearCurveTemplate<Base>::Save(ChunkWriterClass& csave) {
+  return CurveIO::Save_Wrapped(csave, Kind::LINEAR_CHUNK, [&] { return Base::Save(csave); });
 }
 
-bool LinearCurve1DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  return CurveIO::Load_Wrapped(cload, CHUNKID_LINEARCURVE1D, [&] { return Curve1DClass::Load(cload); });
+template <class Base>
+bool LinearCurveTemplate<Base>::Load(ChunkReaderClass& cload) {
+  this->Keys.Delete_All(false);
+  return CurveIO::Load_Wrapped(cload, Kind::LINEAR_CHUNK, [&] { return Base::Load(cload); });
 }
 
-void LinearCurve1DClass::Evaluate(float time, float* set_val) {
+template <class Base>
+void LinearCurveTemplate<Base>::Evaluate(float time, ValueType* set_val) {
   if (set_val == nullptr) return;
-  const int n = Keys.Count();
+  const auto& keys = this->Keys;
+  const int n = keys.Count();
   if (n == 0) {
-    *set_val = 0.0f;
+    *set_val = ValueType{};
     return;
   }
   if (n == 1) {
-    *set_val = Keys[0].Value;
+    *set_val = Kind::Value_Of(keys[0]);
     return;
   }
-  if (!IsLooping) {
-    if (time < Keys[0].Time) {
-      *set_val = Keys[0].Value;
+  if (!(Kind::LOOPING_WRAPS && this->IsLooping)) {
+    if (time < keys[0].Time) {
+      *set_val = Kind::Value_Of(keys[0]);
       return;
     }
-    if (time >= Keys[n - 1].Time) {
-      *set_val = Keys[n - 1].Value;
+    if (time >= keys[n - 1].Time) {
+      *set_val = Kind::Value_Of(keys[n - 1]);
       return;
     }
   }
   int i0, i1;
   float s;
-  Find_Interval(time, &i0, &i1, &s);
-  *set_val = Keys[i0].Value + (Keys[i1].Value - Keys[i0].Value) * s;
+  this->Find_Interval(time, &i0, &i1, &s);
+  *set_val = Kind::Value_Of(keys[i0]) + (Kind::Value_Of(keys[i1]) - Kind::Value_Of(keys[i0])) * s;
 }
 
 // ===================================================================================================
-// HermiteCurve1DClass
+// HermiteCurveTemplate
 
-HermiteCurve1DClass::HermiteCurve1DClass() { Tangents.Set_Growth_Step(10); }
-
-void HermiteCurve1DClass::Keys_Replaced() {
-  Match_Tangents_To_Keys();
-  TangentsDirty = true;
+template <class Base>
+HermiteCurveTemplate<Base>::HermiteCurveTemplate() {
+  Tangents.Set_Growth_Step(10);
 }
 
-void HermiteCurve1DClass::Match_Tangents_To_Keys() {
+template <class Base>
+void HermiteCurveTemplate<Base>::Match_Tangents_To_Keys() {
   if (CurveIO::Match_Count(Tangents, Keys.Count(), TangentStruct())) TangentsDirty = true;
 }
 
-void HermiteCurve1DClass::Set_Looping(bool onoff) {
-  if (onoff != IsLooping) TangentsDirty = true;
-  IsLooping = onoff;
-}
-
-void HermiteCurve1DClass::Set_Key(int index, float value, uint32_t extra) {
-  if (!Is_Valid_Index(index)) return;
-  Curve1DClass::Set_Key(index, value, extra);
-  TangentsDirty = true;
-}
-
-int HermiteCurve1DClass::Add_Key(float value, float t, uint32_t extra) {
-  Match_Tangents_To_Keys();
-  const int index = Curve1DClass::Add_Key(value, t, extra);
+template <class Base>
+void HermiteCurveTemplate<Base>::Key_Inserted(int index) {
   Tangents.Insert(index, TangentStruct());
   TangentsDirty = true;
-  return index;
 }
 
-void HermiteCurve1DClass::Remove_Key(int index) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Tangents_To_Keys();
-  Curve1DClass::Remove_Key(index);
+template <class Base>
+void HermiteCurveTemplate<Base>::Key_Removed(int index) {
   Tangents.Delete_Index(index);
   TangentsDirty = true;
 }
 
-void HermiteCurve1DClass::Clear_Keys() {
-  Curve1DClass::Clear_Keys();
+template <class Base>
+void HermiteCurveTemplate<Base>::Keys_Cleared() {
   Tangents.Delete_All(false);
   TangentsDirty = true;
 }
 
-void HermiteCurve1DClass::Set_Tangents(int index, float in_tangent, float out_tangent) {
-  if (!Is_Valid_Index(index)) return;
+template <class Base>
+void HermiteCurveTemplate<Base>::Keys_Replaced() {
+  Match_Tangents_To_Keys();
+  TangentsDirty = true;
+}
+
+template <class Base>
+void HermiteCurveTemplate<Base>::Set_Looping(bool onoff) {
+  if (onoff != IsLooping) TangentsDirty = true;
+  IsLooping = onoff;
+}
+
+template <class Base>
+void HermiteCurveTemplate<Base>::Set_Tangents(int index, const ValueType& in_tangent, const ValueType& out_tangent) {
+  if (!this->Is_Valid_Index(index)) return;
   Match_Tangents_To_Keys();
   Tangents[index].InTangent = in_tangent;
   Tangents[index].OutTangent = out_tangent;
 }
 
-void HermiteCurve1DClass::Get_Tangents(int index, float* set_in, float* set_out) {
-  const bool valid = Is_Valid_Index(index);
+template <class Base>
+void HermiteCurveTemplate<Base>::Get_Tangents(int index, ValueType* set_in, ValueType* set_out) {
+  const bool valid = this->Is_Valid_Index(index);
   if (valid) Match_Tangents_To_Keys();
-  if (set_in != nullptr) *set_in = valid ? Tangents[index].InTangent : 0.0f;
-  if (set_out != nullptr) *set_out = valid ? Tangents[index].OutTangent : 0.0f;
+  if (set_in != nullptr) *set_in = valid ? Tangents[index].InTangent : ValueType{};
+  if (set_out != nullptr) *set_out = valid ? Tangents[index].OutTangent : ValueType{};
 }
 
-void HermiteCurve1DClass::Evaluate(float time, float* set_val) {
+template <class Base>
+void HermiteCurveTemplate<Base>::Evaluate(float time, ValueType* set_val) {
   if (set_val == nullptr) return;
   const int n = Keys.Count();
   if (n == 0) {
-    *set_val = 0.0f;
+    *set_val = ValueType{};
     return;
   }
   if (n == 1) {
-    *set_val = Keys[0].Value;
+    *set_val = Kind::Value_Of(Keys[0]);
     return;
   }
-  if (!IsLooping) {
+  if (!(Kind::LOOPING_WRAPS && IsLooping)) {
     if (time < Keys[0].Time) {
-      *set_val = Keys[0].Value;
+      *set_val = Kind::Value_Of(Keys[0]);
       return;
     }
     if (time > Keys[n - 1].Time) {
-      *set_val = Keys[n - 1].Value;
+      *set_val = Kind::Value_Of(Keys[n - 1]);
       return;
     }
   }
   Update_If_Dirty();
   int i0, i1;
   float s;
-  Find_Interval(time, &i0, &i1, &s);
+  this->Find_Interval(time, &i0, &i1, &s);
   const HermiteBasisStruct h = Hermite_Basis(s);
-  *set_val = Keys[i0].Value * h.H0 + Keys[i1].Value * h.H1 + Tangents[i0].OutTangent * h.T0 +
+  *set_val = Kind::Value_Of(Keys[i0]) * h.H0 + Kind::Value_Of(Keys[i1]) * h.H1 + Tangents[i0].OutTangent * h.T0 +
              Tangents[i1].InTangent * h.T1;
 }
 
-bool HermiteCurve1DClass::Save_Hermite_Layout(ChunkWriterClass& csave) {
-  Update_If_Dirty();
-  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE1D_CURVE, [&] { return Curve1DClass::Save(csave); });
-  ok &= CurveIO::Write_Records(csave, CHUNKID_HERMITE1D_TANGENTS, Tangents);
+template <class Base>
+bool HermiteCurveTemplate<Base>::Save_Hermite_Layout(ChunkWriterClass& csave) {
+  if (Kind::TANGENTS_SAVED_CURRENT) {
+    Update_If_Dirty();
+  } else {
+    Match_Tangents_To_Keys();
+  }
+  bool ok = CurveIO::Save_Wrapped(csave, Kind::HERMITE_CHUNK, [&] { return Base::Save(csave); });
+  ok &= CurveIO::Write_Records(csave, Kind::TANGENTS_CHUNK, Tangents);
   return ok;
 }
 
-bool HermiteCurve1DClass::Load_Hermite_Layout(ChunkReaderClass& cload) {
+template <class Base>
+bool HermiteCurveTemplate<Base>::Load_Hermite_Layout(ChunkReaderClass& cload) {
   Keys.Delete_All(false);
   Tangents.Delete_All(false);
   bool ok = true;
-  const bool found = Load_Hermite_Chunks(
-      cload, CHUNKID_HERMITE1D_CURVE, [&] { return Curve1DClass::Load(cload); }, CHUNKID_HERMITE1D_TANGENTS,
-      TANGENT1D_RECORD_SIZE, Keys, Tangents, ok);
-  // Loaded tangents count as up to date; missing ones are made up again.
+  const bool found = CurveIO::Load_Wrapped_With_Records(
+      cload, Kind::HERMITE_CHUNK, [&] { ok &= Base::Load(cload); }, Kind::TANGENTS_CHUNK,
+      [&] {
+        const uint32_t count = Checked_Record_Count(cload, static_cast<uint32_t>(Keys.Count()),
+                                                    Kind::TANGENT_RECORD_SIZE, "tangents", ok);
+        CurveIO::Read_Records(cload, count, Tangents, ok);
+      });
+  if (Tangents.Count() != Keys.Count() && ok) {
+    DEBUG_WARN("Curve", "curve data damaged: %d keys but %d tangents", Keys.Count(), Tangents.Count());
+    ok = false;
+  }
+  // Loaded tangents count as up to date where the family saves them so; missing ones are made up.
   TangentsDirty = false;
-  Match_Tangents_To_Keys();
+  Tangents_Loaded();
   return ok && found;
 }
 
-bool HermiteCurve1DClass::Save(ChunkWriterClass& csave) { return Save_Hermite_Layout(csave); }
-bool HermiteCurve1DClass::Load(ChunkReaderClass& cload) { return Load_Hermite_Layout(cload); }
+template <class Base>
+bool HermiteCurveTemplate<Base>::Save(ChunkWriterClass& csave) {
+  return Save_Hermite_Layout(csave);
+}
+
+template <class Base>
+bool HermiteCurveTemplate<Base>::Load(ChunkReaderClass& cload) {
+  return Load_Hermite_Layout(cload);
+}
+
+template class CurveTemplate<Curve3DKind>;
+template class CurveTemplate<Curve1DKind>;
+template class LinearCurveTemplate<Curve3DClass>;
+template class LinearCurveTemplate<Curve1DClass>;
+template class HermiteCurveTemplate<Curve3DClass>;
+template class HermiteCurveTemplate<Curve1DClass>;
+
+// ===================================================================================================
+// Curve3DClass and HermiteCurve3DClass
+
+void Curve3DClass::Get_Key(int index, Vector3* set_point, float* set_t) const {
+  const bool valid = Is_Valid_Index(index);
+  if (set_point != nullptr) *set_point = valid ? Keys[index].Point : Vector3(0.0f, 0.0f, 0.0f);
+  if (set_t != nullptr) *set_t = valid ? Keys[index].Time : 0.0f;
+}
+
+void Curve3DClass::Set_Key(int index, const Vector3& point) {
+  if (!Is_Valid_Index(index)) return;
+  Keys[index].Point = point;
+  Key_Value_Changed(index);
+}
+
+int Curve3DClass::Add_Key(const Vector3& point, float t) {
+  KeyStruct key;
+  key.Point = point;
+  key.Time = t;
+  return Insert_Key(key);
+}
+
+void HermiteCurve3DClass::Evaluate_Derivative(float time, Vector3* set_val) {
+  if (set_val == nullptr) return;
+  const int n = Keys.Count();
+  if (n < 2) {
+    *set_val = Vector3(0.0f, 0.0f, 0.0f);
+    return;
+  }
+  if (time < Keys[0].Time) time = Keys[0].Time;
+  if (time > Keys[n - 1].Time) time = Keys[n - 1].Time;
+  Update_If_Dirty();
+  int i0, i1;
+  float s;
+  Find_Interval(time, &i0, &i1, &s);
+  const float s2 = s * s;
+  *set_val = Keys[i0].Point * (6.0f * s2 - 6.0f * s) + Keys[i1].Point * (6.0f * s - 6.0f * s2) +
+             Tangents[i0].OutTangent * (3.0f * s2 - 4.0f * s + 1.0f) + Tangents[i1].InTangent * (3.0f * s2 - 2.0f * s);
+}
+
+// ===================================================================================================
+// Curve1DClass
+
+Curve1DClass& Curve1DClass::operator=(const Curve1DClass& other) {
+  if (&other != this) {
+    PersistentObjectClass::operator=(other);
+    IsLooping = other.IsLooping;
+    Keys = other.Keys;
+    Keys_Replaced();
+  }
+  return *this;
+}
+
+void Curve1DClass::Get_Key(int index, float* set_value, float* set_t, uint32_t* set_extra) const {
+  const bool valid = Is_Valid_Index(index);
+  if (set_value != nullptr) *set_value = valid ? Keys[index].Value : 0.0f;
+  if (set_t != nullptr) *set_t = valid ? Keys[index].Time : 0.0f;
+  if (set_extra != nullptr) *set_extra = valid ? Keys[index].Extra : 0u;
+}
+
+void Curve1DClass::Set_Key(int index, float value, uint32_t extra) {
+  if (!Is_Valid_Index(index)) return;
+  Keys[index].Value = value;
+  Keys[index].Extra = extra;
+  Key_Value_Changed(index);
+}
+
+int Curve1DClass::Add_Key(float value, float t, uint32_t extra) {
+  KeyStruct key;
+  key.Value = value;
+  key.Time = t;
+  key.Extra = extra;
+  return Insert_Key(key);
+}

@@ -8,6 +8,11 @@
 //                                              key, set by hand (the kinds in tangent_curves.h
 //                                              compute them from the keys)
 //
+// Both families are made from the same templates (CurveTemplate, LinearCurveTemplate,
+// HermiteCurveTemplate); a family kind (Curve3DKind, Curve1DKind) gives the key record, the chunk ids
+// and the few rules in which the families differ. Each family adds its own key access: a 3D key is a
+// point, a 1D key a value with an extra word carried for the caller.
+//
 // Interval of a time t inside the keys' range: (i, i + 1) for the smallest i with t <= time of key
 // i + 1, at fraction s = (t - time i) / (time i+1 - time i); a time equal to a key's time lies at the
 // end (s = 1) of the interval that ends at that key, and so does every time of an interval whose two
@@ -39,32 +44,84 @@
 #include "engine/math/vector3.h"
 
 // ---------------------------------------------------------------------------------------------------
-// 3D curves
+// The two families
 
-class Curve3DClass : public PersistentObjectClass {
- public:
-  enum : uint32_t { CHUNKID_CURVE3D_PARAMETERS = 0x20651, CHUNKID_CURVE3D_KEYS = 0x20652 };
-  enum : uint8_t { MICROCHUNKID_LOOPING = 0, MICROCHUNKID_KEY_COUNT = 1 };
-
+struct Curve3DKind {
+  using ValueType = Vector3;
   struct KeyStruct {
     Vector3 Point;
     float Time = 0.0f;
   };
+  static const Vector3& Value_Of(const KeyStruct& key) { return key.Point; }
 
-  Curve3DClass();
-  ~Curve3DClass() override;
+  enum : uint32_t {
+    PARAMETERS_CHUNK = 0x20651,
+    KEYS_CHUNK = 0x20652,
+    LINEAR_CHUNK = 0x20653,
+    HERMITE_CHUNK = 0x20727,
+    TANGENTS_CHUNK = 0x20728
+  };
+  static constexpr uint32_t KEY_RECORD_SIZE = 16;
+  static constexpr uint32_t TANGENT_RECORD_SIZE = 24;
+  // Looping does not change how a 3D curve evaluates.
+  static constexpr bool LOOPING_WRAPS = false;
+  // Hermite 3D tangents are saved as they stand, and computed again after loading.
+  static constexpr bool TANGENTS_SAVED_CURRENT = false;
+};
+
+struct Curve1DKind {
+  using ValueType = float;
+  struct KeyStruct {
+    float Value = 0.0f;
+    float Time = 0.0f;
+    uint32_t Extra = 0;  // carried for the caller
+  };
+  static float Value_Of(const KeyStruct& key) { return key.Value; }
+
+  enum : uint32_t {
+    PARAMETERS_CHUNK = 0x20655,
+    KEYS_CHUNK = 0x20656,
+    LINEAR_CHUNK = 0x20657,
+    HERMITE_CHUNK = 0x20729,
+    TANGENTS_CHUNK = 0x2072A
+  };
+  static constexpr uint32_t KEY_RECORD_SIZE = 12;
+  static constexpr uint32_t TANGENT_RECORD_SIZE = 8;
+  // A looping 1D curve wraps with a period of 1.0.
+  static constexpr bool LOOPING_WRAPS = true;
+  // Hermite 1D tangents are brought up to date before saving, and count as up to date when loaded.
+  static constexpr bool TANGENTS_SAVED_CURRENT = true;
+};
+
+// The in and out tangent of one key.
+template <class Value>
+struct CurveTangentStruct {
+  Value InTangent{};
+  Value OutTangent{};
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The templates
+
+// Keys sorted by time, the looping flag, and their saved form.
+template <class KindType>
+class CurveTemplate : public PersistentObjectClass {
+ public:
+  using Kind = KindType;
+  using KeyStruct = typename Kind::KeyStruct;
+  using ValueType = typename Kind::ValueType;
+  enum : uint8_t { MICROCHUNKID_LOOPING = 0, MICROCHUNKID_KEY_COUNT = 1 };
+
+  CurveTemplate();
 
   bool Save(ChunkWriterClass& csave) override;
   bool Load(ChunkReaderClass& cload) override;
 
   // Nothing in the abstract curve; the output is left as it is.
-  virtual void Evaluate(float time, Vector3* set_val);
+  virtual void Evaluate(float /*time*/, ValueType* /*set_val*/) {}
   virtual bool Is_Looping() const { return IsLooping; }
   virtual void Set_Looping(bool onoff) { IsLooping = onoff; }
   virtual int Key_Count() const { return Keys.Count(); }
-  virtual void Get_Key(int index, Vector3* set_point, float* set_t) const;
-  virtual void Set_Key(int index, const Vector3& point);
-  virtual int Add_Key(const Vector3& point, float t);
   virtual void Remove_Key(int index);
   virtual void Clear_Keys();
 
@@ -72,60 +129,71 @@ class Curve3DClass : public PersistentObjectClass {
   float Get_End_Time() const { return Keys.Count() > 0 ? Keys[Keys.Count() - 1].Time : 0.0f; }
 
  protected:
-  // The interval holding the time (see the header); needs at least two keys.
+  // The interval holding the time (see the header), wrapping for a looping curve of a family that
+  // wraps; needs at least two keys.
   void Find_Interval(float time, int* i0, int* i1, float* t) const;
   bool Is_Valid_Index(int index) const;
+  // Inserts the key before the first key at its time or later; returns its index.
+  int Insert_Key(const KeyStruct& key);
+
+  // Per-key records of derived kinds follow the keys through these. Match_Records_To_Keys runs
+  // before a key is inserted or removed; Keys_Replaced after the keys were replaced wholesale
+  // (assignment).
+  virtual void Match_Records_To_Keys() {}
+  virtual void Key_Inserted(int /*index*/) {}
+  virtual void Key_Removed(int /*index*/) {}
+  virtual void Key_Value_Changed(int /*index*/) {}
+  virtual void Keys_Cleared() {}
+  virtual void Keys_Replaced() {}
 
   bool IsLooping = false;
   GrowableVectorClass<KeyStruct> Keys;
 };
 
-class LinearCurve3DClass : public Curve3DClass {
+// Straight lines between keys. Before the first key: the first value; at or after the last key:
+// the last value (a looping 1D curve wraps instead).
+template <class Base>
+class LinearCurveTemplate : public Base {
  public:
-  enum : uint32_t { CHUNKID_LINEARCURVE3D = 0x20653 };
+  using typename Base::Kind;
+  using typename Base::ValueType;
 
-  const PersistFactoryClass* Get_Factory() const override;
   bool Save(ChunkWriterClass& csave) override;
   bool Load(ChunkReaderClass& cload) override;
-  // Before the first key: the first point; at or after the last key: the last point.
-  void Evaluate(float time, Vector3* set_val) override;
+  void Evaluate(float time, ValueType* set_val) override;
 };
 
-class HermiteCurve3DClass : public Curve3DClass {
+// Cubic Hermite segments between keys with an in and an out tangent per key.
+template <class Base>
+class HermiteCurveTemplate : public Base {
  public:
-  enum : uint32_t { CHUNKID_HERMITE3D_CURVE = 0x20727, CHUNKID_HERMITE3D_TANGENTS = 0x20728 };
+  using typename Base::Kind;
+  using typename Base::ValueType;
+  using TangentStruct = CurveTangentStruct<ValueType>;
 
-  struct TangentStruct {
-    Vector3 InTangent;
-    Vector3 OutTangent;
-  };
+  HermiteCurveTemplate();
 
-  HermiteCurve3DClass();
-
-  const PersistFactoryClass* Get_Factory() const override;
   bool Save(ChunkWriterClass& csave) override;
   bool Load(ChunkReaderClass& cload) override;
 
-  // Before the first key: the first point; after the last key: the last point.
-  void Evaluate(float time, Vector3* set_val) override;
+  // Before the first key: the first value; after the last key: the last value (a looping 1D curve
+  // wraps instead).
+  void Evaluate(float time, ValueType* set_val) override;
   void Set_Looping(bool onoff) override;
-  void Set_Key(int index, const Vector3& point) override;
-  int Add_Key(const Vector3& point, float t) override;
-  void Remove_Key(int index) override;
-  void Clear_Keys() override;
 
-  // The derivative with respect to the segment fraction (not to time), at the time clamped to the
-  // keys' range; zero with fewer than two keys.
-  virtual void Evaluate_Derivative(float time, Vector3* set_val);
-  virtual void Set_Tangents(int index, const Vector3& in_tangent, const Vector3& out_tangent);
-  virtual void Get_Tangents(int index, Vector3* set_in, Vector3* set_out);
+  virtual void Set_Tangents(int index, const ValueType& in_tangent, const ValueType& out_tangent);
+  virtual void Get_Tangents(int index, ValueType* set_in, ValueType* set_out);
   // Brings the tangents up to date; tangents set by hand only clear the dirty flag.
   virtual void Update_Tangents() { TangentsDirty = false; }
 
   bool Are_Tangents_Dirty() const { return TangentsDirty; }
 
  protected:
-  // Saves and loads the Hermite layout (chunks 0x20727 and 0x20728) at the writer's current level.
+  using Base::IsLooping;
+  using Base::Keys;
+
+  // Saves and loads the Hermite layout (the family's Hermite chunk and tangent chunk) at the
+  // writer's current level.
   bool Save_Hermite_Layout(ChunkWriterClass& csave);
   bool Load_Hermite_Layout(ChunkReaderClass& cload);
   // One tangent record per key, zeros for any that are missing.
@@ -134,63 +202,74 @@ class HermiteCurve3DClass : public Curve3DClass {
     Match_Tangents_To_Keys();
     if (TangentsDirty) Update_Tangents();
   }
+  // After loading: the tangents fit the keys, and are computed again unless the family saves them
+  // up to date.
+  void Tangents_Loaded() {
+    Match_Tangents_To_Keys();
+    if (!Kind::TANGENTS_SAVED_CURRENT) TangentsDirty = true;
+  }
+
+  void Match_Records_To_Keys() override { Match_Tangents_To_Keys(); }
+  void Key_Inserted(int index) override;
+  void Key_Removed(int index) override;
+  void Key_Value_Changed(int /*index*/) override { TangentsDirty = true; }
+  void Keys_Cleared() override;
+  void Keys_Replaced() override;
 
   bool TangentsDirty = true;
   GrowableVectorClass<TangentStruct> Tangents;
 };
 
 // ---------------------------------------------------------------------------------------------------
+// 3D curves
+
+class Curve3DClass : public CurveTemplate<Curve3DKind> {
+ public:
+  enum : uint32_t { CHUNKID_CURVE3D_PARAMETERS = Kind::PARAMETERS_CHUNK, CHUNKID_CURVE3D_KEYS = Kind::KEYS_CHUNK };
+
+  virtual void Get_Key(int index, Vector3* set_point, float* set_t) const;
+  virtual void Set_Key(int index, const Vector3& point);
+  virtual int Add_Key(const Vector3& point, float t);
+};
+
+class LinearCurve3DClass : public LinearCurveTemplate<Curve3DClass> {
+ public:
+  enum : uint32_t { CHUNKID_LINEARCURVE3D = Kind::LINEAR_CHUNK };
+
+  const PersistFactoryClass* Get_Factory() const override;
+};
+
+class HermiteCurve3DClass : public HermiteCurveTemplate<Curve3DClass> {
+ public:
+  enum : uint32_t { CHUNKID_HERMITE3D_CURVE = Kind::HERMITE_CHUNK, CHUNKID_HERMITE3D_TANGENTS = Kind::TANGENTS_CHUNK };
+
+  const PersistFactoryClass* Get_Factory() const override;
+
+  // The derivative with respect to the segment fraction (not to time), at the time clamped to the
+  // keys' range; zero with fewer than two keys.
+  virtual void Evaluate_Derivative(float time, Vector3* set_val);
+};
+
+// ---------------------------------------------------------------------------------------------------
 // 1D curves
 
-class Curve1DClass : public PersistentObjectClass {
+class Curve1DClass : public CurveTemplate<Curve1DKind> {
  public:
-  enum : uint32_t { CHUNKID_CURVE1D_PARAMETERS = 0x20655, CHUNKID_CURVE1D_KEYS = 0x20656 };
-  enum : uint8_t { MICROCHUNKID_LOOPING = 0, MICROCHUNKID_KEY_COUNT = 1 };
+  enum : uint32_t { CHUNKID_CURVE1D_PARAMETERS = Kind::PARAMETERS_CHUNK, CHUNKID_CURVE1D_KEYS = Kind::KEYS_CHUNK };
 
-  struct KeyStruct {
-    float Value = 0.0f;
-    float Time = 0.0f;
-    uint32_t Extra = 0;  // carried for the caller
-  };
-
-  Curve1DClass();
-  Curve1DClass(const Curve1DClass& other);
+  Curve1DClass() = default;
+  Curve1DClass(const Curve1DClass& other) = default;
   // Copies the looping flag and every key.
   Curve1DClass& operator=(const Curve1DClass& other);
-  ~Curve1DClass() override;
 
-  bool Save(ChunkWriterClass& csave) override;
-  bool Load(ChunkReaderClass& cload) override;
-
-  // Nothing in the abstract curve; the output is left as it is.
-  virtual void Evaluate(float time, float* set_val);
-  virtual bool Is_Looping() const { return IsLooping; }
-  virtual void Set_Looping(bool onoff) { IsLooping = onoff; }
-  virtual int Key_Count() const { return Keys.Count(); }
   virtual void Get_Key(int index, float* set_value, float* set_t, uint32_t* set_extra = nullptr) const;
   virtual void Set_Key(int index, float value, uint32_t extra = 0);
   virtual int Add_Key(float value, float t, uint32_t extra = 0);
-  virtual void Remove_Key(int index);
-  virtual void Clear_Keys();
-
-  float Get_Start_Time() const { return Keys.Count() > 0 ? Keys[0].Time : 0.0f; }
-  float Get_End_Time() const { return Keys.Count() > 0 ? Keys[Keys.Count() - 1].Time : 0.0f; }
-
- protected:
-  // The interval holding the time, wrapping for a looping curve; needs at least two keys.
-  void Find_Interval(float time, int* i0, int* i1, float* t) const;
-  bool Is_Valid_Index(int index) const;
-  // Called after the keys were replaced wholesale (assignment), so that per-key records of derived
-  // kinds follow.
-  virtual void Keys_Replaced() {}
-
-  bool IsLooping = false;
-  GrowableVectorClass<KeyStruct> Keys;
 };
 
-class LinearCurve1DClass : public Curve1DClass {
+class LinearCurve1DClass : public LinearCurveTemplate<Curve1DClass> {
  public:
-  enum : uint32_t { CHUNKID_LINEARCURVE1D = 0x20657 };
+  enum : uint32_t { CHUNKID_LINEARCURVE1D = Kind::LINEAR_CHUNK };
 
   LinearCurve1DClass() = default;
   LinearCurve1DClass(const LinearCurve1DClass&) = default;
@@ -198,54 +277,18 @@ class LinearCurve1DClass : public Curve1DClass {
   using Curve1DClass::operator=;
 
   const PersistFactoryClass* Get_Factory() const override;
-  bool Save(ChunkWriterClass& csave) override;
-  bool Load(ChunkReaderClass& cload) override;
-  void Evaluate(float time, float* set_val) override;
 };
 
-class HermiteCurve1DClass : public Curve1DClass {
+class HermiteCurve1DClass : public HermiteCurveTemplate<Curve1DClass> {
  public:
-  enum : uint32_t { CHUNKID_HERMITE1D_CURVE = 0x20729, CHUNKID_HERMITE1D_TANGENTS = 0x2072A };
+  enum : uint32_t { CHUNKID_HERMITE1D_CURVE = Kind::HERMITE_CHUNK, CHUNKID_HERMITE1D_TANGENTS = Kind::TANGENTS_CHUNK };
 
-  struct TangentStruct {
-    float InTangent = 0.0f;
-    float OutTangent = 0.0f;
-  };
-
-  HermiteCurve1DClass();
+  HermiteCurve1DClass() = default;
   HermiteCurve1DClass(const HermiteCurve1DClass&) = default;
   HermiteCurve1DClass& operator=(const HermiteCurve1DClass&) = default;
   using Curve1DClass::operator=;
 
   const PersistFactoryClass* Get_Factory() const override;
-  bool Save(ChunkWriterClass& csave) override;
-  bool Load(ChunkReaderClass& cload) override;
-
-  void Evaluate(float time, float* set_val) override;
-  void Set_Looping(bool onoff) override;
-  void Set_Key(int index, float value, uint32_t extra = 0) override;
-  int Add_Key(float value, float t, uint32_t extra = 0) override;
-  void Remove_Key(int index) override;
-  void Clear_Keys() override;
-
-  virtual void Set_Tangents(int index, float in_tangent, float out_tangent);
-  virtual void Get_Tangents(int index, float* set_in, float* set_out);
-  virtual void Update_Tangents() { TangentsDirty = false; }
-
-  bool Are_Tangents_Dirty() const { return TangentsDirty; }
-
- protected:
-  bool Save_Hermite_Layout(ChunkWriterClass& csave);
-  bool Load_Hermite_Layout(ChunkReaderClass& cload);
-  void Keys_Replaced() override;
-  void Match_Tangents_To_Keys();
-  void Update_If_Dirty() {
-    Match_Tangents_To_Keys();
-    if (TangentsDirty) Update_Tangents();
-  }
-
-  bool TangentsDirty = true;
-  GrowableVectorClass<TangentStruct> Tangents;
 };
 
 // Enters the persist factories of every curve kind (these and those of tangent_curves.h) in the

@@ -3,22 +3,26 @@
 // written one at a time through the chunk reader and writer (which keep every read inside the open
 // chunk), the per-key records built from them, and the chunk shapes every curve kind shares.
 
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
 #include "Qflib/chunkio.h"
 #include "engine/math/tangent_curves.h"
 #include "engine/math/vector3.h"
+#include "platform/kernel/byte_order.h"
 
 namespace CurveIO {
 
 inline bool Write_U32(ChunkWriterClass& csave, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
+  uint8_t b[4];
+  bytes::Put_LE32(b, v);
   return csave.Write(b, 4) == 4;
 }
-inline bool Write_Float(ChunkWriterClass& csave, float f) { return Write_U32(csave, std::bit_cast<uint32_t>(f)); }
+inline bool Write_Float(ChunkWriterClass& csave, float f) {
+  uint8_t b[4];
+  bytes::Put_LE_Float(b, f);
+  return csave.Write(b, 4) == 4;
+}
 inline bool Write_Vector(ChunkWriterClass& csave, const Vector3& v) {
   return Write_Float(csave, v.x) && Write_Float(csave, v.y) && Write_Float(csave, v.z);
 }
@@ -26,19 +30,24 @@ inline bool Write_Vector(ChunkWriterClass& csave, const Vector3& v) {
 inline bool Read_U32(ChunkReaderClass& cload, uint32_t& v) {
   uint8_t b[4];
   if (cload.Read(b, 4) != 4) return false;
-  v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-      (static_cast<uint32_t>(b[3]) << 24);
+  v = bytes::Get_LE32(b);
   return true;
 }
 inline bool Read_Float(ChunkReaderClass& cload, float& f) {
-  uint32_t v;
-  if (!Read_U32(cload, v)) return false;
-  f = std::bit_cast<float>(v);
+  uint8_t b[4];
+  if (cload.Read(b, 4) != 4) return false;
+  f = bytes::Get_LE_Float(b);
   return true;
 }
 inline bool Read_Vector(ChunkReaderClass& cload, Vector3& v) {
   return Read_Float(cload, v.x) && Read_Float(cload, v.y) && Read_Float(cload, v.z);
 }
+
+// A key's or a tangent's value: a float, or x, y, z.
+inline bool Write_Value(ChunkWriterClass& csave, float v) { return Write_Float(csave, v); }
+inline bool Write_Value(ChunkWriterClass& csave, const Vector3& v) { return Write_Vector(csave, v); }
+inline bool Read_Value(ChunkReaderClass& cload, float& v) { return Read_Float(cload, v); }
+inline bool Read_Value(ChunkReaderClass& cload, Vector3& v) { return Read_Vector(cload, v); }
 
 // Records of `record_size` bytes that the open chunk holds whole.
 inline uint32_t Records_In_Chunk(const ChunkReaderClass& cload, uint32_t record_size) {
@@ -53,54 +62,46 @@ inline bool Write_Record(ChunkWriterClass& csave, float v) { return Write_Float(
 inline bool Read_Record(ChunkReaderClass& cload, float& v) { return Read_Float(cload, v); }
 
 // 3D key: x, y, z, time (16 bytes).
-inline bool Write_Record(ChunkWriterClass& csave, const Curve3DClass::KeyStruct& key) {
+inline bool Write_Record(ChunkWriterClass& csave, const Curve3DKind::KeyStruct& key) {
   bool ok = Write_Vector(csave, key.Point);
   ok &= Write_Float(csave, key.Time);
   return ok;
 }
-inline bool Read_Record(ChunkReaderClass& cload, Curve3DClass::KeyStruct& key) {
+inline bool Read_Record(ChunkReaderClass& cload, Curve3DKind::KeyStruct& key) {
   return Read_Vector(cload, key.Point) && Read_Float(cload, key.Time);
 }
 
 // 1D key: value, time, extra word (12 bytes).
-inline bool Write_Record(ChunkWriterClass& csave, const Curve1DClass::KeyStruct& key) {
+inline bool Write_Record(ChunkWriterClass& csave, const Curve1DKind::KeyStruct& key) {
   bool ok = Write_Float(csave, key.Value);
   ok &= Write_Float(csave, key.Time);
   ok &= Write_U32(csave, key.Extra);
   return ok;
 }
-inline bool Read_Record(ChunkReaderClass& cload, Curve1DClass::KeyStruct& key) {
+inline bool Read_Record(ChunkReaderClass& cload, Curve1DKind::KeyStruct& key) {
   return Read_Float(cload, key.Value) && Read_Float(cload, key.Time) && Read_U32(cload, key.Extra);
 }
 
-// 3D tangents: in x, y, z, out x, y, z (24 bytes).
-inline bool Write_Record(ChunkWriterClass& csave, const HermiteCurve3DClass::TangentStruct& tangent) {
-  bool ok = Write_Vector(csave, tangent.InTangent);
-  ok &= Write_Vector(csave, tangent.OutTangent);
+// Tangents: the in tangent, then the out tangent (24 bytes in 3D, 8 in 1D).
+template <class Value>
+bool Write_Record(ChunkWriterClass& csave, const CurveTangentStruct<Value>& tangent) {
+  bool ok = Write_Value(csave, tangent.InTangent);
+  ok &= Write_Value(csave, tangent.OutTangent);
   return ok;
 }
-inline bool Read_Record(ChunkReaderClass& cload, HermiteCurve3DClass::TangentStruct& tangent) {
-  return Read_Vector(cload, tangent.InTangent) && Read_Vector(cload, tangent.OutTangent);
-}
-
-// 1D tangents: in, out (8 bytes).
-inline bool Write_Record(ChunkWriterClass& csave, const HermiteCurve1DClass::TangentStruct& tangent) {
-  bool ok = Write_Float(csave, tangent.InTangent);
-  ok &= Write_Float(csave, tangent.OutTangent);
-  return ok;
-}
-inline bool Read_Record(ChunkReaderClass& cload, HermiteCurve1DClass::TangentStruct& tangent) {
-  return Read_Float(cload, tangent.InTangent) && Read_Float(cload, tangent.OutTangent);
+template <class Value>
+bool Read_Record(ChunkReaderClass& cload, CurveTangentStruct<Value>& tangent) {
+  return Read_Value(cload, tangent.InTangent) && Read_Value(cload, tangent.OutTangent);
 }
 
 // Tension, continuity, bias (12 bytes).
-inline bool Write_Record(ChunkWriterClass& csave, const TCBCurve3DClass::TCBStruct& tcb) {
+inline bool Write_Record(ChunkWriterClass& csave, const CurveTCBStruct& tcb) {
   bool ok = Write_Float(csave, tcb.Tension);
   ok &= Write_Float(csave, tcb.Continuity);
   ok &= Write_Float(csave, tcb.Bias);
   return ok;
 }
-inline bool Read_Record(ChunkReaderClass& cload, TCBCurve3DClass::TCBStruct& tcb) {
+inline bool Read_Record(ChunkReaderClass& cload, CurveTCBStruct& tcb) {
   return Read_Float(cload, tcb.Tension) && Read_Float(cload, tcb.Continuity) && Read_Float(cload, tcb.Bias);
 }
 

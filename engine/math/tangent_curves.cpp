@@ -8,11 +8,9 @@
 
 namespace {
 
-#define CURVE_WARN(...) Debug_Warn("Curve", "warning", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
-
 // The value of a key, as the tangents are computed from it.
-const Vector3& Key_Value(const Curve3DClass::KeyStruct& key) { return key.Point; }
-float Key_Value(const Curve1DClass::KeyStruct& key) { return key.Value; }
+const Vector3& Key_Value(const Curve3DKind::KeyStruct& key) { return Curve3DKind::Value_Of(key); }
+float Key_Value(const Curve1DKind::KeyStruct& key) { return Curve1DKind::Value_Of(key); }
 
 // The tangents of the keys (one tangent record per key). inner (i, in, out) gives the unscaled
 // tangents of an inner key; open_ends (out0, inL) and loop_ends (out0, inL) the unscaled end tangents.
@@ -87,162 +85,172 @@ void Cardinal_Tangents(const KeyVector& keys, const GrowableVectorClass<float>& 
       });
 }
 
-// A Hermite layout wrapped in curve_id (read by load_layout), then per-key parameter records in
-// params_id, at most one per key. A parameter count that does not match the keys is reported. True
-// when everything was there and read.
-template <class KeyVector, class ParamVector, class LoadLayout>
-bool Load_Layout_And_Parameters(ChunkReaderClass& cload, uint32_t curve_id, LoadLayout load_layout, uint32_t params_id,
-                                uint32_t record_size, const KeyVector& keys, ParamVector& params, const char* what) {
-  bool ok = true;
-  const bool found = CurveIO::Load_Wrapped_With_Records(
-      cload, curve_id, [&] { ok &= load_layout(); }, params_id,
-      [&] {
-        const uint32_t count =
-            std::min(static_cast<uint32_t>(keys.Count()), CurveIO::Records_In_Chunk(cload, record_size));
-        CurveIO::Read_Records(cload, count, params, ok);
-      });
-  if (params.Count() != keys.Count()) {
-    CURVE_WARN("curve data damaged: %d keys but %d %s", keys.Count(), params.Count(), what);
-    ok = false;
-  }
-  return ok && found;
-}
-
 }  // namespace
 
 // ===================================================================================================
-// Catmull-Rom 3D
+// Catmull-Rom
 
-void CatmullRomCurve3DClass::Update_Tangents() {
-  Match_Tangents_To_Keys();
-  Catmull_Rom_Tangents(Keys, IsLooping, Tangents);
-  TangentsDirty = false;
+template <class Base>
+void CatmullRomCurveTemplate<Base>::Update_Tangents() {
+  this->Match_Tangents_To_Keys();
+  Catmull_Rom_Tangents(this->Keys, this->IsLooping, this->Tangents);
+  this->TangentsDirty = false;
 }
 
-bool CatmullRomCurve3DClass::Save(ChunkWriterClass& csave) {
-  return CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE3D_CURVE, [&] { return Save_Hermite_Layout(csave); });
+template <class Base>
+bool CatmullRomCurveTemplate<Base>::Save(ChunkWriterClass& csave) {
+  return CurveIO::Save_Wrapped(csave, Base::Kind::HERMITE_CHUNK, [&] { return this->Save_Hermite_Layout(csave); });
 }
 
-bool CatmullRomCurve3DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  Tangents.Delete_All(false);
-  const bool ok = CurveIO::Load_Wrapped(cload, CHUNKID_HERMITE3D_CURVE, [&] { return Load_Hermite_Layout(cload); });
-  Match_Tangents_To_Keys();
-  TangentsDirty = true;
+template <class Base>
+bool CatmullRomCurveTemplate<Base>::Load(ChunkReaderClass& cload) {
+  this->Keys.Delete_All(false);
+  this->Tangents.Delete_All(false);
+  const bool ok =
+      CurveIO::Load_Wrapped(cload, Base::Kind::HERMITE_CHUNK, [&] { return this->Load_Hermite_Layout(cload); });
+  this->Tangents_Loaded();
   return ok;
 }
 
 // ===================================================================================================
-// Cardinal 3D
+// Per-key parameters
 
-CardinalCurve3DClass::CardinalCurve3DClass() { Tightness.Set_Growth_Step(10); }
-
-void CardinalCurve3DClass::Match_Parameters_To_Keys() {
-  if (CurveIO::Match_Count(Tightness, Keys.Count(), DEFAULT_TIGHTNESS)) TangentsDirty = true;
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::KeyParameterCurveTemplate() {
+  Params.Set_Growth_Step(10);
 }
 
-int CardinalCurve3DClass::Add_Key(const Vector3& point, float t) {
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+void KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Match_Parameters_To_Keys() {
+  if (CurveIO::Match_Count(Params, this->Keys.Count(), ParamKind::FILL)) this->TangentsDirty = true;
+}
+
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+void KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Match_Records_To_Keys() {
+  Base::Match_Records_To_Keys();
   Match_Parameters_To_Keys();
-  const int index = HermiteCurve3DClass::Add_Key(point, t);
-  Tightness.Insert(index, DEFAULT_TIGHTNESS);
-  return index;
 }
 
-void CardinalCurve3DClass::Remove_Key(int index) {
-  if (!Is_Valid_Index(index)) return;
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+void KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Key_Inserted(int index) {
+  Base::Key_Inserted(index);
+  Params.Insert(index, ParamKind::FILL);
+}
+
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+void KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Key_Removed(int index) {
+  Base::Key_Removed(index);
+  Params.Delete_Index(index);
+}
+
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+void KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Keys_Cleared() {
+  Base::Keys_Cleared();
+  Params.Delete_All(false);
+}
+
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+void KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Keys_Replaced() {
+  Base::Keys_Replaced();
   Match_Parameters_To_Keys();
-  HermiteCurve3DClass::Remove_Key(index);
-  Tightness.Delete_Index(index);
 }
 
-void CardinalCurve3DClass::Clear_Keys() {
-  HermiteCurve3DClass::Clear_Keys();
-  Tightness.Delete_All(false);
-}
-
-void CardinalCurve3DClass::Set_Tightness(int index, float tightness) {
-  if (!Is_Valid_Index(index)) return;
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+bool KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Set_Parameter(int index,
+                                                                                         const Param& value) {
+  if (!this->Is_Valid_Index(index)) return false;
   Match_Parameters_To_Keys();
-  Tightness[index] = tightness;
-  TangentsDirty = true;
+  Params[index] = value;
+  this->TangentsDirty = true;
+  return true;
 }
 
-float CardinalCurve3DClass::Get_Tightness(int index) {
-  if (!Is_Valid_Index(index)) return 0.0f;
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+bool KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Get_Parameter(int index, Param& value) {
+  if (!this->Is_Valid_Index(index)) return false;
   Match_Parameters_To_Keys();
-  return Tightness[index];
+  value = Params[index];
+  return true;
 }
 
-void CardinalCurve3DClass::Update_Tangents() {
-  Match_Tangents_To_Keys();
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+bool KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Save(ChunkWriterClass& csave) {
   Match_Parameters_To_Keys();
-  Cardinal_Tangents(Keys, Tightness, IsLooping, Tangents);
-  TangentsDirty = false;
-}
-
-bool CardinalCurve3DClass::Save(ChunkWriterClass& csave) {
-  Match_Parameters_To_Keys();
-  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_CARDINAL3D_CURVE, [&] { return Save_Hermite_Layout(csave); });
-  ok &= CurveIO::Write_Records(csave, CHUNKID_CARDINAL3D_TIGHTNESS, Tightness);
+  bool ok = CurveIO::Save_Wrapped(csave, CURVE_CHUNK, [&] { return this->Save_Hermite_Layout(csave); });
+  ok &= CurveIO::Write_Records(csave, PARAMS_CHUNK, Params);
   return ok;
 }
 
-bool CardinalCurve3DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  Tangents.Delete_All(false);
-  Tightness.Delete_All(false);
-  const bool ok = Load_Layout_And_Parameters(
-      cload, CHUNKID_CARDINAL3D_CURVE, [&] { return Load_Hermite_Layout(cload); }, CHUNKID_CARDINAL3D_TIGHTNESS, 4, Keys,
-      Tightness, "tightness values");
+// The Hermite layout, then at most one parameter record per key; a count that does not match the
+// keys is reported, and missing records take their default.
+template <class Base, class ParamKind, uint32_t CURVE_CHUNK, uint32_t PARAMS_CHUNK>
+bool KeyParameterCurveTemplate<Base, ParamKind, CURVE_CHUNK, PARAMS_CHUNK>::Load(ChunkReaderClass& cload) {
+  this->Keys.Delete_All(false);
+  this->Tangents.Delete_All(false);
+  Params.Delete_All(false);
+  bool ok = true;
+  const bool found = CurveIO::Load_Wrapped_With_Records(
+      cload, CURVE_CHUNK, [&] { ok &= this->Load_Hermite_Layout(cload); }, PARAMS_CHUNK,
+      [&] {
+        const uint32_t count = std::min(static_cast<uint32_t>(this->Keys.Count()),
+                                        CurveIO::Records_In_Chunk(cload, ParamKind::RECORD_SIZE));
+        CurveIO::Read_Records(cload, count, Params, ok);
+      });
+  if (Params.Count() != this->Keys.Count()) {
+    DEBUG_WARN("Curve", "curve data damaged: %d keys but %d %s", this->Keys.Count(), Params.Count(), ParamKind::WHAT);
+    ok = false;
+  }
+  // Made-up parameters make the loaded tangents stale.
   Match_Parameters_To_Keys();
-  Match_Tangents_To_Keys();
-  TangentsDirty = true;
-  return ok;
+  this->Tangents_Loaded();
+  return ok && found;
 }
+
+// ===================================================================================================
+// Cardinal
+
+template <class Base, uint32_t CURVE_CHUNK, uint32_t TIGHTNESS_CHUNK>
+void CardinalCurveTemplate<Base, CURVE_CHUNK, TIGHTNESS_CHUNK>::Set_Tightness(int index, float tightness) {
+  this->Set_Parameter(index, tightness);
+}
+
+template <class Base, uint32_t CURVE_CHUNK, uint32_t TIGHTNESS_CHUNK>
+float CardinalCurveTemplate<Base, CURVE_CHUNK, TIGHTNESS_CHUNK>::Get_Tightness(int index) {
+  float tightness = 0.0f;
+  this->Get_Parameter(index, tightness);
+  return tightness;
+}
+
+template <class Base, uint32_t CURVE_CHUNK, uint32_t TIGHTNESS_CHUNK>
+void CardinalCurveTemplate<Base, CURVE_CHUNK, TIGHTNESS_CHUNK>::Update_Tangents() {
+  this->Match_Tangents_To_Keys();
+  this->Match_Parameters_To_Keys();
+  Cardinal_Tangents(this->Keys, this->Params, this->IsLooping, this->Tangents);
+  this->TangentsDirty = false;
+}
+
+template class CatmullRomCurveTemplate<HermiteCurve3DClass>;
+template class CatmullRomCurveTemplate<HermiteCurve1DClass>;
+template class KeyParameterCurveTemplate<HermiteCurve3DClass, CurveTightnessParameter, 0x2070957, 0x2070958>;
+template class KeyParameterCurveTemplate<HermiteCurve1DClass, CurveTightnessParameter, 0x2070959, 0x207095A>;
+template class KeyParameterCurveTemplate<HermiteCurve3DClass, CurveTCBParameter, 0x2071009, 0x207100A>;
+template class CardinalCurveTemplate<HermiteCurve3DClass, 0x2070957, 0x2070958>;
+template class CardinalCurveTemplate<HermiteCurve1DClass, 0x2070959, 0x207095A>;
 
 // ===================================================================================================
 // TCB 3D
 
-TCBCurve3DClass::TCBCurve3DClass() { Params.Set_Growth_Step(10); }
-
-void TCBCurve3DClass::Match_Parameters_To_Keys() {
-  if (CurveIO::Match_Count(Params, Keys.Count(), TCBStruct())) TangentsDirty = true;
-}
-
-int TCBCurve3DClass::Add_Key(const Vector3& point, float t) {
-  Match_Parameters_To_Keys();
-  const int index = HermiteCurve3DClass::Add_Key(point, t);
-  Params.Insert(index, TCBStruct());
-  return index;
-}
-
-void TCBCurve3DClass::Remove_Key(int index) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Parameters_To_Keys();
-  HermiteCurve3DClass::Remove_Key(index);
-  Params.Delete_Index(index);
-}
-
-void TCBCurve3DClass::Clear_Keys() {
-  HermiteCurve3DClass::Clear_Keys();
-  Params.Delete_All(false);
-}
-
 void TCBCurve3DClass::Set_TCB(int index, float tension, float continuity, float bias) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Parameters_To_Keys();
-  Params[index].Tension = tension;
-  Params[index].Continuity = continuity;
-  Params[index].Bias = bias;
-  TangentsDirty = true;
+  CurveTCBStruct value;
+  value.Tension = tension;
+  value.Continuity = continuity;
+  value.Bias = bias;
+  Set_Parameter(index, value);
 }
 
 void TCBCurve3DClass::Get_TCB(int index, float* tension, float* continuity, float* bias) {
-  TCBStruct value;
-  if (Is_Valid_Index(index)) {
-    Match_Parameters_To_Keys();
-    value = Params[index];
-  }
+  CurveTCBStruct value;
+  Get_Parameter(index, value);
   if (tension != nullptr) *tension = value.Tension;
   if (continuity != nullptr) *continuity = value.Continuity;
   if (bias != nullptr) *bias = value.Bias;
@@ -281,115 +289,3 @@ void TCBCurve3DClass::Update_Tangents() {
   TangentsDirty = false;
 }
 
-bool TCBCurve3DClass::Save(ChunkWriterClass& csave) {
-  Match_Parameters_To_Keys();
-  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_TCB3D_CURVE, [&] { return Save_Hermite_Layout(csave); });
-  ok &= CurveIO::Write_Records(csave, CHUNKID_TCB3D_PARAMETERS, Params);
-  return ok;
-}
-
-bool TCBCurve3DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  Tangents.Delete_All(false);
-  Params.Delete_All(false);
-  const bool ok = Load_Layout_And_Parameters(
-      cload, CHUNKID_TCB3D_CURVE, [&] { return Load_Hermite_Layout(cload); }, CHUNKID_TCB3D_PARAMETERS, 12, Keys, Params,
-      "tension/continuity/bias records");
-  Match_Parameters_To_Keys();
-  Match_Tangents_To_Keys();
-  TangentsDirty = true;
-  return ok;
-}
-
-// ===================================================================================================
-// Catmull-Rom 1D
-
-void CatmullRomCurve1DClass::Update_Tangents() {
-  Match_Tangents_To_Keys();
-  Catmull_Rom_Tangents(Keys, IsLooping, Tangents);
-  TangentsDirty = false;
-}
-
-bool CatmullRomCurve1DClass::Save(ChunkWriterClass& csave) {
-  return CurveIO::Save_Wrapped(csave, CHUNKID_HERMITE1D_CURVE, [&] { return Save_Hermite_Layout(csave); });
-}
-
-bool CatmullRomCurve1DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  Tangents.Delete_All(false);
-  const bool ok = CurveIO::Load_Wrapped(cload, CHUNKID_HERMITE1D_CURVE, [&] { return Load_Hermite_Layout(cload); });
-  Match_Tangents_To_Keys();
-  return ok;
-}
-
-// ===================================================================================================
-// Cardinal 1D
-
-CardinalCurve1DClass::CardinalCurve1DClass() { Tightness.Set_Growth_Step(10); }
-
-void CardinalCurve1DClass::Keys_Replaced() {
-  HermiteCurve1DClass::Keys_Replaced();
-  Match_Parameters_To_Keys();
-}
-
-void CardinalCurve1DClass::Match_Parameters_To_Keys() {
-  if (CurveIO::Match_Count(Tightness, Keys.Count(), DEFAULT_TIGHTNESS)) TangentsDirty = true;
-}
-
-int CardinalCurve1DClass::Add_Key(float value, float t, uint32_t extra) {
-  Match_Parameters_To_Keys();
-  const int index = HermiteCurve1DClass::Add_Key(value, t, extra);
-  Tightness.Insert(index, DEFAULT_TIGHTNESS);
-  return index;
-}
-
-void CardinalCurve1DClass::Remove_Key(int index) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Parameters_To_Keys();
-  HermiteCurve1DClass::Remove_Key(index);
-  Tightness.Delete_Index(index);
-}
-
-void CardinalCurve1DClass::Clear_Keys() {
-  HermiteCurve1DClass::Clear_Keys();
-  Tightness.Delete_All(false);
-}
-
-void CardinalCurve1DClass::Set_Tightness(int index, float tightness) {
-  if (!Is_Valid_Index(index)) return;
-  Match_Parameters_To_Keys();
-  Tightness[index] = tightness;
-  TangentsDirty = true;
-}
-
-float CardinalCurve1DClass::Get_Tightness(int index) {
-  if (!Is_Valid_Index(index)) return 0.0f;
-  Match_Parameters_To_Keys();
-  return Tightness[index];
-}
-
-void CardinalCurve1DClass::Update_Tangents() {
-  Match_Tangents_To_Keys();
-  Match_Parameters_To_Keys();
-  Cardinal_Tangents(Keys, Tightness, IsLooping, Tangents);
-  TangentsDirty = false;
-}
-
-bool CardinalCurve1DClass::Save(ChunkWriterClass& csave) {
-  Match_Parameters_To_Keys();
-  bool ok = CurveIO::Save_Wrapped(csave, CHUNKID_CARDINAL1D_CURVE, [&] { return Save_Hermite_Layout(csave); });
-  ok &= CurveIO::Write_Records(csave, CHUNKID_CARDINAL1D_TIGHTNESS, Tightness);
-  return ok;
-}
-
-bool CardinalCurve1DClass::Load(ChunkReaderClass& cload) {
-  Keys.Delete_All(false);
-  Tangents.Delete_All(false);
-  Tightness.Delete_All(false);
-  const bool ok = Load_Layout_And_Parameters(
-      cload, CHUNKID_CARDINAL1D_CURVE, [&] { return Load_Hermite_Layout(cload); }, CHUNKID_CARDINAL1D_TIGHTNESS, 4, Keys,
-      Tightness, "tightness values");
-  // The loaded tangents stay up to date unless tightness values had to be made up.
-  Match_Parameters_To_Keys();
-  return ok;
-}

@@ -285,15 +285,19 @@ TEST_F(FileTest, ReadAheadWritesWhereTheReaderStands) {
   EXPECT_EQ(static_cast<unsigned char>(data[12]), 12);
 }
 
-TEST_F(FileTest, ReadAheadOfAClosedFileReadsFromTheStart) {
+TEST_F(FileTest, ReadAheadOfAClosedFileReadsThroughTheBuffer) {
   Put("c.bin", "abcdef");
   ReadAheadFileClass f(P("c.bin").c_str());
   char buf[4] = {};
   EXPECT_EQ(f.Read(buf, 2), 2);
   EXPECT_EQ(std::string(buf, 2), "ab");
   EXPECT_FALSE(f.Is_Open());
+  EXPECT_EQ(f.Get_Buffered_Bytes(), 4);
   EXPECT_EQ(f.Read(buf, 2), 2);
-  EXPECT_EQ(std::string(buf, 2), "ab");
+  EXPECT_EQ(std::string(buf, 2), "cd");
+  EXPECT_EQ(f.Read(buf, 2), 2);
+  EXPECT_EQ(std::string(buf, 2), "ef");
+  EXPECT_FALSE(f.Is_Open());
 }
 
 }  // namespace

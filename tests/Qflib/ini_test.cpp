@@ -125,21 +125,42 @@ TEST_F(IniTest, NamesSharingACrcStayApart) {
   EXPECT_TRUE(MessageLog::Texts.empty());
 }
 
-TEST_F(IniTest, RepeatedSectionNameJoinsOneSection) {
+TEST_F(IniTest, RepeatedSectionNameGivesTwoSectionsFirstFound) {
   INIClass ini;
   ASSERT_TRUE(Load_Text(ini, "[A]\nx=1\n[B]\nz=0\n[A]\ny=2\nx=9\n"));
-  EXPECT_EQ(ini.Section_Count(), 2);
-  EXPECT_EQ(ini.Entry_Count("A"), 2);
+  EXPECT_EQ(ini.Section_Count(), 3);
+  EXPECT_EQ(ini.Entry_Count("A"), 1);
   EXPECT_EQ(ini.Get_Int("A", "x"), 1);
+  EXPECT_EQ(ini.Get_Int("A", "y", -1), -1);
+  // The same key in two sections of one name is no duplicate.
+  EXPECT_TRUE(MessageLog::Texts.empty());
+
+  // Saving keeps both; removing the first makes the second the one found.
+  StringSink sink;
+  ini.Save_To(sink);
+  EXPECT_EQ(sink.Text, "[A]\r\nx=1\r\n\r\n[B]\r\nz=0\r\n\r\n[A]\r\ny=2\r\nx=9\r\n\r\n");
+  ini.Clear("A");
+  EXPECT_EQ(ini.Section_Count(), 2);
+  EXPECT_EQ(ini.Get_Int("A", "x"), 9);
   EXPECT_EQ(ini.Get_Int("A", "y"), 2);
-  EXPECT_EQ(MessageLog::Texts.size(), 1u);
+
+  // Many sections of one name, past the point where the index sorts itself: still the first.
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "[S]\nk=" + std::to_string(i) + "\n[T" + std::to_string(i) + "]\nk=0\n";
+  INIClass big;
+  ASSERT_TRUE(Load_Text(big, many));
+  EXPECT_EQ(big.Section_Count(), 200);
+  EXPECT_EQ(big.Get_Int("S", "k", -1), 0);
+  EXPECT_EQ(big.Get_Int("T99", "k", -1), 0);
+  EXPECT_EQ(big.Get_Int("S", "k", -1), 0);
+  EXPECT_TRUE(MessageLog::Texts.empty());
 }
 
 TEST_F(IniTest, IntegerFloatAndBoolForms) {
   INIClass ini;
   ASSERT_TRUE(Load_Text(ini,
                         "[N]\ndollar=$1F\nsuffix=1Fh\nupper=1FH\nprefix=12abc\nword=abc\nneg=-5\nbare=$\n"
-                        "all=$FFFFFFFF\nhuge=99999999999\nhalf=50%\nplain=1.5\nbad=x1\n"
+                        "all=$FFFFFFFF\nhuge=99999999999\nhalf=50%\nplain=1.5\nbad=x1\nbadpct=x%\n"
                         "b1=yes\nb2=True\nb3=1\nb4=no\nb5=False\nb6=0\nb7=maybe\n"));
   const struct {
     const char* key;
@@ -151,6 +172,8 @@ TEST_F(IniTest, IntegerFloatAndBoolForms) {
   EXPECT_EQ(ini.Get_Float("N", "half", 9.0f), 50.0f * 0.01f);
   EXPECT_EQ(ini.Get_Float("N", "plain", 9.0f), 1.5f);
   EXPECT_EQ(ini.Get_Float("N", "bad", 9.0f), 9.0f);
+  // The percent sign scales the default too when the value does not parse.
+  EXPECT_EQ(ini.Get_Float("N", "badpct", 9.0f), 9.0f * 0.01f);
   EXPECT_EQ(ini.Get_Float("N", "missing", 9.0f), 9.0f);
 
   const struct {

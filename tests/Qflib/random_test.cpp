@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -184,20 +185,43 @@ TEST(TwisterRandomClass, FloatAndRange) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+// The shared generators as the program starts, copied once before the first test runs: a repeated
+// run of the tests (--gtest_repeat) finds the generators themselves already advanced.
+struct SharedGeneratorStart {
+  RandomClass Lcg;
+  R250RandomClass R250;
+  PseudoDESRandomClass Des;
+  TwisterRandomClass Twisters[3];
+};
+std::optional<SharedGeneratorStart> StartOfProgram;
+
+class SharedGeneratorSnapshot : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (StartOfProgram.has_value()) return;
+    StartOfProgram.emplace(SharedGeneratorStart{ProgramRandom,
+                                                ProgramR250Random,
+                                                ProgramPseudoDESRandom,
+                                                {TextureMapperTwister, ParticleTwister, CameraTwister}});
+  }
+};
+::testing::Environment* const SnapshotEnvironment = ::testing::AddGlobalTestEnvironment(new SharedGeneratorSnapshot);
+
 TEST(ProgramGenerators, StartFromTheirSeeds) {
   // Each shared twister draws the sequence of a twister newly made with the shared seed. The tests
-  // in this program are the only users, so the generators are still at their start here.
-  TwisterRandomClass* shared[] = {&TextureMapperTwister, &ParticleTwister, &CameraTwister};
-  for (TwisterRandomClass* g : shared) {
+  // in this program are the only users, so the copies taken before the first test are the start.
+  ASSERT_TRUE(StartOfProgram.has_value());
+  SharedGeneratorStart start = *StartOfProgram;
+  for (TwisterRandomClass& g : start.Twisters) {
     TwisterRandomClass fresh(SHARED_TWISTER_SEED);
-    for (int i = 0; i < 700; ++i) ASSERT_EQ(g->Next(), fresh.Next());
+    for (int i = 0; i < 700; ++i) ASSERT_EQ(g.Next(), fresh.Next());
   }
   RandomClass fresh_lcg(0);
-  EXPECT_EQ(ProgramRandom(), fresh_lcg());
+  EXPECT_EQ(start.Lcg(), fresh_lcg());
   R250RandomClass fresh_r250(0);
-  EXPECT_EQ(ProgramR250Random.Next(), fresh_r250.Next());
+  EXPECT_EQ(start.R250.Next(), fresh_r250.Next());
   PseudoDESRandomClass fresh_des(0, 0);
-  EXPECT_EQ(ProgramPseudoDESRandom.Next(), fresh_des.Next());
+  EXPECT_EQ(start.Des.Next(), fresh_des.Next());
 }
 
 }  // namespace

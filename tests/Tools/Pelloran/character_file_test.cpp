@@ -351,6 +351,10 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
       {"body weight -3", 4 + 199, LE(std::bit_cast<uint32_t>(-3.0f)), true},
       {"hull style 12", 243 + 8, LE(12), true},
       {"ship metal 5", 243 + 57 + 13, LE(5), true},
+      {"IsMatte 7", 243 + 57 + 17 * 3 + 12, {7}, true},
+      {"first name unended", 4 + 19, {'x'}, true},
+      {"last name unended", 4 + 39, {'y'}, true},
+      {"label unended", 436 + 127, {'z'}, true},
   };
   const StringClass folder = Get_Character_Folder();
   for (const DamageCase& d : cases) {
@@ -381,6 +385,9 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
     EXPECT_GE(c.Desc.body_weight[0], 0.0f);
     EXPECT_LE(c.Ship.HullStyle, 2);
     EXPECT_LE(c.Ship.PartAttributes[0].Settings[0].Metal, 2);
+    EXPECT_EQ(c.Desc.avatar_first_name[AVATAR_NAME_LENGTH - 1], 0);
+    EXPECT_EQ(c.Desc.avatar_last_name[AVATAR_NAME_LENGTH - 1], 0);
+    EXPECT_EQ(c.Label.Get_Text()[CharacterLabelClass::LABEL_SIZE - 1], 0);
   }
 }
 

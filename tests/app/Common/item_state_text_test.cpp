@@ -30,8 +30,9 @@ TEST(BitFlagTexts, ToText) {
       {&GameActionValidityFlags, 0, "<none:untouched>"},
       {&GameActionValidityFlags, 17, "range|enemy|"},
       {&GameActionValidityFlags, 0x3FF, "range|energy|recycle|target|enemy|friend|group|active|other|error|"},
-      {&TargetGeneratorSummaryFlags, 8, "pointblank|"},
-      {&TargetGeneratorSummaryFlags, 32 | 1, "self|enemy|"},
+      {&TargetGeneratorSummaryFlags, 8, "pointblank|enemy|"},
+      {&TargetGeneratorSummaryFlags, 16 | 1, "self|friend|"},
+      {&TargetGeneratorSummaryFlags, 32, "<none:untouched>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Flags_Text(*c.table, c.word), c.text) << c.table->TypeName << " " << c.word;
   EXPECT_EQ(Flags_Text(EffectGeneratorUsageFlags, 3, 8), "activat");
@@ -54,7 +55,8 @@ TEST(BitFlagTexts, FromText) {
       {&GameActionValidityFlags, "bogus|", false, 0},
       {&GameActionValidityFlags, "", false, 0},
       {&EffectGeneratorUsageFlags, "activated|junk|toggled", true, 5},
-      {&TargetGeneratorSummaryFlags, "enemy", true, 32},
+      {&TargetGeneratorSummaryFlags, "enemy", true, 8},
+      {&TargetGeneratorSummaryFlags, "Enemy|self", true, 9},
   };
   for (const Case& c : cases) {
     uint32_t word = 0xDEAD;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/dbgmgr/program_clock.h"
 #include "app/dbgmgr/wnd_file.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/kernel.h"
 
 namespace {
@@ -192,6 +196,33 @@ TEST_F(DebugReportTest, WndFileReportsMisuse) {
   const std::string long_name(300, 'a');
   EXPECT_FALSE(g.Open(long_name.c_str(), true));
   std::remove(path.c_str());
+}
+
+TEST_F(DebugReportTest, WndFileFindsNamesAsTheProgramWritesThem) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / "WndFileNames";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "Data");
+  { std::ofstream(folder / "Data" / "Tutorial.DAT", std::ios::binary) << "old"; }
+  plat::Forget_Folder_Cache();
+
+  // Backslashes and another case reach the file that is there, for writing and for reading.
+  const std::string name = folder.string() + "\\data\\tutorial.dat";
+  WndFileClass f;
+  ASSERT_TRUE(f.Open(name.c_str(), true));
+  EXPECT_EQ(f.Write("new!", 4), 4u);
+  EXPECT_TRUE(f.Close());
+  WndFileClass g;
+  ASSERT_TRUE(g.Open((folder.string() + "/DATA/TUTORIAL.dat").c_str(), false));
+  EXPECT_TRUE(g.Close());
+  EXPECT_TRUE(Reports.empty());
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder / "Data")) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Tutorial.DAT"});
+  std::ifstream in(folder / "Data" / "Tutorial.DAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new!");
+  fs::remove_all(folder);
 }
 
 }  // namespace

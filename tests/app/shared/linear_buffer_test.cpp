@@ -176,6 +176,21 @@ TEST(LinearBuffer, SetCapacityTruncatesAndZeroFrees) {
   EXPECT_EQ(b.Get_Capacity(), 16);
 }
 
+TEST(LinearBuffer, SetCapacityAboveTheSizeKeepsAPositionPastTheData) {
+  LinearBuffer b(16, 16);
+  const uint8_t data[4] = {1, 2, 3, 4};
+  b.Write(data, 4);
+  EXPECT_EQ(b.Seek(12), 12);
+  EXPECT_EQ(b.Set_Capacity(8), 8);
+  EXPECT_EQ(b.Get_Size(), 4);
+  EXPECT_EQ(b.Get_Position(), 12);
+  EXPECT_EQ(b.Write(data, 2), 2);
+  EXPECT_EQ(b.Get_Size(), 14);
+  EXPECT_GE(b.Get_Capacity(), 14);
+  const std::vector<uint8_t> used = Used_Bytes(b);
+  EXPECT_EQ(std::vector<uint8_t>(used.begin() + 12, used.end()), std::vector<uint8_t>(data, data + 2));
+}
+
 TEST(LinearBuffer, BorrowedBlockIsCopiedOnGrowthAndNeverWrittenPastItsEnd) {
   uint8_t caller[4] = {1, 2, 3, 4};
   {

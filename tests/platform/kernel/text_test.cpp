@@ -1,9 +1,11 @@
 #include "platform/kernel/text.h"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 #include <locale.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -112,23 +114,27 @@ TEST(PlatformText, NarrowFormatCutsAndTerminatesButCountsEverything) {
 }
 
 TEST(PlatformText, NumbersUseTheCLocaleWhateverTheProcessLocale) {
-  // A locale with a decimal comma, when the system has one; the result must not change.
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
-  locale_t other = static_cast<locale_t>(0);
+  // A locale with a decimal comma (scripts/setup.sh generates de_DE.UTF-8).
+  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+  locale_t comma = static_cast<locale_t>(0);
   for (const char* name : candidates) {
-    other = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
-    if (other != static_cast<locale_t>(0)) break;
+    comma = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
+    if (comma != static_cast<locale_t>(0)) break;
   }
-  locale_t old = static_cast<locale_t>(0);
-  if (other != static_cast<locale_t>(0)) old = uselocale(other);
+  if (comma == static_cast<locale_t>(0)) {
+    GTEST_SKIP() << "no decimal-comma locale is installed (de_DE.UTF-8 or fr_FR.UTF-8); run scripts/setup.sh";
+  }
+  ASSERT_STREQ(nl_langinfo_l(RADIXCHAR, comma), ",");
+  const locale_t old = uselocale(comma);
+  char plain[32];
+  std::snprintf(plain, sizeof plain, "%.1f", 0.5);  // the locale is in force for the C library
   char buf[32];
   plat::Format_Text(buf, sizeof buf, "%.3f", 1234.5);
   char16_t wbuf[32];
   plat::Format_Wide(wbuf, 32, u"%.1f", 0.5);
-  if (other != static_cast<locale_t>(0)) {
-    uselocale(old);
-    freelocale(other);
-  }
+  uselocale(old);
+  freelocale(comma);
+  EXPECT_STREQ(plain, "0,5");
   EXPECT_STREQ(buf, "1234.500");
   EXPECT_EQ(Wide(wbuf), u"0.5");
 }
