@@ -1,0 +1,39 @@
+#pragma once
+// The builders of the sample set's content, one group of files each. They add to the set and record
+// the first failure as its error.
+
+#include <string>
+#include <vector>
+
+#include "tools/sample_set.h"
+
+// fontsys.ini, fontcode.ini, fontart.ini, fc_default.ini, dialogbox.ini, fc_dialogbox.ini,
+// dynawin.ini, sounds.ini, tutorialdef.ini.
+void Add_Shared_Ini_Files(SampleSet& set);
+// The front, introduction and end screens: their models and screen-text files, the backdrop model
+// COMP00A and the narrator stage FE_NARRATOR01.
+void Add_Screen_Files(SampleSet& set);
+// font_small.tga, font_med.tga, font_large.tga: strip fonts drawn from the options' TrueType face.
+void Add_Font_Strips(const SampleOptions& options, SampleSet& set);
+// The 25 cursor pictures.
+void Add_Cursors(SampleSet& set);
+// The sound effects (WAV), the music and the narration lines.
+void Add_Sounds(const SampleOptions& options, SampleSet& set);
+// The narrator: skeletons, body, head, personalities and body animations.
+void Add_Narrator(SampleSet& set);
+
+// What the creator's screens and services need by name; the tests hold the archive against it.
+struct RequiredModel {
+  std::string File;                // the .q3d file
+  std::vector<std::string> Bones;  // pivots its users look up by name
+};
+const std::vector<std::string>& Required_Files();
+const std::vector<RequiredModel>& Required_Models();
+// The three strip-font pictures.
+const std::vector<std::string>& Strip_Font_Files();
+// The 25 cursor pictures in table order.
+std::vector<std::string> Cursor_Files();
+// Sound definitions the creator plays by name.
+const std::vector<std::string>& Required_Sound_Names();
+// The narration lines the screens queue by file name.
+std::vector<std::string> Narration_Files();
