@@ -189,7 +189,9 @@ ImageRGBA Cursor_Picture(const CursorDef& c, int index) {
   const float w = float(c.Width), h = float(c.Height);
   switch (c.Kind) {
     case 1:
-      Draw_Arrow(img, 1.0f, 1.0f, 0.55f, 1.0f, 22.0f, index == 2 ? gold : white);
+      // The classic pointer: the tip at the picture's top left corner (the hot spot 0, 0).
+      Fill_Shape(img, OUTLINE, [](float x, float y) { return In_Triangle(x, y, 0, 0, 0, 25.5f, 18.5f, 18.5f); });
+      Fill_Shape(img, index == 2 ? gold : white, [](float x, float y) { return In_Triangle(x, y, 1.2f, 2.5f, 1.2f, 22.5f, 15.5f, 17.5f); });
       break;
     case 2:
       Draw_Ring(img, w * 0.5f, h * 0.5f, h * 0.3f, h * 0.38f, blue);

@@ -9,15 +9,6 @@
 
 namespace {
 
-void Add_Ini(SampleSet& set, const std::string& name, IniText& ini) {
-  ByteVector bytes = ini.Bytes();
-  if (!ini.Error().empty()) {
-    set.Fail(name + ": " + ini.Error());
-    return;
-  }
-  set.Add(name, std::move(bytes));
-}
-
 struct FontSlot {
   const char* File;
   const char* Id;
@@ -47,7 +38,7 @@ void Add_Font_Setups(SampleSet& set) {
       ini.Put(s, "Spacing" + n, FONT_SLOTS[i].Spacing);
     }
   }
-  Add_Ini(set, "fontsys.ini", ini);
+  Add_Ini_File(set, "fontsys.ini", ini);
 }
 
 struct ColorDef {
@@ -77,7 +68,7 @@ void Add_Colors_And_Effects(SampleSet& set, const char* file, std::initializer_l
     ini.Put_Float(s, "Speed", e.Speed).Put_Float(s, "Time", e.Time);
     ini.Put(s, "Direction", e.Direction).Put_Floats(s, "Offset", {0.0f, 0.0f});
   }
-  Add_Ini(set, file, ini);
+  Add_Ini_File(set, file, ini);
 }
 
 // One screen-text entry with the keys every label needs.
@@ -91,7 +82,7 @@ void Add_Default_Texts(SampleSet& set) {
   IniText ini;
   Put_Text(ini, 0, "DebugFont", "Text", "space6", "WHITE");
   Put_Text(ini, 1, "TOOLTIP_FONT", "Tip", "space6", "WHITE");
-  Add_Ini(set, "fc_default.ini", ini);
+  Add_Ini_File(set, "fc_default.ini", ini);
 }
 
 void Add_Dialogs(SampleSet& set) {
@@ -103,12 +94,12 @@ void Add_Dialogs(SampleSet& set) {
   ini.Put("YES_NO", "Option1", "No").Put("YES_NO", "Key1", "Esc");
   ini.Put("OK", "Header0", "Notice").Put("OK", "Option0", "OK").Put("OK", "Key0", "Return");
   ini.Put("CANCEL", "Header0", "Please wait").Put("CANCEL", "Option0", "Cancel").Put("CANCEL", "Key0", "Esc");
-  Add_Ini(set, "dialogbox.ini", ini);
+  Add_Ini_File(set, "dialogbox.ini", ini);
 
   IniText fc;
   Put_Text(fc, 0, "DIALOG_INFO", "Dialog", "space8", "WHITE");
   for (int i = 0; i < 5; ++i) Put_Text(fc, 1 + i, "OPTION_INFO_" + std::to_string(i), "Option", "space8", "GOLD");
-  Add_Ini(set, "fc_dialogbox.ini", fc);
+  Add_Ini_File(set, "fc_dialogbox.ini", fc);
 }
 
 void Add_Window_Styles(SampleSet& set) {
@@ -130,7 +121,7 @@ void Add_Window_Styles(SampleSet& set) {
     ini.Put(s.Name, "MinX", s.MinX).Put(s.Name, "MinY", s.MinY).Put(s.Name, "MaxX", s.MaxX).Put(s.Name, "MaxY", s.MaxY);
     ini.Put_Float(s.Name, "BorderX", s.BorderX).Put_Float(s.Name, "BorderY", s.BorderY);
   }
-  Add_Ini(set, "dynawin.ini", ini);
+  Add_Ini_File(set, "dynawin.ini", ini);
 }
 
 struct SoundDef {
@@ -164,7 +155,7 @@ void Add_Sound_Definitions(SampleSet& set) {
     ini.Put_Float(d.Name, "SoundVolume", d.Volume).Put_Float(d.Name, "SoundPriority", d.Type == 1 ? 0.5f : 1.0f);
     ini.Put(d.Name, "SoundMaxInstances", d.Type == 1 ? 4 : 1);
   }
-  Add_Ini(set, "sounds.ini", ini);
+  Add_Ini_File(set, "sounds.ini", ini);
 }
 
 void Add_Tutorial(SampleSet& set) {
@@ -173,7 +164,7 @@ void Add_Tutorial(SampleSet& set) {
   ini.Put("TUTORIAL-0", "Speech0", "1492_00_320se.mp3").Put("TUTORIAL-0", "Text0", "Welcome, traveller. I will help you make your character.");
   ini.Put("TUTORIAL-0", "Speech1", "1492_00_321se.mp3").Put("TUTORIAL-0", "Text1", "Press Next when you are ready to begin.");
   ini.Put("TUTORIAL-0", "SkipBlend", "false");
-  Add_Ini(set, "tutorialdef.ini", ini);
+  Add_Ini_File(set, "tutorialdef.ini", ini);
 }
 
 }  // namespace

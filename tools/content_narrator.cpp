@@ -89,19 +89,11 @@ std::pair<Q3DMesh, int> Part(const Skeleton& s, const char* name, const char* bo
   return {std::move(mesh), pivot};
 }
 
-void Add_Encoded(SampleSet& set, const std::string& file, bool ok, ByteVector bytes, const std::string& error) {
-  if (!ok) {
-    set.Fail(file + ": " + error);
-    return;
-  }
-  set.Add(file, std::move(bytes));
-}
-
 void Add_Tree_File(SampleSet& set, const Q3DTree& tree) {
   ByteVector bytes;
   std::string error;
   const bool ok = Encode_Tree(tree, bytes, &error);
-  Add_Encoded(set, tree.Name + ".q3d", ok, std::move(bytes), error);
+  Add_Chunk_File(set, tree.Name + ".q3d", ok, std::move(bytes), error);
 }
 
 // The narrator's body: a robe-like shirt, arms with hands and trousers on the default male skeleton.
@@ -121,7 +113,7 @@ void Add_Body(SampleSet& set, const Skeleton& s, const std::string& name) {
   ByteVector bytes;
   std::string error;
   const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error);
-  Add_Encoded(set, name + ".q3d", ok, std::move(bytes), error);
+  Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
 }
 
 void Add_Head(SampleSet& set, const Skeleton& s, const std::string& name) {
@@ -140,7 +132,7 @@ void Add_Head(SampleSet& set, const Skeleton& s, const std::string& name) {
   ByteVector bytes;
   std::string error;
   const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error);
-  Add_Encoded(set, name + ".q3d", ok, std::move(bytes), error);
+  Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
 }
 
 struct AnimDef {
@@ -244,9 +236,7 @@ void Add_Personality(SampleSet& set, int number, bool female) {
   }
   char name[64];
   std::snprintf(name, sizeof name, "personalities\\Personality%02d.ini", number);
-  ByteVector bytes = ini.Bytes();
-  if (!ini.Error().empty()) set.Fail(std::string(name) + ": " + ini.Error());
-  set.Add(name, std::move(bytes));
+  Add_Ini_File(set, name, ini);
 }
 
 }  // namespace
@@ -274,7 +264,7 @@ void Add_Narrator(SampleSet& set) {
       std::string error;
       bool ok = Encode_Anim(Body_Anim(male, anim, def), bytes, &error);
       ok = ok && Encode_Anim(Body_Anim(female, anim, def), bytes, &error);
-      Add_Encoded(set, std::string(anim) + ".q3d", ok, std::move(bytes), error);
+      Add_Chunk_File(set, std::string(anim) + ".q3d", ok, std::move(bytes), error);
     }
   }
   // The narrator's defaults section, read by the avatar descriptions; the player sections come with
@@ -282,7 +272,5 @@ void Add_Narrator(SampleSet& set) {
   IniText defs;
   defs.Put("narrator", "Gender", 0).Put("narrator", "BodyType", 0).Put("narrator", "PantsType", 0);
   defs.Put("narrator", "HeadType", 0).Put("narrator", "HeadTextureNum", 0).Put("narrator", "Personality", 0).Put("narrator", "NLP", 0);
-  ByteVector bytes = defs.Bytes();
-  if (!defs.Error().empty()) set.Fail("avatardef.ini: " + defs.Error());
-  set.Add("avatardef.ini", std::move(bytes));
+  Add_Ini_File(set, "avatardef.ini", defs);
 }

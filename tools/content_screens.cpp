@@ -56,16 +56,6 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
   return m;
 }
 
-void Add_Model(SampleSet& set, const Q3DModel& model) {
-  ByteVector bytes;
-  std::string error;
-  if (!Encode_Model(model, bytes, &error)) {
-    set.Fail(model.Name + ".q3d: " + error);
-    return;
-  }
-  set.Add(model.Name + ".q3d", std::move(bytes));
-}
-
 void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
                 const std::vector<UiText>& extra_texts) {
   Q3DModel model;
@@ -90,10 +80,8 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     }
     if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
   }
-  Add_Model(set, model);
-  ByteVector text = ini.Bytes();
-  if (!ini.Error().empty()) set.Fail(text_file + ": " + ini.Error());
-  set.Add(text_file, std::move(text));
+  Add_Model_File(set, model);
+  Add_Ini_File(set, text_file, ini);
 }
 
 // A dark blue button face with a lighter rim, 64 x 32.
@@ -170,6 +158,6 @@ void Add_Screen_Files(SampleSet& set) {
               {"WEBSITE_BUTTON", 0, -40, 220, 40, {}, true, "WEBSITE_TEXT", "Visit our web site"},
               {"EXIT", 0, -180, 200, 40, {}, true, "EXIT_BUTTON", "Exit in 30 sec"}},
              {});
-  Add_Model(set, Backdrop_Model());
-  Add_Model(set, Narrator_Stage());
+  Add_Model_File(set, Backdrop_Model());
+  Add_Model_File(set, Narrator_Stage());
 }

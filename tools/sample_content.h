@@ -5,7 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/byte_writer.h"
 #include "tools/sample_set.h"
+
+class IniText;
+struct Q3DModel;
+
+// Adding one built file: a refused INI value or a model that could not be encoded becomes the set's
+// error, naming the file.
+void Add_Ini_File(SampleSet& set, const std::string& name, IniText& ini);
+void Add_Chunk_File(SampleSet& set, const std::string& name, bool encoded, ByteVector bytes, const std::string& error);
+// "<model name>.q3d" holding the model.
+void Add_Model_File(SampleSet& set, const Q3DModel& model);
 
 // fontsys.ini, fontcode.ini, fontart.ini, fc_default.ini, dialogbox.ini, fc_dialogbox.ini,
 // dynawin.ini, sounds.ini, tutorialdef.ini.
