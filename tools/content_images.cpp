@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "tools/ini_text.h"
 #include "tools/sample_content.h"
 #include "tools/targa_writer.h"
 
@@ -225,7 +226,52 @@ ImageRGBA Cursor_Picture(const CursorDef& c, int index) {
   return img;
 }
 
+// A 24-bit picture from a colour function of (u, v) in 0..1.
+template <class Color>
+ByteVector Picture(int size, Color color) {
+  ImageRGBA img(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) img.At(x, y) = color((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
+  }
+  return Encode_Targa(img, false);
+}
+
+uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// The backgrounds the screens ask the environment maps for, and the tint of each one's reflection.
+struct Background {
+  int Number;
+  float R, G, B;
+};
+constexpr Background BACKGROUNDS[] = {{100000, 0.25f, 0.35f, 0.6f}, {100001, 0.3f, 0.3f, 0.4f}, {100002, 0.45f, 0.35f, 0.25f},
+                                      {100003, 0.25f, 0.4f, 0.35f}, {100004, 0.4f, 0.25f, 0.4f},  {100005, 0.3f, 0.35f, 0.45f}};
+
 }  // namespace
+
+void Add_Environment_Maps(SampleSet& set) {
+  IniText ini;
+  // Base images are twice the reflections' size each way: the maps add the reflection into them.
+  ini.Put("PROCTEX-00", "BaseTexture", "env_cloth.tga").Put("PROCTEX-01", "BaseTexture", "env_hull.tga");
+  set.Add("env_cloth.tga", Picture(128, [](float u, float v) {
+            const float weave = ((int(u * 32) + int(v * 32)) % 2) ? 0.08f : 0.0f;
+            return RGBA{Channel(0.3f + weave), Channel(0.3f + weave), Channel(0.32f + weave), 255};
+          }));
+  set.Add("env_hull.tga", Picture(128, [](float u, float v) {
+            const float panel = (int(u * 8) % 2 == int(v * 8) % 2) ? 0.05f : 0.0f;
+            return RGBA{Channel(0.35f + panel), Channel(0.36f + panel), Channel(0.4f + panel), 255};
+          }));
+  const auto sky = [](float r, float g, float b) {
+    return [r, g, b](float, float v) { return RGBA{Channel(r * (1.2f - v)), Channel(g * (1.2f - v)), Channel(b * (1.2f - v)), 255}; };
+  };
+  ini.Put("BACK-DEFAULT", "Texture", "refl_default.tga");
+  set.Add("refl_default.tga", Picture(64, sky(0.3f, 0.3f, 0.35f)));
+  for (const Background& b : BACKGROUNDS) {
+    const std::string section = "BACK-" + std::to_string(b.Number), file = "refl_" + std::to_string(b.Number) + ".tga";
+    ini.Put(section, "Texture", file).Put(section, "Axis", "Z");
+    set.Add(file, Picture(64, sky(b.R, b.G, b.B)));
+  }
+  Add_Ini_File(set, "envmaps.ini", ini);
+}
 
 void Add_Font_Strips(const SampleOptions& options, SampleSet& set) {
   const std::string file = options.FontFile.empty() ? SAMPLE_DEFAULT_FONT : options.FontFile;

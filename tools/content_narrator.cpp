@@ -2,6 +2,7 @@
 // one body and one head, the personalities with their animation tags, and the body animations.
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -149,7 +150,7 @@ constexpr AnimDef ANIMS[] = {
     {4, "walk_on", 2.0f, 3},
     {5, "walk_off", 2.0f, 4},
     {6, "wave", 1.5f, 5},
-    {7, "nod", 1.5f, 6},
+    {7, "nod shrug", 1.5f, 6},
     {8, "walk_forward run_forward walk_backward sit_down stand_up", 2.0f, 7},
 };
 constexpr int ANIM_RATE = 20;
@@ -239,6 +240,66 @@ void Add_Personality(SampleSet& set, int number, bool female) {
   Add_Ini_File(set, name, ini);
 }
 
+// The face poses of one head tree, one frame per pose: HANIM00 the mouth (mood x 17 + closed or one
+// of 16 visemes, on JAW), HANIM01 brows and lids (mood x 5, on BROW), HANIM02 the eyes (straight,
+// left, full left, right, full right, on EYES).
+void Add_Head_Poses(SampleSet& set, const Skeleton& head, const std::string& prefix) {
+  const int jaw = head.Tree.Find("JAW"), brow = head.Tree.Find("BROW"), eyes = head.Tree.Find("EYES");
+  for (int n = 0; n < 3; ++n) {
+    Q3DRawAnim a;
+    char name[16];
+    std::snprintf(name, sizeof name, "%sHANIM%02d", prefix.c_str(), n);
+    a.Name = name;
+    a.TreeName = head.Tree.Name;
+    a.FrameRate = 30;
+    std::vector<Quat> poses;
+    if (n == 0) {
+      for (int mood = 0; mood < 4; ++mood) {
+        for (int v = 0; v < 17; ++v) poses.push_back(Axis_Angle({0, 1, 0}, v == 0 ? 0.0f : 0.04f + 0.02f * float(v % 6) + 0.01f * float(mood)));
+      }
+    } else if (n == 1) {
+      const float lift[5] = {0.0f, 0.12f, 0.05f, 0.15f, 0.1f};
+      for (int mood = 0; mood < 4; ++mood) {
+        for (float l : lift) poses.push_back(Axis_Angle({0, 1, 0}, -(l + 0.03f * float(mood == 1 ? -1 : mood))));
+      }
+    } else {
+      for (float turn : {0.0f, 0.2f, 0.4f, -0.2f, -0.4f}) poses.push_back(Axis_Angle({0, 0, 1}, turn));
+    }
+    a.NumFrames = static_cast<uint32_t>(poses.size());
+    a.Add_Rotation(n == 0 ? jaw : n == 1 ? brow : eyes, poses);
+    ByteVector bytes;
+    std::string error;
+    const bool ok = Encode_Anim(a, bytes, &error);
+    Add_Chunk_File(set, std::string(name) + ".q3d", ok, std::move(bytes), error);
+  }
+}
+
+// The picking box every figure carries at skel_reference; hidden.
+void Add_Collision_Box(SampleSet& set) {
+  Q3DModel model;
+  model.Name = "avcollision";
+  model.Tree = Q3DTree("avcollision");
+  Q3DMesh box = Make_Box({0, 0, 3.0f}, {2.0f, 2.0f, 6.0f});
+  box.Name = "avcollision";
+  box.Attributes = 0x1000;  // starts hidden
+  model.Add_Part(box);
+  Add_Model_File(set, model);
+}
+
+void Add_Lexicon(SampleSet& set) {
+  IniText ini;
+  ini.Put("LEXICON-0", "Phrase0", "hello").Put("LEXICON-0", "Phrase1", "hi").Put("LEXICON-0", "Phrase2", "welcome");
+  ini.Put("LEXICON-1", "Phrase0", "yes").Put("LEXICON-1", "Phrase1", "yeah");
+  ini.Put("LEXICON-2", "Phrase0", "maybe").Put("LEXICON-2", "Phrase1", "perhaps");
+  const char* gestures[] = {"wave", "nod", "shrug"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string s = "LEXICON-" + std::to_string(i);
+    ini.Put(s, "ContextBegin", gestures[i]).Put(s, "ContextMiddle", "none").Put(s, "ContextEnd", "none");
+    ini.Put(s, "ContextAlone", gestures[i]).Put(s, "ContextAlways", "none");
+  }
+  Add_Ini_File(set, "nlp\\lexicon00.ini", ini);
+}
+
 }  // namespace
 
 void Add_Narrator(SampleSet& set) {
@@ -252,6 +313,10 @@ void Add_Narrator(SampleSet& set) {
   Add_Tree_File(set, female_head.Tree);
   Add_Body(set, male, "ANPCBODY000");
   Add_Head(set, male_head, "ANPCHEAD000");
+  Add_Head_Poses(set, male_head, "AM");
+  Add_Head_Poses(set, female_head, "AF");
+  Add_Collision_Box(set);
+  Add_Lexicon(set);
   Add_Personality(set, 0, false);
   Add_Personality(set, 1, true);
   // "AMDEFAULTSKEL.ABANIMpp-nn" and its female twin live in one file named after the part after the

@@ -12,7 +12,11 @@ const std::vector<std::string>& Required_Files() {
         "sounds.ini", "tutorialdef.ini", "avatardef.ini", "personalities\\Personality00.ini", "personalities\\Personality01.ini",
         "FE_Front.ini", "FA_FE01B.INI", "FE_End.ini", "fe_button.tga",
         "click01.wav", "hover01.wav", "ButtonClick02.wav", "planet_spin.wav", "avatar_delete.wav", "avatar_highlight.wav",
-        "Roll_Select02b.wav", "fontclick.wav", "fe_music.mp3"};
+        "Roll_Select02b.wav", "fontclick.wav", "fe_music.mp3", "envmaps.ini", "env_cloth.tga", "env_hull.tga", "refl_default.tga",
+        "refl_100000.tga", "nlp\\lexicon00.ini"};
+    for (const char* g : {"AM", "AF"}) {
+      for (int n = 0; n < 3; ++n) v.push_back(std::string(g) + "HANIM0" + std::to_string(n) + ".q3d");
+    }
     for (const RequiredModel& m : Required_Models()) v.push_back(m.File);
     for (const std::string& f : Strip_Font_Files()) v.push_back(f);
     for (const std::string& f : Cursor_Files()) v.push_back(f);
@@ -42,6 +46,7 @@ const std::vector<RequiredModel>& Required_Models() {
       {"AFHSKEL.q3d", {"HEAD", "JAW", "BROW", "EYES"}},
       {"ANPCBODY000.q3d", {}},
       {"ANPCHEAD000.q3d", {}},
+      {"avcollision.q3d", {"avcollision"}},
   };
   return models;
 }

@@ -26,11 +26,14 @@ void Add_Shared_Ini_Files(SampleSet& set);
 void Add_Screen_Files(SampleSet& set);
 // font_small.tga, font_med.tga, font_large.tga: strip fonts drawn from the options' TrueType face.
 void Add_Font_Strips(const SampleOptions& options, SampleSet& set);
+// envmaps.ini with its base and reflection pictures.
+void Add_Environment_Maps(SampleSet& set);
 // The 25 cursor pictures.
 void Add_Cursors(SampleSet& set);
 // The sound effects (WAV), the music and the narration lines.
 void Add_Sounds(const SampleOptions& options, SampleSet& set);
-// The narrator: skeletons, body, head, personalities and body animations.
+// The narrator: skeletons, body, head, face poses, the picking box, personalities, the lexicon,
+// body animations and the narrator's section of avatardef.ini.
 void Add_Narrator(SampleSet& set);
 
 // What the creator's screens and services need by name; the tests hold the archive against it.

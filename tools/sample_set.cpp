@@ -34,6 +34,7 @@ bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
   if (set.Ok()) Add_Screen_Files(set);
   if (set.Ok()) Add_Font_Strips(options, set);
   if (set.Ok()) Add_Cursors(set);
+  if (set.Ok()) Add_Environment_Maps(set);
   if (set.Ok()) Add_Sounds(options, set);
   if (set.Ok()) Add_Narrator(set);
   return set.Ok();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -315,6 +316,54 @@ TEST(SampleSet, NarratorPersonalitiesNameAnimationsThatExist) {
   }
 }
 
+// The face poses: one frame per pose, in the counts the face player indexes.
+TEST(SampleSet, HeadPosesHaveAFramePerPose) {
+  for (const char* g : {"AM", "AF"}) {
+    const int frames[3] = {68, 20, 5};
+    for (int n = 0; n < 3; ++n) {
+      const std::string name = std::string(g) + "HANIM0" + std::to_string(n) + ".q3d";
+      Bytes b;
+      ASSERT_TRUE(SampleArchive::Get().Read(name, b)) << name;
+      ASSERT_GT(b.size(), 16u + 44u);
+      // The first sub-chunk of the 0x200 chunk is the 44-byte header; NumFrames at its offset 36.
+      EXPECT_EQ(bytes::Get_LE32(&b[0]), 0x200u);
+      EXPECT_EQ(bytes::Get_LE32(&b[8]), 0x201u);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[16 + 20])), std::string(g) + "HSKEL");
+      EXPECT_EQ(int(bytes::Get_LE32(&b[16 + 36])), frames[n]) << name;
+    }
+  }
+}
+
+// Each environment base picture is twice the size of every reflection each way, or the maps skip it.
+TEST(SampleSet, EnvironmentBasesAreTwiceTheReflections) {
+  INIClass ini;
+  ASSERT_TRUE(Load_Ini("envmaps.ini", ini));
+  const auto size_of = [](const std::string& name, int& w, int& h) {
+    Bytes b;
+    if (!SampleArchive::Get().Read(name, b) || b.size() < 18) return false;
+    w = bytes::Get_LE16(&b[12]);
+    h = bytes::Get_LE16(&b[14]);
+    return true;
+  };
+  std::vector<std::string> reflections = {Get(ini, "BACK-DEFAULT", "Texture")};
+  for (INISectionClass* s = ini.First_Section(); s != nullptr; s = s->Next_Section()) {
+    if (std::strncmp(s->Get_Name(), "BACK-1", 6) == 0) reflections.push_back(Get(ini, s->Get_Name(), "Texture"));
+  }
+  EXPECT_FALSE(Get(ini, "BACK-100000", "Texture").empty());
+  int bases = 0;
+  for (; ini.Find_Section(("PROCTEX-0" + std::to_string(bases)).c_str()) != nullptr; ++bases) {
+    int bw = 0, bh = 0;
+    const std::string base = Get(ini, ("PROCTEX-0" + std::to_string(bases)).c_str(), "BaseTexture");
+    ASSERT_TRUE(size_of(base, bw, bh)) << base;
+    for (const std::string& r : reflections) {
+      int rw = 0, rh = 0;
+      ASSERT_TRUE(size_of(r, rw, rh)) << r;
+      EXPECT_TRUE(bw == 2 * rw && bh == 2 * rh) << base << " against " << r;
+    }
+  }
+  EXPECT_EQ(bases, 2);
+}
+
 // Runs the generator with the arguments, PATH replaced when given; its exit status, stderr in `err`.
 int Run_Generator(const std::vector<std::string>& args, std::string& err, const std::string& path = {}) {
   TempDir scratch("tess_gen_err");
@@ -372,6 +421,18 @@ std::vector<std::string> Files_Below(const std::string& root) {
   }
   std::sort(v.begin(), v.end());
   return v;
+}
+
+TEST(Generator, WithoutTheSpeechToolsTonesStandInAndTheManifestSaysSo) {
+  TempDir dir("tess_gen_tones");
+  std::string err;
+  ASSERT_EQ(Run_Generator({"--out", dir.Root, "--loose", "--no-speech"}, err), 0) << err;
+  EXPECT_NE(dir.Get("manifest.txt").find("# music and narration: WAV tones"), std::string::npos);
+  for (const std::string& name : Narration_Files()) {
+    std::string lower = name;
+    for (char& c : lower) c = char(tolower(c));
+    EXPECT_EQ(dir.Get("Data/Client/" + lower).substr(0, 4), "RIFF") << name;
+  }
 }
 
 TEST(Generator, FailuresReportAndLeaveNoPartialArchive) {
