@@ -299,3 +299,10 @@ std::vector<std::string> Narration_Files() {
   for (const Line& l : LINES) v.push_back(Line_File(l));
   return v;
 }
+
+std::string Narration_Text(const std::string& file) {
+  for (const Line& l : LINES) {
+    if (Line_File(l) == file) return l.Text;
+  }
+  return {};
+}

@@ -161,8 +161,11 @@ void Add_Sound_Definitions(SampleSet& set) {
 void Add_Tutorial(SampleSet& set) {
   IniText ini;
   ini.Put("TUTORIAL-0", "Step", "WelcomePelloran");
-  ini.Put("TUTORIAL-0", "Speech0", "1492_00_320se.mp3").Put("TUTORIAL-0", "Text0", "Welcome, traveller. I will help you make your character.");
-  ini.Put("TUTORIAL-0", "Speech1", "1492_00_321se.mp3").Put("TUTORIAL-0", "Text1", "Press Next when you are ready to begin.");
+  // Each line names a sound definition of sounds.ini; its text is the one spoken in that file.
+  const char* lines[] = {"1492_00_320se.mp3", "1492_00_321se.mp3"};
+  for (int i = 0; i < 2; ++i) {
+    ini.Put("TUTORIAL-0", "Speech" + std::to_string(i), lines[i]).Put("TUTORIAL-0", "Text" + std::to_string(i), Narration_Text(lines[i]));
+  }
   ini.Put("TUTORIAL-0", "SkipBlend", "false");
   Add_Ini_File(set, "tutorialdef.ini", ini);
 }

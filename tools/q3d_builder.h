@@ -105,7 +105,7 @@ struct Q3DMesh {
   int8_t SortLevel = 0;
   std::vector<Vec3> Positions;
   std::vector<Vec3> Normals;
-  std::vector<Vec2> UVs;  // empty, or one per vertex (v as seen on the picture: 0 at its top)
+  std::vector<Vec2> UVs;  // empty, or one per vertex; written as (u, 1 - v), the file's form
   std::vector<Q3DTriangle> Triangles;
   std::vector<Q3DVertexMaterial> Materials;
   std::vector<uint32_t> VertexMaterialIds;  // empty: material 0 for every vertex
@@ -123,9 +123,9 @@ Q3DMesh Make_Quad(float cx, float cy, float width, float height, float z = 0.0f)
 Q3DMesh Make_Box(Vec3 center, Vec3 size);
 // A disc in the XY plane facing +Z.
 Q3DMesh Make_Disc(Vec3 center, float radius, int segments);
-// A closed cylinder along Z from z0 to z1.
+// A closed cylinder along Z, from the base centre up by the height.
 Q3DMesh Make_Cylinder(Vec3 base, float radius, float height, int segments);
-// A sphere of latitude rings scaled by `scale` on each axis.
+// An ellipsoid with the given radius along each axis, made of latitude rings.
 Q3DMesh Make_Ellipsoid(Vec3 center, Vec3 radii, int rings, int segments);
 
 struct Q3DHModelNode {

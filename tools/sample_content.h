@@ -49,5 +49,7 @@ const std::vector<std::string>& Strip_Font_Files();
 std::vector<std::string> Cursor_Files();
 // Sound definitions the creator plays by name.
 const std::vector<std::string>& Required_Sound_Names();
-// The narration lines the screens queue by file name.
+// The narration lines the screens queue by file name, and the text spoken in one (empty for a name
+// that is not a line).
 std::vector<std::string> Narration_Files();
+std::string Narration_Text(const std::string& file);
