@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0
   libopenal-dev libmpg123-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
+  espeak-ng lame
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libinih-dev libglm-dev
   python3 locales

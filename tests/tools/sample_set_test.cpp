@@ -1,0 +1,465 @@
+// The generated sample set, as the build made it: read back through the project's archive, chunk
+// and INI readers. And the generator program itself: same bytes on every run, and failures that
+// leave no partial archive.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "Qflib/bytesource.h"
+#include "Qflib/chunkio.h"
+#include "Qflib/crc.h"
+#include "Qflib/ffactory.h"
+#include "Qflib/ini.h"
+#include "Qflib/mixfile.h"
+#include "platform/kernel/byte_order.h"
+#include "tests/support/temp_dir.h"
+#include "tools/memory_file.h"
+#include "tools/sample_content.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The build's archive, read once per test program.
+class SampleArchive {
+ public:
+  SampleArchive() : Mix(Folder(Disk), &Disk) {}
+  static SampleArchive& Get() {
+    static SampleArchive archive;
+    return archive;
+  }
+  // The entry's bytes; false when the archive has no such name.
+  bool Read(const std::string& name, Bytes& out) {
+    FileClass* f = Mix.Get_File(name.c_str());
+    if (f == nullptr) return false;
+    const bool ok = f->Open(FileClass::READ);
+    out.assign(ok ? size_t(std::max(0, f->Size())) : 0, 0);
+    const bool all = ok && (out.empty() || f->Read(out.data(), int(out.size())) == int(out.size()));
+    f->Close();
+    Mix.Return_File(f);
+    return all;
+  }
+  std::vector<std::string> Names() {
+    GrowableVectorClass<StringClass> list;
+    Mix.Read_Names(list);
+    std::vector<std::string> v;
+    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i].Peek_Buffer());
+    return v;
+  }
+
+  DiskFileFactoryClass Disk;
+  MixArchiveFactoryClass Mix;
+
+ private:
+  // Points the disk factory at the build's archive folder before the archive is opened.
+  static const char* Folder(DiskFileFactoryClass& disk) {
+    disk.Set_Sub_Directory((std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/").c_str());
+    return "SAMPLE.MIX";
+  }
+};
+
+bool Load_Ini(const std::string& name, INIClass& ini) {
+  Bytes b;
+  if (!SampleArchive::Get().Read(name, b)) return false;
+  BufferSourceClass source(b.data(), int(b.size()));
+  return ini.Load(source);
+}
+
+std::string Get(const INIClass& ini, const char* section, const char* key) { return ini.Get_String(section, key, "").Peek_Buffer(); }
+
+// The pivots of every tree, the trees' names and each hierarchy model's tree and pivot indices, as
+// a file's chunks give them.
+struct Q3DContents {
+  std::map<std::string, std::vector<std::string>> Trees;
+  std::vector<std::pair<std::string, std::vector<int>>> Models;  // tree name, pivot of each part
+  std::vector<std::pair<std::string, int>> Meshes;               // "MODEL.PART", vertex count
+  std::vector<std::string> AnimTrees;
+  std::string Error;
+};
+
+std::string Fixed(const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 16)); }
+
+Q3DContents Parse_Q3D(const Bytes& bytes) {
+  Q3DContents c;
+  MemoryFileClass file(bytes);
+  ChunkReaderClass reader(&file);
+  int top = 0;
+  while (reader.Open_Chunk()) {
+    ++top;
+    const uint32_t id = reader.Cur_Chunk_ID();
+    if (id == 0x100) {
+      uint8_t h[36];
+      std::string name;
+      std::vector<std::string> pivots;
+      while (reader.Open_Chunk()) {
+        if (reader.Cur_Chunk_ID() == 0x101 && reader.Read(h, 36) == 36) name = Fixed(h + 4);
+        if (reader.Cur_Chunk_ID() == 0x102) {
+          const uint32_t n = bytes::Get_LE32(h + 20);
+          for (uint32_t i = 0; i < n; ++i) {
+            uint8_t p[60];
+            if (reader.Read(p, 60) != 60) c.Error = "short pivot";
+            const uint32_t parent = bytes::Get_LE32(p + 16);
+            if ((i == 0) != (parent == 0xFFFFFFFFu) || (i > 0 && parent >= i)) c.Error = "pivot " + Fixed(p) + " has no earlier parent";
+            pivots.push_back(Fixed(p));
+          }
+        }
+        reader.Close_Chunk();
+      }
+      c.Trees[name] = pivots;
+    } else if (id == 0x0000) {
+      uint8_t h[116];
+      if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != 0x1F || reader.Read(h, 116) != 116) c.Error = "mesh header not first";
+      reader.Close_Chunk();
+      while (reader.Open_Chunk()) reader.Close_Chunk();
+      c.Meshes.push_back({Fixed(h + 24) + "." + Fixed(h + 8), int(bytes::Get_LE32(h + 44))});
+    } else if (id == 0x300) {
+      uint8_t h[40];
+      std::pair<std::string, std::vector<int>> model;
+      while (reader.Open_Chunk()) {
+        if (reader.Cur_Chunk_ID() == 0x301 && reader.Read(h, 40) == 40) model.first = Fixed(h + 20);
+        uint8_t n[18];
+        if (reader.Cur_Chunk_ID() == 0x302 && reader.Read(n, 18) == 18) model.second.push_back(bytes::Get_LE16(n + 16));
+        reader.Close_Chunk();
+      }
+      c.Models.push_back(model);
+    } else if (id == 0x200) {
+      uint8_t h[44];
+      if (reader.Open_Chunk() && reader.Read(h, 44) == 44) c.AnimTrees.push_back(Fixed(h + 20));
+      reader.Close_Chunk();
+    }
+    reader.Close_Chunk();
+  }
+  if (file.Position != int(bytes.size())) c.Error = "bytes after the last chunk";
+  if (top == 0) c.Error = "no chunks";
+  return c;
+}
+
+// The tree's pivots, from the file itself or from the file named after the tree.
+std::vector<std::string> Tree_Pivots(const std::string& tree, const Q3DContents& in_file) {
+  auto it = in_file.Trees.find(tree);
+  if (it != in_file.Trees.end()) return it->second;
+  Bytes b;
+  if (!SampleArchive::Get().Read(tree + ".q3d", b)) return {};
+  const Q3DContents other = Parse_Q3D(b);
+  it = other.Trees.find(tree);
+  return it == other.Trees.end() ? std::vector<std::string>{} : it->second;
+}
+
+TEST(SampleSet, ArchiveHoldsEveryRequiredNameAndNoneIsEmpty) {
+  ASSERT_TRUE(SampleArchive::Get().Mix.Is_Valid()) << "no archive in " << TESS_SAMPLE_DIR;
+  for (const std::string& name : Required_Files()) {
+    Bytes b;
+    EXPECT_TRUE(SampleArchive::Get().Read(name, b)) << name;
+    EXPECT_FALSE(b.empty()) << name;
+  }
+  // Every name of the table is an entry; every entry is listed in the manifest with its size and CRC.
+  std::ifstream in(std::string(TESS_SAMPLE_DIR) + "/manifest.txt");
+  const std::string manifest(std::istreambuf_iterator<char>(in), {});
+  const std::vector<std::string> names = SampleArchive::Get().Names();
+  EXPECT_EQ(int(names.size()), SampleArchive::Get().Mix.Entry_Count());
+  for (const std::string& name : names) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(name, b)) << name;
+    char line[64];
+    std::snprintf(line, sizeof line, "\t%zu\t%08x\n", b.size(), CRC_Memory(b.data(), b.size()));
+    EXPECT_NE(manifest.find(name + line), std::string::npos) << name;
+  }
+}
+
+TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
+  int models = 0;
+  for (const std::string& name : SampleArchive::Get().Names()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".q3d") continue;
+    ++models;
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(name, b));
+    const Q3DContents c = Parse_Q3D(b);
+    EXPECT_EQ(c.Error, "") << name;
+    for (const auto& [tree, pivots] : c.Models) {
+      const std::vector<std::string> tree_pivots = Tree_Pivots(tree, c);
+      ASSERT_FALSE(tree_pivots.empty()) << name << ": no tree " << tree;
+      for (int p : pivots) EXPECT_LT(p, int(tree_pivots.size())) << name;
+    }
+    for (const std::string& tree : c.AnimTrees) EXPECT_FALSE(Tree_Pivots(tree, c).empty()) << name << ": no tree " << tree;
+    for (const auto& [mesh, vertices] : c.Meshes) EXPECT_GT(vertices, 0) << mesh;
+  }
+  EXPECT_GT(models, 0);
+  for (const RequiredModel& m : Required_Models()) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(m.File, b)) << m.File;
+    const Q3DContents c = Parse_Q3D(b);
+    const std::string tree = c.Models.empty() ? c.Trees.begin()->first : c.Models.front().first;
+    const std::vector<std::string> pivots = Tree_Pivots(tree, c);
+    for (const std::string& bone : m.Bones) {
+      EXPECT_NE(std::find(pivots.begin(), pivots.end(), bone), pivots.end()) << m.File << " lacks " << bone;
+    }
+  }
+}
+
+TEST(SampleSet, FontStripsAreStripsWithOneGlyphPerPrintableCharacter) {
+  for (const std::string& name : Strip_Font_Files()) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(name, b)) << name;
+    ASSERT_GT(b.size(), 18u);
+    const int w = bytes::Get_LE16(&b[12]), h = bytes::Get_LE16(&b[14]);
+    EXPECT_EQ(b[2], 2) << name;
+    EXPECT_EQ(b[16], 32) << name;
+    EXPECT_GT(w, 8 * h) << name;
+    ASSERT_EQ(b.size(), 18u + size_t(w) * size_t(h) * 4u + 26u) << name;
+    // Runs of columns with alpha left after the 4-bit conversion, as the font loader finds them.
+    int runs = 0;
+    bool in_run = false;
+    for (int x = 0; x < w; ++x) {
+      bool opaque = false;
+      for (int y = 0; y < h && !opaque; ++y) opaque = (b[18 + (size_t(y) * size_t(w) + size_t(x)) * 4 + 3] >> 4) != 0;
+      if (opaque && !in_run) ++runs;
+      in_run = opaque;
+    }
+    EXPECT_EQ(runs, 126 - 33 + 1) << name;
+  }
+}
+
+TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
+  INIClass fontsys, fontcode, fc_default, dialogs, sounds, tutorial;
+  ASSERT_TRUE(Load_Ini("fontsys.ini", fontsys));
+  EXPECT_EQ(fontsys.Get_Int("INIT-0", "ResWidth"), 640);
+  EXPECT_EQ(fontsys.Get_Int("INIT-1", "ResHeight"), 600);
+  for (const char* s : {"INIT-0", "INIT-1"}) {
+    EXPECT_EQ(Get(fontsys, s, "FontID0"), "space6");
+    Bytes font;
+    EXPECT_TRUE(SampleArchive::Get().Read(Get(fontsys, s, "Font0"), font));
+  }
+  ASSERT_TRUE(Load_Ini("fontcode.ini", fontcode));
+  EXPECT_EQ(Get(fontcode, "COLOR-0", "ColorID"), "WHITE");
+  EXPECT_EQ(Get(fontcode, "COLOR-1", "ColorID"), "BLACK");
+  ASSERT_TRUE(Load_Ini("fc_default.ini", fc_default));
+  EXPECT_EQ(Get(fc_default, "STR-0", "StringID"), "DebugFont");
+  EXPECT_EQ(Get(fc_default, "STR-1", "StringID"), "TOOLTIP_FONT");
+  ASSERT_TRUE(Load_Ini("dialogbox.ini", dialogs));
+  EXPECT_FALSE(Get(dialogs, "YES_NO", "Header0").empty());
+  EXPECT_EQ(Get(dialogs, "YES_NO", "Key0"), "Return");
+  EXPECT_EQ(Get(dialogs, "YES_NO", "Key1"), "Esc");
+  ASSERT_TRUE(Load_Ini("sounds.ini", sounds));
+  for (const std::string& name : Required_Sound_Names()) {
+    const std::string file = Get(sounds, name.c_str(), "SoundFilename");
+    Bytes b;
+    EXPECT_TRUE(SampleArchive::Get().Read(file, b)) << name << " plays " << file;
+  }
+  EXPECT_EQ(sounds.Get_Int("fe_music.mp3", "SoundType", 1), 0);
+  EXPECT_EQ(sounds.Get_Int("1492_00_320se.mp3", "SoundType", 1), 2);
+  ASSERT_TRUE(Load_Ini("tutorialdef.ini", tutorial));
+  EXPECT_EQ(Get(tutorial, "TUTORIAL-0", "Step"), "WelcomePelloran");
+  EXPECT_FALSE(Get(sounds, Get(tutorial, "TUTORIAL-0", "Speech0").c_str(), "SoundFilename").empty());
+}
+
+TEST(SampleSet, ScreenTextsAttachToNodesOfTheirModels) {
+  for (const auto& [text_file, model] : {std::pair<const char*, const char*>{"FE_Front.ini", "FE_Front"}, {"FA_FE01B.INI", "FE01B"}, {"FE_End.ini", "FE_End"}}) {
+    INIClass ini;
+    ASSERT_TRUE(Load_Ini(text_file, ini)) << text_file;
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(std::string(model) + ".q3d", b));
+    const Q3DContents c = Parse_Q3D(b);
+    const std::vector<std::string> pivots = Tree_Pivots(model, c);
+    int attached = 0;
+    for (INISectionClass* s = ini.First_Section(); s != nullptr; s = s->Next_Section()) {
+      const std::string attach = Get(ini, s->Get_Name(), "Attach");
+      if (attach.empty()) continue;
+      ++attached;
+      EXPECT_EQ(Get(ini, s->Get_Name(), "RenderObj"), model);
+      EXPECT_NE(std::find(pivots.begin(), pivots.end(), attach), pivots.end()) << text_file << ": " << attach;
+      bool is_mesh = false;
+      for (const auto& [mesh, vertices] : c.Meshes) is_mesh |= mesh == std::string(model) + "." + attach;
+      EXPECT_TRUE(is_mesh) << text_file << ": " << attach;
+    }
+    EXPECT_GT(attached, 0) << text_file;
+  }
+  INIClass end;
+  ASSERT_TRUE(Load_Ini("FE_End.ini", end));
+  bool exit_text = false;
+  for (INISectionClass* s = end.First_Section(); s != nullptr; s = s->Next_Section()) exit_text |= Get(end, s->Get_Name(), "StringID") == "EXIT_BUTTON";
+  EXPECT_TRUE(exit_text);
+}
+
+TEST(SampleSet, NarratorPersonalitiesNameAnimationsThatExist) {
+  for (int p = 0; p < 2; ++p) {
+    INIClass ini;
+    char name[64];
+    std::snprintf(name, sizeof name, "personalities\\Personality%02d.ini", p);
+    ASSERT_TRUE(Load_Ini(name, ini)) << name;
+    std::map<std::string, int> tags;
+    for (int i = 0; ini.Find_Section(("BANIM-" + std::to_string(i)).c_str()) != nullptr; ++i) {
+      const std::string s = "BANIM-" + std::to_string(i);
+      tags[Get(ini, s.c_str(), "Tag")] = ini.Get_Int(s.c_str(), "AnimNumber");
+    }
+    for (const char* tag : {"walk_on", "walk_off", "breathe1", "talk1"}) {
+      ASSERT_TRUE(tags.count(tag)) << name << " lacks " << tag;
+      char anim[32];
+      std::snprintf(anim, sizeof anim, "ABANIM%02d-%02d.q3d", p, tags[tag]);
+      Bytes b;
+      ASSERT_TRUE(SampleArchive::Get().Read(anim, b)) << anim;
+      const Q3DContents c = Parse_Q3D(b);
+      EXPECT_EQ(c.AnimTrees, (std::vector<std::string>{"AMDEFAULTSKEL", "AFDEFAULTSKEL"})) << anim;
+    }
+    EXPECT_EQ(Get(ini, "MOOD-2", "MoodName"), "happy");
+  }
+}
+
+// The face poses: one frame per pose, in the counts the face player indexes.
+TEST(SampleSet, HeadPosesHaveAFramePerPose) {
+  for (const char* g : {"AM", "AF"}) {
+    const int frames[3] = {68, 20, 5};
+    for (int n = 0; n < 3; ++n) {
+      const std::string name = std::string(g) + "HANIM0" + std::to_string(n) + ".q3d";
+      Bytes b;
+      ASSERT_TRUE(SampleArchive::Get().Read(name, b)) << name;
+      ASSERT_GT(b.size(), 16u + 44u);
+      // The first sub-chunk of the 0x200 chunk is the 44-byte header; NumFrames at its offset 36.
+      EXPECT_EQ(bytes::Get_LE32(&b[0]), 0x200u);
+      EXPECT_EQ(bytes::Get_LE32(&b[8]), 0x201u);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[16 + 20])), std::string(g) + "HSKEL");
+      EXPECT_EQ(int(bytes::Get_LE32(&b[16 + 36])), frames[n]) << name;
+    }
+  }
+}
+
+// Each environment base picture is twice the size of every reflection each way, or the maps skip it.
+TEST(SampleSet, EnvironmentBasesAreTwiceTheReflections) {
+  INIClass ini;
+  ASSERT_TRUE(Load_Ini("envmaps.ini", ini));
+  const auto size_of = [](const std::string& name, int& w, int& h) {
+    Bytes b;
+    if (!SampleArchive::Get().Read(name, b) || b.size() < 18) return false;
+    w = bytes::Get_LE16(&b[12]);
+    h = bytes::Get_LE16(&b[14]);
+    return true;
+  };
+  std::vector<std::string> reflections = {Get(ini, "BACK-DEFAULT", "Texture")};
+  for (INISectionClass* s = ini.First_Section(); s != nullptr; s = s->Next_Section()) {
+    if (std::strncmp(s->Get_Name(), "BACK-1", 6) == 0) reflections.push_back(Get(ini, s->Get_Name(), "Texture"));
+  }
+  EXPECT_FALSE(Get(ini, "BACK-100000", "Texture").empty());
+  int bases = 0;
+  for (; ini.Find_Section(("PROCTEX-0" + std::to_string(bases)).c_str()) != nullptr; ++bases) {
+    int bw = 0, bh = 0;
+    const std::string base = Get(ini, ("PROCTEX-0" + std::to_string(bases)).c_str(), "BaseTexture");
+    ASSERT_TRUE(size_of(base, bw, bh)) << base;
+    for (const std::string& r : reflections) {
+      int rw = 0, rh = 0;
+      ASSERT_TRUE(size_of(r, rw, rh)) << r;
+      EXPECT_TRUE(bw == 2 * rw && bh == 2 * rh) << base << " against " << r;
+    }
+  }
+  EXPECT_EQ(bases, 2);
+}
+
+// Runs the generator with the arguments, PATH replaced when given; its exit status, stderr in `err`.
+int Run_Generator(const std::vector<std::string>& args, std::string& err, const std::string& path = {}) {
+  TempDir scratch("tess_gen_err");
+  const std::string err_file = scratch.P("stderr.txt");
+  std::vector<std::string> all = {TESS_GEN_SAMPLE_DATA};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!path.empty() && std::strncmp(*e, "PATH=", 5) == 0) continue;
+    env_text.push_back(*e);
+  }
+  if (!path.empty()) env_text.push_back("PATH=" + path);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  err = scratch.Get("stderr.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Generator, TwoRunsGiveTheSameBytes) {
+  TempDir a("tess_gen_a"), b("tess_gen_b");
+  std::string err;
+  ASSERT_EQ(Run_Generator({"--out", a.Root, "--loose"}, err), 0) << err;
+  ASSERT_EQ(Run_Generator({"--out", b.Root}, err), 0) << err;
+  EXPECT_EQ(a.Get("manifest.txt"), b.Get("manifest.txt"));
+  EXPECT_EQ(a.Get(SAMPLE_ARCHIVE), b.Get(SAMPLE_ARCHIVE));
+  EXPECT_FALSE(a.Get(SAMPLE_ARCHIVE).empty());
+  // The loose mirror holds the same bytes under lower-case names, folders kept.
+  Bytes from_archive;
+  ASSERT_TRUE(SampleArchive::Get().Read("FA_FE01B.INI", from_archive));
+  EXPECT_EQ(a.Get("Data/Client/fa_fe01b.ini"), std::string(from_archive.begin(), from_archive.end()));
+  EXPECT_FALSE(a.Get("Data/Client/personalities/personality00.ini").empty());
+  EXPECT_NE(a.Get(SAMPLE_REGISTRY).find("[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]"), std::string::npos);
+}
+
+// Nothing but the files it should hold: no temporary files, no archive.
+std::vector<std::string> Files_Below(const std::string& root) {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file()) v.push_back(std::filesystem::relative(it->path(), root).string());
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(Generator, WithoutTheSpeechToolsTonesStandInAndTheManifestSaysSo) {
+  TempDir dir("tess_gen_tones");
+  std::string err;
+  ASSERT_EQ(Run_Generator({"--out", dir.Root, "--loose", "--no-speech"}, err), 0) << err;
+  EXPECT_NE(dir.Get("manifest.txt").find("# music and narration: WAV tones"), std::string::npos);
+  for (const std::string& name : Narration_Files()) {
+    std::string lower = name;
+    for (char& c : lower) c = char(tolower(c));
+    EXPECT_EQ(dir.Get("Data/Client/" + lower).substr(0, 4), "RIFF") << name;
+  }
+}
+
+TEST(Generator, FailuresReportAndLeaveNoPartialArchive) {
+  TempDir dir("tess_gen_bad");
+  ASSERT_TRUE(dir.Made());
+  std::string err;
+
+  // An output folder that cannot be made (its parent is a file).
+  dir.Put("plain_file", "x");
+  EXPECT_EQ(Run_Generator({"--out", dir.P("plain_file/out")}, err), 1);
+  EXPECT_NE(err.find("plain_file"), std::string::npos) << err;
+
+  // A missing font: the earlier archive stays as it was, nothing else appears.
+  dir.Put("out/Data/Mixfiles/SAMPLE.MIX", "earlier archive");
+  EXPECT_EQ(Run_Generator({"--out", dir.P("out"), "--font", dir.P("missing.ttf")}, err), 1);
+  EXPECT_NE(err.find("missing.ttf"), std::string::npos) << err;
+  EXPECT_EQ(dir.Get("out/Data/Mixfiles/SAMPLE.MIX"), "earlier archive");
+
+  // A sound tool that fails.
+  dir.Put("bin/lame", "#!/bin/sh\nexit 3\n");
+  std::filesystem::permissions(dir.P("bin/lame"), std::filesystem::perms::owner_all);
+  EXPECT_EQ(Run_Generator({"--out", dir.P("out")}, err, dir.P("bin") + ":/usr/bin:/bin"), 1);
+  EXPECT_NE(err.find("lame"), std::string::npos) << err;
+  EXPECT_EQ(dir.Get("out/Data/Mixfiles/SAMPLE.MIX"), "earlier archive");
+  EXPECT_EQ(Files_Below(dir.P("out")), (std::vector<std::string>{"Data/Mixfiles/SAMPLE.MIX"}));
+
+  EXPECT_EQ(Run_Generator({"--bogus"}, err), 2);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "tools/byte_writer.h"
+
+#include <algorithm>
+
+#include "platform/kernel/byte_order.h"
+
+void ByteWriter::U16(uint16_t v) {
+  uint8_t b[2];
+  bytes::Put_LE16(b, v);
+  Raw(b, 2);
+}
+
+void ByteWriter::U32(uint32_t v) {
+  uint8_t b[4];
+  bytes::Put_LE32(b, v);
+  Raw(b, 4);
+}
+
+void ByteWriter::F32(float v) {
+  uint8_t b[4];
+  bytes::Put_LE_Float(b, v);
+  Raw(b, 4);
+}
+
+void ByteWriter::Fixed_Name(std::string_view text, size_t width) {
+  if (width == 0) return;
+  const size_t n = std::min(text.size(), width - 1);
+  Raw(text.data(), n);
+  Zeros(width - n);
+}
+
+void ByteWriter::Z_String(std::string_view text) {
+  Raw(text.data(), text.size());
+  U8(0);
+}
+
+void ByteWriter::Raw(const void* data, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  Data.insert(Data.end(), p, p + count);
+}
+
+void ByteWriter::Patch_U32(size_t offset, uint32_t v) {
+  if (offset + 4 <= Data.size()) bytes::Put_LE32(Data.data() + offset, v);
+}

@@ -1,0 +1,308 @@
+// Pictures of the sample set: the strip fonts, drawn with FreeType from a TrueType face, and the
+// cursor table's pictures.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+#include "tools/targa_writer.h"
+
+namespace {
+
+struct StripFont {
+  const char* File;
+  int PixelSize;
+};
+constexpr StripFont STRIP_FONTS[] = {{"font_small.tga", 12}, {"font_med.tga", 16}, {"font_large.tga", 24}};
+
+// The font loader converts pictures to 4 bits of alpha and finds glyphs as runs of columns that are
+// not wholly transparent, so every column of a glyph keeps at least this much alpha somewhere.
+constexpr uint8_t MIN_COLUMN_ALPHA = 0x11;
+
+class FreeTypeFace {
+ public:
+  explicit FreeTypeFace(const std::string& file) {
+    if (FT_Init_FreeType(&Library) != 0) {
+      Library = nullptr;
+      return;
+    }
+    if (FT_New_Face(Library, file.c_str(), 0, &Face) != 0) Face = nullptr;
+  }
+  ~FreeTypeFace() {
+    if (Face != nullptr) FT_Done_Face(Face);
+    if (Library != nullptr) FT_Done_FreeType(Library);
+  }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+  FT_Face Get() const { return Face; }
+
+ private:
+  FT_Library Library = nullptr;
+  FT_Face Face = nullptr;
+};
+
+struct Glyph {
+  int Width = 0;    // columns of the glyph's run
+  int Left = 0;     // bitmap column offset inside the run
+  int Top = 0;      // rows from the strip's top to the bitmap's top
+  int Rows = 0, Cols = 0;
+  std::vector<uint8_t> Coverage;
+};
+
+// Characters 33..126 side by side, one transparent column between glyphs.
+bool Draw_Strip(FT_Face face, int pixel_size, ImageRGBA& out, std::string& error) {
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) {
+    error = "cannot set pixel size " + std::to_string(pixel_size);
+    return false;
+  }
+  const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+  const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+  const int height = ascender + descender;
+  std::vector<Glyph> glyphs;
+  int width = 0;
+  for (int c = 33; c <= 126; ++c) {
+    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
+      error = "cannot render character " + std::to_string(c);
+      return false;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    Glyph g;
+    g.Cols = static_cast<int>(slot->bitmap.width);
+    g.Rows = static_cast<int>(slot->bitmap.rows);
+    g.Left = 0;
+    g.Width = std::max(1, g.Cols);
+    g.Top = ascender - slot->bitmap_top;
+    g.Coverage.resize(static_cast<size_t>(g.Rows) * static_cast<size_t>(g.Cols));
+    for (int y = 0; y < g.Rows; ++y) {
+      const unsigned char* row = slot->bitmap.buffer + static_cast<ptrdiff_t>(y) * slot->bitmap.pitch;
+      std::copy(row, row + g.Cols, g.Coverage.begin() + static_cast<ptrdiff_t>(y) * g.Cols);
+    }
+    width += g.Width + 1;
+    glyphs.push_back(std::move(g));
+  }
+  out = ImageRGBA(width, height, {255, 255, 255, 0});
+  int x0 = 0;
+  for (const Glyph& g : glyphs) {
+    for (int y = 0; y < g.Rows; ++y) {
+      for (int x = 0; x < g.Cols; ++x) {
+        const int py = g.Top + y;
+        if (py < 0 || py >= height) continue;
+        out.At(x0 + g.Left + x, py).A = g.Coverage[static_cast<size_t>(y) * static_cast<size_t>(g.Cols) + static_cast<size_t>(x)];
+      }
+    }
+    for (int x = x0; x < x0 + g.Width; ++x) {
+      uint8_t best = 0;
+      for (int y = 0; y < height; ++y) best = std::max(best, out.At(x, y).A);
+      if (best < MIN_COLUMN_ALPHA) out.At(x, ascender - 1).A = MIN_COLUMN_ALPHA;
+    }
+    x0 += g.Width + 1;
+  }
+  if (out.Width <= 8 * out.Height) {
+    error = "strip of " + std::to_string(out.Width) + " x " + std::to_string(out.Height) + " is not a strip font";
+    return false;
+  }
+  return true;
+}
+
+// Cursor drawing: shapes in a picture with alpha, anti-aliased by 4 x 4 sampling.
+template <class Inside>
+void Fill_Shape(ImageRGBA& img, RGBA color, Inside inside) {
+  for (int y = 0; y < img.Height; ++y) {
+    for (int x = 0; x < img.Width; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) hits += inside(float(x) + (float(sx) + 0.5f) / 4.0f, float(y) + (float(sy) + 0.5f) / 4.0f) ? 1 : 0;
+      }
+      img.Blend(x, y, color, hits * 255 / 16);
+    }
+  }
+}
+
+bool In_Triangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy) {
+  const float d1 = (px - bx) * (ay - by) - (ax - bx) * (py - by);
+  const float d2 = (px - cx) * (by - cy) - (bx - cx) * (py - cy);
+  const float d3 = (px - ax) * (cy - ay) - (cx - ax) * (py - ay);
+  const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+
+constexpr RGBA OUTLINE{16, 16, 24, 255};
+
+// An arrow pointer whose tip is at (tx, ty), pointing along the direction (dx, dy).
+void Draw_Arrow(ImageRGBA& img, float tx, float ty, float dx, float dy, float size, RGBA fill) {
+  const float len = std::sqrt(dx * dx + dy * dy);
+  dx /= len;
+  dy /= len;
+  const float nx = -dy, ny = dx;
+  const auto tri = [&](float grow, RGBA color) {
+    const float bx = tx - dx * size, by = ty - dy * size;
+    const float w = size * 0.5f + grow;
+    Fill_Shape(img, color, [&](float x, float y) {
+      return In_Triangle(x, y, tx + dx * grow, ty + dy * grow, bx + nx * w - dx * grow, by + ny * w - dy * grow, bx - nx * w - dx * grow,
+                         by - ny * w - dy * grow);
+    });
+  };
+  tri(1.2f, OUTLINE);
+  tri(0.0f, fill);
+}
+
+void Draw_Ring(ImageRGBA& img, float cx, float cy, float r0, float r1, RGBA color) {
+  Fill_Shape(img, color, [&](float x, float y) {
+    const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    return d >= r0 && d <= r1;
+  });
+}
+
+void Draw_Bar(ImageRGBA& img, float x0, float y0, float x1, float y1, RGBA color) {
+  Fill_Shape(img, color, [&](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; });
+}
+
+struct CursorDef {
+  const char* File;
+  int Width, Height;
+  int Kind;  // 0 blank, 1 pointer, 2 ring, 3 edge arrow, 4 zoom in, 5 zoom out, 6 hand, 7 talk, 8 door
+  float DirX, DirY;
+};
+
+// The table's pictures in table order; hot spots are fixed by the program's table.
+constexpr CursorDef CURSORS[] = {
+    {"arrow_blank.tga", 32, 32, 0, 0, 0},   {"arrow.tga", 32, 32, 1, 0, 0},        {"cursor_w.tga", 32, 32, 1, 0, 0},
+    {"cursor_y.tga", 64, 64, 2, 0, 0},      {"csr0000.tga", 128, 64, 2, 0, 0},     {"c_talk.tga", 32, 32, 7, 0, 0},
+    {"c_terminal.tga", 32, 32, 8, 0, 0},    {"c_exit.tga", 32, 32, 8, 0, 0},       {"arr_bl3.tga", 32, 32, 3, -1, 1},
+    {"arr_l3.tga", 32, 32, 3, -1, 0},       {"arr_tl3.tga", 32, 32, 3, -1, -1},    {"arr_t3.tga", 32, 32, 3, 0, -1},
+    {"arr_tr3.tga", 32, 32, 3, 1, -1},      {"arr_r3.tga", 32, 32, 3, 1, 0},       {"arr_br3.tga", 32, 32, 3, 1, 1},
+    {"arr_bl4.tga", 32, 32, 3, -1, 1},      {"arr_l4.tga", 32, 32, 3, -1, 0},      {"arr_tl4.tga", 32, 32, 3, -1, -1},
+    {"arr_t4.tga", 32, 32, 3, 0, -1},       {"arr_tr4.tga", 32, 32, 3, 1, -1},     {"arr_r4.tga", 32, 32, 3, 1, 0},
+    {"arr_br4.tga", 32, 32, 3, 1, 1},       {"c_zoomin.tga", 32, 32, 4, 0, 0},     {"c_zoomout.tga", 32, 32, 5, 0, 0},
+    {"c_handgrab.tga", 32, 32, 6, 0, 0},
+};
+
+ImageRGBA Cursor_Picture(const CursorDef& c, int index) {
+  ImageRGBA img(c.Width, c.Height);
+  const RGBA white{240, 240, 240, 255}, gold{250, 200, 80, 255}, blue{120, 170, 255, 255};
+  const float w = float(c.Width), h = float(c.Height);
+  switch (c.Kind) {
+    case 1:
+      // The classic pointer: the tip at the picture's top left corner (the hot spot 0, 0).
+      Fill_Shape(img, OUTLINE, [](float x, float y) { return In_Triangle(x, y, 0, 0, 0, 25.5f, 18.5f, 18.5f); });
+      Fill_Shape(img, index == 2 ? gold : white, [](float x, float y) { return In_Triangle(x, y, 1.2f, 2.5f, 1.2f, 22.5f, 15.5f, 17.5f); });
+      break;
+    case 2:
+      Draw_Ring(img, w * 0.5f, h * 0.5f, h * 0.3f, h * 0.38f, blue);
+      Draw_Bar(img, w * 0.5f - 1, h * 0.5f - 1, w * 0.5f + 1, h * 0.5f + 1, white);
+      break;
+    case 3:
+      Draw_Arrow(img, w * 0.5f + c.DirX * 14.0f, h * 0.5f + c.DirY * 14.0f, c.DirX, c.DirY, 18.0f, index >= 15 ? gold : white);
+      break;
+    case 4:
+    case 5:
+      Draw_Ring(img, 13, 13, 7, 10, white);
+      Draw_Bar(img, 20, 20, 29, 24, white);
+      Draw_Bar(img, 9, 12, 17, 14, gold);
+      if (c.Kind == 4) Draw_Bar(img, 12, 9, 14, 17, gold);
+      break;
+    case 6:
+      Draw_Ring(img, 16, 18, 0, 9, {230, 190, 150, 255});
+      for (int f = 0; f < 4; ++f) Draw_Bar(img, 9.0f + float(f) * 4.0f, 4, 11.0f + float(f) * 4.0f, 14, {230, 190, 150, 255});
+      break;
+    case 7:
+      Draw_Ring(img, 17, 14, 0, 11, white);
+      Fill_Shape(img, white, [](float x, float y) { return In_Triangle(x, y, 3, 29, 10, 20, 16, 22); });
+      break;
+    case 8:
+      Draw_Bar(img, 10, 2, 26, 30, index == 7 ? RGBA{220, 80, 60, 255} : blue);
+      Draw_Bar(img, 12, 4, 24, 28, {30, 30, 40, 255});
+      break;
+    default:
+      break;
+  }
+  return img;
+}
+
+// A 24-bit picture from a colour function of (u, v) in 0..1.
+template <class Color>
+ByteVector Picture(int size, Color color) {
+  ImageRGBA img(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) img.At(x, y) = color((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
+  }
+  return Encode_Targa(img, false);
+}
+
+uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// The backgrounds the screens ask the environment maps for, and the tint of each one's reflection.
+struct Background {
+  int Number;
+  float R, G, B;
+};
+constexpr Background BACKGROUNDS[] = {{100000, 0.25f, 0.35f, 0.6f}, {100001, 0.3f, 0.3f, 0.4f}, {100002, 0.45f, 0.35f, 0.25f},
+                                      {100003, 0.25f, 0.4f, 0.35f}, {100004, 0.4f, 0.25f, 0.4f},  {100005, 0.3f, 0.35f, 0.45f}};
+
+}  // namespace
+
+void Add_Environment_Maps(SampleSet& set) {
+  IniText ini;
+  // Base images are twice the reflections' size each way: the maps add the reflection into them.
+  ini.Put("PROCTEX-00", "BaseTexture", "env_cloth.tga").Put("PROCTEX-01", "BaseTexture", "env_hull.tga");
+  set.Add("env_cloth.tga", Picture(128, [](float u, float v) {
+            const float weave = ((int(u * 32) + int(v * 32)) % 2) ? 0.08f : 0.0f;
+            return RGBA{Channel(0.3f + weave), Channel(0.3f + weave), Channel(0.32f + weave), 255};
+          }));
+  set.Add("env_hull.tga", Picture(128, [](float u, float v) {
+            const float panel = (int(u * 8) % 2 == int(v * 8) % 2) ? 0.05f : 0.0f;
+            return RGBA{Channel(0.35f + panel), Channel(0.36f + panel), Channel(0.4f + panel), 255};
+          }));
+  const auto sky = [](float r, float g, float b) {
+    return [r, g, b](float, float v) { return RGBA{Channel(r * (1.2f - v)), Channel(g * (1.2f - v)), Channel(b * (1.2f - v)), 255}; };
+  };
+  ini.Put("BACK-DEFAULT", "Texture", "refl_default.tga");
+  set.Add("refl_default.tga", Picture(64, sky(0.3f, 0.3f, 0.35f)));
+  for (const Background& b : BACKGROUNDS) {
+    const std::string section = "BACK-" + std::to_string(b.Number), file = "refl_" + std::to_string(b.Number) + ".tga";
+    ini.Put(section, "Texture", file).Put(section, "Axis", "Z");
+    set.Add(file, Picture(64, sky(b.R, b.G, b.B)));
+  }
+  Add_Ini_File(set, "envmaps.ini", ini);
+}
+
+void Add_Font_Strips(const SampleOptions& options, SampleSet& set) {
+  const std::string file = options.FontFile.empty() ? SAMPLE_DEFAULT_FONT : options.FontFile;
+  FreeTypeFace face(file);
+  if (face.Get() == nullptr) {
+    set.Fail("cannot open the font " + file + " (install fonts-dejavu-core or pass --font)");
+    return;
+  }
+  for (const StripFont& f : STRIP_FONTS) {
+    ImageRGBA strip;
+    std::string error;
+    if (!Draw_Strip(face.Get(), f.PixelSize, strip, error)) {
+      set.Fail(std::string(f.File) + ": " + error);
+      return;
+    }
+    set.Add(f.File, Encode_Targa(strip, true));
+  }
+}
+
+void Add_Cursors(SampleSet& set) {
+  int index = 0;
+  for (const CursorDef& c : CURSORS) set.Add(c.File, Encode_Targa(Cursor_Picture(c, index++), true));
+}
+
+const std::vector<std::string>& Strip_Font_Files() {
+  static const std::vector<std::string> files = {STRIP_FONTS[0].File, STRIP_FONTS[1].File, STRIP_FONTS[2].File};
+  return files;
+}
+
+std::vector<std::string> Cursor_Files() {
+  std::vector<std::string> v;
+  for (const CursorDef& c : CURSORS) v.push_back(c.File);
+  return v;
+}

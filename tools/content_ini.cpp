@@ -1,0 +1,201 @@
+// The shared INI files of the sample set: fonts, colours and effects, the default and dialog texts,
+// window styles, sound definitions and the tutorial step.
+
+#include <string>
+#include <vector>
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+
+namespace {
+
+struct FontSlot {
+  const char* File;
+  const char* Id;
+  float Scale;
+  int Spacing;
+};
+
+// The fonts every set-up offers; entries choose them by id ("space6" is every entry's default).
+constexpr FontSlot FONT_SLOTS[] = {
+    {"font_small.tga", "space6", 1.0f, 2},
+    {"font_med.tga", "space8", 1.0f, 2},
+    {"font_large.tga", "space12", 1.0f, 3},
+    {"font_large.tga", "title", 1.25f, 3},
+};
+
+void Add_Font_Setups(SampleSet& set) {
+  IniText ini;
+  const int modes[][2] = {{640, 480}, {800, 600}};
+  for (int m = 0; m < 2; ++m) {
+    const std::string s = "INIT-" + std::to_string(m);
+    ini.Put(s, "ResWidth", modes[m][0]).Put(s, "ResHeight", modes[m][1]);
+    for (int i = 0; i < int(std::size(FONT_SLOTS)); ++i) {
+      const std::string n = std::to_string(i);
+      ini.Put(s, "Font" + n, FONT_SLOTS[i].File);
+      ini.Put(s, "FontID" + n, FONT_SLOTS[i].Id);
+      ini.Put_Float(s, "Scale" + n, FONT_SLOTS[i].Scale);
+      ini.Put(s, "Spacing" + n, FONT_SLOTS[i].Spacing);
+    }
+  }
+  Add_Ini_File(set, "fontsys.ini", ini);
+}
+
+struct ColorDef {
+  const char* Id;
+  const char* Rgb;
+};
+struct EffectDef {
+  const char* Id;
+  const char* Type;
+  float Initial, Intensity, Speed, Time;
+  const char* Direction;
+};
+
+void Add_Colors_And_Effects(SampleSet& set, const char* file, std::initializer_list<ColorDef> colors,
+                            std::initializer_list<EffectDef> effects) {
+  IniText ini;
+  int n = 0;
+  for (const ColorDef& c : colors) {
+    const std::string s = "COLOR-" + std::to_string(n++);
+    ini.Put(s, "ColorID", c.Id).Put(s, "RGB", c.Rgb);
+  }
+  n = 0;
+  for (const EffectDef& e : effects) {
+    const std::string s = "EFFECT-" + std::to_string(n++);
+    ini.Put(s, "EffectID", e.Id).Put(s, "EffectType", e.Type);
+    ini.Put_Float(s, "Initial", e.Initial).Put_Float(s, "Intensity", e.Intensity);
+    ini.Put_Float(s, "Speed", e.Speed).Put_Float(s, "Time", e.Time);
+    ini.Put(s, "Direction", e.Direction).Put_Floats(s, "Offset", {0.0f, 0.0f});
+  }
+  Add_Ini_File(set, file, ini);
+}
+
+// One screen-text entry with the keys every label needs.
+void Put_Text(IniText& ini, int index, const std::string& id, const std::string& text, const std::string& font,
+              const std::string& color) {
+  const std::string s = "STR-" + std::to_string(index);
+  ini.Put(s, "StringID", id).Put(s, "String0", text).Put(s, "FontType", font).Put(s, "Color", color);
+}
+
+void Add_Default_Texts(SampleSet& set) {
+  IniText ini;
+  Put_Text(ini, 0, "DebugFont", "Text", "space6", "WHITE");
+  Put_Text(ini, 1, "TOOLTIP_FONT", "Tip", "space6", "WHITE");
+  Add_Ini_File(set, "fc_default.ini", ini);
+}
+
+void Add_Dialogs(SampleSet& set) {
+  IniText ini;
+  // Header0 supplies the font of the box text, so every type has one (a value of blanks only would
+  // be trimmed away by the reader and the line dropped).
+  ini.Put("YES_NO", "Header0", "Are you sure?");
+  ini.Put("YES_NO", "Option0", "Yes").Put("YES_NO", "Key0", "Return");
+  ini.Put("YES_NO", "Option1", "No").Put("YES_NO", "Key1", "Esc");
+  ini.Put("OK", "Header0", "Notice").Put("OK", "Option0", "OK").Put("OK", "Key0", "Return");
+  ini.Put("CANCEL", "Header0", "Please wait").Put("CANCEL", "Option0", "Cancel").Put("CANCEL", "Key0", "Esc");
+  Add_Ini_File(set, "dialogbox.ini", ini);
+
+  IniText fc;
+  Put_Text(fc, 0, "DIALOG_INFO", "Dialog", "space8", "WHITE");
+  for (int i = 0; i < 5; ++i) Put_Text(fc, 1 + i, "OPTION_INFO_" + std::to_string(i), "Option", "space8", "GOLD");
+  Add_Ini_File(set, "fc_dialogbox.ini", fc);
+}
+
+void Add_Window_Styles(SampleSet& set) {
+  IniText ini;
+  struct Style {
+    const char* Name;
+    int MinX, MinY, MaxX, MaxY;
+    float BorderX, BorderY;
+  };
+  // Sizes and borders only: without a frame model the windows draw no frame, and the dialogs and
+  // tooltips still lay out and answer.
+  const Style styles[] = {
+      {"TOOLTIPS", 16, 8, 400, 240, 4.0f, 2.0f},
+      {"DIALOG_BOX_WINDOW", 64, 32, 600, 440, 8.0f, 8.0f},
+      {"DIALOG_BOX_INFO", 32, 16, 560, 360, 4.0f, 4.0f},
+      {"DIALOG_BOX_OPTION", 48, 16, 200, 40, 6.0f, 3.0f},
+  };
+  for (const Style& s : styles) {
+    ini.Put(s.Name, "MinX", s.MinX).Put(s.Name, "MinY", s.MinY).Put(s.Name, "MaxX", s.MaxX).Put(s.Name, "MaxY", s.MaxY);
+    ini.Put_Float(s.Name, "BorderX", s.BorderX).Put_Float(s.Name, "BorderY", s.BorderY);
+  }
+  Add_Ini_File(set, "dynawin.ini", ini);
+}
+
+struct SoundDef {
+  const char* Name;
+  const char* File;
+  int Type;  // 0 music, 1 effect, 2 dialog
+  int LoopCount;
+  float Volume;
+};
+
+// The definitions the creator plays by name. The music loops (count 0); effects may overlap.
+constexpr SoundDef SOUND_DEFS[] = {
+    {"Login_Mouse_Click", "click01.wav", 1, 1, 0.8f},
+    {"Login_Mouse_Over_Buttons", "hover01.wav", 1, 1, 0.6f},
+    {"ButtonClick02.wav", "ButtonClick02.wav", 1, 1, 0.8f},
+    {"planet_spin.wav", "planet_spin.wav", 1, 1, 0.7f},
+    {"Avatar_Delete_Character", "avatar_delete.wav", 1, 1, 0.8f},
+    {"Avatar_Highlight", "avatar_highlight.wav", 1, 1, 0.7f},
+    {"Roll_Select02b.wav", "Roll_Select02b.wav", 1, 1, 0.8f},
+    {"fontclick.wav", "fontclick.wav", 1, 1, 0.5f},
+    {"fe_music.mp3", "fe_music.mp3", 0, 0, 0.6f},
+    {"1492_00_320se.mp3", "1492_00_320se.mp3", 2, 1, 1.0f},
+    {"1492_00_321se.mp3", "1492_00_321se.mp3", 2, 1, 1.0f},
+};
+
+void Add_Sound_Definitions(SampleSet& set) {
+  IniText ini;
+  ini.Put_Float("SOUND_DEFAULTS", "Default_Volume", 1.0f).Put("SOUND_DEFAULTS", "Default_MaxInstances", 4);
+  for (const SoundDef& d : SOUND_DEFS) {
+    ini.Put(d.Name, "SoundFilename", d.File).Put(d.Name, "SoundType", d.Type).Put(d.Name, "SoundLoopCount", d.LoopCount);
+    ini.Put_Float(d.Name, "SoundVolume", d.Volume).Put_Float(d.Name, "SoundPriority", d.Type == 1 ? 0.5f : 1.0f);
+    ini.Put(d.Name, "SoundMaxInstances", d.Type == 1 ? 4 : 1);
+  }
+  Add_Ini_File(set, "sounds.ini", ini);
+}
+
+void Add_Tutorial(SampleSet& set) {
+  IniText ini;
+  ini.Put("TUTORIAL-0", "Step", "WelcomePelloran");
+  // Each line names a sound definition of sounds.ini; its text is the one spoken in that file.
+  const char* lines[] = {"1492_00_320se.mp3", "1492_00_321se.mp3"};
+  for (int i = 0; i < 2; ++i) {
+    ini.Put("TUTORIAL-0", "Speech" + std::to_string(i), lines[i]).Put("TUTORIAL-0", "Text" + std::to_string(i), Narration_Text(lines[i]));
+  }
+  ini.Put("TUTORIAL-0", "SkipBlend", "false");
+  Add_Ini_File(set, "tutorialdef.ini", ini);
+}
+
+}  // namespace
+
+void Add_Shared_Ini_Files(SampleSet& set) {
+  Add_Font_Setups(set);
+  Add_Colors_And_Effects(set, "fontcode.ini",
+                         {{"WHITE", "255,255,255"}, {"BLACK", "0,0,0"}, {"GOLD", "255,204,64"}, {"GREY", "128,128,128"}, {"RED", "220,48,40"}},
+                         {{"FADE_IN", "FADE", 0.0f, 1.0f, 1.0f, 0.5f, "UP"},
+                          {"PULSE_SLOW", "PULSE", 0.6f, 0.4f, 2.0f, 0.0f, "UP"},
+                          {"RANDLETTER_IN", "RANDLETTER", 0.0f, 1.0f, 30.0f, 0.8f, "RIGHT"},
+                          {"LETTER_IN", "LETTER", 0.0f, 1.0f, 20.0f, 1.0f, "RIGHT"},
+                          {"STAY", "STAY", 1.0f, 1.0f, 0.0f, 2.0f, "UP"},
+                          {"BLINK", "BLINK", 1.0f, 1.0f, 2.0f, 0.0f, "UP"}});
+  Add_Colors_And_Effects(set, "fontart.ini", {{"BLUE", "64,128,255"}, {"GREEN", "64,200,96"}},
+                         {{"FADE_OUT", "FADE", 1.0f, -1.0f, 1.0f, 0.5f, "DOWN"}, {"SCROLL_LEFT", "SCROLL", 0.0f, 1.0f, 40.0f, 1.0f, "LEFT"}});
+  Add_Default_Texts(set);
+  Add_Dialogs(set);
+  Add_Window_Styles(set);
+  Add_Sound_Definitions(set);
+  Add_Tutorial(set);
+}
+
+const std::vector<std::string>& Required_Sound_Names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const SoundDef& d : SOUND_DEFS) v.push_back(d.Name);
+    return v;
+  }();
+  return names;
+}

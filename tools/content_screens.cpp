@@ -1,0 +1,163 @@
+// The front, introduction and end screens: flat models in layout units (640 x 480 centred on the
+// origin, y up, facing the interface camera), with one screen-text entry per labelled node, so that
+// node names and the texts' Attach names come from one table.
+
+#include <string>
+#include <vector>
+
+#include "tools/ini_text.h"
+#include "tools/q3d_builder.h"
+#include "tools/sample_content.h"
+#include "tools/targa_writer.h"
+
+namespace {
+
+constexpr int8_t SORT_PANEL = 8;
+constexpr int8_t SORT_BUTTON = 6;
+constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
+
+struct UiNode {
+  const char* Node;
+  float X, Y, W, H;
+  Q3DColor Color;  // panels: their colour; buttons draw the button picture
+  bool Button;
+  // The label on the node: its StringID and text (none when Label is null).
+  const char* Label;
+  const char* Text;
+};
+
+struct UiText {
+  const char* Id;
+  const char* Text;
+  const char* Font;
+  const char* Color;
+  const char* Attach;  // null: placed by Offset
+  float OffsetX, OffsetY;
+  const char* EffectOn;
+};
+
+Q3DMesh Panel_Mesh(const UiNode& n) {
+  Q3DMesh m = Make_Quad(n.X, n.Y, n.W, n.H);
+  m.Name = n.Node;
+  Q3DVertexMaterial mat;
+  mat.Name = n.Button ? "button" : "panel";
+  mat.Ambient = {0, 0, 0};
+  mat.Diffuse = {0, 0, 0};
+  // The gadgets write the emissive colour of buttons (dim when pressed or off, full when on).
+  mat.Emissive = n.Button ? Q3DColor{255, 255, 255} : n.Color;
+  m.Materials.push_back(mat);
+  m.SortLevel = n.Button ? SORT_BUTTON : SORT_PANEL;
+  if (n.Button) {
+    m.Textures.push_back(BUTTON_TEXTURE);
+    m.Shaders.push_back(Q3DShader::Opaque(true));
+  }
+  // Pivots sit at the node's centre so that texts attached to them are placed there.
+  for (Vec3& p : m.Positions) p = p - Vec3{n.X, n.Y, 0};
+  return m;
+}
+
+void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+                const std::vector<UiText>& extra_texts) {
+  Q3DModel model;
+  model.Name = model_name;
+  model.Tree = Q3DTree(model_name);
+  IniText ini;
+  int index = 0;
+  for (const UiNode& n : nodes) {
+    model.Add_Part(Panel_Mesh(n), 0, {n.X, n.Y, 0});
+    if (n.Label == nullptr) continue;
+    const std::string s = "STR-" + std::to_string(index++);
+    ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
+    ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", "TOP,LEFT");
+  }
+  for (const UiText& t : extra_texts) {
+    const std::string s = "STR-" + std::to_string(index++);
+    ini.Put(s, "StringID", t.Id).Put(s, "String0", t.Text).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
+    if (t.Attach != nullptr) {
+      ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach);
+    } else {
+      ini.Put_Floats(s, "Offset", {t.OffsetX, t.OffsetY});
+    }
+    if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
+  }
+  Add_Model_File(set, model);
+  Add_Ini_File(set, text_file, ini);
+}
+
+// A dark blue button face with a lighter rim, 64 x 32.
+ByteVector Button_Picture() {
+  ImageRGBA img(64, 32, {24, 40, 88, 255});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (x < 2 || y < 2 || x >= 62 || y >= 30) img.At(x, y) = {120, 150, 220, 255};
+      else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
+// The backdrop of the figure scenes: one large quad whose emissive colour the view sets every frame.
+Q3DModel Backdrop_Model() {
+  Q3DModel model;
+  model.Name = "COMP00A";
+  model.Tree = Q3DTree("COMP00A");
+  Q3DMesh m = Make_Quad(0, 0, 1600, 1200, 0);
+  m.Name = "box02";
+  Q3DVertexMaterial mat;
+  mat.Name = "backdrop";
+  mat.Ambient = {0, 0, 0};
+  mat.Diffuse = {0, 0, 0};
+  mat.Emissive = {40, 48, 72};
+  m.Materials.push_back(mat);
+  model.Add_Part(m, 0);
+  return model;
+}
+
+// The narrator's stage in the front scene (camera at (0, 0, 640) looking along -Z, y up). Figures are
+// Z-up with X forward, so the platform bone turns X to the camera (+Z) and Z to up (+Y).
+Q3DModel Narrator_Stage() {
+  Q3DModel model;
+  model.Name = "FE_NARRATOR01";
+  model.Tree = Q3DTree("FE_NARRATOR01");
+  const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
+  const int platform = model.Tree.Add("platform", 0, {-8.0f, -6.0f, 606.0f}, facing);
+  model.Tree.Add("NARRATOR", platform);
+  Q3DMesh disc = Make_Disc({0, 0, 0}, 2.2f, 24);
+  disc.Name = "platform";
+  Q3DVertexMaterial mat;
+  mat.Name = "platform";
+  mat.Diffuse = {90, 110, 150};
+  mat.Ambient = {60, 70, 90};
+  disc.Materials.push_back(mat);
+  model.Add_Part(disc);
+  return model;
+}
+
+}  // namespace
+
+void Add_Screen_Files(SampleSet& set) {
+  set.Add(BUTTON_TEXTURE, Button_Picture());
+  const Q3DColor backdrop{16, 24, 48}, band{32, 48, 96};
+  Add_Screen(set, "FE_Front", "FE_Front.ini",
+             {{"BACKGROUND", 0, 0, 640, 480, backdrop, false, nullptr, nullptr},
+              {"TITLE_BAND", 0, 120, 640, 80, band, false, nullptr, nullptr},
+              {"BUTTON_NEXT", 160, -180, 160, 40, {}, true, "BUTTON_NEXT", "Next"},
+              {"BUTTON_EXIT", -160, -180, 160, 40, {}, true, "BUTTON_EXIT", "Exit"}},
+             {{"FE_FRONT_TITLE", "Tessival", "title", "GOLD", "TITLE_BAND", 0, 0, "FADE_IN"}});
+  Add_Screen(set, "FE01B", "FA_FE01B.INI",
+             {{"BANNER", 0, 200, 640, 60, band, false, nullptr, nullptr},
+              {"EXIT", -220, -200, 140, 36, {}, true, "BUTTON_QUIT", "Quit"},
+              {"BUTTON_NEW", 220, -200, 140, 36, {}, true, "BUTTON_NEXT", "Next"}},
+             {{"Banner_fe01b", "Welcome to Pelloran", "title", "GOLD", "BANNER", 0, 0, "FADE_IN,PULSE_SLOW"}});
+  Add_Screen(set, "FE_End", "FE_End.ini",
+             {{"BACKGROUND", 0, 0, 640, 480, backdrop, false, nullptr, nullptr},
+              {"LOGO00", -225, 100, 130, 70, {}, true, "LOGO00_TEXT", "Shop one"},
+              {"LOGO01", -75, 100, 130, 70, {}, true, "LOGO01_TEXT", "Shop two"},
+              {"LOGO02", 75, 100, 130, 70, {}, true, "LOGO02_TEXT", "Shop three"},
+              {"LOGO03", 225, 100, 130, 70, {}, true, "LOGO03_TEXT", "Our store"},
+              {"WEBSITE_BUTTON", 0, -40, 220, 40, {}, true, "WEBSITE_TEXT", "Visit our web site"},
+              {"EXIT", 0, -180, 200, 40, {}, true, "EXIT_BUTTON", "Exit in 30 sec"}},
+             {});
+  Add_Model_File(set, Backdrop_Model());
+  Add_Model_File(set, Narrator_Stage());
+}

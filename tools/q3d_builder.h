@@ -1,0 +1,178 @@
+#pragma once
+// Builds Q3D chunk files: hierarchy trees (0x100), meshes (0x0000), hierarchy models (0x300) and raw
+// animations (0x200), written through the project's chunk writer.
+//
+// A model file holds, in order, its tree, one mesh per part (container name = model name, mesh name
+// = part name, so the part's prototype is "MODEL.PART") and the hierarchy model that binds every part
+// to the pivot of the same name. Names in the fixed 16-byte fields are at most 15 characters; the
+// builder refuses longer ones instead of cutting them.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/byte_writer.h"
+
+struct Vec2 {
+  float x = 0, y = 0;
+};
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+};
+struct Quat {
+  float x = 0, y = 0, z = 0, w = 1;
+};
+
+Vec3 operator+(Vec3 a, Vec3 b);
+Vec3 operator-(Vec3 a, Vec3 b);
+Vec3 operator*(Vec3 a, float s);
+Vec3 Cross(Vec3 a, Vec3 b);
+float Dot(Vec3 a, Vec3 b);
+Vec3 Normalized(Vec3 v);
+// The rotation about a unit axis by an angle in radians.
+Quat Axis_Angle(Vec3 axis, float radians);
+// The rotation whose matrix has the given columns (the images of X, Y and Z), which must be
+// orthonormal and right-handed.
+Quat From_Columns(Vec3 x_image, Vec3 y_image, Vec3 z_image);
+
+constexpr uint32_t Q3D_VERSION = 0x30000;
+constexpr uint32_t Q3D_MESH_VERSION = 0x40001;
+constexpr size_t Q3D_NAME_LENGTH = 16;
+
+struct Q3DPivot {
+  std::string Name;
+  int Parent = -1;  // index of an earlier pivot; -1 only for pivot 0
+  Vec3 Translation;
+  Quat Rotation;
+};
+
+struct Q3DTree {
+  std::string Name;
+  std::vector<Q3DPivot> Pivots;
+
+  // A tree holding only its root pivot, named "ROOT".
+  explicit Q3DTree(std::string name = {});
+  // Appends a pivot and returns its index.
+  int Add(const std::string& name, int parent, Vec3 translation = {}, Quat rotation = {});
+  // The index of the pivot of that name (without regard to case), or -1.
+  int Find(const std::string& name) const;
+};
+
+// The 16-byte shader record of the mesh chunks.
+struct Q3DShader {
+  uint8_t DepthCompare = 3;  // LEQUAL
+  uint8_t DepthMask = 1;
+  uint8_t DestBlend = 0;
+  uint8_t PrimaryGradient = 1;  // MODULATE
+  uint8_t SecondaryGradient = 0;
+  uint8_t SrcBlend = 1;  // ONE
+  uint8_t Texturing = 0;
+  uint8_t DetailColor = 0;
+  uint8_t DetailAlpha = 0;
+  uint8_t AlphaTest = 0;
+
+  static Q3DShader Opaque(bool textured);
+  // Source alpha over the destination, no depth writes.
+  static Q3DShader Alpha_Blend(bool textured);
+};
+
+struct Q3DColor {
+  uint8_t R = 0, G = 0, B = 0;
+};
+
+struct Q3DVertexMaterial {
+  std::string Name;
+  uint32_t Attributes = 0;
+  Q3DColor Ambient{255, 255, 255};
+  Q3DColor Diffuse{255, 255, 255};
+  Q3DColor Specular{0, 0, 0};
+  Q3DColor Emissive{0, 0, 0};
+  float Shininess = 1.0f;
+  float Opacity = 1.0f;
+  float Translucency = 0.0f;
+};
+
+struct Q3DTriangle {
+  uint32_t A = 0, B = 0, C = 0;
+  uint32_t Surface = 0;
+};
+
+struct Q3DMesh {
+  std::string Name;       // the part's name
+  std::string Container;  // the model's name
+  uint32_t Attributes = 0;
+  int8_t SortLevel = 0;
+  std::vector<Vec3> Positions;
+  std::vector<Vec3> Normals;
+  std::vector<Vec2> UVs;  // empty, or one per vertex; written as (u, 1 - v), the file's form
+  std::vector<Q3DTriangle> Triangles;
+  std::vector<Q3DVertexMaterial> Materials;
+  std::vector<uint32_t> VertexMaterialIds;  // empty: material 0 for every vertex
+  std::vector<Q3DShader> Shaders;           // empty: one opaque shader
+  std::vector<std::string> Textures;        // texture file names of stage 0; empty: untextured
+
+  // Appends another piece of geometry (its positions, normals, UVs and triangles).
+  void Append(const Q3DMesh& piece);
+};
+
+// Geometry pieces (one material, unnamed). UVs run 0..1 over each piece.
+// A rectangle in the XY plane at z, centred on (cx, cy), facing +Z.
+Q3DMesh Make_Quad(float cx, float cy, float width, float height, float z = 0.0f);
+// An axis-aligned box of the given size centred on `center`.
+Q3DMesh Make_Box(Vec3 center, Vec3 size);
+// A disc in the XY plane facing +Z.
+Q3DMesh Make_Disc(Vec3 center, float radius, int segments);
+// A closed cylinder along Z, from the base centre up by the height.
+Q3DMesh Make_Cylinder(Vec3 base, float radius, float height, int segments);
+// An ellipsoid with the given radius along each axis, made of latitude rings.
+Q3DMesh Make_Ellipsoid(Vec3 center, Vec3 radii, int rings, int segments);
+
+struct Q3DHModelNode {
+  std::string RenderObjName;  // the part's own name
+  int Pivot = 0;
+};
+
+struct Q3DChannel {
+  uint16_t FirstFrame = 0;
+  uint16_t Type = 0;  // 0/1/2 = X/Y/Z translation, 6 = quaternion
+  uint16_t Pivot = 0;
+  std::vector<float> Data;  // one value a frame, four for a quaternion
+};
+
+struct Q3DRawAnim {
+  std::string Name;      // the animation's own name (after the period of the full name)
+  std::string TreeName;  // the tree it moves
+  uint32_t NumFrames = 1;
+  uint32_t FrameRate = 30;
+  std::vector<Q3DChannel> Channels;
+
+  void Add_Translation(int pivot, int axis, const std::vector<float>& values);
+  void Add_Rotation(int pivot, const std::vector<Quat>& values);
+};
+
+// A model: a tree, parts bound to pivots of the same name, and the hierarchy model that names them.
+struct Q3DModel {
+  std::string Name;
+  Q3DTree Tree;
+  std::vector<Q3DMesh> Meshes;  // each Name must be a pivot of the tree
+
+  // Adds a mesh under the pivot of its name (the pivot is added under `parent` when the tree lacks it).
+  void Add_Part(Q3DMesh mesh, int parent = 0, Vec3 pivot_translation = {});
+};
+
+// Each returns the chunk bytes; false (with the reason) for a name that does not fit its field, a
+// pivot whose parent is not an earlier pivot, an index outside its list, or channel data that does
+// not fit its frame count.
+bool Encode_Tree(const Q3DTree& tree, ByteVector& out, std::string* error);
+bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error);
+bool Encode_HModel(const std::string& name, const Q3DTree& tree, const std::vector<Q3DHModelNode>& nodes,
+                   ByteVector& out, std::string* error);
+bool Encode_Anim(const Q3DRawAnim& anim, ByteVector& out, std::string* error);
+// Meshes bound to pivots of a tree kept in a file of its own (a skeleton): the meshes, then the
+// hierarchy model naming the tree. Positions are relative to their pivots.
+bool Encode_Bound_Model(const std::string& name, const Q3DTree& tree, const std::vector<std::pair<Q3DMesh, int>>& parts,
+                        ByteVector& out, std::string* error);
+// Tree, meshes and hierarchy model of the model, in that order (the hierarchy model is left out when
+// the model has no meshes: a tree-only file).
+bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error);

@@ -1,0 +1,55 @@
+#pragma once
+// The builders of the sample set's content, one group of files each. They add to the set and record
+// the first failure as its error.
+
+#include <string>
+#include <vector>
+
+#include "tools/byte_writer.h"
+#include "tools/sample_set.h"
+
+class IniText;
+struct Q3DModel;
+
+// Adding one built file: a refused INI value or a model that could not be encoded becomes the set's
+// error, naming the file.
+void Add_Ini_File(SampleSet& set, const std::string& name, IniText& ini);
+void Add_Chunk_File(SampleSet& set, const std::string& name, bool encoded, ByteVector bytes, const std::string& error);
+// "<model name>.q3d" holding the model.
+void Add_Model_File(SampleSet& set, const Q3DModel& model);
+
+// fontsys.ini, fontcode.ini, fontart.ini, fc_default.ini, dialogbox.ini, fc_dialogbox.ini,
+// dynawin.ini, sounds.ini, tutorialdef.ini.
+void Add_Shared_Ini_Files(SampleSet& set);
+// The front, introduction and end screens: their models and screen-text files, the backdrop model
+// COMP00A and the narrator stage FE_NARRATOR01.
+void Add_Screen_Files(SampleSet& set);
+// font_small.tga, font_med.tga, font_large.tga: strip fonts drawn from the options' TrueType face.
+void Add_Font_Strips(const SampleOptions& options, SampleSet& set);
+// envmaps.ini with its base and reflection pictures.
+void Add_Environment_Maps(SampleSet& set);
+// The 25 cursor pictures.
+void Add_Cursors(SampleSet& set);
+// The sound effects (WAV), the music and the narration lines.
+void Add_Sounds(const SampleOptions& options, SampleSet& set);
+// The narrator: skeletons, body, head, face poses, the picking box, personalities, the lexicon,
+// body animations and the narrator's section of avatardef.ini.
+void Add_Narrator(SampleSet& set);
+
+// What the creator's screens and services need by name; the tests hold the archive against it.
+struct RequiredModel {
+  std::string File;                // the .q3d file
+  std::vector<std::string> Bones;  // pivots its users look up by name
+};
+const std::vector<std::string>& Required_Files();
+const std::vector<RequiredModel>& Required_Models();
+// The three strip-font pictures.
+const std::vector<std::string>& Strip_Font_Files();
+// The 25 cursor pictures in table order.
+std::vector<std::string> Cursor_Files();
+// Sound definitions the creator plays by name.
+const std::vector<std::string>& Required_Sound_Names();
+// The narration lines the screens queue by file name, and the text spoken in one (empty for a name
+// that is not a line).
+std::vector<std::string> Narration_Files();
+std::string Narration_Text(const std::string& file);

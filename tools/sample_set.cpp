@@ -1,0 +1,90 @@
+#include "tools/sample_set.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <strings.h>
+
+#include "Qflib/crc.h"
+#include "tools/file_output.h"
+#include "tools/mix_writer.h"
+#include "tools/sample_content.h"
+
+void SampleSet::Add(const std::string& name, ByteVector data) {
+  if (data.empty()) {
+    Fail("sample file " + name + " came out empty");
+    return;
+  }
+  if (Find(name) != nullptr) {
+    Fail("sample file " + name + " is made twice");
+    return;
+  }
+  Files.push_back({name, std::move(data)});
+}
+
+const SampleFile* SampleSet::Find(const std::string& name) const {
+  for (const SampleFile& f : Files) {
+    if (strcasecmp(f.Name.c_str(), name.c_str()) == 0) return &f;
+  }
+  return nullptr;
+}
+
+bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
+  Add_Shared_Ini_Files(set);
+  if (set.Ok()) Add_Screen_Files(set);
+  if (set.Ok()) Add_Font_Strips(options, set);
+  if (set.Ok()) Add_Cursors(set);
+  if (set.Ok()) Add_Environment_Maps(set);
+  if (set.Ok()) Add_Sounds(options, set);
+  if (set.Ok()) Add_Narrator(set);
+  return set.Ok();
+}
+
+std::string Manifest_Text(const SampleSet& set) {
+  std::vector<const SampleFile*> files;
+  for (const SampleFile& f : set.Files) files.push_back(&f);
+  std::sort(files.begin(), files.end(), [](const SampleFile* a, const SampleFile* b) { return a->Name < b->Name; });
+  std::string text = "# Tessival sample data set: name, size, CRC-32\n";
+  for (const std::string& n : set.Notes) text += "# " + n + "\n";
+  for (const SampleFile* f : files) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\t%zu\t%08x\n", f->Data.size(), CRC_Memory(f->Data.data(), f->Data.size()));
+    text += f->Name + line;
+  }
+  return text;
+}
+
+namespace {
+
+std::string Loose_Path(const std::string& root, const std::string& name) {
+  std::string rel = name;
+  for (char& c : rel) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return root + "/Data/Client/" + rel;
+}
+
+}  // namespace
+
+bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::string* error) {
+  if (!set.Ok()) {
+    if (error != nullptr) *error = set.Error;
+    return false;
+  }
+  MixWriterClass mix;
+  for (const SampleFile& f : set.Files) {
+    if (!mix.Add(f.Name, f.Data, error)) return false;
+  }
+  const ByteVector archive = mix.Build(error);
+  if (archive.empty()) return false;
+  const std::string& root = options.OutDir;
+  if (!Write_File_Atomic(root + "/" + SAMPLE_ARCHIVE, archive, error)) return false;
+  if (options.Loose) {
+    for (const SampleFile& f : set.Files) {
+      if (!Write_File_Atomic(Loose_Path(root, f.Name), f.Data, error)) return false;
+    }
+  }
+  // The key whose presence lets the program save characters (the project's file-backed registry).
+  const std::string seed = "# Registry seed of the sample set: copy into the registry store.\n[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n";
+  if (!Write_File_Atomic(root + "/" + SAMPLE_REGISTRY, ByteVector(seed.begin(), seed.end()), error)) return false;
+  const std::string manifest = Manifest_Text(set);
+  return Write_File_Atomic(root + "/" + SAMPLE_MANIFEST, ByteVector(manifest.begin(), manifest.end()), error);
+}
