@@ -100,16 +100,6 @@ inline void Add(std::atomic<T>& counter, D delta) {
 inline void* Next_Of(void* element) { return *static_cast<void**>(element); }
 inline void Set_Next(void* element, void* next) { *static_cast<void**>(element) = next; }
 
-// The singleton sits in a union so that it is constant-initialised (ready before the first static
-// constructor calls operator new) and its destructor never runs at exit.
-union AllocatorHolder {
-  FastAllocatorClass Allocator;
-  constexpr AllocatorHolder() : Allocator() {}
-  ~AllocatorHolder() {}
-};
-
-constinit AllocatorHolder Holder;
-
 // --- shard ownership ---------------------------------------------------------------------------
 // Owned shard s belongs to at most one living thread in every instance at once. The thread keeps
 // its shard index in a plain thread-local word (no constructor, no destructor, usable at any moment
@@ -157,7 +147,8 @@ inline int Current_Shard() {
 
 }  // namespace
 
-FastAllocatorClass& FastAllocatorClass::Get_Instance() { return Holder.Allocator; }
+// Ready before the first static constructor calls operator new.
+constinit FastAllocatorHolder TheFastAllocator;
 
 FastAllocatorClass::~FastAllocatorClass() {
   void* area = AreaList;
@@ -170,55 +161,62 @@ FastAllocatorClass::~FastAllocatorClass() {
   AreaList = nullptr;
 }
 
+namespace {
+[[noreturn, gnu::noinline, gnu::cold]] void Throw_Bad_Alloc() { throw std::bad_alloc(); }
+}  // namespace
+
 void* FastAllocatorClass::Alloc(size_t n) {
   void* p = Alloc_Or_Null(n);
-  if (p == nullptr) throw std::bad_alloc();
+  if (p == nullptr) [[unlikely]] Throw_Bad_Alloc();
   return p;
 }
 
 void* FastAllocatorClass::Alloc_Aligned(size_t n, size_t alignment) {
   void* p = Alloc_Aligned_Or_Null(n, alignment);
-  if (p == nullptr) throw std::bad_alloc();
+  if (p == nullptr) [[unlikely]] Throw_Bad_Alloc();
   return p;
 }
 
+// The common case stays small enough to need no stack frame: a request of 1..2048 bytes from a
+// thread that owns a shard whose free list has an element. Everything else is Alloc_Small's.
 void* FastAllocatorClass::Alloc_Or_Null(size_t n) noexcept {
-  if (n <= SMALL_LIMIT) return Alloc_Small(Class_Of(n));
+  const size_t less_one = n - 1;  // 0 wraps round to the largest value
+  if (less_one < SMALL_LIMIT) [[likely]] {
+    const int k = static_cast<int>(less_one / CLASS_STEP);
+    const int shard = ThreadShard;
+    if (Is_Owned(shard)) [[likely]] {
+      ClassRecord& c = Shards[shard][k];
+      void* p = c.FreeList;
+      if (p != nullptr) [[likely]] {
+        c.FreeList = Next_Of(p);
+        Add(c.AllocTotal, 1);
+        return p;
+      }
+    }
+    return Alloc_Small(k);
+  }
+  if (n == 0) return Alloc_Small(0);
   return Alloc_Large(n, ALIGNMENT);
 }
 
 void* FastAllocatorClass::Alloc_Aligned_Or_Null(size_t n, size_t alignment) noexcept {
-  if (alignment <= ALIGNMENT) return Alloc_Or_Null(n);
+  if (alignment <= ALIGNMENT) [[likely]] return Alloc_Or_Null(n);
   return Alloc_Large(n, alignment);
 }
 
 void* FastAllocatorClass::Alloc_Small(int k) noexcept {
-  int shard = ThreadShard;
-  if (!Is_Owned(shard)) {
-    shard = Current_Shard();
-    if (!Is_Owned(shard)) {
-      ClassRecord& c = Shards[SHARED_SHARD][k];
-      SpinLockClass::LockClass hold(c.Lock);
-      void* p = c.FreeList;
-      if (p != nullptr) {
-        c.FreeList = Next_Of(p);
-      } else {
-        p = Alloc_Refill(c, k, SHARED_SHARD);
-        if (p == nullptr) return nullptr;
-      }
-      Add(c.AllocTotal, 1);
-      return p;
-    }
-  }
+  const int shard = Current_Shard();
   ClassRecord& c = Shards[shard][k];
+  const bool shared = !Is_Owned(shard);
+  if (shared) c.Lock.Lock();
   void* p = c.FreeList;
   if (p != nullptr) {
     c.FreeList = Next_Of(p);
   } else {
     p = Alloc_Refill(c, k, shard);
-    if (p == nullptr) return nullptr;
   }
-  Add(c.AllocTotal, 1);
+  if (p != nullptr) Add(c.AllocTotal, 1);
+  if (shared) c.Lock.Unlock();
   return p;
 }
 
@@ -287,19 +285,15 @@ void* FastAllocatorClass::Alloc_Large(size_t n, size_t alignment) noexcept {
 }
 
 void FastAllocatorClass::Free(void* p) noexcept {
-  if (p == nullptr) return;
-  if (!Is_Area_Address(p)) {
-    LargeHeader* h = static_cast<LargeHeader*>(p) - 1;
-    LargeCount.fetch_sub(1, std::memory_order_relaxed);
-    LargeBytes.fetch_sub(static_cast<size_t>(h->Bytes), std::memory_order_relaxed);
-    std::free(reinterpret_cast<char*>(h) - h->Offset);
+  if (!Is_Area_Address(p)) [[unlikely]] {
+    if (p != nullptr) Free_Large(p);
     return;
   }
   const BlockRecord* block = Block_Of(p);
   const int k = static_cast<int>(block->Class);
   const int home = static_cast<int>(block->Shard);
   const int shard = ThreadShard;
-  if (shard == home && Is_Owned(shard)) {
+  if (shard == home && Is_Owned(shard)) [[likely]] {
     ClassRecord& c = Shards[shard][k];
     Set_Next(p, c.FreeList);
     c.FreeList = p;
@@ -307,6 +301,13 @@ void FastAllocatorClass::Free(void* p) noexcept {
     return;
   }
   Free_Slow(p, k, home, shard);
+}
+
+void FastAllocatorClass::Free_Large(void* p) noexcept {
+  LargeHeader* h = static_cast<LargeHeader*>(p) - 1;
+  LargeCount.fetch_sub(1, std::memory_order_relaxed);
+  LargeBytes.fetch_sub(static_cast<size_t>(h->Bytes), std::memory_order_relaxed);
+  std::free(reinterpret_cast<char*>(h) - h->Offset);
 }
 
 void FastAllocatorClass::Free_Slow(void* p, int k, int home, int shard) noexcept {

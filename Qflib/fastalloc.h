@@ -68,7 +68,7 @@ class FastAllocatorClass {
   }
 
   // The instance behind operator new: ready before any static constructor runs, never destroyed.
-  static FastAllocatorClass& Get_Instance();
+  static FastAllocatorClass& Get_Instance();  // below, inline
 
   // An instance of its own (tests). Destroying it returns its areas to the system; blocks it handed
   // out must not be used or freed afterwards, and large ones still out are lost.
@@ -127,10 +127,11 @@ class FastAllocatorClass {
     alignas(64) std::atomic<void*> ReturnList{nullptr};  // elements freed by threads on other shards
   };
 
-  void* Alloc_Small(int k) noexcept;
+  [[gnu::noinline]] void* Alloc_Small(int k) noexcept;
   void* Alloc_Refill(ClassRecord& c, int k, int shard) noexcept;
-  void* Alloc_Large(size_t n, size_t alignment) noexcept;
-  void Free_Slow(void* p, int k, int home, int shard) noexcept;
+  [[gnu::noinline]] void* Alloc_Large(size_t n, size_t alignment) noexcept;
+  [[gnu::noinline]] void Free_Slow(void* p, int k, int home, int shard) noexcept;
+  [[gnu::noinline]] void Free_Large(void* p) noexcept;
   char* Take_Block(int k, int shard) noexcept;
   uint64_t Alloc_Total();
 
@@ -146,3 +147,14 @@ class FastAllocatorClass {
   uint64_t FrameMark = 0;  // total allocations at the last Next_Frame
   int PrevFrameAllocCount = 0;
 };
+
+// The instance behind Get_Instance sits in a union so that it is constant-initialised and its
+// destructor never runs at exit.
+union FastAllocatorHolder {
+  FastAllocatorClass Allocator;
+  constexpr FastAllocatorHolder() : Allocator() {}
+  ~FastAllocatorHolder() {}
+};
+extern FastAllocatorHolder TheFastAllocator;
+
+inline FastAllocatorClass& FastAllocatorClass::Get_Instance() { return TheFastAllocator.Allocator; }
