@@ -14,6 +14,11 @@ struct BlockRecord {
   uint32_t Class;   // size class k
   uint32_t Shard;   // the shard whose elements these are
   void* AreaLink;   // first block of an area only: the area mapped before it (null for the first)
+  // Kept by the shard's user, as ClassRecord says.
+  enum StateEnum : uint32_t { FULL, PARTIAL, CURRENT };
+  StateEnum State;         // CURRENT: its free elements are the record's FreeList
+  void* FreeList;          // its free elements while not current
+  BlockRecord* NextPartial;  // the next block on the record's Partial stack
 };
 static_assert(sizeof(BlockRecord) <= FastAllocatorClass::BLOCK_HEADER_BYTES);
 static_assert(FastAllocatorClass::BLOCK_HEADER_BYTES % FastAllocatorClass::ALIGNMENT == 0);
@@ -220,25 +225,64 @@ void* FastAllocatorClass::Alloc_Small(int k) noexcept {
   return p;
 }
 
-// The free list of c is empty: take the returns of other threads, else the unused part of the
-// newest block, else a new block.
+// An element of a block of c other than the current one comes back.
+inline void FastAllocatorClass::Free_To_Block(ClassRecord& c, void* block, void* p) noexcept {
+  auto* b = static_cast<BlockRecord*>(block);
+  Set_Next(p, b->FreeList);
+  b->FreeList = p;
+  if (b->State == BlockRecord::FULL) {
+    b->State = BlockRecord::PARTIAL;
+    b->NextPartial = static_cast<BlockRecord*>(c.Partial);
+    c.Partial = b;
+  }
+}
+
+// The free list of the current block is empty: take its part never handed out, else the returns
+// of other threads, else a block with free elements, else a new block.
 void* FastAllocatorClass::Alloc_Refill(ClassRecord& c, int k, int shard) noexcept {
+  const uint32_t size = Element_Size(k);
+  if (c.Bump != c.BumpEnd) {
+    void* p = c.Bump;
+    c.Bump += size;
+    return p;
+  }
   if (c.ReturnList.load(std::memory_order_relaxed) != nullptr) {
-    void* p = c.ReturnList.exchange(nullptr, std::memory_order_acquire);
+    void* e = c.ReturnList.exchange(nullptr, std::memory_order_acquire);
+    while (e != nullptr) {
+      void* next = Next_Of(e);
+      BlockRecord* b = Block_Of(e);
+      if (b == c.Current) {
+        Set_Next(e, c.FreeList);
+        c.FreeList = e;
+      } else {
+        Free_To_Block(c, b, e);
+      }
+      e = next;
+    }
+    if (c.FreeList != nullptr) {
+      void* p = c.FreeList;
+      c.FreeList = Next_Of(p);
+      return p;
+    }
+  }
+  if (c.Current != nullptr) static_cast<BlockRecord*>(c.Current)->State = BlockRecord::FULL;
+  if (c.Partial != nullptr) {
+    BlockRecord* b = static_cast<BlockRecord*>(c.Partial);
+    c.Partial = b->NextPartial;
+    b->State = BlockRecord::CURRENT;
+    c.Current = b;
+    void* p = b->FreeList;  // never empty on the stack
+    b->FreeList = nullptr;
     c.FreeList = Next_Of(p);
     return p;
   }
-  const uint32_t size = Element_Size(k);
-  if (c.Bump == c.BumpEnd) {
-    char* block = Take_Block(k, shard);
-    if (block == nullptr) return nullptr;
-    c.Bump = block + BLOCK_HEADER_BYTES;
-    c.BumpEnd = c.Bump + size_t{size} * Elements_Per_Block(k);
-    Add(c.BlockCount, 1);
-  }
-  void* p = c.Bump;
-  c.Bump += size;
-  return p;
+  char* block = Take_Block(k, shard);
+  if (block == nullptr) return nullptr;
+  c.Current = block;
+  c.Bump = block + BLOCK_HEADER_BYTES + size;
+  c.BumpEnd = block + BLOCK_HEADER_BYTES + size_t{size} * Elements_Per_Block(k);
+  Add(c.BlockCount, 1);
+  return block + BLOCK_HEADER_BYTES;
 }
 
 char* FastAllocatorClass::Take_Block(int k, int shard) noexcept {
@@ -262,6 +306,9 @@ char* FastAllocatorClass::Take_Block(int k, int shard) noexcept {
   auto* record = static_cast<BlockRecord*>(static_cast<void*>(block));
   record->Class = static_cast<uint32_t>(k);
   record->Shard = static_cast<uint32_t>(shard);
+  record->State = BlockRecord::CURRENT;
+  record->FreeList = nullptr;
+  record->NextPartial = nullptr;
   return block;
 }
 
@@ -289,14 +336,18 @@ void FastAllocatorClass::Free(void* p) noexcept {
     if (p != nullptr) Free_Large(p);
     return;
   }
-  const BlockRecord* block = Block_Of(p);
+  BlockRecord* block = Block_Of(p);
   const int k = static_cast<int>(block->Class);
   const int home = static_cast<int>(block->Shard);
   const int shard = ThreadShard;
   if (shard == home && Is_Owned(shard)) [[likely]] {
     ClassRecord& c = Shards[shard][k];
-    Set_Next(p, c.FreeList);
-    c.FreeList = p;
+    if (block == c.Current) [[likely]] {
+      Set_Next(p, c.FreeList);
+      c.FreeList = p;
+    } else {
+      Free_To_Block(c, block, p);
+    }
     Add(c.FreeTotal, 1);
     return;
   }
@@ -317,8 +368,12 @@ void FastAllocatorClass::Free_Slow(void* p, int k, int home, int shard) noexcept
   if (shared) mine.Lock.Lock();
   Add(mine.FreeTotal, 1);
   if (home == shard) {
-    Set_Next(p, mine.FreeList);
-    mine.FreeList = p;
+    if (Block_Of(p) == mine.Current) {
+      Set_Next(p, mine.FreeList);
+      mine.FreeList = p;
+    } else {
+      Free_To_Block(mine, Block_Of(p), p);
+    }
   }
   if (shared) mine.Lock.Unlock();
   if (home != shard) {

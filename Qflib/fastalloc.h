@@ -13,8 +13,9 @@
 // belongs to; release finds that record by rounding the address down. Blocks are carved from areas
 // of 4 MiB that the allocator maps from the system itself, so an address tells at once whether it is
 // one of ours; the pages of an area are touched only as blocks are taken, and a block's elements are
-// handed out from its start, so untouched pages stay with the system. Blocks are never given back,
-// and the element a thread freed last is the next one it gets. A block from the C library has a
+// handed out from its start, so untouched pages stay with the system. Blocks are never given back.
+// Elements are handed out from one block at a time (see ClassRecord), so the element a thread freed
+// last is the next one it gets when it lies in that block. A block from the C library has a
 // 16-byte header in front of it (its size and its start).
 //
 // Figures. Reserved bytes are what is really taken: 64 KiB per block of every class (its header
@@ -116,9 +117,16 @@ class FastAllocatorClass {
   // One size class of one shard. Only the owning thread (or, in the shared shard, the holder of
   // Lock) changes the first part; other threads push onto ReturnList, which has a cache line of its
   // own so that their pushes do not disturb the owner's work.
+  //
+  // Elements are handed out from one block at a time, the current one, so that the elements in use
+  // lie close together: first those freed in it, then its part never handed out. When it has none
+  // left, a block of the record that has free elements becomes the current one, else a new block.
+  // Elements freed in the other blocks wait on their block's own free list.
   struct alignas(64) ClassRecord {
-    void* FreeList = nullptr;  // first free element; each free element's first word points to the next
-    char* Bump = nullptr;      // the part of the newest block never handed out: [Bump, BumpEnd)
+    void* FreeList = nullptr;  // free elements of the current block; each one's first word points to the next
+    void* Current = nullptr;   // the current block
+    void* Partial = nullptr;   // other blocks of this record that have free elements (a stack)
+    char* Bump = nullptr;      // the part of the current block never handed out: [Bump, BumpEnd)
     char* BumpEnd = nullptr;
     std::atomic<uint64_t> AllocTotal{0};  // allocations ever made from this record
     std::atomic<uint64_t> FreeTotal{0};   // releases made by the users of this shard
@@ -127,6 +135,7 @@ class FastAllocatorClass {
     alignas(64) std::atomic<void*> ReturnList{nullptr};  // elements freed by threads on other shards
   };
 
+  static void Free_To_Block(ClassRecord& c, void* block, void* p) noexcept;
   [[gnu::noinline]] void* Alloc_Small(int k) noexcept;
   void* Alloc_Refill(ClassRecord& c, int k, int shard) noexcept;
   [[gnu::noinline]] void* Alloc_Large(size_t n, size_t alignment) noexcept;

@@ -10,6 +10,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libinih-dev libglm-dev
 )
+# The allocators the allocator benchmark measures against: only for builds with the benchmarks.
+if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
+  PACKAGES+=(libmimalloc-dev libjemalloc-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

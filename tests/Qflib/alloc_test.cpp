@@ -175,6 +175,35 @@ TEST(FastAllocator, LastFreedIsHandedOutFirst) {
   EXPECT_EQ(a->Alloc(48), r);
 }
 
+TEST(FastAllocator, ElementsComeFromOneBlockAtATime) {
+  // Free every other element of three full blocks; the elements handed out next fill one block's
+  // holes before they move on to the next block, so the elements in use stay close together.
+  auto a = Make_Allocator();
+  const int per_block = static_cast<int>(Alloc::Elements_Per_Block(1));
+  std::vector<void*> blocks;
+  for (int i = 0; i < 3 * per_block; ++i) blocks.push_back(a->Alloc(24));
+  // Round the three blocks: one hole in each in turn.
+  for (int i = 0; i < per_block; i += 2) {
+    for (int b = 0; b < 3; ++b) a->Free(blocks[static_cast<size_t>(b * per_block + i)]);
+  }
+  const auto block_of = [](void* p) { return reinterpret_cast<uintptr_t>(p) / Alloc::BLOCK_BYTES; };
+  const int holes = (per_block + 1) / 2;
+  std::vector<void*> again;
+  for (int i = 0; i < 3 * holes; ++i) again.push_back(a->Alloc(24));
+  for (int b = 0; b < 3; ++b) {
+    const uintptr_t first = block_of(again[static_cast<size_t>(b * holes)]);
+    for (int i = 1; i < holes; ++i) {
+      ASSERT_EQ(block_of(again[static_cast<size_t>(b * holes + i)]), first) << "hole " << i << " of block " << b;
+    }
+  }
+  EXPECT_EQ(a->Get_Class_Stats(1).BlockCount, 3);  // every hole filled, no new block
+  for (void* p : again) a->Free(p);
+  for (int b = 0; b < 3; ++b) {
+    for (int i = 1; i < per_block; i += 2) a->Free(blocks[static_cast<size_t>(b * per_block + i)]);
+  }
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+}
+
 TEST(FastAllocator, BlocksDoNotOverlapAndKeepTheirContents) {
   auto a = Make_Allocator();
   std::mt19937 rng(7);
