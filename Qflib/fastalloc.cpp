@@ -8,21 +8,18 @@
 
 namespace {
 
-// The record at the start of every block of a size class. Written once, when the block is taken;
-// release only reads it.
-struct BlockRecord {
-  uint32_t Class;   // size class k
-  uint32_t Shard;   // the shard whose elements these are
-  void* AreaLink;   // first block of an area only: the area mapped before it (null for the first)
-  // Kept by the shard's user, as ClassRecord says.
-  enum StateEnum : uint32_t { FULL, PARTIAL, CURRENT };
-  StateEnum State;         // CURRENT: its free elements are the record's FreeList
-  void* FreeList;          // its free elements while not current
-  BlockRecord* NextPartial;  // the next block on the record's Partial stack
+// The record of a block of a size class, written once when the block is taken and read by every
+// release. The records of an area's blocks lie side by side in the area's first block, which holds
+// nothing else (the pages past them are never touched), so that the records of blocks in use at once
+// do not all fall into the same cache sets, as they would at the start of every 64 KiB block.
+struct alignas(64) BlockRecord {
+  uint32_t Class;  // size class k
+  uint32_t Shard;  // the shard whose elements these are
+  void* AreaLink;  // record 0 (the area's own block): the area mapped before it (null for the first)
 };
-static_assert(sizeof(BlockRecord) <= FastAllocatorClass::BLOCK_HEADER_BYTES);
-static_assert(FastAllocatorClass::BLOCK_HEADER_BYTES % FastAllocatorClass::ALIGNMENT == 0);
-static_assert(FastAllocatorClass::AREA_BYTES % FastAllocatorClass::BLOCK_BYTES == 0);
+constexpr size_t BLOCKS_PER_AREA = FastAllocatorClass::AREA_BYTES / FastAllocatorClass::BLOCK_BYTES;
+static_assert(sizeof(BlockRecord) * BLOCKS_PER_AREA == FastAllocatorClass::AREA_RECORD_BYTES);
+static_assert(FastAllocatorClass::AREA_RECORD_BYTES <= FastAllocatorClass::BLOCK_BYTES);
 
 // The header in front of a block from the C library.
 struct LargeHeader {
@@ -33,8 +30,11 @@ static_assert(sizeof(LargeHeader) == FastAllocatorClass::LARGE_HEADER_BYTES);
 static_assert(alignof(std::max_align_t) >= FastAllocatorClass::ALIGNMENT,
               "the C library's heap must hand out 16-byte aligned blocks");
 
-BlockRecord* Block_Of(const void* p) {
-  return reinterpret_cast<BlockRecord*>(reinterpret_cast<uintptr_t>(p) & ~(FastAllocatorClass::BLOCK_BYTES - 1));
+// The record of the block that holds p.
+inline BlockRecord* Block_Of(const void* p) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+  auto* records = reinterpret_cast<BlockRecord*>(address & ~(FastAllocatorClass::AREA_BYTES - 1));
+  return records + ((address / FastAllocatorClass::BLOCK_BYTES) % BLOCKS_PER_AREA);
 }
 
 // --- the areas of every instance -----------------------------------------------------------------
@@ -225,64 +225,25 @@ void* FastAllocatorClass::Alloc_Small(int k) noexcept {
   return p;
 }
 
-// An element of a block of c other than the current one comes back.
-inline void FastAllocatorClass::Free_To_Block(ClassRecord& c, void* block, void* p) noexcept {
-  auto* b = static_cast<BlockRecord*>(block);
-  Set_Next(p, b->FreeList);
-  b->FreeList = p;
-  if (b->State == BlockRecord::FULL) {
-    b->State = BlockRecord::PARTIAL;
-    b->NextPartial = static_cast<BlockRecord*>(c.Partial);
-    c.Partial = b;
-  }
-}
-
-// The free list of the current block is empty: take its part never handed out, else the returns
-// of other threads, else a block with free elements, else a new block.
+// The free list of c is empty: take the returns of other threads, else the part of the newest block
+// never handed out, else a new block.
 void* FastAllocatorClass::Alloc_Refill(ClassRecord& c, int k, int shard) noexcept {
-  const uint32_t size = Element_Size(k);
-  if (c.Bump != c.BumpEnd) {
-    void* p = c.Bump;
-    c.Bump += size;
-    return p;
-  }
   if (c.ReturnList.load(std::memory_order_relaxed) != nullptr) {
-    void* e = c.ReturnList.exchange(nullptr, std::memory_order_acquire);
-    while (e != nullptr) {
-      void* next = Next_Of(e);
-      BlockRecord* b = Block_Of(e);
-      if (b == c.Current) {
-        Set_Next(e, c.FreeList);
-        c.FreeList = e;
-      } else {
-        Free_To_Block(c, b, e);
-      }
-      e = next;
-    }
-    if (c.FreeList != nullptr) {
-      void* p = c.FreeList;
-      c.FreeList = Next_Of(p);
-      return p;
-    }
-  }
-  if (c.Current != nullptr) static_cast<BlockRecord*>(c.Current)->State = BlockRecord::FULL;
-  if (c.Partial != nullptr) {
-    BlockRecord* b = static_cast<BlockRecord*>(c.Partial);
-    c.Partial = b->NextPartial;
-    b->State = BlockRecord::CURRENT;
-    c.Current = b;
-    void* p = b->FreeList;  // never empty on the stack
-    b->FreeList = nullptr;
+    void* p = c.ReturnList.exchange(nullptr, std::memory_order_acquire);
     c.FreeList = Next_Of(p);
     return p;
   }
-  char* block = Take_Block(k, shard);
-  if (block == nullptr) return nullptr;
-  c.Current = block;
-  c.Bump = block + BLOCK_HEADER_BYTES + size;
-  c.BumpEnd = block + BLOCK_HEADER_BYTES + size_t{size} * Elements_Per_Block(k);
-  Add(c.BlockCount, 1);
-  return block + BLOCK_HEADER_BYTES;
+  const uint32_t size = Element_Size(k);
+  if (c.Bump == c.BumpEnd) {
+    char* block = Take_Block(k, shard);
+    if (block == nullptr) return nullptr;
+    c.Bump = block;
+    c.BumpEnd = block + size_t{size} * Elements_Per_Block(k);
+    Add(c.BlockCount, 1);
+  }
+  void* p = c.Bump;
+  c.Bump += size;
+  return p;
 }
 
 char* FastAllocatorClass::Take_Block(int k, int shard) noexcept {
@@ -293,22 +254,21 @@ char* FastAllocatorClass::Take_Block(int k, int shard) noexcept {
     if (block != nullptr) AreaNext += BLOCK_BYTES;
   }
   if (block == nullptr) {
-    // Map outside the lock; a thread that mapped meanwhile leaves its remainder unused, never lost.
+    // Map outside the lock; the area of a thread that mapped meanwhile is left with blocks never
+    // taken (pages never touched), and still given back with the others.
     char* area = Map_Area();
     if (area == nullptr) return nullptr;
     SpinLockClass::LockClass hold(AreaLock);
     static_cast<BlockRecord*>(static_cast<void*>(area))->AreaLink = AreaList;
     AreaList = area;
-    AreaNext = area + BLOCK_BYTES;
+    Add(AreaCount, 1);
+    block = area + BLOCK_BYTES;  // the first block holds the records
+    AreaNext = block + BLOCK_BYTES;
     AreaEnd = area + AREA_BYTES;
-    block = area;
   }
-  auto* record = static_cast<BlockRecord*>(static_cast<void*>(block));
+  BlockRecord* record = Block_Of(block);
   record->Class = static_cast<uint32_t>(k);
   record->Shard = static_cast<uint32_t>(shard);
-  record->State = BlockRecord::CURRENT;
-  record->FreeList = nullptr;
-  record->NextPartial = nullptr;
   return block;
 }
 
@@ -336,18 +296,14 @@ void FastAllocatorClass::Free(void* p) noexcept {
     if (p != nullptr) Free_Large(p);
     return;
   }
-  BlockRecord* block = Block_Of(p);
+  const BlockRecord* block = Block_Of(p);
   const int k = static_cast<int>(block->Class);
   const int home = static_cast<int>(block->Shard);
   const int shard = ThreadShard;
   if (shard == home && Is_Owned(shard)) [[likely]] {
     ClassRecord& c = Shards[shard][k];
-    if (block == c.Current) [[likely]] {
-      Set_Next(p, c.FreeList);
-      c.FreeList = p;
-    } else {
-      Free_To_Block(c, block, p);
-    }
+    Set_Next(p, c.FreeList);
+    c.FreeList = p;
     Add(c.FreeTotal, 1);
     return;
   }
@@ -368,12 +324,8 @@ void FastAllocatorClass::Free_Slow(void* p, int k, int home, int shard) noexcept
   if (shared) mine.Lock.Lock();
   Add(mine.FreeTotal, 1);
   if (home == shard) {
-    if (Block_Of(p) == mine.Current) {
-      Set_Next(p, mine.FreeList);
-      mine.FreeList = p;
-    } else {
-      Free_To_Block(mine, Block_Of(p), p);
-    }
+    Set_Next(p, mine.FreeList);
+    mine.FreeList = p;
   }
   if (shared) mine.Lock.Unlock();
   if (home != shard) {
@@ -387,7 +339,7 @@ void FastAllocatorClass::Free_Slow(void* p, int k, int home, int shard) noexcept
 }
 
 size_t FastAllocatorClass::Get_Reserved_Bytes() {
-  size_t total = LargeBytes.load(std::memory_order_relaxed);
+  size_t total = LargeBytes.load(std::memory_order_relaxed) + AreaCount.load(std::memory_order_relaxed) * AREA_RECORD_BYTES;
   for (int k = 0; k < CLASS_COUNT; ++k) total += Get_Class_Stats(k).ReservedBytes;
   return total;
 }

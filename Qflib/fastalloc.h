@@ -9,18 +9,18 @@
 // Larger requests and requests aligned to more than 16 bytes go straight to the C library's heap.
 //
 // Layout. An element carries no header of its own. A class takes its elements from blocks of 64 KiB,
-// each aligned to its own size, whose first 64 bytes say which size class and which shard the block
-// belongs to; release finds that record by rounding the address down. Blocks are carved from areas
-// of 4 MiB that the allocator maps from the system itself, so an address tells at once whether it is
-// one of ours; the pages of an area are touched only as blocks are taken, and a block's elements are
-// handed out from its start, so untouched pages stay with the system. Blocks are never given back.
-// Elements are handed out from one block at a time (see ClassRecord), so the element a thread freed
-// last is the next one it gets when it lies in that block. A block from the C library has a
-// 16-byte header in front of it (its size and its start).
+// each aligned to its own size. Blocks are carved from areas of 4 MiB, aligned to their size, that
+// the allocator maps from the system itself, so an address tells at once whether it is one of ours.
+// The first 4 KiB of an area hold a record per block (which size class and which shard the block
+// belongs to), and the rest of the area's first block stays unused; release finds the record from
+// the address alone. The pages of an area are touched only as blocks are taken, and a block's
+// elements are handed out from its start, so untouched pages stay with the system. Blocks are never
+// given back, and the element a thread freed last is the next one it gets. A block from the C
+// library has a 16-byte header in front of it (its size and its start).
 //
-// Figures. Reserved bytes are what is really taken: 64 KiB per block of every class (its header
-// included) plus the bytes asked of the C library for large blocks. Used bytes are the element size
-// of every live element plus the large blocks.
+// Figures. Reserved bytes are what is really taken: 64 KiB per block of every class, the 4 KiB of
+// records of every area, and the bytes asked of the C library for large blocks. Used bytes are the
+// element size of every live element plus the large blocks.
 //
 // Failure. When the system cannot supply memory, Alloc throws std::bad_alloc (the operator new forms
 // follow the standard: they call the installed new-handler first, and the nothrow forms return
@@ -53,15 +53,15 @@ class FastAllocatorClass {
   static constexpr uint32_t CLASS_STEP = 16;
   static constexpr size_t SMALL_LIMIT = CLASS_STEP * CLASS_COUNT;  // largest request served by a class
   static constexpr size_t BLOCK_BYTES = size_t{1} << 16;           // a block, aligned to its size
-  static constexpr size_t BLOCK_HEADER_BYTES = 64;                 // the block's record, in front of its elements
   static constexpr size_t AREA_BYTES = size_t{1} << 22;            // mapped from the system at once, aligned
+  static constexpr size_t AREA_RECORD_BYTES = 4096;                // the block records at the start of an area
   static constexpr size_t LARGE_HEADER_BYTES = 16;                 // in front of a block from the C library
   static constexpr size_t ALIGNMENT = 16;                          // of every block handed out
 
   // The element size and the number of elements a block holds, for size class k (0..127).
   static constexpr uint32_t Element_Size(int k) { return CLASS_STEP * static_cast<uint32_t>(k + 1); }
   static constexpr uint32_t Elements_Per_Block(int k) {
-    return static_cast<uint32_t>((BLOCK_BYTES - BLOCK_HEADER_BYTES) / Element_Size(k));
+    return static_cast<uint32_t>(BLOCK_BYTES / Element_Size(k));
   }
   // The size class that serves a request of n bytes, or -1 when it goes to the C library.
   static constexpr int Class_Of(size_t n) {
@@ -88,7 +88,7 @@ class FastAllocatorClass {
   // Releases a block that came from this instance; null is ignored.
   void Free(void* p) noexcept;
 
-  // Bytes taken from the system: 64 KiB per block of every class plus the large blocks.
+  // Bytes taken from the system: 64 KiB per block of every class, 4 KiB per area, the large blocks.
   size_t Get_Reserved_Bytes();
   // Bytes in use: large blocks plus the element size of every live element.
   size_t Get_Used_Bytes();
@@ -117,25 +117,17 @@ class FastAllocatorClass {
   // One size class of one shard. Only the owning thread (or, in the shared shard, the holder of
   // Lock) changes the first part; other threads push onto ReturnList, which has a cache line of its
   // own so that their pushes do not disturb the owner's work.
-  //
-  // Elements are handed out from one block at a time, the current one, so that the elements in use
-  // lie close together: first those freed in it, then its part never handed out. When it has none
-  // left, a block of the record that has free elements becomes the current one, else a new block.
-  // Elements freed in the other blocks wait on their block's own free list.
   struct alignas(64) ClassRecord {
-    void* FreeList = nullptr;  // free elements of the current block; each one's first word points to the next
-    void* Current = nullptr;   // the current block
-    void* Partial = nullptr;   // other blocks of this record that have free elements (a stack)
-    char* Bump = nullptr;      // the part of the current block never handed out: [Bump, BumpEnd)
+    void* FreeList = nullptr;  // first free element; each free element's first word points to the next
+    char* Bump = nullptr;      // the part of the newest block never handed out: [Bump, BumpEnd)
     char* BumpEnd = nullptr;
     std::atomic<uint64_t> AllocTotal{0};  // allocations ever made from this record
     std::atomic<uint64_t> FreeTotal{0};   // releases made by the users of this shard
+    alignas(64) std::atomic<void*> ReturnList{nullptr};  // elements freed by threads on other shards
     std::atomic<int32_t> BlockCount{0};
     SpinLockClass Lock;  // taken in the shared shard only
-    alignas(64) std::atomic<void*> ReturnList{nullptr};  // elements freed by threads on other shards
   };
 
-  static void Free_To_Block(ClassRecord& c, void* block, void* p) noexcept;
   [[gnu::noinline]] void* Alloc_Small(int k) noexcept;
   void* Alloc_Refill(ClassRecord& c, int k, int shard) noexcept;
   [[gnu::noinline]] void* Alloc_Large(size_t n, size_t alignment) noexcept;
@@ -148,7 +140,8 @@ class FastAllocatorClass {
   SpinLockClass AreaLock;        // guards the area being carved
   char* AreaNext = nullptr;      // the next block of the newest area
   char* AreaEnd = nullptr;
-  void* AreaList = nullptr;      // newest area; the first word of its first block's record links the older
+  void* AreaList = nullptr;      // newest area; its first record links the one before
+  std::atomic<size_t> AreaCount{0};
   std::atomic<size_t> LargeBytes{0};
   std::atomic<int> LargeCount{0};
   std::atomic<uint64_t> LargeAllocTotal{0};

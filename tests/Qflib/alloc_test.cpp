@@ -54,9 +54,9 @@ TEST(FastAllocator, SizeClassesRoundTheRequestUpToSixteen) {
 
   EXPECT_EQ(Alloc::Element_Size(0), 16u);
   EXPECT_EQ(Alloc::Element_Size(127), 2048u);
-  EXPECT_EQ(Alloc::Elements_Per_Block(0), 4092u);
-  EXPECT_EQ(Alloc::Elements_Per_Block(1), 2046u);
-  EXPECT_EQ(Alloc::Elements_Per_Block(127), 31u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(0), 4096u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(1), 2048u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(127), 32u);
 }
 
 TEST(FastAllocator, ZeroBytesComeFromTheSixteenByteClass) {
@@ -83,7 +83,8 @@ TEST(FastAllocator, LargestSmallRequestAndFirstLargeOne) {
   std::memset(small, 1, 2048);
   EXPECT_EQ(a->Get_Class_Stats(127).LiveCount, 1);
   EXPECT_EQ(a->Get_Used_Bytes(), 2048u);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), Alloc::BLOCK_BYTES);
+  const size_t one_block = Alloc::BLOCK_BYTES + Alloc::AREA_RECORD_BYTES;  // and the records of its area
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block);
 
   void* large = a->Alloc(2049);
   std::memset(large, 2, 2049);
@@ -91,13 +92,13 @@ TEST(FastAllocator, LargestSmallRequestAndFirstLargeOne) {
   const size_t large_bytes = 2049 + Alloc::LARGE_HEADER_BYTES;  // what the C library was asked for
   EXPECT_EQ(a->Get_Class_Stats(127).LiveCount, 1);  // not from a class
   EXPECT_EQ(a->Get_Used_Bytes(), 2048u + large_bytes);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), Alloc::BLOCK_BYTES + large_bytes);
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block + large_bytes);
   EXPECT_EQ(a->Get_Allocation_Count(), 2);
 
   a->Free(large);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), Alloc::BLOCK_BYTES);  // large blocks go back at once
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block);  // large blocks go back at once
   a->Free(small);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), Alloc::BLOCK_BYTES);  // class blocks are kept
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block);  // class blocks are kept
   EXPECT_EQ(a->Get_Used_Bytes(), 0u);
   EXPECT_EQ(a->Get_Allocation_Count(), 0);
 }
@@ -108,7 +109,7 @@ TEST(FastAllocator, BlocksAreTakenAsClassesRunOut) {
   const struct {
     int allocations;
     int blocks;
-  } steps[] = {{1, 1}, {2046, 1}, {2047, 2}, {4092, 2}, {4093, 3}, {4094, 3}};
+  } steps[] = {{1, 1}, {2048, 1}, {2049, 2}, {4096, 2}, {4097, 3}, {4098, 3}};
   for (const auto& step : steps) {
     while (static_cast<int>(blocks.size()) < step.allocations) blocks.push_back(a->Alloc(24));  // 32-byte class
     const Alloc::ClassStatsStruct s = a->Get_Class_Stats(1);
@@ -136,7 +137,7 @@ size_t Resident_Bytes() {
 
 TEST(FastAllocator, ALive24ByteBlockTakes32Bytes) {
   auto a = Make_Allocator();
-  constexpr size_t N = 200 * 2046;  // whole blocks
+  constexpr size_t N = 200 * 2048;  // whole blocks
   std::vector<void*> blocks(N, nullptr);  // its pages are in before the measure starts
   const size_t resident_before = Resident_Bytes();
   for (size_t i = 0; i < N; ++i) {
@@ -147,9 +148,9 @@ TEST(FastAllocator, ALive24ByteBlockTakes32Bytes) {
   const size_t resident_after = Resident_Bytes();
   const size_t reserved = a->Get_Reserved_Bytes();
   EXPECT_EQ(a->Get_Used_Bytes(), 32 * N);
-  // 64 KiB blocks of 2046 elements: 32.03 bytes a block, the block's record included.
+  // 64 KiB blocks of 2048 elements, 63 blocks to an area with 4 KiB of records: 32.03 bytes a block.
   EXPECT_LE(static_cast<double>(reserved) / N, 32.1);
-  EXPECT_EQ(reserved, Alloc::BLOCK_BYTES * ((N + 2045) / 2046));
+  EXPECT_EQ(reserved, Alloc::BLOCK_BYTES * 200 + Alloc::AREA_RECORD_BYTES * ((200 + 62) / 63));
   // What the figures call reserved is what the system gave: the growth of the process's resident
   // memory matches it (the sanitizers' shadow memory grows with it, so they are left out).
   if (!UNDER_SANITIZER && resident_before != 0) {
@@ -173,35 +174,6 @@ TEST(FastAllocator, LastFreedIsHandedOutFirst) {
   void* r = a->Alloc(33);  // 48-byte class, like 40
   a->Free(r);
   EXPECT_EQ(a->Alloc(48), r);
-}
-
-TEST(FastAllocator, ElementsComeFromOneBlockAtATime) {
-  // Free every other element of three full blocks; the elements handed out next fill one block's
-  // holes before they move on to the next block, so the elements in use stay close together.
-  auto a = Make_Allocator();
-  const int per_block = static_cast<int>(Alloc::Elements_Per_Block(1));
-  std::vector<void*> blocks;
-  for (int i = 0; i < 3 * per_block; ++i) blocks.push_back(a->Alloc(24));
-  // Round the three blocks: one hole in each in turn.
-  for (int i = 0; i < per_block; i += 2) {
-    for (int b = 0; b < 3; ++b) a->Free(blocks[static_cast<size_t>(b * per_block + i)]);
-  }
-  const auto block_of = [](void* p) { return reinterpret_cast<uintptr_t>(p) / Alloc::BLOCK_BYTES; };
-  const int holes = (per_block + 1) / 2;
-  std::vector<void*> again;
-  for (int i = 0; i < 3 * holes; ++i) again.push_back(a->Alloc(24));
-  for (int b = 0; b < 3; ++b) {
-    const uintptr_t first = block_of(again[static_cast<size_t>(b * holes)]);
-    for (int i = 1; i < holes; ++i) {
-      ASSERT_EQ(block_of(again[static_cast<size_t>(b * holes + i)]), first) << "hole " << i << " of block " << b;
-    }
-  }
-  EXPECT_EQ(a->Get_Class_Stats(1).BlockCount, 3);  // every hole filled, no new block
-  for (void* p : again) a->Free(p);
-  for (int b = 0; b < 3; ++b) {
-    for (int i = 1; i < per_block; i += 2) a->Free(blocks[static_cast<size_t>(b * per_block + i)]);
-  }
-  EXPECT_EQ(a->Get_Allocation_Count(), 0);
 }
 
 TEST(FastAllocator, BlocksDoNotOverlapAndKeepTheirContents) {
