@@ -1,99 +1,316 @@
-// The program's allocator against the C library's malloc and free: the same mixed small sizes, the
-// same order of allocations and releases, on one thread and on four threads at once. Prints the
-// time ratio (allocator / malloc) for each thread count after the table.
+// The program's allocator against the C library's malloc, mimalloc and jemalloc doing the same work
+// in the same run:
+//   Window       each thread keeps a window of live blocks (10 000 or 100 000) of mixed sizes
+//                8..256 and replaces one of them, picked at random, per step; 1 and 4 threads.
+//   CrossThread  producers allocate batches of mixed sizes 8..256 that consumer threads free
+//                (one producer and one consumer, and two of each).
+// The peers are loaded with dlopen and called through their own entry points (mi_malloc/mi_free,
+// mallocx/dallocx), so neither replaces the process's malloc. After the table the program prints,
+// for every case, the time of each allocator and its ratio to the fastest peer, and the memory a live
+// 24-byte block takes in each allocator (growth of the process's resident memory). The ratios are
+// printed from the aggregates too (--benchmark_repetitions with --benchmark_report_aggregates_only).
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Qflib/fastalloc.h"
 
 namespace {
 
-constexpr int WINDOW = 256;     // blocks each thread keeps alive
-constexpr int SEQUENCE = 4096;  // sizes, repeated
+// --- the four heaps ------------------------------------------------------------------------------
 
-// Mostly small sizes, as strings, list nodes and small records ask for, with a tail up to 1 KB.
-std::vector<size_t> Make_Sizes(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<size_t> sizes(SEQUENCE);
-  for (size_t& s : sizes) {
-    const unsigned r = rng() % 100;
-    if (r < 60) s = 8 + rng() % 57;          // 8..64
-    else if (r < 90) s = 65 + rng() % 192;   // 65..256
-    else s = 257 + rng() % 768;              // 257..1024
-  }
-  return sizes;
+using MallocFn = void* (*)(size_t);
+using FreeFn = void (*)(void*);
+using MallocxFn = void* (*)(size_t, int);
+using DallocxFn = void (*)(void*, int);
+
+MallocFn MiMalloc = nullptr;
+FreeFn MiFree = nullptr;
+MallocxFn JeMallocx = nullptr;
+DallocxFn JeDallocx = nullptr;
+
+// Loads a peer without adding its symbols to the process's namespace.
+void* Open_Peer(const char* path) {
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) std::fprintf(stderr, "alloc bench: cannot load %s: %s\n", path, dlerror());
+  return handle;
 }
 
-struct FastHeap {
-  static void* Alloc(size_t n) { return FastAllocatorClass::Get_Instance().Alloc(n); }
-  static void Free(void* p) { FastAllocatorClass::Get_Instance().Free(p); }
-};
+bool Load_Peers() {
+  void* mi = Open_Peer(TESS_PEER_MIMALLOC);
+  void* je = Open_Peer(TESS_PEER_JEMALLOC);
+  if (mi == nullptr || je == nullptr) return false;
+  MiMalloc = reinterpret_cast<MallocFn>(dlsym(mi, "mi_malloc"));
+  MiFree = reinterpret_cast<FreeFn>(dlsym(mi, "mi_free"));
+  JeMallocx = reinterpret_cast<MallocxFn>(dlsym(je, "mallocx"));
+  JeDallocx = reinterpret_cast<DallocxFn>(dlsym(je, "dallocx"));
+  return MiMalloc != nullptr && MiFree != nullptr && JeMallocx != nullptr && JeDallocx != nullptr;
+}
 
-struct CHeap {
+struct CLib {
+  static constexpr const char* NAME = "malloc";
   static void* Alloc(size_t n) { return std::malloc(n); }
   static void Free(void* p) { std::free(p); }
 };
 
+struct Mimalloc {
+  static constexpr const char* NAME = "mimalloc";
+  static void* Alloc(size_t n) { return MiMalloc(n); }
+  static void Free(void* p) { MiFree(p); }
+};
+
+struct Jemalloc {
+  static constexpr const char* NAME = "jemalloc";
+  static void* Alloc(size_t n) { return JeMallocx(n, 0); }
+  static void Free(void* p) {
+    if (p != nullptr) JeDallocx(p, 0);  // dallocx takes no null
+  }
+};
+
+struct Ours {
+  static constexpr const char* NAME = "ours";
+  static void* Alloc(size_t n) { return FastAllocatorClass::Get_Instance().Alloc(n); }
+  static void Free(void* p) { FastAllocatorClass::Get_Instance().Free(p); }
+};
+
+// --- the work ----------------------------------------------------------------------------------
+
+constexpr size_t SEQUENCE = size_t{1} << 16;  // sizes and slots, repeated
+
+struct Sequence {
+  std::vector<uint16_t> Sizes;  // 8..256
+  std::vector<uint32_t> Slots;  // 0..window-1
+};
+
+Sequence Make_Sequence(unsigned seed, size_t window) {
+  std::mt19937 rng(seed);
+  Sequence s;
+  s.Sizes.resize(SEQUENCE);
+  s.Slots.resize(SEQUENCE);
+  for (uint16_t& n : s.Sizes) n = static_cast<uint16_t>(8 + rng() % 249);
+  for (uint32_t& slot : s.Slots) slot = static_cast<uint32_t>(rng() % window);
+  return s;
+}
+
 template <class Heap>
-void BM_Mixed(benchmark::State& state) {
-  const std::vector<size_t> sizes = Make_Sizes(static_cast<unsigned>(state.thread_index()) + 1);
-  void* live[WINDOW] = {};
+void Window(benchmark::State& state) {
+  const auto window = static_cast<size_t>(state.range(0));
+  const Sequence seq = Make_Sequence(static_cast<unsigned>(state.thread_index()) + 1, window);
+  std::vector<void*> live(window);
+  for (size_t i = 0; i < window; ++i) {
+    live[i] = Heap::Alloc(seq.Sizes[i % SEQUENCE]);
+    static_cast<char*>(live[i])[0] = 1;
+  }
   size_t i = 0;
   for (auto _ : state) {
-    const size_t slot = i % WINDOW;
-    Heap::Free(live[slot]);
-    void* p = Heap::Alloc(sizes[i % SEQUENCE]);
+    const size_t at = i % SEQUENCE;
+    void*& slot = live[seq.Slots[at]];
+    Heap::Free(slot);
+    void* p = Heap::Alloc(seq.Sizes[at]);
     static_cast<char*>(p)[0] = static_cast<char>(i);  // touch it, as a caller would
-    live[slot] = p;
-    benchmark::DoNotOptimize(p);
+    slot = p;
     ++i;
   }
-  for (void*& p : live) Heap::Free(p);
+  for (void* p : live) Heap::Free(p);
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_TEMPLATE(BM_Mixed, FastHeap)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_Mixed, CHeap)->Threads(1)->Threads(4)->UseRealTime();
+// One producer and one consumer share a ring of batches.
+constexpr size_t BATCH = 256;
+constexpr size_t RING = 32;  // batches in flight at most: a live window of about 8 000 blocks
 
-// Keeps the time per iteration of every run to print the ratios at the end.
+struct alignas(64) Ring {
+  std::array<std::array<void*, BATCH>, RING> Batches;
+  alignas(64) std::atomic<uint64_t> Head{0};  // batches published by the producer
+  alignas(64) std::atomic<uint64_t> Tail{0};  // batches freed by the consumer
+};
+
+Ring Rings[4];
+
+void Wait_A_Little(unsigned& spins) {
+  if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  } else {
+    std::this_thread::yield();
+  }
+}
+
+// Threads 2p and 2p + 1 form pair p: the first allocates, the second frees. Both run the same number
+// of iterations (one batch each), so the ring is empty again at the end of every run.
+template <class Heap>
+void CrossThread(benchmark::State& state) {
+  Ring& ring = Rings[state.thread_index() / 2];
+  const bool producer = state.thread_index() % 2 == 0;
+  const Sequence seq = Make_Sequence(static_cast<unsigned>(state.thread_index()) + 1, 1);
+  size_t i = 0;
+  for (auto _ : state) {
+    unsigned spins = 0;
+    if (producer) {
+      const uint64_t head = ring.Head.load(std::memory_order_relaxed);
+      while (head - ring.Tail.load(std::memory_order_acquire) >= RING) Wait_A_Little(spins);
+      std::array<void*, BATCH>& batch = ring.Batches[head % RING];
+      for (void*& p : batch) {
+        p = Heap::Alloc(seq.Sizes[i++ % SEQUENCE]);
+        static_cast<char*>(p)[0] = 1;
+      }
+      ring.Head.store(head + 1, std::memory_order_release);
+    } else {
+      const uint64_t tail = ring.Tail.load(std::memory_order_relaxed);
+      while (ring.Head.load(std::memory_order_acquire) == tail) Wait_A_Little(spins);
+      for (void* p : ring.Batches[tail % RING]) Heap::Free(p);
+      ring.Tail.store(tail + 1, std::memory_order_release);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(BATCH));
+}
+
+#define ALLOC_CASES(Heap)                                                                                       \
+  BENCHMARK_TEMPLATE(Window, Heap)->Arg(10000)->Arg(100000)->Threads(1)->Threads(4)->UseRealTime();             \
+  BENCHMARK_TEMPLATE(CrossThread, Heap)->Threads(2)->Threads(4)->UseRealTime();
+
+ALLOC_CASES(CLib)
+ALLOC_CASES(Mimalloc)
+ALLOC_CASES(Jemalloc)
+ALLOC_CASES(Ours)
+
+// --- memory per block --------------------------------------------------------------------------
+
+size_t Resident_Bytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long size = 0, resident = 0;
+  const int got = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Resident bytes a live 24-byte block takes: the growth of the process over a million of them.
+template <class Heap>
+double Bytes_Per_Block(std::vector<void*>& blocks) {
+  const size_t before = Resident_Bytes();
+  for (void*& p : blocks) {
+    p = Heap::Alloc(24);
+    std::memset(p, 0x24, 24);
+  }
+  const size_t after = Resident_Bytes();
+  for (void* p : blocks) Heap::Free(p);
+  return static_cast<double>(after - before) / static_cast<double>(blocks.size());
+}
+
+void Print_Bytes_Per_Block() {
+  std::vector<void*> blocks(1000000, nullptr);  // its pages are in before any measure
+  FastAllocatorClass& ours = FastAllocatorClass::Get_Instance();
+  const size_t reserved_before = ours.Get_Reserved_Bytes();
+  std::printf("bytes per live 24-byte block (resident growth over %zu blocks):\n", blocks.size());
+  std::printf("  %-9s %6.2f\n", CLib::NAME, Bytes_Per_Block<CLib>(blocks));
+  std::printf("  %-9s %6.2f\n", Mimalloc::NAME, Bytes_Per_Block<Mimalloc>(blocks));
+  std::printf("  %-9s %6.2f\n", Jemalloc::NAME, Bytes_Per_Block<Jemalloc>(blocks));
+  std::printf("  %-9s %6.2f", Ours::NAME, Bytes_Per_Block<Ours>(blocks));
+  std::printf("  (its own figure: %.2f reserved bytes a block)\n",
+              static_cast<double>(ours.Get_Reserved_Bytes() - reserved_before) / static_cast<double>(blocks.size()));
+}
+
+// --- the ratio table ---------------------------------------------------------------------------
+
+// Keeps the time per iteration of every case and allocator, from single runs or from the median of
+// repetitions when only the aggregates are reported.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      const std::string name = run.run_name.str();
+      Entry& e = Times[name];
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") e.Median = run.GetAdjustedRealTime();
+      } else {
+        e.Sum += run.GetAdjustedRealTime();
+        ++e.Count;
+      }
     }
   }
 
   void Print_Ratios() const {
-    for (int threads : {1, 4}) {
-      const std::string suffix = "/real_time/threads:" + std::to_string(threads);
-      const auto fast = Times.find("BM_Mixed<FastHeap>" + suffix);
-      const auto c = Times.find("BM_Mixed<CHeap>" + suffix);
-      if (fast == Times.end() || c == Times.end() || c->second <= 0) continue;
-      std::printf("allocator / malloc, %d thread%s: %.2f (time per allocation and release)\n", threads,
-                  threads == 1 ? "" : "s", fast->second / c->second);
+    static const char* const HEAPS[] = {CLib::NAME, Mimalloc::NAME, Jemalloc::NAME, Ours::NAME};
+    static const char* const TEMPLATE_ARGS[] = {"CLib", "Mimalloc", "Jemalloc", "Ours"};
+    static const char* const CASES[] = {
+        "Window/10000/real_time/threads:1",  "Window/100000/real_time/threads:1",
+        "Window/10000/real_time/threads:4",  "Window/100000/real_time/threads:4",
+        "CrossThread/real_time/threads:2",   "CrossThread/real_time/threads:4",
+    };
+    std::printf("\ntime per iteration (ns) and ours / fastest peer:\n");
+    std::printf("  %-36s", "case");
+    for (const char* h : HEAPS) std::printf(" %10s", h);
+    std::printf(" %14s\n", "ours/best peer");
+    for (const char* c : CASES) {
+      const std::string name(c);
+      const size_t slash = name.find('/');
+      double t[4];
+      bool all = true;
+      for (int h = 0; h < 4; ++h) {
+        t[h] = Time_Of(name.substr(0, slash) + "<" + TEMPLATE_ARGS[h] + ">" + name.substr(slash));
+        all = all && t[h] > 0;
+      }
+      if (!all) continue;
+      std::printf("  %-36s", c);
+      for (double v : t) std::printf(" %10.1f", v);
+      std::printf(" %14.2f\n", t[3] / std::min({t[0], t[1], t[2]}));
     }
   }
 
  private:
-  std::map<std::string, double> Times;
+  struct Entry {
+    double Sum = 0;
+    int Count = 0;
+    double Median = 0;
+  };
+
+  double Time_Of(const std::string& name) const {
+    const auto it = Times.find(name);
+    if (it == Times.end()) return 0;
+    if (it->second.Median > 0) return it->second.Median;
+    return it->second.Count > 0 ? it->second.Sum / it->second.Count : 0;
+  }
+
+  std::map<std::string, Entry> Times;
 };
 
 }  // namespace
 
+// jemalloc keeps its thread state in static TLS, more than the C library keeps spare for libraries
+// loaded later; the program starts itself again once with a larger spare.
+void Ensure_Static_Tls_Room(char** argv) {
+  static const char TUNABLE[] = "glibc.rtld.optional_static_tls=";
+  const char* current = std::getenv("GLIBC_TUNABLES");
+  if (current != nullptr && std::strstr(current, TUNABLE) != nullptr) return;
+  std::string value = std::string(TUNABLE) + "65536";
+  if (current != nullptr && *current != '\0') value = std::string(current) + ":" + value;
+  setenv("GLIBC_TUNABLES", value.c_str(), 1);
+  execv("/proc/self/exe", argv);
+  std::perror("alloc bench: cannot start again");  // go on; loading jemalloc will say why it fails
+}
+
 int main(int argc, char** argv) {
+  Ensure_Static_Tls_Room(argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!Load_Peers()) return 1;
+  Print_Bytes_Per_Block();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.Print_Ratios();

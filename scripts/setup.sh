@@ -12,6 +12,10 @@ PACKAGES=(
   zlib1g-dev libinih-dev libglm-dev
   python3 locales
 )
+# The allocators the allocator benchmark measures against: only for builds with the benchmarks.
+if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
+  PACKAGES+=(libmimalloc-dev libjemalloc-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

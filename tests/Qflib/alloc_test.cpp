@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -26,32 +30,33 @@ using Alloc = FastAllocatorClass;
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || TESS_HAS_FEATURE(address_sanitizer) || \
     TESS_HAS_FEATURE(thread_sanitizer)
-constexpr bool MALLOC_CAN_FAIL = false;
+constexpr bool UNDER_SANITIZER = true;
 #else
-constexpr bool MALLOC_CAN_FAIL = true;
+constexpr bool UNDER_SANITIZER = false;
 #endif
+constexpr bool MALLOC_CAN_FAIL = !UNDER_SANITIZER;
 
 bool Is_Aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
 
 // A private allocator, so that every figure is exact whatever else the process allocates.
 std::unique_ptr<Alloc> Make_Allocator() { return std::make_unique<Alloc>(); }
 
-TEST(FastAllocator, SizeClassesFollowRequestPlusFour) {
+TEST(FastAllocator, SizeClassesRoundTheRequestUpToSixteen) {
   struct Case {
     size_t n;
     int k;
   };
   const Case cases[] = {
-      {0, 0}, {11, 0}, {12, 1}, {27, 1}, {28, 2}, {100, 6}, {2027, 126}, {2028, 127}, {2043, 127}, {2044, -1},
-      {100000, -1},
+      {0, 0},    {1, 0},     {16, 0},    {17, 1},     {24, 1},     {32, 1},      {33, 2},
+      {100, 6},  {2032, 126}, {2033, 127}, {2048, 127}, {2049, -1}, {100000, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(Alloc::Class_Of(c.n), c.k) << "n = " << c.n;
 
   EXPECT_EQ(Alloc::Element_Size(0), 16u);
   EXPECT_EQ(Alloc::Element_Size(127), 2048u);
-  EXPECT_EQ(Alloc::Elements_Per_Block(0), 511u);
-  EXPECT_EQ(Alloc::Elements_Per_Block(1), 255u);
-  EXPECT_EQ(Alloc::Elements_Per_Block(127), 3u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(0), 4096u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(1), 2048u);
+  EXPECT_EQ(Alloc::Elements_Per_Block(127), 32u);
 }
 
 TEST(FastAllocator, ZeroBytesComeFromTheSixteenByteClass) {
@@ -59,14 +64,14 @@ TEST(FastAllocator, ZeroBytesComeFromTheSixteenByteClass) {
   void* p = a->Alloc(0);
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(Is_Aligned(p, 16));
-  std::memset(p, 0xAB, 11);  // the element holds up to 11 bytes of this class
+  std::memset(p, 0xAB, 16);  // the element holds 16 bytes
 
   const Alloc::ClassStatsStruct s = a->Get_Class_Stats(0);
   EXPECT_EQ(s.LiveCount, 1);
   EXPECT_EQ(s.UsedBytes, 16u);
   EXPECT_EQ(s.BlockCount, 1);
-  EXPECT_EQ(s.ReservedBytes, 8180u);
-  EXPECT_EQ(a->Get_Total_Bytes(), 4u);
+  EXPECT_EQ(s.ReservedBytes, Alloc::BLOCK_BYTES);
+  EXPECT_EQ(a->Get_Total_Bytes(), 16u);
   a->Free(p);
   EXPECT_EQ(a->Get_Class_Stats(0).LiveCount, 0);
   EXPECT_EQ(a->Get_Total_Bytes(), 0u);
@@ -74,25 +79,26 @@ TEST(FastAllocator, ZeroBytesComeFromTheSixteenByteClass) {
 
 TEST(FastAllocator, LargestSmallRequestAndFirstLargeOne) {
   auto a = Make_Allocator();
-  void* small = a->Alloc(2043);
-  std::memset(small, 1, 2043);
+  void* small = a->Alloc(2048);
+  std::memset(small, 1, 2048);
   EXPECT_EQ(a->Get_Class_Stats(127).LiveCount, 1);
   EXPECT_EQ(a->Get_Used_Bytes(), 2048u);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u);
+  const size_t one_block = Alloc::BLOCK_BYTES + Alloc::AREA_RECORD_BYTES;  // and the records of its area
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block);
 
-  void* large = a->Alloc(2044);
-  std::memset(large, 2, 2044);
+  void* large = a->Alloc(2049);
+  std::memset(large, 2, 2049);
   EXPECT_TRUE(Is_Aligned(large, 16));
+  const size_t large_bytes = 2049 + Alloc::LARGE_HEADER_BYTES;  // what the C library was asked for
   EXPECT_EQ(a->Get_Class_Stats(127).LiveCount, 1);  // not from a class
-  EXPECT_EQ(a->Get_Used_Bytes(), 2048u + 2048u);    // large blocks count a = n + 4
-  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u + 2048u);
+  EXPECT_EQ(a->Get_Used_Bytes(), 2048u + large_bytes);
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block + large_bytes);
   EXPECT_EQ(a->Get_Allocation_Count(), 2);
-  EXPECT_EQ(a->Get_Total_Bytes(), 2047u + 2048u);
 
   a->Free(large);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u);  // large blocks go back at once
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block);  // large blocks go back at once
   a->Free(small);
-  EXPECT_EQ(a->Get_Reserved_Bytes(), 8180u);  // class blocks are kept
+  EXPECT_EQ(a->Get_Reserved_Bytes(), one_block);  // class blocks are kept
   EXPECT_EQ(a->Get_Used_Bytes(), 0u);
   EXPECT_EQ(a->Get_Allocation_Count(), 0);
 }
@@ -103,18 +109,57 @@ TEST(FastAllocator, BlocksAreTakenAsClassesRunOut) {
   const struct {
     int allocations;
     int blocks;
-  } steps[] = {{1, 1}, {255, 1}, {256, 2}, {510, 2}, {511, 3}, {512, 3}};
+  } steps[] = {{1, 1}, {2048, 1}, {2049, 2}, {4096, 2}, {4097, 3}, {4098, 3}};
   for (const auto& step : steps) {
-    while (static_cast<int>(blocks.size()) < step.allocations) blocks.push_back(a->Alloc(12));  // 32-byte class
+    while (static_cast<int>(blocks.size()) < step.allocations) blocks.push_back(a->Alloc(24));  // 32-byte class
     const Alloc::ClassStatsStruct s = a->Get_Class_Stats(1);
     EXPECT_EQ(s.BlockCount, step.blocks) << step.allocations << " allocations";
-    EXPECT_EQ(s.ReservedBytes, 8180u * step.blocks);
+    EXPECT_EQ(s.ReservedBytes, Alloc::BLOCK_BYTES * step.blocks);
     EXPECT_EQ(s.UsedBytes, 32u * step.allocations);
     EXPECT_EQ(s.LiveCount, step.allocations);
   }
+  // The elements of a block lie side by side: 32 bytes each, no header between them.
+  EXPECT_EQ(static_cast<char*>(blocks[1]) - static_cast<char*>(blocks[0]), 32);
   for (void* p : blocks) a->Free(p);
   EXPECT_EQ(a->Get_Class_Stats(1).BlockCount, 3);
   EXPECT_EQ(a->Get_Class_Stats(1).LiveCount, 0);
+}
+
+// Resident memory of the process, from the system's own figure.
+size_t Resident_Bytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long size = 0, resident = 0;
+  const int got = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST(FastAllocator, ALive24ByteBlockTakes32Bytes) {
+  auto a = Make_Allocator();
+  constexpr size_t N = 200 * 2048;  // whole blocks
+  std::vector<void*> blocks(N, nullptr);  // its pages are in before the measure starts
+  const size_t resident_before = Resident_Bytes();
+  for (size_t i = 0; i < N; ++i) {
+    void* p = a->Alloc(24);
+    std::memset(p, static_cast<int>(i), 24);
+    blocks[i] = p;
+  }
+  const size_t resident_after = Resident_Bytes();
+  const size_t reserved = a->Get_Reserved_Bytes();
+  EXPECT_EQ(a->Get_Used_Bytes(), 32 * N);
+  // 64 KiB blocks of 2048 elements, 63 blocks to an area with 4 KiB of records: 32.03 bytes a block.
+  EXPECT_LE(static_cast<double>(reserved) / N, 32.1);
+  EXPECT_EQ(reserved, Alloc::BLOCK_BYTES * 200 + Alloc::AREA_RECORD_BYTES * ((200 + 62) / 63));
+  // What the figures call reserved is what the system gave: the growth of the process's resident
+  // memory matches it (the sanitizers' shadow memory grows with it, so they are left out).
+  if (!UNDER_SANITIZER && resident_before != 0) {
+    const double growth = static_cast<double>(resident_after - resident_before);
+    EXPECT_GT(growth, 0.95 * static_cast<double>(reserved));
+    EXPECT_LT(growth, 1.05 * static_cast<double>(reserved) + 256 * 1024);
+  }
+  for (void* p : blocks) a->Free(p);
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
 }
 
 TEST(FastAllocator, LastFreedIsHandedOutFirst) {
@@ -126,9 +171,9 @@ TEST(FastAllocator, LastFreedIsHandedOutFirst) {
   EXPECT_EQ(a->Alloc(40), q);
   EXPECT_EQ(a->Alloc(40), p);
   // Sizes of one class share the free list.
-  void* r = a->Alloc(30);  // 48-byte class, like 40
+  void* r = a->Alloc(33);  // 48-byte class, like 40
   a->Free(r);
-  EXPECT_EQ(a->Alloc(35), r);
+  EXPECT_EQ(a->Alloc(48), r);
 }
 
 TEST(FastAllocator, BlocksDoNotOverlapAndKeepTheirContents) {
@@ -316,17 +361,92 @@ TEST(FastAllocator, AThreadsElementsPassToTheNextThread) {
   auto a = Make_Allocator();
   const auto fill_and_release = [&] {
     std::vector<void*> blocks;
-    for (int i = 0; i < 100; ++i) blocks.push_back(a->Alloc(500));
+    for (int i = 0; i < 300; ++i) blocks.push_back(a->Alloc(500));
     for (void* p : blocks) a->Free(p);
   };
   std::thread first(fill_and_release);
   first.join();
   const Alloc::ClassStatsStruct after_first = a->Get_Class_Stats(Alloc::Class_Of(500));
   EXPECT_EQ(after_first.LiveCount, 0);
-  EXPECT_EQ(after_first.BlockCount, (100 + 15 - 1) / 15);  // 15 elements of 512 bytes a block
+  EXPECT_EQ(after_first.BlockCount, 3);  // 127 elements of 512 bytes a block
   std::thread second(fill_and_release);  // takes over the shard the first thread gave back
   second.join();
   EXPECT_EQ(a->Get_Class_Stats(Alloc::Class_Of(500)).BlockCount, after_first.BlockCount);
+}
+
+TEST(FastAllocator, BlocksOutliveTheThreadThatTookThem) {
+  // A thread allocates and ends with its blocks still out; two other threads free them later, and a
+  // thread after them gets the same memory back without taking a block.
+  auto a = Make_Allocator();
+  constexpr int COUNT = 3000;
+  std::vector<std::pair<unsigned char*, size_t>> out;
+  std::thread owner([&] {
+    for (int i = 0; i < COUNT; ++i) {
+      const size_t n = 8 + static_cast<size_t>(i % 31) * 8;  // 8..248
+      auto* p = static_cast<unsigned char*>(a->Alloc(n));
+      std::memset(p, i & 0xFF, n);
+      out.emplace_back(p, n);
+    }
+  });
+  owner.join();
+  ASSERT_EQ(a->Get_Allocation_Count(), COUNT);
+  const size_t reserved = a->Get_Reserved_Bytes();
+
+  const auto free_half = [&](int parity) {
+    for (int i = parity; i < COUNT; i += 2) {
+      auto [p, n] = out[static_cast<size_t>(i)];
+      if (p[0] != (i & 0xFF) || p[n - 1] != (i & 0xFF)) ADD_FAILURE() << "block " << i << " overwritten";
+      a->Free(p);
+    }
+  };
+  std::thread even(free_half, 0);
+  std::thread odd(free_half, 1);
+  even.join();
+  odd.join();
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  EXPECT_EQ(a->Get_Used_Bytes(), 0u);
+
+  std::thread again([&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < COUNT; ++i) blocks.push_back(a->Alloc(8 + static_cast<size_t>(i % 31) * 8));
+    EXPECT_EQ(a->Get_Reserved_Bytes(), reserved);
+    for (void* p : blocks) a->Free(p);
+  });
+  again.join();
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+}
+
+TEST(FastAllocator, ElementsFreedElsewhereAreReusedInAnyOrderOfSizes) {
+  // Elements come back through the list of returns, are handed out again, freed locally and
+  // remotely in turn; no element is ever handed out twice at once.
+  auto a = Make_Allocator();
+  std::mt19937 rng(11);
+  std::vector<void*> live;
+  std::vector<void*> to_other;
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 500; ++i) {
+      void* p = a->Alloc(8 + rng() % 249);
+      live.push_back(p);
+    }
+    std::vector<void*> sorted(live);
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an element handed out twice";
+    std::shuffle(live.begin(), live.end(), rng);
+    to_other.assign(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(live.size() / 2));
+    live.erase(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(live.size() / 2));
+    std::thread other([&] {
+      for (void* p : to_other) a->Free(p);
+    });
+    other.join();
+    for (size_t i = 0; i < live.size() / 3; ++i) {
+      a->Free(live.back());
+      live.pop_back();
+    }
+  }
+  for (void* p : live) a->Free(p);
+  EXPECT_EQ(a->Get_Allocation_Count(), 0);
+  // The live window never passed 1500 elements: the blocks stay few.
+  EXPECT_LE(a->Get_Reserved_Bytes(), 40 * Alloc::BLOCK_BYTES);
 }
 
 TEST(FastAllocator, MoreThreadsThanOwnedShards) {
@@ -419,6 +539,19 @@ TEST(FastAllocatorOperators, EveryFormIsAlignedAndPaired) {
     EXPECT_TRUE(Is_Aligned(al, 128));
     ::operator delete(al, 24, std::align_val_t{128});
     EXPECT_EQ(a.Get_Allocation_Count(), count + 3);
+    // Sized releases, small and large, whatever size the caller passes with them.
+    const size_t sizes[] = {1, 24, 2048, 2049, 70000};
+    for (size_t n : sizes) {
+      void* p = New_Bytes(n);
+      EXPECT_EQ(a.Get_Allocation_Count(), count + 4);
+      ::operator delete(p, n);
+      void* q = ::operator new[](n);
+      ::operator delete[](q, n);
+      void* r = ::operator new(n, std::align_val_t{32});
+      EXPECT_TRUE(Is_Aligned(r, 32));
+      ::operator delete(r, n, std::align_val_t{32});
+      EXPECT_EQ(a.Get_Allocation_Count(), count + 3) << "size " << n;
+    }
   }
   EXPECT_EQ(a.Get_Allocation_Count(), count);
 }
