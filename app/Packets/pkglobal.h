@@ -117,7 +117,7 @@ class GlobalErrorPacketClass : public PacketClass {
  public:
   static constexpr int16_t TYPE = 112;
   GlobalErrorPacketClass(int32_t param1, int32_t error_code, const char* text);
-  // A payload that ends before the text gives an empty text.
+  // A payload that ends before the text gives an empty text; one that cuts the text is dropped.
   explicit GlobalErrorPacketClass(RawPacketClass& raw);
 
   std::unique_ptr<RawPacketClass> Build_Raw_Packet() override;
