@@ -1,0 +1,470 @@
+#include "app/Common/connect.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Qflib/cmdline.h"
+#include "Qflib/ini.h"
+#include "app/dbgmgr/debug_manager.h"
+#include "app/dbgmgr/debug_report.h"
+#include "platform/kernel/files.h"
+
+// The machine's own name and address. These two look-ups are the only host calls of this module;
+// they move to the platform's network layer together with the sockets.
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+ConnectionFactoryHooks& Hooks() {
+  static ConnectionFactoryHooks hooks;
+  return hooks;
+}
+
+constexpr int MAX_HOST_LENGTH = 255;
+
+bool Same_Text_No_Case(const char* a, const char* b) { return a != nullptr && b != nullptr && strcasecmp(a, b) == 0; }
+
+bool Is_One_Of(const char* name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (Same_Text_No_Case(name, n)) return true;
+  return false;
+}
+
+// The value of a switch, or null when the switch is absent or has no value.
+const char* Switch_Value(const char* switch_text) {
+  CommandLineClass command_line;
+  const char* value = command_line.Find_Value(switch_text);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+bool Has_Switch(const char* switch_text) {
+  CommandLineClass command_line;
+  return command_line.Find(switch_text) != nullptr;
+}
+
+std::string Dotted(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
+                (address >> 8) & 0xFF, address & 0xFF);
+  return text;
+}
+
+struct LocalIdentity {
+  bool Known = false;
+  std::string HostName;
+  std::string Address;  // dotted; empty when the look-up failed
+};
+
+LocalIdentity& Local() {
+  static LocalIdentity identity;
+  return identity;
+}
+
+void Look_Up_Local_Identity(LocalIdentity& identity) {
+  identity.Known = true;
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  identity.HostName = name;
+  identity.Address.clear();
+  if (name[0] == '\0') return;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return;
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    if (a->ai_family != AF_INET || a->ai_addr == nullptr) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+    identity.Address = inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) ? text : "127.0.0.1";
+    break;
+  }
+  freeaddrinfo(found);
+}
+
+std::unique_ptr<INIClass>& Network_INI_Holder() {
+  static std::unique_ptr<INIClass> ini;
+  return ini;
+}
+
+std::string State_Folder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return state;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
+  return plat::Program_Folder();
+}
+
+}  // namespace
+
+// ---- Connection base ----
+
+bool ConnectionClass::Get_Link_Statistics(float*, float*, float*, float*, float*, float*, int32_t*) { return false; }
+
+bool ConnectionClass::Latency_Control(int32_t, uint32_t*) { return false; }
+
+// ---- Stream connection ----
+
+StreamConnectionClass::StreamConnectionClass()
+    : Ring(new uint8_t[RING_SIZE]), ReadChunk(new uint8_t[READ_CHUNK]) {}
+
+StreamConnectionClass::~StreamConnectionClass() = default;
+
+int StreamConnectionClass::Ring_Write(const uint8_t* bytes, int count) {
+  count = std::min(count, RING_SIZE - RingUsed);
+  for (int done = 0; done < count;) {
+    const int tail = (RingHead + RingUsed) % RING_SIZE;
+    const int run = std::min(count - done, RING_SIZE - tail);
+    std::memcpy(Ring.get() + tail, bytes + done, static_cast<size_t>(run));
+    done += run;
+    RingUsed += run;
+  }
+  return count;
+}
+
+int StreamConnectionClass::Ring_Peek(uint8_t* bytes, int count) const {
+  count = std::min(count, RingUsed);
+  for (int done = 0; done < count;) {
+    const int from = (RingHead + done) % RING_SIZE;
+    const int run = std::min(count - done, RING_SIZE - from);
+    std::memcpy(bytes + done, Ring.get() + from, static_cast<size_t>(run));
+    done += run;
+  }
+  return count;
+}
+
+void StreamConnectionClass::Ring_Drop(int count) {
+  count = std::min(count, RingUsed);
+  RingHead = (RingHead + count) % RING_SIZE;
+  RingUsed -= count;
+  if (RingUsed == 0) RingHead = 0;
+}
+
+void StreamConnectionClass::Read_Transport(int limit) {
+  limit = std::min(limit, READ_CHUNK);
+  if (limit <= 0) return;
+  int bytes_from_transport = Transport_Read(ReadChunk.get(), limit);
+  if (bytes_from_transport <= 0) return;
+  if (bytes_from_transport > limit) {
+    DEBUG_WARN("network", "transport read %d bytes into a %d-byte chunk", bytes_from_transport, limit);
+    bytes_from_transport = limit;
+  }
+  const int bytes_written = Ring_Write(ReadChunk.get(), bytes_from_transport);
+  G_ASSERT(bytes_written == bytes_from_transport);
+}
+
+bool StreamConnectionClass::Flush_Pending() {
+  while (!Pending.empty()) {
+    const int32_t count = static_cast<int32_t>(std::min<size_t>(Pending.size(), 0x7FFFFFFF));
+    int32_t written = Transport_Write(Pending.data(), count);
+    if (written <= 0) break;
+    written = std::min(written, count);
+    Pending.erase(Pending.begin(), Pending.begin() + written);
+  }
+  return Pending.empty();
+}
+
+bool StreamConnectionClass::Send_Bytes(const uint8_t* header, const uint8_t* payload, int payload_size) {
+  if (!Flush_Pending()) {
+    // Earlier bytes still wait: this message queues behind them, whole.
+    if (Pending.size() + PACKET_HEADER_SIZE + static_cast<size_t>(payload_size) > MAX_PENDING_BYTES) {
+      DEBUG_WARN("network", "%d bytes wait for the peer; connection closed", Get_Pending_Bytes());
+      Disconnect();
+      return false;
+    }
+    Pending.insert(Pending.end(), header, header + PACKET_HEADER_SIZE);
+    Pending.insert(Pending.end(), payload, payload + payload_size);
+    return true;
+  }
+  int32_t written = Transport_Write(header, PACKET_HEADER_SIZE);
+  if (written <= 0) return false;  // nothing of the message went out: the stream is still in step
+  written = std::min(written, PACKET_HEADER_SIZE);
+  if (written < PACKET_HEADER_SIZE) {
+    Pending.insert(Pending.end(), header + written, header + PACKET_HEADER_SIZE);
+    Pending.insert(Pending.end(), payload, payload + payload_size);
+    return true;
+  }
+  if (payload_size == 0) return true;
+  written = Transport_Write(payload, payload_size);
+  written = std::clamp(written, 0, payload_size);
+  if (written < payload_size) Pending.insert(Pending.end(), payload + written, payload + payload_size);
+  return true;
+}
+
+bool StreamConnectionClass::Send_Raw_Packet(RawPacketClass* raw) {
+  if (raw == nullptr) {
+    G_ASSERT(raw);
+    return false;
+  }
+  const int size = raw->Header.Signed_Size();
+  if (size < PACKET_HEADER_SIZE || raw->Payload.Get_Size() < size - PACKET_HEADER_SIZE) {
+    DEBUG_WARN("network", "message type %d announces %d bytes but holds %d payload bytes; not sent",
+               raw->Header.Type, size, raw->Payload.Get_Size());
+    return false;
+  }
+  uint8_t header[PACKET_HEADER_SIZE];
+  raw->Header.Encode(header);
+  return Send_Bytes(header, raw->Payload.Get_Buffer(), size - PACKET_HEADER_SIZE);
+}
+
+bool StreamConnectionClass::Send_Packet(PacketClass* message) {
+  if (message == nullptr) {
+    G_ASSERT(message);
+    return false;
+  }
+  std::unique_ptr<RawPacketClass> raw = message->Build_Raw_Packet();
+  if (!raw) return false;
+  return Send_Raw_Packet(raw.get());
+}
+
+std::unique_ptr<PacketClass> StreamConnectionClass::Get_Packet() {
+  Flush_Pending();
+  if (Get_Ring_Free() > READ_THRESHOLD) Read_Transport(Get_Ring_Free());
+
+  uint8_t header_bytes[PACKET_HEADER_SIZE];
+  if (Ring_Peek(header_bytes, PACKET_HEADER_SIZE) < PACKET_HEADER_SIZE) return nullptr;
+  const PacketHeaderStruct header = PacketHeaderStruct::Decode(header_bytes);
+  const int size = header.Signed_Size();
+  if (size < PACKET_HEADER_SIZE) {
+    // The stream cannot be framed any more: close it and drop what it held.
+    DEBUG_WARN("network", "message header of size %d (type %d); connection closed", size, header.Type);
+    Disconnect();
+    Ring_Drop(RingUsed);
+    return nullptr;
+  }
+  if (RingUsed < size) return nullptr;
+
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  const int readbytes = Ring_Peek(bytes.data(), size);
+  G_ASSERT(readbytes == size);
+  Ring_Drop(size);
+  std::unique_ptr<PacketClass> packet = Packet_From_Bytes(bytes.data(), readbytes);
+  if (packet) packet->Connection = this;
+  return packet;
+}
+
+bool StreamConnectionClass::Is_Finished() {
+  if (Is_Connected()) return false;
+  Read_Transport(Get_Ring_Free());
+  uint8_t header_bytes[PACKET_HEADER_SIZE];
+  if (Ring_Peek(header_bytes, PACKET_HEADER_SIZE) < PACKET_HEADER_SIZE) return true;
+  const int size = PacketHeaderStruct::Decode(header_bytes).Signed_Size();
+  return !(size >= PACKET_HEADER_SIZE && RingUsed >= size);
+}
+
+// ---- Wrappers ----
+
+namespace {
+
+std::unique_ptr<ConnectionClass> Checked_Inner(std::unique_ptr<ConnectionClass> connection) {
+  G_ASSERT(connection);
+  return connection;
+}
+
+}  // namespace
+
+ConnectionWrapperClass::ConnectionWrapperClass(std::unique_ptr<ConnectionClass> connection)
+    : Inner(Checked_Inner(std::move(connection))) {}
+
+bool ConnectionWrapperClass::Send_Raw_Packet(RawPacketClass* raw) {
+  if (REPORT_IF(!Inner)) return false;
+  return Inner->Send_Raw_Packet(raw);
+}
+
+bool ConnectionWrapperClass::Send_Packet(PacketClass* message) {
+  if (REPORT_IF(!Inner)) return false;
+  return Inner->Send_Packet(message);
+}
+
+std::unique_ptr<PacketClass> ConnectionWrapperClass::Get_Packet() {
+  if (!Inner) return nullptr;
+  std::unique_ptr<PacketClass> packet = Inner->Get_Packet();
+  if (packet) packet->Connection = this;
+  return packet;
+}
+
+uint32_t ConnectionWrapperClass::Get_Remote_Address() { return Inner ? Inner->Get_Remote_Address() : 0; }
+bool ConnectionWrapperClass::Connect(bool wait) { return Inner ? Inner->Connect(wait) : false; }
+bool ConnectionWrapperClass::Is_Connected() { return Inner ? Inner->Is_Connected() : false; }
+bool ConnectionWrapperClass::Disconnect() { return Inner ? Inner->Disconnect() : true; }
+bool ConnectionWrapperClass::Is_Finished() { return Inner ? Inner->Is_Finished() : true; }
+
+void ConnectionWrapperClass::Set_Flag(bool flag) {
+  if (Inner) Inner->Set_Flag(flag);
+}
+
+bool ConnectionWrapperClass::Get_Flag() { return Inner ? Inner->Get_Flag() : false; }
+
+bool ConnectionWrapperClass::Get_Link_Statistics(float* sent, float* received, float* f3, float* f4, float* f5,
+                                                 float* f6, int32_t* count) {
+  return Inner ? Inner->Get_Link_Statistics(sent, received, f3, f4, f5, f6, count) : false;
+}
+
+bool ConnectionWrapperClass::Latency_Control(int32_t operation, uint32_t* value) {
+  return Inner ? Inner->Latency_Control(operation, value) : false;
+}
+
+LookAheadConnectionClass::LookAheadConnectionClass(std::unique_ptr<ConnectionClass> inner)
+    : ConnectionWrapperClass(std::move(inner)) {}
+
+PacketClass* LookAheadConnectionClass::Peek_Packet() {
+  if (!Last_Packet && Inner) {
+    Last_Packet = Inner->Get_Packet();
+    if (Last_Packet) Last_Packet->Connection = this;
+  }
+  return Last_Packet.get();
+}
+
+std::unique_ptr<PacketClass> LookAheadConnectionClass::Get_Packet() {
+  if (Peek_Packet() == nullptr) return nullptr;
+  return std::move(Last_Packet);
+}
+
+bool LookAheadConnectionClass::Is_Finished() {
+  if (Last_Packet) return false;
+  return !Inner || Inner->Is_Finished();
+}
+
+// ---- Configuration ----
+
+INIClass& Get_Network_INI() {
+  std::unique_ptr<INIClass>& ini = Network_INI_Holder();
+  if (!ini) ini = std::make_unique<INIClass>();
+  if (!ini->Is_Loaded()) ini->Load_File("network.ini");
+  return *ini;
+}
+
+void Release_Network_INI() { Network_INI_Holder().reset(); }
+
+std::string Get_Network_Log_Path() {
+  const StringClass path = Get_Network_INI().Get_String("Network", "LogPath", "");
+  if (!path.Is_Empty()) return path.Peek_Buffer();
+  return State_Folder() + "/tessival/glog";
+}
+
+ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks& hooks) {
+  const ConnectionFactoryHooks previous = Hooks();
+  Hooks() = hooks;
+  return previous;
+}
+
+void Set_Local_Address_Identity(const char* host_name, const char* dotted_address) {
+  LocalIdentity& identity = Local();
+  if (host_name == nullptr) {
+    identity = LocalIdentity();
+    return;
+  }
+  identity.Known = true;
+  identity.HostName = host_name;
+  identity.Address = dotted_address ? dotted_address : "";
+}
+
+bool Is_Local_Address(const char* name) {
+  if (name == nullptr) {
+    G_ASSERT(name);
+    return false;
+  }
+  LocalIdentity& identity = Local();
+  if (!identity.Known) Look_Up_Local_Identity(identity);
+  if (!identity.Address.empty() && identity.Address == name) return true;
+  if (!identity.HostName.empty() && Same_Text_No_Case(identity.HostName.c_str(), name)) return true;
+  return Same_Text_No_Case(name, "localhost") || std::strcmp(name, "127.0.0.1") == 0;
+}
+
+// ---- Factory ----
+
+std::unique_ptr<ConnectionClass> Create_Connection(const char* name, int32_t port, bool option, bool log,
+                                                   const char* server_name, bool connect_now) {
+  if (name == nullptr) {
+    G_ASSERT(name);
+    return nullptr;
+  }
+  const char* host = name;
+  char section[300];
+  std::snprintf(section, sizeof section, "connecting to %s on port %d", host, port & 0xFFFF);
+  Debug_Begin_Timed_Section(section);
+
+  const char* protocol = Switch_Value("-PROTOCOL");
+  bool memory_allowed = protocol == nullptr || Same_Text_No_Case(protocol, "MEMORY");
+  if (Is_One_Of(server_name, {"ChatServer", "GlobalServer_Client"})) {
+    memory_allowed = false;
+    protocol = "TCP";
+  }
+
+  const ConnectionFactoryHooks& hooks = Hooks();
+  std::unique_ptr<ConnectionClass> new_connection;
+  if (memory_allowed && Is_Local_Address(host) && hooks.Has_Local_Listener != nullptr &&
+      hooks.Has_Local_Listener(port)) {
+    if (hooks.Connect_Local != nullptr) new_connection = hooks.Connect_Local(port);
+    G_ASSERT(new_connection);
+  } else {
+    const bool udp = Same_Text_No_Case(protocol, "UDP");
+    const auto create = udp ? hooks.Create_UDP : hooks.Create_TCP;
+    if (create == nullptr) {
+      DEBUG_WARN("network", "no %s transport in this program; no connection to %s", udp ? "UDP" : "TCP", host);
+    } else {
+      new_connection = create(host, port, option);
+    }
+    G_ASSERT(new_connection);
+    if (new_connection && connect_now) new_connection->Connect(true);
+  }
+
+  if (new_connection && log) {
+    char log_name[300];
+    std::snprintf(log_name, sizeof log_name, "%s-%s.%d", server_name ? server_name : "client", host, port & 0xFFFF);
+    std::unique_ptr<ConnectionClass> wrapped;
+    if (hooks.Wrap_File_Log != nullptr) wrapped = hooks.Wrap_File_Log(new_connection, log_name);
+    G_ASSERT(wrapped);
+    if (wrapped) new_connection = std::move(wrapped);
+  }
+  if (new_connection && Has_Switch("-PACKET_STATS")) {
+    std::unique_ptr<ConnectionClass> wrapped;
+    if (hooks.Wrap_Statistics != nullptr) wrapped = hooks.Wrap_Statistics(new_connection);
+    G_ASSERT(wrapped);
+    if (wrapped) new_connection = std::move(wrapped);
+  }
+  Debug_End_Timed_Section("done");
+  return new_connection;
+}
+
+std::unique_ptr<ConnectionClass> Create_Connection_By_Name(const char* server_type, bool connect_now) {
+  if (server_type == nullptr) {
+    G_ASSERT(server_type);
+    return nullptr;
+  }
+  INIClass& Network_INI = Get_Network_INI();
+  G_ASSERT(Network_INI.Is_Loaded());
+
+  std::string host;
+  const char* server_addr = Switch_Value("-SERVER_ADDR");
+  if (server_addr != nullptr &&
+      Is_One_Of(server_type, {"MasterServer", "ChatServer", "ChatServer_Basic", "GroupServer", "GuildServer"})) {
+    host = server_addr;
+  } else {
+    host = Network_INI.Get_String(server_type, "Name", "localhost").Peek_Buffer();
+  }
+  if (Is_One_Of(server_type, {"GlobalServer_Directory", "GlobalServer_Client", "GlobalServer_Parent"})) {
+    const char* global_addr = Switch_Value("-GLOBAL_ADDR");
+    if (global_addr == nullptr) global_addr = server_addr;
+    if (global_addr != nullptr) host = global_addr;
+  }
+  if (host.empty() || host.size() > MAX_HOST_LENGTH) {
+    DEBUG_WARN("network", "host name of %d characters for %s refused", static_cast<int>(host.size()), server_type);
+    return nullptr;
+  }
+  const int32_t port = Network_INI.Get_Int(server_type, "Port", 6666);
+  return Create_Connection(host.c_str(), port, true, Has_Switch("-NET_DEBUG"), server_type, connect_now);
+}
+
+std::unique_ptr<ConnectionClass> Create_Connection_By_Address(uint32_t address, int32_t port, bool option,
+                                                              bool connect_now) {
+  const std::string host = Dotted(address);
+  return Create_Connection(host.c_str(), port, option, Has_Switch("-NET_DEBUG"), nullptr, connect_now);
+}

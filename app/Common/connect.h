@@ -1,0 +1,183 @@
+#pragma once
+// Connections: how messages travel between this program and one server.
+//
+// ConnectionClass is the interface of every transport (the stream connection below, whose TCP form
+// comes with the transports; UDP; in-process memory) and of every wrapper, which owns an inner
+// connection and forwards to it (the look-ahead wrapper below; packet logging and statistics come
+// with the transports). Users send message objects, poll Get_Packet for received ones and hand each
+// to its Process_Packet.
+//
+// Stream framing: every message travels as its 4-byte header (size uint16 LE including the header,
+// type int16 LE) and size - 4 payload bytes. Received bytes collect in a 100000-byte ring, read from
+// the transport at most 4096 at a time and only while more than 128 bytes are free. A header whose
+// size is below 4 (every size of 32768 and up reads as negative) closes the connection; what the ring
+// held after it is dropped, since the stream can no longer be framed. A message of a type the factory
+// does not know, or whose payload is malformed, is dropped and reading goes on with the next header.
+// A send that the transport takes only in part keeps the rest, in order, and writes it before anything
+// else (at the next send or poll, or Flush_Pending): a stream never carries half a message followed by
+// another one. More than MAX_PENDING_BYTES waiting closes the connection.
+//
+// The factory turns a server name or an address into a connection, choosing the host from
+// "network.ini" (a section per server name: "Name", default "localhost"; "Port", default 6666) and the
+// switches "-SERVER_ADDR", "-GLOBAL_ADDR", "-PROTOCOL", "-NET_DEBUG", "-PACKET_STATS". The transports
+// and the logging and statistics wrappers are reached through ConnectionFactoryHooks; a missing hook
+// is reported and gives no connection.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Packets/pk.h"
+
+class INIClass;
+
+class ConnectionClass {
+ public:
+  ConnectionClass() = default;
+  virtual ~ConnectionClass() = default;
+  ConnectionClass(const ConnectionClass&) = delete;
+  ConnectionClass& operator=(const ConnectionClass&) = delete;
+
+  // Header and payload sent (or, for a stream, queued in order behind earlier bytes).
+  virtual bool Send_Raw_Packet(RawPacketClass*) { return false; }
+  // The message serialised and sent; the caller keeps the message.
+  virtual bool Send_Packet(PacketClass*) { return false; }
+  // A new received message owned by the caller, or null when no complete message waits.
+  virtual std::unique_ptr<PacketClass> Get_Packet() { return nullptr; }
+  virtual uint32_t Get_Remote_Address() { return 0; }
+  virtual bool Connect(bool /*wait*/) { return true; }
+  virtual bool Is_Connected() { return true; }
+  virtual bool Disconnect() { return true; }
+  // The connection is down and nothing received is left to deliver.
+  virtual bool Is_Finished() { return false; }
+  virtual void Set_Flag(bool flag) { Flag = flag; }
+  virtual bool Get_Flag() { return Flag; }
+  // Bytes sent and received per second and five transport figures; true when filled.
+  virtual bool Get_Link_Statistics(float* sent, float* received, float* f3, float* f4, float* f5, float* f6,
+                                   int32_t* count);
+  // Operations 0/1 read the send/receive latency, 2/3 set them; true when carried out.
+  virtual bool Latency_Control(int32_t operation, uint32_t* value);
+
+ private:
+  bool Flag = true;
+};
+
+// A connection over a byte stream; the concrete stream supplies the two transport operations.
+class StreamConnectionClass : public ConnectionClass {
+ public:
+  static constexpr int RING_SIZE = 100000;
+  static constexpr int READ_CHUNK = 4096;
+  static constexpr int READ_THRESHOLD = 128;  // read from the transport only while more bytes are free
+  static constexpr int MAX_PENDING_BYTES = 262144;
+
+  StreamConnectionClass();
+  ~StreamConnectionClass() override;
+
+  bool Send_Raw_Packet(RawPacketClass* raw) override;
+  bool Send_Packet(PacketClass* message) override;
+  std::unique_ptr<PacketClass> Get_Packet() override;
+  bool Is_Finished() override;
+
+  // Writes bytes held back by an earlier partial send; true when none remain.
+  bool Flush_Pending();
+  int Get_Pending_Bytes() const { return static_cast<int>(Pending.size()); }
+  int Get_Ring_Used() const { return RingUsed; }
+  int Get_Ring_Free() const { return RING_SIZE - RingUsed; }
+
+  // Bytes actually written (0 or less: none).
+  virtual int32_t Transport_Write(const void* /*bytes*/, int32_t /*count*/) { return 0; }
+  // Bytes actually read, 0 or less when none.
+  virtual int32_t Transport_Read(void* /*buffer*/, int32_t /*maximum*/) { return 0; }
+
+ private:
+  bool Send_Bytes(const uint8_t* header, const uint8_t* payload, int payload_size);
+  void Read_Transport(int limit);
+  int Ring_Write(const uint8_t* bytes, int count);
+  int Ring_Peek(uint8_t* bytes, int count) const;
+  void Ring_Drop(int count);
+
+  std::unique_ptr<uint8_t[]> Ring;
+  int RingHead = 0;  // first byte in use
+  int RingUsed = 0;
+  std::unique_ptr<uint8_t[]> ReadChunk;
+  std::vector<uint8_t> Pending;  // bytes of accepted messages not yet written, in order
+};
+
+// Owns an inner connection and forwards every operation to it.
+class ConnectionWrapperClass : public ConnectionClass {
+ public:
+  explicit ConnectionWrapperClass(std::unique_ptr<ConnectionClass> inner);
+
+  bool Send_Raw_Packet(RawPacketClass* raw) override;
+  bool Send_Packet(PacketClass* message) override;
+  // The message names the wrapper as the connection that delivered it.
+  std::unique_ptr<PacketClass> Get_Packet() override;
+  uint32_t Get_Remote_Address() override;
+  bool Connect(bool wait) override;
+  bool Is_Connected() override;
+  bool Disconnect() override;
+  bool Is_Finished() override;
+  void Set_Flag(bool flag) override;
+  bool Get_Flag() override;
+  bool Get_Link_Statistics(float* sent, float* received, float* f3, float* f4, float* f5, float* f6,
+                           int32_t* count) override;
+  bool Latency_Control(int32_t operation, uint32_t* value) override;
+
+  ConnectionClass* Get_Inner() { return Inner.get(); }
+
+ protected:
+  std::unique_ptr<ConnectionClass> Inner;
+};
+
+// Fetches one message ahead, so a user can look at it and leave it queued.
+// Draining: Peek_Packet; stop at null; Process_Packet; stop when it answers false (the message stays
+// for the next drain); else Get_Packet and delete the message.
+class LookAheadConnectionClass : public ConnectionWrapperClass {
+ public:
+  explicit LookAheadConnectionClass(std::unique_ptr<ConnectionClass> inner);
+
+  std::unique_ptr<PacketClass> Get_Packet() override;
+  bool Is_Finished() override;
+  // The waiting message, not consumed; null when none.
+  virtual PacketClass* Peek_Packet();
+
+ private:
+  std::unique_ptr<PacketClass> Last_Packet;
+};
+
+// Transports and wrappers that come with the platform's network layer. A wrapping hook takes the
+// inner connection from `inner` when it wraps it; when it gives null, what it left in `inner` is kept.
+struct ConnectionFactoryHooks {
+  bool (*Has_Local_Listener)(int32_t port) = nullptr;
+  std::unique_ptr<ConnectionClass> (*Connect_Local)(int32_t port) = nullptr;
+  std::unique_ptr<ConnectionClass> (*Create_TCP)(const char* host, int32_t port, bool option) = nullptr;
+  std::unique_ptr<ConnectionClass> (*Create_UDP)(const char* host, int32_t port, bool option) = nullptr;
+  std::unique_ptr<ConnectionClass> (*Wrap_File_Log)(std::unique_ptr<ConnectionClass>& inner,
+                                                    const char* log_name) = nullptr;
+  std::unique_ptr<ConnectionClass> (*Wrap_Statistics)(std::unique_ptr<ConnectionClass>& inner) = nullptr;
+};
+
+// Installs the hooks and returns the previous ones.
+ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks& hooks);
+
+std::unique_ptr<ConnectionClass> Create_Connection_By_Name(const char* server_name, bool connect_now);
+// address: IPv4 in host byte order.
+std::unique_ptr<ConnectionClass> Create_Connection_By_Address(uint32_t address, int32_t port, bool option,
+                                                              bool connect_now);
+std::unique_ptr<ConnectionClass> Create_Connection(const char* host, int32_t port, bool option, bool log,
+                                                   const char* server_name, bool connect_now);
+// True for "localhost" and the machine's name (any case), "127.0.0.1", and the machine's first IPv4
+// address in dotted form.
+bool Is_Local_Address(const char* host);
+// Replaces the machine's name and address that Is_Local_Address compares with (null: look them up
+// again on the next use).
+void Set_Local_Address_Identity(const char* host_name, const char* dotted_address);
+
+// "network.ini", loaded on first use.
+INIClass& Get_Network_INI();
+// Empties it, so that the next use loads the file again.
+void Release_Network_INI();
+// The base folder of the packet logs: "Network" / "LogPath" of "network.ini", else "tessival/glog" in
+// the user's state folder ($XDG_STATE_HOME, or ~/.local/state).
+std::string Get_Network_Log_Path();

@@ -1,0 +1,325 @@
+#include <algorithm>
+#include <new>
+
+#include "app/Packets/pk.h"
+#include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkglobal.h"
+#include "app/Packets/pkversion.h"
+#include "app/dbgmgr/debug_report.h"
+
+namespace {
+
+using PacketMaker = std::unique_ptr<PacketClass> (*)(RawPacketClass&);
+
+template <class T>
+std::unique_ptr<PacketClass> Make(RawPacketClass& raw) {
+  return std::unique_ptr<PacketClass>(new (std::nothrow) T(raw));
+}
+
+struct PacketTypeEntry {
+  int Type;
+  const char* Name;
+  PacketMaker Maker;  // null while the class is not built in this program
+};
+
+// Every type of the protocol, in ascending order; each has exactly one class.
+constexpr PacketTypeEntry Packet_Types[] = {
+    {0, "VersionRequestPacketClass", &Make<VersionRequestPacketClass>},
+    {1, "VersionResponsePacketClass", &Make<VersionResponsePacketClass>},
+    {2, "LoginPacketClass", nullptr},
+    {3, "LogoffPacketClass", nullptr},
+    {4, "CreatePacketClass", nullptr},
+    {5, "StartPacketClass", nullptr},
+    {6, "RemovePacketClass", nullptr},
+    {7, "SimplePositionalUpdatePacketClass", nullptr},
+    {8, "ObjectEffectPacketClass", nullptr},
+    {9, "PointEffectPacketClass", nullptr},
+    {10, "ObjectToObjectEffectPacketClass", nullptr},
+    {11, "ObjectToEffectEffectPacketClass", nullptr},
+    {12, "ObjectToPointEffectPacketClass", nullptr},
+    {13, "ObjectToObjectDurationLinkedEffectPacketClass", nullptr},
+    {14, "RemoveEffectPacketClass", nullptr},
+    {15, "DecalPacketClass", nullptr},
+    {16, "ColorizationPacketClass", nullptr},
+    {17, "TurnPacketClass", nullptr},
+    {18, "TiltPacketClass", nullptr},
+    {19, "MovePacketClass", nullptr},
+    {20, "FirePacketClass", nullptr},
+    {21, "FireEquippedPacketClass", nullptr},
+    {22, "RequestTargetPacketClass", nullptr},
+    {23, "RequestTargetTargetPacketClass", nullptr},
+    {24, "SetTargetPacketClass", nullptr},
+    {25, "DebugPacketClass", nullptr},
+    {26, "AuxDataPacketClass", nullptr},
+    {27, "AuxDataPlayerVarPacketClass", nullptr},
+    {28, "MessageStringPacketClass", nullptr},
+    {29, "GroupPacketClass", nullptr},
+    {30, "TradePacketClass", nullptr},
+    {31, "QueueMessageLinePacketClass", nullptr},
+    {32, "PushMessageLinePacketClass", nullptr},
+    {33, "SuperLinePacketClass", nullptr},
+    {34, "ClearMessageLinePacketClass", nullptr},
+    {35, "ItemBasePacketClass", nullptr},
+    {36, "ChangeBaseAssetPacketClass", nullptr},
+    {37, "InventoryPacketClass", nullptr},
+    {38, "ItemStatesPacketClass", nullptr},
+    {39, "SetZBandPacketClass", nullptr},
+    {40, "SetBBoxPacketClass", nullptr},
+    {41, "ActionPacketClass", nullptr},
+    {42, "OptionPacketClass", nullptr},
+    {43, "InitRenderStatePacketClass", nullptr},
+    {44, "ActivateRenderStatePacketClass", nullptr},
+    {45, "ActivateNextRenderStateOncePacketClass", nullptr},
+    {46, "DeactivateRenderStatePacketClass", nullptr},
+    {47, "ClientChatPacketClass", nullptr},
+    {48, "SetClientTimePacketClass", nullptr},
+    {49, "MasterJoinPacketClass", nullptr},
+    {50, "ClientRedirectPacketClass", nullptr},
+    {51, "ClientAvatarPacketClass", nullptr},
+    {52, "SplinePacketClass", nullptr},
+    {54, "ServerHandoffPacketClass", nullptr},
+    {55, "ServerReadyPacketClass", nullptr},
+    {56, "SetClientTypePacketClass", nullptr},
+    {57, "ServerStopPacketClass", nullptr},
+    {58, "AdvancedPositionalUpdatePacketClass", nullptr},
+    {59, "PlanetPositionalUpdatePacketClass", nullptr},
+    {60, "ConstantPositionalUpdatePacketClass", nullptr},
+    {61, "FormationPositionalUpdatePacketClass", nullptr},
+    {62, "ServerParametersPacketClass", nullptr},
+    {63, "RequestTransformChangePacketClass", nullptr},
+    {64, "RequestTimePacketClass", nullptr},
+    {65, "RequestVersionPacketClass", nullptr},
+    {66, "ComponentPositionalUpdatePacketClass", nullptr},
+    {67, "ClientShipPacketClass", nullptr},
+    {68, "CreateCharacterPacketClass", &Make<CreateCharacterPacketClass>},
+    {69, "DeleteCharacterPacketClass", &Make<DeleteCharacterPacketClass>},
+    {70, "CreateAttachmentPacketClass", nullptr},
+    {71, "ModeRequestPacketClass", nullptr},
+    {72, "ModeChangePacketClass", nullptr},
+    {74, "StarbaseRequestPacketClass", nullptr},
+    {75, "StarbaseSetPacketClass", nullptr},
+    {76, "StarbaseTowPacketClass", nullptr},
+    {77, "RequestSkillStringsPacketClass", nullptr},
+    {78, "LoungeNPCPacketClass", nullptr},
+    {79, "FindMemberPacketClass", nullptr},
+    {80, "TalkTreePacketClass", nullptr},
+    {81, "SelectTalkTreePacketClass", nullptr},
+    {82, "TalkTreeActionPacketClass", nullptr},
+    {83, "SkillPacketClass", nullptr},
+    {84, "AbilityPacketClass", nullptr},
+    {85, "HullUpgradePacketClass", nullptr},
+    {86, "VerbRequestPacketClass", nullptr},
+    {87, "VerbListPacketClass", nullptr},
+    {88, "VerbUpdatePacketClass", nullptr},
+    {89, "UseInventoryItemPacketClass", nullptr},
+    {90, "ChatstreamPacketClass", nullptr},
+    {91, "MessageChatstreamPacketClass", nullptr},
+    {92, "AvatarDescPacketClass", nullptr},
+    {93, "DialogPacketClass", nullptr},
+    {94, "BroadcastPacketClass", nullptr},
+    {95, "DamagePacketClass", nullptr},
+    {96, "UITriggerPacketClass", nullptr},
+    {97, "OpenInterfacePacketClass", nullptr},
+    {98, "GadgetPacketClass", nullptr},
+    {99, "RequestGadgetPacketClass", nullptr},
+    {100, "ClickIndicatorPacketClass", nullptr},
+    {101, "SoundPacketClass", nullptr},
+    {102, "SoundCommandPacketClass", nullptr},
+    {103, "GlobalNotePacketClass", &Make<GlobalNotePacketClass>},
+    {104, "GlobalConnectPacketClass", &Make<GlobalConnectPacketClass>},
+    {105, "GlobalTicketRequestPacketClass", &Make<GlobalTicketRequestPacketClass>},
+    {106, "GlobalTicketPacketClass", &Make<GlobalTicketPacketClass>},
+    {107, "AvatarListPacketClass", &Make<AvatarListPacketClass>},
+    {108, "GlobalDeleteCharacterPacketClass", &Make<GlobalDeleteCharacterPacketClass>},
+    {109, "GlobalCreateCharacterPacketClass", &Make<GlobalCreateCharacterPacketClass>},
+    {110, "GlobalHelloPacketClass", &Make<GlobalHelloPacketClass>},
+    {111, "GlobalPlayerStatusPacketClass", &Make<GlobalPlayerStatusPacketClass>},
+    {112, "GlobalErrorPacketClass", &Make<GlobalErrorPacketClass>},
+    {113, "ManufactureCategoryRequestPacketClass", nullptr},
+    {114, "ManufactureCategoryPacketClass", nullptr},
+    {115, "ManufactureSetItemPacketClass", nullptr},
+    {116, "RefinerySetItemPacketClass", nullptr},
+    {117, "ManufactureSetSlotPacketClass", nullptr},
+    {118, "ManufactureActionPacketClass", nullptr},
+    {119, "ManufactureSetPacketClass", nullptr},
+    {120, "MissionForfeitPacketClass", nullptr},
+    {121, "MissionDismissPacketClass", nullptr},
+    {122, "PetitionStuckPacketClass", nullptr},
+    {123, "PlayerObjectRelationshipPacket", nullptr},
+    {124, "PlayerObjectReactionUpdatePacket", nullptr},
+    {125, "PlayerObjectIsAttackingUpdatePacket", nullptr},
+    {126, "LootHulkPermissionPacketClass", nullptr},
+    {127, "IncapacitanceDetailsRequestPacket", nullptr},
+    {128, "IncapacitanceDistressBeaconPacket", nullptr},
+    {129, "RequestRescuePacket", nullptr},
+    {130, "IncapacitanceDetailsPacket", nullptr},
+    {131, "IncapacitanceRescueConfirmationPacket", nullptr},
+    {132, "CameraControlPacketClass", nullptr},
+    {133, "JobListPacketClass", nullptr},
+    {134, "JobDescriptionPacketClass", nullptr},
+    {135, "JobDeletePacketClass", nullptr},
+    {136, "JobAcceptReplyPacketClass", nullptr},
+    {137, "GalaxyMapPacketClass", nullptr},
+    {138, "GalaxyMapRequestPacketClass", nullptr},
+    {139, "NavigationPacketClass", nullptr},
+    {140, "NavDeletePacketClass", nullptr},
+    {141, "WarpPacketClass", nullptr},
+    {142, "WarpIndexPacketClass", nullptr},
+    {143, "StarbaseAvatarChangePacketClass", nullptr},
+    {144, "StarbaseAvatarUpdatePacketClass", nullptr},
+    {145, "StarbaseRoomChangePacketClass", nullptr},
+    {146, "StarbaseAvatarRoomUpdatePacketClass", nullptr},
+    {147, "TriggerEmotePacketClass", nullptr},
+    {148, "NotifyEmotePacketClass", nullptr},
+    {149, "ClientChatRequestPacketClass", nullptr},
+    {150, "ClientChatListPacketClass", nullptr},
+    {151, "ClientChatEventPacketClass", nullptr},
+    {152, "ClientChatErrorPacketClass", nullptr},
+    {153, "ChatBasicRequestPacketClass", nullptr},
+    {154, "ChatProxyLoginPacketClass", nullptr},
+    {155, "ChatProxyRequestPacketClass", nullptr},
+    {156, "ChatProxyResponsePacketClass", nullptr},
+    {157, "ChatProxyResponseListPacketClass", nullptr},
+    {158, "ChatProxyEventPacketClass", nullptr},
+    {159, "GroupServerLoginPacketClass", nullptr},
+    {160, "GroupServerRequestPacketClass", nullptr},
+    {161, "GroupServerResponsePacketClass", nullptr},
+    {162, "GroupServerCreatePacketClass", nullptr},
+    {163, "GroupServerUpdatePacketClass", nullptr},
+    {164, "NameDecalPacketClass", nullptr},
+    {165, "ShipNameValidatePacketClass", nullptr},
+    {166, "SubPartsPacket", nullptr},
+    {167, "FindPlayerRequestPacketClass", nullptr},
+    {168, "FindPlayerResponsePacketClass", nullptr},
+    {169, "NoteListPacketClass", nullptr},
+    {170, "NoteContentPacketClass", nullptr},
+    {171, "LogoffRequestPacketClass", nullptr},
+    {172, "LogoffConfirmationPacketClass", nullptr},
+    {173, "LogoffConfirmation2PacketClass", nullptr},
+    {174, "CTARequestPacketClass", nullptr},
+    {175, "CTAResponsePacketClass", nullptr},
+    {176, "ConfirmedActionOfferPacketClass", nullptr},
+    {177, "ConfirmedActionTimeoutPacketClass", nullptr},
+    {178, "ConfirmedActionResponsePacketClass", nullptr},
+    {179, "GuildPlayerOnlinePacket", nullptr},
+    {180, "GuildAdjustContribPacket", nullptr},
+    {181, "GuildStatusUpdatePacket", nullptr},
+    {182, "GuildBeginCreationPacket", nullptr},
+    {183, "GuildLeaderAcceptClientPacket", nullptr},
+    {184, "GuildLeaderAcceptSectorPacket", nullptr},
+    {185, "GuildRecruitConfirmGuildPacket", nullptr},
+    {186, "GuildRecruitConfirmSectorPacket", nullptr},
+    {187, "GuildRecruitAcceptClientPacket", nullptr},
+    {188, "GuildRecruitAcceptSectorPacket", nullptr},
+    {189, "GuildSimpleGuildSectorPacket", nullptr},
+    {190, "GuildSimpleSectorClientPacket", nullptr},
+    {191, "GuildSimpleClientSectorPacket", nullptr},
+    {192, "GuildSimpleSectorGuildPacket", nullptr},
+    {193, "GuildMessageGuildPacket", nullptr},
+    {194, "GuildMessageSectorPacket", nullptr},
+    {195, "GuildGMRenameConfirmGuildPacket", nullptr},
+    {196, "GuildGMRenameConfirmSectorPacket", nullptr},
+    {197, "GuildGMRenameAcceptSectorPacket", nullptr},
+    {198, "GuildDeletePlayerPacket", nullptr},
+    {199, "GuildPlayerInfoDeletedPacket", nullptr},
+    {200, "GPSRequestPacketClass", nullptr},
+    {201, "GPSResponsePacketClass", nullptr},
+    {202, "DirLockRequestPacketClass", nullptr},
+    {203, "DirLockResponseGlobalPacketClass", nullptr},
+    {204, "DirLockResponseSectorPacketClass", nullptr},
+    {205, "DirLockReleasePacketClass", nullptr},
+    {206, "GlobalLockRequestPacketClass", nullptr},
+    {207, "GlobalLockResponsePacketClass", nullptr},
+    {208, "GlobalLockReleasePacketClass", nullptr},
+    {209, "GlobalContainerRequestPacketClass", nullptr},
+    {210, "GlobalContainerResponsePacketClass", nullptr},
+    {5000, "TaskHelloPacketClass", nullptr},
+    {5001, "SectorHelloPacketClass", nullptr},
+    {5002, "TaskStartPacketClass", nullptr},
+    {5003, "TaskStopPacketClass", nullptr},
+    {5004, "TaskRequestPacketClass", nullptr},
+    {5005, "TaskPingPacketClass", nullptr},
+    {5006, "TaskPongPacketClass", nullptr},
+    {5009, "PlayerStatusPacketClass", nullptr},
+    {5010, "SectorListPacketClass", nullptr},
+    {5011, "RequestSectorListPacketClass", nullptr},
+    {30000, "GameEditorLoginPacketClass", nullptr},
+    {30001, "GameEditorLogoutPacketClass", nullptr},
+    {30005, "GameEditorRequestKeyValuesPacketClass", nullptr},
+    {30006, "GameEditorCancelKeyValuesPacketClass", nullptr},
+    {30008, "GameEditorModifyKeyValuesPacketClass", nullptr},
+    {30009, "GameEditorDeletePacketClass", nullptr},
+    {30010, "GameEditorMovePacketClass", nullptr},
+    {30012, "GameEditorRequestTemplateListPacketClass", nullptr},
+    {30014, "GameEditorCreateEmptyPacketClass", nullptr},
+    {30015, "GameEditorCreateCancelPacketClass", nullptr},
+    {30016, "GameEditorCreateFinalPacketClass", nullptr},
+    {30017, "GameEditorRequestSpawnDefaultsPacketClass", nullptr},
+    {30021, "GameEditorClonePacketClass", nullptr},
+    {30023, "GameEditorRequestPlanetUnitTypesPacketClass", nullptr},
+    {30025, "GameEditorRequestPlanetUnitDetailsPacketClass", nullptr},
+    {30027, "GameEditorSaveSectorPacketClass", nullptr},
+};
+
+static_assert(std::size(Packet_Types) == 235);
+
+const PacketTypeEntry* Find_Type(int type) {
+  const PacketTypeEntry* end = std::end(Packet_Types);
+  const PacketTypeEntry* it =
+      std::lower_bound(std::begin(Packet_Types), end, type, [](const PacketTypeEntry& e, int t) { return e.Type < t; });
+  return it != end && it->Type == type ? it : nullptr;
+}
+
+}  // namespace
+
+bool Is_Known_Packet_Type(int type) { return Find_Type(type) != nullptr; }
+
+const char* Get_Packet_Class_Name(int type) {
+  const PacketTypeEntry* entry = Find_Type(type);
+  return entry ? entry->Name : nullptr;
+}
+
+bool Is_Packet_Type_Built(int type) {
+  const PacketTypeEntry* entry = Find_Type(type);
+  return entry != nullptr && entry->Maker != nullptr;
+}
+
+std::unique_ptr<PacketClass> Create_Packet(RawPacketClass& raw) {
+  const int type = raw.Header.Type;
+  const PacketTypeEntry* entry = Find_Type(type);
+  if (entry == nullptr) {
+    DEBUG_WARN("packet", "message of unknown type %d dropped", type);
+    return nullptr;
+  }
+  if (entry->Maker == nullptr) {
+    DEBUG_WARN("packet", "message type %d (%s) is not handled by this program; dropped", type, entry->Name);
+    return nullptr;
+  }
+  std::unique_ptr<PacketClass> packet = entry->Maker(raw);
+  if (!packet) {
+    G_ASSERT(packet);
+    return nullptr;
+  }
+  if (raw.Read_Failed()) {
+    DEBUG_WARN("packet", "message type %d (%s) of %d payload bytes is malformed; dropped", type, entry->Name,
+               raw.Payload.Get_Size());
+    return nullptr;
+  }
+  return packet;
+}
+
+std::unique_ptr<PacketClass> Packet_From_Bytes(const uint8_t* bytes, int length) {
+  if (bytes == nullptr || length < PACKET_HEADER_SIZE) {
+    DEBUG_WARN("packet", "message of %d bytes has no whole header; dropped", bytes ? length : 0);
+    return nullptr;
+  }
+  const PacketHeaderStruct header = PacketHeaderStruct::Decode(bytes);
+  const int size = header.Signed_Size();
+  if (size < PACKET_HEADER_SIZE || size > length) {
+    DEBUG_WARN("packet", "message type %d announces %d bytes of which %d are at hand; dropped", header.Type, size,
+               length);
+    return nullptr;
+  }
+  RawPacketClass raw(header, bytes + PACKET_HEADER_SIZE, size - PACKET_HEADER_SIZE);
+  return Create_Packet(raw);
+}
