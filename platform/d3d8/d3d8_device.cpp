@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstring>
 
+#include "app/dbgmgr/debug_report.h"
+
 namespace plat::d3d8 {
 
 namespace {
@@ -334,7 +336,7 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* pp) {
   for (Tracked* t : Live)
     if (t->Tracked_Pool() == D3DPOOL_DEFAULT) ++in_default;
   if (in_default) {
-    std::fprintf(stderr, "Reset: %zu default-pool resources are still alive; release them first\n", in_default);
+    DEBUG_WARN("3D device", ": Reset: %zu default-pool resources are still alive; release them first", in_default);
     return D3DERR_INVALIDCALL;
   }
   D3DPRESENT_PARAMETERS np = *pp;

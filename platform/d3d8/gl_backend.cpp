@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/dbgmgr/debug_report.h"
+
 namespace plat::d3d8::gl {
 
 GLBackend::~GLBackend() {
@@ -50,21 +52,21 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
     Win = SDL_CreateWindow("Tessival", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(pp.BackBufferWidth),
                            int(pp.BackBufferHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Win) {
-      std::fprintf(stderr, "3D device: no window: %s\n", SDL_GetError());
+      DEBUG_WARN("3D device", ": no window: %s", SDL_GetError());
       return false;
     }
     OwnWindow = true;
   }
   Ctx = SDL_GL_CreateContext(Win);
   if (!Ctx) {
-    std::fprintf(stderr, "3D device: no OpenGL context: %s\n", SDL_GetError());
+    DEBUG_WARN("3D device", ": no OpenGL context: %s", SDL_GetError());
     return false;
   }
   SDL_GL_MakeCurrent(Win, Ctx);
   GLint major = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   if (major < 3) {
-    std::fprintf(stderr, "3D device: OpenGL 3.0 or later is needed, the context offers %s\n",
+    DEBUG_WARN("3D device", ": OpenGL 3.0 or later is needed, the context offers %s",
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return false;
   }
@@ -106,7 +108,7 @@ void GLBackend::Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp) {
   SDL_DisplayMode closest{};
   if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(Win, &closest);
   if (SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN) != 0)
-    std::fprintf(stderr, "3D device: full screen refused: %s\n", SDL_GetError());
+    DEBUG_WARN("3D device", ": full screen refused: %s", SDL_GetError());
 }
 
 bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/dbgmgr/debug_report.h"
+
 namespace plat::d3d8::gl {
 
 namespace {
@@ -79,7 +81,7 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
   const ShaderRecord* vrec = key.VertexProgram ? D.Find_Shader(key.VertexProgram) : nullptr;
   const ShaderRecord* prec = key.PixelProgram ? D.Find_Shader(key.PixelProgram) : nullptr;
   if (!Generate_Vertex_Source(key, vrec, &vs, &err) || !Generate_Fragment_Source(key, prec, &fs, &err)) {
-    std::fprintf(stderr, "3D device: program not built: %s\n", err.c_str());
+    DEBUG_WARN("3D device", ": program not built: %s", err.c_str());
     return failed();
   }
   auto compile = [&](GLenum type, const std::string& src) -> GLuint {
@@ -88,7 +90,7 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
     glShaderSource(sh, 1, &text, nullptr);
     glCompileShader(sh);
     if (!Gl_Step_Ok(sh, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, [&](const char* log) {
-          std::fprintf(stderr, "3D device: program text rejected:\n%s\n%s\n", log, src.c_str());
+          DEBUG_WARN("3D device", ": program text rejected: %s\n%s", log, src.c_str());
         })) {
       glDeleteShader(sh);
       return 0;
@@ -117,7 +119,7 @@ Program* GLBackend::Program_For(const ProgramKey& key) {
   glDeleteShader(v);
   glDeleteShader(f);
   if (!Gl_Step_Ok(prog, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
-                  [](const char* log) { std::fprintf(stderr, "3D device: program not linked: %s\n", log); })) {
+                  [](const char* log) { DEBUG_WARN("3D device", ": program not linked: %s", log); })) {
     glDeleteProgram(prog);
     return failed();
   }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "app/dbgmgr/debug_report.h"
+
 namespace plat::d3d8::gl {
 
 GlFormat Gl_Format_Of(D3DFORMAT f, bool s3tc) {
@@ -163,7 +165,7 @@ GLuint GLBackend::Fbo_For(SurfaceImpl* color, SurfaceImpl* depth) {
                               Find_Format(depth->Format)->Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, depth->GlRb);
   const GLenum st = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (st != GL_FRAMEBUFFER_COMPLETE) std::fprintf(stderr, "3D device: render target incomplete (0x%x)\n", st);
+  if (st != GL_FRAMEBUFFER_COMPLETE) DEBUG_WARN("3D device", ": render target incomplete (0x%x)", st);
   BoundFbo = f;
   Fbos.emplace(key, f);
   return f;
