@@ -19,12 +19,16 @@ UINT Full_Levels(UINT w, UINT h) {
   return n;
 }
 
-// Format, size, pool and usage of a new texture (w x h; cube textures: edge x edge).
-bool Valid_Texture(D3DFORMAT fmt, UINT w, UINT h, DWORD usage, D3DPOOL pool) {
+// Format, size, pool and usage of a new texture (w x h; cube textures: edge x edge, six faces).
+// Depth textures are 2D, in the default pool, with a depth format and the depth-stencil usage.
+bool Valid_Texture(D3DFORMAT fmt, UINT w, UINT h, UINT faces, DWORD usage, D3DPOOL pool) {
   const FormatInfo* f = Find_Format(fmt);
-  if (!f || !f->Texture || w == 0 || h == 0 || w > 2048 || h > 2048 || pool > D3DPOOL_SYSTEMMEM) return false;
-  if ((usage & D3DUSAGE_RENDERTARGET) && (!f->RenderTarget || pool != D3DPOOL_DEFAULT)) return false;
-  return !(usage & D3DUSAGE_DEPTHSTENCIL);
+  if (!f || w == 0 || h == 0 || w > 2048 || h > 2048 || pool > D3DPOOL_SYSTEMMEM) return false;
+  if (f->Depth || (usage & D3DUSAGE_DEPTHSTENCIL))
+    return f->Depth && (usage & D3DUSAGE_DEPTHSTENCIL) && !(usage & D3DUSAGE_RENDERTARGET) && faces == 1 &&
+           pool == D3DPOOL_DEFAULT;
+  if (!f->Texture) return false;
+  return !(usage & D3DUSAGE_RENDERTARGET) || (f->RenderTarget && pool == D3DPOOL_DEFAULT);
 }
 
 // A new 2D (one face) or cube (six faces) texture; levels 0 or more than there are: the full chain.
@@ -33,7 +37,7 @@ HRESULT New_Texture(DeviceImpl* dev, UINT w, UINT h, UINT faces, UINT levels, DW
                     D3DPOOL pool, I** pp) {
   if (!pp) return D3DERR_INVALIDCALL;
   *pp = nullptr;
-  if (!Valid_Texture(fmt, w, h, usage, pool)) return D3DERR_INVALIDCALL;
+  if (!Valid_Texture(fmt, w, h, faces, usage, pool)) return D3DERR_INVALIDCALL;
   const UINT full = Full_Levels(w, h);
   if (levels == 0 || levels > full) levels = full;
   auto* t = new TexT(dev);
@@ -148,8 +152,8 @@ HRESULT DeviceImpl::CopyRects(IDirect3DSurface8* srcI, const RECT* rects, UINT n
   auto* src = static_cast<SurfaceImpl*>(srcI);
   auto* dst = static_cast<SurfaceImpl*>(dstI);
   Rec("CopyRects", {src ? src->Id : 0u, n, dst ? dst->Id : 0u});
-  if (!src || !dst || src->Format != dst->Format || src->SurfKind == SurfaceImpl::DEPTH ||
-      dst->SurfKind == SurfaceImpl::DEPTH || src->Locked || dst->Locked || (n > 0 && !rects))
+  if (!src || !dst || src->Format != dst->Format || src->Is_Depth() ||
+      dst->Is_Depth() || src->Locked || dst->Locked || (n > 0 && !rects))
     return D3DERR_INVALIDCALL;
   const bool dxt = Is_DXT(src->Format);
   const FormatInfo* fi = Find_Format(src->Format);
@@ -197,7 +201,9 @@ HRESULT DeviceImpl::UpdateTexture(IDirect3DBaseTexture8* srcI, IDirect3DBaseText
   TexCommon* src = Tex_Of(srcI);
   TexCommon* dst = Tex_Of(dstI);
   Rec("UpdateTexture", {src ? src->Id : 0u, dst ? dst->Id : 0u});
-  if (!src || !dst || src == dst || src->Format != dst->Format || src->Faces != dst->Faces) return D3DERR_INVALIDCALL;
+  if (!src || !dst || src == dst || src->Format != dst->Format || src->Faces != dst->Faces ||
+      (src->Usage & D3DUSAGE_DEPTHSTENCIL))
+    return D3DERR_INVALIDCALL;
   // The destination's levels must match the source's levels of the same size.
   UINT first = 0;
   while (first < src->Levels && src->Surface(0, first)->Width > dst->Width) ++first;
@@ -246,8 +252,8 @@ HRESULT DeviceImpl::SetRenderTarget(IDirect3DSurface8* rtI, IDirect3DSurface8* d
   auto* ds = static_cast<SurfaceImpl*>(dsI);
   Rec("SetRenderTarget", {rt ? rt->Id : 0u, ds ? ds->Id : 0u});
   if (!rt) rt = S.Target;
-  if (!rt || !(rt->Usage & D3DUSAGE_RENDERTARGET) || rt->SurfKind == SurfaceImpl::DEPTH) return D3DERR_INVALIDCALL;
-  if (ds && (ds->SurfKind != SurfaceImpl::DEPTH || ds->Width < rt->Width || ds->Height < rt->Height))
+  if (!rt || !(rt->Usage & D3DUSAGE_RENDERTARGET) || rt->Is_Depth()) return D3DERR_INVALIDCALL;
+  if (ds && (!ds->Is_Depth() || ds->Width < rt->Width || ds->Height < rt->Height))
     return D3DERR_INVALIDCALL;
   Set_Target(rt, ds);
   return D3D_OK;

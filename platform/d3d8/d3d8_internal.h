@@ -113,6 +113,8 @@ class SurfaceImpl final : public Resource<IDirect3DSurface8> {
   void Sync_To_CPU();
   // Sends the CPU copy to the card (texture levels, render targets, the back buffer).
   void Sync_To_GPU();
+  // A depth-stencil surface: standalone, or a level of a depth texture.
+  bool Is_Depth() const { return (Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
 
   IDirect3DBaseTexture8* Container;
   TexCommon* Tex;

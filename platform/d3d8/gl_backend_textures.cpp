@@ -24,6 +24,13 @@ GlFormat Gl_Format_Of(D3DFORMAT f, bool s3tc) {
     case D3DFMT_L8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, false};
     case D3DFMT_A8L8: return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, false};
     case D3DFMT_V8U8: return {GL_RG8_SNORM, GL_RG, GL_BYTE, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}, false};
+    // Depth formats; a sampled depth texture gives its depth (0..1) in red, green and blue.
+    case D3DFMT_D16:
+      return {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, {GL_RED, GL_RED, GL_RED, GL_ONE}, false};
+    case D3DFMT_D24X8:
+      return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, {GL_RED, GL_RED, GL_RED, GL_ONE}, false};
+    case D3DFMT_D24S8:
+      return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, {GL_RED, GL_RED, GL_RED, GL_ONE}, false};
     case D3DFMT_DXT1:
       if (s3tc) return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, true};
       break;
@@ -104,10 +111,8 @@ void GLBackend::Surface_Created(SurfaceImpl& s) {
   if (s.SurfKind == SurfaceImpl::DEPTH) {
     glGenRenderbuffers(1, &s.GlRb);
     glBindRenderbuffer(GL_RENDERBUFFER, s.GlRb);
-    const GLenum fmt = Find_Format(s.Format)->Stencil ? GL_DEPTH24_STENCIL8
-                       : s.Format == D3DFMT_D16         ? GL_DEPTH_COMPONENT16
-                                                        : GL_DEPTH_COMPONENT24;
-    glRenderbufferStorage(GL_RENDERBUFFER, fmt, GLsizei(s.Width), GLsizei(s.Height));
+    glRenderbufferStorage(GL_RENDERBUFFER, Gl_Format_Of(s.Format, false).Internal, GLsizei(s.Width),
+                          GLsizei(s.Height));
   } else if (s.SurfKind == SurfaceImpl::RENDER_TARGET || s.SurfKind == SurfaceImpl::BACK_BUFFER) {
     glGenTextures(1, &s.GlTex);
     glActiveTexture(GL_TEXTURE0);
@@ -160,10 +165,13 @@ GLuint GLBackend::Fbo_For(SurfaceImpl* color, SurfaceImpl* depth) {
   glGenFramebuffers(1, &f);
   glBindFramebuffer(GL_FRAMEBUFFER, f);
   Attach_Color(color);
-  if (depth && depth->GlRb)
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                              Find_Format(depth->Format)->Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, depth->GlRb);
+  if (depth) {
+    const GLenum at = Find_Format(depth->Format)->Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    if (depth->GlRb)
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, at, GL_RENDERBUFFER, depth->GlRb);
+    else if (depth->SurfKind == SurfaceImpl::LEVEL && depth->Tex->GlTex)  // a level of a depth texture
+      glFramebufferTexture2D(GL_FRAMEBUFFER, at, GL_TEXTURE_2D, depth->Tex->GlTex, GLint(depth->Level));
+  }
   const GLenum st = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (st != GL_FRAMEBUFFER_COMPLETE) DEBUG_WARN("3D device", ": render target incomplete (0x%x)", st);
   BoundFbo = f;

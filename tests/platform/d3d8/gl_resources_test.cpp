@@ -152,6 +152,49 @@ TEST_F(GLDeviceTest, RenderTargetTexturesReadBackThroughLocks) {
   back->Release();
 }
 
+TEST_F(GLDeviceTest, DepthTexturesTakeDepthAndSampleIt) {
+  // A projector's pair: a colour render-target texture and a depth texture of the same size, bound
+  // through their level surfaces; what the depth test keeps, and the depth written, read back.
+  IDirect3DSurface8 *back = nullptr, *back_depth = nullptr;
+  ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+  ASSERT_EQ(dev->GetDepthStencilSurface(&back_depth), D3D_OK);
+  for (D3DFORMAT f : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8}) {
+    IDirect3DTexture8 *color = nullptr, *depth = nullptr;
+    ASSERT_EQ(dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &color), D3D_OK);
+    ASSERT_EQ(dev->CreateTexture(32, 32, 1, D3DUSAGE_DEPTHSTENCIL, f, D3DPOOL_DEFAULT, &depth), D3D_OK);
+    IDirect3DSurface8 *cs = nullptr, *ds = nullptr;
+    ASSERT_EQ(color->GetSurfaceLevel(0, &cs), D3D_OK);
+    ASSERT_EQ(depth->GetSurfaceLevel(0, &ds), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(cs, ds), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    Quad(-1, -1, 0, 1, 0.25f, 0xFFFF0000);  // left half near
+    Quad(-1, -1, 1, 1, 0.75f, 0xFF00FF00);  // everything farther: only the right half shows it
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cs->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.pBits) + 16 * lr.Pitch);
+    EXPECT_TRUE(Near(row[8], 0xFF0000, 0)) << "format " << f << std::hex << " " << row[8];
+    EXPECT_TRUE(Near(row[24], 0x00FF00, 0)) << "format " << f << std::hex << " " << row[24];
+    cs->UnlockRect();
+    // Sampled, the depth texture gives the stored depth as grey: 0.25 left, 0.75 right.
+    ASSERT_EQ(dev->SetRenderTarget(back, back_depth), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    Show(dev, depth);
+    Textured_Quad();
+    EXPECT_TRUE(Near(At(16, 32), 0x404040, 2)) << "format " << f << std::hex << " " << At(16, 32);
+    EXPECT_TRUE(Near(At(48, 32), 0xBFBFBF, 2)) << "format " << f << std::hex << " " << At(48, 32);
+    dev->SetTexture(0, nullptr);
+    cs->Release();
+    ds->Release();
+    color->Release();
+    depth->Release();
+  }
+  back->Release();
+  back_depth->Release();
+}
+
 // Names of the card objects that exist now, by kind (the device's context is current).
 struct CardObjects {
   std::set<GLuint> Textures, Buffers, Renderbuffers, Framebuffers;
