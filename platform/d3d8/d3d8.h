@@ -29,7 +29,8 @@
 // Force_Device_State.
 //
 // Programs: vs.1.1 and ps.1.1 token streams are translated into GLSL when first drawn; a program
-// using an instruction the translator does not know draws nothing (reported on standard error).
+// using an instruction the translator does not know draws nothing (reported through the program's
+// report hook, category "3D device", as are the layer's other warnings).
 //
 // Threads: every device call is made on the thread that created the device. The memory a lock
 // returns is plain CPU memory that stays valid until the matching unlock, and any thread may write
@@ -1061,6 +1062,10 @@ void Force_Device_State(IDirect3DDevice8* device, LossState state);
 // Reads the back buffer as it is now (before Present): width x height pixels, 0xAARRGGBB, top
 // row first. For tests; false on recording devices.
 bool Read_Back_Buffer(IDirect3DDevice8* device, uint32_t* pixels, UINT width, UINT height);
+
+// Whether the device's gamma ramp is on the display now (full screen only; a windowed device keeps
+// its ramp without applying it). For tests; false on recording devices.
+bool Gamma_On_Display(IDirect3DDevice8* device);
 
 // Debug switch for tests: decode DXT textures on the CPU even where the card takes them as they
 // are. Affects textures created afterwards.

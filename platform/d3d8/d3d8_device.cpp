@@ -355,6 +355,8 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* pp) {
   }
   Make_Swap_Chain();
   Reset_States();
+  // Full screen shows the device's ramp; windowed, the display gets its own back.
+  if (B) B->Set_Gamma(PP.Windowed ? nullptr : &Gamma);
   Loss = LossState::Operational;
   *pp = PP;
   return D3D_OK;
@@ -381,7 +383,8 @@ HRESULT DeviceImpl::SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) {
   Rec("SetGammaRamp", {Flags, pRamp ? pRamp->red[128] : 0u, pRamp ? pRamp->red[255] : 0u});
   if (!pRamp) return D3DERR_INVALIDCALL;
   Gamma = *pRamp;
-  if (B) B->Set_Gamma(Gamma);
+  // The display's ramp changes only in full screen; a windowed device keeps the ramp for later.
+  if (B && !PP.Windowed) B->Set_Gamma(&Gamma);
   return D3D_OK;
 }
 
@@ -415,6 +418,11 @@ void Notify_Focus(IDirect3DDevice8* device, bool has_focus) {
 
 void Force_Device_State(IDirect3DDevice8* device, LossState state) {
   if (device) static_cast<DeviceImpl*>(device)->Loss = state;
+}
+
+bool Gamma_On_Display(IDirect3DDevice8* device) {
+  auto* d = static_cast<DeviceImpl*>(device);
+  return d && d->B && d->B->Gamma_On_Display();
 }
 
 bool Read_Back_Buffer(IDirect3DDevice8* device, uint32_t* pixels, UINT width, UINT height) {

@@ -351,7 +351,9 @@ class Backend {
   virtual void Present() = 0;
   virtual void Read_Front(uint32_t* argb, UINT width, UINT height) = 0;
   virtual bool Read_Back(uint32_t* argb, UINT width, UINT height) = 0;
-  virtual void Set_Gamma(const D3DGAMMARAMP& ramp) = 0;
+  // Puts a ramp on the display, or (null) gives the display back the ramp it had before.
+  virtual void Set_Gamma(const D3DGAMMARAMP* ramp) = 0;
+  virtual bool Gamma_On_Display() const = 0;
   // A program handle goes: whatever the card built for it goes as well.
   virtual void Shader_Deleted(DWORD handle) = 0;
   virtual void Window_Size(UINT* w, UINT* h) = 0;

@@ -26,7 +26,7 @@ GLBackend::~GLBackend() {
   if (ReadFbo) glDeleteFramebuffers(1, &ReadFbo);
   if (ScratchVbo) glDeleteBuffers(1, &ScratchVbo);
   if (ScratchIbo) glDeleteBuffers(1, &ScratchIbo);
-  if (GammaSet && GammaSaved) SDL_SetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]);
+  Set_Gamma(nullptr);
   SDL_GL_MakeCurrent(Win, nullptr);
   SDL_GL_DeleteContext(Ctx);
   if (OwnWindow && Win) SDL_DestroyWindow(Win);

@@ -77,7 +77,8 @@ class GLBackend final : public Backend {
   void Present() override;
   void Read_Front(uint32_t* argb, UINT width, UINT height) override;
   bool Read_Back(uint32_t* argb, UINT width, UINT height) override;
-  void Set_Gamma(const D3DGAMMARAMP& ramp) override;
+  void Set_Gamma(const D3DGAMMARAMP* ramp) override;
+  bool Gamma_On_Display() const override { return GammaOn; }
   void Shader_Deleted(DWORD handle) override;
   void Window_Size(UINT* w, UINT* h) override;
 
@@ -108,6 +109,7 @@ class GLBackend final : public Backend {
   float MaxAniso = 1.0f;
   Uint16 SavedGamma[3][256];
   bool GammaSaved = false, GammaSet = false;
+  bool GammaOn = false;  // the device's ramp is meant to be on the display
   GLuint FrontTex = 0, ReadFbo = 0, ScratchVbo = 0, ScratchIbo = 0;
   UINT FrontW = 0, FrontH = 0;
   D3DFORMAT FrontFormat = D3DFMT_UNKNOWN;

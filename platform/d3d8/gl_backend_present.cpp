@@ -136,8 +136,14 @@ bool GLBackend::Read_Back(uint32_t* argb, UINT width, UINT height) {
   return true;
 }
 
-void GLBackend::Set_Gamma(const D3DGAMMARAMP& r) {
-  if (SDL_SetWindowGammaRamp(Win, r.red, r.green, r.blue) == 0) GammaSet = true;
+void GLBackend::Set_Gamma(const D3DGAMMARAMP* r) {
+  GammaOn = r != nullptr;
+  if (r) {
+    if (SDL_SetWindowGammaRamp(Win, r->red, r->green, r->blue) == 0) GammaSet = true;
+  } else if (GammaSet && GammaSaved) {
+    SDL_SetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]);
+    GammaSet = false;
+  }
 }
 
 }  // namespace plat::d3d8::gl

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "d3d8_test_util.h"
 
 namespace d3d8_test {
@@ -171,6 +173,50 @@ TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
     EXPECT_EQ(dev->Release(), 0u);
   }
   d3d->Release();
+}
+
+TEST(GLGamma, RampReachesTheDisplayOnlyInFullScreen) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Window* win = SDL_CreateWindow("t", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr);
+  D3DGAMMARAMP dark;
+  for (int i = 0; i < 256; ++i) dark.red[i] = dark.green[i] = dark.blue[i] = WORD(i * 64);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  const HWND hwnd = plat::d3d8::Window_Handle_From_SDL(win);
+  IDirect3DDevice8* dev = nullptr;
+  // Windowed: kept and given back, not applied.
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(800, 600, D3DFMT_X8R8G8B8);
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  ASSERT_EQ(dev->SetGammaRamp(D3DSGR_NO_CALIBRATION, &dark), D3D_OK);
+  D3DGAMMARAMP back;
+  dev->GetGammaRamp(&back);
+  EXPECT_EQ(std::memcmp(&back, &dark, sizeof(dark)), 0);
+  EXPECT_FALSE(plat::d3d8::Gamma_On_Display(dev));
+  // Reset into full screen: the kept ramp goes on the display; back to windowed, it comes off.
+  D3DPRESENT_PARAMETERS full = pp;
+  full.Windowed = FALSE;
+  full.SwapEffect = D3DSWAPEFFECT_FLIP;
+  ASSERT_EQ(dev->Reset(&full), D3D_OK);
+  EXPECT_TRUE(plat::d3d8::Gamma_On_Display(dev));
+  D3DPRESENT_PARAMETERS windowed = pp;
+  ASSERT_EQ(dev->Reset(&windowed), D3D_OK);
+  EXPECT_FALSE(plat::d3d8::Gamma_On_Display(dev));
+  dev->GetGammaRamp(&back);
+  EXPECT_EQ(std::memcmp(&back, &dark, sizeof(dark)), 0);
+  EXPECT_EQ(dev->Release(), 0u);
+  // Created in full screen: applied at once.
+  full = pp;
+  full.Windowed = FALSE;
+  full.SwapEffect = D3DSWAPEFFECT_FLIP;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &full, &dev), D3D_OK);
+  EXPECT_FALSE(plat::d3d8::Gamma_On_Display(dev));
+  ASSERT_EQ(dev->SetGammaRamp(D3DSGR_NO_CALIBRATION, &dark), D3D_OK);
+  EXPECT_TRUE(plat::d3d8::Gamma_On_Display(dev));
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
