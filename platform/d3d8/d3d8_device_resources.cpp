@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/byte_order.h"
+
 namespace plat::d3d8 {
 
 namespace {
@@ -230,18 +232,23 @@ HRESULT DeviceImpl::GetFrontBuffer(IDirect3DSurface8* dstI) {
   std::fill(dst->Mem.begin(), dst->Mem.end(), uint8_t(0));
   dst->GpuNewer = false;
   if (B) {
-    const UINT w = std::min(PP.BackBufferWidth, dst->Width), h = std::min(PP.BackBufferHeight, dst->Height);
-    std::vector<uint32_t> px(size_t(PP.BackBufferWidth) * PP.BackBufferHeight);
-    B->Read_Front(px.data(), PP.BackBufferWidth, PP.BackBufferHeight);
-    for (UINT y = 0; y < h; ++y)
-      for (UINT x = 0; x < w; ++x) {
-        const uint32_t c = px[size_t(y) * PP.BackBufferWidth + x] | 0xFF000000u;
-        uint8_t* p = dst->Mem.data() + size_t(y) * dst->Pitch + size_t(x) * 4;
-        p[0] = uint8_t(c);
-        p[1] = uint8_t(c >> 8);
-        p[2] = uint8_t(c >> 16);
-        p[3] = uint8_t(c >> 24);
+    // The destination stands for the whole display: the presented frame lands on the window's
+    // client area, stretched to it as the window shows it; the rest stays black.
+    const UINT bw = PP.BackBufferWidth, bh = PP.BackBufferHeight;
+    std::vector<uint32_t> px(size_t(bw) * bh);
+    B->Read_Front(px.data(), bw, bh);
+    RECT c;
+    B->Client_Rect(&c);
+    const int64_t cw = int64_t(c.right) - c.left, ch = int64_t(c.bottom) - c.top;
+    const int64_t y0 = std::max<int64_t>(c.top, 0), y1 = std::min<int64_t>(c.bottom, dst->Height);
+    const int64_t x0 = std::max<int64_t>(c.left, 0), x1 = std::min<int64_t>(c.right, dst->Width);
+    for (int64_t y = y0; cw > 0 && ch > 0 && y < y1; ++y) {
+      const size_t sy = size_t((y - c.top) * bh / ch);
+      for (int64_t x = x0; x < x1; ++x) {
+        const size_t sx = size_t((x - c.left) * bw / cw);
+        bytes::Put_LE32(dst->Mem.data() + size_t(y) * dst->Pitch + size_t(x) * 4, px[sy * bw + sx] | 0xFF000000u);
       }
+    }
   }
   dst->Sync_To_GPU();
   return D3D_OK;

@@ -357,6 +357,9 @@ class Backend {
   // A program handle goes: whatever the card built for it goes as well.
   virtual void Shader_Deleted(DWORD handle) = 0;
   virtual void Window_Size(UINT* w, UINT* h) = 0;
+  // Where the presented frame shows on the display: the window's client area (full screen and the
+  // device's own hidden window: the back buffer's rectangle at the origin).
+  virtual void Client_Rect(RECT* r) = 0;
 };
 
 std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev);

@@ -39,6 +39,15 @@ void GLBackend::Window_Size(UINT* w, UINT* h) {
   *h = UINT(std::max(ih, 0));
 }
 
+void GLBackend::Client_Rect(RECT* r) {
+  *r = {0, 0, LONG(D.PP.BackBufferWidth), LONG(D.PP.BackBufferHeight)};
+  if (OwnWindow || !D.PP.Windowed) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(Win, &x, &y);
+  SDL_GetWindowSize(Win, &w, &h);
+  *r = {LONG(x), LONG(y), LONG(x + w), LONG(y + h)};
+}
+
 bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   Win = static_cast<SDL_Window*>(SDL_Window_From_Handle(window));
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);

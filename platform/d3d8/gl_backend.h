@@ -81,6 +81,7 @@ class GLBackend final : public Backend {
   bool Gamma_On_Display() const override { return GammaOn; }
   void Shader_Deleted(DWORD handle) override;
   void Window_Size(UINT* w, UINT* h) override;
+  void Client_Rect(RECT* r) override;
 
  private:
   void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
