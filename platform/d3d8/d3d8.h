@@ -16,8 +16,10 @@
 // Window handles. HWND is an opaque handle. The window layer hands over its SDL window as the
 // handle: an HWND is the SDL_Window pointer itself, cast (plat::d3d8::Window_Handle_From_SDL).
 // The window must have been created with SDL_WINDOW_OPENGL. A null window handle in
-// CreateDevice makes the device create (and own) a hidden SDL window of the back-buffer size;
-// tests use that.
+// CreateDevice makes the device use a hidden SDL window of the back-buffer size; tests use that.
+// Such devices take turns on one process-wide hidden window and context (each starts from a
+// context as new, and leaves no object of its own in it); a device that finds the pair in use
+// makes a window and context of its own.
 //
 // Conventions kept from Direct3D: row-vector matrices (a point is transformed as p x M), clip
 // depth 0..1, clockwise front faces, top-left origin of textures and render targets, pixel

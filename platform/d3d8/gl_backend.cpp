@@ -7,10 +7,98 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "app/dbgmgr/debug_report.h"
 
 namespace plat::d3d8::gl {
+
+namespace {
+
+// Devices made without a window take turns on one hidden window and its context: a context costs
+// the driver far more than a device's own objects, and tests make a device for every case. A
+// device that finds the pair taken makes its own, as before.
+struct HiddenContext {
+  std::mutex Lock;
+  SDL_Window* Win = nullptr;
+  SDL_GLContext Ctx = nullptr;
+  bool InUse = false;
+};
+
+HiddenContext& Hidden() {
+  static HiddenContext h;
+  return h;
+}
+
+// Takes the shared pair, making it on first use; false when another device holds it.
+bool Take_Hidden_Context(SDL_Window** win, SDL_GLContext* ctx) {
+  HiddenContext& h = Hidden();
+  std::lock_guard<std::mutex> lock(h.Lock);
+  if (h.InUse) return false;
+  if (!h.Win) {
+    // The pair outlives every factory: its own hold on the video system keeps the window alive.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    h.Win = SDL_CreateWindow("Tessival", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    h.Ctx = h.Win ? SDL_GL_CreateContext(h.Win) : nullptr;
+    if (!h.Ctx) {
+      if (h.Win) SDL_DestroyWindow(h.Win);
+      h.Win = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+  }
+  h.InUse = true;
+  *win = h.Win;
+  *ctx = h.Ctx;
+  return true;
+}
+
+void Give_Back_Hidden_Context() {
+  HiddenContext& h = Hidden();
+  std::lock_guard<std::mutex> lock(h.Lock);
+  h.InUse = false;
+}
+
+// Puts the state a device relies on back to the context's defaults, whatever the device before
+// left: no program, target, buffers, textures or samplers bound, no vertex arrays enabled, every
+// test and mask as a new context has them.
+void Clean_Context_State() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glUseProgram(0);
+  GLint attribs = 16;
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
+  for (GLint i = 0; i < attribs; ++i) glDisableVertexAttribArray(GLuint(i));
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  for (GLuint i = 0; i < 8; ++i) {
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glBindSampler(i, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL})
+    glDisable(cap);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(~0u);
+  glDepthFunc(GL_LESS);
+  glStencilFunc(GL_ALWAYS, 0, ~0u);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glBlendEquation(GL_FUNC_ADD);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glPolygonOffset(0, 0);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glDepthRange(0, 1);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1);
+  glClearStencil(0);
+}
+
+}  // namespace
 
 GLBackend::~GLBackend() {
   if (!Ctx) {
@@ -27,6 +115,10 @@ GLBackend::~GLBackend() {
   if (ScratchVbo) glDeleteBuffers(1, &ScratchVbo);
   if (ScratchIbo) glDeleteBuffers(1, &ScratchIbo);
   Set_Gamma(nullptr);
+  if (SharedHidden) {
+    Give_Back_Hidden_Context();
+    return;
+  }
   SDL_GL_MakeCurrent(Win, nullptr);
   SDL_GL_DeleteContext(Ctx);
   if (OwnWindow && Win) SDL_DestroyWindow(Win);
@@ -57,7 +149,10 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  if (!Win) {
+  if (!Win && Take_Hidden_Context(&Win, &Ctx)) {
+    OwnWindow = SharedHidden = true;
+    SDL_SetWindowSize(Win, int(pp.BackBufferWidth), int(pp.BackBufferHeight));
+  } else if (!Win) {
     Win = SDL_CreateWindow("Tessival", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(pp.BackBufferWidth),
                            int(pp.BackBufferHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Win) {
@@ -66,12 +161,13 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
     }
     OwnWindow = true;
   }
-  Ctx = SDL_GL_CreateContext(Win);
+  if (!Ctx) Ctx = SDL_GL_CreateContext(Win);
   if (!Ctx) {
     DEBUG_WARN("3D device", ": no OpenGL context: %s", SDL_GetError());
     return false;
   }
   SDL_GL_MakeCurrent(Win, Ctx);
+  if (SharedHidden) Clean_Context_State();
   GLint major = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   if (major < 3) {

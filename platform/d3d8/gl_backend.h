@@ -105,6 +105,7 @@ class GLBackend final : public Backend {
   DeviceImpl& D;
   SDL_Window* Win = nullptr;
   bool OwnWindow = false;
+  bool SharedHidden = false;  // the window and context are the shared hidden pair
   SDL_GLContext Ctx = nullptr;
   bool S3tc = false, Aniso = false, CopyImage = false;
   float MaxAniso = 1.0f;
