@@ -225,6 +225,7 @@ bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
   else
     Enter_Full_Screen(pp);
   HaveFront = false;
+  FrontIn = nullptr;
   BoundFbo = ~0u;
   return true;
 }

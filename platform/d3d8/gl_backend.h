@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/d3d8/d3d8_device.h"
@@ -89,6 +90,13 @@ class GLBackend final : public Backend {
     if (Ctx && SDL_GL_GetCurrentContext() != Ctx) SDL_GL_MakeCurrent(Win, Ctx);
   }
   GLuint Fbo_For(SurfaceImpl* color, SurfaceImpl* depth);
+  // Called before the back buffer `s` is drawn into, uploaded to or read: when it still holds the
+  // presented frame, that frame becomes the front buffer (the two textures trade places, as a
+  // flipping chain does; nothing is copied). Presenting alone thus costs nothing when nobody
+  // touches the back buffer before the next frame starts.
+  void Keep_Front(SurfaceImpl* s);
+  // The front-buffer texture, made or remade to match the back buffer `bb`.
+  void Make_Front_Texture(const SurfaceImpl& bb);
   void Attach_Color(SurfaceImpl* color);
   void Bind_Target();
   void Drop_Fbos_Of(const SurfaceImpl* s);
@@ -116,7 +124,11 @@ class GLBackend final : public Backend {
   UINT FrontW = 0, FrontH = 0;
   D3DFORMAT FrontFormat = D3DFMT_UNKNOWN;
   bool HaveFront = false;
-  std::map<std::pair<const SurfaceImpl*, const SurfaceImpl*>, GLuint> Fbos;
+  // The surface whose texture still holds the presented frame (not touched since), else null.
+  SurfaceImpl* FrontIn = nullptr;
+  // Framebuffer objects by colour surface, depth surface and the colour surface's texture (the back
+  // buffer's texture changes as it trades places with the front buffer's).
+  std::map<std::tuple<const SurfaceImpl*, const SurfaceImpl*, GLuint>, GLuint> Fbos;
   GLuint BoundFbo = ~0u;
   std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> Programs;
   Program* Cur = nullptr;

@@ -59,78 +59,93 @@ void GLBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   D.S.Dirty |= DIRTY_RASTER | DIRTY_DEPTH | DIRTY_STENCIL;
 }
 
+void GLBackend::Make_Front_Texture(const SurfaceImpl& bb) {
+  if (FrontTex && FrontW == bb.Width && FrontH == bb.Height && FrontFormat == bb.Format) return;
+  if (FrontTex) glDeleteTextures(1, &FrontTex);
+  glGenTextures(1, &FrontTex);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, FrontTex);
+  UnitTex[0] = 0;
+  const GlFormat gf = Gl_Format_Of(bb.Format, false);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(bb.Width), GLsizei(bb.Height), 0, gf.Format, gf.Type,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  FrontW = bb.Width;
+  FrontH = bb.Height;
+  FrontFormat = bb.Format;
+}
+
+void GLBackend::Keep_Front(SurfaceImpl* s) {
+  if (!s || s != FrontIn) return;
+  FrontIn = nullptr;
+  Make_Front_Texture(*s);
+  std::swap(s->GlTex, FrontTex);
+  BoundFbo = ~0u;  // the surface's framebuffer object is now the one of its other texture
+}
+
 void GLBackend::Present() {
   Current();
   SurfaceImpl* bb = D.BackBuf;
   if (!bb || !bb->GlTex) return;
+  Keep_Front(bb);  // presenting twice without drawing between shows what a flipping chain shows
   const UINT w = bb->Width, h = bb->Height;
-  glDisable(GL_SCISSOR_TEST);
   // To the window, turned upright (the back buffer holds its top row first). A window that is not
   // shown gets no copy.
   const bool shown = !(SDL_GetWindowFlags(Win) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
   if (shown) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(Win, &dw, &dh);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
   }
-  // The presented picture stays readable as the front buffer.
-  if (!FrontTex || FrontW != w || FrontH != h || FrontFormat != bb->Format) {
-    if (FrontTex) glDeleteTextures(1, &FrontTex);
-    glGenTextures(1, &FrontTex);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, FrontTex);
-    UnitTex[0] = 0;
-    const GlFormat gf = Gl_Format_Of(bb->Format, false);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(w), GLsizei(h), 0, gf.Format, gf.Type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    FrontW = w;
-    FrontH = h;
-    FrontFormat = bb->Format;
-  }
-  // With the copying swap effects the back buffer keeps its picture, so the front buffer is a copy
-  // (a plain memory copy where the card offers one). Otherwise the back buffer's contents are
-  // undefined after presenting, and the two textures trade places as a flipping chain does.
+  // The presented picture stays readable as the front buffer. With the copying swap effects the
+  // back buffer keeps its picture, so the front buffer is a copy (a plain memory copy where the card
+  // offers one). Otherwise the back buffer's contents are undefined after presenting: the picture
+  // stays where it is until the back buffer is next touched (Keep_Front).
   const bool keep = D.PP.SwapEffect == D3DSWAPEFFECT_COPY || D.PP.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
   if (!keep) {
-    std::swap(bb->GlTex, FrontTex);
-    for (auto& [key, fbo] : Fbos)
-      if (key.first == bb) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        Attach_Color(bb);
-      }
+    FrontIn = bb;
     bb->GpuNewer = true;
-  } else if (CopyImage) {
-    glCopyImageSubData(bb->GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, FrontTex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w),
-                       GLsizei(h), 1);
   } else {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
-    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    Make_Front_Texture(*bb);
+    if (CopyImage) {
+      glCopyImageSubData(bb->GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, FrontTex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w),
+                         GLsizei(h), 1);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
+      glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
   }
   HaveFront = true;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  BoundFbo = ~0u;
-  D.S.Dirty |= DIRTY_TARGET;
+  if (shown || keep) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BoundFbo = ~0u;
+  }
   if (shown) SDL_GL_SwapWindow(Win);
 }
 
 void GLBackend::Read_Front(uint32_t* argb, UINT width, UINT height) {
   std::fill(argb, argb + size_t(width) * height, 0u);
-  if (!HaveFront || FrontW != width || FrontH != height) return;
+  if (!HaveFront) return;
+  const GLuint tex = FrontIn ? FrontIn->GlTex : FrontTex;
+  const UINT w = FrontIn ? FrontIn->Width : FrontW, h = FrontIn ? FrontIn->Height : FrontH;
+  if (w != width || h != height) return;
   Current();
-  Read_Pixels_Argb(FrontTex, width, height, argb);
+  Read_Pixels_Argb(tex, width, height, argb);
 }
 
 bool GLBackend::Read_Back(uint32_t* argb, UINT width, UINT height) {
   SurfaceImpl* bb = D.BackBuf;
   if (!bb || !bb->GlTex || bb->Width != width || bb->Height != height) return false;
   Current();
+  Keep_Front(bb);
   glFinish();
   Read_Pixels_Argb(bb->GlTex, width, height, argb);
   return true;

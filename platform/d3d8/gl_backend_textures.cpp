@@ -129,6 +129,10 @@ void GLBackend::Surface_Created(SurfaceImpl& s) {
 
 void GLBackend::Surface_Destroyed(SurfaceImpl& s) {
   Current();
+  if (FrontIn == &s) {
+    FrontIn = nullptr;
+    HaveFront = false;
+  }
   Drop_Fbos_Of(&s);
   if (s.GlTex) glDeleteTextures(1, &s.GlTex);
   if (s.GlRb) glDeleteRenderbuffers(1, &s.GlRb);
@@ -137,7 +141,7 @@ void GLBackend::Surface_Destroyed(SurfaceImpl& s) {
 
 void GLBackend::Drop_Fbos_Of(const SurfaceImpl* s) {
   for (auto it = Fbos.begin(); it != Fbos.end();) {
-    if (it->first.first == s || it->first.second == s) {
+    if (std::get<0>(it->first) == s || std::get<1>(it->first) == s) {
       if (BoundFbo == it->second) BoundFbo = ~0u;
       glDeleteFramebuffers(1, &it->second);
       it = Fbos.erase(it);
@@ -158,7 +162,8 @@ void GLBackend::Attach_Color(SurfaceImpl* c) {
 }
 
 GLuint GLBackend::Fbo_For(SurfaceImpl* color, SurfaceImpl* depth) {
-  auto key = std::make_pair(static_cast<const SurfaceImpl*>(color), static_cast<const SurfaceImpl*>(depth));
+  const GLuint name = color->SurfKind == SurfaceImpl::LEVEL ? color->Tex->GlTex : color->GlTex;
+  const auto key = std::make_tuple(static_cast<const SurfaceImpl*>(color), static_cast<const SurfaceImpl*>(depth), name);
   auto it = Fbos.find(key);
   if (it != Fbos.end()) return it->second;
   GLuint f = 0;
@@ -182,6 +187,7 @@ GLuint GLBackend::Fbo_For(SurfaceImpl* color, SurfaceImpl* depth) {
 void GLBackend::Bind_Target() {
   SurfaceImpl* rt = D.S.Target;
   if (!rt) return;
+  Keep_Front(rt);
   const GLuint f = Fbo_For(rt, D.S.DepthTarget);
   if (BoundFbo != f) {
     glBindFramebuffer(GL_FRAMEBUFFER, f);
@@ -202,6 +208,7 @@ void GLBackend::Read_Pixels_Argb(GLuint tex, UINT w, UINT h, uint32_t* argb) {
 void GLBackend::Read_Surface(SurfaceImpl& s) {
   if (Is_DXT(s.Format)) return;
   Current();
+  Keep_Front(&s);
   glBindFramebuffer(GL_FRAMEBUFFER, ReadFbo);
   if (s.SurfKind == SurfaceImpl::LEVEL) {
     if (!s.Tex || !s.Tex->GlTex) return;
@@ -224,6 +231,7 @@ void GLBackend::Read_Surface(SurfaceImpl& s) {
 void GLBackend::Upload_Surface(SurfaceImpl& s) {
   if (!s.GlTex) return;
   Current();
+  Keep_Front(&s);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.GlTex);
   UnitTex[0] = 0;

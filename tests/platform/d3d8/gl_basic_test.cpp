@@ -169,7 +169,18 @@ TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
     front->Release();
     // Copying keeps the back buffer's picture; flipping leaves the frame before in it.
     ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(dev, px.data(), 16, 16));
-    EXPECT_EQ(px[0] & 0xFFFFFF, effect == D3DSWAPEFFECT_COPY ? 0x0000FFu : 0xFF0000u) << "effect " << effect;
+    const uint32_t kept = effect == D3DSWAPEFFECT_COPY ? 0x0000FFu : 0xFF0000u;
+    EXPECT_EQ(px[0] & 0xFFFFFF, kept) << "effect " << effect;
+    // Presenting again without drawing shows what the back buffer holds, and the front buffer keeps
+    // it while the next frame is drawn.
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0);
+    ASSERT_EQ(dev->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(dev->GetFrontBuffer(front), D3D_OK);
+    ASSERT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.pBits)[0], 0xFF000000u | kept) << "effect " << effect;
+    front->UnlockRect();
+    front->Release();
     EXPECT_EQ(dev->Release(), 0u);
   }
   d3d->Release();
