@@ -893,7 +893,7 @@ struct IDirect3D8 : IUnknown8 {
   virtual HRESULT EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMODE* pMode) = 0;  // one display mode
   virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;  // the desktop's mode
   virtual HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat, BOOL Windowed) = 0;  // whether a device of these formats can be made
-  virtual HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;  // whether a resource format is usable for that usage
+  virtual HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;  // whether a resource format is usable for that usage (depth: D16, D24S8, D24X8 as surfaces and 2D textures; no D32)
   virtual HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, BOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType) = 0;  // only D3DMULTISAMPLE_NONE is available
   virtual HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) = 0;  // whether a depth format goes with a colour format
   virtual HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) = 0;  // the fixed capabilities record
@@ -961,9 +961,9 @@ struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;  // re-creates the back and depth buffers; fails while default-pool resources live
   virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride, const void* pDirtyRegion) = 0;  // shows the back buffer; D3DERR_DEVICELOST while lost
   virtual HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer) = 0;  // the back buffer surface, with a reference
-  virtual HRESULT SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) = 0;  // display gamma (through SDL; restored at release)
+  virtual HRESULT SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) = 0;  // display gamma in full screen (through SDL; restored when windowed or at release); windowed: kept only
   virtual void GetGammaRamp(D3DGAMMARAMP* pRamp) = 0;  // the ramp last set
-  virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;  // 2D texture; Levels 0 = down to 1 x 1
+  virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;  // 2D texture; Levels 0 = down to 1 x 1; D3DUSAGE_DEPTHSTENCIL with a depth format, default pool: a depth texture (levels usable as depth-stencil surfaces, not lockable; sampled, its depth 0..1 comes as grey)
   virtual HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DCubeTexture8** ppCubeTexture) = 0;  // cube texture
   virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer8** ppVertexBuffer) = 0;  // vertex buffer of Length bytes
   virtual HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer8** ppIndexBuffer) = 0;  // index buffer of Length bytes (INDEX16 or INDEX32)
@@ -972,7 +972,7 @@ struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** ppSurface) = 0;  // a system-memory surface
   virtual HRESULT CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects, IDirect3DSurface8* pDestinationSurface, const POINT* pDestPointsArray) = 0;  // copies rectangles between surfaces of one format (no rects = whole surface)
   virtual HRESULT UpdateTexture(IDirect3DBaseTexture8* pSourceTexture, IDirect3DBaseTexture8* pDestinationTexture) = 0;  // copies a system-memory texture into a default-pool one
-  virtual HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) = 0;  // the last presented frame into a display-sized A8R8G8B8 surface
+  virtual HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) = 0;  // the display into an A8R8G8B8 surface of its size: the last presented frame on the window's client area (windowed: at the window's place, as the window shows it), black elsewhere
   virtual HRESULT SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil) = 0;  // redirects drawing (null target keeps the current one); resets the viewport
   virtual HRESULT GetRenderTarget(IDirect3DSurface8** ppRenderTarget) = 0;  // the current colour target, with a reference
   virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;  // the current depth surface, with a reference (D3DERR_NOTFOUND without one)
