@@ -115,11 +115,11 @@ GLBackend::~GLBackend() {
   if (ScratchVbo) glDeleteBuffers(1, &ScratchVbo);
   if (ScratchIbo) glDeleteBuffers(1, &ScratchIbo);
   Set_Gamma(nullptr);
+  SDL_GL_MakeCurrent(Win, nullptr);  // free for a device on another thread
   if (SharedHidden) {
     Give_Back_Hidden_Context();
     return;
   }
-  SDL_GL_MakeCurrent(Win, nullptr);
   SDL_GL_DeleteContext(Ctx);
   if (OwnWindow && Win) SDL_DestroyWindow(Win);
 }

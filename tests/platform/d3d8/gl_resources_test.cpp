@@ -277,6 +277,31 @@ TEST(GLSharedContext, DevicesWithoutAWindowTakeTurnsOnOneCleanContext) {
   d3d->Release();
 }
 
+TEST(GLSharedContext, ADeviceOnAnotherThreadTakesTheContextOver) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(kW, kH, D3DFMT_X8R8G8B8);
+  IDirect3DDevice8* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  EXPECT_EQ(dev->Release(), 0u);
+  uint32_t pixel = 0;
+  HRESULT made = E_FAIL;
+  std::thread other([&] {
+    IDirect3DDevice8* d = nullptr;
+    D3DPRESENT_PARAMETERS p = pp;
+    made = d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d);
+    if (FAILED(made)) return;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00C08040, 1.0f, 0);
+    std::vector<uint32_t> px(kW * kH);
+    if (plat::d3d8::Read_Back_Buffer(d, px.data(), kW, kH)) pixel = px[0] & 0xFFFFFF;
+    d->Release();
+  });
+  other.join();
+  EXPECT_EQ(made, D3D_OK);
+  EXPECT_EQ(pixel, 0xC08040u);
+  d3d->Release();
+}
+
 TEST_F(GLDeviceTest, ReleasedResourcesLeaveNoCardObjectsBehind) {
   IDirect3DSurface8* back = nullptr;
   IDirect3DSurface8* depth = nullptr;
