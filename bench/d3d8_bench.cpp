@@ -1,11 +1,12 @@
 // Frames per second of one batch of 10,000 small lit, textured triangles in one hundred draws of
 // one hundred triangles, drawn through the 3D device stand-in and through plain OpenGL calls in the
-// same run. Each frame clears, draws the batch with a new world matrix per draw, presents and waits
-// for the card. Compare the "fps" counters: Device_Frame / Plain_GL_Frame is the ratio.
+// same run. Each frame clears colour, depth and stencil, draws the batch with a new world matrix per
+// draw, presents and waits for the card. Both sides draw with a 24-bit depth and 8-bit stencil
+// buffer. Compare the "fps" counters of the same argument: Device_Frame/n / Plain_GL_Frame/n.
 //
-// Device_Frame/0 lets the device make its own hidden window (presenting then copies nothing to a
-// window); Device_Frame/1 hands it a shown SDL window, so every present also copies the frame into
-// the window. Run headless with SDL_VIDEODRIVER=offscreen.
+// Argument 0: a hidden window (the device makes its own; presenting shows nothing). Argument 1: a
+// shown SDL window that every present puts the frame into. Run headless with
+// SDL_VIDEODRIVER=offscreen.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -180,9 +181,17 @@ void Plain_GL_Frame(benchmark::State& state) {
     state.SkipWithError("no video");
     return;
   }
-  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  // The framebuffer the window gets is chosen when the window is made: the same depth and stencil
+  // buffer as the device's, and the same colour bits.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  const Uint32 shown = state.range(0) == 1 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | shown);
   SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
   if (!ctx) {
     if (win) SDL_DestroyWindow(win);
@@ -192,6 +201,16 @@ void Plain_GL_Frame(benchmark::State& state) {
   }
   SDL_GL_MakeCurrent(win, ctx);
   SDL_GL_SetSwapInterval(0);
+  GLint depth_bits = 0, stencil_bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+  glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+  if (depth_bits < 24 || stencil_bits < 8) {
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.SkipWithError("no 24-bit depth and 8-bit stencil buffer");
+    return;
+  }
   auto compile = [](GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -262,6 +281,6 @@ void Plain_GL_Frame(benchmark::State& state) {
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(Plain_GL_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Plain_GL_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -16,8 +16,10 @@
 // Window handles. HWND is an opaque handle. The window layer hands over its SDL window as the
 // handle: an HWND is the SDL_Window pointer itself, cast (plat::d3d8::Window_Handle_From_SDL).
 // The window must have been created with SDL_WINDOW_OPENGL. A null window handle in
-// CreateDevice makes the device create (and own) a hidden SDL window of the back-buffer size;
-// tests use that.
+// CreateDevice makes the device use a hidden SDL window of the back-buffer size; tests use that.
+// Such devices take turns on one process-wide hidden window and context (each starts from a
+// context as new, and leaves no object of its own in it); a device that finds the pair in use
+// makes a window and context of its own.
 //
 // Conventions kept from Direct3D: row-vector matrices (a point is transformed as p x M), clip
 // depth 0..1, clockwise front faces, top-left origin of textures and render targets, pixel
@@ -29,7 +31,8 @@
 // Force_Device_State.
 //
 // Programs: vs.1.1 and ps.1.1 token streams are translated into GLSL when first drawn; a program
-// using an instruction the translator does not know draws nothing (reported on standard error).
+// using an instruction the translator does not know draws nothing (reported through the program's
+// report hook, category "3D device", as are the layer's other warnings).
 //
 // Threads: every device call is made on the thread that created the device. The memory a lock
 // returns is plain CPU memory that stays valid until the matching unlock, and any thread may write
@@ -841,7 +844,7 @@ struct IDirect3D8 : IUnknown8 {
   virtual HRESULT EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMODE* pMode) = 0;  // one display mode
   virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;  // the desktop's mode
   virtual HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat, BOOL Windowed) = 0;  // whether a device of these formats can be made
-  virtual HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;  // whether a resource format is usable for that usage
+  virtual HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;  // whether a resource format is usable for that usage (depth: D16, D24S8, D24X8 as surfaces and 2D textures; no D32)
   virtual HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, BOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType) = 0;  // only D3DMULTISAMPLE_NONE is available
   virtual HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) = 0;  // whether a depth format goes with a colour format
   virtual HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) = 0;  // the fixed capabilities record
@@ -909,9 +912,9 @@ struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;  // re-creates the back and depth buffers; fails while default-pool resources live
   virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride, const void* pDirtyRegion) = 0;  // shows the back buffer; D3DERR_DEVICELOST while lost
   virtual HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer) = 0;  // the back buffer surface, with a reference
-  virtual HRESULT SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) = 0;  // display gamma (through SDL; restored at release)
+  virtual HRESULT SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) = 0;  // display gamma in full screen (through SDL; restored when windowed or at release); windowed: kept only
   virtual void GetGammaRamp(D3DGAMMARAMP* pRamp) = 0;  // the ramp last set
-  virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;  // 2D texture; Levels 0 = down to 1 x 1
+  virtual HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;  // 2D texture; Levels 0 = down to 1 x 1; D3DUSAGE_DEPTHSTENCIL with a depth format, default pool: a depth texture (levels usable as depth-stencil surfaces, not lockable; sampled, its depth 0..1 comes as grey)
   virtual HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DCubeTexture8** ppCubeTexture) = 0;  // cube texture
   virtual HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer8** ppVertexBuffer) = 0;  // vertex buffer of Length bytes
   virtual HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DIndexBuffer8** ppIndexBuffer) = 0;  // index buffer of Length bytes (INDEX16 or INDEX32)
@@ -920,7 +923,7 @@ struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** ppSurface) = 0;  // a system-memory surface
   virtual HRESULT CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects, IDirect3DSurface8* pDestinationSurface, const POINT* pDestPointsArray) = 0;  // copies rectangles between surfaces of one format (no rects = whole surface)
   virtual HRESULT UpdateTexture(IDirect3DBaseTexture8* pSourceTexture, IDirect3DBaseTexture8* pDestinationTexture) = 0;  // copies a system-memory texture into a default-pool one
-  virtual HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) = 0;  // the last presented frame into a display-sized A8R8G8B8 surface
+  virtual HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) = 0;  // the display into an A8R8G8B8 surface of its size: the last presented frame on the window's client area (windowed: at the window's place, as the window shows it), black elsewhere
   virtual HRESULT SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil) = 0;  // redirects drawing (null target keeps the current one); resets the viewport
   virtual HRESULT GetRenderTarget(IDirect3DSurface8** ppRenderTarget) = 0;  // the current colour target, with a reference
   virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;  // the current depth surface, with a reference (D3DERR_NOTFOUND without one)
@@ -1012,6 +1015,10 @@ void Force_Device_State(IDirect3DDevice8* device, LossState state);
 // Reads the back buffer as it is now (before Present): width x height pixels, 0xAARRGGBB, top
 // row first. For tests; false on recording devices.
 bool Read_Back_Buffer(IDirect3DDevice8* device, uint32_t* pixels, UINT width, UINT height);
+
+// Whether the device's gamma ramp is on the display now (full screen only; a windowed device keeps
+// its ramp without applying it). For tests; false on recording devices.
+bool Gamma_On_Display(IDirect3DDevice8* device);
 
 // Debug switch for tests: decode DXT textures on the CPU even where the card takes them as they
 // are. Affects textures created afterwards.

@@ -11,6 +11,14 @@ namespace plat::d3d8 {
 // Global switch of Force_CPU_DXT_Decode.
 extern bool g_ForceCpuDxt;
 
+// Points a counted slot at `v`: takes a reference to the new object and drops the old one.
+template <class T>
+void Set_Ref(T*& slot, T* v) {
+  if (v) v->AddRef();
+  if (slot) slot->Release();
+  slot = v;
+}
+
 class DeviceImpl final : public IDirect3DDevice8 {
  public:
   DeviceImpl(FactoryImpl* factory, bool recording);

@@ -8,6 +8,8 @@
 
 #include "platform/d3d8/d3d8_device.h"
 
+#include "app/dbgmgr/debug_report.h"
+
 namespace plat::d3d8 {
 
 namespace {
@@ -251,7 +253,7 @@ IDirect3D8* Direct3DCreate8(UINT SDKVersion) {
   if (SDKVersion != D3D_SDK_VERSION) return nullptr;
   auto* f = new plat::d3d8::FactoryImpl(false);
   if (!f->SdlVideo) {
-    std::fprintf(stderr, "Direct3DCreate8: the video system did not start: %s\n", SDL_GetError());
+    DEBUG_WARN("3D device", ": Direct3DCreate8: the video system did not start: %s", SDL_GetError());
     f->Release();
     return nullptr;
   }

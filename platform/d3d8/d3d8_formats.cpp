@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/byte_order.h"
+
 namespace plat::d3d8 {
 
 namespace {
@@ -38,14 +40,10 @@ uint32_t From565(uint16_t c) {
   return 0xFF000000u | (Expand5((c >> 11) & 31) << 16) | (Expand6((c >> 5) & 63) << 8) | Expand5(c & 31);
 }
 
-inline uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-inline void Wr16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void Wr32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
 
 // Colour part of a block: 4 bytes of endpoints, 4 bytes of 2-bit indices.
 void Decode_Color_Block(const uint8_t* b, bool allow_three, uint32_t out[16]) {
-  const uint16_t c0 = Rd16(b), c1 = Rd16(b + 2);
+  const uint16_t c0 = bytes::Get_LE16(b), c1 = bytes::Get_LE16(b + 2);
   uint32_t pal[4];
   pal[0] = From565(c0);
   pal[1] = From565(c1);
@@ -64,7 +62,7 @@ void Decode_Color_Block(const uint8_t* b, bool allow_three, uint32_t out[16]) {
     pal[2] = p2;
     pal[3] = 0;
   }
-  const uint32_t idx = Rd32(b + 4);
+  const uint32_t idx = bytes::Get_LE32(b + 4);
   for (int i = 0; i < 16; ++i) out[i] = pal[(idx >> (2 * i)) & 3];
 }
 
@@ -161,19 +159,19 @@ bool Convert_To_ARGB(D3DFORMAT format, const uint8_t* src, UINT pitch, UINT widt
     for (UINT x = 0; x < width; ++x) {
       uint32_t c;
       switch (format) {
-        case D3DFMT_A8R8G8B8: c = Rd32(s + 4 * x); break;
-        case D3DFMT_X8R8G8B8: c = Rd32(s + 4 * x) | 0xFF000000u; break;
+        case D3DFMT_A8R8G8B8: c = bytes::Get_LE32(s + 4 * x); break;
+        case D3DFMT_X8R8G8B8: c = bytes::Get_LE32(s + 4 * x) | 0xFF000000u; break;
         case D3DFMT_R8G8B8: c = 0xFF000000u | s[3 * x] | (s[3 * x + 1] << 8) | (uint32_t(s[3 * x + 2]) << 16); break;
-        case D3DFMT_R5G6B5: c = From565(Rd16(s + 2 * x)); break;
+        case D3DFMT_R5G6B5: c = From565(bytes::Get_LE16(s + 2 * x)); break;
         case D3DFMT_X1R5G5B5:
         case D3DFMT_A1R5G5B5: {
-          const uint16_t v = Rd16(s + 2 * x);
+          const uint16_t v = bytes::Get_LE16(s + 2 * x);
           const uint32_t a = (format == D3DFMT_X1R5G5B5 || (v & 0x8000)) ? 0xFFu : 0u;
           c = (a << 24) | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
           break;
         }
         case D3DFMT_A4R4G4B4: {
-          const uint16_t v = Rd16(s + 2 * x);
+          const uint16_t v = bytes::Get_LE16(s + 2 * x);
           c = (Expand4(v >> 12) << 24) | (Expand4((v >> 8) & 15) << 16) | (Expand4((v >> 4) & 15) << 8) | Expand4(v & 15);
           break;
         }
@@ -201,14 +199,14 @@ bool Convert_From_ARGB(D3DFORMAT format, const uint32_t* src, UINT width, UINT h
       const uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
       switch (format) {
         case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8: Wr32(d + 4 * x, c); break;
+        case D3DFMT_X8R8G8B8: bytes::Put_LE32(d + 4 * x, c); break;
         case D3DFMT_R8G8B8: d[3 * x] = uint8_t(b); d[3 * x + 1] = uint8_t(g); d[3 * x + 2] = uint8_t(r); break;
-        case D3DFMT_R5G6B5: Wr16(d + 2 * x, uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3))); break;
+        case D3DFMT_R5G6B5: bytes::Put_LE16(d + 2 * x, uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3))); break;
         case D3DFMT_X1R5G5B5:
         case D3DFMT_A1R5G5B5:
-          Wr16(d + 2 * x, uint16_t(((a >= 128 || format == D3DFMT_X1R5G5B5) ? 0x8000 : 0) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)));
+          bytes::Put_LE16(d + 2 * x, uint16_t(((a >= 128 || format == D3DFMT_X1R5G5B5) ? 0x8000 : 0) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)));
           break;
-        case D3DFMT_A4R4G4B4: Wr16(d + 2 * x, uint16_t(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4))); break;
+        case D3DFMT_A4R4G4B4: bytes::Put_LE16(d + 2 * x, uint16_t(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4))); break;
         case D3DFMT_A8: d[x] = uint8_t(a); break;
         case D3DFMT_L8: d[x] = uint8_t(g); break;
         case D3DFMT_A8L8: d[2 * x] = uint8_t(g); d[2 * x + 1] = uint8_t(a); break;

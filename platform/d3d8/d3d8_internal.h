@@ -113,6 +113,8 @@ class SurfaceImpl final : public Resource<IDirect3DSurface8> {
   void Sync_To_CPU();
   // Sends the CPU copy to the card (texture levels, render targets, the back buffer).
   void Sync_To_GPU();
+  // A depth-stencil surface: standalone, or a level of a depth texture.
+  bool Is_Depth() const { return (Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
 
   IDirect3DBaseTexture8* Container;
   TexCommon* Tex;
@@ -349,10 +351,15 @@ class Backend {
   virtual void Present() = 0;
   virtual void Read_Front(uint32_t* argb, UINT width, UINT height) = 0;
   virtual bool Read_Back(uint32_t* argb, UINT width, UINT height) = 0;
-  virtual void Set_Gamma(const D3DGAMMARAMP& ramp) = 0;
+  // Puts a ramp on the display, or (null) gives the display back the ramp it had before.
+  virtual void Set_Gamma(const D3DGAMMARAMP* ramp) = 0;
+  virtual bool Gamma_On_Display() const = 0;
   // A program handle goes: whatever the card built for it goes as well.
   virtual void Shader_Deleted(DWORD handle) = 0;
   virtual void Window_Size(UINT* w, UINT* h) = 0;
+  // Where the presented frame shows on the display: the window's client area (full screen and the
+  // device's own hidden window: the back buffer's rectangle at the origin).
+  virtual void Client_Rect(RECT* r) = 0;
 };
 
 std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev);

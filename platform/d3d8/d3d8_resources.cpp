@@ -119,7 +119,7 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD Flags) {
   if (!lr) return D3DERR_INVALIDCALL;
   lr->pBits = nullptr;
   lr->Pitch = 0;
-  if (Locked || SurfKind == DEPTH || !Valid_Rect(r, Format, Width, Height) || Mem.empty()) return D3DERR_INVALIDCALL;
+  if (Locked || Is_Depth() || !Valid_Rect(r, Format, Width, Height) || Mem.empty()) return D3DERR_INVALIDCALL;
   Sync_To_CPU();
   size_t off = 0;
   if (r) {

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "d3d8_test_util.h"
 
 namespace d3d8_test {
@@ -167,10 +169,118 @@ TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
     front->Release();
     // Copying keeps the back buffer's picture; flipping leaves the frame before in it.
     ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(dev, px.data(), 16, 16));
-    EXPECT_EQ(px[0] & 0xFFFFFF, effect == D3DSWAPEFFECT_COPY ? 0x0000FFu : 0xFF0000u) << "effect " << effect;
+    const uint32_t kept = effect == D3DSWAPEFFECT_COPY ? 0x0000FFu : 0xFF0000u;
+    EXPECT_EQ(px[0] & 0xFFFFFF, kept) << "effect " << effect;
+    // Presenting again without drawing shows what the back buffer holds, and the front buffer keeps
+    // it while the next frame is drawn.
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0);
+    ASSERT_EQ(dev->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(dev->GetFrontBuffer(front), D3D_OK);
+    ASSERT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.pBits)[0], 0xFF000000u | kept) << "effect " << effect;
+    front->UnlockRect();
+    front->Release();
     EXPECT_EQ(dev->Release(), 0u);
   }
   d3d->Release();
+}
+
+TEST(GLGamma, RampReachesTheDisplayOnlyInFullScreen) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Window* win = SDL_CreateWindow("t", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr);
+  D3DGAMMARAMP dark;
+  for (int i = 0; i < 256; ++i) dark.red[i] = dark.green[i] = dark.blue[i] = WORD(i * 64);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  const HWND hwnd = plat::d3d8::Window_Handle_From_SDL(win);
+  IDirect3DDevice8* dev = nullptr;
+  // Windowed: kept and given back, not applied.
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(800, 600, D3DFMT_X8R8G8B8);
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  ASSERT_EQ(dev->SetGammaRamp(D3DSGR_NO_CALIBRATION, &dark), D3D_OK);
+  D3DGAMMARAMP back;
+  dev->GetGammaRamp(&back);
+  EXPECT_EQ(std::memcmp(&back, &dark, sizeof(dark)), 0);
+  EXPECT_FALSE(plat::d3d8::Gamma_On_Display(dev));
+  // Reset into full screen: the kept ramp goes on the display; back to windowed, it comes off.
+  D3DPRESENT_PARAMETERS full = pp;
+  full.Windowed = FALSE;
+  full.SwapEffect = D3DSWAPEFFECT_FLIP;
+  ASSERT_EQ(dev->Reset(&full), D3D_OK);
+  EXPECT_TRUE(plat::d3d8::Gamma_On_Display(dev));
+  D3DPRESENT_PARAMETERS windowed = pp;
+  ASSERT_EQ(dev->Reset(&windowed), D3D_OK);
+  EXPECT_FALSE(plat::d3d8::Gamma_On_Display(dev));
+  dev->GetGammaRamp(&back);
+  EXPECT_EQ(std::memcmp(&back, &dark, sizeof(dark)), 0);
+  EXPECT_EQ(dev->Release(), 0u);
+  // Created in full screen: applied at once.
+  full = pp;
+  full.Windowed = FALSE;
+  full.SwapEffect = D3DSWAPEFFECT_FLIP;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &full, &dev), D3D_OK);
+  EXPECT_FALSE(plat::d3d8::Gamma_On_Display(dev));
+  ASSERT_EQ(dev->SetGammaRamp(D3DSGR_NO_CALIBRATION, &dark), D3D_OK);
+  EXPECT_TRUE(plat::d3d8::Gamma_On_Display(dev));
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(GLFrontBuffer, WindowClientAreaLandsAtTheWindowsPlace) {
+  // The screen-shot path: an image surface of the display's size, then the window's rectangle of it.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Window* win = SDL_CreateWindow("t", 30, 20, 40, 30, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr);
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(win, &wx, &wy);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  // A back buffer half the window's size: the window shows it stretched.
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(20, 15, D3DFMT_X8R8G8B8);
+  IDirect3DDevice8* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plat::d3d8::Window_Handle_From_SDL(win),
+                              D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev),
+            D3D_OK);
+  const D3DRECT left{0, 0, 10, 15}, right{10, 0, 20, 15};
+  dev->Clear(1, &left, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0);
+  dev->Clear(1, &right, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0);  // the next frame is not shown yet
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(dev->GetDisplayMode(&mode), D3D_OK);
+  ASSERT_GE(mode.Width, UINT(wx + 40));
+  ASSERT_GE(mode.Height, UINT(wy + 30));
+  IDirect3DSurface8* front = nullptr;
+  ASSERT_EQ(dev->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+  ASSERT_EQ(dev->GetFrontBuffer(front), D3D_OK);
+  D3DLOCKED_RECT lr;
+  const RECT window{wx, wy, wx + 40, wy + 30};
+  ASSERT_EQ(front->LockRect(&lr, &window, D3DLOCK_READONLY), D3D_OK);
+  auto at = [&](int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
+  };
+  EXPECT_EQ(at(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(at(19, 29), 0xFFFF0000u);
+  EXPECT_EQ(at(20, 0), 0xFF00FF00u);
+  EXPECT_EQ(at(39, 29), 0xFF00FF00u);
+  front->UnlockRect();
+  // Outside the window: nothing of the frame.
+  ASSERT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  if (wx > 0) {
+    EXPECT_EQ(at(wx - 1, wy), 0u);
+  }
+  EXPECT_EQ(at(wx + 40, wy), 0u);
+  EXPECT_EQ(at(wx, wy + 30), 0u);
+  front->UnlockRect();
+  front->Release();
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "d3d8_test_util.h"
+#include "tests/support/report_capture.h"
 
 namespace d3d8_test {
 namespace {
@@ -73,8 +74,15 @@ TEST_F(GLDeviceTest, UntranslatableProgramDrawsNothing) {
   dev->SetVertexShader(vh);
   dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0);
   const float v[4][3] = {{-1, 1, .5f}, {1, 1, .5f}, {-1, -1, .5f}, {1, -1, .5f}};
+  ReportCapture reports;
   EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, 12), D3D_OK);
   EXPECT_TRUE(Near(At(32, 32), 0x102030, 0));
+  // The reason goes to the program's report hook, once: the failed key is not tried again.
+  EXPECT_TRUE(reports.Contains("3D device warning")) << (reports.Count() ? reports.Texts()[0] : "");
+  EXPECT_TRUE(reports.Contains("program not built"));
+  const size_t after_first = reports.Count();
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, 12), D3D_OK);
+  EXPECT_EQ(reports.Count(), after_first);
 }
 
 // The names of the card's program objects that exist now (the device's context is current).

@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <SDL2/SDL.h>
 
 #include <cstring>
 #include <set>
@@ -152,6 +153,49 @@ TEST_F(GLDeviceTest, RenderTargetTexturesReadBackThroughLocks) {
   back->Release();
 }
 
+TEST_F(GLDeviceTest, DepthTexturesTakeDepthAndSampleIt) {
+  // A projector's pair: a colour render-target texture and a depth texture of the same size, bound
+  // through their level surfaces; what the depth test keeps, and the depth written, read back.
+  IDirect3DSurface8 *back = nullptr, *back_depth = nullptr;
+  ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+  ASSERT_EQ(dev->GetDepthStencilSurface(&back_depth), D3D_OK);
+  for (D3DFORMAT f : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8}) {
+    IDirect3DTexture8 *color = nullptr, *depth = nullptr;
+    ASSERT_EQ(dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &color), D3D_OK);
+    ASSERT_EQ(dev->CreateTexture(32, 32, 1, D3DUSAGE_DEPTHSTENCIL, f, D3DPOOL_DEFAULT, &depth), D3D_OK);
+    IDirect3DSurface8 *cs = nullptr, *ds = nullptr;
+    ASSERT_EQ(color->GetSurfaceLevel(0, &cs), D3D_OK);
+    ASSERT_EQ(depth->GetSurfaceLevel(0, &ds), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(cs, ds), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    Quad(-1, -1, 0, 1, 0.25f, 0xFFFF0000);  // left half near
+    Quad(-1, -1, 1, 1, 0.75f, 0xFF00FF00);  // everything farther: only the right half shows it
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cs->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.pBits) + 16 * lr.Pitch);
+    EXPECT_TRUE(Near(row[8], 0xFF0000, 0)) << "format " << f << std::hex << " " << row[8];
+    EXPECT_TRUE(Near(row[24], 0x00FF00, 0)) << "format " << f << std::hex << " " << row[24];
+    cs->UnlockRect();
+    // Sampled, the depth texture gives the stored depth as grey: 0.25 left, 0.75 right.
+    ASSERT_EQ(dev->SetRenderTarget(back, back_depth), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    Show(dev, depth);
+    Textured_Quad();
+    EXPECT_TRUE(Near(At(16, 32), 0x404040, 2)) << "format " << f << std::hex << " " << At(16, 32);
+    EXPECT_TRUE(Near(At(48, 32), 0xBFBFBF, 2)) << "format " << f << std::hex << " " << At(48, 32);
+    dev->SetTexture(0, nullptr);
+    cs->Release();
+    ds->Release();
+    color->Release();
+    depth->Release();
+  }
+  back->Release();
+  back_depth->Release();
+}
+
 // Names of the card objects that exist now, by kind (the device's context is current).
 struct CardObjects {
   std::set<GLuint> Textures, Buffers, Renderbuffers, Framebuffers;
@@ -165,6 +209,97 @@ CardObjects Live_Card_Objects() {
     if (glIsFramebuffer(i)) o.Framebuffers.insert(i);
   }
   return o;
+}
+
+TEST(GLSharedContext, DevicesWithoutAWindowTakeTurnsOnOneCleanContext) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(kW, kH, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+  IDirect3DDevice8 *first = nullptr, *second = nullptr, *third = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &first), D3D_OK);
+  const SDL_GLContext shared = SDL_GL_GetCurrentContext();
+  const CardObjects fresh = Live_Card_Objects();
+  // The first device leaves all it can behind: states, a bound texture and stream, vertex arrays in
+  // use, and resources its caller still holds.
+  const VtxCT v[4] = {{-1, 1, .5f, 0xFFFFFFFF, 0, 0}, {1, 1, .5f, 0xFFFFFFFF, 1, 0},
+                      {-1, -1, .5f, 0xFFFFFFFF, 0, 1}, {1, -1, .5f, 0xFFFFFFFF, 1, 1}};
+  IDirect3DTexture8* tex = nullptr;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(first->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+  ASSERT_EQ(first->CreateVertexBuffer(sizeof(v), 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, v, sizeof(v));
+  vb->Unlock();
+  first->SetTexture(0, tex);
+  first->SetStreamSource(0, vb, sizeof(VtxCT));
+  first->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  first->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  first->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  first->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  first->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  first->SetRenderState(D3DRS_COLORWRITEENABLE, 1);
+  ASSERT_EQ(first->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  // While the first holds the shared context, another device gets one of its own.
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &second), D3D_OK);
+  EXPECT_NE(SDL_GL_GetCurrentContext(), shared);
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(first->Release(), 0u);
+  // The next device takes the shared context over and finds it as new: nothing bound or enabled,
+  // no object left of the first device.
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &third), D3D_OK);
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), shared);
+  for (GLenum cap : {GL_BLEND, GL_STENCIL_TEST, GL_DEPTH_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+    EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
+  for (GLuint i = 0; i < 16; ++i) {
+    GLint on = 1;
+    glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+    EXPECT_EQ(on, 0) << "array " << i;
+  }
+  const CardObjects now = Live_Card_Objects();
+  EXPECT_EQ(now.Textures.size(), fresh.Textures.size());
+  EXPECT_EQ(now.Buffers.size(), fresh.Buffers.size());
+  EXPECT_EQ(now.Renderbuffers.size(), fresh.Renderbuffers.size());
+  EXPECT_EQ(now.Framebuffers.size(), fresh.Framebuffers.size());
+  third->SetRenderState(D3DRS_LIGHTING, FALSE);
+  third->SetRenderState(D3DRS_ZENABLE, FALSE);
+  third->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  const VtxC q[4] = {{-1, 1, .5f, 0xFF30A050}, {1, 1, .5f, 0xFF30A050}, {-1, -1, .5f, 0xFF30A050},
+                     {1, -1, .5f, 0xFF30A050}};
+  third->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  ASSERT_EQ(third->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VtxC)), D3D_OK);
+  std::vector<uint32_t> px(kW * kH);
+  ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(third, px.data(), kW, kH));
+  EXPECT_EQ(px[32 * kW + 32] & 0xFFFFFF, 0x30A050u);
+  EXPECT_EQ(third->Release(), 0u);
+  tex->Release();
+  vb->Release();
+  d3d->Release();
+}
+
+TEST(GLSharedContext, ADeviceOnAnotherThreadTakesTheContextOver) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = Windowed_Params(kW, kH, D3DFMT_X8R8G8B8);
+  IDirect3DDevice8* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  EXPECT_EQ(dev->Release(), 0u);
+  uint32_t pixel = 0;
+  HRESULT made = E_FAIL;
+  std::thread other([&] {
+    IDirect3DDevice8* d = nullptr;
+    D3DPRESENT_PARAMETERS p = pp;
+    made = d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d);
+    if (FAILED(made)) return;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00C08040, 1.0f, 0);
+    std::vector<uint32_t> px(kW * kH);
+    if (plat::d3d8::Read_Back_Buffer(d, px.data(), kW, kH)) pixel = px[0] & 0xFFFFFF;
+    d->Release();
+  });
+  other.join();
+  EXPECT_EQ(made, D3D_OK);
+  EXPECT_EQ(pixel, 0xC08040u);
+  d3d->Release();
 }
 
 TEST_F(GLDeviceTest, ReleasedResourcesLeaveNoCardObjectsBehind) {

@@ -112,6 +112,100 @@ TEST_F(Recording, FormatChecksAndDepthMatching) {
   EXPECT_NE(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D32), D3D_OK);
 }
 
+TEST_F(Recording, TextureCreationAgreesWithTheFormatCheck) {
+  // Whatever the format check allows as a texture, texture creation makes, and nothing else:
+  // among them depth textures (2D, default pool) for the depth formats the device has.
+  ASSERT_EQ(Make(TRUE), D3D_OK);
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_L8,    D3DFMT_DXT1, D3DFMT_R8G8B8, D3DFMT_D16,
+                               D3DFMT_D24S8,    D3DFMT_D24X8,  D3DFMT_D32,   D3DFMT_D15S1, D3DFMT_D24X4S4};
+  const DWORD usages[] = {0, D3DUSAGE_RENDERTARGET, D3DUSAGE_DEPTHSTENCIL};
+  int depth_textures = 0;
+  for (D3DFORMAT f : formats)
+    for (DWORD usage : usages)
+      for (D3DRESOURCETYPE type : {D3DRTYPE_TEXTURE, D3DRTYPE_CUBETEXTURE}) {
+        const bool allowed = SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, type, f));
+        const D3DPOOL pool = usage ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+        HRESULT made;
+        if (type == D3DRTYPE_TEXTURE) {
+          IDirect3DTexture8* t = nullptr;
+          made = dev->CreateTexture(16, 16, 1, usage, f, pool, &t);
+          if (t) t->Release();
+        } else {
+          IDirect3DCubeTexture8* t = nullptr;
+          made = dev->CreateCubeTexture(16, 1, usage, f, pool, &t);
+          if (t) t->Release();
+        }
+        EXPECT_EQ(SUCCEEDED(made), allowed) << "format " << f << " usage " << usage << " type " << type;
+        if (allowed && usage == D3DUSAGE_DEPTHSTENCIL) ++depth_textures;
+      }
+  EXPECT_EQ(depth_textures, 3);  // D16, D24S8, D24X8 as 2D textures
+  // A depth texture outside the default pool, or without the depth usage, is refused.
+  IDirect3DTexture8* t = nullptr;
+  EXPECT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->CreateTexture(16, 16, 1, 0, D3DFMT_D16, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(t, nullptr);
+}
+
+TEST_F(Recording, DepthTextureLevelIsADepthStencilSurface) {
+  ASSERT_EQ(Make(TRUE), D3D_OK);
+  IDirect3DTexture8 *color = nullptr, *depth = nullptr;
+  ASSERT_EQ(dev->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &color), D3D_OK);
+  ASSERT_EQ(dev->CreateTexture(64, 64, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth), D3D_OK);
+  IDirect3DSurface8 *cs = nullptr, *ds = nullptr;
+  ASSERT_EQ(color->GetSurfaceLevel(0, &cs), D3D_OK);
+  ASSERT_EQ(depth->GetSurfaceLevel(0, &ds), D3D_OK);
+  D3DSURFACE_DESC desc;
+  ASSERT_EQ(ds->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Format, D3DFMT_D24S8);
+  EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_DEPTHSTENCIL));
+  EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(ds->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);  // depth is not readable
+  EXPECT_EQ(dev->SetRenderTarget(ds, nullptr), D3DERR_INVALIDCALL);  // not a colour target
+  EXPECT_EQ(dev->SetRenderTarget(cs, cs), D3DERR_INVALIDCALL);       // not a depth surface
+  ASSERT_EQ(dev->SetRenderTarget(cs, ds), D3D_OK);
+  IDirect3DSurface8* got = nullptr;
+  ASSERT_EQ(dev->GetDepthStencilSurface(&got), D3D_OK);
+  EXPECT_EQ(got, ds);
+  got->Release();
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);  // D24S8 has stencil
+  EXPECT_EQ(dev->SetTexture(0, depth), D3D_OK);
+  dev->SetTexture(0, nullptr);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  dev->SetRenderTarget(back, nullptr);
+  back->Release();
+  cs->Release();
+  ds->Release();
+  color->Release();
+  depth->Release();
+}
+
+TEST_F(Recording, DepthFormatSearchSkipsWhatTheDeviceLacks) {
+  // The engine tries these in order and takes the first that both checks allow: D32 is not there.
+  const D3DFORMAT order[] = {D3DFMT_D32, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D24X4S4, D3DFMT_D16, D3DFMT_D15S1};
+  D3DFORMAT found = D3DFMT_UNKNOWN;
+  for (D3DFORMAT f : order) {
+    if (SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                         f)) &&
+        SUCCEEDED(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, f))) {
+      found = f;
+      break;
+    }
+  }
+  EXPECT_EQ(found, D3DFMT_D24S8);
+  // What the checks refuse cannot be made either.
+  ASSERT_EQ(Make(TRUE), D3D_OK);
+  IDirect3DSurface8* s = nullptr;
+  EXPECT_EQ(dev->CreateDepthStencilSurface(64, 64, D3DFMT_D32, D3DMULTISAMPLE_NONE, &s), D3DERR_INVALIDCALL);
+  EXPECT_EQ(s, nullptr);
+  D3DPRESENT_PARAMETERS pp = params;
+  pp.AutoDepthStencilFormat = D3DFMT_D32;
+  IDirect3DDevice8* other = nullptr;
+  EXPECT_NE(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &other), D3D_OK);
+  EXPECT_EQ(other, nullptr);
+}
+
 TEST_F(Recording, DeviceCreationChecksItsParameters) {
   EXPECT_EQ(Make(FALSE, 800, 600, D3DFMT_R5G6B5), D3D_OK);
   dev->Release();

@@ -1,0 +1,155 @@
+#pragma once
+// Inside of the OpenGL backend of the 3D device: the backend object and what its parts share. Not
+// for use outside platform/d3d8.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/d3d8/d3d8_device.h"
+#include "platform/d3d8/gl_program.h"
+
+namespace plat::d3d8::gl {
+
+struct GlFormat {
+  GLenum Internal, Format, Type;
+  GLint Swizzle[4];
+  bool Compressed;
+};
+
+// The card's format of a texture or surface format; DXT without `s3tc` is decoded to 32-bit pixels.
+GlFormat Gl_Format_Of(D3DFORMAT f, bool s3tc);
+
+// Uniform groups whose values change independently; each program remembers which generation of
+// each group it last received.
+enum Group { G_XFORM, G_PROJ, G_VP, G_TEXMAT, G_MAT, G_LIGHT, G_FOG, G_TF, G_AR, G_VSC, G_PSC, G_COUNT };
+
+struct Program {
+  GLuint Id = 0;
+  bool Failed = false;
+  uint32_t Seen[G_COUNT] = {};
+  GLint uWV = -1, uProj = -1, uNrm = -1, uVP = -1, uVPR = -1, uTM = -1;
+  GLint uMD = -1, uMA = -1, uMS = -1, uME = -1, uGA = -1, uMP = -1;
+  GLint uLD = -1, uLS = -1, uLA = -1, uLP = -1, uLDir = -1, uLAtt = -1, uLSpot = -1;
+  GLint uFogP = -1, uFogC = -1, uTF = -1, uAR = -1, uVC = -1, uPC = -1;
+  ProgramKey Key;
+};
+
+// Values of the uniform groups as computed from the device state.
+struct UniformValues {
+  float WV[16], Proj[16], Nrm[9], VP[4], VPR[4], TM[8][16];
+  float MD[4], MA[4], MS[4], ME[4], GA[4], MP;
+  float LD[8][4], LS[8][4], LA[8][4], LP[8][4], LDir[8][4], LAtt[8][4], LSpot[8][4];
+  float FogP[4], FogC[4], TF[4], AR;
+};
+
+inline void Color_To_Vec(D3DCOLOR c, float* v) {
+  v[0] = float((c >> 16) & 0xFF) / 255.0f;
+  v[1] = float((c >> 8) & 0xFF) / 255.0f;
+  v[2] = float(c & 0xFF) / 255.0f;
+  v[3] = float(c >> 24) / 255.0f;
+}
+
+class GLBackend final : public Backend {
+ public:
+  explicit GLBackend(DeviceImpl& d) : D(d) {}
+  ~GLBackend() override;
+
+  bool Create(HWND window, const D3DPRESENT_PARAMETERS& pp) override;
+  bool Reset(const D3DPRESENT_PARAMETERS& pp) override;
+  void Texture_Created(TexCommon& tex) override;
+  void Texture_Destroyed(TexCommon& tex) override;
+  void Upload_Level(TexCommon& tex, UINT face, UINT level) override;
+  void Surface_Created(SurfaceImpl& s) override;
+  void Surface_Destroyed(SurfaceImpl& s) override;
+  void Read_Surface(SurfaceImpl& s) override;
+  void Upload_Surface(SurfaceImpl& s) override;
+  void Buffer_Destroyed(BufCommon& b) override;
+  void Upload_Buffer(BufCommon& b, UINT off, UINT size, bool discard) override;
+  void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  void Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool indexed, UINT min_index, UINT num_vertices,
+            const UserData* user) override;
+  void Present() override;
+  void Read_Front(uint32_t* argb, UINT width, UINT height) override;
+  bool Read_Back(uint32_t* argb, UINT width, UINT height) override;
+  void Set_Gamma(const D3DGAMMARAMP* ramp) override;
+  bool Gamma_On_Display() const override { return GammaOn; }
+  void Shader_Deleted(DWORD handle) override;
+  void Window_Size(UINT* w, UINT* h) override;
+  void Client_Rect(RECT* r) override;
+
+ private:
+  void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
+  void Current() {
+    if (Ctx && SDL_GL_GetCurrentContext() != Ctx) SDL_GL_MakeCurrent(Win, Ctx);
+  }
+  GLuint Fbo_For(SurfaceImpl* color, SurfaceImpl* depth);
+  // Called before the back buffer `s` is drawn into, uploaded to or read: when it still holds the
+  // presented frame, that frame becomes the front buffer (the two textures trade places, as a
+  // flipping chain does; nothing is copied). Presenting alone thus costs nothing when nobody
+  // touches the back buffer before the next frame starts.
+  void Keep_Front(SurfaceImpl* s);
+  // The front-buffer texture, made or remade to match the back buffer `bb`.
+  void Make_Front_Texture(const SurfaceImpl& bb);
+  void Attach_Color(SurfaceImpl* color);
+  void Bind_Target();
+  void Drop_Fbos_Of(const SurfaceImpl* s);
+  void Prepare_Draw();
+  Program* Program_For(const ProgramKey& key);
+  void Upload_Uniforms(Program& p);
+  void Compute_Groups(uint32_t dirty);
+  void Apply_Samplers(int stage, TexCommon& t, bool own_sampler);
+  void Read_Pixels_Argb(GLuint tex, UINT w, UINT h, uint32_t* argb);
+  void Ensure_Buffer(BufCommon& b);
+  void Setup_Attributes(const uint8_t* base, UINT stride, GLuint vbo);
+  GLuint Texture_Target(const TexCommon& t) const { return t.Faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
+
+  DeviceImpl& D;
+  SDL_Window* Win = nullptr;
+  bool OwnWindow = false;
+  bool SharedHidden = false;  // the window and context are the shared hidden pair
+  SDL_GLContext Ctx = nullptr;
+  bool S3tc = false, Aniso = false, CopyImage = false;
+  float MaxAniso = 1.0f;
+  Uint16 SavedGamma[3][256];
+  bool GammaSaved = false, GammaSet = false;
+  bool GammaOn = false;  // the device's ramp is meant to be on the display
+  GLuint FrontTex = 0, ReadFbo = 0, ScratchVbo = 0, ScratchIbo = 0;
+  UINT FrontW = 0, FrontH = 0;
+  D3DFORMAT FrontFormat = D3DFMT_UNKNOWN;
+  bool HaveFront = false;
+  // The surface whose texture still holds the presented frame (not touched since), else null.
+  SurfaceImpl* FrontIn = nullptr;
+  // Framebuffer objects by colour surface, depth surface and the colour surface's texture (the back
+  // buffer's texture changes as it trades places with the front buffer's).
+  std::map<std::tuple<const SurfaceImpl*, const SurfaceImpl*, GLuint>, GLuint> Fbos;
+  GLuint BoundFbo = ~0u;
+  std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> Programs;
+  Program* Cur = nullptr;
+  ProgramKey CurKey{};
+  uint32_t Gen[G_COUNT] = {};
+  UniformValues U{};
+  GLuint UnitTex[8] = {};
+  GLuint Samplers[8] = {};
+  DWORD SamplerState[8][8];
+  bool UnitSampler[8] = {};
+  GLenum UnitTarget[8] = {};
+  uint32_t EnabledAttribs = 0;
+  // The vertex layout last given to the card: buffer, stride, first byte and vertex format.
+  struct AttribState {
+    GLuint Vbo = 0;
+    UINT Stride = 0;
+    size_t Base = 0;
+    DWORD Format = 0;
+    bool operator==(const AttribState&) const = default;
+  } LastAttribs;
+  GLuint BoundIbo = ~0u;
+};
+
+}  // namespace plat::d3d8::gl

@@ -1,0 +1,164 @@
+// The OpenGL backend's clears, presentation, front and back buffer read-backs and gamma.
+
+#include "platform/d3d8/gl_backend.h"
+
+#include <algorithm>
+
+namespace plat::d3d8::gl {
+
+// ---------------------------------------------------------------------------------------------
+// Clearing, presenting, reading back.
+
+void GLBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  Current();
+  Bind_Target();
+  const D3DVIEWPORT8& vp = D.S.Viewport;
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    float c[4];
+    Color_To_Vec(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    glClearDepth(z);
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    glClearStencil(GLint(stencil & 0xFF));
+    glStencilMask(0xFF);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  // A clear of the whole target goes without the scissor: the card's fast path.
+  const bool whole = count == 0 && vp.X == 0 && vp.Y == 0 && D.S.Target && vp.Width == D.S.Target->Width &&
+                     vp.Height == D.S.Target->Height;
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(mask);
+    D.S.Dirty |= DIRTY_RASTER | DIRTY_DEPTH | DIRTY_STENCIL;
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  const LONG vx0 = LONG(vp.X), vy0 = LONG(vp.Y), vx1 = LONG(vp.X + vp.Width), vy1 = LONG(vp.Y + vp.Height);
+  const UINT n = count ? count : 1;
+  for (UINT i = 0; i < n; ++i) {
+    LONG x0 = vx0, y0 = vy0, x1 = vx1, y1 = vy1;
+    if (count) {
+      x0 = std::max(x0, rects[i].x1);
+      y0 = std::max(y0, rects[i].y1);
+      x1 = std::min(x1, rects[i].x2);
+      y1 = std::min(y1, rects[i].y2);
+    }
+    if (x1 <= x0 || y1 <= y0) continue;
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClear(mask);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  D.S.Dirty |= DIRTY_RASTER | DIRTY_DEPTH | DIRTY_STENCIL;
+}
+
+void GLBackend::Make_Front_Texture(const SurfaceImpl& bb) {
+  if (FrontTex && FrontW == bb.Width && FrontH == bb.Height && FrontFormat == bb.Format) return;
+  if (FrontTex) glDeleteTextures(1, &FrontTex);
+  glGenTextures(1, &FrontTex);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, FrontTex);
+  UnitTex[0] = 0;
+  const GlFormat gf = Gl_Format_Of(bb.Format, false);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(bb.Width), GLsizei(bb.Height), 0, gf.Format, gf.Type,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  FrontW = bb.Width;
+  FrontH = bb.Height;
+  FrontFormat = bb.Format;
+}
+
+void GLBackend::Keep_Front(SurfaceImpl* s) {
+  if (!s || s != FrontIn) return;
+  FrontIn = nullptr;
+  Make_Front_Texture(*s);
+  std::swap(s->GlTex, FrontTex);
+  BoundFbo = ~0u;  // the surface's framebuffer object is now the one of its other texture
+}
+
+void GLBackend::Present() {
+  Current();
+  SurfaceImpl* bb = D.BackBuf;
+  if (!bb || !bb->GlTex) return;
+  Keep_Front(bb);  // presenting twice without drawing between shows what a flipping chain shows
+  const UINT w = bb->Width, h = bb->Height;
+  // To the window, turned upright (the back buffer holds its top row first). A window that is not
+  // shown gets no copy.
+  const bool shown = !(SDL_GetWindowFlags(Win) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  if (shown) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(Win, &dw, &dh);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
+  }
+  // The presented picture stays readable as the front buffer. With the copying swap effects the
+  // back buffer keeps its picture, so the front buffer is a copy (a plain memory copy where the card
+  // offers one). Otherwise the back buffer's contents are undefined after presenting: the picture
+  // stays where it is until the back buffer is next touched (Keep_Front).
+  const bool keep = D.PP.SwapEffect == D3DSWAPEFFECT_COPY || D.PP.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+  if (!keep) {
+    FrontIn = bb;
+    bb->GpuNewer = true;
+  } else {
+    Make_Front_Texture(*bb);
+    if (CopyImage) {
+      glCopyImageSubData(bb->GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, FrontTex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w),
+                         GLsizei(h), 1);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
+      glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+  }
+  HaveFront = true;
+  if (shown || keep) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BoundFbo = ~0u;
+  }
+  if (shown) SDL_GL_SwapWindow(Win);
+}
+
+void GLBackend::Read_Front(uint32_t* argb, UINT width, UINT height) {
+  std::fill(argb, argb + size_t(width) * height, 0u);
+  if (!HaveFront) return;
+  const GLuint tex = FrontIn ? FrontIn->GlTex : FrontTex;
+  const UINT w = FrontIn ? FrontIn->Width : FrontW, h = FrontIn ? FrontIn->Height : FrontH;
+  if (w != width || h != height) return;
+  Current();
+  Read_Pixels_Argb(tex, width, height, argb);
+}
+
+bool GLBackend::Read_Back(uint32_t* argb, UINT width, UINT height) {
+  SurfaceImpl* bb = D.BackBuf;
+  if (!bb || !bb->GlTex || bb->Width != width || bb->Height != height) return false;
+  Current();
+  Keep_Front(bb);
+  glFinish();
+  Read_Pixels_Argb(bb->GlTex, width, height, argb);
+  return true;
+}
+
+void GLBackend::Set_Gamma(const D3DGAMMARAMP* r) {
+  GammaOn = r != nullptr;
+  if (r) {
+    if (SDL_SetWindowGammaRamp(Win, r->red, r->green, r->blue) == 0) GammaSet = true;
+  } else if (GammaSet && GammaSaved) {
+    SDL_SetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]);
+    GammaSet = false;
+  }
+}
+
+}  // namespace plat::d3d8::gl
