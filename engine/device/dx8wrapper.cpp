@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Qflib/profile.h"
 #include "app/dbgmgr/debug_report.h"

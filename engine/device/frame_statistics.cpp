@@ -35,8 +35,12 @@ void FrameStatistics::End_Statistics() {
 void FrameStatistics::Record_Draw_Statistics(unsigned polygons, unsigned vertices, uint32_t shader) {
   DrawVertices += vertices;
   const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
-  if ((shader & 0x20000) && caps && caps->Support_NPatches()) polygons *= NPatchesLevel * NPatchesLevel;
-  DrawPolygons += polygons;
+  DrawPolygons += Counted_Polygons(polygons, shader, caps && caps->Support_NPatches());
+}
+
+unsigned FrameStatistics::Counted_Polygons(unsigned polygons, uint32_t shader, bool device_npatches) {
+  constexpr uint32_t SHADER_NPATCHES = 0x20000;
+  return ((shader & SHADER_NPATCHES) && device_npatches) ? polygons * NPatchesLevel * NPatchesLevel : polygons;
 }
 
 void FrameStatistics::Record_Mesh_Statistics(unsigned polygons, unsigned vertices) {

@@ -15,6 +15,8 @@ class FrameStatistics {
   // Polygons count N-patch level squared times when the shader word has the N-patch bit (0x20000)
   // and the device supports N-patches.
   static void Record_Draw_Statistics(unsigned polygons, unsigned vertices, uint32_t shader);
+  // The polygons a draw counts for, with or without device N-patch support.
+  static unsigned Counted_Polygons(unsigned polygons, uint32_t shader, bool device_npatches);
   static void Record_Mesh_Statistics(unsigned polygons, unsigned vertices);
   static void Record_Sorting_Statistics(unsigned polygons, unsigned vertices);
   static void Record_Texture_Use(const TextureBaseClass* texture);
