@@ -301,52 +301,38 @@ void DX8CapsClass::Compute_Caps(TextureFormat display_format, const D3DADAPTER_I
   Apply_Workarounds();
 }
 
-void DX8CapsClass::Check_Texture_Formats(TextureFormat display_format) {
-  const D3DFORMAT display = Texture_Format_To_D3DFormat(display_format);
-  for (int f = 0; f < int(TF_COUNT); ++f) SupportTextureFormat[f] = false;
+template <class Format, size_t N, class ToD3D, class Name>
+void DX8CapsClass::Check_Formats(TextureFormat display_format, DWORD usage, bool (&table)[N], ToD3D to_d3d,
+                                 Name get_name, const char* line) {
+  for (bool& b : table) b = false;
   if (display_format == TF_UNKNOWN || !D3D) return;
+  const D3DFORMAT display = Texture_Format_To_D3DFormat(display_format);
   StringClass name;
-  for (int f = 1; f < int(TF_COUNT); ++f) {
-    const D3DFORMAT code = Texture_Format_To_D3DFormat(TextureFormat(f));
-    SupportTextureFormat[f] =
-        SUCCEEDED(D3D->CheckDeviceFormat(Caps.AdapterOrdinal, Caps.DeviceType, display, 0, D3DRTYPE_TEXTURE, code));
-    if (SupportTextureFormat[f]) {
-      Get_Texture_Format_Name(TextureFormat(f), name);
-      Log("Supports texture format: %s\r\n", name.Peek_Buffer());
+  for (size_t f = 1; f < N; ++f) {
+    table[f] = SUCCEEDED(D3D->CheckDeviceFormat(Caps.AdapterOrdinal, Caps.DeviceType, display, usage,
+                                                D3DRTYPE_TEXTURE, to_d3d(Format(f))));
+    if (table[f]) {
+      get_name(Format(f), name);
+      Log(line, name.Peek_Buffer());
     }
   }
+}
+
+void DX8CapsClass::Check_Texture_Formats(TextureFormat display_format) {
+  Check_Formats<TextureFormat>(display_format, 0, SupportTextureFormat, Texture_Format_To_D3DFormat,
+                               Get_Texture_Format_Name, "Supports texture format: %s\r\n");
 }
 
 void DX8CapsClass::Check_Render_To_Texture_Support(TextureFormat display_format) {
-  const D3DFORMAT display = Texture_Format_To_D3DFormat(display_format);
-  for (int f = 0; f < int(TF_COUNT); ++f) SupportRenderToTextureFormat[f] = false;
-  if (display_format == TF_UNKNOWN || !D3D) return;
-  StringClass name;
-  for (int f = 1; f < int(TF_COUNT); ++f) {
-    const D3DFORMAT code = Texture_Format_To_D3DFormat(TextureFormat(f));
-    SupportRenderToTextureFormat[f] = SUCCEEDED(D3D->CheckDeviceFormat(
-        Caps.AdapterOrdinal, Caps.DeviceType, display, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, code));
-    if (SupportRenderToTextureFormat[f]) {
-      Get_Texture_Format_Name(TextureFormat(f), name);
-      Log("Supports render-to-texture format: %s\r\n", name.Peek_Buffer());
-    }
-  }
+  Check_Formats<TextureFormat>(display_format, D3DUSAGE_RENDERTARGET, SupportRenderToTextureFormat,
+                               Texture_Format_To_D3DFormat, Get_Texture_Format_Name,
+                               "Supports render-to-texture format: %s\r\n");
 }
 
 void DX8CapsClass::Check_Depth_Stencil_Support(TextureFormat display_format) {
-  const D3DFORMAT display = Texture_Format_To_D3DFormat(display_format);
-  for (int f = 0; f < int(DF_COUNT); ++f) SupportDepthStencilFormat[f] = false;
-  if (display_format == TF_UNKNOWN || !D3D) return;
-  StringClass name;
-  for (int f = 1; f < int(DF_COUNT); ++f) {
-    const D3DFORMAT code = Depth_Format_To_D3DFormat(DepthFormat(f));
-    SupportDepthStencilFormat[f] = SUCCEEDED(D3D->CheckDeviceFormat(
-        Caps.AdapterOrdinal, Caps.DeviceType, display, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, code));
-    if (SupportDepthStencilFormat[f]) {
-      Get_Depth_Format_Name(DepthFormat(f), name);
-      Log("Supports depth stencil format: %s\r\n", name.Peek_Buffer());
-    }
-  }
+  Check_Formats<DepthFormat>(display_format, D3DUSAGE_DEPTHSTENCIL, SupportDepthStencilFormat,
+                             Depth_Format_To_D3DFormat, Get_Depth_Format_Name,
+                             "Supports depth stencil format: %s\r\n");
 }
 
 void DX8CapsClass::Check_Driver_Version_Status() {

@@ -5,6 +5,7 @@
 // the installed driver, and the per-card workarounds that switch features off or limit the screen
 // resolution. A readable report of all of it is kept in the object.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Qflib/wwstring.h"
@@ -116,6 +117,11 @@ class DX8CapsClass {
   void Check_Texture_Formats(TextureFormat display_format);
   void Check_Render_To_Texture_Support(TextureFormat display_format);
   void Check_Depth_Stencil_Support(TextureFormat display_format);
+  // Fills a support table by asking the device about each format (entry 0 stays false), one
+  // report line per supported format.
+  template <class Format, size_t N, class ToD3D, class Name>
+  void Check_Formats(TextureFormat display_format, DWORD usage, bool (&table)[N], ToD3D to_d3d, Name get_name,
+                     const char* line);
   void Check_Driver_Version_Status();
   void Apply_Workarounds();
   void Disable_Render_To_Texture();

@@ -1,34 +1,21 @@
 #include "engine/device/dx8indexbuffer.h"
 
 #include "app/dbgmgr/debug_report.h"
+#include "engine/device/dx8buffer_shared.h"
 #include "engine/device/dx8caps.h"
-#include "engine/device/dx8hooks.h"
 #include "engine/device/dx8wrapper.h"
 
 namespace {
-
-constexpr unsigned short DEFAULT_DYNAMIC_CAPACITY = 5000;
-constexpr uint32_t STALE_TEXTURE_MS = 5000;
 
 unsigned IndexBufferCount = 0;
 unsigned IndexBufferTotalIndices = 0;
 unsigned IndexBufferTotalSize = 0;
 
-struct SharedIndexBuffer {
-  IndexBufferClass* Buffer = nullptr;
-  unsigned short Capacity = 0;
-  unsigned short Position = 0;
-  bool Busy = false;
-};
-SharedIndexBuffer DynamicDX8{nullptr, DEFAULT_DYNAMIC_CAPACITY, 0, false};
-SharedIndexBuffer DynamicSorting{nullptr, 0, 0, false};
+using SharedIndexBuffer = dx8buffer::SharedDynamicBuffer<IndexBufferClass>;
+SharedIndexBuffer DynamicDX8(true);
+SharedIndexBuffer DynamicSorting(false);
 
 SharedIndexBuffer& Shared(uint32_t type) { return type == BUFFER_TYPE_DYNAMIC_DX8 ? DynamicDX8 : DynamicSorting; }
-
-void Drop(IndexBufferClass*& buffer) {
-  if (buffer) buffer->Release_Ref();
-  buffer = nullptr;
-}
 
 }  // namespace
 
@@ -83,19 +70,12 @@ DX8IndexBufferClass::DX8IndexBufferClass(unsigned short count, uint32_t usage)
   const DWORD d3d_usage = Buffer_D3D_Usage(usage);
   const D3DPOOL pool = (usage & USAGE_DYNAMIC) ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
   const UINT size = UINT(count) * 2;
-  HRESULT hr = device->CreateIndexBuffer(size, d3d_usage, D3DFMT_INDEX16, pool, &index_buffer);
-  DX8Wrapper::Count_Device_Call();
-  if (FAILED(hr)) {
-    if (DX8Hooks.Release_Unused_Textures) DX8Hooks.Release_Unused_Textures(STALE_TEXTURE_MS);
-    if (DX8Hooks.Mesh_Renderer_Invalidate) DX8Hooks.Mesh_Renderer_Invalidate();
+  dx8buffer::Create_With_Retry("CreateIndexBuffer", [&] {
     index_buffer = nullptr;
-    hr = device->CreateIndexBuffer(size, d3d_usage, D3DFMT_INDEX16, pool, &index_buffer);
-    DX8Wrapper::Count_Device_Call();
-    if (FAILED(hr)) {
-      index_buffer = nullptr;
-      DX8Wrapper::Report_DX8_Error("CreateIndexBuffer", hr);
-    }
-  }
+    const HRESULT hr = device->CreateIndexBuffer(size, d3d_usage, D3DFMT_INDEX16, pool, &index_buffer);
+    if (FAILED(hr)) index_buffer = nullptr;
+    return hr;
+  });
 }
 
 DX8IndexBufferClass::~DX8IndexBufferClass() {
@@ -133,41 +113,16 @@ IndexBufferLockClass::IndexBufferLockClass(uint32_t type, unsigned short index_c
   G_ASSERT(type == BUFFER_TYPE_DYNAMIC_DX8 || type == BUFFER_TYPE_DYNAMIC_SORTING);
   if (type != BUFFER_TYPE_DYNAMIC_DX8) Type = BUFFER_TYPE_DYNAMIC_SORTING;
   SharedIndexBuffer& s = Shared(Type);
-  FAIL_IF(s.Busy);
-  s.Busy = true;
-  if (Type == BUFFER_TYPE_DYNAMIC_DX8) {
-    if (s.Capacity < index_count) {
-      Drop(s.Buffer);
-      s.Capacity = index_count < DEFAULT_DYNAMIC_CAPACITY ? DEFAULT_DYNAMIC_CAPACITY : index_count;
-    }
-    if (!s.Buffer) {
-      const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
-      uint32_t usage = USAGE_DYNAMIC;
-      if (caps && caps->Support_NPatches()) usage |= USAGE_NPATCHES;
-      s.Buffer = new DX8IndexBufferClass(s.Capacity, usage);
-      s.Position = 0;
-    }
-    if (unsigned(s.Position) + index_count > s.Capacity) s.Position = 0;
-  } else {
-    if (unsigned(s.Position) + index_count > s.Capacity) {
-      Drop(s.Buffer);
-      const unsigned wanted = unsigned(s.Position) + index_count;
-      s.Capacity = (unsigned short)(wanted < DEFAULT_DYNAMIC_CAPACITY ? DEFAULT_DYNAMIC_CAPACITY
-                                    : wanted > 0xFFFF                  ? 0xFFFF
-                                                                       : wanted);
-      s.Buffer = new SortingIndexBufferClass(s.Capacity);
-      s.Position = 0;
-    }
-  }
-  IndexBuffer = s.Buffer;
-  IndexBuffer->Add_Ref();
+  IndexBuffer = s.Reserve(index_count, [this](unsigned short capacity) -> IndexBufferClass* {
+    if (Type == BUFFER_TYPE_DYNAMIC_SORTING) return new SortingIndexBufferClass(capacity);
+    const uint32_t usage = dx8buffer::Dynamic_Usage();
+    return new DX8IndexBufferClass(capacity, usage);
+  });
   IndexOffset = s.Position;
 }
 
 IndexBufferLockClass::~IndexBufferLockClass() {
-  SharedIndexBuffer& s = Shared(Type);
-  s.Busy = false;
-  s.Position = (unsigned short)(s.Position + IndexCount);
+  Shared(Type).Finish(IndexCount);
   IndexBuffer->Release_Ref();
 }
 
@@ -191,12 +146,10 @@ void IndexBufferLockClass::Reset(bool frame_changed) {
 }
 
 void IndexBufferLockClass::Deinit() {
-  Drop(DynamicDX8.Buffer);
-  Drop(DynamicSorting.Buffer);
-  DynamicDX8 = {nullptr, DEFAULT_DYNAMIC_CAPACITY, 0, false};
-  DynamicSorting = {nullptr, 0, 0, false};
+  DynamicDX8.Deinit();
+  DynamicSorting.Deinit();
 }
 
 unsigned short IndexBufferLockClass::Get_Capacity(uint32_t type) { return Shared(type).Capacity; }
 unsigned short IndexBufferLockClass::Get_Write_Position(uint32_t type) { return Shared(type).Position; }
-IndexBufferClass* IndexBufferLockClass::Peek_Shared_Buffer(uint32_t type) { return Shared(type).Buffer; }
+IndexBufferClass* IndexBufferLockClass::Peek_Shared_Buffer(uint32_t type) { return Shared(type).Object; }

@@ -1,33 +1,19 @@
 #include "engine/device/dx8vertexbuffer.h"
 
 #include "app/dbgmgr/debug_report.h"
+#include "engine/device/dx8buffer_shared.h"
 #include "engine/device/dx8caps.h"
-#include "engine/device/dx8hooks.h"
 #include "engine/device/dx8wrapper.h"
 
 namespace {
-
-constexpr unsigned short DEFAULT_DYNAMIC_CAPACITY = 5000;
-constexpr uint32_t STALE_TEXTURE_MS = 5000;
 
 unsigned VertexBufferCount = 0;
 unsigned VertexBufferTotalVertices = 0;
 unsigned VertexBufferTotalSize = 0;
 
-// One shared dynamic buffer of a kind.
-struct SharedVertexBuffer {
-  VertexBufferClass* Buffer = nullptr;
-  unsigned short Capacity = 0;
-  unsigned short Position = 0;
-  bool Busy = false;
-};
-SharedVertexBuffer DynamicDX8{nullptr, DEFAULT_DYNAMIC_CAPACITY, 0, false};
-SharedVertexBuffer DynamicSorting{nullptr, 0, 0, false};
-
-void Drop(VertexBufferClass*& buffer) {
-  if (buffer) buffer->Release_Ref();
-  buffer = nullptr;
-}
+using SharedVertexBuffer = dx8buffer::SharedDynamicBuffer<VertexBufferClass>;
+SharedVertexBuffer DynamicDX8(true);
+SharedVertexBuffer DynamicSorting(false);
 
 }  // namespace
 
@@ -94,20 +80,12 @@ DX8VertexBufferClass::DX8VertexBufferClass(uint32_t fvf, unsigned short vertex_c
   const DWORD d3d_usage = Buffer_D3D_Usage(usage);
   const D3DPOOL pool = (usage & USAGE_DYNAMIC) ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
   const UINT size = UINT(vertex_count) * FVF_Info().Get_FVF_Size();
-  HRESULT hr = device->CreateVertexBuffer(size, d3d_usage, fvf, pool, &VertexBuffer);
-  DX8Wrapper::Count_Device_Call();
-  if (FAILED(hr)) {
-    // Free what has gone stale and try once more.
-    if (DX8Hooks.Release_Unused_Textures) DX8Hooks.Release_Unused_Textures(STALE_TEXTURE_MS);
-    if (DX8Hooks.Mesh_Renderer_Invalidate) DX8Hooks.Mesh_Renderer_Invalidate();
+  dx8buffer::Create_With_Retry("CreateVertexBuffer", [&] {
     VertexBuffer = nullptr;
-    hr = device->CreateVertexBuffer(size, d3d_usage, fvf, pool, &VertexBuffer);
-    DX8Wrapper::Count_Device_Call();
-    if (FAILED(hr)) {
-      VertexBuffer = nullptr;
-      DX8Wrapper::Report_DX8_Error("CreateVertexBuffer", hr);
-    }
-  }
+    const HRESULT hr = device->CreateVertexBuffer(size, d3d_usage, fvf, pool, &VertexBuffer);
+    if (FAILED(hr)) VertexBuffer = nullptr;
+    return hr;
+  });
 }
 
 DX8VertexBufferClass::~DX8VertexBufferClass() {
@@ -159,42 +137,16 @@ VertexBufferLockClass::VertexBufferLockClass(uint32_t type, uint32_t fvf, unsign
   G_ASSERT(type == BUFFER_TYPE_DYNAMIC_DX8 || type == BUFFER_TYPE_DYNAMIC_SORTING);
   if (type != BUFFER_TYPE_DYNAMIC_DX8) Type = BUFFER_TYPE_DYNAMIC_SORTING;
   SharedVertexBuffer& s = Shared(Type);
-  FAIL_IF(s.Busy);
-  s.Busy = true;
-  if (Type == BUFFER_TYPE_DYNAMIC_DX8) {
-    if (s.Capacity < vertex_count) {
-      Drop(s.Buffer);
-      s.Capacity = vertex_count < DEFAULT_DYNAMIC_CAPACITY ? DEFAULT_DYNAMIC_CAPACITY : vertex_count;
-    }
-    if (!s.Buffer) {
-      const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
-      uint32_t usage = USAGE_DYNAMIC;
-      if (caps && caps->Support_NPatches()) usage |= USAGE_NPATCHES;
-      s.Buffer = new DX8VertexBufferClass(SORTING_FVF, s.Capacity, usage);
-      s.Position = 0;
-    }
-    if (unsigned(s.Position) + vertex_count > s.Capacity) s.Position = 0;
-  } else {
-    if (unsigned(s.Position) + vertex_count > s.Capacity) {
-      // A sorting buffer never wraps: earlier ranges stay in place for the batches that hold them.
-      Drop(s.Buffer);
-      const unsigned wanted = unsigned(s.Position) + vertex_count;
-      s.Capacity = (unsigned short)(wanted < DEFAULT_DYNAMIC_CAPACITY ? DEFAULT_DYNAMIC_CAPACITY
-                                    : wanted > 0xFFFF                  ? 0xFFFF
-                                                                       : wanted);
-      s.Buffer = new SortingVertexBufferClass(s.Capacity);
-      s.Position = 0;
-    }
-  }
-  VertexBuffer = s.Buffer;
-  VertexBuffer->Add_Ref();
+  VertexBuffer = s.Reserve(vertex_count, [this](unsigned short capacity) -> VertexBufferClass* {
+    if (Type == BUFFER_TYPE_DYNAMIC_SORTING) return new SortingVertexBufferClass(capacity);
+    const uint32_t usage = dx8buffer::Dynamic_Usage();
+    return new DX8VertexBufferClass(SORTING_FVF, capacity, usage);
+  });
   StartVertex = s.Position;
 }
 
 VertexBufferLockClass::~VertexBufferLockClass() {
-  SharedVertexBuffer& s = Shared(Type);
-  s.Busy = false;
-  s.Position = (unsigned short)(s.Position + VertexCount);
+  Shared(Type).Finish(VertexCount);
   VertexBuffer->Release_Ref();
 }
 
@@ -219,12 +171,10 @@ void VertexBufferLockClass::Reset(bool frame_changed) {
 }
 
 void VertexBufferLockClass::Deinit() {
-  Drop(DynamicDX8.Buffer);
-  Drop(DynamicSorting.Buffer);
-  DynamicDX8 = {nullptr, DEFAULT_DYNAMIC_CAPACITY, 0, false};
-  DynamicSorting = {nullptr, 0, 0, false};
+  DynamicDX8.Deinit();
+  DynamicSorting.Deinit();
 }
 
 unsigned short VertexBufferLockClass::Get_Capacity(uint32_t type) { return Shared(type).Capacity; }
 unsigned short VertexBufferLockClass::Get_Write_Position(uint32_t type) { return Shared(type).Position; }
-VertexBufferClass* VertexBufferLockClass::Peek_Shared_Buffer(uint32_t type) { return Shared(type).Buffer; }
+VertexBufferClass* VertexBufferLockClass::Peek_Shared_Buffer(uint32_t type) { return Shared(type).Object; }

@@ -48,12 +48,6 @@ D3DMATRIX To_D3D(const Matrix4& m) {
   return d;
 }
 
-DWORD Float_Bits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
-
 bool Is_Hardware(uint32_t type) { return type == BUFFER_TYPE_DX8 || type == BUFFER_TYPE_DYNAMIC_DX8; }
 bool Is_Sorting(uint32_t type) { return type == BUFFER_TYPE_SORTING || type == BUFFER_TYPE_DYNAMIC_SORTING; }
 
@@ -339,22 +333,27 @@ void DX8Wrapper::Set_Pixel_Shader(DWORD handle) {
   Count_Device_Call();
 }
 
-void DX8Wrapper::Set_Vertex_Shader_Constant(int reg, const void* data, int count) {
-  if (REPORT_IF(reg < 0 || count <= 0 || reg + count > VERTEX_SHADER_CONSTANTS || !data)) return;
+namespace {
+
+// Copies registers into a constant cache when they differ from it; true when the device must hear.
+bool Update_Constants(uint8_t (*cache)[16], int limit, int reg, const void* data, int count) {
+  if (REPORT_IF(reg < 0 || count <= 0 || reg + count > limit || !data)) return false;
   const size_t bytes = size_t(count) * 16;
-  if (std::memcmp(VertexShaderConstants[reg], data, bytes) == 0) return;
-  std::memcpy(VertexShaderConstants[reg], data, bytes);
-  if (!D3DDevice) return;
+  if (std::memcmp(cache[reg], data, bytes) == 0) return false;
+  std::memcpy(cache[reg], data, bytes);
+  return true;
+}
+
+}  // namespace
+
+void DX8Wrapper::Set_Vertex_Shader_Constant(int reg, const void* data, int count) {
+  if (!Update_Constants(VertexShaderConstants, VERTEX_SHADER_CONSTANTS, reg, data, count) || !D3DDevice) return;
   D3DDevice->SetVertexShaderConstant(DWORD(reg), data, DWORD(count));
   Count_Device_Call();
 }
 
 void DX8Wrapper::Set_Pixel_Shader_Constant(int reg, const void* data, int count) {
-  if (REPORT_IF(reg < 0 || count <= 0 || reg + count > PIXEL_SHADER_CONSTANTS || !data)) return;
-  const size_t bytes = size_t(count) * 16;
-  if (std::memcmp(PixelShaderConstants[reg], data, bytes) == 0) return;
-  std::memcpy(PixelShaderConstants[reg], data, bytes);
-  if (!D3DDevice) return;
+  if (!Update_Constants(PixelShaderConstants, PIXEL_SHADER_CONSTANTS, reg, data, count) || !D3DDevice) return;
   D3DDevice->SetPixelShaderConstant(DWORD(reg), data, DWORD(count));
   Count_Device_Call();
 }
@@ -391,24 +390,17 @@ void DX8Wrapper::Apply_Render_State_Changes() {
 
   if (RenderStateChanged & LIGHTS_CHANGED) Apply_Light_Changes();
 
-  if (RenderStateChanged & WORLD_CHANGED) {
-    if (RenderState.world != DX8Transforms[0]) {
-      DX8Transforms[0] = RenderState.world;
-      const D3DMATRIX d = To_D3D(RenderState.world);
-      D3DDevice->SetTransform(D3DTS_WORLD, &d);
-      Count_Device_Call();
-      ++matrix_changes;
-    }
-  }
-  if (RenderStateChanged & VIEW_CHANGED) {
-    if (RenderState.view != DX8Transforms[1]) {
-      DX8Transforms[1] = RenderState.view;
-      const D3DMATRIX d = To_D3D(RenderState.view);
-      D3DDevice->SetTransform(D3DTS_VIEW, &d);
-      Count_Device_Call();
-      ++matrix_changes;
-    }
-  }
+  // World and view: sent when the pending matrix differs from the device's copy in any float.
+  auto send_transform = [](const Matrix4& pending, Matrix4& sent, D3DTRANSFORMSTATETYPE which) {
+    if (pending == sent) return;
+    sent = pending;
+    const D3DMATRIX d = To_D3D(pending);
+    D3DDevice->SetTransform(which, &d);
+    Count_Device_Call();
+    ++matrix_changes;
+  };
+  if (RenderStateChanged & WORLD_CHANGED) send_transform(RenderState.world, DX8Transforms[0], D3DTS_WORLD);
+  if (RenderStateChanged & VIEW_CHANGED) send_transform(RenderState.view, DX8Transforms[1], D3DTS_VIEW);
 
   if (RenderStateChanged & VERTEX_BUFFER_CHANGED) {
     for (unsigned s = 0; s < 2; ++s) {
@@ -647,5 +639,4 @@ void DX8Wrapper::Apply_Default_State() {
   Set_Pixel_Shader_Constant(0, zeros, PIXEL_SHADER_CONSTANTS);
   Set_Vertex_Shader(SORTING_FVF);
   Set_Pixel_Shader(0);
-  (void)Float_Bits;
 }
