@@ -289,10 +289,7 @@ bool DX8Wrapper::Create_Device() {
                                  CurrentAdapterIdentifier);
 
   // A new device starts from its own defaults: nothing cached is valid.
-  Invalidate_Cached_Render_States();
-  for (bool& b : CurrentDX8LightEnables) b = false;
-  Vertex_Shader = 0;
-  Pixel_Shader = 0;
+  Forget_Device_State();
 
   for (auto hook : {DX8Hooks.Create_Missing_Texture, DX8Hooks.Init_Texture_Filters, DX8Hooks.Mesh_Renderer_Init,
                     DX8Hooks.Shader_Renderer_Init, DX8Hooks.Box_Material_Init,
@@ -302,6 +299,19 @@ bool DX8Wrapper::Create_Device() {
 
   Set_Default_Global_Render_States();
   return true;
+}
+
+void DX8Wrapper::Forget_Device_State() {
+  Invalidate_Cached_Render_States();
+  // The device is back at its defaults: identity matrices, lights off, fixed function. The copies
+  // follow, and everything pending is sent again at the next draw.
+  for (bool& b : CurrentDX8LightEnables) b = false;
+  DX8Transforms[0].Make_Identity();
+  DX8Transforms[1].Make_Identity();
+  Vertex_Shader = 0;
+  Pixel_Shader = 0;
+  RenderStateChanged |= WORLD_CHANGED | VIEW_CHANGED | LIGHTS_CHANGED | TEXTURES_CHANGED | MATERIAL_CHANGED |
+                        SHADER_CHANGED | VERTEX_BUFFER_CHANGED | INDEX_BUFFER_CHANGED;
 }
 
 void DX8Wrapper::Set_Default_Global_Render_States() {
@@ -390,10 +400,7 @@ void DX8Wrapper::Reset_Sequence() {
   std::memset(VertexShaderConstants, 0, sizeof(VertexShaderConstants));
   std::memset(PixelShaderConstants, 0, sizeof(PixelShaderConstants));
   if (DX8Hooks.Recreate_Textures) DX8Hooks.Recreate_Textures();
-  Invalidate_Cached_Render_States();
-  for (bool& b : CurrentDX8LightEnables) b = false;
-  Vertex_Shader = 0;
-  Pixel_Shader = 0;
+  Forget_Device_State();
   Set_Default_Global_Render_States();
 }
 

@@ -245,6 +245,7 @@ class DX8Wrapper {
   static void Release_Device();
   static void Reset_Sequence();
   static void Set_Default_Global_Render_States();
+  static void Forget_Device_State();
   static void Release_Render_State();
   static void Draw(D3DPRIMITIVETYPE type, unsigned start_index, unsigned polygon_count, unsigned min_vertex_index,
                    unsigned vertex_count);

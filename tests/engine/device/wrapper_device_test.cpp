@@ -351,6 +351,24 @@ TEST_F(RecordingDevice, PresentsFramesAndSurvivesLossAndReset) {
   DX8Wrapper::Set_DX8_Render_State(D3DRS_LIGHTING, FALSE);
   EXPECT_EQ(Calls("SetRenderState").size(), 1u);
 
+  // The reset device is back at identity matrices with its lights off: the pending world and the
+  // enabled light are sent again although they equal what was sent before the reset.
+  plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::Operational);
+  Matrix4 moved;
+  moved[0].w = 4.0f;
+  DX8LightDescClass light;
+  DX8Wrapper::Set_Transform(D3DTS_WORLD, moved);
+  DX8Wrapper::Set_Light(0, &light);
+  DX8Wrapper::Apply_Render_State_Changes();
+  plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::NotReset);
+  DX8Wrapper::End_Scene(true);
+  DX8Wrapper::Set_Transform(D3DTS_WORLD, moved);
+  DX8Wrapper::Set_Light(0, &light);
+  Log()->Clear();
+  DX8Wrapper::Apply_Render_State_Changes();
+  EXPECT_EQ(Calls("SetTransform").size(), 1u);
+  EXPECT_EQ(Calls("LightEnable"), std::vector<std::string>{"LightEnable(0, 1)"});
+
   // Reset_Device on a device that is not lost: nothing to do.
   EXPECT_TRUE(DX8Wrapper::Reset_Device());
   // Lost then resettable through Reset_Device.

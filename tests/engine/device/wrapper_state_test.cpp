@@ -192,6 +192,8 @@ TEST_F(States, ShaderMaterialAndTexturesApplyAtTheDraw) {
   DX8Wrapper::Set_Shader(0x0008441B);
   DX8Wrapper::Apply_Render_State_Changes();
   EXPECT_EQ(applied_shader, 0x0008441Bu);
+  EXPECT_EQ(null_material, 1);  // a new device hears the no-material state once
+  null_material = 0;
   applied_shader = 0;
   DX8Wrapper::Set_Shader(0x0008441B);  // same word, full apply done: not marked
   EXPECT_EQ(DX8Wrapper::Get_Changed_Mask() & DX8Wrapper::SHADER_CHANGED, 0u);
