@@ -133,7 +133,7 @@ void DX8Wrapper::Enumerate_Devices() {
     const uint32_t low = id.DriverVersion.u.LowPart;
     desc.DriverVersion.Format("%d.%d.%d.%d", int(high >> 16), int(high & 0xFFFF), int(low >> 16),
                               int(low & 0xFFFF));
-    D3DInterface->GetDeviceCaps(a, D3DDEVTYPE_HAL, &desc.Caps);
+    if (FAILED(D3DInterface->GetDeviceCaps(a, D3DDEVTYPE_HAL, &desc.Caps))) continue;
     // A capabilities object of the adapter, for its resolution limit.
     DX8CapsClass caps(D3DInterface, desc.Caps, TF_UNKNOWN, id);
 
