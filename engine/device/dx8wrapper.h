@@ -214,6 +214,9 @@ class DX8Wrapper {
   static unsigned Get_Last_Frame_Polygons();
   static unsigned Get_Last_Frame_Vertices();
 
+  // The engine's state-logging switch: while on, every state that reaches the device is reported
+  // with its value's name.
+  static void Set_State_Logging(bool on) { StateLogging = on; }
   // Appends the symbolic name of a state's value.
   static void Get_Render_State_Value_Name(StringClass& name, D3DRENDERSTATETYPE state, DWORD value);
   static void Get_Texture_Stage_State_Value_Name(StringClass& name, D3DTEXTURESTAGESTATETYPE state, DWORD value);
@@ -290,6 +293,7 @@ class DX8Wrapper {
   static float ZFar;
   static bool DrawingEnabled;
   static bool ShaderFullApply;
+  static bool StateLogging;
 
   static unsigned matrix_changes, material_changes, vertex_buffer_changes, index_buffer_changes, light_changes,
       texture_changes, render_state_changes, texture_stage_state_changes, number_of_DX8_calls, draw_calls;

@@ -27,6 +27,7 @@ float DX8Wrapper::ZNear = 0.0f;
 float DX8Wrapper::ZFar = 0.0f;
 bool DX8Wrapper::DrawingEnabled = true;
 bool DX8Wrapper::ShaderFullApply = true;
+bool DX8Wrapper::StateLogging = false;
 
 unsigned DX8Wrapper::matrix_changes, DX8Wrapper::material_changes, DX8Wrapper::vertex_buffer_changes,
     DX8Wrapper::index_buffer_changes, DX8Wrapper::light_changes, DX8Wrapper::texture_changes,
@@ -290,6 +291,12 @@ void DX8Wrapper::Invalidate_Cached_Render_States() {
 void DX8Wrapper::Set_DX8_Render_State(D3DRENDERSTATETYPE state, DWORD value) {
   if (REPORT_IF(unsigned(state) >= 256u)) return;
   if (RenderStates[state] == value) return;
+  if (StateLogging) {
+    StringClass name;
+    Get_Render_State_Value_Name(name, state, value);
+    Debug_Say("3D device", "state", TESS_SOURCE_NAME, __LINE__, "SetRenderState(%u, %s)", unsigned(state),
+              name.Peek_Buffer());
+  }
   RenderStates[state] = value;
   if (!D3DDevice) return;
   D3DDevice->SetRenderState(state, value);
@@ -300,6 +307,12 @@ void DX8Wrapper::Set_DX8_Render_State(D3DRENDERSTATETYPE state, DWORD value) {
 void DX8Wrapper::Set_DX8_Texture_Stage_State(unsigned stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
   if (REPORT_IF(stage >= unsigned(MAX_TEXTURE_STAGES) || unsigned(state) >= 32u)) return;
   if (TextureStageStates[stage][state] == value) return;
+  if (StateLogging) {
+    StringClass name;
+    Get_Texture_Stage_State_Value_Name(name, state, value);
+    Debug_Say("3D device", "state", TESS_SOURCE_NAME, __LINE__, "SetTextureStageState(%u, %u, %s)", stage,
+              unsigned(state), name.Peek_Buffer());
+  }
   TextureStageStates[stage][state] = value;
   if (!D3DDevice) return;
   D3DDevice->SetTextureStageState(stage, state, value);
@@ -491,6 +504,8 @@ void DX8Wrapper::Draw(D3DPRIMITIVETYPE type, unsigned start_index, unsigned poly
   }
 
   if (Is_Hardware(vb_type) && Is_Hardware(ib_type)) {
+    // A buffer whose device buffer could not be made draws nothing.
+    if (!D3D_Buffer(RenderState.vertex_buffers[0]) || !D3D_Buffer(RenderState.index_buffer)) return;
     FrameStatistics::Record_Draw_Statistics(polygon_count, vertex_count, RenderState.Shader);
     ++draw_calls;
     const HRESULT hr = D3DDevice->DrawIndexedPrimitive(type, min_vertex_index, vertex_count,

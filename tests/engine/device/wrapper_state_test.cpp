@@ -10,6 +10,7 @@
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
+#include "app/dbgmgr/debug_report.h"
 #include "engine/device/frame_statistics.h"
 
 using namespace devtest;
@@ -421,4 +422,53 @@ TEST_F(States, ValueNames) {
     DX8Wrapper::Get_Texture_Stage_State_Value_Name(name, c.state, c.value);
     EXPECT_STREQ(name, c.text) << c.state;
   }
+}
+
+namespace {
+std::vector<std::string> Reports;
+int Keep_Report(int, const char* text) {
+  Reports.push_back(text);
+  return 0;
+}
+}  // namespace
+
+TEST_F(States, StateLogNamesTheValuesSent) {
+  Reports.clear();
+  DebugReportCallback old = Set_Debug_Report_Callback(&Keep_Report);
+  DX8Wrapper::Set_State_Logging(true);
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_CULLMODE, D3DCULL_CCW);
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_CULLMODE, D3DCULL_CCW);  // cached: not sent, not logged
+  DX8Wrapper::Set_DX8_Texture_Stage_State(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  DX8Wrapper::Set_State_Logging(false);
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_CULLMODE, D3DCULL_CW);
+  Set_Debug_Report_Callback(old);
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_NE(Reports[0].find("SetRenderState(22, D3DCULL_CCW)"), std::string::npos);
+  EXPECT_NE(Reports[1].find("SetTextureStageState(0, 16, D3DTEXF_LINEAR)"), std::string::npos);
+}
+
+TEST(StatesWithoutDeviceBuffers, BuffersMadeWithoutADeviceDrawNothing) {
+  DX8Hooks = DX8DeviceHooks{};
+  ASSERT_TRUE(DX8Wrapper::Init(nullptr, true));
+  auto* vb = new DX8VertexBufferClass(SORTING_FVF, 10);  // no device: no device buffer, reported
+  auto* ib = new DX8IndexBufferClass(30);
+  EXPECT_EQ(vb->Get_DX8_Vertex_Buffer(), nullptr);
+  DX8Wrapper::Set_Direct3D_Create_Function(&Create_Recording);
+  ASSERT_TRUE(DX8Wrapper::Init(nullptr));
+  ASSERT_TRUE(DX8Wrapper::Set_Device_Resolution(0, 800, 600, 32, 1));
+  {
+    VertexBufferClass::WriteLockClass lock(vb);
+    EXPECT_EQ(lock.Get_Vertex_Array(), nullptr);
+  }
+  DX8Wrapper::Set_Vertex_Buffer(vb, 0);
+  DX8Wrapper::Set_Index_Buffer(ib, 0);
+  Log()->Clear();
+  DX8Wrapper::Draw_Triangles(0, 1, 0, 3);
+  EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
+  DX8Wrapper::Set_Vertex_Buffer(nullptr, 0);
+  DX8Wrapper::Set_Index_Buffer(nullptr, 0);
+  vb->Release_Ref();
+  ib->Release_Ref();
+  DX8Wrapper::Shutdown();
+  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
 }
