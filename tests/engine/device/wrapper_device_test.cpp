@@ -298,12 +298,18 @@ TEST_F(WrapperDevice, DevicePartsAreMadeAndReleasedInOrder) {
                                          "Point_Group_Init_Shared_Tables", "Shatter_System_Init",
                                          "Texture_Loader_Start"};
   EXPECT_EQ(Order, made);
-  Order.clear();
-  DX8Wrapper::Shutdown();
   const std::vector<std::string> released = {
       "Texture_Loader_Stop",          "Sorting_Renderer_Deinit",          "Shatter_System_Shutdown",
       "Point_Group_Free_Shared_Tables", "Vertex_Material_Shutdown_Presets", "Box_Material_Release",
       "Shader_Renderer_Shutdown",     "Mesh_Renderer_Shutdown",           "Release_Missing_Texture"};
+  // A second mode change releases the first device's parts before it makes the new ones.
+  Order.clear();
+  ASSERT_TRUE(DX8Wrapper::Set_Device_Resolution(0, 800, 600, 16, 0));
+  std::vector<std::string> both = released;
+  both.insert(both.end(), made.begin(), made.end());
+  EXPECT_EQ(Order, both);
+  Order.clear();
+  DX8Wrapper::Shutdown();
   EXPECT_EQ(Order, released);
   EXPECT_EQ(DX8Wrapper::_Get_D3D_Device8(), nullptr);
   EXPECT_EQ(DX8Wrapper::Get_Current_Caps(), nullptr);
