@@ -1,0 +1,52 @@
+#pragma once
+// A wrapper on the recording device for the device-layer tests, and helpers over its call log.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/device/dx8hooks.h"
+#include "engine/device/dx8wrapper.h"
+#include "platform/d3d8/d3d8.h"
+
+namespace devtest {
+
+inline IDirect3D8* Create_Recording(UINT) { return plat::d3d8::Create_Recording_Direct3D8(); }
+
+inline plat::d3d8::CallLog* Log() { return plat::d3d8::Get_Call_Log(DX8Wrapper::_Get_D3D_Device8()); }
+
+// The logged calls of one name, as their readable texts.
+inline std::vector<std::string> Calls(const char* name) {
+  std::vector<std::string> out;
+  plat::d3d8::CallLog* log = Log();
+  for (size_t i = 0; i < log->Count(); ++i)
+    if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
+  return out;
+}
+
+inline std::vector<std::string> All_Calls() {
+  std::vector<std::string> out;
+  plat::d3d8::CallLog* log = Log();
+  for (size_t i = 0; i < log->Count(); ++i) out.push_back(log->At(i).Name);
+  return out;
+}
+
+// The wrapper initialised on the recording device, with the 800x600 window open.
+class RecordingDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DX8Hooks = DX8DeviceHooks{};
+    DX8Wrapper::Set_Direct3D_Create_Function(&Create_Recording);
+    ASSERT_TRUE(DX8Wrapper::Init(nullptr));
+    ASSERT_TRUE(DX8Wrapper::Set_Device_Resolution(0, 800, 600, 32, 1));
+    Log()->Clear();
+  }
+  void TearDown() override {
+    DX8Wrapper::Shutdown();
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    DX8Hooks = DX8DeviceHooks{};
+  }
+};
+
+}  // namespace devtest
