@@ -1,0 +1,23 @@
+# Sourced by the sanitizer scripts: runtime options for every sanitizer, with the suppression files of this
+# folder. The suppressions name only the graphics driver, so a report in the program's own code still fails
+# its test.
+SANITIZER_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$SANITIZER_DIR/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$SANITIZER_DIR/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# Mesa unloads its driver when the last display closes. The leak check runs at exit, after that: the driver's
+# frames then show as an unknown module or under whatever library took their place, so no suppression by
+# library name can match them, and what the driver kept in its globals counts as lost. Preloading the driver
+# keeps it mapped to the end. A runtime that the tests load as a shared library has to come first.
+# Usage: Keep_Graphics_Driver_Loaded <a test program of the build>
+Keep_Graphics_Driver_Loaded() {
+  local dri="" candidate runtime
+  for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib64/dri/swrast_dri.so; do
+    if [[ -e "$candidate" ]]; then dri=$candidate; break; fi
+  done
+  [[ -n "$dri" && -e "$(dirname "$dri")/../libEGL_mesa.so.0" ]] || return 0
+  runtime=$(ldd "$1" | awk '$1 ~ /^lib[at]san\.so/ { print $3 }')
+  export LD_PRELOAD="${runtime:+$runtime:}$(cd "$(dirname "$dri")/.." && pwd)/libEGL_mesa.so.0:$dri"
+}
