@@ -8,3 +8,4 @@ python3 scripts/check_includes.py "${TESS_BUILD_DIR:-build}/tess_libraries.json"
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 ctest --test-dir "${TESS_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
+bash scripts/tsan_threads.sh

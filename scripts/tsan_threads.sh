@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the tests that start threads under ThreadSanitizer, in their own build folder (build-tsan), building
+# only the test programs that hold such tests.
+# Convention: a test that starts a thread has "Thread" in its suite or test name; this script refuses a test
+# that starts one without it, so every new threaded test joins the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${TESS_BUILD_DIR:-build}-tsan"
+STARTS_THREAD='std::thread|std::jthread|std::async|pthread_create|\.Execute\('
+
+# Tests whose body starts a thread but whose name lacks "Thread" (a body ends at a "}" in the first column).
+unnamed=$(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -r awk -v re="$STARTS_THREAD" '
+  FNR == 1 { name = "" }
+  /^(TEST|TEST_F|TEST_P|TYPED_TEST)\(/ { name = $0; sub(/^[A-Z_]+\(/, "", name); sub(/\).*/, "", name) }
+  /^}/ { name = "" }
+  name != "" && name !~ /Thread/ && $0 ~ re { print FILENAME ": " name; name = "" }')
+if [[ -n "$unnamed" ]]; then
+  echo "tsan_threads: these tests start threads but lack \"Thread\" in their name:" >&2
+  echo "$unnamed" >&2
+  exit 1
+fi
+
+cmake -S . -B "$BUILD_DIR" -G Ninja ${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE=thread > /dev/null
+# The test program of a folder tests/<dir> is built in $BUILD_DIR/<dir>.
+targets=()
+for dir in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -n1 dirname | sort -u); do
+  for obj in "$BUILD_DIR/${dir#tests/}"/CMakeFiles/*_tests.dir; do
+    [[ -d "$obj" ]] && targets+=("$(basename "$obj" .dir)")
+  done
+done
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
+
+source scripts/sanitizers/options.sh
+export SDL_VIDEODRIVER=offscreen
+export ALSOFT_DRIVERS=null
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 -R 'Thread'
