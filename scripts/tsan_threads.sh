@@ -6,12 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${TESS_BUILD_DIR:-build}-tsan"
-STARTS_THREAD='std::thread|std::jthread|std::async|pthread_create|\.Execute\('
+STARTS_THREAD='std::thread|std::jthread|std::async|pthread_create|[.]Execute[(]'
 
 # Tests whose body starts a thread but whose name lacks "Thread" (a body ends at a "}" in the first column).
 unnamed=$(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -r awk -v re="$STARTS_THREAD" '
   FNR == 1 { name = "" }
-  /^(TEST|TEST_F|TEST_P|TYPED_TEST)\(/ { name = $0; sub(/^[A-Z_]+\(/, "", name); sub(/\).*/, "", name) }
+  /^(TEST|TEST_F|TEST_P|TYPED_TEST)\(/ { name = $0; sub(/^[A-Z_]+\(/, "", name); sub(/\).*/, "", name); sub(/, */, ".", name) }
   /^}/ { name = "" }
   name != "" && name !~ /Thread/ && $0 ~ re { print FILENAME ": " name; name = "" }')
 if [[ -n "$unnamed" ]]; then
@@ -28,6 +28,10 @@ for dir in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -n1 dirn
     [[ -d "$obj" ]] && targets+=("$(basename "$obj" .dir)")
   done
 done
+if ((${#targets[@]} == 0)); then
+  echo "tsan_threads: no test starts a thread"
+  exit 0
+fi
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
 
 source scripts/sanitizers/options.sh
