@@ -13,8 +13,9 @@ case "${1:-}" in
 esac
 bash scripts/setup.sh
 BUILD_DIR="${TESS_BUILD_DIR:-build}-$short"
-TESS_BUILD_DIR="$BUILD_DIR" TESS_CMAKE_ARGS="${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE=$1" bash scripts/build.sh
 source scripts/sanitizers/options.sh
+Configure_Sanitizer_Build "$BUILD_DIR" "$1"
+cmake --build "$BUILD_DIR" -j "$(nproc)"
 if [[ "$1" == address ]]; then
   Keep_Graphics_Driver_Loaded "$(find "$BUILD_DIR" -name '*_tests' -type f -perm -u+x | head -n 1)"
 fi

@@ -20,7 +20,8 @@ if [[ -n "$unnamed" ]]; then
   exit 1
 fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja ${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE=thread > /dev/null
+source scripts/sanitizers/options.sh
+Configure_Sanitizer_Build "$BUILD_DIR" thread
 # The test program of a folder tests/<dir> is built in $BUILD_DIR/<dir>.
 targets=()
 for dir in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -n1 dirname | sort -u); do
@@ -34,7 +35,6 @@ if ((${#targets[@]} == 0)); then
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
 
-source scripts/sanitizers/options.sh
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 -R 'Thread'

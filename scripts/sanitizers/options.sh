@@ -21,3 +21,11 @@ Keep_Graphics_Driver_Loaded() {
   runtime=$(ldd "$1" | awk '$1 ~ /^lib[at]san\.so/ { print $3 }')
   export LD_PRELOAD="${runtime:+$runtime:}$(cd "$(dirname "$dri")/.." && pwd)/libEGL_mesa.so.0:$dri"
 }
+
+# Configures a sanitizer build folder. Sanitized code is built at -O1 with line tables only: reports keep
+# their file and line, and the build takes about half the time of the usual -O2 -g.
+# Usage: Configure_Sanitizer_Build <folder> address|thread|undefined
+Configure_Sanitizer_Build() {
+  cmake -S . -B "$1" -G Ninja ${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE="$2" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" > /dev/null
+}
