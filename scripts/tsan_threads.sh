@@ -22,13 +22,14 @@ fi
 
 source scripts/sanitizers/options.sh
 Configure_Sanitizer_Build "$BUILD_DIR" thread
-# The test program of a folder tests/<dir> is built in $BUILD_DIR/<dir>.
+# The test programs that compile those files, as the build lists them.
 targets=()
-for dir in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -n1 dirname | sort -u); do
-  for obj in "$BUILD_DIR/${dir#tests/}"/CMakeFiles/*_tests.dir; do
-    [[ -d "$obj" ]] && targets+=("$(basename "$obj" .dir)")
-  done
+root=$(pwd -P)
+for file in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests); do
+  targets+=($(grep -F -- "-c $root/$file\"" "$BUILD_DIR/compile_commands.json" |
+    grep -oE 'CMakeFiles/[A-Za-z0-9_]+_tests[.]dir/' | sed -E 's#CMakeFiles/(.*)[.]dir/#\1#' || true))
 done
+targets=($(printf '%s\n' "${targets[@]}" | sort -u))
 if ((${#targets[@]} == 0)); then
   echo "tsan_threads: no test starts a thread"
   exit 0
