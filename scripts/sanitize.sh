@@ -16,9 +16,7 @@ BUILD_DIR="${TESS_BUILD_DIR:-build}-$short"
 source scripts/sanitizers/options.sh
 Configure_Sanitizer_Build "$BUILD_DIR" "$1"
 cmake --build "$BUILD_DIR" -j "$(nproc)"
-if [[ "$1" == address ]]; then
-  Keep_Graphics_Driver_Loaded "$(find "$BUILD_DIR" -name '*_tests' -type f -perm -u+x | head -n 1)"
-fi
+Keep_Graphics_Driver_Loaded "$BUILD_DIR"
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 900

@@ -9,16 +9,19 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # Mesa unloads its driver when the last display closes. The leak check runs at exit, after that: the driver's
 # frames then show as an unknown module or under whatever library took their place, so no suppression by
-# library name can match them, and what the driver kept in its globals counts as lost. Preloading the driver
-# keeps it mapped to the end. A runtime that the tests load as a shared library has to come first.
-# Usage: Keep_Graphics_Driver_Loaded <a test program of the build>
+# library name can match them, and what the driver kept in its globals counts as lost. For a build with
+# AddressSanitizer this preloads the driver, which keeps it mapped to the end; a runtime that the tests load
+# as a shared library has to come first. Other builds are left as they are.
+# Usage: Keep_Graphics_Driver_Loaded <build folder>
 Keep_Graphics_Driver_Loaded() {
-  local dri="" candidate runtime
+  local dri="" candidate program runtime
+  grep -q '^TESS_SANITIZE:STRING=address$' "$1/CMakeCache.txt" 2>/dev/null || return 0
   for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib64/dri/swrast_dri.so; do
     if [[ -e "$candidate" ]]; then dri=$candidate; break; fi
   done
   [[ -n "$dri" && -e "$(dirname "$dri")/../libEGL_mesa.so.0" ]] || return 0
-  runtime=$(ldd "$1" | awk '$1 ~ /^lib[at]san\.so/ { print $3 }')
+  program=$(find "$1" -name '*_tests' -type f -perm -u+x | head -n 1)
+  runtime=$([[ -n "$program" ]] && ldd "$program" | awk '$1 ~ /^libasan[.]so/ { print $3 }' || true)
   export LD_PRELOAD="${runtime:+$runtime:}$(cd "$(dirname "$dri")/.." && pwd)/libEGL_mesa.so.0:$dri"
 }
 
