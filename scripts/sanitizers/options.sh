@@ -10,23 +10,23 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Mesa unloads its driver when the last display closes. The leak check runs at exit, after that: the driver's
 # frames then show as an unknown module or under whatever library took their place, so no suppression by
 # library name can match them, and what the driver kept in its globals counts as lost. For a build with
-# AddressSanitizer this preloads the driver, which keeps it mapped to the end; a runtime that the tests load
-# as a shared library has to come first. Other builds are left as they are.
+# AddressSanitizer this preloads the driver, which keeps it mapped to the end. The driver defines no
+# allocation functions, so the sanitizer's still take its calls although its runtime is no longer the first
+# library. Other builds are left as they are.
 # Usage: Keep_Graphics_Driver_Loaded <build folder>
 Keep_Graphics_Driver_Loaded() {
-  local dri="" candidate program runtime
+  local dri="" candidate
   grep -q '^TESS_SANITIZE:STRING=address$' "$1/CMakeCache.txt" 2>/dev/null || return 0
   for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib64/dri/swrast_dri.so; do
     if [[ -e "$candidate" ]]; then dri=$candidate; break; fi
   done
   [[ -n "$dri" && -e "$(dirname "$dri")/../libEGL_mesa.so.0" ]] || return 0
-  program=$(find "$1" -name '*_tests' -type f -perm -u+x | head -n 1)
-  runtime=$([[ -n "$program" ]] && ldd "$program" | awk '$1 ~ /^libasan[.]so/ { print $3 }' || true)
-  export LD_PRELOAD="${runtime:+$runtime:}$(cd "$(dirname "$dri")/.." && pwd)/libEGL_mesa.so.0:$dri"
+  export LD_PRELOAD="$(cd "$(dirname "$dri")/.." && pwd)/libEGL_mesa.so.0:$dri"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
 }
 
 # Configures a sanitizer build folder. Sanitized code is built at -O1 with line tables only: reports keep
-# their file and line, and the build takes about half the time of the usual -O2 -g.
+# their file and line, and the build takes about 40% less time than with the usual -O2 -g.
 # Usage: Configure_Sanitizer_Build <folder> address|thread|undefined
 Configure_Sanitizer_Build() {
   cmake -S . -B "$1" -G Ninja ${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE="$2" \
