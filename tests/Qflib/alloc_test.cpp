@@ -416,7 +416,7 @@ TEST(FastAllocator, BlocksOutliveTheThreadThatTookThem) {
   EXPECT_EQ(a->Get_Allocation_Count(), 0);
 }
 
-TEST(FastAllocator, ElementsFreedElsewhereAreReusedInAnyOrderOfSizes) {
+TEST(FastAllocator, ElementsFreedOnAnotherThreadAreReusedInAnyOrderOfSizes) {
   // Elements come back through the list of returns, are handed out again, freed locally and
   // remotely in turn; no element is ever handed out twice at once.
   auto a = Make_Allocator();

@@ -49,7 +49,7 @@ TEST(SpinLock, ExcludesOtherThreads) {
   EXPECT_EQ(counter, static_cast<long>(THREADS) * ROUNDS);
 }
 
-TEST(SpinLock, WaiterSleepsUntilTheHolderReleases) {
+TEST(SpinLock, WaiterThreadSleepsUntilTheHolderReleases) {
   SpinLockClass lock;
   lock.Lock();
   std::atomic<bool> ready{false};

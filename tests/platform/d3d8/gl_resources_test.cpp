@@ -295,6 +295,7 @@ TEST(GLSharedContext, ADeviceOnAnotherThreadTakesTheContextOver) {
     std::vector<uint32_t> px(kW * kH);
     if (plat::d3d8::Read_Back_Buffer(d, px.data(), kW, kH)) pixel = px[0] & 0xFFFFFF;
     d->Release();
+    SDL_TLSCleanup();  // SDL frees its per-thread data itself only on the threads it started
   });
   other.join();
   EXPECT_EQ(made, D3D_OK);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the tests that start threads under ThreadSanitizer, in their own build folder (build-tsan), building
+# only the test programs that hold such tests.
+# Convention: a test that starts a thread has "Thread" in its suite or test name; this script refuses a test
+# that starts one without it, so every new threaded test joins the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${TESS_BUILD_DIR:-build}-tsan"
+STARTS_THREAD='std::thread|std::jthread|std::async|pthread_create|[.]Execute[(]'
+
+# Tests whose body starts a thread but whose name lacks "Thread" (a body ends at a "}" in the first column).
+unnamed=$(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -r awk -v re="$STARTS_THREAD" '
+  FNR == 1 { name = "" }
+  /^(TEST|TEST_F|TEST_P|TYPED_TEST)\(/ { name = $0; sub(/^[A-Z_]+\(/, "", name); sub(/\).*/, "", name); sub(/, */, ".", name) }
+  /^}/ { name = "" }
+  name != "" && name !~ /Thread/ && $0 ~ re { print FILENAME ": " name; name = "" }')
+if [[ -n "$unnamed" ]]; then
+  echo "tsan_threads: these tests start threads but lack \"Thread\" in their name:" >&2
+  echo "$unnamed" >&2
+  exit 1
+fi
+
+source scripts/sanitizers/options.sh
+Configure_Sanitizer_Build "$BUILD_DIR" thread
+# The test programs that compile those files, as the build lists them.
+targets=()
+root=$(pwd -P)
+for file in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests); do
+  targets+=($(grep -F -- "-c $root/$file\"" "$BUILD_DIR/compile_commands.json" |
+    grep -oE 'CMakeFiles/[A-Za-z0-9_]+_tests[.]dir/' | sed -E 's#CMakeFiles/(.*)[.]dir/#\1#' || true))
+done
+targets=($(printf '%s\n' "${targets[@]}" | sort -u))
+if ((${#targets[@]} == 0)); then
+  echo "tsan_threads: no test starts a thread"
+  exit 0
+fi
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
+
+export SDL_VIDEODRIVER=offscreen
+export ALSOFT_DRIVERS=null
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 -R 'Thread'
