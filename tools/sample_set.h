@@ -44,7 +44,8 @@ class SampleSet {
   // fixtures the program reads from elsewhere than its data.
   std::vector<SampleFile> Beside;
   std::vector<std::string> Notes;
-  // The layout manifest's lines: model, node, centre x, centre y, width, height in layout units.
+  // The layout manifest's lines: model, node, centre x, centre y, width, height in layout units,
+  // "button" or "panel".
   std::vector<std::string> Layout;
   std::string Error;
 };

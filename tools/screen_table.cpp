@@ -78,8 +78,8 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     }
     model.Add_Part(Panel_Mesh(n), parent, at);
     char line[160];
-    std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g", model_name.c_str(), n.Node, double(n.X), double(n.Y), double(n.W),
-                  double(n.H));
+    std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g\t%s", model_name.c_str(), n.Node, double(n.X), double(n.Y), double(n.W),
+                  double(n.H), n.Button ? "button" : "panel");
     set.Layout.push_back(line);
     if (n.Label == nullptr) continue;
     const std::string s = "STR-" + std::to_string(index++);

@@ -67,7 +67,9 @@ TEST_F(AvatarDefaults, EveryPlayerSectionLoadsWithoutAReportAndNamesExistingPart
         EXPECT_TRUE(Has(tattoo)) << section;
         // Number 0 means "none"; any other number names a model.
         for (const auto& [kind, n] : {std::pair<const char*, int>{"HAIR", d.hair_num}, {"BEARD", d.beard_num}, {"EAR", d.ear_num}, {"GOGGLE", d.goggle_num}}) {
-          if (n != 0) EXPECT_TRUE(Has(Name((std::string("%s%c") + kind + "%02d.q3d").c_str(), gc, rc, n))) << section << " " << kind;
+          if (n != 0) {
+            EXPECT_TRUE(Has(Name((std::string("%s%c") + kind + "%02d.q3d").c_str(), gc, rc, n))) << section << " " << kind;
+          }
         }
         if (g == 1) {
           EXPECT_GE(d.hair_num, 1) << section;

@@ -72,6 +72,12 @@ inline std::string Get(const INIClass& ini, const char* section, const char* key
 // a file's chunks give them.
 struct Q3DContents {
   std::map<std::string, std::vector<std::string>> Trees;
+  // Per tree, each pivot's parent index (-1 for the root) and its translation from the parent.
+  struct Pivot {
+    int Parent = -1;
+    float X = 0, Y = 0, Z = 0;
+  };
+  std::map<std::string, std::vector<Pivot>> Pivots;
   std::vector<std::pair<std::string, std::vector<int>>> Models;  // tree name, pivot of each part
   std::vector<std::pair<std::string, int>> Meshes;               // "MODEL.PART", vertex count
   std::vector<std::string> AnimTrees;
@@ -92,6 +98,7 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
       uint8_t h[36];
       std::string name;
       std::vector<std::string> pivots;
+      std::vector<Q3DContents::Pivot> placed;
       while (reader.Open_Chunk()) {
         if (reader.Cur_Chunk_ID() == 0x101 && reader.Read(h, 36) == 36) name = Fixed(h + 4);
         if (reader.Cur_Chunk_ID() == 0x102) {
@@ -102,11 +109,13 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
             const uint32_t parent = bytes::Get_LE32(p + 16);
             if ((i == 0) != (parent == 0xFFFFFFFFu) || (i > 0 && parent >= i)) c.Error = "pivot " + Fixed(p) + " has no earlier parent";
             pivots.push_back(Fixed(p));
+            placed.push_back({int(parent), bytes::Get_LE_Float(p + 20), bytes::Get_LE_Float(p + 24), bytes::Get_LE_Float(p + 28)});
           }
         }
         reader.Close_Chunk();
       }
       c.Trees[name] = pivots;
+      c.Pivots[name] = placed;
     } else if (id == 0x0000) {
       uint8_t h[116];
       if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != 0x1F || reader.Read(h, 116) != 116) c.Error = "mesh header not first";
@@ -144,6 +153,14 @@ inline std::vector<std::string> Tree_Pivots(const std::string& tree, const Q3DCo
   const Q3DContents other = Parse_Q3D(b);
   it = other.Trees.find(tree);
   return it == other.Trees.end() ? std::vector<std::string>{} : it->second;
+}
+
+// Each screen-text file and the screen model its texts attach to.
+inline const std::vector<std::pair<std::string, std::string>>& Screen_Text_Files() {
+  static const std::vector<std::pair<std::string, std::string>> files = {
+      {"FE_Front.ini", "FE_Front"},         {"FA_FE01B.INI", "FE01B"},           {"FE_End.ini", "FE_End"},
+      {"FA_FE12B.ini", "FE12B"},            {"fa_fe_class00.ini", "fe_class00"}, {"fa_fe_avatar00.ini", "fe_avatar00"}};
+  return files;
 }
 
 }  // namespace sample_test

@@ -141,7 +141,7 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
 }
 
 TEST(SampleSet, ScreenTextsAttachToNodesOfTheirModels) {
-  for (const auto& [text_file, model] : {std::pair<const char*, const char*>{"FE_Front.ini", "FE_Front"}, {"FA_FE01B.INI", "FE01B"}, {"FE_End.ini", "FE_End"}}) {
+  for (const auto& [text_file, model] : Screen_Text_Files()) {
     INIClass ini;
     ASSERT_TRUE(Load_Ini(text_file, ini)) << text_file;
     Bytes b;
