@@ -29,6 +29,12 @@ const std::vector<std::string>& Required_Files() {
     for (int n = 1; n <= 10; ++n) v.push_back(Numbered("fe_stats%02d.q3d", n));
     for (int n = 1; n <= 4; ++n) v.push_back(Numbered("Av_tele%02da-1.q3d", n));
     for (const std::string& f : Palette_Files()) v.push_back(f);
+    for (const std::string& f : Ship_Part_Files()) v.push_back(f);
+    for (const char* f : {"decal_textures.ini", "secret_decal_textures.ini", "decal_swatches.ini", "swatch00.q3d", "default.tga", "BLACK.TGA",
+                          "metal_equivalent_rgbs.ini", "fa_ship01.ini", "fa_ship02.ini", "fa_ship03.ini", "fa_ship04.ini", "FA_FE14A.INI",
+                          "Fe_Poster02.q3d", "Fe_Poster03.q3d", "Fe_Poster04.q3d"}) {
+      v.push_back(f);
+    }
     for (const std::string& f : Avatar_Attachment_Files()) v.push_back(f);
     for (const char* g : {"AM", "AF"}) {
       for (int n = 0; n < 3; ++n) v.push_back(std::string(g) + "HANIM0" + std::to_string(n) + ".q3d");
@@ -89,6 +95,19 @@ const std::vector<RequiredModel>& Required_Models() {
                            "COLOR_PALETTE", "PULL_COLOR", "FRAME_COLOR", "BODY_AREA", "BODY_PULL", "HEAD_AREA", "HEAD_PULL",
                            "turn_down", "turn_up"}},
       {"BONE_HOV01A.q3d", {"NewShipScale"}},
+      {"FA_SHIP01.q3d", {"HULL_TAB", "INSIGNIA_TAB", "NAME_TAB", "PAINT_TAB", "CONFIRM", "EXIT", "RANDOM", "TURN_UP", "TURN_DOWN",
+                         "TURN_LEFT", "TURN_RIGHT", "PAN_LEFT", "PAN_RIGHT", "PAN_UP", "PAN_DOWN", "ZOOM_IN", "ZOOM_OUT", "PAN", "TURN",
+                         "HULL_LEFT", "HULL_RIGHT", "WING_LEFT", "WING_RIGHT"}},
+      {"FA_SHIP02.q3d", {"HULL_TAB", "CONFIRM", "EXIT", "RANDOM", "TURN", "PAN", "FLAT", "GLOSSY", "METAL00", "METAL01", "METAL02",
+                         "PRIMARY", "SECONDARY", "HULL", "WING", "PROFESSION", "ENGINE", "COLOR_PALETTE", "PULL_COLOR"}},
+      {"FA_SHIP03.q3d", {"HULL_TAB", "CONFIRM", "EXIT", "RANDOM", "TURN", "PAN", "D00", "D01", "D02", "D03", "D04", "D05", "D06", "D07",
+                         "D08", "D09", "LEFT", "RIGHT"}},
+      {"FA_SHIP04.q3d", {"HULL_TAB", "CONFIRM", "EXIT", "RANDOM", "TURN", "PAN", "NAME", "COLOR_PALETTE", "PULL_COLOR"}},
+      {"FE_POSTER00.q3d", {"BUTTON_NEW", "BUTTON_EMAIL", "BUTTON_SAVE", "EXIT", "BOX01"}},
+      {"STH11.q3d", {"~01", "~02", "~03_01", "~03_02", "decal01", "decal02", "namedecal"}},
+      {"SOH21.q3d", {"~01", "~02", "~03_01", "~03_02", "decal01", "decal02", "namedecal"}},
+      {"SKH31.q3d", {"~01", "~02", "~03_01", "~03_02", "decal01", "decal02", "namedecal"}},
+      {"SKP21.q3d", {"~weap_01", "~weap_02"}},
   };
   return models;
 }

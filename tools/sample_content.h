@@ -25,7 +25,8 @@ void Add_Shared_Ini_Files(SampleSet& set);
 // The front, introduction and end screens: their models and screen-text files, the backdrop model
 // COMP00A and the narrator stage FE_NARRATOR01.
 void Add_Screen_Files(SampleSet& set);
-// font_small.tga, font_med.tga, font_large.tga: strip fonts drawn from the options' TrueType face.
+// font_small.tga, font_med.tga, font_large.tga and ship_font.tga (exactly 16 high): strip fonts drawn
+// from the options' TrueType face.
 void Add_Font_Strips(const SampleOptions& options, SampleSet& set);
 // envmaps.ini with its base and reflection pictures.
 void Add_Environment_Maps(SampleSet& set);
@@ -39,6 +40,9 @@ void Add_Narrator(SampleSet& set);
 
 // The 27 attachment models, "<gender><race><kind><nn>.q3d".
 const std::vector<std::string>& Avatar_Attachment_Files();
+// The ship parts: hulls, wings and profession parts of every race and style, the three engines and
+// PU43.
+const std::vector<std::string>& Ship_Part_Files();
 // The four palettes (64 x 64 gradients).
 void Add_Palettes(SampleSet& set);
 // The player figures: avatardef.ini (players, narrator, morphs, facial features, presets), the 54
@@ -69,7 +73,7 @@ struct RequiredModel {
 };
 const std::vector<std::string>& Required_Files();
 const std::vector<RequiredModel>& Required_Models();
-// The three strip-font pictures.
+// The four strip-font pictures.
 const std::vector<std::string>& Strip_Font_Files();
 // The 25 cursor pictures in table order.
 std::vector<std::string> Cursor_Files();

@@ -159,7 +159,9 @@ inline std::vector<std::string> Tree_Pivots(const std::string& tree, const Q3DCo
 inline const std::vector<std::pair<std::string, std::string>>& Screen_Text_Files() {
   static const std::vector<std::pair<std::string, std::string>> files = {
       {"FE_Front.ini", "FE_Front"},         {"FA_FE01B.INI", "FE01B"},           {"FE_End.ini", "FE_End"},
-      {"FA_FE12B.ini", "FE12B"},            {"fa_fe_class00.ini", "fe_class00"}, {"fa_fe_avatar00.ini", "fe_avatar00"}};
+      {"FA_FE12B.ini", "FE12B"},            {"fa_fe_class00.ini", "fe_class00"}, {"fa_fe_avatar00.ini", "fe_avatar00"},
+      {"fa_ship01.ini", "FA_SHIP01"},       {"fa_ship02.ini", "FA_SHIP02"},      {"fa_ship03.ini", "FA_SHIP03"},
+      {"fa_ship04.ini", "FA_SHIP04"},       {"FA_FE14A.INI", "FE_POSTER00"}};
   return files;
 }
 

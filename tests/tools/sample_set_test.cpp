@@ -93,6 +93,10 @@ TEST(SampleSet, FontStripsAreStripsWithOneGlyphPerPrintableCharacter) {
     EXPECT_EQ(b[2], 2) << name;
     EXPECT_EQ(b[16], 32) << name;
     EXPECT_GT(w, 8 * h) << name;
+    // The ship's name plate is drawn only from a font exactly 16 high.
+    if (name == "ship_font.tga") {
+      EXPECT_EQ(h, 16);
+    }
     ASSERT_EQ(b.size(), 18u + size_t(w) * size_t(h) * 4u + 26u) << name;
     // Runs of columns with alpha left after the 4-bit conversion, as the font loader finds them.
     int runs = 0;

@@ -175,4 +175,78 @@ TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
   EXPECT_TRUE(moved);
 }
 
+// The ship screen places its colour marker relative to the palette's centre: "PULL_COLOR" hangs under
+// "COLOR_PALETTE" with no offset of its own.
+TEST(SampleScreens, ShipMarkersHangUnderTheirPalettes) {
+  for (const char* model : {"FA_SHIP02", "FA_SHIP04"}) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(std::string(model) + ".q3d", b)) << model;
+    const Q3DContents c = Parse_Q3D(b);
+    const std::vector<std::string>& names = c.Trees.at(model);
+    const size_t pull = size_t(std::find(names.begin(), names.end(), "PULL_COLOR") - names.begin());
+    ASSERT_LT(pull, names.size()) << model;
+    const Q3DContents::Pivot& p = c.Pivots.at(model)[pull];
+    EXPECT_EQ(names[size_t(p.Parent)], "COLOR_PALETTE") << model;
+    EXPECT_EQ(p.X, 0.0f);
+    EXPECT_EQ(p.Y, 0.0f);
+  }
+}
+
+// The insignia page shows ten buttons from the decal list; each entry names a picture of the set, and
+// the secret and swatch lists name what exists too.
+TEST(SampleShip, DecalListsNameExistingFiles) {
+  const auto entries = [](const char* file, const char* format, const char* key) {
+    INIClass ini;
+    std::vector<std::string> v;
+    if (!Load_Ini(file, ini)) return v;
+    for (int n = 0;; ++n) {
+      char section[16];
+      std::snprintf(section, sizeof section, format, n);
+      if (ini.Find_Section(section) == nullptr) break;
+      v.push_back(Get(ini, section, key));
+    }
+    return v;
+  };
+  const std::vector<std::string> decals = entries("decal_textures.ini", "Decal%04d", "File");
+  EXPECT_GE(decals.size(), 9u);
+  const std::vector<std::string> secret = entries("secret_decal_textures.ini", "Decal%04d", "File");
+  EXPECT_EQ(secret.size(), 1u);
+  for (const std::vector<std::string>* list : {&decals, &secret}) {
+    for (const std::string& f : *list) {
+      Bytes b;
+      EXPECT_TRUE(SampleArchive::Get().Read(f, b)) << f;
+      ASSERT_GT(b.size(), 18u) << f;
+      EXPECT_EQ(b[16], 32) << f << " has no alpha";
+    }
+  }
+  const std::vector<std::string> swatches = entries("decal_swatches.ini", "Decal%02d", "Swatch");
+  ASSERT_EQ(swatches.size(), 1u);
+  Bytes b;
+  ASSERT_TRUE(SampleArchive::Get().Read(swatches[0] + ".q3d", b));
+  // A swatch is taken from a mesh: the file holds the mesh alone, named as the list names it.
+  const Q3DContents c = Parse_Q3D(b);
+  EXPECT_TRUE(c.Models.empty());
+  ASSERT_EQ(c.Meshes.size(), 1u);
+  EXPECT_EQ(c.Meshes[0].first, "." + swatches[0]);
+}
+
+// Every part a ship of any race, style and profession is built from; the mounts the ship model
+// looks up, numbered without gaps.
+TEST(SampleShip, EveryPartExistsWithItsMounts) {
+  for (const std::string& f : Ship_Part_Files()) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(f, b)) << f;
+    const Q3DContents c = Parse_Q3D(b);
+    ASSERT_EQ(c.Models.size(), 1u) << f;
+    const std::vector<std::string>& pivots = c.Trees.begin()->second;
+    const auto has = [&](const char* bone) { return std::find(pivots.begin(), pivots.end(), bone) != pivots.end(); };
+    if (f[2] == 'H') {
+      for (const char* bone : {"~01", "~02", "~03_01", "~03_02", "decal01", "decal02", "namedecal"}) EXPECT_TRUE(has(bone)) << f << " " << bone;
+      EXPECT_FALSE(has("~03_03")) << f;
+    }
+    EXPECT_EQ(has("~weap_01"), f == "SKP21.q3d") << f;
+  }
+  EXPECT_EQ(Ship_Part_Files().size(), 3u * 10u + 1u);
+}
+
 }  // namespace
