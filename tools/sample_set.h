@@ -64,4 +64,6 @@ constexpr const char* SAMPLE_ARCHIVE = "Data/Mixfiles/SAMPLE.MIX";
 constexpr const char* SAMPLE_MANIFEST = "manifest.txt";
 constexpr const char* SAMPLE_REGISTRY = "registry.ini";
 constexpr const char* SAMPLE_LAYOUT = "layout.txt";
+// A saved first slot, for the character folder of tests.
+constexpr const char* SAMPLE_CHARACTER_FILE = "characters/Avatar1.dat";
 constexpr const char* SAMPLE_DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

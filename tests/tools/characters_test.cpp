@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Qflib/ffactory.h"
+#include "Tools/Pelloran/character_file.h"
 #include "app/shared/avatar_desc.h"
 #include "tests/support/report_capture.h"
 #include "tests/tools/sample_archive.h"
@@ -165,6 +168,31 @@ TEST(SampleFigures, TeleportEffectsHaveTheirTreesAndAnimations) {
     EXPECT_EQ(Parse_Q3D(b).AnimTrees, std::vector<std::string>{tree});
     EXPECT_EQ(int(bytes::Get_LE32(&b[16 + 36])), frames[n - 1]) << anim;
   }
+}
+
+// The saved first slot beside the archive: the legacy size and checksum, and the project's loader
+// takes it whole, with no report.
+TEST(SampleFigures, SavedCharacterFixtureLoadsAsTheCreatorSavedIt) {
+  const std::string folder = std::string(TESS_SAMPLE_DIR) + "/characters/";
+  std::ifstream in(folder + "Avatar1.dat", std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(file.size(), size_t(CHARACTER_FILE_SIZE));
+  // Only the first payload byte and the length enter the checksum: 194040 for a first byte "C".
+  ASSERT_EQ(file[4], 'C');
+  EXPECT_EQ(bytes::Get_LE32(file.data()), 194040u);
+  CharacterInfoClass info;
+  AvatarDescClass desc(AVATAR_TYPE_NAMED, nullptr);  // no defaults to look up
+  ShipCustomizationClass ship;
+  CharacterLabelClass label;
+  ReportCapture reports;
+  ASSERT_TRUE(Load_Character_File(folder.c_str(), 0, info, desc, ship, label));
+  EXPECT_STREQ(desc.avatar_first_name, "Character #1");
+  EXPECT_EQ(desc.race, 0);
+  EXPECT_EQ(desc.profession, 0);
+  EXPECT_EQ(desc.gender, 0);
+  EXPECT_STREQ(ship.ShipName, "Dawn Runner");
+  EXPECT_STREQ(label.Get_Text(), "A sample character");
+  EXPECT_EQ(reports.Count(), 0u) << reports.Texts().front();
 }
 
 }  // namespace
