@@ -214,6 +214,28 @@ void Add_Lexicon(SampleSet& set) {
   Add_Ini_File(set, "nlp\\lexicon00.ini", ini);
 }
 
+// Brow and eye keys of the talking and gesture animations ("ABANIMpp-nn.ini"): frames inside the
+// animation (never its first or last), moods, brows and eyes by the names the face player knows.
+void Add_Face_Keys(SampleSet& set, int personality) {
+  for (const AnimDef& def : ANIMS) {
+    if (def.Kind != 2 && def.Kind != 5 && def.Kind != 6) continue;
+    const int frames = static_cast<int>(def.Seconds * ANIM_RATE);
+    IniText ini;
+    const char* moods[] = {"Mormal", "Happy", "Puzzled"};
+    const char* brows[] = {"Open2", "Close1", "Wink"};
+    const char* eyes[] = {"Left", "Straight", "Fullright"};
+    for (int i = 0; i < 3; ++i) {
+      char section[16];
+      std::snprintf(section, sizeof section, "Index-%04d", i);
+      ini.Put(section, "Frame", (i + 1) * frames / 4).Put(section, "Mood", moods[(i + def.Kind) % 3]);
+      ini.Put(section, "Brow", brows[i]).Put(section, "Eye", eyes[(i + personality) % 3]);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "ABANIM%02d-%02d.ini", personality, def.Number);
+    Add_Ini_File(set, name, ini);
+  }
+}
+
 }  // namespace
 
 void Add_Narrator(SampleSet& set) {
@@ -233,6 +255,8 @@ void Add_Narrator(SampleSet& set) {
   Add_Lexicon(set);
   Add_Personality(set, 0, false);
   Add_Personality(set, 1, true);
+  Add_Face_Keys(set, 0);
+  Add_Face_Keys(set, 1);
   // "AMDEFAULTSKEL.ABANIMpp-nn" and its female twin live in one file named after the part after the
   // period.
   for (int p = 0; p < 2; ++p) {

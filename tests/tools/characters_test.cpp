@@ -170,6 +170,35 @@ TEST(SampleFigures, TeleportEffectsHaveTheirTreesAndAnimations) {
   }
 }
 
+// Face keys: every key falls inside its animation (first and last frames are skipped by the face
+// player) and names a mood, brow and eye it knows.
+TEST(SampleFigures, FaceKeysFallInsideTheirAnimations) {
+  const std::vector<std::string> moods = {"Mormal", "Angry", "Happy", "Puzzled"};
+  const std::vector<std::string> brows = {"Open1", "Close1", "Open2", "Close2", "Wink"};
+  const std::vector<std::string> eyes = {"Straight", "Left", "Fullleft", "Right", "Fullright"};
+  int files = 0;
+  for (const std::string& name : SampleArchive::Get().Names()) {
+    if (name.rfind("ABANIM", 0) != 0 || name.substr(name.size() - 4) != ".ini") continue;
+    ++files;
+    Bytes anim;
+    ASSERT_TRUE(SampleArchive::Get().Read(name.substr(0, name.size() - 4) + ".q3d", anim)) << name;
+    const int frames = int(bytes::Get_LE32(&anim[16 + 36]));
+    INIClass ini;
+    ASSERT_TRUE(Load_Ini(name, ini));
+    int keys = 0;
+    for (; ini.Find_Section(("Index-000" + std::to_string(keys)).c_str()) != nullptr; ++keys) {
+      const std::string s = "Index-000" + std::to_string(keys);
+      const int frame = ini.Get_Int(s.c_str(), "Frame", -1);
+      EXPECT_TRUE(frame > 0 && frame < frames - 1) << name << " " << s << ": frame " << frame << " of " << frames;
+      EXPECT_NE(std::find(moods.begin(), moods.end(), Get(ini, s.c_str(), "Mood")), moods.end()) << name << " " << s;
+      EXPECT_NE(std::find(brows.begin(), brows.end(), Get(ini, s.c_str(), "Brow")), brows.end()) << name << " " << s;
+      EXPECT_NE(std::find(eyes.begin(), eyes.end(), Get(ini, s.c_str(), "Eye")), eyes.end()) << name << " " << s;
+    }
+    EXPECT_GT(keys, 0) << name;
+  }
+  EXPECT_GT(files, 0);
+}
+
 // The saved first slot beside the archive: the legacy size and checksum, and the project's loader
 // takes it whole, with no report.
 TEST(SampleFigures, SavedCharacterFixtureLoadsAsTheCreatorSavedIt) {
