@@ -72,6 +72,16 @@ std::pair<Q3DMesh, int> Part(const Skeleton& s, const char* name, const char* bo
   return {std::move(mesh), pivot};
 }
 
+void Add_Eyes(const Skeleton& head, std::vector<std::pair<Q3DMesh, int>>& parts) {
+  for (const auto& [eye, y] : {std::pair<const char*, float>{"LEYE010", 0.12f}, {"REYE010", -0.12f}}) {
+    Q3DMesh ball = Make_Ellipsoid({0.33f, y, 0.45f}, {0.06f, 0.06f, 0.06f}, 4, 8);
+    for (const Vec3& p : ball.Positions) ball.VertexMaterialIds.push_back(p.x > 0.35f ? 1u : 0u);
+    auto part = Part(head, eye, "EYES", std::move(ball), Material("white", {240, 240, 240}));
+    part.first.Materials.push_back(Material("iris", {60, 110, 170}));
+    parts.push_back(std::move(part));
+  }
+}
+
 void Add_Tree_File(SampleSet& set, const Q3DTree& tree) {
   ByteVector bytes;
   std::string error;

@@ -24,6 +24,10 @@ Q3DVertexMaterial Material(const char* name, Q3DColor diffuse);
 // A part of the figure: a mesh made in figure space, moved into the space of its pivot.
 std::pair<Q3DMesh, int> Part(const Skeleton& s, const char* name, const char* bone, Q3DMesh mesh, Q3DVertexMaterial material);
 
+// The eyes "LEYE010" and "REYE010" on the head tree's EYES bone; material 1 of each, the front half
+// of the ball, is the iris that takes the eye colour.
+void Add_Eyes(const Skeleton& head, std::vector<std::pair<Q3DMesh, int>>& parts);
+
 // "<tree>.q3d" holding only the tree.
 void Add_Tree_File(SampleSet& set, const Q3DTree& tree);
 // "<name>.q3d" holding the parts bound to the skeleton kept in its own file.

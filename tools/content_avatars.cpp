@@ -85,13 +85,7 @@ std::vector<std::pair<Q3DMesh, int>> Head_Parts(const Skeleton& s, const RaceLoo
   skull.first.Shaders.push_back(Q3DShader::Opaque(true));
   parts.push_back(std::move(skull));
   parts.push_back(Part(s, "HEAD1", "JAW", Make_Box({0.12f, 0, 0.12f}, {0.4f, 0.4f, 0.16f}), Material("~sk", race.Skin)));
-  for (const auto& [eye, y] : {std::pair<const char*, float>{"LEYE010", 0.12f}, {"REYE010", -0.12f}}) {
-    Q3DMesh ball = Make_Ellipsoid({0.33f, y, 0.45f}, {0.06f, 0.06f, 0.06f}, 4, 8);
-    for (const Vec3& p : ball.Positions) ball.VertexMaterialIds.push_back(p.x > 0.35f ? 1u : 0u);
-    auto part = Part(s, eye, "EYES", std::move(ball), Material("white", {240, 240, 240}));
-    part.first.Materials.push_back(Material("iris", {60, 110, 170}));
-    parts.push_back(std::move(part));
-  }
+  Add_Eyes(s, parts);
   return parts;
 }
 

@@ -201,18 +201,10 @@ void Add_Narrator_Group(SampleSet& set) {
 
 void Add_Class_Screen(SampleSet& set) {
   std::vector<UiNode> nodes = {Ui_Panel("TITLE_BAND", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 60, 220, 230, PANEL)};
+  // The rows the statistic bars are attached to, drawn after the panel.
   for (int i = 1; i <= 7; ++i) {
-    UiNode row = Ui_Panel(nullptr, 200, 160 - 24 * float(i), 200, 16, {16, 20, 40});
-    nodes.push_back(row);
-  }
-  static const std::vector<std::string> stat_names = [] {
-    std::vector<std::string> v;
-    for (int i = 1; i <= 7; ++i) v.push_back(Number_Name("stats%02d", i));
-    return v;
-  }();
-  for (int i = 0; i < 7; ++i) {
-    nodes[2 + size_t(i)].Node = stat_names[size_t(i)].c_str();
-    nodes[2 + size_t(i)].Sort = 7;
+    nodes.push_back(Ui_Panel(Number_Name("stats%02d", i), 200, 160 - 24 * float(i), 200, 16, {16, 20, 40}));
+    nodes.back().Sort = 7;
   }
   nodes.push_back(Ui_Button("confirm", 220, -210, 130, 32, "confirm_fe_class00", "Confirm"));
   nodes.push_back(Ui_Button("exit", -220, -210, 130, 32, "back_fe_class00", "Back"));
@@ -240,28 +232,19 @@ void Add_Class_Screen(SampleSet& set) {
   };
   const char* skill_ids[4] = {"skill01_fe_class00", "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"};
   for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.62f, 0.52f + 0.05f * float(n), nullptr});
-  Add_Screen(set, "fe_class00", "fa_fe_class00.ini", nodes, texts);
-  // The settings sections live in the same file: rebuild it with them appended.
-  const SampleFile* texts_file = set.Find("fa_fe_class00.ini");
-  if (texts_file == nullptr) return;
-  std::string text(texts_file->Data.begin(), texts_file->Data.end());
-  IniText settings;
-  const char* race_names[3] = {"Terran", "Ossimar", "Kaldri"};
-  const char* profession_names[3] = {"warrior", "tradesman", "explorer"};
-  for (const ClassRow& c : CLASSES) {
-    const std::string s = "CLASS-" + std::to_string(c.Race) + std::to_string(c.Profession);
-    settings.Put(s, "Info0", std::string(race_names[c.Race]) + " " + profession_names[c.Profession]);
-    settings.Put(s, "Info1", "Home world: " + std::string(race_names[c.Race]) + " space");
-    settings.Put(s, "Info2", "Starts with a light ship");
-    settings.Put(s, "Info3", "Skills grow with practice");
-    for (int i = 0; i < 7; ++i) settings.Put(s, "Stat" + std::to_string(i), 1 + (c.Race * 3 + c.Profession * 2 + i * 3) % 10);
-  }
-  const ByteVector more = settings.Bytes();
-  if (!settings.Error().empty()) return set.Fail("fa_fe_class00.ini: " + settings.Error());
-  text.append(more.begin(), more.end());
-  for (SampleFile& f : set.Files) {
-    if (&f == texts_file) f.Data.assign(text.begin(), text.end());
-  }
+  // The screen keeps its settings in its text file: per race and profession four lines and seven bars.
+  Add_Screen(set, "fe_class00", "fa_fe_class00.ini", nodes, texts, [](IniText& ini) {
+    const char* race_names[3] = {"Terran", "Ossimar", "Kaldri"};
+    const char* profession_names[3] = {"warrior", "tradesman", "explorer"};
+    for (const ClassRow& c : CLASSES) {
+      const std::string s = "CLASS-" + std::to_string(c.Race) + std::to_string(c.Profession);
+      ini.Put(s, "Info0", std::string(race_names[c.Race]) + " " + profession_names[c.Profession]);
+      ini.Put(s, "Info1", "Home world: " + std::string(race_names[c.Race]) + " space");
+      ini.Put(s, "Info2", "Starts with a light ship");
+      ini.Put(s, "Info3", "Skills grow with practice");
+      for (int i = 0; i < 7; ++i) ini.Put(s, "Stat" + std::to_string(i), 1 + (c.Race * 3 + c.Profession * 2 + i * 3) % 10);
+    }
+  });
   // The bars: fe_stats01..10, a bar of v x 20 units growing right from the left end of its row.
   for (int v = 1; v <= 10; ++v) {
     Q3DModel bar;

@@ -39,14 +39,7 @@ void Add_Head(SampleSet& set, const Skeleton& s, const std::string& name) {
   std::vector<std::pair<Q3DMesh, int>> parts;
   parts.push_back(Part(s, "HEAD0", "HEAD", Make_Ellipsoid({0, 0, 0.45f}, {0.38f, 0.32f, 0.45f}, 8, 12), Material("~sk", skin)));
   parts.push_back(Part(s, "HEAD1", "JAW", Make_Box({0.12f, 0, 0.12f}, {0.4f, 0.4f, 0.16f}), Material("~sk", skin)));
-  for (const auto& [eye, y] : {std::pair<const char*, float>{"LEYE010", 0.12f}, {"REYE010", -0.12f}}) {
-    Q3DMesh ball = Make_Ellipsoid({0.33f, y, 0.45f}, {0.06f, 0.06f, 0.06f}, 4, 8);
-    // Material 1 is the iris, which takes the eye colour: the front half of the ball.
-    for (const Vec3& p : ball.Positions) ball.VertexMaterialIds.push_back(p.x > 0.35f ? 1u : 0u);
-    auto part = Part(s, eye, "EYES", std::move(ball), Material("white", {240, 240, 240}));
-    part.first.Materials.push_back(Material("iris", {60, 110, 170}));
-    parts.push_back(std::move(part));
-  }
+  Add_Eyes(s, parts);
   Add_Bound_Model(set, s, name, parts);
 }
 

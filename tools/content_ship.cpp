@@ -266,17 +266,11 @@ void Add_Ship_Screens(SampleSet& set) {
   Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, {});
 
   std::vector<UiNode> insignia = Ship_Common(2);
+  // D00..D09 show the page of decals; D00 at the first page is "none", drawn black.
   for (int i = 0; i < 10; ++i) {
-    UiNode d = Ui_Button(nullptr, 120 + 50 * float(i % 4), 140 - 50 * float(i / 4), 44, 44);
-    d.Texture = i == 0 ? "BLACK.TGA" : "default.tga";
-    insignia.push_back(d);
+    insignia.push_back(Ui_Button(Numbered("D%02d", i), 120 + 50 * float(i % 4), 140 - 50 * float(i / 4), 44, 44));
+    insignia.back().Texture = i == 0 ? "BLACK.TGA" : "default.tga";
   }
-  static const std::vector<std::string> decal_nodes = [] {
-    std::vector<std::string> v;
-    for (int i = 0; i < 10; ++i) v.push_back(Numbered("D%02d", i));
-    return v;
-  }();
-  for (int i = 0; i < 10; ++i) insignia[insignia.size() - 10 + size_t(i)].Node = decal_nodes[size_t(i)].c_str();
   insignia.push_back(Ui_Button("LEFT", 150, -60, 40, 30));
   insignia.push_back(Ui_Button("RIGHT", 250, -60, 40, 30));
   Add_Screen(set, "FA_SHIP03", "fa_ship03.ini", insignia, {{"NONE_fa_ship03", "None", "space8", "WHITE", "D00", 0, 0, nullptr}});

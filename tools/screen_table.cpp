@@ -5,12 +5,12 @@
 #include "tools/ini_text.h"
 #include "tools/sample_content.h"
 
-UiNode Ui_Button(const char* node, float x, float y, float w, float h, const char* label, const char* text) {
-  return {node, x, y, w, h, {}, true, label, text};
+UiNode Ui_Button(std::string node, float x, float y, float w, float h, const char* label, const char* text) {
+  return {std::move(node), x, y, w, h, {}, true, label, text};
 }
 
-UiNode Ui_Panel(const char* node, float x, float y, float w, float h, Q3DColor color) {
-  return {node, x, y, w, h, color, false, nullptr, nullptr};
+UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color) {
+  return {std::move(node), x, y, w, h, color, false, nullptr, nullptr};
 }
 
 namespace {
@@ -51,7 +51,7 @@ void Put_More(IniText& ini, const std::string& section, const char* more) {
 }  // namespace
 
 void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
-                const std::vector<UiText>& extra_texts) {
+                const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings) {
   Q3DModel model;
   model.Name = model_name;
   model.Tree = Q3DTree(model_name);
@@ -59,7 +59,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
   int index = 0;
   const auto find_row = [&nodes](const char* name, size_t before) -> const UiNode* {
     for (size_t i = 0; i < before; ++i) {
-      if (std::strcmp(nodes[i].Node, name) == 0) return &nodes[i];
+      if (nodes[i].Node == name) return &nodes[i];
     }
     return nullptr;
   };
@@ -78,7 +78,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     }
     model.Add_Part(Panel_Mesh(n), parent, at);
     char line[160];
-    std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g\t%s", model_name.c_str(), n.Node, double(n.X), double(n.Y), double(n.W),
+    std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g\t%s", model_name.c_str(), n.Node.c_str(), double(n.X), double(n.Y), double(n.W),
                   double(n.H), n.Button ? "button" : "panel");
     set.Layout.push_back(line);
     if (n.Label == nullptr) continue;
@@ -101,6 +101,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
     Put_More(ini, s, t.More);
   }
+  if (settings) settings(ini);
   Add_Model_File(set, model);
   Add_Ini_File(set, text_file, ini);
 }

@@ -3,11 +3,14 @@
 // origin, y up, facing the interface camera) and their screen-text files, so that node names, the
 // texts' Attach names and the layout manifest's rectangles all come from the same rows.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/q3d_builder.h"
 #include "tools/sample_set.h"
+
+class IniText;
 
 constexpr int8_t SORT_PANEL = 8;
 constexpr int8_t SORT_BUTTON = 6;
@@ -15,7 +18,7 @@ constexpr int8_t SORT_MARKER = 4;
 constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
 
 struct UiNode {
-  const char* Node;
+  std::string Node;
   float X, Y, W, H;  // centre and size in layout units, also for nodes under a parent
   Q3DColor Color;    // panels: their colour; buttons draw the button picture
   bool Button;
@@ -40,13 +43,15 @@ struct UiText {
 };
 
 // A button row: its label's StringID is `label`, its text `text`.
-UiNode Ui_Button(const char* node, float x, float y, float w, float h, const char* label = nullptr, const char* text = nullptr);
-UiNode Ui_Panel(const char* node, float x, float y, float w, float h, Q3DColor color);
+UiNode Ui_Button(std::string node, float x, float y, float w, float h, const char* label = nullptr, const char* text = nullptr);
+UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color);
 
 // Adds "<model>.q3d" and the screen-text file, and the nodes' rectangles to the set's layout
 // manifest. A row whose parent is not an earlier row, or a text attached to no row, fails the set.
+// `settings` adds sections of the screen's own to the text file (a screen that keeps its settings
+// there).
 void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
-                const std::vector<UiText>& extra_texts);
+                const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings = {});
 
 // v turned by q.
 Vec3 Rotate(Quat q, Vec3 v);
