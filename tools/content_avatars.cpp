@@ -46,6 +46,19 @@ std::string Name(const char* format, ...) {
 
 // A body: SHIRT0 (torso), ARM0..ARM3 (upper arms in the secondary colour, forearms with the hands
 // in skin), PANT0..PANT4 (hips, thighs, calves).
+constexpr const char* CLOTH_TEXTURE = "avcloth.tga";
+
+// Clothing: the cloth picture on stage 0 and the cloth reflection base on stage 1, with coordinates
+// of its own that the reflection's grid mappers use.
+std::pair<Q3DMesh, int> Cloth(std::pair<Q3DMesh, int> part) {
+  Q3DMesh& m = part.first;
+  m.Textures = {CLOTH_TEXTURE};
+  m.Shaders = {Q3DShader::Opaque(true)};
+  m.Stage1Texture = "env_cloth.tga";
+  m.Stage1UVs = m.UVs;
+  return part;
+}
+
 std::vector<std::pair<Q3DMesh, int>> Body_Parts(const Skeleton& s, const RaceLook& race, int shirt, int pants) {
   const float w = race.Width;
   std::vector<std::pair<Q3DMesh, int>> parts;
@@ -55,23 +68,23 @@ std::vector<std::pair<Q3DMesh, int>> Body_Parts(const Skeleton& s, const RaceLoo
     torso.Append(Make_Box({0, 0.7f * w, 4.8f}, {0.6f, 0.4f, 0.25f}));
     torso.Append(Make_Box({0, -0.7f * w, 4.8f}, {0.6f, 0.4f, 0.25f}));
   }
-  parts.push_back(Part(s, "SHIRT0", "SPINE", torso, Material("~s1", race.Primary)));
+  parts.push_back(Cloth(Part(s, "SHIRT0", "SPINE", torso, Material("~s1", race.Primary))));
   const float arm_radius = shirt == 2 ? 0.22f : 0.18f;
-  parts.push_back(Part(s, "ARM0", "LEFTUPPERARM", Make_Cylinder({0, 0.75f, 3.7f}, arm_radius, 1.0f, 8), Material("~s2", race.Secondary)));
+  parts.push_back(Cloth(Part(s, "ARM0", "LEFTUPPERARM", Make_Cylinder({0, 0.75f, 3.7f}, arm_radius, 1.0f, 8), Material("~s2", race.Secondary))));
   parts.push_back(Part(s, "ARM1", " LEFTFOREARM", Make_Cylinder({0, 0.75f, 2.8f}, 0.15f, 0.9f, 8), Material("~sk", race.Skin)));
-  parts.push_back(Part(s, "ARM2", "RIGHTUPPERARM", Make_Cylinder({0, -0.75f, 3.7f}, arm_radius, 1.0f, 8), Material("~s2", race.Secondary)));
+  parts.push_back(Cloth(Part(s, "ARM2", "RIGHTUPPERARM", Make_Cylinder({0, -0.75f, 3.7f}, arm_radius, 1.0f, 8), Material("~s2", race.Secondary))));
   parts.push_back(Part(s, "ARM3", " RIGHTFOREARM", Make_Cylinder({0, -0.75f, 2.8f}, 0.15f, 0.9f, 8), Material("~sk", race.Skin)));
   const float leg = pants == 1 ? 0.28f : 0.22f;
-  parts.push_back(Part(s, "PANT0", "PELVIS", Make_Box({0, 0, 3.0f}, {0.7f, 1.0f * w, 0.5f}), Material("~s1", race.Secondary)));
+  parts.push_back(Cloth(Part(s, "PANT0", "PELVIS", Make_Box({0, 0, 3.0f}, {0.7f, 1.0f * w, 0.5f}), Material("~s1", race.Secondary))));
   const auto calf = [&](float y) {
     Q3DMesh m = Make_Cylinder({0, y, 0.0f}, leg * 0.8f, 1.5f, 8);
     if (pants == 2) m.Append(Make_Box({0.1f, y, 0.3f}, {0.6f, 0.4f, 0.6f}));  // boots
     return m;
   };
-  parts.push_back(Part(s, "PANT1", "LEFTTHIGH", Make_Cylinder({0, 0.3f, 1.5f}, leg, 1.4f, 8), Material("~s1", race.Primary)));
-  parts.push_back(Part(s, "PANT2", "LEFTCALF", calf(0.3f), Material("~s2", race.Secondary)));
-  parts.push_back(Part(s, "PANT3", "RIGHTTHIGH", Make_Cylinder({0, -0.3f, 1.5f}, leg, 1.4f, 8), Material("~s1", race.Primary)));
-  parts.push_back(Part(s, "PANT4", "RIGHTCALF", calf(-0.3f), Material("~s2", race.Secondary)));
+  parts.push_back(Cloth(Part(s, "PANT1", "LEFTTHIGH", Make_Cylinder({0, 0.3f, 1.5f}, leg, 1.4f, 8), Material("~s1", race.Primary))));
+  parts.push_back(Cloth(Part(s, "PANT2", "LEFTCALF", calf(0.3f), Material("~s2", race.Secondary))));
+  parts.push_back(Cloth(Part(s, "PANT3", "RIGHTTHIGH", Make_Cylinder({0, -0.3f, 1.5f}, leg, 1.4f, 8), Material("~s1", race.Primary))));
+  parts.push_back(Cloth(Part(s, "PANT4", "RIGHTCALF", calf(-0.3f), Material("~s2", race.Secondary))));
   return parts;
 }
 
@@ -81,8 +94,13 @@ std::vector<std::pair<Q3DMesh, int>> Head_Parts(const Skeleton& s, const RaceLoo
   const float length = type == 0 ? 0.45f : 0.52f, width = type == 0 ? 0.32f : 0.28f;
   std::vector<std::pair<Q3DMesh, int>> parts;
   auto skull = Part(s, "HEAD0", "HEAD", Make_Ellipsoid({0, 0, 0.45f}, {0.38f, width, length}, 8, 12), Material("~sk", race.Skin));
+  // The face on stage 0; the tattoo on stage 1 with coordinates of its own, blended by its alpha.
   skull.first.Textures.push_back(face);
-  skull.first.Shaders.push_back(Q3DShader::Opaque(true));
+  Q3DShader shader = Q3DShader::Opaque(true);
+  shader.DetailColor = 7;
+  skull.first.Shaders.push_back(shader);
+  skull.first.Stage1Texture = "ATATTOO00.tga";
+  skull.first.Stage1UVs = skull.first.UVs;
   parts.push_back(std::move(skull));
   parts.push_back(Part(s, "HEAD1", "JAW", Make_Box({0.12f, 0, 0.12f}, {0.4f, 0.4f, 0.16f}), Material("~sk", race.Skin)));
   Add_Eyes(s, parts);
@@ -154,6 +172,18 @@ ByteVector Tattoo_Picture(int n) {
     }
   }
   return Encode_Targa(img, true);
+}
+
+// The cloth picture (64 x 64): a light weave, so that the clothing's colours show through.
+ByteVector Cloth_Picture() {
+  ImageRGBA img(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t v = ((x / 2 + y / 2) % 2) ? 235 : 210;
+      img.At(x, y) = {v, v, v, 255};
+    }
+  }
+  return Encode_Targa(img, false);
 }
 
 // The seven palette positions of a player section (image coordinates) and the keys of the colours
@@ -334,6 +364,7 @@ void Add_Avatars(SampleSet& set) {
     }
   }
   for (int t = 0; t < 4; ++t) set.Add(Name("ATATTOO%02d.tga", t), Tattoo_Picture(t));
+  set.Add(CLOTH_TEXTURE, Cloth_Picture());
   Add_Shadow(set);
   const float seconds[4] = {3.2f, 1.0f, 1.0f, 0.5f};
   for (int n = 1; n <= 4; ++n) Add_Teleport(set, n, seconds[n - 1]);

@@ -43,6 +43,18 @@ std::string Numbered(const char* format, int n) {
 }
 
 const Quat ALONG_X = Axis_Angle({0, 1, 0}, PI / 2);
+constexpr const char* PLATE_TEXTURE = "hull_plate.tga";
+
+// A coloured ship mesh: one "~s1" or "~s2" material, the plating on stage 0 and the hull reflection
+// base on stage 1 with coordinates of its own.
+Q3DMesh Painted(Q3DMesh mesh, const std::string& name, bool primary) {
+  mesh = Coloured(std::move(mesh), name, primary ? PRIMARY : SECONDARY, primary ? "~s1" : "~s2");
+  mesh.Textures = {PLATE_TEXTURE};
+  mesh.Shaders = {Q3DShader::Opaque(true)};
+  mesh.Stage1Texture = "env_hull.tga";
+  mesh.Stage1UVs = mesh.UVs;
+  return mesh;
+}
 
 // A textured quad on the hull's left (+Y) or right (-Y) side, for the decals and the name plate.
 Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, float h, bool left, const char* texture) {
@@ -67,8 +79,8 @@ Q3DModel Hull(int race, int style) {
   Q3DMesh body = style == 0   ? Make_Box({0, 0, 0}, {length, width, 7})
                  : style == 1 ? Make_Ellipsoid({0, 0, 0}, {length / 2, width / 2, 4}, 8, 16)
                               : Transformed(Make_Cylinder({0, 0, -length / 2}, width / 2, length, 12), ALONG_X, {});
-  model.Add_Part(Coloured(body, "hull", PRIMARY, "~s1"));
-  model.Add_Part(Coloured(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", SECONDARY, "~s2"));
+  model.Add_Part(Painted(body, "hull", true));
+  model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", false));
   const float side = width / 2 + 0.05f;
   model.Add_Part(Side_Plate("decal01", 0, side, 0, 6, 6, true, "default.tga"));
   model.Add_Part(Side_Plate("decal02", 0, -side, 0, 6, 6, false, "default.tga"));
@@ -90,10 +102,10 @@ Q3DModel Wing(int race, int style) {
   const float sweep = style == 0 ? 0.0f : style == 1 ? -6.0f : 6.0f, span = 14.0f + 2.0f * float(race);
   Q3DMesh wings = Make_Box({sweep, span / 2 + 4, 0}, {10, span, 1});
   wings.Append(Make_Box({sweep, -span / 2 - 4, 0}, {10, span, 1}));
-  model.Add_Part(Coloured(wings, "wing", PRIMARY, "~s1"));
+  model.Add_Part(Painted(wings, "wing", true));
   Q3DMesh tips = Make_Box({sweep, span + 4, 0}, {10, 1, 2});
   tips.Append(Make_Box({sweep, -span - 4, 0}, {10, 1, 2}));
-  model.Add_Part(Coloured(tips, "wingtip", SECONDARY, "~s2"));
+  model.Add_Part(Painted(tips, "wingtip", false));
   return model;
 }
 
@@ -103,8 +115,8 @@ Q3DModel Profession_Part(int race, int digit) {
   model.Name = Part_Name(race, 'P', digit);
   model.Tree = Q3DTree(model.Name);
   Q3DMesh m = digit == 1 ? Make_Box({0, 0, 1.5f}, {12, 6, 3}) : digit == 2 ? Make_Cylinder({0, 0, 0}, 3, 4, 10) : Make_Ellipsoid({0, 0, 1.5f}, {6, 4, 2}, 6, 12);
-  model.Add_Part(Coloured(m, "module", SECONDARY, "~s2"));
-  model.Add_Part(Coloured(Make_Box({0, 0, 3.5f + float(digit)}, {2, 2, 2}), "antenna", PRIMARY, "~s1"));
+  model.Add_Part(Painted(m, "module", false));
+  model.Add_Part(Painted(Make_Box({0, 0, 3.5f + float(digit)}, {2, 2, 2}), "antenna", true));
   if (race == 2 && digit == 2) {
     model.Tree.Add("~weap_01", 0, {2, 3.5f, 2});
     model.Tree.Add("~weap_02", 0, {2, -3.5f, 2});
@@ -116,8 +128,8 @@ Q3DModel Engine(int race) {
   Q3DModel model;
   model.Name = Part_Name(race, 'E', 0);
   model.Tree = Q3DTree(model.Name);
-  model.Add_Part(Coloured(Transformed(Make_Cylinder({0, 0, -6}, 1.6f + 0.2f * float(race), 8, 10), ALONG_X, {}), "engine", PRIMARY, "~s1"));
-  model.Add_Part(Coloured(Transformed(Make_Cylinder({0, 0, -7}, 1.2f, 1, 10), ALONG_X, {}), "nozzle", SECONDARY, "~s2"));
+  model.Add_Part(Painted(Transformed(Make_Cylinder({0, 0, -6}, 1.6f + 0.2f * float(race), 8, 10), ALONG_X, {}), "engine", true));
+  model.Add_Part(Painted(Transformed(Make_Cylinder({0, 0, -7}, 1.2f, 1, 10), ALONG_X, {}), "nozzle", false));
   return model;
 }
 
@@ -177,6 +189,11 @@ void Add_Decals(SampleSet& set) {
 
   ImageRGBA plain(64, 64, {128, 128, 128, 0});
   set.Add("default.tga", Encode_Targa(plain, true));
+  ImageRGBA plates(64, 64, {220, 220, 225, 255});
+  for (int i = 0; i < 64; ++i) {
+    plates.At(i, 31) = plates.At(31, i) = plates.At(i, 0) = plates.At(0, i) = {150, 150, 160, 255};
+  }
+  set.Add(PLATE_TEXTURE, Encode_Targa(plates, false));
   set.Add("BLACK.TGA", Encode_Targa(ImageRGBA(8, 8, {0, 0, 0, 255}), false));
   IniText metals;
   const float rgb[3][3] = {{0.85f, 0.87f, 0.9f}, {0.8f, 0.5f, 0.2f}, {0.72f, 0.45f, 0.3f}};  // chrome, bronze, copper

@@ -81,6 +81,7 @@ struct Q3DContents {
   std::vector<std::pair<std::string, std::vector<int>>> Models;  // tree name, pivot of each part
   std::vector<std::pair<std::string, int>> Meshes;               // "MODEL.PART", vertex count
   std::vector<std::string> AnimTrees;
+  std::vector<std::string> Textures;  // every texture name of every mesh
   std::string Error;
 };
 
@@ -120,7 +121,22 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
       uint8_t h[116];
       if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != 0x1F || reader.Read(h, 116) != 116) c.Error = "mesh header not first";
       reader.Close_Chunk();
-      while (reader.Open_Chunk()) reader.Close_Chunk();
+      while (reader.Open_Chunk()) {
+        if (reader.Cur_Chunk_ID() == 0x30) {
+          while (reader.Open_Chunk()) {
+            while (reader.Open_Chunk()) {
+              if (reader.Cur_Chunk_ID() == 0x32) {
+                std::string name(reader.Cur_Chunk_Length(), '\0');
+                reader.Read(name.data(), uint32_t(name.size()));
+                c.Textures.push_back(name.c_str());
+              }
+              reader.Close_Chunk();
+            }
+            reader.Close_Chunk();
+          }
+        }
+        reader.Close_Chunk();
+      }
       c.Meshes.push_back({Fixed(h + 24) + "." + Fixed(h + 8), int(bytes::Get_LE32(h + 44))});
     } else if (id == 0x300) {
       uint8_t h[40];

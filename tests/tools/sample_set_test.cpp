@@ -55,7 +55,7 @@ TEST(SampleSet, ArchiveHoldsEveryRequiredNameAndNoneIsEmpty) {
 }
 
 TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
-  int models = 0;
+  int models = 0, textures = 0;
   for (const std::string& name : SampleArchive::Get().Names()) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".q3d") continue;
     ++models;
@@ -70,8 +70,14 @@ TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
     }
     for (const std::string& tree : c.AnimTrees) EXPECT_FALSE(Tree_Pivots(tree, c).empty()) << name << ": no tree " << tree;
     for (const auto& [mesh, vertices] : c.Meshes) EXPECT_GT(vertices, 0) << mesh;
+    for (const std::string& texture : c.Textures) {
+      ++textures;
+      Bytes t;
+      EXPECT_TRUE(SampleArchive::Get().Read(texture, t)) << name << " draws " << texture << ", which the set lacks";
+    }
   }
   EXPECT_GT(models, 0);
+  EXPECT_GT(textures, 100);
   for (const RequiredModel& m : Required_Models()) {
     Bytes b;
     ASSERT_TRUE(SampleArchive::Get().Read(m.File, b)) << m.File;
