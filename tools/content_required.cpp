@@ -95,6 +95,7 @@ const std::vector<RequiredModel>& Required_Models() {
                            "COLOR_PALETTE", "PULL_COLOR", "FRAME_COLOR", "BODY_AREA", "BODY_PULL", "HEAD_AREA", "HEAD_PULL",
                            "turn_down", "turn_up"}},
       {"BONE_HOV01A.q3d", {"NewShipScale"}},
+      {"dw_frame.q3d", {"RIGHT", "TOP_LEFT", "TOP_RIGHT", "BOTTOM", "BOTTOM_RIGHT"}},
       {"FA_SHIP01.q3d", {"HULL_TAB", "INSIGNIA_TAB", "NAME_TAB", "PAINT_TAB", "CONFIRM", "EXIT", "RANDOM", "TURN_UP", "TURN_DOWN",
                          "TURN_LEFT", "TURN_RIGHT", "PAN_LEFT", "PAN_RIGHT", "PAN_UP", "PAN_DOWN", "ZOOM_IN", "ZOOM_OUT", "PAN", "TURN",
                          "HULL_LEFT", "HULL_RIGHT", "WING_LEFT", "WING_RIGHT"}},

@@ -20,7 +20,7 @@ void Add_Chunk_File(SampleSet& set, const std::string& name, bool encoded, ByteV
 void Add_Model_File(SampleSet& set, const Q3DModel& model);
 
 // fontsys.ini, fontcode.ini, fontart.ini, fc_default.ini, dialogbox.ini, fc_dialogbox.ini,
-// dynawin.ini, sounds.ini, tutorialdef.ini.
+// dynawin.ini (with the window frame model dw_frame and its size animations), sounds.ini, tutorialdef.ini.
 void Add_Shared_Ini_Files(SampleSet& set);
 // The front, introduction and end screens: their models and screen-text files, the backdrop model
 // COMP00A and the narrator stage FE_NARRATOR01.

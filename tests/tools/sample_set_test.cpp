@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <vector>
 
 #include "Qflib/bytesource.h"
@@ -137,6 +138,19 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
   EXPECT_FALSE(Get(dialogs, "YES_NO", "Header0").empty());
   EXPECT_EQ(Get(dialogs, "YES_NO", "Key0"), "Return");
   EXPECT_EQ(Get(dialogs, "YES_NO", "Key1"), "Esc");
+  // Window frames: the model, and size animations with a frame for every size a style allows.
+  INIClass windows;
+  ASSERT_TRUE(Load_Ini("dynawin.ini", windows));
+  for (const char* style : {"TOOLTIPS", "DIALOG_BOX_WINDOW", "DIALOG_BOX_INFO", "DIALOG_BOX_OPTION"}) {
+    Bytes b;
+    EXPECT_TRUE(SampleArchive::Get().Read(Get(windows, style, "MeshFile") + ".q3d", b)) << style;
+    for (const auto& [key, lo, hi] : {std::tuple<const char*, const char*, const char*>{"AnimX", "MinX", "MaxX"}, {"AnimY", "MinY", "MaxY"}}) {
+      const std::string anim = Get(windows, style, key);
+      ASSERT_NE(anim.find('.'), std::string::npos) << style << " " << key;
+      ASSERT_TRUE(SampleArchive::Get().Read(anim.substr(anim.find('.') + 1) + ".q3d", b)) << anim;
+      EXPECT_GE(int(bytes::Get_LE32(&b[16 + 36])), windows.Get_Int(style, hi) - windows.Get_Int(style, lo) + 1) << anim;
+    }
+  }
   ASSERT_TRUE(Load_Ini("sounds.ini", sounds));
   for (const std::string& name : Required_Sound_Names()) {
     const std::string file = Get(sounds, name.c_str(), "SoundFilename");
