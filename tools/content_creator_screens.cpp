@@ -120,7 +120,8 @@ void Add_Room(SampleSet& set) {
 }
 
 void Add_Selection_Screen(SampleSet& set) {
-  std::vector<UiNode> nodes = {Ui_Panel("BANNER", 0, 205, 640, 50, BAND)};
+  // INFO_PANEL backs the chosen character's details, at the right.
+  std::vector<UiNode> nodes = {Ui_Panel("BANNER", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 40, 220, 200, PANEL)};
   const char* name_nodes[5] = {"name00", "name01", "name02", "name03", "name04"};
   for (int n = 0; n < 5; ++n) nodes.push_back(Ui_Button(name_nodes[n], -220, 140 - 48 * float(n), 180, 36));
   nodes.push_back(Ui_Button("delete", -220, -140, 140, 32));
@@ -139,11 +140,12 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "GREY", nullptr, 0.62f, 0.54f, nullptr, "Width=200"});
   texts.push_back({"fe12_Title", "Choose your character", "title", "GOLD", "BANNER", 0, 0, "FADE_IN"});
   Add_Screen(set, "FE12B", "FA_FE12B.ini", nodes, texts);
-  // FE12B-1: the name buttons slide in from the left.
+  // FE12B-1, played as a character walks forward and reversed as it walks back: the details panel
+  // slides in from the right. It moves no button, so the buttons stay where the layout puts them.
   Q3DTree tree("FE12B");
   for (const UiNode& n : nodes) tree.Add(n.Node, 0, {n.X, n.Y, 0});
   Q3DRawAnim slide = Scene_Anim("FE12B-1", "FE12B", 1.0f);
-  for (int n = 0; n < 5; ++n) slide.Add_Translation(tree.Find(name_nodes[n]), 0, Ease(-520, -220, slide.NumFrames));
+  slide.Add_Translation(tree.Find("INFO_PANEL"), 0, Ease(520, 200, slide.NumFrames));
   Add_Anim(set, slide);
 }
 

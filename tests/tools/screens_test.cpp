@@ -144,6 +144,29 @@ TEST(SampleScreens, ClassSettingsNameExistingBars) {
   }
 }
 
+struct Channel {
+  int Type = 0, Pivot = 0;
+  std::vector<float> Values;
+};
+
+// The channels of an animation file: 0x200 { 0x201 header (44 bytes), then 0x202 {first, last,
+// vector length, type, pivot, pad, values} }.
+std::vector<Channel> Anim_Channels(const Bytes& anim) {
+  std::vector<Channel> v;
+  size_t at = 16 + 44;
+  while (at + 8 + 12 <= anim.size()) {
+    const uint32_t size = bytes::Get_LE32(&anim[at + 4]) & 0x7FFFFFFFu;
+    const uint8_t* ch = &anim[at + 8];
+    if (bytes::Get_LE32(&anim[at]) == 0x202 && at + 8 + size <= anim.size()) {
+      Channel c{bytes::Get_LE16(ch + 6), bytes::Get_LE16(ch + 8), {}};
+      for (size_t i = 12; i + 4 <= size; i += 4) c.Values.push_back(bytes::Get_LE_Float(ch + i));
+      v.push_back(c);
+    }
+    at += 8 + size;
+  }
+  return v;
+}
+
 // The fly-in the selection screen waits for moves the camera and ends where the camera's bone stands.
 TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
   Bytes model, anim;
@@ -153,26 +176,36 @@ TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
   const std::vector<std::string>& names = c.Trees.at("FE01C");
   const int camera = int(std::find(names.begin(), names.end(), "CAMERA") - names.begin());
   ASSERT_EQ(Parse_Q3D(anim).AnimTrees, std::vector<std::string>{"FE01C"});
-  // 0x200 { 0x201 header (44 bytes), then 0x202 channels {first, last, vector length, type, pivot, pad, values} }.
-  const uint32_t frames = bytes::Get_LE32(&anim[16 + 36]);
-  EXPECT_GE(frames, 20u);
-  size_t at = 16 + 44;
+  EXPECT_GE(bytes::Get_LE32(&anim[16 + 36]), 20u);
+  const Q3DContents::Pivot& base = c.Pivots.at("FE01C")[size_t(camera)];
   bool moved = false;
-  while (at + 8 + 12 <= anim.size()) {
-    const uint32_t size = bytes::Get_LE32(&anim[at + 4]) & 0x7FFFFFFFu;
-    const uint8_t* ch = &anim[at + 8];
-    if (bytes::Get_LE32(&anim[at]) == 0x202 && bytes::Get_LE16(ch + 8) == camera) {
-      moved = true;
-      const int type = bytes::Get_LE16(ch + 6);
-      const float last = bytes::Get_LE_Float(ch + 12 + 4 * (frames - 1));
-      const float base[3] = {c.Pivots.at("FE01C")[size_t(camera)].X, c.Pivots.at("FE01C")[size_t(camera)].Y, c.Pivots.at("FE01C")[size_t(camera)].Z};
-      if (type <= 2) {
-        EXPECT_NEAR(last, base[type], 1e-4) << "axis " << type;
-      }
-    }
-    at += 8 + size;
+  for (const Channel& ch : Anim_Channels(anim)) {
+    ASSERT_EQ(ch.Pivot, camera);
+    ASSERT_LE(ch.Type, 2);
+    moved = true;
+    EXPECT_NEAR(ch.Values.back(), (ch.Type == 0 ? base.X : ch.Type == 1 ? base.Y : base.Z), 1e-4) << "axis " << ch.Type;
   }
   EXPECT_TRUE(moved);
+}
+
+// The selection screen's own animation plays forwards and backwards while the buttons are live: it
+// must move no button away from the place the layout gives it.
+TEST(SampleScreens, SelectionScreenAnimationMovesNoButton) {
+  Bytes model, anim;
+  ASSERT_TRUE(SampleArchive::Get().Read("FE12B.q3d", model));
+  ASSERT_TRUE(SampleArchive::Get().Read("FE12B-1.q3d", anim));
+  const Q3DContents contents = Parse_Q3D(model);
+  const std::vector<std::string>& names = contents.Trees.at("FE12B");
+  const std::vector<Channel> channels = Anim_Channels(anim);
+  EXPECT_FALSE(channels.empty());
+  for (const Channel& ch : channels) {
+    ASSERT_LT(size_t(ch.Pivot), names.size());
+    for (const LayoutRow& r : Layout_Rows()) {
+      if (r.Model == "FE12B" && r.Node == names[size_t(ch.Pivot)]) {
+        EXPECT_EQ(r.Kind, "panel") << r.Node;
+      }
+    }
+  }
 }
 
 // The ship screen places its colour marker relative to the palette's centre: "PULL_COLOR" hangs under
