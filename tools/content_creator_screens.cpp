@@ -163,8 +163,9 @@ constexpr ClassRow CLASSES[9] = {{"Enforcer", "enforcer", 0, 0, 20},  {"Scout", 
 constexpr float PLANET_DISTANCE = 80.0f, PLANET_RADIUS = 30.0f;
 
 // fe_class01: the camera at the root looking along +X at the planet; each emblem bone sits on the
-// planet's equator where the planet's angle for its class turns it to face the camera, with its Z
-// pointing out of the planet, and carries "<name>03" with the emblem's disc.
+// planet's equator where the planet's angle for its class turns it to face the camera. The screen
+// spins the emblem bones about their Z, so they keep the planet's axes, and their "<name>03" child
+// turns the emblem's disc to face out of the planet.
 void Add_Planet(SampleSet& set) {
   Q3DModel model;
   model.Name = "fe_class01";
@@ -177,11 +178,12 @@ void Add_Planet(SampleSet& set) {
     const float phi = (180.0f - c.Angle) * PI / 180.0f;
     const Vec3 out{std::cos(phi), std::sin(phi), 0};
     const Quat turn = From_Columns({0, 0, 1}, {out.y, -out.x, 0}, out);
-    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS, turn);
+    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS);
+    model.Tree.Add(std::string(c.Template) + "03", bone, out * 0.5f, turn);
     Q3DMesh emblem = Make_Disc({0, 0, 0}, 5.0f, 6 + index % 3);
     emblem.Append(Make_Box({0, 3.0f, 0.3f}, {1.0f, 2.0f, 0.6f}));
     const uint8_t tint = static_cast<uint8_t>(120 + 15 * index++);
-    model.Add_Part(Coloured(emblem, std::string(c.Template) + "03", {tint, 200, static_cast<uint8_t>(255 - tint)}), bone, {0, 0, 0.5f});
+    model.Add_Part(Coloured(emblem, std::string(c.Template) + "03", {tint, 200, static_cast<uint8_t>(255 - tint)}));
   }
   Add_Model_File(set, model);
 }

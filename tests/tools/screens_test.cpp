@@ -208,6 +208,28 @@ TEST(SampleScreens, SelectionScreenAnimationMovesNoButton) {
   }
 }
 
+// The class screen turns the planet about Z to the class's angle: the class's emblem then stands on
+// the side facing the camera (at the root, looking along +X).
+TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
+  Bytes b;
+  ASSERT_TRUE(SampleArchive::Get().Read("fe_class01.q3d", b));
+  const Q3DContents c = Parse_Q3D(b);
+  const std::vector<std::string>& names = c.Trees.at("fe_class01");
+  const std::pair<const char*, float> classes[9] = {{"Enforcer", 20},  {"Scout", 0},      {"Tradesman", 340}, {"Sentinel", 260}, {"Privateer", 240},
+                                                    {"Warrior", 220}, {"Defender", 140}, {"Seeker", 120},     {"Explorer", 100}};
+  for (const auto& [name, angle] : classes) {
+    const size_t i = size_t(std::find(names.begin(), names.end(), name) - names.begin());
+    ASSERT_LT(i, names.size()) << name;
+    const Q3DContents::Pivot& p = c.Pivots.at("fe_class01")[i];
+    EXPECT_EQ(names[size_t(p.Parent)], "planet") << name;
+    const float a = angle * 3.14159265f / 180.0f;
+    const float x = p.X * std::cos(a) - p.Y * std::sin(a), y = p.X * std::sin(a) + p.Y * std::cos(a);
+    EXPECT_LT(x, -0.99f * std::sqrt(p.X * p.X + p.Y * p.Y)) << name;
+    EXPECT_NEAR(y, 0.0f, 0.01f * std::sqrt(p.X * p.X + p.Y * p.Y)) << name;
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string(name) + "03"), names.end()) << name;
+  }
+}
+
 // The ship screen places its colour marker relative to the palette's centre: "PULL_COLOR" hangs under
 // "COLOR_PALETTE" with no offset of its own.
 TEST(SampleScreens, ShipMarkersHangUnderTheirPalettes) {
