@@ -335,6 +335,7 @@ const std::vector<std::string>& Avatar_Attachment_Files() {
 }
 
 void Add_Avatars(SampleSet& set) {
+  set.Note("figures: boxes, cylinders and ellipsoids on the default skeletons; no skinning, no level of detail");
   Add_Defaults(set);
   for (int g = 0; g < 2; ++g) {
     const bool female = g == 1;

@@ -57,4 +57,5 @@ void Add_Character_Fixture(SampleSet& set) {
   bytes::Put_LE32(bytes.data(), Character_File_Checksum(payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE));
   std::memcpy(bytes.data() + 4, payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
   set.Add_Beside(SAMPLE_CHARACTER_FILE, std::move(bytes));
+  set.Note(std::string(SAMPLE_CHARACTER_FILE) + ": slot 1, \"Character #1\", Terran warrior, copy it into the character folder");
 }

@@ -324,6 +324,7 @@ void Add_Poster(SampleSet& set) {
 }  // namespace
 
 void Add_Ship_Files(SampleSet& set) {
+  set.Note("ships: boxes, tubes and ellipsoids at the first level only (level digit 1)");
   for (int race = 0; race < 3; ++race) {
     for (int style = 0; style < 3; ++style) {
       Add_Model_File(set, Hull(race, style));
