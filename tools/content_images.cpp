@@ -18,8 +18,10 @@ namespace {
 struct StripFont {
   const char* File;
   int PixelSize;
+  int Height;  // 0: as high as the face's ascender and descender; else exactly this many rows
 };
-constexpr StripFont STRIP_FONTS[] = {{"font_small.tga", 12}, {"font_med.tga", 16}, {"font_large.tga", 24}};
+// The ship's name plate wants a font exactly 16 pixels high.
+constexpr StripFont STRIP_FONTS[] = {{"font_small.tga", 12, 0}, {"font_med.tga", 16, 0}, {"font_large.tga", 24, 0}, {"ship_font.tga", 12, 16}};
 
 // The font loader converts pictures to 4 bits of alpha and finds glyphs as runs of columns that are
 // not wholly transparent, so every column of a glyph keeps at least this much alpha somewhere.
@@ -56,15 +58,22 @@ struct Glyph {
   std::vector<uint8_t> Coverage;
 };
 
-// Characters 33..126 side by side, one transparent column between glyphs.
-bool Draw_Strip(FT_Face face, int pixel_size, ImageRGBA& out, std::string& error) {
+// Characters 33..126 side by side, one transparent column between glyphs. A fixed height centres the
+// face's lines in it; a face too high for it is refused.
+bool Draw_Strip(FT_Face face, int pixel_size, int fixed_height, ImageRGBA& out, std::string& error) {
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) {
     error = "cannot set pixel size " + std::to_string(pixel_size);
     return false;
   }
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-  const int height = ascender + descender;
+  const int lines = ascender + descender;
+  if (fixed_height > 0 && lines > fixed_height) {
+    error = "the face is " + std::to_string(lines) + " rows high at " + std::to_string(pixel_size) + " pixels, more than " + std::to_string(fixed_height);
+    return false;
+  }
+  const int height = fixed_height > 0 ? fixed_height : lines;
+  const int top = (height - lines) / 2;
   std::vector<Glyph> glyphs;
   int width = 0;
   for (int c = 33; c <= 126; ++c) {
@@ -78,7 +87,7 @@ bool Draw_Strip(FT_Face face, int pixel_size, ImageRGBA& out, std::string& error
     g.Rows = static_cast<int>(slot->bitmap.rows);
     g.Left = 0;
     g.Width = std::max(1, g.Cols);
-    g.Top = ascender - slot->bitmap_top;
+    g.Top = top + ascender - slot->bitmap_top;
     g.Coverage.resize(static_cast<size_t>(g.Rows) * static_cast<size_t>(g.Cols));
     for (int y = 0; y < g.Rows; ++y) {
       const unsigned char* row = slot->bitmap.buffer + static_cast<ptrdiff_t>(y) * slot->bitmap.pitch;
@@ -100,7 +109,7 @@ bool Draw_Strip(FT_Face face, int pixel_size, ImageRGBA& out, std::string& error
     for (int x = x0; x < x0 + g.Width; ++x) {
       uint8_t best = 0;
       for (int y = 0; y < height; ++y) best = std::max(best, out.At(x, y).A);
-      if (best < MIN_COLUMN_ALPHA) out.At(x, ascender - 1).A = MIN_COLUMN_ALPHA;
+      if (best < MIN_COLUMN_ALPHA) out.At(x, top + ascender - 1).A = MIN_COLUMN_ALPHA;
     }
     x0 += g.Width + 1;
   }
@@ -283,7 +292,7 @@ void Add_Font_Strips(const SampleOptions& options, SampleSet& set) {
   for (const StripFont& f : STRIP_FONTS) {
     ImageRGBA strip;
     std::string error;
-    if (!Draw_Strip(face.Get(), f.PixelSize, strip, error)) {
+    if (!Draw_Strip(face.Get(), f.PixelSize, f.Height, strip, error)) {
       set.Fail(std::string(f.File) + ": " + error);
       return;
     }
@@ -297,7 +306,7 @@ void Add_Cursors(SampleSet& set) {
 }
 
 const std::vector<std::string>& Strip_Font_Files() {
-  static const std::vector<std::string> files = {STRIP_FONTS[0].File, STRIP_FONTS[1].File, STRIP_FONTS[2].File};
+  static const std::vector<std::string> files = {STRIP_FONTS[0].File, STRIP_FONTS[1].File, STRIP_FONTS[2].File, STRIP_FONTS[3].File};
   return files;
 }
 

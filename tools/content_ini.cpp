@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "tools/ini_text.h"
+#include "tools/q3d_builder.h"
 #include "tools/sample_content.h"
+#include "tools/screen_table.h"
 
 namespace {
 
@@ -102,6 +104,69 @@ void Add_Dialogs(SampleSet& set) {
   Add_Ini_File(set, "fc_dialogbox.ini", fc);
 }
 
+constexpr const char* FRAME_MODEL = "dw_frame";
+
+// The window frame: four corner brackets whose places two animations set, one frame per interface
+// unit. The frame's origin is its top-left corner (y up). "RIGHT" carries the right corners and takes
+// the width on its X; "BOTTOM" and "BOTTOM_RIGHT" (under RIGHT) take the height on their Y, so the two
+// animations move no pivot in common.
+void Add_Frame_Model(SampleSet& set) {
+  Q3DModel model;
+  model.Name = FRAME_MODEL;
+  model.Tree = Q3DTree(FRAME_MODEL);
+  const int right = model.Tree.Add("RIGHT", 0, {64, 0, 0});
+  model.Tree.Add("TOP_LEFT", 0);
+  model.Tree.Add("TOP_RIGHT", right);
+  model.Tree.Add("BOTTOM", 0, {0, -32, 0});
+  model.Tree.Add("BOTTOM_RIGHT", right, {0, -32, 0});
+  // Each bracket: two bars meeting at the corner, pointing into the window.
+  const struct {
+    const char* Bone;
+    float Dx, Dy;  // the directions into the window
+  } corners[4] = {{"TOP_LEFT", 1, -1}, {"TOP_RIGHT", -1, -1}, {"BOTTOM", 1, 1}, {"BOTTOM_RIGHT", -1, 1}};
+  for (const auto& c : corners) {
+    Q3DMesh m = Make_Quad(c.Dx * 6, c.Dy * 1, 12, 2);
+    m.Append(Make_Quad(c.Dx * 1, c.Dy * 6, 2, 12));
+    m = Coloured(m, c.Bone, {0, 0, 0}, "frame");
+    m.Materials[0].Ambient = {0, 0, 0};
+    m.Materials[0].Emissive = {200, 210, 255};
+    model.Add_Part(m, model.Tree.Find(c.Bone));
+  }
+  Add_Model_File(set, model);
+}
+
+// "dw_frame-<axis><min>": frame f puts the frame's width (x) or height (y) at min + f, up to the
+// screen's size, so styles of the same minimum share it whatever their maximum.
+std::string Add_Frame_Anim(SampleSet& set, char axis, int min) {
+  const int max = axis == 'x' ? 640 : 480;
+  const std::string name = std::string(FRAME_MODEL) + "-" + axis + std::to_string(min);
+  Q3DTree tree(FRAME_MODEL);
+  const int right = tree.Add("RIGHT", 0);
+  tree.Add("TOP_LEFT", 0);
+  tree.Add("TOP_RIGHT", right);
+  const int bottom = tree.Add("BOTTOM", 0);
+  const int bottom_right = tree.Add("BOTTOM_RIGHT", right);
+  Q3DRawAnim a;
+  a.Name = name;
+  a.TreeName = FRAME_MODEL;
+  a.NumFrames = static_cast<uint32_t>(max - min + 1);
+  std::vector<float> values;
+  for (int f = 0; f <= max - min; ++f) values.push_back(axis == 'x' ? float(min + f) : -float(min + f));
+  if (axis == 'x') {
+    a.Add_Translation(right, 0, values);
+  } else {
+    a.Add_Translation(bottom, 1, values);
+    a.Add_Translation(bottom_right, 1, values);
+  }
+  if (set.Find(name + ".q3d") == nullptr) {
+    ByteVector bytes;
+    std::string error;
+    const bool ok = Encode_Anim(a, bytes, &error);
+    Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
+  }
+  return std::string(FRAME_MODEL) + "." + name;
+}
+
 void Add_Window_Styles(SampleSet& set) {
   IniText ini;
   struct Style {
@@ -109,17 +174,18 @@ void Add_Window_Styles(SampleSet& set) {
     int MinX, MinY, MaxX, MaxY;
     float BorderX, BorderY;
   };
-  // Sizes and borders only: without a frame model the windows draw no frame, and the dialogs and
-  // tooltips still lay out and answer.
   const Style styles[] = {
       {"TOOLTIPS", 16, 8, 400, 240, 4.0f, 2.0f},
       {"DIALOG_BOX_WINDOW", 64, 32, 600, 440, 8.0f, 8.0f},
       {"DIALOG_BOX_INFO", 32, 16, 560, 360, 4.0f, 4.0f},
       {"DIALOG_BOX_OPTION", 48, 16, 200, 40, 6.0f, 3.0f},
   };
+  Add_Frame_Model(set);
   for (const Style& s : styles) {
     ini.Put(s.Name, "MinX", s.MinX).Put(s.Name, "MinY", s.MinY).Put(s.Name, "MaxX", s.MaxX).Put(s.Name, "MaxY", s.MaxY);
     ini.Put_Float(s.Name, "BorderX", s.BorderX).Put_Float(s.Name, "BorderY", s.BorderY);
+    ini.Put(s.Name, "MeshFile", FRAME_MODEL);
+    ini.Put(s.Name, "AnimX", Add_Frame_Anim(set, 'x', s.MinX)).Put(s.Name, "AnimY", Add_Frame_Anim(set, 'y', s.MinY));
   }
   Add_Ini_File(set, "dynawin.ini", ini);
 }

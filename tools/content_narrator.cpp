@@ -10,92 +10,12 @@
 
 #include "tools/ini_text.h"
 #include "tools/q3d_builder.h"
+#include "tools/avatar_rig.h"
 #include "tools/sample_content.h"
 
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
-
-struct Bone {
-  const char* Name;
-  const char* Parent;
-  Vec3 At;  // position in the figure (not relative to the parent)
-};
-
-// The default skeleton. The arm bones below the shoulder begin with a blank: the proportion scaling
-// of the figures treats these names as arms.
-constexpr Bone SKELETON[] = {
-    {"skel_reference", "ROOT", {0, 0, 0}},
-    {"PELVIS", "skel_reference", {0, 0, 3.0f}},
-    {"SPINE", "PELVIS", {0, 0, 3.6f}},
-    {"NECK", "SPINE", {0, 0, 4.9f}},
-    {"K_HEAD", "NECK", {0, 0, 5.3f}},
-    {"LEFTUPPERARM", "SPINE", {0, 0.75f, 4.7f}},
-    {" LEFTFOREARM", "LEFTUPPERARM", {0, 0.75f, 3.7f}},
-    {" LEFTHAND", " LEFTFOREARM", {0, 0.75f, 2.8f}},
-    {"RIGHTUPPERARM", "SPINE", {0, -0.75f, 4.7f}},
-    {" RIGHTFOREARM", "RIGHTUPPERARM", {0, -0.75f, 3.7f}},
-    {" RIGHTHAND", " RIGHTFOREARM", {0, -0.75f, 2.8f}},
-    {"LEFTTHIGH", "PELVIS", {0, 0.3f, 2.9f}},
-    {"LEFTCALF", "LEFTTHIGH", {0, 0.3f, 1.5f}},
-    {"RIGHTTHIGH", "PELVIS", {0, -0.3f, 2.9f}},
-    {"RIGHTCALF", "RIGHTTHIGH", {0, -0.3f, 1.5f}},
-    {"WEAPON01", " RIGHTHAND", {0.2f, -0.75f, 2.6f}},
-    {"WEAPON02", " LEFTHAND", {0.2f, 0.75f, 2.6f}},
-    {"WEAPON03", "SPINE", {-0.4f, 0, 4.2f}},
-    {"WEAPON04", "PELVIS", {0, -0.6f, 3.0f}},
-};
-
-struct Skeleton {
-  Q3DTree Tree;
-  std::vector<Vec3> World;  // each pivot's position in the figure
-};
-
-Skeleton Make_Skeleton(const std::string& name, float scale) {
-  Skeleton s{Q3DTree(name), {Vec3{}}};
-  for (const Bone& b : SKELETON) {
-    const int parent = s.Tree.Find(b.Parent);
-    const Vec3 at = b.At * scale;
-    s.Tree.Add(b.Name, parent, at - s.World[static_cast<size_t>(parent)]);
-    s.World.push_back(at);
-  }
-  return s;
-}
-
-Skeleton Make_Head_Skeleton(const std::string& name) {
-  Skeleton s{Q3DTree(name), {Vec3{}}};
-  const std::pair<const char*, Vec3> bones[] = {{"HEAD", {0, 0, 0}}, {"JAW", {0.1f, 0, 0.15f}}, {"BROW", {0.3f, 0, 0.55f}}, {"EYES", {0.32f, 0, 0.45f}}};
-  for (const auto& [bone, at] : bones) {
-    const int parent = std::string(bone) == "HEAD" ? 0 : 1;
-    s.Tree.Add(bone, parent, at - s.World[static_cast<size_t>(parent)]);
-    s.World.push_back(at);
-  }
-  return s;
-}
-
-Q3DVertexMaterial Material(const char* name, Q3DColor diffuse) {
-  Q3DVertexMaterial m;
-  m.Name = name;
-  m.Diffuse = diffuse;
-  m.Ambient = {static_cast<uint8_t>(diffuse.R / 2), static_cast<uint8_t>(diffuse.G / 2), static_cast<uint8_t>(diffuse.B / 2)};
-  return m;
-}
-
-// A part of the figure: a mesh made in figure space, moved into the space of its pivot.
-std::pair<Q3DMesh, int> Part(const Skeleton& s, const char* name, const char* bone, Q3DMesh mesh, Q3DVertexMaterial material) {
-  const int pivot = s.Tree.Find(bone);
-  for (Vec3& p : mesh.Positions) p = p - s.World[static_cast<size_t>(pivot)];
-  mesh.Name = name;
-  mesh.Materials.push_back(std::move(material));
-  return {std::move(mesh), pivot};
-}
-
-void Add_Tree_File(SampleSet& set, const Q3DTree& tree) {
-  ByteVector bytes;
-  std::string error;
-  const bool ok = Encode_Tree(tree, bytes, &error);
-  Add_Chunk_File(set, tree.Name + ".q3d", ok, std::move(bytes), error);
-}
 
 // The narrator's body: a robe-like shirt, arms with hands and trousers on the default male skeleton.
 void Add_Body(SampleSet& set, const Skeleton& s, const std::string& name) {
@@ -111,10 +31,7 @@ void Add_Body(SampleSet& set, const Skeleton& s, const std::string& name) {
   parts.push_back(Part(s, "PANT2", "LEFTCALF", Make_Cylinder({0, 0.3f, 0.0f}, 0.18f, 1.5f, 8), Material("~s2", trousers)));
   parts.push_back(Part(s, "PANT3", "RIGHTTHIGH", Make_Cylinder({0, -0.3f, 1.5f}, 0.22f, 1.4f, 8), Material("~s1", trousers)));
   parts.push_back(Part(s, "PANT4", "RIGHTCALF", Make_Cylinder({0, -0.3f, 0.0f}, 0.18f, 1.5f, 8), Material("~s2", trousers)));
-  ByteVector bytes;
-  std::string error;
-  const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error);
-  Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
+  Add_Bound_Model(set, s, name, parts);
 }
 
 void Add_Head(SampleSet& set, const Skeleton& s, const std::string& name) {
@@ -122,18 +39,8 @@ void Add_Head(SampleSet& set, const Skeleton& s, const std::string& name) {
   std::vector<std::pair<Q3DMesh, int>> parts;
   parts.push_back(Part(s, "HEAD0", "HEAD", Make_Ellipsoid({0, 0, 0.45f}, {0.38f, 0.32f, 0.45f}, 8, 12), Material("~sk", skin)));
   parts.push_back(Part(s, "HEAD1", "JAW", Make_Box({0.12f, 0, 0.12f}, {0.4f, 0.4f, 0.16f}), Material("~sk", skin)));
-  for (const auto& [eye, y] : {std::pair<const char*, float>{"LEYE010", 0.12f}, {"REYE010", -0.12f}}) {
-    Q3DMesh ball = Make_Ellipsoid({0.33f, y, 0.45f}, {0.06f, 0.06f, 0.06f}, 4, 8);
-    // Material 1 is the iris, which takes the eye colour: the front half of the ball.
-    for (const Vec3& p : ball.Positions) ball.VertexMaterialIds.push_back(p.x > 0.35f ? 1u : 0u);
-    auto part = Part(s, eye, "EYES", std::move(ball), Material("white", {240, 240, 240}));
-    part.first.Materials.push_back(Material("iris", {60, 110, 170}));
-    parts.push_back(std::move(part));
-  }
-  ByteVector bytes;
-  std::string error;
-  const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error);
-  Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
+  Add_Eyes(s, parts);
+  Add_Bound_Model(set, s, name, parts);
 }
 
 struct AnimDef {
@@ -300,6 +207,28 @@ void Add_Lexicon(SampleSet& set) {
   Add_Ini_File(set, "nlp\\lexicon00.ini", ini);
 }
 
+// Brow and eye keys of the talking and gesture animations ("ABANIMpp-nn.ini"): frames inside the
+// animation (never its first or last), moods, brows and eyes by the names the face player knows.
+void Add_Face_Keys(SampleSet& set, int personality) {
+  for (const AnimDef& def : ANIMS) {
+    if (def.Kind != 2 && def.Kind != 5 && def.Kind != 6) continue;
+    const int frames = static_cast<int>(def.Seconds * ANIM_RATE);
+    IniText ini;
+    const char* moods[] = {"Mormal", "Happy", "Puzzled"};
+    const char* brows[] = {"Open2", "Close1", "Wink"};
+    const char* eyes[] = {"Left", "Straight", "Fullright"};
+    for (int i = 0; i < 3; ++i) {
+      char section[16];
+      std::snprintf(section, sizeof section, "Index-%04d", i);
+      ini.Put(section, "Frame", (i + 1) * frames / 4).Put(section, "Mood", moods[(i + def.Kind) % 3]);
+      ini.Put(section, "Brow", brows[i]).Put(section, "Eye", eyes[(i + personality) % 3]);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "ABANIM%02d-%02d.ini", personality, def.Number);
+    Add_Ini_File(set, name, ini);
+  }
+}
+
 }  // namespace
 
 void Add_Narrator(SampleSet& set) {
@@ -319,6 +248,8 @@ void Add_Narrator(SampleSet& set) {
   Add_Lexicon(set);
   Add_Personality(set, 0, false);
   Add_Personality(set, 1, true);
+  Add_Face_Keys(set, 0);
+  Add_Face_Keys(set, 1);
   // "AMDEFAULTSKEL.ABANIMpp-nn" and its female twin live in one file named after the part after the
   // period.
   for (int p = 0; p < 2; ++p) {
@@ -332,10 +263,4 @@ void Add_Narrator(SampleSet& set) {
       Add_Chunk_File(set, std::string(anim) + ".q3d", ok, std::move(bytes), error);
     }
   }
-  // The narrator's defaults section, read by the avatar descriptions; the player sections come with
-  // the character assets.
-  IniText defs;
-  defs.Put("narrator", "Gender", 0).Put("narrator", "BodyType", 0).Put("narrator", "PantsType", 0);
-  defs.Put("narrator", "HeadType", 0).Put("narrator", "HeadTextureNum", 0).Put("narrator", "Personality", 0).Put("narrator", "NLP", 0);
-  Add_Ini_File(set, "avatardef.ini", defs);
 }

@@ -1,6 +1,5 @@
-// The front, introduction and end screens: flat models in layout units (640 x 480 centred on the
-// origin, y up, facing the interface camera), with one screen-text entry per labelled node, so that
-// node names and the texts' Attach names come from one table.
+// The front, introduction and end screens, each from its table (see screen_table.h), the button
+// picture, the backdrop and the narrator's stage.
 
 #include <string>
 #include <vector>
@@ -8,81 +7,10 @@
 #include "tools/ini_text.h"
 #include "tools/q3d_builder.h"
 #include "tools/sample_content.h"
+#include "tools/screen_table.h"
 #include "tools/targa_writer.h"
 
 namespace {
-
-constexpr int8_t SORT_PANEL = 8;
-constexpr int8_t SORT_BUTTON = 6;
-constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
-
-struct UiNode {
-  const char* Node;
-  float X, Y, W, H;
-  Q3DColor Color;  // panels: their colour; buttons draw the button picture
-  bool Button;
-  // The label on the node: its StringID and text (none when Label is null).
-  const char* Label;
-  const char* Text;
-};
-
-struct UiText {
-  const char* Id;
-  const char* Text;
-  const char* Font;
-  const char* Color;
-  const char* Attach;  // null: placed by Offset
-  float OffsetX, OffsetY;
-  const char* EffectOn;
-};
-
-Q3DMesh Panel_Mesh(const UiNode& n) {
-  Q3DMesh m = Make_Quad(n.X, n.Y, n.W, n.H);
-  m.Name = n.Node;
-  Q3DVertexMaterial mat;
-  mat.Name = n.Button ? "button" : "panel";
-  mat.Ambient = {0, 0, 0};
-  mat.Diffuse = {0, 0, 0};
-  // The gadgets write the emissive colour of buttons (dim when pressed or off, full when on).
-  mat.Emissive = n.Button ? Q3DColor{255, 255, 255} : n.Color;
-  m.Materials.push_back(mat);
-  m.SortLevel = n.Button ? SORT_BUTTON : SORT_PANEL;
-  if (n.Button) {
-    m.Textures.push_back(BUTTON_TEXTURE);
-    m.Shaders.push_back(Q3DShader::Opaque(true));
-  }
-  // Pivots sit at the node's centre so that texts attached to them are placed there.
-  for (Vec3& p : m.Positions) p = p - Vec3{n.X, n.Y, 0};
-  return m;
-}
-
-void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
-                const std::vector<UiText>& extra_texts) {
-  Q3DModel model;
-  model.Name = model_name;
-  model.Tree = Q3DTree(model_name);
-  IniText ini;
-  int index = 0;
-  for (const UiNode& n : nodes) {
-    model.Add_Part(Panel_Mesh(n), 0, {n.X, n.Y, 0});
-    if (n.Label == nullptr) continue;
-    const std::string s = "STR-" + std::to_string(index++);
-    ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
-    ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", "TOP,LEFT");
-  }
-  for (const UiText& t : extra_texts) {
-    const std::string s = "STR-" + std::to_string(index++);
-    ini.Put(s, "StringID", t.Id).Put(s, "String0", t.Text).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
-    if (t.Attach != nullptr) {
-      ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach);
-    } else {
-      ini.Put_Floats(s, "Offset", {t.OffsetX, t.OffsetY});
-    }
-    if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
-  }
-  Add_Model_File(set, model);
-  Add_Ini_File(set, text_file, ini);
-}
 
 // A dark blue button face with a lighter rim, 64 x 32.
 ByteVector Button_Picture() {

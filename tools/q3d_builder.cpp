@@ -301,12 +301,30 @@ bool Encode_Tree(const Q3DTree& tree, ByteVector& out, std::string* error) {
   return c.Finish(out, error);
 }
 
+namespace {
+
+// A stage's coordinates, v stored as 1 - v; vertices without a pair get (0, 0).
+ByteVector Stage_UVs(const std::vector<Vec2>& coords, size_t vertices) {
+  ByteWriter uvs;
+  for (size_t i = 0; i < vertices; ++i) {
+    const Vec2 uv = i < coords.size() ? coords[i] : Vec2{};
+    uvs.F32(uv.x);
+    uvs.F32(1.0f - uv.y);
+  }
+  return uvs.Data;
+}
+
+}  // namespace
+
 bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
   if (!Name_Fits(mesh.Name, "mesh", error) || !Name_Fits(mesh.Container, "container", error)) return false;
   const size_t nv = mesh.Positions.size();
   if (nv > 0xFFFF) return Fail(error, "mesh " + mesh.Name + " has more than 65535 vertices");
   if (!mesh.Normals.empty() && mesh.Normals.size() != nv) return Fail(error, "mesh " + mesh.Name + ": normal count");
   if (!mesh.UVs.empty() && mesh.UVs.size() != nv) return Fail(error, "mesh " + mesh.Name + ": UV count");
+  if (!mesh.Stage1Texture.empty() && (mesh.Textures.empty() || mesh.Stage1UVs.size() != nv)) {
+    return Fail(error, "mesh " + mesh.Name + ": a second stage needs a first texture and one coordinate pair per vertex");
+  }
   for (const Q3DTriangle& t : mesh.Triangles) {
     if (t.A >= nv || t.B >= nv || t.C >= nv) return Fail(error, "mesh " + mesh.Name + ": triangle index outside the vertices");
   }
@@ -365,7 +383,10 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
   info.U32(1);
   info.U32(static_cast<uint32_t>(materials.size()));
   info.U32(static_cast<uint32_t>(shaders.size()));
-  info.U32(static_cast<uint32_t>(mesh.Textures.size()));
+  const bool two_stages = !mesh.Stage1Texture.empty();
+  std::vector<std::string> textures = mesh.Textures;
+  if (two_stages) textures.push_back(mesh.Stage1Texture);
+  info.U32(static_cast<uint32_t>(textures.size()));
 
   ByteWriter shader_records;
   for (const Q3DShader& s : shaders) {
@@ -401,9 +422,9 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
     c.End();
   }
   c.End();
-  if (!mesh.Textures.empty()) {
+  if (!textures.empty()) {
     c.Begin(0x0030);
-    for (const std::string& t : mesh.Textures) {
+    for (const std::string& t : textures) {
       c.Begin(0x0031);
       ByteWriter name;
       name.Z_String(t);
@@ -428,13 +449,15 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
     ByteWriter tex_ids;
     tex_ids.U32(0);
     c.Put(0x0049, tex_ids.Data);
-    ByteWriter uvs;
-    for (size_t i = 0; i < nv; ++i) {
-      const Vec2 uv = i < mesh.UVs.size() ? mesh.UVs[i] : Vec2{};
-      uvs.F32(uv.x);
-      uvs.F32(1.0f - uv.y);
-    }
-    c.Put(0x004A, uvs.Data);
+    c.Put(0x004A, Stage_UVs(mesh.UVs, nv));
+    c.End();
+  }
+  if (two_stages) {
+    c.Begin(0x0048);
+    ByteWriter tex_ids;
+    tex_ids.U32(static_cast<uint32_t>(textures.size() - 1));
+    c.Put(0x0049, tex_ids.Data);
+    c.Put(0x004A, Stage_UVs(mesh.Stage1UVs, nv));
     c.End();
   }
   c.End();

@@ -111,6 +111,10 @@ struct Q3DMesh {
   std::vector<uint32_t> VertexMaterialIds;  // empty: material 0 for every vertex
   std::vector<Q3DShader> Shaders;           // empty: one opaque shader
   std::vector<std::string> Textures;        // texture file names of stage 0; empty: untextured
+  // Stage 1 (needs a stage-0 texture): one texture over the whole mesh with coordinates of its own,
+  // one pair per vertex (written as (u, 1 - v)); empty: no second stage.
+  std::string Stage1Texture;
+  std::vector<Vec2> Stage1UVs;
 
   // Appends another piece of geometry (its positions, normals, UVs and triangles).
   void Append(const Q3DMesh& piece);

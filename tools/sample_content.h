@@ -7,6 +7,7 @@
 
 #include "tools/byte_writer.h"
 #include "tools/sample_set.h"
+#include "tools/targa_writer.h"
 
 class IniText;
 struct Q3DModel;
@@ -19,12 +20,13 @@ void Add_Chunk_File(SampleSet& set, const std::string& name, bool encoded, ByteV
 void Add_Model_File(SampleSet& set, const Q3DModel& model);
 
 // fontsys.ini, fontcode.ini, fontart.ini, fc_default.ini, dialogbox.ini, fc_dialogbox.ini,
-// dynawin.ini, sounds.ini, tutorialdef.ini.
+// dynawin.ini (with the window frame model dw_frame and its size animations), sounds.ini, tutorialdef.ini.
 void Add_Shared_Ini_Files(SampleSet& set);
 // The front, introduction and end screens: their models and screen-text files, the backdrop model
 // COMP00A and the narrator stage FE_NARRATOR01.
 void Add_Screen_Files(SampleSet& set);
-// font_small.tga, font_med.tga, font_large.tga: strip fonts drawn from the options' TrueType face.
+// font_small.tga, font_med.tga, font_large.tga and ship_font.tga (exactly 16 high): strip fonts drawn
+// from the options' TrueType face.
 void Add_Font_Strips(const SampleOptions& options, SampleSet& set);
 // envmaps.ini with its base and reflection pictures.
 void Add_Environment_Maps(SampleSet& set);
@@ -33,8 +35,36 @@ void Add_Cursors(SampleSet& set);
 // The sound effects (WAV), the music and the narration lines.
 void Add_Sounds(const SampleOptions& options, SampleSet& set);
 // The narrator: skeletons, body, head, face poses, the picking box, personalities, the lexicon,
-// body animations and the narrator's section of avatardef.ini.
+// body animations.
 void Add_Narrator(SampleSet& set);
+
+// The 27 attachment models, "<gender><race><kind><nn>.q3d".
+const std::vector<std::string>& Avatar_Attachment_Files();
+// The ship parts: hulls, wings and profession parts of every race and style, the three engines and
+// PU43.
+const std::vector<std::string>& Ship_Part_Files();
+// The four palettes (64 x 64 gradients).
+void Add_Palettes(SampleSet& set);
+// The player figures: avatardef.ini (players, narrator, morphs, facial features, presets), the 54
+// bodies, 12 heads and 27 attachments, face and tattoo pictures, the shadow and the teleport effects.
+void Add_Avatars(SampleSet& set);
+// The character selection, class selection and appearance screens with their scenes, and the holder
+// of the picture-in-picture views.
+void Add_Creator_Screens(SampleSet& set);
+// The ship parts, decals and ship screens, and the poster.
+void Add_Ship_Files(SampleSet& set);
+// Avatar1.dat beside the archive: a saved class-0 character written by the project's record writers.
+void Add_Character_Fixture(SampleSet& set);
+
+constexpr int PALETTE_SIZE = 64;
+struct Vec3Color {
+  float R = 0, G = 0, B = 0;
+};
+const std::vector<std::string>& Palette_Files();
+// The palette's texel at column x, row y from the top.
+RGBA Palette_Texel(const std::string& file, int x, int y);
+// The colour (0..1) at the image coordinate (s, t), as the screens pick it.
+Vec3Color Palette_Pick(const std::string& file, float s, float t);
 
 // What the creator's screens and services need by name; the tests hold the archive against it.
 struct RequiredModel {
@@ -43,7 +73,7 @@ struct RequiredModel {
 };
 const std::vector<std::string>& Required_Files();
 const std::vector<RequiredModel>& Required_Models();
-// The three strip-font pictures.
+// The four strip-font pictures.
 const std::vector<std::string>& Strip_Font_Files();
 // The 25 cursor pictures in table order.
 std::vector<std::string> Cursor_Files();

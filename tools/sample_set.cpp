@@ -37,12 +37,18 @@ bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
   if (set.Ok()) Add_Environment_Maps(set);
   if (set.Ok()) Add_Sounds(options, set);
   if (set.Ok()) Add_Narrator(set);
+  if (set.Ok()) Add_Palettes(set);
+  if (set.Ok()) Add_Avatars(set);
+  if (set.Ok()) Add_Creator_Screens(set);
+  if (set.Ok()) Add_Ship_Files(set);
+  if (set.Ok()) Add_Character_Fixture(set);
   return set.Ok();
 }
 
 std::string Manifest_Text(const SampleSet& set) {
   std::vector<const SampleFile*> files;
   for (const SampleFile& f : set.Files) files.push_back(&f);
+  for (const SampleFile& f : set.Beside) files.push_back(&f);
   std::sort(files.begin(), files.end(), [](const SampleFile* a, const SampleFile* b) { return a->Name < b->Name; });
   std::string text = "# Tessival sample data set: name, size, CRC-32\n";
   for (const std::string& n : set.Notes) text += "# " + n + "\n";
@@ -82,6 +88,12 @@ bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::s
       if (!Write_File_Atomic(Loose_Path(root, f.Name), f.Data, error)) return false;
     }
   }
+  for (const SampleFile& f : set.Beside) {
+    if (!Write_File_Atomic(root + "/" + f.Name, f.Data, error)) return false;
+  }
+  std::string layout = "# model\tnode\tcentre x\tcentre y\twidth\theight (layout units: 640 x 480, origin at the centre, y up)\n";
+  for (const std::string& line : set.Layout) layout += line + "\n";
+  if (!Write_File_Atomic(root + "/" + SAMPLE_LAYOUT, ByteVector(layout.begin(), layout.end()), error)) return false;
   // The key whose presence lets the program save characters (the project's file-backed registry).
   const std::string seed = "# Registry seed of the sample set: copy into the registry store.\n[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n";
   if (!Write_File_Atomic(root + "/" + SAMPLE_REGISTRY, ByteVector(seed.begin(), seed.end()), error)) return false;

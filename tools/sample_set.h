@@ -25,6 +25,11 @@ class SampleSet {
   // Files must be non-empty and their names unique without regard to case; a refused file is
   // recorded as the set's error.
   void Add(const std::string& name, ByteVector data);
+  // A file written beside the archive, under the same rules.
+  void Add_Beside(const std::string& path, ByteVector data) {
+    if (data.empty()) return Fail("sample file " + path + " came out empty");
+    Beside.push_back({path, std::move(data)});
+  }
   // A line the manifest carries (what stands in for what).
   void Note(const std::string& text) { Notes.push_back(text); }
   // Records the first error; later ones are dropped.
@@ -35,7 +40,13 @@ class SampleSet {
   const SampleFile* Find(const std::string& name) const;
 
   std::vector<SampleFile> Files;
+  // Files written beside the archive (path relative to the set's root, '/' between folders): the
+  // fixtures the program reads from elsewhere than its data.
+  std::vector<SampleFile> Beside;
   std::vector<std::string> Notes;
+  // The layout manifest's lines: model, node, centre x, centre y, width, height in layout units,
+  // "button" or "panel".
+  std::vector<std::string> Layout;
   std::string Error;
 };
 
@@ -43,7 +54,8 @@ class SampleSet {
 bool Build_Sample_Set(const SampleOptions& options, SampleSet& set);
 // The manifest: the notes as "# " lines, then "name<TAB>size<TAB>crc" per file, sorted by name.
 std::string Manifest_Text(const SampleSet& set);
-// Writes the archive, the loose mirror when asked, the registry seed and the manifest (last), each
+// Writes the archive, the loose mirror when asked, the files beside the archive, the registry seed,
+// the layout manifest and the manifest (last), each
 // through a temporary file. False with the reason; an archive that could not be written whole is not
 // left behind.
 bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::string* error);
@@ -51,4 +63,7 @@ bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::s
 constexpr const char* SAMPLE_ARCHIVE = "Data/Mixfiles/SAMPLE.MIX";
 constexpr const char* SAMPLE_MANIFEST = "manifest.txt";
 constexpr const char* SAMPLE_REGISTRY = "registry.ini";
+constexpr const char* SAMPLE_LAYOUT = "layout.txt";
+// A saved first slot, for the character folder of tests.
+constexpr const char* SAMPLE_CHARACTER_FILE = "characters/Avatar1.dat";
 constexpr const char* SAMPLE_DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <vector>
 
 #include "Qflib/bytesource.h"
@@ -23,6 +24,7 @@
 #include "Qflib/mixfile.h"
 #include "platform/kernel/byte_order.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/sample_archive.h"
 #include "tools/memory_file.h"
 #include "tools/sample_content.h"
 
@@ -30,132 +32,7 @@ extern char** environ;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// The build's archive, read once per test program.
-class SampleArchive {
- public:
-  SampleArchive() : Mix(Folder(Disk), &Disk) {}
-  static SampleArchive& Get() {
-    static SampleArchive archive;
-    return archive;
-  }
-  // The entry's bytes; false when the archive has no such name.
-  bool Read(const std::string& name, Bytes& out) {
-    FileClass* f = Mix.Get_File(name.c_str());
-    if (f == nullptr) return false;
-    const bool ok = f->Open(FileClass::READ);
-    out.assign(ok ? size_t(std::max(0, f->Size())) : 0, 0);
-    const bool all = ok && (out.empty() || f->Read(out.data(), int(out.size())) == int(out.size()));
-    f->Close();
-    Mix.Return_File(f);
-    return all;
-  }
-  std::vector<std::string> Names() {
-    GrowableVectorClass<StringClass> list;
-    Mix.Read_Names(list);
-    std::vector<std::string> v;
-    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i].Peek_Buffer());
-    return v;
-  }
-
-  DiskFileFactoryClass Disk;
-  MixArchiveFactoryClass Mix;
-
- private:
-  // Points the disk factory at the build's archive folder before the archive is opened.
-  static const char* Folder(DiskFileFactoryClass& disk) {
-    disk.Set_Sub_Directory((std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/").c_str());
-    return "SAMPLE.MIX";
-  }
-};
-
-bool Load_Ini(const std::string& name, INIClass& ini) {
-  Bytes b;
-  if (!SampleArchive::Get().Read(name, b)) return false;
-  BufferSourceClass source(b.data(), int(b.size()));
-  return ini.Load(source);
-}
-
-std::string Get(const INIClass& ini, const char* section, const char* key) { return ini.Get_String(section, key, "").Peek_Buffer(); }
-
-// The pivots of every tree, the trees' names and each hierarchy model's tree and pivot indices, as
-// a file's chunks give them.
-struct Q3DContents {
-  std::map<std::string, std::vector<std::string>> Trees;
-  std::vector<std::pair<std::string, std::vector<int>>> Models;  // tree name, pivot of each part
-  std::vector<std::pair<std::string, int>> Meshes;               // "MODEL.PART", vertex count
-  std::vector<std::string> AnimTrees;
-  std::string Error;
-};
-
-std::string Fixed(const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 16)); }
-
-Q3DContents Parse_Q3D(const Bytes& bytes) {
-  Q3DContents c;
-  MemoryFileClass file(bytes);
-  ChunkReaderClass reader(&file);
-  int top = 0;
-  while (reader.Open_Chunk()) {
-    ++top;
-    const uint32_t id = reader.Cur_Chunk_ID();
-    if (id == 0x100) {
-      uint8_t h[36];
-      std::string name;
-      std::vector<std::string> pivots;
-      while (reader.Open_Chunk()) {
-        if (reader.Cur_Chunk_ID() == 0x101 && reader.Read(h, 36) == 36) name = Fixed(h + 4);
-        if (reader.Cur_Chunk_ID() == 0x102) {
-          const uint32_t n = bytes::Get_LE32(h + 20);
-          for (uint32_t i = 0; i < n; ++i) {
-            uint8_t p[60];
-            if (reader.Read(p, 60) != 60) c.Error = "short pivot";
-            const uint32_t parent = bytes::Get_LE32(p + 16);
-            if ((i == 0) != (parent == 0xFFFFFFFFu) || (i > 0 && parent >= i)) c.Error = "pivot " + Fixed(p) + " has no earlier parent";
-            pivots.push_back(Fixed(p));
-          }
-        }
-        reader.Close_Chunk();
-      }
-      c.Trees[name] = pivots;
-    } else if (id == 0x0000) {
-      uint8_t h[116];
-      if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != 0x1F || reader.Read(h, 116) != 116) c.Error = "mesh header not first";
-      reader.Close_Chunk();
-      while (reader.Open_Chunk()) reader.Close_Chunk();
-      c.Meshes.push_back({Fixed(h + 24) + "." + Fixed(h + 8), int(bytes::Get_LE32(h + 44))});
-    } else if (id == 0x300) {
-      uint8_t h[40];
-      std::pair<std::string, std::vector<int>> model;
-      while (reader.Open_Chunk()) {
-        if (reader.Cur_Chunk_ID() == 0x301 && reader.Read(h, 40) == 40) model.first = Fixed(h + 20);
-        uint8_t n[18];
-        if (reader.Cur_Chunk_ID() == 0x302 && reader.Read(n, 18) == 18) model.second.push_back(bytes::Get_LE16(n + 16));
-        reader.Close_Chunk();
-      }
-      c.Models.push_back(model);
-    } else if (id == 0x200) {
-      uint8_t h[44];
-      if (reader.Open_Chunk() && reader.Read(h, 44) == 44) c.AnimTrees.push_back(Fixed(h + 20));
-      reader.Close_Chunk();
-    }
-    reader.Close_Chunk();
-  }
-  if (file.Position != int(bytes.size())) c.Error = "bytes after the last chunk";
-  if (top == 0) c.Error = "no chunks";
-  return c;
-}
-
-// The tree's pivots, from the file itself or from the file named after the tree.
-std::vector<std::string> Tree_Pivots(const std::string& tree, const Q3DContents& in_file) {
-  auto it = in_file.Trees.find(tree);
-  if (it != in_file.Trees.end()) return it->second;
-  Bytes b;
-  if (!SampleArchive::Get().Read(tree + ".q3d", b)) return {};
-  const Q3DContents other = Parse_Q3D(b);
-  it = other.Trees.find(tree);
-  return it == other.Trees.end() ? std::vector<std::string>{} : it->second;
-}
+using namespace sample_test;
 
 TEST(SampleSet, ArchiveHoldsEveryRequiredNameAndNoneIsEmpty) {
   ASSERT_TRUE(SampleArchive::Get().Mix.Is_Valid()) << "no archive in " << TESS_SAMPLE_DIR;
@@ -179,7 +56,7 @@ TEST(SampleSet, ArchiveHoldsEveryRequiredNameAndNoneIsEmpty) {
 }
 
 TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
-  int models = 0;
+  int models = 0, textures = 0;
   for (const std::string& name : SampleArchive::Get().Names()) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".q3d") continue;
     ++models;
@@ -194,8 +71,14 @@ TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
     }
     for (const std::string& tree : c.AnimTrees) EXPECT_FALSE(Tree_Pivots(tree, c).empty()) << name << ": no tree " << tree;
     for (const auto& [mesh, vertices] : c.Meshes) EXPECT_GT(vertices, 0) << mesh;
+    for (const std::string& texture : c.Textures) {
+      ++textures;
+      Bytes t;
+      EXPECT_TRUE(SampleArchive::Get().Read(texture, t)) << name << " draws " << texture << ", which the set lacks";
+    }
   }
   EXPECT_GT(models, 0);
+  EXPECT_GT(textures, 100);
   for (const RequiredModel& m : Required_Models()) {
     Bytes b;
     ASSERT_TRUE(SampleArchive::Get().Read(m.File, b)) << m.File;
@@ -217,6 +100,10 @@ TEST(SampleSet, FontStripsAreStripsWithOneGlyphPerPrintableCharacter) {
     EXPECT_EQ(b[2], 2) << name;
     EXPECT_EQ(b[16], 32) << name;
     EXPECT_GT(w, 8 * h) << name;
+    // The ship's name plate is drawn only from a font exactly 16 high.
+    if (name == "ship_font.tga") {
+      EXPECT_EQ(h, 16);
+    }
     ASSERT_EQ(b.size(), 18u + size_t(w) * size_t(h) * 4u + 26u) << name;
     // Runs of columns with alpha left after the 4-bit conversion, as the font loader finds them.
     int runs = 0;
@@ -251,6 +138,19 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
   EXPECT_FALSE(Get(dialogs, "YES_NO", "Header0").empty());
   EXPECT_EQ(Get(dialogs, "YES_NO", "Key0"), "Return");
   EXPECT_EQ(Get(dialogs, "YES_NO", "Key1"), "Esc");
+  // Window frames: the model, and size animations with a frame for every size a style allows.
+  INIClass windows;
+  ASSERT_TRUE(Load_Ini("dynawin.ini", windows));
+  for (const char* style : {"TOOLTIPS", "DIALOG_BOX_WINDOW", "DIALOG_BOX_INFO", "DIALOG_BOX_OPTION"}) {
+    Bytes b;
+    EXPECT_TRUE(SampleArchive::Get().Read(Get(windows, style, "MeshFile") + ".q3d", b)) << style;
+    for (const auto& [key, lo, hi] : {std::tuple<const char*, const char*, const char*>{"AnimX", "MinX", "MaxX"}, {"AnimY", "MinY", "MaxY"}}) {
+      const std::string anim = Get(windows, style, key);
+      ASSERT_NE(anim.find('.'), std::string::npos) << style << " " << key;
+      ASSERT_TRUE(SampleArchive::Get().Read(anim.substr(anim.find('.') + 1) + ".q3d", b)) << anim;
+      EXPECT_GE(int(bytes::Get_LE32(&b[16 + 36])), windows.Get_Int(style, hi) - windows.Get_Int(style, lo) + 1) << anim;
+    }
+  }
   ASSERT_TRUE(Load_Ini("sounds.ini", sounds));
   for (const std::string& name : Required_Sound_Names()) {
     const std::string file = Get(sounds, name.c_str(), "SoundFilename");
@@ -265,7 +165,7 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
 }
 
 TEST(SampleSet, ScreenTextsAttachToNodesOfTheirModels) {
-  for (const auto& [text_file, model] : {std::pair<const char*, const char*>{"FE_Front.ini", "FE_Front"}, {"FA_FE01B.INI", "FE01B"}, {"FE_End.ini", "FE_End"}}) {
+  for (const auto& [text_file, model] : Screen_Text_Files()) {
     INIClass ini;
     ASSERT_TRUE(Load_Ini(text_file, ini)) << text_file;
     Bytes b;

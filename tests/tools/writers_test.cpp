@@ -169,6 +169,15 @@ TEST(Q3DBuilder, RefusesWhatReadersCouldNotHold) {
   mesh.Name = "Q";
   mesh.Triangles.push_back({0, 1, 9, 0});
   EXPECT_FALSE(Encode_Mesh(mesh, out, &error));
+  // A second stage without a first, or without a coordinate pair for every vertex.
+  Q3DMesh staged = Make_Quad(0, 0, 1, 1);
+  staged.Name = "S";
+  staged.Stage1Texture = "env.tga";
+  staged.Stage1UVs.assign(staged.Positions.size(), {});
+  EXPECT_FALSE(Encode_Mesh(staged, out, &error));
+  staged.Textures.push_back("face.tga");
+  staged.Stage1UVs.pop_back();
+  EXPECT_FALSE(Encode_Mesh(staged, out, &error));
   EXPECT_TRUE(out.empty());
 }
 
@@ -180,9 +189,14 @@ TEST(Q3DBuilder, MeshReadsBackThroughTheChunkReader) {
   mesh.Container = "SCREEN";
   mesh.SortLevel = 6;
   mesh.Textures.push_back("face.tga");
+  // A second stage with coordinates of its own, as the clothing and hulls carry their reflections.
+  mesh.Stage1Texture = "env.tga";
+  for (size_t i = 0; i < mesh.Positions.size(); ++i) mesh.Stage1UVs.push_back({0.25f * float(i), 0.1f});
   Bytes bytes;
   std::string error;
   ASSERT_TRUE(Encode_Mesh(mesh, bytes, &error)) << error;
+  std::vector<uint32_t> stage_textures;
+  std::vector<float> stage_first_v;
 
   MemoryFileClass file(bytes);
   ChunkReaderClass reader(&file);
@@ -213,11 +227,16 @@ TEST(Q3DBuilder, MeshReadsBackThroughTheChunkReader) {
       while (reader.Open_Chunk()) {
         if (reader.Cur_Chunk_ID() == 0x48) {
           while (reader.Open_Chunk()) {
+            if (reader.Cur_Chunk_ID() == 0x49) {
+              uint8_t id[4];
+              ASSERT_EQ(reader.Read(id, 4), 4u);
+              stage_textures.push_back(bytes::Get_LE32(id));
+            }
             if (reader.Cur_Chunk_ID() == 0x4A) {
               ASSERT_EQ(reader.Cur_Chunk_Length(), 32u);
               uint8_t uv[8];
               ASSERT_EQ(reader.Read(uv, 8), 8u);
-              EXPECT_EQ(bytes::Get_LE_Float(uv + 4), 1.0f - mesh.UVs[0].y);
+              stage_first_v.push_back(bytes::Get_LE_Float(uv + 4));
             }
             reader.Close_Chunk();
           }
@@ -227,6 +246,8 @@ TEST(Q3DBuilder, MeshReadsBackThroughTheChunkReader) {
     }
     reader.Close_Chunk();
   }
+  EXPECT_EQ(stage_textures, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(stage_first_v, (std::vector<float>{1.0f - mesh.UVs[0].y, 1.0f - 0.1f}));
   EXPECT_EQ(ids.front(), 0x1Fu);
   for (uint32_t id : {0x02u, 0x03u, 0x20u, 0x28u, 0x29u, 0x2Au, 0x30u, 0x38u}) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;

@@ -1,0 +1,380 @@
+// The creator's character selection, class selection and appearance screens: their flat screen
+// models and texts (from tables, see screen_table.h), the scenes behind them (Z up, X forward, the
+// cameras on bones "CAMERA" looking along their X), their animations, and the holder of the
+// picture-in-picture views.
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tools/ini_text.h"
+#include "tools/q3d_builder.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr uint32_t SCENE_RATE = 20;
+const Q3DColor PANEL{24, 32, 64}, BAND{32, 48, 96};
+
+std::string Number_Name(const char* format, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+// A model whose tree is written with it even when it has no meshes, so that it can be created (the
+// hierarchy model then names no parts).
+void Add_Scene(SampleSet& set, const Q3DModel& model) {
+  if (!model.Meshes.empty()) return Add_Model_File(set, model);
+  ByteVector bytes;
+  std::string error;
+  const bool ok = Encode_Tree(model.Tree, bytes, &error) && Encode_HModel(model.Name, model.Tree, {}, bytes, &error);
+  Add_Chunk_File(set, model.Name + ".q3d", ok, std::move(bytes), error);
+}
+
+void Add_Anim(SampleSet& set, const Q3DRawAnim& anim) {
+  ByteVector bytes;
+  std::string error;
+  const bool ok = Encode_Anim(anim, bytes, &error);
+  Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+}
+
+// Values from `from` to `to` over the frames, eased at both ends.
+std::vector<float> Ease(float from, float to, uint32_t frames) {
+  std::vector<float> v;
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float t = frames > 1 ? float(f) / float(frames - 1) : 1.0f;
+    v.push_back(from + (to - from) * (1.0f - std::cos(PI * t)) * 0.5f);
+  }
+  return v;
+}
+
+Q3DRawAnim Scene_Anim(const std::string& name, const std::string& tree, float seconds) {
+  Q3DRawAnim a;
+  a.Name = name;
+  a.TreeName = tree;
+  a.FrameRate = SCENE_RATE;
+  a.NumFrames = static_cast<uint32_t>(std::lround(seconds * float(SCENE_RATE)));
+  return a;
+}
+
+// ---- Character selection ------------------------------------------------------------------------
+
+constexpr Vec3 SELECT_CAMERA{0, 0, 5.0f};        // where the fly-in ends
+constexpr Vec3 SELECT_CAMERA_START{-30, 0, 14};  // where it starts
+constexpr float SLOT_X = 24.0f, SLOT_STEP = 6.0f;
+
+// FE01C: the five slots facing the camera (-X) and the camera; the slot pads are its only meshes.
+// FE01C-1 flies the camera in, FE01C-5..-9 step slot 0..4 forward, FE01C-10 is the idle sway.
+void Add_Selection_Scene(SampleSet& set) {
+  Q3DModel model;
+  model.Name = "FE01C";
+  model.Tree = Q3DTree("FE01C");
+  const int camera = model.Tree.Add("CAMERA", 0, SELECT_CAMERA);
+  const Quat facing_camera = Axis_Angle({0, 0, 1}, PI);
+  std::vector<int> slots;
+  for (int n = 0; n < 5; ++n) {
+    const std::string dude = Number_Name("DUDE%02d", n);
+    slots.push_back(model.Tree.Add(dude, 0, {SLOT_X, (float(n) - 2.0f) * SLOT_STEP, 0}, facing_camera));
+    Q3DMesh pad = Coloured(Make_Disc({0, 0, 0.01f}, 1.6f, 16), Number_Name("pad%02d", n), {70, 80, 110});
+    model.Add_Part(pad, slots.back());
+  }
+  Add_Scene(set, model);
+  Q3DRawAnim fly = Scene_Anim("FE01C-1", "FE01C", 2.0f);
+  fly.Add_Translation(camera, 0, Ease(SELECT_CAMERA_START.x, SELECT_CAMERA.x, fly.NumFrames));
+  fly.Add_Translation(camera, 2, Ease(SELECT_CAMERA_START.z, SELECT_CAMERA.z, fly.NumFrames));
+  Add_Anim(set, fly);
+  for (int n = 0; n < 5; ++n) {
+    Q3DRawAnim step = Scene_Anim(Number_Name("FE01C-%d", 5 + n), "FE01C", 1.0f);
+    step.Add_Translation(slots[size_t(n)], 0, Ease(SLOT_X, SLOT_X - 6.0f, step.NumFrames));
+    Add_Anim(set, step);
+  }
+  Q3DRawAnim idle = Scene_Anim("FE01C-10", "FE01C", 4.0f);
+  std::vector<float> sway;
+  for (uint32_t f = 0; f < idle.NumFrames; ++f) sway.push_back(0.3f * std::sin(2.0f * PI * float(f) / float(idle.NumFrames)));
+  idle.Add_Translation(camera, 1, sway);
+  Add_Anim(set, idle);
+}
+
+// FE_ROOM: floor and three walls around the slots, about 60 x 40 x 15.
+void Add_Room(SampleSet& set) {
+  Q3DModel model;
+  model.Name = "FE_ROOM";
+  model.Tree = Q3DTree("FE_ROOM");
+  const Vec3 centre{20, 0, 0};
+  model.Add_Part(Coloured(Make_Quad(0, 0, 60, 40, 0), "floor", {60, 60, 70}), 0, centre);
+  // Walls: quads stood up (their +Z turned to face into the room).
+  const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {-1, 0, 0});
+  const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+  model.Add_Part(Coloured(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}), 0, {50, 0, 0});
+  model.Add_Part(Coloured(Transformed(Make_Quad(0, 0, 60, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}), 0, {20, 20, 0});
+  model.Add_Part(Coloured(Transformed(Make_Quad(0, 0, 60, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}), 0, {20, -20, 0});
+  Add_Model_File(set, model);
+}
+
+void Add_Selection_Screen(SampleSet& set) {
+  // INFO_PANEL backs the chosen character's details, at the right.
+  std::vector<UiNode> nodes = {Ui_Panel("BANNER", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 40, 220, 200, PANEL)};
+  const char* name_nodes[5] = {"name00", "name01", "name02", "name03", "name04"};
+  for (int n = 0; n < 5; ++n) nodes.push_back(Ui_Button(name_nodes[n], -220, 140 - 48 * float(n), 180, 36));
+  nodes.push_back(Ui_Button("delete", -220, -140, 140, 32));
+  nodes.push_back(Ui_Button("cancel", -220, -200, 140, 32));
+  nodes.push_back(Ui_Button("continue", 220, -200, 140, 32));
+  std::vector<UiText> texts;
+  const char* name_ids[5] = {"fe12_Name_00", "fe12_Name_01", "fe12_Name_02", "fe12_Name_03", "fe12_Name_04"};
+  for (int n = 0; n < 5; ++n) texts.push_back({name_ids[n], "Empty", "space12", "WHITE", name_nodes[n], 0, 0, nullptr, "AltColor=GOLD;Justify=TOP,LEFT"});
+  texts.push_back({"fe12_Delete", "Delete", "space12", "WHITE", "delete", 0, 0, nullptr});
+  texts.push_back({"fe12_confirm", "Continue", "space12", "WHITE", "continue", 0, 0, nullptr});
+  texts.push_back({"fe12_exit", "Back", "space12", "WHITE", "cancel", 0, 0, nullptr});
+  texts.push_back({"fe12_Race_Title", "Race", "space8", "GREY", nullptr, 0.62f, 0.30f, nullptr});
+  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "GREY", nullptr, 0.62f, 0.36f, nullptr});
+  texts.push_back({"fe12_Level_Title", "Level", "space8", "GREY", nullptr, 0.62f, 0.42f, nullptr});
+  texts.push_back({"fe12_Server_Title", "Server", "space8", "GREY", nullptr, 0.62f, 0.48f, nullptr});
+  texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "GREY", nullptr, 0.62f, 0.54f, nullptr, "Width=200"});
+  texts.push_back({"fe12_Title", "Choose your character", "title", "GOLD", "BANNER", 0, 0, "FADE_IN"});
+  Add_Screen(set, "FE12B", "FA_FE12B.ini", nodes, texts);
+  // FE12B-1, played as a character walks forward and reversed as it walks back: the details panel
+  // slides in from the right. It moves no button, so the buttons stay where the layout puts them.
+  Q3DTree tree("FE12B");
+  for (const UiNode& n : nodes) tree.Add(n.Node, 0, {n.X, n.Y, 0});
+  Q3DRawAnim slide = Scene_Anim("FE12B-1", "FE12B", 1.0f);
+  slide.Add_Translation(tree.Find("INFO_PANEL"), 0, Ease(520, 200, slide.NumFrames));
+  Add_Anim(set, slide);
+}
+
+// ---- Class selection ----------------------------------------------------------------------------
+
+struct ClassRow {
+  const char* Template;  // the emblem bone
+  const char* Node;      // its button on the screen model (null for the three held back)
+  int Race, Profession;
+  float Angle;  // the planet's angle that brings the emblem before the camera
+};
+constexpr ClassRow CLASSES[9] = {{"Enforcer", "enforcer", 0, 0, 20},  {"Scout", nullptr, 0, 2, 0},          {"Tradesman", "tradesman", 0, 1, 340},
+                                 {"Sentinel", "sentinel", 2, 2, 260}, {"Privateer", nullptr, 2, 1, 240},     {"Warrior", "warrior", 2, 0, 220},
+                                 {"Defender", "defender", 1, 0, 140}, {"Seeker", nullptr, 1, 1, 120},        {"Explorer", "explorer", 1, 2, 100}};
+constexpr float PLANET_DISTANCE = 80.0f, PLANET_RADIUS = 30.0f;
+
+// fe_class01: the camera at the root looking along +X at the planet; each emblem bone sits on the
+// planet's equator where the planet's angle for its class turns it to face the camera. The screen
+// spins the emblem bones about their Z, so they keep the planet's axes, and their "<name>03" child
+// turns the emblem's disc to face out of the planet.
+void Add_Planet(SampleSet& set) {
+  Q3DModel model;
+  model.Name = "fe_class01";
+  model.Tree = Q3DTree("fe_class01");
+  model.Tree.Add("CAMERA", 0);
+  const int planet = model.Tree.Add("planet", 0, {PLANET_DISTANCE, 0, 0});
+  model.Add_Part(Coloured(Make_Ellipsoid({0, 0, 0}, {PLANET_RADIUS, PLANET_RADIUS, PLANET_RADIUS}, 16, 24), "planet", {70, 110, 170}), 0);
+  int index = 0;
+  for (const ClassRow& c : CLASSES) {
+    const float phi = (180.0f - c.Angle) * PI / 180.0f;
+    const Vec3 out{std::cos(phi), std::sin(phi), 0};
+    const Quat turn = From_Columns({0, 0, 1}, {out.y, -out.x, 0}, out);
+    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS);
+    model.Tree.Add(std::string(c.Template) + "03", bone, out * 0.5f, turn);
+    Q3DMesh emblem = Make_Disc({0, 0, 0}, 5.0f, 6 + index % 3);
+    emblem.Append(Make_Box({0, 3.0f, 0.3f}, {1.0f, 2.0f, 0.6f}));
+    const uint8_t tint = static_cast<uint8_t>(120 + 15 * index++);
+    model.Add_Part(Coloured(emblem, std::string(c.Template) + "03", {tint, 200, static_cast<uint8_t>(255 - tint)}));
+  }
+  Add_Model_File(set, model);
+}
+
+// FE_NAR_AGG: the narrator's turning platform and the places of the male and female sample figures,
+// each turned to face the camera of the front scene.
+void Add_Narrator_Group(SampleSet& set) {
+  Q3DModel model;
+  model.Name = "FE_NAR_AGG";
+  model.Tree = Q3DTree("FE_NAR_AGG");
+  const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
+  const int platform = model.Tree.Add("platform", 0, {0.0f, -6.0f, 600.0f}, facing);
+  model.Tree.Add("NARRATOR", platform);
+  model.Tree.Add("male", 0, {-9.0f, -6.0f, 600.0f}, facing);
+  model.Tree.Add("female", 0, {9.0f, -6.0f, 600.0f}, facing);
+  model.Add_Part(Coloured(Make_Disc({0, 0, 0}, 2.2f, 24), "platform", {90, 110, 150}));
+  Add_Model_File(set, model);
+}
+
+void Add_Class_Screen(SampleSet& set) {
+  std::vector<UiNode> nodes = {Ui_Panel("TITLE_BAND", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 60, 220, 230, PANEL)};
+  // The rows the statistic bars are attached to, drawn after the panel.
+  for (int i = 1; i <= 7; ++i) {
+    nodes.push_back(Ui_Panel(Number_Name("stats%02d", i), 200, 160 - 24 * float(i), 200, 16, {16, 20, 40}));
+    nodes.back().Sort = 7;
+  }
+  nodes.push_back(Ui_Button("confirm", 220, -210, 130, 32, "confirm_fe_class00", "Confirm"));
+  nodes.push_back(Ui_Button("exit", -220, -210, 130, 32, "back_fe_class00", "Back"));
+  nodes.push_back(Ui_Button("detail", 0, -210, 130, 32, "skill_fe_class00", "Details"));
+  nodes.push_back(Ui_Button("shirt_style_lef", -295, -150, 40, 30));
+  nodes.push_back(Ui_Button("shirt_style_rig", 295, -150, 40, 30));
+  float x = -225;
+  for (const ClassRow& c : CLASSES) {
+    if (c.Node == nullptr) continue;
+    nodes.push_back(Ui_Button(c.Node, x, -150, 84, 30));
+    x += 90;
+  }
+  std::vector<UiText> texts = {
+      {"title_fe_class00", "Enforcer", "title", "GOLD", "TITLE_BAND", 0, 0, "FADE_IN"},
+      {"subtitle_fe_class00", "Terran Warrior", "space12", "WHITE", nullptr, 0.05f, 0.14f, nullptr},
+      {"enforcer_fe_class00", "Enforcer", "space8", "WHITE", "enforcer", 0, 0, nullptr},
+      {"tradesman_fe_class00", "Tradesman", "space8", "WHITE", "tradesman", 0, 0, nullptr},
+      {"sentinel_fe_class00", "Sentinel", "space8", "WHITE", "sentinel", 0, 0, nullptr},
+      {"warrior_fe_class00", "Warrior", "space8", "WHITE", "warrior", 0, 0, nullptr},
+      {"defender_fe_class00", "Defender", "space8", "WHITE", "defender", 0, 0, nullptr},
+      {"explorer_fe_class00", "Explorer", "space8", "WHITE", "explorer", 0, 0, nullptr},
+      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.05f, 0.80f, nullptr},
+      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.20f, 0.80f, nullptr},
+      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.35f, 0.80f, nullptr},
+  };
+  const char* skill_ids[4] = {"skill01_fe_class00", "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"};
+  for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.62f, 0.52f + 0.05f * float(n), nullptr});
+  // The screen keeps its settings in its text file: per race and profession four lines and seven bars.
+  Add_Screen(set, "fe_class00", "fa_fe_class00.ini", nodes, texts, [](IniText& ini) {
+    const char* race_names[3] = {"Terran", "Ossimar", "Kaldri"};
+    const char* profession_names[3] = {"warrior", "tradesman", "explorer"};
+    for (const ClassRow& c : CLASSES) {
+      const std::string s = "CLASS-" + std::to_string(c.Race) + std::to_string(c.Profession);
+      ini.Put(s, "Info0", std::string(race_names[c.Race]) + " " + profession_names[c.Profession]);
+      ini.Put(s, "Info1", "Home world: " + std::string(race_names[c.Race]) + " space");
+      ini.Put(s, "Info2", "Starts with a light ship");
+      ini.Put(s, "Info3", "Skills grow with practice");
+      for (int i = 0; i < 7; ++i) ini.Put(s, "Stat" + std::to_string(i), 1 + (c.Race * 3 + c.Profession * 2 + i * 3) % 10);
+    }
+  });
+  // The bars: fe_stats01..10, a bar of v x 20 units growing right from the left end of its row.
+  for (int v = 1; v <= 10; ++v) {
+    Q3DModel bar;
+    bar.Name = Number_Name("fe_stats%02d", v);
+    bar.Tree = Q3DTree(bar.Name);
+    Q3DMesh m = Make_Quad(-100 + 10.0f * float(v), 0, 20.0f * float(v), 10);
+    m = Coloured(m, "bar", {0, 0, 0});
+    m.Materials[0].Emissive = {static_cast<uint8_t>(255 - 15 * v), static_cast<uint8_t>(100 + 15 * v), 60};
+    m.Materials[0].Ambient = {0, 0, 0};
+    m.SortLevel = SORT_MARKER;
+    bar.Add_Part(m);
+    Add_Model_File(set, bar);
+  }
+}
+
+// ---- Appearance editor --------------------------------------------------------------------------
+
+// The editor's buttons on a grid of the right half, in this order, with the label each carries.
+struct EditorButton {
+  const char* Node;
+  const char* Label;
+  const char* Text;
+};
+constexpr EditorButton EDITOR_BUTTONS[] = {
+    {"hair_left", nullptr, nullptr},       {"hair_right", nullptr, nullptr},
+    {"beard_left", nullptr, nullptr},      {"beard_right", nullptr, nullptr},
+    {"head_type_left", nullptr, nullptr},  {"head_type_right", nullptr, nullptr},
+    {"face_left", nullptr, nullptr},       {"face_right", nullptr, nullptr},
+    {"tattoo_left", nullptr, nullptr},     {"tattoo_right", nullptr, nullptr},
+    {"eye_left", nullptr, nullptr},        {"eye_right", nullptr, nullptr},
+    {"ear_left", nullptr, nullptr},        {"ear_right", nullptr, nullptr},
+    {"hair_color", "hair_color_fe_avatar00", "Hair"},
+    {"eye_color", "eye_color_fe_avatar00", "Eyes"},
+    {"skin_color", "skin_color_fe_avatar00", "Skin"},
+    {"scale_in", nullptr, nullptr},        {"scale_out", nullptr, nullptr},
+    {"shirt_style_lef", nullptr, nullptr}, {"shirt_style_rig", nullptr, nullptr},
+    {"pant_style_left", nullptr, nullptr}, {"pant_style_righ", nullptr, nullptr},
+    {"p_shirt_color", "p_shirt_color_fe_avatar00", "Shirt 1"},
+    {"s_shirt_color", "s_shirt_color_fe_avatar00", "Shirt 2"},
+    {"p_pant_color", "p_pant_color_fe_avatar00", "Pants 1"},
+    {"s_pant_color", "s_pant_color_fe_avatar00", "Pants 2"},
+    {"move_up", nullptr, nullptr},         {"move_down", nullptr, nullptr},
+    {"move_left", nullptr, nullptr},       {"move_right", nullptr, nullptr},
+    {"metal00", nullptr, nullptr},         {"metal01", nullptr, nullptr},
+    {"metal02", nullptr, nullptr},         {"turn", nullptr, nullptr},
+    {"turn_left", nullptr, nullptr},       {"turn_right", nullptr, nullptr},
+    {"turn_up", nullptr, nullptr},         {"turn_down", nullptr, nullptr},
+    {"zoom_in", nullptr, nullptr},         {"zoom_out", nullptr, nullptr},
+    {"pan", nullptr, nullptr},             {"pan_up", nullptr, nullptr},
+    {"pan_down", nullptr, nullptr},        {"pan_left", nullptr, nullptr},
+    {"pan_right", nullptr, nullptr},
+};
+
+constexpr float PALETTE_X = -200, PALETTE_Y = 40, PALETTE_SIDE = 128;
+
+void Add_Appearance_Screen(SampleSet& set) {
+  std::vector<UiNode> nodes = {
+      Ui_Button("gender_tab", -200, 210, 110, 30, "male_fe_avatar00", "Male"),
+      Ui_Button("head_tab", -80, 210, 110, 30, "head_fe_avatar00", "Head"),
+      Ui_Button("body_tab", 40, 210, 110, 30, "physique_fe_avatar00", "Body"),
+      Ui_Button("random", 0, -210, 110, 30, "random_fe_avatar00", "Random"),
+      Ui_Button("confirm", 220, -210, 110, 30, "confirm_fe_avatar00", "Confirm"),
+      Ui_Button("exit", -220, -210, 110, 30, "exit_fe_avatar00", "Back"),
+  };
+  // 4 columns of 64 x 24 cells, 28 units apart, from the top right.
+  int cell = 0;
+  for (const EditorButton& b : EDITOR_BUTTONS) {
+    const float x = 75 + 68 * float(cell % 4), y = 170 - 28 * float(cell / 4);
+    nodes.push_back(Ui_Button(b.Node, x, y, 64, 24, b.Label, b.Text));
+    ++cell;
+  }
+  // The palette with its frame behind it, and the marker, which the editor places at absolute layout
+  // coordinates, so it hangs under the root.
+  UiNode frame = Ui_Panel("FRAME_COLOR", PALETTE_X, PALETTE_Y, PALETTE_SIDE + 12, PALETTE_SIDE + 12, {90, 100, 140});
+  frame.Sort = 9;
+  nodes.push_back(frame);
+  UiNode palette = Ui_Panel("COLOR_PALETTE", PALETTE_X, PALETTE_Y, PALETTE_SIDE, PALETTE_SIDE, {});
+  palette.Texture = "fa_avatar_color.tga";
+  nodes.push_back(palette);
+  UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});
+  pull.Sort = SORT_MARKER;
+  nodes.push_back(pull);
+  // The two pads, each with its marker under it.
+  for (const auto& [area, marker, x] : {std::tuple<const char*, const char*, float>{"BODY_AREA", "BODY_PULL", -250.0f}, {"HEAD_AREA", "HEAD_PULL", -140.0f}}) {
+    nodes.push_back(Ui_Panel(area, x, -110, 96, 64, {40, 50, 80}));
+    UiNode m = Ui_Panel(marker, x, -110, 8, 8, {255, 220, 120});
+    m.Parent = area;
+    m.Sort = SORT_MARKER;
+    nodes.push_back(m);
+  }
+  std::vector<UiText> texts;
+  const std::pair<const char*, const char*> placed[] = {
+      {"style_fe_avatar00", "Style"},          {"hair_title_fe_avatar00", "Hair"},    {"beard_fe_avatar00", "Beard"},
+      {"face_title_fe_avatar00", "Face"},      {"head_type_fe_avatar00", "Head"},     {"acc_title_fe_avatar00", "Extras"},
+      {"face_type_fe_avatar00", "Face type"},  {"details_fe_avatar00", "Details"},    {"glasses_fe_avatar00", "Goggles"},
+      {"ear_fe_avatar00", "Ears"},             {"head_text_fe_avatar00", "Head"},     {"shirt_style_fe_avatar00", "Shirt"},
+      {"body_title_fe_avatar00", "Body"},      {"pant_style_fe_avatar00", "Pants"},   {"cloth_title_fe_avatar00", "Clothes"},
+      {"height_text_fe_avatar00", "Height"},   {"height_var_fe_avatar00", "100"},     {"weight_text_fe_avatar00", "Weight"},
+      {"weight_var_fe_avatar00", "100"},       {"metals_fe_avatar00", "Metals"},      {"body_text_fe_avatar00", "Body"},
+  };
+  int row = 0;
+  for (const auto& [id, text] : placed) {
+    texts.push_back({id, text, "space8", "WHITE", nullptr, 0.02f + 0.16f * float(row % 6), 0.62f + 0.05f * float(row / 6), nullptr});
+    ++row;
+  }
+  Add_Screen(set, "fe_avatar00", "fa_fe_avatar00.ini", nodes, texts);
+}
+
+// BONE_HOV01A: no meshes, only the bone the picture-in-picture views hang their model on.
+void Add_Holder(SampleSet& set) {
+  Q3DModel model;
+  model.Name = "BONE_HOV01A";
+  model.Tree = Q3DTree("BONE_HOV01A");
+  model.Tree.Add("NewShipScale", 0);
+  Add_Scene(set, model);
+}
+
+}  // namespace
+
+void Add_Creator_Screens(SampleSet& set) {
+  Add_Selection_Scene(set);
+  Add_Room(set);
+  Add_Selection_Screen(set);
+  Add_Planet(set);
+  Add_Narrator_Group(set);
+  Add_Class_Screen(set);
+  Add_Appearance_Screen(set);
+  Add_Holder(set);
+}

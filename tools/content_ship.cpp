@@ -1,0 +1,355 @@
+// The ship: hull, wing, profession-part and engine models of every race and style ("S<race><kind>
+// <style><level>", Z up, X forward, about 60 long), the weapon PU43, the decal pictures and lists, the
+// paint and name palettes' companions (BLACK.TGA, default.tga, the metal colours), the four ship
+// screens and the poster screen.
+//
+// Regions: the hull's own meshes are region 0, the profession part hangs on "~01" (region 1), the wing
+// on "~02" (region 2) and the engines on "~03_01", "~03_02" (region 3). Coloured meshes carry one
+// material, "~s1" (primary) or "~s2" (secondary); "decal01" and "decal02" receive the decal and
+// "namedecal" the name plate.
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tools/ini_text.h"
+#include "tools/q3d_builder.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+#include "tools/targa_writer.h"
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr char RACE_LETTER[3] = {'T', 'O', 'K'};
+constexpr int DECAL_COUNT = 12;
+const Q3DColor PRIMARY{150, 160, 180}, SECONDARY{60, 70, 90};
+
+// "S<race><kind><style digit><level digit>" at the first level.
+std::string Part_Name(int race, char kind, int style_digit) {
+  char name[16];
+  std::snprintf(name, sizeof name, "S%c%c%d1", RACE_LETTER[race], kind, style_digit);
+  return name;
+}
+
+std::string Numbered(const char* format, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+const Quat ALONG_X = Axis_Angle({0, 1, 0}, PI / 2);
+constexpr const char* PLATE_TEXTURE = "hull_plate.tga";
+
+// A coloured ship mesh: one "~s1" or "~s2" material, the plating on stage 0 and the hull reflection
+// base on stage 1 with coordinates of its own.
+Q3DMesh Painted(Q3DMesh mesh, const std::string& name, bool primary) {
+  mesh = Coloured(std::move(mesh), name, primary ? PRIMARY : SECONDARY, primary ? "~s1" : "~s2");
+  mesh.Textures = {PLATE_TEXTURE};
+  mesh.Shaders = {Q3DShader::Opaque(true)};
+  mesh.Stage1Texture = "env_hull.tga";
+  mesh.Stage1UVs = mesh.UVs;
+  return mesh;
+}
+
+// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals and the name plate.
+Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, float h, bool left, const char* texture) {
+  const Quat turn = left ? From_Columns({1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({-1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), turn, {x, y, z});
+  m.Name = name;
+  Q3DVertexMaterial mat;
+  mat.Name = "plate";
+  m.Materials.push_back(mat);
+  m.Textures.push_back(texture);
+  m.Shaders.push_back(Q3DShader::Alpha_Blend(true));
+  return m;
+}
+
+// A hull: the body and its trim by style (0 box, 1 rounded, 2 tube), the mounts, two decal plates and
+// the name plate.
+Q3DModel Hull(int race, int style) {
+  Q3DModel model;
+  model.Name = Part_Name(race, 'H', style + 1);
+  model.Tree = Q3DTree(model.Name);
+  const float length = 40.0f + 4.0f * float(race), width = 10.0f + 2.0f * float(style);
+  Q3DMesh body = style == 0   ? Make_Box({0, 0, 0}, {length, width, 7})
+                 : style == 1 ? Make_Ellipsoid({0, 0, 0}, {length / 2, width / 2, 4}, 8, 16)
+                              : Transformed(Make_Cylinder({0, 0, -length / 2}, width / 2, length, 12), ALONG_X, {});
+  model.Add_Part(Painted(body, "hull", true));
+  model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", false));
+  const float side = width / 2 + 0.05f;
+  model.Add_Part(Side_Plate("decal01", 0, side, 0, 6, 6, true, "default.tga"));
+  model.Add_Part(Side_Plate("decal02", 0, -side, 0, 6, 6, false, "default.tga"));
+  Q3DMesh plate = Side_Plate("namedecal", -length / 4, side, -1.5f, 12, 3, true, "BLACK.TGA");
+  plate.Shaders = {Q3DShader::Opaque(true)};
+  model.Add_Part(plate);
+  model.Tree.Add("~01", 0, {0, 0, 4.0f});
+  model.Tree.Add("~02", 0, {-2.0f, 0, 0});
+  model.Tree.Add("~03_01", 0, {-length / 2, width / 4, 0});
+  model.Tree.Add("~03_02", 0, {-length / 2, -width / 4, 0});
+  return model;
+}
+
+// Wings by style: straight, swept, forward-swept.
+Q3DModel Wing(int race, int style) {
+  Q3DModel model;
+  model.Name = Part_Name(race, 'W', style + 1);
+  model.Tree = Q3DTree(model.Name);
+  const float sweep = style == 0 ? 0.0f : style == 1 ? -6.0f : 6.0f, span = 14.0f + 2.0f * float(race);
+  Q3DMesh wings = Make_Box({sweep, span / 2 + 4, 0}, {10, span, 1});
+  wings.Append(Make_Box({sweep, -span / 2 - 4, 0}, {10, span, 1}));
+  model.Add_Part(Painted(wings, "wing", true));
+  Q3DMesh tips = Make_Box({sweep, span + 4, 0}, {10, 1, 2});
+  tips.Append(Make_Box({sweep, -span - 4, 0}, {10, 1, 2}));
+  model.Add_Part(Painted(tips, "wingtip", false));
+  return model;
+}
+
+// The profession part on top of the hull; the Kaldri warrior's carries two weapon mounts.
+Q3DModel Profession_Part(int race, int digit) {
+  Q3DModel model;
+  model.Name = Part_Name(race, 'P', digit);
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh m = digit == 1 ? Make_Box({0, 0, 1.5f}, {12, 6, 3}) : digit == 2 ? Make_Cylinder({0, 0, 0}, 3, 4, 10) : Make_Ellipsoid({0, 0, 1.5f}, {6, 4, 2}, 6, 12);
+  model.Add_Part(Painted(m, "module", false));
+  model.Add_Part(Painted(Make_Box({0, 0, 3.5f + float(digit)}, {2, 2, 2}), "antenna", true));
+  if (race == 2 && digit == 2) {
+    model.Tree.Add("~weap_01", 0, {2, 3.5f, 2});
+    model.Tree.Add("~weap_02", 0, {2, -3.5f, 2});
+  }
+  return model;
+}
+
+Q3DModel Engine(int race) {
+  Q3DModel model;
+  model.Name = Part_Name(race, 'E', 0);
+  model.Tree = Q3DTree(model.Name);
+  model.Add_Part(Painted(Transformed(Make_Cylinder({0, 0, -6}, 1.6f + 0.2f * float(race), 8, 10), ALONG_X, {}), "engine", true));
+  model.Add_Part(Painted(Transformed(Make_Cylinder({0, 0, -7}, 1.2f, 1, 10), ALONG_X, {}), "nozzle", false));
+  return model;
+}
+
+Q3DModel Weapon() {
+  Q3DModel model;
+  model.Name = "PU43";
+  model.Tree = Q3DTree("PU43");
+  model.Add_Part(Coloured(Transformed(Make_Cylinder({0, 0, 0}, 0.4f, 5, 8), ALONG_X, {}), "barrel", {120, 120, 130}, "~s1"));
+  return model;
+}
+
+// Decal n (64 x 64 with alpha): a ring of n + 3 points, so every decal differs.
+ByteVector Decal_Picture(int n, bool secret) {
+  ImageRGBA img(64, 64, {0, 0, 0, 0});
+  const int points = n + 3;
+  const RGBA ink = secret ? RGBA{220, 40, 40, 255} : RGBA{static_cast<uint8_t>(60 + 15 * n), 200, static_cast<uint8_t>(240 - 15 * n), 255};
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+      const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+      const float edge = 18.0f + 9.0f * std::cos(float(points) * a);
+      if (r < edge) img.At(x, y) = ink;
+      if (r < 6.0f) img.At(x, y) = {255, 255, 255, 255};
+    }
+  }
+  return Encode_Targa(img, true);
+}
+
+void Add_Decals(SampleSet& set) {
+  IniText list;
+  for (int n = 0; n < DECAL_COUNT; ++n) {
+    const std::string file = Numbered("decal%02d.tga", n), s = Numbered("Decal%04d", n);
+    set.Add(file, Decal_Picture(n, false));
+    list.Put(s, "File", file).Put(s, "TextureWrap", "false");
+  }
+  Add_Ini_File(set, "decal_textures.ini", list);
+  IniText secret;
+  secret.Put("Decal0000", "File", "secret00.tga").Put("Decal0000", "TextureWrap", "false");
+  set.Add("secret00.tga", Decal_Picture(5, true));
+  Add_Ini_File(set, "secret_decal_textures.ini", secret);
+  // A swatch decal takes its material whole from a mesh: a file holding only the mesh "swatch00".
+  IniText swatches;
+  swatches.Put("Decal00", "Swatch", "swatch00");
+  Add_Ini_File(set, "decal_swatches.ini", swatches);
+  Q3DMesh swatch = Make_Quad(0, 0, 1, 1);
+  swatch.Name = "swatch00";
+  Q3DVertexMaterial mat;
+  mat.Name = "swatch";
+  mat.Diffuse = {200, 170, 60};
+  mat.Specular = {255, 255, 255};
+  mat.Shininess = 20.0f;
+  swatch.Materials.push_back(mat);
+  ByteVector bytes;
+  std::string error;
+  const bool ok = Encode_Mesh(swatch, bytes, &error);
+  Add_Chunk_File(set, "swatch00.q3d", ok, std::move(bytes), error);
+
+  ImageRGBA plain(64, 64, {128, 128, 128, 0});
+  set.Add("default.tga", Encode_Targa(plain, true));
+  ImageRGBA plates(64, 64, {220, 220, 225, 255});
+  for (int i = 0; i < 64; ++i) {
+    plates.At(i, 31) = plates.At(31, i) = plates.At(i, 0) = plates.At(0, i) = {150, 150, 160, 255};
+  }
+  set.Add(PLATE_TEXTURE, Encode_Targa(plates, false));
+  set.Add("BLACK.TGA", Encode_Targa(ImageRGBA(8, 8, {0, 0, 0, 255}), false));
+  IniText metals;
+  const float rgb[3][3] = {{0.85f, 0.87f, 0.9f}, {0.8f, 0.5f, 0.2f}, {0.72f, 0.45f, 0.3f}};  // chrome, bronze, copper
+  for (int m = 0; m < 3; ++m) metals.Put_Float(Numbered("Metal-%02d", m), "R", rgb[m][0]).Put_Float(Numbered("Metal-%02d", m), "G", rgb[m][1]).Put_Float(Numbered("Metal-%02d", m), "B", rgb[m][2]);
+  Add_Ini_File(set, "metal_equivalent_rgbs.ini", metals);
+}
+
+// ---- Screens ------------------------------------------------------------------------------------
+
+constexpr float SHIP_PALETTE_X = 220, SHIP_PALETTE_Y = 20, SHIP_PALETTE_SIDE = 128;
+
+// The rows every ship screen has: tabs, confirm, exit, random and the view controls.
+std::vector<UiNode> Ship_Common(int mode) {
+  static const char* confirm[4] = {"confirm_fa_ship01", "confirm_fa_ship02", "confirm_fa_ship03", "confirm_fa_ship04"};
+  static const char* exit[4] = {"exit_fa_ship01", "exit_fa_ship02", "exit_fa_ship03", "exit_fa_ship04"};
+  static const char* random[4] = {"RANDOM_fa_ship01", "RANDOM_fa_ship02", "RANDOM_fa_ship03", "RANDOM_fa_ship04"};
+  std::vector<UiNode> v = {
+      Ui_Button("HULL_TAB", -240, 210, 110, 30, "hull_tab_fa_ship", "Hull"),
+      Ui_Button("INSIGNIA_TAB", -120, 210, 110, 30, "insignia_tab_fa_ship", "Insignia"),
+      Ui_Button("NAME_TAB", 0, 210, 110, 30, "name_tab_fa_ship", "Name"),
+      Ui_Button("PAINT_TAB", 120, 210, 110, 30, "paint_tab_fa_ship", "Paint"),
+      Ui_Button("CONFIRM", 220, -210, 110, 30, confirm[mode], "Confirm"),
+      Ui_Button("EXIT", -220, -210, 110, 30, exit[mode], "Back"),
+      Ui_Button("RANDOM", 0, -210, 110, 30, random[mode], "Random"),
+  };
+  // Two crosses of 26-unit buttons: turning around TURN, panning around PAN; zoom beside them.
+  const struct {
+    const char* Centre;
+    const char* Up;
+    const char* Down;
+    const char* Left;
+    const char* Right;
+    float X;
+  } crosses[2] = {{"TURN", "TURN_UP", "TURN_DOWN", "TURN_LEFT", "TURN_RIGHT", -270}, {"PAN", "PAN_UP", "PAN_DOWN", "PAN_LEFT", "PAN_RIGHT", -180}};
+  for (const auto& c : crosses) {
+    v.push_back(Ui_Button(c.Centre, c.X, -150, 26, 26));
+    v.push_back(Ui_Button(c.Up, c.X, -122, 26, 26));
+    v.push_back(Ui_Button(c.Down, c.X, -178, 26, 26));
+    v.push_back(Ui_Button(c.Left, c.X - 28, -150, 26, 26));
+    v.push_back(Ui_Button(c.Right, c.X + 28, -150, 26, 26));
+  }
+  v.push_back(Ui_Button("ZOOM_IN", -100, -136, 26, 26));
+  v.push_back(Ui_Button("ZOOM_OUT", -100, -164, 26, 26));
+  return v;
+}
+
+// The palette and its marker, which the ship screen places relative to the palette's centre.
+void Add_Palette_Rows(std::vector<UiNode>& v, const char* texture) {
+  UiNode palette = Ui_Panel("COLOR_PALETTE", SHIP_PALETTE_X, SHIP_PALETTE_Y, SHIP_PALETTE_SIDE, SHIP_PALETTE_SIDE, {});
+  palette.Texture = texture;
+  v.push_back(palette);
+  UiNode pull = Ui_Panel("PULL_COLOR", SHIP_PALETTE_X, SHIP_PALETTE_Y, 8, 8, {255, 255, 255});
+  pull.Parent = "COLOR_PALETTE";
+  pull.Sort = SORT_MARKER;
+  v.push_back(pull);
+}
+
+void Add_Ship_Screens(SampleSet& set) {
+  std::vector<UiNode> hull = Ship_Common(0);
+  for (const auto& [node, x, y] : {std::tuple<const char*, float, float>{"HULL_LEFT", 170, 120}, {"HULL_RIGHT", 290, 120}, {"WING_LEFT", 170, 60}, {"WING_RIGHT", 290, 60}}) {
+    hull.push_back(Ui_Button(node, x, y, 40, 30));
+  }
+  std::vector<UiText> hull_texts;
+  static const char* hull_ids[3] = {"HULL00_fa_ship01", "HULL01_fa_ship01", "HULL02_fa_ship01"};
+  static const char* wing_ids[3] = {"WING00_fa_ship01", "WING01_fa_ship01", "WING02_fa_ship01"};
+  static const char* style_names[3] = {"Block", "Rounded", "Tube"};
+  for (int i = 0; i < 3; ++i) {
+    hull_texts.push_back({hull_ids[i], style_names[i], "space8", "WHITE", nullptr, 0.82f, 0.22f, nullptr});
+    hull_texts.push_back({wing_ids[i], style_names[i], "space8", "WHITE", nullptr, 0.82f, 0.35f, nullptr});
+  }
+  Add_Screen(set, "FA_SHIP01", "fa_ship01.ini", hull, hull_texts);
+
+  std::vector<UiNode> paint = Ship_Common(1);
+  const struct {
+    const char* Node;
+    const char* Label;
+    const char* Text;
+    float X, Y;
+  } paint_rows[] = {{"HULL", "hull_fa_ship02", "Hull", 100, 150},           {"WING", "wing_fa_ship02", "Wing", 170, 150},
+                    {"PROFESSION", "profession_fa_ship02", "Module", 240, 150}, {"ENGINE", "engine_fa_ship02", "Engine", 100, 120},
+                    {"PRIMARY", "primary_fa_ship02", "Primary", 170, 120},   {"SECONDARY", "secondary_fa_ship02", "Second", 240, 120},
+                    {"FLAT", "flat_fa_ship02", "Flat", 170, -90},            {"GLOSSY", "glossy_fa_ship02", "Glossy", 240, -90},
+                    {"METAL00", nullptr, nullptr, 170, -130},                {"METAL01", nullptr, nullptr, 220, -130},
+                    {"METAL02", nullptr, nullptr, 270, -130}};
+  for (const auto& r : paint_rows) paint.push_back(Ui_Button(r.Node, r.X, r.Y, r.Label != nullptr ? 64 : 44, 26, r.Label, r.Text));
+  Add_Palette_Rows(paint, "fa_ship_color.tga");
+  Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, {});
+
+  std::vector<UiNode> insignia = Ship_Common(2);
+  // D00..D09 show the page of decals; D00 at the first page is "none", drawn black.
+  for (int i = 0; i < 10; ++i) {
+    insignia.push_back(Ui_Button(Numbered("D%02d", i), 120 + 50 * float(i % 4), 140 - 50 * float(i / 4), 44, 44));
+    insignia.back().Texture = i == 0 ? "BLACK.TGA" : "default.tga";
+  }
+  insignia.push_back(Ui_Button("LEFT", 150, -60, 40, 30));
+  insignia.push_back(Ui_Button("RIGHT", 250, -60, 40, 30));
+  Add_Screen(set, "FA_SHIP03", "fa_ship03.ini", insignia, {{"NONE_fa_ship03", "None", "space8", "WHITE", "D00", 0, 0, nullptr}});
+
+  std::vector<UiNode> name = Ship_Common(3);
+  name.push_back(Ui_Panel("NAME", 0, 140, 300, 30, {16, 20, 40}));
+  Add_Palette_Rows(name, "fa_name_color.tga");
+  Add_Screen(set, "FA_SHIP04", "fa_ship04.ini", name, {{"NAME_fa_ship04", "Name your ship", "space12", "WHITE", "NAME", 0, 0, nullptr, "Width=300"}});
+}
+
+void Add_Poster(SampleSet& set) {
+  UiNode box = Ui_Panel("BOX01", 0, 0, 200, 100, {0, 0, 0});
+  box.Hidden = true;
+  Add_Screen(set, "FE_POSTER00", "FA_FE14A.INI",
+             {Ui_Button("BUTTON_NEW", 240, -210, 120, 30, "BUTTON_NEXT", "Next"), Ui_Button("BUTTON_EMAIL", 80, -210, 120, 30, "BUTTON_SAVE", "Save picture"),
+              Ui_Button("BUTTON_SAVE", -80, -210, 120, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -240, -210, 120, 30, "BUTTON_PREVIOUS", "Back"), box},
+             {{"POSTER_HEADING", "My character", "title", "GOLD", nullptr, 0.02f, 0.03f, nullptr, "Width=620"}});
+  // The race backgrounds, added to the poster model as sub-objects: full-screen panels drawn first.
+  const std::pair<const char*, Q3DColor> backgrounds[3] = {{"Fe_Poster03", {122, 143, 153}}, {"Fe_Poster04", {69, 84, 105}}, {"Fe_Poster02", {143, 128, 122}}};
+  for (const auto& [model_name, colour] : backgrounds) {
+    Q3DModel model;
+    model.Name = model_name;
+    model.Tree = Q3DTree(model_name);
+    Q3DMesh m = Make_Quad(0, 0, 640, 480);
+    m = Coloured(m, "backdrop", {0, 0, 0});
+    m.Materials[0].Ambient = {0, 0, 0};
+    m.Materials[0].Emissive = colour;
+    m.SortLevel = 9;
+    model.Add_Part(m);
+    Add_Model_File(set, model);
+  }
+}
+
+}  // namespace
+
+void Add_Ship_Files(SampleSet& set) {
+  set.Note("ships: boxes, tubes and ellipsoids at the first level only (level digit 1)");
+  for (int race = 0; race < 3; ++race) {
+    for (int style = 0; style < 3; ++style) {
+      Add_Model_File(set, Hull(race, style));
+      Add_Model_File(set, Wing(race, style));
+      Add_Model_File(set, Profession_Part(race, style + 1));
+    }
+    Add_Model_File(set, Engine(race));
+  }
+  Add_Model_File(set, Weapon());
+  Add_Decals(set);
+  Add_Ship_Screens(set);
+  Add_Poster(set);
+}
+
+const std::vector<std::string>& Ship_Part_Files() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> v;
+    for (int race = 0; race < 3; ++race) {
+      for (char kind : {'H', 'W', 'P'}) {
+        for (int digit = 1; digit <= 3; ++digit) v.push_back(Part_Name(race, kind, digit) + ".q3d");
+      }
+      v.push_back(Part_Name(race, 'E', 0) + ".q3d");
+    }
+    v.push_back("PU43.q3d");
+    return v;
+  }();
+  return files;
+}

@@ -1,0 +1,129 @@
+#include "tools/screen_table.h"
+
+#include <cstring>
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+
+UiNode Ui_Button(std::string node, float x, float y, float w, float h, const char* label, const char* text) {
+  return {std::move(node), x, y, w, h, {}, true, label, text};
+}
+
+UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color) {
+  return {std::move(node), x, y, w, h, color, false, nullptr, nullptr};
+}
+
+namespace {
+
+Q3DMesh Panel_Mesh(const UiNode& n) {
+  Q3DMesh m = Make_Quad(n.X, n.Y, n.W, n.H);
+  m.Name = n.Node;
+  Q3DVertexMaterial mat;
+  mat.Name = n.Button ? "button" : "panel";
+  mat.Ambient = {0, 0, 0};
+  mat.Diffuse = {0, 0, 0};
+  // The gadgets write the emissive colour of buttons (dim when pressed or off, full when on).
+  mat.Emissive = n.Button || n.Texture != nullptr ? Q3DColor{255, 255, 255} : n.Color;
+  m.Materials.push_back(mat);
+  m.SortLevel = n.Sort != 0 ? n.Sort : n.Button ? SORT_BUTTON : SORT_PANEL;
+  if (n.Button || n.Texture != nullptr) {
+    m.Textures.push_back(n.Texture != nullptr ? n.Texture : BUTTON_TEXTURE);
+    m.Shaders.push_back(Q3DShader::Opaque(true));
+  }
+  if (n.Hidden) m.Attributes |= 0x1000;
+  // Pivots sit at the node's centre so that texts attached to them are placed there.
+  for (Vec3& p : m.Positions) p = p - Vec3{n.X, n.Y, 0};
+  return m;
+}
+
+void Put_More(IniText& ini, const std::string& section, const char* more) {
+  if (more == nullptr) return;
+  std::string rest = more;
+  while (!rest.empty()) {
+    const size_t end = rest.find(';');
+    const std::string pair = rest.substr(0, end);
+    const size_t eq = pair.find('=');
+    if (eq != std::string::npos) ini.Put(section, pair.substr(0, eq), pair.substr(eq + 1));
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+  }
+}
+
+}  // namespace
+
+void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+                const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings) {
+  Q3DModel model;
+  model.Name = model_name;
+  model.Tree = Q3DTree(model_name);
+  IniText ini;
+  int index = 0;
+  const auto find_row = [&nodes](const char* name, size_t before) -> const UiNode* {
+    for (size_t i = 0; i < before; ++i) {
+      if (nodes[i].Node == name) return &nodes[i];
+    }
+    return nullptr;
+  };
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const UiNode& n = nodes[i];
+    int parent = 0;
+    Vec3 at{n.X, n.Y, 0};
+    if (n.Parent != nullptr) {
+      const UiNode* p = find_row(n.Parent, i);
+      if (p == nullptr) {
+        set.Fail(model_name + ": " + n.Node + " hangs under " + n.Parent + ", which is not an earlier node");
+        return;
+      }
+      parent = model.Tree.Find(n.Parent);
+      at = at - Vec3{p->X, p->Y, 0};
+    }
+    model.Add_Part(Panel_Mesh(n), parent, at);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g\t%s", model_name.c_str(), n.Node.c_str(), double(n.X), double(n.Y), double(n.W),
+                  double(n.H), n.Button ? "button" : "panel");
+    set.Layout.push_back(line);
+    if (n.Label == nullptr) continue;
+    const std::string s = "STR-" + std::to_string(index++);
+    ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
+    ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", "TOP,LEFT");
+  }
+  for (const UiText& t : extra_texts) {
+    const std::string s = (std::strncmp(t.Id, "WRAP", 4) == 0 ? "WRAP-" : "STR-") + std::to_string(index++);
+    ini.Put(s, "StringID", t.Id).Put(s, "String0", t.Text).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
+    if (t.Attach != nullptr) {
+      if (find_row(t.Attach, nodes.size()) == nullptr) {
+        set.Fail(text_file + ": " + t.Id + " is attached to " + t.Attach + ", which " + model_name + " lacks");
+        return;
+      }
+      ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach);
+    } else {
+      ini.Put_Floats(s, "Offset", {t.OffsetX, t.OffsetY});
+    }
+    if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
+    Put_More(ini, s, t.More);
+  }
+  if (settings) settings(ini);
+  Add_Model_File(set, model);
+  Add_Ini_File(set, text_file, ini);
+}
+
+Vec3 Rotate(Quat q, Vec3 v) {
+  const Vec3 u{q.x, q.y, q.z};
+  const Vec3 t = Cross(u, v) * 2.0f;
+  return v + t * q.w + Cross(u, t);
+}
+
+Q3DMesh Transformed(Q3DMesh mesh, Quat q, Vec3 offset) {
+  for (Vec3& p : mesh.Positions) p = Rotate(q, p) + offset;
+  for (Vec3& n : mesh.Normals) n = Rotate(q, n);
+  return mesh;
+}
+
+Q3DMesh Coloured(Q3DMesh mesh, const std::string& name, Q3DColor diffuse, const std::string& material) {
+  mesh.Name = name;
+  Q3DVertexMaterial m;
+  m.Name = material;
+  m.Diffuse = diffuse;
+  m.Ambient = {static_cast<uint8_t>(diffuse.R / 2), static_cast<uint8_t>(diffuse.G / 2), static_cast<uint8_t>(diffuse.B / 2)};
+  mesh.Materials.push_back(m);
+  return mesh;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Interface screens built from one table each: flat models in layout units (640 x 480 centred on the
+// origin, y up, facing the interface camera) and their screen-text files, so that node names, the
+// texts' Attach names and the layout manifest's rectangles all come from the same rows.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/q3d_builder.h"
+#include "tools/sample_set.h"
+
+class IniText;
+
+constexpr int8_t SORT_PANEL = 8;
+constexpr int8_t SORT_BUTTON = 6;
+constexpr int8_t SORT_MARKER = 4;
+constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
+
+struct UiNode {
+  std::string Node;
+  float X, Y, W, H;  // centre and size in layout units, also for nodes under a parent
+  Q3DColor Color;    // panels: their colour; buttons draw the button picture
+  bool Button;
+  // The label on the node: its StringID and text (none when Label is null).
+  const char* Label;
+  const char* Text;
+  const char* Texture = nullptr;  // a panel showing this picture instead of a colour (UVs 0..1)
+  const char* Parent = nullptr;   // the node whose pivot carries this one (null: the root)
+  bool Hidden = false;            // starts hidden
+  int8_t Sort = 0;                // 0: the panel or button level
+};
+
+struct UiText {
+  const char* Id;
+  const char* Text;
+  const char* Font;
+  const char* Color;
+  const char* Attach;  // null: placed by Offset
+  float OffsetX, OffsetY;
+  const char* EffectOn;
+  const char* More = nullptr;  // further keys, "Key=Value;Key=Value"
+};
+
+// A button row: its label's StringID is `label`, its text `text`.
+UiNode Ui_Button(std::string node, float x, float y, float w, float h, const char* label = nullptr, const char* text = nullptr);
+UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color);
+
+// Adds "<model>.q3d" and the screen-text file, and the nodes' rectangles to the set's layout
+// manifest. A row whose parent is not an earlier row, or a text attached to no row, fails the set.
+// `settings` adds sections of the screen's own to the text file (a screen that keeps its settings
+// there).
+void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+                const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings = {});
+
+// v turned by q.
+Vec3 Rotate(Quat q, Vec3 v);
+// The mesh turned by q, then moved by `offset` (positions and normals).
+Q3DMesh Transformed(Q3DMesh mesh, Quat q, Vec3 offset);
+// A one-material mesh: lit with this diffuse colour (and half of it as ambient).
+Q3DMesh Coloured(Q3DMesh mesh, const std::string& name, Q3DColor diffuse, const std::string& material = "paint");
