@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 
 #include "app/dbgmgr/debug_report.h"
 #include "platform/kernel/kernel.h"
@@ -27,7 +28,8 @@ struct WindowState {
   bool Closing = false;  // WM_DESTROY queued by a close
   LONG LastTime = 0;
   DWORD LastPos = 0;
-  BYTE Keys[256] = {};  // 0x80 down, 0x01 toggled
+  BYTE Keys[256] = {};      // as the devices are now (GetAsyncKeyState): 0x80 down, 0x01 toggled
+  BYTE SyncKeys[256] = {};  // as of the last message taken (GetKeyState)
   POINT Cursor = {0, 0};  // client pixels
   int ClientWidth = 0;
   int ClientHeight = 0;
@@ -73,15 +75,22 @@ void Append(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Down(int vk) { return (S().Keys[vk & 0xFF] & 0x80) != 0; }
 
-void Set_Down(int vk, bool down) {
-  BYTE& k = S().Keys[vk & 0xFF];
-  k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
-}
+// Key-state operations work on one of the two tables.
+struct KeyTable {
+  BYTE* Keys;
+  bool Down(int vk) const { return (Keys[vk & 0xFF] & 0x80) != 0; }
+  void Set_Down(int vk, bool down) const {
+    BYTE& k = Keys[vk & 0xFF];
+    k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
+  }
+};
 
 // Keeps the generic Shift, Control and Alt codes in step with their left and right keys.
-void Update_Key_State(int vk, bool down, bool extended, bool repeat) {
-  WindowState& s = S();
-  if (down && !repeat && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) s.Keys[vk] ^= 0x01;
+void Update_Key_Table(BYTE* keys, int vk, bool down, bool extended, bool repeat) {
+  const KeyTable t{keys};
+  auto Set_Down = [&t](int v, bool d) { t.Set_Down(v, d); };
+  auto Down = [&t](int v) { return t.Down(v); };
+  if (down && !repeat && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) keys[vk] ^= 0x01;
   switch (vk) {
     case VK_SHIFT:
     case VK_LSHIFT:
@@ -112,6 +121,43 @@ void Update_Key_State(int vk, bool down, bool extended, bool repeat) {
   }
 }
 
+void Update_Key_State(int vk, bool down, bool extended, bool repeat) {
+  Update_Key_Table(S().Keys, vk, down, extended, repeat);
+}
+
+void Set_Down(int vk, bool down) { KeyTable{S().Keys}.Set_Down(vk, down); }
+
+// A message being taken brings the synchronous key state up to it.
+void Take_Key_State(const MSG& m) {
+  BYTE* keys = S().SyncKeys;
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+      const uint32_t l = static_cast<uint32_t>(m.lParam);
+      int vk = static_cast<int>(m.wParam & 0xFF);
+      if (vk == VK_SHIFT) vk = ((l >> 16) & 0xFF) == plat::window::Scan_Code_Of(VK_RSHIFT) ? VK_RSHIFT : VK_LSHIFT;
+      Update_Key_Table(keys, vk, down, (l & KF_EXTENDED_BIT) != 0,
+                       down && (l & KF_REPEAT_BIT) != 0);
+      return;
+    }
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: KeyTable{keys}.Set_Down(VK_LBUTTON, true); return;
+    case WM_LBUTTONUP: KeyTable{keys}.Set_Down(VK_LBUTTON, false); return;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: KeyTable{keys}.Set_Down(VK_RBUTTON, true); return;
+    case WM_RBUTTONUP: KeyTable{keys}.Set_Down(VK_RBUTTON, false); return;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: KeyTable{keys}.Set_Down(VK_MBUTTON, true); return;
+    case WM_MBUTTONUP: KeyTable{keys}.Set_Down(VK_MBUTTON, false); return;
+    case WM_ACTIVATEAPP:
+      if (m.wParam == 0)
+        for (int i = 0; i < 256; ++i) keys[i] &= 0x01;
+      return;
+    default:
+      return;
+  }
+}
+
 void Queue_Key(int vk, bool down, bool repeat, bool extended) {
   const int generic = vk == VK_LSHIFT || vk == VK_RSHIFT     ? VK_SHIFT
                       : vk == VK_LCONTROL || vk == VK_RCONTROL ? VK_CONTROL
@@ -122,7 +168,7 @@ void Queue_Key(int vk, bool down, bool repeat, bool extended) {
   const bool system = alt || generic == VK_MENU || generic == VK_F10;
   const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   Append(S().Handle, message, static_cast<WPARAM>(generic),
-         plat::window::Key_LParam(generic, down, repeat, extended, alt));
+         plat::window::Key_LParam(vk, down, repeat, extended, alt));
 }
 
 WPARAM Mouse_Key_Flags() {
@@ -263,6 +309,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     if (remove & PM_REMOVE) {
       s.LastTime = static_cast<LONG>(it->time);
       s.LastPos = (static_cast<DWORD>(static_cast<uint16_t>(it->pt.y)) << 16) | static_cast<uint16_t>(it->pt.x);
+      Take_Key_State(*it);
       s.Queue.erase(it);
     }
     return TRUE;
@@ -299,7 +346,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last) {
 BOOL TranslateMessage(const MSG* msg) {
   if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   BYTE state[256];
-  std::memcpy(state, S().Keys, sizeof(state));
+  std::memcpy(state, S().SyncKeys, sizeof(state));
   WORD ch = 0;
   const UINT vk = static_cast<UINT>(msg->wParam & 0xFF);
   if (ToAscii(vk, MapVirtualKeyA(vk, 0), state, &ch, 0) != 1) return FALSE;
@@ -353,7 +400,7 @@ BOOL DestroyWindow(HWND hwnd) {
 // Keyboard
 
 SHORT GetKeyState(int vk) {
-  const BYTE k = S().Keys[vk & 0xFF];
+  const BYTE k = S().SyncKeys[vk & 0xFF];
   return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
@@ -544,6 +591,7 @@ HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
   const SDL_Keymod mods = SDL_GetModState();
   if (mods & KMOD_CAPS) s.Keys[VK_CAPITAL] = 0x01;
   if (mods & KMOD_NUM) s.Keys[VK_NUMLOCK] = 0x01;
+  std::memcpy(s.SyncKeys, s.Keys, sizeof(s.Keys));
   return s.Handle;
 }
 
@@ -563,6 +611,7 @@ void Close_Main_Window() {
   s.LastTime = 0;
   s.LastPos = 0;
   std::memset(s.Keys, 0, sizeof(s.Keys));
+  std::memset(s.SyncKeys, 0, sizeof(s.SyncKeys));
   if (s.SdlVideo) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -596,9 +645,11 @@ void Post_Focus(bool active) { Queue_Focus(active); }
 void Post_Close() { Queue_Close(); }
 
 void Set_Key_State(int vk, bool down, bool toggled) {
-  Update_Key_State(vk & 0xFF, down, false, true);
-  BYTE& k = S().Keys[vk & 0xFF];
-  k = static_cast<BYTE>(toggled ? (k | 0x01) : (k & ~0x01));
+  for (BYTE* keys : {S().Keys, S().SyncKeys}) {
+    Update_Key_Table(keys, vk & 0xFF, down, false, true);
+    BYTE& k = keys[vk & 0xFF];
+    k = static_cast<BYTE>(toggled ? (k | 0x01) : (k & ~0x01));
+  }
 }
 
 void Set_Cursor_Client(int x, int y) { S().Cursor = POINT{x, y}; }
@@ -610,7 +661,10 @@ void Set_Client_Size(int width, int height) {
   S().ClientHeight = height < 0 ? 0 : height;
 }
 
-void Clear_Key_State() { std::memset(S().Keys, 0, sizeof(S().Keys)); }
+void Clear_Key_State() {
+  std::memset(S().Keys, 0, sizeof(S().Keys));
+  std::memset(S().SyncKeys, 0, sizeof(S().SyncKeys));
+}
 
 LPARAM Key_LParam(int vk, bool down, bool repeat, bool extended, bool alt_down) {
   uint32_t l = 1u | (Scan_Code_Of(vk & 0xFF) << 16);

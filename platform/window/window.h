@@ -20,7 +20,8 @@
 //   close                   WM_DESTROY, then WM_QUIT (GetMessageA returns 0)
 // Every message carries its time (timeGetTime, the manual clock in tests) and the cursor's screen
 // position. TranslateMessage adds WM_CHAR (US layout) after a key-down, ahead of later messages.
-// Key state (GetKeyState, GetAsyncKeyState) follows the key and button events as they are queued.
+// Key state: GetAsyncKeyState follows the keys and buttons as their events arrive; GetKeyState as of
+// the last message taken from the queue (so a handler sees the state its message was made in).
 //
 // Headless use: with SDL_VIDEODRIVER=offscreen the window exists but shows nothing. Tests drive the
 // program by posting messages (PostMessageA, plat::window::Post_Key, Post_Mouse_Button...) and by
@@ -134,7 +135,7 @@ DWORD GetMessagePos();                          // its cursor position in screen
 BOOL DestroyWindow(HWND hwnd);                  // sends WM_DESTROY to the procedure, then closes the window
 
 // Keyboard.
-SHORT GetKeyState(int vk);       // bit 15: down; bit 0: toggled (Caps Lock, Num Lock, Scroll Lock)
+SHORT GetKeyState(int vk);       // as of the last message taken: bit 15 down; bit 0 toggled (Caps Lock, Num Lock, Scroll Lock)
 SHORT GetAsyncKeyState(int vk);  // bit 15: down now
 int ToAscii(UINT vk, UINT scan, const BYTE* key_state, WORD* out, UINT flags);  // US layout from the state's Shift, Control, Caps bits; 1 when one character was made, else 0
 UINT MapVirtualKeyA(UINT code, UINT map_type);  // type 0: virtual key to scan code; 1: scan code to virtual key; 0 when none
@@ -182,7 +183,7 @@ void Post_Wheel(int steps);                  // WM_MOUSEWHEEL of steps * 120
 void Post_Mouse_Move(int x, int y);           // client pixels; moves the cursor
 void Post_Focus(bool active);                 // WM_ACTIVATEAPP; sets the foreground state
 void Post_Close();                            // as the user closing the window: WM_DESTROY, then WM_QUIT
-void Set_Key_State(int vk, bool down, bool toggled = false);
+void Set_Key_State(int vk, bool down, bool toggled = false);  // both the current and the message-time state
 void Set_Cursor_Client(int x, int y);         // places the cursor without a message
 void Set_Swap_Buttons(bool swapped);
 void Set_Client_Size(int width, int height);  // as a resize (0 by 0 as a minimised window)
