@@ -2,12 +2,12 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "Qflib/ini.h"
 #include "Qflib/message_pump.h"
 #include "app/dbgmgr/debug_report.h"
+#include "app/input/slist.h"
 #include "app/input/win32_handlers.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -62,13 +62,18 @@ bool KeyStateEventQueueClass::Add_Event(const InputEvent& event) {
 
 namespace {
 
+struct CallbackEntry {
+  UINT Message;
+  InputCallback Callback;
+};
+
 struct InputState {
   bool Started = false;
   HWND Window = nullptr;
   std::unique_ptr<KeyStateEventQueueClass> Queue;
   std::unique_ptr<KeyboardHandlerClass> Keyboard;
   std::unique_ptr<MouseHandlerClass> Mouse;
-  std::vector<std::pair<UINT, InputCallback>> Callbacks;  // newest first
+  SListClass<CallbackEntry> Callbacks;  // newest first
   int KeyRepeatCount = 0;
   PumpMessagesHook PreviousPump = nullptr;
   INIMessageBoxHookType PreviousBox = nullptr;
@@ -113,7 +118,7 @@ void Input_Init(HWND window) {
 
   s.Window = window;
   s.Queue = std::make_unique<KeyStateEventQueueClass>();
-  s.Callbacks.clear();
+  while (CallbackEntry* e = s.Callbacks.Remove_Head()) delete e;
   if (ini.Get_Bool(settings, "DIRECTX_KEYBOARD", false))
     s.Keyboard = std::make_unique<KeyboardHandlerClass>();
   else
@@ -152,15 +157,16 @@ KeyStateEventQueueClass* Input_Get_Queue() { return S().Queue.get(); }
 
 void Input_Register_Callback(UINT message, InputCallback callback) {
   if (callback == nullptr) return;
-  auto& list = S().Callbacks;
-  list.insert(list.begin(), std::make_pair(message, callback));
+  S().Callbacks.Add_Head(new CallbackEntry{message, callback});
 }
 
 void Input_Unregister_Callback(UINT message, InputCallback callback) {
   auto& list = S().Callbacks;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->first == message && it->second == callback) {
-      list.erase(it);
+  for (SListNodeStruct* n = list.First_Node(); n != nullptr; n = n->Next) {
+    CallbackEntry* e = SListClass<CallbackEntry>::Item_Of(n);
+    if (e->Message == message && e->Callback == callback) {
+      list.Remove(e);
+      delete e;
       return;
     }
   }
@@ -171,12 +177,13 @@ int32_t Input_Call_Callbacks(UINT message, WPARAM wParam, LPARAM lParam) {
   InputCallback matching[16];
   std::vector<InputCallback> more;
   int n = 0;
-  for (const auto& [m, cb] : S().Callbacks) {
-    if (m != message) continue;
+  for (SListNodeStruct* node = S().Callbacks.First_Node(); node != nullptr; node = node->Next) {
+    const CallbackEntry* e = SListClass<CallbackEntry>::Item_Of(node);
+    if (e->Message != message) continue;
     if (n < 16)
-      matching[n++] = cb;
+      matching[n++] = e->Callback;
     else
-      more.push_back(cb);
+      more.push_back(e->Callback);
   }
   int32_t result = -1;
   for (int i = 0; i < n; ++i) result = matching[i](message, wParam, lParam);
