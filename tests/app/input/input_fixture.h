@@ -14,20 +14,28 @@ inline LRESULT Input_Test_Window_Procedure(HWND hwnd, UINT message, WPARAM wPara
   return result != -1 ? result : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// A hidden window with the procedure above and the input layer started on it; null when the
+// window cannot be made. Messages SDL made while the window appeared are dropped.
+inline HWND Start_Input_On_Hidden_Window() {
+  plat::window::WindowConfig config;
+  config.Windowed = true;
+  config.Hidden = true;
+  const HWND window = plat::window::Create_Main_Window(config, &Input_Test_Window_Procedure);
+  if (window == nullptr) return nullptr;
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  plat::window::Clear_Key_State();
+  Input_Init(window);
+  return window;
+}
+
 class InputFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::Set_Manual_Clock(true, 1000);
-    plat::window::WindowConfig config;
-    config.Windowed = true;
-    config.Hidden = true;
-    Window = plat::window::Create_Main_Window(config, &Input_Test_Window_Procedure);
+    Window = Start_Input_On_Hidden_Window();
     ASSERT_NE(Window, nullptr);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    plat::window::Clear_Key_State();
-    Input_Init(Window);
   }
   void TearDown() override {
     Input_Shutdown();

@@ -10,6 +10,7 @@
 #include "app/input/input.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
+#include "tests/app/input/input_fixture.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -318,24 +319,12 @@ TEST_F(KernelTest, EngineHooksAtStartAndShutdown) {
 }
 
 // The whole loop driven by posted messages.
-LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int32_t r = Input_Call_Callbacks(message, wParam, lParam);
-  return r != -1 ? r : DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 class KernelWindowTest : public KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    plat::window::WindowConfig config;
-    config.Windowed = true;
-    config.Hidden = true;
-    Window = plat::window::Create_Main_Window(config, &Procedure);
+    Window = Start_Input_On_Hidden_Window();
     ASSERT_NE(Window, nullptr);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    Input_Init(Window);
   }
   void TearDown() override {
     Input_Shutdown();
