@@ -2,14 +2,17 @@
 // The base of every unit of work that the kernel's main loop drives.
 //
 // A task keeps the two things the kernel records per task: the kernel that holds it (null until a
-// kernel takes it) and the program time of its last run (0 after construction). Every operation
-// has a default, so a task that overrides nothing never takes the focus, is due at every kernel
-// cycle and does nothing when run. The kernel lets a task go by removal or when it shuts all tasks
-// down; it deletes the task only when Delete_On_Remove says true, otherwise the task's maker does.
-// Destroying a task does not take it out of its kernel: remove it first.
+// kernel takes it) and the program time of its last run (0 after construction, so a new task is
+// due at once). Every operation has a default, so a task that overrides nothing never takes the
+// focus, is due at every kernel cycle and does nothing when run. The kernel lets a task go by
+// removal or when it shuts all tasks down; it deletes the task only when Delete_When_Removed says
+// true, otherwise the task's maker does. Destroying a task does not take it out of its kernel:
+// remove it first.
 //
-// TaskKernelClass is what a task sees of the kernel that holds it: its focus task. The kernel
-// derives from it and uses its helpers to record the owning kernel and the last-run time.
+// TaskKernelClass is what a task sees of the kernel that holds it: the task list and the focus
+// (so that a task can hand over to a successor within its own step), the quit flag, and whether
+// the kernel renders. The kernel derives from it and uses its helpers to record the owning kernel
+// and the last-run time.
 
 #include <cstdint>
 
@@ -22,6 +25,14 @@ class TaskKernelClass {
  public:
   // The task that holds the input focus, null when no task has it.
   virtual TaskClass* Get_Focus_Task() const = 0;
+  virtual bool Add_Task(TaskClass* task) = 0;
+  virtual bool Remove_Task(TaskClass* task) = 0;
+  virtual bool Set_Focus_Task(TaskClass* task) = 0;
+  // Set when the main loop is to stop; never cleared.
+  virtual void Set_Quit() = 0;
+  virtual bool Is_Quitting() const = 0;
+  // Rendering is enabled and the last device test found the device usable.
+  virtual bool Can_Render() const = 0;
 
  protected:
   TaskKernelClass() = default;
@@ -33,7 +44,7 @@ class TaskKernelClass {
   void Take_Task(TaskClass& task);
   static void Release_Task(TaskClass& task);
   // Records the program time at which the kernel runs the task.
-  static void Set_Last_Run_Time(TaskClass& task, int32_t program_time_ms);
+  static void Set_Last_Run_Time(TaskClass& task, uint32_t program_time_ms);
 };
 
 class TaskClass {
@@ -42,8 +53,8 @@ class TaskClass {
   TaskClass(const TaskClass&) = delete;
   TaskClass& operator=(const TaskClass&) = delete;
 
-  // A notification hook that no task gives behaviour to; the kernel never calls it.
-  virtual void Notify(uint32_t code);
+  // A hook that no task gives behaviour to; the kernel never calls it.
+  virtual void Task_Hook(uint32_t value);
   virtual ~TaskClass() = default;
 
   // Kind queries: a task of the kind answers with itself.
@@ -66,25 +77,25 @@ class TaskClass {
   virtual void Run() {}
   // The least time between two runs, in milliseconds of the program clock.
   virtual int32_t Get_Interval() { return 0; }
-  // Focus task only: right before its Run.
-  virtual void Pre_Run() {}
+  // Focus task only: right before its Run; the task takes its queued input events.
+  virtual void Process_Input() {}
   // Focus task only: after its Run, when the kernel renders in that cycle.
   virtual void Render() {}
   // Called before the kernel deletes the task and on every task when all tasks shut down; the
   // kernel does not use the result.
   virtual bool Shutdown() { return true; }
   // True: the kernel deletes the task when it lets it go. False: whoever made it deletes it.
-  virtual bool Delete_On_Remove() { return false; }
+  virtual bool Delete_When_Removed() { return false; }
 
   // True when the task belongs to a kernel whose focus task is this task.
   bool Has_Focus() const;
 
   TaskKernelClass* Get_Kernel() const { return Kernel; }
-  int32_t Get_Last_Run_Time() const { return LastRunTime; }
+  uint32_t Get_Last_Run_Time() const { return LastRunTime; }
 
  private:
   friend class TaskKernelClass;
 
   TaskKernelClass* Kernel = nullptr;
-  int32_t LastRunTime = 0;
+  uint32_t LastRunTime = 0;
 };

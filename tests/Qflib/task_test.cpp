@@ -11,6 +11,13 @@ namespace {
 class TestKernel : public TaskKernelClass {
  public:
   TaskClass* Get_Focus_Task() const override { return Focus; }
+  bool Add_Task(TaskClass* task) override { return Add(*task), true; }
+  bool Remove_Task(TaskClass* task) override { return Remove(*task), true; }
+  bool Set_Focus_Task(TaskClass* task) override { return Set_Focus(task), true; }
+  void Set_Quit() override { Quit = true; }
+  bool Is_Quitting() const override { return Quit; }
+  bool Can_Render() const override { return false; }
+  bool Quit = false;
 
   void Add(TaskClass& task) {
     Tasks.push_back(&task);
@@ -23,7 +30,7 @@ class TestKernel : public TaskKernelClass {
     Release_Task(task);
   }
   void Set_Focus(TaskClass* task) { Focus = task; }
-  void Run_Task(TaskClass& task, int32_t now) {
+  void Run_Task(TaskClass& task, uint32_t now) {
     Set_Last_Run_Time(task, now);
     task.Run();
   }
@@ -43,14 +50,14 @@ class FocusTask : public TaskClass {
 TEST(TaskClass, DefaultsOfATaskThatOverridesNothing) {
   TaskClass task;
   EXPECT_EQ(task.Get_Kernel(), nullptr);
-  EXPECT_EQ(task.Get_Last_Run_Time(), 0);
+  EXPECT_EQ(task.Get_Last_Run_Time(), 0u);
   EXPECT_FALSE(task.Has_Focus());
 
   EXPECT_FALSE(task.Accept_Focus());
   EXPECT_TRUE(task.Yield_Focus());
   EXPECT_EQ(task.Get_Interval(), 0);
   EXPECT_TRUE(task.Shutdown());
-  EXPECT_FALSE(task.Delete_On_Remove());
+  EXPECT_FALSE(task.Delete_When_Removed());
   EXPECT_EQ(task.As_Login_Task(), nullptr);
   EXPECT_EQ(task.As_Client_Task(), nullptr);
   EXPECT_EQ(task.As_Creator_Task(), nullptr);
@@ -59,12 +66,12 @@ TEST(TaskClass, DefaultsOfATaskThatOverridesNothing) {
   EXPECT_EQ(task.As_Reserved_Task_3(), nullptr);
   EXPECT_EQ(task.As_Reserved_Task_4(), nullptr);
   EXPECT_EQ(task.As_Reserved_Task_5(), nullptr);
-  task.Notify(42);
+  task.Task_Hook(42);
   task.Run();
-  task.Pre_Run();
+  task.Process_Input();
   task.Render();
   EXPECT_EQ(task.Get_Kernel(), nullptr) << "the default operations change nothing";
-  EXPECT_EQ(task.Get_Last_Run_Time(), 0);
+  EXPECT_EQ(task.Get_Last_Run_Time(), 0u);
 }
 
 TEST(TaskClass, FocusFollowsTheOwningKernel) {
@@ -99,12 +106,12 @@ TEST(TaskClass, KernelRecordsLastRunTime) {
   FocusTask task;
   kernel.Add(task);
   kernel.Run_Task(task, 1500);
-  EXPECT_EQ(task.Get_Last_Run_Time(), 1500);
-  kernel.Run_Task(task, -20);  // program time is signed
-  EXPECT_EQ(task.Get_Last_Run_Time(), -20);
+  EXPECT_EQ(task.Get_Last_Run_Time(), 1500u);
+  kernel.Run_Task(task, 0xFFFFFFF0u);  // program time wraps modulo 2^32
+  EXPECT_EQ(task.Get_Last_Run_Time(), 0xFFFFFFF0u);
   EXPECT_EQ(task.Runs, 2);
   kernel.Remove(task);
-  EXPECT_EQ(task.Get_Last_Run_Time(), -20) << "removal keeps the last-run time";
+  EXPECT_EQ(task.Get_Last_Run_Time(), 0xFFFFFFF0u) << "removal keeps the last-run time";
 }
 
 TEST(TaskClass, DeletedThroughTheBase) {
@@ -112,10 +119,10 @@ TEST(TaskClass, DeletedThroughTheBase) {
   destroyed = 0;
   struct Counted : TaskClass {
     ~Counted() override { ++destroyed; }
-    bool Delete_On_Remove() override { return true; }
+    bool Delete_When_Removed() override { return true; }
   };
   TaskClass* task = new Counted;
-  EXPECT_TRUE(task->Delete_On_Remove());
+  EXPECT_TRUE(task->Delete_When_Removed());
   delete task;
   EXPECT_EQ(destroyed, 1);
 }

@@ -1,0 +1,684 @@
+// The main window and its message queue: SDL events made into Windows-style messages.
+
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+
+#include "app/dbgmgr/debug_report.h"
+#include "platform/kernel/kernel.h"
+#include "platform/window/window_keys.h"
+
+namespace {
+
+struct WindowState {
+  SDL_Window* Window = nullptr;
+  HWND Handle = nullptr;
+  WNDPROC Procedure = nullptr;
+  bool SdlVideo = false;  // this module started SDL's video
+  std::deque<MSG> Queue;
+  bool QuitPending = false;
+  int QuitCode = 0;
+  bool Closing = false;  // WM_DESTROY queued by a close
+  LONG LastTime = 0;
+  DWORD LastPos = 0;
+  BYTE Keys[256] = {};      // as the devices are now (GetAsyncKeyState): 0x80 down, 0x01 toggled
+  BYTE SyncKeys[256] = {};  // as of the last message taken (GetKeyState)
+  POINT Cursor = {0, 0};  // client pixels
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  bool Minimised = false;
+  bool Foreground = false;
+  HWND Capture = nullptr;
+  int CursorCount = 0;
+  bool SwapButtons = false;
+  plat::window::MessageBoxHook BoxHook = nullptr;
+};
+
+WindowState& S() {
+  static WindowState state;
+  return state;
+}
+
+POINT Window_Origin() {
+  POINT p = {0, 0};
+  if (S().Window != nullptr) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(S().Window, &x, &y);
+    p.x = x;
+    p.y = y;
+  }
+  return p;
+}
+
+POINT Cursor_Screen() {
+  POINT o = Window_Origin();
+  return POINT{S().Cursor.x + o.x, S().Cursor.y + o.y};
+}
+
+void Append(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m{};
+  m.hwnd = hwnd;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = plat::timeGetTime();
+  m.pt = Cursor_Screen();
+  S().Queue.push_back(m);
+}
+
+bool Down(int vk) { return (S().Keys[vk & 0xFF] & 0x80) != 0; }
+
+// Key-state operations work on one of the two tables.
+struct KeyTable {
+  BYTE* Keys;
+  bool Down(int vk) const { return (Keys[vk & 0xFF] & 0x80) != 0; }
+  void Set_Down(int vk, bool down) const {
+    BYTE& k = Keys[vk & 0xFF];
+    k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
+  }
+};
+
+// Keeps the generic Shift, Control and Alt codes in step with their left and right keys.
+void Update_Key_Table(BYTE* keys, int vk, bool down, bool extended, bool repeat) {
+  const KeyTable t{keys};
+  auto Set_Down = [&t](int v, bool d) { t.Set_Down(v, d); };
+  auto Down = [&t](int v) { return t.Down(v); };
+  if (down && !repeat && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) keys[vk] ^= 0x01;
+  switch (vk) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: {
+      const int side = vk == VK_SHIFT ? (extended ? VK_RSHIFT : VK_LSHIFT) : vk;
+      Set_Down(side, down);
+      Set_Down(VK_SHIFT, Down(VK_LSHIFT) || Down(VK_RSHIFT));
+      return;
+    }
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: {
+      const int side = vk == VK_CONTROL ? (extended ? VK_RCONTROL : VK_LCONTROL) : vk;
+      Set_Down(side, down);
+      Set_Down(VK_CONTROL, Down(VK_LCONTROL) || Down(VK_RCONTROL));
+      return;
+    }
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: {
+      const int side = vk == VK_MENU ? (extended ? VK_RMENU : VK_LMENU) : vk;
+      Set_Down(side, down);
+      Set_Down(VK_MENU, Down(VK_LMENU) || Down(VK_RMENU));
+      return;
+    }
+    default:
+      Set_Down(vk, down);
+  }
+}
+
+void Update_Key_State(int vk, bool down, bool extended, bool repeat) {
+  Update_Key_Table(S().Keys, vk, down, extended, repeat);
+}
+
+void Set_Down(int vk, bool down) { KeyTable{S().Keys}.Set_Down(vk, down); }
+
+// A message being taken brings the synchronous key state up to it.
+void Take_Key_State(const MSG& m) {
+  BYTE* keys = S().SyncKeys;
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+      const uint32_t l = static_cast<uint32_t>(m.lParam);
+      int vk = static_cast<int>(m.wParam & 0xFF);
+      if (vk == VK_SHIFT) vk = ((l >> 16) & 0xFF) == plat::window::Scan_Code_Of(VK_RSHIFT) ? VK_RSHIFT : VK_LSHIFT;
+      Update_Key_Table(keys, vk, down, (l & KF_EXTENDED_BIT) != 0,
+                       down && (l & KF_REPEAT_BIT) != 0);
+      return;
+    }
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: KeyTable{keys}.Set_Down(VK_LBUTTON, true); return;
+    case WM_LBUTTONUP: KeyTable{keys}.Set_Down(VK_LBUTTON, false); return;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: KeyTable{keys}.Set_Down(VK_RBUTTON, true); return;
+    case WM_RBUTTONUP: KeyTable{keys}.Set_Down(VK_RBUTTON, false); return;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: KeyTable{keys}.Set_Down(VK_MBUTTON, true); return;
+    case WM_MBUTTONUP: KeyTable{keys}.Set_Down(VK_MBUTTON, false); return;
+    case WM_ACTIVATEAPP:
+      if (m.wParam == 0)
+        for (int i = 0; i < 256; ++i) keys[i] &= 0x01;
+      return;
+    default:
+      return;
+  }
+}
+
+void Queue_Key(int vk, bool down, bool repeat, bool extended) {
+  const int generic = vk == VK_LSHIFT || vk == VK_RSHIFT     ? VK_SHIFT
+                      : vk == VK_LCONTROL || vk == VK_RCONTROL ? VK_CONTROL
+                      : vk == VK_LMENU || vk == VK_RMENU       ? VK_MENU
+                                                               : vk;
+  Update_Key_State(vk, down, extended, repeat);
+  const bool alt = Down(VK_MENU) && !Down(VK_CONTROL);
+  const bool system = alt || generic == VK_MENU || generic == VK_F10;
+  const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  Append(S().Handle, message, static_cast<WPARAM>(generic),
+         plat::window::Key_LParam(vk, down, repeat, extended, alt));
+}
+
+WPARAM Mouse_Key_Flags() {
+  WPARAM f = 0;
+  if (Down(VK_LBUTTON)) f |= MK_LBUTTON;
+  if (Down(VK_RBUTTON)) f |= MK_RBUTTON;
+  if (Down(VK_MBUTTON)) f |= MK_MBUTTON;
+  if (Down(VK_SHIFT)) f |= MK_SHIFT;
+  if (Down(VK_CONTROL)) f |= MK_CONTROL;
+  return f;
+}
+
+void Queue_Button(int button, bool down, int x, int y, bool double_click) {
+  static const int vks[4] = {0, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+  static const UINT downs[4] = {0, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  if (button < 1 || button > 3) return;
+  S().Cursor = POINT{x, y};
+  Set_Down(vks[button], down);
+  const UINT message = downs[button] + (down ? (double_click ? 2 : 0) : 1);
+  Append(S().Handle, message, Mouse_Key_Flags(), MAKELPARAM(x, y));
+}
+
+void Queue_Wheel(int delta) {
+  const POINT p = Cursor_Screen();
+  const WPARAM w = (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16) | Mouse_Key_Flags();
+  Append(S().Handle, WM_MOUSEWHEEL, w, MAKELPARAM(p.x, p.y));
+}
+
+void Queue_Focus(bool active) {
+  WindowState& s = S();
+  s.Foreground = active;
+  if (!active) {
+    // Keys released while another window has the focus never send their key-up.
+    for (BYTE& k : s.Keys) k &= 0x01;
+  }
+  Append(s.Handle, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+void Queue_Close() {
+  WindowState& s = S();
+  if (s.Closing) return;
+  s.Closing = true;
+  Append(s.Handle, WM_DESTROY, 0, 0);
+  PostQuitMessage(0);
+}
+
+void Translate_Event(const SDL_Event& e) {
+  WindowState& s = S();
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      const bool num_lock = (s.Keys[VK_NUMLOCK] & 0x01) != 0;
+      const plat::window::KeyFromScancode k = plat::window::Key_From_Scancode(e.key.keysym.scancode, num_lock);
+      if (k.Vk == 0) return;
+      Queue_Key(k.Vk, down, down && e.key.repeat != 0, k.Extended);
+      return;
+    }
+    case SDL_MOUSEMOTION:
+      s.Cursor = POINT{e.motion.x, e.motion.y};
+      Append(s.Handle, WM_MOUSEMOVE, Mouse_Key_Flags(), MAKELPARAM(e.motion.x, e.motion.y));
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = e.button.button == SDL_BUTTON_LEFT    ? 1
+                         : e.button.button == SDL_BUTTON_RIGHT ? 2
+                         : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                                 : 0;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      Queue_Button(button, down, e.button.x, e.button.y, down && e.button.clicks == 2);
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      int steps = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+      if (steps != 0) Queue_Wheel(steps * WHEEL_DELTA);
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Queue_Focus(true);
+          return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Queue_Focus(false);
+          return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          s.ClientWidth = e.window.data1;
+          s.ClientHeight = e.window.data2;
+          return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          s.Minimised = true;
+          return;
+        case SDL_WINDOWEVENT_RESTORED:
+          s.Minimised = false;
+          return;
+        case SDL_WINDOWEVENT_CLOSE:
+          Queue_Close();
+          return;
+        default:
+          return;
+      }
+    case SDL_QUIT:
+      Queue_Close();
+      return;
+    default:
+      return;
+  }
+}
+
+bool In_Filter(UINT message, UINT first, UINT last) {
+  if (first == 0 && last == 0) return true;
+  return message >= first && message <= last;
+}
+
+bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+  return (hwnd == nullptr || m.hwnd == hwnd) && In_Filter(m.message, first, last);
+}
+
+bool Real_Display() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    return false;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The message queue
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+  WindowState& s = S();
+  plat::window::Poll_Events();
+  for (auto it = s.Queue.begin(); it != s.Queue.end(); ++it) {
+    if (!Matches(*it, hwnd, first, last)) continue;
+    if (msg != nullptr) *msg = *it;
+    if (remove & PM_REMOVE) {
+      s.LastTime = static_cast<LONG>(it->time);
+      s.LastPos = (static_cast<DWORD>(static_cast<uint16_t>(it->pt.y)) << 16) | static_cast<uint16_t>(it->pt.x);
+      Take_Key_State(*it);
+      s.Queue.erase(it);
+    }
+    return TRUE;
+  }
+  if (s.QuitPending && In_Filter(WM_QUIT, first, last)) {
+    if (msg != nullptr) {
+      *msg = MSG{};
+      msg->message = WM_QUIT;
+      msg->wParam = static_cast<WPARAM>(s.QuitCode);
+      msg->time = plat::timeGetTime();
+      msg->pt = Cursor_Screen();
+    }
+    if (remove & PM_REMOVE) s.QuitPending = false;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last) {
+  MSG local{};
+  MSG* out = msg != nullptr ? msg : &local;
+  for (;;) {
+    if (PeekMessageA(out, hwnd, first, last, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
+    if (!S().SdlVideo) {
+      // Nothing can arrive without a window: waiting would never end.
+      DEBUG_WARN("window", "GetMessageA with an empty queue and no window");
+      *out = MSG{};
+      return -1;
+    }
+    SDL_WaitEventTimeout(nullptr, 10);
+  }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  BYTE state[256];
+  std::memcpy(state, S().SyncKeys, sizeof(state));
+  WORD ch = 0;
+  const UINT vk = static_cast<UINT>(msg->wParam & 0xFF);
+  if (ToAscii(vk, MapVirtualKeyA(vk, 0), state, &ch, 0) != 1) return FALSE;
+  MSG c = *msg;
+  c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  c.wParam = ch;
+  S().Queue.push_front(c);
+  return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  WindowState& s = S();
+  if (msg == nullptr || msg->hwnd == nullptr || msg->hwnd != s.Handle || s.Procedure == nullptr) return 0;
+  return s.Procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(wParam));
+    return TRUE;
+  }
+  Append(hwnd, message, wParam, lParam);
+  return TRUE;
+}
+
+void PostQuitMessage(int exit_code) {
+  S().QuitPending = true;
+  S().QuitCode = exit_code;
+}
+
+LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+LONG GetMessageTime() { return S().LastTime; }
+
+DWORD GetMessagePos() { return S().LastPos; }
+
+BOOL DestroyWindow(HWND hwnd) {
+  WindowState& s = S();
+  if (hwnd == nullptr || hwnd != s.Handle) return FALSE;
+  if (s.Procedure != nullptr) s.Procedure(hwnd, WM_DESTROY, 0, 0);
+  if (s.Window != nullptr) SDL_DestroyWindow(s.Window);
+  s.Window = nullptr;
+  s.Handle = nullptr;
+  s.Procedure = nullptr;
+  s.Foreground = false;
+  s.Capture = nullptr;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+SHORT GetKeyState(int vk) {
+  const BYTE k = S().SyncKeys[vk & 0xFF];
+  return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>((S().Keys[vk & 0xFF] & 0x80) ? 0x8000 : 0); }
+
+int ToAscii(UINT vk, UINT, const BYTE* key_state, WORD* out, UINT) {
+  if (key_state == nullptr || out == nullptr) return 0;
+  const bool shift = ((key_state[VK_SHIFT] | key_state[VK_LSHIFT] | key_state[VK_RSHIFT]) & 0x80) != 0;
+  const bool control = ((key_state[VK_CONTROL] | key_state[VK_LCONTROL] | key_state[VK_RCONTROL]) & 0x80) != 0;
+  const bool alt = ((key_state[VK_MENU] | key_state[VK_LMENU] | key_state[VK_RMENU]) & 0x80) != 0;
+  const bool caps = (key_state[VK_CAPITAL] & 0x01) != 0;
+  const int c = plat::window::Us_Character(static_cast<int>(vk & 0xFF), shift, control && !alt, caps);
+  if (c <= 0 || (control && alt)) return 0;
+  *out = static_cast<WORD>(c);
+  return 1;
+}
+
+UINT MapVirtualKeyA(UINT code, UINT map_type) {
+  if (map_type == 0) return code < 256 ? plat::window::Scan_Code_Of(static_cast<int>(code)) : 0;
+  if (map_type == 1) {
+    for (int vk = 1; vk < 256; ++vk)
+      if (plat::window::Scan_Code_Of(vk) == code && code != 0) return static_cast<UINT>(vk);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and cursor
+
+BOOL GetCursorPos(POINT* pt) {
+  if (pt == nullptr) return FALSE;
+  *pt = Cursor_Screen();
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  WindowState& s = S();
+  const POINT o = Window_Origin();
+  s.Cursor = POINT{x - o.x, y - o.y};
+  if (s.Window != nullptr && s.Foreground) SDL_WarpMouseInWindow(s.Window, s.Cursor.x, s.Cursor.y);
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND, POINT* pt) {
+  if (pt == nullptr) return FALSE;
+  const POINT o = Window_Origin();
+  pt->x -= o.x;
+  pt->y -= o.y;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND, POINT* pt) {
+  if (pt == nullptr) return FALSE;
+  const POINT o = Window_Origin();
+  pt->x += o.x;
+  pt->y += o.y;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  if (rect == nullptr) return FALSE;
+  WindowState& s = S();
+  *rect = RECT{0, 0, 0, 0};
+  if (hwnd == nullptr || hwnd != s.Handle) return FALSE;
+  if (!s.Minimised) {
+    rect->right = s.ClientWidth;
+    rect->bottom = s.ClientHeight;
+  }
+  return TRUE;
+}
+
+HWND GetForegroundWindow() { return S().Foreground ? S().Handle : nullptr; }
+
+HWND SetCapture(HWND hwnd) {
+  WindowState& s = S();
+  const HWND previous = s.Capture;
+  s.Capture = hwnd;
+  if (s.Window != nullptr && hwnd != nullptr && s.Foreground) SDL_CaptureMouse(SDL_TRUE);
+  return previous;
+}
+
+BOOL ReleaseCapture() {
+  WindowState& s = S();
+  s.Capture = nullptr;
+  if (s.SdlVideo) SDL_CaptureMouse(SDL_FALSE);
+  return TRUE;
+}
+
+HWND GetCapture() { return S().Capture; }
+
+int ShowCursor(BOOL show) {
+  WindowState& s = S();
+  s.CursorCount += show ? 1 : -1;
+  if (s.SdlVideo) SDL_ShowCursor(s.CursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return s.CursorCount;
+}
+
+int GetSystemMetrics(int index) {
+  WindowState& s = S();
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+      SDL_DisplayMode mode;
+      if (s.SdlVideo && SDL_GetDesktopDisplayMode(0, &mode) == 0) return index == SM_CXSCREEN ? mode.w : mode.h;
+      return index == SM_CXSCREEN ? s.ClientWidth : s.ClientHeight;
+    }
+    case SM_SWAPBUTTON:
+      return s.SwapButtons ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
+  WindowState& s = S();
+  text = text != nullptr ? text : "";
+  caption = caption != nullptr ? caption : "";
+  if (s.BoxHook != nullptr) {
+    s.BoxHook(text, caption);
+    return IDOK;
+  }
+  if (Real_Display() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, s.Window) == 0) return IDOK;
+  // No display to show it on: the text must still reach someone.
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  return IDOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// plat::window
+
+namespace plat::window {
+
+bool Windowed_From_Command_Line(const char* command_line) {
+  if (command_line == nullptr) return false;
+  const char* p = command_line;
+  while (*p != '\0') {
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+    if (p - start == 2 && start[0] == '-' && (start[1] == 'W' || start[1] == 'w')) return true;
+  }
+  return false;
+}
+
+HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
+  WindowState& s = S();
+  if (s.Window != nullptr) {
+    DEBUG_WARN("window", "the main window exists already");
+    return nullptr;
+  }
+  if (config.Width <= 0 || config.Height <= 0) {
+    DEBUG_WARN("window", "window size %d by %d refused", config.Width, config.Height);
+    return nullptr;
+  }
+  if (!s.SdlVideo) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      DEBUG_WARN("window", "no video: %s", SDL_GetError());
+      return nullptr;
+    }
+    s.SdlVideo = true;
+  }
+  Uint32 flags = SDL_WINDOW_OPENGL | (config.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  if (!config.Windowed) flags |= SDL_WINDOW_FULLSCREEN;
+  const char* title = config.Title != nullptr ? config.Title : "";
+  SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.Width,
+                                   config.Height, flags);
+  if (w == nullptr) {
+    DEBUG_WARN("window", "window without OpenGL (%s)", SDL_GetError());
+    w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.Width, config.Height,
+                         flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
+  }
+  if (w == nullptr) {
+    DEBUG_WARN("window", "cannot create the window: %s", SDL_GetError());
+    return nullptr;
+  }
+  s.Window = w;
+  s.Handle = static_cast<HWND>(static_cast<void*>(w));
+  s.Procedure = procedure;
+  s.Queue.clear();
+  s.QuitPending = false;
+  s.Closing = false;
+  s.ClientWidth = config.Width;
+  s.ClientHeight = config.Height;
+  s.Minimised = false;
+  s.Foreground = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  s.Cursor = POINT{config.Width / 2, config.Height / 2};
+  std::memset(s.Keys, 0, sizeof(s.Keys));
+  const SDL_Keymod mods = SDL_GetModState();
+  if (mods & KMOD_CAPS) s.Keys[VK_CAPITAL] = 0x01;
+  if (mods & KMOD_NUM) s.Keys[VK_NUMLOCK] = 0x01;
+  std::memcpy(s.SyncKeys, s.Keys, sizeof(s.Keys));
+  return s.Handle;
+}
+
+void Close_Main_Window() {
+  WindowState& s = S();
+  if (s.Window != nullptr) SDL_DestroyWindow(s.Window);
+  s.Window = nullptr;
+  s.Handle = nullptr;
+  s.Procedure = nullptr;
+  s.Queue.clear();
+  s.QuitPending = false;
+  s.Closing = false;
+  s.Foreground = false;
+  s.Capture = nullptr;
+  s.CursorCount = 0;
+  s.SwapButtons = false;
+  s.LastTime = 0;
+  s.LastPos = 0;
+  std::memset(s.Keys, 0, sizeof(s.Keys));
+  std::memset(s.SyncKeys, 0, sizeof(s.SyncKeys));
+  if (s.SdlVideo) {
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.SdlVideo = false;
+  }
+}
+
+HWND Get_Main_Window() { return S().Handle; }
+
+void Poll_Events() {
+  if (!S().SdlVideo) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Translate_Event(e);
+}
+
+void Post_Key(int vk, bool down, bool repeat, bool extended) { Queue_Key(vk & 0xFF, down, down && repeat, extended); }
+
+void Post_Mouse_Button(int button, bool down, int x, int y, bool double_click) {
+  Queue_Button(button, down, x, y, down && double_click);
+}
+
+void Post_Wheel(int steps) { Queue_Wheel(steps * WHEEL_DELTA); }
+
+void Post_Mouse_Move(int x, int y) {
+  S().Cursor = POINT{x, y};
+  Append(S().Handle, WM_MOUSEMOVE, Mouse_Key_Flags(), MAKELPARAM(x, y));
+}
+
+void Post_Focus(bool active) { Queue_Focus(active); }
+
+void Post_Close() { Queue_Close(); }
+
+void Set_Key_State(int vk, bool down, bool toggled) {
+  for (BYTE* keys : {S().Keys, S().SyncKeys}) {
+    Update_Key_Table(keys, vk & 0xFF, down, false, true);
+    BYTE& k = keys[vk & 0xFF];
+    k = static_cast<BYTE>(toggled ? (k | 0x01) : (k & ~0x01));
+  }
+}
+
+void Set_Cursor_Client(int x, int y) { S().Cursor = POINT{x, y}; }
+
+void Set_Swap_Buttons(bool swapped) { S().SwapButtons = swapped; }
+
+void Set_Client_Size(int width, int height) {
+  S().ClientWidth = width < 0 ? 0 : width;
+  S().ClientHeight = height < 0 ? 0 : height;
+}
+
+void Clear_Key_State() {
+  std::memset(S().Keys, 0, sizeof(S().Keys));
+  std::memset(S().SyncKeys, 0, sizeof(S().SyncKeys));
+}
+
+LPARAM Key_LParam(int vk, bool down, bool repeat, bool extended, bool alt_down) {
+  uint32_t l = 1u | (Scan_Code_Of(vk & 0xFF) << 16);
+  if (extended) l |= KF_EXTENDED_BIT;
+  if (alt_down) l |= KF_ALTDOWN_BIT;
+  if (!down || repeat) l |= KF_REPEAT_BIT;
+  if (!down) l |= KF_UP_BIT;
+  return static_cast<LPARAM>(l);  // the 32 bits, not sign-extended
+}
+
+MessageBoxHook Set_Message_Box_Hook(MessageBoxHook hook) {
+  const MessageBoxHook previous = S().BoxHook;
+  S().BoxHook = hook;
+  return previous;
+}
+
+}  // namespace plat::window
