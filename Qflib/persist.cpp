@@ -90,7 +90,9 @@ PersistentObjectClass* Persist_Load_Object(ChunkReaderClass& reader, std::unique
   }
   const int requests_before = SaveLoadSystemClass::Get_Remap_Request_Count();
   const int depth = reader.Cur_Chunk_Depth();
+  SaveLoadSystemClass::Begin_Object_Load(object.get());
   const bool loaded = object->Load(reader);
+  SaveLoadSystemClass::End_Object_Load();
   // An object that gave up inside chunks of its own may have left them open.
   while (reader.Cur_Chunk_Depth() > depth) {
     const int open = reader.Cur_Chunk_Depth();

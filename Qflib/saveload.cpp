@@ -1,6 +1,7 @@
 #include "Qflib/saveload.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "Qflib/vector.h"
 #include "app/dbgmgr/debug_report.h"
@@ -19,6 +20,7 @@ struct RemapRequestStruct {
   void* Field = nullptr;
   uintptr_t (*Read)(void*) = nullptr;
   void (*Write)(void*, void*) = nullptr;
+  const void* Owner = nullptr;  // the object whose load asked for it, or null
 };
 
 // The tables of the save or load under way, built on first use.
@@ -34,6 +36,7 @@ struct TablesStruct {
   std::unordered_map<uint32_t, int> PairIndex;  // saved id -> index in PointerPairs
   int AfterLoadDone = 0;                        // pairs whose After_Load has run
   int LoadDepth = 0;
+  std::vector<const void*> LoadingObjects;  // Begin_Object_Load brackets, innermost last
 
   // Saving.
   std::unordered_map<const void*, uint32_t> ObjectIDs;
@@ -145,6 +148,7 @@ bool SaveLoadSystemClass::Register_Pointer(uint32_t old_id, void* object) { retu
 
 void SaveLoadSystemClass::Unregister_Pointer(const void* object) {
   if (object == nullptr) return;
+  Drop_Remap_Requests_Of(object);
   TablesStruct& t = Tables();
   bool removed = false;
   for (int i = t.PointerPairs.Count() - 1; i >= 0; --i) {
@@ -158,8 +162,29 @@ void SaveLoadSystemClass::Unregister_Pointer(const void* object) {
   for (int i = 0; i < t.PointerPairs.Count(); ++i) t.PairIndex.emplace(t.PointerPairs[i].OldID, i);
 }
 
+void SaveLoadSystemClass::Drop_Remap_Requests_Of(const void* object) {
+  TablesStruct& t = Tables();
+  int kept = 0;
+  for (int i = 0; i < t.RemapRequests.Count(); ++i) {
+    if (t.RemapRequests[i].Owner == object) continue;
+    if (kept != i) t.RemapRequests[kept] = t.RemapRequests[i];
+    ++kept;
+  }
+  Cancel_Remap_Requests(kept);
+}
+
+void SaveLoadSystemClass::Begin_Object_Load(const void* object) { Tables().LoadingObjects.push_back(object); }
+
+void SaveLoadSystemClass::End_Object_Load() {
+  TablesStruct& t = Tables();
+  if (REPORT_IF(t.LoadingObjects.empty())) return;
+  t.LoadingObjects.pop_back();
+}
+
 void SaveLoadSystemClass::Add_Remap_Request(void* field, ReadFieldType read, WriteFieldType write) {
-  if (!Tables().RemapRequests.Add(RemapRequestStruct{field, read, write})) {
+  TablesStruct& t = Tables();
+  const void* owner = t.LoadingObjects.empty() ? nullptr : t.LoadingObjects.back();
+  if (!t.RemapRequests.Add(RemapRequestStruct{field, read, write, owner})) {
     DEBUG_WARN("persist", "pointer remap request refused: the table cannot grow");
   }
 }

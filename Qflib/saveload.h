@@ -85,9 +85,15 @@ class SaveLoadSystemClass {
   static T* Saved_ID_To_Pointer(uint32_t id) {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(id));
   }
-  // Forgets the pairs whose new object is `object` (an object deleted before the load ends, so that
-  // nothing refers to it or calls its After_Load later).
+  // Forgets the pairs whose new object is `object` and drops the remap requests made while it loaded
+  // (an object deleted before the load ends, so that nothing refers to it, writes into it or calls its
+  // After_Load later).
   static void Unregister_Pointer(const void* object);
+  // Remap requests made between Begin_Object_Load and End_Object_Load belong to that object, so that
+  // Unregister_Pointer can drop them. The generic factory brackets every object's Load with these;
+  // brackets nest (the requests of an object loaded inside another belong to the inner one).
+  static void Begin_Object_Load(const void* object);
+  static void End_Object_Load();
 
   // Asks for the field, which holds a saved id, to be replaced by the object loaded under that id.
   template <class T>
@@ -118,5 +124,6 @@ class SaveLoadSystemClass {
   using ReadFieldType = uintptr_t (*)(void* field);
   using WriteFieldType = void (*)(void* field, void* value);
   static void Add_Remap_Request(void* field, ReadFieldType read, WriteFieldType write);
+  static void Drop_Remap_Requests_Of(const void* object);
   static bool Add_Pair(uint32_t old_id, void* object, PersistentObjectClass* persistent);
 };

@@ -389,6 +389,60 @@ TEST_F(DefinitionTest, LoadedDefinitionsAreSortedAndDuplicatesRefused) {
   EXPECT_EQ(SaveLoadSystemClass::Find_Pointer(2), DefinitionMgrClass::Find_Definition(2, false));
 }
 
+// A definition that points at the object saved under id 1 and asks for the pointer to be remapped,
+// and an object of another kind that does the same.
+constexpr uint32_t LINKED_CHUNK_ID = 0x7E2002;
+constexpr uint32_t NOT_A_DEFINITION_CHUNK_ID = 0x7E2003;
+
+class LinkedDefinition : public TestDefinition {
+ public:
+  const PersistFactoryClass* Get_Factory() const override;
+  bool Load(ChunkReaderClass& reader) override {
+    if (!TestDefinition::Load(reader)) return false;
+    Linked = SaveLoadSystemClass::Saved_ID_To_Pointer<PersistentObjectClass>(1);
+    SaveLoadSystemClass::Request_Pointer_Remap(&Linked);
+    return true;
+  }
+  PersistentObjectClass* Linked = nullptr;
+};
+SimplePersistFactoryClass<LinkedDefinition, LINKED_CHUNK_ID> LinkedDefinitionFactory;
+const PersistFactoryClass* LinkedDefinition::Get_Factory() const { return &LinkedDefinitionFactory; }
+
+class LinkedObject : public PersistentObjectClass {
+ public:
+  bool Load(ChunkReaderClass&) override {
+    Linked = SaveLoadSystemClass::Saved_ID_To_Pointer<PersistentObjectClass>(1);
+    SaveLoadSystemClass::Request_Pointer_Remap(&Linked);
+    return true;
+  }
+  PersistentObjectClass* Linked = nullptr;
+};
+SimplePersistFactoryClass<LinkedObject, NOT_A_DEFINITION_CHUNK_ID> LinkedObjectFactory;
+
+Bytes Saved_Linked(uint32_t chunk_id, uint32_t saved_id, uint32_t id, const std::string& name) {
+  Bytes b = Saved_Test_Definition(saved_id, id, name);
+  for (int i = 0; i < 4; ++i) b[size_t(i)] = static_cast<unsigned char>(chunk_id >> (8 * i));
+  return b;
+}
+
+TEST_F(DefinitionTest, RefusedDefinitionsLeaveNoPointerRemapBehind) {
+  // Refused for no id, for a taken id, and for being no definition: each is deleted during the load,
+  // and the load's end must not write into it (AddressSanitizer sees such a write).
+  ReportCapture catcher;
+  SaveLoadSystemClass::Begin_Load();
+  const Bytes chunks = Cat({Saved_Test_Definition(1, 3, "target"), Saved_Linked(LINKED_CHUNK_ID, 2, 0, "no id"),
+                            Saved_Linked(LINKED_CHUNK_ID, 3, 3, "taken id"),
+                            Saved_Linked(NOT_A_DEFINITION_CHUNK_ID, 4, 8, "no definition"),
+                            Saved_Linked(LINKED_CHUNK_ID, 5, 4, "kept")});
+  EXPECT_FALSE(Load_Definitions_From(chunks));  // the object that is no definition fails the load
+  EXPECT_EQ(Table_Ids(), (std::vector<uint32_t>{3, 4}));
+  EXPECT_EQ(SaveLoadSystemClass::Get_Remap_Request_Count(), 1);
+  EXPECT_TRUE(SaveLoadSystemClass::End_Load());
+  auto* kept = dynamic_cast<LinkedDefinition*>(DefinitionMgrClass::Find_Definition(4, false));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Linked, DefinitionMgrClass::Find_Definition(3, false));
+}
+
 TEST_F(DefinitionTest, CorruptDefinitionsAreRefusedAndTheRestLoads) {
   // The second definition's data chunk says it holds 40 bytes, but its chunk ends after 12.
   Bytes bad = Saved_Test_Definition(2, 4, "bad");
