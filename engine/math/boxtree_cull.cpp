@@ -575,6 +575,14 @@ bool BoxTreeCullSystemClass::Load_Node(ChunkReaderClass& cload, BoxTreeNodeStruc
       values[i] = bytes::Get_LE_Float(record + 4 * i);
       if (!std::isfinite(values[i])) ok = false;
     }
+    for (int axis = 0; ok && axis < 3; ++axis) {
+      const double center = values[axis];
+      const double extent = values[3 + axis];
+      if (REPORT_IF(extent < 0.0) || REPORT_IF(std::fabs(center) + extent > double(NODE_COORDINATE_LIMIT))) {
+        DEBUG_WARN("BoxTreeCull", "node box centre %g, extent %g on axis %d is out of range", center, extent, axis);
+        ok = false;
+      }
+    }
     node->Box = AlignedBoxClass(Vector3(values[0], values[1], values[2]), Vector3(values[3], values[4], values[5]));
     flags = bytes::Get_LE32(record + 24);
   }

@@ -12,7 +12,9 @@
 // centre x, y, z, extent x, y, z as floats and a u32 whose bit 0 says a front child follows and bit 1
 // a back child; micro-chunk 1: UserData) and chunk 0x103 (Save_Node_Contents of a derived system).
 // Loading also accepts chunk 0x102 holding the 28 bytes directly in place of 0x104. Objects are not
-// saved; their owners add them again.
+// saved; their owners add them again. A node box must have extents of 0 or more and lie within
+// NODE_COORDINATE_LIMIT of the origin on every axis (so that growing it by the objects placed later
+// stays finite); a node box outside that is damage.
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +55,7 @@ class BoxTreeCullSystemClass : public CullSystemClass {
   enum : uint8_t { MICROCHUNKID_NODE_BOX = 0, MICROCHUNKID_USER_DATA = 1 };
   enum : uint32_t { NODE_HAS_FRONT = 1, NODE_HAS_BACK = 2 };
   static constexpr uint32_t NODE_RECORD_SIZE = 28;
+  static constexpr float NODE_COORDINATE_LIMIT = 1.0e30f;
 
   BoxTreeCullSystemClass();
   // Unlinks every object (releasing the tree's reference) and returns every node to the pool.

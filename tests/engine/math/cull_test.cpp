@@ -488,6 +488,43 @@ TEST(BoxTreeCull, LoadAcceptsTheOldBoxChunk) {
   EXPECT_EQ(tree.Get_Root()->UserData, 0u);
 }
 
+// A node record without children whose box has the centre and the extent on every axis.
+std::vector<uint8_t> Root_Record(float center, float extent) {
+  std::vector<uint8_t> record;
+  for (float f : {center, center, center, extent, extent, extent}) LeFloat(record, f);
+  Le32(record, 0);
+  return record;
+}
+
+TEST(BoxTreeCull, ATreeThatSavedLoadsAgain) {
+  // Boxes as far out as loading takes them, then objects placed in them and beyond: the boxes grow,
+  // stay finite, and the tree saved afterwards loads again with the same boxes.
+  std::vector<uint8_t> version;
+  Le32(version, 0x10000);
+  const float limit = BoxTreeCullSystemClass::NODE_COORDINATE_LIMIT;
+  for (const auto& [center, extent] : {std::pair{0.0f, limit}, std::pair{limit / 2, limit / 2},
+                                       std::pair{-limit / 4, 1.0f}, std::pair{0.0f, 0.0f}}) {
+    SCOPED_TRACE(center);
+    MemoryFile file(Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, Root_Record(center, extent)), true)}));
+    ChunkReaderClass reader(&file);
+    BoxTreeCullSystemClass tree;
+    ASSERT_TRUE(tree.Load(reader));
+    ObjPtr near = Make(1, {1, 2, 3}, {1, 1, 1}), far = Make(2, {-limit / 2, 0, limit / 2}, {limit / 4, 1, 1});
+    tree.Add_Object(near.Peek());
+    tree.Add_Object(far.Peek());
+    MemoryFile saved;
+    ChunkWriterClass writer(&saved);
+    ASSERT_TRUE(tree.Save(writer));
+    ReportCapture catcher;
+    ChunkReaderClass again(&saved);
+    saved.Pos = 0;
+    BoxTreeCullSystemClass loaded;
+    EXPECT_TRUE(loaded.Load(again));
+    EXPECT_TRUE(catcher.Texts().empty());
+    EXPECT_EQ(loaded.Get_Root()->Box, tree.Get_Root()->Box);
+  }
+}
+
 TEST(BoxTreeCull, BadDataLeavesASingleEmptyRoot) {
   // A good two-node file to damage.
   BoxTreeCullSystemClass source;
@@ -525,6 +562,11 @@ TEST(BoxTreeCull, BadDataLeavesASingleEmptyRoot) {
       {"version only", Chunk(0x1, version)},
       {"children missing", missing_child},
       {"box not a number", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, nan_record), true)})},
+      {"negative extent", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, Root_Record(0, -1)), true)})},
+      {"extent near the float limit", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, Root_Record(0, 3e38f)), true)})},
+      {"centre near the float limit",
+       Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, Root_Record(-3e38f, 1)), true)})},
+      {"corner past the limit", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x102, Root_Record(6e29f, 6e29f)), true)})},
       {"short box", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x104, Micro_Chunk(0, short_record)), true)})},
       {"node without box", Cat({Chunk(0x1, version), Chunk(0x101, Chunk(0x103, {}), true)})},
       {"other chunk in place of a node", Cat({Chunk(0x1, version), Chunk(0x555, version)})},
