@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer (into
+# build-fuzz/, or $TESS_FUZZ_BUILD_DIR) and runs each over its corpus in fuzz/corpus/<target>/.
+# Any sanitizer finding, failed check or leak fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${TESS_FUZZ_BUILD_DIR:-build-fuzz}
+
+if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTESS_SANITIZE=address,undefined -DTESS_FUZZ=ON > /dev/null
+fi
+cmake --build "$BUILD_DIR" --target fuzz_all -j "$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+
+failed=()
+start=$(date +%s)
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  files=("$corpus"*)
+  [[ -e "${files[0]}" ]] || continue
+  if ! "$BUILD_DIR/fuzz/fuzz_$target" "${files[@]}" > "$BUILD_DIR/fuzz/replay_$target.log" 2>&1; then
+    failed+=("$target")
+    grep -v -e '^Running: ' -e '^Executed ' "$BUILD_DIR/fuzz/replay_$target.log" | tail -40 >&2
+  fi
+done
+echo "fuzz replay: $(ls fuzz/corpus | wc -l) targets in $(( $(date +%s) - start )) s"
+if ((${#failed[@]})); then
+  echo "fuzz replay: findings in ${failed[*]} (logs in $BUILD_DIR/fuzz/replay_<target>.log)" >&2
+  exit 1
+fi
