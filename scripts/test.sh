@@ -10,3 +10,4 @@ export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 ctest --test-dir "${TESS_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
 bash scripts/tsan_threads.sh
+bash scripts/fuzz_replay.sh
