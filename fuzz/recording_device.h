@@ -1,5 +1,6 @@
 #pragma once
-// A recording device (resources in memory, nothing drawn) made once per process.
+// A recording device (resources in memory, nothing drawn) made once per process; its call log is
+// emptied on every call, so that it does not grow from input to input.
 
 #include "fuzz/fuzz_support.h"
 #include "platform/d3d8/d3d8.h"
@@ -19,9 +20,9 @@ inline IDirect3DDevice8* Recording_Device() {
     pp.Windowed = TRUE;
     IDirect3DDevice8* dev = nullptr;
     FUZZ_CHECK(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev) == D3D_OK);
-    plat::d3d8::Enable_Call_Log(dev, false);
     return dev;
   }();
+  plat::d3d8::Get_Call_Log(device)->Clear();
   return device;
 }
 

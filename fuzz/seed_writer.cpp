@@ -284,6 +284,21 @@ void Cull_Seeds() {
     Put_Seed("chunkio", 1, file.Data);
     for (SeedObject* obj : objects) tree.Remove_Object(obj);
   }
+  // Trees whose root box lies beyond what loading takes (found by fuzzing: placing objects in such
+  // a box made it infinite, and the tree saved then no longer loaded).
+  int n = 2;
+  for (const AlignedBoxClass& box : {AlignedBoxClass(Vector3(0, 0, 0), Vector3(3.0e38f, 1, 1)),
+                                     AlignedBoxClass(Vector3(0, 0, 0), Vector3(-5, 1, 1))}) {
+    BoxTreeCullSystemClass tree;
+    for (SeedObject* obj : objects) tree.Add_Object(obj);
+    tree.Re_Partition();
+    for (SeedObject* obj : objects) tree.Remove_Object(obj);
+    tree.Get_Root()->Box = box;
+    MemoryFile file;
+    ChunkWriterClass writer(&file);
+    tree.Save(writer);
+    Put_Seed("cull_trees", n++, Cat({Bytes{0}, file.Data}));
+  }
   {
     GridCullSystemClass grid;
     grid.Re_Partition(Vector3(-50, -50, -50), Vector3(50, 50, 50), 10.0f);
