@@ -7,17 +7,9 @@
 #include "app/shared/character_file.h"
 #include "app/shared/linear_buffer.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_text.h"
 
-namespace {
-
-template <class Record>
-std::vector<uint8_t> Wire(Record& record) {
-  LinearBuffer buffer(0, 256);
-  FUZZ_CHECK(record.Write(buffer));
-  return std::vector<uint8_t>(buffer.Get_Buffer(), buffer.Get_Buffer() + buffer.Get_Size());
-}
-
-}  // namespace
+using fuzz::Wire;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = fuzz::Scratch_Folder() + "/";

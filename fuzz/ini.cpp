@@ -6,17 +6,11 @@
 #include "Qflib/bytesource.h"
 #include "Qflib/ini.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_text.h"
 
 namespace {
 
-class StringSink : public DataSinkClass {
- public:
-  int Put(const void* buffer, int length) override {
-    if (buffer != nullptr && length > 0) Text.append(static_cast<const char*>(buffer), size_t(length));
-    return length;
-  }
-  std::string Text;
-};
+using fuzz::StringSink;
 
 struct Vec3 {
   float x, y, z;

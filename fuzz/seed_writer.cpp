@@ -28,6 +28,7 @@
 #include "engine/math/grid_cull.h"
 #include "engine/math/tangent_curves.h"
 #include "fuzz/fuzz_definitions.h"
+#include "fuzz/fuzz_text.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/d3dx8/pixel_codec.h"
 #include "tests/support/chunk_buffer.h"
@@ -53,21 +54,8 @@ void Put_LE32(Bytes& out, uint32_t v) {
   out.insert(out.end(), b, b + 4);
 }
 
-class StringSink : public DataSinkClass {
- public:
-  int Put(const void* buffer, int length) override {
-    if (buffer != nullptr && length > 0) Text.append(static_cast<const char*>(buffer), size_t(length));
-    return length;
-  }
-  std::string Text;
-};
-
-template <class Record>
-Bytes Wire(Record& record) {
-  LinearBuffer buffer(0, 256);
-  record.Write(buffer);
-  return Bytes(buffer.Get_Buffer(), buffer.Get_Buffer() + buffer.Get_Size());
-}
+using fuzz::StringSink;
+using fuzz::Wire;
 
 // ---- INI text and MIX archives ----
 

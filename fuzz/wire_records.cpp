@@ -9,15 +9,11 @@
 #include "app/shared/linear_buffer.h"
 #include "app/shared/shipcust_desc.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_text.h"
 
 namespace {
 
-template <class Record>
-std::vector<uint8_t> Wire(Record& record) {
-  LinearBuffer buffer(0, 256);
-  FUZZ_CHECK(record.Write(buffer));
-  return std::vector<uint8_t>(buffer.Get_Buffer(), buffer.Get_Buffer() + buffer.Get_Size());
-}
+using fuzz::Wire;
 
 template <class Record>
 void Round_Trip(const uint8_t* data, size_t size) {
