@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shared/character_file.h"
+#include "Tools/Pelloran/character_file.h"
 #include "app/shared/linear_buffer.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_text.h"

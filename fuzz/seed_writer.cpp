@@ -19,7 +19,7 @@
 #include "Qflib/saveload.h"
 #include "Qflib/twiddler.h"
 #include "app/shared/avatar_desc.h"
-#include "app/shared/character_file.h"
+#include "Tools/Pelloran/character_file.h"
 #include "app/shared/kv_encoder.h"
 #include "app/shared/linear_buffer.h"
 #include "app/shared/shipcust_desc.h"

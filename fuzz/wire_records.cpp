@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/shared/avatar_desc.h"
-#include "app/shared/character_file.h"
+#include "Tools/Pelloran/character_file.h"
 #include "app/shared/linear_buffer.h"
 #include "app/shared/shipcust_desc.h"
 #include "fuzz/fuzz_support.h"
