@@ -16,8 +16,8 @@ if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
 fi
 cmake --build "$BUILD_DIR" --target fuzz_all -j "$(nproc)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The sanitizer options and suppressions of the other sanitizer steps.
+source scripts/sanitizers/options.sh
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
 if [[ "$TARGET" == all ]]; then
