@@ -6,19 +6,10 @@
 # build-fuzz/fuzz/findings/<target>/. Copy inputs worth keeping into fuzz/corpus/<target>/ by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${TESS_FUZZ_BUILD_DIR:-build-fuzz}
 TARGET=${1:-all}
 SECONDS_EACH=${2:-60}
 
-if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTESS_SANITIZE=address,undefined -DTESS_FUZZ=ON > /dev/null
-fi
-cmake --build "$BUILD_DIR" --target fuzz_all -j "$(nproc)"
-
-# The sanitizer options and suppressions of the other sanitizer steps.
-source scripts/sanitizers/options.sh
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+source scripts/fuzz_env.sh
 
 if [[ "$TARGET" == all ]]; then
   targets=$(ls fuzz/corpus)
