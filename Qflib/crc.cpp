@@ -1,9 +1,12 @@
 #include "Qflib/crc.h"
 
+#include "platform/kernel/byte_order.h"
+
 #include <array>
+#include <atomic>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define TESS_CRC_CLMUL 1
 #endif
@@ -32,17 +35,16 @@ constexpr CrcTables Make_Tables() {
 
 constexpr CrcTables Tables = Make_Tables();
 
-inline uint32_t Load_Le32(const unsigned char* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+// The implementations below all run the inverted register over the bytes (no pre- or
+// post-inversion); CRC_Memory does the inversions.
+using CrcUpdate = uint32_t (*)(uint32_t crc, const unsigned char* p, size_t n);
 
-// Runs the inverted register over the bytes (no pre- or post-inversion).
-uint32_t Crc_Update(uint32_t crc, const unsigned char* p, size_t n) {
+uint32_t Crc_Update_Portable(uint32_t crc, const unsigned char* p, size_t n) {
   while (n >= CRC_SLICES) {
-    const uint32_t a = Load_Le32(p) ^ crc;
-    const uint32_t b = Load_Le32(p + 4);
-    const uint32_t c = Load_Le32(p + 8);
-    const uint32_t d = Load_Le32(p + 12);
+    const uint32_t a = bytes::Get_LE32(p) ^ crc;
+    const uint32_t b = bytes::Get_LE32(p + 4);
+    const uint32_t c = bytes::Get_LE32(p + 8);
+    const uint32_t d = bytes::Get_LE32(p + 12);
     crc = Tables[15][a & 0xFFu] ^ Tables[14][(a >> 8) & 0xFFu] ^ Tables[13][(a >> 16) & 0xFFu] ^
           Tables[12][a >> 24] ^ Tables[11][b & 0xFFu] ^ Tables[10][(b >> 8) & 0xFFu] ^
           Tables[9][(b >> 16) & 0xFFu] ^ Tables[8][b >> 24] ^ Tables[7][c & 0xFFu] ^
@@ -58,11 +60,14 @@ uint32_t Crc_Update(uint32_t crc, const unsigned char* p, size_t n) {
 
 #if defined(TESS_CRC_CLMUL)
 
-// Carry-less multiplication folding for processors with PCLMULQDQ. The data is kept in four
-// 128-bit lanes; each step multiplies a lane by x^n mod P (n = the folding distance) and adds the
-// next 16 bytes, which leaves the CRC unchanged. The lanes are then folded into one, reduced to
-// 64 bits and finally to 32 bits by Barrett reduction. All constants are in the bit-reflected
-// domain of the polynomial and are computed here from their definitions.
+// Carry-less multiplication folding. The data is kept in 128-bit lanes; each step multiplies a lane
+// by x^n mod P (n = the folding distance) and adds the bytes n bits further on, which leaves the
+// CRC unchanged. The lanes are then folded into one, reduced to 64 bits and finally to 32 bits by
+// Barrett reduction. All constants are in the bit-reflected domain of the polynomial and are
+// computed here from their definitions.
+//
+// Invariant of every stage: the CRC register of all the data so far (with the starting register
+// added into the first four bytes) equals the CRC, from a zero register, of the pending lane bytes.
 
 constexpr uint64_t CRC_POLY_FULL = 0x104C11DB7ull;  // x^32 + ... + 1, normal bit order
 
@@ -97,86 +102,284 @@ constexpr uint64_t Barrett_Constant() {
   return r;
 }
 
-constexpr uint64_t K_FOLD4_LOW = Fold_Constant(4 * 128 + 32);
-constexpr uint64_t K_FOLD4_HIGH = Fold_Constant(4 * 128 - 32);
-constexpr uint64_t K_FOLD1_LOW = Fold_Constant(128 + 32);
-constexpr uint64_t K_FOLD1_HIGH = Fold_Constant(128 - 32);
+// The pair of multipliers that moves a 128-bit lane forward by the given number of bits: the low
+// half of the lane (the earlier bytes) travels 64 bits further than the high half.
+struct FoldPair {
+  uint64_t low;
+  uint64_t high;
+};
+constexpr FoldPair Fold_Distance(int bits) { return {Fold_Constant(bits + 32), Fold_Constant(bits - 32)}; }
+
+constexpr FoldPair K_FOLD_128 = Fold_Distance(128);
+constexpr FoldPair K_FOLD_256 = Fold_Distance(256);
+constexpr FoldPair K_FOLD_384 = Fold_Distance(384);
+constexpr FoldPair K_FOLD_512 = Fold_Distance(512);
+constexpr FoldPair K_FOLD_2048 = Fold_Distance(2048);
 constexpr uint64_t K_FOLD_64 = Fold_Constant(64);
 constexpr uint64_t K_POLY_REFLECTED = (uint64_t(CRC_POLYNOMIAL) << 1) | 1u;
 constexpr uint64_t K_BARRETT = Barrett_Constant();
 static_assert(K_FOLD_64 == 0x163CD6124ull && K_BARRETT == 0x1F7011641ull);
 
-__attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+// Byte shuffles. Loaded at Shift_Masks + k (k = 0..16): byte j of the result is byte j - (16 - k) of
+// the source, zero below, so the first k bytes move to the top. Loaded at Shift_Masks + 16 + k:
+// byte j is byte j + k, zero past the end. In the first form the top bit of each mask byte also
+// tells which result bytes are zero.
+alignas(64) constexpr unsigned char Shift_Masks[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+#define TESS_CRC_TARGET __attribute__((target("pclmul,sse4.1")))
+#define TESS_CRC_TARGET_512 __attribute__((target("pclmul,sse4.1,avx2,avx512f,avx512bw,avx512vl,vpclmulqdq")))
+
+TESS_CRC_TARGET inline __m128i Load_16(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+TESS_CRC_TARGET inline __m128i Pair(FoldPair k) {
+  return _mm_set_epi64x(static_cast<long long>(k.high), static_cast<long long>(k.low));
+}
+
+TESS_CRC_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
   const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
   const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-// n >= 64 and a multiple of 16. Returns the register after the bytes.
-__attribute__((target("pclmul,sse4.1"))) uint32_t Crc_Update_Clmul(uint32_t crc, const unsigned char* p, size_t n) {
-  auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-  __m128i x1 = load(p + 16);
-  __m128i x2 = load(p + 32);
-  __m128i x3 = load(p + 48);
-  p += 64;
-  n -= 64;
-
-  const __m128i k4 = _mm_set_epi64x(static_cast<long long>(K_FOLD4_HIGH), static_cast<long long>(K_FOLD4_LOW));
-  while (n >= 64) {
-    x0 = Fold(x0, k4, load(p));
-    x1 = Fold(x1, k4, load(p + 16));
-    x2 = Fold(x2, k4, load(p + 32));
-    x3 = Fold(x3, k4, load(p + 48));
-    p += 64;
-    n -= 64;
-  }
-
-  const __m128i k1 = _mm_set_epi64x(static_cast<long long>(K_FOLD1_HIGH), static_cast<long long>(K_FOLD1_LOW));
-  __m128i x = Fold(x0, k1, x1);
-  x = Fold(x, k1, x2);
-  x = Fold(x, k1, x3);
-  while (n >= 16) {
-    x = Fold(x, k1, load(p));
-    p += 16;
-    n -= 16;
-  }
-
-  // 128 bits to 64.
-  x = _mm_xor_si128(_mm_clmulepi64_si128(x, k1, 0x10), _mm_srli_si128(x, 8));
-  // 64 bits to 32 (plus 32 zero bits).
+// Barrett reduction: the CRC, from a zero register, of the first four bytes of x (its low 32 bits),
+// plus bits 32..63 of x.
+TESS_CRC_TARGET inline uint32_t Barrett(__m128i x) {
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
-  const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(K_FOLD_64));
-  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4));
-  // Barrett reduction to the 32-bit remainder.
   const __m128i kb = _mm_set_epi64x(static_cast<long long>(K_BARRETT), static_cast<long long>(K_POLY_REFLECTED));
   __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), kb, 0x10);
   t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), kb, 0x00);
-  x = _mm_xor_si128(x, t);
-  return static_cast<uint32_t>(_mm_extract_epi32(x, 1));
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
 }
 
-const bool Has_Clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+// The CRC, from a zero register, of the 8 bytes in the low half of x (the high half zero).
+TESS_CRC_TARGET inline uint32_t Reduce_64(__m128i x) {
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(K_FOLD_64));
+  return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4)));
+}
+
+// The CRC, from a zero register, of the 16 bytes of x.
+TESS_CRC_TARGET inline uint32_t Reduce_128(__m128i x) {
+  return Reduce_64(_mm_xor_si128(_mm_clmulepi64_si128(x, Pair(K_FOLD_128), 0x10), _mm_srli_si128(x, 8)));
+}
+
+// Adds the last 1..15 bytes (p[0..n-1]) to the pending lane x. The 16 bytes before p[n] must be
+// readable (they are data already folded in): the tail is taken from one load ending at p[n].
+TESS_CRC_TARGET inline __m128i Fold_Tail(__m128i x, const unsigned char* p, size_t n) {
+  // The lane followed by the tail is split into its first n bytes, moved to the top of a lane of
+  // their own, and the 16 bytes after them: the rest of the lane, then the tail.
+  const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + n));
+  const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + n));
+  const __m128i head = _mm_shuffle_epi8(x, up);
+  const __m128i rest = _mm_blendv_epi8(Load_16(p + n - 16), _mm_shuffle_epi8(x, down), up);
+  return Fold(head, Pair(K_FOLD_128), rest);
+}
+
+// Any length below 16 without reading outside the data.
+TESS_CRC_TARGET uint32_t Crc_Update_Short(uint32_t crc, const unsigned char* p, size_t n) {
+  if (n == 0) return crc;
+  if (n > 8) {
+    // The bytes go to the top of a lane (leading zero bytes do not change a CRC from a zero
+    // register), the register over the first four.
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + n));
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
+    __m128i x = _mm_or_si128(_mm_shuffle_epi8(first, up), _mm_slli_si128(last, 8));
+    x = _mm_xor_si128(x, _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(crc)), up));
+    return Reduce_128(x);
+  }
+  if (n > 4) {
+    // Five to eight bytes: at the top of 8, the register over the first four.
+    uint64_t v = bytes::Get_LE32(p) | (uint64_t(bytes::Get_LE32(p + n - 4)) << (8 * (n - 4)));
+    v ^= crc;
+    return Reduce_64(_mm_cvtsi64_si128(static_cast<long long>(v << (64 - 8 * n))));
+  }
+  // One to four bytes, at the top of 4; the part of the register that reaches past them moves down
+  // by their length and is added to the result.
+  uint64_t v = n == 4 ? bytes::Get_LE32(p)
+                      : p[0] | (uint64_t(p[n / 2]) << (8 * (n / 2))) | (uint64_t(p[n - 1]) << (8 * (n - 1)));
+  v = ((v ^ crc) & ((uint64_t(1) << (8 * n)) - 1)) << (32 - 8 * n);
+  v |= (uint64_t(crc) >> (8 * n)) << 32;
+  return Barrett(_mm_cvtsi64_si128(static_cast<long long>(v)));
+}
+
+// From 16 bytes on: the lanes, the 16-byte folds, then the tail.
+TESS_CRC_TARGET inline uint32_t Crc_Finish_128(__m128i x, const unsigned char* p, size_t n) {
+  const __m128i k1 = Pair(K_FOLD_128);
+  while (n >= 16) {
+    x = Fold(x, k1, Load_16(p));
+    p += 16;
+    n -= 16;
+  }
+  if (n > 0) x = Fold_Tail(x, p, n);
+  return Reduce_128(x);
+}
+
+TESS_CRC_TARGET uint32_t Crc_Update_Carryless(uint32_t crc, const unsigned char* p, size_t n) {
+  if (n < 16) return Crc_Update_Short(crc, p, n);
+  const __m128i start = _mm_cvtsi32_si128(static_cast<int>(crc));
+  if (n < 64) return Crc_Finish_128(_mm_xor_si128(Load_16(p), start), p + 16, n - 16);
+
+  __m128i x0 = _mm_xor_si128(Load_16(p), start);
+  __m128i x1 = Load_16(p + 16);
+  __m128i x2 = Load_16(p + 32);
+  __m128i x3 = Load_16(p + 48);
+  p += 64;
+  n -= 64;
+  const __m128i k4 = Pair(K_FOLD_512);
+  while (n >= 64) {
+    x0 = Fold(x0, k4, Load_16(p));
+    x1 = Fold(x1, k4, Load_16(p + 16));
+    x2 = Fold(x2, k4, Load_16(p + 32));
+    x3 = Fold(x3, k4, Load_16(p + 48));
+    p += 64;
+    n -= 64;
+  }
+  const __m128i k1 = Pair(K_FOLD_128);
+  __m128i x = Fold(x0, k1, x1);
+  x = Fold(x, k1, x2);
+  x = Fold(x, k1, x3);
+  return Crc_Finish_128(x, p, n);
+}
+
+TESS_CRC_TARGET_512 inline __m512i Fold_512(__m512i x, __m512i k, __m512i next) {
+  const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
+  const __m512i hi = _mm512_clmulepi64_epi128(x, k, 0x11);
+  return _mm512_ternarylogic_epi64(lo, hi, next, 0x96);  // lo ^ hi ^ next
+}
+
+TESS_CRC_TARGET_512 inline __m512i Load_64(const unsigned char* p) { return _mm512_loadu_si512(p); }
+
+TESS_CRC_TARGET_512 inline __m512i Pair_512(FoldPair k) {
+  const auto lo = static_cast<long long>(k.low);
+  const auto hi = static_cast<long long>(k.high);
+  return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
+}
+
+TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
+  if (n < 64) return Crc_Update_Carryless(crc, p, n);
+  const __m512i start = _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc)));
+  const __m512i k1 = Pair_512(K_FOLD_512);
+  __m512i x;
+  if (n >= 256) {
+    // Four registers of four lanes, 256 bytes a step.
+    __m512i x0 = _mm512_xor_si512(Load_64(p), start);
+    __m512i x1 = Load_64(p + 64);
+    __m512i x2 = Load_64(p + 128);
+    __m512i x3 = Load_64(p + 192);
+    p += 256;
+    n -= 256;
+    const __m512i k4 = Pair_512(K_FOLD_2048);
+    while (n >= 256) {
+      x0 = Fold_512(x0, k4, Load_64(p));
+      x1 = Fold_512(x1, k4, Load_64(p + 64));
+      x2 = Fold_512(x2, k4, Load_64(p + 128));
+      x3 = Fold_512(x3, k4, Load_64(p + 192));
+      p += 256;
+      n -= 256;
+    }
+    x = Fold_512(x0, k1, x1);
+    x = Fold_512(x, k1, x2);
+    x = Fold_512(x, k1, x3);
+  } else {
+    x = _mm512_xor_si512(Load_64(p), start);
+    p += 64;
+    n -= 64;
+  }
+  while (n >= 64) {
+    x = Fold_512(x, k1, Load_64(p));
+    p += 64;
+    n -= 64;
+  }
+  // The four lanes into one: each moves forward to the last.
+  const __m128i l0 = _mm512_maskz_extracti32x4_epi32(0xF, x, 0);
+  const __m128i l1 = _mm512_maskz_extracti32x4_epi32(0xF, x, 1);
+  const __m128i l2 = _mm512_maskz_extracti32x4_epi32(0xF, x, 2);
+  const __m128i l3 = _mm512_maskz_extracti32x4_epi32(0xF, x, 3);
+  const __m128i a = Fold(l0, Pair(K_FOLD_384), l3);
+  const __m128i b = Fold(l1, Pair(K_FOLD_256), a);
+  return Crc_Finish_128(Fold(l2, Pair(K_FOLD_128), b), p, n);
+}
+
+bool Has_Carryless() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+
+bool Has_Carryless_512() {
+  return Has_Carryless() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("vpclmulqdq");
+}
 
 #endif
 
-constexpr size_t CRC_CLMUL_MIN = 64;
+CrcUpdate Update_For(CrcPath path) {
+  switch (path) {
+    case CrcPath::CRC_PORTABLE:
+      return Crc_Update_Portable;
+#if defined(TESS_CRC_CLMUL)
+    case CrcPath::CRC_CARRYLESS:
+      return Has_Carryless() ? Crc_Update_Carryless : nullptr;
+    case CrcPath::CRC_CARRYLESS_512:
+      return Has_Carryless_512() ? Crc_Update_Carryless_512 : nullptr;
+#else
+    default:
+      break;
+#endif
+  }
+  return nullptr;
+}
+
+CrcPath Best_Path() {
+  for (CrcPath path : {CrcPath::CRC_CARRYLESS_512, CrcPath::CRC_CARRYLESS}) {
+    if (Update_For(path) != nullptr) return path;
+  }
+  return CrcPath::CRC_PORTABLE;
+}
+
+uint32_t Crc_Update_First(uint32_t crc, const unsigned char* p, size_t n);
+
+// Starts at a function that chooses on the first call, so that CRC_Memory works also from other
+// files' start-up code, before any initialiser of this file has run.
+std::atomic<CrcUpdate> Active_Update{Crc_Update_First};
+std::atomic<CrcPath> Active_Path{CrcPath::CRC_PORTABLE};
+
+void Select(CrcPath path, CrcUpdate update) {
+  Active_Path.store(path, std::memory_order_relaxed);
+  Active_Update.store(update, std::memory_order_relaxed);
+}
+
+CrcUpdate Choose_Best() {
+  const CrcPath path = Best_Path();
+  const CrcUpdate update = Update_For(path);
+  Select(path, update);
+  return update;
+}
+
+uint32_t Crc_Update_First(uint32_t crc, const unsigned char* p, size_t n) { return Choose_Best()(crc, p, n); }
 
 }  // namespace
 
+bool CRC_Path_Supported(CrcPath path) { return Update_For(path) != nullptr; }
+
+CrcPath CRC_Active_Path() {
+  if (Active_Update.load(std::memory_order_relaxed) == Crc_Update_First) Choose_Best();
+  return Active_Path.load(std::memory_order_relaxed);
+}
+
+bool CRC_Use_Path(CrcPath path) {
+  const CrcUpdate update = Update_For(path);
+  if (update == nullptr) return false;
+  Select(path, update);
+  return true;
+}
+
 uint32_t CRC_Memory(const void* data, size_t length, uint32_t seed) {
   if (data == nullptr || length == 0) return seed;
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  uint32_t crc = ~seed;
-#if defined(TESS_CRC_CLMUL)
-  if (length >= CRC_CLMUL_MIN && Has_Clmul) {
-    const size_t blocks = length & ~size_t(15);
-    crc = Crc_Update_Clmul(crc, p, blocks);
-    p += blocks;
-    length -= blocks;
-  }
-#endif
-  return ~Crc_Update(crc, p, length);
+  return ~Active_Update.load(std::memory_order_relaxed)(~seed, static_cast<const unsigned char*>(data), length);
 }
 
 uint32_t CRC_String(const char* text, uint32_t seed) {

@@ -68,6 +68,87 @@ TEST(Crc, MatchesBitwiseDefinitionForEveryLengthAndAlignment) {
   EXPECT_EQ(CRC_Memory(big.data(), big.size()), Bitwise_Crc(big.data(), big.size(), 0));
 }
 
+// Every implementation this processor can run, each made the active one for the scope of a test.
+class CrcPaths : public ::testing::TestWithParam<CrcPath> {
+ protected:
+  void SetUp() override {
+    if (!CRC_Path_Supported(GetParam())) GTEST_SKIP() << "the processor cannot run this path";
+    saved_ = CRC_Active_Path();
+    ASSERT_TRUE(CRC_Use_Path(GetParam()));
+  }
+  void TearDown() override {
+    if (CRC_Path_Supported(GetParam())) CRC_Use_Path(saved_);
+  }
+  CrcPath saved_ = CrcPath::CRC_PORTABLE;
+};
+
+TEST_P(CrcPaths, GoldenValues) {
+  EXPECT_EQ(CRC_Active_Path(), GetParam());
+  EXPECT_EQ(CRC_String("abc"), 0x352441C2u);
+  EXPECT_EQ(CRC_String("123456789"), 0xCBF43926u);
+  EXPECT_EQ(CRC_String_No_Case("abc"), 0xA3830348u);
+  // 1 MB of one repeated byte, long enough for every stage of the block methods.
+  const std::vector<unsigned char> zeros(1 << 20, 0);
+  EXPECT_EQ(CRC_Memory(zeros.data(), zeros.size()), 0xA738EA1Cu);
+}
+
+TEST_P(CrcPaths, MatchesBitwiseDefinitionForEveryLengthAndAlignment) {
+  std::vector<unsigned char> data(4100 + 64);
+  uint32_t x = 0x9E3779B9u;
+  for (auto& b : data) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<unsigned char>(x);
+  }
+  // Each length is copied to the end of its own heap block, so a read past the end is caught by
+  // the address sanitizer, at every alignment of the start.
+  uint32_t pick = 1;
+  for (size_t len = 0; len <= 4100; len += (len < 300 ? 1 : 1 + (pick = pick * 1664525u + 1013904223u) % 61)) {
+    for (size_t align = 0; align < 64; align += (len < 300 ? 1 : 7)) {
+      const uint32_t seed = static_cast<uint32_t>(len * 0x01000193u) ^ 0xA5A5A5A5u;
+      std::vector<unsigned char> block(data.begin() + static_cast<long>(align),
+                                       data.begin() + static_cast<long>(align + len));
+      ASSERT_EQ(CRC_Memory(block.data(), len, seed), Bitwise_Crc(block.data(), len, seed))
+          << "length " << len << " alignment " << align;
+      ASSERT_EQ(CRC_Memory(data.data() + align, len, seed), Bitwise_Crc(data.data() + align, len, seed))
+          << "length " << len << " alignment " << align;
+    }
+  }
+}
+
+TEST_P(CrcPaths, SplitAnywhereGivesTheWholeChecksum) {
+  std::vector<unsigned char> data(1500);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>((i * 131) ^ (i >> 3));
+  const uint32_t whole = Bitwise_Crc(data.data(), data.size(), 0);
+  for (size_t cut = 0; cut <= data.size(); ++cut) {
+    const uint32_t first = CRC_Memory(data.data(), cut);
+    ASSERT_EQ(CRC_Memory(data.data() + cut, data.size() - cut, first), whole) << "cut " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crc, CrcPaths,
+                         ::testing::Values(CrcPath::CRC_PORTABLE, CrcPath::CRC_CARRYLESS, CrcPath::CRC_CARRYLESS_512),
+                         [](const ::testing::TestParamInfo<CrcPath>& info) {
+                           switch (info.param) {
+                             case CrcPath::CRC_PORTABLE:
+                               return std::string("Portable");
+                             case CrcPath::CRC_CARRYLESS:
+                               return std::string("Carryless");
+                             case CrcPath::CRC_CARRYLESS_512:
+                               return std::string("Carryless512");
+                           }
+                           return std::string("Unknown");
+                         });
+
+TEST(Crc, StartsOnTheFastestPathTheProcessorHas) {
+  CrcPath best = CrcPath::CRC_PORTABLE;
+  if (CRC_Path_Supported(CrcPath::CRC_CARRYLESS)) best = CrcPath::CRC_CARRYLESS;
+  if (CRC_Path_Supported(CrcPath::CRC_CARRYLESS_512)) best = CrcPath::CRC_CARRYLESS_512;
+  EXPECT_TRUE(CRC_Path_Supported(CrcPath::CRC_PORTABLE));
+  EXPECT_EQ(CRC_Active_Path(), best);
+}
+
 TEST(Crc, SeedContinuesTheChecksum) {
   const std::string a = "first part of the data, longer than sixteen bytes";
   const std::string b = "and the rest";
