@@ -110,11 +110,14 @@ struct FoldPair {
 };
 constexpr FoldPair Fold_Distance(int bits) { return {Fold_Constant(bits + 32), Fold_Constant(bits - 32)}; }
 
-constexpr FoldPair K_FOLD_128 = Fold_Distance(128);
-constexpr FoldPair K_FOLD_256 = Fold_Distance(256);
-constexpr FoldPair K_FOLD_384 = Fold_Distance(384);
-constexpr FoldPair K_FOLD_512 = Fold_Distance(512);
-constexpr FoldPair K_FOLD_2048 = Fold_Distance(2048);
+// K_LANES[i - 1] moves a lane forward by i lanes (i * 128 bits).
+constexpr int CRC_MAX_LANES = 16;
+constexpr std::array<FoldPair, CRC_MAX_LANES> Make_Lane_Pairs() {
+  std::array<FoldPair, CRC_MAX_LANES> k{};
+  for (int i = 0; i < CRC_MAX_LANES; ++i) k[i] = Fold_Distance(128 * (i + 1));
+  return k;
+}
+constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
 constexpr uint64_t K_FOLD_64 = Fold_Constant(64);
 constexpr uint64_t K_POLY_REFLECTED = (uint64_t(CRC_POLYNOMIAL) << 1) | 1u;
 constexpr uint64_t K_BARRETT = Barrett_Constant();
@@ -130,17 +133,18 @@ alignas(64) constexpr unsigned char Shift_Masks[48] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 #define TESS_CRC_TARGET __attribute__((target("pclmul,sse4.1")))
+#define TESS_CRC_INLINE inline __attribute__((always_inline))
 #define TESS_CRC_TARGET_512 __attribute__((target("pclmul,sse4.1,avx2,avx512f,avx512bw,avx512vl,vpclmulqdq")))
 
-TESS_CRC_TARGET inline __m128i Load_16(const unsigned char* p) {
+TESS_CRC_TARGET TESS_CRC_INLINE __m128i Load_16(const unsigned char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-TESS_CRC_TARGET inline __m128i Pair(FoldPair k) {
-  return _mm_set_epi64x(static_cast<long long>(k.high), static_cast<long long>(k.low));
+TESS_CRC_TARGET TESS_CRC_INLINE __m128i Lane_Pair(size_t lanes) {
+  return _mm_set_epi64x(static_cast<long long>(K_LANES[lanes - 1].high), static_cast<long long>(K_LANES[lanes - 1].low));
 }
 
-TESS_CRC_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+TESS_CRC_TARGET TESS_CRC_INLINE __m128i Fold(__m128i x, __m128i k, __m128i next) {
   const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
   const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
@@ -148,7 +152,7 @@ TESS_CRC_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
 
 // Barrett reduction: the CRC, from a zero register, of the first four bytes of x (its low 32 bits),
 // plus bits 32..63 of x.
-TESS_CRC_TARGET inline uint32_t Barrett(__m128i x) {
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Barrett(__m128i x) {
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
   const __m128i kb = _mm_set_epi64x(static_cast<long long>(K_BARRETT), static_cast<long long>(K_POLY_REFLECTED));
   __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), kb, 0x10);
@@ -157,31 +161,31 @@ TESS_CRC_TARGET inline uint32_t Barrett(__m128i x) {
 }
 
 // The CRC, from a zero register, of the 8 bytes in the low half of x (the high half zero).
-TESS_CRC_TARGET inline uint32_t Reduce_64(__m128i x) {
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_64(__m128i x) {
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
   const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(K_FOLD_64));
   return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4)));
 }
 
 // The CRC, from a zero register, of the 16 bytes of x.
-TESS_CRC_TARGET inline uint32_t Reduce_128(__m128i x) {
-  return Reduce_64(_mm_xor_si128(_mm_clmulepi64_si128(x, Pair(K_FOLD_128), 0x10), _mm_srli_si128(x, 8)));
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_128(__m128i x) {
+  return Reduce_64(_mm_xor_si128(_mm_clmulepi64_si128(x, Lane_Pair(1), 0x10), _mm_srli_si128(x, 8)));
 }
 
 // Adds the last 1..15 bytes (p[0..n-1]) to the pending lane x. The 16 bytes before p[n] must be
 // readable (they are data already folded in): the tail is taken from one load ending at p[n].
-TESS_CRC_TARGET inline __m128i Fold_Tail(__m128i x, const unsigned char* p, size_t n) {
+TESS_CRC_TARGET TESS_CRC_INLINE __m128i Fold_Tail(__m128i x, const unsigned char* p, size_t n) {
   // The lane followed by the tail is split into its first n bytes, moved to the top of a lane of
   // their own, and the 16 bytes after them: the rest of the lane, then the tail.
   const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + n));
   const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + n));
   const __m128i head = _mm_shuffle_epi8(x, up);
   const __m128i rest = _mm_blendv_epi8(Load_16(p + n - 16), _mm_shuffle_epi8(x, down), up);
-  return Fold(head, Pair(K_FOLD_128), rest);
+  return Fold(head, Lane_Pair(1), rest);
 }
 
 // Any length below 16 without reading outside the data.
-TESS_CRC_TARGET uint32_t Crc_Update_Short(uint32_t crc, const unsigned char* p, size_t n) {
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Short(uint32_t crc, const unsigned char* p, size_t n) {
   if (n == 0) return crc;
   if (n > 8) {
     // The bytes go to the top of a lane (leading zero bytes do not change a CRC from a zero
@@ -208,9 +212,50 @@ TESS_CRC_TARGET uint32_t Crc_Update_Short(uint32_t crc, const unsigned char* p, 
   return Barrett(_mm_cvtsi64_si128(static_cast<long long>(v)));
 }
 
-// From 16 bytes on: the lanes, the 16-byte folds, then the tail.
-TESS_CRC_TARGET inline uint32_t Crc_Finish_128(__m128i x, const unsigned char* p, size_t n) {
-  const __m128i k1 = Pair(K_FOLD_128);
+// 16 to 63 bytes. The first n mod 16 bytes go to the top of a lane of their own (zeros before
+// them), so that the rest are whole lanes ending at the end; every lane then moves forward to the
+// last one in a single step, the multiplications independent of each other.
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned char* p, size_t n) {
+  const size_t r = n & 15;
+  const size_t lanes = n >> 4;
+  const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
+  const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + r));
+  const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + r));
+  // The register goes over the first four bytes, which may reach from the head into the next lane.
+  const __m128i head = _mm_shuffle_epi8(_mm_xor_si128(Load_16(p), c), up);
+  p += r;
+  const __m128i b0 = _mm_xor_si128(Load_16(p), _mm_shuffle_epi8(c, down));
+  __m128i x;
+  if (lanes == 1) {
+    x = b0;
+  } else if (lanes == 2) {
+    x = Fold(b0, Lane_Pair(1), Load_16(p + 16));
+  } else {
+    x = Fold(b0, Lane_Pair(2), Fold(Load_16(p + 16), Lane_Pair(1), Load_16(p + 32)));
+  }
+  if (r != 0) x = Fold(head, Lane_Pair(lanes), x);
+  return Reduce_128(x);
+}
+
+// From 64 bytes on: four lanes 64 bytes a step, then 16-byte steps and the tail.
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Long(uint32_t crc, const unsigned char* p, size_t n) {
+  __m128i x0 = _mm_xor_si128(Load_16(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x1 = Load_16(p + 16);
+  __m128i x2 = Load_16(p + 32);
+  __m128i x3 = Load_16(p + 48);
+  p += 64;
+  n -= 64;
+  const __m128i k4 = Lane_Pair(4);
+  while (n >= 64) {
+    x0 = Fold(x0, k4, Load_16(p));
+    x1 = Fold(x1, k4, Load_16(p + 16));
+    x2 = Fold(x2, k4, Load_16(p + 32));
+    x3 = Fold(x3, k4, Load_16(p + 48));
+    p += 64;
+    n -= 64;
+  }
+  __m128i x = Fold(x0, Lane_Pair(3), Fold(x1, Lane_Pair(2), Fold(x2, Lane_Pair(1), x3)));
+  const __m128i k1 = Lane_Pair(1);
   while (n >= 16) {
     x = Fold(x, k1, Load_16(p));
     p += 16;
@@ -221,89 +266,91 @@ TESS_CRC_TARGET inline uint32_t Crc_Finish_128(__m128i x, const unsigned char* p
 }
 
 TESS_CRC_TARGET uint32_t Crc_Update_Carryless(uint32_t crc, const unsigned char* p, size_t n) {
-  if (n < 16) return Crc_Update_Short(crc, p, n);
-  const __m128i start = _mm_cvtsi32_si128(static_cast<int>(crc));
-  if (n < 64) return Crc_Finish_128(_mm_xor_si128(Load_16(p), start), p + 16, n - 16);
-
-  __m128i x0 = _mm_xor_si128(Load_16(p), start);
-  __m128i x1 = Load_16(p + 16);
-  __m128i x2 = Load_16(p + 32);
-  __m128i x3 = Load_16(p + 48);
-  p += 64;
-  n -= 64;
-  const __m128i k4 = Pair(K_FOLD_512);
-  while (n >= 64) {
-    x0 = Fold(x0, k4, Load_16(p));
-    x1 = Fold(x1, k4, Load_16(p + 16));
-    x2 = Fold(x2, k4, Load_16(p + 32));
-    x3 = Fold(x3, k4, Load_16(p + 48));
-    p += 64;
-    n -= 64;
-  }
-  const __m128i k1 = Pair(K_FOLD_128);
-  __m128i x = Fold(x0, k1, x1);
-  x = Fold(x, k1, x2);
-  x = Fold(x, k1, x3);
-  return Crc_Finish_128(x, p, n);
+  if (n < 16) return Crc_Short(crc, p, n);
+  if (n < 64) return Crc_Medium(crc, p, n);
+  return Crc_Long(crc, p, n);
 }
 
-TESS_CRC_TARGET_512 inline __m512i Fold_512(__m512i x, __m512i k, __m512i next) {
+TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Fold_512(__m512i x, __m512i k, __m512i next) {
   const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
   const __m512i hi = _mm512_clmulepi64_epi128(x, k, 0x11);
   return _mm512_ternarylogic_epi64(lo, hi, next, 0x96);  // lo ^ hi ^ next
 }
 
-TESS_CRC_TARGET_512 inline __m512i Load_64(const unsigned char* p) { return _mm512_loadu_si512(p); }
+TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Load_64(const unsigned char* p) { return _mm512_loadu_si512(p); }
 
-TESS_CRC_TARGET_512 inline __m512i Pair_512(FoldPair k) {
-  const auto lo = static_cast<long long>(k.low);
-  const auto hi = static_cast<long long>(k.high);
+// The multipliers that move all four lanes of a register forward by the given number of lanes.
+TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Lane_Pair_512(size_t lanes) {
+  const auto lo = static_cast<long long>(K_LANES[lanes - 1].low);
+  const auto hi = static_cast<long long>(K_LANES[lanes - 1].high);
   return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
 }
 
+// The data is taken as a stream of whole lanes: (16 - n mod 16) mod 16 zero bytes, then the data,
+// so that it ends on a lane boundary. The first 64 bytes of the stream come from one masked load,
+// which reads nothing before the data; the last, partial register is the last 64 bytes of the data
+// with the lanes already taken masked off.
 TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
-  if (n < 64) return Crc_Update_Carryless(crc, p, n);
-  const __m512i start = _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc)));
-  const __m512i k1 = Pair_512(K_FOLD_512);
-  __m512i x;
-  if (n >= 256) {
-    // Four registers of four lanes, 256 bytes a step.
-    __m512i x0 = _mm512_xor_si512(Load_64(p), start);
-    __m512i x1 = Load_64(p + 64);
-    __m512i x2 = Load_64(p + 128);
-    __m512i x3 = Load_64(p + 192);
-    p += 256;
-    n -= 256;
-    const __m512i k4 = Pair_512(K_FOLD_2048);
-    while (n >= 256) {
-      x0 = Fold_512(x0, k4, Load_64(p));
-      x1 = Fold_512(x1, k4, Load_64(p + 64));
-      x2 = Fold_512(x2, k4, Load_64(p + 128));
-      x3 = Fold_512(x3, k4, Load_64(p + 192));
-      p += 256;
-      n -= 256;
+  if (n < 16) return Crc_Short(crc, p, n);
+  if (n < 64) return Crc_Medium(crc, p, n);
+
+  const size_t zeros = (16 - (n & 15)) & 15;
+  const unsigned char* end = p + n;
+  const auto* stream = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) - zeros);
+  __m512i x = _mm512_maskz_loadu_epi8(~uint64_t(0) << zeros, stream);
+  {
+    // The register over the first four data bytes, which may reach from lane 0 into lane 1.
+    const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
+    const __m128i c0 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 - zeros)));
+    const __m128i c1 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 32 - zeros)));
+    x = _mm512_xor_si512(x, _mm512_inserti32x4(_mm512_zextsi128_si512(c0), c1, 1));
+  }
+  stream += 64;
+  size_t left = static_cast<size_t>(end - stream);  // a multiple of 16
+
+  if (left >= 192) {
+    // Four registers, 256 bytes a step.
+    __m512i x0 = x;
+    __m512i x1 = Load_64(stream);
+    __m512i x2 = Load_64(stream + 64);
+    __m512i x3 = Load_64(stream + 128);
+    stream += 192;
+    left -= 192;
+    const __m512i k16 = Lane_Pair_512(16);
+    while (left >= 256) {
+      x0 = Fold_512(x0, k16, Load_64(stream));
+      x1 = Fold_512(x1, k16, Load_64(stream + 64));
+      x2 = Fold_512(x2, k16, Load_64(stream + 128));
+      x3 = Fold_512(x3, k16, Load_64(stream + 192));
+      stream += 256;
+      left -= 256;
     }
-    x = Fold_512(x0, k1, x1);
-    x = Fold_512(x, k1, x2);
-    x = Fold_512(x, k1, x3);
-  } else {
-    x = _mm512_xor_si512(Load_64(p), start);
-    p += 64;
-    n -= 64;
+    x = _mm512_ternarylogic_epi64(Fold_512(x0, Lane_Pair_512(12), _mm512_setzero_si512()),
+                                  Fold_512(x1, Lane_Pair_512(8), _mm512_setzero_si512()),
+                                  Fold_512(x2, Lane_Pair_512(4), x3), 0x96);
   }
-  while (n >= 64) {
-    x = Fold_512(x, k1, Load_64(p));
-    p += 64;
-    n -= 64;
+  const __m512i k4 = Lane_Pair_512(4);
+  while (left >= 64) {
+    x = Fold_512(x, k4, Load_64(stream));
+    stream += 64;
+    left -= 64;
   }
-  // The four lanes into one: each moves forward to the last.
-  const __m128i l0 = _mm512_maskz_extracti32x4_epi32(0xF, x, 0);
-  const __m128i l1 = _mm512_maskz_extracti32x4_epi32(0xF, x, 1);
-  const __m128i l2 = _mm512_maskz_extracti32x4_epi32(0xF, x, 2);
-  const __m128i l3 = _mm512_maskz_extracti32x4_epi32(0xF, x, 3);
-  const __m128i a = Fold(l0, Pair(K_FOLD_384), l3);
-  const __m128i b = Fold(l1, Pair(K_FOLD_256), a);
-  return Crc_Finish_128(Fold(l2, Pair(K_FOLD_128), b), p, n);
+  if (left > 0) {
+    const size_t lanes = left / 16;
+    const __mmask8 last_lanes = static_cast<__mmask8>(0xFFu << (8 - 2 * lanes));
+    x = Fold_512(x, Lane_Pair_512(lanes), _mm512_maskz_loadu_epi64(last_lanes, end - 64));
+  }
+
+  // The four lanes into one: lanes 0..2 move forward to lane 3 in one multiplication.
+  const __m512i k_lanes = _mm512_set_epi64(0, 0, static_cast<long long>(K_LANES[0].high),
+                                           static_cast<long long>(K_LANES[0].low), static_cast<long long>(K_LANES[1].high),
+                                           static_cast<long long>(K_LANES[1].low), static_cast<long long>(K_LANES[2].high),
+                                           static_cast<long long>(K_LANES[2].low));
+  const __m512i y = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k_lanes, 0x00),
+                                              _mm512_clmulepi64_epi128(x, k_lanes, 0x11),
+                                              _mm512_maskz_mov_epi64(0xC0, x), 0x96);
+  const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, y, 0), _mm512_maskz_extracti64x4_epi64(0xF, y, 1));
+  return Reduce_128(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
 }
 
 bool Has_Carryless() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }

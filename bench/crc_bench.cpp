@@ -1,15 +1,43 @@
-// CRC_Memory against zlib's crc32 on the same buffers, in the same run. Compare the bytes per
-// second of the pairs (CRC_Memory/N against Zlib_Crc32/N); the ratio is what matters.
+// CRC_Memory against the fastest CRC-32 code commonly installed: zlib's crc32, libdeflate's
+// libdeflate_crc32 and ISA-L's crc32_gzip_refl, on the same buffers in the same run. All four compute
+// the common CRC-32 (reflected polynomial 0xEDB88320, register inverted before and after; each takes
+// 0 to start), which is checked before anything is timed.
+//
+// After the usual output a table gives, per size, the time of each and the ratio of our speed to the
+// faster of libdeflate and ISA-L (above 1: ours is faster), from the median of the repetitions. The
+// machine may be shared: run with repetitions, interleaved, e.g.
+//   bench_crc --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include "Qflib/crc.h"
 
 #include <benchmark/benchmark.h>
+#include <isa-l/crc.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
+
+const size_t SIZES[] = {8, 16, 32, 63, 64, 256, 4096, size_t(1) << 20};
+
+struct Crc32Peer {
+  const char* name;
+  uint32_t (*crc)(const unsigned char* p, size_t n);
+};
+
+const Crc32Peer PEERS[] = {
+    {"zlib", [](const unsigned char* p, size_t n) { return uint32_t(crc32(0L, p, static_cast<uInt>(n))); }},
+    {"libdeflate", [](const unsigned char* p, size_t n) { return libdeflate_crc32(0, p, n); }},
+    {"isa-l", [](const unsigned char* p, size_t n) { return crc32_gzip_refl(0, p, n); }},
+    {"ours", [](const unsigned char* p, size_t n) { return CRC_Memory(p, n, 0); }},
+};
+constexpr int OURS = 3;
 
 std::vector<unsigned char> Make_Buffer(size_t n) {
   std::vector<unsigned char> v(n);
@@ -23,19 +51,93 @@ std::vector<unsigned char> Make_Buffer(size_t n) {
   return v;
 }
 
-void Crc_Memory(benchmark::State& state) {
-  const auto buf = Make_Buffer(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(CRC_Memory(buf.data(), buf.size(), 0));
-  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+// Every peer gives the same value on every measured size, at two alignments, and on odd sizes.
+bool All_Agree() {
+  std::vector<size_t> sizes(std::begin(SIZES), std::end(SIZES));
+  for (size_t n = 0; n <= 300; ++n) sizes.push_back(n);
+  sizes.push_back(4097);
+  sizes.push_back(100003);
+  const auto buf = Make_Buffer((size_t(1) << 20) + 1 + 100003);
+  bool ok = true;
+  for (size_t n : sizes) {
+    for (size_t offset : {size_t(0), size_t(1)}) {
+      const uint32_t want = PEERS[0].crc(buf.data() + offset, n);
+      for (const Crc32Peer& peer : PEERS) {
+        const uint32_t got = peer.crc(buf.data() + offset, n);
+        if (got != want) {
+          std::fprintf(stderr, "crc_bench: %s gives %08X, zlib %08X (size %zu, offset %zu)\n", peer.name,
+                       unsigned(got), unsigned(want), n, offset);
+          ok = false;
+        }
+      }
+    }
+  }
+  return ok;
 }
 
-void Zlib_Crc32(benchmark::State& state) {
-  const auto buf = Make_Buffer(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(crc32(0L, buf.data(), static_cast<uInt>(buf.size())));
-  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+void Run_Crc(benchmark::State& state, int peer, size_t size) {
+  const auto buf = Make_Buffer(size);
+  const auto crc = PEERS[peer].crc;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(crc(buf.data(), buf.size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+std::string Bench_Name(int peer, size_t size) { return std::string("Crc32/") + PEERS[peer].name + "/" + std::to_string(size); }
+
+// Keeps the time per call of every run, for the table: the median over the repetitions.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) times_[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  double Median(const std::string& name) const {
+    const auto it = times_.find(name);
+    if (it == times_.end()) return 0.0;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
+
+void Print_Table(const TableReporter& reporter) {
+  std::printf("\nMedian ns per call; GB/s = 1e9 bytes per second; ratio = time of the faster of libdeflate and\n"
+              "ISA-L divided by ours (above 1: ours is faster).\n");
+  std::printf("%8s %10s %10s %10s %10s %9s %9s %7s\n", "size", "zlib", "libdeflate", "isa-l", "ours", "ours GB/s",
+              "peer GB/s", "ratio");
+  for (size_t size : SIZES) {
+    double t[4];
+    for (int peer = 0; peer < 4; ++peer) t[peer] = reporter.Median(Bench_Name(peer, size));
+    const double best_peer = t[1] > 0 && t[2] > 0 ? std::min(t[1], t[2]) : std::max(t[1], t[2]);
+    if (t[OURS] <= 0.0 || best_peer <= 0.0) continue;
+    std::printf("%8zu %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f %6.2fx\n", size, t[0], t[1], t[2], t[OURS],
+                double(size) / t[OURS], double(size) / best_peer, best_peer / t[OURS]);
+  }
 }
 
 }  // namespace
 
-BENCHMARK(Crc_Memory)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(Zlib_Crc32)->Arg(64)->Arg(4096)->Arg(1 << 20);
+int main(int argc, char** argv) {
+  if (!All_Agree()) return 1;
+  for (size_t size : SIZES) {
+    for (int peer = 0; peer < 4; ++peer) {
+      benchmark::RegisterBenchmark(Bench_Name(peer, size).c_str(), Run_Crc, peer, size)->Unit(benchmark::kNanosecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  Print_Table(reporter);
+  return 0;
+}
