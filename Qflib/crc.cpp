@@ -111,7 +111,8 @@ struct FoldPair {
 constexpr FoldPair Fold_Distance(int bits) { return {Fold_Constant(bits + 32), Fold_Constant(bits - 32)}; }
 
 // K_LANES[i - 1] moves a lane forward by i lanes (i * 128 bits).
-constexpr int CRC_MAX_LANES = 16;
+constexpr int CRC_WIDE_REGISTERS = 8;  // 512-bit registers folded side by side on long inputs
+constexpr int CRC_MAX_LANES = 8 * CRC_WIDE_REGISTERS;
 constexpr std::array<FoldPair, CRC_MAX_LANES> Make_Lane_Pairs() {
   std::array<FoldPair, CRC_MAX_LANES> k{};
   for (int i = 0; i < CRC_MAX_LANES; ++i) k[i] = Fold_Distance(128 * (i + 1));
@@ -119,6 +120,34 @@ constexpr std::array<FoldPair, CRC_MAX_LANES> Make_Lane_Pairs() {
 }
 constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
 constexpr uint64_t K_FOLD_64 = Fold_Constant(64);
+
+// K_BYTES[k] = x^(8k) mod P in the same form: for a 32-bit v, Barrett reduction of v times
+// K_BYTES[k] is v x^(8k) mod P, which for k >= 4 is the CRC, from a zero register, of the four
+// bytes of v followed by k - 4 zero bytes, and for any k the change that a register v makes to the
+// CRC of k bytes.
+constexpr int CRC_WINDOW = 64;
+constexpr std::array<uint64_t, CRC_WINDOW + 1> Make_Byte_Multipliers() {
+  std::array<uint64_t, CRC_WINDOW + 1> k{};
+  for (int i = 0; i <= CRC_WINDOW; ++i) k[i] = Fold_Constant(8 * i);
+  return k;
+}
+constexpr std::array<uint64_t, CRC_WINDOW + 1> K_BYTES = Make_Byte_Multipliers();
+
+// The multipliers of the 32-bit pieces of a 64-byte window, for its even pieces (the low half of
+// each 64-bit word) and its odd pieces: piece j is followed by 60 - 4j bytes.
+struct alignas(64) WindowMultipliers {
+  uint64_t even[8];
+  uint64_t odd[8];
+};
+constexpr WindowMultipliers Make_Window_Multipliers() {
+  WindowMultipliers w{};
+  for (int q = 0; q < 8; ++q) {
+    w.even[q] = K_BYTES[CRC_WINDOW - 8 * q];     // piece 2q, followed by 60 - 8q bytes
+    w.odd[q] = K_BYTES[CRC_WINDOW - 8 * q - 4];  // piece 2q + 1
+  }
+  return w;
+}
+constexpr WindowMultipliers K_WINDOW = Make_Window_Multipliers();
 constexpr uint64_t K_POLY_REFLECTED = (uint64_t(CRC_POLYNOMIAL) << 1) | 1u;
 constexpr uint64_t K_BARRETT = Barrett_Constant();
 static_assert(K_FOLD_64 == 0x163CD6124ull && K_BARRETT == 0x1F7011641ull);
@@ -157,7 +186,7 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Barrett(__m128i x) {
   const __m128i kb = _mm_set_epi64x(static_cast<long long>(K_BARRETT), static_cast<long long>(K_POLY_REFLECTED));
   __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), kb, 0x10);
   t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), kb, 0x00);
-  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+  return static_cast<uint32_t>(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(x, t))) >> 32);
 }
 
 // The CRC, from a zero register, of the 8 bytes in the low half of x (the high half zero).
@@ -281,9 +310,34 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Load_64(const unsigned char* p) { re
 
 // The multipliers that move all four lanes of a register forward by the given number of lanes.
 TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Lane_Pair_512(size_t lanes) {
-  const auto lo = static_cast<long long>(K_LANES[lanes - 1].low);
-  const auto hi = static_cast<long long>(K_LANES[lanes - 1].high);
-  return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
+  return _mm512_maskz_broadcast_i32x4(0xFFFF, Lane_Pair(lanes));
+}
+
+// The CRC, from a zero register, of the 64 bytes of x, plus the 64-bit term t before reduction.
+// Every 32-bit piece is multiplied by x^n mod P for the bytes that follow it, all at once, and the
+// sum is reduced once.
+TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Window(__m512i x, __m128i t) {
+  const __m512i even_k = _mm512_load_si512(K_WINDOW.even);
+  const __m512i odd_k = _mm512_load_si512(K_WINDOW.odd);
+  const __m512i even = _mm512_and_si512(x, _mm512_set1_epi64(0xFFFFFFFFll));
+  const __m512i odd = _mm512_maskz_srli_epi64(0xFF, x, 32);
+  __m512i sum = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(even, even_k, 0x00),
+                                          _mm512_clmulepi64_epi128(even, even_k, 0x11),
+                                          _mm512_clmulepi64_epi128(odd, odd_k, 0x00), 0x96);
+  sum = _mm512_xor_si512(sum, _mm512_clmulepi64_epi128(odd, odd_k, 0x11));
+  const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0), _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
+  const __m128i quarter = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+  return Barrett(_mm_xor_si128(quarter, t));  // each product fits in the low 64 bits of its lane
+}
+
+// Up to 64 bytes: one masked load puts them at the end of a 64-byte window (zeros before them);
+// the register's share is added as its own product.
+TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Window(uint32_t crc, const unsigned char* p, size_t n) {
+  const auto* window = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) + n - CRC_WINDOW);
+  const __m512i x = _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - n), window);
+  const __m128i carried = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)),
+                                               _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
+  return Reduce_Window(x, carried);
 }
 
 // The data is taken as a stream of whole lanes: (16 - n mod 16) mod 16 zero bytes, then the data,
@@ -291,8 +345,8 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Lane_Pair_512(size_t lanes) {
 // which reads nothing before the data; the last, partial register is the last 64 bytes of the data
 // with the lanes already taken masked off.
 TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
-  if (n < 16) return Crc_Short(crc, p, n);
-  if (n < 64) return Crc_Medium(crc, p, n);
+  if (n == 0) return crc;
+  if (n <= 64) return Crc_Window(crc, p, n);
 
   const size_t zeros = (16 - (n & 15)) & 15;
   const unsigned char* end = p + n;
@@ -302,55 +356,60 @@ TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsign
     // The register over the first four data bytes, which may reach from lane 0 into lane 1.
     const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
     const __m128i c0 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 - zeros)));
-    const __m128i c1 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 32 - zeros)));
-    x = _mm512_xor_si512(x, _mm512_inserti32x4(_mm512_zextsi128_si512(c0), c1, 1));
+    if (zeros <= 12) {
+      x = _mm512_xor_si512(x, _mm512_zextsi128_si512(c0));
+    } else {
+      const __m128i c1 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 32 - zeros)));
+      x = _mm512_xor_si512(x, _mm512_inserti32x4(_mm512_zextsi128_si512(c0), c1, 1));
+    }
   }
   stream += 64;
   size_t left = static_cast<size_t>(end - stream);  // a multiple of 16
 
-  if (left >= 192) {
-    // Four registers, 256 bytes a step.
-    __m512i x0 = x;
-    __m512i x1 = Load_64(stream);
-    __m512i x2 = Load_64(stream + 64);
-    __m512i x3 = Load_64(stream + 128);
-    stream += 192;
-    left -= 192;
-    const __m512i k16 = Lane_Pair_512(16);
-    while (left >= 256) {
-      x0 = Fold_512(x0, k16, Load_64(stream));
-      x1 = Fold_512(x1, k16, Load_64(stream + 64));
-      x2 = Fold_512(x2, k16, Load_64(stream + 128));
-      x3 = Fold_512(x3, k16, Load_64(stream + 192));
-      stream += 256;
-      left -= 256;
+  // Long inputs: CRC_WIDE_REGISTERS registers side by side, each folded over the whole group per
+  // step. Otherwise the first register stands alone.
+  __m512i held[CRC_WIDE_REGISTERS];
+  const bool wide = left >= 64 * (CRC_WIDE_REGISTERS - 1);
+  if (wide) {
+    held[0] = x;
+#pragma GCC unroll 16
+    for (int i = 1; i < CRC_WIDE_REGISTERS; ++i) held[i] = Load_64(stream + 64 * (i - 1));
+    stream += 64 * (CRC_WIDE_REGISTERS - 1);
+    left -= 64 * (CRC_WIDE_REGISTERS - 1);
+    const __m512i k_group = Lane_Pair_512(4 * CRC_WIDE_REGISTERS);
+    while (left >= 64 * CRC_WIDE_REGISTERS) {
+#pragma GCC unroll 16
+      for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) held[i] = Fold_512(held[i], k_group, Load_64(stream + 64 * i));
+      stream += 64 * CRC_WIDE_REGISTERS;
+      left -= 64 * CRC_WIDE_REGISTERS;
     }
-    x = _mm512_ternarylogic_epi64(Fold_512(x0, Lane_Pair_512(12), _mm512_setzero_si512()),
-                                  Fold_512(x1, Lane_Pair_512(8), _mm512_setzero_si512()),
-                                  Fold_512(x2, Lane_Pair_512(4), x3), 0x96);
-  }
-  const __m512i k4 = Lane_Pair_512(4);
-  while (left >= 64) {
-    x = Fold_512(x, k4, Load_64(stream));
-    stream += 64;
-    left -= 64;
-  }
-  if (left > 0) {
-    const size_t lanes = left / 16;
-    const __mmask8 last_lanes = static_cast<__mmask8>(0xFFu << (8 - 2 * lanes));
-    x = Fold_512(x, Lane_Pair_512(lanes), _mm512_maskz_loadu_epi64(last_lanes, end - 64));
   }
 
-  // The four lanes into one: lanes 0..2 move forward to lane 3 in one multiplication.
-  const __m512i k_lanes = _mm512_set_epi64(0, 0, static_cast<long long>(K_LANES[0].high),
-                                           static_cast<long long>(K_LANES[0].low), static_cast<long long>(K_LANES[1].high),
-                                           static_cast<long long>(K_LANES[1].low), static_cast<long long>(K_LANES[2].high),
-                                           static_cast<long long>(K_LANES[2].low));
-  const __m512i y = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k_lanes, 0x00),
-                                              _mm512_clmulepi64_epi128(x, k_lanes, 0x11),
-                                              _mm512_maskz_mov_epi64(0xC0, x), 0x96);
-  const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, y, 0), _mm512_maskz_extracti64x4_epi64(0xF, y, 1));
-  return Reduce_128(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
+  // Everything now moves forward to the last 64 bytes of the stream, each register in one
+  // independent multiplication: the registers held, the whole registers of data left, and the
+  // lanes of the last 64 bytes not yet covered (left is below 64 * CRC_WIDE_REGISTERS).
+  const size_t left_lanes = left / 16;
+  __m512i last = _mm512_setzero_si512();
+  const size_t tail_lanes = left_lanes % 4;
+  if (tail_lanes != 0) {
+    last = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(0xFFu << (8 - 2 * tail_lanes)), end - 64);
+  }
+  if (wide) {
+#pragma GCC unroll 16
+    for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) {
+      const size_t lanes = left_lanes + 4 * static_cast<size_t>(CRC_WIDE_REGISTERS - 1 - i);
+      last = lanes == 0 ? _mm512_xor_si512(last, held[i]) : Fold_512(held[i], Lane_Pair_512(lanes), last);
+    }
+  } else {
+    last = left_lanes == 0 ? _mm512_xor_si512(last, x) : Fold_512(x, Lane_Pair_512(left_lanes), last);
+  }
+  for (size_t lanes = left_lanes; lanes >= 4; lanes -= 4, stream += 64) {
+    last = lanes == 4 ? _mm512_xor_si512(last, Load_64(stream))
+                      : Fold_512(Load_64(stream), Lane_Pair_512(lanes - 4), last);
+  }
+  x = last;
+
+  return Reduce_Window(x, _mm_setzero_si128());
 }
 
 bool Has_Carryless() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }

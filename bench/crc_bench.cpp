@@ -98,29 +98,45 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
 
   double Median(const std::string& name) const {
-    const auto it = times_.find(name);
-    if (it == times_.end()) return 0.0;
-    std::vector<double> t = it->second;
+    std::vector<double> t = Times(name);
+    if (t.empty()) return 0.0;
     std::sort(t.begin(), t.end());
     return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
   }
 
+  double Best(const std::string& name) const {
+    const std::vector<double> t = Times(name);
+    return t.empty() ? 0.0 : *std::min_element(t.begin(), t.end());
+  }
+
  private:
+  std::vector<double> Times(const std::string& name) const {
+    const auto it = times_.find(name);
+    return it == times_.end() ? std::vector<double>() : it->second;
+  }
+
   std::map<std::string, std::vector<double>> times_;
 };
 
 void Print_Table(const TableReporter& reporter) {
-  std::printf("\nMedian ns per call; GB/s = 1e9 bytes per second; ratio = time of the faster of libdeflate and\n"
-              "ISA-L divided by ours (above 1: ours is faster).\n");
-  std::printf("%8s %10s %10s %10s %10s %9s %9s %7s\n", "size", "zlib", "libdeflate", "isa-l", "ours", "ours GB/s",
-              "peer GB/s", "ratio");
+  std::printf("\nns per call, median of the repetitions; GB/s = 1e9 bytes per second; ratio = time of the\n"
+              "faster of libdeflate and ISA-L divided by ours (above 1: ours is faster), for the median and\n"
+              "for the best repetition of each.\n");
+  std::printf("%8s %10s %10s %10s %10s %9s %9s %7s %7s\n", "size", "zlib", "libdeflate", "isa-l", "ours", "ours GB/s",
+              "peer GB/s", "ratio", "best");
+  auto faster_peer = [](double a, double b) { return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b); };
   for (size_t size : SIZES) {
     double t[4];
-    for (int peer = 0; peer < 4; ++peer) t[peer] = reporter.Median(Bench_Name(peer, size));
-    const double best_peer = t[1] > 0 && t[2] > 0 ? std::min(t[1], t[2]) : std::max(t[1], t[2]);
-    if (t[OURS] <= 0.0 || best_peer <= 0.0) continue;
-    std::printf("%8zu %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f %6.2fx\n", size, t[0], t[1], t[2], t[OURS],
-                double(size) / t[OURS], double(size) / best_peer, best_peer / t[OURS]);
+    double best[4];
+    for (int peer = 0; peer < 4; ++peer) {
+      t[peer] = reporter.Median(Bench_Name(peer, size));
+      best[peer] = reporter.Best(Bench_Name(peer, size));
+    }
+    const double peer_time = faster_peer(t[1], t[2]);
+    const double peer_best = faster_peer(best[1], best[2]);
+    if (t[OURS] <= 0.0 || peer_time <= 0.0) continue;
+    std::printf("%8zu %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f %6.2fx %6.2fx\n", size, t[0], t[1], t[2], t[OURS],
+                double(size) / t[OURS], double(size) / peer_time, peer_time / t[OURS], peer_best / best[OURS]);
   }
 }
 
