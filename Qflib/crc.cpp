@@ -126,12 +126,13 @@ constexpr uint64_t K_FOLD_64 = Fold_Constant(64);
 // bytes of v followed by k - 4 zero bytes, and for any k the change that a register v makes to the
 // CRC of k bytes.
 constexpr int CRC_WINDOW = 64;
-constexpr std::array<uint64_t, CRC_WINDOW + 1> Make_Byte_Multipliers() {
-  std::array<uint64_t, CRC_WINDOW + 1> k{};
-  for (int i = 0; i <= CRC_WINDOW; ++i) k[i] = Fold_Constant(8 * i);
+constexpr int CRC_NEAR = 512;  // up to this many bytes every window moves to the last in one step
+constexpr std::array<uint64_t, CRC_NEAR + 1> Make_Byte_Multipliers() {
+  std::array<uint64_t, CRC_NEAR + 1> k{};
+  for (int i = 0; i <= CRC_NEAR; ++i) k[i] = Fold_Constant(8 * i);
   return k;
 }
-constexpr std::array<uint64_t, CRC_WINDOW + 1> K_BYTES = Make_Byte_Multipliers();
+constexpr std::array<uint64_t, CRC_NEAR + 1> K_BYTES = Make_Byte_Multipliers();
 
 // The multipliers of the 32-bit pieces of a 64-byte window, for its even pieces (the low half of
 // each 64-bit word) and its odd pieces: piece j is followed by 60 - 4j bytes.
@@ -140,12 +141,12 @@ struct alignas(64) WindowMultipliers {
   uint64_t odd[8];
 };
 constexpr WindowMultipliers Make_Window_Multipliers() {
-  WindowMultipliers w{};
+  WindowMultipliers m{};
   for (int q = 0; q < 8; ++q) {
-    w.even[q] = K_BYTES[CRC_WINDOW - 8 * q];     // piece 2q, followed by 60 - 8q bytes
-    w.odd[q] = K_BYTES[CRC_WINDOW - 8 * q - 4];  // piece 2q + 1
+    m.even[q] = K_BYTES[CRC_WINDOW - 8 * q];     // piece 2q
+    m.odd[q] = K_BYTES[CRC_WINDOW - 8 * q - 4];  // piece 2q + 1
   }
-  return w;
+  return m;
 }
 constexpr WindowMultipliers K_WINDOW = Make_Window_Multipliers();
 constexpr uint64_t K_POLY_REFLECTED = (uint64_t(CRC_POLYNOMIAL) << 1) | 1u;
@@ -241,26 +242,34 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Short(uint32_t crc, const unsigned 
   return Barrett(_mm_cvtsi64_si128(static_cast<long long>(v)));
 }
 
-// 16 to 63 bytes. The first n mod 16 bytes go to the top of a lane of their own (zeros before
+// 16 to 64 bytes. The first n mod 16 bytes go to the top of a lane of their own (zeros before
 // them), so that the rest are whole lanes ending at the end; every lane then moves forward to the
 // last one in a single step, the multiplications independent of each other.
 TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned char* p, size_t n) {
   const size_t r = n & 15;
   const size_t lanes = n >> 4;
   const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
-  const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + r));
-  const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + r));
-  // The register goes over the first four bytes, which may reach from the head into the next lane.
-  const __m128i head = _mm_shuffle_epi8(_mm_xor_si128(Load_16(p), c), up);
-  p += r;
-  const __m128i b0 = _mm_xor_si128(Load_16(p), _mm_shuffle_epi8(c, down));
+  __m128i head = _mm_setzero_si128();
+  __m128i b0;
+  if (r == 0) {
+    b0 = _mm_xor_si128(Load_16(p), c);
+  } else {
+    // The register goes over the first four bytes, which may reach from the head into the next lane.
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + r));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + r));
+    head = _mm_shuffle_epi8(_mm_xor_si128(Load_16(p), c), up);
+    p += r;
+    b0 = _mm_xor_si128(Load_16(p), _mm_shuffle_epi8(c, down));
+  }
   __m128i x;
   if (lanes == 1) {
     x = b0;
   } else if (lanes == 2) {
     x = Fold(b0, Lane_Pair(1), Load_16(p + 16));
-  } else {
+  } else if (lanes == 3) {
     x = Fold(b0, Lane_Pair(2), Fold(Load_16(p + 16), Lane_Pair(1), Load_16(p + 32)));
+  } else {
+    x = Fold(b0, Lane_Pair(3), Fold(Load_16(p + 16), Lane_Pair(2), Fold(Load_16(p + 32), Lane_Pair(1), Load_16(p + 48))));
   }
   if (r != 0) x = Fold(head, Lane_Pair(lanes), x);
   return Reduce_128(x);
@@ -296,7 +305,7 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Long(uint32_t crc, const unsigned c
 
 TESS_CRC_TARGET uint32_t Crc_Update_Carryless(uint32_t crc, const unsigned char* p, size_t n) {
   if (n < 16) return Crc_Short(crc, p, n);
-  if (n < 64) return Crc_Medium(crc, p, n);
+  if (n <= 64) return Crc_Medium(crc, p, n);
   return Crc_Long(crc, p, n);
 }
 
@@ -314,8 +323,8 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Lane_Pair_512(size_t lanes) {
 }
 
 // The CRC, from a zero register, of the 64 bytes of x, plus the 64-bit term t before reduction.
-// Every 32-bit piece is multiplied by x^n mod P for the bytes that follow it, all at once, and the
-// sum is reduced once.
+// Every 32-bit piece is multiplied by x^n mod P for the bytes that follow it, all at once; each
+// product fits in the low 64 bits of its lane, and their sum is reduced once.
 TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Window(__m512i x, __m128i t) {
   const __m512i even_k = _mm512_load_si512(K_WINDOW.even);
   const __m512i odd_k = _mm512_load_si512(K_WINDOW.odd);
@@ -327,14 +336,22 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Window(__m512i x, __m128i t)
   sum = _mm512_xor_si512(sum, _mm512_clmulepi64_epi128(odd, odd_k, 0x11));
   const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0), _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
   const __m128i quarter = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-  return Barrett(_mm_xor_si128(quarter, t));  // each product fits in the low 64 bits of its lane
+  return Barrett(_mm_xor_si128(quarter, t));
 }
 
-// Up to 64 bytes: one masked load puts them at the end of a 64-byte window (zeros before them);
-// the register's share is added as its own product.
-TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Window(uint32_t crc, const unsigned char* p, size_t n) {
-  const auto* window = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) + n - CRC_WINDOW);
-  const __m512i x = _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - n), window);
+// Up to CRC_NEAR bytes: 64-byte windows ending at the end, the first one loaded with a mask (zeros
+// before the data); each window moves forward to the last in one independent step, and the
+// register's share is added as its own product.
+TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsigned char* p, size_t n) {
+  const size_t windows = (n + CRC_WINDOW - 1) / CRC_WINDOW;
+  const unsigned char* end = p + n;
+  const size_t first = n - CRC_WINDOW * (windows - 1);  // 1..64 bytes in the first window
+  const auto* start = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(end) - CRC_WINDOW * windows);
+  __m512i x = first == CRC_WINDOW ? Load_64(start) : _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - first), start);
+  if (windows > 1) {
+    x = Fold_512(x, Lane_Pair_512(4 * (windows - 1)), Load_64(end - CRC_WINDOW));
+    for (size_t w = 1; w + 1 < windows; ++w) x = Fold_512(Load_64(end - CRC_WINDOW * (w + 1)), Lane_Pair_512(4 * w), x);
+  }
   const __m128i carried = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)),
                                                _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
   return Reduce_Window(x, carried);
@@ -345,16 +362,20 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Window(uint32_t crc, const unsi
 // which reads nothing before the data; the last, partial register is the last 64 bytes of the data
 // with the lanes already taken masked off.
 TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
-  if (n == 0) return crc;
-  if (n <= 64) return Crc_Window(crc, p, n);
+  if (n < 16) return Crc_Short(crc, p, n);
+  if (n <= 64) return Crc_Medium(crc, p, n);
+  if (n <= static_cast<size_t>(CRC_NEAR)) return Crc_Near(crc, p, n);
 
   const size_t zeros = (16 - (n & 15)) & 15;
   const unsigned char* end = p + n;
   const auto* stream = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) - zeros);
-  __m512i x = _mm512_maskz_loadu_epi8(~uint64_t(0) << zeros, stream);
-  {
+  const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
+  __m512i x;
+  if (zeros == 0) {
+    x = _mm512_xor_si512(Load_64(p), _mm512_zextsi128_si512(c));
+  } else {
     // The register over the first four data bytes, which may reach from lane 0 into lane 1.
-    const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
+    x = _mm512_maskz_loadu_epi8(~uint64_t(0) << zeros, stream);
     const __m128i c0 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 - zeros)));
     if (zeros <= 12) {
       x = _mm512_xor_si512(x, _mm512_zextsi128_si512(c0));

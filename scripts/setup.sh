@@ -13,9 +13,11 @@ PACKAGES=(
   python3 locales
   clang libclang-rt-14-dev
 )
-# The allocators the allocator benchmark measures against: only for builds with the benchmarks.
+# The allocators the allocator benchmark measures against, and the CRC-32 code the CRC benchmark
+# measures against: only for builds with the benchmarks.
 if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libmimalloc-dev libjemalloc-dev)
+  PACKAGES+=(libisal-dev libdeflate-dev)
 fi
 
 missing=()
