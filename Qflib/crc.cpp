@@ -35,9 +35,10 @@ constexpr CrcTables Make_Tables() {
 
 constexpr CrcTables Tables = Make_Tables();
 
-// The implementations below all run the inverted register over the bytes (no pre- or
-// post-inversion); CRC_Memory does the inversions.
-using CrcUpdate = uint32_t (*)(uint32_t crc, const unsigned char* p, size_t n);
+// The Crc_Update_* functions run the inverted register over the bytes; the Crc_Checksum_*
+// functions, one per path, are what CRC_Memory calls: the checksum from a seed, with the
+// inversions.
+using CrcChecksum = uint32_t (*)(uint32_t seed, const unsigned char* p, size_t n);
 
 uint32_t Crc_Update_Portable(uint32_t crc, const unsigned char* p, size_t n) {
   while (n >= CRC_SLICES) {
@@ -197,9 +198,16 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_64(__m128i x) {
   return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4)));
 }
 
-// The CRC, from a zero register, of the 16 bytes of x.
+// The CRC, from a zero register, of the 16 bytes of x: each 32-bit piece times x^n mod P for the
+// bytes that follow it (independent multiplications), the sum reduced once.
 TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_128(__m128i x) {
-  return Reduce_64(_mm_xor_si128(_mm_clmulepi64_si128(x, Lane_Pair(1), 0x10), _mm_srli_si128(x, 8)));
+  const __m128i even_k = _mm_set_epi64x(static_cast<long long>(K_BYTES[8]), static_cast<long long>(K_BYTES[16]));
+  const __m128i odd_k = _mm_set_epi64x(static_cast<long long>(K_BYTES[4]), static_cast<long long>(K_BYTES[12]));
+  const __m128i even = _mm_and_si128(x, _mm_set1_epi64x(0xFFFFFFFFll));
+  const __m128i odd = _mm_srli_epi64(x, 32);
+  const __m128i sum = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(even, even_k, 0x00), _mm_clmulepi64_si128(even, even_k, 0x11)),
+                                    _mm_xor_si128(_mm_clmulepi64_si128(odd, odd_k, 0x00), _mm_clmulepi64_si128(odd, odd_k, 0x11)));
+  return Barrett(sum);
 }
 
 // Adds the last 1..15 bytes (p[0..n-1]) to the pending lane x. The 16 bytes before p[n] must be
@@ -303,7 +311,7 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Long(uint32_t crc, const unsigned c
   return Reduce_128(x);
 }
 
-TESS_CRC_TARGET uint32_t Crc_Update_Carryless(uint32_t crc, const unsigned char* p, size_t n) {
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Update_Carryless(uint32_t crc, const unsigned char* p, size_t n) {
   if (n < 16) return Crc_Short(crc, p, n);
   if (n <= 64) return Crc_Medium(crc, p, n);
   return Crc_Long(crc, p, n);
@@ -361,9 +369,10 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsign
 // so that it ends on a lane boundary. The first 64 bytes of the stream come from one masked load,
 // which reads nothing before the data; the last, partial register is the last 64 bytes of the data
 // with the lanes already taken masked off.
-TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
+TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
   if (n < 16) return Crc_Short(crc, p, n);
-  if (n <= 64) return Crc_Medium(crc, p, n);
+  // Whole 16-byte lanes and short inputs are cheaper on the 16-byte path than in a masked window.
+  if (n <= 32 || (n <= 64 && (n & 15) == 0)) return Crc_Medium(crc, p, n);
   if (n <= static_cast<size_t>(CRC_NEAR)) return Crc_Near(crc, p, n);
 
   const size_t zeros = (16 - (n & 15)) & 15;
@@ -433,6 +442,14 @@ TESS_CRC_TARGET_512 uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsign
   return Reduce_Window(x, _mm_setzero_si128());
 }
 
+TESS_CRC_TARGET uint32_t Crc_Checksum_Carryless(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Update_Carryless(~seed, p, n);
+}
+
+TESS_CRC_TARGET_512 uint32_t Crc_Checksum_Carryless_512(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Update_Carryless_512(~seed, p, n);
+}
+
 bool Has_Carryless() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
 
 bool Has_Carryless_512() {
@@ -443,15 +460,19 @@ bool Has_Carryless_512() {
 
 #endif
 
-CrcUpdate Update_For(CrcPath path) {
+uint32_t Crc_Checksum_Portable(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Update_Portable(~seed, p, n);
+}
+
+CrcChecksum Update_For(CrcPath path) {
   switch (path) {
     case CrcPath::CRC_PORTABLE:
-      return Crc_Update_Portable;
+      return Crc_Checksum_Portable;
 #if defined(TESS_CRC_CLMUL)
     case CrcPath::CRC_CARRYLESS:
-      return Has_Carryless() ? Crc_Update_Carryless : nullptr;
+      return Has_Carryless() ? Crc_Checksum_Carryless : nullptr;
     case CrcPath::CRC_CARRYLESS_512:
-      return Has_Carryless_512() ? Crc_Update_Carryless_512 : nullptr;
+      return Has_Carryless_512() ? Crc_Checksum_Carryless_512 : nullptr;
 #else
     default:
       break;
@@ -467,46 +488,46 @@ CrcPath Best_Path() {
   return CrcPath::CRC_PORTABLE;
 }
 
-uint32_t Crc_Update_First(uint32_t crc, const unsigned char* p, size_t n);
+uint32_t Crc_Checksum_First(uint32_t seed, const unsigned char* p, size_t n);
 
 // Starts at a function that chooses on the first call, so that CRC_Memory works also from other
 // files' start-up code, before any initialiser of this file has run.
-std::atomic<CrcUpdate> Active_Update{Crc_Update_First};
+std::atomic<CrcChecksum> Active_Checksum{Crc_Checksum_First};
 std::atomic<CrcPath> Active_Path{CrcPath::CRC_PORTABLE};
 
-void Select(CrcPath path, CrcUpdate update) {
+void Select(CrcPath path, CrcChecksum update) {
   Active_Path.store(path, std::memory_order_relaxed);
-  Active_Update.store(update, std::memory_order_relaxed);
+  Active_Checksum.store(update, std::memory_order_relaxed);
 }
 
-CrcUpdate Choose_Best() {
+CrcChecksum Choose_Best() {
   const CrcPath path = Best_Path();
-  const CrcUpdate update = Update_For(path);
+  const CrcChecksum update = Update_For(path);
   Select(path, update);
   return update;
 }
 
-uint32_t Crc_Update_First(uint32_t crc, const unsigned char* p, size_t n) { return Choose_Best()(crc, p, n); }
+uint32_t Crc_Checksum_First(uint32_t seed, const unsigned char* p, size_t n) { return Choose_Best()(seed, p, n); }
 
 }  // namespace
 
 bool CRC_Path_Supported(CrcPath path) { return Update_For(path) != nullptr; }
 
 CrcPath CRC_Active_Path() {
-  if (Active_Update.load(std::memory_order_relaxed) == Crc_Update_First) Choose_Best();
+  if (Active_Checksum.load(std::memory_order_relaxed) == Crc_Checksum_First) Choose_Best();
   return Active_Path.load(std::memory_order_relaxed);
 }
 
 bool CRC_Use_Path(CrcPath path) {
-  const CrcUpdate update = Update_For(path);
+  const CrcChecksum update = Update_For(path);
   if (update == nullptr) return false;
   Select(path, update);
   return true;
 }
 
 uint32_t CRC_Memory(const void* data, size_t length, uint32_t seed) {
-  if (data == nullptr || length == 0) return seed;
-  return ~Active_Update.load(std::memory_order_relaxed)(~seed, static_cast<const unsigned char*>(data), length);
+  if (data == nullptr) return seed;
+  return Active_Checksum.load(std::memory_order_relaxed)(seed, static_cast<const unsigned char*>(data), length);
 }
 
 uint32_t CRC_String(const char* text, uint32_t seed) {
