@@ -88,21 +88,6 @@ constexpr uint64_t Fold_Constant(int n) {
   return uint64_t(Reverse_32(uint32_t(r))) << 1;
 }
 
-// floor(x^64 / P), reflected over its 33 bits: the Barrett constant.
-constexpr uint64_t Barrett_Constant() {
-  unsigned __int128 num = static_cast<unsigned __int128>(1) << 64;
-  uint64_t q = 0;
-  for (int d = 64; d >= 32; --d) {
-    if ((num >> d) & 1) {
-      q |= 1ull << (d - 32);
-      num ^= static_cast<unsigned __int128>(CRC_POLY_FULL) << (d - 32);
-    }
-  }
-  uint64_t r = 0;
-  for (int i = 0; i < 33; ++i) r |= ((q >> i) & 1ull) << (32 - i);
-  return r;
-}
-
 // The pair of multipliers that moves a 128-bit lane forward by the given number of bits: the low
 // half of the lane (the earlier bytes) travels 64 bits further than the high half.
 struct FoldPair {
@@ -120,7 +105,6 @@ constexpr std::array<FoldPair, CRC_MAX_LANES> Make_Lane_Pairs() {
   return k;
 }
 constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
-constexpr uint64_t K_FOLD_64 = Fold_Constant(64);
 
 // K_BYTES[k] = x^(8k) mod P in the same form: for a 32-bit v, Barrett reduction of v times
 // K_BYTES[k] is v x^(8k) mod P, which for k >= 4 is the CRC, from a zero register, of the four
@@ -150,9 +134,7 @@ constexpr WindowMultipliers Make_Window_Multipliers() {
   return m;
 }
 constexpr WindowMultipliers K_WINDOW = Make_Window_Multipliers();
-constexpr uint64_t K_POLY_REFLECTED = (uint64_t(CRC_POLYNOMIAL) << 1) | 1u;
-constexpr uint64_t K_BARRETT = Barrett_Constant();
-static_assert(K_FOLD_64 == 0x163CD6124ull && K_BARRETT == 0x1F7011641ull);
+static_assert(K_BYTES[8] == 0x163CD6124ull);
 
 // Byte shuffles. Loaded at Shift_Masks + k (k = 0..16): byte j of the result is byte j - (16 - k) of
 // the source, zero below, so the first k bytes move to the top. Loaded at Shift_Masks + 16 + k:
@@ -181,20 +163,17 @@ TESS_CRC_TARGET TESS_CRC_INLINE __m128i Fold(__m128i x, __m128i k, __m128i next)
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-// Barrett reduction: the CRC, from a zero register, of the first four bytes of x (its low 32 bits),
-// plus bits 32..63 of x.
+// The final reduction: the CRC, from a zero register, of the first four bytes of x (its low 32
+// bits), plus bits 32..63 of x. Four table lookups keep the multiplier free for the folding.
 TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Barrett(__m128i x) {
-  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
-  const __m128i kb = _mm_set_epi64x(static_cast<long long>(K_BARRETT), static_cast<long long>(K_POLY_REFLECTED));
-  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), kb, 0x10);
-  t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), kb, 0x00);
-  return static_cast<uint32_t>(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(x, t))) >> 32);
+  const uint64_t u = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
+  return Tables[3][u & 0xFFu] ^ Tables[2][(u >> 8) & 0xFFu] ^ Tables[1][(u >> 16) & 0xFFu] ^ Tables[0][(u >> 24) & 0xFFu] ^
+         static_cast<uint32_t>(u >> 32);
 }
-
 // The CRC, from a zero register, of the 8 bytes in the low half of x (the high half zero).
 TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_64(__m128i x) {
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
-  const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(K_FOLD_64));
+  const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(K_BYTES[8]));
   return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4)));
 }
 
@@ -348,20 +327,28 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Window(__m512i x, __m128i t)
 }
 
 // Up to CRC_NEAR bytes: 64-byte windows ending at the end, the first one loaded with a mask (zeros
-// before the data); each window moves forward to the last in one independent step, and the
-// register's share is added as its own product.
+// before the data); each window moves forward to the last in one independent step. The register
+// goes over the first four bytes when the first window is whole; otherwise its share is added as
+// its own product.
 TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsigned char* p, size_t n) {
   const size_t windows = (n + CRC_WINDOW - 1) / CRC_WINDOW;
   const unsigned char* end = p + n;
   const size_t first = n - CRC_WINDOW * (windows - 1);  // 1..64 bytes in the first window
   const auto* start = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(end) - CRC_WINDOW * windows);
-  __m512i x = first == CRC_WINDOW ? Load_64(start) : _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - first), start);
+  const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
+  __m512i x;
+  __m128i carried;
+  if (first == CRC_WINDOW) {
+    x = _mm512_xor_si512(Load_64(start), _mm512_zextsi128_si512(c));
+    carried = _mm_setzero_si128();
+  } else {
+    x = _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - first), start);
+    carried = _mm_clmulepi64_si128(c, _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
+  }
   if (windows > 1) {
     x = Fold_512(x, Lane_Pair_512(4 * (windows - 1)), Load_64(end - CRC_WINDOW));
     for (size_t w = 1; w + 1 < windows; ++w) x = Fold_512(Load_64(end - CRC_WINDOW * (w + 1)), Lane_Pair_512(4 * w), x);
   }
-  const __m128i carried = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)),
-                                               _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
   return Reduce_Window(x, carried);
 }
 
