@@ -119,21 +119,21 @@ constexpr std::array<uint64_t, CRC_NEAR + 1> Make_Byte_Multipliers() {
 }
 constexpr std::array<uint64_t, CRC_NEAR + 1> K_BYTES = Make_Byte_Multipliers();
 
-// The multipliers of the 32-bit pieces of a 64-byte window, for its even pieces (the low half of
-// each 64-bit word) and its odd pieces: piece j is followed by 60 - 4j bytes.
+// The multipliers of the 64-bit words of a 64-byte window followed by 64 * w further bytes: word
+// j is followed by 56 - 8j + 64 * w bytes. A word times K_BYTES[4 + m], reduced from 96 bits, is
+// the CRC, from a zero register, of the word followed by m zero bytes.
+constexpr int CRC_NEAR_WINDOWS = CRC_NEAR / CRC_WINDOW;
 struct alignas(64) WindowMultipliers {
-  uint64_t even[8];
-  uint64_t odd[8];
+  uint64_t word[8];
 };
-constexpr WindowMultipliers Make_Window_Multipliers() {
-  WindowMultipliers m{};
-  for (int q = 0; q < 8; ++q) {
-    m.even[q] = K_BYTES[CRC_WINDOW - 8 * q];     // piece 2q
-    m.odd[q] = K_BYTES[CRC_WINDOW - 8 * q - 4];  // piece 2q + 1
+constexpr std::array<WindowMultipliers, CRC_NEAR_WINDOWS> Make_Window_Multipliers() {
+  std::array<WindowMultipliers, CRC_NEAR_WINDOWS> m{};
+  for (int w = 0; w < CRC_NEAR_WINDOWS; ++w) {
+    for (int j = 0; j < 8; ++j) m[w].word[j] = K_BYTES[4 + CRC_WINDOW * w + 56 - 8 * j];
   }
   return m;
 }
-constexpr WindowMultipliers K_WINDOW = Make_Window_Multipliers();
+constexpr std::array<WindowMultipliers, CRC_NEAR_WINDOWS> K_WINDOW = Make_Window_Multipliers();
 static_assert(K_BYTES[8] == 0x163CD6124ull);
 
 // Byte shuffles. Loaded at Shift_Masks + k (k = 0..16): byte j of the result is byte j - (16 - k) of
@@ -309,47 +309,44 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Lane_Pair_512(size_t lanes) {
   return _mm512_maskz_broadcast_i32x4(0xFFFF, Lane_Pair(lanes));
 }
 
-// The CRC, from a zero register, of the 64 bytes of x, plus the 64-bit term t before reduction.
-// Every 32-bit piece is multiplied by x^n mod P for the bytes that follow it, all at once; each
-// product fits in the low 64 bits of its lane, and their sum is reduced once.
-TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Window(__m512i x, __m128i t) {
-  const __m512i even_k = _mm512_load_si512(K_WINDOW.even);
-  const __m512i odd_k = _mm512_load_si512(K_WINDOW.odd);
-  const __m512i even = _mm512_and_si512(x, _mm512_set1_epi64(0xFFFFFFFFll));
-  const __m512i odd = _mm512_maskz_srli_epi64(0xFF, x, 32);
-  __m512i sum = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(even, even_k, 0x00),
-                                          _mm512_clmulepi64_epi128(even, even_k, 0x11),
-                                          _mm512_clmulepi64_epi128(odd, odd_k, 0x00), 0x96);
-  sum = _mm512_xor_si512(sum, _mm512_clmulepi64_epi128(odd, odd_k, 0x11));
+// Adds to sum the products of the 64-bit words of x, a 64-byte window followed by 64 * w bytes,
+// each by x^n mod P for the bytes that follow it (96-bit products, in the lanes of the words).
+TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Add_Window(__m512i sum, __m512i x, size_t w) {
+  const __m512i k = _mm512_load_si512(K_WINDOW[w].word);
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), sum, 0x96);
+}
+
+// The CRC, from a zero register, of the sum of window products, plus t (a 96-bit term of the same
+// kind).
+TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Windows(__m512i sum, __m128i t) {
   const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0), _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
   const __m128i quarter = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-  return Barrett(_mm_xor_si128(quarter, t));
+  return Reduce_64(_mm_xor_si128(quarter, t));
 }
 
 // Up to CRC_NEAR bytes: 64-byte windows ending at the end, the first one loaded with a mask (zeros
-// before the data); each window moves forward to the last in one independent step. The register
-// goes over the first four bytes when the first window is whole; otherwise its share is added as
-// its own product.
+// before the data); every 64-bit word is multiplied at once by x^n mod P for the bytes that follow
+// it, and the sum is reduced once. The register goes over the first four bytes when the first
+// window is whole; otherwise its share is added as its own product.
 TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsigned char* p, size_t n) {
   const size_t windows = (n + CRC_WINDOW - 1) / CRC_WINDOW;
   const unsigned char* end = p + n;
   const size_t first = n - CRC_WINDOW * (windows - 1);  // 1..64 bytes in the first window
   const auto* start = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(end) - CRC_WINDOW * windows);
-  const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
   __m512i x;
   __m128i carried;
   if (first == CRC_WINDOW) {
-    x = _mm512_xor_si512(Load_64(start), _mm512_zextsi128_si512(c));
+    x = _mm512_xor_si512(Load_64(start), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
     carried = _mm_setzero_si128();
   } else {
     x = _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - first), start);
-    carried = _mm_clmulepi64_si128(c, _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
+    // The register (in the upper half of a word) times x^(8n) mod P.
+    carried = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(uint64_t(crc) << 32)),
+                                   _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
   }
-  if (windows > 1) {
-    x = Fold_512(x, Lane_Pair_512(4 * (windows - 1)), Load_64(end - CRC_WINDOW));
-    for (size_t w = 1; w + 1 < windows; ++w) x = Fold_512(Load_64(end - CRC_WINDOW * (w + 1)), Lane_Pair_512(4 * w), x);
-  }
-  return Reduce_Window(x, carried);
+  __m512i sum = Add_Window(_mm512_setzero_si512(), x, windows - 1);
+  for (size_t w = windows - 1; w-- > 0;) sum = Add_Window(sum, Load_64(end - CRC_WINDOW * (w + 1)), w);
+  return Reduce_Windows(sum, carried);
 }
 
 // The data is taken as a stream of whole lanes: (16 - n mod 16) mod 16 zero bytes, then the data,
@@ -426,7 +423,7 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t c
   }
   x = last;
 
-  return Reduce_Window(x, _mm_setzero_si128());
+  return Reduce_Windows(Add_Window(_mm512_setzero_si512(), x, 0), _mm_setzero_si128());
 }
 
 TESS_CRC_TARGET uint32_t Crc_Checksum_Carryless(uint32_t seed, const unsigned char* p, size_t n) {
