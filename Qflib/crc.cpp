@@ -61,14 +61,17 @@ uint32_t Crc_Update_Portable(uint32_t crc, const unsigned char* p, size_t n) {
 
 #if defined(TESS_CRC_CLMUL)
 
-// Carry-less multiplication folding. The data is kept in 128-bit lanes; each step multiplies a lane
-// by x^n mod P (n = the folding distance) and adds the bytes n bits further on, which leaves the
-// CRC unchanged. The lanes are then folded into one, reduced to 64 bits and finally to 32 bits by
-// Barrett reduction. All constants are in the bit-reflected domain of the polynomial and are
-// computed here from their definitions.
+// Carry-less multiplication. Long data is kept in 128-bit lanes; each step multiplies a lane by
+// x^n mod P (n = the folding distance) and adds the bytes n bits further on, which leaves the CRC
+// unchanged. At the end every lane, 64-bit word or 32-bit piece still held is multiplied by x^n mod
+// P for the bytes that follow it, independently of the others, the products are added and the sum
+// is reduced to 32 bits with table lookups. Short data goes straight to that last step. All
+// constants are in the bit-reflected domain of the polynomial and are computed here from their
+// definitions.
 //
-// Invariant of every stage: the CRC register of all the data so far (with the starting register
-// added into the first four bytes) equals the CRC, from a zero register, of the pending lane bytes.
+// Invariant of the folding: the CRC register of all the data so far (with the starting register
+// added into the first four bytes) equals the CRC, from a zero register, of the pending lane bytes;
+// zero bytes before the data do not change a CRC from a zero register.
 
 constexpr uint64_t CRC_POLY_FULL = 0x104C11DB7ull;  // x^32 + ... + 1, normal bit order
 
@@ -106,12 +109,12 @@ constexpr std::array<FoldPair, CRC_MAX_LANES> Make_Lane_Pairs() {
 }
 constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
 
-// K_BYTES[k] = x^(8k) mod P in the same form: for a 32-bit v, Barrett reduction of v times
-// K_BYTES[k] is v x^(8k) mod P, which for k >= 4 is the CRC, from a zero register, of the four
-// bytes of v followed by k - 4 zero bytes, and for any k the change that a register v makes to the
-// CRC of k bytes.
+// K_BYTES[k] = x^(8k) mod P in the same form: for a 32-bit v, the final reduction (Reduce_32) of
+// v times K_BYTES[k] is v x^(8k) mod P, which for k >= 4 is the CRC, from a zero register, of the
+// four bytes of v followed by k - 4 zero bytes, and for any k the change that a register v makes
+// to the CRC of k bytes.
 constexpr int CRC_WINDOW = 64;
-constexpr int CRC_NEAR = 512;  // up to this many bytes every window moves to the last in one step
+constexpr int CRC_NEAR = 512;  // up to this many bytes every word is multiplied to the end in one step
 constexpr std::array<uint64_t, CRC_NEAR + 1> Make_Byte_Multipliers() {
   std::array<uint64_t, CRC_NEAR + 1> k{};
   for (int i = 0; i <= CRC_NEAR; ++i) k[i] = Fold_Constant(8 * i);
@@ -153,8 +156,13 @@ TESS_CRC_TARGET TESS_CRC_INLINE __m128i Load_16(const unsigned char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
+TESS_CRC_TARGET TESS_CRC_INLINE __m128i Shift_Mask(size_t offset) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + offset));
+}
+
 TESS_CRC_TARGET TESS_CRC_INLINE __m128i Lane_Pair(size_t lanes) {
-  return _mm_set_epi64x(static_cast<long long>(K_LANES[lanes - 1].high), static_cast<long long>(K_LANES[lanes - 1].low));
+  const FoldPair& k = K_LANES[lanes - 1];
+  return _mm_set_epi64x(static_cast<long long>(k.high), static_cast<long long>(k.low));
 }
 
 TESS_CRC_TARGET TESS_CRC_INLINE __m128i Fold(__m128i x, __m128i k, __m128i next) {
@@ -164,17 +172,19 @@ TESS_CRC_TARGET TESS_CRC_INLINE __m128i Fold(__m128i x, __m128i k, __m128i next)
 }
 
 // The final reduction: the CRC, from a zero register, of the first four bytes of x (its low 32
-// bits), plus bits 32..63 of x. Four table lookups keep the multiplier free for the folding.
-TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Barrett(__m128i x) {
+// bits), plus bits 32..63 of x. Four table lookups leave the multiplier free for the folding.
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_32(__m128i x) {
   const uint64_t u = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
-  return Tables[3][u & 0xFFu] ^ Tables[2][(u >> 8) & 0xFFu] ^ Tables[1][(u >> 16) & 0xFFu] ^ Tables[0][(u >> 24) & 0xFFu] ^
-         static_cast<uint32_t>(u >> 32);
+  return Tables[3][u & 0xFFu] ^ Tables[2][(u >> 8) & 0xFFu] ^ Tables[1][(u >> 16) & 0xFFu] ^
+         Tables[0][(u >> 24) & 0xFFu] ^ static_cast<uint32_t>(u >> 32);
 }
-// The CRC, from a zero register, of the 8 bytes in the low half of x (the high half zero).
+
+// The CRC, from a zero register, of the 8 bytes in the low half of x (the high half zero). Up to
+// 96 bits are reduced alike: a sum of word products (see K_WINDOW) gives the CRC of the words.
 TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_64(__m128i x) {
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
   const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(K_BYTES[8]));
-  return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4)));
+  return Reduce_32(_mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00), _mm_srli_si128(x, 4)));
 }
 
 // The CRC, from a zero register, of the 16 bytes of x: each 32-bit piece times x^n mod P for the
@@ -184,9 +194,10 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_128(__m128i x) {
   const __m128i odd_k = _mm_set_epi64x(static_cast<long long>(K_BYTES[4]), static_cast<long long>(K_BYTES[12]));
   const __m128i even = _mm_and_si128(x, _mm_set1_epi64x(0xFFFFFFFFll));
   const __m128i odd = _mm_srli_epi64(x, 32);
-  const __m128i sum = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(even, even_k, 0x00), _mm_clmulepi64_si128(even, even_k, 0x11)),
-                                    _mm_xor_si128(_mm_clmulepi64_si128(odd, odd_k, 0x00), _mm_clmulepi64_si128(odd, odd_k, 0x11)));
-  return Barrett(sum);
+  const __m128i e = _mm_xor_si128(_mm_clmulepi64_si128(even, even_k, 0x00), _mm_clmulepi64_si128(even, even_k, 0x11));
+  const __m128i o = _mm_xor_si128(_mm_clmulepi64_si128(odd, odd_k, 0x00), _mm_clmulepi64_si128(odd, odd_k, 0x11));
+  const __m128i sum = _mm_xor_si128(e, o);
+  return Reduce_32(sum);
 }
 
 // Adds the last 1..15 bytes (p[0..n-1]) to the pending lane x. The 16 bytes before p[n] must be
@@ -194,8 +205,8 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Reduce_128(__m128i x) {
 TESS_CRC_TARGET TESS_CRC_INLINE __m128i Fold_Tail(__m128i x, const unsigned char* p, size_t n) {
   // The lane followed by the tail is split into its first n bytes, moved to the top of a lane of
   // their own, and the 16 bytes after them: the rest of the lane, then the tail.
-  const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + n));
-  const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + n));
+  const __m128i up = Shift_Mask(n);
+  const __m128i down = Shift_Mask(16 + n);
   const __m128i head = _mm_shuffle_epi8(x, up);
   const __m128i rest = _mm_blendv_epi8(Load_16(p + n - 16), _mm_shuffle_epi8(x, down), up);
   return Fold(head, Lane_Pair(1), rest);
@@ -207,7 +218,7 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Short(uint32_t crc, const unsigned 
   if (n > 8) {
     // The bytes go to the top of a lane (leading zero bytes do not change a CRC from a zero
     // register), the register over the first four.
-    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + n));
+    const __m128i up = Shift_Mask(n);
     const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
     __m128i x = _mm_or_si128(_mm_shuffle_epi8(first, up), _mm_slli_si128(last, 8));
@@ -226,7 +237,7 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Short(uint32_t crc, const unsigned 
                       : p[0] | (uint64_t(p[n / 2]) << (8 * (n / 2))) | (uint64_t(p[n - 1]) << (8 * (n - 1)));
   v = ((v ^ crc) & ((uint64_t(1) << (8 * n)) - 1)) << (32 - 8 * n);
   v |= (uint64_t(crc) >> (8 * n)) << 32;
-  return Barrett(_mm_cvtsi64_si128(static_cast<long long>(v)));
+  return Reduce_32(_mm_cvtsi64_si128(static_cast<long long>(v)));
 }
 
 // 16 to 64 bytes. The first n mod 16 bytes go to the top of a lane of their own (zeros before
@@ -242,8 +253,8 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned
     b0 = _mm_xor_si128(Load_16(p), c);
   } else {
     // The register goes over the first four bytes, which may reach from the head into the next lane.
-    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + r));
-    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 + r));
+    const __m128i up = Shift_Mask(r);
+    const __m128i down = Shift_Mask(16 + r);
     head = _mm_shuffle_epi8(_mm_xor_si128(Load_16(p), c), up);
     p += r;
     b0 = _mm_xor_si128(Load_16(p), _mm_shuffle_epi8(c, down));
@@ -256,7 +267,8 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned
   } else if (lanes == 3) {
     x = Fold(b0, Lane_Pair(2), Fold(Load_16(p + 16), Lane_Pair(1), Load_16(p + 32)));
   } else {
-    x = Fold(b0, Lane_Pair(3), Fold(Load_16(p + 16), Lane_Pair(2), Fold(Load_16(p + 32), Lane_Pair(1), Load_16(p + 48))));
+    x = Fold(Load_16(p + 32), Lane_Pair(1), Load_16(p + 48));
+    x = Fold(b0, Lane_Pair(3), Fold(Load_16(p + 16), Lane_Pair(2), x));
   }
   if (r != 0) x = Fold(head, Lane_Pair(lanes), x);
   return Reduce_128(x);
@@ -313,13 +325,16 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Lane_Pair_512(size_t lanes) {
 // each by x^n mod P for the bytes that follow it (96-bit products, in the lanes of the words).
 TESS_CRC_TARGET_512 TESS_CRC_INLINE __m512i Add_Window(__m512i sum, __m512i x, size_t w) {
   const __m512i k = _mm512_load_si512(K_WINDOW[w].word);
-  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), sum, 0x96);
+  const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
+  const __m512i hi = _mm512_clmulepi64_epi128(x, k, 0x11);
+  return _mm512_ternarylogic_epi64(lo, hi, sum, 0x96);  // lo ^ hi ^ sum
 }
 
 // The CRC, from a zero register, of the sum of window products, plus t (a 96-bit term of the same
 // kind).
 TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Reduce_Windows(__m512i sum, __m128i t) {
-  const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0), _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
+  const __m256i half =
+      _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0), _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
   const __m128i quarter = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
   return Reduce_64(_mm_xor_si128(quarter, t));
 }
@@ -349,10 +364,10 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsign
   return Reduce_Windows(sum, carried);
 }
 
-// The data is taken as a stream of whole lanes: (16 - n mod 16) mod 16 zero bytes, then the data,
-// so that it ends on a lane boundary. The first 64 bytes of the stream come from one masked load,
-// which reads nothing before the data; the last, partial register is the last 64 bytes of the data
-// with the lanes already taken masked off.
+// Above CRC_NEAR bytes the data is taken as a stream of whole lanes: (16 - n mod 16) mod 16 zero
+// bytes, then the data, so that it ends on a lane boundary. The first 64 bytes of the stream come
+// from one masked load, which reads nothing before the data; the last, partial register is the
+// last 64 bytes of the data with the lanes already taken masked off.
 TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
   if (n < 16) return Crc_Short(crc, p, n);
   // Whole 16-byte lanes and short inputs are cheaper on the 16-byte path than in a masked window.
@@ -369,34 +384,32 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t c
   } else {
     // The register over the first four data bytes, which may reach from lane 0 into lane 1.
     x = _mm512_maskz_loadu_epi8(~uint64_t(0) << zeros, stream);
-    const __m128i c0 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 16 - zeros)));
+    const __m128i c0 = _mm_shuffle_epi8(c, Shift_Mask(16 - zeros));
     if (zeros <= 12) {
       x = _mm512_xor_si512(x, _mm512_zextsi128_si512(c0));
     } else {
-      const __m128i c1 = _mm_shuffle_epi8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Shift_Masks + 32 - zeros)));
+      const __m128i c1 = _mm_shuffle_epi8(c, Shift_Mask(32 - zeros));
       x = _mm512_xor_si512(x, _mm512_inserti32x4(_mm512_zextsi128_si512(c0), c1, 1));
     }
   }
   stream += 64;
   size_t left = static_cast<size_t>(end - stream);  // a multiple of 16
 
-  // Long inputs: CRC_WIDE_REGISTERS registers side by side, each folded over the whole group per
-  // step. Otherwise the first register stands alone.
+  // CRC_WIDE_REGISTERS registers side by side, each folded over the whole group per step (the
+  // input is long enough to fill them).
+  static_assert(CRC_NEAR >= 64 * CRC_WIDE_REGISTERS);
   __m512i held[CRC_WIDE_REGISTERS];
-  const bool wide = left >= 64 * (CRC_WIDE_REGISTERS - 1);
-  if (wide) {
-    held[0] = x;
+  held[0] = x;
 #pragma GCC unroll 16
-    for (int i = 1; i < CRC_WIDE_REGISTERS; ++i) held[i] = Load_64(stream + 64 * (i - 1));
-    stream += 64 * (CRC_WIDE_REGISTERS - 1);
-    left -= 64 * (CRC_WIDE_REGISTERS - 1);
-    const __m512i k_group = Lane_Pair_512(4 * CRC_WIDE_REGISTERS);
-    while (left >= 64 * CRC_WIDE_REGISTERS) {
+  for (int i = 1; i < CRC_WIDE_REGISTERS; ++i) held[i] = Load_64(stream + 64 * (i - 1));
+  stream += 64 * (CRC_WIDE_REGISTERS - 1);
+  left -= 64 * (CRC_WIDE_REGISTERS - 1);
+  const __m512i k_group = Lane_Pair_512(4 * CRC_WIDE_REGISTERS);
+  while (left >= 64 * CRC_WIDE_REGISTERS) {
 #pragma GCC unroll 16
-      for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) held[i] = Fold_512(held[i], k_group, Load_64(stream + 64 * i));
-      stream += 64 * CRC_WIDE_REGISTERS;
-      left -= 64 * CRC_WIDE_REGISTERS;
-    }
+    for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) held[i] = Fold_512(held[i], k_group, Load_64(stream + 64 * i));
+    stream += 64 * CRC_WIDE_REGISTERS;
+    left -= 64 * CRC_WIDE_REGISTERS;
   }
 
   // Everything now moves forward to the last 64 bytes of the stream, each register in one
@@ -408,22 +421,16 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t c
   if (tail_lanes != 0) {
     last = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(0xFFu << (8 - 2 * tail_lanes)), end - 64);
   }
-  if (wide) {
 #pragma GCC unroll 16
-    for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) {
-      const size_t lanes = left_lanes + 4 * static_cast<size_t>(CRC_WIDE_REGISTERS - 1 - i);
-      last = lanes == 0 ? _mm512_xor_si512(last, held[i]) : Fold_512(held[i], Lane_Pair_512(lanes), last);
-    }
-  } else {
-    last = left_lanes == 0 ? _mm512_xor_si512(last, x) : Fold_512(x, Lane_Pair_512(left_lanes), last);
+  for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) {
+    const size_t lanes = left_lanes + 4 * static_cast<size_t>(CRC_WIDE_REGISTERS - 1 - i);
+    last = lanes == 0 ? _mm512_xor_si512(last, held[i]) : Fold_512(held[i], Lane_Pair_512(lanes), last);
   }
   for (size_t lanes = left_lanes; lanes >= 4; lanes -= 4, stream += 64) {
     last = lanes == 4 ? _mm512_xor_si512(last, Load_64(stream))
                       : Fold_512(Load_64(stream), Lane_Pair_512(lanes - 4), last);
   }
-  x = last;
-
-  return Reduce_Windows(Add_Window(_mm512_setzero_si512(), x, 0), _mm_setzero_si128());
+  return Reduce_Windows(Add_Window(_mm512_setzero_si512(), last, 0), _mm_setzero_si128());
 }
 
 TESS_CRC_TARGET uint32_t Crc_Checksum_Carryless(uint32_t seed, const unsigned char* p, size_t n) {

@@ -85,7 +85,9 @@ void Run_Crc(benchmark::State& state, int peer, size_t size) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
-std::string Bench_Name(int peer, size_t size) { return std::string("Crc32/") + PEERS[peer].name + "/" + std::to_string(size); }
+std::string Bench_Name(int peer, size_t size) {
+  return std::string("Crc32/") + PEERS[peer].name + "/" + std::to_string(size);
+}
 
 // Keeps the time per call of every run, for the table: the median over the repetitions.
 class TableReporter : public benchmark::ConsoleReporter {
