@@ -81,15 +81,21 @@ constexpr uint32_t Reverse_32(uint32_t v) {
   return r;
 }
 
-// x^n mod P, reflected and shifted to the 33-bit form the folding multiplies with.
-constexpr uint64_t Fold_Constant(int n) {
-  uint64_t r = 1;
-  for (int i = 0; i < n; ++i) {
-    r <<= 1;
-    if (r & (1ull << 32)) r ^= CRC_POLY_FULL;
+// Multiplies r (a remainder mod P, normal bit order) by x^steps mod P.
+constexpr uint32_t Times_X(uint32_t r, int steps) {
+  uint64_t v = r;
+  for (int i = 0; i < steps; ++i) {
+    v <<= 1;
+    if (v & (1ull << 32)) v ^= CRC_POLY_FULL;
   }
-  return uint64_t(Reverse_32(uint32_t(r))) << 1;
+  return static_cast<uint32_t>(v);
 }
+
+// A remainder reflected and shifted to the 33-bit form the multiplications use.
+constexpr uint64_t Fold_Form(uint32_t r) { return uint64_t(Reverse_32(r)) << 1; }
+
+// x^n mod P in that form.
+constexpr uint64_t Fold_Constant(int n) { return Fold_Form(Times_X(1, n)); }
 
 // The pair of multipliers that moves a 128-bit lane forward by the given number of bits: the low
 // half of the lane (the earlier bytes) travels 64 bits further than the high half.
@@ -97,14 +103,19 @@ struct FoldPair {
   uint64_t low;
   uint64_t high;
 };
-constexpr FoldPair Fold_Distance(int bits) { return {Fold_Constant(bits + 32), Fold_Constant(bits - 32)}; }
 
-// K_LANES[i - 1] moves a lane forward by i lanes (i * 128 bits).
+// K_LANES[i - 1] moves a lane forward by i lanes (i * 128 bits): x^(128i + 32) and x^(128i - 32).
+// The powers are built one from the other (a compiler's limit on constant evaluation).
 constexpr int CRC_WIDE_REGISTERS = 8;  // 512-bit registers folded side by side on long inputs
 constexpr int CRC_MAX_LANES = 8 * CRC_WIDE_REGISTERS;
 constexpr std::array<FoldPair, CRC_MAX_LANES> Make_Lane_Pairs() {
   std::array<FoldPair, CRC_MAX_LANES> k{};
-  for (int i = 0; i < CRC_MAX_LANES; ++i) k[i] = Fold_Distance(128 * (i + 1));
+  uint32_t shorter = Times_X(1, 96);  // x^(128 i - 32), for i = 1
+  for (int i = 0; i < CRC_MAX_LANES; ++i) {
+    const uint32_t longer = Times_X(shorter, 64);  // x^(128 i + 32)
+    k[i] = {Fold_Form(longer), Fold_Form(shorter)};
+    shorter = Times_X(shorter, 128);
+  }
   return k;
 }
 constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
@@ -117,7 +128,11 @@ constexpr int CRC_WINDOW = 64;
 constexpr int CRC_NEAR = 512;  // up to this many bytes every word is multiplied to the end in one step
 constexpr std::array<uint64_t, CRC_NEAR + 1> Make_Byte_Multipliers() {
   std::array<uint64_t, CRC_NEAR + 1> k{};
-  for (int i = 0; i <= CRC_NEAR; ++i) k[i] = Fold_Constant(8 * i);
+  uint32_t r = 1;
+  for (int i = 0; i <= CRC_NEAR; ++i) {
+    k[i] = Fold_Form(r);
+    r = Times_X(r, 8);
+  }
   return k;
 }
 constexpr std::array<uint64_t, CRC_NEAR + 1> K_BYTES = Make_Byte_Multipliers();
@@ -137,7 +152,8 @@ constexpr std::array<WindowMultipliers, CRC_NEAR_WINDOWS> Make_Window_Multiplier
   return m;
 }
 constexpr std::array<WindowMultipliers, CRC_NEAR_WINDOWS> K_WINDOW = Make_Window_Multipliers();
-static_assert(K_BYTES[8] == 0x163CD6124ull);
+static_assert(K_BYTES[8] == 0x163CD6124ull && K_BYTES[40] == Fold_Constant(320));
+static_assert(K_LANES[0].low == Fold_Constant(160) && K_LANES[5].high == Fold_Constant(736));
 
 // Byte shuffles. Loaded at Shift_Masks + k (k = 0..16): byte j of the result is byte j - (16 - k) of
 // the source, zero below, so the first k bytes move to the top. Loaded at Shift_Masks + 16 + k:
