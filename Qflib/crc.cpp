@@ -91,6 +91,12 @@ constexpr uint32_t Times_X(uint32_t r, int steps) {
   return static_cast<uint32_t>(v);
 }
 
+// Divides r by x^steps mod P (x is invertible: P has a constant term).
+constexpr uint32_t Over_X(uint32_t r, int steps) {
+  for (int i = 0; i < steps; ++i) r = (r & 1u) ? ((r ^ static_cast<uint32_t>(CRC_POLY_FULL)) >> 1) | 0x80000000u : r >> 1;
+  return r;
+}
+
 // A remainder reflected and shifted to the 33-bit form the multiplications use.
 constexpr uint64_t Fold_Form(uint32_t r) { return uint64_t(Reverse_32(r)) << 1; }
 
@@ -152,6 +158,28 @@ constexpr std::array<WindowMultipliers, CRC_NEAR_WINDOWS> Make_Window_Multiplier
   return m;
 }
 constexpr std::array<WindowMultipliers, CRC_NEAR_WINDOWS> K_WINDOW = Make_Window_Multipliers();
+
+// The first window of an input that does not fill it is loaded from the start (zeros after the
+// data), word j then standing for the bytes at 8j..8j+7 of the input. Its multipliers are those of
+// K_BYTES[a - 8j] for the a of the input (4 plus the bytes that follow word 0), a - 8j going down
+// to -59 past the end of the data: K_FIRST[r] lists K_BYTES[FIRST_TOP - r - 8t] for t = 0, 1, ...,
+// so that the eight multipliers of a window lie side by side.
+constexpr int FIRST_TOP = CRC_NEAR;
+constexpr int FIRST_SPAN = (FIRST_TOP + 64) / 8 + 1;
+using FirstMultipliers = std::array<std::array<uint64_t, FIRST_SPAN>, 8>;
+constexpr FirstMultipliers Make_First_Multipliers() {
+  FirstMultipliers m{};
+  for (int r = 0; r < 8; ++r) {
+    uint32_t v = Times_X(1, 8 * (FIRST_TOP - r));
+    for (int t = 0; t < FIRST_SPAN; ++t) {
+      m[r][t] = Fold_Form(v);
+      v = Over_X(v, 64);
+    }
+  }
+  return m;
+}
+constexpr FirstMultipliers K_FIRST = Make_First_Multipliers();
+static_assert(K_FIRST[3][2] == K_BYTES[FIRST_TOP - 3 - 16]);
 static_assert(K_BYTES[8] == 0x163CD6124ull && K_BYTES[40] == Fold_Constant(320));
 static_assert(K_LANES[0].low == Fold_Constant(160) && K_LANES[5].high == Fold_Constant(736));
 
@@ -363,21 +391,22 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsign
   const size_t windows = (n + CRC_WINDOW - 1) / CRC_WINDOW;
   const unsigned char* end = p + n;
   const size_t first = n - CRC_WINDOW * (windows - 1);  // 1..64 bytes in the first window
-  const auto* start = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(end) - CRC_WINDOW * windows);
-  __m512i x;
-  __m128i carried;
+  const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
+  __m512i sum;
   if (first == CRC_WINDOW) {
-    x = _mm512_xor_si512(Load_64(start), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
-    carried = _mm_setzero_si128();
+    sum = Add_Window(_mm512_setzero_si512(), _mm512_xor_si512(Load_64(p), _mm512_zextsi128_si512(c)), windows - 1);
   } else {
-    x = _mm512_maskz_loadu_epi8(~uint64_t(0) << (CRC_WINDOW - first), start);
-    // The register (in the upper half of a word) times x^(8n) mod P.
-    carried = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(uint64_t(crc) << 32)),
-                                   _mm_cvtsi64_si128(static_cast<long long>(K_BYTES[n])), 0x00);
+    // The register over the first four bytes; where the data is shorter, its rest falls on the
+    // zeros after the data, whose multipliers are those of the bytes that really follow.
+    const __m512i x = _mm512_xor_si512(_mm512_maskz_loadu_epi8((uint64_t(1) << first) - 1, p), _mm512_zextsi128_si512(c));
+    const size_t a = 4 + first - 8 + CRC_WINDOW * (windows - 1);
+    const size_t below = FIRST_TOP - a;
+    const __m512i k = _mm512_loadu_si512(&K_FIRST[below & 7][below >> 3]);
+    sum = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11),
+                                    _mm512_setzero_si512(), 0x96);
   }
-  __m512i sum = Add_Window(_mm512_setzero_si512(), x, windows - 1);
   for (size_t w = windows - 1; w-- > 0;) sum = Add_Window(sum, Load_64(end - CRC_WINDOW * (w + 1)), w);
-  return Reduce_Windows(sum, carried);
+  return Reduce_Windows(sum, _mm_setzero_si128());
 }
 
 // Above CRC_NEAR bytes the data is taken as a stream of whole lanes: (16 - n mod 16) mod 16 zero
