@@ -405,7 +405,18 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsign
     sum = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11),
                                     _mm512_setzero_si512(), 0x96);
   }
-  for (size_t w = windows - 1; w-- > 0;) sum = Add_Window(sum, Load_64(end - CRC_WINDOW * (w + 1)), w);
+  // The other windows, each with the multipliers of its distance from the end, independently.
+  switch (windows) {
+    case 8: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 7), 6); [[fallthrough]];
+    case 7: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 6), 5); [[fallthrough]];
+    case 6: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 5), 4); [[fallthrough]];
+    case 5: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 4), 3); [[fallthrough]];
+    case 4: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 3), 2); [[fallthrough]];
+    case 3: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 2), 1); [[fallthrough]];
+    case 2: sum = Add_Window(sum, Load_64(end - CRC_WINDOW * 1), 0); [[fallthrough]];
+    default: break;
+  }
+  static_assert(CRC_NEAR_WINDOWS == 8);
   return Reduce_Windows(sum, _mm_setzero_si128());
 }
 
