@@ -426,8 +426,8 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsign
 // last 64 bytes of the data with the lanes already taken masked off.
 TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
   if (n < 16) return Crc_Short(crc, p, n);
-  // Whole 16-byte lanes and short inputs are cheaper on the 16-byte path than in a masked window.
-  if (n <= 32 || (n <= 64 && (n & 15) == 0)) return Crc_Medium(crc, p, n);
+  // Up to 64 bytes the 16-byte lanes cost less than a 64-byte window.
+  if (n <= 64) return Crc_Medium(crc, p, n);
   if (n <= static_cast<size_t>(CRC_NEAR)) return Crc_Near(crc, p, n);
 
   const size_t zeros = (16 - (n & 15)) & 15;

@@ -20,8 +20,8 @@ uint32_t CRC_String_No_Case(const char* text, uint32_t seed = 0);
 // CRC_Memory has several implementations giving the same results; the first call picks the fastest
 // the processor has. CRC_CARRYLESS folds 16 bytes at a time with carry-less multiplication
 // (PCLMULQDQ and SSE4.1); CRC_CARRYLESS_512 folds 64 bytes at a time in 512-bit registers
-// (VPCLMULQDQ and AVX-512 F/BW/VL) and uses the 16-byte code below 64 bytes; CRC_PORTABLE runs
-// on every processor with a table per byte position, sixteen bytes a step.
+// (VPCLMULQDQ and AVX-512 F/BW/VL/AVX2) and uses the 16-byte code up to 64 bytes; CRC_PORTABLE
+// runs on every processor with a table per byte position, sixteen bytes a step.
 enum class CrcPath { CRC_PORTABLE, CRC_CARRYLESS, CRC_CARRYLESS_512 };
 
 // Whether this processor (and the build) can run the path.
