@@ -284,12 +284,13 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Short(uint32_t crc, const unsigned 
   return Reduce_32(_mm_cvtsi64_si128(static_cast<long long>(v)));
 }
 
-// 16 to 64 bytes. The first n mod 16 bytes go to the top of a lane of their own (zeros before
-// them), so that the rest are whole lanes ending at the end; every lane then moves forward to the
-// last one in a single step, the multiplications independent of each other.
-TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned char* p, size_t n) {
+// 16 to 64 bytes, LANES = n / 16. The first n mod 16 bytes go to the top of a lane of their own
+// (zeros before them), so that the rest are whole lanes ending at the end; every lane then moves
+// forward to the last one in a single step, the multiplications independent of each other.
+template <size_t LANES>
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Lanes(uint32_t crc, const unsigned char* p, size_t n) {
+  static_assert(LANES >= 1 && LANES <= 4);
   const size_t r = n & 15;
-  const size_t lanes = n >> 4;
   const __m128i c = _mm_cvtsi32_si128(static_cast<int>(crc));
   __m128i head = _mm_setzero_si128();
   __m128i b0;
@@ -297,25 +298,31 @@ TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned
     b0 = _mm_xor_si128(Load_16(p), c);
   } else {
     // The register goes over the first four bytes, which may reach from the head into the next lane.
-    const __m128i up = Shift_Mask(r);
-    const __m128i down = Shift_Mask(16 + r);
-    head = _mm_shuffle_epi8(_mm_xor_si128(Load_16(p), c), up);
+    head = _mm_shuffle_epi8(_mm_xor_si128(Load_16(p), c), Shift_Mask(r));
     p += r;
-    b0 = _mm_xor_si128(Load_16(p), _mm_shuffle_epi8(c, down));
+    b0 = _mm_xor_si128(Load_16(p), _mm_shuffle_epi8(c, Shift_Mask(16 + r)));
   }
   __m128i x;
-  if (lanes == 1) {
+  if constexpr (LANES == 1) {
     x = b0;
-  } else if (lanes == 2) {
+  } else if constexpr (LANES == 2) {
     x = Fold(b0, Lane_Pair(1), Load_16(p + 16));
-  } else if (lanes == 3) {
+  } else if constexpr (LANES == 3) {
     x = Fold(b0, Lane_Pair(2), Fold(Load_16(p + 16), Lane_Pair(1), Load_16(p + 32)));
   } else {
     x = Fold(Load_16(p + 32), Lane_Pair(1), Load_16(p + 48));
     x = Fold(b0, Lane_Pair(3), Fold(Load_16(p + 16), Lane_Pair(2), x));
   }
-  if (r != 0) x = Fold(head, Lane_Pair(lanes), x);
+  if (r != 0) x = Fold(head, Lane_Pair(LANES), x);
   return Reduce_128(x);
+}
+
+// 16 to 64 bytes, each number of lanes in code of its own.
+TESS_CRC_TARGET TESS_CRC_INLINE uint32_t Crc_Medium(uint32_t crc, const unsigned char* p, size_t n) {
+  if (n < 32) return Crc_Lanes<1>(crc, p, n);
+  if (n < 48) return Crc_Lanes<2>(crc, p, n);
+  if (n < 64) return Crc_Lanes<3>(crc, p, n);
+  return Crc_Lanes<4>(crc, p, n);
 }
 
 // From 64 bytes on: four lanes 64 bytes a step, then 16-byte steps and the tail.
@@ -424,12 +431,7 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Near(uint32_t crc, const unsign
 // bytes, then the data, so that it ends on a lane boundary. The first 64 bytes of the stream come
 // from one masked load, which reads nothing before the data; the last, partial register is the
 // last 64 bytes of the data with the lanes already taken masked off.
-TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Update_Carryless_512(uint32_t crc, const unsigned char* p, size_t n) {
-  if (n < 16) return Crc_Short(crc, p, n);
-  // Up to 64 bytes the 16-byte lanes cost less than a 64-byte window.
-  if (n <= 64) return Crc_Medium(crc, p, n);
-  if (n <= static_cast<size_t>(CRC_NEAR)) return Crc_Near(crc, p, n);
-
+TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Wide(uint32_t crc, const unsigned char* p, size_t n) {
   const size_t zeros = (16 - (n & 15)) & 15;
   const unsigned char* end = p + n;
   const auto* stream = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) - zeros);
@@ -493,8 +495,36 @@ TESS_CRC_TARGET uint32_t Crc_Checksum_Carryless(uint32_t seed, const unsigned ch
   return ~Crc_Update_Carryless(~seed, p, n);
 }
 
+// The 512-bit path: one small function per kind of input, each on its own cache line, reached by
+// a jump from the dispatch below.
+#define TESS_CRC_ENTRY __attribute__((noinline, aligned(64)))
+
+TESS_CRC_TARGET_512 TESS_CRC_ENTRY uint32_t Crc_512_Short(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Short(~seed, p, n);
+}
+
+template <size_t LANES>
+TESS_CRC_TARGET_512 TESS_CRC_ENTRY uint32_t Crc_512_Lanes(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Lanes<LANES>(~seed, p, n);
+}
+
+TESS_CRC_TARGET_512 TESS_CRC_ENTRY uint32_t Crc_512_Near(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Near(~seed, p, n);
+}
+
+TESS_CRC_TARGET_512 TESS_CRC_ENTRY uint32_t Crc_512_Wide(uint32_t seed, const unsigned char* p, size_t n) {
+  return ~Crc_Wide(~seed, p, n);
+}
+
 TESS_CRC_TARGET_512 uint32_t Crc_Checksum_Carryless_512(uint32_t seed, const unsigned char* p, size_t n) {
-  return ~Crc_Update_Carryless_512(~seed, p, n);
+  if (n < 16) return Crc_512_Short(seed, p, n);
+  // Up to 64 bytes the 16-byte lanes cost less than a 64-byte window.
+  if (n < 32) return Crc_512_Lanes<1>(seed, p, n);
+  if (n < 48) return Crc_512_Lanes<2>(seed, p, n);
+  if (n < 64) return Crc_512_Lanes<3>(seed, p, n);
+  if (n == 64) return Crc_512_Lanes<4>(seed, p, n);
+  if (n <= static_cast<size_t>(CRC_NEAR)) return Crc_512_Near(seed, p, n);
+  return Crc_512_Wide(seed, p, n);
 }
 
 bool Has_Carryless() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
