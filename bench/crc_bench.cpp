@@ -7,6 +7,7 @@
 // faster of libdeflate and ISA-L (above 1: ours is faster), from the median of the repetitions. The
 // machine may be shared: run with repetitions, interleaved, e.g.
 //   bench_crc --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+// and --crc_path=carryless (or portable) to measure a narrower path of ours on the same processor.
 
 #include "Qflib/crc.h"
 
@@ -142,9 +143,40 @@ void Print_Table(const TableReporter& reporter) {
   }
 }
 
+// --crc_path=portable|carryless|carryless512 measures that path of ours instead of the one the
+// processor would get (to judge processors without the wider instructions).
+bool Take_Path_Argument(int& argc, char** argv) {
+  const std::string prefix = "--crc_path=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(prefix, 0) != 0) continue;
+    const std::string name = arg.substr(prefix.size());
+    CrcPath path;
+    if (name == "portable") {
+      path = CrcPath::CRC_PORTABLE;
+    } else if (name == "carryless") {
+      path = CrcPath::CRC_CARRYLESS;
+    } else if (name == "carryless512") {
+      path = CrcPath::CRC_CARRYLESS_512;
+    } else {
+      std::fprintf(stderr, "crc_bench: unknown path %s\n", name.c_str());
+      return false;
+    }
+    if (!CRC_Use_Path(path)) {
+      std::fprintf(stderr, "crc_bench: this processor cannot run the %s path\n", name.c_str());
+      return false;
+    }
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    --i;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!Take_Path_Argument(argc, argv)) return 1;
   if (!All_Agree()) return 1;
   for (size_t size : SIZES) {
     for (int peer = 0; peer < 4; ++peer) {
