@@ -131,6 +131,7 @@ constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
 // four bytes of v followed by k - 4 zero bytes, and for any k the change that a register v makes
 // to the CRC of k bytes.
 constexpr int CRC_WINDOW = 64;
+constexpr int CRC_PREFETCH = 2048;  // how far ahead the wide loop asks for data (a hint, never a read)
 constexpr int CRC_NEAR = 512;  // up to this many bytes every word is multiplied to the end in one step
 constexpr std::array<uint64_t, CRC_NEAR + 1> Make_Byte_Multipliers() {
   std::array<uint64_t, CRC_NEAR + 1> k{};
@@ -465,7 +466,10 @@ TESS_CRC_TARGET_512 TESS_CRC_INLINE uint32_t Crc_Wide(uint32_t crc, const unsign
   const __m512i k_group = Lane_Pair_512(4 * CRC_WIDE_REGISTERS);
   while (left >= 64 * CRC_WIDE_REGISTERS) {
 #pragma GCC unroll 16
-    for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) held[i] = Fold_512(held[i], k_group, Load_64(stream + 64 * i));
+    for (int i = 0; i < CRC_WIDE_REGISTERS; ++i) {
+      _mm_prefetch(reinterpret_cast<const char*>(stream + 64 * i + CRC_PREFETCH), _MM_HINT_T0);
+      held[i] = Fold_512(held[i], k_group, Load_64(stream + 64 * i));
+    }
     stream += 64 * CRC_WIDE_REGISTERS;
     left -= 64 * CRC_WIDE_REGISTERS;
   }
