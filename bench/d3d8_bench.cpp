@@ -7,6 +7,14 @@
 // Argument 0: a hidden window (the device makes its own; presenting shows nothing). Argument 1: a
 // shown SDL window that every present puts the frame into. Run headless with
 // SDL_VIDEODRIVER=offscreen.
+//
+// Reading the ratios: headless, a window's framebuffer is a single buffer (GL_DOUBLEBUFFER is 0, and
+// swapping copies nothing), so the plain side draws every frame into the same memory and keeps no
+// presented frame. The device keeps one, as a flipping chain does (the front buffer stays readable
+// while the next frame is drawn), so it draws alternately into two colour buffers; on the software
+// rasteriser that alone costs about what the hidden case's gap is. In the shown case the device
+// also copies its frame into the window; drawing straight into the window instead would leave the
+// presented frame nowhere once the next frame starts, unless copied out, which costs the same.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
