@@ -74,6 +74,19 @@ void World(int i, float frame, float m[16]) {
   m[15] = 1;
 }
 
+// The framebuffer a window gets is chosen when the window is made. Both sides make their shown window
+// with the same one (the depth and stencil buffer of the device's back buffer, 8-bit colour), set
+// every time, so that no case inherits what the case before it set.
+void Set_Window_Framebuffer_Attributes() {
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+}
+
 void Device_Frame(benchmark::State& state) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (!d3d) {
@@ -81,7 +94,10 @@ void Device_Frame(benchmark::State& state) {
     return;
   }
   SDL_Window* shown = nullptr;
-  if (state.range(0) == 1) shown = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (state.range(0) == 1) {
+    Set_Window_Framebuffer_Attributes();
+    shown = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  }
   D3DPRESENT_PARAMETERS pp{};
   pp.BackBufferWidth = kW;
   pp.BackBufferHeight = kH;
@@ -189,15 +205,7 @@ void Plain_GL_Frame(benchmark::State& state) {
     state.SkipWithError("no video");
     return;
   }
-  // The framebuffer the window gets is chosen when the window is made: the same depth and stencil
-  // buffer as the device's, and the same colour bits.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  Set_Window_Framebuffer_Attributes();
   const Uint32 shown = state.range(0) == 1 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | shown);
   SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
