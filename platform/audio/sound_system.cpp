@@ -360,7 +360,7 @@ void Start_Service() {
   s.Service = std::thread(Service_Loop);
 }
 
-// Called without the lock held by this thread more than once, so the service thread can finish.
+// The caller holds the lock once (through `lock`) and no more, so the service thread can finish.
 void Stop_Service(std::unique_lock<std::recursive_mutex>& lock) {
   SystemState& s = S();
   if (!s.Service.joinable()) return;
@@ -462,8 +462,8 @@ void Startup() {
 void Shutdown() {
   SystemState& s = S();
   std::unique_lock<std::recursive_mutex> lock(s.Mutex);
-  Stop_Service(lock);
   if (s.Driver != nullptr) Wave_Out_Close(s.Driver);
+  Stop_Service(lock);
   s.Started = 0;
 }
 
@@ -540,9 +540,8 @@ int Wave_Out_Open(HDRIVER* driver, void*, int, const WaveFormat* format) {
 
 void Wave_Out_Close(HDRIVER driver) {
   SystemState& s = S();
-  std::unique_lock<std::recursive_mutex> lock(s.Mutex);
+  Guard g(s.Mutex);
   if (driver == nullptr || driver != s.Driver) return;
-  Stop_Service(lock);
   Close_All_Voices();
   s.ProviderOpen = false;
   alcMakeContextCurrent(nullptr);

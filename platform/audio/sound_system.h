@@ -65,7 +65,7 @@ using FileReadCallback = int (*)(void* file, void* buffer, int bytes);
 
 // Library
 void Startup();                                             // starts the sound system (nested calls count)
-void Shutdown();                                            // closes every driver, stream and handle
+void Shutdown();                                            // closes everything, ends the service thread; not under Lock
 void Set_Preference(int number, int value);                 // stored; no preference changes this system
 int Get_Preference(int number);                             // the stored value, 0 when never set
 void Set_File_Callbacks(FileOpenCallback, FileCloseCallback, FileSeekCallback, FileReadCallback);  // null = the C library's files
