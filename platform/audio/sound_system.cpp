@@ -553,6 +553,74 @@ void Wave_Out_Close(HDRIVER driver) {
   s.Driver = nullptr;
 }
 
+// ---- operations on one sample, 3D sample or stream ----
+
+namespace {
+
+enum class Kind { SAMPLE, SAMPLE_3D, STREAM };
+
+Voice* Lookup(int32_t handle, Kind kind) {
+  Voice* v = Find(handle, kind == Kind::SAMPLE_3D);
+  return v != nullptr && (kind != Kind::STREAM || v->StreamOpen) ? v : nullptr;
+}
+
+// Runs f on the voice under the lock; nothing for a handle that names none.
+template <class F>
+void Do(int32_t handle, Kind kind, F f) {
+  Guard g(S().Mutex);
+  if (Voice* v = Lookup(handle, kind)) f(*v);
+}
+
+// f's answer for the voice, under the lock; `none` for a handle that names none.
+template <class R, class F>
+R Ask(int32_t handle, Kind kind, R none, F f) {
+  Guard g(S().Mutex);
+  Voice* v = Lookup(handle, kind);
+  return v != nullptr ? f(*v) : none;
+}
+
+void Set_Pan_Of(Voice& v, int pan) {
+  v.Pan = std::clamp(pan, 0, 127);
+  Apply_Settings(v);
+}
+
+void Set_Volume_Of(Voice& v, int volume) {
+  v.Volume = std::clamp(volume, 0, 127);
+  Apply_Settings(v);
+}
+
+void Set_Rate_Of(Voice& v, int hz) {
+  if (hz <= 0) {
+    Fail("a playback rate must be above 0 Hz");
+    return;
+  }
+  v.PlaybackRate = hz;
+  Apply_Settings(v);
+}
+
+void Positions_Of(int32_t handle, Kind kind, int* total_ms, int* current_ms) {
+  Guard g(S().Mutex);
+  Voice* v = Lookup(handle, kind);
+  if (total_ms != nullptr) *total_ms = v != nullptr ? Ms_Of(*v, std::max<int64_t>(v->TotalFrames, 0)) : 0;
+  if (current_ms != nullptr) *current_ms = v != nullptr ? Ms_Of(*v, Current_Frame(*v)) : 0;
+}
+
+void Set_User_Of(int32_t handle, Kind kind, int index, intptr_t value) {
+  Do(handle, kind, [&](Voice& v) {
+    if (index >= 0 && index < USER_SLOTS) v.User[index] = value;
+  });
+}
+
+intptr_t User_Of(int32_t handle, Kind kind, int index) {
+  return Ask(handle, kind, intptr_t(0), [&](Voice& v) { return index >= 0 && index < USER_SLOTS ? v.User[index] : 0; });
+}
+
+constexpr Kind K2 = Kind::SAMPLE;
+constexpr Kind K3 = Kind::SAMPLE_3D;
+constexpr Kind KS = Kind::STREAM;
+
+}  // namespace
+
 // ---- 2D samples ----
 
 HSAMPLE Allocate_Sample_Handle(HDRIVER driver) {
@@ -561,128 +629,38 @@ HSAMPLE Allocate_Sample_Handle(HDRIVER driver) {
   return New_Voice(false);
 }
 
-void Release_Sample_Handle(HSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) Free_Voice(*v);
-}
-
-void Init_Sample(HSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) Reset_Settings(*v);
-}
-
+void Release_Sample_Handle(HSAMPLE s) { Do(s, K2, Free_Voice); }
+void Init_Sample(HSAMPLE s) { Do(s, K2, Reset_Settings); }
 int Set_Named_Sample_File(HSAMPLE s, const char* name, const void* data, size_t size, int) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr && Load_Image(*v, name, data, size) ? 1 : 0;
+  return Ask(s, K2, 0, [&](Voice& v) { return Load_Image(v, name, data, size) ? 1 : 0; });
 }
-
-void Start_Sample(HSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) Start(*v);
-}
-void Stop_Sample(HSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) Stop(*v);
-}
-void Resume_Sample(HSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) Resume(*v);
-}
-void End_Sample(HSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) End(*v);
-}
-int Sample_Status(HSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr ? v->State : 0;
-}
-
-void Set_Sample_Pan(HSAMPLE s, int pan) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) {
-    v->Pan = std::clamp(pan, 0, 127);
-    Apply_Settings(*v);
-  }
-}
-int Sample_Pan(HSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr ? v->Pan : 0;
-}
-void Set_Sample_Volume(HSAMPLE s, int volume) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) {
-    v->Volume = std::clamp(volume, 0, 127);
-    Apply_Settings(*v);
-  }
-}
-int Sample_Volume(HSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr ? v->Volume : 0;
-}
-void Set_Sample_Loop_Count(HSAMPLE s, int count) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) v->LoopCount = std::max(count, 0);
-}
-int Sample_Loop_Count(HSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr ? v->LoopCount : 0;
-}
+void Start_Sample(HSAMPLE s) { Do(s, K2, Start); }
+void Stop_Sample(HSAMPLE s) { Do(s, K2, Stop); }
+void Resume_Sample(HSAMPLE s) { Do(s, K2, Resume); }
+void End_Sample(HSAMPLE s) { Do(s, K2, End); }
+int Sample_Status(HSAMPLE s) { return Ask(s, K2, 0, [](Voice& v) { return v.State; }); }
+void Set_Sample_Pan(HSAMPLE s, int pan) { Do(s, K2, [&](Voice& v) { Set_Pan_Of(v, pan); }); }
+int Sample_Pan(HSAMPLE s) { return Ask(s, K2, 0, [](Voice& v) { return v.Pan; }); }
+void Set_Sample_Volume(HSAMPLE s, int volume) { Do(s, K2, [&](Voice& v) { Set_Volume_Of(v, volume); }); }
+int Sample_Volume(HSAMPLE s) { return Ask(s, K2, 0, [](Voice& v) { return v.Volume; }); }
+void Set_Sample_Loop_Count(HSAMPLE s, int count) { Do(s, K2, [&](Voice& v) { v.LoopCount = std::max(count, 0); }); }
+int Sample_Loop_Count(HSAMPLE s) { return Ask(s, K2, 0, [](Voice& v) { return v.LoopCount; }); }
 void Set_Sample_Ms_Position(HSAMPLE s, int ms) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, false)) Set_Position_Frames(*v, int64_t(std::max(ms, 0)) * v->Rate / 1000);
+  Do(s, K2, [&](Voice& v) { Set_Position_Frames(v, int64_t(std::max(ms, 0)) * v.Rate / 1000); });
 }
-void Sample_Ms_Position(HSAMPLE s, int* total_ms, int* current_ms) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  if (total_ms != nullptr) *total_ms = v != nullptr ? Ms_Of(*v, std::max<int64_t>(v->TotalFrames, 0)) : 0;
-  if (current_ms != nullptr) *current_ms = v != nullptr ? Ms_Of(*v, Current_Frame(*v)) : 0;
-}
-void Set_Sample_Playback_Rate(HSAMPLE s, int hz) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  if (v == nullptr) return;
-  if (hz <= 0) {
-    Fail("a playback rate must be above 0 Hz");
-    return;
-  }
-  v->PlaybackRate = hz;
-  Apply_Settings(*v);
-}
-int Sample_Playback_Rate(HSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr ? v->PlaybackRate : 0;
-}
-void Set_Sample_User_Data(HSAMPLE s, int index, intptr_t value) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  if (v != nullptr && index >= 0 && index < USER_SLOTS) v->User[index] = value;
-}
-intptr_t Sample_User_Data(HSAMPLE s, int index) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr && index >= 0 && index < USER_SLOTS ? v->User[index] : 0;
-}
+void Sample_Ms_Position(HSAMPLE s, int* total_ms, int* current_ms) { Positions_Of(s, K2, total_ms, current_ms); }
+void Set_Sample_Playback_Rate(HSAMPLE s, int hz) { Do(s, K2, [&](Voice& v) { Set_Rate_Of(v, hz); }); }
+int Sample_Playback_Rate(HSAMPLE s) { return Ask(s, K2, 0, [](Voice& v) { return v.PlaybackRate; }); }
+void Set_Sample_User_Data(HSAMPLE s, int index, intptr_t value) { Set_User_Of(s, K2, index, value); }
+intptr_t Sample_User_Data(HSAMPLE s, int index) { return User_Of(s, K2, index); }
 void Set_Sample_Processor(HSAMPLE s, int stage, HFILTER filter) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  if (v != nullptr && stage >= 0 && stage < PROCESSOR_STAGES) v->Processor[stage] = filter;
+  Do(s, K2, [&](Voice& v) {
+    if (stage >= 0 && stage < PROCESSOR_STAGES) v.Processor[stage] = filter;
+  });
 }
-void Set_Filter_Sample_Preference(HSAMPLE s, const char* name, const float* value) {
-  Guard g(S().Mutex);
-  (void)s;
-  (void)name;
-  (void)value;
-}
+void Set_Filter_Sample_Preference(HSAMPLE, const char*, const float*) {}
 HFILTER Sample_Processor(HSAMPLE s, int stage) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, false);
-  return v != nullptr && stage >= 0 && stage < PROCESSOR_STAGES ? v->Processor[stage] : 0;
+  return Ask(s, K2, HFILTER(0), [&](Voice& v) { return stage >= 0 && stage < PROCESSOR_STAGES ? v.Processor[stage] : 0; });
 }
 
 // ---- streams ----
@@ -718,93 +696,35 @@ HSTREAM Open_Stream_By_Sample(HDRIVER driver, HSAMPLE s, const char* filename, i
   return s;
 }
 
-namespace {
-Voice* Find_Stream(HSTREAM st) {
-  Voice* v = Find(st, false);
-  return v != nullptr && v->StreamOpen ? v : nullptr;
-}
-}  // namespace
-
-void Start_Stream(HSTREAM st) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find_Stream(st)) Start(*v);
-}
-void Pause_Stream(HSTREAM st, int onoff) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find_Stream(st)) {
-    if (onoff != 0)
-      Stop(*v);
-    else
-      Resume(*v);
-  }
-}
+void Start_Stream(HSTREAM st) { Do(st, KS, Start); }
+void Pause_Stream(HSTREAM st, int onoff) { Do(st, KS, onoff != 0 ? Stop : Resume); }
 void Close_Stream(HSTREAM st) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find_Stream(st)) {
-    End(*v);
-    v->Stream.reset();
-    v->StreamOpen = false;
-    v->TotalFrames = 0;
-  }
+  Do(st, KS, [](Voice& v) {
+    End(v);
+    v.Stream.reset();
+    v.StreamOpen = false;
+    v.TotalFrames = 0;
+  });
 }
-void Set_Stream_Pan(HSTREAM st, int pan) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr) Set_Sample_Pan(st, pan);
-}
-int Stream_Pan(HSTREAM st) {
-  Guard g(S().Mutex);
-  return Find_Stream(st) != nullptr ? Sample_Pan(st) : 0;
-}
-void Set_Stream_Volume(HSTREAM st, int volume) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr) Set_Sample_Volume(st, volume);
-}
-int Stream_Volume(HSTREAM st) {
-  Guard g(S().Mutex);
-  return Find_Stream(st) != nullptr ? Sample_Volume(st) : 0;
-}
+void Set_Stream_Pan(HSTREAM st, int pan) { Do(st, KS, [&](Voice& v) { Set_Pan_Of(v, pan); }); }
+int Stream_Pan(HSTREAM st) { return Ask(st, KS, 0, [](Voice& v) { return v.Pan; }); }
+void Set_Stream_Volume(HSTREAM st, int volume) { Do(st, KS, [&](Voice& v) { Set_Volume_Of(v, volume); }); }
+int Stream_Volume(HSTREAM st) { return Ask(st, KS, 0, [](Voice& v) { return v.Volume; }); }
 void Set_Stream_Loop_Block(HSTREAM st, int start, int end) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr && (start != 0 || end != -1)) Fail("a stream loops over its whole file only");
+  Do(st, KS, [&](Voice&) {
+    if (start != 0 || end != -1) Fail("a stream loops over its whole file only");
+  });
 }
-void Set_Stream_Loop_Count(HSTREAM st, int count) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr) Set_Sample_Loop_Count(st, count);
-}
-int Stream_Loop_Count(HSTREAM st) {
-  Guard g(S().Mutex);
-  return Find_Stream(st) != nullptr ? Sample_Loop_Count(st) : 0;
-}
+void Set_Stream_Loop_Count(HSTREAM st, int count) { Do(st, KS, [&](Voice& v) { v.LoopCount = std::max(count, 0); }); }
+int Stream_Loop_Count(HSTREAM st) { return Ask(st, KS, 0, [](Voice& v) { return v.LoopCount; }); }
 void Set_Stream_Ms_Position(HSTREAM st, int ms) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr) Set_Sample_Ms_Position(st, ms);
+  Do(st, KS, [&](Voice& v) { Set_Position_Frames(v, int64_t(std::max(ms, 0)) * v.Rate / 1000); });
 }
-void Stream_Ms_Position(HSTREAM st, int* total_ms, int* current_ms) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr) {
-    Sample_Ms_Position(st, total_ms, current_ms);
-    return;
-  }
-  if (total_ms != nullptr) *total_ms = 0;
-  if (current_ms != nullptr) *current_ms = 0;
-}
-void Set_Stream_Playback_Rate(HSTREAM st, int hz) {
-  Guard g(S().Mutex);
-  if (Find_Stream(st) != nullptr) Set_Sample_Playback_Rate(st, hz);
-}
-int Stream_Playback_Rate(HSTREAM st) {
-  Guard g(S().Mutex);
-  return Find_Stream(st) != nullptr ? Sample_Playback_Rate(st) : 0;
-}
-HSAMPLE Stream_Sample(HSTREAM st) {
-  Guard g(S().Mutex);
-  return Find_Stream(st) != nullptr ? st : NO_SAMPLE;
-}
-int Stream_Status(HSTREAM st) {
-  Guard g(S().Mutex);
-  Voice* v = Find_Stream(st);
-  return v != nullptr ? v->State : 0;
-}
+void Stream_Ms_Position(HSTREAM st, int* total_ms, int* current_ms) { Positions_Of(st, KS, total_ms, current_ms); }
+void Set_Stream_Playback_Rate(HSTREAM st, int hz) { Do(st, KS, [&](Voice& v) { Set_Rate_Of(v, hz); }); }
+int Stream_Playback_Rate(HSTREAM st) { return Ask(st, KS, 0, [](Voice& v) { return v.PlaybackRate; }); }
+HSAMPLE Stream_Sample(HSTREAM st) { return Ask(st, KS, NO_SAMPLE, [&](Voice&) { return st; }); }
+int Stream_Status(HSTREAM st) { return Ask(st, KS, 0, [](Voice& v) { return v.State; }); }
 
 // ---- 3D ----
 
@@ -849,125 +769,59 @@ H3DSAMPLE Allocate_3D_Sample_Handle(HPROVIDER provider) {
   return New_Voice(true);
 }
 
-void Release_3D_Sample_Handle(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) Free_Voice(*v);
-}
-
-void Set_3D_User_Data(H3DSAMPLE s, int index, intptr_t value) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  if (v != nullptr && index >= 0 && index < USER_SLOTS) v->User[index] = value;
-}
-intptr_t Get_3D_User_Data(H3DSAMPLE s, int index) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  return v != nullptr && index >= 0 && index < USER_SLOTS ? v->User[index] : 0;
-}
+void Release_3D_Sample_Handle(H3DSAMPLE s) { Do(s, K3, Free_Voice); }
+void Set_3D_User_Data(H3DSAMPLE s, int index, intptr_t value) { Set_User_Of(s, K3, index, value); }
+intptr_t Get_3D_User_Data(H3DSAMPLE s, int index) { return User_Of(s, K3, index); }
 
 int Set_3D_Sample_File(H3DSAMPLE s, const void* data, size_t size) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  if (v == nullptr || !Load_Image(*v, "3D sample", data, size)) return 0;
-  if (v->Channels != 1) {
-    Reset_Settings(*v);
-    Fail("a 3D sample must be mono");
-    return 0;
-  }
-  return 1;
+  return Ask(s, K3, 0, [&](Voice& v) {
+    if (!Load_Image(v, "3D sample", data, size)) return 0;
+    if (v.Channels != 1) {
+      Reset_Settings(v);
+      Fail("a 3D sample must be mono");
+      return 0;
+    }
+    return 1;
+  });
 }
 
-void Start_3D_Sample(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) Start(*v);
-}
-void Stop_3D_Sample(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) Stop(*v);
-}
-void Resume_3D_Sample(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) Resume(*v);
-}
-void End_3D_Sample(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) End(*v);
-}
-void Set_3D_Sample_Volume(H3DSAMPLE s, int volume) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) {
-    v->Volume = std::clamp(volume, 0, 127);
-    Apply_Settings(*v);
-  }
-}
-int Get_3D_Sample_Volume(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  return v != nullptr ? v->Volume : 0;
-}
-void Set_3D_Sample_Loop_Count(H3DSAMPLE s, int count) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) v->LoopCount = std::max(count, 0);
-}
-int Get_3D_Sample_Loop_Count(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  return v != nullptr ? v->LoopCount : 0;
-}
+void Start_3D_Sample(H3DSAMPLE s) { Do(s, K3, Start); }
+void Stop_3D_Sample(H3DSAMPLE s) { Do(s, K3, Stop); }
+void Resume_3D_Sample(H3DSAMPLE s) { Do(s, K3, Resume); }
+void End_3D_Sample(H3DSAMPLE s) { Do(s, K3, End); }
+void Set_3D_Sample_Volume(H3DSAMPLE s, int volume) { Do(s, K3, [&](Voice& v) { Set_Volume_Of(v, volume); }); }
+int Get_3D_Sample_Volume(H3DSAMPLE s) { return Ask(s, K3, 0, [](Voice& v) { return v.Volume; }); }
+void Set_3D_Sample_Loop_Count(H3DSAMPLE s, int count) { Do(s, K3, [&](Voice& v) { v.LoopCount = std::max(count, 0); }); }
+int Get_3D_Sample_Loop_Count(H3DSAMPLE s) { return Ask(s, K3, 0, [](Voice& v) { return v.LoopCount; }); }
 void Set_3D_Sample_Offset(H3DSAMPLE s, uint32_t bytes) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) Set_Position_Frames(*v, bytes / std::max<uint32_t>(v->FileFrameBytes, 1));
+  Do(s, K3, [&](Voice& v) { Set_Position_Frames(v, bytes / std::max<uint32_t>(v.FileFrameBytes, 1)); });
 }
 uint32_t Get_3D_Sample_Offset(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  return v != nullptr ? static_cast<uint32_t>(Current_Frame(*v) * v->FileFrameBytes) : 0;
+  return Ask(s, K3, 0u, [](Voice& v) { return static_cast<uint32_t>(Current_Frame(v) * v.FileFrameBytes); });
 }
 uint32_t Get_3D_Sample_Length(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  return v != nullptr ? static_cast<uint32_t>(std::max<int64_t>(v->TotalFrames, 0) * v->FileFrameBytes) : 0;
+  return Ask(s, K3, 0u, [](Voice& v) { return static_cast<uint32_t>(std::max<int64_t>(v.TotalFrames, 0) * v.FileFrameBytes); });
 }
-void Set_3D_Sample_Playback_Rate(H3DSAMPLE s, int hz) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  if (v == nullptr) return;
-  if (hz <= 0) {
-    Fail("a playback rate must be above 0 Hz");
-    return;
-  }
-  v->PlaybackRate = hz;
-  Apply_Settings(*v);
-}
-int Get_3D_Sample_Playback_Rate(H3DSAMPLE s) {
-  Guard g(S().Mutex);
-  Voice* v = Find(s, true);
-  return v != nullptr ? v->PlaybackRate : 0;
-}
+void Set_3D_Sample_Playback_Rate(H3DSAMPLE s, int hz) { Do(s, K3, [&](Voice& v) { Set_Rate_Of(v, hz); }); }
+int Get_3D_Sample_Playback_Rate(H3DSAMPLE s) { return Ask(s, K3, 0, [](Voice& v) { return v.PlaybackRate; }); }
 void Set_3D_Sample_Distances(H3DSAMPLE s, float maximum, float minimum) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) {
+  Do(s, K3, [&](Voice& v) {
     if (!(minimum > 0.0f) || !(maximum >= minimum)) {
       Fail("3D distances need 0 < minimum <= maximum");
       return;
     }
-    v->MaxDistance = maximum;
-    v->MinDistance = minimum;
-    Apply_Settings(*v);
-  }
+    v.MaxDistance = maximum;
+    v.MinDistance = minimum;
+    Apply_Settings(v);
+  });
 }
-void Set_3D_Sample_Effects_Level(H3DSAMPLE s, float level) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) v->EffectsLevel = level;
-}
+void Set_3D_Sample_Effects_Level(H3DSAMPLE s, float level) { Do(s, K3, [&](Voice& v) { v.EffectsLevel = level; }); }
+// The sound system's axes have z ahead; OpenAL looks down -z.
 void Set_3D_Position(H3DSAMPLE s, float x, float y, float z) {
-  Guard g(S().Mutex);
-  // The sound system's axes have z ahead; OpenAL looks down -z.
-  if (Voice* v = Find(s, true)) alSource3f(v->Source, AL_POSITION, x, y, -z);
+  Do(s, K3, [&](Voice& v) { alSource3f(v.Source, AL_POSITION, x, y, -z); });
 }
 void Set_3D_Orientation(H3DSAMPLE s, float fx, float fy, float fz, float, float, float) {
-  Guard g(S().Mutex);
-  if (Voice* v = Find(s, true)) alSource3f(v->Source, AL_DIRECTION, fx, fy, -fz);
+  Do(s, K3, [&](Voice& v) { alSource3f(v.Source, AL_DIRECTION, fx, fy, -fz); });
 }
 
 // ---- filters ----
