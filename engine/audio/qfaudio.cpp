@@ -389,6 +389,7 @@ void QFAudioClass::Shut_Down() {
     }
   }
   Release_Finished_Sounds();
+  Finished.clear();
   for (auto& list : Playlists) {
     const std::vector<SoundEffectClass*> sounds = std::move(list);
     list.clear();

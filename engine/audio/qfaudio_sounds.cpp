@@ -304,7 +304,7 @@ void QFAudioClass::Assign_Free_Handle() {
 int32_t QFAudioClass::Allocate_Handle(SoundEffectClass* sound, std::vector<int32_t>& pool, bool is_3d) {
   if (!SoundOn) return -1;
   const int type = sound->Get_Type();
-  if (!is_3d && (type < 0 || type > 3 || !Is_Type_Enabled(type))) return -1;
+  if (type < 0 || type > 3 || !Is_Type_Enabled(type)) return -1;
   SoundSystemLockClass lock;
   float p = sound->Get_Effective_Priority();
   float r = sound->Get_Runtime_Priority();

@@ -103,7 +103,7 @@ int Sample_Playback_Rate(HSAMPLE s);
 void Set_Sample_User_Data(HSAMPLE s, int index, intptr_t value);  // slots 0..7
 intptr_t Sample_User_Data(HSAMPLE s, int index);
 void Set_Sample_Processor(HSAMPLE s, int stage, HFILTER filter);  // stored; the reverb is not mixed
-void Set_Filter_Sample_Preference(HSAMPLE s, const char* name, const float* value);  // stored
+void Set_Filter_Sample_Preference(HSAMPLE s, const char* name, const float* value);  // accepted and ignored
 HFILTER Sample_Processor(HSAMPLE s, int stage);
 
 // Streams (opened on a 2D sample, decoded on the service thread, read through the file callbacks)
