@@ -34,7 +34,8 @@ bool Contains(const std::vector<T*>& list, const T* item) {
 // ---- creation and the buffer cache ----
 
 SoundEffectClass* QFAudioClass::Create_Sound_Effect(const char* filename) {
-  ProfileScopeClass scope(filename != nullptr ? filename : "Create_Sound_Effect");
+  // The profiler keeps scope names by address, so the scope has a fixed name, not the file's.
+  ProfileScopeClass scope("Create_Sound_Effect");
   if (Is_Disabled() || filename == nullptr || filename[0] == '\0') return nullptr;
   FileFactoryClass* factory = Get_File_Factory();
   if (factory == nullptr) return nullptr;
