@@ -1,0 +1,38 @@
+#include "engine/audio/audio_hooks.h"
+
+#include <atomic>
+
+#include "platform/audio/sound_system.h"
+
+namespace {
+std::atomic<AudioFrameStepHook> FrameStepHook{nullptr};
+SoundRenderObjHooks RenderObjHooks;
+std::atomic<SoundDisplayTextHook> DisplayTextHook{nullptr};
+}  // namespace
+
+void Set_Audio_Frame_Step_Hook(AudioFrameStepHook hook) { FrameStepHook = hook; }
+
+uint32_t Get_Audio_Frame_Step() {
+  AudioFrameStepHook hook = FrameStepHook;
+  return hook != nullptr ? hook() : 0;
+}
+
+void Set_Sound_Render_Obj_Hooks(const SoundRenderObjHooks* hooks) { RenderObjHooks = hooks != nullptr ? *hooks : SoundRenderObjHooks{}; }
+
+const SoundRenderObjHooks& Get_Sound_Render_Obj_Hooks() { return RenderObjHooks; }
+
+bool Have_Sound_Render_Obj_Hooks() {
+  const SoundRenderObjHooks& h = RenderObjHooks;
+  return h.Add_Ref != nullptr && h.Release_Ref != nullptr && h.Get_Bone_Index != nullptr &&
+         h.Get_Bone_Transform != nullptr && h.Get_Refreshed_Transform != nullptr && h.Class_ID != nullptr;
+}
+
+void Set_Sound_Display_Text_Hook(SoundDisplayTextHook hook) { DisplayTextHook = hook; }
+
+const char* Get_Sound_Display_Text(const SoundEffectDefinitionClass* definition) {
+  SoundDisplayTextHook hook = DisplayTextHook;
+  return hook != nullptr && definition != nullptr ? hook(definition) : nullptr;
+}
+
+SoundSystemLockClass::SoundSystemLockClass() { plat::audio::Lock(); }
+SoundSystemLockClass::~SoundSystemLockClass() { plat::audio::Unlock(); }
