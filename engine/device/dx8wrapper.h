@@ -144,10 +144,14 @@ class DX8Wrapper {
   // The device record of a light.
   static D3DLIGHT8 Build_D3D_Light(const DX8LightDescClass& light);
   // The scene's fog switch and colour (0x00RRGGBB), which the shader module applies with the next
-  // shader state; and the frame's ambient colour as the engine set it.
+  // shader state (a change makes that apply send every state, as the shader itself may be the same);
+  // and the frame's ambient colour as the engine set it.
   static void Set_Fog(bool enable, DWORD color) {
+    if (enable == FogEnable && color == FogColor) return;
     FogEnable = enable;
     FogColor = color;
+    ShaderFullApply = true;
+    RenderStateChanged |= SHADER_CHANGED;
   }
   static bool Get_Fog_Enable() { return FogEnable; }
   static DWORD Get_Fog_Color() { return FogColor; }
