@@ -189,3 +189,14 @@ TEST(Layer, HoldsSceneAndCamera) {
   scene->Release_Ref();
   camera->Release_Ref();
 }
+
+TEST(Camera, ScreenSizeOfABoundingSphere) {
+  CameraClass camera;
+  coretest::TestObj obj;
+  obj.Set_Position(Vector3(0, 0, -10));
+  // r = 1/10; the default view plane is 0.9326 by 0.6995 for a viewport of 1 by 1.
+  const float expected = 0.01f / (2 * 0.46630767f) / (2 * 0.34973073f) * 3.1415927f;
+  EXPECT_NEAR(obj.Get_Screen_Size(camera), expected, 1e-6f);
+  obj.Set_Position(Vector3(0, 0, 0));
+  EXPECT_EQ(obj.Get_Screen_Size(camera), 0.0f);
+}

@@ -289,3 +289,39 @@ TEST(QF3DLifeCycle, LiteModeNeverReachesTheDevice) {
   camera->Release_Ref();
   QF3DHooks = QF3DEngineHooks{};
 }
+
+TEST(QF3DLifeCycle, DeviceDependentPartsComeAndGoInOrder) {
+  coretest::Ensure_Math();
+  Trace.clear();
+  QF3DHooks = QF3DEngineHooks{};
+  DX8Hooks = DX8DeviceHooks{};
+  DX8Hooks.Create_Missing_Texture = [] { Note("missing"); };
+  DX8Hooks.Init_Texture_Filters = [] { Note("filters"); };
+  DX8Hooks.Mesh_Renderer_Init = [] { Note("mesh"); };
+  DX8Hooks.Shader_Renderer_Init = [] { Note("shd"); };
+  DX8Hooks.Box_Material_Init = [] { Note("box"); };
+  DX8Hooks.Vertex_Material_Init_Presets = [] { Note("presets"); };
+  DX8Hooks.Point_Group_Init_Shared_Tables = [] { Note("points"); };
+  DX8Hooks.Shatter_System_Init = [] { Note("shatter"); };
+  DX8Hooks.Texture_Loader_Start = [] { Note("loader"); };
+  DX8Hooks.Texture_Loader_Stop = [] { Note("~loader"); };
+  DX8Hooks.Sorting_Renderer_Deinit = [] { Note("~sorting"); };
+  DX8Hooks.Shatter_System_Shutdown = [] { Note("~shatter"); };
+  DX8Hooks.Point_Group_Free_Shared_Tables = [] { Note("~points"); };
+  DX8Hooks.Vertex_Material_Shutdown_Presets = [] { Note("~presets"); };
+  DX8Hooks.Box_Material_Release = [] { Note("~box"); };
+  DX8Hooks.Shader_Renderer_Shutdown = [] { Note("~shd"); };
+  DX8Hooks.Mesh_Renderer_Shutdown = [] { Note("~mesh"); };
+  DX8Hooks.Release_Missing_Texture = [] { Note("~missing"); };
+  DX8Wrapper::Set_Direct3D_Create_Function(&coretest::Create_Recording);
+  ASSERT_EQ(QF3D::Init(nullptr), 0);
+  EXPECT_EQ(QF3D::Set_Device_Resolution(99, 800, 600, 32, 1), 5);  // no such device
+  Trace.clear();
+  ASSERT_EQ(QF3D::Set_Device_Resolution(0, 800, 600, 32, 1), 0);
+  EXPECT_EQ(Trace, "missing;filters;mesh;shd;box;presets;points;shatter;loader;");
+  Trace.clear();
+  QF3D::Shutdown();
+  EXPECT_EQ(Trace, "~loader;~sorting;~shatter;~points;~presets;~box;~shd;~mesh;~missing;");
+  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+  DX8Hooks = DX8DeviceHooks{};
+}
