@@ -79,9 +79,11 @@ class LightClass : public RenderObjClass {
     start = NearAttenStart;
     end = NearAttenEnd;
   }
+  // The far end is also the radius of the light's bounds.
   void Set_Far_Attenuation_Range(float start, float end) {
     FarAttenStart = start;
     FarAttenEnd = end;
+    Invalidate_Cached_Bounding_Volumes();
   }
   void Get_Far_Attenuation_Range(float& start, float& end) const {
     start = FarAttenStart;

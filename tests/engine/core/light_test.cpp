@@ -48,6 +48,8 @@ TEST(Light, Defaults) {
   EXPECT_FALSE(point.Get_Far_Attenuation_Enabled());
   EXPECT_FLOAT_EQ(point.Get_Spot_Angle_Cos(), 0.707f);
   EXPECT_EQ(point.Get_Bounding_Sphere().Radius, 100.0f);
+  point.Set_Far_Attenuation_Range(1.0f, 30.0f);
+  EXPECT_EQ(point.Get_Bounding_Sphere().Radius, 30.0f);
   LightClass directional(LightClass::DIRECTIONAL);
   EXPECT_TRUE(directional.Is_Always_Visible());
 }
