@@ -143,6 +143,20 @@ class DX8Wrapper {
   static void Set_Light_Environment(const DX8LightEnvironmentDescClass* environment, bool enable = true);
   // The device record of a light.
   static D3DLIGHT8 Build_D3D_Light(const DX8LightDescClass& light);
+  // The scene's fog switch and colour (0x00RRGGBB), which the shader module applies with the next
+  // shader state (a change makes that apply send every state, as the shader itself may be the same);
+  // and the frame's ambient colour as the engine set it.
+  static void Set_Fog(bool enable, DWORD color) {
+    if (enable == FogEnable && color == FogColor) return;
+    FogEnable = enable;
+    FogColor = color;
+    ShaderFullApply = true;
+    RenderStateChanged |= SHADER_CHANGED;
+  }
+  static bool Get_Fog_Enable() { return FogEnable; }
+  static DWORD Get_Fog_Color() { return FogColor; }
+  static void Set_Ambient(const Vector3& color) { AmbientColor = color; }
+  static const Vector3& Get_Ambient() { return AmbientColor; }
   static uint32_t Get_Changed_Mask() { return RenderStateChanged; }
 
   // ---- what reaches the device --------------------------------------------------------------
@@ -294,6 +308,9 @@ class DX8Wrapper {
   static bool DrawingEnabled;
   static bool ShaderFullApply;
   static bool StateLogging;
+  static inline bool FogEnable = false;
+  static inline DWORD FogColor = 0;
+  static inline Vector3 AmbientColor{0.0f, 0.0f, 0.0f};
 
   static unsigned matrix_changes, material_changes, vertex_buffer_changes, index_buffer_changes, light_changes,
       texture_changes, render_state_changes, texture_stage_state_changes, number_of_DX8_calls, draw_calls;
