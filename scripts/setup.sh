@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libinih-dev libglm-dev
   python3 locales
+  libjpeg-turbo-progs  # djpeg, the independent decoder of the JPEG writer's tests
 )
 # The allocators the allocator benchmark measures against: only for builds with the benchmarks.
 if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
