@@ -117,9 +117,13 @@ constexpr uint8_t SYMBOL_SIXTEEN_ZEROS = 0xF0;
 // C[u][t] = cos ((2t + 1) u pi / 16).
 struct CosineTable {
   float C[8][8];
+  float Transposed[8][8];  // Transposed[t][u] = C[u][t]
   CosineTable() {
     for (int u = 0; u < 8; ++u)
-      for (int t = 0; t < 8; ++t) C[u][t] = static_cast<float>(std::cos((2 * t + 1) * u * std::numbers::pi / 16.0));
+      for (int t = 0; t < 8; ++t) {
+        C[u][t] = static_cast<float>(std::cos((2 * t + 1) * u * std::numbers::pi / 16.0));
+        Transposed[t][u] = C[u][t];
+      }
   }
 };
 const CosineTable COSINES;
@@ -131,32 +135,35 @@ class JpegBitBufferClass {
  public:
   JpegBitBufferClass() { Data.reserve(4096); }
 
-  // Writes the low count bits of value, most significant first.
+  // Writes the low count bits of value (count <= 32), most significant first.
   void Put_Bits(uint32_t value, int count) {
-    for (int bit = count - 1; bit >= 0; --bit) {
-      if (FreeBits == 8) Data.push_back(0);
-      if ((value >> bit) & 1u) Data.back() |= static_cast<uint8_t>(1u << (FreeBits - 1));
-      if (--FreeBits == 0) Complete_Byte();
+    Bits = (Bits << count) | (value & ((uint64_t(1) << count) - 1));
+    Count += count;
+    while (Count >= 8) {
+      Count -= 8;
+      Put_Byte(static_cast<uint8_t>(Bits >> Count));
     }
   }
 
-  // Fills the free low bits of a partly filled last byte with ones.
+  // Completes a partly filled last byte with one bits.
   void Flush() {
-    if (FreeBits == 8) return;
-    Data.back() |= static_cast<uint8_t>((1u << FreeBits) - 1);
-    Complete_Byte();
+    if (Count == 0) return;
+    const int free_bits = 8 - Count;
+    Put_Byte(static_cast<uint8_t>((Bits << free_bits) | ((1u << free_bits) - 1)));
+    Count = 0;
   }
 
   const std::vector<uint8_t>& Get_Data() const { return Data; }
 
  private:
-  void Complete_Byte() {
-    if (Data.back() == 0xFF) Data.push_back(0x00);
-    FreeBits = 8;
+  void Put_Byte(uint8_t byte) {
+    Data.push_back(byte);
+    if (byte == 0xFF) Data.push_back(0x00);
   }
 
   std::vector<uint8_t> Data;
-  int FreeBits = 8;  // bits still free in the last byte; 8 = no byte begun
+  uint64_t Bits = 0;  // pending bits in the low Count bits (higher bits are stale)
+  int Count = 0;      // 0..7 between calls
 };
 
 // Size category: 1 + the position of the highest set bit of |value| (0 for 0).
@@ -170,15 +177,14 @@ int Size_Of(int value) {
   return size;
 }
 
-// The value bits that follow a size: the value, or value + 2^size - 1 when negative.
-void Put_Value(JpegBitBufferClass& bits, int value, int size) {
-  if (size == 0) return;
-  const int coded = value < 0 ? value + (1 << size) - 1 : value;
-  bits.Put_Bits(static_cast<uint32_t>(coded), size);
-}
-
 void Put_Symbol(JpegBitBufferClass& bits, const HuffmanTable& table, uint8_t symbol) {
   bits.Put_Bits(table.Code[symbol], table.Length[symbol]);
+}
+
+// A symbol's code followed by the size low bits of the value (of value + 2^size - 1 when negative).
+void Put_Symbol_And_Value(JpegBitBufferClass& bits, const HuffmanTable& table, uint8_t symbol, int value, int size) {
+  const uint32_t coded = static_cast<uint32_t>(value < 0 ? value + (1 << size) - 1 : value) & ((1u << size) - 1);
+  bits.Put_Bits((uint32_t(table.Code[symbol]) << size) | coded, table.Length[symbol] + size);
 }
 
 enum Component { COMPONENT_Y = 0, COMPONENT_CB = 1, COMPONENT_CR = 2 };
@@ -203,23 +209,23 @@ void Convert_Block(const uint8_t* pixels, int pitch, int bx, int by, Component c
 // Forward DCT, quantisation and zig-zag reordering of one block.
 void Transform_Block(const float samples[8][8], const std::array<uint8_t, 64>& quant, int coefficients[64]) {
   const auto& C = COSINES.C;
-  // The sums over x, for every row y and column frequency j.
-  float rows[8][8];
-  for (int y = 0; y < 8; ++y) {
-    for (int j = 0; j < 8; ++j) {
-      float row = 0.0f;
-      for (int x = 0; x < 8; ++x) row += samples[y][x] * C[j][x];
-      rows[y][j] = row;
-    }
-  }
+  const auto& CT = COSINES.Transposed;
+  // rows[y][j] = sum over x of f(y, x) C[j][x], then sums[i][j] = sum over y of rows[y][j] C[i][y],
+  // each sum taken in order of x (or y), one frequency j per vector lane.
+  float rows[8][8] = {};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int j = 0; j < 8; ++j) rows[y][j] += samples[y][x] * CT[x][j];
+  float sums[8][8] = {};
+  for (int i = 0; i < 8; ++i)
+    for (int y = 0; y < 8; ++y)
+      for (int j = 0; j < 8; ++j) sums[i][j] += rows[y][j] * C[i][y];
   int natural[64];
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {
-      float sum = 0.0f;
-      for (int y = 0; y < 8; ++y) sum += rows[y][j] * C[i][y];
       const float si = i == 0 ? 0.70710677f : 1.0f;
       const float sj = j == 0 ? 0.70710677f : 1.0f;
-      const int16_t f = static_cast<int16_t>(static_cast<int>(si * sj / 4.0f * sum));
+      const int16_t f = static_cast<int16_t>(static_cast<int>(si * sj / 4.0f * sums[i][j]));
       // Rounded to the nearest step, halves away from zero, for either sign alike.
       const float steps = static_cast<float>(f) / quant[i * 8 + j];
       natural[i * 8 + j] = static_cast<int>(steps + (steps < 0.0f ? -0.5f : 0.5f));
@@ -233,8 +239,7 @@ void Encode_Block(JpegBitBufferClass& bits, const int coefficients[64], int& pre
   const int diff = coefficients[0] - previous_dc;
   previous_dc = coefficients[0];
   const int dc_size = Size_Of(diff);
-  Put_Symbol(bits, dc, static_cast<uint8_t>(dc_size));
-  Put_Value(bits, diff, dc_size);
+  Put_Symbol_And_Value(bits, dc, static_cast<uint8_t>(dc_size), diff, dc_size);
 
   int run = 0;
   for (int k = 1; k < 64; ++k) {
@@ -247,8 +252,7 @@ void Encode_Block(JpegBitBufferClass& bits, const int coefficients[64], int& pre
       continue;
     }
     const int size = Size_Of(value);
-    Put_Symbol(bits, ac, static_cast<uint8_t>((run << 4) | size));
-    Put_Value(bits, value, size);
+    Put_Symbol_And_Value(bits, ac, static_cast<uint8_t>((run << 4) | size), value, size);
     run = 0;
   }
   if (run > 0) Put_Symbol(bits, ac, SYMBOL_END_OF_BLOCK);

@@ -48,14 +48,24 @@ void RC4Class::Set_Key(const uint8_t* key, size_t length) {
 
 void RC4Class::Crypt(uint8_t* buffer, size_t length) {
   if (buffer == nullptr) return;
+  // The permutation is worked on in a local copy: the buffer could otherwise alias it, which
+  // would force every table access back to memory.
+  uint8_t s[256];
+  std::memcpy(s, Permutation, sizeof(s));
   uint8_t i = I;
   uint8_t j = J;
   for (size_t n = 0; n < length; ++n) {
     i = static_cast<uint8_t>(i + 1);
-    j = static_cast<uint8_t>(j + Permutation[i]);
-    std::swap(Permutation[i], Permutation[j]);
-    buffer[n] ^= Permutation[static_cast<uint8_t>(Permutation[i] + Permutation[j])];
+    const uint8_t si = s[i];
+    j = static_cast<uint8_t>(j + si);
+    const uint8_t sj = s[j];
+    s[i] = sj;
+    s[j] = si;
+    buffer[n] ^= s[static_cast<uint8_t>(si + sj)];
   }
+  std::memcpy(Permutation, s, sizeof(s));
+  volatile uint8_t* wipe = s;
+  for (size_t k = 0; k < sizeof(s); ++k) wipe[k] = 0;
   I = i;
   J = j;
 }

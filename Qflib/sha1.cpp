@@ -78,32 +78,32 @@ int SHA1Class::Final(uint8_t digest[DIGEST_SIZE]) {
 }
 
 void SHA1Class::Transform(const uint8_t block[BLOCK_SIZE]) {
-  uint32_t w[80];
+  // The message schedule in a ring of 16 words: word t (t >= 16) replaces word t - 16.
+  uint32_t w[16];
   for (int t = 0; t < 16; ++t) w[t] = bytes::Get_BE32(block + 4 * t);
-  for (int t = 16; t < 80; ++t) w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+  auto word = [&w](int t) {
+    if (t < 16) return w[t];
+    const uint32_t next = std::rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+    w[t & 15] = next;
+    return next;
+  };
   uint32_t a = H[0], b = H[1], c = H[2], d = H[3], e = H[4];
-  for (int t = 0; t < 80; ++t) {
-    uint32_t f, k;
-    if (t < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999u;
-    } else if (t < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1u;
-    } else if (t < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDCu;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6u;
-    }
-    const uint32_t temp = std::rotl(a, 5) + f + e + w[t] + k;
+  auto round = [&](uint32_t f, uint32_t k, uint32_t x) {
+    const uint32_t temp = std::rotl(a, 5) + f + e + x + k;
     e = d;
     d = c;
     c = std::rotl(b, 30);
     b = a;
     a = temp;
-  }
+  };
+#pragma GCC unroll 20
+  for (int t = 0; t < 20; ++t) round((b & c) | (~b & d), 0x5A827999u, word(t));
+#pragma GCC unroll 20
+  for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ED9EBA1u, word(t));
+#pragma GCC unroll 20
+  for (int t = 40; t < 60; ++t) round((b & c) | (b & d) | (c & d), 0x8F1BBCDCu, word(t));
+#pragma GCC unroll 20
+  for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xCA62C1D6u, word(t));
   H[0] += a;
   H[1] += b;
   H[2] += c;

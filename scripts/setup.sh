@@ -16,6 +16,7 @@ PACKAGES=(
 # The allocators the allocator benchmark measures against: only for builds with the benchmarks.
 if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libmimalloc-dev libjemalloc-dev)
+  PACKAGES+=(libssl-dev libjpeg-dev)  # the SHA-1, RC4 and JPEG benchmarks' peers
 fi
 
 missing=()
