@@ -3,23 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/Qflib/hex_text.h"
 #include "tests/support/report_capture.h"
 
 namespace {
-
-std::string Hex(const uint8_t* data, size_t count) {
-  std::string text;
-  char two[3];
-  for (size_t i = 0; i < count; ++i) {
-    std::snprintf(two, sizeof(two), "%02x", data[i]);
-    text += two;
-  }
-  return text;
-}
 
 std::vector<uint8_t> Key_Stream(const std::vector<uint8_t>& key, size_t length) {
   RC4Class rc4;

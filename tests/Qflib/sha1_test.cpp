@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/Qflib/hex_text.h"
 
-std::string Hex(const uint8_t* data, size_t count) {
-  std::string text;
-  char two[3];
-  for (size_t i = 0; i < count; ++i) {
-    std::snprintf(two, sizeof(two), "%02x", data[i]);
-    text += two;
-  }
-  return text;
-}
+namespace {
 
 std::string Digest_Of(const std::string& message) {
   SHA1Class sha;
