@@ -3,7 +3,8 @@
 //
 // Fixed choices: no chroma subsampling (every component sampled 1x1), the standard quantisation
 // tables (ITU T.81 K.1) with every value divided by 8, the standard Huffman tables (K.3), and one
-// scan per colour component (Y, then Cb, then Cr). The forward DCT is the direct 64-term sum.
+// scan per colour component (Y, then Cb, then Cr). The forward DCT is the direct 64-term sum;
+// coefficients are rounded to the nearest quantisation step, halves away from zero.
 //
 // Pixels: 3 bytes each in the order red, green, blue; the first row in memory is the top row of the
 // picture; rows are pitch bytes apart. Width and height are rounded down to multiples of 8 (the
