@@ -147,9 +147,10 @@ TEST(MultiPrecision, DivideSmallAndByZero) {
   EXPECT_EQ(q[0], 77u);
   EXPECT_EQ(r[0], 77u);
   // A divisor with its top bit set.
-  Number big{0, 0xFFFFFFFFu}, div{0xFFFFFFFFu, 0x80000000u};
-  MP_Divide(q.data(), r.data(), big.data(), div.data(), 2);
-  EXPECT_EQ(q[0], 1u);
+  Number big{0, 0xFFFFFFFFu}, div{0xFFFFFFFFu, 0x80000000u}, q2(2), r2(2);
+  ASSERT_EQ(MP_Divide(q2.data(), r2.data(), big.data(), div.data(), 2), 0);
+  EXPECT_EQ(q2, (Number{1u, 0u}));
+  EXPECT_EQ(r2, (Number{0x00000001u, 0x7FFFFFFEu}));
 }
 
 // The published factors of the 100-digit challenge number RSA-100.
