@@ -11,12 +11,17 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libinih-dev libglm-dev
   python3 locales
-  libjpeg-turbo-progs  # djpeg, the independent decoder of the JPEG writer's tests
 )
 # The allocators the allocator benchmark measures against: only for builds with the benchmarks.
 if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libmimalloc-dev libjemalloc-dev)
-  PACKAGES+=(libssl-dev libjpeg-dev)  # the SHA-1, RC4 and JPEG benchmarks' peers
+fi
+
+# djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG
+# benchmarks' peers, only for builds with the benchmarks.
+PACKAGES+=(libjpeg-turbo-progs)
+if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
+  PACKAGES+=(libssl-dev libjpeg-dev)
 fi
 
 missing=()
