@@ -20,6 +20,13 @@ if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libisal-dev libdeflate-dev)
 fi
 
+# djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG
+# benchmarks' peers, only for builds with the benchmarks.
+PACKAGES+=(libjpeg-turbo-progs)
+if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
+  PACKAGES+=(libssl-dev libjpeg-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
