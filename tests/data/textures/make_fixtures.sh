@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes the picture fixtures of this folder once (needs python3 and the imagemagick package); the
+# results are committed, so the tests do not need either.
+set -euo pipefail
+cd "$(dirname "$0")"
+python3 - <<'P'
+W, H = 13, 7
+rgba = bytearray()
+for y in range(H):
+    for x in range(W):
+        if y == 0 and x < 6:
+            r, g, b, a = 200, 10, 30, 255  # a run for the run-length writers
+        else:
+            r, g, b, a = (x * 19) % 256, (y * 37) % 256, (x * y * 11 + 5) % 256, (255 if (x + y) % 3 else 128)
+        rgba += bytes([r, g, b, a])
+open('src.rgba', 'wb').write(rgba)
+open('src.gray', 'wb').write(bytes(((x * 17 + y * 29) if not (y == 1 and x < 5) else 77) % 256
+                                   for y in range(H) for x in range(W)))
+cols = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (10, 20, 30), (250, 240, 230)]
+open('src_pal.rgb', 'wb').write(b''.join(bytes(cols[(x // 3 + y) % 5]) for y in range(H) for x in range(W)))
+open('src32.rgba', 'wb').write(b''.join(bytes([x * 8, y * 8, (x + y) * 4, 255 - x * 4])
+                                        for y in range(32) for x in range(32)))
+P
+# This convert stores the top row first in files whose header says bottom-up (other readers show them
+# upside down), so the bottom-up files are written from the flipped source: they then show the source.
+convert -size 13x7 -depth 8 rgba:src.rgba -alpha off -flip -compress none rgb24.tga
+convert -size 13x7 -depth 8 rgba:src.rgba -alpha off -flip -compress RLE rgb24_rle.tga
+convert -size 13x7 -depth 8 rgba:src.rgba -flip -compress none rgba32.tga
+convert -size 13x7 -depth 8 rgba:src.rgba -flip -compress RLE rgba32_rle.tga
+convert -size 13x7 -depth 8 gray:src.gray -flip -compress none grey8.tga
+convert -size 13x7 -depth 8 gray:src.gray -flip -compress RLE grey8_rle.tga
+convert -size 13x7 -depth 8 rgb:src_pal.rgb -type Palette -flip -compress none pal8.tga
+convert -size 13x7 -depth 8 rgb:src_pal.rgb -type Palette -flip -compress RLE pal8_rle.tga
+convert -size 13x7 -depth 8 rgba:src.rgba -alpha off -orient TopLeft -compress none rgb24_top.tga
+convert -size 32x32 -depth 8 rgba:src32.rgba -alpha off -define dds:compression=dxt1 -define dds:mipmaps=5 dxt1.dds
+convert -size 32x32 -depth 8 rgba:src32.rgba -define dds:compression=dxt5 -define dds:mipmaps=5 dxt5.dds
