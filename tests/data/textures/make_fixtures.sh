@@ -34,3 +34,6 @@ convert -size 13x7 -depth 8 rgb:src_pal.rgb -type Palette -flip -compress RLE pa
 convert -size 13x7 -depth 8 rgba:src.rgba -alpha off -orient TopLeft -compress none rgb24_top.tga
 convert -size 32x32 -depth 8 rgba:src32.rgba -alpha off -define dds:compression=dxt1 -define dds:mipmaps=5 dxt1.dds
 convert -size 32x32 -depth 8 rgba:src32.rgba -define dds:compression=dxt5 -define dds:mipmaps=5 dxt5.dds
+# What the same tool decodes from its DDS files (level 0), for comparing decoders.
+convert 'dxt1.dds[0]' -depth 8 rgba:dxt1_level0.rgba
+convert 'dxt5.dds[0]' -depth 8 rgba:dxt5_level0.rgba
