@@ -37,3 +37,17 @@ convert -size 32x32 -depth 8 rgba:src32.rgba -define dds:compression=dxt5 -defin
 # What the same tool decodes from its DDS files (level 0), for comparing decoders.
 convert 'dxt1.dds[0]' -depth 8 rgba:dxt1_level0.rgba
 convert 'dxt5.dds[0]' -depth 8 rgba:dxt5_level0.rgba
+# A thumbnail file of two entries (a.tga 4 x 4, bb.tga 8 x 2), written field by field.
+python3 - <<'P'
+import struct
+entries = [("a.tga", 4, 4, 64, 64, 7, 7), ("bb.tga", 8, 2, 256, 64, 9, 20)]
+offset = 16 + sum(36 + len(e[0]) for e in entries)
+out = b"THU6" + struct.pack("<III", len(entries), offset, sum(e[1] * e[2] * 2 for e in entries))
+at = offset
+for name, w, h, fw, fh, levels, fmt in entries:
+    out += struct.pack("<9I", 0x5A5A1234, at, w, h, fw, fh, levels, fmt, len(name)) + name.encode()
+    at += w * h * 2
+for i, e in enumerate(entries):
+    out += bytes((j * 37 + i) % 256 for j in range(e[1] * e[2] * 2))
+open("two_entries.th6", "wb").write(out)
+P
