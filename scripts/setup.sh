@@ -15,6 +15,8 @@ PACKAGES=(
 # The allocators the allocator benchmark measures against: only for builds with the benchmarks.
 if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libmimalloc-dev libjemalloc-dev)
+  # The picture decoder the Targa benchmark measures against.
+  PACKAGES+=(libstb-dev)
 fi
 
 missing=()
