@@ -305,6 +305,7 @@ class DX8Wrapper {
   static std::vector<StringClass> RenderDeviceShortNameTable;
 
   static void Release_Render_Targets();
+  static void Save_Default_Targets();
 
   static IDirect3DSurface8* DefaultRenderTarget;
   static IDirect3DSurface8* DefaultDepthBuffer;

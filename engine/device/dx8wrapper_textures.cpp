@@ -181,6 +181,17 @@ TextureClass* DX8Wrapper::Create_Render_Target(int width, int height, TextureFor
   return texture;
 }
 
+void DX8Wrapper::Save_Default_Targets() {
+  if (!DefaultDepthBuffer) {
+    D3DDevice->GetDepthStencilSurface(&DefaultDepthBuffer);
+    Count_Device_Call();
+  }
+  if (!DefaultRenderTarget) {
+    D3DDevice->GetRenderTarget(&DefaultRenderTarget);
+    Count_Device_Call();
+  }
+}
+
 void DX8Wrapper::Set_Render_Target(IDirect3DSurface8* surface, bool use_default_depth) {
   if (!D3DDevice) return;
   if (surface && surface != DefaultRenderTarget) {
@@ -188,14 +199,7 @@ void DX8Wrapper::Set_Render_Target(IDirect3DSurface8* surface, bool use_default_
       IsRenderToTexture = false;
       return;
     }
-    if (!DefaultDepthBuffer) {
-      D3DDevice->GetDepthStencilSurface(&DefaultDepthBuffer);
-      Count_Device_Call();
-    }
-    if (!DefaultRenderTarget) {
-      D3DDevice->GetRenderTarget(&DefaultRenderTarget);
-      Count_Device_Call();
-    }
+    Save_Default_Targets();
     Release(CurrentRenderTarget);
     Release(CurrentDepthBuffer);
     CurrentRenderTarget = surface;
@@ -221,14 +225,7 @@ void DX8Wrapper::Set_Render_Target_With_Depth(IDirect3DSurface8* surface, IDirec
   if (!D3DDevice) return;
   if (surface && surface != DefaultRenderTarget) {
     if (surface != CurrentRenderTarget || depth != CurrentDepthBuffer) {
-      if (!DefaultDepthBuffer) {
-        D3DDevice->GetDepthStencilSurface(&DefaultDepthBuffer);
-        Count_Device_Call();
-      }
-      if (!DefaultRenderTarget) {
-        D3DDevice->GetRenderTarget(&DefaultRenderTarget);
-        Count_Device_Call();
-      }
+      Save_Default_Targets();
       if (depth) depth->AddRef();
       surface->AddRef();
       Release(CurrentRenderTarget);

@@ -116,6 +116,7 @@ void Hand_Over_Placeholder(TextureJobClass* job) {
   if (job->D3DTexture) job->D3DTexture->Release();
   job->D3DTexture = Get_Missing_Texture();
   job->Hand_Over(true);
+  job->JobState = TextureJobClass::STATE_FINISHED;
 }
 
 class TextureLoaderThreadClass : public ThreadClass {
@@ -146,6 +147,19 @@ TextureLoaderThreadClass& Loader_Thread() {
   return thread;
 }
 
+// Completes a full load now, from whatever state it has reached (device thread, service lock held):
+// prepared if new (the placeholder when that fails), read if not yet read, then finished.
+void Complete_Job(TextureJobClass* job) {
+  if (job->JobState == TextureJobClass::STATE_NEW) {
+    if (!job->Prepare()) {
+      Hand_Over_Placeholder(job);
+      return;
+    }
+  }
+  if (job->JobState == TextureJobClass::STATE_PREPARED) job->Read();
+  if (job->JobState == TextureJobClass::STATE_READ) job->Finish();
+}
+
 // One job of the finished queue on the device thread (service lock held). In a flush a read job is
 // finished as a foreground one.
 void Handle_Finished_Job(TextureJobClass* job) {
@@ -160,26 +174,14 @@ void Handle_Finished_Job(TextureJobClass* job) {
     Free_Job(job);
     return;
   }
-  switch (job->JobState) {
-    case TextureJobClass::STATE_NEW:
-      if (!job->Prepare()) {
-        Hand_Over_Placeholder(job);
-        break;
-      }
-      if (!job->Foreground) {
-        Push_Front_Locked(BackgroundQueue, job);
-        return;
-      }
-      job->Read();
-      job->Finish();
-      break;
-    case TextureJobClass::STATE_PREPARED:
-      job->Read();
-      job->Finish();
-      break;
-    case TextureJobClass::STATE_READ: job->Finish(); break;
-    default: break;
+  if (job->JobState == TextureJobClass::STATE_NEW && !job->Foreground) {
+    if (job->Prepare()) {
+      Push_Front_Locked(BackgroundQueue, job);
+      return;
+    }
+    Hand_Over_Placeholder(job);
   }
+  Complete_Job(job);
   Free_Job(job);
 }
 
@@ -472,22 +474,7 @@ void TextureLoader::Request_Foreground_Loading(TextureClass* texture) {
       full = Allocate_Job();
       full->Setup(texture, TextureJobClass::TYPE_FULL, true);
     }
-    switch (full->JobState) {
-      case TextureJobClass::STATE_NEW:
-        if (!full->Prepare()) {
-          Hand_Over_Placeholder(full);
-          break;
-        }
-        full->Read();
-        full->Finish();
-        break;
-      case TextureJobClass::STATE_PREPARED:
-        full->Read();
-        full->Finish();
-        break;
-      case TextureJobClass::STATE_READ: full->Finish(); break;
-      default: break;
-    }
+    Complete_Job(full);
     Free_Job(full);
     return;
   }
