@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <set>
 
 #include "Qflib/chunkio.h"
+#include "Qflib/mutex.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
@@ -31,14 +31,14 @@ namespace {
 std::atomic<uint32_t> NextID{0};
 
 // Every texture alive, for the sweep and the sums (the asset manager keeps its own table by name).
-std::mutex RegistryLock;
+CriticalSectionClass RegistryLock;
 std::set<TextureClass*>& Registry() {
   static std::set<TextureClass*> all;
   return all;
 }
 
 std::vector<TextureClass*> Snapshot() {
-  std::lock_guard<std::mutex> hold(RegistryLock);
+  CriticalSectionClass::LockClass hold(RegistryLock);
   return std::vector<TextureClass*>(Registry().begin(), Registry().end());
 }
 
@@ -81,7 +81,7 @@ void TextureClass::Common_Init(unsigned mip_count) {
   MagFilter = FILTER_DEFAULT;
   MipFilter = mip_count == 1 ? FILTER_NONE : FILTER_DEFAULT;
   UniqueID = NextID.fetch_add(1);
-  std::lock_guard<std::mutex> hold(RegistryLock);
+  CriticalSectionClass::LockClass hold(RegistryLock);
   Registry().insert(this);
 }
 
@@ -159,7 +159,7 @@ TextureClass::~TextureClass() {
   if (D3DTexture) D3DTexture->Release();
   D3DTexture = nullptr;
   Unregister_Recreatable_Texture(this);
-  std::lock_guard<std::mutex> hold(RegistryLock);
+  CriticalSectionClass::LockClass hold(RegistryLock);
   Registry().erase(this);
 }
 

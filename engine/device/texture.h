@@ -16,7 +16,6 @@
 // thread (the loader then only queues work for the device thread).
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "Qflib/wwstring.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -68,12 +68,14 @@ class JobQueue {
 };
 
 // The lock order: ServiceLock, then ThreadLock, then one queue lock at a time. The service and
-// thread locks are held across file reads and device calls, so they are mutexes, not spin locks.
-std::mutex ServiceLock;
-std::mutex ThreadLock;
+// thread locks are held across file reads and device calls, so they are critical sections, not
+// spin locks (a spin-lock holder may not wait).
+CriticalSectionClass ServiceLock;
+CriticalSectionClass ThreadLock;
 JobQueue BackgroundQueue;
 JobQueue FinishedQueue;
 std::vector<TextureJobClass*> FreeList;  // under the service lock
+std::vector<std::unique_ptr<TextureJobClass>> AllJobs;  // owns every record (service lock)
 bool Started = false;
 
 void Push_Front_Locked(JobQueue& queue, TextureJobClass* job) {
@@ -97,7 +99,7 @@ bool Remove_Locked(JobQueue& queue, TextureJobClass* job) {
 }
 
 TextureJobClass* Allocate_Job() {
-  if (FreeList.empty()) return new TextureJobClass;
+  if (FreeList.empty()) return AllJobs.emplace_back(std::make_unique<TextureJobClass>()).get();
   TextureJobClass* job = FreeList.back();
   FreeList.pop_back();
   return job;
@@ -129,7 +131,7 @@ class TextureLoaderThreadClass : public ThreadClass {
     while (Is_Running()) {
       bool worked = false;
       if (!BackgroundQueue.Empty()) {
-        std::lock_guard<std::mutex> hold(ThreadLock);
+        CriticalSectionClass::LockClass hold(ThreadLock);
         if (TextureJobClass* job = Pop_Front_Locked(BackgroundQueue)) {
           job->Read();
           Push_Back_Locked(FinishedQueue, job);
@@ -418,7 +420,7 @@ void TextureLoader::Stop() {
   // The thread is asked to stop and joined; it holds no lock between jobs, so it sees the request.
   Loader_Thread().Stop();
   Started = false;
-  std::lock_guard<std::mutex> service(ServiceLock);
+  CriticalSectionClass::LockClass service(ServiceLock);
   // Jobs still queued: what was read is handed over, the rest is unlocked and released, so that
   // no texture stays locked or referenced.
   while (TextureJobClass* job = Pop_Front_Locked(FinishedQueue)) {
@@ -431,14 +433,14 @@ void TextureLoader::Stop() {
     Free_Job(job);
   }
   Free_Thumbnail_Managers();
-  for (TextureJobClass* job : FreeList) delete job;
   FreeList.clear();
+  AllJobs.clear();
 }
 
 void TextureLoader::Request_Background_Loading(TextureClass* texture) {
   ProfileScopeClass scope("TextureLoader::Request_Background_Loading()");
   if (!texture) return;
-  std::lock_guard<std::mutex> service(ServiceLock);
+  CriticalSectionClass::LockClass service(ServiceLock);
   if (texture->Is_Initialized() || texture->BackgroundJob) return;
   TextureJobClass* job = Allocate_Job();
   job->Setup(texture, TextureJobClass::TYPE_FULL, false);
@@ -457,7 +459,7 @@ void TextureLoader::Request_Background_Loading(TextureClass* texture) {
 void TextureLoader::Request_Foreground_Loading(TextureClass* texture) {
   ProfileScopeClass scope("TextureLoader::Request_Foreground_Loading()");
   if (!texture) return;
-  std::lock_guard<std::mutex> service(ServiceLock);
+  CriticalSectionClass::LockClass service(ServiceLock);
   if (texture->Is_Initialized()) return;
   TextureJobClass* full = texture->BackgroundJob;
   TextureJobClass* thumb = texture->ThumbnailJob;
@@ -467,7 +469,7 @@ void TextureLoader::Request_Foreground_Loading(TextureClass* texture) {
       Free_Job(thumb);
     }
     if (full) {
-      std::lock_guard<std::mutex> thread(ThreadLock);
+      CriticalSectionClass::LockClass thread(ThreadLock);
       Remove_Locked(BackgroundQueue, full);
       Remove_Locked(FinishedQueue, full);
     } else {
@@ -478,7 +480,7 @@ void TextureLoader::Request_Foreground_Loading(TextureClass* texture) {
     Free_Job(full);
     return;
   }
-  std::lock_guard<std::mutex> thread(ThreadLock);
+  CriticalSectionClass::LockClass thread(ThreadLock);
   if (thumb) thumb->JobState = TextureJobClass::STATE_CANCELLED;
   if (full) {
     if (Remove_Locked(BackgroundQueue, full)) Push_Back_Locked(FinishedQueue, full);
@@ -492,7 +494,7 @@ void TextureLoader::Request_Foreground_Loading(TextureClass* texture) {
 
 void TextureLoader::Load_Thumbnail(TextureClass* texture) {
   if (!texture) return;
-  std::lock_guard<std::mutex> service(ServiceLock);
+  CriticalSectionClass::LockClass service(ServiceLock);
   if (texture->Peek_D3D_Texture()) return;
   if (Is_Device_Thread()) {
     ProfileScopeClass scope("TextureClass::Load_Locked_Surface()");
@@ -514,7 +516,7 @@ void TextureLoader::Load_Thumbnail(TextureClass* texture) {
 }
 
 void TextureLoader::Update(void (*callback)()) {
-  std::lock_guard<std::mutex> service(ServiceLock);
+  CriticalSectionClass::LockClass service(ServiceLock);
   uint32_t mark = Millis();
   while (TextureJobClass* job = Pop_Front_Locked(FinishedQueue)) {
     if (callback && Millis() - mark > 20) {
@@ -529,11 +531,11 @@ void TextureLoader::Update(void (*callback)()) {
 void TextureLoader::Flush() {
   for (;;) {
     {
-      std::lock_guard<std::mutex> thread(ThreadLock);
+      CriticalSectionClass::LockClass thread(ThreadLock);
       if (BackgroundQueue.Empty() && FinishedQueue.Empty()) return;
     }
     {
-      std::lock_guard<std::mutex> service(ServiceLock);
+      CriticalSectionClass::LockClass service(ServiceLock);
       while (TextureJobClass* job = Pop_Front_Locked(FinishedQueue)) {
         if (job->JobType == TextureJobClass::TYPE_FULL) job->Foreground = true;
         Handle_Finished_Job(job);

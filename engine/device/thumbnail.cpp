@@ -21,7 +21,7 @@ std::string& Folder() {
 }
 
 std::vector<ThumbnailManagerClass*> Managers;
-ThumbnailManagerClass* GlobalManager = nullptr;
+std::unique_ptr<ThumbnailManagerClass> GlobalManager;
 bool CreateOnDemand = false;
 
 void Replace_Extension(StringClass& name, const char* ext) {
@@ -134,33 +134,30 @@ ThumbnailManagerClass::ThumbnailManagerClass(const char* file_name, bool check_d
 
 ThumbnailManagerClass::~ThumbnailManagerClass() {
   Save(false);
-  for (auto& entry : Table) delete entry.second;
   Table.clear();
   Managers.erase(std::remove(Managers.begin(), Managers.end(), this), Managers.end());
 }
 
 ThumbnailClass* ThumbnailManagerClass::Peek_Thumbnail(const char* name) const {
   auto it = Table.find(Key_Of(name));
-  return it == Table.end() ? nullptr : it->second;
+  return it == Table.end() ? nullptr : it->second.get();
 }
 
 void ThumbnailManagerClass::Remove_Thumbnail(const char* name) {
   auto it = Table.find(Key_Of(name));
   if (it == Table.end()) return;
-  delete it->second;
   Table.erase(it);
   Modified = true;
 }
 
-void ThumbnailManagerClass::Insert_Thumbnail(ThumbnailClass* thumbnail) {
-  ThumbnailClass*& slot = Table[Key_Of(thumbnail->Get_Name())];
-  if (slot && slot != thumbnail) delete slot;
-  slot = thumbnail;
+ThumbnailClass* ThumbnailManagerClass::Insert_Thumbnail(std::unique_ptr<ThumbnailClass> thumbnail) {
+  ThumbnailClass* kept = thumbnail.get();
+  Table[Key_Of(thumbnail->Get_Name())] = std::move(thumbnail);
+  return kept;
 }
 
 void ThumbnailManagerClass::Load() {
   DateTime = 0;
-  for (auto& entry : Table) delete entry.second;
   Table.clear();
   PixelBlock.clear();
   Modified = false;
@@ -238,7 +235,7 @@ void ThumbnailManagerClass::Load() {
         continue;
       }
     }
-    Insert_Thumbnail(new ThumbnailClass(this, name.c_str(), PixelBlock.data() + (pixel_offset - block_offset), width,
+    Insert_Thumbnail(std::make_unique<ThumbnailClass>(this, name.c_str(), PixelBlock.data() + (pixel_offset - block_offset), width,
                                         height, f[4], f[5], f[6], TextureFormat(f[7]), f[0]));
   }
   Modified = false;
@@ -249,7 +246,7 @@ bool ThumbnailManagerClass::Save(bool force) {
   Modified = false;
   uint32_t block_offset = 16, block_size = 0;
   for (const auto& entry : Table) {
-    const ThumbnailClass* t = entry.second;
+    const ThumbnailClass* t = entry.second.get();
     block_offset += ENTRY_FIXED_SIZE + uint32_t(std::min<size_t>(std::strlen(t->Get_Name()), MAX_NAME_LENGTH));
     block_size += t->Get_Width() * t->Get_Height() * 2;
   }
@@ -260,7 +257,7 @@ bool ThumbnailManagerClass::Save(bool force) {
   bytes::Put_LE32(&out[12], block_size);
   uint32_t pixel_offset = block_offset;
   for (const auto& entry : Table) {
-    const ThumbnailClass* t = entry.second;
+    const ThumbnailClass* t = entry.second.get();
     const uint32_t name_length = uint32_t(std::min<size_t>(std::strlen(t->Get_Name()), MAX_NAME_LENGTH));
     const uint32_t f[9] = {t->Get_Date_Time(),          pixel_offset,
                            t->Get_Width(),              t->Get_Height(),
@@ -274,7 +271,7 @@ bool ThumbnailManagerClass::Save(bool force) {
     pixel_offset += t->Get_Width() * t->Get_Height() * 2;
   }
   for (const auto& entry : Table) {
-    const ThumbnailClass* t = entry.second;
+    const ThumbnailClass* t = entry.second.get();
     const size_t bytes_of = size_t(t->Get_Width()) * t->Get_Height() * 2;
     if (t->Get_Pixels()) out.insert(out.end(), t->Get_Pixels(), t->Get_Pixels() + bytes_of);
     else out.resize(out.size() + bytes_of, 0);
@@ -297,17 +294,16 @@ bool ThumbnailManagerClass::Save(bool force) {
 
 void Init_Global_Thumbnails() {
   if (GlobalManager) return;
-  GlobalManager = new ThumbnailManagerClass("global.th6", false);
+  GlobalManager = std::make_unique<ThumbnailManagerClass>("global.th6", false);
   GlobalManager->Load();
 }
 
 void Free_Thumbnail_Managers() {
-  while (!Managers.empty()) delete Managers.back();  // each unlinks itself
-  delete GlobalManager;
-  GlobalManager = nullptr;
+  while (!Managers.empty()) delete Managers.back();  // handed over by Add_Thumbnail_Manager; each unlinks itself
+  GlobalManager.reset();
 }
 
-ThumbnailManagerClass* Get_Global_Thumbnail_Manager() { return GlobalManager; }
+ThumbnailManagerClass* Get_Global_Thumbnail_Manager() { return GlobalManager.get(); }
 
 void Add_Thumbnail_Manager(ThumbnailManagerClass* manager) {
   if (manager && std::find(Managers.begin(), Managers.end(), manager) == Managers.end()) Managers.push_back(manager);
@@ -323,14 +319,12 @@ ThumbnailClass* Peek_Thumbnail_Instance_From_Any_Manager(const char* name) {
     if (ThumbnailClass* t = GlobalManager->Peek_Thumbnail(name)) return t;
   }
   if (CreateOnDemand && GlobalManager) {
-    auto* thumbnail = new ThumbnailClass(GlobalManager, name);
+    auto thumbnail = std::make_unique<ThumbnailClass>(GlobalManager.get(), name);
     if (!thumbnail->Has_Pixels()) {
-      delete thumbnail;
       GlobalManager->Set_Modified();
       return nullptr;
     }
-    GlobalManager->Insert_Thumbnail(thumbnail);
-    return thumbnail;
+    return GlobalManager->Insert_Thumbnail(std::move(thumbnail));
   }
   return nullptr;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,8 @@ class ThumbnailManagerClass {
   bool Save(bool force = false);
   ThumbnailClass* Peek_Thumbnail(const char* name) const;
   void Remove_Thumbnail(const char* name);
-  // Takes the thumbnail into the table under its key (replacing one of the same key).
-  void Insert_Thumbnail(ThumbnailClass* thumbnail);
+  // Takes the thumbnail into the table under its key (replacing one of the same key); returns it.
+  ThumbnailClass* Insert_Thumbnail(std::unique_ptr<ThumbnailClass> thumbnail);
   void Set_Modified() { Modified = true; }
   bool Is_Modified() const { return Modified; }
   unsigned Get_Count() const { return unsigned(Table.size()); }
@@ -92,7 +93,7 @@ class ThumbnailManagerClass {
  private:
   bool CheckDates;
   StringClass FileName;
-  std::map<std::string, ThumbnailClass*> Table;
+  std::map<std::string, std::unique_ptr<ThumbnailClass>> Table;
   std::vector<uint8_t> PixelBlock;
   bool Modified = false;
   uint32_t DateTime = 0;

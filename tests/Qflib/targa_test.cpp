@@ -263,6 +263,23 @@ TEST_F(TargaTest, SaveWritesWhatLoadReadsAndLeavesTheBufferAlone) {
   }
 }
 
+TEST_F(TargaTest, WrittenBytesExactly) {
+  uint8_t rgb[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};  // red, green, blue of two pixels
+  TargaImageClass out;
+  out.Get_Header().ImageType = TGA_TRUECOLOR;
+  out.Get_Header().Width = 2;
+  out.Get_Header().Height = 1;
+  out.Get_Header().PixelDepth = 24;
+  out.Get_Header().IDLength = 9;  // never written
+  out.Set_Image_Buffer(rgb);
+  ASSERT_EQ(out.Save(P("x.tga").c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
+  out.Set_Image_Buffer(nullptr);
+  const std::string expected = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18) +
+                               std::string("\x33\x22\x11\x66\x55\x44", 6) + std::string(8, '\0') +
+                               std::string("TRUEVISION-XFILE.\0", 18);
+  EXPECT_EQ(Get("x.tga"), expected);
+}
+
 TEST_F(TargaTest, GreyWithRunLengthIsType11AndNoFooterMeansNoExtension) {
   uint8_t grey[4] = {7, 7, 7, 1};
   TargaImageClass out;

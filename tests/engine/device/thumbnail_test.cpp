@@ -140,8 +140,8 @@ TEST_F(ThumbnailTest, BuiltFromTargaAndDds) {
 TEST_F(ThumbnailTest, SavedFileIsReadBackWhole) {
   ThumbnailManagerClass manager("s.th6", false);
   std::vector<uint8_t> pixels = Slurp(Data() + "src.rgba");
-  manager.Insert_Thumbnail(new ThumbnailClass(&manager, "a.tga", pixels.data(), 4, 4, 64, 64, 7, TF_A8R8G8B8, 1));
-  manager.Insert_Thumbnail(new ThumbnailClass(&manager, "bb.tga", pixels.data() + 32, 8, 2, 256, 64, 9, TF_DXT1, 2));
+  manager.Insert_Thumbnail(std::make_unique<ThumbnailClass>(&manager, "a.tga", pixels.data(), 4, 4, 64, 64, 7, TF_A8R8G8B8, 1));
+  manager.Insert_Thumbnail(std::make_unique<ThumbnailClass>(&manager, "bb.tga", pixels.data() + 32, 8, 2, 256, 64, 9, TF_DXT1, 2));
   ASSERT_TRUE(manager.Save(true));
   ThumbnailManagerClass back("s.th6", false);
   back.Load();
@@ -165,7 +165,7 @@ TEST_F(ThumbnailTextureTest, RecordGivesSizeAndThumbnailTextureHasItsLevels) {
   ASSERT_NE(global, nullptr);
   std::vector<uint8_t> pixels(32 * 32 * 2, 0xF8);
   global->Insert_Thumbnail(
-      new ThumbnailClass(global, "rock.tga", pixels.data(), 32, 32, 256, 128, 9, TF_A8R8G8B8, 0));
+      std::make_unique<ThumbnailClass>(global, "rock.tga", pixels.data(), 32, 32, 256, 128, 9, TF_A8R8G8B8, 0));
 
   TextureClass rock("rock.tga", nullptr, 0);
   EXPECT_EQ(rock.Get_Width(), 256);
