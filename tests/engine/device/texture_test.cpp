@@ -142,6 +142,41 @@ TEST_F(TextureTest, SurfaceOperations) {
   EXPECT_FLOAT_EQ(colour.z, 1.0f / 255.0f);
 }
 
+TEST_F(TextureTest, TexturesFromSurfacesAndTheScreen) {
+  SurfaceClass surface(8, 4, TF_A8R8G8B8);
+  std::vector<uint32_t> pixels(32);
+  for (uint32_t i = 0; i < 32; ++i) pixels[i] = 0xFF000000u | i * 0x070503u;
+  surface.Copy_From_Memory(reinterpret_cast<const uint8_t*>(pixels.data()));
+  TextureClass texture(&surface, 0);
+  ASSERT_NE(texture.Peek_D3D_Texture(), nullptr);
+  EXPECT_TRUE(texture.Is_Initialized());
+  EXPECT_TRUE(texture.Is_In_Memory());
+  EXPECT_EQ(texture.Get_Width(), 8);
+  EXPECT_EQ(texture.Get_Texture_Format(), surface.Get_Format());
+  SurfaceClass* level0 = texture.Get_Surface_Level(0);
+  ASSERT_NE(level0, nullptr);
+  Vector3 a, b;
+  level0->Get_Pixel(a, 4, 2);
+  surface.Get_Pixel(b, 4, 2);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+  level0->Release_Ref();
+  texture.Invalidate();  // made in memory: kept
+  EXPECT_NE(texture.Peek_D3D_Texture(), nullptr);
+
+  const unsigned calls = DX8Wrapper::Get_Frame_DX8_Calls();
+  IDirect3DSurface8* front = DX8Wrapper::Capture_Front_Buffer();
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(DX8Wrapper::Get_Frame_DX8_Calls() - calls, 3u);
+  front->Release();
+  SurfaceClass* back = DX8Wrapper::Get_Back_Buffer();
+  ASSERT_NE(back, nullptr);
+  SurfaceClass::SurfaceDescription desc;
+  back->Get_Description(desc);
+  EXPECT_EQ(desc.Width, 800u);
+  back->Release_Ref();
+}
+
 TEST_F(TextureTest, FileTexturesTakeTheirNameSettings) {
   TextureClass plus("rock+.tga", nullptr, 0);
   EXPECT_EQ(plus.Get_Min_Filter(), TextureClass::FILTER_FAST);

@@ -241,6 +241,23 @@ TEST_F(LoaderThreadTest, CompressedTexturesLoadFromTheirDdsFile) {
   t->Release_Ref();
 }
 
+int Callbacks = 0;
+void Count_Callback() { ++Callbacks; }
+
+// The callback paces long services; a short one never calls it.
+TEST_F(LoaderThreadTest, UpdateCallsTheCallbackOnlyForLongServices) {
+  const std::string name = Write_Targa("k.tga");
+  auto* t = new TextureClass("k.tga", name.c_str(), 0, TF_A8R8G8B8, false);
+  std::thread other([t] { TextureLoader::Request_Background_Loading(t); });
+  other.join();
+  Callbacks = 0;
+  TextureLoader::Update(&Count_Callback);
+  EXPECT_EQ(Callbacks, 0);
+  TextureLoader::Flush();
+  EXPECT_TRUE(t->Is_Initialized());
+  t->Release_Ref();
+}
+
 TEST(TextureFit, SizesArePowersOfTwoWithinTheDeviceAndAspectEight) {
   struct Case {
     unsigned w, h, max, out_w, out_h;
