@@ -204,7 +204,8 @@ void QF3D::Make_Screen_Shot(const char* base_name, float gamma, int format) {
 
   uint8_t table[256];
   const double exponent = gamma > 0.0001f ? 1.0 / double(gamma) : 1.0;
-  for (int i = 0; i < 256; ++i) table[i] = uint8_t(256.0 * std::pow(double(i) / 256.0, exponent));
+  for (int i = 0; i < 256; ++i)
+    table[i] = uint8_t(std::min(255.0, 256.0 * std::pow(double(i) / 256.0, exponent)));
 
   WindowPixels window;
   if (!Grab_Window(window, name.Peek_Buffer())) return;
@@ -255,7 +256,7 @@ bool QF3D::Begin_Movie_Capture(const char* file_name, int frames_per_second) {
 bool QF3D::Is_Capturing() { return Capture != nullptr; }
 
 void QF3D::Update_Movie_Capture() {
-  if (Capture == nullptr) return;
+  if (Capture == nullptr || !Capture->Is_Recording()) return;
   ProfileScopeClass scope("QF3D::Update_Movie_Capture");
   WindowPixels window;
   if (!Grab_Window(window, "movie frame")) return;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/ffactory.h"
+#include "Qflib/wwfile.h"
 #include "core_test_util.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/files.h"
@@ -239,6 +241,46 @@ TEST_F(ScreenShot, MovieCaptureStartsEndsAndFailsCleanly) {
   EXPECT_EQ(LE32(file, 68), 600u);
   EXPECT_EQ(file.size(), 224u + 3u * (8u + 2400u * 600u) + 8u + 3u * 16u);
   EXPECT_FALSE(std::filesystem::exists(dir.P("second.avi")));
+}
+
+// A file that takes the movie's header and then comes up short.
+class HeaderOnlyFile : public FileClass {
+ public:
+  bool Open(int) override { return Opened = true; }
+  bool Is_Open() const override { return Opened; }
+  int Write(const void*, int count) override { return ++Writes == 1 ? count : 0; }
+  void Close() override { Opened = false; }
+  bool Opened = false;
+  int Writes = 0;
+};
+
+class HeaderOnlyFactory : public FileFactoryClass {
+ public:
+  FileClass* Get_File(const char*) override { return &File; }
+  void Return_File(FileClass*) override {}
+  HeaderOnlyFile File;
+};
+
+TEST_F(ScreenShot, AFailedMovieWriteEndsTheRecording) {
+  HeaderOnlyFactory factory;
+  FileFactoryClass* previous = TheWritingFileFactory;
+  TheWritingFileFactory = &factory;
+  ReportCapture reports;
+  const bool started = QF3D::Begin_Movie_Capture("movie.avi", 10);
+  for (int frame = 0; frame < 3; ++frame) {
+    QF3D::Begin_Render(false, false);
+    QF3D::End_Render(true);
+  }
+  const size_t grabs = coretest::Calls("GetFrontBuffer").size();
+  QF3D::End_Movie_Capture();
+  TheWritingFileFactory = previous;
+
+  ASSERT_TRUE(started);
+  EXPECT_EQ(grabs, 1u);  // no screen copies once the movie is given up
+  EXPECT_TRUE(reports.Contains("could not be written whole"));
+  EXPECT_TRUE(reports.Contains("the movie could not be finished"));
+  EXPECT_EQ(factory.File.Writes, 2);
+  EXPECT_FALSE(QF3D::Is_Capturing());
 }
 
 // ---------------------------------------------------------------------------------------------
