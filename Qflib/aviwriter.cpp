@@ -59,8 +59,9 @@ bool AviWriterClass::Open(const char* file_name, int width, int height, int fram
   FullReported = false;
   uint8_t header[HEADER_SIZE];
   Encode_Header(header);
-  Write_All(header, HEADER_SIZE);
-  return !Failed;
+  if (Write_All(header, HEADER_SIZE)) return true;
+  Close();
+  return false;
 }
 
 bool AviWriterClass::Write_All(const void* data, int size) {

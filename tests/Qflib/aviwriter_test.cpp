@@ -207,6 +207,17 @@ TEST_F(AviWriterOnStubFile, ShortWriteGivesTheMovieUp) {
   EXPECT_EQ(Factory.Returned, 1);
 }
 
+TEST_F(AviWriterOnStubFile, ShortHeaderFailsTheOpen) {
+  Factory.File.Room = 100;
+  ReportCapture reports;
+  AviWriterClass writer;
+  EXPECT_FALSE(writer.Open("movie.avi", 2, 2, 10));
+  EXPECT_FALSE(writer.Is_Open());
+  EXPECT_TRUE(Factory.File.Closed);
+  EXPECT_EQ(Factory.Returned, 1);
+  EXPECT_TRUE(reports.Contains("could not be written whole"));
+}
+
 TEST_F(AviWriterOnStubFile, FramesPastTheSizeLimitAreRefusedAndTheMovieKept) {
   // Frames of about 1 GB: one fits below 2 GB, a second does not.
   ReportCapture reports;
