@@ -6,6 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "engine/device/mapper.h"
 #include "engine/math/qfmath.h"
 #include "tests/support/report_capture.h"
+
+extern "C" int Tess_Fuzz_Mapper_Args(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -399,6 +404,34 @@ TEST_F(MapperDevice, BumpEnvironmentTurnsTheBumpMatrix) {
   EXPECT_NEAR(stage_float(D3DTSS_BUMPENVMAT11), 0.0f, 1e-3f);
   EXPECT_EQ(DX8Wrapper::Get_DX8_Texture_Stage_State(0, D3DTSS_TEXCOORDINDEX), 1u);
   m->Release_Ref();
+}
+
+// The fuzz entry over its seeds, cut short and with single bytes changed (the code byte among them,
+// so every kind meets every other kind's text).
+TEST(TextureMapperFactory, FuzzEntryOverItsSeeds) {
+  const std::filesystem::path dir = std::filesystem::path(TESS_TEST_DATA) / "../../fuzz/corpus/mapper_args";
+  int seeds = 0;
+  ReportCapture quiet;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    ++seeds;
+    EXPECT_EQ(Tess_Fuzz_Mapper_Args(b.data(), b.size()), 0);
+    for (size_t cut = 0; cut < b.size(); ++cut) EXPECT_EQ(Tess_Fuzz_Mapper_Args(b.data(), cut), 0);
+    for (int code = -2; code < 24; ++code) {
+      std::vector<uint8_t> other = b;
+      other[0] = uint8_t(code);
+      EXPECT_EQ(Tess_Fuzz_Mapper_Args(other.data(), other.size()), 0);
+    }
+    for (size_t at = 1; at < b.size(); ++at) {
+      for (uint8_t v : {uint8_t('-'), uint8_t('9'), uint8_t(0), uint8_t(0xFF), uint8_t('\n')}) {
+        std::vector<uint8_t> changed = b;
+        changed[at] = v;
+        EXPECT_EQ(Tess_Fuzz_Mapper_Args(changed.data(), changed.size()), 0);
+      }
+    }
+  }
+  EXPECT_GT(seeds, 0);
 }
 
 }  // namespace
