@@ -14,12 +14,7 @@ DecalGeneratorClass::DecalGeneratorClass(uint32_t id, DecalSystemBaseClass* syst
 DecalGeneratorClass::~DecalGeneratorClass() { Material->Release_Ref(); }
 
 void DecalGeneratorClass::Set_Mesh_Transform(const Matrix3x4& mesh_transform) {
-  Matrix3x4 world_to_projector;
-  Transform.Get_Orthogonal_Inverse(world_to_projector);
-  Matrix3x4 mesh_to_projector;
-  Matrix3x4::Multiply(world_to_projector, mesh_transform, mesh_to_projector);
-  Matrix4 view_to_clip;
-  Matrix4::Multiply(Projection, mesh_to_projector, view_to_clip);
+  const Matrix4 view_to_clip = Source_To_Clip(mesh_transform);
   if (!QF3D::Is_Texturing_Enabled()) return;
   // A texture whose size is not known yet (width 0) sizes like none.
   float size = 64.0f;

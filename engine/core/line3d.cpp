@@ -18,8 +18,7 @@ Line3DObjClass::Line3DObjClass(const Vector3& start, const Vector3& end, float w
       Color{r, g, b},
       Opacity(opacity) {
   const float h = width * 0.5f;
-  for (int i = 0; i < 8; ++i)
-    Vertices[i] = Vector3(i < 4 ? 0.0f : Length, (i & 1) ? h : -h, (i & 2) ? h : -h);
+  for (int i = 0; i < 8; ++i) Vertices[i] = Vector3(i < 4 ? 0.0f : Length, (i & 1) ? h : -h, (i & 2) ? h : -h);
   Matrix3x4 m;
   m.Object_Look_At(start, end, 0.0f);
   Set_Transform(m);

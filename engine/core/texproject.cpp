@@ -193,12 +193,7 @@ void TexProjectClass::Update_Bounding_Volume() {
 }
 
 void TexProjectClass::Pre_Render_Update(const Matrix3x4& camera) {
-  Matrix3x4 world_to_projector;
-  Transform.Get_Orthogonal_Inverse(world_to_projector);
-  Matrix3x4 camera_to_projector;
-  Matrix3x4::Multiply(world_to_projector, camera, camera_to_projector);
-  Matrix4 view_to_clip;
-  Matrix4::Multiply(Projection, camera_to_projector, view_to_clip);
+  const Matrix4 view_to_clip = Source_To_Clip(camera);
 
   const float dt = float(QF3D::Get_Sync_Time() - QF3D::Get_Previous_Sync_Time()) * 0.001f;
   const float gap = DesiredIntensity - Intensity;

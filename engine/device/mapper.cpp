@@ -57,11 +57,7 @@ ScaleTextureMapperClass::ScaleTextureMapperClass(const INIClass& ini, const char
 ScaleTextureMapperClass::ScaleTextureMapperClass(const Vector2& scale, unsigned stage)
     : TextureMapperClass(stage), Scale(scale) {}
 
-void ScaleTextureMapperClass::Apply(unsigned uv_index) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, uv_index, D3DTTFF_COUNT2);
-}
+void ScaleTextureMapperClass::Apply(unsigned uv_index) { Apply_Calculated(uv_index, D3DTTFF_COUNT2); }
 
 void ScaleTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   m.Make_Identity();
@@ -72,8 +68,7 @@ void ScaleTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 // ---------------------------------------------------------------------------------------------
 // Linear offset.
 
-LinearOffsetTextureMapperClass::LinearOffsetTextureMapperClass(const INIClass& ini, const char* section,
-                                                               unsigned stage)
+LinearOffsetTextureMapperClass::LinearOffsetTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : ScaleTextureMapperClass(ini, section, stage) {
   OffsetPerMs.Set(ini.Get_Float(section, "UPerSec", 0.0f) * -0.001f, ini.Get_Float(section, "VPerSec", 0.0f) * -0.001f);
   StartOffset.Set(ini.Get_Float(section, "UOffset", 0.0f), ini.Get_Float(section, "VOffset", 0.0f));
@@ -197,11 +192,7 @@ void GridTextureMapperClass::Update_Frame() {
   RemainderMs %= MsPerFrame;
 }
 
-void GridTextureMapperClass::Apply(unsigned uv_index) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, uv_index, D3DTTFF_COUNT2);
-}
+void GridTextureMapperClass::Apply(unsigned uv_index) { Apply_Calculated(uv_index, D3DTTFF_COUNT2); }
 
 void GridTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   Update_Frame();
@@ -327,8 +318,8 @@ void StepLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 // ---------------------------------------------------------------------------------------------
 // Zig-zag.
 
-ZigZagLinearOffsetTextureMapperClass::ZigZagLinearOffsetTextureMapperClass(const INIClass& ini,
-                                                                           const char* section, unsigned stage)
+ZigZagLinearOffsetTextureMapperClass::ZigZagLinearOffsetTextureMapperClass(const INIClass& ini, const char* section,
+                                                                           unsigned stage)
     : ScaleTextureMapperClass(ini, section, stage),
       PerMs(ini.Get_Float(section, "UPerSec", 0.0f) * 0.001f, ini.Get_Float(section, "VPerSec", 0.0f) * 0.001f),
       PeriodMs(std::fabs(ini.Get_Float(section, "Period", 0.0f)) * 1000.0f),
@@ -425,9 +416,7 @@ TextureMapperClass* ScreenMapperClass::Clone() const {
 }
 
 void ScreenMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
 }
 
 void ScreenMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
@@ -459,9 +448,7 @@ TextureMapperClass* BumpEnvTextureMapperClass::Clone() const {
 }
 
 void BumpEnvTextureMapperClass::Apply(unsigned uv_index) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, uv_index, D3DTTFF_COUNT2);
+  Apply_Calculated(uv_index, D3DTTFF_COUNT2);
 
   const uint32_t now = Get_Sync_Time();
   const float e = float(now - LastBumpTime);
@@ -479,9 +466,7 @@ void BumpEnvTextureMapperClass::Apply(unsigned uv_index) {
 // Environment kinds.
 
 void ClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
 void ClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
@@ -493,9 +478,7 @@ void ClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 }
 
 void EnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }
 
 EdgeMapperClass::EdgeMapperClass(const INIClass& ini, const char* section, unsigned stage)
@@ -517,10 +500,7 @@ void EdgeMapperClass::Reset() {
 }
 
 void EdgeMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, UseReflect ? D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR : D3DTSS_TCI_CAMERASPACENORMAL,
-               D3DTTFF_COUNT2);
+  Apply_Calculated(UseReflect ? D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR : D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
 void EdgeMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
@@ -549,8 +529,7 @@ static unsigned Read_Axis(const INIClass& ini, const char* section) {
 AxisTextureMapperClass::AxisTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : TextureMapperClass(stage), Axis(Read_Axis(ini, section)) {}
 
-void AxisTextureMapperClass::Set_Axis_Rows(Matrix4& m, unsigned axis, float half, float u_offset,
-                                           float v_offset) {
+void AxisTextureMapperClass::Set_Axis_Rows(Matrix4& m, unsigned axis, float half, float u_offset, float v_offset) {
   // u and v from (y, z) for the X axis, (x, z) for Y, (x, y) for Z.
   const int u_from = axis == 0 ? 1 : 0;
   const int v_from = axis == 2 ? 1 : 2;
@@ -577,15 +556,11 @@ void AxisTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 }
 
 void WSClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
 void WSEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,9 +573,7 @@ TextureMapperClass* GridClassicEnvironmentMapperClass::Clone() const {
 }
 
 void GridClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
 void GridClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
@@ -618,9 +591,7 @@ TextureMapperClass* GridEnvironmentMapperClass::Clone() const {
 }
 
 void GridEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }
 
 GridWSClassicEnvironmentMapperClass::GridWSClassicEnvironmentMapperClass(const INIClass& ini, const char* section,
@@ -639,9 +610,7 @@ TextureMapperClass* GridWSClassicEnvironmentMapperClass::Clone() const {
 }
 
 void GridWSClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
 void GridWSClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
@@ -659,7 +628,5 @@ TextureMapperClass* GridWSEnvironmentMapperClass::Clone() const {
 }
 
 void GridWSEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
-  Matrix4 m;
-  Calculate_Texture_Matrix(m);
-  Apply_Matrix(m, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
+  Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }

@@ -73,6 +73,12 @@ class TextureMapperClass : public RefCountedClass {
   // The common install: the matrix as the stage's texture transform, then the coordinate source
   // and the transform flags through the stage-state cache.
   void Apply_Matrix(const Matrix4& m, DWORD source, DWORD flags) const;
+  // Works out the matrix now and installs it as above.
+  void Apply_Calculated(DWORD source, DWORD flags) {
+    Matrix4 m;
+    Calculate_Texture_Matrix(m);
+    Apply_Matrix(m, source, flags);
+  }
   // Elapsed ms since `last` as the unsigned difference; `last` becomes now.
   static float Step_Clock(uint32_t& last);
 
@@ -131,8 +137,7 @@ class GridTextureMapperClass : public TextureMapperClass {
   static constexpr int MAX_LOG2_WIDTH = 15;
 
   GridTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  GridTextureMapperClass(float fps, unsigned log2_width, unsigned last_frame, unsigned frame_offset,
-                         unsigned stage);
+  GridTextureMapperClass(float fps, unsigned log2_width, unsigned last_frame, unsigned frame_offset, unsigned stage);
   uint32_t Mapper_ID() const override { return MAPPER_ID_GRID; }
   TextureMapperClass* Clone() const override;
   bool Is_Time_Variant() const override { return true; }

@@ -24,40 +24,45 @@ TextureMapperClass* Make_Stage_Only(const INIClass&, const char*, unsigned stage
 }
 
 TextureMapperMaker Makers[KIND_COUNT] = {
-    nullptr,                                                // 0
-    &Make<LinearOffsetTextureMapperClass>,                  // 1
-    &Make_Stage_Only<ClassicEnvironmentMapperClass>,        // 2
-    &Make_Stage_Only<EnvironmentMapperClass>,               // 3
-    &Make<ScreenMapperClass>,                               // 4
-    nullptr,                                                // 5
-    nullptr,                                                // 6
-    nullptr,                                                // 7
-    &Make<ScaleTextureMapperClass>,                         // 8
-    &Make<GridTextureMapperClass>,                          // 9
-    &Make<RotateTextureMapperClass>,                        // 10
-    &Make<SineLinearOffsetTextureMapperClass>,              // 11
-    &Make<StepLinearOffsetTextureMapperClass>,              // 12
-    &Make<ZigZagLinearOffsetTextureMapperClass>,            // 13
-    &Make<WSClassicEnvironmentMapperClass>,                 // 14
-    &Make<WSEnvironmentMapperClass>,                        // 15
-    &Make<GridClassicEnvironmentMapperClass>,               // 16
-    &Make<GridEnvironmentMapperClass>,                      // 17
-    &Make<RandomTextureMapperClass>,                        // 18
-    &Make<EdgeMapperClass>,                                 // 19
-    &Make<BumpEnvTextureMapperClass>,                       // 20
-    &Make<GridWSClassicEnvironmentMapperClass>,             // 21
-    &Make<GridWSEnvironmentMapperClass>,                    // 22
+    nullptr,                                          // 0
+    &Make<LinearOffsetTextureMapperClass>,            // 1
+    &Make_Stage_Only<ClassicEnvironmentMapperClass>,  // 2
+    &Make_Stage_Only<EnvironmentMapperClass>,         // 3
+    &Make<ScreenMapperClass>,                         // 4
+    nullptr,                                          // 5
+    nullptr,                                          // 6
+    nullptr,                                          // 7
+    &Make<ScaleTextureMapperClass>,                   // 8
+    &Make<GridTextureMapperClass>,                    // 9
+    &Make<RotateTextureMapperClass>,                  // 10
+    &Make<SineLinearOffsetTextureMapperClass>,        // 11
+    &Make<StepLinearOffsetTextureMapperClass>,        // 12
+    &Make<ZigZagLinearOffsetTextureMapperClass>,      // 13
+    &Make<WSClassicEnvironmentMapperClass>,           // 14
+    &Make<WSEnvironmentMapperClass>,                  // 15
+    &Make<GridClassicEnvironmentMapperClass>,         // 16
+    &Make<GridEnvironmentMapperClass>,                // 17
+    &Make<RandomTextureMapperClass>,                  // 18
+    &Make<EdgeMapperClass>,                           // 19
+    &Make<BumpEnvTextureMapperClass>,                 // 20
+    &Make<GridWSClassicEnvironmentMapperClass>,       // 21
+    &Make<GridWSEnvironmentMapperClass>,              // 22
 };
 
 }  // namespace
 
 uint32_t Texture_Mapper_Kind_For_Code(int code) {
   switch (code) {
-    case 1: return TextureMapperClass::MAPPER_ID_ENVIRONMENT;
-    case 2: return TextureMapperClass::MAPPER_ID_CLASSIC_ENVIRONMENT;
-    case 3: return TextureMapperClass::MAPPER_ID_SCREEN;
-    case 4: return TextureMapperClass::MAPPER_ID_LINEAR_OFFSET;
-    default: return (code >= 6 && code <= 20) ? uint32_t(code + 2) : 0u;
+    case 1:
+      return TextureMapperClass::MAPPER_ID_ENVIRONMENT;
+    case 2:
+      return TextureMapperClass::MAPPER_ID_CLASSIC_ENVIRONMENT;
+    case 3:
+      return TextureMapperClass::MAPPER_ID_SCREEN;
+    case 4:
+      return TextureMapperClass::MAPPER_ID_LINEAR_OFFSET;
+    default:
+      return (code >= 6 && code <= 20) ? uint32_t(code + 2) : 0u;
   }
 }
 

@@ -13,7 +13,12 @@
 
 class MatrixTextureMapperClass : public TextureMapperClass {
  public:
-  enum MappingType : uint32_t { ORTHO_PROJECTION = 0, PERSPECTIVE_PROJECTION = 1, DEPTH_GRADIENT = 2, NORMAL_GRADIENT = 3 };
+  enum MappingType : uint32_t {
+    ORTHO_PROJECTION = 0,
+    PERSPECTIVE_PROJECTION = 1,
+    DEPTH_GRADIENT = 2,
+    NORMAL_GRADIENT = 3
+  };
   // Flags: the gradient row taken from the other side of the clip depth.
   enum : uint32_t { INVERT_DEPTH_GRADIENT = 0x1 };
 

@@ -49,3 +49,13 @@ void ProjectorClass::Update_Bounding_Volume() {
   WorldBoundingBox.Extent = LocalBoundingBox.Extent;
   WorldBoundingBox.Basis = Matrix3(Transform);
 }
+
+Matrix4 ProjectorClass::Source_To_Clip(const Matrix3x4& source_to_world) const {
+  Matrix3x4 world_to_projector;
+  Transform.Get_Orthogonal_Inverse(world_to_projector);
+  Matrix3x4 source_to_projector;
+  Matrix3x4::Multiply(world_to_projector, source_to_world, source_to_projector);
+  Matrix4 out;
+  Matrix4::Multiply(Projection, source_to_projector, out);
+  return out;
+}

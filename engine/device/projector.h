@@ -32,6 +32,9 @@ class ProjectorClass {
 
  protected:
   virtual void Update_Bounding_Volume();
+  // Projection x (Transform^-1 x source_to_world): a source space (a mesh's, a camera's) to the
+  // projector's clip space.
+  Matrix4 Source_To_Clip(const Matrix3x4& source_to_world) const;
 
   Matrix3x4 Transform;
   Matrix4 Projection;

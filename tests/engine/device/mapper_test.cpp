@@ -287,17 +287,8 @@ TEST(TextureMappers, EnvironmentEdgeAndScreen) {
   edge->Release_Ref();
 }
 
-class MapperDevice : public devtest::RecordingDevice {
- protected:
-  Matrix4 Device_Texture_Matrix(unsigned stage) {
-    D3DMATRIX d{};
-    DX8Wrapper::_Get_D3D_Device8()->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &d);
-    Matrix4 m;
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m[r][c] = d.m[c][r];
-    return m;
-  }
-};
+class MapperDevice : public devtest::RecordingDevice {};
+using devtest::Device_Texture_Matrix;
 
 TEST_F(MapperDevice, ApplySendsMatrixSourceAndFlagsThroughTheCache) {
   TextureMapperClass* scale = Make(6, "UScale=2", 0, 1);

@@ -103,17 +103,8 @@ TEST(MatrixMapper, TextureMatrixFromTheClipTransform) {
   Expect_Vec(m.Get_View_Direction(), Vector3(0, 0, 0), 0.0f);
 }
 
-class MatrixMapperDevice : public devtest::RecordingDevice {
- protected:
-  Matrix4 Device_Texture_Matrix(unsigned stage) {
-    D3DMATRIX d{};
-    DX8Wrapper::_Get_D3D_Device8()->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &d);
-    Matrix4 m;
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m[r][c] = d.m[c][r];
-    return m;
-  }
-};
+class MatrixMapperDevice : public devtest::RecordingDevice {};
+using devtest::Device_Texture_Matrix;
 
 TEST_F(MatrixMapperDevice, EachModeSendsItsRowsSourceAndFlags) {
   MatrixTextureMapperClass m(1);
