@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,22 @@ inline std::vector<std::string> Calls(const char* name) {
   for (size_t i = 0; i < log->Count(); ++i)
     if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
   return out;
+}
+
+// Pixels of a read-back frame of the pixel tests (FRAME_WIDTH wide, 0x00RRGGBB each).
+constexpr int FRAME_WIDTH = 800;
+constexpr int FRAME_HEIGHT = 600;
+struct Rgb {
+  int r, g, b;
+};
+inline Rgb Pixel(const std::vector<uint32_t>& px, int x, int y) {
+  const uint32_t p = px[size_t(y) * FRAME_WIDTH + size_t(x)];
+  return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+inline void Expect_Color(const Rgb& got, const Rgb& want, const char* what, int tolerance = 3) {
+  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " red " << got.r;
+  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " green " << got.g;
+  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " blue " << got.b;
 }
 
 inline void Ensure_Math() {
