@@ -19,6 +19,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/formatconv.h"
 #include "engine/device/frame_statistics.h"
+#include "engine/device/mapper.h"
 
 QF3DEngineHooks QF3DHooks;
 
@@ -105,6 +106,7 @@ int QF3D::Reset_Device() { return DX8Wrapper::Reset_Device() ? QF3D_ERROR_OK : Q
 void QF3D::Sync(uint32_t time_ms) {
   PreviousSyncTime = SyncTime;
   SyncTime = time_ms;
+  TextureMapperClass::Set_Sync_Time(time_ms);
 }
 
 int QF3D::Begin_Render(bool clear, bool clear_z_stencil, const Vector3& color, void (*network_callback)()) {

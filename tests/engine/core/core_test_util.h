@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,22 @@ class TestObj : public RenderObjClass {
 using wrapper_log::Calls;
 using wrapper_log::Create_Recording;
 using wrapper_log::Log;
+
+// Pixels of a read-back frame of the pixel tests (FRAME_WIDTH wide, 0x00RRGGBB each).
+constexpr int FRAME_WIDTH = 800;
+constexpr int FRAME_HEIGHT = 600;
+struct Rgb {
+  int r, g, b;
+};
+inline Rgb Pixel(const std::vector<uint32_t>& px, int x, int y) {
+  const uint32_t p = px[size_t(y) * FRAME_WIDTH + size_t(x)];
+  return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+inline void Expect_Color(const Rgb& got, const Rgb& want, const char* what, int tolerance = 3) {
+  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " red " << got.r;
+  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " green " << got.g;
+  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " blue " << got.b;
+}
 
 inline void Ensure_Math() {
   if (!QFMath::Is_Initialized()) QFMath::Init();

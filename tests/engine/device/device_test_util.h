@@ -18,6 +18,16 @@ using wrapper_log::Calls;
 using wrapper_log::Create_Recording;
 using wrapper_log::Log;
 
+// The texture transform of a stage as the device holds it, back in engine layout.
+inline Matrix4 Device_Texture_Matrix(unsigned stage) {
+  D3DMATRIX d{};
+  DX8Wrapper::_Get_D3D_Device8()->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &d);
+  Matrix4 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = d.m[c][r];
+  return m;
+}
+
 // The wrapper initialised on the recording device, with the 800x600 window open.
 class RecordingDevice : public ::testing::Test {
  protected:
