@@ -18,6 +18,15 @@ PACKAGES=(
 if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libmimalloc-dev libjemalloc-dev)
   PACKAGES+=(libisal-dev libdeflate-dev)
+  # The picture decoder the Targa benchmark measures against.
+  PACKAGES+=(libstb-dev)
+fi
+
+# djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG
+# benchmarks' peers, only for builds with the benchmarks.
+PACKAGES+=(libjpeg-turbo-progs)
+if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
+  PACKAGES+=(libssl-dev libjpeg-dev)
 fi
 
 missing=()

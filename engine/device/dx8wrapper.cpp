@@ -347,6 +347,7 @@ void DX8Wrapper::Release_Device() {
                     DX8Hooks.Shader_Renderer_Shutdown, DX8Hooks.Mesh_Renderer_Shutdown,
                     DX8Hooks.Release_Missing_Texture})
     if (hook) hook();
+  Release_Render_Targets();
   delete CurrentCaps;
   CurrentCaps = nullptr;
   for (int i = 0; i < MAX_TEXTURE_STAGES; ++i) {
@@ -377,6 +378,7 @@ void DX8Wrapper::Reset_Sequence() {
   Set_Index_Buffer(nullptr, 0);
   VertexBufferLockClass::Deinit();
   IndexBufferLockClass::Deinit();
+  Release_Render_Targets();
   if (DX8Hooks.Release_Recreatable_Textures) DX8Hooks.Release_Recreatable_Textures();
   if (DX8Hooks.Shader_Renderer_Release_Resources) DX8Hooks.Shader_Renderer_Release_Resources();
   // Device textures bound to stages would keep default-pool resources alive across the reset.

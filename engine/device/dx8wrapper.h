@@ -14,6 +14,7 @@
 
 #include "Qflib/wwstring.h"
 #include "engine/device/dx8hooks.h"
+#include "engine/device/formatconv.h"
 #include "engine/math/matrix4.h"
 #include "engine/math/vector3.h"
 #include "platform/d3d8/d3d8.h"
@@ -23,6 +24,8 @@ class VertexBufferClass;
 class IndexBufferClass;
 class VertexBufferLockClass;
 class IndexBufferLockClass;
+class SurfaceClass;
+class TextureClass;
 
 // One adapter that offers at least one usable mode.
 class RenderDeviceDescClass {
@@ -143,6 +146,20 @@ class DX8Wrapper {
   static void Set_Light_Environment(const DX8LightEnvironmentDescClass* environment, bool enable = true);
   // The device record of a light.
   static D3DLIGHT8 Build_D3D_Light(const DX8LightDescClass& light);
+  // The scene's fog switch and colour (0x00RRGGBB), which the shader module applies with the next
+  // shader state (a change makes that apply send every state, as the shader itself may be the same);
+  // and the frame's ambient colour as the engine set it.
+  static void Set_Fog(bool enable, DWORD color) {
+    if (enable == FogEnable && color == FogColor) return;
+    FogEnable = enable;
+    FogColor = color;
+    ShaderFullApply = true;
+    RenderStateChanged |= SHADER_CHANGED;
+  }
+  static bool Get_Fog_Enable() { return FogEnable; }
+  static DWORD Get_Fog_Color() { return FogColor; }
+  static void Set_Ambient(const Vector3& color) { AmbientColor = color; }
+  static const Vector3& Get_Ambient() { return AmbientColor; }
   static uint32_t Get_Changed_Mask() { return RenderStateChanged; }
 
   // ---- what reaches the device --------------------------------------------------------------
@@ -171,6 +188,30 @@ class DX8Wrapper {
   static void Set_Viewport(const D3DVIEWPORT8* viewport);
   static void Apply_Default_State();
   static void Invalidate_Cached_Render_States();
+
+  // ---- textures, surfaces and render targets (dx8wrapper_textures.cpp) -----------------------
+  // Out of video memory is retried once after textures unused for 5000 ms are released; every
+  // other failure is reported and gives null. Results carry one reference for the caller.
+  static IDirect3DTexture8* Create_DX8_Texture(unsigned width, unsigned height, TextureFormat format, unsigned levels,
+                                               D3DPOOL pool, bool render_target = false);
+  static IDirect3DTexture8* Create_Texture_From_Surface(IDirect3DSurface8* surface, unsigned levels);
+  static IDirect3DSurface8* Create_Surface(unsigned width, unsigned height, TextureFormat format);
+  // The picture of a Targa or DDS file (a missing ".tga" is looked for as ".dds"), or a copy of
+  // the placeholder picture.
+  static IDirect3DSurface8* Create_Surface_From_File(const char* name);
+  static void Update_Texture(TextureClass* source, TextureClass* destination);
+  static IDirect3DSurface8* Capture_Front_Buffer();
+  static SurfaceClass* Get_Back_Buffer(unsigned index = 0);
+  // A square render-target texture (format 0: the display's), or null.
+  static TextureClass* Create_Render_Target(int width, int height, TextureFormat format = TF_UNKNOWN);
+  static void Set_Render_Target(IDirect3DSurface8* surface, bool use_default_depth = false);
+  static void Set_Render_Target_With_Depth(IDirect3DSurface8* surface, IDirect3DSurface8* depth);
+  static void Set_Render_Target_With_Texture(TextureClass* texture, TextureClass* depth = nullptr);
+  static bool Is_Render_To_Texture() { return IsRenderToTexture; }
+  static void Resource_Manager_Discard_Bytes(unsigned bytes);
+  static unsigned Get_Free_Texture_RAM();
+  // Unbinds the device texture cached for a stage.
+  static void Release_Stage_Texture(unsigned stage);
 
   // The drawing switch: off, draws apply the pending state but draw nothing.
   static void Enable_Drawing(bool on) { DrawingEnabled = on; }
@@ -277,6 +318,15 @@ class DX8Wrapper {
   static std::vector<StringClass> RenderDeviceNameTable;
   static std::vector<StringClass> RenderDeviceShortNameTable;
 
+  static void Release_Render_Targets();
+  static void Save_Default_Targets();
+
+  static IDirect3DSurface8* DefaultRenderTarget;
+  static IDirect3DSurface8* DefaultDepthBuffer;
+  static IDirect3DSurface8* CurrentRenderTarget;
+  static IDirect3DSurface8* CurrentDepthBuffer;
+  static bool IsRenderToTexture;
+
   static RenderStateStruct RenderState;
   static uint32_t RenderStateChanged;
   static DWORD RenderStates[256];
@@ -294,6 +344,9 @@ class DX8Wrapper {
   static bool DrawingEnabled;
   static bool ShaderFullApply;
   static bool StateLogging;
+  static inline bool FogEnable = false;
+  static inline DWORD FogColor = 0;
+  static inline Vector3 AmbientColor{0.0f, 0.0f, 0.0f};
 
   static unsigned matrix_changes, material_changes, vertex_buffer_changes, index_buffer_changes, light_changes,
       texture_changes, render_state_changes, texture_stage_state_changes, number_of_DX8_calls, draw_calls;

@@ -1,0 +1,294 @@
+#include "engine/core/qf3d.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Qflib/ffactory.h"
+#include "Qflib/ini.h"
+#include "Qflib/profile.h"
+#include "Qflib/wwfile.h"
+#include "app/dbgmgr/debug_report.h"
+#include "engine/core/camera.h"
+#include "engine/core/lightenv.h"
+#include "engine/core/qf3d_hooks.h"
+#include "engine/core/rinfo.h"
+#include "engine/core/scene.h"
+#include "engine/core/sortlist.h"
+#include "engine/device/dx8indexbuffer.h"
+#include "engine/device/dx8vertexbuffer.h"
+#include "engine/device/dx8wrapper.h"
+#include "engine/device/formatconv.h"
+#include "engine/device/frame_statistics.h"
+
+QF3DEngineHooks QF3DHooks;
+
+HWND QF3D::Window = nullptr;
+bool QF3D::Lite = false;
+bool QF3D::IsInitted = false;
+bool QF3D::ScreenBias = false;
+uint32_t QF3D::SyncTime = 0;
+uint32_t QF3D::PreviousSyncTime = 0;
+uint32_t QF3D::FrameCount = 0;
+StaticSortListClass* QF3D::DefaultStaticSortList = nullptr;
+StaticSortListClass* QF3D::CurrentStaticSortList = nullptr;
+
+bool QF3D::SortingEnabled = true;
+bool QF3D::StaticSortListsEnabled = false;
+bool QF3D::MungeSortOnLoad = false;
+bool QF3D::OverbrightModifyOnLoad = false;
+bool QF3D::ThumbnailEnabled = true;
+bool QF3D::TexturingEnabled = true;
+bool QF3D::DecalsEnabled = true;
+float QF3D::DecalRejectionDistance = 1000000.0f;
+float QF3D::DefaultSizeFactor = 1.0f;
+int QF3D::PrelitMode = 1;
+uint32_t QF3D::NPatchLevel = 1;
+int QF3D::NPatchGapFillingMode = 1;
+int QF3D::TextureReduction = 0;
+bool QF3D::LargeTextureExtraReduction = false;
+int QF3D::TextureFilter = 0;
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle.
+
+int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
+  Window = window;
+  Lite = lite;
+  Init_Format_Tables();
+  if (!DX8Wrapper::Init(window, lite)) return QF3D_ERROR_GENERIC;
+
+  if (!lite && TheFileFactory) {
+    if (FileClass* file = TheFileFactory->Get_File(DAZZLE_INI)) {
+      if (file->Is_Available()) {
+        INIClass ini(*file);
+        if (QF3DHooks.Dazzle_Init_From_INI) QF3DHooks.Dazzle_Init_From_INI(ini);
+      }
+      TheFileFactory->Return_File(file);
+    }
+  }
+
+  delete DefaultStaticSortList;
+  DefaultStaticSortList = new (std::nothrow) StandardSortListClass;
+  CurrentStaticSortList = DefaultStaticSortList;
+
+  if (!lite) {
+    if (QF3DHooks.Animated_Sound_Init) QF3DHooks.Animated_Sound_Init(nullptr);
+    IsInitted = true;
+  }
+  return QF3D_ERROR_OK;
+}
+
+int QF3D::Shutdown() {
+  if (QF3DHooks.LOD_Optimizer_Free) QF3DHooks.LOD_Optimizer_Free();
+  if (!Lite && QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit();
+  if (QF3DHooks.Free_Assets) QF3DHooks.Free_Assets();
+  if (QF3DHooks.Free_Recreatable_Textures) QF3DHooks.Free_Recreatable_Textures();
+  if (!Lite) DX8Wrapper::Shutdown();
+  delete DefaultStaticSortList;
+  DefaultStaticSortList = nullptr;
+  CurrentStaticSortList = nullptr;
+  if (QF3DHooks.Animated_Sound_Shutdown) QF3DHooks.Animated_Sound_Shutdown();
+  IsInitted = false;
+  return QF3D_ERROR_OK;
+}
+
+int QF3D::Set_Device_Resolution(int device, int width, int height, int bits, int windowed, bool resize_window) {
+  return DX8Wrapper::Set_Device_Resolution(device, width, height, bits, windowed, resize_window) ? QF3D_ERROR_OK
+                                                                                                : QF3D_ERROR_GENERIC;
+}
+
+int QF3D::Reset_Device() { return DX8Wrapper::Reset_Device() ? QF3D_ERROR_OK : QF3D_ERROR_GENERIC; }
+
+// ---------------------------------------------------------------------------------------------
+// Frame cycle.
+
+void QF3D::Sync(uint32_t time_ms) {
+  PreviousSyncTime = SyncTime;
+  SyncTime = time_ms;
+}
+
+int QF3D::Begin_Render(bool clear, bool clear_z_stencil, const Vector3& color, void (*network_callback)()) {
+  if (!IsInitted) return QF3D_ERROR_OK;
+  ProfileScopeClass scope("QF3D::Begin_Render");
+  Reset_Frame_Alloc_Counters();
+  if (QF3DHooks.Texture_Loader_Update) QF3DHooks.Texture_Loader_Update(network_callback);
+  VertexBufferLockClass::Reset(true);
+  IndexBufferLockClass::Reset(true);
+  FrameStatistics::Begin_Statistics();
+  if (QF3DHooks.Movie_Capture_Update) QF3DHooks.Movie_Capture_Update();
+  if (clear || clear_z_stencil) {
+    int width = 0, height = 0, bits = 0;
+    bool windowed = false;
+    Get_Render_Target_Resolution(width, height, bits, windowed);
+    D3DVIEWPORT8 vp{};
+    vp.Width = DWORD(std::max(width, 0));
+    vp.Height = DWORD(std::max(height, 0));
+    vp.MinZ = 0.0f;
+    vp.MaxZ = 1.0f;
+    DX8Wrapper::Set_Viewport(&vp);
+    DX8Wrapper::Clear(clear, clear_z_stencil, color, 1.0f, 0);
+  }
+  DX8Wrapper::Begin_Scene();
+  return QF3D_ERROR_OK;
+}
+
+void QF3D::Flush_Renderers(RenderContextClass& context) {
+  if (QF3DHooks.Mesh_Renderer_Flush) QF3DHooks.Mesh_Renderer_Flush();
+  if (QF3DHooks.Shader_Renderer_Flush) QF3DHooks.Shader_Renderer_Flush();
+  if (CurrentStaticSortList) {
+    const bool enabled = StaticSortListsEnabled;
+    StaticSortListsEnabled = false;
+    CurrentStaticSortList->Render_And_Clear(context);
+    StaticSortListsEnabled = enabled;
+  }
+  if (QF3DHooks.Sorting_Renderer_Flush) QF3DHooks.Sorting_Renderer_Flush();
+  if (QF3DHooks.Mesh_Renderer_Clear_Pending_Delete_Lists) QF3DHooks.Mesh_Renderer_Clear_Pending_Delete_Lists();
+}
+
+int QF3D::Render(SceneClass* scene, CameraClass* camera, bool clear, bool clear_z_stencil, const Vector3& color) {
+  if (!IsInitted) return QF3D_ERROR_OK;
+  if (REPORT_IF(scene == nullptr || camera == nullptr)) return QF3D_ERROR_OK;
+  ProfileScopeClass scope("QF3D::Render");
+  camera->On_Frame_Update();
+  RenderContextClass context(*camera);
+  camera->Apply();
+  if (clear || clear_z_stencil) DX8Wrapper::Clear(clear, clear_z_stencil, color, 1.0f, 0);
+
+  switch (scene->Get_Polygon_Mode()) {
+    case SceneClass::POINT: DX8Wrapper::Set_DX8_Render_State(D3DRS_FILLMODE, D3DFILL_POINT); break;
+    case SceneClass::LINE: DX8Wrapper::Set_DX8_Render_State(D3DRS_FILLMODE, D3DFILL_WIREFRAME); break;
+    case SceneClass::FILL: DX8Wrapper::Set_DX8_Render_State(D3DRS_FILLMODE, D3DFILL_SOLID); break;
+    default: break;
+  }
+
+  const Vector3& ambient = scene->Get_Ambient_Light();
+  DX8Wrapper::Set_Ambient(ambient);
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_AMBIENT, DX8Wrapper::Convert_Color(ambient));
+
+  if (QF3DHooks.Mesh_Renderer_Set_Camera) QF3DHooks.Mesh_Renderer_Set_Camera(&context.Camera);
+  scene->Render(context);
+  Flush_Renderers(context);
+  return QF3D_ERROR_OK;
+}
+
+int QF3D::Render(RenderObjClass& obj, RenderContextClass& context) {
+  if (!IsInitted) return QF3D_ERROR_OK;
+  ProfileScopeClass scope("QF3D::Render");
+  {
+    ProfileScopeClass update("On_Frame_Update");
+    obj.On_Frame_Update();
+  }
+  context.Camera.Apply();
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_FILLMODE, D3DFILL_SOLID);
+  if (context.light_environment) {
+    const DX8LightEnvironmentDescClass desc = context.light_environment->Get_Device_Description();
+    DX8Wrapper::Set_Light_Environment(&desc, true);
+  }
+  if (QF3DHooks.Mesh_Renderer_Set_Camera) QF3DHooks.Mesh_Renderer_Set_Camera(&context.Camera);
+  obj.Render(context);
+  Flush_Renderers(context);
+  return QF3D_ERROR_OK;
+}
+
+int QF3D::End_Render(bool present) {
+  if (!IsInitted) return QF3D_ERROR_OK;
+  ProfileScopeClass scope("QF3D::End_Render");
+  if (QF3DHooks.Sorting_Renderer_Flush) QF3DHooks.Sorting_Renderer_Flush();
+  {
+    ProfileScopeClass end_scene("DX8Wrapper::End_Scene");
+    DX8Wrapper::End_Scene(present);
+  }
+  ++FrameCount;
+  {
+    ProfileScopeClass statistics("End_Statistics");
+    FrameStatistics::End_Statistics();
+  }
+  return QF3D_ERROR_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries.
+
+bool QF3D::Is_Windowed() {
+  int width = 0, height = 0, bits = 0;
+  bool windowed = false;
+  DX8Wrapper::Get_Device_Resolution(width, height, bits, windowed);
+  return windowed;
+}
+
+int QF3D::Get_Render_Device_Count() { return int(DX8Wrapper::Get_Render_Device_List().size()); }
+
+void QF3D::Get_Device_Resolution(int& width, int& height, int& bits, bool& windowed) {
+  DX8Wrapper::Get_Device_Resolution(width, height, bits, windowed);
+}
+
+void QF3D::Get_Render_Target_Resolution(int& width, int& height, int& bits, bool& windowed) {
+  DX8Wrapper::Get_Render_Target_Resolution(width, height, bits, windowed);
+}
+
+void QF3D::Pixel_To_Screen(int x, int y, float* screen_x, float* screen_y) {
+  int width = 0, height = 0, bits = 0;
+  bool windowed = false;
+  Get_Device_Resolution(width, height, bits, windowed);
+  x = std::clamp(x, 0, std::max(width, 0));
+  y = std::clamp(y, 0, std::max(height, 0));
+  // A device without a resolution has no screen to map to.
+  if (screen_x) *screen_x = width > 0 ? float(x) / float(width) : 0.0f;
+  if (screen_y) *screen_y = height > 0 ? float(y) / float(height) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings.
+
+void QF3D::Invalidate_Mesh_Cache() {
+  if (DX8Hooks.Mesh_Renderer_Invalidate) DX8Hooks.Mesh_Renderer_Invalidate();
+}
+
+void QF3D::Enable_Sorting(bool on) {
+  SortingEnabled = on;
+  Invalidate_Mesh_Cache();
+}
+
+void QF3D::Set_NPatch_Level(uint32_t level) {
+  level = std::clamp(level, 1u, 8u);
+  if ((NPatchLevel == 1) != (level == 1)) Invalidate_Mesh_Cache();
+  NPatchLevel = level;
+  FrameStatistics::Set_NPatches_Level(level);
+}
+
+void QF3D::Set_Texture_Filter(int mode) {
+  TextureFilter = std::clamp(mode, 0, 2);
+  if (DX8Hooks.Init_Texture_Filters) DX8Hooks.Init_Texture_Filters();
+}
+
+void QF3D::Set_Texture_Reduction(int value) {
+  if (value == TextureReduction) return;
+  TextureReduction = value;
+  Invalidate_Textures();
+}
+
+void QF3D::Set_Gamma(float gamma, float brightness, float contrast, bool calibrate) {
+  DX8Wrapper::Set_Gamma(gamma, brightness, contrast, calibrate, true);
+}
+
+void QF3D::Invalidate_Textures() {
+  if (QF3DHooks.Invalidate_Asset_Textures) QF3DHooks.Invalidate_Asset_Textures();
+}
+
+void QF3D::Invalidate_Textures_And_Meshes() {
+  Invalidate_Textures();
+  Invalidate_Mesh_Cache();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static sort lists.
+
+void QF3D::Add_To_Static_Sort_List(RenderObjClass* obj, unsigned sort_level) {
+  if (CurrentStaticSortList) CurrentStaticSortList->Add_To_List(obj, sort_level);
+}
+
+void QF3D::Set_Static_Sort_List(StaticSortListClass* list) {
+  if (list) CurrentStaticSortList = list;
+}
+
+void QF3D::Reset_Static_Sort_List() { CurrentStaticSortList = DefaultStaticSortList; }

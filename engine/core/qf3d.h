@@ -1,0 +1,133 @@
+#pragma once
+// QF3D: the engine's static front. It brings the engine up for one window, selects the display
+// device and mode through the wrapper, runs the frame cycle the application drives once a frame
+// (Sync with the program clock, Begin_Render, one Render per scene and camera or per single object,
+// End_Render with present), keeps the engine-wide settings the renderers read, and shuts everything
+// down in a fixed order. Main thread only.
+//
+// Result codes: 0 success, 5 failure. In lite mode (or before Init) the frame operations do nothing
+// and return 0, so that a lite or failed start never reaches the device.
+//
+// Layering: the engine core calls the device layer (the wrapper, buffers, statistics); the device
+// layer never calls up into the engine core. What later subsystems provide goes through QF3DHooks
+// (engine/core/qf3d_hooks.h) and the device layer's DX8Hooks.
+
+#include <cstdint>
+
+#include "engine/math/vector3.h"
+#include "platform/d3d8/d3d8.h"
+
+class CameraClass;
+class RenderContextClass;
+class RenderObjClass;
+class SceneClass;
+class StaticSortListClass;
+
+class QF3D {
+ public:
+  QF3D() = delete;
+
+  enum : int { QF3D_ERROR_OK = 0, QF3D_ERROR_GENERIC = 5 };
+
+  // ---- life cycle ----
+  static int Init(HWND window, void* ignored = nullptr, bool lite = false);
+  static int Shutdown();
+  static int Set_Device_Resolution(int device = -1, int width = -1, int height = -1, int bits = -1,
+                                   int windowed = -1, bool resize_window = false);
+  static int Reset_Device();
+
+  // ---- frame cycle ----
+  static void Sync(uint32_t time_ms);
+  static int Begin_Render(bool clear, bool clear_z_stencil, const Vector3& color = Vector3(0, 0, 0),
+                          void (*network_callback)() = nullptr);
+  static int Render(SceneClass* scene, CameraClass* camera, bool clear = false, bool clear_z_stencil = false,
+                    const Vector3& color = Vector3(0, 0, 0));
+  static int Render(RenderObjClass& obj, RenderContextClass& context);
+  static int End_Render(bool present = true);
+
+  // ---- queries ----
+  static HWND Get_Window() { return Window; }
+  static bool Is_Initted() { return IsInitted; }
+  static bool Is_Lite() { return Lite; }
+  static bool Is_Windowed();
+  static int Get_Render_Device_Count();
+  static void Get_Device_Resolution(int& width, int& height, int& bits, bool& windowed);
+  static void Get_Render_Target_Resolution(int& width, int& height, int& bits, bool& windowed);
+  static int Get_Texture_Bit_Depth() { return 16; }
+  static void Pixel_To_Screen(int x, int y, float* screen_x, float* screen_y);
+  static uint32_t Get_Sync_Time() { return SyncTime; }
+  static uint32_t Get_Previous_Sync_Time() { return PreviousSyncTime; }
+  static uint32_t Get_Frame_Time() { return SyncTime - PreviousSyncTime; }
+  static uint32_t Get_Frame_Count() { return FrameCount; }
+
+  // ---- settings ----
+  static void Enable_Sorting(bool on);
+  static bool Is_Sorting_Enabled() { return SortingEnabled; }
+  static void Enable_Static_Sort_Lists(bool on) { StaticSortListsEnabled = on; }
+  static bool Are_Static_Sort_Lists_Enabled() { return StaticSortListsEnabled; }
+  static void Enable_Sort_Levels_From_Blend_Modes_On_Load(bool on) { MungeSortOnLoad = on; }
+  static bool Are_Sort_Levels_From_Blend_Modes_On_Load() { return MungeSortOnLoad; }
+  static void Enable_Overbright_Modify_On_Load(bool on) { OverbrightModifyOnLoad = on; }
+  static bool Is_Overbright_Modify_On_Load_Enabled() { return OverbrightModifyOnLoad; }
+  static void Enable_Background_Texture_Loading(bool on) { ThumbnailEnabled = on; }
+  static bool Is_Background_Texture_Loading_Enabled() { return ThumbnailEnabled; }
+  static void Enable_Texturing(bool on) { TexturingEnabled = on; }
+  static bool Is_Texturing_Enabled() { return TexturingEnabled; }
+  static bool Are_Decals_Enabled() { return DecalsEnabled; }
+  static float Get_Decal_Rejection_Distance() { return DecalRejectionDistance; }
+  static float Get_Default_Size_Factor() { return DefaultSizeFactor; }
+  static int Get_Prelit_Mode() { return PrelitMode; }
+  static void Set_NPatch_Level(uint32_t level);
+  static uint32_t Get_NPatch_Level() { return NPatchLevel; }
+  static int Get_NPatch_Gap_Filling_Mode() { return NPatchGapFillingMode; }
+  static void Set_Texture_Reduction(int value);
+  static int Get_Texture_Reduction() { return TextureReduction; }
+  static bool Is_Large_Texture_Extra_Reduction_Enabled() { return LargeTextureExtraReduction; }
+  static void Set_Texture_Filter(int mode);
+  static int Get_Texture_Filter() { return TextureFilter; }
+  static void Set_Gamma(float gamma, float brightness, float contrast, bool calibrate = true);
+  static void Set_Screen_Bias(bool on) { ScreenBias = on; }
+  static bool Get_Screen_Bias() { return ScreenBias; }
+
+  static void Invalidate_Mesh_Cache();
+  static void Invalidate_Textures();
+  static void Invalidate_Textures_And_Meshes();
+
+  // ---- static sort lists ----
+  static void Add_To_Static_Sort_List(RenderObjClass* obj, unsigned sort_level);
+  static void Set_Static_Sort_List(StaticSortListClass* list);
+  static void Reset_Static_Sort_List();
+  static StaticSortListClass* Get_Static_Sort_List() { return CurrentStaticSortList; }
+
+  // The name of the dazzle definitions file read by Init.
+  static constexpr const char* DAZZLE_INI = "DAZZLE.INI";
+
+ private:
+  static void Flush_Renderers(RenderContextClass& context);
+
+  static HWND Window;
+  static bool Lite;
+  static bool IsInitted;
+  static bool ScreenBias;
+  static uint32_t SyncTime;
+  static uint32_t PreviousSyncTime;
+  static uint32_t FrameCount;
+  static StaticSortListClass* DefaultStaticSortList;
+  static StaticSortListClass* CurrentStaticSortList;
+
+  static bool SortingEnabled;
+  static bool StaticSortListsEnabled;
+  static bool MungeSortOnLoad;
+  static bool OverbrightModifyOnLoad;
+  static bool ThumbnailEnabled;
+  static bool TexturingEnabled;
+  static bool DecalsEnabled;
+  static float DecalRejectionDistance;
+  static float DefaultSizeFactor;
+  static int PrelitMode;
+  static uint32_t NPatchLevel;
+  static int NPatchGapFillingMode;
+  static int TextureReduction;
+  static bool LargeTextureExtraReduction;
+  static int TextureFilter;
+};

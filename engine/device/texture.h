@@ -1,0 +1,183 @@
+#pragma once
+// TextureClass: the engine's texture. A reference-counted object that owns one device texture and
+// the settings with which it is bound to a stage (filter modes, address modes).
+//
+// Textures made from a file start empty and get their pixels lazily: on first use they show their
+// thumbnail (or the placeholder) at once and the texture loader reads the full picture in the
+// background (engine/device/textureloader.h), or they are read at once. Textures nobody binds for
+// their inactivation time are dropped and load again on their next use. Textures made in memory
+// (by size, as render targets, from a surface) are complete at once; those in the device's default
+// pool sit on the re-creation list, so they can be released before a device reset and made again
+// after it (their pixels are lost: their owners draw them again).
+//
+// Also here: the per-stage filter tables, the switches the frame code sets (background loading,
+// textures on, reduction), the frame clock the textures read, and the reader of the texture chunk
+// of model files. Textures are used on the device thread; Init may also be called on another
+// thread (the loader then only queues work for the device thread).
+
+#include <cstdint>
+#include <vector>
+
+#include "Qflib/wwstring.h"
+#include "engine/device/dx8hooks.h"
+#include "engine/device/formatconv.h"
+#include "engine/math/vector3.h"
+#include "platform/d3d8/d3d8.h"
+
+class SurfaceClass;
+class TextureJobClass;
+class ChunkReaderClass;
+
+class TextureClass : public TextureBaseClass {
+ public:
+  enum FilterType : unsigned { FILTER_NONE = 0, FILTER_FAST = 1, FILTER_BEST = 2, FILTER_DEFAULT = 3 };
+  enum AddressType : unsigned { ADDRESS_WRAP = 0, ADDRESS_CLAMP = 1 };
+  enum PoolType : int { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2 };
+  static constexpr int STAGES = 8;
+  static constexpr uint32_t FILE_INACTIVATION_MS = 20000;
+
+  // An empty texture made in memory.
+  TextureClass(unsigned width, unsigned height, TextureFormat format, unsigned mip_count = 0,
+               PoolType pool = POOL_MANAGED, bool render_target = false);
+  // A texture to be loaded from a file (full path when not empty, else the name).
+  TextureClass(const char* name, const char* full_path = nullptr, unsigned mip_count = 0,
+               TextureFormat format = TF_UNKNOWN, bool allow_compression = true);
+  // A texture holding a surface's picture, its lower levels filtered down.
+  TextureClass(SurfaceClass* surface, unsigned mip_count = 0);
+  ~TextureClass() override;
+
+  // Makes sure the texture is, or is becoming, loaded.
+  virtual void Init();
+  // Takes a device texture (with a reference of its own). With mark_initialised the texture is
+  // complete and takes format and size from level 0; keep_resident sets the inactivation time to 0.
+  virtual void Set_D3D_Texture(IDirect3DTexture8* texture, bool mark_initialised, bool keep_resident);
+  int Apply(unsigned stage) override;
+  virtual TextureClass* As_Texture() { return this; }
+
+  void Invalidate();
+  void Set_HSV_Shift(const Vector3& shift);
+  const Vector3& Get_HSV_Shift() const { return HSVShift; }
+  void Set_Texture_Name(const char* name);
+  const StringClass& Get_Texture_Name() const { return Name; }
+  const StringClass& Get_Full_Path() const { return FullPath; }
+  // The name a load reads: the full path when not empty, else the name.
+  const char* Get_Load_Name() const { return FullPath.Is_Empty() ? Name.Peek_Buffer() : FullPath.Peek_Buffer(); }
+
+  void Set_Mip_Mapping(FilterType mode) { MipFilter = mode; }
+  void Set_Min_Filter(FilterType mode) { MinFilter = mode; }
+  void Set_Mag_Filter(FilterType mode) { MagFilter = mode; }
+  FilterType Get_Min_Filter() const { return MinFilter; }
+  FilterType Get_Mag_Filter() const { return MagFilter; }
+  FilterType Get_Mip_Mapping() const { return MipFilter; }
+  void Set_U_Addr_Mode(unsigned mode) { UAddress = mode; }
+  void Set_V_Addr_Mode(unsigned mode) { VAddress = mode; }
+  unsigned Get_U_Addr_Mode() const { return UAddress; }
+  unsigned Get_V_Addr_Mode() const { return VAddress; }
+
+  unsigned Get_Reduction() const;
+  SurfaceClass* Get_Surface_Level(unsigned level = 0);
+  IDirect3DSurface8* Get_D3D_Surface_Level(unsigned level = 0);
+  IDirect3DTexture8* Peek_D3D_Texture() const { return D3DTexture; }
+  bool Is_Missing_Texture() const;
+  unsigned Get_Texture_Memory_Usage() const;
+
+  bool Is_Initialized() const { return Initialized; }
+  bool Is_In_Memory() const { return InMemory; }
+  bool Is_Compression_Allowed() const { return CompressionAllowed; }
+  bool Is_Fast_Filter() const { return FastFilter; }
+  bool Is_Recreated() const { return Recreated; }
+  TextureFormat Get_Texture_Format() const { return Format; }
+  int Get_Width() const { return Width; }
+  int Get_Height() const { return Height; }
+  unsigned Get_Mip_Level_Count() const { return MipLevelCount; }
+  PoolType Get_Pool() const { return Pool; }
+  uint32_t Get_ID() const { return UniqueID; }
+  uint32_t Get_Inactivation_Time() const { return InactivationTime; }
+  uint32_t Get_Extra_Inactivation_Time() const { return ExtraInactivationTime; }
+  void Set_Inactivation_Time(uint32_t ms) { InactivationTime = ms; }
+  uint32_t Get_Last_Used_Time() const { return LastUsedTime; }
+
+  // The loader's jobs of this texture (engine/device/textureloader.cpp); changed under its lock.
+  TextureJobClass* BackgroundJob = nullptr;
+  TextureJobClass* ThumbnailJob = nullptr;
+
+  // ---- class-wide ---------------------------------------------------------------------------
+  // Filter tables from the global filter level (0 bilinear, 1 trilinear, 2 anisotropic).
+  static void Init_Filters(unsigned global_level);
+  static DWORD Get_Filter(int table, unsigned stage, unsigned mode);  // table 0 min, 1 mag, 2 mip
+  // The inactivity sweep; threshold 0 means each texture's own time.
+  static void Drop_Stale_Textures(uint32_t threshold_ms);
+  static unsigned Get_Foreground_Load_Count() { return LastFrameInitCount; }
+  static unsigned Get_Total_Texture_Memory();
+  static unsigned Get_Unloaded_Texture_Memory();
+  static unsigned Get_Total_Texture_Count();
+  static unsigned Get_Unloaded_Texture_Count();
+  // Every texture drops its device texture (before a reset or a reduction change).
+  static void Invalidate_All();
+
+  static void Register_Recreatable_Texture(TextureClass* texture);
+  static void Unregister_Recreatable_Texture(TextureClass* texture);
+  static void Release_Recreatable_Textures();
+  static void Recreate_Recreatable_Textures();
+  static void Free_Recreatable_Texture_List();
+
+  // Reads a texture chunk (0x31) of a model file: name (0x32) and info (0x33).
+  static TextureClass* Load_Texture(ChunkReaderClass& reader);
+  // Where Load_Texture gets textures by name (the asset manager installs its own); the default
+  // makes a new texture.
+  using GetTextureFunction = TextureClass* (*)(const char* name, unsigned mip_count, TextureFormat format,
+                                               bool allow_compression);
+  static void Set_Get_Texture_Function(GetTextureFunction function);
+
+  // The settings the frame code owns.
+  static bool BackgroundLoading;   // on at start
+  static bool TexturesEnabled;     // off: nothing is bound
+  static bool ThumbnailsEnabled;   // off: Apply never stands in a thumbnail for a full load
+  static unsigned ReductionLevel;
+  static unsigned FilterLevel;  // 0 bilinear, 1 trilinear, 2 anisotropic; read by the filter hook
+  static bool LargeTextureExtraReduction;
+  // The frame clock in milliseconds (the engine's frame time); the default reads a steady clock.
+  using ClockFunction = uint32_t (*)();
+  static void Set_Clock(ClockFunction clock);
+  static uint32_t Now();
+
+  // The device-layer hooks of the texture module (placeholder texture, filters, loader, reset,
+  // stale textures); Remove_Hooks clears them.
+  static void Install_Hooks();
+  static void Remove_Hooks();
+
+ private:
+  void Common_Init(unsigned mip_count);
+  void Inactivation_Bookkeeping();
+  void Load_Thumbnail_Locked();
+
+  unsigned MipLevelCount = 0;
+  bool Initialized = false;
+  bool FastFilter = false;
+  bool CompressionAllowed = false;
+  bool InMemory = false;
+  uint32_t InactivationTime = 0;
+  uint32_t ExtraInactivationTime = 0;
+  uint32_t LastDropTime = 0;
+  uint32_t LastUsedTime = 0;
+  Vector3 HSVShift;
+  int Width = 0;
+  int Height = 0;
+  IDirect3DTexture8* D3DTexture = nullptr;
+  StringClass Name;
+  StringClass FullPath;
+  uint32_t UniqueID = 0;
+  PoolType Pool = POOL_MANAGED;
+  bool Recreated = false;
+  bool RenderTarget = false;
+
+  TextureFormat Format = TF_UNKNOWN;
+  FilterType MinFilter = FILTER_DEFAULT;
+  FilterType MagFilter = FILTER_DEFAULT;
+  FilterType MipFilter = FILTER_DEFAULT;
+  unsigned UAddress = ADDRESS_WRAP;
+  unsigned VAddress = ADDRESS_WRAP;
+
+  static unsigned InitCount;
+  static unsigned LastFrameInitCount;
+};

@@ -1,0 +1,127 @@
+#pragma once
+// Shared pieces of the engine-core tests: a render object whose answers the test sets, and the
+// engine started on the recording device.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/qf3d.h"
+#include "engine/core/qf3d_hooks.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/rinfo.h"
+#include "engine/device/dx8hooks.h"
+#include "engine/device/dx8wrapper.h"
+#include "engine/math/qfmath.h"
+#include "platform/d3d8/d3d8.h"
+
+namespace coretest {
+
+// A render object with a name, sub-objects, a local bounding sphere and a ray answer set by the test;
+// it counts its renders and bound refreshes.
+class TestObj : public RenderObjClass {
+ public:
+  explicit TestObj(const char* name = "obj") : Name(name) {}
+  ~TestObj() override {
+    for (RenderObjClass* sub : Subs) sub->Release_Ref();
+  }
+
+  RenderObjClass* Clone() const override { return new TestObj(*this); }
+  const char* Get_Name() const override { return Name.c_str(); }
+  void Set_Name(const char* name) override { Name = name; }
+  void Render(RenderContextClass& /*context*/) override { ++Renders; }
+  void On_Frame_Update() override { ++Updates; }
+
+  int Get_Num_Sub_Objects() const override { return int(Subs.size()); }
+  RenderObjClass* Get_Sub_Object(int index) const override {
+    if (index < 0 || index >= int(Subs.size())) return nullptr;
+    Subs[size_t(index)]->Add_Ref();
+    return Subs[size_t(index)];
+  }
+  bool Add_Sub_Object(RenderObjClass* obj) override {
+    obj->Add_Ref();
+    obj->Set_Container(this);
+    Subs.push_back(obj);
+    return true;
+  }
+  bool Remove_Sub_Object(RenderObjClass* obj) override {
+    for (size_t i = 0; i < Subs.size(); ++i) {
+      if (Subs[i] != obj) continue;
+      Subs.erase(Subs.begin() + long(i));
+      obj->Set_Container(nullptr);
+      obj->Release_Ref();
+      return true;
+    }
+    return false;
+  }
+  void Refresh_Sub_Object_Transforms() override { ++SubTransformRefreshes; }
+
+  void Get_Local_Bounding_Sphere(SphereClass& sphere) const override {
+    ++LocalBoundQueries;
+    sphere = SphereClass({0, 0, 0}, Radius);
+  }
+  void Get_Local_Bounding_Box(AlignedBoxClass& box) const override {
+    box = AlignedBoxClass({0, 0, 0}, {Radius, Radius, Radius});
+  }
+  bool Cast_Ray(RayCastTestClass& test) override {
+    if (!Blocks || (test.CollisionType & uint32_t(Get_Collision_Type())) == 0) return false;
+    if (test.Result->Fraction > 0.5f) {
+      test.Result->Fraction = 0.5f;
+      test.Result->Normal = Vector3(0, 0, 1);
+      test.CollidedObject = this;
+      return true;
+    }
+    return false;
+  }
+  const HTreeClass* Get_HTree() const override { return Tree; }
+
+  std::string Name;
+  std::vector<RenderObjClass*> Subs;
+  float Radius = 1.0f;
+  bool Blocks = false;
+  const HTreeClass* Tree = nullptr;
+  int Renders = 0;
+  int Updates = 0;
+  int SubTransformRefreshes = 0;
+  mutable int LocalBoundQueries = 0;
+};
+
+inline IDirect3D8* Create_Recording(UINT) { return plat::d3d8::Create_Recording_Direct3D8(); }
+
+inline plat::d3d8::CallLog* Log() { return plat::d3d8::Get_Call_Log(DX8Wrapper::_Get_D3D_Device8()); }
+
+// The logged calls of one name, as their readable texts.
+inline std::vector<std::string> Calls(const char* name) {
+  std::vector<std::string> out;
+  plat::d3d8::CallLog* log = Log();
+  for (size_t i = 0; i < log->Count(); ++i)
+    if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
+  return out;
+}
+
+inline void Ensure_Math() {
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+}
+
+// The engine started on the recording device with an 800x600 mode set.
+class RecordingEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Ensure_Math();
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+    DX8Wrapper::Set_Direct3D_Create_Function(&Create_Recording);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, 800, 600, 32, 1), 0);
+    Log()->Clear();
+  }
+  void TearDown() override {
+    QF3D::Shutdown();
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+  }
+};
+
+}  // namespace coretest
