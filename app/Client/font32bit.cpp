@@ -297,10 +297,12 @@ void Font32BitClass::Draw_String(const char* str, FontImage& destination) const 
     } else {
       destination.Copy(x, 0, sx, sy, cw, height, Glyphs);
     }
-    if (Spacing >= 0) {
-      // The gap after the glyph takes the blank's picture, at most 4 columns at a time.
-      for (int gap = 0; gap < Spacing; gap += 4) {
-        destination.Copy(x + cw + gap, 0, blank_x, blank_y, std::min(4, Spacing - gap), height, Glyphs);
+    if (Spacing >= 0 && blank_w > 0) {
+      // The gap after the glyph takes the blank's picture, at most 4 columns (and never more than
+      // the blank holds) at a time. A blank without area (a strip's) leaves the gap clear.
+      const int block = std::min(4, blank_w);
+      for (int gap = 0; gap < Spacing; gap += block) {
+        destination.Copy(x + cw + gap, 0, blank_x, blank_y, std::min(block, Spacing - gap), height, Glyphs);
       }
     }
     x += cw + Spacing;
