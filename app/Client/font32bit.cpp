@@ -6,11 +6,15 @@
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
+#include "Qflib/targa.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/device/pixelconv.h"
+#include "engine/device/surface.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
-FontImageLoaderType ImageLoader = nullptr;
+FontImageLoaderType ImageLoader = &Load_Font_Picture;
 FontDisplaySizeType DisplaySizeHook = nullptr;
 
 int Round_Pixels(float v) { return static_cast<int>(v + 0.5f); }
@@ -96,6 +100,26 @@ void FontImage::Copy(int dst_x, int dst_y, int src_x, int src_y, int width, int 
 
 // ---------------------------------------------------------------------------------------------
 // Hooks
+
+bool Load_Font_Picture(const char* filename, FontImage& image) {
+  TargaImageClass targa;
+  TextureFormat format = TF_UNKNOWN;
+  int bpp = 0;
+  if (filename == nullptr || !Load_Targa_Picture(filename, targa, format, bpp)) return false;
+  const int width = targa.Get_Header().Width, height = targa.Get_Header().Height;
+  if (width <= 0 || height <= 0 || width > FontImage::MAX_SIDE || height > FontImage::MAX_SIDE) return false;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
+  Convert_Pixels(pixels.data(), static_cast<unsigned>(width), static_cast<unsigned>(height), width * 2, TF_A4R4G4B4,
+                 targa.Get_Image(), static_cast<unsigned>(width), static_cast<unsigned>(height), width * bpp, format,
+                 targa.Get_Palette(), targa.Bytes_Per_Palette_Entry(), false, Vector3());
+  image = FontImage(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.Set_Pixel(x, y, bytes::Get_LE16(&pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 2]));
+    }
+  }
+  return true;
+}
 
 FontImageLoaderType Set_Font_Image_Loader(FontImageLoaderType loader) {
   FontImageLoaderType previous = ImageLoader;

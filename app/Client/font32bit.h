@@ -8,9 +8,9 @@
 //
 // Text is Windows-1252: every byte 1..255 is one character; measures index by the unsigned byte.
 //
-// Pictures reach the fonts through a loader hook (the program installs one that reads the file
-// through the file factory and converts it to A4R4G4B4); without one a font has no glyphs. The
-// display size, against which pixel measures turn into layout units, comes from a second hook.
+// Pictures reach the fonts through a loader hook (at start the Targa reader, through the file
+// factory, converted to A4R4G4B4), so fonts are cut and measured without a device. The display
+// size, against which pixel measures turn into layout units, comes from a second hook.
 
 #include <cstdint>
 #include <utility>
@@ -55,6 +55,8 @@ class FontImage {
 
 // Reads the picture of a font file; false when it cannot be read.
 using FontImageLoaderType = bool (*)(const char* filename, FontImage& image);
+// The loader in place at start: a Targa picture read through the file factory, converted to A4R4G4B4.
+bool Load_Font_Picture(const char* filename, FontImage& image);
 FontImageLoaderType Set_Font_Image_Loader(FontImageLoaderType loader);
 // The display mode in pixels; without a hook the layout size 640 x 480.
 using FontDisplaySizeType = void (*)(int& width, int& height);
