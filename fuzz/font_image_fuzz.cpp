@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(font.Get_Char_Width(c) - spacing <= Font32BitClass::MAX_CHAR_WIDTH);
     sum += font.Get_Char_Width(c);
   }
-  if (spacing < 0 && !text.empty()) sum -= spacing;
+  if (spacing < 0) sum -= spacing;  // once, also for an empty string
   FUZZ_CHECK(font.Get_String_Width(text.c_str()) == sum);
 
   FontImage out(64, 16);
