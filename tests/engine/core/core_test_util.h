@@ -15,6 +15,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/math/qfmath.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/wrapper_call_log.h"
 
 namespace coretest {
 
@@ -87,18 +88,9 @@ class TestObj : public RenderObjClass {
   mutable int LocalBoundQueries = 0;
 };
 
-inline IDirect3D8* Create_Recording(UINT) { return plat::d3d8::Create_Recording_Direct3D8(); }
-
-inline plat::d3d8::CallLog* Log() { return plat::d3d8::Get_Call_Log(DX8Wrapper::_Get_D3D_Device8()); }
-
-// The logged calls of one name, as their readable texts.
-inline std::vector<std::string> Calls(const char* name) {
-  std::vector<std::string> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i)
-    if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
-  return out;
-}
+using wrapper_log::Calls;
+using wrapper_log::Create_Recording;
+using wrapper_log::Log;
 
 inline void Ensure_Math() {
   if (!QFMath::Is_Initialized()) QFMath::Init();

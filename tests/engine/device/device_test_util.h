@@ -7,30 +7,16 @@
 #include <vector>
 
 #include "engine/device/dx8hooks.h"
+#include "tests/support/wrapper_call_log.h"
 #include "engine/device/dx8wrapper.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace devtest {
 
-inline IDirect3D8* Create_Recording(UINT) { return plat::d3d8::Create_Recording_Direct3D8(); }
-
-inline plat::d3d8::CallLog* Log() { return plat::d3d8::Get_Call_Log(DX8Wrapper::_Get_D3D_Device8()); }
-
-// The logged calls of one name, as their readable texts.
-inline std::vector<std::string> Calls(const char* name) {
-  std::vector<std::string> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i)
-    if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
-  return out;
-}
-
-inline std::vector<std::string> All_Calls() {
-  std::vector<std::string> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i) out.push_back(log->At(i).Name);
-  return out;
-}
+using wrapper_log::All_Calls;
+using wrapper_log::Calls;
+using wrapper_log::Create_Recording;
+using wrapper_log::Log;
 
 // The wrapper initialised on the recording device, with the 800x600 window open.
 class RecordingDevice : public ::testing::Test {
