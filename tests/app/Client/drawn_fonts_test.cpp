@@ -12,7 +12,7 @@
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "platform/kernel/byte_order.h"
-#include "tests/engine/device/device_test_util.h"
+#include "recording_device.h"
 #include "tools/font_writer.h"
 
 namespace {
@@ -39,10 +39,10 @@ std::vector<std::pair<int, int>> Runs(const ImageRGBA& strip) {
   return runs;
 }
 
-class DrawnFonts : public devtest::RecordingDevice {
+class DrawnFonts : public RecordingDeviceTest {
  protected:
   void SetUp() override {
-    devtest::RecordingDevice::SetUp();
+    RecordingDeviceTest::SetUp();
     ASSERT_NE(Face.Get(), nullptr) << "install fonts-dejavu-core";
   }
   FreeTypeFace Face{DEFAULT_FONT_FACE};

@@ -9,12 +9,12 @@
 #include "engine/device/texture.h"
 #include "font_test_util.h"
 #include "platform/kernel/byte_order.h"
-#include "tests/engine/device/device_test_util.h"
+#include "recording_device.h"
 #include "tests/support/report_capture.h"
 
 namespace {
 
-class FontTextureTest : public devtest::RecordingDevice {
+class FontTextureTest : public RecordingDeviceTest {
  protected:
   // The texture's pixel at (x, y).
   static uint16_t Pixel(const FontTextureClass& text, int x, int y) {
