@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Qflib/ini.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
@@ -13,6 +14,11 @@
 
 namespace {
 
+TextureClass* New_File_Texture(const char* name, unsigned mip_count, TextureFormat format, bool allow_compression) {
+  return new TextureClass(name, nullptr, mip_count, format, allow_compression);
+}
+
+IniTextureGetterType IniTextureGetter = &New_File_Texture;
 std::unique_ptr<FontImage> Scratch;
 int LiveCount = 0;
 int TexturesCreated = 0;
@@ -129,4 +135,22 @@ bool FontTextureClass::Set_Text(Font32BitClass* font, const char* str, int rows)
   }
   level->Release_Ref();
   return true;
+}
+
+IniTextureGetterType Set_Ini_Texture_Getter(IniTextureGetterType getter) {
+  IniTextureGetterType previous = IniTextureGetter;
+  IniTextureGetter = getter != nullptr ? getter : &New_File_Texture;
+  return previous;
+}
+
+TextureClass* Load_Texture_From_Ini(const INIClass& ini, const char* section) {
+  StringClass name;
+  ini.Get_String(name, section, "File", "default.tga");
+  if (name.Is_Empty()) name = "default.tga";
+  TextureClass* texture = IniTextureGetter(name.Peek_Buffer(), 0, TF_UNKNOWN, true);
+  if (texture != nullptr && !ini.Get_Bool(section, "TextureWrap", true)) {
+    texture->Set_U_Addr_Mode(TextureClass::ADDRESS_CLAMP);
+    texture->Set_V_Addr_Mode(TextureClass::ADDRESS_CLAMP);
+  }
+  return texture;
 }

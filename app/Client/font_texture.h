@@ -12,7 +12,9 @@
 // A texture that cannot be made leaves the object without one; later renders draw nothing.
 
 #include "app/Client/font32bit.h"
+#include "engine/device/formatconv.h"
 
+class INIClass;
 class TextureClass;
 
 class FontTextureClass {
@@ -50,3 +52,13 @@ class FontTextureClass {
   int TextWidth = 0;
   int TextHeight = 0;
 };
+
+// Textures named in INI sections (the decal materials): the key "File" (default "default.tga") names
+// the texture, fetched through the texture getter with a reference for the caller; unless
+// "TextureWrap" is true (the default) its U and V address modes clamp.
+TextureClass* Load_Texture_From_Ini(const INIClass& ini, const char* section);
+// Where those textures come from (the asset manager installs its shared-texture lookup); the
+// default makes a new texture of the file, loaded on first use.
+using IniTextureGetterType = TextureClass* (*)(const char* name, unsigned mip_count, TextureFormat format,
+                                               bool allow_compression);
+IniTextureGetterType Set_Ini_Texture_Getter(IniTextureGetterType getter);

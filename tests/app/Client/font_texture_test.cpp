@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Qflib/ini.h"
 #include "app/Client/font_texture.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
@@ -115,6 +117,37 @@ TEST_F(FontTextureTest, BadInputGivesAReportAndASafeResult) {
   EXPECT_TRUE(texture.Set_Text(font, huge.c_str(), 1000));  // more rows than a texture holds
   EXPECT_EQ(texture.Get_Side(), FontTextureClass::MAX_SIDE);
   font->Release_Ref();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontTextureTest, TexturesNamedInIniSections) {
+  INIClass ini;
+  ini.Put_String("Decal0000", "File", "insignia_with_a_name_longer_than_forty_nine_characters.tga");
+  ini.Put_String("Decal0000", "TextureWrap", "no");
+  ini.Put_String("Decal0001", "Other", "1");
+  static std::vector<std::string> asked;
+  asked.clear();
+  IniTextureGetterType previous = Set_Ini_Texture_Getter([](const char* name, unsigned mips, TextureFormat format, bool compress) {
+    asked.push_back(name);
+    EXPECT_EQ(mips, 0u);
+    EXPECT_EQ(format, TF_UNKNOWN);
+    EXPECT_TRUE(compress);
+    return new TextureClass(4, 4, TF_A8R8G8B8, 1);
+  });
+  TextureClass* clamped = Load_Texture_From_Ini(ini, "Decal0000");
+  TextureClass* wrapped = Load_Texture_From_Ini(ini, "Decal0001");
+  Set_Ini_Texture_Getter(previous);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "insignia_with_a_name_longer_than_forty_nine_characters.tga");  // the whole name
+  EXPECT_EQ(asked[1], "default.tga");
+  EXPECT_EQ(clamped->Get_U_Addr_Mode(), TextureClass::ADDRESS_CLAMP);
+  EXPECT_EQ(clamped->Get_V_Addr_Mode(), TextureClass::ADDRESS_CLAMP);
+  EXPECT_EQ(wrapped->Get_U_Addr_Mode(), TextureClass::ADDRESS_WRAP);
+  clamped->Release_Ref();
+  wrapped->Release_Ref();
 }
 
 }  // namespace
