@@ -19,6 +19,7 @@
 #include "engine/audio/sound_buffer.h"
 #include "engine/audio/sound_definition.h"
 #include "engine/audio/sound_effect.h"
+#include "engine/audio/sound_persist.h"
 #include "engine/audio/sound_scene.h"
 
 namespace snd = plat::audio;
@@ -100,6 +101,7 @@ QFAudioClass::QFAudioClass(bool sound_system_off) : SoundSystemOff(sound_system_
   Instance = this;
   Set_Sound_Effects_Volume(1.0f);
   Set_Music_Volume(1.0f);
+  Register_Sound_Definition_Factory();
   SoundScene = new SoundSceneClass;
   Set_Sound_Display_Text_Hook(Sound_Definition_Display_Text);
 }

@@ -22,9 +22,11 @@ const SimplePersistFactoryClass<Sound3DClass, CHUNKID_SOUND3D_FACTORY> Sound3DFa
 const SimplePersistFactoryClass<PseudoSound3DClass, CHUNKID_PSEUDO_SOUND3D_FACTORY> PseudoFactory;
 const SimplePersistFactoryClass<LogicalSoundClass, CHUNKID_LOGICAL_SOUND_FACTORY> LogicalFactory;
 const SimplePersistFactoryClass<LogicalListenerClass, CHUNKID_LOGICAL_LISTENER_FACTORY> ListenerFactory;
-const SoundDefinitionFactoryClass NamedDefinitionFactory;
-
 }  // namespace
+
+// A function-local object: its registration writes into the previous head of the list, which
+// another file's static object may be, so it must not run among the static initialisers.
+void Register_Sound_Definition_Factory() { static const SoundDefinitionFactoryClass factory; }
 
 const PersistFactoryClass& Sound_Definition_Factory() { return DefinitionFactory; }
 const PersistFactoryClass& Sound_Effect_Factory() { return EffectFactory; }

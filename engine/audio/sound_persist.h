@@ -27,3 +27,7 @@ const PersistFactoryClass& Sound3D_Factory();
 const PersistFactoryClass& Pseudo_Sound3D_Factory();
 const PersistFactoryClass& Logical_Sound_Factory();
 const PersistFactoryClass& Logical_Listener_Factory();
+
+// Enters the definition factory named "Sound" (class id 20480) for the definition manager, once; the
+// audio manager does this when it is built.
+void Register_Sound_Definition_Factory();

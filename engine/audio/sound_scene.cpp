@@ -5,6 +5,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/persist.h"
 #include "Qflib/profile.h"
+#include "Qflib/saveload.h"
 #include "Qflib/stopwatch.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/audio/delayed_release.h"
@@ -402,6 +403,7 @@ bool SoundSceneClass::Load_Static_Sounds(ChunkReaderClass& reader) {
     auto* sound = dynamic_cast<SoundEffectClass*>(object);
     if (object != nullptr && sound == nullptr) {
       DEBUG_WARN("sound", "static sounds: chunk 0x%X holds no sound; dropped", reader.Cur_Chunk_ID());
+      SaveLoadSystemClass::Unregister_Pointer(object);
       delete object;
     }
     if (factory != nullptr && object == nullptr) ok = false;
