@@ -13,30 +13,18 @@
 #include "engine/audio/sound3d.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/audio/sound_scene.h"
+#include "tests/app/Audio/fake_model.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/report_capture.h"
 
 namespace {
 
-struct FakeObject {
-  int Refs = 0;
-  Matrix3x4 Bone;
-};
-FakeObject* Fake(RenderObjClass* o) { return reinterpret_cast<FakeObject*>(o); }
-RenderObjClass* As_Obj(FakeObject& f) { return reinterpret_cast<RenderObjClass*>(&f); }
 
 class AmbientTest : public AudioTest {
  protected:
   void SetUp() override {
     AudioTest::SetUp();
-    SoundRenderObjHooks hooks;
-    hooks.Add_Ref = [](RenderObjClass* o) { ++Fake(o)->Refs; };
-    hooks.Release_Ref = [](RenderObjClass* o) { --Fake(o)->Refs; };
-    hooks.Get_Bone_Index = [](RenderObjClass*, const char* name) { return std::string(name) == "mast" ? 2 : 0; };
-    hooks.Get_Bone_Transform = [](RenderObjClass* o, int) { return Fake(o)->Bone; };
-    hooks.Get_Refreshed_Transform = [](RenderObjClass*) { return Matrix3x4(); };
-    hooks.Class_ID = [](RenderObjClass*) { return 0; };
-    Set_Sound_Render_Obj_Hooks(&hooks);
+    Install_Fake_Model_Hooks("mast", 2);
     Tone_File("loop.wav", 2000);
     Tone_File("blip.wav", 100);
     Folder.Write_Text("sounds.ini",
@@ -107,7 +95,7 @@ TEST_F(AmbientTest, SwitchingChannelsFadesTheOldAtmosphere) {
 // Tracked sounds follow a bone; the root bone adds nothing; fixed-position sounds play in 3D only
 // through Update_At.
 TEST_F(AmbientTest, TrackedAndPlacedSounds) {
-  FakeObject ship;
+  FakeModel ship;
   ship.Bone.Set_Translation(Vector3(3, 4, 5));
   {
     AmbientSoundManagerClass ambient(1);

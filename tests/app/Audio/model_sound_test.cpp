@@ -12,29 +12,17 @@
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_effect.h"
+#include "tests/app/Audio/fake_model.h"
 #include "tests/engine/audio/audio_fixture.h"
 
 namespace {
 
-struct FakeModel {
-  int Refs = 0;
-  Matrix3x4 Bone;
-};
-FakeModel* Fake(RenderObjClass* o) { return reinterpret_cast<FakeModel*>(o); }
-RenderObjClass* As_Obj(FakeModel& f) { return reinterpret_cast<RenderObjClass*>(&f); }
 
 class ModelSoundTest : public AudioTest {
  protected:
   void SetUp() override {
     AudioTest::SetUp();
-    SoundRenderObjHooks hooks;
-    hooks.Add_Ref = [](RenderObjClass* o) { ++Fake(o)->Refs; };
-    hooks.Release_Ref = [](RenderObjClass* o) { --Fake(o)->Refs; };
-    hooks.Get_Bone_Index = [](RenderObjClass*, const char* name) { return std::string(name) == "engine" ? 4 : 0; };
-    hooks.Get_Bone_Transform = [](RenderObjClass* o, int) { return Fake(o)->Bone; };
-    hooks.Get_Refreshed_Transform = [](RenderObjClass*) { return Matrix3x4(); };
-    hooks.Class_ID = [](RenderObjClass*) { return 0; };
-    Set_Sound_Render_Obj_Hooks(&hooks);
+    Install_Fake_Model_Hooks("engine", 4);
     Tone_File("hum.wav", 20000);
     Folder.Write_Text("sounds.ini", "[Hum]\nSoundFilename=hum.wav\n[Door]\nSoundFilename=hum.wav\n");
     SoundLibraryClass::Init();
