@@ -336,3 +336,30 @@ TEST_F(SceneTest, SingleShotSoundsLeaveOnceEveryListenerHadItsPass) {
     l->Release_Ref();
   }
 }
+
+// The reverb twin plays in the sound's place with its state and gives the sample back when released.
+TEST_F(SceneTest, ReverbTwinPlaysInsteadOfTheSound) {
+  Start_Manager();
+  Tone_File("mono.wav", 2000);
+  SoundEffectClass* s = Manager->Create_Sound_Effect("mono.wav");
+  ASSERT_NE(s, nullptr);
+  s->Set_Culled(false);
+  s->Set_Volume(0.6f);
+  ASSERT_TRUE(s->Play());
+  ASSERT_TRUE(s->Has_Handle());
+  SoundEffectClass* twin = s->Get_Reverb_Twin();
+  ASSERT_NE(twin, nullptr);
+  EXPECT_NE(twin->As_FilteredSound3D(), nullptr);
+  EXPECT_EQ(s->Get_Reverb_Twin(), twin);
+  EXPECT_FALSE(s->Has_Handle());
+  EXPECT_TRUE(twin->Has_Handle());
+  EXPECT_TRUE(twin->Is_Playing());
+  EXPECT_EQ(twin->Peek_Buffer(), s->Peek_Buffer());
+  Advance(500);
+  Manager->On_Frame_Update(16);
+  EXPECT_EQ(twin->Get_Play_Position(), s->Get_Play_Position());
+  s->Release_Reverb_Twin();
+  EXPECT_TRUE(s->Has_Handle());
+  s->Stop();
+  s->Release_Ref();
+}
