@@ -170,7 +170,8 @@ class KeyframeChannelClass {
             KeyframeValueTraits<T>::To(preset.Value, f);
             f[KeyframeValueTraits<T>::FLOATS] = 0.0f;
             uint8_t raw[KEY_SIZE];
-            const uint32_t got = reader.Read(raw, KEY_SIZE);
+            const uint32_t want = std::min<uint32_t>(KEY_SIZE, reader.Cur_Micro_Chunk_Length());
+            const uint32_t got = reader.Read(raw, want);
             for (uint32_t i = 0; i < got / 4; ++i) f[i] = bytes::Get_LE_Float(raw + 4 * i);
             Key k;
             KeyframeValueTraits<T>::From(k.Value, f);
