@@ -1,16 +1,12 @@
 #include "engine/core/ringobj.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
-#include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
-#include "engine/core/camera.h"
 #include "engine/core/nullobj.h"
+#include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
-#include "engine/core/sphereobj.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"
 #include "engine/math/matrix4.h"
@@ -21,15 +17,6 @@ RingLoaderClass TheRingLoader;
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-
-Vector3 Get_V3(const uint8_t* p) {
-  return Vector3(bytes::Get_LE_Float(p), bytes::Get_LE_Float(p + 4), bytes::Get_LE_Float(p + 8));
-}
-Vector2 Get_V2(const uint8_t* p) { return Vector2(bytes::Get_LE_Float(p), bytes::Get_LE_Float(p + 4)); }
-void Put_V3(uint8_t* p, const Vector3& v) {
-  bytes::Put_LE_Float(p, v.x), bytes::Put_LE_Float(p + 4, v.y), bytes::Put_LE_Float(p + 8, v.z);
-}
-void Put_V2(uint8_t* p, const Vector2& v) { bytes::Put_LE_Float(p, v.x), bytes::Put_LE_Float(p + 4, v.y); }
 
 struct RingTables {
   RingMeshClass Meshes[RingRenderObjClass::MESH_COUNT];
@@ -112,15 +99,15 @@ void RingMeshClass::Set_Radii(const Vector2& inner, const Vector2& outer) {
 void RingDefinition::Read(const uint8_t* p) {
   Flags = bytes::Get_LE32(p + 4);
   Copy_Record_Name(Name, 32, p + 8, 32);
-  Center = Get_V3(p + 40);
-  Extent = Get_V3(p + 52);
+  Center = Get_Record_Vector3(p + 40);
+  Extent = Get_Record_Vector3(p + 52);
   Duration = bytes::Get_LE_Float(p + 64);
-  Color = Get_V3(p + 68);
+  Color = Get_Record_Vector3(p + 68);
   Alpha = bytes::Get_LE_Float(p + 80);
-  InnerScale = Get_V2(p + 84);
-  OuterScale = Get_V2(p + 92);
-  InnerRadius = Get_V2(p + 100);
-  OuterRadius = Get_V2(p + 108);
+  InnerScale = Get_Record_Vector2(p + 84);
+  OuterScale = Get_Record_Vector2(p + 92);
+  InnerRadius = Get_Record_Vector2(p + 100);
+  OuterRadius = Get_Record_Vector2(p + 108);
   Copy_Record_Name(Texture, 32, p + 116, 32);
   std::memcpy(Shader, p + 148, 16);
   Tiling = int(bytes::Get_LE32(p + 164));
@@ -130,15 +117,15 @@ void RingDefinition::Write(uint8_t* p) const {
   std::memset(p, 0, SIZE);
   bytes::Put_LE32(p + 4, Flags);
   std::memcpy(p + 8, Name, 32);
-  Put_V3(p + 40, Center);
-  Put_V3(p + 52, Extent);
+  Put_Record_Vector3(p + 40, Center);
+  Put_Record_Vector3(p + 52, Extent);
   bytes::Put_LE_Float(p + 64, Duration);
-  Put_V3(p + 68, Color);
+  Put_Record_Vector3(p + 68, Color);
   bytes::Put_LE_Float(p + 80, Alpha);
-  Put_V2(p + 84, InnerScale);
-  Put_V2(p + 92, OuterScale);
-  Put_V2(p + 100, InnerRadius);
-  Put_V2(p + 108, OuterRadius);
+  Put_Record_Vector2(p + 84, InnerScale);
+  Put_Record_Vector2(p + 92, OuterScale);
+  Put_Record_Vector2(p + 100, InnerRadius);
+  Put_Record_Vector2(p + 108, OuterRadius);
   std::memcpy(p + 116, Texture, 32);
   std::memcpy(p + 148, Shader, 16);
   bytes::Put_LE32(p + 164, uint32_t(Tiling));
@@ -149,129 +136,42 @@ void RingDefinition::Write(uint8_t* p) const {
 RingMeshClass& RingRenderObjClass::Mesh(int index) { return Tables().Meshes[index]; }
 float RingRenderObjClass::Cost(int level) { return Tables().Costs[level]; }
 
-void RingRenderObjClass::Init_Common() {
+RingRenderObjClass::RingRenderObjClass() : KeyframedObjClass(MESH_COUNT, false, false) {
   Tables();
-  Material = new SimpleMaterialClass;
-  Material->Emissive = Vector3(1, 1, 1);
-  Material->Opacity = 0.25f;
-  Material->Lighting = false;
-}
-
-RingRenderObjClass::RingRenderObjClass() {
-  Init_Common();
-  Update_Cached_Box();
   Compute_LOD_Values(1.0f);
 }
 
-RingRenderObjClass::RingRenderObjClass(const RingDefinition& def) {
-  Init_Common();
-  std::memcpy(Name, def.Name, sizeof Name);
-  Name[sizeof Name - 1] = 0;
-  CenterOffset = def.Center;
-  Extent = def.Extent;
-  Update_Cached_Box();
-  if (def.Texture[0] != 0) {
-    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-    Texture = assets ? assets->Get_Texture(def.Texture, 0, TF_UNKNOWN, true) : new TextureClass(def.Texture);
-  }
-  Compute_LOD_Values(1.0f);
+RingRenderObjClass::RingRenderObjClass(const RingDefinition& def) : KeyframedObjClass(MESH_COUNT, false, false) {
+  Tables();
+  Init_From(def.Name, def.Center, def.Extent, def.Texture);
 }
 
-RingRenderObjClass::RingRenderObjClass(const RingRenderObjClass& that) : RenderObjClass(that) {
-  Init_Common();
-  *this = that;
-}
+RingRenderObjClass::RingRenderObjClass(const RingRenderObjClass& that)
+    : KeyframedObjClass(that),
+      ColorChannel(that.ColorChannel),
+      AlphaChannel(that.AlphaChannel),
+      InnerScaleChannel(that.InnerScaleChannel),
+      OuterScaleChannel(that.OuterScaleChannel),
+      InnerRadius(that.InnerRadius),
+      OuterRadius(that.OuterRadius),
+      Tiling(that.Tiling),
+      CurInner(that.CurInner),
+      CurOuter(that.CurOuter) {}
 
 RingRenderObjClass& RingRenderObjClass::operator=(const RingRenderObjClass& that) {
   if (this == &that) return *this;
   RenderObjClass::operator=(that);
-  std::memcpy(Name, that.Name, sizeof Name);
-  CurColor = that.CurColor, CurAlpha = that.CurAlpha, CurInner = that.CurInner, CurOuter = that.CurOuter;
-  Flags = that.Flags, Shader = that.Shader, CachedBox = that.CachedBox;
-  AnimTime = that.AnimTime, Duration = that.Duration;
-  CenterOffset = that.CenterOffset, Extent = that.Extent;
+  Copy_Shared(that);
+  CurInner = that.CurInner, CurOuter = that.CurOuter;
   InnerRadius = that.InnerRadius, OuterRadius = that.OuterRadius, Tiling = that.Tiling;
   ColorChannel = that.ColorChannel, AlphaChannel = that.AlphaChannel;
   InnerScaleChannel = that.InnerScaleChannel, OuterScaleChannel = that.OuterScaleChannel;
-  LODBias = that.LODBias, LODLevel = that.LODLevel;
-  std::memcpy(LODValues, that.LODValues, sizeof LODValues);
-  Set_Texture(that.Texture);
   return *this;
-}
-
-RingRenderObjClass::~RingRenderObjClass() {
-  if (Material) Material->Release_Ref();
-  if (Texture) Texture->Release_Ref();
-}
-
-void RingRenderObjClass::Set_Name(const char* name) {
-  const char* n = name ? name : "";
-  Copy_Record_Name(Name, int(sizeof Name), reinterpret_cast<const uint8_t*>(n), int(std::strlen(n)));
-}
-
-void RingRenderObjClass::Set_Texture(TextureClass* texture) {
-  if (texture) texture->Add_Ref();
-  if (Texture) Texture->Release_Ref();
-  Texture = texture;
 }
 
 void RingRenderObjClass::Set_Radii(const Vector2& inner, const Vector2& outer) {
   InnerRadius = inner;
   OuterRadius = outer;
-}
-
-int RingRenderObjClass::Get_Num_Polys() const { return LODLevel == 0 ? 0 : Mesh(LODLevel - 1).Face_Count(); }
-
-void RingRenderObjClass::Compute_LOD_Values(float screen_size) {
-  LODValues[0] = FLT_MAX;
-  for (int l = 1; l <= MESH_COUNT; ++l) {
-    const float c = Cost(l);
-    LODValues[l] = screen_size * LODBias * (1.0f - 0.5f / (c * c)) / c;
-  }
-  LODValues[LOD_COUNT] = -1.0f;
-}
-
-void RingRenderObjClass::Set_LOD_Bias(float bias) {
-  LODBias = bias > 0.0f ? bias : 0.0f;
-  Compute_LOD_Values(1.0f);
-}
-
-void RingRenderObjClass::Register_With_LOD_Optimizer(CameraClass* camera) {
-  if (!Is_Shown() || camera == nullptr) return;
-  Compute_LOD_Values(Get_Screen_Size(*camera));
-}
-
-int RingRenderObjClass::Fill_LOD_Tables(float screen_area, float* values, float* costs) {
-  values[0] = FLT_MAX;
-  for (int l = 1; l <= MESH_COUNT; ++l) {
-    const float c = Cost(l);
-    values[l] = screen_area * LODBias * (1.0f - 0.5f / (c * c)) / c;
-  }
-  values[LOD_COUNT] = -1.0f;
-  for (int l = 0; l < LOD_COUNT; ++l) costs[l] = Cost(l);
-  return LOD_COUNT;
-}
-
-void RingRenderObjClass::Get_Local_Bounding_Sphere(SphereClass& sphere) const {
-  sphere = SphereClass(CenterOffset, Extent.Length());
-}
-
-void RingRenderObjClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
-  box = AlignedBoxClass(CenterOffset, Extent);
-}
-
-void RingRenderObjClass::Update_Cached_Box() {
-  CachedBox = AlignedBoxClass(Get_Transform().Get_Translation() + CenterOffset, Extent);
-}
-
-void RingRenderObjClass::Set_Transform(const Matrix3x4& m) {
-  RenderObjClass::Set_Transform(m);
-  Update_Cached_Box();
-}
-
-void RingRenderObjClass::Set_Position(const Vector3& p) {
-  RenderObjClass::Set_Position(p);
-  Update_Cached_Box();
 }
 
 void RingRenderObjClass::Scale(float factor) {
@@ -286,33 +186,6 @@ void RingRenderObjClass::Scale(float x, float y, float /*z*/) {
   CurOuter = Vector2(CurOuter.x * x, CurOuter.y * y);
   InnerScaleChannel.Scale_Values(f);
   OuterScaleChannel.Scale_Values(f);
-}
-
-void RingRenderObjClass::Visibility_Changed() {
-  if (Is_Shown() && !Animating) {
-    Animating = true;
-    AnimTime = 0;
-  } else if (!Is_Shown() && Animating) {
-    Animating = false;
-    AnimTime = 0;
-  }
-}
-
-void RingRenderObjClass::Set_Visible(bool on) {
-  RenderObjClass::Set_Visible(on);
-  Visibility_Changed();
-}
-void RingRenderObjClass::Set_Hidden(bool on) {
-  RenderObjClass::Set_Hidden(on);
-  Visibility_Changed();
-}
-void RingRenderObjClass::Set_Hidden_By_Animation(bool on) {
-  RenderObjClass::Set_Hidden_By_Animation(on);
-  Visibility_Changed();
-}
-void RingRenderObjClass::Set_Always_Visible(bool on) {
-  RenderObjClass::Set_Always_Visible(on);
-  Visibility_Changed();
 }
 
 void RingRenderObjClass::Animate() {
@@ -361,15 +234,6 @@ void RingRenderObjClass::Render(RenderContextClass& context) {
   Draw_Simple_Triangles(v.data(), int(v.size()), mesh.Triangles.data(), mesh.Face_Count(), Use_Sorting_Path(shader));
 }
 
-void RingRenderObjClass::Render_Special_Pass(SpecialRenderContextClass& context) {
-  if (context.Kind != SpecialRenderContextClass::VIS_RENDER || context.Server == nullptr) return;
-  if (VisRasterizer.Set_Model_Transform) {
-    Matrix3x4 m;
-    m.Set_Translation(Get_Transform().Get_Translation());
-    VisRasterizer.Set_Model_Transform(context.Server, m);
-  }
-}
-
 // ---------------------------------------------------------------- prototype and loader
 
 RenderObjClass* RingPrototypeClass::Create() {
@@ -397,30 +261,5 @@ RenderObjClass* RingPrototypeClass::Create() {
 }
 
 PrototypeClass* RingLoaderClass::Load(ChunkReaderClass& reader) const {
-  auto* proto = new RingPrototypeClass;
-  bool have_def = false;
-  while (reader.Open_Chunk()) {
-    switch (reader.Cur_Chunk_ID()) {
-      case 1: {
-        uint8_t raw[RingDefinition::SIZE];
-        if (reader.Read(raw, sizeof raw) == sizeof raw) {
-          proto->Def.Read(raw);
-          have_def = true;
-        }
-        break;
-      }
-      case 2: proto->ColorChannel.Load(reader); break;
-      case 3: proto->AlphaChannel.Load(reader); break;
-      case 4: proto->InnerScaleChannel.Load(reader); break;
-      case 5: proto->OuterScaleChannel.Load(reader); break;
-      default: break;
-    }
-    reader.Close_Chunk();
-  }
-  if (!have_def) {
-    DEBUG_WARN("assets", "ring chunk without a whole %u-byte definition", RingDefinition::SIZE);
-    delete proto;
-    return nullptr;
-  }
-  return proto;
+  return Read_Keyframed_Chunk(reader, "ring", &RingPrototypeClass::ColorChannel, &RingPrototypeClass::AlphaChannel, &RingPrototypeClass::InnerScaleChannel, &RingPrototypeClass::OuterScaleChannel);
 }

@@ -17,12 +17,12 @@
 // Every triangle of a ring mesh winds the same way (the strip's odd triangles have two corners
 // swapped), so a culling shader draws the whole ring from its front.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/assetmgr.h"
 #include "engine/core/keyframe.h"
+#include "engine/core/keyframed_obj.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/simple_draw.h"
 #include "engine/math/vector2.h"
@@ -66,7 +66,7 @@ struct RingDefinition {
   void Write(uint8_t* p) const;
 };
 
-class RingRenderObjClass : public RenderObjClass {
+class RingRenderObjClass : public KeyframedObjClass {
  public:
   enum : uint32_t { USE_CAMERA_ALIGN = 1, USE_ANIMATION_LOOP = 2 };
   static constexpr int MESH_COUNT = 20;
@@ -76,46 +76,13 @@ class RingRenderObjClass : public RenderObjClass {
   explicit RingRenderObjClass(const RingDefinition& def);
   RingRenderObjClass(const RingRenderObjClass& that);
   RingRenderObjClass& operator=(const RingRenderObjClass& that);
-  ~RingRenderObjClass() override;
 
   RenderObjClass* Clone() const override { return new RingRenderObjClass(*this); }
   int Class_ID() const override { return CLASSID_RING; }
-  const char* Get_Name() const override { return Name; }
-  void Set_Name(const char* name) override;
-  int Get_Num_Polys() const override;
   void Render(RenderContextClass& context) override;
-  void Render_Special_Pass(SpecialRenderContextClass& context) override;
-  void Set_Transform(const Matrix3x4& m) override;
-  void Set_Position(const Vector3& p) override;
-  void Get_Local_Bounding_Sphere(SphereClass& sphere) const override;
-  void Get_Local_Bounding_Box(AlignedBoxClass& box) const override;
-  void Register_With_LOD_Optimizer(CameraClass* camera) override;
-  void Increment_LOD() override { LODLevel = std::min(LODLevel + 1, MESH_COUNT); }
-  void Decrement_LOD() override { LODLevel = std::max(LODLevel - 1, 0); }
-  float Get_Cost() const override { return float(Get_Num_Polys()); }
-  float Get_Value() const override { return LODValues[LODLevel]; }
-  float Get_Value_If_Finer() const override { return LODValues[LODLevel + 1]; }
-  void Set_LOD_Level(int level) override { LODLevel = std::clamp(level, 0, MESH_COUNT); }
-  int Get_LOD_Level() const override { return LODLevel; }
-  int Get_LOD_Count() const override { return LOD_COUNT; }
-  void Set_LOD_Bias(float bias) override;
-  int Fill_LOD_Tables(float screen_area, float* values, float* costs) override;
   void Scale(float factor) override;
   void Scale(float x, float y, float z) override;
-  void Set_Visible(bool on) override;
-  void Set_Hidden(bool on) override;
-  void Set_Hidden_By_Animation(bool on) override;
-  void Set_Always_Visible(bool on) override;
-  virtual void Update_Cached_Box();
 
-  void Set_Texture(TextureClass* texture);
-  TextureClass* Peek_Texture() const { return Texture; }
-  void Set_Shader(uint32_t shader) { Shader = shader; }
-  uint32_t Get_Shader() const { return Shader; }
-  void Set_Flags(uint32_t flags) { Flags = flags; }
-  void Set_Animation_Duration(float seconds) { Duration = seconds; }
-  bool Is_Animating() const { return Animating; }
-  float Get_Animation_Time() const { return AnimTime; }
   void Set_Radii(const Vector2& inner, const Vector2& outer);
   void Set_Tiling(int tiling) { Tiling = tiling; }
   // The extent becomes (outer radius x, outer radius y, 0) and the cached box follows.
@@ -130,7 +97,6 @@ class RingRenderObjClass : public RenderObjClass {
   float Get_Current_Alpha() const { return CurAlpha; }
   const Vector2& Get_Current_Inner_Scale() const { return CurInner; }
   const Vector2& Get_Current_Outer_Scale() const { return CurOuter; }
-  const Vector3& Get_Extent() const { return Extent; }
 
   KeyframeChannelClass<Vector3> ColorChannel;
   KeyframeChannelClass<float> AlphaChannel;
@@ -140,33 +106,17 @@ class RingRenderObjClass : public RenderObjClass {
   static RingMeshClass& Mesh(int index);
   static float Cost(int level);
 
- private:
-  void Init_Common();
-  void Compute_LOD_Values(float screen_size);
-  void Animate();
-  void Visibility_Changed();
+ protected:
+  float Level_Cost(int level) const override { return Cost(level); }
 
-  float AnimTime = 0;
-  float Duration = 0;
-  bool Animating = false;
-  float LODBias = 1.0f;
-  int LODLevel = MESH_COUNT;
-  float LODValues[LOD_COUNT + 1] = {};
-  char Name[32] = {};
-  Vector3 CenterOffset{0, 0, 0};
-  Vector3 Extent{1, 1, 1};
+ private:
+  void Animate();
+
   Vector2 InnerRadius{0.5f, 0.5f};
   Vector2 OuterRadius{1, 1};
   int Tiling = 5;
-  Vector3 CurColor{0.75f, 0.75f, 0.75f};
-  float CurAlpha = 1.0f;
   Vector2 CurInner{1, 1};
   Vector2 CurOuter{1, 1};
-  uint32_t Flags = 0;
-  SimpleMaterialClass* Material = nullptr;
-  uint32_t Shader = ShaderBits::PRESET_ALPHA_TEXTURED;
-  TextureClass* Texture = nullptr;
-  AlignedBoxClass CachedBox;
 };
 
 class RingPrototypeClass : public PrototypeClass {

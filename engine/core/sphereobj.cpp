@@ -1,15 +1,10 @@
 #include "engine/core/sphereobj.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
-#include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
-#include "engine/core/camera.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/qf3d.h"
-#include "engine/core/rinfo.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"
 #include "engine/math/matrix3x4.h"
@@ -21,13 +16,6 @@ SphereLoaderClass TheSphereLoader;
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-
-Vector3 Get_V3(const uint8_t* p) {
-  return Vector3(bytes::Get_LE_Float(p), bytes::Get_LE_Float(p + 4), bytes::Get_LE_Float(p + 8));
-}
-void Put_V3(uint8_t* p, const Vector3& v) {
-  bytes::Put_LE_Float(p, v.x), bytes::Put_LE_Float(p + 4, v.y), bytes::Put_LE_Float(p + 8, v.z);
-}
 
 struct SphereTables {
   SphereMeshClass Meshes[SphereRenderObjClass::MESH_COUNT];
@@ -47,27 +35,6 @@ SphereTables& Tables() {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- shared helpers
-
-float Advance_Animation_Time(float time, float duration, bool loop) {
-  if (duration > 0.0f) {
-    time += float(QF3D::Get_Sync_Time() - QF3D::Get_Previous_Sync_Time()) * 0.001f / duration;
-  } else {
-    time = 1.0f;
-  }
-  if (loop && time > 1.0f) time -= 1.0f;
-  return time;
-}
-
-uint32_t Shader_For_Texture(uint32_t shader, bool textured) {
-  return textured ? (shader | ShaderBits::TEXTURING_BIT) : (shader & ~ShaderBits::TEXTURING_BIT);
-}
-
-bool Use_Sorting_Path(uint32_t shader) {
-  return QF3D::Is_Sorting_Enabled() && ShaderBits::Dst_Blend(shader) != ShaderBits::DST_BLEND_ZERO &&
-         (shader & ShaderBits::ALPHA_TEST_BIT) == 0;
-}
 
 // ---------------------------------------------------------------- mesh
 
@@ -125,12 +92,12 @@ void SphereMeshClass::Set_Alpha_Vector(const AlphaVectorClass& v, bool inverse, 
 void SphereDefinition::Read(const uint8_t* p) {
   Flags = bytes::Get_LE32(p + 4);
   Copy_Record_Name(Name, 32, p + 8, 32);
-  Center = Get_V3(p + 40);
-  Extent = Get_V3(p + 52);
+  Center = Get_Record_Vector3(p + 40);
+  Extent = Get_Record_Vector3(p + 52);
   Duration = bytes::Get_LE_Float(p + 64);
-  Color = Get_V3(p + 68);
+  Color = Get_Record_Vector3(p + 68);
   Alpha = bytes::Get_LE_Float(p + 80);
-  Scale = Get_V3(p + 84);
+  Scale = Get_Record_Vector3(p + 84);
   Vector.Rotation = Quaternion(bytes::Get_LE_Float(p + 96), bytes::Get_LE_Float(p + 100), bytes::Get_LE_Float(p + 104),
                                bytes::Get_LE_Float(p + 108));
   Vector.Intensity = bytes::Get_LE_Float(p + 112);
@@ -142,12 +109,12 @@ void SphereDefinition::Write(uint8_t* p) const {
   std::memset(p, 0, SIZE);
   bytes::Put_LE32(p + 4, Flags);
   std::memcpy(p + 8, Name, 32);
-  Put_V3(p + 40, Center);
-  Put_V3(p + 52, Extent);
+  Put_Record_Vector3(p + 40, Center);
+  Put_Record_Vector3(p + 52, Extent);
   bytes::Put_LE_Float(p + 64, Duration);
-  Put_V3(p + 68, Color);
+  Put_Record_Vector3(p + 68, Color);
   bytes::Put_LE_Float(p + 80, Alpha);
-  Put_V3(p + 84, Scale);
+  Put_Record_Vector3(p + 84, Scale);
   const float v[5] = {Vector.Rotation.x, Vector.Rotation.y, Vector.Rotation.z, Vector.Rotation.w, Vector.Intensity};
   for (int i = 0; i < 5; ++i) bytes::Put_LE_Float(p + 96 + 4 * i, v[i]);
   std::memcpy(p + 116, Texture, 32);
@@ -159,123 +126,33 @@ void SphereDefinition::Write(uint8_t* p) const {
 SphereMeshClass& SphereRenderObjClass::Mesh(int index) { return Tables().Meshes[index]; }
 float SphereRenderObjClass::Cost(int level) { return Tables().Costs[level]; }
 
-void SphereRenderObjClass::Init_Common() {
+SphereRenderObjClass::SphereRenderObjClass() : KeyframedObjClass(MESH_COUNT, true, true) {
   Tables();
-  Material = new SimpleMaterialClass;
-  Material->Emissive = Vector3(1, 1, 1);
-  Material->Opacity = 0.25f;
-  Material->Lighting = true;
-}
-
-SphereRenderObjClass::SphereRenderObjClass() {
-  Init_Common();
-  Update_Cached_Box();
   Compute_LOD_Values(1.0f);
 }
 
-SphereRenderObjClass::SphereRenderObjClass(const SphereDefinition& def) {
-  Init_Common();
-  std::memcpy(Name, def.Name, sizeof Name);
-  Name[sizeof Name - 1] = 0;
-  CenterOffset = def.Center;
-  Extent = def.Extent;
-  Update_Cached_Box();
-  if (def.Texture[0] != 0) {
-    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-    Texture = assets ? assets->Get_Texture(def.Texture, 0, TF_UNKNOWN, true) : new TextureClass(def.Texture);
-  }
-  Compute_LOD_Values(1.0f);
+SphereRenderObjClass::SphereRenderObjClass(const SphereDefinition& def) : KeyframedObjClass(MESH_COUNT, true, true) {
+  Tables();
+  Init_From(def.Name, def.Center, def.Extent, def.Texture);
 }
 
-SphereRenderObjClass::SphereRenderObjClass(const SphereRenderObjClass& that) : RenderObjClass(that) {
-  Init_Common();
-  *this = that;
-}
+SphereRenderObjClass::SphereRenderObjClass(const SphereRenderObjClass& that)
+    : KeyframedObjClass(that),
+      ColorChannel(that.ColorChannel),
+      AlphaChannel(that.AlphaChannel),
+      ScaleChannel(that.ScaleChannel),
+      VectorChannel(that.VectorChannel),
+      CurScale(that.CurScale),
+      CurVector(that.CurVector) {}
 
 SphereRenderObjClass& SphereRenderObjClass::operator=(const SphereRenderObjClass& that) {
   if (this == &that) return *this;
   RenderObjClass::operator=(that);
-  std::memcpy(Name, that.Name, sizeof Name);
-  CurColor = that.CurColor, CurAlpha = that.CurAlpha, CurScale = that.CurScale, CurVector = that.CurVector;
-  Flags = that.Flags, Shader = that.Shader, CachedBox = that.CachedBox;
-  AnimTime = that.AnimTime, Duration = that.Duration;
-  CenterOffset = that.CenterOffset, Extent = that.Extent;
+  Copy_Shared(that);
+  CurScale = that.CurScale, CurVector = that.CurVector;
   ColorChannel = that.ColorChannel, AlphaChannel = that.AlphaChannel;
   ScaleChannel = that.ScaleChannel, VectorChannel = that.VectorChannel;
-  LODBias = that.LODBias, LODLevel = that.LODLevel;
-  std::memcpy(LODValues, that.LODValues, sizeof LODValues);
-  Set_Texture(that.Texture);
   return *this;
-}
-
-SphereRenderObjClass::~SphereRenderObjClass() {
-  if (Material) Material->Release_Ref();
-  if (Texture) Texture->Release_Ref();
-}
-
-void SphereRenderObjClass::Set_Name(const char* name) {
-  const char* n = name ? name : "";
-  Copy_Record_Name(Name, int(sizeof Name), reinterpret_cast<const uint8_t*>(n), int(std::strlen(n)));
-}
-
-void SphereRenderObjClass::Set_Texture(TextureClass* texture) {
-  if (texture) texture->Add_Ref();
-  if (Texture) Texture->Release_Ref();
-  Texture = texture;
-}
-
-int SphereRenderObjClass::Get_Num_Polys() const { return LODLevel == 0 ? 0 : Mesh(LODLevel - 1).Face_Count(); }
-
-void SphereRenderObjClass::Compute_LOD_Values(float screen_size) {
-  LODValues[0] = FLT_MAX;
-  for (int l = 1; l <= MESH_COUNT; ++l) {
-    const float c = Cost(l);
-    LODValues[l] = screen_size * LODBias * (1.0f - 0.5f / (c * c)) / c;
-  }
-  LODValues[LOD_COUNT] = -1.0f;
-}
-
-void SphereRenderObjClass::Set_LOD_Bias(float bias) {
-  LODBias = bias > 0.0f ? bias : 0.0f;
-  Compute_LOD_Values(1.0f);
-}
-
-void SphereRenderObjClass::Register_With_LOD_Optimizer(CameraClass* camera) {
-  if (!Is_Shown() || camera == nullptr) return;
-  Compute_LOD_Values(Get_Screen_Size(*camera));
-}
-
-int SphereRenderObjClass::Fill_LOD_Tables(float screen_area, float* values, float* costs) {
-  values[0] = FLT_MAX;
-  for (int l = 1; l <= MESH_COUNT; ++l) {
-    const float c = Cost(l);
-    values[l] = screen_area * LODBias * (1.0f - 0.5f / (c * c)) / c;
-  }
-  values[LOD_COUNT] = -1.0f;
-  for (int l = 0; l < LOD_COUNT; ++l) costs[l] = Cost(l);
-  return LOD_COUNT;
-}
-
-void SphereRenderObjClass::Get_Local_Bounding_Sphere(SphereClass& sphere) const {
-  sphere = SphereClass(CenterOffset, Extent.Length());
-}
-
-void SphereRenderObjClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
-  box = AlignedBoxClass(CenterOffset, Extent);
-}
-
-void SphereRenderObjClass::Update_Cached_Box() {
-  CachedBox = AlignedBoxClass(Get_Transform().Get_Translation() + CenterOffset, Extent);
-}
-
-void SphereRenderObjClass::Set_Transform(const Matrix3x4& m) {
-  RenderObjClass::Set_Transform(m);
-  Update_Cached_Box();
-}
-
-void SphereRenderObjClass::Set_Position(const Vector3& p) {
-  RenderObjClass::Set_Position(p);
-  Update_Cached_Box();
 }
 
 void SphereRenderObjClass::Refresh_Cached_Bounds() const {
@@ -295,33 +172,6 @@ void SphereRenderObjClass::Scale(float x, float y, float z) {
   if (x == 1.0f && y == 1.0f && z == 1.0f) return;
   CurScale = Vector3(CurScale.x * x, CurScale.y * y, CurScale.z * z);
   ScaleChannel.Scale_Values(Vector3(x, y, z));
-}
-
-void SphereRenderObjClass::Visibility_Changed() {
-  if (Is_Shown() && !Animating) {
-    Animating = true;
-    AnimTime = 0;
-  } else if (!Is_Shown() && Animating) {
-    Animating = false;
-    AnimTime = 0;
-  }
-}
-
-void SphereRenderObjClass::Set_Visible(bool on) {
-  RenderObjClass::Set_Visible(on);
-  Visibility_Changed();
-}
-void SphereRenderObjClass::Set_Hidden(bool on) {
-  RenderObjClass::Set_Hidden(on);
-  Visibility_Changed();
-}
-void SphereRenderObjClass::Set_Hidden_By_Animation(bool on) {
-  RenderObjClass::Set_Hidden_By_Animation(on);
-  Visibility_Changed();
-}
-void SphereRenderObjClass::Set_Always_Visible(bool on) {
-  RenderObjClass::Set_Always_Visible(on);
-  Visibility_Changed();
 }
 
 void SphereRenderObjClass::Animate() {
@@ -387,15 +237,6 @@ void SphereRenderObjClass::Render(RenderContextClass& context) {
   (void)context;
 }
 
-void SphereRenderObjClass::Render_Special_Pass(SpecialRenderContextClass& context) {
-  if (context.Kind != SpecialRenderContextClass::VIS_RENDER || context.Server == nullptr) return;
-  if (VisRasterizer.Set_Model_Transform) {
-    Matrix3x4 m;
-    m.Set_Translation(Get_Transform().Get_Translation());
-    VisRasterizer.Set_Model_Transform(context.Server, m);
-  }
-}
-
 // ---------------------------------------------------------------- prototype and loader
 
 RenderObjClass* SpherePrototypeClass::Create() {
@@ -418,30 +259,5 @@ RenderObjClass* SpherePrototypeClass::Create() {
 }
 
 PrototypeClass* SphereLoaderClass::Load(ChunkReaderClass& reader) const {
-  auto* proto = new SpherePrototypeClass;
-  bool have_def = false;
-  while (reader.Open_Chunk()) {
-    switch (reader.Cur_Chunk_ID()) {
-      case 1: {
-        uint8_t raw[SphereDefinition::SIZE];
-        if (reader.Read(raw, sizeof raw) == sizeof raw) {
-          proto->Def.Read(raw);
-          have_def = true;
-        }
-        break;
-      }
-      case 2: proto->ColorChannel.Load(reader); break;
-      case 3: proto->AlphaChannel.Load(reader); break;
-      case 4: proto->ScaleChannel.Load(reader); break;
-      case 5: proto->VectorChannel.Load(reader); break;
-      default: break;
-    }
-    reader.Close_Chunk();
-  }
-  if (!have_def) {
-    DEBUG_WARN("assets", "sphere chunk without a whole %u-byte definition", SphereDefinition::SIZE);
-    delete proto;
-    return nullptr;
-  }
-  return proto;
+  return Read_Keyframed_Chunk(reader, "sphere", &SpherePrototypeClass::ColorChannel, &SpherePrototypeClass::AlphaChannel, &SpherePrototypeClass::ScaleChannel, &SpherePrototypeClass::VectorChannel);
 }

@@ -15,12 +15,12 @@
 // (radii); 64 duration in seconds; 68 default colour; 80 default alpha; 84 default scale; 96
 // default alpha vector (x, y, z, w, intensity); 116 texture name[32]; 148 shader record[16].
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/assetmgr.h"
 #include "engine/core/keyframe.h"
+#include "engine/core/keyframed_obj.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/simple_draw.h"
 #include "engine/math/vector2.h"
@@ -65,7 +65,7 @@ struct SphereDefinition {
   void Write(uint8_t* p) const;
 };
 
-class SphereRenderObjClass : public RenderObjClass {
+class SphereRenderObjClass : public KeyframedObjClass {
  public:
   enum : uint32_t { USE_ALPHA_VECTOR = 1, USE_CAMERA_ALIGN = 2, USE_INVERSE_ALPHA = 4, USE_ANIMATION_LOOP = 8 };
   static constexpr int MESH_COUNT = 10;
@@ -75,47 +75,14 @@ class SphereRenderObjClass : public RenderObjClass {
   explicit SphereRenderObjClass(const SphereDefinition& def);
   SphereRenderObjClass(const SphereRenderObjClass& that);
   SphereRenderObjClass& operator=(const SphereRenderObjClass& that);
-  ~SphereRenderObjClass() override;
 
   RenderObjClass* Clone() const override { return new SphereRenderObjClass(*this); }
   int Class_ID() const override { return CLASSID_SPHERE; }
-  const char* Get_Name() const override { return Name; }
-  void Set_Name(const char* name) override;
-  int Get_Num_Polys() const override;
   void Render(RenderContextClass& context) override;
-  void Render_Special_Pass(SpecialRenderContextClass& context) override;
-  void Set_Transform(const Matrix3x4& m) override;
-  void Set_Position(const Vector3& p) override;
-  void Get_Local_Bounding_Sphere(SphereClass& sphere) const override;
-  void Get_Local_Bounding_Box(AlignedBoxClass& box) const override;
-  void Register_With_LOD_Optimizer(CameraClass* camera) override;
-  void Increment_LOD() override { LODLevel = std::min(LODLevel + 1, MESH_COUNT); }
-  void Decrement_LOD() override { LODLevel = std::max(LODLevel - 1, 0); }
-  float Get_Cost() const override { return float(Get_Num_Polys()); }
-  float Get_Value() const override { return LODValues[LODLevel]; }
-  float Get_Value_If_Finer() const override { return LODValues[LODLevel + 1]; }
-  void Set_LOD_Level(int level) override { LODLevel = std::clamp(level, 0, MESH_COUNT); }
-  int Get_LOD_Level() const override { return LODLevel; }
-  int Get_LOD_Count() const override { return LOD_COUNT; }
-  void Set_LOD_Bias(float bias) override;
-  int Fill_LOD_Tables(float screen_area, float* values, float* costs) override;
   void Scale(float factor) override;
   void Scale(float x, float y, float z) override;
-  void Set_Visible(bool on) override;
-  void Set_Hidden(bool on) override;
-  void Set_Hidden_By_Animation(bool on) override;
-  void Set_Always_Visible(bool on) override;
   void Refresh_Cached_Bounds() const override;
-  virtual void Update_Cached_Box();
 
-  void Set_Texture(TextureClass* texture);
-  TextureClass* Peek_Texture() const { return Texture; }
-  void Set_Shader(uint32_t shader) { Shader = shader; }
-  uint32_t Get_Shader() const { return Shader; }
-  void Set_Flags(uint32_t flags) { Flags = flags; }
-  void Set_Animation_Duration(float seconds) { Duration = seconds; }
-  float Get_Animation_Time() const { return AnimTime; }
-  bool Is_Animating() const { return Animating; }
   void Set_Current_Color(const Vector3& c) { CurColor = c; }
   void Set_Current_Alpha(float a) { CurAlpha = a; }
   void Set_Current_Scale(const Vector3& s) { CurScale = s; }
@@ -124,7 +91,6 @@ class SphereRenderObjClass : public RenderObjClass {
   float Get_Current_Alpha() const { return CurAlpha; }
   const Vector3& Get_Current_Scale() const { return CurScale; }
   const AlphaVectorClass& Get_Current_Alpha_Vector() const { return CurVector; }
-  const SimpleMaterialClass& Peek_Material() const { return *Material; }
 
   KeyframeChannelClass<Vector3> ColorChannel;
   KeyframeChannelClass<float> AlphaChannel;
@@ -135,30 +101,14 @@ class SphereRenderObjClass : public RenderObjClass {
   static SphereMeshClass& Mesh(int index);
   static float Cost(int level);
 
- private:
-  void Init_Common();
-  void Compute_LOD_Values(float screen_size);
-  void Animate();
-  void Visibility_Changed();
+ protected:
+  float Level_Cost(int level) const override { return Cost(level); }
 
-  float AnimTime = 0;
-  float Duration = 0;
-  bool Animating = true;
-  float LODBias = 1.0f;
-  int LODLevel = MESH_COUNT;
-  float LODValues[LOD_COUNT + 1] = {};
-  char Name[32] = {};
-  Vector3 CenterOffset{0, 0, 0};
-  Vector3 Extent{1, 1, 1};
-  Vector3 CurColor{0.75f, 0.75f, 0.75f};
-  float CurAlpha = 1.0f;
+ private:
+  void Animate();
+
   Vector3 CurScale{1, 1, 1};
   AlphaVectorClass CurVector;
-  uint32_t Flags = 0;
-  SimpleMaterialClass* Material = nullptr;
-  uint32_t Shader = ShaderBits::PRESET_ALPHA_TEXTURED;
-  TextureClass* Texture = nullptr;
-  AlignedBoxClass CachedBox;
 };
 
 class SpherePrototypeClass : public PrototypeClass {
@@ -182,10 +132,3 @@ class SphereLoaderClass : public PrototypeLoaderClass {
 };
 
 extern SphereLoaderClass TheSphereLoader;
-
-// Shared by spheres and rings: the steps of one animation tick, and the view-space transform of a
-// camera-aligned draw.
-float Advance_Animation_Time(float time, float duration, bool loop);
-// The shader to draw with: the texturing bit set exactly when textured.
-uint32_t Shader_For_Texture(uint32_t shader, bool textured);
-bool Use_Sorting_Path(uint32_t shader);
