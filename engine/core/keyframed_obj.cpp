@@ -152,6 +152,14 @@ void KeyframedObjClass::Render_Special_Pass(SpecialRenderContextClass& context) 
   }
 }
 
+bool KeyframedObjClass::Hand_To_Static_Sort_List() {
+  if (QF3D::Is_Sorting_Enabled() || !QF3D::Are_Static_Sort_Lists_Enabled() || Guess_Shader_Sort_Level == nullptr) return false;
+  const int level = Guess_Shader_Sort_Level(Shader);
+  if (level == 0) return false;
+  QF3D::Add_To_Static_Sort_List(this, unsigned(level));
+  return true;
+}
+
 float KeyframedObjClass::Advance_Animation_Time(float time, float duration, bool loop) {
   if (duration > 0.0f) {
     time += float(QF3D::Get_Sync_Time() - QF3D::Get_Previous_Sync_Time()) * 0.001f / duration;

@@ -85,6 +85,9 @@ class KeyframedObjClass : public RenderObjClass {
   virtual float Level_Cost(int level) const = 0;
   void Compute_LOD_Values(float screen_size);
   void Visibility_Changed();
+  // With depth sorting off and the static sort lists on, a shader with a sort level of its own
+  // puts the object on the static sort list at that level (drawn later by the list): true then.
+  bool Hand_To_Static_Sort_List();
 
   float AnimTime = 0;
   float Duration = 0;

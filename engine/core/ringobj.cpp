@@ -203,7 +203,7 @@ void RingRenderObjClass::Animate() {
 }
 
 void RingRenderObjClass::Render(RenderContextClass& context) {
-  if (LODLevel == 0 || !Is_Shown()) return;
+  if (LODLevel == 0 || !Is_Shown() || Hand_To_Static_Sort_List()) return;
   Animate();
   RingMeshClass& mesh = Mesh(LODLevel - 1);
   mesh.Set_Radii(Vector2(InnerRadius.x * CurInner.x, InnerRadius.y * CurInner.y),

@@ -9,6 +9,7 @@
 uint32_t (*Convert_Q3D_Shader_Record)(const uint8_t* record) = nullptr;
 uint32_t (*Enable_Shader_Fog)(uint32_t shader, const char* loader_name) = nullptr;
 VisRasterizerHooks VisRasterizer;
+int (*Guess_Shader_Sort_Level)(uint32_t shader) = nullptr;
 
 void SimpleMaterialClass::Apply() {
   D3DMATERIAL8 m{};

@@ -56,6 +56,9 @@ inline uint32_t Dst_Blend(uint32_t shader) { return (shader & DST_BLEND_MASK) >>
 // The packed shader word of a 16-byte shader record of a model file; filled by the shader module
 // (until then records give the textured alpha preset).
 extern uint32_t (*Convert_Q3D_Shader_Record)(const uint8_t* record);
+// The static sort level of a shader word (0: none); filled by the shader module, empty until then
+// (no object is then handed to the static sort lists).
+extern int (*Guess_Shader_Sort_Level)(uint32_t shader);
 // Lets the shader module turn on fog in a shader loaded by the named loader (the asset manager's
 // mesh load option); empty until then.
 extern uint32_t (*Enable_Shader_Fog)(uint32_t shader, const char* loader_name);

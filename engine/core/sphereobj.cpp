@@ -190,7 +190,7 @@ void SphereRenderObjClass::Animate() {
 }
 
 void SphereRenderObjClass::Render(RenderContextClass& context) {
-  if (LODLevel == 0 || !Is_Shown()) return;
+  if (LODLevel == 0 || !Is_Shown() || Hand_To_Static_Sort_List()) return;
   Animate();
   const Vector3 s(CurScale.x * Extent.x, CurScale.y * Extent.y, CurScale.z * Extent.z);
   const bool additive = ShaderBits::Dst_Blend(Shader) == ShaderBits::DST_BLEND_ONE;
