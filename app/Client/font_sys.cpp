@@ -431,7 +431,7 @@ void FontSys::Update_Text(bool per_frame) {
   }
   Anchor = anchor;
   for (int c = 0; c < 4; ++c)
-    if (Current[c] != Target[c] && c < 3) BuiltFlag = false;
+    if (Current[c] != Target[c]) BuiltFlag = false;
   Build_Geometry(anchor);
 }
 

@@ -277,3 +277,50 @@ TEST_F(FontSysTest, AlphaFactorLimitsTheVertexAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontSysTest, WrappedLineNearTheClipBottomShowsAnEllipsis) {
+  FontSys* text = new FontSys(Entry("ABC"), nullptr, nullptr);
+  text->Set_Line(1, 2);
+  text->Set_Clip_Rect(-320, 240, 320, -10);  // one line (16 units) above the bottom reaches y = 6
+  Frame(*text, 0);
+  Frame(*text, 16);
+  EXPECT_TRUE(text->Has_Ellipsis());
+  EXPECT_EQ(text->Get_Text_Width(), 60) << "ABC...";
+  text->Set_Base_Position(Vector3(0, 10, 0));
+  Frame(*text, 16);
+  EXPECT_FALSE(text->Has_Ellipsis());
+  EXPECT_EQ(text->Get_Text_Width(), 30);
+  text->Set_Line(2, 2);  // the last line never shows one
+  text->Set_Base_Position(Vector3(0, 0, 0));
+  Frame(*text, 16);
+  EXPECT_FALSE(text->Has_Ellipsis());
+  text->Release_Ref();
+}
+
+TEST_F(FontSysTest, ContainerGivesTheSortLevelBelowItsLowest) {
+  struct Level : RenderObjClass {
+    explicit Level(int level) : L(level) {}
+    void Render(RenderContextClass&) override {}
+    int Get_Sort_Level() const override { return L; }
+    int L;
+  };
+  struct Case {
+    int ContainerLevel;
+    int Want;
+  };
+  for (const Case& c : {Case{5, 4}, Case{1, 1}, Case{0, 0}}) {
+    Level* container = new Level(c.ContainerLevel);
+    FontSys* text = new FontSys(Entry("A"), nullptr, nullptr);
+    text->Set_Container(container);
+    EXPECT_EQ(text->Get_Sort_Level(), c.Want) << c.ContainerLevel;
+    EXPECT_EQ(text->Get_Container(), container);
+    text->Set_Container(nullptr);
+    EXPECT_EQ(text->Get_Sort_Level(), 0);
+    text->Release_Ref();
+    container->Release_Ref();
+  }
+}
+
+}  // namespace
