@@ -98,6 +98,11 @@ class FontDatabaseClass {
   int Get_Chosen_Setup() const { return ChosenSetup; }
   const FontSlotClass& Get_Slot(int index) const { return Fonts[index]; }
   int Get_Entry_Count() const { return static_cast<int>(Entries.size()); }
+  // Every filed entry, in the table's order (the text sets pick their model's entries from it).
+  template <class Visitor>
+  void For_Each_Entry(Visitor&& visit) const {
+    for (const auto& filed : Entries) visit(*filed.second.Entry);
+  }
   int Get_Color_Count() const { return static_cast<int>(Colors.size()); }
   int Get_Effect_Count() const { return static_cast<int>(Effects.size()); }
 
