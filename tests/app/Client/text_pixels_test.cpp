@@ -89,9 +89,6 @@ class TextPixelsTest : public ::testing::Test {
     text.Render(*Context);
     ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
     QF3D::End_Render(true);
-    // The GL device's present binds its front texture on unit 0 without marking the texture state
-    // dirty, so a texture the wrapper believes bound would not be bound again: forget it here.
-    DX8Wrapper::Release_Stage_Texture(0);
   }
   Rgb At(int x, int y) const {
     const uint32_t p = Pixels[size_t(y) * WIDTH + size_t(x)];
