@@ -14,11 +14,6 @@ std::vector<Point*>& Resume_Stack() {
 
 }  // namespace
 
-bool Same_Signal_Type(const std::type_info* a, const std::type_info* b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  return *a == *b;
-}
-
 SignalMap::~SignalMap() {
   for (auto& [sender, list] : Senders) Clear_List(list);
   Senders.clear();
@@ -58,7 +53,7 @@ bool SignalMap::disconnect(const void* sender, const SignalBaseClass& probe) {
   return removed;
 }
 
-void SignalMap::emit(const void* sender, void* event, const std::type_info*, const std::type_info* event_type) {
+void SignalMap::emit(const void* sender, void* event, SignalTypeId, SignalTypeId event_type) {
   auto entry = Senders.find(sender);
   if (entry == Senders.end()) return;
   ReceiverList& list = entry->second;

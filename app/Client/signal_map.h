@@ -8,18 +8,27 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <typeinfo>
+#include <type_traits>
 #include <unordered_map>
 
-// Type descriptors are run-time type records; null stands for "no type".
-bool Same_Signal_Type(const std::type_info* a, const std::type_info* b);
+// A type descriptor: one unique address per type, which also serves for types that are only declared.
+// Null stands for "no type".
+using SignalTypeId = const void*;
+template <class T>
+inline constexpr char Signal_Type_Tag = 0;
+template <class T>
+constexpr SignalTypeId Signal_Type_Of() {
+  if constexpr (std::is_void_v<T>) return nullptr;
+  else return &Signal_Type_Tag<T>;
+}
+inline bool Same_Signal_Type(SignalTypeId a, SignalTypeId b) { return a == b; }
 
 class SignalBaseClass {
  public:
   virtual ~SignalBaseClass() = default;
-  virtual const std::type_info* Get_Sender_Type() const { return nullptr; }
-  virtual const std::type_info* Get_Event_Type() const { return nullptr; }
-  virtual const std::type_info* Get_Callback_Type() const { return nullptr; }
+  virtual SignalTypeId Get_Sender_Type() const { return nullptr; }
+  virtual SignalTypeId Get_Event_Type() const { return nullptr; }
+  virtual SignalTypeId Get_Callback_Type() const { return nullptr; }
   virtual bool Is_Same(const SignalBaseClass&) const { return false; }
   virtual void Invoke(void* /*sender*/, void* /*event*/) {}
 
@@ -35,12 +44,11 @@ class SignalBaseClass::MemberCallback : public SignalBaseClass {
 
   MemberCallback(Listener* listener, Method method) : ListenerObj(listener), Func(method) {}
 
-  const std::type_info* Get_Sender_Type() const override {
-    if constexpr (std::is_void_v<Sender>) return nullptr;
-    else return &typeid(Sender);
+  SignalTypeId Get_Sender_Type() const override {
+    return Signal_Type_Of<Sender>();
   }
-  const std::type_info* Get_Event_Type() const override { return &typeid(Event); }
-  const std::type_info* Get_Callback_Type() const override { return &typeid(MemberCallback); }
+  SignalTypeId Get_Event_Type() const override { return Signal_Type_Of<Event>(); }
+  SignalTypeId Get_Callback_Type() const override { return Signal_Type_Of<MemberCallback>(); }
   bool Is_Same(const SignalBaseClass& other) const override {
     if (!Same_Signal_Type(Get_Callback_Type(), other.Get_Callback_Type())) return false;
     const auto& o = static_cast<const MemberCallback&>(other);
@@ -70,7 +78,7 @@ class SignalMap {
   // Removes the first receiver that the probe names; the probe stays the caller's.
   bool disconnect(const void* sender, const SignalBaseClass& probe);
   // Calls every receiver of the sender whose event type is event_type, oldest connection first.
-  void emit(const void* sender, void* event, const std::type_info* sender_type, const std::type_info* event_type);
+  void emit(const void* sender, void* event, SignalTypeId sender_type, SignalTypeId event_type);
 
   template <class Sender, class Listener, class Event>
   void Connect(const void* sender, Listener* listener, void (Listener::*method)(Event*, Sender*)) {
@@ -83,9 +91,7 @@ class SignalMap {
   }
   template <class Sender, class Event>
   void Emit(const void* sender, Event* event) {
-    const std::type_info* sender_type = nullptr;
-    if constexpr (!std::is_void_v<Sender>) sender_type = &typeid(Sender);
-    emit(sender, event, sender_type, &typeid(Event));
+    emit(sender, event, Signal_Type_Of<Sender>(), Signal_Type_Of<Event>());
   }
 
   size_t Sender_Count() const { return Senders.size(); }
