@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Client/interface_scene.h"
 #include "app/Client/signal_map.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/rendobj.h"
@@ -9,8 +10,19 @@
 
 namespace {
 
+// The interface scene's own sort list; scenes of another kind keep no order of interfaces.
+void List_Register(SceneClass* scene, InterfaceClass* ui) {
+  if (InterfaceSceneClass* s = As_Interface_Scene(scene)) s->Get_Sort_List()->Register_Interface(ui);
+}
+void List_Unregister(SceneClass* scene, InterfaceClass* ui) {
+  if (InterfaceSceneClass* s = As_Interface_Scene(scene)) s->Get_Sort_List()->Unregister_Interface(ui);
+}
+void List_Add(SceneClass* scene, InterfaceClass* ui) {
+  if (InterfaceSceneClass* s = As_Interface_Scene(scene)) s->Get_Sort_List()->Add_Interface(ui);
+}
+
 InterfaceSortHooks& Sort_Hooks() {
-  static InterfaceSortHooks hooks;
+  static InterfaceSortHooks hooks{&List_Register, &List_Unregister, &List_Add};
   return hooks;
 }
 
@@ -35,7 +47,11 @@ InputEvent Gadget_Key(const GadgetClass* gadget) {
 
 }  // namespace
 
-void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks) { Sort_Hooks() = hooks; }
+void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks) {
+  Sort_Hooks().Register_Interface = hooks.Register_Interface != nullptr ? hooks.Register_Interface : &List_Register;
+  Sort_Hooks().Unregister_Interface = hooks.Unregister_Interface != nullptr ? hooks.Unregister_Interface : &List_Unregister;
+  Sort_Hooks().Add_Interface = hooks.Add_Interface != nullptr ? hooks.Add_Interface : &List_Add;
+}
 void Set_Control_Keys_Hooks(const ControlKeysHooks& hooks) { Keys_Hooks() = hooks; }
 
 // ---- view ----
@@ -91,8 +107,12 @@ void ViewClass::Think() {
   Snapshot all(InterfaceObjects);
   for (InterfaceClass* ui : all.Items) {
     if (ui->Get_View() != this) continue;  // left the view during the walk
-    if (ui->Is_Active()) ui->Think();
-    else ui->Think_Inactive();
+    if (ui->Is_Active()) {
+      LocalInterfaceSort sort(ui);
+      ui->Think();
+    } else {
+      ui->Think_Inactive();
+    }
   }
 }
 
@@ -130,7 +150,7 @@ InterfaceClass::InterfaceClass(void* key_context) : KeyContext(key_context), Com
 InterfaceClass::InterfaceClass(ViewClass* view) : InterfaceClass(view != nullptr ? view->Get_Key_Context() : nullptr) {
   if (view == nullptr) return;
   Set_Scene(view->Get_Interface_Scene());
-  if (Scene != nullptr && Sort_Hooks().Register_Interface != nullptr) Sort_Hooks().Register_Interface(Scene, this);
+  Enter_Sort(Scene);
 }
 
 InterfaceClass::~InterfaceClass() {
@@ -138,9 +158,9 @@ InterfaceClass::~InterfaceClass() {
   if (Active) Deactivate();
   if (View != nullptr) {
     // Without the view's reference this cannot happen through the reference count; leave cleanly anyway.
-    if (Scene != nullptr && Sort_Hooks().Unregister_Interface != nullptr) Sort_Hooks().Unregister_Interface(Scene, this);
     View = nullptr;
   }
+  Leave_Sort();
   CommandReceiver->Interface = nullptr;
   CommandReceiver->Release_Ref();
   Get_Signal_Map().Disconnect<void>(this, this, &InterfaceClass::On_Group_To_Front);
@@ -155,6 +175,23 @@ InterfaceClass::~InterfaceClass() {
   RObjs.clear();
   Keys.clear();
   Set_Scene(nullptr);
+}
+
+void InterfaceClass::Enter_Sort(SceneClass* scene) {
+  if (scene == SortScene) return;  // entered when constructed with this view
+  Leave_Sort();
+  if (scene == nullptr) return;
+  scene->Add_Ref();
+  SortScene = scene;
+  Sort_Hooks().Register_Interface(scene, this);
+}
+
+void InterfaceClass::Leave_Sort() {
+  if (SortScene == nullptr) return;
+  SceneClass* scene = SortScene;
+  SortScene = nullptr;
+  Sort_Hooks().Unregister_Interface(scene, this);
+  scene->Release_Ref();
 }
 
 void InterfaceClass::Set_Scene(SceneClass* scene) {
@@ -264,7 +301,8 @@ void InterfaceClass::Activate() {
   G_ASSERT(!PartialDeactivatedGadget);
   if (REPORT_IF(Active)) return;  // activating twice registers nothing twice
   if (View == nullptr || Scene == nullptr) return;
-  if (Sort_Hooks().Add_Interface != nullptr) Sort_Hooks().Add_Interface(Scene, this);
+  LocalInterfaceSort sort(this);
+  Sort_Hooks().Add_Interface(Scene, this);
   Add_Objects_To_Scenes();
   Register_Gadgets();
   ControlKeysManager* keys = Find_Keys(KeyContext);
@@ -311,7 +349,7 @@ void InterfaceClass::On_Keys_Saved(KeysSavedEvent*, ControlKeysManager* manager)
 
 void InterfaceClass::On_Group_To_Front(GadgetGroupToFrontEvent*, void* sender) {
   if (sender != this || Scene == nullptr) return;
-  if (Sort_Hooks().Add_Interface != nullptr) Sort_Hooks().Add_Interface(Scene, this);
+  Sort_Hooks().Add_Interface(Scene, this);
 }
 
 void InterfaceClass::Partial_Deactivate() {
@@ -326,6 +364,7 @@ void InterfaceClass::Partial_Deactivate() {
 
 void InterfaceClass::Partial_Reactivate() {
   if (REPORT_IF(!PartialGadget) || REPORT_IF(!Active)) return;
+  LocalInterfaceSort sort(this);
   Add_Objects_To_Scenes();
   Register_Gadgets();
   if (View != nullptr && View->Get_Gadget_Manager() != nullptr) PartialGadget->Remove_From_Manager(View->Get_Gadget_Manager());
@@ -341,7 +380,7 @@ void InterfaceClass::Set_View(ViewClass* view, bool activate) {
   if (Active) Deactivate();
   Add_Ref();  // the old view may hold the last reference
   if (View != nullptr) {
-    if (Scene != nullptr && Sort_Hooks().Unregister_Interface != nullptr) Sort_Hooks().Unregister_Interface(Scene, this);
+    Leave_Sort();
     ViewClass* old = View;
     View = nullptr;
     old->Remove_Interface(this);
@@ -349,7 +388,7 @@ void InterfaceClass::Set_View(ViewClass* view, bool activate) {
   View = view;
   if (view != nullptr) {
     SceneClass* scene = view->Get_Interface_Scene();
-    if (scene != nullptr && Sort_Hooks().Register_Interface != nullptr) Sort_Hooks().Register_Interface(scene, this);
+    Enter_Sort(scene);
     if (KeyContext == nullptr) KeyContext = view->Get_Key_Context();
     SceneClass* old_scene = Scene;
     Set_Scene(scene);

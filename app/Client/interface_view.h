@@ -8,7 +8,6 @@
 // its gadgets or one of its keys ends in its Handle_Command.
 //
 // Parts that arrive later plug in through hooks, each doing nothing until it is set:
-// - the interface sort list of the interface scene (InterfaceSortHooks);
 // - the control-keys manager of a key context (Set_Control_Keys_Finder).
 
 #include <cstdint>
@@ -29,7 +28,8 @@ class SceneClass;
 class SignalMap;
 class ControlKeysManager;
 
-// What the interface scene's sort list does for interfaces; null entries do nothing.
+// What the interface scene's sort list does for interfaces (replaceable for tests; null entries restore the
+// interface scene's own list).
 struct InterfaceSortHooks {
   void (*Register_Interface)(SceneClass* scene, InterfaceClass* ui) = nullptr;
   void (*Unregister_Interface)(SceneClass* scene, InterfaceClass* ui) = nullptr;
@@ -152,6 +152,8 @@ class InterfaceClass : public GClass, public RefCountedClass {
   void Add_Objects_To_Scenes();
   void Remove_Objects_From_Scenes();
   void Set_Scene(SceneClass* scene);
+  void Enter_Sort(SceneClass* scene);
+  void Leave_Sort();
 
   void* KeyContext = nullptr;
   SceneClass* Scene = nullptr;
@@ -165,5 +167,5 @@ class InterfaceClass : public GClass, public RefCountedClass {
   bool Active = false;
   GadgetClass* PartialGadget = nullptr;
   ControlKeysManager* ConnectedKeys = nullptr;
-  bool InDeactivate = false;
+  SceneClass* SortScene = nullptr;  // the scene whose sort list holds this interface
 };
