@@ -8,10 +8,16 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/gadget_list_manager.h"
+#include "app/Client/interface_scene.h"
+#include "app/Client/ro_funcs.h"
+#include "app/Client/user_click_indicator.h"
 #include "app/Client/signal_map.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
+#include "engine/math/sphere.h"
 
 namespace {
 
@@ -53,8 +59,47 @@ Records& Module() {
   return records;
 }
 
+// ---- the overlay's drawing through the render-object functions ----
+
+RenderObjClass* Make_Clone(RenderObjClass* object, bool force) {
+  SceneClass* scene = object->Peek_Scene();
+  if (scene == nullptr) return nullptr;
+  // The clone sorts with the interface of its object.
+  std::unique_ptr<LocalInterfaceSort> sort;
+  if (scene->Get_Scene_ID() == SCENE_ID_INTERFACE) sort = std::make_unique<LocalInterfaceSort>(object);
+  RenderObjClass* clone = object->Clone();
+  if (clone == nullptr) return nullptr;
+  if (!Set_Render_Obj_Highlight_Shader(clone) && !force) {
+    clone->Release_Ref();
+    return nullptr;
+  }
+  Raise_Sort_Level(clone, -1, object);
+  Make_Render_Obj_Unique(clone, false);
+  clone->Set_Transform(object->Get_Transform());
+  scene->Add_Render_Object(clone);
+  return clone;
+}
+
+void Drop_Clone(RenderObjClass* clone) {
+  clone->Remove();
+  clone->Release_Ref();
+}
+
+void Draw_Clone(RenderObjClass* object, RenderObjClass* clone, float level) {
+  if (!(object->Get_Transform() == clone->Get_Transform())) clone->Set_Transform(object->Get_Transform());
+  if (level < 0.0f) return;
+  // Without a vertex material to colour, the clone blinks instead.
+  if (!Set_Render_Obj_Emissive(clone, level, level, level)) clone->Set_Hidden(level < 0.5f);
+}
+
+bool Clone_Is_Stale(RenderObjClass* object, RenderObjClass* clone) {
+  return Get_Render_Obj_Texture(object, 0) != Get_Render_Obj_Texture(clone, 0);
+}
+
+const GadgetFlashDrawHooks Default_Flash_Hooks{&Make_Clone, &Drop_Clone, &Draw_Clone, &Clone_Is_Stale};
+
 GadgetFlashDrawHooks& Flash_Hooks() {
-  static GadgetFlashDrawHooks hooks;
+  static GadgetFlashDrawHooks hooks = Default_Flash_Hooks;
   return hooks;
 }
 
@@ -80,7 +125,15 @@ constexpr size_t MAX_NAME_BASE = 31;
 
 }  // namespace
 
-void Set_Gadget_Flash_Draw_Hooks(const GadgetFlashDrawHooks& hooks) { Flash_Hooks() = hooks; }
+void Set_Gadget_Flash_Draw_Hooks(const GadgetFlashDrawHooks& hooks) {
+  GadgetFlashDrawHooks& h = Flash_Hooks();
+  h.Create_Clone = hooks.Create_Clone != nullptr ? hooks.Create_Clone : Default_Flash_Hooks.Create_Clone;
+  h.Destroy_Clone = hooks.Destroy_Clone != nullptr ? hooks.Destroy_Clone : Default_Flash_Hooks.Destroy_Clone;
+  h.Update_Clone = hooks.Update_Clone != nullptr ? hooks.Update_Clone : Default_Flash_Hooks.Update_Clone;
+  h.Is_Stale = hooks.Is_Stale != nullptr ? hooks.Is_Stale : Default_Flash_Hooks.Is_Stale;
+}
+
+GadgetClass::FlashOverlay::~FlashOverlay() = default;
 void Set_Gadget_Frame_Time_Source(uint32_t (*source)()) {
   Frame_Time_Source = source != nullptr ? source : &Engine_Frame_Time;
 }
@@ -355,12 +408,12 @@ void GadgetClass::Emit_Flashing_Gadget_Event(GadgetClass* gadget) {
 void GadgetClass::Drop_Flash() {
   if (!Flash) return;
   std::unique_ptr<FlashOverlay> flash = std::move(Flash);
-  if (flash->Clone != nullptr && Flash_Hooks().Destroy_Clone != nullptr) Flash_Hooks().Destroy_Clone(flash->Clone);
+  if (flash->Clone != nullptr) Flash_Hooks().Destroy_Clone(flash->Clone);
 }
 
 float GadgetClass::Get_Flash_Level() const { return Flash ? Flash->Level : 0.0f; }
 
-void GadgetClass::Start_Flashing(bool force, void* view) {
+void GadgetClass::Start_Flashing(bool force, UIViewClass* view) {
   RenderObjClass* object = (State & GADGET_STATE_NO_FLASH) ? nullptr : Get_Render_Object();
   if (Flash) {
     if (Flash->Object == object) return;
@@ -369,14 +422,15 @@ void GadgetClass::Start_Flashing(bool force, void* view) {
     G_ASSERT(!Flash);
   }
   if (object == nullptr) return;
-  RenderObjClass* clone = nullptr;
-  if (Flash_Hooks().Create_Clone != nullptr) {
-    clone = Flash_Hooks().Create_Clone(object, force, view);
-    if (clone == nullptr) return;  // nothing to highlight
-  }
+  RenderObjClass* clone = Flash_Hooks().Create_Clone(object, force);
+  if (clone == nullptr) return;  // nothing to highlight
   Flash = std::make_unique<FlashOverlay>();
   Flash->Object = object;
   Flash->Clone = clone;
+  if (force) {
+    Flash->Marker = std::make_unique<UserClickIndicator>();
+    if (!Flash->Marker->Show_At(view)) Flash->Marker.reset();
+  }
   Emit_Flashing_Gadget_Event(this);
   Update_Flash();
 }
@@ -410,15 +464,18 @@ void GadgetClass::Update_Flash() {
   }
   RenderObjClass* object = Get_Render_Object();
   const GadgetFlashDrawHooks& hooks = Flash_Hooks();
-  if (object != Flash->Object ||
-      (hooks.Is_Stale != nullptr && Flash->Clone != nullptr && hooks.Is_Stale(object, Flash->Clone))) {
+  if (object != Flash->Object || (Flash->Clone != nullptr && hooks.Is_Stale(object, Flash->Clone))) {
     Drop_Flash();
     Emit_Flashing_Gadget_Event(this);
     if (object != nullptr) Start_Flashing(false);
     return;
   }
   if (level >= 0.0f) Flash->Level = level;
-  if (hooks.Update_Clone != nullptr && Flash->Clone != nullptr) hooks.Update_Clone(object, Flash->Clone, level);
+  if (Flash->Marker && Flash->Clone != nullptr) {
+    const SphereClass& bounds = Flash->Clone->Get_Bounding_Sphere();
+    Flash->Marker->Update({bounds.Center.x, bounds.Center.y, bounds.Center.z, bounds.Radius});
+  }
+  if (Flash->Clone != nullptr) hooks.Update_Clone(object, Flash->Clone, level);
 }
 
 GadgetClass* GadgetClass::Get_Gadget_Under_Mouse(GadgetListManager* manager, bool enabled_only, bool topmost) {

@@ -5,9 +5,9 @@
 // input dispatcher. Ids lie in 0x8000..0xFFFF, above every key and mouse code; an id comes back for reuse when
 // its gadget is destroyed, so a long run never wraps gadget codes into key codes or into live gadgets.
 //
-// The flash overlay highlights a gadget's model while the mouse is over it. Its drawing (the clone of the
-// model, the highlight state, the emissive level) goes through GadgetFlashDrawHooks; without hooks the overlay
-// keeps its state and emits its events but draws nothing.
+// The flash overlay highlights a gadget's model while the mouse is over it: a highlighted clone of the model
+// pulses in front of it. Its drawing steps (GadgetFlashDrawHooks) are the render-object functions by default
+// and replaceable in tests.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +21,8 @@ class GadgetClass;
 class GadgetListManager;
 class RenderObjClass;
 class INIClass;
+class UIViewClass;
+class UserClickIndicator;
 
 // The gadget event-flag word, built by the input pass for every event.
 enum : uint32_t {
@@ -85,8 +87,8 @@ class GadgetEventHandlerClass {
 // The drawing side of a flash overlay; filled by the render-object functions.
 struct GadgetFlashDrawHooks {
   // Builds the highlighted clone of the object in the object's scene; null when the object has nothing to
-  // highlight and force is not set. The view is where a click marker goes (with force).
-  RenderObjClass* (*Create_Clone)(RenderObjClass* object, bool force, void* view) = nullptr;
+  // highlight and force is not set.
+  RenderObjClass* (*Create_Clone)(RenderObjClass* object, bool force) = nullptr;
   // Takes the clone out of its scene and drops it.
   void (*Destroy_Clone)(RenderObjClass* clone) = nullptr;
   // Follows the object's transform and draws the clone at the level (0..1; negative: leave the level).
@@ -94,6 +96,7 @@ struct GadgetFlashDrawHooks {
   // True when the clone no longer shows the object (another texture).
   bool (*Is_Stale)(RenderObjClass* object, RenderObjClass* clone) = nullptr;
 };
+// Null entries restore the render-object functions.
 void Set_Gadget_Flash_Draw_Hooks(const GadgetFlashDrawHooks& hooks);
 // The frame's elapsed milliseconds (the engine's frame clock); tests may set their own source.
 void Set_Gadget_Frame_Time_Source(uint32_t (*source)());
@@ -153,7 +156,8 @@ class GadgetClass {
   void Set_Name(const char* base);
   const char* Get_Name() const { return Name.c_str(); }
 
-  void Start_Flashing(bool force = false, void* view = nullptr);
+  // With force the clone is made even without a mesh, and a click marker points at it in the view.
+  void Start_Flashing(bool force = false, UIViewClass* view = nullptr);
   void Stop_Flashing();
   void Update_Flash();
   bool Has_Flash() const { return Flash != nullptr; }
@@ -180,8 +184,10 @@ class GadgetClass {
   struct FlashOverlay {
     RenderObjClass* Object = nullptr;
     RenderObjClass* Clone = nullptr;
+    std::unique_ptr<UserClickIndicator> Marker;
     bool WasHot = false;
     float Level = 0.0f;
+    ~FlashOverlay();
   };
   void Drop_Flash();
 

@@ -11,6 +11,8 @@
 #include "Qflib/ini.h"
 #include "app/Client/gadget_list_manager.h"
 #include "app/Client/signal_map.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -231,13 +233,33 @@ TEST_F(GadgetTest, DestroyTellsListenersAndLeavesTheManager) {
   EXPECT_TRUE(reports.Contains("!gadget"));
 }
 
-// A gadget whose flash overlay follows a stand-in object (no drawing hooks).
+// A model that counts as a mesh, so that its clone can be highlighted.
+class Model : public RenderObjClass {
+ public:
+  void Render(RenderContextClass&) override {}
+  RenderObjClass* Clone() const override { return new Model; }
+  MaterialInfoClass* Get_Material_Info() override { return reinterpret_cast<MaterialInfoClass*>(this); }
+};
+
+// A full-screen gadget whose model sits in a scene.
 class FlashGadget : public RectGadgetClass {
  public:
-  FlashGadget() : RectGadgetClass(0, 0, 640, 480, 0xFFFFFFFF) {}
+  FlashGadget() : RectGadgetClass(0, 0, 640, 480, 0xFFFFFFFF), Object(new Model), Scene(new SceneClass) {
+    Scene->Add_Render_Object(Object);
+  }
+  ~FlashGadget() override {
+    Object->Remove();
+    Object->Release_Ref();
+    Scene->Release_Ref();
+  }
   RenderObjClass* Get_Render_Object() override { return Object; }
-  RenderObjClass* Object = reinterpret_cast<RenderObjClass*>(&Storage);
-  int Storage = 0;
+  int Objects_In_Scene() const {
+    int n = 0;
+    for (MultiListIteratorClass it(Scene->Peek_Render_List()); !it.Is_Done(); it.Next()) ++n;
+    return n;
+  }
+  RenderObjClass* Object;
+  SceneClass* Scene;
 };
 
 struct FlashListener {
@@ -252,12 +274,14 @@ TEST_F(GadgetTest, FlashOverlayComesAndGoesWithEvents) {
   g->Set_State_Bits(GADGET_STATE_UNDER_MOUSE | GADGET_STATE_HOT, true);
   g->Start_Flashing();
   EXPECT_TRUE(g->Has_Flash());
+  EXPECT_EQ(g->Objects_In_Scene(), 2) << "the clone joins the model's scene";
   EXPECT_EQ(g->Get_Flash_Level(), 1.0f) << "full level while hot";
   g->Start_Flashing();
   EXPECT_EQ(listener.Count, 1) << "the same object flashes once";
   g->Set_State_Bits(GADGET_STATE_HOT, false);
   g->Update_Flash();
   EXPECT_FALSE(g->Has_Flash()) << "leaving drops the overlay";
+  EXPECT_EQ(g->Objects_In_Scene(), 1);
   EXPECT_EQ(listener.Count, 2);
 
   g->Set_State_Bits(GADGET_STATE_KEEP_FLASHING | GADGET_STATE_HOT, true);
