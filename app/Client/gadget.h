@@ -21,6 +21,7 @@ class GadgetClass;
 class GadgetListManager;
 class RenderObjClass;
 class INIClass;
+class LayerClass;
 class UIViewClass;
 class UserClickIndicator;
 
@@ -117,7 +118,7 @@ class GadgetClass {
   virtual void On_Destroy() {}
   virtual class RenderObjGadgetClass* As_Render_Obj_Gadget() { return nullptr; }
   virtual RenderObjClass* Get_Render_Object() { return nullptr; }
-  virtual void Set_Layer(void* /*layer*/) {}
+  virtual void Set_Layer(const LayerClass& /*layer*/) {}
   virtual bool Fire_Event(InputEvent& event, float x, float y, uint32_t flags);
   virtual bool Hit_Test(float /*x*/, float /*y*/) { return false; }
   virtual bool Process_Input(InputEvent& event, float x, float y, uint32_t flags);

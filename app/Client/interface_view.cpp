@@ -5,6 +5,7 @@
 #include "app/Client/interface_scene.h"
 #include "app/Client/signal_map.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
 
@@ -392,9 +393,10 @@ void InterfaceClass::Set_View(ViewClass* view, bool activate) {
     if (KeyContext == nullptr) KeyContext = view->Get_Key_Context();
     SceneClass* old_scene = Scene;
     Set_Scene(scene);
+    const LayerClass layer(view->Get_Interface_Scene(), view->Get_Interface_Camera());
     for (GadgetEntry& entry : Gadgets) {
       entry.View = view;
-      entry.Gadget->Set_Layer(view);
+      entry.Gadget->Set_Layer(layer);
     }
     for (RObjEntry& entry : RObjs) {
       if (entry.Scene != old_scene) continue;  // an object given its own scene keeps it
