@@ -10,18 +10,10 @@
 #include "engine/core/rendobj.h"
 #include "engine/core/rinfo.h"
 #include "engine/core/scene.h"
+#include "tests/app/Client/drawn_objects.h"
 #include "tests/support/report_capture.h"
 
 namespace {
-
-std::vector<std::string> Drawn;
-
-class Named : public RenderObjClass {
- public:
-  explicit Named(std::string name) : Name(std::move(name)) {}
-  void Render(RenderContextClass&) override { Drawn.push_back(Name); }
-  std::string Name;
-};
 
 class Pip : public SceneClass {
  public:
@@ -29,11 +21,7 @@ class Pip : public SceneClass {
   std::string Name;
 };
 
-void Test_Pass(InterfaceRenderListClass* list, SceneClass*, CameraClass* camera) {
-  RenderContextClass context(*camera);
-  list->Render_And_Clear(context);
-}
-void Test_PIP(SceneClass* scene, CameraClass*, float) { Drawn.push_back("pip " + static_cast<Pip*>(scene)->Name); }
+void Test_PIP(SceneClass* scene, CameraClass*, float) { Drawn().push_back("pip " + static_cast<Pip*>(scene)->Name); }
 
 class Ui : public InterfaceClass {
  public:
@@ -44,7 +32,7 @@ class SortListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Set_Interface_Pass_Hooks(InterfacePassHooks{&Test_Pass, &Test_PIP});
-    Drawn.clear();
+    Drawn().clear();
   }
   void TearDown() override {
     for (Named* n : Objects) {
@@ -93,11 +81,11 @@ TEST_F(SortListTest, ScreensDrawBackToFrontEachByLevelFrontListLast) {
   Named* loose = Object("loose", nullptr);
   Named* a_high = Object("a-high", first);
   Frame({{loose, 3}, {b, 2}, {a, 1}, {a_high, 9}});
-  EXPECT_EQ(Drawn, (std::vector<std::string>{"a-high", "a", "b", "loose"}));
-  Drawn.clear();
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"a-high", "a", "b", "loose"}));
+  Drawn().clear();
   List.Add_Interface(first);  // activated again: now over the second
   Frame({{loose, 3}, {b, 2}, {a, 1}});
-  EXPECT_EQ(Drawn, (std::vector<std::string>{"b", "a", "loose"}));
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"b", "a", "loose"}));
   EXPECT_EQ(List.Order(), (std::vector<InterfaceClass*>{nullptr, second, first, nullptr}));
 }
 
@@ -122,9 +110,9 @@ TEST_F(SortListTest, PictureInPictureScenesDrawBetweenLevels) {
     }
     std::vector<std::pair<Named*, unsigned>> parked;
     for (unsigned level : c.Levels) parked.emplace_back(Object(std::to_string(level).c_str(), ui), level);
-    Drawn.clear();
+    Drawn().clear();
     Frame(parked);
-    EXPECT_EQ(Drawn, c.Expected);
+    EXPECT_EQ(Drawn(), c.Expected);
     for (Pip* p : scenes) {
       EXPECT_TRUE(List.Remove_PIP_Scene(p));
       p->Release_Ref();
@@ -159,7 +147,7 @@ TEST_F(SortListTest, ObjectsOfALeavingScreenAreStillDrawnAndFreed) {
   Uis.clear();
   gone->Release_Ref();
   Frame({{orphan, 4}});
-  EXPECT_EQ(Drawn, (std::vector<std::string>{"orphan"}));
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"orphan"}));
 }
 
 }  // namespace

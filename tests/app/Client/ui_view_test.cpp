@@ -8,23 +8,11 @@
 #include "engine/core/rendobj.h"
 #include "engine/core/rinfo.h"
 #include "engine/math/vector2.h"
+#include "tests/app/Client/drawn_objects.h"
 #include "tests/support/report_capture.h"
 
 namespace {
 
-std::vector<std::string> Drawn;
-
-class Named : public RenderObjClass {
- public:
-  explicit Named(std::string name) : Name(std::move(name)) {}
-  void Render(RenderContextClass&) override { Drawn.push_back(Name); }
-  std::string Name;
-};
-
-void Test_Pass(InterfaceRenderListClass* list, SceneClass*, CameraClass* camera) {
-  RenderContextClass context(*camera);
-  list->Render_And_Clear(context);
-}
 
 class Panel : public InterfaceClass {
  public:
@@ -54,7 +42,7 @@ TEST(UIView, ScreenToViewByCameraMode) {
 
 TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
   Set_Interface_Pass_Hooks(InterfacePassHooks{&Test_Pass, nullptr});
-  Drawn.clear();
+  Drawn().clear();
   {
     UIViewClass view;
     ASSERT_TRUE(view.Init());
@@ -73,12 +61,12 @@ TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
       list->Render_Interfaces(view.Get_Interface_Scene(), view.Get_Interface_Camera());
     };
     frame();
-    EXPECT_EQ(Drawn, (std::vector<std::string>{"a", "b"}));
-    Drawn.clear();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"a", "b"}));
+    Drawn().clear();
     first->Deactivate();
     first->Activate();  // activated again: on top
     frame();
-    EXPECT_EQ(Drawn, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"b", "a"}));
 
     // Objects added while a guard is up belong to its interface; the guard restores the one before.
     list->Set_Current_Interface(second);
@@ -112,11 +100,11 @@ TEST(UIView, DirectRenderOfTheInterfaceSceneIsRefused) {
     scene->Add_Render_Object(obj);
   }
   ReportCapture reports;
-  Drawn.clear();
+  Drawn().clear();
   RenderContextClass context(*camera);
   scene->Render(context);
   EXPECT_TRUE(reports.Contains("!InsideRenderWithPIPScenes"));
-  EXPECT_TRUE(Drawn.empty());
+  EXPECT_TRUE(Drawn().empty());
   scene->Remove_Render_Object(obj);
   obj->Release_Ref();
   camera->Release_Ref();
