@@ -99,6 +99,17 @@ LocalInterfaceSort::~LocalInterfaceSort() {
 
 // ---- the user-interface view ----
 
+namespace {
+
+UIViewPartHooks& Part_Hooks() {
+  static UIViewPartHooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void Set_UI_View_Part_Hooks(const UIViewPartHooks& hooks) { Part_Hooks() = hooks; }
+
 UIViewClass::UIViewClass(void* owner, unsigned camera_mode) : Owner(owner), CameraMode(camera_mode) {}
 
 UIViewClass::~UIViewClass() {
@@ -115,7 +126,20 @@ bool UIViewClass::Init() {
   TopCamera = new CameraClass;
   InterfaceCamera = new CameraClass;
   Setup_Cameras();
+  if (Part_Hooks().Create_Tool_Tip != nullptr) ToolTip = Part_Hooks().Create_Tool_Tip(this);
+  if (Part_Hooks().Create_Dialog_Box != nullptr) {
+    DialogBox = Part_Hooks().Create_Dialog_Box(this, LayerClass(InterfaceScene, InterfaceCamera));
+    if (DialogBox != nullptr) {
+      DialogBox->Register_Self();
+      Add_Interface(DialogBox);
+    }
+  }
   return true;
+}
+
+void UIViewClass::Think() {
+  if (ToolTip != nullptr && Part_Hooks().Update_Tool_Tip != nullptr) Part_Hooks().Update_Tool_Tip(ToolTip);
+  ViewClass::Think();
 }
 
 void UIViewClass::Setup_Cameras() {
@@ -192,6 +216,13 @@ void UIViewClass::Render(bool clear) {
 
 void UIViewClass::Shutdown() {
   ViewClass::Shutdown();
+  if (DialogBox != nullptr) {
+    DialogBox->Deactivate();
+    DialogBox->Release_Ref();
+    DialogBox = nullptr;
+  }
+  if (ToolTip != nullptr && Part_Hooks().Destroy_Tool_Tip != nullptr) Part_Hooks().Destroy_Tool_Tip(ToolTip);
+  ToolTip = nullptr;
   if (TopScene != nullptr) TopScene->Release_Ref();
   if (InterfaceScene != nullptr) InterfaceScene->Release_Ref();
   if (TopCamera != nullptr) TopCamera->Release_Ref();

@@ -54,6 +54,17 @@ class LocalInterfaceSort {
   bool Changed = false;
 };
 
+// The tooltip window and the dialog box of a user-interface view belong to the windows-and-dialogs code, which
+// fills these hooks; without them a view has neither.
+struct UIViewPartHooks {
+  void* (*Create_Tool_Tip)(UIViewClass* view) = nullptr;
+  void (*Update_Tool_Tip)(void* tooltip) = nullptr;
+  void (*Destroy_Tool_Tip)(void* tooltip) = nullptr;
+  // The dialog box, built on the view's layer; the view adds it to its interfaces and releases it at shut-down.
+  InterfaceClass* (*Create_Dialog_Box)(UIViewClass* view, const LayerClass& layer) = nullptr;
+};
+void Set_UI_View_Part_Hooks(const UIViewPartHooks& hooks);
+
 class UIViewClass : public ViewClass {
  public:
   explicit UIViewClass(void* owner = nullptr, unsigned camera_mode = 0);
@@ -62,6 +73,7 @@ class UIViewClass : public ViewClass {
   bool Init() override;
   void Render(bool clear) override;
   void Shutdown() override;
+  void Think() override;
   virtual void Setup_Cameras();
 
   GadgetListManager* Get_Gadget_Manager() override { return Manager.get(); }
@@ -70,6 +82,8 @@ class UIViewClass : public ViewClass {
   SceneClass* Get_Top_Scene() { return TopScene; }
   CameraClass* Get_Top_Camera() { return TopCamera; }
   void* Get_Owner() const { return Owner; }
+  void* Get_Tool_Tip() const { return ToolTip; }
+  InterfaceClass* Get_Dialog_Box() const { return DialogBox; }
 
   void Get_View_Extents(Vector2& minimum, Vector2& maximum) const;
   // Screen fractions (y down) to interface units (y up).
@@ -85,5 +99,7 @@ class UIViewClass : public ViewClass {
   SceneClass* TopScene = nullptr;
   CameraClass* TopCamera = nullptr;
   std::unique_ptr<GadgetListManager> Manager;
+  void* ToolTip = nullptr;
+  InterfaceClass* DialogBox = nullptr;
   float Extents[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
 };

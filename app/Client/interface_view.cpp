@@ -119,8 +119,10 @@ void ViewClass::Think() {
 
 void ViewClass::Shutdown() {
   Snapshot all(InterfaceObjects);
-  for (InterfaceClass* ui : all.Items)
+  for (InterfaceClass* ui : all.Items) {
     if (ui->Get_View() == this) ui->Set_View(nullptr, false);
+    else Remove_Interface(ui);  // added without being given the view (the dialog box)
+  }
   const bool node = !InterfaceObjects.empty();
   G_ASSERT(!node);
 }

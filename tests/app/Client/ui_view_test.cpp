@@ -111,4 +111,30 @@ TEST(UIView, DirectRenderOfTheInterfaceSceneIsRefused) {
   scene->Release_Ref();
 }
 
+int ToolTipUpdates = 0;
+int ToolTipsAlive = 0;
+
+TEST(UIView, ToolTipAndDialogBoxComeThroughTheirHooks) {
+  UIViewPartHooks hooks;
+  hooks.Create_Tool_Tip = [](UIViewClass*) -> void* { return ++ToolTipsAlive, &ToolTipUpdates; };
+  hooks.Update_Tool_Tip = [](void* t) { ++*static_cast<int*>(t); };
+  hooks.Destroy_Tool_Tip = [](void*) { --ToolTipsAlive; };
+  hooks.Create_Dialog_Box = [](UIViewClass* view, const LayerClass&) -> InterfaceClass* { return new Panel(view); };
+  Set_UI_View_Part_Hooks(hooks);
+  ReportCapture reports;
+  {
+    UIViewClass view;
+    ASSERT_TRUE(view.Init());
+    ASSERT_NE(view.Get_Dialog_Box(), nullptr);
+    EXPECT_EQ(view.Get_Interfaces().size(), 1u);
+    view.Think();
+    EXPECT_EQ(ToolTipUpdates, 1);
+    view.Shutdown();
+    EXPECT_EQ(ToolTipsAlive, 0);
+    EXPECT_EQ(view.Get_Dialog_Box(), nullptr);
+  }
+  EXPECT_EQ(reports.Count(), 0u);
+  Set_UI_View_Part_Hooks(UIViewPartHooks{});
+}
+
 }  // namespace
