@@ -1,0 +1,104 @@
+// Fuzz entry for the chunk readers of the mesh library. The input is read as chunk files; each
+// top-level chunk goes to the reader of its id:
+//   0x0029  shader records (16 bytes each): every record read into a shader must write back the
+//           fields it carries, and the free bits of the word must stay clear;
+//   0x002A  vertex materials, one sub-chunk each: a material that loads gives a stable CRC, and a
+//           copy of it the same CRC once its mappers are cloned away (they differ by identity).
+// Nothing may crash or read outside the input; bad data is reported and refused.
+//
+// Build: libFuzzer (-fsanitize=fuzzer) with the library engine_mesh (which brings engine_core,
+// engine_device, qfmath, qflib and dbgreport). The tests compile this file with TESS_FUZZ_IN_TESTS
+// and call Tess_Fuzz_Mesh_Chunks.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Qflib/chunkio.h"
+#include "engine/mesh/shader.h"
+#include "engine/mesh/vertmat.h"
+
+namespace {
+
+[[noreturn]] void Broken() { __builtin_trap(); }
+
+class BytesFile : public FileClass {
+ public:
+  BytesFile(const uint8_t* data, size_t size) : Data(data), Length(int(std::min<size_t>(size, 1u << 30))) {}
+  bool Is_Open() const override { return true; }
+  int Read(void* buffer, int count) override {
+    const int n = std::max(0, std::min(count, Length - Pos));
+    if (n > 0) std::memcpy(buffer, Data + Pos, size_t(n));
+    Pos += n;
+    return n;
+  }
+  int Write(const void*, int) override { return 0; }
+  int Seek(int offset, int origin) override {
+    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : Length;
+    Pos = std::clamp(base + offset, 0, Length);
+    return Pos;
+  }
+  int Size() override { return Length; }
+
+ private:
+  const uint8_t* Data;
+  int Length;
+  int Pos = 0;
+};
+
+void Shaders(ChunkReaderClass& reader) {
+  Q3DShaderStruct record;
+  while (reader.Read(&record, sizeof(record)) == sizeof(record)) {
+    ShaderClass shader;
+    shader.Init_From_Q3D_Shader(record);
+    if (shader.Get_Bits() & 0xF8000000u) Broken();
+    Q3DShaderStruct out;
+    shader.To_Q3D_Shader(out);
+    ShaderClass again;
+    again.Init_From_Q3D_Shader(out);
+    if ((again.Get_Bits() ^ shader.Get_Bits()) & ~0x0FF00000u) Broken();
+    if (shader.Guess_Sort_Level() < 0 || shader.Guess_Sort_Level() > 20) Broken();
+  }
+}
+
+void Vertex_Materials(ChunkReaderClass& reader) {
+  while (reader.Open_Chunk()) {
+    VertexMaterialClass* vm = new VertexMaterialClass;
+    if (vm->Load_Vertex_Material(reader) == 0) {
+      const uint32_t crc = vm->Get_CRC();
+      if (vm->Get_CRC() != crc) Broken();
+      if (vm->Get_Name().size() > VertexMaterialClass::MAX_NAME_LENGTH) Broken();
+      VertexMaterialClass* copy = new VertexMaterialClass(*vm);
+      for (int i = 0; i < VertexMaterialClass::MAX_STAGES; ++i) {
+        vm->Set_Mapper(nullptr, i);
+        copy->Set_Mapper(nullptr, i);
+      }
+      if (vm->Get_CRC() != copy->Get_CRC()) Broken();
+      copy->Release_Ref();
+    }
+    vm->Release_Ref();
+    reader.Close_Chunk();
+  }
+}
+
+}  // namespace
+
+extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
+  BytesFile file(data, size);
+  ChunkReaderClass reader(&file);
+  while (reader.Open_Chunk()) {
+    switch (reader.Cur_Chunk_ID()) {
+      case 0x0029: Shaders(reader); break;
+      case 0x002A: Vertex_Materials(reader); break;
+      default: break;
+    }
+    reader.Close_Chunk();
+  }
+  return 0;
+}
+
+#ifndef TESS_FUZZ_IN_TESTS
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return Tess_Fuzz_Mesh_Chunks(data, size); }
+#endif

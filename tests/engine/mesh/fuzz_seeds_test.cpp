@@ -1,0 +1,94 @@
+// Runs the mesh chunk fuzz entry over its seeds, and over cut and altered copies of each. The seeds
+// are written here with the chunk writer: the first test holds the files to that (run it with
+// TESS_WRITE_SEEDS=1 to write them again after a format change).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "Qflib/chunkio.h"
+#include "engine/mesh/shader.h"
+#include "engine/mesh/vertmat.h"
+#include "mesh_fixtures.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
+
+extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size);
+
+namespace {
+
+std::filesystem::path Seed_Folder() {
+  return std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "mesh_chunks";
+}
+
+Bytes Write(const std::function<void(ChunkWriterClass&)>& body) {
+  MemoryFile file;
+  ChunkWriterClass writer(&file);
+  body(writer);
+  return file.Data;
+}
+
+std::map<std::string, Bytes> Written_Seeds() {
+  std::map<std::string, Bytes> seeds;
+  seeds["shaders"] = Write([](ChunkWriterClass& w) {
+    w.Begin_Chunk(0x29);
+    for (const ShaderClass& s : {ShaderClass(), ShaderClass::Preset_Alpha_Test_Blend_Unlit,
+                                 ShaderClass::Preset_Bump_Env_Additive}) {
+      Q3DShaderStruct r;
+      s.To_Q3D_Shader(r);
+      w.Write(&r, sizeof(r));
+    }
+    w.End_Chunk();
+  });
+  seeds["vertex_materials"] = Write([](ChunkWriterClass& w) {
+    w.Begin_Chunk(0x2A);
+    meshtest::Write_Vertex_Material(w, "Glass", 0x00040105u, "UPerSec=0.5\nVPerSec=1", "Axis=Y");
+    meshtest::Write_Vertex_Material(w, "Plain", 0, nullptr, nullptr);
+    meshtest::Write_Vertex_Material(w, "Grid", 0x000E0700u, "FPS=8\nLog2Width=2", "Log2Width=1");
+    w.End_Chunk();
+  });
+  return seeds;
+}
+
+Bytes Read_File(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(MeshChunksFuzz, SeedsAreWhatTheWritersWrite) {
+  const bool rewrite = std::getenv("TESS_WRITE_SEEDS") != nullptr;
+  for (const auto& [name, bytes] : Written_Seeds()) {
+    const std::filesystem::path path = Seed_Folder() / (name + ".bin");
+    if (rewrite) {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    EXPECT_EQ(Read_File(path), bytes) << name;
+  }
+}
+
+TEST(MeshChunksFuzz, SeedsAndTheirVariantsAreReadSafely) {
+  ReportCapture reports;  // bad variants are reported; the reports are not the point here
+  for (const auto& entry : std::filesystem::directory_iterator(Seed_Folder())) {
+    const Bytes seed = Read_File(entry.path());
+    ASSERT_FALSE(seed.empty()) << entry.path();
+    Tess_Fuzz_Mesh_Chunks(seed.data(), seed.size());
+    for (size_t n = 0; n < seed.size(); ++n) {
+      Tess_Fuzz_Mesh_Chunks(seed.data(), n);
+      for (uint8_t v : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+        Bytes altered = seed;
+        altered[n] = v;
+        Tess_Fuzz_Mesh_Chunks(altered.data(), altered.size());
+      }
+    }
+  }
+}
