@@ -3,7 +3,9 @@
 //   0x0029  shader records (16 bytes each): every record read into a shader must write back the
 //           fields it carries, and the free bits of the word must stay clear;
 //   0x002A  vertex materials, one sub-chunk each: a material that loads gives a stable CRC, and a
-//           copy of it the same CRC once its mappers are cloned away (they differ by identity).
+//           copy of it the same CRC once its mappers are cloned away (they differ by identity);
+//   0x0090  a box tree: one that loads must be well formed, and is bound to a small fixed mesh and
+//           queried (a tree that does not fit that mesh answers nothing).
 // Nothing may crash or read outside the input; bad data is reported and refused.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library engine_mesh (which brings engine_core,
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "Qflib/chunkio.h"
+#include "engine/mesh/aabtree.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/vertmat.h"
 
@@ -83,6 +86,38 @@ void Vertex_Materials(ChunkReaderClass& reader) {
   }
 }
 
+void Box_Tree(ChunkReaderClass& reader) {
+  static const Vector3 verts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5f}};
+  static const uint16_t polys[3][3] = {{0, 1, 2}, {0, 2, 3}, {1, 3, 2}};
+  static const uint8_t types[3] = {1, 2, 3};
+  AABTreeClass* tree = new AABTreeClass;
+  if (tree->Load(reader) == AABTreeClass::LOAD_OK) {
+    if (!tree->Is_Well_Formed()) Broken();
+    tree->Set_Mesh({3, polys, 4, verts, types});
+    CastResult result;
+    RayCastTestClass ray(LineSegmentClass(Vector3(0.6f, 0.3f, 2), Vector3(0.6f, 0.3f, -2)), &result, 0);
+    tree->Cast_Ray(ray);
+    CastResult swept;
+    AlignedBoxSweepTestClass sweep(AlignedBoxClass(Vector3(0.5f, 0.5f, 2), Vector3(0.1f, 0.1f, 0.1f)),
+                                   Vector3(0, 0, -4), &swept, 0);
+    tree->Cast_AABox(sweep);
+    const OrientedBoxClass box(Vector3(0.5f, 0.5f, 0), Vector3(0.6f, 0.6f, 0.6f), Matrix3());
+    OrientedBoxIntersectionTestClass test(box, 0);
+    tree->Intersect_OBBox(test);
+    std::vector<int> out;
+    tree->Collect_Polys_In_Box(box, out);
+    tree->Collect_Facing_Polys_In_Box(box, Vector3(0, 0, -1), out);
+    for (int poly : out)
+      if (poly < 0 || poly >= 3) Broken();
+    AABTreeClass* copy = new AABTreeClass(*tree);
+    copy->Scale(2.0f);
+    copy->Release_Ref();
+  } else if (tree->Get_Node_Count() != 0) {
+    Broken();
+  }
+  tree->Release_Ref();
+}
+
 }  // namespace
 
 extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
@@ -92,6 +127,7 @@ extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
     switch (reader.Cur_Chunk_ID()) {
       case 0x0029: Shaders(reader); break;
       case 0x002A: Vertex_Materials(reader); break;
+      case AABTreeClass::CHUNK_TREE: Box_Tree(reader); break;
       default: break;
     }
     reader.Close_Chunk();

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "Qflib/chunkio.h"
+#include "engine/mesh/aabtree.h"
+#include "engine/mesh/aabtree_builder.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/vertmat.h"
 #include "mesh_fixtures.h"
@@ -53,6 +55,15 @@ std::map<std::string, Bytes> Written_Seeds() {
     meshtest::Write_Vertex_Material(w, "Plain", 0, nullptr, nullptr);
     meshtest::Write_Vertex_Material(w, "Grid", 0x000E0700u, "FPS=8\nLog2Width=2", "Log2Width=1");
     w.End_Chunk();
+  });
+  seeds["box_tree"] = Write([](ChunkWriterClass& w) {
+    static const Vector3 verts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5f}};
+    static const uint16_t polys[6][3] = {{0, 1, 2}, {0, 2, 3}, {1, 3, 2}, {0, 1, 3}, {2, 1, 0}, {3, 2, 0}};
+    std::srand(5);
+    AABTreeBuilderClass builder;
+    builder.Build(6, polys, 4, verts);
+    AABTreeClass tree(builder);
+    meshtest::Write_Box_Tree(w, tree);
   });
   return seeds;
 }

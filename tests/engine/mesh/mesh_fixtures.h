@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
+#include "engine/mesh/aabtree.h"
 #include "platform/kernel/byte_order.h"
 
 namespace meshtest {
@@ -31,6 +32,38 @@ inline void Write_Vertex_Material(ChunkWriterClass& w, const char* name, uint32_
     w.Write(args[i], uint32_t(std::strlen(args[i]) + 1));
     w.End_Chunk();
   }
+  w.End_Chunk();
+}
+
+// The 0x0090 chunk of a tree: header, triangle numbers, nodes.
+inline void Write_Box_Tree(ChunkWriterClass& w, const AABTreeClass& tree) {
+  uint8_t header[32] = {};
+  bytes::Put_LE32(header, uint32_t(tree.Get_Node_Count()));
+  bytes::Put_LE32(header + 4, uint32_t(tree.Get_Poly_Count()));
+  w.Begin_Chunk(AABTreeClass::CHUNK_TREE);
+  w.Begin_Chunk(AABTreeClass::CHUNK_HEADER);
+  w.Write(header, sizeof(header));
+  w.End_Chunk();
+  w.Begin_Chunk(AABTreeClass::CHUNK_POLYINDICES);
+  for (int i = 0; i < tree.Get_Poly_Count(); ++i) {
+    uint8_t b[4];
+    bytes::Put_LE32(b, tree.Peek_Poly_Index(i));
+    w.Write(b, 4);
+  }
+  w.End_Chunk();
+  w.Begin_Chunk(AABTreeClass::CHUNK_NODES);
+  for (int i = 0; i < tree.Get_Node_Count(); ++i) {
+    const AABTreeNodeStruct& n = tree.Peek_Node(i);
+    uint8_t p[32];
+    for (int a = 0; a < 3; ++a) {
+      bytes::Put_LE_Float(p + 4 * a, n.BoxMin[a]);
+      bytes::Put_LE_Float(p + 12 + 4 * a, n.BoxMax[a]);
+    }
+    bytes::Put_LE32(p + 24, n.FrontOrFirstPoly);
+    bytes::Put_LE32(p + 28, n.BackOrPolyCount);
+    w.Write(p, sizeof(p));
+  }
+  w.End_Chunk();
   w.End_Chunk();
 }
 
