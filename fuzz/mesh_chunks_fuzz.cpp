@@ -4,6 +4,8 @@
 //           fields it carries, and the free bits of the word must stay clear;
 //   0x002A  vertex materials, one sub-chunk each: a material that loads gives a stable CRC, and a
 //           copy of it the same CRC once its mappers are cloned away (they differ by identity);
+//   0x0000  a mesh, read by the geometry-only reader: a mesh that loads has triangles inside its
+//           vertices, and its normals, bounds, scaling, casts and skin deformation run on it;
 //   0x0090  a box tree: one that loads must be well formed, and is bound to a small fixed mesh and
 //           queried (a tree that does not fit that mesh answers nothing).
 // Nothing may crash or read outside the input; bad data is reported and refused.
@@ -20,6 +22,7 @@
 
 #include "Qflib/chunkio.h"
 #include "engine/mesh/aabtree.h"
+#include "engine/mesh/meshgeometry.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/vertmat.h"
 
@@ -118,6 +121,41 @@ void Box_Tree(ChunkReaderClass& reader) {
   tree->Release_Ref();
 }
 
+struct FuzzBones {
+  Matrix3x4 m[3];
+  int Num_Pivots() const { return 3; }
+  const Matrix3x4& Get_Transform(int i) const { return m[i]; }
+};
+
+void Mesh_Geometry(ChunkReaderClass& reader) {
+  MeshGeometryClass* mesh = new MeshGeometryClass;
+  if (mesh->Load_Q3D(reader) == MeshGeometryClass::LOAD_OK) {
+    const TriIndex* polys = mesh->Get_Polygon_Array();
+    for (int i = 0; polys && i < mesh->Get_Polygon_Count(); ++i)
+      for (int k = 0; k < 3; ++k)
+        if (polys[i][k] >= mesh->Get_Vertex_Count()) Broken();
+    mesh->Get_Vertex_Normal_Array();
+    std::vector<Vector3> normals(size_t(mesh->Get_Vertex_Count()));
+    mesh->Compute_Vertex_Normals(normals.data());
+    mesh->Compute_Bounds(nullptr);
+    CastResult result;
+    RayCastTestClass ray(LineSegmentClass(Vector3(0.2f, 0.3f, 5), Vector3(0.1f, 0.2f, -5)), &result, 0);
+    mesh->Cast_Ray(ray);
+    std::vector<int> out;
+    mesh->Get_Polys_In_Box(OrientedBoxClass(Vector3(0, 0, 0), Vector3(1, 1, 1), Matrix3()), out);
+    for (int poly : out)
+      if (poly < 0 || poly >= mesh->Get_Polygon_Count()) Broken();
+    std::vector<Vector3> deformed(size_t(mesh->Get_Vertex_Count()));
+    mesh->Get_Deformed_Vertices(deformed.data(), normals.data(), FuzzBones{});
+    MeshGeometryClass* copy = new MeshGeometryClass(*mesh);
+    copy->Make_Array_Unique();
+    copy->Scale(Vector3(2, 2, 2));
+    copy->Scale(Vector3(1, 3, 1));
+    copy->Release_Ref();
+  }
+  mesh->Release_Ref();
+}
+
 }  // namespace
 
 extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
@@ -125,6 +163,7 @@ extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
   ChunkReaderClass reader(&file);
   while (reader.Open_Chunk()) {
     switch (reader.Cur_Chunk_ID()) {
+      case MeshGeometryClass::CHUNK_MESH: Mesh_Geometry(reader); break;
       case 0x0029: Shaders(reader); break;
       case 0x002A: Vertex_Materials(reader); break;
       case AABTreeClass::CHUNK_TREE: Box_Tree(reader); break;

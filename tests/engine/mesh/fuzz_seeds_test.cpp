@@ -65,6 +65,23 @@ std::map<std::string, Bytes> Written_Seeds() {
     AABTreeClass tree(builder);
     meshtest::Write_Box_Tree(w, tree);
   });
+  seeds["mesh_cube"] = Write([](ChunkWriterClass& w) {
+    meshtest::MeshFile m = meshtest::Cube();
+    m.attributes = 0x10;
+    m.shade = {0, 1, 2, 3, 4, 5, 6, 0};
+    w.Begin_Chunk(0);
+    meshtest::Write_Mesh_Geometry(w, m);
+    w.End_Chunk();
+  });
+  seeds["mesh_skin"] = Write([](ChunkWriterClass& w) {
+    meshtest::MeshFile m = meshtest::Cube();
+    m.version = 0x20000;
+    m.bones = {0, 0, 1, 1, 2, 2, 0, 1};
+    m.normals.assign(8, Vector3(0, 0, 1));
+    w.Begin_Chunk(0);
+    meshtest::Write_Mesh_Geometry(w, m);
+    w.End_Chunk();
+  });
   return seeds;
 }
 
