@@ -49,6 +49,10 @@ class HTreeClass {
   HTreeClass& operator=(const HTreeClass&) = delete;
   ~HTreeClass() { Free(); }
 
+  // Makes the asset manager's tree store read 0x0100 chunks into trees of this class.
+  static void Install_Asset_Hooks();
+  static void Remove_Asset_Hooks();
+
   void Init_Default();
   void Free();
   // Reads the sub-chunks of the open 0x100 chunk. 0, or 1 with an empty tree when the header is
