@@ -1,21 +1,18 @@
-// Runs the tree fuzz entry over its seeds, and over cut and altered copies of each. The seeds
-// are written here with the chunk writer: the first test holds the files to that (run it with
-// TESS_WRITE_SEEDS=1 to write them again after a format change).
+// The seeds of the tree fuzz entry, written here with the chunk writer, and the entry run over them
+// and their variants (tests/support/fuzz_seeds.h).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "Qflib/chunkio.h"
 #include "htree_fixtures.h"
 #include "tests/support/chunk_buffer.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/report_capture.h"
 
 extern "C" int Tess_Fuzz_HTree(const uint8_t* data, size_t size);
@@ -46,38 +43,11 @@ std::map<std::string, Bytes> Written_Seeds() {
   return seeds;
 }
 
-Bytes Read_File(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
-TEST(HTreeFuzz, SeedsAreWhatTheWritersWrite) {
-  const bool rewrite = std::getenv("TESS_WRITE_SEEDS") != nullptr;
-  for (const auto& [name, bytes] : Written_Seeds()) {
-    const std::filesystem::path path = Seed_Folder() / (name + ".bin");
-    if (rewrite) {
-      std::ofstream out(path, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    EXPECT_EQ(Read_File(path), bytes) << name;
-  }
-}
+TEST(HTreeFuzz, SeedsAreWhatTheWritersWrite) { fuzzseeds::Expect_Seeds_Match(Seed_Folder(), Written_Seeds()); }
 
 TEST(HTreeFuzz, SeedsAndTheirVariantsAreReadSafely) {
   ReportCapture reports;  // bad variants are reported; the reports are not the point here
-  for (const auto& entry : std::filesystem::directory_iterator(Seed_Folder())) {
-    const Bytes seed = Read_File(entry.path());
-    ASSERT_FALSE(seed.empty()) << entry.path();
-    Tess_Fuzz_HTree(seed.data(), seed.size());
-    for (size_t n = 0; n < seed.size(); ++n) {
-      Tess_Fuzz_HTree(seed.data(), n);
-      for (uint8_t v : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
-        Bytes altered = seed;
-        altered[n] = v;
-        Tess_Fuzz_HTree(altered.data(), altered.size());
-      }
-    }
-  }
+  fuzzseeds::Run_Seeds_And_Variants(Seed_Folder(), &Tess_Fuzz_HTree);
 }
