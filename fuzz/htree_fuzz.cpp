@@ -1,0 +1,83 @@
+// Fuzz entry for the hierarchy tree reader: every top-level chunk 0x100 is loaded as a tree. A tree
+// that loads must be well formed (each pivot's parent an earlier pivot, names ended), and its copy,
+// bind pose and scaled clone must work on it. Nothing may crash or read outside the input.
+//
+// Build: libFuzzer (-fsanitize=fuzzer) with the library engine_models (which brings qfmath, qflib
+// and dbgreport). The tests compile this file with TESS_FUZZ_IN_TESTS and call Tess_Fuzz_HTree.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Qflib/chunkio.h"
+#include "engine/models/htree.h"
+
+namespace {
+
+[[noreturn]] void Broken() { __builtin_trap(); }
+
+class BytesFile : public FileClass {
+ public:
+  BytesFile(const uint8_t* data, size_t size) : Data(data), Length(int(std::min<size_t>(size, 1u << 30))) {}
+  bool Is_Open() const override { return true; }
+  int Read(void* buffer, int count) override {
+    const int n = std::max(0, std::min(count, Length - Pos));
+    if (n > 0) std::memcpy(buffer, Data + Pos, size_t(n));
+    Pos += n;
+    return n;
+  }
+  int Write(const void*, int) override { return 0; }
+  int Seek(int offset, int origin) override {
+    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : Length;
+    Pos = std::clamp(base + offset, 0, Length);
+    return Pos;
+  }
+  int Size() override { return Length; }
+
+ private:
+  const uint8_t* Data;
+  int Length;
+  int Pos = 0;
+};
+
+void Check(const HTreeClass& tree) {
+  for (int i = 0; i < tree.Num_Pivots(); ++i) {
+    const HTreePivotClass& p = tree.Peek_Pivot(i);
+    if (p.Index != i || std::memchr(p.Name, 0, sizeof(p.Name)) == nullptr) Broken();
+    if (p.Parent && p.Parent->Index >= i) Broken();
+    if (i == 0 && p.Parent) Broken();
+  }
+}
+
+}  // namespace
+
+extern "C" int Tess_Fuzz_HTree(const uint8_t* data, size_t size) {
+  BytesFile file(data, size);
+  ChunkReaderClass reader(&file);
+  while (reader.Open_Chunk()) {
+    if (reader.Cur_Chunk_ID() == HTreeClass::CHUNK_HIERARCHY) {
+      HTreeClass tree;
+      if (tree.Load(reader) == HTreeClass::LOAD_OK) {
+        Check(tree);
+        tree.Update_Pivots(Matrix3x4());
+        HTreeClass copy(tree);
+        Check(copy);
+        tree.Scale(2.0f);
+        HTreeClass* scaled = HTreeClass::Clone_Scaled(tree, Vector3(1, 2, 3));
+        Check(*scaled);
+        delete scaled;
+        Matrix3x4 out;
+        for (int i = -1; i <= tree.Num_Pivots(); ++i) tree.Evaluate_Pivot(i, Matrix3x4(), out);
+      } else if (tree.Num_Pivots() != 0) {
+        Broken();
+      }
+    }
+    reader.Close_Chunk();
+  }
+  return 0;
+}
+
+#ifndef TESS_FUZZ_IN_TESTS
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return Tess_Fuzz_HTree(data, size); }
+#endif

@@ -1,0 +1,157 @@
+#pragma once
+// Q3D pieces the mesh tests write with the chunk writer.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Qflib/chunkio.h"
+#include "engine/math/vector3.h"
+#include "engine/mesh/aabtree.h"
+#include "platform/kernel/byte_order.h"
+
+namespace meshtest {
+
+// One vertex-material chunk (id 0) with a name, the 32-byte record and optional mapper arguments.
+inline void Write_Vertex_Material(ChunkWriterClass& w, const char* name, uint32_t attributes, const char* args0,
+                                  const char* args1) {
+  w.Begin_Chunk(0);
+  w.Begin_Chunk(0x2C);
+  w.Write(name, uint32_t(std::strlen(name) + 1));
+  w.End_Chunk();
+  uint8_t rec[32] = {};
+  bytes::Put_LE32(rec, attributes);
+  rec[4] = 128, rec[8] = 255, rec[9] = 255, rec[10] = 255;
+  bytes::Put_LE_Float(rec + 20, 4.0f);
+  bytes::Put_LE_Float(rec + 24, 1.0f);
+  w.Begin_Chunk(0x2D);
+  w.Write(rec, sizeof(rec));
+  w.End_Chunk();
+  const char* args[2] = {args0, args1};
+  for (int i = 0; i < 2; ++i) {
+    if (!args[i]) continue;
+    w.Begin_Chunk(0x2E + uint32_t(i));
+    w.Write(args[i], uint32_t(std::strlen(args[i]) + 1));
+    w.End_Chunk();
+  }
+  w.End_Chunk();
+}
+
+// The 0x0090 chunk of a tree: header, triangle numbers, nodes.
+inline void Write_Box_Tree(ChunkWriterClass& w, const AABTreeClass& tree) {
+  uint8_t header[32] = {};
+  bytes::Put_LE32(header, uint32_t(tree.Get_Node_Count()));
+  bytes::Put_LE32(header + 4, uint32_t(tree.Get_Poly_Count()));
+  w.Begin_Chunk(AABTreeClass::CHUNK_TREE);
+  w.Begin_Chunk(AABTreeClass::CHUNK_HEADER);
+  w.Write(header, sizeof(header));
+  w.End_Chunk();
+  w.Begin_Chunk(AABTreeClass::CHUNK_POLYINDICES);
+  for (int i = 0; i < tree.Get_Poly_Count(); ++i) {
+    uint8_t b[4];
+    bytes::Put_LE32(b, tree.Peek_Poly_Index(i));
+    w.Write(b, 4);
+  }
+  w.End_Chunk();
+  w.Begin_Chunk(AABTreeClass::CHUNK_NODES);
+  for (int i = 0; i < tree.Get_Node_Count(); ++i) {
+    const AABTreeNodeStruct& n = tree.Peek_Node(i);
+    uint8_t p[32];
+    for (int a = 0; a < 3; ++a) {
+      bytes::Put_LE_Float(p + 4 * a, n.BoxMin[a]);
+      bytes::Put_LE_Float(p + 12 + 4 * a, n.BoxMax[a]);
+    }
+    bytes::Put_LE32(p + 24, n.FrontOrFirstPoly);
+    bytes::Put_LE32(p + 28, n.BackOrPolyCount);
+    w.Write(p, sizeof(p));
+  }
+  w.End_Chunk();
+  w.End_Chunk();
+}
+
+// A mesh chunk's geometry: header, then whichever of the other chunks are filled in.
+struct MeshFile {
+  uint32_t version = 0x40002;
+  uint32_t attributes = 0;
+  std::string name = "Box", container = "Crate";
+  int poly_count = -1, vertex_count = -1;  // -1: the arrays' sizes
+  std::vector<Vector3> verts, normals;
+  std::vector<std::array<uint32_t, 3>> tris;
+  std::vector<uint8_t> types;
+  std::vector<uint16_t> bones;
+  std::vector<uint32_t> shade;
+  Vector3 box_min{-1, -1, -1}, box_max{1, 1, 1};
+};
+
+inline void Write_Vectors(ChunkWriterClass& w, uint32_t id, const std::vector<Vector3>& v) {
+  w.Begin_Chunk(id);
+  for (const Vector3& p : v) {
+    uint8_t b[12];
+    bytes::Put_LE_Float(b, p.x), bytes::Put_LE_Float(b + 4, p.y), bytes::Put_LE_Float(b + 8, p.z);
+    w.Write(b, 12);
+  }
+  w.End_Chunk();
+}
+
+// The chunks inside 0x0000 (the caller opens and closes it, and may add more).
+inline void Write_Mesh_Geometry(ChunkWriterClass& w, const MeshFile& m) {
+  uint8_t h[116] = {};
+  bytes::Put_LE32(h, m.version);
+  bytes::Put_LE32(h + 4, m.attributes);
+  std::strncpy(reinterpret_cast<char*>(h + 8), m.name.c_str(), 15);
+  std::strncpy(reinterpret_cast<char*>(h + 24), m.container.c_str(), 15);
+  bytes::Put_LE32(h + 40, m.poly_count < 0 ? uint32_t(m.tris.size()) : uint32_t(m.poly_count));
+  bytes::Put_LE32(h + 44, m.vertex_count < 0 ? uint32_t(m.verts.size()) : uint32_t(m.vertex_count));
+  for (int a = 0; a < 3; ++a) {
+    bytes::Put_LE_Float(h + 76 + 4 * a, m.box_min[a]);
+    bytes::Put_LE_Float(h + 88 + 4 * a, m.box_max[a]);
+  }
+  bytes::Put_LE_Float(h + 112, 1.7f);
+  w.Begin_Chunk(0x1F);
+  w.Write(h, sizeof(h));
+  w.End_Chunk();
+  if (!m.verts.empty()) Write_Vectors(w, 0x02, m.verts);
+  if (!m.normals.empty()) Write_Vectors(w, 0x03, m.normals);
+  if (!m.tris.empty()) {
+    w.Begin_Chunk(0x20);
+    for (size_t i = 0; i < m.tris.size(); ++i) {
+      uint8_t b[32] = {};
+      for (int k = 0; k < 3; ++k) bytes::Put_LE32(b + 4 * k, m.tris[i][size_t(k)]);
+      bytes::Put_LE32(b + 12, i < m.types.size() ? m.types[i] : 0);
+      w.Write(b, 32);
+    }
+    w.End_Chunk();
+  }
+  if (!m.bones.empty()) {
+    w.Begin_Chunk(0x0E);
+    for (uint16_t bone : m.bones) {
+      uint8_t b[8] = {};
+      bytes::Put_LE16(b, bone);
+      w.Write(b, 8);
+    }
+    w.End_Chunk();
+  }
+  if (!m.shade.empty()) {
+    w.Begin_Chunk(0x22);
+    for (uint32_t s : m.shade) {
+      uint8_t b[4];
+      bytes::Put_LE32(b, s);
+      w.Write(b, 4);
+    }
+    w.End_Chunk();
+  }
+}
+
+// A closed cube from (-1, -1, -1) to (1, 1, 1): 8 corners, 12 outward-facing triangles.
+inline MeshFile Cube() {
+  MeshFile m;
+  for (int i = 0; i < 8; ++i) m.verts.emplace_back(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f);
+  m.tris = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  for (size_t i = 0; i < m.tris.size(); ++i) m.types.push_back(uint8_t(10 + i));
+  return m;
+}
+
+}  // namespace meshtest
