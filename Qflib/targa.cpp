@@ -472,6 +472,7 @@ void TargaImageClass::Flip_Horizontal() {
 void TargaImageClass::Flip_Vertical() {
   if (!ImageBuffer || Header.Height < 2) return;
   const size_t pitch = size_t(Header.Width) * size_t(Bytes_Per_Pixel());
+  if (pitch == 0) return;  // zero-wide image: nothing to move, and no line buffer to copy through
   std::vector<uint8_t> line(pitch);
   for (size_t top = 0, bottom = Header.Height - 1u; top < bottom; ++top, --bottom) {
     uint8_t* a = ImageBuffer + top * pitch;

@@ -311,4 +311,21 @@ TEST_F(TargaTest, CallerBuffersAreHandedBackNotFreed) {
   tga.Set_Image_Buffer(nullptr);
 }
 
+// An image with no columns but several rows, stored from either corner: the flips have nothing to move
+// and must not touch memory for it.
+TEST_F(TargaTest, ZeroWideImageFromEitherCornerLoadsWithoutPixels) {
+  const uint8_t corners[] = {0, TGA_TOP_TO_BOTTOM, TGA_RIGHT_TO_LEFT | TGA_TOP_TO_BOTTOM};
+  for (const uint8_t descriptor : corners) {
+    SCOPED_TRACE(int(descriptor));
+    // Header: no id, no colour map, true colour, origin 0,0, width 0, height 3, 24 bits per pixel.
+    const uint8_t header[18] = {0, 0, TGA_TRUECOLOR, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 24, descriptor};
+    Put("zero.tga", std::string(reinterpret_cast<const char*>(header), sizeof(header)));
+    TargaImageClass tga;
+    EXPECT_EQ(tga.Load_Alloc(P("zero.tga").c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
+    EXPECT_EQ(tga.Get_Header().Width, 0);
+    EXPECT_EQ(tga.Get_Header().Height, 3);
+    EXPECT_EQ(tga.Get_Header().ImageDescriptor & (TGA_RIGHT_TO_LEFT | TGA_TOP_TO_BOTTOM), 0);
+  }
+}
+
 }  // namespace

@@ -59,6 +59,8 @@ class TestObj : public RenderObjClass {
     return false;
   }
   void Refresh_Sub_Object_Transforms() override { ++SubTransformRefreshes; }
+  // Sets flag bits the object keeps to itself (e.g. SUBOBJS_NEED_TRANSFORM, IGNORE_LOD_COST).
+  void Set_Flag_Bits(uint32_t bits) { Bits |= bits; }
 
   void Get_Local_Bounding_Sphere(SphereClass& sphere) const override {
     ++LocalBoundQueries;

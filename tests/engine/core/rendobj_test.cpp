@@ -115,10 +115,7 @@ TEST(RenderObj, RemoveAndContainers) {
   mid->Add_Sub_Object(lone);
   lone->Refresh_Transform();
   EXPECT_EQ(top->SubTransformRefreshes, 0);
-  struct Marker : TestObj {
-    void Mark() { Bits |= SUBOBJS_NEED_TRANSFORM; }
-  };
-  static_cast<Marker*>(static_cast<TestObj*>(mid))->Mark();
+  mid->Set_Flag_Bits(RenderObjClass::SUBOBJS_NEED_TRANSFORM);
   lone->Refresh_Transform();
   EXPECT_EQ(top->SubTransformRefreshes, 1);
   EXPECT_EQ(mid->SubTransformRefreshes, 0);

@@ -117,10 +117,7 @@ TEST_F(SceneTest, VisibilityDecidesWhatIsRendered) {
   hidden->Set_Hidden(true);
   TestObj* no_lod = Own(new TestObj("no_lod"));
   no_lod->Set_Position(Vector3(0, 0, -10));
-  struct Flagger : TestObj {
-    void Skip_LOD() { Bits |= IGNORE_LOD_COST; }
-  };
-  static_cast<Flagger*>(static_cast<TestObj*>(no_lod))->Skip_LOD();
+  no_lod->Set_Flag_Bits(RenderObjClass::IGNORE_LOD_COST);
   for (TestObj* obj : {inside, behind, always, hidden, no_lod}) scene->Add_Render_Object(obj);
 
   static int lod_registrations;
