@@ -14,6 +14,7 @@
 #include "engine/core/rinfo.h"
 #include "engine/core/scene.h"
 #include "engine/core/sortlist.h"
+#include "engine/device/draw2d.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
@@ -21,6 +22,11 @@
 #include "engine/device/frame_statistics.h"
 
 QF3DEngineHooks QF3DHooks;
+
+void QF3D::Set_Screen_Bias(bool on) {
+  ScreenBias = on;
+  Draw2DClass::Set_Screen_Bias(on);
+}
 
 HWND QF3D::Window = nullptr;
 bool QF3D::Lite = false;
@@ -55,6 +61,7 @@ int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   Window = window;
   Lite = lite;
   Init_Format_Tables();
+  if (!DX8Hooks.Set_Screen_Rect) DX8Hooks.Set_Screen_Rect = &Draw2DClass::Set_Screen_Resolution;
   if (!DX8Wrapper::Init(window, lite)) return QF3D_ERROR_GENERIC;
 
   if (!lite && TheFileFactory) {
