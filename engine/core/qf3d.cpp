@@ -9,6 +9,7 @@
 #include "Qflib/wwfile.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/camera.h"
+#include "engine/core/dazzle.h"
 #include "engine/core/lightenv.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rinfo.h"
@@ -62,6 +63,9 @@ int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   Lite = lite;
   Init_Format_Tables();
   if (!DX8Hooks.Set_Screen_Rect) DX8Hooks.Set_Screen_Rect = &Draw2DClass::Set_Screen_Resolution;
+  if (!QF3DHooks.Dazzle_Init_From_INI)
+    QF3DHooks.Dazzle_Init_From_INI = [](INIClass& ini) { DazzleRenderObjClass::Init_From_INI(&ini); };
+  if (!QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit = &DazzleRenderObjClass::Deinit;
   if (!DX8Wrapper::Init(window, lite)) return QF3D_ERROR_GENERIC;
 
   if (!lite && TheFileFactory) {
