@@ -31,11 +31,6 @@ const DazzlePersistFactoryClass DazzlePersistFactory;
 // The longest type name a saved dazzle may carry (a micro-chunk holds at most 255 bytes).
 constexpr int MAX_SAVED_TYPE_NAME = 255;
 
-uint32_t To_ARGB(float r, float g, float b) {
-  auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
-  return 0xFF000000u | (byte(r) << 16) | (byte(g) << 8) | byte(b);
-}
-
 // The device's row-vector projection as an engine matrix (a point transforms as M * (x, y, z, 1)).
 Matrix4 From_D3D(const D3DMATRIX& d) {
   Matrix4 m;
@@ -243,7 +238,7 @@ void DazzleRenderObjClass::Render_Dazzle(CameraClass* /*camera*/) {
         const float ey = settings.dazzle_scale_y * ScaleFactor * ay * CurrentSize;
         const Vector3& c = settings.dazzle_color;
         Put_Quad(v, count, ScreenPosition, ex, ey,
-                 To_ARGB(std::min(1.0f, CurrentIntensity * c.x * DazzleColor.x),
+                 DazzleRenderObjClass::Opaque_Color(std::min(1.0f, CurrentIntensity * c.x * DazzleColor.x),
                          std::min(1.0f, CurrentIntensity * c.y * DazzleColor.y),
                          std::min(1.0f, CurrentIntensity * c.z * DazzleColor.z)));
       }
@@ -251,7 +246,7 @@ void DazzleRenderObjClass::Render_Dazzle(CameraClass* /*camera*/) {
       if (HaloIntensity != 0.0f) {
         const Vector3& c = settings.halo_color;
         Put_Quad(v, count, ScreenPosition, settings.halo_scale_x * ax, settings.halo_scale_y * ay,
-                 To_ARGB(std::min(1.0f, HaloIntensity * c.x * HaloColor.x),
+                 DazzleRenderObjClass::Opaque_Color(std::min(1.0f, HaloIntensity * c.x * HaloColor.x),
                          std::min(1.0f, HaloIntensity * c.y * HaloColor.y),
                          std::min(1.0f, HaloIntensity * c.z * HaloColor.z)));
       }

@@ -200,6 +200,8 @@ class DazzleRenderObjClass : public RenderObjClass {
   }
   static uint32_t Get_Dazzle_Shader() { return DazzleShader; }
   static uint32_t Get_Halo_Shader() { return HaloShader; }
+  // The vertex colour of the quads: alpha 1, each channel clamped to 0..1, times 255, truncated.
+  static uint32_t Opaque_Color(float r, float g, float b);
   // Parses "ua,va,ub,vb": true only when all four numbers are there.
   static bool Parse_Flare_UV(const char* text, float uv[4]);
 

@@ -10,6 +10,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/dazzle.h"
 #include "engine/device/dx8vertexbuffer.h"
+#include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"
 
 std::vector<DazzleTypeClass*> DazzleRenderObjClass::Types;
@@ -30,11 +31,6 @@ TextureClass* Fetch(TextureClass*& slot, const StringClass& name) {
   else
     slot = new TextureClass(name.Peek_Buffer(), nullptr, 0, TF_UNKNOWN, true);
   return slot;
-}
-
-uint32_t To_ARGB(float r, float g, float b) {
-  auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
-  return 0xFF000000u | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
 }  // namespace
@@ -123,7 +119,7 @@ void LensflareTypeClass::Generate_Vertices(VertexFormatXYZNDUV2* v, int& count, 
     const float cx = Settings.flare_locations[i] * p[0], cy = Settings.flare_locations[i] * p[1];
     const float hx = Settings.flare_sizes[i] * g * ax, hy = Settings.flare_sizes[i] * g * ay;
     const Vector3& c = Settings.flare_colors[i];
-    const uint32_t color = To_ARGB(std::min(1.0f, intensity * c.x), std::min(1.0f, intensity * c.y),
+    const uint32_t color = DazzleRenderObjClass::Opaque_Color(std::min(1.0f, intensity * c.x), std::min(1.0f, intensity * c.y),
                                    std::min(1.0f, intensity * c.z));
     const float* uv = &Settings.flare_uv[size_t(i) * 4];
     const float corner[4][4] = {{cx + hx, cy - hy, uv[0], uv[1]},
@@ -145,6 +141,10 @@ void LensflareTypeClass::Generate_Vertices(VertexFormatXYZNDUV2* v, int& count, 
 
 // ---------------------------------------------------------------------------------------------
 // The tables
+
+uint32_t DazzleRenderObjClass::Opaque_Color(float r, float g, float b) {
+  return 0xFF000000u | DX8Wrapper::Convert_Color(Vector3(r, g, b));
+}
 
 bool DazzleRenderObjClass::Parse_Flare_UV(const char* text, float uv[4]) {
   if (!text) return false;
