@@ -10,12 +10,14 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/dazzle.h"
+#include "engine/core/font_assets.h"
 #include "engine/core/lightenv.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rinfo.h"
 #include "engine/core/scene.h"
 #include "engine/core/sortlist.h"
 #include "engine/device/draw2d.h"
+#include "engine/device/font3d.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
@@ -66,6 +68,7 @@ int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   if (!QF3DHooks.Dazzle_Init_From_INI)
     QF3DHooks.Dazzle_Init_From_INI = [](INIClass& ini) { DazzleRenderObjClass::Init_From_INI(&ini); };
   if (!QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit = &DazzleRenderObjClass::Deinit;
+  if (!Font3DInstanceClass::Find_Font_Data) Font3DInstanceClass::Find_Font_Data = &FontAssetsClass::Get_Font3DData;
   if (!DX8Wrapper::Init(window, lite)) return QF3D_ERROR_GENERIC;
 
   if (!lite && TheFileFactory) {
@@ -93,6 +96,7 @@ int QF3D::Shutdown() {
   if (QF3DHooks.LOD_Optimizer_Free) QF3DHooks.LOD_Optimizer_Free();
   if (!Lite && QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit();
   if (QF3DHooks.Free_Assets) QF3DHooks.Free_Assets();
+  FontAssetsClass::Release_All();
   if (QF3DHooks.Free_Recreatable_Textures) QF3DHooks.Free_Recreatable_Textures();
   if (!Lite) DX8Wrapper::Shutdown();
   delete DefaultStaticSortList;
