@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
+#include "tools/font_writer.h"
 #include "tools/ini_text.h"
 #include "tools/sample_content.h"
 #include "tools/targa_writer.h"
@@ -22,103 +20,6 @@ struct StripFont {
 };
 // The ship's name plate wants a font exactly 16 pixels high.
 constexpr StripFont STRIP_FONTS[] = {{"font_small.tga", 12, 0}, {"font_med.tga", 16, 0}, {"font_large.tga", 24, 0}, {"ship_font.tga", 12, 16}};
-
-// The font loader converts pictures to 4 bits of alpha and finds glyphs as runs of columns that are
-// not wholly transparent, so every column of a glyph keeps at least this much alpha somewhere.
-constexpr uint8_t MIN_COLUMN_ALPHA = 0x11;
-
-class FreeTypeFace {
- public:
-  explicit FreeTypeFace(const std::string& file) {
-    if (FT_Init_FreeType(&Library) != 0) {
-      Library = nullptr;
-      return;
-    }
-    if (FT_New_Face(Library, file.c_str(), 0, &Face) != 0) Face = nullptr;
-  }
-  ~FreeTypeFace() {
-    if (Face != nullptr) FT_Done_Face(Face);
-    if (Library != nullptr) FT_Done_FreeType(Library);
-  }
-  FreeTypeFace(const FreeTypeFace&) = delete;
-  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-
-  FT_Face Get() const { return Face; }
-
- private:
-  FT_Library Library = nullptr;
-  FT_Face Face = nullptr;
-};
-
-struct Glyph {
-  int Width = 0;    // columns of the glyph's run
-  int Left = 0;     // bitmap column offset inside the run
-  int Top = 0;      // rows from the strip's top to the bitmap's top
-  int Rows = 0, Cols = 0;
-  std::vector<uint8_t> Coverage;
-};
-
-// Characters 33..126 side by side, one transparent column between glyphs. A fixed height centres the
-// face's lines in it; a face too high for it is refused.
-bool Draw_Strip(FT_Face face, int pixel_size, int fixed_height, ImageRGBA& out, std::string& error) {
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) {
-    error = "cannot set pixel size " + std::to_string(pixel_size);
-    return false;
-  }
-  const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-  const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-  const int lines = ascender + descender;
-  if (fixed_height > 0 && lines > fixed_height) {
-    error = "the face is " + std::to_string(lines) + " rows high at " + std::to_string(pixel_size) + " pixels, more than " + std::to_string(fixed_height);
-    return false;
-  }
-  const int height = fixed_height > 0 ? fixed_height : lines;
-  const int top = (height - lines) / 2;
-  std::vector<Glyph> glyphs;
-  int width = 0;
-  for (int c = 33; c <= 126; ++c) {
-    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
-      error = "cannot render character " + std::to_string(c);
-      return false;
-    }
-    const FT_GlyphSlot slot = face->glyph;
-    Glyph g;
-    g.Cols = static_cast<int>(slot->bitmap.width);
-    g.Rows = static_cast<int>(slot->bitmap.rows);
-    g.Left = 0;
-    g.Width = std::max(1, g.Cols);
-    g.Top = top + ascender - slot->bitmap_top;
-    g.Coverage.resize(static_cast<size_t>(g.Rows) * static_cast<size_t>(g.Cols));
-    for (int y = 0; y < g.Rows; ++y) {
-      const unsigned char* row = slot->bitmap.buffer + static_cast<ptrdiff_t>(y) * slot->bitmap.pitch;
-      std::copy(row, row + g.Cols, g.Coverage.begin() + static_cast<ptrdiff_t>(y) * g.Cols);
-    }
-    width += g.Width + 1;
-    glyphs.push_back(std::move(g));
-  }
-  out = ImageRGBA(width, height, {255, 255, 255, 0});
-  int x0 = 0;
-  for (const Glyph& g : glyphs) {
-    for (int y = 0; y < g.Rows; ++y) {
-      for (int x = 0; x < g.Cols; ++x) {
-        const int py = g.Top + y;
-        if (py < 0 || py >= height) continue;
-        out.At(x0 + g.Left + x, py).A = g.Coverage[static_cast<size_t>(y) * static_cast<size_t>(g.Cols) + static_cast<size_t>(x)];
-      }
-    }
-    for (int x = x0; x < x0 + g.Width; ++x) {
-      uint8_t best = 0;
-      for (int y = 0; y < height; ++y) best = std::max(best, out.At(x, y).A);
-      if (best < MIN_COLUMN_ALPHA) out.At(x, top + ascender - 1).A = MIN_COLUMN_ALPHA;
-    }
-    x0 += g.Width + 1;
-  }
-  if (out.Width <= 8 * out.Height) {
-    error = "strip of " + std::to_string(out.Width) + " x " + std::to_string(out.Height) + " is not a strip font";
-    return false;
-  }
-  return true;
-}
 
 // Cursor drawing: shapes in a picture with alpha, anti-aliased by 4 x 4 sampling.
 template <class Inside>
@@ -292,7 +193,7 @@ void Add_Font_Strips(const SampleOptions& options, SampleSet& set) {
   for (const StripFont& f : STRIP_FONTS) {
     ImageRGBA strip;
     std::string error;
-    if (!Draw_Strip(face.Get(), f.PixelSize, f.Height, strip, error)) {
+    if (!Draw_Strip_Font(face.Get(), f.PixelSize, f.Height, strip, error)) {
       set.Fail(std::string(f.File) + ": " + error);
       return;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/byte_writer.h"
+#include "tools/font_writer.h"
 
 struct SampleOptions {
   std::string OutDir;          // the set's root folder
@@ -66,4 +67,4 @@ constexpr const char* SAMPLE_REGISTRY = "registry.ini";
 constexpr const char* SAMPLE_LAYOUT = "layout.txt";
 // A saved first slot, for the character folder of tests.
 constexpr const char* SAMPLE_CHARACTER_FILE = "characters/Avatar1.dat";
-constexpr const char* SAMPLE_DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* SAMPLE_DEFAULT_FONT = DEFAULT_FONT_FACE;

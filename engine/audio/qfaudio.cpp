@@ -17,7 +17,10 @@
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/sound_buffer.h"
+#include "engine/audio/sound_definition.h"
 #include "engine/audio/sound_effect.h"
+#include "engine/audio/sound_persist.h"
+#include "engine/audio/sound_scene.h"
 
 namespace snd = plat::audio;
 
@@ -98,13 +101,18 @@ QFAudioClass::QFAudioClass(bool sound_system_off) : SoundSystemOff(sound_system_
   Instance = this;
   Set_Sound_Effects_Volume(1.0f);
   Set_Music_Volume(1.0f);
-  // The sound scene comes with the 3D sounds; until then there is none.
+  Register_Sound_Definition_Factory();
+  SoundScene = new SoundSceneClass;
+  Set_Sound_Display_Text_Hook(Sound_Definition_Display_Text);
 }
 
 QFAudioClass::~QFAudioClass() {
   Set_Background_Music(nullptr);
+  SoundScene->Flush();
   Stop_Delayed_Release(RELEASE_STOP_TIMEOUT_MS);
   Shut_Down();
+  delete SoundScene;
+  SoundScene = nullptr;
   if (Instance == this) Instance = nullptr;
   delete Settings;
   Settings = nullptr;

@@ -12,8 +12,8 @@
 // reading factory). Without a device nothing plays, and sounds still keep their clocks.
 //
 // Sounds live in the current play list (one reference each) from their start until they have
-// stopped and the next Release_Finished_Sounds. The sound scene and the 3D sounds come later; until
-// then the manager runs without a scene.
+// stopped and the next Release_Finished_Sounds. The manager owns one sound scene, which its frame
+// update runs (with the logical listeners) while play list 0 is current.
 
 #include <array>
 #include <cstdint>
@@ -76,6 +76,9 @@ class QFAudioClass {
 
   // ---- sounds, cache, volumes, play lists ----
   SoundEffectClass* Create_Sound_Effect(const char* filename);
+  // A 3D sound on the sound system's 3D samples for mono PCM held whole (kind other than 4), else an
+  // emulated one on 2D samples (also without a buffer when the file is missing); null when disabled.
+  SoundEffectClass* Create_3D_Sound(const char* filename, int kind = 2);
   SoundBufferClass* Get_Sound_Buffer(const char* filename, bool is_3d);
   SoundBufferClass* Find_Cached_Buffer(const char* filename);
   SoundBufferClass* Create_Sound_Buffer(FileClass& file, const char* filename, bool is_3d);

@@ -13,7 +13,9 @@
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_buffer.h"
+#include "engine/audio/sound3d.h"
 #include "engine/audio/sound_effect.h"
+#include "engine/audio/sound_scene.h"
 
 namespace snd = plat::audio;
 
@@ -50,6 +52,22 @@ SoundEffectClass* QFAudioClass::Create_Sound_Effect(const char* filename) {
     if (buffer != nullptr) buffer->Release_Ref();
   }
   factory->Return_File(file);
+  return sound;
+}
+
+SoundEffectClass* QFAudioClass::Create_3D_Sound(const char* filename, int kind) {
+  ProfileScopeClass scope("Create_3D_Sound");
+  if (Is_Disabled()) return nullptr;
+  SoundBufferClass* buffer = filename != nullptr && filename[0] != '\0' ? Get_Sound_Buffer(filename, true) : nullptr;
+  constexpr int PCM = 1;
+  SoundEffectClass* sound = nullptr;
+  if (kind != SoundEffectClass::KIND_PSEUDO_3D && buffer != nullptr && buffer->Get_Channels() == 1 &&
+      buffer->Get_Type() == PCM && !buffer->Is_Streaming())
+    sound = new Sound3DClass;
+  else
+    sound = new PseudoSound3DClass;
+  sound->Set_Buffer(buffer);
+  if (buffer != nullptr) buffer->Release_Ref();
   return sound;
 }
 
@@ -247,7 +265,10 @@ void QFAudioClass::On_Frame_Update(uint32_t milliseconds) {
   Release_Due_Objects();
   Release_Finished_Sounds();
   const uint32_t step = milliseconds != 0 ? milliseconds : Get_Audio_Frame_Step();
-  // Without a sound scene there is nothing to cull and no logical sound to collect.
+  if (CurrentPlaylist == 0 && SoundScene != nullptr) {
+    SoundScene->On_Frame_Update(milliseconds);
+    SoundScene->Collect_Logical_Sounds(SoundSceneClass::DEFAULT_LOGICAL_LISTENERS);
+  }
   const std::vector<SoundEffectClass*> sounds = Playlists[CurrentPlaylist];
   for (SoundEffectClass* sound : sounds) {
     sound->Add_Ref();

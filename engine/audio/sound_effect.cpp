@@ -6,8 +6,16 @@
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/qfaudio.h"
+#include "Qflib/chunkio.h"
+#include "Qflib/saveload.h"
+#include "engine/audio/audio_chunks.h"
+#include "engine/audio/logical_sound.h"
+#include "engine/audio/sound3d.h"
 #include "engine/audio/sound_buffer.h"
+#include "engine/audio/sound_definition.h"
 #include "engine/audio/sound_handle.h"
+#include "engine/audio/sound_persist.h"
+#include "engine/audio/sound_scene.h"
 
 namespace {
 
@@ -25,6 +33,11 @@ SoundEffectClass::~SoundEffectClass() {
     ReverbTwin->Release_Ref();
     ReverbTwin = nullptr;
   }
+  if (LogicalSound != nullptr) {
+    if (LogicalSound->Is_In_Scene() && !LogicalSound->Is_Single_Shot()) LogicalSound->Remove_From_Scene();
+    LogicalSound->Release_Ref();
+  }
+  LogicalSound = nullptr;
   if (Buffer != nullptr) Release_Later(Buffer, BUFFER_RELEASE_DELAY_MS);
   Buffer = nullptr;
   Free_Sample_Handle();
@@ -48,13 +61,14 @@ void SoundEffectClass::Set_DropOff_Radius(float radius) {
   Dirty = true;
 }
 
-void SoundEffectClass::Add_To_Scene(bool) {
-  // The sound scene comes with the 3D sounds; until then the manager has none and nothing enters it.
+void SoundEffectClass::Add_To_Scene(bool start) {
   QFAudioClass* audio = QFAudioClass::Get_Instance();
   if (audio == nullptr || audio->Get_Sound_Scene() == nullptr || Scene != nullptr) return;
+  audio->Get_Sound_Scene()->Add_Static_Sound(this, start);
 }
 
 void SoundEffectClass::Remove_From_Scene() {
+  if (Scene != nullptr) Scene->Remove_Static_Sound(this, true);
   Scene = nullptr;
   CullLink = nullptr;
 }
@@ -83,6 +97,12 @@ bool SoundEffectClass::Play(bool allocate) {
     Position = static_cast<int>(Duration * StartOffset);
     if (Position != 0) Seek(Position);
     On_Event(EVENT_STARTED);
+    if (LogicalSound == nullptr && Definition != nullptr) LogicalSound = Definition->Create_Logical_Sound();
+    if (LogicalSound != nullptr) {
+      LogicalSound->Set_User_Data(UserObject, UserValue);
+      LogicalSound->Set_Transform(Transform);
+      LogicalSound->Add_To_Scene(true);
+    }
     if (!Culled && audio != nullptr) {
       const char* text = Get_Sound_Display_Text(Definition);
       if (text != nullptr && text[0] != '\0') audio->Call_Play_Callbacks(this, text);
@@ -124,6 +144,8 @@ bool SoundEffectClass::Stop(bool remove) {
     if (remove) audio->Remove_From_Playlist(this);
     if (ExclusiveChannel != 0) audio->Release_Channel(this, ExclusiveChannel);
   }
+  if (LogicalSound != nullptr && !LogicalSound->Is_Single_Shot() && LogicalSound->Is_In_Scene())
+    LogicalSound->Remove_From_Scene();
   return true;
 }
 
@@ -140,6 +162,7 @@ bool SoundEffectClass::On_Frame_Update(uint32_t) {
   if (LoopCount != 0 && State == STATE_PLAYING && Duration != 0) Update_Play_Position();
   if (FadeMode != FADE_NONE) Update_Fade();
   if (ReverbTwin != nullptr) ReverbTwin->Copy_State_From(*this);
+  if (LogicalSound != nullptr) LogicalSound->Set_Transform(Transform);
   return true;
 }
 
@@ -375,7 +398,162 @@ void SoundEffectClass::Release_Reverb_Twin() {
   if (State == STATE_PLAYING && !Culled) Allocate_Sample_Handle();
 }
 
-// The twin is a filtered 3D sound, which comes with the 3D sounds; until then a sound has none.
-SoundEffectClass* SoundEffectClass::Create_Reverb_Twin() { return ReverbTwin; }
+SoundEffectClass* SoundEffectClass::Create_Reverb_Twin() {
+  SoundSystemLockClass lock;
+  if (ReverbTwin != nullptr) return ReverbTwin;
+  auto* twin = new FilteredSound3DClass;
+  twin->Set_Buffer(Buffer);
+  twin->Type = Type;
+  twin->FadeMode = FadeMode;
+  twin->FadeRemaining = FadeRemaining;
+  twin->FadeLength = FadeLength;
+  twin->ExclusiveChannel = ExclusiveChannel;
+  twin->LoopCount = LoopCount;
+  twin->LoopsLeft = LoopsLeft;
+  twin->InstanceLimit = InstanceLimit;
+  twin->Group = Group;
+  twin->Duration = Duration;
+  twin->Position = Position;
+  twin->StartTime = StartTime;
+  twin->Dirty = Dirty;
+  twin->DropOffRadius = DropOffRadius;
+  twin->PreviousTransform = PreviousTransform;
+  twin->State = State;
+  twin->Culled = Culled;
+  twin->Volume = Volume;
+  twin->RuntimeVolume = RuntimeVolume;
+  twin->Pan = Pan;
+  twin->Priority = Priority;
+  twin->Transform = Transform;
+  twin->ListenerTransform = ListenerTransform;
+  ReverbTwin = twin;
+  // The twin plays instead of this sound.
+  Free_Sample_Handle();
+  if (twin->State == STATE_PLAYING && !twin->Culled) twin->Allocate_Sample_Handle();
+  return ReverbTwin;
+}
 
 SoundEffectClass* SoundEffectClass::Get_Reverb_Twin() { return ReverbTwin != nullptr ? ReverbTwin : Create_Reverb_Twin(); }
+
+// ---- saved form ----
+
+namespace {
+
+enum : uint8_t {
+  MC_STATE = 1,
+  MC_TYPE = 2,
+  MC_PRIORITY = 3,
+  MC_RUNTIME_VOLUME = 4,
+  MC_PAN = 5,
+  MC_LOOP_COUNT = 6,
+  MC_LOOPS_LEFT = 7,
+  MC_DURATION = 8,
+  MC_POSITION = 9,
+  MC_TRANSFORM = 10,
+  MC_PREVIOUS_TRANSFORM = 11,
+  MC_CULLED = 12,
+  MC_DIRTY = 13,
+  MC_DROP_OFF_RADIUS = 14,
+  MC_FILENAME = 15,
+  MC_SELF = 16,
+  MC_START_OFFSET = 17,
+  MC_LISTENER_TRANSFORM = 18,
+  MC_PITCH_FACTOR = 19,
+  MC_EXCLUSIVE_CHANNEL = 22,
+};
+
+}  // namespace
+
+const PersistFactoryClass* SoundEffectClass::Get_Factory() const { return &Sound_Effect_Factory(); }
+
+bool SoundEffectClass::Save(ChunkWriterClass& writer) {
+  using namespace audio_chunks;
+  SoundSystemLockClass lock;
+  bool ok = writer.Begin_Chunk(CHUNKID_PARENT) && SoundSceneObjClass::Save(writer);
+  ok = writer.End_Chunk() && ok;
+  if (!writer.Begin_Chunk(CHUNKID_VARIABLES)) return false;
+  ok = Write_I32(writer, MC_STATE, State) && ok;
+  ok = Write_I32(writer, MC_TYPE, Type) && ok;
+  ok = Write_Float(writer, MC_PRIORITY, Priority) && ok;
+  ok = Write_Float(writer, MC_RUNTIME_VOLUME, RuntimeVolume) && ok;
+  ok = Write_Float(writer, MC_PAN, Pan) && ok;
+  ok = Write_I32(writer, MC_LOOP_COUNT, LoopCount) && ok;
+  ok = Write_I32(writer, MC_LOOPS_LEFT, LoopsLeft) && ok;
+  ok = Write_I32(writer, MC_DURATION, Duration) && ok;
+  ok = Write_I32(writer, MC_POSITION, 0) && ok;
+  ok = Write_Matrix(writer, MC_TRANSFORM, Transform) && ok;
+  ok = Write_Matrix(writer, MC_PREVIOUS_TRANSFORM, PreviousTransform) && ok;
+  ok = Write_Bool(writer, MC_CULLED, Culled) && ok;
+  ok = Write_Bool(writer, MC_DIRTY, Dirty) && ok;
+  ok = Write_Float(writer, MC_DROP_OFF_RADIUS, DropOffRadius) && ok;
+  ok = Write_Float(writer, MC_START_OFFSET, StartOffset) && ok;
+  ok = Write_Float(writer, MC_PITCH_FACTOR, PitchFactor) && ok;
+  ok = Write_Matrix(writer, MC_LISTENER_TRANSFORM, ListenerTransform) && ok;
+  ok = Write_I32(writer, MC_EXCLUSIVE_CHANNEL, ExclusiveChannel) && ok;
+  if (Buffer != nullptr) ok = Write_Text(writer, MC_FILENAME, Buffer->Get_Filename()) && ok;
+  ok = Write_U32(writer, MC_SELF, SaveLoadSystemClass::Get_Object_ID(static_cast<const void*>(this))) && ok;
+  return writer.End_Chunk() && ok;
+}
+
+bool SoundEffectClass::Load(ChunkReaderClass& reader) {
+  using namespace audio_chunks;
+  SoundSystemLockClass lock;
+  bool ok = true;
+  StringClass filename;
+  uint32_t self = 0;
+  int32_t state = STATE_STOPPED;
+  while (reader.Open_Chunk()) {
+    if (reader.Cur_Chunk_ID() == CHUNKID_PARENT) {
+      ok = SoundSceneObjClass::Load(reader) && ok;
+    } else if (reader.Cur_Chunk_ID() == CHUNKID_VARIABLES) {
+      while (reader.Open_Micro_Chunk()) {
+        switch (reader.Cur_Micro_Chunk_ID()) {
+          case MC_STATE: Read_I32(reader, state); break;
+          case MC_TYPE: Read_I32(reader, Type); break;
+          case MC_PRIORITY: Read_Float(reader, Priority); break;
+          case MC_RUNTIME_VOLUME: Read_Float(reader, RuntimeVolume); break;
+          case MC_PAN: Read_Float(reader, Pan); break;
+          case MC_LOOP_COUNT: Read_I32(reader, LoopCount); break;
+          case MC_LOOPS_LEFT: Read_I32(reader, LoopsLeft); break;
+          case MC_DURATION: Read_I32(reader, Duration); break;
+          case MC_TRANSFORM: Read_Matrix(reader, Transform); break;
+          case MC_PREVIOUS_TRANSFORM: Read_Matrix(reader, PreviousTransform); break;
+          case MC_CULLED: Read_Bool(reader, Culled); break;
+          case MC_DIRTY: Read_Bool(reader, Dirty); break;
+          case MC_DROP_OFF_RADIUS: Read_Float(reader, DropOffRadius); break;
+          case MC_START_OFFSET: Read_Float(reader, StartOffset); break;
+          case MC_PITCH_FACTOR: Read_Float(reader, PitchFactor); break;
+          case MC_LISTENER_TRANSFORM: Read_Matrix(reader, ListenerTransform); break;
+          case MC_EXCLUSIVE_CHANNEL: Read_I32(reader, ExclusiveChannel); break;
+          case MC_FILENAME: Read_Text(reader, filename); break;
+          case MC_SELF: Read_U32(reader, self); break;
+          default: break;
+        }
+        reader.Close_Micro_Chunk();
+      }
+    }
+    reader.Close_Chunk();
+  }
+  // Values from outside are kept inside their ranges.
+  Priority = std::clamp(Priority, 0.0f, 1.0f);
+  RuntimeVolume = std::clamp(RuntimeVolume, 0.0f, 1.0f);
+  Volume = RuntimeVolume;
+  Pan = std::clamp(Pan, 0.0f, 1.0f);
+  LoopCount = std::max(LoopCount, 0);
+  Duration = std::max(Duration, 0);
+  if (ExclusiveChannel < 0 || ExclusiveChannel > QFAudioClass::MAX_CHANNELS) ExclusiveChannel = 0;
+  State = STATE_STOPPED;
+  Position = 0;
+  StartTime = 0;
+  if (self != 0) SaveLoadSystemClass::Register_Pointer(self, static_cast<void*>(this));
+  if (!(filename.Get_Length() == 0)) {
+    QFAudioClass* audio = QFAudioClass::Get_Instance();
+    SoundBufferClass* buffer = audio != nullptr ? audio->Get_Sound_Buffer(filename.Peek_Buffer(), As_Sound3D() != nullptr) : nullptr;
+    if (buffer != nullptr) {
+      if (Buffer != nullptr) Release_Later(Buffer, BUFFER_RELEASE_DELAY_MS);
+      Buffer = buffer;  // the reference Get_Sound_Buffer gave
+      if (Buffer->Get_Duration() > 0) Duration = Buffer->Get_Duration();
+    }
+  }
+  return ok;
+}

@@ -11,6 +11,7 @@
 
 #include "engine/audio/sound_scene_obj.h"
 
+class LogicalSoundClass;
 class SoundBufferClass;
 class SoundHandleClass;
 class SoundEffectDefinitionClass;
@@ -25,7 +26,16 @@ class SoundEffectClass : public SoundSceneObjClass {
   SoundEffectClass();
   ~SoundEffectClass() override;
 
+  // Saved form: chunk 0x101 (the base's two chunks) and chunk 0x100 with the sound's fields as
+  // micro-chunks. A sound saved while playing or paused loads stopped at position 0, so that
+  // whoever adds it to a scene starts it afresh.
+  static constexpr uint32_t CHUNKID_PARENT = 0x101;
+  static constexpr uint32_t CHUNKID_VARIABLES = 0x100;
+
   SoundEffectClass* As_SoundEffect() override { return this; }
+  const PersistFactoryClass* Get_Factory() const override;
+  bool Save(ChunkWriterClass& writer) override;
+  bool Load(ChunkReaderClass& reader) override;
   bool On_Frame_Update(uint32_t milliseconds) override;
   void Set_Position(const Vector3& position) override;
   Vector3 Get_Position() const override { return Transform.Get_Translation(); }
@@ -110,6 +120,7 @@ class SoundEffectClass : public SoundSceneObjClass {
   float Get_Runtime_Volume() const { return RuntimeVolume; }
   int Get_Fade_Mode() const { return FadeMode; }
   SoundHandleClass* Peek_Handle() const { return Handle; }
+  LogicalSoundClass* Peek_Logical_Sound() const { return LogicalSound; }
   bool Has_Handle() const { return Handle != nullptr; }
 
  protected:
@@ -143,4 +154,5 @@ class SoundEffectClass : public SoundSceneObjClass {
   float DropOffRadius = 1.0f;
   SoundEffectClass* ReverbTwin = nullptr;  // one reference
   SoundEffectDefinitionClass* Definition = nullptr;
+  LogicalSoundClass* LogicalSound = nullptr;  // one reference
 };

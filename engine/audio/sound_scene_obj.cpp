@@ -4,8 +4,11 @@
 #include <atomic>
 #include <vector>
 
+#include "Qflib/chunkio.h"
 #include "Qflib/mutex.h"
+#include "Qflib/saveload.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/audio/audio_chunks.h"
 #include "engine/audio/audio_hooks.h"
 
 namespace {
@@ -98,6 +101,92 @@ SoundSceneObjClass* SoundSceneObjClass::Find_By_ID(uint32_t id) {
 }
 
 uint32_t SoundSceneObjClass::Peek_Next_ID() { return NextID.load(); }
+
+void SoundSceneObjClass::Raise_Next_ID(uint32_t id) {
+  if (id == UINT32_MAX) return;
+  uint32_t current = NextID.load();
+  while (current < id + 1 && !NextID.compare_exchange_weak(current, id + 1)) {
+  }
+}
+
+// ---- saved form ----
+
+namespace {
+enum : uint8_t { MC_ATTACHED = 1, MC_BONE = 2, MC_USER_VALUE = 3, MC_USER_OBJECT = 4, MC_ID = 5 };
+}
+
+bool SoundSceneObjClass::Save(ChunkWriterClass& writer) {
+  bool ok = writer.Begin_Chunk(CHUNKID_BASE_HEADER) && writer.End_Chunk();
+  ok = ok && writer.Begin_Chunk(CHUNKID_BASE_VARIABLES);
+  if (!ok) return false;
+  using namespace audio_chunks;
+  ok = Write_U32(writer, MC_ATTACHED, SaveLoadSystemClass::Get_Object_ID(AttachedObject)) && ok;
+  ok = Write_I32(writer, MC_BONE, AttachedBone) && ok;
+  ok = Write_I32(writer, MC_USER_VALUE, UserValue) && ok;
+  ok = Write_U32(writer, MC_USER_OBJECT, SaveLoadSystemClass::Get_Object_ID(UserObject)) && ok;
+  ok = Write_U32(writer, MC_ID, ID) && ok;
+  return writer.End_Chunk() && ok;
+}
+
+bool SoundSceneObjClass::Load(ChunkReaderClass& reader) {
+  bool ok = true;
+  while (reader.Open_Chunk()) {
+    if (reader.Cur_Chunk_ID() == CHUNKID_BASE_VARIABLES) ok = Load_Base_Variables(reader) && ok;
+    reader.Close_Chunk();
+  }
+  return ok;
+}
+
+bool SoundSceneObjClass::Load_Base_Variables(ChunkReaderClass& reader) {
+  uint32_t attached = 0;
+  uint32_t id = 0;
+  uint32_t user_object = 0;
+  int32_t bone = -1;
+  int32_t value = UserValue;
+  while (reader.Open_Micro_Chunk()) {
+    switch (reader.Cur_Micro_Chunk_ID()) {
+      case MC_ATTACHED:
+        audio_chunks::Read_U32(reader, attached);
+        break;
+      case MC_BONE:
+        audio_chunks::Read_I32(reader, bone);
+        break;
+      case MC_USER_VALUE:
+        audio_chunks::Read_I32(reader, value);
+        break;
+      case MC_USER_OBJECT:
+        audio_chunks::Read_U32(reader, user_object);
+        break;
+      case MC_ID:
+        audio_chunks::Read_U32(reader, id);
+        break;
+      default:
+        break;
+    }
+    reader.Close_Micro_Chunk();
+  }
+  UserValue = value;
+  // The user object belongs to the sound's owner, which gives it again after loading: its saved id
+  // is read past and never turned into a pointer.
+  (void)user_object;
+  if (id != 0) {
+    Set_ID(id);
+    Raise_Next_ID(id);
+  }
+  LoadedBone = bone;
+  LoadedAttachment = nullptr;
+  if (attached != 0) {
+    LoadedAttachment = SaveLoadSystemClass::Saved_ID_To_Pointer<RenderObjClass>(attached);
+    SaveLoadSystemClass::Request_Pointer_Remap(&LoadedAttachment);
+  }
+  return true;
+}
+
+void SoundSceneObjClass::After_Load() {
+  RenderObjClass* object = LoadedAttachment;
+  LoadedAttachment = nullptr;
+  if (object != nullptr) Attach_To_Object(object, LoadedBone);
+}
 
 bool SoundSceneObjClass::On_Frame_Update(uint32_t) {
   Apply_Attached_Transform();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Qflib/persist.h"
 #include "Qflib/refcount.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
@@ -46,8 +47,15 @@ class SoundCallbackClass {
   std::vector<SoundSceneObjClass*> Objects;
 };
 
-class SoundSceneObjClass : public RefCountedClass {
+// Saved form: chunk 0x327045A (empty) and chunk 0x3270459 with the micro-chunks 1 attached object,
+// 2 attached bone, 3 user value, 4 user object, 5 id. Objects are named by their save ids
+// (SaveLoadSystemClass::Get_Object_ID), never by addresses. On loading, a non-zero id is taken and the
+// id counter moves past it; the attachment is resolved after the load; the user object is not
+// restored (its owner gives it again), so a loaded object never holds a stale pointer.
+class SoundSceneObjClass : public RefCountedClass, public PersistentObjectClass {
  public:
+  static constexpr uint32_t CHUNKID_BASE_HEADER = 0x327045A;
+  static constexpr uint32_t CHUNKID_BASE_VARIABLES = 0x3270459;
   static constexpr uint32_t FIRST_ID = 1000000000u;
   // Event types, also the bits of the event mask.
   static constexpr int EVENT_STARTED = 1;
@@ -93,6 +101,16 @@ class SoundSceneObjClass : public RefCountedClass {
   virtual void* Get_Cull_Link() const { return CullLink; }
   virtual void Set_Cull_Link(void* link) { CullLink = link; }
 
+  // The base's two chunks, and the reading of its variables chunk (the open chunk).
+  bool Save(ChunkWriterClass& writer) override;
+  bool Load(ChunkReaderClass& reader) override;
+  void After_Load() override;
+  bool Load_Base_Variables(ChunkReaderClass& reader);
+
+  // Set by the sound scene as the object enters and leaves it.
+  void Set_Scene(SoundSceneClass* scene) { Scene = scene; }
+  SoundSceneClass* Peek_Scene() const { return Scene; }
+
   SoundCallbackClass* Get_Event_Handler() const { return Handler; }
   int Get_Event_Mask() const { return EventMask; }
 
@@ -100,6 +118,8 @@ class SoundSceneObjClass : public RefCountedClass {
   static SoundSceneObjClass* Find_By_ID(uint32_t id);
   // The id the next object will take.
   static uint32_t Peek_Next_ID();
+  // Moves the id counter to at least id + 1.
+  static void Raise_Next_ID(uint32_t id);
 
  protected:
   SoundSceneClass* Scene = nullptr;
@@ -111,6 +131,8 @@ class SoundSceneObjClass : public RefCountedClass {
   int AttachedBone = -1;
   int UserValue = 0;
   RefCountedClass* UserObject = nullptr;      // one reference
+  RenderObjClass* LoadedAttachment = nullptr;  // the saved id until the load resolves it
+  int LoadedBone = -1;
 
  private:
   friend class SoundCallbackClass;

@@ -8,6 +8,7 @@
 #include "Qflib/profile.h"
 #include "Qflib/wwfile.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
 #include "engine/core/dazzle.h"
 #include "engine/core/font_assets.h"
@@ -23,6 +24,9 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/formatconv.h"
 #include "engine/device/frame_statistics.h"
+#include "engine/device/mapper.h"
+#include "engine/device/texture.h"
+#include "engine/device/textureloader.h"
 
 QF3DEngineHooks QF3DHooks;
 
@@ -60,10 +64,40 @@ int QF3D::TextureFilter = 0;
 // ---------------------------------------------------------------------------------------------
 // Life cycle.
 
+namespace {
+
+// Puts back every device hook entry that was filled before the texture module installed its own.
+void Keep_Filled_Hooks(const DX8DeviceHooks& before) {
+  const auto keep = [&](auto DX8DeviceHooks::*entry) {
+    if (before.*entry) DX8Hooks.*entry = before.*entry;
+  };
+  keep(&DX8DeviceHooks::Create_Missing_Texture);
+  keep(&DX8DeviceHooks::Release_Missing_Texture);
+  keep(&DX8DeviceHooks::Init_Texture_Filters);
+  keep(&DX8DeviceHooks::Texture_Loader_Start);
+  keep(&DX8DeviceHooks::Texture_Loader_Stop);
+  keep(&DX8DeviceHooks::Invalidate_Textures);
+  keep(&DX8DeviceHooks::Release_Recreatable_Textures);
+  keep(&DX8DeviceHooks::Recreate_Textures);
+  keep(&DX8DeviceHooks::Release_Unused_Textures);
+}
+
+}  // namespace
+
 int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   Window = window;
   Lite = lite;
   Init_Format_Tables();
+  // What device creation, reset and release do for textures and the box objects' material, and the
+  // texture loader's per-frame hand-over (entries already filled by the application stay).
+  const DX8DeviceHooks before = DX8Hooks;
+  TextureClass::Install_Hooks();
+  Keep_Filled_Hooks(before);
+  if (!DX8Hooks.Box_Material_Init) DX8Hooks.Box_Material_Init = &BoxRenderObjClass::Init;
+  if (!DX8Hooks.Box_Material_Release) DX8Hooks.Box_Material_Release = &BoxRenderObjClass::Shutdown;
+  if (!QF3DHooks.Texture_Loader_Update) QF3DHooks.Texture_Loader_Update = &Texture_Loader_Service_Frame_Start;
+  if (!QF3DHooks.Free_Recreatable_Textures)
+    QF3DHooks.Free_Recreatable_Textures = &TextureClass::Free_Recreatable_Texture_List;
   if (!DX8Hooks.Set_Screen_Rect) DX8Hooks.Set_Screen_Rect = &Draw2DClass::Set_Screen_Resolution;
   if (!QF3DHooks.Dazzle_Init_From_INI)
     QF3DHooks.Dazzle_Init_From_INI = [](INIClass& ini) { DazzleRenderObjClass::Init_From_INI(&ini); };
@@ -120,6 +154,9 @@ int QF3D::Reset_Device() { return DX8Wrapper::Reset_Device() ? QF3D_ERROR_OK : Q
 void QF3D::Sync(uint32_t time_ms) {
   PreviousSyncTime = SyncTime;
   SyncTime = time_ms;
+  TextureMapperClass::Set_Sync_Time(time_ms);
+  // Textures age and drop out on the engine clock.
+  TextureClass::Set_Clock(&QF3D::Get_Sync_Time);
 }
 
 int QF3D::Begin_Render(bool clear, bool clear_z_stencil, const Vector3& color, void (*network_callback)()) {

@@ -90,6 +90,17 @@ class QF3D {
   static void Set_Screen_Bias(bool on);
   static bool Get_Screen_Bias() { return ScreenBias; }
 
+  // ---- screen shots and movie capture ----
+  // Writes the window's picture as <base><nn>.tga, .bmp or .jpg (format 0, 1, 2; others do nothing)
+  // under the first free number, through a gamma table (1 or 0: unchanged).
+  static void Make_Screen_Shot(const char* base_name, float gamma = 1.0f, int format = 0);
+  // Records the window into an uncompressed AVI movie, one frame per Begin_Render, until
+  // End_Movie_Capture; false, reported, when the movie cannot be started.
+  static bool Begin_Movie_Capture(const char* file_name, int frames_per_second = 15);
+  static void Update_Movie_Capture();
+  static void End_Movie_Capture();
+  static bool Is_Capturing();
+
   static void Invalidate_Mesh_Cache();
   static void Invalidate_Textures();
   static void Invalidate_Textures_And_Meshes();

@@ -10,6 +10,7 @@ class CameraClass;
 class HTreeClass;
 class INIClass;
 class RenderObjClass;
+class VertexMaterialBaseClass;
 
 struct QF3DEngineHooks {
   // ---- asset manager ----
@@ -36,6 +37,11 @@ struct QF3DEngineHooks {
   void (*Shader_Renderer_Flush)() = nullptr;
   void (*Sorting_Renderer_Flush)() = nullptr;
   void (*Mesh_Renderer_Clear_Pending_Delete_Lists)() = nullptr;
+
+  // ---- materials ----
+  // A preset vertex material (0 or 1) with a reference added; null while there is none, and the
+  // objects that draw with a preset then draw without a material (lighting off).
+  VertexMaterialBaseClass* (*Get_Vertex_Material_Preset)(int index) = nullptr;
 
   // ---- textures ----
   // The loader's per-frame hand-over of finished textures, on the device thread.

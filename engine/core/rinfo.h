@@ -14,6 +14,7 @@
 class CameraClass;
 class LightingEnvironmentClass;
 class MaterialPassClass;
+class TexProjectClass;
 
 class RenderContextClass {
  public:
@@ -35,6 +36,8 @@ class RenderContextClass {
   CameraClass& Camera;
   // Applied by QF3D::Render for a single object when set; meshes remember it for their lighting.
   LightingEnvironmentClass* light_environment = nullptr;
+  // The texture projector rendering through this context into its own target, if any.
+  TexProjectClass* Texture_Projector = nullptr;
 
   void Push_Material_Pass(MaterialPassClass* pass);
   void Pop_Material_Pass();

@@ -366,9 +366,15 @@ void DX8Wrapper::Get_Device_Resolution(int& width, int& height, int& bits, bool&
 }
 
 void DX8Wrapper::Get_Render_Target_Resolution(int& width, int& height, int& bits, bool& windowed) {
-  // Render targets other than the back buffer belong to the render-target code; with none set the
-  // back buffer's size is the answer.
+  // The back buffer's figures, with the size of the current render-target surface when one other than
+  // the back buffer is set.
   Get_Device_Resolution(width, height, bits, windowed);
+  if (CurrentRenderTarget == nullptr) return;
+  D3DSURFACE_DESC desc{};
+  if (SUCCEEDED(CurrentRenderTarget->GetDesc(&desc))) {
+    width = static_cast<int>(desc.Width);
+    height = static_cast<int>(desc.Height);
+  }
 }
 
 void DX8Wrapper::Reset_Sequence() {

@@ -136,6 +136,12 @@ class GLBackend final : public Backend {
   uint32_t Gen[G_COUNT] = {};
   UniformValues U{};
   GLuint UnitTex[8] = {};
+  // Unit 0 now holds a texture of the backend's own work (uploads, copies, the kept frame): the stage
+  // textures are bound again at the next draw.
+  void Unit0_Taken() {
+    UnitTex[0] = 0;
+    D.S.Dirty |= DIRTY_TEXTURES;
+  }
   GLuint Samplers[8] = {};
   DWORD SamplerState[8][8];
   bool UnitSampler[8] = {};

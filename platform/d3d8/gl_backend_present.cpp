@@ -65,7 +65,7 @@ void GLBackend::Make_Front_Texture(const SurfaceImpl& bb) {
   glGenTextures(1, &FrontTex);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, FrontTex);
-  UnitTex[0] = 0;
+  Unit0_Taken();
   const GlFormat gf = Gl_Format_Of(bb.Format, false);
   glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(bb.Width), GLsizei(bb.Height), 0, gf.Format, gf.Type,
                nullptr);

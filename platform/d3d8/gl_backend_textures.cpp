@@ -57,7 +57,7 @@ void GLBackend::Texture_Created(TexCommon& t) {
   const GLenum target = Texture_Target(t);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(target, t.GlTex);
-  UnitTex[0] = 0;
+  Unit0_Taken();
   glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(t.Levels - 1));
   const GlFormat gf = Gl_Format_Of(t.Format, S3tc && !t.CpuDecode);
@@ -89,7 +89,7 @@ void GLBackend::Upload_Level(TexCommon& t, UINT face, UINT level) {
   const GLenum image_target = t.Faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(target, t.GlTex);
-  UnitTex[0] = 0;
+  Unit0_Taken();
   const GlFormat gf = Gl_Format_Of(t.Format, S3tc && !t.CpuDecode);
   if (gf.Compressed) {
     glCompressedTexImage2D(image_target, GLint(level), gf.Internal, GLsizei(s->Width), GLsizei(s->Height), 0,
@@ -117,7 +117,7 @@ void GLBackend::Surface_Created(SurfaceImpl& s) {
     glGenTextures(1, &s.GlTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.GlTex);
-    UnitTex[0] = 0;
+    Unit0_Taken();
     const GlFormat gf = Gl_Format_Of(s.Format, false);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(s.Width), GLsizei(s.Height), 0, gf.Format, gf.Type,
                  s.Mem.data());
@@ -234,7 +234,7 @@ void GLBackend::Upload_Surface(SurfaceImpl& s) {
   Keep_Front(&s);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.GlTex);
-  UnitTex[0] = 0;
+  Unit0_Taken();
   const GlFormat gf = Gl_Format_Of(s.Format, false);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(s.Width), GLsizei(s.Height), gf.Format, gf.Type, s.Mem.data());
   s.GpuNewer = false;

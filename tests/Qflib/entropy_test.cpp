@@ -69,7 +69,9 @@ TEST_F(EntropyTest, StirsOnTheFirstAndEveryFifthValueAfter) {
 TEST_F(EntropyTest, SeedComesFromTheSystemSource) {
   Reads = 0;
   std::vector<uint32_t> a, again, b;
-  for (int attempt = 0; attempt < 3; ++attempt) {  // time () may step between seedings
+  // The machine facts (the clock, the disk's free blocks) may change between two seedings while other
+  // programs run; try until two seedings in a row saw the same facts.
+  for (int attempt = 0; attempt < 200; ++attempt) {
     a = Values_After_Seeding(0x11);
     b = Values_After_Seeding(0x22);
     again = Values_After_Seeding(0x11);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/math/qfmath.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/wrapper_call_log.h"
 
 namespace coretest {
 
@@ -87,17 +90,24 @@ class TestObj : public RenderObjClass {
   mutable int LocalBoundQueries = 0;
 };
 
-inline IDirect3D8* Create_Recording(UINT) { return plat::d3d8::Create_Recording_Direct3D8(); }
+using wrapper_log::Calls;
+using wrapper_log::Create_Recording;
+using wrapper_log::Log;
 
-inline plat::d3d8::CallLog* Log() { return plat::d3d8::Get_Call_Log(DX8Wrapper::_Get_D3D_Device8()); }
-
-// The logged calls of one name, as their readable texts.
-inline std::vector<std::string> Calls(const char* name) {
-  std::vector<std::string> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i)
-    if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
-  return out;
+// Pixels of a read-back frame of the pixel tests (FRAME_WIDTH wide, 0x00RRGGBB each).
+constexpr int FRAME_WIDTH = 800;
+constexpr int FRAME_HEIGHT = 600;
+struct Rgb {
+  int r, g, b;
+};
+inline Rgb Pixel(const std::vector<uint32_t>& px, int x, int y) {
+  const uint32_t p = px[size_t(y) * FRAME_WIDTH + size_t(x)];
+  return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+inline void Expect_Color(const Rgb& got, const Rgb& want, const char* what, int tolerance = 3) {
+  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " red " << got.r;
+  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " green " << got.g;
+  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " blue " << got.b;
 }
 
 inline void Ensure_Math() {

@@ -82,20 +82,10 @@ class Quad : public RenderObjClass {
   int Renders = 0;
 };
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb Pixel(const std::vector<uint32_t>& px, int x, int y) {
-  const uint32_t p = px[size_t(y) * WIDTH + size_t(x)];
-  return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-}
-
-void Expect_Color(const Rgb& got, const Rgb& want, const char* what) {
-  EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
-  EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
-  EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
-}
+using coretest::Expect_Color;
+using coretest::Pixel;
+using coretest::Rgb;
+static_assert(WIDTH == coretest::FRAME_WIDTH && HEIGHT == coretest::FRAME_HEIGHT);
 
 }  // namespace
 

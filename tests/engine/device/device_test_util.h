@@ -7,29 +7,25 @@
 #include <vector>
 
 #include "engine/device/dx8hooks.h"
+#include "tests/support/wrapper_call_log.h"
 #include "engine/device/dx8wrapper.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace devtest {
 
-inline IDirect3D8* Create_Recording(UINT) { return plat::d3d8::Create_Recording_Direct3D8(); }
+using wrapper_log::All_Calls;
+using wrapper_log::Calls;
+using wrapper_log::Create_Recording;
+using wrapper_log::Log;
 
-inline plat::d3d8::CallLog* Log() { return plat::d3d8::Get_Call_Log(DX8Wrapper::_Get_D3D_Device8()); }
-
-// The logged calls of one name, as their readable texts.
-inline std::vector<std::string> Calls(const char* name) {
-  std::vector<std::string> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i)
-    if (std::string(log->At(i).Name) == name) out.push_back(log->At(i).Text);
-  return out;
-}
-
-inline std::vector<std::string> All_Calls() {
-  std::vector<std::string> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i) out.push_back(log->At(i).Name);
-  return out;
+// The texture transform of a stage as the device holds it, back in engine layout.
+inline Matrix4 Device_Texture_Matrix(unsigned stage) {
+  D3DMATRIX d{};
+  DX8Wrapper::_Get_D3D_Device8()->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &d);
+  Matrix4 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = d.m[c][r];
+  return m;
 }
 
 // The wrapper initialised on the recording device, with the 800x600 window open.

@@ -65,6 +65,24 @@ TEST_F(TextureTest, RenderTargetRedirection) {
   rt->Release_Ref();
 }
 
+TEST_F(TextureTest, RenderTargetResolutionIsTheTargetsOwnSize) {
+  int width = 0, height = 0, bits = 0, device_width = 0, device_height = 0;
+  bool windowed = false;
+  DX8Wrapper::Get_Device_Resolution(device_width, device_height, bits, windowed);
+  TextureClass* rt = DX8Wrapper::Create_Render_Target(64, 64);
+  ASSERT_NE(rt, nullptr);
+  ASSERT_NE(device_width, 64);
+  DX8Wrapper::Set_Render_Target_With_Texture(rt);
+  DX8Wrapper::Get_Render_Target_Resolution(width, height, bits, windowed);
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 64);
+  DX8Wrapper::Set_Render_Target(nullptr);
+  DX8Wrapper::Get_Render_Target_Resolution(width, height, bits, windowed);
+  EXPECT_EQ(width, device_width);
+  EXPECT_EQ(height, device_height);
+  rt->Release_Ref();
+}
+
 TEST_F(TextureTest, SurfacesFromFiles) {
   // A Targa read top row first.
   SurfaceClass tga((Data() + "rgba32.tga").c_str());

@@ -544,3 +544,21 @@ TEST_F(GLDeviceTest, ClearRectanglesStayInsideTheViewport) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+
+// Presenting keeps the frame in a texture of the backend's own; the stage textures the program set stay
+// bound for the frames after it, without being set again.
+TEST_F(GLDeviceTest, StageTexturesStayBoundAcrossPresents) {
+  IDirect3DTexture8* t = Texture(2, 2, D3DFMT_A8R8G8B8, {0xFF20C040, 0xFF20C040, 0xFF20C040, 0xFF20C040});
+  ASSERT_NE(t, nullptr);
+  Show(dev, t);
+  for (int frame = 0; frame < 3; ++frame) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF00FF, 1.0f, 0);
+    Textured_Quad();
+    EXPECT_TRUE(Near(At(32, 32), 0xFF20C040, 1)) << "frame " << frame << " got " << std::hex << At(32, 32);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+}
+
+}  // namespace d3d8_test

@@ -1,0 +1,14 @@
+#pragma once
+// Draws a text object's quads straight through the device layer: layout units mapped onto the whole
+// render target (640 x 480 with the origin at the centre, y up), textured and coloured by vertex,
+// depth ignored. The text's packed shader word goes to the wrapper; while no shader library applies
+// shader words, the blend states are sent here from the text's blend type.
+//
+// Install it with FontSys::Set_Draw_Hook(&Draw_Text_With_Device) until the mesh renderer draws
+// texts as dynamic meshes.
+
+#include "engine/math/matrix3x4.h"
+
+class FontSys;
+
+void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform);
