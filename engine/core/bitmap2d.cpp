@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dbgmgr/debug_report.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
@@ -223,7 +224,13 @@ Bitmap2DObjClass::Bitmap2DObjClass(const char* filename, float x, float y, bool 
   int sw = 0, sh = 0;
   Screen_Size(sw, sh);
   const char* name = filename ? filename : "";
-  TextureClass* texture = Fetch_Texture ? Fetch_Texture(name) : new TextureClass(name, nullptr, 1, TF_UNKNOWN, true);
+  TextureClass* texture = nullptr;
+  if (Fetch_Texture)
+    texture = Fetch_Texture(name);
+  else if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance())
+    texture = assets->Get_Texture(name, 1, TF_UNKNOWN, true);
+  else
+    texture = new TextureClass(name, nullptr, 1, TF_UNKNOWN, true);
   Load_Now(texture);
   SurfaceClass* image = texture ? texture->Get_Surface_Level(0) : nullptr;
   if (!image) image = new SurfaceClass(32, 32, TF_R8G8B8);

@@ -114,8 +114,9 @@ class Bitmap2DObjClass : public DynamicScreenMeshClass {
   // The tile side for a picture: the smallest power of two not below the smaller side, at most 256.
   static int Tile_Size(int width, int height);
 
-  // How a picture's texture is fetched by name (one reference for the caller); filled by the asset
-  // manager. Without it a texture of the name is made directly.
+  // How a picture's texture is fetched by name (one reference for the caller), in place of the asset
+  // manager's table; empty, the asset manager's is used, and without a manager a texture of the
+  // name is made directly.
   static TextureClass* (*Fetch_Texture)(const char* name);
 
  private:

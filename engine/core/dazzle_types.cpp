@@ -8,6 +8,7 @@
 
 #include "Qflib/ini.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/dazzle.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
@@ -28,6 +29,8 @@ TextureClass* Fetch(TextureClass*& slot, const StringClass& name) {
   if (slot || name.Is_Empty()) return slot;
   if (DazzleRenderObjClass::Fetch_Texture)
     slot = DazzleRenderObjClass::Fetch_Texture(name.Peek_Buffer());
+  else if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance())
+    slot = assets->Get_Texture(name.Peek_Buffer(), 0, TF_UNKNOWN, true);
   else
     slot = new TextureClass(name.Peek_Buffer(), nullptr, 0, TF_UNKNOWN, true);
   return slot;
