@@ -12,6 +12,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/boxobj.h"
+#include "engine/core/dazzle_proto.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rendobj.h"
@@ -127,6 +128,7 @@ QF3DAssetManager::QF3DAssetManager()
   Register_Prototype_Loader(&TheHierarchyModelLoader);
   Register_Prototype_Loader(&TheBoxLoader);
   Register_Prototype_Loader(&TheNullLoader);
+  Register_Prototype_Loader(&TheDazzleLoader);
   for (PrototypeLoaderClass* loader : Default_Loaders()) Register_Prototype_Loader(loader);
   QF3DHooks.Create_Render_Obj = &Hook_Create_Render_Obj;
   QF3DHooks.Free_Assets = &Hook_Free_Assets;

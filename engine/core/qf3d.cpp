@@ -10,11 +10,15 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
+#include "engine/core/dazzle.h"
+#include "engine/core/font_assets.h"
 #include "engine/core/lightenv.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rinfo.h"
 #include "engine/core/scene.h"
 #include "engine/core/sortlist.h"
+#include "engine/device/draw2d.h"
+#include "engine/device/font3d.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
@@ -25,6 +29,11 @@
 #include "engine/device/textureloader.h"
 
 QF3DEngineHooks QF3DHooks;
+
+void QF3D::Set_Screen_Bias(bool on) {
+  ScreenBias = on;
+  Draw2DClass::Set_Screen_Bias(on);
+}
 
 HWND QF3D::Window = nullptr;
 bool QF3D::Lite = false;
@@ -89,6 +98,11 @@ int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   if (!QF3DHooks.Texture_Loader_Update) QF3DHooks.Texture_Loader_Update = &Texture_Loader_Service_Frame_Start;
   if (!QF3DHooks.Free_Recreatable_Textures)
     QF3DHooks.Free_Recreatable_Textures = &TextureClass::Free_Recreatable_Texture_List;
+  if (!DX8Hooks.Set_Screen_Rect) DX8Hooks.Set_Screen_Rect = &Draw2DClass::Set_Screen_Resolution;
+  if (!QF3DHooks.Dazzle_Init_From_INI)
+    QF3DHooks.Dazzle_Init_From_INI = [](INIClass& ini) { DazzleRenderObjClass::Init_From_INI(&ini); };
+  if (!QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit = &DazzleRenderObjClass::Deinit;
+  if (!Font3DInstanceClass::Find_Font_Data) Font3DInstanceClass::Find_Font_Data = &FontAssetsClass::Get_Font3DData;
   if (!DX8Wrapper::Init(window, lite)) return QF3D_ERROR_GENERIC;
 
   if (!lite && TheFileFactory) {
@@ -116,6 +130,7 @@ int QF3D::Shutdown() {
   if (QF3DHooks.LOD_Optimizer_Free) QF3DHooks.LOD_Optimizer_Free();
   if (!Lite && QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit();
   if (QF3DHooks.Free_Assets) QF3DHooks.Free_Assets();
+  FontAssetsClass::Release_All();
   if (QF3DHooks.Free_Recreatable_Textures) QF3DHooks.Free_Recreatable_Textures();
   if (!Lite) DX8Wrapper::Shutdown();
   delete DefaultStaticSortList;

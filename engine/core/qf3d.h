@@ -86,7 +86,8 @@ class QF3D {
   static void Set_Texture_Filter(int mode);
   static int Get_Texture_Filter() { return TextureFilter; }
   static void Set_Gamma(float gamma, float brightness, float contrast, bool calibrate = true);
-  static void Set_Screen_Bias(bool on) { ScreenBias = on; }
+  // Also moves the 2D renderers half a pixel (see Draw2DClass).
+  static void Set_Screen_Bias(bool on);
   static bool Get_Screen_Bias() { return ScreenBias; }
 
   // ---- screen shots and movie capture ----
