@@ -16,6 +16,7 @@
 #include "engine/core/nullobj.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rendobj.h"
+#include "engine/device/font3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
 
@@ -102,6 +103,19 @@ class TreeIterator : public AssetIterator {
  private:
   const HTreeManagerClass& M;
   int Index = 0;
+};
+
+class FontDataIterator : public AssetIterator {
+ public:
+  explicit FontDataIterator(const std::vector<Font3DDataClass*>& fonts) : Fonts(fonts) {}
+  void First() override { Index = 0; }
+  void Next() override { ++Index; }
+  bool Is_Done() const override { return Index >= Fonts.size(); }
+  const char* Current_Item_Name() const override { return Is_Done() ? nullptr : Fonts[Index]->Get_Name().Peek_Buffer(); }
+
+ private:
+  const std::vector<Font3DDataClass*>& Fonts;
+  size_t Index = 0;
 };
 
 }  // namespace
@@ -261,9 +275,96 @@ void QF3DAssetManager::Free_Assets() {
   AnimManager->Free_All();
   TreeManager->Free_All();
   Release_All_Textures();
+  Release_All_Font3DData();
+  Release_All_FontChars();
 }
 
-void QF3DAssetManager::Free_Unused_Assets() { Release_Unused_Textures(); }
+void QF3DAssetManager::Free_Unused_Assets() {
+  Release_Unused_Textures();
+  Release_Unused_Font3DData();
+}
+
+// ---------------------------------------------------------------- fonts
+
+Font3DInstanceClass* QF3DAssetManager::Get_Font3DInstance(const char* name) {
+  ProfileScopeClass scope("QF3DAssetManager::Get_Font3DInstance");
+  Font3DDataClass* data = Get_Font3DData(name);
+  Font3DInstanceClass* instance = new Font3DInstanceClass(data);
+  if (data) data->Release_Ref();
+  return instance;
+}
+
+FontCharsClass* QF3DAssetManager::Get_FontChars(const char* name, int point_size, bool bold) {
+  ProfileScopeClass scope("QF3DAssetManager::Get_FontChars");
+  if (name == nullptr) return nullptr;
+  for (FontCharsClass* font : FontChars) {
+    if (font->Is_Font(name, point_size, bold)) {
+      font->Add_Ref();
+      return font;
+    }
+  }
+  FontCharsClass* font = new FontCharsClass;
+  if (!font->Initialize(name, point_size, bold)) {
+    font->Release_Ref();
+    return nullptr;
+  }
+  font->Add_Ref();  // the array's reference
+  FontChars.push_back(font);
+  return font;
+}
+
+AssetIterator* QF3DAssetManager::Create_Font3DData_Iterator() { return new FontDataIterator(FontData); }
+
+void QF3DAssetManager::Add_Font3DData(Font3DDataClass* font) {
+  if (font == nullptr) return;
+  font->Add_Ref();
+  FontData.insert(FontData.begin(), font);
+}
+
+void QF3DAssetManager::Remove_Font3DData(Font3DDataClass* font) {
+  auto it = std::find(FontData.begin(), FontData.end(), font);
+  if (it == FontData.end()) return;
+  FontData.erase(it);
+  font->Release_Ref();
+}
+
+Font3DDataClass* QF3DAssetManager::Get_Font3DData(const char* name) {
+  ProfileScopeClass scope("QF3DAssetManager::Get_Font3DData");
+  if (name == nullptr || *name == '\0') return nullptr;
+  for (Font3DDataClass* font : FontData) {
+    if (font->Get_Name().Compare_No_Case(name) == 0) {
+      font->Add_Ref();
+      return font;
+    }
+  }
+  Font3DDataClass* font = new Font3DDataClass(name);
+  Add_Font3DData(font);
+  return font;  // the caller holds the construction reference, the list its own
+}
+
+void QF3DAssetManager::Release_All_Font3DData() {
+  std::vector<Font3DDataClass*> fonts;
+  fonts.swap(FontData);
+  for (Font3DDataClass* font : fonts) font->Release_Ref();
+}
+
+void QF3DAssetManager::Release_Unused_Font3DData() {
+  for (size_t i = 0; i < FontData.size();) {
+    Font3DDataClass* font = FontData[i];
+    if (font->Num_Refs() == 1) {
+      FontData.erase(FontData.begin() + static_cast<std::ptrdiff_t>(i));
+      font->Release_Ref();
+    } else {
+      ++i;
+    }
+  }
+}
+
+void QF3DAssetManager::Release_All_FontChars() {
+  std::vector<FontCharsClass*> fonts;
+  fonts.swap(FontChars);
+  for (FontCharsClass* font : fonts) font->Release_Ref();
+}
 
 // ---------------------------------------------------------------- render objects
 

@@ -75,6 +75,10 @@ class RenderObjIterator : public AssetIterator {
   virtual int Current_Item_Class_ID() const = 0;
 };
 
+class Font3DDataClass;
+class Font3DInstanceClass;
+class FontCharsClass;
+
 class QF3DAssetManager {
  public:
   static constexpr uint32_t CHUNK_HTREE = 0x0100;
@@ -139,6 +143,26 @@ class QF3DAssetManager {
   // Every texture of the table drops its device texture, so that it loads again on next use.
   void Invalidate_Textures();
 
+  // ---- fonts ----
+  // A new instance over the shared font data of the name (not cached).
+  virtual Font3DInstanceClass* Get_Font3DInstance(const char* name);
+  // The shared system font of the face, size and weight, made the first time; with a reference for the
+  // caller; null when no font can be made.
+  virtual FontCharsClass* Get_FontChars(const char* name, int point_size, bool bold);
+  virtual AssetIterator* Create_Font3DData_Iterator();
+  // The list holds one reference on each font data; a new one goes to the head.
+  virtual void Add_Font3DData(Font3DDataClass* font);
+  virtual void Remove_Font3DData(Font3DDataClass* font);
+  // The font data of the name (compared without regard to case), made and added the first time; with a
+  // reference for the caller; null for a null or empty name.
+  virtual Font3DDataClass* Get_Font3DData(const char* name);
+  virtual void Release_All_Font3DData();
+  // Every font data whose only reference is the list's.
+  virtual void Release_Unused_Font3DData();
+  virtual void Release_All_FontChars();
+  int Num_Font3DData() const { return int(FontData.size()); }
+  int Num_FontChars() const { return int(FontChars.size()); }
+
   // ---- metal maps ----
   virtual void Load_Metal_Maps();
   virtual MetalMapManagerClass* Peek_Metal_Map_Manager() { return MetalMaps.get(); }
@@ -171,4 +195,6 @@ class QF3DAssetManager {
   std::unique_ptr<MetalMapManagerClass> MetalMaps;
   std::unordered_map<std::string, TextureClass*> Textures;  // lower-cased names, one reference each
   std::unordered_map<uint32_t, int> SkippedChunks;
+  std::vector<Font3DDataClass*> FontData;  // head first, one reference each
+  std::vector<FontCharsClass*> FontChars;  // one reference each
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Qflib/wwstring.h"
+#include "engine/core/assetmgr.h"
 #include "engine/device/font3d.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::vector<FontCharsClass*>& Chars_Table() {
 }  // namespace
 
 Font3DDataClass* FontAssetsClass::Get_Font3DData(const char* name) {
+  if (QF3DAssetManager* manager = QF3DAssetManager::Get_Instance()) return manager->Get_Font3DData(name);
   if (!name || !*name) return nullptr;
   StringClass key(name);
   key.To_Upper();
@@ -39,6 +41,7 @@ Font3DDataClass* FontAssetsClass::Get_Font3DData(const char* name) {
 }
 
 Font3DInstanceClass* FontAssetsClass::Get_Font3DInstance(const char* name) {
+  if (QF3DAssetManager* manager = QF3DAssetManager::Get_Instance()) return manager->Get_Font3DInstance(name);
   Font3DDataClass* data = Get_Font3DData(name);
   Font3DInstanceClass* instance = new Font3DInstanceClass(data);
   if (data) data->Release_Ref();
@@ -46,6 +49,7 @@ Font3DInstanceClass* FontAssetsClass::Get_Font3DInstance(const char* name) {
 }
 
 FontCharsClass* FontAssetsClass::Get_FontChars(const char* face, int point_size, bool bold) {
+  if (QF3DAssetManager* manager = QF3DAssetManager::Get_Instance()) return manager->Get_FontChars(face, point_size, bold);
   if (!face) return nullptr;
   for (FontCharsClass* f : Chars_Table())
     if (f->Is_Font(face, point_size, bold)) {

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's shared fonts, by name: font data (one per font picture, names compared without
 // regard to case), new instances over it, and system fonts (one per face, point size and weight).
-// Objects handed out carry one reference for the caller; the table keeps one of its own until
+// While an asset manager exists its font tables answer; without one (the engine alone) a table here
+// does. Objects handed out carry one reference for the caller; the table keeps one of its own until
 // Release_All (engine shut-down).
 
 class Font3DDataClass;
