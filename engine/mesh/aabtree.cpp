@@ -312,3 +312,72 @@ void AABTreeClass::Collect_Facing_Polys_In_Box(const OrientedBoxClass& box, cons
                                                std::vector<int>& out) const {
   if (Usable()) Collect(0, box, &direction, out);
 }
+
+bool AABTreeClass::Valid_Axes(int axis, int axis1, int axis2, float sign) {
+  const auto in_range = [](int a) { return a >= 0 && a < 3; };
+  if (!in_range(axis) || !in_range(axis1) || !in_range(axis2)) return false;
+  if (axis == axis1 || axis == axis2 || axis1 == axis2) return false;
+  return sign == 1.0f || sign == -1.0f;
+}
+
+int AABTreeClass::Triangle_Axis_Crossing(const Vector3 (&c)[3], const Vector3& n, float d, const Vector3& point,
+                                         int axis, int axis1, int axis2, float sign, uint8_t& flags) {
+  // Point in the triangle projected on (axis1, axis2): the three edge values share a sign; a zero
+  // value puts the point on an edge or corner, which counts as inside.
+  bool pos = false, neg = false, edge = false;
+  for (int k = 0; k < 3; ++k) {
+    const Vector3& a = c[k];
+    const Vector3& b = c[(k + 1) % 3];
+    const float v = (point[axis2] - a[axis2]) * (b[axis1] - a[axis1]) - (point[axis1] - a[axis1]) * (b[axis2] - a[axis2]);
+    if (v > 0.0f) pos = true;
+    else if (v < 0.0f) neg = true;
+    else edge = true;
+  }
+  if (pos && neg) return 0;
+  const float e = Vector3::Dot_Product(n, point) + d;
+  const float m = n[axis];
+  const float s = e * sign * m;
+  if (s < 0.0f) {
+    if (edge) flags |= CROSSING_ON_EDGE;
+    return 1;
+  }
+  if (s == 0.0f && m != 0.0f) {
+    flags |= CROSSING_ON_SURFACE;
+    if (edge) flags |= CROSSING_ON_EDGE;
+    return 1;
+  }
+  if (m == 0.0f) {
+    // Parallel to the ray: only the point lying on it matters.
+    const TriangleClass tri(&n, &c[0], &c[1], &c[2]);
+    if (tri.Contains_Point(point)) flags |= CROSSING_ON_SURFACE;
+  }
+  return 0;
+}
+
+int AABTreeClass::Count_Crossings(int index, const Vector3& point, int axis, int axis1, int axis2, float sign,
+                                  uint8_t& flags) const {
+  const AABTreeNodeStruct& n = Nodes[size_t(index)];
+  for (int a : {axis1, axis2}) {
+    if (point[a] < n.BoxMin[a] || point[a] > n.BoxMax[a]) return 0;
+  }
+  if (sign > 0.0f ? point[axis] > n.BoxMax[axis] : point[axis] < n.BoxMin[axis]) return 0;
+  if (!Is_Leaf(n)) {
+    return Count_Crossings(int(n.FrontOrFirstPoly), point, axis, axis1, axis2, sign, flags) +
+           Count_Crossings(int(n.BackOrPolyCount), point, axis, axis1, axis2, sign, flags);
+  }
+  const uint32_t first = n.FrontOrFirstPoly & ~LEAF_BIT;
+  int count = 0;
+  for (uint32_t i = 0; i < n.BackOrPolyCount; ++i) {
+    const Tri t = Triangle(PolyIndices[first + i]);
+    const float d = -Vector3::Dot_Product(t.Normal, t.Corner[0]);
+    count += Triangle_Axis_Crossing(t.Corner, t.Normal, d, point, axis, axis1, axis2, sign, flags);
+  }
+  return count;
+}
+
+int AABTreeClass::Count_Axis_Crossings(const Vector3& point, int axis, int axis1, int axis2, float sign,
+                                       uint8_t& flags) const {
+  if (REPORT_IF(!Valid_Axes(axis, axis1, axis2, sign))) return 0;
+  if (!Usable()) return 0;
+  return Count_Crossings(0, point, axis, axis1, axis2, sign, flags);
+}
