@@ -322,36 +322,47 @@ bool AABTreeClass::Valid_Axes(int axis, int axis1, int axis2, float sign) {
 
 int AABTreeClass::Triangle_Axis_Crossing(const Vector3 (&c)[3], const Vector3& n, float d, const Vector3& point,
                                          int axis, int axis1, int axis2, float sign, uint8_t& flags) {
-  // Point in the triangle projected on (axis1, axis2): the three edge values share a sign; a zero
-  // value puts the point on an edge or corner, which counts as inside.
-  bool pos = false, neg = false, edge = false;
+  // The triangle and the point projected on (axis1, axis2). Edge value k is positive when the point
+  // lies on the inner side of edge k once the winding is made positive; zero puts it on the edge.
+  const auto edge_value = [&](const Vector3& a, const Vector3& b) {
+    return (point[axis2] - a[axis2]) * (b[axis1] - a[axis1]) - (point[axis1] - a[axis1]) * (b[axis2] - a[axis2]);
+  };
+  const Vector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+  const float winding = e1[axis1] * e2[axis2] - e1[axis2] * e2[axis1];
+  const float e = Vector3::Dot_Product(n, point) + d;
+  const float m = n[axis];
+  if (winding == 0.0f) {
+    // Seen edge-on from the ray: never crossed; the point may lie on it.
+    bool on_line = true;
+    for (int k = 0; k < 3; ++k) on_line = on_line && edge_value(c[k], c[(k + 1) % 3]) == 0.0f;
+    if (on_line && m == 0.0f) {
+      const TriangleClass tri(&n, &c[0], &c[1], &c[2]);
+      if (tri.Contains_Point(point)) flags |= CROSSING_ON_SURFACE;
+    }
+    return 0;
+  }
+  const float w = winding > 0.0f ? 1.0f : -1.0f;
+  bool edge = false, owned = true;
   for (int k = 0; k < 3; ++k) {
     const Vector3& a = c[k];
     const Vector3& b = c[(k + 1) % 3];
-    const float v = (point[axis2] - a[axis2]) * (b[axis1] - a[axis1]) - (point[axis1] - a[axis1]) * (b[axis2] - a[axis2]);
-    if (v > 0.0f) pos = true;
-    else if (v < 0.0f) neg = true;
-    else edge = true;
+    const float v = edge_value(a, b) * w;
+    if (v < 0.0f) return 0;
+    if (v == 0.0f) {
+      // A point on an edge belongs to one of the two triangles that share it, so a ray through a
+      // shared edge or corner is one crossing: the edge is kept by the triangle that runs it in the
+      // chosen half of the directions.
+      edge = true;
+      const float dx = (b[axis1] - a[axis1]) * w, dy = (b[axis2] - a[axis2]) * w;
+      if (!(dy > 0.0f || (dy == 0.0f && dx > 0.0f))) owned = false;
+    }
   }
-  if (pos && neg) return 0;
-  const float e = Vector3::Dot_Product(n, point) + d;
-  const float m = n[axis];
   const float s = e * sign * m;
-  if (s < 0.0f) {
-    if (edge) flags |= CROSSING_ON_EDGE;
-    return 1;
-  }
-  if (s == 0.0f && m != 0.0f) {
-    flags |= CROSSING_ON_SURFACE;
-    if (edge) flags |= CROSSING_ON_EDGE;
-    return 1;
-  }
-  if (m == 0.0f) {
-    // Parallel to the ray: only the point lying on it matters.
-    const TriangleClass tri(&n, &c[0], &c[1], &c[2]);
-    if (tri.Contains_Point(point)) flags |= CROSSING_ON_SURFACE;
-  }
-  return 0;
+  const bool crossed = s < 0.0f || (s == 0.0f && m != 0.0f);
+  if (!crossed) return 0;
+  if (s == 0.0f) flags |= CROSSING_ON_SURFACE;
+  if (edge) flags |= CROSSING_ON_EDGE;
+  return owned ? 1 : 0;
 }
 
 int AABTreeClass::Count_Crossings(int index, const Vector3& point, int axis, int axis1, int axis2, float sign,

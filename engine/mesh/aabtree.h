@@ -74,9 +74,10 @@ class AABTreeClass : public RefCountedClass {
   // Flags of an axis crossing count.
   enum : uint8_t { CROSSING_ON_EDGE = 1, CROSSING_ON_SURFACE = 2 };
   // The number of triangles that the ray from point along axis (sign +1 or -1) crosses; axis1 and
-  // axis2 are the two other axes. ORs CROSSING_ON_EDGE into flags when a counted crossing lay on an
-  // edge or corner, CROSSING_ON_SURFACE when the point lies on a triangle. Axes that are not a
-  // permutation of 0, 1, 2 or a sign other than +-1 are reported and count nothing.
+  // axis2 are the two other axes. A ray through an edge or corner that triangles share counts once.
+  // ORs CROSSING_ON_EDGE into flags when the ray met an edge or corner of a triangle it crosses,
+  // CROSSING_ON_SURFACE when the point lies on a triangle. Axes that are not a permutation of 0, 1, 2
+  // or a sign other than +-1 are reported and count nothing.
   int Count_Axis_Crossings(const Vector3& point, int axis, int axis1, int axis2, float sign, uint8_t& flags) const;
   // One triangle's part of that count (0 or 1): corners c, unit normal n (zero when degenerate),
   // plane n . p + d = 0. The brute-force count of the geometry uses the same rule.

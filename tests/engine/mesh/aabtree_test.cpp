@@ -341,7 +341,7 @@ TEST(AABTree, CountsAxisCrossingsOfTheClosedCube) {
       {{-3, 0.2f, 0.1f}, 0, 1, 2, 1, 2, 0},        // outside, through both faces
       {{3, 0.2f, 0.1f}, 0, 1, 2, 1, 0, 0},         // outside, pointing away
       {{0.3f, 5, 0.1f}, 0, 1, 2, 1, 0, 0},         // beside the cube
-      {{0, 0.5f, 0.5f}, 0, 1, 2, 1, 2, 1},         // along the diagonal both face triangles share
+      {{0, 0.5f, 0.5f}, 0, 1, 2, 1, 1, 1},         // through the diagonal both face triangles share: once
       {{1, 0.2f, 0.1f}, 0, 1, 2, 1, 1, 2},         // on the +X face
       {{0.3f, 1, 0.1f}, 0, 1, 2, 1, 1, 3},         // on the +Y face, parallel; meets the +X face's edge
   };
