@@ -1,7 +1,10 @@
 #include "engine/mesh/matinfo.h"
 
+#include <algorithm>
+
 #include "app/dbgmgr/debug_report.h"
 #include "engine/device/texture.h"
+#include "engine/mesh/meshmatdesc.h"
 #include "engine/mesh/vertmat.h"
 
 MaterialInfoClass::MaterialInfoClass() {
@@ -58,4 +61,64 @@ void MaterialInfoClass::Free() {
   for (TextureClass* t : Textures) t->Release_Ref();
   VertexMaterials.clear();
   Textures.clear();
+}
+
+template <class T>
+T* MaterialRemapClass::Pairs<T>::Find(T* src) {
+  if (!src) return nullptr;
+  if (Last < List.size() && List[Last].first == src) return List[Last].second;
+  for (size_t i = 0; i < List.size(); ++i) {
+    if (List[i].first == src) {
+      Last = i;
+      return List[i].second;
+    }
+  }
+  return nullptr;
+}
+
+MaterialRemapClass::MaterialRemapClass(MaterialInfoClass* src, MaterialInfoClass* dst) : Src(src), Dst(dst) {
+  if (REPORT_IF(src == nullptr || dst == nullptr)) {
+    Src = Dst = nullptr;
+    return;
+  }
+  Src->Add_Ref();
+  Dst->Add_Ref();
+  REPORT_IF(src->Vertex_Material_Count() != dst->Vertex_Material_Count() ||
+            src->Texture_Count() != dst->Texture_Count());
+  for (int i = 0; i < src->Vertex_Material_Count(); ++i)
+    Materials.List.emplace_back(src->Peek_Vertex_Material(i), dst->Peek_Vertex_Material(i));
+  for (int i = 0; i < src->Texture_Count(); ++i) Textures.List.emplace_back(src->Peek_Texture(i), dst->Peek_Texture(i));
+}
+
+MaterialRemapClass::~MaterialRemapClass() {
+  if (Src) Src->Release_Ref();
+  if (Dst) Dst->Release_Ref();
+}
+
+VertexMaterialClass* MaterialRemapClass::Remap_Vertex_Material(VertexMaterialClass* src) { return Materials.Find(src); }
+
+TextureClass* MaterialRemapClass::Remap_Texture(TextureClass* src) { return Textures.Find(src); }
+
+void MaterialRemapClass::Remap(const MeshMaterialDescClass& src, MeshMaterialDescClass& dst) {
+  const bool materials = !Materials.List.empty(), textures = !Textures.List.empty();
+  const int passes = std::min(src.Get_Pass_Count(), MeshMaterialDescClass::MAX_PASSES);
+  const int vertices = std::min(src.Get_Vertex_Count(), dst.Get_Vertex_Count());
+  const int polys = std::min(src.Get_Polygon_Count(), dst.Get_Polygon_Count());
+  REPORT_IF(vertices != src.Get_Vertex_Count() || polys != src.Get_Polygon_Count());
+  for (int p = 0; p < passes && materials; ++p) {
+    if (src.Has_Material_Array(p)) {
+      for (int v = 0; v < vertices; ++v) dst.Set_Material(v, Materials.Find(src.Peek_Material(v, p)), p);
+    } else {
+      dst.Set_Single_Material(Materials.Find(src.Peek_Material(0, p)), p);
+    }
+  }
+  for (int p = 0; p < passes && textures; ++p) {
+    for (int s = 0; s < MeshMaterialDescClass::MAX_STAGES; ++s) {
+      if (src.Has_Texture_Array(p, s)) {
+        for (int t = 0; t < polys; ++t) dst.Set_Texture(t, Textures.Find(src.Peek_Texture(t, p, s)), p, s);
+      } else {
+        dst.Set_Single_Texture(Textures.Find(src.Peek_Texture(0, p, s)), p, s);
+      }
+    }
+  }
 }
