@@ -4,6 +4,10 @@
 
 #include "Qflib/crc.h"
 #include "app/dbgmgr/debug_report.h"
+#include "engine/core/qf3d.h"
+#include "engine/device/dx8caps.h"
+#include "engine/device/dx8wrapper.h"
+#include "engine/device/mapper.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/vertmat.h"
 
@@ -261,4 +265,38 @@ bool MeshMaterialDescClass::Is_Empty() const {
       if (Texture[p][s].Peek() || TextureArray[p][s]) return false;
   }
   return true;
+}
+
+namespace {
+
+bool Material_Needs_Normals(const VertexMaterialClass* m) {
+  if (!m) return false;
+  for (int stage = 0; stage < VertexMaterialClass::MAX_STAGES; ++stage) {
+    const TextureMapperClass* mapper = m->Peek_Mapper(stage);
+    if (mapper && mapper->Needs_Normals()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool MeshMaterialDescClass::Needs_Normals() const {
+  const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
+  if (DX8Wrapper::Is_Initted() && caps && caps->Support_NPatches() && QF3D::Get_NPatch_Level() > 1) return true;
+  for (int p = 0; p < PassCount; ++p) {
+    if (!MaterialArray[p]) {
+      if (Material_Needs_Normals(Material[p].Peek())) return true;
+      continue;
+    }
+    // Runs of one material are looked at once.
+    const MaterialRef* a = MaterialArray[p]->Get_Array();
+    const VertexMaterialClass* last = nullptr;
+    for (int v = 0; v < VertexCount; ++v) {
+      const VertexMaterialClass* m = a[v].Peek();
+      if (m == last) continue;
+      last = m;
+      if (Material_Needs_Normals(m)) return true;
+    }
+  }
+  return false;
 }

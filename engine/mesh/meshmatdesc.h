@@ -92,6 +92,9 @@ class MeshMaterialDescClass {
 
   // No colour or UV array and no texture or vertex material, single or per element, in any pass.
   bool Is_Empty() const;
+  // True when N-patch drawing is on (device up, N-patches supported, level above 1) or a texture
+  // mapper of a vertex material that some pass uses needs vertex normals.
+  bool Needs_Normals() const;
 
  private:
   using TextureRef = MaterialRefClass<TextureClass>;

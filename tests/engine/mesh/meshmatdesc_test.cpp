@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/device/mapper.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/meshmatdesc.h"
 #include "engine/mesh/vertmat.h"
@@ -106,4 +107,26 @@ TEST(MeshMaterialDesc, ArgumentsOutsideTheirRangesAreRefused) {
   d.Reset(70000, 2, 1);
   EXPECT_EQ(d.Get_Polygon_Count(), 0);
   EXPECT_EQ(reports.Count(), 8u);
+}
+
+TEST(MeshMaterialDesc, NormalsNeededByAMapperOfAUsedMaterial) {
+  auto* plain = new VertexMaterialClass;
+  auto* shiny = new VertexMaterialClass;
+  auto* mapper = new ClassicEnvironmentMapperClass(1);
+  shiny->Set_Mapper(mapper, 1);
+  mapper->Release_Ref();
+  {
+    MeshMaterialDescClass d;
+    d.Reset(1, 4, 2);
+    EXPECT_FALSE(d.Needs_Normals());
+    d.Set_Single_Material(plain, 0);
+    d.Set_Single_Material(shiny, 3);  // a pass beyond the count is not used
+    EXPECT_FALSE(d.Needs_Normals());
+    for (int v = 0; v < 4; ++v) d.Set_Material(v, plain, 1);
+    EXPECT_FALSE(d.Needs_Normals());
+    d.Set_Material(3, shiny, 1);  // per vertex, last in the array
+    EXPECT_TRUE(d.Needs_Normals());
+  }
+  plain->Release_Ref();
+  shiny->Release_Ref();
 }
