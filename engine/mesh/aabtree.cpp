@@ -312,3 +312,83 @@ void AABTreeClass::Collect_Facing_Polys_In_Box(const OrientedBoxClass& box, cons
                                                std::vector<int>& out) const {
   if (Usable()) Collect(0, box, &direction, out);
 }
+
+bool AABTreeClass::Valid_Axes(int axis, int axis1, int axis2, float sign) {
+  const auto in_range = [](int a) { return a >= 0 && a < 3; };
+  if (!in_range(axis) || !in_range(axis1) || !in_range(axis2)) return false;
+  if (axis == axis1 || axis == axis2 || axis1 == axis2) return false;
+  return sign == 1.0f || sign == -1.0f;
+}
+
+int AABTreeClass::Triangle_Axis_Crossing(const Vector3 (&c)[3], const Vector3& n, float d, const Vector3& point,
+                                         int axis, int axis1, int axis2, float sign, uint8_t& flags) {
+  // The triangle and the point projected on (axis1, axis2). Edge value k is positive when the point
+  // lies on the inner side of edge k once the winding is made positive; zero puts it on the edge.
+  const auto edge_value = [&](const Vector3& a, const Vector3& b) {
+    return (point[axis2] - a[axis2]) * (b[axis1] - a[axis1]) - (point[axis1] - a[axis1]) * (b[axis2] - a[axis2]);
+  };
+  const Vector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+  const float winding = e1[axis1] * e2[axis2] - e1[axis2] * e2[axis1];
+  const float e = Vector3::Dot_Product(n, point) + d;
+  const float m = n[axis];
+  if (winding == 0.0f) {
+    // Seen edge-on from the ray: never crossed; the point may lie on it.
+    bool on_line = true;
+    for (int k = 0; k < 3; ++k) on_line = on_line && edge_value(c[k], c[(k + 1) % 3]) == 0.0f;
+    if (on_line && m == 0.0f) {
+      const TriangleClass tri(&n, &c[0], &c[1], &c[2]);
+      if (tri.Contains_Point(point)) flags |= CROSSING_ON_SURFACE;
+    }
+    return 0;
+  }
+  const float w = winding > 0.0f ? 1.0f : -1.0f;
+  bool edge = false, owned = true;
+  for (int k = 0; k < 3; ++k) {
+    const Vector3& a = c[k];
+    const Vector3& b = c[(k + 1) % 3];
+    const float v = edge_value(a, b) * w;
+    if (v < 0.0f) return 0;
+    if (v == 0.0f) {
+      // A point on an edge belongs to one of the two triangles that share it, so a ray through a
+      // shared edge or corner is one crossing: the edge is kept by the triangle that runs it in the
+      // chosen half of the directions.
+      edge = true;
+      const float dx = (b[axis1] - a[axis1]) * w, dy = (b[axis2] - a[axis2]) * w;
+      if (!(dy > 0.0f || (dy == 0.0f && dx > 0.0f))) owned = false;
+    }
+  }
+  const float s = e * sign * m;
+  const bool crossed = s < 0.0f || (s == 0.0f && m != 0.0f);
+  if (!crossed) return 0;
+  if (s == 0.0f) flags |= CROSSING_ON_SURFACE;
+  if (edge) flags |= CROSSING_ON_EDGE;
+  return owned ? 1 : 0;
+}
+
+int AABTreeClass::Count_Crossings(int index, const Vector3& point, int axis, int axis1, int axis2, float sign,
+                                  uint8_t& flags) const {
+  const AABTreeNodeStruct& n = Nodes[size_t(index)];
+  for (int a : {axis1, axis2}) {
+    if (point[a] < n.BoxMin[a] || point[a] > n.BoxMax[a]) return 0;
+  }
+  if (sign > 0.0f ? point[axis] > n.BoxMax[axis] : point[axis] < n.BoxMin[axis]) return 0;
+  if (!Is_Leaf(n)) {
+    return Count_Crossings(int(n.FrontOrFirstPoly), point, axis, axis1, axis2, sign, flags) +
+           Count_Crossings(int(n.BackOrPolyCount), point, axis, axis1, axis2, sign, flags);
+  }
+  const uint32_t first = n.FrontOrFirstPoly & ~LEAF_BIT;
+  int count = 0;
+  for (uint32_t i = 0; i < n.BackOrPolyCount; ++i) {
+    const Tri t = Triangle(PolyIndices[first + i]);
+    const float d = -Vector3::Dot_Product(t.Normal, t.Corner[0]);
+    count += Triangle_Axis_Crossing(t.Corner, t.Normal, d, point, axis, axis1, axis2, sign, flags);
+  }
+  return count;
+}
+
+int AABTreeClass::Count_Axis_Crossings(const Vector3& point, int axis, int axis1, int axis2, float sign,
+                                       uint8_t& flags) const {
+  if (REPORT_IF(!Valid_Axes(axis, axis1, axis2, sign))) return 0;
+  if (!Usable()) return 0;
+  return Count_Crossings(0, point, axis, axis1, axis2, sign, flags);
+}

@@ -71,6 +71,20 @@ class AABTreeClass : public RefCountedClass {
   void Collect_Polys_In_Box(const OrientedBoxClass& box, std::vector<int>& out) const;
   void Collect_Facing_Polys_In_Box(const OrientedBoxClass& box, const Vector3& direction, std::vector<int>& out) const;
 
+  // Flags of an axis crossing count.
+  enum : uint8_t { CROSSING_ON_EDGE = 1, CROSSING_ON_SURFACE = 2 };
+  // The number of triangles that the ray from point along axis (sign +1 or -1) crosses; axis1 and
+  // axis2 are the two other axes. A ray through an edge or corner that triangles share counts once.
+  // ORs CROSSING_ON_EDGE into flags when the ray met an edge or corner of a triangle it crosses,
+  // CROSSING_ON_SURFACE when the point lies on a triangle. Axes that are not a permutation of 0, 1, 2
+  // or a sign other than +-1 are reported and count nothing.
+  int Count_Axis_Crossings(const Vector3& point, int axis, int axis1, int axis2, float sign, uint8_t& flags) const;
+  // One triangle's part of that count (0 or 1): corners c, unit normal n (zero when degenerate),
+  // plane n . p + d = 0. The brute-force count of the geometry uses the same rule.
+  static int Triangle_Axis_Crossing(const Vector3 (&c)[3], const Vector3& n, float d, const Vector3& point,
+                                    int axis, int axis1, int axis2, float sign, uint8_t& flags);
+  static bool Valid_Axes(int axis, int axis1, int axis2, float sign);
+
  private:
   struct Tri {
     Vector3 Normal;
@@ -82,6 +96,8 @@ class AABTreeClass : public RefCountedClass {
   template <class Reject, class Collide>
   bool Cast(int node, const Reject& reject, CastResult& result, const Collide& collide) const;
   void Collect(int node, const OrientedBoxClass& box, const Vector3* direction, std::vector<int>& out) const;
+  int Count_Crossings(int node, const Vector3& point, int axis, int axis1, int axis2, float sign,
+                      uint8_t& flags) const;
 
   std::vector<AABTreeNodeStruct> Nodes;
   std::vector<uint32_t> PolyIndices;

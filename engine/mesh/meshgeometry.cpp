@@ -341,6 +341,123 @@ bool MeshGeometryClass::Intersect_Box(OrientedBoxIntersectionTestClass& test) {
   return false;
 }
 
+void MeshGeometryClass::Get_Polys_In_Box_Deformed(const OrientedBoxClass& box, std::vector<int>& out,
+                                                  const Vector3* vertices) {
+  if (REPORT_IF(vertices == nullptr)) return;
+  if (PolyCount == 0 || !Polys) return;
+  const TriIndex* polys = Polys->Get_Array();
+  for (int i = 0; i < PolyCount; ++i) {
+    const TriIndex& t = polys[i];
+    const Vector3& a = vertices[t.I];
+    const Vector3& b = vertices[t.J];
+    const Vector3& c = vertices[t.K];
+    Vector3 n = Vector3::Cross_Product(b - a, c - a);
+    const float len2 = Vector3::Dot_Product(n, n);
+    if (len2 != 0.0f) n = n * Fast_Inv_Sqrt(len2);
+    if (CollisionTests::Intersection_Test(box, TriangleClass(&n, &a, &b, &c))) out.push_back(i);
+  }
+}
+
+template <class Collide>
+bool MeshGeometryClass::Cast_Triangles(CastResult& result, const Collide& collide) {
+  if (PolyCount == 0 || !Polys) return false;
+  const Vector4* planes = Get_Plane_Array();
+  const Vector3* v = Get_Vertex_Array();
+  int hit = -1;
+  for (int i = 0; i < PolyCount; ++i) {
+    const Vector3 n(planes[i].x, planes[i].y, planes[i].z);
+    const TriIndex& t = Polys->Get_Array()[i];
+    if (collide(TriangleClass(&n, &v[t.I], &v[t.J], &v[t.K]))) hit = i;
+    if (result.StartInside) break;
+  }
+  if (hit < 0) return false;
+  result.SurfaceType = SurfaceTypes ? SurfaceTypes->Get_Array()[hit] : 0;
+  return true;
+}
+
+bool MeshGeometryClass::Cast_AABox(AlignedBoxSweepTestClass& test) {
+  if (!test.Result) return false;
+  if (CullTree) return CullTree->Cast_AABox(test);
+  CastResult& result = *test.Result;
+  return Cast_Triangles(result, [&](const TriangleClass& tri) {
+    return CollisionTests::Collide(test.Box, test.Move, tri, result);
+  });
+}
+
+bool MeshGeometryClass::Cast_OBBox(OrientedBoxSweepTestClass& test) {
+  if (!test.Result) return false;
+  if (CullTree) return CullTree->Cast_OBBox(test);
+  CastResult& result = *test.Result;
+  return Cast_Triangles(result, [&](const TriangleClass& tri) {
+    return CollisionTests::Collide(test.Box, test.Move, tri, Vector3(0, 0, 0), result);
+  });
+}
+
+bool MeshGeometryClass::Cast_AABox(AlignedBoxSweepTestClass& test, const Matrix3x4& m) {
+  if (!test.Result) return false;
+  CastResult& result = *test.Result;
+  // Quarter turns about Z keep the box axis-aligned in the mesh's space: sweep it there.
+  int turn = -1;
+  if (m[0][0] == 1.0f && m[1][1] == 1.0f) {
+    turn = 0;
+  } else if (m[0][1] == -1.0f && m[1][0] == 1.0f) {
+    turn = 3;
+  } else if (m[0][0] == -1.0f && m[1][1] == -1.0f) {
+    turn = 2;
+  } else if (m[0][1] == 1.0f && m[1][0] == -1.0f) {
+    turn = 1;
+  }
+  bool hit;
+  if (turn >= 0) {
+    AlignedBoxSweepTestClass local = test;
+    local.Translate(-m.Get_Translation());
+    local.Rotate(turn);
+    hit = Cast_AABox(local);
+  } else {
+    Matrix3x4 inverse;
+    m.Get_Orthogonal_Inverse(inverse);
+    OrientedBoxSweepTestClass local(test, inverse);
+    hit = Cast_OBBox(local);
+  }
+  if (hit) {
+    // The normal was found in the mesh's space; so was the contact point of the oriented sweep (the
+    // axis-aligned sweep records none, so a contact point there is an earlier one, kept as it is).
+    result.Normal = m.Rotate_Vector(result.Normal);
+    if (turn < 0 && result.ComputeContactPoint) result.ContactPoint = m * result.ContactPoint;
+  }
+  return hit;
+}
+
+int MeshGeometryClass::Count_Axis_Crossings(const Vector3& point, int axis, float sign, uint8_t& flags) {
+  const int axis1 = (axis + 1) % 3, axis2 = (axis + 2) % 3;
+  if (CullTree) return CullTree->Count_Axis_Crossings(point, axis, axis1, axis2, sign, flags);
+  const Vector4* planes = Get_Plane_Array();
+  const Vector3* v = Get_Vertex_Array();
+  int count = 0;
+  for (int i = 0; i < PolyCount; ++i) {
+    const TriIndex& t = Polys->Get_Array()[i];
+    const Vector3 corners[3] = {v[t.I], v[t.J], v[t.K]};
+    count += AABTreeClass::Triangle_Axis_Crossing(corners, Vector3(planes[i].x, planes[i].y, planes[i].z),
+                                                  planes[i].w, point, axis, axis1, axis2, sign, flags);
+  }
+  return count;
+}
+
+bool MeshGeometryClass::Contains(const Vector3& point) {
+  if (PolyCount == 0 || !Polys || !Vertices) return false;
+  float inside = 0.0f, outside = 0.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {1.0f, -1.0f}) {
+      uint8_t flags = 0;
+      const int count = Count_Axis_Crossings(point, axis, sign, flags);
+      if (flags & AABTreeClass::CROSSING_ON_SURFACE) return true;
+      const float weight = (flags & AABTreeClass::CROSSING_ON_EDGE) ? 0.1f : 1.0f;
+      ((count & 1) ? inside : outside) += weight;
+    }
+  }
+  return inside > outside;
+}
+
 void MeshGeometryClass::Deform(Vector3* dst, Vector3* dst_normals, const Matrix3x4* bones, int bone_count) const {
   const Vector3* src = Get_Vertex_Array();
   const Vector3* normals = Peek_Vertex_Normal_Array();

@@ -139,8 +139,21 @@ class MeshGeometryClass : public RefCountedClass {
   void Get_Polys_Facing(const Vector3& direction, std::vector<int>& out);
   void Get_Polys_In_Box(const OrientedBoxClass& box, std::vector<int>& out);
   void Get_Polys_In_Box_Facing(const OrientedBoxClass& box, const Vector3& direction, std::vector<int>& out);
+  // Every triangle, with its corners taken from vertices (VertexCount deformed positions), that the
+  // box intersects; the tree is not used. A null array is reported and gives nothing.
+  void Get_Polys_In_Box_Deformed(const OrientedBoxClass& box, std::vector<int>& out, const Vector3* vertices);
   bool Cast_Ray(RayCastTestClass& test);
+  // Sweeps in the mesh's own space; the result's surface type is that of the last triangle that
+  // improved it.
+  bool Cast_AABox(AlignedBoxSweepTestClass& test);
+  bool Cast_OBBox(OrientedBoxSweepTestClass& test);
+  // A sweep given in world space against the mesh placed by the rigid transform m; a hit's normal
+  // and contact point come back in world space.
+  bool Cast_AABox(AlignedBoxSweepTestClass& test, const Matrix3x4& m);
   bool Intersect_Box(OrientedBoxIntersectionTestClass& test);
+  // Whether the point (in the mesh's space) lies inside the closed surface or on it; by the parity
+  // of the crossings along the six axis directions, with directions that graze an edge weighed less.
+  bool Contains(const Vector3& point);
 
   // Skin deformation: each vertex moved by the world transform of the tree pivot its bone link
   // names. Any tree with Num_Pivots() and Get_Transform(index) serves. Vertices whose link lies
@@ -160,6 +173,9 @@ class MeshGeometryClass : public RefCountedClass {
   // when a stored tree names triangles or vertices the mesh does not have.
   bool Finish_Geometry(const HeaderStruct& header);
   void Bind_Tree();
+  int Count_Axis_Crossings(const Vector3& point, int axis, float sign, uint8_t& flags);
+  template <class Collide>
+  bool Cast_Triangles(CastResult& result, const Collide& collide);
   void Deform(Vector3* dst, Vector3* dst_normals, const Matrix3x4* bones, int bone_count) const;
 
   SharedArrayClass<char>* Name = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/math/colltest.h"
 #include "engine/mesh/aabtree.h"
 #include "engine/mesh/aabtree_builder.h"
+#include "mesh_fixtures.h"
 #include "platform/kernel/byte_order.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
@@ -299,3 +300,68 @@ TEST(AABTree, LoadReadsWhatWasBuiltAndRefusesBadTrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closed cube of the fixtures with a built tree.
+struct CubeTree {
+  meshtest::MeshFile m = meshtest::Cube();
+  std::vector<std::array<uint16_t, 3>> polys;
+  AABTreeClass* tree = nullptr;
+  CubeTree() {
+    for (const auto& t : m.tris) polys.push_back({uint16_t(t[0]), uint16_t(t[1]), uint16_t(t[2])});
+    const auto* p = reinterpret_cast<const uint16_t(*)[3]>(polys.data());
+    std::srand(3);
+    AABTreeBuilderClass b;
+    b.Build(int(polys.size()), p, int(m.verts.size()), m.verts.data());
+    tree = new AABTreeClass(b);
+    tree->Set_Mesh({int(polys.size()), p, int(m.verts.size()), m.verts.data(), m.types.data()});
+  }
+  ~CubeTree() { tree->Release_Ref(); }
+};
+
+}  // namespace
+
+TEST(AABTree, CountsAxisCrossingsOfTheClosedCube) {
+  CubeTree c;
+  ASSERT_GT(c.tree->Get_Node_Count(), 1);
+  struct Case {
+    Vector3 p;
+    int axis, axis1, axis2;
+    float sign;
+    int crossings;
+    uint8_t flags;
+  } cases[] = {
+      {{0.3f, 0.2f, 0.1f}, 0, 1, 2, 1, 1, 0},      // inside, every direction once
+      {{0.3f, 0.2f, 0.1f}, 0, 1, 2, -1, 1, 0},
+      {{0.3f, 0.2f, 0.1f}, 1, 0, 2, 1, 1, 0},
+      {{0.3f, 0.2f, 0.1f}, 1, 0, 2, -1, 1, 0},
+      {{0.3f, 0.2f, 0.1f}, 2, 0, 1, 1, 1, 0},
+      {{0.3f, 0.2f, 0.1f}, 2, 0, 1, -1, 1, 0},
+      {{-3, 0.2f, 0.1f}, 0, 1, 2, 1, 2, 0},        // outside, through both faces
+      {{3, 0.2f, 0.1f}, 0, 1, 2, 1, 0, 0},         // outside, pointing away
+      {{0.3f, 5, 0.1f}, 0, 1, 2, 1, 0, 0},         // beside the cube
+      {{0, 0.5f, 0.5f}, 0, 1, 2, 1, 1, 1},         // through the diagonal both face triangles share: once
+      {{1, 0.2f, 0.1f}, 0, 1, 2, 1, 1, 2},         // on the +X face
+      {{0.3f, 1, 0.1f}, 0, 1, 2, 1, 1, 3},         // on the +Y face, parallel; meets the +X face's edge
+  };
+  for (const Case& k : cases) {
+    uint8_t flags = 0;
+    EXPECT_EQ(c.tree->Count_Axis_Crossings(k.p, k.axis, k.axis1, k.axis2, k.sign, flags), k.crossings)
+        << k.p.x << " " << k.p.y << " " << k.p.z << " axis " << k.axis << " sign " << k.sign;
+    EXPECT_EQ(flags, k.flags) << k.p.x << " " << k.p.y << " " << k.p.z << " axis " << k.axis;
+  }
+}
+
+TEST(AABTree, AxisCrossingsRefuseBadAxes) {
+  CubeTree c;
+  ReportCapture reports;
+  const int bad[][3] = {{3, 1, 2}, {0, 0, 2}, {-1, 1, 2}, {0, 1, 1}};
+  for (const auto& a : bad) {
+    uint8_t flags = 0;
+    EXPECT_EQ(c.tree->Count_Axis_Crossings(Vector3(0, 0, 0), a[0], a[1], a[2], 1, flags), 0);
+  }
+  uint8_t flags = 0;
+  EXPECT_EQ(c.tree->Count_Axis_Crossings(Vector3(0, 0, 0), 0, 1, 2, 0.5f, flags), 0);
+  EXPECT_EQ(reports.Count(), 5u);
+}

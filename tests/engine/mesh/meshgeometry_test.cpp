@@ -237,3 +237,106 @@ TEST(MeshGeometry, SkinDeformation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture cube loaded, without a tree or with a built one.
+void Load_Cube(MeshGeometryClass& g, bool tree) {
+  ASSERT_EQ(Load(g, Mesh_Bytes(meshtest::Cube())), 0);
+  if (tree) g.Generate_Culling_Tree();
+  ASSERT_EQ(g.Peek_Cull_Tree() != nullptr, tree);
+}
+
+}  // namespace
+
+TEST(MeshGeometry, ContainsByCrossingParity) {
+  struct Case {
+    Vector3 p;
+    bool inside;
+  } cases[] = {
+      {{0.3f, 0.2f, 0.1f}, true},    {{0, 0, 0}, true},           {{0.5f, 0.5f, 0.5f}, true},  // on face diagonals
+      {{1, 0.2f, 0.1f}, true},       {{-0.4f, -1, 0.3f}, true},   {{1, 1, 1}, true},           // on the surface
+      {{2, 0.2f, 0.1f}, false},      {{3, 0.5f, 0.5f}, false},    {{0.2f, -5, 9}, false},
+  };
+  for (bool tree : {false, true}) {
+    MeshGeometryClass g;
+    Load_Cube(g, tree);
+    for (const Case& c : cases)
+      EXPECT_EQ(g.Contains(c.p), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z << " tree " << tree;
+  }
+  MeshGeometryClass empty;
+  EXPECT_FALSE(empty.Contains(Vector3(0.5f, 0.5f, 0.5f)));
+}
+
+// A small box swept in world space toward the placed cube's -X face: quarter turns and a general
+// rotation give the same hit, the normal and contact point in world space, and the caller's test
+// is left as it was.
+TEST(MeshGeometry, BoxSweepThroughTheMeshTransform) {
+  struct Case {
+    const char* name;
+    float angle;
+    float fraction;  // the box's half-width along the mesh's x is 0.25, or 0.25 * sqrt(2) at 45 degrees
+  } cases[] = {{"none", 0, 0.4375f}, {"90", 1.5707964f, 0.4375f}, {"180", 3.1415927f, 0.4375f},
+               {"270", 4.712389f, 0.4375f}, {"45", 0.7853982f, (2.0f - 0.25f * 1.4142135f) / 4.0f}};
+  for (bool tree : {false, true}) {
+    MeshGeometryClass g;
+    Load_Cube(g, tree);
+    for (const Case& c : cases) {
+      Matrix3x4 m;
+      m.Set_Translation(Vector3(10, -4, 2));
+      m.Rotate_Z(c.angle);
+      // Snap the quarter turns to exact values, as placed objects carry them.
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 4; ++k)
+          if (std::fabs(m[r][k] - std::round(m[r][k])) < 1e-6f) m[r][k] = std::round(m[r][k]);
+      CastResult result;
+      result.ComputeContactPoint = true;
+      const Vector3 start = m * Vector3(-3, 0, 0);
+      AlignedBoxSweepTestClass test(AlignedBoxClass(start, Vector3(0.25f, 0.25f, 0.25f)),
+                                    m.Rotate_Vector(Vector3(4, 0, 0)), &result, 1);
+      const Vector3 centre = test.Box.Center;
+      ASSERT_TRUE(g.Cast_AABox(test, m)) << c.name << " tree " << tree;
+      EXPECT_NEAR(result.Fraction, c.fraction, 1e-4f) << c.name;
+      const Vector3 n = m.Rotate_Vector(Vector3(-1, 0, 0));
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(result.Normal[a], n[a], 1e-4f) << c.name << " tree " << tree;
+      if (c.angle == 0.7853982f) {
+        // Only the oriented sweep gives a contact point; it comes back in world space.
+        const Vector3 local = m.Inverse_Rotate_Vector(result.ContactPoint - m.Get_Translation());
+        EXPECT_NEAR(local.x, -1.0f, 1e-3f) << c.name << " tree " << tree;
+        EXPECT_LE(std::fabs(local.y), 0.36f) << c.name;
+      }
+      EXPECT_TRUE(result.SurfaceType == 18 || result.SurfaceType == 19) << c.name;
+      EXPECT_EQ(test.Box.Center.x, centre.x);
+      EXPECT_EQ(test.Box.Center.y, centre.y);
+
+      // Moving away hits nothing and leaves the result alone.
+      CastResult miss;
+      AlignedBoxSweepTestClass away(AlignedBoxClass(start, Vector3(0.25f, 0.25f, 0.25f)),
+                                    m.Rotate_Vector(Vector3(-4, 0, 0)), &miss, 1);
+      EXPECT_FALSE(g.Cast_AABox(away, m)) << c.name;
+      EXPECT_EQ(miss.Fraction, 1.0f);
+      EXPECT_EQ(miss.Normal.x, 0.0f);
+    }
+  }
+}
+
+TEST(MeshGeometry, PolysInBoxTakeTheDeformedPositions) {
+  MeshGeometryClass g;
+  Load_Cube(g, true);
+  std::vector<Vector3> moved(g.Get_Vertex_Array(), g.Get_Vertex_Array() + g.Get_Vertex_Count());
+  for (Vector3& v : moved) v = v + Vector3(10, 0, 0);
+  const Matrix3 identity;
+  std::vector<int> out;
+  g.Get_Polys_In_Box_Deformed(OrientedBoxClass(Vector3(11, 0.1f, 0.2f), Vector3(0.1f, 0.1f, 0.1f), identity), out,
+                              moved.data());
+  EXPECT_EQ(out, (std::vector<int>{10, 11}));
+  out.clear();
+  // Where the bind pose has the face the deformed mesh has nothing, tree or not.
+  g.Get_Polys_In_Box_Deformed(OrientedBoxClass(Vector3(1, 0.1f, 0.2f), Vector3(0.1f, 0.1f, 0.1f), identity), out,
+                              moved.data());
+  EXPECT_TRUE(out.empty());
+  ReportCapture reports;
+  g.Get_Polys_In_Box_Deformed(OrientedBoxClass(Vector3(1, 0, 0), Vector3(1, 1, 1), identity), out, nullptr);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(reports.Count(), 1u);
+}
