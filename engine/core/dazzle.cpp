@@ -426,27 +426,12 @@ PersistentObjectClass* DazzlePersistFactoryClass::Load(ChunkReaderClass& reader)
       while (reader.Open_Micro_Chunk()) {
         const uint32_t len = reader.Cur_Micro_Chunk_Length();
         switch (reader.Cur_Micro_Chunk_ID()) {
-          case 0: {
-            uint8_t b[4];
-            if (len != 4 || reader.Read(b, 4) != 4) {
-              DEBUG_WARN("dazzle", "saved id of %u bytes refused", len);
-              bad = true;
-            } else {
-              saved_id = bytes::Get_LE32(b);
-            }
+          case 0:
+            bad = !RenderObjPersistFactoryClass::Read_Saved_Id(reader, "dazzle", saved_id) || bad;
             break;
-          }
-          case 2: {
-            uint8_t b[48];
-            if (len != 48 || reader.Read(b, 48) != 48) {
-              DEBUG_WARN("dazzle", "saved transform of %u bytes refused", len);
-              bad = true;
-            } else {
-              for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) transform[r][c] = bytes::Get_LE_Float(b + 16 * r + 4 * c);
-            }
+          case 2:
+            bad = !RenderObjPersistFactoryClass::Read_Saved_Transform(reader, "dazzle", transform) || bad;
             break;
-          }
           case 3: {
             const uint32_t n = std::min<uint32_t>(len, sizeof(name) - 1);
             if (reader.Read(name, n) != n) {

@@ -348,6 +348,30 @@ bool RenderObjPersistFactoryClass::Save(ChunkWriterClass& writer, PersistentObje
   return ok;
 }
 
+bool RenderObjPersistFactoryClass::Read_Saved_Id(ChunkReaderClass& reader, const char* category, uint32_t& id) {
+  const uint32_t len = reader.Cur_Micro_Chunk_Length();
+  uint8_t b[4];
+  if (len != 4 || reader.Read(b, 4) != 4) {
+    DEBUG_WARN(category, "saved id of %u bytes refused", len);
+    return false;
+  }
+  id = bytes::Get_LE32(b);
+  return true;
+}
+
+bool RenderObjPersistFactoryClass::Read_Saved_Transform(ChunkReaderClass& reader, const char* category,
+                                                        Matrix3x4& transform) {
+  const uint32_t len = reader.Cur_Micro_Chunk_Length();
+  uint8_t b[48];
+  if (len != 48 || reader.Read(b, 48) != 48) {
+    DEBUG_WARN(category, "saved transform of %u bytes refused", len);
+    return false;
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) transform[r][c] = bytes::Get_LE_Float(b + 16 * r + 4 * c);
+  return true;
+}
+
 PersistentObjectClass* RenderObjPersistFactoryClass::Load(ChunkReaderClass& reader) const {
   Matrix3x4 transform;
   char name[RenderObjClass::MAX_PERSIST_NAME + 2] = {};
@@ -358,16 +382,9 @@ PersistentObjectClass* RenderObjPersistFactoryClass::Load(ChunkReaderClass& read
       while (reader.Open_Micro_Chunk()) {
         const uint32_t len = reader.Cur_Micro_Chunk_Length();
         switch (reader.Cur_Micro_Chunk_ID()) {
-          case 0: {
-            uint8_t b[4];
-            if (len != 4 || reader.Read(b, 4) != 4) {
-              DEBUG_WARN("render object", "saved id of %u bytes refused", len);
-              bad = true;
-            } else {
-              saved_id = bytes::Get_LE32(b);
-            }
+          case 0:
+            bad = !Read_Saved_Id(reader, "render object", saved_id) || bad;
             break;
-          }
           case 1: {
             // At most 255 bytes (a micro-chunk); the terminator is forced.
             const uint32_t n = std::min<uint32_t>(len, sizeof(name) - 1);
@@ -379,17 +396,9 @@ PersistentObjectClass* RenderObjPersistFactoryClass::Load(ChunkReaderClass& read
             }
             break;
           }
-          case 2: {
-            uint8_t b[48];
-            if (len != 48 || reader.Read(b, 48) != 48) {
-              DEBUG_WARN("render object", "saved transform of %u bytes refused", len);
-              bad = true;
-            } else {
-              for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) transform[r][c] = bytes::Get_LE_Float(b + 16 * r + 4 * c);
-            }
+          case 2:
+            bad = !Read_Saved_Transform(reader, "render object", transform) || bad;
             break;
-          }
           default: break;
         }
         reader.Close_Micro_Chunk();

@@ -296,6 +296,11 @@ class RenderObjPersistFactoryClass : public PersistFactoryClass {
   uint32_t Chunk_ID() const override { return RenderObjClass::PERSIST_FACTORY_ID; }
   PersistentObjectClass* Load(ChunkReaderClass& reader) const override;
   bool Save(ChunkWriterClass& writer, PersistentObjectClass* object) const override;
+
+  // The open micro-chunk as a saved 32-bit object id (4 bytes) or transform (12 floats, row by row);
+  // another size is reported under the category and gives false, the value unchanged.
+  static bool Read_Saved_Id(ChunkReaderClass& reader, const char* category, uint32_t& id);
+  static bool Read_Saved_Transform(ChunkReaderClass& reader, const char* category, Matrix3x4& transform);
 };
 
 extern const RenderObjPersistFactoryClass RenderObjPersistFactory;
