@@ -166,7 +166,9 @@ TEST_F(FontSysTest, MissingEntryAndColourGiveDefaults) {
   TextEntryClass entry = Entry("A");
   entry.Color = "NOCOLOUR";
   FontSys* grey = new FontSys(entry, nullptr, nullptr);
-  const TextEffectClass glow{"g", FontSys::GLOW};
+  TextEffectClass glow;
+  glow.EffectID = "g";
+  glow.EffectType = FontSys::GLOW;
   grey->Apply_Effect(&glow);  // no colour records: the colour stays
   EXPECT_EQ(grey->Get_Target_Color()[0], 10.0f);
   grey->Release_Ref();

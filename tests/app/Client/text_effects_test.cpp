@@ -76,7 +76,9 @@ class TextEffectsTest : public TextObjectTest {
       Frame(*text, c.StepMs);
       text->Apply_Effect(&c.Def);
       for (const Check& check : c.Checks)
-        if (check.AtMs == t) EXPECT_NEAR(Read(*text, check.What), check.Want, 1e-3f) << c.Name << " at " << t << " probe " << check.What;
+        if (check.AtMs == t) {
+          EXPECT_NEAR(Read(*text, check.What), check.Want, 1e-3f) << c.Name << " at " << t << " probe " << check.What;
+        }
     }
     text->Release_Ref();
   }

@@ -117,7 +117,9 @@ TEST(AssetSeeds, SeedFilesAreTheWritersOutputAndLoadCutAnywhere) {
         obj->Release_Ref();
       }
       assets.Release_Iterator(it);
-      if (cut == bytes.size() && name != "channel") EXPECT_GT(assets.Num_Prototypes(), 0) << name;
+      if (cut == bytes.size() && name != "channel") {
+        EXPECT_GT(assets.Num_Prototypes(), 0) << name;
+      }
     }
   }
 }

@@ -103,7 +103,9 @@ TEST_F(DazzleTypes, LongSectionNamesAndBadCountsAndUVText) {
   for (const auto& c : cases) {
     float uv[4] = {9, 9, 9, 9};
     EXPECT_EQ(DazzleRenderObjClass::Parse_Flare_UV(c.text, uv), c.ok) << c.text;
-    if (!c.ok) EXPECT_FLOAT_EQ(uv[0], 9.0f) << c.text;  // untouched on failure
+    if (!c.ok) {
+      EXPECT_FLOAT_EQ(uv[0], 9.0f) << c.text;  // untouched on failure
+    }
   }
   EXPECT_FALSE(DazzleRenderObjClass::Parse_Flare_UV(nullptr, nullptr));
 }

@@ -105,7 +105,9 @@ TEST_F(MaterialPassTest, InstallTouchesOnlyTheStagesOfOnePass) {
   const uint32_t changed = DX8Wrapper::Get_Changed_Mask();
   EXPECT_TRUE(changed & (DX8Wrapper::TEXTURE0_CHANGED << 0));
   EXPECT_TRUE(changed & (DX8Wrapper::TEXTURE0_CHANGED << 1));
-  if (stages < 8) EXPECT_FALSE(changed & (DX8Wrapper::TEXTURE0_CHANGED << stages));
+  if (stages < 8) {
+    EXPECT_FALSE(changed & (DX8Wrapper::TEXTURE0_CHANGED << stages));
+  }
   EXPECT_EQ(bound->Num_Refs(), 1 + 8 - stages);
 
   for (int i = 0; i < 8; ++i) DX8Wrapper::Set_Texture(unsigned(i), nullptr);
