@@ -91,7 +91,7 @@ class Font32BitClass : public FontBaseClass, public RefCountedClass {
 
   int Get_Char_Width(unsigned char ch) override { return CharWidths[ch] + Spacing; }
   int Get_String_Width(const char* str) override;
-  int Get_Nominal_Width() override { return CharWidths['H']; }
+  int Get_Nominal_Width() override { return CharWidths[static_cast<unsigned char>('H')]; }
   int Get_Char_Height() override { return CharHeight; }
   void Set_Spacing(int spacing) override { Spacing = spacing; }
 

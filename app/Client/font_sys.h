@@ -83,7 +83,7 @@ class FontSys : public RenderObjClass {
   void Set_Hidden(bool on) override;
   int Get_Sort_Level() const override { return SortLevel; }
   void Set_Sort_Level(int level) override { SortLevel = level; }
-  bool Is_Complete() const { return Complete; }
+  bool Is_Complete() override { return Complete; }
 
   // ---- text ----
   // Mode 0 replaces the string at once; 1 restarts the look and the on effects; any other mode

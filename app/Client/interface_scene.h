@@ -9,7 +9,7 @@
 #include "engine/core/scene.h"
 
 class CameraClass;
-class Vector2;
+struct Vector2;
 
 constexpr int SCENE_ID_INTERFACE = 0x10000;
 

@@ -14,8 +14,8 @@
 
 class RenderObjClass;
 class TextureClass;
-class Matrix3x4;
-class Vector3;
+struct Matrix3x4;
+struct Vector3;
 
 void Set_Overlay_Alt_Color_Hook(void (*use_alt_color)(RenderObjClass* overlay, bool on));
 

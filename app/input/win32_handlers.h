@@ -46,7 +46,7 @@ class Win32KeyboardHandlerClass : public KeyboardHandlerClass {
   static int32_t Key_Callback(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  InputEventQueueClass* Queue;
+  [[maybe_unused]] InputEventQueueClass* Queue;  // the key callback is static and reaches the queue itself
   bool Repeat = true;
   bool Enabled = false;
 };

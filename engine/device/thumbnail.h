@@ -59,7 +59,7 @@ class ThumbnailClass {
   unsigned LevelCount = 0;
   TextureFormat Format = TF_UNKNOWN;
   uint32_t DateTime = 0;
-  ThumbnailManagerClass* Manager = nullptr;
+  [[maybe_unused]] ThumbnailManagerClass* Manager = nullptr;  // the manager that made it
 };
 
 class ThumbnailManagerClass {

@@ -143,6 +143,7 @@ TEST_F(TextEffectsTest, MoveReachesTheTargetAndCompletes) {
   Frame(*text, 100);
   text->Apply_Effect(&move);
   EXPECT_TRUE(text->Is_Complete());
+  EXPECT_TRUE(static_cast<RenderObjClass*>(text)->Is_Complete());  // also through the render object
   text->Release_Ref();
 }
 
