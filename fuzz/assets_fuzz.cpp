@@ -22,34 +22,20 @@
 #include "engine/core/ringobj.h"
 #include "engine/core/sphereobj.h"
 #include "engine/math/qfmath.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace {
 
 [[noreturn]] void Broken() { __builtin_trap(); }
 
-class BytesFile : public FileClass {
+// The manager opens the file it loads from; a file in memory is always open.
+class BytesFile : public MemoryFile {
  public:
-  BytesFile(const uint8_t* data, size_t size) : Data(data, data + size) {}
-  bool Is_Open() const override { return true; }
+  using MemoryFile::MemoryFile;
   bool Open(int = READ) override {
     Pos = 0;
     return true;
   }
-  int Read(void* buffer, int count) override {
-    const int n = std::max(0, std::min(count, int(Data.size()) - Pos));
-    if (n > 0) std::memcpy(buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  int Seek(int offset, int origin) override {
-    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : int(Data.size());
-    Pos = std::clamp(base + offset, 0, int(Data.size()));
-    return Pos;
-  }
-  int Size() override { return int(Data.size()); }
-
-  std::vector<uint8_t> Data;
-  int Pos = 0;
 };
 
 void Check_Objects(QF3DAssetManager& assets) {

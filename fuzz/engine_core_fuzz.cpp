@@ -25,41 +25,13 @@
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
 #include "engine/math/qfmath.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace {
 
 [[noreturn]] void Broken() { __builtin_trap(); }
 
 // A file over bytes in memory: reads from the given bytes, writes into its own vector.
-class BytesFile : public FileClass {
- public:
-  BytesFile() = default;
-  BytesFile(const uint8_t* data, size_t size) : Data(data, data + size) {}
-  bool Is_Open() const override { return true; }
-  int Read(void* buffer, int count) override {
-    const int n = std::max(0, std::min(count, int(Data.size()) - Pos));
-    if (n > 0) std::memcpy(buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  int Write(const void* buffer, int count) override {
-    if (count <= 0) return 0;
-    if (Pos + count > int(Data.size())) Data.resize(size_t(Pos + count));
-    std::memcpy(Data.data() + Pos, buffer, size_t(count));
-    Pos += count;
-    return count;
-  }
-  int Seek(int offset, int origin) override {
-    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : int(Data.size());
-    Pos = std::clamp(base + offset, 0, int(Data.size()));
-    return Pos;
-  }
-  int Size() override { return int(Data.size()); }
-
-  std::vector<uint8_t> Data;
-  int Pos = 0;
-};
-
 // The objects the render-object loader asks for by name.
 class NamedObj : public RenderObjClass {
  public:
@@ -72,14 +44,14 @@ RenderObjClass* Create_Named(const char* name) {
 }
 
 std::vector<uint8_t> Save_Light(const LightClass& light) {
-  BytesFile file;
+  MemoryFile file;
   ChunkWriterClass writer(&file);
   if (light.Save_Q3D(writer) != 0) Broken();
   return file.Data;
 }
 
 void Read_As_Light_Chunk(const uint8_t* data, size_t size) {
-  BytesFile file(data, size);
+  MemoryFile file(data, size);
   ChunkReaderClass reader(&file);
   if (!reader.Open_Chunk()) return;
   LightClass* light = new LightClass;
@@ -88,7 +60,7 @@ void Read_As_Light_Chunk(const uint8_t* data, size_t size) {
   if (loaded) {
     const std::vector<uint8_t> first = Save_Light(*light);
     LightClass* again = new LightClass;
-    BytesFile in(first.data(), first.size());
+    MemoryFile in(first.data(), first.size());
     ChunkReaderClass again_reader(&in);
     if (!again_reader.Open_Chunk() || again->Load_Q3D(again_reader) != 0) Broken();
     again_reader.Close_Chunk();
@@ -99,7 +71,7 @@ void Read_As_Light_Chunk(const uint8_t* data, size_t size) {
 }
 
 void Read_As_Saved_Objects(const uint8_t* data, size_t size) {
-  BytesFile file(data, size);
+  MemoryFile file(data, size);
   ChunkReaderClass reader(&file);
   SaveLoadSystemClass::Begin_Load();
   std::vector<RenderObjClass*> loaded;
@@ -122,7 +94,7 @@ void Read_As_Saved_Objects(const uint8_t* data, size_t size) {
 }
 
 void Read_As_Scene(const uint8_t* data, size_t size) {
-  BytesFile file(data, size);
+  MemoryFile file(data, size);
   ChunkReaderClass reader(&file);
   SceneClass* scene = new SceneClass;
   scene->Load(reader);

@@ -12,34 +12,11 @@
 
 #include "Qflib/chunkio.h"
 #include "engine/models/htree.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace {
 
 [[noreturn]] void Broken() { __builtin_trap(); }
-
-class BytesFile : public FileClass {
- public:
-  BytesFile(const uint8_t* data, size_t size) : Data(data), Length(int(std::min<size_t>(size, 1u << 30))) {}
-  bool Is_Open() const override { return true; }
-  int Read(void* buffer, int count) override {
-    const int n = std::max(0, std::min(count, Length - Pos));
-    if (n > 0) std::memcpy(buffer, Data + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  int Write(const void*, int) override { return 0; }
-  int Seek(int offset, int origin) override {
-    const int base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? Pos : Length;
-    Pos = std::clamp(base + offset, 0, Length);
-    return Pos;
-  }
-  int Size() override { return Length; }
-
- private:
-  const uint8_t* Data;
-  int Length;
-  int Pos = 0;
-};
 
 void Check(const HTreeClass& tree) {
   for (int i = 0; i < tree.Num_Pivots(); ++i) {
@@ -53,7 +30,7 @@ void Check(const HTreeClass& tree) {
 }  // namespace
 
 extern "C" int Tess_Fuzz_HTree(const uint8_t* data, size_t size) {
-  BytesFile file(data, size);
+  MemoryFile file(data, size);
   ChunkReaderClass reader(&file);
   while (reader.Open_Chunk()) {
     if (reader.Cur_Chunk_ID() == HTreeClass::CHUNK_HIERARCHY) {

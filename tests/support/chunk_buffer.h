@@ -19,6 +19,7 @@ class MemoryFile : public FileClass {
  public:
   MemoryFile() = default;
   explicit MemoryFile(Bytes data) : Data(std::move(data)) {}
+  MemoryFile(const unsigned char* data, size_t size) : Data(data, data + size) {}
 
   bool Is_Open() const override { return true; }
   int Read(void* buffer, int count) override {
