@@ -347,41 +347,41 @@ int ControlKeysManager::Find_Key_Command(const char* module_name, const InputEve
   return ref->second.KeyID;
 }
 
-int ControlKeysManager::Add_User_Keys(InterfaceClass* keylist, const char* key_name, uint32_t command_id,
-                                      uint16_t modifier_bits) {
+namespace {
+
+// Hands each bound key of the definition's row in the set (with the modifier bits added) to the action;
+// the number handed, or -1 for a null key list or a name without a definition.
+template <class Action>
+int For_Each_Row_Key(const KeySet& keys, const InterfaceClass* keylist, const char* key_name, uint16_t modifier_bits,
+                     Action action) {
   if (REPORT_IF(!keylist)) return -1;
   const auto def_it = T().KeyDefinitions.find(key_name != nullptr ? key_name : "");
   if (REPORT_IF(def_it == T().KeyDefinitions.end())) return -1;
   const KeyDefinition* def = def_it->second.get();
   if (REPORT_IF(!def)) return -1;
-  if (REPORT_IF(static_cast<size_t>(def->Get_Index()) >= UserKeys.size())) return -1;
-  int added = 0;
-  for (const KeyBinding& binding : UserKeys[def->Index].Binding) {
+  if (REPORT_IF(static_cast<size_t>(def->Get_Index()) >= keys.size())) return -1;
+  int count = 0;
+  for (const KeyBinding& binding : keys[def->Index].Binding) {
     if (binding.Code == 0) continue;
     InputEvent key = To_Key_Event(binding);
     key.Flags = static_cast<uint16_t>(key.Flags | modifier_bits);
-    keylist->Add_Key(key, command_id);
-    ++added;
+    action(key);
+    ++count;
   }
-  return added;
+  return count;
+}
+
+}  // namespace
+
+int ControlKeysManager::Add_User_Keys(InterfaceClass* keylist, const char* key_name, uint32_t command_id,
+                                      uint16_t modifier_bits) {
+  return For_Each_Row_Key(UserKeys, keylist, key_name, modifier_bits,
+                          [&](const InputEvent& key) { keylist->Add_Key(key, command_id); });
 }
 
 int ControlKeysManager::Remove_Restore_Keys(InterfaceClass* keylist, const char* key_name, uint16_t modifier_bits) {
-  if (REPORT_IF(!keylist)) return -1;
-  const auto def_it = T().KeyDefinitions.find(key_name != nullptr ? key_name : "");
-  if (REPORT_IF(def_it == T().KeyDefinitions.end())) return -1;
-  const KeyDefinition* def = def_it->second.get();
-  if (REPORT_IF(!def)) return -1;
-  if (REPORT_IF(static_cast<size_t>(def->Get_Index()) >= RestoreKeys.size())) return -1;
-  int removed = 0;
-  for (const KeyBinding& binding : RestoreKeys[def->Index].Binding) {
-    if (binding.Code == 0) continue;
-    InputEvent key = To_Key_Event(binding);
-    key.Flags = static_cast<uint16_t>(key.Flags | modifier_bits);
-    keylist->Remove_Key(key);
-    ++removed;
-  }
-  return removed;
+  return For_Each_Row_Key(RestoreKeys, keylist, key_name, modifier_bits,
+                          [&](const InputEvent& key) { keylist->Remove_Key(key); });
 }
 
 void ControlKeysManager::List_Key_Definitions(std::vector<KeyMapping*>& rows, int context) {

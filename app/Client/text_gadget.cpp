@@ -184,7 +184,7 @@ void TextGadgetClass::Set_Text(const char* text, bool keep) {
 }
 
 char* TextGadgetClass::Get_Text() const {
-  return const_cast<StringEditClass&>(Edit).Get_Text_Copy(Edit.Get_Length() + 1, nullptr);
+  return Edit.Get_Text_Copy(Edit.Get_Length() + 1, nullptr);
 }
 
 bool TextGadgetClass::Is_Caret_Shown() const { return Caret->Peek_Scene() != nullptr && !Caret->Is_Hidden(); }
