@@ -11,6 +11,7 @@
 
 #include "engine/math/vector3.h"
 
+class HAnimClass;
 class MeshMaterialDescClass;
 class RenderObjClass;
 class TextureClass;
@@ -24,6 +25,10 @@ struct ClientMeshHooks {
   void (*Make_Model_Unique)(RenderObjClass* mesh) = nullptr;
   // Gives the model its own copy of the vertex positions (before a scale).
   void (*Make_Positions_Unique)(RenderObjClass* mesh) = nullptr;
+  // Sets the model's pass count (0..4).
+  void (*Set_Pass_Count)(RenderObjClass* mesh, int count) = nullptr;
+  // The vertex index at a corner (0..2) of a polygon of the model, or -1.
+  int (*Get_Polygon_Vertex)(RenderObjClass* mesh, int polygon, int corner) = nullptr;
   // The model's flag word and culling tree.
   uint32_t (*Get_Model_Flags)(RenderObjClass* mesh) = nullptr;
   bool (*Has_Culling_Tree)(RenderObjClass* mesh) = nullptr;
@@ -35,6 +40,10 @@ struct ClientMeshHooks {
   void (*Set_Emitter_Colors)(RenderObjClass* emitter, const std::vector<Vector3>& colors) = nullptr;
   TextureClass* (*Peek_Emitter_Texture)(RenderObjClass* emitter) = nullptr;
   void (*Set_Emitter_Texture)(RenderObjClass* emitter, TextureClass* texture) = nullptr;
+
+  // ---- animations ----
+  // The frame count of a hierarchical animation.
+  int (*Get_Anim_Frame_Count)(const HAnimClass* anim) = nullptr;
 };
 
 // Replaces the hooks (a default-constructed set clears them).
