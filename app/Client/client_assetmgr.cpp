@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "Qflib/profile.h"
@@ -59,21 +60,27 @@ bool Device_Lacks_TnL() {
   return caps != nullptr && !caps->Support_TnL();
 }
 
-// Keyed colours (spheres, rings): the constant colour when there are no keys, else every key.
-template <class Channel, class Object>
-void Shift_Keyed_Color(Channel& channel, Object& object, const Vector3& shift) {
+// Spheres and rings: the constant colour when the colour channel has no keys, else every key; then
+// their texture.
+template <class Object>
+void Recolor_Keyed_Object(Object& object, const Vector3& shift, ZLTAssetManager& assets) {
+  auto& channel = object.ColorChannel;
   if (channel.Get_Key_Count() == 0) {
     Vector3 c = object.Get_Current_Color();
     ZLTAssetManager::Shift_Color(c, shift);
     object.Set_Current_Color(c);
-    return;
+  } else {
+    std::vector<typename std::remove_reference_t<decltype(channel)>::Key> keys;
+    for (int i = 0; i < channel.Get_Key_Count(); ++i) keys.push_back(channel.Get_Key(i));
+    channel.Reset();
+    for (auto& k : keys) {
+      ZLTAssetManager::Shift_Color(k.Value, shift);
+      channel.Add_Key(k);
+    }
   }
-  std::vector<typename Channel::Key> keys;
-  for (int i = 0; i < channel.Get_Key_Count(); ++i) keys.push_back(channel.Get_Key(i));
-  channel.Reset();
-  for (auto& k : keys) {
-    ZLTAssetManager::Shift_Color(k.Value, shift);
-    channel.Add_Key(k);
+  if (TextureClass* t = assets.Recolored_For(object.Peek_Texture(), shift)) {
+    object.Set_Texture(t);
+    t->Release_Ref();
   }
 }
 
@@ -333,21 +340,11 @@ void ZLTAssetManager::Recolor_Emitter(RenderObjClass* emitter, const Vector3& sh
 }
 
 void ZLTAssetManager::Recolor_Sphere(RenderObjClass* object, const Vector3& shift) {
-  auto* sphere = static_cast<SphereRenderObjClass*>(object);
-  Shift_Keyed_Color(sphere->ColorChannel, *sphere, shift);
-  if (TextureClass* t = Recolored_For(sphere->Peek_Texture(), shift)) {
-    sphere->Set_Texture(t);
-    t->Release_Ref();
-  }
+  Recolor_Keyed_Object(*static_cast<SphereRenderObjClass*>(object), shift, *this);
 }
 
 void ZLTAssetManager::Recolor_Ring(RenderObjClass* object, const Vector3& shift) {
-  auto* ring = static_cast<RingRenderObjClass*>(object);
-  Shift_Keyed_Color(ring->ColorChannel, *ring, shift);
-  if (TextureClass* t = Recolored_For(ring->Peek_Texture(), shift)) {
-    ring->Set_Texture(t);
-    t->Release_Ref();
-  }
+  Recolor_Keyed_Object(*static_cast<RingRenderObjClass*>(object), shift, *this);
 }
 
 void ZLTAssetManager::Recolor_Hierarchy(RenderObjClass* object, const Vector3& shift) {

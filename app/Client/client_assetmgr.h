@@ -85,13 +85,14 @@ class ZLTAssetManager : public QF3DAssetManager {
   void Recolor_Sphere(RenderObjClass* sphere, const Vector3& shift);
   void Recolor_Ring(RenderObjClass* ring, const Vector3& shift);
   void Recolor_Hierarchy(RenderObjClass* object, const Vector3& shift);
+  // The recoloured counterpart of a texture: cached, else made (reference added); null when it cannot
+  // be recoloured.
+  TextureClass* Recolored_For(TextureClass* texture, const Vector3& shift);
 
  private:
   void Post_Process_Tree(RenderObjClass* object);
   void Post_Process_Top(RenderObjClass* object);
   void Recolor_By_Class(RenderObjClass* object, const Vector3& shift);
-  // The recoloured counterpart of a texture: cached, else made; null when it cannot be recoloured.
-  TextureClass* Recolored_For(TextureClass* texture, const Vector3& shift);
 };
 
 // The client's manager when the installed one is a ZLTAssetManager, else null.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "client_assets_util.h"
+#include "engine/core/ringobj.h"
+#include "engine/core/sphereobj.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/texture.h"
 #include "tests/support/report_capture.h"
@@ -238,4 +240,22 @@ TEST_F(ClientAssets, LayerMeshesAreStrippedByTextureName) {
   }
   root->Release_Ref();
   for (TextureClass* t : textures) t->Release_Ref();
+}
+
+TEST_F(ClientAssets, SpheresAndRingsShiftTheirConstantColourOrEveryKey) {
+  SphereRenderObjClass sphere;
+  sphere.Set_Current_Color(Vector3(1, 0, 0));
+  Assets.Recolor_Sphere(&sphere, Vector3(120, 0, 0));
+  Expect_Color(sphere.Get_Current_Color(), 0, 1, 0);
+
+  RingRenderObjClass ring;
+  ring.Set_Current_Color(Vector3(1, 0, 0));
+  ring.ColorChannel.Add_Key(Vector3(1, 0, 0), 0.0f);
+  ring.ColorChannel.Add_Key(Vector3(0, 1, 0), 1.0f);
+  Assets.Recolor_Ring(&ring, Vector3(120, 0, 0));
+  ASSERT_EQ(ring.ColorChannel.Get_Key_Count(), 2);
+  Expect_Color(ring.ColorChannel.Get_Key(0).Value, 0, 1, 0);
+  Expect_Color(ring.ColorChannel.Get_Key(1).Value, 0, 0, 1);
+  EXPECT_EQ(ring.ColorChannel.Get_Key(1).Time, 1.0f);
+  Expect_Color(ring.Get_Current_Color(), 1, 0, 0);  // with keys the constant colour stays
 }
