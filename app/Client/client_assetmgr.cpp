@@ -29,6 +29,16 @@ void Append_G(std::string& out, float value) {
   out.append(buffer, result.ptr);
 }
 
+// "H<hue>S<saturation>V<value>".
+void Append_HSV(std::string& out, const Vector3& shift) {
+  out += 'H';
+  Append_G(out, shift.x);
+  out += 'S';
+  Append_G(out, shift.y);
+  out += 'V';
+  Append_G(out, shift.z);
+}
+
 bool Name_Ok(const char* name) {
   if (name == nullptr || *name == 0) return false;
   if (std::strlen(name) > ZLTAssetManager::MAX_NAME) {
@@ -112,12 +122,8 @@ bool ZLTAssetManager::Is_Neutral_Scale(float scale) { return std::fabs(scale - 1
 
 std::string ZLTAssetManager::Texture_Cache_Name(const char* name, const Vector3& shift) {
   if (!Name_Ok(name)) return {};
-  std::string out = "#" + Asset_Lower(name) + "!H";
-  Append_G(out, shift.x);
-  out += 'S';
-  Append_G(out, shift.y);
-  out += 'V';
-  Append_G(out, shift.z);
+  std::string out = "#" + Asset_Lower(name) + "!";
+  Append_HSV(out, shift);
   return out;
 }
 
@@ -125,12 +131,7 @@ std::string ZLTAssetManager::Object_Cache_Name(const char* name, float scale, co
   if (!Name_Ok(name)) return {};
   std::string out = "#" + Asset_Lower(name) + "!";
   Append_G(out, scale);
-  out += 'H';
-  Append_G(out, shift.x);
-  out += 'S';
-  Append_G(out, shift.y);
-  out += 'V';
-  Append_G(out, shift.z);
+  Append_HSV(out, shift);
   return out;
 }
 
