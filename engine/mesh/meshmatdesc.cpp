@@ -14,22 +14,22 @@
 namespace {
 
 template <class T>
-void Drop(SharedArrayClass<T>*& slot) {
+void Drop(MeshSharedArrayClass<T>*& slot) {
   if (slot) slot->Release_Ref();
   slot = nullptr;
 }
 
 template <class T>
-SharedArrayClass<T>* Share(SharedArrayClass<T>* a) {
+MeshSharedArrayClass<T>* Share(MeshSharedArrayClass<T>* a) {
   if (a) a->Add_Ref();
   return a;
 }
 
 // A new array with the same elements (references added by the element copies).
 template <class T>
-SharedArrayClass<T>* Clone(const SharedArrayClass<T>* a) {
+MeshSharedArrayClass<T>* Clone(const MeshSharedArrayClass<T>* a) {
   if (!a) return nullptr;
-  SharedArrayClass<T>* copy = SharedArrayClass<T>::Create(a->Get_Count());
+  MeshSharedArrayClass<T>* copy = MeshSharedArrayClass<T>::Create(a->Get_Count());
   std::copy(a->Get_Array(), a->Get_Array() + a->Get_Count(), copy->Get_Array());
   return copy;
 }
@@ -99,7 +99,7 @@ bool MeshMaterialDescClass::Stage_Ok(int pass, int stage) const {
 Vector2* MeshMaterialDescClass::Get_UV_Array(int index, bool create) {
   if (REPORT_IF(!Index_Ok(index, MAX_UV_ARRAYS))) return nullptr;
   if (!UV[index] && create) {
-    UV[index] = SharedArrayClass<Vector2>::Create(size_t(VertexCount));
+    UV[index] = MeshSharedArrayClass<Vector2>::Create(size_t(VertexCount));
     UVCRC[index] = 0xFFFFFFFFu;
   }
   return UV[index] ? UV[index]->Get_Array() : nullptr;
@@ -129,7 +129,7 @@ void MeshMaterialDescClass::Add_UV_Array(int pass, int stage, const Vector2* uvs
     DEBUG_WARN("Mesh", "no room for a ninth texture coordinate array (pass %d stage %d)", pass, stage);
     return;
   }
-  UV[used] = SharedArrayClass<Vector2>::Create(size_t(count));
+  UV[used] = MeshSharedArrayClass<Vector2>::Create(size_t(count));
   std::copy(uvs, uvs + count, UV[used]->Get_Array());
   UVCRC[used] = crc;
   UVSource[pass][stage] = used;
@@ -137,15 +137,15 @@ void MeshMaterialDescClass::Add_UV_Array(int pass, int stage, const Vector2* uvs
 
 uint32_t* MeshMaterialDescClass::Get_Color_Array(int index, bool create) {
   if (REPORT_IF(!Index_Ok(index, MAX_COLOR_ARRAYS))) return nullptr;
-  if (!ColorArray[index] && create) ColorArray[index] = SharedArrayClass<uint32_t>::Create(size_t(VertexCount));
+  if (!ColorArray[index] && create) ColorArray[index] = MeshSharedArrayClass<uint32_t>::Create(size_t(VertexCount));
   return ColorArray[index] ? ColorArray[index]->Get_Array() : nullptr;
 }
 
 void MeshMaterialDescClass::Make_Color_Array_Unique(int index) {
   if (REPORT_IF(!Index_Ok(index, MAX_COLOR_ARRAYS))) return;
-  SharedArrayClass<uint32_t>*& a = ColorArray[index];
+  MeshSharedArrayClass<uint32_t>*& a = ColorArray[index];
   if (!a || a->Num_Refs() == 1) return;
-  SharedArrayClass<uint32_t>* copy = Clone(a);
+  MeshSharedArrayClass<uint32_t>* copy = Clone(a);
   a->Release_Ref();
   a = copy;
 }
@@ -162,7 +162,7 @@ void MeshMaterialDescClass::Set_Single_Material(VertexMaterialClass* material, i
 
 void MeshMaterialDescClass::Make_Material_Array(int pass) {
   if (Pass_Ok(pass) && !MaterialArray[pass])
-    MaterialArray[pass] = SharedArrayClass<MaterialRef>::Create(size_t(VertexCount));
+    MaterialArray[pass] = MeshSharedArrayClass<MaterialRef>::Create(size_t(VertexCount));
 }
 
 bool MeshMaterialDescClass::Has_Material_Array(int pass) const { return Pass_Ok(pass) && MaterialArray[pass]; }
@@ -199,7 +199,7 @@ TextureClass* MeshMaterialDescClass::Get_Single_Texture(int pass, int stage) con
 
 void MeshMaterialDescClass::Make_Texture_Array(int pass, int stage) {
   if (Stage_Ok(pass, stage) && !TextureArray[pass][stage])
-    TextureArray[pass][stage] = SharedArrayClass<TextureRef>::Create(size_t(PolyCount));
+    TextureArray[pass][stage] = MeshSharedArrayClass<TextureRef>::Create(size_t(PolyCount));
 }
 
 bool MeshMaterialDescClass::Has_Texture_Array(int pass, int stage) const {
@@ -235,7 +235,7 @@ ShaderClass MeshMaterialDescClass::Get_Single_Shader(int pass) const {
 
 void MeshMaterialDescClass::Make_Shader_Array(int pass) {
   if (!Pass_Ok(pass) || ShaderArray[pass]) return;
-  ShaderArray[pass] = SharedArrayClass<ShaderClass>::Create(size_t(PolyCount));
+  ShaderArray[pass] = MeshSharedArrayClass<ShaderClass>::Create(size_t(PolyCount));
   std::fill(ShaderArray[pass]->Get_Array(), ShaderArray[pass]->Get_Array() + PolyCount, ShaderClass(0));
 }
 
