@@ -168,6 +168,8 @@ class DX8Wrapper {
   static bool Is_View_Identity() { return (RenderStateChanged & VIEW_IDENTITY) != 0; }
   static void Set_Vertex_Buffer(VertexBufferClass* vb, unsigned stream = 0);
   static void Set_Index_Buffer(IndexBufferClass* ib, unsigned short index_base_offset);
+  // The value added to every index of the next draws (the bound index buffer stays).
+  static void Set_Index_Base_Offset(unsigned short index_base_offset);
   static void Set_Dynamic_Vertex_Buffer(const VertexBufferLockClass& access);
   static void Set_Dynamic_Index_Buffer(const IndexBufferLockClass& access, unsigned short index_base_offset = 0);
   static void Set_Light(unsigned index, const DX8LightDescClass* light);

@@ -196,6 +196,12 @@ void DX8Wrapper::Set_Index_Buffer(IndexBufferClass* ib, unsigned short index_bas
   RenderStateChanged |= INDEX_BUFFER_CHANGED;
 }
 
+void DX8Wrapper::Set_Index_Base_Offset(unsigned short index_base_offset) {
+  if (index_base_offset == RenderState.index_base_offset) return;
+  RenderState.index_base_offset = index_base_offset;
+  RenderStateChanged |= INDEX_BUFFER_CHANGED;
+}
+
 void DX8Wrapper::Set_Dynamic_Vertex_Buffer(const VertexBufferLockClass& access) {
   Set_Vertex_Buffer(nullptr, 1);
   Set_Vertex_Buffer(access.Get_Vertex_Buffer(), 0);
