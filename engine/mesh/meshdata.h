@@ -144,6 +144,8 @@ class MeshDataClass : public MeshGeometryClass {
   friend class NPatchGapFillerClass;
 
   int Read_Chunk(ChunkReaderClass& reader, LoadContextClass& context);
+  int Read_Legacy_Materials(ChunkReaderClass& reader, LoadContextClass& context);
+  int Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, LoadContextClass& context);
   void Install_Materials(LoadContextClass& context);
   void Post_Load();
   void Apply_Fog_On_Load();

@@ -52,6 +52,8 @@ class MeshMaterialDescClass {
   void Reset(int poly_count, int vertex_count, int pass_count);
 
   int Get_Pass_Count() const { return PassCount; }
+  // Changes the number of passes in use and nothing else; outside 0..4 it is reported and ignored.
+  void Set_Pass_Count(int pass_count);
   int Get_Vertex_Count() const { return VertexCount; }
   int Get_Polygon_Count() const { return PolyCount; }
 
@@ -95,6 +97,17 @@ class MeshMaterialDescClass {
   // True when N-patch drawing is on (device up, N-patches supported, level above 1) or a texture
   // mapper of a vertex material that some pass uses needs vertex normals.
   bool Needs_Normals() const;
+
+  // After a load: gives every pass in use a vertex material, points each material at its colour
+  // and coordinate sources, switches lighting, and folds the materials' colours into the vertex
+  // colours of vertex-coloured passes (those switch lighting off where only emissive colour is
+  // left). Colour arrays shared with another description are made private before they change.
+  void Finish_Materials(bool lighting);
+
+  // The description of the material data that arrived for passes and stages the default one
+  // already had: working supplies what it holds, defaults the rest.
+  static MeshMaterialDescClass* Build_Alternate(const MeshMaterialDescClass& working,
+                                                const MeshMaterialDescClass& defaults);
 
  private:
   using TextureRef = MaterialRefClass<TextureClass>;
