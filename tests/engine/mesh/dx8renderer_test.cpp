@@ -17,6 +17,7 @@
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/matpass.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/shader.h"
@@ -316,4 +317,51 @@ TEST_F(MeshRender, ReplacingATextureWithItselfChangesNothing) {
                                                               0, 0);
   EXPECT_EQ(Category_Of(model), before);
   EXPECT_EQ(DX8MeshRenderer::Get_Pending_Category_Count(), 0);
+}
+
+TEST_F(MeshRender, APassWithMoreThan64KeysGetsACategoryForEach) {
+  // 70 triangles, each with a shader of its own.
+  MeshFile m;
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 70; ++i) {
+    m.verts.emplace_back(float(i), 0.0f, 0.0f);
+    m.verts.emplace_back(float(i), 1.0f, 0.0f);
+    m.verts.emplace_back(float(i) + 1.0f, 0.0f, 0.0f);
+    m.tris.push_back({uint32_t(3 * i), uint32_t(3 * i + 1), uint32_t(3 * i + 2)});
+    ids.push_back(uint32_t(i));
+  }
+  auto mesh = Load_Mesh(m, [&ids](ChunkWriterClass& w) {
+    std::vector<Q3DShaderStruct> shaders;
+    for (int i = 0; i < 70; ++i) {
+      Q3DShaderStruct r = meshtest::Shader_Record(uint8_t(i % 2), uint8_t(i / 2 % 5), 0);
+      r.DepthCompare = uint8_t(i / 10);
+      shaders.push_back(r);
+    }
+    meshtest::Write_Material_Info(w, 1, 70);
+    meshtest::Write_Shaders(w, shaders);
+    w.Begin_Chunk(0x38);
+    meshtest::Write_U32s(w, 0x3A, ids);
+    w.End_Chunk();
+  });
+  MeshDataClass* model = mesh->Peek_Model();
+  model->Register_For_Rendering();
+  VertexFormatContainerClass* container = Category_Of(model)->Peek_Container();
+  EXPECT_EQ(container->Peek_Categories(0).size(), 70u);
+  EXPECT_EQ(container->Get_Used_Indices(), 210u);
+  MeshRenderer.Add_Render_Tasks(mesh.get());
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  EXPECT_EQ(Draw_Count(), 70u);
+}
+
+TEST_F(MeshRender, PassesAndSkinsOfAnUnregisteredModelAreIgnored) {
+  auto mesh = Load_Mesh(Quad());
+  auto* pass = new MaterialPassClass;
+  MeshRenderer.Add_Material_Pass(mesh.get(), pass, false);
+  MeshRenderer.Add_Material_Pass(mesh.get(), pass, true);
+  MeshRenderer.Add_Visible_Skin(mesh.get());
+  MeshRenderer.Add_Render_Tasks(mesh.get());
+  EXPECT_EQ(pass->Num_Refs(), 1);
+  EXPECT_EQ(mesh->Num_Refs(), 1);
+  pass->Release_Ref();
 }
