@@ -23,6 +23,7 @@
 #include "engine/mesh/shader.h"
 #include "engine/mesh/sortingrenderer.h"
 #include "mesh_fixtures.h"
+#include "mesh_render_util.h"
 #include "tests/engine/device/device_test_util.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
@@ -32,25 +33,8 @@ using meshtest::MeshFile;
 
 namespace {
 
-using Extra = std::function<void(ChunkWriterClass&)>;
-
-// A mesh object loaded from a chunk written in memory (null when the load fails).
-std::unique_ptr<MeshClass, void (*)(MeshClass*)> Load_Mesh(const MeshFile& m, const Extra& extra = nullptr) {
-  MemoryFile file;
-  {
-    ChunkWriterClass w(&file);
-    w.Begin_Chunk(0);
-    meshtest::Write_Mesh_Geometry(w, m);
-    if (extra) extra(w);
-    w.End_Chunk();
-  }
-  MemoryFile in(file.Data);
-  ChunkReaderClass r(&in);
-  auto* mesh = new MeshClass;
-  const bool ok = r.Open_Chunk() && mesh->Load_Q3D(r) == 0;
-  EXPECT_TRUE(ok);
-  return {mesh, [](MeshClass* p) { p->Release_Ref(); }};
-}
+using Extra = meshtest::ExtraChunks;
+using meshtest::Load_Mesh;
 
 MeshFile Grid(int vertices) {
   MeshFile m;
