@@ -407,6 +407,9 @@ void MeshClass::Scale(float x, float y, float z) {
   if (Model->Num_Refs() != 1) Make_Private_Copy(true);
   Model->Make_Array_Unique();
   Model->Scale(Vector3(x, y, z));
+  // The renderer's copy of the vertices is stale now: the model registers again at its next draw.
+  if (!Model->Peek_Polygon_Renderer_List().Is_Empty() && MeshRenderer.Unregister_Mesh_Type)
+    MeshRenderer.Unregister_Mesh_Type(Model);
   Invalidate_Cached_Bounding_Volumes();
   if (RenderObjClass* container = Get_Container()) container->Refresh_Local_Bounds();
 }
