@@ -105,7 +105,8 @@ int VertexMaterialClass::Load_Vertex_Material(ChunkReaderClass& reader) {
           reader.Close_Chunk();
           return LOAD_ERROR;
         }
-        name.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+        name.clear();
+        if (!bytes.empty()) name.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
         have_name = true;
         break;
       }
