@@ -260,6 +260,33 @@ TEST_F(Mesh, CastsWorkInMeshSpace) {
   mesh->Release_Ref();
 }
 
+// A container that animates a tree: its bones are the tree's pivots.
+class BoneContainer : public RenderObjClass {
+ public:
+  void Render(RenderContextClass&) override {}
+  const HTreeClass* Get_HTree() const override { return reinterpret_cast<const HTreeClass*>(this); }
+  int Get_Num_Bones() const override { return 2; }
+  const Matrix3x4& Get_Bone_Transform(int index) override { return Bones[index]; }
+  Matrix3x4 Bones[2];
+};
+
+TEST_F(Mesh, SkinsFollowTheirContainersBones) {
+  MeshFile m = meshtest::Cube();
+  m.bones = {0, 1, 0, 1, 0, 1, 0, 1};
+  MeshClass* skin = Load_Mesh(m);
+  ASSERT_TRUE(skin->Peek_Model()->Get_Flag(MeshGeometryClass::SKIN));
+  BoneContainer container;
+  container.Bones[1].Set_Translation(Vector3(0, 0, 5));
+  skin->Set_Container(&container);
+  std::vector<Vector3> out(8);
+  ASSERT_TRUE(skin->Get_Deformed_Vertices(out.data()));
+  EXPECT_EQ(out[0].z, -1.0f);       // bone 0: identity
+  EXPECT_EQ(out[1].z, 4.0f);        // bone 1: moved up by 5
+  EXPECT_EQ(out[1].x, 1.0f);
+  skin->Set_Container(nullptr);
+  skin->Release_Ref();
+}
+
 TEST_F(Mesh, WithoutAModelEverythingIsNeutral) {
   MeshClass empty;
   SphereClass s;
