@@ -33,15 +33,6 @@ namespace {
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
-class OpenableFile : public MemoryFile {
- public:
-  using MemoryFile::MemoryFile;
-  bool Open(int) override {
-    Pos = 0;
-    return true;
-  }
-};
-
 // A square of side 2 in the z = 0 plane facing +z, with its vertex colours baked in (prelit vertex
 // set: drawn unlit), opaque and untextured.
 Bytes Square_File(uint8_t r, uint8_t g, uint8_t b) {
@@ -130,7 +121,7 @@ class MeshAssetPixelsTest : public ::testing::Test {
 };
 
 TEST_F(MeshAssetPixelsTest, ALoadedMeshDrawsWhereItStands) {
-  OpenableFile in(Square_File(255, 0, 0));
+  meshtest::OpenableFile in(Square_File(255, 0, 0));
   QF3DAssetManager assets;
   ASSERT_TRUE(assets.Load_3D_Assets(in));
   RenderObjClass* left = assets.Create_Render_Obj("Square");

@@ -24,15 +24,6 @@ using meshtest::MeshFile;
 
 namespace {
 
-class OpenableFile : public MemoryFile {
- public:
-  using MemoryFile::MemoryFile;
-  bool Open(int) override {
-    Pos = 0;
-    return true;
-  }
-};
-
 // A mesh chunk with one shader in pass 0.
 void Write_Mesh(ChunkWriterClass& w, const MeshFile& m, const Q3DShaderStruct& shader) {
   w.Begin_Chunk(0);
@@ -113,7 +104,7 @@ TEST_F(Mesh, TheAssetManagerMakesMeshPrototypes) {
   broken.name = "Broken";
   broken.tris[0][0] = 99;  // a vertex the mesh does not have
   Write_Mesh(w, broken, meshtest::Shader_Record(1, 0, 0));
-  OpenableFile in(file.Data);
+  meshtest::OpenableFile in(file.Data);
   ReportCapture reports;
   QF3DAssetManager assets;
   ASSERT_TRUE(assets.Load_3D_Assets(in));
