@@ -33,7 +33,7 @@ using meshtest::MeshFile;
 
 namespace {
 
-using Extra = meshtest::ExtraChunks;
+using Extra = meshtest::ChunkBody;
 using meshtest::Load_Mesh;
 
 MeshFile Grid(int vertices) {
