@@ -349,3 +349,57 @@ TEST_F(MeshRender, PassesAndSkinsOfAnUnregisteredModelAreIgnored) {
   EXPECT_EQ(mesh->Num_Refs(), 1);
   pass->Release_Ref();
 }
+
+TEST_F(MeshRender, SkinsShareTheFramesDynamicVerticesNewestFirst) {
+  auto skin_of = [](int vertices) {
+    MeshFile m = Grid(vertices);
+    m.attributes = 0x20000;  // skin
+    m.bones.assign(size_t(vertices), 0);
+    return Load_Mesh(m);
+  };
+  auto first = skin_of(100);
+  auto second = skin_of(50);
+  ASSERT_TRUE(first->Peek_Model()->Get_Flag(MeshGeometryClass::SKIN));
+  first->Peek_Model()->Register_For_Rendering();
+  second->Peek_Model()->Register_For_Rendering();
+  ASSERT_EQ(DX8MeshRenderer::Peek_Skin_Containers().size(), 1u);
+  SkinVertexFormatContainerClass* container = DX8MeshRenderer::Peek_Skin_Containers()[0];
+  for (MeshClass* mesh : {first.get(), second.get()}) {
+    MeshRenderer.Add_Render_Tasks(mesh);
+    MeshRenderer.Add_Visible_Skin(mesh);
+  }
+  EXPECT_EQ(container->Get_Visible_Skin_Vertex_Count(), 150u);
+  ReportCapture reports;  // no tree to deform by: drawn in the bind pose
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  EXPECT_EQ(second->Get_Vertex_Base_Offset(), 0u);
+  EXPECT_EQ(first->Get_Vertex_Base_Offset(), 50u);
+  EXPECT_EQ(Draw_Count(), 2u);
+  EXPECT_EQ(container->Get_Visible_Skin_Vertex_Count(), 0u);
+  EXPECT_EQ(first->Peek_Next_Visible_Skin(), nullptr);
+}
+
+TEST_F(MeshRender, SkinsPast16BitVerticesInOneFrameAreLeftOut) {
+  auto skin_of = [](int vertices) {
+    MeshFile m = Grid(vertices);
+    m.attributes = 0x20000;
+    m.bones.assign(size_t(vertices), 0);
+    return Load_Mesh(m);
+  };
+  auto first = skin_of(40000);
+  auto second = skin_of(40000);
+  first->Peek_Model()->Register_For_Rendering();
+  second->Peek_Model()->Register_For_Rendering();
+  for (MeshClass* mesh : {first.get(), second.get()}) {
+    MeshRenderer.Add_Render_Tasks(mesh);
+    MeshRenderer.Add_Visible_Skin(mesh);
+  }
+  ReportCapture reports;
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  // The skin queued last is written first; the other would pass 65535 vertices and is not drawn.
+  EXPECT_EQ(second->Get_Vertex_Base_Offset(), 0u);
+  EXPECT_EQ(first->Get_Vertex_Base_Offset(), 0xFFFFu);
+  EXPECT_EQ(Draw_Count(), 1u);
+  EXPECT_TRUE(reports.Contains("VisibleSkinVertexCount"));
+}
