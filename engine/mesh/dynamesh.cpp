@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/dbgmgr/debug_report.h"
+#include "engine/core/bitmap2d.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
@@ -469,4 +470,70 @@ void DynamicMeshClass::Render(RenderContextClass& context) {
   if (CollisionTests::Overlap_Test(camera.Get_Frustum(), Get_Bounding_Box()) == OUTSIDE) return;
   DX8Wrapper::Set_Transform(D3DTS_WORLD, Matrix4(Get_Transform()));
   Model->Render();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen meshes drawn as dynamic meshes
+
+namespace {
+
+// Screen space has y pointing down, so its strips start with the other winding.
+class ScreenStripMeshClass : public DynamicMeshClass {
+ public:
+  ScreenStripMeshClass() : DynamicMeshClass(0, 0) {}
+  bool Flip_Winding() const override { return (StripVertexCount & 1) != 0; }
+};
+
+ScreenStripMeshClass*& Screen_Scratch() {
+  static ScreenStripMeshClass* mesh = nullptr;
+  return mesh;
+}
+
+Vector4 Unpacked(uint32_t argb) {
+  return Vector4(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
+                 float(argb >> 24) / 255.0f);
+}
+
+void Draw_Screen_Mesh(DynamicScreenMeshClass& screen, RenderContextClass& /*context*/) {
+  ScreenStripMeshClass*& scratch = Screen_Scratch();
+  if (!scratch) scratch = new ScreenStripMeshClass;
+  const int verts = screen.Get_Vertex_Count();
+  if (scratch->Get_Max_Vertices() < verts || scratch->Get_Max_Polys() < screen.Get_Num_Polys()) {
+    scratch->Resize(std::max(screen.Get_Num_Polys(), scratch->Get_Max_Polys()),
+                    std::max(verts, scratch->Get_Max_Vertices()));
+  } else {
+    scratch->Reset();
+  }
+  scratch->Set_Shader(ShaderClass(screen.Get_Shader()));
+  for (int s = 0; s < screen.Get_Strip_Count(); ++s) {
+    if (TextureClass* texture = screen.Peek_Strip_Texture(s)) scratch->Set_Texture(texture);
+    scratch->Begin_Tri_Strip();
+    const int first = screen.Get_Strip_First(s);
+    for (int v = first; v < first + screen.Get_Strip_Vertex_Count(s); ++v) {
+      const Vector3& p = screen.Peek_Position(v);
+      scratch->Set_Color(Unpacked(screen.Peek_Color(v)));
+      scratch->Location(p.x, p.y, p.z);
+      scratch->Set_UV(screen.Peek_UV(v).x, screen.Peek_UV(v).y);
+      scratch->End_Vertex();
+    }
+    scratch->End_Tri_Strip();
+  }
+  DynamicMeshModelClass* model = scratch->Peek_Model();
+  model->Set_Flag(MeshGeometryClass::SORT, screen.Is_Sorted());
+  DX8Wrapper::Set_Transform(D3DTS_WORLD, Matrix4(screen.Get_Transform()));
+  model->Render();
+  // The textures are not kept past the draw.
+  scratch->Reset();
+}
+
+}  // namespace
+
+void DynamicMeshClass::Install_Hooks() { DynamicScreenMeshClass::Draw_Hook = &Draw_Screen_Mesh; }
+
+void DynamicMeshClass::Remove_Hooks() {
+  DynamicScreenMeshClass::Draw_Hook = nullptr;
+  if (ScreenStripMeshClass*& scratch = Screen_Scratch()) {
+    scratch->Release_Ref();
+    scratch = nullptr;
+  }
 }

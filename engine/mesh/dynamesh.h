@@ -143,6 +143,11 @@ class DynamicMeshClass : public RenderObjClass {
   // Whether the triangle a strip vertex closes is written with its last two corners swapped.
   virtual bool Flip_Winding() const { return (StripVertexCount & 1) == 0; }
 
+  // Has the engine core's screen meshes (2D bitmaps) drawn as dynamic meshes; Remove restores
+  // their own drawing and frees the scratch mesh.
+  static void Install_Hooks();
+  static void Remove_Hooks();
+
  protected:
   // Whether another vertex fits (reported once per overflow when not).
   bool Vertex_Fits() const;

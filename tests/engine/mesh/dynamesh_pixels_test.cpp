@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/bitmap2d.h"
 #include "engine/core/camera.h"
+#include "engine/core/rinfo.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/scene.h"
@@ -133,4 +135,40 @@ TEST_F(DynamicMeshPixels, SortedBlendedQuadOverAnOpaqueOne) {
   Add(glass, -3.0f);
   Draw();
   Expect(At(WIDTH / 2, HEIGHT / 2), {255, 255, 0}, "glass over red");
+}
+
+TEST_F(DynamicMeshPixels, ScreenMeshesDrawAsDynamicMeshesAsTheyDrewThemselves) {
+  // Left half red, right half green, in screen coordinates over the whole target.
+  DynamicScreenMeshClass screen(4, 8);
+  screen.Set_Shader(ShaderClass::Preset_Opaque_Untextured.Get_Bits());
+  const float lefts[2] = {0.0f, 0.5f};
+  const uint32_t colors[2] = {0xFFFF0000u, 0xFF00FF00u};
+  for (int q = 0; q < 2; ++q) {
+    screen.Color(colors[q]);
+    screen.Begin_Tri_Strip();
+    screen.Location(lefts[q], 0.0f);
+    screen.Location(lefts[q] + 0.5f, 0.0f);
+    screen.Location(lefts[q], 1.0f);
+    screen.Location(lefts[q] + 0.5f, 1.0f);
+    screen.End_Tri_Strip();
+  }
+  RenderContextClass context(*Camera);
+  auto draw = [&] {
+    QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
+    DX8Wrapper::Set_Transform(D3DTS_VIEW, Matrix4());
+    DX8Wrapper::Set_Transform(D3DTS_PROJECTION, Matrix4());
+    screen.Render(context);
+    QF3D::End_Render(false);
+    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+  };
+  for (bool hooked : {false, true}) {
+    if (hooked) DynamicMeshClass::Install_Hooks();
+    ASSERT_EQ(DynamicScreenMeshClass::Draw_Hook != nullptr, hooked);
+    draw();
+    const char* what = hooked ? "as a dynamic mesh" : "by itself";
+    Expect(At(WIDTH / 4, HEIGHT / 2), {255, 0, 0}, what);
+    Expect(At(3 * WIDTH / 4, HEIGHT / 2), {0, 255, 0}, what);
+  }
+  DynamicMeshClass::Remove_Hooks();
+  EXPECT_EQ(DynamicScreenMeshClass::Draw_Hook, nullptr);
 }
