@@ -4,11 +4,16 @@
 // depth ignored. The text's packed shader word goes to the wrapper; while no shader library applies
 // shader words, the blend states are sent here from the text's blend type.
 //
-// Install it with FontSys::Set_Draw_Hook(&Draw_Text_With_Device) until the mesh renderer draws
-// texts as dynamic meshes.
+// Install it with FontSys::Set_Draw_Hook(&Draw_Text_With_Device); app/Client/dynamesh_draw.h draws
+// the same quads as a dynamic mesh under the same device state.
 
 #include "engine/math/matrix3x4.h"
 
 class FontSys;
 
 void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform);
+
+// The world transform, and view and projection mapping layout units onto the whole render target.
+void Set_Layout_Transforms(const Matrix3x4& transform);
+// Everything the text's quads are drawn with but the buffers and textures.
+void Set_Text_Device_State(FontSys& text, const Matrix3x4& transform);

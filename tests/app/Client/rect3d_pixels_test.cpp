@@ -1,0 +1,97 @@
+// Rectangles drawn headless as dynamic meshes through the OpenGL device, in their vertex colours
+// and layout units (640 x 480 over the whole target, origin at the centre, y up).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/Client/dynamesh_draw.h"
+#include "app/Client/rect3d.h"
+#include "engine/core/camera.h"
+#include "engine/core/qf3d.h"
+#include "engine/core/qf3d_hooks.h"
+#include "engine/core/rinfo.h"
+#include "engine/device/dx8hooks.h"
+#include "engine/device/dx8wrapper.h"
+#include "engine/math/qfmath.h"
+#include "engine/mesh/dynamesh.h"
+#include "engine/mesh/shader.h"
+#include "engine/mesh/vertmat.h"
+#include "platform/d3d8/d3d8.h"
+
+namespace {
+
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Rect3DPixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFMath::Is_Initialized()) QFMath::Init();
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+    ShaderClass::Install_Hooks();
+    VertexMaterialClass::Install_Hooks();
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
+    Install_Dynamic_Mesh_Draw_Hooks();
+    Camera = new CameraClass;
+    Context = new RenderContextClass(*Camera);
+  }
+  void TearDown() override {
+    delete Context;
+    Camera->Release_Ref();
+    Remove_Dynamic_Mesh_Draw_Hooks();
+    QF3D::Shutdown();
+    VertexMaterialClass::Remove_Hooks();
+    ShaderClass::Remove_Hooks();
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+  }
+  void Draw(Rect3DClass& rect) {
+    QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
+    rect.Render(*Context);
+    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+    QF3D::End_Render(true);
+  }
+  Rgb At(int x, int y) const {
+    const uint32_t p = Pixels[size_t(y) * WIDTH + size_t(x)];
+    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+  }
+  static void Expect(const Rgb& got, const Rgb& want, const char* what) {
+    EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
+    EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
+    EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
+  }
+
+  CameraClass* Camera = nullptr;
+  RenderContextClass* Context = nullptr;
+  std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
+};
+
+}  // namespace
+
+TEST_F(Rect3DPixels, RectangleInItsColourWhereItsLayoutUnitsPlaceIt) {
+  // Layout x 100..140, y 40..0: pixels 525..575 across, 250..300 down (1.25 pixels a unit).
+  auto* rect = new Rect3DClass(Vector4(0, 1, 0, 1), 100.0f, 40.0f, 40.0f, 40.0f);
+  Draw(*rect);
+  Expect(At(550, 275), {0, 255, 0}, "inside");
+  Expect(At(520, 275), {0, 0, 255}, "left of it");
+  Expect(At(580, 275), {0, 0, 255}, "right of it");
+  Expect(At(550, 245), {0, 0, 255}, "above it");
+  Expect(At(550, 305), {0, 0, 255}, "below it");
+  // Moved and recoloured, drawn again from the same scratch mesh.
+  rect->Set_Rect(-140.0f, 0.0f, 40.0f, 40.0f);
+  rect->Set_Color(Vector4(1, 0, 0, 1));
+  Draw(*rect);
+  Expect(At(250, 325), {255, 0, 0}, "moved");
+  Expect(At(550, 275), {0, 0, 255}, "where it was");
+  rect->Release_Ref();
+}
