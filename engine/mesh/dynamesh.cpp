@@ -121,31 +121,26 @@ void DynamicMeshModelClass::Make_Geometry_Unique() {
   Make_Unique(VertexNormals);
 }
 
-void DynamicMeshModelClass::Compute_Bounds(const Vector3* vertices) {
+template <class Work>
+void DynamicMeshModelClass::Over_Emitted_Part(Work work) {
   const int polys = PolyCount, verts = VertexCount;
   PolyCount = EmittedPolyCount;
   VertexCount = EmittedVertexCount;
-  MeshGeometryClass::Compute_Bounds(vertices);
+  work();
   PolyCount = polys;
   VertexCount = verts;
+}
+
+void DynamicMeshModelClass::Compute_Bounds(const Vector3* vertices) {
+  Over_Emitted_Part([&] { MeshGeometryClass::Compute_Bounds(vertices); });
 }
 
 void DynamicMeshModelClass::Compute_Plane_Equations_Emitted(Vector4* out) {
-  const int polys = PolyCount, verts = VertexCount;
-  PolyCount = EmittedPolyCount;
-  VertexCount = EmittedVertexCount;
-  Compute_Plane_Equations(out);
-  PolyCount = polys;
-  VertexCount = verts;
+  Over_Emitted_Part([&] { Compute_Plane_Equations(out); });
 }
 
 void DynamicMeshModelClass::Compute_Vertex_Normals_Emitted(Vector3* out) {
-  const int polys = PolyCount, verts = VertexCount;
-  PolyCount = EmittedPolyCount;
-  VertexCount = EmittedVertexCount;
-  Compute_Vertex_Normals(out);
-  PolyCount = polys;
-  VertexCount = verts;
+  Over_Emitted_Part([&] { Compute_Vertex_Normals(out); });
 }
 
 const Vector3* DynamicMeshModelClass::Get_Emitted_Vertex_Normals() {

@@ -75,6 +75,10 @@ class DynamicMeshModelClass : public MeshGeometryClass {
   void Render();
 
  private:
+  // Runs work with the counts set to the emitted ones, then puts the capacities back.
+  template <class Work>
+  void Over_Emitted_Part(Work work);
+
   int EmittedPolyCount = 0;
   int EmittedVertexCount = 0;
   MeshMaterialDescClass* MatDesc = nullptr;

@@ -20,15 +20,12 @@
 #include "engine/mesh/shader.h"
 #include "engine/mesh/vertmat.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/pixel_frame.h"
 
 namespace {
 
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
-
-struct Rgb {
-  int r, g, b;
-};
 
 class Rect3DPixels : public ::testing::Test {
  protected:
@@ -58,23 +55,17 @@ class Rect3DPixels : public ::testing::Test {
   void Draw(Rect3DClass& rect) {
     QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
     rect.Render(*Context);
-    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(Pixels.Read());
     QF3D::End_Render(true);
   }
-  Rgb At(int x, int y) const {
-    const uint32_t p = Pixels[size_t(y) * WIDTH + size_t(x)];
-    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-  }
-  static void Expect(const Rgb& got, const Rgb& want, const char* what) {
-    EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
-    EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
-    EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
-  }
+  pixels::Rgb At(int x, int y) const { return Pixels.At(x, y); }
 
   CameraClass* Camera = nullptr;
   RenderContextClass* Context = nullptr;
-  std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
+  pixels::Frame Pixels{WIDTH, HEIGHT};
 };
+
+using pixels::Expect;
 
 }  // namespace
 

@@ -4,33 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 #include "engine/core/bitmap2d.h"
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"
 #include "engine/core/qf3d.h"
-#include "engine/core/qf3d_hooks.h"
-#include "engine/core/scene.h"
-#include "engine/device/dx8hooks.h"
 #include "engine/device/dx8wrapper.h"
-#include "engine/math/qfmath.h"
-#include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/dynamesh.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/sortingrenderer.h"
 #include "engine/mesh/vertmat.h"
-#include "platform/d3d8/d3d8.h"
+#include "mesh_pixels_fixture.h"
 
 namespace {
 
-constexpr int WIDTH = 800;
-constexpr int HEIGHT = 600;
-
-struct Rgb {
-  int r, g, b;
-};
+using pixels::Expect;
 
 // A quad from (x, y) to (x + w, y + h) at depth 0 in one colour, unlit and untextured.
 void Quad(DynamicMeshClass& mesh, float x, float y, float w, float h, const Vector4& color) {
@@ -53,64 +41,7 @@ DynamicMeshClass* Unlit_Mesh(ShaderClass shader) {
   return mesh;
 }
 
-class DynamicMeshPixels : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!QFMath::Is_Initialized()) QFMath::Init();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    ShaderClass::Install_Hooks();
-    VertexMaterialClass::Install_Hooks();
-    SortingRenderer::Install_Hooks();
-    DX8MeshRenderer::Install_Hooks();
-    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-    ASSERT_EQ(QF3D::Init(nullptr), 0);
-    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
-    WasSorting = QF3D::Is_Sorting_Enabled();
-    QF3D::Enable_Sorting(true);
-    Scene = new SceneClass;
-    Camera = new CameraClass;
-  }
-  void TearDown() override {
-    Scene->Remove_All_Render_Objects();
-    Scene->Release_Ref();
-    Camera->Release_Ref();
-    QF3D::Enable_Sorting(WasSorting);
-    QF3D::Shutdown();
-    DX8MeshRenderer::Remove_Hooks();
-    SortingRenderer::Remove_Hooks();
-    VertexMaterialClass::Remove_Hooks();
-    ShaderClass::Remove_Hooks();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-  }
-
-  void Add(DynamicMeshClass* mesh, float z) {
-    mesh->Set_Position(Vector3(0.0f, 0.0f, z));
-    Scene->Add_Render_Object(mesh);
-    mesh->Release_Ref();
-  }
-  void Draw() {
-    QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
-    QF3D::Render(Scene, Camera);
-    QF3D::End_Render(false);
-    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
-  }
-  Rgb At(int x, int y) const {
-    const uint32_t p = Pixels[size_t(y) * WIDTH + size_t(x)];
-    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-  }
-  static void Expect(const Rgb& got, const Rgb& want, const char* what) {
-    EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
-    EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
-    EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
-  }
-
-  SceneClass* Scene = nullptr;
-  CameraClass* Camera = nullptr;
-  bool WasSorting = true;
-  std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
-};
+class DynamicMeshPixels : public meshtest::PixelScene {};
 
 }  // namespace
 
@@ -159,7 +90,7 @@ TEST_F(DynamicMeshPixels, ScreenMeshesDrawAsDynamicMeshesAsTheyDrewThemselves) {
     DX8Wrapper::Set_Transform(D3DTS_PROJECTION, Matrix4());
     screen.Render(context);
     QF3D::End_Render(false);
-    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(Pixels.Read());
   };
   for (bool hooked : {false, true}) {
     if (hooked) DynamicMeshClass::Install_Hooks();

@@ -267,30 +267,10 @@ TEST(DynamicMesh, BoundsAndNormalsCoverTheEmittedPartOnly) {
 
 namespace {
 
-struct Draw {
-  unsigned MinIndex, VertexCount, StartIndex, PolygonCount;
-  bool operator==(const Draw&) const = default;
-};
+using Draw = devtest::IndexedDraw;
 
-std::ostream& operator<<(std::ostream& os, const Draw& d) {
-  return os << "{min " << d.MinIndex << ", vertices " << d.VertexCount << ", start " << d.StartIndex << ", polygons "
-            << d.PolygonCount << "}";
-}
-
-// The draws, with start indices counted from the first one (the shared index range moves on).
-std::vector<Draw> Draws() {
-  std::vector<Draw> out;
-  plat::d3d8::CallLog* log = devtest::Log();
-  for (size_t i = 0; i < log->Count(); ++i) {
-    const plat::d3d8::CallRecord& r = log->At(i);
-    if (std::string(r.Name) == "DrawIndexedPrimitive") out.push_back({r.Args[1], r.Args[2], r.Args[3], r.Args[4]});
-  }
-  if (!out.empty()) {
-    const unsigned first = out.front().StartIndex;
-    for (Draw& d : out) d.StartIndex -= first;
-  }
-  return out;
-}
+// The draws, with start indices counted from the first one.
+std::vector<Draw> Draws() { return devtest::Relative(devtest::Indexed_Draws()); }
 
 class DynamicMeshDraw : public devtest::RecordingDevice {
  protected:
