@@ -61,6 +61,7 @@ void Draw_Rect_With_Dynamic_Mesh(Rect3DClass& rect, const Matrix3x4& transform) 
     mesh.End_Vertex();
   }
   mesh.End_Tri_Strip();
+  LayoutTransformScope scene_camera;
   Set_Layout_Transforms(transform);
   mesh.Peek_Model()->Render();
   mesh.Reset();
@@ -85,6 +86,7 @@ void Draw_Text_With_Dynamic_Mesh(FontSys& text, const Matrix3x4& transform) {
     }
     mesh.End_Tri_Strip();
   }
+  LayoutTransformScope scene_camera;
   Set_Text_Device_State(text, transform);
   mesh.Peek_Model()->Render();
   // The textures are not kept past the draw.

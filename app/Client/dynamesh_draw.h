@@ -2,7 +2,7 @@
 // Rectangles and text objects drawn as dynamic meshes: their vertices go into a scratch dynamic
 // mesh, which streams them through the shared dynamic buffers with every state through the device
 // layer's caches. Both are placed in layout units over the whole render target, as the direct text
-// drawing does (Set_Layout_Transforms).
+// drawing does (Set_Layout_Transforms); the scene's view and projection are put back afterwards.
 //
 // A rectangle draws in its vertex colours with the vertex-colour material preset and its shader
 // word, at once: it is already ordered by its sort level, and the sorting renderer would draw it

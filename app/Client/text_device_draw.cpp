@@ -45,6 +45,16 @@ void Set_Layout_Transforms(const Matrix3x4& transform) {
   DX8Wrapper::Set_Transform(D3DTS_PROJECTION, projection);
 }
 
+LayoutTransformScope::LayoutTransformScope() {
+  DX8Wrapper::Get_Transform(D3DTS_VIEW, View);
+  DX8Wrapper::Get_Transform(D3DTS_PROJECTION, Projection);
+}
+
+LayoutTransformScope::~LayoutTransformScope() {
+  DX8Wrapper::Set_Transform(D3DTS_VIEW, View);
+  DX8Wrapper::Set_Transform(D3DTS_PROJECTION, Projection);
+}
+
 void Set_Text_Device_State(FontSys& text, const Matrix3x4& transform) {
   Set_Layout_Transforms(transform);
   DX8Wrapper::Set_Material(nullptr);
@@ -71,6 +81,7 @@ void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform) {
   // One dynamic draw holds at most 65535 vertices.
   const size_t count = std::min<size_t>(quads.size(), 65532 / 4);
   if (count == 0) return;
+  LayoutTransformScope scene_camera;
   Set_Text_Device_State(text, transform);
 
   VertexBufferLockClass vertices(BUFFER_TYPE_DYNAMIC_DX8, SORTING_FVF, static_cast<unsigned short>(count * 4));

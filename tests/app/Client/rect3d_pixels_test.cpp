@@ -86,3 +86,25 @@ TEST_F(Rect3DPixels, RectangleInItsColourWhereItsLayoutUnitsPlaceIt) {
   Expect(At(550, 275), {0, 0, 255}, "where it was");
   rect->Release_Ref();
 }
+
+TEST_F(Rect3DPixels, TheScenesViewAndProjectionComeBackAfterTheRectangle) {
+  Matrix4 projection;
+  projection.Row[0] = {0.5f, 0.0f, 0.0f, 0.0f};
+  Matrix4 view;
+  view.Row[0].w = 3.0f;
+  auto* rect = new Rect3DClass(Vector4(0, 1, 0, 1), 100.0f, 40.0f, 40.0f, 40.0f);
+  QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
+  DX8Wrapper::Set_Projection(projection, 1.0f, 100.0f);
+  DX8Wrapper::Set_Transform(D3DTS_PROJECTION, projection);
+  DX8Wrapper::Set_Transform(D3DTS_VIEW, view);
+  rect->Render(*Context);
+  Matrix4 after_view;
+  DX8Wrapper::Get_Transform(D3DTS_VIEW, after_view);
+  EXPECT_EQ(after_view, view);
+  D3DMATRIX device{};
+  DX8Wrapper::_Get_D3D_Device8()->GetTransform(D3DTS_PROJECTION, &device);
+  EXPECT_FLOAT_EQ(device.m[0][0], 0.5f);
+  EXPECT_FLOAT_EQ(device.m[1][1], 1.0f);
+  QF3D::End_Render(true);
+  rect->Release_Ref();
+}
