@@ -116,7 +116,8 @@ TEST_F(UVControlTest, ScrollingButtonMovesItsTextureByTheFrameStep) {
   auto* scroller = new MappedModel(mapper);
   auto* face = new TestModel("BUTTON");
   {
-    UVScrollButtonClass button(face, scroller, 0.5f, -0.25f, 0);
+    auto* made = new UVScrollButtonClass(face, scroller, 0.5f, -0.25f, 0);
+    UVScrollButtonClass& button = *made;
     button.Start_Scroll(2.0f);
     Set(1250);
     button.Update_Scroll();  // 0.25 s
@@ -138,14 +139,17 @@ TEST_F(UVControlTest, ScrollingButtonMovesItsTextureByTheFrameStep) {
     EXPECT_TRUE(button.Was_Released());
     button.Clear_Button_Presses();
     EXPECT_FALSE(button.Was_Pressed() || button.Was_Held() || button.Was_Released());
+    Destroy_Gadget(made);
   }
   {
     // Without a scrolling object nothing scrolls and stopping has nothing to reset.
-    UVScrollButtonClass button(face, nullptr, 1.0f, 1.0f, 0);
+    auto* made = new UVScrollButtonClass(face, nullptr, 1.0f, 1.0f, 0);
+    UVScrollButtonClass& button = *made;
     button.Start_Scroll(1.0f);
     button.Update_Scroll();
     button.Stop_Scroll();
     EXPECT_EQ(button.Peek_UV_Control(), nullptr);
+    Destroy_Gadget(made);
   }
   face->Release_Ref();
   scroller->Release_Ref();
