@@ -202,8 +202,8 @@ TEST_F(SliderTest, ModelsWithoutBonesOrPartsLeaveAnInertSlider) {
   bare->Release_Ref();
 
   reports.Clear();
-  Assets.reset();
-  Assets = std::make_unique<QF3DAssetManager>();  // no parts at all
+  Assets().reset();
+  Assets() = std::make_unique<QF3DAssetManager>();  // no parts at all
   s->Setup(Screen, true, 0);
   EXPECT_TRUE(reports.Has("!ThumbAnim"));
   EXPECT_FALSE(s->Has_Parts());

@@ -196,7 +196,7 @@ TEST_F(VariantTest, CountsNumberedModelsAndCyclesThroughThem) {
     pair.Previous();
     EXPECT_EQ(pair.Get_Current(), c.count);
   }
-  EXPECT_FALSE(Assets->Get_Mesh_Load_Option());
+  EXPECT_FALSE(Assets()->Get_Mesh_Load_Option());
 }
 
 TEST(ProjectToScreen, PointsOnTheViewPlaneDivideByTheSmallestDepth) {

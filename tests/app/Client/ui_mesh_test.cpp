@@ -96,7 +96,7 @@ TEST_F(UIMeshTest, QueuedAnimationsOfOneChannelPlayInTurnFrameByFrame) {
   EXPECT_EQ(mesh.Get_Running_Count(), 0);
   EXPECT_TRUE(mesh.Is_Channel_Idle(1));
   EXPECT_TRUE(Model->LastAnims.empty());  // nothing running: the model has no animation
-  for (const auto& anim : Anims) EXPECT_EQ(anim->Refs, 1) << anim->Name;  // only the manager's
+  for (const auto& anim : Anims()) EXPECT_EQ(anim->Refs, 1) << anim->Name;  // only the manager's
 }
 
 TEST_F(UIMeshTest, FrozenAndSteppedPlayModes) {
@@ -178,7 +178,7 @@ TEST_F(UIMeshTest, KeysRemoveRunningAndCancelQueuedAnimations) {
   EXPECT_EQ(mesh.Get_Running_Count(), 0);
   EXPECT_EQ(log.Notes.size(), 2u);  // two stops
   EXPECT_TRUE(mesh.Is_Channel_Idle(1));
-  EXPECT_EQ(Anims[0]->Refs, 1);
+  EXPECT_EQ(Anims()[0]->Refs, 1);
 }
 
 TEST_F(UIMeshTest, SubObjectsByDottedPathAndMissingModels) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,10 +80,34 @@ class TestModel : public RenderObjClass {
     Subs.push_back(object);
     return true;
   }
+  // The object takes the bone's transform and joins the model's scene.
   bool Attach_To_Bone(RenderObjClass* object, int bone) override {
     object->Add_Ref();
     Attached[bone].push_back(object);
+    object->Set_Transform(Get_Bone_Transform(bone));
+    if (Peek_Scene() != nullptr) object->Notify_Added(Peek_Scene());
     return true;
+  }
+  bool Remove_Sub_Object(RenderObjClass* object) override {
+    for (auto& [bone, objects] : Attached) {
+      auto it = std::find(objects.begin(), objects.end(), object);
+      if (it == objects.end()) continue;
+      objects.erase(it);
+      object->Notify_Removed(Peek_Scene());
+      object->Release_Ref();
+      return true;
+    }
+    return false;
+  }
+  void Notify_Added(SceneClass* scene) override {
+    RenderObjClass::Notify_Added(scene);
+    for (auto& [bone, objects] : Attached)
+      for (RenderObjClass* object : objects) object->Notify_Added(scene);
+  }
+  void Notify_Removed(SceneClass* scene) override {
+    RenderObjClass::Notify_Removed(scene);
+    for (auto& [bone, objects] : Attached)
+      for (RenderObjClass* object : objects) object->Notify_Removed(scene);
   }
   using RenderObjClass::Attach_To_Bone;
   int Get_Num_Sub_Objects_On_Bone(int bone) const override {
@@ -142,9 +167,11 @@ class FunctionProto : public PrototypeClass {
   std::function<RenderObjClass*()> Make;
 };
 
-class UIModelFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
+// An asset manager that hands out the test's models and animations by name, with the animation and
+// interface-mesh hooks pointed at the records above; everything is put back when it goes.
+class UIAssetScope {
+ public:
+  UIAssetScope() {
     SavedAssetHooks = AssetHooks;
     AssetHooks.Anim_Name = [](const HAnimClass* a) { return As_Fake(a)->Name.c_str(); };
     AssetHooks.Anim_Add_Ref = [](HAnimClass* a) { ++As_Fake(a)->Refs; };
@@ -158,11 +185,13 @@ class UIModelFixture : public ::testing::Test {
     QF3D::Sync(1000);
     QF3D::Sync(1000);
   }
-  void TearDown() override {
+  ~UIAssetScope() {
     Assets.reset();
     Set_UI_Mesh_Hooks(SavedMeshHooks);
     AssetHooks = SavedAssetHooks;
   }
+  UIAssetScope(const UIAssetScope&) = delete;
+  UIAssetScope& operator=(const UIAssetScope&) = delete;
 
   FakeAnim* Add_Anim(const std::string& name, int frames, float rate) {
     Anims.push_back(std::make_unique<FakeAnim>(FakeAnim{name, frames, rate, 0}));
@@ -174,12 +203,26 @@ class UIModelFixture : public ::testing::Test {
     Assets->Add_Prototype(new FunctionProto(name, std::move(make)));
   }
   // Advances the engine clock by one frame of that many milliseconds.
-  void Frame(uint32_t ms) { QF3D::Sync(QF3D::Get_Sync_Time() + ms); }
+  static void Frame(uint32_t ms) { QF3D::Sync(QF3D::Get_Sync_Time() + ms); }
 
   std::vector<std::unique_ptr<FakeAnim>> Anims;
   std::unique_ptr<QF3DAssetManager> Assets;
   AssetTypeHooks SavedAssetHooks;
   UIMeshHooks SavedMeshHooks;
+};
+
+class UIModelFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { Scope = std::make_unique<UIAssetScope>(); }
+  void TearDown() override { Scope.reset(); }
+
+  FakeAnim* Add_Anim(const std::string& name, int frames, float rate) { return Scope->Add_Anim(name, frames, rate); }
+  void Add_Model(const std::string& name, std::function<RenderObjClass*()> make) { Scope->Add_Model(name, std::move(make)); }
+  void Frame(uint32_t ms) { UIAssetScope::Frame(ms); }
+  std::vector<std::unique_ptr<FakeAnim>>& Anims() { return Scope->Anims; }
+  std::unique_ptr<QF3DAssetManager>& Assets() { return Scope->Assets; }
+
+  std::unique_ptr<UIAssetScope> Scope;
 };
 
 // Records every notification of a mesh.
