@@ -81,7 +81,7 @@ ComboBoxClass::ComboBoxClass(InterfaceClass* owner, RenderObjClass* parent, Rend
   if (AttachObject != nullptr) AttachObject->Add_Ref();
   if (AttachObject != nullptr) AttachBone = AttachObject->Get_Bone_Index(bone_name);
   Setup(false);
-  Activate();
+  if (owner != nullptr) Set_View(owner->Get_View(), true);
 }
 
 ComboBoxClass::ComboBoxClass(InterfaceClass* owner, int sort_value, RenderObjClass* attach_object,
@@ -95,6 +95,7 @@ ComboBoxClass::ComboBoxClass(InterfaceClass* owner, int sort_value, RenderObjCla
   if (AttachObject != nullptr) AttachObject->Add_Ref();
   if (AttachObject != nullptr) AttachBone = AttachObject->Get_Bone_Index(bone_name);
   Setup(true);
+  if (owner != nullptr) Set_View(owner->Get_View(), false);
 }
 
 void ComboBoxClass::Setup(bool narrow_field) {
@@ -171,7 +172,7 @@ void ComboBoxClass::Setup(bool narrow_field) {
 
 ComboBoxClass::~ComboBoxClass() {
   if (OpenCombo == this) OpenCombo = nullptr;
-  Deactivate();
+  if (Is_Active()) Deactivate();
   Items.clear();
   Refresh_Rows();
   if (AttachObject != nullptr) {
