@@ -235,7 +235,10 @@ void UIMeshClass::Drop_Model() {
   Blend.Clear();
   Queues.clear();
   Busy.clear();
-  Running.clear();  // without Stop
+  while (!Running.empty()) {  // without Stop
+    Retire(std::move(Running.front()));
+    Running.pop_front();
+  }
   ChannelCount = 0;
 }
 
@@ -325,12 +328,21 @@ void UIMeshClass::Free_Channel(int channel) {
   if (Valid_Channel(channel)) Busy[size_t(channel)] = 0;
 }
 
+void UIMeshClass::Retire(AnimPtr anim) {
+  if (UpdateDepth > 0) Retired.push_back(std::move(anim));
+}
+
+std::list<UIMeshClass::AnimPtr>::iterator UIMeshClass::Find_Running(const UIMeshAnimClass* anim) {
+  return std::find_if(Running.begin(), Running.end(), [anim](const AnimPtr& a) { return a.get() == anim; });
+}
+
 void UIMeshClass::Stop_And_Delete(std::list<AnimPtr>::iterator it) {
   AnimPtr anim = std::move(*it);
   Running.erase(it);
   Free_Channel(anim->Get_Channel());
   anim->Set_Channel(-1);
   anim->Stop();
+  Retire(std::move(anim));
 }
 
 void UIMeshClass::Remove_Animations_With_Key(int key) {
@@ -387,21 +399,25 @@ void UIMeshClass::Update() {
   const float seconds = float(QF3D::Get_Frame_Time()) * 0.001f;
   for (int c = 0; c < ChannelCount; ++c) Start_Next(c);
   if (Blend.Count() > 0) Blend.Clear();
-  for (auto it = Running.begin(); it != Running.end();) {
-    auto next = std::next(it);
-    auto current = it;
-    while (!(*current)->Update(seconds)) {
-      const int channel = (*current)->Get_Queue_Channel();
-      Stop_And_Delete(current);
+  ++UpdateDepth;
+  std::vector<UIMeshAnimClass*> order;
+  for (const AnimPtr& anim : Running) order.push_back(anim.get());
+  for (UIMeshAnimClass* first : order) {
+    UIMeshAnimClass* current = Find_Running(first) != Running.end() ? first : nullptr;
+    while (current != nullptr && !current->Update(seconds)) {
+      auto it = Find_Running(current);
+      if (it == Running.end()) break;  // an observer removed it while it played
+      const int channel = current->Get_Queue_Channel();
+      Stop_And_Delete(it);
+      current = nullptr;
       if (!Valid_Channel(channel)) break;
       // The next animation of the channel starts at once and plays its first step this frame.
       const size_t before = Running.size();
       Start_Next(channel);
-      if (Running.size() == before) break;
-      current = Running.begin();
+      if (Running.size() > before) current = Running.front().get();
     }
-    it = next;
   }
+  if (--UpdateDepth == 0) Retired.clear();
   if (Blend.Count() > 0) {
     Blend.Normalize();
     Blend.Apply_To(InterfaceMesh);

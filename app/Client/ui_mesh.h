@@ -206,6 +206,8 @@ class UIMeshClass {
   void Drop_Model();
   void Start_Next(int channel);
   void Stop_And_Delete(std::list<AnimPtr>::iterator it);
+  void Retire(AnimPtr anim);
+  std::list<AnimPtr>::iterator Find_Running(const UIMeshAnimClass* anim);
 
   std::vector<UIMeshObserver*> Observers;
   RenderObjClass* InterfaceMesh = nullptr;
@@ -213,6 +215,10 @@ class UIMeshClass {
   UIAnimBlend Blend;
   std::list<AnimPtr> Running;
   std::vector<std::deque<AnimPtr>> Queues;
+  // Animations taken out while Update walks the running list (an observer may remove any of them,
+  // even the one being told); they are deleted when the walk ends.
+  std::vector<AnimPtr> Retired;
+  int UpdateDepth = 0;
   std::vector<uint8_t> Busy;
   int ChannelCount = 0;
   int PlayMode = PLAY_TIME;

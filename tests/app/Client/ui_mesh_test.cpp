@@ -181,6 +181,44 @@ TEST_F(UIMeshTest, KeysRemoveRunningAndCancelQueuedAnimations) {
   EXPECT_EQ(Anims()[0]->Refs, 1);
 }
 
+// An observer that empties the mesh (or swaps its model) when told of a given code.
+struct Clearer : UIMeshObserver {
+  int Code;
+  bool SwapModel;
+  int Calls = 0;
+  Clearer(int code, bool swap) : Code(code), SwapModel(swap) {}
+  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override {
+    if (note.Code != Code || Calls++ > 0) return;
+    if (SwapModel) {
+      mesh.Set_Model("WIN00", 1);
+    } else {
+      mesh.Clear_Animations();
+    }
+  }
+};
+
+TEST_F(UIMeshTest, ObserversMayRemoveAnimationsWhileTheyPlay) {
+  Add_Anim("WIN00.a", 10, 10.0f);
+  for (int code : {0, 3}) {
+    for (bool swap : {false, true}) {
+      SCOPED_TRACE(testing::Message() << code << swap);
+      UIMeshClass mesh("WIN00", 1);
+      Clearer clearer(code, swap);
+      mesh.Add_Observer(&clearer);
+      mesh.Add_Indexed_Animation(0, 1, "WIN00.a", false, true, false, 0, 1);
+      mesh.Add_Indexed_Animation(0, 1, "WIN00.a", false, true, false, 0, 1);
+      mesh.Add_Animation(2, "WIN00.a", true, false, false, 0, -1);
+      for (int i = 0; i < 4; ++i) {
+        Frame(100);
+        mesh.Update();
+      }
+      EXPECT_EQ(clearer.Calls > 0, true);
+      EXPECT_EQ(mesh.Get_Running_Count(), 0);
+    }
+  }
+  EXPECT_EQ(Anims()[0]->Refs, 1);
+}
+
 TEST_F(UIMeshTest, SubObjectsByDottedPathAndMissingModels) {
   Add_Model("PANEL", [] {
     auto* panel = new TestModel("PANEL");
