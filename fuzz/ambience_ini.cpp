@@ -4,19 +4,12 @@
 
 #include <cstdint>
 
-#include "Qflib/ffactory.h"
 #include "app/Client/ambience.h"
 #include "engine/core/nullobj.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DiskFileFactoryClass* files = [] {
-    auto* f = new DiskFileFactoryClass;
-    f->Set_Sub_Directory((fuzz::Scratch_Folder() + "/").c_str());
-    return f;
-  }();
-  FileFactoryClass* previous = TheFileFactory;
-  TheFileFactory = files;
+  fuzz::ScratchFiles files;
   for (const char* name : {"sectorsounds0.ini", "starbasesounds0.ini", "bridgesounds.ini"})
     FUZZ_CHECK(fuzz::Write_File(fuzz::Scratch_File(name), data, size));
   fuzz::Input input(data, size);
@@ -38,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bridge.Update(now += 50);
     bridge.Reset(now);
   }
-  TheFileFactory = previous;
   return 0;
 }

@@ -7,24 +7,14 @@
 #include "engine/core/scene.h"
 #include "tests/app/Client/text_object_util.h"
 #include "tests/app/Client/ui_model_util.h"
+#include "tests/app/Client/ui_test_view.h"
 #include "tests/app/input/input_fixture.h"
 
 using namespace uitest;
 
 namespace {
 
-class TestView : public ViewClass {
- public:
-  TestView() : Scene(new SceneClass) {}
-  ~TestView() override {
-    Shutdown();
-    Scene->Release_Ref();
-  }
-  GadgetListManager* Get_Gadget_Manager() override { return &Manager; }
-  SceneClass* Get_Interface_Scene() override { return Scene; }
-  GadgetListManager Manager;
-  SceneClass* Scene;
-};
+using TestView = UITestView;
 
 // The screen that owns the combo box: it notes the commands it is sent.
 class OwnerScreen : public InterfaceClass {
