@@ -31,6 +31,8 @@ class ComboBoxRowGadget : public SubObjectGadgetClass {
   const char* Get_Text() const;
   FontSys* Peek_Text() const { return Text; }
   int Get_Width() const { return Width; }
+  // The combo box's parent transform object (null in the variant without one).
+  RenderObjClass* Peek_Parent() const { return Parent; }
 
   bool Hover = false;
   bool Selected = false;
