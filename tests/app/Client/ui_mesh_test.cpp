@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "tests/app/Client/ui_model_util.h"
 #include "tests/support/report_capture.h"
@@ -252,6 +253,26 @@ TEST_F(UIMeshTest, SubObjectsByDottedPathAndMissingModels) {
   EXPECT_TRUE(reports.Has("list"));
   EXPECT_EQ(no_list.Peek_Render_Obj(), nullptr);
   EXPECT_TRUE(no_list.Is_Channel_Idle(0));
+
+  // A client whose track list knows the name hands over the track's object; one without an object
+  // for it is reported.
+  UIMeshHooks hooks = Get_UI_Mesh_Hooks();
+  hooks.Create_Track_Object = [](void*, const char* name, RenderObjClass** object) {
+    if (std::strcmp(name, "LIST_ONLY") == 0) return 0;
+    if (std::strcmp(name, "BEACON") != 0) return 1;
+    *object = new TestModel(name);
+    return 0;
+  };
+  Set_UI_Mesh_Hooks(hooks);
+  reports.Clear();
+  UIMeshClass beacon("BEACON", &client);
+  ASSERT_NE(beacon.Peek_Render_Obj(), nullptr);
+  EXPECT_STREQ(beacon.Peek_Render_Obj()->Get_Name(), "BEACON");
+  EXPECT_EQ(beacon.Get_Channel_Count(), 1);
+  EXPECT_EQ(reports.Count(), 0u);
+  UIMeshClass hollow("LIST_ONLY", &client);
+  EXPECT_TRUE(reports.Contains("Can't find mesh"));
+  EXPECT_EQ(hollow.Peek_Render_Obj(), nullptr);
 }
 
 }  // namespace
