@@ -1,0 +1,25 @@
+#include "engine/mesh/draw_submit.h"
+
+#include "engine/core/qf3d.h"
+#include "engine/device/dx8vertexbuffer.h"
+#include "engine/device/dx8wrapper.h"
+
+void Clamp_Color(Vector4& color) {
+  for (float* c : {&color.x, &color.y, &color.z, &color.w}) *c = *c >= 1.0f ? 1.0f : (*c > 0.0f ? *c : 0.0f);
+}
+
+uint32_t Pack_Vertex_Color(const Vector4& color) {
+  Vector4 c = color;
+  Clamp_Color(c);
+  return uint32_t(c.w * 255.0f) << 24 | uint32_t(c.x * 255.0f) << 16 | uint32_t(c.y * 255.0f) << 8 |
+         uint32_t(c.z * 255.0f);
+}
+
+void Submit_Triangles(bool sorted, const SphereClass* /*bounds*/, unsigned start_index, unsigned polygon_count,
+                      unsigned min_vertex_index, unsigned vertex_count) {
+  if (sorted && QF3D::Is_Sorting_Enabled())
+    DX8Wrapper::Draw_Triangles(BUFFER_TYPE_DYNAMIC_SORTING, start_index, polygon_count, min_vertex_index,
+                               vertex_count);
+  else
+    DX8Wrapper::Draw_Triangles(start_index, polygon_count, min_vertex_index, vertex_count);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What the point, line and ribbon renderers share once their geometry is in the dynamic buffers:
+// the clamp and packing of their vertex colours, and the hand-over of a batch either to the
+// sorting renderer (translucent geometry, drawn back to front after the scene) or to the device.
+
+#include <cstdint>
+
+#include "engine/math/sphere.h"
+#include "engine/math/vector4.h"
+
+// Clamps the four components of an RGBA colour to 0..1 in place (NaN becomes 0).
+void Clamp_Color(Vector4& color);
+
+// A 0..1 RGBA colour as a vertex colour A << 24 | R << 16 | G << 8 | B, each channel the component
+// times 255 truncated. Components outside 0..1 are clamped first, so they never spill into the
+// neighbouring channel.
+uint32_t Pack_Vertex_Color(const Vector4& color);
+
+// Draws the triangles of the bound buffers, or defers them to the sorting renderer when `sorted`
+// is set and sorting is on in the engine; `bounds` (may be null) places the batch for sorting.
+void Submit_Triangles(bool sorted, const SphereClass* bounds, unsigned start_index, unsigned polygon_count,
+                      unsigned min_vertex_index, unsigned vertex_count);
