@@ -56,7 +56,7 @@ void LineBatchClass::Set_Arrays(SharedArrayClass<Vector3>* start_points, SharedA
   Assign(Remap, remap);
   Assign(Sizes, sizes);
   Assign(UCoords, u_coords);
-  if (!Remap && count < 0) count = StartPoints ? int(StartPoints->Get_Count()) : 0;
+  if (!Remap && count < 0) count = StartPoints ? int(StartPoints->Count) : 0;
   LineCount = count;
 }
 
@@ -86,17 +86,17 @@ void LineBatchClass::Render(RenderContextClass* /*context*/) {
   if (LineCount <= 0 || !StartPoints || !EndPoints || LineMode > PRISMS) return;
 
   // The elements drawn: each must lie within every array that is present.
-  size_t limit = std::min(StartPoints->Get_Count(), EndPoints->Get_Count());
-  if (Colors) limit = std::min(limit, Colors->Get_Count());
-  if (TailColors) limit = std::min(limit, TailColors->Get_Count());
-  if (Sizes) limit = std::min(limit, Sizes->Get_Count());
-  if (UCoords) limit = std::min(limit, UCoords->Get_Count());
+  size_t limit = std::min(size_t(StartPoints->Count), size_t(EndPoints->Count));
+  if (Colors) limit = std::min(limit, size_t(Colors->Count));
+  if (TailColors) limit = std::min(limit, size_t(TailColors->Count));
+  if (Sizes) limit = std::min(limit, size_t(Sizes->Count));
+  if (UCoords) limit = std::min(limit, size_t(UCoords->Count));
   size_t wanted = size_t(LineCount);
-  wanted = Remap ? std::min(wanted, Remap->Get_Count()) : std::min(wanted, limit);
+  wanted = Remap ? std::min(wanted, size_t(Remap->Count)) : std::min(wanted, limit);
   static std::vector<uint32_t> elements;  // reused from frame to frame
   elements.clear();
   for (size_t i = 0; i < wanted; ++i) {
-    const size_t e = Remap ? Remap->Get_Array()[i] : i;
+    const size_t e = Remap ? Remap->Array[i] : i;
     if (e < limit) elements.push_back(uint32_t(e));
   }
   if (elements.empty()) return;
@@ -167,12 +167,12 @@ void LineBatchClass::Render(RenderContextClass* /*context*/) {
       };
       for (unsigned j = 0; out && j < lines; ++j) {
         const uint32_t e = elements[first + j];
-        const float size = Sizes ? Sizes->Get_Array()[e] : LineSize;
-        const uint32_t head = Pack_Vertex_Color(Colors ? Colors->Get_Array()[e] : head_default);
-        const uint32_t tail = Pack_Vertex_Color(TailColors ? TailColors->Get_Array()[e] : DefaultTailColor);
-        const float u = UCoords ? UCoords->Get_Array()[e] : DefaultU;
-        const Vector3& s = StartPoints->Get_Array()[e];
-        const Vector3& t = EndPoints->Get_Array()[e];
+        const float size = Sizes ? Sizes->Array[e] : LineSize;
+        const uint32_t head = Pack_Vertex_Color(Colors ? Colors->Array[e] : head_default);
+        const uint32_t tail = Pack_Vertex_Color(TailColors ? TailColors->Array[e] : DefaultTailColor);
+        const float u = UCoords ? UCoords->Array[e] : DefaultU;
+        const Vector3& s = StartPoints->Array[e];
+        const Vector3& t = EndPoints->Array[e];
         if (!prisms) {
           put(t, tail, u, 1.0f);
           for (const Vector3& d : dirs) put(s + d * size, head, u, 0.0f);

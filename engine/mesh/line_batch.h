@@ -11,7 +11,7 @@
 
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
-#include "engine/mesh/meshgeometry.h"
+#include "Qflib/vector.h"
 
 class RenderContextClass;
 class TextureClass;

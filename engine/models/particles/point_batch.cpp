@@ -169,7 +169,7 @@ void PointBatchClass::Set_Arrays(SharedArrayClass<Vector3>* positions, SharedArr
   Assign(PointOrientation, orientations);
   Assign(PointFrame, frames);
   ActiveCount = active_count;
-  if (!APT && active_count < 0) ActiveCount = PointLoc ? int(PointLoc->Get_Count()) : 0;
+  if (!APT && active_count < 0) ActiveCount = PointLoc ? int(PointLoc->Count) : 0;
   VPXMin = vpxmin;
   VPYMin = vpymin;
   VPXMax = vpxmax;
@@ -205,13 +205,13 @@ int PointBatchClass::Get_Polygon_Count() const {
 unsigned PointBatchClass::Gather() {
   if (!PointLoc || ActiveCount <= 0) return 0;
   // An entry can be drawn only when every array that is present holds it.
-  size_t limit = PointLoc->Get_Count();
-  if (PointDiffuse) limit = std::min(limit, PointDiffuse->Get_Count());
-  if (PointSize) limit = std::min(limit, PointSize->Get_Count());
-  if (PointOrientation) limit = std::min(limit, PointOrientation->Get_Count());
-  if (PointFrame) limit = std::min(limit, PointFrame->Get_Count());
+  size_t limit = size_t(PointLoc->Count);
+  if (PointDiffuse) limit = std::min(limit, size_t(PointDiffuse->Count));
+  if (PointSize) limit = std::min(limit, size_t(PointSize->Count));
+  if (PointOrientation) limit = std::min(limit, size_t(PointOrientation->Count));
+  if (PointFrame) limit = std::min(limit, size_t(PointFrame->Count));
   size_t wanted = size_t(ActiveCount);
-  if (APT) wanted = std::min(wanted, APT->Get_Count());
+  if (APT) wanted = std::min(wanted, size_t(APT->Count));
   else wanted = std::min(wanted, limit);
   Grow(Work.Positions, wanted);
   if (PointDiffuse) Grow(Work.Colors, wanted);
@@ -220,13 +220,13 @@ unsigned PointBatchClass::Gather() {
   if (PointFrame) Grow(Work.Frames, wanted);
   unsigned n = 0;
   for (size_t i = 0; i < wanted; ++i) {
-    const size_t e = APT ? APT->Get_Array()[i] : i;
+    const size_t e = APT ? APT->Array[i] : i;
     if (e >= limit) continue;  // a remap entry past the arrays draws nothing
-    Work.Positions[n] = PointLoc->Get_Array()[e];
-    if (PointDiffuse) Work.Colors[n] = PointDiffuse->Get_Array()[e];
-    if (PointSize) Work.Sizes[n] = PointSize->Get_Array()[e];
-    if (PointOrientation) Work.Orientations[n] = PointOrientation->Get_Array()[e];
-    if (PointFrame) Work.Frames[n] = PointFrame->Get_Array()[e];
+    Work.Positions[n] = PointLoc->Array[e];
+    if (PointDiffuse) Work.Colors[n] = PointDiffuse->Array[e];
+    if (PointSize) Work.Sizes[n] = PointSize->Array[e];
+    if (PointOrientation) Work.Orientations[n] = PointOrientation->Array[e];
+    if (PointFrame) Work.Frames[n] = PointFrame->Array[e];
     ++n;
   }
   return n;

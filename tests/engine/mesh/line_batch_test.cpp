@@ -22,8 +22,8 @@ namespace {
 
 template <class T>
 SharedArrayClass<T>* Shared(const std::vector<T>& values) {
-  SharedArrayClass<T>* a = SharedArrayClass<T>::Create(values.size());
-  std::copy(values.begin(), values.end(), a->Get_Array());
+  SharedArrayClass<T>* a = new SharedArrayClass<T>(int(values.size()));
+  std::copy(values.begin(), values.end(), a->Array);
   return a;
 }
 
