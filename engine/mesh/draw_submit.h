@@ -8,6 +8,8 @@
 #include "engine/math/sphere.h"
 #include "engine/math/vector4.h"
 
+class ShaderClass;
+
 // Clamps the four components of an RGBA colour to 0..1 in place (NaN becomes 0).
 void Clamp_Color(Vector4& color);
 
@@ -15,6 +17,12 @@ void Clamp_Color(Vector4& color);
 // times 255 truncated. Components outside 0..1 are clamped first, so they never spill into the
 // neighbouring channel.
 uint32_t Pack_Vertex_Color(const Vector4& color);
+
+// The shading of a point or line batch: without per-element colours, with an opaque white default
+// colour (all four components above 0.9961) and with a texture, the texture is drawn as it is
+// (primary gradient off); otherwise the vertex colour modulates it. Texturing is on exactly when
+// there is a texture.
+void Set_Batch_Shading(ShaderClass& shader, bool per_element_colors, const Vector4& default_color, bool textured);
 
 // Draws the triangles of the bound buffers, or defers them to the sorting renderer when `sorted`
 // is set and sorting is on in the engine; `bounds` (may be null) places the batch for sorting.

@@ -103,12 +103,8 @@ void LineBatchClass::Render(RenderContextClass* /*context*/) {
 
   ShaderClass shader(Shader);
   shader.Set_Cull_Back_Faces(1);
-  const float opaque = 0.9961f;
-  const bool white = DefaultColor.x > opaque && DefaultColor.y > opaque && DefaultColor.z > opaque &&
-                     DefaultAlpha > opaque;
-  shader.Set_Primary_Gradient(!Colors && white && Texture ? ShaderClass::GRADIENT_DISABLE
-                                                          : ShaderClass::GRADIENT_MODULATE);
-  shader.Set_Texturing(Texture ? 1 : 0);
+  const Vector4 head_default(DefaultColor.x, DefaultColor.y, DefaultColor.z, DefaultAlpha);
+  Set_Batch_Shading(shader, Colors != nullptr, head_default, Texture != nullptr);
   VertexMaterialClass* material = VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_VERTEX_COLOR);
   DX8Wrapper::Set_Material(material);
   DX8Wrapper::Set_Shader(shader.Get_Bits());
@@ -137,7 +133,6 @@ void LineBatchClass::Render(RenderContextClass* /*context*/) {
   const bool prisms = LineMode == PRISMS;
   const unsigned per_line = prisms ? 6 : 4;
   const unsigned tris_per_line = prisms ? 8 : 4;
-  const Vector4 head_default(DefaultColor.x, DefaultColor.y, DefaultColor.z, DefaultAlpha);
   for (size_t first = 0; first < elements.size(); first += MAX_LINES_PER_DRAW) {
     const unsigned lines = unsigned(std::min<size_t>(MAX_LINES_PER_DRAW, elements.size() - first));
     const unsigned triangles = lines * tris_per_line;

@@ -278,12 +278,8 @@ void PointBatchClass::Render(RenderContextClass* /*context*/) {
   Shader = shader.Get_Bits();
   if (ActiveCount == 0 || !Tables.Ready) return;
 
-  const float opaque = 0.9961f;
-  const bool white = DefaultPointColor.x > opaque && DefaultPointColor.y > opaque && DefaultPointColor.z > opaque &&
-                     DefaultPointAlpha > opaque;
-  shader.Set_Primary_Gradient(!PointDiffuse && white && Texture ? ShaderClass::GRADIENT_DISABLE
-                                                                : ShaderClass::GRADIENT_MODULATE);
-  shader.Set_Texturing(Texture ? 1 : 0);
+  const Vector4 plain(DefaultPointColor.x, DefaultPointColor.y, DefaultPointColor.z, DefaultPointAlpha);
+  Set_Batch_Shading(shader, PointDiffuse != nullptr, plain, Texture != nullptr);
   Shader = shader.Get_Bits();
 
   const unsigned count = Gather();
@@ -314,7 +310,6 @@ void PointBatchClass::Render(RenderContextClass* /*context*/) {
   const unsigned per_polygon = squares ? 2 : 3;  // vertices per triangle drawn
   IndexBufferClass* indices = Tables.Indices[sorting][squares];
   const uint32_t buffer_type = sorting ? BUFFER_TYPE_DYNAMIC_SORTING : BUFFER_TYPE_DYNAMIC_DX8;
-  const Vector4 plain(DefaultPointColor.x, DefaultPointColor.y, DefaultPointColor.z, DefaultPointAlpha);
   const unsigned total = count * per;
   for (unsigned first = 0; first < total; first += MAX_VB_VERTICES) {
     const unsigned batch = std::min(MAX_VB_VERTICES, total - first);

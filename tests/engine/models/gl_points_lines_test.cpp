@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/core/camera.h"
@@ -22,6 +20,7 @@
 #include "engine/models/particles/point_batch.h"
 #include "engine/models/particles/segline_renderer.h"
 #include "platform/d3d8/d3d8.h"
+#include "tests/engine/mesh/batch_fixture.h"
 
 namespace {
 
@@ -41,12 +40,7 @@ Rgb Pixel(const std::vector<uint32_t>& px, CameraClass& camera, const Vector3& p
   return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
 }
 
-template <class T>
-SharedArrayClass<T>* Shared(const std::vector<T>& values) {
-  auto* a = new SharedArrayClass<T>(int(values.size()));
-  std::copy(values.begin(), values.end(), a->Array);
-  return a;
-}
+using batchtest::Shared;
 
 }  // namespace
 
@@ -109,16 +103,6 @@ TEST(GLPointsAndLines, DrawHeadlessInTheirColours) {
     ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), px.data(), WIDTH, HEIGHT));
     QF3D::End_Render(true);
   }
-  if (const char* dump = std::getenv("TESS_DUMP_FRAME")) {
-    FILE* f = std::fopen(dump, "wb");
-    std::fprintf(f, "P6 %d %d 255\n", WIDTH, HEIGHT);
-    for (uint32_t p : px) {
-      const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-      std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-  }
-
   for (const Vector3& at : {Vector3(-3, 1.5f, -10), Vector3(-1.5f, 1.5f, -10)}) {
     const Rgb p = Pixel(px, *camera, at);
     EXPECT_GT(p.r, 200) << "point at x " << at.x;

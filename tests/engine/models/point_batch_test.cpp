@@ -10,46 +10,22 @@
 
 #include "engine/core/qf3d.h"
 #include "engine/device/texture.h"
-#include "engine/math/qfmath.h"
 #include "engine/math/vector2.h"
 #include "engine/mesh/draw_submit.h"
 #include "engine/mesh/shader.h"
-#include "engine/mesh/vertmat.h"
 #include "engine/models/particles/point_batch.h"
-#include "tests/engine/device/device_test_util.h"
+#include "tests/engine/mesh/batch_fixture.h"
 #include "tests/support/sorted_draw_capture.h"
 
 namespace {
 
-template <class T>
-SharedArrayClass<T>* Shared(const std::vector<T>& values) {
-  SharedArrayClass<T>* a = new SharedArrayClass<T>(int(values.size()));
-  std::copy(values.begin(), values.end(), a->Array);
-  return a;
-}
+using batchtest::Shared;
 
 // The recording device made with the vertex-material presets and the point tables.
-class PointBatchTest : public ::testing::Test {
+class PointBatchTest : public batchtest::PresetDevice {
  protected:
-  void SetUp() override {
-    if (!QFMath::Is_Initialized()) QFMath::Init();
-    DX8Hooks = DX8DeviceHooks{};
-    VertexMaterialClass::Install_Hooks();
-    PointBatchClass::Install_Hooks();
-    DX8Wrapper::Set_Direct3D_Create_Function(&devtest::Create_Recording);
-    ASSERT_TRUE(DX8Wrapper::Init(nullptr));
-    ASSERT_TRUE(DX8Wrapper::Set_Device_Resolution(0, 800, 600, 32, 1));
-    QF3D::Enable_Sorting(true);
-    devtest::Log()->Clear();
-  }
-  void TearDown() override {
-    QF3D::Enable_Sorting(false);
-    DX8Wrapper::Shutdown();
-    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-    PointBatchClass::Remove_Hooks();
-    VertexMaterialClass::Remove_Hooks();
-    DX8Hooks = DX8DeviceHooks{};
-  }
+  void Install_Hooks() override { PointBatchClass::Install_Hooks(); }
+  void Remove_Hooks() override { PointBatchClass::Remove_Hooks(); }
 
   // Draws the group, catching its sorted batches.
   std::vector<sortcapture::Batch> Draw(PointBatchClass& group) {
