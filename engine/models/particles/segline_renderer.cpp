@@ -41,6 +41,17 @@ Q3DLinePropertiesStruct Q3DLinePropertiesStruct::Read(const uint8_t* bytes) {
   return p;
 }
 
+void Q3DLinePropertiesStruct::Write(uint8_t* bytes) const {
+  std::fill(bytes, bytes + SIZE, uint8_t(0));
+  bytes::Put_LE32(bytes + 0, Flags);
+  bytes::Put_LE32(bytes + 4, SubdivisionLevel);
+  bytes::Put_LE_Float(bytes + 8, NoiseAmplitude);
+  bytes::Put_LE_Float(bytes + 12, MergeAbortFactor);
+  bytes::Put_LE_Float(bytes + 16, TextureTileFactor);
+  bytes::Put_LE_Float(bytes + 20, UPerSec);
+  bytes::Put_LE_Float(bytes + 24, VPerSec);
+}
+
 SegmentedLineRendererClass::SegmentedLineRendererClass()
     : Shader(ShaderClass::Preset_Additive_Unlit.Get_Bits()), LastUsedSyncTime(QF3D::Get_Sync_Time()) {}
 

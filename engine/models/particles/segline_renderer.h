@@ -32,6 +32,8 @@ struct Q3DLinePropertiesStruct {
   float VPerSec = 0.0f;
   // Decodes the record's fields from SIZE bytes (the reserved tail is ignored).
   static Q3DLinePropertiesStruct Read(const uint8_t* bytes);
+  // Encodes the record into SIZE bytes, the reserved tail zero.
+  void Write(uint8_t* bytes) const;
 };
 
 class SegmentedLineRendererClass {
