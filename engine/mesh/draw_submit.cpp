@@ -25,8 +25,8 @@ void Set_Batch_Shading(ShaderClass& shader, bool per_element_colors, const Vecto
   shader.Set_Texturing(textured ? 1 : 0);
 }
 
-void Submit_Triangles(bool sorted, const SphereClass* /*bounds*/, unsigned start_index, unsigned polygon_count,
-                      unsigned min_vertex_index, unsigned vertex_count) {
+void Submit_Triangles(bool sorted, unsigned start_index, unsigned polygon_count, unsigned min_vertex_index,
+                      unsigned vertex_count) {
   if (sorted && QF3D::Is_Sorting_Enabled())
     DX8Wrapper::Draw_Triangles(BUFFER_TYPE_DYNAMIC_SORTING, start_index, polygon_count, min_vertex_index,
                                vertex_count);

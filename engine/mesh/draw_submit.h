@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "engine/math/sphere.h"
 #include "engine/math/vector4.h"
 
 class ShaderClass;
@@ -24,7 +23,9 @@ uint32_t Pack_Vertex_Color(const Vector4& color);
 // there is a texture.
 void Set_Batch_Shading(ShaderClass& shader, bool per_element_colors, const Vector4& default_color, bool textured);
 
-// Draws the triangles of the bound buffers, or defers them to the sorting renderer when `sorted`
-// is set and sorting is on in the engine; `bounds` (may be null) places the batch for sorting.
-void Submit_Triangles(bool sorted, const SphereClass* bounds, unsigned start_index, unsigned polygon_count,
-                      unsigned min_vertex_index, unsigned vertex_count);
+// Draws the triangles of the bound buffers, or, when `sorted` is set and sorting is on in the engine,
+// hands them to the sorting renderer (through the device layer's sorting hook). Sorted batches are
+// written into the software buffers, whose triangles the sorting renderer orders one by one, so
+// they need no bounding sphere.
+void Submit_Triangles(bool sorted, unsigned start_index, unsigned polygon_count, unsigned min_vertex_index,
+                      unsigned vertex_count);

@@ -179,7 +179,7 @@ void LineBatchClass::Render(RenderContextClass* /*context*/) {
     }
     DX8Wrapper::Set_Dynamic_Index_Buffer(indices, 0);
     DX8Wrapper::Set_Dynamic_Vertex_Buffer(vertices);
-    Submit_Triangles(sorting, nullptr, 0, triangles, 0, vertex_count);
+    Submit_Triangles(sorting, 0, triangles, 0, vertex_count);
   }
   if (material) material->Release_Ref();
 

@@ -330,7 +330,7 @@ void PointBatchClass::Render(RenderContextClass* /*context*/) {
     }
     DX8Wrapper::Set_Index_Buffer(indices, 0);
     DX8Wrapper::Set_Dynamic_Vertex_Buffer(vertices);
-    Submit_Triangles(sorting, nullptr, 0, batch / per_polygon, 0, batch);
+    Submit_Triangles(sorting, 0, batch / per_polygon, 0, batch);
   }
 
   if (view_identity)

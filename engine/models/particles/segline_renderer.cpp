@@ -290,7 +290,7 @@ void SegmentedLineRendererClass::Build_Chunk(const Vector3* points, unsigned n, 
 }
 
 void SegmentedLineRendererClass::Render(RenderContextClass& /*context*/, const Matrix3x4& transform, unsigned count,
-                                        const Vector3* points, const SphereClass& bounds, const Vector4* colors) {
+                                        const Vector3* points, const SphereClass& /*bounds*/, const Vector4* colors) {
   if (count < 2 || !points) return;
   Matrix4 view;
   const bool view_identity = DX8Wrapper::Is_View_Identity();
@@ -338,7 +338,7 @@ void SegmentedLineRendererClass::Render(RenderContextClass& /*context*/, const M
     DX8Wrapper::Set_Material(material);
     DX8Wrapper::Set_Texture(0, Texture);
     DX8Wrapper::Set_Shader(shader.Get_Bits());
-    Submit_Triangles(sorting, &bounds, 0, index_count / 3, 0, vertex_count);
+    Submit_Triangles(sorting, 0, index_count / 3, 0, vertex_count);
     if (material) material->Release_Ref();
   }
 

@@ -70,8 +70,9 @@ class SegmentedLineRendererClass {
   uint32_t Get_Texture_Mapping_Mode() const { return Bits >> TEXTURE_MAP_MODE_SHIFT; }
   void Scale(float factor);
 
-  // Draws `count` points (object space, placed by `transform`) as one ribbon; `bounds` places it
-  // for sorting; `colors` (count RGBA values, 0..1) or null for Color and Opacity everywhere.
+  // Draws `count` points (object space, placed by `transform`) as one ribbon; `colors` (count RGBA
+  // values, 0..1) or null for Color and Opacity everywhere. `bounds`, the line's bounding sphere,
+  // is not needed: sorted ribbons are ordered triangle by triangle (draw_submit.h).
   void Render(RenderContextClass& context, const Matrix3x4& transform, unsigned count, const Vector3* points,
               const SphereClass& bounds, const Vector4* colors = nullptr);
 
