@@ -17,6 +17,7 @@
 #include "engine/device/matpass.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/mesh.h"
+#include "engine/mesh/ngapfill.h"
 #include "engine/mesh/sortingrenderer.h"
 #include "engine/mesh/vertmat.h"
 
@@ -186,12 +187,11 @@ void TextureCategoryClass::Remove_Polygon_Renderer(DX8PolygonRendererClass* rend
     }
   }
   if (!PolygonRenderers.Is_Empty()) return;
-  if (Container) {
-    Container->Remove_Category(this);
-    if (!Container->Has_Categories() &&
-        std::find(DX8MeshRenderer::PendingContainers.begin(), DX8MeshRenderer::PendingContainers.end(), Container) ==
-            DX8MeshRenderer::PendingContainers.end())
-      DX8MeshRenderer::PendingContainers.push_back(Container);
+  if (VertexFormatContainerClass* container = Container) {
+    container->Remove_Category(this);
+    auto& pending = DX8MeshRenderer::PendingContainers;
+    if (!container->Has_Categories() && std::find(pending.begin(), pending.end(), container) == pending.end())
+      pending.push_back(container);
   }
   if (std::find(DX8MeshRenderer::PendingCategories.begin(), DX8MeshRenderer::PendingCategories.end(), this) ==
       DX8MeshRenderer::PendingCategories.end())
@@ -289,7 +289,9 @@ bool VertexFormatContainerClass::Has_Categories() const {
 unsigned VertexFormatContainerClass::Needed_Indices(const MeshDataClass* model) {
   const MeshMaterialDescClass* desc = Desc(model);
   const unsigned passes = desc ? unsigned(std::max(desc->Get_Pass_Count(), 1)) : 1u;
-  return passes * unsigned(model->Get_Polygon_Count()) * 3u;
+  const NPatchGapFillerClass* filler = model->Peek_Gap_Filler();
+  const unsigned polys = unsigned(model->Get_Polygon_Count()) + (filler ? unsigned(filler->Get_Polygon_Count()) : 0u);
+  return passes * polys * 3u;
 }
 
 bool VertexFormatContainerClass::Indices_Fit(const MeshDataClass* model) const {
@@ -328,13 +330,33 @@ void VertexFormatContainerClass::Generate_Texture_Categories(MeshDataClass* mode
     else IndexBuffer = new DX8IndexBufferClass((unsigned short)count, Buffer_Usage());
   }
   const MeshMaterialDescClass* desc = Desc(model);
-  const int polys = model->Get_Polygon_Count();
-  const TriIndex* tris = model->Get_Polygon_Array();
-  if (!desc || !tris) return;
+  const TriIndex* model_tris = model->Get_Polygon_Array();
+  if (!desc || !model_tris) return;
+  // The model's triangles, then those of its N-patch gap filler.
+  const NPatchGapFillerClass* filler = model->Peek_Gap_Filler();
+  const int model_polys = model->Get_Polygon_Count();
+  const int filler_polys = filler ? filler->Get_Polygon_Count() : 0;
+  std::vector<TriIndex> tris(model_tris, model_tris + model_polys);
+  if (filler_polys > 0) tris.insert(tris.end(), filler->Get_Polygon_Array(), filler->Get_Polygon_Array() + filler_polys);
+  const int polys = int(tris.size());
+
   const int passes = std::min(desc->Get_Pass_Count(), MAX_PASSES);
   std::vector<CategoryKey> poly_keys(static_cast<size_t>(polys));
   for (int pass = 0; pass < passes; ++pass) {
-    for (int p = 0; p < polys; ++p) poly_keys[size_t(p)] = Polygon_Key(model, p, pass, npatches);
+    for (int p = 0; p < model_polys; ++p) poly_keys[size_t(p)] = Polygon_Key(model, p, pass, npatches);
+    for (int f = 0; f < filler_polys; ++f) {
+      CategoryKey& key = poly_keys[size_t(model_polys + f)];
+      for (int s = 0; s < 2; ++s) {
+        TextureClass* const* array = filler->Get_Texture_Array(pass, s);
+        key.Textures[s] = array ? array[f] : desc->Peek_Texture(0, pass, s);
+      }
+      VertexMaterialClass* const* materials = filler->Get_Material_Array(pass);
+      key.Material = materials ? materials[f] : desc->Peek_Material(0, pass);
+      key.MaterialCRC = Material_CRC(key.Material);
+      const ShaderClass* shaders = filler->Get_Shader_Array(pass);
+      key.Shader = shaders ? shaders[f] : desc->Get_Shader(0, pass);
+      if (npatches) key.Shader.Set_NPatches(1);
+    }
     std::vector<CategoryKey> seen;  // grows with the model's distinct keys
     for (int p = 0; p < polys; ++p) {
       const CategoryKey& key = poly_keys[size_t(p)];
@@ -357,7 +379,7 @@ void VertexFormatContainerClass::Generate_Texture_Categories(MeshDataClass* mode
         for (int q = p; q < polys; ++q) {
           if (!(poly_keys[size_t(q)] == key)) continue;
           for (int k = 0; k < 3; ++k) {
-            const unsigned index = unsigned(tris[q][k]) + vertex_offset;
+            const unsigned index = unsigned(tris[size_t(q)][k]) + vertex_offset;
             lo = std::min(lo, index);
             hi = std::max(hi, index);
             if (out) out[w] = (unsigned short)index;

@@ -18,7 +18,6 @@
 #include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
 #include "engine/mesh/matinfo.h"
-#include "engine/models/htree.h"
 
 namespace {
 
@@ -124,17 +123,29 @@ void MeshClass::Generate_Culling_Tree() {
   if (Model) Model->Generate_Culling_Tree();
 }
 
+namespace {
+
+// The pivots of a container's tree as its bones: the container answers with the world transform
+// of each pivot of the tree it animates.
+struct ContainerBones {
+  RenderObjClass* Container;
+  int Num_Pivots() const { return Container->Get_Num_Bones(); }
+  const Matrix3x4& Get_Transform(int index) const { return Container->Get_Bone_Transform(index); }
+};
+
+}  // namespace
+
 bool MeshClass::Get_Deformed_Vertices(Vector3* positions, Vector3* normals) {
   RenderObjClass* container = Get_Container();
-  const HTreeClass* tree = container ? container->Get_HTree() : nullptr;
-  if (!Model || !tree) {
+  if (!Model || !positions || !container || !container->Get_HTree()) {
     DEBUG_WARN("Mesh", "%s: a skin needs a container with a tree to be deformed", Get_Name());
     return false;
   }
+  const ContainerBones bones{container};
   if (normals) {
-    Model->Get_Deformed_Vertices(positions, normals, *tree);
+    Model->Get_Deformed_Vertices(positions, normals, bones);
   } else {
-    Model->Get_Deformed_Vertices(positions, *tree);
+    Model->Get_Deformed_Vertices(positions, bones);
   }
   return true;
 }
@@ -407,6 +418,9 @@ void MeshClass::Scale(float x, float y, float z) {
   if (Model->Num_Refs() != 1) Make_Private_Copy(true);
   Model->Make_Array_Unique();
   Model->Scale(Vector3(x, y, z));
+  // The renderer's copy of the vertices is stale now: the model registers again at its next draw.
+  if (!Model->Peek_Polygon_Renderer_List().Is_Empty() && MeshRenderer.Unregister_Mesh_Type)
+    MeshRenderer.Unregister_Mesh_Type(Model);
   Invalidate_Cached_Bounding_Volumes();
   if (RenderObjClass* container = Get_Container()) container->Refresh_Local_Bounds();
 }

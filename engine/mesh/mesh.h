@@ -95,7 +95,8 @@ class MeshClass : public RenderObjClass {
   bool Contains(const Vector3& world_point);
   void Generate_Culling_Tree();
   // For skins: the world-space deformed positions (and normals when given) by the container's
-  // tree. False, with a report, without a container or tree; the arrays are then left alone.
+  // tree, whose pivots the container gives as its bones. False, with a report, without a container
+  // or tree; the arrays are then left alone.
   bool Get_Deformed_Vertices(Vector3* positions, Vector3* normals = nullptr);
 
   // Called by the mesh renderer's containers while they draw: one extra material pass over this

@@ -533,11 +533,14 @@ int MeshDataClass::Read_Chunk(ChunkReaderClass& reader, LoadContextClass& c) {
       if (id == CHUNK_STAGE_UVS && !c.InStage) return LOAD_OK;
       // Inside a stage the coordinates are the stage's; at the top the legacy form of the current
       // pass and stage. Either way one pair per vertex.
-      if (reader.Cur_Chunk_Length() != uint64_t(vcount) * 8) {
+      // Fewer pairs than vertices would leave vertices without coordinates; pairs past the vertex
+      // count are not used.
+      if (reader.Cur_Chunk_Length() < uint64_t(vcount) * 8) {
         DEBUG_WARN("Mesh", "%s: %u bytes of texture coordinates for %u vertices", Get_Name(),
                    reader.Cur_Chunk_Length(), vcount);
         return LOAD_ERROR;
       }
+      REPORT_IF(reader.Cur_Chunk_Length() != uint64_t(vcount) * 8);
       if (!Read_Records(reader, vcount, 8, raw, "texture coordinate")) return LOAD_ERROR;
       std::vector<Vector2> uvs(vcount);
       for (uint32_t v = 0; v < vcount; ++v) {

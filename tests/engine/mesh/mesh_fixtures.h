@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/mesh/aabtree.h"
 #include "engine/mesh/shader.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace meshtest {
 
@@ -263,5 +265,36 @@ inline MeshFile Triangle() {
   m.tris = {{0, 1, 2}};
   return m;
 }
+
+// A whole mesh chunk: the geometry, then what extra writes inside it.
+using ChunkBody = std::function<void(ChunkWriterClass&)>;
+inline Bytes Mesh_Bytes(const MeshFile& m, const ChunkBody& extra = nullptr) {
+  MemoryFile file;
+  ChunkWriterClass w(&file);
+  w.Begin_Chunk(0);
+  Write_Mesh_Geometry(w, m);
+  if (extra) extra(w);
+  w.End_Chunk();
+  return file.Data;
+}
+
+// The first chunk of data read by the model's Load_Q3D; -1 when there is no chunk.
+template <class Model>
+int Load(Model& model, const Bytes& data) {
+  MemoryFile file(data);
+  ChunkReaderClass r(&file);
+  if (!r.Open_Chunk()) return -1;
+  return model.Load_Q3D(r);
+}
+
+// A file in memory that the asset manager can open.
+class OpenableFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  bool Open(int) override {
+    Pos = 0;
+    return true;
+  }
+};
 
 }  // namespace meshtest

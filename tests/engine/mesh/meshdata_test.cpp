@@ -20,28 +20,13 @@
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
 
+using meshtest::Load;
+using meshtest::Mesh_Bytes;
 using meshtest::MeshFile;
 
 namespace {
 
-using Extra = std::function<void(ChunkWriterClass&)>;
-
-Bytes Mesh_Bytes(const MeshFile& m, const Extra& extra = nullptr) {
-  MemoryFile file;
-  ChunkWriterClass w(&file);
-  w.Begin_Chunk(0);
-  meshtest::Write_Mesh_Geometry(w, m);
-  if (extra) extra(w);
-  w.End_Chunk();
-  return file.Data;
-}
-
-int Load(MeshDataClass& model, const Bytes& data) {
-  MemoryFile file(data);
-  ChunkReaderClass r(&file);
-  EXPECT_TRUE(r.Open_Chunk());
-  return model.Load_Q3D(r);
-}
+using Extra = meshtest::ChunkBody;
 
 const char* Texture_Name(TextureClass* t) { return t ? t->Get_Texture_Name().Peek_Buffer() : "(none)"; }
 
