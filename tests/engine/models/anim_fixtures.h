@@ -159,6 +159,7 @@ inline Bytes Delta_Channel(uint16_t pivot, uint8_t type, uint8_t vector_len, uin
       b.insert(b.end(), nib, nib + 8);
     }
   }
+  while (b.size() % 4) b.push_back(0);  // the data is read as whole words
   return b;
 }
 inline void Write_Compressed(ChunkWriterClass& w, const Bytes& header, const std::vector<RawChannel>& channels) {
