@@ -58,33 +58,23 @@ void CompositeRenderObjClass::Notify_Removed(SceneClass* scene) {
 }
 
 bool CompositeRenderObjClass::Cast_Ray(RayCastTestClass& test) {
-  bool hit = false;
-  For_Each_Sub_Object([&](RenderObjClass* sub) { hit = sub->Cast_Ray(test) || hit; });
-  return hit;
+  return Any_Sub_Object([&](RenderObjClass* sub) { return sub->Cast_Ray(test); });
 }
 
 bool CompositeRenderObjClass::Cast_AABox(AlignedBoxSweepTestClass& test) {
-  bool hit = false;
-  For_Each_Sub_Object([&](RenderObjClass* sub) { hit = sub->Cast_AABox(test) || hit; });
-  return hit;
+  return Any_Sub_Object([&](RenderObjClass* sub) { return sub->Cast_AABox(test); });
 }
 
 bool CompositeRenderObjClass::Cast_OBBox(OrientedBoxSweepTestClass& test) {
-  bool hit = false;
-  For_Each_Sub_Object([&](RenderObjClass* sub) { hit = sub->Cast_OBBox(test) || hit; });
-  return hit;
+  return Any_Sub_Object([&](RenderObjClass* sub) { return sub->Cast_OBBox(test); });
 }
 
 bool CompositeRenderObjClass::Intersect_AABox(AlignedBoxIntersectionTestClass& test) {
-  bool hit = false;
-  For_Each_Sub_Object([&](RenderObjClass* sub) { hit = sub->Intersect_AABox(test) || hit; });
-  return hit;
+  return Any_Sub_Object([&](RenderObjClass* sub) { return sub->Intersect_AABox(test); });
 }
 
 bool CompositeRenderObjClass::Intersect_OBBox(OrientedBoxIntersectionTestClass& test) {
-  bool hit = false;
-  For_Each_Sub_Object([&](RenderObjClass* sub) { hit = sub->Intersect_OBBox(test) || hit; });
-  return hit;
+  return Any_Sub_Object([&](RenderObjClass* sub) { return sub->Intersect_OBBox(test); });
 }
 
 void CompositeRenderObjClass::Refresh_Local_Bounds() {

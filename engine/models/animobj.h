@@ -67,6 +67,13 @@ class CompositeRenderObjClass : public RenderObjClass {
       sub->Release_Ref();
     }
   }
+  // Asks every sub-object (even after one said yes); whether any said yes.
+  template <class F>
+  bool Any_Sub_Object(F f) const {
+    bool any = false;
+    For_Each_Sub_Object([&](RenderObjClass* sub) { any = f(sub) || any; });
+    return any;
+  }
 
  private:
   StringClass Name;

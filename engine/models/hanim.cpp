@@ -32,7 +32,8 @@ void HAnimClass::Get_Transform(Matrix3x4& out, int pivot, float frame) const {
   Quaternion q;
   Get_Translation(t, pivot, frame);
   Get_Orientation(q, pivot, frame);
-  out = Matrix3x4(q, t);
+  out = Build_Matrix3D_From_Quaternion(q);
+  out.Set_Translation(t);
 }
 
 void HAnimClass::Copy_Field_Name(char (&dst)[16], const uint8_t* field) {
@@ -284,15 +285,6 @@ void HRawAnimClass::Get_Orientation(Quaternion& out, int pivot, float frame) con
   Keys(frame, b, c, t);
   const Quaternion q0 = Orientation_At(*node, b);
   out = t == 0.0f ? q0 : Fast_Slerp(q0, Orientation_At(*node, c), t);
-}
-
-void HRawAnimClass::Get_Transform(Matrix3x4& out, int pivot, float frame) const {
-  Vector3 t;
-  Quaternion q;
-  Get_Translation(t, pivot, frame);
-  Get_Orientation(q, pivot, frame);
-  out = Build_Matrix3D_From_Quaternion(q);
-  out.Set_Translation(t);
 }
 
 bool HRawAnimClass::Get_Visibility(int pivot, float frame) const {

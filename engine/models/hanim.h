@@ -35,10 +35,12 @@ class HAnimClass : public RefCountedClass {
   virtual int Get_Frame_Count() const { return 0; }
   virtual float Get_Frame_Rate() const { return 0.0f; }
   // Frame count over frame rate in seconds; 0 without a frame rate.
-  virtual float Get_Duration() const { return 0.0f; }
+  virtual float Get_Duration() const {
+    return Get_Frame_Rate() != 0.0f ? float(Get_Frame_Count()) / Get_Frame_Rate() : 0.0f;
+  }
   virtual void Get_Translation(Vector3& out, int /*pivot*/, float /*frame*/) const { out = Vector3(0, 0, 0); }
   virtual void Get_Orientation(Quaternion& out, int /*pivot*/, float /*frame*/) const { out.Make_Identity(); }
-  // Translation and rotation together (translation applied after the rotation).
+  // The rotation matrix of the orientation with the translation (translation after the rotation).
   virtual void Get_Transform(Matrix3x4& out, int pivot, float frame) const;
   virtual bool Get_Visibility(int /*pivot*/, float /*frame*/) const { return true; }
   virtual int Get_Pivot_Count() const { return 0; }
@@ -141,10 +143,8 @@ class HRawAnimClass : public HAnimClass {
   const char* Get_Tree_Name() const override { return TreeName; }
   int Get_Frame_Count() const override { return NumFrames; }
   float Get_Frame_Rate() const override { return FrameRate; }
-  float Get_Duration() const override { return FrameRate != 0.0f ? float(NumFrames) / FrameRate : 0.0f; }
   void Get_Translation(Vector3& out, int pivot, float frame) const override;
   void Get_Orientation(Quaternion& out, int pivot, float frame) const override;
-  void Get_Transform(Matrix3x4& out, int pivot, float frame) const override;
   bool Get_Visibility(int pivot, float frame) const override;
   int Get_Pivot_Count() const override { return NumPivots; }
   bool Has_Pivot_Motion(int pivot) const override;

@@ -358,38 +358,28 @@ int HCompressedAnimClass::Load(ChunkReaderClass& reader) {
   return LOAD_OK;
 }
 
+template <class Channel>
+bool HCompressedAnimClass::Usable(const Channel& channel) const {
+  if (!Pivot_In_Tree(channel.Pivot)) return false;
+  const int need = Type_Vector_Len(channel.Type);
+  if (need == 0) return false;  // a type nothing evaluates
+  if (channel.VectorLen == need) return true;
+  DEBUG_WARN("HAnim", "animation %s: channel of type %d with %d values dropped", Name, channel.Type, channel.VectorLen);
+  return false;
+}
+
 void HCompressedAnimClass::Add_Channel(std::unique_ptr<TimeCodedChannelClass> channel) {
-  if (!channel || !Pivot_In_Tree(channel->Pivot)) return;
-  const int need = Type_Vector_Len(channel->Type);
-  if (need == 0) return;
-  if (channel->VectorLen != need) {
-    DEBUG_WARN("HAnim", "animation %s: channel of type %d with %d values dropped", Name, channel->Type,
-               channel->VectorLen);
-    return;
-  }
+  if (!channel || !Usable(*channel)) return;
   CompressedNodeMotionStruct& node = Nodes[size_t(channel->Pivot)];
-  std::unique_ptr<TimeCodedChannelClass>* slot = channel->Type == 0   ? &node.TX
-                                                 : channel->Type == 1 ? &node.TY
-                                                 : channel->Type == 2 ? &node.TZ
-                                                                      : &node.TQ;
-  *slot = std::move(channel);
+  std::unique_ptr<TimeCodedChannelClass>* slots[] = {&node.TX, &node.TY, &node.TZ, &node.TQ};
+  *slots[channel->Type == 6 ? 3 : channel->Type] = std::move(channel);
 }
 
 void HCompressedAnimClass::Add_Channel(std::unique_ptr<DeltaChannelClass> channel) {
-  if (!channel || !Pivot_In_Tree(channel->Pivot)) return;
-  const int need = Type_Vector_Len(channel->Type);
-  if (need == 0) return;
-  if (channel->VectorLen != need) {
-    DEBUG_WARN("HAnim", "animation %s: channel of type %d with %d values dropped", Name, channel->Type,
-               channel->VectorLen);
-    return;
-  }
+  if (!channel || !Usable(*channel)) return;
   CompressedNodeMotionStruct& node = Nodes[size_t(channel->Pivot)];
-  std::unique_ptr<DeltaChannelClass>* slot = channel->Type == 0   ? &node.DX
-                                             : channel->Type == 1 ? &node.DY
-                                             : channel->Type == 2 ? &node.DZ
-                                                                  : &node.DQ;
-  *slot = std::move(channel);
+  std::unique_ptr<DeltaChannelClass>* slots[] = {&node.DX, &node.DY, &node.DZ, &node.DQ};
+  *slots[channel->Type == 6 ? 3 : channel->Type] = std::move(channel);
 }
 
 void HCompressedAnimClass::Get_Translation(Vector3& out, int pivot, float frame) const {
@@ -419,15 +409,6 @@ void HCompressedAnimClass::Get_Orientation(Quaternion& out, int pivot, float fra
     node->TQ->Get_Quaternion(out, frame);
   else if (node->DQ)
     node->DQ->Get_Quaternion(out, frame);
-}
-
-void HCompressedAnimClass::Get_Transform(Matrix3x4& out, int pivot, float frame) const {
-  Quaternion q;
-  Vector3 t;
-  Get_Orientation(q, pivot, frame);
-  Get_Translation(t, pivot, frame);
-  out = Build_Matrix3D_From_Quaternion(q);
-  out.Set_Translation(t);
 }
 
 bool HCompressedAnimClass::Get_Visibility(int pivot, float frame) const {

@@ -122,10 +122,8 @@ class HCompressedAnimClass : public HAnimClass {
   const char* Get_Tree_Name() const override { return TreeName; }
   int Get_Frame_Count() const override { return NumFrames; }
   float Get_Frame_Rate() const override { return FrameRate; }
-  float Get_Duration() const override { return FrameRate != 0.0f ? float(NumFrames) / FrameRate : 0.0f; }
   void Get_Translation(Vector3& out, int pivot, float frame) const override;
   void Get_Orientation(Quaternion& out, int pivot, float frame) const override;
-  void Get_Transform(Matrix3x4& out, int pivot, float frame) const override;
   bool Get_Visibility(int pivot, float frame) const override;
   int Get_Pivot_Count() const override { return NumPivots; }
   bool Has_Pivot_Motion(int pivot) const override;
@@ -141,6 +139,9 @@ class HCompressedAnimClass : public HAnimClass {
     return pivot >= 0 && pivot < NumPivots && size_t(pivot) < Nodes.size() ? &Nodes[size_t(pivot)] : nullptr;
   }
   bool Pivot_In_Tree(int pivot) const;
+  // The channel's pivot is in the tree and its value length fits its type (reported otherwise).
+  template <class Channel>
+  bool Usable(const Channel& channel) const;
 
   char TreeName[16] = {};
   int NumFrames = 0;

@@ -233,11 +233,3 @@ void HMorphAnimClass::Get_Orientation(Quaternion& out, int pivot, float frame) c
   out = Fast_Slerp(a, b, t);
 }
 
-void HMorphAnimClass::Get_Transform(Matrix3x4& out, int pivot, float frame) const {
-  Quaternion q;
-  Vector3 t;
-  Get_Orientation(q, pivot, frame);
-  Get_Translation(t, pivot, frame);
-  out = Build_Matrix3D_From_Quaternion(q);
-  out.Set_Translation(t);
-}

@@ -63,10 +63,8 @@ class HMorphAnimClass : public HAnimClass {
   const char* Get_Anim_Name() const { return AnimName; }
   int Get_Frame_Count() const override { return NumFrames; }
   float Get_Frame_Rate() const override { return FrameRate; }
-  float Get_Duration() const override { return FrameRate != 0.0f ? float(NumFrames) / FrameRate : 0.0f; }
   void Get_Translation(Vector3& out, int pivot, float frame) const override;
   void Get_Orientation(Quaternion& out, int pivot, float frame) const override;
-  void Get_Transform(Matrix3x4& out, int pivot, float frame) const override;
   bool Get_Visibility(int /*pivot*/, float /*frame*/) const override { return true; }
   int Get_Pivot_Count() const override { return NumPivots; }
   bool Has_Pivot_Motion(int /*pivot*/) const override { return true; }

@@ -88,11 +88,15 @@ struct RawChannel {
   uint32_t id;  // 0x202 or 0x203
   Bytes payload;
 };
-inline void Write_Raw(ChunkWriterClass& w, const Bytes& header, const std::vector<RawChannel>& channels) {
-  w.Begin_Chunk(0x200);
-  Chunk(w, 0x201, header);
+// An animation chunk of the id: its header chunk (id + 1), then the channel chunks.
+inline void Write_Anim(ChunkWriterClass& w, uint32_t id, const Bytes& header, const std::vector<RawChannel>& channels) {
+  w.Begin_Chunk(id);
+  Chunk(w, id + 1, header);
   for (const RawChannel& c : channels) Chunk(w, c.id, c.payload);
   w.End_Chunk();
+}
+inline void Write_Raw(ChunkWriterClass& w, const Bytes& header, const std::vector<RawChannel>& channels) {
+  Write_Anim(w, 0x200, header, channels);
 }
 
 // ---- compressed 0x280 ----
@@ -163,10 +167,7 @@ inline Bytes Delta_Channel(uint16_t pivot, uint8_t type, uint8_t vector_len, uin
   return b;
 }
 inline void Write_Compressed(ChunkWriterClass& w, const Bytes& header, const std::vector<RawChannel>& channels) {
-  w.Begin_Chunk(0x280);
-  Chunk(w, 0x281, header);
-  for (const RawChannel& c : channels) Chunk(w, c.id, c.payload);
-  w.End_Chunk();
+  Write_Anim(w, 0x280, header, channels);
 }
 
 // ---- morph 0x2c0 ----
@@ -219,16 +220,6 @@ inline void Write_Skel(ChunkWriterClass& w, const char* name = "Skel") {
                         {"Tip", 2, {0, 0, 3}}});
 }
 
-// A file in memory the asset manager can open.
-class OpenableFile : public MemoryFile {
- public:
-  using MemoryFile::MemoryFile;
-  bool Open(int) override {
-    Pos = 0;
-    return true;
-  }
-};
-
 // Trees and animations in a fresh asset manager.
 class AnimAssets : public ::testing::Test {
  protected:
@@ -251,7 +242,7 @@ class AnimAssets : public ::testing::Test {
     ChunkWriterClass w(&file);
     if (with_tree) Write_Skel(w);
     body(w);
-    OpenableFile in(file.Data);
+    treetest::OpenableFile in(file.Data);
     Assets->Load_3D_Assets(in);
   }
   HAnimClass* Anim(const char* name) {

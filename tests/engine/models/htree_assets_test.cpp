@@ -20,16 +20,6 @@
 
 namespace {
 
-// A file in memory that the asset manager can open.
-class OpenableFile : public MemoryFile {
- public:
-  using MemoryFile::MemoryFile;
-  bool Open(int) override {
-    Pos = 0;
-    return true;
-  }
-};
-
 class TreeAssets : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +41,7 @@ TEST_F(TreeAssets, TheStoreKeepsOneTreePerNameAndRefusesBadOnes) {
   treetest::Write_Tree(w, 0x20000, "Skel", {{"A", 0xFFFFFFFFu}, {"B", 0}});
   treetest::Write_Tree(w, 0x30000, "SKEL", {{"Other", 0xFFFFFFFFu}});        // same name: discarded
   treetest::Write_Tree(w, 0x30000, "Broken", {{"A", 0xFFFFFFFFu}, {"B", 5}});  // bad parent
-  OpenableFile in(file.Data);
+  treetest::OpenableFile in(file.Data);
   ReportCapture reports;
   QF3DAssetManager assets;
   assets.Load_3D_Assets(in);
