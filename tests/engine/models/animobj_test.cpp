@@ -135,6 +135,22 @@ TEST_F(AnimatedModel, LoopOnceAndManualFollowTheClock) {
   Expect_Near(manual.Get_Bone_Transform("Arm"), Bind(1) * M::T(0.9, 0, 0), 1e-5, "manual arm");
 }
 
+TEST_F(AnimatedModel, FramesFollowTheClockAcrossItsWrap) {
+  Model m("Skel");
+  QF3D::Sync(0xFFFFFF00u);
+  m.Set_Animation(Long, 1.0f, AnimatedHierarchyClass::PLAY_LOOP);
+  Render_At(m, 0x100u);  // 512 ms later
+  EXPECT_FLOAT_EQ(m.Get_Frame(), 1.0f + 5.12f);
+  Expect_Near(m.Get_Bone_Transform(1), Bind(1) * M::T(0.612, 0, 0), 1e-5, "arm");
+  // Special passes advance and pose too, shown or not.
+  m.Set_Hidden(true);
+  QF3D::Sync(0x100u + 1000);
+  SpecialRenderContextClass special(Camera, 1);
+  m.Render_Special_Pass(special);
+  EXPECT_FLOAT_EQ(m.Get_Frame(), 16.12f);
+  EXPECT_TRUE(m.Is_Pose_Current());
+}
+
 TEST_F(AnimatedModel, RenderingTwiceInOneTickAdvancesOnce) {
   Model m("Skel");
   m.Set_Animation(Long, 0.0f, AnimatedHierarchyClass::PLAY_LOOP);
