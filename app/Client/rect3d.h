@@ -9,8 +9,8 @@
 // character at the typing position of a text object. It holds the scene it shows in and the interface it
 // sorts with; without a scene it stays inactive.
 //
-// Drawing: the rectangle is handed to a draw hook, which the mesh renderer installs; without one it draws
-// nothing.
+// Drawing: the rectangle is handed to a draw hook (app/Client/dynamesh_draw.h installs one that draws it
+// as a dynamic mesh); without one it draws nothing.
 
 #include <cstdint>
 

@@ -36,18 +36,27 @@ void Send_Blend_States(int blend_type) {
 
 }  // namespace
 
-void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform) {
-  const std::vector<TextQuadClass>& quads = text.Get_Quads();
-  // One dynamic draw holds at most 65535 vertices.
-  const size_t count = std::min<size_t>(quads.size(), 65532 / 4);
-  if (count == 0) return;
-
+void Set_Layout_Transforms(const Matrix3x4& transform) {
   Matrix4 projection;  // layout units to the render target: x / 320, y / 240
   projection.Row[0] = {1.0f / 320.0f, 0.0f, 0.0f, 0.0f};
   projection.Row[1] = {0.0f, 1.0f / 240.0f, 0.0f, 0.0f};
   DX8Wrapper::Set_Transform(D3DTS_WORLD, Matrix4(transform));
   DX8Wrapper::Set_Transform(D3DTS_VIEW, Matrix4());
   DX8Wrapper::Set_Transform(D3DTS_PROJECTION, projection);
+}
+
+LayoutTransformScope::LayoutTransformScope() {
+  DX8Wrapper::Get_Transform(D3DTS_VIEW, View);
+  DX8Wrapper::Get_Transform(D3DTS_PROJECTION, Projection);
+}
+
+LayoutTransformScope::~LayoutTransformScope() {
+  DX8Wrapper::Set_Transform(D3DTS_VIEW, View);
+  DX8Wrapper::Set_Transform(D3DTS_PROJECTION, Projection);
+}
+
+void Set_Text_Device_State(FontSys& text, const Matrix3x4& transform) {
+  Set_Layout_Transforms(transform);
   DX8Wrapper::Set_Material(nullptr);
   DX8Wrapper::Set_Shader(text.Get_Blend_Shader());
   if (DX8Hooks.Apply_Shader == nullptr) {
@@ -65,6 +74,15 @@ void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform) {
   DX8Wrapper::Set_DX8_Texture_Stage_State(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   DX8Wrapper::Set_DX8_Texture_Stage_State(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   DX8Wrapper::Set_DX8_Texture_Stage_State(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform) {
+  const std::vector<TextQuadClass>& quads = text.Get_Quads();
+  // One dynamic draw holds at most 65535 vertices.
+  const size_t count = std::min<size_t>(quads.size(), 65532 / 4);
+  if (count == 0) return;
+  LayoutTransformScope scene_camera;
+  Set_Text_Device_State(text, transform);
 
   VertexBufferLockClass vertices(BUFFER_TYPE_DYNAMIC_DX8, SORTING_FVF, static_cast<unsigned short>(count * 4));
   IndexBufferLockClass indices(BUFFER_TYPE_DYNAMIC_DX8, static_cast<unsigned short>(count * 6));

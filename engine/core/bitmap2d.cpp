@@ -13,6 +13,7 @@
 #include "engine/device/textureloader.h"
 
 TextureClass* (*Bitmap2DObjClass::Fetch_Texture)(const char* name) = nullptr;
+DynamicScreenMeshClass::DrawHookType DynamicScreenMeshClass::Draw_Hook = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // DynamicScreenMeshClass
@@ -94,8 +95,12 @@ void DynamicScreenMeshClass::Move_Vertex(int index, float x, float y, float /*z*
   Dirty = true;
 }
 
-void DynamicScreenMeshClass::Render(RenderContextClass& /*context*/) {
+void DynamicScreenMeshClass::Render(RenderContextClass& context) {
   if (!Is_Shown() || Positions.empty() || !DX8Wrapper::_Get_D3D_Device8()) return;
+  if (Draw_Hook) {
+    Draw_Hook(*this, context);
+    return;
+  }
   const unsigned short vertex_count = (unsigned short)std::min<size_t>(Positions.size(), 0xFFFF);
   VertexBufferLockClass vb(BUFFER_TYPE_DYNAMIC_DX8, SORTING_FVF, vertex_count);
   {

@@ -5,7 +5,8 @@
 // DynamicScreenMeshClass keeps quads whose vertex positions are given in those screen coordinates
 // and stored in a square model space, (2x - 1, Aspect - 2 Aspect y, 0), that an orthographic camera
 // of the interface scene shows. It carries the few vertex, strip and pass operations the bitmaps
-// use and draws its strips itself through the device wrapper.
+// use. The engine core keeps no renderer of dynamic meshes: where one is present it draws the
+// strips through Draw_Hook; without it the strips go straight through the device wrapper.
 //
 // Bitmap2DObjClass made from a file cuts the picture into square power-of-two tiles of at most
 // 256 texels, each with its own texture, so that pictures of any size show on devices that need
@@ -41,6 +42,10 @@ class DynamicScreenMeshClass : public RenderObjClass {
   int Get_Num_Polys() const override { return int(PolyCount); }
   void Render(RenderContextClass& context) override;
 
+  // Draws a screen mesh in place of its own drawing (the world transform is not yet set).
+  using DrawHookType = void (*)(DynamicScreenMeshClass& mesh, RenderContextClass& context);
+  static DrawHookType Draw_Hook;
+
   // Room for the polygons and vertices (the model is emptied).
   void Resize(int max_polys, int max_verts);
   // Adds a vertex at a screen point with the current UV and colour; false when the model is full.
@@ -68,6 +73,9 @@ class DynamicScreenMeshClass : public RenderObjClass {
   int Get_Strip_Count() const { return int(Strips.size()); }
   const Vector3& Peek_Position(int i) const { return Positions[size_t(i)]; }
   const Vector2& Peek_UV(int i) const { return UVs[size_t(i)]; }
+  uint32_t Peek_Color(int i) const { return Colors[size_t(i)]; }
+  int Get_Strip_First(int strip) const { return Strips[size_t(strip)].First; }
+  int Get_Strip_Vertex_Count(int strip) const { return Strips[size_t(strip)].Count; }
   TextureClass* Peek_Strip_Texture(int strip) const { return Strips[size_t(strip)].Texture; }
 
  protected:

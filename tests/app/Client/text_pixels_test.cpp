@@ -1,14 +1,16 @@
 // Text objects drawn headless through the OpenGL device: where the text lands for each
 // justification, its colour from the colour record, and the alpha of the alpha factor blended over
-// the background.
+// the background; drawn straight through the device and as a dynamic mesh.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/Client/font_database.h"
+#include "app/Client/dynamesh_draw.h"
 #include "app/Client/font_sys.h"
 #include "app/Client/text_device_draw.h"
 #include "engine/core/camera.h"
@@ -46,7 +48,7 @@ struct Rgb {
   int r, g, b;
 };
 
-class TextPixelsTest : public ::testing::Test {
+class TextPixelsTest : public ::testing::TestWithParam<FontSys::DrawHookType> {
  protected:
   void SetUp() override {
     if (!QFMath::Is_Initialized()) QFMath::Init();
@@ -57,7 +59,7 @@ class TextPixelsTest : public ::testing::Test {
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
     PreviousDisplay = Set_Font_Display_Size_Hook(&Display);
     PreviousLoader = Set_Font_Image_Loader(&White_Glyphs);
-    PreviousDraw = FontSys::Set_Draw_Hook(&Draw_Text_With_Device);
+    PreviousDraw = FontSys::Set_Draw_Hook(GetParam());
     Folder.Write_Text("fontsys.ini", "[INIT-0]\nResWidth=800\nResHeight=600\nFont0=a.tga\nFontID0=space6\n");
     Folder.Write_Text("fontcode.ini",
                       "[COLOR-0]\nColorID=RED\nRGB=255,0,0\n[COLOR-1]\nColorID=GREENISH\nRGB=0,200,100\n");
@@ -72,6 +74,7 @@ class TextPixelsTest : public ::testing::Test {
     FontDatabaseClass::Set_Instance(nullptr);
     delete Database;
     FontSys::Set_Draw_Hook(PreviousDraw);
+    Remove_Dynamic_Mesh_Draw_Hooks();
     Set_Font_Image_Loader(PreviousLoader);
     Set_Font_Display_Size_Hook(PreviousDisplay);
     QF3D::Shutdown();
@@ -120,7 +123,7 @@ class TextPixelsTest : public ::testing::Test {
   std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
 };
 
-TEST_F(TextPixelsTest, JustificationPlacesTheTextAroundItsAnchor) {
+TEST_P(TextPixelsTest, JustificationPlacesTheTextAroundItsAnchor) {
   // The anchor is the screen centre (400, 300); rows count down from the top.
   struct Case {
     int Vertical, Horizontal;
@@ -145,7 +148,7 @@ TEST_F(TextPixelsTest, JustificationPlacesTheTextAroundItsAnchor) {
   }
 }
 
-TEST_F(TextPixelsTest, ColourAndAlphaFactorBlendOverTheBackground) {
+TEST_P(TextPixelsTest, ColourAndAlphaFactorBlendOverTheBackground) {
   FontSys* text = new FontSys(Entry(FontSys::JUSTIFY_TOP, FontSys::JUSTIFY_LEFT, "GREENISH"), nullptr, nullptr);
   Draw(*text);
   Expect(At(405, 305), {0, 200, 100}, "the colour record");
@@ -158,5 +161,11 @@ TEST_F(TextPixelsTest, ColourAndAlphaFactorBlendOverTheBackground) {
   Expect(At(405, 305), {0, 0, 255}, "hidden");
   text->Release_Ref();
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawHooks, TextPixelsTest,
+                         ::testing::Values(&Draw_Text_With_Device, &Draw_Text_With_Dynamic_Mesh),
+                         [](const ::testing::TestParamInfo<FontSys::DrawHookType>& info) {
+                           return std::string(info.param == &Draw_Text_With_Device ? "Device" : "DynamicMesh");
+                         });
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,36 @@ inline Matrix4 Device_Texture_Matrix(unsigned stage) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) m[r][c] = d.m[c][r];
   return m;
+}
+
+// One indexed draw of the call log (DrawIndexedPrimitive's arguments).
+struct IndexedDraw {
+  unsigned MinIndex, VertexCount, StartIndex, PolygonCount;
+  bool operator==(const IndexedDraw&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const IndexedDraw& d) {
+  return os << "{min " << d.MinIndex << ", vertices " << d.VertexCount << ", start " << d.StartIndex << ", polygons "
+            << d.PolygonCount << "}";
+}
+
+// The indexed draws logged so far, oldest first.
+inline std::vector<IndexedDraw> Indexed_Draws() {
+  std::vector<IndexedDraw> out;
+  plat::d3d8::CallLog* log = Log();
+  for (size_t i = 0; i < log->Count(); ++i) {
+    const plat::d3d8::CallRecord& r = log->At(i);
+    if (std::string(r.Name) == "DrawIndexedPrimitive") out.push_back({r.Args[1], r.Args[2], r.Args[3], r.Args[4]});
+  }
+  return out;
+}
+
+// The draws with start indices counted from the first draw's (the shared index range moves on).
+inline std::vector<IndexedDraw> Relative(std::vector<IndexedDraw> draws) {
+  if (draws.empty()) return draws;
+  const unsigned first = draws.front().StartIndex;
+  for (IndexedDraw& d : draws) d.StartIndex -= first;
+  return draws;
 }
 
 // The wrapper initialised on the recording device, with the 800x600 window open.

@@ -20,33 +20,9 @@ using namespace devtest;
 
 namespace {
 
-struct Draw {
-  unsigned MinIndex, VertexCount, StartIndex, PolygonCount;
-  bool operator==(const Draw&) const = default;
-};
+using Draw = IndexedDraw;
 
-std::ostream& operator<<(std::ostream& os, const Draw& d) {
-  return os << "{min " << d.MinIndex << ", vertices " << d.VertexCount << ", start " << d.StartIndex << ", polygons "
-            << d.PolygonCount << "}";
-}
-
-std::vector<Draw> Draws() {
-  std::vector<Draw> out;
-  plat::d3d8::CallLog* log = Log();
-  for (size_t i = 0; i < log->Count(); ++i) {
-    const plat::d3d8::CallRecord& r = log->At(i);
-    if (std::string(r.Name) == "DrawIndexedPrimitive") out.push_back({r.Args[1], r.Args[2], r.Args[3], r.Args[4]});
-  }
-  return out;
-}
-
-// The draws with start indices counted from the first draw's (the shared index range moves on).
-std::vector<Draw> Relative(std::vector<Draw> draws) {
-  if (draws.empty()) return draws;
-  const unsigned first = draws.front().StartIndex;
-  for (Draw& d : draws) d.StartIndex -= first;
-  return draws;
-}
+std::vector<Draw> Draws() { return Indexed_Draws(); }
 
 // Software buffers holding `triangles` separate triangles, triangle t at depth z[t] (view = world =
 // identity, so view z is the vertex z).
