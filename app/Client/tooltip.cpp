@@ -17,12 +17,7 @@
 
 namespace {
 
-uint32_t (*&Clock())() {
-  static uint32_t (*clock)() = &Get_Program_Time_Ms;
-  return clock;
-}
-
-uint32_t Now() { return Clock()(); }
+uint32_t Now() { return Get_Program_Time_Ms(); }
 
 bool Reached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
 
@@ -41,8 +36,6 @@ int Count_Breaks(const char* text) {
 }
 
 }  // namespace
-
-void ToolTipClass::Set_Clock(uint32_t (*clock)()) { Clock() = clock != nullptr ? clock : &Get_Program_Time_Ms; }
 
 uint32_t ToolTipClass::Delay_Ms(float base, bool quick) {
   float percent = DEFAULT_DELAY_PERCENT;

@@ -42,8 +42,6 @@ class ToolTipClass {
   DynamicWindowClass* Peek_Window() const { return Window.Peek(); }
   FontSys* Peek_Line(int i) const;
 
-  // The clock the delay is measured with (the program clock unless set; null restores it).
-  static void Set_Clock(uint32_t (*clock)());
   // The delay in milliseconds for a base of 1200 or 2400 ms.
   static uint32_t Delay_Ms(float base, bool quick);
   // Wraps the text with the font: the number of lines, at most MAX_LINES (reported when cut).
