@@ -40,19 +40,27 @@ constexpr CursorRow CURSOR_ROWS[MCURSOR_MAX] = {
 
 }  // namespace
 
-bool Set_Mouse_Cursor(int index, const char* texture_name, float hot_x, float hot_y) {
+bool Set_Mouse_Cursor_Texture(int index, TextureClass* texture, float hot_x, float hot_y) {
   G_ASSERT(index < MCURSOR_MAX);
   if (index < 0 || index >= MCURSOR_MAX) return false;
   MouseCursorClass& entry = Table().Entries[index];
-  TextureClass* texture = nullptr;
-  if (QF3DAssetManager::Get_Instance() != nullptr && texture_name != nullptr) {
-    texture = QF3DAssetManager::Get_Instance()->Get_Texture(texture_name, 1, TF_UNKNOWN, true);
-  }
+  if (texture != nullptr) texture->Add_Ref();
   if (entry.Texture != nullptr) entry.Texture->Release_Ref();
   entry.Texture = texture;
   entry.HotX = static_cast<int>(hot_x);
   entry.HotY = static_cast<int>(hot_y);
   return true;
+}
+
+bool Set_Mouse_Cursor(int index, const char* texture_name, float hot_x, float hot_y) {
+  if (index < 0 || index >= MCURSOR_MAX) return Set_Mouse_Cursor_Texture(index, nullptr, hot_x, hot_y);
+  TextureClass* texture = nullptr;
+  if (QF3DAssetManager::Get_Instance() != nullptr && texture_name != nullptr) {
+    texture = QF3DAssetManager::Get_Instance()->Get_Texture(texture_name, 1, TF_UNKNOWN, true);
+  }
+  const bool ok = Set_Mouse_Cursor_Texture(index, texture, hot_x, hot_y);
+  if (texture != nullptr) texture->Release_Ref();
+  return ok;
 }
 
 void Init_Mouse_Cursor_Table() {

@@ -27,6 +27,8 @@ void Init_Mouse_Cursor_Table();
 void Release_Mouse_Cursor_Table();
 // Enters a picture at an index; an index outside 0..24 is reported and not entered.
 bool Set_Mouse_Cursor(int index, const char* texture_name, float hot_x, float hot_y);
+// The same with a texture at hand (a reference is taken; null leaves the entry without picture).
+bool Set_Mouse_Cursor_Texture(int index, TextureClass* texture, float hot_x, float hot_y);
 // The entry of an index (null outside the table or when it has no picture).
 const MouseCursorClass* Get_Mouse_Cursor(int index);
 int Get_Mouse_Cursor_Table_Users();
