@@ -54,6 +54,8 @@ DialogBoxClass::DialogBoxClass(ViewClass* view, const LayerClass& layer) : Inter
   BlockingGadget->Set_First_Sort_Group(true);
   DialogWindow->Add_Element(InfoWindow, 0);
   Add_Gadget(BlockingGadget, 0, true, true);
+  // Its gadgets and keys register with the view's manager and dispatcher.
+  if (view != nullptr) Set_View(view, false);
 }
 
 DialogBoxClass::~DialogBoxClass() {
