@@ -6,6 +6,11 @@
 #include "app/Client/dialog_box.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/Client/dynawin_elements.h"
+#include "app/Client/dynawin_interface.h"
+#include "app/Client/signal_map.h"
+#include "engine/core/assetmgr.h"
+#include "engine/core/qf3d.h"
+#include "engine/math/aabox.h"
 #include "app/Client/font_ini_loader.h"
 #include "app/Client/gadget_list_manager.h"
 #include "app/Client/interface_scene.h"
@@ -206,6 +211,171 @@ TEST_F(DialogTest, WindowSizeFollowsOptionsAndText) {
   EXPECT_GE(two.x, yes->Get_Min_Size().x + no->Get_Min_Size().x + 2 * 8 + 2);
   EXPECT_FLOAT_EQ(window->Get_Center().x, 0);
   EXPECT_FLOAT_EQ(window->Get_Center().y, 0);
+}
+
+TEST_F(DialogTest, ClickOnAnOptionAnswersAndTheBackgroundSwallowsClicks) {
+  Dialog->Show("YES_NO", false, nullptr, 0, false, false);
+  auto click = [&](float x, float y) {
+    const int px = static_cast<int>(x + 320.0f), py = static_cast<int>(240.0f - y);
+    plat::window::Post_Mouse_Move(px, py);
+    plat::window::Post_Mouse_Button(1, true, px, py);
+    plat::window::Post_Mouse_Button(1, false, px, py);
+    Pump();
+    for (int i = 0; i < 6; ++i) Process_View_Input(View);
+  };
+  const DynamicWindowBox no = Dialog->Peek_Option_Window(1)->Get_Bounding_Box();
+  click(no.Center.x, no.Center.y);
+  EXPECT_EQ(Dialog->Take_Result("YES_NO"), 2u);
+  const DynamicWindowBox info = Dialog->Peek_Info_Window()->Get_Bounding_Box();
+  click(info.Center.x, info.Center.y);
+  EXPECT_EQ(Dialog->Take_Result("YES_NO"), 0u);
+  EXPECT_TRUE(Dialog->Is_Active());
+}
+
+// ---- dynamic window elements and the window interface ----
+
+// Quads of the icon size, made without a mesh.
+class Quad : public RenderObjClass {
+ public:
+  Quad(float w, float h) : W(w), H(h) {}
+  void Render(RenderContextClass&) override {}
+  void Get_Local_Bounding_Box(AlignedBoxClass& box) const override {
+    box = AlignedBoxClass(Vector3(0, 0, 0), Vector3(float(int(W / 2)), float(int(H / 2)), 0));
+  }
+  float W, H;
+};
+
+class Panel : public DynamicWindowInterface {
+ public:
+  Panel() : DynamicWindowInterface(0, nullptr, 4) {}
+};
+
+struct StateLog {
+  std::vector<int> States;
+  void On_State(ToggleButtonStateEvent* e, ToggleButtonDynamicWindow*) { States.push_back(e->State); }
+};
+
+class ElementTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    Assets = new QF3DAssetManager;
+    DynaWinQuadHooks hooks;
+    hooks.Make_Quad = [](TextureClass*, float w, float h) -> RenderObjClass* { return new Quad(w, h); };
+    Set_DynaWin_Quad_Hooks(hooks);
+  }
+  void TearDown() override {
+    Set_DynaWin_Quad_Hooks(DynaWinQuadHooks{});
+    delete Assets;
+    DialogTest::TearDown();
+  }
+  QF3DAssetManager* Assets = nullptr;
+};
+
+TEST_F(ElementTest, TextElementGrowsItsWindowWhenTheTextGrows) {
+  DynamicWindowClass window("NONE");
+  RefPtr<DynamicTextWindow> text = Create_Text_Window("DIALOG_INFO", "ab", 0);
+  ASSERT_TRUE(text);
+  window.Add_Element(text, 0);
+  window.Set_Center(Vector2(0, 0));
+  const float before = window.Get_Size().x;
+  text->Set_Text("abcdefgh");
+  EXPECT_TRUE(window.Is_Dirty());
+  window.Set_Center(Vector2(0, 0));
+  EXPECT_FLOAT_EQ(window.Get_Size().x - before, 60);
+  Reports.Clear();
+  EXPECT_FALSE(Create_Text_Window("", "x", 0));
+  EXPECT_EQ(Reports.Count(), 1u);
+}
+
+TEST_F(ElementTest, MultiLineTextRaisesItsMinimumHeight) {
+  RefPtr<DynamicMultiLineTextWindow> block = Create_Multi_Line_Text_Window("DIALOG_INFO", Vector2(200, 10), 0);
+  ASSERT_TRUE(block);
+  EXPECT_FLOAT_EQ(block->Get_Character_Height(), 16);
+  // 40 characters of 10 units: 4 lines at width 100 (with the blanks the split moves words down).
+  block->Set_Text("aaaa bbbb cccc dddd eeee fff ggg hhh ii");
+  block->Layout(Vector2(0, 0), Vector2(100, 10));
+  EXPECT_GT(block->Get_Line_Count(), 2);
+  EXPECT_FLOAT_EQ(block->Get_Min_Size().y, 16.0f * static_cast<float>(block->Get_Line_Count()));
+  EXPECT_FLOAT_EQ(block->Get_Min_Size().x, 200);
+}
+
+TEST_F(ElementTest, IconsNeedANameAndASize) {
+  Reports.Clear();
+  EXPECT_FALSE(Create_Icon_Window("", Vector2(16, 16), 0));
+  EXPECT_FALSE(Create_Icon_Window("icon.tga", Vector2(0, 16), 0));
+  EXPECT_EQ(Reports.Count(), 2u);
+  RefPtr<DynamicIconWindow> icon = Create_Icon_Window("icon.tga", Vector2(33, 16), 0);
+  ASSERT_TRUE(icon);
+  // Drawn 32 wide: the half width is cut to whole units.
+  EXPECT_FLOAT_EQ(icon->Get_Min_Size().x, 32);
+}
+
+TEST_F(ElementTest, ToggleCyclesOnItsGadgetEventsAndTheInterfaceHandsOutIds) {
+  Panel* panel = new Panel;
+  panel->Set_View(View, false);
+  RefPtr<ToggleButtonDynamicWindow> toggle =
+      Create_Toggle_Window({"a.tga", "b.tga", "c.tga"}, Vector2(16, 16), panel, 0);
+  ASSERT_TRUE(toggle);
+  EXPECT_EQ(toggle->Get_Gadget_Id(), DynamicWindowInterface::FIRST_ID);
+  EXPECT_EQ(panel->Next_ID(), DynamicWindowInterface::FIRST_ID + 1);
+  EXPECT_EQ(panel->Get_Gadget_Count(), 1);
+  panel->Add_Element(toggle, 0);
+  StateLog log;
+  Get_Signal_Map().Connect<ToggleButtonDynamicWindow>(toggle.Peek(), &log, &StateLog::On_State);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(panel->Handle_Command(static_cast<uint32_t>(toggle->Get_Gadget_Id())));
+  EXPECT_FALSE(panel->Handle_Command(5));  // another id: ignored by the toggle
+  EXPECT_EQ(toggle->Get_State(), 1);
+  EXPECT_EQ(log.States, (std::vector<int>{1, 2, 0, 1}));
+  Reports.Clear();
+  toggle->Set_State(3);
+  EXPECT_EQ(toggle->Get_State(), 1);
+  EXPECT_EQ(Reports.Count(), 1u);
+  Get_Signal_Map().Disconnect<ToggleButtonDynamicWindow>(toggle.Peek(), &log, &StateLog::On_State);
+
+  // Active: gadgets are refused; a background click closes without an event.
+  panel->Activate();
+  ASSERT_TRUE(panel->Is_Active());
+  Reports.Clear();
+  GadgetClass* extra = new RectGadgetClass(0, 0, 1, 1, 0x55);
+  panel->Add_Gadget(extra, 7, 0);
+  EXPECT_EQ(panel->Get_Gadget_Count(), 1);
+  EXPECT_EQ(Reports.Count(), 1u);
+  Destroy_Gadget(extra);
+  EXPECT_TRUE(panel->Handle_Command(DynamicWindowInterface::WINDOW_GADGET_COMMAND));
+  EXPECT_FALSE(panel->Is_Active());
+  panel->Clear(false);
+  toggle = nullptr;
+  panel->Set_View(nullptr, false);
+  panel->Release_Ref();
+}
+
+TEST_F(ElementTest, InterfaceClosesAfterASecondAwayAndCutsLongText) {
+  Panel* panel = new Panel;
+  panel->Set_View(View, false);
+  std::string long_text(600, 'x');
+  panel->Add_Text("DIALOG_INFO", 0, 0, "%s", long_text.c_str());
+  auto* text = static_cast<DynamicTextWindow*>(panel->Peek_Main_Window()->Peek_Row(0)->Peek_Child(0));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->Peek_Font()->Get_Text()).size(), 511u);
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      QF3D::Sync(QF3D::Get_Sync_Time() + 100);
+      panel->Think();
+    }
+  };
+  panel->Activate();
+  frames(9);
+  EXPECT_TRUE(panel->Is_Active());
+  panel->Get_Window_Gadget()->Set_State_Bits(GADGET_STATE_UNDER_MOUSE, true);  // the mouse comes back
+  frames(1);
+  panel->Get_Window_Gadget()->Set_State_Bits(GADGET_STATE_UNDER_MOUSE, false);
+  frames(10);
+  EXPECT_TRUE(panel->Is_Active());
+  frames(1);
+  EXPECT_FALSE(panel->Is_Active());
+  panel->Set_View(nullptr, false);
+  panel->Release_Ref();
 }
 
 // ---- tooltips ----
