@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "Qflib/ffactory.h"
 #include "platform/kernel/byte_order.h"
 
 namespace fuzz {
@@ -39,6 +40,17 @@ inline const std::string& Scratch_Folder() {
     return kept;
   }();
   return *folder;
+}
+
+// Points the reading and writing file factories at the scratch folder.
+inline void Use_Scratch_Factory() {
+  static DiskFileFactoryClass* factory = [] {
+    auto* f = new DiskFileFactoryClass();
+    f->Set_Sub_Directory((Scratch_Folder() + "/").c_str());
+    return f;
+  }();
+  TheFileFactory = factory;
+  TheWritingFileFactory = factory;
 }
 
 // The full name of a file in the scratch folder.

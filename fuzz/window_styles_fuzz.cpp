@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
 #include "app/Client/dynawin.h"
 #include "app/input/input_dispatcher.h"
@@ -29,13 +28,7 @@ class Block : public RenderObjClass {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DiskFileFactoryClass* factory = [] {
-    auto* f = new DiskFileFactoryClass();
-    f->Set_Sub_Directory((fuzz::Scratch_Folder() + "/").c_str());
-    return f;
-  }();
-  TheFileFactory = factory;
-  TheWritingFileFactory = factory;
+  fuzz::Use_Scratch_Factory();
   for (const char* name : {"dynawin.ini", "dialogbox.ini"}) {
     if (!fuzz::Write_File(fuzz::Scratch_File(name), data, size)) return 0;
   }

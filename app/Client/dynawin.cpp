@@ -488,12 +488,16 @@ Vector2 DynamicBackgroundWindow::Get_Min_Size() {
 Vector2 DynamicBackgroundWindow::Compute_Aligned_Position(const Vector2& position, const Vector2& size) {
   if (!Definition || !FrameModel) return position;
   const DynamicWindowDefinition& def = *Definition;
-  int w = static_cast<int>(size.x + 0.5f);
-  int h = static_cast<int>(size.y + 0.5f);
-  if (w < def.MinX) w = def.MinX;
-  else if (w > def.MaxX) w = def.MaxX;
-  if (h < def.MinY) h = def.MinY;
-  else if (h > def.MaxY) h = def.MaxY;
+  // Rounded and clamped to the style's range (compared as floats first, so that no size, however
+  // large or not a number, is converted out of the integer range).
+  auto clamp = [](float value, int low, int high) {
+    const float v = value + 0.5f;
+    if (!(v >= static_cast<float>(low))) return low;
+    if (v > static_cast<float>(high)) return high;
+    return static_cast<int>(v);
+  };
+  const int w = clamp(size.x, def.MinX, def.MaxX);
+  const int h = clamp(size.y, def.MinY, def.MaxY);
   FrameW = w;
   FrameH = h;
   const float fx = static_cast<float>(w - def.MinX);
