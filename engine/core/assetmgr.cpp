@@ -266,17 +266,21 @@ PrototypeClass* QF3DAssetManager::Find_Prototype(const char* name) const {
 
 void QF3DAssetManager::Free_Assets() {
   ProfileScopeClass scope("QF3DAssetManager::Free_Assets");
+  Delete_All_Prototypes();
+  AnimManager->Free_All();
+  TreeManager->Free_All();
+  Release_All_Textures();
+  Release_All_Font3DData();
+  Release_All_FontChars();
+}
+
+void QF3DAssetManager::Delete_All_Prototypes() {
   while (!Prototypes.empty()) {
     PrototypeClass* p = Prototypes.back();
     Prototypes.pop_back();
     delete p;
   }
   std::fill(Hash.get(), Hash.get() + HASH_SIZE, nullptr);
-  AnimManager->Free_All();
-  TreeManager->Free_All();
-  Release_All_Textures();
-  Release_All_Font3DData();
-  Release_All_FontChars();
 }
 
 void QF3DAssetManager::Free_Unused_Assets() {
@@ -468,6 +472,20 @@ TextureClass* QF3DAssetManager::Get_Texture(const char* name, unsigned mip_count
   }
   texture->Add_Ref();
   return texture;
+}
+
+TextureClass* QF3DAssetManager::Peek_Table_Texture(const std::string& key) const {
+  auto it = Textures.find(key);
+  return it == Textures.end() ? nullptr : it->second;
+}
+
+bool QF3DAssetManager::File_Texture(const std::string& key, TextureClass* texture) {
+  if (texture == nullptr) return false;
+  if (!Textures.emplace(key, texture).second) {
+    texture->Release_Ref();
+    return false;
+  }
+  return true;
 }
 
 void QF3DAssetManager::Release_All_Textures() {

@@ -178,6 +178,15 @@ class QF3DAssetManager {
   const std::unordered_map<uint32_t, int>& Skipped_Chunks() const { return SkippedChunks; }
   void Clear_Skipped_Chunks() { SkippedChunks.clear(); }
 
+ protected:
+  // For managers built on this one, which file derived textures under keys of their own: the texture
+  // of a table key (no reference added) or null, and filing a texture under a key (the table takes the
+  // caller's reference; a key held already keeps its texture and the new one is released, false).
+  TextureClass* Peek_Table_Texture(const std::string& key) const;
+  bool File_Texture(const std::string& key, TextureClass* texture);
+  // Deletes every prototype and empties the hash (the built-in null prototype stays).
+  void Delete_All_Prototypes();
+
  private:
   PrototypeClass* Find_Prototype(const char* name) const;
   static std::string Demand_File_Name(const char* name, bool after_dot);

@@ -178,10 +178,11 @@ class DX8Wrapper {
   // The device record of a light.
   static D3DLIGHT8 Build_D3D_Light(const DX8LightDescClass& light);
   // The scene's fog switch and colour (0x00RRGGBB), which the shader module applies with the next
-  // shader state (a change makes that apply send every state, as the shader itself may be the same);
-  // and the frame's ambient colour as the engine set it.
+  // shader state. The scene sets them before every render, and the next shader apply then sends
+  // every state: the fog may have changed while the shader stayed the same, and states written
+  // outside the shader since its last apply (2D and text drawing) are put back. Also the frame's
+  // ambient colour as the engine set it.
   static void Set_Fog(bool enable, DWORD color) {
-    if (enable == FogEnable && color == FogColor) return;
     FogEnable = enable;
     FogColor = color;
     ShaderFullApply = true;

@@ -498,6 +498,16 @@ int ShowCursor(BOOL show) {
   return s.CursorCount;
 }
 
+namespace {
+constexpr UINT DEFAULT_CARET_BLINK_MS = 530;
+UINT& Caret_Blink_Ms() {
+  static UINT ms = DEFAULT_CARET_BLINK_MS;
+  return ms;
+}
+}  // namespace
+
+UINT GetCaretBlinkTime() { return Caret_Blink_Ms(); }
+
 int GetSystemMetrics(int index) {
   WindowState& s = S();
   switch (index) {
@@ -655,6 +665,7 @@ void Set_Key_State(int vk, bool down, bool toggled) {
 void Set_Cursor_Client(int x, int y) { S().Cursor = POINT{x, y}; }
 
 void Set_Swap_Buttons(bool swapped) { S().SwapButtons = swapped; }
+void Set_Caret_Blink_Time(UINT ms) { Caret_Blink_Ms() = ms != 0 ? ms : DEFAULT_CARET_BLINK_MS; }
 
 void Set_Client_Size(int width, int height) {
   S().ClientWidth = width < 0 ? 0 : width;

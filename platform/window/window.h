@@ -152,6 +152,7 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 int ShowCursor(BOOL show);                // display counter as on Windows: visible while >= 0
 int GetSystemMetrics(int index);          // screen size; SM_SWAPBUTTON (Set_Swap_Buttons)
+UINT GetCaretBlinkTime();                 // milliseconds between caret blinks (530 unless Set_Caret_Blink_Time)
 
 // Message boxes: never wait in tests (see the header comment). Returns IDOK.
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
@@ -186,6 +187,7 @@ void Post_Close();                            // as the user closing the window:
 void Set_Key_State(int vk, bool down, bool toggled = false);  // both the current and the message-time state
 void Set_Cursor_Client(int x, int y);         // places the cursor without a message
 void Set_Swap_Buttons(bool swapped);
+void Set_Caret_Blink_Time(UINT ms);           // 0 restores the default of 530
 void Set_Client_Size(int width, int height);  // as a resize (0 by 0 as a minimised window)
 void Clear_Key_State();
 // lParam of a key message as the window makes it for that key and transition.

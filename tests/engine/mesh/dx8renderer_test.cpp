@@ -17,11 +17,13 @@
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/matpass.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/sortingrenderer.h"
 #include "mesh_fixtures.h"
+#include "mesh_render_util.h"
 #include "tests/engine/device/device_test_util.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
@@ -31,25 +33,8 @@ using meshtest::MeshFile;
 
 namespace {
 
-using Extra = std::function<void(ChunkWriterClass&)>;
-
-// A mesh object loaded from a chunk written in memory (null when the load fails).
-std::unique_ptr<MeshClass, void (*)(MeshClass*)> Load_Mesh(const MeshFile& m, const Extra& extra = nullptr) {
-  MemoryFile file;
-  {
-    ChunkWriterClass w(&file);
-    w.Begin_Chunk(0);
-    meshtest::Write_Mesh_Geometry(w, m);
-    if (extra) extra(w);
-    w.End_Chunk();
-  }
-  MemoryFile in(file.Data);
-  ChunkReaderClass r(&in);
-  auto* mesh = new MeshClass;
-  const bool ok = r.Open_Chunk() && mesh->Load_Q3D(r) == 0;
-  EXPECT_TRUE(ok);
-  return {mesh, [](MeshClass* p) { p->Release_Ref(); }};
-}
+using Extra = meshtest::ChunkBody;
+using meshtest::Load_Mesh;
 
 MeshFile Grid(int vertices) {
   MeshFile m;
@@ -316,4 +301,105 @@ TEST_F(MeshRender, ReplacingATextureWithItselfChangesNothing) {
                                                               0, 0);
   EXPECT_EQ(Category_Of(model), before);
   EXPECT_EQ(DX8MeshRenderer::Get_Pending_Category_Count(), 0);
+}
+
+TEST_F(MeshRender, APassWithMoreThan64KeysGetsACategoryForEach) {
+  // 70 triangles, each with a shader of its own.
+  MeshFile m;
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 70; ++i) {
+    m.verts.emplace_back(float(i), 0.0f, 0.0f);
+    m.verts.emplace_back(float(i), 1.0f, 0.0f);
+    m.verts.emplace_back(float(i) + 1.0f, 0.0f, 0.0f);
+    m.tris.push_back({uint32_t(3 * i), uint32_t(3 * i + 1), uint32_t(3 * i + 2)});
+    ids.push_back(uint32_t(i));
+  }
+  auto mesh = Load_Mesh(m, [&ids](ChunkWriterClass& w) {
+    std::vector<Q3DShaderStruct> shaders;
+    for (int i = 0; i < 70; ++i) {
+      Q3DShaderStruct r = meshtest::Shader_Record(uint8_t(i % 2), uint8_t(i / 2 % 5), 0);
+      r.DepthCompare = uint8_t(i / 10);
+      shaders.push_back(r);
+    }
+    meshtest::Write_Material_Info(w, 1, 70);
+    meshtest::Write_Shaders(w, shaders);
+    w.Begin_Chunk(0x38);
+    meshtest::Write_U32s(w, 0x3A, ids);
+    w.End_Chunk();
+  });
+  MeshDataClass* model = mesh->Peek_Model();
+  model->Register_For_Rendering();
+  VertexFormatContainerClass* container = Category_Of(model)->Peek_Container();
+  EXPECT_EQ(container->Peek_Categories(0).size(), 70u);
+  EXPECT_EQ(container->Get_Used_Indices(), 210u);
+  MeshRenderer.Add_Render_Tasks(mesh.get());
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  EXPECT_EQ(Draw_Count(), 70u);
+}
+
+TEST_F(MeshRender, PassesAndSkinsOfAnUnregisteredModelAreIgnored) {
+  auto mesh = Load_Mesh(Quad());
+  auto* pass = new MaterialPassClass;
+  MeshRenderer.Add_Material_Pass(mesh.get(), pass, false);
+  MeshRenderer.Add_Material_Pass(mesh.get(), pass, true);
+  MeshRenderer.Add_Visible_Skin(mesh.get());
+  MeshRenderer.Add_Render_Tasks(mesh.get());
+  EXPECT_EQ(pass->Num_Refs(), 1);
+  EXPECT_EQ(mesh->Num_Refs(), 1);
+  pass->Release_Ref();
+}
+
+TEST_F(MeshRender, SkinsShareTheFramesDynamicVerticesNewestFirst) {
+  auto skin_of = [](int vertices) {
+    MeshFile m = Grid(vertices);
+    m.attributes = 0x20000;  // skin
+    m.bones.assign(size_t(vertices), 0);
+    return Load_Mesh(m);
+  };
+  auto first = skin_of(100);
+  auto second = skin_of(50);
+  ASSERT_TRUE(first->Peek_Model()->Get_Flag(MeshGeometryClass::SKIN));
+  first->Peek_Model()->Register_For_Rendering();
+  second->Peek_Model()->Register_For_Rendering();
+  ASSERT_EQ(DX8MeshRenderer::Peek_Skin_Containers().size(), 1u);
+  SkinVertexFormatContainerClass* container = DX8MeshRenderer::Peek_Skin_Containers()[0];
+  for (MeshClass* mesh : {first.get(), second.get()}) {
+    MeshRenderer.Add_Render_Tasks(mesh);
+    MeshRenderer.Add_Visible_Skin(mesh);
+  }
+  EXPECT_EQ(container->Get_Visible_Skin_Vertex_Count(), 150u);
+  ReportCapture reports;  // no tree to deform by: drawn in the bind pose
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  EXPECT_EQ(second->Get_Vertex_Base_Offset(), 0u);
+  EXPECT_EQ(first->Get_Vertex_Base_Offset(), 50u);
+  EXPECT_EQ(Draw_Count(), 2u);
+  EXPECT_EQ(container->Get_Visible_Skin_Vertex_Count(), 0u);
+  EXPECT_EQ(first->Peek_Next_Visible_Skin(), nullptr);
+}
+
+TEST_F(MeshRender, SkinsPast16BitVerticesInOneFrameAreLeftOut) {
+  auto skin_of = [](int vertices) {
+    MeshFile m = Grid(vertices);
+    m.attributes = 0x20000;
+    m.bones.assign(size_t(vertices), 0);
+    return Load_Mesh(m);
+  };
+  auto first = skin_of(40000);
+  auto second = skin_of(40000);
+  first->Peek_Model()->Register_For_Rendering();
+  second->Peek_Model()->Register_For_Rendering();
+  for (MeshClass* mesh : {first.get(), second.get()}) {
+    MeshRenderer.Add_Render_Tasks(mesh);
+    MeshRenderer.Add_Visible_Skin(mesh);
+  }
+  ReportCapture reports;
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  // The skin queued last is written first; the other would pass 65535 vertices and is not drawn.
+  EXPECT_EQ(second->Get_Vertex_Base_Offset(), 0u);
+  EXPECT_EQ(first->Get_Vertex_Base_Offset(), 0xFFFFu);
+  EXPECT_EQ(Draw_Count(), 1u);
+  EXPECT_TRUE(reports.Contains("VisibleSkinVertexCount"));
 }

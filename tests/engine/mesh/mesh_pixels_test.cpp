@@ -23,6 +23,7 @@
 #include "engine/mesh/sortingrenderer.h"
 #include "engine/mesh/vertmat.h"
 #include "mesh_fixtures.h"
+#include "mesh_render_util.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/support/chunk_buffer.h"
 
@@ -41,25 +42,15 @@ MeshClass* Quad_Mesh(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint8_t src_ble
   m.verts = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
   m.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
   m.tris = {{0, 1, 2}, {2, 3, 0}};
-  MemoryFile file;
-  {
-    ChunkWriterClass w(&file);
-    w.Begin_Chunk(0);
-    meshtest::Write_Mesh_Geometry(w, m);
+  meshtest::MeshPtr mesh = meshtest::Load_Mesh(m, [=](ChunkWriterClass& w) {
     meshtest::Write_Material_Info(w, 1, 1);
     meshtest::Write_Shaders(w, {meshtest::Shader_Record(src_blend, dst_blend, 0)});
     w.Begin_Chunk(0x38);
     meshtest::Write_U32s(w, 0x3A, {0});
     meshtest::Write_Bytes(w, 0x3B, {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a});
     w.End_Chunk();
-    w.End_Chunk();
-  }
-  MemoryFile in(file.Data);
-  ChunkReaderClass reader(&in);
-  auto* mesh = new MeshClass;
-  EXPECT_TRUE(reader.Open_Chunk());
-  EXPECT_EQ(mesh->Load_Q3D(reader), 0);
-  return mesh;
+  });
+  return mesh.release();
 }
 
 class MeshPixels : public ::testing::Test {

@@ -131,6 +131,12 @@ TEST_F(ShaderApply, ChangedFieldsSendExactlyTheirStates) {
       {"detail colour add",
        [](ShaderClass& s) { s.Set_Detail_Color(ShaderClass::DETAILCOLOR_ADD); },
        {TSS(1, D3DTSS_COLOROP, D3DTOP_ADD), TSS(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2)}},
+      {"destination blend codes past the table blend with zero",
+       [](ShaderClass& s) {
+         s.Set_Src_Blend(ShaderClass::SRCBLEND_SRC_ALPHA);
+         s.Set_Dest_Blend(7);
+       },
+       {RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), RS(D3DRS_DESTBLEND, D3DBLEND_ZERO), RS(D3DRS_ALPHABLENDENABLE, TRUE)}},
       {"untextured",
        [](ShaderClass& s) { s.Set_Texturing(0); },
        {TSS(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2), TSS(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2)}},
@@ -302,4 +308,19 @@ TEST_F(ShaderApply, TheWrapperAppliesTheCurrentShaderThroughTheHook) {
   DX8Wrapper::Apply_Render_State_Changes();
   EXPECT_TRUE(Calls("SetRenderState").empty());
   ShaderClass::Remove_Hooks();
+}
+
+TEST_F(ShaderApply, EachSceneRenderPutsBackStatesWrittenOutsideTheShader) {
+  ShaderClass::Preset_Opaque.Apply(All_Caps());
+  // 2D drawing writes states of its own through the caches.
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_ZWRITEENABLE, FALSE);
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_CULLMODE, D3DCULL_NONE);
+  // The next scene sets its fog (unchanged) before drawing with the same shader word.
+  DX8Wrapper::Set_Fog(false, 0);
+  Log()->Clear();
+  ShaderClass::Preset_Opaque.Apply(All_Caps());
+  EXPECT_EQ(State(D3DRS_ZWRITEENABLE), DWORD(TRUE));
+  EXPECT_EQ(State(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
+  EXPECT_EQ(Calls("SetRenderState"),
+            (std::vector<std::string>{RS(D3DRS_ZWRITEENABLE, TRUE), RS(D3DRS_CULLMODE, D3DCULL_CW)}));
 }

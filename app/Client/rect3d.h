@@ -1,0 +1,86 @@
+#pragma once
+// Rect3DClass: a flat rectangle of one colour in the interface scene (selection boxes, bars, the caret of
+// typed fields), in layout units (640 by 480, origin at the centre, y up) at z 0. Vertices in order: top
+// left (x, y), top right (x + w, y), bottom left (x, y - h), bottom right (x + w, y - h); all take the
+// colour. It draws with the packed shader word 0x84B7 and a material that shows only the vertex colour,
+// is always visible, depth-sorted, and is on the scene's on-frame-update list while in a scene.
+//
+// TextCursorClass: the caret of a typed field: the rectangle placed over (or under, as an underline) the
+// character at the typing position of a text object. It holds the scene it shows in and the interface it
+// sorts with; without a scene it stays inactive.
+//
+// Drawing: the rectangle is handed to a draw hook, which the mesh renderer installs; without one it draws
+// nothing.
+
+#include <cstdint>
+
+#include "engine/core/rendobj.h"
+#include "engine/math/vector4.h"
+
+class FontSys;
+class InterfaceClass;
+class SceneClass;
+
+class Rect3DClass : public RenderObjClass {
+ public:
+  static constexpr int CLASSID_RECT3D = 0x1000A;
+  static constexpr uint32_t SHADER_WORD = 0x84B7;
+
+  struct VertexClass {
+    float X = 0.0f, Y = 0.0f, Z = 0.0f;
+    Vector4 Color;
+  };
+  using DrawHookType = void (*)(Rect3DClass& rect, const Matrix3x4& transform);
+  static DrawHookType Set_Draw_Hook(DrawHookType hook);
+
+  Rect3DClass(const Vector4& color, float x, float y, float width, float height);
+  Rect3DClass(const Rect3DClass& src);
+  ~Rect3DClass() override = default;
+  Rect3DClass& operator=(const Rect3DClass&) = delete;
+
+  RenderObjClass* Clone() const override;
+  int Class_ID() const override { return CLASSID_RECT3D; }
+  const char* Get_Name() const override { return "Rect3D"; }
+  void Render(RenderContextClass& context) override;
+  void Notify_Added(SceneClass* scene) override;
+  void Notify_Removed(SceneClass* scene) override;
+  void Get_Local_Bounding_Sphere(SphereClass& sphere) const override;
+  void Get_Local_Bounding_Box(AlignedBoxClass& box) const override;
+  int Get_Sort_Level() const override { return SortLevel; }
+  void Set_Sort_Level(int level) override { SortLevel = level; }
+  int Get_Num_Polys() const override { return 2; }
+
+  void Set_Rect(float x, float y, float width, float height);
+  void Set_Color(const Vector4& color);
+
+  const VertexClass* Get_Vertices() const { return Vertices; }
+  bool Get_Depth_Sort() const { return DepthSort; }
+  void Set_Depth_Sort(bool on) { DepthSort = on; }
+  uint32_t Get_Shader_Word() const { return SHADER_WORD; }
+
+ private:
+  VertexClass Vertices[4];
+  int SortLevel = 0;
+  bool DepthSort = true;
+};
+
+class TextCursorClass : public Rect3DClass {
+ public:
+  TextCursorClass(const Vector4& color, float x, float y, float width, float height, InterfaceClass* ui);
+  ~TextCursorClass() override;
+  TextCursorClass(const TextCursorClass&) = delete;
+  TextCursorClass& operator=(const TextCursorClass&) = delete;
+
+  // The scene the caret shows in (a reference is held; null makes it inactive). Leaves the old one first.
+  void Set_Scene(SceneClass* scene);
+  SceneClass* Peek_Target_Scene() const { return TargetScene; }
+  InterfaceClass* Get_Interface() const { return Interface; }
+  // Puts the caret at the character at position of the line (past the end: where the next one goes); a bar
+  // two units high along the bottom in underline mode, else a block over it.
+  void Place_In_Line(FontSys* line, int position, bool underline, bool centred);
+  void Remove_From_Scene();
+
+ private:
+  SceneClass* TargetScene = nullptr;
+  InterfaceClass* Interface = nullptr;
+};
