@@ -227,6 +227,8 @@ void TextureCategoryClass::Render() {
     const MeshDataClass* model = renderer->Peek_Model();
     const bool skin = model->Get_Flag(MeshGeometryClass::SKIN);
 
+    if (const DX8LightEnvironmentDescClass* lights = mesh->Peek_Light_Environment())
+      DX8Wrapper::Set_Light_Environment(lights);
     mesh->Refresh_Transform();
     if (mesh->Is_Transform_Identity() || skin) {
       DX8Wrapper::Set_World_Identity();

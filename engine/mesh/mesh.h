@@ -118,6 +118,10 @@ class MeshClass : public RenderObjClass {
   MeshClass* Peek_Next_Visible_Skin() const { return NextVisibleSkin; }
   void Set_Next_Visible_Skin(MeshClass* next) { NextVisibleSkin = next; }
   MeshDecalHostClass* Peek_Decal_Mesh() const { return DecalMesh; }
+  // The light environment recorded at the last render, or null when none was.
+  const DX8LightEnvironmentDescClass* Peek_Light_Environment() const {
+    return HasLightEnvironment ? &LightEnvironment : nullptr;
+  }
 
   // Fills the asset manager's mesh entry (chunk 0x0000 gives a MeshClass prototype); Remove clears it.
   static void Install_Asset_Hooks();

@@ -12,6 +12,7 @@
 
 #include "Qflib/chunkio.h"
 #include "engine/core/camera.h"
+#include "engine/core/lightenv.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8indexbuffer.h"
@@ -402,4 +403,39 @@ TEST_F(MeshRender, SkinsPast16BitVerticesInOneFrameAreLeftOut) {
   EXPECT_EQ(first->Get_Vertex_Base_Offset(), 0xFFFFu);
   EXPECT_EQ(Draw_Count(), 1u);
   EXPECT_TRUE(reports.Contains("VisibleSkinVertexCount"));
+}
+
+TEST_F(MeshRender, EachMeshDrawsUnderTheLightsItWasRenderedWith) {
+  auto dim = Load_Mesh(Quad());
+  MeshClass* bright = static_cast<MeshClass*>(dim->Clone());  // same model, same category
+  dim->Set_Position(Vector3(0, 0, -10));
+  bright->Set_Position(Vector3(0, 0, -10));
+  dim->Peek_Model()->Register_For_Rendering();
+
+  LightingEnvironmentClass dim_lights, bright_lights;
+  dim_lights.Reset(Vector3(0, 0, -10), Vector3(0.2f, 0.2f, 0.2f));
+  bright_lights.Reset(Vector3(0, 0, -10), Vector3(0.8f, 0.8f, 0.8f));
+  const bool was_static = QF3D::Are_Static_Sort_Lists_Enabled();
+  QF3D::Enable_Static_Sort_Lists(true);  // the walk records the environment
+  for (auto [mesh, lights] : {std::pair{dim.get(), &dim_lights}, std::pair{bright, &bright_lights}}) {
+    RenderContextClass context(Camera);
+    context.light_environment = lights;
+    mesh->Render(context);
+  }
+  QF3D::Enable_Static_Sort_Lists(was_static);
+
+  Log()->Clear();
+  DX8MeshRenderer::Flush();
+  std::vector<uint32_t> ambient;
+  plat::d3d8::CallLog* log = Log();
+  for (size_t i = 0; i < log->Count(); ++i) {
+    const plat::d3d8::CallRecord& call = log->At(i);
+    if (std::string(call.Name) == "SetRenderState" && call.Args[0] == D3DRS_AMBIENT) ambient.push_back(call.Args[1]);
+  }
+  // Newest first: the bright mesh, then the dim one, each under its own ambient light.
+  ASSERT_EQ(ambient.size(), 2u);
+  EXPECT_EQ(ambient[0] & 0xFF, 204u);
+  EXPECT_EQ(ambient[1] & 0xFF, 51u);
+  EXPECT_EQ(Draw_Count(), 2u);
+  bright->Release_Ref();
 }
