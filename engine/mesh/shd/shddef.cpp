@@ -77,6 +77,7 @@ void ShdDefClass::Read_Floats(ChunkReaderClass& reader, float& a, float& b) {
 }
 
 void ShdDefClass::Bare_File_Name(StringClass& name, const char* extension) {
+  if (name.Is_Empty()) return;  // no texture stays no texture
   std::string s = name.Peek_Buffer();
   const size_t slash = s.find_last_of("\\/:");
   if (slash != std::string::npos) s.erase(0, slash + 1);

@@ -82,7 +82,7 @@ class ShdDefClass : public RefCountedClass {
   static void Read_Name(ChunkReaderClass& reader, StringClass& name);
   static void Read_Vector(ChunkReaderClass& reader, Vector3& v);
   static void Read_Floats(ChunkReaderClass& reader, float& a, float& b);
-  // The name's file part without its extension, plus `extension`.
+  // The name's file part without its extension, plus `extension`; an empty name stays empty.
   static void Bare_File_Name(StringClass& name, const char* extension);
 
  private:
