@@ -4,8 +4,11 @@
 //           fields it carries, and the free bits of the word must stay clear;
 //   0x002A  vertex materials, one sub-chunk each: a material that loads gives a stable CRC, and a
 //           copy of it the same CRC once its mappers are cloned away (they differ by identity);
-//   0x0000  a mesh, read by the geometry-only reader: a mesh that loads has triangles inside its
-//           vertices, and its normals, bounds, scaling, casts and skin deformation run on it;
+//   0x0000  a mesh, read twice: by the geometry-only reader (a mesh that loads has triangles inside
+//           its vertices, and its normals, bounds, scaling, casts and skin deformation run on it),
+//           and whole by a mesh object (materials, passes, colours, legacy materials): a model that
+//           loads has every material, texture and coordinate source in range, and its gap filler,
+//           private copy, texture replacement, scaling and casts run on it;
 //   0x0090  a box tree: one that loads must be well formed, and is bound to a small fixed mesh and
 //           queried (a tree that does not fit that mesh answers nothing).
 // Nothing may crash or read outside the input; bad data is reported and refused.
@@ -22,7 +25,10 @@
 
 #include "Qflib/chunkio.h"
 #include "engine/mesh/aabtree.h"
+#include "engine/mesh/matinfo.h"
+#include "engine/mesh/mesh.h"
 #include "engine/mesh/meshgeometry.h"
+#include "engine/mesh/ngapfill.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/vertmat.h"
 #include "tests/support/chunk_buffer.h"
@@ -133,6 +139,80 @@ void Mesh_Geometry(ChunkReaderClass& reader) {
   mesh->Release_Ref();
 }
 
+void Check_Description(const MeshDataClass& model, MeshMaterialDescClass& d) {
+  if (d.Get_Pass_Count() < 0 || d.Get_Pass_Count() > MeshMaterialDescClass::MAX_PASSES) Broken();
+  for (int p = 0; p < d.Get_Pass_Count(); ++p) {
+    for (int s = 0; s < MeshMaterialDescClass::MAX_STAGES; ++s) {
+      const int source = d.Get_UV_Source(p, s);
+      if (source >= MeshMaterialDescClass::MAX_UV_ARRAYS) Broken();
+      if (source >= 0 && !d.Get_UV_Array(source)) Broken();
+      for (int poly = 0; poly < model.Get_Polygon_Count(); ++poly) d.Peek_Texture(poly, p, s);
+    }
+    // Every pass in use has a material after finishing.
+    for (int v = 0; v < model.Get_Vertex_Count(); ++v) d.Peek_Material(v, p);
+    for (int poly = 0; poly < model.Get_Polygon_Count(); ++poly) d.Get_Shader(poly, p);
+  }
+}
+
+void Mesh_Object(ChunkReaderClass& reader) {
+  MeshClass* mesh = new MeshClass;
+  if (mesh->Load_Q3D(reader) == MeshClass::LOAD_OK) {
+    MeshDataClass* model = mesh->Peek_Model();
+    if (!model) Broken();
+    const TriIndex* polys = model->Get_Polygon_Array();
+    for (int i = 0; polys && i < model->Get_Polygon_Count(); ++i)
+      for (int k = 0; k < 3; ++k)
+        if (polys[i][k] >= model->Get_Vertex_Count()) Broken();
+    Check_Description(*model, *model->Peek_Current_Material_Desc());
+    if (model->Peek_Alternate_Material_Desc()) Check_Description(*model, *model->Peek_Alternate_Material_Desc());
+    model->Set_Flag(MeshGeometryClass::ALLOW_NPATCHES, true);
+    NPatchGapFillerClass::Build_For(model, true);
+    if (const NPatchGapFillerClass* filler = model->Peek_Gap_Filler()) {
+      for (int i = 0; i < filler->Get_Polygon_Count(); ++i)
+        for (int k = 0; k < 3; ++k)
+          if (filler->Get_Polygon_Array()[i][k] >= model->Get_Vertex_Count()) Broken();
+    }
+    MaterialInfoClass* info = mesh->Get_Material_Info();
+    if (info) {
+      TextureClass* first = info->Peek_Texture(0);
+      mesh->Make_Private_Copy(true);
+      mesh->Replace_Texture(first, nullptr);
+      info->Release_Ref();
+    }
+    mesh->Set_Collision_Type(0xFF);
+    CastResult result;
+    RayCastTestClass ray(LineSegmentClass(Vector3(0.2f, 0.3f, 5), Vector3(0.1f, 0.2f, -5)), &result, 0xFF);
+    mesh->Cast_Ray(ray);
+    OrientedBoxIntersectionTestClass box(OrientedBoxClass(Vector3(0, 0, 0), Vector3(1, 1, 1), Matrix3()), 0xFF);
+    mesh->Intersect_OBBox(box);
+    RenderObjClass* clone = mesh->Clone();
+    clone->Scale(2.0f);
+    clone->Release_Ref();
+  } else if (mesh->Peek_Model()) {
+    Broken();
+  }
+  mesh->Release_Ref();
+}
+
+// Both readers read the same mesh chunk: the payload is framed again for the second.
+void Mesh_Chunk(ChunkReaderClass& reader) {
+  std::vector<uint8_t> chunk(8 + size_t(reader.Cur_Chunk_Length()));
+  const uint32_t length = reader.Cur_Chunk_Length();
+  if (reader.Read(chunk.data() + 8, length) != length) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    MemoryFile file;
+    ChunkWriterClass writer(&file);
+    writer.Begin_Chunk(MeshGeometryClass::CHUNK_MESH);
+    writer.Write(chunk.data() + 8, length);
+    writer.End_Chunk();
+    MemoryFile in(file.Data);
+    ChunkReaderClass again(&in);
+    if (!again.Open_Chunk()) Broken();
+    if (pass == 0) Mesh_Geometry(again);
+    else Mesh_Object(again);
+  }
+}
+
 }  // namespace
 
 extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
@@ -140,7 +220,7 @@ extern "C" int Tess_Fuzz_Mesh_Chunks(const uint8_t* data, size_t size) {
   ChunkReaderClass reader(&file);
   while (reader.Open_Chunk()) {
     switch (reader.Cur_Chunk_ID()) {
-      case MeshGeometryClass::CHUNK_MESH: Mesh_Geometry(reader); break;
+      case MeshGeometryClass::CHUNK_MESH: Mesh_Chunk(reader); break;
       case 0x0029: Shaders(reader); break;
       case 0x002A: Vertex_Materials(reader); break;
       case AABTreeClass::CHUNK_TREE: Box_Tree(reader); break;

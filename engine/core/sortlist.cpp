@@ -19,12 +19,15 @@ void StandardSortListClass::Render_And_Clear(RenderContextClass& context) {
     while (MultiLinkObjectClass* head = Lists[level].Remove_Head()) {
       RenderObjClass* obj = static_cast<RenderObjClass*>(head);
       if (RenderHookClass* hook = obj->Get_Render_Hook()) {
-        if (hook->Pre_Render(obj, context)) obj->Render(context);
+        if (hook->Pre_Render(obj, context)) {
+          obj->Render(context);
+          drawn = true;
+        }
         hook->Post_Render(obj, context);
       } else {
         obj->Render(context);
+        drawn = true;
       }
-      drawn = true;
       obj->Release_Ref();
     }
     if (drawn && QF3DHooks.Mesh_Renderer_Flush) QF3DHooks.Mesh_Renderer_Flush();

@@ -127,6 +127,35 @@ class DX8Wrapper {
   static void Report_DX8_Error(const char* operation, HRESULT result);
 
   // ---- pending render state -----------------------------------------------------------------
+  // The whole current render state, for renderers that defer draws until later in the frame.
+  struct RenderStateStruct {
+    uint32_t Shader = 0;
+    VertexMaterialBaseClass* material = nullptr;
+    TextureBaseClass* Textures[MAX_TEXTURE_STAGES] = {};
+    D3DLIGHT8 Lights[MAX_LIGHTS] = {};
+    bool LightEnable[MAX_LIGHTS] = {};
+    Matrix4 world;
+    Matrix4 view;
+    VertexBufferClass* vertex_buffers[2] = {};
+    uint32_t vertex_buffer_types[2] = {4, 4};
+    IndexBufferClass* index_buffer = nullptr;
+    uint32_t index_buffer_type = 4;
+    unsigned short vba_offset = 0;
+    unsigned short vba_count = 0;
+    unsigned short iba_offset = 0;
+    unsigned short index_base_offset = 0;
+
+    // A saved copy holds one reference on each material, texture and buffer it names.
+    void Add_Refs() const;
+    void Release();
+  };
+  // A copy of the current state holding its own references (give them back with Release).
+  static void Get_Render_State(RenderStateStruct& state);
+  // Makes a saved state current with every change bit set (the current one's references dropped).
+  static void Set_Render_State(const RenderStateStruct& state);
+  // Unbinds the buffers and drops the current material and textures.
+  static void Release_Render_State();
+
   static void Set_Shader(uint32_t shader);
   static uint32_t Get_Shader() { return RenderState.Shader; }
   static void Set_Texture(unsigned stage, TextureBaseClass* texture);
@@ -139,6 +168,8 @@ class DX8Wrapper {
   static bool Is_View_Identity() { return (RenderStateChanged & VIEW_IDENTITY) != 0; }
   static void Set_Vertex_Buffer(VertexBufferClass* vb, unsigned stream = 0);
   static void Set_Index_Buffer(IndexBufferClass* ib, unsigned short index_base_offset);
+  // The value added to every index of the next draws (the bound index buffer stays).
+  static void Set_Index_Base_Offset(unsigned short index_base_offset);
   static void Set_Dynamic_Vertex_Buffer(const VertexBufferLockClass& access);
   static void Set_Dynamic_Index_Buffer(const IndexBufferLockClass& access, unsigned short index_base_offset = 0);
   static void Set_Light(unsigned index, const DX8LightDescClass* light);
@@ -147,10 +178,11 @@ class DX8Wrapper {
   // The device record of a light.
   static D3DLIGHT8 Build_D3D_Light(const DX8LightDescClass& light);
   // The scene's fog switch and colour (0x00RRGGBB), which the shader module applies with the next
-  // shader state (a change makes that apply send every state, as the shader itself may be the same);
-  // and the frame's ambient colour as the engine set it.
+  // shader state. The scene sets them before every render, and the next shader apply then sends
+  // every state: the fog may have changed while the shader stayed the same, and states written
+  // outside the shader since its last apply (2D and text drawing) are put back. Also the frame's
+  // ambient colour as the engine set it.
   static void Set_Fog(bool enable, DWORD color) {
-    if (enable == FogEnable && color == FogColor) return;
     FogEnable = enable;
     FogColor = color;
     ShaderFullApply = true;
@@ -235,6 +267,8 @@ class DX8Wrapper {
   // next shader apply sends every state and clears it.
   static bool Shader_Full_Apply() { return ShaderFullApply; }
   static void Clear_Shader_Full_Apply() { ShaderFullApply = false; }
+  // The flag itself, which the shader module reads and sets as its own.
+  static constexpr bool& Shader_Full_Apply_Flag() { return ShaderFullApply; }
 
   // Colour of a vector, each component clamped to 0..1, times 255 truncated, as 0x00RRGGBB.
   static DWORD Convert_Color(const Vector3& color);
@@ -273,23 +307,6 @@ class DX8Wrapper {
   static void Get_Texture_Stage_State_Value_Name(StringClass& name, D3DTEXTURESTAGESTATETYPE state, DWORD value);
 
  private:
-  struct RenderStateStruct {
-    uint32_t Shader = 0;
-    VertexMaterialBaseClass* material = nullptr;
-    TextureBaseClass* Textures[MAX_TEXTURE_STAGES] = {};
-    D3DLIGHT8 Lights[MAX_LIGHTS] = {};
-    bool LightEnable[MAX_LIGHTS] = {};
-    Matrix4 world;
-    Matrix4 view;
-    VertexBufferClass* vertex_buffers[2] = {};
-    uint32_t vertex_buffer_types[2] = {4, 4};
-    IndexBufferClass* index_buffer = nullptr;
-    uint32_t index_buffer_type = 4;
-    unsigned short vba_offset = 0;
-    unsigned short vba_count = 0;
-    unsigned short iba_offset = 0;
-    unsigned short index_base_offset = 0;
-  };
 
   static void Reset_Statistics();
   static void Enumerate_Devices();
@@ -300,7 +317,6 @@ class DX8Wrapper {
   static void Reset_Sequence();
   static void Set_Default_Global_Render_States();
   static void Forget_Device_State();
-  static void Release_Render_State();
   static void Draw(D3DPRIMITIVETYPE type, unsigned start_index, unsigned polygon_count, unsigned min_vertex_index,
                    unsigned vertex_count);
   static void Draw_Sorting_IB_VB(D3DPRIMITIVETYPE type, unsigned start_index, unsigned polygon_count,

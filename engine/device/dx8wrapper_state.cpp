@@ -196,6 +196,12 @@ void DX8Wrapper::Set_Index_Buffer(IndexBufferClass* ib, unsigned short index_bas
   RenderStateChanged |= INDEX_BUFFER_CHANGED;
 }
 
+void DX8Wrapper::Set_Index_Base_Offset(unsigned short index_base_offset) {
+  if (index_base_offset == RenderState.index_base_offset) return;
+  RenderState.index_base_offset = index_base_offset;
+  RenderStateChanged |= INDEX_BUFFER_CHANGED;
+}
+
 void DX8Wrapper::Set_Dynamic_Vertex_Buffer(const VertexBufferLockClass& access) {
   Set_Vertex_Buffer(nullptr, 1);
   Set_Vertex_Buffer(access.Get_Vertex_Buffer(), 0);
@@ -268,6 +274,51 @@ void DX8Wrapper::Set_Light_Environment(const DX8LightEnvironmentDescClass* env, 
     Set_Light(unsigned(i), d);
   }
   for (int i = count; i < MAX_LIGHTS; ++i) Set_Light(unsigned(i), static_cast<const DX8LightDescClass*>(nullptr));
+}
+
+void DX8Wrapper::RenderStateStruct::Add_Refs() const {
+  if (material) material->Add_Ref();
+  for (TextureBaseClass* t : Textures)
+    if (t) t->Add_Ref();
+  for (VertexBufferClass* vb : vertex_buffers)
+    if (vb) vb->Add_Ref();
+  if (index_buffer) index_buffer->Add_Ref();
+}
+
+void DX8Wrapper::RenderStateStruct::Release() {
+  if (material) material->Release_Ref();
+  material = nullptr;
+  for (TextureBaseClass*& t : Textures) {
+    if (t) t->Release_Ref();
+    t = nullptr;
+  }
+  for (VertexBufferClass*& vb : vertex_buffers) {
+    if (vb) vb->Release_Ref();
+    vb = nullptr;
+  }
+  if (index_buffer) index_buffer->Release_Ref();
+  index_buffer = nullptr;
+}
+
+void DX8Wrapper::Get_Render_State(RenderStateStruct& state) {
+  state.Release();
+  state = RenderState;
+  state.Add_Refs();
+}
+
+void DX8Wrapper::Set_Render_State(const RenderStateStruct& state) {
+  if (&state == &RenderState) return;
+  state.Add_Refs();
+  for (VertexBufferClass* vb : state.vertex_buffers)
+    if (vb) vb->Add_Engine_Ref();
+  if (state.index_buffer) state.index_buffer->Add_Engine_Ref();
+  for (VertexBufferClass* vb : RenderState.vertex_buffers)
+    if (vb) vb->Release_Engine_Ref();
+  if (RenderState.index_buffer) RenderState.index_buffer->Release_Engine_Ref();
+  RenderState.Release();
+  RenderState = state;
+  RenderStateChanged = WORLD_CHANGED | VIEW_CHANGED | LIGHTS_CHANGED | TEXTURES_CHANGED | MATERIAL_CHANGED |
+                       SHADER_CHANGED | VERTEX_BUFFER_CHANGED | INDEX_BUFFER_CHANGED;
 }
 
 void DX8Wrapper::Release_Render_State() {

@@ -23,14 +23,14 @@ std::vector<Vector4>& Plane_Scratch(int count) {
 }
 
 template <class T>
-void Assign(SharedArrayClass<T>*& slot, SharedArrayClass<T>* value) {
+void Assign(MeshSharedArrayClass<T>*& slot, MeshSharedArrayClass<T>* value) {
   if (value) value->Add_Ref();
   if (slot) slot->Release_Ref();
   slot = value;
 }
 
 template <class T>
-void Drop(SharedArrayClass<T>*& slot) {
+void Drop(MeshSharedArrayClass<T>*& slot) {
   if (slot) slot->Release_Ref();
   slot = nullptr;
 }
@@ -111,10 +111,10 @@ void MeshGeometryClass::Reset(int poly_count, int vertex_count) {
   PolyCount = std::max(poly_count, 0);
   VertexCount = std::max(vertex_count, 0);
   if (PolyCount > 0 && VertexCount > 0) {
-    Polys = SharedArrayClass<TriIndex>::Create(size_t(PolyCount));
-    SurfaceTypes = SharedArrayClass<uint8_t>::Create(size_t(PolyCount));
-    Vertices = SharedArrayClass<Vector3>::Create(size_t(VertexCount));
-    VertexNormals = SharedArrayClass<Vector3>::Create(size_t(VertexCount));
+    Polys = MeshSharedArrayClass<TriIndex>::Create(size_t(PolyCount));
+    SurfaceTypes = MeshSharedArrayClass<uint8_t>::Create(size_t(PolyCount));
+    Vertices = MeshSharedArrayClass<Vector3>::Create(size_t(VertexCount));
+    VertexNormals = MeshSharedArrayClass<Vector3>::Create(size_t(VertexCount));
   }
 }
 
@@ -124,7 +124,7 @@ void MeshGeometryClass::Set_Name(const char* name) {
   Drop(Name);
   if (!name) return;
   const size_t n = std::strlen(name);
-  Name = SharedArrayClass<char>::Create(n + 1);
+  Name = MeshSharedArrayClass<char>::Create(n + 1);
   std::memcpy(Name->Get_Array(), name, n + 1);
 }
 
@@ -226,9 +226,9 @@ void MeshGeometryClass::Compute_Bounds(const Vector3* vertices) {
 }
 
 void MeshGeometryClass::Make_Array_Unique() {
-  for (SharedArrayClass<Vector3>** slot : {&Vertices, &VertexNormals}) {
+  for (MeshSharedArrayClass<Vector3>** slot : {&Vertices, &VertexNormals}) {
     if (!*slot || (*slot)->Num_Refs() == 1) continue;
-    SharedArrayClass<Vector3>* copy = SharedArrayClass<Vector3>::Create((*slot)->Get_Count());
+    MeshSharedArrayClass<Vector3>* copy = MeshSharedArrayClass<Vector3>::Create((*slot)->Get_Count());
     std::copy((*slot)->Get_Array(), (*slot)->Get_Array() + (*slot)->Get_Count(), copy->Get_Array());
     (*slot)->Release_Ref();
     *slot = copy;
@@ -551,7 +551,7 @@ int MeshGeometryClass::Read_Geometry_Chunk(ChunkReaderClass& reader, uint32_t id
     case CHUNK_VERTEX_NORMALS2: {
       if (!Read_Records(reader, vcount, 12, raw, "vertex")) return LOAD_ERROR;
       // A model without triangles has no arrays (Reset makes them only for both counts non-zero).
-      SharedArrayClass<Vector3>* target = id == CHUNK_VERTICES ? Vertices : VertexNormals;
+      MeshSharedArrayClass<Vector3>* target = id == CHUNK_VERTICES ? Vertices : VertexNormals;
       if (vcount == 0 || !target) return LOAD_OK;
       Vector3* out = target->Get_Array();
       for (uint32_t i = 0; i < vcount; ++i) out[i] = Read_Vector3(&raw[size_t(i) * 12]);
@@ -560,7 +560,7 @@ int MeshGeometryClass::Read_Geometry_Chunk(ChunkReaderClass& reader, uint32_t id
     case CHUNK_USER_TEXT: {
       if (UserText) return LOAD_OK;
       const uint32_t n = reader.Cur_Chunk_Length();
-      UserText = SharedArrayClass<char>::Create(size_t(n) + 1);
+      UserText = MeshSharedArrayClass<char>::Create(size_t(n) + 1);
       if (n > 0 && reader.Read(UserText->Get_Array(), n) != n) return LOAD_ERROR;
       UserText->Get_Array()[n] = '\0';
       return LOAD_OK;
@@ -568,7 +568,7 @@ int MeshGeometryClass::Read_Geometry_Chunk(ChunkReaderClass& reader, uint32_t id
     case CHUNK_VERTEX_INFLUENCES: {
       if (!Read_Records(reader, vcount, INFLUENCE_SIZE, raw, "influence")) return LOAD_ERROR;
       Drop(BoneLinks);
-      BoneLinks = SharedArrayClass<uint16_t>::Create(vcount);
+      BoneLinks = MeshSharedArrayClass<uint16_t>::Create(vcount);
       for (uint32_t i = 0; i < vcount; ++i) BoneLinks->Get_Array()[i] = bytes::Get_LE16(&raw[size_t(i) * 8]);
       Flags |= SKIN;
       return LOAD_OK;
@@ -594,7 +594,7 @@ int MeshGeometryClass::Read_Geometry_Chunk(ChunkReaderClass& reader, uint32_t id
     case CHUNK_VERTEX_SHADE_INDICES: {
       if (!Read_Records(reader, vcount, 4, raw, "shade index")) return LOAD_ERROR;
       Drop(ShadeIndices);
-      ShadeIndices = SharedArrayClass<uint32_t>::Create(vcount);
+      ShadeIndices = MeshSharedArrayClass<uint32_t>::Create(vcount);
       for (uint32_t i = 0; i < vcount; ++i) {
         const uint32_t s = bytes::Get_LE32(&raw[size_t(i) * 4]);
         if (s >= vcount) {

@@ -19,9 +19,9 @@ class ChunkReaderClass;
 
 // A reference-counted array shared between model copies; the last release frees it.
 template <class T>
-class SharedArrayClass {
+class MeshSharedArrayClass {
  public:
-  static SharedArrayClass* Create(size_t count) { return new SharedArrayClass(count); }
+  static MeshSharedArrayClass* Create(size_t count) { return new MeshSharedArrayClass(count); }
   void Add_Ref() { ++RefCount; }
   void Release_Ref() {
     if (--RefCount == 0) delete this;
@@ -32,7 +32,7 @@ class SharedArrayClass {
   size_t Get_Count() const { return Elements.size(); }
 
  private:
-  explicit SharedArrayClass(size_t count) : Elements(count) {}
+  explicit MeshSharedArrayClass(size_t count) : Elements(count) {}
   int RefCount = 1;
   std::vector<T> Elements;
 };
@@ -178,19 +178,19 @@ class MeshGeometryClass : public RefCountedClass {
   bool Cast_Triangles(CastResult& result, const Collide& collide);
   void Deform(Vector3* dst, Vector3* dst_normals, const Matrix3x4* bones, int bone_count) const;
 
-  SharedArrayClass<char>* Name = nullptr;
-  SharedArrayClass<char>* UserText = nullptr;
+  MeshSharedArrayClass<char>* Name = nullptr;
+  MeshSharedArrayClass<char>* UserText = nullptr;
   uint32_t Flags = 0;
   int8_t SortLevel = 0;
   uint32_t Attributes = 0;
   int PolyCount = 0;
   int VertexCount = 0;
-  SharedArrayClass<TriIndex>* Polys = nullptr;
-  SharedArrayClass<Vector3>* Vertices = nullptr;
-  SharedArrayClass<Vector3>* VertexNormals = nullptr;
-  SharedArrayClass<uint32_t>* ShadeIndices = nullptr;
-  SharedArrayClass<uint16_t>* BoneLinks = nullptr;
-  SharedArrayClass<uint8_t>* SurfaceTypes = nullptr;
+  MeshSharedArrayClass<TriIndex>* Polys = nullptr;
+  MeshSharedArrayClass<Vector3>* Vertices = nullptr;
+  MeshSharedArrayClass<Vector3>* VertexNormals = nullptr;
+  MeshSharedArrayClass<uint32_t>* ShadeIndices = nullptr;
+  MeshSharedArrayClass<uint16_t>* BoneLinks = nullptr;
+  MeshSharedArrayClass<uint8_t>* SurfaceTypes = nullptr;
   Vector3 BoxMin{0, 0, 0};
   Vector3 BoxMax{1, 1, 1};
   Vector3 SphereCenter{0, 0, 0};

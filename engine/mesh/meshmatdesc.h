@@ -52,6 +52,8 @@ class MeshMaterialDescClass {
   void Reset(int poly_count, int vertex_count, int pass_count);
 
   int Get_Pass_Count() const { return PassCount; }
+  // Changes the number of passes in use and nothing else; outside 0..4 it is reported and ignored.
+  void Set_Pass_Count(int pass_count);
   int Get_Vertex_Count() const { return VertexCount; }
   int Get_Polygon_Count() const { return PolyCount; }
 
@@ -96,6 +98,17 @@ class MeshMaterialDescClass {
   // mapper of a vertex material that some pass uses needs vertex normals.
   bool Needs_Normals() const;
 
+  // After a load: gives every pass in use a vertex material, points each material at its colour
+  // and coordinate sources, switches lighting, and folds the materials' colours into the vertex
+  // colours of vertex-coloured passes (those switch lighting off where only emissive colour is
+  // left). Colour arrays shared with another description are made private before they change.
+  void Finish_Materials(bool lighting);
+
+  // The description of the material data that arrived for passes and stages the default one
+  // already had: working supplies what it holds, defaults the rest.
+  static MeshMaterialDescClass* Build_Alternate(const MeshMaterialDescClass& working,
+                                                const MeshMaterialDescClass& defaults);
+
  private:
   using TextureRef = MaterialRefClass<TextureClass>;
   using MaterialRef = MaterialRefClass<VertexMaterialClass>;
@@ -105,15 +118,15 @@ class MeshMaterialDescClass {
   int PassCount = 1;
   int VertexCount = 0;
   int PolyCount = 0;
-  SharedArrayClass<Vector2>* UV[MAX_UV_ARRAYS] = {};
+  MeshSharedArrayClass<Vector2>* UV[MAX_UV_ARRAYS] = {};
   uint32_t UVCRC[MAX_UV_ARRAYS] = {};
   int UVSource[MAX_PASSES][MAX_STAGES];
-  SharedArrayClass<uint32_t>* ColorArray[MAX_COLOR_ARRAYS] = {};
+  MeshSharedArrayClass<uint32_t>* ColorArray[MAX_COLOR_ARRAYS] = {};
   int VertexColorPass[MAX_PASSES] = {};
   TextureRef Texture[MAX_PASSES][MAX_STAGES];
   ShaderClass Shader[MAX_PASSES];
   MaterialRef Material[MAX_PASSES];
-  SharedArrayClass<TextureRef>* TextureArray[MAX_PASSES][MAX_STAGES] = {};
-  SharedArrayClass<MaterialRef>* MaterialArray[MAX_PASSES] = {};
-  SharedArrayClass<ShaderClass>* ShaderArray[MAX_PASSES] = {};
+  MeshSharedArrayClass<TextureRef>* TextureArray[MAX_PASSES][MAX_STAGES] = {};
+  MeshSharedArrayClass<MaterialRef>* MaterialArray[MAX_PASSES] = {};
+  MeshSharedArrayClass<ShaderClass>* ShaderArray[MAX_PASSES] = {};
 };

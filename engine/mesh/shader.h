@@ -120,6 +120,31 @@ class ShaderClass {
   static const ShaderClass Preset_Multiply_Overlay;
   static const ShaderClass Preset_Multiply_Unlit;
 
+  // Sends the render and texture-stage states of the fields that changed since the word applied
+  // last (all of them while ShaderDirtyFlag is set), each through the device layer's value caches.
+  void Apply() const;
+  // What Apply reads of the device: the texture-operation capability bits, MODULATEALPHA_ADDCOLOR
+  // support, whether fog may be used, and whether the card needs vertex colours combined in stage 2.
+  struct DeviceTraits {
+    uint32_t TextureOpCaps = 0;
+    bool ModAlphaAddColor = false;
+    bool FogAllowed = true;
+    bool Stage2Combine = false;
+  };
+  static DeviceTraits Current_Device_Traits();
+  void Apply(const DeviceTraits& traits) const;
+  // Routes the device layer's shader apply to Apply.
+  static void Install_Hooks();
+  static void Remove_Hooks();
+
+  // The word applied last, and the flag that makes the next Apply send every state (set at device
+  // creation and reset, when the scene changes fog, and by the stage 2 path). The flag is the
+  // device layer's own, so that its shader change bit follows it too.
+  static uint32_t LastAppliedShader;
+  static bool& ShaderDirtyFlag;
+  // The cull mode of CullBackFaces.
+  static uint32_t CullModeValue;
+
   // Direct3D blend values by blend code.
   static const uint32_t SrcBlendTable[4];
   static const uint32_t DestBlendTable[6];

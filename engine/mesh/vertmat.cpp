@@ -105,7 +105,8 @@ int VertexMaterialClass::Load_Vertex_Material(ChunkReaderClass& reader) {
           reader.Close_Chunk();
           return LOAD_ERROR;
         }
-        name.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+        name.clear();
+        if (!bytes.empty()) name.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
         have_name = true;
         break;
       }
@@ -150,8 +151,10 @@ int VertexMaterialClass::Load_Vertex_Material(ChunkReaderClass& reader) {
   Flags = (Flags & ~(FLAG_FROM_FILE_0 | FLAG_FROM_FILE_2)) | (attributes & (FLAG_FROM_FILE_0 | FLAG_FROM_FILE_2));
   const int codes[2] = {int((attributes >> 16) & 0xFF), int((attributes >> 8) & 0xFF)};
   for (int stage = 0; stage < 2; ++stage) {
-    const char* text = have_args[stage] ? args[stage].data() : nullptr;
-    const int text_length = have_args[stage] ? int(strnlen(args[stage].data(), args[stage].size())) : 0;
+    // An empty argument chunk is no arguments.
+    const bool has_text = have_args[stage] && !args[stage].empty();
+    const char* text = has_text ? args[stage].data() : nullptr;
+    const int text_length = has_text ? int(strnlen(args[stage].data(), args[stage].size())) : 0;
     TextureMapperClass* mapper = Create_Texture_Mapper(codes[stage], text, text_length, unsigned(stage));
     Set_Mapper(mapper, stage);
     if (mapper) mapper->Release_Ref();

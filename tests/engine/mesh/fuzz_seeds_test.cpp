@@ -79,6 +79,49 @@ std::map<std::string, Bytes> Written_Seeds() {
     meshtest::Write_Mesh_Geometry(w, m);
     w.End_Chunk();
   });
+  seeds["mesh_materials"] = Write([](ChunkWriterClass& w) {
+    meshtest::MeshFile m = meshtest::Cube();
+    m.attributes = 0x02000010u | 0x2000u;  // prelit vertex, collision, two-sided
+    w.Begin_Chunk(0);
+    meshtest::Write_Mesh_Geometry(w, m);
+    w.Begin_Chunk(0x24);
+    meshtest::Write_Material_Info(w, 2, 2);
+    meshtest::Write_Shaders(w, {meshtest::Shader_Record(1, 0, 0), meshtest::Shader_Record(2, 2, 1)});
+    meshtest::Write_Vertex_Materials(w, {"A", "B"});
+    meshtest::Write_Textures(w, {"a.tga", "b.tga"});
+    w.Begin_Chunk(0x38);
+    meshtest::Write_U32s(w, 0x39, {0, 1, 0, 1, 0, 1, 0, 1});
+    meshtest::Write_U32s(w, 0x3A, {0});
+    meshtest::Write_Bytes(w, 0x3B, std::vector<uint8_t>(32, 0x80));
+    meshtest::Write_Bytes(w, 0x3C, std::vector<uint8_t>(32, 0x40));
+    w.End_Chunk();
+    w.Begin_Chunk(0x38);
+    meshtest::Write_U32s(w, 0x39, {1});
+    meshtest::Write_U32s(w, 0x3A, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0});
+    w.Begin_Chunk(0x48);
+    meshtest::Write_U32s(w, 0x49, {0, 1, 0xFFFFFFFFu, 0, 1, 0, 1, 0, 1, 0, 1, 0});
+    meshtest::Write_UVs(w, 0x4A, std::vector<std::array<float, 2>>(8, {0.5f, 0.25f}));
+    meshtest::Write_Bytes(w, 0x4B, std::vector<uint8_t>(12 * 12));
+    w.End_Chunk();
+    w.End_Chunk();
+    w.End_Chunk();
+    w.End_Chunk();
+  });
+  seeds["mesh_legacy"] = Write([](ChunkWriterClass& w) {
+    meshtest::MeshFile m = meshtest::Cube();
+    m.material_count = 2;
+    m.attributes = 0x20000000u;
+    w.Begin_Chunk(0);
+    meshtest::Write_Mesh_Geometry(w, m);
+    w.Begin_Chunk(0x15);
+    meshtest::Write_Legacy_Material(w, "Red", {255, 0, 0}, 0, "red.tga");
+    meshtest::Write_Legacy_Material(w, "Glow", {0, 0, 0}, 1, "glow.tga", true);
+    w.End_Chunk();
+    meshtest::Write_Bytes(w, 0x21, {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0});
+    meshtest::Write_UVs(w, 0x05, std::vector<std::array<float, 2>>(8, {0.5f, 0.5f}));
+    meshtest::Write_Bytes(w, 0x0D, std::vector<uint8_t>(32, 0xC0));
+    w.End_Chunk();
+  });
   return seeds;
 }
 

@@ -4,13 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Qflib/chunkio.h"
 #include "engine/math/vector3.h"
 #include "engine/mesh/aabtree.h"
+#include "engine/mesh/shader.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace meshtest {
 
@@ -77,6 +80,7 @@ struct MeshFile {
   uint32_t attributes = 0;
   std::string name = "Box", container = "Crate";
   int poly_count = -1, vertex_count = -1;  // -1: the arrays' sizes
+  uint32_t material_count = 0;             // legacy materials
   std::vector<Vector3> verts, normals;
   std::vector<std::array<uint32_t, 3>> tris;
   std::vector<uint8_t> types;
@@ -104,6 +108,7 @@ inline void Write_Mesh_Geometry(ChunkWriterClass& w, const MeshFile& m) {
   std::strncpy(reinterpret_cast<char*>(h + 24), m.container.c_str(), 15);
   bytes::Put_LE32(h + 40, m.poly_count < 0 ? uint32_t(m.tris.size()) : uint32_t(m.poly_count));
   bytes::Put_LE32(h + 44, m.vertex_count < 0 ? uint32_t(m.verts.size()) : uint32_t(m.vertex_count));
+  bytes::Put_LE32(h + 48, m.material_count);
   for (int a = 0; a < 3; ++a) {
     bytes::Put_LE_Float(h + 76 + 4 * a, m.box_min[a]);
     bytes::Put_LE_Float(h + 88 + 4 * a, m.box_max[a]);
@@ -153,5 +158,143 @@ inline MeshFile Cube() {
   for (size_t i = 0; i < m.tris.size(); ++i) m.types.push_back(uint8_t(10 + i));
   return m;
 }
+
+// ---- material chunks of the full reader ----
+
+inline void Write_U32s(ChunkWriterClass& w, uint32_t id, const std::vector<uint32_t>& values) {
+  w.Begin_Chunk(id);
+  for (uint32_t v : values) {
+    uint8_t b[4];
+    bytes::Put_LE32(b, v);
+    w.Write(b, 4);
+  }
+  w.End_Chunk();
+}
+
+inline void Write_Bytes(ChunkWriterClass& w, uint32_t id, const std::vector<uint8_t>& data) {
+  w.Begin_Chunk(id);
+  if (!data.empty()) w.Write(data.data(), uint32_t(data.size()));
+  w.End_Chunk();
+}
+
+// 0x0028: pass count and shader count.
+inline void Write_Material_Info(ChunkWriterClass& w, uint32_t passes, uint32_t shaders) {
+  Write_U32s(w, 0x28, {passes, 0, shaders, 0});
+}
+
+// 0x0029 from packed shader words (through the record form).
+inline void Write_Shaders(ChunkWriterClass& w, const std::vector<Q3DShaderStruct>& records) {
+  w.Begin_Chunk(0x29);
+  for (const Q3DShaderStruct& r : records) w.Write(&r, sizeof(r));
+  w.End_Chunk();
+}
+
+// A shader record: depth test LEQUAL and writes, colour writes, blend src/dst, gradient modulate,
+// texturing as given.
+inline Q3DShaderStruct Shader_Record(uint8_t src, uint8_t dst, uint8_t texturing, uint8_t alpha_test = 0) {
+  Q3DShaderStruct r{};
+  r.DepthCompare = 3, r.DepthMask = 1, r.ColorMask = 1, r.DestBlend = dst, r.PriGradient = 1, r.SrcBlend = src;
+  r.Texturing = texturing, r.AlphaTest = alpha_test;
+  return r;
+}
+
+// 0x002A with vertex materials of the given names (diffuse 255,255,255).
+inline void Write_Vertex_Materials(ChunkWriterClass& w, const std::vector<std::string>& names) {
+  w.Begin_Chunk(0x2A);
+  for (const std::string& n : names) Write_Vertex_Material(w, n.c_str(), 0, nullptr, nullptr);
+  w.End_Chunk();
+}
+
+// 0x0030 with textures of the given file names.
+inline void Write_Textures(ChunkWriterClass& w, const std::vector<std::string>& names) {
+  w.Begin_Chunk(0x30);
+  for (const std::string& n : names) {
+    w.Begin_Chunk(0x31);
+    w.Begin_Chunk(0x32);
+    w.Write(n.c_str(), uint32_t(n.size() + 1));
+    w.End_Chunk();
+    w.End_Chunk();
+  }
+  w.End_Chunk();
+}
+
+inline void Write_UVs(ChunkWriterClass& w, uint32_t id, const std::vector<std::array<float, 2>>& uvs) {
+  w.Begin_Chunk(id);
+  for (const auto& uv : uvs) {
+    uint8_t b[8];
+    bytes::Put_LE_Float(b, uv[0]), bytes::Put_LE_Float(b + 4, uv[1]);
+    w.Write(b, 8);
+  }
+  w.End_Chunk();
+}
+
+// One legacy material (0x0016) with a name, a 44-byte record of the diffuse colour and opacity 1,
+// and an optional texture (0x0019) or alpha texture (0x001E).
+inline void Write_Legacy_Material(ChunkWriterClass& w, const std::string& name, std::array<uint8_t, 3> diffuse,
+                                  uint32_t attributes = 0, const char* texture = nullptr, bool alpha_texture = false) {
+  w.Begin_Chunk(0x16);
+  w.Begin_Chunk(0x17);
+  w.Write(name.c_str(), uint32_t(name.size() + 1));
+  w.End_Chunk();
+  uint8_t rec[44] = {};
+  bytes::Put_LE32(rec, attributes);
+  rec[4] = diffuse[0], rec[5] = diffuse[1], rec[6] = diffuse[2];
+  rec[20] = rec[21] = rec[22] = 255;  // diffuse coefficients
+  bytes::Put_LE_Float(rec + 32, 1.0f);
+  w.Begin_Chunk(0x18);
+  w.Write(rec, sizeof(rec));
+  w.End_Chunk();
+  if (texture) {
+    w.Begin_Chunk(alpha_texture ? 0x1E : 0x19);
+    w.Begin_Chunk(0x1A);
+    w.Write(texture, uint32_t(std::strlen(texture) + 1));
+    w.End_Chunk();
+    uint8_t info[8] = {};
+    w.Begin_Chunk(0x1B);
+    w.Write(info, 8);
+    w.End_Chunk();
+    w.End_Chunk();
+  }
+  w.End_Chunk();
+}
+
+// One triangle over three distinct vertices.
+inline MeshFile Triangle() {
+  MeshFile m;
+  m.verts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  m.tris = {{0, 1, 2}};
+  return m;
+}
+
+// A whole mesh chunk: the geometry, then what extra writes inside it.
+using ChunkBody = std::function<void(ChunkWriterClass&)>;
+inline Bytes Mesh_Bytes(const MeshFile& m, const ChunkBody& extra = nullptr) {
+  MemoryFile file;
+  ChunkWriterClass w(&file);
+  w.Begin_Chunk(0);
+  Write_Mesh_Geometry(w, m);
+  if (extra) extra(w);
+  w.End_Chunk();
+  return file.Data;
+}
+
+// The first chunk of data read by the model's Load_Q3D; -1 when there is no chunk.
+template <class Model>
+int Load(Model& model, const Bytes& data) {
+  MemoryFile file(data);
+  ChunkReaderClass r(&file);
+  if (!r.Open_Chunk()) return -1;
+  return model.Load_Q3D(r);
+}
+
+// A file in memory that the asset manager can open.
+class OpenableFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  bool Open(int) override {
+    Pos = 0;
+    return true;
+  }
+};
 
 }  // namespace meshtest

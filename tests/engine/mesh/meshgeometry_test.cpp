@@ -15,26 +15,11 @@
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
 
+using meshtest::Load;
+using meshtest::Mesh_Bytes;
 using meshtest::MeshFile;
 
 namespace {
-
-Bytes Mesh_Bytes(const MeshFile& m, const std::function<void(ChunkWriterClass&)>& extra = nullptr) {
-  MemoryFile file;
-  ChunkWriterClass w(&file);
-  w.Begin_Chunk(0);
-  meshtest::Write_Mesh_Geometry(w, m);
-  if (extra) extra(w);
-  w.End_Chunk();
-  return file.Data;
-}
-
-int Load(MeshGeometryClass& g, const Bytes& data) {
-  MemoryFile file(data);
-  ChunkReaderClass r(&file);
-  EXPECT_TRUE(r.Open_Chunk());
-  return g.Load_Q3D(r);
-}
 
 TEST(MeshGeometry, ReadsTheCubeWithNameBoundsAndTypes) {
   MeshGeometryClass g;

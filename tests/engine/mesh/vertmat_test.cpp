@@ -106,6 +106,26 @@ TEST(VertexMaterial, LoadsRecordNameAndMappers) {
   EXPECT_NE(twin.Get_CRC(), vm.Get_CRC());
 }
 
+TEST(VertexMaterial, EmptyNameAndArgumentChunks) {
+  // Found by fuzzing: a name or argument chunk of no bytes reached the text scan with no text at
+  // all. An empty name is no name; empty arguments are no arguments.
+  Bytes data = Write_Material({"m", false, 0x00040000u, 32, "", ""});
+  MemoryFile file;
+  ChunkWriterClass w(&file);
+  w.Begin_Chunk(0);
+  w.Begin_Chunk(VertexMaterialClass::CHUNK_NAME);
+  w.End_Chunk();
+  w.Write(data.data() + 8, uint32_t(data.size() - 8));
+  w.Begin_Chunk(VertexMaterialClass::CHUNK_MAPPER_ARGS0);
+  w.End_Chunk();
+  w.End_Chunk();
+  VertexMaterialClass vm;
+  ASSERT_EQ(Load(vm, file.Data), 0);
+  EXPECT_EQ(vm.Get_Name(), "");
+  ASSERT_NE(vm.Peek_Mapper(0), nullptr);
+  EXPECT_EQ(vm.Peek_Mapper(0)->Mapper_ID(), Texture_Mapper_Kind_For_Code(4));
+}
+
 TEST(VertexMaterial, CodesWithoutAMapper) {
   for (uint32_t code : {0u, 5u, 21u, 255u}) {
     VertexMaterialClass vm;

@@ -1,0 +1,156 @@
+// A mesh loaded from a written mesh chunk, made through the asset manager and drawn headless
+// through the OpenGL device by the mesh renderer: where its colour lands, and that a second
+// instance sharing the model draws at its own place.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Qflib/chunkio.h"
+#include "engine/core/assetmgr.h"
+#include "engine/core/assetsub.h"
+#include "engine/core/camera.h"
+#include "engine/core/qf3d.h"
+#include "engine/core/qf3d_hooks.h"
+#include "engine/core/rinfo.h"
+#include "engine/device/dx8hooks.h"
+#include "engine/device/dx8wrapper.h"
+#include "engine/math/qfmath.h"
+#include "engine/mesh/dx8renderer.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/shader.h"
+#include "engine/mesh/sortingrenderer.h"
+#include "engine/mesh/vertmat.h"
+#include "mesh_fixtures.h"
+#include "platform/d3d8/d3d8.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
+
+namespace {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+
+// A square of side 2 in the z = 0 plane facing +z, with its vertex colours baked in (prelit vertex
+// set: drawn unlit), opaque and untextured.
+Bytes Square_File(uint8_t r, uint8_t g, uint8_t b) {
+  meshtest::MeshFile m;
+  m.name = "Square";
+  m.container = "";
+  m.verts = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  m.tris = {{0, 1, 2}, {0, 2, 3}};
+  m.attributes = 0x02000000u;
+  MemoryFile file;
+  ChunkWriterClass w(&file);
+  w.Begin_Chunk(0);
+  meshtest::Write_Mesh_Geometry(w, m);
+  w.Begin_Chunk(0x24);
+  meshtest::Write_Material_Info(w, 1, 1);
+  meshtest::Write_Shaders(w, {meshtest::Shader_Record(1, 0, 0)});
+  w.Begin_Chunk(0x38);
+  meshtest::Write_U32s(w, 0x3A, {0});
+  std::vector<uint8_t> colors;
+  for (int i = 0; i < 4; ++i) colors.insert(colors.end(), {r, g, b, 255});
+  meshtest::Write_Bytes(w, 0x3B, colors);
+  w.End_Chunk();
+  w.End_Chunk();
+  w.End_Chunk();
+  return file.Data;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+class MeshAssetPixelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFMath::Is_Initialized()) QFMath::Init();
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+    AssetHooks = AssetTypeHooks{};
+    VertexMaterialClass::Install_Hooks();
+    ShaderClass::Install_Hooks();
+    SortingRenderer::Install_Hooks();
+    DX8MeshRenderer::Install_Hooks();
+    MeshClass::Install_Asset_Hooks();
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
+    Camera = new CameraClass;
+  }
+  void TearDown() override {
+    Camera->Release_Ref();
+    QF3D::Shutdown();
+    MeshClass::Remove_Asset_Hooks();
+    DX8MeshRenderer::Remove_Hooks();
+    SortingRenderer::Remove_Hooks();
+    ShaderClass::Remove_Hooks();
+    VertexMaterialClass::Remove_Hooks();
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+    AssetHooks = AssetTypeHooks{};
+  }
+
+  void Draw(const std::vector<RenderObjClass*>& objects) {
+    QF3D::Sync(Now += 16);
+    QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
+    for (RenderObjClass* obj : objects) {
+      RenderContextClass context(*Camera);
+      QF3D::Render(*obj, context);
+    }
+    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+    QF3D::End_Render(true);
+  }
+  Rgb At(int x, int y) const {
+    const uint32_t p = Pixels[size_t(y) * WIDTH + size_t(x)];
+    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+  }
+  static void Expect(const Rgb& got, const Rgb& want, const char* what) {
+    EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
+    EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
+    EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
+  }
+
+  uint32_t Now = 0;
+  ReportCapture Reports;
+  CameraClass* Camera = nullptr;
+  std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
+};
+
+TEST_F(MeshAssetPixelsTest, ALoadedMeshDrawsWhereItStands) {
+  meshtest::OpenableFile in(Square_File(255, 0, 0));
+  QF3DAssetManager assets;
+  ASSERT_TRUE(assets.Load_3D_Assets(in));
+  RenderObjClass* left = assets.Create_Render_Obj("Square");
+  RenderObjClass* right = assets.Create_Render_Obj("Square");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  left->Set_Position(Vector3(-2.5f, 0, -10));
+  right->Set_Position(Vector3(2.5f, 0, -10));
+  Draw({left, right});
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  Expect(At(WIDTH / 2, HEIGHT / 2), blue, "between the two");
+  Expect(At(5, 5), blue, "corner");
+  // The two squares sit symmetrically left and right of the centre.
+  int first_red = -1, last_red = -1;
+  for (int x = 0; x < WIDTH; ++x) {
+    const Rgb p = At(x, HEIGHT / 2);
+    if (p.r > 200 && p.b < 50) {
+      if (first_red < 0) first_red = x;
+      last_red = x;
+    }
+  }
+  ASSERT_GE(first_red, 0) << "no red pixel on the middle row";
+  EXPECT_LT(first_red, WIDTH / 2);
+  EXPECT_GT(last_red, WIDTH / 2);
+  EXPECT_NEAR(first_red + last_red, WIDTH - 1, 3);
+  Expect(At(first_red + 2, HEIGHT / 2), red, "left square");
+  Expect(At(last_red - 2, HEIGHT / 2), red, "right square");
+  left->Release_Ref();
+  right->Release_Ref();
+}
+
+}  // namespace
