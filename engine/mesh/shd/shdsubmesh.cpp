@@ -7,11 +7,11 @@
 #include "app/dbgmgr/debug_report.h"
 
 template <class T>
-void ShdSubMeshClass::Replace(SharedArrayClass<T>*& slot, const T* data, int count) {
+void ShdSubMeshClass::Replace(MeshSharedArrayClass<T>*& slot, const T* data, int count) {
   if (slot) slot->Release_Ref();
   slot = nullptr;
   if (!data || count <= 0) return;
-  slot = SharedArrayClass<T>::Create(size_t(count));
+  slot = MeshSharedArrayClass<T>::Create(size_t(count));
   std::copy(data, data + count, slot->Get_Array());
 }
 

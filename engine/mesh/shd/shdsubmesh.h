@@ -45,12 +45,12 @@ class ShdSubMeshClass : public MeshGeometryClass {
 
  protected:
   template <class T>
-  static void Replace(SharedArrayClass<T>*& slot, const T* data, int count);
+  static void Replace(MeshSharedArrayClass<T>*& slot, const T* data, int count);
 
-  SharedArrayClass<Vector2>* UV[MAX_UV_SETS] = {};
-  SharedArrayClass<uint32_t>* Colors = nullptr;
-  SharedArrayClass<Vector3>* Tangents = nullptr;
-  SharedArrayClass<Vector3>* Binormals = nullptr;
-  SharedArrayClass<Vector3>* BasisNormals = nullptr;
+  MeshSharedArrayClass<Vector2>* UV[MAX_UV_SETS] = {};
+  MeshSharedArrayClass<uint32_t>* Colors = nullptr;
+  MeshSharedArrayClass<Vector3>* Tangents = nullptr;
+  MeshSharedArrayClass<Vector3>* Binormals = nullptr;
+  MeshSharedArrayClass<Vector3>* BasisNormals = nullptr;
   ShdImplClass* Impl = nullptr;
 };
