@@ -18,63 +18,55 @@ int ShdBumpDiffLevel = 0;
 int ShdBumpSpecLevel = 0;
 
 // ---------------------------------------------------------------------------------------------
-// Micro-chunk helpers.
+// Micro chunks.
 
-bool ShdDefClass::Write_Name(ChunkWriterClass& writer, uint8_t id, const StringClass& name) {
+namespace {
+
+bool Write_Micro_Chunk(ChunkWriterClass& writer, uint8_t id, const void* data, uint32_t bytes) {
+  bool ok = writer.Begin_Micro_Chunk(id);
+  ok = ok && writer.Write(data, bytes) == bytes;
+  return writer.End_Micro_Chunk() && ok;
+}
+
+bool Write_Name(ChunkWriterClass& writer, uint8_t id, const StringClass& name) {
   const uint32_t bytes = uint32_t(name.Get_Length()) + 1;
   if (bytes > ChunkWriterClass::MAX_MICRO_CHUNK_SIZE) {
     DEBUG_WARN("shader", "name \"%s\" is too long to be saved (%u bytes with its end, at most %u)", name.Peek_Buffer(),
                unsigned(bytes), unsigned(ChunkWriterClass::MAX_MICRO_CHUNK_SIZE));
     return false;
   }
-  bool ok = writer.Begin_Micro_Chunk(id);
-  ok = ok && writer.Write(name.Peek_Buffer(), bytes) == bytes;
-  return writer.End_Micro_Chunk() && ok;
+  return Write_Micro_Chunk(writer, id, name.Peek_Buffer(), bytes);
 }
 
-bool ShdDefClass::Write_Vector(ChunkWriterClass& writer, uint8_t id, const Vector3& v) {
+// Floats of a colour (3) or a pair (2).
+bool Write_Floats(ChunkWriterClass& writer, uint8_t id, const float* values, int count) {
   uint8_t raw[12];
-  bytes::Put_LE_Float(raw, v.x);
-  bytes::Put_LE_Float(raw + 4, v.y);
-  bytes::Put_LE_Float(raw + 8, v.z);
-  bool ok = writer.Begin_Micro_Chunk(id);
-  ok = ok && writer.Write(raw, 12) == 12;
-  return writer.End_Micro_Chunk() && ok;
+  for (int i = 0; i < count; ++i) bytes::Put_LE_Float(raw + 4 * i, values[i]);
+  return Write_Micro_Chunk(writer, id, raw, uint32_t(4 * count));
 }
 
-bool ShdDefClass::Write_Floats(ChunkWriterClass& writer, uint8_t id, float a, float b) {
-  uint8_t raw[8];
-  bytes::Put_LE_Float(raw, a);
-  bytes::Put_LE_Float(raw + 4, b);
-  bool ok = writer.Begin_Micro_Chunk(id);
-  ok = ok && writer.Write(raw, 8) == 8;
-  return writer.End_Micro_Chunk() && ok;
-}
-
-void ShdDefClass::Read_Name(ChunkReaderClass& reader, StringClass& name) {
+void Read_Name(ChunkReaderClass& reader, StringClass& name) {
   char text[256] = {};  // a micro chunk holds at most 255 bytes
   const uint32_t n = reader.Cur_Micro_Chunk_Length();
   if (n == 0) {
     name = "";
     return;
   }
-  if (reader.Read(text, n) != n) return;
-  text[n < sizeof(text) ? n : sizeof(text) - 1] = 0;  // a name stored without its end stops here
+  if (n >= sizeof(text) || reader.Read(text, n) != n) return;
+  text[n] = 0;  // a name stored without its end stops here
   name = text;
 }
 
-void ShdDefClass::Read_Vector(ChunkReaderClass& reader, Vector3& v) {
+// Exactly `count` floats, or nothing (a micro chunk of another size is left alone).
+bool Read_Floats(ChunkReaderClass& reader, float* values, int count) {
   uint8_t raw[12];
-  if (reader.Read(raw, 12) != 12) return;
-  v = Vector3(bytes::Get_LE_Float(raw), bytes::Get_LE_Float(raw + 4), bytes::Get_LE_Float(raw + 8));
+  const uint32_t bytes_wanted = uint32_t(4 * count);
+  if (reader.Read(raw, bytes_wanted) != bytes_wanted) return false;
+  for (int i = 0; i < count; ++i) values[i] = bytes::Get_LE_Float(raw + 4 * i);
+  return true;
 }
 
-void ShdDefClass::Read_Floats(ChunkReaderClass& reader, float& a, float& b) {
-  uint8_t raw[8];
-  if (reader.Read(raw, 8) != 8) return;
-  a = bytes::Get_LE_Float(raw);
-  b = bytes::Get_LE_Float(raw + 4);
-}
+}  // namespace
 
 void ShdDefClass::Bare_File_Name(StringClass& name, const char* extension) {
   if (name.Is_Empty()) return;  // no texture stays no texture
@@ -95,13 +87,25 @@ bool ShdDefClass::Save(ChunkWriterClass& writer) {
   ok = Write_Name(writer, 0, Name) && ok;
   uint8_t word[4];
   bytes::Put_LE32(word, UserWord);
-  ok = writer.Begin_Micro_Chunk(1) && ok;
-  ok = writer.Write(word, 4) == 4 && ok;
-  ok = writer.End_Micro_Chunk() && ok;
+  ok = Write_Micro_Chunk(writer, 1, word, 4) && ok;
   ok = writer.End_Chunk() && ok;
 
   ok = writer.Begin_Chunk(Kind_Chunk_ID()) && ok;
-  ok = Save_Kind(writer) && ok;
+  FieldStruct fields[MAX_FIELDS];
+  const int count = Get_Fields(fields);
+  for (int i = 0; i < count; ++i) {
+    const FieldStruct& f = fields[i];
+    if (f.Name) {
+      Bare_File_Name(*f.Name, Texture_Extension());
+      ok = Write_Name(writer, f.Id, *f.Name) && ok;
+    } else if (f.Color) {
+      const float rgb[3] = {f.Color->x, f.Color->y, f.Color->z};
+      ok = Write_Floats(writer, f.Id, rgb, 3) && ok;
+    } else {
+      const float pair[2] = {*f.First, *f.Second};
+      ok = Write_Floats(writer, f.Id, pair, 2) && ok;
+    }
+  }
   ok = writer.End_Chunk() && ok;
   return ok;
 }
@@ -110,23 +114,34 @@ bool ShdDefClass::Load(ChunkReaderClass& reader) {
   // The common part comes first, whatever its id.
   if (reader.Open_Chunk()) {
     while (reader.Open_Micro_Chunk()) {
-      switch (reader.Cur_Micro_Chunk_ID()) {
-        case 0: Read_Name(reader, Name); break;
-        case 1: {
-          uint8_t raw[4];
-          if (reader.Read(raw, 4) == 4) UserWord = bytes::Get_LE32(raw);
-          break;
-        }
-        default: break;
-      }
+      uint8_t raw[4];
+      if (reader.Cur_Micro_Chunk_ID() == 0) Read_Name(reader, Name);
+      else if (reader.Cur_Micro_Chunk_ID() == 1 && reader.Read(raw, 4) == 4) UserWord = bytes::Get_LE32(raw);
       reader.Close_Micro_Chunk();
     }
     reader.Close_Chunk();
   }
+  FieldStruct fields[MAX_FIELDS];
+  const int count = Get_Fields(fields);
   while (reader.Open_Chunk()) {
     if (reader.Cur_Chunk_ID() == Kind_Chunk_ID()) {
       while (reader.Open_Micro_Chunk()) {
-        Load_Kind_Micro_Chunk(reader, reader.Cur_Micro_Chunk_ID());
+        for (int i = 0; i < count; ++i) {
+          const FieldStruct& f = fields[i];
+          if (f.Id != reader.Cur_Micro_Chunk_ID()) continue;
+          if (f.Name) {
+            Read_Name(reader, *f.Name);
+          } else if (f.Color) {
+            float rgb[3];
+            if (Read_Floats(reader, rgb, 3)) *f.Color = Vector3(rgb[0], rgb[1], rgb[2]);
+          } else {
+            float pair[2];
+            if (Read_Floats(reader, pair, 2)) {
+              *f.First = pair[0];
+              *f.Second = pair[1];
+            }
+          }
+        }
         reader.Close_Micro_Chunk();
       }
     }
@@ -135,102 +150,47 @@ bool ShdDefClass::Load(ChunkReaderClass& reader) {
   return true;
 }
 
-bool ShdSimpleDefClass::Save_Kind(ChunkWriterClass& w) {
-  Bare_File_Name(Texture, ".tga");
-  bool ok = Write_Name(w, 0, Texture);
-  ok = Write_Vector(w, 1, Ambient) && ok;
-  return Write_Vector(w, 2, Diffuse) && ok;
+int ShdSimpleDefClass::Get_Fields(FieldStruct (&f)[MAX_FIELDS]) {
+  f[0] = {0, &Texture};
+  f[1] = {1, nullptr, &Ambient};
+  f[2] = {2, nullptr, &Diffuse};
+  return 3;
 }
 
-void ShdSimpleDefClass::Load_Kind_Micro_Chunk(ChunkReaderClass& r, uint32_t id) {
-  switch (id) {
-    case 0: Read_Name(r, Texture); break;
-    case 1: Read_Vector(r, Ambient); break;
-    case 2: Read_Vector(r, Diffuse); break;
-    default: break;
-  }
+int ShdGlossMaskDefClass::Get_Fields(FieldStruct (&f)[MAX_FIELDS]) {
+  f[0] = {0, &Texture};
+  f[1] = {1, nullptr, &Ambient};
+  f[2] = {2, nullptr, &Diffuse};
+  f[3] = {3, nullptr, &Specular};
+  return 4;
 }
 
-bool ShdGlossMaskDefClass::Save_Kind(ChunkWriterClass& w) {
-  Bare_File_Name(Texture, ".tga");
-  bool ok = Write_Name(w, 0, Texture);
-  ok = Write_Vector(w, 1, Ambient) && ok;
-  ok = Write_Vector(w, 2, Diffuse) && ok;
-  return Write_Vector(w, 3, Specular) && ok;
+int ShdBumpSpecDefClass::Get_Fields(FieldStruct (&f)[MAX_FIELDS]) {
+  f[0] = {0, &Texture};
+  f[1] = {1, &BumpTexture};
+  f[2] = {2, nullptr, &Ambient};
+  f[3] = {3, nullptr, &Diffuse};
+  f[4] = {4, nullptr, &Specular};
+  f[5] = {5, nullptr, nullptr, &BumpScale, &BumpBias};
+  f[6] = {6, nullptr, nullptr, &SpecularBumpScale, &SpecularBumpBias};
+  return 7;
 }
 
-void ShdGlossMaskDefClass::Load_Kind_Micro_Chunk(ChunkReaderClass& r, uint32_t id) {
-  switch (id) {
-    case 0: Read_Name(r, Texture); break;
-    case 1: Read_Vector(r, Ambient); break;
-    case 2: Read_Vector(r, Diffuse); break;
-    case 3: Read_Vector(r, Specular); break;
-    default: break;
-  }
+int ShdBumpDiffDefClass::Get_Fields(FieldStruct (&f)[MAX_FIELDS]) {
+  f[0] = {0, &Texture};
+  f[1] = {1, &BumpTexture};
+  f[2] = {2, nullptr, &Ambient};
+  f[3] = {3, nullptr, &Diffuse};
+  f[4] = {4, nullptr, nullptr, &BumpScale, &BumpBias};
+  return 5;
 }
 
-bool ShdBumpSpecDefClass::Save_Kind(ChunkWriterClass& w) {
-  Bare_File_Name(Texture, ".tga");
-  Bare_File_Name(BumpTexture, ".tga");
-  bool ok = Write_Name(w, 0, Texture);
-  ok = Write_Name(w, 1, BumpTexture) && ok;
-  ok = Write_Vector(w, 2, Ambient) && ok;
-  ok = Write_Vector(w, 3, Diffuse) && ok;
-  ok = Write_Vector(w, 4, Specular) && ok;
-  ok = Write_Floats(w, 5, BumpScale, BumpBias) && ok;
-  return Write_Floats(w, 6, SpecularBumpScale, SpecularBumpBias) && ok;
-}
-
-void ShdBumpSpecDefClass::Load_Kind_Micro_Chunk(ChunkReaderClass& r, uint32_t id) {
-  switch (id) {
-    case 0: Read_Name(r, Texture); break;
-    case 1: Read_Name(r, BumpTexture); break;
-    case 2: Read_Vector(r, Ambient); break;
-    case 3: Read_Vector(r, Diffuse); break;
-    case 4: Read_Vector(r, Specular); break;
-    case 5: Read_Floats(r, BumpScale, BumpBias); break;
-    case 6: Read_Floats(r, SpecularBumpScale, SpecularBumpBias); break;
-    default: break;
-  }
-}
-
-bool ShdBumpDiffDefClass::Save_Kind(ChunkWriterClass& w) {
-  Bare_File_Name(Texture, ".tga");
-  Bare_File_Name(BumpTexture, ".tga");
-  bool ok = Write_Name(w, 0, Texture);
-  ok = Write_Name(w, 1, BumpTexture) && ok;
-  ok = Write_Vector(w, 2, Ambient) && ok;
-  ok = Write_Vector(w, 3, Diffuse) && ok;
-  return Write_Floats(w, 4, BumpScale, BumpBias) && ok;
-}
-
-void ShdBumpDiffDefClass::Load_Kind_Micro_Chunk(ChunkReaderClass& r, uint32_t id) {
-  switch (id) {
-    case 0: Read_Name(r, Texture); break;
-    case 1: Read_Name(r, BumpTexture); break;
-    case 2: Read_Vector(r, Ambient); break;
-    case 3: Read_Vector(r, Diffuse); break;
-    case 4: Read_Floats(r, BumpScale, BumpBias); break;
-    default: break;
-  }
-}
-
-bool ShdCubeMapDefClass::Save_Kind(ChunkWriterClass& w) {
-  Bare_File_Name(CubeTexture, ".dds");
-  bool ok = Write_Name(w, 0, CubeTexture);
-  ok = Write_Vector(w, 1, Ambient) && ok;
-  ok = Write_Vector(w, 2, Diffuse) && ok;
-  return Write_Vector(w, 3, Specular) && ok;
-}
-
-void ShdCubeMapDefClass::Load_Kind_Micro_Chunk(ChunkReaderClass& r, uint32_t id) {
-  switch (id) {
-    case 0: Read_Name(r, CubeTexture); break;
-    case 1: Read_Vector(r, Ambient); break;
-    case 2: Read_Vector(r, Diffuse); break;
-    case 3: Read_Vector(r, Specular); break;
-    default: break;
-  }
+int ShdCubeMapDefClass::Get_Fields(FieldStruct (&f)[MAX_FIELDS]) {
+  f[0] = {0, &CubeTexture};
+  f[1] = {1, nullptr, &Ambient};
+  f[2] = {2, nullptr, &Diffuse};
+  f[3] = {3, nullptr, &Specular};
+  return 4;
 }
 
 // ---------------------------------------------------------------------------------------------

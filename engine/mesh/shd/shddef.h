@@ -70,18 +70,22 @@ class ShdDefClass : public RefCountedClass {
   explicit ShdDefClass(uint32_t type_id) : TypeID(type_id), Name("UnNamed") {}
   ShdDefClass(const ShdDefClass&) = default;
 
-  // The kind's chunk id, its micro chunks, and the extension its texture names get when saved.
-  virtual uint32_t Kind_Chunk_ID() const = 0;
-  virtual bool Save_Kind(ChunkWriterClass& writer) = 0;
-  virtual void Load_Kind_Micro_Chunk(ChunkReaderClass& reader, uint32_t id) = 0;
+  // One micro chunk of the kind's chunk: a texture name, a colour, or a pair of floats.
+  struct FieldStruct {
+    uint8_t Id;
+    StringClass* Name = nullptr;
+    Vector3* Color = nullptr;
+    float* First = nullptr;
+    float* Second = nullptr;
+  };
+  static constexpr int MAX_FIELDS = 8;
 
-  // Helpers for the kinds' micro chunks.
-  static bool Write_Name(ChunkWriterClass& writer, uint8_t id, const StringClass& name);
-  static bool Write_Vector(ChunkWriterClass& writer, uint8_t id, const Vector3& v);
-  static bool Write_Floats(ChunkWriterClass& writer, uint8_t id, float a, float b);
-  static void Read_Name(ChunkReaderClass& reader, StringClass& name);
-  static void Read_Vector(ChunkReaderClass& reader, Vector3& v);
-  static void Read_Floats(ChunkReaderClass& reader, float& a, float& b);
+  // The kind's chunk id, its micro chunks in saved order (the count), and the extension its
+  // texture names get when saved.
+  virtual uint32_t Kind_Chunk_ID() const = 0;
+  virtual int Get_Fields(FieldStruct (&fields)[MAX_FIELDS]) = 0;
+  virtual const char* Texture_Extension() const { return ".tga"; }
+
   // The name's file part without its extension, plus `extension`; an empty name stays empty.
   static void Bare_File_Name(StringClass& name, const char* extension);
 
@@ -103,8 +107,7 @@ class ShdSimpleDefClass : public ShdDefClass {
 
  protected:
   uint32_t Kind_Chunk_ID() const override { return CHUNKID_KIND; }
-  bool Save_Kind(ChunkWriterClass& writer) override;
-  void Load_Kind_Micro_Chunk(ChunkReaderClass& reader, uint32_t id) override;
+  int Get_Fields(FieldStruct (&fields)[MAX_FIELDS]) override;
 };
 
 class ShdGlossMaskDefClass : public ShdDefClass {
@@ -120,8 +123,7 @@ class ShdGlossMaskDefClass : public ShdDefClass {
 
  protected:
   uint32_t Kind_Chunk_ID() const override { return CHUNKID_GLOSS_MASK; }
-  bool Save_Kind(ChunkWriterClass& writer) override;
-  void Load_Kind_Micro_Chunk(ChunkReaderClass& reader, uint32_t id) override;
+  int Get_Fields(FieldStruct (&fields)[MAX_FIELDS]) override;
 };
 
 // Draws only at level 1 (per-vertex specular); the bump texture and both scale/bias pairs are
@@ -146,8 +148,7 @@ class ShdBumpSpecDefClass : public ShdDefClass {
 
  protected:
   uint32_t Kind_Chunk_ID() const override { return CHUNKID_KIND; }
-  bool Save_Kind(ChunkWriterClass& writer) override;
-  void Load_Kind_Micro_Chunk(ChunkReaderClass& reader, uint32_t id) override;
+  int Get_Fields(FieldStruct (&fields)[MAX_FIELDS]) override;
 };
 
 class ShdBumpDiffDefClass : public ShdDefClass {
@@ -173,8 +174,7 @@ class ShdBumpDiffDefClass : public ShdDefClass {
 
  protected:
   uint32_t Kind_Chunk_ID() const override { return CHUNKID_KIND; }
-  bool Save_Kind(ChunkWriterClass& writer) override;
-  void Load_Kind_Micro_Chunk(ChunkReaderClass& reader, uint32_t id) override;
+  int Get_Fields(FieldStruct (&fields)[MAX_FIELDS]) override;
 };
 
 class ShdCubeMapDefClass : public ShdDefClass {
@@ -190,8 +190,8 @@ class ShdCubeMapDefClass : public ShdDefClass {
 
  protected:
   uint32_t Kind_Chunk_ID() const override { return CHUNKID_CUBE_MAP; }
-  bool Save_Kind(ChunkWriterClass& writer) override;
-  void Load_Kind_Micro_Chunk(ChunkReaderClass& reader, uint32_t id) override;
+  const char* Texture_Extension() const override { return ".dds"; }
+  int Get_Fields(FieldStruct (&fields)[MAX_FIELDS]) override;
 };
 
 // The levels the two bump kinds draw at: 0 until their device resources were created.

@@ -43,11 +43,6 @@ bool Mod_Alpha_Add_Color() {
   return caps && caps->Support_ModAlphaAddClr();
 }
 
-void Release(TextureClass*& texture) {
-  if (texture) texture->Release_Ref();
-  texture = nullptr;
-}
-
 // The simple texture coordinates and vertex format of the 36-byte kinds.
 void Simple_Format() {
   DX8Wrapper::Set_DX8_Texture_Stage_State(0, D3DTSS_TEXCOORDINDEX, 0);
@@ -92,12 +87,12 @@ void ShdFixedImplClass::Apply_Material_And_Lights() const {
 
 ShdSimpleImplClass::ShdSimpleImplClass(ShdDefClass* def) : ShdFixedImplClass(def) {
   const auto* d = static_cast<const ShdSimpleDefClass*>(def);
+  Layout = SHD_VERTEX_36;
+  TextureCount = 1;
   Material.Diffuse = Color(d->Diffuse);
   Material.Ambient = Color(d->Ambient);
   Texture = Load_Texture(d->Texture);
 }
-
-ShdSimpleImplClass::~ShdSimpleImplClass() { Release(Texture); }
 
 void ShdSimpleImplClass::Begin_Pass(int, RenderContextClass&) {
   Simple_Format();
@@ -115,14 +110,14 @@ void ShdSimpleImplClass::Render_Node(int, RenderContextClass&) { Bind_Texture(0,
 
 ShdGlossMaskImplClass::ShdGlossMaskImplClass(ShdDefClass* def) : ShdFixedImplClass(def) {
   const auto* d = static_cast<const ShdGlossMaskDefClass*>(def);
+  Layout = SHD_VERTEX_36;
+  TextureCount = 1;
   Material.Diffuse = Color(d->Diffuse);
   Material.Ambient = Color(d->Ambient);
   Material.Specular = Color(d->Specular);
   Material.Power = 20.0f;
   Texture = Load_Texture(d->Texture);
 }
-
-ShdGlossMaskImplClass::~ShdGlossMaskImplClass() { Release(Texture); }
 
 void ShdGlossMaskImplClass::Begin_Pass(int, RenderContextClass&) {
   Simple_Format();
@@ -201,6 +196,8 @@ IDirect3DCubeTexture8* ShdCubeMapImplClass::Load_Cube_Texture(const char* name) 
 
 ShdCubeMapImplClass::ShdCubeMapImplClass(ShdDefClass* def) : ShdFixedImplClass(def) {
   const auto* d = static_cast<const ShdCubeMapDefClass*>(def);
+  Layout = SHD_VERTEX_28;
+  TextureCount = 1;  // the cube texture is no engine texture: Peek_Texture gives null
   Material.Diffuse = Color(d->Diffuse);
   Material.Ambient = Color(d->Ambient);
   Material.Specular = Color(d->Specular);

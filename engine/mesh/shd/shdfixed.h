@@ -16,7 +16,6 @@ class ShdFixedImplClass : public ShdImplClass {
   int Get_Pass_Count() const override { return 1; }
   int Get_Stream_Count() const override { return 1; }
   bool Uses_Hardware_Processing() const override { return true; }
-  int Get_Texture_Count() const override { return 1; }
   const D3DMATERIAL8& Get_Material() const { return Material; }
 
  protected:
@@ -30,34 +29,16 @@ class ShdFixedImplClass : public ShdImplClass {
 class ShdSimpleImplClass : public ShdFixedImplClass {
  public:
   explicit ShdSimpleImplClass(ShdDefClass* def);
-  ~ShdSimpleImplClass() override;
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_36; }
-  TextureClass* Peek_Texture(int) const override { return Texture; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_36, destination, source, count);
-  }
-
- private:
-  TextureClass* Texture;
 };
 
 // Texture x lit diffuse + texture alpha x lit specular, where the device can combine that.
 class ShdGlossMaskImplClass : public ShdFixedImplClass {
  public:
   explicit ShdGlossMaskImplClass(ShdDefClass* def);
-  ~ShdGlossMaskImplClass() override;
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_36; }
-  TextureClass* Peek_Texture(int) const override { return Texture; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_36, destination, source, count);
-  }
-
- private:
-  TextureClass* Texture;
 };
 
 // A cube texture addressed by the camera-space reflection vector. The cube texture is read once,
@@ -69,10 +50,6 @@ class ShdCubeMapImplClass : public ShdFixedImplClass {
   ~ShdCubeMapImplClass() override;
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_28; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_28, destination, source, count);
-  }
   IDirect3DCubeTexture8* Peek_Cube_Texture() const { return CubeTexture; }
 
   // The cube texture of a file name from model data (one reference), or null: only a bare file

@@ -51,7 +51,18 @@ ShdImplClass::ShdImplClass(ShdDefClass* def) : Def(def) {
 }
 
 ShdImplClass::~ShdImplClass() {
+  for (TextureClass* t : {Texture, BumpTexture})
+    if (t) t->Release_Ref();
   if (Def) Def->Release_Ref();
+}
+
+TextureClass* ShdImplClass::Peek_Texture(int index) const {
+  if (TextureCount == 0) return nullptr;
+  return index == 0 || TextureCount == 1 ? Texture : BumpTexture;
+}
+
+void ShdImplClass::Fill_Vertices(int stream, void* destination, const ShdVertexSource& source, int count) {
+  if (stream == 0 && Layout != 0) Shd_Fill_Vertices(Layout, destination, source, count);
 }
 
 void ShdImplClass::Bind_Texture(unsigned stage, TextureClass* texture) { DX8Wrapper::Set_Texture(stage, texture); }
@@ -63,11 +74,6 @@ TextureClass* ShdImplClass::Load_Texture(const char* name) {
 }
 
 namespace {
-
-void Release(TextureClass*& texture) {
-  if (texture) texture->Release_Ref();
-  texture = nullptr;
-}
 
 Vector4 With_Alpha(const Vector3& c, float a) { return Vector4(c, a); }
 
@@ -149,12 +155,12 @@ Matrix4 ShdBumpDiffLevel1ImplClass::ViewProjection;
 
 ShdBumpDiffLevel1ImplClass::ShdBumpDiffLevel1ImplClass(ShdDefClass* def) : ShdProgrammableImplClass(def) {
   const auto* d = static_cast<const ShdBumpDiffDefClass*>(def);
+  Layout = SHD_VERTEX_36;
+  TextureCount = 1;
   Texture = Load_Texture(d->Texture);
   Ambient = With_Alpha(d->Ambient, 1.0f);
   Diffuse = With_Alpha(d->Diffuse, 1.0f);
 }
-
-ShdBumpDiffLevel1ImplClass::~ShdBumpDiffLevel1ImplClass() { Release(Texture); }
 
 void ShdBumpDiffLevel1ImplClass::Begin_Pass(int, RenderContextClass&) {
   Set_Common_Program_States();
@@ -178,16 +184,13 @@ Matrix4 ShdBumpDiffLevel2ImplClass::ViewProjection;
 
 ShdBumpDiffLevel2ImplClass::ShdBumpDiffLevel2ImplClass(ShdDefClass* def) : ShdProgrammableImplClass(def) {
   const auto* d = static_cast<const ShdBumpDiffDefClass*>(def);
+  Layout = SHD_VERTEX_72;
+  TextureCount = 2;
   Texture = Load_Texture(d->Texture);
   BumpTexture = Load_Texture(d->BumpTexture);
   Ambient = With_Alpha(d->Ambient, 1.0f);
   Diffuse = With_Alpha(d->Diffuse, 1.0f);
   BumpParams = Vector4(d->BumpScale, d->BumpBias, 0.0f, 0.0f);
-}
-
-ShdBumpDiffLevel2ImplClass::~ShdBumpDiffLevel2ImplClass() {
-  Release(Texture);
-  Release(BumpTexture);
 }
 
 void ShdBumpDiffLevel2ImplClass::Begin_Pass(int pass, RenderContextClass&) {
@@ -220,16 +223,13 @@ Matrix4 ShdBumpDiffLevel3ImplClass::ViewProjection;
 
 ShdBumpDiffLevel3ImplClass::ShdBumpDiffLevel3ImplClass(ShdDefClass* def) : ShdProgrammableImplClass(def) {
   const auto* d = static_cast<const ShdBumpDiffDefClass*>(def);
+  Layout = SHD_VERTEX_72;
+  TextureCount = 2;
   Texture = Load_Texture(d->Texture);
   BumpTexture = Load_Texture(d->BumpTexture);
   Ambient = With_Alpha(d->Ambient, 0.0f);
   Diffuse = With_Alpha(d->Diffuse, 0.0f);
   BumpParams = Vector4(d->BumpScale, d->BumpBias, 0.0f, 0.0f);
-}
-
-ShdBumpDiffLevel3ImplClass::~ShdBumpDiffLevel3ImplClass() {
-  Release(Texture);
-  Release(BumpTexture);
 }
 
 void ShdBumpDiffLevel3ImplClass::Set_Depth_Target(const DepthTargetStruct* target) {
@@ -297,13 +297,13 @@ Matrix4 ShdBumpSpecLevel1ImplClass::ViewProjection;
 
 ShdBumpSpecLevel1ImplClass::ShdBumpSpecLevel1ImplClass(ShdDefClass* def) : ShdProgrammableImplClass(def) {
   const auto* d = static_cast<const ShdBumpSpecDefClass*>(def);
+  Layout = SHD_VERTEX_36;
+  TextureCount = 1;
   Texture = Load_Texture(d->Texture);
   Ambient = With_Alpha(d->Ambient, 1.0f);
   Diffuse = With_Alpha(d->Diffuse, 1.0f);
   Specular = With_Alpha(d->Specular, 1.0f);
 }
-
-ShdBumpSpecLevel1ImplClass::~ShdBumpSpecLevel1ImplClass() { Release(Texture); }
 
 void ShdBumpSpecLevel1ImplClass::Begin_Pass(int, RenderContextClass& context) {
   Set_Common_Program_States();

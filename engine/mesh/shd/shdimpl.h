@@ -66,22 +66,30 @@ class ShdImplClass : public RefCountedClass {
   virtual void Begin_Pass(int /*pass*/, RenderContextClass& /*context*/) {}
   virtual void Render_Node(int /*pass*/, RenderContextClass& /*context*/) {}
   virtual int Get_Stream_Count() const { return 0; }
-  virtual int Get_Vertex_Size(int /*stream*/) const { return 0; }
+  // The members use one stream in the layout they set.
+  virtual int Get_Vertex_Size(int stream) const { return stream == 0 ? int(Layout) : 0; }
   virtual bool Uses_Hardware_Processing() const { return false; }
-  virtual int Get_Texture_Count() const { return 0; }
-  virtual TextureClass* Peek_Texture(int /*index*/) const { return nullptr; }
-  virtual void Fill_Vertices(int /*stream*/, void* /*destination*/, const ShdVertexSource& /*source*/,
-                             int /*count*/) {}
+  virtual int Get_Texture_Count() const { return TextureCount; }
+  // Index 0 gives Texture, any other index BumpTexture in the two-texture members and Texture in
+  // the others.
+  virtual TextureClass* Peek_Texture(int index) const;
+  virtual void Fill_Vertices(int stream, void* destination, const ShdVertexSource& source, int count);
 
  protected:
   // Holds a reference to the definition.
   explicit ShdImplClass(ShdDefClass* def);
+  // Releases the textures and the definition.
   ~ShdImplClass() override;
 
   // Binds a texture to a stage through the wrapper's stage slot when it is not bound there already.
   static void Bind_Texture(unsigned stage, TextureClass* texture);
   // A texture of the asset manager by name (one reference), or null for an empty name.
   static TextureClass* Load_Texture(const char* name);
+
+  ShdVertexLayout Layout = ShdVertexLayout(0);
+  int TextureCount = 0;
+  TextureClass* Texture = nullptr;
+  TextureClass* BumpTexture = nullptr;
 
  private:
   ShdDefClass* Def;
@@ -108,19 +116,11 @@ class ShdProgrammableImplClass : public ShdImplClass {
 class ShdBumpDiffLevel1ImplClass : public ShdProgrammableImplClass {
  public:
   explicit ShdBumpDiffLevel1ImplClass(ShdDefClass* def);
-  ~ShdBumpDiffLevel1ImplClass() override;
   int Get_Pass_Count() const override { return 1; }
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_36; }
-  int Get_Texture_Count() const override { return 1; }
-  TextureClass* Peek_Texture(int) const override { return Texture; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_36, destination, source, count);
-  }
 
  private:
-  TextureClass* Texture;
   Vector4 Ambient, Diffuse;
   static Matrix4 ViewProjection;
 };
@@ -128,20 +128,11 @@ class ShdBumpDiffLevel1ImplClass : public ShdProgrammableImplClass {
 class ShdBumpDiffLevel2ImplClass : public ShdProgrammableImplClass {
  public:
   explicit ShdBumpDiffLevel2ImplClass(ShdDefClass* def);
-  ~ShdBumpDiffLevel2ImplClass() override;
   int Get_Pass_Count() const override { return 2; }
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_72; }
-  int Get_Texture_Count() const override { return 2; }
-  TextureClass* Peek_Texture(int index) const override { return index == 0 ? Texture : BumpTexture; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_72, destination, source, count);
-  }
 
  private:
-  TextureClass* Texture;
-  TextureClass* BumpTexture;
   Vector4 Ambient, Diffuse, BumpParams;
   static Matrix4 ViewProjection;
 };
@@ -149,17 +140,10 @@ class ShdBumpDiffLevel2ImplClass : public ShdProgrammableImplClass {
 class ShdBumpDiffLevel3ImplClass : public ShdProgrammableImplClass {
  public:
   explicit ShdBumpDiffLevel3ImplClass(ShdDefClass* def);
-  ~ShdBumpDiffLevel3ImplClass() override;
   int Get_Pass_Count() const override { return 2; }
   bool Begin_Node(ShdNodeMeshClass& mesh, RenderContextClass& context, int pass) override;
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_72; }
-  int Get_Texture_Count() const override { return 2; }
-  TextureClass* Peek_Texture(int index) const override { return index == 0 ? Texture : BumpTexture; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_72, destination, source, count);
-  }
   const Matrix4& Get_Projection_Matrix() const { return ProjectionMatrix; }
 
   // The depth target the projected pass reads its size and depth bits from; none by default.
@@ -172,8 +156,6 @@ class ShdBumpDiffLevel3ImplClass : public ShdProgrammableImplClass {
  private:
   void Compute_Projection_Matrix(ShdNodeMeshClass& mesh, RenderContextClass& context);
 
-  TextureClass* Texture;
-  TextureClass* BumpTexture;
   Vector4 Ambient, Diffuse, BumpParams;
   // Starts as the identity; only a projected pass with a depth target changes it.
   Matrix4 ProjectionMatrix;
@@ -183,19 +165,11 @@ class ShdBumpDiffLevel3ImplClass : public ShdProgrammableImplClass {
 class ShdBumpSpecLevel1ImplClass : public ShdProgrammableImplClass {
  public:
   explicit ShdBumpSpecLevel1ImplClass(ShdDefClass* def);
-  ~ShdBumpSpecLevel1ImplClass() override;
   int Get_Pass_Count() const override { return 1; }
   void Begin_Pass(int pass, RenderContextClass& context) override;
   void Render_Node(int pass, RenderContextClass& context) override;
-  int Get_Vertex_Size(int) const override { return SHD_VERTEX_36; }
-  int Get_Texture_Count() const override { return 1; }
-  TextureClass* Peek_Texture(int) const override { return Texture; }
-  void Fill_Vertices(int, void* destination, const ShdVertexSource& source, int count) override {
-    Shd_Fill_Vertices(SHD_VERTEX_36, destination, source, count);
-  }
 
  private:
-  TextureClass* Texture;
   Vector4 Ambient, Diffuse, Specular;
   static Matrix4 ViewProjection;
 };
