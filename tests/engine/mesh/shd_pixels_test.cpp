@@ -413,4 +413,38 @@ TEST_F(ShdGL, SimpleKindIsLitByTheDeviceLightsAndTextured) {
   quad->Release_Ref();
 }
 
+TEST_F(ShdGL, KindsDrawTheSameAfterADeviceReset) {
+  ShdBumpSpecDefClass def;
+  def.Diffuse = {0.6f, 0.3f, 0.9f};
+  QuadAttributes a;
+  a.Normal = {0.0f, 0.0f, -1.0f};
+  ShdSubMeshClass* quad = Make_Quad(&def, a);
+  Device_Light(0, {0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f});
+  CameraClass camera;
+  RenderContextClass context(camera);
+  Instance mesh;
+  auto draw = [&] {
+    Clear();
+    mesh.Queue(context, {quad});
+    ShdRendererClass::Peek_Instance()->Flush();
+    return Centre();
+  };
+  const Rgba before = draw();
+  EXPECT_GT(before.b, 0.5f);
+  const DWORD old_program = ShdSpecularVS.Get_Handle();
+  IDirect3DDevice8* dev = DX8Wrapper::_Get_D3D_Device8();
+  plat::d3d8::Force_Device_State(dev, plat::d3d8::LossState::NotReset);
+  DX8Wrapper::End_Scene(true);
+  ASSERT_FALSE(DX8Wrapper::Is_Device_Lost());
+  EXPECT_NE(ShdSpecularVS.Get_Handle(), 0u);
+  EXPECT_NE(ShdSpecularVS.Get_Handle(), old_program);
+  DX8Wrapper::Set_View_Identity();
+  DX8Wrapper::Set_Transform(D3DTS_PROJECTION, Matrix4());
+  DX8Wrapper::Begin_Scene();
+  Device_Light(0, {0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f});
+  const Rgba after = draw();
+  Expect_Near(after, {before.r, before.g, before.b, 1.0f}, "after the reset");
+  quad->Release_Ref();
+}
+
 }  // namespace
