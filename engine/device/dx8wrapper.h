@@ -206,6 +206,16 @@ class DX8Wrapper {
   static IDirect3DBaseTexture8* Get_DX8_Texture(unsigned stage) { return Textures[stage & 7]; }
   static void Set_Vertex_Shader(DWORD handle);
   static void Set_Pixel_Shader(DWORD handle);
+  // The program (or vertex format) and pixel program last sent.
+  static DWORD Get_Vertex_Shader() { return Vertex_Shader; }
+  static DWORD Get_Pixel_Shader() { return Pixel_Shader; }
+  // The current light records and their switches (what the next apply sends).
+  static const D3DLIGHT8& Peek_Light(unsigned index) { return RenderState.Lights[index % MAX_LIGHTS]; }
+  static bool Is_Light_Enabled(unsigned index) { return RenderState.LightEnable[index % MAX_LIGHTS]; }
+  // Sends a light to the device at once and switches its slot on; null switches the slot off when
+  // the device has it on.
+  static void Set_DX8_Light(unsigned index, const D3DLIGHT8* light);
+  static bool Is_DX8_Light_Enabled(unsigned index) { return CurrentDX8LightEnables[index % MAX_LIGHTS]; }
   static void Set_Vertex_Shader_Constant(int reg, const void* data, int count);
   static void Set_Pixel_Shader_Constant(int reg, const void* data, int count);
   static void Apply_Render_State_Changes();

@@ -497,6 +497,23 @@ void DX8Wrapper::Apply_Render_State_Changes() {
   RenderStateChanged &= WORLD_IDENTITY | VIEW_IDENTITY;
 }
 
+void DX8Wrapper::Set_DX8_Light(unsigned index, const D3DLIGHT8* light) {
+  if (REPORT_IF(index >= unsigned(MAX_LIGHTS)) || !D3DDevice) return;
+  if (light) {
+    D3DDevice->SetLight(index, light);
+    D3DDevice->LightEnable(index, TRUE);
+    Count_Device_Call();
+    Count_Device_Call();
+    CurrentDX8LightEnables[index] = true;
+    ++light_changes;
+  } else if (CurrentDX8LightEnables[index]) {
+    D3DDevice->LightEnable(index, FALSE);
+    Count_Device_Call();
+    CurrentDX8LightEnables[index] = false;
+    ++light_changes;
+  }
+}
+
 void DX8Wrapper::Apply_Light_Changes() {
   for (unsigned i = 0; i < unsigned(MAX_LIGHTS); ++i) {
     if (!(RenderStateChanged & (LIGHT0_CHANGED << i))) continue;
