@@ -1,49 +1,73 @@
-// The seeds of the shader-mesh fuzz entry, written here with the test writer of chunk 0xB00, and
+// The seeds of the shader definition fuzz entry, written here with the definitions' own writer, and
 // the entry run over them and their variants (tests/support/fuzz_seeds.h).
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "shd_fixtures_b00.h"
+#include "Qflib/chunkio.h"
+#include "engine/mesh/shd/shddef.h"
+#include "tests/support/chunk_buffer.h"
 #include "tests/support/fuzz_seeds.h"
 #include "tests/support/report_capture.h"
 
-extern "C" int Tess_Fuzz_Shd_Mesh(const uint8_t* data, size_t size);
+extern "C" int Tess_Fuzz_Shd_Defs(const uint8_t* data, size_t size);
 
 namespace {
 
 std::filesystem::path Seed_Folder() {
-  return std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "shd_mesh";
+  return std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "shd_defs";
+}
+
+// Stored definitions, one top-level chunk each.
+Bytes Stored(std::initializer_list<ShdDefClass*> defs) {
+  MemoryFile file;
+  ChunkWriterClass w(&file);
+  for (ShdDefClass* def : defs) {
+    w.Begin_Chunk(0xB40);
+    w.Begin_Chunk(1);
+    w.Write(Le32(def->Get_Type_ID()).data(), 4);
+    w.End_Chunk();
+    w.Begin_Chunk(2);
+    def->Save(w);
+    w.End_Chunk();
+    w.End_Chunk();
+  }
+  return file.Data;
 }
 
 std::map<std::string, Bytes> Written_Seeds() {
-  using namespace shdmeshtest;
   std::map<std::string, Bytes> seeds;
-  ModelFile two;
-  two.subs = {Quad(0.0f), Quad(3.0f)};
-  two.subs[1].shader_type = SHD_TYPE_GLOSS_MASK;
-  two.subs[1].tangents.assign(4, Vector3(1, 0, 0));
-  two.skipped_chunk_between = true;
-  two.attributes = 0x1010;
-  seeds["two_quads"] = Model_Bytes(two);
-  ModelFile kinds;
-  for (uint32_t type = SHD_TYPE_SIMPLE; type < SHD_TYPE_COUNT; ++type) {
-    SubMeshFile s = Quad(float(type));
-    s.shader_type = type;
-    kinds.subs.push_back(s);
-  }
-  seeds["every_kind"] = Model_Bytes(kinds);
+  ShdSimpleDefClass simple;
+  simple.Set_Name("plain");
+  simple.Texture = "wall.tga";
+  ShdGlossMaskDefClass gloss;
+  gloss.Texture = "hull.tga";
+  gloss.Set_User_Word(7);
+  seeds["fixed_kinds"] = Stored({&simple, &gloss});
+  ShdBumpSpecDefClass spec;
+  spec.Texture = "metal.tga";
+  spec.BumpTexture = "metal_n.tga";
+  spec.BumpScale = 0.5f;
+  ShdBumpDiffDefClass diff;
+  diff.Texture = "rock.tga";
+  diff.BumpTexture = "rock_n.tga";
+  diff.BumpBias = 0.25f;
+  seeds["bump_kinds"] = Stored({&spec, &diff});
+  ShdCubeMapDefClass cube;
+  cube.CubeTexture = "sky.dds";
+  seeds["cube"] = Stored({&cube});
   return seeds;
 }
 
-}  // namespace
+TEST(ShdDefsFuzz, SeedsAreWhatTheWritersWrite) { fuzzseeds::Expect_Seeds_Match(Seed_Folder(), Written_Seeds()); }
 
-TEST(ShdMeshFuzz, SeedsAreWhatTheWritersWrite) { fuzzseeds::Expect_Seeds_Match(Seed_Folder(), Written_Seeds()); }
-
-TEST(ShdMeshFuzz, SeedsAndTheirVariantsAreReadSafely) {
-  ReportCapture reports;
-  fuzzseeds::Run_Seeds_And_Variants(Seed_Folder(), &Tess_Fuzz_Shd_Mesh);
+TEST(ShdDefsFuzz, SeedsAndTheirVariantsAreReadSafely) {
+  ReportCapture quiet;
+  fuzzseeds::Run_Seeds_And_Variants(Seed_Folder(), &Tess_Fuzz_Shd_Defs);
 }
+
+}  // namespace
