@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "Qflib/ffactory.h"
 #include "platform/kernel/byte_order.h"
 
 namespace fuzz {
@@ -43,6 +44,27 @@ inline const std::string& Scratch_Folder() {
 
 // The full name of a file in the scratch folder.
 inline std::string Scratch_File(const char* name) { return Scratch_Folder() + "/" + name; }
+
+// The program's reading factory pointed at the scratch folder while this lives.
+class ScratchFiles {
+ public:
+  ScratchFiles() : Previous(TheFileFactory) { TheFileFactory = &Factory(); }
+  ~ScratchFiles() { TheFileFactory = Previous; }
+  ScratchFiles(const ScratchFiles&) = delete;
+  ScratchFiles& operator=(const ScratchFiles&) = delete;
+
+  static DiskFileFactoryClass& Factory() {
+    static DiskFileFactoryClass* files = [] {
+      auto* f = new DiskFileFactoryClass;
+      f->Set_Sub_Directory((Scratch_Folder() + "/").c_str());
+      return f;
+    }();
+    return *files;
+  }
+
+ private:
+  FileFactoryClass* Previous;
+};
 
 // Writes the bytes as the whole file; false when that failed.
 inline bool Write_File(const std::string& path, const uint8_t* data, size_t size) {

@@ -114,6 +114,8 @@ class FontSys : public RenderObjClass {
   // ---- effect step (text_effects.cpp) ----
   void Apply_Effect(const TextEffectClass* effect);
   bool Is_Mouse_Over();
+  // Off for texts whose owner does its own hover test.
+  void Set_Mouse_Over_Enabled(bool on) { MouseOverEnabled = on; }
   bool Is_Clicked();
   void Update_Effect_Counters();
   void Reset_Effect(const TextEffectClass* effect);

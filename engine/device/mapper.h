@@ -118,6 +118,10 @@ class LinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
   void Reset() override;
   void Calculate_Texture_Matrix(Matrix4& m) override;
   const Vector2& Get_Current_Offset() const { return CurrentOffset; }
+  // For callers that move the texture themselves: the offset now, and the scrolling rate in u and v
+  // per second (0 holds the offset where it is set).
+  void Set_Current_UV_Offset(const Vector2& uv) { CurrentOffset = uv; }
+  void Set_UV_Offset_Rate(const Vector2& per_second) { OffsetPerMs = per_second * -0.001f; }
 
  protected:
   // Advances the offset by the elapsed time (clamped or wrapped) and stores it.
@@ -148,6 +152,11 @@ class GridTextureMapperClass : public TextureMapperClass {
   void Initialize(float fps, unsigned log2_width);
   void Set_Frame_Per_Second(float fps) { Initialize(fps, Log2Width); }
   unsigned Get_Current_Frame() const { return CurrentFrame; }
+  // Shows that frame (taken modulo the frame count).
+  void Set_Current_Frame(unsigned frame) {
+    CurrentFrame = LastFrame > 0 ? frame % LastFrame : 0;
+    RemainderMs = 0;
+  }
   unsigned Get_Last_Frame() const { return LastFrame; }
   unsigned Get_Ms_Per_Frame() const { return MsPerFrame; }
 

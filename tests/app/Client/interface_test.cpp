@@ -8,6 +8,7 @@
 #include "app/Client/signal_map.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "tests/app/Client/ui_test_view.h"
 #include "tests/app/input/input_fixture.h"
 #include "tests/support/report_capture.h"
 
@@ -18,19 +19,7 @@ class Box : public RenderObjClass {
   void Render(RenderContextClass&) override {}
 };
 
-// A user-interface view with a gadget manager and an interface scene.
-class TestView : public ViewClass {
- public:
-  TestView() : Scene(new SceneClass) {}
-  ~TestView() override {
-    Shutdown();
-    Scene->Release_Ref();
-  }
-  GadgetListManager* Get_Gadget_Manager() override { return &Manager; }
-  SceneClass* Get_Interface_Scene() override { return Scene; }
-  GadgetListManager Manager;
-  SceneClass* Scene;
-};
+using TestView = UITestView;
 
 class Screen : public InterfaceClass {
  public:
