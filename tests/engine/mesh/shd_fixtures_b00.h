@@ -25,6 +25,7 @@ struct SubMeshFile {
   std::vector<Vector2> uv0;
   std::vector<Vector3> tangents;
   uint32_t shader_type = SHD_TYPE_SIMPLE;  // 0: no shader chunk
+  std::string texture;                     // the simple kind's texture
   Vector3 box_min{-1, -1, 0}, box_max{1, 1, 0}, sphere_center{0, 0, 0};
   float sphere_radius = 1.5f;
   uint32_t header_length = 56;  // shorter: a cut header
@@ -55,8 +56,9 @@ inline void Write_Vectors(ChunkWriterClass& w, uint32_t id, const std::vector<Ve
   w.End_Chunk();
 }
 
-// The shader chunk: the type id, then the defaults of that kind's definition.
-inline void Write_Shader(ChunkWriterClass& w, uint32_t type) {
+// The shader chunk: the type id, then the defaults of that kind's definition (the simple kind with
+// the texture given).
+inline void Write_Shader(ChunkWriterClass& w, uint32_t type, const std::string& texture = "") {
   w.Begin_Chunk(0xB40);
   w.Begin_Chunk(1);
   uint8_t t[4];
@@ -65,6 +67,7 @@ inline void Write_Shader(ChunkWriterClass& w, uint32_t type) {
   w.End_Chunk();
   w.Begin_Chunk(2);
   if (ShdDefClass* def = Create_Shd_Def(type)) {
+    if (type == SHD_TYPE_SIMPLE) static_cast<ShdSimpleDefClass*>(def)->Texture = texture.c_str();
     def->Save(w);
     def->Release_Ref();
   }
@@ -84,7 +87,7 @@ inline void Write_Sub_Mesh(ChunkWriterClass& w, const SubMeshFile& s) {
   w.Begin_Chunk(0x7);
   w.Write(h, s.header_length);
   w.End_Chunk();
-  if (s.shader_type) Write_Shader(w, s.shader_type);
+  if (s.shader_type) Write_Shader(w, s.shader_type, s.texture);
   if (!s.verts.empty()) Write_Vectors(w, 0xB43, s.verts);
   if (!s.normals.empty()) Write_Vectors(w, 0xB44, s.normals);
   if (!s.tris.empty()) {

@@ -269,3 +269,50 @@ TEST_F(ShdMeshDraw, ClonesQueueTheirOwnNodesAndDrawAfterADeviceReset) {
   EXPECT_EQ(Draws(), 2u);
   clone->Release_Ref();
 }
+
+TEST(ShdMesh, ASubMeshWithoutAnImplementationHereIsKeptButNeitherDrawnNorListed) {
+  // The bump specular kind has an implementation only once its programs exist on a device.
+  const int level = ShdBumpSpecLevel;
+  ShdBumpSpecLevel = 0;
+  ModelFile m = Two_Quads();
+  m.subs[1].shader_type = SHD_TYPE_BUMP_SPECULAR;
+  int result = -1;
+  ShdMeshClass* mesh = Load(m, &result);
+  ShdBumpSpecLevel = level;
+  ASSERT_EQ(result, 0);
+  ASSERT_EQ(mesh->Get_Sub_Mesh_Count(), 2);
+  EXPECT_EQ(mesh->Peek_Sub_Mesh(1)->Peek_Impl(), nullptr);
+  EXPECT_EQ(mesh->Get_Num_Polys(), 4) << "its geometry still counts and collides";
+  GrowableVectorClass<StringClass> names;
+  mesh->Collect_Dependencies(names, true);
+  EXPECT_EQ(names.Count(), 0);
+  mesh->Release_Ref();
+}
+
+TEST_F(ShdMeshDraw, TexturesOfTheImplementationsAreItsDependenciesAndSubMeshesWithoutOneAreNotDrawn) {
+  shdtest::TestAssets assets;
+  assets.Add("panel.tga", 1, 1, {0xFF00FF00u});
+  ModelFile m = Two_Quads();
+  m.subs[0].texture = "panel.tga";
+  ShdMeshClass* mesh = Load(m);
+  // The test's textures are made in memory: give the one loaded its file name.
+  TextureClass* texture = mesh->Peek_Sub_Mesh(0)->Peek_Impl()->Peek_Texture(0);
+  ASSERT_TRUE(texture);
+  texture->Set_Texture_Name("panel.tga");
+  GrowableVectorClass<StringClass> names;
+  mesh->Collect_Dependencies(names, true);
+  ASSERT_EQ(names.Count(), 1);
+  EXPECT_STREQ(names[0].Peek_Buffer(), "panel.tga");
+
+  // Without its implementation the second sub-mesh gets no node and draws nothing.
+  mesh->Peek_Sub_Mesh(1)->Set_Impl(nullptr);
+  CameraClass camera;
+  RenderContextClass context(camera);
+  wrapper_log::Log()->Clear();
+  mesh->Render(context);
+  EXPECT_NE(mesh->Peek_Render_Node(0), nullptr);
+  EXPECT_EQ(mesh->Peek_Render_Node(1), nullptr);
+  ShdRendererClass::Peek_Instance()->Flush();
+  EXPECT_EQ(Draws(), 1u);
+  mesh->Release_Ref();
+}
