@@ -10,6 +10,7 @@
 
 #include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
+#include "engine/core/dazzle.h"
 #include "engine/core/rinfo.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/visrasterizer.h"
@@ -237,4 +238,19 @@ TEST_F(PassFixture, MeshAndBoxDrawThroughTheEntriesAndTheBoxHidesTheMesh) {
   mesh->Render_Special_Pass(context);
   EXPECT_EQ(mesh->Get_Special_Pass_Result(), 1);
   BoxRenderObjClass::Shutdown();
+}
+
+TEST_F(PassFixture, DazzleQuadIsDrawnTwoSidedWhereItsModelTransformPlacesIt) {
+  // A quad of half-size 0.5 around the origin, turned away from the camera (clockwise as seen),
+  // placed at z = -2 by the model transform: it covers screen columns and rows 3 .. 5.
+  Matrix3x4 model;
+  model.Set_Translation(Vector3(0, 0, -2));
+  const Vector3 corners[4] = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
+  ASSERT_NE(DazzleRenderObjClass::Rasterize_Visibility_Quad, nullptr);
+  DazzleRenderObjClass::Rasterize_Visibility_Quad(context, model, corners,
+                                                  AlignedBoxClass({0, 0, -2}, {0.6f, 0.6f, 0.6f}));
+  for (int row = 0; row < N; ++row)
+    for (int col = 0; col < N; ++col)
+      EXPECT_EQ(Value(col, row), col >= 3 && col < 5 && row >= 3 && row < 5 ? FRONT : EMPTY) << col << "," << row;
+  EXPECT_FALSE(r.Is_Two_Sided()) << "the flag is back as it was";
 }
