@@ -42,6 +42,17 @@ inline const std::string& Scratch_Folder() {
   return *folder;
 }
 
+// Points the reading and writing file factories at the scratch folder.
+inline void Use_Scratch_Factory() {
+  static DiskFileFactoryClass* factory = [] {
+    auto* f = new DiskFileFactoryClass();
+    f->Set_Sub_Directory((Scratch_Folder() + "/").c_str());
+    return f;
+  }();
+  TheFileFactory = factory;
+  TheWritingFileFactory = factory;
+}
+
 // The full name of a file in the scratch folder.
 inline std::string Scratch_File(const char* name) { return Scratch_Folder() + "/" + name; }
 

@@ -31,13 +31,7 @@ void Display(int& width, int& height) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DiskFileFactoryClass* factory = [] {
-    auto* f = new DiskFileFactoryClass();
-    f->Set_Sub_Directory((fuzz::Scratch_Folder() + "/").c_str());
-    return f;
-  }();
-  TheFileFactory = factory;
-  TheWritingFileFactory = factory;
+  fuzz::Use_Scratch_Factory();
   Set_Font_Image_Loader(&Strip_Loader);
   Set_Font_Display_Size_Hook(&Display);
   for (const char* name : {"fontsys.ini", "fontcode.ini", "screen.ini"}) {

@@ -131,7 +131,7 @@ bool UIViewClass::Init() {
     DialogBox = Part_Hooks().Create_Dialog_Box(this, LayerClass(InterfaceScene, InterfaceCamera));
     if (DialogBox != nullptr) {
       DialogBox->Register_Self();
-      Add_Interface(DialogBox);
+      if (DialogBox->Get_View() != this) Add_Interface(DialogBox);
     }
   }
   return true;

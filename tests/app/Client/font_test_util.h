@@ -30,3 +30,12 @@ inline Font32BitClass* Make_Font(FontImage image, int spacing = 0) {
   font->Load_Font_Image(std::move(image));
   return font;
 }
+
+// A loader of strip fonts whose glyphs are white, fully opaque 10 x 16 blocks (for pixel tests).
+inline bool White_Strip_Glyphs(const char* /*filename*/, FontImage& image) {
+  image = Make_Strip_Image(16, [](int) { return 10; }, 255);
+  for (int y = 0; y < image.Get_Height(); ++y)
+    for (int x = 0; x < image.Get_Width(); ++x)
+      if (FontImage::Alpha(image.Get_Pixel(x, y)) != 0) image.Set_Pixel(x, y, 0xFFFF);
+  return true;
+}

@@ -35,14 +35,6 @@ void Display(int& w, int& h) {
   w = WIDTH;
   h = HEIGHT;
 }
-// White, fully opaque glyphs 10 x 16.
-bool White_Glyphs(const char*, FontImage& image) {
-  image = Make_Strip_Image(16, [](int) { return 10; }, 255);
-  for (int y = 0; y < image.Get_Height(); ++y)
-    for (int x = 0; x < image.Get_Width(); ++x)
-      if (FontImage::Alpha(image.Get_Pixel(x, y)) != 0) image.Set_Pixel(x, y, 0xFFFF);
-  return true;
-}
 
 struct Rgb {
   int r, g, b;
@@ -58,7 +50,7 @@ class TextPixelsTest : public ::testing::TestWithParam<FontSys::DrawHookType> {
     ASSERT_EQ(QF3D::Init(nullptr), 0);
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
     PreviousDisplay = Set_Font_Display_Size_Hook(&Display);
-    PreviousLoader = Set_Font_Image_Loader(&White_Glyphs);
+    PreviousLoader = Set_Font_Image_Loader(&White_Strip_Glyphs);
     PreviousDraw = FontSys::Set_Draw_Hook(GetParam());
     Folder.Write_Text("fontsys.ini", "[INIT-0]\nResWidth=800\nResHeight=600\nFont0=a.tga\nFontID0=space6\n");
     Folder.Write_Text("fontcode.ini",
