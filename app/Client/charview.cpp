@@ -132,7 +132,7 @@ void Set_Character_View_Task_Hooks(const CharacterViewTaskHooks& hooks) { Task_H
 
 float Step_Scene_Anim_Frame(float frame, int frame_count, float rate, float dt, bool& done) {
   const float last = float(frame_count - 1);
-  if (!(frame < last)) return frame;  // stopped, or at its end already
+  if (frame < 0.0f || !(frame < last)) return frame;  // stopped, or at its end already
   if (frame == 0.0f) {
     frame = 1.0f;
   } else {
@@ -399,7 +399,8 @@ void CharacterViewClass::Create_Interface() {
   Remove_Interface();
   Interface = screen;
   Interface->Register_Self();
-  Add_Interface(Interface);
+  // Joins the view's interfaces (a screen that joined in its constructor stays as it is).
+  Interface->Set_View(this, false);
   if (SoftwareMouseClass* mouse = Get_Software_Mouse()) {
     mouse->Show();
     mouse->Set_Cursor(2);
