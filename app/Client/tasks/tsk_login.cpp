@@ -126,7 +126,10 @@ bool LoginTaskClass::Accept_Focus() {
 }
 
 bool LoginTaskClass::Yield_Focus() {
-  if (YieldAllowed) {
+  // A kernel that stops (the window was closed) takes the focus back in any case, so that every task is
+  // shut down cleanly.
+  const bool stopping = Get_Kernel() != nullptr && Get_Kernel()->Is_Quitting();
+  if (YieldAllowed || stopping) {
     Debug_Print("LoginTask: yielding focus.");
     return true;
   }

@@ -62,6 +62,8 @@ class LoginTaskClass : public TaskClass {
   int32_t Get_Interval() override;
   void Process_Input() override;
   void Render() override;
+  // The kernel owns the task once it is added.
+  bool Delete_When_Removed() override { return true; }
 
   // ---- the flow (replaced by derived tasks) ----
   virtual void* Create_Character(AvatarDescClass& desc, ShipCustomizationClass& ship, int galaxy, bool flag);
