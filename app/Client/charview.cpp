@@ -780,7 +780,8 @@ void CharacterViewClass::Ask_Quit() {
     DEBUG_WARN("charview", "no dialog box for the quit question");
     return;
   }
-  box->Show("YES_NO", false, "Are you sure you want to quit?", 320, true, false);
+  // The box stays up after a choice so that the answer can be taken; Update_Quit_Box closes it.
+  box->Show("YES_NO", false, "Are you sure you want to quit?", 320, false, false);
   QuitBoxOpen = true;
 }
 
@@ -799,7 +800,9 @@ bool CharacterViewClass::Update_Quit_Box() {
     if (Task_Hooks().Reset_View != nullptr) Task_Hooks().Reset_View(Get_Owner());
     return false;
   }
+  // "No": the question is closed, and so is its box, which would otherwise stay on show.
   QuitBoxOpen = false;
+  box->Close("YES_NO");
   return true;
 }
 
