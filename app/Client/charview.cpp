@@ -465,7 +465,14 @@ void CharacterViewClass::Set_View_RObj(int type, const char* name) {
 
 void CharacterViewClass::Remove_View_RObj(int type) {
   if (!Valid_Type(type)) return;
-  if (type == 4) Remove_Front_Lights();
+  if (type == 4) {
+    Remove_Front_Lights();
+    // Figures hanging on the stage come off it while it is still there; they stay the view's.
+    if (RenderObjClass* stage = ViewRObjs[4]) {
+      for (RenderObjClass* figure : {NarratorAvatar, ClassAvatars[0], ClassAvatars[1]})
+        if (figure != nullptr && figure->Get_Container() == stage) figure->Remove();
+    }
+  }
   if (type == 1 || type == 2) Remove_Main_Lights();
   RenderObjClass* object = ViewRObjs[type];
   if (object != nullptr) {
