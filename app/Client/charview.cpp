@@ -465,7 +465,14 @@ void CharacterViewClass::Set_View_RObj(int type, const char* name) {
 
 void CharacterViewClass::Remove_View_RObj(int type) {
   if (!Valid_Type(type)) return;
-  if (type == 4) Remove_Front_Lights();
+  if (type == 4) {
+    Remove_Front_Lights();
+    // Figures hanging on the stage come off it while it is still there; they stay the view's.
+    if (RenderObjClass* stage = ViewRObjs[4]) {
+      for (RenderObjClass* figure : {NarratorAvatar, ClassAvatars[0], ClassAvatars[1]})
+        if (figure != nullptr && figure->Get_Container() == stage) figure->Remove();
+    }
+  }
   if (type == 1 || type == 2) Remove_Main_Lights();
   RenderObjClass* object = ViewRObjs[type];
   if (object != nullptr) {
@@ -780,7 +787,8 @@ void CharacterViewClass::Ask_Quit() {
     DEBUG_WARN("charview", "no dialog box for the quit question");
     return;
   }
-  box->Show("YES_NO", false, "Are you sure you want to quit?", 320, true, false);
+  // The box stays up after a choice so that the answer can be taken; Update_Quit_Box closes it.
+  box->Show("YES_NO", false, "Are you sure you want to quit?", 320, false, false);
   QuitBoxOpen = true;
 }
 
@@ -799,7 +807,9 @@ bool CharacterViewClass::Update_Quit_Box() {
     if (Task_Hooks().Reset_View != nullptr) Task_Hooks().Reset_View(Get_Owner());
     return false;
   }
+  // "No": the question is closed, and so is its box, which would otherwise stay on show.
   QuitBoxOpen = false;
+  box->Close("YES_NO");
   return true;
 }
 

@@ -517,6 +517,21 @@ TEST_F(CharViewTest, PlatformTurnsAndFrontLightsGoWithTheirObject) {
   EXPECT_EQ(View->Peek_Main_Light(0)->Peek_Scene(), View->Peek_Main_Scene());
 }
 
+TEST_F(CharViewTest, ReplacingTheStageTakesItsFiguresOffIt) {
+  View->Set_View_RObj(4, "FE_STAGE");
+  View->Create_Narrator();
+  View->Show_Class_Avatars(2, 0);
+  RenderObjClass* narrator = View->Peek_Narrator();
+  View->Set_View_RObj(4, "FE01C");
+  EXPECT_EQ(narrator->Get_Container(), nullptr);
+  EXPECT_EQ(View->Peek_Class_Avatar(0)->Get_Container(), nullptr);
+  for (int i = 0; i < 5; ++i) Frame();
+  View->Remove_Narrator();
+  View->Remove_Class_Avatars();
+  View->Create_Narrator();
+  EXPECT_EQ(View->Peek_Narrator()->Get_Container(), View->Peek_View_RObj(4));
+}
+
 TEST_F(CharViewTest, ViewObjectsFlaggedForRemovalGoAtTheNextScreen) {
   View->Set_View_RObj(1, "FE_STAGE");
   View->Set_View_RObj(3, "BACKDROP");
