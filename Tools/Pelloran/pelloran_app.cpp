@@ -201,9 +201,8 @@ void PelloranApplication::Render_Empty_Frames() {
 bool PelloranApplication::Init_Display(int adapter) {
   Assets = new ZLTAssetManager;
   Assets->Set_Load_On_Demand(true);
-  if (QF3D::Init(QF3D::Get_Window() != nullptr ? QF3D::Get_Window() : plat::window::Get_Main_Window()) !=
-      QF3D::QF3D_ERROR_OK)
-    return false;
+  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+  if (QF3D::Init(Window) != QF3D::QF3D_ERROR_OK) return false;
   EngineUp = true;
   // CLIENT ENGINE HOOKS: Install_Client_Engine_Hooks() goes here (mesh, renderer, animation, particles,
   // shader library, dynamic-mesh draws, view parts).
@@ -229,6 +228,7 @@ bool PelloranApplication::Init_Display(int adapter) {
 }
 
 void PelloranApplication::Init(HWND window) {
+  Window = window;
   Input_Init(window);
   InputUp = true;
   Input_Set_Key_Repeat(false);

@@ -70,6 +70,7 @@ class PelloranApplication {
   PelloranApplication() = default;
   void Render_Empty_Frames();
 
+  HWND Window = nullptr;
   bool SoundUp = false;
   bool MathUp = false;
   bool DisplayUp = false;

@@ -40,7 +40,9 @@ TEST_F(CreatorRun, KeyboardFrontIntroductionQuitBoxEnd) {
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 17);
   EXPECT_EQ(states, (std::vector<int>{14, 1, 0, 17}));
-  EXPECT_TRUE(intro_refused_early) << "the buttons wait for the narrator's greeting";
+  // The run has no figures, so no narrator can walk on: the screen counts that as arrived and is live at
+  // once instead of waiting for good.
+  EXPECT_FALSE(intro_refused_early);
   EXPECT_EQ(Get_Exit_Page(), "");
   struct stat info;
   EXPECT_NE(stat((Character_Folder() + "Avatar1.dat").c_str(), &info), 0) << "nothing was saved";
@@ -63,7 +65,6 @@ TEST_F(CreatorRun, IntroductionGoesOnBySlotsInUse) {
                            .c_str()),
                 0);
     }
-    creatortest::DriverTask fresh;
     Driver.Script = {
         {"front", [&] { return Settled(14); }, [] { Press(VK_RETURN); }},
         {"introduction live",
@@ -84,15 +85,11 @@ TEST_F(CreatorRun, IntroductionGoesOnBySlotsInUse) {
 
 // The end screen quits by itself: half a second at most per frame, the text counting down to 0.
 TEST_F(CreatorRun, EndScreenCountdownRunsOut) {
-  std::vector<std::string> texts;
   int end_frames = 0;
   Driver.Every_Frame = [&] {
     if (Task == nullptr || !Settled(0)) return;
     ++end_frames;
     Driver.StepMs = 2000;  // a long frame still counts half a second
-    if (FontManagerClass* fonts = FontManagerClass::Get_Instance()) {
-      (void)fonts;
-    }
   };
   Driver.Budget = 200;
   Driver.Script = {
@@ -104,10 +101,9 @@ TEST_F(CreatorRun, EndScreenCountdownRunsOut) {
   ASSERT_TRUE(Run_Creator());
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 17);
-  // Elapsed -1, then 0 on the first end frame and 0.5 a frame after: over 30 on the 62nd frame, which
-  // the quit follows one cycle later.
-  EXPECT_GE(end_frames, 62);
-  EXPECT_LE(end_frames, 64);
+  // Elapsed -1, then 0 on the first end frame and 0.5 for each frame after: 61 frames show the end
+  // screen, the 62nd passes 30 and quits.
+  EXPECT_EQ(end_frames, 61);
   EXPECT_EQ(Get_Exit_Page(), "");
 }
 

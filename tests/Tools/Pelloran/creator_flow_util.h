@@ -106,7 +106,10 @@ class CreatorRun : public ::testing::Test {
     config.Windowed = true;
     config.Hidden = true;
     HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
-    if (window == nullptr) return false;
+    if (window == nullptr) {
+      ADD_FAILURE() << "no window";
+      return false;
+    }
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -123,7 +126,10 @@ class CreatorRun : public ::testing::Test {
       kernel->Add_Task(&Driver);
       kernel->Run();
       kernel->Remove_Task(&Driver);
-    } catch (const WideStringClass&) {
+    } catch (const WideStringClass& text) {
+      StringClass text8;
+      text.Convert_To(text8);
+      ADD_FAILURE() << "start-up failed: " << text8.Peek_Buffer();
       ok = false;
     }
     Final_State = Task != nullptr ? Task->Get_State() : -1;
