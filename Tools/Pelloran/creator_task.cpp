@@ -8,6 +8,24 @@
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input_dispatcher.h"
 
+namespace {
+
+bool Load_Local_File(int slot, CharacterInfoClass& info, AvatarDescClass& desc, ShipCustomizationClass& ship) {
+  CharacterLabelClass label;
+  return Load_Character_File(Get_Character_Folder().Peek_Buffer(), slot, info, desc, ship, label);
+}
+
+bool Delete_Local_File(int slot) { return Delete_Character_File(Get_Character_Folder().Peek_Buffer(), slot); }
+
+}  // namespace
+
+void Install_Local_Character_File_Hooks() {
+  LocalCharacterFileHooks hooks;
+  hooks.Load = &Load_Local_File;
+  hooks.Delete = &Delete_Local_File;
+  Set_Local_Character_File_Hooks(hooks);
+}
+
 CreatorTaskClass::CreatorTaskClass() : LoginTaskClass(DerivedTag{}) {
   Init_Mouse_Cursor_Table();
   CursorTableHeld = true;

@@ -11,6 +11,9 @@
 
 class AvatarViewClass;
 
+// Lets the login task's flow reach the character files (the game shows them in free slots).
+void Install_Local_Character_File_Hooks();
+
 class CreatorTaskClass : public LoginTaskClass {
  public:
   // Fills the cursor table, stops all sounds, makes the software mouse, the creator's view in state 14

@@ -260,6 +260,7 @@ void PelloranApplication::Init(HWND window) {
     OwnOptions = true;
   }
 
+  Install_Local_Character_File_Hooks();
   Kernel = new KernelClass;
   Kernel->Start();
   Kernel->Set_Rendering_Enabled(true);

@@ -27,12 +27,23 @@ SoftwareMouseClass* View_Mouse_Hook(void* task) {
   return task != nullptr ? static_cast<LoginTaskClass*>(task)->Peek_Software_Mouse() : nullptr;
 }
 
+LocalCharacterFileHooks& Local_Files() {
+  static LocalCharacterFileHooks hooks;
+  return hooks;
+}
+
 bool Dialog_Box_Open(CharacterViewClass* view) {
   InterfaceClass* box = view != nullptr ? view->Get_Dialog_Box() : nullptr;
   return box != nullptr && box->Is_Active();
 }
 
 }  // namespace
+
+LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks) {
+  const LocalCharacterFileHooks previous = Local_Files();
+  Local_Files() = hooks;
+  return previous;
+}
 
 void LoginTaskClass::Install_View_Hooks() {
   CharacterViewTaskHooks hooks;
@@ -264,9 +275,12 @@ bool LoginTaskClass::Request_Character_List() {
 void LoginTaskClass::Delete_Character() {
   const int slot = CurrentSlot;
   if (!Is_Slot_Used(slot)) return;
-  // A registered character lives on the server; the local file of its slot is a different character
-  // (one made with the creator, shown when the server's slot is free) and stays.
-  if (!Is_Registered_Character(slot)) CharacterListReceived = true;
+  // A registered character lives on the server (its deletion request is the server side's); the local
+  // file of its slot is a different character and stays.
+  if (!Is_Registered_Character(slot)) {
+    if (Local_Files().Delete != nullptr) Local_Files().Delete(slot);
+    CharacterListReceived = true;
+  }
   Reset_Slot(slot);
 }
 

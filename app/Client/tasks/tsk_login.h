@@ -11,9 +11,12 @@
 // screens of derived tasks, 15 stopped by an error, 16 leaving for the game, 17 quit, 18 fast start.
 //
 // The server side of the game's own login (connection, version check, ticket, fast start, hand-over to
-// the game task) is not built here: Connect and Process_Replies do nothing in this class, Create_Character
-// sends nothing, and the slots are filled from the local character files. A derived task replaces the
-// flow operations.
+// the game task) is not built here: Connect and Process_Replies do nothing in this class and
+// Create_Character sends nothing. A derived task replaces the flow operations.
+//
+// Deleting a character: a registered one (known to a galaxy) is the server's; the local file of its slot
+// belongs to another character (one made with the creator, shown only while the server's slot is free)
+// and stays. An unregistered character is the local file's, which is deleted.
 //
 // Main thread only.
 
@@ -28,6 +31,16 @@
 class CharacterViewClass;
 class InputDispatcherClass;
 class SoftwareMouseClass;
+
+// The local character files of the slots (made by the creator), which the game's flow shows in free
+// slots. Until they are installed a slot has no local file.
+struct LocalCharacterFileHooks {
+  // Loads the slot's file into the records; true when a character was loaded.
+  bool (*Load)(int slot, CharacterInfoClass& info, AvatarDescClass& desc, ShipCustomizationClass& ship) = nullptr;
+  // Deletes the slot's file when it holds a sound character.
+  bool (*Delete)(int slot) = nullptr;
+};
+LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks);
 
 class LoginTaskClass : public TaskClass {
  public:

@@ -76,7 +76,10 @@ class CreatorRun : public ::testing::Test {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     PreviousDir = cwd;
-    ASSERT_EQ(chdir(TESS_SAMPLE_DIR), 0) << "the sample set is made by the build";
+    // The working folder: a temporary one that sees the sample set's data, so that what the program
+    // writes (screen shots) lands there.
+    ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", Folder.File("Data").c_str()), 0) << "the sample set is made by the build";
+    ASSERT_EQ(chdir(Folder.Get_Path().c_str()), 0);
     PreviousStore = plat::Get_Registry_Store_Path();
     plat::Set_Registry_Store_Path(Folder.File("registry.ini"));
     Set_Exit_Page("");
@@ -98,9 +101,8 @@ class CreatorRun : public ::testing::Test {
   }
   std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
 
-  // Starts the application as its Run does, with the driver after the creator task, runs the kernel
-  // until it stops and takes everything down. False when start-up failed.
-  bool Run_Creator(const char* command_line = "-W") {
+  // Brings the application up as its Run does, on a hidden window. False when start-up failed.
+  bool Start_App(const char* command_line = "-W") {
     Parse_Command_Line(command_line, "@");
     plat::window::WindowConfig config;
     config.Windowed = true;
@@ -116,29 +118,40 @@ class CreatorRun : public ::testing::Test {
     plat::window::Clear_Key_State();
     PelloranApplication& app = PelloranApplication::Instance();
     app.Install_File_Factories();
-    bool ok = true;
     try {
       app.Init(window);
-      Task = new CreatorTaskClass;
-      KernelClass* kernel = app.Get_Kernel();
-      kernel->Add_Task(Task);
-      if (kernel->Get_Focus_Task() != Task) kernel->Set_Focus_Task(Task);
-      kernel->Add_Task(&Driver);
-      kernel->Run();
-      kernel->Remove_Task(&Driver);
     } catch (const WideStringClass& text) {
       StringClass text8;
       text.Convert_To(text8);
       ADD_FAILURE() << "start-up failed: " << text8.Peek_Buffer();
-      ok = false;
+      Stop_App();
+      return false;
     }
-    Final_State = Task != nullptr ? Task->Get_State() : -1;
+    return true;
+  }
+  void Stop_App() {
+    PelloranApplication& app = PelloranApplication::Instance();
     app.Shutdown();
-    Task = nullptr;
     app.Release_File_Factories();
     plat::window::Close_Main_Window();
     Free_Command_Line();
-    return ok;
+  }
+
+  // Starts the application, adds the creator task and the driver after it, runs the kernel until it
+  // stops and takes everything down. False when start-up failed.
+  bool Run_Creator(const char* command_line = "-W") {
+    if (!Start_App(command_line)) return false;
+    Task = new CreatorTaskClass;
+    KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
+    kernel->Add_Task(Task);
+    if (kernel->Get_Focus_Task() != Task) kernel->Set_Focus_Task(Task);
+    kernel->Add_Task(&Driver);
+    kernel->Run();
+    kernel->Remove_Task(&Driver);
+    Final_State = Task->Get_State();
+    Stop_App();
+    Task = nullptr;
+    return true;
   }
 
   // ---- probe ----
