@@ -8,7 +8,9 @@
 
 #include "Tools/Pelloran/front_end_screens.h"
 #include "Tools/Pelloran/introduction.h"
+#include "app/Client/dialog_box.h"
 #include "app/Client/font_manager.h"
+#include "engine/core/qf3d.h"
 #include "app/Client/font_sys.h"
 #include "creator_flow_util.h"
 
@@ -117,6 +119,93 @@ TEST_F(CreatorRun, WindowClosedOnTheIntroduction) {
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 1);
   EXPECT_EQ(Get_Exit_Page(), "");
+}
+
+}  // namespace
+
+namespace {
+
+using creatortest::CreatorRun;
+using creatortest::Press;
+
+// Scroll Lock writes a shot when it is let go; stray switches, a missing response file and the website
+// button leave the flow as it is, and the page waits for the program's end.
+TEST_F(CreatorRun, ShotSwitchesAndWebsitePage) {
+  Driver.Script = {
+      {"front", [&] { return Settled(14); }, [] { Press(VK_SCROLL); }},
+      {"shot", [&] { return access("ScreenShot01.tga", F_OK) == 0; }, [] { Press(VK_ESCAPE); }},
+      {"quit box", [&] { return Box_Open(); }, [] { Press(VK_RETURN); }},
+      {"end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; },
+       [&] { Screen_As<EndInterface>()->Handle_Command(5); }},
+  };
+  ASSERT_TRUE(Run_Creator("-BOGUS @no_such_response_file.txt -W"));
+  EXPECT_EQ(Driver.TimedOutAt, "");
+  EXPECT_EQ(Final_State, 17);
+  EXPECT_EQ(Get_Exit_Page(), EndInterface::PAGES[4]);
+  EXPECT_NE(access("ScreenShot02.tga", F_OK), 0) << "one shot for one release";
+}
+
+// With a box open over a screen the view still thinks once a cycle: the end screen's countdown moves by
+// one frame step a cycle under the box, not two.
+TEST_F(CreatorRun, OpenBoxDoesNotDoubleTheScreensPace) {
+  float before = -1.0f;
+  std::vector<std::pair<float, float>> steps;  // countdown step, frame step
+  Driver.StepMs = 100;
+  Driver.Script = {
+      {"front", [&] { return Settled(14); }, [] { Press(VK_ESCAPE); }},
+      {"quit box", [&] { return Box_Open(); }, [] { Press(VK_RETURN); }},
+      {"end", [&] { return Settled(0) && Screen_As<EndInterface>()->Get_Elapsed() >= 0.0f; },
+       [&] {
+         auto* box = dynamic_cast<DialogBoxClass*>(View()->Get_Dialog_Box());
+         ASSERT_NE(box, nullptr);
+         box->Show("YES_NO", false, "A box over the end screen", 320, false, false);
+       }},
+      {"box up", [&] { return Box_Open(); }, [&] { before = Screen_As<EndInterface>()->Get_Elapsed(); }},
+      {"eight frames",
+       [&] {
+         const float now = Screen_As<EndInterface>()->Get_Elapsed();
+         steps.emplace_back(now - before, std::min(float(QF3D::Get_Frame_Time()) / 1000.0f, 0.5f));
+         before = now;
+         return steps.size() >= 8;
+       },
+       [&] { Task->Quit(); }},
+  };
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "");
+  ASSERT_EQ(steps.size(), 8u);
+  // A cycle's screen update uses the frame step of the render before it (the previous cycle's).
+  for (size_t n = 1; n < steps.size(); ++n) EXPECT_NEAR(steps[n].first, steps[n - 1].second, 1e-4f) << n;
+}
+
+// Full screen: losing the focus stops the rendering and slows the task to 500 ms; regaining it resumes.
+// Windowed, the focus changes nothing.
+TEST_F(CreatorRun, FocusChangesRenderingOnlyInFullScreen) {
+  for (const char* command_line : {"", "-W"}) {
+    SCOPED_TRACE(command_line);
+    const bool windowed = command_line[0] != '\0';
+    std::vector<int> intervals;
+    Driver.Next = 0;
+    Driver.Frames = 0;
+    Driver.Script = {
+        {"front", [&] { return Settled(14); }, [] { plat::window::Post_Focus(false); }},
+        {"away", [] { return true; }, nullptr},
+        {"measured", [] { return true; },
+         [&] {
+           intervals.push_back(Task->Get_Interval());
+           plat::window::Post_Focus(true);
+         }},
+        {"back", [] { return true; }, nullptr},
+        {"rendering again", [&] { return Task->Get_Interval() == 0; },
+         [&] {
+           intervals.push_back(Task->Get_Interval());
+           Task->Quit();
+         }},
+    };
+    ASSERT_TRUE(Run_Creator(command_line));
+    EXPECT_EQ(Driver.TimedOutAt, "");
+    EXPECT_EQ(intervals, (std::vector<int>{windowed ? 0 : 500, 0}));
+    EXPECT_LT(Driver.Frames, 40) << "the device came back within a few frames";
+  }
 }
 
 }  // namespace
