@@ -91,9 +91,9 @@ TEST_F(CreatorRun, EndScreenCountdownRunsOut) {
   Driver.Every_Frame = [&] {
     if (Task == nullptr || !Settled(0)) return;
     ++end_frames;
-    Driver.StepMs = 2000;  // a long frame still counts half a second
   };
   Driver.Budget = 200;
+  Driver.StepMs = 2000;  // a long frame still counts half a second
   Driver.Script = {
       {"front", [&] { return Settled(14); }, [] { Press(VK_ESCAPE); }},
       {"quit box", [&] { return Box_Open(); }, [] { Press(VK_RETURN); }},
