@@ -154,6 +154,10 @@ class ParticleBufferClass : public RenderObjClass {
   int Choose_Tail_Color_Mode() const;
   // Evaluates the tracks for every live particle (done by Render below the coarsest level).
   void Evaluate_Properties();
+  // The particles the current level draws: all N slots at once (`all`, no index list) when the
+  // ring is full at the finest level, else the count of slots listed in the visible indices.
+  unsigned Build_Visible_List(bool& all);
+  const uint32_t* Peek_Visible_Indices() const { return APT->Array; }
 
  private:
   template <class T>
@@ -182,7 +186,6 @@ class ParticleBufferClass : public RenderObjClass {
   void Recompute_Max_Size();
   void Create_Renderer(TextureClass* texture, ShaderClass shader, const Q3DLinePropertiesStruct* line_props);
   void Allocate_Arrays();
-  unsigned Build_Visible_List(bool& all);
   void Combine_Diffuse();
   void Render_Point_Group(RenderContextClass& context);
   void Render_Line_Group(RenderContextClass& context);
