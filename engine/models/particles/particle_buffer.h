@@ -118,6 +118,8 @@ class ParticleBufferClass : public RenderObjClass {
 
   // The texture of the renderer, with a reference added; null without renderer.
   TextureClass* Get_Texture() const;
+  // The same without a reference.
+  TextureClass* Peek_Texture() const;
   void Set_Texture(TextureClass* texture);
 
   // ---- state, for owners and tests ----

@@ -225,15 +225,17 @@ void ParticleBufferClass::Render_Line_Group(RenderContextClass& context) {
 // ---------------------------------------------------------------------------------------------
 // Texture.
 
-TextureClass* ParticleBufferClass::Get_Texture() const {
-  if (PointGroup) {
-    TextureClass* texture = PointGroup->Peek_Texture();
-    if (texture) texture->Add_Ref();
-    return texture;
-  }
-  if (LineGroup) return LineGroup->Get_Texture();
-  if (LineRenderer) return LineRenderer->Get_Texture();
+TextureClass* ParticleBufferClass::Peek_Texture() const {
+  if (PointGroup) return PointGroup->Peek_Texture();
+  if (LineGroup) return LineGroup->Peek_Texture();
+  if (LineRenderer) return LineRenderer->Peek_Texture();
   return nullptr;
+}
+
+TextureClass* ParticleBufferClass::Get_Texture() const {
+  TextureClass* texture = Peek_Texture();
+  if (texture) texture->Add_Ref();
+  return texture;
 }
 
 void ParticleBufferClass::Set_Texture(TextureClass* texture) {

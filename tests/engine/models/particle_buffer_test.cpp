@@ -10,6 +10,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/device/texture.h"
 #include "engine/models/particles/particle_buffer.h"
+#include "engine/models/particles/segline_renderer.h"
 #include "particle_fixtures.h"
 
 using namespace parttest;
@@ -216,8 +217,11 @@ TEST(ParticleBuffer, KeysInTheSameMillisecondGiveNoInfiniteSlopes) {
   for (unsigned slot : b->Live_Slots()) {
     const uint32_t age = 1000 - b->Peek_Birth_Time(slot);
     const uint8_t turned = b->Peek_Orientation_Array()->Array[slot];
-    if (age == 700) EXPECT_EQ(turned, uint8_t(int(256 * 2.05)));
-    if (age == 500) EXPECT_EQ(turned, uint8_t(int(256 * 1.25)));
+    if (age == 700) {
+      EXPECT_EQ(turned, uint8_t(int(256 * 2.05)));
+    } else if (age == 500) {
+      EXPECT_EQ(turned, uint8_t(int(256 * 1.25)));
+    }
   }
   ParticleVectorTrack keys;
   b->Get_Color_Keys(keys);
@@ -371,4 +375,30 @@ TEST(ParticleBuffer, CopiesStartEmptyWithTheSameTracks) {
   EXPECT_EQ(a.Start, c.Start);
   EXPECT_EQ(a.Random, c.Random);
   ASSERT_NE(copy->Peek_Point_Group(), nullptr);
+}
+
+TEST(ParticleBuffer, RibbonsTakeTheirSettingsBoundedAndTexturesGoToTheRenderer) {
+  Q3DLinePropertiesStruct props;
+  props.SubdivisionLevel = 12;  // past the deepest level
+  props.TextureTileFactor = 1e9f;
+  BufferSettings s;
+  s.mode = 2;
+  s.size_track = Scalar(0.75f);
+  auto b = RefPtr<ParticleBufferClass>::Adopt(new ParticleBufferClass(
+      nullptr, 8, s.color, s.opacity, s.size_track, s.rotation, 0.0f, s.frame, s.blur, Vector3(0, 0, 0), 1.0f,
+      nullptr, ShaderClass::Preset_Additive, 2, 0, props));
+  SegmentedLineRendererClass* line = b->Peek_Line_Renderer();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Get_Subdivision_Level(), SegmentedLineRendererClass::MAX_SUBDIVISION_LEVEL);
+  EXPECT_LE(line->TextureTileFactor, SegmentedLineRendererClass::MAX_TILE_FACTOR);
+  EXPECT_EQ(line->Width, 0.75f) << "the first size is the ribbon's width";
+
+  TextureClass* texture = new TextureClass(4, 4, TF_A8R8G8B8);
+  b->Set_Texture(texture);
+  EXPECT_EQ(b->Peek_Texture(), texture);
+  EXPECT_EQ(line->Peek_Texture(), texture);
+  TextureClass* got = b->Get_Texture();
+  EXPECT_EQ(got, texture);
+  got->Release_Ref();
+  texture->Release_Ref();
 }
