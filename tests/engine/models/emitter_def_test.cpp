@@ -15,6 +15,7 @@
 #include "engine/models/particles/particle_emitter.h"
 #include "particle_fixtures.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/engine/mesh/mesh_fixtures.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
 
@@ -336,18 +337,6 @@ TEST(EmitterDef, AKindAboveThreeLeavesThatSourceOut) {
   EXPECT_EQ(shell->Get_Maximum_Extent(), 3.0f);
 }
 
-namespace {
-
-class OpenableFile : public MemoryFile {
- public:
-  using MemoryFile::MemoryFile;
-  bool Open(int) override {
-    Pos = 0;
-    return true;
-  }
-};
-
-}  // namespace
 
 TEST(EmitterDef, TheAssetManagerMakesEmittersOfLoadedDefinitions) {
   QF3DHooks = QF3DEngineHooks{};
@@ -356,7 +345,7 @@ TEST(EmitterDef, TheAssetManagerMakesEmittersOfLoadedDefinitions) {
   Fill_Definition(def);
   def.Set_Texture_Name("");
   def.Set_Name("Sparks");
-  OpenableFile file(Cat({Saved(def), Emitter({Chunk(0x501, Bytes(3, 0))})}));
+  meshtest::OpenableFile file(Cat({Saved(def), Emitter({Chunk(0x501, Bytes(3, 0))})}));
   {
     ReportCapture reports;
     QF3DAssetManager assets;

@@ -10,39 +10,18 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
-#include "engine/core/qf3d_hooks.h"
 #include "engine/core/scene.h"
-#include "engine/device/dx8wrapper.h"
-#include "engine/math/qfmath.h"
 #include "engine/mesh/shader.h"
-#include "engine/mesh/sortingrenderer.h"
-#include "engine/mesh/vertmat.h"
 #include "engine/models/particles/particle_buffer.h"
 #include "engine/models/particles/particle_emitter.h"
-#include "engine/models/particles/point_batch.h"
+#include "gl_view_fixture.h"
 #include "particle_fixtures.h"
-#include "platform/d3d8/d3d8.h"
 
 using namespace parttest;
+using glview::Pixel;
+using glview::Rgb;
 
 namespace {
-
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 240;
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb Pixel(const std::vector<uint32_t>& px, CameraClass& camera, const Vector3& p) {
-  Vector3 ndc;
-  camera.Project(ndc, p);
-  const int x = int((ndc.x + 1.0f) * 0.5f * WIDTH);
-  const int y = int((1.0f - ndc.y) * 0.5f * HEIGHT);
-  if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT) return {-1, -1, -1};  // off the screen: fails every check
-  const uint32_t c = px[size_t(y) * WIDTH + size_t(x)];
-  return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
-}
 
 ParticleEmitterClass* Emitter(uint32_t mode, const Vector3& color, float size, const Vector3& velocity,
                               const ParticleScalarTrack& blur = Scalar(0.0f)) {
@@ -55,18 +34,8 @@ ParticleEmitterClass* Emitter(uint32_t mode, const Vector3& color, float size, c
 }  // namespace
 
 TEST(GLParticles, EmittersInASceneDrawTheirParticlesHeadless) {
-  if (!QFMath::Is_Initialized()) QFMath::Init();
-  DX8Hooks = DX8DeviceHooks{};
-  QF3DHooks = QF3DEngineHooks{};
-  VertexMaterialClass::Install_Hooks();
-  ShaderClass::Install_Hooks();
-  SortingRenderer::Install_Hooks();
-  PointBatchClass::Install_Hooks();
-  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-  ASSERT_EQ(QF3D::Init(nullptr), 0);
-  ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
-  const bool was_sorting = QF3D::Is_Sorting_Enabled();
-  QF3D::Enable_Sorting(true);
+  glview::GLView view;
+  ASSERT_TRUE(view.Ready());
   Clock(0, 0);
 
   SceneClass* scene = new SceneClass;
@@ -81,14 +50,14 @@ TEST(GLParticles, EmittersInASceneDrawTheirParticlesHeadless) {
   prisms->Set_Position(Vector3(-3, -2, -10));
   for (ParticleEmitterClass* e : {squares, ribbon, prisms}) scene->Add_Render_Object(e);
 
-  std::vector<uint32_t> px(size_t(WIDTH) * HEIGHT);
+  std::vector<uint32_t> px;
   for (uint32_t frame = 1; frame <= 4; ++frame) {
     QF3D::Sync(frame * 100);
     ribbon->Set_Position(Vector3(float(frame) - 2.0f, 1, -10));
     ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
     QF3D::Render(scene, camera);
     if (frame == 4) {
-      ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), px.data(), WIDTH, HEIGHT));
+      ASSERT_TRUE(view.Read(px));
     }
     QF3D::End_Render(true);
   }
@@ -119,12 +88,4 @@ TEST(GLParticles, EmittersInASceneDrawTheirParticlesHeadless) {
   for (ParticleEmitterClass* e : {squares, ribbon, prisms}) e->Release_Ref();
   camera->Release_Ref();
   scene->Release_Ref();
-  QF3D::Enable_Sorting(was_sorting);
-  QF3D::Shutdown();
-  PointBatchClass::Remove_Hooks();
-  SortingRenderer::Remove_Hooks();
-  ShaderClass::Remove_Hooks();
-  VertexMaterialClass::Remove_Hooks();
-  DX8Hooks = DX8DeviceHooks{};
-  QF3DHooks = QF3DEngineHooks{};
 }
