@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/texture.h"
 #include "engine/models/particles/particle_buffer.h"
@@ -401,4 +402,40 @@ TEST(ParticleBuffer, RibbonsTakeTheirSettingsBoundedAndTexturesGoToTheRenderer) 
   EXPECT_EQ(got, texture);
   got->Release_Ref();
   texture->Release_Ref();
+}
+
+namespace {
+
+std::vector<RenderObjClass*> Registered;
+void Record_Registration(RenderObjClass* object) { Registered.push_back(object); }
+
+}  // namespace
+
+TEST(ParticleBuffer, VisibleBuffersRegisterWithTheOptimizerAndSmoothTheirScreenArea) {
+  BufferSettings s;
+  s.size = 16;
+  s.lifetime = 10.0f;
+  auto b = Make(s);
+  for (int i = 0; i < 4; ++i) Queue(*b, 0, Vector3(float(i), 0, -10));
+  Clock(0, 10);
+  b->Update_Bounding_Box();
+  CameraClass* camera = new CameraClass;
+
+  Registered.clear();
+  ParticleBufferClass::Register_LOD_Object = &Record_Registration;
+  b->Register_With_LOD_Optimizer(camera);
+  ASSERT_EQ(Registered, (std::vector<RenderObjClass*>{b.Peek()}));
+  const float first = b->Get_Value();
+  EXPECT_GT(first, 0.0f);
+  EXPECT_LT(first, 3.4028235e38f);
+  // The same view again: the smoothed area is this frame's tenth plus nine tenths of the last.
+  b->Register_With_LOD_Optimizer(camera);
+  EXPECT_NEAR(b->Get_Value() / first, 1.9f, 1e-4f);
+
+  b->Set_Hidden(true);
+  Registered.clear();
+  b->Register_With_LOD_Optimizer(camera);
+  EXPECT_TRUE(Registered.empty()) << "a hidden buffer takes no part";
+  ParticleBufferClass::Register_LOD_Object = nullptr;
+  camera->Release_Ref();
 }
