@@ -212,6 +212,8 @@ void AggregateDefClass::Build_Subobject_List(RenderObjClass& base, RenderObjClas
 }
 
 RenderObjClass* AggregatePrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  if (guard.Refused()) return nullptr;
   RenderObjClass* object = Def->Create_Render_Obj(Def->Get_Base_Model_Name());
   if (!object) {
     DEBUG_WARN("aggregate", "%s: base model %s cannot be made", Def->Get_Name(), Def->Get_Base_Model_Name());

@@ -104,6 +104,11 @@ bool CollectionDefClass::Read_Placeholder(ChunkReaderClass& reader) {
   return true;
 }
 
+RenderObjClass* CollectionPrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  return guard.Refused() ? nullptr : new CollectionClass(*Def);
+}
+
 PrototypeClass* CollectionLoaderClass::Load(ChunkReaderClass& reader) const {
   auto* def = new CollectionDefClass;
   if (def->Load(reader) != CollectionDefClass::LOAD_OK) {

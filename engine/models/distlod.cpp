@@ -67,6 +67,8 @@ PrototypeClass* DistanceLODLoaderClass::Load(ChunkReaderClass& reader) const {
 }
 
 RenderObjClass* DistanceLODPrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  if (guard.Refused()) return nullptr;
   auto* dist = new DistanceLODClass(*Def);
   const std::string name = dist->Get_Name();
   const int n = dist->Get_Num_Sub_Objects();

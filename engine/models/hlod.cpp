@@ -6,6 +6,7 @@
 #include "Qflib/chunkio.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/assetmgr.h"
+#include "engine/core/assetsub.h"
 #include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"
@@ -159,6 +160,32 @@ bool HLODDefClass::Read_Placeholders(ChunkReaderClass& reader) {
     r.Name[sizeof(r.Name) - 1] = 0;
   }
   return true;
+}
+
+namespace {
+std::vector<std::string> BuildStack;  // lower-cased names of the models being made, outermost first
+int BuildParts = 0;
+}  // namespace
+
+ModelBuildGuard::ModelBuildGuard(const char* name) {
+  const std::string key = Asset_Lower(name ? name : "");
+  if (BuildStack.empty()) BuildParts = 0;
+  ++BuildParts;
+  if (std::find(BuildStack.begin(), BuildStack.end(), key) != BuildStack.end()) {
+    DEBUG_WARN("models", "%s is made of itself; the inner one is left out", key.c_str());
+    Refuse = true;
+  } else if (int(BuildStack.size()) >= MAX_DEPTH || BuildParts > MAX_PARTS) {
+    DEBUG_WARN("models", "%s: models nested too deep or too many; left out", key.c_str());
+    Refuse = true;
+  }
+  BuildStack.push_back(key);
+}
+
+ModelBuildGuard::~ModelBuildGuard() { BuildStack.pop_back(); }
+
+RenderObjClass* HLODPrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  return guard.Refused() ? nullptr : new HLODClass(*Def);
 }
 
 PrototypeClass* HLODLoaderClass::Load(ChunkReaderClass& reader) const {
@@ -483,6 +510,9 @@ bool HLODClass::Remove_Sub_Object(RenderObjClass* object) {
 }
 
 void HLODClass::Refresh_Sub_Object_Transforms() {
+  // Cleared first: a part that is itself a model asks for its own transform on the way, and must
+  // not come back here through its container.
+  Bits &= ~SUBOBJS_NEED_TRANSFORM;
   AnimatedHierarchyClass::Refresh_Sub_Object_Transforms();
   const HTreeClass* tree = Get_HTree();
   For_Each_Entry([&](const ModelEntry& e) {
@@ -490,7 +520,6 @@ void HLODClass::Refresh_Sub_Object_Transforms() {
     e.Model->Set_Hidden_By_Animation(Valid_Pivot(e.Pivot) && !tree->Get_Visibility(e.Pivot));
     e.Model->Refresh_Sub_Object_Transforms();
   });
-  Bits &= ~SUBOBJS_NEED_TRANSFORM;
 }
 
 void HLODClass::Set_Animation(HAnimComboClass* combo) {
