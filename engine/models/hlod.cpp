@@ -12,46 +12,19 @@
 #include "engine/core/rinfo.h"
 #include "engine/models/hmdldef.h"
 #include "engine/models/htree.h"
+#include "engine/models/model_chunks.h"
 #include "engine/models/predlod.h"
 #include "platform/kernel/byte_order.h"
 
 HLODLoaderClass TheHLODLoader;
 
+using modelchunks::Merge_Sphere;
+using modelchunks::Name_Field;
+using modelchunks::Read_Record;
+
 namespace {
 
 constexpr float MAX_FLOAT = 3.4028235e38f;
-
-// A zero-terminated copy of a name field of the given size.
-std::string Field(const uint8_t* p, size_t size) {
-  const void* end = std::memchr(p, 0, size);
-  return std::string(reinterpret_cast<const char*>(p), end ? size_t(static_cast<const uint8_t*>(end) - p) : size);
-}
-
-// Opens the next chunk and reads a record of exactly its id and size; the chunk is closed.
-bool Read_Record(ChunkReaderClass& reader, uint32_t id, void* out, uint32_t size) {
-  if (!reader.Open_Chunk()) return false;
-  const bool ok = reader.Cur_Chunk_ID() == id && reader.Read(out, size) == size;
-  return reader.Close_Chunk() && ok;
-}
-
-// Merges a sphere into a running one (the smallest sphere around both that keeps to their centres'
-// line).
-void Merge_Sphere(SphereClass& running, const SphereClass& s) {
-  const Vector3 delta = s.Center - running.Center;
-  const float d = delta.Length();
-  if (d == 0.0f) {
-    running.Radius = std::max(running.Radius, s.Radius);
-    return;
-  }
-  const float x = (d + running.Radius + s.Radius) / 2.0f;
-  if (x < running.Radius) return;
-  if (x >= s.Radius) {
-    running.Center = running.Center + delta * ((x - running.Radius) / d);
-    running.Radius = x;
-  } else {
-    running = s;
-  }
-}
 
 // The part of a model name after its first '.', or the whole name.
 const char* After_Dot(const char* name) {
@@ -111,8 +84,8 @@ int HLODDefClass::Load(ChunkReaderClass& reader) {
 bool HLODDefClass::Read_Header(ChunkReaderClass& reader) {
   uint8_t header[HEADER_SIZE];
   if (!Read_Record(reader, CHUNK_HEADER, header, HEADER_SIZE)) return false;
-  Name = Field(header + 8, 16);
-  HierarchyName = Field(header + 24, 16);
+  Name = Name_Field(header + 8, 16);
+  HierarchyName = Name_Field(header + 24, 16);
   // The count is checked against the chunk before anything is made of it.
   HeaderLevelCount = bytes::Get_LE32(header + 4);
   return true;
@@ -132,7 +105,7 @@ bool HLODDefClass::Read_Model_Array(ModelArray& target, ChunkReaderClass& reader
     uint8_t entry[ENTRY_SIZE];
     if (!Read_Record(reader, CHUNK_ARRAY_ENTRY, entry, ENTRY_SIZE)) return false;
     target.BoneIndices.push_back(int(bytes::Get_LE32(entry)));
-    target.ModelNames.push_back(Field(entry + 4, 32));
+    target.ModelNames.push_back(Name_Field(entry + 4, 32));
   }
   return true;
 }
