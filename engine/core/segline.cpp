@@ -53,7 +53,7 @@ void Closest_Points(const Vector3& a, const Vector3& b, const Vector3& c, const 
 
 }  // namespace
 
-SegmentedLineClass::SegmentedLineClass() = default;
+SegmentedLineClass::SegmentedLineClass() { Settings.LastScrollTime = QF3D::Get_Sync_Time(); }
 
 SegmentedLineClass::SegmentedLineClass(const SegmentedLineClass& src)
     : RenderObjClass(), MaxSubdivisionLevels(src.MaxSubdivisionLevels), ScreenSize(src.ScreenSize),

@@ -28,6 +28,10 @@ struct SegLineRendererSettings {
   float TextureTileFactor = 1.0f;
   Vector2 UVOffsetRate{0, 0};  // per millisecond
   uint32_t Bits = 0;
+  // The texture scroll, kept between frames by the renderer: offsets in 0..1 and the engine
+  // clock (ms) they were advanced to.
+  Vector2 UVOffset{0, 0};
+  uint32_t LastScrollTime = 0;
 };
 
 class SegmentedLineClass : public RenderObjClass {
