@@ -62,8 +62,13 @@ int HLODDefClass::Load(ChunkReaderClass& reader) {
   const size_t count = HeaderLevelCount;
   Levels.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != CHUNK_LOD_ARRAY) {
+    if (!reader.Open_Chunk()) {
       DEBUG_WARN("hlod", "%s: level %d missing", Name.c_str(), int(i));
+      return LOAD_ERROR;
+    }
+    if (reader.Cur_Chunk_ID() != CHUNK_LOD_ARRAY) {
+      DEBUG_WARN("hlod", "%s: chunk 0x%x where level %d belongs", Name.c_str(), unsigned(reader.Cur_Chunk_ID()), int(i));
+      reader.Close_Chunk();
       return LOAD_ERROR;
     }
     if (!Read_Model_Array(Levels[i], reader)) DEBUG_WARN("hlod", "%s: level %d is short", Name.c_str(), int(i));

@@ -611,3 +611,23 @@ TEST_F(HLODTest, AModelInsideAModelFollowsItsPivot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HLODTest, AFailedChunkLeavesTheNextOneReadable) {
+  ReportCapture reports;
+  Load([](ChunkWriterClass& w) {
+    w.Begin_Chunk(0x700);
+    Write_HLOD_Header(w, "Bad", "Skel", 2);
+    Write_Array(w, 0x702, {{{"Low", 0}}});
+    Write_Array(w, 0x705, {{{"Hat", 0}}});
+    w.End_Chunk();
+    Write_HLOD(w, "Good", "Skel", {{{{"Low", 0}}}});
+  });
+  EXPECT_EQ(Assets->Create_Render_Obj("Bad"), nullptr);
+  RenderObjClass* good = Assets->Create_Render_Obj("Good");
+  ASSERT_NE(good, nullptr);
+  good->Release_Ref();
+}
+
+}  // namespace
