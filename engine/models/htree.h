@@ -10,6 +10,8 @@
 #include "engine/math/vector3.h"
 
 class ChunkReaderClass;
+class HAnimClass;
+class HAnimComboClass;
 
 class HTreePivotClass {
  public:
@@ -78,6 +80,19 @@ class HTreeClass {
   // for an index outside the tree.
   bool Evaluate_Pivot(int index, const Matrix3x4& object, Matrix3x4& out) const;
 
+  // Poses from animations (htree_pose.cpp). Pivots the animations do not cover keep their bind
+  // offset and their previous visibility; controlled pivots end with their control step, visible.
+  void Update_Pivots_Animated(const Matrix3x4& root, const HAnimClass& anim, float frame);
+  // Translations blended linearly and rotations by slerp with the percentage (0 the first, 1 the
+  // second); a pivot is visible when either animation shows it.
+  void Update_Pivots_Blended(const Matrix3x4& root, const HAnimClass& anim0, float frame0, const HAnimClass& anim1,
+                             float frame1, float percentage);
+  // Every entry of the combo with an animation, by its weight and pivot weights.
+  void Update_Pivots_Combo(const Matrix3x4& root, const HAnimComboClass& combo);
+  // The world transform of one pivot posed by the animation at the frame, without touching the
+  // pivots; false and the identity without an animation or for an index outside the tree.
+  bool Evaluate_Pivot(const HAnimClass* anim, int index, float frame, const Matrix3x4& object, Matrix3x4& out) const;
+
   void Take_Bone_Control(int index);
   void Release_Bone_Control(int index);
   bool Is_Bone_Controlled(int index) const;
@@ -90,6 +105,10 @@ class HTreeClass {
 
  private:
   bool Valid_Index(int index) const;
+  // The parent's world transform, or the root's for a pivot read without its parent.
+  const Matrix3x4& Parent_World(const HTreePivotClass& pivot, const Matrix3x4& root) const {
+    return pivot.Parent ? pivot.Parent->WorldTransform : root;
+  }
   void Make_Root();
 
   char Name[NAME_LENGTH] = {};

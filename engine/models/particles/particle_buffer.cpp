@@ -19,8 +19,6 @@
 #include "engine/models/particles/point_batch.h"
 #include "engine/models/particles/segline_renderer.h"
 
-void (*ParticleBufferClass::Register_LOD_Object)(RenderObjClass* object) = nullptr;
-
 namespace {
 
 constexpr float COLOR_RANDOM_NONE = 0.0038f;

@@ -12,9 +12,8 @@
 // millisecond. N is at most MAX_BUFFER_SIZE.
 //
 // Level of detail: of 17 levels, level L draws the particles of the slots whose entry in a 16-step
-// decimation order is at least 16 - L, so each level draws a sixteenth more of them. The buffer
-// registers with the level-of-detail optimizer through Register_LOD_Object (set by whoever
-// installs the optimizer; until then the buffer only adds its cost to the frame's total).
+// decimation order is at least 16 - L, so each level draws a sixteenth more of them; a visible
+// buffer registers with the predictive level-of-detail optimizer (engine/models/predlod.h).
 //
 // Main thread only: the tracks' random tables draw from the shared particle generator
 // (ParticleTwister), and drawing uses module-wide scratch arrays.
@@ -53,9 +52,6 @@ class ParticleBufferClass : public RenderObjClass {
   static constexpr int MAX_LOD_LEVELS = 17;
   // Which slots each level of detail skips: slot i is drawn while ORDER[i & 15] >= threshold.
   static constexpr uint8_t PARTICLE_DECIMATION_ORDER[16] = {11, 3, 7, 14, 0, 13, 1, 2, 5, 12, 15, 6, 9, 8, 4, 10};
-
-  // Filled by the installer of the level-of-detail optimizer: registers an object for this view.
-  static void (*Register_LOD_Object)(RenderObjClass* object);
 
   ParticleBufferClass(ParticleEmitterClass* emitter, unsigned buffer_size, const ParticleVectorTrack& color,
                       const ParticleScalarTrack& opacity, const ParticleScalarTrack& size,

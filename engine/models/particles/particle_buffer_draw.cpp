@@ -12,6 +12,7 @@
 #include "engine/device/texture.h"
 #include "engine/math/sphere.h"
 #include "engine/mesh/line_batch.h"
+#include "engine/models/predlod.h"
 #include "engine/models/particles/particle_buffer.h"
 #include "engine/models/particles/particle_emitter.h"
 #include "engine/models/particles/point_batch.h"
@@ -274,11 +275,7 @@ void ParticleBufferClass::Register_With_LOD_Optimizer(CameraClass* camera) {
   ProjectedArea = area;
   const int lowest = Fill_LOD_Tables(area, Value, Cost);
   if (Get_LOD_Level() < lowest) Set_LOD_Level(lowest);
-  if (Register_LOD_Object) {
-    Register_LOD_Object(this);
-  } else {
-    RenderObjClass::Register_With_LOD_Optimizer(camera);
-  }
+  PredictiveLODOptimizerClass::Add_Object(this);
 }
 
 int ParticleBufferClass::Fill_LOD_Tables(float screen_area, float* values, float* costs) {

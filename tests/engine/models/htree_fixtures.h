@@ -8,8 +8,19 @@
 
 #include "Qflib/chunkio.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/support/chunk_buffer.h"
 
 namespace treetest {
+
+// A file in memory that the asset manager can open.
+class OpenableFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  bool Open(int) override {
+    Pos = 0;
+    return true;
+  }
+};
 
 struct Pivot {
   std::string name;

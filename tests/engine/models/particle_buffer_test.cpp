@@ -11,6 +11,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/device/texture.h"
 #include "engine/models/particles/particle_buffer.h"
+#include "engine/models/predlod.h"
 #include "engine/models/particles/segline_renderer.h"
 #include "particle_fixtures.h"
 
@@ -404,13 +405,6 @@ TEST(ParticleBuffer, RibbonsTakeTheirSettingsBoundedAndTexturesGoToTheRenderer) 
   texture->Release_Ref();
 }
 
-namespace {
-
-std::vector<RenderObjClass*> Registered;
-void Record_Registration(RenderObjClass* object) { Registered.push_back(object); }
-
-}  // namespace
-
 TEST(ParticleBuffer, VisibleBuffersRegisterWithTheOptimizerAndSmoothTheirScreenArea) {
   BufferSettings s;
   s.size = 16;
@@ -421,10 +415,12 @@ TEST(ParticleBuffer, VisibleBuffersRegisterWithTheOptimizerAndSmoothTheirScreenA
   b->Update_Bounding_Box();
   CameraClass* camera = new CameraClass;
 
-  Registered.clear();
-  ParticleBufferClass::Register_LOD_Object = &Record_Registration;
+  PredictiveLODOptimizerClass::Clear();
+  const int refs = b->Num_Refs();
   b->Register_With_LOD_Optimizer(camera);
-  ASSERT_EQ(Registered, (std::vector<RenderObjClass*>{b.Peek()}));
+  ASSERT_EQ(PredictiveLODOptimizerClass::Get_Object_Count(), 1);
+  EXPECT_EQ(b->Num_Refs(), refs + 1) << "the optimizer holds it for the view";
+  EXPECT_EQ(PredictiveLODOptimizerClass::Get_Total_Cost(), b->Get_Cost());
   const float first = b->Get_Value();
   EXPECT_GT(first, 0.0f);
   EXPECT_LT(first, 3.4028235e38f);
@@ -432,10 +428,19 @@ TEST(ParticleBuffer, VisibleBuffersRegisterWithTheOptimizerAndSmoothTheirScreenA
   b->Register_With_LOD_Optimizer(camera);
   EXPECT_NEAR(b->Get_Value() / first, 1.9f, 1e-4f);
 
+  EXPECT_EQ(PredictiveLODOptimizerClass::Get_Object_Count(), 2);
+  PredictiveLODOptimizerClass::Clear();
   b->Set_Hidden(true);
-  Registered.clear();
   b->Register_With_LOD_Optimizer(camera);
-  EXPECT_TRUE(Registered.empty()) << "a hidden buffer takes no part";
-  ParticleBufferClass::Register_LOD_Object = nullptr;
+  EXPECT_EQ(PredictiveLODOptimizerClass::Get_Object_Count(), 0) << "a hidden buffer takes no part";
+  EXPECT_EQ(b->Num_Refs(), refs);
+
+  // Under a budget too small for every particle, the optimizer draws fewer of them.
+  b->Set_Hidden(false);
+  b->Set_LOD_Level(16);
+  b->Register_With_LOD_Optimizer(camera);
+  PredictiveLODOptimizerClass::Optimize_LODs(b->Get_Cost() / 2.0f);
+  EXPECT_LT(b->Get_LOD_Level(), 16);
+  EXPECT_EQ(PredictiveLODOptimizerClass::Get_Object_Count(), 0);
   camera->Release_Ref();
 }
