@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the particle tests: tracks, a definition with every part set, raw emitter chunks
+// What the particle tests share: tracks, a definition with every part set, raw emitter chunks
 // for malformed files, and the engine clock and random generators put back to their start.
 
 #include <cstdint>
