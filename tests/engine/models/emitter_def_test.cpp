@@ -366,3 +366,31 @@ TEST(EmitterDef, TheAssetManagerMakesEmittersOfLoadedDefinitions) {
   ParticleEmitterLoaderClass::Remove();
   QF3DHooks = QF3DEngineHooks{};
 }
+
+TEST(EmitterDef, VersionOneParticlesFadeOverTheFadeTimeAndKeepTheirSize) {
+  const uint8_t start[4] = {255, 0, 0, 255}, end[4] = {0, 0, 255, 0};
+  const Bytes file = Emitter({Chunk(0x501, Header_Payload(0x10000, "Fade")), Chunk(0x502, User_Payload(0, "")),
+                              Chunk(0x503, Info_V1("", 0.75f, 4.0f, 10.0f, 2.0f, start, end))});
+  ParticleEmitterDefClass def;
+  ASSERT_EQ(Load(file, def), ParticleEmitterDefClass::LOAD_OK);
+  Clock(0, 0);
+  ParticleEmitterClass* emitter = ParticleEmitterClass::Create_From_Definition(def);
+  ParticleBufferClass* b = emitter->Peek_Particle_Buffer();
+  ASSERT_NE(b, nullptr);
+  emitter->Restart();
+  Clock(0, 200);  // one burst, stamped at 100 ms
+  emitter->Emit();
+  Clock(200, 1100);
+  b->Update_Bounding_Box();
+  b->Evaluate_Properties();
+  ASSERT_EQ(b->Get_Particle_Count(), 1u);
+  const unsigned slot = b->Live_Slots()[0];
+  // Aged 1000 ms of a 2000 ms fade: half way from red to blue, half way to clear.
+  const Vector3 c = b->Peek_Color_Array()->Array[slot];
+  EXPECT_NEAR(c.x, 0.5f, 1e-5);
+  EXPECT_NEAR(c.z, 0.5f, 1e-5);
+  EXPECT_NEAR(b->Peek_Opacity_Array()->Array[slot], 0.5f, 1e-5);
+  EXPECT_EQ(b->Peek_Size_Array(), nullptr) << "the start size for every particle";
+  EXPECT_EQ(b->Get_Max_Particle_Size(), 0.75f);
+  emitter->Release_Ref();
+}
