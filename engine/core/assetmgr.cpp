@@ -386,6 +386,12 @@ std::string QF3DAssetManager::Demand_File_Name(const char* name, bool after_dot)
     DEBUG_WARN("assets", "name of %d characters too long to load on demand", int(n.size()));
     return {};
   }
+  // Asset names come from model files and settings: a name that would reach into another folder is
+  // not a file name to load.
+  if (n.find_first_of("/\\:") != std::string::npos) {
+    DEBUG_WARN("assets", "name \"%s\" holds a folder separator; not loaded on demand", n.c_str());
+    return {};
+  }
   return n + ".q3d";
 }
 
