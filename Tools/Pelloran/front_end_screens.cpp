@@ -89,11 +89,11 @@ bool FrontInterface::Handle_Command(uint32_t command) {
 // ---- end ----
 
 const char* const EndInterface::PAGES[5] = {
-    "https://shop-one.tessival.example/products/zeltrane",
-    "https://shop-two.tessival.example/products/zeltrane",
-    "https://shop-three.tessival.example/products/zeltrane",
-    "https://store.quillfen.example/zeltrane",
-    "https://www.zeltrane.example/",
+    "https://www.tessival.net/buy/retailer1",
+    "https://www.tessival.net/buy/retailer2",
+    "https://www.tessival.net/buy/retailer3",
+    "https://www.tessival.net/store",
+    "https://www.tessival.net/",
 };
 
 bool EndInterface::Step_Countdown(float& elapsed, float frame_seconds) {

@@ -29,6 +29,9 @@
 #include "app/shared/combo_ffactory.h"
 #include "app/shared/personality.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/ringobj.h"
+#include "engine/core/sphereobj.h"
+#include "engine/models/particles/emitter_def.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/textureloader.h"
 #include "engine/math/qfmath.h"
@@ -201,6 +204,9 @@ void PelloranApplication::Render_Empty_Frames() {
 bool PelloranApplication::Init_Display(int adapter) {
   Assets = new ZLTAssetManager;
   Assets->Set_Load_On_Demand(true);
+  Assets->Register_Prototype_Loader(&TheSphereLoader);
+  Assets->Register_Prototype_Loader(&TheRingLoader);
+  Assets->Register_Prototype_Loader(&TheParticleEmitterLoader);
   DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
   if (QF3D::Init(Window) != QF3D::QF3D_ERROR_OK) return false;
   EngineUp = true;

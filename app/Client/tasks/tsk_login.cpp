@@ -7,6 +7,7 @@
 #include "app/Client/dialog_box.h"
 #include "app/Client/gadget_list_manager.h"
 #include "app/Client/software_mouse.h"
+#include "app/Client/web_pages.h"
 #include "app/dbgmgr/debug_manager.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
@@ -377,7 +378,7 @@ bool LoginTaskClass::Connect() { return false; }
 void LoginTaskClass::Process_Replies() {}
 
 bool LoginTaskClass::Reset_View() {
-  if (View == nullptr) {
+  if (View == nullptr || !WebBrowserPagesClass::Get_Instance().Get_Request_Text().empty()) {
     State = STATE_QUIT;
     return true;
   }
