@@ -188,6 +188,7 @@ CharacterViewClass::~CharacterViewClass() {
 }
 
 bool CharacterViewClass::Init() {
+  if (Initialised) return true;  // built once; a second call would leak the scenes
   UIViewClass::Init();
   MainScene = new SceneClass;
   MainScene->Set_Ambient_Light(Vector3(0, 0, 0));
