@@ -215,6 +215,7 @@ bool CharacterViewClass::Init() {
   MainCamera->Set_Clip_Planes(1.0f, 1000.0f);
 
   DazzleLayer = std::make_unique<DazzleLayerClass>();
+  DazzleRenderObjClass::Install_Visibility_Handler(nullptr);
 
   if (Music != nullptr) {
     Music->Stop(true);

@@ -1,0 +1,78 @@
+// The character view's sounds on OpenAL Soft's null output: the front-end music by its name, looping,
+// stopped at shut-down; and the narrator's lines spoken one after the other as dialog speech.
+
+#include <gtest/gtest.h>
+
+#include "app/Audio/sound_library.h"
+#include "app/Client/charview.h"
+#include "engine/audio/qfaudio.h"
+#include "engine/audio/sound_effect.h"
+#include "engine/math/qfmath.h"
+#include "tests/app/Client/charview_util.h"
+#include "tests/engine/audio/audio_fixture.h"
+
+namespace {
+
+class CharViewSoundTest : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    if (!QFMath::Is_Initialized()) QFMath::Init();
+    Tone_File("theme.wav", 2000);
+    Tone_File("line1.wav", 300);
+    Tone_File("line2.wav", 300);
+    Folder.Write_Text("sounds.ini", "[fe_music.mp3]\nSoundFilename=theme.wav\n");
+    SoundLibraryClass::Init();
+    ASSERT_NE(SoundLibraryClass::Get_Audio(), nullptr);
+    Assets = std::make_unique<charviewtest::CharViewAssets>();
+  }
+  void TearDown() override {
+    delete View;
+    Assets.reset();
+    SoundLibraryClass::Shutdown();
+    AudioTest::TearDown();
+  }
+  void Frame(uint32_t ms) {
+    Advance(ms);
+    charviewtest::CharViewAssets::Frame(ms);
+    View->Render(true);
+  }
+
+  std::unique_ptr<charviewtest::CharViewAssets> Assets;
+  CharacterViewClass* View = nullptr;
+};
+
+TEST_F(CharViewSoundTest, FrontEndMusicLoopsUntilShutdown) {
+  View = new CharacterViewClass(nullptr, 14);
+  SoundEffectClass* music = View->Peek_Music();
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->Get_Loop_Count(), 0);
+  EXPECT_TRUE(music->Is_Playing());
+  music->Add_Ref();
+  View->Shutdown();
+  EXPECT_EQ(View->Peek_Music(), nullptr);
+  EXPECT_FALSE(music->Is_Playing());
+  music->Release_Ref();
+}
+
+TEST_F(CharViewSoundTest, NarratorLinesAreSpokenOneAfterTheOther) {
+  View = new CharacterViewClass(nullptr, 1);
+  View->Queue_Narrator_Line("line1.wav");
+  View->Queue_Narrator_Line("line2.wav");
+  Frame(20);
+  ASSERT_TRUE(SoundLibraryClass::Is_Dialog_Playing());
+  EXPECT_STREQ(SoundLibraryClass::Peek_Dialog()->Get_Filename(), "line1.wav");
+  EXPECT_EQ(View->Get_Narrator_Lines().size(), 1u);
+  Frame(100);
+  EXPECT_EQ(View->Get_Narrator_Lines().size(), 1u) << "waits while the first line plays";
+  for (int i = 0; i < 40 && View->Get_Narrator_Lines().size() == 1u; ++i) Frame(50);
+  EXPECT_TRUE(View->Get_Narrator_Lines().empty());
+  ASSERT_TRUE(SoundLibraryClass::Is_Dialog_Playing());
+  EXPECT_STREQ(SoundLibraryClass::Peek_Dialog()->Get_Filename(), "line2.wav");
+  View->Queue_Narrator_Line("line1.wav");
+  View->Clear_Narrator_Queue();
+  EXPECT_FALSE(SoundLibraryClass::Is_Dialog_Playing()) << "clearing the queue stops the speech";
+  EXPECT_TRUE(View->Get_Narrator_Lines().empty());
+}
+
+}  // namespace
