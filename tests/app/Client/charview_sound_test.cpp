@@ -6,6 +6,8 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview.h"
 #include "engine/audio/qfaudio.h"
+#include "engine/audio/sound_scene.h"
+#include "engine/core/camera.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/math/qfmath.h"
 #include "tests/app/Client/charview_util.h"
@@ -73,6 +75,25 @@ TEST_F(CharViewSoundTest, NarratorLinesAreSpokenOneAfterTheOther) {
   View->Clear_Narrator_Queue();
   EXPECT_FALSE(SoundLibraryClass::Is_Dialog_Playing()) << "clearing the queue stops the speech";
   EXPECT_TRUE(View->Get_Narrator_Lines().empty());
+}
+
+TEST_F(CharViewSoundTest, TheListenerFollowsTheMainCamera) {
+  Assets->Add_Stage("FE01C");
+  View = new CharacterViewClass(nullptr, 2);
+  View->Set_View_RObj(1, "FE01C");
+  View->Set_Camera_Offsets(Vector3(0, 0, 4), Vector3(0, 30, 0), 45.0f);
+  // The listener takes the camera's place at the start of a frame, the camera its bone's later in it.
+  Frame(20);
+  Frame(20);
+  const Matrix3x4 listener = SoundLibraryClass::Get_Audio()->Get_Sound_Scene()->Get_Transform();
+  const Matrix3x4& camera = View->Peek_Main_Camera()->Get_Transform();
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_NEAR(listener[row].x, camera[row].x, 1e-5f) << row;
+    EXPECT_NEAR(listener[row].y, camera[row].y, 1e-5f) << row;
+    EXPECT_NEAR(listener[row].z, camera[row].z, 1e-5f) << row;
+    EXPECT_NEAR(listener[row].w, camera[row].w, 1e-4f) << row;
+  }
+  EXPECT_NE(camera, Matrix3x4::Identity);
 }
 
 }  // namespace
