@@ -52,8 +52,8 @@ constexpr int DISPLAY_HEIGHT = 600;
 
 const char* const STRINGS[] = {
     nullptr,
-    "Cannot initialize any Direct3D device. Please ensure that you have DirectX 8.0 (or above) installed and that "
-    "you have a DirectX 8 compatible video card driver. ",
+    "Cannot initialize any 3D display device. Please ensure that a 3D video driver is installed and that the "
+    "display can show 800 by 600 pixels. ",
     "Tessival",
     "Tessival",
     "Application Error",
@@ -247,7 +247,8 @@ void PelloranApplication::Init(HWND window) {
 
   Set_Font_Display_Size_Hook(&Display_Size);
   Set_Ini_Texture_Getter(&Ini_Texture);
-  FontSys::Set_Draw_Hook(&Draw_Text_With_Device);
+  // Texts draw through the device unless the engine hooks installed a draw of their own.
+  if (FontSys::DrawHookType installed = FontSys::Set_Draw_Hook(&Draw_Text_With_Device)) FontSys::Set_Draw_Hook(installed);
   Install_UI_View_Parts();
   FontDatabase = new FontDatabaseClass;
   FontDatabaseClass::Set_Instance(FontDatabase);
