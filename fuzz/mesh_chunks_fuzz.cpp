@@ -145,7 +145,8 @@ void Check_Description(const MeshDataClass& model, MeshMaterialDescClass& d) {
     for (int s = 0; s < MeshMaterialDescClass::MAX_STAGES; ++s) {
       const int source = d.Get_UV_Source(p, s);
       if (source >= MeshMaterialDescClass::MAX_UV_ARRAYS) Broken();
-      if (source >= 0 && !d.Get_UV_Array(source)) Broken();
+      // (A model without vertices has coordinate arrays without elements.)
+      if (source >= 0 && model.Get_Vertex_Count() > 0 && !d.Get_UV_Array(source)) Broken();
       for (int poly = 0; poly < model.Get_Polygon_Count(); ++poly) d.Peek_Texture(poly, p, s);
     }
     // Every pass in use has a material after finishing.

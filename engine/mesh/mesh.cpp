@@ -205,7 +205,7 @@ void MeshClass::Render_Material_Pass(MaterialPassClass* pass, IndexBufferClass* 
   auto draw_runs = [&]() {
     for (MultiListIteratorClass it(runs); !it.Is_Done(); it.Next()) {
       const auto* run = static_cast<const MeshPolygonRunClass*>(it.Get_Obj());
-      DX8Wrapper::Set_Index_Buffer(index_buffer, VertexBaseOffset);
+      DX8Wrapper::Set_Index_Base_Offset(VertexBaseOffset);
       if (run->Strip) {
         if (run->IndexCount >= 3)
           DX8Wrapper::Draw_Strip(run->StartIndex, run->IndexCount - 2, run->MinVertexIndex, run->VertexCount);
@@ -281,9 +281,22 @@ void MeshClass::Render_Special_Pass(SpecialRenderContextClass& context) {
   if (kind == 1) {
     RenderObjClass* container = Get_Container();
     SpecialPassResult = Model->Render_To_Raster(context, Get_Transform(), container ? container->Get_HTree() : nullptr);
+    return;
   }
-  // Software rasterisation (kind 0) belongs to the special render context, which meshes hand
-  // their triangles to once it exists; other kinds draw nothing.
+  // Kind 0: the triangles go to the software rasterizer of the visibility pass, skins in world
+  // space. Other kinds draw nothing.
+  if (kind != 0 || !Rasterizer) return;
+  const bool two_sided = Model->Get_Flag(MeshGeometryClass::TWO_SIDED);
+  const Vector3* positions = Model->Get_Vertex_Array();
+  Matrix3x4 transform = Get_Transform();
+  if (Model->Get_Flag(MeshGeometryClass::SKIN)) {
+    std::vector<Vector3>& deformed = Temp_Deformed_Vertices(Model->Get_Vertex_Count());
+    if (!Get_Deformed_Vertices(deformed.data())) return;
+    positions = deformed.data();
+    transform.Make_Identity();
+  }
+  SpecialPassResult = Rasterizer(context, transform, positions, Model->Get_Vertex_Count(), Model->Get_Polygon_Array(),
+                                 Model->Get_Polygon_Count(), Get_Bounding_Box(), two_sided);
 }
 
 bool MeshClass::Cast_Ray(RayCastTestClass& test) {

@@ -46,6 +46,14 @@ class MeshClass : public RenderObjClass {
 
   using DecalMeshFactory = MeshDecalHostClass* (*)(MeshClass* mesh, DecalGeneratorClass* generator, bool skin);
   static void Set_Decal_Mesh_Factory(DecalMeshFactory factory) { DecalFactory = factory; }
+  // The software rasterizer of the visibility pass (special pass kind 0): draws the triangles
+  // placed by the transform (identity for skins, whose positions are deformed into world space)
+  // and answers its result. The special render context's module installs it; while it is empty,
+  // kind 0 draws nothing.
+  using TriangleRasterizer = int (*)(SpecialRenderContextClass& context, const Matrix3x4& transform,
+                                     const Vector3* positions, int vertex_count, const TriIndex* polys,
+                                     int poly_count, const AlignedBoxClass& bounds, bool two_sided);
+  static void Set_Triangle_Rasterizer(TriangleRasterizer rasterizer) { Rasterizer = rasterizer; }
 
   MeshClass();
   // Shares the model; decals, the recorded light environment and the skin link are not copied.
@@ -132,6 +140,7 @@ class MeshClass : public RenderObjClass {
   bool LastDecalCreated = false;
 
   static inline DecalMeshFactory DecalFactory = nullptr;
+  static inline TriangleRasterizer Rasterizer = nullptr;
 };
 
 // Sets (on) or clears the flag bits in the model of every mesh in the object's tree; every mesh

@@ -17,6 +17,7 @@
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8hooks.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/matpass.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/mesh.h"
@@ -94,12 +95,14 @@ class MeshAssetPixelsTest : public ::testing::Test {
     AssetHooks = AssetTypeHooks{};
   }
 
-  void Draw(const std::vector<RenderObjClass*>& objects) {
+  void Draw(const std::vector<RenderObjClass*>& objects, MaterialPassClass* pass = nullptr) {
     QF3D::Sync(Now += 16);
     QF3D::Begin_Render(true, true, Vector3(0, 0, 1));
     for (RenderObjClass* obj : objects) {
       RenderContextClass context(*Camera);
+      if (pass) context.Push_Material_Pass(pass);
       QF3D::Render(*obj, context);
+      if (pass) context.Pop_Material_Pass();
     }
     ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
     QF3D::End_Render(true);
@@ -151,6 +154,42 @@ TEST_F(MeshAssetPixelsTest, ALoadedMeshDrawsWhereItStands) {
   Expect(At(last_red - 2, HEIGHT / 2), red, "right square");
   left->Release_Ref();
   right->Release_Ref();
+}
+
+TEST_F(MeshAssetPixelsTest, AnExtraMaterialPassIsDrawnOverTheMesh) {
+  meshtest::OpenableFile in(Square_File(255, 0, 0));
+  QF3DAssetManager assets;
+  ASSERT_TRUE(assets.Load_3D_Assets(in));
+  RenderObjClass* square = assets.Create_Render_Obj("Square");
+  ASSERT_NE(square, nullptr);
+  square->Set_Position(Vector3(0, 0, -10));
+  // An additive, untextured, lit pass whose material glows green: red + green where the mesh is.
+  auto* glow = new VertexMaterialClass;
+  glow->Set_Diffuse(0, 0, 0);
+  glow->Set_Ambient(0, 0, 0);
+  glow->Set_Emissive(0, 1, 0);
+  glow->Set_Lighting(true);
+  Q3DShaderStruct record = meshtest::Shader_Record(1, 1, 0);
+  ShaderClass additive;
+  additive.Init_From_Q3D_Shader(record);
+  MaterialPassClass* pass = new MaterialPassClass;
+  pass->Set_Material(glow);
+  pass->Set_Shader(additive.Get_Bits());
+  const Rgb yellow{255, 255, 0}, blue{0, 0, 255};
+  Draw({square}, pass);
+  Expect(At(WIDTH / 2, HEIGHT / 2), yellow, "the pass over the mesh");
+  Expect(At(5, 5), blue, "corner");
+  // With a cull volume the pass draws the triangles the volume selects through a reserved range
+  // of indices; a model without a box tree takes every triangle facing the projector.
+  const OrientedBoxClass volume(Vector3(0, 0, -10), Vector3(5, 5, 5), Matrix3());
+  pass->Set_Cull_Volume(&volume);
+  Draw({square}, pass);
+  Expect(At(WIDTH / 2, HEIGHT / 2), yellow, "the culled pass over the mesh");
+  Expect(At(5, 5), blue, "corner");
+  pass->Set_Cull_Volume(nullptr);
+  pass->Release_Ref();
+  glow->Release_Ref();
+  square->Release_Ref();
 }
 
 }  // namespace

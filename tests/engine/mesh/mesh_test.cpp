@@ -278,6 +278,47 @@ TEST_F(Mesh, SkinsFollowTheirContainersBones) {
   skin->Release_Ref();
 }
 
+TEST_F(Mesh, SpecialPassesHandTrianglesToTheRasterizer) {
+  struct Seen {
+    int Calls = 0;
+    Vector3 Translation;
+    int Vertices = 0, Polys = 0;
+    bool TwoSided = false;
+  };
+  static Seen seen;
+  seen = Seen{};
+  MeshClass::Set_Triangle_Rasterizer([](SpecialRenderContextClass&, const Matrix3x4& m, const Vector3* positions,
+                                        int vertices, const TriIndex* polys, int poly_count,
+                                        const AlignedBoxClass&, bool two_sided) {
+    ++seen.Calls;
+    seen.Translation = m.Get_Translation();
+    seen.Vertices = positions && polys ? vertices : -1;
+    seen.Polys = poly_count;
+    seen.TwoSided = two_sided;
+    return 7;
+  });
+  MeshFile m = meshtest::Cube();
+  m.attributes = 0x2000;
+  MeshClass* mesh = Load_Mesh(m);
+  mesh->Set_Position(Vector3(1, 2, 3));
+  CameraClass camera;
+  SpecialRenderContextClass vis(camera, 0), raster(camera, 1), other(camera, 9);
+  mesh->Render_Special_Pass(vis);
+  EXPECT_EQ(mesh->Get_Special_Pass_Result(), 7);
+  EXPECT_EQ(seen.Translation.z, 3.0f);
+  EXPECT_EQ(seen.Vertices, 8);
+  EXPECT_EQ(seen.Polys, 12);
+  EXPECT_TRUE(seen.TwoSided);
+  mesh->Set_Hidden(true);
+  mesh->Render_Special_Pass(vis);  // hidden meshes stay out of the visibility pass...
+  mesh->Render_Special_Pass(other);
+  EXPECT_EQ(seen.Calls, 1);
+  mesh->Render_Special_Pass(raster);  // ...but not of the raster pass, which draws nothing here
+  EXPECT_EQ(mesh->Get_Special_Pass_Result(), 0);
+  MeshClass::Set_Triangle_Rasterizer(nullptr);
+  mesh->Release_Ref();
+}
+
 TEST_F(Mesh, WithoutAModelEverythingIsNeutral) {
   MeshClass empty;
   SphereClass s;
