@@ -596,8 +596,11 @@ void HLODClass::Refresh_Local_Bounds() {
 
 void HLODClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
   const std::vector<ModelEntry>& finest = Levels.back().Models;
+  const BoxRenderObjClass* obox = nullptr;
   if (BoxModelIndex >= 0 && BoxModelIndex < int(finest.size()) &&
-      finest[size_t(BoxModelIndex)].Model->Class_ID() == CLASSID_OBBOX) {
+      finest[size_t(BoxModelIndex)].Model->Class_ID() == CLASSID_OBBOX)
+    obox = dynamic_cast<const BoxRenderObjClass*>(finest[size_t(BoxModelIndex)].Model);
+  if (obox) {
     const ModelEntry& e = finest[size_t(BoxModelIndex)];
     auto* self = const_cast<HLODClass*>(this);
     Matrix3x4 pivot;
@@ -605,7 +608,6 @@ void HLODClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
     Matrix3x4 inverse;
     Get_Transform().Get_Orthogonal_Inverse(inverse);
     const Matrix3x4 to_object = inverse * pivot;
-    const auto* obox = static_cast<const BoxRenderObjClass*>(e.Model);
     Vector3 center, extent;
     to_object.Transform_AABox(obox->Get_Local_Center(), obox->Get_Local_Extent(), &center, &extent);
     box = AlignedBoxClass(center, extent);
