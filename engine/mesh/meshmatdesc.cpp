@@ -326,8 +326,9 @@ void Note_Colors(const VertexMaterialClass* m, ColorPresence& out) {
 
 // One channel byte times a colour fraction, as the vertex colours store it.
 uint32_t Scale_Channel(uint32_t byte, float factor) {
+  // Colours and opacities from files may be negative, above 1 or not numbers at all.
   const float v = float(byte) / 255.0f * factor;
-  const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  const float clamped = !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v);
   return uint32_t(255.0f * clamped);
 }
 

@@ -6,6 +6,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/models/hlod.h"
+#include "engine/models/model_chunks.h"
 #include "platform/kernel/byte_order.h"
 
 AggregateLoaderClass TheAggregateLoader;
@@ -58,8 +59,7 @@ int AggregateDefClass::Read_Header(ChunkReaderClass& reader) {
   uint8_t header[HEADER_SIZE];
   if (reader.Read(header, HEADER_SIZE) != HEADER_SIZE) return READ_ERROR;
   Version = bytes::Get_LE32(header);
-  const void* end = std::memchr(header + 4, 0, 16);
-  Name.assign(reinterpret_cast<const char*>(header + 4), end ? size_t(static_cast<const uint8_t*>(end) - (header + 4)) : 16);
+  Name = modelchunks::Name_Field(header + 4, 16);
   return OK;
 }
 
@@ -212,6 +212,8 @@ void AggregateDefClass::Build_Subobject_List(RenderObjClass& base, RenderObjClas
 }
 
 RenderObjClass* AggregatePrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  if (guard.Refused()) return nullptr;
   RenderObjClass* object = Def->Create_Render_Obj(Def->Get_Base_Model_Name());
   if (!object) {
     DEBUG_WARN("aggregate", "%s: base model %s cannot be made", Def->Get_Name(), Def->Get_Base_Model_Name());

@@ -6,6 +6,7 @@
 #include "Qflib/chunkio.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/models/hmdldef.h"
+#include "engine/models/model_chunks.h"
 #include "platform/kernel/byte_order.h"
 
 CollectionLoaderClass TheCollectionLoader;
@@ -13,23 +14,6 @@ CollectionLoaderClass TheCollectionLoader;
 namespace {
 
 constexpr float MAX_FLOAT = 3.4028235e38f;
-
-void Merge_Sphere(SphereClass& running, const SphereClass& s) {
-  const Vector3 delta = s.Center - running.Center;
-  const float d = delta.Length();
-  if (d == 0.0f) {
-    running.Radius = std::max(running.Radius, s.Radius);
-    return;
-  }
-  const float x = (d + running.Radius + s.Radius) / 2.0f;
-  if (x < running.Radius) return;
-  if (x >= s.Radius) {
-    running.Center = running.Center + delta * ((x - running.Radius) / d);
-    running.Radius = x;
-  } else {
-    running = s;
-  }
-}
 
 }  // namespace
 
@@ -53,8 +37,7 @@ int CollectionDefClass::Load(ChunkReaderClass& reader) {
     DEBUG_WARN("collection", "collection without a readable header");
     return LOAD_ERROR;
   }
-  const void* end = std::memchr(header + 4, 0, 16);
-  Name.assign(reinterpret_cast<const char*>(header + 4), end ? size_t(static_cast<const uint8_t*>(end) - (header + 4)) : 16);
+  Name = modelchunks::Name_Field(header + 4, 16);
   // The announced count only sizes the list; it cannot outrun the chunk (a name takes 9 bytes or more).
   ObjectNames.reserve(std::min<size_t>(bytes::Get_LE32(header + 20), reader.Cur_Chunk_Length() / 9));
 
@@ -102,6 +85,11 @@ bool CollectionDefClass::Read_Placeholder(ChunkReaderClass& reader) {
     for (int r = 0; r < 3; ++r) p.Transform[r][c] = bytes::Get_LE_Float(rec + 4 + 12 * c + 4 * r);
   Placeholders.push_back(p);
   return true;
+}
+
+RenderObjClass* CollectionPrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  return guard.Refused() ? nullptr : new CollectionClass(*Def);
 }
 
 PrototypeClass* CollectionLoaderClass::Load(ChunkReaderClass& reader) const {
@@ -247,7 +235,7 @@ void CollectionClass::Refresh_Local_Bounds() {
   LocalSphere = SubObjects.front()->Get_Bounding_Sphere();
   for (size_t i = 1; i < SubObjects.size(); ++i) {
     const SphereClass& s = SubObjects[i]->Get_Bounding_Sphere();
-    if (s.Radius != 0.0f) Merge_Sphere(LocalSphere, s);
+    if (s.Radius != 0.0f) modelchunks::Merge_Sphere(LocalSphere, s);
   }
   Vector3 min(MAX_FLOAT, MAX_FLOAT, MAX_FLOAT), max(-MAX_FLOAT, -MAX_FLOAT, -MAX_FLOAT);
   bool any = false;

@@ -104,7 +104,7 @@ class CollectionPrototypeClass : public PrototypeClass {
   explicit CollectionPrototypeClass(CollectionDefClass* def) : Def(def) {}  // takes ownership
   const char* Get_Name() const override { return Def->Get_Name(); }
   int Get_Class_ID() const override { return RenderObjClass::CLASSID_COLLECTION; }
-  RenderObjClass* Create() override { return new CollectionClass(*Def); }
+  RenderObjClass* Create() override;
 
  private:
   std::unique_ptr<CollectionDefClass> Def;

@@ -9,24 +9,13 @@
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"
 #include "engine/models/hlod.h"
+#include "engine/models/model_chunks.h"
 #include "platform/kernel/byte_order.h"
 
 DistanceLODLoaderClass TheDistanceLODLoader;
 
-namespace {
-
-std::string Field(const uint8_t* p, size_t size) {
-  const void* end = std::memchr(p, 0, size);
-  return std::string(reinterpret_cast<const char*>(p), end ? size_t(static_cast<const uint8_t*>(end) - p) : size);
-}
-
-bool Read_Record(ChunkReaderClass& reader, uint32_t id, void* out, uint32_t size) {
-  if (!reader.Open_Chunk()) return false;
-  const bool ok = reader.Cur_Chunk_ID() == id && reader.Read(out, size) == size;
-  return reader.Close_Chunk() && ok;
-}
-
-}  // namespace
+using modelchunks::Name_Field;
+using modelchunks::Read_Record;
 
 int DistanceLODDefClass::Load(ChunkReaderClass& reader) {
   Name.clear();
@@ -37,7 +26,7 @@ int DistanceLODDefClass::Load(ChunkReaderClass& reader) {
     DEBUG_WARN("distlod", "distance LOD without a readable header");
     return LOAD_ERROR;
   }
-  Name = Field(header + 4, 16);
+  Name = Name_Field(header + 4, 16);
   const uint32_t count = bytes::Get_LE32(header + 20) & 0xFFFFu;
   if (uint64_t(count) * (8 + LEVEL_SIZE) + 8 + HEADER_SIZE > room) {
     DEBUG_WARN("distlod", "%s: %u levels announced where the chunk holds fewer", Name.c_str(), unsigned(count));
@@ -50,7 +39,7 @@ int DistanceLODDefClass::Load(ChunkReaderClass& reader) {
       DEBUG_WARN("distlod", "%s: a level is missing or short", Name.c_str());
       return LOAD_ERROR;
     }
-    level.ModelName = Field(rec, 32);
+    level.ModelName = Name_Field(rec, 32);
     level.NearDistance = bytes::Get_LE_Float(rec + 32);
     level.FarDistance = bytes::Get_LE_Float(rec + 36);
   }
@@ -67,6 +56,8 @@ PrototypeClass* DistanceLODLoaderClass::Load(ChunkReaderClass& reader) const {
 }
 
 RenderObjClass* DistanceLODPrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  if (guard.Refused()) return nullptr;
   auto* dist = new DistanceLODClass(*Def);
   const std::string name = dist->Get_Name();
   const int n = dist->Get_Num_Sub_Objects();

@@ -6,51 +6,25 @@
 #include "Qflib/chunkio.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/assetmgr.h"
+#include "engine/core/assetsub.h"
 #include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"
 #include "engine/models/hmdldef.h"
 #include "engine/models/htree.h"
+#include "engine/models/model_chunks.h"
 #include "engine/models/predlod.h"
 #include "platform/kernel/byte_order.h"
 
 HLODLoaderClass TheHLODLoader;
 
+using modelchunks::Merge_Sphere;
+using modelchunks::Name_Field;
+using modelchunks::Read_Record;
+
 namespace {
 
 constexpr float MAX_FLOAT = 3.4028235e38f;
-
-// A zero-terminated copy of a name field of the given size.
-std::string Field(const uint8_t* p, size_t size) {
-  const void* end = std::memchr(p, 0, size);
-  return std::string(reinterpret_cast<const char*>(p), end ? size_t(static_cast<const uint8_t*>(end) - p) : size);
-}
-
-// Opens the next chunk and reads a record of exactly its id and size; the chunk is closed.
-bool Read_Record(ChunkReaderClass& reader, uint32_t id, void* out, uint32_t size) {
-  if (!reader.Open_Chunk()) return false;
-  const bool ok = reader.Cur_Chunk_ID() == id && reader.Read(out, size) == size;
-  return reader.Close_Chunk() && ok;
-}
-
-// Merges a sphere into a running one (the smallest sphere around both that keeps to their centres'
-// line).
-void Merge_Sphere(SphereClass& running, const SphereClass& s) {
-  const Vector3 delta = s.Center - running.Center;
-  const float d = delta.Length();
-  if (d == 0.0f) {
-    running.Radius = std::max(running.Radius, s.Radius);
-    return;
-  }
-  const float x = (d + running.Radius + s.Radius) / 2.0f;
-  if (x < running.Radius) return;
-  if (x >= s.Radius) {
-    running.Center = running.Center + delta * ((x - running.Radius) / d);
-    running.Radius = x;
-  } else {
-    running = s;
-  }
-}
 
 // The part of a model name after its first '.', or the whole name.
 const char* After_Dot(const char* name) {
@@ -88,8 +62,13 @@ int HLODDefClass::Load(ChunkReaderClass& reader) {
   const size_t count = HeaderLevelCount;
   Levels.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != CHUNK_LOD_ARRAY) {
+    if (!reader.Open_Chunk()) {
       DEBUG_WARN("hlod", "%s: level %d missing", Name.c_str(), int(i));
+      return LOAD_ERROR;
+    }
+    if (reader.Cur_Chunk_ID() != CHUNK_LOD_ARRAY) {
+      DEBUG_WARN("hlod", "%s: chunk 0x%x where level %d belongs", Name.c_str(), unsigned(reader.Cur_Chunk_ID()), int(i));
+      reader.Close_Chunk();
       return LOAD_ERROR;
     }
     if (!Read_Model_Array(Levels[i], reader)) DEBUG_WARN("hlod", "%s: level %d is short", Name.c_str(), int(i));
@@ -110,8 +89,8 @@ int HLODDefClass::Load(ChunkReaderClass& reader) {
 bool HLODDefClass::Read_Header(ChunkReaderClass& reader) {
   uint8_t header[HEADER_SIZE];
   if (!Read_Record(reader, CHUNK_HEADER, header, HEADER_SIZE)) return false;
-  Name = Field(header + 8, 16);
-  HierarchyName = Field(header + 24, 16);
+  Name = Name_Field(header + 8, 16);
+  HierarchyName = Name_Field(header + 24, 16);
   // The count is checked against the chunk before anything is made of it.
   HeaderLevelCount = bytes::Get_LE32(header + 4);
   return true;
@@ -131,7 +110,7 @@ bool HLODDefClass::Read_Model_Array(ModelArray& target, ChunkReaderClass& reader
     uint8_t entry[ENTRY_SIZE];
     if (!Read_Record(reader, CHUNK_ARRAY_ENTRY, entry, ENTRY_SIZE)) return false;
     target.BoneIndices.push_back(int(bytes::Get_LE32(entry)));
-    target.ModelNames.push_back(Field(entry + 4, 32));
+    target.ModelNames.push_back(Name_Field(entry + 4, 32));
   }
   return true;
 }
@@ -159,6 +138,32 @@ bool HLODDefClass::Read_Placeholders(ChunkReaderClass& reader) {
     r.Name[sizeof(r.Name) - 1] = 0;
   }
   return true;
+}
+
+namespace {
+std::vector<std::string> BuildStack;  // lower-cased names of the models being made, outermost first
+int BuildParts = 0;
+}  // namespace
+
+ModelBuildGuard::ModelBuildGuard(const char* name) {
+  const std::string key = Asset_Lower(name ? name : "");
+  if (BuildStack.empty()) BuildParts = 0;
+  ++BuildParts;
+  if (std::find(BuildStack.begin(), BuildStack.end(), key) != BuildStack.end()) {
+    DEBUG_WARN("models", "%s is made of itself; the inner one is left out", key.c_str());
+    Refuse = true;
+  } else if (int(BuildStack.size()) >= MAX_DEPTH || BuildParts > MAX_PARTS) {
+    DEBUG_WARN("models", "%s: models nested too deep or too many; left out", key.c_str());
+    Refuse = true;
+  }
+  BuildStack.push_back(key);
+}
+
+ModelBuildGuard::~ModelBuildGuard() { BuildStack.pop_back(); }
+
+RenderObjClass* HLODPrototypeClass::Create() {
+  ModelBuildGuard guard(Def->Get_Name());
+  return guard.Refused() ? nullptr : new HLODClass(*Def);
 }
 
 PrototypeClass* HLODLoaderClass::Load(ChunkReaderClass& reader) const {
@@ -483,6 +488,9 @@ bool HLODClass::Remove_Sub_Object(RenderObjClass* object) {
 }
 
 void HLODClass::Refresh_Sub_Object_Transforms() {
+  // Cleared first: a part that is itself a model asks for its own transform on the way, and must
+  // not come back here through its container.
+  Bits &= ~SUBOBJS_NEED_TRANSFORM;
   AnimatedHierarchyClass::Refresh_Sub_Object_Transforms();
   const HTreeClass* tree = Get_HTree();
   For_Each_Entry([&](const ModelEntry& e) {
@@ -490,7 +498,6 @@ void HLODClass::Refresh_Sub_Object_Transforms() {
     e.Model->Set_Hidden_By_Animation(Valid_Pivot(e.Pivot) && !tree->Get_Visibility(e.Pivot));
     e.Model->Refresh_Sub_Object_Transforms();
   });
-  Bits &= ~SUBOBJS_NEED_TRANSFORM;
 }
 
 void HLODClass::Set_Animation(HAnimComboClass* combo) {

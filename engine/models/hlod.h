@@ -267,12 +267,29 @@ class HLODClass : public AnimatedHierarchyClass {
   AlignedBoxClass LocalBox{{0, 0, 0}, {0, 0, 0}};
 };
 
+// Guards the making of models out of other models by name: a model that names itself (directly or
+// through others), nesting deeper than MAX_DEPTH, or more than MAX_PARTS models made under one outer
+// model, is refused with a report instead of recursing or running without end. Main thread only.
+class ModelBuildGuard {
+ public:
+  static constexpr int MAX_DEPTH = 16;
+  static constexpr int MAX_PARTS = 20000;
+  explicit ModelBuildGuard(const char* name);
+  ~ModelBuildGuard();
+  ModelBuildGuard(const ModelBuildGuard&) = delete;
+  ModelBuildGuard& operator=(const ModelBuildGuard&) = delete;
+  bool Refused() const { return Refuse; }
+
+ private:
+  bool Refuse = false;
+};
+
 class HLODPrototypeClass : public PrototypeClass {
  public:
   explicit HLODPrototypeClass(HLODDefClass* def) : Def(def) {}  // takes ownership
   const char* Get_Name() const override { return Def->Get_Name(); }
   int Get_Class_ID() const override { return RenderObjClass::CLASSID_HLOD; }
-  RenderObjClass* Create() override { return new HLODClass(*Def); }
+  RenderObjClass* Create() override;
   const HLODDefClass& Get_Definition() const { return *Def; }
 
  private:

@@ -89,7 +89,9 @@ void* Load_Def(ChunkReaderClass& reader) {
 const char* Def_Name(const void* def) { return static_cast<const HierarchyModelDefClass*>(def)->Get_Name(); }
 
 RenderObjClass* Create_Model(const void* def) {
-  return new HLODClass(*static_cast<const HierarchyModelDefClass*>(def));
+  const auto& model = *static_cast<const HierarchyModelDefClass*>(def);
+  ModelBuildGuard guard(model.Get_Name());
+  return guard.Refused() ? nullptr : new HLODClass(model);
 }
 
 void Free_Def(void* def) { delete static_cast<HierarchyModelDefClass*>(def); }

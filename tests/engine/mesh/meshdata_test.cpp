@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -307,6 +308,21 @@ TEST_F(MeshData, FinishingFoldsMaterialColoursIntoVertexColours) {
   EXPECT_EQ(c[1], 0x407FFF00u);
   EXPECT_EQ(glow->Get_Emissive_Color_Source(), 1);
   EXPECT_FALSE(glow->Get_Lighting());
+
+  // Found by fuzzing: an opacity that is not a number gives alpha 0, colours above 1 saturate.
+  MeshMaterialDescClass odd;
+  odd.Reset(1, 1, 1);
+  VertexMaterialClass* hot = new VertexMaterialClass;
+  hot->Set_Diffuse(0, 0, 0);
+  hot->Set_Ambient(0, 0, 0);
+  hot->Set_Emissive(4.0f, -1.0f, 1.0f);
+  hot->Set_Opacity(std::nanf(""));
+  odd.Set_Single_Material(hot, 0);
+  odd.Get_Color_Array(0, true)[0] = 0xFF808080u;
+  odd.Set_Vertex_Color_Pass(0, true);
+  odd.Finish_Materials(true);
+  EXPECT_EQ(odd.Get_Color_Array(0)[0], 0x00FF0080u);
+  hot->Release_Ref();
   glow->Release_Ref();
 
   // The default material (white diffuse and ambient, black emissive) leaves the colours and takes

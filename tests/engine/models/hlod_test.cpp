@@ -457,7 +457,16 @@ TEST_F(HLODTest, MissingModelsEmptyDefinitionsAndBadPivotsAreLeftOut) {
                  Write_Array(w, 0x706, {{{"Bad", 99}, {"Good", 3}}});
                });
     Write_HLOD(w, "Empty", "NoTree", {});
+    // Models made of themselves, directly or through another.
+    Write_HLOD(w, "Loop", "Skel", {{{{"Loop", 0}, {"Low", 0}, {"Pong", 1}}}});
+    Write_HLOD(w, "Pong", "Skel", {{{{"Loop", 0}}}});
   }));
+  HLODClass* loop = Make<HLODClass>("Loop");
+  ASSERT_NE(loop, nullptr);
+  ASSERT_EQ(loop->Get_Lod_Model_Count(0), 2);
+  EXPECT_STREQ(loop->Peek_Lod_Model(0, 0)->Get_Name(), "Low");
+  EXPECT_EQ(static_cast<HLODClass*>(loop->Peek_Lod_Model(0, 1))->Get_Lod_Model_Count(0), 0);
+  loop->Release_Ref();
   HLODClass* gaps = Make<HLODClass>("Gaps");
   ASSERT_NE(gaps, nullptr);
   EXPECT_EQ(gaps->Get_Lod_Model_Count(0), 0);
@@ -579,6 +588,46 @@ TEST_F(HLODTest, HierarchyModelsMakeOneLevelHLODs) {
   EXPECT_EQ(PredictiveLODOptimizerClass::Get_Object_Count(), 0);
   EXPECT_FLOAT_EQ(PredictiveLODOptimizerClass::Get_Total_Cost(), 20.0f);
   body->Release_Ref();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HLODTest, AModelInsideAModelFollowsItsPivot) {
+  HLODClass* three = Three();
+  three->Release_Ref();
+  ASSERT_TRUE(Load([](ChunkWriterClass& w) { Write_HLOD(w, "Outer", "Skel", {{{{"Three", 1}}}}); }));
+  HLODClass* outer = Make<HLODClass>("Outer");
+  auto* inner = static_cast<HLODClass*>(outer->Peek_Lod_Model(0, 0));
+  ASSERT_EQ(inner->Class_ID(), 25);
+  outer->Set_Position(Vector3(0, 0, 10));
+  RenderContextClass context(Camera);
+  outer->Render(context);
+  EXPECT_EQ(Render_Log(), (std::vector<std::string>{"Low", "Hat"}));
+  // Inner Hand sits on outer Arm: (1, 0, 0) + (1, 2, 0).
+  Expect_Translation(inner->Peek_Aggregate(0)->Get_Transform(), Vector3(2, 2, 10), "hat on the inner hand");
+  outer->Release_Ref();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HLODTest, AFailedChunkLeavesTheNextOneReadable) {
+  ReportCapture reports;
+  Load([](ChunkWriterClass& w) {
+    w.Begin_Chunk(0x700);
+    Write_HLOD_Header(w, "Bad", "Skel", 2);
+    Write_Array(w, 0x702, {{{"Low", 0}}});
+    Write_Array(w, 0x705, {{{"Hat", 0}}});
+    w.End_Chunk();
+    Write_HLOD(w, "Good", "Skel", {{{{"Low", 0}}}});
+  });
+  EXPECT_EQ(Assets->Create_Render_Obj("Bad"), nullptr);
+  RenderObjClass* good = Assets->Create_Render_Obj("Good");
+  ASSERT_NE(good, nullptr);
+  good->Release_Ref();
 }
 
 }  // namespace
