@@ -157,11 +157,84 @@ class AvatarClass : public CompositeRenderObjClass {
   // The description the figure is built from; the setters write into it.
   AvatarDescClass Desc;
 
- protected:
-  // Plays a body animation on the free channel (blending) or replacing channel 0.
+  // ---- animation, motion and cameras ----
+  // Motion request bits.
+  enum : int {
+    MOVE_FORWARD = 0x01,
+    MOVE_BACKWARD = 0x02,
+    TURN_LEFT = 0x04,
+    TURN_RIGHT = 0x08,
+    TILT_DOWN = 0x10,
+    TILT_UP = 0x20,
+    ORBIT_LEFT = 0x40,
+    ORBIT_RIGHT = 0x80,
+  };
+  // Stop-mode bits (a stop mode of -1 plays to the last frame).
+  enum : int { STOP_AT_FRAME = 0x01, STOP_KEEPS_GOING = 0x02, STOP_AT_ONCE = 0x04 };
+  static constexpr int MAX_WAYPOINTS = 4;
+
+  // The per-frame update: steering, motion, idle time, morph blending, the two body channels with
+  // their blend, footsteps, head motion and the choice of the next animation. Once per engine frame.
+  void Update_Animation();
+  // Plays a body animation of the personality by tag, on the free channel (blending) or replacing
+  // channel 0.
   void Set_Body_Anim(const char* name);
+  void Play_Personality_Anim(int index, float stop, int stop_mode);
+  void Set_Anim_Stop(float stop, int stop_mode);
+  bool Has_Anim_Stop() const;
+  void Move_Forward(bool keep_going);
+  void Move_Backward(bool keep_going);
+  void Stop_Moving();
+  void Turn_Left(float rate);
+  void Turn_Right(float rate);
+  void Stop_Turning();
+  void Tilt_Camera_Down(float rate);
+  void Tilt_Camera_Up(float rate);
+  void Stop_Camera_Tilt();
+  void Orbit_Camera_Left(float rate);
+  void Orbit_Camera_Right(float rate);
+  void Stop_Camera_Orbit();
+  void Stop_All_Motion();
+  void Stop_Walking();
+  void Set_Running(bool on);
+  void Set_Waypoint(const Matrix3x4& transform);
+  void Add_Waypoint(const Matrix3x4& transform);
+  void Clear_Waypoints() { Waypoints.clear(); }
+  // One sliding step of the last move against the obstacle; true when the move hit it.
+  bool Collide_Move(RenderObjClass* obstacle);
+  void Get_Eye_Transform(Matrix3x4* out);
+  void Get_Camera_Transform(Matrix3x4* out);
+  void Get_Face_Camera(Matrix3x4* out, bool close);
+  void Get_Conversation_Camera(Matrix3x4* out, RenderObjClass* other);
+  void Get_Previous_Transform(Matrix3x4* out) const;
+  // Queues gestures 1 to 60 with empty texts and mood 0 (the appearance editor's preview).
+  void Queue_All_Gestures();
+  const Matrix3x4& Get_Motion_Transform() const { return MotionTransform; }
+  int Get_Move_Flags() const { return MoveFlags; }
+  float Get_Speed() const { return Speed; }
+  float Get_Camera_Tilt() const { return CameraTilt; }
+  float Get_Camera_Orbit() const { return CameraOrbit; }
+  int Get_Waypoint_Count() const { return int(Waypoints.size()); }
+  const Matrix3x4& Peek_Waypoint(int index) const { return Waypoints[size_t(index)]; }
+  HAnimClass* Peek_Body_Anim(int channel) const { return channel == 0 || channel == 1 ? Anim[channel] : nullptr; }
+
+ protected:
   // Chooses the next idle animation.
   void Choose_Idle_Anim();
+  // The walk (or run) animation, and the sit-down or stand-up animation.
+  void Choose_Walk_Anim();
+  void Choose_Sit_Anim();
+  // Starts walking no more: idle next.
+  void Halt_Walk();
+  void Steer_To_Waypoints();
+  void Apply_Motion(float dt, bool long_frame);
+  void Advance_Channels(float dt);
+  void Update_Head_Motion(float dt);
+  void Choose_Next_Anim();
+  // Plays the first queued gesture (idle again once the queue is empty).
+  void Play_Next_Gesture();
+  // Plays the personality's body animation of that number.
+  void Play_Body_Anim_Number(int number);
 
  private:
   // The build steps shared by the constructor and Build.
@@ -187,6 +260,7 @@ class AvatarClass : public CompositeRenderObjClass {
   void Apply_Player_Head_Looks();
   void Refresh_Head_Height();
 
+ protected:
   HMorphAnimClass* HeadAnim = nullptr;
   HAnimClass* Anim[2] = {nullptr, nullptr};
   bool AnimDone[2] = {false, false};
@@ -196,8 +270,6 @@ class AvatarClass : public CompositeRenderObjClass {
   int LastFrameId = -1;
   ChatEditStreamClass SpeechStream;
   std::unique_ptr<NLPClass> PlayerNLP;
-
- protected:
   int UpdateMode = UPDATE_OFF;
   int AnimKind = 0;
   int MoveState = 2;
@@ -237,7 +309,6 @@ class AvatarClass : public CompositeRenderObjClass {
   bool HeadMorphDirty = false;
   std::vector<AvatarGestureRecord> GestureQueue;
 
- private:
   RenderObjClass* HeadSource = nullptr;
   RenderObjClass* BodySource = nullptr;
   RenderObjClass* HeadObj = nullptr;
@@ -246,8 +317,6 @@ class AvatarClass : public CompositeRenderObjClass {
   RenderObjClass* ShadowObj = nullptr;
   RenderObjClass* AttachmentSource[ATTACH_COUNT] = {nullptr, nullptr, nullptr, nullptr};
   RenderObjClass* Weapon[WEAPON_COUNT] = {nullptr, nullptr, nullptr};
-
- protected:
   SoundEffectClass* SpeechSound = nullptr;
   std::string TutorialName;
   float TutorialTimer = 0.0f;
