@@ -247,3 +247,34 @@ TEST_F(AvatarMotion, AFigureWithoutItsPartsDoesNotUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AvatarMotion, AMoveIntoAnObstacleStopsAtItsFace) {
+  A->Move_Forward(true);
+  for (int i = 0; i < 6; ++i) A->Step(100);
+  ASSERT_FLOAT_EQ(A->Get_Speed(), 10.0f);
+  RenderObjClass* wall = Assets->Create_Render_Obj("avcollision");
+  ASSERT_NE(wall, nullptr);
+  AlignedBoxClass box;
+  A->Peek_Collision()->Get_Local_Bounding_Box(box);
+  const float front = A->Get_Motion_Transform().Get_Translation().x + box.Extent.x;
+  Matrix3x4 at = Matrix3x4::Identity;
+  at.Set_Translation(Vector3(front + box.Extent.x + 0.5f, 0, 0));  // 0.5 between the faces
+  wall->Set_Transform(at);
+  const float x = A->Get_Motion_Transform().Get_Translation().x;
+  A->Step(100);  // a move of 1
+  EXPECT_TRUE(A->Collide_Move(wall));
+  EXPECT_NEAR(A->Get_Motion_Transform().Get_Translation().x - x, 0.5f, 0.01f);
+  // Nothing in the way: the move stands.
+  at.Set_Translation(Vector3(100, 0, 0));
+  wall->Set_Transform(at);
+  const float before = A->Get_Motion_Transform().Get_Translation().x;
+  A->Step(100);
+  EXPECT_FALSE(A->Collide_Move(wall));
+  EXPECT_NEAR(A->Get_Motion_Transform().Get_Translation().x - before, 1.0f, 1e-4f);
+  EXPECT_FALSE(A->Collide_Move(nullptr));
+  wall->Release_Ref();
+}
+
+}  // namespace
