@@ -13,6 +13,7 @@
 #include "app/Client/client_assetmgr.h"
 #include "avatar_test_util.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/scene.h"
 #include "engine/device/mapper.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/matinfo.h"
@@ -167,6 +168,16 @@ TEST_F(Avatar, UniqueWeaponHangsByGenderAlsoAfterABodyChange) {
       a->Build_Body(1, 2, true);  // every part moves over to the new body
     }
     EXPECT_EQ(a->Desc.body_type, 1);
+    // In a scene, a new body is in it with the figure; leaving the scene takes it along.
+    SceneClass* scene = new SceneClass;
+    scene->Add_Render_Object(a.Avatar);
+    a->Build_Body(0, 0, false);
+    EXPECT_EQ(a->Peek_Body()->Peek_Scene(), scene);
+    RenderObjClass* body = a->Peek_Body();
+    scene->Remove_Render_Object(a.Avatar);
+    EXPECT_EQ(body->Peek_Scene(), nullptr);
+    scene->Release_Ref();
+    a->Build_Body(1, 2, false);
     EXPECT_STREQ(a->Peek_Body()->Get_Name(), c.gender == 0 ? "AMTBODY0102" : "AFTBODY0102");
   }
   // A weapon the set does not hold is only a note, and the slot stays empty.
