@@ -278,3 +278,26 @@ TEST_F(AvatarMotion, AMoveIntoAnObstacleStopsAtItsFace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AvatarMotion, MissingAnimationsAreReportedAndTheFigureStillWalksAndTurns) {
+  AvatarDescClass desc = Player(1, 1, 1);
+  desc.personality = 9;  // no such personality: no animation numbers, no animation files
+  Reports.Clear();
+  SteppedAvatar* a = new SteppedAvatar(desc, true, false, nullptr);
+  a->Enable_Update(AvatarClass::UPDATE_ON);
+  EXPECT_TRUE(Reports.Contains("Cannot Find Gesture Animation file AFDEFAULTSKEL.ABANIM09-00 for gender 1, persoanlity 9"));
+  EXPECT_EQ(a->Peek_Body_Anim(0), nullptr);
+  a->Move_Forward(true);
+  a->Turn_Left(1.0f);
+  for (int i = 0; i < 20; ++i) a->Step(100);
+  EXPECT_EQ(a->Peek_Body_Anim(0), nullptr);
+  EXPECT_EQ(a->Get_Speed(), 10.0f);
+  const Vector3 moved = a->Get_Motion_Transform().Get_Translation();
+  EXPECT_GT(std::hypot(moved.x, moved.y), 5.0f);
+  EXPECT_NE(a->Get_Motion_Transform().Get_X_Vector().y, 0.0f);
+  a->Release_Ref();
+}
+
+}  // namespace
