@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/client_particle_hooks.h"
 #include "app/Client/shiputils.h"
+#include "engine/device/texture.h"
+#include "engine/models/particles/particle_buffer.h"
+#include "engine/models/particles/particle_emitter.h"
 #include "ship_fixtures.h"
+#include "tests/engine/models/particle_fixtures.h"
 #include "tests/support/report_capture.h"
 
 using namespace shiptest;
@@ -296,4 +301,59 @@ TEST_F(MobDamage, LoopingSoundsTakeTheNextLocalIdAndNeedASpaceClient) {
   EXPECT_EQ(Create_Looping_Sound("buzz", Client(), 51), -2);
   EXPECT_TRUE(reports.Contains("As_Space_Client"));
   EXPECT_EQ(LoopLog::Calls(), (Names{"loop -1 50 hum", "loop -2 51 buzz"}));
+}
+
+// ---- the emitter entries of the client mesh hooks ----
+
+
+TEST_F(ShipEffects, EmitterHooksReadAndWriteColourKeysAndTexture) {
+  ClientMeshHooks hooks = Get_Client_Mesh_Hooks();
+  Fill_Client_Emitter_Hooks(hooks);
+  Set_Client_Mesh_Hooks(hooks);
+  parttest::Clock(0, 0);
+  auto* emitter = new ParticleEmitterClass(
+      10.0f, 1, nullptr, Vector3(0, 0, 0), nullptr, 0.0f, 0.0f,
+      parttest::Colors(Vector3(1, 0, 0), Vector3(0.1f, 0, 0), {0.5f, 1.0f}, {Vector3(0, 1, 0), Vector3(0, 0, 1)}),
+      parttest::Scalar(1.0f), parttest::Scalar(0.25f), parttest::Scalar(0.0f), 0.0f, parttest::Scalar(0.0f),
+      parttest::Scalar(0.0f), Vector3(0, 0, 0), 1.0f, nullptr, ShaderClass::Preset_Additive, 0, 0, 0,
+      Q3DLinePropertiesStruct{});
+
+  std::vector<Vector3> colors;
+  ASSERT_TRUE(hooks.Get_Emitter_Colors(emitter, colors));
+  ASSERT_EQ(colors.size(), 4u);
+  EXPECT_FLOAT_EQ(colors[0].x, 1.0f);
+  EXPECT_FLOAT_EQ(colors[1].x, 0.1f);
+  EXPECT_FLOAT_EQ(colors[3].z, 1.0f);
+
+  // The client manager's recolouring goes through the hooks: every colour shifted, times kept.
+  const Vector3 shift(0.5f, 0.0f, 0.0f);
+  Assets->Recolor_Emitter(emitter, shift);
+  ParticleVectorTrack track;
+  emitter->Peek_Particle_Buffer()->Get_Color_Keys(track);
+  std::vector<Vector3> want = colors;
+  for (Vector3& c : want) ZLTAssetManager::Shift_Color(c, shift);
+  EXPECT_NEAR(track.Start.y, want[0].y, 1e-5f);
+  EXPECT_NEAR(track.Start.z, want[0].z, 1e-5f);
+  ASSERT_EQ(track.Key_Count(), 2u);
+  EXPECT_FLOAT_EQ(track.KeyTimes[1], 1.0f);
+  EXPECT_NEAR(track.Values[0].x, want[2].x, 1e-5f);
+  EXPECT_NEAR(track.Values[1].y, want[3].y, 1e-5f);
+
+  // A list of another length is not this emitter's.
+  hooks.Set_Emitter_Colors(emitter, {Vector3(0, 0, 0)});
+  emitter->Peek_Particle_Buffer()->Get_Color_Keys(track);
+  EXPECT_EQ(track.Key_Count(), 2u);
+
+  auto* texture = new TextureClass(8, 8, TF_A8R8G8B8);
+  hooks.Set_Emitter_Texture(emitter, texture);
+  EXPECT_EQ(hooks.Peek_Emitter_Texture(emitter), texture);
+  texture->Release_Ref();
+
+  // Anything but an emitter has nothing to give.
+  RenderObjClass* other = Make("lamp");
+  EXPECT_FALSE(hooks.Get_Emitter_Colors(other, colors));
+  EXPECT_EQ(hooks.Peek_Emitter_Texture(other), nullptr);
+  hooks.Set_Emitter_Texture(other, nullptr);
+  other->Release_Ref();
+  emitter->Release_Ref();
 }
