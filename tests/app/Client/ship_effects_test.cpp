@@ -327,7 +327,7 @@ TEST_F(ShipEffects, EmitterHooksReadAndWriteColourKeysAndTexture) {
 
   // The client manager's recolouring goes through the hooks: every colour shifted, times kept.
   const Vector3 shift(0.5f, 0.0f, 0.0f);
-  Assets->Recolor_Emitter(emitter, shift);
+  Client_Assets()->Recolor_Emitter(emitter, shift);
   ParticleVectorTrack track;
   emitter->Peek_Particle_Buffer()->Get_Color_Keys(track);
   std::vector<Vector3> want = colors;

@@ -1,8 +1,7 @@
 #pragma once
 // Ships and effects for the ship tests: part models written as Q3D chunks (a tree and a hierarchy
 // model, so the asset manager builds real hierarchical models with named bones), whose parts are
-// the test mesh nodes of client_assets_util.h made by prototypes of the same name, inside a fresh
-// client asset manager on the recording device.
+// the test mesh nodes of client_assets_util.h made by prototypes of the same name.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,6 @@
 #include "Qflib/chunkio.h"
 #include "app/Client/client_assetmgr.h"
 #include "client_assets_util.h"
-#include "engine/core/assetsub.h"
-#include "engine/core/qf3d_hooks.h"
-#include "engine/math/qfmath.h"
-#include "engine/models/hanim.h"
-#include "engine/models/hlod.h"
-#include "engine/models/htree.h"
-#include "engine/models/predlod.h"
 #include "recording_device.h"
 #include "tests/engine/models/hlod_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -52,36 +44,20 @@ struct Part {
   std::string Material;  // "~s1", "~s2", other names are left alone
 };
 
-class ShipAssets : public RecordingDeviceTest {
+// The hierarchical-model assets of the engine tests, in a client asset manager on the recording device.
+class ShipAssets : public hlodtest::ModelAssets {
  protected:
   void SetUp() override {
-    RecordingDeviceTest::SetUp();
-    QFMath::Init();
-    AssetHooks = AssetTypeHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    HTreeClass::Install_Asset_Hooks();
-    HAnimClass::Install_Asset_Hooks();
-    HLODClass::Install_Asset_Hooks();
-    PredictiveLODOptimizerClass::Install_Hooks();
+    Start_Recording_Device();
+    ModelAssets::SetUp();
+    Assets.reset();
     Assets = std::make_unique<ZLTAssetManager>();
   }
   void TearDown() override {
-    PredictiveLODOptimizerClass::Free();
-    Assets.reset();
-    HLODClass::Remove_Asset_Hooks();
-    PredictiveLODOptimizerClass::Remove_Hooks();
-    AssetHooks = AssetTypeHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    RecordingDeviceTest::TearDown();
+    ModelAssets::TearDown();
+    Stop_Recording_Device();
   }
-
-  bool Load(const std::function<void(ChunkWriterClass&)>& body) {
-    MemoryFile file;
-    ChunkWriterClass w(&file);
-    body(w);
-    treetest::OpenableFile in(file.Data);
-    return Assets->Load_3D_Assets(in);
-  }
+  ZLTAssetManager* Client_Assets() { return static_cast<ZLTAssetManager*>(Assets.get()); }
 
   // A model of the name: the tree (root, the bones, one pivot per part) and the hierarchy model
   // binding each part "NAME.PART" to its pivot. Parts are meshes of the test kind.
@@ -113,11 +89,8 @@ class ShipAssets : public RecordingDeviceTest {
     }));
   }
 
-  RenderObjClass* Make(const char* name) { return Assets->Create_Render_Obj(name); }
-
   TempFolder Folder;  // the working folder: files the code reads by name
   assettest::MeshHooks Hooks;
-  std::unique_ptr<ZLTAssetManager> Assets;
 };
 
 // The names of the objects on a bone of the model, in order.
