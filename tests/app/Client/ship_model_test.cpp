@@ -231,30 +231,32 @@ TEST_F(ShipModel, RebuildingLeavesNoStrayClonesAndAMissingFirstMountMeansNoEngin
 
 TEST_F(ShipModel, BadRecordsAndMissingPiecesAreReportedAndLeftOut) {
   ReportCapture reports;
-  {
+  // Fields outside the art's range: reported, that part (or, for the level, every part) left out.
+  struct FieldCase {
+    void (*Spoil)(ShipCustomizationClass&);
+    const char* Report;
+    bool Hull, Wing, Profession, Engine;
+  };
+  const FieldCase fields[] = {
+      {[](ShipCustomizationClass& r) { r.HullStyle = 3; }, "HullStyle", false, true, true, true},
+      {[](ShipCustomizationClass& r) { r.WingStyle = -1; }, "WingStyle", true, false, true, true},
+      {[](ShipCustomizationClass& r) { r.Profession = 5; }, "Profession", true, true, false, true},
+      {[](ShipCustomizationClass& r) { r.TechLevel = 9; }, "TechLevel", false, false, false, false},
+  };
+  for (const FieldCase& c : fields) {
     ShipCustomizationClass r = Record;
-    r.HullStyle = 3;
+    c.Spoil(r);
+    reports.Clear();
     ShipModelClass ship(r, &EnvMaps, NO_DECAL, &Decals);
-    EXPECT_EQ(ship.Peek_Hull(), nullptr);
-    EXPECT_NE(ship.Peek_Wing(), nullptr);
-    EXPECT_TRUE(reports.Contains("HullStyle"));
-  }
-  {
-    ShipCustomizationClass r = Record;
-    r.WingStyle = -1;
-    ShipModelClass ship(r, &EnvMaps, NO_DECAL, &Decals);
-    ASSERT_NE(ship.Peek_Hull(), nullptr);
-    EXPECT_EQ(ship.Peek_Wing(), nullptr);
-    EXPECT_EQ(On_Bone(ship.Peek_Hull(), "~02"), Names{});
-    EXPECT_EQ(On_Bone(ship.Peek_Hull(), "~01"), Names{"STP21"});
-  }
-  {
-    ShipCustomizationClass r = Record;
-    r.TechLevel = 9;
-    ShipModelClass ship(r, &EnvMaps, NO_DECAL, &Decals);
-    EXPECT_EQ(ship.Peek_Hull(), nullptr);
-    EXPECT_EQ(ship.Peek_Engine(), nullptr);
-    EXPECT_TRUE(reports.Contains("TechLevel"));
+    EXPECT_TRUE(reports.Contains(c.Report)) << c.Report;
+    EXPECT_EQ(ship.Peek_Hull() != nullptr, c.Hull) << c.Report;
+    EXPECT_EQ(ship.Peek_Wing() != nullptr, c.Wing) << c.Report;
+    EXPECT_EQ(ship.Peek_Profession_Part() != nullptr, c.Profession) << c.Report;
+    EXPECT_EQ(ship.Peek_Engine() != nullptr, c.Engine) << c.Report;
+    if (ship.Peek_Hull()) {
+      EXPECT_EQ(On_Bone(ship.Peek_Hull(), "~01"), c.Profession ? Names{"STP21"} : Names{}) << c.Report;
+      EXPECT_EQ(On_Bone(ship.Peek_Hull(), "~02"), c.Wing ? Names{"STW11"} : Names{}) << c.Report;
+    }
   }
   {
     // A metal the record does not know leaves its region's paint as it was; the rest is coloured.
