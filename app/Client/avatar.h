@@ -27,6 +27,7 @@
 // source tree with scaled pivot offsets. The sources are kept only while the figure may still be
 // edited (see Release_Morph_Sources).
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -154,6 +155,90 @@ class AvatarClass : public CompositeRenderObjClass {
   // The part text of an attachment slot ("HAIR", "EAR", "GOGGLE", "BEARD").
   static const char* Attachment_Text(int type);
 
+  // ---- animation, motion and cameras ----
+  // The per-frame update with the engine's frame counter and frame time.
+  void Update_Animation();
+  // The same with the frame number and the frame time in milliseconds given (one update per frame).
+  void Update_Animation(uint32_t frame_id, uint32_t frame_ms);
+  // Plays the personality's animation of that list index with a stop point as Set_Anim_Stop.
+  void Play_Personality_Anim(int index, float stop, int stop_mode);
+  // Stop modes: 0x01 the stop is a frame (else a fraction of the last frame), 0x02 reaching it does
+  // not finish the animation, 0x04 jump there at once. A negative stop takes the current frame.
+  void Set_Anim_Stop(float stop, int stop_mode);
+  bool Has_Anim_Stop() const;
+  void Move_Forward(bool keep_going);
+  void Move_Backward(bool keep_going);
+  void Stop_Moving();
+  void Turn_Left(float rate);
+  void Turn_Right(float rate);
+  void Stop_Turning();
+  void Tilt_Camera_Down(float rate);
+  void Tilt_Camera_Up(float rate);
+  void Stop_Camera_Tilt();
+  void Orbit_Camera_Left(float rate);
+  void Orbit_Camera_Right(float rate);
+  void Stop_Camera_Orbit();
+  void Stop_All_Motion();
+  void Stop_Walking();
+  void Set_Running(bool on);
+  // At most four waypoints are kept (a new one pushes out the oldest).
+  void Set_Waypoint(const Matrix3x4& m);
+  void Add_Waypoint(const Matrix3x4& m);
+  void Clear_Waypoints();
+  // Undoes the last move, sweeps the collision box along it against the obstacle and redoes it,
+  // slid along the obstacle on a hit; whether it hit.
+  bool Collide_Move(RenderObjClass* obstacle);
+  void Get_Eye_Transform(Matrix3x4* out);
+  void Get_Camera_Transform(Matrix3x4* out);
+  void Get_Face_Camera(Matrix3x4* out, bool close);
+  void Get_Conversation_Camera(Matrix3x4* out, RenderObjClass* other);
+  void Get_Previous_Transform(Matrix3x4* out) const;
+  void Queue_All_Gestures();
+  void Set_Body_Anim_By_Name(const char* name) { Set_Body_Anim(name); }
+
+  // ---- speech, gestures, facial keys, tutorials, teleport effects ----
+  void Say_Text(const char* text, bool interrupt, bool replace);
+  void Play_Speech_Stream(const void* records, int size, bool interrupt);
+  void Parse_Speech(const char* text);
+  const ChatEditStreamClass& Get_Speech_Stream() const { return SpeechStream; }
+  void Queue_Gesture(int gesture, const char* text, int mood);
+  void Play_Next_Gesture();
+  void Start_Tutorial(const char* name);
+  void Stop_Tutorial();
+  bool Is_Tutorial_Finished(const char* name);
+  void Play_Line_Sound(const char* sound);
+  void Set_Teleport_State(int state);
+  void Start_Teleport_Effect(int state);
+  void Remove_Teleport_Effect();
+  void Update_Teleport_Effect();
+  void Update_Teleport_Effect(float frame_seconds);
+
+  // ---- animation state, for the views and the tests ----
+  HAnimClass* Peek_Anim(int channel) const { return channel == 0 || channel == 1 ? Anim[channel] : nullptr; }
+  float Get_Anim_Frame(int channel) const { return channel == 0 || channel == 1 ? AnimFrame[channel] : 0.0f; }
+  bool Is_Anim_Done(int channel) const { return (channel == 0 || channel == 1) && AnimDone[channel]; }
+  float Get_Blend_Time() const { return BlendTime; }
+  const std::vector<AvatarGestureRecord>& Get_Gesture_Queue() const { return GestureQueue; }
+  int Get_Anim_Kind() const { return AnimKind; }
+  int Get_Move_State() const { return MoveState; }
+  int Get_Sit_State() const { return SitState; }
+  int Get_Move_Flags() const { return MoveFlags; }
+  float Get_Speed() const { return Speed; }
+  const Matrix3x4& Get_Motion_Transform() const { return MotionTransform; }
+  int Get_Waypoint_Count() const { return int(Waypoints.size()); }
+  float Get_Head_Yaw() const { return HeadYaw; }
+  float Get_Head_Pitch() const { return HeadPitch; }
+  int Get_Head_Motion_Step() const { return HeadMotionStep; }
+  int Get_Footstep_Count() const { return FootstepCount; }
+  int Get_Mouth_End() const { return MouthEnd; }
+  int Get_Speech_Overrun() const { return SpeechOverrun; }
+  int Get_Brow_Pose() const { return BrowPose; }
+  int Get_Teleport_State() const { return TeleportState; }
+  RenderObjClass* Peek_Teleport_Effect() const { return TeleportEffect; }
+  void Set_Head_Motion(bool on) { HeadMotionOn = on; }
+  void Set_Stand_Still(bool on) { StandStill = on; }
+  void Set_Never_Bored(bool on) { NeverBored = on; }
+
   // The description the figure is built from; the setters write into it.
   AvatarDescClass Desc;
 
@@ -162,6 +247,28 @@ class AvatarClass : public CompositeRenderObjClass {
   void Set_Body_Anim(const char* name);
   // Chooses the next idle animation.
   void Choose_Idle_Anim();
+  // Plays the body animation of that personality number (see Set_Body_Anim).
+  void Play_Body_Anim_Number(int number);
+  void Choose_Walk_Anim();
+  void Choose_Sit_Anim();
+  void Choose_Next_Anim();
+  void Advance_Channels(float dt);
+  void Advance_Head_Motion(float dt);
+  void Steer_To_Waypoints();
+  void Move(float dt, bool long_frame);
+  void Begin_Stop_Walking();
+  // The frame count of the animation being played (the blend channel's while blending), or 0.
+  int Current_Anim_Frames() const;
+  // Facial keys: clear, the mouth for a text, blinks and glances, brows and eyes from a file, play.
+  void Clear_Face_Keys();
+  void Key_Mouth(const char* text);
+  void Key_Blinks();
+  bool Key_Brows_From_File(int anim_number);
+  void Play_Face();
+  // Clears the keys, keys a closed mouth and blinks, and plays the face (idle and walking).
+  void Key_Resting_Face();
+  void Process_Speech_Stream();
+  void Restart_Tutorial_Line();
 
  private:
   // The build steps shared by the constructor and Build.

@@ -8,6 +8,7 @@
 #include "app/Client/nlp.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/assetmgr.h"
+#include "engine/audio/sound_effect.h"
 #include "engine/models/hanim.h"
 
 using namespace avatar_assets;
@@ -18,7 +19,9 @@ constexpr float RATE_EPSILON = 0.0001f;
 constexpr int BORED_KINDS = 4;
 }  // namespace
 
-void AvatarClass::Set_Body_Anim(const char* name) {
+void AvatarClass::Set_Body_Anim(const char* name) { Play_Body_Anim_Number(PlayerNLP ? PlayerNLP->Get_Body_Anim(name) : 0); }
+
+void AvatarClass::Play_Body_Anim_Number(int number) {
   const int target = (Anim[0] == nullptr || ForceReplace) ? 0 : 1;
   if (target == 0 && Anim[1] != nullptr) {
     Anim[1]->Release_Ref();
@@ -30,7 +33,6 @@ void AvatarClass::Set_Body_Anim(const char* name) {
   AnimFrame[target] = 0.0f;
   AnimStop[target] = 0.0f;
   AnimStopMode[target] = -1;
-  const int number = PlayerNLP ? PlayerNLP->Get_Body_Anim(name) : 0;
   const char* skeleton = Default_Skeleton(Desc.gender);
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   const std::string anim_name = skeleton ? Format("%s.ABANIM%02d-%02d", skeleton, int(Desc.personality), number) : std::string();
@@ -38,14 +40,16 @@ void AvatarClass::Set_Body_Anim(const char* name) {
   if (Anim[target] == nullptr) {
     DEBUG_WARN(ANIMATION, "Cannot Find Gesture Animation file %s for gender %d, persoanlity %d", anim_name.c_str(), int(Desc.gender),
                int(Desc.personality));
+    // Nothing to play: an empty first channel counts as finished, so that the next choice comes.
+    if (target == 0) AnimDone[0] = true;
   }
-  if (target == 1) {
+  if (target == 1 && Anim[1] != nullptr) {
     BlendTime = BLEND_SECONDS;
-    if (Anim[1] != nullptr && Anim[1]->Get_Frame_Rate() > RATE_EPSILON) {
+    if (Anim[1]->Get_Frame_Rate() > RATE_EPSILON) {
       BlendTime = std::min(BlendTime, float(Anim[1]->Get_Frame_Count()) / Anim[1]->Get_Frame_Rate());
     }
     BlendLeft = BlendTime;
-  } else {
+  } else if (target == 0) {
     BlendTime = 0.0f;
     BlendLeft = 0.0f;
   }
@@ -55,6 +59,11 @@ void AvatarClass::Set_Body_Anim(const char* name) {
 void AvatarClass::Choose_Idle_Anim() {
   const int bored = Bored_Time();
   IdlePicked = true;
+  if (SpeechSound != nullptr) {
+    SpeechSound->Stop(true);
+    SpeechSound->Release_Ref();
+    SpeechSound = nullptr;
+  }
   std::string name;
   if (SitState != 0) {
     name = "sit_breathe";
@@ -86,4 +95,5 @@ void AvatarClass::Choose_Idle_Anim() {
     LastBreathe = 1;
   }
   Set_Body_Anim(name.c_str());
+  Key_Resting_Face();
 }
