@@ -140,13 +140,14 @@ void AvatarClass::Play_Speech_Stream(const void* records, int size, bool interru
   }
   // Records from another player: only whole records are taken, and exactly one end record closes them.
   SpeechStream.Assign_Records(static_cast<const uint8_t*>(records), records != nullptr ? std::max(size, 0) : 0, true);
+  if (SpeechStream.Get_Size() == 0) return;
   SpeechStream.Terminate();
+  AnimKind = 1;
   Process_Speech_Stream();
   NewAnimPending = interrupt;
   if (interrupt) MouthEnd = -1;
   IdlePicked = false;
   ForceReplace = false;
-  AnimKind = 1;
 }
 
 void AvatarClass::Process_Speech_Stream() {
@@ -257,7 +258,13 @@ void AvatarClass::Play_Next_Gesture() {
     if (GestureQueue.empty() && SpeechOverrun == 0) AnimKind = 0;
     return;
   }
-  if (SpeechOverrun >= 1) {
+  if (SpeechOverrun < 1) {
+    // Nothing left to say: back to the idle choice, so the figure does not stand frozen on the last
+    // frame of its last gesture.
+    AnimKind = 0;
+    return;
+  }
+  {
     const int number = PlayerNLP != nullptr ? PlayerNLP->Pick_Talk_Animation(SpeechOverrun, SitState != 0) : 0;
     Play_Body_Anim_Number(number);
     SpeechOverrun = std::max(SpeechOverrun - Current_Anim_Frames(), 0);
