@@ -564,12 +564,9 @@ void AvatarClass::Get_Conversation_Camera(Matrix3x4* out, RenderObjClass* other)
   if (out == nullptr || other == nullptr || BodyObj == nullptr) return;
   Set_Transform(MotionTransform);
   const Vector3 a = Bone_Or_Object(BodyObj, "skel_reference").Get_Translation();
-  RenderObjClass* other_body = other;
-  if (other->Get_Num_Sub_Objects() > 0 && other->Class_ID() == Class_ID()) {
-    other_body = other->Get_Sub_Object(0);
-    if (other_body != nullptr) other_body->Release_Ref();  // the other figure holds it
-    if (other_body == nullptr) other_body = other;
-  }
+  AvatarClass* other_figure = dynamic_cast<AvatarClass*>(other);
+  if (other_figure != nullptr) other_figure->Set_Transform(other_figure->MotionTransform);
+  RenderObjClass* other_body = other_figure != nullptr && other_figure->Peek_Body() != nullptr ? other_figure->Peek_Body() : other;
   const Vector3 b = Bone_Or_Object(other_body, "skel_reference").Get_Translation();
   const Vector3 mid = (a + b) * 0.5f;
   Vector3 u = mid - a;

@@ -139,8 +139,10 @@ void AvatarClass::Play_Speech_Stream(const void* records, int size, bool interru
     return;
   }
   // Records from another player: only whole records are taken, and exactly one end record closes them.
-  SpeechStream.Assign_Records(static_cast<const uint8_t*>(records), records != nullptr ? std::max(size, 0) : 0, true);
-  if (SpeechStream.Get_Size() == 0) return;
+  const uint8_t* first = static_cast<const uint8_t*>(records);
+  const int available = records != nullptr ? std::max(size, 0) : 0;
+  if (ChatEditStreamClass::Record_Size(first, available) <= 0) return;
+  SpeechStream.Assign_Records(first, available, true);
   SpeechStream.Terminate();
   AnimKind = 1;
   Process_Speech_Stream();

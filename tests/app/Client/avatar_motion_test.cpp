@@ -20,6 +20,8 @@
 #include "app/Client/tutorial_manager.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/personality.h"
+#include "engine/math/castresult.h"
+#include "engine/math/coltest.h"
 #include "engine/core/qf3d.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/mesh.h"
@@ -27,6 +29,7 @@
 #include "engine/models/hlod.h"
 #include "engine/models/hmorph.h"
 #include "engine/models/htree.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -59,6 +62,25 @@ int Anim_Number(const AvatarClass& figure, int channel) {
   const char* tail = std::strstr(anim->Get_Name(), "ABANIM");
   return tail != nullptr && std::strlen(tail) >= 11 ? std::atoi(tail + 9) : -1;
 }
+
+// An obstacle that every sweep hits at the same fraction and normal.
+class Wall : public RenderObjClass {
+ public:
+  Wall(float fraction, const Vector3& normal) : Fraction(fraction), Normal(normal) {}
+  void Render(RenderContextClass&) override {}
+  bool Cast_AABox(AlignedBoxSweepTestClass& test) override {
+    ++Casts;
+    LastMove = test.Move;
+    if (Fraction >= 1.0f) return false;
+    test.Result->Fraction = Fraction;
+    test.Result->Normal = Normal;
+    return true;
+  }
+  float Fraction;
+  Vector3 Normal;
+  Vector3 LastMove;
+  int Casts = 0;
+};
 
 class AvatarMotionTest : public ::testing::Test {
  protected:
@@ -482,6 +504,116 @@ TEST_F(AvatarMotionTest, TutorialLinesAreSpokenWithTheirSounds) {
   EXPECT_EQ(figure->Get_Anim_Kind() == 1 || !figure->Get_Gesture_Queue().empty() || figure->Peek_Anim(1) != nullptr, true);
   figure->Stop_Tutorial();
   EXPECT_FALSE(figure->Is_Tutorial_Finished("WelcomePelloran"));
+}
+
+// A move into an obstacle is cut back to where the sweep hit it, and slides along it when it came in
+// at an angle; no obstacle or no move changes nothing.
+TEST_F(AvatarMotionTest, CollideMoveSlidesAlongObstacles) {
+  struct Case {
+    float Heading;  // radians about Z
+    float Fraction;
+    Vector3 Normal;
+    bool Hit;
+  } cases[] = {{0.0f, 0.5f, {-1, 0, 0}, true}, {0.785398f, 0.0f, {-1, 0, 0}, true}, {0.0f, 1.0f, {-1, 0, 0}, false},
+               {0.0f, 0.25f, {-0.6f, 0, 0.8f}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "heading " << c.Heading << " fraction " << c.Fraction);
+    auto figure = Narrator();
+    Matrix3x4 start = Matrix3x4::Identity;
+    start.Rotate_Z(c.Heading);
+    figure->Set_Transform(start);
+    figure->Move_Forward(true);
+    for (int i = 0; i < 10; ++i) Frame(*figure);
+    Matrix3x4 before;
+    figure->Get_Previous_Transform(&before);
+    const Vector3 from = before.Get_Translation();
+    const Vector3 move = figure->Get_Motion_Transform().Get_Translation() - from;
+    ASSERT_GT(move.Length(), 0.1f);
+    Wall wall(c.Fraction, c.Normal);
+    EXPECT_EQ(figure->Collide_Move(&wall), c.Hit);
+    EXPECT_EQ(wall.Casts, 1);
+    EXPECT_LT((wall.LastMove - move).Length(), 1e-5f);
+    Vector3 n(c.Normal.x, c.Normal.y, 0.0f);
+    n.Normalize();
+    const Vector3 expected =
+        c.Hit ? move + n * ((c.Fraction - 1.0f) * Vector3::Dot_Product(move, n) + 0.001f) : move;
+    const Vector3 moved = figure->Get_Motion_Transform().Get_Translation() - from;
+    EXPECT_LT((moved - expected).Length(), 1e-4f);
+    if (c.Hit) {
+      EXPECT_LT(Vector3::Dot_Product(moved, n), 0.0011f);  // never through the wall
+    }
+  }
+  auto figure = Narrator();
+  Wall wall(0.0f, {-1, 0, 0});
+  EXPECT_FALSE(figure->Collide_Move(&wall));  // no move yet
+  EXPECT_FALSE(figure->Collide_Move(nullptr));
+  EXPECT_EQ(wall.Casts, 0);
+}
+
+// The cameras follow the figure: the face camera stands in front of it looking back at it, the orbit
+// camera behind and above, and the conversation camera looks between two figures.
+TEST_F(AvatarMotionTest, CamerasFollowTheFigure) {
+  auto figure = Narrator();
+  Matrix3x4 place = Matrix3x4::Identity;
+  place.Rotate_Z(0.5f);
+  place.Set_Translation(Vector3(4.0f, -3.0f, 0.0f));
+  figure->Set_Transform(place);
+  const Vector3 forward = place.Get_X_Vector();
+
+  Matrix3x4 face;
+  figure->Get_Face_Camera(&face, true);
+  EXPECT_LT((face.Get_X_Vector() - place.Get_Y_Vector()).Length(), 1e-4f);
+  EXPECT_LT((face.Get_Y_Vector() - place.Get_Z_Vector()).Length(), 1e-4f);
+  EXPECT_LT((face.Get_Z_Vector() - forward).Length(), 1e-4f);
+  const Vector3 offset = face.Get_Translation() - place.Get_Translation();
+  EXPECT_NEAR(Vector3::Dot_Product(offset, forward), 3.5f, 1e-3f);
+  Matrix3x4 far_face;
+  figure->Get_Face_Camera(&far_face, false);
+  EXPECT_NEAR(Vector3::Dot_Product(far_face.Get_Translation() - place.Get_Translation(), forward), 5.0f, 1e-3f);
+  EXPECT_NEAR(face.Get_Translation().z - far_face.Get_Translation().z, 0.5f, 1e-3f);
+  Reports.Clear();
+  figure->Get_Face_Camera(nullptr, true);
+  EXPECT_TRUE(Reports.Has("out == nullptr"));
+
+  Matrix3x4 orbit;
+  figure->Get_Camera_Transform(&orbit);
+  const Vector3 back = orbit.Get_Translation() - place.Get_Translation();
+  EXPECT_LT(Vector3::Dot_Product(back, forward), -10.0f);
+  EXPECT_GT(back.z, 2.0f);
+  EXPECT_TRUE(orbit.Is_Orthonormal());
+
+  Matrix3x4 eye;
+  figure->Get_Eye_Transform(&eye);
+  EXPECT_TRUE(eye.Is_Orthonormal());
+  EXPECT_NEAR(Vector3::Dot_Product(eye.Get_Translation() - place.Get_Translation(), forward), 0.5f, 0.05f);
+
+  auto other = Narrator();
+  Matrix3x4 there = Matrix3x4::Identity;
+  there.Set_Translation(Vector3(14.0f, -3.0f, 0.0f));
+  other->Set_Transform(there);
+  Matrix3x4 talk;
+  figure->Get_Conversation_Camera(&talk, other.get());
+  EXPECT_TRUE(talk.Is_Orthonormal());
+  EXPECT_NEAR(talk.Get_Translation().z, 8.5f, 0.5f);
+  // It looks from its place towards the point between the two, a little lower.
+  const Vector3 to_middle = Vector3(9.0f, -3.0f, 7.0f) - talk.Get_Translation();
+  EXPECT_GT(Vector3::Dot_Product(talk.Get_X_Vector(), to_middle * (1.0f / to_middle.Length())), 0.95f);
+}
+
+// The speech records of a chat message, with every cut and with bytes changed: whatever arrives, the
+// queue holds no more gestures than there are records, and playing them neither crashes nor hangs.
+TEST_F(AvatarMotionTest, SpeechStreamSeedsAndVariants) {
+  auto figure = Narrator();
+  figure->Set_Stand_Still(true);
+  const uint8_t end[4] = {ChatEditStreamClass::END, 0, 0, 0};
+  fuzzseeds::Run_Seeds_And_Variants(std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "avatar_speech",
+                                    [&](const uint8_t* data, size_t size) {
+                                      figure->Play_Speech_Stream(end, sizeof end, true);  // empties the queue
+                                      ASSERT_TRUE(figure->Get_Gesture_Queue().empty());
+                                      figure->Play_Speech_Stream(data, int(size), true);
+                                      ASSERT_LE(figure->Get_Gesture_Queue().size(), size / 4 + 1);
+                                      for (int i = 0; i < 4; ++i) Frame(*figure);
+                                    });
 }
 
 }  // namespace
