@@ -17,12 +17,19 @@ namespace {
 
 int Quiet(int, const char*) { return 0; }
 
+// Takes the queued gestures one by one, as the update does.
+class Speaker : public AvatarClass {
+ public:
+  using AvatarClass::AvatarClass;
+  using AvatarClass::Play_Next_Gesture;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Set_Debug_Report_Callback(&Quiet);
   const int available = size > 1 << 16 ? 1 << 16 : static_cast<int>(size);
-  AvatarClass figure(AvatarDescClass(), true, false, nullptr);
+  Speaker figure(AvatarDescClass(), true, false, nullptr);
   figure.Play_Speech_Stream(data, available, true);
   // Every record takes at least four bytes; the end record may add one closing breath.
   if (figure.Get_Gesture_Queue().size() > static_cast<size_t>(available / 4 + 1)) Broken();

@@ -27,7 +27,6 @@
 // source tree with scaled pivot offsets. The sources are kept only while the figure may still be
 // edited (see Release_Morph_Sources).
 
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -155,15 +154,32 @@ class AvatarClass : public CompositeRenderObjClass {
   // The part text of an attachment slot ("HAIR", "EAR", "GOGGLE", "BEARD").
   static const char* Attachment_Text(int type);
 
+  // The description the figure is built from; the setters write into it.
+  AvatarDescClass Desc;
+
   // ---- animation, motion and cameras ----
-  // The per-frame update with the engine's frame counter and frame time.
+  // Motion request bits.
+  enum : int {
+    MOVE_FORWARD = 0x01,
+    MOVE_BACKWARD = 0x02,
+    TURN_LEFT = 0x04,
+    TURN_RIGHT = 0x08,
+    TILT_DOWN = 0x10,
+    TILT_UP = 0x20,
+    ORBIT_LEFT = 0x40,
+    ORBIT_RIGHT = 0x80,
+  };
+  // Stop-mode bits (a stop mode of -1 plays to the last frame).
+  enum : int { STOP_AT_FRAME = 0x01, STOP_KEEPS_GOING = 0x02, STOP_AT_ONCE = 0x04 };
+  static constexpr int MAX_WAYPOINTS = 4;
+
+  // The per-frame update: steering, motion, idle time, morph blending, the two body channels with
+  // their blend, footsteps, head motion and the choice of the next animation. Once per engine frame.
   void Update_Animation();
-  // The same with the frame number and the frame time in milliseconds given (one update per frame).
-  void Update_Animation(uint32_t frame_id, uint32_t frame_ms);
-  // Plays the personality's animation of that list index with a stop point as Set_Anim_Stop.
+  // Plays a body animation of the personality by tag, on the free channel (blending) or replacing
+  // channel 0.
+  void Set_Body_Anim(const char* name);
   void Play_Personality_Anim(int index, float stop, int stop_mode);
-  // Stop modes: 0x01 the stop is a frame (else a fraction of the last frame), 0x02 reaching it does
-  // not finish the animation, 0x04 jump there at once. A negative stop takes the current frame.
   void Set_Anim_Stop(float stop, int stop_mode);
   bool Has_Anim_Stop() const;
   void Move_Forward(bool keep_going);
@@ -181,94 +197,86 @@ class AvatarClass : public CompositeRenderObjClass {
   void Stop_All_Motion();
   void Stop_Walking();
   void Set_Running(bool on);
-  // At most four waypoints are kept (a new one pushes out the oldest).
-  void Set_Waypoint(const Matrix3x4& m);
-  void Add_Waypoint(const Matrix3x4& m);
-  void Clear_Waypoints();
-  // Undoes the last move, sweeps the collision box along it against the obstacle and redoes it,
-  // slid along the obstacle on a hit; whether it hit.
+  void Set_Waypoint(const Matrix3x4& transform);
+  void Add_Waypoint(const Matrix3x4& transform);
+  void Clear_Waypoints() { Waypoints.clear(); }
+  // One sliding step of the last move against the obstacle; true when the move hit it.
   bool Collide_Move(RenderObjClass* obstacle);
   void Get_Eye_Transform(Matrix3x4* out);
   void Get_Camera_Transform(Matrix3x4* out);
   void Get_Face_Camera(Matrix3x4* out, bool close);
   void Get_Conversation_Camera(Matrix3x4* out, RenderObjClass* other);
   void Get_Previous_Transform(Matrix3x4* out) const;
+  // Queues gestures 1 to 60 with empty texts and mood 0 (the appearance editor's preview).
   void Queue_All_Gestures();
-  void Set_Body_Anim_By_Name(const char* name) { Set_Body_Anim(name); }
+  const Matrix3x4& Get_Motion_Transform() const { return MotionTransform; }
+  int Get_Move_Flags() const { return MoveFlags; }
+  float Get_Speed() const { return Speed; }
+  float Get_Camera_Tilt() const { return CameraTilt; }
+  float Get_Camera_Orbit() const { return CameraOrbit; }
+  int Get_Waypoint_Count() const { return int(Waypoints.size()); }
+  const Matrix3x4& Peek_Waypoint(int index) const { return Waypoints[size_t(index)]; }
+  HAnimClass* Peek_Body_Anim(int channel) const { return channel == 0 || channel == 1 ? Anim[channel] : nullptr; }
 
-  // ---- speech, gestures, facial keys, tutorials, teleport effects ----
+  // ---- speech, gestures, facial keys, tutorials and teleport effects ----
+  // Speaks a text: the phrase parser turns it into speech records, which become queued gestures.
+  // Nothing while the figure moves or turns.
   void Say_Text(const char* text, bool interrupt, bool replace);
+  // Plays speech records received from elsewhere (only whole records are read).
   void Play_Speech_Stream(const void* records, int size, bool interrupt);
+  // Fills the speech stream from a text without playing it.
   void Parse_Speech(const char* text);
   const ChatEditStreamClass& Get_Speech_Stream() const { return SpeechStream; }
   void Queue_Gesture(int gesture, const char* text, int mood);
-  void Play_Next_Gesture();
+  const std::vector<AvatarGestureRecord>& Get_Gesture_Queue() const { return GestureQueue; }
+  // The narrator's lines: a tutorial restarts every minute while the figure is shown.
   void Start_Tutorial(const char* name);
   void Stop_Tutorial();
   bool Is_Tutorial_Finished(const char* name);
   void Play_Line_Sound(const char* sound);
+  // Teleport states: 1 and 3 vanish, 2 and 4 appear; 0 none.
   void Set_Teleport_State(int state);
   void Start_Teleport_Effect(int state);
   void Remove_Teleport_Effect();
   void Update_Teleport_Effect();
-  void Update_Teleport_Effect(float frame_seconds);
-
-  // ---- animation state, for the views and the tests ----
-  HAnimClass* Peek_Anim(int channel) const { return channel == 0 || channel == 1 ? Anim[channel] : nullptr; }
-  float Get_Anim_Frame(int channel) const { return channel == 0 || channel == 1 ? AnimFrame[channel] : 0.0f; }
-  bool Is_Anim_Done(int channel) const { return (channel == 0 || channel == 1) && AnimDone[channel]; }
-  float Get_Blend_Time() const { return BlendTime; }
-  const std::vector<AvatarGestureRecord>& Get_Gesture_Queue() const { return GestureQueue; }
-  int Get_Anim_Kind() const { return AnimKind; }
-  int Get_Move_State() const { return MoveState; }
-  int Get_Sit_State() const { return SitState; }
-  int Get_Move_Flags() const { return MoveFlags; }
-  float Get_Speed() const { return Speed; }
-  const Matrix3x4& Get_Motion_Transform() const { return MotionTransform; }
-  int Get_Waypoint_Count() const { return int(Waypoints.size()); }
-  float Get_Head_Yaw() const { return HeadYaw; }
-  float Get_Head_Pitch() const { return HeadPitch; }
-  int Get_Head_Motion_Step() const { return HeadMotionStep; }
-  int Get_Footstep_Count() const { return FootstepCount; }
-  int Get_Mouth_End() const { return MouthEnd; }
-  int Get_Speech_Overrun() const { return SpeechOverrun; }
-  int Get_Brow_Pose() const { return BrowPose; }
   int Get_Teleport_State() const { return TeleportState; }
   RenderObjClass* Peek_Teleport_Effect() const { return TeleportEffect; }
-  void Set_Head_Motion(bool on) { HeadMotionOn = on; }
-  void Set_Stand_Still(bool on) { StandStill = on; }
-  void Set_Never_Bored(bool on) { NeverBored = on; }
-
-  // The description the figure is built from; the setters write into it.
-  AvatarDescClass Desc;
+  int Get_Mouth_End() const { return MouthEnd; }
+  int Get_Brow_Pose() const { return BrowPose; }
 
  protected:
-  // Plays a body animation on the free channel (blending) or replacing channel 0.
-  void Set_Body_Anim(const char* name);
   // Chooses the next idle animation.
   void Choose_Idle_Anim();
-  // Plays the body animation of that personality number (see Set_Body_Anim).
-  void Play_Body_Anim_Number(int number);
+  // The walk (or run) animation, and the sit-down or stand-up animation.
   void Choose_Walk_Anim();
   void Choose_Sit_Anim();
-  void Choose_Next_Anim();
-  void Advance_Channels(float dt);
-  void Advance_Head_Motion(float dt);
+  // Starts walking no more: idle next.
+  void Halt_Walk();
   void Steer_To_Waypoints();
-  void Move(float dt, bool long_frame);
-  void Begin_Stop_Walking();
-  // The frame count of the animation being played (the blend channel's while blending), or 0.
-  int Current_Anim_Frames() const;
-  // Facial keys: clear, the mouth for a text, blinks and glances, brows and eyes from a file, play.
-  void Clear_Face_Keys();
+  void Apply_Motion(float dt, bool long_frame);
+  void Advance_Channels(float dt);
+  void Update_Head_Motion(float dt);
+  void Choose_Next_Anim();
+  // Plays the first queued gesture (idle again once the queue is empty).
+  void Play_Next_Gesture();
+  // Facial keys: the mouth for a text, blinks and glances, brows and eyes from the gesture's key
+  // file (false when it has none), and playing them on the head.
   void Key_Mouth(const char* text);
   void Key_Blinks();
   bool Key_Brows_From_File(int anim_number);
   void Play_Face();
-  // Clears the keys, keys a closed mouth and blinks, and plays the face (idle and walking).
+  // Clears the face keys and keys a closed mouth and blinks, then plays them (idle and walking).
   void Key_Resting_Face();
+  // The frame count of the body animation being played (the blend channel's while blending).
+  int Current_Anim_Frames() const;
   void Process_Speech_Stream();
-  void Restart_Tutorial_Line();
+  // The next tutorial line, spoken with its sound; false when there is none.
+  bool Speak_Next_Tutorial_Line();
+  void Remind_Tutorial(float dt);
+  void Stop_Speech_Sound();
+  void Update_Teleport_Effect(float frame_seconds);
+  // Plays the personality's body animation of that number.
+  void Play_Body_Anim_Number(int number);
 
  private:
   // The build steps shared by the constructor and Build.
@@ -294,6 +302,7 @@ class AvatarClass : public CompositeRenderObjClass {
   void Apply_Player_Head_Looks();
   void Refresh_Head_Height();
 
+ protected:
   HMorphAnimClass* HeadAnim = nullptr;
   HAnimClass* Anim[2] = {nullptr, nullptr};
   bool AnimDone[2] = {false, false};
@@ -303,8 +312,6 @@ class AvatarClass : public CompositeRenderObjClass {
   int LastFrameId = -1;
   ChatEditStreamClass SpeechStream;
   std::unique_ptr<NLPClass> PlayerNLP;
-
- protected:
   int UpdateMode = UPDATE_OFF;
   int AnimKind = 0;
   int MoveState = 2;
@@ -344,7 +351,6 @@ class AvatarClass : public CompositeRenderObjClass {
   bool HeadMorphDirty = false;
   std::vector<AvatarGestureRecord> GestureQueue;
 
- private:
   RenderObjClass* HeadSource = nullptr;
   RenderObjClass* BodySource = nullptr;
   RenderObjClass* HeadObj = nullptr;
@@ -353,8 +359,6 @@ class AvatarClass : public CompositeRenderObjClass {
   RenderObjClass* ShadowObj = nullptr;
   RenderObjClass* AttachmentSource[ATTACH_COUNT] = {nullptr, nullptr, nullptr, nullptr};
   RenderObjClass* Weapon[WEAPON_COUNT] = {nullptr, nullptr, nullptr};
-
- protected:
   SoundEffectClass* SpeechSound = nullptr;
   std::string TutorialName;
   float TutorialTimer = 0.0f;

@@ -75,6 +75,20 @@ void Give_Scaled_Tree(RenderObjClass* source, RenderObjClass* shown, const Vecto
   if (tree) animated->Set_HTree(*tree);
 }
 
+// Calls f(mesh) for each sub-object of the model named text plus a digit 0..4 (the mesh made unique
+// first).
+template <class F>
+void For_Each_Part_Mesh(RenderObjClass* model, const char* text, F f) {
+  if (model == nullptr) return;
+  for (int digit = 0; digit < AvatarClass::PART_DIGITS; ++digit) {
+    RenderObjClass* mesh = model->Get_Sub_Object_By_Name(Format("%s%d", text, digit).c_str());
+    if (mesh == nullptr) continue;
+    Make_Unique(mesh);
+    f(mesh);
+    mesh->Release_Ref();
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- morphs
@@ -172,13 +186,7 @@ void AvatarClass::Reshape_Head() {
 // ---------------------------------------------------------------- colours
 
 void AvatarClass::Color_Part_Meshes(RenderObjClass* model, const char* text, int material, const Vector3& color) {
-  if (model == nullptr) return;
-  for (int digit = 0; digit < PART_DIGITS; ++digit) {
-    RenderObjClass* mesh = model->Get_Sub_Object_By_Name(Format("%s%d", text, digit).c_str());
-    if (mesh == nullptr) continue;
-    Set_Material_Color(mesh, material, color);
-    mesh->Release_Ref();
-  }
+  For_Each_Part_Mesh(model, text, [&](RenderObjClass* mesh) { Set_Material_Color(mesh, material, color); });
 }
 
 void AvatarClass::Set_Hair_Color(const Vector3& color, bool rebuild_head) {
@@ -248,13 +256,7 @@ void AvatarClass::Set_Head_Texture(int n) {
   TextureClass* texture = g && r && n >= 0 ? Find_Texture(Format("%s%sFACETEX%02d.tga", g, r, n)) : nullptr;
   if (texture == nullptr) return;
   Desc.head_texture_num = int8_t(n);
-  for (int digit = 0; digit < PART_DIGITS; ++digit) {
-    RenderObjClass* mesh = HeadObj->Get_Sub_Object_By_Name(Format("head%d", digit).c_str());
-    if (mesh == nullptr) continue;
-    Make_Unique(mesh);
-    Set_Texture(mesh, texture, 0);
-    mesh->Release_Ref();
-  }
+  For_Each_Part_Mesh(HeadObj, "head", [&](RenderObjClass* mesh) { Set_Texture(mesh, texture, 0); });
   Make_Unique(HeadObj);
   texture->Release_Ref();
 }
@@ -268,13 +270,7 @@ void AvatarClass::Set_Tattoo(int n) {
   if (texture == nullptr) return;
   texture->Set_U_Addr_Mode(1);
   texture->Set_V_Addr_Mode(1);
-  for (int digit = 0; digit < PART_DIGITS; ++digit) {
-    RenderObjClass* mesh = HeadObj->Get_Sub_Object_By_Name(Format("HEAD%d", digit).c_str());
-    if (mesh == nullptr) continue;
-    Make_Unique(mesh);
-    Set_Texture(mesh, texture, 1);
-    mesh->Release_Ref();
-  }
+  For_Each_Part_Mesh(HeadObj, "HEAD", [&](RenderObjClass* mesh) { Set_Texture(mesh, texture, 1); });
   Desc.tattoo_texture_num = int8_t(n);
   texture->Release_Ref();
 }
@@ -285,21 +281,17 @@ void AvatarClass::Set_Tattoo_Offset(const Vector3& offset) {
     return;
   }
   const float s = std::isfinite(offset.z) ? std::clamp(offset.z, 0.5f, 16.0f) : 1.0f;
-  for (int digit = 0; digit < PART_DIGITS; ++digit) {
-    RenderObjClass* mesh = HeadObj->Get_Sub_Object_By_Name(Format("HEAD%d", digit).c_str());
-    if (mesh == nullptr) continue;
-    Make_Unique(mesh);
-    if (MaterialInfoClass* info = mesh->Get_Material_Info()) {
-      if (VertexMaterialClass* vm = info->Vertex_Material_Count() > 0 ? info->Peek_Vertex_Material(0) : nullptr) {
-        auto* mapper = new LinearOffsetTextureMapperClass(Vector2(0.0f, 0.0f), Vector2(0.5f - s * offset.x, 0.5f - s * offset.y),
-                                                          true, Vector2(s, s), 1);
-        vm->Set_Mapper(mapper, 1);
-        mapper->Release_Ref();
-      }
-      info->Release_Ref();
+  For_Each_Part_Mesh(HeadObj, "HEAD", [&](RenderObjClass* mesh) {
+    MaterialInfoClass* info = mesh->Get_Material_Info();
+    if (info == nullptr) return;
+    if (VertexMaterialClass* vm = info->Vertex_Material_Count() > 0 ? info->Peek_Vertex_Material(0) : nullptr) {
+      auto* mapper = new LinearOffsetTextureMapperClass(Vector2(0.0f, 0.0f), Vector2(0.5f - s * offset.x, 0.5f - s * offset.y), true,
+                                                        Vector2(s, s), 1);
+      vm->Set_Mapper(mapper, 1);
+      mapper->Release_Ref();
     }
-    mesh->Release_Ref();
-  }
+    info->Release_Ref();
+  });
   Make_Unique(HeadObj);
   Desc.tattoo_offset = offset;
 }

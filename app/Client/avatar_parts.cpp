@@ -8,6 +8,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "app/Client/ro_funcs.h"
 #include "engine/core/assetmgr.h"
+#include "engine/core/scene.h"
 #include "engine/models/hanim.h"
 #include "engine/models/hmorph.h"
 
@@ -128,6 +129,8 @@ void AvatarClass::Build_Body(int body_type, int pants_type, bool apply_morph) {
   }
   Make_Unique(BodyObj);
   Set_LOD_To_Max_Recursive(BodyObj);
+  // A figure already in a scene tells its new body, as it told the old one when it was added.
+  if (SceneClass* scene = Peek_Scene()) BodyObj->Notify_Added(scene);
   Set_Name(BodyObj->Get_Name());
   Set_Base_Model_Name(BodyObj->Get_Base_Model_Name());
   Refresh_Local_Bounds();

@@ -62,6 +62,11 @@ constexpr TeleportKind TELEPORT[5] = {
 // An integer in [lo, hi]; lo when the range is empty.
 int Random_In(int lo, int hi) { return hi <= lo ? lo : ProgramRandom.Get_Range(lo, hi); }
 
+bool Is_Mood(int mood) { return mood >= 0 && mood < PersonalityClass::MOOD_COUNT; }
+
+// The mood whose face poses are keyed: the normal one for a mood outside the list.
+int Face_Mood(int mood) { return Is_Mood(mood) ? mood : 0; }
+
 uint32_t Key_Frame(int frame) { return uint32_t(std::max(frame, 0)); }
 
 const PersonalityClass* Personality_Of(int number) {
@@ -76,13 +81,6 @@ int Text_Shapes(const char* text, int* shapes) {
   if (manager != nullptr) return std::clamp(manager->Text_To_Visemes(text, shapes, MAX_SHAPES), 0, MAX_SHAPES);
   static const LipSyncTextClass analyser;
   return std::clamp(analyser.Text_To_Visemes(text, shapes, MAX_SHAPES), 0, MAX_SHAPES);
-}
-
-void Stop_Sound(SoundEffectClass*& sound) {
-  if (sound == nullptr) return;
-  sound->Stop(true);
-  sound->Release_Ref();
-  sound = nullptr;
 }
 
 void Reset_Mappers(RenderObjClass* object) {
@@ -166,6 +164,11 @@ void AvatarClass::Process_Speech_Stream() {
     at += record_size;
     const int type = record[0];
     const int value = record[1];
+    if ((type == RECORD_MOOD || type == RECORD_SET_MOOD) && !Is_Mood(int8_t(value))) {
+      // Moods pick face poses; one the personality does not have is refused.
+      DEBUG_WARN(ANIMATION, "Ignored the unknown mood %d in a speech stream", int(int8_t(value)));
+      continue;
+    }
     switch (type) {
       case RECORD_MOOD:
         if (!in_sit_change() && MoveState == 2) pending_mood = int(int8_t(value));
@@ -246,13 +249,13 @@ void AvatarClass::Play_Next_Gesture() {
       const int f = personality != nullptr ? personality->Get_Speech_Delay() : PersonalityClass::DEFAULT_SPEECH_DELAY;
       number = PlayerNLP != nullptr ? PlayerNLP->Pick_Talk_Animation(f * n, true) : 0;
     } else {
-      if (record.Mood >= 0) Desc.mood_type = record.Mood;
+      if (Is_Mood(record.Mood)) Desc.mood_type = record.Mood;
       IdleTime = 0.0f;
       BoredCount = 0;
     }
     Play_Body_Anim_Number(number);
     if (HeadAnim != nullptr && Current_Anim_Frames() > 0) {
-      Clear_Face_Keys();
+      HeadAnim->Clear_Keys();
       Key_Mouth(record.Text.c_str());
       if (!Key_Brows_From_File(number)) Key_Blinks();
       Play_Face();
@@ -261,9 +264,10 @@ void AvatarClass::Play_Next_Gesture() {
     return;
   }
   if (SpeechOverrun < 1) {
-    // Nothing left to say: back to the idle choice, so the figure does not stand frozen on the last
-    // frame of its last gesture.
+    // Nothing left to say: idle at once, so the figure does not stand on the last frame of its last
+    // gesture.
     AnimKind = 0;
+    Choose_Idle_Anim();
     return;
   }
   {
@@ -280,15 +284,12 @@ int AvatarClass::Current_Anim_Frames() const {
   return anim != nullptr ? std::max(anim->Get_Frame_Count(), 0) : 0;
 }
 
-void AvatarClass::Clear_Face_Keys() {
-  if (HeadAnim != nullptr) HeadAnim->Clear_Keys();
-}
-
 void AvatarClass::Key_Mouth(const char* text) {
   if (HeadAnim == nullptr) return;
   const PersonalityClass* personality = Personality_Of(Desc.personality);
   const int f = std::max(personality != nullptr ? personality->Get_Speech_Delay() : PersonalityClass::DEFAULT_SPEECH_DELAY, 1);
-  const int base = Desc.mood_type == PUZZLED_MOOD ? 0 : std::max(Desc.mood_type, 0) * MOUTH_POSES_PER_MOOD;
+  const int mood = Face_Mood(Desc.mood_type);
+  const int base = mood == PUZZLED_MOOD ? 0 : mood * MOUTH_POSES_PER_MOOD;
   int shapes[MAX_SHAPES];
   const int n = Text_Shapes(text, shapes);
   HeadAnim->Add_Key(CHANNEL_MOUTH, 0, Key_Frame(base));
@@ -317,7 +318,7 @@ void AvatarClass::Key_Blinks() {
     step = count > 0 ? length / count : length;
   }
   if (count <= 0) return;
-  const int mood = std::max(Desc.mood_type, 0);
+  const int mood = Face_Mood(Desc.mood_type);
   const int open = mood * BROW_POSES_PER_MOOD + (ProgramRandom.Get_Range(0, AnimKind == 1 ? 1 : 3) == 1 ? 2 : 0);
   const int closed = open + 1;
 
@@ -368,7 +369,7 @@ bool AvatarClass::Key_Brows_From_File(int anim_number) {
     const int eye = ini.Get_List_Index(section.c_str(), "Eye", -1, EYE_NAMES);
     if (eye >= 0) HeadAnim->Add_Key(CHANNEL_EYES, Key_Frame(frame), Key_Frame(eye));
   }
-  BrowPose = std::max(Desc.mood_type, 0) * BROW_POSES_PER_MOOD;
+  BrowPose = Face_Mood(Desc.mood_type) * BROW_POSES_PER_MOOD;
   HeadAnim->Add_Key(CHANNEL_BROWS, Key_Frame(length - 1), Key_Frame(BrowPose));
   HeadAnim->Add_Key(CHANNEL_EYES, Key_Frame(length - 1), 0);
   return true;
@@ -384,7 +385,7 @@ void AvatarClass::Play_Face() {
 
 void AvatarClass::Key_Resting_Face() {
   if (HeadAnim == nullptr || Current_Anim_Frames() <= 0) return;
-  Clear_Face_Keys();
+  HeadAnim->Clear_Keys();
   Key_Mouth("");
   Key_Blinks();
   Play_Face();
@@ -399,7 +400,7 @@ void AvatarClass::Start_Tutorial(const char* name) {
     return;
   }
   TutorialManagerClass* tutorials = TutorialManagerClass::Get_Instance();
-  Stop_Sound(SpeechSound);
+  Stop_Speech_Sound();
   if (tutorials != nullptr) tutorials->Stop();
   AnimKind = 0;
   NewAnimPending = true;
@@ -409,11 +410,43 @@ void AvatarClass::Start_Tutorial(const char* name) {
 }
 
 void AvatarClass::Stop_Tutorial() {
-  Stop_Sound(SpeechSound);
+  Stop_Speech_Sound();
   if (TutorialManagerClass* tutorials = TutorialManagerClass::Get_Instance()) tutorials->Stop();
   AnimKind = 0;
   NewAnimPending = true;
   TutorialName.clear();
+}
+
+void AvatarClass::Stop_Speech_Sound() {
+  if (SpeechSound == nullptr) return;
+  SpeechSound->Stop(true);
+  SpeechSound->Release_Ref();
+  SpeechSound = nullptr;
+}
+
+bool AvatarClass::Speak_Next_Tutorial_Line() {
+  TutorialManagerClass* tutorials = TutorialManagerClass::Get_Instance();
+  if (Is_Player() || tutorials == nullptr) return false;
+  const TutorialManagerClass::LineClass* line = tutorials->Next_Line();
+  if (line == nullptr) return false;
+  const std::string sound = line->SpeechFile;
+  const std::string text = line->Text;
+  const bool replace = line->SkipBlend;
+  Say_Text(text.c_str(), false, replace);
+  Play_Line_Sound(sound.c_str());
+  ForceReplace = replace;
+  MouthEnd = -1;
+  Play_Next_Gesture();
+  return true;
+}
+
+void AvatarClass::Remind_Tutorial(float dt) {
+  if (TutorialName.empty() || Is_Hidden()) return;
+  TutorialTimer -= dt;
+  if (TutorialTimer >= 0.0f) return;
+  const std::string name = TutorialName;
+  Start_Tutorial(name.c_str());
+  TutorialTimer = TUTORIAL_REPEAT_SECONDS;
 }
 
 bool AvatarClass::Is_Tutorial_Finished(const char* name) {
@@ -422,7 +455,7 @@ bool AvatarClass::Is_Tutorial_Finished(const char* name) {
 }
 
 void AvatarClass::Play_Line_Sound(const char* sound) {
-  Stop_Sound(SpeechSound);
+  Stop_Speech_Sound();
   if (sound != nullptr && *sound != '\0') SpeechSound = SoundLibraryClass::Play_Sound(sound, 1);
 }
 
