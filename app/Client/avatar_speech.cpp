@@ -164,14 +164,16 @@ void AvatarClass::Process_Speech_Stream() {
     at += record_size;
     const int type = record[0];
     const int value = record[1];
-    if ((type == RECORD_MOOD || type == RECORD_SET_MOOD) && !Is_Mood(int8_t(value))) {
-      // Moods pick face poses; one the personality does not have is refused.
-      DEBUG_WARN(ANIMATION, "Ignored the unknown mood %d in a speech stream", int(int8_t(value)));
+    // Moods pick face poses; one the personality does not have is refused. The mood for the next
+    // gesture is a signed value, the mood set at once an unsigned one.
+    const int mood = type == RECORD_MOOD ? int(int8_t(value)) : value;
+    if ((type == RECORD_MOOD || type == RECORD_SET_MOOD) && !Is_Mood(mood)) {
+      DEBUG_WARN(ANIMATION, "Ignored the unknown mood %d in a speech stream", mood);
       continue;
     }
     switch (type) {
       case RECORD_MOOD:
-        if (!in_sit_change() && MoveState == 2) pending_mood = int(int8_t(value));
+        if (!in_sit_change() && MoveState == 2) pending_mood = mood;
         break;
       case RECORD_TEXT:
       case RECORD_GESTURE: {
@@ -187,7 +189,7 @@ void AvatarClass::Process_Speech_Stream() {
         pending_mood = -1;
         break;
       }
-      case RECORD_SET_MOOD: Desc.mood_type = value; break;
+      case RECORD_SET_MOOD: Desc.mood_type = mood; break;
       case RECORD_SIT:
         if (SitState == 0) {
           SitState = 1;

@@ -177,13 +177,21 @@ TEST_F(AvatarSpeech, SpeechStreamSkipsUnknownAndCutRecords) {
   stream.Append_Record(9, 44, "xyz", 3);  // unknown type, skipped
   stream.Append_Record(ChatEditStreamClass::TEXT, TALK, "hi there", 8);
   stream.Append_Record(ChatEditStreamClass::GESTURE, 0, nullptr, 0);  // gesture 0: ignored
+  stream.Append_Record(3, 200, nullptr, 0);                            // a mood the personality lacks
+  stream.Append_Record(ChatEditStreamClass::MOOD, 0xF0, nullptr, 0);   // and a negative one
   stream.Append_Record(ChatEditStreamClass::GESTURE, NOD, nullptr, 0);
   std::vector<uint8_t> bytes(stream.Get_Data(), stream.Get_Data() + stream.Get_Size());
+  figure->Desc.mood_type = 1;
+  Reports.Clear();
   figure->Play_Speech_Stream(bytes.data(), int(bytes.size()), false);
   ASSERT_EQ(figure->Get_Gesture_Queue().size(), 2u);
   EXPECT_EQ(figure->Get_Gesture_Queue()[0].Gesture, TALK);
   EXPECT_EQ(figure->Get_Gesture_Queue()[0].Text, "hi there");
   EXPECT_EQ(figure->Get_Gesture_Queue()[1].Gesture, NOD);
+  EXPECT_EQ(figure->Get_Gesture_Queue()[1].Mood, -1);
+  EXPECT_EQ(figure->Desc.mood_type, 1);
+  EXPECT_TRUE(Reports.Contains("Ignored the unknown mood 200"));
+  EXPECT_TRUE(Reports.Contains("Ignored the unknown mood -16"));
 
   // The same bytes cut inside the text record: only the whole records before it count.
   figure->Play_Speech_Stream(bytes.data(), 4 + 4 + 4, false);
