@@ -356,11 +356,34 @@ TEST_F(AvatarSpeech, TutorialLinesAreSpokenWithTheirSounds) {
   const std::vector<TutorialManagerClass::LineClass>* lines = Tutorials->Find_Step("WelcomePelloran");
   if (lines == nullptr || lines->empty()) GTEST_SKIP() << "no tutorial in the sample set";
   auto figure = Narrator();
+  const auto spoken = [&]() {
+    char text[1024] = "";
+    figure->Get_Speech_Stream().Append_Text_To(text, sizeof text);
+    return std::string(text);
+  };
   figure->Start_Tutorial("WelcomePelloran");
   Frame(*figure);
-  EXPECT_EQ(figure->AnimKind == 1 || !figure->Get_Gesture_Queue().empty() || figure->Peek_Body_Anim(1) != nullptr, true);
-  figure->Stop_Tutorial();
+  const std::string first = spoken();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(figure->AnimKind, 1);
+  // Started again, it begins again with its first line.
+  Frame(*figure);
+  figure->Start_Tutorial("WelcomePelloran");
+  Frame(*figure);
+  EXPECT_EQ(spoken(), first);
+  // Both lines are spoken, then the tutorial reports itself finished, once.
+  bool finished = false;
+  std::string last = first;
+  for (int i = 0; i < 1000 && !finished; ++i) {
+    Frame(*figure);
+    finished = figure->Is_Tutorial_Finished("WelcomePelloran");
+    if (!spoken().empty()) last = spoken();
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_NE(last, first);
   EXPECT_FALSE(figure->Is_Tutorial_Finished("WelcomePelloran"));
+  figure->Stop_Tutorial();
+  EXPECT_EQ(figure->AnimKind, 0);
 }
 
 // The speech records of a chat message, with every cut and with bytes changed: whatever arrives, the
