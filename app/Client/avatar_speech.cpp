@@ -83,6 +83,17 @@ int Text_Shapes(const char* text, int* shapes) {
   return std::clamp(analyser.Text_To_Visemes(text, shapes, MAX_SHAPES), 0, MAX_SHAPES);
 }
 
+// Stops the effect, takes it out of its scene and releases it and its animation.
+void Drop_Effect(RenderObjClass*& effect, HAnimClass*& anim) {
+  if (effect != nullptr) {
+    effect->Set_Animation();
+    effect->Remove();
+    Release(effect);
+  }
+  if (anim != nullptr) anim->Release_Ref();
+  anim = nullptr;
+}
+
 void Reset_Mappers(RenderObjClass* object) {
   if (object == nullptr) return;
   if (MaterialInfoClass* info = object->Get_Material_Info()) {
@@ -469,13 +480,7 @@ void AvatarClass::Set_Teleport_State(int state) {
     DEBUG_WARN(ANIMATION, "Unknown teleport state %d", state);
     return;
   }
-  if (TeleportEffect != nullptr) {
-    TeleportEffect->Set_Animation();
-    TeleportEffect->Remove();
-    Release(TeleportEffect);
-  }
-  if (TeleportAnim != nullptr) TeleportAnim->Release_Ref();
-  TeleportAnim = nullptr;
+  Drop_Effect(TeleportEffect, TeleportAnim);
   TeleportSwitchTime = SWITCH_NONE;
   TeleportTimeLeft = 0.0f;
   TeleportState = state;
@@ -530,13 +535,7 @@ void AvatarClass::Remove_Teleport_Effect() {
   // An effect that ends before its switch (its model or animation missing, or taken away early) never
   // showed an appearing figure: show it now, so that the figure is not left hidden for good.
   if (TeleportState > 0 && TeleportState <= 4 && TeleportSwitchTime != SWITCH_NONE && TELEPORT[TeleportState].Appears) Set_Hidden(false);
-  if (TeleportEffect != nullptr) {
-    TeleportEffect->Set_Animation();
-    TeleportEffect->Remove();
-    Release(TeleportEffect);
-  }
-  if (TeleportAnim != nullptr) TeleportAnim->Release_Ref();
-  TeleportAnim = nullptr;
+  Drop_Effect(TeleportEffect, TeleportAnim);
   TeleportState = 0;
   TeleportTimeLeft = 0.0f;
   TeleportSwitchTime = SWITCH_NONE;
