@@ -85,6 +85,15 @@ TextureClass* Ini_Texture(const char* name, unsigned mip_count, TextureFormat fo
   return assets != nullptr ? assets->Get_Texture(name, mip_count, format, allow_compression) : nullptr;
 }
 
+// Takes a program-wide instance down: clears the global, then deletes the object.
+template <class T>
+void Drop_Instance(T*& object) {
+  if (object == nullptr) return;
+  T::Set_Instance(nullptr);
+  delete object;
+  object = nullptr;
+}
+
 bool g_windowed = false;
 
 int32_t Activation_Callback(UINT, WPARAM wParam, LPARAM) {
@@ -283,33 +292,13 @@ void PelloranApplication::Shutdown() {
     OptionsClass::Destroy_Instance();
     OwnOptions = false;
   }
-  if (Tutorials != nullptr) {
-    TutorialManagerClass::Set_Instance(nullptr);
-    delete Tutorials;
-    Tutorials = nullptr;
-  }
+  Drop_Instance<TutorialManagerClass>(Tutorials);
   delete Personalities;
   Personalities = nullptr;
-  if (FontLoader != nullptr) {
-    FontIniLoaderClass::Set_Instance(nullptr);
-    delete FontLoader;
-    FontLoader = nullptr;
-  }
-  if (SoundPlayer != nullptr) {
-    TextSoundPlayer::Set_Instance(nullptr);
-    delete SoundPlayer;
-    SoundPlayer = nullptr;
-  }
-  if (FontManager != nullptr) {
-    FontManagerClass::Set_Instance(nullptr);
-    delete FontManager;
-    FontManager = nullptr;
-  }
-  if (FontDatabase != nullptr) {
-    FontDatabaseClass::Set_Instance(nullptr);
-    delete FontDatabase;
-    FontDatabase = nullptr;
-  }
+  Drop_Instance<FontIniLoaderClass>(FontLoader);
+  Drop_Instance<TextSoundPlayer>(SoundPlayer);
+  Drop_Instance<FontManagerClass>(FontManager);
+  Drop_Instance<FontDatabaseClass>(FontDatabase);
   if (SoundUp) {
     SoundLibraryClass::Shutdown();
     SoundUp = false;
