@@ -11,6 +11,7 @@
 #include "app/Client/charview.h"
 #include "app/Client/dialog_box.h"
 #include "app/Client/gadget_list_manager.h"
+#include "app/Client/interface_scene.h"
 #include "app/Client/software_mouse.h"
 #include "app/Client/web_pages.h"
 #include "app/Common/connect.h"
@@ -105,6 +106,8 @@ LoginTaskClass::LoginTaskClass(int state) : State(state), PreviousState(state) {
 }
 
 LoginTaskClass::~LoginTaskClass() {
+  // The cursor leaves the view's scene before the view goes.
+  if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(nullptr);
   if (View != nullptr) {
     View->Activate_Interface(false);
     View->Shutdown();
@@ -134,7 +137,10 @@ void LoginTaskClass::Load_Login_Settings() {
 }
 
 void LoginTaskClass::Mouse_To_View() {
-  if (View != nullptr && SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(View->Get_Interface_Scene());
+  if (View == nullptr || SoftwareMouse == nullptr) return;
+  // The cursor draws over every screen.
+  LocalInterfaceSort sort(View, true);
+  SoftwareMouse->Set_Scene(View->Get_Interface_Scene());
 }
 
 void LoginTaskClass::Set_Current_Slot(int slot) {

@@ -38,7 +38,17 @@ TEST_F(CreatorRun, KeyboardFrontIntroductionQuitBoxEnd) {
       {"end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; }, nullptr},
       {"countdown shown", [&] { return Screen_As<EndInterface>()->Get_Elapsed() >= 0.0f; }, [] { Press(VK_RETURN); }},
   };
+  ReportCapture reports;
   ASSERT_TRUE(Run_Creator());
+  // Nothing goes wrong quietly. Allowed: the debug lines, the input layer's traces, and what a build
+  // without the model loaders reports (models and screens that could not be made).
+  const char* const allowed[] = {"debug_manager", "win32_handlers", "loader yet", "no model \"", "no screen model",
+                                 "ViewRObjs[type]", "footsteps.ini"};
+  for (const std::string& text : reports.Texts()) {
+    bool ok = false;
+    for (const char* part : allowed) ok = ok || text.find(part) != std::string::npos;
+    EXPECT_TRUE(ok) << text;
+  }
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 17);
   EXPECT_EQ(states, (std::vector<int>{14, 1, 0, 17}));
