@@ -221,6 +221,7 @@ struct DynaWinFrameHooks {
   void (*Destroy)(void* state) = nullptr;
 };
 void Set_DynaWin_Frame_Hooks(const DynaWinFrameHooks& hooks);
+const DynaWinFrameHooks& Get_DynaWin_Frame_Hooks();
 
 // A frame model around one child.
 class DynamicBackgroundWindow : public DynamicRenderObjectWindow, public DynamicWindowContainer {

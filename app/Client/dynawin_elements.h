@@ -44,6 +44,7 @@ struct DynaWinQuadHooks {
   RenderObjClass* (*Make_Quad)(TextureClass* texture, float width, float height) = nullptr;
 };
 void Set_DynaWin_Quad_Hooks(const DynaWinQuadHooks& hooks);
+const DynaWinQuadHooks& Get_DynaWin_Quad_Hooks();
 
 class DynamicTextWindow : public DynamicRenderObjectWindow {
  public:

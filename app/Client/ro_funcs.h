@@ -39,6 +39,7 @@ struct RenderObjMeshHooks {
   bool (*Pick)(RenderObjClass* object, float x, float y, SceneClass* scene, CameraClass* camera) = nullptr;
 };
 void Set_Render_Obj_Mesh_Hooks(const RenderObjMeshHooks& hooks);
+const RenderObjMeshHooks& Get_Render_Obj_Mesh_Hooks();
 
 bool Set_Render_Obj_Texture(RenderObjClass* robj, TextureClass* texture, int index);
 TextureClass* Get_Render_Obj_Texture(RenderObjClass* robj, int index);
