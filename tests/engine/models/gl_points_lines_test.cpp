@@ -9,58 +9,30 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
-#include "engine/core/qf3d_hooks.h"
 #include "engine/core/rinfo.h"
-#include "engine/device/dx8wrapper.h"
-#include "engine/math/qfmath.h"
 #include "engine/mesh/line_batch.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/sortingrenderer.h"
-#include "engine/mesh/vertmat.h"
 #include "engine/models/particles/point_batch.h"
 #include "engine/models/particles/segline_renderer.h"
-#include "platform/d3d8/d3d8.h"
+#include "gl_view_fixture.h"
 #include "tests/engine/mesh/batch_fixture.h"
 
 namespace {
 
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 240;
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb Pixel(const std::vector<uint32_t>& px, CameraClass& camera, const Vector3& p) {
-  Vector3 ndc;
-  camera.Project(ndc, p);
-  const int x = int((ndc.x + 1.0f) * 0.5f * WIDTH);
-  const int y = int((1.0f - ndc.y) * 0.5f * HEIGHT);
-  const uint32_t c = px[size_t(y) * WIDTH + size_t(x)];
-  return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
-}
-
+using glview::Pixel;
+using glview::Rgb;
 using batchtest::Shared;
 
 }  // namespace
 
 TEST(GLPointsAndLines, DrawHeadlessInTheirColours) {
-  if (!QFMath::Is_Initialized()) QFMath::Init();
-  DX8Hooks = DX8DeviceHooks{};
-  QF3DHooks = QF3DEngineHooks{};
-  VertexMaterialClass::Install_Hooks();
-  ShaderClass::Install_Hooks();
-  SortingRenderer::Install_Hooks();
-  PointBatchClass::Install_Hooks();
-  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-  ASSERT_EQ(QF3D::Init(nullptr), 0);
-  ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
-  const bool was_sorting = QF3D::Is_Sorting_Enabled();
-  QF3D::Enable_Sorting(true);
+  glview::GLView view;
+  ASSERT_TRUE(view.Ready());
   QF3D::Sync(16);
 
   CameraClass* camera = new CameraClass;
-  std::vector<uint32_t> px(size_t(WIDTH) * HEIGHT);
+  std::vector<uint32_t> px;
   {
     // Red squares (additive, so sorted) at two places.
     PointBatchClass points;
@@ -100,7 +72,7 @@ TEST(GLPointsAndLines, DrawHeadlessInTheirColours) {
     lines.Render();
     EXPECT_GT(SortingRenderer::Get_Pending_Count(), 0u);
     SortingRenderer::Flush();
-    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), px.data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(view.Read(px));
     QF3D::End_Render(true);
   }
   for (const Vector3& at : {Vector3(-3, 1.5f, -10), Vector3(-1.5f, 1.5f, -10)}) {
@@ -123,12 +95,4 @@ TEST(GLPointsAndLines, DrawHeadlessInTheirColours) {
   EXPECT_EQ(Pixel(px, *camera, Vector3(0, -2.6f, -10)).b, 0) << "beside the line";
 
   camera->Release_Ref();
-  QF3D::Enable_Sorting(was_sorting);
-  QF3D::Shutdown();
-  PointBatchClass::Remove_Hooks();
-  SortingRenderer::Remove_Hooks();
-  ShaderClass::Remove_Hooks();
-  VertexMaterialClass::Remove_Hooks();
-  DX8Hooks = DX8DeviceHooks{};
-  QF3DHooks = QF3DEngineHooks{};
 }
