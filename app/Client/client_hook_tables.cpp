@@ -30,6 +30,8 @@
 #include "engine/mesh/vertmat.h"
 #include "engine/models/hanim.h"
 #include "engine/models/hcombo.h"
+#include "engine/models/particles/particle_buffer.h"
+#include "engine/models/particles/particle_emitter.h"
 
 namespace {
 
@@ -185,6 +187,14 @@ bool Read_Texel(RenderObjClass* robj, int column, int row, RenderObjColor& out) 
   surface->Get_Pixel(color, column, row);
   surface->Release_Ref();
   out = RenderObjColor{color.x, color.y, color.z, 1.0f};
+  return true;
+}
+
+bool Get_Emitter_Bounds(RenderObjClass* robj, SphereClass& out) {
+  auto* emitter = dynamic_cast<ParticleEmitterClass*>(robj);
+  ParticleBufferClass* buffer = emitter != nullptr ? emitter->Peek_Particle_Buffer() : nullptr;
+  if (buffer == nullptr) return false;
+  out = buffer->Get_Bounding_Sphere();
   return true;
 }
 
@@ -352,6 +362,7 @@ void Fill_Client_Mesh_Tables() {
   ro.Set_Texture = &Set_Texture;
   ro.Get_Texture_Size = &Get_Texture_Size;
   ro.Read_Texel = &Read_Texel;
+  ro.Get_Emitter_Bounds = &Get_Emitter_Bounds;
   ro.Pick = &Pick;
   Set_Render_Obj_Mesh_Hooks(ro);
 

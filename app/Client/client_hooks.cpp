@@ -17,22 +17,27 @@
 #include "engine/mesh/visrasterizer.h"
 #include "engine/models/animsound.h"
 #include "engine/models/hanim.h"
+#include "engine/models/hlod.h"
 #include "engine/models/htree.h"
+#include "engine/models/particles/emitter_def.h"
 #include "engine/models/particles/point_batch.h"
 #include "engine/models/particles/segline_renderer.h"
+#include "engine/models/predlod.h"
 #include "engine/models/shatter_trees.h"
 
 // The order follows what builds on what:
 //  1. device-level state: vertex material presets and the shader state applier (everything that
 //     draws uses both);
 //  2. the asset manager's model entries: trees first (animations, shatter planes and hierarchy models
-//     name trees), then animations and their sounds, then meshes;
+//     name trees), then animations and their sounds, then meshes, then what is built of them:
+//     hierarchy models, HLODs, distance LODs, collections and aggregates, and particle emitters;
 //  3. the sound player registration, which only takes effect when the sound library's Init runs
 //     after it;
 //  4. the renderers: the mesh renderer, the sorting renderer, decal meshes and the visibility
 //     rasterizer, then dynamic meshes and the client's drawing of rectangles and texts through them,
 //     then the shader renderer and the shader-mesh loader;
-//  5. particles: point batches and segmented lines;
+//  5. particles: point batches and segmented lines; the level-of-detail optimizer (which segmented
+//     lines register with);
 //  6. shatter planes, which read trees at the device's creation;
 //  7. the interface view's tooltip and dialog box;
 //  8. the client's mesh tables.
@@ -44,6 +49,8 @@ void Install_Client_Engine_Hooks() {
   HAnimClass::Install_Asset_Hooks();
   AnimatedSoundManagerClass::Install_Engine_Hooks();
   MeshClass::Install_Asset_Hooks();
+  HLODClass::Install_Asset_Hooks();
+  ParticleEmitterLoaderClass::Install();
 
   Set_Sound_Player_Registration_Hook(&Register_Anim_Sound_Record<SoundPlayerRecord>);
 
@@ -58,6 +65,7 @@ void Install_Client_Engine_Hooks() {
 
   PointBatchClass::Install_Hooks();
   SegmentedLineRendererClass::Install_Hooks();
+  PredictiveLODOptimizerClass::Install_Hooks();
 
   Install_Shatter_Tree_Source();
   ShatterSystem::Install_Hooks();
@@ -75,6 +83,7 @@ void Remove_Client_Engine_Hooks() {
   ShatterSystem::Remove_Hooks();
   Remove_Shatter_Tree_Source();
 
+  PredictiveLODOptimizerClass::Remove_Hooks();
   SegmentedLineRendererClass::Remove_Hooks();
   PointBatchClass::Remove_Hooks();
 
@@ -91,6 +100,8 @@ void Remove_Client_Engine_Hooks() {
   Set_Sound_Player_Registration_Hook(nullptr);
   Register_Anim_Sound_Record<SoundPlayerRecord>(nullptr);
 
+  ParticleEmitterLoaderClass::Remove();
+  HLODClass::Remove_Asset_Hooks();
   MeshClass::Remove_Asset_Hooks();
   AnimatedSoundManagerClass::Remove_Engine_Hooks();
   HAnimClass::Remove_Asset_Hooks();

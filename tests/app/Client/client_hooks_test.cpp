@@ -38,8 +38,11 @@
 #include "engine/mesh/vertmat.h"
 #include "engine/models/hanim.h"
 #include "engine/models/hcombo.h"
+#include "engine/models/particles/particle_buffer.h"
+#include "engine/models/particles/particle_emitter.h"
 #include "tests/engine/core/core_test_util.h"
 #include "tests/engine/mesh/mesh_fixtures.h"
+#include "tests/engine/models/particle_fixtures.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
 
@@ -297,6 +300,38 @@ TEST_F(MeshTables, ClientMeshEntriesReachTheModel) {
   EXPECT_EQ(hooks.Get_Polygon_Vertex(other, 0, 0), -1);
   EXPECT_FALSE(Set_Render_Obj_Emissive(other, 1, 1, 1));
   other->Release_Ref();
+}
+
+TEST_F(MeshTables, BoundsTakeInTheParticlesOfEmitters) {
+  // An emitter shooting particles along +x, a few frames on.
+  parttest::Clock(0, 0);
+  auto* emitter = new ParticleEmitterClass(
+      50.0f, 1, nullptr, Vector3(4, 0, 0), nullptr, 0.0f, 0.0f, parttest::Colors(Vector3(1, 1, 1)),
+      parttest::Scalar(1.0f), parttest::Scalar(0.25f), parttest::Scalar(0.0f), 0.0f, parttest::Scalar(0.0f),
+      parttest::Scalar(0.0f), Vector3(0, 0, 0), 5.0f, nullptr, ShaderClass::Preset_Additive, 0, 0, 0,
+      Q3DLinePropertiesStruct{});
+  emitter->Restart();
+  for (uint32_t t = 0; t < 500; t += 100) {
+    parttest::Clock(t, t + 100);
+    emitter->Emit();
+  }
+  ParticleBufferClass* buffer = emitter->Peek_Particle_Buffer();
+  ASSERT_NE(buffer, nullptr);
+  buffer->Update_Bounding_Box();
+  const SphereClass particles = buffer->Get_Bounding_Sphere();
+  ASSERT_GT(particles.Radius, 0.0f);
+
+  auto* holder = new coretest::TestObj("holder");
+  holder->Add_Sub_Object(emitter);
+  SphereClass bounds;
+  EXPECT_EQ(Get_Bounds_With_Emitters(&bounds, holder), 1);
+  const float reach = (particles.Center - bounds.Center).Length() + particles.Radius;
+  EXPECT_LE(reach, bounds.Radius + 1e-3f);
+
+  SphereClass none;
+  EXPECT_FALSE(Get_Render_Obj_Mesh_Hooks().Get_Emitter_Bounds(Mesh, none));  // a mesh is no emitter
+  holder->Release_Ref();
+  emitter->Release_Ref();
 }
 
 // ---- animations ----
