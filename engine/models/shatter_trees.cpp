@@ -12,7 +12,11 @@ class PosedTreeView : public ShatterTreeViewClass {
  public:
   explicit PosedTreeView(const HTreeClass& tree) : Tree(tree) { Tree.Update_Pivots(Matrix3x4::Identity); }
   int Num_Pivots() const override { return Tree.Num_Pivots(); }
-  int Get_Parent_Index(int pivot) const override { return Tree.Get_Parent_Index(pivot); }
+  // The tree answers 0 for a pivot without a parent; the view answers -1.
+  int Get_Parent_Index(int pivot) const override {
+    if (pivot < 0 || pivot >= Tree.Num_Pivots() || Tree.Peek_Pivot(pivot).Parent == nullptr) return -1;
+    return Tree.Get_Parent_Index(pivot);
+  }
   Matrix3x4 Get_Pivot_Transform(int pivot) const override {
     return pivot >= 0 && pivot < Tree.Num_Pivots() ? Tree.Get_Transform(pivot) : Matrix3x4::Identity;
   }
