@@ -249,8 +249,9 @@ float Anim_Frame_Rate(const HAnimClass* anim) { return anim != nullptr ? anim->G
 
 // ---- interface meshes ----
 
-// The combo each model shows. A model keeps a pointer to its combo, so combos live as long as the
-// program; a model shows a new blend through the same combo.
+// The combo each model shows. A model keeps a pointer to its combo without owning it, and nothing
+// tells this table when a model goes, so a combo stays until the model's address shows a new blend
+// (the table is never destroyed: models may still point into it at the program's end).
 std::map<RenderObjClass*, std::unique_ptr<HAnimComboClass>>& Model_Combos() {
   static auto* combos = new std::map<RenderObjClass*, std::unique_ptr<HAnimComboClass>>;
   return *combos;

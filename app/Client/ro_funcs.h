@@ -3,9 +3,9 @@
 // levels, level of detail and bounds. Most walk the object tree: an object with material information (a mesh)
 // is handled itself, any other object hands the call to each of its sub-objects.
 //
-// What is done to one mesh (its materials, shader and textures) goes through RenderObjMeshHooks, which the mesh
-// renderer fills; without them those functions find nothing to change. Screen picking is the engine's
-// intersection query and likewise a hook.
+// What is done to one mesh (its materials, shader and textures) goes through RenderObjMeshHooks, which
+// Install_Client_Engine_Hooks (client_hooks.h) fills; without them those functions find nothing to
+// change. Screen picking is the engine's intersection query and likewise a hook.
 
 class CameraClass;
 class RenderObjClass;
