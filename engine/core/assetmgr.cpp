@@ -391,6 +391,12 @@ std::string QF3DAssetManager::Demand_File_Name(const char* name, bool after_dot)
 
 bool QF3DAssetManager::Load_Demand_File(const std::string& filename) {
   if (filename.empty()) return false;
+  // Asset names come from model files and settings: a name that would reach into another folder is
+  // not a file name to load.
+  if (filename.find_first_of("/\\:") != std::string::npos) {
+    DEBUG_WARN("assets", "name \"%s\" holds a folder separator; not loaded on demand", filename.c_str());
+    return false;
+  }
   return Load_3D_Assets(filename.c_str()) || Load_3D_Assets(("..\\" + filename).c_str());
 }
 

@@ -215,6 +215,12 @@ TEST_F(AssetManagerTest, LoadOnDemandBuildsFileNamesFromTheAskedName) {
   factory.Asked.clear();
   EXPECT_EQ(Manager->Create_Render_Obj(std::string(300, 'a').c_str()), nullptr);
   EXPECT_TRUE(factory.Asked.empty());
+
+  // Names that would reach into another folder are not loaded.
+  for (const char* name : {"..\\..\\secret", "sub/dir.lod", "c:ship"}) EXPECT_EQ(Manager->Create_Render_Obj(name), nullptr);
+  for (const char* name : {"ship.a/b", "ship.\\up"}) EXPECT_EQ(Manager->Get_HAnim(name), nullptr);
+  EXPECT_EQ(Manager->Get_HTree("trees\\hull"), nullptr);
+  EXPECT_TRUE(factory.Asked.empty());
 }
 
 TEST_F(AssetManagerTest, AnimationsAndTreesKeepTheFirstOfAName) {
