@@ -39,26 +39,10 @@ namespace {
 
 MeshClass* As_Mesh(RenderObjClass* robj) { return dynamic_cast<MeshClass*>(robj); }
 
-// The object's material information for the length of one call.
-class MaterialInfoHold {
- public:
-  explicit MaterialInfoHold(RenderObjClass* robj) : Info(robj != nullptr ? robj->Get_Material_Info() : nullptr) {}
-  ~MaterialInfoHold() {
-    if (Info != nullptr) Info->Release_Ref();
-  }
-  MaterialInfoHold(const MaterialInfoHold&) = delete;
-  MaterialInfoHold& operator=(const MaterialInfoHold&) = delete;
-  MaterialInfoClass* operator->() const { return Info; }
-  explicit operator bool() const { return Info != nullptr; }
-
- private:
-  MaterialInfoClass* Info;
-};
-
 // Calls act on every vertex material of the object's material information; true when there was one.
 template <class Act>
 bool For_Each_Vertex_Material(RenderObjClass* robj, Act act) {
-  MaterialInfoHold info(robj);
+  MaterialInfoHolder info = Hold_Material_Info(robj);
   if (!info) return false;
   bool any = false;
   for (int i = 0; i < info->Vertex_Material_Count(); ++i) {
@@ -142,12 +126,12 @@ void Make_Unique(RenderObjClass* robj, bool vertices) {
 }
 
 TextureClass* Get_Texture(RenderObjClass* robj, int index) {
-  MaterialInfoHold info(robj);
+  MaterialInfoHolder info = Hold_Material_Info(robj);
   return info ? info->Peek_Texture(index) : nullptr;
 }
 
 bool Set_Texture(RenderObjClass* robj, TextureClass* texture, int index) {
-  MaterialInfoHold info(robj);
+  MaterialInfoHolder info = Hold_Material_Info(robj);
   if (!info || texture == nullptr) return false;
   if (REPORT_IF(index < 0 || index >= info->Texture_Count())) return false;
   TextureClass* old_texture = info->Peek_Texture(index);
