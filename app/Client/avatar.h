@@ -235,12 +235,12 @@ class AvatarClass : public CompositeRenderObjClass {
   void Play_Next_Gesture();
   // Plays the personality's body animation of that number.
   void Play_Body_Anim_Number(int number);
+  // The personality's bored time in seconds (its default without a personality).
+  int Bored_Time() const;
 
  private:
   // The build steps shared by the constructor and Build.
   void Build_Figure(EnvironmentMapManagerClass* env_maps);
-  // The personality's bored time in seconds (its default without a personality).
-  int Bored_Time() const;
   void Build_Model();
   void Build_Weapons();
   void Set_Weapon(int type, int number);

@@ -11,6 +11,8 @@
 
 #include "app/Client/avatar_assets.h"
 #include "app/Client/client_assetmgr.h"
+#include "app/Client/client_mesh_hooks.h"
+#include "app/Client/env_map_manager.h"
 #include "avatar_test_util.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
@@ -533,6 +535,47 @@ TEST_F(Avatar, FaceAndTattooTexturesAndTheTattooPlacement) {
   a->Set_Ears(1, true);
   EXPECT_EQ(texture_of(0), "amkfacetex02.tga");
   EXPECT_EQ(texture_of(1), "atattoo03.tga");
+}
+
+TEST_F(Avatar, ClothingColoursAndMetalsGoOnBodyAndHead) {
+  // The painter reaches mesh models through the client mesh hooks.
+  const ClientMeshHooks saved = Get_Client_Mesh_Hooks();
+  ClientMeshHooks hooks;
+  hooks.Peek_Material_Desc = [](RenderObjClass* mesh) -> MeshMaterialDescClass* {
+    MeshDataClass* model = static_cast<MeshClass*>(mesh)->Peek_Model();
+    return model ? model->Peek_Current_Material_Desc() : nullptr;
+  };
+  hooks.Make_Model_Unique = [](RenderObjClass* mesh) { static_cast<MeshClass*>(mesh)->Make_Private_Copy(false); };
+  Set_Client_Mesh_Hooks(hooks);
+  EnvironmentMapManagerClass env;
+  const Vector3 skin(0.8f, 0.6f, 0.4f), shirt(0.9f, 0.1f, 0.1f), pants(0.1f, 0.1f, 0.9f);
+  for (int type : {int(AVATAR_TYPE_PLAYER), int(AVATAR_TYPE_NAMED)}) {
+    SCOPED_TRACE(type);
+    AvatarDescClass desc = Player(0, 1, 1);
+    desc.avatar_type = type;
+    desc.body_type = 1;
+    desc.head_type = 1;
+    Figure a(new AvatarClass(desc, true, true, nullptr));
+    a->Set_Color(0, skin);
+    a->Set_Color(1, shirt);
+    a->Set_Color(3, pants);
+    a->Set_Metal(1, -1);
+    a->Set_Metal(3, -1);
+    a->Set_Metal(4, 1);  // a metal paints white under its reflection
+    a->Update_Clothing_Materials(nullptr);  // no manager: nothing happens
+    EXPECT_NE(Diffuse(Find(a->Peek_Body(), "SHIRT0"), 0).x, shirt.x);
+    MaterialInfoClass* shirt_info = Find(a->Peek_Body(), "SHIRT0")->Get_Material_Info();
+    const int refs = shirt_info->Num_Refs();
+    a->Update_Clothing_Materials(&env);
+    EXPECT_EQ(shirt_info->Num_Refs(), refs);  // the painter gives back what it takes
+    shirt_info->Release_Ref();
+    Expect_Color(Diffuse(Find(a->Peek_Body(), "SHIRT0"), 0), shirt);   // "~s1" of the shirt
+    Expect_Color(Diffuse(Find(a->Peek_Body(), "PANT1"), 0), pants);    // "~s1" of the pants
+    Expect_Color(Diffuse(Find(a->Peek_Body(), "ARM1"), 0), skin);      // "~sk"
+    Expect_Color(Diffuse(Find(a->Peek_Body(), "PANT2"), 0), Vector3(0.25f, 0.25f, 0.25f));  // "~s2", metal
+    Expect_Color(Diffuse(Find(a->Peek_Head(), "HEAD0"), 0), skin);
+  }
+  Set_Client_Mesh_Hooks(saved);
 }
 
 TEST_F(Avatar, LevelOfDetailRequestsAreHeldToWhatTheModelsHave) {
