@@ -332,6 +332,8 @@ AvatarCreationInterface::AvatarCreationInterface(CharacterViewClass* view, const
   FigureGadget = new ShipPIPGadget(ShipPIPGadget::KIND_AVATAR);
   FigureGadget->Set_View(View);
   FigureGadget->Set_Rect(Vector2(640.0f, 480.0f), Vector2(0.0f, 0.0f), 0);
+  // Behind every button and pad, so that it takes only the clicks that miss them.
+  FigureGadget->Set_Sort_Order(1);
   Add_Gadget(FigureGadget, COMMAND_FIGURE);
   FigureGadget->Set_Object(View->Peek_Player_Avatar());
 
@@ -902,7 +904,7 @@ void AvatarCreationInterface::Show_Height_Weight() {
 void AvatarCreationInterface::Spin_Metal_Buttons(float dt) {
   for (int m = 0; m < 3; ++m) {
     const float rate = m == Editor.Get_Metal() ? 2.0f : 0.3f;
-    MetalSpin[m] = std::fmod(MetalSpin[m] + rate * dt, 6.2831853f);
+    MetalSpin[m] += rate * dt;
     SubObjectButtonClass* button = Peek_Button(uint32_t(50 + m));
     RenderObjClass* object = button != nullptr ? button->Peek_Render_Object() : nullptr;
     if (object == nullptr) continue;
