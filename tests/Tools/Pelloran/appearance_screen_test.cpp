@@ -243,6 +243,30 @@ TEST_F(AppearanceRun, PaletteDragPicksTexel) {
   Run(std::move(s));
 }
 
+// The body pad follows a left drag, clamped to its rectangle: its bottom-left corner gives all the
+// weight to the first corner morph and the lightest, shortest figure.
+TEST_F(AppearanceRun, BodyPadDragSetsWeights) {
+  std::vector<Step> s = Open(AvatarDescClass(2, 0, 0));
+  Click(s, 3);
+  // BODY_AREA is 96 x 64 at (-250, -110): drag well past its bottom-left corner.
+  Drag(s, [this] { return Screen->Peek_Pad(PAD_BODY); }, -320.0f, -200.0f, [this] {
+    const Vector2 pull = Screen->Get_Editor().Get_Body_Pull();
+    EXPECT_FLOAT_EQ(pull.x, 0.0f);
+    EXPECT_FLOAT_EQ(pull.y, 0.0f);
+    const float expected[5] = {0, 1, 0, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_FLOAT_EQ(Screen->Get_Desc().body_weight[i], expected[i]) << i;
+      EXPECT_FLOAT_EQ(Screen->Get_Desc().head_weight[i], expected[i]) << i;
+    }
+    Expect_Height_Weight("200 lbs", "6 ft, 0 inch");  // Kaldri male
+  });
+  // A drag to the pad's centre.
+  Drag(s, [this] { return Screen->Peek_Pad(PAD_BODY); }, -250.0f, -110.0f, [this] {
+    EXPECT_NEAR(Screen->Get_Desc().body_weight[0], 0.5f, 0.02f);
+  });
+  Run(std::move(s));
+}
+
 // Switching gender twice brings the first gender's parts back; a female figure never shows hair 0 and
 // has no beard buttons; "exit" drops part steps but keeps the gender switches.
 TEST_F(AppearanceRun, GenderSwitchAndBack) {
