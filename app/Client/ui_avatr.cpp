@@ -109,6 +109,17 @@ Vector2 Pointer_Layout() {
   return Vector2(x * 640.0f - 320.0f, 240.0f - y * 480.0f);
 }
 
+// The pointer on a gadget's rectangle, clamped to it: 0..1 from its left and bottom edges.
+Vector2 Pointer_On(GadgetClass* gadget) {
+  float c[3] = {}, e[3] = {};
+  gadget->Get_Bounding_Box(c, e);
+  const Vector2 p = Pointer_Layout();
+  const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
+  const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
+  return Vector2(e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f,
+                 e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -130,33 +141,29 @@ class AvatarCreationInterface::ScreenFigure : public AppearanceFigure {
   }
   void Reset(const AvatarDescClass& desc) { Own = desc; }
 
+  // A numbered part: the figure's own call, and the number kept in the description either way.
+  template <class Call>
+  void Part(int8_t AvatarDescClass::*member, int n, Call call) {
+    if (AvatarClass* a = Avatar()) call(a);
+    Desc().*member = int8_t(n);
+  }
+
   void Set_Head_Type(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Head_Type(n);
-    Desc().head_type = int8_t(n);
+    Part(&AvatarDescClass::head_type, n, [n](AvatarClass* a) { a->Set_Head_Type(n); });
   }
-  void Set_Hair(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Hair(n, true);
-    Desc().hair_num = int8_t(n);
-  }
+  void Set_Hair(int n) override { Part(&AvatarDescClass::hair_num, n, [n](AvatarClass* a) { a->Set_Hair(n, true); }); }
   void Set_Beard(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Beard(n, true);
-    Desc().beard_num = int8_t(n);
+    Part(&AvatarDescClass::beard_num, n, [n](AvatarClass* a) { a->Set_Beard(n, true); });
   }
   void Set_Goggles(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Goggles(n, true);
-    Desc().goggle_num = int8_t(n);
+    Part(&AvatarDescClass::goggle_num, n, [n](AvatarClass* a) { a->Set_Goggles(n, true); });
   }
-  void Set_Ears(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Ears(n, true);
-    Desc().ear_num = int8_t(n);
-  }
+  void Set_Ears(int n) override { Part(&AvatarDescClass::ear_num, n, [n](AvatarClass* a) { a->Set_Ears(n, true); }); }
   void Set_Head_Texture(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Head_Texture(n);
-    Desc().head_texture_num = int8_t(n);
+    Part(&AvatarDescClass::head_texture_num, n, [n](AvatarClass* a) { a->Set_Head_Texture(n); });
   }
   void Set_Tattoo(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Tattoo(n);
-    Desc().tattoo_texture_num = int8_t(n);
+    Part(&AvatarDescClass::tattoo_texture_num, n, [n](AvatarClass* a) { a->Set_Tattoo(n); });
   }
   void Set_Tattoo_Offset(const Vector3& offset) override {
     if (AvatarClass* a = Avatar()) a->Set_Tattoo_Offset(offset);
@@ -857,13 +864,8 @@ void AvatarCreationInterface::Drag_Palette() {
   if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) PaletteDragging = true;
   const bool button = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
   if (button && PaletteDragging && gadget->Is_Enabled()) {
-    float c[3] = {}, e[3] = {};
-    gadget->Get_Bounding_Box(c, e);
-    const Vector2 p = Pointer_Layout();
-    const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
-    const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
-    const float u = e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f;
-    const float v = e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f;
+    const Vector2 uv = Pointer_On(gadget);
+    const float u = uv.x, v = uv.y;
     Editor.Drag_Color(u, v);
     const Vector2 kept = Editor.Get_Position(Editor.Get_Color_Target());
     Place_Marker(Palette, kept.x, kept.y);
@@ -879,13 +881,8 @@ void AvatarCreationInterface::Drag_Pad(int pad) {
   if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) PadDragging[pad] = true;
   const bool button = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
   if (button && PadDragging[pad] && gadget->Is_Enabled()) {
-    float c[3] = {}, e[3] = {};
-    gadget->Get_Bounding_Box(c, e);
-    const Vector2 p = Pointer_Layout();
-    const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
-    const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
-    const float u = e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f;
-    const float v = e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f;
+    const Vector2 uv = Pointer_On(gadget);
+    const float u = uv.x, v = uv.y;
     Editor.Drag_Pad(pad, u, v);
     Place_Marker(Pads[pad], u, v);
     Figure_Changed();
