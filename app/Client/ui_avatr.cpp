@@ -48,13 +48,13 @@ const char* const TEST_LINES[5] = {
     "My ship crashed on me and exploded to pieces",
 };
 
-struct ButtonSpec {
+struct EditorButton {
   uint32_t Command;
   const char* Part;
   const char* Label;
 };
 
-const ButtonSpec TABLE_A[] = {
+const EditorButton TABLE_A[] = {
     {1, "gender_tab", "male_fe_avatar00"}, {2, "head_tab", "head_fe_avatar00"},
     {3, "body_tab", "physique_fe_avatar00"}, {4, "random", "random_fe_avatar00"},
     {5, "turn", nullptr}, {6, "turn_left", nullptr}, {7, "turn_right", nullptr}, {8, "zoom_in", nullptr},
@@ -63,7 +63,7 @@ const ButtonSpec TABLE_A[] = {
     {16, "exit", "exit_fe_avatar00"},
 };
 
-const ButtonSpec TABLE_B[] = {
+const EditorButton TABLE_B[] = {
     {18, "hair_left", "style_fe_avatar00"}, {19, "hair_right", "hair_title_fe_avatar00"},
     {20, "beard_left", "beard_fe_avatar00"}, {21, "beard_right", "face_title_fe_avatar00"},
     {22, "head_type_left", "head_type_fe_avatar00"}, {23, "head_type_right", "acc_title_fe_avatar00"},
@@ -76,7 +76,7 @@ const ButtonSpec TABLE_B[] = {
     {36, "scale_out", nullptr},
 };
 
-const ButtonSpec TABLE_C[] = {
+const EditorButton TABLE_C[] = {
     {38, "shirt_style_lef", "shirt_style_fe_avatar00"}, {39, "shirt_style_rig", "body_title_fe_avatar00"},
     {40, "pant_style_left", "pant_style_fe_avatar00"}, {41, "pant_style_righ", "cloth_title_fe_avatar00"},
     {42, "p_shirt_color", "p_shirt_color_fe_avatar00"}, {43, "s_shirt_color", "s_shirt_color_fe_avatar00"},
@@ -399,21 +399,21 @@ AvatarCreationInterface::~AvatarCreationInterface() {
 }
 
 void AvatarCreationInterface::Create_Buttons() {
-  auto make = [this](const ButtonSpec* specs, size_t count, std::vector<ButtonEntry>& out) {
+  auto make = [this](const EditorButton* rows, size_t count, std::vector<ButtonEntry>& out) {
     for (size_t i = 0; i < count; ++i) {
       SubObjectButtonClass* button = nullptr;
       if (Model != nullptr) {
-        button = new SubObjectButtonClass(Model, specs[i].Part, EVENT_MASK, BUTTON_FLAGS);
+        button = new SubObjectButtonClass(Model, rows[i].Part, EVENT_MASK, BUTTON_FLAGS);
         if (button->Peek_Render_Object() == nullptr) {
-          DEBUG_WARN(CATEGORY, "The screen model has no part \"%s\"", specs[i].Part);
+          DEBUG_WARN(CATEGORY, "The screen model has no part \"%s\"", rows[i].Part);
           delete button;
           button = nullptr;
         } else {
           Make_Render_Obj_Unique(button->Peek_Render_Object(), false);
-          Add_Gadget(button, specs[i].Command);
+          Add_Gadget(button, rows[i].Command);
         }
       }
-      out.push_back({specs[i].Command, button, specs[i].Label});
+      out.push_back({rows[i].Command, button, rows[i].Label});
     }
   };
   make(TABLE_A, std::size(TABLE_A), TableA);
@@ -429,17 +429,17 @@ SubObjectButtonClass* AvatarCreationInterface::Peek_Button(uint32_t command) con
 }
 
 void AvatarCreationInterface::Create_Pads() {
-  struct PadSpec {
+  struct PadRow {
     const char* Area;
     const char* Pull;
     uint32_t Command;
-  } specs[2] = {{"BODY_AREA", "BODY_PULL", COMMAND_BODY_PAD}, {"HEAD_AREA", "HEAD_PULL", COMMAND_TATTOO_PAD}};
+  } pads[2] = {{"BODY_AREA", "BODY_PULL", COMMAND_BODY_PAD}, {"HEAD_AREA", "HEAD_PULL", COMMAND_TATTOO_PAD}};
   for (int i = 0; i < 2; ++i) {
     if (Model == nullptr) continue;
-    RenderObjClass* area = Model->Get_Sub_Object_By_Name(specs[i].Area);
-    RenderObjClass* marker = Model->Get_Sub_Object_By_Name(specs[i].Pull);
+    RenderObjClass* area = Model->Get_Sub_Object_By_Name(pads[i].Area);
+    RenderObjClass* marker = Model->Get_Sub_Object_By_Name(pads[i].Pull);
     if (area == nullptr || marker == nullptr) {
-      DEBUG_WARN(CATEGORY, "The screen model has no pad \"%s\"", specs[i].Area);
+      DEBUG_WARN(CATEGORY, "The screen model has no pad \"%s\"", pads[i].Area);
       if (area != nullptr) area->Release_Ref();
       if (marker != nullptr) marker->Release_Ref();
       continue;
@@ -451,7 +451,7 @@ void AvatarCreationInterface::Create_Pads() {
     Make_Render_Obj_Unique(marker, false);
     Pads[i].Gadget = gadget;
     Pads[i].Marker = marker;
-    Add_Gadget(gadget, specs[i].Command, true, true);
+    Add_Gadget(gadget, pads[i].Command, true, true);
   }
 }
 
