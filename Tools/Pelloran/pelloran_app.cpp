@@ -13,6 +13,7 @@
 #include "Tools/Pelloran/exit_page.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/client_assetmgr.h"
+#include "app/Client/client_hooks.h"
 #include "app/Client/font32bit.h"
 #include "app/Client/font_database.h"
 #include "app/Client/font_ini_loader.h"
@@ -20,7 +21,6 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/text_device_draw.h"
 #include "app/Client/text_sound_player.h"
-#include "app/Client/tooltip.h"
 #include "app/Client/tutorial_manager.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
@@ -29,13 +29,13 @@
 #include "app/shared/combo_ffactory.h"
 #include "app/shared/personality.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/ringobj.h"
+#include "engine/core/sphereobj.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/textureloader.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/dx8renderer.h"
 #include "platform/d3d8/d3d8.h"
-// CLIENT ENGINE HOOKS: once app/Client/client_hooks.h is on main, include it here and call
-// Install_Client_Engine_Hooks() at the marked place in Init_Display.
 
 namespace {
 
@@ -49,8 +49,8 @@ constexpr int DISPLAY_HEIGHT = 600;
 
 const char* const STRINGS[] = {
     nullptr,
-    "Cannot initialize any Direct3D device. Please ensure that you have DirectX 8.0 (or above) installed and that "
-    "you have a DirectX 8 compatible video card driver. ",
+    "Cannot initialize any 3D display device. Please ensure that a 3D video driver is installed and that the "
+    "display can show 800 by 600 pixels. ",
     "Tessival",
     "Tessival",
     "Application Error",
@@ -80,6 +80,15 @@ void Display_Size(int& width, int& height) {
 TextureClass* Ini_Texture(const char* name, unsigned mip_count, TextureFormat format, bool allow_compression) {
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   return assets != nullptr ? assets->Get_Texture(name, mip_count, format, allow_compression) : nullptr;
+}
+
+// Takes a program-wide instance down: clears the global, then deletes the object.
+template <class T>
+void Drop_Instance(T*& object) {
+  if (object == nullptr) return;
+  T::Set_Instance(nullptr);
+  delete object;
+  object = nullptr;
 }
 
 bool g_windowed = false;
@@ -199,13 +208,16 @@ void PelloranApplication::Render_Empty_Frames() {
 }
 
 bool PelloranApplication::Init_Display(int adapter) {
+  // The engine's libraries are plugged together before the asset manager and the device exist.
+  Install_Client_Engine_Hooks();
+  HooksUp = true;
   Assets = new ZLTAssetManager;
   Assets->Set_Load_On_Demand(true);
+  Assets->Register_Prototype_Loader(&TheSphereLoader);
+  Assets->Register_Prototype_Loader(&TheRingLoader);
   DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
   if (QF3D::Init(Window) != QF3D::QF3D_ERROR_OK) return false;
   EngineUp = true;
-  // CLIENT ENGINE HOOKS: Install_Client_Engine_Hooks() goes here (mesh, renderer, animation, particles,
-  // shader library, dynamic-mesh draws, view parts).
   QF3D::Enable_Static_Sort_Lists(true);
   QF3D::Enable_Sort_Levels_From_Blend_Modes_On_Load(true);
   QF3D::Enable_Overbright_Modify_On_Load(false);
@@ -241,8 +253,8 @@ void PelloranApplication::Init(HWND window) {
 
   Set_Font_Display_Size_Hook(&Display_Size);
   Set_Ini_Texture_Getter(&Ini_Texture);
-  FontSys::Set_Draw_Hook(&Draw_Text_With_Device);
-  Install_UI_View_Parts();
+  // Texts draw through the device unless the engine hooks installed a draw of their own.
+  if (FontSys::DrawHookType installed = FontSys::Set_Draw_Hook(&Draw_Text_With_Device)) FontSys::Set_Draw_Hook(installed);
   FontDatabase = new FontDatabaseClass;
   FontDatabaseClass::Set_Instance(FontDatabase);
   FontManager = new FontManagerClass;
@@ -276,33 +288,13 @@ void PelloranApplication::Shutdown() {
     OptionsClass::Destroy_Instance();
     OwnOptions = false;
   }
-  if (Tutorials != nullptr) {
-    TutorialManagerClass::Set_Instance(nullptr);
-    delete Tutorials;
-    Tutorials = nullptr;
-  }
+  Drop_Instance<TutorialManagerClass>(Tutorials);
   delete Personalities;
   Personalities = nullptr;
-  if (FontLoader != nullptr) {
-    FontIniLoaderClass::Set_Instance(nullptr);
-    delete FontLoader;
-    FontLoader = nullptr;
-  }
-  if (SoundPlayer != nullptr) {
-    TextSoundPlayer::Set_Instance(nullptr);
-    delete SoundPlayer;
-    SoundPlayer = nullptr;
-  }
-  if (FontManager != nullptr) {
-    FontManagerClass::Set_Instance(nullptr);
-    delete FontManager;
-    FontManager = nullptr;
-  }
-  if (FontDatabase != nullptr) {
-    FontDatabaseClass::Set_Instance(nullptr);
-    delete FontDatabase;
-    FontDatabase = nullptr;
-  }
+  Drop_Instance<FontIniLoaderClass>(FontLoader);
+  Drop_Instance<TextSoundPlayer>(SoundPlayer);
+  Drop_Instance<FontManagerClass>(FontManager);
+  Drop_Instance<FontDatabaseClass>(FontDatabase);
   if (SoundUp) {
     SoundLibraryClass::Shutdown();
     SoundUp = false;
@@ -319,6 +311,10 @@ void PelloranApplication::Shutdown() {
     Assets->Free_Assets();
     delete Assets;
     Assets = nullptr;
+  }
+  if (HooksUp) {
+    Remove_Client_Engine_Hooks();
+    HooksUp = false;
   }
   MathUp = false;
   if (InputUp) {

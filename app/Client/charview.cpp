@@ -1,7 +1,6 @@
 #include "app/Client/charview.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview_figure.h"
@@ -16,6 +15,7 @@
 #include "engine/core/dazzle.h"
 #include "engine/core/light.h"
 #include "engine/core/qf3d.h"
+#include "engine/models/predlod.h"
 #include "engine/core/scene.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/matinfo.h"
@@ -49,32 +49,13 @@ constexpr float FAR_ATTENUATION = 1000000.0f;
 
 bool Valid_Type(int type) { return type >= 0 && type < CharacterViewClass::VIEW_OBJECT_COUNT; }
 
-// A directional light with the engine's conventions: its direction is the transform's Z axis.
 LightClass* New_Light(float intensity, const Vector3& ambient, const Vector3& diffuse, const Vector3& direction) {
-  auto* light = new LightClass(LightClass::DIRECTIONAL);
-  light->Set_Intensity(intensity);
-  light->Set_Ambient(ambient);
-  light->Set_Diffuse(diffuse);
-  light->Set_Specular(Vector3(0, 0, 0));
-  light->Set_Far_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
-  light->Set_Near_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
-  light->Set_Always_Visible(true);
-  // The light shines along its Z axis.
-  const Vector3 z = direction.Length() > 0.0f ? direction * (1.0f / direction.Length()) : Vector3(0, 0, 1);
-  Vector3 x = std::fabs(z.z) < 0.99f ? Vector3::Cross_Product(Vector3(0, 0, 1), z) : Vector3(1, 0, 0);
-  x.Normalize();
-  const Vector3 y = Vector3::Cross_Product(z, x);
-  const Matrix3x4 m(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0);
-  light->Set_Transform(m);
+  LightClass* light = New_Directional_Light(intensity, ambient, diffuse);
+  light->Set_Transform(Light_Direction_Frame(direction));
   return light;
 }
 
-void Release(RenderObjClass*& object) {
-  if (object == nullptr) return;
-  object->Release_Ref();
-  object = nullptr;
-}
-
+// Drops the held reference and forgets the object.
 template <class T>
 void Release_Ref(T*& object) {
   if (object == nullptr) return;
@@ -128,6 +109,29 @@ CharacterScreenFactory Set_Character_Screen_Factory(CharacterScreenFactory facto
 
 void Set_Character_View_Task_Hooks(const CharacterViewTaskHooks& hooks) { Task_Hooks() = hooks; }
 
+// ---- lights ----
+
+LightClass* New_Directional_Light(float intensity, const Vector3& ambient, const Vector3& diffuse) {
+  auto* light = new LightClass(LightClass::DIRECTIONAL);
+  light->Set_Intensity(intensity);
+  light->Set_Ambient(ambient);
+  light->Set_Diffuse(diffuse);
+  light->Set_Specular(Vector3(0, 0, 0));
+  light->Set_Far_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
+  light->Set_Near_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
+  light->Set_Always_Visible(true);
+  return light;
+}
+
+Matrix3x4 Light_Direction_Frame(const Vector3& direction) {
+  const float length = direction.Length();
+  const Vector3 z = length > 0.0f ? direction * (1.0f / length) : Vector3(0, 0, 1);
+  Vector3 x = std::fabs(z.z) < 0.99f ? Vector3::Cross_Product(Vector3(0, 0, 1), z) : Vector3(1, 0, 0);
+  x.Normalize();
+  const Vector3 y = Vector3::Cross_Product(z, x);
+  return Matrix3x4(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0);
+}
+
 // ---- arithmetic ----
 
 float Step_Scene_Anim_Frame(float frame, int frame_count, float rate, float dt, bool& done) {
@@ -179,6 +183,7 @@ CharacterViewClass::~CharacterViewClass() {
 }
 
 bool CharacterViewClass::Init() {
+  if (Initialised) return true;  // built once; a second call would leak the scenes
   UIViewClass::Init();
   MainScene = new SceneClass;
   MainScene->Set_Ambient_Light(Vector3(0, 0, 0));
@@ -205,6 +210,7 @@ bool CharacterViewClass::Init() {
   MainCamera->Set_Clip_Planes(1.0f, 1000.0f);
 
   DazzleLayer = std::make_unique<DazzleLayerClass>();
+  DazzleRenderObjClass::Install_Visibility_Handler(nullptr);
 
   if (Music != nullptr) {
     Music->Stop(true);
@@ -362,6 +368,7 @@ void CharacterViewClass::Render(bool clear_color) {
   Place_Main_Camera();
 
   QF3D::Begin_Render(clear_color, true, Vector3(0, 0, 0));
+  PredictiveLODOptimizerClass::Clear();
   SceneClass* ui_scene = Get_Interface_Scene();
   CameraClass* ui_camera = Get_Interface_Camera();
   BackScene->Visibility_Check(BackCamera);
@@ -477,7 +484,7 @@ void CharacterViewClass::Remove_View_RObj(int type) {
   RenderObjClass* object = ViewRObjs[type];
   if (object != nullptr) {
     if (SceneClass* scene = Scene_Of_Type(type)) scene->Remove_Render_Object(object);
-    Release(ViewRObjs[type]);
+    Release_Ref(ViewRObjs[type]);
   }
   Clear_Scene_Anim(type);
 }
@@ -661,7 +668,7 @@ void CharacterViewClass::Create_Player_Avatar(const AvatarDescClass& desc, bool 
 void CharacterViewClass::Remove_Player_Avatar() {
   if (PlayerAvatar == nullptr) return;
   PlayerAvatar->Remove();
-  Release(PlayerAvatar);
+  Release_Ref(PlayerAvatar);
 }
 
 int& CharacterViewClass::Preset_Cursor() {
@@ -703,7 +710,7 @@ void CharacterViewClass::Remove_Narrator() {
   if (NarratorAvatar == nullptr) return;
   Character_Figures().Stop_Tutorial(NarratorAvatar);
   NarratorAvatar->Remove();
-  Release(NarratorAvatar);
+  Release_Ref(NarratorAvatar);
   NarratorOff = NarratorWantOff = true;
 }
 
@@ -748,7 +755,7 @@ void CharacterViewClass::Build_Class_Avatars() {
 void CharacterViewClass::Release_Class_Avatars() {
   for (auto& race : ClassAvatarTable)
     for (auto& profession : race)
-      for (RenderObjClass*& figure : profession) Release(figure);
+      for (RenderObjClass*& figure : profession) Release_Ref(figure);
 }
 
 void CharacterViewClass::Remove_Class_Avatars() {
@@ -757,7 +764,7 @@ void CharacterViewClass::Remove_Class_Avatars() {
     if (figure == nullptr) continue;
     figure->Remove();
     figures.End_Teleport(figure);
-    Release(figure);
+    Release_Ref(figure);
   }
 }
 
