@@ -1,0 +1,371 @@
+#include "Tools/Pelloran/pelloran_app.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Qflib/cmdline.h"
+#include "Qflib/ffactory.h"
+#include "Tools/Pelloran/creator_task.h"
+#include "Tools/Pelloran/exit_page.h"
+#include "app/Audio/sound_library.h"
+#include "app/Client/client_assetmgr.h"
+#include "app/Client/font32bit.h"
+#include "app/Client/font_database.h"
+#include "app/Client/font_ini_loader.h"
+#include "app/Client/font_manager.h"
+#include "app/Client/font_sys.h"
+#include "app/Client/text_device_draw.h"
+#include "app/Client/text_sound_player.h"
+#include "app/Client/tooltip.h"
+#include "app/Client/tutorial_manager.h"
+#include "app/dbgmgr/debug_report.h"
+#include "app/input/input.h"
+#include "app/kernel/kernel.h"
+#include "app/kernel/options.h"
+#include "app/shared/combo_ffactory.h"
+#include "app/shared/personality.h"
+#include "engine/core/qf3d.h"
+#include "engine/device/dx8wrapper.h"
+#include "engine/device/textureloader.h"
+#include "engine/math/qfmath.h"
+#include "engine/mesh/dx8renderer.h"
+#include "platform/d3d8/d3d8.h"
+// CLIENT ENGINE HOOKS: once app/Client/client_hooks.h is on main, include it here and call
+// Install_Client_Engine_Hooks() at the marked place in Init_Display.
+
+namespace {
+
+constexpr const char* SEARCH_PATH =
+    ".\\;.\\Data\\Client\\;.\\Data\\Client\\Art\\;.\\Data\\Client\\Avatar\\;.\\Data\\Client\\Ini\\;"
+    ".\\Data\\Client\\Sound\\;.\\Data\\Common\\;.\\Data\\Assets\\Pelloran\\Art\\;.\\Data\\Assets\\Pelloran\\Ini\\;"
+    ".\\Data\\Assets\\Pelloran\\Sound\\;";
+constexpr const char* ARCHIVE_FOLDER = ".\\Data\\Mixfiles\\";
+constexpr int DISPLAY_WIDTH = 800;
+constexpr int DISPLAY_HEIGHT = 600;
+
+const char* const STRINGS[] = {
+    nullptr,
+    "Cannot initialize any Direct3D device. Please ensure that you have DirectX 8.0 (or above) installed and that "
+    "you have a DirectX 8 compatible video card driver. ",
+    "Tessival",
+    "Tessival",
+    "Application Error",
+};
+
+bool Set_Mode(int adapter, int width, int height, int bits, bool windowed) {
+  return QF3D::Set_Device_Resolution(adapter, width, height, bits, windowed ? 1 : 0) == QF3D::QF3D_ERROR_OK;
+}
+
+PelloranApplication::ModeSetter& Mode_Setter() {
+  static PelloranApplication::ModeSetter setter = &Set_Mode;
+  return setter;
+}
+
+int Drop_Report(int, const char*) { return 0; }
+
+void Display_Size(int& width, int& height) {
+  int bits = 0;
+  bool windowed = false;
+  QF3D::Get_Device_Resolution(width, height, bits, windowed);
+  if (width <= 0 || height <= 0) {
+    width = DISPLAY_WIDTH;
+    height = DISPLAY_HEIGHT;
+  }
+}
+
+TextureClass* Ini_Texture(const char* name, unsigned mip_count, TextureFormat format, bool allow_compression) {
+  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+  return assets != nullptr ? assets->Get_Texture(name, mip_count, format, allow_compression) : nullptr;
+}
+
+bool g_windowed = false;
+
+int32_t Activation_Callback(UINT, WPARAM wParam, LPARAM) {
+  KernelClass* kernel = KernelClass::Get_Instance();
+  if (g_windowed || kernel == nullptr) return -1;
+  const bool active = wParam != 0;
+  if (IDirect3DDevice8* device = DX8Wrapper::_Get_D3D_Device8()) plat::d3d8::Notify_Focus(device, active);
+  kernel->Set_Rendering_Enabled(active);
+  if (!active) {
+    TextureLoader::Flush();
+    if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) assets->Invalidate_Textures();
+    DX8MeshRenderer::Invalidate();
+  }
+  return -1;
+}
+
+}  // namespace
+
+// ---- resources and fatal errors ----
+
+StringClass Load_Resource_String(int id) {
+  if (id >= 1 && id < int(sizeof(STRINGS) / sizeof(STRINGS[0]))) return StringClass(STRINGS[id]);
+  char text[48];
+  std::snprintf(text, sizeof(text), "[Resource %d not found]", id);
+  return StringClass(text);
+}
+
+WideStringClass Load_Resource_Wide_String(int id) {
+  return WideStringClass(Load_Resource_String(id).Peek_Buffer());
+}
+
+void Raise_Resource_Error(int id) { throw Load_Resource_Wide_String(id); }
+
+void Raise_System_Error(int error) { throw WideStringClass(std::strerror(error)); }
+
+void Show_Fatal_Error(const WideStringClass& caption, const WideStringClass& text) {
+  StringClass caption8;
+  StringClass text8;
+  caption.Convert_To(caption8);
+  text.Convert_To(text8);
+  int shown = 0;
+  while (ShowCursor(TRUE) < 0) ++shown;
+  ++shown;
+  MessageBoxA(nullptr, text8.Peek_Buffer(), caption8.Peek_Buffer(), MB_OK | MB_ICONERROR);
+  while (shown-- > 0) ShowCursor(FALSE);
+}
+
+LRESULT Pelloran_Window_Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int32_t result = Input_Call_Callbacks(message, wParam, lParam);
+  if (result != -1) return result;
+  constexpr UINT WM_SYSCOMMAND = 0x0112;
+  constexpr WPARAM SC_CLOSE = 0xF060, SC_KEYMENU = 0xF100, SC_SCREENSAVE = 0xF140;
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SYSCOMMAND: {
+      const WPARAM command = wParam & 0xFFF0;
+      if (command == SC_CLOSE || command == SC_KEYMENU || command == SC_SCREENSAVE) return 0;
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// ---- the application object ----
+
+PelloranApplication& PelloranApplication::Instance() {
+  static PelloranApplication application;
+  return application;
+}
+
+PelloranApplication::ModeSetter PelloranApplication::Set_Mode_Setter(ModeSetter setter) {
+  ModeSetter previous = Mode_Setter();
+  Mode_Setter() = setter != nullptr ? setter : &Set_Mode;
+  return previous;
+}
+
+void PelloranApplication::Install_File_Factories() {
+  Factory = std::make_unique<ComboFileFactoryClass>(ARCHIVE_FOLDER);
+  if (TheDiskFileFactory != nullptr) TheDiskFileFactory->Set_Sub_Directory(SEARCH_PATH);
+  TheFileFactory = Factory.get();
+}
+
+void PelloranApplication::Release_File_Factories() {
+  if (TheFileFactory == Factory.get()) TheFileFactory = TheDiskFileFactory;
+  Factory.reset();
+}
+
+void PelloranApplication::Run(HWND window) {
+  Set_Debug_Report_Callback(&Drop_Report);
+  Install_File_Factories();
+  try {
+    Init(window);
+    auto* task = new CreatorTaskClass;
+    Kernel->Add_Task(task);
+    if (Kernel->Get_Focus_Task() != task) Kernel->Set_Focus_Task(task);
+    Kernel->Run();
+    Shutdown();
+  } catch (const WideStringClass&) {
+    Shutdown();
+    Release_File_Factories();
+    throw;
+  }
+  Release_File_Factories();
+}
+
+void PelloranApplication::Render_Empty_Frames() {
+  for (int n = 0; n < 3; ++n) {
+    QF3D::Begin_Render(true, true, Vector3(0, 0, 0));
+    QF3D::End_Render(true);
+  }
+}
+
+bool PelloranApplication::Init_Display(int adapter) {
+  Assets = new ZLTAssetManager;
+  Assets->Set_Load_On_Demand(true);
+  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+  if (QF3D::Init(Window) != QF3D::QF3D_ERROR_OK) return false;
+  EngineUp = true;
+  // CLIENT ENGINE HOOKS: Install_Client_Engine_Hooks() goes here (mesh, renderer, animation, particles,
+  // shader library, dynamic-mesh draws, view parts).
+  QF3D::Enable_Static_Sort_Lists(true);
+  QF3D::Enable_Sort_Levels_From_Blend_Modes_On_Load(true);
+  QF3D::Enable_Overbright_Modify_On_Load(false);
+  QF3D::Enable_Background_Texture_Loading(false);
+  QF3D::Enable_Sorting(false);
+  QF3D::Set_NPatch_Level(4);
+
+  CommandLineClass command_line;
+  g_windowed = command_line.Find("-W") != nullptr;
+  const int first = adapter < 0 ? 0 : adapter;
+  const int last = adapter < 0 ? 0 : adapter;
+  for (int n = first; n <= last; ++n)
+    for (int bits : {32, 16})
+      if (Mode_Setter()(n, DISPLAY_WIDTH, DISPLAY_HEIGHT, bits, g_windowed)) {
+        Render_Empty_Frames();
+        DisplayUp = true;
+        return true;
+      }
+  return false;
+}
+
+void PelloranApplication::Init(HWND window) {
+  Window = window;
+  Input_Init(window);
+  InputUp = true;
+  Input_Set_Key_Repeat(false);
+  Input_Register_Callback(WM_ACTIVATEAPP, &Activation_Callback);
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+  MathUp = true;
+  if (!Init_Display(-1)) Raise_Resource_Error(1);
+  SoundLibraryClass::Init();
+  SoundUp = true;
+
+  Set_Font_Display_Size_Hook(&Display_Size);
+  Set_Ini_Texture_Getter(&Ini_Texture);
+  FontSys::Set_Draw_Hook(&Draw_Text_With_Device);
+  Install_UI_View_Parts();
+  FontDatabase = new FontDatabaseClass;
+  FontDatabaseClass::Set_Instance(FontDatabase);
+  FontManager = new FontManagerClass;
+  FontManagerClass::Set_Instance(FontManager);
+  SoundPlayer = new TextSoundPlayer;
+  TextSoundPlayer::Set_Instance(SoundPlayer);
+  FontLoader = new FontIniLoaderClass(*FontDatabase);
+  FontIniLoaderClass::Set_Instance(FontLoader);
+  Personalities = new PersonalityManagerClass;
+  Tutorials = new TutorialManagerClass;
+  TutorialManagerClass::Set_Instance(Tutorials);
+  // The options the interface reads (tooltips among them); nothing else makes them in this program.
+  if (OptionsClass::Get_Instance() == nullptr) {
+    OptionsClass::Create_Instance();
+    OwnOptions = true;
+  }
+
+  Install_Local_Character_File_Hooks();
+  Kernel = new KernelClass;
+  Kernel->Start();
+  Kernel->Set_Rendering_Enabled(true);
+}
+
+void PelloranApplication::Shutdown() {
+  if (Kernel != nullptr) {
+    Kernel->Shutdown_All_Tasks();
+    delete Kernel;
+    Kernel = nullptr;
+  }
+  if (OwnOptions) {
+    OptionsClass::Destroy_Instance();
+    OwnOptions = false;
+  }
+  if (Tutorials != nullptr) {
+    TutorialManagerClass::Set_Instance(nullptr);
+    delete Tutorials;
+    Tutorials = nullptr;
+  }
+  delete Personalities;
+  Personalities = nullptr;
+  if (FontLoader != nullptr) {
+    FontIniLoaderClass::Set_Instance(nullptr);
+    delete FontLoader;
+    FontLoader = nullptr;
+  }
+  if (SoundPlayer != nullptr) {
+    TextSoundPlayer::Set_Instance(nullptr);
+    delete SoundPlayer;
+    SoundPlayer = nullptr;
+  }
+  if (FontManager != nullptr) {
+    FontManagerClass::Set_Instance(nullptr);
+    delete FontManager;
+    FontManager = nullptr;
+  }
+  if (FontDatabase != nullptr) {
+    FontDatabaseClass::Set_Instance(nullptr);
+    delete FontDatabase;
+    FontDatabase = nullptr;
+  }
+  if (SoundUp) {
+    SoundLibraryClass::Shutdown();
+    SoundUp = false;
+  }
+  if (DisplayUp) {
+    Render_Empty_Frames();
+    DisplayUp = false;
+  }
+  if (EngineUp) {
+    QF3D::Shutdown();
+    EngineUp = false;
+  }
+  if (Assets != nullptr) {
+    Assets->Free_Assets();
+    delete Assets;
+    Assets = nullptr;
+  }
+  MathUp = false;
+  if (InputUp) {
+    Input_Unregister_Callback(WM_ACTIVATEAPP, &Activation_Callback);
+    Input_Shutdown();
+    InputUp = false;
+  }
+}
+
+// ---- the entry ----
+
+int Exit_Status_Of_Entry(int entry_result) { return entry_result == 1 ? 0 : 1; }
+
+void Hide_Password_Argument(int argc, char** argv) {
+  for (int n = 1; n < argc; ++n) {
+    char* argument = argv[n];
+    if (argument == nullptr || strncasecmp(argument, "-PASSWORD", 9) != 0) continue;
+    if (argument[9] != '\0') {
+      for (char* c = argument + 9; *c != '\0'; ++c) *c = '*';
+    } else if (n + 1 < argc && argv[n + 1] != nullptr) {
+      for (char* c = argv[n + 1]; *c != '\0'; ++c) *c = '*';
+    }
+  }
+}
+
+int Pelloran_Entry(const char* command_line) {
+  Parse_Command_Line(command_line, "@");
+  int result = 1;
+  HWND window = nullptr;
+  try {
+    plat::window::WindowConfig config;
+    config.Windowed = CommandLineClass().Find("-W") != nullptr;
+    StringClass title = Load_Resource_String(3);
+    config.Title = title.Peek_Buffer();
+    window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
+    if (window == nullptr) Raise_System_Error(ENODEV);
+    PelloranApplication::Instance().Run(window);
+  } catch (const WideStringClass& text) {
+    if (window != nullptr) DestroyWindow(window);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    Show_Fatal_Error(Load_Resource_Wide_String(4), text);
+    result = 0;
+  }
+  Free_Command_Line();
+  if (result == 1) Launch_Exit_Page(Get_Exit_Page());
+  plat::window::Close_Main_Window();
+  return result;
+}

@@ -1,0 +1,400 @@
+#include "app/Client/tasks/tsk_login.h"
+
+#include "Qflib/cmdline.h"
+#include "Qflib/ini.h"
+#include "app/Audio/sound_library.h"
+#include "app/Client/charview.h"
+#include "app/Client/dialog_box.h"
+#include "app/Client/gadget_list_manager.h"
+#include "app/Client/software_mouse.h"
+#include "app/dbgmgr/debug_manager.h"
+#include "app/dbgmgr/debug_report.h"
+#include "app/input/input.h"
+#include "app/input/input_dispatcher.h"
+#include "engine/core/qf3d.h"
+#include "platform/kernel/kernel.h"
+
+namespace {
+
+constexpr const char* DEFAULT_LOGIN_NAME = "Click to enter name";
+constexpr uint16_t KEY_SCROLL_LOCK = 145;
+
+void View_Reset_Hook(void* task) {
+  if (task != nullptr) static_cast<LoginTaskClass*>(task)->Reset_View();
+}
+
+SoftwareMouseClass* View_Mouse_Hook(void* task) {
+  return task != nullptr ? static_cast<LoginTaskClass*>(task)->Peek_Software_Mouse() : nullptr;
+}
+
+LocalCharacterFileHooks& Local_Files() {
+  static LocalCharacterFileHooks hooks;
+  return hooks;
+}
+
+bool Dialog_Box_Open(CharacterViewClass* view) {
+  InterfaceClass* box = view != nullptr ? view->Get_Dialog_Box() : nullptr;
+  return box != nullptr && box->Is_Active();
+}
+
+}  // namespace
+
+LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks) {
+  const LocalCharacterFileHooks previous = Local_Files();
+  Local_Files() = hooks;
+  return previous;
+}
+
+void LoginTaskClass::Install_View_Hooks() {
+  CharacterViewTaskHooks hooks;
+  hooks.Reset_View = &View_Reset_Hook;
+  hooks.Get_Software_Mouse = &View_Mouse_Hook;
+  Set_Character_View_Task_Hooks(hooks);
+}
+
+LoginTaskClass::LoginTaskClass(DerivedTag) { Install_View_Hooks(); }
+
+LoginTaskClass::LoginTaskClass(int state) : State(state), PreviousState(state) {
+  Install_View_Hooks();
+  Load_Login_Settings();
+  ListRequested = false;
+  Init_Mouse_Cursor_Table();
+  CursorTableHeld = true;
+  Stop_All_Sounds();
+  SoftwareMouse = new SoftwareMouseClass(reinterpret_cast<uintptr_t>(this) & 0xFFFFFFFFu);
+  SoftwareMouse->Set_Cursor(1);
+  View = new CharacterViewClass(this, State);
+  View->Set_Mode(State);
+  Mouse_To_View();
+  Dispatcher = new InputDispatcherClass;
+}
+
+LoginTaskClass::~LoginTaskClass() {
+  if (View != nullptr) {
+    View->Activate_Interface(false);
+    View->Shutdown();
+    delete View;
+    View = nullptr;
+  }
+  if (CursorTableHeld) Release_Mouse_Cursor_Table();
+  delete SoftwareMouse;
+  SoftwareMouse = nullptr;
+  delete Dispatcher;
+  Dispatcher = nullptr;
+  LoginName.clear();
+  Password.clear();
+}
+
+void LoginTaskClass::Load_Login_Settings() {
+  INIClass ini("login.ini");
+  LoginName = ini.Get_String("LOGIN_DATA", "Name", DEFAULT_LOGIN_NAME).Peek_Buffer();
+  Password.clear();
+  CommandLineClass command_line;
+  if (const char* name = command_line.Find_Value("-LOGIN")) LoginName = name;
+  // The program wipes this value from its visible argument vector at start-up; the login messages have
+  // no field for it.
+  if (const char* password = command_line.Find_Value("-PASSWORD")) Password = password;
+}
+
+void LoginTaskClass::Mouse_To_View() {
+  if (View != nullptr && SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(View->Get_Interface_Scene());
+}
+
+void LoginTaskClass::Set_Current_Slot(int slot) {
+  if (REPORT_IF(slot < 0 || slot >= SLOT_COUNT)) return;
+  CurrentSlot = slot;
+}
+
+bool LoginTaskClass::Is_Slot_Used(int slot) const {
+  return slot >= 0 && slot < SLOT_COUNT && CharacterInfo[slot].avatar_id != 0;
+}
+
+bool LoginTaskClass::Is_Registered_Character(int slot) const {
+  return Is_Slot_Used(slot) && CharacterInfo[slot].shard_id >= 0;
+}
+
+bool LoginTaskClass::Any_Slot_Used() const {
+  for (int slot = 0; slot < SLOT_COUNT; ++slot)
+    if (Is_Slot_Used(slot)) return true;
+  return false;
+}
+
+void LoginTaskClass::Reset_Slot(int slot) {
+  if (slot < 0 || slot >= SLOT_COUNT) return;
+  CharacterInfo[slot] = CharacterInfoClass();
+  AvatarDesc[slot] = AvatarDescClass();
+  ShipDesc[slot] = ShipCustomizationClass();
+}
+
+// ---- focus and the cycle ----
+
+bool LoginTaskClass::Accept_Focus() {
+  Debug_Print("LoginTask: accepting focus.");
+  Mouse_To_View();
+  QF3D::Enable_Background_Texture_Loading(false);
+  YieldAllowed = false;
+  return true;
+}
+
+bool LoginTaskClass::Yield_Focus() {
+  // A kernel that stops (the window was closed) takes the focus back in any case, so that every task is
+  // shut down cleanly.
+  const bool stopping = Get_Kernel() != nullptr && Get_Kernel()->Is_Quitting();
+  if (YieldAllowed || stopping) {
+    Debug_Print("LoginTask: yielding focus.");
+    return true;
+  }
+  Debug_Print("LoginTask: F* that! Not yielding focus.");
+  return false;
+}
+
+bool LoginTaskClass::Think_View() {
+  CharacterViewClass* CharacterView = View;
+  if (REPORT_IF(!CharacterView)) return false;
+  View->Think();
+  return true;
+}
+
+void LoginTaskClass::Run() {
+  Connect();
+  if (StateChanged) {
+    {
+      CharacterViewClass* CharacterView = View;
+      if (REPORT_IF(!CharacterView)) return;
+    }
+    View->Remove_Interface();
+    if (State < STATE_PLAY) {
+      View->Set_Mode(State);
+      Mouse_To_View();
+    }
+    StateChanged = false;
+  }
+  // The view thinks once a cycle. A box that is open over a screen of the states below is updated by that
+  // screen's own update; the box alone gets an update only in the states that have none.
+  const bool stepping_state = (State >= STATE_END && State <= STATE_SHIP) || State == STATE_POSTER;
+  if (Dialog_Box_Open(View) && !stepping_state) Think_View();
+  if (auto* box = View != nullptr ? dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box()) : nullptr) {
+    if (box->Is_Active()) {
+      if (State == STATE_ERROR && box->Take_Result("OK") != 0) {
+        box->Close("OK");
+        State = STATE_QUIT;
+      } else if (State == STATE_LOGIN && box->Take_Result("CANCEL") != 0) {
+        box->Close("CANCEL");
+        State = STATE_QUIT;
+      }
+    }
+  }
+  switch (State) {
+    case STATE_END:
+    case STATE_LOGIN:
+    case STATE_SELECT:
+    case STATE_CLASS:
+    case STATE_APPEARANCE:
+    case STATE_GALAXY:
+    case STATE_SHIP:
+    case STATE_POSTER:
+      if (!Think_View()) return;
+      break;
+    case STATE_CONNECTED:
+      if (!Connected) {
+        Think_View();
+      } else if (Request_Character_List()) {
+        Set_State(STATE_LOGIN);
+      } else {
+        Set_State(STATE_WAIT_LIST);
+      }
+      break;
+    case STATE_WAIT_LIST:
+      if (CharacterListReceived) {
+        CharacterListReceived = false;
+        Set_State(STATE_SELECT);
+      } else {
+        Think_View();
+      }
+      break;
+    case STATE_QUIT:
+      Debug_Print("LoginTask: killing kernel and exiting the game");
+      YieldAllowed = true;
+      if (Get_Kernel() != nullptr) Get_Kernel()->Set_Quit();
+      break;
+    default:
+      break;
+  }
+  if (SoftwareMouse != nullptr) SoftwareMouse->Update();
+  Process_Replies();
+}
+
+int32_t LoginTaskClass::Get_Interval() {
+  TaskKernelClass* kernel = Get_Kernel();
+  return kernel != nullptr && kernel->Can_Render() ? 0 : 500;
+}
+
+void LoginTaskClass::Process_Input() {
+  if (State >= STATE_PLAY) return;
+  {
+      CharacterViewClass* CharacterView = View;
+      if (REPORT_IF(!CharacterView)) return;
+    }
+  Input_Clamp_Mouse();
+  InputEvent event;
+  if (View->Get_Gadget_Manager() != nullptr) {
+    event = Process_Interface_Input(View->Get_Gadget_Manager());
+  } else {
+    Input_Get_Event(event);
+  }
+  if (event.Code == 0) return;
+  // The shot is taken when Scroll Lock is let go.
+  if (event.Code == KEY_SCROLL_LOCK && (event.Flags & INPUT_FLAG_RELEASE) != 0)
+    QF3D::Make_Screen_Shot("ScreenShot", 1.3f, 0);
+  if (Dispatcher != nullptr && Dispatcher->Dispatch(event)) return;
+  if (InputDispatcherClass* view_dispatcher = View->Get_Input_Dispatcher()) view_dispatcher->Dispatch(event);
+}
+
+void LoginTaskClass::Render() {
+  QF3D::Sync(plat::timeGetTime());
+  if (State > STATE_ERROR) return;
+  {
+      CharacterViewClass* CharacterView = View;
+      if (REPORT_IF(!CharacterView)) return;
+    }
+  View->Render(true);
+}
+
+// ---- the flow ----
+
+void* LoginTaskClass::Create_Character(AvatarDescClass&, ShipCustomizationClass&, int, bool) {
+  // No connection: nothing is sent.
+  return nullptr;
+}
+
+bool LoginTaskClass::Request_Character_List() {
+  ListRequested = false;
+  return true;
+}
+
+void LoginTaskClass::Delete_Character() {
+  const int slot = CurrentSlot;
+  if (!Is_Slot_Used(slot)) return;
+  // A registered character lives on the server (its deletion request is the server side's); the local
+  // file of its slot is a different character and stays.
+  if (!Is_Registered_Character(slot)) {
+    if (Local_Files().Delete != nullptr) Local_Files().Delete(slot);
+    CharacterListReceived = true;
+  }
+  Reset_Slot(slot);
+}
+
+void LoginTaskClass::Go_Next_Step() {
+  if (State >= STATE_PLAY) return;
+  PreviousState = State;
+  switch (State) {
+    case STATE_END:
+    case STATE_CONNECTED:
+    case STATE_WAIT_LIST:
+      State = STATE_LOGIN;
+      break;
+    case STATE_LOGIN:
+      State = STATE_SELECT;
+      break;
+    case STATE_SELECT:
+      if (!Is_Slot_Used(CurrentSlot)) {
+        State = STATE_CLASS;
+      } else {
+        G_ASSERT(!Is_Registered_Character(CurrentSlot));
+        State = STATE_GALAXY;
+      }
+      break;
+    case STATE_CLASS:
+      State = STATE_APPEARANCE;
+      break;
+    case STATE_APPEARANCE:
+      State = STATE_SHIP;
+      break;
+    case STATE_GALAXY:
+      Enter_Selected_Galaxy();
+      break;
+    case STATE_SHIP:
+      State = STATE_GALAXY;
+      break;
+    default:
+      G_ASSERT(!"Unknown state in LoginTaskClass::Go_Next_Step");
+      break;
+  }
+  StateChanged = true;
+}
+
+void LoginTaskClass::Go_Back_Step() {
+  if (State >= STATE_PLAY) return;
+  PreviousState = State;
+  switch (State) {
+    case STATE_END:
+      State = STATE_QUIT;
+      break;
+    case STATE_LOGIN:
+      State = STATE_END;
+      break;
+    case STATE_SELECT:
+    case STATE_CONNECTED:
+    case STATE_WAIT_LIST:
+      State = STATE_LOGIN;
+      break;
+    case STATE_CLASS:
+      State = STATE_SELECT;
+      break;
+    case STATE_APPEARANCE:
+      State = STATE_CLASS;
+      break;
+    case STATE_GALAXY:
+      State = STATE_SHIP;
+      break;
+    case STATE_SHIP:
+      State = STATE_APPEARANCE;
+      break;
+    default:
+      G_ASSERT(!"Unknown state in LoginTaskClass::Go_Back_Step");
+      break;
+  }
+  StateChanged = true;
+}
+
+void LoginTaskClass::Enter_Selected_Galaxy() {
+  // Without a galaxy list every galaxy counts as unavailable.
+  auto* box = View != nullptr ? dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box()) : nullptr;
+  if (box == nullptr) return;
+  box->Close(nullptr);
+  box->Show("OK", false, "The galaxy this character resides on is currently unavailable.  Please try again later.", 320,
+            true, false);
+}
+
+void LoginTaskClass::Set_State(int state, bool force) {
+  if (State >= STATE_PLAY && !force) return;
+  State = state;
+  StateChanged = true;
+}
+
+bool LoginTaskClass::Connect() { return false; }
+
+void LoginTaskClass::Process_Replies() {}
+
+bool LoginTaskClass::Reset_View() {
+  if (View == nullptr) {
+    State = STATE_QUIT;
+    return true;
+  }
+  for (int type = 1; type <= 4; ++type) View->Flag_View_RObj_Removal(type, true);
+  State = STATE_END;
+  StateChanged = true;
+  return true;
+}
+
+void LoginTaskClass::Create_View() {
+  if (View == nullptr) {
+    View = new CharacterViewClass(this, State);
+    {
+      CharacterViewClass* CharacterView = View;
+      if (REPORT_IF(!CharacterView)) return;
+    }
+  }
+  View->Set_Mode(State);
+  Mouse_To_View();
+}

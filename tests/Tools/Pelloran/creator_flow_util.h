@@ -1,0 +1,181 @@
+#pragma once
+// The creator run in-process on the generated sample set: the application's start-up on a hidden window,
+// the creator task in the kernel, and a driver task after it that advances the manual clock once a cycle,
+// waits for conditions and posts keys as the window would make them. A read-only probe looks at the task,
+// the view and the current screen.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qflib/cmdline.h"
+#include "Qflib/task.h"
+#include "Tools/Pelloran/avatar_view.h"
+#include "Tools/Pelloran/creator_task.h"
+#include "Tools/Pelloran/exit_page.h"
+#include "Tools/Pelloran/pelloran_app.h"
+#include "app/kernel/kernel.h"
+#include "platform/kernel/kernel.h"
+#include "platform/registry/registry.h"
+#include "platform/window/window.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace creatortest {
+
+// One step of a script: wait until the condition holds, then act once.
+struct Step {
+  std::string What;
+  std::function<bool()> Ready;
+  std::function<void()> Act;
+};
+
+class DriverTask : public TaskClass {
+ public:
+  uint32_t StepMs = 20;
+  int Budget = 600;  // frames a single step may wait
+  std::vector<Step> Script;
+  size_t Next = 0;
+  int Waited = 0;
+  int Frames = 0;
+  std::string TimedOutAt;
+  std::function<void()> Every_Frame;
+
+  void Run() override {
+    plat::Advance_Manual_Clock(StepMs);
+    ++Frames;
+    if (Every_Frame) Every_Frame();
+    if (Next >= Script.size()) return;
+    Step& step = Script[Next];
+    if (step.Ready && !step.Ready()) {
+      if (++Waited > Budget) {
+        TimedOutAt = step.What;
+        Get_Kernel()->Set_Quit();
+      }
+      return;
+    }
+    Waited = 0;
+    ++Next;
+    if (step.Act) step.Act();
+  }
+};
+
+// Posts a key press and release (main keyboard; no modifier).
+inline void Press(int vk) {
+  plat::window::Post_Key(vk, true);
+  plat::window::Post_Key(vk, false);
+}
+
+class CreatorRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    PreviousDir = cwd;
+    // The working folder: a temporary one that sees the sample set's data, so that what the program
+    // writes (screen shots) lands there.
+    ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", Folder.File("Data").c_str()), 0) << "the sample set is made by the build";
+    ASSERT_EQ(chdir(Folder.Get_Path().c_str()), 0);
+    PreviousStore = plat::Get_Registry_Store_Path();
+    plat::Set_Registry_Store_Path(Folder.File("registry.ini"));
+    Set_Exit_Page("");
+    plat::Set_Manual_Clock(true, 1000);
+  }
+  void TearDown() override {
+    plat::Set_Manual_Clock(false);
+    plat::Set_Registry_Store_Path(PreviousStore);
+    Set_Exit_Page("");
+    EXPECT_EQ(chdir(PreviousDir.c_str()), 0);
+  }
+
+  // The creator key with the character folder in the temporary folder ("" leaves the key out).
+  void Enable_Character_Files() {
+    Folder.Write_Text("registry.ini",
+                      "[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n"
+                      "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
+                      "\"Common AppData\"=\"" + Folder.Get_Path() + "\"\n");
+  }
+  std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
+
+  // Brings the application up as its Run does, on a hidden window. False when start-up failed.
+  bool Start_App(const char* command_line = "-W") {
+    Parse_Command_Line(command_line, "@");
+    plat::window::WindowConfig config;
+    config.Windowed = true;
+    config.Hidden = true;
+    HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
+    if (window == nullptr) {
+      ADD_FAILURE() << "no window";
+      return false;
+    }
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    plat::window::Clear_Key_State();
+    PelloranApplication& app = PelloranApplication::Instance();
+    app.Install_File_Factories();
+    try {
+      app.Init(window);
+    } catch (const WideStringClass& text) {
+      StringClass text8;
+      text.Convert_To(text8);
+      ADD_FAILURE() << "start-up failed: " << text8.Peek_Buffer();
+      Stop_App();
+      return false;
+    }
+    return true;
+  }
+  void Stop_App() {
+    PelloranApplication& app = PelloranApplication::Instance();
+    app.Shutdown();
+    app.Release_File_Factories();
+    plat::window::Close_Main_Window();
+    Free_Command_Line();
+  }
+
+  // Starts the application, adds the creator task and the driver after it, runs the kernel until it
+  // stops and takes everything down. False when start-up failed.
+  bool Run_Creator(const char* command_line = "-W") {
+    if (!Start_App(command_line)) return false;
+    Task = new CreatorTaskClass;
+    KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
+    kernel->Add_Task(Task);
+    if (kernel->Get_Focus_Task() != Task) kernel->Set_Focus_Task(Task);
+    kernel->Add_Task(&Driver);
+    kernel->Run();
+    kernel->Remove_Task(&Driver);
+    Final_State = Task->Get_State();
+    Stop_App();
+    Task = nullptr;
+    return true;
+  }
+
+  // ---- probe ----
+  AvatarViewClass* View() const { return Task != nullptr ? Task->Peek_Avatar_View() : nullptr; }
+  template <class Screen>
+  Screen* Screen_As() const {
+    return View() != nullptr ? dynamic_cast<Screen*>(View()->Peek_Interface()) : nullptr;
+  }
+  // The state is S, the change is done and the view shows mode S.
+  bool Settled(int state) const {
+    return Task != nullptr && Task->Get_State() == state && !Task->Is_State_Changed() && View() != nullptr &&
+           View()->Get_Mode() == state;
+  }
+  bool Box_Open() const {
+    InterfaceClass* box = View() != nullptr ? View()->Get_Dialog_Box() : nullptr;
+    return box != nullptr && box->Is_Active();
+  }
+
+  TempFolder Folder;
+  DriverTask Driver;
+  CreatorTaskClass* Task = nullptr;
+  int Final_State = -1;
+  std::string PreviousDir;
+  std::string PreviousStore;
+};
+
+}  // namespace creatortest

@@ -1,0 +1,163 @@
+// The program's outer layer: its string table, the window procedure's answers, the exit status, the
+// fatal path when no display mode can be set, the password kept out of the argument vector, the opening
+// of the chosen page with an argument vector (never a shell), and the end screen's countdown arithmetic.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "Tools/Pelloran/exit_page.h"
+#include "Tools/Pelloran/front_end_screens.h"
+#include "Tools/Pelloran/pelloran_app.h"
+#include "platform/window/window.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string Narrow(const WideStringClass& text) {
+  StringClass out;
+  text.Convert_To(out);
+  return out.Peek_Buffer();
+}
+
+TEST(PelloranResources, StringTable) {
+  EXPECT_STREQ(Load_Resource_String(2).Peek_Buffer(), "Tessival");
+  EXPECT_STREQ(Load_Resource_String(4).Peek_Buffer(), "Application Error");
+  EXPECT_EQ(std::string(Load_Resource_String(1).Peek_Buffer()).back(), ' ') << "the text keeps its trailing blank";
+  EXPECT_STREQ(Load_Resource_String(9).Peek_Buffer(), "[Resource 9 not found]");
+  EXPECT_STREQ(Load_Resource_String(0).Peek_Buffer(), "[Resource 0 not found]");
+  EXPECT_STREQ(Load_Resource_String(-3).Peek_Buffer(), "[Resource -3 not found]");
+  EXPECT_EQ(Narrow(Load_Resource_Wide_String(3)), "Tessival");
+  try {
+    Raise_Resource_Error(4);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const WideStringClass& text) {
+    EXPECT_EQ(Narrow(text), "Application Error");
+  }
+}
+
+TEST(PelloranWindow, SystemCloseIsIgnoredAndDestroyQuits) {
+  constexpr UINT WM_SYSCOMMAND = 0x0112;
+  for (WPARAM command : {WPARAM(0xF060), WPARAM(0xF100), WPARAM(0xF140), WPARAM(0xF063)})
+    EXPECT_EQ(Pelloran_Window_Procedure(nullptr, WM_SYSCOMMAND, command, 0), 0) << command;
+  EXPECT_EQ(Exit_Status_Of_Entry(1), 0) << "a normal run";
+  EXPECT_EQ(Exit_Status_Of_Entry(0), 1) << "a fatal error";
+}
+
+TEST(PelloranArguments, PasswordIsBlankedInTheArgumentVector) {
+  struct Case {
+    std::vector<std::string> in, out;
+  };
+  const Case cases[] = {
+      {{"prog", "-W", "-PASSWORD", "secret", "-LOGIN", "me"}, {"prog", "-W", "-PASSWORD", "******", "-LOGIN", "me"}},
+      {{"prog", "-passwordhunter2"}, {"prog", "-password*******"}},
+      {{"prog", "-PASSWORD"}, {"prog", "-PASSWORD"}},
+      {{"prog", "-PASS", "word"}, {"prog", "-PASS", "word"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = c.in;
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    Hide_Password_Argument(int(argv.size()), argv.data());
+    EXPECT_EQ(storage, c.out);
+  }
+}
+
+TEST(PelloranEndScreen, CountdownArithmetic) {
+  struct Case {
+    float elapsed, frame, want;
+    bool over;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {-1.0f, 5.0f, 0.0f, false},  {0.0f, 0.02f, 0.02f, false}, {0.0f, 2.0f, 0.5f, false},
+      {29.9f, 0.1f, 30.0f, false}, {30.0f, 0.5f, 30.5f, true},  {10.0f, -1.0f, 10.0f, false},
+      {10.0f, nan, 10.0f, false},
+  };
+  for (const Case& c : cases) {
+    float elapsed = c.elapsed;
+    EXPECT_EQ(EndInterface::Step_Countdown(elapsed, c.frame), c.over) << c.elapsed << " + " << c.frame;
+    EXPECT_NEAR(elapsed, c.want, 1e-5f) << c.elapsed << " + " << c.frame;
+  }
+  EXPECT_EQ(EndInterface::Seconds_Left(0.0f), 30);
+  EXPECT_EQ(EndInterface::Seconds_Left(0.6f), 29);
+  EXPECT_EQ(EndInterface::Seconds_Left(29.6f), 0);
+  EXPECT_EQ(EndInterface::Seconds_Left(30.0f), 0);
+}
+
+// A fake opener first on PATH that writes its arguments, one a line, to a file.
+class FakeOpener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log = Folder.File("opened.txt");
+    Folder.Write_Text("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Log + "'; done\nexit ${FAKE_STATUS:-0}\n");
+    ASSERT_EQ(chmod(Folder.File("xdg-open").c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    PreviousPath = path != nullptr ? path : "";
+    setenv("PATH", (Folder.Get_Path() + ":" + PreviousPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", PreviousPath.c_str(), 1);
+    unsetenv("FAKE_STATUS");
+  }
+  std::string Opened() const {
+    std::ifstream in(Log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  TempFolder Folder;
+  std::string Log, PreviousPath;
+};
+
+TEST_F(FakeOpener, PageGoesAsOneArgumentWithoutAShell) {
+  const std::string tricky = "https://www.zeltrane.example/?a=1;touch " + Folder.File("pwned") + "&b=$(id) x";
+  EXPECT_TRUE(Launch_Exit_Page(tricky));
+  EXPECT_EQ(Opened(), tricky + "\n");
+  struct stat info;
+  EXPECT_NE(stat(Folder.File("pwned").c_str(), &info), 0) << "no shell ran the address";
+}
+
+TEST_F(FakeOpener, BadPagesAreRefusedAndFailuresReported) {
+  ReportCapture reports;
+  EXPECT_FALSE(Launch_Exit_Page(""));
+  EXPECT_EQ(reports.Count(), 0u) << "no page is no error";
+  EXPECT_FALSE(Launch_Exit_Page("--help"));
+  EXPECT_FALSE(Launch_Exit_Page("https://x.example/\nsecond"));
+  EXPECT_EQ(Opened(), "") << "refused pages never reach the opener";
+  setenv("FAKE_STATUS", "3", 1);
+  reports.Clear();
+  EXPECT_FALSE(Launch_Exit_Page(EndInterface::PAGES[4]));
+  EXPECT_TRUE(reports.Contains("could not open"));
+}
+
+TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {
+  static std::string caption, text;
+  caption.clear();
+  text.clear();
+  const auto previous_box = plat::window::Set_Message_Box_Hook([](const char* t, const char* c) {
+    text = t;
+    caption = c;
+  });
+  const auto previous_setter = PelloranApplication::Set_Mode_Setter([](int, int, int, int, bool) { return false; });
+  Set_Exit_Page("https://www.zeltrane.example/");
+  EXPECT_EQ(Pelloran_Entry("-W"), 0);
+  EXPECT_EQ(caption, "Application Error");
+  EXPECT_EQ(text, Load_Resource_String(1).Peek_Buffer());
+  EXPECT_EQ(plat::window::Get_Main_Window(), nullptr) << "no window is left";
+  EXPECT_FALSE(PelloranApplication::Instance().Is_Display_Up());
+  EXPECT_EQ(PelloranApplication::Instance().Get_Kernel(), nullptr);
+  PelloranApplication::Set_Mode_Setter(previous_setter);
+  plat::window::Set_Message_Box_Hook(previous_box);
+  Set_Exit_Page("");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The character view's quit question through the view's dialog box: answered "no" it closes and says so
+// once; answered "yes" it ends the front end through the task; unanswered it waits.
+
+#include <gtest/gtest.h>
+
+#include "Qflib/ini.h"
+#include "app/Client/charview.h"
+#include "app/Client/dialog_box.h"
+#include "app/Client/dynawin.h"
+#include "app/Client/font_ini_loader.h"
+#include "app/Client/tooltip.h"
+#include "engine/math/qfmath.h"
+#include "tests/app/Client/charview_util.h"
+#include "tests/app/Client/text_object_util.h"
+#include "tests/app/input/input_fixture.h"
+
+namespace {
+
+int g_resets = 0;
+void Count_Reset(void*) { ++g_resets; }
+
+class CharViewQuitTest : public textobj::TextObjectTest {
+ protected:
+  void SetUp() override {
+    TextObjectTest::SetUp();
+    Window = Start_Input_On_Hidden_Window();
+    ASSERT_NE(Window, nullptr);
+    Folder.Write_Text("dialogbox.ini", "[YES_NO]\nHeader0=Quit\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n");
+    Folder.Write_Text("fc_dialogbox.ini",
+                      "[STR-0]\nStringID=DIALOG_INFO\nString0=Dialog\nFontType=space6\nColor=WHITE\n"
+                      "[STR-1]\nStringID=OPTION_INFO_0\nString0=Option\nFontType=space6\nColor=WHITE\n"
+                      "[STR-2]\nStringID=OPTION_INFO_1\nString0=Option\nFontType=space6\nColor=WHITE\n");
+    Folder.Write_Text("fc_default.ini", "[STR-0]\nStringID=TOOLTIP_FONT\nString0=Tip\nFontType=space6\nColor=WHITE\n");
+    Folder.Write_Text("dynawin.ini",
+                      "[DIALOG_BOX_WINDOW]\nBorderX=8\nBorderY=8\n[DIALOG_BOX_INFO]\nBorderX=4\nBorderY=4\n"
+                      "[DIALOG_BOX_OPTION]\nBorderX=6\nBorderY=3\n[TOOLTIPS]\nBorderX=4\nBorderY=2\n");
+    Set_Dynamic_Window_File(nullptr);
+    Loader = new FontIniLoaderClass(*Database);
+    FontIniLoaderClass::Set_Instance(Loader);
+    Loader->Load_Ini("fc_default.ini");
+    Install_UI_View_Parts();
+    Assets = std::make_unique<charviewtest::CharViewAssets>();
+    Set_Character_View_Task_Hooks({&Count_Reset, nullptr});
+    g_resets = 0;
+    View = new CharacterViewClass(nullptr, 14);
+    Dialog = dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box());
+    ASSERT_NE(Dialog, nullptr);
+  }
+  void TearDown() override {
+    delete View;
+    Assets.reset();
+    Set_Character_View_Task_Hooks(CharacterViewTaskHooks{});
+    Set_UI_View_Part_Hooks(UIViewPartHooks{});
+    Loader->Release_Ini("fc_default.ini");
+    FontIniLoaderClass::Set_Instance(nullptr);
+    delete Loader;
+    Set_Dynamic_Window_File(nullptr);
+    GadgetClass::Left_Sticky() = GadgetClass::Right_Sticky() = nullptr;
+    GadgetClass::Topmost() = nullptr;
+    Input_Shutdown();
+    plat::window::Close_Main_Window();
+    TextObjectTest::TearDown();
+  }
+
+  HWND Window = nullptr;
+  FontIniLoaderClass* Loader = nullptr;
+  std::unique_ptr<charviewtest::CharViewAssets> Assets;
+  CharacterViewClass* View = nullptr;
+  DialogBoxClass* Dialog = nullptr;
+};
+
+TEST_F(CharViewQuitTest, NoIsAnsweredOnceAndClosesTheBox) {
+  EXPECT_FALSE(View->Update_Quit_Box()) << "no question asked";
+  View->Ask_Quit();
+  EXPECT_TRUE(View->Is_Quit_Box_Open());
+  ASSERT_TRUE(Dialog->Is_Active());
+  EXPECT_STREQ(Dialog->Get_Type_Name(), "YES_NO");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(View->Update_Quit_Box()) << "waits for an answer";
+  Dialog->Handle_Command(2);  // the second option
+  EXPECT_TRUE(View->Update_Quit_Box());
+  EXPECT_FALSE(View->Update_Quit_Box());
+  EXPECT_FALSE(View->Is_Quit_Box_Open());
+  EXPECT_FALSE(Dialog->Is_Active());
+  EXPECT_EQ(g_resets, 0);
+}
+
+TEST_F(CharViewQuitTest, YesEndsTheFrontEndThroughTheTask) {
+  View->Ask_Quit();
+  Dialog->Handle_Command(1);
+  EXPECT_FALSE(View->Update_Quit_Box());
+  EXPECT_EQ(g_resets, 1);
+  EXPECT_FALSE(Dialog->Is_Active());
+  EXPECT_FALSE(View->Update_Quit_Box());
+  EXPECT_EQ(g_resets, 1) << "answered once";
+}
+
+}  // namespace
