@@ -49,23 +49,9 @@ constexpr float FAR_ATTENUATION = 1000000.0f;
 
 bool Valid_Type(int type) { return type >= 0 && type < CharacterViewClass::VIEW_OBJECT_COUNT; }
 
-// A directional light with the engine's conventions: its direction is the transform's Z axis.
 LightClass* New_Light(float intensity, const Vector3& ambient, const Vector3& diffuse, const Vector3& direction) {
-  auto* light = new LightClass(LightClass::DIRECTIONAL);
-  light->Set_Intensity(intensity);
-  light->Set_Ambient(ambient);
-  light->Set_Diffuse(diffuse);
-  light->Set_Specular(Vector3(0, 0, 0));
-  light->Set_Far_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
-  light->Set_Near_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
-  light->Set_Always_Visible(true);
-  // The light shines along its Z axis.
-  const Vector3 z = direction.Length() > 0.0f ? direction * (1.0f / direction.Length()) : Vector3(0, 0, 1);
-  Vector3 x = std::fabs(z.z) < 0.99f ? Vector3::Cross_Product(Vector3(0, 0, 1), z) : Vector3(1, 0, 0);
-  x.Normalize();
-  const Vector3 y = Vector3::Cross_Product(z, x);
-  const Matrix3x4 m(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0);
-  light->Set_Transform(m);
+  LightClass* light = New_Directional_Light(intensity, ambient, diffuse);
+  light->Set_Transform(Light_Direction_Frame(direction));
   return light;
 }
 
@@ -127,6 +113,29 @@ CharacterScreenFactory Set_Character_Screen_Factory(CharacterScreenFactory facto
 }
 
 void Set_Character_View_Task_Hooks(const CharacterViewTaskHooks& hooks) { Task_Hooks() = hooks; }
+
+// ---- lights ----
+
+LightClass* New_Directional_Light(float intensity, const Vector3& ambient, const Vector3& diffuse) {
+  auto* light = new LightClass(LightClass::DIRECTIONAL);
+  light->Set_Intensity(intensity);
+  light->Set_Ambient(ambient);
+  light->Set_Diffuse(diffuse);
+  light->Set_Specular(Vector3(0, 0, 0));
+  light->Set_Far_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
+  light->Set_Near_Attenuation_Range(FAR_ATTENUATION, FAR_ATTENUATION);
+  light->Set_Always_Visible(true);
+  return light;
+}
+
+Matrix3x4 Light_Direction_Frame(const Vector3& direction) {
+  const float length = direction.Length();
+  const Vector3 z = length > 0.0f ? direction * (1.0f / length) : Vector3(0, 0, 1);
+  Vector3 x = std::fabs(z.z) < 0.99f ? Vector3::Cross_Product(Vector3(0, 0, 1), z) : Vector3(1, 0, 0);
+  x.Normalize();
+  const Vector3 y = Vector3::Cross_Product(z, x);
+  return Matrix3x4(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0);
+}
 
 // ---- arithmetic ----
 

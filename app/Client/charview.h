@@ -253,6 +253,11 @@ Vector3 Blend_Backdrop_Color(const Vector3& current, const Vector3& target);
 // along its own axes.
 Matrix3x4 Main_Camera_Transform(const Matrix3x4& bone, const Vector3& angles, const Vector3& offset);
 
+// A directional light of the front end: both attenuation distances 1000000, no specular, always visible.
+LightClass* New_Directional_Light(float intensity, const Vector3& ambient, const Vector3& diffuse);
+// The transform of a directional light that shines along the direction (the light's Z axis).
+Matrix3x4 Light_Direction_Frame(const Vector3& direction);
+
 // The small base of the game's own views: the game client of the task it belongs to.
 struct ClientViewHooks {
   void* (*Get_Client)(void* task) = nullptr;

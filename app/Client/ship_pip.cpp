@@ -32,28 +32,6 @@ Matrix3x4 Translation(const Vector3& t) {
   return m;
 }
 
-// A light's transform whose Z axis is the direction.
-Matrix3x4 Direction_Frame(const Vector3& direction) {
-  const float length = direction.Length();
-  const Vector3 z = length > 0.0f ? direction * (1.0f / length) : Vector3(0, 0, 1);
-  Vector3 x = std::fabs(z.z) < 0.99f ? Vector3::Cross_Product(Vector3(0, 0, 1), z) : Vector3(1, 0, 0);
-  x.Normalize();
-  const Vector3 y = Vector3::Cross_Product(z, x);
-  return Matrix3x4(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0);
-}
-
-LightClass* New_PIP_Light(float intensity, const Vector3& ambient, const Vector3& diffuse) {
-  auto* light = new LightClass(LightClass::DIRECTIONAL);
-  light->Set_Intensity(intensity);
-  light->Set_Ambient(ambient);
-  light->Set_Diffuse(diffuse);
-  light->Set_Specular(Vector3(0, 0, 0));
-  light->Set_Far_Attenuation_Range(1000000.0f, 1000000.0f);
-  light->Set_Near_Attenuation_Range(1000000.0f, 1000000.0f);
-  light->Set_Always_Visible(true);
-  return light;
-}
-
 template <class T>
 void Drop(T*& object) {
   if (object == nullptr) return;
@@ -140,15 +118,15 @@ void ShipPIPGadget::Setup_Lights(int set) {
   Drop(FillLight);
   if (set < 0 || set > 2) set = 0;
   if (KindValue == KIND_AVATAR) {
-    KeyLight = New_PIP_Light(1.0f, set == 0 ? Vector3(0.15f, 0.1f, 0.09f) : Vector3(0.15f, 0.1f, 0.1f),
+    KeyLight = New_Directional_Light(1.0f, set == 0 ? Vector3(0.15f, 0.1f, 0.09f) : Vector3(0.15f, 0.1f, 0.1f),
                              set == 0 ? Vector3(0.9f, 0.9f, 0.75f) : Vector3(0.9f, 0.8f, 0.85f));
     static const Vector3 fills[3] = {Vector3(0.5f, 0, 0), Vector3(0.5f, 0.4f, 0.1f), Vector3(0.1f, 0.45f, 0.45f)};
-    FillLight = New_PIP_Light(1.0f, Vector3(0, 0, 0), fills[set]);
+    FillLight = New_Directional_Light(1.0f, Vector3(0, 0, 0), fills[set]);
     KeyDirection = Vector3(0.5f, -1.0f, -2.0f);
     FillDirection = Vector3(-0.75f, 1.0f, 1.0f);
   } else {
-    KeyLight = New_PIP_Light(3.0f, Vector3(0, 0, 0), Vector3(1, 1, 1));
-    FillLight = New_PIP_Light(1.3f, Vector3(0, 0, 0), Vector3(0.06f, 0.42f, 0.83f));
+    KeyLight = New_Directional_Light(3.0f, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    FillLight = New_Directional_Light(1.3f, Vector3(0, 0, 0), Vector3(0.06f, 0.42f, 0.83f));
     KeyDirection = Vector3(1.0f, -1.0f, -1.0f);
     FillDirection = Vector3(-1.0f, 1.0f, 1.0f);
   }
@@ -269,8 +247,8 @@ void ShipPIPGadget::Update_Camera() {
     m.Set_Translation(m.Get_Translation() + m.Get_X_Vector() * PanX + m.Get_Y_Vector() * PanY);
     Camera->Set_Transform(m);
   }
-  if (KeyLight != nullptr) KeyLight->Set_Transform(Direction_Frame(rotation_only.Rotate_Vector(KeyDirection)));
-  if (FillLight != nullptr) FillLight->Set_Transform(Direction_Frame(rotation_only.Rotate_Vector(FillDirection)));
+  if (KeyLight != nullptr) KeyLight->Set_Transform(Light_Direction_Frame(rotation_only.Rotate_Vector(KeyDirection)));
+  if (FillLight != nullptr) FillLight->Set_Transform(Light_Direction_Frame(rotation_only.Rotate_Vector(FillDirection)));
 }
 
 void ShipPIPGadget::Pan(float dx, float dy) {
