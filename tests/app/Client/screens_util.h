@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/ini.h"
 #include "app/Client/charview.h"
 #include "app/Client/dialog_box.h"
 #include "app/Client/dynawin.h"
