@@ -176,8 +176,11 @@ void PosterShipView::Update_Camera() {
 
 void PosterShipView::Orbit_View(float x0, float y0, float x1, float y1) {
   const Quaternion q = Build_Trackball_Quaternion(x0, y0, x1, y1, TRACKBALL_RADIUS);
-  // About the world origin: the camera's place turns with it.
-  Cam = Matrix3x4(q, Vector3(0, 0, 0)) * Cam;
+  // The turn is in the camera's own axes, about the world origin: the camera's place turns with it.
+  Matrix3x4 inverse;
+  Cam.Get_Orthogonal_Inverse(inverse);
+  const Vector3 origin = inverse.Get_Translation();
+  Cam = Cam * Translation(origin) * Matrix3x4(q, Vector3(0, 0, 0)) * Translation(-origin);
   Update_Camera();
 }
 

@@ -239,4 +239,45 @@ TEST_F(PosterTest, TheShipBobsAroundItsRestPlace) {
   }
 }
 
+TEST_F(PosterTest, TheTrackballTurnsTheFigureAboutTheUprightAndAQuickDragCoasts) {
+  Open_Poster(0);
+  Frame();
+  struct Case {
+    const char* what;
+    bool figure;
+    float dx, dy;  // drag in screen fractions within one 20 ms frame
+    bool coasts;
+  } cases[] = {{"figure, sideways and up", true, 0.05f, 0.05f, true},
+               {"ship, up", false, 0.0f, 0.06f, true},
+               {"ship, slow", false, 0.001f, 0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PosterShipView* view = c.figure ? Screen()->Peek_Figure_View() : Screen()->Peek_Ship_View();
+    view->Set_Spin(0.0f, 0.0f);  // still from the case before
+    const Vector3 before = view->Get_View_Transform().Get_Translation();
+    const float x = c.figure ? 0.1f : 0.6f, y = 0.5f;
+    InputEvent event;
+    view->Fire_Event(event, x, y, GADGET_LEFT_PRESS);
+    Frame();
+    view->Fire_Event(event, x + c.dx, y - c.dy, GADGET_LEFT_DOWN);
+    const Vector3 moved = view->Get_View_Transform().Get_Translation();
+    EXPECT_NEAR(moved.Length(), before.Length(), before.Length() * 1e-3f) << "the camera orbits the origin";
+    if (c.figure) EXPECT_NEAR(moved.z, before.z, 1e-3f) << "the figure only turns about the upright";
+    if (!c.figure && c.dy != 0.0f) EXPECT_GT(std::fabs(moved.z - before.z), 1e-3f) << "the ship also tilts";
+    view->Fire_Event(event, x + c.dx, y - c.dy, GADGET_LEFT_RELEASE);
+    EXPECT_TRUE(view->Is_Coasting());
+    const float spin = std::fabs(view->Get_Yaw_Spin()) + std::fabs(view->Get_Pitch_Spin());
+    const Vector3 released = view->Get_View_Transform().Get_Translation();
+    Frame();
+    const Vector3 after = view->Get_View_Transform().Get_Translation();
+    if (c.coasts) {
+      EXPECT_GT((after - released).Length(), 1e-4f) << "keeps turning after the release";
+      EXPECT_NEAR(std::fabs(view->Get_Yaw_Spin()) + std::fabs(view->Get_Pitch_Spin()), spin * 0.99f, spin * 1e-3f);
+    } else {
+      EXPECT_EQ(spin, 0.0f);
+      EXPECT_EQ(after, released);
+    }
+  }
+}
+
 }  // namespace
