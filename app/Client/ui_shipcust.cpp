@@ -713,11 +713,14 @@ bool ShipCustomizeInterface::Held(uint32_t id) const {
 
 void ShipCustomizeInterface::Update_Camera_Buttons() {
   if (PIP == nullptr) return;
-  float yaw = 0.0f, pitch = PIP->Get_Pitch_Spin() * 0.0f;
+  // A yaw button leaves the pitch rate as it was.
+  float yaw = 0.0f;
   if (Held(COMMAND_TURN_RIGHT)) yaw = 1.0f;
   else if (Held(COMMAND_TURN_LEFT)) yaw = -1.0f;
-  else if (Held(COMMAND_TURN_UP)) pitch = 1.0f;
-  else if (Held(COMMAND_TURN_DOWN)) pitch = -1.0f;
+  else if (Held(COMMAND_TURN_UP)) PitchRate = 1.0f;
+  else if (Held(COMMAND_TURN_DOWN)) PitchRate = -1.0f;
+  else PitchRate = 0.0f;
+  const float pitch = PitchRate;
   float pan_x = 0.0f, pan_y = 0.0f;
   if (Held(COMMAND_PAN_RIGHT)) pan_x = -1.0f;
   else if (Held(COMMAND_PAN_LEFT)) pan_x = 1.0f;

@@ -133,6 +133,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   TextureClass* BlackTexture = nullptr;
   TextGadgetClass* NameEntry = nullptr;
   std::string ShownName;
+  float PitchRate = 0.0f;
   uint32_t LastTick = 0;
 };
 

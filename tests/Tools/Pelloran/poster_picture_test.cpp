@@ -18,6 +18,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/math/qfmath.h"
 #include "tests/support/report_capture.h"
+#include "tests/Tools/Pelloran/jpeg_size_util.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wrapper_call_log.h"
 
@@ -128,22 +129,8 @@ class PosterPicture : public ::testing::Test {
   }
 };
 
-// The size djpeg reads from the file ("P6 <width> <height>" of its PNM output), or "" when it fails.
-std::string Decoded_Size(const std::string& file) {
-  const std::string command = "djpeg -pnm '" + file + "' 2>/dev/null | head -c 20";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  char buffer[32] = {};
-  const size_t n = fread(buffer, 1, sizeof(buffer) - 1, pipe);
-  pclose(pipe);
-  std::string header(buffer, n);
-  int width = 0, height = 0;
-  if (std::sscanf(header.c_str(), "P6 %d %d", &width, &height) != 2) return {};
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
 TEST_F(PosterPicture, TwoSavesWriteTwoNumberedJpegsThatDecodeAt800x600) {
-  if (std::system("command -v djpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "djpeg is not installed";
+  if (!Have_Djpeg()) GTEST_SKIP() << "djpeg is not installed";
   TempDir dir("poster");
   ReportCapture reports;
   const std::string first = Save_Poster_Picture(dir.Root);

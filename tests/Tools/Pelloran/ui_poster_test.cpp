@@ -20,6 +20,7 @@
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
 #include "tests/app/Client/screens_util.h"
+#include "tests/Tools/Pelloran/jpeg_size_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -53,19 +54,6 @@ std::vector<uint8_t> Wire(const ShipCustomizationClass& record) {
 
 float FixedTime = 0.0f;
 float Fixed_Time() { return FixedTime; }
-
-// The size djpeg reads, as "WxH", or "" when it cannot read the file.
-std::string Decoded_Size(const std::string& file) {
-  const std::string command = "djpeg -pnm '" + file + "' 2>/dev/null | head -c 20";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  char buffer[32] = {};
-  const size_t n = fread(buffer, 1, sizeof(buffer) - 1, pipe);
-  pclose(pipe);
-  int width = 0, height = 0;
-  if (std::sscanf(std::string(buffer, n).c_str(), "P6 %d %d", &width, &height) != 2) return {};
-  return std::to_string(width) + "x" + std::to_string(height);
-}
 
 class PosterTest : public ScreenTest {
  protected:
@@ -138,7 +126,7 @@ TEST_F(PosterTest, NextStoresTheHeadingAsTheLabelAndSavesTheRecords) {
 }
 
 TEST_F(PosterTest, APictureHidesTheButtonsForOneFrameAndTwoPicturesAreNumberedInTurn) {
-  if (std::system("command -v djpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "djpeg is not installed";
+  if (!Have_Djpeg()) GTEST_SKIP() << "djpeg is not installed";
   Open_Poster(1);
   Frame();
   std::vector<std::string> pictures;
