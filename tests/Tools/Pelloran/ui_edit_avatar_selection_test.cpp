@@ -134,4 +134,15 @@ TEST_F(CreatorScreensTest, TheShipIsKeptFromThePosterOrForAUsedSlotAndTheCompani
   EXPECT_STREQ(View->Peek_View_RObj(3)->Get_Name(), "Other");
 }
 
+TEST_F(CreatorScreensTest, TheAppearanceEditorShowsTheCompanionAndTheRaceBackdropAtOnce) {
+  Open(&Creator_Factory, CHARACTER_CLASS_SELECT);
+  View->Get_Edit_Desc() = AvatarDescClass(1, 0, 0);
+  View->Remove_View_RObj(3);
+  View->Set_Mode(CHARACTER_CREATION);
+  ASSERT_NE(dynamic_cast<CreatorAvatarCreationInterface*>(View->Peek_Interface()), nullptr);
+  ASSERT_NE(View->Peek_View_RObj(3), nullptr);
+  EXPECT_STREQ(View->Peek_View_RObj(3)->Get_Name(), "Comp00A");
+  EXPECT_EQ(View->Get_Backdrop_Color(), CharacterViewClass::Backdrop_Table_Color(1));
+}
+
 }  // namespace
