@@ -119,7 +119,7 @@ class FakeOpener : public ::testing::Test {
 };
 
 TEST_F(FakeOpener, PageGoesAsOneArgumentWithoutAShell) {
-  const std::string tricky = "https://www.tessival.net/?a=1;touch " + Folder.File("pwned") + "&b=$(id) x";
+  const std::string tricky = "https://www.tessival.net/?a=1;touch${IFS}" + Folder.File("pwned") + "&b=$(id)|cat";
   EXPECT_TRUE(Launch_Exit_Page(tricky));
   EXPECT_EQ(Opened(), tricky + "\n");
   struct stat info;
