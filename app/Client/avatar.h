@@ -218,6 +218,32 @@ class AvatarClass : public CompositeRenderObjClass {
   const Matrix3x4& Peek_Waypoint(int index) const { return Waypoints[size_t(index)]; }
   HAnimClass* Peek_Body_Anim(int channel) const { return channel == 0 || channel == 1 ? Anim[channel] : nullptr; }
 
+  // ---- speech, gestures, facial keys, tutorials and teleport effects ----
+  // Speaks a text: the phrase parser turns it into speech records, which become queued gestures.
+  // Nothing while the figure moves or turns.
+  void Say_Text(const char* text, bool interrupt, bool replace);
+  // Plays speech records received from elsewhere (only whole records are read).
+  void Play_Speech_Stream(const void* records, int size, bool interrupt);
+  // Fills the speech stream from a text without playing it.
+  void Parse_Speech(const char* text);
+  const ChatEditStreamClass& Get_Speech_Stream() const { return SpeechStream; }
+  void Queue_Gesture(int gesture, const char* text, int mood);
+  const std::vector<AvatarGestureRecord>& Get_Gesture_Queue() const { return GestureQueue; }
+  // The narrator's lines: a tutorial restarts every minute while the figure is shown.
+  void Start_Tutorial(const char* name);
+  void Stop_Tutorial();
+  bool Is_Tutorial_Finished(const char* name);
+  void Play_Line_Sound(const char* sound);
+  // Teleport states: 1 and 3 vanish, 2 and 4 appear; 0 none.
+  void Set_Teleport_State(int state);
+  void Start_Teleport_Effect(int state);
+  void Remove_Teleport_Effect();
+  void Update_Teleport_Effect();
+  int Get_Teleport_State() const { return TeleportState; }
+  RenderObjClass* Peek_Teleport_Effect() const { return TeleportEffect; }
+  int Get_Mouth_End() const { return MouthEnd; }
+  int Get_Brow_Pose() const { return BrowPose; }
+
  protected:
   // Chooses the next idle animation.
   void Choose_Idle_Anim();
@@ -233,6 +259,22 @@ class AvatarClass : public CompositeRenderObjClass {
   void Choose_Next_Anim();
   // Plays the first queued gesture (idle again once the queue is empty).
   void Play_Next_Gesture();
+  // Facial keys: the mouth for a text, blinks and glances, brows and eyes from the gesture's key
+  // file (false when it has none), and playing them on the head.
+  void Key_Mouth(const char* text);
+  void Key_Blinks();
+  bool Key_Brows_From_File(int anim_number);
+  void Play_Face();
+  // Clears the face keys and keys a closed mouth and blinks, then plays them (idle and walking).
+  void Key_Resting_Face();
+  // The frame count of the body animation being played (the blend channel's while blending).
+  int Current_Anim_Frames() const;
+  void Process_Speech_Stream();
+  // The next tutorial line, spoken with its sound; false when there is none.
+  bool Speak_Next_Tutorial_Line();
+  void Remind_Tutorial(float dt);
+  void Stop_Speech_Sound();
+  void Update_Teleport_Effect(float frame_seconds);
   // Plays the personality's body animation of that number.
   void Play_Body_Anim_Number(int number);
   // The personality's bored time in seconds (its default without a personality).

@@ -60,6 +60,8 @@ void AvatarClass::Play_Body_Anim_Number(int number) {
   if (Anim[target] == nullptr) {
     DEBUG_WARN(ANIMATION, "Cannot Find Gesture Animation file %s for gender %d, persoanlity %d", name.c_str(), int(Desc.gender),
                int(Desc.personality));
+    // Nothing to play: an empty first channel counts as finished, so the next choice still comes.
+    if (target == 0) AnimDone[0] = true;
   }
   if (target == 1) {
     BlendTime = BLEND_SECONDS;
@@ -116,6 +118,7 @@ bool AvatarClass::Has_Anim_Stop() const { return AnimStopMode[Anim[1] != nullptr
 void AvatarClass::Choose_Idle_Anim() {
   const int bored = Bored_Time();
   IdlePicked = true;
+  Stop_Speech_Sound();
   std::string name;
   if (SitState != 0) {
     name = "sit_breathe";
@@ -147,6 +150,7 @@ void AvatarClass::Choose_Idle_Anim() {
     LastBreathe = 1;
   }
   Set_Body_Anim(name.c_str());
+  Key_Resting_Face();
 }
 
 void AvatarClass::Choose_Walk_Anim() {
@@ -160,37 +164,21 @@ void AvatarClass::Choose_Walk_Anim() {
     ForceReplace = true;
   }
   Set_Body_Anim((MoveFlags & MOVE_BACKWARD) ? "walk_backward" : Running ? "run_forward" : "walk_forward");
+  Key_Resting_Face();
 }
 
 void AvatarClass::Choose_Sit_Anim() {
   IdlePicked = false;
   if (SitState == 1) {
     Set_Body_Anim("sit_down");
+    Key_Resting_Face();
     SitState = 3;
   } else if (SitState == 2) {
     Set_Body_Anim("stand_up");
+    Key_Resting_Face();
     SitState = 0;
   }
   AnimKind = 0;
-}
-
-void AvatarClass::Play_Next_Gesture() {
-  IdlePicked = false;
-  HeadYawTarget = HeadPitchTarget = HeadYawOffset = HeadPitchOffset = 0.0f;
-  if (SpeechOverrun >= 1 || GestureQueue.empty()) {
-    if (GestureQueue.empty() && SpeechOverrun < 1) {
-      AnimKind = 0;
-      Choose_Idle_Anim();
-    }
-    return;
-  }
-  const AvatarGestureRecord record = GestureQueue.front();
-  GestureQueue.erase(GestureQueue.begin());
-  if (record.Mood >= 0) Desc.mood_type = record.Mood;
-  IdleTime = 0.0f;
-  BoredCount = 0;
-  Play_Body_Anim_Number(record.Gesture);
-  if (GestureQueue.empty() && SpeechOverrun == 0) AnimKind = 0;
 }
 
 void AvatarClass::Queue_All_Gestures() {
@@ -203,7 +191,7 @@ void AvatarClass::Choose_Next_Anim() {
   if (NewAnimPending) {
     NewAnimPending = false;
     SpeechOverrun = 0;
-  } else if (Anim[0] == nullptr || !AnimDone[0]) {
+  } else if (!AnimDone[0] || (Anim[0] == nullptr && AnimKind == 0)) {
     return;
   }
   switch (AnimKind) {
@@ -212,7 +200,7 @@ void AvatarClass::Choose_Next_Anim() {
         UpdateMode = UPDATE_OFF;
         return;
       }
-      Choose_Idle_Anim();
+      if (!Speak_Next_Tutorial_Line()) Choose_Idle_Anim();
       break;
     case 1: Play_Next_Gesture(); break;
     case 2: Choose_Walk_Anim(); break;
@@ -234,6 +222,7 @@ void AvatarClass::Update_Animation() {
   }
   Steer_To_Waypoints();
   const float frame_seconds = float(QF3D::Get_Frame_Time()) * 0.001f;
+  Update_Teleport_Effect(frame_seconds);
   const bool long_frame = frame_seconds > 1.0f;
   const float dt = std::min(frame_seconds, 1.0f);
   if (MoveFlags != 0 || Speed != 0.0f) Apply_Motion(dt, long_frame);
@@ -244,6 +233,7 @@ void AvatarClass::Update_Animation() {
     IdleTime += dt;
   }
   if (MorphSourcesHeld) Advance_Morphs(dt);
+  Remind_Tutorial(dt);
   Advance_Channels(dt);
   Update_Head_Motion(dt);
   Choose_Next_Anim();

@@ -38,7 +38,17 @@ TEST_F(CreatorRun, KeyboardFrontIntroductionQuitBoxEnd) {
       {"end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; }, nullptr},
       {"countdown shown", [&] { return Screen_As<EndInterface>()->Get_Elapsed() >= 0.0f; }, [] { Press(VK_RETURN); }},
   };
+  ReportCapture reports;
   ASSERT_TRUE(Run_Creator());
+  // Nothing goes wrong quietly. Allowed: the debug lines, the input layer's traces, and what a build
+  // without the model loaders reports (models and screens that could not be made).
+  const char* const allowed[] = {"debug_manager", "win32_handlers", "loader yet", "no model \"", "no screen model",
+                                 "ViewRObjs[type]", "footsteps.ini"};
+  for (const std::string& text : reports.Texts()) {
+    bool ok = false;
+    for (const char* part : allowed) ok = ok || text.find(part) != std::string::npos;
+    EXPECT_TRUE(ok) << text;
+  }
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 17);
   EXPECT_EQ(states, (std::vector<int>{14, 1, 0, 17}));
@@ -206,6 +216,68 @@ TEST_F(CreatorRun, FocusChangesRenderingOnlyInFullScreen) {
     EXPECT_EQ(intervals, (std::vector<int>{windowed ? 0 : 500, 0}));
     EXPECT_LT(Driver.Frames, 40) << "the device came back within a few frames";
   }
+}
+
+}  // namespace
+
+#include "app/Client/charview_figure.h"
+#include "engine/core/assetmgr.h"
+#include "tests/app/Client/charview_util.h"
+
+namespace {
+
+using creatortest::CreatorRun;
+using creatortest::Press;
+
+// With a narrator that walks on and off: the buttons wait for it to stand on the stage, and going on waits
+// until it has walked off (its last gesture ended).
+TEST_F(CreatorRun, IntroductionWaitsForTheNarrator) {
+  charviewtest::StandInFigures figures;
+  CharacterFigureServices* previous = Set_Character_Figure_Services(&figures);
+  Before_Task = [] {
+    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+    assets->Add_Prototype(new uitest::FunctionProto("FE_NARRATOR01", [] {
+      auto* stage = new charviewtest::StageModel;
+      stage->Add_Bone("NARRATOR", Vector3(0, 0, 0));
+      stage->Add_Bone("platform", Vector3(0, 0, 0));
+      return stage;
+    }));
+  };
+  charviewtest::StandInFigure* narrator = nullptr;
+  int busy_frames = 0;
+  int waited_for_walk_off = 0;
+  bool walked_off = false;
+  Driver.Script = {
+      {"front", [&] { return Settled(14); }, [] { Press(VK_RETURN); }},
+      {"introduction", [&] { return Settled(1) && Screen_As<IntroductionInterface>() != nullptr; },
+       [&] { narrator = charviewtest::StandInFigures::As(View()->Peek_Narrator()); }},
+      {"narrator on stage",
+       [&] {
+         if (!Screen_As<IntroductionInterface>()->Is_Busy()) return true;
+         ++busy_frames;
+         return false;
+       },
+       [] { Press(VK_RETURN); }},
+      {"walking off",
+       [&] {
+         walked_off = narrator != nullptr && !narrator->Said.empty() && narrator->Said.back().rfind("/walk_off", 0) == 0;
+         return walked_off;
+       },
+       nullptr},
+      {"still on the introduction while the narrator walks",
+       [&] {
+         EXPECT_TRUE(Settled(1));
+         return ++waited_for_walk_off >= 20;
+       },
+       [&] { narrator->Idle = true; }},
+      {"class selection", [&] { return Settled(3); }, [&] { Task->Quit(); }},
+  };
+  ASSERT_TRUE(Run_Creator());
+  Set_Character_Figure_Services(previous);
+  EXPECT_EQ(Driver.TimedOutAt, "");
+  ASSERT_NE(narrator, nullptr) << "the narrator was made";
+  EXPECT_GE(busy_frames, 3) << "the buttons waited for the narrator to appear";
+  EXPECT_TRUE(walked_off);
 }
 
 }  // namespace
