@@ -27,6 +27,7 @@ class PopupMessageInterface : public InterfaceClass {
   void Think() override;
   bool Handle_Command(uint32_t command) override;
   float Get_Elapsed() const { return Elapsed; }
+  RenderObjClass* Peek_Model() const { return Model; }
 
   // Leaves the site's page with the page host (an address stored before stays); a site out of range is
   // reported and leaves nothing.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,20 @@ class RecordingTask : public LoginTaskClass {
     Steps.push_back("reset");
     return true;
   }
+  // The connection stand-in: connecting is counted; a list request is answered at once (a refusal) or
+  // left waiting until the test delivers the list.
+  bool Connect() override {
+    ++Connects;
+    return false;
+  }
+  bool Request_Character_List() override {
+    Steps.push_back("list " + Get_Login_Name() + (Has_Password() ? " +password" : ""));
+    return AnswerAtOnce;
+  }
+  void Deliver_List() { Set_Character_List_Received(true); }
+  int Connects = 0;
+  bool AnswerAtOnce = true;
+
   void Set_Previous(int state) { PreviousState = state; }
   // A used slot of the creator (no galaxy) with that character.
   void Fill_Slot(int slot, const AvatarDescClass& desc, int64_t id = 1, int shard = -1) {
@@ -80,6 +95,7 @@ inline RenderObjClass* Parts_Model(const std::string& name, const std::vector<st
     sub->Release_Ref();
   }
   for (const std::string& bone : bones) model->Add_Bone(bone, Vector3(0, 0, 0));
+  model->Extent = Vector3(320, 240, 1);  // the whole layout, so that texts on it are not clipped away
   return model;
 }
 
@@ -153,6 +169,10 @@ class ScreenTest : public textobj::TextObjectTest {
     Frame();
     Frame();
   }
+  // Types the text through the window (lower-case letters and digits), two frames a key.
+  void Type(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) Press(std::toupper(static_cast<unsigned char>(*c)));
+  }
   void Pump() {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -160,8 +180,9 @@ class ScreenTest : public textobj::TextObjectTest {
       DispatchMessageA(&m);
     }
   }
-  FontSys* Text(const char* name) {
-    TextSetClass* set = Fonts->Find_Text_Set(View->Peek_View_RObj(0));
+  // The text of that name on the screen model (view object 0 unless another model is given).
+  FontSys* Text(const char* name, RenderObjClass* model = nullptr) {
+    TextSetClass* set = Fonts->Find_Text_Set(model != nullptr ? model : View->Peek_View_RObj(0));
     return set != nullptr ? set->Find_Text(name) : nullptr;
   }
   StandInFigures& Figures() { return Assets->Figures; }
