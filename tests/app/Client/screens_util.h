@@ -56,6 +56,10 @@ class RecordingTask : public LoginTaskClass {
     return AnswerAtOnce;
   }
   void Deliver_List() { Set_Character_List_Received(true); }
+  void* Create_Character(AvatarDescClass& desc, ShipCustomizationClass&, int galaxy, bool skip) override {
+    Steps.push_back(std::string("create ") + desc.avatar_first_name + " " + std::to_string(galaxy) + (skip ? " skip" : ""));
+    return nullptr;
+  }
   int Connects = 0;
   bool AnswerAtOnce = true;
 
