@@ -10,6 +10,11 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/text_gadget.h"
+#include "app/Client/game_screens.h"
+#include "app/Client/ui_avsel.h"
+#include "app/Client/ui_class.h"
+#include "app/Client/ui_login.h"
+#include "app/Client/ui_popupmsg.h"
 #include "app/Client/ui_shard.h"
 #include "tests/app/Client/screens_util.h"
 
@@ -205,4 +210,31 @@ TEST_F(ShardTest, BackReturnsToTheSelectionOrOneStepAndAMissingOpeningNeverStall
   Open(&Shard_Factory, CHARACTER_SHARD_SELECT);
   Frame();
   EXPECT_EQ(Session.Spoken, (std::vector<std::string>{"ChooseShard"})) << "on at once";
+}
+
+TEST_F(ShardTest, TheGameFactoryBuildsEachModesScreen) {
+  Assets->Add_Model("end_screen00", [] { return Parts_Model("end_screen00", {"exit"}, {}); });
+  Set_Character_Screen_Factory(&Create_Game_Screen);
+  View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), CHARACTER_POPUP_MESSAGE);
+  struct Case {
+    int mode;
+    bool (*is)(InterfaceClass*);
+  } cases[] = {
+      {CHARACTER_POPUP_MESSAGE, [](InterfaceClass* s) { return dynamic_cast<PopupMessageInterface*>(s) != nullptr; }},
+      {CHARACTER_LOGIN, [](InterfaceClass* s) { return dynamic_cast<LoginInterface*>(s) != nullptr; }},
+      {CHARACTER_SELECTION, [](InterfaceClass* s) { return dynamic_cast<AvatarSelectionInterface*>(s) != nullptr; }},
+      {CHARACTER_CLASS_SELECT, [](InterfaceClass* s) { return dynamic_cast<ClassSelectInterface*>(s) != nullptr; }},
+      {CHARACTER_SHARD_SELECT, [](InterfaceClass* s) { return dynamic_cast<ShardSelectInterface*>(s) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    View->Set_Mode(c.mode);
+    EXPECT_TRUE(c.is(View->Peek_Interface())) << c.mode;
+    Frame();
+  }
+  InterfaceClass* shown = View->Peek_Interface();
+  for (int mode : {int(CHARACTER_CREATION), int(CHARACTER_SHIP_CUSTOMIZE)}) {
+    View->Set_Mode(mode);
+    EXPECT_EQ(View->Peek_Interface(), shown) << "no screen of this mode here: " << mode;
+  }
+  EXPECT_EQ(Create_Game_Screen(nullptr, CHARACTER_LOGIN, View->Get_Interface_Layer()), nullptr);
 }
