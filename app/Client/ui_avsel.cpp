@@ -44,11 +44,6 @@ constexpr ButtonEntry BUTTON_TABLE[AvatarSelectionInterface::BUTTON_COUNT] = {
 
 constexpr const char* RACE_NAMES[3] = {"Terran", "Ossimar", "Kaldri"};
 
-float Frame_Seconds() {
-  const float dt = float(QF3D::Get_Frame_Time()) * 0.001f;
-  return std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-}
-
 }  // namespace
 
 AvatarSelectionInterface::AvatarSelectionInterface(CharacterViewClass* view, const LayerClass&)
@@ -479,8 +474,5 @@ bool AvatarSelectionInterface::Handle_Command(uint32_t command) {
 }
 
 void AvatarSelectionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
-  if (REPORT_IF(!event)) return;
-  GadgetClass* gadget = event->Gadget;
-  if (REPORT_IF(!gadget)) return;
-  if (gadget->Has_Flash() && (gadget->Get_State() & GADGET_STATE_UNDER_MOUSE) != 0) Play(HOVER_SOUND);
+  if (Flashing_Under_Pointer(event) != nullptr) Play(HOVER_SOUND);
 }

@@ -57,8 +57,7 @@ void PopupMessageInterface::Think() {
   if (Elapsed < 0.0f) {
     Elapsed = 0.0f;
   } else {
-    float step = float(QF3D::Get_Frame_Time()) * 0.001f;
-    if (!std::isfinite(step) || step < 0.0f) step = 0.0f;
+    const float step = Frame_Seconds();
     Elapsed += step > LONGEST_STEP ? LONGEST_STEP : step;
     if (Elapsed > COUNTDOWN_SECONDS && Task != nullptr) Task->Quit();
   }

@@ -73,6 +73,17 @@ class RecordingTask : public LoginTaskClass {
   std::vector<std::string> Steps;
 };
 
+// A screen-text file with one entry a name, each on that model (white, red when chosen).
+inline std::string Screen_Text_File(const std::string& model, const std::vector<std::string>& ids,
+                                    const std::string& extra = "") {
+  std::string ini;
+  int n = 0;
+  for (const std::string& id : ids)
+    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id + "\nString0=x\nRenderObj=" + model +
+           "\nFontType=space6\nColor=WHITE\nAltColor=RED\n" + extra;
+  return ini;
+}
+
 // A stage model that also lists what hangs on each bone.
 class BoneModel : public StageModel {
  public:

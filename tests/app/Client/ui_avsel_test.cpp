@@ -21,14 +21,11 @@ InterfaceClass* Selection_Factory(CharacterViewClass* view, int mode, const Laye
 }
 
 std::string Selection_File() {
-  std::string ini;
-  int n = 0;
-  for (const char* id : {"fe12_Name_00", "fe12_Name_01", "fe12_Name_02", "fe12_Name_03", "fe12_Name_04", "fe12_Delete",
-                         "fe12_confirm", "fe12_exit", "fe12_Race_Title", "fe12_Prof_Title", "fe12_Level_Title",
-                         "fe12_Server_Title", "WRAP_fe12_Location_Title"})
-    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id +
-           "\nString0=x\nRenderObj=FE12B\nFontType=space6\nColor=WHITE\nAltColor=RED\nWidth=200\n";
-  return ini;
+  return Screen_Text_File("FE12B",
+                          {"fe12_Name_00", "fe12_Name_01", "fe12_Name_02", "fe12_Name_03", "fe12_Name_04", "fe12_Delete",
+                           "fe12_confirm", "fe12_exit", "fe12_Race_Title", "fe12_Prof_Title", "fe12_Level_Title",
+                           "fe12_Server_Title", "WRAP_fe12_Location_Title"},
+                          "Width=200\n");
 }
 
 AvatarDescClass Named(int race, int profession, int gender, const char* first) {

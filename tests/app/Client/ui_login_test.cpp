@@ -24,15 +24,6 @@ InterfaceClass* Game_Factory(CharacterViewClass* view, int mode, const LayerClas
   return nullptr;
 }
 
-std::string Text_File(const char* model, std::initializer_list<const char*> ids) {
-  std::string ini;
-  int n = 0;
-  for (const char* id : ids)
-    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id + "\nString0=x\nRenderObj=" + model +
-           "\nFontType=space6\nColor=WHITE\nAltColor=RED\n";
-  return ini;
-}
-
 std::string Typed(TextGadgetClass* entry) {
   std::unique_ptr<char[]> text(entry->Get_Text());
   return text != nullptr ? text.get() : "";
@@ -42,9 +33,7 @@ class LoginScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    Folder.Write_Text("fa_fe01a.ini", Text_File("FE01A", {"Name_fe01a", "Password_fe01a", "New_fe01a", "Quit_fe01a",
-                                                          "Banner_fe01a"})
-                                          .c_str());
+    Folder.Write_Text("fa_fe01a.ini", Screen_Text_File("FE01A", {"Name_fe01a", "Password_fe01a", "New_fe01a", "Quit_fe01a", "Banner_fe01a"}).c_str());
     Assets->Add_Model("FE01A", [] { return Parts_Model("FE01A", {"BUTTON_NAME", "BUTTON_PASSWORD", "BUTTON_NEW", "EXIT"}, {}); });
     Assets->Add_Model("comp00a", [] { return new uitest::TestModel("comp00a"); });
     Assets->Add_Stage("FE_NAR_AGG");
@@ -178,7 +167,7 @@ class EndScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    Folder.Write_Text("end_screen00.ini", Text_File("end_screen00", {"EXIT_end_screen00"}).c_str());
+    Folder.Write_Text("end_screen00.ini", Screen_Text_File("end_screen00", {"EXIT_end_screen00"}).c_str());
     Assets->Add_Model("end_screen00", [] {
       return Parts_Model("end_screen00", {"logo00", "logo01", "logo02", "logo03", "exit"}, {});
     });

@@ -58,16 +58,12 @@ class FakeSession : public GalaxySelectionServices {
 };
 
 std::string Shard_File() {
-  std::string ini;
-  int n = 0;
   std::vector<std::string> ids = {"Skip_fe02a", "Name_fe02a", "Accept_fe02a", "Back_fe02a"};
   for (int row = 0; row < 6; ++row) {
     ids.push_back("Galaxy0" + std::to_string(row) + "_fe02a");
     ids.push_back("Pop0" + std::to_string(row) + "_fe02a");
   }
-  for (const std::string& id : ids)
-    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id + "\nString0=x\nRenderObj=FE02A\nFontType=space6\nColor=WHITE\n";
-  return ini;
+  return Screen_Text_File("FE02A", ids);
 }
 
 std::string Typed(TextGadgetClass* entry) {
