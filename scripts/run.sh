@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the creator.
+# Installs what is missing, builds (with the sample data), and starts the creator on the sample data,
+# windowed unless arguments are given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-BIN="${TESS_BUILD_DIR:-build}/Tools/Pelloran/tessival"
-if [[ -x "$BIN" ]]; then
-  exec "$BIN" "$@"
-fi
-echo "run: the libraries are built; the creator program is not part of the build yet."
-echo "run: once it is, this command starts $BIN $*"
+BUILD="$(cd "${TESS_BUILD_DIR:-build}" && pwd)"
+cd "$BUILD/sample_data"
+if [[ $# -eq 0 ]]; then set -- -W; fi
+exec "$BUILD/Tools/Pelloran/Pelloran" "$@"

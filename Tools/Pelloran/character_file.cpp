@@ -168,7 +168,7 @@ StringClass Get_Character_Folder() {
 }
 
 StringClass Get_Character_File_Name(const char* folder, int slot) {
-  if (folder == nullptr || slot < 0 || slot >= CHARACTER_SLOT_COUNT) return StringClass();
+  if (folder == nullptr || slot < 0 || slot >= CHARACTER_FILE_SLOTS) return StringClass();
   // Joined rather than formatted, so that a long folder is never cut.
   StringClass name(folder);
   name += "Avatar";

@@ -49,7 +49,7 @@ class CharacterLabelClass : public SerializableClass {
   char Text[LABEL_SIZE] = {};
 };
 
-constexpr int CHARACTER_SLOT_COUNT = 5;
+constexpr int CHARACTER_FILE_SLOTS = 5;
 constexpr int CHARACTER_PAYLOAD_SIZE = AvatarDescClass::WIRE_SIZE + ShipCustomizationClass::WIRE_SIZE +
                                        CharacterLabelClass::LABEL_SIZE;  // 560
 constexpr int CHARACTER_FILE_SIZE = 4 + CHARACTER_PAYLOAD_SIZE;         // 564

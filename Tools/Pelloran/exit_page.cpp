@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "app/Client/web_pages.h"
 #include "app/dbgmgr/debug_report.h"
 
 extern char** environ;
@@ -31,6 +32,10 @@ bool Launch_Exit_Page(const std::string& address) {
       DEBUG_WARN("Creator", "refused to open a page address with control characters");
       return false;
     }
+  if (!WebBrowserPagesClass::Is_Allowed_Address(address.c_str())) {
+    DEBUG_WARN("Creator", "refused to open \"%s\": not one of the program's own pages", address.c_str());
+    return false;
+  }
   std::string program = "xdg-open";
   std::string argument = address;
   char* argv[] = {program.data(), argument.data(), nullptr};

@@ -8,6 +8,7 @@ const std::string& Get_Exit_Page();
 
 // Opens the page with the desktop's opener ("xdg-open", found on PATH), the address as its one argument:
 // no shell sees it. Nothing happens for an empty page. An address that could be taken for an option (it
-// starts with "-") or that holds control characters is refused with a report. False when nothing was
+// starts with "-"), that holds control characters or that is not one of the program's own web pages is
+// refused with a report. False when nothing was
 // started or the opener failed; the opener's exit status is waited for.
 bool Launch_Exit_Page(const std::string& address);

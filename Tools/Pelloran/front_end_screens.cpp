@@ -37,28 +37,34 @@ const char* const FRONT_TEXTS[] = {"BUTTON_NEXT", "BUTTON_EXIT"};
 
 }  // namespace
 
-// ---- front ----
+// ---- a screen of one model ----
 
-FrontInterface::FrontInterface(AvatarViewClass* view) : InterfaceClass(view), View(view), Task(view->Get_Creator_Task()) {
+ModelScreenClass::ModelScreenClass(AvatarViewClass* view, const char* model_name, const char* texts_name)
+    : InterfaceClass(view), View(view), Task(view->Get_Creator_Task()) {
   View->Remove_All_View_RObjs();
-  Model = Create_Screen_Model("FE_Front");
+  Model = Create_Screen_Model(model_name);
   if (Model != nullptr) Add_Render_Object(Model);
-  Texts.Load("FE_Front.ini", Model);
-  Buttons.push_back(Add_Sub_Object_Button(*this, Model, "BUTTON_NEXT", 5, 3, COMMAND_NEXT));
-  Buttons.push_back(Add_Sub_Object_Button(*this, Model, "BUTTON_EXIT", 5, 3, COMMAND_EXIT));
-  Add_Key(Key(KEY_ENTER), COMMAND_NEXT);
-  Add_Key(Key(KEY_ESCAPE), COMMAND_EXIT);
-  Light_Buttons(Buttons, Texts, {FRONT_TEXTS[0], FRONT_TEXTS[1]}, true);
-  ButtonsOn = true;
+  Texts.Load(texts_name, Model);
 }
 
-FrontInterface::~FrontInterface() {
+ModelScreenClass::~ModelScreenClass() {
   if (Is_Active()) Deactivate();
   Texts.Release();
   if (Model != nullptr) {
     Remove_Render_Object(Model);
     Model->Release_Ref();
   }
+}
+
+// ---- front ----
+
+FrontInterface::FrontInterface(AvatarViewClass* view) : ModelScreenClass(view, "FE_Front", "FE_Front.ini") {
+  Buttons.push_back(Add_Sub_Object_Button(*this, Model, "BUTTON_NEXT", 5, 3, COMMAND_NEXT));
+  Buttons.push_back(Add_Sub_Object_Button(*this, Model, "BUTTON_EXIT", 5, 3, COMMAND_EXIT));
+  Add_Key(Key(KEY_ENTER), COMMAND_NEXT);
+  Add_Key(Key(KEY_ESCAPE), COMMAND_EXIT);
+  Light_Buttons(Buttons, Texts, {FRONT_TEXTS[0], FRONT_TEXTS[1]}, true);
+  ButtonsOn = true;
 }
 
 void FrontInterface::Think() {
@@ -89,11 +95,11 @@ bool FrontInterface::Handle_Command(uint32_t command) {
 // ---- end ----
 
 const char* const EndInterface::PAGES[5] = {
-    "https://shop-one.tessival.example/products/zeltrane",
-    "https://shop-two.tessival.example/products/zeltrane",
-    "https://shop-three.tessival.example/products/zeltrane",
-    "https://store.quillfen.example/zeltrane",
-    "https://www.zeltrane.example/",
+    "https://www.tessival.net/buy/retailer1",
+    "https://www.tessival.net/buy/retailer2",
+    "https://www.tessival.net/buy/retailer3",
+    "https://www.tessival.net/store",
+    "https://www.tessival.net/",
 };
 
 bool EndInterface::Step_Countdown(float& elapsed, float frame_seconds) {
@@ -110,11 +116,7 @@ bool EndInterface::Step_Countdown(float& elapsed, float frame_seconds) {
 
 int EndInterface::Seconds_Left(float elapsed) { return int(COUNTDOWN_SECONDS - elapsed + 0.5f); }
 
-EndInterface::EndInterface(AvatarViewClass* view) : InterfaceClass(view), View(view), Task(view->Get_Creator_Task()) {
-  View->Remove_All_View_RObjs();
-  Model = Create_Screen_Model("FE_End");
-  if (Model != nullptr) Add_Render_Object(Model);
-  Texts.Load("FE_End.ini", Model);
+EndInterface::EndInterface(AvatarViewClass* view) : ModelScreenClass(view, "FE_End", "FE_End.ini") {
   static const char* const parts[COMMAND_EXIT] = {"LOGO00", "LOGO01", "LOGO02", "LOGO03", "WEBSITE_BUTTON", "EXIT"};
   for (int n = 0; n < COMMAND_EXIT; ++n) {
     SubObjectButtonClass* button = Add_Sub_Object_Button(*this, Model, parts[n], 5, 3, uint32_t(n + 1));
@@ -122,15 +124,6 @@ EndInterface::EndInterface(AvatarViewClass* view) : InterfaceClass(view), View(v
   }
   Add_Key(Key(KEY_ESCAPE), COMMAND_EXIT);
   Add_Key(Key(KEY_ENTER), COMMAND_EXIT);
-}
-
-EndInterface::~EndInterface() {
-  if (Is_Active()) Deactivate();
-  Texts.Release();
-  if (Model != nullptr) {
-    Remove_Render_Object(Model);
-    Model->Release_Ref();
-  }
 }
 
 void EndInterface::Think() {

@@ -19,26 +19,35 @@ class CreatorTaskClass;
 class RenderObjClass;
 class SubObjectButtonClass;
 
-class FrontInterface : public InterfaceClass {
+// A screen of one model in the interface scene with its screen texts: the view's stage objects are removed,
+// the model made and shown, its texts loaded; all of it is let go with the screen.
+class ModelScreenClass : public InterfaceClass {
+ public:
+  ModelScreenClass(AvatarViewClass* view, const char* model_name, const char* texts_name);
+  ~ModelScreenClass() override;
+
+ protected:
+  AvatarViewClass* View;
+  CreatorTaskClass* Task;
+  RenderObjClass* Model = nullptr;
+  creator_screen::ScreenTexts Texts;
+};
+
+class FrontInterface : public ModelScreenClass {
  public:
   enum : uint32_t { COMMAND_NEXT = 1, COMMAND_EXIT = 2 };
   explicit FrontInterface(AvatarViewClass* view);
-  ~FrontInterface() override;
 
   void Think() override;
   bool Handle_Command(uint32_t command) override;
   bool Are_Buttons_On() const { return ButtonsOn; }
 
  private:
-  AvatarViewClass* View;
-  CreatorTaskClass* Task;
-  RenderObjClass* Model = nullptr;
-  creator_screen::ScreenTexts Texts;
   std::vector<SubObjectButtonClass*> Buttons;
   bool ButtonsOn = false;
 };
 
-class EndInterface : public InterfaceClass {
+class EndInterface : public ModelScreenClass {
  public:
   static constexpr int COMMAND_EXIT = 6;
   static constexpr float COUNTDOWN_SECONDS = 30.0f;
@@ -47,7 +56,6 @@ class EndInterface : public InterfaceClass {
   static const char* const PAGES[5];
 
   explicit EndInterface(AvatarViewClass* view);
-  ~EndInterface() override;
 
   void Think() override;
   bool Handle_Command(uint32_t command) override;
@@ -60,9 +68,5 @@ class EndInterface : public InterfaceClass {
   static int Seconds_Left(float elapsed);
 
  private:
-  AvatarViewClass* View;
-  CreatorTaskClass* Task;
-  RenderObjClass* Model = nullptr;
-  creator_screen::ScreenTexts Texts;
   float Elapsed = -1.0f;
 };

@@ -29,6 +29,9 @@
 #include "app/shared/combo_ffactory.h"
 #include "app/shared/personality.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/ringobj.h"
+#include "engine/core/sphereobj.h"
+#include "engine/models/particles/emitter_def.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/textureloader.h"
 #include "engine/math/qfmath.h"
@@ -49,8 +52,8 @@ constexpr int DISPLAY_HEIGHT = 600;
 
 const char* const STRINGS[] = {
     nullptr,
-    "Cannot initialize any Direct3D device. Please ensure that you have DirectX 8.0 (or above) installed and that "
-    "you have a DirectX 8 compatible video card driver. ",
+    "Cannot initialize any 3D display device. Please ensure that a 3D video driver is installed and that the "
+    "display can show 800 by 600 pixels. ",
     "Tessival",
     "Tessival",
     "Application Error",
@@ -80,6 +83,15 @@ void Display_Size(int& width, int& height) {
 TextureClass* Ini_Texture(const char* name, unsigned mip_count, TextureFormat format, bool allow_compression) {
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   return assets != nullptr ? assets->Get_Texture(name, mip_count, format, allow_compression) : nullptr;
+}
+
+// Takes a program-wide instance down: clears the global, then deletes the object.
+template <class T>
+void Drop_Instance(T*& object) {
+  if (object == nullptr) return;
+  T::Set_Instance(nullptr);
+  delete object;
+  object = nullptr;
 }
 
 bool g_windowed = false;
@@ -201,6 +213,9 @@ void PelloranApplication::Render_Empty_Frames() {
 bool PelloranApplication::Init_Display(int adapter) {
   Assets = new ZLTAssetManager;
   Assets->Set_Load_On_Demand(true);
+  Assets->Register_Prototype_Loader(&TheSphereLoader);
+  Assets->Register_Prototype_Loader(&TheRingLoader);
+  Assets->Register_Prototype_Loader(&TheParticleEmitterLoader);
   DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
   if (QF3D::Init(Window) != QF3D::QF3D_ERROR_OK) return false;
   EngineUp = true;
@@ -241,7 +256,8 @@ void PelloranApplication::Init(HWND window) {
 
   Set_Font_Display_Size_Hook(&Display_Size);
   Set_Ini_Texture_Getter(&Ini_Texture);
-  FontSys::Set_Draw_Hook(&Draw_Text_With_Device);
+  // Texts draw through the device unless the engine hooks installed a draw of their own.
+  if (FontSys::DrawHookType installed = FontSys::Set_Draw_Hook(&Draw_Text_With_Device)) FontSys::Set_Draw_Hook(installed);
   Install_UI_View_Parts();
   FontDatabase = new FontDatabaseClass;
   FontDatabaseClass::Set_Instance(FontDatabase);
@@ -276,33 +292,13 @@ void PelloranApplication::Shutdown() {
     OptionsClass::Destroy_Instance();
     OwnOptions = false;
   }
-  if (Tutorials != nullptr) {
-    TutorialManagerClass::Set_Instance(nullptr);
-    delete Tutorials;
-    Tutorials = nullptr;
-  }
+  Drop_Instance<TutorialManagerClass>(Tutorials);
   delete Personalities;
   Personalities = nullptr;
-  if (FontLoader != nullptr) {
-    FontIniLoaderClass::Set_Instance(nullptr);
-    delete FontLoader;
-    FontLoader = nullptr;
-  }
-  if (SoundPlayer != nullptr) {
-    TextSoundPlayer::Set_Instance(nullptr);
-    delete SoundPlayer;
-    SoundPlayer = nullptr;
-  }
-  if (FontManager != nullptr) {
-    FontManagerClass::Set_Instance(nullptr);
-    delete FontManager;
-    FontManager = nullptr;
-  }
-  if (FontDatabase != nullptr) {
-    FontDatabaseClass::Set_Instance(nullptr);
-    delete FontDatabase;
-    FontDatabase = nullptr;
-  }
+  Drop_Instance<FontIniLoaderClass>(FontLoader);
+  Drop_Instance<TextSoundPlayer>(SoundPlayer);
+  Drop_Instance<FontManagerClass>(FontManager);
+  Drop_Instance<FontDatabaseClass>(FontDatabase);
   if (SoundUp) {
     SoundLibraryClass::Shutdown();
     SoundUp = false;

@@ -1,7 +1,6 @@
 #include "app/Client/charview.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview_figure.h"
@@ -55,12 +54,7 @@ LightClass* New_Light(float intensity, const Vector3& ambient, const Vector3& di
   return light;
 }
 
-void Release(RenderObjClass*& object) {
-  if (object == nullptr) return;
-  object->Release_Ref();
-  object = nullptr;
-}
-
+// Drops the held reference and forgets the object.
 template <class T>
 void Release_Ref(T*& object) {
   if (object == nullptr) return;
@@ -188,6 +182,7 @@ CharacterViewClass::~CharacterViewClass() {
 }
 
 bool CharacterViewClass::Init() {
+  if (Initialised) return true;  // built once; a second call would leak the scenes
   UIViewClass::Init();
   MainScene = new SceneClass;
   MainScene->Set_Ambient_Light(Vector3(0, 0, 0));
@@ -214,6 +209,7 @@ bool CharacterViewClass::Init() {
   MainCamera->Set_Clip_Planes(1.0f, 1000.0f);
 
   DazzleLayer = std::make_unique<DazzleLayerClass>();
+  DazzleRenderObjClass::Install_Visibility_Handler(nullptr);
 
   if (Music != nullptr) {
     Music->Stop(true);
@@ -486,7 +482,7 @@ void CharacterViewClass::Remove_View_RObj(int type) {
   RenderObjClass* object = ViewRObjs[type];
   if (object != nullptr) {
     if (SceneClass* scene = Scene_Of_Type(type)) scene->Remove_Render_Object(object);
-    Release(ViewRObjs[type]);
+    Release_Ref(ViewRObjs[type]);
   }
   Clear_Scene_Anim(type);
 }
@@ -670,7 +666,7 @@ void CharacterViewClass::Create_Player_Avatar(const AvatarDescClass& desc, bool 
 void CharacterViewClass::Remove_Player_Avatar() {
   if (PlayerAvatar == nullptr) return;
   PlayerAvatar->Remove();
-  Release(PlayerAvatar);
+  Release_Ref(PlayerAvatar);
 }
 
 int& CharacterViewClass::Preset_Cursor() {
@@ -712,7 +708,7 @@ void CharacterViewClass::Remove_Narrator() {
   if (NarratorAvatar == nullptr) return;
   Character_Figures().Stop_Tutorial(NarratorAvatar);
   NarratorAvatar->Remove();
-  Release(NarratorAvatar);
+  Release_Ref(NarratorAvatar);
   NarratorOff = NarratorWantOff = true;
 }
 
@@ -757,7 +753,7 @@ void CharacterViewClass::Build_Class_Avatars() {
 void CharacterViewClass::Release_Class_Avatars() {
   for (auto& race : ClassAvatarTable)
     for (auto& profession : race)
-      for (RenderObjClass*& figure : profession) Release(figure);
+      for (RenderObjClass*& figure : profession) Release_Ref(figure);
 }
 
 void CharacterViewClass::Remove_Class_Avatars() {
@@ -766,7 +762,7 @@ void CharacterViewClass::Remove_Class_Avatars() {
     if (figure == nullptr) continue;
     figure->Remove();
     figures.End_Teleport(figure);
-    Release(figure);
+    Release_Ref(figure);
   }
 }
 

@@ -175,7 +175,7 @@ RenderObjClass* ZLTAssetManager::Create_Render_Obj(const char* name, float scale
   auto make_unique = [&](RenderObjClass* mesh) {
     Make_Mesh_Model_Unique(mesh);
     if (recolour) {
-      if (MaterialInfoClass* info = mesh->Get_Material_Info()) {
+      if (MaterialInfoHolder info = Hold_Material_Info(mesh)) {
         for (int i = 0; i < info->Vertex_Material_Count(); ++i)
           if (VertexMaterialClass* vm = info->Peek_Vertex_Material(i)) vm->Make_Private_Copy();
       }
@@ -277,7 +277,7 @@ TextureClass* ZLTAssetManager::Recolored_For(TextureClass* texture, const Vector
 }
 
 void ZLTAssetManager::Recolor_Mesh(RenderObjClass* mesh, const Vector3& shift) {
-  MaterialInfoClass* info = mesh->Get_Material_Info();
+  MaterialInfoHolder info = Hold_Material_Info(mesh);
   if (info) {
     for (int i = 0; i < info->Vertex_Material_Count(); ++i) {
       VertexMaterialClass* vm = info->Peek_Vertex_Material(i);

@@ -1,5 +1,7 @@
 #include "app/Client/client_mesh_hooks.h"
 
+#include "engine/core/rendobj.h"
+#include "engine/mesh/matinfo.h"
 #include "engine/mesh/meshmatdesc.h"
 
 namespace {
@@ -8,6 +10,14 @@ ClientMeshHooks Hooks;
 
 void Set_Client_Mesh_Hooks(const ClientMeshHooks& hooks) { Hooks = hooks; }
 const ClientMeshHooks& Get_Client_Mesh_Hooks() { return Hooks; }
+
+void MaterialInfoReleaser::operator()(MaterialInfoClass* info) const {
+  if (info != nullptr) info->Release_Ref();
+}
+
+MaterialInfoHolder Hold_Material_Info(RenderObjClass* object) {
+  return MaterialInfoHolder(object != nullptr ? object->Get_Material_Info() : nullptr);
+}
 
 MeshMaterialDescClass* Peek_Mesh_Material_Desc(RenderObjClass* mesh) {
   return (mesh && Hooks.Peek_Material_Desc) ? Hooks.Peek_Material_Desc(mesh) : nullptr;

@@ -7,11 +7,13 @@
 // Particle emitters are reached the same way: their colour keys and their texture.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/vector3.h"
 
 class HAnimClass;
+class MaterialInfoClass;
 class MeshMaterialDescClass;
 class RenderObjClass;
 class TextureClass;
@@ -49,6 +51,14 @@ struct ClientMeshHooks {
 // Replaces the hooks (a default-constructed set clears them).
 void Set_Client_Mesh_Hooks(const ClientMeshHooks& hooks);
 const ClientMeshHooks& Get_Client_Mesh_Hooks();
+
+// A render object's material information holds the reference Get_Material_Info added until the
+// holder goes.
+struct MaterialInfoReleaser {
+  void operator()(MaterialInfoClass* info) const;
+};
+using MaterialInfoHolder = std::unique_ptr<MaterialInfoClass, MaterialInfoReleaser>;
+MaterialInfoHolder Hold_Material_Info(RenderObjClass* object);
 
 // Shorthands over the hooks: null/false/nothing when the entry is not filled.
 MeshMaterialDescClass* Peek_Mesh_Material_Desc(RenderObjClass* mesh);

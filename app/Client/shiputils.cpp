@@ -105,7 +105,7 @@ void Recolor_Weapon_Mesh(RenderObjClass* mesh, const std::vector<RegionMaterialD
   if (REPORT_IF(region < 0 || size_t(region) >= defs.size())) return;
   const RegionMaterialSetting& primary = defs[size_t(region)].primary;
   const Vector3 target = primary.metal >= 0 ? Metal_Equivalent_Color(primary.metal) : primary.color;
-  MaterialInfoClass* minfo = mesh->Get_Material_Info();
+  MaterialInfoHolder minfo = Hold_Material_Info(mesh);
   if (REPORT_IF(!minfo)) return;
   bool done = true;
   for (int i = 0; i < minfo->Vertex_Material_Count(); ++i) {
@@ -117,7 +117,7 @@ void Recolor_Weapon_Mesh(RenderObjClass* mesh, const std::vector<RegionMaterialD
   if (done) return;
   const int vmat_count = minfo->Vertex_Material_Count();
   Make_Mesh_Model_Unique(mesh);
-  minfo = mesh->Get_Material_Info();
+  minfo = Hold_Material_Info(mesh);
   if (REPORT_IF(!minfo)) return;
   if (REPORT_IF(vmat_count != minfo->Vertex_Material_Count())) return;
   for (int i = 0; i < vmat_count; ++i) {
@@ -267,7 +267,7 @@ void Apply_Ship_Decals(RenderObjClass* robj, const std::vector<ShipDecalSlot>& d
       if (slot.decal != DecalMaterialManagerClass::NO_DECAL)
         Manager->Get_Decal_Material(slot.decal, slot.weights, &material);
       Make_Mesh_Model_Unique(robj);
-      MaterialInfoClass* info = robj->Get_Material_Info();
+      MaterialInfoHolder info = Hold_Material_Info(robj);
       MeshMaterialDescClass* model = Peek_Mesh_Material_Desc(robj);
       if (REPORT_IF(!info) || REPORT_IF(!model)) return;
       Put_Material_On_Model(robj, *model, *info, material);
@@ -297,7 +297,7 @@ void Apply_Mesh_Region_Material(RenderObjClass* mesh, const std::vector<RegionMa
   SettingMaterial settings[2];
   if (!Build_Setting(def.primary, axis, settings[0]) || !Build_Setting(def.secondary, axis, settings[1])) return;
 
-  MaterialInfoClass* minfo = mesh->Get_Material_Info();
+  MaterialInfoHolder minfo = Hold_Material_Info(mesh);
   if (REPORT_IF(!minfo)) return;
   bool seen[3] = {false, false, false};
   for (int i = 0; i < minfo->Vertex_Material_Count(); ++i) {
@@ -310,7 +310,7 @@ void Apply_Mesh_Region_Material(RenderObjClass* mesh, const std::vector<RegionMa
 
   const int vmat_count = minfo->Vertex_Material_Count();
   Make_Mesh_Model_Unique(mesh);
-  minfo = mesh->Get_Material_Info();
+  minfo = Hold_Material_Info(mesh);
   if (REPORT_IF(!minfo)) return;
   if (REPORT_IF(vmat_count != minfo->Vertex_Material_Count())) return;
   MeshMaterialDescClass* meshmdl = Peek_Mesh_Material_Desc(mesh);
@@ -395,7 +395,7 @@ void Set_Ship_Name_Texture(RenderObjClass* robj, const char* name, const Vector3
       }
       if (!Is_Name_Plate(robj->Get_Name())) return;
       Make_Mesh_Model_Unique(robj);
-      MaterialInfoClass* info = robj->Get_Material_Info();
+      MaterialInfoHolder info = Hold_Material_Info(robj);
       MeshMaterialDescClass* model = Peek_Mesh_Material_Desc(robj);
       if (REPORT_IF(!info) || REPORT_IF(!model)) return;
       Put_Name_Plate(*model, *info, Texture, Color, NAME_PLATE_SHADER);

@@ -77,3 +77,64 @@ inline unsigned With_Detail_Color(unsigned word, unsigned value) { return (word 
 // The colour a weapon mount of a metal takes: "R", "G", "B" of "Metal-%02d" in
 // "metal_equivalent_rgbs.ini" (read once), each 1.0 when absent.
 Vector3 Metal_Equivalent_Color(int metal);
+
+// ---------------------------------------------------------------- engine and damage effects
+//
+// Effect models (particle emitters, animated damage meshes) are created by name through the asset
+// manager and hung on named bones:
+//   "exhaust..."                 engine exhaust mount: shown or hidden with the engine trails
+//   "eng" + digit (4 characters) engine point: carries the trail emitters "p-eng1".."p-eng4"
+//   "part0q" + digit 0..3        damage quadrant of the hull
+//   "tractor...", "~weap_..."    weapon and tractor mounts
+// (all any case). A damage effect is a sub-object whose name begins "d4m" or "mobdam" (any case).
+
+class ClientEffectHostClass;  // the game session's client (its effects and local effect ids)
+class EffectListClass;        // a list of running effects of the game session
+
+// What the effects need of the game session. Unset entries: nothing is stopped, no looping sound
+// is started (reported).
+struct ShipEffectHooks {
+  // Stops the effect with the id in the list, and the effects linked to it.
+  void (*Stop_Effect)(EffectListClass* list, int effect_id) = nullptr;
+  // Stops the client's effect with the id.
+  void (*Stop_Client_Effect)(ClientEffectHostClass* client, int effect_id) = nullptr;
+  // Decrements the client's counter of local effect ids and answers the new value.
+  int (*Next_Local_Effect_Id)(ClientEffectHostClass* client) = nullptr;
+  // Starts a looping sound effect (flag 0x80) with the id, following the object, under the client's
+  // current time base. False when the client cannot run it (not a space client).
+  bool (*Start_Looping_Sound)(ClientEffectHostClass* client, int effect_id, int object_id, const char* sound) = nullptr;
+};
+void Set_Ship_Effect_Hooks(const ShipEffectHooks& hooks);
+const ShipEffectHooks& Get_Ship_Effect_Hooks();
+
+enum : int {
+  DAMAGE_PARTICLES_NO_CHANGE = 0,  // leave the effects as they are
+  DAMAGE_PARTICLES_NONE = 1,       // remove them
+  DAMAGE_PARTICLES_1 = 2,
+  DAMAGE_PARTICLES_2 = 3,
+  DAMAGE_PARTICLES_3 = 4,
+};
+
+// Shows (on) or hides the engine trails of a tree; engine points get their four emitters once.
+void Attach_Ship_Engine_Effects(RenderObjClass* model, bool on);
+// Sets the ship damage look of the hull quadrants and the weapon mounts; stops the effect `effect_id`
+// of the list first (both given) and answers the id to keep (0 once stopped).
+int Attach_Ship_Damage_Effects(RenderObjClass* model, const int quadrant_levels[4], int mount_level,
+                               EffectListClass* effect_list, int effect_id);
+// Sets a creature's damage look from "blood.ini"; answers the looping sound effect id to keep.
+// Emitters of this engine carry no start-up block apart from what they were loaded with, so new
+// effects keep their loaded state whatever `keep_emitter_state` says.
+int Apply_Mob_Damage_Effects(RenderObjClass* model, int level, int object_number, int object_id, bool organic,
+                             bool keep_emitter_state, ClientEffectHostClass* client, int looping_sound_id);
+// Starts a looping sound effect that follows an object; its effect id, 0 without name or client.
+int Create_Looping_Sound(const char* sound_name, ClientEffectHostClass* client, int object_id);
+
+// The naming rules of the effects.
+bool Is_Exhaust_Bone(const char* bone_name);
+bool Is_Engine_Point(const char* bone_name);
+// The quadrant 0..3 of a "part0q" bone, or -1.
+int Damage_Quadrant_Of(const char* bone_name);
+bool Is_Mount_Bone(const char* bone_name);
+bool Is_Damage_Effect(const char* object_name);
+// Reads "blood.ini" again on the next use (tests).
+void Reset_Blood_Database();

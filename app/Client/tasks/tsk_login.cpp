@@ -1,12 +1,23 @@
 #include "app/Client/tasks/tsk_login.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <cstdlib>
+
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview.h"
 #include "app/Client/dialog_box.h"
 #include "app/Client/gadget_list_manager.h"
+#include "app/Client/interface_scene.h"
 #include "app/Client/software_mouse.h"
+#include "app/Client/web_pages.h"
+#include "app/Common/connect.h"
+#include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkglobal.h"
+#include "app/Packets/pkversion.h"
 #include "app/dbgmgr/debug_manager.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
@@ -27,6 +38,17 @@ SoftwareMouseClass* View_Mouse_Hook(void* task) {
   return task != nullptr ? static_cast<LoginTaskClass*>(task)->Peek_Software_Mouse() : nullptr;
 }
 
+LoginStartGameHook& Start_Game_Hook() {
+  static LoginStartGameHook hook = nullptr;
+  return hook;
+}
+
+// Fast start happens once in a program run.
+bool& Fast_Start_Allowed() {
+  static bool allowed = true;
+  return allowed;
+}
+
 LocalCharacterFileHooks& Local_Files() {
   static LocalCharacterFileHooks hooks;
   return hooks;
@@ -42,6 +64,12 @@ bool Dialog_Box_Open(CharacterViewClass* view) {
 LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks) {
   const LocalCharacterFileHooks previous = Local_Files();
   Local_Files() = hooks;
+  return previous;
+}
+
+LoginStartGameHook Set_Login_Start_Game_Hook(LoginStartGameHook hook) {
+  const LoginStartGameHook previous = Start_Game_Hook();
+  Start_Game_Hook() = hook;
   return previous;
 }
 
@@ -61,6 +89,14 @@ LoginTaskClass::LoginTaskClass(int state) : State(state), PreviousState(state) {
   Init_Mouse_Cursor_Table();
   CursorTableHeld = true;
   Stop_All_Sounds();
+  if (Fast_Start_Allowed() && CommandLineClass().Find("-FASTSTART") != nullptr) {
+    Fast_Start_Allowed() = false;
+    Debug_Print("LoginTask: Entering Fast Start Mode.");
+    State = PreviousState = STATE_FAST_START;
+    FastStartStep = 1;
+    Connect();
+    return;
+  }
   SoftwareMouse = new SoftwareMouseClass(reinterpret_cast<uintptr_t>(this) & 0xFFFFFFFFu);
   SoftwareMouse->Set_Cursor(1);
   View = new CharacterViewClass(this, State);
@@ -70,6 +106,8 @@ LoginTaskClass::LoginTaskClass(int state) : State(state), PreviousState(state) {
 }
 
 LoginTaskClass::~LoginTaskClass() {
+  // The cursor leaves the view's scene before the view goes.
+  if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(nullptr);
   if (View != nullptr) {
     View->Activate_Interface(false);
     View->Shutdown();
@@ -81,6 +119,8 @@ LoginTaskClass::~LoginTaskClass() {
   SoftwareMouse = nullptr;
   delete Dispatcher;
   Dispatcher = nullptr;
+  Disconnect();
+  Galaxies.clear();
   LoginName.clear();
   Password.clear();
 }
@@ -97,7 +137,10 @@ void LoginTaskClass::Load_Login_Settings() {
 }
 
 void LoginTaskClass::Mouse_To_View() {
-  if (View != nullptr && SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(View->Get_Interface_Scene());
+  if (View == nullptr || SoftwareMouse == nullptr) return;
+  // The cursor draws over every screen.
+  LocalInterfaceSort sort(View, true);
+  SoftwareMouse->Set_Scene(View->Get_Interface_Scene());
 }
 
 void LoginTaskClass::Set_Current_Slot(int slot) {
@@ -169,6 +212,12 @@ void LoginTaskClass::Run() {
     }
     StateChanged = false;
   }
+  // The connection was lost: the box says so and the front end stops.
+  if (Connected && (Connection == nullptr || !Connection->Is_Connected()) && State != STATE_ERROR &&
+      State != STATE_PLAY && State != STATE_QUIT) {
+    Show_Error_Box("Lost connection to the global server.");
+    State = STATE_ERROR;
+  }
   // The view thinks once a cycle. A box that is open over a screen of the states below is updated by that
   // screen's own update; the box alone gets an update only in the states that have none.
   const bool stepping_state = (State >= STATE_END && State <= STATE_SHIP) || State == STATE_POSTER;
@@ -211,6 +260,12 @@ void LoginTaskClass::Run() {
       } else {
         Think_View();
       }
+      break;
+    case STATE_PLAY:
+      Leave_For_Game();
+      break;
+    case STATE_FAST_START:
+      Fast_Start_Step();
       break;
     case STATE_QUIT:
       Debug_Print("LoginTask: killing kernel and exiting the game");
@@ -262,8 +317,15 @@ void LoginTaskClass::Render() {
 
 // ---- the flow ----
 
-void* LoginTaskClass::Create_Character(AvatarDescClass&, ShipCustomizationClass&, int, bool) {
-  // No connection: nothing is sent.
+void* LoginTaskClass::Create_Character(AvatarDescClass& desc, ShipCustomizationClass& ship, int galaxy, bool flag) {
+  if (Connection == nullptr) return nullptr;
+  if (Galaxies.empty()) {
+    FAIL_IF(Galaxies.empty());
+    return nullptr;
+  }
+  if (galaxy < 0) galaxy = Galaxies.front().GalaxyID;
+  GlobalCreateCharacterPacketClass message(galaxy, CurrentSlot, LoginName.c_str(), &desc, ship, flag);
+  Connection->Send_Packet(&message);
   return nullptr;
 }
 
@@ -277,7 +339,12 @@ void LoginTaskClass::Delete_Character() {
   if (!Is_Slot_Used(slot)) return;
   // A registered character lives on the server (its deletion request is the server side's); the local
   // file of its slot is a different character and stays.
-  if (!Is_Registered_Character(slot)) {
+  if (Is_Registered_Character(slot)) {
+    if (Connection != nullptr) {
+      GlobalDeleteCharacterPacketClass message(slot);
+      Connection->Send_Packet(&message);
+    }
+  } else {
     if (Local_Files().Delete != nullptr) Local_Files().Delete(slot);
     CharacterListReceived = true;
   }
@@ -358,12 +425,41 @@ void LoginTaskClass::Go_Back_Step() {
 }
 
 void LoginTaskClass::Enter_Selected_Galaxy() {
-  // Without a galaxy list every galaxy counts as unavailable.
+  const int32_t shard = CharacterInfo[Clamp_Slot(CurrentSlot)].shard_id;
+  GalaxyAvailable = 0;
+  for (const GalaxyEntryClass& galaxy : Galaxies)
+    if (galaxy.GalaxyID == shard) {
+      GalaxyAvailable = galaxy.Available;
+      break;
+    }
+  if (GalaxyAvailable != 0) {
+    Request_Ticket();
+    State = STATE_PLAY;
+    return;
+  }
+  Show_Error_Box("The galaxy this character resides on is currently unavailable.  Please try again later.");
+}
+
+void LoginTaskClass::Request_Ticket() {
+  if (Connection == nullptr) return;
+  GlobalTicketRequestPacketClass message(CurrentSlot);
+  Connection->Send_Packet(&message);
+}
+
+void LoginTaskClass::Show_Error_Box(const char* text) {
   auto* box = View != nullptr ? dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box()) : nullptr;
-  if (box == nullptr) return;
+  if (box == nullptr) {
+    DEBUG_WARN("LoginTask", "%s", text);
+    return;
+  }
   box->Close(nullptr);
-  box->Show("OK", false, "The galaxy this character resides on is currently unavailable.  Please try again later.", 320,
-            true, false);
+  box->Show("OK", false, text, 320, false, false);
+}
+
+void LoginTaskClass::Disconnect() {
+  if (Connection != nullptr) Connection->Disconnect();
+  Connection.reset();
+  Connected = false;
 }
 
 void LoginTaskClass::Set_State(int state, bool force) {
@@ -372,12 +468,199 @@ void LoginTaskClass::Set_State(int state, bool force) {
   StateChanged = true;
 }
 
-bool LoginTaskClass::Connect() { return false; }
+bool LoginTaskClass::Connect() {
+  if (Connected) return true;
+  if (State == STATE_END || State == STATE_ERROR || State == STATE_PLAY || State == STATE_QUIT) return false;
+  auto* box = View != nullptr ? dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box()) : nullptr;
+  const char* protocol = CommandLineClass().Find_Value("-PROTOCOL");
+  if (protocol != nullptr && (strcasecmp(protocol, "TCP") == 0 || strcasecmp(protocol, "UDP") == 0)) {
+    if (Connection == nullptr) {
+      Connection = Create_Connection_By_Name("GlobalServer_Client", false);
+      ConnectionClass* GlobalConnection = Connection.get();
+      G_ASSERT(GlobalConnection);
+      if (GlobalConnection == nullptr) return false;
+      if (box != nullptr) box->Show("CANCEL", false, "Connecting to server...", 320, false, false);
+    }
+    if (Connection->Is_Connected()) {
+      G_ASSERT(0);
+      if (box != nullptr) box->Close("CANCEL");
+      Connected = true;
+      return true;
+    }
+    const bool started = Connection->Connect(false);
+    if (started && !Connection->Is_Connected() && !Connection->Is_Finished()) return true;  // still under way
+    if (box != nullptr) box->Close("CANCEL");
+    if (!Connection->Is_Connected()) {
+      Show_Error_Box("Connection to the global server failed.");
+      State = STATE_ERROR;
+      return false;
+    }
+  } else {
+    if (Connection != nullptr && Connection->Is_Finished()) Connection.reset();
+    if (Connection != nullptr) return true;
+    Connection = Create_Connection_By_Name("GlobalServer_Client", true);
+    ConnectionClass* GlobalConnection = Connection.get();
+    G_ASSERT(GlobalConnection);
+    if (GlobalConnection == nullptr) return false;
+    if (!Connection->Is_Connected()) {
+      Show_Error_Box("Couldn't connect to the server, try again later.");
+      State = STATE_ERROR;
+      return false;
+    }
+  }
+  Connected = true;
+  VersionRequestPacketClass request(VERSION_MAJOR, VERSION_MINOR);
+  Connection->Send_Packet(&request);
+  return true;
+}
 
-void LoginTaskClass::Process_Replies() {}
+void LoginTaskClass::Process_Replies() {
+  if (Connection == nullptr) return;
+  while (std::unique_ptr<PacketClass> message = Connection->Get_Packet()) {
+    message->Process_Packet(this);
+    if (Connection == nullptr) break;  // a reply may have closed it
+  }
+}
+
+void LoginTaskClass::On_Version_Response(int32_t status) {
+  switch (status) {
+    case 0:
+      break;
+    case 1:
+      Debug_Print("Error: AvatarSelectionTask-Version too old");
+      Show_Error_Box("Error: Your client is out of date. Please run the patch utility.");
+      State = STATE_ERROR;
+      break;
+    case 2:
+      Debug_Print("Error: AvatarSelectionTask-Version too new");
+      Show_Error_Box("Error: Your client requires a more recent version of the server.");
+      State = STATE_ERROR;
+      break;
+    default:
+      G_ASSERT(!"Unhandled status in version response packet");
+      break;
+  }
+}
+
+void LoginTaskClass::On_Character_List(const AvatarListPacketClass& message) {
+  ReplyStatus = 1;
+  auto mine = Galaxies.begin();
+  for (const GalaxyEntryClass& galaxy : message.Galaxies) {
+    if (mine != Galaxies.end()) {
+      *mine = galaxy;
+      ++mine;
+    } else {
+      Galaxies.push_back(galaxy);
+    }
+  }
+  Galaxies.erase(mine, Galaxies.end());
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    if (message.Characters[slot].avatar_id != 0) {
+      CharacterInfo[slot] = message.Characters[slot];
+      AvatarDesc[slot] = message.AvatarDescs[slot];
+    } else {
+      CharacterInfo[slot] = CharacterInfoClass();
+      if (Local_Files().Load != nullptr) Local_Files().Load(slot, CharacterInfo[slot], AvatarDesc[slot], ShipDesc[slot]);
+    }
+  }
+  CharacterListReceived = true;
+}
+
+void LoginTaskClass::On_Global_Error(const GlobalErrorPacketClass& message) {
+  ReplyStatus = 2;
+  ServerErrorCode = message.ErrorCode;
+  Debug_Print(message.ErrorText.c_str());
+  const int32_t code = message.ErrorCode;
+  const bool stays = code == 3 || (code >= 8 && code <= 13) || code == 17;
+  if (stays) {
+    if (!message.ErrorText.empty()) Show_Error_Box(message.ErrorText.c_str());
+    if (State == STATE_CONNECTED || State == STATE_WAIT_LIST) Set_State(STATE_LOGIN);
+    return;
+  }
+  Show_Error_Box(message.ErrorText.c_str());
+  State = STATE_ERROR;
+}
+
+void LoginTaskClass::On_Ticket(const GlobalTicketPacketClass& message) {
+  if (message.Status < GlobalTicketPacketClass::STATUS_NOT_AUTHORIZED) {
+    Ticket = message.Ticket;
+  } else if (message.Status == GlobalTicketPacketClass::STATUS_NOT_AUTHORIZED) {
+    Debug_Print("Error: AvatarSelectionTask-User not authorized");
+    Show_Error_Box("Error: You have not been authorized to play this character.");
+    State = STATE_ERROR;
+  } else if (message.Status == GlobalTicketPacketClass::STATUS_SHARD_FULL) {
+    Debug_Print("Error: AvatarSelectionTask-Shard is full");
+    Show_Error_Box("Error: This galaxy is full, please select another character.");
+    Set_State(STATE_SELECT, true);
+  }
+}
+
+void LoginTaskClass::Leave_For_Game() {
+  if (Ticket.Get_Grant() == 0) return;
+  Debug_Print("LoginTask: removing self.");
+  YieldAllowed = true;
+  bool from_next = false;
+  if (const char* sector = CommandLineClass().Find_Value("-SECT", &from_next)) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(sector, &end, 10);
+    if (end != sector) Ticket.Sector = uint32_t(value);
+  }
+  QF3D::Enable_Background_Texture_Loading(true);
+  LoginStartGameHook start = Start_Game_Hook();
+  if (start == nullptr || !start(*this, Ticket, GalaxyAvailable)) {
+    DEBUG_WARN("LoginTask", "the game could not be started");
+    State = STATE_QUIT;
+    return;
+  }
+  if (Get_Kernel() != nullptr) Get_Kernel()->Remove_Task(this);
+}
+
+void LoginTaskClass::Fast_Start_Step() {
+  switch (FastStartStep) {
+    case 1:
+      Debug_Print("LoginTask: Request Character List.");
+      Request_Character_List();
+      FastStartStep = 2;
+      break;
+    case 2: {
+      if (!CharacterListReceived) break;
+      CharacterListReceived = false;
+      Debug_Print("LoginTask: Create new temporary character.");
+      CurrentSlot = SLOT_COUNT - 1;
+      if (Is_Slot_Used(CurrentSlot)) {
+        Enter_Selected_Galaxy();
+        break;
+      }
+      ReplyStatus = 0;
+      ServerErrorCode = 0;
+      AvatarDescClass desc;
+      ShipCustomizationClass ship;
+      std::string name = "Fast" + LoginName;
+      for (size_t n = 4; n < name.size(); ++n)
+        if (!std::isalpha(static_cast<unsigned char>(name[n]))) name[n] = 'X';
+      desc.Set_First_Name(name.c_str(), true);
+      Create_Character(desc, ship, -1, true);
+      FastStartStep = 3;
+      break;
+    }
+    case 3:
+      if (ReplyStatus == 1) {
+        Debug_Print("LoginTask: New character approved. Shutting down login server.");
+        Request_Character_List();
+        Enter_Selected_Galaxy();
+      } else if (ReplyStatus == 2) {
+        Debug_Print("LoginTask: Error creating temporary character.");
+        Show_Error_Box("Couldn't create character for fast start.");
+        State = STATE_ERROR;
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 bool LoginTaskClass::Reset_View() {
-  if (View == nullptr) {
+  if (View == nullptr || !WebBrowserPagesClass::Get_Instance().Get_Request_Text().empty()) {
     State = STATE_QUIT;
     return true;
   }

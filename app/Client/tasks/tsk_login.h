@@ -10,9 +10,14 @@
 // 4 appearance, 5 galaxy selection, 6 ship, 7 connected, 8 waiting for the character list, 13 and 14
 // screens of derived tasks, 15 stopped by an error, 16 leaving for the game, 17 quit, 18 fast start.
 //
-// The server side of the game's own login (connection, version check, ticket, fast start, hand-over to
-// the game task) is not built here: Connect and Process_Replies do nothing in this class and
-// Create_Character sends nothing. A derived task replaces the flow operations.
+// The global server: Connect opens the connection named "GlobalServer_Client" ("-PROTOCOL" TCP or UDP
+// connects without waiting, behind a "Connecting to server..." box) and sends the version request; the
+// replies are processed against the task (version verdict, character list, errors, ticket). Failures end
+// in an "OK" box and state 15, which quits once the box is closed. The login name comes from "login.ini",
+// "-LOGIN" or the login screen; the login messages carry no password. Leaving for the game (state 16)
+// waits for a granted ticket and hands it to the game's start hook; without one the task quits.
+//
+// A derived task replaces the flow operations.
 //
 // Deleting a character: a registered one (known to a galaxy) is the server's; the local file of its slot
 // belongs to another character (one made with the creator, shown only while the server's slot is free)
@@ -21,15 +26,21 @@
 // Main thread only.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 
 #include "Qflib/task.h"
+#include "app/Packets/galaxy_entry.h"
+#include "app/Packets/login_ticket.h"
+#include "app/Packets/packet_session.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/shipcust_desc.h"
 
 class CharacterViewClass;
+class ConnectionClass;
 class InputDispatcherClass;
+class LoginTaskClass;
 class SoftwareMouseClass;
 
 // The local character files of the slots (made by the creator), which the game's flow shows in free
@@ -42,7 +53,12 @@ struct LocalCharacterFileHooks {
 };
 LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks);
 
-class LoginTaskClass : public TaskClass {
+// Starts the game with a granted ticket: builds the game task for the login name and password, adds it to
+// the kernel with the focus. Installed by the game client; false when the game did not start.
+using LoginStartGameHook = bool (*)(LoginTaskClass& task, const LoginTicketClass& ticket, int galaxy_available);
+LoginStartGameHook Set_Login_Start_Game_Hook(LoginStartGameHook hook);
+
+class LoginTaskClass : public TaskClass, public PacketSessionClass {
  public:
   static constexpr int SLOT_COUNT = 5;
   enum : int {
@@ -93,6 +109,14 @@ class LoginTaskClass : public TaskClass {
 
   // State 17 at once, without the changed flag (the end screens).
   void Quit() { State = STATE_QUIT; }
+  void Disconnect();
+  void Request_Ticket();
+
+  // ---- the global server's replies ----
+  void On_Version_Response(int32_t status) override;
+  void On_Ticket(const GlobalTicketPacketClass& message) override;
+  void On_Global_Error(const GlobalErrorPacketClass& message) override;
+  void On_Character_List(const AvatarListPacketClass& message) override;
 
   void Set_Login_Name(const char* text) { LoginName = text != nullptr ? text : ""; }
   void Set_Password(const char* text) { Password = text != nullptr ? text : ""; }
@@ -118,6 +142,16 @@ class LoginTaskClass : public TaskClass {
   SoftwareMouseClass* Peek_Software_Mouse() const { return SoftwareMouse; }
   InputDispatcherClass* Peek_Input_Dispatcher() const { return Dispatcher; }
   bool Is_Yield_Allowed() const { return YieldAllowed; }
+  bool Is_Connected() const { return Connected; }
+  ConnectionClass* Peek_Connection() const { return Connection.get(); }
+  const std::list<GalaxyEntryClass>& Get_Galaxies() const { return Galaxies; }
+  const LoginTicketClass& Get_Ticket() const { return Ticket; }
+  int32_t Get_Reply_Status() const { return ReplyStatus; }
+  int32_t Get_Server_Error_Code() const { return ServerErrorCode; }
+  int32_t Get_Fast_Start_Step() const { return FastStartStep; }
+  // The program's version, sent in the version request.
+  static constexpr int32_t VERSION_MAJOR = 1;
+  static constexpr int32_t VERSION_MINOR = 0;
 
  protected:
   // The base of derived tasks: state and previous state 14, empty records; no settings read, and no
@@ -133,6 +167,10 @@ class LoginTaskClass : public TaskClass {
   void Reset_Slot(int slot);
   // Installs the hooks through which the view reaches this kind of task (its quit answer, the mouse).
   static void Install_View_Hooks();
+  // Closes any box and shows an "OK" box with the text.
+  void Show_Error_Box(const char* text);
+  void Fast_Start_Step();
+  void Leave_For_Game();
 
   InputDispatcherClass* Dispatcher = nullptr;
   CharacterViewClass* View = nullptr;
@@ -143,13 +181,19 @@ class LoginTaskClass : public TaskClass {
   int32_t ReplyStatus = 0;
   int32_t State = STATE_FRONT;
   int32_t PreviousState = STATE_FRONT;
+  std::unique_ptr<ConnectionClass> Connection;
   bool Connected = false;
+  LoginTicketClass Ticket;
   CharacterInfoClass CharacterInfo[SLOT_COUNT];
   AvatarDescClass AvatarDesc[SLOT_COUNT];
   ShipCustomizationClass ShipDesc[SLOT_COUNT];
+  std::list<GalaxyEntryClass> Galaxies;
+  int32_t GalaxyAvailable = 0;
   bool ListRequested = false;
   int32_t CurrentSlot = 0;
   std::string LoginName;
   std::string Password;
+  int32_t FastStartStep = 0;
+  int32_t ServerErrorCode = 0;
   bool CursorTableHeld = false;
 };

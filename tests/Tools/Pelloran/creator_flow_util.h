@@ -141,6 +141,7 @@ class CreatorRun : public ::testing::Test {
   // stops and takes everything down. False when start-up failed.
   bool Run_Creator(const char* command_line = "-W") {
     if (!Start_App(command_line)) return false;
+    if (Before_Task) Before_Task();
     Task = new CreatorTaskClass;
     KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
     kernel->Add_Task(Task);
@@ -172,6 +173,8 @@ class CreatorRun : public ::testing::Test {
 
   TempFolder Folder;
   DriverTask Driver;
+  // Runs after start-up, before the creator task is made (extra assets, services).
+  std::function<void()> Before_Task;
   CreatorTaskClass* Task = nullptr;
   int Final_State = -1;
   std::string PreviousDir;

@@ -119,7 +119,7 @@ class FakeOpener : public ::testing::Test {
 };
 
 TEST_F(FakeOpener, PageGoesAsOneArgumentWithoutAShell) {
-  const std::string tricky = "https://www.zeltrane.example/?a=1;touch " + Folder.File("pwned") + "&b=$(id) x";
+  const std::string tricky = "https://www.tessival.net/?a=1;touch${IFS}" + Folder.File("pwned") + "&b=$(id)|cat";
   EXPECT_TRUE(Launch_Exit_Page(tricky));
   EXPECT_EQ(Opened(), tricky + "\n");
   struct stat info;
@@ -131,7 +131,9 @@ TEST_F(FakeOpener, BadPagesAreRefusedAndFailuresReported) {
   EXPECT_FALSE(Launch_Exit_Page(""));
   EXPECT_EQ(reports.Count(), 0u) << "no page is no error";
   EXPECT_FALSE(Launch_Exit_Page("--help"));
-  EXPECT_FALSE(Launch_Exit_Page("https://x.example/\nsecond"));
+  EXPECT_FALSE(Launch_Exit_Page("https://www.tessival.net/\nsecond"));
+  EXPECT_FALSE(Launch_Exit_Page("https://elsewhere.example/"));
+  EXPECT_FALSE(Launch_Exit_Page("file:///etc/passwd"));
   EXPECT_EQ(Opened(), "") << "refused pages never reach the opener";
   setenv("FAKE_STATUS", "3", 1);
   reports.Clear();
@@ -148,7 +150,7 @@ TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {
     caption = c;
   });
   const auto previous_setter = PelloranApplication::Set_Mode_Setter([](int, int, int, int, bool) { return false; });
-  Set_Exit_Page("https://www.zeltrane.example/");
+  Set_Exit_Page(EndInterface::PAGES[4]);
   EXPECT_EQ(Pelloran_Entry("-W"), 0);
   EXPECT_EQ(caption, "Application Error");
   EXPECT_EQ(text, Load_Resource_String(1).Peek_Buffer());

@@ -12,6 +12,8 @@
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
 #include "engine/math/qfmath.h"
+#include "engine/mesh/matinfo.h"
+#include "engine/mesh/vertmat.h"
 #include "tests/app/Client/charview_util.h"
 #include "tests/support/report_capture.h"
 
@@ -93,6 +95,22 @@ TEST(CharViewArithmetic, MainCameraRotatesThenMovesAlongItsOwnAxes) {
 
 // ---- the view ----
 
+// The backdrop's box: one vertex material whose emissive colour shows the tint.
+class TintedBox : public TestModel {
+ public:
+  TintedBox() : TestModel("box02") {
+    auto* material = new VertexMaterialClass;
+    Info->Add_Vertex_Material(material);
+    material->Release_Ref();
+  }
+  ~TintedBox() override { Info->Release_Ref(); }
+  MaterialInfoClass* Get_Material_Info() override {
+    Info->Add_Ref();
+    return Info;
+  }
+  MaterialInfoClass* Info = new MaterialInfoClass;
+};
+
 struct TestScreen : InterfaceClass {
   explicit TestScreen(ViewClass* view) : InterfaceClass(view) { ++Alive; }
   ~TestScreen() override { --Alive; }
@@ -116,7 +134,13 @@ class CharViewTest : public ::testing::Test {
     Assets = std::make_unique<CharViewAssets>();
     Assets->Add_Stage("FE_STAGE");
     Assets->Add_Stage("FE01C");
-    Assets->Add_Model("BACKDROP", [] { return new TestModel("backdrop"); });
+    Assets->Add_Model("BACKDROP", [] {
+      auto* backdrop = new StageModel;
+      auto* box = new TintedBox;
+      backdrop->Add_Sub_Object(box);
+      box->Release_Ref();
+      return backdrop;
+    });
     View = new CharacterViewClass(nullptr, 14);
     Reports.Clear();
   }
@@ -471,6 +495,12 @@ TEST_F(CharViewTest, BackdropTintsGraduallyOnlyWithItsObject) {
   const Vector3 from = CharacterViewClass::Backdrop_Table_Color(0), to = CharacterViewClass::Backdrop_Table_Color(2);
   const Vector3 want = from + (to - from) * (1.0f - std::pow(0.95f, 14.0f));
   Expect_Near(View->Get_Backdrop_Color(), want, 1e-4f, "after 14 frames");
+  RenderObjClass* box = View->Peek_View_RObj(3)->Get_Sub_Object_By_Name("box02");
+  ASSERT_NE(box, nullptr);
+  MaterialInfoClass* info = box->Get_Material_Info();
+  Expect_Near(info->Peek_Vertex_Material(0)->Get_Emissive(), want, 1e-4f, "the box shows it");
+  info->Release_Ref();
+  box->Release_Ref();
   // The second front light takes the colour, each part below one half raised half-way to it.
   Vector3 diffuse;
   View->Peek_Front_Light(1)->Get_Diffuse(&diffuse);

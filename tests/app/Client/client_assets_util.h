@@ -54,7 +54,12 @@ class Node : public RenderObjClass {
   int Class_ID() const override { return Id; }
   const char* Get_Name() const override { return Name.c_str(); }
   int Get_Num_Polys() const override { return Polys; }
-  MaterialInfoClass* Get_Material_Info() override { return Mdl ? Mdl->Info : nullptr; }
+  // With a reference added, as a mesh gives it.
+  MaterialInfoClass* Get_Material_Info() override {
+    if (!Mdl) return nullptr;
+    Mdl->Info->Add_Ref();
+    return Mdl->Info;
+  }
   void Scale(float factor) override { Scaled *= factor; }
 
   // Sub-objects: every child of every bone, bone by bone.
