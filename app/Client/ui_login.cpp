@@ -41,7 +41,10 @@ LoginInterface::LoginInterface(CharacterViewClass* view, const LayerClass&)
     : InterfaceClass(view), View(view), Task(Login_Task_Of(view)) {
   LocalInterfaceSort sort(this);
   // Connecting again asks for the version check and the character list anew.
-  if (Task != nullptr) Task->Connect();
+  if (Task != nullptr) {
+    Task->Disconnect();
+    Task->Connect();
+  }
   View->Remove_All_View_RObjs();
   View->Set_View_RObj(0, SCREEN_MODEL);
   if (CameraClass* camera = View->Peek_Main_Camera()) camera->Set_Clip_Planes(1.0f, 1000.0f);

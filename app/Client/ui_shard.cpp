@@ -59,6 +59,21 @@ GalaxySelectionServices* Set_Galaxy_Selection_Services(GalaxySelectionServices* 
   return previous;
 }
 
+std::vector<GalaxyEntryClass> GalaxySelectionServices::Get_Galaxies(LoginTaskClass* task) {
+  if (task == nullptr) return {};
+  return std::vector<GalaxyEntryClass>(task->Get_Galaxies().begin(), task->Get_Galaxies().end());
+}
+
+int GalaxySelectionServices::Take_Reply(LoginTaskClass* task, int& error) {
+  const int status = task != nullptr ? task->Get_Reply_Status() : 0;
+  const int code = task != nullptr ? task->Get_Server_Error_Code() : 0;
+  if (status == TakenStatus && code == TakenError) return 0;
+  TakenStatus = status;
+  TakenError = code;
+  error = code;
+  return status;
+}
+
 const char* ShardSelectInterface::Refusal_Line(int error) {
   static const char* const lines[] = {"NameTaken", "NameWithNumbers", "NameTooShort", "NameNoVowels",
                                       "NameRepeatCharacters", "NameRestricted"};

@@ -5,9 +5,10 @@
 // comes back as a reply: a refusal clears the name and the narrator says why; an approval ends with the
 // narrator's "AllGood" and the way into the galaxy.
 //
-// What the screen needs of the session (the galaxy list, the reply to the creation request, the
-// narrator's tutorials) comes through GalaxySelectionServices, which the game's login flow installs; the
-// default has no galaxies and no replies.
+// What the screen needs of the session comes through GalaxySelectionServices: by default the login
+// task's galaxy list and its reply to the creation request (a reply is taken once: the same status and
+// code again count only after another reply came between), and a narrator that has always finished
+// speaking (the figures speak no named tutorials yet).
 
 #include <cstdint>
 #include <string>
@@ -27,13 +28,17 @@ class GalaxySelectionServices {
  public:
   virtual ~GalaxySelectionServices() = default;
   // The galaxies of the account's character list, in the server's order.
-  virtual std::vector<GalaxyEntryClass> Get_Galaxies(LoginTaskClass* /*task*/) { return {}; }
+  virtual std::vector<GalaxyEntryClass> Get_Galaxies(LoginTaskClass* task);
   // The reply to the creation request: 0 none, 1 approved, 2 refused (with its error code); taking it
   // clears it.
-  virtual int Take_Reply(LoginTaskClass* /*task*/, int& /*error*/) { return 0; }
+  virtual int Take_Reply(LoginTaskClass* task, int& error);
   // The narrator speaks a named tutorial; true once it has finished speaking it.
   virtual void Speak(CharacterViewClass* /*view*/, const char* /*tutorial*/) {}
-  virtual bool Has_Finished(CharacterViewClass* /*view*/, const char* /*tutorial*/) { return false; }
+  virtual bool Has_Finished(CharacterViewClass* /*view*/, const char* /*tutorial*/) { return true; }
+
+ private:
+  int TakenStatus = 0;
+  int TakenError = 0;
 };
 GalaxySelectionServices& Galaxy_Selection_Services();
 // Installs services (null restores the empty set); returns the previous ones (null for the empty set).

@@ -9,6 +9,7 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ui_avsel.h"
+#include "app/Packets/pkavatarlist.h"
 #include "tests/app/Client/screens_util.h"
 
 namespace {
@@ -161,10 +162,20 @@ TEST_F(SelectionTest, ASelectedFigureWalksForwardGreetsAndShowsItsCharacter) {
 }
 
 TEST_F(SelectionTest, ACharacterOnAGalaxyEntersItAndCancelWalksBackThenFliesOut) {
-  Task.Fill_Slot(0, Named(0, 0, 0, "Rook"), 77, 4);
+  AvatarListPacketClass list;  // the server's list: the character and its galaxy
+  GalaxyEntryClass galaxy;
+  galaxy.Set_Name("Orrin Deep");
+  galaxy.GalaxyID = 4;
+  list.Galaxies.push_back(galaxy);
+  list.Characters[0].avatar_id = 77;
+  list.Characters[0].shard_id = 4;
+  list.AvatarDescs[0] = Named(0, 0, 0, "Rook");
+  Task.On_Character_List(list);
+  Task.Set_Character_List_Received(false);
   Open(&Selection_Factory, CHARACTER_SELECTION);
   Until([&] { return Idle(); });
   Select(0);
+  EXPECT_EQ(Shown("fe12_Server_Title"), "Galaxy: Orrin Deep");
   Screen()->Handle_Command(Screen_t::COMMAND_CONTINUE);
   EXPECT_EQ(Task.Steps, (std::vector<std::string>{"galaxy"}));
 

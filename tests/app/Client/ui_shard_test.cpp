@@ -16,6 +16,8 @@
 #include "app/Client/ui_login.h"
 #include "app/Client/ui_popupmsg.h"
 #include "app/Client/ui_shard.h"
+#include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkglobal.h"
 #include "tests/app/Client/screens_util.h"
 
 namespace {
@@ -233,4 +235,38 @@ TEST_F(ShardTest, TheGameFactoryBuildsEachModesScreen) {
     EXPECT_EQ(View->Peek_Interface(), shown) << "no screen of this mode here: " << mode;
   }
   EXPECT_EQ(Create_Game_Screen(nullptr, CHARACTER_LOGIN, View->Get_Interface_Layer()), nullptr);
+}
+
+// Without installed services the screen reads the login task's own galaxy list and replies, as the
+// global server's messages leave them.
+TEST_F(ShardTest, TheLoginTasksOwnRepliesDriveTheScreen) {
+  Set_Galaxy_Selection_Services(nullptr);
+  AvatarListPacketClass list;
+  list.Galaxies = {Galaxy("Far", 7, 50), Galaxy("Near", 9, 10)};
+  Task.On_Character_List(list);  // status 1 from the list that brought the galaxies
+  Task.Set_Character_List_Received(false);
+  Open(&Shard_Factory, CHARACTER_SHARD_SELECT);
+  Frames(20);
+  ASSERT_EQ(Screen()->Get_Galaxies().size(), 2u);
+  EXPECT_EQ(Screen()->Get_Galaxies()[0].GalaxyID, 9);
+  Screen()->Handle_Command(Shard::COMMAND_FIRST_ROW);
+  Name("vel");
+  Frame();
+  Press(13);
+  ASSERT_EQ(Task.Steps, (std::vector<std::string>{"create Vel 9"}));
+  Frame();
+  EXPECT_EQ(Screen()->Get_Pending(), int(Shard::COMMAND_ACCEPT)) << "the approval from before is not taken";
+
+  Task.On_Global_Error(GlobalErrorPacketClass(0, 10, ""));  // name too short
+  Frame();
+  EXPECT_FALSE(Screen()->Is_Name_Set());
+  EXPECT_FALSE(Screen()->Is_Requested());
+
+  Name("velora");
+  Frame();
+  Press(13);
+  EXPECT_EQ(Task.Steps.back(), "create Velora 9");
+  Task.On_Character_List(list);  // approved, and the list follows
+  for (int n = 0; n < 60 && Task.Steps.back() != "next"; ++n) Frame();
+  EXPECT_EQ(Task.Steps.back(), "next");
 }
