@@ -12,6 +12,7 @@
 #include "app/Client/ro_funcs.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Packets/galaxy_entry.h"
 #include "app/Common/chartemplate.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
@@ -43,11 +44,6 @@ constexpr ButtonEntry BUTTON_TABLE[AvatarSelectionInterface::BUTTON_COUNT] = {
 };
 
 constexpr const char* RACE_NAMES[3] = {"Terran", "Ossimar", "Kaldri"};
-
-float Frame_Seconds() {
-  const float dt = float(QF3D::Get_Frame_Time()) * 0.001f;
-  return std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-}
 
 }  // namespace
 
@@ -253,8 +249,10 @@ void AvatarSelectionInterface::Show_Slot_Info() {
   if (info.sector_name[0] != '\0') std::snprintf(text, sizeof(text), "Location: %.100s", info.sector_name);
   else text[0] = '\0';
   show("WRAP_fe12_Location_Title");
-  // The task keeps no galaxy list of its own yet: the galaxy line stays empty.
   text[0] = '\0';
+  for (const GalaxyEntryClass& galaxy : Task->Get_Galaxies())
+    if (galaxy.GalaxyID == info.shard_id && galaxy.Get_Name()[0] != '\0')
+      std::snprintf(text, sizeof(text), "Galaxy: %.100s", galaxy.Get_Name());
   show("fe12_Server_Title");
 }
 
@@ -479,8 +477,5 @@ bool AvatarSelectionInterface::Handle_Command(uint32_t command) {
 }
 
 void AvatarSelectionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
-  if (REPORT_IF(!event)) return;
-  GadgetClass* gadget = event->Gadget;
-  if (REPORT_IF(!gadget)) return;
-  if (gadget->Has_Flash() && (gadget->Get_State() & GADGET_STATE_UNDER_MOUSE) != 0) Play(HOVER_SOUND);
+  if (Flashing_Under_Pointer(event) != nullptr) Play(HOVER_SOUND);
 }

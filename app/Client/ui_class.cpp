@@ -298,9 +298,7 @@ void ClassSelectInterface::Update_Planet(float dt) {
 }
 
 void ClassSelectInterface::Think() {
-  float dt = float(QF3D::Get_Frame_Time()) * 0.001f;
-  if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
-  Update_Planet(dt);
+  Update_Planet(Frame_Seconds());
   for (int n = 0; n < CLASS_COUNT; ++n) {
     SubObjectButtonClass* button = Buttons[COMMAND_FIRST_CLASS - 1 + n];
     if (button == nullptr) continue;
@@ -366,11 +364,8 @@ bool ClassSelectInterface::Handle_Command(uint32_t command) {
 }
 
 void ClassSelectInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
-  if (REPORT_IF(!event)) return;
-  GadgetClass* gadget = event->Gadget;
-  if (REPORT_IF(!gadget)) return;
-  bool mine = false;
+  GadgetClass* gadget = Flashing_Under_Pointer(event);
+  if (gadget == nullptr) return;
   for (uint32_t command : {COMMAND_CONFIRM, COMMAND_BACK, COMMAND_PREVIOUS, COMMAND_NEXT, COMMAND_DETAILS})
-    if (Buttons[command - 1] == gadget) mine = true;
-  if (mine && gadget->Has_Flash() && (gadget->Get_State() & GADGET_STATE_UNDER_MOUSE) != 0) Play(HOVER_SOUND);
+    if (Buttons[command - 1] == gadget) Play(HOVER_SOUND);
 }

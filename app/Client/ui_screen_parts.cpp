@@ -1,16 +1,20 @@
 #include "app/Client/ui_screen_parts.h"
 
+#include <cmath>
+
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview.h"
 #include "app/Client/font_ini_loader.h"
 #include "app/Client/font_manager.h"
 #include "app/Client/font_sys.h"
+#include "app/Client/gadget.h"
 #include "app/Client/interface_view.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ro_funcs.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/shared/avatar_desc.h"
+#include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 
 namespace ui_screen {
@@ -109,5 +113,17 @@ bool Dialog_Open(CharacterViewClass* view) {
 }
 
 void Play(const char* sound) { SoundLibraryClass::Play_Sound(sound, 2); }
+
+float Frame_Seconds() {
+  const float dt = float(QF3D::Get_Frame_Time()) * 0.001f;
+  return std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+}
+
+GadgetClass* Flashing_Under_Pointer(FlashingGadgetEvent* event) {
+  if (REPORT_IF(!event)) return nullptr;
+  GadgetClass* gadget = event->Gadget;
+  if (REPORT_IF(!gadget)) return nullptr;
+  return gadget->Has_Flash() && (gadget->Get_State() & GADGET_STATE_UNDER_MOUSE) != 0 ? gadget : nullptr;
+}
 
 }  // namespace ui_screen

@@ -14,6 +14,8 @@ class InterfaceClass;
 class LoginTaskClass;
 class RenderObjClass;
 class SubObjectButtonClass;
+class GadgetClass;
+struct FlashingGadgetEvent;
 
 namespace ui_screen {
 
@@ -67,5 +69,12 @@ bool Sanitize_Desc(AvatarDescClass& desc);
 bool Dialog_Open(CharacterViewClass* view);
 
 void Play(const char* sound);
+
+// The engine's last frame in seconds (0 for a frame that is no number or negative).
+float Frame_Seconds();
+
+// The gadget of a flashing event when it flashes under the pointer (the hover sound's test); null
+// events and gadgets are reported.
+GadgetClass* Flashing_Under_Pointer(FlashingGadgetEvent* event);
 
 }  // namespace ui_screen

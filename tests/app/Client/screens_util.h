@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,24 @@ class RecordingTask : public LoginTaskClass {
     Steps.push_back("reset");
     return true;
   }
+  // The connection stand-in: connecting is counted; a list request is answered at once (a refusal) or
+  // left waiting until the test delivers the list.
+  bool Connect() override {
+    ++Connects;
+    return false;
+  }
+  bool Request_Character_List() override {
+    Steps.push_back("list " + Get_Login_Name() + (Has_Password() ? " +password" : ""));
+    return AnswerAtOnce;
+  }
+  void Deliver_List() { Set_Character_List_Received(true); }
+  void* Create_Character(AvatarDescClass& desc, ShipCustomizationClass&, int galaxy, bool skip) override {
+    Steps.push_back(std::string("create ") + desc.avatar_first_name + " " + std::to_string(galaxy) + (skip ? " skip" : ""));
+    return nullptr;
+  }
+  int Connects = 0;
+  bool AnswerAtOnce = true;
+
   void Set_Previous(int state) { PreviousState = state; }
   // A used slot of the creator (no galaxy) with that character.
   void Fill_Slot(int slot, const AvatarDescClass& desc, int64_t id = 1, int shard = -1) {
@@ -53,6 +72,17 @@ class RecordingTask : public LoginTaskClass {
   }
   std::vector<std::string> Steps;
 };
+
+// A screen-text file with one entry a name, each on that model (white, red when chosen).
+inline std::string Screen_Text_File(const std::string& model, const std::vector<std::string>& ids,
+                                    const std::string& extra = "") {
+  std::string ini;
+  int n = 0;
+  for (const std::string& id : ids)
+    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id + "\nString0=x\nRenderObj=" + model +
+           "\nFontType=space6\nColor=WHITE\nAltColor=RED\n" + extra;
+  return ini;
+}
 
 // A stage model that also lists what hangs on each bone.
 class BoneModel : public StageModel {
@@ -80,6 +110,7 @@ inline RenderObjClass* Parts_Model(const std::string& name, const std::vector<st
     sub->Release_Ref();
   }
   for (const std::string& bone : bones) model->Add_Bone(bone, Vector3(0, 0, 0));
+  model->Extent = Vector3(320, 240, 1);  // the whole layout, so that texts on it are not clipped away
   return model;
 }
 
@@ -153,6 +184,10 @@ class ScreenTest : public textobj::TextObjectTest {
     Frame();
     Frame();
   }
+  // Types the text through the window (lower-case letters and digits), two frames a key.
+  void Type(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) Press(std::toupper(static_cast<unsigned char>(*c)));
+  }
   void Pump() {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -160,8 +195,9 @@ class ScreenTest : public textobj::TextObjectTest {
       DispatchMessageA(&m);
     }
   }
-  FontSys* Text(const char* name) {
-    TextSetClass* set = Fonts->Find_Text_Set(View->Peek_View_RObj(0));
+  // The text of that name on the screen model (view object 0 unless another model is given).
+  FontSys* Text(const char* name, RenderObjClass* model = nullptr) {
+    TextSetClass* set = Fonts->Find_Text_Set(model != nullptr ? model : View->Peek_View_RObj(0));
     return set != nullptr ? set->Find_Text(name) : nullptr;
   }
   StandInFigures& Figures() { return Assets->Figures; }

@@ -9,6 +9,7 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ui_avsel.h"
+#include "app/Packets/pkavatarlist.h"
 #include "tests/app/Client/screens_util.h"
 
 namespace {
@@ -21,14 +22,11 @@ InterfaceClass* Selection_Factory(CharacterViewClass* view, int mode, const Laye
 }
 
 std::string Selection_File() {
-  std::string ini;
-  int n = 0;
-  for (const char* id : {"fe12_Name_00", "fe12_Name_01", "fe12_Name_02", "fe12_Name_03", "fe12_Name_04", "fe12_Delete",
-                         "fe12_confirm", "fe12_exit", "fe12_Race_Title", "fe12_Prof_Title", "fe12_Level_Title",
-                         "fe12_Server_Title", "WRAP_fe12_Location_Title"})
-    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id +
-           "\nString0=x\nRenderObj=FE12B\nFontType=space6\nColor=WHITE\nAltColor=RED\nWidth=200\n";
-  return ini;
+  return Screen_Text_File("FE12B",
+                          {"fe12_Name_00", "fe12_Name_01", "fe12_Name_02", "fe12_Name_03", "fe12_Name_04", "fe12_Delete",
+                           "fe12_confirm", "fe12_exit", "fe12_Race_Title", "fe12_Prof_Title", "fe12_Level_Title",
+                           "fe12_Server_Title", "WRAP_fe12_Location_Title"},
+                          "Width=200\n");
 }
 
 AvatarDescClass Named(int race, int profession, int gender, const char* first) {
@@ -164,10 +162,20 @@ TEST_F(SelectionTest, ASelectedFigureWalksForwardGreetsAndShowsItsCharacter) {
 }
 
 TEST_F(SelectionTest, ACharacterOnAGalaxyEntersItAndCancelWalksBackThenFliesOut) {
-  Task.Fill_Slot(0, Named(0, 0, 0, "Rook"), 77, 4);
+  AvatarListPacketClass list;  // the server's list: the character and its galaxy
+  GalaxyEntryClass galaxy;
+  galaxy.Set_Name("Orrin Deep");
+  galaxy.GalaxyID = 4;
+  list.Galaxies.push_back(galaxy);
+  list.Characters[0].avatar_id = 77;
+  list.Characters[0].shard_id = 4;
+  list.AvatarDescs[0] = Named(0, 0, 0, "Rook");
+  Task.On_Character_List(list);
+  Task.Set_Character_List_Received(false);
   Open(&Selection_Factory, CHARACTER_SELECTION);
   Until([&] { return Idle(); });
   Select(0);
+  EXPECT_EQ(Shown("fe12_Server_Title"), "Galaxy: Orrin Deep");
   Screen()->Handle_Command(Screen_t::COMMAND_CONTINUE);
   EXPECT_EQ(Task.Steps, (std::vector<std::string>{"galaxy"}));
 

@@ -25,13 +25,10 @@ const char* const TEMPLATE_NAMES[] = {"Enforcer", "Tradesman", "Scout",     "Def
                                       "Explorer", "Warrior",   "Privateer", "Sentinel"};
 
 std::string Class_File() {
-  std::string ini;
-  int n = 0;
-  for (const char* id : {"confirm_fe_class00", "back_fe_class00", "skill_fe_class00", "enforcer_fe_class00",
-                         "tradesman_fe_class00", "title_fe_class00", "subtitle_fe_class00", "skill01_fe_class00",
-                         "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"}) {
-    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id + "\nString0=x\nRenderObj=fe_class00\nFontType=space6\nColor=WHITE\n";
-  }
+  std::string ini = Screen_Text_File(
+      "fe_class00", {"confirm_fe_class00", "back_fe_class00", "skill_fe_class00", "enforcer_fe_class00",
+                     "tradesman_fe_class00", "title_fe_class00", "subtitle_fe_class00", "skill01_fe_class00",
+                     "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"});
   // Terran warrior: three lines and two bars; Terran tradesman: one line, a bar with no model.
   ini += "[CLASS-00]\nInfo0=Hits hard\nInfo1=Wears plate\nInfo2=Likes doors\nStat0=3\nStat4=10\n";
   ini += "[CLASS-01]\nInfo0=Counts coins\nStat1=7\n";
