@@ -97,6 +97,7 @@ const SoundPlayerRecord PLAYER = {Player_3D, Player_2D};
 }  // namespace
 
 void Set_Sound_Player_Registration_Hook(SoundPlayerRegistrationHook hook) { RegistrationHook = hook; }
+SoundPlayerRegistrationHook Get_Sound_Player_Registration_Hook() { return RegistrationHook; }
 
 // ---- definitions ----
 

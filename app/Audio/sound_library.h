@@ -74,6 +74,7 @@ struct SoundPlayerRecord {
 // The model library installs this once it exists; until then the record is offered to nobody.
 using SoundPlayerRegistrationHook = void (*)(const SoundPlayerRecord* record);
 void Set_Sound_Player_Registration_Hook(SoundPlayerRegistrationHook hook);
+SoundPlayerRegistrationHook Get_Sound_Player_Registration_Hook();
 
 class SoundLibraryClass {
  public:

@@ -1,8 +1,9 @@
 #pragma once
 // What the client's asset and appearance code needs of a mesh render object beyond RenderObjClass:
 // its model's material description, making the model (or parts of it) private before a change, and
-// the model's culling tree. The mesh subsystem fills these; until it does, the code that needs them
-// treats a mesh as having nothing to change and reports where it had to skip work.
+// the model's culling tree. Install_Client_Engine_Hooks (client_hooks.h) fills these; until it does,
+// the code that needs them treats a mesh as having nothing to change and reports where it had to skip
+// work.
 //
 // Particle emitters are reached the same way: their colour keys and their texture.
 

@@ -405,6 +405,7 @@ void Read_Style(const INIClass& ini, const char* style, DynamicWindowDefinition&
 void Set_Dynamic_Window_File(std::unique_ptr<INIClass> ini) { Window_File() = std::move(ini); }
 
 void Set_DynaWin_Frame_Hooks(const DynaWinFrameHooks& hooks) { Frame_Hooks() = hooks; }
+const DynaWinFrameHooks& Get_DynaWin_Frame_Hooks() { return Frame_Hooks(); }
 
 RefPtr<DynamicWindowDefinition> Load_Dynamic_Window_Definition(const char* style) {
   auto def = RefPtr<DynamicWindowDefinition>::Adopt(new DynamicWindowDefinition);

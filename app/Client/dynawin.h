@@ -13,7 +13,7 @@
 // Holes (positions left empty by Remove_Child, or skipped by Set_Element past the end) take no room: they
 // add nothing to the minimum size and the layout does not move past them.
 //
-// The frame's two animations are applied through DynaWinFrameHooks (the animation code fills them);
+// The frame's two animations are applied through DynaWinFrameHooks (Install_Client_Engine_Hooks fills them);
 // without them the frame keeps its rest pose and the layout is unchanged.
 
 #include <cstdint>
@@ -221,6 +221,7 @@ struct DynaWinFrameHooks {
   void (*Destroy)(void* state) = nullptr;
 };
 void Set_DynaWin_Frame_Hooks(const DynaWinFrameHooks& hooks);
+const DynaWinFrameHooks& Get_DynaWin_Frame_Hooks();
 
 // A frame model around one child.
 class DynamicBackgroundWindow : public DynamicRenderObjectWindow, public DynamicWindowContainer {

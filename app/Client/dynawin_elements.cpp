@@ -63,6 +63,7 @@ class ToggleButtonGadget : public GadgetClass {
 }  // namespace
 
 void Set_DynaWin_Quad_Hooks(const DynaWinQuadHooks& hooks) { Quad_Hooks() = hooks; }
+const DynaWinQuadHooks& Get_DynaWin_Quad_Hooks() { return Quad_Hooks(); }
 void Set_DynaWin_Move_Window_Hook(DynaWinMoveWindowHook hook) { Move_Hook() = hook; }
 
 // ---- text ----

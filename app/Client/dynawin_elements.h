@@ -4,7 +4,7 @@
 // that lets the user drag a window. Factories return a RefPtr, null on failure, so that the result can go
 // straight to Add_Element.
 //
-// The textured quad of icons and toggle states is made by DynaWinQuadHooks (the mesh code fills it); the
+// The textured quad of icons and toggle states is made by DynaWinQuadHooks (Install_Client_Engine_Hooks fills it); the
 // move handle is a drag gadget of the in-game window code and comes through Set_DynaWin_Move_Window_Hook.
 // Without them those factories report and return null.
 
@@ -44,6 +44,7 @@ struct DynaWinQuadHooks {
   RenderObjClass* (*Make_Quad)(TextureClass* texture, float width, float height) = nullptr;
 };
 void Set_DynaWin_Quad_Hooks(const DynaWinQuadHooks& hooks);
+const DynaWinQuadHooks& Get_DynaWin_Quad_Hooks();
 
 class DynamicTextWindow : public DynamicRenderObjectWindow {
  public:

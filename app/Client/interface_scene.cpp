@@ -109,6 +109,7 @@ UIViewPartHooks& Part_Hooks() {
 }  // namespace
 
 void Set_UI_View_Part_Hooks(const UIViewPartHooks& hooks) { Part_Hooks() = hooks; }
+const UIViewPartHooks& Get_UI_View_Part_Hooks() { return Part_Hooks(); }
 
 UIViewClass::UIViewClass(void* owner, unsigned camera_mode) : Owner(owner), CameraMode(camera_mode) {}
 

@@ -64,6 +64,7 @@ struct UIViewPartHooks {
   InterfaceClass* (*Create_Dialog_Box)(UIViewClass* view, const LayerClass& layer) = nullptr;
 };
 void Set_UI_View_Part_Hooks(const UIViewPartHooks& hooks);
+const UIViewPartHooks& Get_UI_View_Part_Hooks();
 
 class UIViewClass : public ViewClass {
  public:

@@ -6,6 +6,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/math/sphere.h"
+#include "engine/mesh/matinfo.h"
 
 namespace {
 
@@ -14,7 +15,13 @@ RenderObjMeshHooks& Hooks() {
   return hooks;
 }
 
-bool Is_Mesh(RenderObjClass* robj) { return robj->Get_Material_Info() != nullptr; }
+// Get_Material_Info adds a reference, which the question must not keep.
+bool Is_Mesh(RenderObjClass* robj) {
+  MaterialInfoClass* info = robj->Get_Material_Info();
+  if (info == nullptr) return false;
+  info->Release_Ref();
+  return true;
+}
 
 // Calls act on every mesh of the tree; true when any call said so.
 template <class Act>
@@ -35,6 +42,7 @@ bool For_Each_Mesh(RenderObjClass* robj, Act act) {
 }  // namespace
 
 void Set_Render_Obj_Mesh_Hooks(const RenderObjMeshHooks& hooks) { Hooks() = hooks; }
+const RenderObjMeshHooks& Get_Render_Obj_Mesh_Hooks() { return Hooks(); }
 
 bool Set_Render_Obj_Texture(RenderObjClass* robj, TextureClass* texture, int index) {
   if (robj == nullptr || texture == nullptr) return false;

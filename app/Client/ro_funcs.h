@@ -3,9 +3,9 @@
 // levels, level of detail and bounds. Most walk the object tree: an object with material information (a mesh)
 // is handled itself, any other object hands the call to each of its sub-objects.
 //
-// What is done to one mesh (its materials, shader and textures) goes through RenderObjMeshHooks, which the mesh
-// renderer fills; without them those functions find nothing to change. Screen picking is the engine's
-// intersection query and likewise a hook.
+// What is done to one mesh (its materials, shader and textures) goes through RenderObjMeshHooks, which
+// Install_Client_Engine_Hooks (client_hooks.h) fills; without them those functions find nothing to
+// change. Screen picking is the engine's intersection query and likewise a hook.
 
 class CameraClass;
 class RenderObjClass;
@@ -39,6 +39,7 @@ struct RenderObjMeshHooks {
   bool (*Pick)(RenderObjClass* object, float x, float y, SceneClass* scene, CameraClass* camera) = nullptr;
 };
 void Set_Render_Obj_Mesh_Hooks(const RenderObjMeshHooks& hooks);
+const RenderObjMeshHooks& Get_Render_Obj_Mesh_Hooks();
 
 bool Set_Render_Obj_Texture(RenderObjClass* robj, TextureClass* texture, int index);
 TextureClass* Get_Render_Obj_Texture(RenderObjClass* robj, int index);

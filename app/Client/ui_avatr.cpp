@@ -48,13 +48,13 @@ const char* const TEST_LINES[5] = {
     "My ship crashed on me and exploded to pieces",
 };
 
-struct ButtonSpec {
+struct EditorButton {
   uint32_t Command;
   const char* Part;
   const char* Label;
 };
 
-const ButtonSpec TABLE_A[] = {
+const EditorButton TABLE_A[] = {
     {1, "gender_tab", "male_fe_avatar00"}, {2, "head_tab", "head_fe_avatar00"},
     {3, "body_tab", "physique_fe_avatar00"}, {4, "random", "random_fe_avatar00"},
     {5, "turn", nullptr}, {6, "turn_left", nullptr}, {7, "turn_right", nullptr}, {8, "zoom_in", nullptr},
@@ -63,7 +63,7 @@ const ButtonSpec TABLE_A[] = {
     {16, "exit", "exit_fe_avatar00"},
 };
 
-const ButtonSpec TABLE_B[] = {
+const EditorButton TABLE_B[] = {
     {18, "hair_left", "style_fe_avatar00"}, {19, "hair_right", "hair_title_fe_avatar00"},
     {20, "beard_left", "beard_fe_avatar00"}, {21, "beard_right", "face_title_fe_avatar00"},
     {22, "head_type_left", "head_type_fe_avatar00"}, {23, "head_type_right", "acc_title_fe_avatar00"},
@@ -76,7 +76,7 @@ const ButtonSpec TABLE_B[] = {
     {36, "scale_out", nullptr},
 };
 
-const ButtonSpec TABLE_C[] = {
+const EditorButton TABLE_C[] = {
     {38, "shirt_style_lef", "shirt_style_fe_avatar00"}, {39, "shirt_style_rig", "body_title_fe_avatar00"},
     {40, "pant_style_left", "pant_style_fe_avatar00"}, {41, "pant_style_righ", "cloth_title_fe_avatar00"},
     {42, "p_shirt_color", "p_shirt_color_fe_avatar00"}, {43, "s_shirt_color", "s_shirt_color_fe_avatar00"},
@@ -109,6 +109,17 @@ Vector2 Pointer_Layout() {
   return Vector2(x * 640.0f - 320.0f, 240.0f - y * 480.0f);
 }
 
+// The pointer on a gadget's rectangle, clamped to it: 0..1 from its left and bottom edges.
+Vector2 Pointer_On(GadgetClass* gadget) {
+  float c[3] = {}, e[3] = {};
+  gadget->Get_Bounding_Box(c, e);
+  const Vector2 p = Pointer_Layout();
+  const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
+  const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
+  return Vector2(e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f,
+                 e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -130,33 +141,29 @@ class AvatarCreationInterface::ScreenFigure : public AppearanceFigure {
   }
   void Reset(const AvatarDescClass& desc) { Own = desc; }
 
+  // A numbered part: the figure's own call, and the number kept in the description either way.
+  template <class Call>
+  void Part(int8_t AvatarDescClass::*member, int n, Call call) {
+    if (AvatarClass* a = Avatar()) call(a);
+    Desc().*member = int8_t(n);
+  }
+
   void Set_Head_Type(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Head_Type(n);
-    Desc().head_type = int8_t(n);
+    Part(&AvatarDescClass::head_type, n, [n](AvatarClass* a) { a->Set_Head_Type(n); });
   }
-  void Set_Hair(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Hair(n, true);
-    Desc().hair_num = int8_t(n);
-  }
+  void Set_Hair(int n) override { Part(&AvatarDescClass::hair_num, n, [n](AvatarClass* a) { a->Set_Hair(n, true); }); }
   void Set_Beard(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Beard(n, true);
-    Desc().beard_num = int8_t(n);
+    Part(&AvatarDescClass::beard_num, n, [n](AvatarClass* a) { a->Set_Beard(n, true); });
   }
   void Set_Goggles(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Goggles(n, true);
-    Desc().goggle_num = int8_t(n);
+    Part(&AvatarDescClass::goggle_num, n, [n](AvatarClass* a) { a->Set_Goggles(n, true); });
   }
-  void Set_Ears(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Ears(n, true);
-    Desc().ear_num = int8_t(n);
-  }
+  void Set_Ears(int n) override { Part(&AvatarDescClass::ear_num, n, [n](AvatarClass* a) { a->Set_Ears(n, true); }); }
   void Set_Head_Texture(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Head_Texture(n);
-    Desc().head_texture_num = int8_t(n);
+    Part(&AvatarDescClass::head_texture_num, n, [n](AvatarClass* a) { a->Set_Head_Texture(n); });
   }
   void Set_Tattoo(int n) override {
-    if (AvatarClass* a = Avatar()) a->Set_Tattoo(n);
-    Desc().tattoo_texture_num = int8_t(n);
+    Part(&AvatarDescClass::tattoo_texture_num, n, [n](AvatarClass* a) { a->Set_Tattoo(n); });
   }
   void Set_Tattoo_Offset(const Vector3& offset) override {
     if (AvatarClass* a = Avatar()) a->Set_Tattoo_Offset(offset);
@@ -332,6 +339,8 @@ AvatarCreationInterface::AvatarCreationInterface(CharacterViewClass* view, const
   FigureGadget = new ShipPIPGadget(ShipPIPGadget::KIND_AVATAR);
   FigureGadget->Set_View(View);
   FigureGadget->Set_Rect(Vector2(640.0f, 480.0f), Vector2(0.0f, 0.0f), 0);
+  // Behind every button and pad, so that it takes only the clicks that miss them.
+  FigureGadget->Set_Sort_Order(1);
   Add_Gadget(FigureGadget, COMMAND_FIGURE);
   FigureGadget->Set_Object(View->Peek_Player_Avatar());
 
@@ -390,21 +399,21 @@ AvatarCreationInterface::~AvatarCreationInterface() {
 }
 
 void AvatarCreationInterface::Create_Buttons() {
-  auto make = [this](const ButtonSpec* specs, size_t count, std::vector<ButtonEntry>& out) {
+  auto make = [this](const EditorButton* rows, size_t count, std::vector<ButtonEntry>& out) {
     for (size_t i = 0; i < count; ++i) {
       SubObjectButtonClass* button = nullptr;
       if (Model != nullptr) {
-        button = new SubObjectButtonClass(Model, specs[i].Part, EVENT_MASK, BUTTON_FLAGS);
+        button = new SubObjectButtonClass(Model, rows[i].Part, EVENT_MASK, BUTTON_FLAGS);
         if (button->Peek_Render_Object() == nullptr) {
-          DEBUG_WARN(CATEGORY, "The screen model has no part \"%s\"", specs[i].Part);
+          DEBUG_WARN(CATEGORY, "The screen model has no part \"%s\"", rows[i].Part);
           delete button;
           button = nullptr;
         } else {
           Make_Render_Obj_Unique(button->Peek_Render_Object(), false);
-          Add_Gadget(button, specs[i].Command);
+          Add_Gadget(button, rows[i].Command);
         }
       }
-      out.push_back({specs[i].Command, button, specs[i].Label});
+      out.push_back({rows[i].Command, button, rows[i].Label});
     }
   };
   make(TABLE_A, std::size(TABLE_A), TableA);
@@ -420,17 +429,17 @@ SubObjectButtonClass* AvatarCreationInterface::Peek_Button(uint32_t command) con
 }
 
 void AvatarCreationInterface::Create_Pads() {
-  struct PadSpec {
+  struct PadRow {
     const char* Area;
     const char* Pull;
     uint32_t Command;
-  } specs[2] = {{"BODY_AREA", "BODY_PULL", COMMAND_BODY_PAD}, {"HEAD_AREA", "HEAD_PULL", COMMAND_TATTOO_PAD}};
+  } pads[2] = {{"BODY_AREA", "BODY_PULL", COMMAND_BODY_PAD}, {"HEAD_AREA", "HEAD_PULL", COMMAND_TATTOO_PAD}};
   for (int i = 0; i < 2; ++i) {
     if (Model == nullptr) continue;
-    RenderObjClass* area = Model->Get_Sub_Object_By_Name(specs[i].Area);
-    RenderObjClass* marker = Model->Get_Sub_Object_By_Name(specs[i].Pull);
+    RenderObjClass* area = Model->Get_Sub_Object_By_Name(pads[i].Area);
+    RenderObjClass* marker = Model->Get_Sub_Object_By_Name(pads[i].Pull);
     if (area == nullptr || marker == nullptr) {
-      DEBUG_WARN(CATEGORY, "The screen model has no pad \"%s\"", specs[i].Area);
+      DEBUG_WARN(CATEGORY, "The screen model has no pad \"%s\"", pads[i].Area);
       if (area != nullptr) area->Release_Ref();
       if (marker != nullptr) marker->Release_Ref();
       continue;
@@ -442,7 +451,7 @@ void AvatarCreationInterface::Create_Pads() {
     Make_Render_Obj_Unique(marker, false);
     Pads[i].Gadget = gadget;
     Pads[i].Marker = marker;
-    Add_Gadget(gadget, specs[i].Command, true, true);
+    Add_Gadget(gadget, pads[i].Command, true, true);
   }
 }
 
@@ -855,13 +864,8 @@ void AvatarCreationInterface::Drag_Palette() {
   if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) PaletteDragging = true;
   const bool button = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
   if (button && PaletteDragging && gadget->Is_Enabled()) {
-    float c[3] = {}, e[3] = {};
-    gadget->Get_Bounding_Box(c, e);
-    const Vector2 p = Pointer_Layout();
-    const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
-    const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
-    const float u = e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f;
-    const float v = e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f;
+    const Vector2 uv = Pointer_On(gadget);
+    const float u = uv.x, v = uv.y;
     Editor.Drag_Color(u, v);
     const Vector2 kept = Editor.Get_Position(Editor.Get_Color_Target());
     Place_Marker(Palette, kept.x, kept.y);
@@ -877,13 +881,8 @@ void AvatarCreationInterface::Drag_Pad(int pad) {
   if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) PadDragging[pad] = true;
   const bool button = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
   if (button && PadDragging[pad] && gadget->Is_Enabled()) {
-    float c[3] = {}, e[3] = {};
-    gadget->Get_Bounding_Box(c, e);
-    const Vector2 p = Pointer_Layout();
-    const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
-    const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
-    const float u = e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f;
-    const float v = e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f;
+    const Vector2 uv = Pointer_On(gadget);
+    const float u = uv.x, v = uv.y;
     Editor.Drag_Pad(pad, u, v);
     Place_Marker(Pads[pad], u, v);
     Figure_Changed();
@@ -902,7 +901,7 @@ void AvatarCreationInterface::Show_Height_Weight() {
 void AvatarCreationInterface::Spin_Metal_Buttons(float dt) {
   for (int m = 0; m < 3; ++m) {
     const float rate = m == Editor.Get_Metal() ? 2.0f : 0.3f;
-    MetalSpin[m] = std::fmod(MetalSpin[m] + rate * dt, 6.2831853f);
+    MetalSpin[m] += rate * dt;
     SubObjectButtonClass* button = Peek_Button(uint32_t(50 + m));
     RenderObjClass* object = button != nullptr ? button->Peek_Render_Object() : nullptr;
     if (object == nullptr) continue;

@@ -27,6 +27,14 @@ int MaterialInfoClass::Add_Texture(TextureClass* texture) {
   return int(Textures.size()) - 1;
 }
 
+bool MaterialInfoClass::Set_Texture(int index, TextureClass* texture) {
+  if (REPORT_IF(texture == nullptr) || REPORT_IF(index < 0 || index >= Texture_Count())) return false;
+  texture->Add_Ref();
+  if (Textures[size_t(index)] != nullptr) Textures[size_t(index)]->Release_Ref();
+  Textures[size_t(index)] = texture;
+  return true;
+}
+
 int MaterialInfoClass::Add_Vertex_Material(VertexMaterialClass* material) {
   if (REPORT_IF(material == nullptr)) return -1;
   material->Add_Ref();

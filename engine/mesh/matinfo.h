@@ -34,6 +34,10 @@ class MaterialInfoClass : public RefCountedClass {
   TextureClass* Peek_Texture(int index) const;
   VertexMaterialClass* Peek_Vertex_Material(int index) const;
 
+  // Puts the texture in slot index (a reference added to it, the old one released); false, with a
+  // report, for a null texture or an index outside the list.
+  bool Set_Texture(int index, TextureClass* texture);
+
   // Releases every element; the lists keep their room.
   void Free();
 

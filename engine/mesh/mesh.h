@@ -46,6 +46,7 @@ class MeshClass : public RenderObjClass {
 
   using DecalMeshFactory = MeshDecalHostClass* (*)(MeshClass* mesh, DecalGeneratorClass* generator, bool skin);
   static void Set_Decal_Mesh_Factory(DecalMeshFactory factory) { DecalFactory = factory; }
+  static DecalMeshFactory Get_Decal_Mesh_Factory() { return DecalFactory; }
   // The software rasterizer of the visibility pass (special pass kind 0): draws the triangles
   // placed by the transform (identity for skins, whose positions are deformed into world space)
   // and answers its result. The special render context's module installs it; while it is empty,
@@ -54,6 +55,7 @@ class MeshClass : public RenderObjClass {
                                      const Vector3* positions, int vertex_count, const TriIndex* polys,
                                      int poly_count, const AlignedBoxClass& bounds, bool two_sided);
   static void Set_Triangle_Rasterizer(TriangleRasterizer rasterizer) { Rasterizer = rasterizer; }
+  static TriangleRasterizer Get_Triangle_Rasterizer() { return Rasterizer; }
 
   MeshClass();
   // Shares the model; decals, the recorded light environment and the skin link are not copied.

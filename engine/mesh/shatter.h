@@ -49,6 +49,7 @@ class ShatterSystem {
   // The posed tree of a name, or null when no tree has that name.
   using TreeSource = std::unique_ptr<ShatterTreeViewClass> (*)(const char* name);
   static void Set_Tree_Source(TreeSource source) { Source = source; }
+  static TreeSource Get_Tree_Source() { return Source; }
 
   // Device creation: builds a set from every tree "ShatterPlanes%d" for 0, 1, 2, ... up to the
   // first number without a tree; trees of the wrong size are skipped.

@@ -13,6 +13,7 @@
 #include "app/Client/signal_map.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/mesh/matinfo.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -238,7 +239,12 @@ class Model : public RenderObjClass {
  public:
   void Render(RenderContextClass&) override {}
   RenderObjClass* Clone() const override { return new Model; }
-  MaterialInfoClass* Get_Material_Info() override { return reinterpret_cast<MaterialInfoClass*>(this); }
+  ~Model() override { Info->Release_Ref(); }
+  MaterialInfoClass* Get_Material_Info() override {
+    Info->Add_Ref();
+    return Info;
+  }
+  MaterialInfoClass* Info = new MaterialInfoClass();
 };
 
 // A full-screen gadget whose model sits in a scene.

@@ -7,6 +7,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/mesh/matinfo.h"
 #include "tests/app/input/input_fixture.h"
 #include "tests/support/report_capture.h"
 
@@ -16,7 +17,12 @@ namespace {
 class Mesh : public RenderObjClass {
  public:
   void Render(RenderContextClass&) override {}
-  MaterialInfoClass* Get_Material_Info() override { return reinterpret_cast<MaterialInfoClass*>(this); }
+  ~Mesh() override { Info->Release_Ref(); }
+  MaterialInfoClass* Get_Material_Info() override {
+    Info->Add_Ref();
+    return Info;
+  }
+  MaterialInfoClass* Info = new MaterialInfoClass();
   float Emissive = 1.0f;
 };
 

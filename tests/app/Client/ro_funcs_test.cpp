@@ -6,6 +6,7 @@
 
 #include "engine/core/rendobj.h"
 #include "engine/math/sphere.h"
+#include "engine/mesh/matinfo.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -16,9 +17,15 @@ class Node : public RenderObjClass {
   explicit Node(bool mesh = false, int level = 0) : Mesh(mesh), Level(level) {}
   ~Node() override {
     for (Node* c : Children) c->Release_Ref();
+    Info->Release_Ref();
   }
   void Render(RenderContextClass&) override {}
-  MaterialInfoClass* Get_Material_Info() override { return Mesh ? reinterpret_cast<MaterialInfoClass*>(this) : nullptr; }
+  MaterialInfoClass* Get_Material_Info() override {
+    if (!Mesh) return nullptr;
+    Info->Add_Ref();
+    return Info;
+  }
+  MaterialInfoClass* Info = new MaterialInfoClass();
   int Class_ID() const override { return Id; }
   int Get_Num_Sub_Objects() const override { return static_cast<int>(Children.size()); }
   RenderObjClass* Get_Sub_Object(int i) const override {

@@ -1,0 +1,483 @@
+// The client's hook installation: every table filled in one call and left as it was after the removal,
+// and the client's mesh tables working on a real mesh, real animation combos and dynamic-window frames.
+
+#include "app/Client/client_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Qflib/chunkio.h"
+#include "app/Audio/sound_library.h"
+#include "app/Client/client_mesh_hooks.h"
+#include "app/Client/dynawin.h"
+#include "app/Client/dynawin_elements.h"
+#include "app/Client/font_sys.h"
+#include "app/Client/interface_scene.h"
+#include "app/Client/rect3d.h"
+#include "app/Client/ro_funcs.h"
+#include "app/Client/ui_mesh.h"
+#include "engine/core/assetmgr.h"
+#include "engine/core/assetsub.h"
+#include "engine/core/bitmap2d.h"
+#include "engine/core/camera.h"
+#include "engine/core/dazzle.h"
+#include "engine/core/qf3d_hooks.h"
+#include "engine/core/scene.h"
+#include "engine/core/segline.h"
+#include "engine/core/simple_draw.h"
+#include "engine/device/dx8hooks.h"
+#include "engine/device/texture.h"
+#include "engine/math/qfmath.h"
+#include "engine/mesh/matinfo.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
+#include "engine/mesh/meshmatdesc.h"
+#include "engine/mesh/shatter.h"
+#include "engine/mesh/vertmat.h"
+#include "engine/models/hanim.h"
+#include "engine/models/hcombo.h"
+#include "engine/models/particles/particle_buffer.h"
+#include "engine/models/particles/particle_emitter.h"
+#include "tests/engine/core/core_test_util.h"
+#include "tests/engine/mesh/mesh_fixtures.h"
+#include "tests/engine/models/particle_fixtures.h"
+#include "tests/support/chunk_buffer.h"
+#include "tests/support/report_capture.h"
+
+namespace {
+
+// ---- every hook table, as bytes ----
+
+template <class T>
+std::vector<unsigned char> Bytes_Of(const T& value) {
+  std::vector<unsigned char> out(sizeof(T));
+  std::memcpy(out.data(), &value, sizeof(T));
+  return out;
+}
+
+struct HookSnapshot {
+  std::vector<std::vector<unsigned char>> Tables;
+  std::vector<const void*> Single;
+
+  static HookSnapshot Take() {
+    HookSnapshot s;
+    s.Tables = {Bytes_Of(AssetHooks),
+                Bytes_Of(DX8Hooks),
+                Bytes_Of(QF3DHooks),
+                Bytes_Of(MeshRenderer),
+                Bytes_Of(VisRasterizer),
+                Bytes_Of(Get_Render_Obj_Mesh_Hooks()),
+                Bytes_Of(Get_Client_Mesh_Hooks()),
+                Bytes_Of(Get_UI_Mesh_Hooks()),
+                Bytes_Of(Get_DynaWin_Frame_Hooks()),
+                Bytes_Of(Get_DynaWin_Quad_Hooks()),
+                Bytes_Of(Get_UI_View_Part_Hooks())};
+    const Rect3DClass::DrawHookType rect = Rect3DClass::Set_Draw_Hook(nullptr);
+    Rect3DClass::Set_Draw_Hook(rect);
+    const FontSys::DrawHookType text = FontSys::Set_Draw_Hook(nullptr);
+    FontSys::Set_Draw_Hook(text);
+    s.Single = {reinterpret_cast<const void*>(rect),
+                reinterpret_cast<const void*>(text),
+                reinterpret_cast<const void*>(Get_Sound_Player_Registration_Hook()),
+                reinterpret_cast<const void*>(ShatterSystem::Get_Tree_Source()),
+                reinterpret_cast<const void*>(MeshClass::Get_Decal_Mesh_Factory()),
+                reinterpret_cast<const void*>(MeshClass::Get_Triangle_Rasterizer()),
+                reinterpret_cast<const void*>(DynamicScreenMeshClass::Draw_Hook),
+                reinterpret_cast<const void*>(SegmentedLineClass::Render_Line),
+                reinterpret_cast<const void*>(DazzleRenderObjClass::Rasterize_Visibility_Quad)};
+    return s;
+  }
+  bool operator==(const HookSnapshot& o) const { return Tables == o.Tables && Single == o.Single; }
+};
+
+TEST(ClientHooks, InstallFillsEveryTableAndRemoveLeavesThemAsBefore) {
+  const HookSnapshot before = HookSnapshot::Take();
+  Install_Client_Engine_Hooks();
+  const HookSnapshot once = HookSnapshot::Take();
+  Install_Client_Engine_Hooks();  // twice is harmless: the same entries again
+  EXPECT_TRUE(HookSnapshot::Take() == once);
+
+  // A sample entry of each table and single hook is filled.
+  EXPECT_NE(AssetHooks.Load_Tree, nullptr);
+  EXPECT_NE(AssetHooks.Load_Anim, nullptr);
+  EXPECT_NE(AssetHooks.Load_Mesh, nullptr);
+  EXPECT_NE(DX8Hooks.Apply_Shader, nullptr);
+  EXPECT_NE(DX8Hooks.Vertex_Material_Init_Presets, nullptr);
+  EXPECT_NE(DX8Hooks.Mesh_Renderer_Init, nullptr);
+  EXPECT_NE(DX8Hooks.Shader_Renderer_Init, nullptr);
+  EXPECT_NE(DX8Hooks.Shatter_System_Init, nullptr);
+  EXPECT_NE(DX8Hooks.Point_Group_Init_Shared_Tables, nullptr);
+  EXPECT_NE(DX8Hooks.Sorting_Insert_Triangles, nullptr);
+  EXPECT_NE(QF3DHooks.Animated_Sound_Init, nullptr);
+  EXPECT_NE(QF3DHooks.Mesh_Renderer_Flush, nullptr);
+  EXPECT_NE(MeshRenderer.Register_Mesh_Type, nullptr);
+  EXPECT_NE(VisRasterizer.Render_Triangles, nullptr);
+  for (size_t i = 0; i < once.Single.size(); ++i) EXPECT_NE(once.Single[i], nullptr) << "single hook " << i;
+  EXPECT_NE(Get_Render_Obj_Mesh_Hooks().Pick, nullptr);
+  EXPECT_NE(Get_Client_Mesh_Hooks().Peek_Material_Desc, nullptr);
+  EXPECT_NE(Get_UI_Mesh_Hooks().Apply_Blend, nullptr);
+  EXPECT_NE(Get_DynaWin_Frame_Hooks().Create, nullptr);
+  EXPECT_NE(Get_DynaWin_Quad_Hooks().Make_Quad, nullptr);
+  EXPECT_NE(Get_UI_View_Part_Hooks().Create_Tool_Tip, nullptr);
+
+  Remove_Client_Engine_Hooks();
+  EXPECT_TRUE(HookSnapshot::Take() == before);
+  Remove_Client_Engine_Hooks();  // twice too
+  EXPECT_TRUE(HookSnapshot::Take() == before);
+}
+
+// ---- a mesh ----
+
+// A 2 x 2 quad facing +z with two vertex materials (diffuse white), one opaque shader, and pass 0
+// using material 0 and the shader.
+MeshClass* Load_Quad_Mesh() {
+  meshtest::MeshFile m;
+  m.verts = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  m.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  m.tris = {{0, 1, 2}, {2, 3, 0}};
+  MemoryFile in(meshtest::Mesh_Bytes(m, [](ChunkWriterClass& w) {
+    meshtest::Write_Material_Info(w, 1, 1);
+    meshtest::Write_Shaders(w, {meshtest::Shader_Record(1, 0, 0)});
+    meshtest::Write_Vertex_Materials(w, {"First", "Second"});
+    w.Begin_Chunk(0x38);
+    meshtest::Write_U32s(w, 0x39, {0});
+    meshtest::Write_U32s(w, 0x3A, {0});
+    w.End_Chunk();
+  }));
+  ChunkReaderClass r(&in);
+  EXPECT_TRUE(r.Open_Chunk());
+  auto* mesh = new MeshClass;
+  EXPECT_EQ(mesh->Load_Q3D(r), 0);
+  return mesh;
+}
+
+class MeshTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFMath::Is_Initialized()) QFMath::Init();
+    Install_Client_Engine_Hooks();
+    Mesh = Load_Quad_Mesh();
+    ASSERT_NE(Mesh->Peek_Model(), nullptr);
+    Info = Mesh->Peek_Model()->Peek_Material_Info();
+    ASSERT_EQ(Info->Vertex_Material_Count(), 2);
+  }
+  void TearDown() override {
+    Mesh->Release_Ref();
+    Remove_Client_Engine_Hooks();
+  }
+  MeshMaterialDescClass& Desc(MeshClass* mesh) const { return *mesh->Peek_Model()->Peek_Current_Material_Desc(); }
+  // A clone sharing the model, so that the changes that make it private show.
+  MeshClass* Clone() const { return static_cast<MeshClass*>(Mesh->Clone()); }
+
+  MeshClass* Mesh = nullptr;
+  MaterialInfoClass* Info = nullptr;
+};
+
+TEST_F(MeshTables, ColoursAndOpacityChangeEveryVertexMaterialAndKeepNoReference) {
+  const int refs = Info->Num_Refs();
+  EXPECT_TRUE(Set_Render_Obj_Emissive(Mesh, 0.25f, 0.5f, 0.75f));
+  for (int i = 0; i < 2; ++i) {
+    const Vector3 e = Info->Peek_Vertex_Material(i)->Get_Emissive();
+    EXPECT_FLOAT_EQ(e.x, 0.25f);
+    EXPECT_FLOAT_EQ(e.z, 0.75f);
+  }
+  EXPECT_TRUE(Set_Render_Obj_Opacity(Mesh, 0.4f));
+  EXPECT_TRUE(Set_Render_Obj_Emissive_From_Diffuse(Mesh, true));
+  for (int i = 0; i < 2; ++i) {
+    const VertexMaterialClass* vm = Info->Peek_Vertex_Material(i);
+    EXPECT_FLOAT_EQ(vm->Get_Opacity(), 0.4f);
+    EXPECT_FLOAT_EQ(vm->Get_Emissive().x, vm->Get_Diffuse().x * 0.5f);
+  }
+  // The walk asks each mesh for its material information; none of those references stays.
+  EXPECT_EQ(Info->Num_Refs(), refs);
+}
+
+TEST_F(MeshTables, AdditiveAndHighlightChangeOnlyTheirOwnCopyOfTheModel) {
+  const uint32_t original = Desc(Mesh).Get_Single_Shader(0).Get_Bits();
+  struct Case {
+    const char* what;
+    bool (*apply)(RenderObjClass*);
+    uint32_t src, dst, depth_write;
+  };
+  const Case cases[] = {
+      {"additive", [](RenderObjClass* o) { return Set_Render_Obj_Additive(o); }, 1, 1, ShaderClass(original).Get_Depth_Write()},
+      {"highlight", [](RenderObjClass* o) { return Set_Render_Obj_Highlight_Shader(o); }, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MeshClass* clone = Clone();
+    ASSERT_EQ(clone->Peek_Model(), Mesh->Peek_Model());
+    EXPECT_TRUE(c.apply(clone));
+    EXPECT_NE(clone->Peek_Model(), Mesh->Peek_Model());
+    const ShaderClass changed = Desc(clone).Get_Single_Shader(0);
+    EXPECT_EQ(changed.Get_Src_Blend(), c.src);
+    EXPECT_EQ(changed.Get_Dest_Blend(), c.dst);
+    EXPECT_EQ(changed.Get_Depth_Write(), c.depth_write);
+    EXPECT_EQ(Desc(Mesh).Get_Single_Shader(0).Get_Bits(), original);
+    clone->Release_Ref();
+  }
+  // The additive word: bits 0x80C0 cleared, 0x4020 set.
+  MeshClass* clone = Clone();
+  Set_Render_Obj_Additive(clone);
+  EXPECT_EQ(Desc(clone).Get_Single_Shader(0).Get_Bits(), (original & ~0x80C0u) | 0x4020u);
+  clone->Release_Ref();
+}
+
+TEST_F(MeshTables, MakeUniqueGivesTheMeshItsOwnModelAndPositionsOnRequest) {
+  MeshClass* shared = Clone();
+  const Vector3* positions = Mesh->Peek_Model()->Get_Vertex_Array();
+  Make_Render_Obj_Unique(shared, false);
+  EXPECT_NE(shared->Peek_Model(), Mesh->Peek_Model());
+  EXPECT_EQ(shared->Peek_Model()->Get_Vertex_Array(), positions);  // arrays still shared
+  Make_Render_Obj_Unique(shared, true);
+  EXPECT_NE(shared->Peek_Model()->Get_Vertex_Array(), positions);
+  EXPECT_EQ(shared->Peek_Model()->Get_Vertex_Array()[2].x, positions[2].x);
+  shared->Release_Ref();
+}
+
+TEST_F(MeshTables, TextureSlotReplacedInTheInformationAndEveryUseOfTheModel) {
+  auto* old_texture = new TextureClass("old.tga");
+  auto* new_texture = new TextureClass("new.tga");
+  ASSERT_EQ(Info->Add_Texture(old_texture), 0);
+  Desc(Mesh).Set_Single_Texture(old_texture, 0, 0);
+
+  EXPECT_EQ(Get_Render_Obj_Texture(Mesh, 0), old_texture);
+  EXPECT_TRUE(Set_Render_Obj_Texture(Mesh, old_texture, 0));  // already there: nothing changes
+  const int old_refs = old_texture->Num_Refs();
+  EXPECT_FALSE(Set_Render_Obj_Texture(Mesh, new_texture, 0));
+  EXPECT_EQ(Get_Render_Obj_Texture(Mesh, 0), new_texture);
+  EXPECT_EQ(Desc(Mesh).Peek_Texture(0, 0, 0), new_texture);
+  EXPECT_EQ(old_texture->Num_Refs(), old_refs - 2);  // neither the slot nor the pass holds it
+
+  ReportCapture reports;
+  EXPECT_FALSE(Set_Render_Obj_Texture(Mesh, old_texture, 3));  // no such slot
+  EXPECT_GE(reports.Count(), 1u);
+  EXPECT_EQ(Get_Render_Obj_Texture(Mesh, 3), nullptr);
+  old_texture->Release_Ref();
+  new_texture->Release_Ref();
+}
+
+TEST_F(MeshTables, PickingCastsTheScreenRayAtTheMesh) {
+  auto* scene = new SceneClass;
+  auto* camera = new CameraClass;
+  Mesh->Set_Position(Vector3(0, 0, -5));
+  EXPECT_TRUE(Pick_Render_Obj(Mesh, 0.5f, 0.5f, scene, camera));
+  EXPECT_FALSE(Pick_Render_Obj(Mesh, 0.02f, 0.02f, scene, camera));
+  camera->Release_Ref();
+  scene->Release_Ref();
+}
+
+TEST_F(MeshTables, ClientMeshEntriesReachTheModel) {
+  const ClientMeshHooks& hooks = Get_Client_Mesh_Hooks();
+  EXPECT_EQ(Peek_Mesh_Material_Desc(Mesh), &Desc(Mesh));
+  struct Corner {
+    int poly, corner, vertex;
+  };
+  for (const Corner& c : {Corner{0, 0, 0}, Corner{1, 0, 2}, Corner{1, 2, 0}, Corner{2, 0, -1}, Corner{0, 3, -1},
+                          Corner{-1, 0, -1}})
+    EXPECT_EQ(hooks.Get_Polygon_Vertex(Mesh, c.poly, c.corner), c.vertex) << c.poly << "," << c.corner;
+  EXPECT_EQ(hooks.Get_Model_Flags(Mesh), Mesh->Peek_Model()->Get_Flags());
+  EXPECT_FALSE(hooks.Has_Culling_Tree(Mesh));
+  hooks.Generate_Culling_Tree(Mesh);
+  EXPECT_TRUE(hooks.Has_Culling_Tree(Mesh));
+
+  MeshClass* shared = Clone();
+  const Vector3* positions = Mesh->Peek_Model()->Get_Vertex_Array();
+  Make_Mesh_Model_Unique(shared);
+  EXPECT_NE(shared->Peek_Model(), Mesh->Peek_Model());
+  hooks.Make_Positions_Unique(shared);
+  EXPECT_NE(shared->Peek_Model()->Get_Vertex_Array(), positions);
+  hooks.Set_Pass_Count(shared, 2);
+  EXPECT_EQ(Desc(shared).Get_Pass_Count(), 2);
+  EXPECT_EQ(Desc(Mesh).Get_Pass_Count(), 1);
+  shared->Release_Ref();
+
+  // Objects that are not meshes have nothing to give.
+  auto* other = new coretest::TestObj("other");
+  EXPECT_EQ(Peek_Mesh_Material_Desc(other), nullptr);
+  EXPECT_EQ(hooks.Get_Polygon_Vertex(other, 0, 0), -1);
+  EXPECT_FALSE(Set_Render_Obj_Emissive(other, 1, 1, 1));
+  other->Release_Ref();
+}
+
+TEST_F(MeshTables, BoundsTakeInTheParticlesOfEmitters) {
+  // An emitter shooting particles along +x, a few frames on.
+  parttest::Clock(0, 0);
+  auto* emitter = new ParticleEmitterClass(
+      50.0f, 1, nullptr, Vector3(4, 0, 0), nullptr, 0.0f, 0.0f, parttest::Colors(Vector3(1, 1, 1)),
+      parttest::Scalar(1.0f), parttest::Scalar(0.25f), parttest::Scalar(0.0f), 0.0f, parttest::Scalar(0.0f),
+      parttest::Scalar(0.0f), Vector3(0, 0, 0), 5.0f, nullptr, ShaderClass::Preset_Additive, 0, 0, 0,
+      Q3DLinePropertiesStruct{});
+  emitter->Restart();
+  for (uint32_t t = 0; t < 500; t += 100) {
+    parttest::Clock(t, t + 100);
+    emitter->Emit();
+  }
+  ParticleBufferClass* buffer = emitter->Peek_Particle_Buffer();
+  ASSERT_NE(buffer, nullptr);
+  buffer->Update_Bounding_Box();
+  const SphereClass particles = buffer->Get_Bounding_Sphere();
+  ASSERT_GT(particles.Radius, 0.0f);
+
+  auto* holder = new coretest::TestObj("holder");
+  holder->Add_Sub_Object(emitter);
+  SphereClass bounds;
+  EXPECT_EQ(Get_Bounds_With_Emitters(&bounds, holder), 1);
+  const float reach = (particles.Center - bounds.Center).Length() + particles.Radius;
+  EXPECT_LE(reach, bounds.Radius + 1e-3f);
+
+  SphereClass none;
+  EXPECT_FALSE(Get_Render_Obj_Mesh_Hooks().Get_Emitter_Bounds(Mesh, none));  // a mesh is no emitter
+  holder->Release_Ref();
+  emitter->Release_Ref();
+}
+
+// ---- animations ----
+
+// An animation of a fixed length over four pivots, moving the pivots given.
+class StubAnim : public HAnimClass {
+ public:
+  StubAnim(const char* name, int frames, float rate, std::vector<int> moved)
+      : Frames(frames), Rate(rate), Moved(std::move(moved)) {
+    std::strncpy(Name, name, NAME_LENGTH - 1);
+  }
+  int Get_Frame_Count() const override { return Frames; }
+  float Get_Frame_Rate() const override { return Rate; }
+  int Get_Pivot_Count() const override { return 4; }
+  bool Has_Pivot_Motion(int pivot) const override {
+    for (int p : Moved)
+      if (p == pivot) return true;
+    return false;
+  }
+
+ private:
+  int Frames;
+  float Rate;
+  std::vector<int> Moved;
+};
+
+// A model that keeps what it was last told to show.
+class ComboModel : public coretest::TestObj {
+ public:
+  ComboModel() : TestObj("model") {}
+  void Set_Animation(HAnimComboClass* combo) override {
+    Combo = combo;
+    ++Sets;
+  }
+  void Set_Animation() override {
+    Combo = nullptr;
+    Cleared = true;
+  }
+  struct Entry {
+    HAnimClass* Anim;
+    float Frame, PrevFrame, Weight;
+  };
+  std::vector<Entry> Shown() const {
+    std::vector<Entry> out;
+    for (int i = 0; Combo != nullptr && i < Combo->Get_Num_Anims(); ++i) {
+      const HAnimComboDataClass* e = Combo->Peek_Entry(i);
+      out.push_back({e->Peek_Motion(), e->Frame, e->PrevFrame, e->Weight});
+    }
+    return out;
+  }
+  HAnimComboClass* Combo = nullptr;
+  int Sets = 0;
+  bool Cleared = false;
+};
+
+class AnimTables : public ::testing::Test {
+ protected:
+  void SetUp() override { Install_Client_Engine_Hooks(); }
+  void TearDown() override { Remove_Client_Engine_Hooks(); }
+};
+
+TEST_F(AnimTables, InterfaceMeshesReadFramesAndShowBlendsAsCombos) {
+  auto* walk = new StubAnim("Skel.Walk", 30, 15.0f, {1});
+  auto* wave = new StubAnim("Skel.Wave", 12, 30.0f, {2});
+  EXPECT_EQ(UI_Anim_Num_Frames(walk), 30);
+  EXPECT_FLOAT_EQ(Get_UI_Mesh_Hooks().Get_Frame_Rate(wave), 30.0f);
+  EXPECT_EQ(Get_Client_Mesh_Hooks().Get_Anim_Frame_Count(wave), 12);
+
+  auto* model = new ComboModel;
+  UIAnimEntry a{walk, 4.0f, 3.0f, 0.75f}, b{wave, 9.0f, 8.5f, 0.25f};
+  UIAnimBlend blend;
+  blend.Add(&a);
+  blend.Add(&b);
+  blend.Apply_To(model);
+  const int walk_refs = walk->Num_Refs();
+  std::vector<ComboModel::Entry> shown = model->Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Anim, walk);
+  EXPECT_FLOAT_EQ(shown[0].Frame, 4.0f);
+  EXPECT_FLOAT_EQ(shown[0].PrevFrame, 3.0f);
+  EXPECT_FLOAT_EQ(shown[0].Weight, 0.75f);
+  EXPECT_EQ(shown[1].Anim, wave);
+  EXPECT_FLOAT_EQ(shown[1].Frame, 9.0f);
+
+  // The next blend replaces the last; the combo let go of the animation it no longer shows.
+  blend.Remove(&a);
+  blend.Apply_To(model);
+  shown = model->Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Anim, wave);
+  EXPECT_EQ(walk->Num_Refs(), walk_refs - 1);
+
+  blend.Clear();
+  blend.Apply_To(model);
+  EXPECT_TRUE(model->Cleared);
+
+  model->Release_Ref();
+  walk->Release_Ref();
+  wave->Release_Ref();
+}
+
+TEST_F(AnimTables, DynamicWindowFrameSizedByItsTwoAnimations) {
+  auto* assets = new QF3DAssetManager;
+  auto* x = new StubAnim("Frame.SizeX", 200, 30.0f, {1, 2});
+  auto* y = new StubAnim("Frame.SizeY", 100, 30.0f, {2, 3});
+  ASSERT_TRUE(assets->Add_Anim(x));
+  ASSERT_TRUE(assets->Add_Anim(y));
+  const int x_refs = x->Num_Refs();
+
+  const DynaWinFrameHooks& hooks = Get_DynaWin_Frame_Hooks();
+  auto* frame = new ComboModel;
+  EXPECT_EQ(hooks.Create(frame, "Frame.SizeX", "Frame.Missing"), nullptr);
+  EXPECT_EQ(x->Num_Refs(), x_refs);  // the one found is let go again
+
+  void* state = hooks.Create(frame, "Frame.SizeX", "Frame.SizeY");
+  ASSERT_NE(state, nullptr);
+  hooks.Set_Frames(state, frame, 40.0f, 38.0f, 12.0f);
+  ASSERT_NE(frame->Combo, nullptr);
+  const std::vector<ComboModel::Entry> shown = frame->Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Anim, x);
+  EXPECT_FLOAT_EQ(shown[0].Frame, 40.0f);
+  EXPECT_FLOAT_EQ(shown[0].PrevFrame, 38.0f);
+  EXPECT_EQ(shown[1].Anim, y);
+  EXPECT_FLOAT_EQ(shown[1].Frame, 12.0f);
+  // Each animation drives the pivots it moves; a pivot both move takes half of each.
+  const PivotWeightMapClass* wx = frame->Combo->Peek_Entry(0)->Peek_Pivot_Weights();
+  const PivotWeightMapClass* wy = frame->Combo->Peek_Entry(1)->Peek_Pivot_Weights();
+  ASSERT_NE(wx, nullptr);
+  ASSERT_NE(wy, nullptr);
+  const float want_x[4] = {0, 1, 0.5f, 0}, want_y[4] = {0, 0, 0.5f, 1};
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_FLOAT_EQ(wx->Get(p), want_x[p]) << "pivot " << p;
+    EXPECT_FLOAT_EQ(wy->Get(p), want_y[p]) << "pivot " << p;
+  }
+
+  const int frame_refs = frame->Num_Refs();
+  hooks.Destroy(state);
+  EXPECT_TRUE(frame->Cleared);  // the frame no longer points at the freed combo
+  EXPECT_EQ(frame->Num_Refs(), frame_refs - 1);
+  EXPECT_EQ(x->Num_Refs(), x_refs);
+
+  frame->Release_Ref();
+  x->Release_Ref();
+  y->Release_Ref();
+  delete assets;
+}
+
+}  // namespace
