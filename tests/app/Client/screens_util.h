@@ -1,0 +1,214 @@
+#pragma once
+// A stage for the front end's game screens: a character view on the recording device with fonts, screen
+// texts, the dialog box, stand-in figures and models by name, a login task that records its steps, a
+// hidden window to post keys to, and a frame driver on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qflib/ini.h"
+#include "app/Client/charview.h"
+#include "app/Client/dialog_box.h"
+#include "app/Client/dynawin.h"
+#include "app/Client/font_ini_loader.h"
+#include "app/Client/font_manager.h"
+#include "app/Client/tasks/tsk_login.h"
+#include "app/Client/tooltip.h"
+#include "engine/math/qfmath.h"
+#include "tests/app/Client/charview_util.h"
+#include "tests/app/Client/text_object_util.h"
+#include "tests/app/input/input_fixture.h"
+
+namespace screentest {
+
+using charviewtest::StageModel;
+using charviewtest::StandInFigure;
+using charviewtest::StandInFigures;
+
+// The login task of the tests: the flow steps are recorded instead of taken.
+class RecordingTask : public LoginTaskClass {
+ public:
+  RecordingTask() : LoginTaskClass(DerivedTag{}) {}
+  void Go_Next_Step() override { Steps.push_back("next"); }
+  void Go_Back_Step() override { Steps.push_back("back"); }
+  void Set_State(int state, bool) override { Steps.push_back("state " + std::to_string(state)); }
+  void Enter_Selected_Galaxy() override { Steps.push_back("galaxy"); }
+  void Delete_Character() override {
+    Steps.push_back("delete " + std::to_string(Get_Current_Slot()));
+    LoginTaskClass::Delete_Character();
+  }
+  bool Reset_View() override {
+    Steps.push_back("reset");
+    return true;
+  }
+  // The connection stand-in: connecting is counted; a list request is answered at once (a refusal) or
+  // left waiting until the test delivers the list.
+  bool Connect() override {
+    ++Connects;
+    return false;
+  }
+  bool Request_Character_List() override {
+    Steps.push_back("list " + Get_Login_Name() + (Has_Password() ? " +password" : ""));
+    return AnswerAtOnce;
+  }
+  void Deliver_List() { Set_Character_List_Received(true); }
+  void* Create_Character(AvatarDescClass& desc, ShipCustomizationClass&, int galaxy, bool skip) override {
+    Steps.push_back(std::string("create ") + desc.avatar_first_name + " " + std::to_string(galaxy) + (skip ? " skip" : ""));
+    return nullptr;
+  }
+  int Connects = 0;
+  bool AnswerAtOnce = true;
+
+  void Set_Previous(int state) { PreviousState = state; }
+  // A used slot of the creator (no galaxy) with that character.
+  void Fill_Slot(int slot, const AvatarDescClass& desc, int64_t id = 1, int shard = -1) {
+    Get_Character_Info(slot).avatar_id = id;
+    Get_Character_Info(slot).shard_id = shard;
+    Get_Avatar_Desc(slot) = desc;
+  }
+  std::vector<std::string> Steps;
+};
+
+// A screen-text file with one entry a name, each on that model (white, red when chosen).
+inline std::string Screen_Text_File(const std::string& model, const std::vector<std::string>& ids,
+                                    const std::string& extra = "") {
+  std::string ini;
+  int n = 0;
+  for (const std::string& id : ids)
+    ini += "[STR-" + std::to_string(n++) + "]\nStringID=" + id + "\nString0=x\nRenderObj=" + model +
+           "\nFontType=space6\nColor=WHITE\nAltColor=RED\n" + extra;
+  return ini;
+}
+
+// A stage model that also lists what hangs on each bone.
+class BoneModel : public StageModel {
+ public:
+  int Get_Num_Sub_Objects_On_Bone(int bone) const override {
+    auto it = Attached.find(bone);
+    return it == Attached.end() ? 0 : int(it->second.size());
+  }
+  RenderObjClass* Get_Bone_Sub_Object(int index, int bone) const override {
+    auto it = Attached.find(bone);
+    if (it == Attached.end() || index < 0 || index >= int(it->second.size())) return nullptr;
+    it->second[size_t(index)]->Add_Ref();
+    return it->second[size_t(index)];
+  }
+};
+
+// A model with named parts (sub-objects) and bones at the origin.
+inline RenderObjClass* Parts_Model(const std::string& name, const std::vector<std::string>& parts,
+                                   const std::vector<std::string>& bones) {
+  auto* model = new BoneModel;
+  model->Set_Name(name.c_str());
+  for (const std::string& part : parts) {
+    auto* sub = new uitest::TestModel(part.c_str());
+    model->Add_Sub_Object(sub);
+    sub->Release_Ref();
+  }
+  for (const std::string& bone : bones) model->Add_Bone(bone, Vector3(0, 0, 0));
+  model->Extent = Vector3(320, 240, 1);  // the whole layout, so that texts on it are not clipped away
+  return model;
+}
+
+class ScreenTest : public textobj::TextObjectTest {
+ protected:
+  void SetUp() override {
+    TextObjectTest::SetUp();
+    if (!QFMath::Is_Initialized()) QFMath::Init();
+    Window = Start_Input_On_Hidden_Window();
+    ASSERT_NE(Window, nullptr);
+    Folder.Write_Text("dialogbox.ini", "[YES_NO]\nHeader0=Quit\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n");
+    Folder.Write_Text("fc_dialogbox.ini",
+                      "[STR-0]\nStringID=DIALOG_INFO\nString0=Dialog\nFontType=space6\nColor=WHITE\n"
+                      "[STR-1]\nStringID=OPTION_INFO_0\nString0=Option\nFontType=space6\nColor=WHITE\n"
+                      "[STR-2]\nStringID=OPTION_INFO_1\nString0=Option\nFontType=space6\nColor=WHITE\n");
+    Folder.Write_Text("fc_default.ini", "[STR-0]\nStringID=TOOLTIP_FONT\nString0=Tip\nFontType=space6\nColor=WHITE\n");
+    Folder.Write_Text("dynawin.ini",
+                      "[DIALOG_BOX_WINDOW]\nBorderX=8\nBorderY=8\n[DIALOG_BOX_INFO]\nBorderX=4\nBorderY=4\n"
+                      "[DIALOG_BOX_OPTION]\nBorderX=6\nBorderY=3\n[TOOLTIPS]\nBorderX=4\nBorderY=2\n");
+    Set_Dynamic_Window_File(nullptr);
+    Loader = new FontIniLoaderClass(*Database);
+    FontIniLoaderClass::Set_Instance(Loader);
+    Loader->Load_Ini("fc_default.ini");
+    Fonts = new FontManagerClass;
+    FontManagerClass::Set_Instance(Fonts);
+    Install_UI_View_Parts();
+    Assets = std::make_unique<charviewtest::CharViewAssets>();
+  }
+  void TearDown() override {
+    delete View;
+    View = nullptr;
+    Set_Character_Screen_Factory(nullptr);
+    Assets.reset();
+    Set_Character_View_Task_Hooks(CharacterViewTaskHooks{});
+    Set_UI_View_Part_Hooks(UIViewPartHooks{});
+    FontManagerClass::Set_Instance(nullptr);
+    delete Fonts;
+    Loader->Release_Ini("fc_default.ini");
+    FontIniLoaderClass::Set_Instance(nullptr);
+    delete Loader;
+    Set_Dynamic_Window_File(nullptr);
+    GadgetClass::Left_Sticky() = GadgetClass::Right_Sticky() = nullptr;
+    GadgetClass::Topmost() = nullptr;
+    Input_Shutdown();
+    plat::window::Close_Main_Window();
+    TextObjectTest::TearDown();
+  }
+
+  // The view of the task, showing the screen of the mode through the factory.
+  void Open(CharacterScreenFactory factory, int mode) {
+    Set_Character_Screen_Factory(factory);
+    View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), mode);
+    View->Set_Mode(mode);
+    Box = dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box());
+  }
+  void Frame(uint32_t ms = 20) {
+    plat::Advance_Manual_Clock(ms);
+    QF3D::Sync(QF3D::Get_Sync_Time() + ms);
+    Process_View_Input(View);
+    View->Think();
+    View->Render(true);
+  }
+  void Frames(int count, uint32_t ms = 20) {
+    for (int i = 0; i < count; ++i) Frame(ms);
+  }
+  // A key pressed and let go through the window: two frames, one event each.
+  void Press(int vk) {
+    PostMessageA(Window, WM_KEYDOWN, WPARAM(vk), plat::window::Key_LParam(vk, true, false, false, false));
+    PostMessageA(Window, WM_KEYUP, WPARAM(vk), plat::window::Key_LParam(vk, false, true, false, false));
+    Pump();
+    Frame();
+    Frame();
+  }
+  // Types the text through the window (lower-case letters and digits), two frames a key.
+  void Type(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) Press(std::toupper(static_cast<unsigned char>(*c)));
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  // The text of that name on the screen model (view object 0 unless another model is given).
+  FontSys* Text(const char* name, RenderObjClass* model = nullptr) {
+    TextSetClass* set = Fonts->Find_Text_Set(model != nullptr ? model : View->Peek_View_RObj(0));
+    return set != nullptr ? set->Find_Text(name) : nullptr;
+  }
+  StandInFigures& Figures() { return Assets->Figures; }
+
+  HWND Window = nullptr;
+  FontIniLoaderClass* Loader = nullptr;
+  FontManagerClass* Fonts = nullptr;
+  std::unique_ptr<charviewtest::CharViewAssets> Assets;
+  RecordingTask Task;
+  CharacterViewClass* View = nullptr;
+  DialogBoxClass* Box = nullptr;
+};
+
+}  // namespace screentest
