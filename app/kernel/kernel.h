@@ -32,7 +32,7 @@ struct KernelEngineHooks {
 // Installs the hooks (members left null do nothing) and returns the ones before.
 KernelEngineHooks Set_Kernel_Engine_Hooks(const KernelEngineHooks& hooks);
 
-class KernelClass : public TaskKernelClass {
+class KernelClass final : public TaskKernelClass {
  public:
   // A second kernel is reported and becomes the instance.
   KernelClass();

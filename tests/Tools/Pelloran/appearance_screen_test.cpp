@@ -115,8 +115,12 @@ class AppearanceRun : public CreatorRun {
     const HeightWeight hw = Screen->Get_Editor().Get_Height_Weight();
     EXPECT_EQ(Weight_Text(hw), weight);
     EXPECT_EQ(Height_Text(hw), height);
-    if (const char* text = Screen->Get_Text("weight_var_fe_avatar00")) EXPECT_STREQ(text, weight);
-    if (const char* text = Screen->Get_Text("height_var_fe_avatar00")) EXPECT_STREQ(text, height);
+    if (const char* text = Screen->Get_Text("weight_var_fe_avatar00")) {
+      EXPECT_STREQ(text, weight);
+    }
+    if (const char* text = Screen->Get_Text("height_var_fe_avatar00")) {
+      EXPECT_STREQ(text, height);
+    }
   }
 
   AvatarCreationInterface* Screen = nullptr;

@@ -250,8 +250,12 @@ TEST_F(PosterTest, TheTrackballTurnsTheFigureAboutTheUprightAndAQuickDragCoasts)
     view->Fire_Event(event, x + c.dx, y - c.dy, GADGET_LEFT_DOWN);
     const Vector3 moved = view->Get_View_Transform().Get_Translation();
     EXPECT_NEAR(moved.Length(), before.Length(), before.Length() * 1e-3f) << "the camera orbits the origin";
-    if (c.figure) EXPECT_NEAR(moved.z, before.z, 1e-3f) << "the figure only turns about the upright";
-    if (!c.figure && c.dy != 0.0f) EXPECT_GT(std::fabs(moved.z - before.z), 1e-3f) << "the ship also tilts";
+    if (c.figure) {
+      EXPECT_NEAR(moved.z, before.z, 1e-3f) << "the figure only turns about the upright";
+    }
+    if (!c.figure && c.dy != 0.0f) {
+      EXPECT_GT(std::fabs(moved.z - before.z), 1e-3f) << "the ship also tilts";
+    }
     view->Fire_Event(event, x + c.dx, y - c.dy, GADGET_LEFT_RELEASE);
     EXPECT_TRUE(view->Is_Coasting());
     const float spin = std::fabs(view->Get_Yaw_Spin()) + std::fabs(view->Get_Pitch_Spin());

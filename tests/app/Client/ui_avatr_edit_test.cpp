@@ -368,12 +368,16 @@ TEST(AppearanceEditor, RandomAppearanceByTab) {
         EXPECT_GE(c->x, 0.0f);
         EXPECT_LE(c->x, 1.0f);
       }
-      if (row.head_changes) EXPECT_EQ(d.skin_color.z, float(PALETTE_SKIN));
+      if (row.head_changes) {
+        EXPECT_EQ(d.skin_color.z, float(PALETTE_SKIN));
+      }
       hairs.insert(d.hair_num);
       bodies.insert(d.body_type);
       metals.insert(d.pants_secondary_metal);
     }
-    if (row.head_changes) EXPECT_EQ(hairs.size(), row.gender == 1 ? 2u : 3u);
+    if (row.head_changes) {
+      EXPECT_EQ(hairs.size(), row.gender == 1 ? 2u : 3u);
+    }
     if (row.body_changes) {
       EXPECT_EQ(bodies.size(), 3u);
       EXPECT_EQ(metals.size(), 4u);  // -1..2

@@ -223,7 +223,9 @@ TEST_F(SelectionTest, DeleteTeleportsTheFigureOutAndTheDoomedSlotIsNeverChosenAg
     Frame();
     ++frames;
     if (hidden_at < 0.0f && doomed->Is_Hidden()) hidden_at = Screen()->Get_Delete_Timer();
-    if (Screen()->Get_Pending_Delete() >= 0) EXPECT_FALSE(Enabled(Screen_t::COMMAND_CANCEL));
+    if (Screen()->Get_Pending_Delete() >= 0) {
+      EXPECT_FALSE(Enabled(Screen_t::COMMAND_CANCEL));
+    }
   }
   EXPECT_GE(frames, 159);
   EXPECT_LE(frames, 162);

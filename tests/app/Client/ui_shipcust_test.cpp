@@ -187,7 +187,9 @@ TEST_F(ShipScreenTest, AShortDecalListLeavesTheButtonsPastItEmptyAndUnchoosable)
     SCOPED_TRACE(i);
     const bool usable = i <= 5;
     EXPECT_EQ(Screen()->Peek_Button(Screen_t::COMMAND_DECAL0 + i)->Is_Enabled(), usable);
-    if (!usable) EXPECT_FALSE(Screen()->Handle_Command(Screen_t::COMMAND_DECAL0 + i));
+    if (!usable) {
+      EXPECT_FALSE(Screen()->Handle_Command(Screen_t::COMMAND_DECAL0 + i));
+    }
   }
   EXPECT_FALSE(Screen()->Peek_Button(Screen_t::COMMAND_RIGHT)->Is_Enabled());
   Click(Screen_t::COMMAND_RIGHT);
