@@ -42,7 +42,7 @@ Matrix3x4 Translation(const Vector3& t) {
 
 Matrix3x4 Direction_Frame(const Vector3& direction) { return Light_Direction_Frame(direction); }
 
-struct LightSpec {
+struct LightSetup {
   float Intensity;
   Vector3 Diffuse;
 };
@@ -55,7 +55,7 @@ const Vector3 DIRECTIONS[3][4] = {
 };
 
 // Settings by race: ship key, ship fill, figure key, figure fill.
-const LightSpec LIGHTS[3][4] = {
+const LightSetup LIGHTS[3][4] = {
     {{4.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0.35f, 0.49f, 0.56f)}, {1.0f, Vector3(1, 1, 1)},
      {1.0f, Vector3(0.4f, 0.42f, 0.99f)}},
     {{1.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0.4f, 0.42f, 0.99f)}, {1.0f, Vector3(0.9f, 0.8f, 0.85f)},
@@ -111,9 +111,9 @@ void PosterShipView::Setup_Lights(int race) {
   for (int n = 0; n < 2; ++n) {
     LightClass* light = Peek_Light(n);
     if (light == nullptr) continue;
-    const LightSpec& spec = LIGHTS[r][base + n];
-    light->Set_Intensity(spec.Intensity);
-    light->Set_Diffuse(spec.Diffuse);
+    const LightSetup& setup = LIGHTS[r][base + n];
+    light->Set_Intensity(setup.Intensity);
+    light->Set_Diffuse(setup.Diffuse);
     light->Set_Ambient(Vector3(0, 0, 0));
     light->Set_Specular(Vector3(0, 0, 0));
     light->Set_Near_Attenuation_Range(1000000.0f, 1000000.0f);

@@ -37,7 +37,7 @@ constexpr uint32_t BUTTON_FLAGS = 3;
 constexpr int SHIP_BACKGROUND = 100005;
 constexpr int NAME_ENTRY_FLAGS = 0x6C0;
 
-struct ModeSpec {
+struct ModeSetup {
   const char* Model;
   const char* Texts;
   const char* Confirm;
@@ -47,7 +47,7 @@ struct ModeSpec {
   const char* Narration[3];
 };
 
-const ModeSpec MODES[4] = {
+const ModeSetup MODES[4] = {
     {"FA_SHIP01", "fa_ship01.ini", "confirm_fa_ship01", "exit_fa_ship01", "RANDOM_fa_ship01", 1,
      {"1492_00_302se.mp3", "1492_00_303se.mp3", nullptr}},
     {"FA_SHIP02", "fa_ship02.ini", "confirm_fa_ship02", "exit_fa_ship02", "RANDOM_fa_ship02", 4,
@@ -280,23 +280,23 @@ void ShipCustomizeInterface::Set_Mode(int mode) {
     Model = nullptr;
   }
   View->Remove_View_RObj(0);
-  const ModeSpec& spec = MODES[mode];
-  View->Set_View_RObj(0, spec.Model);
+  const ModeSetup& setup = MODES[mode];
+  View->Set_View_RObj(0, setup.Model);
   Model = View->Peek_View_RObj(0);
   if (Model != nullptr)
     Model->Add_Ref();
   else
-    DEBUG_WARN(CATEGORY, "No screen model \"%s\": the ship screen has no buttons", spec.Model);
-  Texts.Load(spec.Texts, Model);
+    DEBUG_WARN(CATEGORY, "No screen model \"%s\": the ship screen has no buttons", setup.Model);
+  Texts.Load(setup.Texts, Model);
   ModeValue = mode;
 
   Add_Button(COMMAND_HULL_TAB, "HULL_TAB", "hull_tab_fa_ship", 0, GROUP_PLAIN);
   Add_Button(COMMAND_INSIGNIA_TAB, "INSIGNIA_TAB", "insignia_tab_fa_ship", 0, GROUP_PLAIN);
   Add_Button(COMMAND_NAME_TAB, "NAME_TAB", "name_tab_fa_ship", 0, GROUP_PLAIN);
   Add_Button(COMMAND_PAINT_TAB, "PAINT_TAB", "paint_tab_fa_ship", 0, GROUP_PLAIN);
-  Add_Button(COMMAND_CONFIRM, "CONFIRM", spec.Confirm, ui_screen::KEY_ENTER, GROUP_PLAIN);
-  Add_Button(COMMAND_EXIT, "EXIT", spec.Exit, 0, GROUP_PLAIN);
-  Add_Button(COMMAND_RANDOM, "RANDOM", spec.Random, 0, GROUP_PLAIN);
+  Add_Button(COMMAND_CONFIRM, "CONFIRM", setup.Confirm, ui_screen::KEY_ENTER, GROUP_PLAIN);
+  Add_Button(COMMAND_EXIT, "EXIT", setup.Exit, 0, GROUP_PLAIN);
+  Add_Button(COMMAND_RANDOM, "RANDOM", setup.Random, 0, GROUP_PLAIN);
   static const char* const CAMERA[] = {"TURN_UP", "TURN_DOWN", "TURN_LEFT", "TURN_RIGHT"};
   for (uint32_t i = 0; i < 4; ++i) Add_Button(COMMAND_TURN_UP + i, CAMERA[i], nullptr, 0, GROUP_PLAIN);
   static const char* const PAN[] = {"PAN_LEFT", "PAN_RIGHT", "PAN_UP", "PAN_DOWN", "ZOOM_IN", "ZOOM_OUT", "PAN", "TURN"};
@@ -339,7 +339,7 @@ void ShipCustomizeInterface::Set_Mode(int mode) {
     default:
       break;
   }
-  Select_In_Group(spec.Tab);
+  Select_In_Group(setup.Tab);
 
   switch (mode) {
     case MODE_PAINT:

@@ -116,10 +116,10 @@ TEST(ShdDef, EveryKindReadsBackWhatItWrote) {
   ShdGlossMaskDefClass gloss;
   gloss.Texture = "dir\\gloss";
   gloss.Specular = {0.3f, 0.3f, 0.2f};
-  ShdBumpSpecDefClass spec;
-  spec.SpecularBumpScale = 3.0f;
-  spec.SpecularBumpBias = -1.0f;
-  spec.Specular = {0.9f, 0.8f, 0.7f};
+  ShdBumpSpecDefClass specular_def;
+  specular_def.SpecularBumpScale = 3.0f;
+  specular_def.SpecularBumpBias = -1.0f;
+  specular_def.Specular = {0.9f, 0.8f, 0.7f};
   ShdCubeMapDefClass cube;
   cube.CubeTexture = "sky/Env.tga";
   cube.Specular = {0.2f, 0.4f, 0.6f};
@@ -135,10 +135,10 @@ TEST(ShdDef, EveryKindReadsBackWhatItWrote) {
   auto* g = static_cast<ShdGlossMaskDefClass*>(round(SHD_TYPE_GLOSS_MASK, gloss));
   EXPECT_STREQ(g->Texture.Peek_Buffer(), "gloss.tga");
   Expect_Vector(g->Specular, gloss.Specular, "gloss specular");
-  auto* b = static_cast<ShdBumpSpecDefClass*>(round(SHD_TYPE_BUMP_SPECULAR, spec));
+  auto* b = static_cast<ShdBumpSpecDefClass*>(round(SHD_TYPE_BUMP_SPECULAR, specular_def));
   EXPECT_EQ(b->SpecularBumpScale, 3.0f);
   EXPECT_EQ(b->SpecularBumpBias, -1.0f);
-  Expect_Vector(b->Specular, spec.Specular, "bump specular");
+  Expect_Vector(b->Specular, specular_def.Specular, "bump specular");
   EXPECT_STREQ(b->Texture.Peek_Buffer(), "");  // no texture stays no texture
   auto* c = static_cast<ShdCubeMapDefClass*>(round(SHD_TYPE_CUBE_MAP, cube));
   EXPECT_STREQ(c->CubeTexture.Peek_Buffer(), "Env.dds");
@@ -257,7 +257,7 @@ TEST(ShdDef, BumpDiffuseLevelFollowsThePixelProgramVersionAndDot3) {
 }
 
 TEST(ShdDef, BumpKindsWithoutDeviceResourcesMakeNoImplementation) {
-  const int diff = ShdBumpDiffLevel, spec = ShdBumpSpecLevel;
+  const int diff = ShdBumpDiffLevel, specular_level = ShdBumpSpecLevel;
   ShdBumpDiffLevel = 0;
   ShdBumpSpecLevel = 0;
   ShdBumpDiffDefClass d;
@@ -265,7 +265,7 @@ TEST(ShdDef, BumpKindsWithoutDeviceResourcesMakeNoImplementation) {
   EXPECT_EQ(d.Create_Implementation(), nullptr);
   EXPECT_EQ(s.Create_Implementation(), nullptr);
   ShdBumpDiffLevel = diff;
-  ShdBumpSpecLevel = spec;
+  ShdBumpSpecLevel = specular_level;
 }
 
 }  // namespace

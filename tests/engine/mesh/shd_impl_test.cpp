@@ -83,9 +83,9 @@ TEST_F(ShdImplRecording, TexturesAndPassesOfTheKinds) {
   EXPECT_EQ(impl->Get_Pass_Count(), 2);
   impl->Release_Ref();
 
-  ShdBumpSpecDefClass spec;
-  spec.Texture = "c";
-  impl = spec.Create_Implementation();
+  ShdBumpSpecDefClass specular_def;
+  specular_def.Texture = "c";
+  impl = specular_def.Create_Implementation();
   ASSERT_NE(impl, nullptr);
   EXPECT_EQ(impl->Peek_Texture(3), colour);
   EXPECT_EQ(impl->Get_Vertex_Size(0), 36);

@@ -375,10 +375,10 @@ TEST_F(ShdGL, SpecularKindAddsTheTextureMaskedHighlight) {
                        k.LightColor[0].z * s * k.Specular.z, 1.0f));
   };
   const std::vector<Vector3> corners = Quad_Corners();
-  const Vector4 spec = (highlight(corners[1]) + highlight(corners[2])) * 0.5f;
-  EXPECT_GT(spec.x, 0.1f);  // the highlight shows
+  const Vector4 shine = (highlight(corners[1]) + highlight(corners[2])) * 0.5f;
+  EXPECT_GT(shine.x, 0.1f);  // the highlight shows
   const Vector4 tex = Color_Of(0x80FFE0C0u);
-  const Vector4 want(tex.x * lit.x + tex.w * spec.x, tex.y * lit.y + tex.w * spec.y, tex.z * lit.z + tex.w * spec.z,
+  const Vector4 want(tex.x * lit.x + tex.w * shine.x, tex.y * lit.y + tex.w * shine.y, tex.z * lit.z + tex.w * shine.z,
                      1.0f);
   Expect_Near(Centre(), want, "specular kind");
   quad->Release_Ref();
