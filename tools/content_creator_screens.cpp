@@ -349,9 +349,11 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"height_text_fe_avatar00", "Height"},   {"height_var_fe_avatar00", "100"},     {"weight_text_fe_avatar00", "Weight"},
       {"weight_var_fe_avatar00", "100"},       {"metals_fe_avatar00", "Metals"},      {"body_text_fe_avatar00", "Body"},
   };
+  // Placed by offset, but the screen's own: the screen finds its texts through its model.
   int row = 0;
   for (const auto& [id, text] : placed) {
-    texts.push_back({id, text, "space8", "WHITE", nullptr, 0.02f + 0.16f * float(row % 6), 0.62f + 0.05f * float(row / 6), nullptr});
+    texts.push_back({id, text, "space8", "WHITE", nullptr, 0.02f + 0.16f * float(row % 6), 0.62f + 0.05f * float(row / 6), nullptr,
+                     "RenderObj=fe_avatar00"});
     ++row;
   }
   Add_Screen(set, "fe_avatar00", "fa_fe_avatar00.ini", nodes, texts);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qflib/rawfile.h"
@@ -281,10 +282,18 @@ constexpr int SHIP_SETTINGS_OFFSET = 57;
 constexpr int SHIP_SETTING_SIZE = 17;
 constexpr int SHIP_SETTING_MATTE_OFFSET = 12;
 
-// Reading the records brings two kinds of byte into form and keeps no trace of the old value: an
-// IsMatte byte other than 0 and 1 reads as 1, and the label's last byte reads as 0. They are
-// reported from the payload bytes themselves.
+// Reading the records brings some bytes into form and keeps no trace of the old value: an IsMatte
+// byte other than 0 and 1 reads as 1, and the last bytes of the two names and of the label read as 0.
+// They are reported from the payload bytes themselves.
 void Report_Read_Changes(const uint8_t* payload, const char* source) {
+  for (const auto& [field, end] : {std::pair<const char*, int>{"avatar_first_name", AVATAR_NAME_LENGTH - 1},
+                                   {"avatar_last_name", 2 * AVATAR_NAME_LENGTH - 1}}) {
+    if (payload[end] != 0) {
+      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__,
+                  "%s: %s has no terminating zero; its last byte %u set to 0", source, field,
+                  static_cast<unsigned>(payload[end]));
+    }
+  }
   const uint8_t* ship = payload + AvatarDescClass::WIRE_SIZE;
   for (int k = 0; k < SHIP_PART_COUNT * SHIP_PART_SETTING_COUNT; ++k) {
     const uint8_t matte = ship[SHIP_SETTINGS_OFFSET + SHIP_SETTING_SIZE * k + SHIP_SETTING_MATTE_OFFSET];

@@ -59,8 +59,8 @@ ModelScreenClass::~ModelScreenClass() {
 // ---- front ----
 
 FrontInterface::FrontInterface(AvatarViewClass* view) : ModelScreenClass(view, "FE_Front", "FE_Front.ini") {
-  Buttons.push_back(Add_Sub_Object_Button(*this, Model, "BUTTON_NEXT", 5, 3, COMMAND_NEXT));
-  Buttons.push_back(Add_Sub_Object_Button(*this, Model, "BUTTON_EXIT", 5, 3, COMMAND_EXIT));
+  Buttons.push_back(ui_screen::Add_Part_Button(*this, Model, "BUTTON_NEXT", 5, 3, COMMAND_NEXT));
+  Buttons.push_back(ui_screen::Add_Part_Button(*this, Model, "BUTTON_EXIT", 5, 3, COMMAND_EXIT));
   Add_Key(Key(KEY_ENTER), COMMAND_NEXT);
   Add_Key(Key(KEY_ESCAPE), COMMAND_EXIT);
   Light_Buttons(Buttons, Texts, {FRONT_TEXTS[0], FRONT_TEXTS[1]}, true);
@@ -119,7 +119,7 @@ int EndInterface::Seconds_Left(float elapsed) { return int(COUNTDOWN_SECONDS - e
 EndInterface::EndInterface(AvatarViewClass* view) : ModelScreenClass(view, "FE_End", "FE_End.ini") {
   static const char* const parts[COMMAND_EXIT] = {"LOGO00", "LOGO01", "LOGO02", "LOGO03", "WEBSITE_BUTTON", "EXIT"};
   for (int n = 0; n < COMMAND_EXIT; ++n) {
-    SubObjectButtonClass* button = Add_Sub_Object_Button(*this, Model, parts[n], 5, 3, uint32_t(n + 1));
+    SubObjectButtonClass* button = ui_screen::Add_Part_Button(*this, Model, parts[n], 5, 3, uint32_t(n + 1));
     if (button != nullptr) Set_Render_Obj_Emissive(button->Peek_Render_Object(), 0.85f, 0.85f, 0.85f);
   }
   Add_Key(Key(KEY_ESCAPE), COMMAND_EXIT);

@@ -2,7 +2,6 @@
 
 #include "Tools/Pelloran/avatar_view.h"
 #include "Tools/Pelloran/creator_task.h"
-#include "app/Audio/sound_library.h"
 #include "app/Client/charview_figure.h"
 #include "app/Client/env_map_manager.h"
 #include "app/Client/font_sys.h"
@@ -51,8 +50,8 @@ IntroductionInterface::IntroductionInterface(AvatarViewClass* view)
 
   RenderObjClass* backdrop = View->Peek_View_RObj(0);
   Texts.Load("FA_FE01B.INI", backdrop);
-  Buttons.push_back(Add_Sub_Object_Button(*this, backdrop, "EXIT", 85, 3, COMMAND_EXIT));
-  Buttons.push_back(Add_Sub_Object_Button(*this, backdrop, "BUTTON_NEW", 85, 3, COMMAND_NEXT));
+  Buttons.push_back(ui_screen::Add_Part_Button(*this, backdrop, "EXIT", 85, 3, COMMAND_EXIT));
+  Buttons.push_back(ui_screen::Add_Part_Button(*this, backdrop, "BUTTON_NEW", 85, 3, COMMAND_NEXT));
   Add_Key(Key(KEY_ESCAPE), COMMAND_EXIT);
   Add_Key(Key(KEY_ENTER), COMMAND_NEXT);
 
@@ -158,5 +157,5 @@ void IntroductionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;
-  if ((gadget->Get_State() & GADGET_STATE_UNDER_MOUSE) != 0) SoundLibraryClass::Play_Sound(HOVER_SOUND, 2);
+  if ((gadget->Get_State() & GADGET_STATE_UNDER_MOUSE) != 0) ui_screen::Play(ui_screen::HOVER_SOUND);
 }

@@ -20,6 +20,7 @@
 #include "app/Client/ship_pip.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/ui_palette.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
@@ -27,7 +28,6 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"
-#include "engine/device/textureloader.h"
 #include "engine/math/vector2.h"
 
 namespace {
@@ -101,24 +101,6 @@ InputEvent Key(uint16_t code) {
 }
 
 void Play(const char* sound) { SoundLibraryClass::Play_Sound(sound, 2); }
-
-// The pointer in the centred 640 x 480 layout (y up).
-Vector2 Pointer_Layout() {
-  float x = 0, y = 0;
-  Input_Get_Mouse_Position(x, y);
-  return Vector2(x * 640.0f - 320.0f, 240.0f - y * 480.0f);
-}
-
-// The pointer on a gadget's rectangle, clamped to it: 0..1 from its left and bottom edges.
-Vector2 Pointer_On(GadgetClass* gadget) {
-  float c[3] = {}, e[3] = {};
-  gadget->Get_Bounding_Box(c, e);
-  const Vector2 p = Pointer_Layout();
-  const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
-  const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
-  return Vector2(e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f,
-                 e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f);
-}
 
 }  // namespace
 
@@ -235,14 +217,14 @@ class AvatarCreationInterface::ScreenAssets : public AppearanceAssets {
     return true;
   }
   bool Has_Texture(const char* name) override {
-    TextureClass* texture = Find_Texture(name);
+    TextureClass* texture = ui_palette::Find_Loaded_Texture(name);
     if (texture == nullptr) return false;
     texture->Release_Ref();
     return true;
   }
   void Show_Palette(AppearancePalette palette) override {
     Shown = palette;
-    TextureClass* texture = Find_Texture(Appearance_Palette_Name(palette));
+    TextureClass* texture = ui_palette::Find_Loaded_Texture(Appearance_Palette_Name(palette));
     ShownFound = texture != nullptr;
     if (texture != nullptr && Part != nullptr) Set_Render_Obj_Texture(Part, texture, 0);
     if (texture != nullptr) texture->Release_Ref();
@@ -257,20 +239,6 @@ class AvatarCreationInterface::ScreenAssets : public AppearanceAssets {
   RenderObjClass* Part = nullptr;  // the palette part of the screen model
 
  private:
-  // The texture, loaded at once, or null when it is missing.
-  static TextureClass* Find_Texture(const char* name) {
-    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-    if (assets == nullptr) return nullptr;
-    TextureClass* texture = assets->Get_Texture(name);
-    if (texture == nullptr) return nullptr;
-    if (!texture->Is_Initialized()) TextureLoader::Request_Foreground_Loading(texture);
-    if (texture->Is_Missing_Texture()) {
-      texture->Release_Ref();
-      return nullptr;
-    }
-    return texture;
-  }
-
   AppearancePalette Shown = PALETTE_AVATAR;
   bool ShownFound = false;
 };
@@ -437,44 +405,22 @@ void AvatarCreationInterface::Create_Pads() {
   } pads[2] = {{"BODY_AREA", "BODY_PULL", COMMAND_BODY_PAD}, {"HEAD_AREA", "HEAD_PULL", COMMAND_TATTOO_PAD}};
   for (int i = 0; i < 2; ++i) {
     if (Model == nullptr) continue;
-    RenderObjClass* area = Model->Get_Sub_Object_By_Name(pads[i].Area);
-    RenderObjClass* marker = Model->Get_Sub_Object_By_Name(pads[i].Pull);
-    if (area == nullptr || marker == nullptr) {
+    if (!ui_palette::Make_Pick_Area(Model, pads[i].Area, pads[i].Pull, BUTTON_FLAGS, Pads[i])) {
       DEBUG_WARN(CATEGORY, "The screen model has no pad \"%s\"", pads[i].Area);
-      if (area != nullptr) area->Release_Ref();
-      if (marker != nullptr) marker->Release_Ref();
       continue;
     }
-    Make_Render_Obj_Unique(area, false);
-    auto* gadget = new UVScrollButtonClass(area, nullptr, 0.0f, 0.0f, BUTTON_FLAGS);
-    gadget->Set_State_Bits(GADGET_STATE_NO_FLASH, true);
-    area->Release_Ref();
-    Make_Render_Obj_Unique(marker, false);
-    Pads[i].Gadget = gadget;
-    Pads[i].Marker = marker;
-    Add_Gadget(gadget, pads[i].Command, true, true);
+    Add_Gadget(Pads[i].Gadget, pads[i].Command, true, true);
   }
 }
 
 void AvatarCreationInterface::Create_Palette() {
   if (Model == nullptr) return;
-  RenderObjClass* part = Model->Get_Sub_Object_By_Name("COLOR_PALETTE");
-  RenderObjClass* marker = Model->Get_Sub_Object_By_Name("PULL_COLOR");
-  if (part == nullptr || marker == nullptr) {
+  if (!ui_palette::Make_Pick_Area(Model, "COLOR_PALETTE", "PULL_COLOR", BUTTON_FLAGS, Palette)) {
     DEBUG_WARN(CATEGORY, "The screen model has no colour palette");
-    if (part != nullptr) part->Release_Ref();
-    if (marker != nullptr) marker->Release_Ref();
     return;
   }
-  Make_Render_Obj_Unique(part, false);
-  Make_Render_Obj_Unique(marker, false);
-  auto* gadget = new UVScrollButtonClass(part, nullptr, 0.0f, 0.0f, BUTTON_FLAGS);
-  gadget->Set_State_Bits(GADGET_STATE_NO_FLASH, true);
-  Assets->Part = gadget->Peek_Render_Object();
-  part->Release_Ref();
-  Palette.Gadget = gadget;
-  Palette.Marker = marker;
-  Add_Gadget(gadget, COMMAND_PALETTE, true, true);
+  Assets->Part = static_cast<RenderObjGadgetClass*>(Palette.Gadget)->Peek_Render_Object();
+  Add_Gadget(Palette.Gadget, COMMAND_PALETTE, true, true);
   const Vector2 p = Editor.Get_Position(Editor.Get_Color_Target());
   Place_Marker(Palette, p.x, p.y);
 }
@@ -860,37 +806,19 @@ void AvatarCreationInterface::Update_View_Controls() {
 }
 
 void AvatarCreationInterface::Drag_Palette() {
-  auto* gadget = static_cast<UVScrollButtonClass*>(Palette.Gadget);
-  if (gadget == nullptr) return;
-  if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) PaletteDragging = true;
-  const bool button = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
-  if (button && PaletteDragging && gadget->Is_Enabled()) {
-    const Vector2 uv = Pointer_On(gadget);
-    const float u = uv.x, v = uv.y;
-    Editor.Drag_Color(u, v);
-    const Vector2 kept = Editor.Get_Position(Editor.Get_Color_Target());
-    Place_Marker(Palette, kept.x, kept.y);
-  } else {
-    PaletteDragging = false;
-  }
-  gadget->Clear_Button_Presses();
+  const ui_palette::PickDrag drag = ui_palette::Drag_Pick_Area(Palette.Gadget, PaletteDragging);
+  if (!drag.Held) return;
+  Editor.Drag_Color(drag.UV.x, drag.UV.y);
+  const Vector2 kept = Editor.Get_Position(Editor.Get_Color_Target());
+  Place_Marker(Palette, kept.x, kept.y);
 }
 
 void AvatarCreationInterface::Drag_Pad(int pad) {
-  auto* gadget = static_cast<UVScrollButtonClass*>(Pads[pad].Gadget);
-  if (gadget == nullptr) return;
-  if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) PadDragging[pad] = true;
-  const bool button = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
-  if (button && PadDragging[pad] && gadget->Is_Enabled()) {
-    const Vector2 uv = Pointer_On(gadget);
-    const float u = uv.x, v = uv.y;
-    Editor.Drag_Pad(pad, u, v);
-    Place_Marker(Pads[pad], u, v);
-    Figure_Changed();
-  } else {
-    PadDragging[pad] = false;
-  }
-  gadget->Clear_Button_Presses();
+  const ui_palette::PickDrag drag = ui_palette::Drag_Pick_Area(Pads[pad].Gadget, PadDragging[pad]);
+  if (!drag.Held) return;
+  Editor.Drag_Pad(pad, drag.UV.x, drag.UV.y);
+  Place_Marker(Pads[pad], drag.UV.x, drag.UV.y);
+  Figure_Changed();
 }
 
 void AvatarCreationInterface::Show_Height_Weight() {

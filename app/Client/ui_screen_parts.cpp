@@ -149,11 +149,9 @@ std::vector<GalaxyEntryClass> FrontEndSessionServices::Get_Galaxies(LoginTaskCla
 }
 
 int FrontEndSessionServices::Take_Reply(LoginTaskClass* task, int& error) {
-  const int status = task != nullptr ? task->Get_Reply_Status() : 0;
-  const int code = task != nullptr ? task->Get_Server_Error_Code() : 0;
-  if (status == TakenStatus && code == TakenError) return 0;
-  TakenStatus = status;
-  TakenError = code;
-  error = code;
+  if (task == nullptr || task->Get_Reply_Status() == 0) return 0;
+  const int status = task->Get_Reply_Status();
+  error = task->Get_Server_Error_Code();
+  task->Clear_Reply();
   return status;
 }

@@ -82,9 +82,9 @@ GadgetClass* Flashing_Under_Pointer(FlashingGadgetEvent* event);
 }  // namespace ui_screen
 
 // What the game's screens need of the session: by default the login task's galaxy list and its reply to
-// the creation request (a reply is taken once: the same status and code again count only after another
-// reply came between), and a narrator that has always finished speaking (the figures speak no named
-// tutorials yet). Tests and the game install their own.
+// the creation request (taking a reply clears it from the task, so the same reply again counts again), and
+// a narrator that has always finished speaking (the figures speak no named tutorials yet). Tests and the
+// game install their own.
 class FrontEndSessionServices {
  public:
   virtual ~FrontEndSessionServices() = default;
@@ -96,10 +96,6 @@ class FrontEndSessionServices {
   // The narrator speaks a named tutorial; true once it has finished speaking it.
   virtual void Speak(CharacterViewClass* /*view*/, const char* /*tutorial*/) {}
   virtual bool Has_Finished(CharacterViewClass* /*view*/, const char* /*tutorial*/) { return true; }
-
- private:
-  int TakenStatus = 0;
-  int TakenError = 0;
 };
 FrontEndSessionServices& Session_Services();
 // Installs services (null restores the empty set); returns the previous ones (null for the empty set).

@@ -17,6 +17,7 @@
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/text_gadget.h"
+#include "app/Client/ui_palette.h"
 #include "app/Client/tutorial_manager.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
@@ -25,7 +26,6 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"
-#include "engine/device/textureloader.h"
 #include "engine/math/vector2.h"
 
 namespace {
@@ -64,27 +64,6 @@ const char* const WING_LABELS[3] = {"WING00_fa_ship01", "WING01_fa_ship01", "WIN
 RandomClass& Screen_Random() {
   static RandomClass random(uint32_t(QF3D::Get_Sync_Time()) | 1u);
   return random;
-}
-
-// The image, loaded at once; null when it is missing.
-TextureClass* Find_Texture(const char* name) {
-  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-  if (assets == nullptr) return nullptr;
-  TextureClass* texture = assets->Get_Texture(name);
-  if (texture == nullptr) return nullptr;
-  if (!texture->Is_Initialized()) TextureLoader::Request_Foreground_Loading(texture);
-  if (texture->Is_Missing_Texture()) {
-    texture->Release_Ref();
-    return nullptr;
-  }
-  return texture;
-}
-
-// The pointer in the centred 640 x 480 layout (y up).
-Vector2 Pointer_Layout() {
-  float x = 0, y = 0;
-  Input_Get_Mouse_Position(x, y);
-  return Vector2(x * 640.0f - 320.0f, 240.0f - y * 480.0f);
 }
 
 bool Tutorial_Step_Recorded(const char* step) {
@@ -347,7 +326,7 @@ void ShipCustomizeInterface::Set_Mode(int mode) {
       Place_Marker(Editor.Setting().PaletteU, Editor.Setting().PaletteV);
       break;
     case MODE_INSIGNIA:
-      BlackTexture = Find_Texture("BLACK.TGA");
+      BlackTexture = ui_palette::Find_Loaded_Texture("BLACK.TGA");
       Refresh_Decal_Page();
       break;
     case MODE_NAME:
@@ -443,26 +422,16 @@ void ShipCustomizeInterface::Apply_Name() {
 
 void ShipCustomizeInterface::Create_Palette(const char* image) {
   if (Model == nullptr) return;
-  RenderObjClass* part = Model->Get_Sub_Object_By_Name("COLOR_PALETTE");
-  RenderObjClass* marker = Model->Get_Sub_Object_By_Name("PULL_COLOR");
-  if (part == nullptr || marker == nullptr) {
+  if (!ui_palette::Make_Pick_Area(Model, "COLOR_PALETTE", "PULL_COLOR", BUTTON_FLAGS, Palette)) {
     DEBUG_WARN(CATEGORY, "The screen model has no colour palette");
-    if (part != nullptr) part->Release_Ref();
-    if (marker != nullptr) marker->Release_Ref();
     return;
   }
-  Make_Render_Obj_Unique(part, false);
-  Make_Render_Obj_Unique(marker, false);
-  PaletteTexture = Find_Texture(image);
+  auto* gadget = static_cast<RenderObjGadgetClass*>(Palette.Gadget);
+  PaletteTexture = ui_palette::Find_Loaded_Texture(image);
   if (PaletteTexture == nullptr)
     DEBUG_WARN(CATEGORY, "ColorSliderTexture: no palette image \"%s\"", image);
   else
-    Set_Render_Obj_Texture(part, PaletteTexture, 0);
-  auto* gadget = new UVScrollButtonClass(part, nullptr, 0.0f, 0.0f, BUTTON_FLAGS);
-  gadget->Set_State_Bits(GADGET_STATE_NO_FLASH, true);
-  part->Release_Ref();
-  Palette.Gadget = gadget;
-  Palette.Marker = marker;
+    Set_Render_Obj_Texture(gadget->Peek_Render_Object(), PaletteTexture, 0);
   Give_Layer(gadget);
   Add_Gadget(gadget, COMMAND_PALETTE, true, true);
 }
@@ -497,38 +466,23 @@ Vector3 ShipCustomizeInterface::Palette_Color(float u, float v) const {
 }
 
 void ShipCustomizeInterface::Drag_Palette() {
-  auto* gadget = static_cast<UVScrollButtonClass*>(Palette.Gadget);
-  if (gadget == nullptr) return;
-  if (gadget->Was_Pressed() && GadgetClass::Left_Sticky() == gadget) {
-    PaletteDragging = true;
-    if (ModeValue == MODE_PAINT) {
-      Editor.Setting().Metal = SHIP_METAL_NONE;
-      Refresh_Selection();
-    }
+  const ui_palette::PickDrag drag = ui_palette::Drag_Pick_Area(Palette.Gadget, PaletteDragging);
+  if (drag.Started && ModeValue == MODE_PAINT) {
+    Editor.Setting().Metal = SHIP_METAL_NONE;
+    Refresh_Selection();
   }
-  const bool held = GadgetClass::Left_Sticky() == gadget || GadgetClass::Right_Sticky() == gadget;
-  if (held && PaletteDragging && gadget->Is_Enabled()) {
-    float c[3] = {}, e[3] = {};
-    gadget->Get_Bounding_Box(c, e);
-    const Vector2 p = Pointer_Layout();
-    const float x = std::clamp(p.x, c[0] - e[0], c[0] + e[0]);
-    const float y = std::clamp(p.y, c[1] - e[1], c[1] + e[1]);
-    const float u = e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f;
-    const float v = e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f;
-    const Vector3 color = Palette_Color(u, v);
-    Place_Marker(u, v);
-    if (ModeValue == MODE_PAINT) {
-      Editor.Pick_Color(color, u, v);
-      Apply_Look();
-      Refresh_Selection();
-    } else {
-      Editor.Set_Name_Color(color, u, v);
-      Apply_Name();
-    }
+  if (!drag.Held) return;
+  const float u = drag.UV.x, v = drag.UV.y;
+  const Vector3 color = Palette_Color(u, v);
+  Place_Marker(u, v);
+  if (ModeValue == MODE_PAINT) {
+    Editor.Pick_Color(color, u, v);
+    Apply_Look();
+    Refresh_Selection();
   } else {
-    PaletteDragging = false;
+    Editor.Set_Name_Color(color, u, v);
+    Apply_Name();
   }
-  gadget->Clear_Button_Presses();
 }
 
 void ShipCustomizeInterface::Spin_Metal_Buttons(float dt) {

@@ -631,8 +631,7 @@ void LoginTaskClass::Fast_Start_Step() {
         Enter_Selected_Galaxy();
         break;
       }
-      ReplyStatus = 0;
-      ServerErrorCode = 0;
+      Clear_Reply();
       AvatarDescClass desc;
       ShipCustomizationClass ship;
       std::string name = "Fast" + LoginName;

@@ -148,6 +148,11 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   const LoginTicketClass& Get_Ticket() const { return Ticket; }
   int32_t Get_Reply_Status() const { return ReplyStatus; }
   int32_t Get_Server_Error_Code() const { return ServerErrorCode; }
+  // Forgets the last reply (status and error code), once a screen has taken it.
+  void Clear_Reply() {
+    ReplyStatus = 0;
+    ServerErrorCode = 0;
+  }
   int32_t Get_Fast_Start_Step() const { return FastStartStep; }
   // The program's version, sent in the version request.
   static constexpr int32_t VERSION_MAJOR = 1;

@@ -110,17 +110,13 @@ class AppearanceRun : public CreatorRun {
     EXPECT_EQ(Screen, nullptr) << "the script ended early";
   }
 
-  // The figures shown; the screen texts too where the screen model carries them.
+  // The figures shown, in the editor and in the screen's texts.
   void Expect_Height_Weight(const char* weight, const char* height) {
     const HeightWeight hw = Screen->Get_Editor().Get_Height_Weight();
     EXPECT_EQ(Weight_Text(hw), weight);
     EXPECT_EQ(Height_Text(hw), height);
-    if (const char* text = Screen->Get_Text("weight_var_fe_avatar00")) {
-      EXPECT_STREQ(text, weight);
-    }
-    if (const char* text = Screen->Get_Text("height_var_fe_avatar00")) {
-      EXPECT_STREQ(text, height);
-    }
+    EXPECT_STREQ(Screen->Get_Text("weight_var_fe_avatar00"), weight);
+    EXPECT_STREQ(Screen->Get_Text("height_var_fe_avatar00"), height);
   }
 
   AvatarCreationInterface* Screen = nullptr;

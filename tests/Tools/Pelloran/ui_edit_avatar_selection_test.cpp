@@ -34,19 +34,9 @@ class CreatorScreensTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     Folder.Write_Text("FA_FE12B.ini", Selection_File().c_str());
-    Assets->Add_Model("FE12B", [] {
-      return Parts_Model("FE12B", {"name00", "name01", "name02", "name03", "name04", "delete", "continue", "cancel"}, {});
-    });
-    Assets->Add_Model("FE01C", [] {
-      return Parts_Model("FE01C", {}, {"CAMERA", "DUDE00", "DUDE01", "DUDE02", "DUDE03", "DUDE04"});
-    });
-    Assets->Add_Model("FE_ROOM", [] { return new uitest::TestModel("FE_ROOM"); });
+    Add_Selection_Models();
     Assets->Add_Model("Comp00A", [] { return new uitest::TestModel("Comp00A"); });
     Assets->Add_Model("Other", [] { return new uitest::TestModel("Other"); });
-    Assets->Add_Anim("FE01C.FE01C-1", 10, 30.0f);
-    for (int n = 5; n <= 9; ++n) Assets->Add_Anim(("FE01C.FE01C-" + std::to_string(n)).c_str(), 7, 30.0f);
-    Assets->Add_Anim("FE01C.FE01C-10", 30, 30.0f);
-    Assets->Add_Anim("FE12B.FE12B-1", 7, 30.0f);
   }
   std::string Shown(const char* text) { return Text(text) != nullptr ? Text(text)->Get_Text() : "(none)"; }
   // An emptied text object keeps a single space.

@@ -25,15 +25,7 @@ class CharViewQuitTest : public textobj::TextObjectTest {
     TextObjectTest::SetUp();
     Window = Start_Input_On_Hidden_Window();
     ASSERT_NE(Window, nullptr);
-    Folder.Write_Text("dialogbox.ini", "[YES_NO]\nHeader0=Quit\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n");
-    Folder.Write_Text("fc_dialogbox.ini",
-                      "[STR-0]\nStringID=DIALOG_INFO\nString0=Dialog\nFontType=space6\nColor=WHITE\n"
-                      "[STR-1]\nStringID=OPTION_INFO_0\nString0=Option\nFontType=space6\nColor=WHITE\n"
-                      "[STR-2]\nStringID=OPTION_INFO_1\nString0=Option\nFontType=space6\nColor=WHITE\n");
-    Folder.Write_Text("fc_default.ini", "[STR-0]\nStringID=TOOLTIP_FONT\nString0=Tip\nFontType=space6\nColor=WHITE\n");
-    Folder.Write_Text("dynawin.ini",
-                      "[DIALOG_BOX_WINDOW]\nBorderX=8\nBorderY=8\n[DIALOG_BOX_INFO]\nBorderX=4\nBorderY=4\n"
-                      "[DIALOG_BOX_OPTION]\nBorderX=6\nBorderY=3\n[TOOLTIPS]\nBorderX=4\nBorderY=2\n");
+    charviewtest::Write_Quit_Box_Files(Folder);
     Set_Dynamic_Window_File(nullptr);
     Loader = new FontIniLoaderClass(*Database);
     FontIniLoaderClass::Set_Instance(Loader);

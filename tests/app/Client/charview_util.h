@@ -17,6 +17,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/models/hanim.h"
 #include "tests/app/Client/ui_model_util.h"
+#include "tests/support/temp_folder.h"
 
 namespace charviewtest {
 
@@ -188,5 +189,19 @@ class CharViewAssets {
   CharacterFigureServices* Previous = nullptr;
   std::unique_ptr<QF3DAssetManager> Assets;
 };
+
+// The files the view's quit question reads: a yes/no box, its texts, the tooltip font and the window
+// borders.
+inline void Write_Quit_Box_Files(const TempFolder& folder) {
+  folder.Write_Text("dialogbox.ini", "[YES_NO]\nHeader0=Quit\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n");
+  folder.Write_Text("fc_dialogbox.ini",
+                    "[STR-0]\nStringID=DIALOG_INFO\nString0=Dialog\nFontType=space6\nColor=WHITE\n"
+                    "[STR-1]\nStringID=OPTION_INFO_0\nString0=Option\nFontType=space6\nColor=WHITE\n"
+                    "[STR-2]\nStringID=OPTION_INFO_1\nString0=Option\nFontType=space6\nColor=WHITE\n");
+  folder.Write_Text("fc_default.ini", "[STR-0]\nStringID=TOOLTIP_FONT\nString0=Tip\nFontType=space6\nColor=WHITE\n");
+  folder.Write_Text("dynawin.ini",
+                    "[DIALOG_BOX_WINDOW]\nBorderX=8\nBorderY=8\n[DIALOG_BOX_INFO]\nBorderX=4\nBorderY=4\n"
+                    "[DIALOG_BOX_OPTION]\nBorderX=6\nBorderY=3\n[TOOLTIPS]\nBorderX=4\nBorderY=2\n");
+}
 
 }  // namespace charviewtest

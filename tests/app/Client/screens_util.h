@@ -170,15 +170,7 @@ class ScreenTest : public textobj::TextObjectTest {
     if (!QFMath::Is_Initialized()) QFMath::Init();
     Window = Start_Input_On_Hidden_Window();
     ASSERT_NE(Window, nullptr);
-    Folder.Write_Text("dialogbox.ini", "[YES_NO]\nHeader0=Quit\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n");
-    Folder.Write_Text("fc_dialogbox.ini",
-                      "[STR-0]\nStringID=DIALOG_INFO\nString0=Dialog\nFontType=space6\nColor=WHITE\n"
-                      "[STR-1]\nStringID=OPTION_INFO_0\nString0=Option\nFontType=space6\nColor=WHITE\n"
-                      "[STR-2]\nStringID=OPTION_INFO_1\nString0=Option\nFontType=space6\nColor=WHITE\n");
-    Folder.Write_Text("fc_default.ini", "[STR-0]\nStringID=TOOLTIP_FONT\nString0=Tip\nFontType=space6\nColor=WHITE\n");
-    Folder.Write_Text("dynawin.ini",
-                      "[DIALOG_BOX_WINDOW]\nBorderX=8\nBorderY=8\n[DIALOG_BOX_INFO]\nBorderX=4\nBorderY=4\n"
-                      "[DIALOG_BOX_OPTION]\nBorderX=6\nBorderY=3\n[TOOLTIPS]\nBorderX=4\nBorderY=2\n");
+    charviewtest::Write_Quit_Box_Files(Folder);
     Set_Dynamic_Window_File(nullptr);
     Loader = new FontIniLoaderClass(*Database);
     FontIniLoaderClass::Set_Instance(Loader);
@@ -217,6 +209,21 @@ class ScreenTest : public textobj::TextObjectTest {
   }
 
   // The view of the task, showing the screen of the mode through the factory.
+  // The character selection's stand-ins: the screen model FE12B with its parts, the room FE01C with its
+  // camera and five slots, FE_ROOM, and their animations (a 0.3 s fly-in).
+  void Add_Selection_Models() {
+    Assets->Add_Model("FE12B", [] {
+      return Parts_Model("FE12B", {"name00", "name01", "name02", "name03", "name04", "delete", "continue", "cancel"}, {});
+    });
+    Assets->Add_Model("FE01C", [] {
+      return Parts_Model("FE01C", {}, {"CAMERA", "DUDE00", "DUDE01", "DUDE02", "DUDE03", "DUDE04"});
+    });
+    Assets->Add_Model("FE_ROOM", [] { return new uitest::TestModel("FE_ROOM"); });
+    Assets->Add_Anim("FE01C.FE01C-1", 10, 30.0f);
+    for (int n = 5; n <= 9; ++n) Assets->Add_Anim(("FE01C.FE01C-" + std::to_string(n)).c_str(), 7, 30.0f);
+    Assets->Add_Anim("FE01C.FE01C-10", 30, 30.0f);
+    Assets->Add_Anim("FE12B.FE12B-1", 7, 30.0f);
+  }
   void Open(CharacterScreenFactory factory, int mode) {
     Set_Character_Screen_Factory(factory);
     View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), mode);

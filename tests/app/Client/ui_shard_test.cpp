@@ -242,3 +242,32 @@ TEST_F(ShardTest, TheLoginTasksOwnRepliesDriveTheScreen) {
   for (int n = 0; n < 60 && Task.Steps.back() != "next"; ++n) Frame();
   EXPECT_EQ(Task.Steps.back(), "next");
 }
+
+// Taking a reply clears it from the login task, so the same refusal twice in a row is seen twice.
+TEST_F(ShardTest, TwoIdenticalRefusalsInARowAreBothSeen) {
+  Set_Session_Services(nullptr);
+  AvatarListPacketClass list;
+  list.Galaxies = {Galaxy("Near", 9, 10)};
+  Task.On_Character_List(list);
+  Task.Set_Character_List_Received(false);
+  Open(&Shard_Factory, CHARACTER_SHARD_SELECT);
+  Frames(20);
+  Screen()->Handle_Command(Shard::COMMAND_FIRST_ROW);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    Name("velora");
+    Frame();
+    Press(13);
+    ASSERT_EQ(Task.Steps.back(), "create Velora 9");
+    ASSERT_TRUE(Screen()->Is_Name_Set());
+    Task.On_Global_Error(GlobalErrorPacketClass(0, 10, ""));  // the same refusal each time
+    Frame();
+    EXPECT_FALSE(Screen()->Is_Name_Set());
+    EXPECT_FALSE(Screen()->Is_Requested());
+    EXPECT_EQ(Task.Get_Reply_Status(), 0) << "the screen took the reply";
+  }
+  int error = -1;
+  EXPECT_EQ(Session_Services().Take_Reply(&Task, error), 0) << "nothing is left to take";
+  EXPECT_EQ(Session_Services().Take_Reply(nullptr, error), 0);
+  EXPECT_EQ(error, -1);
+}

@@ -25,6 +25,7 @@
 #include "engine/mesh/sortingrenderer.h"
 #include "engine/mesh/vertmat.h"
 #include "mesh_fixtures.h"
+#include "mesh_pixels_fixture.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
@@ -61,38 +62,18 @@ Bytes Square_File(uint8_t r, uint8_t g, uint8_t b) {
   return file.Data;
 }
 
-struct Rgb {
-  int r, g, b;
-};
+using pixels::Rgb;
 
 class MeshAssetPixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFMath::Is_Initialized()) QFMath::Init();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    AssetHooks = AssetTypeHooks{};
-    VertexMaterialClass::Install_Hooks();
-    ShaderClass::Install_Hooks();
-    SortingRenderer::Install_Hooks();
-    DX8MeshRenderer::Install_Hooks();
-    MeshClass::Install_Asset_Hooks();
-    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-    ASSERT_EQ(QF3D::Init(nullptr), 0);
-    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
+    meshtest::Open_Mesh_Device(WIDTH, HEIGHT);
+    if (HasFatalFailure()) return;
     Camera = new CameraClass;
   }
   void TearDown() override {
     Camera->Release_Ref();
-    QF3D::Shutdown();
-    MeshClass::Remove_Asset_Hooks();
-    DX8MeshRenderer::Remove_Hooks();
-    SortingRenderer::Remove_Hooks();
-    ShaderClass::Remove_Hooks();
-    VertexMaterialClass::Remove_Hooks();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    AssetHooks = AssetTypeHooks{};
+    meshtest::Close_Mesh_Device();
   }
 
   void Draw(const std::vector<RenderObjClass*>& objects, MaterialPassClass* pass = nullptr) {
@@ -104,23 +85,16 @@ class MeshAssetPixelsTest : public ::testing::Test {
       QF3D::Render(*obj, context);
       if (pass) context.Pop_Material_Pass();
     }
-    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(Pixels.Read());
     QF3D::End_Render(true);
   }
-  Rgb At(int x, int y) const {
-    const uint32_t p = Pixels[size_t(y) * WIDTH + size_t(x)];
-    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-  }
-  static void Expect(const Rgb& got, const Rgb& want, const char* what) {
-    EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
-    EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
-    EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
-  }
+  Rgb At(int x, int y) const { return Pixels.At(x, y); }
+  static void Expect(const Rgb& got, const Rgb& want, const char* what) { pixels::Expect(got, want, what); }
 
   uint32_t Now = 0;
   ReportCapture Reports;
   CameraClass* Camera = nullptr;
-  std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
+  pixels::Frame Pixels{WIDTH, HEIGHT};
 };
 
 TEST_F(MeshAssetPixelsTest, ALoadedMeshDrawsWhereItStands) {

@@ -1,10 +1,11 @@
 #pragma once
-// Headless pixel tests of the mesh library: the OpenGL device at 800 x 600 with the shader, vertex
-// material, sorting and mesh renderer hooks in place, sorting on, and a scene seen by a default
-// camera (looking down -z from the origin) drawn over a blue background.
+// Headless pixel tests of the mesh library: the OpenGL device with the mesh library's hooks in place,
+// and a fixture at 800 x 600 with sorting on and a scene seen by a default camera (looking down -z
+// from the origin) drawn over a blue background.
 
 #include <gtest/gtest.h>
 
+#include "engine/core/assetsub.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
@@ -13,6 +14,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/dx8renderer.h"
+#include "engine/mesh/mesh.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/sortingrenderer.h"
 #include "engine/mesh/vertmat.h"
@@ -21,22 +23,44 @@
 
 namespace meshtest {
 
+// The OpenGL device at that size with the mesh library's hooks in place (shader, vertex material,
+// sorting, mesh renderer, mesh assets) over cleared engine, device and asset hooks. Close_Mesh_Device
+// shuts the device down and clears them again.
+inline void Open_Mesh_Device(int width, int height) {
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+  DX8Hooks = DX8DeviceHooks{};
+  QF3DHooks = QF3DEngineHooks{};
+  AssetHooks = AssetTypeHooks{};
+  ShaderClass::Install_Hooks();
+  VertexMaterialClass::Install_Hooks();
+  SortingRenderer::Install_Hooks();
+  DX8MeshRenderer::Install_Hooks();
+  MeshClass::Install_Asset_Hooks();
+  DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+  ASSERT_EQ(QF3D::Init(nullptr), 0);
+  ASSERT_EQ(QF3D::Set_Device_Resolution(0, width, height, 32, 1), 0);
+}
+
+inline void Close_Mesh_Device() {
+  QF3D::Shutdown();
+  MeshClass::Remove_Asset_Hooks();
+  DX8MeshRenderer::Remove_Hooks();
+  SortingRenderer::Remove_Hooks();
+  VertexMaterialClass::Remove_Hooks();
+  ShaderClass::Remove_Hooks();
+  DX8Hooks = DX8DeviceHooks{};
+  QF3DHooks = QF3DEngineHooks{};
+  AssetHooks = AssetTypeHooks{};
+}
+
 class PixelScene : public ::testing::Test {
  protected:
   static constexpr int WIDTH = 800;
   static constexpr int HEIGHT = 600;
 
   void SetUp() override {
-    if (!QFMath::Is_Initialized()) QFMath::Init();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    ShaderClass::Install_Hooks();
-    VertexMaterialClass::Install_Hooks();
-    SortingRenderer::Install_Hooks();
-    DX8MeshRenderer::Install_Hooks();
-    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-    ASSERT_EQ(QF3D::Init(nullptr), 0);
-    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
+    Open_Mesh_Device(WIDTH, HEIGHT);
+    if (HasFatalFailure()) return;
     WasSorting = QF3D::Is_Sorting_Enabled();
     QF3D::Enable_Sorting(true);
     Scene = new SceneClass;
@@ -47,13 +71,7 @@ class PixelScene : public ::testing::Test {
     Scene->Release_Ref();
     Camera->Release_Ref();
     QF3D::Enable_Sorting(WasSorting);
-    QF3D::Shutdown();
-    DX8MeshRenderer::Remove_Hooks();
-    SortingRenderer::Remove_Hooks();
-    VertexMaterialClass::Remove_Hooks();
-    ShaderClass::Remove_Hooks();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
+    Close_Mesh_Device();
   }
 
   // Puts the object into the scene at depth z, handing over the caller's reference.

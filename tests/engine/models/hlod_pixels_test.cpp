@@ -31,6 +31,7 @@
 #include "hlod_fixtures.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/engine/mesh/mesh_fixtures.h"
+#include "tests/engine/mesh/mesh_pixels_fixture.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -72,40 +73,22 @@ void Write_Square(ChunkWriterClass& w, const char* name, int n, uint8_t r, uint8
 class HLODPixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFMath::Is_Initialized()) QFMath::Init();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    AssetHooks = AssetTypeHooks{};
-    VertexMaterialClass::Install_Hooks();
-    ShaderClass::Install_Hooks();
-    SortingRenderer::Install_Hooks();
-    DX8MeshRenderer::Install_Hooks();
-    MeshClass::Install_Asset_Hooks();
+    meshtest::Open_Mesh_Device(WIDTH, HEIGHT);
+    if (HasFatalFailure()) return;
     HTreeClass::Install_Asset_Hooks();
     HAnimClass::Install_Asset_Hooks();
     HLODClass::Install_Asset_Hooks();
     PredictiveLODOptimizerClass::Install_Hooks();
-    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
-    ASSERT_EQ(QF3D::Init(nullptr), 0);
-    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
     Camera = new CameraClass;
     Scene = new SceneClass;
   }
   void TearDown() override {
     Scene->Release_Ref();
     Camera->Release_Ref();
-    QF3D::Shutdown();
     PredictiveLODOptimizerClass::Free();
     PredictiveLODOptimizerClass::Remove_Hooks();
     HLODClass::Remove_Asset_Hooks();
-    MeshClass::Remove_Asset_Hooks();
-    DX8MeshRenderer::Remove_Hooks();
-    SortingRenderer::Remove_Hooks();
-    ShaderClass::Remove_Hooks();
-    VertexMaterialClass::Remove_Hooks();
-    DX8Hooks = DX8DeviceHooks{};
-    QF3DHooks = QF3DEngineHooks{};
-    AssetHooks = AssetTypeHooks{};
+    meshtest::Close_Mesh_Device();
   }
 
   // One view: the visibility pass registers the model, the optimizer fits the budget, the scene draws.
@@ -116,21 +99,18 @@ class HLODPixelsTest : public ::testing::Test {
     Scene->Visibility_Check(Camera);
     PredictiveLODOptimizerClass::Optimize_LODs(budget);
     QF3D::Render(Scene, Camera);
-    ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), Pixels.data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(Pixels.Read());
     QF3D::End_Render(true);
   }
   void Expect_Centre(int r, int g, int b, const char* what) const {
-    const uint32_t p = Pixels[size_t(HEIGHT / 2) * WIDTH + WIDTH / 2];
-    EXPECT_LE(std::abs(int((p >> 16) & 0xFF) - r), 3) << what;
-    EXPECT_LE(std::abs(int((p >> 8) & 0xFF) - g), 3) << what;
-    EXPECT_LE(std::abs(int(p & 0xFF) - b), 3) << what;
+    pixels::Expect(Pixels.At(WIDTH / 2, HEIGHT / 2), {r, g, b}, what);
   }
 
   uint32_t Now = 0;
   ReportCapture Reports;
   CameraClass* Camera = nullptr;
   SceneClass* Scene = nullptr;
-  std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(WIDTH) * HEIGHT);
+  pixels::Frame Pixels{WIDTH, HEIGHT};
 };
 
 TEST_F(HLODPixelsTest, TheOptimizerDrawsTheFineLevelNearAndTheCoarseOneFar) {
