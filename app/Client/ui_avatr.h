@@ -73,7 +73,7 @@ class AvatarCreationInterface : public InterfaceClass {
   GadgetClass* Peek_Pad(int pad) const { return Pads[pad].Gadget; }
   ShipPIPGadget* Peek_Figure_Gadget() const { return FigureGadget; }
   const char* Get_Text(const char* name) const;
-  float Get_Metal_Spin(int metal) const { return MetalSpin[metal]; }
+  double Get_Metal_Spin(int metal) const { return MetalSpin[metal]; }
   const char* Get_Shown_Palette_Name() const { return Appearance_Palette_Name(Editor.Get_Shown_Palette()); }
 
   class ScreenFigure;
@@ -123,7 +123,7 @@ class AvatarCreationInterface : public InterfaceClass {
   bool OwnQuitBox = false;
   AvatarDescClass OtherGender;
   bool HasOtherGender = false;
-  float MetalSpin[3] = {};
+  double MetalSpin[3] = {};  // turned so far; double so a frame's small step stays exact after a long run
   uint32_t LastTick = 0;
   bool TextsLoaded = false;
 };

@@ -259,7 +259,7 @@ void ShipCustomizeInterface::Set_Mode(int mode) {
     Model = nullptr;
   }
   View->Remove_View_RObj(0);
-  const ModeSetup& setup = MODES[mode];
+  const ModeSetup& setup = MODES[std::clamp(mode, int(MODE_HULL), int(MODE_NAME))];  // checked above
   View->Set_View_RObj(0, setup.Model);
   Model = View->Peek_View_RObj(0);
   if (Model != nullptr)

@@ -172,7 +172,7 @@ TEST_F(AppearanceRun, TabsStepsBodyPadMetalsRandomConfirm) {
                }});
   Click(s, 46, [this] { EXPECT_NEAR(Screen->Get_Editor().Get_Body_Pull().y, 0.55f, 1e-5f); });
   s.push_back({"height follows", nullptr, [this] { Expect_Height_Weight("202 lbs", "6 ft, 1 inch"); }});
-  float spin[3] = {};
+  double spin[3] = {};
   Click(s, 51, [this, &spin] {
     EXPECT_EQ(Screen->Get_Editor().Get_Metal(), 1);
     EXPECT_EQ(Screen->Get_Desc().shirt_primary_metal, 1);
@@ -180,10 +180,10 @@ TEST_F(AppearanceRun, TabsStepsBodyPadMetalsRandomConfirm) {
   });
   s.push_back({"spin", nullptr, nullptr});
   s.push_back({"spin measured", nullptr, [this, &spin] {
-                 const float fast = Screen->Get_Metal_Spin(1) - spin[1];
-                 const float slow = Screen->Get_Metal_Spin(0) - spin[0];
-                 EXPECT_GT(fast, 0.0f);
-                 EXPECT_NEAR(fast / slow, 2.0f / 0.3f, 0.01f);
+                 const double fast = Screen->Get_Metal_Spin(1) - spin[1];
+                 const double slow = Screen->Get_Metal_Spin(0) - spin[0];
+                 EXPECT_GT(fast, 0.0);
+                 EXPECT_NEAR(fast / slow, 2.0 / 0.3, 0.01);
                }});
   Click(s, 2);
   Click(s, 4, [this] {
