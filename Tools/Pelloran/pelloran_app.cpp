@@ -13,6 +13,7 @@
 #include "Tools/Pelloran/exit_page.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/client_assetmgr.h"
+#include "app/Client/client_hooks.h"
 #include "app/Client/font32bit.h"
 #include "app/Client/font_database.h"
 #include "app/Client/font_ini_loader.h"
@@ -20,7 +21,6 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/text_device_draw.h"
 #include "app/Client/text_sound_player.h"
-#include "app/Client/tooltip.h"
 #include "app/Client/tutorial_manager.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
@@ -31,14 +31,11 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/ringobj.h"
 #include "engine/core/sphereobj.h"
-#include "engine/models/particles/emitter_def.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/textureloader.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/dx8renderer.h"
 #include "platform/d3d8/d3d8.h"
-// CLIENT ENGINE HOOKS: once app/Client/client_hooks.h is on main, include it here and call
-// Install_Client_Engine_Hooks() at the marked place in Init_Display.
 
 namespace {
 
@@ -211,16 +208,16 @@ void PelloranApplication::Render_Empty_Frames() {
 }
 
 bool PelloranApplication::Init_Display(int adapter) {
+  // The engine's libraries are plugged together before the asset manager and the device exist.
+  Install_Client_Engine_Hooks();
+  HooksUp = true;
   Assets = new ZLTAssetManager;
   Assets->Set_Load_On_Demand(true);
   Assets->Register_Prototype_Loader(&TheSphereLoader);
   Assets->Register_Prototype_Loader(&TheRingLoader);
-  Assets->Register_Prototype_Loader(&TheParticleEmitterLoader);
   DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
   if (QF3D::Init(Window) != QF3D::QF3D_ERROR_OK) return false;
   EngineUp = true;
-  // CLIENT ENGINE HOOKS: Install_Client_Engine_Hooks() goes here (mesh, renderer, animation, particles,
-  // shader library, dynamic-mesh draws, view parts).
   QF3D::Enable_Static_Sort_Lists(true);
   QF3D::Enable_Sort_Levels_From_Blend_Modes_On_Load(true);
   QF3D::Enable_Overbright_Modify_On_Load(false);
@@ -258,7 +255,6 @@ void PelloranApplication::Init(HWND window) {
   Set_Ini_Texture_Getter(&Ini_Texture);
   // Texts draw through the device unless the engine hooks installed a draw of their own.
   if (FontSys::DrawHookType installed = FontSys::Set_Draw_Hook(&Draw_Text_With_Device)) FontSys::Set_Draw_Hook(installed);
-  Install_UI_View_Parts();
   FontDatabase = new FontDatabaseClass;
   FontDatabaseClass::Set_Instance(FontDatabase);
   FontManager = new FontManagerClass;
@@ -315,6 +311,10 @@ void PelloranApplication::Shutdown() {
     Assets->Free_Assets();
     delete Assets;
     Assets = nullptr;
+  }
+  if (HooksUp) {
+    Remove_Client_Engine_Hooks();
+    HooksUp = false;
   }
   MathUp = false;
   if (InputUp) {

@@ -75,6 +75,7 @@ class PelloranApplication {
   bool MathUp = false;
   bool DisplayUp = false;
   bool EngineUp = false;
+  bool HooksUp = false;
   bool InputUp = false;
   KernelClass* Kernel = nullptr;
   ZLTAssetManager* Assets = nullptr;

@@ -103,6 +103,14 @@ class AvatarClass : public CompositeRenderObjClass {
   void Show_Shadow(bool on);
   float Get_Head_Height(bool plus_one) const { return plus_one ? HeadHeight + 1.0f : HeadHeight; }
   void Enable_Update(int mode) { UpdateMode = mode; }
+  // The motion flags the views set: standing still, a new animation pending, never bored.
+  void Set_Motion_Flags(bool stand_still, bool new_anim_pending, bool never_bored) {
+    StandStill = stand_still;
+    NewAnimPending = new_anim_pending;
+    NeverBored = never_bored;
+  }
+  // True once the figure has gone back to an idle animation.
+  bool Has_Picked_Idle() const { return IdlePicked; }
   int Get_Update_Mode() const { return UpdateMode; }
 
   // ---- appearance (morphs, colours, textures, clothing) ----

@@ -332,7 +332,9 @@ void AvatarClass::Update_Head_Motion(float dt) {
     HeadYaw = (HeadYawTarget + HeadYawOffset) * 0.05f + HeadYaw * 0.95f;
   }
   if (BodyObj == nullptr) return;
+  // The lookup answers the root for a missing bone; a body without a head bone keeps its root still.
   const int bone = BodyObj->Get_Bone_Index("K_Head");
+  if (bone <= 0) return;
   BodyObj->Take_Bone_Control(bone);
   Matrix3x4 m = Matrix3x4::Identity;
   m.Rotate_Z(HeadYaw * DEGREES);

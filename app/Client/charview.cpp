@@ -15,6 +15,7 @@
 #include "engine/core/dazzle.h"
 #include "engine/core/light.h"
 #include "engine/core/qf3d.h"
+#include "engine/models/predlod.h"
 #include "engine/core/scene.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/matinfo.h"
@@ -367,6 +368,7 @@ void CharacterViewClass::Render(bool clear_color) {
   Place_Main_Camera();
 
   QF3D::Begin_Render(clear_color, true, Vector3(0, 0, 0));
+  PredictiveLODOptimizerClass::Clear();
   SceneClass* ui_scene = Get_Interface_Scene();
   CameraClass* ui_camera = Get_Interface_Camera();
   BackScene->Visibility_Check(BackCamera);

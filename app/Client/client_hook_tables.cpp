@@ -8,6 +8,7 @@
 
 #include "app/Client/client_hooks.h"
 #include "app/Client/client_mesh_hooks.h"
+#include "app/Client/client_particle_hooks.h"
 #include "app/Client/dynawin.h"
 #include "app/Client/dynawin_elements.h"
 #include "app/Client/ro_funcs.h"
@@ -361,6 +362,7 @@ void Fill_Client_Mesh_Tables() {
   client.Has_Culling_Tree = &Has_Culling_Tree;
   client.Generate_Culling_Tree = &Generate_Culling_Tree;
   client.Get_Anim_Frame_Count = &Anim_Frame_Count;
+  Fill_Client_Emitter_Hooks(client);
   Set_Client_Mesh_Hooks(client);
 
   UIMeshHooks ui = Get_UI_Mesh_Hooks();

@@ -1,6 +1,7 @@
 #include "app/Client/client_hooks.h"
 
 #include "app/Audio/sound_library.h"
+#include "app/Client/avatar_figures.h"
 #include "app/Client/dynamesh_draw.h"
 #include "app/Client/interface_scene.h"
 #include "app/Client/tooltip.h"
@@ -71,12 +72,14 @@ void Install_Client_Engine_Hooks() {
   ShatterSystem::Install_Hooks();
 
   Install_UI_View_Parts();
+  Install_Avatar_Figures();
 
   Fill_Client_Mesh_Tables();
 }
 
 void Remove_Client_Engine_Hooks() {
   Clear_Client_Mesh_Tables();
+  Remove_Avatar_Figures();
 
   Set_UI_View_Part_Hooks(UIViewPartHooks{});
 

@@ -29,10 +29,14 @@ TEST_F(CreatorRun, KeyboardFrontIntroductionQuitBoxEnd) {
     if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
   };
   bool intro_refused_early = false;
+  bool narrator = false;
   Driver.Script = {
       {"front", [&] { return Settled(14) && Screen_As<FrontInterface>() != nullptr; }, [] { Press(VK_RETURN); }},
       {"introduction", [&] { return Settled(1) && Screen_As<IntroductionInterface>() != nullptr; },
-       [&] { intro_refused_early = Screen_As<IntroductionInterface>()->Is_Busy(); }},
+       [&] {
+         intro_refused_early = Screen_As<IntroductionInterface>()->Is_Busy();
+         narrator = View()->Peek_Narrator() != nullptr;
+       }},
       {"introduction live", [&] { return !Screen_As<IntroductionInterface>()->Is_Busy(); }, [] { Press(VK_ESCAPE); }},
       {"quit box", [&] { return Box_Open(); }, [] { Press(VK_RETURN); }},
       {"end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; }, nullptr},
@@ -52,9 +56,9 @@ TEST_F(CreatorRun, KeyboardFrontIntroductionQuitBoxEnd) {
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 17);
   EXPECT_EQ(states, (std::vector<int>{14, 1, 0, 17}));
-  // The run has no figures, so no narrator can walk on: the screen counts that as arrived and is live at
-  // once instead of waiting for good.
-  EXPECT_FALSE(intro_refused_early);
+  // The buttons wait for the narrator to walk on; a run that could make no narrator counts it as arrived
+  // and is live at once instead of waiting for good.
+  EXPECT_EQ(intro_refused_early, narrator);
   EXPECT_EQ(Get_Exit_Page(), "");
   struct stat info;
   EXPECT_NE(stat((Character_Folder() + "Avatar1.dat").c_str(), &info), 0) << "nothing was saved";
@@ -233,8 +237,9 @@ using creatortest::Press;
 // until it has walked off (its last gesture ended).
 TEST_F(CreatorRun, IntroductionWaitsForTheNarrator) {
   charviewtest::StandInFigures figures;
-  CharacterFigureServices* previous = Set_Character_Figure_Services(&figures);
-  Before_Task = [] {
+  Before_Task = [&] {
+    // In place of the avatar figures that start-up installed.
+    Set_Character_Figure_Services(&figures);
     QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
     assets->Add_Prototype(new uitest::FunctionProto("FE_NARRATOR01", [] {
       auto* stage = new charviewtest::StageModel;
@@ -272,8 +277,9 @@ TEST_F(CreatorRun, IntroductionWaitsForTheNarrator) {
        [&] { narrator->Idle = true; }},
       {"class selection", [&] { return Settled(3); }, [&] { Task->Quit(); }},
   };
-  ASSERT_TRUE(Run_Creator());
-  Set_Character_Figure_Services(previous);
+  const bool ran = Run_Creator();
+  Set_Character_Figure_Services(nullptr);
+  ASSERT_TRUE(ran);
   EXPECT_EQ(Driver.TimedOutAt, "");
   ASSERT_NE(narrator, nullptr) << "the narrator was made";
   EXPECT_GE(busy_frames, 3) << "the buttons waited for the narrator to appear";

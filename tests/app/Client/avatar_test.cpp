@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/Client/avatar_assets.h"
+#include "app/Client/avatar_figures.h"
+#include "app/Client/charview_figure.h"
 #include "app/Client/client_assetmgr.h"
 #include "app/Client/client_mesh_hooks.h"
 #include "app/Client/env_map_manager.h"
 #include "avatar_test_util.h"
+#include "engine/core/nullobj.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
 #include "engine/device/mapper.h"
@@ -593,3 +596,36 @@ TEST_F(Avatar, LevelOfDetailRequestsAreHeldToWhatTheModelsHave) {
 }
 
 }  // namespace
+
+// The character view's figure services make and drive avatars once installed; other objects are left
+// alone, and removing the services puts back the empty set.
+TEST_F(Avatar, FigureServicesMakeAndDriveAvatars) {
+  Install_Avatar_Figures();
+  CharacterFigureServices& figures = Character_Figures();
+  RenderObjClass* figure = figures.Create(Player(1, 1, 0), true, false, nullptr);
+  ASSERT_NE(figure, nullptr);
+  auto* avatar = dynamic_cast<AvatarClass*>(figure);
+  ASSERT_NE(avatar, nullptr);
+  ASSERT_NE(avatar->Peek_Body(), nullptr);
+  EXPECT_GT(figures.Get_Height(figure), 0.0f);
+  figures.Set_Motion(figure, true, true, true);
+  figures.Enable_Update(figure, AvatarClass::UPDATE_ON);
+  figures.Update(figure);
+  figures.Start_Teleport(figure, 2);
+  EXPECT_EQ(avatar->Get_Teleport_State(), 2);
+  figures.End_Teleport(figure);
+  EXPECT_EQ(avatar->Get_Teleport_State(), 0);
+  figures.Set_Avatar_Asset_Load(true);
+  EXPECT_TRUE(QF3D::Is_Overbright_Modify_On_Load_Enabled());
+  figures.Set_Avatar_Asset_Load(false);
+
+  // Not an avatar: nothing happens, and it never holds a walk-off up.
+  NullRenderObjClass other;
+  figures.Say_Text(&other, "hello", false, false);
+  EXPECT_TRUE(figures.Has_Picked_Idle(&other));
+  EXPECT_EQ(figures.Get_Height(&other), 0.0f);
+
+  figure->Release_Ref();
+  Remove_Avatar_Figures();
+  EXPECT_EQ(Character_Figures().Create(Player(1, 1, 0), true, false, nullptr), nullptr);
+}

@@ -10,10 +10,12 @@
 #include "app/Client/charview.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
+#include "engine/core/nullobj.h"
 #include "engine/core/scene.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/matinfo.h"
 #include "engine/mesh/vertmat.h"
+#include "engine/models/predlod.h"
 #include "tests/app/Client/charview_util.h"
 #include "tests/support/report_capture.h"
 
@@ -652,3 +654,17 @@ TEST(ClientView, TakesTheClientOfItsTaskAndForgetsItAtShutdown) {
 }
 
 }  // namespace
+
+// Each rendered view starts the level-of-detail optimizer afresh: what a previous view registered is
+// let go at the start of the next one.
+TEST_F(CharViewTest, RenderStartsTheDetailOptimizerAfresh) {
+  Frame();
+  NullRenderObjClass* leftover = new NullRenderObjClass;
+  PredictiveLODOptimizerClass::Add_Object(leftover);
+  PredictiveLODOptimizerClass::Add_Cost(500.0f);
+  EXPECT_EQ(leftover->Num_Refs(), 2);
+  Frame();
+  EXPECT_EQ(leftover->Num_Refs(), 1);
+  EXPECT_LT(PredictiveLODOptimizerClass::Get_Total_Cost(), 500.0f);
+  leftover->Release_Ref();
+}

@@ -117,6 +117,8 @@ TEST(ClientHooks, InstallFillsEveryTableAndRemoveLeavesThemAsBefore) {
   for (size_t i = 0; i < once.Single.size(); ++i) EXPECT_NE(once.Single[i], nullptr) << "single hook " << i;
   EXPECT_NE(Get_Render_Obj_Mesh_Hooks().Pick, nullptr);
   EXPECT_NE(Get_Client_Mesh_Hooks().Peek_Material_Desc, nullptr);
+  EXPECT_NE(Get_Client_Mesh_Hooks().Get_Emitter_Colors, nullptr);
+  EXPECT_NE(Get_Client_Mesh_Hooks().Set_Emitter_Texture, nullptr);
   EXPECT_NE(Get_UI_Mesh_Hooks().Apply_Blend, nullptr);
   EXPECT_NE(Get_DynaWin_Frame_Hooks().Create, nullptr);
   EXPECT_NE(Get_DynaWin_Quad_Hooks().Make_Quad, nullptr);
