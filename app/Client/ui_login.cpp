@@ -133,8 +133,8 @@ void LoginInterface::Log_In() {
   }
   if (RenderObjClass* narrator = View->Peek_Narrator()) Character_Figures().Stop_Tutorial(narrator);
   if (Task == nullptr || Task->Request_Character_List()) {
-    // Answered at once: the attempt was refused; the narrator's refusal lines are the tutorial's
-    // ("RejectedOnce", then "RejectedTwice").
+    // Answered at once: the attempt was refused.
+    Session_Services().Speak(View, Refusals == 0 ? "RejectedOnce" : "RejectedTwice");
     ++Refusals;
     Enable_Buttons();
     Busy = false;
@@ -183,6 +183,7 @@ void LoginInterface::Think() {
     Busy = false;
     HasOpening = false;
     Enable_Buttons();
+    Session_Services().Speak(View, "Welcome");
   }
   bool skip = false;
   if (NarratorLeaving) {

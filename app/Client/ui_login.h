@@ -5,7 +5,8 @@
 // narrator stands ready, the buttons come on. Logging in hands both texts to the task and asks for the
 // character list; when the task reports the list, the narrator walks off, the leaving animation and the
 // banner play, and the task moves to the class selection (no characters) or one step on. Tab walks the
-// fields; Enter in the password entry logs in, Escape in it does not.
+// fields; Enter in the password entry logs in, Escape in it does not. The narrator's lines ("Welcome",
+// "RejectedOnce", "RejectedTwice") go through the front end's session services.
 //
 // A missing opening or leaving animation, or a missing narrator, never holds the screen up: the step
 // that would wait for it goes on at once.

@@ -17,6 +17,13 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 
+namespace {
+
+FrontEndSessionServices g_no_services;
+FrontEndSessionServices* g_services = nullptr;
+
+}  // namespace
+
 namespace ui_screen {
 
 void ScreenTexts::Load(const char* ini_name, RenderObjClass* model) {
@@ -127,3 +134,26 @@ GadgetClass* Flashing_Under_Pointer(FlashingGadgetEvent* event) {
 }
 
 }  // namespace ui_screen
+
+FrontEndSessionServices& Session_Services() { return g_services != nullptr ? *g_services : g_no_services; }
+
+FrontEndSessionServices* Set_Session_Services(FrontEndSessionServices* services) {
+  FrontEndSessionServices* previous = g_services;
+  g_services = services;
+  return previous;
+}
+
+std::vector<GalaxyEntryClass> FrontEndSessionServices::Get_Galaxies(LoginTaskClass* task) {
+  if (task == nullptr) return {};
+  return std::vector<GalaxyEntryClass>(task->Get_Galaxies().begin(), task->Get_Galaxies().end());
+}
+
+int FrontEndSessionServices::Take_Reply(LoginTaskClass* task, int& error) {
+  const int status = task != nullptr ? task->Get_Reply_Status() : 0;
+  const int code = task != nullptr ? task->Get_Server_Error_Code() : 0;
+  if (status == TakenStatus && code == TakenError) return 0;
+  TakenStatus = status;
+  TakenError = code;
+  error = code;
+  return status;
+}

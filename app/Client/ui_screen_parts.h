@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/Packets/galaxy_entry.h"
 #include "app/input/input_event.h"
 
 class AvatarDescClass;
@@ -78,3 +80,28 @@ float Frame_Seconds();
 GadgetClass* Flashing_Under_Pointer(FlashingGadgetEvent* event);
 
 }  // namespace ui_screen
+
+// What the game's screens need of the session: by default the login task's galaxy list and its reply to
+// the creation request (a reply is taken once: the same status and code again count only after another
+// reply came between), and a narrator that has always finished speaking (the figures speak no named
+// tutorials yet). Tests and the game install their own.
+class FrontEndSessionServices {
+ public:
+  virtual ~FrontEndSessionServices() = default;
+  // The galaxies of the account's character list, in the server's order (the login task's).
+  virtual std::vector<GalaxyEntryClass> Get_Galaxies(LoginTaskClass* task);
+  // The reply to the creation request: 0 none, 1 approved, 2 refused (with its error code); taking it
+  // clears it.
+  virtual int Take_Reply(LoginTaskClass* task, int& error);
+  // The narrator speaks a named tutorial; true once it has finished speaking it.
+  virtual void Speak(CharacterViewClass* /*view*/, const char* /*tutorial*/) {}
+  virtual bool Has_Finished(CharacterViewClass* /*view*/, const char* /*tutorial*/) { return true; }
+
+ private:
+  int TakenStatus = 0;
+  int TakenError = 0;
+};
+FrontEndSessionServices& Session_Services();
+// Installs services (null restores the empty set); returns the previous ones (null for the empty set).
+FrontEndSessionServices* Set_Session_Services(FrontEndSessionServices* services);
+

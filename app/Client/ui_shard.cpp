@@ -23,9 +23,6 @@ using namespace ui_screen;
 
 namespace {
 
-GalaxySelectionServices g_no_services;
-GalaxySelectionServices* g_services = nullptr;
-
 constexpr const char* SCREEN_MODEL = "FE02A";
 constexpr const char* TEXT_FILE = "fa_fe02a.ini";
 constexpr const char* SHOOSH = "fontshoosh.wav";
@@ -50,29 +47,6 @@ std::string Row_Text(const char* base, int row) {
 }
 
 }  // namespace
-
-GalaxySelectionServices& Galaxy_Selection_Services() { return g_services != nullptr ? *g_services : g_no_services; }
-
-GalaxySelectionServices* Set_Galaxy_Selection_Services(GalaxySelectionServices* services) {
-  GalaxySelectionServices* previous = g_services;
-  g_services = services;
-  return previous;
-}
-
-std::vector<GalaxyEntryClass> GalaxySelectionServices::Get_Galaxies(LoginTaskClass* task) {
-  if (task == nullptr) return {};
-  return std::vector<GalaxyEntryClass>(task->Get_Galaxies().begin(), task->Get_Galaxies().end());
-}
-
-int GalaxySelectionServices::Take_Reply(LoginTaskClass* task, int& error) {
-  const int status = task != nullptr ? task->Get_Reply_Status() : 0;
-  const int code = task != nullptr ? task->Get_Server_Error_Code() : 0;
-  if (status == TakenStatus && code == TakenError) return 0;
-  TakenStatus = status;
-  TakenError = code;
-  error = code;
-  return status;
-}
 
 const char* ShardSelectInterface::Refusal_Line(int error) {
   static const char* const lines[] = {"NameTaken", "NameWithNumbers", "NameTooShort", "NameNoVowels",
@@ -119,7 +93,7 @@ ShardSelectInterface::ShardSelectInterface(CharacterViewClass* view, const Layer
   Add_Key(Key(KEY_ENTER), COMMAND_ACCEPT);
   Set_Name_Texture(PLAIN_NAME);
 
-  Galaxies = Sorted(Galaxy_Selection_Services().Get_Galaxies(Task));
+  Galaxies = Sorted(Session_Services().Get_Galaxies(Task));
   Show_Rows();
   HasSceneAnim = View->Set_Scene_Anim(0, "FE02A.FE02A-1");
   if (HasSceneAnim) View->Play_Scene_Anim(0);
@@ -128,7 +102,7 @@ ShardSelectInterface::ShardSelectInterface(CharacterViewClass* view, const Layer
   IntroRunning = true;
   Disable_Buttons();
   int error = 0;
-  Galaxy_Selection_Services().Take_Reply(Task, error);
+  Session_Services().Take_Reply(Task, error);
   TutorialManagerClass* tutorials = TutorialManagerClass::Get_Instance();
   SkipOffered = tutorials != nullptr && tutorials->Is_Completed();
 }
@@ -295,7 +269,7 @@ bool ShardSelectInterface::Handle_Command(uint32_t command) {
 }
 
 void ShardSelectInterface::Think() {
-  GalaxySelectionServices& services = Galaxy_Selection_Services();
+  FrontEndSessionServices& services = Session_Services();
   const int count = int(Galaxies.size());
   const bool accept_on = NameSet && Selected >= 0 && Selected < count;
   if (NameEntry != nullptr) {

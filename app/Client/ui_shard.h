@@ -5,10 +5,8 @@
 // comes back as a reply: a refusal clears the name and the narrator says why; an approval ends with the
 // narrator's "AllGood" and the way into the galaxy.
 //
-// What the screen needs of the session comes through GalaxySelectionServices: by default the login
-// task's galaxy list and its reply to the creation request (a reply is taken once: the same status and
-// code again count only after another reply came between), and a narrator that has always finished
-// speaking (the figures speak no named tutorials yet).
+// The galaxy list, the server's reply and the narrator's lines come through the front end's session
+// services (ui_screen_parts.h).
 
 #include <cstdint>
 #include <string>
@@ -16,33 +14,12 @@
 
 #include "app/Client/interface_view.h"
 #include "app/Client/ui_screen_parts.h"
-#include "app/Packets/galaxy_entry.h"
 
 class CharacterViewClass;
 class LayerClass;
 class LoginTaskClass;
 class SubObjectButtonClass;
 class TextGadgetClass;
-
-class GalaxySelectionServices {
- public:
-  virtual ~GalaxySelectionServices() = default;
-  // The galaxies of the account's character list, in the server's order.
-  virtual std::vector<GalaxyEntryClass> Get_Galaxies(LoginTaskClass* task);
-  // The reply to the creation request: 0 none, 1 approved, 2 refused (with its error code); taking it
-  // clears it.
-  virtual int Take_Reply(LoginTaskClass* task, int& error);
-  // The narrator speaks a named tutorial; true once it has finished speaking it.
-  virtual void Speak(CharacterViewClass* /*view*/, const char* /*tutorial*/) {}
-  virtual bool Has_Finished(CharacterViewClass* /*view*/, const char* /*tutorial*/) { return true; }
-
- private:
-  int TakenStatus = 0;
-  int TakenError = 0;
-};
-GalaxySelectionServices& Galaxy_Selection_Services();
-// Installs services (null restores the empty set); returns the previous ones (null for the empty set).
-GalaxySelectionServices* Set_Galaxy_Selection_Services(GalaxySelectionServices* services);
 
 class ShardSelectInterface : public InterfaceClass {
  public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/Client/font_manager.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/tooltip.h"
+#include "app/Client/ui_screen_parts.h"
 #include "engine/math/qfmath.h"
 #include "tests/app/Client/charview_util.h"
 #include "tests/app/Client/text_object_util.h"
@@ -114,6 +116,27 @@ inline RenderObjClass* Parts_Model(const std::string& name, const std::vector<st
   return model;
 }
 
+// The session stand-in: a galaxy list, replies the test queues, and the narrator's lines.
+class FakeSession : public FrontEndSessionServices {
+ public:
+  std::vector<GalaxyEntryClass> Get_Galaxies(LoginTaskClass*) override { return Galaxies; }
+  int Take_Reply(LoginTaskClass*, int& error) override {
+    if (Replies.empty()) return 0;
+    const auto [status, code] = Replies.front();
+    Replies.pop_front();
+    error = code;
+    return status;
+  }
+  void Speak(CharacterViewClass*, const char* tutorial) override { Spoken.push_back(tutorial); }
+  bool Has_Finished(CharacterViewClass*, const char* tutorial) override {
+    return Finished && !Spoken.empty() && Spoken.back() == tutorial;
+  }
+  std::vector<GalaxyEntryClass> Galaxies;
+  std::deque<std::pair<int, int>> Replies;
+  std::vector<std::string> Spoken;
+  bool Finished = false;
+};
+
 class ScreenTest : public textobj::TextObjectTest {
  protected:
   void SetUp() override {
@@ -138,6 +161,7 @@ class ScreenTest : public textobj::TextObjectTest {
     FontManagerClass::Set_Instance(Fonts);
     Install_UI_View_Parts();
     Assets = std::make_unique<charviewtest::CharViewAssets>();
+    PreviousSession = Set_Session_Services(&Session);
   }
   void TearDown() override {
     delete View;
@@ -156,6 +180,7 @@ class ScreenTest : public textobj::TextObjectTest {
     GadgetClass::Topmost() = nullptr;
     Input_Shutdown();
     plat::window::Close_Main_Window();
+    Set_Session_Services(PreviousSession);
     TextObjectTest::TearDown();
   }
 
@@ -207,6 +232,8 @@ class ScreenTest : public textobj::TextObjectTest {
   FontManagerClass* Fonts = nullptr;
   std::unique_ptr<charviewtest::CharViewAssets> Assets;
   RecordingTask Task;
+  FakeSession Session;
+  FrontEndSessionServices* PreviousSession = nullptr;
   CharacterViewClass* View = nullptr;
   DialogBoxClass* Box = nullptr;
 };

@@ -64,6 +64,7 @@ TEST_F(LoginScreenTest, OpensConnectedAndComesOnWhenTheOpeningAndTheNarratorAreR
   EXPECT_EQ(Typed(Screen()->Peek_Name_Entry()), "pilot") << "the stored name";
   const int frames = Until_Buttons();
   EXPECT_GE(frames, 10) << "the 0.3 s opening";
+  EXPECT_EQ(Session.Spoken, (std::vector<std::string>{"Welcome"}));
   EXPECT_FALSE(View->Is_Narrator_Off());
 }
 
@@ -89,6 +90,9 @@ TEST_F(LoginScreenTest, TypedNameAndStarredPasswordGoToTheTaskOnEnter) {
   EXPECT_EQ(Task.Get_Login_Name(), "ace7");
   EXPECT_EQ(Screen()->Get_Refusals(), 1) << "answered at once: refused";
   EXPECT_TRUE(Screen()->Are_Buttons_On());
+  Screen()->Handle_Command(LoginInterface::COMMAND_LOG_IN);
+  Screen()->Handle_Command(LoginInterface::COMMAND_LOG_IN);
+  EXPECT_EQ(Session.Spoken, (std::vector<std::string>{"Welcome", "RejectedOnce", "RejectedTwice", "RejectedTwice"}));
 }
 
 TEST_F(LoginScreenTest, TabOrEscapeOutOfThePasswordNeverLogsIn) {

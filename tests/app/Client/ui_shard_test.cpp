@@ -38,27 +38,6 @@ GalaxyEntryClass Galaxy(const char* name, int id, int players) {
   return entry;
 }
 
-// The session stand-in: a galaxy list, replies the test queues, and the narrator's lines.
-class FakeSession : public GalaxySelectionServices {
- public:
-  std::vector<GalaxyEntryClass> Get_Galaxies(LoginTaskClass*) override { return Galaxies; }
-  int Take_Reply(LoginTaskClass*, int& error) override {
-    if (Replies.empty()) return 0;
-    const auto [status, code] = Replies.front();
-    Replies.pop_front();
-    error = code;
-    return status;
-  }
-  void Speak(CharacterViewClass*, const char* tutorial) override { Spoken.push_back(tutorial); }
-  bool Has_Finished(CharacterViewClass*, const char* tutorial) override {
-    return Finished && !Spoken.empty() && Spoken.back() == tutorial;
-  }
-  std::vector<GalaxyEntryClass> Galaxies;
-  std::deque<std::pair<int, int>> Replies;
-  std::vector<std::string> Spoken;
-  bool Finished = false;
-};
-
 std::string Shard_File() {
   std::vector<std::string> ids = {"Skip_fe02a", "Name_fe02a", "Accept_fe02a", "Back_fe02a"};
   for (int row = 0; row < 6; ++row) {
@@ -77,7 +56,6 @@ class ShardTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    Previous = Set_Galaxy_Selection_Services(&Session);
     Folder.Write_Text("fa_fe02a.ini", Shard_File().c_str());
     Assets->Add_Model("FE02A", [] {
       return Parts_Model("FE02A", {"button_shard00", "button_shard01", "button_shard02", "button_shard03", "button_shard04",
@@ -88,10 +66,6 @@ class ShardTest : public ScreenTest {
     Assets->Add_Stage("FE_NAR_AGG");
     Assets->Add_Anim("FE02A.FE02A-1", 10, 30.0f);
     Assets->Add_Anim("FE02A.FE02A-2", 10, 30.0f);
-  }
-  void TearDown() override {
-    ScreenTest::TearDown();
-    Set_Galaxy_Selection_Services(Previous);
   }
   Shard* Screen() { return dynamic_cast<Shard*>(View->Peek_Interface()); }
   void Open_Ready() {
@@ -104,8 +78,6 @@ class ShardTest : public ScreenTest {
     Type(typed);
     Press(13);  // leaves the field
   }
-  FakeSession Session;
-  GalaxySelectionServices* Previous = nullptr;
 };
 
 }  // namespace
@@ -240,7 +212,7 @@ TEST_F(ShardTest, TheGameFactoryBuildsEachModesScreen) {
 // Without installed services the screen reads the login task's own galaxy list and replies, as the
 // global server's messages leave them.
 TEST_F(ShardTest, TheLoginTasksOwnRepliesDriveTheScreen) {
-  Set_Galaxy_Selection_Services(nullptr);
+  Set_Session_Services(nullptr);
   AvatarListPacketClass list;
   list.Galaxies = {Galaxy("Far", 7, 50), Galaxy("Near", 9, 10)};
   Task.On_Character_List(list);  // status 1 from the list that brought the galaxies
