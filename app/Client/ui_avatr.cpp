@@ -131,9 +131,10 @@ class AvatarCreationInterface::ScreenFigure : public AppearanceFigure {
   ScreenFigure(CharacterViewClass* view, const AvatarDescClass& desc) : View(view), Own(desc) {}
 
   AvatarClass* Avatar() const { return dynamic_cast<AvatarClass*>(View->Peek_Player_Avatar()); }
+  // The figure's description while there is a figure; the last one seen stays after it goes.
   const AvatarDescClass& Get_Desc() const override {
-    AvatarClass* a = Avatar();
-    return a != nullptr ? a->Desc : Own;
+    if (AvatarClass* a = Avatar()) Own = a->Desc;
+    return Own;
   }
   AvatarDescClass& Desc() {
     AvatarClass* a = Avatar();
@@ -216,7 +217,7 @@ class AvatarCreationInterface::ScreenFigure : public AppearanceFigure {
 
  private:
   CharacterViewClass* View;
-  AvatarDescClass Own;
+  mutable AvatarDescClass Own;
 };
 
 // Variants through the asset manager; the palette is the screen model's "COLOR_PALETTE" part.

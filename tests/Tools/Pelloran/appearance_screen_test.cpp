@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/Client/client_hooks.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ship_pip.h"
 #include "app/Client/ui_avatr.h"
@@ -21,14 +20,8 @@ using creatortest::Step;
 
 class AppearanceRun : public CreatorRun {
  protected:
-  void SetUp() override {
-    CreatorRun::SetUp();
-    // The real meshes, so that the screen model loads and its buttons are picked.
-    Install_Client_Engine_Hooks();
-  }
   void TearDown() override {
     AvatarCreationInterface::Developer_Keys() = false;
-    Remove_Client_Engine_Hooks();
     CreatorRun::TearDown();
   }
 
@@ -146,6 +139,9 @@ TEST_F(AppearanceRun, TabsStepsBodyPadMetalsRandomConfirm) {
                  EXPECT_FALSE(Shown(Screen->Peek_Button(19)));
                  EXPECT_FALSE(Shown(Screen->Peek_Palette()));
                  EXPECT_STREQ(Screen->Get_Text("male_fe_avatar00"), "Gender: Male");
+                 ASSERT_NE(View()->Peek_Player_Avatar(), nullptr);
+                 EXPECT_EQ(Screen->Peek_Figure_Gadget()->Peek_Object(), View()->Peek_Player_Avatar())
+                     << "the figure stands in the picture-in-picture gadget";
                }});
   int hair_before = 0;
   Click(s, 2, [this, &hair_before] {
