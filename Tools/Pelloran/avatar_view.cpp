@@ -3,6 +3,7 @@
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/front_end_screens.h"
 #include "Tools/Pelloran/introduction.h"
+#include "Tools/Pelloran/ui_edit_avatar_selection.h"
 #include "app/Client/software_mouse.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/camera.h"
@@ -30,7 +31,8 @@ void AvatarViewClass::Create_Interface() {
     case LoginTaskClass::STATE_APPEARANCE:
     case LoginTaskClass::STATE_SHIP:
     case LoginTaskClass::STATE_POSTER:
-      break;  // the creation screens
+      screen = Create_Creator_Creation_Screen(this, Mode);
+      break;
     default:
       G_ASSERT(false);
       break;
