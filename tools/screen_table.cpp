@@ -96,6 +96,8 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
       }
       ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach);
     } else {
+      // Placed by screen fractions, yet filed with the screen's model, where the screen looks its texts up.
+      ini.Put(s, "RenderObj", model_name);
       ini.Put_Floats(s, "Offset", {t.OffsetX, t.OffsetY});
     }
     if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
