@@ -96,22 +96,9 @@ class CreatorEndToEnd : public UserRun {
   }
   std::string Desktop() const { return Folder.File("home") + "/Desktop"; }
 
-  std::vector<std::pair<std::string, std::string>> Saved;
-  std::vector<bool> HadValue;
-};
-
-// Run A: a first character made with the mouse on fresh folders, stored, then deleted; the end screen's
-// website button opens the page after the program has stopped.
-TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
-  Enable_Character_Files();
-  std::vector<int> states;
-  Driver.Every_Frame = [&] {
-    if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
-  };
-  StoredCharacter saved;
-  bool saved_read = false;
-  std::string picture_a, picture_b;
-  std::vector<Step> s;
+  // From the front screen to the poster's "next" by mouse and keys: the ship named, the heading typed,
+  // two poster pictures taken. The pictures' files are noted.
+  void Make_Character(std::vector<Step>& s, std::string& picture_a, std::string& picture_b) {
   Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
   Click(s, "introduction",
         [&] {
@@ -153,6 +140,25 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
           return true;
         },
         PosterInterface::COMMAND_NEXT);
+  }
+
+  std::vector<std::pair<std::string, std::string>> Saved;
+  std::vector<bool> HadValue;
+};
+
+// Run A: a first character made with the mouse on fresh folders, stored, then deleted; the end screen's
+// website button opens the page after the program has stopped.
+TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
+  Enable_Character_Files();
+  std::vector<int> states;
+  Driver.Every_Frame = [&] {
+    if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
+  };
+  StoredCharacter saved;
+  bool saved_read = false;
+  std::string picture_a, picture_b;
+  std::vector<Step> s;
+  Make_Character(s, picture_a, picture_b);
   Click(s, "selection: the slot",
         [&] {
           if (!Settled(2) || Screen_As<EditAvatarSelectionInterface>() == nullptr) return false;
@@ -200,6 +206,92 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
   }
   // The page is chosen; the program opens it after shut-down (the whole-program run checks the opener).
   EXPECT_NE(Get_Exit_Page(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Run B on run A's file, by keyboard: the stored character loads into its slot, going through its
+// screens to the poster again writes the very same bytes, and a second character gets the next slot.
+// The selection screen binds no key to a slot, so choosing one is the one click there.
+TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
+  Enable_Character_Files();
+  // Run A's file.
+  {
+    std::string a, b;
+    std::vector<Step> s;
+    Make_Character(s, a, b);
+    Wait(s, "stored", [&] { return Settled(2); }, [&] { Task->Quit(); });
+    Driver.Script = std::move(s);
+    ASSERT_TRUE(Run_Creator());
+    ASSERT_EQ(Driver.TimedOutAt, "");
+  }
+  StoredCharacter first;
+  ASSERT_TRUE(first.Read(Avatar_File(0)));
+  ASSERT_EQ(first.Bytes.size(), 564u);
+
+  std::vector<int> states;
+  Driver.Every_Frame = [&] {
+    if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
+  };
+  StoredCharacter rewritten;
+  bool loaded = false;
+  std::string loaded_label;
+  std::vector<Step> s;
+  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
+  Key(s, "introduction",
+      [&] {
+        auto* intro = Screen_As<IntroductionInterface>();
+        return Settled(1) && intro != nullptr && !intro->Is_Busy();
+      },
+      VK_RETURN);
+  Click(s, "selection: the stored slot",
+        [&] {
+          if (!Settled(2)) return false;
+          loaded = Task->Is_Slot_Used(0) && !Task->Is_Slot_Used(1);
+          loaded_label = Task->Get_Ship_Desc(0).ShipName;
+          return true;
+        },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  // The figure steps forward; the screen takes commands again once its buttons are live.
+  Key(s, "selection: continue", [&] { return Clickable(AvatarSelectionInterface::COMMAND_CONTINUE); }, VK_RETURN);
+  Key(s, "appearance", [&] { return Settled(4); }, VK_RETURN);
+  Key(s, "ship", [&] { return Settled(6); }, VK_RETURN);
+  Key(s, "poster", [&] { return Settled(13); }, VK_RETURN);
+  Click(s, "selection: an empty slot",
+        [&] {
+          if (!Settled(2)) return false;
+          rewritten.Read(Avatar_File(0));
+          return true;
+        },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME + 1);
+  // An empty slot chosen: the panel flies out to the class choice.
+  Key(s, "class", [&] { return Settled(3); }, VK_RETURN);
+  Key(s, "appearance 2", [&] { return Settled(4); }, VK_RETURN);
+  Key(s, "ship 2", [&] { return Settled(6); }, VK_RETURN);
+  Key(s, "poster 2", [&] { return Settled(13); }, VK_RETURN);
+  Wait(s, "stored 2", [&] { return Settled(2); }, [&] { Task->Quit(); });
+  Driver.Script = std::move(s);
+  Driver.Next = 0;
+  Driver.Waited = 0;
+  ReportCapture reports;
+  Trace(reports);
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "") << "state " << Final_State;
+  EXPECT_EQ(states, (std::vector<int>{14, 1, 2, 4, 6, 13, 2, 3, 4, 6, 13, 2, 17}));
+  EXPECT_EQ(Unexpected(reports), std::vector<std::string>{});
+  EXPECT_TRUE(loaded) << "the stored character, and only it, is in its slot";
+  EXPECT_EQ(loaded_label, first.Ship_Name());
+  EXPECT_EQ(rewritten.Bytes, first.Bytes) << "the same character is written back byte for byte";
+  StoredCharacter second;
+  ASSERT_TRUE(second.Read(Avatar_File(1)));
+  EXPECT_EQ(second.Bytes.size(), 564u);
+  EXPECT_TRUE(second.Checksum_Holds());
+  EXPECT_EQ(second.First_Name(), "Character #2");
+  StoredCharacter still;
+  ASSERT_TRUE(still.Read(Avatar_File(0)));
+  EXPECT_EQ(still.Bytes, first.Bytes);
 }
 
 }  // namespace
