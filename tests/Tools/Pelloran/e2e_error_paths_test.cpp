@@ -217,11 +217,13 @@ TEST_F(CreatorEndToEnd, MissingNarratorOrFlyInDoesNotStall) {
     Driver.Next = 0;
     Driver.Waited = 0;
     Driver.Budget = 300;
+    bool narrator = false;
     std::vector<Step> s;
     Key(s, "front", [this] { return Settled(14); }, VK_RETURN);
     Key(s, "introduction",
-        [this] {
+        [&] {
           auto* intro = Screen_As<IntroductionInterface>();
+          narrator = narrator || View()->Peek_Narrator() != nullptr;
           return Settled(1) && intro != nullptr && !intro->Is_Busy();
         },
         VK_RETURN);
@@ -230,6 +232,9 @@ TEST_F(CreatorEndToEnd, MissingNarratorOrFlyInDoesNotStall) {
     Driver.Script = std::move(s);
     ASSERT_TRUE(Run_Creator());
     EXPECT_EQ(Driver.TimedOutAt, "");
+    if (std::string(missing) == "FE_NARRATOR01.q3d") {
+      EXPECT_FALSE(narrator) << "the narrator's stage is missing";
+    }
     std::remove(Folder.File(missing).c_str());
   }
 }
