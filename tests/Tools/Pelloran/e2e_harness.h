@@ -192,6 +192,7 @@ class UserRun : public creatortest::CreatorRun {
     script.push_back({what, std::move(ready), std::move(then)});
   }
 
+
   // The folders of a fresh user under the temporary folder, the character folder under its data folder.
   std::string Avatar_File(int slot) const { return Character_Folder() + "Avatar" + std::to_string(slot + 1) + ".dat"; }
 

@@ -73,8 +73,22 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
       }
     }
   }
-  // The page is chosen; the program opens it after shut-down (the whole-program run checks the opener).
-  EXPECT_NE(Get_Exit_Page(), "");
+  // The page is chosen, and once the program is down (as here) its entry hands it to the desktop's opener:
+  // one run of the opener, the address its one argument.
+  EXPECT_EQ(Get_Exit_Page(), EndInterface::PAGES[4]);
+  Folder.Write_Text("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"" + Folder.File("opened.txt") +
+                                        "\"; done\n");
+  ASSERT_EQ(chmod(Folder.File("bin/xdg-open").c_str(), 0755), 0);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path != nullptr ? path : "";
+  setenv("PATH", (Folder.File("bin") + ":" + old_path).c_str(), 1);
+  const bool opened = Launch_Exit_Page(Get_Exit_Page());
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(opened);
+  std::ifstream record(Folder.File("opened.txt"));
+  std::vector<std::string> arguments;
+  for (std::string line; std::getline(record, line);) arguments.push_back(line);
+  EXPECT_EQ(arguments, std::vector<std::string>{EndInterface::PAGES[4]});
 }
 
 }  // namespace
@@ -164,3 +178,4 @@ TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
 }
 
 }  // namespace
+
