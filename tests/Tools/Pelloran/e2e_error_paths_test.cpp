@@ -42,22 +42,30 @@ std::set<std::string> Tree(const std::string& folder) {
   return names;
 }
 
+class CreatorWithoutFiles : public CreatorEndToEnd {
+ protected:
+  // Makes a first character; it is in its slot once the poster has gone on to the selection.
+  void Make_Character_Kept_In_Memory() {
+    bool in_memory = false;
+    std::string a, b;
+    std::vector<Step> s;
+    Make_Character(s, a, b);
+    Wait(s, "selection", [&] { return Settled(2); },
+         [&] {
+           in_memory = Task->Is_Slot_Used(0);
+           Task->Quit();
+         });
+    Driver.Script = std::move(s);
+    ASSERT_TRUE(Run_Creator());
+    EXPECT_EQ(Driver.TimedOutAt, "");
+    EXPECT_TRUE(in_memory);
+  }
+};
+
 // Without the program's registry key nothing is saved anywhere: the character lives in memory only.
-TEST_F(CreatorEndToEnd, NoRegistryKeyWritesNothing) {
+TEST_F(CreatorWithoutFiles, NoRegistryKeyWritesNothing) {
   const std::set<std::string> before = Tree(Folder.Get_Path());
-  bool in_memory = false;
-  std::string a, b;
-  std::vector<Step> s;
-  Make_Character(s, a, b);
-  Wait(s, "selection", [&] { return Settled(2); },
-       [&] {
-         in_memory = Task->Is_Slot_Used(0);
-         Task->Quit();
-       });
-  Driver.Script = std::move(s);
-  ASSERT_TRUE(Run_Creator());
-  EXPECT_EQ(Driver.TimedOutAt, "");
-  EXPECT_TRUE(in_memory);
+  Make_Character_Kept_In_Memory();
   // New are only the home folder's desktop with its two pictures and what the window system keeps.
   for (const std::string& name : Tree(Folder.Get_Path())) {
     if (before.count(name) != 0 || name.rfind("home", 0) == 0) continue;
@@ -118,7 +126,7 @@ TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
 // A character folder that cannot be written: the character stays in memory, no file and nothing half
 // written is left. (A folder without write permission does not stop the superuser, so the folder's place
 // is then taken by a plain file.)
-TEST_F(CreatorEndToEnd, UnwritableFolderLeavesNothing) {
+TEST_F(CreatorWithoutFiles, UnwritableFolderLeavesNothing) {
   Enable_Character_Files();
   const std::string folder = Character_Folder();
   std::filesystem::create_directories(folder);
@@ -129,19 +137,7 @@ TEST_F(CreatorEndToEnd, UnwritableFolderLeavesNothing) {
     std::filesystem::remove_all(folder);
     std::ofstream(folder.substr(0, folder.size() - 1)) << "not a folder";
   }
-  bool in_memory = false;
-  std::string a, b;
-  std::vector<Step> s;
-  Make_Character(s, a, b);
-  Wait(s, "selection", [&] { return Settled(2); },
-       [&] {
-         in_memory = Task->Is_Slot_Used(0);
-         Task->Quit();
-       });
-  Driver.Script = std::move(s);
-  ASSERT_TRUE(Run_Creator());
-  EXPECT_EQ(Driver.TimedOutAt, "");
-  EXPECT_TRUE(in_memory);
+  Make_Character_Kept_In_Memory();
   if (blocked_by_mode) {
     EXPECT_EQ(Files_In(folder), std::set<std::string>{});
     chmod(folder.c_str(), 0755);
