@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/Client/dynawin.h"
 #include "app/Client/font_ini_loader.h"
 #include "app/Client/font_manager.h"
+#include "app/Client/ro_funcs.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/tooltip.h"
 #include "app/Client/ui_screen_parts.h"
@@ -89,6 +91,15 @@ inline std::string Screen_Text_File(const std::string& model, const std::vector<
 // A stage model that also lists what hangs on each bone.
 class BoneModel : public StageModel {
  public:
+  // The named parts join the model's scene with it, so that their buttons can be picked.
+  void Notify_Added(SceneClass* scene) override {
+    StageModel::Notify_Added(scene);
+    for (RenderObjClass* sub : Subs) sub->Notify_Added(scene);
+  }
+  void Notify_Removed(SceneClass* scene) override {
+    for (RenderObjClass* sub : Subs) sub->Notify_Removed(scene);
+    StageModel::Notify_Removed(scene);
+  }
   int Get_Num_Sub_Objects_On_Bone(int bone) const override {
     auto it = Attached.find(bone);
     return it == Attached.end() ? 0 : int(it->second.size());
@@ -100,6 +111,21 @@ class BoneModel : public StageModel {
     return it->second[size_t(index)];
   }
 };
+
+// Where the pick stand-in shows objects: by name, a box of the screen in fractions (left, top, right,
+// bottom). Objects not listed are never hit.
+struct PickBox {
+  float Left, Top, Right, Bottom;
+};
+inline std::map<std::string, PickBox>& Pick_Boxes() {
+  static std::map<std::string, PickBox> boxes;
+  return boxes;
+}
+inline bool Pick_By_Name(RenderObjClass* object, float x, float y, SceneClass*, CameraClass*) {
+  auto it = Pick_Boxes().find(object->Get_Name());
+  return it != Pick_Boxes().end() && x >= it->second.Left && x < it->second.Right && y >= it->second.Top &&
+         y < it->second.Bottom;
+}
 
 // A model with named parts (sub-objects) and bones at the origin.
 inline RenderObjClass* Parts_Model(const std::string& name, const std::vector<std::string>& parts,
@@ -162,6 +188,10 @@ class ScreenTest : public textobj::TextObjectTest {
     Install_UI_View_Parts();
     Assets = std::make_unique<charviewtest::CharViewAssets>();
     PreviousSession = Set_Session_Services(&Session);
+    RenderObjMeshHooks hooks;
+    hooks.Pick = &Pick_By_Name;
+    Set_Render_Obj_Mesh_Hooks(hooks);
+    Pick_Boxes().clear();
   }
   void TearDown() override {
     delete View;
@@ -181,6 +211,8 @@ class ScreenTest : public textobj::TextObjectTest {
     Input_Shutdown();
     plat::window::Close_Main_Window();
     Set_Session_Services(PreviousSession);
+    Set_Render_Obj_Mesh_Hooks(RenderObjMeshHooks{});
+    Pick_Boxes().clear();
     TextObjectTest::TearDown();
   }
 
@@ -207,6 +239,31 @@ class ScreenTest : public textobj::TextObjectTest {
     PostMessageA(Window, WM_KEYUP, WPARAM(vk), plat::window::Key_LParam(vk, false, true, false, false));
     Pump();
     Frame();
+    Frame();
+  }
+  // The pointer moved to (x, y), fractions of the window, and a frame.
+  void Move(float x, float y) {
+    RECT client{};
+    GetClientRect(Window, &client);
+    Input_Set_Mouse_Position(x, y);
+    PostMessageA(Window, WM_MOUSEMOVE, 0, MAKELPARAM(int(x * float(client.right)), int(y * float(client.bottom))));
+    Pump();
+    Frame();
+  }
+  // A left click through the window at the middle of the named object's pick box: move, press, let go,
+  // a frame after each (a press acts; the release frees the mouse capture).
+  void Click(const std::string& name) {
+    const PickBox& box = Pick_Boxes().at(name);
+    const float x = (box.Left + box.Right) * 0.5f, y = (box.Top + box.Bottom) * 0.5f;
+    Move(x, y);
+    RECT client{};
+    GetClientRect(Window, &client);
+    const LPARAM at = MAKELPARAM(int(x * float(client.right)), int(y * float(client.bottom)));
+    PostMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Pump();
+    Frame();
+    PostMessageA(Window, WM_LBUTTONUP, 0, at);
+    Pump();
     Frame();
   }
   // Types the text through the window (lower-case letters and digits), two frames a key.

@@ -324,3 +324,20 @@ TEST_F(SelectionTest, EscapeAsksToQuitAndNoGivesTheScreenBack) {
   EXPECT_TRUE(Enabled(Screen_t::COMMAND_CANCEL));
   EXPECT_TRUE(Task.Steps.empty());
 }
+
+TEST_F(SelectionTest, ClicksSelectAndTheFigureUnderThePointerGlowsAboveTheBottomStrip) {
+  Pick_Boxes()["name01"] = {0.05f, 0.10f, 0.25f, 0.15f};
+  Pick_Boxes()["figure"] = {0.40f, 0.20f, 0.60f, 0.95f};
+  Open_With_Two();
+  Click("name01");
+  Until([&] { return Idle(); });
+  EXPECT_EQ(Screen()->Get_Selected(), 1);
+  EXPECT_EQ(Figure(1)->Said, (std::vector<std::string>{"/happy at your service i"}));
+
+  Move(0.5f, 0.5f);
+  EXPECT_EQ(Screen()->Get_Last_Hovered(), 3) << "the other figure, not the selected one";
+  Move(0.5f, 0.9f);
+  EXPECT_EQ(Screen()->Get_Last_Hovered(), -1) << "the bottom strip highlights nothing";
+  Move(0.9f, 0.5f);
+  EXPECT_EQ(Screen()->Get_Last_Hovered(), -1);
+}

@@ -270,3 +270,19 @@ TEST_F(ClassScreenTest, MissingModelsAreReportedAndTheScreenStillTurns) {
   EXPECT_TRUE(Screen()->Handle_Command(ClassSelectInterface::COMMAND_CONFIRM));
   EXPECT_EQ(Task.Steps, (std::vector<std::string>{"next"}));
 }
+
+TEST_F(ClassScreenTest, ClicksThroughTheWindowChooseAClassAndConfirm) {
+  Pick_Boxes()["tradesman"] = {0.10f, 0.10f, 0.20f, 0.20f};
+  Pick_Boxes()["confirm"] = {0.80f, 0.80f, 0.95f, 0.95f};
+  Open(&Class_Factory, CHARACTER_CLASS_SELECT);
+  Frame();
+  Click("tradesman");
+  EXPECT_EQ(Screen()->Get_Class(), 2);
+  EXPECT_GT(Screen()->Get_Turn_Left(), 0.0f);
+  Click("confirm");
+  EXPECT_TRUE(Task.Steps.empty()) << "the button is off while the planet turns";
+  Frames(60);
+  Click("confirm");
+  EXPECT_EQ(Task.Steps, (std::vector<std::string>{"next"}));
+  EXPECT_EQ(View->Get_Edit_Desc().profession, 1);
+}
