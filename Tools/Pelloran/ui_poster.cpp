@@ -296,6 +296,7 @@ PosterInterface::PosterInterface(CharacterViewClass* view)
   FigureView->Set_View(View);
   FigureView->Setup_Lights(race);
   FigureView->Set_Rect(Vector2(214.0f, 480.0f), Vector2(-213.0f, 0.0f), 26);
+  FigureView->Set_Sort_Order(1);  // behind the buttons
   Add_Gadget(FigureView, COMMAND_VIEWS);
   FigureView->Set_Object(View->Peek_Player_Avatar());
   FigureView->Set_Camera_Offset(4.5f, 0.7f);
@@ -309,6 +310,7 @@ PosterInterface::PosterInterface(CharacterViewClass* view)
   ShipView->Set_View(View);
   ShipView->Setup_Lights(race);
   ShipView->Set_Rect(Vector2(426.0f, 480.0f), Vector2(107.0f, 0.0f), 28);
+  ShipView->Set_Sort_Order(1);  // behind the buttons
   Add_Gadget(ShipView, COMMAND_VIEWS);
   ShipView->Set_Object(Ship->Peek_Hull());
   ShipView->Set_Camera_Offset(-10.0f, -15.0f);

@@ -21,6 +21,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
+#include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"
@@ -124,6 +125,8 @@ ShipCustomizeInterface::ShipCustomizeInterface(CharacterViewClass* view, const L
   PIP->Set_View(View);
   PIP->Setup_Lights(ShipPIPGadget::KIND_SHIP);
   PIP->Set_Rect(Vector2(640.0f, 480.0f), Vector2(0.0f, 0.0f), 28);
+  // Behind every button, also those of later modes: it takes only the clicks that miss them.
+  PIP->Set_Sort_Order(1);
   Add_Gadget(PIP, COMMAND_SHIP_VIEW);
 
   View->Narrator_Walk(true);
@@ -185,9 +188,16 @@ void ShipCustomizeInterface::Add_Button(uint32_t id, const char* name, const cha
   entry.GroupId = group;
   if (Model != nullptr) {
     entry.Button = ui_screen::Add_Part_Button(*this, Model, name, EVENT_MASK, BUTTON_FLAGS, id);
+    Give_Layer(entry.Button);
     if (entry.Button != nullptr && key != 0) Add_Key(ui_screen::Key(key), id);
   }
   Buttons[id] = entry;
+}
+
+void ShipCustomizeInterface::Give_Layer(GadgetClass* gadget) const {
+  // Gadgets of a later mode come after the screen joined its view: they take the view's layer here.
+  if (gadget == nullptr || View->Get_Interface_Scene() == nullptr) return;
+  gadget->Set_Layer(LayerClass(View->Get_Interface_Scene(), View->Get_Interface_Camera()));
 }
 
 void ShipCustomizeInterface::Remove_Buttons() {
@@ -453,6 +463,7 @@ void ShipCustomizeInterface::Create_Palette(const char* image) {
   part->Release_Ref();
   Palette.Gadget = gadget;
   Palette.Marker = marker;
+  Give_Layer(gadget);
   Add_Gadget(gadget, COMMAND_PALETTE, true, true);
 }
 
@@ -543,6 +554,7 @@ void ShipCustomizeInterface::Create_Name_Entry() {
     NameEntry->Set_Text(name);
   }
   ShownName = name;
+  Give_Layer(NameEntry);
   Add_Gadget(NameEntry, COMMAND_NAME_ENTRY);
 }
 

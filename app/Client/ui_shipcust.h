@@ -88,6 +88,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   void Set_Mode(int mode);
   void Add_Button(uint32_t id, const char* name, const char* label, uint16_t key, int group);
   void Remove_Buttons();
+  void Give_Layer(GadgetClass* gadget) const;
   void Select_In_Group(uint32_t id);
   void Clear_Group(int group);
   void Enable_All(bool on);
