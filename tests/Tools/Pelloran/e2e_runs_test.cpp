@@ -36,9 +36,14 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
         },
         AvatarSelectionInterface::COMMAND_FIRST_NAME);
   Click(s, "selection: delete", nullptr, AvatarSelectionInterface::COMMAND_DELETE);
-  Key(s, "delete box: yes", [&] { return Box_Open(); }, VK_RETURN);
+  int yes_frame = 0, deleted_frame = 0;
+  Key(s, "delete box: yes", [&] { return Box_Open() && (yes_frame = Driver.Frames) > 0; }, VK_RETURN);
   Click(s, "selection: cancel",
-        [&] { return !Box_Open() && !Task->Is_Slot_Used(0) && !e2e::File_Exists(Avatar_File(0)); },
+        [&] {
+          if (Task->Is_Slot_Used(0) || e2e::File_Exists(Avatar_File(0))) return false;
+          if (deleted_frame == 0) deleted_frame = Driver.Frames;
+          return !Box_Open();
+        },
         AvatarSelectionInterface::COMMAND_CANCEL);
   Click(s, "end: website", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; },
         5);
@@ -59,6 +64,10 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
   EXPECT_EQ(saved.Ship_Name(), SHIP_NAME);
   EXPECT_EQ(saved.Label(), HEADING);
   EXPECT_EQ(saved.Ship_Race(), saved.Race());
+  // The figure teleports away first: the file goes after 3.2 s of the program's clock (20 ms a cycle),
+  // however busy the sound's own thread is.
+  EXPECT_GE(deleted_frame - yes_frame, 160);
+  EXPECT_LE(deleted_frame - yes_frame, 170);
   // Deleted again; nothing else left in the character folder.
   EXPECT_EQ(Files_In(Character_Folder()), std::set<std::string>{});
 
