@@ -32,8 +32,6 @@ inline const char* const KNOWN[] = {
     "\"fw <= 0\"",
     // poster: the heading entry names no part of the poster model
     "text entry \"POSTER_HEADING\"",
-    // selection: the wrapped location title is not found among the screen's texts
-    "WRAP_fe12_Location_Title", "ui_avsel.cpp 238ERROR: Texts.Find(name) == nullptr",
 };
 
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
