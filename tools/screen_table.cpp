@@ -57,6 +57,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
   model.Tree = Q3DTree(model_name);
   IniText ini;
   int index = 0;
+  int wrap_index = 0;  // "WRAP-%d" sections are numbered on their own, from 0
   const auto find_row = [&nodes](const char* name, size_t before) -> const UiNode* {
     for (size_t i = 0; i < before; ++i) {
       if (nodes[i].Node == name) return &nodes[i];
@@ -87,7 +88,8 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", "TOP,LEFT");
   }
   for (const UiText& t : extra_texts) {
-    const std::string s = (std::strncmp(t.Id, "WRAP", 4) == 0 ? "WRAP-" : "STR-") + std::to_string(index++);
+    const bool wrapped = std::strncmp(t.Id, "WRAP", 4) == 0;
+    const std::string s = wrapped ? "WRAP-" + std::to_string(wrap_index++) : "STR-" + std::to_string(index++);
     ini.Put(s, "StringID", t.Id).Put(s, "String0", t.Text).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
     if (t.Attach != nullptr) {
       if (find_row(t.Attach, nodes.size()) == nullptr) {
@@ -96,6 +98,8 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
       }
       ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach);
     } else {
+      // Placed by screen fractions, yet filed with the screen's model, where the screen looks its texts up.
+      ini.Put(s, "RenderObj", model_name);
       ini.Put_Floats(s, "Offset", {t.OffsetX, t.OffsetY});
     }
     if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);

@@ -205,7 +205,17 @@ void InterfaceClass::Set_Scene(SceneClass* scene) {
 
 void InterfaceClass::Add_Gadget(GadgetClass* gadget, uint32_t command, bool add_to_manager, bool not_owned) {
   if (REPORT_IF(!gadget)) return;
+  // A gadget added once the interface is on its view is drawn and picked in the view's layer, as the
+  // ones that were there when it came.
+  if (View != nullptr) gadget->Set_Layer(LayerClass(View->Get_Interface_Scene(), View->Get_Interface_Camera()));
   Gadgets.push_front(GadgetEntry{gadget, command, View, add_to_manager, not_owned});
+}
+
+GadgetClass* InterfaceClass::Peek_Gadget_Of(uint32_t command) const {
+  for (const GadgetEntry& entry : Gadgets) {
+    if (entry.Command == command) return entry.Gadget;
+  }
+  return nullptr;
 }
 
 void InterfaceClass::Remove_Gadget(GadgetClass* gadget) {

@@ -105,6 +105,8 @@ class InterfaceClass : public GClass, public RefCountedClass {
   // when it is not 0. The interface destroys the gadget when it goes, unless not_owned.
   void Add_Gadget(GadgetClass* gadget, uint32_t command, bool add_to_manager = true, bool not_owned = false);
   void Remove_Gadget(GadgetClass* gadget);
+  // The gadget that sends command (the one added last), or null: read-only, for probes.
+  GadgetClass* Peek_Gadget_Of(uint32_t command) const;
   void Add_Render_Object(RenderObjClass* object, SceneClass* scene = nullptr);
   void Remove_Render_Object(RenderObjClass* object);
   void Add_Key(const InputEvent& key, uint32_t command);

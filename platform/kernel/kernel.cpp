@@ -10,6 +10,9 @@ namespace {
 std::atomic<bool> ManualOn{false};
 std::atomic<uint32_t> ManualNow{0};
 std::atomic<uint32_t> RandState{1};
+// The thread that drives the manual clock: only its sleeps move it; other threads sleep for real, so a
+// background thread's timed loop cannot jump the clock between two of the driver's steps.
+std::atomic<std::thread::id> ManualOwner{};
 
 uint32_t Monotonic_Ms() {
   using namespace std::chrono;
@@ -25,6 +28,7 @@ uint32_t timeGetTime() {
 }
 
 void Set_Manual_Clock(bool on, uint32_t start_ms) {
+  ManualOwner.store(std::this_thread::get_id(), std::memory_order_release);
   ManualNow.store(start_ms, std::memory_order_release);
   ManualOn.store(on, std::memory_order_release);
 }
@@ -36,7 +40,8 @@ void Advance_Manual_Clock(uint32_t ms) {
 }
 
 void Sleep_Ms(uint32_t ms) {
-  if (ManualOn.load(std::memory_order_acquire)) {
+  if (ManualOn.load(std::memory_order_acquire) &&
+      ManualOwner.load(std::memory_order_acquire) == std::this_thread::get_id()) {
     Advance_Manual_Clock(ms);
     std::this_thread::yield();
     return;

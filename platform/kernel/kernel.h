@@ -7,7 +7,8 @@
 //   Set_Manual_Clock     switches the manual clock on (starting at the given time) or off.
 //   Advance_Manual_Clock moves the manual clock forward; a no-op while it is off.
 //   Sleep_Ms             sleeps the calling thread (0 yields the time slice); while the manual clock
-//                        is on, sleeping also advances it, so timed loops finish without real waits.
+//                        is on, a sleep of the thread that switched it on advances it instead, so
+//                        timed loops finish without real waits; other threads sleep for real.
 //   Rand, Srand          the classic 15-bit linear congruential generator (0..32767), one per
 //                        process, as callers rely on that range. Never call the C library's rand.
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 TEST(PlatformRand, FollowsTheClassicFifteenBitSequence) {
@@ -31,6 +34,20 @@ TEST(PlatformClock, ManualClockIsDrivenByHandAndBySleeping) {
   EXPECT_EQ(plat::timeGetTime(), 325u);
   plat::Set_Manual_Clock(false);
   EXPECT_FALSE(plat::Is_Manual_Clock());
+}
+
+// Only the thread that drives the manual clock moves it by sleeping: another thread's sleep is a real
+// one and leaves the clock where the driver put it.
+TEST(PlatformClock, ManualClockIgnoresAnotherThreadsSleep) {
+  plat::Set_Manual_Clock(true, 1000);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread other([] { plat::Sleep_Ms(30); });
+  other.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+  EXPECT_EQ(plat::timeGetTime(), 1000u);
+  plat::Sleep_Ms(5);
+  EXPECT_EQ(plat::timeGetTime(), 1005u);
+  plat::Set_Manual_Clock(false);
 }
 
 TEST(PlatformClock, RealClockMovesForward) {

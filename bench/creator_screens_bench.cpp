@@ -1,0 +1,94 @@
+// One frame of a creator screen at 800 x 600 (hidden window; on llvmpipe when run headless).
+// ClassScreenFrame / AppearanceScreenFrame: the creator started on the sample set as the program starts
+// it, put in the class (3) or appearance (4) state, given 60 cycles to settle, then timed per kernel
+// cycle (input, the screen's update, the whole render and present). SdlGlFrame: one clear and present of
+// the same window on SDL and OpenGL alone, the floor any frame pays. The figures to read: the creator's
+// milliseconds per frame and the counter share_of_16ms (goal: below 1), and creator / floor.
+//
+// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/bench/bench_creator_screens
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+
+#include "Qflib/cmdline.h"
+#include "Tools/Pelloran/creator_task.h"
+#include "Tools/Pelloran/pelloran_app.h"
+#include "app/kernel/kernel.h"
+#include "platform/window/window.h"
+
+namespace {
+
+void Screen_Frame(benchmark::State& state, int screen_state) {
+  if (chdir(TESS_SAMPLE_DIR) != 0) {
+    state.SkipWithError("no sample set");
+    return;
+  }
+  Parse_Command_Line("-W", "@");
+  plat::window::WindowConfig config;
+  config.Windowed = true;
+  config.Hidden = true;
+  HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
+  PelloranApplication& app = PelloranApplication::Instance();
+  app.Install_File_Factories();
+  app.Init(window);
+  KernelClass* kernel = app.Get_Kernel();
+  auto* task = new CreatorTaskClass;
+  kernel->Add_Task(task);
+  if (kernel->Get_Focus_Task() != task) kernel->Set_Focus_Task(task);
+  kernel->Pump_Messages();
+  kernel->Run_One_Cycle();
+  task->Set_State(screen_state);
+  for (int n = 0; n < 60; ++n) {
+    kernel->Pump_Messages();
+    kernel->Run_One_Cycle();
+  }
+  if (task->Get_State() != screen_state) state.SkipWithError("the screen was not reached");
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    kernel->Pump_Messages();
+    kernel->Run_One_Cycle();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  if (state.iterations() > 0)
+    state.counters["share_of_16ms"] = total / double(state.iterations()) / 0.016;
+  app.Shutdown();
+  app.Release_File_Factories();
+  plat::window::Close_Main_Window();
+  Free_Command_Line();
+}
+
+void ClassScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_CLASS); }
+BENCHMARK(ClassScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void AppearanceScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_APPEARANCE); }
+BENCHMARK(AppearanceScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void SdlGlFrame(benchmark::State& state) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Window* window = SDL_CreateWindow("Tessival", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+  if (context == nullptr) state.SkipWithError("no OpenGL context");
+  for (auto _ : state) {
+    if (context == nullptr) break;
+    const auto start = std::chrono::steady_clock::now();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (context != nullptr) SDL_GL_DeleteContext(context);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(SdlGlFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The creator end to end when things go wrong: no registry key, damaged character files, a character
+// folder that cannot be written, the window closed in the middle, the quit question answered "No" on
+// every screen, and the narrator's model or the selection's fly-in missing.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+using e2e::CreatorEndToEnd;
+using e2e::Files_In;
+using e2e::StoredCharacter;
+using e2e::Unexpected;
+
+std::vector<unsigned char> Sample_Character() {
+  StoredCharacter c;
+  c.Read(std::string(TESS_SAMPLE_DIR) + "/characters/Avatar1.dat");
+  return c.Bytes;
+}
+
+void Write_Bytes(const std::string& file, const std::vector<unsigned char>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<unsigned char> Read_Bytes(const std::string& file) {
+  StoredCharacter c;
+  c.Read(file);
+  return c.Bytes;
+}
+
+// Every file under the folder, with its path relative to it.
+std::set<std::string> Tree(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.insert(std::filesystem::relative(it->path(), folder).string());
+  return names;
+}
+
+class CreatorWithoutFiles : public CreatorEndToEnd {
+ protected:
+  // Makes a first character; it is in its slot once the poster has gone on to the selection.
+  void Make_Character_Kept_In_Memory() {
+    bool in_memory = false;
+    std::string a, b;
+    std::vector<Step> s;
+    Make_Character(s, a, b);
+    Wait(s, "selection", [&] { return Settled(2); },
+         [&] {
+           in_memory = Task->Is_Slot_Used(0);
+           Task->Quit();
+         });
+    Driver.Script = std::move(s);
+    ASSERT_TRUE(Run_Creator());
+    EXPECT_EQ(Driver.TimedOutAt, "");
+    EXPECT_TRUE(in_memory);
+  }
+};
+
+// Without the program's registry key nothing is saved anywhere: the character lives in memory only.
+TEST_F(CreatorWithoutFiles, NoRegistryKeyWritesNothing) {
+  const std::set<std::string> before = Tree(Folder.Get_Path());
+  Make_Character_Kept_In_Memory();
+  // New are only the home folder's desktop with its two pictures and what the window system keeps.
+  for (const std::string& name : Tree(Folder.Get_Path())) {
+    if (before.count(name) != 0 || name.rfind("home", 0) == 0) continue;
+    EXPECT_EQ(name.find("Avatar"), std::string::npos) << name;
+    EXPECT_EQ(name.find("Quillfen"), std::string::npos) << name;
+  }
+}
+
+// Damaged files leave their slots empty and are never changed. A changed label still loads (only the
+// first byte and the length make the checksum); a file of any other size than 564 bytes, longer ones
+// too, is refused.
+TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
+  Enable_Character_Files();
+  const std::vector<unsigned char> good = Sample_Character();
+  ASSERT_EQ(good.size(), 564u);
+  struct Case {
+    int slot;
+    const char* what;
+    std::vector<unsigned char> bytes;
+    bool loads;
+  };
+  std::vector<Case> cases = {{1, "563 bytes", {good.begin(), good.end() - 1}, false},
+                             {2, "first byte changed", good, false},
+                             {3, "label changed", good, true},
+                             {4, "600 bytes", good, false}};
+  cases[1].bytes[4] = 'D';
+  cases[2].bytes[436] = 'Z';
+  cases[3].bytes.resize(600, 0x5A);
+  for (const Case& c : cases) Write_Bytes(Avatar_File(c.slot), c.bytes);
+  std::vector<bool> used;
+  Driver.Script = {
+      {"front", [&] { return Settled(14); }, [] { creatortest::Press(VK_RETURN); }},
+      {"introduction",
+       [&] {
+         auto* intro = Screen_As<IntroductionInterface>();
+         return Settled(1) && intro != nullptr && !intro->Is_Busy();
+       },
+       [] { creatortest::Press(VK_RETURN); }},
+      {"selection", [&] { return Settled(2); },
+       [&] {
+         for (int slot = 0; slot < 5; ++slot) used.push_back(Task->Is_Slot_Used(slot));
+         Task->Quit();
+       }},
+  };
+  ReportCapture reports;
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "");
+  ASSERT_EQ(used.size(), 5u);
+  EXPECT_FALSE(used[0]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(used[size_t(c.slot)], c.loads);
+    EXPECT_EQ(Read_Bytes(Avatar_File(c.slot)), c.bytes) << "the file is as it was";
+  }
+  EXPECT_TRUE(reports.Count() > 0) << "the damaged files are reported";
+}
+
+// A character folder that cannot be written: the character stays in memory, no file and nothing half
+// written is left. (A folder without write permission does not stop the superuser, so the folder's place
+// is then taken by a plain file.)
+TEST_F(CreatorWithoutFiles, UnwritableFolderLeavesNothing) {
+  Enable_Character_Files();
+  const std::string folder = Character_Folder();
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const bool blocked_by_mode = access(folder.c_str(), W_OK) != 0;
+  if (!blocked_by_mode) {
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder.substr(0, folder.size() - 1)) << "not a folder";
+  }
+  Make_Character_Kept_In_Memory();
+  if (blocked_by_mode) {
+    EXPECT_EQ(Files_In(folder), std::set<std::string>{});
+    chmod(folder.c_str(), 0755);
+  } else {
+    EXPECT_EQ(Read_Bytes(folder.substr(0, folder.size() - 1)).size(), 12u) << "the blocking file is untouched";
+    EXPECT_EQ(Files_In(Folder.Get_Path() + "/Quillfen Studios/Zeltrane"), std::set<std::string>{"Tessival"});
+  }
+}
+
+// The window closed on the poster, before "next": nothing is saved and no page is opened.
+TEST_F(CreatorEndToEnd, WindowClosedOnThePosterSavesNothing) {
+  Enable_Character_Files();
+  std::string a, b;
+  std::vector<Step> s;
+  Make_Character(s, a, b);
+  // In place of the last click ("next"), the window is closed.
+  s.resize(s.size() - 3);
+  Wait(s, "poster idle", [&] { return Settled(13) && Screen_As<PosterInterface>()->Are_Buttons_On(); },
+       [] { plat::window::Post_Close(); });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "");
+  EXPECT_EQ(Final_State, 13);
+  EXPECT_FALSE(e2e::File_Exists(Avatar_File(0)));
+  EXPECT_EQ(Get_Exit_Page(), "");
+}
+
+// Escape on each screen once it is idle asks whether to quit; "No" (Escape again) leaves the screen as
+// it was, its buttons live.
+TEST_F(CreatorEndToEnd, QuitBoxNoOnEveryScreen) {
+  Enable_Character_Files();
+  Write_Bytes(Avatar_File(0), Sample_Character());
+  std::vector<int> asked;
+  std::vector<Step> s;
+  auto no = [&](int state, uint32_t live_command) {
+    Key(s, "escape on " + std::to_string(state),
+        [this, state, live_command] { return Settled(state) && Clickable(live_command); }, VK_ESCAPE);
+    Key(s, "no on " + std::to_string(state), [this] { return Box_Open(); }, VK_ESCAPE);
+    Wait(s, "back on " + std::to_string(state),
+         [this, state, live_command] { return !Box_Open() && Settled(state) && Clickable(live_command); },
+         [this, &asked] { asked.push_back(Task->Get_State()); });
+  };
+  no(14, FrontInterface::COMMAND_NEXT);
+  Key(s, "front", nullptr, VK_RETURN);
+  no(1, IntroductionInterface::COMMAND_NEXT);
+  Key(s, "introduction", nullptr, VK_RETURN);
+  no(2, AvatarSelectionInterface::COMMAND_FIRST_NAME + 1);
+  Click(s, "an empty slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME + 1);
+  no(3, ClassSelectInterface::COMMAND_CONFIRM);
+  Key(s, "class", nullptr, VK_RETURN);
+  no(4, AvatarCreationInterface::COMMAND_CONFIRM);
+  Key(s, "appearance", nullptr, VK_RETURN);
+  no(6, ShipCustomizeInterface::COMMAND_CONFIRM);
+  Key(s, "ship", nullptr, VK_RETURN);
+  no(13, PosterInterface::COMMAND_NEXT);
+  Wait(s, "done", nullptr, [this] { Task->Quit(); });
+  Driver.Script = std::move(s);
+  ReportCapture reports;
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "") << "state " << Final_State;
+  EXPECT_EQ(asked, (std::vector<int>{14, 1, 2, 3, 4, 6, 13}));
+  EXPECT_EQ(Unexpected(reports), std::vector<std::string>{});
+}
+
+// A missing narrator model or selection fly-in (a loose empty file in the working folder wins over the
+// archive) must not stall the flow: the introduction and the selection still go on.
+TEST_F(CreatorEndToEnd, MissingNarratorOrFlyInDoesNotStall) {
+  for (const char* missing : {"FE_NARRATOR01.q3d", "FE01C-1.q3d"}) {
+    SCOPED_TRACE(missing);
+    Enable_Character_Files();
+    Write_Bytes(Avatar_File(0), Sample_Character());
+    Folder.Write_Text(missing, "");
+    Driver.Next = 0;
+    Driver.Waited = 0;
+    Driver.Budget = 300;
+    bool narrator = false;
+    std::vector<Step> s;
+    Key(s, "front", [this] { return Settled(14); }, VK_RETURN);
+    Key(s, "introduction",
+        [&] {
+          auto* intro = Screen_As<IntroductionInterface>();
+          narrator = narrator || View()->Peek_Narrator() != nullptr;
+          return Settled(1) && intro != nullptr && !intro->Is_Busy();
+        },
+        VK_RETURN);
+    Click(s, "selection live", [this] { return Settled(2); }, AvatarSelectionInterface::COMMAND_FIRST_NAME + 1);
+    Wait(s, "class", [this] { return Settled(3); }, [this] { Task->Quit(); });
+    Driver.Script = std::move(s);
+    ASSERT_TRUE(Run_Creator());
+    EXPECT_EQ(Driver.TimedOutAt, "");
+    if (std::string(missing) == "FE_NARRATOR01.q3d") {
+      EXPECT_FALSE(narrator) << "the narrator's stage is missing";
+    }
+    std::remove(Folder.File(missing).c_str());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#pragma once
+// The fixture of the end-to-end runs: a fresh user (home, configuration and data folders of its own under
+// the temporary folder), the reports a run may make, and the making of a first character by mouse.
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "Tools/Pelloran/front_end_screens.h"
+#include "Tools/Pelloran/introduction.h"
+#include "Tools/Pelloran/ui_edit_avatar_selection.h"
+#include "Tools/Pelloran/ui_poster.h"
+#include "app/Client/text_gadget.h"
+#include "app/Client/ui_class.h"
+#include "e2e_harness.h"
+
+namespace e2e {
+
+
+inline constexpr const char* SHIP_NAME = "Dawn Runner";
+inline constexpr const char* HEADING = "First Light";
+
+// What the runs may report without a fault: debug lines and the input layer's traces.
+inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "footsteps.ini"};
+// Faults these runs meet that are not mended yet, each in the step that meets it. Remove a line once its
+// fault is mended: the run then holds that report to be unexpected again.
+inline const char* const KNOWN[] = {
+    // ship screen and poster: the ship view's picture scene and the mode's models are added while no
+    // screen is current in the interface sort list, and taken out of a list they never joined
+    "pip_it == PIPScenes.end()", "!CurrentInterface", "ASSERTION FAILED: CurrentInterface",
+    // ship screen: a text whose font has no width
+    "\"fw <= 0\"",
+    // poster: the heading entry names no part of the poster model
+    "text entry \"POSTER_HEADING\"",
+};
+
+inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
+  std::vector<std::string> out;
+  for (const std::string& text : reports.Texts()) {
+    bool ok = false;
+    for (const char* part : ALLOWED) ok = ok || text.find(part) != std::string::npos;
+    for (const char* part : KNOWN) ok = ok || text.find(part) != std::string::npos;
+    if (!ok) out.push_back(text);
+  }
+  return out;
+}
+
+inline std::set<std::string> Files_In(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.insert(it->path().filename().string());
+  return names;
+}
+
+class CreatorEndToEnd : public UserRun {
+ protected:
+  void SetUp() override {
+    UserRun::SetUp();
+    // A fresh user: home, configuration and data folders of their own.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      const char* value = std::getenv(name);
+      Saved.emplace_back(name, value != nullptr ? value : "");
+      HadValue.push_back(value != nullptr);
+    }
+    setenv("HOME", Folder.File("home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Folder.File("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", Folder.File("data").c_str(), 1);
+  }
+  void TearDown() override {
+    for (size_t n = 0; n < Saved.size(); ++n) {
+      if (HadValue[n]) setenv(Saved[n].first.c_str(), Saved[n].second.c_str(), 1);
+      else unsetenv(Saved[n].first.c_str());
+    }
+    UserRun::TearDown();
+  }
+  // With TESS_E2E_TRACE set, each step and each report as it comes (for looking into a failing run).
+  void Trace(const ReportCapture& reports) {
+    if (std::getenv("TESS_E2E_TRACE") == nullptr) return;
+    auto every = Driver.Every_Frame;
+    Driver.Every_Frame = [this, every, &reports, seen = size_t(0), step = size_t(-1)]() mutable {
+      if (every) every();
+      if (Driver.Next != step) {
+        step = Driver.Next;
+        std::fprintf(stderr, "[%d] step %zu %s state %d\n", Driver.Frames, step,
+                     step < Driver.Script.size() ? Driver.Script[step].What.c_str() : "-", Task ? Task->Get_State() : -1);
+      }
+      for (; seen < reports.Count(); ++seen) std::fprintf(stderr, "[%d]   report %s\n", Driver.Frames, reports.Texts()[seen].c_str());
+    };
+  }
+  std::string Desktop() const { return Folder.File("home") + "/Desktop"; }
+
+  // From the front screen to the poster's "next" by mouse and keys: the ship named, the heading typed,
+  // two poster pictures taken. The pictures' files are noted.
+  void Make_Character(std::vector<Step>& s, std::string& picture_a, std::string& picture_b) {
+  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
+  Click(s, "introduction",
+        [&] {
+          auto* intro = Screen_As<IntroductionInterface>();
+          return Settled(1) && intro != nullptr && !intro->Is_Busy();
+        },
+        IntroductionInterface::COMMAND_NEXT);
+  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; },
+        ClassSelectInterface::COMMAND_CONFIRM);
+  Click(s, "appearance", [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; },
+        AvatarCreationInterface::COMMAND_CONFIRM);
+  Click(s, "ship: name tab", [&] { return Settled(6) && Screen_As<CreatorShipCustomizeInterface>() != nullptr; },
+        ShipCustomizeInterface::COMMAND_NAME_TAB);
+  Click(s, "ship: name",
+        [&] { return Screen_As<CreatorShipCustomizeInterface>()->Get_Mode() == ShipCustomizeInterface::MODE_NAME; },
+        ShipCustomizeInterface::COMMAND_NAME);
+  Type(s, SHIP_NAME);
+  Click(s, "ship: confirm", nullptr, ShipCustomizeInterface::COMMAND_CONFIRM);
+  Click(s, "poster: heading", [&] { return Settled(13) && Screen_As<PosterInterface>() != nullptr; },
+        PosterInterface::COMMAND_EDIT_HEADING);
+  Type(s, HEADING);
+  Key(s, "poster: heading done", nullptr, VK_RETURN);
+  Click(s, "poster: picture 1", [&] { return !Screen_As<PosterInterface>()->Is_Editing_Heading(); },
+        PosterInterface::COMMAND_PICTURE);
+  Click(s, "poster: picture 2",
+        [&] {
+          auto* poster = Screen_As<PosterInterface>();
+          if (poster->Get_Last_Picture().empty() || poster->Is_Picture_Requested() || !poster->Are_Buttons_On()) return false;
+          picture_a = poster->Get_Last_Picture();
+          return true;
+        },
+        PosterInterface::COMMAND_PICTURE);
+  Click(s, "poster: next",
+        [&] {
+          auto* poster = Screen_As<PosterInterface>();
+          if (poster->Get_Last_Picture() == picture_a || poster->Is_Picture_Requested() || !poster->Are_Buttons_On())
+            return false;
+          picture_b = poster->Get_Last_Picture();
+          return true;
+        },
+        PosterInterface::COMMAND_NEXT);
+  }
+
+  std::vector<std::pair<std::string, std::string>> Saved;
+  std::vector<bool> HadValue;
+};
+
+}  // namespace e2e

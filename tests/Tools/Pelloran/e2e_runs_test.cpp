@@ -1,0 +1,190 @@
+// The creator end to end on fresh folders, as a user drives it: every screen from the front to the end,
+// the character written and read back, the poster pictures, the delete, the website page.
+
+#include <gtest/gtest.h>
+
+#include "e2e_fixture.h"
+#include "jpeg_size_util.h"
+
+namespace {
+
+using e2e::CreatorEndToEnd;
+using e2e::HEADING;
+using e2e::SHIP_NAME;
+using e2e::StoredCharacter;
+using e2e::Files_In;
+using e2e::Unexpected;
+
+// Run A: a first character made with the mouse on fresh folders, stored, then deleted; the end screen's
+// website button opens the page after the program has stopped.
+TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
+  Enable_Character_Files();
+  std::vector<int> states;
+  Driver.Every_Frame = [&] {
+    if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
+  };
+  StoredCharacter saved;
+  bool saved_read = false;
+  std::string picture_a, picture_b;
+  std::vector<Step> s;
+  Make_Character(s, picture_a, picture_b);
+  Click(s, "selection: the slot",
+        [&] {
+          if (!Settled(2) || Screen_As<EditAvatarSelectionInterface>() == nullptr) return false;
+          if (!saved_read) saved_read = saved.Read(Avatar_File(0));
+          return true;
+        },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Click(s, "selection: delete", nullptr, AvatarSelectionInterface::COMMAND_DELETE);
+  int yes_frame = 0, deleted_frame = 0;
+  Key(s, "delete box: yes", [&] { return Box_Open() && (yes_frame = Driver.Frames) > 0; }, VK_RETURN);
+  Click(s, "selection: cancel",
+        [&] {
+          if (Task->Is_Slot_Used(0) || e2e::File_Exists(Avatar_File(0))) return false;
+          if (deleted_frame == 0) deleted_frame = Driver.Frames;
+          return !Box_Open();
+        },
+        AvatarSelectionInterface::COMMAND_CANCEL);
+  Click(s, "end: website", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; },
+        5);
+  Driver.Script = std::move(s);
+  ReportCapture reports;
+  Trace(reports);
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "") << "state " << Final_State;
+  EXPECT_EQ(Final_State, 17);
+  EXPECT_EQ(states, (std::vector<int>{14, 1, 3, 4, 6, 13, 2, 0, 17}));
+  EXPECT_EQ(Unexpected(reports), std::vector<std::string>{});
+
+  // The character as stored, read at its own offsets.
+  ASSERT_TRUE(saved_read) << "Avatar1.dat was written";
+  EXPECT_EQ(saved.Bytes.size(), 564u);
+  EXPECT_TRUE(saved.Checksum_Holds());
+  EXPECT_EQ(saved.First_Name(), "Character #1");
+  EXPECT_EQ(saved.Ship_Name(), SHIP_NAME);
+  EXPECT_EQ(saved.Label(), HEADING);
+  EXPECT_EQ(saved.Ship_Race(), saved.Race());
+  // The figure teleports away first: the file goes after 3.2 s of the program's clock (20 ms a cycle),
+  // however busy the sound's own thread is.
+  EXPECT_GE(deleted_frame - yes_frame, 160);
+  EXPECT_LE(deleted_frame - yes_frame, 170);
+  // Deleted again; nothing else left in the character folder.
+  EXPECT_EQ(Files_In(Character_Folder()), std::set<std::string>{});
+
+  // Two poster pictures on the desktop, each a whole 800 x 600 picture to another decoder.
+  EXPECT_NE(picture_a, picture_b);
+  EXPECT_EQ(Files_In(Desktop()).size(), 2u);
+  if (e2e::File_Exists(picture_a) || !Have_Djpeg()) {
+    for (const std::string& picture : {picture_a, picture_b}) {
+      EXPECT_EQ(std::filesystem::path(picture).parent_path(), std::filesystem::path(Desktop()));
+      if (Have_Djpeg()) {
+        EXPECT_EQ(Decoded_Size(picture), "800x600") << picture;
+      }
+    }
+  }
+  // The page is chosen, and once the program is down (as here) its entry hands it to the desktop's opener:
+  // one run of the opener, the address its one argument.
+  EXPECT_EQ(Get_Exit_Page(), EndInterface::PAGES[4]);
+  Folder.Write_Text("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"" + Folder.File("opened.txt") +
+                                        "\"; done\n");
+  ASSERT_EQ(chmod(Folder.File("bin/xdg-open").c_str(), 0755), 0);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path != nullptr ? path : "";
+  setenv("PATH", (Folder.File("bin") + ":" + old_path).c_str(), 1);
+  const bool opened = Launch_Exit_Page(Get_Exit_Page());
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(opened);
+  std::ifstream record(Folder.File("opened.txt"));
+  std::vector<std::string> arguments;
+  for (std::string line; std::getline(record, line);) arguments.push_back(line);
+  EXPECT_EQ(arguments, std::vector<std::string>{EndInterface::PAGES[4]});
+}
+
+}  // namespace
+
+namespace {
+
+// Run B on run A's file, by keyboard: the stored character loads into its slot, going through its
+// screens to the poster again writes the very same bytes, and a second character gets the next slot.
+// The selection screen binds no key to a slot, so choosing one is the one click there.
+TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
+  Enable_Character_Files();
+  // Run A's file.
+  {
+    std::string a, b;
+    std::vector<Step> s;
+    Make_Character(s, a, b);
+    Wait(s, "stored", [&] { return Settled(2); }, [&] { Task->Quit(); });
+    Driver.Script = std::move(s);
+    ASSERT_TRUE(Run_Creator());
+    ASSERT_EQ(Driver.TimedOutAt, "");
+  }
+  StoredCharacter first;
+  ASSERT_TRUE(first.Read(Avatar_File(0)));
+  ASSERT_EQ(first.Bytes.size(), 564u);
+
+  std::vector<int> states;
+  Driver.Every_Frame = [&] {
+    if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
+  };
+  StoredCharacter rewritten;
+  bool loaded = false;
+  std::string loaded_label;
+  std::vector<Step> s;
+  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
+  Key(s, "introduction",
+      [&] {
+        auto* intro = Screen_As<IntroductionInterface>();
+        return Settled(1) && intro != nullptr && !intro->Is_Busy();
+      },
+      VK_RETURN);
+  Click(s, "selection: the stored slot",
+        [&] {
+          if (!Settled(2)) return false;
+          loaded = Task->Is_Slot_Used(0) && !Task->Is_Slot_Used(1);
+          loaded_label = Task->Get_Ship_Desc(0).ShipName;
+          return true;
+        },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  // The figure steps forward; the screen takes commands again once its buttons are live.
+  Key(s, "selection: continue", [&] { return Clickable(AvatarSelectionInterface::COMMAND_CONTINUE); }, VK_RETURN);
+  Key(s, "appearance", [&] { return Settled(4); }, VK_RETURN);
+  Key(s, "ship", [&] { return Settled(6); }, VK_RETURN);
+  Key(s, "poster", [&] { return Settled(13); }, VK_RETURN);
+  Click(s, "selection: an empty slot",
+        [&] {
+          if (!Settled(2)) return false;
+          rewritten.Read(Avatar_File(0));
+          return true;
+        },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME + 1);
+  // An empty slot chosen: the panel flies out to the class choice.
+  Key(s, "class", [&] { return Settled(3); }, VK_RETURN);
+  Key(s, "appearance 2", [&] { return Settled(4); }, VK_RETURN);
+  Key(s, "ship 2", [&] { return Settled(6); }, VK_RETURN);
+  Key(s, "poster 2", [&] { return Settled(13); }, VK_RETURN);
+  Wait(s, "stored 2", [&] { return Settled(2); }, [&] { Task->Quit(); });
+  Driver.Script = std::move(s);
+  Driver.Next = 0;
+  Driver.Waited = 0;
+  ReportCapture reports;
+  Trace(reports);
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "") << "state " << Final_State;
+  EXPECT_EQ(states, (std::vector<int>{14, 1, 2, 4, 6, 13, 2, 3, 4, 6, 13, 2, 17}));
+  EXPECT_EQ(Unexpected(reports), std::vector<std::string>{});
+  EXPECT_TRUE(loaded) << "the stored character, and only it, is in its slot";
+  EXPECT_EQ(loaded_label, first.Ship_Name());
+  EXPECT_EQ(rewritten.Bytes, first.Bytes) << "the same character is written back byte for byte";
+  StoredCharacter second;
+  ASSERT_TRUE(second.Read(Avatar_File(1)));
+  EXPECT_EQ(second.Bytes.size(), 564u);
+  EXPECT_TRUE(second.Checksum_Holds());
+  EXPECT_EQ(second.First_Name(), "Character #2");
+  StoredCharacter still;
+  ASSERT_TRUE(still.Read(Avatar_File(0)));
+  EXPECT_EQ(still.Bytes, first.Bytes);
+}
+
+}  // namespace
+
