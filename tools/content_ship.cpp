@@ -301,10 +301,14 @@ void Add_Ship_Screens(SampleSet& set) {
 void Add_Poster(SampleSet& set) {
   UiNode box = Ui_Panel("BOX01", 0, 0, 200, 100, {0, 0, 0});
   box.Hidden = true;
+  // The heading field's box along the top: the entry scrolls and clips in it.
+  UiNode heading = Ui_Panel("HEADING", 0, 215, 620, 30, {0, 0, 0});
+  heading.Hidden = true;
   Add_Screen(set, "FE_POSTER00", "FA_FE14A.INI",
              {Ui_Button("BUTTON_NEW", 240, -210, 120, 30, "BUTTON_NEXT", "Next"), Ui_Button("BUTTON_EMAIL", 80, -210, 120, 30, "BUTTON_SAVE", "Save picture"),
-              Ui_Button("BUTTON_SAVE", -80, -210, 120, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -240, -210, 120, 30, "BUTTON_PREVIOUS", "Back"), box},
-             {{"POSTER_HEADING", "My character", "title", "GOLD", nullptr, 0.02f, 0.03f, nullptr, "Width=620"}});
+              Ui_Button("BUTTON_SAVE", -80, -210, 120, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -240, -210, 120, 30, "BUTTON_PREVIOUS", "Back"), box,
+              heading},
+             {{"POSTER_HEADING", "My character", "title", "GOLD", "HEADING", 0, 0, nullptr, "Width=620"}});
   // The race backgrounds, added to the poster model as sub-objects: full-screen panels drawn first.
   const std::pair<const char*, Q3DColor> backgrounds[3] = {{"Fe_Poster03", {122, 143, 153}}, {"Fe_Poster04", {69, 84, 105}}, {"Fe_Poster02", {143, 128, 122}}};
   for (const auto& [model_name, colour] : backgrounds) {

@@ -30,8 +30,6 @@ inline const char* const KNOWN[] = {
     "pip_it == PIPScenes.end()", "!CurrentInterface", "ASSERTION FAILED: CurrentInterface",
     // ship screen: a text whose font has no width
     "\"fw <= 0\"",
-    // poster: the heading entry names no part of the poster model
-    "text entry \"POSTER_HEADING\"",
 };
 
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
