@@ -25,11 +25,6 @@ inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "footst
 // Faults these runs meet that are not mended yet, each in the step that meets it. Remove a line once its
 // fault is mended: the run then holds that report to be unexpected again.
 inline const char* const KNOWN[] = {
-    // ship screen and poster: the ship view's picture scene and the mode's models are added while no
-    // screen is current in the interface sort list, and taken out of a list they never joined
-    "pip_it == PIPScenes.end()", "!CurrentInterface", "ASSERTION FAILED: CurrentInterface",
-    // ship screen: a text whose font has no width
-    "\"fw <= 0\"",
     // poster: the heading entry names no part of the poster model
     "text entry \"POSTER_HEADING\"",
 };
