@@ -12,6 +12,7 @@
 #include "app/Client/decal.h"
 #include "app/Client/env_map_manager.h"
 #include "app/Client/font_sys.h"
+#include "app/Client/interface_scene.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ship_model.h"
 #include "app/Client/signal_map.h"
@@ -257,6 +258,8 @@ const char* PosterInterface::Background_Of(int race) { return RACES[Race_Index(r
 
 PosterInterface::PosterInterface(CharacterViewClass* view)
     : InterfaceClass(view), View(view), Task(ui_screen::Login_Task_Of(view)) {
+  // The views' picture scenes and the poster model belong to this screen in the sort list.
+  LocalInterfaceSort sort(this);
   if (Task != nullptr)
     if (CreatorTaskClass* creator = Task->As_Creator_Task()) Label = &creator->Get_Label(Task->Get_Current_Slot());
 

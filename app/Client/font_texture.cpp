@@ -69,7 +69,10 @@ bool FontTextureClass::Set_Text(Font32BitClass* font, const char* str, int rows)
   Font = font;
 
   int a = font != nullptr ? font->Get_String_Width(str) : 0;
+  // A text without width (empty, or only blanks of a strip font, which has no blank glyph) is drawn
+  // as a blank: the blank's width, or one nominal glyph when the font's blank has none.
   if (a < 1) a = font != nullptr ? font->Get_String_Width(" ") : 0;
+  if (a < 1) a = font != nullptr ? font->Get_Nominal_Width() : 0;
   FAIL_IF(a <= 0 && "fw <= 0");
   if (a <= 0) a = 8;
   int fh = font != nullptr ? font->Get_Char_Height() : 0;

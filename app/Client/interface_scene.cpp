@@ -199,6 +199,10 @@ bool UIViewClass::Add_PIP_Scene(SceneClass* scene, CameraClass* camera, float bu
   return InterfaceScene->Get_Sort_List()->Add_PIP_Scene(scene, camera, budget, level);
 }
 
+bool UIViewClass::Has_PIP_Scene(SceneClass* scene) const {
+  return InterfaceScene != nullptr && InterfaceScene->Get_Sort_List()->Has_PIP_Scene(scene);
+}
+
 bool UIViewClass::Remove_PIP_Scene(SceneClass* scene) {
   if (InterfaceScene == nullptr) return false;
   return InterfaceScene->Get_Sort_List()->Remove_PIP_Scene(scene);

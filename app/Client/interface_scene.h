@@ -91,6 +91,7 @@ class UIViewClass : public ViewClass {
   void Screen_To_View(const Vector2& screen, Vector2* view) const;
   bool Add_PIP_Scene(SceneClass* scene, CameraClass* camera, float budget, int level);
   bool Remove_PIP_Scene(SceneClass* scene);
+  bool Has_PIP_Scene(SceneClass* scene) const;
 
  private:
   void* Owner;

@@ -17,7 +17,14 @@ void Engine_Pass(InterfaceRenderListClass* list, SceneClass* scene, CameraClass*
   QF3D::Reset_Static_Sort_List();
 }
 
-void Engine_Draw_PIP(SceneClass* scene, CameraClass* camera, float) { QF3D::Render(scene, camera, false, true); }
+// A picture's models sort among themselves, not with the screens': the picture draws with the engine's
+// own list, and the screens' list is put back for the passes after it.
+void Engine_Draw_PIP(SceneClass* scene, CameraClass* camera, float) {
+  StaticSortListClass* screens = QF3D::Get_Static_Sort_List();
+  QF3D::Reset_Static_Sort_List();
+  QF3D::Render(scene, camera, false, true);
+  QF3D::Set_Static_Sort_List(screens);
+}
 
 InterfacePassHooks& Pass_Hooks() {
   static InterfacePassHooks hooks{&Engine_Pass, &Engine_Draw_PIP};

@@ -82,6 +82,8 @@ class InterfaceStaticSortList : public StaticSortListClass {
   InterfaceClass* Find_Interface_Of(RenderObjClass* robj);
   bool Add_PIP_Scene(SceneClass* scene, CameraClass* camera, float budget, int level);
   bool Remove_PIP_Scene(SceneClass* scene);
+  // False also once the screen the scene was added under has left the list (its scenes go with it).
+  bool Has_PIP_Scene(SceneClass* scene) const { return PIPScenes.count(scene) != 0; }
 
   void Add_To_List(RenderObjClass* robj, unsigned level) override;
   void Render_And_Clear(RenderContextClass&) override {}

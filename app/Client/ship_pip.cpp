@@ -211,7 +211,8 @@ void ShipPIPGadget::Remove_Object() {
   if (KeyLight != nullptr) KeyLight->Remove();
   if (FillLight != nullptr) FillLight->Remove();
   Object->Remove();
-  if (View != nullptr && Scene != nullptr) View->Remove_PIP_Scene(Scene);
+  // A screen that has already left the sort list took its picture scenes with it.
+  if (View != nullptr && Scene != nullptr && View->Has_PIP_Scene(Scene)) View->Remove_PIP_Scene(Scene);
   Drop(Object);
 }
 

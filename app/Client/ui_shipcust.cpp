@@ -9,6 +9,7 @@
 #include "app/Client/decal.h"
 #include "app/Client/env_map_manager.h"
 #include "app/Client/font_sys.h"
+#include "app/Client/interface_scene.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ro_funcs.h"
 #include "app/Client/ship_model.h"
@@ -82,6 +83,8 @@ InterfaceClass* Create_Ship_Customize_Screen(CharacterViewClass* view, int mode,
 ShipCustomizeInterface::ShipCustomizeInterface(CharacterViewClass* view, const LayerClass& layer, bool keep_ship,
                                                bool character_exists)
     : InterfaceClass(view), View(view), Task(ui_screen::Login_Task_Of(view)) {
+  // The picture scene and the mode's models belong to this screen in the sort list.
+  LocalInterfaceSort sort(this);
   (void)layer;
   DecalMaterials = std::make_unique<DecalMaterialManagerClass>();
   DecalMaterials->Init("decal_textures.ini", "decal_swatches.ini", "secret_decal_textures.ini");
@@ -239,6 +242,7 @@ void ShipCustomizeInterface::Queue_Narration(int mode) {
 
 void ShipCustomizeInterface::Set_Mode(int mode) {
   if (REPORT_IF(mode < MODE_HULL || mode > MODE_NAME)) return;
+  LocalInterfaceSort sort(this);
   const bool was_active = Is_Active();
   if (was_active) Deactivate();
   Remove_Buttons();

@@ -16,28 +16,16 @@
 
 namespace e2e {
 
-
 inline constexpr const char* SHIP_NAME = "Dawn Runner";
 inline constexpr const char* HEADING = "First Light";
 
 // What the runs may report without a fault: debug lines and the input layer's traces.
 inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "footsteps.ini"};
-// Faults these runs meet that are not mended yet, each in the step that meets it. Remove a line once its
-// fault is mended: the run then holds that report to be unexpected again.
-inline const char* const KNOWN[] = {
-    // ship screen and poster: the ship view's picture scene and the mode's models are added while no
-    // screen is current in the interface sort list, and taken out of a list they never joined
-    "pip_it == PIPScenes.end()", "!CurrentInterface", "ASSERTION FAILED: CurrentInterface",
-    // ship screen: a text whose font has no width
-    "\"fw <= 0\"",
-};
-
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
   std::vector<std::string> out;
   for (const std::string& text : reports.Texts()) {
     bool ok = false;
     for (const char* part : ALLOWED) ok = ok || text.find(part) != std::string::npos;
-    for (const char* part : KNOWN) ok = ok || text.find(part) != std::string::npos;
     if (!ok) out.push_back(text);
   }
   return out;

@@ -101,6 +101,23 @@ TEST_F(FontTextureTest, SharedScratchGrowsAndGoesWithTheLastTexture) {
   font->Release_Ref();
 }
 
+TEST_F(FontTextureTest, TextWithoutWidthInAStripFontIsABlankOfOneGlyph) {
+  // A strip font draws no blank, so an empty name or one of blanks only measures nothing: the
+  // texture is a clear blank one nominal glyph wide, and no fault is reported.
+  Font32BitClass* font = Block_Font(10, 16);
+  ASSERT_EQ(font->Get_Char_Width(' '), 0);
+  for (const char* text : {"", " ", "   "}) {
+    ReportCapture reports;
+    FontTextureClass texture;
+    EXPECT_TRUE(texture.Set_Text(font, text, 4)) << '"' << text << '"';
+    EXPECT_EQ(texture.Get_Text_Width(), font->Get_Nominal_Width()) << '"' << text << '"';
+    ASSERT_NE(texture.Peek_Texture(), nullptr);
+    EXPECT_EQ(Pixel(texture, 3, 5), 0) << '"' << text << '"';
+    EXPECT_FALSE(reports.Contains("fw <= 0")) << '"' << text << '"';
+  }
+  font->Release_Ref();
+}
+
 TEST_F(FontTextureTest, BadInputGivesAReportAndASafeResult) {
   ReportCapture reports;
   Font32BitClass empty;  // no picture: height 1, zero widths

@@ -116,6 +116,28 @@ TEST_F(ShipPIPTest, AShipOfRadiusTenStartsTwentyOneAwayAndZoomsBetweenFiveAndTwe
   EXPECT_FALSE(View->Remove_PIP_Scene(g->Peek_Scene())) << "the scene left the view with the model";
 }
 
+TEST_F(ShipPIPTest, APictureAddedInItsScreensScopeLeavesWithTheScreenAndIsNotTakenOutTwice) {
+  InterfaceClass* screen = new InterfaceClass(static_cast<ViewClass*>(View));
+  auto* g = new ShipPIPGadget(ShipPIPGadget::KIND_SHIP);
+  Gadgets.push_back(g);
+  ASSERT_TRUE(g->Set_View(View));
+  g->Set_Rect(Vector2(200, 150), Vector2(0, 0), 3);
+  g->Setup_Lights(0);
+  auto* ball = new Ball(Vector3(0, 0, 0), 10.0f);
+  {
+    LocalInterfaceSort sort(screen);
+    g->Set_Object(ball);
+  }
+  ball->Release_Ref();
+  EXPECT_TRUE(View->Has_PIP_Scene(g->Peek_Scene()));
+  screen->Release_Ref();  // the screen leaves the sort list and its picture scenes go with it
+  EXPECT_FALSE(View->Has_PIP_Scene(g->Peek_Scene()));
+  g->Remove_Object();
+  EXPECT_EQ(g->Peek_Object(), nullptr);
+  EXPECT_EQ(g->Peek_Light(0)->Peek_Scene(), nullptr);
+  for (const char* fault : {"PIPScenes", "CurrentInterface"}) EXPECT_FALSE(Reports.Contains(fault)) << fault;
+}
+
 TEST_F(ShipPIPTest, PanningStopsAtItsLimits) {
   struct Case {
     int kind;
