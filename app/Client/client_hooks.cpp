@@ -40,7 +40,7 @@
 //  5. particles: point batches and segmented lines; the level-of-detail optimizer (which segmented
 //     lines register with);
 //  6. shatter planes, which read trees at the device's creation;
-//  7. the interface view's tooltip and dialog box;
+//  7. the interface view's tooltip and dialog box, and the character view's avatar figures;
 //  8. the client's mesh tables.
 void Install_Client_Engine_Hooks() {
   VertexMaterialClass::Install_Hooks();
