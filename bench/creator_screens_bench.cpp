@@ -15,11 +15,7 @@
 
 #include <chrono>
 
-#include "Qflib/cmdline.h"
-#include "Tools/Pelloran/creator_task.h"
-#include "Tools/Pelloran/pelloran_app.h"
-#include "app/kernel/kernel.h"
-#include "platform/window/window.h"
+#include "creator_bench_start.h"
 
 namespace {
 
@@ -28,20 +24,8 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
     state.SkipWithError("no sample set");
     return;
   }
-  Parse_Command_Line("-W", "@");
-  plat::window::WindowConfig config;
-  config.Windowed = true;
-  config.Hidden = true;
-  HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
-  PelloranApplication& app = PelloranApplication::Instance();
-  app.Install_File_Factories();
-  app.Init(window);
-  KernelClass* kernel = app.Get_Kernel();
-  auto* task = new CreatorTaskClass;
-  kernel->Add_Task(task);
-  if (kernel->Get_Focus_Task() != task) kernel->Set_Focus_Task(task);
-  kernel->Pump_Messages();
-  kernel->Run_One_Cycle();
+  CreatorTaskClass* task = creator_bench::Start_Creator();
+  KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
   task->Set_State(screen_state);
   for (int n = 0; n < 60; ++n) {
     kernel->Pump_Messages();
@@ -59,10 +43,7 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
   }
   if (state.iterations() > 0)
     state.counters["share_of_16ms"] = total / double(state.iterations()) / 0.016;
-  app.Shutdown();
-  app.Release_File_Factories();
-  plat::window::Close_Main_Window();
-  Free_Command_Line();
+  creator_bench::Stop_Creator();
 }
 
 void ClassScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_CLASS); }

@@ -16,11 +16,7 @@
 #include <chrono>
 #include <string>
 
-#include "Qflib/cmdline.h"
-#include "Tools/Pelloran/creator_task.h"
-#include "Tools/Pelloran/pelloran_app.h"
-#include "app/kernel/kernel.h"
-#include "platform/window/window.h"
+#include "creator_bench_start.h"
 
 namespace {
 
@@ -31,26 +27,10 @@ void CreatorStartup(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    Parse_Command_Line("-W", "@");
-    plat::window::WindowConfig config;
-    config.Windowed = true;
-    config.Hidden = true;
-    HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
-    PelloranApplication& app = PelloranApplication::Instance();
-    app.Install_File_Factories();
-    app.Init(window);
-    KernelClass* kernel = app.Get_Kernel();
-    auto* task = new CreatorTaskClass;
-    kernel->Add_Task(task);
-    if (kernel->Get_Focus_Task() != task) kernel->Set_Focus_Task(task);
-    kernel->Pump_Messages();
-    kernel->Run_One_Cycle();
+    creator_bench::Start_Creator();
     const auto drawn = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
-    app.Shutdown();
-    app.Release_File_Factories();
-    plat::window::Close_Main_Window();
-    Free_Command_Line();
+    creator_bench::Stop_Creator();
   }
 }
 BENCHMARK(CreatorStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -232,7 +232,7 @@ void HRawAnimClass::Keys(float frame, int& b, int& c, float& t) const {
 }
 
 Vector3 HRawAnimClass::Translation_At(const RawNodeMotionStruct& node, int key) const {
-  float v[4];
+  float v[4] = {};
   Vector3 out(0, 0, 0);
   if (node.X) {
     node.X->Get_Vector(key, v);
@@ -251,7 +251,7 @@ Vector3 HRawAnimClass::Translation_At(const RawNodeMotionStruct& node, int key) 
 
 Quaternion HRawAnimClass::Orientation_At(const RawNodeMotionStruct& node, int key) const {
   if (!node.Q) return Quaternion();
-  float v[4];
+  float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   node.Q->Get_Vector(key, v);
   return Quaternion(v[0], v[1], v[2], v[3]);
 }
