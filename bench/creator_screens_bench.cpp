@@ -15,7 +15,7 @@
 
 #include <chrono>
 
-#include "creator_bench_start.h"
+#include "tests/support/creator_start.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <string>
 
-#include "creator_bench_start.h"
+#include "tests/support/creator_start.h"
 
 namespace {
 

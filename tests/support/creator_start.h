@@ -1,6 +1,6 @@
 #pragma once
 // Starts the creator in a hidden 800 x 600 window the way the program starts it, with its creator task
-// added and given the focus and one kernel cycle run (the first frame drawn); stops it again. For the
+// added and given the focus and one kernel cycle run (the first frame drawn); stops it again. Used by the
 // creator's benchmarks; run from the sample set's folder.
 
 #include "Qflib/cmdline.h"
