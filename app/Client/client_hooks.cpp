@@ -58,7 +58,7 @@ void Install_Client_Engine_Hooks() {
   DX8MeshRenderer::Install_Hooks();
   SortingRenderer::Install_Hooks();
   Install_Decal_Mesh_Factory();
-  VisRasterizerClass::Install_Hooks();
+  SoftwareRasterizerClass::Install_Hooks();
   DynamicMeshClass::Install_Hooks();
   Install_Dynamic_Mesh_Draw_Hooks();
   ShdRendererClass::Install_Hooks();
@@ -94,7 +94,7 @@ void Remove_Client_Engine_Hooks() {
   ShdRendererClass::Remove_Hooks();
   Remove_Dynamic_Mesh_Draw_Hooks();
   DynamicMeshClass::Remove_Hooks();
-  VisRasterizerClass::Remove_Hooks();
+  SoftwareRasterizerClass::Remove_Hooks();
   Remove_Decal_Mesh_Factory();
   SortingRenderer::Remove_Hooks();
   DX8MeshRenderer::Remove_Hooks();
