@@ -38,7 +38,7 @@ void IndexBufferClass::Release_Engine_Ref() const {
 
 unsigned IndexBufferClass::Get_Total_Buffer_Count() { return IndexBufferCount; }
 unsigned IndexBufferClass::Get_Total_Allocated_Indices() { return IndexBufferTotalIndices; }
-unsigned IndexBufferClass::Get_Total_Allocated_Memory() { return IndexBufferTotalSize; }
+unsigned IndexBufferClass::Get_Total_Buffer_Bytes() { return IndexBufferTotalSize; }
 
 IndexBufferClass::WriteLockClass::WriteLockClass(IndexBufferClass* buffer) : Buffer(buffer) {
   Buffer->Add_Ref();
