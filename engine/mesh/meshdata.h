@@ -139,14 +139,14 @@ class MeshDataClass : public MeshGeometryClass {
   int Render_To_Raster(SpecialRenderContextClass& context, const Matrix3x4& transform, const HTreeClass* tree);
 
  private:
-  class LoadContextClass;
-  friend class LoadContextClass;
+  class MeshLoadContextClass;
+  friend class MeshLoadContextClass;
   friend class NPatchGapFillerClass;
 
-  int Read_Chunk(ChunkReaderClass& reader, LoadContextClass& context);
-  int Read_Legacy_Materials(ChunkReaderClass& reader, LoadContextClass& context);
-  int Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, LoadContextClass& context);
-  void Install_Materials(LoadContextClass& context);
+  int Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& context);
+  int Read_Legacy_Materials(ChunkReaderClass& reader, MeshLoadContextClass& context);
+  int Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, MeshLoadContextClass& context);
+  void Install_Materials(MeshLoadContextClass& context);
   void Post_Load();
   void Apply_Fog_On_Load();
   void Apply_Sort_Level_On_Load();
