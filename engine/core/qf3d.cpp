@@ -47,8 +47,8 @@ StaticSortListClass* QF3D::CurrentStaticSortList = nullptr;
 
 bool QF3D::SortingEnabled = true;
 bool QF3D::StaticSortListsEnabled = false;
-bool QF3D::MungeSortOnLoad = false;
-bool QF3D::OverbrightModifyOnLoad = false;
+bool QF3D::AutoSortLevelOnLoad = false;
+bool QF3D::ModulateTwiceOnLoad = false;
 bool QF3D::ThumbnailEnabled = true;
 bool QF3D::TexturingEnabled = true;
 bool QF3D::DecalsEnabled = true;

@@ -65,10 +65,10 @@ class QF3D {
   static bool Is_Sorting_Enabled() { return SortingEnabled; }
   static void Enable_Static_Sort_Lists(bool on) { StaticSortListsEnabled = on; }
   static bool Are_Static_Sort_Lists_Enabled() { return StaticSortListsEnabled; }
-  static void Enable_Sort_Levels_From_Blend_Modes_On_Load(bool on) { MungeSortOnLoad = on; }
-  static bool Are_Sort_Levels_From_Blend_Modes_On_Load() { return MungeSortOnLoad; }
-  static void Enable_Overbright_Modify_On_Load(bool on) { OverbrightModifyOnLoad = on; }
-  static bool Is_Overbright_Modify_On_Load_Enabled() { return OverbrightModifyOnLoad; }
+  static void Enable_Sort_Levels_From_Blend_Modes_On_Load(bool on) { AutoSortLevelOnLoad = on; }
+  static bool Are_Sort_Levels_From_Blend_Modes_On_Load() { return AutoSortLevelOnLoad; }
+  static void Enable_Overbright_Modify_On_Load(bool on) { ModulateTwiceOnLoad = on; }
+  static bool Is_Overbright_Modify_On_Load_Enabled() { return ModulateTwiceOnLoad; }
   static void Enable_Background_Texture_Loading(bool on) { ThumbnailEnabled = on; }
   static bool Is_Background_Texture_Loading_Enabled() { return ThumbnailEnabled; }
   static void Enable_Texturing(bool on) { TexturingEnabled = on; }
@@ -129,8 +129,8 @@ class QF3D {
 
   static bool SortingEnabled;
   static bool StaticSortListsEnabled;
-  static bool MungeSortOnLoad;
-  static bool OverbrightModifyOnLoad;
+  static bool AutoSortLevelOnLoad;
+  static bool ModulateTwiceOnLoad;
   static bool ThumbnailEnabled;
   static bool TexturingEnabled;
   static bool DecalsEnabled;
