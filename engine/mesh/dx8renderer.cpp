@@ -24,10 +24,10 @@
 // ---------------------------------------------------------------------------------------------
 // Task nodes.
 
-struct TextureCategoryClass::TaskNode {
+struct TextureCategoryClass::PolygonRenderTask {
   PolygonRendererClass* Renderer;
   MeshClass* Mesh;
-  TaskNode* Next;
+  PolygonRenderTask* Next;
 };
 
 struct VertexFormatContainerClass::MaterialPassTask {
@@ -38,8 +38,8 @@ struct VertexFormatContainerClass::MaterialPassTask {
 
 namespace {
 
-NodePoolClass<TextureCategoryClass::TaskNode>& Render_Task_Pool() {
-  static NodePoolClass<TextureCategoryClass::TaskNode> pool;
+NodePoolClass<TextureCategoryClass::PolygonRenderTask>& Render_Task_Pool() {
+  static NodePoolClass<TextureCategoryClass::PolygonRenderTask> pool;
   return pool;
 }
 NodePoolClass<VertexFormatContainerClass::MaterialPassTask>& Material_Pass_Pool() {
@@ -151,7 +151,7 @@ TextureCategoryClass::TextureCategoryClass(VertexFormatContainerClass* container
 
 TextureCategoryClass::~TextureCategoryClass() {
   while (RenderTaskHead) {
-    TaskNode* node = RenderTaskHead;
+    PolygonRenderTask* node = RenderTaskHead;
     RenderTaskHead = node->Next;
     node->Mesh->Release_Ref();
     Render_Task_Pool().Free(node);
@@ -176,8 +176,8 @@ void TextureCategoryClass::Remove_Polygon_Renderer(PolygonRendererClass* rendere
   PolygonRenderers.Remove(renderer);
   renderer->Set_Category(nullptr);
   // Tasks of the renderer go with it: the renderer may be deleted before the queue is drawn.
-  for (TaskNode** link = &RenderTaskHead; *link;) {
-    TaskNode* node = *link;
+  for (PolygonRenderTask** link = &RenderTaskHead; *link;) {
+    PolygonRenderTask* node = *link;
     if (node->Renderer == renderer) {
       *link = node->Next;
       node->Mesh->Release_Ref();
@@ -199,7 +199,7 @@ void TextureCategoryClass::Remove_Polygon_Renderer(PolygonRendererClass* rendere
 }
 
 void TextureCategoryClass::Add_Render_Task(PolygonRendererClass* renderer, MeshClass* mesh) {
-  TaskNode* node = Render_Task_Pool().Allocate();
+  PolygonRenderTask* node = Render_Task_Pool().Allocate();
   node->Renderer = renderer;
   node->Mesh = mesh;
   mesh->Add_Ref();
@@ -220,7 +220,7 @@ void TextureCategoryClass::Render() {
   DX8Wrapper::Set_Shader(Shader.Get_Bits());
   CameraClass* camera = DX8MeshRenderer::Peek_Camera();
 
-  while (TaskNode* node = RenderTaskHead) {
+  while (PolygonRenderTask* node = RenderTaskHead) {
     RenderTaskHead = node->Next;
     PolygonRendererClass* renderer = node->Renderer;
     MeshClass* mesh = node->Mesh;

@@ -80,7 +80,7 @@ class TextureCategoryClass : public MultiLinkObjectClass {
   void Render();
 
   // A queued draw of one polygon renderer for one mesh (pooled).
-  struct TaskNode;
+  struct PolygonRenderTask;
 
  private:
   friend class VertexFormatContainerClass;
@@ -93,7 +93,7 @@ class TextureCategoryClass : public MultiLinkObjectClass {
   uint32_t MaterialCRC = 0;
   int Pass;
   MultiLinkListClass PolygonRenderers;
-  TaskNode* RenderTaskHead = nullptr;
+  PolygonRenderTask* RenderTaskHead = nullptr;
   bool InVisibleList = false;
 };
 
