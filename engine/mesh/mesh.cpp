@@ -23,15 +23,15 @@ namespace {
 
 // Scratch shared by all meshes (main thread only; valid during one call).
 std::vector<int>& Temp_Poly_Indices() {
-  static std::vector<int> indices;
-  indices.clear();
-  return indices;
+  static std::vector<int> TempPolyIndices;
+  TempPolyIndices.clear();
+  return TempPolyIndices;
 }
 
 std::vector<Vector3>& Temp_Deformed_Vertices(int count) {
-  static std::vector<Vector3> vertices;
-  if (vertices.size() < size_t(count)) vertices.resize(size_t(count));
-  return vertices;
+  static std::vector<Vector3> TempDeformedVertices;
+  if (TempDeformedVertices.size() < size_t(count)) TempDeformedVertices.resize(size_t(count));
+  return TempDeformedVertices;
 }
 
 // A box carried into the space of inverse (basis rotated, centre moved, extent kept).
