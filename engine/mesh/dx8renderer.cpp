@@ -38,12 +38,12 @@ struct VertexFormatContainerClass::MaterialPassTask {
 
 namespace {
 
-NodePoolClass<TextureCategoryClass::PolygonRenderTask>& Render_Task_Pool() {
-  static NodePoolClass<TextureCategoryClass::PolygonRenderTask> pool;
+FixedPoolClass<TextureCategoryClass::PolygonRenderTask>& Render_Task_Pool() {
+  static FixedPoolClass<TextureCategoryClass::PolygonRenderTask> pool;
   return pool;
 }
-NodePoolClass<VertexFormatContainerClass::MaterialPassTask>& Material_Pass_Pool() {
-  static NodePoolClass<VertexFormatContainerClass::MaterialPassTask> pool;
+FixedPoolClass<VertexFormatContainerClass::MaterialPassTask>& Material_Pass_Pool() {
+  static FixedPoolClass<VertexFormatContainerClass::MaterialPassTask> pool;
   return pool;
 }
 
