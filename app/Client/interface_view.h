@@ -144,6 +144,9 @@ class InterfaceClass : public GClass, public RefCountedClass {
     InputEvent Key;
     uint32_t Command;
   };
+  using InterfaceKeyList = std::list<KeyEntry>;
+  using InterfaceRObjList = std::list<RObjEntry>;
+  using InterfaceGadgetList = std::list<GadgetEntry>;
   class Receiver;
 
   GadgetGroup Group() const { return reinterpret_cast<GadgetGroup>(SortOwner); }
@@ -160,9 +163,9 @@ class InterfaceClass : public GClass, public RefCountedClass {
   void* KeyContext = nullptr;
   SceneClass* Scene = nullptr;
   ViewClass* View = nullptr;
-  std::list<KeyEntry> Keys;
-  std::list<RObjEntry> RObjs;
-  std::list<GadgetEntry> Gadgets;
+  InterfaceKeyList Keys;
+  InterfaceRObjList RObjs;
+  InterfaceGadgetList Gadgets;
   Receiver* CommandReceiver = nullptr;
   int SortMode = 0;
   InterfaceClass* SortOwner = this;
