@@ -8,7 +8,7 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/font32bit.h"
 #include "app/Client/font_sys.h"
-#include "app/Client/rect3d.h"
+#include "app/Client/fontsys_cursor.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
