@@ -46,7 +46,7 @@ class ClassSelectInterface : public InterfaceClass {
     bool Restricted;
     const char* DisplayName;
   };
-  static const ClassInfo CLASSES[CLASS_COUNT];
+  static const ClassInfo ClassTable[CLASS_COUNT];
 
   ClassSelectInterface(CharacterViewClass* view, const LayerClass& layer);
 
