@@ -57,7 +57,7 @@ IntroductionInterface::IntroductionInterface(AvatarViewClass* view)
 
   Busy[BUSY_WELCOME] = true;
   Light(false);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Gadget_Flashing);
 }
 
 IntroductionInterface::~IntroductionInterface() {
@@ -66,7 +66,7 @@ IntroductionInterface::~IntroductionInterface() {
   if (CameraClass* camera = View->Peek_Front_Camera()) camera->Set_Position(SavedCameraPosition);
   Texts.Release();
   View->Remove_View_RObj(0);
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Gadget_Flashing);
 }
 
 bool IntroductionInterface::Is_Busy() const {
@@ -153,7 +153,7 @@ bool IntroductionInterface::Handle_Command(uint32_t command) {
   return true;
 }
 
-void IntroductionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void IntroductionInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

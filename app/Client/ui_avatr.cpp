@@ -344,12 +344,12 @@ AvatarCreationInterface::AvatarCreationInterface(CharacterViewClass* view, const
   View->Clear_Narrator_Queue();
   if (First_Time("AvatarCreationIntro")) View->Queue_Narrator_Line("1492_00_347se.mp3");
   LastTick = QF3D::Get_Sync_Time();
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Gadget_Flashing);
 }
 
 AvatarCreationInterface::~AvatarCreationInterface() {
   if (Is_Active()) Deactivate();
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Gadget_Flashing);
   for (ColorPaletteControl& pad : Pads) {
     if (pad.Gadget != nullptr) Remove_Gadget(pad.Gadget);
     pad.Release();
@@ -872,7 +872,7 @@ void AvatarCreationInterface::Think() {
   if (RenderObjClass* figure = View->Peek_Player_Avatar()) Character_Figures().Update(figure);
 }
 
-void AvatarCreationInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void AvatarCreationInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

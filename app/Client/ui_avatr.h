@@ -105,7 +105,7 @@ class AvatarCreationInterface : public InterfaceClass {
   void Read_Stores(int gender);
   void Write_Stores(int gender);
   void Figure_Changed();
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
 
   CharacterViewClass* View;
   LoginTaskClass* Task;

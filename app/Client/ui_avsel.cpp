@@ -78,7 +78,7 @@ AvatarSelectionInterface::AvatarSelectionInterface(CharacterViewClass* view, con
     Enable_Buttons();
   }
   if (EnvironmentMapManagerClass* maps = View->Peek_Env_Maps()) maps->Get_Env_Map(100001, false);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Gadget_Flashing);
 }
 
 AvatarSelectionInterface::~AvatarSelectionInterface() {
@@ -86,7 +86,7 @@ AvatarSelectionInterface::~AvatarSelectionInterface() {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) Release_Slot(slot);
   Texts.Release();
   View->Remove_View_RObj(0);
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Gadget_Flashing);
 }
 
 bool AvatarSelectionInterface::Slot_Used(int slot) const { return Task != nullptr && Task->Is_Slot_Used(slot); }
@@ -476,6 +476,6 @@ bool AvatarSelectionInterface::Handle_Command(uint32_t command) {
   }
 }
 
-void AvatarSelectionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void AvatarSelectionInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (Flashing_Under_Pointer(event) != nullptr) Play(HOVER_SOUND);
 }

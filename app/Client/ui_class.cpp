@@ -156,7 +156,7 @@ ClassSelectInterface::ClassSelectInterface(CharacterViewClass* view, const Layer
   }
   const int previous = Task != nullptr ? Task->Get_Previous_State() : -1;
   if (previous != LoginTaskClass::STATE_APPEARANCE && Class == 0) Queue_Class_Lines(0);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Gadget_Flashing);
 }
 
 ClassSelectInterface::~ClassSelectInterface() {
@@ -170,7 +170,7 @@ ClassSelectInterface::~ClassSelectInterface() {
     bar = nullptr;
   }
   View->Remove_View_RObj(0);
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Gadget_Flashing);
 }
 
 void ClassSelectInterface::Queue_Class_Lines(int index) {
@@ -363,7 +363,7 @@ bool ClassSelectInterface::Handle_Command(uint32_t command) {
   }
 }
 
-void ClassSelectInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void ClassSelectInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   GadgetClass* gadget = Flashing_Under_Pointer(event);
   if (gadget == nullptr) return;
   for (uint32_t command : {COMMAND_CONFIRM, COMMAND_BACK, COMMAND_PREVIOUS, COMMAND_NEXT, COMMAND_DETAILS})

@@ -125,12 +125,12 @@ ShipCustomizeInterface::ShipCustomizeInterface(CharacterViewClass* view, const L
   Apply_Look();
   Apply_Name();
   LastTick = QF3D::Get_Sync_Time();
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Gadget_Flashing);
 }
 
 ShipCustomizeInterface::~ShipCustomizeInterface() {
   if (Is_Active()) Deactivate();
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Gadget_Flashing);
   if (PIP != nullptr) {
     PIP->Remove_Object();
     PIP->Clear();
@@ -763,7 +763,7 @@ void ShipCustomizeInterface::Refresh_Decal_Page_If_Shown() {
   if (ModeValue == MODE_INSIGNIA) Refresh_Decal_Page();
 }
 
-void ShipCustomizeInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void ShipCustomizeInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

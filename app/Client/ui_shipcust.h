@@ -106,7 +106,7 @@ class ShipCustomizeInterface : public InterfaceClass {
 
   void Refresh_Decal_Page();
   void Refresh_Decal_Page_If_Shown();
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
   void Rebuild_Ship();
   void Apply_Look();
   void Apply_Name();
