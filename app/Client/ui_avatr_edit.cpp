@@ -14,7 +14,7 @@ constexpr const char* CATEGORY = "Avatar Creation";
 constexpr int MAX_VARIANTS = 99;
 
 // Weight base, weight span, height base, height span by race x 2 + gender.
-constexpr int HEIGHT_WEIGHT_TABLE[6][4] = {
+constexpr int HeightWeightTable[6][4] = {
     {150, 50, 64, 18}, {110, 35, 60, 16}, {150, 50, 68, 16},
     {110, 25, 64, 14}, {200, 60, 72, 18}, {160, 30, 68, 16},
 };
@@ -80,7 +80,7 @@ const char* Appearance_Palette_Name(AppearancePalette palette) {
 
 HeightWeight Height_Weight_Of(int race, int gender, float x, float y) {
   int index = std::clamp(race, 0, AVATAR_RACE_COUNT - 1) * 2 + std::clamp(gender, 0, 1);
-  const int* row = HEIGHT_WEIGHT_TABLE[index];
+  const int* row = HeightWeightTable[index];
   HeightWeight hw;
   hw.Pounds = static_cast<int>(float(row[1]) * x + float(row[1]) * y + float(row[0]));
   hw.Inches = static_cast<int>(float(row[3]) * y + float(row[2]));
