@@ -163,7 +163,7 @@ ShipCustomizeInterface::~ShipCustomizeInterface() {
 // ---- buttons and modes ----
 
 void ShipCustomizeInterface::Add_Button(uint32_t id, const char* name, const char* label, uint16_t key, int group) {
-  ScreenButton entry;
+  ShipScreenGadget entry;
   entry.Name = name;
   entry.Label = label;
   entry.Key = key;

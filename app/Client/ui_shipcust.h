@@ -76,7 +76,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   const ui_screen::ScreenTexts& Get_Texts() const { return Texts; }
 
  private:
-  struct ScreenButton {
+  struct ShipScreenGadget {
     SubObjectButtonClass* Button = nullptr;
     std::string Name;
     const char* Label = nullptr;
@@ -121,7 +121,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   ShipPIPGadget* PIP = nullptr;
   RenderObjClass* Model = nullptr;
   ui_screen::ScreenTexts Texts;
-  std::map<uint32_t, ScreenButton> Buttons;
+  std::map<uint32_t, ShipScreenGadget> Buttons;
   int ModeValue = MODE_HULL;
   bool GadgetsDisabled = false;
   bool OwnQuitBox = false;
