@@ -2,8 +2,8 @@
 
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/front_end_screens.h"
-#include "Tools/Pelloran/introduction.h"
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
+#include "Tools/Pelloran/ui_introduction.h"
 #include "app/Client/software_mouse.h"
 #include "app/dbgmgr/debug_report.h"
 #include "engine/core/camera.h"

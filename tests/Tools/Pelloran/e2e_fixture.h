@@ -7,8 +7,8 @@
 #include <set>
 
 #include "Tools/Pelloran/front_end_screens.h"
-#include "Tools/Pelloran/introduction.h"
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
+#include "Tools/Pelloran/ui_introduction.h"
 #include "Tools/Pelloran/ui_poster.h"
 #include "app/Client/text_gadget.h"
 #include "app/Client/ui_class.h"

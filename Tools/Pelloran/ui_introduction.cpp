@@ -1,4 +1,4 @@
-#include "Tools/Pelloran/introduction.h"
+#include "Tools/Pelloran/ui_introduction.h"
 
 #include "Tools/Pelloran/avatar_view.h"
 #include "Tools/Pelloran/creator_task.h"
