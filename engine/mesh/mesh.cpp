@@ -12,12 +12,14 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8indexbuffer.h"
+#include "engine/device/mapper.h"
 #include "engine/device/matpass.h"
 #include "engine/device/texture.h"
 #include "engine/math/colltest.h"
 #include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
 #include "engine/mesh/matinfo.h"
+#include "engine/mesh/vertmat.h"
 
 namespace {
 
@@ -473,6 +475,49 @@ void Set_Mesh_Model_Flag_Recursive(RenderObjClass* object, uint32_t flags, bool 
   }
   MeshDataClass* model = static_cast<MeshClass*>(object)->Peek_Model();
   if (model) model->Set_Flags(on ? (model->Get_Flags() | flags) : (model->Get_Flags() & ~flags));
+}
+
+void Reset_Texture_Mappers(RenderObjClass* object, bool make_private) {
+  if (!object) return;
+  if (object->Class_ID() != RenderObjClass::CLASSID_MESH) {
+    const int count = object->Get_Num_Sub_Objects();
+    for (int i = 0; i < count; ++i) {
+      RenderObjClass* sub = object->Get_Sub_Object(i);
+      if (!sub) continue;
+      Reset_Texture_Mappers(sub, make_private);
+      sub->Release_Ref();
+    }
+    return;
+  }
+  MaterialInfoClass* info = object->Get_Material_Info();
+  if (!info) return;
+  bool animated = false;
+  for (int i = 0; i < info->Vertex_Material_Count() && !animated; ++i) {
+    const VertexMaterialClass* material = info->Peek_Vertex_Material(i);
+    for (int stage = 0; material && stage < VertexMaterialClass::MAX_STAGES && !animated; ++stage) {
+      const TextureMapperClass* mapper = material->Peek_Mapper(stage);
+      animated = mapper && mapper->Is_Time_Variant();
+    }
+  }
+  if (animated && make_private) {
+    auto* mesh = static_cast<MeshClass*>(object);
+    mesh->Make_Private_Copy();
+    // From here on the mesh's own materials: a private model carries copies of them, and the meshes
+    // that still share the old model keep theirs running.
+    info->Release_Ref();
+    info = mesh->Get_Material_Info();
+    if (!info) return;
+    for (int i = 0; i < info->Vertex_Material_Count(); ++i)
+      if (VertexMaterialClass* material = info->Peek_Vertex_Material(i)) material->Make_Private_Copy();
+  }
+  if (animated) {
+    for (int i = 0; i < info->Vertex_Material_Count(); ++i) {
+      const VertexMaterialClass* material = info->Peek_Vertex_Material(i);
+      for (int stage = 0; material && stage < VertexMaterialClass::MAX_STAGES; ++stage)
+        if (TextureMapperClass* mapper = material->Peek_Mapper(stage)) mapper->Reset();
+    }
+  }
+  info->Release_Ref();
 }
 
 // ---- the asset manager's mesh entry ----
