@@ -39,12 +39,13 @@ bool Read_Whole_File(const char* name, std::vector<uint8_t>& bytes, bool& opened
   opened = file.Open(FileClass::READ);
   if (!opened) return false;
   const int size = file.Size();
-  if (size != CHARACTER_FILE_SIZE) {
+  if (size < CHARACTER_FILE_SIZE) {
     file.Close();
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has %d bytes, not %d", name, size,
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has %d bytes, fewer than %d", name, size,
                 CHARACTER_FILE_SIZE);
     return false;
   }
+  // The character is the file's first 564 bytes; anything after them is not read.
   bytes.assign(CHARACTER_FILE_SIZE, 0);
   const int got = file.Read(bytes.data(), CHARACTER_FILE_SIZE);
   file.Close();
@@ -101,23 +102,22 @@ class RangeChecker {
   // A fixed-width text whose last byte is not zero gets a zero there.
   void Ended(char* text, int size, const char* field) {
     if (text[size - 1] == 0) return;
+    ++Changes;
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s has no terminating zero; its last byte %d set to 0",
                 Source, field, static_cast<unsigned char>(text[size - 1]));
     text[size - 1] = 0;
   }
-  bool Require(int value, int low, int high, const char* field) {
-    if (value >= low && value <= high) return true;
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %d is outside %d..%d; not loaded", Source,
-                field, value, low, high);
-    return false;
-  }
+  bool Mended() const { return Changes != 0; }
+  void Count_Change() { ++Changes; }
 
  private:
   void Report(const char* field, double was, double now) {
+    ++Changes;
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %g is out of range; %g used", Source, field,
                 was, now);
   }
   const char* Source;
+  int Changes = 0;
 };
 
 }  // namespace
@@ -182,13 +182,13 @@ StringClass Get_Character_File_Name(const char* folder, int slot) {
 
 bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship, const char* source) {
   RangeChecker check(source);
-  if (!check.Require(desc.avatar_type, AVATAR_TYPE_PLAYER, AVATAR_TYPE_PLAYER, "avatar_type") ||
-      !check.Require(desc.race, 0, AVATAR_RACE_COUNT - 1, "race") ||
-      !check.Require(desc.profession, 0, AVATAR_PLAYER_PROFESSION_COUNT - 1, "profession") ||
-      !check.Require(desc.gender, 0, AVATAR_GENDER_COUNT - 1, "gender") ||
-      !check.Require(ship.Race, 0, SHIP_RACE_COUNT - 1, "ship Race") ||
-      !check.Require(ship.Profession, 0, SHIP_PROFESSION_COUNT - 1, "ship Profession"))
-    return false;
+  // A race, profession or gender outside its table becomes the first entry, as the creation screens
+  // pin it; the kind of avatar is kept as stored.
+  check.Replace(desc.race, 0, AVATAR_RACE_COUNT - 1, 0, "race");
+  check.Replace(desc.profession, 0, AVATAR_PLAYER_PROFESSION_COUNT - 1, 0, "profession");
+  check.Replace(desc.gender, 0, AVATAR_GENDER_COUNT - 1, 0, "gender");
+  check.Replace(ship.Race, 0, SHIP_RACE_COUNT - 1, 0, "ship Race");
+  check.Replace(ship.Profession, 0, SHIP_PROFESSION_COUNT - 1, 0, "ship Profession");
 
   // Moods 0..3; shirt and pants styles 0..2; part, texture and weapon numbers are never negative.
   check.Replace(desc.mood_type, 0, 3, 0, "mood_type");
@@ -237,6 +237,7 @@ bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship
     }
     // The figure divides by the sum of its weights: all zero means the normal shape.
     if (sum <= 0.0f) {
+      check.Count_Change();
       Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s all zero; the normal shape used",
                   source ? source : "", name);
       weights[0] = 1.0f;
@@ -255,7 +256,7 @@ bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship
       check.Replace<int32_t>(setting.Metal, SHIP_METAL_NONE, SHIP_METAL_COPPER, SHIP_METAL_NONE, "part Metal");
     }
   }
-  return true;
+  return !check.Mended();
 }
 
 // ---- Load, save, delete --------------------------------------------------------------------------
@@ -334,7 +335,7 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be read", name.Peek_Buffer());
     return false;
   }
-  if (!Check_Character_Records(new_desc, new_ship, name)) return false;
+  Check_Character_Records(new_desc, new_ship, name);
   Report_Read_Changes(bytes.data() + 4, name);
 
   new_ship.TechLevel = 0;  // not carried by the file

@@ -18,10 +18,11 @@
 // already stored and the game that imports them rely on exactly this formula, so it cannot catch
 // damage; loading therefore also checks every field of the records against its range.
 //
-// Loading refuses, with a report and without touching the file, a file whose size or checksum is
-// wrong or whose race, profession, gender or kind lies outside its table; values that only look
-// wrong (part numbers, colours, metals, morph weights, IsMatte bytes other than 0 and 1, names and a
-// label without their terminating zero) are brought into range with a report. Saving
+// Loading refuses, with a report and without touching the file, a file shorter than 564 bytes or
+// whose checksum is wrong; a longer file is read as its first 564 bytes. Values out of range (race,
+// profession or gender outside its table: the first entry; part numbers, colours, metals, morph
+// weights, IsMatte bytes other than 0 and 1, names and a label without their terminating zero) are
+// brought into range with a report. Saving
 // writes a temporary file, reads it back, and renames it into place; any failure is reported and the
 // earlier file stays whole.
 
@@ -76,7 +77,7 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
 // True when a file was deleted.
 bool Delete_Character_File(const char* folder, int slot);
 
-// Brings the fields of records read from outside into their ranges. False (reported) when a field
-// cannot be mended: a kind other than player, or a race, profession or gender outside its table.
-// Every value that had to be changed is reported, naming the source.
+// Brings the fields of records read from outside into their ranges: a race, profession or gender
+// outside its table becomes 0, other values the nearest sound one. Every value that had to be changed
+// is reported, naming the source; true when nothing had to be changed.
 bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship, const char* source);

@@ -65,6 +65,8 @@ PelloranApplication::ModeSetter& Mode_Setter() {
   return setter;
 }
 
+PelloranApplication::StartedHook g_started_hook = nullptr;
+
 int Drop_Report(int, const char*) { return 0; }
 
 void Display_Size(int& width, int& height) {
@@ -171,6 +173,12 @@ PelloranApplication::ModeSetter PelloranApplication::Set_Mode_Setter(ModeSetter 
   return previous;
 }
 
+PelloranApplication::StartedHook PelloranApplication::Set_Started_Hook(StartedHook hook) {
+  StartedHook previous = g_started_hook;
+  g_started_hook = hook;
+  return previous;
+}
+
 void PelloranApplication::Install_File_Factories() {
   Factory = std::make_unique<ComboFileFactoryClass>(ARCHIVE_FOLDER);
   if (TheDiskFileFactory != nullptr) TheDiskFileFactory->Set_Sub_Directory(SEARCH_PATH);
@@ -190,6 +198,7 @@ void PelloranApplication::Run(HWND window) {
     auto* task = new CreatorTaskClass;
     Kernel->Add_Task(task);
     if (Kernel->Get_Focus_Task() != task) Kernel->Set_Focus_Task(task);
+    if (g_started_hook != nullptr) g_started_hook(*Kernel, *task);
     Kernel->Run();
     Shutdown();
   } catch (const WideStringClass&) {

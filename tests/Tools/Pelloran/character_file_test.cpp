@@ -280,13 +280,12 @@ TEST_F(CharacterFileTest, EverySlotSavesAndLoadsItsOwnFile) {
   EXPECT_STREQ(back.Label.Get_Text(), "Second");
 }
 
-TEST_F(CharacterFileTest, FilesOfTheWrongSizeAreRefusedAndKept) {
+TEST_F(CharacterFileTest, ShortFilesAreRefusedAndKeptLongOnesLoadTheirFirst564Bytes) {
   const StringClass folder = Get_Character_Folder();
   const std::vector<uint8_t> good = Golden_Bytes();
-  for (size_t size : {size_t{0}, size_t{4}, size_t{563}, size_t{565}, size_t{2000}}) {
+  for (size_t size : {size_t{0}, size_t{4}, size_t{563}}) {
     SCOPED_TRACE(size);
-    std::vector<uint8_t> bytes(size, 0);
-    std::copy(good.begin(), good.begin() + static_cast<long>(std::min(size, good.size())), bytes.begin());
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(size));
     Write(Slot_File(1), bytes);
     Reports.Clear();
     Character c;
@@ -295,9 +294,26 @@ TEST_F(CharacterFileTest, FilesOfTheWrongSizeAreRefusedAndKept) {
     EXPECT_FALSE(Load_Character_File(folder, 1, c.Info, c.Desc, c.Ship, c.Label));
     EXPECT_EQ(c.Info.avatar_id, 0);
     EXPECT_STREQ(c.Label.Get_Text(), "untouched");
-    EXPECT_TRUE(Reports.Has("has " + std::to_string(size) + " bytes, not 564"));
+    EXPECT_TRUE(Reports.Has("has " + std::to_string(size) + " bytes, fewer than 564"));
     EXPECT_FALSE(Delete_Character_File(folder, 1));
     EXPECT_EQ(Read(Slot_File(1)), bytes);
+  }
+  // A longer file holds the character in its first 564 bytes; the tail is never read, and such a file
+  // is deleted like any other.
+  for (size_t size : {size_t{565}, size_t{2000}}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> bytes = good;
+    bytes.resize(size, 0xA5);
+    Write(Slot_File(1), bytes);
+    Reports.Clear();
+    Character c;
+    ASSERT_TRUE(Load_Character_File(folder, 1, c.Info, c.Desc, c.Ship, c.Label));
+    EXPECT_EQ(c.Info.avatar_id, -1);
+    EXPECT_STREQ(c.Label.Get_Text(), "The Long Night");
+    EXPECT_EQ(Reports.Count(), 0u);
+    EXPECT_EQ(Read(Slot_File(1)), bytes) << "loading leaves the file as it is";
+    EXPECT_TRUE(Delete_Character_File(folder, 1));
+    EXPECT_FALSE(std::filesystem::exists(Slot_File(1)));
   }
 }
 
@@ -332,16 +348,15 @@ std::vector<uint8_t> LE(uint32_t v) {
           static_cast<uint8_t>(v >> 24)};
 }
 
-TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
+TEST_F(CharacterFileTest, FieldsOutOfRangeAreMendedWithAReport) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const DamageCase cases[] = {
-      {"avatar_type 1", 4 + 40, LE(1), false},
-      {"race 3", 4 + 45, LE(3), false},
-      {"race -1", 4 + 45, LE(0xFFFFFFFFu), false},
-      {"profession 3", 4 + 49, LE(3), false},
-      {"gender 2", 4 + 53, LE(2), false},
-      {"ship race 7", 243 + 0, LE(7), false},
-      {"ship profession -4", 243 + 4, LE(static_cast<uint32_t>(-4)), false},
+      {"race 3", 4 + 45, LE(3), true},
+      {"race -1", 4 + 45, LE(0xFFFFFFFFu), true},
+      {"profession 3", 4 + 49, LE(3), true},
+      {"gender 2", 4 + 53, LE(2), true},
+      {"ship race 7", 243 + 0, LE(7), true},
+      {"ship profession -4", 243 + 4, LE(static_cast<uint32_t>(-4)), true},
       {"mood 40", 4 + 57, LE(40), true},
       {"hair_num -5", 4 + 66, {0xFB}, true},
       {"body_type 9", 4 + 63, {9}, true},
@@ -374,6 +389,12 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
       continue;
     }
     EXPECT_EQ(c.Info.avatar_id, -1);
+    // A race, profession or gender out of its table is the first entry; sound ones are kept.
+    EXPECT_EQ(c.Desc.race, d.Offset == 4 + 45 ? 0 : 1);
+    EXPECT_EQ(c.Desc.profession, d.Offset == 4 + 49 ? 0 : 2);
+    EXPECT_EQ(c.Desc.gender, d.Offset == 4 + 53 ? 0 : 1);
+    EXPECT_EQ(c.Ship.Race, d.Offset == 243 + 0 ? 0 : 1);
+    EXPECT_EQ(c.Ship.Profession, d.Offset == 243 + 4 ? 0 : 2);
     EXPECT_GE(c.Desc.mood_type, 0);
     EXPECT_LE(c.Desc.mood_type, 3);
     EXPECT_GE(c.Desc.hair_num, 0);
@@ -389,6 +410,17 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
     EXPECT_EQ(c.Desc.avatar_last_name[AVATAR_NAME_LENGTH - 1], 0);
     EXPECT_EQ(c.Label.Get_Text()[CharacterLabelClass::LABEL_SIZE - 1], 0);
   }
+
+  // The kind of avatar is not checked: it loads as stored, without a report.
+  std::vector<uint8_t> bytes = Golden_Bytes();
+  const std::vector<uint8_t> named = LE(AVATAR_TYPE_NAMED);
+  std::copy(named.begin(), named.end(), bytes.begin() + 4 + 40);
+  Write(Slot_File(2), bytes);
+  Reports.Clear();
+  Character c;
+  ASSERT_TRUE(Load_Character_File(folder, 2, c.Info, c.Desc, c.Ship, c.Label));
+  EXPECT_EQ(c.Desc.avatar_type, AVATAR_TYPE_NAMED);
+  EXPECT_EQ(Reports.Count(), 0u);
 }
 
 TEST_F(CharacterFileTest, AllZeroWeightsBecomeTheNormalShape) {

@@ -75,8 +75,8 @@ TEST_F(CreatorWithoutFiles, NoRegistryKeyWritesNothing) {
 }
 
 // Damaged files leave their slots empty and are never changed. A changed label still loads (only the
-// first byte and the length make the checksum); a file of any other size than 564 bytes, longer ones
-// too, is refused.
+// first byte and the length make the checksum); a short file is refused, a longer one loads from its
+// first 564 bytes.
 TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
   Enable_Character_Files();
   const std::vector<unsigned char> good = Sample_Character();
@@ -90,7 +90,7 @@ TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
   std::vector<Case> cases = {{1, "563 bytes", {good.begin(), good.end() - 1}, false},
                              {2, "first byte changed", good, false},
                              {3, "label changed", good, true},
-                             {4, "600 bytes", good, false}};
+                             {4, "600 bytes", good, true}};
   cases[1].bytes[4] = 'D';
   cases[2].bytes[436] = 'Z';
   cases[3].bytes.resize(600, 0x5A);

@@ -20,7 +20,7 @@ inline constexpr const char* SHIP_NAME = "Dawn Runner";
 inline constexpr const char* HEADING = "First Light";
 
 // What the runs may report without a fault: debug lines and the input layer's traces.
-inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "footsteps.ini"};
+inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers"};
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
   std::vector<std::string> out;
   for (const std::string& text : reports.Texts()) {

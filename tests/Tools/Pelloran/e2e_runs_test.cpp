@@ -48,9 +48,24 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
   Click(s, "end: website", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; },
         5);
   Driver.Script = std::move(s);
+  // The desktop's opener, first on the path: it notes each argument it is given.
+  Folder.Write_Text("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"" + Folder.File("opened.txt") +
+                                        "\"; done\n");
+  ASSERT_EQ(chmod(Folder.File("bin/xdg-open").c_str(), 0755), 0);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path != nullptr ? path : "";
+  setenv("PATH", (Folder.File("bin") + ":" + old_path).c_str(), 1);
+  bool opened_while_running = false;
+  auto every = Driver.Every_Frame;
+  Driver.Every_Frame = [&, every] {
+    every();
+    opened_while_running = opened_while_running || e2e::File_Exists(Folder.File("opened.txt"));
+  };
   ReportCapture reports;
   Trace(reports);
-  ASSERT_TRUE(Run_Creator());
+  const bool ran = Run_Program();
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_TRUE(ran) << "the program ended in a fatal error";
   EXPECT_EQ(Driver.TimedOutAt, "") << "state " << Final_State;
   EXPECT_EQ(Final_State, 17);
   EXPECT_EQ(states, (std::vector<int>{14, 1, 3, 4, 6, 13, 2, 0, 17}));
@@ -71,29 +86,19 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
   // Deleted again; nothing else left in the character folder.
   EXPECT_EQ(Files_In(Character_Folder()), std::set<std::string>{});
 
-  // Two poster pictures on the desktop, each a whole 800 x 600 picture to another decoder.
+  // Two poster pictures on the desktop, each a whole 800 x 600 picture to another decoder (djpeg, which
+  // scripts/setup.sh installs).
   EXPECT_NE(picture_a, picture_b);
   EXPECT_EQ(Files_In(Desktop()).size(), 2u);
-  if (e2e::File_Exists(picture_a) || !Have_Djpeg()) {
-    for (const std::string& picture : {picture_a, picture_b}) {
-      EXPECT_EQ(std::filesystem::path(picture).parent_path(), std::filesystem::path(Desktop()));
-      if (Have_Djpeg()) {
-        EXPECT_EQ(Decoded_Size(picture), "800x600") << picture;
-      }
-    }
+  ASSERT_TRUE(Have_Djpeg()) << "djpeg is missing: run scripts/setup.sh";
+  for (const std::string& picture : {picture_a, picture_b}) {
+    EXPECT_EQ(std::filesystem::path(picture).parent_path(), std::filesystem::path(Desktop()));
+    EXPECT_EQ(Decoded_Size(picture), "800x600") << picture;
   }
-  // The page is chosen, and once the program is down (as here) its entry hands it to the desktop's opener:
-  // one run of the opener, the address its one argument.
+  // The page chosen on the end screen is opened by the program once it is down: not while it ran, and
+  // then one run of the desktop's opener with the address as its one argument.
   EXPECT_EQ(Get_Exit_Page(), EndInterface::PAGES[4]);
-  Folder.Write_Text("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"" + Folder.File("opened.txt") +
-                                        "\"; done\n");
-  ASSERT_EQ(chmod(Folder.File("bin/xdg-open").c_str(), 0755), 0);
-  const char* path = std::getenv("PATH");
-  const std::string old_path = path != nullptr ? path : "";
-  setenv("PATH", (Folder.File("bin") + ":" + old_path).c_str(), 1);
-  const bool opened = Launch_Exit_Page(Get_Exit_Page());
-  setenv("PATH", old_path.c_str(), 1);
-  EXPECT_TRUE(opened);
+  EXPECT_FALSE(opened_while_running);
   std::ifstream record(Folder.File("opened.txt"));
   std::vector<std::string> arguments;
   for (std::string line; std::getline(record, line);) arguments.push_back(line);
@@ -129,7 +134,7 @@ TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
   };
   StoredCharacter rewritten;
   bool loaded = false;
-  std::string loaded_label;
+  std::string loaded_ship_name;
   std::vector<Step> s;
   Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
   Key(s, "introduction",
@@ -142,7 +147,7 @@ TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
         [&] {
           if (!Settled(2)) return false;
           loaded = Task->Is_Slot_Used(0) && !Task->Is_Slot_Used(1);
-          loaded_label = Task->Get_Ship_Desc(0).ShipName;
+          loaded_ship_name = Task->Get_Ship_Desc(0).ShipName;
           return true;
         },
         AvatarSelectionInterface::COMMAND_FIRST_NAME);
@@ -174,7 +179,7 @@ TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
   EXPECT_EQ(states, (std::vector<int>{14, 1, 2, 4, 6, 13, 2, 3, 4, 6, 13, 2, 17}));
   EXPECT_EQ(Unexpected(reports), std::vector<std::string>{});
   EXPECT_TRUE(loaded) << "the stored character, and only it, is in its slot";
-  EXPECT_EQ(loaded_label, first.Ship_Name());
+  EXPECT_EQ(loaded_ship_name, first.Ship_Name());
   EXPECT_EQ(rewritten.Bytes, first.Bytes) << "the same character is written back byte for byte";
   StoredCharacter second;
   ASSERT_TRUE(second.Read(Avatar_File(1)));
