@@ -145,7 +145,8 @@ uint32_t Character_File_Checksum(const uint8_t* payload, int length) {
   return static_cast<uint32_t>(l * payload[0] + l * (l - 1) / 2);
 }
 
-StringClass Get_Character_Folder() {
+StringClass Get_Character_Folder(std::string* problem) {
+  if (problem != nullptr) problem->clear();
   RegistryClass creator(CREATOR_KEY);
   if (!creator.Is_Open()) return StringClass();
 
@@ -158,11 +159,13 @@ StringClass Get_Character_Folder() {
   for (const char* step : FolderSteps) {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
     folder += step;
-    if (!plat::Create_Folder(folder)) {
-      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "cannot create the folder %s (%s)", folder.c_str(),
-                  std::strerror(errno));
-      return StringClass();
-    }
+  }
+  // With every folder above it: on a new account even the user's data folder may not exist yet.
+  if (!plat::Create_Folders(folder)) {
+    const std::string why = std::string("the folder ") + folder + " cannot be made (" + std::strerror(errno) + ")";
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s", why.c_str());
+    if (problem != nullptr) *problem = why;
+    return StringClass();
   }
   folder += '/';
   return StringClass(folder.c_str());
@@ -315,15 +318,19 @@ void Report_Read_Changes(const uint8_t* payload, const char* source) {
 }  // namespace
 
 bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
-                         ShipCustomizationClass& ship, CharacterLabelClass& label) {
+                         ShipCustomizationClass& ship, CharacterLabelClass& label, bool* damaged) {
   info = CharacterInfoClass();
+  if (damaged != nullptr) *damaged = false;
   const StringClass name = Slot_File_Name(folder, slot);
   if (name.Is_Empty()) return false;
 
   std::vector<uint8_t> bytes;
   bool opened = false;
-  if (!Read_Whole_File(name, bytes, opened)) return false;  // a missing file is an empty slot
-  if (!Checksum_Matches(bytes, name)) return false;
+  if (!Read_Whole_File(name, bytes, opened) || !Checksum_Matches(bytes, name)) {
+    // A missing file is an empty slot; one that is there and does not load is damaged.
+    if (damaged != nullptr) *damaged = opened || plat::File_Exists(name.Peek_Buffer());
+    return false;
+  }
 
   // Read into copies, so that a refused file changes nothing.
   AvatarDescClass new_desc = desc;
@@ -333,6 +340,7 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
   buffer.Seek(0);
   if (!new_desc.Read(buffer) || !new_ship.Read(buffer) || !new_label.Read(buffer)) {
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be read", name.Peek_Buffer());
+    if (damaged != nullptr) *damaged = true;
     return false;
   }
   Check_Character_Records(new_desc, new_ship, name);
@@ -347,8 +355,38 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
   return true;
 }
 
+namespace {
+
+// Where a damaged file goes when a save needs its name: "<name>.damaged", or "-2", "-3"... after it
+// when that is taken. Empty when none is free.
+std::string Free_Damaged_Name(const std::string& name) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string candidate = name + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (!plat::File_Exists(candidate) && !plat::Folder_Exists(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+int Remove_Stale_Character_Temporaries(const char* folder) {
+  if (folder == nullptr || folder[0] == 0) return 0;
+  int removed = 0;
+  for (int slot = 0; slot < CHARACTER_FILE_SLOTS; ++slot) {
+    const std::string name = Get_Character_File_Name(folder, slot).Peek_Buffer();
+    removed += plat::Remove_Stale_Temporaries(name);
+    // Earlier versions wrote "AvatarN.dat.tmp" and renamed it: one left over is a save that died.
+    if (plat::File_Exists(name + ".tmp") && plat::Delete_File(name + ".tmp")) ++removed;
+  }
+  if (removed > 0) DEBUG_WARN(REPORT_HEADING, "%d unfinished save(s) removed from %s", removed, folder);
+  return removed;
+}
+
 bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, ShipCustomizationClass& ship,
-                         CharacterLabelClass& label) {
+                         CharacterLabelClass& label, CharacterFileOutcome* outcome) {
+  CharacterFileOutcome ignored;
+  CharacterFileOutcome& result = outcome != nullptr ? *outcome : ignored;
+  result = CharacterFileOutcome();
   const StringClass name = Slot_File_Name(folder, slot);
   if (name.Is_Empty()) return false;
 
@@ -357,6 +395,7 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
       payload.Get_Size() != CHARACTER_PAYLOAD_SIZE) {
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be assembled",
                 name.Peek_Buffer());
+    result.Problem = "its records could not be assembled";
     return false;
   }
   std::vector<uint8_t> bytes(CHARACTER_FILE_SIZE);
@@ -364,39 +403,66 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
   bytes::Put_LE32(bytes.data(), checksum);
   std::memcpy(bytes.data() + 4, payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
 
-  // Written beside the file under another name, checked, then renamed over it.
-  StringClass temporary(name);
-  temporary += ".tmp";
-  const auto fail = [&](const char* what) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be saved: %s", name.Peek_Buffer(), what);
-    plat::Delete_File(temporary.Peek_Buffer());
+  const auto fail = [&](const std::string& what) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be saved: %s", name.Peek_Buffer(),
+                what.c_str());
+    result.Problem = what;
     return false;
   };
+  Remove_Stale_Character_Temporaries(folder);
+
+  // A file in the way that is not a sound character is kept: moved aside, never written over.
+  if (plat::File_Exists(name.Peek_Buffer())) {
+    std::vector<uint8_t> old;
+    bool opened = false;
+    if (!Read_Whole_File(name, old, opened) || !Checksum_Matches(old, name)) {
+      const std::string kept = Free_Damaged_Name(name.Peek_Buffer());
+      if (kept.empty() || !plat::Rename_File(name.Peek_Buffer(), kept))
+        return fail("the damaged file in its place cannot be moved aside");
+      result.KeptAs = kept;
+      DEBUG_WARN(REPORT_HEADING, "%s was damaged; kept as %s", name.Peek_Buffer(), kept.c_str());
+    }
+  }
   {
-    CheckedDiskFile file(temporary);
-    if (!file.Open(FileClass::WRITE)) return fail("the file cannot be created");
+    // The file layer writes a temporary file and renames it over the name only when it was written
+    // whole, so the earlier file stays until then.
+    CheckedDiskFile file(name);
+    if (!file.Open(FileClass::WRITE)) {
+      const int error = file.LastError != 0 ? file.LastError : errno;
+      return fail(std::string("the file cannot be created (") + std::strerror(error) + ")");
+    }
     const int written = file.Write(bytes.data(), CHARACTER_FILE_SIZE);
+    const int write_error = errno;
     file.Close();
-    if (written != CHARACTER_FILE_SIZE || file.Failed) return fail("writing failed");
+    if (written != CHARACTER_FILE_SIZE || file.Failed)
+      return fail(std::string("writing failed (") + std::strerror(file.LastError != 0 ? file.LastError : write_error) + ")");
   }
   std::vector<uint8_t> check;
   bool opened = false;
-  if (!Read_Whole_File(temporary, check, opened) || check != bytes) return fail("the written file reads back wrong");
-  if (!plat::Rename_File(temporary.Peek_Buffer(), name.Peek_Buffer())) return fail("the file cannot be renamed");
+  if (!Read_Whole_File(name, check, opened) || check != bytes) return fail("the written file reads back wrong");
   return true;
 }
 
-bool Delete_Character_File(const char* folder, int slot) {
+bool Delete_Character_File(const char* folder, int slot, CharacterFileOutcome* outcome) {
+  if (outcome != nullptr) *outcome = CharacterFileOutcome();
   const StringClass name = Slot_File_Name(folder, slot);
   if (name.Is_Empty()) return false;
   // Opened for reading only: opening for reading and writing would create a missing file.
   std::vector<uint8_t> bytes;
   bool opened = false;
-  if (!Read_Whole_File(name, bytes, opened)) return false;
+  if (!Read_Whole_File(name, bytes, opened)) {
+    // A file that is there but cannot even be read cannot be checked: it stays, and so must its slot.
+    if (!opened && outcome != nullptr && plat::File_Exists(name.Peek_Buffer()))
+      outcome->Problem = std::string("it cannot be read: ") + std::strerror(errno);
+    return false;
+  }
   if (!Checksum_Matches(bytes, name)) return false;  // a damaged file stays on disk
   CheckedDiskFile file(name);
   if (!file.Delete()) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be deleted", name.Peek_Buffer());
+    const int error = file.LastError != 0 ? file.LastError : errno;
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be deleted (%s)", name.Peek_Buffer(),
+                std::strerror(error));
+    if (outcome != nullptr) outcome->Problem = std::strerror(error);
     return false;
   }
   return true;

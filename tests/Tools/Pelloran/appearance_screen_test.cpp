@@ -256,9 +256,13 @@ TEST_F(AppearanceRun, BodyPadDragSetsWeights) {
     }
     Expect_Height_Weight("200 lbs", "6 ft, 0 inch");  // Kaldri male
   });
-  // A drag to the pad's centre.
+  // A drag to the pad's centre (to the pixel): there the normal shape has nearly all the weight, and
+  // the weights the figure keeps (and the file stores) add up to 1.
   Drag(s, [this] { return Screen->Peek_Pad(PAD_BODY); }, -250.0f, -110.0f, [this] {
-    EXPECT_NEAR(Screen->Get_Desc().body_weight[0], 0.5f, 0.02f);
+    EXPECT_NEAR(Screen->Get_Desc().body_weight[0], 1.0f, 0.05f);
+    float sum = 0.0f;
+    for (float w : Screen->Get_Desc().head_weight) sum += w;
+    EXPECT_FLOAT_EQ(sum, 1.0f);
   });
   Run(std::move(s));
 }

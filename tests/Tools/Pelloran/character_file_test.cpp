@@ -1,6 +1,8 @@
 #include "Tools/Pelloran/character_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -166,6 +168,13 @@ TEST_F(CharacterFileTest, FolderFollowsTheRegistry) {
   // Key and value: the folder below "Common AppData", created.
   EXPECT_EQ(std::string(Get_Character_Folder().Peek_Buffer()), Character_Folder());
   EXPECT_TRUE(std::filesystem::is_directory(Character_Folder()));
+
+  // A data folder that does not exist yet (a new account): made with every folder above it.
+  const std::string fresh = Folder.File("fresh/home/.local/share");
+  Registry.Enable(fresh);
+  EXPECT_EQ(std::string(Get_Character_Folder().Peek_Buffer()), fresh + "/Quillfen Studios/Zeltrane/Tessival/");
+  EXPECT_TRUE(std::filesystem::is_directory(fresh + "/Quillfen Studios/Zeltrane/Tessival"));
+  Registry.Enable(Data);
 
   // Key and an empty value: beside the program.
   Registry.Write("[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n"
@@ -459,23 +468,85 @@ TEST_F(CharacterFileTest, FailedSavesAreReportedAndKeepTheEarlierFile) {
   // A folder that does not exist.
   const std::string missing = Data + "/no such folder/";
   EXPECT_FALSE(Save_Character_File(missing.c_str(), 0, c.Desc, c.Ship, c.Label));
-  EXPECT_TRUE(Reports.Has("the file cannot be created"));
+  EXPECT_TRUE(Reports.Contains("could not be saved: the file cannot be created"));
   EXPECT_FALSE(std::filesystem::exists(missing));
 
-  // The name is taken by a folder: the rename fails and the temporary file is removed.
+  // The name is taken by a folder: nothing is written, and nothing is left beside it.
   const StringClass folder = Get_Character_Folder();
   std::filesystem::create_directories(Slot_File(1));
   Write(Slot_File(1) + "/keep", {1, 2, 3});
   Reports.Clear();
-  EXPECT_FALSE(Save_Character_File(folder, 1, c.Desc, c.Ship, c.Label));
-  EXPECT_TRUE(Reports.Has("the file cannot be renamed"));
-  EXPECT_FALSE(std::filesystem::exists(Slot_File(1) + ".tmp"));
+  CharacterFileOutcome outcome;
+  EXPECT_FALSE(Save_Character_File(folder, 1, c.Desc, c.Ship, c.Label, &outcome));
+  EXPECT_TRUE(Reports.Contains("the file cannot be created"));
+  EXPECT_EQ(outcome.Problem, "the file cannot be created (Is a directory)");
   EXPECT_EQ(Read(Slot_File(1) + "/keep"), (std::vector<uint8_t>{1, 2, 3}));
+  for (const auto& entry : std::filesystem::directory_iterator(Character_Folder()))
+    EXPECT_EQ(entry.path().filename().string(), "Avatar2.dat");
 
   // An unknown slot.
   Reports.Clear();
   EXPECT_FALSE(Save_Character_File(folder, 5, c.Desc, c.Ship, c.Label));
   EXPECT_TRUE(Reports.Has("slot 5 is not a character slot"));
+}
+
+// A damaged file in the slot's place is never written over: it is moved aside, the first time to
+// ".damaged", then to ".damaged-2"; a sound file is simply replaced.
+TEST_F(CharacterFileTest, ASaveMovesADamagedFileAside) {
+  const StringClass folder = Get_Character_Folder();
+  Character c;
+  std::vector<uint8_t> first = Golden_Bytes();
+  first[4] = 'D';
+  std::vector<uint8_t> second = Golden_Bytes();
+  second.resize(100);
+  const struct {
+    const std::vector<uint8_t>* Damaged;
+    const char* KeptAs;
+  } rounds[] = {{&first, ".damaged"}, {&second, ".damaged-2"}};
+  for (const auto& round : rounds) {
+    Write(Slot_File(0), *round.Damaged);
+    CharacterFileOutcome outcome;
+    ASSERT_TRUE(Save_Character_File(folder, 0, c.Desc, c.Ship, c.Label, &outcome));
+    EXPECT_EQ(outcome.KeptAs, Slot_File(0) + round.KeptAs);
+    EXPECT_EQ(Read(Slot_File(0) + round.KeptAs), *round.Damaged);
+    EXPECT_EQ(Read(Slot_File(0)), Golden_Bytes());
+  }
+  EXPECT_EQ(Read(Slot_File(0) + ".damaged"), first);
+  CharacterFileOutcome outcome;
+  ASSERT_TRUE(Save_Character_File(folder, 0, c.Desc, c.Ship, c.Label, &outcome));
+  EXPECT_EQ(outcome.KeptAs, "");
+
+  // Loading says which slots hold a damaged file, apart from empty ones.
+  Write(Slot_File(1), first);
+  const struct {
+    int Slot;
+    bool Damaged;
+  } loads[] = {{0, false}, {1, true}, {2, false}};
+  for (const auto& l : loads) {
+    Character loaded;
+    bool damaged = !l.Damaged;
+    Load_Character_File(folder, l.Slot, loaded.Info, loaded.Desc, loaded.Ship, loaded.Label, &damaged);
+    EXPECT_EQ(damaged, l.Damaged) << l.Slot;
+  }
+}
+
+// What a save that died left behind goes at the next start (or save): temporary files of processes
+// that are gone, and the older programs' "AvatarN.dat.tmp". A live process's temporary file stays.
+TEST_F(CharacterFileTest, StaleTemporariesAreRemoved) {
+  const StringClass folder = Get_Character_Folder();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = Character_Folder() + ".Avatar3.dat.tmp" + std::to_string(gone) + "-0";
+  const std::string live = Character_Folder() + ".Avatar3.dat.tmp" + std::to_string(getppid()) + "-0";
+  const std::string legacy = Slot_File(4) + ".tmp";
+  for (const std::string& file : {dead, live, legacy}) Write(file, {1, 2, 3});
+  EXPECT_EQ(Remove_Stale_Character_Temporaries(folder), 2);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_FALSE(std::filesystem::exists(legacy));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_EQ(Remove_Stale_Character_Temporaries(folder), 0);
 }
 
 TEST(CharacterLabel, TextIsCutTo127CharactersAndAlwaysEnded) {

@@ -100,7 +100,7 @@ class CreatorRun : public ::testing::Test {
                       "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
                       "\"Common AppData\"=\"" + Folder.Get_Path() + "\"\n");
   }
-  std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
+  virtual std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
 
   // Brings the application up as its Run does, on a hidden window. False when start-up failed.
   bool Start_App(const char* command_line = "-W") {

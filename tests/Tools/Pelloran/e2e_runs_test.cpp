@@ -4,9 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "e2e_fixture.h"
+#include "app/shared/linear_buffer.h"
 #include "jpeg_size_util.h"
 
 namespace {
+
+// A record's bytes as it writes itself.
+template <class Record>
+std::vector<uint8_t> Wire(const Record& record) {
+  Record copy = record;
+  LinearBuffer buffer(0, 256);
+  copy.Write(buffer);
+  return std::vector<uint8_t>(buffer.Get_Buffer(), buffer.Get_Buffer() + buffer.Get_Size());
+}
 
 using e2e::CreatorEndToEnd;
 using e2e::HEADING;
@@ -20,14 +30,21 @@ using e2e::Unexpected;
 TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
   Enable_Character_Files();
   std::vector<int> states;
+  // What the poster saves: the view's records while the poster is up.
+  AvatarDescClass on_poster;
+  ShipCustomizationClass ship_on_poster;
   Driver.Every_Frame = [&] {
     if (Task != nullptr && (states.empty() || states.back() != Task->Get_State())) states.push_back(Task->Get_State());
+    if (Settled(13)) {
+      on_poster = View()->Get_Edit_Desc();
+      ship_on_poster = View()->Get_Ship_Desc();
+    }
   };
   StoredCharacter saved;
   bool saved_read = false;
   std::string picture_a, picture_b;
   std::vector<Step> s;
-  Make_Character(s, picture_a, picture_b);
+  Make_Character(s, picture_a, picture_b, true);
   Click(s, "selection: the slot",
         [&] {
           if (!Settled(2) || Screen_As<EditAvatarSelectionInterface>() == nullptr) return false;
@@ -79,6 +96,38 @@ TEST_F(CreatorEndToEnd, RunAFirstCharacterByMouse) {
   EXPECT_EQ(saved.Ship_Name(), SHIP_NAME);
   EXPECT_EQ(saved.Label(), HEADING);
   EXPECT_EQ(saved.Ship_Race(), saved.Race());
+  // Each change made on the way is in the file: the class stepped on once (Terran tradesman), the body
+  // pad's weights (not the normal shape, and adding up to 1), the shirt's colour and metal; the hull's
+  // paint and finish, its second setting's metal, and the insignia. The description and the ship are stored as the view had
+  // them, byte for byte (the first name is the slot's).
+  EXPECT_EQ(saved.Race(), 0);
+  EXPECT_EQ(saved.Profession(), 1);
+  const AvatarDescClass defaults(0, 1, 0);
+  float body_sum = 0.0f;
+  for (int i = 0; i < 5; ++i) body_sum += on_poster.body_weight[i];
+  EXPECT_NEAR(body_sum, 1.0f, 1e-5f);
+  EXPECT_NE(on_poster.body_weight[0], 1.0f) << "the body pad was moved";
+  EXPECT_EQ(std::vector<float>(on_poster.head_weight, on_poster.head_weight + 5),
+            std::vector<float>(on_poster.body_weight, on_poster.body_weight + 5));
+  EXPECT_FALSE(on_poster.shirt_primary_color.x == defaults.shirt_primary_color.x &&
+               on_poster.shirt_primary_color.y == defaults.shirt_primary_color.y)
+      << "the shirt was painted";
+  EXPECT_EQ(on_poster.shirt_primary_metal, 1);
+  ShipCustomizationClass fresh_ship;
+  fresh_ship.Set_Race(0);
+  fresh_ship.Set_Profession(1);
+  const ShipPartSettingsClass& hull = ship_on_poster.PartAttributes[0].Settings[0];
+  const ShipPartSettingsClass& fresh_hull = fresh_ship.PartAttributes[0].Settings[0];
+  EXPECT_FALSE(hull.Color.x == fresh_hull.Color.x && hull.Color.y == fresh_hull.Color.y) << "the hull was painted";
+  EXPECT_EQ(hull.Metal, SHIP_METAL_NONE);
+  EXPECT_TRUE(hull.IsMatte);
+  EXPECT_EQ(ship_on_poster.PartAttributes[0].Settings[1].Metal, 1);
+  EXPECT_NE(ship_on_poster.SelectedDecal, 0x7FFFFFF) << "an insignia was chosen";
+  const std::vector<uint8_t> desc_wire = Wire(on_poster), ship_wire = Wire(ship_on_poster);
+  ASSERT_EQ(saved.Bytes.size(), 564u);
+  EXPECT_EQ(std::vector<uint8_t>(saved.Bytes.begin() + 4 + 20, saved.Bytes.begin() + 243),
+            std::vector<uint8_t>(desc_wire.begin() + 20, desc_wire.end()));
+  EXPECT_EQ(std::vector<uint8_t>(saved.Bytes.begin() + 243, saved.Bytes.begin() + 436), ship_wire);
   // The figure teleports away first: the file goes after 3.2 s of the program's clock (20 ms a cycle),
   // however busy the sound's own thread is.
   EXPECT_GE(deleted_frame - yes_frame, 160);
@@ -114,11 +163,11 @@ namespace {
 // The selection screen binds no key to a slot, so choosing one is the one click there.
 TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
   Enable_Character_Files();
-  // Run A's file.
+  // Run A's file, with everything changed that can be.
   {
     std::string a, b;
     std::vector<Step> s;
-    Make_Character(s, a, b);
+    Make_Character(s, a, b, true);
     Wait(s, "stored", [&] { return Settled(2); }, [&] { Task->Quit(); });
     Driver.Script = std::move(s);
     ASSERT_TRUE(Run_Creator());
