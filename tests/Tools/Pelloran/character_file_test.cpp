@@ -314,8 +314,8 @@ TEST_F(CharacterFileTest, ShortFilesAreRefusedAndKeptLongOnesLoadTheirFirst564By
     std::vector<uint8_t> bytes = good;
     bytes.resize(size, 0xA5);
     Write(Slot_File(1), bytes);
+    Character c;  // (made first: a description's defaults may report a missing defaults file)
     Reports.Clear();
-    Character c;
     ASSERT_TRUE(Load_Character_File(folder, 1, c.Info, c.Desc, c.Ship, c.Label));
     EXPECT_EQ(c.Info.avatar_id, -1);
     EXPECT_STREQ(c.Label.Get_Text(), "The Long Night");
@@ -425,8 +425,8 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreMendedWithAReport) {
   const std::vector<uint8_t> named = LE(AVATAR_TYPE_NAMED);
   std::copy(named.begin(), named.end(), bytes.begin() + 4 + 40);
   Write(Slot_File(2), bytes);
-  Reports.Clear();
   Character c;
+  Reports.Clear();
   ASSERT_TRUE(Load_Character_File(folder, 2, c.Info, c.Desc, c.Ship, c.Label));
   EXPECT_EQ(c.Desc.avatar_type, AVATAR_TYPE_NAMED);
   EXPECT_EQ(Reports.Count(), 0u);
