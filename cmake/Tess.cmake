@@ -181,10 +181,13 @@ function(tess_test lib)
   target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   tess_register_executable(${lib}_tests)
   tess_checked_program(${lib}_tests FILES ${files} USES ${lib} ${A_DEPS} INCLUDE_DIRS ${tdir})
+  # Every test runs headless, through env with both settings: the discovered tests split a property
+  # value at its ";", so one ENVIRONMENT property cannot carry the two.
+  set_target_properties(${lib}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
   gtest_discover_tests(${lib}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # Every program and test executable is registered here, so that whole-program pieces (the

@@ -97,6 +97,9 @@ class InterfaceClass : public GClass, public RefCountedClass {
   virtual void Add_Control_Keys(ControlKeysManager* /*manager*/) {}
   virtual void Remove_Control_Keys(ControlKeysManager* /*manager*/) {}
   virtual bool Query(int /*what*/) { return false; }
+  // A global-server error reply (its first field and its error code) offered to the current screen
+  // before the login task handles it; true when the screen takes it.
+  virtual bool Handle_Server_Error(int /*kind*/, int /*code*/) { return false; }
   virtual void Set_View(ViewClass* view, bool activate);
   virtual void Partial_Deactivate();
   virtual void Partial_Reactivate();

@@ -157,12 +157,18 @@ class AvatarCreationInterface::ScreenFigure : public AppearanceFigure {
     Desc().body_type = int8_t(body_type);
     Desc().pants_type = int8_t(pants_type);
   }
+  // The description keeps the weights as the figure does: divided by their sum, so that they add up
+  // to 1 (what is saved is the figure's description).
   void Set_Weights(const float weights[AVATAR_MORPH_COUNT]) override {
     if (AvatarClass* a = Avatar()) {
       a->Set_Head_Weights(weights);
       a->Set_Body_Weights(weights);
+      return;
     }
-    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) Desc().head_weight[i] = Desc().body_weight[i] = weights[i];
+    float sum = 0.0f;
+    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) sum += weights[i];
+    if (!(sum > 0.0f) || !std::isfinite(sum)) return;
+    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) Own.head_weight[i] = Own.body_weight[i] = weights[i] / sum;
   }
   void Set_Target_Color(int target, const Vector3& c) override {
     AvatarClass* a = Avatar();

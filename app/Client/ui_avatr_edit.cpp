@@ -156,17 +156,18 @@ void AvatarAppearanceEditor::Init_Part_Selectors() {
       s.Highest = n;
     }
     int current = Desc_Part(d, i);
-    int fallback = 0;
-    if (i == SELECT_HAIR && Is_Female() && s.Highest >= 1) fallback = 1;
-    if (i == SELECT_BEARD && Is_Female()) fallback = 0;
-    const bool female_bald = i == SELECT_HAIR && Is_Female() && current == 0 && s.Highest >= 1;
-    const bool female_beard = i == SELECT_BEARD && Is_Female() && current != 0;
-    if (current < 0 || current > s.Highest || female_bald || female_beard) {
-      DEBUG_WARN(CATEGORY, "%s %d of %s has no model (0..%d); using %d", s.Tag.c_str(), current, prefix, s.Highest,
-                 fallback);
-      current = fallback;
-      s.Current = current;
-      Apply_Part(i, current);
+    // Hair and beard stay as the description has them (a character made elsewhere may carry one this
+    // set has no model for); the selector steps on from there.
+    const bool kept = i == SELECT_HAIR || i == SELECT_BEARD;
+    if (current < 0 || current > s.Highest) {
+      if (kept) {
+        DEBUG_WARN(CATEGORY, "%s %d of %s has no model (0..%d); kept as it is", s.Tag.c_str(), current, prefix,
+                   s.Highest);
+      } else {
+        DEBUG_WARN(CATEGORY, "%s %d of %s has no model (0..%d); using 0", s.Tag.c_str(), current, prefix, s.Highest);
+        current = 0;
+        Apply_Part(i, current);
+      }
     }
     s.Current = current;
   }

@@ -141,8 +141,7 @@ ClassSelectInterface::ClassSelectInterface(CharacterViewClass* view, const Layer
       Class = n;
       break;
     }
-  // A class that is closed (a description from elsewhere) opens at the first class instead.
-  if (ClassTable[Class].Restricted && !Classes_Unrestricted()) Class = 0;
+  // A closed class that matches opens as it is (stepping then skips the closed ones).
   StartAngle = TargetAngle = PlanetAngle = ClassTable[Class].Angle;
   View->Set_Backdrop_Color(ClassTable[Class].Race, true);
   Show_Class();

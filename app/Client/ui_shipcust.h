@@ -58,7 +58,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   void Think() override;
 
   // A global-server error offered to the screen: only the bad ship name is taken (true).
-  bool Handle_Server_Error(int kind, int code);
+  bool Handle_Server_Error(int kind, int code) override;
 
   // ---- read-only probe ----
   int Get_Mode() const { return ModeValue; }

@@ -159,6 +159,21 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
   }
   EXPECT_EQ(sounds.Get_Int("fe_music.mp3", "SoundType", 1), 0);
   EXPECT_EQ(sounds.Get_Int("1492_00_320se.mp3", "SoundType", 1), 2);
+  // Footsteps: one section per surface type, 32 of them, each naming a walking and a running sound
+  // that sounds.ini defines and the archive holds.
+  INIClass footsteps;
+  ASSERT_TRUE(Load_Ini("footsteps.ini", footsteps));
+  int surfaces = 0;
+  for (INISectionClass* section = footsteps.First_Section(); section != nullptr; section = section->Next_Section()) {
+    ++surfaces;
+    for (const char* key : {"SoundWalking", "SoundRunning"}) {
+      const std::string sound = Get(footsteps, section->Get_Name(), key);
+      const std::string file = Get(sounds, sound.c_str(), "SoundFilename");
+      Bytes b;
+      EXPECT_TRUE(!file.empty() && SampleArchive::Get().Read(file, b)) << section->Get_Name() << " " << key;
+    }
+  }
+  EXPECT_EQ(surfaces, 32);
   ASSERT_TRUE(Load_Ini("tutorialdef.ini", tutorial));
   EXPECT_EQ(Get(tutorial, "TUTORIAL-0", "Step"), "WelcomePelloran");
   EXPECT_FALSE(Get(sounds, Get(tutorial, "TUTORIAL-0", "Speech0").c_str(), "SoundFilename").empty());

@@ -567,6 +567,9 @@ void LoginTaskClass::On_Character_List(const AvatarListPacketClass& message) {
 }
 
 void LoginTaskClass::On_Global_Error(const GlobalErrorPacketClass& message) {
+  // The current screen may take the error first (the ship screen takes a refused ship name).
+  if (InterfaceClass* screen = View != nullptr ? View->Peek_Interface() : nullptr)
+    if (screen->Handle_Server_Error(message.Param1, message.ErrorCode)) return;
   ReplyStatus = 2;
   ServerErrorCode = message.ErrorCode;
   Debug_Print(message.ErrorText.c_str());
