@@ -65,6 +65,15 @@ bool ScreenTexts::Change(const char* name, const char* text) const {
     DEBUG_WARN("Screens", "no screen text \"%s\"", name != nullptr ? name : "(null)");
     return false;
   }
+  // A wrapped entry (its name begins with an upper-case W) is laid out again in lines of its width;
+  // a plain text takes the string as it is.
+  if (name[0] == 'W') {
+    FontManagerClass* fonts = FontManagerClass::Get_Instance();
+    if (TextSetClass* set = fonts != nullptr ? fonts->Find_Text_Set(Model) : nullptr) {
+      set->Replace_String(name, text);
+      return true;
+    }
+  }
   found->Change_Text(text, 0);
   return true;
 }
