@@ -15,6 +15,7 @@
 #include "tools/q3d_builder.h"
 #include "tools/sample_content.h"
 #include "tools/screen_table.h"
+#include "tools/targa_writer.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ std::vector<float> Ease(float from, float to, uint32_t frames) {
   return v;
 }
 
+// Lit by the scene's lights, and glowing with `glow` where they do not reach: the main scene has no
+// ambient light, so a surface turned from its lights would otherwise be black.
+Q3DMesh Lit(Q3DMesh mesh, const std::string& name, Q3DColor diffuse, Q3DColor glow) {
+  mesh = Coloured(std::move(mesh), name, diffuse);
+  mesh.Materials[0].Emissive = glow;
+  return mesh;
+}
+
 Q3DRawAnim Scene_Anim(const std::string& name, const std::string& tree, float seconds) {
   Q3DRawAnim a;
   a.Name = name;
@@ -70,7 +79,9 @@ constexpr Vec3 SELECT_CAMERA{0, 0, 5.0f};        // where the fly-in ends
 constexpr Vec3 SELECT_CAMERA_START{-30, 0, 14};  // where it starts
 constexpr float SLOT_X = 24.0f, SLOT_STEP = 6.0f;
 
-// FE01C: the five slots facing the camera (-X) and the camera; the slot pads are its only meshes.
+// FE01C: the five slots facing the camera (-X) and the camera, no meshes: the appearance editor keeps
+// it for its camera, and anything drawn here would stand behind the editor's figure. The slot pads
+// belong to the room.
 // FE01C-1 flies the camera in, FE01C-5..-9 step slot 0..4 forward, FE01C-10 is the idle sway.
 void Add_Selection_Scene(SampleSet& set) {
   Q3DModel model;
@@ -82,8 +93,6 @@ void Add_Selection_Scene(SampleSet& set) {
   for (int n = 0; n < 5; ++n) {
     const std::string dude = Number_Name("DUDE%02d", n);
     slots.push_back(model.Tree.Add(dude, 0, {SLOT_X, (float(n) - 2.0f) * SLOT_STEP, 0}, facing_camera));
-    Q3DMesh pad = Coloured(Make_Disc({0, 0, 0.01f}, 1.6f, 16), Number_Name("pad%02d", n), {70, 80, 110});
-    model.Add_Part(pad, slots.back());
   }
   Add_Scene(set, model);
   Q3DRawAnim fly = Scene_Anim("FE01C-1", "FE01C", 2.0f);
@@ -108,20 +117,25 @@ void Add_Room(SampleSet& set) {
   model.Name = "FE_ROOM";
   model.Tree = Q3DTree("FE_ROOM");
   const Vec3 centre{20, 0, 0};
-  model.Add_Part(Coloured(Make_Quad(0, 0, 60, 40, 0), "floor", {60, 60, 70}), 0, centre);
+  model.Add_Part(Lit(Make_Quad(0, 0, 60, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
+  // The slot pads under the five places, glowing a little.
+  for (int n = 0; n < 5; ++n) {
+    model.Add_Part(Lit(Make_Disc({0, 0, 0.02f}, 1.6f, 24), Number_Name("pad%02d", n), {70, 80, 110}, {40, 52, 90}), 0,
+                   {SLOT_X, (float(n) - 2.0f) * SLOT_STEP, 0});
+  }
   // Walls: quads stood up (their +Z turned to face into the room).
   const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {-1, 0, 0});
   const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-  model.Add_Part(Coloured(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}), 0, {50, 0, 0});
-  model.Add_Part(Coloured(Transformed(Make_Quad(0, 0, 60, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}), 0, {20, 20, 0});
-  model.Add_Part(Coloured(Transformed(Make_Quad(0, 0, 60, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}), 0, {20, -20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {50, 0, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 60, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {20, 20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 60, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {20, -20, 0});
   Add_Model_File(set, model);
 }
 
 void Add_Selection_Screen(SampleSet& set) {
   // INFO_PANEL backs the chosen character's details, at the right.
-  std::vector<UiNode> nodes = {Ui_Panel("BANNER", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 40, 220, 200, PANEL)};
+  std::vector<UiNode> nodes = {Ui_Panel("BANNER", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 15, 220, 290, PANEL)};
   const char* name_nodes[5] = {"name00", "name01", "name02", "name03", "name04"};
   for (int n = 0; n < 5; ++n) nodes.push_back(Ui_Button(name_nodes[n], -220, 140 - 48 * float(n), 180, 36));
   nodes.push_back(Ui_Button("delete", -220, -140, 140, 32));
@@ -129,15 +143,18 @@ void Add_Selection_Screen(SampleSet& set) {
   nodes.push_back(Ui_Button("continue", 220, -200, 140, 32));
   std::vector<UiText> texts;
   const char* name_ids[5] = {"fe12_Name_00", "fe12_Name_01", "fe12_Name_02", "fe12_Name_03", "fe12_Name_04"};
-  for (int n = 0; n < 5; ++n) texts.push_back({name_ids[n], "Empty", "space12", "WHITE", name_nodes[n], 0, 0, nullptr, "AltColor=GOLD;Justify=TOP,LEFT"});
+  for (int n = 0; n < 5; ++n) texts.push_back({name_ids[n], "Empty", "space12", "WHITE", name_nodes[n], 0, 0, nullptr, "AltColor=GOLD"});
   texts.push_back({"fe12_Delete", "Delete", "space12", "WHITE", "delete", 0, 0, nullptr});
   texts.push_back({"fe12_confirm", "Continue", "space12", "WHITE", "continue", 0, 0, nullptr});
   texts.push_back({"fe12_exit", "Back", "space12", "WHITE", "cancel", 0, 0, nullptr});
-  texts.push_back({"fe12_Race_Title", "Race", "space8", "GREY", nullptr, 0.62f, 0.30f, nullptr});
-  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "GREY", nullptr, 0.62f, 0.36f, nullptr});
-  texts.push_back({"fe12_Level_Title", "Level", "space8", "GREY", nullptr, 0.62f, 0.42f, nullptr});
-  texts.push_back({"fe12_Server_Title", "Server", "space8", "GREY", nullptr, 0.62f, 0.48f, nullptr});
-  texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "GREY", nullptr, 0.62f, 0.54f, nullptr, "Width=200"});
+  // The details, one line each down the panel's left side.
+  texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr});
+  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr});
+  texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr});
+  texts.push_back({"fe12_Server_Title", "Server", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr});
+  // Wrapped: lines of 200 units stacked downwards, room for eight.
+  texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "WHITE", nullptr, 0.66f, 0.41f, nullptr,
+                   "Width=200;Spacing=-1;Lines=8"});
   texts.push_back({"fe12_Title", "Choose your character", "title", "GOLD", "BANNER", 0, 0, "FADE_IN"});
   Add_Screen(set, "FE12B", "FA_FE12B.ini", nodes, texts);
   // FE12B-1, played as a character walks forward and reversed as it walks back: the details panel
@@ -161,18 +178,45 @@ constexpr ClassRow CLASSES[9] = {{"Enforcer", "enforcer", 0, 0, 20},  {"Scout", 
                                  {"Sentinel", "sentinel", 2, 2, 260}, {"Privateer", nullptr, 2, 1, 240},     {"Warrior", "warrior", 2, 0, 220},
                                  {"Defender", "defender", 1, 0, 140}, {"Seeker", nullptr, 1, 1, 120},        {"Explorer", "explorer", 1, 2, 100}};
 constexpr float PLANET_DISTANCE = 80.0f, PLANET_RADIUS = 30.0f;
+constexpr float PLANET_SHIFT = 22.0f;
+constexpr const char* PLANET_TEXTURE = "fe_planet.tga";
+
+// The planet's picture: bands of sea and land with a little noise, brighter at the equator.
+ByteVector Planet_Picture() {
+  ImageRGBA img(128, 64);
+  uint32_t seed = 7;
+  for (int y = 0; y < 64; ++y) {
+    const float lat = std::fabs(float(y) - 31.5f) / 32.0f;
+    for (int x = 0; x < 128; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const float noise = float((seed >> 16) & 255) / 255.0f;
+      const float band = 0.5f + 0.5f * std::sin(float(x) * 0.15f + float(y) * 0.35f + 3.0f * std::sin(float(y) * 0.2f));
+      const bool land = band + 0.3f * noise > 0.95f;
+      const float light = 1.0f - 0.45f * lat;
+      const float r = land ? 150 : 40, g = land ? 130 : 90, b = land ? 80 : 170;
+      img.At(x, y) = {static_cast<uint8_t>(r * light), static_cast<uint8_t>(g * light), static_cast<uint8_t>(b * light), 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
 
 // fe_class01: the camera at the root looking along +X at the planet; each emblem bone sits on the
 // planet's equator where the planet's angle for its class turns it to face the camera. The screen
 // spins the emblem bones about their Z, so they keep the planet's axes, and their "<name>03" child
 // turns the emblem's disc to face out of the planet.
 void Add_Planet(SampleSet& set) {
+  set.Add(PLANET_TEXTURE, Planet_Picture());
   Q3DModel model;
   model.Name = "fe_class01";
   model.Tree = Q3DTree("fe_class01");
   model.Tree.Add("CAMERA", 0);
-  const int planet = model.Tree.Add("planet", 0, {PLANET_DISTANCE, 0, 0});
-  model.Add_Part(Coloured(Make_Ellipsoid({0, 0, 0}, {PLANET_RADIUS, PLANET_RADIUS, PLANET_RADIUS}, 16, 24), "planet", {70, 110, 170}), 0);
+  // Left of the screen's centre (the camera's +Y), clear of the details panel at the right.
+  const int planet = model.Tree.Add("planet", 0, {PLANET_DISTANCE, PLANET_SHIFT, 0});
+  // The planet wears its banded picture, lit by the scene and glowing enough to show its dark side.
+  Q3DMesh globe = Lit(Make_Ellipsoid({0, 0, 0}, {PLANET_RADIUS, PLANET_RADIUS, PLANET_RADIUS}, 24, 36), "planet", {200, 200, 200}, {110, 110, 110});
+  globe.Textures.push_back(PLANET_TEXTURE);
+  globe.Shaders.push_back(Q3DShader::Opaque(true));
+  model.Add_Part(globe, 0);
   int index = 0;
   for (const ClassRow& c : CLASSES) {
     const float phi = (180.0f - c.Angle) * PI / 180.0f;
@@ -183,7 +227,8 @@ void Add_Planet(SampleSet& set) {
     Q3DMesh emblem = Make_Disc({0, 0, 0}, 5.0f, 6 + index % 3);
     emblem.Append(Make_Box({0, 3.0f, 0.3f}, {1.0f, 2.0f, 0.6f}));
     const uint8_t tint = static_cast<uint8_t>(120 + 15 * index++);
-    model.Add_Part(Coloured(emblem, std::string(c.Template) + "03", {tint, 200, static_cast<uint8_t>(255 - tint)}));
+    model.Add_Part(Lit(emblem, std::string(c.Template) + "03", {tint, 200, static_cast<uint8_t>(255 - tint)},
+                       {static_cast<uint8_t>(tint / 2), 90, static_cast<uint8_t>((255 - tint) / 2)}));
   }
   Add_Model_File(set, model);
 }
@@ -195,19 +240,21 @@ void Add_Narrator_Group(SampleSet& set) {
   model.Name = "FE_NAR_AGG";
   model.Tree = Q3DTree("FE_NAR_AGG");
   const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
-  const int platform = model.Tree.Add("platform", 0, {0.0f, -6.0f, 600.0f}, facing);
+  // The narrator between the two figures, all three left of the details panel.
+  const int platform = model.Tree.Add("platform", 0, {-6.0f, -6.0f, 600.0f}, facing);
   model.Tree.Add("NARRATOR", platform);
-  model.Tree.Add("male", 0, {-9.0f, -6.0f, 600.0f}, facing);
-  model.Tree.Add("female", 0, {9.0f, -6.0f, 600.0f}, facing);
-  model.Add_Part(Coloured(Make_Disc({0, 0, 0}, 2.2f, 24), "platform", {90, 110, 150}));
+  model.Tree.Add("male", 0, {-14.0f, -6.0f, 600.0f}, facing);
+  model.Tree.Add("female", 0, {2.0f, -6.0f, 600.0f}, facing);
+  model.Add_Part(Lit(Make_Disc({0, 0, 0}, 2.2f, 24), "platform", {90, 110, 150}, {40, 50, 80}), platform);
   Add_Model_File(set, model);
 }
 
 void Add_Class_Screen(SampleSet& set) {
-  std::vector<UiNode> nodes = {Ui_Panel("TITLE_BAND", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 60, 220, 230, PANEL)};
+  // The details panel at the right (x 90..310, y -120..180): subtitle, seven bars, four lines.
+  std::vector<UiNode> nodes = {Ui_Panel("TITLE_BAND", 0, 205, 640, 50, BAND), Ui_Panel("INFO_PANEL", 200, 30, 220, 300, PANEL)};
   // The rows the statistic bars are attached to, drawn after the panel.
   for (int i = 1; i <= 7; ++i) {
-    nodes.push_back(Ui_Panel(Number_Name("stats%02d", i), 200, 160 - 24 * float(i), 200, 16, {16, 20, 40}));
+    nodes.push_back(Ui_Panel(Number_Name("stats%02d", i), 200, 162 - 22 * float(i), 200, 16, {16, 20, 40}));
     nodes.back().Sort = 7;
   }
   nodes.push_back(Ui_Button("confirm", 220, -210, 130, 32, "confirm_fe_class00", "Confirm"));
@@ -223,19 +270,20 @@ void Add_Class_Screen(SampleSet& set) {
   }
   std::vector<UiText> texts = {
       {"title_fe_class00", "Enforcer", "title", "GOLD", "TITLE_BAND", 0, 0, "FADE_IN"},
-      {"subtitle_fe_class00", "Terran Warrior", "space12", "WHITE", nullptr, 0.05f, 0.14f, nullptr},
+      {"subtitle_fe_class00", "Terran Warrior", "space12", "GOLD", nullptr, 0.655f, 0.14f, nullptr},
       {"enforcer_fe_class00", "Enforcer", "space8", "WHITE", "enforcer", 0, 0, nullptr},
       {"tradesman_fe_class00", "Tradesman", "space8", "WHITE", "tradesman", 0, 0, nullptr},
       {"sentinel_fe_class00", "Sentinel", "space8", "WHITE", "sentinel", 0, 0, nullptr},
       {"warrior_fe_class00", "Warrior", "space8", "WHITE", "warrior", 0, 0, nullptr},
       {"defender_fe_class00", "Defender", "space8", "WHITE", "defender", 0, 0, nullptr},
       {"explorer_fe_class00", "Explorer", "space8", "WHITE", "explorer", 0, 0, nullptr},
-      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.05f, 0.80f, nullptr},
-      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.20f, 0.80f, nullptr},
-      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.35f, 0.80f, nullptr},
+      // The classes held back have no button; their names sit under the row of buttons.
+      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.17f, 0.84f, nullptr},
+      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.43f, 0.84f, nullptr},
+      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.69f, 0.84f, nullptr},
   };
   const char* skill_ids[4] = {"skill01_fe_class00", "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"};
-  for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.62f, 0.52f + 0.05f * float(n), nullptr});
+  for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.655f, 0.52f + 0.045f * float(n), nullptr});
   // The screen keeps its settings in its text file: per race and profession four lines and seven bars.
   Add_Screen(set, "fe_class00", "fa_fe_class00.ini", nodes, texts, [](IniText& ini) {
     const char* race_names[3] = {"Terran", "Ossimar", "Kaldri"};
@@ -243,9 +291,9 @@ void Add_Class_Screen(SampleSet& set) {
     for (const ClassRow& c : CLASSES) {
       const std::string s = "CLASS-" + std::to_string(c.Race) + std::to_string(c.Profession);
       ini.Put(s, "Info0", std::string(race_names[c.Race]) + " " + profession_names[c.Profession]);
-      ini.Put(s, "Info1", "Home world: " + std::string(race_names[c.Race]) + " space");
-      ini.Put(s, "Info2", "Starts with a light ship");
-      ini.Put(s, "Info3", "Skills grow with practice");
+      ini.Put(s, "Info1", std::string(race_names[c.Race]) + " home world");
+      ini.Put(s, "Info2", "A light ship to start");
+      ini.Put(s, "Info3", "Skills grow with use");
       for (int i = 0; i < 7; ++i) ini.Put(s, "Stat" + std::to_string(i), 1 + (c.Race * 3 + c.Profession * 2 + i * 3) % 10);
     }
   });

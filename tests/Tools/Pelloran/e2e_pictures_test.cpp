@@ -56,6 +56,10 @@ class CreatorPictures : public CreatorEndToEnd {
         if (file.rfind(base, 0) == 0) shot.File = Folder.File(file);
       }
       shot.Faults = probe::Check_Frame(Probe, View());
+      if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) {
+        for (const probe::DrawnText& t : Probe.Last_Frame())
+          std::fprintf(stderr, "%s: %s \"%s\" %s in %s\n", name.c_str(), t.Id.c_str(), t.Text.c_str(), t.Extent.Text().c_str(), t.Clip.Text().c_str());
+      }
       Shots.push_back(shot);
     });
   }
