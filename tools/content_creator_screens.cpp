@@ -77,7 +77,11 @@ Q3DRawAnim Scene_Anim(const std::string& name, const std::string& tree, float se
 
 constexpr Vec3 SELECT_CAMERA{0, 0, 5.0f};        // where the fly-in ends
 constexpr Vec3 SELECT_CAMERA_START{-30, 0, 14};  // where it starts
-constexpr float SLOT_X = 24.0f, SLOT_STEP = 6.0f;
+// The five places in a row 50 ahead of the camera, 3 apart and a little left of the middle: inside
+// the camera's view (tan 22.5 of the distance to each side) between the name buttons at the left and
+// the details panel at the right. A chosen figure steps 4 towards the camera.
+constexpr float SLOT_X = 50.0f, SLOT_STEP = 3.0f, SLOT_Y = 1.2f, SLOT_FORWARD = 4.0f;
+float Slot_Y(int n) { return SLOT_Y - (float(n) - 2.0f) * SLOT_STEP; }  // slot 0 at the left
 
 // FE01C: the five slots facing the camera (-X) and the camera, no meshes: the appearance editor keeps
 // it for its camera, and anything drawn here would stand behind the editor's figure. The slot pads
@@ -92,16 +96,18 @@ void Add_Selection_Scene(SampleSet& set) {
   std::vector<int> slots;
   for (int n = 0; n < 5; ++n) {
     const std::string dude = Number_Name("DUDE%02d", n);
-    slots.push_back(model.Tree.Add(dude, 0, {SLOT_X, (float(n) - 2.0f) * SLOT_STEP, 0}, facing_camera));
+    slots.push_back(model.Tree.Add(dude, 0, {SLOT_X, Slot_Y(n), 0}, facing_camera));
   }
   Add_Scene(set, model);
+  // Channels move a pivot from its place in the tree, along the pivot's own axes.
   Q3DRawAnim fly = Scene_Anim("FE01C-1", "FE01C", 2.0f);
-  fly.Add_Translation(camera, 0, Ease(SELECT_CAMERA_START.x, SELECT_CAMERA.x, fly.NumFrames));
-  fly.Add_Translation(camera, 2, Ease(SELECT_CAMERA_START.z, SELECT_CAMERA.z, fly.NumFrames));
+  fly.Add_Translation(camera, 0, Ease(SELECT_CAMERA_START.x - SELECT_CAMERA.x, 0, fly.NumFrames));
+  fly.Add_Translation(camera, 2, Ease(SELECT_CAMERA_START.z - SELECT_CAMERA.z, 0, fly.NumFrames));
   Add_Anim(set, fly);
   for (int n = 0; n < 5; ++n) {
     Q3DRawAnim step = Scene_Anim(Number_Name("FE01C-%d", 5 + n), "FE01C", 1.0f);
-    step.Add_Translation(slots[size_t(n)], 0, Ease(SLOT_X, SLOT_X - 6.0f, step.NumFrames));
+    // The slot is turned to face the camera: its own +X points at it.
+    step.Add_Translation(slots[size_t(n)], 0, Ease(0, SLOT_FORWARD, step.NumFrames));
     Add_Anim(set, step);
   }
   Q3DRawAnim idle = Scene_Anim("FE01C-10", "FE01C", 4.0f);
@@ -111,25 +117,25 @@ void Add_Selection_Scene(SampleSet& set) {
   Add_Anim(set, idle);
 }
 
-// FE_ROOM: floor and three walls around the slots, about 60 x 40 x 15.
+// FE_ROOM: floor and three walls around the slots, 80 x 40 x 15, and the slots' pads.
 void Add_Room(SampleSet& set) {
   Q3DModel model;
   model.Name = "FE_ROOM";
   model.Tree = Q3DTree("FE_ROOM");
-  const Vec3 centre{20, 0, 0};
-  model.Add_Part(Lit(Make_Quad(0, 0, 60, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
+  const Vec3 centre{25, 0, 0};
+  model.Add_Part(Lit(Make_Quad(0, 0, 80, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
   // The slot pads under the five places, glowing a little.
   for (int n = 0; n < 5; ++n) {
-    model.Add_Part(Lit(Make_Disc({0, 0, 0.02f}, 1.6f, 24), Number_Name("pad%02d", n), {70, 80, 110}, {40, 52, 90}), 0,
-                   {SLOT_X, (float(n) - 2.0f) * SLOT_STEP, 0});
+    model.Add_Part(Lit(Make_Disc({0, 0, 0.02f}, 1.2f, 24), Number_Name("pad%02d", n), {70, 80, 110}, {40, 52, 90}), 0,
+                   {SLOT_X, Slot_Y(n), 0});
   }
   // Walls: quads stood up (their +Z turned to face into the room).
   const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {-1, 0, 0});
   const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {50, 0, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 60, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {20, 20, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 60, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {20, -20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {65, 0, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {25, 20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {25, -20, 0});
   Add_Model_File(set, model);
 }
 
@@ -158,11 +164,11 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"fe12_Title", "Choose your character", "title", "GOLD", "BANNER", 0, 0, "FADE_IN"});
   Add_Screen(set, "FE12B", "FA_FE12B.ini", nodes, texts);
   // FE12B-1, played as a character walks forward and reversed as it walks back: the details panel
-  // slides in from the right. It moves no button, so the buttons stay where the layout puts them.
+  // slides in from the right (from 320 to the right of its place). It moves no button, so the buttons stay where the layout puts them.
   Q3DTree tree("FE12B");
   for (const UiNode& n : nodes) tree.Add(n.Node, 0, {n.X, n.Y, 0});
   Q3DRawAnim slide = Scene_Anim("FE12B-1", "FE12B", 1.0f);
-  slide.Add_Translation(tree.Find("INFO_PANEL"), 0, Ease(520, 200, slide.NumFrames));
+  slide.Add_Translation(tree.Find("INFO_PANEL"), 0, Ease(320, 0, slide.NumFrames));
   Add_Anim(set, slide);
 }
 
@@ -314,60 +320,106 @@ void Add_Class_Screen(SampleSet& set) {
 
 // ---- Appearance editor --------------------------------------------------------------------------
 
-// The editor's buttons on a grid of the right half, in this order, with the label each carries.
+// The editor's figure stands in a view of the whole screen: head to feet in the middle of its lower
+// half, and in the head tab's close-up its head and shoulders across the middle (x -150..150, below
+// y 110). The controls keep clear of both: tabs along the top, palette, pads and view controls in a
+// left column, the part and colour buttons in a right column (x 166..314), back and confirm at the
+// bottom corners.
+constexpr float PALETTE_X = -240, PALETTE_Y = 90, PALETTE_SIDE = 128;
+constexpr float PAD_X = -240, PAD_Y = -20;
+constexpr float RIGHT_A = 203, RIGHT_B = 277, RIGHT_W = 72, ROW_H = 24;
+
+float Row_Y(int row) { return 165.0f - 28.0f * float(row); }
+
+// One button of the right column: a texture (arrow or plain) and a label of the small font.
 struct EditorButton {
   const char* Node;
+  float X, Y, W;
+  const char* Texture;
   const char* Label;
   const char* Text;
 };
-constexpr EditorButton EDITOR_BUTTONS[] = {
-    {"hair_left", nullptr, nullptr},       {"hair_right", nullptr, nullptr},
-    {"beard_left", nullptr, nullptr},      {"beard_right", nullptr, nullptr},
-    {"head_type_left", nullptr, nullptr},  {"head_type_right", nullptr, nullptr},
-    {"face_left", nullptr, nullptr},       {"face_right", nullptr, nullptr},
-    {"tattoo_left", nullptr, nullptr},     {"tattoo_right", nullptr, nullptr},
-    {"eye_left", nullptr, nullptr},        {"eye_right", nullptr, nullptr},
-    {"ear_left", nullptr, nullptr},        {"ear_right", nullptr, nullptr},
-    {"hair_color", "hair_color_fe_avatar00", "Hair"},
-    {"eye_color", "eye_color_fe_avatar00", "Eyes"},
-    {"skin_color", "skin_color_fe_avatar00", "Skin"},
-    {"scale_in", nullptr, nullptr},        {"scale_out", nullptr, nullptr},
-    {"shirt_style_lef", nullptr, nullptr}, {"shirt_style_rig", nullptr, nullptr},
-    {"pant_style_left", nullptr, nullptr}, {"pant_style_righ", nullptr, nullptr},
-    {"p_shirt_color", "p_shirt_color_fe_avatar00", "Shirt 1"},
-    {"s_shirt_color", "s_shirt_color_fe_avatar00", "Shirt 2"},
-    {"p_pant_color", "p_pant_color_fe_avatar00", "Pants 1"},
-    {"s_pant_color", "s_pant_color_fe_avatar00", "Pants 2"},
-    {"move_up", nullptr, nullptr},         {"move_down", nullptr, nullptr},
-    {"move_left", nullptr, nullptr},       {"move_right", nullptr, nullptr},
-    {"metal00", nullptr, nullptr},         {"metal01", nullptr, nullptr},
-    {"metal02", nullptr, nullptr},         {"turn", nullptr, nullptr},
-    {"turn_left", nullptr, nullptr},       {"turn_right", nullptr, nullptr},
-    {"turn_up", nullptr, nullptr},         {"turn_down", nullptr, nullptr},
-    {"zoom_in", nullptr, nullptr},         {"zoom_out", nullptr, nullptr},
-    {"pan", nullptr, nullptr},             {"pan_up", nullptr, nullptr},
-    {"pan_down", nullptr, nullptr},        {"pan_left", nullptr, nullptr},
-    {"pan_right", nullptr, nullptr},
-};
-
-constexpr float PALETTE_X = -200, PALETTE_Y = 40, PALETTE_SIDE = 128;
 
 void Add_Appearance_Screen(SampleSet& set) {
-  std::vector<UiNode> nodes = {
-      Ui_Button("gender_tab", -200, 210, 110, 30, "male_fe_avatar00", "Male"),
-      Ui_Button("head_tab", -80, 210, 110, 30, "head_fe_avatar00", "Head"),
-      Ui_Button("body_tab", 40, 210, 110, 30, "physique_fe_avatar00", "Body"),
-      Ui_Button("random", 0, -210, 110, 30, "random_fe_avatar00", "Random"),
-      Ui_Button("confirm", 220, -210, 110, 30, "confirm_fe_avatar00", "Confirm"),
-      Ui_Button("exit", -220, -210, 110, 30, "exit_fe_avatar00", "Back"),
+  const char* L = ARROW_LEFT_TEXTURE;
+  const char* R = ARROW_RIGHT_TEXTURE;
+  const char* P = BUTTON_TEXTURE;
+  const EditorButton buttons[] = {
+      // The head tab: part steppers, then the colour targets and the tattoo's size.
+      {"hair_left", RIGHT_A, Row_Y(0), RIGHT_W, L, "style_fe_avatar00", "Hair"},
+      {"hair_right", RIGHT_B, Row_Y(0), RIGHT_W, R, "hair_title_fe_avatar00", "Hair"},
+      {"beard_left", RIGHT_A, Row_Y(1), RIGHT_W, L, "beard_fe_avatar00", "Beard"},
+      {"beard_right", RIGHT_B, Row_Y(1), RIGHT_W, R, "face_title_fe_avatar00", "Beard"},
+      {"head_type_left", RIGHT_A, Row_Y(2), RIGHT_W, L, "head_type_fe_avatar00", "Head"},
+      {"head_type_right", RIGHT_B, Row_Y(2), RIGHT_W, R, "acc_title_fe_avatar00", "Head"},
+      {"face_left", RIGHT_A, Row_Y(3), RIGHT_W, L, "face_type_fe_avatar00", "Face"},
+      {"face_right", RIGHT_B, Row_Y(3), RIGHT_W, R, nullptr, nullptr},
+      {"tattoo_left", RIGHT_A, Row_Y(4), RIGHT_W, L, "details_fe_avatar00", "Tattoo"},
+      {"tattoo_right", RIGHT_B, Row_Y(4), RIGHT_W, R, nullptr, nullptr},
+      {"eye_left", RIGHT_A, Row_Y(5), RIGHT_W, L, "glasses_fe_avatar00", "Goggles"},
+      {"eye_right", RIGHT_B, Row_Y(5), RIGHT_W, R, nullptr, nullptr},
+      {"ear_left", RIGHT_A, Row_Y(6), RIGHT_W, L, "ear_fe_avatar00", "Ears"},
+      {"ear_right", RIGHT_B, Row_Y(6), RIGHT_W, R, nullptr, nullptr},
+      {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
+      {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
+      {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
+      {"scale_in", RIGHT_A, Row_Y(8), RIGHT_W, L, "head_text_fe_avatar00", "Size"},
+      {"scale_out", RIGHT_B, Row_Y(8), RIGHT_W, R, nullptr, nullptr},
+      // The body tab: styles, colour targets, height and weight, metals.
+      {"shirt_style_lef", RIGHT_A, Row_Y(0), RIGHT_W, L, "shirt_style_fe_avatar00", "Shirt"},
+      {"shirt_style_rig", RIGHT_B, Row_Y(0), RIGHT_W, R, "body_title_fe_avatar00", "Shirt"},
+      {"pant_style_left", RIGHT_A, Row_Y(1), RIGHT_W, L, "pant_style_fe_avatar00", "Pants"},
+      {"pant_style_righ", RIGHT_B, Row_Y(1), RIGHT_W, R, "cloth_title_fe_avatar00", "Pants"},
+      {"p_shirt_color", RIGHT_A, Row_Y(2), RIGHT_W, P, "p_shirt_color_fe_avatar00", "Shirt 1"},
+      {"s_shirt_color", RIGHT_B, Row_Y(2), RIGHT_W, P, "s_shirt_color_fe_avatar00", "Shirt 2"},
+      {"p_pant_color", RIGHT_A, Row_Y(3), RIGHT_W, P, "p_pant_color_fe_avatar00", "Pants 1"},
+      {"s_pant_color", RIGHT_B, Row_Y(3), RIGHT_W, P, "s_pant_color_fe_avatar00", "Pants 2"},
+      // The height's and weight's values stand on the buttons that lower them.
+      {"move_up", 240, Row_Y(4), 146, P, "height_text_fe_avatar00", "Taller"},
+      {"move_down", 240, Row_Y(5), 146, P, "height_var_fe_avatar00", "6 ft, 0 inch"},
+      {"move_left", RIGHT_A, Row_Y(6), RIGHT_W, P, "weight_text_fe_avatar00", "Heavier"},
+      {"move_right", RIGHT_B, Row_Y(6), RIGHT_W, P, "weight_var_fe_avatar00", "180 lbs"},
+      {"metal00", 190, Row_Y(7), 47, P, "metals_fe_avatar00", "Gold"},
+      {"metal01", 240, Row_Y(7), 47, P, "body_text_fe_avatar00", "Steel"},
+      {"metal02", 290, Row_Y(7), 47, P, nullptr, nullptr},
   };
-  // 4 columns of 64 x 24 cells, 28 units apart, from the top right.
-  int cell = 0;
-  for (const EditorButton& b : EDITOR_BUTTONS) {
-    const float x = 75 + 68 * float(cell % 4), y = 170 - 28 * float(cell / 4);
-    nodes.push_back(Ui_Button(b.Node, x, y, 64, 24, b.Label, b.Text));
-    ++cell;
+  std::vector<UiNode> nodes = {
+      Ui_Button("gender_tab", -230, 210, 170, 30, "male_fe_avatar00", "Gender: Male"),
+      Ui_Button("head_tab", -70, 210, 120, 30, "head_fe_avatar00", "Head"),
+      Ui_Button("body_tab", 70, 210, 120, 30, "physique_fe_avatar00", "Body"),
+      Ui_Button("random", 230, 210, 140, 30, "random_fe_avatar00", "Random"),
+      Ui_Button("confirm", 250, -210, 110, 30, "confirm_fe_avatar00", "Confirm"),
+      Ui_Button("exit", -250, -210, 110, 30, "exit_fe_avatar00", "Back"),
+  };
+  std::vector<UiText> texts;
+  for (const EditorButton& b : buttons) {
+    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.W, ROW_H));
+    nodes.back().Texture = b.Texture;
+    if (b.Label != nullptr) texts.push_back({b.Label, b.Text, "space8", "WHITE", b.Node, 0, 0, nullptr});
   }
+  // The view controls in two crosses at the bottom left, zoom under them; turn_up and turn_down are
+  // kept hidden by the editor.
+  const struct {
+    const char* Centre;
+    const char* Up;
+    const char* Down;
+    const char* Left;
+    const char* Right;
+    float X;
+  } crosses[2] = {{"turn", "turn_up", "turn_down", "turn_left", "turn_right", -282}, {"pan", "pan_up", "pan_down", "pan_left", "pan_right", -198}};
+  for (const auto& c : crosses) {
+    nodes.push_back(Ui_Button(c.Centre, c.X, -125, 22, 22));
+    nodes.push_back(Ui_Button(c.Up, c.X, -101, 22, 22));
+    nodes.push_back(Ui_Button(c.Down, c.X, -149, 22, 22));
+    nodes.push_back(Ui_Button(c.Left, c.X - 24, -125, 22, 22));
+    nodes.back().Texture = ARROW_LEFT_TEXTURE;
+    nodes.push_back(Ui_Button(c.Right, c.X + 24, -125, 22, 22));
+    nodes.back().Texture = ARROW_RIGHT_TEXTURE;
+  }
+  nodes.push_back(Ui_Button("zoom_in", -272, -176, 58, 20));
+  nodes.push_back(Ui_Button("zoom_out", -208, -176, 58, 20));
+  texts.push_back({"zoom_in_fe_avatar00", "Zoom +", "space8", "WHITE", "zoom_in", 0, 0, nullptr});
+  texts.push_back({"zoom_out_fe_avatar00", "Zoom -", "space8", "WHITE", "zoom_out", 0, 0, nullptr});
   // The palette with its frame behind it, and the marker, which the editor places at absolute layout
   // coordinates, so it hangs under the root.
   UiNode frame = Ui_Panel("FRAME_COLOR", PALETTE_X, PALETTE_Y, PALETTE_SIDE + 12, PALETTE_SIDE + 12, {90, 100, 140});
@@ -379,30 +431,13 @@ void Add_Appearance_Screen(SampleSet& set) {
   UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});
   pull.Sort = SORT_MARKER;
   nodes.push_back(pull);
-  // The two pads, each with its marker under it.
-  for (const auto& [area, marker, x] : {std::tuple<const char*, const char*, float>{"BODY_AREA", "BODY_PULL", -250.0f}, {"HEAD_AREA", "HEAD_PULL", -140.0f}}) {
-    nodes.push_back(Ui_Panel(area, x, -110, 96, 64, {40, 50, 80}));
-    UiNode m = Ui_Panel(marker, x, -110, 8, 8, {255, 220, 120});
+  // The two pads in one place (each shows on its own tab), each with its marker under it.
+  for (const auto& [area, marker] : {std::pair<const char*, const char*>{"BODY_AREA", "BODY_PULL"}, {"HEAD_AREA", "HEAD_PULL"}}) {
+    nodes.push_back(Ui_Panel(area, PAD_X, PAD_Y, 120, 64, {40, 50, 80}));
+    UiNode m = Ui_Panel(marker, PAD_X, PAD_Y, 8, 8, {255, 220, 120});
     m.Parent = area;
     m.Sort = SORT_MARKER;
     nodes.push_back(m);
-  }
-  std::vector<UiText> texts;
-  const std::pair<const char*, const char*> placed[] = {
-      {"style_fe_avatar00", "Style"},          {"hair_title_fe_avatar00", "Hair"},    {"beard_fe_avatar00", "Beard"},
-      {"face_title_fe_avatar00", "Face"},      {"head_type_fe_avatar00", "Head"},     {"acc_title_fe_avatar00", "Extras"},
-      {"face_type_fe_avatar00", "Face type"},  {"details_fe_avatar00", "Details"},    {"glasses_fe_avatar00", "Goggles"},
-      {"ear_fe_avatar00", "Ears"},             {"head_text_fe_avatar00", "Head"},     {"shirt_style_fe_avatar00", "Shirt"},
-      {"body_title_fe_avatar00", "Body"},      {"pant_style_fe_avatar00", "Pants"},   {"cloth_title_fe_avatar00", "Clothes"},
-      {"height_text_fe_avatar00", "Height"},   {"height_var_fe_avatar00", "100"},     {"weight_text_fe_avatar00", "Weight"},
-      {"weight_var_fe_avatar00", "100"},       {"metals_fe_avatar00", "Metals"},      {"body_text_fe_avatar00", "Body"},
-  };
-  // Placed by offset, but the screen's own: the screen finds its texts through its model.
-  int row = 0;
-  for (const auto& [id, text] : placed) {
-    texts.push_back({id, text, "space8", "WHITE", nullptr, 0.02f + 0.16f * float(row % 6), 0.62f + 0.05f * float(row / 6), nullptr,
-                     "RenderObj=fe_avatar00"});
-    ++row;
   }
   Add_Screen(set, "fe_avatar00", "fa_fe_avatar00.ini", nodes, texts);
 }

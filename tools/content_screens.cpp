@@ -17,7 +17,17 @@ namespace {
 constexpr const char* BACKDROP_TEXTURE = "fe_backdrop.tga";
 
 // A dark blue button face with a lighter rim, 64 x 32; with `arrow` -1 or 1 a chevron pointing left
-// or right near that end (drawn in the middle when the button is square).
+// or right at that end, clear of a label in the middle.
+ByteVector Field_Picture() {
+  ImageRGBA img(64, 32, {12, 16, 34, 255});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (x < 1 || y < 2 || x >= 63 || y >= 30) img.At(x, y) = {90, 110, 170, 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
 ByteVector Button_Picture(int arrow = 0) {
   ImageRGBA img(64, 32, {24, 40, 88, 255});
   for (int y = 0; y < 32; ++y) {
@@ -26,9 +36,9 @@ ByteVector Button_Picture(int arrow = 0) {
       else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
       if (arrow != 0) {
         // |dy| + distance from the tip along the arrow, a stroke 3 texels thick.
-        const int tip = arrow < 0 ? 24 : 39, along = arrow < 0 ? x - tip : tip - x;
+        const int tip = arrow < 0 ? 5 : 58, along = arrow < 0 ? x - tip : tip - x;
         const int dy = std::abs(y - 16);
-        if (along >= 0 && along <= 12 && std::abs(along - dy) <= 2 && dy <= 10) img.At(x, y) = {220, 230, 255, 255};
+        if (along >= 0 && along <= 9 && std::abs(along - dy) <= 2 && dy <= 8) img.At(x, y) = {220, 230, 255, 255};
       }
     }
   }
@@ -96,6 +106,7 @@ void Add_Screen_Files(SampleSet& set) {
   set.Add(BUTTON_TEXTURE, Button_Picture());
   set.Add(ARROW_LEFT_TEXTURE, Button_Picture(-1));
   set.Add(ARROW_RIGHT_TEXTURE, Button_Picture(1));
+  set.Add(FIELD_TEXTURE, Field_Picture());
   set.Add(BACKDROP_TEXTURE, Backdrop_Picture());
   const Q3DColor backdrop{16, 24, 48}, band{32, 48, 96};
   Add_Screen(set, "FE_Front", "FE_Front.ini",

@@ -323,9 +323,14 @@ void Add_Ship_Screens(SampleSet& set) {
 
   // Name: the field along the top, the palette of the name's colour at the right.
   std::vector<UiNode> name = Ship_Common(3);
-  name.push_back(Ui_Panel("NAME", -40, 150, 300, 30, {16, 20, 40}));
+  // The field is a button (it takes the click that starts typing), lit full while it is on: its
+  // picture keeps it dark under the white name.
+  UiNode field = Ui_Panel("NAME", -40, 150, 300, 30, {});
+  field.Texture = FIELD_TEXTURE;
+  name.push_back(field);
   Add_Palette_Rows(name, "fa_name_color.tga");
-  Add_Screen(set, "FA_SHIP04", "fa_ship04.ini", name, {{"NAME_fa_ship04", "Name your ship", "space12", "WHITE", "NAME", 0, 0, nullptr, "Width=300"}});
+  Add_Screen(set, "FA_SHIP04", "fa_ship04.ini", name,
+             {{"NAME_fa_ship04", "Name your ship", "space12", "WHITE", "NAME", 0, 0, nullptr, "Width=300;AltColor=GOLD"}});
 }
 
 void Add_Poster(SampleSet& set) {
@@ -335,10 +340,12 @@ void Add_Poster(SampleSet& set) {
   UiNode heading = Ui_Panel("HEADING", 0, 215, 620, 30, {0, 0, 0});
   heading.Hidden = true;
   Add_Screen(set, "FE_POSTER00", "FA_FE14A.INI",
-             {Ui_Button("BUTTON_NEW", 240, -210, 120, 30, "BUTTON_NEXT", "Next"), Ui_Button("BUTTON_EMAIL", 80, -210, 120, 30, "BUTTON_SAVE", "Save picture"),
-              Ui_Button("BUTTON_SAVE", -80, -210, 120, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -240, -210, 120, 30, "BUTTON_PREVIOUS", "Back"), box,
+             {Ui_Button("BUTTON_NEW", 245, -210, 130, 30, "BUTTON_NEXT", "Next"), Ui_Button("BUTTON_EMAIL", 80, -210, 140, 30, "BUTTON_SAVE", "Save picture"),
+              Ui_Button("BUTTON_SAVE", -80, -210, 140, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -245, -210, 130, 30, "BUTTON_PREVIOUS", "Back"), box,
               heading},
-             {{"POSTER_HEADING", "My character", "title", "GOLD", "HEADING", 0, 0, nullptr, "Width=620"}});
+             // The heading is the text entry's alone: the entry makes its own text from this one, so the
+             // poster model does not show it a second time underneath.
+             {{"POSTER_HEADING", "My character", "title", "GOLD", "HEADING", 0, 0, nullptr, "Width=620;AltColor=WHITE;Set=none"}});
   // The race backgrounds, added to the poster model as sub-objects: full-screen panels drawn first.
   const std::pair<const char*, Q3DColor> backgrounds[3] = {{"Fe_Poster03", {122, 143, 153}}, {"Fe_Poster04", {69, 84, 105}}, {"Fe_Poster02", {143, 128, 122}}};
   for (const auto& [model_name, colour] : backgrounds) {
@@ -349,7 +356,8 @@ void Add_Poster(SampleSet& set) {
     m = Coloured(m, "backdrop", {0, 0, 0});
     m.Materials[0].Ambient = {0, 0, 0};
     m.Materials[0].Emissive = colour;
-    m.SortLevel = 9;
+    // Drawn before the poster's two picture views (sort values 28 and 26), which stand on it.
+    m.SortLevel = 30;
     model.Add_Part(m);
     Add_Model_File(set, model);
   }

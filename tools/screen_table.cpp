@@ -51,7 +51,8 @@ void Put_More(IniText& ini, const std::string& section, const char* more) {
     const size_t end = rest.find(';');
     const std::string pair = rest.substr(0, end);
     const size_t eq = pair.find('=');
-    if (eq != std::string::npos && pair.substr(0, eq) != "Lines") ini.Put(section, pair.substr(0, eq), pair.substr(eq + 1));
+    const std::string key = eq != std::string::npos ? pair.substr(0, eq) : std::string();
+    if (eq != std::string::npos && key != "Lines" && key != "Set") ini.Put(section, key, pair.substr(eq + 1));
     rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
   }
 }
@@ -140,7 +141,11 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
         set.Fail(text_file + ": " + t.Id + " is attached to " + t.Attach + ", which " + model_name + " lacks");
         return;
       }
-      ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach).Put(s, "Justify", CENTRED);
+      // "Set=none" (our own key): the entry names no model, so the model's set of texts leaves it to
+      // the gadget that makes a text from it.
+      const bool in_set = t.More == nullptr || std::strstr(t.More, "Set=none") == nullptr;
+      if (in_set) ini.Put(s, "RenderObj", model_name);
+      ini.Put(s, "Attach", t.Attach).Put(s, "Justify", CENTRED);
     } else {
       // On its own box, from the box's left edge (the offset is in fractions of the screen).
       const float width = More_Float(t.More, "Width") > 0 ? More_Float(t.More, "Width") : PLACED_TEXT_WIDTH;

@@ -19,6 +19,8 @@ constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
 // The button picture with a chevron at its left or right end, for step buttons.
 constexpr const char* ARROW_LEFT_TEXTURE = "fe_button_left.tga";
 constexpr const char* ARROW_RIGHT_TEXTURE = "fe_button_right.tga";
+// A dark field with a rim, for the boxes text is typed in.
+constexpr const char* FIELD_TEXTURE = "fe_field.tga";
 
 struct UiNode {
   std::string Node;

@@ -237,6 +237,26 @@ inline Difference Compare(const Image& a, const Image& b, int threshold) {
   return d;
 }
 
+// The share of the pixels of a rectangle where some channel differs from `page` by more than
+// `threshold`: how much of it stands out from a page of that colour.
+inline double Share_Off(const Image& image, int left, int top, int right, int bottom, const uint8_t page[3], int threshold) {
+  left = std::max(left, 0), top = std::max(top, 0);
+  right = std::min(right, image.Width), bottom = std::min(bottom, image.Height);
+  long off = 0, count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x, ++count) {
+      const uint8_t* p = image.At(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(p[c]) - int(page[c])) > threshold) {
+          ++off;
+          break;
+        }
+      }
+    }
+  }
+  return count > 0 ? double(off) / double(count) : 0.0;
+}
+
 // The standard deviation of the luminance over a rectangle (0..255).
 inline double Spread(const Image& image, int left, int top, int right, int bottom) {
   left = std::max(left, 0), top = std::max(top, 0);

@@ -40,6 +40,7 @@ class CreatorPictures : public CreatorEndToEnd {
     std::string Name;
     std::string File;  // the screen shot as the program wrote it
     std::vector<std::string> Faults;  // what the probe found wrong at the moment of the shot
+    probe::Box Figure;                // where the figure's view drew it (empty without one)
   };
 
   // Waits until `ready` holds, lets the screen come to rest for `rest` frames, then takes the
@@ -56,7 +57,19 @@ class CreatorPictures : public CreatorEndToEnd {
         if (file.rfind(base, 0) == 0) shot.File = Folder.File(file);
       }
       shot.Faults = probe::Check_Frame(Probe, View());
+      shot.Figure = probe::Model_Bounds(View(), ShipPIPGadget::KIND_AVATAR);
       if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) {
+        for (const std::string& line : probe::Describe_Views(View())) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+        if (auto* sel = Screen_As<EditAvatarSelectionInterface>()) {
+          if (RenderObjClass* f = sel->Peek_Slot_Avatar(0)) {
+            const Vector3 at = f->Get_Transform().Get_Translation();
+            const AlignedBoxClass& b = f->Get_Bounding_Box();
+            std::fprintf(stderr, "%s: slot 0 at (%.1f %.1f %.1f) hidden %d visible %d in scene %d box (%.1f %.1f %.1f)+-(%.1f %.1f %.1f)\n", name.c_str(), at.x, at.y, at.z,
+                         f->Is_Hidden(), f->Is_Visible(), f->Peek_Scene() != nullptr, b.Center.x, b.Center.y, b.Center.z, b.Extent.x, b.Extent.y, b.Extent.z);
+            CameraClass* cam = View()->Peek_Main_Camera();
+            if (cam) { const Vector3 e = cam->Get_Transform().Get_Translation(); std::fprintf(stderr, "  camera (%.1f %.1f %.1f)\n", e.x, e.y, e.z); }
+          }
+        }
         for (const probe::DrawnText& t : Probe.Last_Frame())
           std::fprintf(stderr, "%s: %s \"%s\" %s in %s\n", name.c_str(), t.Id.c_str(), t.Text.c_str(), t.Extent.Text().c_str(), t.Clip.Text().c_str());
       }
@@ -145,6 +158,15 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
   EXPECT_EQ(Final_State, 17);
 
+  // The editor's whole-figure views keep the figure's size: the body tab and the other gender stand
+  // as tall as the figure first shown (within the shapes' spread of height).
+  std::map<std::string, float> heights;
+  for (const Shot& shot : Shots) heights[shot.Name] = shot.Figure.Top - shot.Figure.Bottom;
+  ASSERT_GT(heights["05_appearance"], 100.0f) << "the editor shows its figure head to feet";
+  for (const char* name : {"07_appearance_body", "08_appearance_gender_switched"}) {
+    EXPECT_NEAR(heights[name] / heights["05_appearance"], 1.0f, 0.15f) << name;
+  }
+
   // The poster picture, as the program wrote it, joins the walk.
   png::Image poster_picture;
   ASSERT_FALSE(picture.empty());
@@ -197,8 +219,14 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   // from the page behind it.
   ASSERT_TRUE(have_poster) << "the poster picture could not be decoded (djpeg)";
   const int w = poster_picture.Width, h = poster_picture.Height;
-  EXPECT_GT(png::Spread(poster_picture, w / 8, h / 6, w / 2 - w / 16, h - h / 6), 12.0) << "no figure on the left";
-  EXPECT_GT(png::Spread(poster_picture, w / 2 + w / 16, h / 6, w - w / 8, h - h / 6), 12.0) << "no ship on the right";
+  // Below the heading, each half on its own: at least 0.4 % of its pixels differ from the page (the
+  // colour at the picture's bottom left corner) by more than 48 in a channel.
+  const uint8_t* page = poster_picture.At(4, h - 4);
+  EXPECT_GT(png::Share_Off(poster_picture, 0, h / 8, w / 2 - 8, h, page, 48), 0.004) << "no figure on the left";
+  EXPECT_GT(png::Share_Off(poster_picture, w / 2 + 8, h / 8, w, h, page, 48), 0.004) << "no ship on the right";
+  // Neither lies across the middle into the other's half: the figure view's right edge and the
+  // ship view's left edge meet at the middle, with the page between them.
+  EXPECT_LT(png::Share_Off(poster_picture, w / 2 - 8, h / 8, w / 2 + 8, h, page, 48), 0.05) << "a picture crosses the middle";
 }
 
 }  // namespace

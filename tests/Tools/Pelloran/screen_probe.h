@@ -126,8 +126,41 @@ inline bool Control_Box(GadgetClass* gadget, Box& out) {
   return !out.Empty();
 }
 
-// The projected bounds of a view's model (the corners of its world box through the view's camera),
-// and the view's rectangle; false when the view shows nothing.
+// Adds the projected corners of every mesh drawn under `object` (its leaves; the invisible bounds
+// boxes left out) to `out`; false when one reaches behind the camera.
+inline bool Project_Leaves(RenderObjClass* object, CameraClass* camera, Box& out) {
+  if (object == nullptr || object->Is_Hidden()) return true;
+  const int count = object->Get_Num_Sub_Objects();
+  if (count > 0) {
+    bool ok = true;
+    for (int n = 0; n < count; ++n) {
+      RenderObjClass* sub = object->Get_Sub_Object(n);
+      ok = Project_Leaves(sub, camera, out) && ok;
+      if (sub != nullptr) sub->Release_Ref();
+    }
+    return ok;
+  }
+  if (object->Class_ID() == RenderObjClass::CLASSID_OBBOX || object->Class_ID() == RenderObjClass::CLASSID_AABOX) return true;
+  const AlignedBoxClass& box = object->Get_Bounding_Box();
+  Vector2 vmin, vmax;
+  camera->Get_Viewport(vmin, vmax);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 world(box.Center.x + (corner & 1 ? box.Extent.x : -box.Extent.x),
+                        box.Center.y + (corner & 2 ? box.Extent.y : -box.Extent.y),
+                        box.Center.z + (corner & 4 ? box.Extent.z : -box.Extent.z));
+    Vector3 ndc;
+    if (camera->Project(ndc, world) == CameraClass::OUTSIDE_NEAR_CLIP) return false;
+    const float fx = vmin.x + (ndc.x + 1.0f) * 0.5f * (vmax.x - vmin.x);
+    const float fy = vmin.y + (1.0f - ndc.y) * 0.5f * (vmax.y - vmin.y);
+    const float x = fx * 640.0f - 320.0f, y = 240.0f - fy * 480.0f;
+    out.Left = std::min(out.Left, x), out.Right = std::max(out.Right, x);
+    out.Bottom = std::min(out.Bottom, y), out.Top = std::max(out.Top, y);
+  }
+  return true;
+}
+
+// The projected bounds of a view's model (its meshes' boxes through the view's camera) and the view's
+// rectangle; false when the view shows nothing.
 inline bool View_Boxes(ShipPIPGadget* view, Box& model, Box& rect, std::string& why) {
   RenderObjClass* object = view->Peek_Object();
   CameraClass* camera = view->Peek_Camera();
@@ -136,26 +169,46 @@ inline bool View_Boxes(ShipPIPGadget* view, Box& model, Box& rect, std::string& 
   rect.Right = rect.Left + view->Get_Width();
   rect.Top = 240.0f - view->Get_Top();
   rect.Bottom = rect.Top - view->Get_Height();
-  const AlignedBoxClass& box = object->Get_Bounding_Box();
-  Vector2 vmin, vmax;
-  camera->Get_Viewport(vmin, vmax);
   model = {1e9f, -1e9f, -1e9f, 1e9f};
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vector3 world(box.Center.x + (corner & 1 ? box.Extent.x : -box.Extent.x),
-                        box.Center.y + (corner & 2 ? box.Extent.y : -box.Extent.y),
-                        box.Center.z + (corner & 4 ? box.Extent.z : -box.Extent.z));
-    Vector3 ndc;
-    if (camera->Project(ndc, world) == CameraClass::OUTSIDE_NEAR_CLIP) {
-      why = "reaches behind the camera";
-      return true;
-    }
-    const float fx = vmin.x + (ndc.x + 1.0f) * 0.5f * (vmax.x - vmin.x);
-    const float fy = vmin.y + (1.0f - ndc.y) * 0.5f * (vmax.y - vmin.y);
-    const float x = fx * 640.0f - 320.0f, y = 240.0f - fy * 480.0f;
-    model.Left = std::min(model.Left, x), model.Right = std::max(model.Right, x);
-    model.Bottom = std::min(model.Bottom, y), model.Top = std::max(model.Top, y);
+  if (!Project_Leaves(object, camera, model)) why = "reaches behind the camera";
+  return !model.Empty() || !why.empty();
+}
+
+// The projected bounds of the model of the first view of that kind on the screen (empty when none).
+inline Box Model_Bounds(AvatarViewClass* view, int kind) {
+  GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+  Box model{}, rect;
+  std::string why;
+  if (manager == nullptr) return model;
+  for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+    auto* pip = dynamic_cast<ShipPIPGadget*>(g);
+    if (pip != nullptr && pip->Get_Kind() == kind && View_Boxes(pip, model, rect, why)) return model;
   }
-  return true;
+  return Box{};
+}
+
+// For looking into a run: each view's distance, rectangle and the projected bounds of its model.
+inline std::vector<std::string> Describe_Views(AvatarViewClass* view) {
+  std::vector<std::string> lines;
+  GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+  if (manager == nullptr) return lines;
+  for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+    auto* pip = dynamic_cast<ShipPIPGadget*>(g);
+    if (pip == nullptr || pip->Peek_Object() == nullptr) continue;
+    Box model, rect;
+    std::string why;
+    View_Boxes(pip, model, rect, why);
+    SphereClass sphere;
+    pip->Peek_Object()->Get_Local_Bounding_Sphere(sphere);
+    char line[240];
+    const Vector3 eye = pip->Peek_Camera()->Get_Transform().Get_Translation();
+    const AlignedBoxClass& box = pip->Peek_Object()->Get_Bounding_Box();
+    std::snprintf(line, sizeof line, "view kind %d radius %.2f centre z %.2f eye (%.1f %.1f %.1f) box z %.1f+-%.1f: model %s in %s %s",
+                  pip->Get_Kind(), double(sphere.Radius), double(sphere.Center.z), double(eye.x), double(eye.y), double(eye.z),
+                  double(box.Center.z), double(box.Extent.z), model.Text().c_str(), rect.Text().c_str(), why.c_str());
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // The faults of the frame just drawn: texts outside their boxes, models outside their views or over
@@ -188,7 +241,13 @@ inline std::vector<std::string> Check_Frame(const FrameProbe& probe, AvatarViewC
       faults.push_back(what + " " + why);
       continue;
     }
-    if (!model.Inside(rect, 2.0f)) faults.push_back(what + " spans " + model.Text() + ", outside its view " + rect.Text());
+    // A close-up shows part of the figure, cut by the view's edges: what lies inside the view counts.
+    if (pip->Is_Close_Up()) {
+      model = {std::max(model.Left, rect.Left), std::min(model.Top, rect.Top), std::min(model.Right, rect.Right),
+               std::max(model.Bottom, rect.Bottom)};
+    } else if (!model.Inside(rect, 2.0f)) {
+      faults.push_back(what + " spans " + model.Text() + ", outside its view " + rect.Text());
+    }
     for (const auto& [g, b] : controls) {
       if (model.Overlaps(b, 2.0f)) {
         faults.push_back(what + " " + model.Text() + " lies over the control " + std::to_string(g->Get_ID()) + " at " + b.Text());
