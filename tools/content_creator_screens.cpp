@@ -157,7 +157,7 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr});
   texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr});
   texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr});
-  texts.push_back({"fe12_Server_Title", "Server", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr});
+  texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr});
   // Wrapped: lines of 200 units stacked downwards, room for eight.
   texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "WHITE", nullptr, 0.66f, 0.41f, nullptr,
                    "Width=200;Spacing=-1;Lines=8"});
@@ -266,8 +266,11 @@ void Add_Class_Screen(SampleSet& set) {
   nodes.push_back(Ui_Button("confirm", 220, -210, 130, 32, "confirm_fe_class00", "Confirm"));
   nodes.push_back(Ui_Button("exit", -220, -210, 130, 32, "back_fe_class00", "Back"));
   nodes.push_back(Ui_Button("detail", 0, -210, 130, 32, "skill_fe_class00", "Details"));
+  // The previous and next class.
   nodes.push_back(Ui_Button("shirt_style_lef", -295, -150, 40, 30));
+  nodes.back().Texture = ARROW_LEFT_TEXTURE;
   nodes.push_back(Ui_Button("shirt_style_rig", 295, -150, 40, 30));
+  nodes.back().Texture = ARROW_RIGHT_TEXTURE;
   float x = -225;
   for (const ClassRow& c : CLASSES) {
     if (c.Node == nullptr) continue;

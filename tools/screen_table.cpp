@@ -135,7 +135,8 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     const UiText& t = extra_texts[k];
     const bool wrapped = std::strncmp(t.Id, "WRAP", 4) == 0;
     const std::string s = wrapped ? "WRAP-" + std::to_string(wrap_index++) : "STR-" + std::to_string(index++);
-    ini.Put(s, "StringID", t.Id).Put(s, "String0", t.Text).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
+    ini.Put(s, "StringID", t.Id).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
+    if (t.Text[0] != '\0') ini.Put(s, "String0", t.Text);  // none: blank until the screen sets it
     if (t.Attach != nullptr) {
       if (find_row(t.Attach, nodes.size()) == nullptr) {
         set.Fail(text_file + ": " + t.Id + " is attached to " + t.Attach + ", which " + model_name + " lacks");

@@ -91,6 +91,17 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
 
   Picture(s, "01_front", [&] { return Settled(14); });
   Click(s, "front: next", nullptr, FrontInterface::COMMAND_NEXT);
+  // Until the narrator stands ready to greet, the two buttons are off and their labels dimmed.
+  std::map<std::string, float> welcome_alpha;
+  Wait(s, "introduction: welcome pending",
+       [&] {
+         auto* intro = Screen_As<IntroductionInterface>();
+         return Settled(1) && intro != nullptr && intro->Is_Busy(IntroductionInterface::BUSY_WELCOME);
+       },
+       nullptr);
+  Wait(s, "introduction: drawn while pending", nullptr, [&] {
+    for (const probe::DrawnText& t : Probe.Last_Frame()) welcome_alpha[t.Id] = t.Alpha;
+  });
   Picture(s, "02_introduction_narrator_talking", [&] { return Settled(1); }, 150);
   Picture(s, "03_introduction", [&] {
     auto* intro = Screen_As<IntroductionInterface>();
@@ -158,6 +169,11 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
   EXPECT_EQ(Final_State, 17);
 
+  for (const char* label : {"BUTTON_QUIT", "BUTTON_NEXT"}) {
+    ASSERT_TRUE(welcome_alpha.count(label)) << label << " is drawn while the narrator comes";
+    EXPECT_NEAR(welcome_alpha[label], 0.33f, 0.02f) << label;
+  }
+
   // The editor's whole-figure views keep the figure's size: the body tab and the other gender stand
   // as tall as the figure first shown (within the shapes' spread of height).
   std::map<std::string, float> heights;
@@ -207,6 +223,7 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
       continue;
     }
     const png::Difference d = png::Compare(small, reference, PIXEL_THRESHOLD);
+    if (keep != nullptr) std::fprintf(stderr, "%s: mean difference %.3f, share %.4f\n", name.c_str(), d.Mean, d.Share);
     EXPECT_LE(d.Mean, MEAN_TOLERANCE) << "differs from " << reference_file;
     EXPECT_LE(d.Share, SHARE_TOLERANCE) << "differs from " << reference_file;
     if (keep != nullptr && (d.Mean > MEAN_TOLERANCE || d.Share > SHARE_TOLERANCE)) {

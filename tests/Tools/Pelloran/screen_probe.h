@@ -44,6 +44,7 @@ struct Box {
 struct DrawnText {
   std::string Id, Text;
   Box Extent, Clip;
+  float Alpha = 1.0f;  // the opacity it was drawn with
 };
 
 class FrameProbe {
@@ -85,6 +86,7 @@ class FrameProbe {
     const float bx = 640.0f / 800.0f * scale, by = 480.0f / 600.0f * scale;
     const Vector3 at = transform.Get_Translation();
     DrawnText d;
+    d.Alpha = std::min(text.Get_Alpha(), text.Get_Alpha_Factor());
     d.Id = entry.StringID;
     d.Text = text.Get_Text();
     d.Extent.Left = at.x + bx * float(left_px - jx);
