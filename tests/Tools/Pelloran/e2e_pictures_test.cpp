@@ -45,36 +45,42 @@ class CreatorPictures : public CreatorEndToEnd {
 
   // Waits until `ready` holds, lets the screen come to rest for `rest` frames, then takes the
   // picture through the program's own screen-shot path and probes what is drawn.
+  // Pictures load on the loader's own thread in real time, and until one is in place its surface
+  // shows the engine's stand-in (a check of magenta squares): a picture that shows the stand-in is
+  // taken again on the next frame.
   void Picture(std::vector<Step>& s, const std::string& name, std::function<bool()> ready, int rest = 50) {
     Wait(s, name + ": ready", std::move(ready));
     for (int n = 0; n < rest; ++n) Wait(s, name + ": rest", nullptr);
-    Wait(s, name + ": shot", nullptr, [this, name] {
-      Shot shot;
-      shot.Name = name;
+    Wait(s, name + ": shot", [this, name] {
       const std::string base = "shot_" + name + "_";
       QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+      Shot shot;
+      shot.Name = name;
       for (const std::string& file : e2e::Files_In(Folder.Get_Path())) {
         if (file.rfind(base, 0) == 0) shot.File = Folder.File(file);
+      }
+      png::Image image;
+      if (!shot.File.empty() && png::Read_Targa(shot.File, image) && Stand_In_Pixels(image) > 300) {
+        std::remove(shot.File.c_str());
+        return false;
       }
       shot.Faults = probe::Check_Frame(Probe, View());
       shot.Figure = probe::Model_Bounds(View(), ShipPIPGadget::KIND_AVATAR);
       if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) {
         for (const std::string& line : probe::Describe_Views(View())) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
-        if (auto* sel = Screen_As<EditAvatarSelectionInterface>()) {
-          if (RenderObjClass* f = sel->Peek_Slot_Avatar(0)) {
-            const Vector3 at = f->Get_Transform().Get_Translation();
-            const AlignedBoxClass& b = f->Get_Bounding_Box();
-            std::fprintf(stderr, "%s: slot 0 at (%.1f %.1f %.1f) hidden %d visible %d in scene %d box (%.1f %.1f %.1f)+-(%.1f %.1f %.1f)\n", name.c_str(), at.x, at.y, at.z,
-                         f->Is_Hidden(), f->Is_Visible(), f->Peek_Scene() != nullptr, b.Center.x, b.Center.y, b.Center.z, b.Extent.x, b.Extent.y, b.Extent.z);
-            CameraClass* cam = View()->Peek_Main_Camera();
-            if (cam) { const Vector3 e = cam->Get_Transform().Get_Translation(); std::fprintf(stderr, "  camera (%.1f %.1f %.1f)\n", e.x, e.y, e.z); }
-          }
-        }
         for (const probe::DrawnText& t : Probe.Last_Frame())
           std::fprintf(stderr, "%s: %s \"%s\" %s in %s\n", name.c_str(), t.Id.c_str(), t.Text.c_str(), t.Extent.Text().c_str(), t.Clip.Text().c_str());
       }
       Shots.push_back(shot);
+      return true;
     });
+  }
+
+  // Pixels of the stand-in's pure magenta.
+  static int Stand_In_Pixels(const png::Image& image) {
+    int count = 0;
+    for (size_t i = 0; i + 2 < image.Rgb.size(); i += 3) count += image.Rgb[i] == 255 && image.Rgb[i + 1] == 0 && image.Rgb[i + 2] == 255;
+    return count;
   }
 
   std::vector<Shot> Shots;
@@ -89,7 +95,7 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   auto poster = [&] { return Screen_As<PosterInterface>(); };
   auto selection = [&] { return Screen_As<EditAvatarSelectionInterface>(); };
 
-  Picture(s, "01_front", [&] { return Settled(14); });
+  Picture(s, "01_front", [&] { return Settled(14); }, 100);
   Click(s, "front: next", nullptr, FrontInterface::COMMAND_NEXT);
   // Until the narrator stands ready to greet, the two buttons are off and their labels dimmed.
   std::map<std::string, float> welcome_alpha;
@@ -111,7 +117,7 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   Picture(s, "04_class", [&] {
     auto* screen = Screen_As<ClassSelectInterface>();
     return Settled(3) && screen != nullptr && !screen->Is_Blocked();
-  });
+  }, 100);
   Click(s, "class: confirm", nullptr, ClassSelectInterface::COMMAND_CONFIRM);
   Picture(s, "05_appearance", [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; }, 80);
   Click(s, "appearance: head tab", nullptr, AvatarCreationInterface::COMMAND_HEAD);
