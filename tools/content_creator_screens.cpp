@@ -77,10 +77,10 @@ Q3DRawAnim Scene_Anim(const std::string& name, const std::string& tree, float se
 
 constexpr Vec3 SELECT_CAMERA{0, 0, 5.0f};        // where the fly-in ends
 constexpr Vec3 SELECT_CAMERA_START{-30, 0, 14};  // where it starts
-// The five places in a row 50 ahead of the camera, 3 apart and a little left of the middle: inside
+// The five places in a row 50 ahead of the camera, 2.8 apart and a little left of the middle: inside
 // the camera's view (tan 22.5 of the distance to each side) between the name buttons at the left and
 // the details panel at the right. A chosen figure steps 4 towards the camera.
-constexpr float SLOT_X = 50.0f, SLOT_STEP = 3.0f, SLOT_Y = 1.2f, SLOT_FORWARD = 4.0f;
+constexpr float SLOT_X = 50.0f, SLOT_STEP = 2.8f, SLOT_Y = 0.8f, SLOT_FORWARD = 4.0f;
 float Slot_Y(int n) { return SLOT_Y - (float(n) - 2.0f) * SLOT_STEP; }  // slot 0 at the left
 
 // FE01C: the five slots facing the camera (-X) and the camera, no meshes: the appearance editor keeps
@@ -287,9 +287,9 @@ void Add_Class_Screen(SampleSet& set) {
       {"defender_fe_class00", "Defender", "space8", "WHITE", "defender", 0, 0, nullptr},
       {"explorer_fe_class00", "Explorer", "space8", "WHITE", "explorer", 0, 0, nullptr},
       // The classes held back have no button; their names sit under the row of buttons.
-      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.17f, 0.84f, nullptr},
-      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.43f, 0.84f, nullptr},
-      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.69f, 0.84f, nullptr},
+      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.17f, 0.84f, nullptr, "Width=90"},
+      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.43f, 0.84f, nullptr, "Width=90"},
+      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.69f, 0.84f, nullptr, "Width=90"},
   };
   const char* skill_ids[4] = {"skill01_fe_class00", "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"};
   for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.655f, 0.52f + 0.045f * float(n), nullptr});

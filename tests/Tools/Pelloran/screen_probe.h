@@ -17,6 +17,7 @@
 #include "app/Client/interface_view.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ship_pip.h"
+#include "app/Client/ui_avsel.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/math/aabox.h"
@@ -233,6 +234,23 @@ inline std::vector<std::string> Check_Frame(const FrameProbe& probe, AvatarViewC
     }
     Box b;
     if (Control_Box(g, b)) controls.emplace_back(g, b);
+  }
+  // The selection's figures stand in the main scene: each inside the screen and clear of the controls.
+  if (auto* selection = dynamic_cast<AvatarSelectionInterface*>(view->Peek_Interface())) {
+    CameraClass* camera = view->Peek_Main_Camera();
+    for (int slot = 0; slot < 5 && camera != nullptr; ++slot) {
+      RenderObjClass* figure = selection->Peek_Slot_Avatar(slot);
+      if (figure == nullptr || figure->Is_Hidden()) continue;
+      Box model{1e9f, -1e9f, -1e9f, 1e9f};
+      const std::string what = "the figure of slot " + std::to_string(slot);
+      if (!Project_Leaves(figure, camera, model) || !model.Inside(Box{-320, 240, 320, -240}, 2.0f)) {
+        faults.push_back(what + " spans " + model.Text() + ", outside the screen");
+        continue;
+      }
+      for (const auto& [g, b] : controls) {
+        if (model.Overlaps(b, 2.0f)) faults.push_back(what + " " + model.Text() + " lies over the control " + std::to_string(g->Get_ID()) + " at " + b.Text());
+      }
+    }
   }
   for (ShipPIPGadget* pip : views) {
     Box model, rect;
