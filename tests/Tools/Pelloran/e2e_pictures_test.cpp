@@ -4,8 +4,10 @@
 // on the left and the ship on the right, and every screen matches its reference picture in
 // tests/data/creator_screens/ within the tolerance stated below.
 //
-// TESS_PICTURES_DIR=<folder> keeps the full-size pictures there as PNG files named by screen;
-// TESS_PICTURES_UPDATE=1 writes the reference pictures anew (scripts/update_screen_pictures.sh).
+// TESS_PICTURES_DIR=<folder> keeps the full-size pictures there as PNG files named by screen (and,
+// for a screen that differs from its reference, the reference and the small picture beside it);
+// TESS_PICTURES_UPDATE=1 writes the reference pictures anew (scripts/update_screen_pictures.sh);
+// TESS_PICTURES_TEXTS=1 prints every text and view each picture drew, with their boxes.
 
 #include <gtest/gtest.h>
 
@@ -44,14 +46,14 @@ class CreatorPictures : public CreatorEndToEnd {
   };
 
   // Waits until `ready` holds, lets the screen come to rest for `rest` frames, then takes the
-  // picture through the program's own screen-shot path and probes what is drawn.
-  // Pictures load on the loader's own thread in real time, and until one is in place its surface
-  // shows the engine's stand-in (a check of magenta squares): a picture that shows the stand-in is
-  // taken again on the next frame.
+  // picture through the program's own screen-shot path and probes what is drawn. Textures load on the
+  // loader's own thread in real time, and until one is in place its surface shows the engine's
+  // stand-in (a check of magenta squares): a picture that shows the stand-in is taken again on the
+  // next frame, and after 200 frames it is kept with a fault.
   void Picture(std::vector<Step>& s, const std::string& name, std::function<bool()> ready, int rest = 50) {
     Wait(s, name + ": ready", std::move(ready));
     for (int n = 0; n < rest; ++n) Wait(s, name + ": rest", nullptr);
-    Wait(s, name + ": shot", [this, name] {
+    Wait(s, name + ": shot", [this, name, tries = 0]() mutable {
       const std::string base = "shot_" + name + "_";
       QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
       Shot shot;
@@ -60,11 +62,13 @@ class CreatorPictures : public CreatorEndToEnd {
         if (file.rfind(base, 0) == 0) shot.File = Folder.File(file);
       }
       png::Image image;
-      if (!shot.File.empty() && png::Read_Targa(shot.File, image) && Stand_In_Pixels(image) > 300) {
+      const bool stand_in = !shot.File.empty() && png::Read_Targa(shot.File, image) && Stand_In_Pixels(image) > 300;
+      if (stand_in && ++tries < 200) {
         std::remove(shot.File.c_str());
         return false;
       }
       shot.Faults = probe::Check_Frame(Probe, View());
+      if (stand_in) shot.Faults.push_back("a texture never came: the engine's stand-in shows");
       shot.Figure = probe::Model_Bounds(View(), ShipPIPGadget::KIND_AVATAR);
       if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) {
         for (const std::string& line : probe::Describe_Views(View())) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
