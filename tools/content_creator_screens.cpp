@@ -359,14 +359,16 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"face_right", RIGHT_B, Row_Y(3), RIGHT_W, R, nullptr, nullptr},
       {"tattoo_left", RIGHT_A, Row_Y(4), RIGHT_W, L, "details_fe_avatar00", "Tattoo"},
       {"tattoo_right", RIGHT_B, Row_Y(4), RIGHT_W, R, nullptr, nullptr},
-      {"eye_left", RIGHT_A, Row_Y(5), RIGHT_W, L, "glasses_fe_avatar00", "Goggles"},
+      {"eye_left", RIGHT_A, Row_Y(5), RIGHT_W, L, "glasses_fe_avatar00", "Visor"},
       {"eye_right", RIGHT_B, Row_Y(5), RIGHT_W, R, nullptr, nullptr},
       {"ear_left", RIGHT_A, Row_Y(6), RIGHT_W, L, "ear_fe_avatar00", "Ears"},
       {"ear_right", RIGHT_B, Row_Y(6), RIGHT_W, R, nullptr, nullptr},
       {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
       {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
       {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
-      {"scale_in", RIGHT_A, Row_Y(8), RIGHT_W, L, "head_text_fe_avatar00", "Size"},
+      // The tattoo's size steps show only for a tattoo that scales; their label is blank, so that it
+      // does not stay behind alone when they hide.
+      {"scale_in", RIGHT_A, Row_Y(8), RIGHT_W, L, "head_text_fe_avatar00", ""},
       {"scale_out", RIGHT_B, Row_Y(8), RIGHT_W, R, nullptr, nullptr},
       // The body tab: styles, colour targets, height and weight, metals.
       {"shirt_style_lef", RIGHT_A, Row_Y(0), RIGHT_W, L, "shirt_style_fe_avatar00", "Shirt"},

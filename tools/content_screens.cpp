@@ -36,9 +36,9 @@ ByteVector Button_Picture(int arrow = 0) {
       else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
       if (arrow != 0) {
         // |dy| + distance from the tip along the arrow, a stroke 3 texels thick.
-        const int tip = arrow < 0 ? 5 : 58, along = arrow < 0 ? x - tip : tip - x;
+        const int tip = arrow < 0 ? 4 : 59, along = arrow < 0 ? x - tip : tip - x;
         const int dy = std::abs(y - 16);
-        if (along >= 0 && along <= 9 && std::abs(along - dy) <= 2 && dy <= 8) img.At(x, y) = {220, 230, 255, 255};
+        if (along >= 0 && along <= 7 && std::abs(along - dy) <= 2 && dy <= 7) img.At(x, y) = {220, 230, 255, 255};
       }
     }
   }
