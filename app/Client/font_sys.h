@@ -151,6 +151,7 @@ class FontSys : public RenderObjClass {
   const float* Get_Current_Color() const { return Current; }
   const float* Get_Target_Color() const { return Target; }
   float Get_Glyph_Scale() const { return GlyphScale; }
+  float Get_Font_Scale() const { return FontScale; }
   float Get_Squash() const { return Squash; }
   float Get_Alpha_Factor() const { return AlphaFactor; }
   void Set_Alpha_Factor(float factor) {
