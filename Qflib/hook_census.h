@@ -1,11 +1,14 @@
 #pragma once
 // The census of hook slots.
 //
-// A hook slot is a function pointer through which a lower library reaches a higher one (an entry of
-// a hook table such as DX8Hooks, or a pointer behind a setter). Each library that declares slots lists
-// every one of them in one table of HookSlot records: the slot's name, a query of its current value,
-// and what it needs. Slots whose empty value falls back on a step of the module's own are listed too
-// (they are never empty); setters that only let tests replace a clock or a source are not slots.
+// A hook slot is a function pointer (or a registration) through which a lower library reaches a
+// higher one: an entry of a hook table such as DX8Hooks, or a pointer behind a setter. Each library
+// that declares slots lists every one of them in one table of HookSlot records: the slot's name, a
+// query of its current value, and what it needs. Every entry of every hook table is listed, also of
+// the tables whose empty entries fall back on the module's own step (they are never empty). A single
+// setter whose null puts back a built-in step (the Direct3D factory, the texture lookup, message
+// boxes, the browser launch, the text sounds, font pictures, and the clocks and sources that tests
+// replace) is not a slot: nothing can leave it empty.
 //
 // Needs:
 //   Client    the client's install (Install_Client_Engine_Hooks, app/Client/client_hooks) fills it;

@@ -1,7 +1,6 @@
 #include "app/Client/client_hooks.h"
 
 #include <array>
-#include <ranges>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/avatar_figures.h"
@@ -156,7 +155,8 @@ void Install_Client_Engine_Hooks() {
 }
 
 void Remove_Client_Engine_Hooks() {
-  for (const ClientHookStep& step : std::views::reverse(Client_Hook_Steps())) step.Remove();
+  const std::span<const ClientHookStep> steps = Client_Hook_Steps();
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) step->Remove();
 }
 
 std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
