@@ -309,6 +309,8 @@ void PelloranApplication::Init(HWND window) {
   Kernel = new KernelClass;
   Kernel->Start();
   Kernel->Set_Rendering_Enabled(true);
+  // Every slot the program needs is filled by now; one left empty is reported by name.
+  Check_Client_Hook_Slots(true);
 }
 
 void PelloranApplication::Shutdown() {

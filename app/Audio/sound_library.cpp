@@ -99,6 +99,13 @@ const SoundPlayerRecord PLAYER = {Player_3D, Player_2D};
 void Set_Sound_Player_Registration_Hook(SoundPlayerRegistrationHook hook) { RegistrationHook = hook; }
 SoundPlayerRegistrationHook Get_Sound_Player_Registration_Hook() { return RegistrationHook; }
 
+HookSlotTable Sound_Library_Hook_Slots() {
+  static constexpr std::array<HookSlot, 1> SLOTS = {
+      TESS_HOOK_SLOT("Sound player registration hook", Get_Sound_Player_Registration_Hook(), Client),
+  };
+  return SLOTS;
+}
+
 // ---- definitions ----
 
 const char* SoundDefinitionClass::Pick_File() const {

@@ -65,6 +65,7 @@ class ToggleButtonGadget : public GadgetClass {
 void Set_DynaWin_Quad_Hooks(const DynaWinQuadHooks& hooks) { Quad_Hooks() = hooks; }
 const DynaWinQuadHooks& Get_DynaWin_Quad_Hooks() { return Quad_Hooks(); }
 void Set_DynaWin_Move_Window_Hook(DynaWinMoveWindowHook hook) { Move_Hook() = hook; }
+DynaWinMoveWindowHook Get_DynaWin_Move_Window_Hook() { return Move_Hook(); }
 
 // ---- text ----
 

@@ -127,6 +127,8 @@ FontImageLoaderType Set_Font_Image_Loader(FontImageLoaderType loader) {
   return previous;
 }
 
+FontDisplaySizeType Get_Font_Display_Size_Hook() { return DisplaySizeHook; }
+
 FontDisplaySizeType Set_Font_Display_Size_Hook(FontDisplaySizeType hook) {
   FontDisplaySizeType previous = DisplaySizeHook;
   DisplaySizeHook = hook;

@@ -23,6 +23,8 @@ TextEntryClass Entry_By_Name(const char* name) {
 
 }  // namespace
 
+FontSys::DrawHookType FontSys::Get_Draw_Hook() { return DrawHook; }
+
 FontSys::DrawHookType FontSys::Set_Draw_Hook(DrawHookType hook) {
   DrawHookType old = DrawHook;
   DrawHook = hook;

@@ -133,6 +133,8 @@ void Set_Gadget_Flash_Draw_Hooks(const GadgetFlashDrawHooks& hooks) {
   h.Is_Stale = hooks.Is_Stale != nullptr ? hooks.Is_Stale : Default_Flash_Hooks.Is_Stale;
 }
 
+const GadgetFlashDrawHooks& Get_Gadget_Flash_Draw_Hooks() { return Flash_Hooks(); }
+
 GadgetClass::FlashOverlay::~FlashOverlay() = default;
 void Set_Gadget_Frame_Time_Source(uint32_t (*source)()) {
   Frame_Time_Source = source != nullptr ? source : &Engine_Frame_Time;

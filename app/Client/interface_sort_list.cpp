@@ -45,6 +45,8 @@ void Set_Interface_Pass_Hooks(const InterfacePassHooks& hooks) {
   Pass_Hooks().Draw_PIP = hooks.Draw_PIP != nullptr ? hooks.Draw_PIP : &Engine_Draw_PIP;
 }
 
+const InterfacePassHooks& Get_Interface_Pass_Hooks() { return Pass_Hooks(); }
+
 // ---- one screen's list ----
 
 InterfaceRenderListClass::~InterfaceRenderListClass() {

@@ -54,6 +54,8 @@ void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks) {
   Sort_Hooks().Add_Interface = hooks.Add_Interface != nullptr ? hooks.Add_Interface : &List_Add;
 }
 void Set_Control_Keys_Hooks(const ControlKeysHooks& hooks) { Keys_Hooks() = hooks; }
+const InterfaceSortHooks& Get_Interface_Sort_Hooks() { return Sort_Hooks(); }
+const ControlKeysHooks& Get_Control_Keys_Hooks() { return Keys_Hooks(); }
 
 // ---- view ----
 

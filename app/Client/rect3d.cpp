@@ -14,6 +14,8 @@ Rect3DClass::DrawHookType& Draw_Hook() {
 }
 }  // namespace
 
+Rect3DClass::DrawHookType Rect3DClass::Get_Draw_Hook() { return Draw_Hook(); }
+
 Rect3DClass::DrawHookType Rect3DClass::Set_Draw_Hook(DrawHookType hook) {
   const DrawHookType previous = Draw_Hook();
   Draw_Hook() = hook;

@@ -115,6 +115,7 @@ WebBrowserPagesClass& WebBrowserPagesClass::Get_Instance() {
 }
 
 void WebBrowserPagesClass::Set_Component_Hooks(const WebBrowserComponentHooks& hooks) { H().Component = hooks; }
+const WebBrowserComponentHooks& WebBrowserPagesClass::Get_Component_Hooks() { return H().Component; }
 
 void WebBrowserPagesClass::Set_Launch_Hook(LaunchHook hook) {
   H().Launch = hook != nullptr ? hook : &Launch_With_Spawn;

@@ -44,6 +44,18 @@ KernelEngineHooks Set_Kernel_Engine_Hooks(const KernelEngineHooks& hooks) {
   return previous;
 }
 
+const KernelEngineHooks& Get_Kernel_Engine_Hooks() { return Hooks; }
+
+HookSlotTable Kernel_Hook_Slots() {
+  static constexpr std::array SLOTS = {
+      TESS_HOOK_MEMBER(KernelEngineHooks, Get_Kernel_Engine_Hooks(), Check_Device, Client),
+      TESS_HOOK_MEMBER(KernelEngineHooks, Get_Kernel_Engine_Hooks(), Set_Load_On_Demand, Client),
+      TESS_HOOK_MEMBER(KernelEngineHooks, Get_Kernel_Engine_Hooks(), Free_Unused_Assets, Client),
+  };
+  static_assert(Every_Member_Listed<KernelEngineHooks>(SLOTS));
+  return SLOTS;
+}
+
 KernelClass::KernelClass() {
   G_ASSERT(Instance == nullptr);
   Instance = this;

@@ -45,6 +45,15 @@ RenderSettingsHook Set_Render_Settings_Hook(RenderSettingsHook hook) {
   return previous;
 }
 
+RenderSettingsHook Get_Render_Settings_Hook() { return SettingsHook; }
+
+HookSlotTable Options_Hook_Slots() {
+  static constexpr std::array<HookSlot, 1> SLOTS = {
+      TESS_HOOK_SLOT("Render settings hook", Get_Render_Settings_Hook(), Optional),
+  };
+  return SLOTS;
+}
+
 ClientRenderSettings Get_Client_Render_Settings() {
   return SettingsHook != nullptr ? SettingsHook() : ClientRenderSettings{};
 }

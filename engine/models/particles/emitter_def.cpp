@@ -644,3 +644,12 @@ PrototypeClass* ParticleEmitterLoaderClass::Load(ChunkReaderClass& reader) const
 
 void ParticleEmitterLoaderClass::Install() { QF3DAssetManager::Add_Default_Loader(&TheParticleEmitterLoader); }
 void ParticleEmitterLoaderClass::Remove() { QF3DAssetManager::Remove_Default_Loader(&TheParticleEmitterLoader); }
+
+HookSlotTable Engine_Models_Hook_Slots() {
+  static constexpr std::array SLOTS = {
+      TESS_HOOK_SLOT("Default loader: particle emitters",
+                     QF3DAssetManager::Is_Default_Loader(&TheParticleEmitterLoader) ? &TheParticleEmitterLoader : nullptr,
+                     Client),
+  };
+  return SLOTS;
+}
