@@ -15,7 +15,7 @@
 #include "app/Client/interface_view.h"
 #include "app/Client/rect3d.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
+#include "app/shared/ro_funcs.h"
 #include "app/Client/shiputils.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/ui_mesh.h"
