@@ -8,7 +8,7 @@
 #include "Tools/Pelloran/exit_page.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ro_funcs.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"

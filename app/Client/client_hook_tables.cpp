@@ -13,7 +13,7 @@
 #include "app/Client/dynawin_elements.h"
 #include "app/Client/ro_funcs.h"
 #include "app/Client/ui_mesh.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/picking.h"

@@ -9,7 +9,7 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/gd_slider.h"
 #include "app/Client/ro_funcs.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"

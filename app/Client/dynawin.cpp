@@ -6,7 +6,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/ro_funcs.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/rendobj.h"

@@ -12,7 +12,7 @@
 #include "app/Client/ro_funcs.h"
 #include "app/Client/user_click_indicator.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"

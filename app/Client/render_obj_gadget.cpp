@@ -1,7 +1,7 @@
 #include "app/Client/render_obj_gadget.h"
 
 #include "app/Client/ro_funcs.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
 #include "engine/math/aabox.h"

@@ -14,7 +14,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Packets/galaxy_entry.h"
 #include "app/Common/chartemplate.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"

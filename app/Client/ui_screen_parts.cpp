@@ -12,7 +12,7 @@
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/ro_funcs.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/avatar_desc.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"

@@ -12,7 +12,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/text_gadget.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/avatar_desc.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"

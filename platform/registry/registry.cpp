@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace plat {
 namespace {
