@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Qflib/message_pump.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 std::vector<const char*> Empty_Required_Hook_Slots(std::span<const HookSlotTable> tables, bool after_start_up) {
   std::vector<const char*> empty;

@@ -25,7 +25,7 @@
 #include "app/Client/text_device_draw.h"
 #include "app/Client/text_sound_player.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"

@@ -8,7 +8,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
 #include "app/Audio/footsteps.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/kernel/options.h"
 #include "engine/audio/qfaudio.h"

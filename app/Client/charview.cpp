@@ -7,7 +7,7 @@
 #include "app/Client/dialog_box.h"
 #include "app/Client/env_map_manager.h"
 #include "app/Client/software_mouse.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/core/assetmgr.h"

@@ -9,7 +9,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/wwstring.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input_dispatcher.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/split_string.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"

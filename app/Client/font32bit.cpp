@@ -7,7 +7,7 @@
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "Qflib/targa.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/surface.h"
 #include "platform/kernel/byte_order.h"

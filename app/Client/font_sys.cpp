@@ -8,7 +8,7 @@
 #include "Qflib/profile.h"
 #include "app/Client/font32bit.h"
 #include "app/Client/text_sound_player.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 
 namespace {

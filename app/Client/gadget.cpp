@@ -11,7 +11,7 @@
 #include "app/Client/interface_scene.h"
 #include "app/Client/user_click_indicator.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/qf3d.h"

@@ -1,7 +1,7 @@
 #include "app/Client/interface_scene.h"
 
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"

@@ -4,7 +4,7 @@
 
 #include "app/Client/interface_scene.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"

@@ -1,6 +1,6 @@
 #include "app/Client/render_obj_gadget.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"

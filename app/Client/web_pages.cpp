@@ -8,7 +8,7 @@
 
 #include "Qflib/registry.h"
 #include "Qflib/wwstring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/embedded_browser.h"

@@ -10,7 +10,7 @@
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "app/dbgmgr/debug_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 // The machine's own name and address. These two look-ups are the only host calls of this module;

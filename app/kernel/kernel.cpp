@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
 #include "platform/kernel/kernel.h"

@@ -7,7 +7,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
 #include "Qflib/wwstring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/profile.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/qfaudio.h"

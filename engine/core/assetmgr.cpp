@@ -9,7 +9,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/profile.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/boxobj.h"
 #include "engine/core/dazzle_proto.h"

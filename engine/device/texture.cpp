@@ -8,7 +8,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/mutex.h"
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/frame_statistics.h"

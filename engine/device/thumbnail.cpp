@@ -8,7 +8,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/profile.h"
 #include "Qflib/targa.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dds.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/surface.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/device/dx8caps.h"

@@ -11,7 +11,7 @@
 #include <deque>
 #include <initializer_list>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window_keys.h"
 

@@ -20,7 +20,7 @@
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
 #include "app/dbgmgr/debug_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/input/input_dispatcher.h"
 #include "engine/core/qf3d.h"

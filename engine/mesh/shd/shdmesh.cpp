@@ -6,7 +6,7 @@
 
 #include "Qflib/chunkio.h"
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/texture.h"
 #include "engine/models/particles/particle_emitter.h"
 #include "platform/kernel/byte_order.h"
