@@ -202,10 +202,13 @@ int Send_To(SocketHandle socket, const void* bytes, int count, uint32_t address,
   if (count < 0) return NET_INVALID;
   const sockaddr_in a = Make_Address(address, port);
   ssize_t sent;
+  int tries = 0;
   do {
     sent = sendto(socket, bytes, static_cast<size_t>(count), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a),
                   sizeof a);
-  } while (sent < 0 && errno == EINTR);
+    // A refusal of an earlier datagram is reported by the next call and stays in the error queue for
+    // Receive_From; this datagram was not sent, so it goes again.
+  } while (sent < 0 && (errno == EINTR || (errno == ECONNREFUSED && ++tries < 4)));
   return sent >= 0 ? static_cast<int>(sent) : Last_Error(true);
 }
 

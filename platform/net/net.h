@@ -35,7 +35,8 @@
 //                       waits). With peek the bytes stay queued.
 //
 // Datagram traffic
-//   Send_To             bytes sent or a code; interrupted calls are retried.
+//   Send_To             bytes sent or a code; interrupted calls are retried, and so are calls that
+//                       only report the refusal of an earlier datagram (Receive_From tells of it).
 //   Receive_From        one datagram: its length and sender, or a code. An earlier datagram that
 //                       found its peer's port closed is reported once, in order, as NET_RESET with
 //                       that peer as the sender (taken from the socket's error queue, which Linux
