@@ -512,7 +512,7 @@ std::unique_ptr<TCPConnectionClass> TCPListenerClass::Accept(bool process_replie
     net::Close(accepted);
     return nullptr;
   }
-  auto new_connection = std::make_unique<TCPConnectionClass>(accepted);
+  auto new_connection = std::make_unique<TCPConnectionClass>(Make_Socket(accepted));
   if (Report_If(!new_connection->Socket, "!new_connection", TESS_SOURCE_NAME, __LINE__)) return nullptr;
   const TCPListenerKeys none;
   const TCPListenerKeys& keys = HasKeys ? Keys : none;
@@ -522,6 +522,10 @@ std::unique_ptr<TCPConnectionClass> TCPListenerClass::Accept(bool process_replie
   new_connection->ExchangeResult = TCPConnectionClass::EXCHANGE_WAITING;
   Waiting.push_back(std::move(new_connection));
   return nullptr;
+}
+
+std::unique_ptr<TCPSocketClass> TCPListenerClass::Make_Socket(net::SocketHandle accepted) {
+  return std::make_unique<TCPSocketClass>(accepted);
 }
 
 void TCPListenerClass::Join_Waiting_Set(TCPListenerClass* listener) {

@@ -170,7 +170,7 @@ class TCPListenerClass {
  public:
   // Takes over the listening socket (closed with the listener); keys null: no key pair.
   TCPListenerClass(plat::net::SocketHandle listen_socket, const TCPListenerKeys* keys);
-  ~TCPListenerClass();
+  virtual ~TCPListenerClass();
   TCPListenerClass(const TCPListenerClass&) = delete;
   TCPListenerClass& operator=(const TCPListenerClass&) = delete;
 
@@ -186,6 +186,10 @@ class TCPListenerClass {
   static void Join_Waiting_Set(TCPListenerClass* listener);
   static void Leave_Waiting_Set(TCPListenerClass* listener);
   static void Pump_Waiting_Set();
+
+ protected:
+  // The socket object of an accepted connection (a derived listener may wrap it differently).
+  virtual std::unique_ptr<TCPSocketClass> Make_Socket(plat::net::SocketHandle accepted);
 
  private:
   plat::net::SocketHandle ListenSocket;

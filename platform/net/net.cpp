@@ -5,6 +5,7 @@
 #include <linux/errqueue.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -101,9 +102,21 @@ int Map_Error(int e, bool datagram) {
 
 int Last_Error(bool datagram) { return Map_Error(errno, datagram); }
 
+namespace {
+
+// Small writes leave at once instead of waiting for the peer's acknowledgement of earlier ones.
+void No_Delay(int s) {
+  const int on = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+}  // namespace
+
 SocketHandle Open_Stream() {
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  return s >= 0 ? s : INVALID_SOCKET_HANDLE;
+  if (s < 0) return INVALID_SOCKET_HANDLE;
+  No_Delay(s);
+  return s;
 }
 
 SocketHandle Open_Datagram() {
@@ -155,6 +168,7 @@ SocketHandle Accept(SocketHandle socket, uint32_t* peer_address, uint16_t* peer_
     s = accept4(socket, reinterpret_cast<sockaddr*>(&a), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
   } while (s < 0 && errno == EINTR);
   if (s < 0) return INVALID_SOCKET_HANDLE;
+  No_Delay(s);
   Split_Address(a, peer_address, peer_port);
   return s;
 }

@@ -9,7 +9,9 @@
 //   (sockets) answer INVALID_SOCKET_HANDLE and leave the code for Last_Error.
 //
 // Sockets
-//   Open_Stream         a TCP socket, non-blocking.
+//   Open_Stream         a TCP socket, non-blocking. Stream sockets (also accepted ones) send small
+//                       writes at once rather than holding them until earlier bytes are acknowledged,
+//                       so a peer sees every write without a real-time delay.
 //   Open_Datagram       a UDP socket, blocking until Set_Non_Blocking; it reports unreachable
 //                       peers (below).
 //   Set_Non_Blocking    true when the socket is now non-blocking.
