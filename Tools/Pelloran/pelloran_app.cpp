@@ -22,6 +22,7 @@
 #include "app/Client/text_device_draw.h"
 #include "app/Client/text_sound_player.h"
 #include "app/Client/tutorial_manager.h"
+#include "app/Common/net_transports.h"
 #include "app/dbgmgr/debug_report.h"
 #include "app/input/input.h"
 #include "app/kernel/kernel.h"
@@ -184,6 +185,7 @@ void PelloranApplication::Release_File_Factories() {
 
 void PelloranApplication::Run(HWND window) {
   Set_Debug_Report_Callback(&Drop_Report);
+  Install_Network_Transports();
   Install_File_Factories();
   try {
     Init(window);

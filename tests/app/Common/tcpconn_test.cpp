@@ -436,6 +436,41 @@ TEST_F(TCPTest, ThePeersCloseDisconnectsButAnEmptyQueueDoesNot) {
   EXPECT_TRUE(reports.Has("buf"));
 }
 
+// A peer that goes away at any byte of the exchange or of a message leaves the client unconnected or
+// finished, with nothing half-delivered and nothing waiting forever.
+TEST_F(TCPTest, ACloseAtEveryByteEndsCleanly) {
+  ReportCapture reports;
+  const Bytes key_message = Write_Public_Key_Message(Keys.N, Keys.E);
+  for (size_t cut = 0; cut < key_message.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    BarePeer peer;
+    TCPConnectionClass client("127.0.0.1", peer.Port, true);
+    Start(client, peer);
+    if (cut > 0) peer.Send(Bytes(key_message.begin(), key_message.begin() + static_cast<long>(cut)));
+    net::Close(peer.Socket);
+    peer.Socket = net::INVALID_SOCKET_HANDLE;
+    EXPECT_TRUE(client.Connect(false));
+    EXPECT_FALSE(client.Is_Connected());
+    EXPECT_EQ(client.Get_Exchange_Result(), TCPConnectionClass::EXCHANGE_DEAD);
+  }
+
+  GlobalErrorPacketClass error(0, 4, "Account closed.");
+  const Bytes message = Wire(error);
+  for (size_t cut = 0; cut < message.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    netpeer::ScriptedPeer peer;
+    TCPConnectionClass client("127.0.0.1", peer.Get_Port(), true);
+    ASSERT_TRUE(client.Connect(true));
+    if (cut > 0) peer.Send_Bytes(Bytes(message.begin(), message.begin() + static_cast<long>(cut)));
+    peer.Close();
+    ASSERT_TRUE(peer.Pump());
+    EXPECT_EQ(client.Get_Packet(), nullptr);
+    EXPECT_EQ(client.Get_Packet(), nullptr);
+    EXPECT_FALSE(client.Is_Connected());
+    EXPECT_TRUE(client.Is_Finished());
+  }
+}
+
 TEST_F(TCPTest, TheListenerDropsRepliesItCannotTake) {
   ReportCapture reports;
   net::SocketHandle listen = net::Open_Stream();
