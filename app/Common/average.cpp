@@ -3,7 +3,7 @@
 #include "app/dbgmgr/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 
-AverageConnectionClass::Sample::Sample(uint32_t now) : BucketStart(now), Ring(new int32_t[RING_SIZE]()) {}
+AverageConnectionClass::Sample::Sample(uint32_t now) : BucketStart(now), Ring(std::make_unique<int32_t[]>(RING_SIZE)) {}
 
 void AverageConnectionClass::Sample::Roll(uint32_t now) {
   const int32_t behind = static_cast<int32_t>(now - BucketStart);

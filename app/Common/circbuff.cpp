@@ -6,13 +6,12 @@
 
 CircularBufferClass::CircularBufferClass(int size, uint8_t* block)
     : Buffer(block), BufferSize(size > 0 ? size : 0), IsExternal(block != nullptr) {
-  if (Buffer == nullptr) Buffer = new uint8_t[static_cast<size_t>(BufferSize > 0 ? BufferSize : 1)];
+  if (Buffer == nullptr) {
+    Owned = std::make_unique<uint8_t[]>(static_cast<size_t>(BufferSize > 0 ? BufferSize : 1));
+    Buffer = Owned.get();
+  }
   ReadPos = Buffer;
   WritePos = Buffer;
-}
-
-CircularBufferClass::~CircularBufferClass() {
-  if (!IsExternal) delete[] Buffer;
 }
 
 int CircularBufferClass::Read(void* destination, int length) {

@@ -12,11 +12,12 @@
 // Main thread (one connection's ring).
 
 #include <cstdint>
+#include <memory>
 
 class CircularBufferClass {
  public:
   CircularBufferClass(int size, uint8_t* block);
-  ~CircularBufferClass();
+  ~CircularBufferClass() = default;
   CircularBufferClass(const CircularBufferClass&) = delete;
   CircularBufferClass& operator=(const CircularBufferClass&) = delete;
 
@@ -28,6 +29,7 @@ class CircularBufferClass {
   bool Put_Back(int count);
 
  private:
+  std::unique_ptr<uint8_t[]> Owned;  // the block when the ring made it itself
   uint8_t* Buffer;
   int BufferSize;
   int BytesUsed = 0;

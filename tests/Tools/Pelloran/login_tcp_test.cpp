@@ -128,6 +128,36 @@ TEST_F(LoginOverTCP, FastStartRunsFromTheVersionCheckToThePeersTicket) {
   Stop_App();
 }
 
+// With "-PROTOCOL TCP" the task connects without waiting, a step each cycle, behind its "Connecting to
+// server..." box; the peer answers between the cycles.
+TEST_F(LoginOverTCP, APollingConnectGoesOnUntilTheExchangeHasEnded) {
+  ASSERT_TRUE(Start_App("-W -PROTOCOL TCP"));
+  {
+    ScriptedPeer peer;
+    peer.Serve_As("GlobalServer_Client");
+    LoginTaskClass task(LoginTaskClass::STATE_CONNECTED);
+    task.Run();  // the connect starts
+    EXPECT_FALSE(task.Is_Connected());
+    EXPECT_NE(task.Get_State(), LoginTaskClass::STATE_ERROR);
+    ASSERT_NE(task.Peek_Connection(), nullptr);
+    peer.Set_Client_Step([&task] { task.Run(); });
+    peer.Expect(VersionRequestPacketClass::TYPE).Send([] { return std::make_unique<VersionResponsePacketClass>(0); });
+    EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
+    EXPECT_TRUE(task.Is_Connected());
+    EXPECT_EQ(task.Get_State(), LoginTaskClass::STATE_LOGIN);
+
+    // Nobody at the address: the attempt ends and the flow stops with its box.
+    Release_Network_INI();
+    Get_Network_INI().Put_String("GlobalServer_Client", "Name", "127.0.0.1");
+    Get_Network_INI().Put_Int("GlobalServer_Client", "Port", 1);
+    LoginTaskClass refused(LoginTaskClass::STATE_CONNECTED);
+    for (int i = 0; i < 5 && refused.Get_State() != LoginTaskClass::STATE_ERROR; ++i) refused.Run();
+    EXPECT_EQ(refused.Get_State(), LoginTaskClass::STATE_ERROR);
+    EXPECT_FALSE(refused.Is_Connected());
+  }
+  Stop_App();
+}
+
 TEST_F(LoginOverTCP, RefusalsErrorsAndACutMessageStopTheFlow) {
   ASSERT_TRUE(Start_App());
   {
