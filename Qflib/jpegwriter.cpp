@@ -495,49 +495,70 @@ struct BitWriter {
   }
 };
 
-// The unstuffed coded data of one scan.
+// The unstuffed coded data of one scan, written at the end of a byte vector (the file itself for
+// the first scan). The vector grows as the data does, in steps, so that only the bytes written
+// are touched: a first guess of the size is reserved, not filled.
 class JpegBitBufferClass {
  public:
   // The most one block can write: 64 codes of at most 16 + 10 bits, and 8 bytes of scratch space.
   static constexpr size_t BLOCK_ROOM = 64 * 26 / 8 + 16;
+  static constexpr size_t STEP = 64 * 1024;
 
-  explicit JpegBitBufferClass(size_t expected) : Capacity(std::max<size_t>(expected, 4096)) {
-    Data = std::make_unique_for_overwrite<uint8_t[]>(Capacity);
+  JpegBitBufferClass(std::vector<uint8_t>& storage, size_t expected) : Storage(storage), Base(storage.size()) {
+    Storage.reserve(Base + expected);
   }
 
   // The writer for one more block, with room for it.
   BitWriter Begin_Block() {
-    if (Capacity - Position < BLOCK_ROOM) Grow();
-    return {Data.get() + Position, Bits, Count};
+    if (Storage.size() - (Base + Position) < BLOCK_ROOM) {
+      Storage.resize(Storage.size() + std::max(STEP, (Storage.size() - Base) / 2));
+    }
+    return {Storage.data() + Base + Position, Bits, Count};
   }
 
   void End_Block(const BitWriter& w) {
-    Position = static_cast<size_t>(w.Out - Data.get());
+    Position = static_cast<size_t>(w.Out - (Storage.data() + Base));
     Bits = w.Bits;
     Count = w.Count;
   }
 
-  // Completes a partly filled last byte with one bits.
-  void Flush() {
+  // Completes a partly filled last byte with one bits and cuts the vector to the data.
+  void Finish() {
     BitWriter w = Begin_Block();
     if (w.Count > 0) w.Put_Bits((1u << (8 - w.Count)) - 1, 8 - w.Count);
     End_Block(w);
+    Storage.resize(Base + Position);
   }
 
-  const uint8_t* Get_Data() const { return Data.get(); }
-  size_t Get_Size() const { return Position; }
+  // Puts a 0x00 after every 0xFF of the data, in place (the data must be the end of its vector).
+  void Stuff() {
+    std::vector<size_t> marks;  // where each 0xFF stands
+    for (size_t at = Base; at < Storage.size();) {
+      const auto* ff = static_cast<const uint8_t*>(std::memchr(Storage.data() + at, 0xFF, Storage.size() - at));
+      if (ff == nullptr) break;
+      at = static_cast<size_t>(ff - Storage.data());
+      marks.push_back(at++);
+    }
+    if (marks.empty()) return;
+    // From the end backwards, every piece moves up by the number of 0xFF before it.
+    size_t end = Storage.size();
+    Storage.resize(end + marks.size());
+    uint8_t* data = Storage.data();
+    for (size_t k = marks.size(); k-- > 0;) {
+      const size_t piece = end - (marks[k] + 1);
+      std::memmove(data + marks[k] + 1 + k + 1, data + marks[k] + 1, piece);
+      data[marks[k] + k + 1] = 0x00;
+      end = marks[k] + 1;
+      data[marks[k] + k] = 0xFF;
+    }
+  }
+
+  const uint8_t* Get_Data() const { return Storage.data() + Base; }
+  size_t Get_Size() const { return Storage.size() - Base; }
 
  private:
-  void Grow() {
-    const size_t capacity = Capacity * 2;
-    auto data = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    std::memcpy(data.get(), Data.get(), Position);
-    Data = std::move(data);
-    Capacity = capacity;
-  }
-
-  std::unique_ptr<uint8_t[]> Data;
-  size_t Capacity;
+  std::vector<uint8_t>& Storage;
+  size_t Base;  // where the scan's data starts in the vector
   size_t Position = 0;
   uint64_t Bits = 0;
   int Count = 0;
@@ -617,7 +638,7 @@ void Encode_Scans_Portable(const uint8_t* pixels, int pitch, int blocks_x, int b
       Transform_Block_Portable(Block_At(pixels, pitch, bx, by), pitch, block);
       Encode_Components(scans, block, previous_dc);
     }
-  for (JpegBitBufferClass& scan : scans) scan.Flush();
+  for (JpegBitBufferClass& scan : scans) scan.Finish();
 }
 
 #if defined(TESS_JPEG_X86)
@@ -630,7 +651,7 @@ TESS_JPEG_AVX2 void Encode_Scans_Avx2(const uint8_t* pixels, int pitch, int bloc
       Transform_Block_Avx2(Block_At(pixels, pitch, bx, by), pitch, block);
       Encode_Components(scans, block, previous_dc);
     }
-  for (JpegBitBufferClass& scan : scans) scan.Flush();
+  for (JpegBitBufferClass& scan : scans) scan.Finish();
 }
 #endif
 
@@ -751,19 +772,7 @@ std::vector<uint8_t> JpegWriterClass::Encode(const uint8_t* pixels, int width, i
   const uint8_t components[3][3] = {{1, 0x11, 0}, {2, 0x11, 1}, {3, 0x11, 1}};
   for (const auto& c : components) out.Bytes(c, 3);
 
-  const bool has_blocks = blocks_x > 0 && blocks_y > 0;
-  std::vector<JpegBitBufferClass> scans;
-  if (has_blocks) {
-    // A first guess of the coded size; the buffers grow as needed.
-    const size_t blocks = static_cast<size_t>(blocks_x) * static_cast<size_t>(blocks_y);
-    for (int c = 0; c < 3; ++c) scans.emplace_back(blocks * (c == 0 ? 32 : 16));
-    Current_Encoder()(pixels, pitch, blocks_x, blocks_y, scans);
-    // Stuffing adds about one byte in 256.
-    size_t total = file.size() + 3 * 10 + 2;
-    for (const JpegBitBufferClass& scan : scans) total += scan.Get_Size() + scan.Get_Size() / 128;
-    file.reserve(total);
-  }
-  for (int c = 0; c < 3; ++c) {
+  auto start_of_scan = [&out, &components](int c) {
     out.Marker(0xDA);  // SOS
     out.Word(8);
     out.Byte(1);
@@ -772,7 +781,29 @@ std::vector<uint8_t> JpegWriterClass::Encode(const uint8_t* pixels, int width, i
     out.Byte(0);
     out.Byte(63);
     out.Byte(0);
-    if (has_blocks) Append_Stuffed(file, scans[c].Get_Data(), scans[c].Get_Size());
+  };
+  start_of_scan(0);
+  if (blocks_x > 0 && blocks_y > 0) {
+    // The luminance scan is coded straight into the file, the two others beside it and appended.
+    // The sizes reserved are a first guess; the vectors grow as needed.
+    const size_t blocks = static_cast<size_t>(blocks_x) * static_cast<size_t>(blocks_y);
+    std::vector<uint8_t> chroma[2];
+    std::vector<JpegBitBufferClass> scans;
+    scans.reserve(3);
+    scans.emplace_back(file, blocks * 16);
+    scans.emplace_back(chroma[0], blocks * 4);
+    scans.emplace_back(chroma[1], blocks * 4);
+    Current_Encoder()(pixels, pitch, blocks_x, blocks_y, scans);
+    scans[0].Stuff();
+    // Stuffing adds about one byte in 256.
+    file.reserve(file.size() + 2 * 10 + 2 + (chroma[0].size() + chroma[1].size()) * 129 / 128);
+    for (int c = 1; c <= 2; ++c) {
+      start_of_scan(c);
+      Append_Stuffed(file, chroma[c - 1].data(), chroma[c - 1].size());
+    }
+  } else {
+    start_of_scan(1);
+    start_of_scan(2);
   }
   out.Marker(0xD9);  // EOI
   return file;
