@@ -263,50 +263,61 @@ constexpr QuantMultipliers Make_Multipliers(const std::array<uint8_t, 64>& quant
 constexpr QuantMultipliers MULTIPLY_LUMINANCE = Make_Multipliers(QUANT_LUMINANCE);
 constexpr QuantMultipliers MULTIPLY_CHROMINANCE = Make_Multipliers(QUANT_CHROMINANCE);
 
-// Rounded to the nearest step, halves away from zero.
-inline int16_t Quantise(float value) {
-  return static_cast<int16_t>(static_cast<int>(value + (value < 0.0f ? -0.5f : 0.5f)));
-}
-
 // The three components of one block: quantised coefficients in the stored order, and their masks.
 struct BlockCoefficients {
   alignas(32) int16_t C[3][64];
   uint64_t Mask[3];
 };
 
-inline __attribute__((always_inline)) void Transform_Block_Portable(const uint8_t* p, std::ptrdiff_t pitch, BlockCoefficients& out) {
-  float samples[3][8][8];
+// The portable transform works on rows of eight values in the compiler's generic vectors, which
+// become whatever vector registers the processor has (or plain arithmetic), with the operations of
+// the AVX2 path in the same order.
+typedef float PortableFloat8 __attribute__((vector_size(32)));
+typedef int32_t PortableInt8 __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) void Transform_Block_Portable(const uint8_t* p, std::ptrdiff_t pitch,
+                                                                     BlockCoefficients& out) {
+  PortableFloat8 rows[3][8];
   for (int y = 0; y < 8; ++y) {
     const uint8_t* row = p + y * pitch;
+    PortableInt8 r, g, b;
     for (int x = 0; x < 8; ++x) {
-      const int r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
-      for (int c = 0; c < 3; ++c) {
-        const int w = COLOUR_WEIGHTS[c][0] * r + COLOUR_WEIGHTS[c][1] * g + COLOUR_WEIGHTS[c][2] * b + COLOUR_BIAS[c];
-        samples[c][y][x] = static_cast<float>(w >> COLOUR_SHIFT);
-      }
+      r[x] = row[3 * x];
+      g[x] = row[3 * x + 1];
+      b[x] = row[3 * x + 2];
+    }
+    for (int c = 0; c < 3; ++c) {
+      const PortableInt8 w =
+          COLOUR_WEIGHTS[c][0] * r + COLOUR_WEIGHTS[c][1] * g + COLOUR_WEIGHTS[c][2] * b + COLOUR_BIAS[c];
+      rows[c][y] = __builtin_convertvector(w >> COLOUR_SHIFT, PortableFloat8);
     }
   }
-  const DctConstants<float> k{DCT_C4, DCT_C6, DCT_C2_MINUS_C6, DCT_C2_PLUS_C6};
+  const DctConstants<PortableFloat8> k{PortableFloat8{} + DCT_C4, PortableFloat8{} + DCT_C6,
+                                       PortableFloat8{} + DCT_C2_MINUS_C6, PortableFloat8{} + DCT_C2_PLUS_C6};
   for (int c = 0; c < 3; ++c) {
     const float* multiply = (c == 0 ? MULTIPLY_LUMINANCE : MULTIPLY_CHROMINANCE).M;
-    // Down the columns, then along the rows of the result.
-    float vertical[8][8];  // [i][x]
-    for (int x = 0; x < 8; ++x) {
-      float v[8];
-      for (int y = 0; y < 8; ++y) v[y] = samples[c][y][x];
-      Dct_8(v, k);
-      for (int i = 0; i < 8; ++i) vertical[i][x] = v[i];
-    }
+    Dct_8(rows[c], k);  // down the columns: vector i holds frequency i of each column
+    PortableFloat8 t[8];
+    for (int x = 0; x < 8; ++x)
+      for (int i = 0; i < 8; ++i) t[x][i] = rows[c][i][x];
+    Dct_8(t, k);  // along the rows: vector j, lane i holds coefficient (i, j)
     uint64_t mask = 0;
-    for (int i = 0; i < 8; ++i) {
-      float h[8];
-      for (int x = 0; x < 8; ++x) h[x] = vertical[i][x];
-      Dct_8(h, k);
-      for (int j = 0; j < 8; ++j) {
+    for (int j = 0; j < 8; ++j) {
+      PortableFloat8 m;
+      std::memcpy(&m, multiply + 8 * j, sizeof(m));
+      const PortableFloat8 v = t[j] * m;
+      // Rounded to the nearest step, halves away from zero: a half of the value's sign added, then
+      // truncated.
+      PortableInt8 half_bits;
+      std::memcpy(&half_bits, &v, sizeof(v));
+      half_bits = (half_bits & INT32_MIN) | 0x3F000000;  // 0x3F000000 is 0.5f
+      PortableFloat8 half;
+      std::memcpy(&half, &half_bits, sizeof(half));
+      const PortableInt8 q = __builtin_convertvector(v + half, PortableInt8);
+      for (int i = 0; i < 8; ++i) {
         const int s = Stored_Position(i, j);
-        const int16_t q = Quantise(h[j] * multiply[j * 8 + i]);
-        out.C[c][s] = q;
-        if (q != 0) mask |= uint64_t(1) << MASK_BIT[s];
+        out.C[c][s] = static_cast<int16_t>(q[i]);
+        if (q[i] != 0) mask |= uint64_t(1) << MASK_BIT[s];
       }
     }
     out.Mask[c] = mask;
@@ -464,6 +475,34 @@ constexpr std::array<uint32_t, 2 * AC_LIMIT> Make_Value_Codes() {
   return t;
 }
 constexpr std::array<uint32_t, 2 * AC_LIMIT> VALUE_CODES = Make_Value_Codes();
+
+// |cos(m pi / 16)| for any m.
+constexpr double Abs_Cosine(int m) {
+  m %= 32;
+  if (m > 16) m = 32 - m;  // cos is even about pi
+  if (m > 8) m = 16 - m;   // and its magnitude even about pi / 2
+  return m == 8 ? 0.0 : DCT_COSINES[m];
+}
+
+// The largest quantised AC coefficient samples of -128..128 can give: for (i, j) the samples
+// matching the signs of the basis function at full swing, divided by the step.
+constexpr double Largest_Ac(const std::array<uint8_t, 64>& quant) {
+  double largest = 0.0;
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) {
+      if (i == 0 && j == 0) continue;
+      double sum_i = 0.0, sum_j = 0.0;
+      for (int t = 0; t < 8; ++t) {
+        sum_i += Abs_Cosine((2 * t + 1) * i);
+        sum_j += Abs_Cosine((2 * t + 1) * j);
+      }
+      const double scale = (i == 0 ? 0.70710678118654752 : 1.0) * (j == 0 ? 0.70710678118654752 : 1.0) / 4.0;
+      largest = std::max(largest, scale * 128.0 * sum_i * sum_j / quant[i * 8 + j]);
+    }
+  return largest;
+}
+static_assert(Largest_Ac(QUANT_LUMINANCE) + 1.0 < AC_LIMIT && Largest_Ac(QUANT_CHROMINANCE) + 1.0 < AC_LIMIT,
+              "every AC coefficient has its entry in VALUE_CODES, and a size the AC tables code");
 
 inline void Store_BE64(uint8_t* p, uint64_t v) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
