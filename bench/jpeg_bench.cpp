@@ -22,7 +22,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include "bench/peer_ratio.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/peer_ratio.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
