@@ -87,11 +87,11 @@ void Compress_Portable(uint32_t state[5], const uint8_t* blocks, size_t count) {
 #if defined(TESS_SHA1_X86)
 
 // The message schedule four words at a time in 128-bit registers, lane 0 the earliest word, beside
-// the rounds in general registers: while the rounds of a block run, the schedule of the next one is
-// computed a group of four words after every four rounds, so that the two chains of dependences
-// overlap. Words 16..31 come from the definition, the fourth word of each group corrected for its
-// dependence on the first; from word 32 on the equivalent
-// w[t] = rotl(w[t-6] ^ w[t-16] ^ w[t-28] ^ w[t-32], 2) has no dependence inside a group.
+// the rounds in general registers: after every four rounds the group of words four groups further
+// on is computed, so that the schedule's chain of dependences runs beside the rounds' chain. Words
+// 16..31 come from the definition, the fourth word of each group corrected for its dependence on
+// the first; from word 32 on the equivalent w[t] = rotl(w[t-6] ^ w[t-16] ^ w[t-28] ^ w[t-32], 2)
+// has no dependence inside a group.
 #define TESS_SHA1_VECTOR __attribute__((target("avx2,bmi,bmi2")))
 
 TESS_SHA1_VECTOR inline __attribute__((always_inline)) __m128i Rotl_32(__m128i x, int n) {
@@ -120,36 +120,35 @@ TESS_SHA1_VECTOR inline __attribute__((always_inline)) void Schedule_Group(__m12
   _mm_store_si128(reinterpret_cast<__m128i*>(wk + 4 * N), _mm_add_epi32(v, _mm_set1_epi32(static_cast<int>(K[N / 5]))));
 }
 
-// The words of a block scheduled in vector registers, plus K.
-struct VectorSchedule {
-  inline __attribute__((always_inline)) uint32_t operator()(int t) const { return wk[t]; }
-  const uint32_t* wk;
-};
-
-// The words of one block (from either schedule) with, after every four rounds, a group of the
-// vector schedule of the next block.
-template <class Words>
-struct WithNextSchedule {
+// The words of one block, scheduled in vector registers four groups ahead of the rounds that use
+// them: the first four groups are the block's words, and after every four rounds the group four
+// further on is computed from the four before it.
+struct AheadSchedule {
+  TESS_SHA1_VECTOR inline __attribute__((always_inline)) explicit AheadSchedule(const uint8_t* block_) : block(block_) {
+    Schedule_Group<0>(g, block, wk);
+    Schedule_Group<1>(g, block, wk);
+    Schedule_Group<2>(g, block, wk);
+    Schedule_Group<3>(g, block, wk);
+  }
   TESS_SHA1_VECTOR inline __attribute__((always_inline)) uint32_t operator()(int t) {
-    const uint32_t word = words(t);
-    if (t % 4 == 3) Next_Group<0>(t / 4);
+    const uint32_t word = wk[t];
+    if (t % 4 == 3) Group_Ahead<4>(t / 4 + 4);
     return word;
   }
-  // Group n of the next block's schedule (n a constant once the rounds are unrolled).
+  // Group n (a constant once the rounds are unrolled).
   template <int N>
-  TESS_SHA1_VECTOR inline __attribute__((always_inline)) void Next_Group(int n) {
+  TESS_SHA1_VECTOR inline __attribute__((always_inline)) void Group_Ahead(int n) {
     if constexpr (N < 20) {
       if (n == N) {
-        Schedule_Group<N>(g, next, next_wk);
+        Schedule_Group<N>(g, block, wk);
       } else {
-        Next_Group<N + 1>(n);
+        Group_Ahead<N + 1>(n);
       }
     }
   }
-  Words& words;
-  __m128i (&g)[8];
-  const uint8_t* next;
-  uint32_t* next_wk;
+  const uint8_t* block;
+  __m128i g[8];
+  alignas(16) uint32_t wk[80];
 };
 
 // Block_Rounds compiled for the vector path's processors (a function for a plain processor cannot
@@ -169,29 +168,12 @@ TESS_SHA1_VECTOR inline __attribute__((always_inline)) void Block_Rounds_Vector(
   for (int i = 0; i < 5; ++i) h[i] += v[i];
 }
 
-// Blocks after the first are scheduled in vector registers while the block before them runs its
-// rounds; the first, having nothing before it, schedules itself as its rounds go.
 TESS_SHA1_VECTOR void Compress_Vector_Schedule(uint32_t state[5], const uint8_t* blocks, size_t count) {
-  if (count == 0) return;
   uint32_t h[5] = {state[0], state[1], state[2], state[3], state[4]};  // kept in registers between blocks
-  alignas(16) uint32_t wk[2][80];
-  __m128i g[8];
-  RingSchedule first(blocks);
-  if (count == 1) {
-    Block_Rounds_Vector(h, first);
-    std::copy(h, h + 5, state);
-    return;
+  for (; count > 0; --count, blocks += SHA1Class::BLOCK_SIZE) {
+    AheadSchedule words(blocks);
+    Block_Rounds_Vector(h, words);
   }
-  WithNextSchedule<RingSchedule> first_and_next{first, g, blocks + SHA1Class::BLOCK_SIZE, wk[1]};
-  Block_Rounds_Vector(h, first_and_next);
-  size_t i = 1;
-  for (blocks += SHA1Class::BLOCK_SIZE; i + 1 < count; ++i, blocks += SHA1Class::BLOCK_SIZE) {
-    VectorSchedule words{wk[i & 1]};
-    WithNextSchedule<VectorSchedule> with_next{words, g, blocks + SHA1Class::BLOCK_SIZE, wk[(i + 1) & 1]};
-    Block_Rounds_Vector(h, with_next);
-  }
-  VectorSchedule last{wk[i & 1]};
-  Block_Rounds_Vector(h, last);
   std::copy(h, h + 5, state);
 }
 
