@@ -48,7 +48,7 @@ inline __attribute__((always_inline)) void Round(uint32_t (&v)[5], uint32_t wk, 
 }
 
 // The schedule of a block computed as the rounds go, in a ring of sixteen words: word t (t >= 16)
-// replaces word t - 16. Words(t) is word t plus the K of its stage.
+// replaces word t - 16. Called with t, it gives word t plus the K of its stage.
 struct RingSchedule {
   explicit RingSchedule(const uint8_t* block) {
     for (int t = 0; t < 16; ++t) w[t] = bytes::Get_BE32(block + 4 * t);
@@ -60,6 +60,7 @@ struct RingSchedule {
   uint32_t w[16];
 };
 
+// The 80 rounds of one block into h, the words (plus K) from words(t).
 template <class Words>
 inline __attribute__((always_inline)) void Block_Rounds(uint32_t h[5], Words& words) {
   uint32_t v[5] = {h[0], h[1], h[2], h[3], h[4]};
