@@ -5,9 +5,9 @@
 //
 // After the usual output a table gives, per size (8 bytes to 64 MB), the time of each and the ratio
 // of our speed to the faster of libdeflate and ISA-L (above 1: ours is faster), from the medians of
-// the repetitions (9 by default, in random interleaved order, for a shared machine). Sizes up to
-// 4 KB are read from the cache, larger ones from one 64 MB buffer. --crc_path=carryless (or
-// portable) measures a narrower path of ours on the same processor.
+// the repetitions (41 of about 10 ms by default, in random interleaved order, for a shared
+// machine). Sizes up to 4 KB are read from the cache, larger ones from one 64 MB buffer.
+// --crc_path=carryless (or portable) measures a narrower path of ours on the same processor.
 
 #include "Qflib/crc.h"
 
@@ -201,9 +201,10 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(Bench_Name(peer, size).c_str(), Run_Crc, peer, size)->Unit(benchmark::kNanosecond);
     }
   }
-  // By default 9 repetitions in random interleaved order (an argument given wins).
+  // By default 41 repetitions of about 10 ms in random interleaved order (an argument given wins).
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9";
+  std::string repetitions = "--benchmark_repetitions=41";
+  std::string min_time = "--benchmark_min_time=0.01";
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   auto given = [&](const char* prefix) {
     for (int i = 1; i < argc; ++i)
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
     return false;
   };
   if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!given("--benchmark_min_time")) args.push_back(min_time.data());
   if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
   argc = static_cast<int>(args.size());
   argv = args.data();

@@ -231,8 +231,7 @@ int main(int argc, char** argv) {
     for (const auto& size : SIZES) {
       for (bool ours : {true, false}) {
         benchmark::RegisterBenchmark(Name(ours, kind, size).c_str(), Run, ours, kind, size[0], size[1])
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
+            ->Unit(benchmark::kMillisecond);
       }
       const std::string label = std::string(KIND_NAMES[kind]) + " " + std::to_string(size[0]) + "x" +
                                 std::to_string(size[1]);

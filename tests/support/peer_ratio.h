@@ -2,8 +2,9 @@
 // Ratios of a module's speed to a peer library's, for the benchmarks that measure both on the same
 // work in the same run.
 //
-// Run_With_Ratios runs the registered benchmarks (by default 9 repetitions each, in random
-// interleaved order, so that a slow spell of a shared machine falls on both sides alike), keeps the
+// Run_With_Ratios runs the registered benchmarks (by default 41 short repetitions of about 10 ms
+// each, in random interleaved order, so that a slow spell of a shared machine falls on both sides
+// alike), keeps the
 // time per iteration of every repetition, and after the usual output prints one line per pair: the
 // median time of each side and the ratio peer time / our time (above 1: ours is faster), from the
 // CPU time (what the process itself spent, the figure to quote on a busy machine) and from the
@@ -82,7 +83,8 @@ class Reporter : public benchmark::ConsoleReporter {
 // prints the ratios of the pairs. Returns the program's exit status.
 inline int Run_With_Ratios(int argc, char** argv, const std::vector<Pair>& pairs, const char* peer_name) {
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9";
+  std::string repetitions = "--benchmark_repetitions=41";
+  std::string min_time = "--benchmark_min_time=0.01";
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   auto given = [&](const char* prefix) {
     for (int i = 1; i < argc; ++i)
@@ -90,6 +92,7 @@ inline int Run_With_Ratios(int argc, char** argv, const std::vector<Pair>& pairs
     return false;
   };
   if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!given("--benchmark_min_time")) args.push_back(min_time.data());
   if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
