@@ -15,6 +15,7 @@
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
 #include "tests/support/fuzz_seeds.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/scripted_peer.h"
 
@@ -22,20 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-std::vector<uint8_t> Wire(PacketClass& packet) {
-  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
-  return bytes;
-}
 
-uint8_t g_next = 1;
-bool Counting_Random(void* buffer, size_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  for (size_t i = 0; i < count; ++i) out[i] = g_next++;
-  return true;
-}
 
 std::vector<uint8_t> Seed(uint8_t mode, std::vector<std::vector<uint8_t>> parts) {
   std::vector<uint8_t> out = {mode};
@@ -59,14 +47,14 @@ std::map<std::string, Bytes> Make_Seeds() {
   LoginTicketClass ticket;
   ticket.Grant = 99;
   GlobalTicketPacketClass granted(0, ticket);
-  std::vector<uint8_t> stream = Wire(accepted);
-  const std::vector<uint8_t> second = Wire(error);
+  std::vector<uint8_t> stream = Wire_Bytes(accepted);
+  const std::vector<uint8_t> second = Wire_Bytes(error);
   stream.insert(stream.end(), second.begin(), second.end());
   const uint32_t zero[KEY_NUMBER_WORDS] = {};
 
   // A reply as a client makes it for the test key, with the random source fixed.
   const EntropySourceReader previous = Set_Entropy_Source_Reader(&Counting_Random);
-  g_next = 1;
+  Counting_Random_Next() = 1;
   PublicKeyMessage key;
   const std::vector<uint8_t> key_message = Write_Public_Key_Message(keys.N, keys.E);
   EXPECT_EQ(Read_Public_Key_Message(key_message.data(), static_cast<int>(key_message.size()), &key),
@@ -78,8 +66,8 @@ std::map<std::string, Bytes> Make_Seeds() {
 
   std::map<std::string, Bytes> seeds;
   seeds["client_test_key"] = Seed(0x01, {key_message, Ciphered(stream)});
-  seeds["client_no_encrypt"] = Seed(0x03, {key_message, Wire(granted)});
-  seeds["client_keyless"] = Seed(0x01, {Write_Public_Key_Message(zero, zero), Ciphered(Wire(granted))});
+  seeds["client_no_encrypt"] = Seed(0x03, {key_message, Wire_Bytes(granted)});
+  seeds["client_keyless"] = Seed(0x01, {Write_Public_Key_Message(zero, zero), Ciphered(Wire_Bytes(granted))});
   seeds["listener_reply"] = Seed(0x00, {Write_Key_Reply(reply)});
   seeds["listener_zero"] = Seed(0x00, {Write_Key_Reply(zero)});
   return seeds;

@@ -18,6 +18,7 @@
 #include "app/Packets/pkversion.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/scripted_peer.h"
 
@@ -26,20 +27,13 @@ namespace {
 namespace net = plat::net;
 using Bytes = std::vector<uint8_t>;
 
-// The operating system's random source replaced by a counter: the connection key is 0x0807060504030201.
-uint8_t g_next_random = 1;
-bool Counting_Random(void* buffer, size_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  for (size_t i = 0; i < count; ++i) out[i] = g_next_random++;
-  return true;
-}
 bool No_Random(void*, size_t) { return false; }
 constexpr uint64_t COUNTING_KEY = 0x0807060504030201ull;
 
 class TCPTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_next_random = 1;
+    Counting_Random_Next() = 1;
     Previous = Set_Entropy_Source_Reader(&Counting_Random);
     plat::Set_Manual_Clock(true, 200000);
     ASSERT_TRUE(netpeer::Load_Key_File(netpeer::Test_Key_Path(), &Keys));
@@ -93,13 +87,6 @@ void Start(TCPConnectionClass& client, BarePeer& peer) {
   ASSERT_TRUE(peer.Accept());
 }
 
-Bytes Wire(PacketClass& packet) {
-  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
-  Bytes bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
-  return bytes;
-}
 
 TEST(KeyNumberTest, ShortestFormsAndTheirLimits) {
   uint32_t number[KEY_NUMBER_WORDS] = {};
@@ -218,10 +205,10 @@ TEST_F(TCPTest, ExchangeWithTheTestKeyIsByteExactAndCiphersBothWays) {
   ASSERT_TRUE(client.Send_Packet(&request));
   Bytes sent = peer.Take();
   to_server.Crypt(sent.data(), sent.size());
-  EXPECT_EQ(sent, Wire(request));
+  EXPECT_EQ(sent, Wire_Bytes(request));
 
   VersionResponsePacketClass response(2);
-  Bytes incoming = Wire(response);
+  Bytes incoming = Wire_Bytes(response);
   to_client.Crypt(incoming.data(), incoming.size());
   peer.Send(incoming);
   std::unique_ptr<PacketClass> got = client.Get_Packet();
@@ -244,7 +231,7 @@ TEST_F(TCPTest, WithoutAKeyOrWithoutEncryptTheStreamIsPlain) {
   }
   // Encrypt off: the key is 0 and the reply still goes (the zero key with its random padding,
   // encrypted); nothing is ciphered afterwards.
-  g_next_random = 1;
+  Counting_Random_Next() = 1;
   BarePeer peer;
   TCPConnectionClass client("127.0.0.1", peer.Port, false);
   Start(client, peer);
@@ -259,7 +246,7 @@ TEST_F(TCPTest, WithoutAKeyOrWithoutEncryptTheStreamIsPlain) {
   EXPECT_EQ(Key_From_Reply(Keys, number), 0u);
   VersionRequestPacketClass request(3, 4);
   ASSERT_TRUE(client.Send_Packet(&request));
-  EXPECT_EQ(peer.Take(), Wire(request));
+  EXPECT_EQ(peer.Take(), Wire_Bytes(request));
 }
 
 TEST_F(TCPTest, RefusedCutAndSilentExchangesFailAndCloseTheSocket) {
@@ -455,7 +442,7 @@ TEST_F(TCPTest, ACloseAtEveryByteEndsCleanly) {
   }
 
   GlobalErrorPacketClass error(0, 4, "Account closed.");
-  const Bytes message = Wire(error);
+  const Bytes message = Wire_Bytes(error);
   for (size_t cut = 0; cut < message.size(); ++cut) {
     SCOPED_TRACE(cut);
     netpeer::ScriptedPeer peer;
