@@ -26,7 +26,6 @@
 #include "app/Client/text_sound_player.h"
 #include "app/Client/tutorial_manager.h"
 #include "base/report/debug_report.h"
-#include "app/Common/net_transports.h"
 #include "app/input/input.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"
@@ -206,7 +205,6 @@ void PelloranApplication::Release_File_Factories() {
 void PelloranApplication::Run(HWND window) {
   // Reports go where the user looks: standard error and the log (debug output only when asked for).
   Start_Program_Reports(Debug_Output_Wanted(), Default_Report_Log_Path());
-  Install_Network_Transports();
   Install_File_Factories();
   try {
     // Without its data the program would open a black window that takes no key.

@@ -478,9 +478,9 @@ const ConnectionFactoryHooks& Get_Connection_Factory_Hooks() { return Hooks(); }
 HookSlotTable Connection_Hook_Slots() {
 #define CONNECTION_HOOK(member, need) TESS_HOOK_MEMBER(ConnectionFactoryHooks, Hooks(), member, need)
   static constexpr std::array SLOTS = {
-      CONNECTION_HOOK(Has_Local_Listener, StartUp), CONNECTION_HOOK(Connect_Local, StartUp),
-      CONNECTION_HOOK(Create_TCP, StartUp),         CONNECTION_HOOK(Create_UDP, Optional),
-      CONNECTION_HOOK(Wrap_File_Log, StartUp),      CONNECTION_HOOK(Wrap_Statistics, StartUp),
+      CONNECTION_HOOK(Has_Local_Listener, Client), CONNECTION_HOOK(Connect_Local, Client),
+      CONNECTION_HOOK(Create_TCP, Client),         CONNECTION_HOOK(Create_UDP, Optional),
+      CONNECTION_HOOK(Wrap_File_Log, Client),      CONNECTION_HOOK(Wrap_Statistics, Client),
   };
 #undef CONNECTION_HOOK
   static_assert(Every_Member_Listed<ConnectionFactoryHooks>(SLOTS));
