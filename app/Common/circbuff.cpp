@@ -5,7 +5,7 @@
 #include "base/report/debug_report.h"
 
 CircularBufferClass::CircularBufferClass(int size, uint8_t* block)
-    : Buffer(block), BufferSize(size > 0 ? size : 0), IsExternal(block != nullptr) {
+    : Buffer(block), BufferSize(size > 0 ? size : 0) {
   if (Buffer == nullptr) {
     Owned = std::make_unique<uint8_t[]>(static_cast<size_t>(BufferSize > 0 ? BufferSize : 1));
     Buffer = Owned.get();

@@ -35,5 +35,4 @@ class CircularBufferClass {
   int BytesUsed = 0;
   uint8_t* ReadPos;
   uint8_t* WritePos;
-  bool IsExternal;
 };
