@@ -14,8 +14,8 @@
 #include <map>
 #include <vector>
 
-#include "app/Client/charview.h"
-#include "app/Client/charview_figure.h"
+#include "app/Client/figures/charview.h"
+#include "app/Client/figures/charview_figure.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"

@@ -16,9 +16,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "app/Client/font32bit.h"
-#include "app/Client/font_texture.h"
-#include "app/Client/split_string.h"
+#include "app/Client/interface/font32bit.h"
+#include "app/Client/interface/font_texture.h"
+#include "app/Client/interface/split_string.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Client/font32bit.h"
-#include "app/Client/font_database.h"
-#include "app/Client/font_sys.h"
+#include "app/Client/interface/font32bit.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_sys.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8wrapper.h"
 #include "platform/d3d8/d3d8.h"

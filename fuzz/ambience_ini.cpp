@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/Client/ambience.h"
+#include "app/Client/screens/ambience.h"
 #include "engine/core/nullobj.h"
 #include "fuzz/fuzz_support.h"
 

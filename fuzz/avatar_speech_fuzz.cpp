@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Client/avatar.h"
+#include "app/Client/figures/avatar.h"
 #include "base/report/debug_report.h"
 
 namespace {

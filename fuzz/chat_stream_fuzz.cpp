@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/Client/chat_edit_stream.h"
+#include "app/Client/interface/chat_edit_stream.h"
 
 namespace {
 

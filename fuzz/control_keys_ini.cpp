@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Qflib/ffactory.h"
-#include "app/Client/control_keys.h"
+#include "app/Client/interface/control_keys.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

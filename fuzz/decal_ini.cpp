@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Qflib/ffactory.h"
-#include "app/Client/decal.h"
+#include "app/Client/figures/decal.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

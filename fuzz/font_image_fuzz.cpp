@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/Client/font32bit.h"
-#include "app/Client/split_string.h"
+#include "app/Client/interface/font32bit.h"
+#include "app/Client/interface/split_string.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

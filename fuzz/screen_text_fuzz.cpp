@@ -6,10 +6,10 @@
 #include <string>
 
 #include "Qflib/ffactory.h"
-#include "app/Client/font32bit.h"
-#include "app/Client/font_database.h"
-#include "app/Client/font_ini_loader.h"
-#include "app/Client/split_string.h"
+#include "app/Client/interface/font32bit.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/interface/split_string.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/kernel/files.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Qflib/ini.h"
-#include "app/Client/dynawin.h"
+#include "app/Client/interface/dynawin.h"
 #include "app/input/input_dispatcher.h"
 #include "engine/core/rendobj.h"
 #include "engine/math/aabox.h"

@@ -4,7 +4,7 @@
 #include "Tools/Pelloran/front_end_screens.h"
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
 #include "Tools/Pelloran/ui_introduction.h"
-#include "app/Client/software_mouse.h"
+#include "app/Client/interface/software_mouse.h"
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 

@@ -5,7 +5,7 @@
 //   the creation screens (until they exist these modes show no screen); 5 and any other mode is
 //   reported and shows none.
 
-#include "app/Client/charview.h"
+#include "app/Client/figures/charview.h"
 
 class CreatorTaskClass;
 

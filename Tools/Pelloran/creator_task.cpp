@@ -6,7 +6,7 @@
 #include "Tools/Pelloran/avatar_view.h"
 #include "Tools/Pelloran/user_message.h"
 #include "app/Audio/sound_library.h"
-#include "app/Client/software_mouse.h"
+#include "app/Client/interface/software_mouse.h"
 #include "base/report/debug_report.h"
 #include "app/input/input_dispatcher.h"
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "app/Client/web_pages.h"
+#include "app/Client/interface/web_pages.h"
 #include "base/report/debug_report.h"
 
 extern char** environ;

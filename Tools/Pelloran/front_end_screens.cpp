@@ -6,7 +6,7 @@
 #include "Tools/Pelloran/avatar_view.h"
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/exit_page.h"
-#include "app/Client/render_obj_gadget.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

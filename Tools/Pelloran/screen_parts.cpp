@@ -1,6 +1,6 @@
 #include "Tools/Pelloran/screen_parts.h"
 
-#include "app/Client/render_obj_gadget.h"
+#include "app/Client/interface/render_obj_gadget.h"
 
 namespace creator_screen {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/Client/ui_screen_parts.h"
+#include "app/Client/screens/ui_screen_parts.h"
 
 class SubObjectButtonClass;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "Tools/Pelloran/ui_poster.h"
-#include "app/Client/charview.h"
-#include "app/Client/ui_class.h"
+#include "app/Client/figures/charview.h"
+#include "app/Client/screens/ui_class.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "base/report/debug_report.h"
 

@@ -4,9 +4,9 @@
 // while a figure stands forward and "Quit" otherwise), the appearance editor and the ship editor (both
 // keep what the current slot's character already has, and show the companion "Comp00A").
 
-#include "app/Client/ui_avatr.h"
-#include "app/Client/ui_avsel.h"
-#include "app/Client/ui_shipcust.h"
+#include "app/Client/screens/ui_avatr.h"
+#include "app/Client/screens/ui_avsel.h"
+#include "app/Client/screens/ui_shipcust.h"
 
 class CharacterViewClass;
 class LayerClass;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Tools/Pelloran/screen_parts.h"
-#include "app/Client/interface_view.h"
+#include "app/Client/interface/interface_view.h"
 #include "engine/math/vector3.h"
 
 class AvatarViewClass;

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "Tools/Pelloran/character_file.h"
-#include "app/Client/interface_view.h"
-#include "app/Client/ship_pip.h"
-#include "app/Client/ui_screen_parts.h"
+#include "app/Client/interface/interface_view.h"
+#include "app/Client/figures/ship_pip.h"
+#include "app/Client/screens/ui_screen_parts.h"
 
 class CharacterViewClass;
 class DecalMaterialManagerClass;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/Client/client_hooks.h"
-#include "app/Client/client_mesh_hooks.h"
+#include "app/Client/figures/client_mesh_hooks.h"
 #include "app/Client/client_particle_hooks.h"
-#include "app/Client/dynawin.h"
-#include "app/Client/dynawin_elements.h"
-#include "app/Client/ui_mesh.h"
+#include "app/Client/interface/dynawin.h"
+#include "app/Client/interface/dynawin_elements.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Client/client_mesh_hooks.h"
+#include "app/Client/figures/client_mesh_hooks.h"
 #include "engine/core/rendobj.h"
 #include "engine/models/particles/particle_buffer.h"
 #include "engine/models/particles/particle_emitter.h"

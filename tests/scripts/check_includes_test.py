@@ -242,11 +242,28 @@ class FolderRules(TreeTest):
         self.assertIn("app/Client/session/", rules.areas)
         # Nothing below app/ includes app/; replicated data includes no interface code.
         self.assertTrue(rules.check("engine/core/scene.cpp", "app/dbgmgr/debug_manager.h"))
-        self.assertTrue(rules.check("app/shared/record.cpp", "app/Client/dialog_box.h"))
-        self.assertEqual(rules.check("app/Client/dialog_box.cpp", "base/report/debug_report.h"), [])
+        self.assertTrue(rules.check("app/shared/record.cpp", "app/Client/interface/dialog_box.h"))
+        self.assertEqual(rules.check("app/Client/interface/dialog_box.cpp", "base/report/debug_report.h"), [])
         # The render-object functions share the records' folder but draw: they alone are spared.
         self.assertEqual(rules.check("app/shared/ro_funcs.cpp", "engine/core/rendobj.h"), [])
         self.assertTrue(rules.check("app/shared/char_info.cpp", "engine/core/rendobj.h"))
+        # The client's libraries: the kit includes no figure, task or screen code, the figures no task
+        # or screen code, the tasks no screen; each includes from those below it.
+        cases = [
+            ("app/Client/interface/gadget.cpp", "app/Client/figures/charview.h", False),
+            ("app/Client/interface/dialog_box.cpp", "app/Client/screens/ui_login.h", False),
+            ("app/Client/interface/tooltip.cpp", "app/Client/tasks/tsk_login.h", False),
+            ("app/Client/figures/charview.cpp", "app/Client/tasks/tsk_login.h", False),
+            ("app/Client/figures/charview.cpp", "app/Client/screens/ui_avsel.h", False),
+            ("app/Client/tasks/tsk_login.cpp", "app/Client/screens/ui_login.h", False),
+            ("app/Client/figures/charview.cpp", "app/Client/interface/dialog_box.h", True),
+            ("app/Client/tasks/tsk_login.cpp", "app/Client/figures/charview.h", True),
+            ("app/Client/screens/ui_login.cpp", "app/Client/tasks/tsk_login.h", True),
+            ("app/Client/client_hooks.cpp", "app/Client/screens/ui_login.h", True),
+        ]
+        for source, target, allowed in cases:
+            with self.subTest(source=source, target=target):
+                self.assertEqual(rules.check(source, target) == [], allowed)
 
     def test_spared_files_pass_their_forbid_rule(self):
         self.write("rules.txt", RULES.replace("forbid mid/ : side/", "forbid mid/ : side/ except mid/mid."))

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/Client/render_obj_gadget.h"
-#include "app/Client/ship_pip.h"
-#include "app/Client/ui_avatr.h"
+#include "app/Client/interface/render_obj_gadget.h"
+#include "app/Client/figures/ship_pip.h"
+#include "app/Client/screens/ui_avatr.h"
 #include "creator_flow_util.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "Tools/Pelloran/front_end_screens.h"
 #include "Tools/Pelloran/ui_introduction.h"
-#include "app/Client/dialog_box.h"
-#include "app/Client/font_manager.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/font_manager.h"
 #include "engine/core/qf3d.h"
-#include "app/Client/font_sys.h"
+#include "app/Client/interface/font_sys.h"
 #include "creator_flow_util.h"
 
 namespace {
@@ -224,9 +224,9 @@ TEST_F(CreatorRun, FocusChangesRenderingOnlyInFullScreen) {
 
 }  // namespace
 
-#include "app/Client/charview_figure.h"
+#include "app/Client/figures/charview_figure.h"
 #include "engine/core/assetmgr.h"
-#include "tests/app/Client/charview_util.h"
+#include "tests/app/Client/figures/charview_util.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
 #include "Tools/Pelloran/ui_introduction.h"
 #include "Tools/Pelloran/ui_poster.h"
-#include "app/Client/text_gadget.h"
-#include "app/Client/ui_class.h"
+#include "app/Client/interface/text_gadget.h"
+#include "app/Client/screens/ui_class.h"
 #include "e2e_harness.h"
 
 namespace e2e {

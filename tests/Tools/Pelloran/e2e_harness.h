@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Client/gadget.h"
-#include "app/Client/gadget_list_manager.h"
-#include "app/Client/interface_view.h"
-#include "app/Client/render_obj_gadget.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/gadget_list_manager.h"
+#include "app/Client/interface/interface_view.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "creator_flow_util.h"
 #include "engine/core/camera.h"
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/Client/font_sys.h"
+#include "app/Client/interface/font_sys.h"
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
 #include "screen_probe.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Tools/Pelloran/creator_task.h"
-#include "app/Client/charview.h"
+#include "app/Client/figures/charview.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/Client/ui_shipcust.h"
+#include "app/Client/screens/ui_shipcust.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkglobal.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
-#include "app/Client/font_sys.h"
-#include "tests/app/Client/screens_util.h"
+#include "app/Client/interface/font_sys.h"
+#include "tests/app/Client/screens/screens_util.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 
 #include "Tools/Pelloran/poster_picture.h"
 #include "Tools/Pelloran/ui_poster.h"
-#include "app/Client/render_obj_gadget.h"
-#include "app/Client/text_gadget.h"
+#include "app/Client/interface/render_obj_gadget.h"
+#include "app/Client/interface/text_gadget.h"
 #include "app/shared/linear_buffer.h"
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
-#include "tests/app/Client/screens_util.h"
+#include "tests/app/Client/screens/screens_util.h"
 #include "tests/Tools/Pelloran/jpeg_size_util.h"
 #include "tests/support/temp_dir.h"
 

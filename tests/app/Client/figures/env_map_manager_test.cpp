@@ -1,0 +1,166 @@
+#include "app/Client/figures/env_map_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Client/figures/client_assetmgr.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture.h"
+#include "engine/device/textureloader.h"
+#include "engine/device/thumbnail.h"
+#include "tests/app/Client/interface/recording_device.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// An image of width x height RGB pixels, each the value given by the function of (x, y).
+std::vector<uint8_t> Image(int w, int h, uint8_t (*value)(int x, int y)) {
+  std::vector<uint8_t> v(size_t(w * h * 3));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) v[size_t((y * w + x) * 3 + c)] = uint8_t(value(x, y) + c);
+  return v;
+}
+
+}  // namespace
+
+TEST(EnvMapComposition, FullReflectionInTheLastQuadrantHalfInTheOtherTwelveTiles) {
+  const int W = 4, H = 2;
+  std::vector<uint8_t> base(size_t(2 * W * 2 * H * 3), 10);
+  const std::vector<uint8_t> full = Image(W, H, [](int x, int y) { return uint8_t(1 + x + 10 * y); });
+  const std::vector<uint8_t> half = Image(W / 2, H / 2, [](int x, int) { return uint8_t(100 + x); });
+  EnvironmentMapManagerClass::Compose(base.data(), W, H, full.data(), half.data(), 1);
+
+  auto at = [&](int x, int y, int c = 0) { return int(base[size_t((y * 2 * W + x) * 3 + c)]); };
+  // Bottom-right quadrant: base + the full image, pixel for pixel.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) EXPECT_EQ(at(W + x, H + y), 10 + 1 + x + 10 * y) << x << "," << y;
+  EXPECT_EQ(at(W + 1, H, 2), 10 + 2 + 2);
+  // Tiles of 2 x 1 outside it: base + the half image.
+  for (int ty = 0; ty < 4; ++ty)
+    for (int tx = 0; tx < 4; ++tx) {
+      if (tx >= 2 && ty >= 2) continue;
+      EXPECT_EQ(at(tx * 2, ty), 110) << tx << "," << ty;
+      EXPECT_EQ(at(tx * 2 + 1, ty), 111) << tx << "," << ty;
+    }
+
+  // Brighten doubles the reflection; sums saturate.
+  std::vector<uint8_t> bright(size_t(2 * W * 2 * H * 3), 100);
+  const std::vector<uint8_t> strong(size_t(W * H * 3), 200);
+  const std::vector<uint8_t> weak(size_t(W / 2 * H / 2 * 3), 20);
+  EnvironmentMapManagerClass::Compose(bright.data(), W, H, strong.data(), weak.data(), 2);
+  EXPECT_EQ(bright[size_t((H * 2 * W + W) * 3)], 255);
+  EXPECT_EQ(bright[0], 140);
+}
+
+TEST(EnvMapComposition, AxisFromText) {
+  const std::pair<const char*, int> cases[] = {{"X", 0}, {"x-axis", 0}, {"y", 1}, {"Y", 1},
+                                               {"Z", 2}, {"", 2},       {"w", 2}, {nullptr, 2}};
+  for (const auto& [text, axis] : cases) EXPECT_EQ(EnvironmentMapManagerClass::Axis_From_Text(text), axis);
+}
+
+namespace {
+
+std::vector<uint8_t> Targa(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> t(18, 0);
+  t[2] = 2;
+  t[12] = uint8_t(w);
+  t[13] = uint8_t(w >> 8);
+  t[14] = uint8_t(h);
+  t[15] = uint8_t(h >> 8);
+  t[16] = 24;
+  t[17] = 0x20;
+  for (int i = 0; i < w * h; ++i) {
+    t.push_back(b);
+    t.push_back(g);
+    t.push_back(r);
+  }
+  return t;
+}
+
+class EnvMaps : public RecordingDeviceTest {
+ protected:
+  void SetUp() override {
+    ThumbnailManagerClass::Set_Folder((Folder.Get_Path() + "/").c_str());
+    TextureClass::Install_Hooks();
+    TextureClass::BackgroundLoading = false;
+    TextureClass::ThumbnailsEnabled = false;
+    RecordingDeviceTest::SetUp();
+  }
+  void TearDown() override {
+    RecordingDeviceTest::TearDown();
+    TextureClass::Remove_Hooks();
+    TextureClass::BackgroundLoading = true;
+    TextureClass::ThumbnailsEnabled = true;
+  }
+  // The colour of a pixel of the texture's level 0, in bytes.
+  static std::vector<int> Pixel(TextureClass* t, int x, int y) {
+    SurfaceClass* s = t->Get_Surface_Level(0);
+    Vector3 c;
+    s->Get_Pixel(c, x, y);
+    s->Release_Ref();
+    return {int(c.x * 255.0f + 0.5f), int(c.y * 255.0f + 0.5f), int(c.z * 255.0f + 0.5f)};
+  }
+  // Within the step of a 5-bit channel: the device may keep the texture in a 16-bit form.
+  static bool Near(const std::vector<int>& got, const std::vector<int>& want) {
+    for (size_t i = 0; i < 3; ++i)
+      if (got[i] < want[i] || got[i] > want[i] + 7) return false;
+    return true;
+  }
+  TempFolder Folder;
+  ZLTAssetManager Assets;
+};
+
+}  // namespace
+
+TEST_F(EnvMaps, BackgroundsComposeIntoTheTexturesInUseAndMismatchedBasesAreSkipped) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  Folder.Write_Bytes("dawn.tga", Targa(4, 2, 200, 200, 200));
+  Folder.Write_Bytes("base_a.tga", Targa(8, 4, 64, 64, 64));
+  Folder.Write_Bytes("base_b.tga", Targa(16, 4, 64, 64, 64));
+  Folder.Write_Text("envmaps.ini",
+                    "[PROCTEX-00]\nBaseTexture=base_a.tga\n[PROCTEX-01]\nBaseTexture=base_b.tga\n"
+                    "[PROCTEX-02]\nBaseTexture=" + std::string(256, 'n') + ".tga\n"
+                    "[PROCTEX-03]\nBaseTexture=base_a.tga\n"
+                    "[BACK-DEFAULT]\nTexture=sky.tga\n[BACK-3]\nAxis=y\n[BACK-4]\nTexture=dawn.tga\nAxis=X\n"
+                    "[BACK-5]\nTexture=nowhere.tga\n");
+  TextureClass* in_use = Assets.Get_Texture("base_a.tga");
+
+  EnvironmentMapManagerClass env;
+  ReportCapture reports;
+  env.Init("envmaps.ini");
+  EXPECT_EQ(env.Base_Count(), 3) << "the over-long name is left out";
+  EXPECT_TRUE(reports.Contains("longer than 255"));
+
+  reports.Clear();
+  env.Get_Env_Map(3, false);  // no texture of its own: the default reflection
+  EXPECT_EQ(env.Get_Axis(), 1);
+  EXPECT_EQ(env.Last_Composed_Count(), 2);
+  EXPECT_TRUE(reports.Contains("reflection_desc.Width * 2 != base_desc.Width"));
+  EXPECT_TRUE(Near(Pixel(in_use, 6, 3), {96, 128, 192}));
+  EXPECT_TRUE(Near(Pixel(in_use, 0, 0), {96, 128, 192}));
+
+  // Recomposed from the kept base images: reflections never pile up; brighten saturates.
+  env.Get_Env_Map(4, true);
+  EXPECT_EQ(env.Get_Axis(), 0);
+  EXPECT_EQ(Pixel(in_use, 6, 3), (std::vector<int>{255, 255, 255}));
+  env.Get_Env_Map(7, false);
+  EXPECT_EQ(env.Get_Axis(), 2);
+  EXPECT_TRUE(Near(Pixel(in_use, 2, 1), {96, 128, 192}));
+
+  // A missing reflection image is the placeholder, whose size fits no base: reported, images kept.
+  reports.Clear();
+  env.Get_Env_Map(5, false);
+  EXPECT_EQ(env.Last_Composed_Count(), 0);
+  EXPECT_GT(reports.Count(), 0u);
+  EXPECT_TRUE(Near(Pixel(in_use, 2, 1), {96, 128, 192}));
+  in_use->Release_Ref();
+
+  reports.Clear();
+  env.Init("");
+  EXPECT_TRUE(reports.Has("!env_map_ini_filename || !env_map_ini_filename[0]"));
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Client/interface/interface_scene.h"
+#include "engine/core/camera.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/rinfo.h"
+#include "engine/math/vector2.h"
+#include "tests/app/Client/interface/drawn_objects.h"
+#include "tests/support/report_capture.h"
+
+namespace {
+
+
+class Panel : public InterfaceClass {
+ public:
+  explicit Panel(ViewClass* view) : InterfaceClass(view) {}
+};
+
+TEST(UIView, ScreenToViewByCameraMode) {
+  struct Case {
+    unsigned Mode;
+    float MinX, MaxY;
+  };
+  for (const Case& c : {Case{0, -320, 240}, Case{2, -320, 240}, Case{3, -320, 240}, Case{1, -1, 1}}) {
+    UIViewClass view(nullptr, c.Mode);
+    ASSERT_TRUE(view.Init());
+    Vector2 out;
+    view.Screen_To_View(Vector2(0, 0), &out);
+    EXPECT_NEAR(out.x, c.MinX, 1e-3) << c.Mode;
+    EXPECT_NEAR(out.y, c.MaxY, 1e-3) << c.Mode;
+    view.Screen_To_View(Vector2(1, 1), &out);
+    EXPECT_NEAR(out.x, -c.MinX, 1e-3) << c.Mode;
+    EXPECT_NEAR(out.y, -c.MaxY, 1e-3) << c.Mode;
+    ReportCapture reports;
+    view.Screen_To_View(Vector2(0, 0), nullptr);
+    EXPECT_EQ(reports.Count(), 1u);
+  }
+}
+
+TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
+  Set_Interface_Pass_Hooks(InterfacePassHooks{&Test_Pass, nullptr});
+  Drawn().clear();
+  {
+    UIViewClass view;
+    ASSERT_TRUE(view.Init());
+    auto* first = new Panel(&view);
+    auto* second = new Panel(&view);
+    auto* a = new Named("a");
+    auto* b = new Named("b");
+    first->Add_Render_Object(a);
+    second->Add_Render_Object(b);
+    first->Set_View(&view, true);
+    second->Set_View(&view, true);
+    InterfaceStaticSortList* list = static_cast<InterfaceSceneClass*>(view.Get_Interface_Scene())->Get_Sort_List();
+    auto frame = [&] {
+      list->Add_To_List(b, 5);
+      list->Add_To_List(a, 5);
+      list->Render_Interfaces(view.Get_Interface_Scene(), view.Get_Interface_Camera());
+    };
+    frame();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"a", "b"}));
+    Drawn().clear();
+    first->Deactivate();
+    first->Activate();  // activated again: on top
+    frame();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"b", "a"}));
+
+    // Objects added while a guard is up belong to its interface; the guard restores the one before.
+    list->Set_Current_Interface(second);
+    auto* made = new Named("made");
+    {
+      LocalInterfaceSort sort(first);
+      view.Get_Interface_Scene()->Add_Render_Object(made);
+    }
+    EXPECT_EQ(list->Find_Interface_Of(made), first);
+    EXPECT_EQ(list->Set_Current_Interface(nullptr), second);
+    view.Get_Interface_Scene()->Remove_Render_Object(made);
+    made->Release_Ref();
+
+    a->Release_Ref();
+    b->Release_Ref();
+    ReportCapture reports;
+    first->Release_Ref();  // the view holds them until it shuts down
+    second->Release_Ref();
+    view.Shutdown();
+    EXPECT_EQ(reports.Count(), 0u);
+  }
+  Set_Interface_Pass_Hooks(InterfacePassHooks{});
+}
+
+TEST(UIView, DirectRenderOfTheInterfaceSceneIsRefused) {
+  auto* scene = new InterfaceSceneClass;
+  auto* camera = new CameraClass;
+  auto* obj = new Named("x");
+  {
+    LocalInterfaceSort sort(static_cast<SceneClass*>(scene), true);
+    scene->Add_Render_Object(obj);
+  }
+  ReportCapture reports;
+  Drawn().clear();
+  RenderContextClass context(*camera);
+  scene->Render(context);
+  EXPECT_TRUE(reports.Contains("!InsideRenderWithPIPScenes"));
+  EXPECT_TRUE(Drawn().empty());
+  scene->Remove_Render_Object(obj);
+  obj->Release_Ref();
+  camera->Release_Ref();
+  scene->Release_Ref();
+}
+
+int ToolTipUpdates = 0;
+int ToolTipsAlive = 0;
+
+TEST(UIView, ToolTipAndDialogBoxComeThroughTheirHooks) {
+  UIViewPartHooks hooks;
+  hooks.Create_Tool_Tip = [](UIViewClass*) -> void* { return ++ToolTipsAlive, &ToolTipUpdates; };
+  hooks.Update_Tool_Tip = [](void* t) { ++*static_cast<int*>(t); };
+  hooks.Destroy_Tool_Tip = [](void*) { --ToolTipsAlive; };
+  hooks.Create_Dialog_Box = [](UIViewClass* view, const LayerClass&) -> InterfaceClass* { return new Panel(view); };
+  Set_UI_View_Part_Hooks(hooks);
+  ReportCapture reports;
+  {
+    UIViewClass view;
+    ASSERT_TRUE(view.Init());
+    ASSERT_NE(view.Get_Dialog_Box(), nullptr);
+    EXPECT_EQ(view.Get_Interfaces().size(), 1u);
+    view.Think();
+    EXPECT_EQ(ToolTipUpdates, 1);
+    view.Shutdown();
+    EXPECT_EQ(ToolTipsAlive, 0);
+    EXPECT_EQ(view.Get_Dialog_Box(), nullptr);
+  }
+  EXPECT_EQ(reports.Count(), 0u);
+  Set_UI_View_Part_Hooks(UIViewPartHooks{});
+}
+
+}  // namespace
