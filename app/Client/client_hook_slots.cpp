@@ -14,7 +14,6 @@
 #include "app/Client/interface/interface_sort_list.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/rect3d.h"
-#include "app/Client/interface/render_obj_gadget.h"
 #include "app/shared/ro_funcs.h"
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/tasks/tsk_login.h"
@@ -86,12 +85,6 @@ constexpr std::array FLASH_SLOTS = {
 };
 static_assert(Every_Member_Listed<GadgetFlashDrawHooks>(FLASH_SLOTS));
 
-constexpr std::array KEYS_SLOTS = {
-    TESS_HOOK_MEMBER(ControlKeysHooks, Get_Control_Keys_Hooks(), Find_Instance, Client),
-    TESS_HOOK_MEMBER(ControlKeysHooks, Get_Control_Keys_Hooks(), Get_Signal_Map, Client),
-};
-static_assert(Every_Member_Listed<ControlKeysHooks>(KEYS_SLOTS));
-
 constexpr std::array VIEW_PART_SLOTS = {
     TESS_HOOK_MEMBER(UIViewPartHooks, Get_UI_View_Part_Hooks(), Create_Tool_Tip, Client),
     TESS_HOOK_MEMBER(UIViewPartHooks, Get_UI_View_Part_Hooks(), Update_Tool_Tip, Client),
@@ -136,7 +129,6 @@ static_assert(Every_Member_Listed<WebBrowserComponentHooks>(BROWSER_SLOTS));
 constexpr std::array SINGLE_SLOTS = {
     TESS_HOOK_SLOT("Rect3DClass draw hook", Rect3DClass::Get_Draw_Hook(), Client),
     TESS_HOOK_SLOT("FontSys draw hook", FontSys::Get_Draw_Hook(), Client),
-    TESS_HOOK_SLOT("Overlay alt colour hook", Get_Overlay_Alt_Color_Hook(), Client),
     TESS_HOOK_SLOT("Character figure services", Get_Character_Figure_Services(), Client),
     TESS_HOOK_SLOT("Font display size hook", Get_Font_Display_Size_Hook(), StartUp),
     TESS_HOOK_SLOT("Character screen factory", Get_Character_Screen_Factory(), Optional),
@@ -146,7 +138,7 @@ constexpr std::array SINGLE_SLOTS = {
 };
 
 constexpr auto SLOTS = Join_Hook_Slots(RENDER_OBJ_SLOTS, CLIENT_MESH_SLOTS, UI_MESH_SLOTS, FRAME_SLOTS, QUAD_SLOTS,
-                                       SORT_SLOTS, PASS_SLOTS, FLASH_SLOTS, KEYS_SLOTS, VIEW_PART_SLOTS, TASK_SLOTS,
+                                       SORT_SLOTS, PASS_SLOTS, FLASH_SLOTS, VIEW_PART_SLOTS, TASK_SLOTS,
                                        LOCAL_FILE_SLOTS, CLIENT_VIEW_SLOTS, SHIP_EFFECT_SLOTS, BROWSER_SLOTS,
                                        SINGLE_SLOTS);
 

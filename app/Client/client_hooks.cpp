@@ -5,12 +5,9 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/avatar_figures.h"
 #include "app/Client/figures/charview.h"
-#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/dynamesh_draw.h"
-#include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/interface_view.h"
-#include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/interface/tooltip.h"
 #include "app/Common/connect.h"
@@ -61,12 +58,6 @@ void Install_Kernel_Hooks() {
   Set_Kernel_Engine_Hooks(hooks);
 }
 
-// ---- the interface's text overlays ----
-
-void Use_Overlay_Alt_Color(RenderObjClass* overlay, bool on) {
-  if (auto* text = dynamic_cast<FontSys*>(overlay)) text->Use_Alt_Color(on ? 1 : 0);
-}
-
 // The steps, in the order the libraries build on each other:
 //  - device-level state: what the engine core gives the device layer (textures, box material, the 2D
 //    screen, dazzles, 3D fonts, the window steps), vertex material presets, and the shader module
@@ -84,10 +75,10 @@ void Use_Overlay_Alt_Color(RenderObjClass* overlay, bool on) {
 //  - shatter planes, which read trees at the device's creation;
 //  - the kernel's view of the device and the asset manager;
 //  - the connection factory's transports and wrappers;
-//  - the interface: the view's tooltip and dialog box, control keys, what the character view asks of
-//    its task, text overlays of buttons, and the character view's avatar figures;
+//  - the interface: the view's tooltip and dialog box, what the character view asks of
+//    its task, and the character view's avatar figures;
 //  - the client's mesh tables.
-constexpr std::array<ClientHookStep, 32> STEPS = {{
+constexpr std::array<ClientHookStep, 30> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -123,11 +114,8 @@ constexpr std::array<ClientHookStep, 32> STEPS = {{
     {"network transports", &Install_Network_Transports,
      [] { Set_Connection_Factory_Hooks(ConnectionFactoryHooks{}); }},
     {"view parts", &Install_UI_View_Parts, [] { Set_UI_View_Part_Hooks(UIViewPartHooks{}); }},
-    {"control keys", &ControlKeysManager::Install_Hooks, [] { Set_Control_Keys_Hooks(ControlKeysHooks{}); }},
     {"character view task", &LoginTaskClass::Install_View_Hooks,
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
-    {"button overlays", [] { Set_Overlay_Alt_Color_Hook(&Use_Overlay_Alt_Color); },
-     [] { Set_Overlay_Alt_Color_Hook(nullptr); }},
     {"avatar figures", &Install_Avatar_Figures, &Remove_Avatar_Figures},
     {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
 }};

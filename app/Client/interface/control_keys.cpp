@@ -200,9 +200,6 @@ void Load_Key_Definitions() {
   Load_User_Keys(&t.DefaultPlayer, nullptr);
 }
 
-ControlKeysManager* Find_For_Context(void* key_context) { return ControlKeysManager::Find_Instance(key_context); }
-SignalMap* Signal_Map_For(ControlKeysManager*) { return ControlKeysManager::Get_Signal_Map(); }
-
 }  // namespace
 
 // ---- rows ----
@@ -229,13 +226,6 @@ const std::string& KeyMapping::Get_Key_Label() const {
 
 void ControlKeysManager::Set_Player_Id_Hook(PlayerIdHook hook) { T().PlayerId = hook; }
 ControlKeysManager::PlayerIdHook ControlKeysManager::Get_Player_Id_Hook() { return T().PlayerId; }
-
-void ControlKeysManager::Install_Hooks() {
-  ControlKeysHooks hooks;
-  hooks.Find_Instance = &Find_For_Context;
-  hooks.Get_Signal_Map = &Signal_Map_For;
-  Set_Control_Keys_Hooks(hooks);
-}
 
 void ControlKeysManager::Shutdown() {
   Tables& t = T();

@@ -76,8 +76,6 @@ class ControlKeysManager {
   using PlayerIdHook = uint64_t (*)(void* client);
   static void Set_Player_Id_Hook(PlayerIdHook hook);
   static PlayerIdHook Get_Player_Id_Hook();
-  // Makes interfaces find the managers and their "keys saved" signal (ControlKeysHooks).
-  static void Install_Hooks();
   // Drops every manager, definition, claim and default set (the program's end; tests start afresh).
   static void Shutdown();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/signal_map.h"
 #include "base/report/debug_report.h"
@@ -27,17 +28,11 @@ InterfaceSortHooks& Sort_Hooks() {
   return hooks;
 }
 
-ControlKeysHooks& Keys_Hooks() {
-  static ControlKeysHooks hooks;
-  return hooks;
-}
-
-ControlKeysManager* Find_Keys(void* key_context) {
-  return Keys_Hooks().Find_Instance != nullptr ? Keys_Hooks().Find_Instance(key_context) : nullptr;
-}
+// The control-keys manager of a key context (null when none) and the signal map of its "keys saved" event.
+ControlKeysManager* Find_Keys(void* key_context) { return ControlKeysManager::Find_Instance(key_context); }
 
 SignalMap* Keys_Map(ControlKeysManager* manager) {
-  return manager != nullptr && Keys_Hooks().Get_Signal_Map != nullptr ? Keys_Hooks().Get_Signal_Map(manager) : nullptr;
+  return manager != nullptr ? ControlKeysManager::Get_Signal_Map() : nullptr;
 }
 
 InputEvent Gadget_Key(const GadgetClass* gadget) {
@@ -53,9 +48,7 @@ void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks) {
   Sort_Hooks().Unregister_Interface = hooks.Unregister_Interface != nullptr ? hooks.Unregister_Interface : &List_Unregister;
   Sort_Hooks().Add_Interface = hooks.Add_Interface != nullptr ? hooks.Add_Interface : &List_Add;
 }
-void Set_Control_Keys_Hooks(const ControlKeysHooks& hooks) { Keys_Hooks() = hooks; }
 const InterfaceSortHooks& Get_Interface_Sort_Hooks() { return Sort_Hooks(); }
-const ControlKeysHooks& Get_Control_Keys_Hooks() { return Keys_Hooks(); }
 
 // ---- view ----
 

@@ -1,5 +1,6 @@
 #include "app/Client/interface/render_obj_gadget.h"
 
+#include "app/Client/interface/font_sys.h"
 #include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/rendobj.h"
@@ -10,12 +11,12 @@
 
 namespace {
 
-OverlayAltColorHook Overlay_Alt_Color = nullptr;
+// Switches a text overlay to its alternate colour and back; other overlays stay as they are.
+void Use_Overlay_Alt_Color(RenderObjClass* overlay, bool on) {
+  if (auto* text = dynamic_cast<FontSys*>(overlay)) text->Use_Alt_Color(on ? 1 : 0);
+}
 
 }  // namespace
-
-void Set_Overlay_Alt_Color_Hook(OverlayAltColorHook use_alt_color) { Overlay_Alt_Color = use_alt_color; }
-OverlayAltColorHook Get_Overlay_Alt_Color_Hook() { return Overlay_Alt_Color; }
 
 RenderObjGadgetClass::RenderObjGadgetClass(RenderObjClass* object, const LayerClass& layer, uint32_t event_mask)
     : GadgetClass(event_mask), Layer(layer) {
@@ -150,14 +151,14 @@ void RenderObjGadgetClass::Set_Opacity(float alpha) {
 void RenderObjGadgetClass::Highlight() {
   if (!Colouring_Allowed() || (ObjectState & HIGHLIGHTED)) return;
   Set_Color_Vector(Get_Highlight_Color());
-  if (Overlay != nullptr && Overlay_Alt_Color != nullptr) Overlay_Alt_Color(Overlay, true);
+  if (Overlay != nullptr) Use_Overlay_Alt_Color(Overlay, true);
   ObjectState |= HIGHLIGHTED;
 }
 
 void RenderObjGadgetClass::Unhighlight() {
   if (!(ObjectState & HIGHLIGHTED)) return;
   Set_Color_Vector(Get_Normal_Color());
-  if (Overlay != nullptr && Overlay_Alt_Color != nullptr) Overlay_Alt_Color(Overlay, false);
+  if (Overlay != nullptr) Use_Overlay_Alt_Color(Overlay, false);
   ObjectState &= ~HIGHLIGHTED;
 }
 

@@ -4,8 +4,8 @@
 // mouse against the object as the layer's camera sees it, colours it for a pressed or disabled look, hides it
 // and keeps an optional overlay (a text label) in step.
 //
-// The overlay's alternate colour is the text object's (FontSys::Use_Alt_Color); the switch goes through
-// Set_Overlay_Alt_Color_Hook, which the client's hook install fills, and does nothing without it.
+// A highlighted gadget shows its overlay in the overlay's alternate colour when the overlay is a text object
+// (FontSys::Use_Alt_Color); any other overlay keeps its look.
 
 #include <cstdint>
 
@@ -16,10 +16,6 @@ class RenderObjClass;
 class TextureClass;
 struct Matrix3x4;
 struct Vector3;
-
-using OverlayAltColorHook = void (*)(RenderObjClass* overlay, bool on);
-void Set_Overlay_Alt_Color_Hook(OverlayAltColorHook use_alt_color);
-OverlayAltColorHook Get_Overlay_Alt_Color_Hook();
 
 class RenderObjGadgetClass : public GadgetClass {
  public:

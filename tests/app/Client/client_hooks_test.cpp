@@ -121,23 +121,6 @@ TEST(ClientHooks, TheCensusNamesEverySlotOnceAndEveryStepFillsSomething) {
   }
 }
 
-TEST(ClientHooks, ButtonOverlaysShowTheirTextsAlternateColour) {
-  Install_Client_Engine_Hooks();
-  const OverlayAltColorHook use_alt = Get_Overlay_Alt_Color_Hook();
-  ASSERT_NE(use_alt, nullptr);
-  auto* text = new FontSys(TextEntryClass(), nullptr, "Accept");
-  EXPECT_EQ(text->Get_Alt_Color(), 0);
-  use_alt(text, true);
-  EXPECT_EQ(text->Get_Alt_Color(), 1);
-  use_alt(text, false);
-  EXPECT_EQ(text->Get_Alt_Color(), 0);
-  auto* other = new coretest::TestObj;  // not a text: nothing to switch
-  use_alt(other, true);
-  other->Release_Ref();
-  text->Release_Ref();
-  Remove_Client_Engine_Hooks();
-}
-
 // ---- a mesh ----
 
 // A 2 x 2 quad facing +z with two vertex materials (diffuse white), one opaque shader, and pass 0

@@ -50,7 +50,6 @@ class ControlKeysTest : public ::testing::Test {
   void TearDown() override {
     ControlKeysManager::Shutdown();
     ControlKeysManager::Set_Player_Id_Hook(nullptr);
-    Set_Control_Keys_Hooks(ControlKeysHooks{});
   }
   // A later run of the program: every table is built again from the files.
   static void Restart() { ControlKeysManager::Shutdown(); }
@@ -233,7 +232,6 @@ class ClientView : public ViewClass {
 };
 
 TEST_F(ControlKeysTest, ScreensTakeUpSavedBindings) {
-  ControlKeysManager::Install_Hooks();
   ControlKeysManager* a = Make(&ClientA);
   ClientView view;
   KeyScreen* screen = new KeyScreen(&view);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/signal_map.h"
 #include "engine/core/rendobj.h"
@@ -11,6 +12,7 @@
 #include "tests/app/Client/interface/ui_test_view.h"
 #include "tests/app/input/input_fixture.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -156,26 +158,34 @@ TEST_F(InterfaceTest, MovingToAnotherViewLeavesItActiveThereOnly) {
   ui->Set_View(nullptr, false);
 }
 
-ControlKeysManager* const FakeKeys = reinterpret_cast<ControlKeysManager*>(0x5000);
-SignalMap KeysMap;
+// A view whose interfaces belong to one player's client, whose control keys they take up.
+class KeyedInterfaceView : public TestView {
+ public:
+  void* Get_Key_Context() override { return &Client; }
+  int Client = 0;
+};
 
 TEST_F(InterfaceTest, SavedKeyBindingsAreTakenUpWhileActive) {
-  ControlKeysHooks hooks;
-  hooks.Find_Instance = [](void*) { return FakeKeys; };
-  hooks.Get_Signal_Map = [](ControlKeysManager*) { return &KeysMap; };
-  Set_Control_Keys_Hooks(hooks);
+  TempFolder folder;
+  folder.Write_Text("control_keys.ini", "[Screenshot]\nText=Take a screenshot\nContext=General\nPSW_1=F12\n");
+  ReportCapture reports;
+  KeyedInterfaceView view;
+  ASSERT_TRUE(ControlKeysManager::Add_Instance(&view.Client));
+  ControlKeysManager* keys = ControlKeysManager::Find_Instance(&view.Client);
+  SignalMap* keys_map = ControlKeysManager::Get_Signal_Map();
   Screen::CurrentBinding = Key('A');
-  ScreenPtr ui = Make("ui");
-  ui->Set_View(View.get(), true);
-  EXPECT_TRUE(View->Get_Input_Dispatcher()->Dispatch(Key('A')));
+  ScreenPtr ui(new Screen(&view, &Log, "ui"));
+  ui->Set_View(&view, true);
+  EXPECT_TRUE(view.Get_Input_Dispatcher()->Dispatch(Key('A')));
   Screen::CurrentBinding = Key('B', INPUT_FLAG_CONTROL);
-  KeysSavedEvent saved{FakeKeys};
-  KeysMap.Emit<ControlKeysManager>(FakeKeys, &saved);
-  EXPECT_TRUE(View->Get_Input_Dispatcher()->Dispatch(Key('B', INPUT_FLAG_CONTROL)));
+  KeysSavedEvent saved{keys};
+  keys_map->Emit<ControlKeysManager>(keys, &saved);
+  EXPECT_TRUE(view.Get_Input_Dispatcher()->Dispatch(Key('B', INPUT_FLAG_CONTROL)));
   EXPECT_EQ(Log, (std::vector<std::string>{"ui:77", "ui:77"}));
   ui->Set_View(nullptr, false);
-  EXPECT_EQ(KeysMap.Sender_Count(), 0u) << "deactivation disconnects";
-  Set_Control_Keys_Hooks(ControlKeysHooks{});
+  EXPECT_EQ(keys_map->Sender_Count(), 0u) << "deactivation disconnects";
+  ui.reset();
+  ControlKeysManager::Shutdown();
 }
 
 std::vector<InterfaceClass*> OnTop;

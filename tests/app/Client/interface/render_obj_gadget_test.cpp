@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gadget_list_manager.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/camera.h"
@@ -93,6 +94,30 @@ TEST_F(RenderObjGadgetTest, NoFlashKeepsColoursButNotVisibility) {
   EXPECT_EQ(g->Get_Render_Object(), nullptr);
   g->Set_Reports_Position(true);
   EXPECT_EQ(g->Get_Render_Object(), mesh);
+  mesh->Release_Ref();
+}
+
+TEST_F(RenderObjGadgetTest, HighlightShowsATextOverlayInItsAlternateColour) {
+  Mesh* mesh = new Mesh;
+  auto* text = new FontSys(TextEntryClass(), nullptr, "Accept");
+  {
+    std::unique_ptr<RenderObjGadgetClass, Deleter> g(new RenderObjGadgetClass(mesh, LayerClass(Scene, Camera), 0xFFFF));
+    g->Set_Overlay(text);
+    EXPECT_EQ(text->Get_Alt_Color(), 0);
+    g->Highlight();
+    EXPECT_EQ(text->Get_Alt_Color(), 1);
+    g->Unhighlight();
+    EXPECT_EQ(text->Get_Alt_Color(), 0);
+    // An overlay that is not a text keeps its look and the highlight goes on as before.
+    Mesh* other = new Mesh;
+    g->Set_Overlay(other);
+    g->Highlight();
+    EXPECT_FLOAT_EQ(mesh->Emissive, 0.35f);
+    EXPECT_FLOAT_EQ(other->Emissive, 1.0f);
+    g->Unhighlight();
+    other->Release_Ref();
+  }
+  text->Release_Ref();
   mesh->Release_Ref();
 }
 
