@@ -106,6 +106,8 @@ void Device_Frame(benchmark::State& state) {
   pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  // No wait for vertical blanks, as on the plain side (swap interval 0): both measure the work.
+  pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   IDirect3DDevice8* dev = nullptr;
   if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plat::d3d8::Window_Handle_From_SDL(shown),
                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev))) {
@@ -156,7 +158,7 @@ void Device_Frame(benchmark::State& state) {
   dev->SetStreamSource(0, vb, sizeof(Vertex));
   dev->SetIndices(ib, 0);
   float frame = 0;
-  for (auto _ : state) {
+  auto draw_frame = [&] {
     // As the engine does with a depth format that has stencil bits.
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x00000000, 1.0f, 0);
     dev->BeginScene();
@@ -170,7 +172,9 @@ void Device_Frame(benchmark::State& state) {
     dev->Present(nullptr, nullptr, nullptr, nullptr);
     glFinish();
     frame += 1;
-  }
+  };
+  draw_frame();  // warm-up: the first frame builds programs and buffers on both sides
+  for (auto _ : state) draw_frame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   dev->SetTexture(0, nullptr);
   dev->SetStreamSource(0, nullptr, 0);
@@ -270,7 +274,7 @@ void Plain_GL_Frame(benchmark::State& state) {
   glDepthFunc(GL_LEQUAL);
   glViewport(0, 0, kW, kH);
   float frame = 0;
-  for (auto _ : state) {
+  auto draw_frame = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (int i = 0; i < kDraws; ++i) {
       float w[16];
@@ -288,7 +292,9 @@ void Plain_GL_Frame(benchmark::State& state) {
     SDL_GL_SwapWindow(win);
     glFinish();
     frame += 1;
-  }
+  };
+  draw_frame();  // warm-up, as on the device side
+  for (auto _ : state) draw_frame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   glDeleteBuffers(2, bufs);
   glDeleteTextures(1, &tex);

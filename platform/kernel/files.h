@@ -26,6 +26,8 @@
 //   Close_File          closes; false when the handle was not open or the final rename failed (the
 //                       earlier file then stays as it was).
 //   Read_File, Write_File   bytes moved, or -1 on failure (errno set); interrupted calls resume.
+//   Read_File_At        reads at a byte offset without using or moving the handle's position, so
+//                       that several readers can share one handle (from several threads too).
 //   Seek_File           origin 0 start, 1 current, 2 end; the new position, or -1.
 //   File_Size           the length of the open file, or -1.
 //   Get_File_Dos_Date_Time, Set_File_Dos_Date_Time
@@ -79,6 +81,7 @@ void Forget_Folder_Cache();
 FileHandle Open_File(std::string_view name, int rights);
 bool Close_File(FileHandle handle);
 int64_t Read_File(FileHandle handle, void* buffer, int64_t count);
+int64_t Read_File_At(FileHandle handle, void* buffer, int64_t count, int64_t offset);
 int64_t Write_File(FileHandle handle, const void* buffer, int64_t count);
 int64_t Seek_File(FileHandle handle, int64_t offset, int origin);
 int64_t File_Size(FileHandle handle);
