@@ -6,15 +6,21 @@
 //
 // Argument 0: a hidden window (the device makes its own; presenting shows nothing). Argument 1: a
 // shown SDL window that every present puts the frame into. Run headless with
-// SDL_VIDEODRIVER=offscreen.
+// SDL_VIDEODRIVER=offscreen. Both sides present without waiting for vertical blanks (the device with
+// the immediate presentation interval, plain OpenGL with swap interval 0) and draw one frame before
+// the timing starts. For steady figures on a busy machine pin the run to one core and keep the
+// software rasteriser on the calling thread (LP_NUM_THREADS=0), and compare CPU times.
 //
 // Reading the ratios: headless, a window's framebuffer is a single buffer (GL_DOUBLEBUFFER is 0, and
 // swapping copies nothing), so the plain side draws every frame into the same memory and keeps no
 // presented frame. The device keeps one, as a flipping chain does (the front buffer stays readable
 // while the next frame is drawn), so it draws alternately into two colour buffers; on the software
 // rasteriser that alone costs about what the hidden case's gap is. In the shown case the device
-// also copies its frame into the window; drawing straight into the window instead would leave the
-// presented frame nowhere once the next frame starts, unless copied out, which costs the same.
+// also copies its frame into the window, turned upright (its rows are stored top first, as every
+// render target's, so that copies and sampling keep the device's layout); drawing straight into the
+// window instead would leave the presented frame nowhere once the next frame starts, unless copied
+// out, which costs the same. On the software rasteriser that copy is a drawn quad of 800 x 600
+// pixels, not a memory copy: it is the whole of the shown case's gap.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
