@@ -10,6 +10,10 @@
 //                       first one that does not exist are kept as given, so a new file gets the
 //                       name as given. Folder contents are cached per folder; the cache is refreshed
 //                       when the folder changes, and at once for files made through this layer.
+//                       Folders whose components were all found as spelled are remembered as well,
+//                       and checked with one look at the folder (or, for a folder that is missing,
+//                       at the deepest one that exists): a name asked again costs one look, a miss
+//                       in a folder whose listing is current none more.
 //   Forget_Folder_Cache drops every cached folder (tests; after outside changes).
 //
 // Open files
