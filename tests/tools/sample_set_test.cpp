@@ -192,7 +192,11 @@ TEST(SampleSet, ScreenTextsAttachToNodesOfTheirModels) {
       const std::string attach = Get(ini, s->Get_Name(), "Attach");
       if (attach.empty()) continue;
       ++attached;
-      EXPECT_EQ(Get(ini, s->Get_Name(), "RenderObj"), model);
+      // A text names its model, or none when a gadget makes it on the model itself (a text entry).
+      const std::string owner = Get(ini, s->Get_Name(), "RenderObj");
+      if (!owner.empty()) {
+        EXPECT_EQ(owner, model);
+      }
       EXPECT_NE(std::find(pivots.begin(), pivots.end(), attach), pivots.end()) << text_file << ": " << attach;
       bool is_mesh = false;
       for (const auto& [mesh, vertices] : c.Meshes) is_mesh |= mesh == std::string(model) + "." + attach;
