@@ -2,7 +2,8 @@
 // files, in the same run. Each iteration finds, opens, measures, reads whole and closes 64 entries
 // picked at random (the same sequence on both sides) out of 2,000 of 64 to 16,383 bytes. Archives
 // are opened once, outside the timing, as a program mounts them at start-up; the files stay in the
-// page cache. Compare each pair by items per second (entries read):
+// page cache. After the usual output come the ratios of the pairs (PhysicsFS's time / ours, medians
+// of interleaved repetitions):
 //   Ours_Archive_Entries / Physfs_Zip_Entries   the archive alone: the "MIX1" archive factory over a
 //                                               disk factory, PhysicsFS with only the ZIP mounted.
 //   Ours_Reading_Factory / Physfs_Search_Path   through the program's reading factory: the search
@@ -28,6 +29,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/mixfile.h"
 #include "app/shared/combo_ffactory.h"
+#include "tests/support/peer_ratio.h"
 #include "tools/mix_writer.h"
 
 namespace {
@@ -290,3 +292,10 @@ BENCHMARK(Ours_Archive_Entries);
 BENCHMARK(Physfs_Zip_Entries);
 BENCHMARK(Ours_Reading_Factory);
 BENCHMARK(Physfs_Search_Path);
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv,
+                                     {{"archive entries", "Ours_Archive_Entries", "Physfs_Zip_Entries"},
+                                      {"search path and archive", "Ours_Reading_Factory", "Physfs_Search_Path"}},
+                                     "PhysicsFS");
+}

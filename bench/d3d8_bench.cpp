@@ -2,7 +2,8 @@
 // one hundred triangles, drawn through the 3D device stand-in and through plain OpenGL calls in the
 // same run. Each frame clears colour, depth and stencil, draws the batch with a new world matrix per
 // draw, presents and waits for the card. Both sides draw with a 24-bit depth and 8-bit stencil
-// buffer. Compare the "fps" counters of the same argument: Device_Frame/n / Plain_GL_Frame/n.
+// buffer. Compare the same argument: Device_Frame/n against Plain_GL_Frame/n; after the usual
+// output come the ratios (plain OpenGL's time / the device's, medians of interleaved repetitions).
 //
 // Argument 0: a hidden window (the device makes its own; presenting shows nothing). Argument 1: a
 // shown SDL window that every present puts the frame into. Run headless with
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -312,3 +314,10 @@ void Plain_GL_Frame(benchmark::State& state) {
 BENCHMARK(Plain_GL_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv,
+                                     {{"hidden window", "Device_Frame/0", "Plain_GL_Frame/0"},
+                                      {"shown window", "Device_Frame/1", "Plain_GL_Frame/1"}},
+                                     "plain OpenGL");
+}

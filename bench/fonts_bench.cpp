@@ -4,7 +4,8 @@
 // once as well, at the same 16 pixels, and keeps the coverage and advance of each (as our strip
 // does), then wraps by the same rule and writes the coverage as A4R4G4B4 into a texture of the same
 // side. Both sides make their glyphs before the timing and their textures on the recording device
-// (pixels in memory). Compare Ours/Screen against FreeType/Screen. Each side wraps by its own
+// (pixels in memory). Ours/Screen against FreeType/Screen: the ratio (FreeType's time / ours, medians
+// of interleaved repetitions) comes after the usual output. Each side wraps by its own
 // widths (our strip's character widths, FreeType's advances plus the same one-pixel spacing), so the
 // line counts may differ: the counter "lines" gives how many textures each side made.
 
@@ -28,6 +29,7 @@
 #include "engine/math/vector_array.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/support/peer_ratio.h"
 #include "tools/font_writer.h"
 
 namespace {
@@ -226,3 +228,7 @@ void FreeType_Screen(benchmark::State& state) {
 BENCHMARK(FreeType_Screen)->Name("FreeType/Screen")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv, {{"a screen's texts", "Ours/Screen", "FreeType/Screen"}}, "FreeType");
+}

@@ -1,6 +1,7 @@
 // The math library against glm doing the same work in the same run: transforming points, multiplying
 // transforms, spherical interpolation and culling boxes against a view frustum. Compare each pair
-// (Ours_X against Glm_X) by items per second; the ratio is what matters. The pairs:
+// (Ours_X against Glm_X); after the usual output come their ratios (glm's time / ours, medians of
+// interleaved repetitions). The pairs:
 //   Transform_Points   a 3x4 transform (glm's mat4x3: four columns of three) times 1,024 points
 //   Multiply_Matrix4   4x4 times 4x4
 //   Slerp              spherical interpolation of unit quaternions
@@ -24,6 +25,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/qfmath.h"
 #include "engine/math/quaternion.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -273,3 +275,12 @@ BENCHMARK(Ours_Fast_Slerp);
 BENCHMARK(Glm_Slerp);
 BENCHMARK(Ours_Cull_Boxes);
 BENCHMARK(Glm_Cull_Boxes);
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv,
+                                     {{"3x4 transform of points", "Ours_Transform_Points", "Glm_Transform_Points"},
+                                      {"4x4 times 4x4", "Ours_Multiply_Matrix4", "Glm_Multiply_Matrix4"},
+                                      {"slerp", "Ours_Slerp", "Glm_Slerp"},
+                                      {"frustum culling of boxes", "Ours_Cull_Boxes", "Glm_Cull_Boxes"}},
+                                     "glm");
+}

@@ -4,8 +4,9 @@
 // Flip_Vertical), true colour in one pass over the pixels (24-bit: red, green, blue on both sides;
 // 32-bit: ours alpha first, stb_image alpha last), and the colour-mapped picture expanded to red,
 // green, blue (ours: the indices turned over, then looked up in the palette). Before the timing
-// each pair's outputs are compared (the 32-bit one after moving alpha). Compare the bytes per second of each pair (Ours/<kind> against Stb/<kind>); the
-// ratio is what matters.
+// each pair's outputs are compared (the 32-bit one after moving alpha), and each side decodes once
+// untimed. After the usual output come the ratios of each pair (Ours/<kind> against Stb/<kind>):
+// stb_image's time / ours, medians of interleaved repetitions.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "Qflib/targa.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ void Ours(benchmark::State& state) {
     state.SkipWithError("the two sides give different pictures");
     return;
   }
-  for (auto _ : state) {
+  auto decode = [&] {
     TargaImageClass tga;
     if (tga.Load_Alloc(name.c_str(), TargaImageClass::TGAF_IMAGE | TargaImageClass::TGAF_PAL, true) != TGA_OK)
       state.SkipWithError("load failed");
@@ -146,20 +148,24 @@ void Ours(benchmark::State& state) {
       benchmark::DoNotOptimize(colours.data());
     }
     benchmark::DoNotOptimize(tga.Get_Image());
-  }
+  };
+  decode();  // warm-up, as on the other side
+  for (auto _ : state) decode();
   state.SetLabel(KINDS[state.range(0)].Name);
   state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * (KINDS[state.range(0)].Depth / 8));
 }
 
 void Stb(benchmark::State& state) {
   const std::string& name = File_Of(int(state.range(0)));
-  for (auto _ : state) {
+  auto decode = [&] {
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load(name.c_str(), &w, &h, &n, 0);  // top-down by default
     if (!pixels) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(pixels);
     stbi_image_free(pixels);
-  }
+  };
+  decode();  // warm-up: the first decode after the comparison pays for fresh pages of memory
+  for (auto _ : state) decode();
   state.SetLabel(KINDS[state.range(0)].Name);
   state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * (KINDS[state.range(0)].Depth / 8));
 }
@@ -168,3 +174,12 @@ void Stb(benchmark::State& state) {
 
 BENCHMARK(Ours)->DenseRange(0, 3);
 BENCHMARK(Stb)->DenseRange(0, 3);
+
+int main(int argc, char** argv) {
+  std::vector<peer_ratio::Pair> pairs;
+  for (int i = 0; i < 4; ++i) {
+    const std::string arg = "/" + std::to_string(i);
+    pairs.push_back({KINDS[i].Name, "Ours" + arg, "Stb" + arg});
+  }
+  return peer_ratio::Run_With_Ratios(argc, argv, pairs, "stb_image");
+}
