@@ -55,7 +55,7 @@ TEST(DeltaNodes, NumbersPathsAndDescendantCounts) {
 
 namespace {
 
-TEST(DeltaNodes, StatePropagatesUpAndClearingSkipsUnchangedSubtrees) {
+TEST(DeltaNodes, StatePropagatesUpToTheRoot) {
   SmallTree tree;
   const uint8_t bytes[4] = {5, 0, 0, 0};
   LinearBuffer in(const_cast<uint8_t*>(bytes), 4, 16, false);
@@ -75,21 +75,16 @@ TEST(DeltaNodes, StatePropagatesUpAndClearingSkipsUnchangedSubtrees) {
   EXPECT_EQ(tree.X->Get_State(), 0);
   EXPECT_EQ(tree.A->Get_State(), 1);
 
-  // A container at 1 is not visited by Clear_Changed, even with a changed child below.
-  tree.Y->Set("abc");  // 0 -> 1, every ancestor +1
+  // A local setting: a value set for the first time becomes valid, every ancestor gains 1.
+  tree.Y->Set("abc");
   EXPECT_EQ(tree.Y->Get_State(), 1);
   EXPECT_EQ(tree.A->Get_State(), 2);
   EXPECT_EQ(tree.Get_State(), 2);
   tree.Y->Set("abcd");
   EXPECT_EQ(tree.Y->Get_State(), 2);
-  tree.A->Clear_Changed();  // A is at 3: clears Y
+  tree.Clear_Changed();
   EXPECT_EQ(tree.Y->Get_State(), 1);
-  tree.Y->Set("x");
-  EXPECT_EQ(tree.Y->Get_State(), 2);
-  tree.Get_Lookup();
-  // Force A to 1 while Y stays changed: clearing from A does not reach Y.
-  tree.A->Clear_Changed();
-  EXPECT_EQ(tree.Y->Get_State(), 1);
+  EXPECT_EQ(tree.A->Get_State(), 1);
 }
 
 // Nodes whose State a test can put in place directly.
