@@ -13,61 +13,6 @@ bool Read_Int32(LinearBuffer& buffer, int32_t* value) {
   return true;
 }
 
-// The walk of one tree-form decode: everything it needs lives here, for one call only.
-class TreeWalk : public DeltaVisitorClass {
- public:
-  TreeWalk(LinearBuffer& buffer, const int64_t* time_ref) : Buffer(buffer), TimeRef(time_ref) {}
-
-  bool Visit_Item(DeltaClass* leaf) override {
-    if (ChangedBit) {
-      if (!leaf->Read_All(Buffer, TimeRef)) Error = true;
-    } else {
-      leaf->Invalidate();
-    }
-    return !Error;
-  }
-
-  bool Visit_Container(DeltaContainerClass* container) override {
-    bool whole = false, values = false, visits = false;
-    if (!AuxDataTreeDecoder::Read_Header(Buffer, &whole, &values, &visits)) {
-      Error = true;
-      return false;
-    }
-    if (whole) {
-      if (values) {
-        if (!container->Read_All(Buffer, TimeRef)) Error = true;
-      } else {
-        container->Invalidate();
-      }
-      return !Error;
-    }
-    const int n = container->Get_Child_Count();
-    const int bits = 3 + (values ? n : 0) + (visits ? n : 0);
-    BitSet set(bits);
-    if (set.Get_Buffer() == nullptr || Buffer.Read(set.Get_Buffer(), set.Get_Byte_Count()) != set.Get_Byte_Count()) {
-      G_Assert_Failed("bit set cut short", TESS_SOURCE_NAME, __LINE__);
-      Error = true;
-      return false;
-    }
-    for (int i = 0; i < n && !Error; ++i) {
-      const bool v = values && set.Is_Set(3 + i);
-      const bool w = visits && set.Is_Set(3 + i + (values ? n : 0));
-      if (!v && !w) continue;
-      ChangedBit = v;
-      container->Get_Child(i)->Accept(*this);
-    }
-    return !Error;
-  }
-
-  bool Failed() const { return Error; }
-
- private:
-  LinearBuffer& Buffer;
-  const int64_t* TimeRef;
-  bool Error = false;
-  bool ChangedBit = false;
-};
-
 }  // namespace
 
 bool AuxDataIndexedDecoder::Decode(DeltaContainerClass* root, LinearBuffer& buffer, const int64_t* time_ref) const {
@@ -109,9 +54,51 @@ bool AuxDataTreeDecoder::Read_Header(LinearBuffer& buffer, bool* whole, bool* va
 
 bool AuxDataTreeDecoder::Decode(DeltaContainerClass* root, LinearBuffer& buffer, const int64_t* time_ref) const {
   if (root == nullptr) return false;
-  TreeWalk walk(buffer, time_ref);
+  AuxDataTreeDecoder walk;
+  walk.Buffer = &buffer;
+  walk.TimeRef = time_ref;
   root->Accept(walk);
-  return !walk.Failed();
+  return !walk.Error;
+}
+
+bool AuxDataTreeDecoder::Visit_Item(DeltaClass* leaf) {
+  if (ChangedBit) {
+    if (!leaf->Read_All(*Buffer, TimeRef)) Error = true;
+  } else {
+    leaf->Invalidate();
+  }
+  return !Error;
+}
+
+bool AuxDataTreeDecoder::Visit_Container(DeltaContainerClass* container) {
+  bool whole = false, values = false, visits = false;
+  if (!Read_Header(*Buffer, &whole, &values, &visits)) {
+    Error = true;
+    return false;
+  }
+  if (whole) {
+    if (values) {
+      if (!container->Read_All(*Buffer, TimeRef)) Error = true;
+    } else {
+      container->Invalidate();
+    }
+    return !Error;
+  }
+  const int n = container->Get_Child_Count();
+  BitSet set(3 + (values ? n : 0) + (visits ? n : 0));
+  if (set.Get_Buffer() == nullptr || Buffer->Read(set.Get_Buffer(), set.Get_Byte_Count()) != set.Get_Byte_Count()) {
+    G_Assert_Failed("bit set cut short", TESS_SOURCE_NAME, __LINE__);
+    Error = true;
+    return false;
+  }
+  for (int i = 0; i < n && !Error; ++i) {
+    const bool v = values && set.Is_Set(3 + i);
+    const bool w = visits && set.Is_Set(3 + i + (values ? n : 0));
+    if (!v && !w) continue;
+    ChangedBit = v;
+    container->Get_Child(i)->Accept(*this);
+  }
+  return !Error;
 }
 
 bool Apply_Aux_Data(DeltaContainerClass* root, LinearBuffer& buffer, const int64_t* time_ref) {

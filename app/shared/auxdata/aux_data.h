@@ -21,12 +21,23 @@ class AuxDataIndexedDecoder {
   bool Decode(DeltaContainerClass* root, LinearBuffer& buffer, const int64_t* time_ref) const;
 };
 
-class AuxDataTreeDecoder {
+// Walks the tree's shape as a node visitor. Decode runs the walk on a fresh copy of the decoder, so
+// the shared decoder keeps nothing between calls.
+class AuxDataTreeDecoder : public DeltaVisitorClass {
  public:
   bool Decode(DeltaContainerClass* root, LinearBuffer& buffer, const int64_t* time_ref) const;
   // The header of the container at the buffer's position; the byte is left unread unless whole is
   // set. False when no byte remains.
   static bool Read_Header(LinearBuffer& buffer, bool* whole, bool* values, bool* visits);
+
+  bool Visit_Item(DeltaClass* leaf) override;
+  bool Visit_Container(DeltaContainerClass* container) override;
+
+ private:
+  LinearBuffer* Buffer = nullptr;
+  const int64_t* TimeRef = nullptr;
+  bool Error = false;
+  bool ChangedBit = false;
 };
 
 // Reads the selector and runs the chosen decoder; true when the whole update was read.
