@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,39 @@ TEST(ItemInfo, BadRecordsAreRefusedWhole) {
   big.Set_Text(1, std::string(40000, 'x').c_str());
   LinearBuffer out(0, 64);
   EXPECT_FALSE(big.Write(out));
+}
+
+// A list body that holds one byte after a count of 1, to show the installed maker is used.
+class OneByteEffects : public ItemEffectListBody {
+ public:
+  int Get_Packed_Size() const override { return 5; }
+  bool Write(LinearBuffer& buffer) const override {
+    const uint8_t bytes[5] = {0, 0, 0, 1, Value};
+    return buffer.Write(bytes, 5) == 5;
+  }
+  bool Read(LinearBuffer& buffer) override {
+    uint8_t bytes[5];
+    if (buffer.Read(bytes, 5) != 5) return false;
+    Value = bytes[4];
+    return true;
+  }
+  std::unique_ptr<ItemEffectListBody> Clone() const override { return std::make_unique<OneByteEffects>(*this); }
+  uint8_t Value = 0;
+};
+
+TEST(ItemInfo, EffectListsUseTheInstalledMaker) {
+  EXPECT_EQ(ItemEffectDescriptionList().Get_Body(), nullptr);
+  Set_Item_Effect_List_Factory([]() -> std::unique_ptr<ItemEffectListBody> { return std::make_unique<OneByteEffects>(); });
+  ItemInfoClass info;
+  static_cast<OneByteEffects*>(info.EquipEffects.Get_Body())->Value = 9;
+  const InfoBytes bytes = Info_Wire(info);
+  EXPECT_EQ(bytes, (InfoBytes{0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 9}));
+  ItemInfoClass copy;
+  EXPECT_TRUE(Info_Read(copy, bytes));
+  EXPECT_EQ(static_cast<OneByteEffects*>(copy.EquipEffects.Get_Body())->Value, 9);
+  Set_Item_Effect_List_Factory(nullptr);
+  ASSERT_EQ(Item_Info_Hook_Slots().size(), 1u);
+  EXPECT_EQ(Item_Info_Hook_Slots()[0].Peek(), 0u);
 }
 
 }  // namespace
