@@ -15,15 +15,15 @@ struct FontSlot {
   const char* File;
   const char* Id;
   float Scale;
-  int Spacing;
 };
 
-// The fonts every set-up offers; entries choose them by id ("space6" is every entry's default).
+// The fonts every set-up offers; entries choose them by id ("space6" is every entry's default). Each
+// is set with the spacing its picture was drawn for.
 constexpr FontSlot FONT_SLOTS[] = {
-    {"font_small.tga", "space6", 1.0f, 2},
-    {"font_med.tga", "space8", 1.0f, 2},
-    {"font_large.tga", "space12", 1.0f, 3},
-    {"font_large.tga", "title", 1.25f, 3},
+    {"font_small.tga", "space6", 1.0f},
+    {"font_med.tga", "space8", 1.0f},
+    {"font_large.tga", "space12", 1.0f},
+    {"font_large.tga", "title", 1.25f},
 };
 
 void Add_Font_Setups(SampleSet& set) {
@@ -37,7 +37,7 @@ void Add_Font_Setups(SampleSet& set) {
       ini.Put(s, "Font" + n, FONT_SLOTS[i].File);
       ini.Put(s, "FontID" + n, FONT_SLOTS[i].Id);
       ini.Put_Float(s, "Scale" + n, FONT_SLOTS[i].Scale);
-      ini.Put(s, "Spacing" + n, FONT_SLOTS[i].Spacing);
+      ini.Put(s, "Spacing" + n, Sample_Font_Spacing(FONT_SLOTS[i].File));
     }
   }
   Add_Ini_File(set, "fontsys.ini", ini);

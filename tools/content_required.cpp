@@ -40,7 +40,7 @@ const std::vector<std::string>& Required_Files() {
       for (int n = 0; n < 3; ++n) v.push_back(std::string(g) + "HANIM0" + std::to_string(n) + ".q3d");
     }
     for (const RequiredModel& m : Required_Models()) v.push_back(m.File);
-    for (const std::string& f : Strip_Font_Files()) v.push_back(f);
+    for (const SampleFont& f : Sample_Fonts()) v.push_back(f.File);
     for (const std::string& f : Cursor_Files()) v.push_back(f);
     for (const std::string& f : Narration_Files()) v.push_back(f);
     for (int p = 0; p < 2; ++p) {
