@@ -39,6 +39,8 @@ Quat From_Columns(Vec3 x_image, Vec3 y_image, Vec3 z_image);
 constexpr uint32_t Q3D_VERSION = 0x30000;
 constexpr uint32_t Q3D_MESH_VERSION = 0x40001;
 constexpr size_t Q3D_NAME_LENGTH = 16;
+// The header's geometry type of a skin (its vertices follow the bones of their links).
+constexpr uint32_t Q3D_GEOMETRY_SKIN = 0x20000;
 
 struct Q3DPivot {
   std::string Name;
@@ -115,6 +117,9 @@ struct Q3DMesh {
   // one pair per vertex (written as (u, 1 - v)); empty: no second stage.
   std::string Stage1Texture;
   std::vector<Vec2> Stage1UVs;
+  // A skin: the pivot each vertex follows, one per vertex (chunk 0x000E), its position then given
+  // relative to that pivot. Empty: a rigid mesh on the pivot it is bound to.
+  std::vector<uint16_t> BoneLinks;
 
   // Appends another piece of geometry (its positions, normals, UVs and triangles).
   void Append(const Q3DMesh& piece);
