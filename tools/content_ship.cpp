@@ -43,6 +43,16 @@ std::string Numbered(const char* format, int n) {
 }
 
 const Quat ALONG_X = Axis_Angle({0, 1, 0}, PI / 2);
+
+// The parts are drawn nose along +X, then turned together so the nose points along -Y: the ship
+// screen and the poster look at the ship from (0.8, -0.6) and their key lights come from the camera's
+// side of +X, so the long flank they see is the lit one, the nose toward the viewer.
+const Quat NOSE_TURN = Axis_Angle({0, 0, 1}, -PI / 2);
+Q3DModel Nose_Turned(Q3DModel model) {
+  for (Q3DMesh& m : model.Meshes) m = Transformed(std::move(m), NOSE_TURN, {});
+  for (size_t i = 1; i < model.Tree.Pivots.size(); ++i) model.Tree.Pivots[i].Translation = Rotate(NOSE_TURN, model.Tree.Pivots[i].Translation);
+  return model;
+}
 constexpr const char* PLATE_TEXTURE = "hull_plate.tga";
 
 // A coloured ship mesh: one "~s1" or "~s2" material, the plating on stage 0 and the hull reflection
@@ -91,6 +101,10 @@ Q3DModel Hull(int race, int style) {
   model.Tree.Add("~02", 0, {-2.0f, 0, 0});
   model.Tree.Add("~03_01", 0, {-length / 2, width / 4, 0});
   model.Tree.Add("~03_02", 0, {-length / 2, -width / 4, 0});
+  // The bounds the ship views frame, a little past the ship with its wings, engines and module: the
+  // poster's view stands 2.8 bounding radii off and shows the whole ship beside the figure.
+  model.HasBounds = true;
+  model.Bounds = {{0, 0, 1}, {28, 28, 10}};
   return model;
 }
 
@@ -369,13 +383,13 @@ void Add_Ship_Files(SampleSet& set) {
   set.Note("ships: boxes, tubes and ellipsoids at the first level only (level digit 1)");
   for (int race = 0; race < 3; ++race) {
     for (int style = 0; style < 3; ++style) {
-      Add_Model_File(set, Hull(race, style));
-      Add_Model_File(set, Wing(race, style));
-      Add_Model_File(set, Profession_Part(race, style + 1));
+      Add_Model_File(set, Nose_Turned(Hull(race, style)));
+      Add_Model_File(set, Nose_Turned(Wing(race, style)));
+      Add_Model_File(set, Nose_Turned(Profession_Part(race, style + 1)));
     }
-    Add_Model_File(set, Engine(race));
+    Add_Model_File(set, Nose_Turned(Engine(race)));
   }
-  Add_Model_File(set, Weapon());
+  Add_Model_File(set, Nose_Turned(Weapon()));
   Add_Decals(set);
   Add_Ship_Screens(set);
   Add_Poster(set);

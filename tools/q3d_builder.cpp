@@ -546,6 +546,10 @@ bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error) {
     nodes.push_back({m.Name, pivot});
   }
   if (nodes.empty()) return true;
+  if (model.HasBounds) {
+    if (!Encode_Box(model.Name + ".BOUNDINGBOX", model.Bounds.Centre, model.Bounds.Extent, out, error)) return false;
+    nodes.push_back({"BOUNDINGBOX", 0});
+  }
   return Encode_HModel(model.Name, model.Tree, nodes, out, error);
 }
 
