@@ -247,8 +247,10 @@ void Add_Narrator_Group(SampleSet& set) {
   model.Tree = Q3DTree("FE_NAR_AGG");
   const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
   // The narrator between the two figures, all three left of the details panel.
+  // The narrator stands at the turning platform's place, not on its bone, so he keeps facing the
+  // camera.
   const int platform = model.Tree.Add("platform", 0, {-6.0f, -6.0f, 600.0f}, facing);
-  model.Tree.Add("NARRATOR", platform);
+  model.Tree.Add("NARRATOR", 0, {-6.0f, -6.0f, 600.0f}, facing);
   model.Tree.Add("male", 0, {-14.0f, -6.0f, 600.0f}, facing);
   model.Tree.Add("female", 0, {2.0f, -6.0f, 600.0f}, facing);
   model.Add_Part(Lit(Make_Disc({0, 0, 0}, 2.2f, 24), "platform", {90, 110, 150}, {40, 50, 80}), platform);

@@ -86,8 +86,11 @@ Q3DModel Narrator_Stage() {
   model.Name = "FE_NARRATOR01";
   model.Tree = Q3DTree("FE_NARRATOR01");
   const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
-  const int platform = model.Tree.Add("platform", 0, {-8.0f, -6.0f, 606.0f}, facing);
-  model.Tree.Add("NARRATOR", platform);
+  // The view turns the platform bone all the time: the narrator stands at its place but not on it,
+  // so he keeps facing the camera while the disc turns under him.
+  const Vec3 place{-8.0f, -6.0f, 606.0f};
+  model.Tree.Add("platform", 0, place, facing);
+  model.Tree.Add("NARRATOR", 0, place, facing);
   Q3DMesh disc = Make_Disc({0, 0, 0}, 2.2f, 24);
   disc.Name = "platform";
   Q3DVertexMaterial mat;

@@ -76,6 +76,7 @@ struct Q3DContents {
   struct Pivot {
     int Parent = -1;
     float X = 0, Y = 0, Z = 0;
+    float Q[4] = {0, 0, 0, 1};  // the rotation from the parent, x, y, z, w
   };
   std::map<std::string, std::vector<Pivot>> Pivots;
   std::vector<std::pair<std::string, std::vector<int>>> Models;  // tree name, pivot of each part
@@ -110,7 +111,8 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
             const uint32_t parent = bytes::Get_LE32(p + 16);
             if ((i == 0) != (parent == 0xFFFFFFFFu) || (i > 0 && parent >= i)) c.Error = "pivot " + Fixed(p) + " has no earlier parent";
             pivots.push_back(Fixed(p));
-            placed.push_back({int(parent), bytes::Get_LE_Float(p + 20), bytes::Get_LE_Float(p + 24), bytes::Get_LE_Float(p + 28)});
+            placed.push_back({int(parent), bytes::Get_LE_Float(p + 20), bytes::Get_LE_Float(p + 24), bytes::Get_LE_Float(p + 28),
+                              {bytes::Get_LE_Float(p + 44), bytes::Get_LE_Float(p + 48), bytes::Get_LE_Float(p + 52), bytes::Get_LE_Float(p + 56)}});
           }
         }
         reader.Close_Chunk();

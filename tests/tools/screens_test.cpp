@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -186,6 +187,38 @@ std::vector<Channel> Anim_Channels(const Bytes& anim) {
 // The fly-in the selection screen waits for moves the camera and ends where the camera's bone stands.
 // Channels move a pivot from its place in the tree: the fly-in starts away from the camera's place
 // and ends on it (offset 0 on every axis).
+// The front scene's camera looks along -Z from +Z. The narrator's bone turns a figure's forward (+X)
+// toward it and its up (+Z) to +Y, and hangs from the root, not from the platform the view keeps
+// turning, so he faces the viewer whenever he speaks.
+TEST(SampleScreens, TheNarratorStandsBesideTheTurningPlatformFacingTheCamera) {
+  for (const char* file : {"FE_NARRATOR01.q3d", "FE_NAR_AGG.q3d"}) {
+    SCOPED_TRACE(file);
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(file, b));
+    const Q3DContents c = Parse_Q3D(b);
+    ASSERT_EQ(c.Trees.size(), 1u);
+    const std::vector<std::string>& names = c.Trees.begin()->second;
+    const std::vector<Q3DContents::Pivot>& pivots = c.Pivots.begin()->second;
+    const size_t at = size_t(std::find(names.begin(), names.end(), "NARRATOR") - names.begin());
+    ASSERT_LT(at, names.size());
+    const Q3DContents::Pivot& n = pivots[at];
+    EXPECT_EQ(n.Parent, 0) << "on the root, not on " << names[size_t(std::max(n.Parent, 0))];
+    // v turned by the quaternion.
+    const auto turn = [&](float vx, float vy, float vz, float out[3]) {
+      const float qx = n.Q[0], qy = n.Q[1], qz = n.Q[2], qw = n.Q[3];
+      const float tx = 2 * (qy * vz - qz * vy), ty = 2 * (qz * vx - qx * vz), tz = 2 * (qx * vy - qy * vx);
+      out[0] = vx + qw * tx + (qy * tz - qz * ty);
+      out[1] = vy + qw * ty + (qz * tx - qx * tz);
+      out[2] = vz + qw * tz + (qx * ty - qy * tx);
+    };
+    float forward[3], up[3];
+    turn(1, 0, 0, forward);
+    turn(0, 0, 1, up);
+    EXPECT_NEAR(forward[2], 1.0f, 1e-4f) << "faces the camera";
+    EXPECT_NEAR(up[1], 1.0f, 1e-4f) << "stands up";
+  }
+}
+
 TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
   Bytes model, anim;
   ASSERT_TRUE(SampleArchive::Get().Read("FE01C.q3d", model));
