@@ -333,6 +333,8 @@ void Add_Class_Screen(SampleSet& set) {
 constexpr float PALETTE_X = -240, PALETTE_Y = 90, PALETTE_SIDE = 128;
 constexpr float PAD_X = -240, PAD_Y = -20;
 constexpr float RIGHT_A = 203, RIGHT_B = 277, RIGHT_W = 72, ROW_H = 24;
+// The narrow arrow buttons of a row whose two buttons share a label, at the column's two ends.
+constexpr float ARROW_A = 184, ARROW_B = 296, ARROW_W = 36;
 
 float Row_Y(int row) { return 165.0f - 28.0f * float(row); }
 
@@ -357,14 +359,16 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"beard_right", RIGHT_B, Row_Y(1), RIGHT_W, R, "face_title_fe_avatar00", "Beard"},
       {"head_type_left", RIGHT_A, Row_Y(2), RIGHT_W, L, "head_type_fe_avatar00", "Head"},
       {"head_type_right", RIGHT_B, Row_Y(2), RIGHT_W, R, "acc_title_fe_avatar00", "Head"},
-      {"face_left", RIGHT_A, Row_Y(3), RIGHT_W, L, "face_type_fe_avatar00", "Face"},
-      {"face_right", RIGHT_B, Row_Y(3), RIGHT_W, R, nullptr, nullptr},
-      {"tattoo_left", RIGHT_A, Row_Y(4), RIGHT_W, L, "details_fe_avatar00", "Tattoo"},
-      {"tattoo_right", RIGHT_B, Row_Y(4), RIGHT_W, R, nullptr, nullptr},
-      {"eye_left", RIGHT_A, Row_Y(5), RIGHT_W, L, "glasses_fe_avatar00", "Visor"},
-      {"eye_right", RIGHT_B, Row_Y(5), RIGHT_W, R, nullptr, nullptr},
-      {"ear_left", RIGHT_A, Row_Y(6), RIGHT_W, L, "ear_fe_avatar00", "Ears"},
-      {"ear_right", RIGHT_B, Row_Y(6), RIGHT_W, R, nullptr, nullptr},
+      // These four pairs share one label: two arrow buttons at the ends of the row, the label
+      // between them (on a hidden box of its own, added below).
+      {"face_left", ARROW_A, Row_Y(3), ARROW_W, L, nullptr, nullptr},
+      {"face_right", ARROW_B, Row_Y(3), ARROW_W, R, nullptr, nullptr},
+      {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, L, nullptr, nullptr},
+      {"tattoo_right", ARROW_B, Row_Y(4), ARROW_W, R, nullptr, nullptr},
+      {"eye_left", ARROW_A, Row_Y(5), ARROW_W, L, nullptr, nullptr},
+      {"eye_right", ARROW_B, Row_Y(5), ARROW_W, R, nullptr, nullptr},
+      {"ear_left", ARROW_A, Row_Y(6), ARROW_W, L, nullptr, nullptr},
+      {"ear_right", ARROW_B, Row_Y(6), ARROW_W, R, nullptr, nullptr},
       {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
       {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
       {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
@@ -386,9 +390,10 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"move_down", 240, Row_Y(5), 146, P, "height_var_fe_avatar00", "6 ft, 0 inch"},
       {"move_left", RIGHT_A, Row_Y(6), RIGHT_W, P, "weight_text_fe_avatar00", "Heavier"},
       {"move_right", RIGHT_B, Row_Y(6), RIGHT_W, P, "weight_var_fe_avatar00", "180 lbs"},
-      {"metal00", 190, Row_Y(7), 47, P, "metals_fe_avatar00", "Gold"},
-      {"metal01", 240, Row_Y(7), 47, P, "body_text_fe_avatar00", "Steel"},
-      {"metal02", 290, Row_Y(7), 47, P, nullptr, nullptr},
+      // The metals show their swatches; the third has no label.
+      {"metal00", 190, Row_Y(7), 47, CLOTH_METAL_SWATCH[0], "metals_fe_avatar00", "Gold"},
+      {"metal01", 240, Row_Y(7), 47, CLOTH_METAL_SWATCH[1], "body_text_fe_avatar00", "Steel"},
+      {"metal02", 290, Row_Y(7), 47, CLOTH_METAL_SWATCH[2], nullptr, nullptr},
   };
   std::vector<UiNode> nodes = {
       Ui_Button("gender_tab", -230, 210, 170, 30, "male_fe_avatar00", "Gender: Male"),
@@ -404,6 +409,23 @@ void Add_Appearance_Screen(SampleSet& set) {
     nodes.back().Texture = b.Texture;
     if (b.Label != nullptr) texts.push_back({b.Label, b.Text, "space8", "WHITE", b.Node, 0, 0, nullptr});
   }
+  // The shared labels, each on a hidden box between its row's arrows; the editor shows and hides a
+  // label by its name with its buttons.
+  const struct {
+    const char* Box;
+    int Row;
+    const char* Label;
+    const char* Text;
+  } shared[] = {{"face_label", 3, "face_type_fe_avatar00", "Face"},
+                {"tattoo_label", 4, "details_fe_avatar00", "Tattoo"},
+                {"eye_label", 5, "glasses_fe_avatar00", "Visor"},
+                {"ear_label", 6, "ear_fe_avatar00", "Ears"}};
+  for (const auto& l : shared) {
+    UiNode box = Ui_Panel(l.Box, (ARROW_A + ARROW_B) / 2, Row_Y(l.Row), ARROW_B - ARROW_A - ARROW_W - 4, ROW_H, {0, 0, 0});
+    box.Hidden = true;
+    nodes.push_back(box);
+    texts.push_back({l.Label, l.Text, "space8", "WHITE", l.Box, 0, 0, nullptr});
+  }
   // The view controls in two crosses at the bottom left, zoom under them; turn_up and turn_down are
   // kept hidden by the editor.
   const struct {
@@ -414,14 +436,20 @@ void Add_Appearance_Screen(SampleSet& set) {
     const char* Right;
     float X;
   } crosses[2] = {{"turn", "turn_up", "turn_down", "turn_left", "turn_right", -282}, {"pan", "pan_up", "pan_down", "pan_left", "pan_right", -198}};
+  // Curved arrows turn the figure, straight ones move it; the middle buttons put it back.
   for (const auto& c : crosses) {
+    const bool turn = std::string(c.Centre) == "turn";
+    const char* const* icons = turn ? ICON_TURN : ICON_MOVE;
     nodes.push_back(Ui_Button(c.Centre, c.X, -125, 22, 22));
+    nodes.back().Texture = turn ? ICON_TURN_BACK : ICON_PAN_BACK;
     nodes.push_back(Ui_Button(c.Up, c.X, -101, 22, 22));
+    nodes.back().Texture = icons[0];
     nodes.push_back(Ui_Button(c.Down, c.X, -149, 22, 22));
+    nodes.back().Texture = icons[1];
     nodes.push_back(Ui_Button(c.Left, c.X - 24, -125, 22, 22));
-    nodes.back().Texture = ARROW_LEFT_TEXTURE;
+    nodes.back().Texture = icons[2];
     nodes.push_back(Ui_Button(c.Right, c.X + 24, -125, 22, 22));
-    nodes.back().Texture = ARROW_RIGHT_TEXTURE;
+    nodes.back().Texture = icons[3];
   }
   nodes.push_back(Ui_Button("zoom_in", -272, -176, 58, 20));
   nodes.push_back(Ui_Button("zoom_out", -208, -176, 58, 20));

@@ -246,15 +246,25 @@ std::vector<UiNode> Ship_Common(int mode) {
     const char* Right;
     float X;
   } crosses[2] = {{"TURN", "TURN_UP", "TURN_DOWN", "TURN_LEFT", "TURN_RIGHT", -270}, {"PAN", "PAN_UP", "PAN_DOWN", "PAN_LEFT", "PAN_RIGHT", -180}};
+  // Curved arrows turn the ship, straight ones move it, the middle buttons put it back; magnifiers.
   for (const auto& c : crosses) {
+    const bool turn = std::string(c.Centre) == "TURN";
+    const char* const* icons = turn ? ICON_TURN : ICON_MOVE;
     v.push_back(Ui_Button(c.Centre, c.X, -140, 26, 26));
+    v.back().Texture = turn ? ICON_TURN_BACK : ICON_PAN_BACK;
     v.push_back(Ui_Button(c.Up, c.X, -112, 26, 26));
+    v.back().Texture = icons[0];
     v.push_back(Ui_Button(c.Down, c.X, -168, 26, 26));
+    v.back().Texture = icons[1];
     v.push_back(Ui_Button(c.Left, c.X - 28, -140, 26, 26));
+    v.back().Texture = icons[2];
     v.push_back(Ui_Button(c.Right, c.X + 28, -140, 26, 26));
+    v.back().Texture = icons[3];
   }
   v.push_back(Ui_Button("ZOOM_IN", -110, -126, 26, 26));
+  v.back().Texture = ICON_ZOOM_IN;
   v.push_back(Ui_Button("ZOOM_OUT", -110, -154, 26, 26));
+  v.back().Texture = ICON_ZOOM_OUT;
   return v;
 }
 
@@ -319,6 +329,10 @@ void Add_Ship_Screens(SampleSet& set) {
                     {"METAL00", nullptr, nullptr, 200, -122, 40},                    {"METAL01", nullptr, nullptr, 245, -122, 40},
                     {"METAL02", nullptr, nullptr, 290, -122, 40}};
   for (const auto& r : paint_rows) Small_Label_Button(paint, paint_texts, r.Node, r.X, r.Y, r.W, 24, r.Label, r.Text);
+  // The metal buttons show their metals (the screen spins them, the chosen one fast).
+  for (int m = 0; m < 3; ++m)
+    for (UiNode& n : paint)
+      if (n.Node == Numbered("METAL%02d", m)) n.Texture = SHIP_METAL_SWATCH[m];
   Add_Palette_Rows(paint, "fa_ship_color.tga");
   Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, paint_texts);
 
