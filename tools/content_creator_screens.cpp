@@ -130,7 +130,7 @@ void Add_Room(SampleSet& set) {
                    {SLOT_X, Slot_Y(n), 0});
   }
   // Walls: quads stood up (their +Z turned to face into the room).
-  const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {-1, 0, 0});
+  const Quat back = From_Columns({0, -1, 0}, {0, 0, 1}, {-1, 0, 0});
   const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
   model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {65, 0, 0});

@@ -66,10 +66,15 @@ Q3DMesh Painted(Q3DMesh mesh, const std::string& name, bool primary) {
   return mesh;
 }
 
-// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals and the name plate.
+// The turn that stands a quad up on the hull's left (+Y) or right (-Y) side, facing out, its u
+// running to the right of a viewer who faces that side (from the nose back on the left side).
+Quat Side_Turn(bool left) {
+  return left ? From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+}
+
+// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals.
 Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, float h, bool left, const char* texture) {
-  const Quat turn = left ? From_Columns({1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({-1, 0, 0}, {0, 0, 1}, {0, -1, 0});
-  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), turn, {x, y, z});
+  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), Side_Turn(left), {x, y, z});
   m.Name = name;
   Q3DVertexMaterial mat;
   mat.Name = "plate";
@@ -77,6 +82,26 @@ Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, 
   m.Textures.push_back(texture);
   m.Shaders.push_back(Q3DShader::Alpha_Blend(true));
   return m;
+}
+
+// The name plate on the left side: the name's texture holds the name as one line cut into four
+// pieces stacked from the top (64 x 16 pixels each), so the plate is four quads side by side, each
+// showing its piece, 16 x 1 in all.
+Q3DMesh Name_Plate(float x, float y, float z) {
+  Q3DMesh plate;
+  for (int i = 0; i < 4; ++i) {
+    Q3DMesh piece = Make_Quad(-6.0f + 4.0f * float(i), 0, 4, 1);
+    for (Vec2& uv : piece.UVs) uv.y = (float(i) + uv.y) / 4.0f;
+    plate.Append(piece);
+  }
+  plate = Transformed(plate, Side_Turn(true), {x, y, z});
+  plate.Name = "namedecal";
+  Q3DVertexMaterial mat;
+  mat.Name = "plate";
+  plate.Materials.push_back(mat);
+  plate.Textures.push_back("BLACK.TGA");
+  plate.Shaders.push_back(Q3DShader::Opaque(true));
+  return plate;
 }
 
 // A hull: the body and its trim by style (0 box, 1 rounded, 2 tube), the mounts, two decal plates and
@@ -91,12 +116,12 @@ Q3DModel Hull(int race, int style) {
                               : Transformed(Make_Cylinder({0, 0, -length / 2}, width / 2, length, 12), ALONG_X, {});
   model.Add_Part(Painted(body, "hull", true));
   model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", false));
+  // The insignia and the name on the flanks' front halves, ahead of the wings (which hang a little
+  // behind the middle), the name under the insignia.
   const float side = width / 2 + 0.05f;
-  model.Add_Part(Side_Plate("decal01", 0, side, 0, 6, 6, true, "default.tga"));
-  model.Add_Part(Side_Plate("decal02", 0, -side, 0, 6, 6, false, "default.tga"));
-  Q3DMesh plate = Side_Plate("namedecal", -length / 4, side, -1.5f, 12, 3, true, "BLACK.TGA");
-  plate.Shaders = {Q3DShader::Opaque(true)};
-  model.Add_Part(plate);
+  model.Add_Part(Side_Plate("decal01", length / 4 + 2, side, 1.6f, 4, 4, true, "default.tga"));
+  model.Add_Part(Side_Plate("decal02", length / 4 + 2, -side, 1.6f, 4, 4, false, "default.tga"));
+  model.Add_Part(Name_Plate(length / 4 - 1, side, -1.8f));
   model.Tree.Add("~01", 0, {0, 0, 4.0f});
   model.Tree.Add("~02", 0, {-2.0f, 0, 0});
   model.Tree.Add("~03_01", 0, {-length / 2, width / 4, 0});

@@ -58,6 +58,21 @@ TEST(SampleSet, ArchiveHoldsEveryRequiredNameAndNoneIsEmpty) {
   }
 }
 
+// Every triangle turns its front the way its normals point, so no face is culled from the side it
+// shows (a quad stood up by a mirroring turn would face in and vanish).
+TEST(SampleSet, EveryMeshFacesTheWayItsNormalsPoint) {
+  int meshes = 0;
+  for (const std::string& name : SampleArchive::Get().Names()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".q3d") continue;
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(name, b));
+    const Q3DContents c = Parse_Q3D(b);
+    meshes += int(c.Meshes.size());
+    for (const auto& [mesh, count] : c.BackWound) ADD_FAILURE() << name << ": " << mesh << " has " << count << " triangles wound against its normals";
+  }
+  EXPECT_GT(meshes, 100);
+}
+
 TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
   int models = 0, textures = 0;
   for (const std::string& name : SampleArchive::Get().Names()) {

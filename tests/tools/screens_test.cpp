@@ -340,6 +340,30 @@ TEST(SampleShip, DecalListsNameExistingFiles) {
 
 // Every part a ship of any race, style and profession is built from; the mounts the ship model
 // looks up, numbered without gaps.
+// The insignia and name plates stand on the hulls' flanks facing out, where a viewer of that flank
+// sees them: every vertex normal points away from the hull's long axis (Y, the nose at -Y).
+TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
+  for (const std::string& file : Ship_Part_Files()) {
+    if (file.size() < 3 || file[2] != 'H') continue;
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(file, b)) << file;
+    const Q3DContents c = Parse_Q3D(b);
+    int plates = 0;
+    for (const auto& [mesh, vertices] : c.Vertices) {
+      const std::string part = mesh.substr(mesh.find('.') + 1);
+      if (part != "namedecal" && part != "decal01" && part != "decal02") continue;
+      ++plates;
+      const auto& [p, n] = vertices;
+      ASSERT_EQ(p.size(), n.size()) << mesh;
+      for (size_t v = 0; v + 2 < p.size(); v += 3) {
+        EXPECT_GT(n[v] * p[v], 0.0f) << mesh << " vertex " << v / 3 << " faces into the hull";
+        EXPECT_NEAR(std::fabs(n[v]), 1.0f, 1e-4f) << mesh << " stands upright on its flank";
+      }
+    }
+    EXPECT_EQ(plates, 3) << file;
+  }
+}
+
 TEST(SampleShip, EveryPartExistsWithItsMounts) {
   for (const std::string& f : Ship_Part_Files()) {
     Bytes b;
