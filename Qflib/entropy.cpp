@@ -12,7 +12,7 @@
 #include "Qflib/mutex.h"
 #include "Qflib/random.h"
 #include "Qflib/sha1.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/kernel.h"
 

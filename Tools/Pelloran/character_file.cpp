@@ -10,7 +10,7 @@
 
 #include "Qflib/rawfile.h"
 #include "Qflib/registry.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/files.h"

@@ -7,7 +7,7 @@
 #include "Tools/Pelloran/user_message.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/software_mouse.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input_dispatcher.h"
 
 namespace {

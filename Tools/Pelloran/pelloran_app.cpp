@@ -25,7 +25,7 @@
 #include "app/Client/text_device_draw.h"
 #include "app/Client/text_sound_player.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"
@@ -309,6 +309,8 @@ void PelloranApplication::Init(HWND window) {
   Kernel = new KernelClass;
   Kernel->Start();
   Kernel->Set_Rendering_Enabled(true);
+  // Every slot the program needs is filled by now; one left empty is reported by name.
+  Check_Client_Hook_Slots(true);
 }
 
 void PelloranApplication::Shutdown() {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 // True when debug output was asked for (the switch or the environment variable).
 bool Debug_Output_Wanted();

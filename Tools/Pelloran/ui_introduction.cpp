@@ -10,7 +10,7 @@
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 

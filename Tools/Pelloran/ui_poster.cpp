@@ -19,7 +19,7 @@
 #include "app/Client/software_mouse.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/text_gadget.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"

@@ -1,6 +1,6 @@
 #include "Tools/Pelloran/user_message.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/window/window.h"
 
 void Tell_User(const std::string& text) {

@@ -7,7 +7,7 @@
 #include "app/Client/avatar.h"
 #include "app/Client/avatar_assets.h"
 #include "app/Client/shiputils.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/mapper.h"
 #include "engine/device/texture.h"
 #include "engine/math/vector2.h"

@@ -13,7 +13,7 @@
 #include "app/Client/avatar_assets.h"
 #include "app/Client/nlp.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/personality.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/core/assetmgr.h"

@@ -8,7 +8,7 @@
 
 #include "Qflib/profile.h"
 #include "app/Client/client_mesh_hooks.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/ringobj.h"

@@ -12,7 +12,7 @@
 #include "app/Client/dynawin.h"
 #include "app/Client/dynawin_elements.h"
 #include "app/Client/ui_mesh.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"

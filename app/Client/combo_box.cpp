@@ -8,7 +8,7 @@
 #include "app/Client/font_ini_loader.h"
 #include "app/Client/font_sys.h"
 #include "app/Client/gd_slider.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

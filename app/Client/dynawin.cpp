@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/nullobj.h"

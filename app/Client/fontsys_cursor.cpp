@@ -7,7 +7,7 @@
 #include "app/Client/font32bit.h"
 #include "app/Client/font_sys.h"
 #include "app/Client/interface_scene.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/scene.h"
 
 TextCursorClass::TextCursorClass(const Vector4& color, float x, float y, float width, float height,

@@ -6,7 +6,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

@@ -36,13 +36,16 @@ struct InterfaceSortHooks {
   void (*Add_Interface)(SceneClass* scene, InterfaceClass* ui) = nullptr;  // puts it on top
 };
 void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks);
+const InterfaceSortHooks& Get_Interface_Sort_Hooks();
 
-// The control-keys manager of a key context (null when none) and the signal map of its "keys saved" event.
+// The control-keys manager of a key context (null when none) and the signal map of its "keys saved" event;
+// filled by ControlKeysManager::Install_Hooks.
 struct ControlKeysHooks {
   ControlKeysManager* (*Find_Instance)(void* key_context) = nullptr;
   SignalMap* (*Get_Signal_Map)(ControlKeysManager* manager) = nullptr;
 };
 void Set_Control_Keys_Hooks(const ControlKeysHooks& hooks);
+const ControlKeysHooks& Get_Control_Keys_Hooks();
 struct KeysSavedEvent {
   ControlKeysManager* Manager;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
 
@@ -13,6 +13,8 @@ Rect3DClass::DrawHookType& Draw_Hook() {
   return hook;
 }
 }  // namespace
+
+Rect3DClass::DrawHookType Rect3DClass::Get_Draw_Hook() { return Draw_Hook(); }
 
 Rect3DClass::DrawHookType Rect3DClass::Set_Draw_Hook(DrawHookType hook) {
   const DrawHookType previous = Draw_Hook();

@@ -26,6 +26,7 @@ class Rect3DClass : public RenderObjClass {
   };
   using DrawHookType = void (*)(Rect3DClass& rect, const Matrix3x4& transform);
   static DrawHookType Set_Draw_Hook(DrawHookType hook);
+  static DrawHookType Get_Draw_Hook();
 
   Rect3DClass(const Vector4& color, float x, float y, float width, float height);
   Rect3DClass(const Rect3DClass& src);

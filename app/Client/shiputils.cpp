@@ -13,7 +13,7 @@
 #include "app/Client/font32bit.h"
 #include "app/Client/font_texture.h"
 #include "app/Client/shiputils_mesh.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/rendobj.h"

@@ -9,7 +9,7 @@
 #include "app/Client/font32bit.h"
 #include "app/Client/font_sys.h"
 #include "app/Client/fontsys_cursor.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
 #include "engine/core/camera.h"

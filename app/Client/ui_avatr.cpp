@@ -20,7 +20,7 @@
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/ui_palette.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

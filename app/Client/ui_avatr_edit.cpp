@@ -5,7 +5,7 @@
 
 #include "Qflib/random.h"
 #include "app/Client/small_controls.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Packets/galaxy_entry.h"
 #include "app/Common/chartemplate.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/camera.h"

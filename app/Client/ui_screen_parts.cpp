@@ -12,7 +12,7 @@
 #include "app/Client/interface_view.h"
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/qf3d.h"

@@ -11,7 +11,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/text_gadget.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

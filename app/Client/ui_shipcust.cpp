@@ -19,7 +19,7 @@
 #include "app/Client/text_gadget.h"
 #include "app/Client/ui_palette.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

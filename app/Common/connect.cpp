@@ -10,7 +10,7 @@
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "app/dbgmgr/debug_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 // The machine's own name and address. These two look-ups are the only host calls of this module;
@@ -353,6 +353,19 @@ ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks
   const ConnectionFactoryHooks previous = Hooks();
   Hooks() = hooks;
   return previous;
+}
+
+const ConnectionFactoryHooks& Get_Connection_Factory_Hooks() { return Hooks(); }
+
+HookSlotTable Connection_Hook_Slots() {
+#define CONNECTION_HOOK(member) TESS_HOOK_MEMBER(ConnectionFactoryHooks, Hooks(), member, Optional)
+  static constexpr std::array SLOTS = {
+      CONNECTION_HOOK(Has_Local_Listener), CONNECTION_HOOK(Connect_Local),   CONNECTION_HOOK(Create_TCP),
+      CONNECTION_HOOK(Create_UDP),         CONNECTION_HOOK(Wrap_File_Log),   CONNECTION_HOOK(Wrap_Statistics),
+  };
+#undef CONNECTION_HOOK
+  static_assert(Every_Member_Listed<ConnectionFactoryHooks>(SLOTS));
+  return SLOTS;
 }
 
 void Set_Local_Address_Identity(const char* host_name, const char* dotted_address) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/hook_census.h"
 #include "app/Packets/pk.h"
 
 class INIClass;
@@ -148,6 +149,8 @@ class LookAheadConnectionClass : public ConnectionWrapperClass {
 
 // Transports and wrappers that come with the platform's network layer. A wrapping hook takes the
 // inner connection from `inner` when it wraps it; when it gives null, what it left in `inner` is kept.
+// Optional: the game session's network layer (a later subsystem) fills them; the creator opens no
+// connection.
 struct ConnectionFactoryHooks {
   bool (*Has_Local_Listener)(int32_t port) = nullptr;
   std::unique_ptr<ConnectionClass> (*Connect_Local)(int32_t port) = nullptr;
@@ -160,6 +163,9 @@ struct ConnectionFactoryHooks {
 
 // Installs the hooks and returns the previous ones.
 ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks& hooks);
+const ConnectionFactoryHooks& Get_Connection_Factory_Hooks();
+// The connection factory's slots for the start-up check (Qflib/hook_census.h).
+HookSlotTable Connection_Hook_Slots();
 
 std::unique_ptr<ConnectionClass> Create_Connection_By_Name(const char* server_name, bool connect_now);
 // address: IPv4 in host byte order.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/Packets/packet_session.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The debug manager: free text to the reports and to the debugger's output, and named, nested timed
 // sections measured on the program clock.
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 // Free text to the reports (type 0 info, 1 warning, 2 error) and to standard error.
 void Debug_Output(int type, const char* buf);

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/kv_acc_array.h"
 #include "app/shared/strconv_lib.h"
 

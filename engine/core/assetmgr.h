@@ -103,6 +103,7 @@ class QF3DAssetManager {
   // own, in the order they were added here. The loaders are static objects.
   static void Add_Default_Loader(PrototypeLoaderClass* loader);
   static void Remove_Default_Loader(PrototypeLoaderClass* loader);
+  static bool Is_Default_Loader(const PrototypeLoaderClass* loader);
 
   // ---- loading ----
   virtual bool Load_3D_Assets(FileClass& file);

@@ -35,6 +35,13 @@ class QF3D {
   static int Set_Device_Resolution(int device = -1, int width = -1, int height = -1, int bits = -1,
                                    int windowed = -1, bool resize_window = false);
   static int Reset_Device();
+  // What the engine core gives the device layer and its own hook table: the texture module's device
+  // entries, the box objects' material, the 2D renderer's screen rectangle, the texture loader's frame
+  // step, the recreatable-texture list, dazzles, 3D font data, and the window steps of a mode change
+  // (engine/core/device_window.h). Init fills those that are still empty, the window steps aside;
+  // Remove_Hooks clears them all.
+  static void Install_Hooks();
+  static void Remove_Hooks();
 
   // ---- frame cycle ----
   static void Sync(uint32_t time_ms);

@@ -1,6 +1,6 @@
 #include "engine/device/dx8vertexbuffer.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8buffer_shared.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"

@@ -6,7 +6,7 @@
 
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/math/qfmath.h"
 

@@ -6,7 +6,7 @@
 
 #include "Qflib/bytesource.h"
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/mapper.h"
 
 namespace {

@@ -7,7 +7,8 @@
 
 #include "Qflib/chunkio.h"
 #include "Qflib/mutex.h"
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/frame_statistics.h"
@@ -184,7 +185,10 @@ void TextureClass::Inactivation_Bookkeeping() {
 
 void TextureClass::Init() {
   if (Initialized) return;
-  Inactivation_Bookkeeping();
+  {
+    ProfileScopeClass scope("TextureClass::Init");
+    Inactivation_Bookkeeping();
+  }
   if (!D3DTexture) {
     if (BackgroundLoading && MipLevelCount != 1) TextureLoader::Load_Thumbnail(this);
     else TextureLoader::Request_Foreground_Loading(this);

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
@@ -751,6 +752,7 @@ void DX8MeshRenderer::Add_To_Render_List(RenderObjClass* decal_mesh) {
 }
 
 void DX8MeshRenderer::Flush() {
+  ProfileScopeClass scope("DX8MeshRenderer::Flush");
   if (!Camera) return;
   for (auto& list : ContainerLists)
     for (VertexFormatContainerClass* c : list) c->Render();

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/camera.h"
 #include "engine/core/decal.h"
@@ -158,6 +159,7 @@ bool MeshClass::Is_Alpha_Tested() const {
 }
 
 void MeshClass::Render(RenderContextClass& context) {
+  ProfileScopeClass scope("Mesh::Render");
   if (!Is_Shown() || !Model) return;
   if (QF3D::Are_Static_Sort_Lists_Enabled()) {
     HasLightEnvironment = context.light_environment != nullptr;

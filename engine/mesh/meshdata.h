@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Qflib/hook_census.h"
 #include "Qflib/multilist.h"
 #include "engine/mesh/meshgeometry.h"
 #include "engine/mesh/meshmatdesc.h"
@@ -59,6 +60,11 @@ struct MeshRendererHooks {
   void (*Add_Decal_Mesh)(RenderObjClass* decal_mesh) = nullptr;
 };
 extern MeshRendererHooks MeshRenderer;
+
+// The mesh library's slots (MeshRenderer, the mesh's decal factory and triangle rasterizer, the
+// shatter system's tree source, the shader-mesh loader's registration) for the start-up check
+// (Qflib/hook_census.h).
+HookSlotTable Engine_Mesh_Hook_Slots();
 
 class MeshDataClass : public MeshGeometryClass {
  public:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/models/hlod.h"
 #include "engine/models/model_chunks.h"

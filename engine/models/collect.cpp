@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/models/hmdldef.h"
 #include "engine/models/model_chunks.h"
 #include "platform/kernel/byte_order.h"

@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/audio/decoders.h"
 
 namespace plat::audio {

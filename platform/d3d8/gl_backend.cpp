@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace plat::d3d8::gl {
 

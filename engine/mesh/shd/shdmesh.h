@@ -137,3 +137,4 @@ class ShdMeshLoaderClass : public PrototypeLoaderClass {
 // out of that list again.
 void Register_Shd_Mesh_Loader();
 void Unregister_Shd_Mesh_Loader();
+const PrototypeLoaderClass* Shd_Mesh_Loader();

@@ -18,7 +18,7 @@
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/exit_page.h"
 #include "Tools/Pelloran/pelloran_app.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/kernel/kernel.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"

@@ -386,8 +386,11 @@ TEST_F(TextGadgetTest, ClippingToAWidth) {
     int cursor = c.Cursor;
     char* kept = Clip_Text_To_Width(text.data(), c.Width, font, &cursor);
     EXPECT_STREQ(kept, c.Kept) << c.Text << " " << c.Width << " " << c.Cursor;
-    if (c.NewCursor >= 0) EXPECT_EQ(cursor, c.NewCursor) << c.Text;
-    else EXPECT_GE(cursor, 0);
+    if (c.NewCursor >= 0) {
+      EXPECT_EQ(cursor, c.NewCursor) << c.Text;
+    } else {
+      EXPECT_GE(cursor, 0);
+    }
   }
   EXPECT_TRUE(Reports.Has("pwidth <= 0.0f"));
   probe->Release_Ref();
