@@ -119,6 +119,18 @@ EntropySourceReader Set_Entropy_Source_Reader(EntropySourceReader reader) {
   return previous;
 }
 
+bool Read_Entropy_Source(void* buffer, size_t count) {
+  if (buffer == nullptr) return count == 0;
+  EntropySourceReader reader;
+  {
+    SpinLockClass::LockClass lock(StateLock);
+    reader = State.Reader;
+  }
+  if (reader != nullptr && reader(buffer, count)) return true;
+  std::memset(buffer, 0, count);
+  return false;
+}
+
 EntropyRandomClass::EntropyRandomClass() {
   SpinLockClass::LockClass lock(StateLock);
   if (!State.EntropySeeded) Seed_Locked();

@@ -219,11 +219,12 @@ function(tess_test lib)
   _tess_test_pch()
   target_precompile_headers(${lib}_tests REUSE_FROM tess_test_pch)
   if(TESS_TEST_UNITY)
-    # The files listed in tests/compile_apart.txt are compiled on their own.
+    # The files listed in tests/compile_apart.txt are compiled on their own, and so are the fuzz
+    # targets that a test program builds in: each is a program's whole source with its own globals.
     file(STRINGS ${CMAKE_SOURCE_DIR}/tests/compile_apart.txt apart REGEX "^[^#]")
     list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/)
     foreach(f ${tsrcs})
-      if(f IN_LIST apart)
+      if(f IN_LIST apart OR f MATCHES "^${CMAKE_SOURCE_DIR}/fuzz/")
         set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()

@@ -44,13 +44,20 @@ def _folders(words, path, number):
     return list(words)
 
 
+def _paths(words, path, number):
+    for w in words:
+        if w.startswith("/") or ".." in w.split("/"):
+            raise RulesError(f"{path}:{number}: '{w}' is not a path of the repository")
+    return list(words)
+
+
 class FolderRules:
     """The folder rules of include_rules.txt; folders are relative to the repository root, with "/"."""
 
     def __init__(self, path):
         self.path = os.path.basename(path)
         self.layers = []      # [[folder...], ...] bottom first
-        self.forbids = []     # [([from...], [to...])]
+        self.forbids = []     # [([from...], [to...], [spared file prefixes...])]
         self.areas = {}       # area folder -> set of area folders it may include from
         self.frameworks = {}  # parent folder -> set of area folders its own files may include from
         try:
@@ -68,9 +75,16 @@ class FolderRules:
                 continue
             if kind in ("forbid", "area", "framework") and ":" in rest:
                 cut = rest.index(":")
+                spared = []
+                if kind == "forbid" and "except" in rest[cut + 1:]:
+                    at = rest.index("except", cut + 1)
+                    spared = _paths(rest[at + 1:], path, number)
+                    rest = rest[:at]
+                    if not spared:
+                        raise RulesError(f"{path}:{number}: 'except' names no file")
                 left, right = _folders(rest[:cut], path, number), _folders(rest[cut + 1:], path, number)
                 if kind == "forbid" and left and right:
-                    self.forbids.append((left, right))
+                    self.forbids.append((left, right, spared))
                     continue
                 if kind in ("area", "framework") and len(left) == 1:
                     table = self.areas if kind == "area" else self.frameworks
@@ -108,9 +122,9 @@ class FolderRules:
         if low is not None and high is not None and high > low:
             broken.append(f"{self._under(source, self.layers[low])} sits below "
                           f"{self._under(target, self.layers[high])} (folder layers in {self.path})")
-        for sources, targets in self.forbids:
+        for sources, targets, spared in self.forbids:
             src, dst = self._under(source, sources), self._under(target, targets)
-            if src and dst:
+            if src and dst and not self._under(source, spared):
                 broken.append(f"{src} must not include from {dst} ({self.path})")
         to_area = self._area(target)
         if to_area:

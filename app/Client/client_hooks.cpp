@@ -14,6 +14,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/tooltip.h"
 #include "app/Common/connect.h"
+#include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"
 #include "engine/audio/audio_hooks.h"
@@ -82,10 +83,11 @@ void Use_Overlay_Alt_Color(RenderObjClass* overlay, bool on) {
 //    lines register with);
 //  - shatter planes, which read trees at the device's creation;
 //  - the kernel's view of the device and the asset manager;
+//  - the connection factory's transports and wrappers;
 //  - the interface: the view's tooltip and dialog box, control keys, what the character view asks of
 //    its task, text overlays of buttons, and the character view's avatar figures;
 //  - the client's mesh tables.
-constexpr std::array<ClientHookStep, 31> STEPS = {{
+constexpr std::array<ClientHookStep, 32> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -118,6 +120,8 @@ constexpr std::array<ClientHookStep, 31> STEPS = {{
     {"shatter trees", &Install_Shatter_Tree_Source, &Remove_Shatter_Tree_Source},
     {"shatter system", &ShatterSystem::Install_Hooks, &ShatterSystem::Remove_Hooks},
     {"kernel", &Install_Kernel_Hooks, [] { Set_Kernel_Engine_Hooks(KernelEngineHooks{}); }},
+    {"network transports", &Install_Network_Transports,
+     [] { Set_Connection_Factory_Hooks(ConnectionFactoryHooks{}); }},
     {"view parts", &Install_UI_View_Parts, [] { Set_UI_View_Part_Hooks(UIViewPartHooks{}); }},
     {"control keys", &ControlKeysManager::Install_Hooks, [] { Set_Control_Keys_Hooks(ControlKeysHooks{}); }},
     {"character view task", &LoginTaskClass::Install_View_Hooks,

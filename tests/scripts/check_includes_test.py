@@ -223,6 +223,8 @@ class FolderRules(TreeTest):
             ("area top/a/ :\narea top/a/ :\n", "rules.txt:2: area top/a/ is declared twice"),
             ("framework top/ : top/a/\n", "framework top/ uses top/a/, which is not an area"),
             ("ban low/ : mid/\n", "not a rule: ban low/ : mid/"),
+            ("forbid mid/ : side/ except\n", "rules.txt:1: 'except' names no file"),
+            ("forbid mid/ : side/ except ../mid.cpp\n", "'../mid.cpp' is not a path"),
         ]
         for text, expected in cases:
             with self.subTest(rules=text):
@@ -242,6 +244,16 @@ class FolderRules(TreeTest):
         self.assertTrue(rules.check("engine/core/scene.cpp", "app/dbgmgr/debug_manager.h"))
         self.assertTrue(rules.check("app/shared/record.cpp", "app/Client/dialog_box.h"))
         self.assertEqual(rules.check("app/Client/dialog_box.cpp", "base/report/debug_report.h"), [])
+        # The render-object functions share the records' folder but draw: they alone are spared.
+        self.assertEqual(rules.check("app/shared/ro_funcs.cpp", "engine/core/rendobj.h"), [])
+        self.assertTrue(rules.check("app/shared/char_info.cpp", "engine/core/rendobj.h"))
+
+    def test_spared_files_pass_their_forbid_rule(self):
+        self.write("rules.txt", RULES.replace("forbid mid/ : side/", "forbid mid/ : side/ except mid/mid."))
+        self.write("mid/mid.cpp", TREE["mid/mid.cpp"] + '#include "side/side.h"\n')
+        rc, problems = self.run_checker()
+        self.write("mid/mid.cpp", TREE["mid/mid.cpp"])
+        self.assertEqual((rc, problems), (0, []))
 
 
 if __name__ == "__main__":

@@ -492,8 +492,8 @@ bool LoginTaskClass::Connect() {
       Connected = true;
       return true;
     }
-    const bool started = Connection->Connect(false);
-    if (started && !Connection->Is_Connected() && !Connection->Is_Finished()) return true;  // still under way
+    // The polling connect answers false while the attempt is under way, true once it has ended.
+    if (!Connection->Connect(false)) return true;
     if (box != nullptr) box->Close("CANCEL");
     if (!Connection->Is_Connected()) {
       Show_Error_Box("Connection to the global server failed.");

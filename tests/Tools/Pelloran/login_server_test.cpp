@@ -58,20 +58,24 @@ class LoginServer : public CreatorRun {
   void SetUp() override {
     CreatorRun::SetUp();
     g_server = &Server;
+  }
+  void TearDown() override {
+    g_server = nullptr;
+    CreatorRun::TearDown();
+  }
+  // The program as it starts, with the fake server in the connection factory in place of TCP (the
+  // start-up installs the real transports).
+  bool Start_App(const char* command_line = "-W") {
+    if (!CreatorRun::Start_App(command_line)) return false;
     ConnectionFactoryHooks hooks;
     hooks.Create_TCP = [](const char*, int32_t, bool) -> std::unique_ptr<ConnectionClass> {
       ++g_server->Made;
       return std::make_unique<FakeConnection>();
     };
-    Previous = Set_Connection_Factory_Hooks(hooks);
-  }
-  void TearDown() override {
-    Set_Connection_Factory_Hooks(Previous);
-    g_server = nullptr;
-    CreatorRun::TearDown();
+    Set_Connection_Factory_Hooks(hooks);
+    return true;
   }
   FakeServer Server;
-  ConnectionFactoryHooks Previous;
 };
 
 TEST_F(LoginServer, VersionListTicketAndHandOver) {
@@ -223,8 +227,8 @@ TEST_F(LoginServer, RefusalsErrorsAndLostConnection) {
 }
 
 TEST_F(LoginServer, NoTransportReportsAndKeepsRunning) {
-  Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
   ASSERT_TRUE(Start_App());
+  Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
   {
     ReportCapture reports;
     LoginTaskClass task(LoginTaskClass::STATE_LOGIN);

@@ -86,11 +86,6 @@ std::vector<std::string> Fresh_User(const TempFolder& folder, std::vector<std::s
   return more;
 }
 
-std::string Read_Text(const std::string& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(PelloranProgram, NoDisplayShowsTheErrorAndExitsWithOne) {
   TempFolder folder;
   ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
@@ -141,7 +136,7 @@ TEST(PelloranProgram, StoppedRunShutsDownCleanlyWithoutAPage) {
   EXPECT_NE(child.Text.find("LoginTask: yielding focus."), std::string::npos) << "the task let go when the kernel stopped";
   EXPECT_EQ(child.Text.find("OPENED"), std::string::npos);
   // Asked for, the debug lines are in the log too, which is made with its folders on a new account.
-  const std::string log = Read_Text(folder.File("home/.local/state/tessival/pelloran.log"));
+  const std::string log = Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log"));
   EXPECT_NE(log.find(" debug: "), std::string::npos) << log;
   EXPECT_NE(log.find(": LoginTask: accepting focus.\n"), std::string::npos) << log;
 }
@@ -161,7 +156,7 @@ TEST(PelloranProgram, ReportsGoToStandardErrorAndTheLogDebugOnlyWhenAsked) {
   EXPECT_EQ(child.Finish(), 0) << child.Text;
   EXPECT_EQ(child.Text.find("LoginTask:"), std::string::npos) << child.Text;
   EXPECT_EQ(child.Text.find("AL lib"), std::string::npos) << child.Text;
-  const std::string log = Read_Text(folder.File("home/.local/state/tessival/pelloran.log"));
+  const std::string log = Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log"));
   EXPECT_EQ(log.find("debug:"), std::string::npos) << log;
   EXPECT_NE(child.Text.find("Pelloran: warning: sound warning footsteps.cpp"), std::string::npos) << child.Text;
   // Whatever was reported as a warning is in both places, one line each.

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Read_Text(const std::string& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -53,7 +48,7 @@ TEST(ProgramReports, TheLogHoldsErrorsAndWarningsAndDebugLinesOnlyWhenAsked) {
     Debug_Error("ini", "error", "ini.cpp", 4, "bad line %d", 7);
     Stop_Program_Reports();
     Set_Debug_Report_Callback(before);
-    const std::string text = Read_Text(log);
+    const std::string text = Read_Text_File(log);
     EXPECT_EQ(Count(text, "warning: sound warning sound_system.cpp 9: no device\n"), 1u) << text;
     EXPECT_EQ(Count(text, "warning: (the line before came 2 times more)\n"), 1u) << text;
     EXPECT_EQ(Count(text, "error: ini error ini.cpp 4: bad line 7\n"), 1u) << text;
@@ -69,8 +64,8 @@ TEST(ProgramReports, AGrownLogIsMovedAsideAtStart) {
   Debug_Error("ini", "error", "ini.cpp", 4, "fresh");
   Stop_Program_Reports();
   Set_Debug_Report_Callback(before);
-  EXPECT_NE(Read_Text(log + ".1").find("end of the old log"), std::string::npos);
-  const std::string text = Read_Text(log);
+  EXPECT_NE(Read_Text_File(log + ".1").find("end of the old log"), std::string::npos);
+  const std::string text = Read_Text_File(log);
   EXPECT_NE(text.find("fresh"), std::string::npos);
   EXPECT_EQ(text.find("end of the old log"), std::string::npos);
 }
