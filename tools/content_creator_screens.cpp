@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -407,6 +408,8 @@ void Add_Appearance_Screen(SampleSet& set) {
   for (const EditorButton& b : buttons) {
     nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.W, ROW_H));
     nodes.back().Texture = b.Texture;
+    // The screen spins the metal buttons about their uprights, so they show from behind too.
+    nodes.back().TwoSided = std::string_view(b.Node).starts_with("metal");
     if (b.Label != nullptr) texts.push_back({b.Label, b.Text, "space8", "WHITE", b.Node, 0, 0, nullptr});
   }
   // The shared labels, each on a hidden box between its row's arrows; the editor shows and hides a

@@ -354,10 +354,14 @@ void Add_Ship_Screens(SampleSet& set) {
                     {"METAL00", nullptr, nullptr, 200, -122, 40},                    {"METAL01", nullptr, nullptr, 245, -122, 40},
                     {"METAL02", nullptr, nullptr, 290, -122, 40}};
   for (const auto& r : paint_rows) Small_Label_Button(paint, paint_texts, r.Node, r.X, r.Y, r.W, 24, r.Label, r.Text);
-  // The metal buttons show their metals (the screen spins them, the chosen one fast).
+  // The metal buttons show their metals. The screen spins them, the chosen one fast, so they are
+  // drawn from behind too; a one-sided swatch vanished for half of every turn.
   for (int m = 0; m < 3; ++m)
     for (UiNode& n : paint)
-      if (n.Node == Numbered("METAL%02d", m)) n.Texture = SHIP_METAL_SWATCH[m];
+      if (n.Node == Numbered("METAL%02d", m)) {
+        n.Texture = SHIP_METAL_SWATCH[m];
+        n.TwoSided = true;
+      }
   Add_Palette_Rows(paint, "fa_ship_color.tga");
   Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, paint_texts);
 

@@ -47,6 +47,7 @@ struct UiNode {
   const char* Parent = nullptr;   // the node whose pivot carries this one (null: the root)
   bool Hidden = false;            // starts hidden
   int8_t Sort = 0;                // 0: the panel or button level
+  bool TwoSided = false;         // drawn from behind too (a button the screen turns about its upright)
 };
 
 struct UiText {

@@ -86,6 +86,7 @@ struct Q3DContents {
   std::map<std::string, int> BackWound;
   // Each mesh's positions and vertex normals, three floats a vertex, by "MODEL.PART".
   std::map<std::string, std::pair<std::vector<float>, std::vector<float>>> Vertices;
+  std::map<std::string, uint32_t> Attributes;  // each mesh's header attributes, by "MODEL.PART"
   std::vector<std::string> AnimTrees;
   std::vector<std::string> Textures;  // every texture name of every mesh
   std::string Error;
@@ -161,6 +162,7 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
       }
       c.Meshes.push_back({Fixed(h + 24) + "." + Fixed(h + 8), int(bytes::Get_LE32(h + 44))});
       c.Vertices[c.Meshes.back().first] = {positions, normals};
+      c.Attributes[c.Meshes.back().first] = bytes::Get_LE32(h + 4);
       if (normals.size() == positions.size()) {
         int back = 0;
         for (size_t t = 0; t + 2 < triangles.size(); t += 3) {

@@ -300,6 +300,24 @@ TEST(SampleScreens, ShipMarkersHangUnderTheirPalettes) {
   }
 }
 
+// The ship's and the figure's metal buttons are spun about their uprights by their screens (the
+// chosen one fast), so each shows from behind as well: a one-sided swatch vanished for half a turn.
+TEST(SampleScreens, SpunMetalButtonsShowFromBehind) {
+  constexpr uint32_t TWO_SIDED = 0x2000;
+  for (const auto& [model, prefix] : {std::pair{"FA_SHIP02", "METAL"}, std::pair{"fe_avatar00", "metal"}}) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(std::string(model) + ".q3d", b)) << model;
+    const Q3DContents c = Parse_Q3D(b);
+    int metals = 0;
+    for (const auto& [mesh, attributes] : c.Attributes) {
+      if (mesh.rfind(std::string(model) + "." + prefix, 0) != 0) continue;
+      ++metals;
+      EXPECT_NE(attributes & TWO_SIDED, 0u) << mesh << " is one-sided";
+    }
+    EXPECT_EQ(metals, 3) << model;
+  }
+}
+
 // The insignia page shows ten buttons from the decal list; each entry names a picture of the set, and
 // the secret and swatch lists name what exists too.
 TEST(SampleShip, DecalListsNameExistingFiles) {
