@@ -315,7 +315,9 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   for (const auto& [name, image] : pictures) by_name[name] = &image;
 
   // Words stand apart as in printed text: in every plain text drawn whole and opaque, each break
-  // between words is a gap of at least 3 pixels and at least twice the mean gap between letters.
+  // between words is a gap of at least 3 pixels and at least three times the mean gap between
+  // letters. (The set's texts part their words by 3.4 to 7 times; with a blank one pixel wide, as
+  // narrow as the bearings' gaps, nine texts in ten fall under three times, but most stay over twice.)
   int words_checked = 0;
   for (const Shot& shot : Shots) {
     const png::Image& image = *by_name[shot.Name];
@@ -330,7 +332,7 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
       letters /= double(gaps.size() - size_t(breaks));
       const int narrowest_break = gaps[size_t(breaks - 1)];
       EXPECT_GE(narrowest_break, 3) << shot.Name << ": \"" << t.Text << "\" runs its words together";
-      EXPECT_GE(narrowest_break, 2.0 * letters) << shot.Name << ": \"" << t.Text << "\" parts its words no wider than its letters ("
+      EXPECT_GE(narrowest_break, 3.0 * letters) << shot.Name << ": \"" << t.Text << "\" parts its words less than three times as wide as its letters ("
                                                 << narrowest_break << " against " << letters << ")";
       ++words_checked;
     }
@@ -338,7 +340,10 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   EXPECT_GT(words_checked, 10) << "texts of several words were looked at";
 
   // The question boxes: their text and options lie on the box's fill, one even colour around every
-  // line; the fill reaches as far right of the text as left of it and ends a border below the options.
+  // line that hides the screen behind it; the fill reaches as far right of the text as left of it and
+  // ends a border below the options. The screen behind is the chosen slot's picture, taken on the same
+  // screen just before the boxes open.
+  const png::Image& behind = *by_name["15_selection_chosen"];
   for (const char* name : {"16_delete_box", "17_quit_box"}) {
     SCOPED_TRACE(name);
     const Shot* shot = nullptr;
@@ -360,6 +365,16 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
                                             std::tuple{l - 3, tp, l - 1, b}, std::tuple{r + 1, tp, r + 3, b}})
         spread = std::max(spread, png::Spread(image, x0, y0, x1, y1));
       EXPECT_LT(spread, 6.0) << "\"" << t.Text << "\" does not lie on an even fill";
+      int ring = 0, hidden = 0;
+      for (int y = std::max(0, tp - 3); y <= std::min(image.Height - 1, b + 3); ++y)
+        for (int x = std::max(0, l - 3); x <= std::min(image.Width - 1, r + 3); ++x) {
+          if (y >= tp && y <= b && x >= l && x <= r) continue;
+          ++ring;
+          const uint8_t* p = image.At(x, y);
+          const uint8_t* q = behind.At(x, y);
+          hidden += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) + std::abs(int(p[2]) - int(q[2])) > 6;
+        }
+      EXPECT_GT(hidden, 0.9 * ring) << "\"" << t.Text << "\" shows the screen behind the box round it (" << hidden << " of " << ring << " pixels hidden)";
     }
     ASSERT_NE(info, nullptr) << "the box shows its question";
     ASSERT_LT(options_bottom, 1e8f) << "the box shows its options";
