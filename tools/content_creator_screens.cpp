@@ -208,9 +208,10 @@ ByteVector Planet_Picture() {
 }
 
 // fe_class01: the camera at the root looking along +X at the planet; each emblem bone sits on the
-// planet's equator where the planet's angle for its class turns it to face the camera. The screen
-// spins the emblem bones about their Z, so they keep the planet's axes, and their "<name>03" child
-// turns the emblem's disc to face out of the planet.
+// planet's equator where the planet's angle for its class turns it toward the camera, its Z pointing
+// out of the planet. The screen spins the emblem bones about their Z, so each disc, lying in its
+// bone's XY plane a little above the ground on the "<name>03" child, turns like a wheel and keeps
+// facing out (about the planet's upright it turned edge-on and sank half into the planet).
 void Add_Planet(SampleSet& set) {
   set.Add(PLANET_TEXTURE, Planet_Picture());
   Q3DModel model;
@@ -225,12 +226,15 @@ void Add_Planet(SampleSet& set) {
   globe.Shaders.push_back(Q3DShader::Opaque(true));
   model.Add_Part(globe, 0);
   int index = 0;
+  // The planet's side that faces the camera, which sees the planet a little to its left: the
+  // direction from the planet's centre back to the root.
+  const float facing = PI + std::atan2(PLANET_SHIFT, PLANET_DISTANCE);
   for (const ClassRow& c : CLASSES) {
-    const float phi = (180.0f - c.Angle) * PI / 180.0f;
+    const float phi = facing - c.Angle * PI / 180.0f;
     const Vec3 out{std::cos(phi), std::sin(phi), 0};
     const Quat turn = From_Columns({0, 0, 1}, {out.y, -out.x, 0}, out);
-    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS);
-    model.Tree.Add(std::string(c.Template) + "03", bone, out * 0.5f, turn);
+    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS, turn);
+    model.Tree.Add(std::string(c.Template) + "03", bone, {0, 0, 0.5f});
     Q3DMesh emblem = Make_Disc({0, 0, 0}, 5.0f, 6 + index % 3);
     emblem.Append(Make_Box({0, 3.0f, 0.3f}, {1.0f, 2.0f, 0.6f}));
     const uint8_t tint = static_cast<uint8_t>(120 + 15 * index++);

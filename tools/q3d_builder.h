@@ -41,6 +41,8 @@ constexpr uint32_t Q3D_MESH_VERSION = 0x40001;
 constexpr size_t Q3D_NAME_LENGTH = 16;
 // The header's geometry type of a skin (its vertices follow the bones of their links).
 constexpr uint32_t Q3D_GEOMETRY_SKIN = 0x20000;
+// The header's attribute of a mesh drawn from both sides (no face culled).
+constexpr uint32_t Q3D_TWO_SIDED = 0x2000;
 
 struct Q3DPivot {
   std::string Name;

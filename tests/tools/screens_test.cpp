@@ -262,7 +262,9 @@ TEST(SampleScreens, SelectionScreenAnimationMovesNoButton) {
 }
 
 // The class screen turns the planet about Z to the class's angle: the class's emblem then stands on
-// the side facing the camera (at the root, looking along +X).
+// the side facing the camera (at the root), in the middle of the planet as the camera sees it. The
+// screen spins each emblem bone about its own Z, which points out of the planet, so the emblem turns
+// in place and keeps facing out.
 TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
   Bytes b;
   ASSERT_TRUE(SampleArchive::Get().Read("fe_class01.q3d", b));
@@ -270,6 +272,12 @@ TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
   const std::vector<std::string>& names = c.Trees.at("fe_class01");
   const std::pair<const char*, float> classes[9] = {{"Enforcer", 20},  {"Scout", 0},      {"Tradesman", 340}, {"Sentinel", 260}, {"Privateer", 240},
                                                     {"Warrior", 220}, {"Defender", 140}, {"Seeker", 120},     {"Explorer", 100}};
+  const size_t planet = size_t(std::find(names.begin(), names.end(), "planet") - names.begin());
+  ASSERT_LT(planet, names.size());
+  const Q3DContents::Pivot& centre = c.Pivots.at("fe_class01")[planet];
+  ASSERT_EQ(centre.Parent, 0);
+  // The direction from the planet's centre to the camera, in the plane of the equator.
+  const float to_camera = std::atan2(-centre.Y, -centre.X);
   for (const auto& [name, angle] : classes) {
     const size_t i = size_t(std::find(names.begin(), names.end(), name) - names.begin());
     ASSERT_LT(i, names.size()) << name;
@@ -277,8 +285,13 @@ TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
     EXPECT_EQ(names[size_t(p.Parent)], "planet") << name;
     const float a = angle * 3.14159265f / 180.0f;
     const float x = p.X * std::cos(a) - p.Y * std::sin(a), y = p.X * std::sin(a) + p.Y * std::cos(a);
-    EXPECT_LT(x, -0.99f * std::sqrt(p.X * p.X + p.Y * p.Y)) << name;
-    EXPECT_NEAR(y, 0.0f, 0.01f * std::sqrt(p.X * p.X + p.Y * p.Y)) << name;
+    // Within a degree of the camera's direction.
+    EXPECT_NEAR(std::remainder(std::atan2(y, x) - to_camera, 2 * 3.14159265f), 0.0f, 0.0175f) << name;
+    // The bone's Z (the third column of its rotation) along its place from the planet's centre.
+    const float qx = p.Q[0], qy = p.Q[1], qz = p.Q[2], qw = p.Q[3];
+    const float zx = 2 * (qx * qz + qw * qy), zy = 2 * (qy * qz - qw * qx), zz = 1 - 2 * (qx * qx + qy * qy);
+    const float length = std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z);
+    EXPECT_GT((zx * p.X + zy * p.Y + zz * p.Z) / length, 0.999f) << name << "'s spin axis does not point out of the planet";
     EXPECT_NE(std::find(names.begin(), names.end(), std::string(name) + "03"), names.end()) << name;
   }
 }
