@@ -1,5 +1,5 @@
 // Fuzz entry for the reliable-UDP datagrams as a peer sends them: the input is one datagram, handed
-// to every reader (each checks its own kind).
+// to every reader (each checks its own kind), and also read as a server's private-key file.
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
 // datagram to its end; ciphering twice restores the bytes.
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/qfudp/cordmgr.h"
 #include "app/qfudp/cordwire.h"
 #include "base/report/debug_report.h"
 
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cord::Cipher_Datagram(copy.data(), n, 0x0123456789ABCDEFull);
     cord::Cipher_Datagram(copy.data(), n, 0x0123456789ABCDEFull);
     if (std::memcmp(copy.data(), data, size) != 0) Broken();
+  }
+  CordServerKey key;
+  if (Read_SSH1_Private_Key(data, n, &key)) {
+    // A key that reads is whole: its CRT numbers are filled.
+    bool any = false;
+    for (uint32_t w : key.QP) any = any || w != 0;
+    if (!any) Broken();
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/qfudp/cordwire.h"
+#include "tests/support/cord_key_file.h"
 #include "tests/support/fuzz_seeds.h"
 #include "tests/support/report_capture.h"
 
@@ -47,6 +48,9 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
   data.insert(data.end(), 50, 0x61);
   cord::Set_Checksum(data.data(), static_cast<int>(data.size()));
   seeds["data"] = data;
+  // A toy key (p 61, q 53) keeps the entry's arithmetic quick over the variants.
+  seeds["key_file"] = cordkey::Key_File_Bytes(
+      {{"n", {0x0C, 0xA1}}, {"e", {0x11}}, {"d", {0x0A, 0xC1}}, {"p", {0x3D}}, {"q", {0x35}}});
   return seeds;
 }
 
