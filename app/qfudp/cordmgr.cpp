@@ -183,6 +183,8 @@ CordMgr::~CordMgr() {
 }
 
 uint16_t CordMgr::Take_Connection_Number() {
+  // 0 stands for "no handshake" with the manager's users, so it is never handed out.
+  if (NextConnectionNumber == 0) NextConnectionNumber = CONNECTION_NUMBER_STEP;
   const uint16_t number = NextConnectionNumber;
   NextConnectionNumber = static_cast<uint16_t>(NextConnectionNumber + CONNECTION_NUMBER_STEP);
   return number;
