@@ -1,8 +1,11 @@
 // Fuzz entry for the reliable-UDP datagrams as a peer sends them: the input is one datagram, handed
-// to every reader (each checks its own kind), and also read as a server's private-key file.
+// to every reader (each checks its own kind), to a connection (number 0x4242, with and without a
+// connection key) that applies it and hands out what it completed, and also read as a server's
+// private-key file.
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
-// datagram to its end; ciphering twice restores the bytes.
+// datagram to its end; ciphering twice restores the bytes; a datagram a connection refuses is left
+// as it came; a message read out fits the capacity given.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -11,9 +14,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/qfudp/cordcon.h"
 #include "app/qfudp/cordmgr.h"
 #include "app/qfudp/cordwire.h"
 #include "base/report/debug_report.h"
+#include "libs/qfonline/wnet/udpsock.h"
 
 namespace {
 
@@ -29,11 +34,38 @@ void Round_Trip(const uint8_t* data, int size, Reader read, Writer write) {
   if (write(second) != again) Broken();
 }
 
+int Quiet(int, const char*) { return 0; }
+
+// The connections live for the whole run, as a server's do, so state carries from input to input.
+CordCon& Receiver(bool keyed) {
+  static UDPSocketClass socket;  // never bound: nothing is sent
+  static CordCon plain(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000, 0);
+  static CordCon ciphered(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000, 0x0807060504030201ull);
+  return keyed ? ciphered : plain;
+}
+
+void Apply(CordCon& receiver, const uint8_t* data, int size) {
+  if (size > cord::MAX_DATAGRAM) return;
+  std::vector<uint8_t> copy(data, data + size);
+  if (!receiver.handlePacket(copy.data(), size) && std::memcmp(copy.data(), data, size_t(size)) != 0) Broken();
+  uint8_t buffer[1000];
+  for (int i = 0; i < 64; ++i) {
+    int channel = -1;
+    int length = static_cast<int>(sizeof buffer);
+    if (!receiver.read(&channel, &length, buffer, false)) break;
+    if (length > static_cast<int>(sizeof buffer)) Broken();
+  }
+  if (receiver.Get_Channel_Count() > CordCon::MAX_CHANNELS) Broken();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
+  const DebugReportCallback previous_reports = Set_Debug_Report_Callback(&Quiet);
   const int n = static_cast<int>(size);
+  Apply(Receiver(false), data, n);
+  Apply(Receiver(true), data, n);
   Round_Trip<cord::HandshakeSYN1>(data, n, cord::Read_SYN1, cord::Write_SYN1);
   Round_Trip<cord::HandshakeACK1>(data, n, cord::Read_ACK1, cord::Write_ACK1);
   Round_Trip<cord::HandshakeSYN2>(data, n, cord::Read_SYN2, cord::Write_SYN2);
@@ -63,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t w : key.QP) any = any || w != 0;
     if (!any) Broken();
   }
+  Set_Debug_Report_Callback(previous_reports);
   return 0;
 }
