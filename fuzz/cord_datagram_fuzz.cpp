@@ -1,7 +1,7 @@
 // Fuzz entry for the reliable-UDP datagrams as a peer sends them: the input is one datagram, handed
 // to every reader (each checks its own kind), to a connection (number 0x4242, with and without a
 // connection key) that applies it and hands out what it completed, and also read as a server's
-// private-key file.
+// private-key file (a key that reads has its public half and its primes in order).
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
 // datagram to its end; ciphering twice restores the bytes; a datagram a connection refuses is left
@@ -45,7 +45,7 @@ CordCon& Receiver(bool keyed) {
 }
 
 void Apply(CordCon& receiver, const uint8_t* data, int size) {
-  if (size > cord::MAX_DATAGRAM) return;
+  if (size <= 0 || size > cord::MAX_DATAGRAM) return;
   std::vector<uint8_t> copy(data, data + size);
   if (!receiver.handlePacket(copy.data(), size) && std::memcmp(copy.data(), data, size_t(size)) != 0) Broken();
   uint8_t buffer[1000];
@@ -90,10 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CordServerKey key;
   if (Read_SSH1_Private_Key(data, n, &key)) {
-    // A key that reads is whole: its CRT numbers are filled.
-    bool any = false;
-    for (uint32_t w : key.QP) any = any || w != 0;
-    if (!any) Broken();
+    // A key that reads is whole: its public half is there and its primes are in order.
+    bool n_set = false, e_set = false;
+    for (int i = 0; i < cord::NUMBER_WORDS; ++i) {
+      n_set = n_set || key.N[i] != 0;
+      e_set = e_set || key.E[i] != 0;
+    }
+    if (!n_set || !e_set) Broken();
+    for (int i = cord::NUMBER_WORDS - 1; i >= 0; --i) {
+      if (key.P[i] == key.Q[i]) continue;
+      if (key.P[i] < key.Q[i]) Broken();
+      break;
+    }
   }
   Set_Debug_Report_Callback(previous_reports);
   return 0;
