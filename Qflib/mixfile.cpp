@@ -57,6 +57,12 @@ MixArchiveFactoryClass::MixArchiveFactoryClass(const char* archive_name, FileFac
     BaseOffset = 0;
     NamesOffset = bytes::Get_LE32(header + 8);
     IsValid = true;
+    // A whole disk file: its handle stays open for the entries.
+    auto* disk = dynamic_cast<DiskFileClass*>(file);
+    if (disk != nullptr && disk->Get_Range_Start() == 0) {
+      ArchiveHandle = disk->Share_Handle();
+      ArchivePath = file->Get_Name();
+    }
   } else {
     Index.Delete_All();
   }
@@ -64,6 +70,7 @@ MixArchiveFactoryClass::MixArchiveFactoryClass(const char* archive_name, FileFac
 }
 
 MixArchiveFactoryClass::~MixArchiveFactoryClass() {
+  ArchiveHandle.reset();  // entries still out keep the archive open until they go
   Index.Delete_All();
   NameList.Delete_All();
   NamePairs.Delete_All();
@@ -99,9 +106,21 @@ FileClass* MixArchiveFactoryClass::Get_File(const char* filename) {
                ArchiveName.Peek_Buffer(), filename, entry->Offset, entry->Size, ArchiveSize);
     return nullptr;
   }
+  return Archive_File(uint32_t(start), entry->Size);
+}
+
+FileClass* MixArchiveFactoryClass::Archive_File(uint32_t start, uint32_t length) {
   FileClass* file = Parent->Get_File(ArchiveName.Peek_Buffer());
   if (file == nullptr) return nullptr;
-  file->Set_Range(int(start), int(entry->Size));
+  // The parent's file reads through the open archive when it is a fresh disk file of the same
+  // name (the parent may name the archive differently by now: then it opens the file itself).
+  auto* disk = ArchiveHandle != nullptr ? dynamic_cast<DiskFileClass*>(file) : nullptr;
+  if (disk != nullptr && !disk->Is_Open() && disk->Get_Range_Start() == 0 && disk->Get_Range_Length() == -1 &&
+      std::strcmp(file->Get_Name(), ArchivePath.Peek_Buffer()) == 0) {
+    disk->Read_Through(ArchiveHandle, int(start), start != 0 ? int(length) : -1);
+  } else if (start != 0) {
+    file->Set_Range(int(start), int(length));
+  }
   return file;
 }
 
@@ -111,7 +130,7 @@ void MixArchiveFactoryClass::Return_File(FileClass* file) {
 
 bool MixArchiveFactoryClass::Read_Names(GrowableVectorClass<StringClass>& names) {
   if (!IsValid) return false;
-  FileClass* file = Parent->Get_File(ArchiveName.Peek_Buffer());
+  FileClass* file = Archive_File(0, 0);
   if (file == nullptr) return false;
   if (!file->Open(FileClass::READ)) {
     Parent->Return_File(file);

@@ -10,14 +10,19 @@
 //
 // MixArchiveFactoryClass is a file factory over one archive. It reads the index once, at
 // construction, through its parent factory; Get_File hands out a file of the parent restricted to
-// the entry's bytes, so the caller reads the entry as a file of its own. A missing archive, a short
+// the entry's bytes, so the caller reads the entry as a file of its own. When the parent's files
+// are disk files, the archive stays open for reading from construction on and the entries read
+// through that one handle (Qflib/rawfile.h): finding, opening and closing an entry then touches
+// neither the file system nor the archive's name. A missing archive, a short
 // or wrong header, or an index that does not fit in the archive leaves the factory invalid: every
 // name then answers null. An entry whose bytes lie outside the archive answers null with a report.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "Qflib/ffactory.h"
+#include "Qflib/rawfile.h"
 #include "Qflib/vector.h"
 #include "Qflib/wwstring.h"
 
@@ -50,6 +55,9 @@ class MixArchiveFactoryClass : public FileFactoryClass {
 
  private:
   const EntryStruct* Find_Entry(uint32_t crc) const;
+  // A file of the parent for the archive, restricted to start and length when start is not 0; it
+  // reads through the archive's open handle when there is one.
+  FileClass* Archive_File(uint32_t start, uint32_t length);
 
   FileFactoryClass* Parent;
   GrowableVectorClass<EntryStruct> Index;
@@ -58,6 +66,9 @@ class MixArchiveFactoryClass : public FileFactoryClass {
   uint32_t NamesOffset;
   uint32_t ArchiveSize;
   bool IsValid;
+  // The archive held open for the entries, and the name the parent gave its file then.
+  std::shared_ptr<const SharedReadHandleClass> ArchiveHandle;
+  StringClass ArchivePath;
   // Kept with the archive; empty after construction.
   GrowableVectorClass<StringClass> NameList;
   GrowableVectorClass<std::pair<StringClass, StringClass>> NamePairs;

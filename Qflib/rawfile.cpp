@@ -13,6 +13,10 @@ constexpr int INVALID_RIGHTS_ERRNO = 22;
 
 }  // namespace
 
+SharedReadHandleClass::~SharedReadHandleClass() {
+  if (Handle >= 0) plat::Close_File(Handle);
+}
+
 DiskFileClass::DiskFileClass() : DiskFileClass(nullptr) {}
 
 DiskFileClass::DiskFileClass(const char* filename)
@@ -24,6 +28,7 @@ DiskFileClass::~DiskFileClass() {
 }
 
 const char* DiskFileClass::Set_Name(const char* filename) {
+  Stop_Reading_Through();
   Set_Range(0, -1);
   if (filename != nullptr) Filename = filename;
   return Filename.Peek_Buffer();
@@ -41,6 +46,14 @@ bool DiskFileClass::Open(int rights) {
     errno = INVALID_RIGHTS_ERRNO;
     return false;
   }
+  if (UseShared && rights == READ) {
+    Handle = Shared->Get_Handle();
+    SharedOpen = true;
+    SharedPosition = 0;
+    if (RangeStart != 0 || Has_Range()) Seek(0, SEEK_FROM_START);
+    return true;
+  }
+  Stop_Reading_Through();  // writing needs a handle of its own
   Handle = plat::Open_File(Filename.Peek_Buffer(), rights);
   if (Handle < 0) {
     Handle = plat::INVALID_FILE;
@@ -52,7 +65,7 @@ bool DiskFileClass::Open(int rights) {
 
 bool DiskFileClass::Is_Available(bool forced) {
   if (Filename.Is_Empty()) return false;
-  if (Is_Open()) return true;
+  if (Is_Open() || UseShared) return true;
   if (forced) {
     // Answers whether the file could be opened (it is closed again at once).
     if (!Open(READ)) return false;
@@ -67,6 +80,12 @@ bool DiskFileClass::Is_Available(bool forced) {
 
 void DiskFileClass::Close() {
   if (!Is_Open()) return;
+  if (SharedOpen) {
+    SharedOpen = false;
+    Handle = plat::INVALID_FILE;
+    if (!UseShared) Shared.reset();
+    return;
+  }
   if (!plat::Close_File(Handle)) Error(errno, false, Filename.Peek_Buffer());
   Handle = plat::INVALID_FILE;
 }
@@ -85,7 +104,7 @@ int DiskFileClass::Read(void* buffer, int count) {
   char* out = static_cast<char*>(buffer);
   int total = 0;
   while (total < count) {
-    const int64_t got = plat::Read_File(Handle, out + total, count - total);
+    const int64_t got = Raw_Read(out + total, count - total);
     if (got < 0) {
       // A failing read ends the read; what came so far is returned.
       Error(errno, true, Filename.Peek_Buffer());
@@ -102,13 +121,18 @@ int DiskFileClass::Write(const void* buffer, int count) {
   if (buffer == nullptr || count <= 0) return 0;
   // A closed file is opened for writing once and stays open, so that further writes follow.
   if (!Is_Open() && !Open(WRITE)) return 0;
-  int64_t put = plat::Write_File(Handle, buffer, count);
+  int64_t put = -1;
+  if (SharedOpen) {
+    errno = EBADF;  // a shared handle is open for reading only
+  } else {
+    put = plat::Write_File(Handle, buffer, count);
+  }
   if (put < 0) {
     Error(errno, false, Filename.Peek_Buffer());
     put = 0;
   }
   if (Has_Range()) {
-    const int64_t end = plat::Seek_File(Handle, 0, SEEK_FROM_CURRENT) - RangeStart;
+    const int64_t end = Raw_Seek(0, SEEK_FROM_CURRENT) - RangeStart;
     if (end > RangeLength) RangeLength = static_cast<int>(std::min<int64_t>(end, INT32_MAX));
   }
   return static_cast<int>(put);
@@ -117,7 +141,7 @@ int DiskFileClass::Write(const void* buffer, int count) {
 int DiskFileClass::Seek(int offset, int origin) {
   if (!Is_Open()) Error(ERROR_NOT_OPEN, false, Filename.Peek_Buffer());
   if (!Has_Range()) {
-    const int64_t pos = Is_Open() ? plat::Seek_File(Handle, offset, origin) : -1;
+    const int64_t pos = Is_Open() ? Raw_Seek(offset, origin) : -1;
     if (pos < 0) {
       if (Is_Open()) Error(errno, false, Filename.Peek_Buffer());
       return -1;
@@ -132,13 +156,13 @@ int DiskFileClass::Seek(int offset, int origin) {
     raw_offset = int64_t(offset) + RangeLength + RangeStart;
     raw_origin = SEEK_FROM_START;
   }
-  const int64_t raw = Is_Open() ? plat::Seek_File(Handle, raw_offset, raw_origin) : -1;
+  const int64_t raw = Is_Open() ? Raw_Seek(raw_offset, raw_origin) : -1;
   int64_t pos = raw - RangeStart;
   if (raw < 0 || pos < 0) {
-    if (Is_Open()) plat::Seek_File(Handle, RangeStart, SEEK_FROM_START);
+    if (Is_Open()) Raw_Seek(RangeStart, SEEK_FROM_START);
     pos = 0;
   } else if (pos > RangeLength) {
-    plat::Seek_File(Handle, int64_t(RangeStart) + RangeLength, SEEK_FROM_START);
+    Raw_Seek(int64_t(RangeStart) + RangeLength, SEEK_FROM_START);
     pos = RangeLength;
   }
   return static_cast<int>(pos);
@@ -153,6 +177,9 @@ int DiskFileClass::Size() {
       Error(errno, false, Filename.Peek_Buffer());
       return 0;
     }
+  } else if (UseShared) {
+    size = plat::File_Size(Shared->Get_Handle());
+    if (size < 0) return 0;
   } else {
     if (Filename.Is_Empty()) return 0;
     const plat::FileHandle h = plat::Open_File(Filename.Peek_Buffer(), READ);
@@ -219,6 +246,7 @@ void DiskFileClass::Set_Range(int start, int length) {
 
 void DiskFileClass::Attach(int handle, int rights) {
   Close();
+  Stop_Reading_Through();
   Filename = "";
   Rights = rights;
   RangeStart = 0;
@@ -229,10 +257,66 @@ void DiskFileClass::Attach(int handle, int rights) {
 }
 
 void DiskFileClass::Detach() {
+  // A borrowed handle is the shared one's: forgetting it is all there is to do.
+  SharedOpen = false;
+  Stop_Reading_Through();
   Rights = 0;
   RangeStart = 0;
   RangeLength = -1;
   Date = 0;
   Time = 0;
   Handle = plat::INVALID_FILE;
+}
+
+std::shared_ptr<const SharedReadHandleClass> DiskFileClass::Share_Handle() {
+  if (!Is_Open() || Rights != READ) return nullptr;
+  if (!SharedOpen) {
+    const int64_t position = plat::Seek_File(Handle, 0, SEEK_FROM_CURRENT);
+    Shared = std::make_shared<const SharedReadHandleClass>(Handle);
+    SharedOpen = true;
+    SharedPosition = position < 0 ? 0 : position;
+  }
+  UseShared = true;
+  return Shared;
+}
+
+void DiskFileClass::Read_Through(std::shared_ptr<const SharedReadHandleClass> handle, int start, int length) {
+  Close();
+  if (handle == nullptr) return;
+  Shared = std::move(handle);
+  UseShared = true;
+  RangeStart = std::max(start, 0);
+  RangeLength = (RangeStart == 0 && length == -1) ? -1 : std::max(length, 0);
+}
+
+void DiskFileClass::Stop_Reading_Through() {
+  UseShared = false;
+  if (!SharedOpen) Shared.reset();
+}
+
+int64_t DiskFileClass::Raw_Read(void* buffer, int64_t count) {
+  if (!SharedOpen) return plat::Read_File(Handle, buffer, count);
+  const int64_t got = plat::Read_File_At(Handle, buffer, count, SharedPosition);
+  if (got > 0) SharedPosition += got;
+  return got;
+}
+
+int64_t DiskFileClass::Raw_Seek(int64_t offset, int origin) {
+  if (!SharedOpen) return plat::Seek_File(Handle, offset, origin);
+  // As the handle's own seek would: from the start, the position or the end; never before 0.
+  int64_t base = -1;
+  if (origin == SEEK_FROM_START) {
+    base = 0;
+  } else if (origin == SEEK_FROM_CURRENT) {
+    base = SharedPosition;
+  } else if (origin == SEEK_FROM_END) {
+    base = plat::File_Size(Handle);
+    if (base < 0) return -1;
+  }
+  if (base < 0 || base + offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  SharedPosition = base + offset;
+  return SharedPosition;
 }

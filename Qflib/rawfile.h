@@ -14,11 +14,33 @@
 // writing once and keeps it open until Close, so that successive writes follow one another.
 // A file opened for writing (rights 2) replaces the file on disk only when it is closed; until then
 // the earlier file stays whole.
+//
+// Shared handles: a file open for reading can turn its handle into a SharedReadHandleClass
+// (Share_Handle), and other files of the same name then read through it (Read_Through) instead of
+// opening the file again: opening them for reading takes no handle of their own, and each keeps its
+// own position (positioned reads), so several can be read at once, from several threads too. Such a
+// file is available while the handle is open. Set_Name, Attach, Detach and opening for writing
+// return it to handles of its own.
 
 #include <cstdint>
+#include <memory>
 
 #include "Qflib/wwfile.h"
 #include "Qflib/wwstring.h"
+
+// An open read-only handle of the platform's file layer shared by several files; closed when the
+// last of them lets go.
+class SharedReadHandleClass {
+ public:
+  explicit SharedReadHandleClass(int handle) : Handle(handle) {}
+  ~SharedReadHandleClass();
+  SharedReadHandleClass(const SharedReadHandleClass&) = delete;
+  SharedReadHandleClass& operator=(const SharedReadHandleClass&) = delete;
+  int Get_Handle() const { return Handle; }
+
+ private:
+  int Handle;
+};
 
 class DiskFileClass : public FileClass {
  public:
@@ -51,8 +73,20 @@ class DiskFileClass : public FileClass {
   int Get_Range_Start() const { return RangeStart; }
   int Get_Range_Length() const { return RangeLength; }
 
+  // The handle of this file, open for reading, made shareable; this file reads through it from now
+  // on. Null when the file is not open for reading.
+  std::shared_ptr<const SharedReadHandleClass> Share_Handle();
+  // Closes the file; from now on it reads through the shared handle, restricted to start and length
+  // (offsets in the file; length -1 with start 0: no range).
+  void Read_Through(std::shared_ptr<const SharedReadHandleClass> handle, int start, int length);
+  bool Is_Reading_Through() const { return UseShared; }
+
  private:
   bool Has_Range() const { return RangeLength != -1; }
+  // The handle's own read and seek, or their positioned forms while the handle is shared.
+  int64_t Raw_Read(void* buffer, int64_t count);
+  int64_t Raw_Seek(int64_t offset, int origin);
+  void Stop_Reading_Through();
 
   int Rights;
   int RangeStart;
@@ -61,4 +95,8 @@ class DiskFileClass : public FileClass {
   StringClass Filename;
   uint16_t Date;
   uint16_t Time;
+  std::shared_ptr<const SharedReadHandleClass> Shared;  // kept while any open may borrow it
+  bool UseShared = false;   // opening for reading borrows Shared's handle
+  bool SharedOpen = false;  // Handle is borrowed from Shared: positioned reads, never closed here
+  int64_t SharedPosition = 0;
 };

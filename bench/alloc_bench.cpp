@@ -4,14 +4,21 @@
 //                8..256 and replaces one of them, picked at random, per step; 1 and 4 threads.
 //   CrossThread  producers allocate batches of mixed sizes 8..256 that consumer threads free
 //                (one producer and one consumer, and two of each).
-// The peers are loaded with dlopen and called through their own entry points (mi_malloc/mi_free,
-// mallocx/dallocx), so neither replaces the process's malloc. After the table the program prints,
+// The peers are linked and called directly through their own entry points: mi_malloc/mi_free,
+// mallocx and jemalloc's sized free sdallocx (every free passes the size the block was asked with),
+// and the C library's own __libc_malloc/__libc_free (linking the peers makes one of them the
+// process's malloc, which the timed loops never call). Each benchmark thread runs on a core of its
+// own, the n-th of the cores the process may use: run with at least four (taskset -c 0-3); a case
+// with more threads than cores is skipped. After the table the program prints,
 // for every case, the time of each allocator and its ratio to the fastest peer, and the memory a live
 // 24-byte block takes in each allocator (growth of the process's resident memory). The ratios are
 // printed from the aggregates too (--benchmark_repetitions with --benchmark_report_aggregates_only).
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
+#include <jemalloc/jemalloc.h>
+#include <mimalloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,58 +39,73 @@ namespace {
 
 // --- the four heaps ------------------------------------------------------------------------------
 
-using MallocFn = void* (*)(size_t);
-using FreeFn = void (*)(void*);
-using MallocxFn = void* (*)(size_t, int);
-using DallocxFn = void (*)(void*, int);
-
-MallocFn MiMalloc = nullptr;
-FreeFn MiFree = nullptr;
-MallocxFn JeMallocx = nullptr;
-DallocxFn JeDallocx = nullptr;
-
-// Loads a peer without adding its symbols to the process's namespace.
-void* Open_Peer(const char* path) {
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) std::fprintf(stderr, "alloc bench: cannot load %s: %s\n", path, dlerror());
-  return handle;
-}
-
-bool Load_Peers() {
-  void* mi = Open_Peer(TESS_PEER_MIMALLOC);
-  void* je = Open_Peer(TESS_PEER_JEMALLOC);
-  if (mi == nullptr || je == nullptr) return false;
-  MiMalloc = reinterpret_cast<MallocFn>(dlsym(mi, "mi_malloc"));
-  MiFree = reinterpret_cast<FreeFn>(dlsym(mi, "mi_free"));
-  JeMallocx = reinterpret_cast<MallocxFn>(dlsym(je, "mallocx"));
-  JeDallocx = reinterpret_cast<DallocxFn>(dlsym(je, "dallocx"));
-  return MiMalloc != nullptr && MiFree != nullptr && JeMallocx != nullptr && JeDallocx != nullptr;
+extern "C" {
+void* __libc_malloc(size_t n);
+void __libc_free(void* p);
 }
 
 struct CLib {
   static constexpr const char* NAME = "malloc";
-  static void* Alloc(size_t n) { return std::malloc(n); }
-  static void Free(void* p) { std::free(p); }
+  static void* Alloc(size_t n) { return __libc_malloc(n); }
+  static void Free(void* p, size_t) { __libc_free(p); }
 };
 
 struct Mimalloc {
   static constexpr const char* NAME = "mimalloc";
-  static void* Alloc(size_t n) { return MiMalloc(n); }
-  static void Free(void* p) { MiFree(p); }
+  static void* Alloc(size_t n) { return mi_malloc(n); }
+  static void Free(void* p, size_t) { mi_free(p); }
 };
 
 struct Jemalloc {
   static constexpr const char* NAME = "jemalloc";
-  static void* Alloc(size_t n) { return JeMallocx(n, 0); }
-  static void Free(void* p) {
-    if (p != nullptr) JeDallocx(p, 0);  // dallocx takes no null
+  static void* Alloc(size_t n) { return mallocx(n, 0); }
+  static void Free(void* p, size_t n) {
+    if (p != nullptr) sdallocx(p, n, 0);  // sdallocx takes no null
   }
 };
 
 struct Ours {
   static constexpr const char* NAME = "ours";
   static void* Alloc(size_t n) { return FastAllocatorClass::Get_Instance().Alloc(n); }
-  static void Free(void* p) { FastAllocatorClass::Get_Instance().Free(p); }
+  static void Free(void* p, size_t) { FastAllocatorClass::Get_Instance().Free(p); }
+};
+
+// Puts the calling benchmark thread on a core of its own: the thread_index-th of the process's
+// cores. False when there are fewer cores than threads.
+bool Own_Core(const benchmark::State& state) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  if (CPU_COUNT(&allowed) < state.threads()) return false;
+  int seen = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    if (seen++ == state.thread_index()) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+  }
+  return false;
+}
+
+// Restores the thread's cores when a case ends (the main thread runs the next cases too).
+class CoreScope {
+ public:
+  explicit CoreScope(const benchmark::State& state) {
+    CPU_ZERO(&Saved);
+    Have = pthread_getaffinity_np(pthread_self(), sizeof Saved, &Saved) == 0;
+    Ok = Have && Own_Core(state);
+  }
+  ~CoreScope() {
+    if (Have) pthread_setaffinity_np(pthread_self(), sizeof Saved, &Saved);
+  }
+  bool Ok = false;
+
+ private:
+  cpu_set_t Saved;
+  bool Have = false;
 };
 
 // --- the work ----------------------------------------------------------------------------------
@@ -107,24 +129,32 @@ Sequence Make_Sequence(unsigned seed, size_t window) {
 
 template <class Heap>
 void Window(benchmark::State& state) {
+  const CoreScope core(state);
+  if (!core.Ok) {
+    state.SkipWithError("fewer cores than threads (run with taskset -c 0-3)");
+    return;
+  }
   const auto window = static_cast<size_t>(state.range(0));
   const Sequence seq = Make_Sequence(static_cast<unsigned>(state.thread_index()) + 1, window);
   std::vector<void*> live(window);
+  std::vector<uint16_t> live_size(window);
   for (size_t i = 0; i < window; ++i) {
-    live[i] = Heap::Alloc(seq.Sizes[i % SEQUENCE]);
+    live_size[i] = seq.Sizes[i % SEQUENCE];
+    live[i] = Heap::Alloc(live_size[i]);
     static_cast<char*>(live[i])[0] = 1;
   }
   size_t i = 0;
   for (auto _ : state) {
     const size_t at = i % SEQUENCE;
-    void*& slot = live[seq.Slots[at]];
-    Heap::Free(slot);
+    const uint32_t slot = seq.Slots[at];
+    Heap::Free(live[slot], live_size[slot]);
     void* p = Heap::Alloc(seq.Sizes[at]);
     static_cast<char*>(p)[0] = static_cast<char>(i);  // touch it, as a caller would
-    slot = p;
+    live[slot] = p;
+    live_size[slot] = seq.Sizes[at];
     ++i;
   }
-  for (void* p : live) Heap::Free(p);
+  for (size_t k = 0; k < window; ++k) Heap::Free(live[k], live_size[k]);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -132,8 +162,13 @@ void Window(benchmark::State& state) {
 constexpr size_t BATCH = 256;
 constexpr size_t RING = 32;  // batches in flight at most: a live window of about 8 000 blocks
 
+struct Block {
+  void* Pointer;
+  size_t Size;
+};
+
 struct alignas(64) Ring {
-  std::array<std::array<void*, BATCH>, RING> Batches;
+  std::array<std::array<Block, BATCH>, RING> Batches;
   alignas(64) std::atomic<uint64_t> Head{0};  // batches published by the producer
   alignas(64) std::atomic<uint64_t> Tail{0};  // batches freed by the consumer
 };
@@ -154,6 +189,11 @@ void Wait_A_Little(unsigned& spins) {
 // of iterations (one batch each), so the ring is empty again at the end of every run.
 template <class Heap>
 void CrossThread(benchmark::State& state) {
+  const CoreScope core(state);
+  if (!core.Ok) {
+    state.SkipWithError("fewer cores than threads (run with taskset -c 0-3)");
+    return;
+  }
   Ring& ring = Rings[state.thread_index() / 2];
   const bool producer = state.thread_index() % 2 == 0;
   const Sequence seq = Make_Sequence(static_cast<unsigned>(state.thread_index()) + 1, 1);
@@ -163,16 +203,17 @@ void CrossThread(benchmark::State& state) {
     if (producer) {
       const uint64_t head = ring.Head.load(std::memory_order_relaxed);
       while (head - ring.Tail.load(std::memory_order_acquire) >= RING) Wait_A_Little(spins);
-      std::array<void*, BATCH>& batch = ring.Batches[head % RING];
-      for (void*& p : batch) {
-        p = Heap::Alloc(seq.Sizes[i++ % SEQUENCE]);
-        static_cast<char*>(p)[0] = 1;
+      std::array<Block, BATCH>& batch = ring.Batches[head % RING];
+      for (Block& b : batch) {
+        b.Size = seq.Sizes[i++ % SEQUENCE];
+        b.Pointer = Heap::Alloc(b.Size);
+        static_cast<char*>(b.Pointer)[0] = 1;
       }
       ring.Head.store(head + 1, std::memory_order_release);
     } else {
       const uint64_t tail = ring.Tail.load(std::memory_order_relaxed);
       while (ring.Head.load(std::memory_order_acquire) == tail) Wait_A_Little(spins);
-      for (void* p : ring.Batches[tail % RING]) Heap::Free(p);
+      for (const Block& b : ring.Batches[tail % RING]) Heap::Free(b.Pointer, b.Size);
       ring.Tail.store(tail + 1, std::memory_order_release);
     }
   }
@@ -208,7 +249,7 @@ double Bytes_Per_Block(std::vector<void*>& blocks) {
     std::memset(p, 0x24, 24);
   }
   const size_t after = Resident_Bytes();
-  for (void* p : blocks) Heap::Free(p);
+  for (void* p : blocks) Heap::Free(p, 24);
   return static_cast<double>(after - before) / static_cast<double>(blocks.size());
 }
 
@@ -292,24 +333,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-// jemalloc keeps its thread state in static TLS, more than the C library keeps spare for libraries
-// loaded later; the program starts itself again once with a larger spare.
-void Ensure_Static_Tls_Room(char** argv) {
-  static const char TUNABLE[] = "glibc.rtld.optional_static_tls=";
-  const char* current = std::getenv("GLIBC_TUNABLES");
-  if (current != nullptr && std::strstr(current, TUNABLE) != nullptr) return;
-  std::string value = std::string(TUNABLE) + "65536";
-  if (current != nullptr && *current != '\0') value = std::string(current) + ":" + value;
-  setenv("GLIBC_TUNABLES", value.c_str(), 1);
-  execv("/proc/self/exe", argv);
-  std::perror("alloc bench: cannot start again");  // go on; loading jemalloc will say why it fails
-}
-
 int main(int argc, char** argv) {
-  Ensure_Static_Tls_Room(argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!Load_Peers()) return 1;
   Print_Bytes_Per_Block();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,10 @@
 // cycle (input, the screen's update, the whole render and present). SdlGlFrame: one clear and present of
 // the same window on SDL and OpenGL alone, the floor any frame pays. The figures to read: the creator's
 // milliseconds per frame and the counter share_of_16ms (goal: below 1), and creator / floor.
+// Both sides present without waiting for the display: the creator runs on the manual clock, moved on
+// by 16 ms a cycle as a 60 Hz display would (its present then holds no frame back, as for scripted
+// runs; the animations advance as they would), and the floor swaps with interval 0. Both draw a
+// frame before the timing starts and finish every frame.
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/bench/bench_creator_screens
 
@@ -15,6 +19,7 @@
 
 #include <chrono>
 
+#include "platform/kernel/kernel.h"
 #include "tests/support/creator_start.h"
 
 namespace {
@@ -26,23 +31,28 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
   }
   CreatorTaskClass* task = creator_bench::Start_Creator();
   KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
+  plat::Set_Manual_Clock(true, plat::timeGetTime());
   task->Set_State(screen_state);
   for (int n = 0; n < 60; ++n) {
+    plat::Advance_Manual_Clock(16);
     kernel->Pump_Messages();
     kernel->Run_One_Cycle();
   }
   if (task->Get_State() != screen_state) state.SkipWithError("the screen was not reached");
   double total = 0.0;
   for (auto _ : state) {
+    plat::Advance_Manual_Clock(16);
     const auto start = std::chrono::steady_clock::now();
     kernel->Pump_Messages();
     kernel->Run_One_Cycle();
+    glFinish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     total += seconds;
     state.SetIterationTime(seconds);
   }
   if (state.iterations() > 0)
     state.counters["share_of_16ms"] = total / double(state.iterations()) / 0.016;
+  plat::Set_Manual_Clock(false);
   creator_bench::Stop_Creator();
 }
 
@@ -57,13 +67,20 @@ void SdlGlFrame(benchmark::State& state) {
   SDL_Window* window = SDL_CreateWindow("Tessival", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
   if (context == nullptr) state.SkipWithError("no OpenGL context");
-  for (auto _ : state) {
-    if (context == nullptr) break;
-    const auto start = std::chrono::steady_clock::now();
+  auto frame = [window] {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     glFinish();
+  };
+  if (context != nullptr) {
+    SDL_GL_SetSwapInterval(0);
+    frame();  // warm-up, as the creator's settling cycles
+  }
+  for (auto _ : state) {
+    if (context == nullptr) break;
+    const auto start = std::chrono::steady_clock::now();
+    frame();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   if (context != nullptr) SDL_GL_DeleteContext(context);

@@ -2,19 +2,26 @@
 // one hundred triangles, drawn through the 3D device stand-in and through plain OpenGL calls in the
 // same run. Each frame clears colour, depth and stencil, draws the batch with a new world matrix per
 // draw, presents and waits for the card. Both sides draw with a 24-bit depth and 8-bit stencil
-// buffer. Compare the "fps" counters of the same argument: Device_Frame/n / Plain_GL_Frame/n.
+// buffer. Compare the same argument: Device_Frame/n against Plain_GL_Frame/n; after the usual
+// output come the ratios (plain OpenGL's time / the device's, medians of interleaved repetitions).
 //
 // Argument 0: a hidden window (the device makes its own; presenting shows nothing). Argument 1: a
 // shown SDL window that every present puts the frame into. Run headless with
-// SDL_VIDEODRIVER=offscreen.
+// SDL_VIDEODRIVER=offscreen. Both sides present without waiting for vertical blanks (the device with
+// the immediate presentation interval, plain OpenGL with swap interval 0) and draw one frame before
+// the timing starts. For steady figures on a busy machine pin the run to one core and keep the
+// software rasteriser on the calling thread (LP_NUM_THREADS=0), and compare CPU times.
 //
 // Reading the ratios: headless, a window's framebuffer is a single buffer (GL_DOUBLEBUFFER is 0, and
 // swapping copies nothing), so the plain side draws every frame into the same memory and keeps no
 // presented frame. The device keeps one, as a flipping chain does (the front buffer stays readable
 // while the next frame is drawn), so it draws alternately into two colour buffers; on the software
 // rasteriser that alone costs about what the hidden case's gap is. In the shown case the device
-// also copies its frame into the window; drawing straight into the window instead would leave the
-// presented frame nowhere once the next frame starts, unless copied out, which costs the same.
+// also copies its frame into the window, turned upright (its rows are stored top first, as every
+// render target's, so that copies and sampling keep the device's layout); drawing straight into the
+// window instead would leave the presented frame nowhere once the next frame starts, unless copied
+// out, which costs the same. On the software rasteriser that copy is a drawn quad of 800 x 600
+// pixels, not a memory copy: it is the whole of the shown case's gap.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -106,6 +114,8 @@ void Device_Frame(benchmark::State& state) {
   pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  // No wait for vertical blanks, as on the plain side (swap interval 0): both measure the work.
+  pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   IDirect3DDevice8* dev = nullptr;
   if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plat::d3d8::Window_Handle_From_SDL(shown),
                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev))) {
@@ -156,7 +166,7 @@ void Device_Frame(benchmark::State& state) {
   dev->SetStreamSource(0, vb, sizeof(Vertex));
   dev->SetIndices(ib, 0);
   float frame = 0;
-  for (auto _ : state) {
+  auto draw_frame = [&] {
     // As the engine does with a depth format that has stencil bits.
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x00000000, 1.0f, 0);
     dev->BeginScene();
@@ -170,7 +180,9 @@ void Device_Frame(benchmark::State& state) {
     dev->Present(nullptr, nullptr, nullptr, nullptr);
     glFinish();
     frame += 1;
-  }
+  };
+  draw_frame();  // warm-up: the first frame builds programs and buffers on both sides
+  for (auto _ : state) draw_frame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   dev->SetTexture(0, nullptr);
   dev->SetStreamSource(0, nullptr, 0);
@@ -270,7 +282,7 @@ void Plain_GL_Frame(benchmark::State& state) {
   glDepthFunc(GL_LEQUAL);
   glViewport(0, 0, kW, kH);
   float frame = 0;
-  for (auto _ : state) {
+  auto draw_frame = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (int i = 0; i < kDraws; ++i) {
       float w[16];
@@ -288,7 +300,9 @@ void Plain_GL_Frame(benchmark::State& state) {
     SDL_GL_SwapWindow(win);
     glFinish();
     frame += 1;
-  }
+  };
+  draw_frame();  // warm-up, as on the device side
+  for (auto _ : state) draw_frame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   glDeleteBuffers(2, bufs);
   glDeleteTextures(1, &tex);
@@ -300,3 +314,10 @@ void Plain_GL_Frame(benchmark::State& state) {
 BENCHMARK(Plain_GL_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv,
+                                     {{"hidden window", "Device_Frame/0", "Plain_GL_Frame/0"},
+                                      {"shown window", "Device_Frame/1", "Plain_GL_Frame/1"}},
+                                     "plain OpenGL");
+}

@@ -1,9 +1,13 @@
 // What a screen change costs in text: every text of a screen measured, split at the text's width
 // and each line rendered into a new text texture. Ours cuts the glyphs once from a strip picture
-// (drawn by FreeType at 16 pixels) and copies them; the other side asks FreeType for each glyph's
-// advance and coverage at the same 16 pixels, wraps by the same rule and writes the coverage as
-// A4R4G4B4 into a texture of the same side. Both sides make their textures on the recording device
-// (pixels in memory). Compare Ours/Screen against FreeType/Screen.
+// (drawn by FreeType at 16 pixels) and copies them; the other side renders every glyph with FreeType
+// once as well, at the same 16 pixels, and keeps the coverage and advance of each (as our strip
+// does), then wraps by the same rule and writes the coverage as A4R4G4B4 into a texture of the same
+// side. Both sides make their glyphs before the timing and their textures on the recording device
+// (pixels in memory). Ours/Screen against FreeType/Screen: the ratio (FreeType's time / ours, medians
+// of interleaved repetitions) comes after the usual output. Each side wraps by its own
+// widths (our strip's character widths, FreeType's advances plus the same one-pixel spacing), so the
+// line counts may differ: the counter "lines" gives how many textures each side made.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +29,7 @@
 #include "engine/math/vector_array.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/support/peer_ratio.h"
 #include "tools/font_writer.h"
 
 namespace {
@@ -103,24 +108,54 @@ struct Line {
   int Width = 0;
 };
 
-int Advance(FT_Face face, unsigned char c) {
-  if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return 0;
-  return static_cast<int>(face->glyph->advance.x >> 6) + 1;
+// A glyph as FreeType rendered it, kept for every later use.
+struct Glyph {
+  bool Rendered = false;
+  int Advance = 0;  // pixels
+  int Left = 0, Top = 0;
+  unsigned Width = 0, Rows = 0;
+  std::vector<uint8_t> Coverage;  // Width x Rows
+};
+
+// The 256 glyphs of the face at its current size, rendered once.
+std::vector<Glyph> Render_Glyphs(FT_Face face) {
+  std::vector<Glyph> glyphs(256);
+  for (unsigned c = 0; c < 256; ++c) {
+    if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot g = face->glyph;
+    Glyph& out = glyphs[c];
+    out.Rendered = true;
+    out.Advance = static_cast<int>(g->advance.x >> 6);
+    out.Left = g->bitmap_left;
+    out.Top = g->bitmap_top;
+    out.Width = g->bitmap.width;
+    out.Rows = g->bitmap.rows;
+    out.Coverage.resize(size_t(out.Width) * out.Rows);
+    for (unsigned y = 0; y < out.Rows; ++y) {
+      for (unsigned x = 0; x < out.Width; ++x)
+        out.Coverage[size_t(y) * out.Width + x] = g->bitmap.buffer[y * static_cast<unsigned>(g->bitmap.pitch) + x];
+    }
+  }
+  return glyphs;
 }
 
-std::vector<Line> Wrap(FT_Face face, const char* text) {
+int Advance(const std::vector<Glyph>& glyphs, unsigned char c) {
+  return glyphs[c].Rendered ? glyphs[c].Advance + 1 : 0;
+}
+
+std::vector<Line> Wrap(const std::vector<Glyph>& glyphs, const char* text) {
   std::vector<Line> lines;
   Line line;
   size_t last_blank = std::string::npos;
   for (const char* p = text; *p != 0; ++p) {
-    const int w = Advance(face, static_cast<unsigned char>(*p));
+    const int w = Advance(glyphs, static_cast<unsigned char>(*p));
     if (line.Width + w > WRAP && !line.Text.empty()) {
       if (last_blank != std::string::npos) {
         const std::string rest = line.Text.substr(last_blank + 1);
         line.Text.resize(last_blank);
         lines.push_back(line);
         line = Line{rest, 0};
-        for (char c : rest) line.Width += Advance(face, static_cast<unsigned char>(c));
+        for (char c : rest) line.Width += Advance(glyphs, static_cast<unsigned char>(c));
       } else {
         lines.push_back(line);
         line = Line{};
@@ -135,7 +170,7 @@ std::vector<Line> Wrap(FT_Face face, const char* text) {
   return lines;
 }
 
-TextureClass* Render_Line(FT_Face face, const Line& line, int height, int ascender) {
+TextureClass* Render_Line(const std::vector<Glyph>& glyphs, const Line& line, int height, int ascender) {
   const int a = std::max(line.Width, 1);
   int side = Next_Power_Of_Two(static_cast<int>(std::ceil(std::sqrt(double(a) * height))));
   if (side * (side / height) < a) side *= 2;
@@ -148,17 +183,17 @@ TextureClass* Render_Line(FT_Face face, const Line& line, int height, int ascend
   std::vector<uint8_t> row(static_cast<size_t>(a) * static_cast<size_t>(height));
   int pen = 0;
   for (unsigned char c : line.Text) {
-    if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
-    const FT_GlyphSlot g = face->glyph;
-    for (unsigned y = 0; y < g->bitmap.rows; ++y) {
-      const int py = ascender - g->bitmap_top + static_cast<int>(y);
+    const Glyph& g = glyphs[c];
+    if (!g.Rendered) continue;
+    for (unsigned y = 0; y < g.Rows; ++y) {
+      const int py = ascender - g.Top + static_cast<int>(y);
       if (py < 0 || py >= height) continue;
-      for (unsigned x = 0; x < g->bitmap.width; ++x) {
-        const int px = pen + g->bitmap_left + static_cast<int>(x);
-        if (px >= 0 && px < a) row[static_cast<size_t>(py) * static_cast<size_t>(a) + static_cast<size_t>(px)] = g->bitmap.buffer[y * static_cast<unsigned>(g->bitmap.pitch) + x];
+      for (unsigned x = 0; x < g.Width; ++x) {
+        const int px = pen + g.Left + static_cast<int>(x);
+        if (px >= 0 && px < a) row[static_cast<size_t>(py) * static_cast<size_t>(a) + static_cast<size_t>(px)] = g.Coverage[size_t(y) * g.Width + x];
       }
     }
-    pen += static_cast<int>(g->advance.x >> 6) + 1;
+    pen += g.Advance + 1;
   }
   for (int i = 0; i * side < a; ++i) {
     for (int y = 0; y < height && i * height + y < side; ++y) {
@@ -178,11 +213,12 @@ void FreeType_Screen(benchmark::State& state) {
   FT_Set_Pixel_Sizes(face, 0, PIXELS);
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   const int height = ascender + static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+  static const std::vector<Glyph> glyphs = Render_Glyphs(face);  // once, as our strip
   int lines = 0;
   for (auto _ : state) {
     std::vector<TextureClass*> textures;
     for (const char* text : SCREEN) {
-      for (const Line& line : Wrap(face, text)) textures.push_back(Render_Line(face, line, height, ascender));
+      for (const Line& line : Wrap(glyphs, text)) textures.push_back(Render_Line(glyphs, line, height, ascender));
     }
     lines = static_cast<int>(textures.size());
     for (TextureClass* t : textures) t->Release_Ref();
@@ -192,3 +228,7 @@ void FreeType_Screen(benchmark::State& state) {
 BENCHMARK(FreeType_Screen)->Name("FreeType/Screen")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv, {{"a screen's texts", "Ours/Screen", "FreeType/Screen"}}, "FreeType");
+}

@@ -1,6 +1,13 @@
 // The math library against glm doing the same work in the same run: transforming points, multiplying
 // transforms, spherical interpolation and culling boxes against a view frustum. Compare each pair
-// (Ours_X against Glm_X) by items per second; the ratio is what matters.
+// (Ours_X against Glm_X); after the usual output come their ratios (glm's time / ours, medians of
+// interleaved repetitions). The pairs:
+//   Transform_Points   a 3x4 transform (glm's mat4x3: four columns of three) times 1,024 points
+//   Multiply_Matrix4   4x4 times 4x4
+//   Slerp              spherical interpolation of unit quaternions
+//   Cull_Boxes         1,024 boxes classified against a view frustum's six planes
+// Ours_Multiply_Transforms (3x4 times 3x4) and Ours_Fast_Slerp (table-driven) have no glm
+// counterpart: they are measured for themselves and paired with nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +25,7 @@
 #include "engine/math/matrix4.h"
 #include "engine/math/qfmath.h"
 #include "engine/math/quaternion.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -51,6 +59,15 @@ glm::mat4 To_Glm(const Matrix3x4& m) {
   return g;
 }
 
+// The same transform as glm's 3x4 form: four columns of three rows.
+glm::mat4x3 To_Glm_3x4(const Matrix3x4& m) {
+  glm::mat4x3 g(1.0f);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) g[j][i] = m[i][j];
+  }
+  return g;
+}
+
 // ---- matrix times points ----
 
 void Ours_Transform_Points(benchmark::State& state) {
@@ -68,11 +85,11 @@ void Ours_Transform_Points(benchmark::State& state) {
 
 void Glm_Transform_Points(benchmark::State& state) {
   Rng rng;
-  const glm::mat4 m = To_Glm(Sample_Transform(rng));
+  const glm::mat4x3 m = To_Glm_3x4(Sample_Transform(rng));
   std::vector<glm::vec3> src(kCount), dst(kCount);
   for (auto& p : src) p = glm::vec3(rng.Next(), rng.Next(), rng.Next());
   for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) dst[i] = glm::vec3(m * glm::vec4(src[i], 1.0f));
+    for (int i = 0; i < kCount; ++i) dst[i] = m * glm::vec4(src[i], 1.0f);
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }
@@ -258,3 +275,12 @@ BENCHMARK(Ours_Fast_Slerp);
 BENCHMARK(Glm_Slerp);
 BENCHMARK(Ours_Cull_Boxes);
 BENCHMARK(Glm_Cull_Boxes);
+
+int main(int argc, char** argv) {
+  return peer_ratio::Run_With_Ratios(argc, argv,
+                                     {{"3x4 transform of points", "Ours_Transform_Points", "Glm_Transform_Points"},
+                                      {"4x4 times 4x4", "Ours_Multiply_Matrix4", "Glm_Multiply_Matrix4"},
+                                      {"slerp", "Ours_Slerp", "Glm_Slerp"},
+                                      {"frustum culling of boxes", "Ours_Cull_Boxes", "Glm_Cull_Boxes"}},
+                                     "glm");
+}

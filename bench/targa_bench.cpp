@@ -1,8 +1,12 @@
 // Targa decoding against stb_image on the same files, in the same run: each side reads a file from
-// disk and decodes it into memory in its own natural form (ours: rows bottom-up, true colour
-// byte-reversed, colour-mapped pictures as indices and palette; stb_image: rows top-down, red,
-// green, blue[, alpha], palettes expanded). Compare the bytes per second of each pair
-// (Ours/<kind> against Stb/<kind>); the ratio is what matters.
+// disk and decodes it into memory, and both return the same thing: rows top-down (the files are
+// stored bottom-up, so each side turns them over once: stb_image as it loads, ours with
+// Flip_Vertical), true colour in one pass over the pixels (24-bit: red, green, blue on both sides;
+// 32-bit: ours alpha first, stb_image alpha last), and the colour-mapped picture expanded to red,
+// green, blue (ours: the indices turned over, then looked up in the palette). Before the timing
+// each pair's outputs are compared (the 32-bit one after moving alpha), and each side decodes once
+// untimed. After the usual output come the ratios of each pair (Ours/<kind> against Stb/<kind>):
+// stb_image's time / ours, medians of interleaved repetitions.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,13 +15,16 @@
 #define STBI_ONLY_TGA
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Qflib/targa.h"
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -83,27 +90,82 @@ const std::string& File_Of(int index) {
   return files[size_t(index)];
 }
 
+// The colour-mapped picture as stb_image gives it: red, green, blue for each index (the palette
+// holds blue, green, red entries of 24 bits).
+std::vector<uint8_t> Expand_Palette(const TargaImageClass& tga) {
+  const TGAHeader& h = tga.Get_Header();
+  const uint8_t* pal = tga.Get_Palette();
+  uint8_t rgb[256][3] = {};
+  for (int i = 0; i < 256 && i < int(h.CMapLength); ++i) {
+    rgb[i][0] = pal[3 * i + 2];
+    rgb[i][1] = pal[3 * i + 1];
+    rgb[i][2] = pal[3 * i];
+  }
+  const size_t count = size_t(h.Width) * h.Height;
+  std::vector<uint8_t> out(count * 3);
+  const uint8_t* index = tga.Get_Image();
+  for (size_t i = 0; i < count; ++i) std::memcpy(&out[3 * i], rgb[index[i]], 3);
+  return out;
+}
+
+// Ours, as the timed loop does it: the pixels as stb_image's (32-bit: alpha first).
+std::vector<uint8_t> Ours_Pixels(const std::string& name, bool mapped) {
+  TargaImageClass tga;
+  if (tga.Load_Alloc(name.c_str(), TargaImageClass::TGAF_IMAGE | TargaImageClass::TGAF_PAL, true) != TGA_OK) return {};
+  tga.Flip_Vertical();
+  if (mapped) return Expand_Palette(tga);
+  const uint8_t* p = tga.Get_Image();
+  return std::vector<uint8_t>(p, p + size_t(SIDE) * SIDE * size_t(tga.Bytes_Per_Pixel()));
+}
+
+bool Same_As_Stb(const std::string& name, const Kind& kind) {
+  std::vector<uint8_t> ours = Ours_Pixels(name, kind.Depth == 8);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* pixels = stbi_load(name.c_str(), &w, &h, &n, 0);
+  if (pixels == nullptr) return false;
+  const std::vector<uint8_t> theirs(pixels, pixels + size_t(w) * size_t(h) * size_t(n));
+  stbi_image_free(pixels);
+  if (kind.Depth == 32) {
+    for (size_t i = 0; i + 3 < ours.size(); i += 4) std::rotate(&ours[i], &ours[i + 1], &ours[i + 4]);
+  }
+  return ours == theirs;
+}
+
 void Ours(benchmark::State& state) {
   const std::string& name = File_Of(int(state.range(0)));
-  for (auto _ : state) {
+  const bool mapped = KINDS[state.range(0)].Depth == 8;
+  if (!Same_As_Stb(name, KINDS[state.range(0)])) {
+    state.SkipWithError("the two sides give different pictures");
+    return;
+  }
+  auto decode = [&] {
     TargaImageClass tga;
     if (tga.Load_Alloc(name.c_str(), TargaImageClass::TGAF_IMAGE | TargaImageClass::TGAF_PAL, true) != TGA_OK)
       state.SkipWithError("load failed");
+    tga.Flip_Vertical();
+    if (mapped) {
+      const std::vector<uint8_t> colours = Expand_Palette(tga);
+      benchmark::DoNotOptimize(colours.data());
+    }
     benchmark::DoNotOptimize(tga.Get_Image());
-  }
+  };
+  decode();  // warm-up, as on the other side
+  for (auto _ : state) decode();
   state.SetLabel(KINDS[state.range(0)].Name);
   state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * (KINDS[state.range(0)].Depth / 8));
 }
 
 void Stb(benchmark::State& state) {
   const std::string& name = File_Of(int(state.range(0)));
-  for (auto _ : state) {
+  auto decode = [&] {
     int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(name.c_str(), &w, &h, &n, 0);
+    stbi_uc* pixels = stbi_load(name.c_str(), &w, &h, &n, 0);  // top-down by default
     if (!pixels) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(pixels);
     stbi_image_free(pixels);
-  }
+  };
+  decode();  // warm-up: the first decode after the comparison pays for fresh pages of memory
+  for (auto _ : state) decode();
   state.SetLabel(KINDS[state.range(0)].Name);
   state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * (KINDS[state.range(0)].Depth / 8));
 }
@@ -112,3 +174,12 @@ void Stb(benchmark::State& state) {
 
 BENCHMARK(Ours)->DenseRange(0, 3);
 BENCHMARK(Stb)->DenseRange(0, 3);
+
+int main(int argc, char** argv) {
+  std::vector<peer_ratio::Pair> pairs;
+  for (int i = 0; i < 4; ++i) {
+    const std::string arg = "/" + std::to_string(i);
+    pairs.push_back({KINDS[i].Name, "Ours" + arg, "Stb" + arg});
+  }
+  return peer_ratio::Run_With_Ratios(argc, argv, pairs, "stb_image");
+}

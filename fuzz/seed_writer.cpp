@@ -18,6 +18,8 @@
 #include "Qflib/ini.h"
 #include "Qflib/saveload.h"
 #include "Qflib/twiddler.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "app/shared/auxdata/player_records.h"
 #include "app/shared/avatar_desc.h"
 #include "Tools/Pelloran/character_file.h"
 #include "app/shared/kv_encoder.h"
@@ -31,6 +33,7 @@
 #include "fuzz/fuzz_text.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/d3dx8/pixel_codec.h"
+#include "tests/support/aux_update_writer.h"
 #include "tests/support/chunk_buffer.h"
 
 namespace {
@@ -348,6 +351,52 @@ void Character_Seeds() {
   Put_Seed("kv_text", 1, Text_Bytes("#0=Zed\n#3=2\n#7=-1\n#12=1.5,2,3\n#20=true\n#25=99999999999\n"));
 }
 
+// ---- replicated-tree updates ----
+
+// The first byte picks the tree (0 player record, 1 ship record, 2 "Ship", 3 "Hulk"); the rest is the
+// update body without its selector byte.
+void Aux_Update_Seeds() {
+  PlayerRecordClass player;
+  player.Attach_As_Root();
+  player.Money->Value = 1500;
+  player.RPGInfo->CombatLevel->Value = 12;
+  player.Missions->Get_Element(2)->Name->Set("Deliver the ore");
+  ShipRecordClass record(5);
+  record.Attach_As_Root();
+  record.Name->Set("Kestrel");
+  record.Inventory->Cargo->Get_Element(3)->StackCount->Value = 40;
+  ShipAuxData ship(6);
+  ship.Attach_As_Root();
+  ship.EnergyPercent->ChangePerTick.Value = 0.001f;
+  ship.EnergyPercent->EndTime.Set_Time(9000);
+  ship.Shake->ForceX->Value = 2.5f;
+  ship.GuildRank->Value = static_cast<GuildRankType>(3);
+  HulkAuxData hulk(7);
+  hulk.Attach_As_Root();
+  hulk.DamageSpot->Get_Element(2)->Value.ProjDecalAssetID = 4;
+
+  AuxUpdateWriter updates[4];
+  updates[0].Send(player.Money);
+  updates[0].Send(player.RPGInfo->CombatLevel);
+  updates[0].Send(player.Missions->Get_Element(2));
+  updates[0].Drop(player.MusicID);
+  updates[1].Send(record.Name);
+  updates[1].Send(record.Inventory->Cargo->Get_Element(3));
+  updates[1].Drop(record.Inventory->Mounts);
+  updates[2].Send(ship.EnergyPercent);
+  updates[2].Send(ship.Shake->ForceX);
+  updates[2].Send(ship.GuildRank);
+  updates[2].Drop(ship.Title);
+  updates[3].Send(&hulk);
+  DeltaContainerClass* roots[4] = {&player, &record, &ship, &hulk};
+  for (uint8_t i = 0; i < 4; ++i) {
+    const Bytes indexed = updates[i].Indexed();
+    const Bytes tree = updates[i].Tree(roots[i]);
+    Put_Seed("aux_indexed", i, Cat({Bytes{i}, Bytes(indexed.begin() + 1, indexed.end())}));
+    Put_Seed("aux_tree", i, Cat({Bytes{i}, Bytes(tree.begin() + 1, tree.end())}));
+  }
+}
+
 // ---- 3D device helpers ----
 
 // A DDS cube file: header, then per face every level, pixels encoded by the codec.
@@ -443,6 +492,7 @@ int main(int argc, char** argv) {
   Curve_Seeds();
   Cull_Seeds();
   Character_Seeds();
+  Aux_Update_Seeds();
   Device_Seeds();
   return 0;
 }

@@ -20,6 +20,8 @@ if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libisal-dev libdeflate-dev)
   # The picture decoder the Targa benchmark measures against.
   PACKAGES+=(libstb-dev)
+  # The archive library the archive benchmark measures against.
+  PACKAGES+=(libphysfs-dev)
 fi
 
 # djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG

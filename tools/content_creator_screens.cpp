@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -130,7 +131,7 @@ void Add_Room(SampleSet& set) {
                    {SLOT_X, Slot_Y(n), 0});
   }
   // Walls: quads stood up (their +Z turned to face into the room).
-  const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {-1, 0, 0});
+  const Quat back = From_Columns({0, -1, 0}, {0, 0, 1}, {-1, 0, 0});
   const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
   model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {65, 0, 0});
@@ -207,9 +208,10 @@ ByteVector Planet_Picture() {
 }
 
 // fe_class01: the camera at the root looking along +X at the planet; each emblem bone sits on the
-// planet's equator where the planet's angle for its class turns it to face the camera. The screen
-// spins the emblem bones about their Z, so they keep the planet's axes, and their "<name>03" child
-// turns the emblem's disc to face out of the planet.
+// planet's equator where the planet's angle for its class turns it toward the camera, its Z pointing
+// out of the planet. The screen spins the emblem bones about their Z, so each disc, lying in its
+// bone's XY plane a little above the ground on the "<name>03" child, turns like a wheel and keeps
+// facing out (about the planet's upright it turned edge-on and sank half into the planet).
 void Add_Planet(SampleSet& set) {
   set.Add(PLANET_TEXTURE, Planet_Picture());
   Q3DModel model;
@@ -224,12 +226,15 @@ void Add_Planet(SampleSet& set) {
   globe.Shaders.push_back(Q3DShader::Opaque(true));
   model.Add_Part(globe, 0);
   int index = 0;
+  // The planet's side that faces the camera, which sees the planet a little to its left: the
+  // direction from the planet's centre back to the root.
+  const float facing = PI + std::atan2(PLANET_SHIFT, PLANET_DISTANCE);
   for (const ClassRow& c : CLASSES) {
-    const float phi = (180.0f - c.Angle) * PI / 180.0f;
+    const float phi = facing - c.Angle * PI / 180.0f;
     const Vec3 out{std::cos(phi), std::sin(phi), 0};
     const Quat turn = From_Columns({0, 0, 1}, {out.y, -out.x, 0}, out);
-    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS);
-    model.Tree.Add(std::string(c.Template) + "03", bone, out * 0.5f, turn);
+    const int bone = model.Tree.Add(c.Template, planet, out * PLANET_RADIUS, turn);
+    model.Tree.Add(std::string(c.Template) + "03", bone, {0, 0, 0.5f});
     Q3DMesh emblem = Make_Disc({0, 0, 0}, 5.0f, 6 + index % 3);
     emblem.Append(Make_Box({0, 3.0f, 0.3f}, {1.0f, 2.0f, 0.6f}));
     const uint8_t tint = static_cast<uint8_t>(120 + 15 * index++);
@@ -247,8 +252,10 @@ void Add_Narrator_Group(SampleSet& set) {
   model.Tree = Q3DTree("FE_NAR_AGG");
   const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
   // The narrator between the two figures, all three left of the details panel.
+  // The narrator stands at the turning platform's place, not on its bone, so he keeps facing the
+  // camera.
   const int platform = model.Tree.Add("platform", 0, {-6.0f, -6.0f, 600.0f}, facing);
-  model.Tree.Add("NARRATOR", platform);
+  model.Tree.Add("NARRATOR", 0, {-6.0f, -6.0f, 600.0f}, facing);
   model.Tree.Add("male", 0, {-14.0f, -6.0f, 600.0f}, facing);
   model.Tree.Add("female", 0, {2.0f, -6.0f, 600.0f}, facing);
   model.Add_Part(Lit(Make_Disc({0, 0, 0}, 2.2f, 24), "platform", {90, 110, 150}, {40, 50, 80}), platform);
@@ -331,6 +338,8 @@ void Add_Class_Screen(SampleSet& set) {
 constexpr float PALETTE_X = -240, PALETTE_Y = 90, PALETTE_SIDE = 128;
 constexpr float PAD_X = -240, PAD_Y = -20;
 constexpr float RIGHT_A = 203, RIGHT_B = 277, RIGHT_W = 72, ROW_H = 24;
+// The narrow arrow buttons of a row whose two buttons share a label, at the column's two ends.
+constexpr float ARROW_A = 184, ARROW_B = 296, ARROW_W = 36;
 
 float Row_Y(int row) { return 165.0f - 28.0f * float(row); }
 
@@ -355,14 +364,16 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"beard_right", RIGHT_B, Row_Y(1), RIGHT_W, R, "face_title_fe_avatar00", "Beard"},
       {"head_type_left", RIGHT_A, Row_Y(2), RIGHT_W, L, "head_type_fe_avatar00", "Head"},
       {"head_type_right", RIGHT_B, Row_Y(2), RIGHT_W, R, "acc_title_fe_avatar00", "Head"},
-      {"face_left", RIGHT_A, Row_Y(3), RIGHT_W, L, "face_type_fe_avatar00", "Face"},
-      {"face_right", RIGHT_B, Row_Y(3), RIGHT_W, R, nullptr, nullptr},
-      {"tattoo_left", RIGHT_A, Row_Y(4), RIGHT_W, L, "details_fe_avatar00", "Tattoo"},
-      {"tattoo_right", RIGHT_B, Row_Y(4), RIGHT_W, R, nullptr, nullptr},
-      {"eye_left", RIGHT_A, Row_Y(5), RIGHT_W, L, "glasses_fe_avatar00", "Visor"},
-      {"eye_right", RIGHT_B, Row_Y(5), RIGHT_W, R, nullptr, nullptr},
-      {"ear_left", RIGHT_A, Row_Y(6), RIGHT_W, L, "ear_fe_avatar00", "Ears"},
-      {"ear_right", RIGHT_B, Row_Y(6), RIGHT_W, R, nullptr, nullptr},
+      // These four pairs share one label: two arrow buttons at the ends of the row, the label
+      // between them (on a hidden box of its own, added below).
+      {"face_left", ARROW_A, Row_Y(3), ARROW_W, L, nullptr, nullptr},
+      {"face_right", ARROW_B, Row_Y(3), ARROW_W, R, nullptr, nullptr},
+      {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, L, nullptr, nullptr},
+      {"tattoo_right", ARROW_B, Row_Y(4), ARROW_W, R, nullptr, nullptr},
+      {"eye_left", ARROW_A, Row_Y(5), ARROW_W, L, nullptr, nullptr},
+      {"eye_right", ARROW_B, Row_Y(5), ARROW_W, R, nullptr, nullptr},
+      {"ear_left", ARROW_A, Row_Y(6), ARROW_W, L, nullptr, nullptr},
+      {"ear_right", ARROW_B, Row_Y(6), ARROW_W, R, nullptr, nullptr},
       {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
       {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
       {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
@@ -384,9 +395,10 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"move_down", 240, Row_Y(5), 146, P, "height_var_fe_avatar00", "6 ft, 0 inch"},
       {"move_left", RIGHT_A, Row_Y(6), RIGHT_W, P, "weight_text_fe_avatar00", "Heavier"},
       {"move_right", RIGHT_B, Row_Y(6), RIGHT_W, P, "weight_var_fe_avatar00", "180 lbs"},
-      {"metal00", 190, Row_Y(7), 47, P, "metals_fe_avatar00", "Gold"},
-      {"metal01", 240, Row_Y(7), 47, P, "body_text_fe_avatar00", "Steel"},
-      {"metal02", 290, Row_Y(7), 47, P, nullptr, nullptr},
+      // The metals show their swatches; the third has no label.
+      {"metal00", 190, Row_Y(7), 47, CLOTH_METAL_SWATCH[0], "metals_fe_avatar00", "Gold"},
+      {"metal01", 240, Row_Y(7), 47, CLOTH_METAL_SWATCH[1], "body_text_fe_avatar00", "Steel"},
+      {"metal02", 290, Row_Y(7), 47, CLOTH_METAL_SWATCH[2], nullptr, nullptr},
   };
   std::vector<UiNode> nodes = {
       Ui_Button("gender_tab", -230, 210, 170, 30, "male_fe_avatar00", "Gender: Male"),
@@ -400,7 +412,26 @@ void Add_Appearance_Screen(SampleSet& set) {
   for (const EditorButton& b : buttons) {
     nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.W, ROW_H));
     nodes.back().Texture = b.Texture;
+    // The screen spins the metal buttons about their uprights, so they show from behind too.
+    nodes.back().TwoSided = std::string_view(b.Node).starts_with("metal");
     if (b.Label != nullptr) texts.push_back({b.Label, b.Text, "space8", "WHITE", b.Node, 0, 0, nullptr});
+  }
+  // The shared labels, each on a hidden box between its row's arrows; the editor shows and hides a
+  // label by its name with its buttons.
+  const struct {
+    const char* Box;
+    int Row;
+    const char* Label;
+    const char* Text;
+  } shared[] = {{"face_label", 3, "face_type_fe_avatar00", "Face"},
+                {"tattoo_label", 4, "details_fe_avatar00", "Tattoo"},
+                {"eye_label", 5, "glasses_fe_avatar00", "Visor"},
+                {"ear_label", 6, "ear_fe_avatar00", "Ears"}};
+  for (const auto& l : shared) {
+    UiNode box = Ui_Panel(l.Box, (ARROW_A + ARROW_B) / 2, Row_Y(l.Row), ARROW_B - ARROW_A - ARROW_W - 4, ROW_H, {0, 0, 0});
+    box.Hidden = true;
+    nodes.push_back(box);
+    texts.push_back({l.Label, l.Text, "space8", "WHITE", l.Box, 0, 0, nullptr});
   }
   // The view controls in two crosses at the bottom left, zoom under them; turn_up and turn_down are
   // kept hidden by the editor.
@@ -412,14 +443,20 @@ void Add_Appearance_Screen(SampleSet& set) {
     const char* Right;
     float X;
   } crosses[2] = {{"turn", "turn_up", "turn_down", "turn_left", "turn_right", -282}, {"pan", "pan_up", "pan_down", "pan_left", "pan_right", -198}};
+  // Curved arrows turn the figure, straight ones move it; the middle buttons put it back.
   for (const auto& c : crosses) {
+    const bool turn = std::string(c.Centre) == "turn";
+    const char* const* icons = turn ? ICON_TURN : ICON_MOVE;
     nodes.push_back(Ui_Button(c.Centre, c.X, -125, 22, 22));
+    nodes.back().Texture = turn ? ICON_TURN_BACK : ICON_PAN_BACK;
     nodes.push_back(Ui_Button(c.Up, c.X, -101, 22, 22));
+    nodes.back().Texture = icons[0];
     nodes.push_back(Ui_Button(c.Down, c.X, -149, 22, 22));
+    nodes.back().Texture = icons[1];
     nodes.push_back(Ui_Button(c.Left, c.X - 24, -125, 22, 22));
-    nodes.back().Texture = ARROW_LEFT_TEXTURE;
+    nodes.back().Texture = icons[2];
     nodes.push_back(Ui_Button(c.Right, c.X + 24, -125, 22, 22));
-    nodes.back().Texture = ARROW_RIGHT_TEXTURE;
+    nodes.back().Texture = icons[3];
   }
   nodes.push_back(Ui_Button("zoom_in", -272, -176, 58, 20));
   nodes.push_back(Ui_Button("zoom_out", -208, -176, 58, 20));

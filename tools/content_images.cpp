@@ -1,4 +1,4 @@
-// Pictures of the sample set: the strip fonts, drawn with FreeType from a TrueType face, and the
+// Pictures of the sample set: the fonts (16 x 16 grids), drawn with FreeType from a TrueType face, and the
 // cursor table's pictures.
 
 #include <algorithm>
@@ -13,13 +13,17 @@
 
 namespace {
 
-struct StripFont {
-  const char* File;
-  int PixelSize;
-  int Height;  // 0: as high as the face's ascender and descender; else exactly this many rows
-};
-// The ship's name plate wants a font exactly 16 pixels high.
-constexpr StripFont STRIP_FONTS[] = {{"font_small.tga", 12, 0}, {"font_med.tga", 16, 0}, {"font_large.tga", 24, 0}, {"ship_font.tga", 12, 16}};
+// The interface fonts are set with a pixel between letters (two in the large one), close to the face's
+// own bearings. The ship's name plate sets its font with no spacing and wants it exactly 16 pixels
+// high, so its glyphs keep their advances.
+GridFontStyle Font_Style(int pixel_size, int spacing, int height, bool keep_advance) {
+  GridFontStyle style;
+  style.PixelSize = pixel_size;
+  style.Spacing = spacing;
+  style.Height = height;
+  style.KeepAdvance = keep_advance;
+  return style;
+}
 
 // Cursor drawing: shapes in a picture with alpha, anti-aliased by 4 x 4 sampling.
 template <class Inside>
@@ -183,21 +187,21 @@ void Add_Environment_Maps(SampleSet& set) {
   Add_Ini_File(set, "envmaps.ini", ini);
 }
 
-void Add_Font_Strips(const SampleOptions& options, SampleSet& set) {
+void Add_Fonts(const SampleOptions& options, SampleSet& set) {
   const std::string file = options.FontFile.empty() ? SAMPLE_DEFAULT_FONT : options.FontFile;
   FreeTypeFace face(file);
   if (face.Get() == nullptr) {
     set.Fail("cannot open the font " + file + " (install fonts-dejavu-core or pass --font)");
     return;
   }
-  for (const StripFont& f : STRIP_FONTS) {
-    ImageRGBA strip;
+  for (const SampleFont& f : Sample_Fonts()) {
+    ImageRGBA grid;
     std::string error;
-    if (!Draw_Strip_Font(face.Get(), f.PixelSize, f.Height, strip, error)) {
+    if (!Draw_Grid_Font(face.Get(), f.Style, grid, error)) {
       set.Fail(std::string(f.File) + ": " + error);
       return;
     }
-    set.Add(f.File, Encode_Targa(strip, true));
+    set.Add(f.File, Encode_Targa(grid, true));
   }
 }
 
@@ -206,9 +210,20 @@ void Add_Cursors(SampleSet& set) {
   for (const CursorDef& c : CURSORS) set.Add(c.File, Encode_Targa(Cursor_Picture(c, index++), true));
 }
 
-const std::vector<std::string>& Strip_Font_Files() {
-  static const std::vector<std::string> files = {STRIP_FONTS[0].File, STRIP_FONTS[1].File, STRIP_FONTS[2].File, STRIP_FONTS[3].File};
-  return files;
+const std::vector<SampleFont>& Sample_Fonts() {
+  static const std::vector<SampleFont> fonts = {
+      {"font_small.tga", Font_Style(12, 1, 0, false)},
+      {"font_med.tga", Font_Style(16, 1, 0, false)},
+      {"font_large.tga", Font_Style(24, 2, 0, false)},
+      {"ship_font.tga", Font_Style(12, 0, 16, true)},
+  };
+  return fonts;
+}
+
+int Sample_Font_Spacing(const std::string& file) {
+  for (const SampleFont& f : Sample_Fonts())
+    if (file == f.File) return f.Style.Spacing;
+  return 0;
 }
 
 std::vector<std::string> Cursor_Files() {

@@ -2,6 +2,7 @@
 // window styles, sound definitions and the tutorial step.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/ini_text.h"
@@ -15,15 +16,15 @@ struct FontSlot {
   const char* File;
   const char* Id;
   float Scale;
-  int Spacing;
 };
 
-// The fonts every set-up offers; entries choose them by id ("space6" is every entry's default).
+// The fonts every set-up offers; entries choose them by id ("space6" is every entry's default). Each
+// is set with the spacing its picture was drawn for.
 constexpr FontSlot FONT_SLOTS[] = {
-    {"font_small.tga", "space6", 1.0f, 2},
-    {"font_med.tga", "space8", 1.0f, 2},
-    {"font_large.tga", "space12", 1.0f, 3},
-    {"font_large.tga", "title", 1.25f, 3},
+    {"font_small.tga", "space6", 1.0f},
+    {"font_med.tga", "space8", 1.0f},
+    {"font_large.tga", "space12", 1.0f},
+    {"font_large.tga", "title", 1.25f},
 };
 
 void Add_Font_Setups(SampleSet& set) {
@@ -37,7 +38,7 @@ void Add_Font_Setups(SampleSet& set) {
       ini.Put(s, "Font" + n, FONT_SLOTS[i].File);
       ini.Put(s, "FontID" + n, FONT_SLOTS[i].Id);
       ini.Put_Float(s, "Scale" + n, FONT_SLOTS[i].Scale);
-      ini.Put(s, "Spacing" + n, FONT_SLOTS[i].Spacing);
+      ini.Put(s, "Spacing" + n, Sample_Font_Spacing(FONT_SLOTS[i].File));
     }
   }
   Add_Ini_File(set, "fontsys.ini", ini);
@@ -105,58 +106,116 @@ void Add_Dialogs(SampleSet& set) {
 }
 
 constexpr const char* FRAME_MODEL = "dw_frame";
+// The option buttons' frame (brackets round a lighter fill) and the plain panel (a fill alone) share
+// the frame's tree and so its animations.
+constexpr const char* BUTTON_FRAME_MODEL = "dw_button";
+constexpr const char* PANEL_FRAME_MODEL = "dw_panel";
+constexpr const char* FRAME_FILL_TEXTURE = "dw_fill.tga";
+constexpr const char* BUTTON_FILL_TEXTURE = "dw_button_fill.tga";
 
-// The window frame: four corner brackets whose places two animations set, one frame per interface
-// unit. The frame's origin is its top-left corner (y up). "RIGHT" carries the right corners and takes
-// the width on its X; "BOTTOM" and "BOTTOM_RIGHT" (under RIGHT) take the height on their Y, so the two
-// animations move no pivot in common.
-void Add_Frame_Model(SampleSet& set) {
-  Q3DModel model;
-  model.Name = FRAME_MODEL;
-  model.Tree = Q3DTree(FRAME_MODEL);
-  const int right = model.Tree.Add("RIGHT", 0, {64, 0, 0});
-  model.Tree.Add("TOP_LEFT", 0);
-  model.Tree.Add("TOP_RIGHT", right);
-  model.Tree.Add("BOTTOM", 0, {0, -32, 0});
-  model.Tree.Add("BOTTOM_RIGHT", right, {0, -32, 0});
-  // Each bracket: two bars meeting at the corner, pointing into the window.
+// The frame's size in its rest pose. A window places its frame by the frame's bounds in this pose
+// (their top-left corner on the window's), so every corner keeps its rest place here and the
+// animations move the corners from it.
+constexpr float FRAME_REST_WIDTH = 64.0f, FRAME_REST_HEIGHT = 32.0f;
+
+// The window frame's tree: the origin is its top-left corner (y up). "RIGHT" carries the right
+// corners and takes the width on its X; "BOTTOM" and "BOTTOM_RIGHT" (under RIGHT) take the height
+// on their Y, so the two animations move no pivot in common.
+Q3DTree Frame_Tree() {
+  Q3DTree tree(FRAME_MODEL);
+  const int right = tree.Add("RIGHT", 0, {FRAME_REST_WIDTH, 0, 0});
+  tree.Add("TOP_LEFT", 0);
+  tree.Add("TOP_RIGHT", right);
+  tree.Add("BOTTOM", 0, {0, -FRAME_REST_HEIGHT, 0});
+  tree.Add("BOTTOM_RIGHT", right, {0, -FRAME_REST_HEIGHT, 0});
+  tree.Add("FILL", 0);
+  return tree;
+}
+
+// The four corner brackets, each two bars meeting at its corner and pointing into the window. They
+// lie half a unit in front of the fill, which the renderer draws after them (a skin comes after the
+// rigid meshes of its sort level).
+std::vector<std::pair<Q3DMesh, int>> Frame_Brackets(const Q3DTree& tree) {
+  std::vector<std::pair<Q3DMesh, int>> parts;
   const struct {
     const char* Bone;
     float Dx, Dy;  // the directions into the window
   } corners[4] = {{"TOP_LEFT", 1, -1}, {"TOP_RIGHT", -1, -1}, {"BOTTOM", 1, 1}, {"BOTTOM_RIGHT", -1, 1}};
   for (const auto& c : corners) {
-    Q3DMesh m = Make_Quad(c.Dx * 6, c.Dy * 1, 12, 2);
-    m.Append(Make_Quad(c.Dx * 1, c.Dy * 6, 2, 12));
+    Q3DMesh m = Make_Quad(c.Dx * 6, c.Dy * 1, 12, 2, 0.5f);
+    m.Append(Make_Quad(c.Dx * 1, c.Dy * 6, 2, 12, 0.5f));
     m = Coloured(m, c.Bone, {0, 0, 0}, "frame");
     m.Materials[0].Ambient = {0, 0, 0};
     m.Materials[0].Emissive = {200, 210, 255};
-    model.Add_Part(m, model.Tree.Find(c.Bone));
+    parts.emplace_back(m, tree.Find(c.Bone));
   }
-  Add_Model_File(set, model);
+  return parts;
+}
+
+// The fill behind the window's contents: a skin of four vertices, each on its corner's pivot, so it
+// covers the whole frame at any size. Its colour is its picture's, lit by the emissive colour that
+// the window's gadget sets (dim, or full under the mouse).
+Q3DMesh Frame_Fill(const Q3DTree& tree, const char* texture) {
+  // The quad's corners in its order (lower left, lower right, upper right, upper left), each at
+  // its pivot's place.
+  Q3DMesh m = Make_Quad(0, 0, 1, 1);
+  const char* bones[4] = {"BOTTOM", "BOTTOM_RIGHT", "TOP_RIGHT", "TOP_LEFT"};
+  m.Positions.assign(4, Vec3{});
+  for (const char* bone : bones) m.BoneLinks.push_back(static_cast<uint16_t>(tree.Find(bone)));
+  m.Name = "FILL";
+  Q3DVertexMaterial mat;
+  mat.Name = "fill";
+  mat.Ambient = {0, 0, 0};
+  mat.Diffuse = {0, 0, 0};
+  mat.Emissive = {255, 255, 255};
+  m.Materials.push_back(mat);
+  m.Textures.push_back(texture);
+  m.Shaders.push_back(Q3DShader::Opaque(true));
+  return m;
+}
+
+// A frame model on the shared tree: the fill first (drawn first at the frame's sort level, so the
+// brackets lie over it), then the brackets when it has them. "dw_frame.q3d" also holds the tree.
+void Add_Frame_Model(SampleSet& set, const char* name, const char* fill, bool brackets) {
+  const Q3DTree tree = Frame_Tree();
+  std::vector<std::pair<Q3DMesh, int>> parts = {{Frame_Fill(tree, fill), tree.Find("FILL")}};
+  if (brackets) {
+    for (auto& part : Frame_Brackets(tree)) parts.push_back(std::move(part));
+  }
+  ByteVector bytes;
+  std::string error;
+  bool ok = true;
+  if (std::string(name) == FRAME_MODEL) ok = Encode_Tree(tree, bytes, &error);
+  ok = ok && Encode_Bound_Model(name, tree, parts, bytes, &error);
+  Add_Chunk_File(set, std::string(name) + ".q3d", ok, std::move(bytes), error);
+}
+
+void Add_Frame_Models(SampleSet& set) {
+  Add_Frame_Model(set, FRAME_MODEL, FRAME_FILL_TEXTURE, true);
+  Add_Frame_Model(set, BUTTON_FRAME_MODEL, BUTTON_FILL_TEXTURE, true);
+  Add_Frame_Model(set, PANEL_FRAME_MODEL, FRAME_FILL_TEXTURE, false);
+  set.Add(FRAME_FILL_TEXTURE, Encode_Targa(ImageRGBA(8, 8, {16, 24, 56, 255}), false));
+  set.Add(BUTTON_FILL_TEXTURE, Encode_Targa(ImageRGBA(8, 8, {56, 80, 176, 255}), false));
 }
 
 // "dw_frame-<axis><min>": frame f puts the frame's width (x) or height (y) at min + f, up to the
-// screen's size, so styles of the same minimum share it whatever their maximum.
+// screen's size, so styles of the same minimum share it whatever their maximum. The engine adds a
+// channel to its pivot's rest place, so each value is the size less the rest size.
 std::string Add_Frame_Anim(SampleSet& set, char axis, int min) {
   const int max = axis == 'x' ? 640 : 480;
   const std::string name = std::string(FRAME_MODEL) + "-" + axis + std::to_string(min);
-  Q3DTree tree(FRAME_MODEL);
-  const int right = tree.Add("RIGHT", 0);
-  tree.Add("TOP_LEFT", 0);
-  tree.Add("TOP_RIGHT", right);
-  const int bottom = tree.Add("BOTTOM", 0);
-  const int bottom_right = tree.Add("BOTTOM_RIGHT", right);
+  const Q3DTree tree = Frame_Tree();
   Q3DRawAnim a;
   a.Name = name;
   a.TreeName = FRAME_MODEL;
   a.NumFrames = static_cast<uint32_t>(max - min + 1);
   std::vector<float> values;
-  for (int f = 0; f <= max - min; ++f) values.push_back(axis == 'x' ? float(min + f) : -float(min + f));
+  for (int f = 0; f <= max - min; ++f) values.push_back(axis == 'x' ? float(min + f) - FRAME_REST_WIDTH : FRAME_REST_HEIGHT - float(min + f));
   if (axis == 'x') {
-    a.Add_Translation(right, 0, values);
+    a.Add_Translation(tree.Find("RIGHT"), 0, values);
   } else {
-    a.Add_Translation(bottom, 1, values);
-    a.Add_Translation(bottom_right, 1, values);
+    a.Add_Translation(tree.Find("BOTTOM"), 1, values);
+    a.Add_Translation(tree.Find("BOTTOM_RIGHT"), 1, values);
   }
   if (set.Find(name + ".q3d") == nullptr) {
     ByteVector bytes;
@@ -173,18 +232,20 @@ void Add_Window_Styles(SampleSet& set) {
     const char* Name;
     int MinX, MinY, MaxX, MaxY;
     float BorderX, BorderY;
+    const char* Mesh;
   };
+  // The dialog's text sits on its window's fill; its options are framed buttons.
   const Style styles[] = {
-      {"TOOLTIPS", 16, 8, 400, 240, 4.0f, 2.0f},
-      {"DIALOG_BOX_WINDOW", 64, 32, 600, 440, 8.0f, 8.0f},
-      {"DIALOG_BOX_INFO", 32, 16, 560, 360, 4.0f, 4.0f},
-      {"DIALOG_BOX_OPTION", 48, 16, 200, 40, 6.0f, 3.0f},
+      {"TOOLTIPS", 16, 8, 400, 240, 4.0f, 2.0f, FRAME_MODEL},
+      {"DIALOG_BOX_WINDOW", 64, 32, 600, 440, 8.0f, 8.0f, FRAME_MODEL},
+      {"DIALOG_BOX_INFO", 32, 16, 560, 360, 4.0f, 4.0f, PANEL_FRAME_MODEL},
+      {"DIALOG_BOX_OPTION", 48, 16, 200, 40, 6.0f, 3.0f, BUTTON_FRAME_MODEL},
   };
-  Add_Frame_Model(set);
+  Add_Frame_Models(set);
   for (const Style& s : styles) {
     ini.Put(s.Name, "MinX", s.MinX).Put(s.Name, "MinY", s.MinY).Put(s.Name, "MaxX", s.MaxX).Put(s.Name, "MaxY", s.MaxY);
     ini.Put_Float(s.Name, "BorderX", s.BorderX).Put_Float(s.Name, "BorderY", s.BorderY);
-    ini.Put(s.Name, "MeshFile", FRAME_MODEL);
+    ini.Put(s.Name, "MeshFile", s.Mesh);
     ini.Put(s.Name, "AnimX", Add_Frame_Anim(set, 'x', s.MinX)).Put(s.Name, "AnimY", Add_Frame_Anim(set, 'y', s.MinY));
   }
   Add_Ini_File(set, "dynawin.ini", ini);

@@ -40,7 +40,7 @@ const std::vector<std::string>& Required_Files() {
       for (int n = 0; n < 3; ++n) v.push_back(std::string(g) + "HANIM0" + std::to_string(n) + ".q3d");
     }
     for (const RequiredModel& m : Required_Models()) v.push_back(m.File);
-    for (const std::string& f : Strip_Font_Files()) v.push_back(f);
+    for (const SampleFont& f : Sample_Fonts()) v.push_back(f.File);
     for (const std::string& f : Cursor_Files()) v.push_back(f);
     for (const std::string& f : Narration_Files()) v.push_back(f);
     for (int p = 0; p < 2; ++p) {
@@ -95,7 +95,9 @@ const std::vector<RequiredModel>& Required_Models() {
                            "COLOR_PALETTE", "PULL_COLOR", "FRAME_COLOR", "BODY_AREA", "BODY_PULL", "HEAD_AREA", "HEAD_PULL",
                            "turn_down", "turn_up"}},
       {"BONE_HOV01A.q3d", {"NewShipScale"}},
-      {"dw_frame.q3d", {"RIGHT", "TOP_LEFT", "TOP_RIGHT", "BOTTOM", "BOTTOM_RIGHT"}},
+      {"dw_frame.q3d", {"RIGHT", "TOP_LEFT", "TOP_RIGHT", "BOTTOM", "BOTTOM_RIGHT", "FILL"}},
+      {"dw_button.q3d", {"RIGHT", "TOP_LEFT", "TOP_RIGHT", "BOTTOM", "BOTTOM_RIGHT", "FILL"}},
+      {"dw_panel.q3d", {"FILL"}},
       {"FA_SHIP01.q3d", {"HULL_TAB", "INSIGNIA_TAB", "NAME_TAB", "PAINT_TAB", "CONFIRM", "EXIT", "RANDOM", "TURN_UP", "TURN_DOWN",
                          "TURN_LEFT", "TURN_RIGHT", "PAN_LEFT", "PAN_RIGHT", "PAN_UP", "PAN_DOWN", "ZOOM_IN", "ZOOM_OUT", "PAN", "TURN",
                          "HULL_LEFT", "HULL_RIGHT", "WING_LEFT", "WING_RIGHT"}},

@@ -2,6 +2,7 @@
 // picture, the backdrop and the narrator's stage.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -45,6 +46,145 @@ ByteVector Button_Picture(int arrow = 0) {
   return Encode_Targa(img, false);
 }
 
+// ---- Symbols on square buttons (32 x 32, the button's face and rim) ----
+
+constexpr RGBA SYMBOL{225, 235, 255, 255};
+
+ImageRGBA Icon_Face() {
+  ImageRGBA img(32, 32, {24, 40, 88, 255});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (x < 2 || y < 2 || x >= 30 || y >= 30) img.At(x, y) = {120, 150, 220, 255};
+      else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
+    }
+  }
+  return img;
+}
+
+// Covers the points of a shape, given in the frame of a symbol pointing right (x right, y down,
+// centre (16, 16)); `turns` quarter turns counterclockwise on the screen point it up (1), left (2)
+// or down (3), and `mirror` flips it left for right instead. Edges are smoothed by 4 x 4 samples.
+template <class Inside>
+void Paint(ImageRGBA& img, int turns, Inside inside, bool mirror = false) {
+  for (int y = 0; y < img.Height; ++y) {
+    for (int x = 0; x < img.Width; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+          float px = float(x) + (float(sx) + 0.5f) / 4.0f - 16.0f, py = float(y) + (float(sy) + 0.5f) / 4.0f - 16.0f;
+          if (mirror) px = -px;
+          for (int t = 0; t < turns; ++t) {  // into the frame of the right-pointing symbol
+            const float q = px;
+            px = -py;
+            py = q;
+          }
+          hits += inside(px + 16.0f, py + 16.0f) ? 1 : 0;
+        }
+      }
+      img.Blend(x, y, SYMBOL, hits * 255 / 16);
+    }
+  }
+}
+
+bool Inside_Triangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy) {
+  const float d1 = (px - bx) * (ay - by) - (ax - bx) * (py - by);
+  const float d2 = (px - cx) * (by - cy) - (bx - cx) * (py - cy);
+  const float d3 = (px - ax) * (cy - ay) - (cx - ax) * (py - ay);
+  return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+}
+
+// Quarter turns for the directions up, down, left, right.
+constexpr int TURNS[4] = {1, 3, 2, 0};
+
+// A straight arrow: a shaft and a head.
+ByteVector Move_Icon(int direction) {
+  ImageRGBA img = Icon_Face();
+  Paint(img, TURNS[direction], [](float x, float y) {
+    return (x >= 7 && x <= 18 && y >= 14 && y <= 18) || Inside_Triangle(x, y, 16, 8, 26, 16, 16, 24);
+  });
+  return Encode_Targa(img, false);
+}
+
+// A curved arrow: an arc over the top that ends in a head pointing down its way (the left one is
+// the right one mirrored, so both arcs stay on top).
+ByteVector Turn_Icon(int direction) {
+  ImageRGBA img = Icon_Face();
+  const bool left = direction == 2;
+  Paint(img, left ? 0 : TURNS[direction], [](float x, float y) {
+    const float dx = x - 14, dy = y - 22, r = std::sqrt(dx * dx + dy * dy);
+    const bool arc = r >= 9 && r <= 12.5f && y <= 22 && x <= 22;
+    return arc || Inside_Triangle(x, y, 18, 19, 28, 17, 25, 27);
+  }, left);
+  return Encode_Targa(img, false);
+}
+
+// Back to the first turn: an arrow circling most of the way round.
+ByteVector Turn_Back_Icon() {
+  ImageRGBA img = Icon_Face();
+  Paint(img, 0, [](float x, float y) {
+    const float dx = x - 16, dy = y - 16, r = std::sqrt(dx * dx + dy * dy);
+    const bool ring = r >= 6.5f && r <= 9.5f && !(dx > 0 && dy < 0 && -dy > dx * 0.4f);
+    return ring || Inside_Triangle(x, y, 13, 3, 13, 13, 21, 8);
+  });
+  return Encode_Targa(img, false);
+}
+
+// Back to the middle: a dot with four short arrows pointing in at it.
+ByteVector Pan_Back_Icon() {
+  ImageRGBA img = Icon_Face();
+  Paint(img, 0, [](float x, float y) {
+    const float dx = x - 16, dy = y - 16;
+    return dx * dx + dy * dy <= 9.0f;
+  });
+  for (int t = 0; t < 4; ++t) Paint(img, t, [](float x, float y) { return Inside_Triangle(x, y, 27, 11, 27, 21, 21, 16); });
+  return Encode_Targa(img, false);
+}
+
+// A magnifier with a plus or a minus in its glass.
+ByteVector Zoom_Icon(bool in) {
+  ImageRGBA img = Icon_Face();
+  Paint(img, 0, [in](float x, float y) {
+    const float dx = x - 13, dy = y - 13, r = std::sqrt(dx * dx + dy * dy);
+    const bool ring = r >= 6.5f && r <= 9.0f;
+    const float hx = x - y;  // the handle along the diagonal, down to the right
+    const bool handle = std::fabs(hx) <= 2.2f && x + y >= 39 && x + y <= 50;
+    const bool minus = std::fabs(dy) <= 1.3f && std::fabs(dx) <= 4.0f;
+    const bool plus = in && std::fabs(dx) <= 1.3f && std::fabs(dy) <= 4.0f;
+    return ring || handle || minus || plus;
+  });
+  return Encode_Targa(img, false);
+}
+
+// A metal swatch: a polished sheet, lighter at the top left, with a rim.
+ByteVector Metal_Swatch(RGBA metal) {
+  ImageRGBA img(32, 32);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const float shine = 1.25f - 0.5f * float(x + y) / 62.0f + (std::abs(x - y) < 3 ? 0.15f : 0.0f);
+      const auto c = [shine](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, float(v) * shine)); };
+      img.At(x, y) = (x < 2 || y < 2 || x >= 30 || y >= 30) ? RGBA{120, 150, 220, 255} : RGBA{c(metal.R), c(metal.G), c(metal.B), 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
+void Add_Button_Symbols(SampleSet& set) {
+  for (int d = 0; d < 4; ++d) {
+    set.Add(ICON_MOVE[d], Move_Icon(d));
+    set.Add(ICON_TURN[d], Turn_Icon(d));
+  }
+  set.Add(ICON_TURN_BACK, Turn_Back_Icon());
+  set.Add(ICON_PAN_BACK, Pan_Back_Icon());
+  set.Add(ICON_ZOOM_IN, Zoom_Icon(true));
+  set.Add(ICON_ZOOM_OUT, Zoom_Icon(false));
+  set.Add(SHIP_METAL_SWATCH[0], Metal_Swatch({190, 195, 205, 255}));
+  set.Add(SHIP_METAL_SWATCH[1], Metal_Swatch({170, 120, 60, 255}));
+  set.Add(SHIP_METAL_SWATCH[2], Metal_Swatch({190, 105, 70, 255}));
+  // The clothing's labelled swatches are darker, so their white labels stand out on them.
+  set.Add(CLOTH_METAL_SWATCH[0], Metal_Swatch({150, 120, 45, 255}));
+  set.Add(CLOTH_METAL_SWATCH[1], Metal_Swatch({100, 110, 124, 255}));
+}
+
 // The backdrop of the figure scenes: one large quad whose emissive colour the view sets every frame.
 Q3DModel Backdrop_Model() {
   Q3DModel model;
@@ -86,8 +226,11 @@ Q3DModel Narrator_Stage() {
   model.Name = "FE_NARRATOR01";
   model.Tree = Q3DTree("FE_NARRATOR01");
   const Quat facing = From_Columns({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
-  const int platform = model.Tree.Add("platform", 0, {-8.0f, -6.0f, 606.0f}, facing);
-  model.Tree.Add("NARRATOR", platform);
+  // The view turns the platform bone all the time: the narrator stands at its place but not on it,
+  // so he keeps facing the camera while the disc turns under him.
+  const Vec3 place{-8.0f, -6.0f, 606.0f};
+  model.Tree.Add("platform", 0, place, facing);
+  model.Tree.Add("NARRATOR", 0, place, facing);
   Q3DMesh disc = Make_Disc({0, 0, 0}, 2.2f, 24);
   disc.Name = "platform";
   Q3DVertexMaterial mat;
@@ -107,6 +250,7 @@ void Add_Screen_Files(SampleSet& set) {
   set.Add(ARROW_LEFT_TEXTURE, Button_Picture(-1));
   set.Add(ARROW_RIGHT_TEXTURE, Button_Picture(1));
   set.Add(FIELD_TEXTURE, Field_Picture());
+  Add_Button_Symbols(set);
   set.Add(BACKDROP_TEXTURE, Backdrop_Picture());
   const Q3DColor backdrop{16, 24, 48}, band{32, 48, 96};
   Add_Screen(set, "FE_Front", "FE_Front.ini",

@@ -43,6 +43,16 @@ std::string Numbered(const char* format, int n) {
 }
 
 const Quat ALONG_X = Axis_Angle({0, 1, 0}, PI / 2);
+
+// The parts are drawn nose along +X, then turned together so the nose points along -Y: the ship
+// screen and the poster look at the ship from (0.8, -0.6) and their key lights come from the camera's
+// side of +X, so the long flank they see is the lit one, the nose toward the viewer.
+const Quat NOSE_TURN = Axis_Angle({0, 0, 1}, -PI / 2);
+Q3DModel Nose_Turned(Q3DModel model) {
+  for (Q3DMesh& m : model.Meshes) m = Transformed(std::move(m), NOSE_TURN, {});
+  for (size_t i = 1; i < model.Tree.Pivots.size(); ++i) model.Tree.Pivots[i].Translation = Rotate(NOSE_TURN, model.Tree.Pivots[i].Translation);
+  return model;
+}
 constexpr const char* PLATE_TEXTURE = "hull_plate.tga";
 
 // A coloured ship mesh: one "~s1" or "~s2" material, the plating on stage 0 and the hull reflection
@@ -56,10 +66,15 @@ Q3DMesh Painted(Q3DMesh mesh, const std::string& name, bool primary) {
   return mesh;
 }
 
-// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals and the name plate.
+// The turn that stands a quad up on the hull's left (+Y) or right (-Y) side, facing out, its u
+// running to the right of a viewer who faces that side (from the nose back on the left side).
+Quat Side_Turn(bool left) {
+  return left ? From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+}
+
+// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals.
 Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, float h, bool left, const char* texture) {
-  const Quat turn = left ? From_Columns({1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({-1, 0, 0}, {0, 0, 1}, {0, -1, 0});
-  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), turn, {x, y, z});
+  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), Side_Turn(left), {x, y, z});
   m.Name = name;
   Q3DVertexMaterial mat;
   mat.Name = "plate";
@@ -67,6 +82,26 @@ Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, 
   m.Textures.push_back(texture);
   m.Shaders.push_back(Q3DShader::Alpha_Blend(true));
   return m;
+}
+
+// The name plate on the left side: the name's texture holds the name as one line cut into four
+// pieces stacked from the top (64 x 16 pixels each), so the plate is four quads side by side, each
+// showing its piece, 16 x 1 in all.
+Q3DMesh Name_Plate(float x, float y, float z) {
+  Q3DMesh plate;
+  for (int i = 0; i < 4; ++i) {
+    Q3DMesh piece = Make_Quad(-6.0f + 4.0f * float(i), 0, 4, 1);
+    for (Vec2& uv : piece.UVs) uv.y = (float(i) + uv.y) / 4.0f;
+    plate.Append(piece);
+  }
+  plate = Transformed(plate, Side_Turn(true), {x, y, z});
+  plate.Name = "namedecal";
+  Q3DVertexMaterial mat;
+  mat.Name = "plate";
+  plate.Materials.push_back(mat);
+  plate.Textures.push_back("BLACK.TGA");
+  plate.Shaders.push_back(Q3DShader::Opaque(true));
+  return plate;
 }
 
 // A hull: the body and its trim by style (0 box, 1 rounded, 2 tube), the mounts, two decal plates and
@@ -81,16 +116,20 @@ Q3DModel Hull(int race, int style) {
                               : Transformed(Make_Cylinder({0, 0, -length / 2}, width / 2, length, 12), ALONG_X, {});
   model.Add_Part(Painted(body, "hull", true));
   model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", false));
+  // The insignia and the name on the flanks' front halves, ahead of the wings (which hang a little
+  // behind the middle), the name under the insignia.
   const float side = width / 2 + 0.05f;
-  model.Add_Part(Side_Plate("decal01", 0, side, 0, 6, 6, true, "default.tga"));
-  model.Add_Part(Side_Plate("decal02", 0, -side, 0, 6, 6, false, "default.tga"));
-  Q3DMesh plate = Side_Plate("namedecal", -length / 4, side, -1.5f, 12, 3, true, "BLACK.TGA");
-  plate.Shaders = {Q3DShader::Opaque(true)};
-  model.Add_Part(plate);
+  model.Add_Part(Side_Plate("decal01", length / 4 + 2, side, 1.6f, 4, 4, true, "default.tga"));
+  model.Add_Part(Side_Plate("decal02", length / 4 + 2, -side, 1.6f, 4, 4, false, "default.tga"));
+  model.Add_Part(Name_Plate(length / 4 - 1, side, -1.8f));
   model.Tree.Add("~01", 0, {0, 0, 4.0f});
   model.Tree.Add("~02", 0, {-2.0f, 0, 0});
   model.Tree.Add("~03_01", 0, {-length / 2, width / 4, 0});
   model.Tree.Add("~03_02", 0, {-length / 2, -width / 4, 0});
+  // The bounds the ship views frame, a little past the ship with its wings, engines and module: the
+  // poster's view stands 2.8 bounding radii off and shows the whole ship beside the figure.
+  model.HasBounds = true;
+  model.Bounds = {{0, 0, 1}, {28, 28, 10}};
   return model;
 }
 
@@ -232,15 +271,25 @@ std::vector<UiNode> Ship_Common(int mode) {
     const char* Right;
     float X;
   } crosses[2] = {{"TURN", "TURN_UP", "TURN_DOWN", "TURN_LEFT", "TURN_RIGHT", -270}, {"PAN", "PAN_UP", "PAN_DOWN", "PAN_LEFT", "PAN_RIGHT", -180}};
+  // Curved arrows turn the ship, straight ones move it, the middle buttons put it back; magnifiers.
   for (const auto& c : crosses) {
+    const bool turn = std::string(c.Centre) == "TURN";
+    const char* const* icons = turn ? ICON_TURN : ICON_MOVE;
     v.push_back(Ui_Button(c.Centre, c.X, -140, 26, 26));
+    v.back().Texture = turn ? ICON_TURN_BACK : ICON_PAN_BACK;
     v.push_back(Ui_Button(c.Up, c.X, -112, 26, 26));
+    v.back().Texture = icons[0];
     v.push_back(Ui_Button(c.Down, c.X, -168, 26, 26));
+    v.back().Texture = icons[1];
     v.push_back(Ui_Button(c.Left, c.X - 28, -140, 26, 26));
+    v.back().Texture = icons[2];
     v.push_back(Ui_Button(c.Right, c.X + 28, -140, 26, 26));
+    v.back().Texture = icons[3];
   }
   v.push_back(Ui_Button("ZOOM_IN", -110, -126, 26, 26));
+  v.back().Texture = ICON_ZOOM_IN;
   v.push_back(Ui_Button("ZOOM_OUT", -110, -154, 26, 26));
+  v.back().Texture = ICON_ZOOM_OUT;
   return v;
 }
 
@@ -305,6 +354,14 @@ void Add_Ship_Screens(SampleSet& set) {
                     {"METAL00", nullptr, nullptr, 200, -122, 40},                    {"METAL01", nullptr, nullptr, 245, -122, 40},
                     {"METAL02", nullptr, nullptr, 290, -122, 40}};
   for (const auto& r : paint_rows) Small_Label_Button(paint, paint_texts, r.Node, r.X, r.Y, r.W, 24, r.Label, r.Text);
+  // The metal buttons show their metals. The screen spins them, the chosen one fast, so they are
+  // drawn from behind too; a one-sided swatch vanished for half of every turn.
+  for (int m = 0; m < 3; ++m)
+    for (UiNode& n : paint)
+      if (n.Node == Numbered("METAL%02d", m)) {
+        n.Texture = SHIP_METAL_SWATCH[m];
+        n.TwoSided = true;
+      }
   Add_Palette_Rows(paint, "fa_ship_color.tga");
   Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, paint_texts);
 
@@ -369,13 +426,13 @@ void Add_Ship_Files(SampleSet& set) {
   set.Note("ships: boxes, tubes and ellipsoids at the first level only (level digit 1)");
   for (int race = 0; race < 3; ++race) {
     for (int style = 0; style < 3; ++style) {
-      Add_Model_File(set, Hull(race, style));
-      Add_Model_File(set, Wing(race, style));
-      Add_Model_File(set, Profession_Part(race, style + 1));
+      Add_Model_File(set, Nose_Turned(Hull(race, style)));
+      Add_Model_File(set, Nose_Turned(Wing(race, style)));
+      Add_Model_File(set, Nose_Turned(Profession_Part(race, style + 1)));
     }
-    Add_Model_File(set, Engine(race));
+    Add_Model_File(set, Nose_Turned(Engine(race)));
   }
-  Add_Model_File(set, Weapon());
+  Add_Model_File(set, Nose_Turned(Weapon()));
   Add_Decals(set);
   Add_Ship_Screens(set);
   Add_Poster(set);

@@ -110,19 +110,102 @@ bool Draw_Strip_Font(FT_Face face, int pixel_size, int fixed_height, ImageRGBA& 
   return true;
 }
 
-bool Draw_Grid_Font(FT_Face face, int pixel_size, int cell_size, ImageRGBA& out, std::string& error) {
-  if (!Set_Size(face, pixel_size, error)) return false;
+namespace {
+
+// Columns of a rendered glyph that keep ink at the loader's 4 bits of alpha.
+int Ink_Width(const Glyph& g) {
+  int first = -1, last = -1;
+  for (int x = 0; x < g.Cols; ++x) {
+    for (int y = 0; y < g.Rows; ++y) {
+      if (g.Coverage[static_cast<size_t>(y) * static_cast<size_t>(g.Cols) + static_cast<size_t>(x)] >= 16) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+int Advance_Pixels(FT_Face face) { return static_cast<int>((face->glyph->advance.x + 32) >> 6); }
+
+}  // namespace
+
+int Glyph_Advance(FT_Face face, int pixel_size, int c) {
+  std::string error;
+  if (!Set_Size(face, pixel_size, error) || FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) != 0) return 0;
+  return Advance_Pixels(face);
+}
+
+int Grid_Font_Blank_Width(FT_Face face, const GridFontStyle& style, std::string& error) {
+  if (!Set_Size(face, style.PixelSize, error)) return 0;
+  if (FT_Load_Char(face, ' ', FT_LOAD_DEFAULT) != 0) {
+    error = "cannot load the blank";
+    return 0;
+  }
+  const int space = Advance_Pixels(face);
+  if (style.KeepAdvance) return std::max(1, space - 2 * style.Spacing);
+  // The gap a reader sees between two words: the blank's advance plus the bearings around it,
+  // which on average are the gap between two letters' ink.
+  double gaps = 0;
+  int letters = 0;
+  for (const auto& [from, to] : {std::pair<int, int>{'a', 'z'}, std::pair<int, int>{'A', 'Z'}}) {
+    for (int c = from; c <= to; ++c) {
+      Glyph g;
+      if (!Render(face, c, g, error)) return 0;
+      gaps += Advance_Pixels(face) - Ink_Width(g);
+      ++letters;
+    }
+  }
+  const int word_gap = static_cast<int>(static_cast<double>(space) + gaps / letters + 0.5);
+  return std::max(1, word_gap - 2 * style.Spacing);
+}
+
+bool Draw_Grid_Font(FT_Face face, const GridFontStyle& style, ImageRGBA& out, std::string& error) {
+  const int blank = Grid_Font_Blank_Width(face, style, error);
+  if (blank <= 0) return false;
   const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-  out = ImageRGBA(cell_size * 16, cell_size * 16, {255, 255, 255, 0});
+  const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+  const int lines = ascender + descender;
+  if (style.Height > 0 && lines > style.Height) {
+    error = "the face is " + std::to_string(lines) + " rows high at " + std::to_string(style.PixelSize) + " pixels, more than " +
+            std::to_string(style.Height);
+    return false;
+  }
+  const int band = style.Height > 0 ? style.Height : lines;
+  const int baseline = (band - lines) / 2 + ascender;
+  std::vector<Glyph> glyphs;
+  std::vector<int> advances;
+  int cell = std::max(band, blank);
   for (int c = 33; c <= 126; ++c) {
     Glyph g;
     if (!Render(face, c, g, error)) return false;
-    const int cx = (c % 16) * cell_size, cy = (c / 16) * cell_size;
+    const int pen = std::max(0, -g.Left);
+    const int advance = Advance_Pixels(face);
+    cell = std::max(cell, pen + std::max(g.Left + g.Cols, style.KeepAdvance ? advance : 0));
+    glyphs.push_back(std::move(g));
+    advances.push_back(advance);
+  }
+  out = ImageRGBA(cell * 16, cell * 16, {255, 255, 255, 0});
+  // The blank's block: as wide as the blank and as high as the band, so it sets both.
+  for (int y = 0; y < band; ++y)
+    for (int x = 0; x < blank; ++x) out.At(cell + x, y).A = MIN_COLUMN_ALPHA;
+  for (int c = 33; c <= 126; ++c) {
+    const Glyph& g = glyphs[static_cast<size_t>(c - 33)];
+    const int pen = std::max(0, -g.Left);
     // Drawn inside its own cell only, so no glyph reaches into a neighbour.
-    ImageRGBA cell(cell_size, cell_size, {255, 255, 255, 0});
-    Put(g, std::max(0, g.Left), ascender + g.Top, cell);
-    for (int y = 0; y < cell_size; ++y)
-      for (int x = 0; x < cell_size; ++x) out.At(cx + x, cy + y) = cell.At(x, y);
+    ImageRGBA one(cell, cell, {255, 255, 255, 0});
+    Put(g, pen + g.Left, baseline + g.Top, one);
+    if (style.KeepAdvance) {
+      const int mark_row = std::clamp(baseline - 1, 0, cell - 1);
+      for (int x : {pen, std::min(cell - 1, pen + advances[static_cast<size_t>(c - 33)] - 1)}) {
+        RGBA& p = one.At(x, mark_row);
+        p.A = std::max(p.A, MIN_COLUMN_ALPHA);
+      }
+    }
+    const int cx = (c % 16) * cell, cy = (c / 16) * cell;
+    for (int y = 0; y < cell; ++y)
+      for (int x = 0; x < cell; ++x) out.At(cx + x, cy + y) = one.At(x, y);
   }
   return true;
 }

@@ -328,6 +328,8 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
   for (const Q3DTriangle& t : mesh.Triangles) {
     if (t.A >= nv || t.B >= nv || t.C >= nv) return Fail(error, "mesh " + mesh.Name + ": triangle index outside the vertices");
   }
+  const bool skin = !mesh.BoneLinks.empty();
+  if (skin && mesh.BoneLinks.size() != nv) return Fail(error, "mesh " + mesh.Name + ": bone link count");
   std::vector<Q3DVertexMaterial> materials = mesh.Materials;
   if (materials.empty()) materials.push_back({});
   if (!mesh.VertexMaterialIds.empty()) {
@@ -351,7 +353,7 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
 
   ByteWriter header;
   header.U32(Q3D_MESH_VERSION);
-  header.U32(mesh.Attributes);
+  header.U32(skin ? (mesh.Attributes & ~0x00FF0000u) | Q3D_GEOMETRY_SKIN : mesh.Attributes);
   header.Fixed_Name(mesh.Name, 16);
   header.Fixed_Name(mesh.Container, 16);
   header.U32(static_cast<uint32_t>(mesh.Triangles.size()));
@@ -400,6 +402,15 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
   c.Put(0x001F, header.Data);
   c.Put(0x0002, positions.Data);
   if (!mesh.Normals.empty()) c.Put(0x0003, normals.Data);
+  if (skin) {
+    // One 8-byte influence a vertex: the bone's index, the rest unused.
+    ByteWriter influences;
+    for (uint16_t bone : mesh.BoneLinks) {
+      influences.U16(bone);
+      influences.Zeros(6);
+    }
+    c.Put(0x000E, influences.Data);
+  }
   c.Put(0x0020, triangles.Data);
   c.Put(0x0028, info.Data);
   c.Put(0x0029, shader_records.Data);
@@ -535,6 +546,10 @@ bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error) {
     nodes.push_back({m.Name, pivot});
   }
   if (nodes.empty()) return true;
+  if (model.HasBounds) {
+    if (!Encode_Box(model.Name + ".BOUNDINGBOX", model.Bounds.Centre, model.Bounds.Extent, out, error)) return false;
+    nodes.push_back({"BOUNDINGBOX", 0});
+  }
   return Encode_HModel(model.Name, model.Tree, nodes, out, error);
 }
 

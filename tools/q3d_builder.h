@@ -39,6 +39,10 @@ Quat From_Columns(Vec3 x_image, Vec3 y_image, Vec3 z_image);
 constexpr uint32_t Q3D_VERSION = 0x30000;
 constexpr uint32_t Q3D_MESH_VERSION = 0x40001;
 constexpr size_t Q3D_NAME_LENGTH = 16;
+// The header's geometry type of a skin (its vertices follow the bones of their links).
+constexpr uint32_t Q3D_GEOMETRY_SKIN = 0x20000;
+// The header's attribute of a mesh drawn from both sides (no face culled).
+constexpr uint32_t Q3D_TWO_SIDED = 0x2000;
 
 struct Q3DPivot {
   std::string Name;
@@ -115,6 +119,9 @@ struct Q3DMesh {
   // one pair per vertex (written as (u, 1 - v)); empty: no second stage.
   std::string Stage1Texture;
   std::vector<Vec2> Stage1UVs;
+  // A skin: the pivot each vertex follows, one per vertex (chunk 0x000E), its position then given
+  // relative to that pivot. Empty: a rigid mesh on the pivot it is bound to.
+  std::vector<uint16_t> BoneLinks;
 
   // Appends another piece of geometry (its positions, normals, UVs and triangles).
   void Append(const Q3DMesh& piece);
@@ -155,11 +162,19 @@ struct Q3DRawAnim {
   void Add_Rotation(int pivot, const std::vector<Quat>& values);
 };
 
+// The bounds a model may carry: an invisible box "<name>.BOUNDINGBOX" on its root, which the engine
+// takes for the model's bounds (and so the cameras that frame it).
+struct Q3DBounds {
+  Vec3 Centre, Extent;
+};
+
 // A model: a tree, parts bound to pivots of the same name, and the hierarchy model that names them.
 struct Q3DModel {
   std::string Name;
   Q3DTree Tree;
   std::vector<Q3DMesh> Meshes;  // each Name must be a pivot of the tree
+  bool HasBounds = false;
+  Q3DBounds Bounds;
 
   // Adds a mesh under the pivot of its name (the pivot is added under `parent` when the tree lacks it).
   void Add_Part(Q3DMesh mesh, int parent = 0, Vec3 pivot_translation = {});
@@ -174,16 +189,12 @@ bool Encode_HModel(const std::string& name, const Q3DTree& tree, const std::vect
                    ByteVector& out, std::string* error);
 bool Encode_Anim(const Q3DRawAnim& anim, ByteVector& out, std::string* error);
 // Meshes bound to pivots of a tree kept in a file of its own (a skeleton): the meshes, then the
-// hierarchy model naming the tree. Positions are relative to their pivots.
-// With `bounds`, the model also carries an invisible box "<name>.BOUNDINGBOX" on its root, which the
-// engine takes for the model's bounds (and so the cameras that frame it).
-struct Q3DBounds {
-  Vec3 Centre, Extent;
-};
+// hierarchy model naming the tree. Positions are relative to their pivots. With `bounds`, the model
+// also carries the bounds box.
 bool Encode_Bound_Model(const std::string& name, const Q3DTree& tree, const std::vector<std::pair<Q3DMesh, int>>& parts,
                         ByteVector& out, std::string* error, const Q3DBounds* bounds = nullptr);
 // An oriented box object (collision volume) of that full name, centre and half sizes.
 bool Encode_Box(const std::string& name, Vec3 centre, Vec3 extent, ByteVector& out, std::string* error);
-// Tree, meshes and hierarchy model of the model, in that order (the hierarchy model is left out when
-// the model has no meshes: a tree-only file).
+// Tree, meshes (and the bounds box when it has one) and hierarchy model of the model, in that order
+// (the hierarchy model is left out when the model has no meshes: a tree-only file).
 bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/byte_writer.h"
+#include "tools/font_writer.h"
 #include "tools/sample_set.h"
 #include "tools/targa_writer.h"
 
@@ -25,9 +26,9 @@ void Add_Shared_Ini_Files(SampleSet& set);
 // The front, introduction and end screens: their models and screen-text files, the backdrop model
 // COMP00A and the narrator stage FE_NARRATOR01.
 void Add_Screen_Files(SampleSet& set);
-// font_small.tga, font_med.tga, font_large.tga and ship_font.tga (exactly 16 high): strip fonts drawn
+// font_small.tga, font_med.tga, font_large.tga and ship_font.tga (exactly 16 high): grid fonts drawn
 // from the options' TrueType face.
-void Add_Font_Strips(const SampleOptions& options, SampleSet& set);
+void Add_Fonts(const SampleOptions& options, SampleSet& set);
 // envmaps.ini with its base and reflection pictures.
 void Add_Environment_Maps(SampleSet& set);
 // The 25 cursor pictures.
@@ -73,8 +74,15 @@ struct RequiredModel {
 };
 const std::vector<std::string>& Required_Files();
 const std::vector<RequiredModel>& Required_Models();
-// The four strip-font pictures.
-const std::vector<std::string>& Strip_Font_Files();
+// The font pictures, each with the style it is drawn in; the interface fonts' spacing is the one
+// fontsys.ini sets them with, the ship's name plate sets its font with none.
+struct SampleFont {
+  const char* File;
+  GridFontStyle Style;
+};
+const std::vector<SampleFont>& Sample_Fonts();
+// The spacing fontsys.ini gives the font of that picture (0 for a picture not in the table).
+int Sample_Font_Spacing(const std::string& file);
 // The 25 cursor pictures in table order.
 std::vector<std::string> Cursor_Files();
 // Sound definitions the creator plays by name.

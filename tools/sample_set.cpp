@@ -32,7 +32,7 @@ const SampleFile* SampleSet::Find(const std::string& name) const {
 bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
   Add_Shared_Ini_Files(set);
   if (set.Ok()) Add_Screen_Files(set);
-  if (set.Ok()) Add_Font_Strips(options, set);
+  if (set.Ok()) Add_Fonts(options, set);
   if (set.Ok()) Add_Cursors(set);
   if (set.Ok()) Add_Environment_Maps(set);
   if (set.Ok()) Add_Sounds(options, set);

@@ -12,7 +12,7 @@
 struct SampleOptions {
   std::string OutDir;          // the set's root folder
   bool Loose = false;          // also write every file under <out>/Data/Client/ with lower-case names
-  std::string FontFile;        // the TrueType face the strip fonts are drawn from
+  std::string FontFile;        // the TrueType face the fonts are drawn from
   bool UseSpeechTools = true;  // speak the narration with espeak-ng and lame when they are installed
 };
 

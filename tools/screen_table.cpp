@@ -39,6 +39,7 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
     m.Shaders.push_back(Q3DShader::Opaque(true));
   }
   if (n.Hidden) m.Attributes |= 0x1000;
+  if (n.TwoSided) m.Attributes |= Q3D_TWO_SIDED;
   // Pivots sit at the node's centre so that texts attached to them are placed there.
   for (Vec3& p : m.Positions) p = p - Vec3{n.X, n.Y, 0};
   return m;

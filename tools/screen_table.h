@@ -21,6 +21,19 @@ constexpr const char* ARROW_LEFT_TEXTURE = "fe_button_left.tga";
 constexpr const char* ARROW_RIGHT_TEXTURE = "fe_button_right.tga";
 // A dark field with a rim, for the boxes text is typed in.
 constexpr const char* FIELD_TEXTURE = "fe_field.tga";
+// Square button pictures with a symbol, for the view controls that carry no label: straight arrows
+// move (pan) the view, curved ones turn it, the circling arrow and the target put turn and pan back,
+// the magnifiers zoom. Index by direction: 0 up, 1 down, 2 left, 3 right.
+constexpr const char* ICON_MOVE[4] = {"fe_icon_move_up.tga", "fe_icon_move_dn.tga", "fe_icon_move_lt.tga", "fe_icon_move_rt.tga"};
+constexpr const char* ICON_TURN[4] = {"fe_icon_turn_up.tga", "fe_icon_turn_dn.tga", "fe_icon_turn_lt.tga", "fe_icon_turn_rt.tga"};
+constexpr const char* ICON_TURN_BACK = "fe_icon_turn.tga";
+constexpr const char* ICON_PAN_BACK = "fe_icon_pan.tga";
+constexpr const char* ICON_ZOOM_IN = "fe_icon_zoom_in.tga";
+constexpr const char* ICON_ZOOM_OUT = "fe_icon_zoom_out.tga";
+// Metal swatches for the metal buttons: the ship's chrome, bronze and copper; the clothing's gold,
+// steel and copper.
+constexpr const char* SHIP_METAL_SWATCH[3] = {"fe_metal_chrome.tga", "fe_metal_bronze.tga", "fe_metal_copper.tga"};
+constexpr const char* CLOTH_METAL_SWATCH[3] = {"fe_metal_gold.tga", "fe_metal_steel.tga", "fe_metal_copper.tga"};
 
 struct UiNode {
   std::string Node;
@@ -34,6 +47,7 @@ struct UiNode {
   const char* Parent = nullptr;   // the node whose pivot carries this one (null: the root)
   bool Hidden = false;            // starts hidden
   int8_t Sort = 0;                // 0: the panel or button level
+  bool TwoSided = false;         // drawn from behind too (a button the screen turns about its upright)
 };
 
 struct UiText {

@@ -11,6 +11,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/interface/tooltip.h"
 #include "app/Common/connect.h"
+#include "app/Common/item_info.h"
 #include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"
@@ -155,7 +156,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
   static const std::array tables = {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
-      Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Client_Library_Hook_Slots(),
+      Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Client_Library_Hook_Slots(),
   };
   return tables;
 }

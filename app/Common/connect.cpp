@@ -479,7 +479,7 @@ HookSlotTable Connection_Hook_Slots() {
 #define CONNECTION_HOOK(member, need) TESS_HOOK_MEMBER(ConnectionFactoryHooks, Hooks(), member, need)
   static constexpr std::array SLOTS = {
       CONNECTION_HOOK(Has_Local_Listener, Client), CONNECTION_HOOK(Connect_Local, Client),
-      CONNECTION_HOOK(Create_TCP, Client),         CONNECTION_HOOK(Create_UDP, Optional),
+      CONNECTION_HOOK(Create_TCP, Client),         CONNECTION_HOOK(Create_UDP, Client),
       CONNECTION_HOOK(Wrap_File_Log, Client),      CONNECTION_HOOK(Wrap_Statistics, Client),
   };
 #undef CONNECTION_HOOK

@@ -210,8 +210,7 @@ void Forget_Network_Log_Folder();
 
 // Transports and wrappers that come with the platform's network layer. A wrapping hook takes the
 // inner connection from `inner` when it wraps it; when it gives null, what it left in `inner` is kept.
-// Filled by the client's hook installation (Install_Network_Transports); Create_UDP stays empty until
-// the reliable-UDP transport is there, and "-PROTOCOL UDP" then makes no connection.
+// Filled by the client's hook installation (Install_Network_Transports).
 struct ConnectionFactoryHooks {
   bool (*Has_Local_Listener)(int32_t port) = nullptr;
   std::unique_ptr<ConnectionClass> (*Connect_Local)(int32_t port) = nullptr;

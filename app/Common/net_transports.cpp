@@ -4,11 +4,16 @@
 #include "app/Common/dbgconn.h"
 #include "app/Common/local_listener.h"
 #include "app/Common/tcpconn.h"
+#include "app/Common/udpconn.h"
 
 namespace {
 
 std::unique_ptr<ConnectionClass> Create_TCP(const char* host, int32_t port, bool encrypt) {
   return std::make_unique<TCPConnectionClass>(host, port, encrypt);
+}
+
+std::unique_ptr<ConnectionClass> Create_UDP(const char* host, int32_t port, bool encrypt) {
+  return std::make_unique<UDPConnectionClass>(host, port, encrypt);
 }
 
 std::unique_ptr<ConnectionClass> Wrap_File_Log(std::unique_ptr<ConnectionClass>& inner, const char* log_name) {
@@ -26,6 +31,7 @@ void Install_Network_Transports() {
   hooks.Has_Local_Listener = &Has_Local_Listener;
   hooks.Connect_Local = &Connect_Local;
   hooks.Create_TCP = &Create_TCP;
+  hooks.Create_UDP = &Create_UDP;
   hooks.Wrap_File_Log = &Wrap_File_Log;
   hooks.Wrap_Statistics = &Wrap_Statistics;
   Set_Connection_Factory_Hooks(hooks);

@@ -38,29 +38,33 @@ class CollisionTests {
   static int Overlap_Test(const FrustumClass& frustum, const SphereClass& sphere);
   // A box outside a plane by no more than 1e-6 counts as overlapping it. (Inline: the culling loop.)
   static int Overlap_Test(const FrustumClass& frustum, const AlignedBoxClass& box) {
-    int codes = 0;
+    bool crossed = false;
     for (const PlaneClass& plane : frustum.Planes) {
       const int side = Overlap_Test(plane, box);
       if (side == OUTSIDE) return OUTSIDE;
-      codes |= side;
+      crossed |= side == OVERLAPPED;
     }
-    return codes == INSIDE ? INSIDE : OVERLAPPED;
+    return crossed ? OVERLAPPED : INSIDE;
   }
   // OUTSIDE when the box lies beyond the plane by more than 1e-6, INSIDE when it lies wholly behind
   // it by at least 1e-6, else OVERLAPPED.
+  //
+  // The centre's distance d from the plane and the box's reach r along the normal: the corner
+  // nearest the outside lies at d - r, the farthest at d + r, the corners that Normal . p picks.
+  // The two sums round differently from Normal . corner, by a few units in the last place of their
+  // terms; a box is culled only when it lies outside by that much more (one in a million of the
+  // sizes involved), so that a box touching a plane is kept either way.
   static int Overlap_Test(const PlaneClass& plane, const AlignedBoxClass& box) {
     constexpr float tolerance = 1.0e-6f;
-    const Vector3& c = box.Center;
-    const Vector3& e = box.Extent;
-    // The corner with the smallest Normal . p and the one with the largest; -0.0 counts as negative.
     const Vector3& n = plane.Normal;
-    const float sx = std::signbit(n.x) ? -1.0f : 1.0f;
-    const float sy = std::signbit(n.y) ? -1.0f : 1.0f;
-    const float sz = std::signbit(n.z) ? -1.0f : 1.0f;
-    const Vector3 nearest(c.x - sx * e.x, c.y - sy * e.y, c.z - sz * e.z);
-    if (Vector3::Dot_Product(n, nearest) - plane.Distance > tolerance) return OUTSIDE;
-    const Vector3 farthest(c.x + sx * e.x, c.y + sy * e.y, c.z + sz * e.z);
-    return (Vector3::Dot_Product(n, farthest) - plane.Distance >= -tolerance) ? OVERLAPPED : INSIDE;
+    const Vector3& e = box.Extent;
+    const float d = Vector3::Dot_Product(n, box.Center) - plane.Distance;
+    const float r = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+    if (d - r > tolerance) {
+      const float rounding = (std::fabs(plane.Distance) + std::fabs(d) + std::fabs(r)) * 1.0e-6f;
+      return d - r > tolerance + rounding ? OUTSIDE : OVERLAPPED;
+    }
+    return (d + r >= -tolerance) ? OVERLAPPED : INSIDE;
   }
   // OUTSIDE on the positive side, INSIDE on the negative side.
   static int Overlap_Test(const PlaneClass& plane, const SphereClass& sphere);

@@ -7,10 +7,15 @@ void FrustumClass::Init(const Matrix3x4& camera, const Vector2& view_min, const 
     znear = -znear;
     zfar = -zfar;
   }
-  const Vector3 view[4] = {{view_min.x, view_max.y, 1.0f},
-                           {view_max.x, view_max.y, 1.0f},
-                           {view_min.x, view_min.y, 1.0f},
-                           {view_max.x, view_min.y, 1.0f}};
+  // The corners are view-plane points (x, y, 1) taken to the signed depth, which turns them half a
+  // turn about the view axis; the rectangle is given turned the other way first, so the corners land
+  // on the rectangle itself. A centred rectangle is the same either way; one off the centre (a view
+  // showing part of a wider one) would otherwise bound the mirror image of what it shows.
+  const Vector2 lo(-view_max.x, -view_max.y), hi(-view_min.x, -view_min.y);
+  const Vector3 view[4] = {{lo.x, hi.y, 1.0f},
+                           {hi.x, hi.y, 1.0f},
+                           {lo.x, lo.y, 1.0f},
+                           {hi.x, lo.y, 1.0f}};
   for (int i = 0; i < 4; ++i) {
     Corners[i] = camera * (view[i] * znear);
     Corners[i + 4] = camera * (view[i] * zfar);

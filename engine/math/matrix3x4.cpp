@@ -1,6 +1,7 @@
 #include "engine/math/matrix3x4.h"
 
 #include <cmath>
+#include <cstdint>
 
 void Matrix3x4::Set(const Matrix3& r, const Vector3& t) {
   Row[0].Set(r.Row[0].x, r.Row[0].y, r.Row[0].z, t.x);
@@ -190,11 +191,40 @@ void Matrix3x4::Interpolate(const Matrix3x4& a, const Matrix3x4& b, float t, Mat
   out.Set_Translation(ta + (tb - ta) * t);
 }
 
-void Matrix3x4::Transform_Vector_Array(Vector3* dst, const Vector3* src, const Matrix3x4& m, int count) {
-  const Matrix3x4 mm = m;  // a local copy: writes to dst cannot change it
+namespace {
+
+// M * p for each point, by columns: the same sums, term by term and in the same order, as M * p.
+// The arrays must not overlap. GCC's cost model at -O2 leaves a loop whose count is known only at
+// run time unvectorised; this one pays for its remainder many times over (several points at once).
+static_assert(sizeof(Vector3) == 3 * sizeof(float), "points are three packed floats");
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("vect-cost-model=dynamic")))
+#endif
+void Transform_Apart(float* __restrict dst, const float* __restrict src, const Vector3& x, const Vector3& y,
+                     const Vector3& z, const Vector3& t, int count) {
   for (int i = 0; i < count; ++i) {
+    const float px = src[3 * i], py = src[3 * i + 1], pz = src[3 * i + 2];
+    dst[3 * i] = x.x * px + y.x * py + z.x * pz + t.x;
+    dst[3 * i + 1] = x.y * px + y.y * py + z.y * pz + t.y;
+    dst[3 * i + 2] = x.z * px + y.z * py + z.z * pz + t.z;
+  }
+}
+
+}  // namespace
+
+void Matrix3x4::Transform_Vector_Array(Vector3* dst, const Vector3* src, const Matrix3x4& m, int count) {
+  if (count <= 0) return;
+  // The columns, copied first: writes to dst cannot change them.
+  const Vector3 x = m.Get_X_Vector(), y = m.Get_Y_Vector(), z = m.Get_Z_Vector(), t = m.Get_Translation();
+  const auto d = reinterpret_cast<uintptr_t>(dst), s = reinterpret_cast<uintptr_t>(src);
+  const uintptr_t bytes = uintptr_t(count) * sizeof(Vector3);
+  if (d + bytes <= s || s + bytes <= d) {
+    Transform_Apart(&dst[0].x, &src[0].x, x, y, z, t, count);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {  // in place (or overlapping): each point read before it is written
     const Vector3 p = src[i];
-    dst[i] = mm * p;
+    dst[i] = x * p.x + y * p.y + z * p.z + t;
   }
 }
 

@@ -37,9 +37,11 @@ void Normal_Matrix(const D3DMATRIX& m, float* out) {
   // Inverse (row-major): inv * adjugate; its transpose is the cofactor matrix / det.
   const float cof[9] = {A, B, C, -(b * i - c * h), a * i - c * g, -(a * h - b * g), b * f - c * e, -(a * f - c * d),
                         a * e - b * d};
-  // For row vectors n' = n x (M^-1)^T: uploaded so that GLSL's (matrix * n) gives that product.
+  // For row vectors n' = n x (M^-1)^T, that is M^-1 x n for a column. GLSL reads the array column
+  // by column, so its element (row i, column j) is out[j * 3 + i] and must be M^-1[i][j], which is
+  // the cofactor at (j, i) over the determinant: the cofactors go out in their own row order.
   for (int r = 0; r < 3; ++r)
-    for (int col = 0; col < 3; ++col) out[r * 3 + col] = cof[col * 3 + r] * inv;
+    for (int col = 0; col < 3; ++col) out[r * 3 + col] = cof[r * 3 + col] * inv;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace plat {
@@ -65,20 +66,40 @@ struct FolderEntry {
   timespec mtime{};
   time_t scanned_at = 0;  // wall-clock seconds of the scan
   std::unordered_map<std::string, std::string> names;  // lower-cased -> name on disk
+  std::unordered_set<std::string> exact;  // every name as it is on disk
 };
 
-std::mutex Folder_Mutex;
+// Resolved folders (see Resolve_Folder), keyed by the folder's name as asked ("\" made "/").
+struct ResolvedFolder {
+  std::string path;     // the folder's path as the walk gave it
+  bool found = false;   // every component exists
+  std::string deepest;  // the deepest existing folder of the path: the folder itself when found
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};     // of the deepest folder when the walk was made
+  time_t checked_at = 0;
+};
+constexpr size_t RESOLVED_FOLDER_LIMIT = 4096;
+
+std::mutex Folder_Mutex;  // guards both caches
 std::map<FolderKey, FolderEntry> Folder_Cache;
+std::unordered_map<std::string, ResolvedFolder> Resolved_Folders;
 
 bool Same_Time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The folder's time has a coarse step: a change within a moment of a look at the folder may not
+// move it. What was seen of a folder whose time lies that close to the look is checked again.
+bool Settled(const timespec& mtime, time_t looked_at) { return mtime.tv_sec + 2 < looked_at; }
 
 bool Scan_Folder(const std::string& dir, FolderEntry& entry, const struct stat& st) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
   entry.names.clear();
+  entry.exact.clear();
   while (const dirent* de = readdir(d)) {
     const std::string name = de->d_name;
     if (name == "." || name == "..") continue;
+    entry.exact.insert(name);
     auto [it, inserted] = entry.names.emplace(Lower_Copy(name), name);
     // Several names that differ only in case: keep the lowest, so the answer does not depend on
     // the order of the listing.
@@ -108,7 +129,7 @@ std::string Folder_Lookup(const std::string& dir, std::string_view leaf) {
   auto it = entry.names.find(key);
   // The folder's time has a coarse step: a change within a moment of the scan may not move it.
   // A miss on such a scan is checked once more against the folder itself.
-  if (it == entry.names.end() && !fresh && st.st_mtim.tv_sec + 2 >= entry.scanned_at) {
+  if (it == entry.names.end() && !fresh && !Settled(st.st_mtim, entry.scanned_at)) {
     if (!Scan_Folder(dir, entry, st)) return {};
     it = entry.names.find(key);
   }
@@ -118,18 +139,163 @@ std::string Folder_Lookup(const std::string& dir, std::string_view leaf) {
 void Forget_Folder_Of(const std::string& path) {
   const std::string dir = Split_Leaf(path).first;
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0) return;
+  const bool exists = stat(dir.c_str(), &st) == 0;
   std::lock_guard<std::mutex> lock(Folder_Mutex);
-  Folder_Cache.erase(FolderKey{st.st_dev, st.st_ino});
+  if (exists) Folder_Cache.erase(FolderKey{st.st_dev, st.st_ino});
+  Resolved_Folders.clear();  // a folder made, renamed or removed here may change any of them
 }
 
-// The folder's real path plus the leaf: one spelling per file for the share table. Empty when
-// the folder does not exist.
-std::string Canonical(const std::string& path) {
-  const auto [dir, leaf] = Split_Leaf(path);
-  char buf[PATH_MAX];
-  if (realpath(dir.c_str(), buf) == nullptr) return {};
-  return Join(buf, leaf);
+// A name resolved, component by component.
+struct Resolved {
+  std::string path;
+  bool found = false;        // every component names an existing entry
+  bool exact = true;         // every component that exists was found as spelled
+  bool folder_found = false;  // the folder of `path` exists (known only past the folder's look-up)
+  bool have_folder = false;   // folder_st describes the folder of `path` (when found)
+  struct stat folder_st {};
+};
+
+// Resolves each component in turn: an existing one as spelled, else one of another case (Folder_Lookup);
+// past the first that does not exist the rest stays as given. `deepest`: the last existing folder.
+Resolved Walk(const std::string& p, std::string* deepest = nullptr) {
+  Resolved r;
+  if (p.empty()) return r;
+  std::string out;
+  size_t i = 0;
+  if (p[0] == '/') {
+    out = "/";
+    while (i < p.size() && p[i] == '/') ++i;
+  }
+  bool resolving = true;
+  while (i < p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    const std::string comp = p.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty()) continue;
+    std::string chosen = comp;
+    if (resolving && comp != "." && comp != "..") {
+      const std::string candidate = Join(out, comp);
+      struct stat st;
+      if (lstat(candidate.c_str(), &st) != 0) {
+        const std::string found = Folder_Lookup(out.empty() ? std::string(".") : out, comp);
+        if (found.empty()) {
+          resolving = false;  // the rest does not exist: keep it as given
+          if (deepest != nullptr) *deepest = out.empty() ? std::string(".") : out;
+        } else {
+          chosen = found;
+          r.exact = false;
+        }
+      }
+    }
+    out = Join(out, chosen);
+  }
+  r.path = out;
+  r.found = resolving;
+  if (resolving && deepest != nullptr) *deepest = out.empty() ? std::string(".") : out;
+  return r;
+}
+
+// A folder resolved as Walk does, remembered when every component was found as spelled. A
+// remembered folder is checked with one look at its deepest existing folder: that it is still the
+// same folder, and, when a component was missing, that the folder has not changed since (so the
+// missing one has not appeared in any case) and had not changed just before the walk either.
+Resolved Resolve_Folder(const std::string& folder) {
+  ResolvedFolder known;
+  bool have = false;
+  {
+    std::lock_guard<std::mutex> lock(Folder_Mutex);
+    auto it = Resolved_Folders.find(folder);
+    if (it != Resolved_Folders.end()) {
+      known = it->second;
+      have = true;
+    }
+  }
+  struct stat st;
+  if (have && stat(known.deepest.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == known.dev &&
+      st.st_ino == known.ino &&
+      (known.found || (Same_Time(st.st_mtim, known.mtime) && Settled(st.st_mtim, known.checked_at)))) {
+    Resolved r;
+    r.path = known.path;
+    r.found = known.found;
+    r.have_folder = known.found;
+    r.folder_st = st;
+    return r;
+  }
+  std::string deepest;
+  Resolved r = Walk(folder, &deepest);
+  if (folder.empty()) {
+    r.found = true;
+    deepest = ".";
+  }
+  if (r.exact && stat(deepest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (r.found) {
+      r.have_folder = true;
+      r.folder_st = st;
+    }
+    ResolvedFolder entry{r.path, r.found, deepest, st.st_dev, st.st_ino, st.st_mtim, time(nullptr)};
+    std::lock_guard<std::mutex> lock(Folder_Mutex);
+    if (Resolved_Folders.size() >= RESOLVED_FOLDER_LIMIT) Resolved_Folders.clear();
+    Resolved_Folders[folder] = std::move(entry);
+  }
+  return r;
+}
+
+// The last component in its folder, as the walk takes it; the folder's own listing answers when it
+// was read after the folder last changed, with no look at the disk.
+Resolved Resolve(std::string_view name) {
+  std::string p(name);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  const size_t slash = p.find_last_of('/');
+  const std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return Walk(p);
+  const std::string folder_name = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : p.substr(0, slash);
+  const Resolved folder = Resolve_Folder(folder_name);
+  Resolved r;
+  r.exact = folder.exact;
+  r.path = Join(folder.path, leaf);
+  if (!folder.found) return r;
+  r.folder_found = true;
+  r.have_folder = folder.have_folder;
+  r.folder_st = folder.folder_st;
+  if (folder.have_folder) {
+    std::lock_guard<std::mutex> lock(Folder_Mutex);
+    auto it = Folder_Cache.find(FolderKey{folder.folder_st.st_dev, folder.folder_st.st_ino});
+    if (it != Folder_Cache.end() && Same_Time(it->second.mtime, folder.folder_st.st_mtim) &&
+        Settled(folder.folder_st.st_mtim, it->second.scanned_at)) {
+      if (it->second.exact.count(leaf) != 0) {
+        r.found = true;
+      } else if (auto other = it->second.names.find(Lower_Copy(leaf)); other != it->second.names.end()) {
+        r.path = Join(folder.path, other->second);
+        r.found = true;
+        r.exact = false;
+      }
+      return r;
+    }
+  }
+  struct stat st;
+  if (lstat(r.path.c_str(), &st) == 0) {
+    r.found = true;
+    return r;
+  }
+  const std::string found = Folder_Lookup(folder.path.empty() ? std::string(".") : folder.path, leaf);
+  if (!found.empty()) {
+    r.path = Join(folder.path, found);
+    r.found = true;
+    r.exact = false;
+  }
+  return r;
+}
+
+// One spelling per file for the share table: the identity of its folder and its name there. Empty
+// when the folder does not exist. `folder_st`, when given, describes the folder already.
+std::string Entry_Id(const std::string& path, const struct stat* folder_st = nullptr) {
+  struct stat st;
+  if (folder_st == nullptr) {
+    if (stat(Split_Leaf(path).first.c_str(), &st) != 0) return {};
+    folder_st = &st;
+  }
+  return std::to_string(folder_st->st_dev) + ":" + std::to_string(folder_st->st_ino) + "/" + Split_Leaf(path).second;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,7 +306,7 @@ struct OpenFile {
   bool has_id = false;
   dev_t dev = 0;
   ino_t ino = 0;
-  std::string canonical;  // the name the file is open under
+  std::string canonical;  // the name the file is open under (Entry_Id)
   std::string final_path;  // rights 2: where the temporary file goes at close
   std::string temp_path;
   bool write_failed = false;  // a write came up short: the temporary file is never renamed into place
@@ -198,44 +364,12 @@ int Remove_Temporaries_Locked(const std::vector<std::string>& stale) {
 
 }  // namespace
 
-std::string Resolve_Path(std::string_view name) {
-  std::string p(name);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty()) return p;
-  std::string out;
-  size_t i = 0;
-  if (p[0] == '/') {
-    out = "/";
-    while (i < p.size() && p[i] == '/') ++i;
-  }
-  bool resolving = true;
-  while (i < p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    const std::string comp = p.substr(i, j - i);
-    i = j + 1;
-    if (comp.empty()) continue;
-    std::string chosen = comp;
-    if (resolving && comp != "." && comp != "..") {
-      const std::string candidate = Join(out, comp);
-      struct stat st;
-      if (lstat(candidate.c_str(), &st) != 0) {
-        const std::string found = Folder_Lookup(out.empty() ? std::string(".") : out, comp);
-        if (found.empty()) {
-          resolving = false;  // the rest does not exist: keep it as given
-        } else {
-          chosen = found;
-        }
-      }
-    }
-    out = Join(out, chosen);
-  }
-  return out;
-}
+std::string Resolve_Path(std::string_view name) { return Resolve(name).path; }
 
 void Forget_Folder_Cache() {
   std::lock_guard<std::mutex> lock(Folder_Mutex);
   Folder_Cache.clear();
+  Resolved_Folders.clear();
 }
 
 FileHandle Open_File(std::string_view name, int rights) {
@@ -243,16 +377,50 @@ FileHandle Open_File(std::string_view name, int rights) {
     errno = EINVAL;
     return INVALID_FILE;
   }
-  const std::string path = Resolve_Path(name);
+  const Resolved resolved = Resolve(name);
+  const std::string& path = resolved.path;
   if (path.empty()) {
     errno = ENOENT;
     return INVALID_FILE;
   }
-  std::lock_guard<std::mutex> lock(Share_Mutex);
-  const std::string canonical = Canonical(path);
+  if (rights == FILE_RIGHT_READ && !resolved.found) {
+    // Nothing to read. A new file being written is not there yet either, but it counts as open.
+    const std::string id = resolved.folder_found ? Entry_Id(path, resolved.have_folder ? &resolved.folder_st : nullptr)
+                                                 : std::string();
+    std::lock_guard<std::mutex> lock(Share_Mutex);
+    errno = !id.empty() && Share_Conflict(id, nullptr, true) ? EACCES : ENOENT;
+    return INVALID_FILE;
+  }
+  const std::string canonical = Entry_Id(path, resolved.have_folder ? &resolved.folder_st : nullptr);
   if (canonical.empty()) {
     errno = ENOENT;
     return INVALID_FILE;
+  }
+  std::lock_guard<std::mutex> lock(Share_Mutex);
+  if (rights == FILE_RIGHT_READ) {
+    // Reading creates nothing, so the file is opened first and its share checked on what opened.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return INVALID_FILE;
+    struct stat fst{};
+    int err = 0;
+    if (fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
+      err = S_ISDIR(fst.st_mode) ? EISDIR : EACCES;
+    } else if (Share_Conflict(canonical, &fst, true)) {
+      err = EACCES;
+    }
+    if (err != 0) {
+      close(fd);
+      errno = err;
+      return INVALID_FILE;
+    }
+    OpenFile info;
+    info.rights = rights;
+    info.canonical = canonical;
+    info.has_id = true;
+    info.dev = fst.st_dev;
+    info.ino = fst.st_ino;
+    Open_Files[fd] = std::move(info);
+    return fd;
   }
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
@@ -344,6 +512,27 @@ int64_t Read_File(FileHandle handle, void* buffer, int64_t count) {
   while (total < count) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(count - total, INT_MAX));
     const ssize_t got = read(handle, p + total, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return total > 0 ? total : -1;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+int64_t Read_File_At(FileHandle handle, void* buffer, int64_t count, int64_t offset) {
+  if (count <= 0) return 0;
+  if (offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  char* p = static_cast<char*>(buffer);
+  int64_t total = 0;
+  while (total < count) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(count - total, INT_MAX));
+    const ssize_t got = pread(handle, p + total, want, static_cast<off_t>(offset + total));
     if (got < 0) {
       if (errno == EINTR) continue;
       return total > 0 ? total : -1;
@@ -478,7 +667,7 @@ bool Delete_File(std::string_view name) {
     errno = EISDIR;
     return false;
   }
-  if (Any_Open(Canonical(path), &st)) {
+  if (Any_Open(Entry_Id(path), &st)) {
     errno = EACCES;
     return false;
   }
@@ -498,7 +687,7 @@ bool Rename_File(std::string_view from, std::string_view to) {
   }
   struct stat dst_st;
   const bool dst_exists = stat(dst.c_str(), &dst_st) == 0;
-  if (Any_Open(Canonical(src), &sst) || Any_Open(Canonical(dst), dst_exists ? &dst_st : nullptr)) {
+  if (Any_Open(Entry_Id(src), &sst) || Any_Open(Entry_Id(dst), dst_exists ? &dst_st : nullptr)) {
     errno = EACCES;
     return false;
   }

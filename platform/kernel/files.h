@@ -10,6 +10,10 @@
 //                       first one that does not exist are kept as given, so a new file gets the
 //                       name as given. Folder contents are cached per folder; the cache is refreshed
 //                       when the folder changes, and at once for files made through this layer.
+//                       Folders whose components were all found as spelled are remembered as well,
+//                       and checked with one look at the folder (or, for a folder that is missing,
+//                       at the deepest one that exists): a name asked again costs one look, a miss
+//                       in a folder whose listing is current none more.
 //   Forget_Folder_Cache drops every cached folder (tests; after outside changes).
 //
 // Open files
@@ -26,6 +30,8 @@
 //   Close_File          closes; false when the handle was not open or the final rename failed (the
 //                       earlier file then stays as it was).
 //   Read_File, Write_File   bytes moved, or -1 on failure (errno set); interrupted calls resume.
+//   Read_File_At        reads at a byte offset without using or moving the handle's position, so
+//                       that several readers can share one handle (from several threads too).
 //   Seek_File           origin 0 start, 1 current, 2 end; the new position, or -1.
 //   File_Size           the length of the open file, or -1.
 //   Get_File_Dos_Date_Time, Set_File_Dos_Date_Time
@@ -79,6 +85,7 @@ void Forget_Folder_Cache();
 FileHandle Open_File(std::string_view name, int rights);
 bool Close_File(FileHandle handle);
 int64_t Read_File(FileHandle handle, void* buffer, int64_t count);
+int64_t Read_File_At(FileHandle handle, void* buffer, int64_t count, int64_t offset);
 int64_t Write_File(FileHandle handle, const void* buffer, int64_t count);
 int64_t Seek_File(FileHandle handle, int64_t offset, int origin);
 int64_t File_Size(FileHandle handle);

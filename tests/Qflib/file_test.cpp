@@ -232,6 +232,56 @@ TEST_F(FileTest, AttachAndDetachHandOverTheOpenHandle) {
   EXPECT_TRUE(a.Open(FileClass::WRITE));  // the handle was closed by its new owner
 }
 
+TEST_F(FileTest, FilesReadThroughOneSharedHandleEachAtItsOwnPosition) {
+  Put("shared.bin", Counting(1000));
+  ReadAheadFileClass owner(P("shared.bin").c_str());
+  EXPECT_EQ(owner.Share_Handle(), nullptr);  // not open
+  ASSERT_TRUE(owner.Open(FileClass::READ));
+  unsigned char buf[64];
+  EXPECT_EQ(owner.Read(buf, 10), 10);
+  auto handle = owner.Share_Handle();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(owner.Read(buf, 1), 1);
+  EXPECT_EQ(buf[0], 10);  // the owner reads on where it stood
+
+  DiskFileClass whole(P("shared.bin").c_str()), part(P("shared.bin").c_str());
+  whole.Read_Through(handle, 0, -1);
+  part.Read_Through(handle, 100, 50);
+  EXPECT_TRUE(part.Is_Available());
+  ASSERT_TRUE(whole.Open(FileClass::READ));
+  ASSERT_TRUE(part.Open(FileClass::READ));
+  EXPECT_EQ(whole.Get_File_Handle(), part.Get_File_Handle());
+  EXPECT_EQ(whole.Size(), 1000);
+  EXPECT_EQ(part.Size(), 50);
+  EXPECT_EQ(part.Read(buf, 4), 4);
+  EXPECT_EQ(buf[0], 100);
+  EXPECT_EQ(whole.Seek(-3, FileClass::SEEK_FROM_END), 997);
+  EXPECT_EQ(whole.Read(buf, 64), 3);
+  EXPECT_EQ(buf[2], static_cast<unsigned char>(999));
+  EXPECT_EQ(part.Read(buf, 64), 46);  // on from its own position, up to the range's end
+  EXPECT_EQ(buf[0], 104);
+  EXPECT_EQ(part.Seek(-60, FileClass::SEEK_FROM_CURRENT), 0);
+  EXPECT_EQ(whole.Seek(-2000, FileClass::SEEK_FROM_CURRENT), 0);  // clipped to the size measured
+  EXPECT_EQ(owner.Read(buf, 1), 1);
+  EXPECT_EQ(buf[0], 11);
+  EXPECT_EQ(part.Write("x", 1), 0);  // the shared handle only reads
+  part.Close();
+  whole.Close();
+
+  // Still open while any reader holds it; closed with the last.
+  owner.Close();
+  EXPECT_FALSE(plat::Delete_File(P("shared.bin")));
+  handle.reset();
+  EXPECT_FALSE(plat::Delete_File(P("shared.bin")));
+  part.Set_Name(P("other.bin").c_str());  // another name: a file of its own again
+  EXPECT_FALSE(part.Is_Reading_Through());
+  EXPECT_FALSE(part.Is_Available());
+  whole.Detach();
+  EXPECT_FALSE(plat::Delete_File(P("shared.bin")));  // the owner reads through it still
+  owner.Set_Name(P("shared.bin").c_str());
+  EXPECT_TRUE(plat::Delete_File(P("shared.bin")));
+}
+
 TEST_F(FileTest, ReadAheadServesSmallReadsFromOneDiskRead) {
   Put("big.bin", Counting(40000));
   ReadAheadFileClass f(P("big.bin").c_str());

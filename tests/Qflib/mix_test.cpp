@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +97,72 @@ TEST_F(MixTest, EntriesReadAsFilesOfTheirOwn) {
   EXPECT_STREQ(names[0].Peek_Buffer(), "Data\\Art\\Rock.tga");
   EXPECT_STREQ(names[1].Peek_Buffer(), "ui.ini");
   EXPECT_STREQ(names[2].Peek_Buffer(), "Empty.bin");
+}
+
+// The archive is held open from construction on: its entries read the archive the index came
+// from, even when the file on disk goes or is replaced, and files handed out outlive the factory.
+TEST_F(MixTest, EntriesReadTheArchiveTheIndexCameFrom) {
+  Write("held.mix", mixtest::Build({{"a.txt", "first archive A"}, {"b.txt", "first archive B"}}));
+  auto mix = std::make_unique<MixArchiveFactoryClass>("held.mix", &Disk);
+  ASSERT_TRUE(mix->Is_Valid());
+  FileClass* kept = mix->Get_File("b.txt");
+  ASSERT_NE(kept, nullptr);
+
+  std::filesystem::remove(Root + "/held.mix");
+  Write("held.mix", mixtest::Build({{"zzzz-other-layout.bin", std::string(300, 'z')}, {"a.txt", "second"}}));
+  auto read_all = [](FileClass* f) {
+    std::string s(64, '\0');
+    if (f == nullptr || !f->Open(FileClass::READ)) return std::string("<none>");
+    s.resize(size_t(f->Read(s.data(), int(s.size()))));
+    f->Close();
+    return s;
+  };
+  FileClass* a = mix->Get_File("A.TXT");
+  EXPECT_TRUE(a->Is_Available());
+  EXPECT_EQ(read_all(a), "first archive A");
+  mix->Return_File(a);
+
+  mix.reset();
+  EXPECT_EQ(read_all(kept), "first archive B");
+  Disk.Return_File(kept);
+
+  // A parent that names the archive elsewhere by now: the entry is the parent's file, as asked.
+  MixArchiveFactoryClass again("held.mix", &Disk);
+  Disk.Set_Sub_Directory((Root + "/moved/").c_str());
+  FileClass* moved = again.Get_File("a.txt");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_FALSE(moved->Is_Available());
+  again.Return_File(moved);
+}
+
+TEST_F(MixTest, EntriesReadFromTwoThreadsAtOnce) {
+  std::vector<mixtest::Entry> entries;
+  for (int i = 0; i < 40; ++i) entries.push_back({"e" + std::to_string(i), Bytes(1000 + 997 * i, i)});
+  Write("threads.mix", mixtest::Build(entries));
+  MixArchiveFactoryClass mix("threads.mix", &Disk);
+  ASSERT_TRUE(mix.Is_Valid());
+  std::atomic<int> wrong{0};
+  auto reader = [&](int first) {
+    std::vector<char> buf(50000);
+    for (int round = 0; round < 20; ++round) {
+      for (int i = first; i < 40; i += 2) {
+        FileClass* f = mix.Get_File(entries[size_t(i)].name.c_str());
+        // Small reads through the read-ahead buffer, then the rest in one.
+        if (f == nullptr || !f->Open(FileClass::READ)) {
+          ++wrong;
+          continue;
+        }
+        int got = f->Read(buf.data(), 7);
+        got += f->Read(buf.data() + got, int(buf.size()) - got);
+        if (std::string(buf.data(), size_t(got)) != entries[size_t(i)].data) ++wrong;
+        mix.Return_File(f);
+      }
+    }
+  };
+  std::thread other(reader, 1);
+  reader(0);
+  other.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(MixTest, ChunkFileInsideAnArchiveStopsAtTheEntry) {

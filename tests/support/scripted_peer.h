@@ -2,6 +2,11 @@
 // A scripted peer for tests of the client over real TCP on the loopback address: the server's side of
 // the key exchange (TCPListenerClass with the test key of tests/data/net, or without a key), messages
 // decoded by the factory, and a script of steps run in order.
+// With Options.ReliableUDP the peer is a reliable-UDP server instead: a listening socket of its own in
+// the process's one CordMgr (the UDP connections' manager), the test key loaded from its private-key
+// file form, and optionally a LossyRelay between client and peer. The peer pumps the manager (and
+// the relay) in Pump, and moves the manual clock by UdpClockStepMs whenever a step has to wait, so
+// resends happen. Send_Bytes sends the bytes as one reliable-UDP message.
 //
 // Set-up: the peer listens on 127.0.0.1 at a port the system chooses (Get_Port) and joins the
 // listeners that a client's waiting connect pumps, so a client in the same thread connects without
@@ -36,6 +41,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -43,14 +49,21 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Qflib/ini.h"
 #include "Qflib/mpint.h"
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
+#include "app/Common/udpconn.h"
+#include "app/qfudp/cordcon.h"
+#include "app/qfudp/cordmgr.h"
 #include "app/kernel/kernel.h"
 #include "platform/kernel/kernel.h"
 #include "platform/net/net.h"
 #include "platform/window/window.h"
+#include "tests/support/cord_key_file.h"
+#include "tests/support/lossy_relay.h"
 
 namespace netpeer {
 
@@ -114,16 +127,80 @@ inline std::string Describe(PacketClass& packet) {
   return text;
 }
 
+// The peer's end of a reliable-UDP connection as a connection of messages.
+class CordPeerConnection : public ConnectionClass {
+ public:
+  CordPeerConnection(CordMgr* manager, CordCon* cord) : Manager(manager), Cord(cord) {
+    LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+    Channel = Cord->openc(3, 0);
+  }
+  ~CordPeerConnection() override { Disconnect(); }
+
+  bool Send_Raw_Packet(RawPacketClass* raw) override {
+    std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
+    raw->Header.Encode(bytes.data());
+    bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
+    return Write_Bytes(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+  }
+  bool Send_Packet(PacketClass* packet) override {
+    std::unique_ptr<RawPacketClass> raw = packet->Build_Raw_Packet();
+    return raw != nullptr && Send_Raw_Packet(raw.get());
+  }
+  std::unique_ptr<PacketClass> Get_Packet() override {
+    if (Cord == nullptr) return nullptr;
+    std::vector<uint8_t> buffer(UDP_DATABUFFER_SIZE);
+    int length = UDP_DATABUFFER_SIZE;
+    {
+      LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+      if (!Cord->read(nullptr, &length, buffer.data(), false)) return nullptr;
+    }
+    std::unique_ptr<PacketClass> packet = Packet_From_Bytes(buffer.data(), length);
+    if (packet) packet->Connection = this;
+    return packet;
+  }
+  bool Is_Connected() override {
+    LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+    return Cord != nullptr && !Cord->Is_Closed();
+  }
+  bool Is_Finished() override { return !Is_Connected(); }
+  bool Disconnect() override {
+    LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+    if (Cord != nullptr) Manager->Release(Cord);
+    Cord = nullptr;
+    return true;
+  }
+  int32_t Write_Bytes(const void* bytes, int32_t count) {
+    LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+    if (Cord == nullptr || !Cord->write(Channel, count, static_cast<const uint8_t*>(bytes), 0)) return -1;
+    return count;
+  }
+  CordCon* Peek_Cord() const { return Cord; }
+
+ private:
+  CordMgr* Manager;
+  CordCon* Cord;
+  int Channel = -1;
+};
+
 class ScriptedPeer {
  public:
   struct Options {
     bool UseKey = true;
     KernelClass* Kernel = nullptr;
     int Budget = 400;
+    bool ReliableUDP = false;
+    bool Relay = false;
+    uint32_t RelaySeed = 1;
+    LossyRelay::Odds RelayOdds;
+    uint32_t UdpClockStepMs = 20;
   };
 
   ScriptedPeer() : ScriptedPeer(Options()) {}
   explicit ScriptedPeer(const Options& options) : Opts(options) {
+    if (Opts.ReliableUDP) {
+      Start_UDP();
+      return;
+    }
     namespace net = plat::net;
     const net::SocketHandle socket = net::Open_Stream();
     if (socket == net::INVALID_SOCKET_HANDLE) {
@@ -149,7 +226,7 @@ class ScriptedPeer {
   ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
   uint16_t Get_Port() const { return Port; }
-  bool Is_Listening() const { return Listener != nullptr; }
+  bool Is_Listening() const { return Listener != nullptr || Manager != nullptr; }
 
   // "network.ini": the server name's section names this peer.
   void Serve_As(const char* server_name) {
@@ -206,7 +283,7 @@ class ScriptedPeer {
   ScriptedPeer& Send_Bytes(std::vector<uint8_t> bytes) {
     return Add("send bytes", true, [this, bytes]() -> bool {
       Note("send " + std::to_string(bytes.size()) + " bytes");
-      const int32_t written = Connection->Transport_Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+      const int32_t written = Write_Bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
       if (written != static_cast<int32_t>(bytes.size())) Fail("the bytes were not all sent");
       return true;
     });
@@ -277,10 +354,14 @@ class ScriptedPeer {
   void Set_Client_Step(std::function<void()> step) { ClientStep = std::move(step); }
 
   bool Pump() {
-    if (!Listener) return true;
-    if (!Connection && !Closed) {
-      Connection = Listener->Accept(true);
-      if (Connection) Note("connected");
+    if (Manager != nullptr) {
+      Pump_UDP();
+    } else {
+      if (!Listener) return true;
+      if (!Connection && !Closed) {
+        Connection = Listener->Accept(true);
+        if (Connection) Note("connected");
+      }
     }
     while (!Failed && Next < Steps.size()) {
       Step& step = Steps[Next];
@@ -304,6 +385,7 @@ class ScriptedPeer {
         Fail("step " + std::to_string(Next) + " (" + Steps[Next].What + ") waited too long");
         break;
       }
+      if (Manager != nullptr && plat::Is_Manual_Clock()) plat::Advance_Manual_Clock(Opts.UdpClockStepMs);
       Client_Step();
     }
     return !Failed;
@@ -318,7 +400,9 @@ class ScriptedPeer {
     for (const std::string& line : Transcript) text += line + "\n";
     return text;
   }
-  TCPConnectionClass* Peek_Connection() const { return Connection.get(); }
+  TCPConnectionClass* Peek_Connection() const { return dynamic_cast<TCPConnectionClass*>(Connection.get()); }
+  CordPeerConnection* Peek_UDP_Connection() const { return dynamic_cast<CordPeerConnection*>(Connection.get()); }
+  LossyRelay* Peek_Relay() const { return Relay.get(); }
   TCPListenerClass* Peek_Listener() const { return Listener.get(); }
   // The messages received so far, in order.
   const std::vector<std::unique_ptr<PacketClass>>& Get_Received() const { return Received; }
@@ -341,6 +425,57 @@ class ScriptedPeer {
     Failure = why;
     Note("failed: " + why);
   }
+  int32_t Write_Bytes(const void* bytes, int32_t count) {
+    if (auto* tcp = dynamic_cast<TCPConnectionClass*>(Connection.get())) return tcp->Transport_Write(bytes, count);
+    if (auto* udp = dynamic_cast<CordPeerConnection*>(Connection.get())) return udp->Write_Bytes(bytes, count);
+    return -1;
+  }
+  static int32_t& Next_Listen_Key() {
+    static int32_t key = 5000;
+    return key;
+  }
+  void Start_UDP() {
+    Manager = Start_Reliable_UDP();
+    ListenKey = ++Next_Listen_Key();
+    if (Manager->Open_Listen_Socket(plat::net::LOOPBACK_ADDRESS, 0, ListenKey) != 0) {
+      ADD_FAILURE() << "the peer cannot listen for reliable UDP on the loopback address";
+      Manager = nullptr;
+      return;
+    }
+    Port = Manager->Get_Listen_Port(ListenKey);
+    if (Opts.UseKey) {
+      const std::string path = (std::filesystem::temp_directory_path() /
+                                ("tess_peer_key_" + std::to_string(::getpid()) + ".dat")).string();
+      cordkey::Write_File(path, cordkey::Test_Key_File_Bytes());
+      if (!Manager->Load_Server_Key(path.c_str())) ADD_FAILURE() << "the test key does not load";
+      std::filesystem::remove(path);
+    } else {
+      Manager->Set_Server_Key(CordServerKey());
+    }
+    if (Opts.Relay) {
+      Relay = std::make_unique<LossyRelay>(Port, Opts.RelaySeed, Opts.RelayOdds);
+      Port = Relay->Get_Port();
+    }
+  }
+  void Pump_UDP() {
+    if (Relay) Relay->Pump();
+    {
+      LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+      Manager->Pump();
+    }
+    if (Relay) Relay->Pump();
+    if (!Connection && !Closed) {
+      CordCon* accepted = nullptr;
+      {
+        LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
+        accepted = Manager->Get_Accepted(ListenKey);
+      }
+      if (accepted != nullptr) {
+        Connection = std::make_unique<CordPeerConnection>(Manager, accepted);
+        Note("connected");
+      }
+    }
+  }
   void Client_Step() {
     if (ClientStep) {
       ClientStep();
@@ -354,7 +489,10 @@ class ScriptedPeer {
   TCPListenerKeys Keys;
   uint16_t Port = 0;
   std::unique_ptr<TCPListenerClass> Listener;
-  std::unique_ptr<TCPConnectionClass> Connection;
+  std::unique_ptr<ConnectionClass> Connection;
+  CordMgr* Manager = nullptr;
+  int32_t ListenKey = 0;
+  std::unique_ptr<LossyRelay> Relay;
   std::vector<Step> Steps;
   size_t Next = 0;
   int Waited = 0;

@@ -76,10 +76,17 @@ struct Q3DContents {
   struct Pivot {
     int Parent = -1;
     float X = 0, Y = 0, Z = 0;
+    float Q[4] = {0, 0, 0, 1};  // the rotation from the parent, x, y, z, w
   };
   std::map<std::string, std::vector<Pivot>> Pivots;
   std::vector<std::pair<std::string, std::vector<int>>> Models;  // tree name, pivot of each part
   std::vector<std::pair<std::string, int>> Meshes;               // "MODEL.PART", vertex count
+  // Each mesh's triangles whose winding turns away from its vertex normals (the renderer culls
+  // them from the side they face), by "MODEL.PART".
+  std::map<std::string, int> BackWound;
+  // Each mesh's positions and vertex normals, three floats a vertex, by "MODEL.PART".
+  std::map<std::string, std::pair<std::vector<float>, std::vector<float>>> Vertices;
+  std::map<std::string, uint32_t> Attributes;  // each mesh's header attributes, by "MODEL.PART"
   std::vector<std::string> AnimTrees;
   std::vector<std::string> Textures;  // every texture name of every mesh
   std::string Error;
@@ -110,7 +117,8 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
             const uint32_t parent = bytes::Get_LE32(p + 16);
             if ((i == 0) != (parent == 0xFFFFFFFFu) || (i > 0 && parent >= i)) c.Error = "pivot " + Fixed(p) + " has no earlier parent";
             pivots.push_back(Fixed(p));
-            placed.push_back({int(parent), bytes::Get_LE_Float(p + 20), bytes::Get_LE_Float(p + 24), bytes::Get_LE_Float(p + 28)});
+            placed.push_back({int(parent), bytes::Get_LE_Float(p + 20), bytes::Get_LE_Float(p + 24), bytes::Get_LE_Float(p + 28),
+                              {bytes::Get_LE_Float(p + 44), bytes::Get_LE_Float(p + 48), bytes::Get_LE_Float(p + 52), bytes::Get_LE_Float(p + 56)}});
           }
         }
         reader.Close_Chunk();
@@ -121,7 +129,22 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
       uint8_t h[116];
       if (!reader.Open_Chunk() || reader.Cur_Chunk_ID() != 0x1F || reader.Read(h, 116) != 116) c.Error = "mesh header not first";
       reader.Close_Chunk();
+      std::vector<float> positions, normals;
+      std::vector<uint32_t> triangles;
+      const auto floats = [&](std::vector<float>& out) {
+        out.resize(reader.Cur_Chunk_Length() / 4);
+        std::vector<uint8_t> raw(out.size() * 4);
+        if (reader.Read(raw.data(), uint32_t(raw.size())) != raw.size()) c.Error = "short vertex chunk";
+        for (size_t i = 0; i < out.size(); ++i) out[i] = bytes::Get_LE_Float(&raw[i * 4]);
+      };
       while (reader.Open_Chunk()) {
+        if (reader.Cur_Chunk_ID() == 0x02) floats(positions);
+        if (reader.Cur_Chunk_ID() == 0x03) floats(normals);
+        if (reader.Cur_Chunk_ID() == 0x20) {
+          uint8_t t[32];
+          while (reader.Read(t, 32) == 32)
+            for (int k = 0; k < 3; ++k) triangles.push_back(bytes::Get_LE32(t + 4 * k));
+        }
         if (reader.Cur_Chunk_ID() == 0x30) {
           while (reader.Open_Chunk()) {
             while (reader.Open_Chunk()) {
@@ -138,6 +161,29 @@ inline Q3DContents Parse_Q3D(const Bytes& bytes) {
         reader.Close_Chunk();
       }
       c.Meshes.push_back({Fixed(h + 24) + "." + Fixed(h + 8), int(bytes::Get_LE32(h + 44))});
+      c.Vertices[c.Meshes.back().first] = {positions, normals};
+      c.Attributes[c.Meshes.back().first] = bytes::Get_LE32(h + 4);
+      if (normals.size() == positions.size()) {
+        int back = 0;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+          float p[3][3], n[3] = {0, 0, 0};
+          bool inside = true;
+          for (int k = 0; k < 3; ++k) {
+            const size_t v = triangles[t + size_t(k)] * 3;
+            if (v + 2 >= positions.size()) inside = false;
+            for (int a = 0; a < 3 && inside; ++a) {
+              p[k][a] = positions[v + size_t(a)];
+              n[a] += normals[v + size_t(a)];
+            }
+          }
+          if (!inside) continue;
+          const float e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+          const float e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+          const float x[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+          if (x[0] * n[0] + x[1] * n[1] + x[2] * n[2] < -1e-6f) ++back;
+        }
+        if (back > 0) c.BackWound[c.Meshes.back().first] = back;
+      }
     } else if (id == 0x300) {
       uint8_t h[40];
       std::pair<std::string, std::vector<int>> model;

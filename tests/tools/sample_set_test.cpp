@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <spawn.h>
@@ -22,6 +24,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
 #include "Qflib/mixfile.h"
+#include "app/Client/interface/font32bit.h"
 #include "platform/kernel/byte_order.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/sample_archive.h"
@@ -53,6 +56,21 @@ TEST(SampleSet, ArchiveHoldsEveryRequiredNameAndNoneIsEmpty) {
     std::snprintf(line, sizeof line, "\t%zu\t%08x\n", b.size(), CRC_Memory(b.data(), b.size()));
     EXPECT_NE(manifest.find(name + line), std::string::npos) << name;
   }
+}
+
+// Every triangle turns its front the way its normals point, so no face is culled from the side it
+// shows (a quad stood up by a mirroring turn would face in and vanish).
+TEST(SampleSet, EveryMeshFacesTheWayItsNormalsPoint) {
+  int meshes = 0;
+  for (const std::string& name : SampleArchive::Get().Names()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".q3d") continue;
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(name, b));
+    const Q3DContents c = Parse_Q3D(b);
+    meshes += int(c.Meshes.size());
+    for (const auto& [mesh, count] : c.BackWound) ADD_FAILURE() << name << ": " << mesh << " has " << count << " triangles wound against its normals";
+  }
+  EXPECT_GT(meshes, 100);
 }
 
 TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
@@ -91,30 +109,75 @@ TEST(SampleSet, EveryModelParsesWithTheBonesItsUsersNeed) {
   }
 }
 
-TEST(SampleSet, FontStripsAreStripsWithOneGlyphPerPrintableCharacter) {
-  for (const std::string& name : Strip_Font_Files()) {
-    Bytes b;
-    ASSERT_TRUE(SampleArchive::Get().Read(name, b)) << name;
-    ASSERT_GT(b.size(), 18u);
-    const int w = bytes::Get_LE16(&b[12]), h = bytes::Get_LE16(&b[14]);
-    EXPECT_EQ(b[2], 2) << name;
-    EXPECT_EQ(b[16], 32) << name;
-    EXPECT_GT(w, 8 * h) << name;
-    // The ship's name plate is drawn only from a font exactly 16 high.
-    if (name == "ship_font.tga") {
-      EXPECT_EQ(h, 16);
-    }
-    ASSERT_EQ(b.size(), 18u + size_t(w) * size_t(h) * 4u + 26u) << name;
-    // Runs of columns with alpha left after the 4-bit conversion, as the font loader finds them.
-    int runs = 0;
-    bool in_run = false;
+// A 32-bit Targa of the set as the font loader gets it (4 bits of alpha), rows from the top.
+FontImage Font_Picture(const Bytes& b) {
+  if (b.size() < 18 || b[2] != 2 || b[16] != 32) return FontImage();
+  const int w = bytes::Get_LE16(&b[12]), h = bytes::Get_LE16(&b[14]);
+  if (b.size() < 18u + size_t(w) * size_t(h) * 4u) return FontImage();
+  const bool top_down = (b[17] & 0x20) != 0;
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4u);
+  for (int y = 0; y < h; ++y) {
+    const int row = top_down ? y : h - 1 - y;
     for (int x = 0; x < w; ++x) {
-      bool opaque = false;
-      for (int y = 0; y < h && !opaque; ++y) opaque = (b[18 + (size_t(y) * size_t(w) + size_t(x)) * 4 + 3] >> 4) != 0;
-      if (opaque && !in_run) ++runs;
-      in_run = opaque;
+      const uint8_t* p = &b[18 + (size_t(row) * size_t(w) + size_t(x)) * 4];  // B, G, R, A
+      uint8_t* q = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = p[3];
     }
-    EXPECT_EQ(runs, 126 - 33 + 1) << name;
+  }
+  return FontImage::From_RGBA(w, h, rgba.data());
+}
+
+// The gaps between the ink of a drawn string: runs of columns where no pixel reaches `alpha`.
+std::vector<int> Ink_Gaps(const FontImage& drawn, int width, int alpha) {
+  std::vector<int> gaps;
+  int run = -1;
+  for (int x = 0; x < width; ++x) {
+    bool ink = false;
+    for (int y = 0; y < drawn.Get_Height() && !ink; ++y) ink = FontImage::Alpha(drawn.Get_Pixel(x, y)) >= alpha;
+    if (ink) {
+      if (run > 0) gaps.push_back(run);
+      run = 0;
+    } else if (run >= 0) {
+      ++run;
+    }
+  }
+  return gaps;
+}
+
+TEST(SampleSet, FontsSetWithTheirSpacingPartWordsAsPrintedTextDoes) {
+  const std::string text = "Shop one Exit in Dawn Runner";  // four blanks
+  for (const SampleFont& f : Sample_Fonts()) {
+    SCOPED_TRACE(f.File);
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(f.File, b));
+    FontImage picture = Font_Picture(b);
+    ASSERT_FALSE(picture.Is_Empty());
+    // A 16 x 16 grid: the loader cuts cells, and the blank takes the width of cell 1's ink.
+    EXPECT_EQ(picture.Get_Width(), picture.Get_Height());
+    EXPECT_EQ(picture.Get_Width() % 16, 0);
+    Font32BitClass* font = new Font32BitClass();
+    font->Set_Spacing(f.Style.Spacing);
+    font->Load_Font_Image(std::move(picture));
+    // The ship's name plate is drawn only from a font exactly 16 high.
+    if (std::string(f.File) == "ship_font.tga") {
+      EXPECT_EQ(font->Get_Char_Height(), 16);
+    }
+    const int width = font->Get_String_Width(text.c_str());
+    FontImage drawn(width, font->Get_Char_Height());
+    font->Draw_String(text.c_str(), drawn);
+    // The name plate is drawn under an alpha test (reference 0x60): what passes it is what shows.
+    std::vector<int> gaps = Ink_Gaps(drawn, width, f.Style.Spacing == 0 ? 6 : 1);
+    ASSERT_GT(gaps.size(), 4u);
+    std::sort(gaps.begin(), gaps.end(), std::greater<int>());
+    double letters = 0;
+    for (size_t i = 4; i < gaps.size(); ++i) letters += gaps[i];
+    letters /= double(gaps.size() - 4);
+    // Every word gap reads as one: at least three pixels and twice the mean gap between letters,
+    // which stays close, as the face's own (no more than an eighth of the font's height).
+    EXPECT_GE(gaps[3], 3);
+    EXPECT_GE(gaps[3], 2.0 * letters) << "letters " << letters;
+    EXPECT_LE(letters, std::max(1.5, font->Get_Char_Height() / 8.0));
+    font->Release_Ref();
   }
 }
 

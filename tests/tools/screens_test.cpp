@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -186,6 +187,38 @@ std::vector<Channel> Anim_Channels(const Bytes& anim) {
 // The fly-in the selection screen waits for moves the camera and ends where the camera's bone stands.
 // Channels move a pivot from its place in the tree: the fly-in starts away from the camera's place
 // and ends on it (offset 0 on every axis).
+// The front scene's camera looks along -Z from +Z. The narrator's bone turns a figure's forward (+X)
+// toward it and its up (+Z) to +Y, and hangs from the root, not from the platform the view keeps
+// turning, so he faces the viewer whenever he speaks.
+TEST(SampleScreens, TheNarratorStandsBesideTheTurningPlatformFacingTheCamera) {
+  for (const char* file : {"FE_NARRATOR01.q3d", "FE_NAR_AGG.q3d"}) {
+    SCOPED_TRACE(file);
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(file, b));
+    const Q3DContents c = Parse_Q3D(b);
+    ASSERT_EQ(c.Trees.size(), 1u);
+    const std::vector<std::string>& names = c.Trees.begin()->second;
+    const std::vector<Q3DContents::Pivot>& pivots = c.Pivots.begin()->second;
+    const size_t at = size_t(std::find(names.begin(), names.end(), "NARRATOR") - names.begin());
+    ASSERT_LT(at, names.size());
+    const Q3DContents::Pivot& n = pivots[at];
+    EXPECT_EQ(n.Parent, 0) << "on the root, not on " << names[size_t(std::max(n.Parent, 0))];
+    // v turned by the quaternion.
+    const auto turn = [&](float vx, float vy, float vz, float out[3]) {
+      const float qx = n.Q[0], qy = n.Q[1], qz = n.Q[2], qw = n.Q[3];
+      const float tx = 2 * (qy * vz - qz * vy), ty = 2 * (qz * vx - qx * vz), tz = 2 * (qx * vy - qy * vx);
+      out[0] = vx + qw * tx + (qy * tz - qz * ty);
+      out[1] = vy + qw * ty + (qz * tx - qx * tz);
+      out[2] = vz + qw * tz + (qx * ty - qy * tx);
+    };
+    float forward[3], up[3];
+    turn(1, 0, 0, forward);
+    turn(0, 0, 1, up);
+    EXPECT_NEAR(forward[2], 1.0f, 1e-4f) << "faces the camera";
+    EXPECT_NEAR(up[1], 1.0f, 1e-4f) << "stands up";
+  }
+}
+
 TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
   Bytes model, anim;
   ASSERT_TRUE(SampleArchive::Get().Read("FE01C.q3d", model));
@@ -229,7 +262,9 @@ TEST(SampleScreens, SelectionScreenAnimationMovesNoButton) {
 }
 
 // The class screen turns the planet about Z to the class's angle: the class's emblem then stands on
-// the side facing the camera (at the root, looking along +X).
+// the side facing the camera (at the root), in the middle of the planet as the camera sees it. The
+// screen spins each emblem bone about its own Z, which points out of the planet, so the emblem turns
+// in place and keeps facing out.
 TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
   Bytes b;
   ASSERT_TRUE(SampleArchive::Get().Read("fe_class01.q3d", b));
@@ -237,6 +272,12 @@ TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
   const std::vector<std::string>& names = c.Trees.at("fe_class01");
   const std::pair<const char*, float> classes[9] = {{"Enforcer", 20},  {"Scout", 0},      {"Tradesman", 340}, {"Sentinel", 260}, {"Privateer", 240},
                                                     {"Warrior", 220}, {"Defender", 140}, {"Seeker", 120},     {"Explorer", 100}};
+  const size_t planet = size_t(std::find(names.begin(), names.end(), "planet") - names.begin());
+  ASSERT_LT(planet, names.size());
+  const Q3DContents::Pivot& centre = c.Pivots.at("fe_class01")[planet];
+  ASSERT_EQ(centre.Parent, 0);
+  // The direction from the planet's centre to the camera, in the plane of the equator.
+  const float to_camera = std::atan2(-centre.Y, -centre.X);
   for (const auto& [name, angle] : classes) {
     const size_t i = size_t(std::find(names.begin(), names.end(), name) - names.begin());
     ASSERT_LT(i, names.size()) << name;
@@ -244,8 +285,13 @@ TEST(SampleScreens, EachClassAngleTurnsItsEmblemToTheCamera) {
     EXPECT_EQ(names[size_t(p.Parent)], "planet") << name;
     const float a = angle * 3.14159265f / 180.0f;
     const float x = p.X * std::cos(a) - p.Y * std::sin(a), y = p.X * std::sin(a) + p.Y * std::cos(a);
-    EXPECT_LT(x, -0.99f * std::sqrt(p.X * p.X + p.Y * p.Y)) << name;
-    EXPECT_NEAR(y, 0.0f, 0.01f * std::sqrt(p.X * p.X + p.Y * p.Y)) << name;
+    // Within a degree of the camera's direction.
+    EXPECT_NEAR(std::remainder(std::atan2(y, x) - to_camera, 2 * 3.14159265f), 0.0f, 0.0175f) << name;
+    // The bone's Z (the third column of its rotation) along its place from the planet's centre.
+    const float qx = p.Q[0], qy = p.Q[1], qz = p.Q[2], qw = p.Q[3];
+    const float zx = 2 * (qx * qz + qw * qy), zy = 2 * (qy * qz - qw * qx), zz = 1 - 2 * (qx * qx + qy * qy);
+    const float length = std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z);
+    EXPECT_GT((zx * p.X + zy * p.Y + zz * p.Z) / length, 0.999f) << name << "'s spin axis does not point out of the planet";
     EXPECT_NE(std::find(names.begin(), names.end(), std::string(name) + "03"), names.end()) << name;
   }
 }
@@ -264,6 +310,24 @@ TEST(SampleScreens, ShipMarkersHangUnderTheirPalettes) {
     EXPECT_EQ(names[size_t(p.Parent)], "COLOR_PALETTE") << model;
     EXPECT_EQ(p.X, 0.0f);
     EXPECT_EQ(p.Y, 0.0f);
+  }
+}
+
+// The ship's and the figure's metal buttons are spun about their uprights by their screens (the
+// chosen one fast), so each shows from behind as well: a one-sided swatch vanished for half a turn.
+TEST(SampleScreens, SpunMetalButtonsShowFromBehind) {
+  constexpr uint32_t TWO_SIDED = 0x2000;
+  for (const auto& [model, prefix] : {std::pair{"FA_SHIP02", "METAL"}, std::pair{"fe_avatar00", "metal"}}) {
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(std::string(model) + ".q3d", b)) << model;
+    const Q3DContents c = Parse_Q3D(b);
+    int metals = 0;
+    for (const auto& [mesh, attributes] : c.Attributes) {
+      if (mesh.rfind(std::string(model) + "." + prefix, 0) != 0) continue;
+      ++metals;
+      EXPECT_NE(attributes & TWO_SIDED, 0u) << mesh << " is one-sided";
+    }
+    EXPECT_EQ(metals, 3) << model;
   }
 }
 
@@ -307,6 +371,30 @@ TEST(SampleShip, DecalListsNameExistingFiles) {
 
 // Every part a ship of any race, style and profession is built from; the mounts the ship model
 // looks up, numbered without gaps.
+// The insignia and name plates stand on the hulls' flanks facing out, where a viewer of that flank
+// sees them: every vertex normal points away from the hull's long axis (Y, the nose at -Y).
+TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
+  for (const std::string& file : Ship_Part_Files()) {
+    if (file.size() < 3 || file[2] != 'H') continue;
+    Bytes b;
+    ASSERT_TRUE(SampleArchive::Get().Read(file, b)) << file;
+    const Q3DContents c = Parse_Q3D(b);
+    int plates = 0;
+    for (const auto& [mesh, vertices] : c.Vertices) {
+      const std::string part = mesh.substr(mesh.find('.') + 1);
+      if (part != "namedecal" && part != "decal01" && part != "decal02") continue;
+      ++plates;
+      const auto& [p, n] = vertices;
+      ASSERT_EQ(p.size(), n.size()) << mesh;
+      for (size_t v = 0; v + 2 < p.size(); v += 3) {
+        EXPECT_GT(n[v] * p[v], 0.0f) << mesh << " vertex " << v / 3 << " faces into the hull";
+        EXPECT_NEAR(std::fabs(n[v]), 1.0f, 1e-4f) << mesh << " stands upright on its flank";
+      }
+    }
+    EXPECT_EQ(plates, 3) << file;
+  }
+}
+
 TEST(SampleShip, EveryPartExistsWithItsMounts) {
   for (const std::string& f : Ship_Part_Files()) {
     Bytes b;

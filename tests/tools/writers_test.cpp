@@ -178,7 +178,42 @@ TEST(Q3DBuilder, RefusesWhatReadersCouldNotHold) {
   staged.Textures.push_back("face.tga");
   staged.Stage1UVs.pop_back();
   EXPECT_FALSE(Encode_Mesh(staged, out, &error));
+  // A skin needs a bone for every vertex.
+  Q3DMesh skin = Make_Quad(0, 0, 1, 1);
+  skin.Name = "K";
+  skin.BoneLinks = {1, 2, 3};
+  EXPECT_FALSE(Encode_Mesh(skin, out, &error));
   EXPECT_TRUE(out.empty());
+}
+
+// A skin: the header's geometry type says so and chunk 0x000E holds each vertex's bone in 8 bytes.
+TEST(Q3DBuilder, SkinCarriesItsGeometryTypeAndABonePerVertex) {
+  Q3DMesh mesh = Make_Quad(0, 0, 1, 1);
+  mesh.Name = "FILL";
+  mesh.Attributes = 0x1000;
+  mesh.BoneLinks = {4, 5, 3, 2};
+  Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(Encode_Mesh(mesh, bytes, &error)) << error;
+  MemoryFileClass file(bytes);
+  ChunkReaderClass reader(&file);
+  ASSERT_TRUE(reader.Open_Chunk());
+  std::vector<uint16_t> bones;
+  uint32_t attributes = 0;
+  while (reader.Open_Chunk()) {
+    if (reader.Cur_Chunk_ID() == 0x1F) {
+      uint8_t h[116];
+      ASSERT_EQ(reader.Read(h, 116), 116u);
+      attributes = bytes::Get_LE32(h + 4);
+    } else if (reader.Cur_Chunk_ID() == 0x0E) {
+      ASSERT_EQ(reader.Cur_Chunk_Length(), 4u * 8u);
+      uint8_t record[8];
+      while (reader.Read(record, 8) == 8) bones.push_back(bytes::Get_LE16(record));
+    }
+    reader.Close_Chunk();
+  }
+  EXPECT_EQ(attributes, 0x21000u);
+  EXPECT_EQ(bones, mesh.BoneLinks);
 }
 
 // Reads the mesh back through the project's chunk reader: header first and whole, the counts and

@@ -95,14 +95,19 @@ void ShipPIPGadget::Set_Rect(const Vector2& size, const Vector2& centre, int ord
   Place_Camera_Viewport();
 }
 
-// The camera draws into the rectangle, with a 45-degree field across its width.
+// The camera draws into the rectangle the part of a full-screen view (a 45-degree field across the
+// screen's width, the screen's 4:3 proportions) that the rectangle covers. Every view thus keeps the
+// screen's scale and centre: a view over the whole screen frames its model as any full-screen camera
+// would, and views over parts of the screen (the poster's figure on the left and ship on the right,
+// each placed by its camera offset) make one picture between them.
 void ShipPIPGadget::Place_Camera_Viewport() {
   if (Camera == nullptr || !(Width > 0.0f) || !(Height > 0.0f)) return;
   Camera->Set_Viewport(Vector2(Left / 640.0f, Top / 480.0f),
                        Vector2((Left + Width) / 640.0f, (Top + Height) / 480.0f));
-  // The layout is 4:3 like the screen, so the rectangle's own proportions give the aspect.
-  const float h = HALF_FOV_TAN * (Height / Width);
-  Camera->Set_View_Plane(Vector2(-HALF_FOV_TAN, -h), Vector2(HALF_FOV_TAN, h));
+  const float half_width = HALF_FOV_TAN, half_height = HALF_FOV_TAN * 0.75f;
+  const Vector2 min(-half_width + 2.0f * half_width * Left / 640.0f, half_height - 2.0f * half_height * (Top + Height) / 480.0f);
+  const Vector2 max(-half_width + 2.0f * half_width * (Left + Width) / 640.0f, half_height - 2.0f * half_height * Top / 480.0f);
+  Camera->Set_View_Plane(min, max);
 }
 
 void ShipPIPGadget::Clear() {

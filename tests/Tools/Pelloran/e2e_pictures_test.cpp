@@ -1,8 +1,9 @@
 // The creator as a user sees it: one run through every screen and mode, each picture taken by the
 // program's own screen-shot path, then looked at: no screen is one flat colour, every text drawn lies
-// inside its box, the figures and ships lie inside their views, the poster pictures hold the figure
-// on the left and the ship on the right, and every screen matches its reference picture in
-// tests/data/creator_screens/ within the tolerance stated below.
+// inside its box and parts its words, the figures and ships lie inside their views, the question
+// boxes hold their text and options on an even fill that fits them, the poster pictures hold the
+// figure large on the left and the ship whole and lit on the right, and every screen matches its
+// reference picture in tests/data/creator_screens/ within the tolerance stated below.
 //
 // TESS_PICTURES_DIR=<folder> keeps the full-size pictures there as PNG files named by screen (and,
 // for a screen that differs from its reference, the reference and the small picture beside it);
@@ -13,7 +14,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <tuple>
 
 #include "app/Client/interface/font_sys.h"
 #include "e2e_fixture.h"
@@ -36,6 +40,67 @@ constexpr double SHARE_TOLERANCE = 0.03;
 
 std::string Reference_Folder() { return std::string(TESS_TEST_DATA) + "/creator_screens"; }
 
+// Layout units (640 x 480, origin at the centre, y up) to the picture's pixels.
+int Pixel_X(const png::Image& image, float x) { return int((x + 320.0f) * float(image.Width) / 640.0f); }
+int Pixel_Y(const png::Image& image, float y) { return int((240.0f - y) * float(image.Height) / 480.0f); }
+
+double Luminance(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+
+// The median colour of a run of pixels.
+void Median(const png::Image& image, int left, int right, int top, int bottom, int out[3]) {
+  for (int c = 0; c < 3; ++c) {
+    std::vector<uint8_t> v;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) v.push_back(image.At(x, y)[c]);
+    if (v.empty()) return;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    out[c] = v[v.size() / 2];
+  }
+}
+
+// The gaps between the ink of a text as the picture shows it: columns of its box in which no pixel
+// stands out from the background (by more than 60 in a channel), between the first and the last
+// column that has ink. The background is the box's median colour, or a row's own where it is close
+// to that (a button's face shades from top to bottom; a row through the letters' middles is mostly
+// ink and keeps the box's).
+std::vector<int> Ink_Gaps(const png::Image& image, const probe::Box& box) {
+  const int left = std::max(0, Pixel_X(image, box.Left)), right = std::min(image.Width, Pixel_X(image, box.Right) + 1);
+  const int top = std::max(0, Pixel_Y(image, box.Top)), bottom = std::min(image.Height, Pixel_Y(image, box.Bottom) + 1);
+  if (right <= left || bottom <= top) return {};
+  int whole[3] = {0, 0, 0};
+  Median(image, left, right, top, bottom, whole);
+  std::vector<bool> ink(size_t(right - left), false);
+  for (int y = top; y < bottom; ++y) {
+    int background[3] = {0, 0, 0};
+    Median(image, left, right, y, y + 1, background);
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(background[c] - whole[c]) > 40) std::copy(whole, whole + 3, background);
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(image.At(x, y)[c]) - background[c]) > 60) ink[size_t(x - left)] = true;
+  }
+  std::vector<int> gaps;
+  int run = -1;
+  for (bool column : ink) {
+    if (column) {
+      if (run > 0) gaps.push_back(run);
+      run = 0;
+    } else if (run >= 0) {
+      ++run;
+    }
+  }
+  return gaps;
+}
+
+// The number of runs of blanks between words.
+int Word_Breaks(const std::string& text) {
+  int breaks = 0;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (text[i] == ' ' && text[i - 1] != ' ') ++breaks;
+  if (!text.empty() && text.back() == ' ') --breaks;
+  return breaks;
+}
+
 class CreatorPictures : public CreatorEndToEnd {
  protected:
   struct Shot {
@@ -43,6 +108,8 @@ class CreatorPictures : public CreatorEndToEnd {
     std::string File;  // the screen shot as the program wrote it
     std::vector<std::string> Faults;  // what the probe found wrong at the moment of the shot
     probe::Box Figure;                // where the figure's view drew it (empty without one)
+    probe::Box Ship;                  // where the ship's view drew it (empty without one)
+    std::vector<probe::DrawnText> Texts;  // every text drawn in the frame of the shot
   };
 
   // Waits until `ready` holds, lets the screen come to rest for `rest` frames, then takes the
@@ -70,6 +137,8 @@ class CreatorPictures : public CreatorEndToEnd {
       shot.Faults = probe::Check_Frame(Probe, View());
       if (stand_in) shot.Faults.push_back("a texture never came: the engine's stand-in shows");
       shot.Figure = probe::Model_Bounds(View(), ShipPIPGadget::KIND_AVATAR);
+      shot.Ship = probe::Model_Bounds(View(), ShipPIPGadget::KIND_SHIP);
+      shot.Texts = Probe.Last_Frame();
       if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) {
         for (const std::string& line : probe::Describe_Views(View())) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
         for (const probe::DrawnText& t : Probe.Last_Frame())
@@ -242,8 +311,123 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
     }
   }
 
-  // The poster picture: the figure in the left half and the ship in the right, each standing out
-  // from the page behind it.
+  std::map<std::string, const png::Image*> by_name;
+  for (const auto& [name, image] : pictures) by_name[name] = &image;
+
+  // Words stand apart as in printed text: in every plain text drawn whole and opaque, each break
+  // between words is a gap of at least 3 pixels and at least three times the mean gap between
+  // letters. (The set's texts part their words by 3.4 to 7 times; with a blank one pixel wide, as
+  // narrow as the bearings' gaps, nine texts in ten fall under three times, but most stay over twice.)
+  int words_checked = 0;
+  for (const Shot& shot : Shots) {
+    const png::Image& image = *by_name[shot.Name];
+    for (const probe::DrawnText& t : shot.Texts) {
+      const int breaks = Word_Breaks(t.Text);
+      if (breaks == 0 || t.Alpha < 0.95f || !t.Extent.Inside(t.Clip, 1.0f) || !t.Extent.Inside(probe::Box{-320, 240, 320, -240}, 0.0f)) continue;
+      std::vector<int> gaps = Ink_Gaps(image, t.Extent);
+      if (int(gaps.size()) <= breaks) continue;  // letters run together at this size: nothing to tell apart
+      std::sort(gaps.begin(), gaps.end(), std::greater<int>());
+      double letters = 0;
+      for (size_t i = size_t(breaks); i < gaps.size(); ++i) letters += gaps[i];
+      letters /= double(gaps.size() - size_t(breaks));
+      const int narrowest_break = gaps[size_t(breaks - 1)];
+      EXPECT_GE(narrowest_break, 3) << shot.Name << ": \"" << t.Text << "\" runs its words together";
+      EXPECT_GE(narrowest_break, 3.0 * letters) << shot.Name << ": \"" << t.Text << "\" parts its words less than three times as wide as its letters ("
+                                                << narrowest_break << " against " << letters << ")";
+      ++words_checked;
+    }
+  }
+  EXPECT_GT(words_checked, 10) << "texts of several words were looked at";
+
+  // The question boxes: their text and options lie on the box's fill, one even colour around every
+  // line that hides the screen behind it; the fill reaches as far right of the text as left of it and
+  // ends a border below the options. The screen behind is the chosen slot's picture, taken on the same
+  // screen just before the boxes open.
+  const png::Image& behind = *by_name["15_selection_chosen"];
+  for (const char* name : {"16_delete_box", "17_quit_box"}) {
+    SCOPED_TRACE(name);
+    const Shot* shot = nullptr;
+    for (const Shot& s : Shots) if (s.Name == name) shot = &s;
+    ASSERT_NE(shot, nullptr);
+    const png::Image& image = *by_name[name];
+    const probe::DrawnText* info = nullptr;
+    float options_bottom = 1e9f;
+    for (const probe::DrawnText& t : shot->Texts) {
+      const bool option = t.Id.rfind("OPTION_INFO_", 0) == 0;
+      if (t.Id != "DIALOG_INFO" && !option) continue;
+      if (t.Id == "DIALOG_INFO") info = &t;
+      if (option) options_bottom = std::min(options_bottom, t.Extent.Bottom);
+      // A ring of 3 pixels round the line, outside its ink.
+      const int l = Pixel_X(image, t.Extent.Left), r = Pixel_X(image, t.Extent.Right), tp = Pixel_Y(image, t.Extent.Top),
+                b = Pixel_Y(image, t.Extent.Bottom);
+      double spread = 0;
+      for (const auto& [x0, y0, x1, y1] : {std::tuple{l - 3, tp - 3, r + 3, tp - 1}, std::tuple{l - 3, b + 1, r + 3, b + 3},
+                                            std::tuple{l - 3, tp, l - 1, b}, std::tuple{r + 1, tp, r + 3, b}})
+        spread = std::max(spread, png::Spread(image, x0, y0, x1, y1));
+      EXPECT_LT(spread, 6.0) << "\"" << t.Text << "\" does not lie on an even fill";
+      int ring = 0, hidden = 0;
+      for (int y = std::max(0, tp - 3); y <= std::min(image.Height - 1, b + 3); ++y)
+        for (int x = std::max(0, l - 3); x <= std::min(image.Width - 1, r + 3); ++x) {
+          if (y >= tp && y <= b && x >= l && x <= r) continue;
+          ++ring;
+          const uint8_t* p = image.At(x, y);
+          const uint8_t* q = behind.At(x, y);
+          hidden += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) + std::abs(int(p[2]) - int(q[2])) > 6;
+        }
+      EXPECT_GT(hidden, 0.9 * ring) << "\"" << t.Text << "\" shows the screen behind the box round it (" << hidden << " of " << ring << " pixels hidden)";
+    }
+    ASSERT_NE(info, nullptr) << "the box shows its question";
+    ASSERT_LT(options_bottom, 1e8f) << "the box shows its options";
+    const int row = (Pixel_Y(image, info->Extent.Top) + Pixel_Y(image, info->Extent.Bottom)) / 2;
+    const int text_left = Pixel_X(image, info->Extent.Left), text_right = Pixel_X(image, info->Extent.Right);
+    // The fill is one flat colour (its picture lit by a full emissive colour), told from the screen
+    // behind it by a few steps of a channel.
+    const uint8_t* fill = image.At(text_left - 3, row);
+    const auto off_fill = [&](int x, int y) {
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(image.At(x, y)[c]) - int(fill[c])) > 3) return true;
+      return false;
+    };
+    int fill_left = text_left - 3, fill_right = text_right + 3;
+    while (fill_left > 0 && !off_fill(fill_left - 1, row)) --fill_left;
+    while (fill_right < image.Width - 1 && !off_fill(fill_right + 1, row)) ++fill_right;
+    EXPECT_NEAR(text_left - fill_left, fill_right - text_right, 10) << "the fill spans " << fill_left << ".." << fill_right << " round the text at "
+                                                                   << text_left << ".." << text_right;
+    int fill_bottom = row;
+    while (fill_bottom < image.Height - 1 && !off_fill(fill_left + 5, fill_bottom + 1)) ++fill_bottom;
+    EXPECT_LE(fill_bottom - Pixel_Y(image, options_bottom), 30) << "the fill reaches " << fill_bottom << " below options ending at "
+                                                               << Pixel_Y(image, options_bottom);
+  }
+
+  // The poster: the figure large in the left part of the screen, the ship whole and lit beside it.
+  {
+    const Shot* shot = nullptr;
+    for (const Shot& s : Shots) if (s.Name == "13_poster") shot = &s;
+    ASSERT_NE(shot, nullptr);
+    ASSERT_FALSE(shot->Figure.Empty());
+    ASSERT_FALSE(shot->Ship.Empty());
+    EXPECT_GE(shot->Figure.Top - shot->Figure.Bottom, 0.4f * 480.0f) << "the figure stands " << shot->Figure.Text();
+    EXPECT_LT(shot->Figure.Right, shot->Ship.Left) << "the figure " << shot->Figure.Text() << " and the ship " << shot->Ship.Text() << " overlap";
+    EXPECT_TRUE(shot->Ship.Inside(probe::Box{-320, 195, 320, -240}, 0.0f)) << "the ship " << shot->Ship.Text() << " is cut or under the heading";
+    EXPECT_GT(0.5f * (shot->Ship.Left + shot->Ship.Right), 40.0f) << "the ship " << shot->Ship.Text() << " stands in the right half";
+    // Lit: what of the ship stands out from the page is bright on the whole.
+    const png::Image& image = *by_name["13_poster"];
+    const uint8_t* page = image.At(4, image.Height - 4);
+    double sum = 0;
+    int count = 0;
+    for (int y = Pixel_Y(image, shot->Ship.Top); y < Pixel_Y(image, shot->Ship.Bottom); ++y)
+      for (int x = Pixel_X(image, shot->Ship.Left); x < Pixel_X(image, shot->Ship.Right); ++x) {
+        const uint8_t* p = image.At(x, y);
+        if (std::abs(int(p[0]) - int(page[0])) + std::abs(int(p[1]) - int(page[1])) + std::abs(int(p[2]) - int(page[2])) <= 48) continue;
+        sum += Luminance(p);
+        ++count;
+      }
+    ASSERT_GT(count, 0);
+    EXPECT_GT(sum / count, 100.0) << "the ship is dark";
+  }
+
+  // The poster picture as saved: the figure on the left, the ship on the right, each standing out
+  // from the page behind it, the figure as tall as the poster shows it.
   ASSERT_TRUE(have_poster) << "the poster picture could not be decoded (djpeg)";
   const int w = poster_picture.Width, h = poster_picture.Height;
   // Below the heading, each half on its own: at least 0.4 % of its pixels differ from the page (the
@@ -251,9 +435,14 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   const uint8_t* page = poster_picture.At(4, h - 4);
   EXPECT_GT(png::Share_Off(poster_picture, 0, h / 8, w / 2 - 8, h, page, 48), 0.004) << "no figure on the left";
   EXPECT_GT(png::Share_Off(poster_picture, w / 2 + 8, h / 8, w, h, page, 48), 0.004) << "no ship on the right";
-  // Neither lies across the middle into the other's half: the figure view's right edge and the
-  // ship view's left edge meet at the middle, with the page between them.
-  EXPECT_LT(png::Share_Off(poster_picture, w / 2 - 8, h / 8, w / 2 + 8, h, page, 48), 0.05) << "a picture crosses the middle";
+  // The rows of the left third in which the figure (or its shadow) stands out.
+  int first = -1, last = -1;
+  for (int y = h / 8; y < h; ++y)
+    if (png::Share_Off(poster_picture, 0, y, w / 3, y + 1, page, 48) > 0.01) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  EXPECT_GE(last - first, int(0.4 * h)) << "the figure stands from row " << first << " to " << last;
 }
 
 }  // namespace

@@ -57,6 +57,24 @@ TEST(Frustum, IdentityCameraCornersPlanesAndBounds) {
   }
 }
 
+// A view plane off the centre (a view showing the left part of a wider one) bounds what it shows,
+// not its mirror image.
+TEST(Frustum, AnOffCentreViewPlaneBoundsItsOwnSide) {
+  FrustumClass f;
+  f.Init(Matrix3x4::Identity, {-0.4f, -0.3f}, {-0.1f, 0.3f}, -1.0f, -100.0f);
+  const auto inside = [&](const Vector3& p) {
+    for (const PlaneClass& plane : f.Planes)
+      if (Vector3::Dot_Product(plane.Normal, p) >= plane.Distance) return false;
+    return true;
+  };
+  EXPECT_TRUE(inside({-2.5f, 0.0f, -10.0f}));   // x / depth = -0.25: in the view
+  EXPECT_FALSE(inside({2.5f, 0.0f, -10.0f}));   // its mirror image
+  EXPECT_FALSE(inside({0.0f, 0.0f, -10.0f}));   // the axis lies outside an off-centre view
+  EXPECT_TRUE(inside({-3.9f, 2.9f, -10.0f}));   // near the rectangle's upper left corner
+  EXPECT_NEAR(f.BoundMin.x, -40.0f, 1e-4f);
+  EXPECT_NEAR(f.BoundMax.x, -0.1f, 1e-4f);
+}
+
 TEST(Frustum, FollowsTheCameraTransform) {
   Matrix3x4 cam;
   cam.Camera_Look_At({5, 0, 0}, {5, 10, 0}, 0.0f);  // looking along world +Y

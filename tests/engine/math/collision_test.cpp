@@ -183,6 +183,92 @@ TEST(SimpleTests, FrustumAgainstBoxWithTolerance) {
   EXPECT_EQ(CollisionTests::Overlap_Test(g, AlignedBoxClass({0, 0, -5}, {1, 1, 1})), INSIDE);
 }
 
+// Boxes against single planes: each side, straddling, touching a plane exactly from either side,
+// within and beyond the tolerance, flat and point boxes, and tilted planes.
+TEST(SimpleTests, PlaneAgainstBoxTable) {
+  const float h = std::sqrt(0.5f);  // a 45-degree normal
+  struct Case {
+    const char* what;
+    PlaneClass plane;
+    AlignedBoxClass box;
+    int code;
+  };
+  const Case cases[] = {
+      {"wholly behind", {{1, 0, 0}, 5}, {{0, 0, 0}, {1, 1, 1}}, INSIDE},
+      {"wholly beyond", {{1, 0, 0}, 5}, {{10, 0, 0}, {1, 1, 1}}, OUTSIDE},
+      {"straddling", {{1, 0, 0}, 5}, {{5, 0, 0}, {1, 1, 1}}, OVERLAPPED},
+      {"far face on the plane", {{1, 0, 0}, 5}, {{4, 0, 0}, {1, 1, 1}}, OVERLAPPED},
+      {"near face on the plane", {{1, 0, 0}, 5}, {{6, 0, 0}, {1, 1, 1}}, OVERLAPPED},
+      {"beyond by less than the tolerance", {{0, 0, 1}, 0}, {{0, 0, 1.0000005f}, {1, 1, 1}}, OVERLAPPED},
+      {"beyond by more than the tolerance", {{0, 0, 1}, 0}, {{0, 0, 1.0001f}, {1, 1, 1}}, OUTSIDE},
+      {"behind by less than the tolerance", {{0, 0, 1}, 0}, {{0, 0, -1.0000005f}, {1, 1, 1}}, OVERLAPPED},
+      {"negative normal", {{-1, 0, 0}, 5}, {{-10, 0, 0}, {1, 1, 1}}, OUTSIDE},
+      {"-0.0 components", {{-0.0f, -0.0f, 1}, 0}, {{3, -3, -5}, {1, 1, 1}}, INSIDE},
+      {"point on the plane", {{0, 1, 0}, 2}, {{7, 2, 7}, {0, 0, 0}}, OVERLAPPED},
+      {"point behind", {{0, 1, 0}, 2}, {{7, 1, 7}, {0, 0, 0}}, INSIDE},
+      {"flat box across", {{0, 1, 0}, 2}, {{0, 2, 0}, {5, 0, 5}}, OVERLAPPED},
+      {"tilted, corner touching", {{h, h, 0}, 0}, {{-1, -1, 0}, {1, 1, 1}}, OVERLAPPED},
+      {"tilted, clear of it", {{h, h, 0}, 0}, {{-1.1f, -1.1f, 0}, {1, 1, 1}}, INSIDE},
+      {"tilted, beyond", {{h, h, 0}, 0}, {{1.1f, 1.1f, 0}, {1, 1, 1}}, OUTSIDE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CollisionTests::Overlap_Test(c.plane, c.box), c.code) << c.what;
+}
+
+// Against the classification by the distances of the nearest and farthest corners: the same
+// answer, except within rounding of a boundary; there a box is never culled that the corner form
+// keeps. Half of the boxes are moved to touch the plane.
+TEST(SimpleTests, PlaneAgainstBoxAgreesWithTheCornerForm) {
+  auto corner_form = [](const PlaneClass& plane, const AlignedBoxClass& box, float* nearest_value,
+                        float* farthest_value) {
+    const Vector3& n = plane.Normal;
+    const Vector3& c = box.Center;
+    const Vector3& e = box.Extent;
+    const Vector3 s(std::signbit(n.x) ? -1.0f : 1.0f, std::signbit(n.y) ? -1.0f : 1.0f, std::signbit(n.z) ? -1.0f : 1.0f);
+    *nearest_value = Vector3::Dot_Product(n, Vector3(c.x - s.x * e.x, c.y - s.y * e.y, c.z - s.z * e.z)) - plane.Distance;
+    *farthest_value = Vector3::Dot_Product(n, Vector3(c.x + s.x * e.x, c.y + s.y * e.y, c.z + s.z * e.z)) - plane.Distance;
+    if (*nearest_value > 1e-6f) return int(OUTSIDE);
+    return *farthest_value >= -1e-6f ? int(OVERLAPPED) : int(INSIDE);
+  };
+  uint32_t x = 12345u;
+  auto next = [&x] {  // in [-1, 1)
+    x = x * 1664525u + 1013904223u;
+    return float(x >> 8) / 8388608.0f - 1.0f;
+  };
+  int differing_apart = 0, differing_touching = 0, touching = 0;
+  for (int i = 0; i < 200000; ++i) {
+    Vector3 n(next(), next(), next());
+    if (n.Length() < 0.1f) continue;
+    n.Normalize();
+    const PlaneClass plane(n, next() * 50.0f);
+    // Boxes of every size near the plane, a quarter of them flat on one axis.
+    AlignedBoxClass box({next() * 60.0f, next() * 60.0f, next() * 60.0f},
+                        {std::fabs(next()) * 20.0f, std::fabs(next()) * 20.0f, i % 4 == 0 ? 0.0f : std::fabs(next()) * 20.0f});
+    const bool touch = i % 2 == 1;
+    if (touch) {
+      // Moved along the normal until a corner touches the plane (up to rounding): the boundary.
+      const float r = std::fabs(n.x) * box.Extent.x + std::fabs(n.y) * box.Extent.y + std::fabs(n.z) * box.Extent.z;
+      const float d = Vector3::Dot_Product(n, box.Center) - plane.Distance;
+      box.Center = box.Center - n * ((i % 4 == 1) ? d - r : d + r);
+      ++touching;
+    }
+    float nearest = 0, farthest = 0;
+    const int expected = corner_form(plane, box, &nearest, &farthest);
+    const int got = CollisionTests::Overlap_Test(plane, box);
+    if (got == expected) continue;
+    ++(touch ? differing_touching : differing_apart);
+    EXPECT_NE(got, OUTSIDE) << i;
+    const float scale = std::fabs(plane.Distance) + std::fabs(n.x) * (std::fabs(box.Center.x) + box.Extent.x) +
+                        std::fabs(n.y) * (std::fabs(box.Center.y) + box.Extent.y) +
+                        std::fabs(n.z) * (std::fabs(box.Center.z) + box.Extent.z);
+    const float value = (expected == OUTSIDE || got == OUTSIDE) ? nearest - 1e-6f : farthest + 1e-6f;
+    EXPECT_LE(std::fabs(value), scale * 2.0e-6f) << i;
+  }
+  EXPECT_EQ(differing_apart, 0);
+  EXPECT_GT(touching, 90000);
+  EXPECT_GT(differing_touching, 0);  // the boundaries were reached
+  RecordProperty("differing_at_boundaries", differing_touching);
+}
+
 // ---- segment casts ----
 
 struct Tri {

@@ -115,4 +115,32 @@ TEST(VectorArrays, TransformInPlaceAndHomogeneous) {
   EXPECT_EQ(dst[0], Vector4(1, 3, 8, -5));
 }
 
+// Arrays apart, of lengths around the widths the compiler may take points in, and overlapping:
+// each point exactly as M * p gives it (the same sums in the same order, so bit for bit).
+TEST(VectorArrays, TransformGivesExactlyMTimesPForAnyLengthAndOverlap) {
+  Matrix3x4 m;
+  m.Rotate_Z(0.7f);
+  m.Rotate_X(-1.3f);
+  m.Set_Translation({10.5f, -3.25f, 7.0f});
+  std::vector<Vector3> points;
+  for (int i = 0; i < 40; ++i) points.emplace_back(0.37f * float(i) - 5.0f, 1.0f / float(i + 1), float(i * i) * 0.01f);
+  for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 40}) {
+    std::vector<Vector3> out(points.size(), Vector3(99, 99, 99));
+    Matrix3x4::Transform_Vector_Array(out.data(), points.data(), m, count);
+    for (int i = 0; i < int(points.size()); ++i) {
+      EXPECT_EQ(out[size_t(i)], i < count ? m * points[size_t(i)] : Vector3(99, 99, 99)) << count << " " << i;
+    }
+  }
+  // In place, and one point behind the source within one array: every point read before it is
+  // overwritten.
+  std::vector<Vector3> in_place(points);
+  Matrix3x4::Transform_Vector_Array(in_place.data(), in_place.data(), m, 40);
+  std::vector<Vector3> behind(points);
+  Matrix3x4::Transform_Vector_Array(behind.data(), behind.data() + 1, m, 39);
+  for (size_t i = 0; i < 39; ++i) {
+    EXPECT_EQ(in_place[i], m * points[i]) << i;
+    EXPECT_EQ(behind[i], m * points[i + 1]) << i;
+  }
+}
+
 }  // namespace

@@ -281,6 +281,50 @@ TEST_F(GLDeviceTest, LightsScaleTheMaterialDiffuse) {
   }
 }
 
+// Normals turn with the world and the view. A quad whose normal is +X, turned a quarter about Z by its
+// world, faces +Y: a light shining down -Y lights it, one shining up does not. Turned by the view
+// instead, light and normal turn together: a light shining down -X lights it, one shining along +X
+// does not.
+TEST_F(GLDeviceTest, NormalsTurnWithTheWorldAndTheView) {
+  const D3DMATERIAL8 mat{{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+  dev->SetMaterial(&mat);
+  dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+  const D3DMATRIX identity = Identity();
+  D3DMATRIX quarter = Identity();  // row vectors: x -> y, y -> -x
+  quarter._11 = 0, quarter._12 = 1, quarter._21 = -1, quarter._22 = 0;
+  struct Case {
+    const char* name;
+    bool in_view;
+    D3DVECTOR direction;
+    bool lit;
+  };
+  const Case cases[] = {{"world, light down -Y", false, {0, -1, 0}, true},
+                        {"world, light up +Y", false, {0, 1, 0}, false},
+                        {"view, light down -X", true, {-1, 0, 0}, true},
+                        {"view, light along +X", true, {1, 0, 0}, false}};
+  for (const Case& c : cases) {
+    dev->SetTransform(D3DTS_WORLD, c.in_view ? &identity : &quarter);
+    dev->SetTransform(D3DTS_VIEW, c.in_view ? &quarter : &identity);
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {1, 1, 1, 1};
+    l.Direction = c.direction;
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(dev->SetLight(0, &l), D3D_OK);
+    dev->LightEnable(0, TRUE);
+    // A small quad around the view axis: the quarter turn about Z keeps it there.
+    const float s = 0.02f;
+    const VtxNC v[4] = {{-s, s, 0.5f, 1, 0, 0, 0xFF000000}, {s, s, 0.5f, 1, 0, 0, 0xFF000000},
+                        {-s, -s, 0.5f, 1, 0, 0, 0xFF000000}, {s, -s, 0.5f, 1, 0, 0, 0xFF000000}};
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxNC)), D3D_OK);
+    EXPECT_TRUE(Near(At(32, 32), c.lit ? 0xFFFFFFFFu : 0xFF000000u, 3)) << c.name << " got " << std::hex << At(32, 32);
+  }
+  dev->SetTransform(D3DTS_WORLD, &identity);
+  dev->SetTransform(D3DTS_VIEW, &identity);
+}
+
 TEST_F(GLDeviceTest, MaterialSourcesAmbientEmissiveAndSpecular) {
   D3DLIGHT8 l{};
   l.Type = D3DLIGHT_DIRECTIONAL;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,6 +86,71 @@ TEST_F(PlatformFiles, ExactSpellingWinsOverOtherCases) {
   EXPECT_TRUE(first == P("Case/ABC.txt") || first == P("Case/abc.txt"));
   plat::Forget_Folder_Cache();
   EXPECT_EQ(plat::Resolve_Path(P("case/Abc.TXT")), first);
+}
+
+// Folders whose time lies well in the past, as installed data: what was seen of them is remembered
+// and checked with one look at the folder. Every change from outside must still be seen at once.
+TEST_F(PlatformFiles, RememberedFoldersSeeChangesFromOutside) {
+  // Each settling gives a time of its own, an hour back: a change always moves a folder's time.
+  auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto settle = [&](const std::string& rel) {
+    past += std::chrono::seconds(1);
+    fs::last_write_time(P(rel), past);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;  // made from outside the layer
+    const char* asked;
+    const char* found;  // the resolved name afterwards; empty: not there
+  };
+  Put("Old/abc.txt", "lower");
+  Put("Old/Deep/a.txt", "a");
+  settle("Old/Deep");
+  settle("Old");
+  const Step steps[] = {
+      {"a missing subfolder made", [&] { Put("Old/Sub/File.txt", "f"); }, "Old/sub/FILE.TXT", "Old/Sub/File.txt"},
+      {"a missing file made in another case", [&] { Put("Old/Deep/NEW.TXT", "n"); }, "Old/Deep/new.txt",
+       "Old/Deep/NEW.TXT"},
+      {"the exact spelling made beside another case", [&] { Put("Old/ABC.txt", "upper"); }, "Old/ABC.txt",
+       "Old/ABC.txt"},
+      {"a file removed", [&] { fs::remove(P("Old/Deep/a.txt")); }, "Old/Deep/a.txt", ""},
+      {"a folder replaced by another of the same name",
+       [&] {
+         fs::rename(P("Old/Deep"), P("Gone"));
+         Put("Old/Deep/b.txt", "b");
+       },
+       "Old/Deep/B.TXT", "Old/Deep/b.txt"},
+  };
+  for (const Step& s : steps) {
+    // Remembered before the change: asked twice, the second answer from what was remembered.
+    for (int i = 0; i < 2; ++i) (void)plat::Resolve_Path(P(s.asked)), (void)plat::File_Exists(P(s.asked));
+    s.change();
+    // Folders settled again, as if the change lay long ago: their time still differs from what was seen.
+    settle("Old");
+    if (fs::exists(P("Old/Deep"))) settle("Old/Deep");
+    const bool there = *s.found != 0;
+    EXPECT_EQ(plat::File_Exists(P(s.asked)), there) << s.what;
+    if (there) {
+      EXPECT_EQ(plat::Resolve_Path(P(s.asked)), P(s.found)) << s.what;
+    }
+    const plat::FileHandle h = plat::Open_File(P(s.asked), plat::FILE_RIGHT_READ);
+    EXPECT_EQ(h != plat::INVALID_FILE, there) << s.what;
+    if (h != plat::INVALID_FILE) plat::Close_File(h);
+  }
+}
+
+// A folder changed just now keeps a coarse time: a change right after a look may leave the time as
+// it was. Such a folder is looked at again until its time lies in the past.
+TEST_F(PlatformFiles, FreshFoldersAreLookedAtAgain) {
+  Put("Fresh/a.txt", "a");
+  const auto seen = fs::last_write_time(P("Fresh"));
+  EXPECT_FALSE(plat::File_Exists(P("Fresh/Sub/b.txt")));
+  EXPECT_FALSE(plat::File_Exists(P("Fresh/B.TXT")));
+  Put("Fresh/Sub/b.txt", "b");
+  Put("Fresh/b.txt", "b");
+  fs::last_write_time(P("Fresh"), seen);  // the time did not move
+  EXPECT_TRUE(plat::File_Exists(P("Fresh/sub/B.txt")));
+  EXPECT_EQ(plat::Resolve_Path(P("FRESH/B.TXT")), P("Fresh/b.txt"));
 }
 
 TEST_F(PlatformFiles, ShareModes) {

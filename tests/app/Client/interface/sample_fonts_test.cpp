@@ -40,7 +40,7 @@ class SampleFonts : public ::testing::Test {
   FontDisplaySizeType PreviousDisplay = nullptr;
 };
 
-TEST_F(SampleFonts, SetupsColoursEntriesAndStripFonts) {
+TEST_F(SampleFonts, SetupsColoursEntriesAndGridFonts) {
   ReportCapture reports;
   FontDatabaseClass db;
   EXPECT_EQ(db.Get_Setup_Count(), 2);
@@ -53,9 +53,10 @@ TEST_F(SampleFonts, SetupsColoursEntriesAndStripFonts) {
     Font32BitClass* font = db.Find_Font(id, &scale);
     ASSERT_NE(font, nullptr) << id;
     EXPECT_TRUE(font->Has_Glyphs()) << id;
-    // Strip fonts: every printable ASCII character has a glyph, the blank none.
+    // Grid fonts: every printable ASCII character has a glyph, and the blank a width of its own
+    // beyond the spacing, so that words stand apart.
     for (int c = 33; c <= 126; ++c) EXPECT_GT(font->Get_Char_Width(static_cast<unsigned char>(c)), font->Get_Spacing()) << id << " " << c;
-    EXPECT_EQ(font->Get_Char_Width(' '), font->Get_Spacing());
+    EXPECT_GT(font->Get_Char_Width(' '), font->Get_Spacing()) << id;
     EXPECT_GE(font->Get_Char_Height(), 12) << id;
   }
   FontIniLoaderClass loader(db);

@@ -1,0 +1,780 @@
+#include "app/qfudp/cordcon.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/report/debug_report.h"
+#include "libs/qfonline/wnet/udpsock.h"
+#include "libs/qfonline/wnet/wnet_containers.h"
+#include "libs/qfonline/wnet/wnet_shared.h"
+
+namespace {
+
+// The per-tick allowances that every connection shares: each restarts when the calling connection's
+// tick count differs from the one seen last.
+struct FlowAllowances {
+  int GrowthTick = -1;
+  int GrowthGranted = 0;
+  int SampleTick = -1;
+  int LossTick = -1;
+};
+FlowAllowances& Allowances() {
+  static FlowAllowances allowances;
+  return allowances;
+}
+
+ObjectPool<CordChannel>& Channel_Pool() { return ObjectPool<CordChannel>::Instance(); }
+
+// Signed distance between two sequence numbers.
+int32_t Distance(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
+
+constexpr uint8_t MESSAGE_SPLIT = 1;
+constexpr uint8_t MESSAGE_FIRST = 2;
+
+}  // namespace
+
+void Reset_Flow_Allowances() { Allowances() = FlowAllowances(); }
+
+// ---- flow control ----
+
+void FlowControlClass::Tick(int64_t now_ms) {
+  if (TickStart + SmoothedRtt < now_ms) {
+    TickStart = now_ms;
+    ++TickCount;
+  }
+}
+
+bool FlowControlClass::Can_Send(uint32_t channel, int length, int send_count, int64_t now_ms) {
+  if (now_ms - SecondStart > 999) {
+    SecondBytes = 0;
+    SecondStart = now_ms;
+  }
+  LastSecondBytes = SecondBytes;
+  if (send_count != 0 || length <= 0 || channel == 0) return true;
+  if (SecondBytes > RateLimit) return false;
+  return Window - InFlight >= length && SecondWindow - InFlight >= length;
+}
+
+void FlowControlClass::Acknowledged(int length) {
+  InFlight -= length;
+  if (Window < Threshold) {
+    Window += 200;
+  } else {
+    FlowAllowances& a = Allowances();
+    if (a.GrowthTick != TickCount) {
+      a.GrowthTick = TickCount;
+      a.GrowthGranted = 0;
+    }
+    const int grow = std::min(std::max(1, 40000 / std::max(Window, 1)), 200 - a.GrowthGranted);
+    if (grow > 0) {
+      Window += grow;
+      a.GrowthGranted += grow;
+    }
+  }
+  Window = std::min(Window, MaxWindow);
+}
+
+void FlowControlClass::Sample(int ms) {
+  MaxInFlight = std::max(MaxInFlight, InFlight);
+  FlowAllowances& a = Allowances();
+  if (a.SampleTick == TickCount) return;
+  a.SampleTick = TickCount;
+  LastMaxInFlight = MaxInFlight;
+  MaxInFlight = 0;
+  const int sample = std::clamp(ms, 10, 3000);
+  SmoothedRtt = (sample + 4 * SmoothedRtt) / 5;
+}
+
+void FlowControlClass::Loss(bool timeout) {
+  FlowAllowances& a = Allowances();
+  if (a.LossTick != TickCount) {
+    a.LossTick = TickCount;
+    Threshold = Window * 3 / 4;
+    if (timeout) Window = std::max(Window * 3 / 8, 400);
+  } else if (timeout) {
+    Window = std::max(Threshold / 2, 400);
+  }
+}
+
+// ---- construction and channels ----
+
+CordCon::CordCon(uint32_t address, uint16_t port, uint16_t connection_number, int32_t listen_key, bool is_server,
+                 UDPSocketClass* socket, int window, uint64_t key)
+    : Address(address),
+      Port(port),
+      ConnectionNumber(connection_number),
+      ListenKey(listen_key),
+      Socket(socket),
+      ConnectionKey(key),
+      Flow(window, cord::Now_Ms()),
+      LastReceiveTime(cord::Now_Seconds()),
+      LastPumpTime(LastReceiveTime),
+      IsServer(is_server) {
+  for (int i = 0; i < START_CHANNELS; ++i) Channels.push_back(New_Channel(i));
+  Channels[0]->Kind = 5;
+  Channels[0]->ClosePending = false;
+  ActiveChannels.push_back(Channels[0]);
+}
+
+CordCon::~CordCon() {
+  for (CordChannel* channel : Channels) Channel_Pool().Free(channel);
+}
+
+CordChannel* CordCon::New_Channel(int index) {
+  CordChannel* channel = Channel_Pool().Allocate();
+  Reset_Channel(channel, cord::Now_Seconds());
+  channel->Index = index;
+  return channel;
+}
+
+void CordCon::Reset_Channel(CordChannel* channel, int64_t now_s) {
+  const uint32_t next = channel->NextSendSequence;
+  const int index = channel->Index;
+  *channel = CordChannel();
+  channel->NextSendSequence = next;
+  channel->Index = index;
+  channel->LastActive = now_s;
+}
+
+bool CordCon::Grow_Channels(uint32_t index) {
+  if (index >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
+  while (Channels.size() <= index)
+    for (int i = 0; i < 8; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+  return true;
+}
+
+const CordChannel* CordCon::Peek_Channel(int index) const {
+  return index >= 0 && index < static_cast<int>(Channels.size()) ? Channels[size_t(index)] : nullptr;
+}
+
+int CordCon::openc(int kind, int priority) {
+  const int parity = IsServer ? 0 : 1;
+  for (;;) {
+    CordChannel* best = nullptr;
+    for (size_t i = 1; i < Channels.size(); ++i) {
+      CordChannel* c = Channels[i];
+      if (static_cast<int>(i % 2) != parity || c->Kind != 0) continue;
+      if (best == nullptr || c->LastActive < best->LastActive) best = c;
+    }
+    if (best != nullptr) {
+      Reset_Channel(best, cord::Now_Seconds());
+      best->Kind = kind;
+      best->Priority = priority;
+      best->ClosePending = false;
+      ActiveChannels.push_back(best);
+      ++OpenChannelCount;
+      return best->Index;
+    }
+    for (int i = 0; i < 2; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+  }
+}
+
+void CordCon::Close_Channel(int index) {
+  if (index <= 0 || index >= static_cast<int>(Channels.size())) return;
+  Channels[size_t(index)]->ClosePending = true;
+}
+
+void CordCon::Make_Ready(CordChannel* channel) {
+  if (std::find(ReadyChannels.begin(), ReadyChannels.end(), channel) == ReadyChannels.end())
+    ReadyChannels.push_back(channel);
+}
+
+void CordCon::Leave_Ready(CordChannel* channel) {
+  ReadyChannels.erase(std::remove(ReadyChannels.begin(), ReadyChannels.end(), channel), ReadyChannels.end());
+}
+
+// ---- writing ----
+
+bool CordCon::write(int channel, int length, const uint8_t* bytes, int priority) {
+  if (Socket == nullptr) {
+    FAIL_IF(Socket == nullptr && "Udp_ == NULL");
+    return false;
+  }
+  if (CloseState != 0 || length < 0 || length > cord::MAX_MESSAGE) return false;
+  // Every piece carries the message's length as a short number, which ends at 32767: a longer
+  // message would reach the peer with a wrong length and stall the channel, so it is refused.
+  if (length > static_cast<int>(cord::MAX_SHORT_NUMBER)) {
+    DEBUG_WARN("UDP", "a message of %d bytes is longer than a datagram can name (%u)", length, cord::MAX_SHORT_NUMBER);
+    return false;
+  }
+  if (channel < 0 || channel >= static_cast<int>(Channels.size())) return false;
+  CordChannel* c = Channels[size_t(channel)];
+  if (c->ClosePending || c->Kind == 0 || (length > 0 && bytes == nullptr)) return false;
+  if (length == 0) return true;  // nothing to carry
+  if (c->Kind == 4) {
+    const size_t before = c->SendQueue.size();
+    std::erase_if(c->SendQueue, [](const CordMessage& m) { return m.SendCount == 0; });
+    UnsentCount -= static_cast<int>(before - c->SendQueue.size());
+  }
+  const int pieces = (length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE;
+  for (int i = 0; i < pieces; ++i) {
+    CordMessage m;
+    m.Sequence = c->NextSendSequence++;
+    m.PieceLength = std::min(cord::PIECE_SIZE, length - cord::PIECE_SIZE * i);
+    m.Data.assign(bytes + cord::PIECE_SIZE * i, bytes + cord::PIECE_SIZE * i + m.PieceLength);
+    m.TotalLength = length;
+    m.Priority = priority;
+    m.PieceIndex = static_cast<uint8_t>(i);
+    m.Flags = static_cast<uint8_t>((pieces > 1 ? MESSAGE_SPLIT : 0) | (c->WrittenCount == 0 ? MESSAGE_FIRST : 0));
+    c->SendQueue.push_back(std::move(m));
+    ++c->WrittenCount;
+    ++UnsentCount;
+  }
+  c->LastActive = cord::Now_Seconds();
+  return true;
+}
+
+void CordCon::Queue_Empty_Message(int64_t now_s) {
+  CordChannel* c = Channels[0];
+  CordMessage m;
+  m.Sequence = c->NextSendSequence++;
+  c->SendQueue.push_back(std::move(m));
+  c->LastActive = now_s;
+  ++UnsentCount;
+}
+
+// ---- sending ----
+
+bool CordCon::getHighestPriorityMessage(int64_t limit_ms, int64_t now_ms, Choice* choice) {
+  const bool has_room = Flow.Window - Flow.InFlight >= cord::PIECE_SIZE &&
+                        Flow.SecondWindow - Flow.InFlight >= cord::PIECE_SIZE;
+  const int64_t now_s = now_ms / 1000;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && !has_room) break;
+    int best = -999999;
+    bool found = false;
+    for (CordChannel* c : ActiveChannels) {
+      std::vector<CordMessage>& list = pass == 0 ? c->SentList : c->SendQueue;
+      if (list.empty()) continue;
+      c->LastActive = now_s;
+      if (pass == 0 && c->Kind == 1) continue;
+      const size_t start = c->Kind == 4 ? list.size() - 1 : 0;
+      const size_t end = pass == 0 ? start + 1 : list.size();
+      for (size_t i = start; i < end; ++i) {
+        CordMessage& m = list[i];
+        if (m.SentTime != 0 && m.SentTime >= limit_ms) continue;
+        if (c->Kind == 3) m.Priority = 0;
+        const int score = m.Priority + c->Priority;
+        if (score > best) {
+          best = score;
+          found = true;
+          *choice = Choice{c, pass == 0, static_cast<int>(i)};
+        }
+        if (c->Kind == 3) break;
+      }
+      if (!has_room && found) return true;
+    }
+    if (found) return true;
+  }
+  return false;
+}
+
+void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
+  std::vector<cord::AckEntry> entries;
+  int acks = 0;
+  int requests = 0;
+  for (CordChannel* c : ActiveChannels) {
+    if (acks >= MAX_CUMULATIVE_ACKS) break;
+    if (c->Kind != 3 || c->AckList.empty() || c->NextExpectedSequence <= 1) continue;
+    const uint32_t upto = c->NextExpectedSequence - 2;
+    const size_t before = c->AckList.size();
+    std::erase_if(c->AckList, [upto](uint32_t s) { return Distance(s, upto) <= 0; });
+    const int removed = static_cast<int>(before - c->AckList.size());
+    if (removed > 0) {
+      AcksPending -= removed;
+      entries.push_back({2, static_cast<uint32_t>(c->Index), upto});
+      ++acks;
+    }
+  }
+  for (;;) {
+    bool added = false;
+    for (CordChannel* c : ActiveChannels) {
+      if (acks < MAX_CUMULATIVE_ACKS && !c->AckList.empty()) {
+        entries.push_back({0, static_cast<uint32_t>(c->Index), c->AckList.front()});
+        c->AckList.erase(c->AckList.begin());
+        --AcksPending;
+        ++acks;
+        added = true;
+      }
+      if (requests < MAX_RESEND_REQUESTS && !c->ResendRequestList.empty()) {
+        entries.push_back({1, static_cast<uint32_t>(c->Index), c->ResendRequestList.front()});
+        c->ResendRequestList.erase(c->ResendRequestList.begin());
+        --ResendRequestsPending;
+        ++requests;
+        added = true;
+      }
+    }
+    if (!added || (acks >= MAX_CUMULATIVE_ACKS && requests >= MAX_RESEND_REQUESTS)) break;
+  }
+  datagram.clear();
+  datagram.push_back(IsServer ? cord::KIND_DATA_FROM_SERVER : cord::KIND_DATA_FROM_CLIENT);
+  datagram.push_back(static_cast<uint8_t>(ConnectionNumber >> 8));
+  datagram.push_back(static_cast<uint8_t>(ConnectionNumber));
+  const uint16_t sequence = static_cast<uint16_t>(DatagramsSent);
+  datagram.push_back(static_cast<uint8_t>(sequence >> 8));
+  datagram.push_back(static_cast<uint8_t>(sequence));
+  datagram.insert(datagram.end(), 4, uint8_t(0));
+  uint8_t flags = entries.empty() ? 0 : cord::FLAG_ACKS;
+  if (CloseState == 2 || CloseState == 4) flags |= cord::FLAG_CLOSING;
+  datagram.push_back(flags);
+  if (!entries.empty()) datagram.push_back(static_cast<uint8_t>(entries.size()));
+  datagram.push_back(static_cast<uint8_t>(LossFigure));
+  for (const cord::AckEntry& e : entries) {
+    uint8_t buffer[4];
+    datagram.push_back(e.Kind);
+    int n = cord::Write_Short_Number(buffer, e.Channel);
+    datagram.insert(datagram.end(), buffer, buffer + n);
+    n = cord::Write_Sequence_Number(buffer, e.Sequence);
+    datagram.insert(datagram.end(), buffer, buffer + n);
+  }
+}
+
+void CordCon::Finish_Datagram(std::vector<uint8_t>& datagram) {
+  const int length = static_cast<int>(datagram.size());
+  cord::Set_Checksum(datagram.data(), length);
+  cord::Cipher_Datagram(datagram.data(), length, ConnectionKey);
+  if (Socket != nullptr) Socket->Send_To(datagram.data(), length, Address, Port);
+  ++DatagramsSent;
+  datagram.clear();
+}
+
+void CordCon::Remove_Expired(int64_t now_ms) {
+  for (CordChannel* c : ActiveChannels) {
+    if (c->Kind != 1 && c->Kind != 4) continue;
+    for (size_t i = 0; i < c->SentList.size();) {
+      CordMessage& m = c->SentList[i];
+      if (m.SendCount > 0 && m.SentTime != 0 && now_ms - m.SentTime > 6 * int64_t(Flow.SmoothedRtt)) {
+        Flow.InFlight -= m.PieceLength;
+        Flow.Loss(true);
+        WNET_LOG("Removing unreliable");
+        c->SentList.erase(c->SentList.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+}
+
+void CordCon::pumpInternal(int64_t now_ms) {
+  const int64_t now_s = now_ms / 1000;
+  pumpClose(now_ms);
+  Flow.Tick(now_ms);
+  const int64_t rto = 2 * int64_t(Flow.SmoothedRtt) + 50;
+  const int64_t limit = now_ms - rto;
+  if (--ExpireCountdown <= 0) {
+    ExpireCountdown = 8;
+    Remove_Expired(now_ms);
+  }
+  std::vector<uint8_t> datagram;
+  bool open = false;
+  int reliable_sent = 0;
+  int reliable_resent = 0;
+  Choice choice;
+  while (getHighestPriorityMessage(limit, now_ms, &choice)) {
+    CordChannel* c = choice.Channel;
+    std::vector<CordMessage>& list = choice.Resend ? c->SentList : c->SendQueue;
+    CordMessage& m = list[size_t(choice.Index)];
+    if (!Flow.Can_Send(static_cast<uint32_t>(c->Index), m.PieceLength, m.SendCount, now_ms)) break;
+    ++MessagesSent;
+    BytesSent += m.PieceLength;
+    Flow.SecondBytes += m.PieceLength;
+    const bool first_send = m.SendCount == 0;
+    if (!first_send) {
+      ++Resends;
+      BytesResent += m.PieceLength;
+      Flow.Loss(m.SentTime != 0);
+      if (c->Kind == 3 && m.PieceLength > 0) {
+        ++reliable_sent;
+        ++reliable_resent;
+      }
+    } else {
+      if (c->Kind == 3 && m.PieceLength > 0) ++reliable_sent;
+      Flow.InFlight += m.PieceLength;
+    }
+    if (!open) {
+      buildHeader(datagram);
+      open = true;
+    } else if (static_cast<int>(datagram.size()) + m.PieceLength + cord::PIECE_HEADER_MAX >= cord::MAX_DATAGRAM) {
+      Finish_Datagram(datagram);
+      buildHeader(datagram);
+    }
+    const bool split = (m.Flags & MESSAGE_SPLIT) != 0;
+    const uint8_t flags = static_cast<uint8_t>((c->Kind & cord::PIECE_KIND_MASK) | (split ? cord::PIECE_SPLIT : 0) |
+                                               ((m.Flags & MESSAGE_FIRST) != 0 ? cord::PIECE_FIRST : 0));
+    cord::Append_Piece_Header(datagram, static_cast<uint32_t>(m.TotalLength), static_cast<uint32_t>(c->Index),
+                              m.Sequence, flags, m.PieceIndex);
+    datagram.insert(datagram.end(), m.Data.begin(), m.Data.end());
+    if (first_send) --UnsentCount;
+    if (m.PieceLength > 0) {
+      m.SentTime = now_ms;
+      ++m.SendCount;
+      CordMessage moved = std::move(m);
+      list.erase(list.begin() + choice.Index);
+      c->SentList.push_back(std::move(moved));
+    } else {
+      list.erase(list.begin() + choice.Index);
+    }
+  }
+  if (open) {
+    Finish_Datagram(datagram);
+    LastSendTime = now_s;
+  }
+  if (reliable_sent > 0) {
+    const int e = 100 - (100 * reliable_sent - 100 * reliable_resent) / reliable_sent;
+    for (int i = 0; i < reliable_sent; ++i) LossFigure = (LossFigure * 19 + static_cast<uint32_t>(e)) / 20;
+  }
+}
+
+// ---- receiving ----
+
+bool CordCon::examinePacket(const uint8_t* datagram, int length, cord::DatagramView* view) {
+  if (!cord::Parse_Datagram(datagram, length, view)) return false;
+  if (view->Connection != ConnectionNumber) return false;
+  if (!cord::Check_Checksum(datagram, length)) return false;
+  for (const cord::AckEntry& a : view->Acks) {
+    if (a.Channel >= Channels.size()) return false;
+    if (Distance(a.Sequence, Channels[a.Channel]->NextSendSequence) > 0) return false;
+  }
+  for (const cord::PieceView& p : view->Pieces) {
+    if (p.Channel >= Channels.size() && !Grow_Channels(p.Channel)) return false;
+    const int32_t reach = Distance(p.Sequence, Channels[p.Channel]->LastReceivedSequence);
+    if (reach < -SEQUENCE_REACH || reach > SEQUENCE_REACH) return false;
+  }
+  return true;
+}
+
+bool CordCon::handlePacket(uint8_t* datagram, int length) {
+  if (datagram == nullptr || length < cord::MIN_DATAGRAM || length > cord::MAX_DATAGRAM) return false;
+  cord::Cipher_Datagram(datagram, length, ConnectionKey);
+  cord::DatagramView view;
+  if (!examinePacket(datagram, length, &view)) {
+    cord::Cipher_Datagram(datagram, length, ConnectionKey);
+    return false;
+  }
+  const int64_t now_ms = cord::Now_Ms();
+  const int64_t now_s = now_ms / 1000;
+  ++DatagramsReceived;
+  LastReceiveTime = now_s;
+  if ((view.Flags & cord::FLAG_CLOSING) != 0) CloseState = (CloseState == 1 || CloseState == 2) ? 4 : 3;
+  PeerLossFigure = view.LossFigure;
+  for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
+  for (const cord::PieceView& p : view.Pieces) Apply_Piece(p, datagram, now_s);
+  return true;
+}
+
+void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
+  if (CloseState == 2) {
+    if ((a.Kind == 0 && a.Sequence == CloseSequence) || (a.Kind == 2 && Distance(a.Sequence, CloseSequence) >= 0))
+      CloseState = 4;
+    else
+      WNET_LOG("This is probably a bug! ACK for non-close message recvd");
+  }
+  CordChannel* c = Channels[a.Channel];
+  std::vector<CordMessage>& sent = c->SentList;
+  auto acknowledge = [&](CordMessage& m, bool sample) {
+    if (sample && m.SendCount == 1) Flow.Sample(static_cast<int>(now_ms - m.SentTime));
+    Flow.Acknowledged(m.PieceLength);
+    BytesAcked += m.PieceLength;
+  };
+  if (a.Kind == 0) {
+    auto it = std::find_if(sent.begin(), sent.end(), [&](const CordMessage& m) { return m.Sequence == a.Sequence; });
+    if (it == sent.end()) {
+      Flow.Loss(false);
+      Flow.Sample(2 * Flow.SmoothedRtt);
+      ++DuplicateAcks;
+      WNET_LOG("Dup ack");
+      return;
+    }
+    acknowledge(*it, true);
+    sent.erase(it);
+  } else if (a.Kind == 2) {
+    for (size_t i = 0; i < sent.size();) {
+      if (Distance(sent[i].Sequence, a.Sequence) <= 0) {
+        acknowledge(sent[i], false);
+        sent.erase(sent.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  } else {
+    auto it = std::find_if(sent.begin(), sent.end(), [&](const CordMessage& m) { return m.Sequence == a.Sequence; });
+    if (it == sent.end()) return;
+    CordMessage m = std::move(*it);
+    sent.erase(it);
+    m.SentTime = 0;
+    sent.insert(sent.begin(), std::move(m));
+  }
+}
+
+void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
+                         uint32_t first) {
+  const size_t at = size_t(cord::PIECE_SIZE) * piece.Index;
+  std::memcpy(message.Data.data() + at, payload, size_t(piece.PayloadLength));
+  message.PieceMap[piece.Index] = 1;
+  if (piece.Sequence == first && message.ArrivalTime == 0) message.ArrivalTime = now_s;
+}
+
+void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int64_t now_s) {
+  CordChannel* c = Channels[p.Channel];
+  const uint32_t s = p.Sequence;
+  c->LastReceivedSequence = s;
+  const int kind = p.Flags & cord::PIECE_KIND_MASK;
+  if (c->Kind != 0 && c->Kind != kind && kind == 3) {
+    if ((p.Flags & cord::PIECE_FIRST) == 0) return;  // not acknowledged, so the peer sends it again
+    c->NextExpectedSequence = c->NextDeliverSequence = s;
+  }
+  if (c->Kind == 0 && kind != 0 &&
+      std::find(ActiveChannels.begin(), ActiveChannels.end(), c) == ActiveChannels.end())
+    ActiveChannels.push_back(c);
+  c->Kind = kind;
+
+  const bool split = (p.Flags & cord::PIECE_SPLIT) != 0;
+  const uint32_t first = split ? s - p.Index : s;
+  const uint8_t* payload = datagram + p.PayloadOffset;
+  if (p.PayloadLength > 0) {
+    c->AckList.push_back(s);
+    ++AcksPending;
+  }
+  auto find = [c](uint32_t sequence) {
+    return std::find_if(c->ReceiveList.begin(), c->ReceiveList.end(),
+                        [sequence](const CordMessage& m) { return m.Sequence == sequence; });
+  };
+  if (kind == 3) {
+    for (uint32_t q = s - 1; Distance(q, c->NextExpectedSequence) >= 0; --q) {
+      if (find(q) != c->ReceiveList.end()) break;
+      c->ResendRequestList.push_back(q);
+      ++ResendRequestsPending;
+    }
+  }
+  const bool duplicate = find(s) != c->ReceiveList.end();
+  if (kind == 3) {
+    if (c->NextExpectedSequence == s) ++c->NextExpectedSequence;
+    for (;;) {
+      auto it = find(c->NextExpectedSequence);
+      if (it == c->ReceiveList.end() || it->ArrivalTime == 0) break;
+      ++c->NextExpectedSequence;
+    }
+  }
+  if (duplicate) {
+    if (split && s == first) {
+      auto it = find(first);
+      if (it->TotalLength == static_cast<int>(p.Length) && !it->PieceMap.empty())
+        Fill_Piece(*it, p, payload, now_s, first);
+    }
+    return;
+  }
+  if (p.Channel == 0) return;
+  if (kind == 4) {
+    if (Distance(s, c->NextUnreliableSequence) < 0) return;
+    c->NextUnreliableSequence = s + 1;
+  }
+  if (p.Length == 0) return;
+  const size_t before = c->ReceiveList.size();
+  if (split) {
+    auto it = find(first);
+    if (it == c->ReceiveList.end()) {
+      if (Distance(first, c->NextDeliverSequence) < 0) return;
+      CordMessage m;
+      m.Sequence = first;
+      m.Data.assign(p.Length, 0);
+      m.PieceMap.assign((p.Length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE, 0);
+      m.PieceLength = m.TotalLength = static_cast<int>(p.Length);
+      m.Flags = MESSAGE_SPLIT;
+      c->ReceiveList.push_back(std::move(m));
+      it = std::prev(c->ReceiveList.end());
+    }
+    // A piece fills only the message of its own length: a piece that claims another length would
+    // write past the stored message.
+    if (it->TotalLength != static_cast<int>(p.Length) || it->PieceMap.empty()) {
+      DEBUG_WARN("UDP", "a piece of %u bytes does not belong to the message %u of %d bytes", p.Length, first,
+                 it->TotalLength);
+    } else {
+      Fill_Piece(*it, p, payload, now_s, first);
+    }
+    if (s != first) {
+      CordMessage placeholder;
+      placeholder.Sequence = s;
+      placeholder.ArrivalTime = now_s;
+      c->ReceiveList.push_back(std::move(placeholder));
+    }
+  } else {
+    CordMessage m;
+    m.Sequence = s;
+    m.Data.assign(payload, payload + p.PayloadLength);
+    m.PieceLength = m.TotalLength = p.PayloadLength;
+    m.ArrivalTime = now_s;
+    c->ReceiveList.push_back(std::move(m));
+  }
+  if (before == 0 && !c->ReceiveList.empty()) Make_Ready(c);
+}
+
+bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
+  if (Socket == nullptr) {
+    FAIL_IF(Socket == nullptr && "Udp_ == NULL");
+    return false;
+  }
+  const int capacity = length != nullptr ? *length : 0;
+  for (size_t r = 0; r < ReadyChannels.size();) {
+    CordChannel* c = ReadyChannels[r];
+    bool delivered = false;
+    for (auto it = c->ReceiveList.begin(); it != c->ReceiveList.end();) {
+      if (c->Kind == 3 && Distance(it->Sequence, c->NextDeliverSequence) < 0) {
+        it = c->ReceiveList.erase(it);
+        continue;
+      }
+      if (c->Kind == 3 && Distance(it->Sequence, c->NextDeliverSequence) > 0) {
+        ++it;
+        continue;
+      }
+      if ((it->Flags & MESSAGE_SPLIT) != 0 &&
+          std::find(it->PieceMap.begin(), it->PieceMap.end(), uint8_t(0)) != it->PieceMap.end()) {
+        ++it;
+        continue;
+      }
+      if (it->Data.empty()) {
+        if (c->Kind == 3) ++c->NextDeliverSequence;
+        it = c->ReceiveList.erase(it);
+        continue;
+      }
+      if (c->Kind == 3 && !peek) ++c->NextDeliverSequence;
+      const int size = static_cast<int>(it->Data.size());
+      if (destination != nullptr && size > capacity) {
+        DEBUG_WARN("UDP", "a message of %d bytes on channel %d does not fit %d bytes and is dropped", size, c->Index,
+                   capacity);
+        if (c->Kind == 3 && peek) ++c->NextDeliverSequence;
+        it = c->ReceiveList.erase(it);
+        continue;
+      }
+      if (destination != nullptr) std::memcpy(destination, it->Data.data(), size_t(size));
+      if (length != nullptr) *length = size;
+      if (channel != nullptr) *channel = c->Index;
+      if (!peek) {
+        c->ReceiveList.erase(it);
+        BytesRead += size;
+      }
+      delivered = true;
+      break;
+    }
+    if (c->ReceiveList.empty()) {
+      ReadyChannels.erase(ReadyChannels.begin() + static_cast<long>(r));
+    } else {
+      ++r;
+    }
+    if (delivered) return true;
+  }
+  if (CloseState == 3) CloseState = 4;
+  return false;
+}
+
+// ---- pump and closing ----
+
+bool CordCon::pump(int64_t now_ms) {
+  if (Socket == nullptr) return false;
+  const int64_t now_s = now_ms / 1000;
+  if (now_s - LastPumpTime > STALL_SECONDS) LastReceiveTime = now_s;
+  LastPumpTime = now_s;
+  pumpInternal(now_ms);
+  // Acknowledgements leave even without data; bounded, in case a pass cannot send.
+  for (int guard = 0; guard < 64 && UnsentCount == 0 && (AcksPending > 0 || ResendRequestsPending > 0); ++guard) {
+    Queue_Empty_Message(now_s);
+    pumpInternal(now_ms);
+  }
+  if ((now_s - LastSendTime > KEEP_ALIVE_SECONDS || (DatagramsReceived == 0 && now_s != LastSendTime)) &&
+      CloseState != 3 && CloseState != 4) {
+    Queue_Empty_Message(now_s);
+    LastSendTime = now_s;
+  }
+  if (now_s - LastReceiveTime > IDLE_SECONDS && CloseState == 0) close(true);
+  const int parity = IsServer ? 0 : 1;
+  for (size_t i = 1; i < ActiveChannels.size();) {
+    CordChannel* c = ActiveChannels[i];
+    if (c->ClosePending && c->SendQueue.empty() && c->SentList.empty() && c->Index % 2 == parity) {
+      c->Kind = 0;
+      AcksPending -= static_cast<int>(c->AckList.size());
+      c->AckList.clear();
+      Leave_Ready(c);
+      ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
+      --OpenChannelCount;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
+void CordCon::Discard_Queues() {
+  for (CordChannel* c : ActiveChannels) {
+    for (const CordMessage& m : c->SendQueue)
+      if (m.SendCount == 0) --UnsentCount;
+    c->SendQueue.clear();
+    for (const CordMessage& m : c->SentList) Flow.InFlight -= m.PieceLength;
+    c->SentList.clear();
+    AcksPending -= static_cast<int>(c->AckList.size());
+    c->AckList.clear();
+    ResendRequestsPending -= static_cast<int>(c->ResendRequestList.size());
+    c->ResendRequestList.clear();
+  }
+}
+
+bool CordCon::close(bool discard) {
+  if (CloseState == 4) return true;
+  if (discard) Discard_Queues();
+  if (CloseState == 0) {
+    CloseState = 1;
+    pumpClose(cord::Now_Ms());
+  } else if (CloseState == 3) {
+    CloseState = 4;
+  }
+  return true;
+}
+
+void CordCon::pumpClose(int64_t now_ms) {
+  const int64_t now_s = now_ms / 1000;
+  CordChannel* zero = Channels[0];
+  if (CloseState == 2) {
+    if (zero->SendQueue.empty() && zero->SentList.empty()) {
+      WNET_LOG("This isn't good... waiting for an ACK on a non-existant msg....");
+      CloseState = 1;
+    } else if (now_s - LastReceiveTime > IDLE_SECONDS) {
+      CloseState = 4;
+    }
+  }
+  if (CloseState != 1) return;
+  if (UnsentCount != 0 || AcksPending != 0 || ResendRequestsPending != 0) return;
+  for (const CordChannel* c : ActiveChannels)
+    if (!c->SendQueue.empty() || !c->SentList.empty()) return;
+  WNET_LOG("All data sent, queueing close packet.");
+  CordMessage m;
+  m.Sequence = zero->NextSendSequence++;
+  static constexpr uint8_t CLOSE_TEXT[5] = {'C', 'L', 'O', 'S', 'E'};
+  m.Data.assign(CLOSE_TEXT, CLOSE_TEXT + 5);
+  m.PieceLength = m.TotalLength = 5;
+  CloseSequence = m.Sequence;
+  zero->SendQueue.push_back(std::move(m));
+  zero->LastActive = now_s;
+  ++zero->WrittenCount;
+  ++UnsentCount;
+  CloseState = 2;
+}
+
+CordStatistics CordCon::Get_Statistics() const {
+  CordStatistics s;
+  s.MessagesSent = MessagesSent;
+  s.DatagramsReceived = DatagramsReceived;
+  s.BytesSent = BytesSent;
+  s.BytesRead = BytesRead;
+  s.Resends = Resends;
+  s.DuplicateAcks = DuplicateAcks;
+  s.Window = std::min({Flow.Window, Flow.SecondWindow, Flow.MaxWindow});
+  s.InFlight = Flow.InFlight;
+  s.SmoothedRtt = Flow.SmoothedRtt;
+  s.LossFigure = static_cast<int>((PeerLossFigure + LossFigure) / 2);
+  s.SecondsSinceReceive = static_cast<int>(cord::Now_Seconds() - LastReceiveTime);
+  return s;
+}
+
+int CordCon::Queued_Message_Count() const {
+  int count = 0;
+  for (const CordChannel* c : ActiveChannels) count += static_cast<int>(c->SendQueue.size() + c->SentList.size());
+  return count;
+}

@@ -1,0 +1,218 @@
+#pragma once
+// CordCon: one end of a reliable-UDP connection.
+//
+// Channels: numbered, each with a kind (3 reliable ordered, 4 unreliable newest-only, 1 unreliable,
+// 5 channel 0, 0 free) and a priority. A client opens odd indexes, a server even ones; channel 0 carries
+// only empty messages (acknowledgement carriers and keep-alives) and the close message "CLOSE".
+// Messages of up to 32767 bytes (the largest length a piece can name; 256 pieces would allow 51200)
+// are cut into pieces of 200 bytes, packed with the pieces of other
+// channels into datagrams of under 500 bytes (cordwire.h), resent when not acknowledged within
+// 2 * SmoothedRtt + 50 ms, and admitted by a congestion window (FlowControlClass).
+// Receiving: a datagram is checked whole (examinePacket) before anything of it is applied; reliable
+// channels deliver in order and ask for missing pieces again; split messages are put back together.
+// Closing: CloseState 0 open, 1 closing (draining), 2 "CLOSE" sent, 3 the peer closed, 4 closed.
+//
+// Bounds kept against a peer: channel indexes below MAX_CHANNELS; a piece of a split message fills
+// only a stored message of the same length; read never copies past the capacity it is given (a
+// longer message is dropped with a report).
+//
+// The congestion window's per-tick allowances are process-wide: connections whose tick counts are
+// equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "app/qfudp/cordwire.h"
+
+class UDPSocketClass;
+
+struct CordMessage {
+  int64_t SentTime = 0;  // milliseconds since 1970; 0 = never sent, or asked for again
+  int SendCount = 0;
+  int PieceLength = 0;
+  int TotalLength = 0;
+  int Priority = 0;
+  uint32_t Sequence = 0;
+  std::vector<uint8_t> Data;
+  std::vector<uint8_t> PieceMap;  // receiving: one byte a piece, set once it arrived
+  int64_t ArrivalTime = 0;        // receiving: seconds; 0 while the first piece is missing
+  uint8_t PieceIndex = 0;
+  uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
+};
+
+struct CordChannel {
+  int Kind = 0;
+  int64_t LastActive = 0;  // seconds
+  uint32_t NextSendSequence = 0;
+  int Priority = 0;
+  std::vector<CordMessage> SendQueue;
+  std::vector<CordMessage> SentList;
+  int WrittenCount = 0;
+  uint32_t NextDeliverSequence = 0;
+  uint32_t NextExpectedSequence = 0;
+  uint32_t NextUnreliableSequence = 0;
+  uint32_t LastReceivedSequence = 0;
+  std::list<CordMessage> ReceiveList;
+  std::vector<uint32_t> AckList;
+  std::vector<uint32_t> ResendRequestList;
+  int Index = 0;
+  bool ClosePending = true;
+};
+
+class FlowControlClass {
+ public:
+  FlowControlClass(int max_window, int64_t now_ms) : MaxWindow(max_window), SecondStart(now_ms) {}
+
+  void Tick(int64_t now_ms);
+  bool Can_Send(uint32_t channel, int length, int send_count, int64_t now_ms);
+  void Acknowledged(int length);
+  void Sample(int ms);
+  void Loss(bool timeout);
+
+  int Window = 200;
+  int SecondWindow = 0x0FFFFFFF;
+  int Threshold = 0x7FFFFFFF;
+  int MaxWindow;
+  int InFlight = 0;
+  int RateLimit = 0x0FFFFFFF;
+  int64_t TickStart = 0;
+  int TickCount = 0;
+  int SmoothedRtt = 300;
+  int LastMaxInFlight = 0;
+  int MaxInFlight = 0;
+  int64_t SecondStart;
+  int LastSecondBytes = 0;
+  int SecondBytes = 0;
+};
+// Starts the process-wide per-tick allowances over (tests).
+void Reset_Flow_Allowances();
+
+struct CordStatistics {
+  int MessagesSent = 0;
+  int DatagramsReceived = 0;
+  int BytesSent = 0;
+  int BytesRead = 0;
+  int Resends = 0;
+  int DuplicateAcks = 0;
+  int Window = 0;  // min(Window, SecondWindow, MaxWindow)
+  int InFlight = 0;
+  int SmoothedRtt = 0;
+  int LossFigure = 0;  // (peer's + own) / 2
+  int SecondsSinceReceive = 0;
+};
+
+class CordCon {
+ public:
+  static constexpr int START_CHANNELS = 64;
+  static constexpr int MAX_CHANNELS = 1024;
+  static constexpr int SEQUENCE_REACH = 1000;
+  static constexpr int IDLE_SECONDS = 90;
+  static constexpr int STALL_SECONDS = 45;
+  static constexpr int KEEP_ALIVE_SECONDS = 5;
+  static constexpr int MAX_CUMULATIVE_ACKS = 8;
+  static constexpr int MAX_RESEND_REQUESTS = 32;
+
+  CordCon(uint32_t address, uint16_t port, uint16_t connection_number, int32_t listen_key, bool is_server,
+          UDPSocketClass* socket, int window, uint64_t key);
+  ~CordCon();
+  CordCon(const CordCon&) = delete;
+  CordCon& operator=(const CordCon&) = delete;
+
+  int openc(int kind, int priority);
+  void Close_Channel(int index);
+  bool write(int channel, int length, const uint8_t* bytes, int priority);
+  bool Is_Closed() const { return Socket == nullptr || CloseState == 4; }
+  CordStatistics Get_Statistics() const;
+  int Queued_Message_Count() const;
+  void pumpInternal(int64_t now_ms);
+
+  bool handlePacket(uint8_t* datagram, int length);
+  bool examinePacket(const uint8_t* datagram, int length, cord::DatagramView* view);
+  // One message: its channel and length. *length comes in as the destination's capacity and goes
+  // out as the message's length; a message longer than the capacity is dropped with a report. With a
+  // null destination nothing is copied. peek leaves the message queued.
+  bool read(int* channel, int* length, uint8_t* destination, bool peek);
+  bool pump(int64_t now_ms);
+  bool close(bool discard);
+  void pumpClose(int64_t now_ms);
+
+  uint32_t Get_Address() const { return Address; }
+  uint16_t Get_Port() const { return Port; }
+  void Set_Port(uint16_t port) { Port = port; }
+  uint16_t Get_Connection_Number() const { return ConnectionNumber; }
+  int32_t Get_Listen_Key() const { return ListenKey; }
+  UDPSocketClass* Get_Socket() const { return Socket; }
+  uint16_t Get_Server_Number() const { return ServerNumber; }
+  void Set_Server_Number(uint16_t number) { ServerNumber = number; }
+  uint64_t Get_Connection_Key() const { return ConnectionKey; }
+  bool Is_Server() const { return IsServer; }
+  int Get_Close_State() const { return CloseState; }
+  int64_t Get_Last_Receive_Time() const { return LastReceiveTime; }
+  void Set_Last_Receive_Time(int64_t seconds) { LastReceiveTime = seconds; }
+  FlowControlClass& Get_Flow() { return Flow; }
+  int Get_Open_Channel_Count() const { return OpenChannelCount; }
+  int Get_Channel_Count() const { return static_cast<int>(Channels.size()); }
+  const CordChannel* Peek_Channel(int index) const;
+  int Get_Unsent_Count() const { return UnsentCount; }
+  int Get_Acks_Pending() const { return AcksPending; }
+  int Get_Resend_Requests_Pending() const { return ResendRequestsPending; }
+  uint32_t Get_Loss_Figure() const { return LossFigure; }
+  int Get_Datagrams_Sent() const { return DatagramsSent; }
+
+ private:
+  CordChannel* New_Channel(int index);
+  void Reset_Channel(CordChannel* channel, int64_t now_s);
+  bool Grow_Channels(uint32_t index);
+  void Make_Ready(CordChannel* channel);
+  void Leave_Ready(CordChannel* channel);
+  void Queue_Empty_Message(int64_t now_s);
+  struct Choice {
+    CordChannel* Channel = nullptr;
+    bool Resend = false;
+    int Index = 0;
+  };
+  bool getHighestPriorityMessage(int64_t limit_ms, int64_t now_ms, Choice* choice);
+  void buildHeader(std::vector<uint8_t>& datagram);
+  void Finish_Datagram(std::vector<uint8_t>& datagram);
+  void Remove_Expired(int64_t now_ms);
+  void Apply_Ack(const cord::AckEntry& entry, int64_t now_ms);
+  void Apply_Piece(const cord::PieceView& piece, const uint8_t* datagram, int64_t now_s);
+  void Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
+                  uint32_t first);
+  void Discard_Queues();
+
+  uint32_t Address;
+  uint16_t Port;
+  uint16_t ConnectionNumber;
+  int32_t ListenKey;
+  UDPSocketClass* Socket;
+  uint16_t ServerNumber = 0;
+  uint64_t ConnectionKey;
+  int OpenChannelCount = 0;
+  std::vector<CordChannel*> Channels;
+  std::vector<CordChannel*> ActiveChannels;
+  std::vector<CordChannel*> ReadyChannels;
+  int UnsentCount = 0;
+  int AcksPending = 0;
+  int ResendRequestsPending = 0;
+  FlowControlClass Flow;
+  int BytesSent = 0;
+  int BytesResent = 0;
+  int BytesRead = 0;
+  int BytesAcked = 0;
+  int Resends = 0;
+  int DuplicateAcks = 0;
+  int MessagesSent = 0;
+  int DatagramsReceived = 0;
+  int DatagramsSent = 0;
+  uint32_t LossFigure = 0;
+  uint32_t PeerLossFigure = 0;
+  int ExpireCountdown = 0;
+  int64_t LastSendTime = 0;
+  int64_t LastReceiveTime;
+  int64_t LastPumpTime;
+  int CloseState = 0;
+  uint32_t CloseSequence = 0;
+  bool IsServer;
+};

@@ -1,0 +1,251 @@
+// The UDP connection over the reliable UDP: the server's end is a listening socket in the one
+// process-wide manager, so client and server run in this thread; on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Qflib/cmdline.h"
+#include "app/Common/net_transports.h"
+#include "app/Common/udpconn.h"
+#include "app/Packets/pkglobal.h"
+#include "app/Packets/pkversion.h"
+#include "app/qfudp/cordcon.h"
+#include "app/qfudp/cordmgr.h"
+#include "libs/qfonline/wnet/udpsock.h"
+#include "platform/kernel/kernel.h"
+#include "platform/net/net.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/report_capture.h"
+
+namespace {
+
+constexpr int32_t UDP_TEST_LISTEN_KEY = 11;
+
+class UDPConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::Set_Manual_Clock(true, 20000);
+    Reset_Flow_Allowances();
+    Shutdown_Reliable_UDP();
+    Manager = Start_Reliable_UDP();
+    ASSERT_EQ(Manager->Open_Listen_Socket(plat::net::LOOPBACK_ADDRESS, 0, UDP_TEST_LISTEN_KEY), 0);
+    Port = Manager->Get_Listen_Port(UDP_TEST_LISTEN_KEY);
+  }
+  void TearDown() override {
+    Connection.reset();
+    Shutdown_Reliable_UDP();
+    plat::Set_Manual_Clock(false);
+  }
+  void Open() {
+    Connection = std::make_unique<UDPConnectionClass>("127.0.0.1", Port, true);
+    bool done = false;
+    for (int i = 0; i < 50 && !done; ++i) {
+      done = Connection->Connect(false);
+      plat::Advance_Manual_Clock(10);
+    }
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(Connection->Is_Connected());
+    Server = Manager->Get_Accepted(UDP_TEST_LISTEN_KEY);
+    ASSERT_NE(Server, nullptr);
+    ServerChannel = Server->openc(3, 0);
+  }
+  void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+      Manager->Pump();
+      plat::Advance_Manual_Clock(50);
+    }
+  }
+  static std::unique_ptr<RawPacketClass> Raw(int payload, int32_t channel, bool reliable, bool close_after = false) {
+    auto raw = std::make_unique<RawPacketClass>(int16_t(77), payload);
+    std::vector<uint8_t> bytes(static_cast<size_t>(payload), 0x5C);
+    raw->Write(bytes.data(), payload);
+    raw->Channel = channel;
+    raw->Reliable = reliable;
+    raw->Close_Channel = close_after;
+    return raw;
+  }
+  std::vector<std::vector<uint8_t>> Server_Reads() {
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<uint8_t> buffer(UDP_DATABUFFER_SIZE);
+    int length = UDP_DATABUFFER_SIZE;
+    while (Server->read(nullptr, &length, buffer.data(), false)) {
+      out.emplace_back(buffer.begin(), buffer.begin() + length);
+      length = UDP_DATABUFFER_SIZE;
+    }
+    return out;
+  }
+
+  CordMgr* Manager = nullptr;
+  uint16_t Port = 0;
+  std::unique_ptr<UDPConnectionClass> Connection;
+  CordCon* Server = nullptr;
+  int ServerChannel = -1;
+};
+
+TEST_F(UDPConnectionTest, MessagesTravelBothWaysAsMessageObjects) {
+  Open();
+  VersionResponsePacketClass version(3);
+  EXPECT_TRUE(Connection->Send_Packet(&version));
+  Pump();
+  EXPECT_EQ(Server_Reads(), std::vector<std::vector<uint8_t>>{Wire_Bytes(version)});
+  GlobalErrorPacketClass error(0, 4, "Account closed.");
+  const std::vector<uint8_t> wire = Wire_Bytes(error);
+  ASSERT_TRUE(Server->write(ServerChannel, static_cast<int>(wire.size()), wire.data(), 0));
+  Pump();
+  std::unique_ptr<PacketClass> got = Connection->Get_Packet();
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(Wire_Bytes(*got), wire);
+  EXPECT_EQ(got->Connection, Connection.get());
+  EXPECT_EQ(Connection->Get_Packet(), nullptr);
+  EXPECT_EQ(Connection->Get_Remote_Address(), plat::net::LOOPBACK_ADDRESS);
+}
+
+TEST_F(UDPConnectionTest, ChannelsFollowTheMessagesDeliverySettings) {
+  Open();
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(4, 7, true).get()));
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(4, 7, false).get()));
+  int32_t reliable = -1, unreliable = -1;
+  ASSERT_TRUE(Connection->Get_Channel_Map().Find(7, true, &reliable));
+  ASSERT_TRUE(Connection->Get_Channel_Map().Find(7, false, &unreliable));
+  EXPECT_NE(reliable, unreliable);
+  CordCon* cord = Connection->Peek_Cord();
+  EXPECT_EQ(cord->Peek_Channel(reliable)->Kind, 3);
+  EXPECT_EQ(cord->Peek_Channel(unreliable)->Kind, 4);
+  // Close-after-send on 7 closes both channels and forgets both entries.
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(4, 7, true, true).get()));
+  EXPECT_FALSE(Connection->Get_Channel_Map().Find(7, true, &reliable));
+  EXPECT_FALSE(Connection->Get_Channel_Map().Find(7, false, &unreliable));
+  EXPECT_TRUE(cord->Peek_Channel(reliable)->ClosePending);
+  EXPECT_TRUE(cord->Peek_Channel(unreliable)->ClosePending);
+  // Channel 0 travels on the default channel.
+  const int before = cord->Peek_Channel(Connection->Get_Default_Channel())->WrittenCount;
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(4, 0, true).get()));
+  EXPECT_EQ(cord->Peek_Channel(Connection->Get_Default_Channel())->WrittenCount, before + 1);
+  // With the flag clear everything goes on the reserved channel of -4, opened once at priority 128.
+  Connection->Set_Flag(false);
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(4, 9, true).get()));
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(4, -2, false).get()));
+  const int32_t reserved = Connection->Get_Reserved_Channel(-4);
+  ASSERT_GT(reserved, 0);
+  EXPECT_EQ(cord->Peek_Channel(reserved)->Priority, 128);
+  EXPECT_EQ(cord->Peek_Channel(reserved)->WrittenCount, 2);
+  EXPECT_FALSE(Connection->Get_Channel_Map().Find(9, true, &reliable));
+  Pump(10);
+  EXPECT_EQ(Server_Reads().size(), 6u);
+}
+
+TEST_F(UDPConnectionTest, MessageSizesAreBoundedByTheBufferAndTheLengthField) {
+  Open();
+  ReportCapture reports;
+  EXPECT_FALSE(Connection->Send_Raw_Packet(Raw(32769 - 4, 1, true).get()));
+  EXPECT_TRUE(reports.Has("ERROR: packet->Header.Size > UDP_DATABUFFER_SIZE"));
+  // 32768 passes the buffer's bound, but no piece can name that length: refused, not reported sent.
+  EXPECT_FALSE(Connection->Send_Raw_Packet(Raw(32768 - 4, 1, true).get()));
+  const int unsent = Connection->Peek_Cord()->Get_Unsent_Count();
+  EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(32767 - 4, 1, true).get()));
+  EXPECT_EQ(Connection->Peek_Cord()->Get_Unsent_Count(), unsent + 164);
+  std::vector<std::vector<uint8_t>> got;
+  for (int i = 0; i < 200 && got.empty(); ++i) {
+    Pump(1);
+    got = Server_Reads();
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].size(), 32767u);
+}
+
+TEST_F(UDPConnectionTest, StatisticsReportTheSevenFigures) {
+  float values[6] = {-1, -1, -1, -1, -1, -1};
+  int32_t seconds = -1;
+  UDPConnectionClass idle("127.0.0.1", Port, false);
+  EXPECT_FALSE(idle.Get_Link_Statistics(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
+                                        &seconds));
+  Open();
+  ASSERT_TRUE(Connection->Get_Link_Statistics(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
+                                              &seconds));
+  EXPECT_EQ(values[0], 0.0f);  // no rate until a second has passed
+  EXPECT_EQ(values[1], 0.0f);
+  EXPECT_EQ(values[2], 300.0f);     // the starting acknowledgement time
+  EXPECT_EQ(values[3], 200.0f);     // the starting window
+  EXPECT_EQ(seconds, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Connection->Send_Raw_Packet(Raw(150, 1, true).get()));
+    Pump(4);
+    Connection->Get_Packet();  // counts the bytes
+  }
+  plat::Advance_Manual_Clock(1000);
+  Connection->Get_Link_Statistics(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &seconds);
+  plat::Advance_Manual_Clock(1000);
+  Connection->Get_Packet();
+  Connection->Get_Link_Statistics(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &seconds);
+  EXPECT_GT(values[0], 0.0f);
+  EXPECT_GT(values[3], 200.0f);  // the window grew with the acknowledgements
+  EXPECT_EQ(values[4], 0.0f);    // nothing in flight
+  EXPECT_GE(seconds, 1);
+}
+
+TEST_F(UDPConnectionTest, APeerThatClosesEndsTheConnection) {
+  Open();
+  Server->close(false);
+  Pump(10);
+  EXPECT_EQ(Connection->Get_Packet(), nullptr);  // finds nothing: closed
+  EXPECT_FALSE(Connection->Is_Connected());
+  EXPECT_TRUE(Connection->Is_Finished());
+  EXPECT_EQ(Connection->Peek_Cord(), nullptr);
+  EXPECT_FALSE(Connection->Send_Raw_Packet(Raw(4, 1, true).get()));
+}
+
+TEST_F(UDPConnectionTest, WaitingConnectGivesUpAfterSixtySeconds) {
+  UDPSocketClass silent;
+  ASSERT_EQ(silent.Bind(plat::net::LOOPBACK_ADDRESS, 0), 0);
+  uint32_t a = 0;
+  uint16_t silent_port = 0;
+  silent.Get_Local(&a, &silent_port);
+  UDPConnectionClass lost("127.0.0.1", silent_port, true);
+  const uint32_t start = plat::timeGetTime();
+  EXPECT_FALSE(lost.Connect(true));
+  EXPECT_GE(plat::timeGetTime() - start, 60000u);
+  EXPECT_FALSE(lost.Is_Connected());
+}
+
+TEST_F(UDPConnectionTest, ProtocolUDPThroughTheFactory) {
+  const ConnectionFactoryHooks previous = Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
+  Install_Network_Transports();
+  Parse_Command_Line("prog -PROTOCOL UDP", "@");
+  std::unique_ptr<ConnectionClass> made = Create_Connection("127.0.0.1", Port, true, false, "SectorServer", false);
+  Free_Command_Line();
+  Set_Connection_Factory_Hooks(previous);
+  ASSERT_NE(dynamic_cast<UDPConnectionClass*>(made.get()), nullptr);
+  bool done = false;
+  for (int i = 0; i < 50 && !done; ++i) {
+    done = made->Connect(false);
+    plat::Advance_Manual_Clock(10);
+  }
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(made->Is_Connected());
+}
+
+TEST(ChannelHashTableTest, GrowsAt103EntriesAndShrinksBack) {
+  ChannelHashTable map;
+  for (int i = 0; i < 102; ++i) map.Add(i, (i % 2) == 0, 1000 + i);
+  EXPECT_EQ(map.Get_Bucket_Count(), 128);
+  map.Add(500, true, 1);
+  EXPECT_EQ(map.Get_Bucket_Count(), 256);  // 103 / 128 >= 0.8
+  for (int i = 0; i < 102; ++i) {
+    int32_t index = -1;
+    ASSERT_TRUE(map.Find(i, (i % 2) == 0, &index));
+    EXPECT_EQ(index, 1000 + i);
+  }
+  int32_t index = -1;
+  EXPECT_FALSE(map.Find(0, false, &index));
+  for (int i = 0; i < 51; ++i) map.Remove(i, (i % 2) == 0);
+  EXPECT_EQ(map.Get_Bucket_Count(), 128);  // 51 left: (52 - 1) / 256 <= 0.2
+  EXPECT_EQ(map.Get_Entry_Count(), 52);
+  EXPECT_TRUE(map.Find(500, true, &index));
+  EXPECT_FALSE(map.Remove(500, false));
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+// One reliable-UDP connection's two ends over loopback sockets, with the datagrams carried by the
+// test, so that each can be dropped, repeated or reordered: sending, flow control, receiving,
+// acknowledgement, bad datagrams and closing, on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "app/qfudp/cordcon.h"
+#include "app/qfudp/cordwire.h"
+#include "libs/qfonline/wnet/udpsock.h"
+#include "platform/kernel/kernel.h"
+#include "platform/net/net.h"
+#include "tests/support/report_capture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class CordPairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::Set_Manual_Clock(true, 1000);
+    Reset_Flow_Allowances();
+    ASSERT_EQ(ClientSocket.Bind(plat::net::LOOPBACK_ADDRESS, 0), 0);
+    ASSERT_EQ(ServerSocket.Bind(plat::net::LOOPBACK_ADDRESS, 0), 0);
+    uint32_t a = 0;
+    ClientSocket.Get_Local(&a, &ClientPort);
+    ServerSocket.Get_Local(&a, &ServerPort);
+    Make(0x1122334455667788ull);
+  }
+  void TearDown() override { plat::Set_Manual_Clock(false); }
+
+  void Make(uint64_t key, int window = 0x4000) {
+    Client = std::make_unique<CordCon>(plat::net::LOOPBACK_ADDRESS, ServerPort, 0x4242, 0, false, &ClientSocket,
+                                       window, key);
+    Server = std::make_unique<CordCon>(plat::net::LOOPBACK_ADDRESS, ClientPort, 0x4242, 1, true, &ServerSocket,
+                                       window, key);
+  }
+
+  static std::vector<Bytes> Take(UDPSocketClass& socket) {
+    std::vector<Bytes> out;
+    uint8_t buffer[2048];
+    for (;;) {
+      uint32_t address = 0;
+      uint16_t port = 0;
+      const int got = socket.Receive_From(buffer, sizeof buffer, &address, &port);
+      if (got <= 0) break;
+      out.emplace_back(buffer, buffer + got);
+    }
+    return out;
+  }
+  // Datagrams the client sent (they arrive at the server's socket) and the other way round.
+  std::vector<Bytes> From_Client() { return Take(ServerSocket); }
+  std::vector<Bytes> From_Server() { return Take(ClientSocket); }
+  static int Deliver(CordCon& to, std::vector<Bytes> datagrams) {
+    int accepted = 0;
+    for (Bytes& d : datagrams) accepted += to.handlePacket(d.data(), static_cast<int>(d.size())) ? 1 : 0;
+    return accepted;
+  }
+  int64_t Now() { return cord::Now_Ms(); }
+  // Both sides pump and exchange everything, rounds times.
+  void Exchange(int rounds = 4) {
+    for (int i = 0; i < rounds; ++i) {
+      Client->pump(Now());
+      Deliver(*Server, From_Client());
+      Server->pump(Now());
+      Deliver(*Client, From_Server());
+    }
+  }
+  static Bytes Message(int length, uint8_t seed) {
+    Bytes m(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) m[size_t(i)] = static_cast<uint8_t>(seed + i * 7);
+    return m;
+  }
+  static std::vector<Bytes> Read_All(CordCon& c, int* channel_out = nullptr) {
+    std::vector<Bytes> out;
+    uint8_t buffer[cord::MAX_MESSAGE];
+    for (;;) {
+      int channel = -1;
+      int length = sizeof buffer;
+      if (!c.read(&channel, &length, buffer, false)) break;
+      if (channel_out != nullptr) *channel_out = channel;
+      out.emplace_back(buffer, buffer + length);
+    }
+    return out;
+  }
+
+  UDPSocketClass ClientSocket;
+  UDPSocketClass ServerSocket;
+  uint16_t ClientPort = 0;
+  uint16_t ServerPort = 0;
+  std::unique_ptr<CordCon> Client;
+  std::unique_ptr<CordCon> Server;
+};
+
+TEST_F(CordPairTest, MessagesOfEverySizeArriveWholeAndInOrder) {
+  const int channel = Client->openc(3, 0);
+  EXPECT_EQ(channel, 1);
+  const std::vector<int> sizes = {1, 199, 200, 201, 450, 4000};
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const Bytes m = Message(sizes[i], static_cast<uint8_t>(i));
+    ASSERT_TRUE(Client->write(channel, sizes[i], m.data(), 0));
+  }
+  for (int i = 0; i < 20; ++i) {
+    plat::Advance_Manual_Clock(100);
+    Exchange(1);
+  }
+  int got_channel = -1;
+  const std::vector<Bytes> got = Read_All(*Server, &got_channel);
+  ASSERT_EQ(got.size(), sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(got[i], Message(sizes[i], static_cast<uint8_t>(i))) << sizes[i];
+  EXPECT_EQ(got_channel, 1);
+  // Everything was acknowledged and nothing is in flight.
+  EXPECT_EQ(Client->Queued_Message_Count(), 0);
+  EXPECT_EQ(Client->Get_Flow().InFlight, 0);
+  EXPECT_EQ(Server->Get_Statistics().BytesRead, std::accumulate(sizes.begin(), sizes.end(), 0));
+}
+
+TEST_F(CordPairTest, WritesAreCutIntoPiecesAndRefusedPastTheirBounds) {
+  const int channel = Client->openc(3, 0);
+  const Bytes big = Message(cord::MAX_MESSAGE + 1, 1);
+  // The largest message a piece's length field can name: 164 pieces, the last of 167 bytes.
+  EXPECT_TRUE(Client->write(channel, 32767, big.data(), 0));
+  EXPECT_EQ(Client->Get_Unsent_Count(), 164);
+  const CordChannel* c = Client->Peek_Channel(channel);
+  EXPECT_EQ(c->SendQueue.front().PieceIndex, 0);
+  EXPECT_EQ(c->SendQueue.front().Flags, 3);  // split, first on the channel
+  EXPECT_EQ(c->SendQueue.back().PieceIndex, 163);
+  EXPECT_EQ(c->SendQueue.back().PieceLength, 167);
+  EXPECT_EQ(c->SendQueue.back().Sequence, 163u);
+  {
+    ReportCapture reports;
+    EXPECT_FALSE(Client->write(channel, 32768, big.data(), 0));
+    EXPECT_FALSE(Client->write(channel, cord::MAX_MESSAGE, big.data(), 0));
+    EXPECT_FALSE(Client->write(channel, cord::MAX_MESSAGE + 1, big.data(), 0));
+  }
+  EXPECT_TRUE(Client->write(channel, 0, nullptr, 0));
+  EXPECT_EQ(Client->Get_Unsent_Count(), 164);
+  Client->Close_Channel(channel);
+  EXPECT_FALSE(Client->write(channel, 5, big.data(), 0));
+  // A newest-only channel keeps only the last of the writes that have not left.
+  const int newest = Client->openc(4, 0);
+  for (uint8_t i = 1; i <= 3; ++i) EXPECT_TRUE(Client->write(newest, 1, &i, 0));
+  ASSERT_EQ(Client->Peek_Channel(newest)->SendQueue.size(), 1u);
+  EXPECT_EQ(Client->Peek_Channel(newest)->SendQueue.front().Data, Bytes{3});
+  EXPECT_EQ(Client->Get_Unsent_Count(), 165);
+}
+
+TEST_F(CordPairTest, ReorderedPiecesWaitForTheMissingOneWhichIsAskedForAgain) {
+  const int channel = Client->openc(3, 0);
+  Client->Get_Flow().Window = 0x4000;
+  for (uint8_t i = 1; i <= 3; ++i) {
+    const Bytes m(10, i);
+    Client->write(channel, 10, m.data(), 0);
+    plat::Advance_Manual_Clock(1);
+    Client->pumpInternal(Now());  // one datagram each
+  }
+  std::vector<Bytes> sent = From_Client();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(Deliver(*Server, {sent[0]}), 1);
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Bytes(10, 1)}));
+  EXPECT_EQ(Deliver(*Server, {sent[2]}), 1);
+  EXPECT_TRUE(Read_All(*Server).empty());
+  // The datagram with 3 asked for 2 again.
+  const CordChannel* c = Server->Peek_Channel(channel);
+  EXPECT_EQ(c->ResendRequestList, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(Deliver(*Server, {sent[1]}), 1);
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Bytes(10, 2), Bytes(10, 3)}));
+
+  // The request reaches the client and moves piece 2 to the front with its send time cleared.
+  Server->pump(Now());
+  Deliver(*Client, From_Server());
+  const CordChannel* sent_side = Client->Peek_Channel(channel);
+  EXPECT_TRUE(sent_side->SentList.empty());  // 1..3 were acknowledged in the same datagram
+}
+
+TEST_F(CordPairTest, SplitMessageWithItsMiddlePieceLastIsDeliveredOnceWhole) {
+  const int channel = Client->openc(3, 0);
+  const Bytes m = Message(450, 9);
+  Client->write(channel, 450, m.data(), 0);
+  // One datagram a piece: the starting window of 200 bytes lets one piece leave at a time (the
+  // test forgets each piece's bytes in flight instead of acknowledging it).
+  std::vector<Bytes> pieces;
+  for (int i = 0; i < 3; ++i) {
+    Client->Get_Flow().InFlight = 0;
+    plat::Advance_Manual_Clock(1);
+    Client->pumpInternal(Now());
+    for (Bytes& d : From_Client()) pieces.push_back(d);
+  }
+  ASSERT_EQ(pieces.size(), 3u);
+  const std::vector<Bytes> first = {pieces[0]};
+  const std::vector<Bytes> rest = {pieces[1], pieces[2]};
+  EXPECT_EQ(Deliver(*Server, {first[0]}), 1);
+  EXPECT_EQ(Deliver(*Server, {rest[1]}), 1);
+  EXPECT_TRUE(Read_All(*Server).empty());
+  EXPECT_EQ(Deliver(*Server, {rest[0]}), 1);
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{m}));
+  // The same datagram again adds nothing but is acknowledged again.
+  const int acks = Server->Get_Acks_Pending();
+  EXPECT_EQ(Deliver(*Server, {rest[0]}), 1);
+  EXPECT_TRUE(Read_All(*Server).empty());
+  EXPECT_EQ(Server->Get_Acks_Pending(), acks + 1);
+}
+
+TEST_F(CordPairTest, NewestOnlyChannelDropsOlderSequences) {
+  const int channel = Client->openc(4, 0);
+  Client->Get_Flow().Window = 0x4000;
+  std::vector<Bytes> datagrams;
+  for (uint8_t i = 0; i < 8; ++i) {
+    Client->write(channel, 1, &i, 0);
+    plat::Advance_Manual_Clock(1);
+    Client->pumpInternal(Now());
+    for (Bytes& d : From_Client()) datagrams.push_back(d);
+  }
+  ASSERT_EQ(datagrams.size(), 8u);
+  Deliver(*Server, {datagrams[7]});
+  Deliver(*Server, {datagrams[5]});
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Bytes{7}}));
+}
+
+TEST_F(CordPairTest, HigherPriorityLeavesFirstAndTiesKeepChannelOrder) {
+  const int low = Client->openc(3, 5);
+  const int high = Client->openc(3, 10);
+  const uint8_t a = 'a', b = 'b';
+  Client->Get_Flow().Window = 0x4000;
+  Client->write(low, 1, &a, 0);
+  Client->write(high, 1, &b, 0);
+  Client->pumpInternal(Now());
+  std::vector<Bytes> sent = From_Client();
+  ASSERT_EQ(sent.size(), 1u);
+  Bytes d = sent[0];
+  cord::Cipher_Datagram(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
+  cord::DatagramView view;
+  ASSERT_TRUE(cord::Parse_Datagram(d.data(), static_cast<int>(d.size()), &view));
+  ASSERT_EQ(view.Pieces.size(), 2u);
+  EXPECT_EQ(view.Pieces[0].Channel, static_cast<uint32_t>(high));
+  EXPECT_EQ(view.Pieces[1].Channel, static_cast<uint32_t>(low));
+}
+
+TEST_F(CordPairTest, ChannelsOpenByParityAndReuseTheLeastRecentlyActive) {
+  EXPECT_EQ(Client->openc(3, 0), 1);
+  EXPECT_EQ(Client->openc(3, 0), 3);
+  EXPECT_EQ(Client->openc(3, 0), 5);
+  EXPECT_EQ(Server->openc(3, 0), 2);
+  Client->Close_Channel(3);
+  plat::Advance_Manual_Clock(2000);
+  Client->Close_Channel(5);
+  Client->pump(Now());  // both drained: freed
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 1);
+  // Channel 3 went quiet first... but every free odd channel above 5 is older still (made at the start).
+  const int next = Client->openc(3, 0);
+  EXPECT_EQ(next % 2, 1);
+  EXPECT_NE(next, 1);
+}
+
+TEST_F(CordPairTest, SlowStartGrowsByAPieceAndLossCutsTheWindow) {
+  FlowControlClass flow(2000, Now());
+  flow.InFlight = 1000;
+  for (int i = 0; i < 12; ++i) flow.Acknowledged(0);
+  EXPECT_EQ(flow.Window, 2000);  // capped at MaxWindow
+  flow.Window = 1600;
+  flow.TickCount = 7;
+  flow.Loss(true);
+  EXPECT_EQ(flow.Threshold, 1200);
+  EXPECT_EQ(flow.Window, 600);  // 3/8 of 1600
+  flow.Loss(true);              // again in the same tick: half the threshold
+  EXPECT_EQ(flow.Window, 600);
+  flow.Window = 900;
+  flow.Loss(false);  // a plain loss in the same tick changes nothing
+  EXPECT_EQ(flow.Window, 900);
+  flow.TickCount = 8;
+  flow.Window = 800;
+  flow.Loss(true);
+  EXPECT_EQ(flow.Window, 400);  // never below 400
+  // Above the threshold the growth per tick is 200 bytes in all.
+  FlowControlClass slow(100000, Now());
+  slow.Window = 20000;
+  slow.Threshold = 10000;
+  slow.TickCount = 3;
+  for (int i = 0; i < 500; ++i) slow.Acknowledged(0);
+  EXPECT_EQ(slow.Window, 20200);
+  // Admission: channel 0 and resends pass a full window; a first send does not.
+  FlowControlClass full(4000, Now());
+  full.InFlight = 150;
+  EXPECT_FALSE(full.Can_Send(1, 100, 0, Now()));
+  EXPECT_TRUE(full.Can_Send(0, 100, 0, Now()));
+  EXPECT_TRUE(full.Can_Send(1, 100, 1, Now()));
+  EXPECT_TRUE(full.Can_Send(1, 50, 0, Now()));
+}
+
+TEST_F(CordPairTest, BadDatagramsAreRefusedWithNothingChanged) {
+  const int channel = Client->openc(3, 0);
+  const Bytes m(20, 1);
+  Client->write(channel, 20, m.data(), 0);
+  Client->pumpInternal(Now());
+  const std::vector<Bytes> sent = From_Client();
+  ASSERT_EQ(sent.size(), 1u);
+  const uint64_t key = Client->Get_Connection_Key();
+
+  // Builds a datagram in the clear, checksums and ciphers it as a client would.
+  auto build = [key](Bytes body) {
+    cord::Set_Checksum(body.data(), static_cast<int>(body.size()));
+    cord::Cipher_Datagram(body.data(), static_cast<int>(body.size()), key);
+    return body;
+  };
+  auto header = [](uint8_t flags, std::vector<uint8_t> rest) {
+    Bytes d{5, 0x42, 0x42, 0, 9, 0, 0, 0, 0, flags};
+    d.insert(d.end(), rest.begin(), rest.end());
+    return d;
+  };
+  auto piece = [](uint32_t length, uint32_t ch, uint32_t seq, uint8_t flags, uint8_t index, int payload) {
+    Bytes p;
+    cord::Append_Piece_Header(p, length, ch, seq, flags, index);
+    p.insert(p.end(), size_t(payload), uint8_t(0x33));
+    return p;
+  };
+  auto join = [](std::vector<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  Bytes wrong_checksum = sent[0];
+  wrong_checksum.back() ^= 0x40;
+  Bytes other_connection = sent[0];
+  other_connection[2] ^= 1;
+  struct Case {
+    const char* Name;
+    Bytes Datagram;
+  };
+  const Case cases[] = {
+      {"checksum", wrong_checksum},
+      {"connection number", other_connection},
+      {"41 entries", build(header(1, join({Bytes{41, 0}, Bytes(41 * 4, 0)})))},
+      {"entry channel beyond the channels", build(header(1, {1, 0, 0, 0x83, 0xFF, 0, 0, 0, 0, 0, 0, 0}))},
+      {"entry sequence beyond what was sent", build(header(1, {1, 0, 0, 1, 0, 50, 0, 0, 0, 0, 0, 0}))},
+      {"piece too far ahead", build(header(0, join({Bytes{0}, piece(1, 1, 1001, 3, 0, 1)})))},
+      {"channel index 32767", build(header(0, join({Bytes{0}, piece(1, 32767, 0, 3, 0, 1)})))},
+      {"split piece past its message", build(header(0, join({Bytes{0}, piece(400, 1, 2, 0x13, 2, 0)})))},
+      {"loss figure 101", build(header(0, join({Bytes{101}, piece(1, 1, 0, 3, 0, 1)})))},
+  };
+  for (const Case& c : cases) {
+    Bytes d = c.Datagram;
+    const CordStatistics before = Server->Get_Statistics();
+    EXPECT_FALSE(Server->handlePacket(d.data(), static_cast<int>(d.size()))) << c.Name;
+    EXPECT_EQ(d, c.Datagram) << c.Name << ": the bytes are as received";
+    EXPECT_EQ(Server->Get_Statistics().DatagramsReceived, before.DatagramsReceived) << c.Name;
+    EXPECT_EQ(Server->Get_Acks_Pending(), 0) << c.Name;
+    EXPECT_LE(Server->Get_Channel_Count(), CordCon::MAX_CHANNELS) << c.Name;
+  }
+  Bytes good = sent[0];
+  EXPECT_TRUE(Server->handlePacket(good.data(), static_cast<int>(good.size())));
+}
+
+TEST_F(CordPairTest, APieceClaimingAnotherLengthNeverWritesPastItsMessage) {
+  Make(0);
+  auto send = [this](Bytes body) {
+    cord::Set_Checksum(body.data(), static_cast<int>(body.size()));
+    return Server->handlePacket(body.data(), static_cast<int>(body.size()));
+  };
+  // Piece 1 of a 250-byte message creates the message; piece 0 of "the same" message claiming 2000
+  // bytes would copy 200 bytes, and a later piece 9 would land far past the 250 bytes stored.
+  Bytes d1{5, 0x42, 0x42, 0, 0, 0, 0, 0, 0, 0, 0};
+  cord::Append_Piece_Header(d1, 250, 1, 1, 0x33, 1);
+  d1.insert(d1.end(), 50, 0x11);
+  ASSERT_TRUE(send(d1));
+  Bytes d2{5, 0x42, 0x42, 0, 1, 0, 0, 0, 0, 0, 0};
+  cord::Append_Piece_Header(d2, 2000, 1, 10, 0x13, 9);
+  d2.insert(d2.end(), 200, 0x22);
+  ReportCapture reports;
+  EXPECT_TRUE(send(d2));
+  EXPECT_TRUE(reports.Contains("does not belong"));
+  EXPECT_TRUE(Read_All(*Server).empty());
+}
+
+TEST_F(CordPairTest, ReadNeverCopiesPastItsCapacity) {
+  const int channel = Client->openc(3, 0);
+  const Bytes big = Message(32767, 3);
+  const Bytes small = Message(100, 4);
+  Client->write(channel, 32767, big.data(), 0);
+  Client->write(channel, 100, small.data(), 0);
+  for (int i = 0; i < 200 && Client->Queued_Message_Count() > 0; ++i) {
+    plat::Advance_Manual_Clock(50);
+    Exchange(1);
+  }
+  ASSERT_EQ(Client->Queued_Message_Count(), 0);
+  std::vector<uint8_t> buffer(30000 + 16, 0xEE);
+  int length = 30000;
+  int got_channel = -1;
+  ReportCapture reports;
+  ASSERT_TRUE(Server->read(&got_channel, &length, buffer.data(), false));
+  EXPECT_EQ(length, 100);  // the 32767-byte message was dropped, with a report
+  EXPECT_TRUE(reports.Contains("does not fit"));
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 100), small);
+  EXPECT_EQ(buffer[30000], 0xEE);
+}
+
+TEST_F(CordPairTest, CloseStatesRunFromOpenToClosedOnBothSides) {
+  const int channel = Client->openc(3, 0);
+  const Bytes m(30, 5);
+  Client->write(channel, 30, m.data(), 0);
+  EXPECT_TRUE(Client->close(false));
+  EXPECT_EQ(Client->Get_Close_State(), 1);  // data still to drain
+  EXPECT_FALSE(Client->write(channel, 30, m.data(), 0));
+  Exchange(1);
+  // The data went and was acknowledged; the next pass queues "CLOSE".
+  for (int i = 0; i < 6 && Client->Get_Close_State() != 4; ++i) {
+    plat::Advance_Manual_Clock(700);
+    Exchange(1);
+  }
+  EXPECT_EQ(Client->Get_Close_State(), 4);
+  EXPECT_TRUE(Client->Is_Closed());
+  EXPECT_EQ(Server->Get_Close_State(), 3);
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{m}));  // the data first, then nothing: closed
+  EXPECT_EQ(Server->Get_Close_State(), 4);
+  // A closed connection's datagrams carry bit 1.
+  plat::Advance_Manual_Clock(6000);
+  Client->pump(Now());
+  Client->pump(Now());
+  for (Bytes d : From_Client()) {
+    cord::Cipher_Datagram(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
+    EXPECT_EQ(d[9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
+  }
+}
+
+TEST_F(CordPairTest, KeepAliveStallRuleAndSilence) {
+  Exchange(2);
+  // Quiet for 6 seconds: a keep-alive is queued and leaves with the next pump.
+  plat::Advance_Manual_Clock(6000);
+  Client->pump(Now());
+  From_Client();
+  Client->pump(Now());
+  EXPECT_EQ(From_Client().size(), 1u);
+  // A process paused for a minute does not count as silence.
+  plat::Advance_Manual_Clock(60000);
+  Client->pump(Now());
+  EXPECT_EQ(Client->Get_Close_State(), 0);
+  // 91 seconds of silence while pumping every 10 seconds start a discarding close.
+  for (int i = 0; i < 9; ++i) {
+    plat::Advance_Manual_Clock(10000);
+    Client->pump(Now());
+    From_Client();
+  }
+  EXPECT_EQ(Client->Get_Close_State(), 0);
+  plat::Advance_Manual_Clock(2000);
+  Client->pump(Now());
+  EXPECT_EQ(Client->Get_Close_State(), 2);
+  // 90 more seconds without an answer in state 2 end it.
+  for (int i = 0; i < 10; ++i) {
+    plat::Advance_Manual_Clock(10000);
+    Client->pump(Now());
+  }
+  EXPECT_EQ(Client->Get_Close_State(), 4);
+}
+
+TEST_F(CordPairTest, WithoutASocketNothingIsSentOrRead) {
+  CordCon orphan(plat::net::LOOPBACK_ADDRESS, 1, 1, 0, false, nullptr, 0x4000, 0);
+  ReportCapture reports;
+  EXPECT_TRUE(orphan.Is_Closed());
+  EXPECT_FALSE(orphan.write(1, 1, reinterpret_cast<const uint8_t*>("x"), 0));
+  int length = 10;
+  EXPECT_FALSE(orphan.read(nullptr, &length, nullptr, false));
+  EXPECT_FALSE(orphan.pump(Now()));
+  EXPECT_TRUE(reports.Contains("Udp_ == NULL"));
+}
+
+}  // namespace
