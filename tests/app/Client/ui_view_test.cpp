@@ -77,6 +77,17 @@ TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
     }
     EXPECT_EQ(list->Find_Interface_Of(made), first);
     EXPECT_EQ(list->Set_Current_Interface(nullptr), second);
+
+    // A guard from a render object makes the object's interface current and leaves the scene's
+    // reference count as it found it.
+    list->Set_Current_Interface(second);
+    const int scene_refs = view.Get_Interface_Scene()->Num_Refs();
+    {
+      LocalInterfaceSort sort(made);
+      EXPECT_EQ(list->Set_Current_Interface(first), first);
+    }
+    EXPECT_EQ(view.Get_Interface_Scene()->Num_Refs(), scene_refs);
+    EXPECT_EQ(list->Set_Current_Interface(nullptr), second);
     view.Get_Interface_Scene()->Remove_Render_Object(made);
     made->Release_Ref();
 
