@@ -6,6 +6,7 @@
 // Build: libFuzzer (-fsanitize=fuzzer) with the library platform_registry. The tests compile this
 // file with TESS_FUZZ_IN_TESTS and call Tess_Fuzz_Registry_Store.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -37,19 +38,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// How many of the old lines are missing from the new ones, taken in order.
+// How many of the old lines are missing from the new ones, taken in order: the old count less the
+// longest run of lines, in order, that both share.
 size_t Lines_Lost(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-  size_t lost = 0, at = 0;
+  std::vector<size_t> row(after.size() + 1, 0), next(after.size() + 1, 0);
   for (const std::string& line : before) {
-    size_t i = at;
-    while (i < after.size() && after[i] != line) ++i;
-    if (i == after.size()) {
-      ++lost;
-    } else {
-      at = i + 1;
-    }
+    for (size_t j = 0; j < after.size(); ++j)
+      next[j + 1] = line == after[j] ? row[j] + 1 : std::max(next[j], row[j + 1]);
+    std::swap(row, next);
   }
-  return lost;
+  return before.size() - row[after.size()];
 }
 
 std::string_view Trimmed(std::string_view line) {
