@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Qflib/ffactory.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 namespace {

@@ -121,6 +121,50 @@ bool CPUID(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t&
 #endif
 }
 
+namespace {
+
+CPUFeaturesClass Ask_Features() {
+  CPUFeaturesClass f;
+#if TESS_HAS_X86
+  uint32_t max_leaf = 0, b = 0, c = 0, d = 0;
+  if (!CPUID(0, max_leaf, b, c, d) || max_leaf < 1) return f;
+  uint32_t a1 = 0, b1 = 0, c1 = 0, d1 = 0;
+  CPUID(1, a1, b1, c1, d1);
+  f.SSSE3 = (c1 >> 9) & 1u;
+  f.SSE41 = (c1 >> 19) & 1u;
+  f.PCLMULQDQ = (c1 >> 1) & 1u;
+  // The registers the system saves on a task switch: SSE and AVX state (bits 1, 2), and the AVX-512
+  // mask and upper registers (bits 5 to 7).
+  uint64_t xcr0 = 0;
+  if ((c1 >> 27) & 1u) {  // OSXSAVE
+    uint32_t lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    xcr0 = (uint64_t(hi) << 32) | lo;
+  }
+  const bool avx_state = (xcr0 & 0x6u) == 0x6u && ((c1 >> 28) & 1u);
+  const bool avx512_state = avx_state && (xcr0 & 0xE0u) == 0xE0u;
+  if (max_leaf >= 7) {
+    unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+    __cpuid_count(7, 0, a7, b7, c7, d7);
+    f.AVX2 = avx_state && ((b7 >> 5) & 1u);
+    f.BMI2 = (b7 >> 8) & 1u;
+    f.SHA = (b7 >> 29) & 1u;
+    f.AVX512F = avx512_state && ((b7 >> 16) & 1u);
+    f.AVX512BW = f.AVX512F && ((b7 >> 30) & 1u);
+    f.AVX512VL = f.AVX512F && ((b7 >> 31) & 1u);
+    f.VPCLMULQDQ = avx_state && ((c7 >> 10) & 1u);
+  }
+#endif
+  return f;
+}
+
+}  // namespace
+
+const CPUFeaturesClass& CPU_Features() {
+  static const CPUFeaturesClass features = Ask_Features();
+  return features;
+}
+
 uint64_t Read_Time_Stamp_Counter() {
 #if TESS_HAS_X86
   return __rdtsc();

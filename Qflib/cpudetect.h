@@ -45,6 +45,24 @@ const CPUSurveyClass& CPU_Survey();
 // Executes CPUID for the leaf; false (outputs untouched) when the processor has no CPUID.
 bool CPUID(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t& edx);
 
+// The instruction-set extensions that code choosing an implementation at run time asks about: each
+// is true only when the processor has it and, for the AVX families, the operating system saves the
+// wider registers (XCR0). All false where the processor is not x86-64. Asked once, on first use,
+// without the counter measurement of the survey.
+struct CPUFeaturesClass {
+  bool SSSE3 = false;
+  bool SSE41 = false;
+  bool PCLMULQDQ = false;
+  bool AVX2 = false;
+  bool BMI2 = false;
+  bool SHA = false;  // the SHA-1 and SHA-256 instructions
+  bool AVX512F = false;
+  bool AVX512BW = false;
+  bool AVX512VL = false;
+  bool VPCLMULQDQ = false;
+};
+const CPUFeaturesClass& CPU_Features();
+
 // The current value of the time-stamp counter (the monotonic clock in nanoseconds where the
 // processor has none).
 uint64_t Read_Time_Stamp_Counter();

@@ -1,5 +1,6 @@
 #include "Qflib/crc.h"
 
+#include "Qflib/cpudetect.h"
 #include "platform/kernel/byte_order.h"
 
 #include <array>
@@ -131,7 +132,7 @@ constexpr std::array<FoldPair, CRC_MAX_LANES> K_LANES = Make_Lane_Pairs();
 // four bytes of v followed by k - 4 zero bytes, and for any k the change that a register v makes
 // to the CRC of k bytes.
 constexpr int CRC_WINDOW = 64;
-constexpr int CRC_PREFETCH = 2048;  // how far ahead the wide loop asks for data (a hint, never a read)
+constexpr int CRC_PREFETCH = 8192;  // how far ahead the wide loop asks for data (a hint, never a read)
 constexpr int CRC_NEAR = 512;  // up to this many bytes every word is multiplied to the end in one step
 constexpr std::array<uint64_t, CRC_NEAR + 1> Make_Byte_Multipliers() {
   std::array<uint64_t, CRC_NEAR + 1> k{};
@@ -522,21 +523,18 @@ TESS_CRC_TARGET_512 TESS_CRC_ENTRY uint32_t Crc_512_Wide(uint32_t seed, const un
 
 TESS_CRC_TARGET_512 uint32_t Crc_Checksum_Carryless_512(uint32_t seed, const unsigned char* p, size_t n) {
   if (n < 16) return Crc_512_Short(seed, p, n);
-  // Up to 64 bytes the 16-byte lanes cost less than a 64-byte window.
+  // Below 32 bytes one 16-byte lane (with its head) answers soonest; from 32 bytes on one masked
+  // 64-byte window costs fewer instructions than two to four lanes, for a little more latency.
   if (n < 32) return Crc_512_Lanes<1>(seed, p, n);
-  if (n < 48) return Crc_512_Lanes<2>(seed, p, n);
-  if (n < 64) return Crc_512_Lanes<3>(seed, p, n);
-  if (n == 64) return Crc_512_Lanes<4>(seed, p, n);
   if (n <= static_cast<size_t>(CRC_NEAR)) return Crc_512_Near(seed, p, n);
   return Crc_512_Wide(seed, p, n);
 }
 
-bool Has_Carryless() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+bool Has_Carryless() { return CPU_Features().PCLMULQDQ && CPU_Features().SSE41; }
 
 bool Has_Carryless_512() {
-  return Has_Carryless() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("vpclmulqdq");
+  const CPUFeaturesClass& f = CPU_Features();
+  return Has_Carryless() && f.AVX2 && f.AVX512F && f.AVX512BW && f.AVX512VL && f.VPCLMULQDQ;
 }
 
 #endif

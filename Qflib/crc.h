@@ -20,7 +20,7 @@ uint32_t CRC_String_No_Case(const char* text, uint32_t seed = 0);
 // CRC_Memory has several implementations giving the same results; the first call picks the fastest
 // the processor has. CRC_CARRYLESS folds 16 bytes at a time with carry-less multiplication
 // (PCLMULQDQ and SSE4.1); CRC_CARRYLESS_512 folds 64 bytes at a time in 512-bit registers
-// (VPCLMULQDQ and AVX-512 F/BW/VL/AVX2) and uses the 16-byte code up to 64 bytes; CRC_PORTABLE
+// (VPCLMULQDQ and AVX-512 F/BW/VL/AVX2) and uses the 16-byte code below 32 bytes; CRC_PORTABLE
 // runs on every processor with a table per byte position, sixteen bytes a step.
 enum class CrcPath { CRC_PORTABLE, CRC_CARRYLESS, CRC_CARRYLESS_512 };
 

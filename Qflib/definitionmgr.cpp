@@ -7,7 +7,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/definition.h"
 #include "Qflib/twiddler.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Qflib/mutex.h"
 #include "Qflib/random.h"
 #include "Qflib/sha1.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/kernel.h"
 
@@ -117,6 +117,18 @@ EntropySourceReader Set_Entropy_Source_Reader(EntropySourceReader reader) {
   const EntropySourceReader previous = State.Reader;
   State.Reader = reader != nullptr ? reader : &Read_System_Random;
   return previous;
+}
+
+bool Read_Entropy_Source(void* buffer, size_t count) {
+  if (buffer == nullptr) return count == 0;
+  EntropySourceReader reader;
+  {
+    SpinLockClass::LockClass lock(StateLock);
+    reader = State.Reader;
+  }
+  if (reader != nullptr && reader(buffer, count)) return true;
+  std::memset(buffer, 0, count);
+  return false;
 }
 
 EntropyRandomClass::EntropyRandomClass() {

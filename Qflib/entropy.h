@@ -32,3 +32,8 @@ void Seed_Entropy_Pool();
 // Seeding reads 16 bytes through it. Tests install their own and restore the previous one.
 using EntropySourceReader = bool (*)(void* buffer, size_t count);
 EntropySourceReader Set_Entropy_Source_Reader(EntropySourceReader reader);
+
+// Reads count bytes straight from the operating system's random source (through the installed
+// reader, so tests can fix them): for secrets that must not depend on the pool. False, with the
+// buffer zeroed, when the source cannot be read.
+bool Read_Entropy_Source(void* buffer, size_t count);

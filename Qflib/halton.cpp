@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

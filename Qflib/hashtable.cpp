@@ -1,7 +1,7 @@
 #include "Qflib/hashtable.h"
 
 #include "Qflib/crc.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 
 uint32_t Hash_String_Key(const char* key) {

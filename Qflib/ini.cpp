@@ -17,7 +17,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/textutil.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Qflib/listclass.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 void ListNodeClass::Link(ListNodeClass* node) {
   // Linking a node after itself, or after a node that stands in no list (or after the tail

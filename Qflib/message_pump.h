@@ -13,5 +13,6 @@ using PumpMessagesHook = void (*)();
 
 // Installs the pump step (null removes it) and returns the one installed before.
 PumpMessagesHook Set_Pump_Messages_Hook(PumpMessagesHook hook);
+PumpMessagesHook Get_Pump_Messages_Hook();
 
 void Pump_Messages();

@@ -5,7 +5,7 @@ namespace {
 // Zero-initialised before any constructor runs, so lists built by static constructors of other
 // modules find it ready; its blocks are freed by the exit object below.
 constinit MultiLinkNodePoolClass NodePool;
-NodePoolExitClass<MultiLinkNodePoolClass> NodePoolExit(NodePool);
+FixedPoolExitClass<MultiLinkNodePoolClass> NodePoolExit(NodePool);
 
 }  // namespace
 

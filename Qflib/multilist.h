@@ -13,7 +13,7 @@
 //                          no references; owners that count references add them themselves.
 //   MultiListIteratorClass walks a list from head to tail. The object under the iterator must not be
 //                          removed from the list while the iterator stands on it (step first).
-//   NodePoolClass          hands out the nodes, 256 to a block, from a free list guarded by a spin
+//   FixedPoolClass         hands out the nodes, 256 to a block, from a free list guarded by a spin
 //                          lock. Blocks are kept until program exit. The lock is held only while a
 //                          node is taken or returned, never while links of lists change.
 //
@@ -31,14 +31,14 @@
 // nodes. Blocks are freed only by Release_At_Exit, and only when no node is in use then (a node
 // still in a list may be touched by later destructors, so its block stays until the process ends).
 template <class NodeType, int NODES_PER_BLOCK = 256>
-class NodePoolClass {
+class FixedPoolClass {
   static_assert(std::is_trivially_copyable_v<NodeType> && std::is_trivially_default_constructible_v<NodeType>);
   static_assert(sizeof(NodeType) >= sizeof(void*) && NODES_PER_BLOCK > 0);
 
  public:
-  constexpr NodePoolClass() = default;
-  NodePoolClass(const NodePoolClass&) = delete;
-  NodePoolClass& operator=(const NodePoolClass&) = delete;
+  constexpr FixedPoolClass() = default;
+  FixedPoolClass(const FixedPoolClass&) = delete;
+  FixedPoolClass& operator=(const FixedPoolClass&) = delete;
 
   // A zeroed node. Throws std::bad_alloc when a new block cannot be had.
   NodeType* Allocate() {
@@ -134,12 +134,12 @@ class NodePoolClass {
 
 // Frees a static pool's blocks at program exit (define one next to each static pool).
 template <class PoolType>
-class NodePoolExitClass {
+class FixedPoolExitClass {
  public:
-  explicit NodePoolExitClass(PoolType& pool) : Pool(pool) {}
-  ~NodePoolExitClass() { Pool.Release_At_Exit(); }
-  NodePoolExitClass(const NodePoolExitClass&) = delete;
-  NodePoolExitClass& operator=(const NodePoolExitClass&) = delete;
+  explicit FixedPoolExitClass(PoolType& pool) : Pool(pool) {}
+  ~FixedPoolExitClass() { Pool.Release_At_Exit(); }
+  FixedPoolExitClass(const FixedPoolExitClass&) = delete;
+  FixedPoolExitClass& operator=(const FixedPoolExitClass&) = delete;
 
  private:
   PoolType& Pool;
@@ -157,7 +157,7 @@ struct MultiLinkNodeStruct {
   MultiLinkListClass* List;
 };
 
-using MultiLinkNodePoolClass = NodePoolClass<MultiLinkNodeStruct, 256>;
+using MultiLinkNodePoolClass = FixedPoolClass<MultiLinkNodeStruct, 256>;
 
 class MultiLinkObjectClass {
  public:

@@ -8,7 +8,7 @@
 #include "Qflib/hashtable.h"
 #include "Qflib/thread.h"
 #include "Qflib/vector.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/text.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,10 +1,12 @@
 #include "Qflib/rc4.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <utility>
+#include <functional>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 
@@ -39,33 +41,76 @@ void RC4Class::Set_Key(const uint8_t* key, size_t length) {
     DEBUG_WARN("rc4", "key schedule without a key; the stream is the identity permutation's");
     return;
   }
-  uint8_t j = 0;
-  for (size_t i = 0; i < 256; ++i) {
-    j = static_cast<uint8_t>(j + Permutation[i] + key[i % length]);
-    std::swap(Permutation[i], Permutation[j]);
+  // The key is the caller's and cannot be part of this object's permutation: it is only read.
+  uint8_t* __restrict s = Permutation;
+  unsigned j = 0;
+  size_t k = 0;  // i mod length, kept without a division
+  for (unsigned i = 0; i < 256; ++i) {
+    const unsigned si = s[i];
+    j = (j + si + key[k]) & 0xFFu;
+    k = k + 1 == length ? 0 : k + 1;
+    s[i] = s[j];
+    s[j] = static_cast<uint8_t>(si);
   }
 }
 
-void RC4Class::Crypt(uint8_t* buffer, size_t length) {
-  if (buffer == nullptr) return;
-  // The permutation is worked on in a local copy: the buffer could otherwise alias it, which
-  // would force every table access back to memory.
-  uint8_t s[256];
-  std::memcpy(s, Permutation, sizeof(s));
-  uint8_t i = I;
-  uint8_t j = J;
-  for (size_t n = 0; n < length; ++n) {
-    i = static_cast<uint8_t>(i + 1);
-    const uint8_t si = s[i];
-    j = static_cast<uint8_t>(j + si);
-    const uint8_t sj = s[j];
-    s[i] = sj;
-    s[j] = si;
-    buffer[n] ^= s[static_cast<uint8_t>(si + sj)];
+namespace {
+
+// The key stream XORed over the buffer, s being the permutation and out a buffer that does not
+// overlap it. Eight bytes of key stream are gathered into a word and XORed at once.
+void Crypt_Bytes(uint8_t* __restrict s, uint8_t& i_state, uint8_t& j_state, uint8_t* __restrict out, size_t length) {
+  unsigned i = i_state;
+  unsigned j = j_state;
+  auto next = [&]() {
+    i = (i + 1) & 0xFFu;
+    const unsigned si = s[i];
+    j = (j + si) & 0xFFu;
+    const unsigned sj = s[j];
+    s[i] = static_cast<uint8_t>(sj);
+    s[j] = static_cast<uint8_t>(si);
+    return s[(si + sj) & 0xFFu];
+  };
+  size_t n = 0;
+  for (; n + 8 <= length; n += 8) {
+    uint64_t stream = 0;
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) stream |= uint64_t(next()) << (8 * b);
+    if constexpr (std::endian::native == std::endian::big) stream = __builtin_bswap64(stream);
+    uint64_t word;
+    std::memcpy(&word, out + n, 8);
+    word ^= stream;
+    std::memcpy(out + n, &word, 8);
   }
-  std::memcpy(Permutation, s, sizeof(s));
-  volatile uint8_t* wipe = s;
-  for (size_t k = 0; k < sizeof(s); ++k) wipe[k] = 0;
-  I = i;
-  J = j;
+  for (; n < length; ++n) out[n] ^= next();
+  i_state = static_cast<uint8_t>(i);
+  j_state = static_cast<uint8_t>(j);
+}
+
+}  // namespace
+
+void RC4Class::Crypt(uint8_t* buffer, size_t length) {
+  if (buffer == nullptr || length == 0) return;
+  const auto* object = reinterpret_cast<const uint8_t*>(this);
+  const bool overlaps = std::less<const uint8_t*>()(buffer, object + sizeof(*this)) &&
+                        std::less<const uint8_t*>()(object, buffer + length);
+  if (!overlaps) {
+    Crypt_Bytes(Permutation, I, J, buffer, length);
+    return;
+  }
+  // A buffer that holds this object's own state (never in practice) is worked on against a copy
+  // of the state, which is then wiped: the key stream is as secret as the key.
+  RC4Class state(*this);
+  uint8_t scratch[256];
+  for (size_t done = 0; done < length;) {
+    const size_t take = std::min(sizeof(scratch), length - done);
+    std::memcpy(scratch, buffer + done, take);
+    Crypt_Bytes(state.Permutation, state.I, state.J, scratch, take);
+    std::memcpy(buffer + done, scratch, take);
+    done += take;
+  }
+  std::memcpy(Permutation, state.Permutation, sizeof(Permutation));
+  I = state.I;
+  J = state.J;
+  volatile uint8_t* wipe = scratch;
+  for (size_t k = 0; k < sizeof(scratch); ++k) wipe[k] = 0;
 }

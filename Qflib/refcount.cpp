@@ -2,7 +2,7 @@
 
 #include "Qflib/ref_ptr.h"
 #include "Qflib/widestring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 void RefCountedClass::Destroy_Self() { delete this; }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Qflib/vector.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -91,11 +91,11 @@ class TaskClass {
   bool Has_Focus() const;
 
   TaskKernelClass* Get_Kernel() const { return Kernel; }
-  uint32_t Get_Last_Run_Time() const { return LastRunTime; }
+  uint32_t Get_Last_Run_Time() const { return Last_Run_Time; }
 
  private:
   friend class TaskKernelClass;
 
   TaskKernelClass* Kernel = nullptr;
-  uint32_t LastRunTime = 0;
+  uint32_t Last_Run_Time = 0;
 };

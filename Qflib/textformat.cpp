@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 int File_Printf(FileClass* file, const char* format, ...) {
   if (file == nullptr || format == nullptr) {

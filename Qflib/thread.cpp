@@ -17,7 +17,7 @@
 
 #include "Qflib/mutex.h"
 #include "Qflib/stopwatch.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/kernel.h"
 
 namespace {

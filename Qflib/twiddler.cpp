@@ -7,7 +7,7 @@
 #include "Qflib/definitionmgr.h"
 #include "Qflib/random.h"
 #include "Qflib/stopwatch.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

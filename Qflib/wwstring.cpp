@@ -7,7 +7,7 @@
 
 #include "Qflib/mutex.h"
 #include "Qflib/string_block.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/text.h"
 
 namespace {

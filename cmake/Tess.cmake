@@ -6,7 +6,13 @@
 # (which files belong to which library, and what each declares it uses), which
 # scripts/check_includes.py reads to hold the includes against the declared dependencies.
 
+# The project's own code builds without a warning: with TESS_WERROR (the default) a warning stops the
+# build. System and third-party headers are included as system headers and do not count.
+option(TESS_WERROR "Treat a warning in the project's own code as an error" ON)
 set(TESS_WARNINGS -Wall -Wextra)
+if(TESS_WERROR)
+  list(APPEND TESS_WARNINGS -Werror)
+endif()
 set(TESS_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 set(TESS_SOURCE_PATTERNS *.cpp *.c)
 set(TESS_HEADER_PATTERNS *.h *.hpp *.inl)
@@ -156,6 +162,40 @@ function(tess_checked_program target)
   set_property(GLOBAL PROPERTY TESS_PROG_${target}_INCLUDE_DIRS ${A_INCLUDE_DIRS})
 endfunction()
 
+# Test programs build faster than the program's own code, which keeps its optimisation:
+#  - their code is optimised lightly (-Og: g++ 12 at -O1 reports false out-of-bounds copies inside
+#    std::string), with line tables for the debugger and reports (optimised builds only);
+#  - their files are compiled in unity batches of TESS_TEST_UNITY_BATCH files (TESS_TEST_UNITY), so the
+#    headers are read once a batch. A test file's helpers therefore need names of their own across its
+#    folder (two files with a helper of one name in an anonymous namespace do not compile together), or
+#    the file is listed in tests/compile_apart.txt and compiled on its own;
+#  - the test framework and the standard headers the tests use most come precompiled, one header for all
+#    test programs (tess_test_pch).
+option(TESS_TEST_UNITY "Compile the test files in unity batches" ON)
+set(TESS_TEST_UNITY_BATCH 8 CACHE STRING "Test files in one unity batch")
+set(TESS_TEST_OPTIMIZE)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+  set(TESS_TEST_OPTIMIZE -Og -g1)
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/compile_apart.txt)
+set(TESS_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <string> <vector>)
+
+# The precompiled header of the test programs, made once by an object library of one empty file.
+function(_tess_test_pch)
+  if(TARGET tess_test_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/tess_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The precompiled header of the test programs is made with this file.\n")
+  endif()
+  add_library(tess_test_pch OBJECT ${src})
+  target_compile_options(tess_test_pch PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS} ${TESS_TEST_OPTIMIZE})
+  target_link_libraries(tess_test_pch PRIVATE GTest::gtest Threads::Threads)
+  target_precompile_headers(tess_test_pch PRIVATE ${TESS_TEST_PCH_HEADERS})
+endfunction()
+
 # tess_test(<library> [SOURCES files...] [EXCLUDE files...] [DEPS libs...])
 # One GoogleTest executable, <library>_tests, from the .cpp files of tests/<folder> and its
 # subfolders (as for the library's folder group). SOURCES and EXCLUDE (relative to tests/<folder>)
@@ -175,16 +215,36 @@ function(tess_test lib)
     return()
   endif()
   add_executable(${lib}_tests ${tsrcs})
-  target_compile_options(${lib}_tests PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS})
+  target_compile_options(${lib}_tests PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS} ${TESS_TEST_OPTIMIZE})
+  _tess_test_pch()
+  target_precompile_headers(${lib}_tests REUSE_FROM tess_test_pch)
+  if(TESS_TEST_UNITY)
+    # The files listed in tests/compile_apart.txt are compiled on their own, and so are the fuzz
+    # targets that a test program builds in: each is a program's whole source with its own globals.
+    file(STRINGS ${CMAKE_SOURCE_DIR}/tests/compile_apart.txt apart REGEX "^[^#]")
+    list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/)
+    foreach(f ${tsrcs})
+      if(f IN_LIST apart OR f MATCHES "^${CMAKE_SOURCE_DIR}/fuzz/")
+        set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    # In a batch, g++ takes the test files for headers and warns about every test of a fixture that
+    # lies in an anonymous namespace, which is right in a file of its own.
+    set_target_properties(${lib}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESS_TEST_UNITY_BATCH})
+    target_compile_options(${lib}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_include_directories(${lib}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${tdir})
   target_compile_definitions(${lib}_tests PRIVATE TESS_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   tess_register_executable(${lib}_tests)
   tess_checked_program(${lib}_tests FILES ${files} USES ${lib} ${A_DEPS} INCLUDE_DIRS ${tdir})
+  # Every test runs headless, through env with both settings: the discovered tests split a property
+  # value at its ";", so one ENVIRONMENT property cannot carry the two.
+  set_target_properties(${lib}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
   gtest_discover_tests(${lib}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # Every program and test executable is registered here, so that whole-program pieces (the

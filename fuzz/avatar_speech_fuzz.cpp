@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "app/Client/avatar.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

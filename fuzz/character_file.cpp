@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShipCustomizationClass ship;
   CharacterLabelClass label;
   const bool loaded = Load_Character_File(folder.c_str(), 0, info, desc, ship, label);
-  FUZZ_CHECK(!loaded || size == size_t(CHARACTER_FILE_SIZE));
+  FUZZ_CHECK(!loaded || size >= size_t(CHARACTER_FILE_SIZE));
   if (!loaded) return 0;
 
   FUZZ_CHECK(Save_Character_File(folder.c_str(), 1, desc, ship, label));

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       AvatarDescClass desc;
       ShipCustomizationClass ship;
       if (desc.Read(buffer) && ship.Read(buffer)) {
-        if (Check_Character_Records(desc, ship, "fuzz")) FUZZ_CHECK(Check_Character_Records(desc, ship, "again"));
+        Check_Character_Records(desc, ship, "fuzz");
+        FUZZ_CHECK(Check_Character_Records(desc, ship, "again"));  // mended once, nothing is left to mend
         desc.Get_Full_Name();
         for (int i = 0; i <= 5; ++i) {
           desc.Get_Body_Morph_Scale(i);

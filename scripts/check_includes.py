@@ -11,11 +11,15 @@ the libraries it uses) and reports, as file:line: text,
   - an include that points up the graph: of a library that uses the including library, directly or
     through others;
   - declared dependencies that run in a circle, a file in two libraries, an include of a project
-    file that no library holds, and a library file that includes from tests/.
+    file that no library holds, and a library file that includes from tests/;
+  - an include that breaks a folder rule of include_rules.txt (beside this script): a folder layer
+    that includes from a later one, a folder that includes from one it must not, a client area that
+    includes from an area it does not declare.
 Includes that resolve to no file of the repository (system and third-party headers) are ignored.
-Exits 1 when anything was reported.
+Exits 1 when anything was reported, 2 when the library map or the rules cannot be read.
 
-Usage: check_includes.py [path of tess_libraries.json]   (default: build/tess_libraries.json)
+Usage: check_includes.py [--rules FILE] [path of tess_libraries.json]
+       (defaults: include_rules.txt beside this script, build/tess_libraries.json)
 """
 
 import json
@@ -26,6 +30,113 @@ import sys
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 BLOCK_COMMENT_RE = re.compile(r"/\*.*?\*/", re.DOTALL)
 HEADER_SUFFIXES = (".h", ".hpp", ".inl")
+DEFAULT_RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "include_rules.txt")
+
+
+class RulesError(Exception):
+    pass
+
+
+def _folders(words, path, number):
+    for w in words:
+        if not w.endswith("/") or w.startswith("/") or ".." in w.split("/"):
+            raise RulesError(f"{path}:{number}: '{w}' is not a folder of the repository ending in '/'")
+    return list(words)
+
+
+def _paths(words, path, number):
+    for w in words:
+        if w.startswith("/") or ".." in w.split("/"):
+            raise RulesError(f"{path}:{number}: '{w}' is not a path of the repository")
+    return list(words)
+
+
+class FolderRules:
+    """The folder rules of include_rules.txt; folders are relative to the repository root, with "/"."""
+
+    def __init__(self, path):
+        self.path = os.path.basename(path)
+        self.layers = []      # [[folder...], ...] bottom first
+        self.forbids = []     # [([from...], [to...], [spared file prefixes...])]
+        self.areas = {}       # area folder -> set of area folders it may include from
+        self.frameworks = {}  # parent folder -> set of area folders its own files may include from
+        try:
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except OSError as e:
+            raise RulesError(f"cannot read the folder rules {path}: {e}")
+        for number, line in enumerate(lines, 1):
+            words = line.split("#", 1)[0].split()
+            if not words:
+                continue
+            kind, rest = words[0], words[1:]
+            if kind == "layer" and rest:
+                self.layers.append(_folders(rest, path, number))
+                continue
+            if kind in ("forbid", "area", "framework") and ":" in rest:
+                cut = rest.index(":")
+                spared = []
+                if kind == "forbid" and "except" in rest[cut + 1:]:
+                    at = rest.index("except", cut + 1)
+                    spared = _paths(rest[at + 1:], path, number)
+                    rest = rest[:at]
+                    if not spared:
+                        raise RulesError(f"{path}:{number}: 'except' names no file")
+                left, right = _folders(rest[:cut], path, number), _folders(rest[cut + 1:], path, number)
+                if kind == "forbid" and left and right:
+                    self.forbids.append((left, right, spared))
+                    continue
+                if kind in ("area", "framework") and len(left) == 1:
+                    table = self.areas if kind == "area" else self.frameworks
+                    if left[0] in table:
+                        raise RulesError(f"{path}:{number}: {kind} {left[0]} is declared twice")
+                    table[left[0]] = set(right)
+                    continue
+            raise RulesError(f"{path}:{number}: not a rule: {line.strip()}")
+        for area, uses in self.areas.items():
+            unknown = sorted(uses - self.areas.keys())
+            if unknown:
+                raise RulesError(f"{self.path}: area {area} uses {', '.join(unknown)}, which is not an area")
+        for parent, uses in self.frameworks.items():
+            unknown = sorted(uses - self.areas.keys())
+            if unknown:
+                raise RulesError(f"{self.path}: framework {parent} uses {', '.join(unknown)}, which is not an area")
+
+    @staticmethod
+    def _under(rel, folders):
+        return next((f for f in folders if rel.startswith(f)), None)
+
+    def _layer(self, rel):
+        for i, folders in enumerate(self.layers):
+            if self._under(rel, folders):
+                return i
+        return None
+
+    def _area(self, rel):
+        return max((a for a in self.areas if rel.startswith(a)), key=len, default=None)
+
+    def check(self, source, target):
+        """The rules the include of target (a path relative to the root) from source breaks, as text."""
+        broken = []
+        low, high = self._layer(source), self._layer(target)
+        if low is not None and high is not None and high > low:
+            broken.append(f"{self._under(source, self.layers[low])} sits below "
+                          f"{self._under(target, self.layers[high])} (folder layers in {self.path})")
+        for sources, targets, spared in self.forbids:
+            src, dst = self._under(source, sources), self._under(target, targets)
+            if src and dst and not self._under(source, spared):
+                broken.append(f"{src} must not include from {dst} ({self.path})")
+        to_area = self._area(target)
+        if to_area:
+            from_area = self._area(source)
+            if from_area and from_area != to_area and to_area not in self.areas[from_area]:
+                broken.append(f"area {from_area} does not declare area {to_area} ({self.path})")
+            elif from_area is None:
+                parent = max((p for p in self.frameworks if source.startswith(p)), key=len, default=None)
+                if parent and to_area.startswith(parent) and to_area not in self.frameworks[parent]:
+                    broken.append(f"the framework of {parent} includes from no area but those its "
+                                  f"framework rule lists, not {to_area} ({self.path})")
+        return broken
 
 
 def includes_of(path):
@@ -84,12 +195,24 @@ class Graph:
 
 
 def main(argv):
-    map_path = argv[1] if len(argv) > 1 else os.path.join("build", "tess_libraries.json")
+    args = list(argv[1:])
+    rules_path = DEFAULT_RULES
+    if args[:1] == ["--rules"]:
+        if len(args) < 2:
+            print("check_includes: --rules needs a file", file=sys.stderr)
+            return 2
+        rules_path, args = args[1], args[2:]
+    map_path = args[0] if args else os.path.join("build", "tess_libraries.json")
     try:
         with open(map_path, encoding="utf-8") as f:
             lib_map = json.load(f)
     except (OSError, ValueError) as e:
         print(f"check_includes: cannot read the library map {map_path}: {e} (configure first)", file=sys.stderr)
+        return 2
+    try:
+        rules = FolderRules(rules_path)
+    except RulesError as e:
+        print(f"check_includes: {e}", file=sys.stderr)
         return 2
 
     root = os.path.normpath(lib_map["root"])
@@ -137,6 +260,8 @@ def main(argv):
                     check_file(target_path, who, may_use, exported, include_dirs, True, seen,
                                f" (included by {rel(path)})")
                 continue
+            for broken in rules.check(rel(path).replace(os.sep, "/"), rel(target_path).replace(os.sep, "/")):
+                problems.append(f"{where}: {broken}")
             target = owner.get(target_path)
             if target is None:
                 problems.append(f"{where}: {rel(target_path)} belongs to no library")

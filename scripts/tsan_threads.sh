@@ -22,14 +22,14 @@ fi
 
 source scripts/sanitizers/options.sh
 Configure_Sanitizer_Build "$BUILD_DIR" thread
-# The test programs that compile those files, as the build lists them.
-targets=()
-root=$(pwd -P)
-for file in $(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests); do
-  targets+=($(grep -F -- "-c $root/$file\"" "$BUILD_DIR/compile_commands.json" |
-    grep -oE 'CMakeFiles/[A-Za-z0-9_]+_tests[.]dir/' | sed -E 's#CMakeFiles/(.*)[.]dir/#\1#' || true))
-done
-targets=($(printf '%s\n' "${targets[@]}" | sort -u))
+# The test programs that hold those files, as the library map lists them (their files are compiled in
+# unity batches, so the compile commands do not name them one by one).
+targets=($(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | python3 -c '
+import json, os, sys
+programs = json.load(open(sys.argv[1]))["programs"]
+files = {os.path.realpath(line.strip()) for line in sys.stdin if line.strip()}
+names = {p["name"] for p in programs if p["name"].endswith("_tests") and files & {os.path.realpath(f) for f in p["files"]}}
+print("\n".join(sorted(names)))' "$BUILD_DIR/tess_libraries.json"))
 if ((${#targets[@]} == 0)); then
   echo "tsan_threads: no test starts a thread"
   exit 0

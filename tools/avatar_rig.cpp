@@ -89,9 +89,10 @@ void Add_Tree_File(SampleSet& set, const Q3DTree& tree) {
   Add_Chunk_File(set, tree.Name + ".q3d", ok, std::move(bytes), error);
 }
 
-void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name, const std::vector<std::pair<Q3DMesh, int>>& parts) {
+void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name, const std::vector<std::pair<Q3DMesh, int>>& parts,
+                     const Q3DBounds* bounds) {
   ByteVector bytes;
   std::string error;
-  const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error);
+  const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error, bounds);
   Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
 }

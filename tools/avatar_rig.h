@@ -30,5 +30,6 @@ void Add_Eyes(const Skeleton& head, std::vector<std::pair<Q3DMesh, int>>& parts)
 
 // "<tree>.q3d" holding only the tree.
 void Add_Tree_File(SampleSet& set, const Q3DTree& tree);
-// "<name>.q3d" holding the parts bound to the skeleton kept in its own file.
-void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name, const std::vector<std::pair<Q3DMesh, int>>& parts);
+// "<name>.q3d" holding the parts bound to the skeleton kept in its own file (and its bounds box).
+void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name, const std::vector<std::pair<Q3DMesh, int>>& parts,
+                     const Q3DBounds* bounds = nullptr);

@@ -252,6 +252,14 @@ void Add_Sounds(const SampleOptions& options, SampleSet& set) {
   set.Add("Roll_Select02b.wav", Wav(Concat({Tone(0.05f, 523.25f, 523.25f, 20.0f), Tone(0.05f, 659.25f, 659.25f, 20.0f),
                                             Tone(0.08f, 783.99f, 783.99f, 15.0f)})));
   set.Add("fontclick.wav", Wav(Tone(0.02f, 3000.0f, 2500.0f, 150.0f, 0.5f, 0.3f)));
+  // Footsteps: a ringing knock on hard floors, a dull thud on soft ones, a scuff on loose ground; a
+  // running step is shorter and louder.
+  set.Add("step_hard_walk.wav", Wav(Tone(0.09f, 420.0f, 300.0f, 45.0f, 0.45f, 0.45f)));
+  set.Add("step_hard_run.wav", Wav(Tone(0.06f, 460.0f, 320.0f, 60.0f, 0.5f, 0.6f)));
+  set.Add("step_soft_walk.wav", Wav(Tone(0.12f, 110.0f, 80.0f, 35.0f, 0.3f, 0.4f)));
+  set.Add("step_soft_run.wav", Wav(Tone(0.08f, 130.0f, 90.0f, 45.0f, 0.35f, 0.55f)));
+  set.Add("step_loose_walk.wav", Wav(Tone(0.15f, 200.0f, 150.0f, 25.0f, 0.9f, 0.35f)));
+  set.Add("step_loose_run.wav", Wav(Tone(0.1f, 220.0f, 160.0f, 35.0f, 0.9f, 0.5f)));
 
   const std::string lame = options.UseSpeechTools ? Find_Program("lame") : std::string();
   const std::string espeak = options.UseSpeechTools ? Find_Program("espeak-ng") : std::string();

@@ -341,11 +341,17 @@ void Add_Avatars(SampleSet& set) {
     const bool female = g == 1;
     const Skeleton body = Make_Skeleton(Name("%sDEFAULTSKEL", GENDER_CODE[g]), female ? 0.94f : 1.0f);
     const Skeleton head = Make_Head_Skeleton(Name("%sHSKEL", GENDER_CODE[g]));
+    // The bodies' bounds, which the editor's and the poster's cameras frame: a box about the figure's
+    // middle (3.4 up), reaching well past it, so that the editor's whole-figure view (from three
+    // bounding radii, raised 2.5) holds the figure head to feet and its close-up (from three quarters
+    // of a radius, at the head's height) the head and shoulders.
+    const float scale = female ? 0.94f : 1.0f;
+    const Q3DBounds bounds{Vec3{0, 0, 3.4f} * scale, Vec3{2.25f, 2.25f, 6.0f} * scale};
     for (int r = 0; r < 3; ++r) {
       const std::string prefix = Name("%s%c", GENDER_CODE[g], RACE_LETTER[r]);
       for (int shirt = 0; shirt < 3; ++shirt) {
         for (int pants = 0; pants < 3; ++pants) {
-          Add_Bound_Model(set, body, Name("%sBODY%02d%02d", prefix.c_str(), shirt, pants), Body_Parts(body, RACES[r], shirt, pants));
+          Add_Bound_Model(set, body, Name("%sBODY%02d%02d", prefix.c_str(), shirt, pants), Body_Parts(body, RACES[r], shirt, pants), &bounds);
         }
       }
       for (int type = 0; type < 2; ++type) {
@@ -360,7 +366,7 @@ void Add_Avatars(SampleSet& set) {
     }
     // The named figures' body and head.
     if (!female) {
-      Add_Bound_Model(set, body, "ANPCBODY001", Body_Parts(body, RACES[1], 1, 2));
+      Add_Bound_Model(set, body, "ANPCBODY001", Body_Parts(body, RACES[1], 1, 2), &bounds);
       Add_Bound_Model(set, head, "ANPCHEAD001", Head_Parts(head, RACES[1], 1, "AMOFACETEX01.tga"));
     }
   }

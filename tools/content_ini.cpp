@@ -211,7 +211,38 @@ constexpr SoundDef SOUND_DEFS[] = {
     {"fe_music.mp3", "fe_music.mp3", 0, 0, 0.6f},
     {"1492_00_320se.mp3", "1492_00_320se.mp3", 2, 1, 1.0f},
     {"1492_00_321se.mp3", "1492_00_321se.mp3", 2, 1, 1.0f},
+    {"Step_Hard_Walk", "step_hard_walk.wav", 1, 1, 0.5f},
+    {"Step_Hard_Run", "step_hard_run.wav", 1, 1, 0.6f},
+    {"Step_Soft_Walk", "step_soft_walk.wav", 1, 1, 0.5f},
+    {"Step_Soft_Run", "step_soft_run.wav", 1, 1, 0.6f},
+    {"Step_Loose_Walk", "step_loose_walk.wav", 1, 1, 0.5f},
+    {"Step_Loose_Run", "step_loose_run.wav", 1, 1, 0.6f},
 };
+
+// The footsteps of the 32 surface types, in surface order (the section's place is its type). Each
+// surface sounds hard, soft or loose; the spare types at the end sound as the default floor.
+void Add_Footsteps(SampleSet& set) {
+  struct Surface {
+    const char* Name;
+    const char* Kind;  // "Hard", "Soft" or "Loose"
+  };
+  static const Surface SURFACES[32] = {
+      {"Default", "Hard"},  {"DeckPlate", "Hard"}, {"Grating", "Hard"},  {"Catwalk", "Hard"},
+      {"HullPlate", "Hard"}, {"Stone", "Hard"},    {"Concrete", "Hard"}, {"Tile", "Hard"},
+      {"Glass", "Hard"},    {"Crystal", "Hard"},   {"Ice", "Hard"},      {"Wood", "Soft"},
+      {"Carpet", "Soft"},   {"Rubber", "Soft"},    {"Cloth", "Soft"},    {"Grass", "Soft"},
+      {"Moss", "Soft"},     {"Mud", "Soft"},       {"Snow", "Soft"},     {"Foam", "Soft"},
+      {"Sand", "Loose"},    {"Gravel", "Loose"},   {"Dirt", "Loose"},    {"Ash", "Loose"},
+      {"Leaves", "Loose"},  {"Rubble", "Loose"},   {"Shallows", "Loose"}, {"Spare27", "Hard"},
+      {"Spare28", "Hard"},  {"Spare29", "Hard"},   {"Spare30", "Hard"},  {"Spare31", "Hard"},
+  };
+  IniText ini;
+  for (const Surface& s : SURFACES) {
+    ini.Put(s.Name, "SoundWalking", std::string("Step_") + s.Kind + "_Walk");
+    ini.Put(s.Name, "SoundRunning", std::string("Step_") + s.Kind + "_Run");
+  }
+  Add_Ini_File(set, "footsteps.ini", ini);
+}
 
 void Add_Sound_Definitions(SampleSet& set) {
   IniText ini;
@@ -254,6 +285,7 @@ void Add_Shared_Ini_Files(SampleSet& set) {
   Add_Dialogs(set);
   Add_Window_Styles(set);
   Add_Sound_Definitions(set);
+  Add_Footsteps(set);
   Add_Tutorial(set);
 }
 

@@ -1,6 +1,8 @@
 // The front, introduction and end screens, each from its table (see screen_table.h), the button
 // picture, the backdrop and the narrator's stage.
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,32 @@
 
 namespace {
 
-// A dark blue button face with a lighter rim, 64 x 32.
-ByteVector Button_Picture() {
+constexpr const char* BACKDROP_TEXTURE = "fe_backdrop.tga";
+
+// A dark blue button face with a lighter rim, 64 x 32; with `arrow` -1 or 1 a chevron pointing left
+// or right at that end, clear of a label in the middle.
+ByteVector Field_Picture() {
+  ImageRGBA img(64, 32, {12, 16, 34, 255});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (x < 1 || y < 2 || x >= 63 || y >= 30) img.At(x, y) = {90, 110, 170, 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
+ByteVector Button_Picture(int arrow = 0) {
   ImageRGBA img(64, 32, {24, 40, 88, 255});
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 64; ++x) {
       if (x < 2 || y < 2 || x >= 62 || y >= 30) img.At(x, y) = {120, 150, 220, 255};
       else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
+      if (arrow != 0) {
+        // |dy| + distance from the tip along the arrow, a stroke 3 texels thick.
+        const int tip = arrow < 0 ? 4 : 59, along = arrow < 0 ? x - tip : tip - x;
+        const int dy = std::abs(y - 16);
+        if (along >= 0 && along <= 7 && std::abs(along - dy) <= 2 && dy <= 7) img.At(x, y) = {220, 230, 255, 255};
+      }
     }
   }
   return Encode_Targa(img, false);
@@ -37,8 +58,25 @@ Q3DModel Backdrop_Model() {
   mat.Diffuse = {0, 0, 0};
   mat.Emissive = {40, 48, 72};
   m.Materials.push_back(mat);
+  // The view's tint shows through a dim sky, darker towards the edges.
+  m.Textures.push_back(BACKDROP_TEXTURE);
+  m.Shaders.push_back(Q3DShader::Opaque(true));
   model.Add_Part(m, 0);
   return model;
+}
+
+ByteVector Backdrop_Picture() {
+  ImageRGBA img(128, 128);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      // The quad is wider than the screen: the screen sees its middle half.
+      const float dx = (float(x) - 63.5f) / 32.0f, dy = (float(y) - 63.5f) / 32.0f;
+      const float v = 0.6f - 0.35f * std::min(1.0f, 0.5f * (dx * dx + dy * dy));
+      const auto c = static_cast<uint8_t>(v * 255.0f);
+      img.At(x, y) = {c, c, c, 255};
+    }
+  }
+  return Encode_Targa(img, false);
 }
 
 // The narrator's stage in the front scene (camera at (0, 0, 640) looking along -Z, y up). Figures are
@@ -56,6 +94,7 @@ Q3DModel Narrator_Stage() {
   mat.Name = "platform";
   mat.Diffuse = {90, 110, 150};
   mat.Ambient = {60, 70, 90};
+  mat.Emissive = {40, 50, 80};  // the front scene has no ambient light
   disc.Materials.push_back(mat);
   model.Add_Part(disc);
   return model;
@@ -65,6 +104,10 @@ Q3DModel Narrator_Stage() {
 
 void Add_Screen_Files(SampleSet& set) {
   set.Add(BUTTON_TEXTURE, Button_Picture());
+  set.Add(ARROW_LEFT_TEXTURE, Button_Picture(-1));
+  set.Add(ARROW_RIGHT_TEXTURE, Button_Picture(1));
+  set.Add(FIELD_TEXTURE, Field_Picture());
+  set.Add(BACKDROP_TEXTURE, Backdrop_Picture());
   const Q3DColor backdrop{16, 24, 48}, band{32, 48, 96};
   Add_Screen(set, "FE_Front", "FE_Front.ini",
              {{"BACKGROUND", 0, 0, 640, 480, backdrop, false, nullptr, nullptr},

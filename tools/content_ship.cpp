@@ -203,7 +203,11 @@ void Add_Decals(SampleSet& set) {
 
 // ---- Screens ------------------------------------------------------------------------------------
 
-constexpr float SHIP_PALETTE_X = 220, SHIP_PALETTE_Y = 20, SHIP_PALETTE_SIDE = 128;
+// The ship turns in the middle of the screen (its view fills the screen): the controls keep to a
+// column at the right (x 175..315), the rows at the top and bottom and the view controls at the
+// bottom left, clear of x -165..165, y -100..100.
+constexpr float SHIP_PALETTE_X = 245, SHIP_PALETTE_Y = 0, SHIP_PALETTE_SIDE = 128;
+constexpr float COLUMN_LEFT = 210, COLUMN_RIGHT = 280;  // the centres of a two-button row
 
 // The rows every ship screen has: tabs, confirm, exit, random and the view controls.
 std::vector<UiNode> Ship_Common(int mode) {
@@ -215,8 +219,8 @@ std::vector<UiNode> Ship_Common(int mode) {
       Ui_Button("INSIGNIA_TAB", -120, 210, 110, 30, "insignia_tab_fa_ship", "Insignia"),
       Ui_Button("NAME_TAB", 0, 210, 110, 30, "name_tab_fa_ship", "Name"),
       Ui_Button("PAINT_TAB", 120, 210, 110, 30, "paint_tab_fa_ship", "Paint"),
-      Ui_Button("CONFIRM", 220, -210, 110, 30, confirm[mode], "Confirm"),
-      Ui_Button("EXIT", -220, -210, 110, 30, exit[mode], "Back"),
+      Ui_Button("CONFIRM", 240, -210, 110, 30, confirm[mode], "Confirm"),
+      Ui_Button("EXIT", -240, -210, 110, 30, exit[mode], "Back"),
       Ui_Button("RANDOM", 0, -210, 110, 30, random[mode], "Random"),
   };
   // Two crosses of 26-unit buttons: turning around TURN, panning around PAN; zoom beside them.
@@ -229,19 +233,22 @@ std::vector<UiNode> Ship_Common(int mode) {
     float X;
   } crosses[2] = {{"TURN", "TURN_UP", "TURN_DOWN", "TURN_LEFT", "TURN_RIGHT", -270}, {"PAN", "PAN_UP", "PAN_DOWN", "PAN_LEFT", "PAN_RIGHT", -180}};
   for (const auto& c : crosses) {
-    v.push_back(Ui_Button(c.Centre, c.X, -150, 26, 26));
-    v.push_back(Ui_Button(c.Up, c.X, -122, 26, 26));
-    v.push_back(Ui_Button(c.Down, c.X, -178, 26, 26));
-    v.push_back(Ui_Button(c.Left, c.X - 28, -150, 26, 26));
-    v.push_back(Ui_Button(c.Right, c.X + 28, -150, 26, 26));
+    v.push_back(Ui_Button(c.Centre, c.X, -140, 26, 26));
+    v.push_back(Ui_Button(c.Up, c.X, -112, 26, 26));
+    v.push_back(Ui_Button(c.Down, c.X, -168, 26, 26));
+    v.push_back(Ui_Button(c.Left, c.X - 28, -140, 26, 26));
+    v.push_back(Ui_Button(c.Right, c.X + 28, -140, 26, 26));
   }
-  v.push_back(Ui_Button("ZOOM_IN", -100, -136, 26, 26));
-  v.push_back(Ui_Button("ZOOM_OUT", -100, -164, 26, 26));
+  v.push_back(Ui_Button("ZOOM_IN", -110, -126, 26, 26));
+  v.push_back(Ui_Button("ZOOM_OUT", -110, -154, 26, 26));
   return v;
 }
 
 // The palette and its marker, which the ship screen places relative to the palette's centre.
 void Add_Palette_Rows(std::vector<UiNode>& v, const char* texture) {
+  UiNode frame = Ui_Panel("PALETTE_FRAME", SHIP_PALETTE_X, SHIP_PALETTE_Y, SHIP_PALETTE_SIDE + 8, SHIP_PALETTE_SIDE + 8, {90, 100, 140});
+  frame.Sort = 9;
+  v.push_back(frame);
   UiNode palette = Ui_Panel("COLOR_PALETTE", SHIP_PALETTE_X, SHIP_PALETTE_Y, SHIP_PALETTE_SIDE, SHIP_PALETTE_SIDE, {});
   palette.Texture = texture;
   v.push_back(palette);
@@ -251,51 +258,79 @@ void Add_Palette_Rows(std::vector<UiNode>& v, const char* texture) {
   v.push_back(pull);
 }
 
+// A button whose label is a text of the small font.
+void Small_Label_Button(std::vector<UiNode>& nodes, std::vector<UiText>& texts, const char* node, float x, float y, float w, float h,
+                        const char* label, const char* text) {
+  nodes.push_back(Ui_Button(node, x, y, w, h));
+  if (label != nullptr) texts.push_back({label, text, "space8", "WHITE", node, 0, 0, nullptr});
+}
+
 void Add_Ship_Screens(SampleSet& set) {
+  // Hull: the style of hull and of wings, each between its two arrows, the style's name in a box.
   std::vector<UiNode> hull = Ship_Common(0);
-  for (const auto& [node, x, y] : {std::tuple<const char*, float, float>{"HULL_LEFT", 170, 120}, {"HULL_RIGHT", 290, 120}, {"WING_LEFT", 170, 60}, {"WING_RIGHT", 290, 60}}) {
-    hull.push_back(Ui_Button(node, x, y, 40, 30));
-  }
   std::vector<UiText> hull_texts;
   static const char* hull_ids[3] = {"HULL00_fa_ship01", "HULL01_fa_ship01", "HULL02_fa_ship01"};
   static const char* wing_ids[3] = {"WING00_fa_ship01", "WING01_fa_ship01", "WING02_fa_ship01"};
   static const char* style_names[3] = {"Block", "Rounded", "Tube"};
-  for (int i = 0; i < 3; ++i) {
-    hull_texts.push_back({hull_ids[i], style_names[i], "space8", "WHITE", nullptr, 0.82f, 0.22f, nullptr});
-    hull_texts.push_back({wing_ids[i], style_names[i], "space8", "WHITE", nullptr, 0.82f, 0.35f, nullptr});
+  for (const auto& [row, y] : {std::pair<const char*, float>{"HULL", 150}, {"WING", 100}}) {
+    // HULL_LEFT, HULL_NAME, HULL_RIGHT; WING_LEFT, WING_NAME, WING_RIGHT
+    hull.push_back(Ui_Button(std::string(row) + "_LEFT", 190, y, 30, 30));
+    hull.back().Texture = ARROW_LEFT_TEXTURE;
+    UiNode name = Ui_Panel(std::string(row) + "_NAME", 245, y, 76, 30, {16, 20, 40});
+    hull.push_back(name);
+    hull.push_back(Ui_Button(std::string(row) + "_RIGHT", 300, y, 30, 30));
+    hull.back().Texture = ARROW_RIGHT_TEXTURE;
   }
+  for (int i = 0; i < 3; ++i) {
+    hull_texts.push_back({hull_ids[i], style_names[i], "space8", "WHITE", "HULL_NAME", 0, 0, nullptr});
+    hull_texts.push_back({wing_ids[i], style_names[i], "space8", "WHITE", "WING_NAME", 0, 0, nullptr});
+  }
+  // The rows' titles, above their boxes.
+  hull_texts.push_back({"hull_title_fa_ship01", "Hull", "space8", "GREY", nullptr, (207.0f + 320.0f) / 640.0f, (240.0f - 180.0f) / 480.0f, nullptr, "Width=76"});
+  hull_texts.push_back({"wing_title_fa_ship01", "Wings", "space8", "GREY", nullptr, (207.0f + 320.0f) / 640.0f, (240.0f - 130.0f) / 480.0f, nullptr, "Width=76"});
   Add_Screen(set, "FA_SHIP01", "fa_ship01.ini", hull, hull_texts);
 
+  // Paint: which part, which of its two colours, the palette, the finish and the metals.
   std::vector<UiNode> paint = Ship_Common(1);
+  std::vector<UiText> paint_texts;
   const struct {
     const char* Node;
     const char* Label;
     const char* Text;
-    float X, Y;
-  } paint_rows[] = {{"HULL", "hull_fa_ship02", "Hull", 100, 150},           {"WING", "wing_fa_ship02", "Wing", 170, 150},
-                    {"PROFESSION", "profession_fa_ship02", "Module", 240, 150}, {"ENGINE", "engine_fa_ship02", "Engine", 100, 120},
-                    {"PRIMARY", "primary_fa_ship02", "Primary", 170, 120},   {"SECONDARY", "secondary_fa_ship02", "Second", 240, 120},
-                    {"FLAT", "flat_fa_ship02", "Flat", 170, -90},            {"GLOSSY", "glossy_fa_ship02", "Glossy", 240, -90},
-                    {"METAL00", nullptr, nullptr, 170, -130},                {"METAL01", nullptr, nullptr, 220, -130},
-                    {"METAL02", nullptr, nullptr, 270, -130}};
-  for (const auto& r : paint_rows) paint.push_back(Ui_Button(r.Node, r.X, r.Y, r.Label != nullptr ? 64 : 44, 26, r.Label, r.Text));
+    float X, Y, W;
+  } paint_rows[] = {{"HULL", "hull_fa_ship02", "Hull", COLUMN_LEFT, 165, 66},           {"WING", "wing_fa_ship02", "Wings", COLUMN_RIGHT, 165, 66},
+                    {"PROFESSION", "profession_fa_ship02", "Module", COLUMN_LEFT, 137, 66}, {"ENGINE", "engine_fa_ship02", "Engine", COLUMN_RIGHT, 137, 66},
+                    {"PRIMARY", "primary_fa_ship02", "Primary", COLUMN_LEFT, 100, 66}, {"SECONDARY", "secondary_fa_ship02", "Second", COLUMN_RIGHT, 100, 66},
+                    {"FLAT", "flat_fa_ship02", "Flat", COLUMN_LEFT, -85, 66},          {"GLOSSY", "glossy_fa_ship02", "Glossy", COLUMN_RIGHT, -85, 66},
+                    {"METAL00", nullptr, nullptr, 200, -122, 40},                    {"METAL01", nullptr, nullptr, 245, -122, 40},
+                    {"METAL02", nullptr, nullptr, 290, -122, 40}};
+  for (const auto& r : paint_rows) Small_Label_Button(paint, paint_texts, r.Node, r.X, r.Y, r.W, 24, r.Label, r.Text);
   Add_Palette_Rows(paint, "fa_ship_color.tga");
-  Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, {});
+  Add_Screen(set, "FA_SHIP02", "fa_ship02.ini", paint, paint_texts);
 
+  // Insignia: a page of ten decals in three columns, the arrows that turn the page under them.
   std::vector<UiNode> insignia = Ship_Common(2);
   // D00..D09 show the page of decals; D00 at the first page is "none", drawn black.
   for (int i = 0; i < 10; ++i) {
-    insignia.push_back(Ui_Button(Numbered("D%02d", i), 120 + 50 * float(i % 4), 140 - 50 * float(i / 4), 44, 44));
+    insignia.push_back(Ui_Button(Numbered("D%02d", i), 198 + 47 * float(i % 3), 160 - 47 * float(i / 3), 44, 44));
     insignia.back().Texture = i == 0 ? "BLACK.TGA" : "default.tga";
   }
-  insignia.push_back(Ui_Button("LEFT", 150, -60, 40, 30));
-  insignia.push_back(Ui_Button("RIGHT", 250, -60, 40, 30));
+  insignia.push_back(Ui_Button("LEFT", 215, -50, 40, 30));
+  insignia.back().Texture = ARROW_LEFT_TEXTURE;
+  insignia.push_back(Ui_Button("RIGHT", 275, -50, 40, 30));
+  insignia.back().Texture = ARROW_RIGHT_TEXTURE;
   Add_Screen(set, "FA_SHIP03", "fa_ship03.ini", insignia, {{"NONE_fa_ship03", "None", "space8", "WHITE", "D00", 0, 0, nullptr}});
 
+  // Name: the field along the top, the palette of the name's colour at the right.
   std::vector<UiNode> name = Ship_Common(3);
-  name.push_back(Ui_Panel("NAME", 0, 140, 300, 30, {16, 20, 40}));
+  // The field is a button (it takes the click that starts typing), lit full while it is on: its
+  // picture keeps it dark under the white name.
+  UiNode field = Ui_Panel("NAME", -40, 150, 300, 30, {});
+  field.Texture = FIELD_TEXTURE;
+  name.push_back(field);
   Add_Palette_Rows(name, "fa_name_color.tga");
-  Add_Screen(set, "FA_SHIP04", "fa_ship04.ini", name, {{"NAME_fa_ship04", "Name your ship", "space12", "WHITE", "NAME", 0, 0, nullptr, "Width=300"}});
+  Add_Screen(set, "FA_SHIP04", "fa_ship04.ini", name,
+             {{"NAME_fa_ship04", "Name your ship", "space12", "WHITE", "NAME", 0, 0, nullptr, "Width=300;AltColor=GOLD"}});
 }
 
 void Add_Poster(SampleSet& set) {
@@ -305,10 +340,12 @@ void Add_Poster(SampleSet& set) {
   UiNode heading = Ui_Panel("HEADING", 0, 215, 620, 30, {0, 0, 0});
   heading.Hidden = true;
   Add_Screen(set, "FE_POSTER00", "FA_FE14A.INI",
-             {Ui_Button("BUTTON_NEW", 240, -210, 120, 30, "BUTTON_NEXT", "Next"), Ui_Button("BUTTON_EMAIL", 80, -210, 120, 30, "BUTTON_SAVE", "Save picture"),
-              Ui_Button("BUTTON_SAVE", -80, -210, 120, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -240, -210, 120, 30, "BUTTON_PREVIOUS", "Back"), box,
+             {Ui_Button("BUTTON_NEW", 245, -210, 130, 30, "BUTTON_NEXT", "Next"), Ui_Button("BUTTON_EMAIL", 80, -210, 140, 30, "BUTTON_SAVE", "Save picture"),
+              Ui_Button("BUTTON_SAVE", -80, -210, 140, 30, "BUTTON_EDIT_LABEL", "Edit heading"), Ui_Button("EXIT", -245, -210, 130, 30, "BUTTON_PREVIOUS", "Back"), box,
               heading},
-             {{"POSTER_HEADING", "My character", "title", "GOLD", "HEADING", 0, 0, nullptr, "Width=620"}});
+             // The heading is the text entry's alone: the entry makes its own text from this one, so the
+             // poster model does not show it a second time underneath.
+             {{"POSTER_HEADING", "My character", "title", "GOLD", "HEADING", 0, 0, nullptr, "Width=620;AltColor=WHITE;Set=none"}});
   // The race backgrounds, added to the poster model as sub-objects: full-screen panels drawn first.
   const std::pair<const char*, Q3DColor> backgrounds[3] = {{"Fe_Poster03", {122, 143, 153}}, {"Fe_Poster04", {69, 84, 105}}, {"Fe_Poster02", {143, 128, 122}}};
   for (const auto& [model_name, colour] : backgrounds) {
@@ -319,7 +356,8 @@ void Add_Poster(SampleSet& set) {
     m = Coloured(m, "backdrop", {0, 0, 0});
     m.Materials[0].Ambient = {0, 0, 0};
     m.Materials[0].Emissive = colour;
-    m.SortLevel = 9;
+    // Drawn before the poster's two picture views (sort values 28 and 26), which stand on it.
+    m.SortLevel = 30;
     model.Add_Part(m);
     Add_Model_File(set, model);
   }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "tools/sample_set.h"
 
 namespace {

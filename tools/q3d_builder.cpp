@@ -538,14 +538,32 @@ bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error) {
   return Encode_HModel(model.Name, model.Tree, nodes, out, error);
 }
 
+bool Encode_Box(const std::string& name, Vec3 centre, Vec3 extent, ByteVector& out, std::string* error) {
+  if (name.size() >= 32) return Fail(error, "box name \"" + name + "\" is longer than 31 characters");
+  ByteWriter w;
+  w.U32(0);
+  w.U32(1);  // oriented, no collision types
+  w.Fixed_Name(name, 32);
+  Put_Color(w, {255, 255, 255});
+  Put_Vec3(w, centre);
+  Put_Vec3(w, extent);
+  ChunkOut chunks;
+  chunks.Put(0x0740, w.Data);
+  return chunks.Finish(out, error);
+}
+
 bool Encode_Bound_Model(const std::string& name, const Q3DTree& tree, const std::vector<std::pair<Q3DMesh, int>>& parts,
-                        ByteVector& out, std::string* error) {
+                        ByteVector& out, std::string* error, const Q3DBounds* bounds) {
   std::vector<Q3DHModelNode> nodes;
   for (const auto& [mesh, pivot] : parts) {
     Q3DMesh named = mesh;
     named.Container = name;
     if (!Encode_Mesh(named, out, error)) return false;
     nodes.push_back({mesh.Name, pivot});
+  }
+  if (bounds != nullptr) {
+    if (!Encode_Box(name + ".BOUNDINGBOX", bounds->Centre, bounds->Extent, out, error)) return false;
+    nodes.push_back({"BOUNDINGBOX", 0});
   }
   return Encode_HModel(name, tree, nodes, out, error);
 }

@@ -175,8 +175,15 @@ bool Encode_HModel(const std::string& name, const Q3DTree& tree, const std::vect
 bool Encode_Anim(const Q3DRawAnim& anim, ByteVector& out, std::string* error);
 // Meshes bound to pivots of a tree kept in a file of its own (a skeleton): the meshes, then the
 // hierarchy model naming the tree. Positions are relative to their pivots.
+// With `bounds`, the model also carries an invisible box "<name>.BOUNDINGBOX" on its root, which the
+// engine takes for the model's bounds (and so the cameras that frame it).
+struct Q3DBounds {
+  Vec3 Centre, Extent;
+};
 bool Encode_Bound_Model(const std::string& name, const Q3DTree& tree, const std::vector<std::pair<Q3DMesh, int>>& parts,
-                        ByteVector& out, std::string* error);
+                        ByteVector& out, std::string* error, const Q3DBounds* bounds = nullptr);
+// An oriented box object (collision volume) of that full name, centre and half sizes.
+bool Encode_Box(const std::string& name, Vec3 centre, Vec3 extent, ByteVector& out, std::string* error);
 // Tree, meshes and hierarchy model of the model, in that order (the hierarchy model is left out when
 // the model has no meshes: a tree-only file).
 bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error);

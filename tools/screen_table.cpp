@@ -1,5 +1,8 @@
 #include "tools/screen_table.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/ini_text.h"
@@ -14,6 +17,11 @@ UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor c
 }
 
 namespace {
+
+constexpr float PLACED_TEXT_WIDTH = 200.0f;
+
+// Words the direction table does not hold centre the text on its point, both ways.
+constexpr const char* CENTRED = "MIDDLE,CENTRE";
 
 Q3DMesh Panel_Mesh(const UiNode& n) {
   Q3DMesh m = Make_Quad(n.X, n.Y, n.W, n.H);
@@ -43,15 +51,50 @@ void Put_More(IniText& ini, const std::string& section, const char* more) {
     const size_t end = rest.find(';');
     const std::string pair = rest.substr(0, end);
     const size_t eq = pair.find('=');
-    if (eq != std::string::npos) ini.Put(section, pair.substr(0, eq), pair.substr(eq + 1));
+    const std::string key = eq != std::string::npos ? pair.substr(0, eq) : std::string();
+    if (eq != std::string::npos && key != "Lines" && key != "Set") ini.Put(section, key, pair.substr(eq + 1));
     rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
   }
 }
 
+// The height of a line of each font, in layout units, with a little room.
+float Line_Height(const char* font) {
+  const std::string f = font != nullptr ? font : "";
+  return f == "title" ? 38.0f : f == "space12" ? 28.0f : 20.0f;
+}
+
+// The value of `key` in a "Key=Value;Key=Value" list, or 0.
+float More_Float(const char* more, const char* key) {
+  if (more == nullptr) return 0.0f;
+  const std::string list = more, wanted = std::string(key) + "=";
+  const size_t at = list.find(wanted);
+  return at == std::string::npos ? 0.0f : std::strtof(list.c_str() + at + wanted.size(), nullptr);
+}
+
 }  // namespace
 
-void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& table_nodes,
                 const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings) {
+  // A text is drawn only where it hangs on a node of its model, so a text placed by position gets a
+  // hidden box of its own there ("TXTnn"): as wide as its line (or its "Width"), as high as its line
+  // (or "Lines" lines, our own key, for wrapped texts), the text from the box's top left corner.
+  std::vector<UiNode> nodes = table_nodes;
+  std::vector<std::string> placed_boxes;
+  for (const UiText& t : extra_texts) {
+    if (t.Attach != nullptr) {
+      placed_boxes.emplace_back();
+      continue;
+    }
+    char name[8];
+    std::snprintf(name, sizeof name, "TXT%02d", int(placed_boxes.size()));
+    const float width = More_Float(t.More, "Width") > 0 ? More_Float(t.More, "Width") : PLACED_TEXT_WIDTH;
+    const float height = Line_Height(t.Font) * std::max(1.0f, More_Float(t.More, "Lines"));
+    const float left = t.OffsetX * 640.0f - 320.0f, top = 240.0f - t.OffsetY * 480.0f;
+    UiNode box = Ui_Panel(name, left + width / 2, top - height / 2, width, height, {0, 0, 0});
+    box.Hidden = true;
+    nodes.push_back(box);
+    placed_boxes.push_back(name);
+  }
   Q3DModel model;
   model.Name = model_name;
   model.Tree = Q3DTree(model_name);
@@ -85,22 +128,32 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     if (n.Label == nullptr) continue;
     const std::string s = "STR-" + std::to_string(index++);
     ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
-    ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", "TOP,LEFT");
+    // Centred on the button both ways: the pivot sits at the button's centre.
+    ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", CENTRED);
   }
-  for (const UiText& t : extra_texts) {
+  for (size_t k = 0; k < extra_texts.size(); ++k) {
+    const UiText& t = extra_texts[k];
     const bool wrapped = std::strncmp(t.Id, "WRAP", 4) == 0;
     const std::string s = wrapped ? "WRAP-" + std::to_string(wrap_index++) : "STR-" + std::to_string(index++);
-    ini.Put(s, "StringID", t.Id).Put(s, "String0", t.Text).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
+    ini.Put(s, "StringID", t.Id).Put(s, "FontType", t.Font).Put(s, "Color", t.Color);
+    if (t.Text[0] != '\0') ini.Put(s, "String0", t.Text);  // none: blank until the screen sets it
     if (t.Attach != nullptr) {
       if (find_row(t.Attach, nodes.size()) == nullptr) {
         set.Fail(text_file + ": " + t.Id + " is attached to " + t.Attach + ", which " + model_name + " lacks");
         return;
       }
-      ini.Put(s, "RenderObj", model_name).Put(s, "Attach", t.Attach);
+      // "Set=none" (our own key): the entry names no model, so the model's set of texts leaves it to
+      // the gadget that makes a text from it.
+      const bool in_set = t.More == nullptr || std::strstr(t.More, "Set=none") == nullptr;
+      if (in_set) ini.Put(s, "RenderObj", model_name);
+      ini.Put(s, "Attach", t.Attach).Put(s, "Justify", CENTRED);
     } else {
-      // Placed by screen fractions, yet filed with the screen's model, where the screen looks its texts up.
-      ini.Put(s, "RenderObj", model_name);
-      ini.Put_Floats(s, "Offset", {t.OffsetX, t.OffsetY});
+      // On its own box, from the box's left edge (the offset is in fractions of the screen).
+      const float width = More_Float(t.More, "Width") > 0 ? More_Float(t.More, "Width") : PLACED_TEXT_WIDTH;
+      const float height = Line_Height(t.Font) * std::max(1.0f, More_Float(t.More, "Lines"));
+      ini.Put(s, "RenderObj", model_name).Put(s, "Attach", placed_boxes[k]);
+      ini.Put_Floats(s, "Offset", {-width / 2.0f / 640.0f, (height / 2.0f - 2.0f) / 480.0f});
+      ini.Put(s, "Justify", "TOP,LEFT");
     }
     if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
     Put_More(ini, s, t.More);

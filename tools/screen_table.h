@@ -16,6 +16,11 @@ constexpr int8_t SORT_PANEL = 8;
 constexpr int8_t SORT_BUTTON = 6;
 constexpr int8_t SORT_MARKER = 4;
 constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
+// The button picture with a chevron at its left or right end, for step buttons.
+constexpr const char* ARROW_LEFT_TEXTURE = "fe_button_left.tga";
+constexpr const char* ARROW_RIGHT_TEXTURE = "fe_button_right.tga";
+// A dark field with a rim, for the boxes text is typed in.
+constexpr const char* FIELD_TEXTURE = "fe_field.tga";
 
 struct UiNode {
   std::string Node;
@@ -36,8 +41,8 @@ struct UiText {
   const char* Text;
   const char* Font;
   const char* Color;
-  const char* Attach;  // null: placed by Offset
-  float OffsetX, OffsetY;
+  const char* Attach;  // null: placed by Offset; else centred on that node
+  float OffsetX, OffsetY;  // placed texts: their left edge and top as fractions of the screen from its top left
   const char* EffectOn;
   const char* More = nullptr;  // further keys, "Key=Value;Key=Value"
 };

@@ -2,10 +2,10 @@
 
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/front_end_screens.h"
-#include "Tools/Pelloran/introduction.h"
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
+#include "Tools/Pelloran/ui_introduction.h"
 #include "app/Client/software_mouse.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 
 AvatarViewClass::AvatarViewClass(CreatorTaskClass* task, int mode) : CharacterViewClass(task, mode) {

@@ -10,7 +10,7 @@
 
 #include "Qflib/rawfile.h"
 #include "Qflib/registry.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/files.h"
@@ -39,12 +39,13 @@ bool Read_Whole_File(const char* name, std::vector<uint8_t>& bytes, bool& opened
   opened = file.Open(FileClass::READ);
   if (!opened) return false;
   const int size = file.Size();
-  if (size != CHARACTER_FILE_SIZE) {
+  if (size < CHARACTER_FILE_SIZE) {
     file.Close();
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has %d bytes, not %d", name, size,
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s has %d bytes, fewer than %d", name, size,
                 CHARACTER_FILE_SIZE);
     return false;
   }
+  // The character is the file's first 564 bytes; anything after them is not read.
   bytes.assign(CHARACTER_FILE_SIZE, 0);
   const int got = file.Read(bytes.data(), CHARACTER_FILE_SIZE);
   file.Close();
@@ -101,23 +102,22 @@ class RangeChecker {
   // A fixed-width text whose last byte is not zero gets a zero there.
   void Ended(char* text, int size, const char* field) {
     if (text[size - 1] == 0) return;
+    ++Changes;
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s has no terminating zero; its last byte %d set to 0",
                 Source, field, static_cast<unsigned char>(text[size - 1]));
     text[size - 1] = 0;
   }
-  bool Require(int value, int low, int high, const char* field) {
-    if (value >= low && value <= high) return true;
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %d is outside %d..%d; not loaded", Source,
-                field, value, low, high);
-    return false;
-  }
+  bool Mended() const { return Changes != 0; }
+  void Count_Change() { ++Changes; }
 
  private:
   void Report(const char* field, double was, double now) {
+    ++Changes;
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s %g is out of range; %g used", Source, field,
                 was, now);
   }
   const char* Source;
+  int Changes = 0;
 };
 
 }  // namespace
@@ -145,7 +145,8 @@ uint32_t Character_File_Checksum(const uint8_t* payload, int length) {
   return static_cast<uint32_t>(l * payload[0] + l * (l - 1) / 2);
 }
 
-StringClass Get_Character_Folder() {
+StringClass Get_Character_Folder(std::string* problem) {
+  if (problem != nullptr) problem->clear();
   RegistryClass creator(CREATOR_KEY);
   if (!creator.Is_Open()) return StringClass();
 
@@ -158,11 +159,13 @@ StringClass Get_Character_Folder() {
   for (const char* step : FolderSteps) {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
     folder += step;
-    if (!plat::Create_Folder(folder)) {
-      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "cannot create the folder %s (%s)", folder.c_str(),
-                  std::strerror(errno));
-      return StringClass();
-    }
+  }
+  // With every folder above it: on a new account even the user's data folder may not exist yet.
+  if (!plat::Create_Folders(folder)) {
+    const std::string why = std::string("the folder ") + folder + " cannot be made (" + std::strerror(errno) + ")";
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s", why.c_str());
+    if (problem != nullptr) *problem = why;
+    return StringClass();
   }
   folder += '/';
   return StringClass(folder.c_str());
@@ -182,13 +185,13 @@ StringClass Get_Character_File_Name(const char* folder, int slot) {
 
 bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship, const char* source) {
   RangeChecker check(source);
-  if (!check.Require(desc.avatar_type, AVATAR_TYPE_PLAYER, AVATAR_TYPE_PLAYER, "avatar_type") ||
-      !check.Require(desc.race, 0, AVATAR_RACE_COUNT - 1, "race") ||
-      !check.Require(desc.profession, 0, AVATAR_PLAYER_PROFESSION_COUNT - 1, "profession") ||
-      !check.Require(desc.gender, 0, AVATAR_GENDER_COUNT - 1, "gender") ||
-      !check.Require(ship.Race, 0, SHIP_RACE_COUNT - 1, "ship Race") ||
-      !check.Require(ship.Profession, 0, SHIP_PROFESSION_COUNT - 1, "ship Profession"))
-    return false;
+  // A race, profession or gender outside its table becomes the first entry, as the creation screens
+  // pin it; the kind of avatar is kept as stored.
+  check.Replace(desc.race, 0, AVATAR_RACE_COUNT - 1, 0, "race");
+  check.Replace(desc.profession, 0, AVATAR_PLAYER_PROFESSION_COUNT - 1, 0, "profession");
+  check.Replace(desc.gender, 0, AVATAR_GENDER_COUNT - 1, 0, "gender");
+  check.Replace(ship.Race, 0, SHIP_RACE_COUNT - 1, 0, "ship Race");
+  check.Replace(ship.Profession, 0, SHIP_PROFESSION_COUNT - 1, 0, "ship Profession");
 
   // Moods 0..3; shirt and pants styles 0..2; part, texture and weapon numbers are never negative.
   check.Replace(desc.mood_type, 0, 3, 0, "mood_type");
@@ -237,6 +240,7 @@ bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship
     }
     // The figure divides by the sum of its weights: all zero means the normal shape.
     if (sum <= 0.0f) {
+      check.Count_Change();
       Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: %s all zero; the normal shape used",
                   source ? source : "", name);
       weights[0] = 1.0f;
@@ -255,7 +259,7 @@ bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship
       check.Replace<int32_t>(setting.Metal, SHIP_METAL_NONE, SHIP_METAL_COPPER, SHIP_METAL_NONE, "part Metal");
     }
   }
-  return true;
+  return !check.Mended();
 }
 
 // ---- Load, save, delete --------------------------------------------------------------------------
@@ -314,15 +318,19 @@ void Report_Read_Changes(const uint8_t* payload, const char* source) {
 }  // namespace
 
 bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
-                         ShipCustomizationClass& ship, CharacterLabelClass& label) {
+                         ShipCustomizationClass& ship, CharacterLabelClass& label, bool* damaged) {
   info = CharacterInfoClass();
+  if (damaged != nullptr) *damaged = false;
   const StringClass name = Slot_File_Name(folder, slot);
   if (name.Is_Empty()) return false;
 
   std::vector<uint8_t> bytes;
   bool opened = false;
-  if (!Read_Whole_File(name, bytes, opened)) return false;  // a missing file is an empty slot
-  if (!Checksum_Matches(bytes, name)) return false;
+  if (!Read_Whole_File(name, bytes, opened) || !Checksum_Matches(bytes, name)) {
+    // A missing file is an empty slot; one that is there and does not load is damaged.
+    if (damaged != nullptr) *damaged = opened || plat::File_Exists(name.Peek_Buffer());
+    return false;
+  }
 
   // Read into copies, so that a refused file changes nothing.
   AvatarDescClass new_desc = desc;
@@ -332,9 +340,10 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
   buffer.Seek(0);
   if (!new_desc.Read(buffer) || !new_ship.Read(buffer) || !new_label.Read(buffer)) {
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be read", name.Peek_Buffer());
+    if (damaged != nullptr) *damaged = true;
     return false;
   }
-  if (!Check_Character_Records(new_desc, new_ship, name)) return false;
+  Check_Character_Records(new_desc, new_ship, name);
   Report_Read_Changes(bytes.data() + 4, name);
 
   new_ship.TechLevel = 0;  // not carried by the file
@@ -346,8 +355,38 @@ bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info,
   return true;
 }
 
+namespace {
+
+// Where a damaged file goes when a save needs its name: "<name>.damaged", or "-2", "-3"... after it
+// when that is taken. Empty when none is free.
+std::string Free_Damaged_Name(const std::string& name) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string candidate = name + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (!plat::File_Exists(candidate) && !plat::Folder_Exists(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+int Remove_Stale_Character_Temporaries(const char* folder) {
+  if (folder == nullptr || folder[0] == 0) return 0;
+  int removed = 0;
+  for (int slot = 0; slot < CHARACTER_FILE_SLOTS; ++slot) {
+    const std::string name = Get_Character_File_Name(folder, slot).Peek_Buffer();
+    removed += plat::Remove_Stale_Temporaries(name);
+    // Earlier versions wrote "AvatarN.dat.tmp" and renamed it: one left over is a save that died.
+    if (plat::File_Exists(name + ".tmp") && plat::Delete_File(name + ".tmp")) ++removed;
+  }
+  if (removed > 0) DEBUG_WARN(REPORT_HEADING, "%d unfinished save(s) removed from %s", removed, folder);
+  return removed;
+}
+
 bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, ShipCustomizationClass& ship,
-                         CharacterLabelClass& label) {
+                         CharacterLabelClass& label, CharacterFileOutcome* outcome) {
+  CharacterFileOutcome ignored;
+  CharacterFileOutcome& result = outcome != nullptr ? *outcome : ignored;
+  result = CharacterFileOutcome();
   const StringClass name = Slot_File_Name(folder, slot);
   if (name.Is_Empty()) return false;
 
@@ -356,6 +395,7 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
       payload.Get_Size() != CHARACTER_PAYLOAD_SIZE) {
     Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s: the records could not be assembled",
                 name.Peek_Buffer());
+    result.Problem = "its records could not be assembled";
     return false;
   }
   std::vector<uint8_t> bytes(CHARACTER_FILE_SIZE);
@@ -363,39 +403,66 @@ bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, Sh
   bytes::Put_LE32(bytes.data(), checksum);
   std::memcpy(bytes.data() + 4, payload.Get_Buffer(), CHARACTER_PAYLOAD_SIZE);
 
-  // Written beside the file under another name, checked, then renamed over it.
-  StringClass temporary(name);
-  temporary += ".tmp";
-  const auto fail = [&](const char* what) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be saved: %s", name.Peek_Buffer(), what);
-    plat::Delete_File(temporary.Peek_Buffer());
+  const auto fail = [&](const std::string& what) {
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be saved: %s", name.Peek_Buffer(),
+                what.c_str());
+    result.Problem = what;
     return false;
   };
+  Remove_Stale_Character_Temporaries(folder);
+
+  // A file in the way that is not a sound character is kept: moved aside, never written over.
+  if (plat::File_Exists(name.Peek_Buffer())) {
+    std::vector<uint8_t> old;
+    bool opened = false;
+    if (!Read_Whole_File(name, old, opened) || !Checksum_Matches(old, name)) {
+      const std::string kept = Free_Damaged_Name(name.Peek_Buffer());
+      if (kept.empty() || !plat::Rename_File(name.Peek_Buffer(), kept))
+        return fail("the damaged file in its place cannot be moved aside");
+      result.KeptAs = kept;
+      DEBUG_WARN(REPORT_HEADING, "%s was damaged; kept as %s", name.Peek_Buffer(), kept.c_str());
+    }
+  }
   {
-    CheckedDiskFile file(temporary);
-    if (!file.Open(FileClass::WRITE)) return fail("the file cannot be created");
+    // The file layer writes a temporary file and renames it over the name only when it was written
+    // whole, so the earlier file stays until then.
+    CheckedDiskFile file(name);
+    if (!file.Open(FileClass::WRITE)) {
+      const int error = file.LastError != 0 ? file.LastError : errno;
+      return fail(std::string("the file cannot be created (") + std::strerror(error) + ")");
+    }
     const int written = file.Write(bytes.data(), CHARACTER_FILE_SIZE);
+    const int write_error = errno;
     file.Close();
-    if (written != CHARACTER_FILE_SIZE || file.Failed) return fail("writing failed");
+    if (written != CHARACTER_FILE_SIZE || file.Failed)
+      return fail(std::string("writing failed (") + std::strerror(file.LastError != 0 ? file.LastError : write_error) + ")");
   }
   std::vector<uint8_t> check;
   bool opened = false;
-  if (!Read_Whole_File(temporary, check, opened) || check != bytes) return fail("the written file reads back wrong");
-  if (!plat::Rename_File(temporary.Peek_Buffer(), name.Peek_Buffer())) return fail("the file cannot be renamed");
+  if (!Read_Whole_File(name, check, opened) || check != bytes) return fail("the written file reads back wrong");
   return true;
 }
 
-bool Delete_Character_File(const char* folder, int slot) {
+bool Delete_Character_File(const char* folder, int slot, CharacterFileOutcome* outcome) {
+  if (outcome != nullptr) *outcome = CharacterFileOutcome();
   const StringClass name = Slot_File_Name(folder, slot);
   if (name.Is_Empty()) return false;
   // Opened for reading only: opening for reading and writing would create a missing file.
   std::vector<uint8_t> bytes;
   bool opened = false;
-  if (!Read_Whole_File(name, bytes, opened)) return false;
+  if (!Read_Whole_File(name, bytes, opened)) {
+    // A file that is there but cannot even be read cannot be checked: it stays, and so must its slot.
+    if (!opened && outcome != nullptr && plat::File_Exists(name.Peek_Buffer()))
+      outcome->Problem = std::string("it cannot be read: ") + std::strerror(errno);
+    return false;
+  }
   if (!Checksum_Matches(bytes, name)) return false;  // a damaged file stays on disk
   CheckedDiskFile file(name);
   if (!file.Delete()) {
-    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be deleted", name.Peek_Buffer());
+    const int error = file.LastError != 0 ? file.LastError : errno;
+    Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "%s could not be deleted (%s)", name.Peek_Buffer(),
+                std::strerror(error));
+    if (outcome != nullptr) outcome->Problem = std::strerror(error);
     return false;
   }
   return true;

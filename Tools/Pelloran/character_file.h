@@ -5,7 +5,8 @@
 //
 // The folder: empty (character files switched off) unless the registry key
 // "SOFTWARE\Quillfen Studios\Zeltrane\Tessival" exists; then "<Common AppData>/Quillfen Studios/
-// Zeltrane/Tessival/", created as needed, or the program's own folder when "Common AppData" is empty.
+// Zeltrane/Tessival/", created with every folder above it as needed, or the program's own folder when
+// "Common AppData" is empty.
 // File names: the folder, "Avatar", the slot number counted from 1, ".dat".
 //
 // File layout, 564 bytes:
@@ -18,14 +19,16 @@
 // already stored and the game that imports them rely on exactly this formula, so it cannot catch
 // damage; loading therefore also checks every field of the records against its range.
 //
-// Loading refuses, with a report and without touching the file, a file whose size or checksum is
-// wrong or whose race, profession, gender or kind lies outside its table; values that only look
-// wrong (part numbers, colours, metals, morph weights, IsMatte bytes other than 0 and 1, names and a
-// label without their terminating zero) are brought into range with a report. Saving
-// writes a temporary file, reads it back, and renames it into place; any failure is reported and the
-// earlier file stays whole.
+// Loading refuses, with a report and without touching the file, a file shorter than 564 bytes or
+// whose checksum is wrong; a longer file is read as its first 564 bytes. Values out of range (race,
+// profession or gender outside its table: the first entry; part numbers, colours, metals, morph
+// weights, IsMatte bytes other than 0 and 1, names and a label without their terminating zero) are
+// brought into range with a report. Saving writes through the file layer's temporary file, which
+// takes the name only when written whole, and reads the file back; a failed write is reported and the
+// earlier file stays whole. A damaged file is never overwritten: a save moves it aside first.
 
 #include <cstdint>
+#include <string>
 
 #include "Qflib/wwstring.h"
 #include "app/shared/avatar_desc.h"
@@ -57,26 +60,38 @@ constexpr int CHARACTER_FILE_SIZE = 4 + CHARACTER_PAYLOAD_SIZE;         // 564
 // The checksum word of a payload (0 for an empty one).
 uint32_t Character_File_Checksum(const uint8_t* payload, int length);
 
-// The character folder, ending in a separator, or empty when character files are switched off.
-StringClass Get_Character_Folder();
+// The character folder, ending in a separator, or empty when character files are switched off or the
+// folder cannot be made (then `problem`, when given, says why).
+StringClass Get_Character_Folder(std::string* problem = nullptr);
 // The slot's file name in the folder ("Avatar1.dat" for slot 0); empty for a slot outside 0..4.
 StringClass Get_Character_File_Name(const char* folder, int slot);
 
+// What became of a save or a delete, in words for the user.
+struct CharacterFileOutcome {
+  std::string Problem;  // why the file could not be written or deleted; empty when nothing failed
+  std::string KeptAs;   // a damaged file found in the slot's place was kept under this name
+};
+
 // Resets the slot's character info; then, when the slot's file is sound, reads the three records,
 // marks the info used (avatar_id all ones, shard_id -1) and sets the ship's TechLevel to 0. True when
-// a character was loaded; a missing file is no error, a damaged one is reported. The records are
-// changed only when the whole file was accepted.
+// a character was loaded; a missing file is no error, a damaged one is reported (and `damaged` set:
+// a file is there that does not load). The records are changed only when the whole file was accepted.
 bool Load_Character_File(const char* folder, int slot, CharacterInfoClass& info, AvatarDescClass& desc,
-                         ShipCustomizationClass& ship, CharacterLabelClass& label);
-// Writes the slot's file; true when it is in place. Failures are reported (an empty folder is not a
-// failure: nothing is written and false is returned).
+                         ShipCustomizationClass& ship, CharacterLabelClass& label, bool* damaged = nullptr);
+// Writes the slot's file; true when it is in place. A damaged file in its place is first moved aside
+// ("Avatar1.dat.damaged", then "-2", "-3"...), never overwritten; when it cannot be moved nothing is
+// written. Failures are reported (an empty folder is not a failure: nothing is written and false is
+// returned).
 bool Save_Character_File(const char* folder, int slot, AvatarDescClass& desc, ShipCustomizationClass& ship,
-                         CharacterLabelClass& label);
+                         CharacterLabelClass& label, CharacterFileOutcome* outcome = nullptr);
 // Deletes the slot's file when it is a sound character file; a file that fails the check stays.
-// True when a file was deleted.
-bool Delete_Character_File(const char* folder, int slot);
+// True when a file was deleted; a sound file that could not be deleted sets the outcome's problem.
+bool Delete_Character_File(const char* folder, int slot, CharacterFileOutcome* outcome = nullptr);
+// Removes what saves of the slots' files left in the folder when the program died in the middle of
+// one (temporary files of processes that are gone). Returns how many went.
+int Remove_Stale_Character_Temporaries(const char* folder);
 
-// Brings the fields of records read from outside into their ranges. False (reported) when a field
-// cannot be mended: a kind other than player, or a race, profession or gender outside its table.
-// Every value that had to be changed is reported, naming the source.
+// Brings the fields of records read from outside into their ranges: a race, profession or gender
+// outside its table becomes 0, other values the nearest sound one. Every value that had to be changed
+// is reported, naming the source; true when nothing had to be changed.
 bool Check_Character_Records(AvatarDescClass& desc, ShipCustomizationClass& ship, const char* source);

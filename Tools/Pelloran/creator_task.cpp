@@ -1,11 +1,13 @@
 #include "Tools/Pelloran/creator_task.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Tools/Pelloran/avatar_view.h"
+#include "Tools/Pelloran/user_message.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/software_mouse.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input_dispatcher.h"
 
 namespace {
@@ -44,15 +46,31 @@ AvatarViewClass* CreatorTaskClass::Peek_Avatar_View() const { return static_cast
 
 void* CreatorTaskClass::Create_Character(AvatarDescClass& desc, ShipCustomizationClass& ship, int, bool) {
   const int slot = CurrentSlot;
-  const StringClass folder = Get_Character_Folder();
+  std::string folder_problem;
+  const StringClass folder = Get_Character_Folder(&folder_problem);
   CharacterInfoClass info;
   info.shard_id = -1;
   info.avatar_id = -1;
   char name[32];
   std::snprintf(name, sizeof(name), "Character #%d", slot + 1);
   desc.Set_First_Name(name, true);
-  if (!folder.Is_Empty() && !Save_Character_File(folder.Peek_Buffer(), slot, desc, ship, Labels[slot]))
-    DEBUG_WARN("Creator", "character %d was not saved; it stays in this session only", slot + 1);
+  if (!folder_problem.empty()) {
+    Tell_User(std::string(name) + " could not be saved: " + folder_problem + ".\n\nIt stays here until the " +
+              "program ends.");
+  }
+  if (!folder.Is_Empty()) {
+    CharacterFileOutcome outcome;
+    const bool saved = Save_Character_File(folder.Peek_Buffer(), slot, desc, ship, Labels[slot], &outcome);
+    const std::string file = Get_Character_File_Name(folder.Peek_Buffer(), slot).Peek_Buffer();
+    if (!outcome.KeptAs.empty()) {
+      Tell_User("The damaged character file " + file + " was kept as " + outcome.KeptAs + (saved ? "; " : ". ") +
+                name + (saved ? " was saved in its place." : " was not saved."));
+    }
+    if (!saved) {
+      Tell_User(std::string(name) + " could not be saved: " + outcome.Problem + ".\n\nIt stays here until the program " +
+                "ends. Check that the folder " + folder.Peek_Buffer() + " can be written, then save it again.");
+    }
+  }
   CharacterInfo[slot] = info;
   AvatarDesc[slot] = desc;
   ShipDesc[slot] = ship;
@@ -61,9 +79,23 @@ void* CreatorTaskClass::Create_Character(AvatarDescClass& desc, ShipCustomizatio
 
 bool CreatorTaskClass::Request_Character_List() {
   const StringClass folder = Get_Character_Folder();
-  for (int slot = 0; slot < SLOT_COUNT; ++slot)
+  Remove_Stale_Character_Temporaries(folder.Peek_Buffer());
+  std::string damaged;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    bool bad = false;
     Load_Character_File(folder.Peek_Buffer(), slot, CharacterInfo[slot], AvatarDesc[slot], ShipDesc[slot],
-                        Labels[slot]);
+                        Labels[slot], &bad);
+    // Said once a run for each file.
+    if (bad && !DamagedTold[slot]) {
+      DamagedTold[slot] = true;
+      damaged += "\n" + std::string(Get_Character_File_Name(folder.Peek_Buffer(), slot).Peek_Buffer());
+    }
+  }
+  if (!damaged.empty()) {
+    Tell_User("These character files are damaged and cannot be loaded; their slots are shown empty:\n" + damaged +
+              "\n\nThe files are left as they are. A character saved in such a slot moves the damaged file "
+              "aside first (to the same name with \".damaged\" added).");
+  }
   CharacterListReceived = true;
   return false;
 }
@@ -72,7 +104,15 @@ void CreatorTaskClass::Delete_Character() {
   const int slot = CurrentSlot;
   if (!Is_Slot_Used(slot)) return;
   const StringClass folder = Get_Character_Folder();
-  Delete_Character_File(folder.Peek_Buffer(), slot);
+  CharacterFileOutcome outcome;
+  if (!Delete_Character_File(folder.Peek_Buffer(), slot, &outcome) && !outcome.Problem.empty()) {
+    // The file is still there, so the character is too: it stays in its slot.
+    Tell_User("Character #" + std::to_string(slot + 1) + " could not be deleted: " +
+              Get_Character_File_Name(folder.Peek_Buffer(), slot).Peek_Buffer() + " cannot be removed (" +
+              outcome.Problem + ").\n\nThe character stays in its slot.");
+    CharacterListReceived = true;
+    return;
+  }
   Reset_Slot(slot);
   Labels[slot] = CharacterLabelClass();
   CharacterListReceived = true;

@@ -24,11 +24,14 @@ class CreatorTaskClass : public LoginTaskClass {
   CreatorTaskClass* As_Creator_Task() override { return this; }
 
   // Stores and saves the character made in the editors in the current slot; the first name becomes
-  // "Character #<slot + 1>". Galaxy and flag are not used. Answers null.
+  // "Character #<slot + 1>". A save that failed, or a damaged file moved aside, is said in a box.
+  // Galaxy and flag are not used. Answers null.
   void* Create_Character(AvatarDescClass& desc, ShipCustomizationClass& ship, int galaxy, bool flag) override;
-  // Loads the five character files; sets the list-received flag; answers false.
+  // Loads the five character files (a damaged one is said in a box, once a run); sets the
+  // list-received flag; answers false.
   bool Request_Character_List() override;
-  // Deletes the current slot's file (a file that fails its check stays) and resets the slot.
+  // Deletes the current slot's file (a file that fails its check stays) and resets the slot; a sound
+  // file that cannot be deleted is said in a box and the character stays.
   void Delete_Character() override;
   void Go_Next_Step() override;
   void Go_Back_Step() override;
@@ -43,4 +46,6 @@ class CreatorTaskClass : public LoginTaskClass {
 
  private:
   CharacterLabelClass Labels[SLOT_COUNT];
+  // The slots whose damaged file the user was told about in this run.
+  bool DamagedTold[SLOT_COUNT] = {};
 };

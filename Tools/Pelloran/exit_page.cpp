@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "app/Client/web_pages.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 extern char** environ;
 

@@ -1,6 +1,7 @@
 #include "Tools/Pelloran/pelloran_app.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +10,10 @@
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ffactory.h"
+#include "Qflib/wwfile.h"
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/exit_page.h"
+#include "Tools/Pelloran/program_reports.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/client_assetmgr.h"
 #include "app/Client/client_hooks.h"
@@ -22,7 +25,7 @@
 #include "app/Client/text_device_draw.h"
 #include "app/Client/text_sound_player.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"
@@ -65,7 +68,7 @@ PelloranApplication::ModeSetter& Mode_Setter() {
   return setter;
 }
 
-int Drop_Report(int, const char*) { return 0; }
+PelloranApplication::StartedHook g_started_hook = nullptr;
 
 void Display_Size(int& width, int& height) {
   int bits = 0;
@@ -92,6 +95,17 @@ void Drop_Instance(T*& object) {
 }
 
 bool g_windowed = false;
+
+// Whether the data of the first screen can be found: an archive in the archive folder, or the front
+// screen's texts as a loose file.
+bool Program_Data_Present(const ComboFileFactoryClass* archives) {
+  if (archives != nullptr && archives->Archive_Count() > 0) return true;
+  if (TheFileFactory == nullptr) return false;
+  FileClass* file = TheFileFactory->Get_File("FE_Front.ini");
+  const bool found = file != nullptr && file->Is_Available();
+  if (file != nullptr) TheFileFactory->Return_File(file);
+  return found;
+}
 
 int32_t Activation_Callback(UINT, WPARAM wParam, LPARAM) {
   KernelClass* kernel = KernelClass::Get_Instance();
@@ -171,6 +185,12 @@ PelloranApplication::ModeSetter PelloranApplication::Set_Mode_Setter(ModeSetter 
   return previous;
 }
 
+PelloranApplication::StartedHook PelloranApplication::Set_Started_Hook(StartedHook hook) {
+  StartedHook previous = g_started_hook;
+  g_started_hook = hook;
+  return previous;
+}
+
 void PelloranApplication::Install_File_Factories() {
   Factory = std::make_unique<ComboFileFactoryClass>(ARCHIVE_FOLDER);
   if (TheDiskFileFactory != nullptr) TheDiskFileFactory->Set_Sub_Directory(SEARCH_PATH);
@@ -183,21 +203,34 @@ void PelloranApplication::Release_File_Factories() {
 }
 
 void PelloranApplication::Run(HWND window) {
-  Set_Debug_Report_Callback(&Drop_Report);
+  // Reports go where the user looks: standard error and the log (debug output only when asked for).
+  Start_Program_Reports(Debug_Output_Wanted(), Default_Report_Log_Path());
   Install_File_Factories();
   try {
+    // Without its data the program would open a black window that takes no key.
+    if (!Program_Data_Present(Factory.get())) {
+      char folder[1024] = ".";
+      if (getcwd(folder, sizeof(folder)) == nullptr) std::strcpy(folder, ".");
+      const std::string text = std::string("The program's data was not found in ") + folder +
+                               ": Data/Mixfiles holds no archive. Start Pelloran in the folder that holds its "
+                               "Data folder (scripts/run.sh does this for the sample data).";
+      throw WideStringClass(text.c_str());
+    }
     Init(window);
     auto* task = new CreatorTaskClass;
     Kernel->Add_Task(task);
     if (Kernel->Get_Focus_Task() != task) Kernel->Set_Focus_Task(task);
+    if (g_started_hook != nullptr) g_started_hook(*Kernel, *task);
     Kernel->Run();
     Shutdown();
   } catch (const WideStringClass&) {
     Shutdown();
     Release_File_Factories();
+    Stop_Program_Reports();
     throw;
   }
   Release_File_Factories();
+  Stop_Program_Reports();
 }
 
 void PelloranApplication::Render_Empty_Frames() {
@@ -276,6 +309,8 @@ void PelloranApplication::Init(HWND window) {
   Kernel = new KernelClass;
   Kernel->Start();
   Kernel->Set_Rendering_Enabled(true);
+  // Every slot the program needs is filled by now; one left empty is reported by name.
+  Check_Client_Hook_Slots(true);
 }
 
 void PelloranApplication::Shutdown() {

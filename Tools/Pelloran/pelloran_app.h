@@ -65,6 +65,10 @@ class PelloranApplication {
   // The display-mode attempt (tests replace it to refuse every mode); answers true when the mode is set.
   using ModeSetter = bool (*)(int adapter, int width, int height, int bits, bool windowed);
   static ModeSetter Set_Mode_Setter(ModeSetter setter);
+  // Optional, none by default: called by Run once the creator task has the focus, before the kernel
+  // runs (tests add the task that drives the program there). Returns the hook before.
+  using StartedHook = void (*)(KernelClass& kernel, CreatorTaskClass& task);
+  static StartedHook Set_Started_Hook(StartedHook hook);
 
  private:
   PelloranApplication() = default;

@@ -11,7 +11,7 @@
 #include <set>
 #include <system_error>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include "app/Client/charview.h"
 #include "app/Client/ui_class.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/Client/software_mouse.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/text_gadget.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
@@ -339,13 +339,13 @@ PosterInterface::PosterInterface(CharacterViewClass* view)
   }
 
   for (const char* line : NARRATION) View->Queue_Narrator_Line(line);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &PosterInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &PosterInterface::On_Gadget_Flashing);
 }
 
 PosterInterface::~PosterInterface() {
   View->Clear_Narrator_Queue();
   if (Is_Active()) Deactivate();
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &PosterInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &PosterInterface::On_Gadget_Flashing);
   if (Heading != nullptr) {
     if (Heading->Has_Focus()) Heading->Set_Focus(false);
     Remove_Gadget(Heading);
@@ -507,7 +507,7 @@ void PosterInterface::Think() {
   if (FigureView != nullptr) FigureView->Update();
 }
 
-void PosterInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void PosterInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

@@ -104,7 +104,7 @@ class PosterInterface : public InterfaceClass {
   ~PosterInterface() override;
 
  private:
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
   void Show_Button_Parts(bool show);
   void Clip_Heading();
 

@@ -4,7 +4,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Audio/sound_library.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/sound_effect.h"
 
 namespace {

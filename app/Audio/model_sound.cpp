@@ -7,7 +7,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Audio/sound_library.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/sound3d.h"
 #include "engine/audio/sound_effect.h"

@@ -9,7 +9,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
 #include "app/Audio/sound_library.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_effect.h"

@@ -8,7 +8,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
 #include "app/Audio/footsteps.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/kernel/options.h"
 #include "engine/audio/qfaudio.h"
@@ -98,6 +98,13 @@ const SoundPlayerRecord PLAYER = {Player_3D, Player_2D};
 
 void Set_Sound_Player_Registration_Hook(SoundPlayerRegistrationHook hook) { RegistrationHook = hook; }
 SoundPlayerRegistrationHook Get_Sound_Player_Registration_Hook() { return RegistrationHook; }
+
+HookSlotTable Sound_Library_Hook_Slots() {
+  static constexpr std::array<HookSlot, 1> SLOTS = {
+      TESS_HOOK_SLOT("Sound player registration hook", Get_Sound_Player_Registration_Hook(), Client),
+  };
+  return SLOTS;
+}
 
 // ---- definitions ----
 

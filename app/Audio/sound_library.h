@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/hook_census.h"
 #include "engine/math/matrix3x4.h"
 
 class QFAudioClass;
@@ -71,10 +72,13 @@ struct SoundPlayerRecord {
   SoundEffectClass* (*Play_3D)(const char* name, const Matrix3x4& transform);
   SoundEffectClass* (*Play_2D)(const char* name);
 };
-// The model library installs this once it exists; until then the record is offered to nobody.
+// The client's hook install fills this with the model library's registration; while it is empty the
+// record is offered to nobody.
 using SoundPlayerRegistrationHook = void (*)(const SoundPlayerRecord* record);
 void Set_Sound_Player_Registration_Hook(SoundPlayerRegistrationHook hook);
 SoundPlayerRegistrationHook Get_Sound_Player_Registration_Hook();
+// The client sound library's slots for the start-up check (Qflib/hook_census.h).
+HookSlotTable Sound_Library_Hook_Slots();
 
 class SoundLibraryClass {
  public:

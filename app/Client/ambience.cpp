@@ -8,7 +8,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
 #include "app/Client/ui_mesh.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
 
 namespace {

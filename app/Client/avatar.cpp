@@ -7,7 +7,7 @@
 #include "Qflib/random.h"
 #include "app/Client/avatar_assets.h"
 #include "app/Client/nlp.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/personality.h"
 #include "engine/models/hanim.h"
 #include "engine/models/hmorph.h"

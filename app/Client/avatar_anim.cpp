@@ -11,7 +11,7 @@
 #include "app/Client/avatar.h"
 #include "app/Client/avatar_assets.h"
 #include "app/Client/nlp.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/personality.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"

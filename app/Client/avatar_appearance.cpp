@@ -7,7 +7,7 @@
 #include "app/Client/avatar.h"
 #include "app/Client/avatar_assets.h"
 #include "app/Client/shiputils.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/mapper.h"
 #include "engine/device/texture.h"
 #include "engine/math/vector2.h"
@@ -55,11 +55,19 @@ bool Blend_Weights(const float target[AvatarClass::MORPH_COUNT], float current[A
   return moving;
 }
 
-// The weighted sum of the morph scales; false when a component is not a positive number.
+// The weighted mean of the morph scales; false when a component is not a positive number. The
+// weights are shares of the five shapes: the pad's centre gives (0.5, 0, 0, 0, 0), which must leave the
+// figure its own size, not shrink it to half, so the sum is divided by the weights' total (weights
+// that add up to 1, as at the pad's edges and corners, give the plain sum).
 template <class ScaleOf>
 bool Weighted_Scale(const float weights[AvatarClass::MORPH_COUNT], ScaleOf scale_of, Vector3& out) {
   out.Set(0.0f, 0.0f, 0.0f);
-  for (int i = 0; i < AvatarClass::MORPH_COUNT; ++i) out += scale_of(i) * weights[i];
+  float total = 0.0f;
+  for (int i = 0; i < AvatarClass::MORPH_COUNT; ++i) {
+    out += scale_of(i) * weights[i];
+    total += weights[i];
+  }
+  if (total > 0.0f && std::isfinite(total)) out = out * (1.0f / total);
   for (float v : {out.x, out.y, out.z}) {
     if (!(v > 0.0f) || !std::isfinite(v)) return false;
   }

@@ -9,7 +9,7 @@
 
 #include "Qflib/ffactory.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"

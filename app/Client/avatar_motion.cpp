@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "app/Client/avatar.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/aabox.h"
 #include "engine/math/castresult.h"
 #include "engine/math/coltest.h"

@@ -5,8 +5,8 @@
 
 #include "app/Client/avatar.h"
 #include "app/Client/avatar_assets.h"
-#include "app/dbgmgr/debug_report.h"
-#include "app/Client/ro_funcs.h"
+#include "base/report/debug_report.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/scene.h"
 #include "engine/models/hanim.h"

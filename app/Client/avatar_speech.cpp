@@ -13,15 +13,13 @@
 #include "app/Client/avatar_assets.h"
 #include "app/Client/nlp.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/personality.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
-#include "engine/device/mapper.h"
-#include "engine/mesh/matinfo.h"
-#include "engine/mesh/vertmat.h"
+#include "engine/mesh/mesh.h"
 #include "engine/models/hanim.h"
 #include "engine/models/hmorph.h"
 
@@ -92,24 +90,6 @@ void Drop_Effect(RenderObjClass*& effect, HAnimClass*& anim) {
   }
   if (anim != nullptr) anim->Release_Ref();
   anim = nullptr;
-}
-
-void Reset_Mappers(RenderObjClass* object) {
-  if (object == nullptr) return;
-  if (MaterialInfoClass* info = object->Get_Material_Info()) {
-    for (int i = 0; i < info->Vertex_Material_Count(); ++i) {
-      VertexMaterialClass* material = info->Peek_Vertex_Material(i);
-      for (int stage = 0; material != nullptr && stage < VertexMaterialClass::MAX_STAGES; ++stage) {
-        if (TextureMapperClass* mapper = material->Peek_Mapper(stage)) mapper->Reset();
-      }
-    }
-    info->Release_Ref();
-  }
-  for (int i = 0; i < object->Get_Num_Sub_Objects(); ++i) {
-    RenderObjClass* sub = object->Get_Sub_Object(i);
-    Reset_Mappers(sub);
-    if (sub != nullptr) sub->Release_Ref();
-  }
 }
 
 }  // namespace
@@ -507,7 +487,7 @@ void AvatarClass::Start_Teleport_Effect(int state) {
   Set_Teleport_State(state);
   if (TeleportState == 0) return;
   if (TeleportEffect != nullptr && TeleportAnim != nullptr) {
-    Reset_Mappers(TeleportEffect);
+    Reset_Texture_Mappers(TeleportEffect, false);
     TeleportEffect->Set_Animation(TeleportAnim, 0.0f, RenderObjClass::ANIM_MODE_ONCE);
     TeleportEffect->Set_Hidden(false);
     TeleportEffect->Set_Hidden_By_Animation(false);

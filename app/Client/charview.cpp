@@ -7,7 +7,7 @@
 #include "app/Client/dialog_box.h"
 #include "app/Client/env_map_manager.h"
 #include "app/Client/software_mouse.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/core/assetmgr.h"
@@ -95,6 +95,8 @@ CharacterFigureServices& Character_Figures() {
   return Installed_Figures() != nullptr ? *Installed_Figures() : none;
 }
 
+CharacterFigureServices* Get_Character_Figure_Services() { return Installed_Figures(); }
+
 CharacterFigureServices* Set_Character_Figure_Services(CharacterFigureServices* services) {
   CharacterFigureServices* previous = Installed_Figures();
   Installed_Figures() = services;
@@ -108,6 +110,8 @@ CharacterScreenFactory Set_Character_Screen_Factory(CharacterScreenFactory facto
 }
 
 void Set_Character_View_Task_Hooks(const CharacterViewTaskHooks& hooks) { Task_Hooks() = hooks; }
+const CharacterViewTaskHooks& Get_Character_View_Task_Hooks() { return Task_Hooks(); }
+CharacterScreenFactory Get_Character_Screen_Factory() { return Screen_Factory(); }
 
 // ---- lights ----
 
@@ -823,6 +827,7 @@ bool CharacterViewClass::Update_Quit_Box() {
 // ---- the game's own views ----
 
 void Set_Client_View_Hooks(const ClientViewHooks& hooks) { Client_Hooks() = hooks; }
+const ClientViewHooks& Get_Client_View_Hooks() { return Client_Hooks(); }
 
 ClientViewClass::ClientViewClass(void* task, unsigned camera_mode) : UIViewClass(task, camera_mode) {
   if (Client_Hooks().Get_Client != nullptr) Client = Client_Hooks().Get_Client(task);

@@ -49,9 +49,11 @@ enum CharacterViewMode : int {
 // The screen of a mode for the view (the caller's reference), or null for none.
 using CharacterScreenFactory = InterfaceClass* (*)(CharacterViewClass* view, int mode, const LayerClass& layer);
 // Installs the factory of the front end's screens (null: no screens); returns the previous one.
+// Optional: a view that builds its own screens (the creator's avatar view) needs none.
 CharacterScreenFactory Set_Character_Screen_Factory(CharacterScreenFactory factory);
+CharacterScreenFactory Get_Character_Screen_Factory();
 
-// What the view needs of the task that made it.
+// What the view needs of the task that made it; filled by LoginTaskClass::Install_View_Hooks.
 struct CharacterViewTaskHooks {
   // The quit question was answered "yes": the end of the front end.
   void (*Reset_View)(void* task) = nullptr;
@@ -59,6 +61,7 @@ struct CharacterViewTaskHooks {
   SoftwareMouseClass* (*Get_Software_Mouse)(void* task) = nullptr;
 };
 void Set_Character_View_Task_Hooks(const CharacterViewTaskHooks& hooks);
+const CharacterViewTaskHooks& Get_Character_View_Task_Hooks();
 
 // A (u, v) position on a palette picture and a tattoo's offset and scale.
 struct PalettePosition {
@@ -258,12 +261,14 @@ LightClass* New_Directional_Light(float intensity, const Vector3& ambient, const
 // The transform of a directional light that shines along the direction (the light's Z axis).
 Matrix3x4 Light_Direction_Frame(const Vector3& direction);
 
-// The small base of the game's own views: the game client of the task it belongs to.
+// The small base of the game's own views: the game client of the task it belongs to. Optional: the game
+// client (a later subsystem) fills them; the creator makes no game views.
 struct ClientViewHooks {
   void* (*Get_Client)(void* task) = nullptr;
   void* (*Get_Game_Object)(void* client) = nullptr;
 };
 void Set_Client_View_Hooks(const ClientViewHooks& hooks);
+const ClientViewHooks& Get_Client_View_Hooks();
 
 class ClientViewClass : public UIViewClass {
  public:

@@ -37,3 +37,5 @@ class CharacterFigureServices {
 CharacterFigureServices& Character_Figures();
 // Installs services (null restores the empty set); returns the previous ones (null for the empty set).
 CharacterFigureServices* Set_Character_Figure_Services(CharacterFigureServices* services);
+// The installed services, null for the empty set.
+CharacterFigureServices* Get_Character_Figure_Services();

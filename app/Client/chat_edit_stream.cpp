@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 
 ChatEditStreamClass::ChatEditStreamClass(const uint8_t* bytes, int count) { Set_Data(bytes, count); }

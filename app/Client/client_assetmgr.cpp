@@ -8,7 +8,7 @@
 
 #include "Qflib/profile.h"
 #include "app/Client/client_mesh_hooks.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/ringobj.h"
@@ -94,6 +94,32 @@ void Recolor_Keyed_Object(Object& object, const Vector3& shift, ZLTAssetManager&
   }
 }
 
+// Private copies of what will change in one mesh: its model; with recolour its vertex materials and
+// colour arrays; with scaled its positions.
+void Make_Mesh_Unique(RenderObjClass* mesh, bool scaled, bool recolour) {
+  Make_Mesh_Model_Unique(mesh);
+  if (recolour) {
+    if (MaterialInfoHolder info = Hold_Material_Info(mesh)) {
+      for (int i = 0; i < info->Vertex_Material_Count(); ++i)
+        if (VertexMaterialClass* vm = info->Peek_Vertex_Material(i)) vm->Make_Private_Copy();
+    }
+    if (MeshMaterialDescClass* desc = Peek_Mesh_Material_Desc(mesh)) Make_Desc_Color_Arrays_Unique(*desc);
+  }
+  const ClientMeshHooks& hooks = Get_Client_Mesh_Hooks();
+  if (scaled && hooks.Make_Positions_Unique) hooks.Make_Positions_Unique(mesh);
+}
+
+// Make_Mesh_Unique on every mesh of a hierarchy, down through the hierarchies it holds.
+void Make_Hierarchy_Unique(RenderObjClass* object, bool scaled, bool recolour) {
+  for (int i = 0; i < object->Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* sub = object->Get_Sub_Object(i);
+    if (sub == nullptr) continue;
+    if (sub->Class_ID() == RenderObjClass::CLASSID_MESH) Make_Mesh_Unique(sub, scaled, recolour);
+    else if (sub->Class_ID() == RenderObjClass::CLASSID_HLOD) Make_Hierarchy_Unique(sub, scaled, recolour);
+    sub->Release_Ref();
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- cached prototypes
@@ -171,31 +197,8 @@ RenderObjClass* ZLTAssetManager::Create_Render_Obj(const char* name, float scale
   if (object == nullptr) return nullptr;
 
   // Private copies of what will change.
-  const ClientMeshHooks& hooks = Get_Client_Mesh_Hooks();
-  auto make_unique = [&](RenderObjClass* mesh) {
-    Make_Mesh_Model_Unique(mesh);
-    if (recolour) {
-      if (MaterialInfoHolder info = Hold_Material_Info(mesh)) {
-        for (int i = 0; i < info->Vertex_Material_Count(); ++i)
-          if (VertexMaterialClass* vm = info->Peek_Vertex_Material(i)) vm->Make_Private_Copy();
-      }
-      if (MeshMaterialDescClass* desc = Peek_Mesh_Material_Desc(mesh)) Make_Desc_Color_Arrays_Unique(*desc);
-    }
-    if (scaled && hooks.Make_Positions_Unique) hooks.Make_Positions_Unique(mesh);
-  };
-  struct Walk {
-    static void Hierarchy(RenderObjClass* o, const decltype(make_unique)& f) {
-      for (int i = 0; i < o->Get_Num_Sub_Objects(); ++i) {
-        RenderObjClass* sub = o->Get_Sub_Object(i);
-        if (sub == nullptr) continue;
-        if (sub->Class_ID() == RenderObjClass::CLASSID_MESH) f(sub);
-        else if (sub->Class_ID() == RenderObjClass::CLASSID_HLOD) Hierarchy(sub, f);
-        sub->Release_Ref();
-      }
-    }
-  };
-  if (object->Class_ID() == RenderObjClass::CLASSID_MESH) make_unique(object);
-  else if (object->Class_ID() == RenderObjClass::CLASSID_HLOD) Walk::Hierarchy(object, make_unique);
+  if (object->Class_ID() == RenderObjClass::CLASSID_MESH) Make_Mesh_Unique(object, scaled, recolour);
+  else if (object->Class_ID() == RenderObjClass::CLASSID_HLOD) Make_Hierarchy_Unique(object, scaled, recolour);
 
   if (scaled) object->Scale(scale);
   if (recolour) Recolor_By_Class(object, shift);

@@ -1,14 +1,33 @@
 #include "app/Client/client_hooks.h"
 
+#include <array>
+
 #include "app/Audio/sound_library.h"
 #include "app/Client/avatar_figures.h"
+#include "app/Client/charview.h"
+#include "app/Client/control_keys.h"
 #include "app/Client/dynamesh_draw.h"
+#include "app/Client/font_sys.h"
 #include "app/Client/interface_scene.h"
+#include "app/Client/interface_view.h"
+#include "app/Client/render_obj_gadget.h"
+#include "app/Client/tasks/tsk_login.h"
 #include "app/Client/tooltip.h"
+#include "app/Common/connect.h"
+#include "app/Common/net_transports.h"
+#include "app/kernel/kernel.h"
+#include "app/kernel/options.h"
+#include "engine/audio/audio_hooks.h"
+#include "engine/core/assetmgr.h"
+#include "engine/core/qf3d.h"
+#include "engine/core/qf3d_hooks.h"
+#include "engine/core/rendobj.h"
+#include "engine/device/dx8hooks.h"
 #include "engine/mesh/decalmesh.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/mesh/dynamesh.h"
 #include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/shatter.h"
 #include "engine/mesh/shd/shdmesh.h"
@@ -26,90 +45,137 @@
 #include "engine/models/predlod.h"
 #include "engine/models/shatter_trees.h"
 
-// The order follows what builds on what:
-//  1. device-level state: vertex material presets and the shader state applier (everything that
-//     draws uses both);
-//  2. the asset manager's model entries: trees first (animations, shatter planes and hierarchy models
-//     name trees), then animations and their sounds, then meshes, then what is built of them:
-//     hierarchy models, HLODs, distance LODs, collections and aggregates, and particle emitters;
-//  3. the sound player registration, which only takes effect when the sound library's Init runs
-//     after it;
-//  4. the renderers: the mesh renderer, the sorting renderer, decal meshes and the visibility
-//     rasterizer, then dynamic meshes and the client's drawing of rectangles and texts through them,
-//     then the shader renderer and the shader-mesh loader;
-//  5. particles: point batches and segmented lines; the level-of-detail optimizer (which segmented
-//     lines register with);
-//  6. shatter planes, which read trees at the device's creation;
-//  7. the interface view's tooltip and dialog box, and the character view's avatar figures;
-//  8. the client's mesh tables.
+namespace {
+
+// ---- the kernel's view of the engine ----
+
+void Install_Kernel_Hooks() {
+  KernelEngineHooks hooks;
+  hooks.Check_Device = [] { return QF3D::Reset_Device() == QF3D::QF3D_ERROR_OK; };
+  hooks.Set_Load_On_Demand = [](bool on) {
+    if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) assets->Set_Load_On_Demand(on);
+  };
+  hooks.Free_Unused_Assets = [] {
+    if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) assets->Free_Unused_Assets();
+  };
+  Set_Kernel_Engine_Hooks(hooks);
+}
+
+// ---- the interface's text overlays ----
+
+void Use_Overlay_Alt_Color(RenderObjClass* overlay, bool on) {
+  if (auto* text = dynamic_cast<FontSys*>(overlay)) text->Use_Alt_Color(on ? 1 : 0);
+}
+
+// The steps, in the order the libraries build on each other:
+//  - device-level state: what the engine core gives the device layer (textures, box material, the 2D
+//    screen, dazzles, 3D fonts, the window steps), vertex material presets, and the shader module
+//    (the shader state applier, and the shader steps of material passes, spheres, rings and lines);
+//  - the asset manager's model entries: trees first (animations, shatter planes and hierarchy models
+//    name trees), then animations and their sounds, then meshes, then what is built of them: hierarchy
+//    models, HLODs, distance LODs, collections and aggregates, and particle emitters;
+//  - the sound player registration, which only takes effect when the sound library's Init runs after
+//    it, and the audio library's view of render objects and frames;
+//  - the renderers: the mesh renderer, the sorting renderer, decal meshes and the visibility
+//    rasterizer, then dynamic meshes and the client's drawing of rectangles and texts through them,
+//    then the shader renderer and the shader-mesh loader;
+//  - particles: point batches and segmented lines; the level-of-detail optimizer (which segmented
+//    lines register with);
+//  - shatter planes, which read trees at the device's creation;
+//  - the kernel's view of the device and the asset manager;
+//  - the connection factory's transports and wrappers;
+//  - the interface: the view's tooltip and dialog box, control keys, what the character view asks of
+//    its task, text overlays of buttons, and the character view's avatar figures;
+//  - the client's mesh tables.
+constexpr std::array<ClientHookStep, 32> STEPS = {{
+    {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
+    {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
+    {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
+    {"hierarchy trees", &HTreeClass::Install_Asset_Hooks, &HTreeClass::Remove_Asset_Hooks},
+    {"animations", &HAnimClass::Install_Asset_Hooks, &HAnimClass::Remove_Asset_Hooks},
+    {"animated sounds", &AnimatedSoundManagerClass::Install_Engine_Hooks,
+     &AnimatedSoundManagerClass::Remove_Engine_Hooks},
+    {"meshes", &MeshClass::Install_Asset_Hooks, &MeshClass::Remove_Asset_Hooks},
+    {"hierarchy models", &HLODClass::Install_Asset_Hooks, &HLODClass::Remove_Asset_Hooks},
+    {"particle emitters", &ParticleEmitterLoaderClass::Install, &ParticleEmitterLoaderClass::Remove},
+    {"sound player registration",
+     [] { Set_Sound_Player_Registration_Hook(&Register_Anim_Sound_Record<SoundPlayerRecord>); },
+     [] {
+       // The animated sounds lose the library's record with the hook.
+       Set_Sound_Player_Registration_Hook(nullptr);
+       Register_Anim_Sound_Record<SoundPlayerRecord>(nullptr);
+     }},
+    {"audio engine view", &Install_Client_Audio_Hooks, &Remove_Client_Audio_Hooks},
+    {"mesh renderer", &DX8MeshRenderer::Install_Hooks, &DX8MeshRenderer::Remove_Hooks},
+    {"sorting renderer", &SortingRenderer::Install_Hooks, &SortingRenderer::Remove_Hooks},
+    {"decal meshes", &Install_Decal_Mesh_Factory, &Remove_Decal_Mesh_Factory},
+    {"visibility rasterizer", &SoftwareRasterizerClass::Install_Hooks, &SoftwareRasterizerClass::Remove_Hooks},
+    {"dynamic meshes", &DynamicMeshClass::Install_Hooks, &DynamicMeshClass::Remove_Hooks},
+    {"dynamic mesh drawing", &Install_Dynamic_Mesh_Draw_Hooks, &Remove_Dynamic_Mesh_Draw_Hooks},
+    {"shader renderer", &ShdRendererClass::Install_Hooks, &ShdRendererClass::Remove_Hooks},
+    {"shader meshes", &Register_Shd_Mesh_Loader, &Unregister_Shd_Mesh_Loader},
+    {"point batches", &PointBatchClass::Install_Hooks, &PointBatchClass::Remove_Hooks},
+    {"segmented lines", &SegmentedLineRendererClass::Install_Hooks, &SegmentedLineRendererClass::Remove_Hooks},
+    {"level of detail", &PredictiveLODOptimizerClass::Install_Hooks, &PredictiveLODOptimizerClass::Remove_Hooks},
+    {"shatter trees", &Install_Shatter_Tree_Source, &Remove_Shatter_Tree_Source},
+    {"shatter system", &ShatterSystem::Install_Hooks, &ShatterSystem::Remove_Hooks},
+    {"kernel", &Install_Kernel_Hooks, [] { Set_Kernel_Engine_Hooks(KernelEngineHooks{}); }},
+    {"network transports", &Install_Network_Transports,
+     [] { Set_Connection_Factory_Hooks(ConnectionFactoryHooks{}); }},
+    {"view parts", &Install_UI_View_Parts, [] { Set_UI_View_Part_Hooks(UIViewPartHooks{}); }},
+    {"control keys", &ControlKeysManager::Install_Hooks, [] { Set_Control_Keys_Hooks(ControlKeysHooks{}); }},
+    {"character view task", &LoginTaskClass::Install_View_Hooks,
+     [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
+    {"button overlays", [] { Set_Overlay_Alt_Color_Hook(&Use_Overlay_Alt_Color); },
+     [] { Set_Overlay_Alt_Color_Hook(nullptr); }},
+    {"avatar figures", &Install_Avatar_Figures, &Remove_Avatar_Figures},
+    {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
+}};
+
+}  // namespace
+
+void Install_Client_Audio_Hooks() {
+  SoundRenderObjHooks objects;
+  objects.Add_Ref = [](RenderObjClass* object) { object->Add_Ref(); };
+  objects.Release_Ref = [](RenderObjClass* object) { object->Release_Ref(); };
+  objects.Get_Bone_Index = [](RenderObjClass* object, const char* bone) { return object->Get_Bone_Index(bone); };
+  objects.Get_Bone_Transform = [](RenderObjClass* object, int bone) { return object->Get_Bone_Transform(bone); };
+  // Get_Transform refreshes the transform first.
+  objects.Get_Refreshed_Transform = [](RenderObjClass* object) { return object->Get_Transform(); };
+  objects.Class_ID = [](RenderObjClass* object) { return object->Class_ID(); };
+  Set_Sound_Render_Obj_Hooks(&objects);
+  Set_Audio_Frame_Step_Hook([] { return QF3D::Get_Frame_Time(); });
+}
+
+void Remove_Client_Audio_Hooks() {
+  Set_Audio_Frame_Step_Hook(nullptr);
+  Set_Sound_Render_Obj_Hooks(nullptr);
+}
+
+std::span<const ClientHookStep> Client_Hook_Steps() { return STEPS; }
+
 void Install_Client_Engine_Hooks() {
-  VertexMaterialClass::Install_Hooks();
-  ShaderClass::Install_Hooks();
-
-  HTreeClass::Install_Asset_Hooks();
-  HAnimClass::Install_Asset_Hooks();
-  AnimatedSoundManagerClass::Install_Engine_Hooks();
-  MeshClass::Install_Asset_Hooks();
-  HLODClass::Install_Asset_Hooks();
-  ParticleEmitterLoaderClass::Install();
-
-  Set_Sound_Player_Registration_Hook(&Register_Anim_Sound_Record<SoundPlayerRecord>);
-
-  DX8MeshRenderer::Install_Hooks();
-  SortingRenderer::Install_Hooks();
-  Install_Decal_Mesh_Factory();
-  VisRasterizerClass::Install_Hooks();
-  DynamicMeshClass::Install_Hooks();
-  Install_Dynamic_Mesh_Draw_Hooks();
-  ShdRendererClass::Install_Hooks();
-  Register_Shd_Mesh_Loader();
-
-  PointBatchClass::Install_Hooks();
-  SegmentedLineRendererClass::Install_Hooks();
-  PredictiveLODOptimizerClass::Install_Hooks();
-
-  Install_Shatter_Tree_Source();
-  ShatterSystem::Install_Hooks();
-
-  Install_UI_View_Parts();
-  Install_Avatar_Figures();
-
-  Fill_Client_Mesh_Tables();
+  for (const ClientHookStep& step : Client_Hook_Steps()) step.Install();
 }
 
 void Remove_Client_Engine_Hooks() {
-  Clear_Client_Mesh_Tables();
-  Remove_Avatar_Figures();
+  const std::span<const ClientHookStep> steps = Client_Hook_Steps();
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) step->Remove();
+}
 
-  Set_UI_View_Part_Hooks(UIViewPartHooks{});
+std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
+  static const std::array tables = {
+      Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
+      Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
+      Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Client_Library_Hook_Slots(),
+  };
+  return tables;
+}
 
-  ShatterSystem::Remove_Hooks();
-  Remove_Shatter_Tree_Source();
+std::vector<const char*> Empty_Client_Hook_Slots(bool after_start_up) {
+  return Empty_Required_Hook_Slots(Client_Hook_Slot_Tables(), after_start_up);
+}
 
-  PredictiveLODOptimizerClass::Remove_Hooks();
-  SegmentedLineRendererClass::Remove_Hooks();
-  PointBatchClass::Remove_Hooks();
-
-  Unregister_Shd_Mesh_Loader();
-  ShdRendererClass::Remove_Hooks();
-  Remove_Dynamic_Mesh_Draw_Hooks();
-  DynamicMeshClass::Remove_Hooks();
-  VisRasterizerClass::Remove_Hooks();
-  Remove_Decal_Mesh_Factory();
-  SortingRenderer::Remove_Hooks();
-  DX8MeshRenderer::Remove_Hooks();
-
-  // The animated sounds lose the library's record with the hook.
-  Set_Sound_Player_Registration_Hook(nullptr);
-  Register_Anim_Sound_Record<SoundPlayerRecord>(nullptr);
-
-  ParticleEmitterLoaderClass::Remove();
-  HLODClass::Remove_Asset_Hooks();
-  MeshClass::Remove_Asset_Hooks();
-  AnimatedSoundManagerClass::Remove_Engine_Hooks();
-  HAnimClass::Remove_Asset_Hooks();
-  HTreeClass::Remove_Asset_Hooks();
-
-  ShaderClass::Remove_Hooks();
-  VertexMaterialClass::Remove_Hooks();
+bool Check_Client_Hook_Slots(bool after_start_up) {
+  return Report_Empty_Hook_Slots(Client_Hook_Slot_Tables(), after_start_up);
 }

@@ -9,7 +9,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/wwstring.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input_dispatcher.h"
 
 namespace {
@@ -228,6 +228,7 @@ const std::string& KeyMapping::Get_Key_Label() const {
 // ---- program-wide ----
 
 void ControlKeysManager::Set_Player_Id_Hook(PlayerIdHook hook) { T().PlayerId = hook; }
+ControlKeysManager::PlayerIdHook ControlKeysManager::Get_Player_Id_Hook() { return T().PlayerId; }
 
 void ControlKeysManager::Install_Hooks() {
   ControlKeysHooks hooks;

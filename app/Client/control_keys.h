@@ -72,8 +72,10 @@ class ControlKeysManager {
 
   // ---- program-wide ----
   // The client's 64-bit player identifier (the game client answers it); without a hook every client is 0.
+  // Optional: the game client (a later subsystem) fills it; the creator has no player.
   using PlayerIdHook = uint64_t (*)(void* client);
   static void Set_Player_Id_Hook(PlayerIdHook hook);
+  static PlayerIdHook Get_Player_Id_Hook();
   // Makes interfaces find the managers and their "keys saved" signal (ControlKeysHooks).
   static void Install_Hooks();
   // Drops every manager, definition, claim and default set (the program's end; tests start afresh).

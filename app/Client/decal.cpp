@@ -7,7 +7,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/font_texture.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/meshmatdesc.h"
 #include "engine/mesh/vertmat.h"

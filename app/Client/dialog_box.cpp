@@ -10,7 +10,7 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/interface_scene.h"
 #include "app/Client/split_string.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/input/input_dispatcher.h"
 

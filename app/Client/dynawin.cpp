@@ -5,8 +5,8 @@
 #include <set>
 
 #include "Qflib/ini.h"
-#include "app/Client/ro_funcs.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/rendobj.h"

@@ -4,7 +4,7 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/split_string.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"
@@ -65,6 +65,7 @@ class ToggleButtonGadget : public GadgetClass {
 void Set_DynaWin_Quad_Hooks(const DynaWinQuadHooks& hooks) { Quad_Hooks() = hooks; }
 const DynaWinQuadHooks& Get_DynaWin_Quad_Hooks() { return Quad_Hooks(); }
 void Set_DynaWin_Move_Window_Hook(DynaWinMoveWindowHook hook) { Move_Hook() = hook; }
+DynaWinMoveWindowHook Get_DynaWin_Move_Window_Hook() { return Move_Hook(); }
 
 // ---- text ----
 

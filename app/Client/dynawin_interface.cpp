@@ -5,7 +5,7 @@
 
 #include "app/Client/interface_scene.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/formatconv.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

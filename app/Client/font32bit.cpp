@@ -7,7 +7,7 @@
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "Qflib/targa.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/surface.h"
 #include "platform/kernel/byte_order.h"
@@ -126,6 +126,8 @@ FontImageLoaderType Set_Font_Image_Loader(FontImageLoaderType loader) {
   ImageLoader = loader;
   return previous;
 }
+
+FontDisplaySizeType Get_Font_Display_Size_Hook() { return DisplaySizeHook; }
 
 FontDisplaySizeType Set_Font_Display_Size_Hook(FontDisplaySizeType hook) {
   FontDisplaySizeType previous = DisplaySizeHook;

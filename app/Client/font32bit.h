@@ -58,9 +58,11 @@ using FontImageLoaderType = bool (*)(const char* filename, FontImage& image);
 // The loader in place at start: a Targa picture read through the file factory, converted to A4R4G4B4.
 bool Load_Font_Picture(const char* filename, FontImage& image);
 FontImageLoaderType Set_Font_Image_Loader(FontImageLoaderType loader);
-// The display mode in pixels; without a hook the layout size 640 x 480.
+// The display mode in pixels; without a hook the layout size 640 x 480. The program's start-up installs
+// it once the display is up.
 using FontDisplaySizeType = void (*)(int& width, int& height);
 FontDisplaySizeType Set_Font_Display_Size_Hook(FontDisplaySizeType hook);
+FontDisplaySizeType Get_Font_Display_Size_Hook();
 void Get_Font_Display_Size(int& width, int& height);
 
 class FontBaseClass {

@@ -8,7 +8,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/font32bit.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/Client/font32bit.h"
 #include "app/Client/split_string.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Qflib/profile.h"
 #include "app/Client/font32bit.h"
 #include "app/Client/text_sound_player.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 
 namespace {
@@ -22,6 +22,8 @@ TextEntryClass Entry_By_Name(const char* name) {
 }
 
 }  // namespace
+
+FontSys::DrawHookType FontSys::Get_Draw_Hook() { return DrawHook; }
 
 FontSys::DrawHookType FontSys::Set_Draw_Hook(DrawHookType hook) {
   DrawHookType old = DrawHook;

@@ -62,6 +62,7 @@ class FontSys : public RenderObjClass {
   // Draws the built quads with the transform (its translation already snapped to pixel centres).
   using DrawHookType = void (*)(FontSys& text, const Matrix3x4& transform);
   static DrawHookType Set_Draw_Hook(DrawHookType hook);
+  static DrawHookType Get_Draw_Hook();
 
   // From the font database's entry of that name (a new entry's defaults when there is none).
   FontSys(const char* entry_name, RenderObjClass* owner, const char* text);
@@ -94,6 +95,7 @@ class FontSys : public RenderObjClass {
   const TextEntryClass& Get_Entry() const { return Entry; }
   void Use_Alt_Font(int index);
   void Use_Alt_Color(int flag);
+  int Get_Alt_Color() const { return AltColorFlag; }
   void Restart_Effects(int phase);
   void Set_Clip_Rect(int left, int top, int right, int bottom);
   void Set_Glyph_Scale(float factor);
@@ -151,6 +153,7 @@ class FontSys : public RenderObjClass {
   const float* Get_Current_Color() const { return Current; }
   const float* Get_Target_Color() const { return Target; }
   float Get_Glyph_Scale() const { return GlyphScale; }
+  float Get_Font_Scale() const { return FontScale; }
   float Get_Squash() const { return Squash; }
   float Get_Alpha_Factor() const { return AlphaFactor; }
   void Set_Alpha_Factor(float factor) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/math/vector_array.h"

@@ -9,11 +9,11 @@
 #include "Qflib/ini.h"
 #include "app/Client/gadget_list_manager.h"
 #include "app/Client/interface_scene.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/user_click_indicator.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
@@ -132,6 +132,8 @@ void Set_Gadget_Flash_Draw_Hooks(const GadgetFlashDrawHooks& hooks) {
   h.Update_Clone = hooks.Update_Clone != nullptr ? hooks.Update_Clone : Default_Flash_Hooks.Update_Clone;
   h.Is_Stale = hooks.Is_Stale != nullptr ? hooks.Is_Stale : Default_Flash_Hooks.Is_Stale;
 }
+
+const GadgetFlashDrawHooks& Get_Gadget_Flash_Draw_Hooks() { return Flash_Hooks(); }
 
 GadgetClass::FlashOverlay::~FlashOverlay() = default;
 void Set_Gadget_Frame_Time_Source(uint32_t (*source)()) {

@@ -99,6 +99,7 @@ struct GadgetFlashDrawHooks {
 };
 // Null entries restore the render-object functions.
 void Set_Gadget_Flash_Draw_Hooks(const GadgetFlashDrawHooks& hooks);
+const GadgetFlashDrawHooks& Get_Gadget_Flash_Draw_Hooks();
 // The frame's elapsed milliseconds (the engine's frame clock); tests may set their own source.
 void Set_Gadget_Frame_Time_Source(uint32_t (*source)());
 // The "tooltip.ini" database shared by all gadgets; loaded on the first tooltip when none was given.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 
 GadgetListManager::GadgetListManager() {

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "app/Audio/sound_library.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/rendobj.h"

@@ -1,6 +1,7 @@
 #include "app/Client/interface_scene.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
@@ -211,6 +212,7 @@ bool UIViewClass::Remove_PIP_Scene(SceneClass* scene) {
 }
 
 void UIViewClass::Render(bool clear) {
+  ProfileScopeClass scope("UIViewClass::Render");
   QF3D::Begin_Render(clear, true, Vector3(0, 0, 0));
   if (InterfaceScene != nullptr && InterfaceCamera != nullptr) {
     InterfaceScene->Visibility_Check(InterfaceCamera);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
@@ -44,6 +44,8 @@ void Set_Interface_Pass_Hooks(const InterfacePassHooks& hooks) {
   Pass_Hooks().Run_Pass = hooks.Run_Pass != nullptr ? hooks.Run_Pass : &Engine_Pass;
   Pass_Hooks().Draw_PIP = hooks.Draw_PIP != nullptr ? hooks.Draw_PIP : &Engine_Draw_PIP;
 }
+
+const InterfacePassHooks& Get_Interface_Pass_Hooks() { return Pass_Hooks(); }
 
 // ---- one screen's list ----
 

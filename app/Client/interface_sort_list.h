@@ -63,6 +63,7 @@ struct InterfacePassHooks {
 };
 // Null entries restore the engine's own steps.
 void Set_Interface_Pass_Hooks(const InterfacePassHooks& hooks);
+const InterfacePassHooks& Get_Interface_Pass_Hooks();
 
 class InterfaceStaticSortList : public StaticSortListClass {
  public:

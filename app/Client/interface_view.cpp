@@ -4,7 +4,7 @@
 
 #include "app/Client/interface_scene.h"
 #include "app/Client/signal_map.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
@@ -54,6 +54,8 @@ void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks) {
   Sort_Hooks().Add_Interface = hooks.Add_Interface != nullptr ? hooks.Add_Interface : &List_Add;
 }
 void Set_Control_Keys_Hooks(const ControlKeysHooks& hooks) { Keys_Hooks() = hooks; }
+const InterfaceSortHooks& Get_Interface_Sort_Hooks() { return Sort_Hooks(); }
+const ControlKeysHooks& Get_Control_Keys_Hooks() { return Keys_Hooks(); }
 
 // ---- view ----
 

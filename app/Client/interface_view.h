@@ -36,13 +36,16 @@ struct InterfaceSortHooks {
   void (*Add_Interface)(SceneClass* scene, InterfaceClass* ui) = nullptr;  // puts it on top
 };
 void Set_Interface_Sort_Hooks(const InterfaceSortHooks& hooks);
+const InterfaceSortHooks& Get_Interface_Sort_Hooks();
 
-// The control-keys manager of a key context (null when none) and the signal map of its "keys saved" event.
+// The control-keys manager of a key context (null when none) and the signal map of its "keys saved" event;
+// filled by ControlKeysManager::Install_Hooks.
 struct ControlKeysHooks {
   ControlKeysManager* (*Find_Instance)(void* key_context) = nullptr;
   SignalMap* (*Get_Signal_Map)(ControlKeysManager* manager) = nullptr;
 };
 void Set_Control_Keys_Hooks(const ControlKeysHooks& hooks);
+const ControlKeysHooks& Get_Control_Keys_Hooks();
 struct KeysSavedEvent {
   ControlKeysManager* Manager;
 };
@@ -97,6 +100,9 @@ class InterfaceClass : public GClass, public RefCountedClass {
   virtual void Add_Control_Keys(ControlKeysManager* /*manager*/) {}
   virtual void Remove_Control_Keys(ControlKeysManager* /*manager*/) {}
   virtual bool Query(int /*what*/) { return false; }
+  // A global-server error reply (its first field and its error code) offered to the current screen
+  // before the login task handles it; true when the screen takes it.
+  virtual bool Handle_Server_Error(int /*kind*/, int /*code*/) { return false; }
   virtual void Set_View(ViewClass* view, bool activate);
   virtual void Partial_Deactivate();
   virtual void Partial_Reactivate();
@@ -144,6 +150,9 @@ class InterfaceClass : public GClass, public RefCountedClass {
     InputEvent Key;
     uint32_t Command;
   };
+  using InterfaceKeyList = std::list<KeyEntry>;
+  using InterfaceRObjList = std::list<RObjEntry>;
+  using InterfaceGadgetList = std::list<GadgetEntry>;
   class Receiver;
 
   GadgetGroup Group() const { return reinterpret_cast<GadgetGroup>(SortOwner); }
@@ -160,9 +169,9 @@ class InterfaceClass : public GClass, public RefCountedClass {
   void* KeyContext = nullptr;
   SceneClass* Scene = nullptr;
   ViewClass* View = nullptr;
-  std::list<KeyEntry> Keys;
-  std::list<RObjEntry> RObjs;
-  std::list<GadgetEntry> Gadgets;
+  InterfaceKeyList Keys;
+  InterfaceRObjList RObjs;
+  InterfaceGadgetList Gadgets;
   Receiver* CommandReceiver = nullptr;
   int SortMode = 0;
   InterfaceClass* SortOwner = this;

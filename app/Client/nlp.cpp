@@ -10,7 +10,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
 #include "app/Client/chat_edit_stream.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/lipsync_text.h"
 #include "app/shared/personality.h"
 

@@ -5,10 +5,6 @@
 // colour. It draws with the packed shader word 0x84B7 and a material that shows only the vertex colour,
 // is always visible, depth-sorted, and is on the scene's on-frame-update list while in a scene.
 //
-// TextCursorClass: the caret of a typed field: the rectangle placed over (or under, as an underline) the
-// character at the typing position of a text object. It holds the scene it shows in and the interface it
-// sorts with; without a scene it stays inactive.
-//
 // Drawing: the rectangle is handed to a draw hook (app/Client/dynamesh_draw.h installs one that draws it
 // as a dynamic mesh); without one it draws nothing.
 
@@ -17,8 +13,6 @@
 #include "engine/core/rendobj.h"
 #include "engine/math/vector4.h"
 
-class FontSys;
-class InterfaceClass;
 class SceneClass;
 
 class Rect3DClass : public RenderObjClass {
@@ -32,6 +26,7 @@ class Rect3DClass : public RenderObjClass {
   };
   using DrawHookType = void (*)(Rect3DClass& rect, const Matrix3x4& transform);
   static DrawHookType Set_Draw_Hook(DrawHookType hook);
+  static DrawHookType Get_Draw_Hook();
 
   Rect3DClass(const Vector4& color, float x, float y, float width, float height);
   Rect3DClass(const Rect3DClass& src);
@@ -62,25 +57,4 @@ class Rect3DClass : public RenderObjClass {
   VertexClass Vertices[4];
   int SortLevel = 0;
   bool DepthSort = true;
-};
-
-class TextCursorClass : public Rect3DClass {
- public:
-  TextCursorClass(const Vector4& color, float x, float y, float width, float height, InterfaceClass* ui);
-  ~TextCursorClass() override;
-  TextCursorClass(const TextCursorClass&) = delete;
-  TextCursorClass& operator=(const TextCursorClass&) = delete;
-
-  // The scene the caret shows in (a reference is held; null makes it inactive). Leaves the old one first.
-  void Set_Scene(SceneClass* scene);
-  SceneClass* Peek_Target_Scene() const { return TargetScene; }
-  InterfaceClass* Get_Interface() const { return Interface; }
-  // Puts the caret at the character at position of the line (past the end: where the next one goes); a bar
-  // two units high along the bottom in underline mode, else a block over it.
-  void Place_In_Line(FontSys* line, int position, bool underline, bool centred);
-  void Remove_From_Scene();
-
- private:
-  SceneClass* TargetScene = nullptr;
-  InterfaceClass* Interface = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "app/Client/render_obj_gadget.h"
 
-#include "app/Client/ro_funcs.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
 #include "engine/math/aabox.h"
@@ -10,13 +10,12 @@
 
 namespace {
 
-void (*Overlay_Alt_Color)(RenderObjClass*, bool) = nullptr;
+OverlayAltColorHook Overlay_Alt_Color = nullptr;
 
 }  // namespace
 
-void Set_Overlay_Alt_Color_Hook(void (*use_alt_color)(RenderObjClass* overlay, bool on)) {
-  Overlay_Alt_Color = use_alt_color;
-}
+void Set_Overlay_Alt_Color_Hook(OverlayAltColorHook use_alt_color) { Overlay_Alt_Color = use_alt_color; }
+OverlayAltColorHook Get_Overlay_Alt_Color_Hook() { return Overlay_Alt_Color; }
 
 RenderObjGadgetClass::RenderObjGadgetClass(RenderObjClass* object, const LayerClass& layer, uint32_t event_mask)
     : GadgetClass(event_mask), Layer(layer) {

@@ -4,8 +4,8 @@
 // mouse against the object as the layer's camera sees it, colours it for a pressed or disabled look, hides it
 // and keeps an optional overlay (a text label) in step.
 //
-// The overlay's alternate colour is the text object's; until text objects exist the switch goes through
-// Set_Overlay_Alt_Color_Hook and does nothing without it.
+// The overlay's alternate colour is the text object's (FontSys::Use_Alt_Color); the switch goes through
+// Set_Overlay_Alt_Color_Hook, which the client's hook install fills, and does nothing without it.
 
 #include <cstdint>
 
@@ -17,7 +17,9 @@ class TextureClass;
 struct Matrix3x4;
 struct Vector3;
 
-void Set_Overlay_Alt_Color_Hook(void (*use_alt_color)(RenderObjClass* overlay, bool on));
+using OverlayAltColorHook = void (*)(RenderObjClass* overlay, bool on);
+void Set_Overlay_Alt_Color_Hook(OverlayAltColorHook use_alt_color);
+OverlayAltColorHook Get_Overlay_Alt_Color_Hook();
 
 class RenderObjGadgetClass : public GadgetClass {
  public:

@@ -8,7 +8,7 @@
 #include "app/Client/decal.h"
 #include "app/Client/env_map_manager.h"
 #include "app/Client/shiputils.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
 

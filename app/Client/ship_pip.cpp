@@ -7,7 +7,7 @@
 #include "app/Client/charview_figure.h"
 #include "app/Client/interface_scene.h"
 #include "app/Client/software_mouse.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"

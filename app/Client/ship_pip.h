@@ -58,6 +58,7 @@ class ShipPIPGadget : public GadgetClass {
     ZoomRate = zoom;
   }
   void Set_Close_Up(bool on) { CloseUp = on; }
+  bool Is_Close_Up() const { return CloseUp; }
   void Set_Spin(float yaw, float pitch) {
     YawSpin = yaw;
     PitchSpin = pitch;

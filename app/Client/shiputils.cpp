@@ -13,7 +13,7 @@
 #include "app/Client/font32bit.h"
 #include "app/Client/font_texture.h"
 #include "app/Client/shiputils_mesh.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/rendobj.h"
@@ -68,15 +68,15 @@ struct SettingMaterial {
 bool Build_Setting(const RegionMaterialSetting& setting, int axis, SettingMaterial& out) {
   const unsigned a = unsigned(axis < 0 || axis > 2 ? 2 : axis);
   if (setting.metal >= 0) {
-    out.Mapper = new GridWSEnvironmentMapperClass(0.0f, 2, 0, unsigned(setting.metal), a, 1);
+    out.Mapper = new GridAxisReflectionMapperClass(0.0f, 2, 0, unsigned(setting.metal), a, 1);
     out.Color = Vector3(0.25f, 0.25f, 0.25f);
     out.Detail = 11;
   } else if (setting.metal == -1) {
-    out.Mapper = new GridWSEnvironmentMapperClass(0.0f, 1, 0, 3, a, 1);
+    out.Mapper = new GridAxisReflectionMapperClass(0.0f, 1, 0, 3, a, 1);
     out.Color = setting.color;
     out.Detail = 12;
   } else if (setting.metal == -2) {
-    out.Mapper = new GridWSClassicEnvironmentMapperClass(0.0f, 4, 0, 255, a, 1);
+    out.Mapper = new GridAxisNormalMapperClass(0.0f, 4, 0, 255, a, 1);
     out.Color = setting.color;
     out.Detail = 2;
   } else {

@@ -92,7 +92,8 @@ class ClientEffectHostClass;  // the game session's client (its effects and loca
 class EffectListClass;        // a list of running effects of the game session
 
 // What the effects need of the game session. Unset entries: nothing is stopped, no looping sound
-// is started (reported).
+// is started (reported). Optional: the game session (a later subsystem) fills them; the creator's
+// ships run no effects that need them.
 struct ShipEffectHooks {
   // Stops the effect with the id in the list, and the effects linked to it.
   void (*Stop_Effect)(EffectListClass* list, int effect_id) = nullptr;

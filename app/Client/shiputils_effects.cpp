@@ -11,7 +11,7 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/client_assetmgr.h"
 #include "app/Client/shiputils.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/rendobj.h"

@@ -3,7 +3,7 @@
 #include "app/Client/client_mesh_hooks.h"
 #include "app/Client/decal.h"
 #include "app/Client/shiputils.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/matinfo.h"
 #include "engine/mesh/meshmatdesc.h"

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Qflib/profile.h"
+
 namespace {
 
 // The resume points of every emit in progress, innermost last. Program-wide, so that an emit whose map is
@@ -26,12 +28,14 @@ void SignalMap::Clear_List(ReceiverList& list) {
 }
 
 void SignalMap::connect(const void* sender, std::unique_ptr<SignalBaseClass> receiver) {
+  ProfileScopeClass scope("SignalMap::connect");
   if (!receiver) return;
   // Appending keeps every resume point valid: list positions survive insertion.
   Senders[sender].push_back(std::move(receiver));
 }
 
 bool SignalMap::disconnect(const void* sender, const SignalBaseClass& probe) {
+  ProfileScopeClass scope("SignalMap::disconnect");
   auto entry = Senders.find(sender);
   if (entry == Senders.end()) return false;
   ReceiverList& list = entry->second;
@@ -54,6 +58,7 @@ bool SignalMap::disconnect(const void* sender, const SignalBaseClass& probe) {
 }
 
 void SignalMap::emit(const void* sender, void* event, SignalTypeId, SignalTypeId event_type) {
+  ProfileScopeClass scope("SignalMap::emit");
   auto entry = Senders.find(sender);
   if (entry == Senders.end()) return;
   ReceiverList& list = entry->second;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/Client/uv_control.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/bitmap2d.h"

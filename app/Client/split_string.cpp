@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/Client/font32bit.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 SplitStringBase::SplitStringBase(const char* text, float width, int cursor) {
   if (text != nullptr) Split(text, width, cursor);

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/Client/font32bit.h"
 #include "app/Client/font_sys.h"
 #include "app/Client/text_sound_player.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "platform/kernel/kernel.h"
 

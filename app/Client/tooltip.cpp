@@ -10,7 +10,7 @@
 #include "app/Client/interface_scene.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/split_string.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
 #include "app/kernel/options.h"

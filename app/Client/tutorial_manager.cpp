@@ -5,7 +5,7 @@
 
 #include "Qflib/ini.h"
 #include "Qflib/rawfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/interface_scene.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/ship_pip.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/ui_palette.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -54,7 +54,7 @@ struct EditorButton {
   const char* Label;
 };
 
-const EditorButton TABLE_A[] = {
+const EditorButton AvatarGadgetTableA[] = {
     {1, "gender_tab", "male_fe_avatar00"}, {2, "head_tab", "head_fe_avatar00"},
     {3, "body_tab", "physique_fe_avatar00"}, {4, "random", "random_fe_avatar00"},
     {5, "turn", nullptr}, {6, "turn_left", nullptr}, {7, "turn_right", nullptr}, {8, "zoom_in", nullptr},
@@ -63,7 +63,7 @@ const EditorButton TABLE_A[] = {
     {16, "exit", "exit_fe_avatar00"},
 };
 
-const EditorButton TABLE_B[] = {
+const EditorButton AvatarGadgetTableB[] = {
     {18, "hair_left", "style_fe_avatar00"}, {19, "hair_right", "hair_title_fe_avatar00"},
     {20, "beard_left", "beard_fe_avatar00"}, {21, "beard_right", "face_title_fe_avatar00"},
     {22, "head_type_left", "head_type_fe_avatar00"}, {23, "head_type_right", "acc_title_fe_avatar00"},
@@ -76,7 +76,7 @@ const EditorButton TABLE_B[] = {
     {36, "scale_out", nullptr},
 };
 
-const EditorButton TABLE_C[] = {
+const EditorButton AvatarGadgetTableC[] = {
     {38, "shirt_style_lef", "shirt_style_fe_avatar00"}, {39, "shirt_style_rig", "body_title_fe_avatar00"},
     {40, "pant_style_left", "pant_style_fe_avatar00"}, {41, "pant_style_righ", "cloth_title_fe_avatar00"},
     {42, "p_shirt_color", "p_shirt_color_fe_avatar00"}, {43, "s_shirt_color", "s_shirt_color_fe_avatar00"},
@@ -157,12 +157,18 @@ class AvatarCreationInterface::ScreenFigure : public AppearanceFigure {
     Desc().body_type = int8_t(body_type);
     Desc().pants_type = int8_t(pants_type);
   }
+  // The description keeps the weights as the figure does: divided by their sum, so that they add up
+  // to 1 (what is saved is the figure's description).
   void Set_Weights(const float weights[AVATAR_MORPH_COUNT]) override {
     if (AvatarClass* a = Avatar()) {
       a->Set_Head_Weights(weights);
       a->Set_Body_Weights(weights);
+      return;
     }
-    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) Desc().head_weight[i] = Desc().body_weight[i] = weights[i];
+    float sum = 0.0f;
+    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) sum += weights[i];
+    if (!(sum > 0.0f) || !std::isfinite(sum)) return;
+    for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) Own.head_weight[i] = Own.body_weight[i] = weights[i] / sum;
   }
   void Set_Target_Color(int target, const Vector3& c) override {
     AvatarClass* a = Avatar();
@@ -322,8 +328,8 @@ AvatarCreationInterface::AvatarCreationInterface(CharacterViewClass* view, const
     Add_Key(Key('T'), COMMAND_TEST_LINE);
     Add_Key(Key('N'), COMMAND_NEXT_PRESET);
   }
-  Create_Pads();
-  Create_Palette();
+  Create_Pull_Pads();
+  Create_Color_Palette();
 
   const bool from_ship = Task != nullptr && Task->Get_Previous_State() == LoginTaskClass::STATE_SHIP;
   if (from_ship) Read_Stores(Get_Desc().gender);
@@ -344,12 +350,12 @@ AvatarCreationInterface::AvatarCreationInterface(CharacterViewClass* view, const
   View->Clear_Narrator_Queue();
   if (First_Time("AvatarCreationIntro")) View->Queue_Narrator_Line("1492_00_347se.mp3");
   LastTick = QF3D::Get_Sync_Time();
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Gadget_Flashing);
 }
 
 AvatarCreationInterface::~AvatarCreationInterface() {
   if (Is_Active()) Deactivate();
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarCreationInterface::On_Gadget_Flashing);
   for (ColorPaletteControl& pad : Pads) {
     if (pad.Gadget != nullptr) Remove_Gadget(pad.Gadget);
     pad.Release();
@@ -385,9 +391,9 @@ void AvatarCreationInterface::Create_Buttons() {
       out.push_back({rows[i].Command, button, rows[i].Label});
     }
   };
-  make(TABLE_A, std::size(TABLE_A), TableA);
-  make(TABLE_B, std::size(TABLE_B), TableB);
-  make(TABLE_C, std::size(TABLE_C), TableC);
+  make(AvatarGadgetTableA, std::size(AvatarGadgetTableA), TableA);
+  make(AvatarGadgetTableB, std::size(AvatarGadgetTableB), TableB);
+  make(AvatarGadgetTableC, std::size(AvatarGadgetTableC), TableC);
 }
 
 SubObjectButtonClass* AvatarCreationInterface::Peek_Button(uint32_t command) const {
@@ -397,7 +403,7 @@ SubObjectButtonClass* AvatarCreationInterface::Peek_Button(uint32_t command) con
   return nullptr;
 }
 
-void AvatarCreationInterface::Create_Pads() {
+void AvatarCreationInterface::Create_Pull_Pads() {
   struct PadRow {
     const char* Area;
     const char* Pull;
@@ -413,7 +419,7 @@ void AvatarCreationInterface::Create_Pads() {
   }
 }
 
-void AvatarCreationInterface::Create_Palette() {
+void AvatarCreationInterface::Create_Color_Palette() {
   if (Model == nullptr) return;
   if (!ui_palette::Make_Pick_Area(Model, "COLOR_PALETTE", "PULL_COLOR", BUTTON_FLAGS, Palette)) {
     DEBUG_WARN(CATEGORY, "The screen model has no colour palette");
@@ -421,8 +427,7 @@ void AvatarCreationInterface::Create_Palette() {
   }
   Assets->Part = static_cast<RenderObjGadgetClass*>(Palette.Gadget)->Peek_Render_Object();
   Add_Gadget(Palette.Gadget, COMMAND_PALETTE, true, true);
-  const Vector2 p = Editor.Get_Position(Editor.Get_Color_Target());
-  Place_Marker(Palette, p.x, p.y);
+  Update_Palette_Marker();
 }
 
 void AvatarCreationInterface::Place_Marker(ColorPaletteControl& control, float u, float v) {
@@ -437,13 +442,17 @@ void AvatarCreationInterface::Place_Marker(ColorPaletteControl& control, float u
   control.V = v;
 }
 
+void AvatarCreationInterface::Update_Palette_Marker() {
+  const Vector2 p = Editor.Get_Position(Editor.Get_Color_Target());
+  Place_Marker(Palette, p.x, p.y);
+}
+
 void AvatarCreationInterface::Update_Pad_Markers() {
   const Vector2 body = Editor.Get_Body_Pull();
   Place_Marker(Pads[PAD_BODY], body.x, body.y);
   const Vector2 tattoo = Editor.Get_Tattoo_Offset();
   Place_Marker(Pads[PAD_TATTOO], tattoo.x, tattoo.y);
-  const Vector2 p = Editor.Get_Position(Editor.Get_Color_Target());
-  Place_Marker(Palette, p.x, p.y);
+  Update_Palette_Marker();
 }
 
 void AvatarCreationInterface::Figure_Changed() {
@@ -805,12 +814,11 @@ void AvatarCreationInterface::Update_View_Controls() {
   }
 }
 
-void AvatarCreationInterface::Drag_Palette() {
+void AvatarCreationInterface::Drag_Color_Palette() {
   const ui_palette::PickDrag drag = ui_palette::Drag_Pick_Area(Palette.Gadget, PaletteDragging);
   if (!drag.Held) return;
   Editor.Drag_Color(drag.UV.x, drag.UV.y);
-  const Vector2 kept = Editor.Get_Position(Editor.Get_Color_Target());
-  Place_Marker(Palette, kept.x, kept.y);
+  Update_Palette_Marker();
 }
 
 void AvatarCreationInterface::Drag_Pad(int pad) {
@@ -865,14 +873,14 @@ void AvatarCreationInterface::Think() {
     if (Editor.Get_Tab() == TAB_HEAD) Drag_Pad(PAD_TATTOO);
     if (Editor.Get_Tab() == TAB_BODY) Drag_Pad(PAD_BODY);
     if (Editor.Get_Tab() == TAB_BODY) Show_Height_Weight();
-    Drag_Palette();
+    Drag_Color_Palette();
     if (Editor.Get_Tab() == TAB_BODY) Spin_Metal_Buttons(dt);
   }
   if (FigureGadget != nullptr) FigureGadget->Update();
   if (RenderObjClass* figure = View->Peek_Player_Avatar()) Character_Figures().Update(figure);
 }
 
-void AvatarCreationInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void AvatarCreationInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

@@ -86,13 +86,15 @@ class AvatarCreationInterface : public InterfaceClass {
     const char* Label;
   };
   void Create_Buttons();
-  void Create_Pads();
-  void Create_Palette();
+  void Create_Pull_Pads();
+  void Create_Color_Palette();
   bool Held(uint32_t command) const;
   void Update_View_Controls();
-  void Drag_Palette();
+  void Drag_Color_Palette();
   void Drag_Pad(int pad);
   void Place_Marker(ColorPaletteControl& control, float u, float v);
+  // The palette marker at the current colour target's position.
+  void Update_Palette_Marker();
   void Update_Pad_Markers();
   void Update_Tattoo_Gadgets();
   void Show_Height_Weight();
@@ -105,7 +107,7 @@ class AvatarCreationInterface : public InterfaceClass {
   void Read_Stores(int gender);
   void Write_Stores(int gender);
   void Figure_Changed();
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
 
   CharacterViewClass* View;
   LoginTaskClass* Task;

@@ -5,7 +5,7 @@
 
 #include "Qflib/random.h"
 #include "app/Client/small_controls.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr const char* CATEGORY = "Avatar Creation";
 constexpr int MAX_VARIANTS = 99;
 
 // Weight base, weight span, height base, height span by race x 2 + gender.
-constexpr int HEIGHT_WEIGHT_TABLE[6][4] = {
+constexpr int HeightWeightTable[6][4] = {
     {150, 50, 64, 18}, {110, 35, 60, 16}, {150, 50, 68, 16},
     {110, 25, 64, 14}, {200, 60, 72, 18}, {160, 30, 68, 16},
 };
@@ -80,7 +80,7 @@ const char* Appearance_Palette_Name(AppearancePalette palette) {
 
 HeightWeight Height_Weight_Of(int race, int gender, float x, float y) {
   int index = std::clamp(race, 0, AVATAR_RACE_COUNT - 1) * 2 + std::clamp(gender, 0, 1);
-  const int* row = HEIGHT_WEIGHT_TABLE[index];
+  const int* row = HeightWeightTable[index];
   HeightWeight hw;
   hw.Pounds = static_cast<int>(float(row[1]) * x + float(row[1]) * y + float(row[0]));
   hw.Inches = static_cast<int>(float(row[3]) * y + float(row[2]));
@@ -156,17 +156,18 @@ void AvatarAppearanceEditor::Init_Part_Selectors() {
       s.Highest = n;
     }
     int current = Desc_Part(d, i);
-    int fallback = 0;
-    if (i == SELECT_HAIR && Is_Female() && s.Highest >= 1) fallback = 1;
-    if (i == SELECT_BEARD && Is_Female()) fallback = 0;
-    const bool female_bald = i == SELECT_HAIR && Is_Female() && current == 0 && s.Highest >= 1;
-    const bool female_beard = i == SELECT_BEARD && Is_Female() && current != 0;
-    if (current < 0 || current > s.Highest || female_bald || female_beard) {
-      DEBUG_WARN(CATEGORY, "%s %d of %s has no model (0..%d); using %d", s.Tag.c_str(), current, prefix, s.Highest,
-                 fallback);
-      current = fallback;
-      s.Current = current;
-      Apply_Part(i, current);
+    // Hair and beard stay as the description has them (a character made elsewhere may carry one this
+    // set has no model for); the selector steps on from there.
+    const bool kept = i == SELECT_HAIR || i == SELECT_BEARD;
+    if (current < 0 || current > s.Highest) {
+      if (kept) {
+        DEBUG_WARN(CATEGORY, "%s %d of %s has no model (0..%d); kept as it is", s.Tag.c_str(), current, prefix,
+                   s.Highest);
+      } else {
+        DEBUG_WARN(CATEGORY, "%s %d of %s has no model (0..%d); using 0", s.Tag.c_str(), current, prefix, s.Highest);
+        current = 0;
+        Apply_Part(i, current);
+      }
     }
     s.Current = current;
   }

@@ -57,7 +57,8 @@ struct CycleSelector {
   int Current = 0;
   int Highest = 0;
   void Next() { Current = Current >= Highest ? 0 : Current + 1; }
-  void Previous() { Current = Current <= 0 ? Highest : Current - 1; }
+  // From a number past the highest (kept from a description), previous goes to the highest.
+  void Previous() { Current = Current <= 0 || Current > Highest ? Highest : Current - 1; }
 };
 
 enum AppearanceSelector {

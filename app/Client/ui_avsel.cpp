@@ -9,13 +9,13 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/gadget.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Packets/galaxy_entry.h"
 #include "app/Common/chartemplate.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
@@ -37,7 +37,7 @@ struct ButtonEntry {
   const char* Part;
   const char* Label;
 };
-constexpr ButtonEntry BUTTON_TABLE[AvatarSelectionInterface::BUTTON_COUNT] = {
+constexpr ButtonEntry SlotButtonTable[AvatarSelectionInterface::BUTTON_COUNT] = {
     {"name00", "fe12_Name_00"}, {"name01", "fe12_Name_01"},   {"name02", "fe12_Name_02"},
     {"name03", "fe12_Name_03"}, {"name04", "fe12_Name_04"},   {"delete", "fe12_Delete"},
     {"continue", "fe12_confirm"}, {"cancel", "fe12_exit"},
@@ -62,7 +62,7 @@ AvatarSelectionInterface::AvatarSelectionInterface(CharacterViewClass* view, con
   RenderObjClass* model = View->Peek_View_RObj(0);
   Texts.Load(TEXT_FILE, model);
   for (int n = 0; n < BUTTON_COUNT; ++n)
-    Buttons[n] = Add_Part_Button(*this, model, BUTTON_TABLE[n].Part, 0x55, 3, uint32_t(n + 1));
+    Buttons[n] = Add_Part_Button(*this, model, SlotButtonTable[n].Part, 0x55, 3, uint32_t(n + 1));
   Add_Key(Key(KEY_ESCAPE), COMMAND_QUIT);
   Add_Key(Key(KEY_ENTER), COMMAND_CONTINUE);
 
@@ -78,7 +78,7 @@ AvatarSelectionInterface::AvatarSelectionInterface(CharacterViewClass* view, con
     Enable_Buttons();
   }
   if (EnvironmentMapManagerClass* maps = View->Peek_Env_Maps()) maps->Get_Env_Map(100001, false);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Gadget_Flashing);
 }
 
 AvatarSelectionInterface::~AvatarSelectionInterface() {
@@ -86,7 +86,7 @@ AvatarSelectionInterface::~AvatarSelectionInterface() {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) Release_Slot(slot);
   Texts.Release();
   View->Remove_View_RObj(0);
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &AvatarSelectionInterface::On_Gadget_Flashing);
 }
 
 bool AvatarSelectionInterface::Slot_Used(int slot) const { return Task != nullptr && Task->Is_Slot_Used(slot); }
@@ -106,7 +106,7 @@ void AvatarSelectionInterface::Release_Slot(int slot) {
 
 void AvatarSelectionInterface::Label_Slots() {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const char* label = BUTTON_TABLE[slot].Label;
+    const char* label = SlotButtonTable[slot].Label;
     FontSys* text = Texts.Find(label);
     if (text == nullptr) {
       REPORT_IF(!text);  // "!textptr"
@@ -157,7 +157,7 @@ void AvatarSelectionInterface::Build_Slots(bool initial) {
 void AvatarSelectionInterface::Enable_Buttons() {
   for (int n = 0; n < BUTTON_COUNT; ++n) {
     if (Buttons[n] != nullptr) Buttons[n]->Set_Enabled(true);
-    Texts.Set_Alpha(BUTTON_TABLE[n].Label, 1.0f);
+    Texts.Set_Alpha(SlotButtonTable[n].Label, 1.0f);
   }
   const bool used = Valid(Selected) && Slot_Used(Selected);
   if (!used) {
@@ -174,7 +174,7 @@ void AvatarSelectionInterface::Enable_Buttons() {
 void AvatarSelectionInterface::Disable_Buttons() {
   for (int n = 0; n < BUTTON_COUNT; ++n) {
     if (Buttons[n] != nullptr) Buttons[n]->Set_Enabled(false);
-    Texts.Set_Alpha(BUTTON_TABLE[n].Label, DIM_ALPHA);
+    Texts.Set_Alpha(SlotButtonTable[n].Label, DIM_ALPHA);
   }
 }
 
@@ -476,6 +476,6 @@ bool AvatarSelectionInterface::Handle_Command(uint32_t command) {
   }
 }
 
-void AvatarSelectionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void AvatarSelectionInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (Flashing_Under_Pointer(event) != nullptr) Play(HOVER_SOUND);
 }

@@ -83,7 +83,7 @@ class AvatarSelectionInterface : public InterfaceClass {
   void Release_Slot(int slot);
   bool Slot_Used(int slot) const;
   static bool Valid(int slot) { return slot >= 0 && slot < SLOT_COUNT; }
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
 
   CharacterViewClass* View;
   LoginTaskClass* Task;

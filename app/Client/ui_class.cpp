@@ -10,11 +10,11 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/gadget.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Common/chartemplate.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -36,7 +36,7 @@ struct ButtonEntry {
   const char* Part;
   const char* Label;
 };
-constexpr ButtonEntry BUTTON_TABLE[ClassSelectInterface::BUTTON_COUNT] = {
+constexpr ButtonEntry ClassGadgetTable[ClassSelectInterface::BUTTON_COUNT] = {
     {"confirm", "confirm_fe_class00"},   {"exit", "back_fe_class00"},
     {"shirt_style_lef", nullptr},        {"shirt_style_rig", nullptr},
     {"detail", "skill_fe_class00"},      {"enforcer", "enforcer_fe_class00"},
@@ -67,7 +67,7 @@ bool g_intro_heard = false;
 
 }  // namespace
 
-const ClassSelectInterface::ClassInfo ClassSelectInterface::CLASSES[CLASS_COUNT] = {
+const ClassSelectInterface::ClassInfo ClassSelectInterface::ClassTable[CLASS_COUNT] = {
     {0, 0, 20.0f, false, "Terran Warrior"},   {0, 2, 0.0f, true, "Terran Explorer"},
     {0, 1, 340.0f, false, "Terran Tradesman"}, {2, 2, 260.0f, false, "Kaldri Explorer"},
     {2, 1, 240.0f, true, "Kaldri Tradesman"},  {2, 0, 220.0f, false, "Kaldri Warrior"},
@@ -77,8 +77,8 @@ const ClassSelectInterface::ClassInfo ClassSelectInterface::CLASSES[CLASS_COUNT]
 
 const char* ClassSelectInterface::Template_Name(int index) {
   if (index < 0 || index >= CLASS_COUNT) return "";
-  const char* name = Get_Char_Template_Name(Get_Char_Template(unsigned(CLASSES[index].Race),
-                                                              unsigned(CLASSES[index].Profession)));
+  const char* name = Get_Char_Template_Name(Get_Char_Template(unsigned(ClassTable[index].Race),
+                                                              unsigned(ClassTable[index].Profession)));
   return name != nullptr ? name : "";
 }
 
@@ -92,7 +92,7 @@ int ClassSelectInterface::Next_Class(int index, bool forward) {
   // At most one lap: a table with every class closed cannot loop for ever.
   for (int step = 0; step < CLASS_COUNT; ++step) {
     index = forward ? (index + 1) % CLASS_COUNT : (index > 0 ? index - 1 : CLASS_COUNT - 1);
-    if (!CLASSES[index].Restricted || Classes_Unrestricted()) break;
+    if (!ClassTable[index].Restricted || Classes_Unrestricted()) break;
   }
   return index;
 }
@@ -128,8 +128,8 @@ ClassSelectInterface::ClassSelectInterface(CharacterViewClass* view, const Layer
   RenderObjClass* model = View->Peek_View_RObj(0);
   Texts.Load(SETTINGS_FILE, model);
   for (int n = 0; n < BUTTON_COUNT; ++n)
-    if (BUTTON_TABLE[n].Part != nullptr)
-      Buttons[n] = Add_Part_Button(*this, model, BUTTON_TABLE[n].Part, 0x55, 3, uint32_t(n + 1));
+    if (ClassGadgetTable[n].Part != nullptr)
+      Buttons[n] = Add_Part_Button(*this, model, ClassGadgetTable[n].Part, 0x55, 3, uint32_t(n + 1));
   Add_Key(Key(KEY_ESCAPE), COMMAND_QUIT);
   Add_Key(Key(KEY_ENTER), COMMAND_CONFIRM);
   Set_Buttons_Enabled(true);
@@ -137,16 +137,15 @@ ClassSelectInterface::ClassSelectInterface(CharacterViewClass* view, const Layer
   const AvatarDescClass& desc = View->Get_Edit_Desc();
   Class = 0;
   for (int n = 0; n < CLASS_COUNT; ++n)
-    if (CLASSES[n].Race == desc.race && CLASSES[n].Profession == desc.profession) {
+    if (ClassTable[n].Race == desc.race && ClassTable[n].Profession == desc.profession) {
       Class = n;
       break;
     }
-  // A class that is closed (a description from elsewhere) opens at the first class instead.
-  if (CLASSES[Class].Restricted && !Classes_Unrestricted()) Class = 0;
-  StartAngle = TargetAngle = PlanetAngle = CLASSES[Class].Angle;
-  View->Set_Backdrop_Color(CLASSES[Class].Race, true);
+  // A closed class that matches opens as it is (stepping then skips the closed ones).
+  StartAngle = TargetAngle = PlanetAngle = ClassTable[Class].Angle;
+  View->Set_Backdrop_Color(ClassTable[Class].Race, true);
   Show_Class();
-  View->Show_Class_Avatars(CLASSES[Class].Race, CLASSES[Class].Profession);
+  View->Show_Class_Avatars(ClassTable[Class].Race, ClassTable[Class].Profession);
   if (EnvironmentMapManagerClass* maps = View->Peek_Env_Maps()) maps->Get_Env_Map(100000, false);
   View->Clear_Narrator_Queue();
 
@@ -156,7 +155,7 @@ ClassSelectInterface::ClassSelectInterface(CharacterViewClass* view, const Layer
   }
   const int previous = Task != nullptr ? Task->Get_Previous_State() : -1;
   if (previous != LoginTaskClass::STATE_APPEARANCE && Class == 0) Queue_Class_Lines(0);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Gadget_Flashing);
 }
 
 ClassSelectInterface::~ClassSelectInterface() {
@@ -170,7 +169,7 @@ ClassSelectInterface::~ClassSelectInterface() {
     bar = nullptr;
   }
   View->Remove_View_RObj(0);
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ClassSelectInterface::On_Gadget_Flashing);
 }
 
 void ClassSelectInterface::Queue_Class_Lines(int index) {
@@ -180,7 +179,7 @@ void ClassSelectInterface::Queue_Class_Lines(int index) {
 
 void ClassSelectInterface::Show_Class() {
   View->Remove_Class_Avatars();
-  const ClassInfo& info = CLASSES[Class];
+  const ClassInfo& info = ClassTable[Class];
   if (Texts.Find("title_fe_class00") != nullptr) Texts.Change("title_fe_class00", Template_Name(Class));
   if (Texts.Find("subtitle_fe_class00") != nullptr) Texts.Change("subtitle_fe_class00", info.DisplayName);
 
@@ -227,7 +226,7 @@ void ClassSelectInterface::Show_Class() {
 void ClassSelectInterface::Set_Buttons_Enabled(bool on) {
   for (SubObjectButtonClass* button : Buttons)
     if (button != nullptr) button->Set_Enabled(on);
-  for (const ButtonEntry& entry : BUTTON_TABLE)
+  for (const ButtonEntry& entry : ClassGadgetTable)
     if (entry.Label != nullptr) Texts.Set_Alpha(entry.Label, on ? 1.0f : DIM_ALPHA);
   if (SubObjectButtonClass* details = Buttons[COMMAND_DETAILS - 1]) {
     details->Set_Enabled(false);
@@ -240,7 +239,7 @@ void ClassSelectInterface::Apply_Class_Restrictions() {
   RenderObjClass* planet = View->Peek_View_RObj(1);
   if (planet == nullptr) return;
   const bool open = Classes_Unrestricted();
-  for (const ClassInfo& info : CLASSES) {
+  for (const ClassInfo& info : ClassTable) {
     char bone_name[24];
     std::snprintf(bone_name, sizeof(bone_name), "%s03",
                   Get_Char_Template_Name(Get_Char_Template(unsigned(info.Race), unsigned(info.Profession))));
@@ -284,7 +283,7 @@ void ClassSelectInterface::Update_Planet(float dt) {
       if (StartAngle > 360.0f) StartAngle -= 360.0f;
       if (StartAngle < 0.0f) StartAngle += 360.0f;
       TargetAngle = StartAngle;
-      View->Show_Class_Avatars(CLASSES[Class].Race, CLASSES[Class].Profession);
+      View->Show_Class_Avatars(ClassTable[Class].Race, ClassTable[Class].Profession);
       View->Clear_Narrator_Queue();
       Queue_Class_Lines(Class);
       PlanetAngle = StartAngle;
@@ -324,7 +323,7 @@ bool ClassSelectInterface::Handle_Command(uint32_t command) {
   switch (command) {
     case COMMAND_CONFIRM: {
       AvatarDescClass& desc = View->Get_Edit_Desc();
-      desc = AvatarDescClass(CLASSES[Class].Race, CLASSES[Class].Profession, desc.gender);
+      desc = AvatarDescClass(ClassTable[Class].Race, ClassTable[Class].Profession, desc.gender);
       View->Flag_View_RObj_Removal(1);
       if (Task != nullptr) Task->Go_Next_Step();
       View->Clear_Narrator_Queue();
@@ -363,7 +362,7 @@ bool ClassSelectInterface::Handle_Command(uint32_t command) {
   }
 }
 
-void ClassSelectInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void ClassSelectInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   GadgetClass* gadget = Flashing_Under_Pointer(event);
   if (gadget == nullptr) return;
   for (uint32_t command : {COMMAND_CONFIRM, COMMAND_BACK, COMMAND_PREVIOUS, COMMAND_NEXT, COMMAND_DETAILS})

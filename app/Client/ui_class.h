@@ -46,7 +46,7 @@ class ClassSelectInterface : public InterfaceClass {
     bool Restricted;
     const char* DisplayName;
   };
-  static const ClassInfo CLASSES[CLASS_COUNT];
+  static const ClassInfo ClassTable[CLASS_COUNT];
 
   ClassSelectInterface(CharacterViewClass* view, const LayerClass& layer);
 
@@ -84,7 +84,7 @@ class ClassSelectInterface : public InterfaceClass {
   void Apply_Class_Restrictions();
   void Queue_Class_Lines(int index);
   void Rotate_Bone(const char* bone, float radians);
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
 
   CharacterViewClass* View;
   LoginTaskClass* Task;

@@ -11,7 +11,7 @@
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/text_gadget.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Qflib/cmdline.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/Client/small_controls.h"
-#include "app/Client/ro_funcs.h"
 #include "app/input/input.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"

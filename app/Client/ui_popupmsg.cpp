@@ -5,10 +5,10 @@
 
 #include "app/Client/charview.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/web_pages.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"

@@ -1,6 +1,7 @@
 #include "app/Client/ui_screen_parts.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview.h"
@@ -10,10 +11,10 @@
 #include "app/Client/gadget.h"
 #include "app/Client/interface_view.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/avatar_desc.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 
@@ -64,6 +65,25 @@ bool ScreenTexts::Change(const char* name, const char* text) const {
   if (found == nullptr) {
     DEBUG_WARN("Screens", "no screen text \"%s\"", name != nullptr ? name : "(null)");
     return false;
+  }
+  // A wrapped entry (its name begins with an upper-case W) is laid out again in lines of its width;
+  // a blank one keeps its lines, each blanked, so that it can be found and filled again. A plain text
+  // takes the string as it is.
+  if (name[0] == 'W') {
+    FontManagerClass* fonts = FontManagerClass::Get_Instance();
+    if (TextSetClass* set = fonts != nullptr ? fonts->Find_Text_Set(Model) : nullptr) {
+      const bool blank = text == nullptr || std::string(text).find_first_not_of(' ') == std::string::npos;
+      if (!blank) {
+        set->Replace_String(name, text);
+        return true;
+      }
+      for (int line = 0;; ++line) {
+        FontSys* shown = set->Find_Text((std::string(name) + "_" + std::to_string(line)).c_str());
+        if (shown == nullptr) break;
+        shown->Change_Text(" ", 0);
+      }
+      if (set->Find_Text((std::string(name) + "_0").c_str()) != nullptr) return true;
+    }
   }
   found->Change_Text(text, 0);
   return true;

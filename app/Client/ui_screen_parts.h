@@ -43,7 +43,7 @@ class ScreenTexts {
   FontSys* Find(const char* name) const;
   // Draws the text at that opacity and marks it for a rebuild (nothing when the text is missing).
   void Set_Alpha(const char* name, float alpha) const;
-  // False (reported) when the text is missing.
+  // False (reported) when the text is missing. A wrapped text is laid out again in its lines.
   bool Change(const char* name, const char* text) const;
 
  private:

@@ -11,7 +11,6 @@
 #include "app/Client/font_sys.h"
 #include "app/Client/interface_scene.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/ship_model.h"
 #include "app/Client/ship_pip.h"
 #include "app/Client/shiputils.h"
@@ -20,8 +19,9 @@
 #include "app/Client/text_gadget.h"
 #include "app/Client/ui_palette.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -86,6 +86,8 @@ ShipCustomizeInterface::ShipCustomizeInterface(CharacterViewClass* view, const L
   // The picture scene and the mode's models belong to this screen in the sort list.
   LocalInterfaceSort sort(this);
   (void)layer;
+  // As every screen: the view objects the last screen flagged go (the appearance editor's stage).
+  View->Remove_All_View_RObjs();
   DecalMaterials = std::make_unique<DecalMaterialManagerClass>();
   DecalMaterials->Init("decal_textures.ini", "decal_swatches.ini", "secret_decal_textures.ini");
   if (DecalMaterials->Texture_Count() < 9)
@@ -125,12 +127,12 @@ ShipCustomizeInterface::ShipCustomizeInterface(CharacterViewClass* view, const L
   Apply_Look();
   Apply_Name();
   LastTick = QF3D::Get_Sync_Time();
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Gadget_Flashing);
 }
 
 ShipCustomizeInterface::~ShipCustomizeInterface() {
   if (Is_Active()) Deactivate();
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &ShipCustomizeInterface::On_Gadget_Flashing);
   if (PIP != nullptr) {
     PIP->Remove_Object();
     PIP->Clear();
@@ -163,7 +165,7 @@ ShipCustomizeInterface::~ShipCustomizeInterface() {
 // ---- buttons and modes ----
 
 void ShipCustomizeInterface::Add_Button(uint32_t id, const char* name, const char* label, uint16_t key, int group) {
-  ScreenButton entry;
+  ShipScreenGadget entry;
   entry.Name = name;
   entry.Label = label;
   entry.Key = key;
@@ -454,10 +456,19 @@ void ShipCustomizeInterface::Place_Marker(float u, float v) {
   if (Palette.Gadget == nullptr || Palette.Marker == nullptr) return;
   float c[3] = {}, e[3] = {};
   Palette.Gadget->Get_Bounding_Box(c, e);
-  Matrix3x4 m = Palette.Marker->Get_Transform();
-  const Vector3 t = m.Get_Translation();
-  m.Set_Translation(Vector3((2.0f * u - 1.0f) * e[0], (2.0f * v - 1.0f) * e[1], t.z));
-  Palette.Marker->Set_Transform(m);
+  const Vector3 offset((2.0f * u - 1.0f) * e[0], (2.0f * v - 1.0f) * e[1], 0.0f);
+  // The marker's bone hangs at the palette's centre: the offset is taken relative to it.
+  const int bone = Model != nullptr ? Model->Get_Sub_Object_Bone(Palette.Marker) : 0;
+  if (bone > 0) {
+    Model->Take_Bone_Control(bone);
+    Matrix3x4 m;
+    m.Set_Translation(offset);
+    Model->Set_Controlled_Bone_Transform(bone, m, false);
+  } else {
+    Matrix3x4 m = Palette.Marker->Get_Transform();
+    m.Set_Translation(Vector3(offset.x, offset.y, m.Get_Translation().z));
+    Palette.Marker->Set_Transform(m);
+  }
   Palette.U = u;
   Palette.V = v;
 }
@@ -763,7 +774,7 @@ void ShipCustomizeInterface::Refresh_Decal_Page_If_Shown() {
   if (ModeValue == MODE_INSIGNIA) Refresh_Decal_Page();
 }
 
-void ShipCustomizeInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void ShipCustomizeInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

@@ -58,7 +58,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   void Think() override;
 
   // A global-server error offered to the screen: only the bad ship name is taken (true).
-  bool Handle_Server_Error(int kind, int code);
+  bool Handle_Server_Error(int kind, int code) override;
 
   // ---- read-only probe ----
   int Get_Mode() const { return ModeValue; }
@@ -76,7 +76,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   const ui_screen::ScreenTexts& Get_Texts() const { return Texts; }
 
  private:
-  struct ScreenButton {
+  struct ShipScreenGadget {
     SubObjectButtonClass* Button = nullptr;
     std::string Name;
     const char* Label = nullptr;
@@ -106,7 +106,7 @@ class ShipCustomizeInterface : public InterfaceClass {
 
   void Refresh_Decal_Page();
   void Refresh_Decal_Page_If_Shown();
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
   void Rebuild_Ship();
   void Apply_Look();
   void Apply_Name();
@@ -121,7 +121,7 @@ class ShipCustomizeInterface : public InterfaceClass {
   ShipPIPGadget* PIP = nullptr;
   RenderObjClass* Model = nullptr;
   ui_screen::ScreenTexts Texts;
-  std::map<uint32_t, ScreenButton> Buttons;
+  std::map<uint32_t, ShipScreenGadget> Buttons;
   int ModeValue = MODE_HULL;
   bool GadgetsDisabled = false;
   bool OwnQuitBox = false;

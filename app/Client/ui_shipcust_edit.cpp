@@ -5,7 +5,7 @@
 
 #include "Qflib/random.h"
 #include "app/Client/decal.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 void ShipScreenEditor::Begin(const ShipCustomizationClass& view_record, bool keep_ship, bool character_exists,
                              int race, int profession, int texture_decals, int swatch_decals, int secret_decals) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/Client/interface_scene.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rendobj.h"

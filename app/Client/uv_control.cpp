@@ -1,6 +1,6 @@
 #include "app/Client/uv_control.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/mapper.h"
 #include "engine/mesh/matinfo.h"

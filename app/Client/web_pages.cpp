@@ -8,7 +8,7 @@
 
 #include "Qflib/registry.h"
 #include "Qflib/wwstring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/embedded_browser.h"
@@ -115,6 +115,7 @@ WebBrowserPagesClass& WebBrowserPagesClass::Get_Instance() {
 }
 
 void WebBrowserPagesClass::Set_Component_Hooks(const WebBrowserComponentHooks& hooks) { H().Component = hooks; }
+const WebBrowserComponentHooks& WebBrowserPagesClass::Get_Component_Hooks() { return H().Component; }
 
 void WebBrowserPagesClass::Set_Launch_Hook(LaunchHook hook) {
   H().Launch = hook != nullptr ? hook : &Launch_With_Spawn;

@@ -50,8 +50,9 @@ struct WebPageRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-// What the page host asks of the browser component; replaceable for tests. Null entries restore the
-// component's own operations.
+// What the page host asks of the browser component; replaceable for tests. Optional: the outside
+// browser component does not exist on this platform, so empty entries do nothing and the host takes
+// its paths for a missing component.
 struct WebBrowserComponentHooks {
   void (*Open_Page)(const char* identifier, const char* address, int left, int top, int width, int height,
                     int first, int second, IDispatch* dispatch) = nullptr;
@@ -69,6 +70,7 @@ class WebBrowserPagesClass {
 
   static WebBrowserPagesClass& Get_Instance();
   static void Set_Component_Hooks(const WebBrowserComponentHooks& hooks);
+  static const WebBrowserComponentHooks& Get_Component_Hooks();
   // Starts a program with its arguments, no shell between (the user's browser); false when it did not start.
   using LaunchHook = bool (*)(const std::vector<std::string>& argv);
   static void Set_Launch_Hook(LaunchHook hook);

@@ -6,20 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "app/dbgmgr/debug_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
+#include "app/dbgmgr/program_clock.h"
 #include "platform/kernel/files.h"
-
-// The machine's own name and address. These two look-ups are the only host calls of this module;
-// they move to the platform's network layer together with the sockets.
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/net/net.h"
 
 namespace {
 
@@ -70,23 +66,11 @@ LocalIdentity& Local() {
 
 void Look_Up_Local_Identity(LocalIdentity& identity) {
   identity.Known = true;
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-  identity.HostName = name;
+  identity.HostName = plat::net::Host_Name();
   identity.Address.clear();
-  if (name[0] == '\0') return;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return;
-  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    if (a->ai_family != AF_INET || a->ai_addr == nullptr) continue;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-    identity.Address = inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) ? text : "127.0.0.1";
-    break;
-  }
-  freeaddrinfo(found);
+  uint32_t address = 0;
+  if (!identity.HostName.empty() && plat::net::Resolve_Host(identity.HostName.c_str(), &address, nullptr))
+    identity.Address = plat::net::Format_Dotted(address);
 }
 
 std::unique_ptr<INIClass>& Network_INI_Holder() {
@@ -112,39 +96,16 @@ bool ConnectionClass::Latency_Control(int32_t, uint32_t*) { return false; }
 
 // ---- Stream connection ----
 
-StreamConnectionClass::StreamConnectionClass()
-    : Ring(new uint8_t[RING_SIZE]), ReadChunk(new uint8_t[READ_CHUNK]) {}
+StreamConnectionClass::StreamConnectionClass() : Ring(RING_SIZE, nullptr), ReadChunk(new uint8_t[READ_CHUNK]) {}
 
 StreamConnectionClass::~StreamConnectionClass() = default;
 
-int StreamConnectionClass::Ring_Write(const uint8_t* bytes, int count) {
-  count = std::min(count, RING_SIZE - RingUsed);
-  for (int done = 0; done < count;) {
-    const int tail = (RingHead + RingUsed) % RING_SIZE;
-    const int run = std::min(count - done, RING_SIZE - tail);
-    std::memcpy(Ring.get() + tail, bytes + done, static_cast<size_t>(run));
-    done += run;
-    RingUsed += run;
-  }
-  return count;
-}
-
-int StreamConnectionClass::Ring_Peek(uint8_t* bytes, int count) const {
-  count = std::min(count, RingUsed);
-  for (int done = 0; done < count;) {
-    const int from = (RingHead + done) % RING_SIZE;
-    const int run = std::min(count - done, RING_SIZE - from);
-    std::memcpy(bytes + done, Ring.get() + from, static_cast<size_t>(run));
-    done += run;
-  }
-  return count;
-}
-
-void StreamConnectionClass::Ring_Drop(int count) {
-  count = std::min(count, RingUsed);
-  RingHead = (RingHead + count) % RING_SIZE;
-  RingUsed -= count;
-  if (RingUsed == 0) RingHead = 0;
+int StreamConnectionClass::Peek_Message_Size() {
+  uint8_t header_bytes[PACKET_HEADER_SIZE];
+  if (Ring.Get_Bytes_Used() < PACKET_HEADER_SIZE) return 0;
+  Ring.Read(header_bytes, PACKET_HEADER_SIZE);
+  Ring.Put_Back(PACKET_HEADER_SIZE);
+  return PacketHeaderStruct::Decode(header_bytes).Signed_Size();
 }
 
 void StreamConnectionClass::Read_Transport(int limit) {
@@ -156,7 +117,7 @@ void StreamConnectionClass::Read_Transport(int limit) {
     DEBUG_WARN("network", "transport read %d bytes into a %d-byte chunk", bytes_from_transport, limit);
     bytes_from_transport = limit;
   }
-  const int bytes_written = Ring_Write(ReadChunk.get(), bytes_from_transport);
+  const int bytes_written = Ring.Write(ReadChunk.get(), bytes_from_transport);
   G_ASSERT(bytes_written == bytes_from_transport);
 }
 
@@ -229,22 +190,27 @@ std::unique_ptr<PacketClass> StreamConnectionClass::Get_Packet() {
   if (Get_Ring_Free() > READ_THRESHOLD) Read_Transport(Get_Ring_Free());
 
   uint8_t header_bytes[PACKET_HEADER_SIZE];
-  if (Ring_Peek(header_bytes, PACKET_HEADER_SIZE) < PACKET_HEADER_SIZE) return nullptr;
+  if (Ring.Get_Bytes_Used() < PACKET_HEADER_SIZE) return nullptr;
+  Ring.Read(header_bytes, PACKET_HEADER_SIZE);
   const PacketHeaderStruct header = PacketHeaderStruct::Decode(header_bytes);
   const int size = header.Signed_Size();
   if (size < PACKET_HEADER_SIZE) {
     // The stream cannot be framed any more: close it and drop what it held.
     DEBUG_WARN("network", "message header of size %d (type %d); connection closed", size, header.Type);
     Disconnect();
-    Ring_Drop(RingUsed);
+    std::vector<uint8_t> rest(static_cast<size_t>(Ring.Get_Bytes_Used()));
+    Ring.Read(rest.data(), static_cast<int>(rest.size()));
     return nullptr;
   }
-  if (RingUsed < size) return nullptr;
+  if (Ring.Get_Bytes_Used() < size - PACKET_HEADER_SIZE) {
+    Ring.Put_Back(PACKET_HEADER_SIZE);
+    return nullptr;
+  }
 
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  const int readbytes = Ring_Peek(bytes.data(), size);
+  std::memcpy(bytes.data(), header_bytes, PACKET_HEADER_SIZE);
+  const int readbytes = PACKET_HEADER_SIZE + Ring.Read(bytes.data() + PACKET_HEADER_SIZE, size - PACKET_HEADER_SIZE);
   G_ASSERT(readbytes == size);
-  Ring_Drop(size);
   std::unique_ptr<PacketClass> packet = Packet_From_Bytes(bytes.data(), readbytes);
   if (packet) packet->Connection = this;
   return packet;
@@ -253,10 +219,8 @@ std::unique_ptr<PacketClass> StreamConnectionClass::Get_Packet() {
 bool StreamConnectionClass::Is_Finished() {
   if (Is_Connected()) return false;
   Read_Transport(Get_Ring_Free());
-  uint8_t header_bytes[PACKET_HEADER_SIZE];
-  if (Ring_Peek(header_bytes, PACKET_HEADER_SIZE) < PACKET_HEADER_SIZE) return true;
-  const int size = PacketHeaderStruct::Decode(header_bytes).Signed_Size();
-  return !(size >= PACKET_HEADER_SIZE && RingUsed >= size);
+  const int size = Peek_Message_Size();
+  return !(size >= PACKET_HEADER_SIZE && Ring.Get_Bytes_Used() >= size);
 }
 
 // ---- Wrappers ----
@@ -332,6 +296,160 @@ bool LookAheadConnectionClass::Is_Finished() {
   return !Inner || Inner->Is_Finished();
 }
 
+// ---- Packet logs ----
+
+LogConnectionClass::LogConnectionClass(std::unique_ptr<ConnectionClass> inner)
+    : ConnectionWrapperClass(std::move(inner)) {}
+
+LogConnectionClass::~LogConnectionClass() {
+  if (LogFile != nullptr) std::fclose(LogFile);
+  LogFile = nullptr;
+}
+
+void LogConnectionClass::Write_Row() {
+  if (LogFile == nullptr) return;
+  std::fprintf(LogFile, "%s\n", RowText);
+  std::fflush(LogFile);
+}
+
+bool LogConnectionClass::Send_Raw_Packet(RawPacketClass* raw) {
+  if (LogFile != nullptr && raw != nullptr) {
+    Format_Raw_Row(raw, "Sent");
+    Write_Row();
+  }
+  return ConnectionWrapperClass::Send_Raw_Packet(raw);
+}
+
+bool LogConnectionClass::Send_Packet(PacketClass* message) {
+  if (LogFile != nullptr && message != nullptr) {
+    Format_Packet_Row(message, "Sent");
+    Write_Row();
+  }
+  return ConnectionWrapperClass::Send_Packet(message);
+}
+
+std::unique_ptr<PacketClass> LogConnectionClass::Get_Packet() {
+  std::unique_ptr<PacketClass> packet = ConnectionWrapperClass::Get_Packet();
+  if (packet && LogFile != nullptr) {
+    Format_Packet_Row(packet.get(), "Received");
+    Write_Row();
+  }
+  return packet;
+}
+
+int LogConnectionClass::Format_Raw_Row(RawPacketClass* raw, const char* direction) {
+  const int n = std::snprintf(RowText, ROW_SIZE, "%8s\t%s", direction, raw != nullptr ? raw->Description : "");
+  return std::clamp(n, 0, ROW_SIZE - 1);
+}
+
+int LogConnectionClass::Format_Packet_Row(PacketClass* packet, const char* direction) {
+  int n = std::clamp(std::snprintf(RowText, ROW_SIZE, "%8s\t", direction), 0, ROW_SIZE - 1);
+  if (packet != nullptr) n += std::clamp(packet->Describe(RowText + n, ROW_SIZE - n), 0, ROW_SIZE - 1 - n);
+  return n;
+}
+
+namespace {
+
+struct LogFolderChoice {
+  bool Chosen = false;
+  std::string Folder;
+};
+
+LogFolderChoice& Log_Folder() {
+  static LogFolderChoice choice;
+  return choice;
+}
+
+void Make_Private(const std::filesystem::path& path, bool folder) {
+  using std::filesystem::perms;
+  std::error_code error;
+  std::filesystem::permissions(path, folder ? perms::owner_all : (perms::owner_read | perms::owner_write),
+                               std::filesystem::perm_options::replace, error);
+}
+
+std::string Choose_Log_Folder() {
+  namespace fs = std::filesystem;
+  const std::string base = Get_Network_Log_Path();
+  fs::path above = fs::path(base).parent_path();
+  if (above.empty()) above = ".";
+  std::error_code error;
+  if (!fs::is_directory(above, error)) {
+    fs::create_directories(above, error);
+    if (!error) Make_Private(above, true);
+  }
+  if (fs::is_directory(above, error)) {
+    for (int i = 0; i < 1000; ++i) {
+      char suffix[8];
+      std::snprintf(suffix, sizeof suffix, "%03d", i);
+      const fs::path folder = base + suffix;
+      if (fs::create_directory(folder, error) && !error) {
+        Make_Private(folder, true);
+        return folder.string();
+      }
+      if (error && !fs::exists(folder)) break;  // cannot be made at all
+    }
+  }
+  return above.string();
+}
+
+}  // namespace
+
+std::string Get_Network_Log_Folder() {
+  LogFolderChoice& choice = Log_Folder();
+  if (!choice.Chosen) {
+    choice.Folder = Choose_Log_Folder();
+    choice.Chosen = true;
+  }
+  return choice.Folder;
+}
+
+void Forget_Network_Log_Folder() { Log_Folder() = LogFolderChoice(); }
+
+FileLogConnectionClass::FileLogConnectionClass(std::unique_ptr<ConnectionClass> inner, const char* name)
+    : LogConnectionClass(std::move(inner)), StartTime(Get_Program_Time_Ms()) {
+  std::string safe_name = name != nullptr && name[0] != '\0' ? name : "netlog";
+  for (char& c : safe_name)
+    if (c == '/' || c == '\\') c = '_';
+  const std::string folder = Get_Network_Log_Folder();
+  std::error_code error;
+  for (int i = 0; i < 1000; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", i);
+    FileName = folder + "/" + safe_name + "-" + number + ".log";
+    if (!std::filesystem::exists(FileName, error)) break;
+  }
+  LogFile = std::fopen(FileName.c_str(), "w");
+  if (LogFile != nullptr) Make_Private(FileName, false);
+}
+
+FileLogConnectionClass::~FileLogConnectionClass() = default;
+
+int FileLogConnectionClass::Format_Row(const char* direction, uint32_t serial, int size, const char* text,
+                                       PacketClass* packet) {
+  const uint32_t elapsed = Get_Program_Time_Ms() - StartTime;
+  int n = std::snprintf(RowText, ROW_SIZE, "%02u:%02u.%03u\t%8s\t%8u\t%4d\t", elapsed / 60000, (elapsed / 1000) % 60,
+                        elapsed % 1000, direction, serial, size);
+  n = std::clamp(n, 0, ROW_SIZE - 1);
+  if (packet != nullptr) {
+    n += std::clamp(packet->Describe(RowText + n, ROW_SIZE - n), 0, ROW_SIZE - 1 - n);
+  } else {
+    n += std::clamp(std::snprintf(RowText + n, size_t(ROW_SIZE - n), "%s", text != nullptr ? text : ""), 0,
+                    ROW_SIZE - 1 - n);
+  }
+  n += std::clamp(std::snprintf(RowText + n, size_t(ROW_SIZE - n), "\t time=%u", Get_Program_Time_Ms()), 0, ROW_SIZE - 1 - n);
+  return n;
+}
+
+int FileLogConnectionClass::Format_Raw_Row(RawPacketClass* raw, const char* direction) {
+  return Format_Row(direction, 0, raw != nullptr ? raw->Header.Signed_Size() : 0, raw != nullptr ? raw->Description : "",
+                    nullptr);
+}
+
+int FileLogConnectionClass::Format_Packet_Row(PacketClass* packet, const char* direction) {
+  return Format_Row(direction, packet != nullptr ? packet->Serial : 0,
+                    packet != nullptr ? packet->Get_Payload_Size() + PACKET_HEADER_SIZE : 0, "", packet);
+}
+
 // ---- Configuration ----
 
 INIClass& Get_Network_INI() {
@@ -353,6 +471,20 @@ ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks
   const ConnectionFactoryHooks previous = Hooks();
   Hooks() = hooks;
   return previous;
+}
+
+const ConnectionFactoryHooks& Get_Connection_Factory_Hooks() { return Hooks(); }
+
+HookSlotTable Connection_Hook_Slots() {
+#define CONNECTION_HOOK(member, need) TESS_HOOK_MEMBER(ConnectionFactoryHooks, Hooks(), member, need)
+  static constexpr std::array SLOTS = {
+      CONNECTION_HOOK(Has_Local_Listener, Client), CONNECTION_HOOK(Connect_Local, Client),
+      CONNECTION_HOOK(Create_TCP, Client),         CONNECTION_HOOK(Create_UDP, Optional),
+      CONNECTION_HOOK(Wrap_File_Log, Client),      CONNECTION_HOOK(Wrap_Statistics, Client),
+  };
+#undef CONNECTION_HOOK
+  static_assert(Every_Member_Listed<ConnectionFactoryHooks>(SLOTS));
+  return SLOTS;
 }
 
 void Set_Local_Address_Identity(const char* host_name, const char* dotted_address) {

@@ -24,10 +24,13 @@
 // is reported and gives no connection.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Qflib/hook_census.h"
+#include "app/Common/circbuff.h"
 #include "app/Packets/pk.h"
 
 class INIClass;
@@ -82,8 +85,8 @@ class StreamConnectionClass : public ConnectionClass {
   // Writes bytes held back by an earlier partial send; true when none remain.
   bool Flush_Pending();
   int Get_Pending_Bytes() const { return static_cast<int>(Pending.size()); }
-  int Get_Ring_Used() const { return RingUsed; }
-  int Get_Ring_Free() const { return RING_SIZE - RingUsed; }
+  int Get_Ring_Used() const { return Ring.Get_Bytes_Used(); }
+  int Get_Ring_Free() const { return Ring.Get_Free_Space(); }
 
   // Bytes actually written (0 or less: none).
   virtual int32_t Transport_Write(const void* /*bytes*/, int32_t /*count*/) { return 0; }
@@ -93,13 +96,11 @@ class StreamConnectionClass : public ConnectionClass {
  private:
   bool Send_Bytes(const uint8_t* header, const uint8_t* payload, int payload_size);
   void Read_Transport(int limit);
-  int Ring_Write(const uint8_t* bytes, int count);
-  int Ring_Peek(uint8_t* bytes, int count) const;
-  void Ring_Drop(int count);
+  // The size of the message whose header starts the ring (0 when fewer than 4 bytes are there); the
+  // header stays in the ring.
+  int Peek_Message_Size();
 
-  std::unique_ptr<uint8_t[]> Ring;
-  int RingHead = 0;  // first byte in use
-  int RingUsed = 0;
+  CircularBufferClass Ring;
   std::unique_ptr<uint8_t[]> ReadChunk;
   std::vector<uint8_t> Pending;  // bytes of accepted messages not yet written, in order
 };
@@ -146,8 +147,71 @@ class LookAheadConnectionClass : public ConnectionWrapperClass {
   std::unique_ptr<PacketClass> Last_Packet;
 };
 
+// Writes one text row for every message sent and received while LogFile is open (a derived class
+// opens it): "%8s\t" and the raw message's text, or "%8s\t" and the message's Describe text, with the
+// direction "Sent" or "Received"; each row is written with a line end and flushed.
+class LogConnectionClass : public ConnectionWrapperClass {
+ public:
+  static constexpr int ROW_SIZE = 2048;
+
+  explicit LogConnectionClass(std::unique_ptr<ConnectionClass> inner);
+  ~LogConnectionClass() override;
+
+  bool Send_Raw_Packet(RawPacketClass* raw) override;
+  bool Send_Packet(PacketClass* message) override;
+  std::unique_ptr<PacketClass> Get_Packet() override;
+
+  // Each writes a row into RowText and returns its length.
+  virtual int Format_Raw_Row(RawPacketClass* raw, const char* direction);
+  virtual int Format_Packet_Row(PacketClass* packet, const char* direction);
+
+  const char* Get_Row_Text() const { return RowText; }
+  bool Is_Logging() const { return LogFile != nullptr; }
+
+ protected:
+  void Write_Row();
+
+  std::FILE* LogFile = nullptr;
+  char RowText[ROW_SIZE] = {};
+};
+
+// The packet log of "-NET_DEBUG". The rows begin with the time since the log was opened
+// ("%02u:%02u.%03u": minutes, seconds, milliseconds), then "\t%8s\t%8u\t%4d\t" with the direction, the
+// message's serial number (0 for a raw message) and its size with the header, the Describe text (or
+// the raw message's text), and "\t time=%u" with the millisecond clock.
+// The file: "<folder>/<name>-<nnn>.log", the first nnn from 000 whose file does not exist (999 when all
+// do), name "netlog" by default, with every "/" and "\" of the name turned into "_". The folder is
+// chosen once per process: the first of Get_Network_Log_Path() + "000" .. "999" that this process
+// creates; when none can be made (all exist, or the folder above cannot be made) the folder above it.
+// Folders are made private (0700), the file readable by its owner only (0600). A file that cannot be
+// opened leaves the connection without logging.
+class FileLogConnectionClass : public LogConnectionClass {
+ public:
+  FileLogConnectionClass(std::unique_ptr<ConnectionClass> inner, const char* name);
+  ~FileLogConnectionClass() override;
+
+  int Format_Raw_Row(RawPacketClass* raw, const char* direction) override;
+  int Format_Packet_Row(PacketClass* packet, const char* direction) override;
+
+  const std::string& Get_File_Name() const { return FileName; }
+
+ private:
+  // The time prefix and the row's fields; the length written.
+  int Format_Row(const char* direction, uint32_t serial, int size, const char* text, PacketClass* packet);
+
+  uint32_t StartTime;
+  std::string FileName;
+};
+
+// The folder the packet logs of this process go to, chosen on first use; Forget_Network_Log_Folder
+// makes the next use choose again (tests).
+std::string Get_Network_Log_Folder();
+void Forget_Network_Log_Folder();
+
 // Transports and wrappers that come with the platform's network layer. A wrapping hook takes the
 // inner connection from `inner` when it wraps it; when it gives null, what it left in `inner` is kept.
+// Filled by the client's hook installation (Install_Network_Transports); Create_UDP stays empty until
+// the reliable-UDP transport is there, and "-PROTOCOL UDP" then makes no connection.
 struct ConnectionFactoryHooks {
   bool (*Has_Local_Listener)(int32_t port) = nullptr;
   std::unique_ptr<ConnectionClass> (*Connect_Local)(int32_t port) = nullptr;
@@ -160,6 +224,9 @@ struct ConnectionFactoryHooks {
 
 // Installs the hooks and returns the previous ones.
 ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks& hooks);
+const ConnectionFactoryHooks& Get_Connection_Factory_Hooks();
+// The connection factory's slots for the start-up check (Qflib/hook_census.h).
+HookSlotTable Connection_Hook_Slots();
 
 std::unique_ptr<ConnectionClass> Create_Connection_By_Name(const char* server_name, bool connect_now);
 // address: IPv4 in host byte order.

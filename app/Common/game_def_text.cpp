@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 
 namespace {

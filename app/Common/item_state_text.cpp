@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Common/string_split.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 
 namespace {

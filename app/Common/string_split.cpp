@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/Packets/packet_session.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 void PacketSessionClass::On_Version_Response(int32_t status) {
   DEBUG_WARN("packet", "version response %d reached a session that does not handle it", status);

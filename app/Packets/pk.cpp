@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {

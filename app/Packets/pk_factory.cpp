@@ -5,7 +5,7 @@
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/Packets/pkavatarlist.h"
 
 #include "app/Packets/packet_session.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 // ---- 107 ----
 

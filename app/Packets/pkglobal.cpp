@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/Packets/packet_session.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 
@@ -158,12 +158,7 @@ GlobalErrorPacketClass::GlobalErrorPacketClass(int32_t param1, int32_t error_cod
 GlobalErrorPacketClass::GlobalErrorPacketClass(RawPacketClass& raw) {
   raw.Read_Long_Net(Param1);
   if (!raw.Read_Long_Net(ErrorCode) || raw.Remaining() == 0) return;  // no text: an empty one
-  // A text that the payload cuts before its zero was cut in transit: the message is dropped.
-  const LinearBuffer& payload = raw.Payload;
-  if (std::memchr(payload.Get_Buffer() + payload.Get_Position(), 0, static_cast<size_t>(raw.Remaining())) == nullptr) {
-    raw.Fail_Read("error text without its terminator");
-    return;
-  }
+  // A text without its zero ends with the payload (reported by the reader); the payload bounds it.
   std::unique_ptr<char[]> text = raw.Read_String();
   if (text) ErrorText = text.get();
 }

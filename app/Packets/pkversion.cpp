@@ -1,7 +1,7 @@
 #include "app/Packets/pkversion.h"
 
 #include "app/Packets/packet_session.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 bool Read_Name_Field(RawPacketClass& raw, char (&field)[ACCOUNT_NAME_FIELD + 1]) {
   field[ACCOUNT_NAME_FIELD] = '\0';

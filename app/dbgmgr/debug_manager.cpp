@@ -1,5 +1,6 @@
 #include "app/dbgmgr/debug_manager.h"
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +27,12 @@ const char* Text_Or_Empty(const char* buf) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> Echo{true};
+}  // namespace
+
+bool Set_Debug_Output_Echo(bool on) { return Echo.exchange(on); }
+
 void Debug_Output(int type, const char* buf) {
   const char* text = Text_Or_Empty(buf);
   switch (type) {
@@ -35,7 +42,7 @@ void Debug_Output(int type, const char* buf) {
     default: break;
   }
   // The debugger's output is standard error here.
-  std::fprintf(stderr, "%s\n", text);
+  if (Echo.load()) std::fprintf(stderr, "%s\n", text);
 }
 
 void Debug_Print(const char* buf) { Debug_Output(DEBUG_REPORT_INFO, buf); }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 WndFileClass::WndFileClass() : File_Stream_Ptr(nullptr), Status{}, Name{}, Currently_Open(false) {}

@@ -6,7 +6,7 @@
 
 #include "Qflib/ini.h"
 #include "Qflib/message_pump.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/slist.h"
 #include "app/input/win32_handlers.h"
 

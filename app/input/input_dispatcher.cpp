@@ -4,7 +4,7 @@
 
 #include "Qflib/ini.h"
 #include "Qflib/wwstring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/key_names.h"
 
 InputDispatcherClass::~InputDispatcherClass() {

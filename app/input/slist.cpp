@@ -4,8 +4,8 @@
 
 namespace {
 
-NodePoolClass<SListNodeStruct>& Pool() {
-  static NodePoolClass<SListNodeStruct> pool;
+FixedPoolClass<SListNodeStruct>& Pool() {
+  static FixedPoolClass<SListNodeStruct> pool;
   return pool;
 }
 

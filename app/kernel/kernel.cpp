@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
 #include "platform/kernel/kernel.h"
@@ -42,6 +42,18 @@ KernelEngineHooks Set_Kernel_Engine_Hooks(const KernelEngineHooks& hooks) {
   const KernelEngineHooks previous = Hooks;
   Hooks = hooks;
   return previous;
+}
+
+const KernelEngineHooks& Get_Kernel_Engine_Hooks() { return Hooks; }
+
+HookSlotTable Kernel_Hook_Slots() {
+  static constexpr std::array SLOTS = {
+      TESS_HOOK_MEMBER(KernelEngineHooks, Get_Kernel_Engine_Hooks(), Check_Device, Client),
+      TESS_HOOK_MEMBER(KernelEngineHooks, Get_Kernel_Engine_Hooks(), Set_Load_On_Demand, Client),
+      TESS_HOOK_MEMBER(KernelEngineHooks, Get_Kernel_Engine_Hooks(), Free_Unused_Assets, Client),
+  };
+  static_assert(Every_Member_Listed<KernelEngineHooks>(SLOTS));
+  return SLOTS;
 }
 
 KernelClass::KernelClass() {

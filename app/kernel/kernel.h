@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <list>
 
+#include "Qflib/hook_census.h"
 #include "Qflib/task.h"
 #include "app/input/input_event.h"
 
+// What the kernel asks of the engine; the client's hook install fills them.
 struct KernelEngineHooks {
   bool (*Check_Device)() = nullptr;            // restores a lost device when it can; true when usable
   void (*Set_Load_On_Demand)(bool on) = nullptr;
@@ -31,6 +33,9 @@ struct KernelEngineHooks {
 };
 // Installs the hooks (members left null do nothing) and returns the ones before.
 KernelEngineHooks Set_Kernel_Engine_Hooks(const KernelEngineHooks& hooks);
+const KernelEngineHooks& Get_Kernel_Engine_Hooks();
+// The kernel's slots for the start-up check (Qflib/hook_census.h).
+HookSlotTable Kernel_Hook_Slots();
 
 class KernelClass final : public TaskKernelClass {
  public:

@@ -7,7 +7,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
 #include "Qflib/wwstring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 namespace {
@@ -43,6 +43,15 @@ RenderSettingsHook Set_Render_Settings_Hook(RenderSettingsHook hook) {
   const RenderSettingsHook previous = SettingsHook;
   SettingsHook = hook;
   return previous;
+}
+
+RenderSettingsHook Get_Render_Settings_Hook() { return SettingsHook; }
+
+HookSlotTable Options_Hook_Slots() {
+  static constexpr std::array<HookSlot, 1> SLOTS = {
+      TESS_HOOK_SLOT("Render settings hook", Get_Render_Settings_Hook(), Optional),
+  };
+  return SLOTS;
 }
 
 ClientRenderSettings Get_Client_Render_Settings() {

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Qflib/hook_census.h"
+
 // The client's render settings (from the registry values "PolyBudget", "LandPolyBudget",
 // "LandLOD" and "TextureReduction"); four graphics defaults are computed from them.
 struct ClientRenderSettings {
@@ -23,9 +25,13 @@ struct ClientRenderSettings {
   int LandLOD = 1;
   int TextureReduction = 0;
 };
-// The game session installs where its settings come from; until then the defaults above.
+// Optional: the game session (a later subsystem) installs where its settings come from; until then
+// the defaults above.
 using RenderSettingsHook = ClientRenderSettings (*)();
 RenderSettingsHook Set_Render_Settings_Hook(RenderSettingsHook hook);
+RenderSettingsHook Get_Render_Settings_Hook();
+// The options' slots for the start-up check (Qflib/hook_census.h).
+HookSlotTable Options_Hook_Slots();
 ClientRenderSettings Get_Client_Render_Settings();
 
 struct OptionVector3 {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/kv_acc_array.h"
 #include "app/shared/strconv_lib.h"
 
@@ -24,8 +24,8 @@ constexpr const char* BodyMorphKeys[5] = {nullptr, "short_skinny", "short_fat", 
 constexpr const char* HeadMorphKeys[5] = {nullptr, "short_narrow", "short_wide", "long_wide", "long_narrow"};
 
 std::unique_ptr<INIClass>& Defaults_Holder() {
-  static std::unique_ptr<INIClass> ini;
-  return ini;
+  static std::unique_ptr<INIClass> AvatarDefaultsINI;
+  return AvatarDefaultsINI;
 }
 
 // Loads "avatardef.ini" when the shared database is still empty; false (reported) when it cannot.

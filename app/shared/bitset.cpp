@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 BitSet::BitSet(int32_t size) {
   if (size <= 0) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/files.h"
 
 namespace {

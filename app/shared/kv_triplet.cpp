@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 
 namespace {

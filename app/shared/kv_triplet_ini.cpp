@@ -1,5 +1,5 @@
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/kv_triplet.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 // The table lives in plain static storage, constant-initialised, so that the static objects of any
 // module can intern texts during start-up whatever the order of initialisation. Its memory is managed

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 #include "platform/kernel/files.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 
 const ShipMetalNameEntry ShipMetalNames[4] = {

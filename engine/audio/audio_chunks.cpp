@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 
 namespace audio_chunks {

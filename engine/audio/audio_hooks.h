@@ -1,17 +1,19 @@
 #pragma once
-// What the audio library needs from parts of the engine that are not built yet, as small hooks that
-// answer neutrally until their owners fill them, and the scoped hold of the sound system's lock.
+// What the audio library needs from the engine above it, as small hooks that answer neutrally while
+// they are empty, and the scoped hold of the sound system's lock.
 //
 //   Frame step       milliseconds between the engine's last two frame times (its frame cycle's
-//                    sync); 0 until the frame cycle installs its hook.
+//                    sync); 0 while empty. The client's hook install fills it.
 //   Render objects   what sounds attached to a render object ask of it: a reference, a bone index by
 //                    name, a bone's transform, the object's transform after its refresh and its class
-//                    id (8 = camera). Without hooks nothing attaches.
-//   Display texts    the display text of a sound definition, for the play callbacks; none until the
-//                    sound definitions install the hook.
+//                    id (8 = camera). Without hooks nothing attaches. The client's hook install fills
+//                    them.
+//   Display texts    the display text of a sound definition, for the play callbacks; the audio
+//                    manager installs it when it is made.
 
 #include <cstdint>
 
+#include "Qflib/hook_census.h"
 #include "engine/math/matrix3x4.h"
 
 class RenderObjClass;
@@ -19,6 +21,7 @@ class SoundEffectDefinitionClass;
 
 using AudioFrameStepHook = uint32_t (*)();
 void Set_Audio_Frame_Step_Hook(AudioFrameStepHook hook);
+AudioFrameStepHook Get_Audio_Frame_Step_Hook();
 uint32_t Get_Audio_Frame_Step();
 
 struct SoundRenderObjHooks {
@@ -36,7 +39,11 @@ bool Have_Sound_Render_Obj_Hooks();
 
 using SoundDisplayTextHook = const char* (*)(const SoundEffectDefinitionClass* definition);
 void Set_Sound_Display_Text_Hook(SoundDisplayTextHook hook);
+SoundDisplayTextHook Get_Sound_Display_Text_Hook();
 const char* Get_Sound_Display_Text(const SoundEffectDefinitionClass* definition);
+
+// The audio library's slots for the start-up check (Qflib/hook_census.h).
+HookSlotTable Engine_Audio_Hook_Slots();
 
 // Holds the sound system's lock for a scope (it nests).
 class SoundSystemLockClass {

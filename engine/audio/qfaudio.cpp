@@ -13,7 +13,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/registry.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/sound_buffer.h"

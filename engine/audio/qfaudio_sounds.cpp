@@ -8,7 +8,7 @@
 #include "Qflib/ffactory.h"
 #include "Qflib/profile.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/qfaudio.h"
@@ -56,7 +56,7 @@ SoundEffectClass* QFAudioClass::Create_Sound_Effect(const char* filename) {
 }
 
 SoundEffectClass* QFAudioClass::Create_3D_Sound(const char* filename, int kind) {
-  ProfileScopeClass scope("Create_3D_Sound");
+  ProfileScopeClass scope("Create_3D_Sound (filename)");
   if (Is_Disabled()) return nullptr;
   SoundBufferClass* buffer = filename != nullptr && filename[0] != '\0' ? Get_Sound_Buffer(filename, true) : nullptr;
   constexpr int PCM = 1;

@@ -7,7 +7,7 @@
 #include "Qflib/profile.h"
 #include "Qflib/saveload.h"
 #include "Qflib/stopwatch.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/delayed_release.h"
 #include "engine/audio/logical_sound.h"
 #include "engine/audio/sound3d.h"

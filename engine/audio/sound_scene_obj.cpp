@@ -7,7 +7,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/mutex.h"
 #include "Qflib/saveload.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/audio/audio_chunks.h"
 #include "engine/audio/audio_hooks.h"
 

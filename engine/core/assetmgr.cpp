@@ -9,13 +9,14 @@
 #include "Qflib/ini.h"
 #include "Qflib/profile.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/boxobj.h"
 #include "engine/core/dazzle_proto.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rendobj.h"
+#include "engine/core/texproject.h"
 #include "engine/device/font3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
@@ -61,6 +62,8 @@ TextureClass* Hook_Get_Texture(const char* name, unsigned mip_count, TextureForm
   if (m) return m->Get_Texture(name, mip_count, format, allow_compression);
   return name && *name ? new TextureClass(name, nullptr, mip_count, format, allow_compression) : nullptr;
 }
+
+TextureClass* Hook_Get_Named_Texture(const char* name) { return Hook_Get_Texture(name, 0, TF_UNKNOWN, true); }
 
 class ProtoIterator : public RenderObjIterator {
  public:
@@ -125,6 +128,10 @@ void QF3DAssetManager::Add_Default_Loader(PrototypeLoaderClass* loader) {
     Default_Loaders().push_back(loader);
 }
 
+bool QF3DAssetManager::Is_Default_Loader(const PrototypeLoaderClass* loader) {
+  return std::find(Default_Loaders().begin(), Default_Loaders().end(), loader) != Default_Loaders().end();
+}
+
 void QF3DAssetManager::Remove_Default_Loader(PrototypeLoaderClass* loader) {
   auto& v = Default_Loaders();
   v.erase(std::remove(v.begin(), v.end(), loader), v.end());
@@ -149,6 +156,7 @@ QF3DAssetManager::QF3DAssetManager()
   QF3DHooks.Invalidate_Asset_Textures = &Hook_Invalidate_Textures;
   QF3DHooks.Get_HTree_Name = &Hook_Tree_Name;
   TextureClass::Set_Get_Texture_Function(&Hook_Get_Texture);
+  TexProjectClass::Set_Get_Texture_Function(&Hook_Get_Named_Texture);
 }
 
 QF3DAssetManager::~QF3DAssetManager() {
@@ -161,6 +169,7 @@ QF3DAssetManager::~QF3DAssetManager() {
     QF3DHooks.Invalidate_Asset_Textures = nullptr;
     QF3DHooks.Get_HTree_Name = nullptr;
     TextureClass::Set_Get_Texture_Function(nullptr);
+    TexProjectClass::Set_Get_Texture_Function(nullptr);
   }
 }
 

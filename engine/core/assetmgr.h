@@ -103,6 +103,7 @@ class QF3DAssetManager {
   // own, in the order they were added here. The loaders are static objects.
   static void Add_Default_Loader(PrototypeLoaderClass* loader);
   static void Remove_Default_Loader(PrototypeLoaderClass* loader);
+  static bool Is_Default_Loader(const PrototypeLoaderClass* loader);
 
   // ---- loading ----
   virtual bool Load_3D_Assets(FileClass& file);
@@ -170,8 +171,8 @@ class QF3DAssetManager {
   // ---- settings ----
   void Set_Load_On_Demand(bool on) { LoadOnDemand = on; }
   bool Get_Load_On_Demand() const { return LoadOnDemand; }
-  void Set_Mesh_Load_Option(bool on) { MeshLoadOption = on; }
-  bool Get_Mesh_Load_Option() const { return MeshLoadOption; }
+  void Set_Mesh_Load_Option(bool on) { ActivateFogOnLoad = on; }
+  bool Get_Mesh_Load_Option() const { return ActivateFogOnLoad; }
 
   // Per top-level chunk id, how many chunks Load_3D_Assets read without keeping anything (no loader
   // for the id yet, unreadable data, or a name held already) since construction or the last Clear.
@@ -200,7 +201,7 @@ class QF3DAssetManager {
   std::unique_ptr<HTreeManagerClass> TreeManager;
   std::unique_ptr<HAnimManagerClass> AnimManager;
   bool LoadOnDemand = false;
-  bool MeshLoadOption = false;
+  bool ActivateFogOnLoad = false;
   std::unique_ptr<MetalMapManagerClass> MetalMaps;
   std::unordered_map<std::string, TextureClass*> Textures;  // lower-cased names, one reference each
   std::unordered_map<uint32_t, int> SkippedChunks;

@@ -6,7 +6,7 @@
 
 #include "Qflib/chunkio.h"
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/texture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8indexbuffer.h"

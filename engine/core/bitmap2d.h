@@ -123,8 +123,8 @@ class Bitmap2DObjClass : public DynamicScreenMeshClass {
   static int Tile_Size(int width, int height);
 
   // How a picture's texture is fetched by name (one reference for the caller), in place of the asset
-  // manager's table; empty, the asset manager's is used, and without a manager a texture of the
-  // name is made directly.
+  // manager's table. Optional: empty, the asset manager's is used, and without a manager a texture of
+  // the name is made directly.
   static TextureClass* (*Fetch_Texture)(const char* name);
 
  private:

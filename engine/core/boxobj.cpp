@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/rinfo.h"
 #include "engine/core/simple_draw.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
 #include "engine/device/dx8wrapper.h"

@@ -9,7 +9,7 @@
 #include "Qflib/chunkio.h"
 #include "Qflib/profile.h"
 #include "Qflib/saveload.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"

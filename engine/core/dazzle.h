@@ -210,8 +210,8 @@ class DazzleRenderObjClass : public RenderObjClass {
   static DazzleLayerClass* Get_Current_Dazzle_Layer() { return CurrentLayer; }
 
   // How a type's texture is fetched by name (one reference for the caller), in place of the asset
-  // manager's table; empty, the asset manager's is used, and without a manager a texture of the
-  // name is made directly.
+  // manager's table. Optional: empty, the asset manager's is used, and without a manager a texture of
+  // the name is made directly.
   static TextureClass* (*Fetch_Texture)(const char* name);
 
   // Draws the camera-facing quad of the visibility pass into the software rasterizer of the

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/dazzle.h"
 #include "engine/device/dx8vertexbuffer.h"

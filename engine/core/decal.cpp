@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/matpass.h"

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/nullobj.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/scene.h"
 #include "engine/math/qfmath.h"
 #include "platform/kernel/byte_order.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 NullLoaderClass TheNullLoader;
 

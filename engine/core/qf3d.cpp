@@ -1,16 +1,18 @@
 #include "engine/core/qf3d.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
 #include "Qflib/profile.h"
 #include "Qflib/wwfile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
 #include "engine/core/dazzle.h"
+#include "engine/core/device_window.h"
 #include "engine/core/font_assets.h"
 #include "engine/core/lightenv.h"
 #include "engine/core/qf3d_hooks.h"
@@ -47,8 +49,8 @@ StaticSortListClass* QF3D::CurrentStaticSortList = nullptr;
 
 bool QF3D::SortingEnabled = true;
 bool QF3D::StaticSortListsEnabled = false;
-bool QF3D::MungeSortOnLoad = false;
-bool QF3D::OverbrightModifyOnLoad = false;
+bool QF3D::AutoSortLevelOnLoad = false;
+bool QF3D::ModulateTwiceOnLoad = false;
 bool QF3D::ThumbnailEnabled = true;
 bool QF3D::TexturingEnabled = true;
 bool QF3D::DecalsEnabled = true;
@@ -66,43 +68,72 @@ int QF3D::TextureFilter = 0;
 
 namespace {
 
-// Puts back every device hook entry that was filled before the texture module installed its own.
-void Keep_Filled_Hooks(const DX8DeviceHooks& before) {
-  const auto keep = [&](auto DX8DeviceHooks::*entry) {
-    if (before.*entry) DX8Hooks.*entry = before.*entry;
-  };
-  keep(&DX8DeviceHooks::Create_Missing_Texture);
-  keep(&DX8DeviceHooks::Release_Missing_Texture);
-  keep(&DX8DeviceHooks::Init_Texture_Filters);
-  keep(&DX8DeviceHooks::Texture_Loader_Start);
-  keep(&DX8DeviceHooks::Texture_Loader_Stop);
-  keep(&DX8DeviceHooks::Invalidate_Textures);
-  keep(&DX8DeviceHooks::Release_Recreatable_Textures);
-  keep(&DX8DeviceHooks::Recreate_Textures);
-  keep(&DX8DeviceHooks::Release_Unused_Textures);
+// The entries Install_Hooks fills besides the window steps; Init fills those among them that are empty.
+void Fill_Core_Entries() {
+  TextureClass::Install_Hooks();
+  DX8Hooks.Box_Material_Init = &BoxRenderObjClass::Init;
+  DX8Hooks.Box_Material_Release = &BoxRenderObjClass::Shutdown;
+  DX8Hooks.Set_Screen_Rect = &Draw2DClass::Set_Screen_Resolution;
+  QF3DHooks.Texture_Loader_Update = &Texture_Loader_Service_Frame_Start;
+  QF3DHooks.Free_Recreatable_Textures = &TextureClass::Free_Recreatable_Texture_List;
+  QF3DHooks.Dazzle_Init_From_INI = [](INIClass& ini) { DazzleRenderObjClass::Init_From_INI(&ini); };
+  QF3DHooks.Dazzle_Deinit = &DazzleRenderObjClass::Deinit;
+  Font3DInstanceClass::Find_Font_Data = &FontAssetsClass::Get_Font3DData;
+}
+
+constexpr auto CORE_DEVICE_ENTRIES = std::to_array<void (*DX8DeviceHooks::*)()>({
+    &DX8DeviceHooks::Create_Missing_Texture, &DX8DeviceHooks::Release_Missing_Texture,
+    &DX8DeviceHooks::Init_Texture_Filters, &DX8DeviceHooks::Texture_Loader_Start, &DX8DeviceHooks::Texture_Loader_Stop,
+    &DX8DeviceHooks::Invalidate_Textures, &DX8DeviceHooks::Release_Recreatable_Textures,
+    &DX8DeviceHooks::Recreate_Textures, &DX8DeviceHooks::Box_Material_Init, &DX8DeviceHooks::Box_Material_Release});
+
+// Puts back every entry of Fill_Core_Entries that was filled before it ran.
+void Keep_Filled_Hooks(const DX8DeviceHooks& device, const QF3DEngineHooks& engine,
+                       Font3DDataClass* (*find_font_data)(const char*)) {
+  for (auto entry : CORE_DEVICE_ENTRIES)
+    if (device.*entry) DX8Hooks.*entry = device.*entry;
+  if (device.Release_Unused_Textures) DX8Hooks.Release_Unused_Textures = device.Release_Unused_Textures;
+  if (device.Set_Screen_Rect) DX8Hooks.Set_Screen_Rect = device.Set_Screen_Rect;
+  if (engine.Texture_Loader_Update) QF3DHooks.Texture_Loader_Update = engine.Texture_Loader_Update;
+  if (engine.Free_Recreatable_Textures) QF3DHooks.Free_Recreatable_Textures = engine.Free_Recreatable_Textures;
+  if (engine.Dazzle_Init_From_INI) QF3DHooks.Dazzle_Init_From_INI = engine.Dazzle_Init_From_INI;
+  if (engine.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit = engine.Dazzle_Deinit;
+  if (find_font_data) Font3DInstanceClass::Find_Font_Data = find_font_data;
 }
 
 }  // namespace
+
+void QF3D::Install_Hooks() {
+  Fill_Core_Entries();
+  DX8Hooks.Prepare_Window = &Prepare_Device_Window;
+  DX8Hooks.Set_Desktop_Gamma_Ramp = &Set_Desktop_Gamma_Ramp;
+}
+
+void QF3D::Remove_Hooks() {
+  TextureClass::Remove_Hooks();
+  DX8Hooks.Box_Material_Init = nullptr;
+  DX8Hooks.Box_Material_Release = nullptr;
+  DX8Hooks.Set_Screen_Rect = nullptr;
+  DX8Hooks.Prepare_Window = nullptr;
+  DX8Hooks.Set_Desktop_Gamma_Ramp = nullptr;
+  QF3DHooks.Texture_Loader_Update = nullptr;
+  QF3DHooks.Free_Recreatable_Textures = nullptr;
+  QF3DHooks.Dazzle_Init_From_INI = nullptr;
+  QF3DHooks.Dazzle_Deinit = nullptr;
+  Font3DInstanceClass::Find_Font_Data = nullptr;
+}
 
 int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   Window = window;
   Lite = lite;
   Init_Format_Tables();
-  // What device creation, reset and release do for textures and the box objects' material, and the
-  // texture loader's per-frame hand-over (entries already filled by the application stay).
-  const DX8DeviceHooks before = DX8Hooks;
-  TextureClass::Install_Hooks();
-  Keep_Filled_Hooks(before);
-  if (!DX8Hooks.Box_Material_Init) DX8Hooks.Box_Material_Init = &BoxRenderObjClass::Init;
-  if (!DX8Hooks.Box_Material_Release) DX8Hooks.Box_Material_Release = &BoxRenderObjClass::Shutdown;
-  if (!QF3DHooks.Texture_Loader_Update) QF3DHooks.Texture_Loader_Update = &Texture_Loader_Service_Frame_Start;
-  if (!QF3DHooks.Free_Recreatable_Textures)
-    QF3DHooks.Free_Recreatable_Textures = &TextureClass::Free_Recreatable_Texture_List;
-  if (!DX8Hooks.Set_Screen_Rect) DX8Hooks.Set_Screen_Rect = &Draw2DClass::Set_Screen_Resolution;
-  if (!QF3DHooks.Dazzle_Init_From_INI)
-    QF3DHooks.Dazzle_Init_From_INI = [](INIClass& ini) { DazzleRenderObjClass::Init_From_INI(&ini); };
-  if (!QF3DHooks.Dazzle_Deinit) QF3DHooks.Dazzle_Deinit = &DazzleRenderObjClass::Deinit;
-  if (!Font3DInstanceClass::Find_Font_Data) Font3DInstanceClass::Find_Font_Data = &FontAssetsClass::Get_Font3DData;
+  // What device creation, reset and release do for textures and the box objects' material, the
+  // texture loader's per-frame hand-over, dazzles and 3D fonts (entries already filled stay).
+  const DX8DeviceHooks device_before = DX8Hooks;
+  const QF3DEngineHooks engine_before = QF3DHooks;
+  Font3DDataClass* (*const fonts_before)(const char*) = Font3DInstanceClass::Find_Font_Data;
+  Fill_Core_Entries();
+  Keep_Filled_Hooks(device_before, engine_before, fonts_before);
   if (!DX8Wrapper::Init(window, lite)) return QF3D_ERROR_GENERIC;
 
   if (!lite && TheFileFactory) {

@@ -35,6 +35,13 @@ class QF3D {
   static int Set_Device_Resolution(int device = -1, int width = -1, int height = -1, int bits = -1,
                                    int windowed = -1, bool resize_window = false);
   static int Reset_Device();
+  // What the engine core gives the device layer and its own hook table: the texture module's device
+  // entries, the box objects' material, the 2D renderer's screen rectangle, the texture loader's frame
+  // step, the recreatable-texture list, dazzles, 3D font data, and the window steps of a mode change
+  // (engine/core/device_window.h). Init fills those that are still empty, the window steps aside;
+  // Remove_Hooks clears them all.
+  static void Install_Hooks();
+  static void Remove_Hooks();
 
   // ---- frame cycle ----
   static void Sync(uint32_t time_ms);
@@ -65,10 +72,10 @@ class QF3D {
   static bool Is_Sorting_Enabled() { return SortingEnabled; }
   static void Enable_Static_Sort_Lists(bool on) { StaticSortListsEnabled = on; }
   static bool Are_Static_Sort_Lists_Enabled() { return StaticSortListsEnabled; }
-  static void Enable_Sort_Levels_From_Blend_Modes_On_Load(bool on) { MungeSortOnLoad = on; }
-  static bool Are_Sort_Levels_From_Blend_Modes_On_Load() { return MungeSortOnLoad; }
-  static void Enable_Overbright_Modify_On_Load(bool on) { OverbrightModifyOnLoad = on; }
-  static bool Is_Overbright_Modify_On_Load_Enabled() { return OverbrightModifyOnLoad; }
+  static void Enable_Sort_Levels_From_Blend_Modes_On_Load(bool on) { AutoSortLevelOnLoad = on; }
+  static bool Are_Sort_Levels_From_Blend_Modes_On_Load() { return AutoSortLevelOnLoad; }
+  static void Enable_Overbright_Modify_On_Load(bool on) { ModulateTwiceOnLoad = on; }
+  static bool Is_Overbright_Modify_On_Load_Enabled() { return ModulateTwiceOnLoad; }
   static void Enable_Background_Texture_Loading(bool on) { ThumbnailEnabled = on; }
   static bool Is_Background_Texture_Loading_Enabled() { return ThumbnailEnabled; }
   static void Enable_Texturing(bool on) { TexturingEnabled = on; }
@@ -129,8 +136,8 @@ class QF3D {
 
   static bool SortingEnabled;
   static bool StaticSortListsEnabled;
-  static bool MungeSortOnLoad;
-  static bool OverbrightModifyOnLoad;
+  static bool AutoSortLevelOnLoad;
+  static bool ModulateTwiceOnLoad;
   static bool ThumbnailEnabled;
   static bool TexturingEnabled;
   static bool DecalsEnabled;

@@ -6,6 +6,8 @@
 // they exist. The device layer's own table (engine/device/dx8hooks.h) carries what happens at device
 // creation and release.
 
+#include "Qflib/hook_census.h"
+
 class CameraClass;
 class HTreeClass;
 class INIClass;
@@ -51,8 +53,14 @@ struct QF3DEngineHooks {
   // ---- dazzles and capture ----
   void (*Dazzle_Init_From_INI)(INIClass& ini) = nullptr;
   void (*Dazzle_Deinit)() = nullptr;
+  // Optional: set while a movie is being recorded (QF3D::Begin_Movie_Capture), empty otherwise.
   void (*Movie_Capture_Update)() = nullptr;
 };
 
 // The one table; owners fill their entries at start-up and clear them at shut-down.
 extern QF3DEngineHooks QF3DHooks;
+
+// The engine core's slots (QF3DHooks, the asset manager's AssetHooks, the visibility rasterizer, the
+// shader steps of spheres, rings and segmented lines, the line renderer, dazzles and screen meshes)
+// for the start-up check (Qflib/hook_census.h).
+HookSlotTable Engine_Core_Hook_Slots();

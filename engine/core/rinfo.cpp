@@ -1,6 +1,6 @@
 #include "engine/core/rinfo.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/matpass.h"
 
 RenderContextClass::~RenderContextClass() {

@@ -18,7 +18,7 @@
 #include "Qflib/targa.h"
 #include "Qflib/wwfile.h"
 #include "Qflib/wwstring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/moviecapture.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"

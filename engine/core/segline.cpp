@@ -57,7 +57,7 @@ SegmentedLineClass::SegmentedLineClass() { Settings.LastScrollTime = QF3D::Get_S
 
 SegmentedLineClass::SegmentedLineClass(const SegmentedLineClass& src)
     : RenderObjClass(), MaxSubdivisionLevels(src.MaxSubdivisionLevels), ScreenSize(src.ScreenSize),
-      Points(src.Points), Settings(src.Settings) {
+      PointLocations(src.PointLocations), Settings(src.Settings) {
   if (Settings.Texture) Settings.Texture->Add_Ref();
 }
 
@@ -69,30 +69,30 @@ SegmentedLineClass::~SegmentedLineClass() {
 
 void SegmentedLineClass::Set_Points(unsigned count, const Vector3* points) {
   if (count <= 1 || !points) return;
-  if (Points.capacity() >= 4) std::vector<Vector3>().swap(Points);
-  Points.clear();
-  Points.reserve(count);
-  Points.assign(points, points + count);
+  if (PointLocations.capacity() >= 4) std::vector<Vector3>().swap(PointLocations);
+  PointLocations.clear();
+  PointLocations.reserve(count);
+  PointLocations.assign(points, points + count);
   Invalidate_Cached_Bounding_Volumes();
 }
 
 void SegmentedLineClass::Set_Point_Location(unsigned index, const Vector3& point) {
-  if (index < Points.size()) Points[index] = point;
+  if (index < PointLocations.size()) PointLocations[index] = point;
   Invalidate_Cached_Bounding_Volumes();
 }
 
 void SegmentedLineClass::Add_Point(const Vector3& point) {
-  if (Points.size() == Points.capacity()) {
-    const size_t cap = Points.capacity();
-    Points.reserve(std::max(cap + cap / 4, cap + 4));
+  if (PointLocations.size() == PointLocations.capacity()) {
+    const size_t cap = PointLocations.capacity();
+    PointLocations.reserve(std::max(cap + cap / 4, cap + 4));
   }
-  Points.push_back(point);
+  PointLocations.push_back(point);
 }
 
 void SegmentedLineClass::Delete_Point(unsigned index) {
-  if (index >= Points.size()) return;
-  Points.erase(Points.begin() + index);
-  if (Points.size() < Points.capacity() / 4) Points.shrink_to_fit();
+  if (index >= PointLocations.size()) return;
+  PointLocations.erase(PointLocations.begin() + index);
+  if (PointLocations.size() < PointLocations.capacity() / 4) PointLocations.shrink_to_fit();
 }
 
 // ---- settings ---------------------------------------------------------------------------------
@@ -153,8 +153,8 @@ void SegmentedLineClass::Set_Freeze_Random(bool on) {
 // ---- drawing and bounds -----------------------------------------------------------------------
 
 int SegmentedLineClass::Get_Num_Polys() const {
-  if (Points.size() < 2) return 0;
-  return int((1u << Settings.SubdivisionLevel) * 2u * unsigned(Points.size() - 1));
+  if (PointLocations.size() < 2) return 0;
+  return int((1u << Settings.SubdivisionLevel) * 2u * unsigned(PointLocations.size() - 1));
 }
 
 void SegmentedLineClass::Render(RenderContextClass& context) {
@@ -166,14 +166,14 @@ void SegmentedLineClass::Render(RenderContextClass& context) {
       return;
     }
   }
-  if (Points.size() < 2 || !Render_Line) return;
+  if (PointLocations.size() < 2 || !Render_Line) return;
   SphereClass bounds;
   Get_Local_Bounding_Sphere(bounds);
-  Render_Line(context, Get_Transform(), unsigned(Points.size()), Points.data(), bounds, Settings);
+  Render_Line(context, Get_Transform(), unsigned(PointLocations.size()), PointLocations.data(), bounds, Settings);
 }
 
 void SegmentedLineClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
-  if (Points.size() < 2) {
+  if (PointLocations.size() < 2) {
     box = AlignedBoxClass(Vector3(0, 0, 0), Vector3(1, 1, 1));
     return;
   }
@@ -183,10 +183,10 @@ void SegmentedLineClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
     lo = Vector3(std::min(lo.x, p.x - r), std::min(lo.y, p.y - r), std::min(lo.z, p.z - r));
     hi = Vector3(std::max(hi.x, p.x + r), std::max(hi.y, p.y + r), std::max(hi.z, p.z + r));
   };
-  for (const Vector3& p : Points) grow(p, w);
+  for (const Vector3& p : PointLocations) grow(p, w);
   if (MaxSubdivisionLevels > 0)
-    for (size_t i = 1; i < Points.size(); ++i)
-      grow((Points[i - 1] + Points[i]) * 0.5f, w + 2.0f * Settings.NoiseAmplitude);
+    for (size_t i = 1; i < PointLocations.size(); ++i)
+      grow((PointLocations[i - 1] + PointLocations[i]) * 0.5f, w + 2.0f * Settings.NoiseAmplitude);
   box = AlignedBoxClass((lo + hi) * 0.5f, (hi - lo) * 0.5f);
 }
 
@@ -239,10 +239,10 @@ void SegmentedLineClass::Set_LOD_Level(int level) {
 
 bool SegmentedLineClass::Cast_Ray(RayCastTestClass& test) {
   if ((uint32_t(Get_Collision_Type()) & test.CollisionType) == 0) return false;
-  if (Points.size() < 2 || !test.Result) return false;
+  if (PointLocations.size() < 2 || !test.Result) return false;
   const Matrix3x4& m = Get_Transform();
-  for (size_t i = 1; i < Points.size(); ++i) {
-    const Vector3 a = m * Points[i - 1], b = m * Points[i];
+  for (size_t i = 1; i < PointLocations.size(); ++i) {
+    const Vector3 a = m * PointLocations[i - 1], b = m * PointLocations[i];
     // Closest points of the two segments (not of their infinite lines, which would find the line
     // beyond its ends).
     float s = 0.0f, f = 0.0f;

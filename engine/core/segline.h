@@ -63,12 +63,12 @@ class SegmentedLineClass : public RenderObjClass {
 
   // ---- points ----
   void Set_Points(unsigned count, const Vector3* points);
-  int Get_Num_Points() const override { return int(Points.size()); }
-  const Vector3* Peek_Points() const { return Points.data(); }
+  int Get_Num_Points() const override { return int(PointLocations.size()); }
+  const Vector3* Peek_Points() const { return PointLocations.data(); }
   void Set_Point_Location(unsigned index, const Vector3& point);
   void Add_Point(const Vector3& point);
   void Delete_Point(unsigned index);
-  size_t Get_Point_Capacity() const { return Points.capacity(); }
+  size_t Get_Point_Capacity() const { return PointLocations.capacity(); }
 
   // ---- settings ----
   void Set_Texture(TextureClass* texture);
@@ -105,6 +105,6 @@ class SegmentedLineClass : public RenderObjClass {
  private:
   unsigned MaxSubdivisionLevels = 0;
   float ScreenSize = 0.0f;
-  std::vector<Vector3> Points;
+  std::vector<Vector3> PointLocations;
   SegLineRendererSettings Settings;
 };

@@ -75,10 +75,11 @@ class TexProjectClass : public ProjectorClass, public Cullable, public MultiLink
   TexProjectClass();
   ~TexProjectClass() override;
 
-  // Where the gradient textures come from (the asset manager's lookup, one reference for the
-  // caller); while empty, a texture of that name is made.
+  // Where the gradient textures come from (one reference for the caller): the asset manager puts its
+  // lookup here while it exists; while empty, a texture of that name is made.
   using GetTextureFunction = TextureClass* (*)(const char* name);
   static void Set_Get_Texture_Function(GetTextureFunction function) { GetTexture = function; }
+  static GetTextureFunction Get_Get_Texture_Function() { return GetTexture; }
 
   void Init_Multiplicative();
   void Init_Additive();

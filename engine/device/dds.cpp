@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Qflib/ffactory.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/pixelconv.h"
 #include "platform/kernel/byte_order.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8hooks.h"
 #include "engine/device/dx8vertexbuffer.h"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Qflib/hook_census.h"
 #include "Qflib/refcount.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -63,6 +64,8 @@ struct DX8DeviceHooks {
   // Defers an indexed triangle batch of the bound sorting buffers for back-to-front drawing.
   void (*Sorting_Insert_Triangles)(unsigned start_index, unsigned polygon_count, unsigned min_vertex_index,
                                    unsigned vertex_count) = nullptr;
+  // Optional: the outside browser component does not exist on this platform, so there is no page
+  // to draw around the scene.
   void (*Browser_Pre_Scene)() = nullptr;
   void (*Browser_End_Scene)() = nullptr;
 
@@ -77,3 +80,7 @@ struct DX8DeviceHooks {
 
 // The one table; owners fill their entries at start-up and clear them at shut-down.
 extern DX8DeviceHooks DX8Hooks;
+
+// The device layer's slots (DX8Hooks, the material pass's fog step, the 3D fonts' data lookup) for the
+// start-up check (Qflib/hook_census.h).
+HookSlotTable Device_Hook_Slots();

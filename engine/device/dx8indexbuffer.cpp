@@ -1,6 +1,6 @@
 #include "engine/device/dx8indexbuffer.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8buffer_shared.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
@@ -38,7 +38,7 @@ void IndexBufferClass::Release_Engine_Ref() const {
 
 unsigned IndexBufferClass::Get_Total_Buffer_Count() { return IndexBufferCount; }
 unsigned IndexBufferClass::Get_Total_Allocated_Indices() { return IndexBufferTotalIndices; }
-unsigned IndexBufferClass::Get_Total_Allocated_Memory() { return IndexBufferTotalSize; }
+unsigned IndexBufferClass::Get_Total_Buffer_Bytes() { return IndexBufferTotalSize; }
 
 IndexBufferClass::WriteLockClass::WriteLockClass(IndexBufferClass* buffer) : Buffer(buffer) {
   Buffer->Add_Ref();

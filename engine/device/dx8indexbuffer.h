@@ -44,7 +44,7 @@ class IndexBufferClass : public RefCountedClass {
 
   static unsigned Get_Total_Buffer_Count();
   static unsigned Get_Total_Allocated_Indices();
-  static unsigned Get_Total_Allocated_Memory();
+  static unsigned Get_Total_Buffer_Bytes();
 
  protected:
   IndexBufferClass(uint32_t type, unsigned short index_count);

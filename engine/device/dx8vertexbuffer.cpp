@@ -1,6 +1,6 @@
 #include "engine/device/dx8vertexbuffer.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8buffer_shared.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
@@ -47,7 +47,7 @@ void VertexBufferClass::Release_Engine_Ref() const {
 
 unsigned VertexBufferClass::Get_Total_Buffer_Count() { return VertexBufferCount; }
 unsigned VertexBufferClass::Get_Total_Allocated_Vertices() { return VertexBufferTotalVertices; }
-unsigned VertexBufferClass::Get_Total_Allocated_Memory() { return VertexBufferTotalSize; }
+unsigned VertexBufferClass::Get_Total_Buffer_Bytes() { return VertexBufferTotalSize; }
 
 VertexBufferClass::WriteLockClass::WriteLockClass(VertexBufferClass* buffer) : Buffer(buffer) {
   Buffer->Add_Ref();

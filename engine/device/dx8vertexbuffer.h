@@ -80,7 +80,7 @@ class VertexBufferClass : public RefCountedClass {
 
   static unsigned Get_Total_Buffer_Count();
   static unsigned Get_Total_Allocated_Vertices();
-  static unsigned Get_Total_Allocated_Memory();
+  static unsigned Get_Total_Buffer_Bytes();
 
  protected:
   VertexBufferClass(uint32_t type, uint32_t fvf, unsigned short vertex_count, uint32_t vertex_size);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/ffactory.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/missing_texture.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "platform/gdi/gdi.h"

@@ -6,7 +6,7 @@
 
 #include "Qflib/ini.h"
 #include "Qflib/random.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/math/qfmath.h"
 
@@ -239,8 +239,7 @@ void RotateTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 // ---------------------------------------------------------------------------------------------
 // Sine.
 
-SineLinearOffsetTextureMapperClass::SineLinearOffsetTextureMapperClass(const INIClass& ini, const char* section,
-                                                                       unsigned stage)
+SineTextureMapperClass::SineTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : ScaleTextureMapperClass(ini, section, stage),
       UAmp(ini.Get_Float(section, "UAmp", 1.0f)),
       UFreq(ini.Get_Float(section, "UFreq", 1.0f)),
@@ -250,18 +249,18 @@ SineLinearOffsetTextureMapperClass::SineLinearOffsetTextureMapperClass(const INI
       VPhase(ini.Get_Float(section, "VPhase", 0.0f)),
       LastTime(Get_Sync_Time()) {}
 
-TextureMapperClass* SineLinearOffsetTextureMapperClass::Clone() const {
-  auto* copy = new SineLinearOffsetTextureMapperClass(*this);
+TextureMapperClass* SineTextureMapperClass::Clone() const {
+  auto* copy = new SineTextureMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void SineLinearOffsetTextureMapperClass::Reset() {
+void SineTextureMapperClass::Reset() {
   Time = 0.0f;
   LastTime = Get_Sync_Time();
 }
 
-void SineLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void SineTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   Time += Step_Clock(LastTime) * RADIANS_PER_MS_PER_TURN;
   m.Make_Identity();
   m[0][0] = Scale.x;
@@ -273,27 +272,26 @@ void SineLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 // ---------------------------------------------------------------------------------------------
 // Step.
 
-StepLinearOffsetTextureMapperClass::StepLinearOffsetTextureMapperClass(const INIClass& ini, const char* section,
-                                                                       unsigned stage)
+StepTextureMapperClass::StepTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : ScaleTextureMapperClass(ini, section, stage),
       Step(ini.Get_Float(section, "UStep", 0.0f), ini.Get_Float(section, "VStep", 0.0f)),
       StepsPerMs(ini.Get_Float(section, "SPS", 0.0f) * 0.001f),
       LastTime(Get_Sync_Time()),
       ClampFix(ini.Get_Bool(section, "ClampFix", false)) {}
 
-TextureMapperClass* StepLinearOffsetTextureMapperClass::Clone() const {
-  auto* copy = new StepLinearOffsetTextureMapperClass(*this);
+TextureMapperClass* StepTextureMapperClass::Clone() const {
+  auto* copy = new StepTextureMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void StepLinearOffsetTextureMapperClass::Reset() {
+void StepTextureMapperClass::Reset() {
   Current.Set(0.0f, 0.0f);
   RemainderMs = 0.0f;
   LastTime = Get_Sync_Time();
 }
 
-void StepLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void StepTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   RemainderMs += Step_Clock(LastTime);
   const float steps = std::trunc(RemainderMs * StepsPerMs);
   // A count beyond any int (a huge rate or a NaN) takes no step rather than an undefined one.
@@ -318,26 +316,25 @@ void StepLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 // ---------------------------------------------------------------------------------------------
 // Zig-zag.
 
-ZigZagLinearOffsetTextureMapperClass::ZigZagLinearOffsetTextureMapperClass(const INIClass& ini, const char* section,
-                                                                           unsigned stage)
+ZigZagTextureMapperClass::ZigZagTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : ScaleTextureMapperClass(ini, section, stage),
       PerMs(ini.Get_Float(section, "UPerSec", 0.0f) * 0.001f, ini.Get_Float(section, "VPerSec", 0.0f) * 0.001f),
       PeriodMs(std::fabs(ini.Get_Float(section, "Period", 0.0f)) * 1000.0f),
       HalfPeriodMs(PeriodMs * 0.5f),
       LastTime(Get_Sync_Time()) {}
 
-TextureMapperClass* ZigZagLinearOffsetTextureMapperClass::Clone() const {
-  auto* copy = new ZigZagLinearOffsetTextureMapperClass(*this);
+TextureMapperClass* ZigZagTextureMapperClass::Clone() const {
+  auto* copy = new ZigZagTextureMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void ZigZagLinearOffsetTextureMapperClass::Reset() {
+void ZigZagTextureMapperClass::Reset() {
   RemainderMs = 0.0f;
   LastTime = Get_Sync_Time();
 }
 
-void ZigZagLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void ZigZagTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   RemainderMs += Step_Clock(LastTime);
   float u = 0.0f, v = 0.0f;
   if (PeriodMs > 0.0f) {
@@ -356,7 +353,7 @@ void ZigZagLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) 
 // ---------------------------------------------------------------------------------------------
 // Random jump.
 
-RandomTextureMapperClass::RandomTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
+RandomJumpTextureMapperClass::RandomJumpTextureMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : ScaleTextureMapperClass(ini, section, stage),
       JumpsPerMs(ini.Get_Float(section, "FPS", 0.0f) * 0.001f),
       PerMs(ini.Get_Float(section, "UPerSec", 0.0f) * 0.001f, ini.Get_Float(section, "VPerSec", 0.0f) * 0.001f),
@@ -364,25 +361,25 @@ RandomTextureMapperClass::RandomTextureMapperClass(const INIClass& ini, const ch
   Randomize();
 }
 
-void RandomTextureMapperClass::Randomize() {
+void RandomJumpTextureMapperClass::Randomize() {
   Angle = Random_Unit() * TWO_PI;
   RandomOffset.x = Random_Unit();
   RandomOffset.y = Random_Unit();
 }
 
-TextureMapperClass* RandomTextureMapperClass::Clone() const {
-  auto* copy = new RandomTextureMapperClass(*this);
+TextureMapperClass* RandomJumpTextureMapperClass::Clone() const {
+  auto* copy = new RandomJumpTextureMapperClass(*this);
   copy->Randomize();
   copy->Reset();
   return copy;
 }
 
-void RandomTextureMapperClass::Reset() {
+void RandomJumpTextureMapperClass::Reset() {
   RemainderMs = 0.0f;
   LastTime = Get_Sync_Time();
 }
 
-void RandomTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void RandomJumpTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   RemainderMs += Step_Clock(LastTime);
   if (JumpsPerMs != 0.0f) {
     const float jumps = std::trunc(RemainderMs * JumpsPerMs);
@@ -405,21 +402,21 @@ void RandomTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
 // ---------------------------------------------------------------------------------------------
 // Screen.
 
-ScreenMapperClass::ScreenMapperClass(const INIClass& ini, const char* section, unsigned stage)
+ProjectedScreenMapperClass::ProjectedScreenMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : LinearOffsetTextureMapperClass(ini, section, stage) {}
 
-TextureMapperClass* ScreenMapperClass::Clone() const {
-  auto* copy = new ScreenMapperClass(*this);
+TextureMapperClass* ProjectedScreenMapperClass::Clone() const {
+  auto* copy = new ProjectedScreenMapperClass(*this);
   copy->CurrentOffset = StartOffset;
   copy->LastTime = Get_Sync_Time();
   return copy;
 }
 
-void ScreenMapperClass::Apply(unsigned /*uv_index*/) {
+void ProjectedScreenMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
 }
 
-void ScreenMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void ProjectedScreenMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   float u, v;
   Advance_Offset(u, v);
   DX8Wrapper::Get_Transform(D3DTS_PROJECTION, m);
@@ -465,11 +462,11 @@ void BumpEnvTextureMapperClass::Apply(unsigned uv_index) {
 // ---------------------------------------------------------------------------------------------
 // Environment kinds.
 
-void ClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void NormalEnvMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
-void ClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void NormalEnvMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   m.Make_Identity();
   m[0][0] = 0.5f;
   m[0][3] = 0.5f;
@@ -477,33 +474,33 @@ void ClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   m[1][3] = 0.5f;
 }
 
-void EnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void ReflectionEnvMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }
 
-EdgeMapperClass::EdgeMapperClass(const INIClass& ini, const char* section, unsigned stage)
+FacingScrollMapperClass::FacingScrollMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : TextureMapperClass(stage),
       LastTime(Get_Sync_Time()),
       VPerSec(ini.Get_Float(section, "VPerSec", 0.0f)),
       CurrentV(ini.Get_Float(section, "VStart", 0.0f)),
       UseReflect(ini.Get_Bool(section, "UseReflect", false)) {}
 
-TextureMapperClass* EdgeMapperClass::Clone() const {
-  auto* copy = new EdgeMapperClass(*this);
+TextureMapperClass* FacingScrollMapperClass::Clone() const {
+  auto* copy = new FacingScrollMapperClass(*this);
   copy->LastTime = Get_Sync_Time();
   return copy;
 }
 
-void EdgeMapperClass::Reset() {
+void FacingScrollMapperClass::Reset() {
   CurrentV = 0.0f;
   LastTime = Get_Sync_Time();
 }
 
-void EdgeMapperClass::Apply(unsigned /*uv_index*/) {
+void FacingScrollMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(UseReflect ? D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR : D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
-void EdgeMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void FacingScrollMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   CurrentV = Fraction(CurrentV + Step_Clock(LastTime) * 0.001f * VPerSec);
   m.Make_Identity();
   m[0] = Vector4(0.0f, 0.0f, 0.5f, 0.5f);
@@ -555,28 +552,28 @@ void AxisTextureMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   To_Camera_Space(m);
 }
 
-void WSClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void AxisNormalMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
-void WSEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void AxisReflectionMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Grid environment kinds.
 
-TextureMapperClass* GridClassicEnvironmentMapperClass::Clone() const {
-  auto* copy = new GridClassicEnvironmentMapperClass(*this);
+TextureMapperClass* GridNormalEnvMapperClass::Clone() const {
+  auto* copy = new GridNormalEnvMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void GridClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void GridNormalEnvMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
-void GridClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void GridNormalEnvMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   Update_Frame();
   const float h = GridStep * 0.5f;
   m.Make_Identity();
@@ -584,36 +581,34 @@ void GridClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   m[1] = Vector4(0.0f, h, 0.0f, h + float(Row()) * GridStep);
 }
 
-TextureMapperClass* GridEnvironmentMapperClass::Clone() const {
-  auto* copy = new GridEnvironmentMapperClass(*this);
+TextureMapperClass* GridReflectionEnvMapperClass::Clone() const {
+  auto* copy = new GridReflectionEnvMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void GridEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void GridReflectionEnvMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }
 
-GridWSClassicEnvironmentMapperClass::GridWSClassicEnvironmentMapperClass(const INIClass& ini, const char* section,
-                                                                         unsigned stage)
+GridAxisNormalMapperClass::GridAxisNormalMapperClass(const INIClass& ini, const char* section, unsigned stage)
     : GridTextureMapperClass(ini, section, stage), Axis(Read_Axis(ini, section)) {}
 
-GridWSClassicEnvironmentMapperClass::GridWSClassicEnvironmentMapperClass(float fps, unsigned log2_width,
-                                                                         unsigned last_frame, unsigned frame_offset,
-                                                                         unsigned axis, unsigned stage)
+GridAxisNormalMapperClass::GridAxisNormalMapperClass(float fps, unsigned log2_width, unsigned last_frame,
+                                                     unsigned frame_offset, unsigned axis, unsigned stage)
     : GridTextureMapperClass(fps, log2_width, last_frame, frame_offset, stage), Axis(axis > 2 ? 2u : axis) {}
 
-TextureMapperClass* GridWSClassicEnvironmentMapperClass::Clone() const {
-  auto* copy = new GridWSClassicEnvironmentMapperClass(*this);
+TextureMapperClass* GridAxisNormalMapperClass::Clone() const {
+  auto* copy = new GridAxisNormalMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void GridWSClassicEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void GridAxisNormalMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT2);
 }
 
-void GridWSClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
+void GridAxisNormalMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   Update_Frame();
   const float h = GridStep * 0.5f;
   m.Make_Identity();
@@ -621,12 +616,12 @@ void GridWSClassicEnvironmentMapperClass::Calculate_Texture_Matrix(Matrix4& m) {
   AxisTextureMapperClass::To_Camera_Space(m);
 }
 
-TextureMapperClass* GridWSEnvironmentMapperClass::Clone() const {
-  auto* copy = new GridWSEnvironmentMapperClass(*this);
+TextureMapperClass* GridAxisReflectionMapperClass::Clone() const {
+  auto* copy = new GridAxisReflectionMapperClass(*this);
   copy->Reset();
   return copy;
 }
 
-void GridWSEnvironmentMapperClass::Apply(unsigned /*uv_index*/) {
+void GridAxisReflectionMapperClass::Apply(unsigned /*uv_index*/) {
   Apply_Calculated(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTTFF_COUNT2);
 }

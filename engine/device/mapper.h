@@ -28,24 +28,24 @@ class TextureMapperClass : public RefCountedClass {
   enum MapperKind : uint32_t {
     MAPPER_ID_UNKNOWN = 0,
     MAPPER_ID_LINEAR_OFFSET = 1,
-    MAPPER_ID_CLASSIC_ENVIRONMENT = 2,
-    MAPPER_ID_ENVIRONMENT = 3,
-    MAPPER_ID_SCREEN = 4,
+    MAPPER_ID_NORMAL_ENV = 2,
+    MAPPER_ID_REFLECTION_ENV = 3,
+    MAPPER_ID_PROJECTED_SCREEN = 4,
     MAPPER_ID_SCALE = 8,
     MAPPER_ID_GRID = 9,
     MAPPER_ID_ROTATE = 10,
-    MAPPER_ID_SINE_LINEAR_OFFSET = 11,
-    MAPPER_ID_STEP_LINEAR_OFFSET = 12,
-    MAPPER_ID_ZIGZAG_LINEAR_OFFSET = 13,
-    MAPPER_ID_WS_CLASSIC_ENVIRONMENT = 14,
-    MAPPER_ID_WS_ENVIRONMENT = 15,
-    MAPPER_ID_GRID_CLASSIC_ENVIRONMENT = 16,
-    MAPPER_ID_GRID_ENVIRONMENT = 17,
-    MAPPER_ID_RANDOM = 18,
-    MAPPER_ID_EDGE = 19,
+    MAPPER_ID_SINE = 11,
+    MAPPER_ID_STEP = 12,
+    MAPPER_ID_ZIGZAG = 13,
+    MAPPER_ID_AXIS_NORMAL = 14,
+    MAPPER_ID_AXIS_REFLECTION = 15,
+    MAPPER_ID_GRID_NORMAL_ENV = 16,
+    MAPPER_ID_GRID_REFLECTION_ENV = 17,
+    MAPPER_ID_RANDOM_JUMP = 18,
+    MAPPER_ID_FACING_SCROLL = 19,
     MAPPER_ID_BUMPENV = 20,
-    MAPPER_ID_GRID_WS_CLASSIC_ENVIRONMENT = 21,
-    MAPPER_ID_GRID_WS_ENVIRONMENT = 22,
+    MAPPER_ID_GRID_AXIS_NORMAL = 21,
+    MAPPER_ID_GRID_AXIS_REFLECTION = 22,
   };
 
   // Any stage above 1 is kept as 1.
@@ -197,10 +197,10 @@ class RotateTextureMapperClass : public ScaleTextureMapperClass {
 };
 
 // Wobble: each offset a sine of time ("UAmp", "UFreq", "UPhase", "VAmp", "VFreq", "VPhase").
-class SineLinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
+class SineTextureMapperClass : public ScaleTextureMapperClass {
  public:
-  SineLinearOffsetTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_SINE_LINEAR_OFFSET; }
+  SineTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_SINE; }
   TextureMapperClass* Clone() const override;
   bool Is_Time_Variant() const override { return true; }
   void Reset() override;
@@ -213,10 +213,10 @@ class SineLinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
 };
 
 // Offsets that jump by a step at a fixed rate ("UStep", "VStep", "SPS", "ClampFix").
-class StepLinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
+class StepTextureMapperClass : public ScaleTextureMapperClass {
  public:
-  StepLinearOffsetTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_STEP_LINEAR_OFFSET; }
+  StepTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_STEP; }
   TextureMapperClass* Clone() const override;
   bool Is_Time_Variant() const override { return true; }
   void Reset() override;
@@ -233,10 +233,10 @@ class StepLinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
 
 // Ping-pong scrolling: grows for half the period, shrinks for the other half ("UPerSec",
 // "VPerSec", "Period" in seconds).
-class ZigZagLinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
+class ZigZagTextureMapperClass : public ScaleTextureMapperClass {
  public:
-  ZigZagLinearOffsetTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_ZIGZAG_LINEAR_OFFSET; }
+  ZigZagTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_ZIGZAG; }
   TextureMapperClass* Clone() const override;
   bool Is_Time_Variant() const override { return true; }
   void Reset() override;
@@ -252,10 +252,10 @@ class ZigZagLinearOffsetTextureMapperClass : public ScaleTextureMapperClass {
 
 // Random jumps of angle and offset at a fixed rate, with drift between jumps ("FPS", "UPerSec",
 // "VPerSec"). Draws come from the texture mappers' shared twister.
-class RandomTextureMapperClass : public ScaleTextureMapperClass {
+class RandomJumpTextureMapperClass : public ScaleTextureMapperClass {
  public:
-  RandomTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_RANDOM; }
+  RandomJumpTextureMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_RANDOM_JUMP; }
   TextureMapperClass* Clone() const override;
   bool Is_Time_Variant() const override { return true; }
   void Reset() override;
@@ -273,10 +273,10 @@ class RandomTextureMapperClass : public ScaleTextureMapperClass {
 };
 
 // Scrolling projected onto the screen: the current projection with the linear-offset scroll.
-class ScreenMapperClass : public LinearOffsetTextureMapperClass {
+class ProjectedScreenMapperClass : public LinearOffsetTextureMapperClass {
  public:
-  ScreenMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_SCREEN; }
+  ProjectedScreenMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_PROJECTED_SCREEN; }
   TextureMapperClass* Clone() const override;
   void Apply(unsigned uv_index) override;
   void Calculate_Texture_Matrix(Matrix4& m) override;
@@ -301,31 +301,31 @@ class BumpEnvTextureMapperClass : public LinearOffsetTextureMapperClass {
 // ---- camera-space kinds ---------------------------------------------------------------------
 
 // u, v = 0.5 x + 0.5, 0.5 y + 0.5 of the camera-space normal.
-class ClassicEnvironmentMapperClass : public TextureMapperClass {
+class NormalEnvMapperClass : public TextureMapperClass {
  public:
-  explicit ClassicEnvironmentMapperClass(unsigned stage) : TextureMapperClass(stage) {}
-  uint32_t Mapper_ID() const override { return MAPPER_ID_CLASSIC_ENVIRONMENT; }
-  TextureMapperClass* Clone() const override { return new ClassicEnvironmentMapperClass(*this); }
+  explicit NormalEnvMapperClass(unsigned stage) : TextureMapperClass(stage) {}
+  uint32_t Mapper_ID() const override { return MAPPER_ID_NORMAL_ENV; }
+  TextureMapperClass* Clone() const override { return new NormalEnvMapperClass(*this); }
   void Apply(unsigned uv_index) override;
   bool Needs_Normals() const override { return true; }
   void Calculate_Texture_Matrix(Matrix4& m) override;
 };
 
 // The same of the camera-space reflection vector.
-class EnvironmentMapperClass : public ClassicEnvironmentMapperClass {
+class ReflectionEnvMapperClass : public NormalEnvMapperClass {
  public:
-  explicit EnvironmentMapperClass(unsigned stage) : ClassicEnvironmentMapperClass(stage) {}
-  uint32_t Mapper_ID() const override { return MAPPER_ID_ENVIRONMENT; }
-  TextureMapperClass* Clone() const override { return new EnvironmentMapperClass(*this); }
+  explicit ReflectionEnvMapperClass(unsigned stage) : NormalEnvMapperClass(stage) {}
+  uint32_t Mapper_ID() const override { return MAPPER_ID_REFLECTION_ENV; }
+  TextureMapperClass* Clone() const override { return new ReflectionEnvMapperClass(*this); }
   void Apply(unsigned uv_index) override;
 };
 
 // u = 0.5 z + 0.5 of the camera-space normal (or reflection vector with "UseReflect"), v scrolls
 // ("VPerSec", "VStart").
-class EdgeMapperClass : public TextureMapperClass {
+class FacingScrollMapperClass : public TextureMapperClass {
  public:
-  EdgeMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_EDGE; }
+  FacingScrollMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_FACING_SCROLL; }
   TextureMapperClass* Clone() const override;
   bool Is_Time_Variant() const override { return true; }
   void Apply(unsigned uv_index) override;
@@ -360,48 +360,48 @@ class AxisTextureMapperClass : public TextureMapperClass {
   uint32_t Axis = 2;
 };
 
-class WSClassicEnvironmentMapperClass : public AxisTextureMapperClass {
+class AxisNormalMapperClass : public AxisTextureMapperClass {
  public:
   using AxisTextureMapperClass::AxisTextureMapperClass;
-  uint32_t Mapper_ID() const override { return MAPPER_ID_WS_CLASSIC_ENVIRONMENT; }
-  TextureMapperClass* Clone() const override { return new WSClassicEnvironmentMapperClass(*this); }
+  uint32_t Mapper_ID() const override { return MAPPER_ID_AXIS_NORMAL; }
+  TextureMapperClass* Clone() const override { return new AxisNormalMapperClass(*this); }
   void Apply(unsigned uv_index) override;
 };
 
-class WSEnvironmentMapperClass : public AxisTextureMapperClass {
+class AxisReflectionMapperClass : public AxisTextureMapperClass {
  public:
   using AxisTextureMapperClass::AxisTextureMapperClass;
-  uint32_t Mapper_ID() const override { return MAPPER_ID_WS_ENVIRONMENT; }
-  TextureMapperClass* Clone() const override { return new WSEnvironmentMapperClass(*this); }
+  uint32_t Mapper_ID() const override { return MAPPER_ID_AXIS_REFLECTION; }
+  TextureMapperClass* Clone() const override { return new AxisReflectionMapperClass(*this); }
   void Apply(unsigned uv_index) override;
 };
 
 // Grid frames chosen by the camera-space normal's x, y (16) or the reflection vector's (17).
-class GridClassicEnvironmentMapperClass : public GridTextureMapperClass {
+class GridNormalEnvMapperClass : public GridTextureMapperClass {
  public:
   using GridTextureMapperClass::GridTextureMapperClass;
-  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_CLASSIC_ENVIRONMENT; }
+  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_NORMAL_ENV; }
   TextureMapperClass* Clone() const override;
   void Apply(unsigned uv_index) override;
   bool Needs_Normals() const override { return true; }
   void Calculate_Texture_Matrix(Matrix4& m) override;
 };
 
-class GridEnvironmentMapperClass : public GridClassicEnvironmentMapperClass {
+class GridReflectionEnvMapperClass : public GridNormalEnvMapperClass {
  public:
-  using GridClassicEnvironmentMapperClass::GridClassicEnvironmentMapperClass;
-  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_ENVIRONMENT; }
+  using GridNormalEnvMapperClass::GridNormalEnvMapperClass;
+  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_REFLECTION_ENV; }
   TextureMapperClass* Clone() const override;
   void Apply(unsigned uv_index) override;
 };
 
 // Grid frames chosen by two world-axis components of the normal (21) or reflection vector (22).
-class GridWSClassicEnvironmentMapperClass : public GridTextureMapperClass {
+class GridAxisNormalMapperClass : public GridTextureMapperClass {
  public:
-  GridWSClassicEnvironmentMapperClass(const INIClass& ini, const char* section, unsigned stage);
-  GridWSClassicEnvironmentMapperClass(float fps, unsigned log2_width, unsigned last_frame, unsigned frame_offset,
-                                      unsigned axis, unsigned stage);
-  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_WS_CLASSIC_ENVIRONMENT; }
+  GridAxisNormalMapperClass(const INIClass& ini, const char* section, unsigned stage);
+  GridAxisNormalMapperClass(float fps, unsigned log2_width, unsigned last_frame, unsigned frame_offset,
+                            unsigned axis, unsigned stage);
+  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_AXIS_NORMAL; }
   TextureMapperClass* Clone() const override;
   void Apply(unsigned uv_index) override;
   bool Needs_Normals() const override { return true; }
@@ -411,10 +411,10 @@ class GridWSClassicEnvironmentMapperClass : public GridTextureMapperClass {
   uint32_t Axis = 2;
 };
 
-class GridWSEnvironmentMapperClass : public GridWSClassicEnvironmentMapperClass {
+class GridAxisReflectionMapperClass : public GridAxisNormalMapperClass {
  public:
-  using GridWSClassicEnvironmentMapperClass::GridWSClassicEnvironmentMapperClass;
-  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_WS_ENVIRONMENT; }
+  using GridAxisNormalMapperClass::GridAxisNormalMapperClass;
+  uint32_t Mapper_ID() const override { return MAPPER_ID_GRID_AXIS_REFLECTION; }
   TextureMapperClass* Clone() const override;
   void Apply(unsigned uv_index) override;
 };

@@ -6,7 +6,7 @@
 
 #include "Qflib/bytesource.h"
 #include "Qflib/ini.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/mapper.h"
 
 namespace {
@@ -24,29 +24,29 @@ TextureMapperClass* Make_Stage_Only(const INIClass&, const char*, unsigned stage
 }
 
 TextureMapperMaker Makers[KIND_COUNT] = {
-    nullptr,                                          // 0
-    &Make<LinearOffsetTextureMapperClass>,            // 1
-    &Make_Stage_Only<ClassicEnvironmentMapperClass>,  // 2
-    &Make_Stage_Only<EnvironmentMapperClass>,         // 3
-    &Make<ScreenMapperClass>,                         // 4
-    nullptr,                                          // 5
-    nullptr,                                          // 6
-    nullptr,                                          // 7
-    &Make<ScaleTextureMapperClass>,                   // 8
-    &Make<GridTextureMapperClass>,                    // 9
-    &Make<RotateTextureMapperClass>,                  // 10
-    &Make<SineLinearOffsetTextureMapperClass>,        // 11
-    &Make<StepLinearOffsetTextureMapperClass>,        // 12
-    &Make<ZigZagLinearOffsetTextureMapperClass>,      // 13
-    &Make<WSClassicEnvironmentMapperClass>,           // 14
-    &Make<WSEnvironmentMapperClass>,                  // 15
-    &Make<GridClassicEnvironmentMapperClass>,         // 16
-    &Make<GridEnvironmentMapperClass>,                // 17
-    &Make<RandomTextureMapperClass>,                  // 18
-    &Make<EdgeMapperClass>,                           // 19
-    &Make<BumpEnvTextureMapperClass>,                 // 20
-    &Make<GridWSClassicEnvironmentMapperClass>,       // 21
-    &Make<GridWSEnvironmentMapperClass>,              // 22
+    nullptr,                                        // 0
+    &Make<LinearOffsetTextureMapperClass>,          // 1
+    &Make_Stage_Only<NormalEnvMapperClass>,         // 2
+    &Make_Stage_Only<ReflectionEnvMapperClass>,     // 3
+    &Make<ProjectedScreenMapperClass>,              // 4
+    nullptr,                                        // 5
+    nullptr,                                        // 6
+    nullptr,                                        // 7
+    &Make<ScaleTextureMapperClass>,                 // 8
+    &Make<GridTextureMapperClass>,                  // 9
+    &Make<RotateTextureMapperClass>,                // 10
+    &Make<SineTextureMapperClass>,                  // 11
+    &Make<StepTextureMapperClass>,                  // 12
+    &Make<ZigZagTextureMapperClass>,                // 13
+    &Make<AxisNormalMapperClass>,                   // 14
+    &Make<AxisReflectionMapperClass>,               // 15
+    &Make<GridNormalEnvMapperClass>,                // 16
+    &Make<GridReflectionEnvMapperClass>,            // 17
+    &Make<RandomJumpTextureMapperClass>,            // 18
+    &Make<FacingScrollMapperClass>,                 // 19
+    &Make<BumpEnvTextureMapperClass>,               // 20
+    &Make<GridAxisNormalMapperClass>,               // 21
+    &Make<GridAxisReflectionMapperClass>,           // 22
 };
 
 }  // namespace
@@ -54,11 +54,11 @@ TextureMapperMaker Makers[KIND_COUNT] = {
 uint32_t Texture_Mapper_Kind_For_Code(int code) {
   switch (code) {
     case 1:
-      return TextureMapperClass::MAPPER_ID_ENVIRONMENT;
+      return TextureMapperClass::MAPPER_ID_REFLECTION_ENV;
     case 2:
-      return TextureMapperClass::MAPPER_ID_CLASSIC_ENVIRONMENT;
+      return TextureMapperClass::MAPPER_ID_NORMAL_ENV;
     case 3:
-      return TextureMapperClass::MAPPER_ID_SCREEN;
+      return TextureMapperClass::MAPPER_ID_PROJECTED_SCREEN;
     case 4:
       return TextureMapperClass::MAPPER_ID_LINEAR_OFFSET;
     default:

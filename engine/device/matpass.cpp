@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 

@@ -21,6 +21,7 @@ class MaterialPassClass : public RefCountedClass {
   // fields. Installed by the shader module; while empty, Set_Shader keeps the word as given.
   using EnableFogFunction = uint32_t (*)(uint32_t shader, const char* caller);
   static void Set_Enable_Fog_Function(EnableFogFunction function) { EnableFog = function; }
+  static EnableFogFunction Get_Enable_Fog_Function() { return EnableFog; }
 
   MaterialPassClass() = default;
   MaterialPassClass(const MaterialPassClass&) = delete;

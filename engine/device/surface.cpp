@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Qflib/targa.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dds.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"

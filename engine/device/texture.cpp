@@ -7,7 +7,8 @@
 
 #include "Qflib/chunkio.h"
 #include "Qflib/mutex.h"
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/frame_statistics.h"
@@ -26,6 +27,18 @@ bool TextureClass::LargeTextureExtraReduction = false;
 unsigned TextureClass::InitCount = 0;
 unsigned TextureClass::LastFrameInitCount = 0;
 
+// The re-creation record of one default-pool texture: after a device reset, Recreate makes its device
+// texture again with the texture's size, format, mip levels and render-target flag.
+class RecreatableTextureClass {
+ public:
+  explicit RecreatableTextureClass(TextureClass* texture) : Texture(texture) {}
+  TextureClass* Peek_Texture() const { return Texture; }
+  void Recreate() const;
+
+ private:
+  TextureClass* Texture;  // not counted: a texture takes its record out when it goes
+};
+
 namespace {
 
 std::atomic<uint32_t> NextID{0};
@@ -43,7 +56,7 @@ std::vector<TextureClass*> Snapshot() {
 }
 
 // Re-creation records: the default-pool textures.
-std::vector<TextureClass*> Recreatables;
+std::vector<RecreatableTextureClass> Recreatables;
 
 DWORD MinTable[TextureClass::STAGES][4];
 DWORD MagTable[TextureClass::STAGES][4];
@@ -172,7 +185,10 @@ void TextureClass::Inactivation_Bookkeeping() {
 
 void TextureClass::Init() {
   if (Initialized) return;
-  Inactivation_Bookkeeping();
+  {
+    ProfileScopeClass scope("TextureClass::Init");
+    Inactivation_Bookkeeping();
+  }
   if (!D3DTexture) {
     if (BackgroundLoading && MipLevelCount != 1) TextureLoader::Load_Thumbnail(this);
     else TextureLoader::Request_Foreground_Loading(this);
@@ -376,30 +392,35 @@ void TextureClass::Invalidate_All() {
 
 // ---- re-creation ------------------------------------------------------------------------------
 
+void RecreatableTextureClass::Recreate() const {
+  TextureClass* t = Texture;
+  IDirect3DTexture8* d3d = DX8Wrapper::Create_DX8_Texture(unsigned(t->Width), unsigned(t->Height), t->Format,
+                                                          t->MipLevelCount, D3DPOOL_DEFAULT, t->RenderTarget);
+  if (t->D3DTexture) t->D3DTexture->Release();
+  t->D3DTexture = d3d;
+  t->Recreated = true;
+}
+
 void TextureClass::Register_Recreatable_Texture(TextureClass* texture) {
-  if (std::find(Recreatables.begin(), Recreatables.end(), texture) == Recreatables.end())
-    Recreatables.push_back(texture);
+  auto of_texture = [texture](const RecreatableTextureClass& r) { return r.Peek_Texture() == texture; };
+  if (std::none_of(Recreatables.begin(), Recreatables.end(), of_texture)) Recreatables.emplace_back(texture);
 }
 
 void TextureClass::Unregister_Recreatable_Texture(TextureClass* texture) {
-  Recreatables.erase(std::remove(Recreatables.begin(), Recreatables.end(), texture), Recreatables.end());
+  auto of_texture = [texture](const RecreatableTextureClass& r) { return r.Peek_Texture() == texture; };
+  Recreatables.erase(std::remove_if(Recreatables.begin(), Recreatables.end(), of_texture), Recreatables.end());
 }
 
 void TextureClass::Release_Recreatable_Textures() {
-  for (TextureClass* t : Recreatables) {
+  for (const RecreatableTextureClass& r : Recreatables) {
+    TextureClass* t = r.Peek_Texture();
     if (t->D3DTexture) t->D3DTexture->Release();
     t->D3DTexture = nullptr;
   }
 }
 
 void TextureClass::Recreate_Recreatable_Textures() {
-  for (TextureClass* t : Recreatables) {
-    IDirect3DTexture8* d3d = DX8Wrapper::Create_DX8_Texture(unsigned(t->Width), unsigned(t->Height), t->Format,
-                                                            t->MipLevelCount, D3DPOOL_DEFAULT, t->RenderTarget);
-    if (t->D3DTexture) t->D3DTexture->Release();
-    t->D3DTexture = d3d;
-    t->Recreated = true;
-  }
+  for (const RecreatableTextureClass& r : Recreatables) r.Recreate();
 }
 
 void TextureClass::Free_Recreatable_Texture_List() { Recreatables.clear(); }

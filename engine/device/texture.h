@@ -115,6 +115,7 @@ class TextureClass : public TextureBaseClass {
   // Every texture drops its device texture (before a reset or a reduction change).
   static void Invalidate_All();
 
+  // The default-pool textures, each with its re-creation record, made again after a device reset.
   static void Register_Recreatable_Texture(TextureClass* texture);
   static void Unregister_Recreatable_Texture(TextureClass* texture);
   static void Release_Recreatable_Textures();
@@ -147,6 +148,8 @@ class TextureClass : public TextureBaseClass {
   static void Remove_Hooks();
 
  private:
+  friend class RecreatableTextureClass;
+
   void Common_Init(unsigned mip_count);
   void Inactivation_Bookkeeping();
   void Load_Thumbnail_Locked();

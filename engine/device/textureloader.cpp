@@ -11,7 +11,7 @@
 #include "Qflib/profile.h"
 #include "Qflib/targa.h"
 #include "Qflib/thread.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dds.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"

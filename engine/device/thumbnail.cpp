@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "Qflib/ffactory.h"
+#include "Qflib/profile.h"
 #include "Qflib/targa.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dds.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/surface.h"
@@ -59,6 +60,7 @@ ThumbnailClass::ThumbnailClass(ThumbnailManagerClass* manager, const char* name,
       OriginalHeight(original_height), LevelCount(level_count), Format(format), DateTime(date), Manager(manager) {}
 
 ThumbnailClass::ThumbnailClass(ThumbnailManagerClass* manager, const char* name) : Name(name), Manager(manager) {
+  ProfileScopeClass scope("ThumbnailClass::ThumbnailClass");
   if (!Build_From_DDS(name)) Build_From_Targa(name);
   if (manager) manager->Set_Modified();
 }
@@ -312,6 +314,7 @@ void Add_Thumbnail_Manager(ThumbnailManagerClass* manager) {
 void Set_Create_Thumbnails_On_Demand(bool on) { CreateOnDemand = on; }
 
 ThumbnailClass* Peek_Thumbnail_Instance_From_Any_Manager(const char* name) {
+  ProfileScopeClass scope("Peek_Thumbnail_Instance_From_Any_Manager");
   if (!name) return nullptr;
   for (ThumbnailManagerClass* manager : Managers)
     if (ThumbnailClass* t = manager->Peek_Thumbnail(name)) return t;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/aaplane.h"
 #include "engine/math/colltest.h"
 #include "platform/kernel/byte_order.h"

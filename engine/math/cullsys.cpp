@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Qflib/profile.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/colltest.h"
 
 Cullable::~Cullable() {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/curve_io.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/colltest.h"
 #include "platform/kernel/byte_order.h"
 

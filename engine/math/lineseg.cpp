@@ -1,6 +1,6 @@
 #include "engine/math/lineseg.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 void LineSegmentClass::Set(const Vector3& start, const Vector3& end) {
   Start = start;

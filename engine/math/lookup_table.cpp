@@ -1,6 +1,6 @@
 #include "engine/math/lookup_table.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/curve_io.h"
 
 namespace {

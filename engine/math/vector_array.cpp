@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 void Copy_Vector4_Array(Vector4* dst, const Vector4* src, int count) {
   if (count < 1) return;

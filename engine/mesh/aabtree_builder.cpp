@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 
@@ -80,9 +80,7 @@ void AABTreeBuilderClass::Build_Node(AABBuildNodeClass* node, std::vector<int> l
     return;
   }
   std::vector<int> front, back;
-  front.reserve(size_t(best.FrontCount));
-  back.reserve(size_t(best.BackCount));
-  for (int t : list) (Classify_Poly(best.Plane, t) == BACK ? back : front).push_back(t);
+  Partition_Polys(list, best, front, back);
   list = {};
   if (!front.empty()) {
     node->Front = std::make_unique<AABBuildNodeClass>();
@@ -92,6 +90,13 @@ void AABTreeBuilderClass::Build_Node(AABBuildNodeClass* node, std::vector<int> l
     node->Back = std::make_unique<AABBuildNodeClass>();
     Build_Node(node->Back.get(), std::move(back));
   }
+}
+
+void AABTreeBuilderClass::Partition_Polys(const std::vector<int>& list, const SplitChoiceStruct& best,
+                                          std::vector<int>& front, std::vector<int>& back) const {
+  front.reserve(size_t(best.FrontCount));
+  back.reserve(size_t(best.BackCount));
+  for (int t : list) (Classify_Poly(best.Plane, t) == BACK ? back : front).push_back(t);
 }
 
 AABTreeBuilderClass::SplitChoiceStruct AABTreeBuilderClass::Choose_Split_Plane(const std::vector<int>& list) const {

@@ -57,6 +57,9 @@ class AABTreeBuilderClass {
   void Build_Node(AABBuildNodeClass* node, std::vector<int> list);
   SplitChoiceStruct Choose_Split_Plane(const std::vector<int>& list) const;
   SplitChoiceStruct Score_Split_Plane(const SplitPlaneStruct& plane, const std::vector<int>& list) const;
+  // The triangles of list in front of best's plane and those behind it, each in list order.
+  void Partition_Polys(const std::vector<int>& list, const SplitChoiceStruct& best, std::vector<int>& front,
+                       std::vector<int>& back) const;
   void Compute_Bounds(AABBuildNodeClass* node) const;
   int Assign_Indices(AABBuildNodeClass* node, int index) const;
   void Extend_Box_By_Poly(int poly, Vector3& min, Vector3& max) const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/decal.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8indexbuffer.h"

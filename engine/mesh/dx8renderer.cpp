@@ -4,7 +4,8 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
@@ -24,10 +25,10 @@
 // ---------------------------------------------------------------------------------------------
 // Task nodes.
 
-struct TextureCategoryClass::TaskNode {
-  DX8PolygonRendererClass* Renderer;
+struct TextureCategoryClass::PolygonRenderTask {
+  PolygonRendererClass* Renderer;
   MeshClass* Mesh;
-  TaskNode* Next;
+  PolygonRenderTask* Next;
 };
 
 struct VertexFormatContainerClass::MaterialPassTask {
@@ -38,12 +39,12 @@ struct VertexFormatContainerClass::MaterialPassTask {
 
 namespace {
 
-NodePoolClass<TextureCategoryClass::TaskNode>& Render_Task_Pool() {
-  static NodePoolClass<TextureCategoryClass::TaskNode> pool;
+FixedPoolClass<TextureCategoryClass::PolygonRenderTask>& Render_Task_Pool() {
+  static FixedPoolClass<TextureCategoryClass::PolygonRenderTask> pool;
   return pool;
 }
-NodePoolClass<VertexFormatContainerClass::MaterialPassTask>& Material_Pass_Pool() {
-  static NodePoolClass<VertexFormatContainerClass::MaterialPassTask> pool;
+FixedPoolClass<VertexFormatContainerClass::MaterialPassTask>& Material_Pass_Pool() {
+  static FixedPoolClass<VertexFormatContainerClass::MaterialPassTask> pool;
   return pool;
 }
 
@@ -135,7 +136,7 @@ uint32_t Compute_Mesh_FVF(const MeshDataClass* model) {
 // ---------------------------------------------------------------------------------------------
 // Polygon renderers and categories.
 
-DX8PolygonRendererClass::~DX8PolygonRendererClass() {
+PolygonRendererClass::~PolygonRendererClass() {
   if (Category) Category->Remove_Polygon_Renderer(this);
 }
 
@@ -151,7 +152,7 @@ TextureCategoryClass::TextureCategoryClass(VertexFormatContainerClass* container
 
 TextureCategoryClass::~TextureCategoryClass() {
   while (RenderTaskHead) {
-    TaskNode* node = RenderTaskHead;
+    PolygonRenderTask* node = RenderTaskHead;
     RenderTaskHead = node->Next;
     node->Mesh->Release_Ref();
     Render_Task_Pool().Free(node);
@@ -167,17 +168,17 @@ bool TextureCategoryClass::Matches(TextureClass* const textures[2], uint32_t mat
   return Textures[0] == textures[0] && Textures[1] == textures[1] && MaterialCRC == material_crc && Shader == shader;
 }
 
-void TextureCategoryClass::Add_Polygon_Renderer(DX8PolygonRendererClass* renderer) {
+void TextureCategoryClass::Add_Polygon_Renderer(PolygonRendererClass* renderer) {
   PolygonRenderers.Add_Tail(renderer);
   renderer->Set_Category(this);
 }
 
-void TextureCategoryClass::Remove_Polygon_Renderer(DX8PolygonRendererClass* renderer) {
+void TextureCategoryClass::Remove_Polygon_Renderer(PolygonRendererClass* renderer) {
   PolygonRenderers.Remove(renderer);
   renderer->Set_Category(nullptr);
   // Tasks of the renderer go with it: the renderer may be deleted before the queue is drawn.
-  for (TaskNode** link = &RenderTaskHead; *link;) {
-    TaskNode* node = *link;
+  for (PolygonRenderTask** link = &RenderTaskHead; *link;) {
+    PolygonRenderTask* node = *link;
     if (node->Renderer == renderer) {
       *link = node->Next;
       node->Mesh->Release_Ref();
@@ -198,8 +199,8 @@ void TextureCategoryClass::Remove_Polygon_Renderer(DX8PolygonRendererClass* rend
     DX8MeshRenderer::PendingCategories.push_back(this);
 }
 
-void TextureCategoryClass::Add_Render_Task(DX8PolygonRendererClass* renderer, MeshClass* mesh) {
-  TaskNode* node = Render_Task_Pool().Allocate();
+void TextureCategoryClass::Add_Render_Task(PolygonRendererClass* renderer, MeshClass* mesh) {
+  PolygonRenderTask* node = Render_Task_Pool().Allocate();
   node->Renderer = renderer;
   node->Mesh = mesh;
   mesh->Add_Ref();
@@ -220,9 +221,9 @@ void TextureCategoryClass::Render() {
   DX8Wrapper::Set_Shader(Shader.Get_Bits());
   CameraClass* camera = DX8MeshRenderer::Peek_Camera();
 
-  while (TaskNode* node = RenderTaskHead) {
+  while (PolygonRenderTask* node = RenderTaskHead) {
     RenderTaskHead = node->Next;
-    DX8PolygonRendererClass* renderer = node->Renderer;
+    PolygonRendererClass* renderer = node->Renderer;
     MeshClass* mesh = node->Mesh;
     const MeshDataClass* model = renderer->Peek_Model();
     const bool skin = model->Get_Flag(MeshGeometryClass::SKIN);
@@ -369,7 +370,7 @@ void VertexFormatContainerClass::Generate_Texture_Categories(MeshDataClass* mode
       unsigned count = 0;
       for (int q = p; q < polys; ++q) count += poly_keys[size_t(q)] == key;
       if (REPORT_IF(UsedIndices + 3 * count > IndexBuffer->Get_Index_Count())) return;
-      auto* renderer = new DX8PolygonRendererClass(model, category);
+      auto* renderer = new PolygonRendererClass(model, category);
       renderer->StartIndex = UsedIndices;
       renderer->IndexCount = 3 * count;
       renderer->VertexOffset = uint16_t(vertex_offset);
@@ -403,12 +404,12 @@ void VertexFormatContainerClass::Change_Polygon_Renderer_Texture(MultiLinkListCl
                                                                  int pass, int stage) {
   if (old_texture == new_texture || stage < 0 || stage > 1) return;
   struct Move {
-    DX8PolygonRendererClass* Renderer;
+    PolygonRendererClass* Renderer;
     TextureCategoryClass* Target;
   };
   std::vector<Move> moves;
   for (MultiListIteratorClass it(renderers); !it.Is_Done(); it.Next()) {
-    auto* renderer = static_cast<DX8PolygonRendererClass*>(it.Get_Obj());
+    auto* renderer = static_cast<PolygonRendererClass*>(it.Get_Obj());
     TextureCategoryClass* category = renderer->Peek_Category();
     if (!category || category->Get_Pass() != pass || category->Peek_Texture(stage) != old_texture) continue;
     VertexFormatContainerClass* container = category->Peek_Container();
@@ -717,7 +718,7 @@ void DX8MeshRenderer::Register_Mesh_Type(MeshDataClass* model) {
 
 void DX8MeshRenderer::Forget_Model(MeshDataClass* model) {
   MultiLinkListClass& list = model->Peek_Polygon_Renderer_List();
-  while (MultiLinkObjectClass* obj = list.Remove_Head()) delete static_cast<DX8PolygonRendererClass*>(obj);
+  while (MultiLinkObjectClass* obj = list.Remove_Head()) delete static_cast<PolygonRendererClass*>(obj);
   RegisteredModels.erase(std::remove(RegisteredModels.begin(), RegisteredModels.end(), model), RegisteredModels.end());
   Refused_Models().erase(model);
 }
@@ -729,7 +730,7 @@ void DX8MeshRenderer::Unregister_Mesh_Type(MeshDataClass* model) {
 void DX8MeshRenderer::Delete_Category(TextureCategoryClass* category) {
   // Models still drawn through the category lose all their registration and register again.
   while (MultiLinkObjectClass* obj = category->PolygonRenderers.Peek_Head())
-    Forget_Model(static_cast<DX8PolygonRendererClass*>(obj)->Peek_Model());
+    Forget_Model(static_cast<PolygonRendererClass*>(obj)->Peek_Model());
   if (category->Container) category->Container->Remove_Category(category);
   PendingCategories.erase(std::remove(PendingCategories.begin(), PendingCategories.end(), category),
                           PendingCategories.end());
@@ -751,6 +752,7 @@ void DX8MeshRenderer::Add_To_Render_List(RenderObjClass* decal_mesh) {
 }
 
 void DX8MeshRenderer::Flush() {
+  ProfileScopeClass scope("DX8MeshRenderer::Flush");
   if (!Camera) return;
   for (auto& list : ContainerLists)
     for (VertexFormatContainerClass* c : list) c->Render();
@@ -800,7 +802,7 @@ namespace {
 VertexFormatContainerClass* Container_Of(MeshClass* mesh) {
   MeshDataClass* model = mesh ? mesh->Peek_Model() : nullptr;
   if (!model) return nullptr;
-  auto* first = static_cast<DX8PolygonRendererClass*>(model->Peek_Polygon_Renderer_List().Peek_Head());
+  auto* first = static_cast<PolygonRendererClass*>(model->Peek_Polygon_Renderer_List().Peek_Head());
   return first && first->Peek_Category() ? first->Peek_Category()->Peek_Container() : nullptr;
 }
 
@@ -808,7 +810,7 @@ void Add_Render_Tasks_Hook(MeshClass* mesh) {
   MeshDataClass* model = mesh ? mesh->Peek_Model() : nullptr;
   if (!model) return;
   for (MultiListIteratorClass it(model->Peek_Polygon_Renderer_List()); !it.Is_Done(); it.Next()) {
-    auto* renderer = static_cast<DX8PolygonRendererClass*>(it.Get_Obj());
+    auto* renderer = static_cast<PolygonRendererClass*>(it.Get_Obj());
     if (TextureCategoryClass* category = renderer->Peek_Category()) category->Add_Render_Task(renderer, mesh);
   }
 }

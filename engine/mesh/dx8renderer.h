@@ -38,11 +38,11 @@ class VertexFormatContainerClass;
 uint32_t Compute_Mesh_FVF(const MeshDataClass* model);
 
 // One model's polygons of one category: a run of the container's index buffer.
-class DX8PolygonRendererClass : public MeshPolygonRunClass {
+class PolygonRendererClass : public MeshPolygonRunClass {
  public:
-  DX8PolygonRendererClass(MeshDataClass* model, TextureCategoryClass* category)
+  PolygonRendererClass(MeshDataClass* model, TextureCategoryClass* category)
       : Model(model), Category(category) {}
-  ~DX8PolygonRendererClass() override;
+  ~PolygonRendererClass() override;
   MeshDataClass* Peek_Model() const { return Model; }
   TextureCategoryClass* Peek_Category() const { return Category; }
   void Set_Category(TextureCategoryClass* category) { Category = category; }
@@ -68,19 +68,19 @@ class TextureCategoryClass : public MultiLinkObjectClass {
   VertexFormatContainerClass* Peek_Container() const { return Container; }
   bool Matches(TextureClass* const textures[2], uint32_t material_crc, ShaderClass shader) const;
 
-  void Add_Polygon_Renderer(DX8PolygonRendererClass* renderer);
+  void Add_Polygon_Renderer(PolygonRendererClass* renderer);
   // Takes the renderer out; an emptied category leaves its container and waits for the end of the
   // frame to be deleted (with the container when that was its last category).
-  void Remove_Polygon_Renderer(DX8PolygonRendererClass* renderer);
+  void Remove_Polygon_Renderer(PolygonRendererClass* renderer);
   const MultiLinkListClass& Peek_Polygon_Renderers() const { return PolygonRenderers; }
 
-  void Add_Render_Task(DX8PolygonRendererClass* renderer, MeshClass* mesh);
+  void Add_Render_Task(PolygonRendererClass* renderer, MeshClass* mesh);
   bool Has_Render_Tasks() const { return RenderTaskHead != nullptr; }
   // Makes the category's textures, material and shader current and draws its tasks, newest first.
   void Render();
 
   // A queued draw of one polygon renderer for one mesh (pooled).
-  struct TaskNode;
+  struct PolygonRenderTask;
 
  private:
   friend class VertexFormatContainerClass;
@@ -93,7 +93,7 @@ class TextureCategoryClass : public MultiLinkObjectClass {
   uint32_t MaterialCRC = 0;
   int Pass;
   MultiLinkListClass PolygonRenderers;
-  TaskNode* RenderTaskHead = nullptr;
+  PolygonRenderTask* RenderTaskHead = nullptr;
   bool InVisibleList = false;
 };
 

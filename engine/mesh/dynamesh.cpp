@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/bitmap2d.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/meshmatdesc.h"
 #include "engine/mesh/vertmat.h"

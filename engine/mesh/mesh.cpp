@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/camera.h"
 #include "engine/core/decal.h"
@@ -12,26 +13,28 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8indexbuffer.h"
+#include "engine/device/mapper.h"
 #include "engine/device/matpass.h"
 #include "engine/device/texture.h"
 #include "engine/math/colltest.h"
 #include "engine/math/matrix3.h"
 #include "engine/math/matrix4.h"
 #include "engine/mesh/matinfo.h"
+#include "engine/mesh/vertmat.h"
 
 namespace {
 
 // Scratch shared by all meshes (main thread only; valid during one call).
 std::vector<int>& Temp_Poly_Indices() {
-  static std::vector<int> indices;
-  indices.clear();
-  return indices;
+  static std::vector<int> TempPolyIndices;
+  TempPolyIndices.clear();
+  return TempPolyIndices;
 }
 
 std::vector<Vector3>& Temp_Deformed_Vertices(int count) {
-  static std::vector<Vector3> vertices;
-  if (vertices.size() < size_t(count)) vertices.resize(size_t(count));
-  return vertices;
+  static std::vector<Vector3> TempDeformedVertices;
+  if (TempDeformedVertices.size() < size_t(count)) TempDeformedVertices.resize(size_t(count));
+  return TempDeformedVertices;
 }
 
 // A box carried into the space of inverse (basis rotated, centre moved, extent kept).
@@ -156,6 +159,7 @@ bool MeshClass::Is_Alpha_Tested() const {
 }
 
 void MeshClass::Render(RenderContextClass& context) {
+  ProfileScopeClass scope("Mesh::Render");
   if (!Is_Shown() || !Model) return;
   if (QF3D::Are_Static_Sort_Lists_Enabled()) {
     HasLightEnvironment = context.light_environment != nullptr;
@@ -473,6 +477,49 @@ void Set_Mesh_Model_Flag_Recursive(RenderObjClass* object, uint32_t flags, bool 
   }
   MeshDataClass* model = static_cast<MeshClass*>(object)->Peek_Model();
   if (model) model->Set_Flags(on ? (model->Get_Flags() | flags) : (model->Get_Flags() & ~flags));
+}
+
+void Reset_Texture_Mappers(RenderObjClass* object, bool make_private) {
+  if (!object) return;
+  if (object->Class_ID() != RenderObjClass::CLASSID_MESH) {
+    const int count = object->Get_Num_Sub_Objects();
+    for (int i = 0; i < count; ++i) {
+      RenderObjClass* sub = object->Get_Sub_Object(i);
+      if (!sub) continue;
+      Reset_Texture_Mappers(sub, make_private);
+      sub->Release_Ref();
+    }
+    return;
+  }
+  MaterialInfoClass* info = object->Get_Material_Info();
+  if (!info) return;
+  bool animated = false;
+  for (int i = 0; i < info->Vertex_Material_Count() && !animated; ++i) {
+    const VertexMaterialClass* material = info->Peek_Vertex_Material(i);
+    for (int stage = 0; material && stage < VertexMaterialClass::MAX_STAGES && !animated; ++stage) {
+      const TextureMapperClass* mapper = material->Peek_Mapper(stage);
+      animated = mapper && mapper->Is_Time_Variant();
+    }
+  }
+  if (animated && make_private) {
+    auto* mesh = static_cast<MeshClass*>(object);
+    mesh->Make_Private_Copy();
+    // From here on the mesh's own materials: a private model carries copies of them, and the meshes
+    // that still share the old model keep theirs running.
+    info->Release_Ref();
+    info = mesh->Get_Material_Info();
+    if (!info) return;
+    for (int i = 0; i < info->Vertex_Material_Count(); ++i)
+      if (VertexMaterialClass* material = info->Peek_Vertex_Material(i)) material->Make_Private_Copy();
+  }
+  if (animated) {
+    for (int i = 0; i < info->Vertex_Material_Count(); ++i) {
+      const VertexMaterialClass* material = info->Peek_Vertex_Material(i);
+      for (int stage = 0; material && stage < VertexMaterialClass::MAX_STAGES; ++stage)
+        if (TextureMapperClass* mapper = material->Peek_Mapper(stage)) mapper->Reset();
+    }
+  }
+  info->Release_Ref();
 }
 
 // ---- the asset manager's mesh entry ----

@@ -152,3 +152,8 @@ class MeshClass : public RenderObjClass {
 // Sets (on) or clears the flag bits in the model of every mesh in the object's tree; every mesh
 // that shares a model sees the change.
 void Set_Mesh_Model_Flag_Recursive(RenderObjClass* object, uint32_t flags, bool on);
+
+// Restarts the time state of the texture mappers of every mesh in the object's tree whose vertex
+// materials carry an animated (time-variant) mapper. With make_private such a mesh first takes a
+// private copy of its model and of its vertex materials.
+void Reset_Texture_Mappers(RenderObjClass* object, bool make_private);

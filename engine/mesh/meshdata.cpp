@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/texture.h"
@@ -58,7 +58,7 @@ uint32_t Modulate_Channel(uint32_t old_value, uint32_t file_value) {
 }  // namespace
 
 // What one load collects besides the model itself.
-class MeshDataClass::LoadContextClass {
+class MeshDataClass::MeshLoadContextClass {
  public:
   struct LegacyMaterialRecord {
     int Shader = 0;
@@ -66,10 +66,10 @@ class MeshDataClass::LoadContextClass {
     int Texture = -1;
   };
 
-  LoadContextClass() = default;
-  LoadContextClass(const LoadContextClass&) = delete;
-  LoadContextClass& operator=(const LoadContextClass&) = delete;
-  ~LoadContextClass() {
+  MeshLoadContextClass() = default;
+  MeshLoadContextClass(const MeshLoadContextClass&) = delete;
+  MeshLoadContextClass& operator=(const MeshLoadContextClass&) = delete;
+  ~MeshLoadContextClass() {
     for (VertexMaterialClass* m : Materials)
       if (m) m->Release_Ref();
     for (TextureClass* t : Textures)
@@ -187,7 +187,7 @@ void MeshDataClass::Register_For_Rendering() {
 
 int MeshDataClass::Load_Q3D(ChunkReaderClass& reader) {
   const uint32_t mesh_length = reader.Cur_Chunk_Depth() > 0 ? reader.Cur_Chunk_Length() : 0xFFFFFFFFu;
-  LoadContextClass context;
+  MeshLoadContextClass context;
   HeaderStruct& h = context.Header;
   delete GapFiller;
   GapFiller = nullptr;
@@ -270,7 +270,7 @@ bool Read_Ids(ChunkReaderClass& reader, int count, std::vector<uint32_t>& ids, I
 
 }  // namespace
 
-int MeshDataClass::Read_Chunk(ChunkReaderClass& reader, LoadContextClass& c) {
+int MeshDataClass::Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& c) {
   const uint32_t id = reader.Cur_Chunk_ID();
   const int geometry = Read_Geometry_Chunk(reader, id);
   if (geometry >= 0) {
@@ -627,7 +627,7 @@ bool Same_Texture(TextureClass* a, TextureClass* b) {
 
 }  // namespace
 
-int MeshDataClass::Read_Legacy_Materials(ChunkReaderClass& reader, LoadContextClass& c) {
+int MeshDataClass::Read_Legacy_Materials(ChunkReaderClass& reader, MeshLoadContextClass& c) {
   for (uint32_t i = 0; i < c.Header.MaterialCount; ++i) {
     // The chunk ends before the header's count: the file is short.
     if (!reader.Open_Chunk()) return LOAD_ERROR;
@@ -698,7 +698,7 @@ int MeshDataClass::Read_Legacy_Materials(ChunkReaderClass& reader, LoadContextCl
       material->Set_Diffuse(0.0f, 0.0f, 0.0f);
     }
 
-    LoadContextClass::LegacyMaterialRecord rec;
+    MeshLoadContextClass::LegacyMaterialRecord rec;
     auto s = std::find(c.Shaders.begin(), c.Shaders.end(), shader);
     rec.Shader = int(s - c.Shaders.begin());
     if (s == c.Shaders.end()) c.Shaders.push_back(shader);
@@ -729,17 +729,17 @@ int MeshDataClass::Read_Legacy_Materials(ChunkReaderClass& reader, LoadContextCl
   return LOAD_OK;
 }
 
-int MeshDataClass::Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, LoadContextClass& c) {
+int MeshDataClass::Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, MeshLoadContextClass& c) {
   if (c.Header.MaterialCount == 1) return LOAD_OK;
   std::vector<uint8_t> raw;
   if (!Read_Records(reader, uint32_t(PolyCount), 2, raw, "triangle material")) return LOAD_ERROR;
   const size_t v_count = c.Materials.size(), t_count = c.Textures.size(), s_count = c.Shaders.size();
   MeshMaterialDescClass& def = *DefaultMatDesc;
-  const LoadContextClass::LegacyMaterialRecord* first = c.LegacyMaterials.empty() ? nullptr : &c.LegacyMaterials[0];
-  auto material_of = [&](const LoadContextClass::LegacyMaterialRecord* r) {
+  const MeshLoadContextClass::LegacyMaterialRecord* first = c.LegacyMaterials.empty() ? nullptr : &c.LegacyMaterials[0];
+  auto material_of = [&](const MeshLoadContextClass::LegacyMaterialRecord* r) {
     return r && r->Material >= 0 ? c.Materials[size_t(r->Material)] : nullptr;
   };
-  auto texture_of = [&](const LoadContextClass::LegacyMaterialRecord* r) {
+  auto texture_of = [&](const MeshLoadContextClass::LegacyMaterialRecord* r) {
     return r && r->Texture >= 0 ? c.Textures[size_t(r->Texture)] : nullptr;
   };
   if (v_count <= 1) def.Set_Single_Material(material_of(first), 0);
@@ -753,7 +753,7 @@ int MeshDataClass::Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, Load
                  c.LegacyMaterials.size());
       return LOAD_ERROR;
     }
-    const LoadContextClass::LegacyMaterialRecord& r = c.LegacyMaterials[id];
+    const MeshLoadContextClass::LegacyMaterialRecord& r = c.LegacyMaterials[id];
     if (s_count > 1) def.Set_Shader(p, c.Shaders[size_t(r.Shader)], 0);
     if (t_count > 1) def.Set_Texture(p, texture_of(&r), 0, 0);
     if (v_count > 1 && polys) {
@@ -765,7 +765,7 @@ int MeshDataClass::Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, Load
 
 // ---- after the chunks ----
 
-void MeshDataClass::Install_Materials(LoadContextClass& c) {
+void MeshDataClass::Install_Materials(MeshLoadContextClass& c) {
   if (!c.Working.Is_Empty()) AlternateMatDesc = MeshMaterialDescClass::Build_Alternate(c.Working, *DefaultMatDesc);
   const bool lighting = (Flags & PRELIT_VERTEX) == 0;
   DefaultMatDesc->Finish_Materials(lighting);

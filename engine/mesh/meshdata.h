@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Qflib/hook_census.h"
 #include "Qflib/multilist.h"
 #include "engine/mesh/meshgeometry.h"
 #include "engine/mesh/meshmatdesc.h"
@@ -59,6 +60,11 @@ struct MeshRendererHooks {
   void (*Add_Decal_Mesh)(RenderObjClass* decal_mesh) = nullptr;
 };
 extern MeshRendererHooks MeshRenderer;
+
+// The mesh library's slots (MeshRenderer, the mesh's decal factory and triangle rasterizer, the
+// shatter system's tree source, the shader-mesh loader's registration) for the start-up check
+// (Qflib/hook_census.h).
+HookSlotTable Engine_Mesh_Hook_Slots();
 
 class MeshDataClass : public MeshGeometryClass {
  public:
@@ -139,14 +145,14 @@ class MeshDataClass : public MeshGeometryClass {
   int Render_To_Raster(SpecialRenderContextClass& context, const Matrix3x4& transform, const HTreeClass* tree);
 
  private:
-  class LoadContextClass;
-  friend class LoadContextClass;
+  class MeshLoadContextClass;
+  friend class MeshLoadContextClass;
   friend class NPatchGapFillerClass;
 
-  int Read_Chunk(ChunkReaderClass& reader, LoadContextClass& context);
-  int Read_Legacy_Materials(ChunkReaderClass& reader, LoadContextClass& context);
-  int Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, LoadContextClass& context);
-  void Install_Materials(LoadContextClass& context);
+  int Read_Chunk(ChunkReaderClass& reader, MeshLoadContextClass& context);
+  int Read_Legacy_Materials(ChunkReaderClass& reader, MeshLoadContextClass& context);
+  int Read_Legacy_Triangle_Materials(ChunkReaderClass& reader, MeshLoadContextClass& context);
+  void Install_Materials(MeshLoadContextClass& context);
   void Post_Load();
   void Apply_Fog_On_Load();
   void Apply_Sort_Level_On_Load();

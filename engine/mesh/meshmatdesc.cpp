@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Qflib/crc.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"

@@ -133,7 +133,9 @@ class ShaderClass {
   };
   static DeviceTraits Current_Device_Traits();
   void Apply(const DeviceTraits& traits) const;
-  // Routes the device layer's shader apply to Apply.
+  // What the shader module does for the libraries below it: the device layer's shader apply (Apply),
+  // the material pass's fog step (Enable_Fog), and for spheres, rings and segmented lines the
+  // conversion of a file's shader record, the fog on load and the static sort level (Guess_Sort_Level).
   static void Install_Hooks();
   static void Remove_Hooks();
 

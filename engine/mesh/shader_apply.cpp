@@ -5,8 +5,11 @@
 #include <bit>
 
 #include "engine/core/qf3d.h"
+#include "engine/core/segline.h"
+#include "engine/core/simple_draw.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/matpass.h"
 #include "engine/mesh/shader.h"
 
 uint32_t ShaderClass::LastAppliedShader = 0;
@@ -291,8 +294,43 @@ void ShaderClass::Apply(const DeviceTraits& traits) const {
 }
 
 namespace {
+
 void Apply_Shader_Hook(uint32_t bits) { ShaderClass(bits).Apply(); }
+
+// A shader record of a model file, 16 bytes, read byte by byte into a default shader.
+uint32_t Convert_Record(const uint8_t* record) {
+  const Q3DShaderStruct r{record[0], record[1], record[2],  record[3],  record[4],  record[5],  record[6],  record[7],
+                          record[8], record[9], record[10], record[11], record[12], record[13], record[14], record[15]};
+  ShaderClass shader;
+  shader.Init_From_Q3D_Shader(r);
+  return shader.Get_Bits();
+}
+
+uint32_t Enable_Fog_Hook(uint32_t bits, const char* caller) {
+  ShaderClass shader(bits);
+  shader.Enable_Fog(caller);
+  return shader.Get_Bits();
+}
+
+int Sort_Level(uint32_t bits) { return ShaderClass(bits).Guess_Sort_Level(); }
+unsigned Line_Sort_Level(uint32_t bits) { return unsigned(ShaderClass(bits).Guess_Sort_Level()); }
+
 }  // namespace
 
-void ShaderClass::Install_Hooks() { DX8Hooks.Apply_Shader = &Apply_Shader_Hook; }
-void ShaderClass::Remove_Hooks() { DX8Hooks.Apply_Shader = nullptr; }
+void ShaderClass::Install_Hooks() {
+  DX8Hooks.Apply_Shader = &Apply_Shader_Hook;
+  MaterialPassClass::Set_Enable_Fog_Function(&Enable_Fog_Hook);
+  Convert_Q3D_Shader_Record = &Convert_Record;
+  Enable_Shader_Fog = &Enable_Fog_Hook;
+  Guess_Shader_Sort_Level = &Sort_Level;
+  SegmentedLineClass::Guess_Sort_Level = &Line_Sort_Level;
+}
+
+void ShaderClass::Remove_Hooks() {
+  DX8Hooks.Apply_Shader = nullptr;
+  MaterialPassClass::Set_Enable_Fog_Function(nullptr);
+  Convert_Q3D_Shader_Record = nullptr;
+  Enable_Shader_Fog = nullptr;
+  Guess_Shader_Sort_Level = nullptr;
+  SegmentedLineClass::Guess_Sort_Level = nullptr;
+}

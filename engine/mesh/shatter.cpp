@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8hooks.h"
 
 namespace {

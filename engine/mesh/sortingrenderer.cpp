@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/device/dx8caps.h"
@@ -288,6 +289,7 @@ void SortingRenderer::Insert_Triangles(unsigned short start_index, unsigned shor
 }
 
 void SortingRenderer::Flush() {
+  ProfileScopeClass scope("SortingRenderer::Flush");
   SortingData& d = Data();
   Matrix4 old_view, old_world;
   if (DX8Wrapper::Is_View_Identity()) old_view.Make_Identity();

@@ -5,7 +5,7 @@
 
 #include "Qflib/chunkio.h"
 #include "Qflib/crc.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/mapper.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/dazzle.h"
 #include "engine/core/rinfo.h"
@@ -31,15 +31,16 @@ bool Indices_Valid(const uint16_t* t, int vertex_count, bool& reported) {
 
 }  // namespace
 
-void VisRasterizerClass::Set_Transform(const Matrix3x4& object_transform) {
+void SoftwareRasterizerClass::Set_Transform(const Matrix3x4& object_transform) {
   ObjectTransform = object_transform;
   Matrix3x4 view;
   if (Camera) Camera->Copy_View_Matrix(view);
   ObjectToView = view * ObjectTransform;
 }
 
-bool VisRasterizerClass::Render_Triangles(const Vector3* positions, int vertex_count, const uint16_t* indices,
-                                          int triangle_count, const AlignedBoxClass& world_bounds) {
+bool SoftwareRasterizerClass::Render_Triangles(const Vector3* positions, int vertex_count,
+                                               const uint16_t* indices, int triangle_count,
+                                               const AlignedBoxClass& world_bounds) {
   if (!Camera || !ValueBuffer || !DepthBuffer || !positions || !indices || vertex_count <= 0 || triangle_count <= 0)
     return false;
   Camera->Update_Frustum();
@@ -48,8 +49,8 @@ bool VisRasterizerClass::Render_Triangles(const Vector3* positions, int vertex_c
   return Render_Clipped(positions, vertex_count, indices, triangle_count);
 }
 
-bool VisRasterizerClass::Render_Unclipped(const Vector3* positions, int vertex_count, const uint16_t* indices,
-                                          int triangle_count) {
+bool SoftwareRasterizerClass::Render_Unclipped(const Vector3* positions, int vertex_count,
+                                               const uint16_t* indices, int triangle_count) {
   Set_Transform(ObjectTransform);
   ViewVertices.resize(size_t(vertex_count));
   Matrix3x4::Transform_Vector_Array(ViewVertices.data(), positions, ObjectToView, vertex_count);
@@ -65,8 +66,8 @@ bool VisRasterizerClass::Render_Unclipped(const Vector3* positions, int vertex_c
   return result;
 }
 
-bool VisRasterizerClass::Render_Clipped(const Vector3* positions, int vertex_count, const uint16_t* indices,
-                                        int triangle_count) {
+bool SoftwareRasterizerClass::Render_Clipped(const Vector3* positions, int vertex_count,
+                                             const uint16_t* indices, int triangle_count) {
   Set_Transform(ObjectTransform);
   ViewVertices.resize(size_t(vertex_count));
   Matrix3x4::Transform_Vector_Array(ViewVertices.data(), positions, ObjectToView, vertex_count);
@@ -96,7 +97,7 @@ bool VisRasterizerClass::Render_Clipped(const Vector3* positions, int vertex_cou
   return result;
 }
 
-bool VisRasterizerClass::Rasterize(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+bool SoftwareRasterizerClass::Rasterize(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
   if (!ValueBuffer || !DepthBuffer || Width <= 0 || Height <= 0) return false;
   const float area = (p2.y - p0.y) * (p1.x - p0.x) - (p1.y - p0.y) * (p2.x - p0.x);
   if (area < 0.0f && !TwoSided) {
@@ -153,7 +154,7 @@ bool VisRasterizerClass::Rasterize(const Vector3& p0, const Vector3& p1, const V
   return drawn;
 }
 
-bool VisRasterizerClass::Span(int row, float xl, float wl, float xr, float gradient) {
+bool SoftwareRasterizerClass::Span(int row, float xl, float wl, float xr, float gradient) {
   if (row < 1 || row >= Height) return false;
   const float first = std::max(std::ceil(xl), 1.0f);
   const float end = std::min(std::ceil(xr), float(Width));
@@ -189,10 +190,10 @@ bool VisRasterizerClass::Span(int row, float xl, float wl, float xr, float gradi
 
 namespace {
 
-VisRasterizerClass* Rasterizer_Of(void* server) { return static_cast<VisRasterizerClass*>(server); }
+SoftwareRasterizerClass* Rasterizer_Of(void* server) { return static_cast<SoftwareRasterizerClass*>(server); }
 
 // Triangles of an object drawn with both faces as front faces.
-bool Render_Two_Sided(VisRasterizerClass& r, const Vector3* v, int count, const uint16_t* indices, int triangles,
+bool Render_Two_Sided(SoftwareRasterizerClass& r, const Vector3* v, int count, const uint16_t* indices, int triangles,
                       const AlignedBoxClass& bounds) {
   const bool was = r.Is_Two_Sided();
   r.Set_Two_Sided(true);
@@ -204,7 +205,7 @@ bool Render_Two_Sided(VisRasterizerClass& r, const Vector3* v, int count, const 
 int Mesh_Triangles(SpecialRenderContextClass& context, const Matrix3x4& transform, const Vector3* positions,
                    int vertex_count, const TriIndex* polys, int poly_count, const AlignedBoxClass& bounds,
                    bool two_sided) {
-  VisRasterizerClass* r = Rasterizer_Of(context.Server);
+  SoftwareRasterizerClass* r = Rasterizer_Of(context.Server);
   if (!r) return 0;
   r->Set_Two_Sided(two_sided);
   r->Set_Transform(transform);
@@ -216,17 +217,17 @@ int Mesh_Triangles(SpecialRenderContextClass& context, const Matrix3x4& transfor
 }
 
 void Box_Transform(void* server, const Matrix3x4& m) {
-  if (VisRasterizerClass* r = Rasterizer_Of(server)) r->Set_Transform(m);
+  if (SoftwareRasterizerClass* r = Rasterizer_Of(server)) r->Set_Transform(m);
 }
 
 void Box_Triangles(void* server, const Vector3* v, int count, const uint16_t* indices, int triangles,
                    const AlignedBoxClass& bounds) {
-  if (VisRasterizerClass* r = Rasterizer_Of(server)) Render_Two_Sided(*r, v, count, indices, triangles, bounds);
+  if (SoftwareRasterizerClass* r = Rasterizer_Of(server)) Render_Two_Sided(*r, v, count, indices, triangles, bounds);
 }
 
 void Dazzle_Quad(SpecialRenderContextClass& context, const Matrix3x4& model, const Vector3 corners[4],
                  const AlignedBoxClass& bounds) {
-  VisRasterizerClass* r = Rasterizer_Of(context.Server);
+  SoftwareRasterizerClass* r = Rasterizer_Of(context.Server);
   if (!r) return;
   static constexpr uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
   r->Set_Transform(model);
@@ -235,14 +236,14 @@ void Dazzle_Quad(SpecialRenderContextClass& context, const Matrix3x4& model, con
 
 }  // namespace
 
-void VisRasterizerClass::Install_Hooks() {
+void SoftwareRasterizerClass::Install_Hooks() {
   MeshClass::Set_Triangle_Rasterizer(&Mesh_Triangles);
   VisRasterizer.Set_Model_Transform = &Box_Transform;
   VisRasterizer.Render_Triangles = &Box_Triangles;
   DazzleRenderObjClass::Rasterize_Visibility_Quad = &Dazzle_Quad;
 }
 
-void VisRasterizerClass::Remove_Hooks() {
+void SoftwareRasterizerClass::Remove_Hooks() {
   MeshClass::Set_Triangle_Rasterizer(nullptr);
   VisRasterizer = VisRasterizerHooks{};
   DazzleRenderObjClass::Rasterize_Visibility_Quad = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// VisRasterizerClass: the software triangle rasterizer of the visibility pass (special render
+// SoftwareRasterizerClass: the software triangle rasterizer of the visibility pass (special render
 // passes of kind 0). Objects draw their triangles into a value buffer and a depth buffer that the
 // rasterizer's owner provides, each pixel taking the value of the nearest triangle that covers it;
 // or, in test mode, they only ask whether any pixel of theirs would pass the depth test.
@@ -28,13 +28,13 @@
 
 class CameraClass;
 
-class VisRasterizerClass {
+class SoftwareRasterizerClass {
  public:
   enum ModeType : int32_t { MODE_WRITE = 0, MODE_TEST = 1 };
 
-  VisRasterizerClass() = default;
-  VisRasterizerClass(const VisRasterizerClass&) = delete;
-  VisRasterizerClass& operator=(const VisRasterizerClass&) = delete;
+  SoftwareRasterizerClass() = default;
+  SoftwareRasterizerClass(const SoftwareRasterizerClass&) = delete;
+  SoftwareRasterizerClass& operator=(const SoftwareRasterizerClass&) = delete;
 
   // Stores the object's transform and recomputes ObjectToView (the camera's view transform, or the
   // identity without a camera, times the object's transform).

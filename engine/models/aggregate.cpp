@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/models/hlod.h"
 #include "engine/models/model_chunks.h"
@@ -71,10 +71,14 @@ int AggregateDefClass::Read_Info(ChunkReaderClass& reader) {
   SubobjectCount = bytes::Get_LE32(info + 32);
   for (uint32_t i = 0; i < SubobjectCount; ++i) {
     AggregateSubObjectStruct record{};
-    if (reader.Read(&record, RECORD_SIZE) != RECORD_SIZE) return READ_ERROR;
+    if (Read_Subobject(reader, record) != OK) return READ_ERROR;
     Add_Subobject(record);
   }
   return OK;
+}
+
+int AggregateDefClass::Read_Subobject(ChunkReaderClass& reader, AggregateSubObjectStruct& record) {
+  return reader.Read(&record, RECORD_SIZE) == RECORD_SIZE ? OK : READ_ERROR;
 }
 
 int AggregateDefClass::Read_Class_Info(ChunkReaderClass& reader) {
@@ -88,32 +92,44 @@ int AggregateDefClass::Read_Class_Info(ChunkReaderClass& reader) {
 
 int AggregateDefClass::Save(ChunkWriterClass& writer) const {
   if (!writer.Begin_Chunk(CHUNK_AGGREGATE)) return WRITE_ERROR;
-  bool ok = true;
-  {
-    uint8_t header[HEADER_SIZE] = {};
-    bytes::Put_LE32(header, WRITE_VERSION);
-    std::strncpy(reinterpret_cast<char*>(header + 4), Name.c_str(), 15);
-    ok = writer.Begin_Chunk(CHUNK_HEADER) && writer.Write(header, HEADER_SIZE) == HEADER_SIZE && writer.End_Chunk();
-  }
-  if (ok) {
-    uint8_t info[INFO_SIZE] = {};
-    std::memcpy(info, BaseModelName, 32);
-    bytes::Put_LE32(info + 32, uint32_t(SubobjectList.size()));
-    ok = writer.Begin_Chunk(CHUNK_INFO) && writer.Write(info, INFO_SIZE) == INFO_SIZE;
-    for (size_t i = 0; ok && i < SubobjectList.size(); ++i)
-      ok = writer.Write(&SubobjectList[i], RECORD_SIZE) == RECORD_SIZE;
-    ok = ok && writer.End_Chunk();
-  }
-  if (ok) {
-    uint8_t info[CLASS_INFO_SIZE] = {};
-    bytes::Put_LE32(info, ClassID);
-    bytes::Put_LE32(info + 4, Flags);
-    std::memcpy(info + 8, Reserved, sizeof(Reserved));
-    ok = writer.Begin_Chunk(CHUNK_CLASS_INFO) && writer.Write(info, CLASS_INFO_SIZE) == CLASS_INFO_SIZE &&
-         writer.End_Chunk();
-  }
+  int result = Write_Header(writer);
+  if (result == OK) result = Write_Info(writer);
+  if (result == OK) result = Write_Class_Info(writer);
   const bool ended = writer.End_Chunk();
-  return ok && ended ? OK : WRITE_ERROR;
+  return result == OK && ended ? OK : WRITE_ERROR;
+}
+
+int AggregateDefClass::Write_Header(ChunkWriterClass& writer) const {
+  uint8_t header[HEADER_SIZE] = {};
+  bytes::Put_LE32(header, WRITE_VERSION);
+  std::strncpy(reinterpret_cast<char*>(header + 4), Name.c_str(), 15);
+  const bool ok =
+      writer.Begin_Chunk(CHUNK_HEADER) && writer.Write(header, HEADER_SIZE) == HEADER_SIZE && writer.End_Chunk();
+  return ok ? OK : WRITE_ERROR;
+}
+
+int AggregateDefClass::Write_Info(ChunkWriterClass& writer) const {
+  uint8_t info[INFO_SIZE] = {};
+  std::memcpy(info, BaseModelName, 32);
+  bytes::Put_LE32(info + 32, uint32_t(SubobjectList.size()));
+  bool ok = writer.Begin_Chunk(CHUNK_INFO) && writer.Write(info, INFO_SIZE) == INFO_SIZE;
+  for (size_t i = 0; ok && i < SubobjectList.size(); ++i) ok = Write_Subobject(writer, SubobjectList[i]) == OK;
+  ok = ok && writer.End_Chunk();
+  return ok ? OK : WRITE_ERROR;
+}
+
+int AggregateDefClass::Write_Subobject(ChunkWriterClass& writer, const AggregateSubObjectStruct& record) const {
+  return writer.Write(&record, RECORD_SIZE) == RECORD_SIZE ? OK : WRITE_ERROR;
+}
+
+int AggregateDefClass::Write_Class_Info(ChunkWriterClass& writer) const {
+  uint8_t info[CLASS_INFO_SIZE] = {};
+  bytes::Put_LE32(info, ClassID);
+  bytes::Put_LE32(info + 4, Flags);
+  std::memcpy(info + 8, Reserved, sizeof(Reserved));
+  const bool ok = writer.Begin_Chunk(CHUNK_CLASS_INFO) && writer.Write(info, CLASS_INFO_SIZE) == CLASS_INFO_SIZE &&
+                  writer.End_Chunk();
+  return ok ? OK : WRITE_ERROR;
 }
 
 bool AggregateDefClass::Load_Assets(const char* name) {

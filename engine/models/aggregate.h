@@ -85,9 +85,15 @@ class AggregateDefClass {
   const AggregateSubObjectStruct& Get_Record(int index) const { return SubobjectList[size_t(index)]; }
 
  private:
+  // Each part of the chunk: 0, or 2 (reading) or 3 (writing) when it is short or fails.
   int Read_Header(ChunkReaderClass& reader);
   int Read_Info(ChunkReaderClass& reader);
+  int Read_Subobject(ChunkReaderClass& reader, AggregateSubObjectStruct& record);
   int Read_Class_Info(ChunkReaderClass& reader);
+  int Write_Header(ChunkWriterClass& writer) const;
+  int Write_Info(ChunkWriterClass& writer) const;
+  int Write_Subobject(ChunkWriterClass& writer, const AggregateSubObjectStruct& record) const;
+  int Write_Class_Info(ChunkWriterClass& writer) const;
 
   uint32_t Version = 0;
   std::vector<AggregateSubObjectStruct> SubobjectList;

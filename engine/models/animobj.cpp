@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/models/animsound.h"
@@ -170,7 +170,7 @@ void AnimatedHierarchyClass::Copy_From(const AnimatedHierarchyClass& source) {
   HTree = source.HTree ? new HTreeClass(*source.HTree) : nullptr;
   IsPoseCurrent = false;
   AnimMode = MODE_BIND_POSE;
-  State = AnimStateStruct();
+  AnimState = AnimStateStruct();
 }
 
 AnimatedHierarchyClass::~AnimatedHierarchyClass() {
@@ -180,14 +180,14 @@ AnimatedHierarchyClass::~AnimatedHierarchyClass() {
 
 void AnimatedHierarchyClass::Release_Mode() {
   if (AnimMode == MODE_SINGLE || AnimMode == MODE_BLEND) {
-    if (State.Anim0) State.Anim0->Release_Ref();
-    State.Anim0 = nullptr;
+    if (AnimState.Anim0) AnimState.Anim0->Release_Ref();
+    AnimState.Anim0 = nullptr;
   }
   if (AnimMode == MODE_BLEND) {
-    if (State.Anim1) State.Anim1->Release_Ref();
-    State.Anim1 = nullptr;
+    if (AnimState.Anim1) AnimState.Anim1->Release_Ref();
+    AnimState.Anim1 = nullptr;
   }
-  State.Combo = nullptr;
+  AnimState.Combo = nullptr;
 }
 
 void AnimatedHierarchyClass::Set_Sound_Bone(HAnimClass* anim) {
@@ -207,14 +207,14 @@ void AnimatedHierarchyClass::Set_Animation(HAnimClass* anim, float frame, int pl
     return;
   }
   anim->Add_Ref();
-  const float prev = AnimMode == MODE_BLEND ? 0.0f : State.Frame;
+  const float prev = AnimMode == MODE_BLEND ? 0.0f : AnimState.Frame;
   Release_Mode();
   AnimMode = MODE_SINGLE;
-  State.Anim0 = anim;
-  State.Frame = frame;
-  State.PrevFrame = prev;
-  State.ClockStamp = QF3D::Get_Sync_Time();
-  State.PlayMode = play_mode;
+  AnimState.Anim0 = anim;
+  AnimState.Frame = frame;
+  AnimState.PrevFrame = prev;
+  AnimState.ClockStamp = QF3D::Get_Sync_Time();
+  AnimState.PlayMode = play_mode;
   Set_Sound_Bone(anim);
   IsPoseCurrent = false;
 }
@@ -229,21 +229,21 @@ void AnimatedHierarchyClass::Set_Animation(HAnimClass* anim0, float frame0, HAni
   }
   anim0->Add_Ref();
   anim1->Add_Ref();
-  float prev0 = State.Frame0;
-  float prev1 = State.Frame1;
+  float prev0 = AnimState.Frame0;
+  float prev1 = AnimState.Frame1;
   if (AnimMode == MODE_SINGLE) {
-    prev0 = State.PrevFrame;
+    prev0 = AnimState.PrevFrame;
     prev1 = 0.0f;
   }
   Release_Mode();
   AnimMode = MODE_BLEND;
-  State.Anim0 = anim0;
-  State.Anim1 = anim1;
-  State.Frame0 = frame0;
-  State.Frame1 = frame1;
-  State.PrevFrame0 = prev0;
-  State.PrevFrame1 = prev1;
-  State.Percentage = percentage;
+  AnimState.Anim0 = anim0;
+  AnimState.Anim1 = anim1;
+  AnimState.Frame0 = frame0;
+  AnimState.Frame1 = frame1;
+  AnimState.PrevFrame0 = prev0;
+  AnimState.PrevFrame1 = prev1;
+  AnimState.Percentage = percentage;
   IsPoseCurrent = false;
   Set_Sound_Bone(anim0);
   Set_Sound_Bone(anim1);
@@ -257,37 +257,39 @@ void AnimatedHierarchyClass::Set_Animation(HAnimComboClass* combo) {
   }
   Release_Mode();
   AnimMode = MODE_COMBO;
-  State.Combo = combo;
+  AnimState.Combo = combo;
   IsPoseCurrent = false;
   for (int i = 0; i < combo->Get_Num_Anims(); ++i) Set_Sound_Bone(combo->Peek_Motion(i));
 }
 
-HAnimClass* AnimatedHierarchyClass::Peek_Animation() const { return AnimMode == MODE_SINGLE ? State.Anim0 : nullptr; }
+HAnimClass* AnimatedHierarchyClass::Peek_Animation() const {
+  return AnimMode == MODE_SINGLE ? AnimState.Anim0 : nullptr;
+}
 
 float AnimatedHierarchyClass::Compute_Current_Frame() const {
-  if (AnimMode != MODE_SINGLE || !State.Anim0) return 0.0f;
-  float f = State.Frame;
-  if (State.PlayMode == PLAY_MANUAL) return f;
-  const uint32_t elapsed = QF3D::Get_Sync_Time() - State.ClockStamp;
-  f = f + State.Anim0->Get_Frame_Rate() * float(elapsed) * 0.001f;
-  const float last = float(State.Anim0->Get_Frame_Count() - 1);
-  if (State.PlayMode == PLAY_LOOP) {
+  if (AnimMode != MODE_SINGLE || !AnimState.Anim0) return 0.0f;
+  float f = AnimState.Frame;
+  if (AnimState.PlayMode == PLAY_MANUAL) return f;
+  const uint32_t elapsed = QF3D::Get_Sync_Time() - AnimState.ClockStamp;
+  f = f + AnimState.Anim0->Get_Frame_Rate() * float(elapsed) * 0.001f;
+  const float last = float(AnimState.Anim0->Get_Frame_Count() - 1);
+  if (AnimState.PlayMode == PLAY_LOOP) {
     // The wrap takes off the frame count less one: the last frame and the first are one pose.
     if (f >= last) f -= last;
     return f >= last ? 0.0f : f;
   }
-  if (State.PlayMode == PLAY_ONCE) return f >= last ? last : f;
+  if (AnimState.PlayMode == PLAY_ONCE) return f >= last ? last : f;
   return f;
 }
 
 void AnimatedHierarchyClass::Advance_Frame() {
-  if (AnimMode != MODE_SINGLE || State.PlayMode == PLAY_MANUAL) return;
-  const float saved = State.PrevFrame;
-  State.PrevFrame = State.Frame;
-  State.Frame = Compute_Current_Frame();
-  State.ClockStamp = QF3D::Get_Sync_Time();
-  if (State.Frame == State.PrevFrame) {
-    State.PrevFrame = saved;  // the previous frame only moves when the frame does
+  if (AnimMode != MODE_SINGLE || AnimState.PlayMode == PLAY_MANUAL) return;
+  const float saved = AnimState.PrevFrame;
+  AnimState.PrevFrame = AnimState.Frame;
+  AnimState.Frame = Compute_Current_Frame();
+  AnimState.ClockStamp = QF3D::Get_Sync_Time();
+  if (AnimState.Frame == AnimState.PrevFrame) {
+    AnimState.PrevFrame = saved;  // the previous frame only moves when the frame does
     return;
   }
   IsPoseCurrent = false;
@@ -328,22 +330,23 @@ void AnimatedHierarchyClass::Refresh_Sub_Object_Transforms() {
     switch (AnimMode) {
       case MODE_SINGLE:
         Advance_Frame();
-        HTree->Update_Pivots_Animated(t, *State.Anim0, State.Frame);
-        if (State.Anim0->Has_Sound_Bone())
-          State.PrevFrame = AnimatedSoundManagerClass::Trigger_Sounds(State.Anim0, State.PrevFrame, State.Frame,
-                                                                      Sound_Bone_Transform(State.Anim0));
+        HTree->Update_Pivots_Animated(t, *AnimState.Anim0, AnimState.Frame);
+        if (AnimState.Anim0->Has_Sound_Bone())
+          AnimState.PrevFrame = AnimatedSoundManagerClass::Trigger_Sounds(
+              AnimState.Anim0, AnimState.PrevFrame, AnimState.Frame, Sound_Bone_Transform(AnimState.Anim0));
         break;
       case MODE_BLEND:
-        HTree->Update_Pivots_Blended(t, *State.Anim0, State.Frame0, *State.Anim1, State.Frame1, State.Percentage);
-        if (State.Anim0->Has_Sound_Bone())
-          State.PrevFrame0 = AnimatedSoundManagerClass::Trigger_Sounds(State.Anim0, State.PrevFrame0, State.Frame0,
-                                                                       Sound_Bone_Transform(State.Anim0));
-        if (State.Anim1->Has_Sound_Bone())
-          State.PrevFrame1 = AnimatedSoundManagerClass::Trigger_Sounds(State.Anim1, State.PrevFrame1, State.Frame1,
-                                                                       Sound_Bone_Transform(State.Anim1));
+        HTree->Update_Pivots_Blended(t, *AnimState.Anim0, AnimState.Frame0, *AnimState.Anim1, AnimState.Frame1,
+                                     AnimState.Percentage);
+        if (AnimState.Anim0->Has_Sound_Bone())
+          AnimState.PrevFrame0 = AnimatedSoundManagerClass::Trigger_Sounds(
+              AnimState.Anim0, AnimState.PrevFrame0, AnimState.Frame0, Sound_Bone_Transform(AnimState.Anim0));
+        if (AnimState.Anim1->Has_Sound_Bone())
+          AnimState.PrevFrame1 = AnimatedSoundManagerClass::Trigger_Sounds(
+              AnimState.Anim1, AnimState.PrevFrame1, AnimState.Frame1, Sound_Bone_Transform(AnimState.Anim1));
         break;
       case MODE_COMBO: {
-        HAnimComboClass& combo = *State.Combo;
+        HAnimComboClass& combo = *AnimState.Combo;
         HTree->Update_Pivots_Combo(t, combo);
         for (int i = 0; i < combo.Get_Num_Anims(); ++i) {
           HAnimClass* anim = combo.Peek_Motion(i);
@@ -405,14 +408,14 @@ void AnimatedHierarchyClass::Set_Controlled_Bone_Transform(int bone_index, const
 }
 
 bool AnimatedHierarchyClass::Is_Animation_Complete() const {
-  return AnimMode == MODE_SINGLE && State.PlayMode == PLAY_ONCE && State.Anim0 &&
-         State.Frame == float(State.Anim0->Get_Frame_Count() - 1);
+  return AnimMode == MODE_SINGLE && AnimState.PlayMode == PLAY_ONCE && AnimState.Anim0 &&
+         AnimState.Frame == float(AnimState.Anim0->Get_Frame_Count() - 1);
 }
 
 bool AnimatedHierarchyClass::Simple_Evaluate_Bone(int bone_index, float frame, Matrix3x4& out) {
   if (HTree && AnimMode == MODE_BIND_POSE) return HTree->Evaluate_Pivot(bone_index, Get_Transform(), out);
   if (HTree && AnimMode == MODE_SINGLE)
-    return HTree->Evaluate_Pivot(State.Anim0, bone_index, frame, Get_Transform(), out);
+    return HTree->Evaluate_Pivot(AnimState.Anim0, bone_index, frame, Get_Transform(), out);
   out = Get_Transform();
   return false;
 }

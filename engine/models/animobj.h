@@ -133,9 +133,9 @@ class AnimatedHierarchyClass : public CompositeRenderObjClass {
   int Get_Anim_Mode() const { return AnimMode; }
   bool Is_Pose_Current() const { return IsPoseCurrent; }
   // The single mode's frame and previous frame, and the blend's previous frames.
-  float Get_Frame() const { return State.Frame; }
-  float Get_Prev_Frame() const { return State.PrevFrame; }
-  float Get_Blend_Prev_Frame(int which) const { return which == 0 ? State.PrevFrame0 : State.PrevFrame1; }
+  float Get_Frame() const { return AnimState.Frame; }
+  float Get_Prev_Frame() const { return AnimState.PrevFrame; }
+  float Get_Blend_Prev_Frame(int which) const { return which == 0 ? AnimState.PrevFrame0 : AnimState.PrevFrame1; }
 
  protected:
   HTreeClass* Peek_HTree() { return HTree; }
@@ -167,5 +167,5 @@ class AnimatedHierarchyClass : public CompositeRenderObjClass {
   bool IsPoseCurrent = false;
   HTreeClass* HTree = nullptr;
   int AnimMode = MODE_BIND_POSE;
-  AnimStateStruct State;
+  AnimStateStruct AnimState;
 };

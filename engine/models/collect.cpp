@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/models/hmdldef.h"
 #include "engine/models/model_chunks.h"
 #include "platform/kernel/byte_order.h"
@@ -23,7 +23,7 @@ CollectionDefClass::~CollectionDefClass() { Free(); }
 
 void CollectionDefClass::Free() {
   ObjectNames.clear();
-  Placeholders.clear();
+  PlaceholderList.clear();
   if (Points) Points->Release_Ref();
   Points = nullptr;
 }
@@ -83,7 +83,7 @@ bool CollectionDefClass::Read_Placeholder(ChunkReaderClass& reader) {
   p.Name = name.c_str();
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 3; ++r) p.Transform[r][c] = bytes::Get_LE_Float(rec + 4 + 12 * c + 4 * r);
-  Placeholders.push_back(p);
+  PlaceholderList.push_back(p);
   return true;
 }
 
@@ -117,7 +117,7 @@ CollectionClass::CollectionClass(const CollectionDefClass& def) {
     Take(object);
     object->Release_Ref();
   }
-  for (int i = 0; i < def.Get_Placeholder_Count(); ++i) Placeholders.push_back(def.Get_Placeholder(i));
+  for (int i = 0; i < def.Get_Placeholder_Count(); ++i) PlaceholderList.push_back(def.Get_Placeholder(i));
   Points = def.Peek_Points();
   if (Points) Points->Add_Ref();
   Collect_Sub_Object_Flags();
@@ -125,7 +125,7 @@ CollectionClass::CollectionClass(const CollectionDefClass& def) {
 }
 
 CollectionClass::CollectionClass(const CollectionClass& source)
-    : CompositeRenderObjClass(source), Placeholders(source.Placeholders), Points(source.Points) {
+    : CompositeRenderObjClass(source), PlaceholderList(source.PlaceholderList), Points(source.Points) {
   for (RenderObjClass* member : source.SubObjects) {
     RenderObjClass* copy = member->Clone();
     if (!copy) continue;
@@ -143,7 +143,7 @@ CollectionClass::~CollectionClass() {
     member->Release_Ref();
   }
   SubObjects.clear();
-  Placeholders.clear();
+  PlaceholderList.clear();
   if (Points) Points->Release_Ref();
 }
 
@@ -269,8 +269,8 @@ void CollectionClass::Scale(float factor) {
 }
 
 bool CollectionClass::Get_Placeholder(int index, PlaceholderClass& out) const {
-  if (index < 0 || index >= int(Placeholders.size())) return false;
-  out = Placeholders[size_t(index)];
+  if (index < 0 || index >= int(PlaceholderList.size())) return false;
+  out = PlaceholderList[size_t(index)];
   return true;
 }
 

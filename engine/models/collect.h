@@ -40,8 +40,8 @@ class CollectionDefClass {
   const char* Get_Name() const { return Name.c_str(); }
   int Get_Object_Count() const { return int(ObjectNames.size()); }
   const char* Get_Object_Name(int index) const { return ObjectNames[size_t(index)].c_str(); }
-  int Get_Placeholder_Count() const { return int(Placeholders.size()); }
-  const PlaceholderClass& Get_Placeholder(int index) const { return Placeholders[size_t(index)]; }
+  int Get_Placeholder_Count() const { return int(PlaceholderList.size()); }
+  const PlaceholderClass& Get_Placeholder(int index) const { return PlaceholderList[size_t(index)]; }
   PointListClass* Peek_Points() const { return Points; }
 
  private:
@@ -51,7 +51,7 @@ class CollectionDefClass {
   std::string Name;
   std::vector<std::string> ObjectNames;
   PointListClass* Points = nullptr;
-  std::vector<PlaceholderClass> Placeholders;
+  std::vector<PlaceholderClass> PlaceholderList;
 };
 
 class CollectionClass : public CompositeRenderObjClass {
@@ -84,7 +84,7 @@ class CollectionClass : public CompositeRenderObjClass {
   void Scale(float x, float y, float z) override;
   void Scale(float factor) override;
 
-  int Get_Placeholder_Count() const { return int(Placeholders.size()); }
+  int Get_Placeholder_Count() const { return int(PlaceholderList.size()); }
   // A copy of placeholder n (in the collection's own space); false, out untouched, out of range.
   bool Get_Placeholder(int index, PlaceholderClass& out) const;
   int Get_Point_Count() const;
@@ -92,7 +92,7 @@ class CollectionClass : public CompositeRenderObjClass {
  private:
   void Take(RenderObjClass* object);
 
-  std::vector<PlaceholderClass> Placeholders;
+  std::vector<PlaceholderClass> PlaceholderList;
   std::vector<RenderObjClass*> SubObjects;
   PointListClass* Points = nullptr;
   SphereClass LocalSphere{{0, 0, 0}, 0.0f};

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/models/htree.h"
 #include "platform/kernel/byte_order.h"

@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "Qflib/mutex.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/models/hanim.h"
 #include "engine/models/htree.h"
 

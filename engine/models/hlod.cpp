@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/boxobj.h"
@@ -40,7 +40,7 @@ void HLODDefClass::Free() {
   Name.clear();
   HierarchyName.clear();
   Levels.clear();
-  Aggregates = ModelArray();
+  Aggregates = HLODDefModelArrayStruct();
   if (Placeholders) Placeholders->Release_Ref();
   Placeholders = nullptr;
 }
@@ -76,7 +76,7 @@ int HLODDefClass::Load(ChunkReaderClass& reader) {
   }
   while (reader.Open_Chunk()) {
     if (reader.Cur_Chunk_ID() == CHUNK_AGGREGATE_ARRAY) {
-      Aggregates = ModelArray();
+      Aggregates = HLODDefModelArrayStruct();
       if (!Read_Model_Array(Aggregates, reader)) DEBUG_WARN("hlod", "%s: aggregate list is short", Name.c_str());
     } else if (reader.Cur_Chunk_ID() == CHUNK_PLACEHOLDER_ARRAY) {
       if (!Read_Placeholders(reader)) DEBUG_WARN("hlod", "%s: placeholder list is short", Name.c_str());
@@ -96,7 +96,7 @@ bool HLODDefClass::Read_Header(ChunkReaderClass& reader) {
   return true;
 }
 
-bool HLODDefClass::Read_Model_Array(ModelArray& target, ChunkReaderClass& reader) {
+bool HLODDefClass::Read_Model_Array(HLODDefModelArrayStruct& target, ChunkReaderClass& reader) {
   const uint32_t room = reader.Cur_Chunk_Length();
   uint8_t header[ARRAY_HEADER_SIZE];
   if (!Read_Record(reader, CHUNK_ARRAY_HEADER, header, ARRAY_HEADER_SIZE)) return false;
@@ -178,7 +178,7 @@ PrototypeClass* HLODLoaderClass::Load(ChunkReaderClass& reader) const {
 // ------------------------------------------------------------------------------ construction
 
 void HLODClass::Init_Levels(int count) {
-  Levels.assign(size_t(std::max(count, 1)), LevelStruct());
+  Levels.assign(size_t(std::max(count, 1)), HLODLevelClass());
   Costs.assign(Levels.size(), 0.0f);
   Values.assign(Levels.size() + 1, 0.0f);
   CurrentLevel = 0;
@@ -190,13 +190,13 @@ HLODClass::HLODClass(const HLODDefClass& def) : AnimatedHierarchyClass(def.Get_H
   Set_Name(def.Get_Name());
   Init_Levels(def.Get_Level_Count());
   for (int j = 0; j < def.Get_Level_Count(); ++j) {
-    const HLODDefClass::ModelArray& source = def.Get_Level(j);
+    const HLODDefClass::HLODDefModelArrayStruct& source = def.Get_Level(j);
     Levels[size_t(j)].MaxScreenSize = source.MaxScreenSize;
     for (int i = 0; i < source.Model_Count(); ++i)
       Add_Named_Model(Levels[size_t(j)], source.ModelNames[size_t(i)].c_str(), source.BoneIndices[size_t(i)]);
   }
   Compute_LOD_Factors();
-  const HLODDefClass::ModelArray& aggregates = def.Get_Aggregates();
+  const HLODDefClass::HLODDefModelArrayStruct& aggregates = def.Get_Aggregates();
   for (int i = 0; i < aggregates.Model_Count(); ++i) {
     QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
     RenderObjClass* model = assets ? assets->Create_Render_Obj(aggregates.ModelNames[size_t(i)].c_str()) : nullptr;
@@ -235,7 +235,7 @@ HLODClass::HLODClass(const char* name, RenderObjClass* const* objects, int count
       DEBUG_WARN("hlod", "%s: level %d has no model", Get_Name(), i);
       continue;
     }
-    LevelStruct& level = Levels[size_t(i)];
+    HLODLevelClass& level = Levels[size_t(i)];
     const int id = object->Class_ID();
     if (id != 1 && id != CLASSID_HLOD && object->Get_Num_Sub_Objects() <= 1) {
       Take_Model(level, object, 0);
@@ -266,17 +266,17 @@ HLODClass::HLODClass(const HLODClass& source) : AnimatedHierarchyClass(source) {
   BoxModelIndex = source.BoxModelIndex;
   for (size_t j = 0; j < Levels.size(); ++j) {
     Levels[j].MaxScreenSize = source.Levels[j].MaxScreenSize;
-    for (const ModelEntry& e : source.Levels[j].Models) {
+    for (const HLODModelEntry& e : source.Levels[j].Models) {
       RenderObjClass* copy = e.Model->Clone();
       if (!copy) continue;
       Take_Model(Levels[j], copy, e.Pivot);
       copy->Release_Ref();
     }
   }
-  for (const ModelEntry& e : source.Aggregates.Models) {
+  for (const HLODModelEntry& e : source.AggregateList.Models) {
     RenderObjClass* copy = e.Model->Clone();
     if (!copy) continue;
-    Take_Model(Aggregates, copy, e.Pivot);
+    Take_Model(AggregateList, copy, e.Pivot);
     copy->Release_Ref();
   }
   LODBias = source.LODBias;
@@ -296,12 +296,12 @@ void HLODClass::Finish() {
 }
 
 void HLODClass::Free() {
-  For_Each_Entry([](const ModelEntry& e) {
+  For_Each_Entry([](const HLODModelEntry& e) {
     e.Model->Set_Container(nullptr);
     e.Model->Release_Ref();
   });
   Levels.clear();
-  Aggregates.Models.clear();
+  AggregateList.Models.clear();
   Costs.clear();
   Values.clear();
   if (Points) Points->Release_Ref();
@@ -319,14 +319,14 @@ const Matrix3x4& HLODClass::Pivot_Transform(int pivot) const {
   return Valid_Pivot(pivot) ? Get_HTree()->Get_Transform(pivot) : Peek_Transform();
 }
 
-void HLODClass::Take_Model(LevelStruct& level, RenderObjClass* model, int pivot) {
+void HLODClass::Take_Model(HLODLevelClass& level, RenderObjClass* model, int pivot) {
   model->Add_Ref();
   model->Set_Container(this);
   model->Set_Transform(Pivot_Transform(pivot));
   level.Models.push_back({model, pivot});
 }
 
-void HLODClass::Add_Named_Model(LevelStruct& level, const char* name, int pivot) {
+void HLODClass::Add_Named_Model(HLODLevelClass& level, const char* name, int pivot) {
   if (!Valid_Pivot(pivot)) {
     DEBUG_WARN("hlod", "%s: model %s is on pivot %d outside the tree", Get_Name(), name, pivot);
     return;
@@ -350,9 +350,9 @@ void HLODClass::Invalidate_Pose() {
 
 int HLODClass::Get_Num_Polys() const {
   int total = 0;
-  for (const ModelEntry& e : Levels[size_t(CurrentLevel)].Models)
+  for (const HLODModelEntry& e : Levels[size_t(CurrentLevel)].Models)
     if (e.Model->Is_Shown()) total += e.Model->Get_Num_Polys();
-  for (const ModelEntry& e : Aggregates.Models)
+  for (const HLODModelEntry& e : AggregateList.Models)
     if (e.Model->Is_Shown()) total += e.Model->Get_Num_Polys();
   return total;
 }
@@ -361,11 +361,11 @@ void HLODClass::Render(RenderContextClass& context) {
   if (!Is_Shown()) return;
   AnimatedHierarchyClass::Render(context);
   // A model may change the level lists while it draws (a hook removing it): walk copies.
-  const std::vector<ModelEntry> models = Levels[size_t(CurrentLevel)].Models;
-  for (const ModelEntry& e : models) e.Model->Render(context);
+  const std::vector<HLODModelEntry> models = Levels[size_t(CurrentLevel)].Models;
+  for (const HLODModelEntry& e : models) e.Model->Render(context);
   const bool follow = Get_Aggregates_Follow_LOD();
-  const std::vector<ModelEntry> aggregates = Aggregates.Models;
-  for (const ModelEntry& e : aggregates) {
+  const std::vector<HLODModelEntry> aggregates = AggregateList.Models;
+  for (const HLODModelEntry& e : aggregates) {
     if (follow) e.Model->Set_LOD_Level(Get_LOD_Level());
     e.Model->Render(context);
   }
@@ -375,10 +375,10 @@ void HLODClass::Render_Special_Pass(SpecialRenderContextClass& context) {
   if (!Is_Shown()) return;
   AnimatedHierarchyClass::Render_Special_Pass(context);
   const size_t level = context.Kind == 1 ? Levels.size() - 1 : size_t(CurrentLevel);
-  const std::vector<ModelEntry> models = Levels[level].Models;
-  for (const ModelEntry& e : models) e.Model->Render_Special_Pass(context);
-  const std::vector<ModelEntry> aggregates = Aggregates.Models;
-  for (const ModelEntry& e : aggregates) e.Model->Render_Special_Pass(context);
+  const std::vector<HLODModelEntry> models = Levels[level].Models;
+  for (const HLODModelEntry& e : models) e.Model->Render_Special_Pass(context);
+  const std::vector<HLODModelEntry> aggregates = AggregateList.Models;
+  for (const HLODModelEntry& e : aggregates) e.Model->Render_Special_Pass(context);
 }
 
 void HLODClass::Set_Transform(const Matrix3x4& m) {
@@ -393,13 +393,13 @@ void HLODClass::Set_Position(const Vector3& position) {
 
 void HLODClass::Notify_Added(SceneClass* scene) {
   RenderObjClass::Notify_Added(scene);
-  for (const ModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Added(scene);
-  for (const ModelEntry& e : Aggregates.Models) e.Model->Notify_Added(scene);
+  for (const HLODModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Added(scene);
+  for (const HLODModelEntry& e : AggregateList.Models) e.Model->Notify_Added(scene);
 }
 
 void HLODClass::Notify_Removed(SceneClass* scene) {
-  for (const ModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Removed(scene);
-  for (const ModelEntry& e : Aggregates.Models) e.Model->Notify_Removed(scene);
+  for (const HLODModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Removed(scene);
+  for (const HLODModelEntry& e : AggregateList.Models) e.Model->Notify_Removed(scene);
   RenderObjClass::Notify_Removed(scene);
 }
 
@@ -407,14 +407,14 @@ void HLODClass::Notify_Removed(SceneClass* scene) {
 
 int HLODClass::Get_Num_Sub_Objects() const {
   int count = 0;
-  For_Each_Entry([&](const ModelEntry&) { ++count; });
+  For_Each_Entry([&](const HLODModelEntry&) { ++count; });
   return count;
 }
 
 RenderObjClass* HLODClass::Get_Sub_Object(int index) const {
   RenderObjClass* found = nullptr;
   int i = 0;
-  For_Each_Entry([&](const ModelEntry& e) {
+  For_Each_Entry([&](const HLODModelEntry& e) {
     if (i++ == index) found = e.Model;
   });
   if (found) found->Add_Ref();
@@ -423,14 +423,14 @@ RenderObjClass* HLODClass::Get_Sub_Object(int index) const {
 
 int HLODClass::Get_Num_Sub_Objects_On_Bone(int bone_index) const {
   int count = 0;
-  For_Each_Entry([&](const ModelEntry& e) { count += e.Pivot == bone_index ? 1 : 0; });
+  For_Each_Entry([&](const HLODModelEntry& e) { count += e.Pivot == bone_index ? 1 : 0; });
   return count;
 }
 
 RenderObjClass* HLODClass::Get_Bone_Sub_Object(int index, int bone_index) const {
   RenderObjClass* found = nullptr;
   int i = 0;
-  For_Each_Entry([&](const ModelEntry& e) {
+  For_Each_Entry([&](const HLODModelEntry& e) {
     if (e.Pivot == bone_index && i++ == index) found = e.Model;
   });
   if (found) found->Add_Ref();
@@ -439,7 +439,7 @@ RenderObjClass* HLODClass::Get_Bone_Sub_Object(int index, int bone_index) const 
 
 int HLODClass::Get_Sub_Object_Bone(RenderObjClass* object) const {
   int pivot = -1;
-  For_Each_Entry([&](const ModelEntry& e) {
+  For_Each_Entry([&](const HLODModelEntry& e) {
     if (pivot < 0 && e.Model == object) pivot = e.Pivot;
   });
   return std::max(pivot, 0);
@@ -451,7 +451,7 @@ bool HLODClass::Attach_To_Bone(RenderObjClass* object, int bone_index) {
   object->Add_Ref();
   object->Set_Container(this);
   object->Set_Hidden_By_Animation(!Get_HTree()->Get_Visibility(bone_index));
-  Aggregates.Models.push_back({object, bone_index});
+  AggregateList.Models.push_back({object, bone_index});
   Collect_Sub_Object_Flags();
   Refresh_Local_Bounds();
   Invalidate_Pose();
@@ -466,15 +466,15 @@ bool HLODClass::Remove_Sub_Object(RenderObjClass* object) {
   bool found = false;
   for (size_t j = 0; j < Levels.size() && !found; ++j) {
     auto& models = Levels[j].Models;
-    auto it = std::find_if(models.begin(), models.end(), [&](const ModelEntry& e) { return e.Model == object; });
+    auto it = std::find_if(models.begin(), models.end(), [&](const HLODModelEntry& e) { return e.Model == object; });
     if (it == models.end()) continue;
     models.erase(it);
     found = true;
     notify = int(j) == CurrentLevel;
   }
   if (!found) {
-    auto& models = Aggregates.Models;
-    auto it = std::find_if(models.begin(), models.end(), [&](const ModelEntry& e) { return e.Model == object; });
+    auto& models = AggregateList.Models;
+    auto it = std::find_if(models.begin(), models.end(), [&](const HLODModelEntry& e) { return e.Model == object; });
     if (it == models.end()) return false;
     models.erase(it);
     notify = true;
@@ -493,7 +493,7 @@ void HLODClass::Refresh_Sub_Object_Transforms() {
   Bits &= ~SUBOBJS_NEED_TRANSFORM;
   AnimatedHierarchyClass::Refresh_Sub_Object_Transforms();
   const HTreeClass* tree = Get_HTree();
-  For_Each_Entry([&](const ModelEntry& e) {
+  For_Each_Entry([&](const HLODModelEntry& e) {
     e.Model->Set_Transform(Pivot_Transform(e.Pivot));
     e.Model->Set_Hidden_By_Animation(Valid_Pivot(e.Pivot) && !tree->Get_Visibility(e.Pivot));
     e.Model->Refresh_Sub_Object_Transforms();
@@ -524,8 +524,8 @@ template <class F>
 bool HLODClass::Any_Finest_Or_Aggregate(F f) {
   if (Bits & SUBOBJS_NEED_TRANSFORM) Refresh_Sub_Object_Transforms();
   bool any = false;
-  for (const ModelEntry& e : Levels.back().Models) any = f(e.Model) || any;
-  for (const ModelEntry& e : Aggregates.Models) any = f(e.Model) || any;
+  for (const HLODModelEntry& e : Levels.back().Models) any = f(e.Model) || any;
+  for (const HLODModelEntry& e : AggregateList.Models) any = f(e.Model) || any;
   return any;
 }
 
@@ -548,7 +548,7 @@ bool HLODClass::Intersect_OBBox(OrientedBoxIntersectionTestClass& test) {
 // ------------------------------------------------------------------------------ bounds
 
 void HLODClass::Refresh_Local_Bounds() {
-  const std::vector<ModelEntry>& finest = Levels.back().Models;
+  const std::vector<HLODModelEntry>& finest = Levels.back().Models;
   if (BoxModelIndex >= int(finest.size()) ||
       (BoxModelIndex >= 0 && finest[size_t(BoxModelIndex)].Model->Class_ID() != CLASSID_OBBOX))
     BoxModelIndex = -1;
@@ -571,7 +571,7 @@ void HLODClass::Refresh_Local_Bounds() {
   bool first = true;
   SphereClass sphere;
   Vector3 min, max;
-  For_Each_Entry([&](const ModelEntry& e) {
+  For_Each_Entry([&](const HLODModelEntry& e) {
     const Matrix3x4& pivot = Valid_Pivot(e.Pivot) ? Get_HTree()->Get_Transform(e.Pivot) : Matrix3x4::Identity;
     SphereClass s;
     AlignedBoxClass b;
@@ -602,13 +602,13 @@ void HLODClass::Refresh_Local_Bounds() {
 }
 
 void HLODClass::Get_Local_Bounding_Box(AlignedBoxClass& box) const {
-  const std::vector<ModelEntry>& finest = Levels.back().Models;
+  const std::vector<HLODModelEntry>& finest = Levels.back().Models;
   const BoxRenderObjClass* obox = nullptr;
   if (BoxModelIndex >= 0 && BoxModelIndex < int(finest.size()) &&
       finest[size_t(BoxModelIndex)].Model->Class_ID() == CLASSID_OBBOX)
     obox = dynamic_cast<const BoxRenderObjClass*>(finest[size_t(BoxModelIndex)].Model);
   if (obox) {
-    const ModelEntry& e = finest[size_t(BoxModelIndex)];
+    const HLODModelEntry& e = finest[size_t(BoxModelIndex)];
     auto* self = const_cast<HLODClass*>(this);
     Matrix3x4 pivot;
     self->Simple_Evaluate_Bone(e.Pivot, pivot);
@@ -650,9 +650,9 @@ const AlignedBoxClass& HLODClass::Get_Bounding_Box() const {
 // ------------------------------------------------------------------------------ levels of detail
 
 void HLODClass::Compute_LOD_Factors() {
-  for (LevelStruct& level : Levels) {
+  for (HLODLevelClass& level : Levels) {
     float p = 0.0f;
-    for (const ModelEntry& e : level.Models)
+    for (const HLODModelEntry& e : level.Models)
       if (e.Model->Is_Shown()) p += float(e.Model->Get_Num_Polys());
     level.BaseCost = p == 0.0f ? 0.000001f : p;
     level.AreaCost = 0.0f;
@@ -693,17 +693,17 @@ void HLODClass::Register_With_LOD_Optimizer(CameraClass* camera) {
   } else {
     PredictiveLODOptimizerClass::Add_Cost(Get_Cost());
   }
-  for (const ModelEntry& e : Aggregates.Models)
+  for (const HLODModelEntry& e : AggregateList.Models)
     if (e.Model->Is_Shown()) e.Model->Register_With_LOD_Optimizer(camera);
 }
 
 void HLODClass::Switch_Level(int level) {
   if (level == CurrentLevel) return;
   if (Scene)
-    for (const ModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Removed(Scene);
+    for (const HLODModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Removed(Scene);
   CurrentLevel = level;
   if (Scene)
-    for (const ModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Added(Scene);
+    for (const HLODModelEntry& e : Levels[size_t(CurrentLevel)].Models) e.Model->Notify_Added(Scene);
 }
 
 void HLODClass::Set_LOD_Level(int level) { Switch_Level(std::clamp(level, 0, Get_Lod_Count() - 1)); }
@@ -718,11 +718,11 @@ void HLODClass::Decrement_LOD() {
 
 void HLODClass::Set_LOD_Bias(float bias) {
   LODBias = bias > 0.0f ? bias : 0.0f;
-  for (const ModelEntry& e : Aggregates.Models) e.Model->Set_LOD_Bias(LODBias);
+  for (const HLODModelEntry& e : AggregateList.Models) e.Model->Set_LOD_Bias(LODBias);
 }
 
 RenderObjClass* HLODClass::Get_Current_LOD() {
-  const std::vector<ModelEntry>& models = Levels[size_t(CurrentLevel)].Models;
+  const std::vector<HLODModelEntry>& models = Levels[size_t(CurrentLevel)].Models;
   if (models.empty()) return nullptr;
   models.front().Model->Add_Ref();
   return models.front().Model;
@@ -738,14 +738,14 @@ void HLODClass::Get_Point(int index, Vector3& point) const {
 
 void HLODClass::Scale(float factor) {
   if (factor == 1.0f) return;
-  For_Each_Entry([factor](const ModelEntry& e) { e.Model->Scale(factor); });
+  For_Each_Entry([factor](const HLODModelEntry& e) { e.Model->Scale(factor); });
   if (Peek_HTree()) Peek_HTree()->Scale(factor);
   Invalidate_Pose();
   if (Container) Container->Refresh_Local_Bounds();
 }
 
 void HLODClass::Set_Hidden(bool on) {
-  for (const ModelEntry& e : Aggregates.Models)
+  for (const HLODModelEntry& e : AggregateList.Models)
     if (e.Model->Class_ID() == CLASSID_PARTICLEEMITTER) e.Model->Set_Hidden(on);
   AnimatedHierarchyClass::Set_Hidden(on);
 }
@@ -768,7 +768,7 @@ int HLODClass::Get_Lod_Model_Count(int level) const {
 
 RenderObjClass* HLODClass::Peek_Lod_Model(int level, int index) const {
   if (level < 0 || level >= Get_Lod_Count() || index < 0) return nullptr;
-  const std::vector<ModelEntry>& models = Levels[size_t(level)].Models;
+  const std::vector<HLODModelEntry>& models = Levels[size_t(level)].Models;
   return index < int(models.size()) ? models[size_t(index)].Model : nullptr;
 }
 
@@ -784,7 +784,7 @@ int HLODClass::Get_Lod_Model_Bone(int level, int index) const {
 }
 
 RenderObjClass* HLODClass::Peek_Aggregate(int index) const {
-  return index >= 0 && index < Get_Aggregate_Count() ? Aggregates.Models[size_t(index)].Model : nullptr;
+  return index >= 0 && index < Get_Aggregate_Count() ? AggregateList.Models[size_t(index)].Model : nullptr;
 }
 
 RenderObjClass* HLODClass::Get_Aggregate(int index) const {
@@ -794,7 +794,7 @@ RenderObjClass* HLODClass::Get_Aggregate(int index) const {
 }
 
 int HLODClass::Get_Aggregate_Bone(int index) const {
-  return index >= 0 && index < Get_Aggregate_Count() ? Aggregates.Models[size_t(index)].Pivot : 0;
+  return index >= 0 && index < Get_Aggregate_Count() ? AggregateList.Models[size_t(index)].Pivot : 0;
 }
 
 bool HLODClass::Add_Lod_Model(int level, RenderObjClass* model, int bone_index) {
@@ -805,7 +805,7 @@ bool HLODClass::Add_Lod_Model(int level, RenderObjClass* model, int bone_index) 
 }
 
 bool HLODClass::Has_Null_Level() const {
-  const std::vector<ModelEntry>& models = Levels.front().Models;
+  const std::vector<HLODModelEntry>& models = Levels.front().Models;
   return !models.empty() && models.front().Model->Class_ID() == CLASSID_NULL;
 }
 
@@ -814,14 +814,14 @@ void HLODClass::Set_Null_Level(bool include) {
     QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
     RenderObjClass* null_object = assets ? assets->Create_Render_Obj("NULL") : nullptr;
     if (null_object) {
-      Levels.insert(Levels.begin(), LevelStruct());
+      Levels.insert(Levels.begin(), HLODLevelClass());
       Costs.insert(Costs.begin(), 0.0f);
       Values.insert(Values.begin(), 0.0f);
       Add_Lod_Model(0, null_object, 0);
       null_object->Release_Ref();
     }
   } else if (!include && Has_Null_Level()) {
-    for (const ModelEntry& e : Levels.front().Models) {
+    for (const HLODModelEntry& e : Levels.front().Models) {
       e.Model->Set_Container(nullptr);
       e.Model->Release_Ref();
     }

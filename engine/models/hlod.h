@@ -75,7 +75,7 @@ class HLODDefClass {
   static constexpr uint32_t MIN_ENTRY_BYTES = 8 + ENTRY_SIZE;
   enum { LOAD_OK = 0, LOAD_ERROR = 2 };
 
-  struct ModelArray {
+  struct HLODDefModelArrayStruct {
     float MaxScreenSize = 3.4028235e38f;
     std::vector<std::string> ModelNames;
     std::vector<int> BoneIndices;
@@ -95,20 +95,20 @@ class HLODDefClass {
   const char* Get_Name() const { return Name.c_str(); }
   const char* Get_Hierarchy_Name() const { return HierarchyName.c_str(); }
   int Get_Level_Count() const { return int(Levels.size()); }
-  const ModelArray& Get_Level(int level) const { return Levels[size_t(level)]; }
-  const ModelArray& Get_Aggregates() const { return Aggregates; }
+  const HLODDefModelArrayStruct& Get_Level(int level) const { return Levels[size_t(level)]; }
+  const HLODDefModelArrayStruct& Get_Aggregates() const { return Aggregates; }
   BonePlaceholderListClass* Peek_Placeholders() const { return Placeholders; }
 
  private:
   bool Read_Header(ChunkReaderClass& reader);
-  bool Read_Model_Array(ModelArray& target, ChunkReaderClass& reader);
+  bool Read_Model_Array(HLODDefModelArrayStruct& target, ChunkReaderClass& reader);
   bool Read_Placeholders(ChunkReaderClass& reader);
 
   std::string Name;
   std::string HierarchyName;
   uint32_t HeaderLevelCount = 0;
-  std::vector<ModelArray> Levels;
-  ModelArray Aggregates;
+  std::vector<HLODDefModelArrayStruct> Levels;
+  HLODDefModelArrayStruct Aggregates;
   BonePlaceholderListClass* Placeholders = nullptr;
 };
 
@@ -199,7 +199,7 @@ class HLODClass : public AnimatedHierarchyClass {
   RenderObjClass* Peek_Lod_Model(int level, int index) const;
   RenderObjClass* Get_Lod_Model(int level, int index) const;
   int Get_Lod_Model_Bone(int level, int index) const;
-  int Get_Aggregate_Count() const { return int(Aggregates.Models.size()); }
+  int Get_Aggregate_Count() const { return int(AggregateList.Models.size()); }
   RenderObjClass* Peek_Aggregate(int index) const;
   RenderObjClass* Get_Aggregate(int index) const;
   int Get_Aggregate_Bone(int index) const;
@@ -222,12 +222,12 @@ class HLODClass : public AnimatedHierarchyClass {
   float Get_Value_Factor(int level) const { return Levels[size_t(level)].ValueFactor; }
 
  private:
-  struct ModelEntry {
+  struct HLODModelEntry {
     RenderObjClass* Model = nullptr;
     int Pivot = 0;
   };
-  struct LevelStruct {
-    std::vector<ModelEntry> Models;
+  struct HLODLevelClass {
+    std::vector<HLODModelEntry> Models;
     float MaxScreenSize = NO_SIZE_LIMIT;
     float BaseCost = 0.0f;
     float AreaCost = 0.0f;
@@ -241,25 +241,25 @@ class HLODClass : public AnimatedHierarchyClass {
   const Matrix3x4& Pivot_Transform(int pivot) const;
   // Creates the model by name and appends it to the level; a name no prototype answers, or a pivot
   // outside the tree, is reported and skipped.
-  void Add_Named_Model(LevelStruct& level, const char* name, int pivot);
-  void Take_Model(LevelStruct& level, RenderObjClass* model, int pivot);
+  void Add_Named_Model(HLODLevelClass& level, const char* name, int pivot);
+  void Take_Model(HLODLevelClass& level, RenderObjClass* model, int pivot);
   void Switch_Level(int level);
   void Invalidate_Pose();
   template <class F>
   void For_Each_Entry(F f) const {
-    for (const LevelStruct& level : Levels)
-      for (const ModelEntry& e : level.Models) f(e);
-    for (const ModelEntry& e : Aggregates.Models) f(e);
+    for (const HLODLevelClass& level : Levels)
+      for (const HLODModelEntry& e : level.Models) f(e);
+    for (const HLODModelEntry& e : AggregateList.Models) f(e);
   }
   template <class F>
   bool Any_Finest_Or_Aggregate(F f);
 
   int CurrentLevel = 0;
-  std::vector<LevelStruct> Levels;
+  std::vector<HLODLevelClass> Levels;
   int BoxModelIndex = -1;
   std::vector<float> Costs;
   std::vector<float> Values;
-  LevelStruct Aggregates;
+  HLODLevelClass AggregateList;
   PointListClass* Points = nullptr;
   BonePlaceholderListClass* Placeholders = nullptr;
   float LODBias = 1.0f;

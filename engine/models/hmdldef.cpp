@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/models/hlod.h"
 #include "platform/kernel/byte_order.h"
@@ -59,7 +59,10 @@ int HierarchyModelDefClass::Load(ChunkReaderClass& reader) {
         char node[17] = {};
         std::memcpy(node, rec, 16);
         HierarchyModelNodeStruct entry{};
-        std::snprintf(entry.RenderObjName, sizeof(entry.RenderObjName), "%s.%s", ModelName, node);
+        const int length = std::snprintf(entry.RenderObjName, sizeof(entry.RenderObjName), "%s.%s", ModelName, node);
+        if (length >= int(sizeof(entry.RenderObjName))) {
+          DEBUG_WARN("hmodel", "%s: node name %s.%s cut to %s", Name, ModelName, node, entry.RenderObjName);
+        }
         int pivot = bytes::Get_LE16(rec + 16);
         if (version < ROOT_PIVOT_VERSION) pivot = pivot == 0xFFFF ? 0 : pivot + 1;
         entry.PivotIdx = pivot;

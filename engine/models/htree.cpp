@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/math/quaternion.h"
 #include "platform/kernel/byte_order.h"
 

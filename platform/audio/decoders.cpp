@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 
 namespace plat::audio {

@@ -8,6 +8,9 @@
 
 #include "platform/audio/sound_system.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -25,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/audio/decoders.h"
 
 namespace plat::audio {
@@ -161,6 +165,27 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 void Fail(const char* text) {
   S().LastError = text;
   DEBUG_WARN("sound", "%s", text);
+}
+
+// OpenAL and the ALSA library write each failed attempt to open a device to standard error, several
+// lines a try; the program says it once itself. Unless OpenAL's own log was asked for
+// (ALSOFT_LOGLEVEL), those lines are kept off the terminal while the device is opened.
+ALCdevice* Open_Device_Quietly() {
+  int saved = -1;
+  if (std::getenv("ALSOFT_LOGLEVEL") == nullptr) {
+    std::fflush(stderr);
+    saved = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (saved >= 0) {
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+  }
+  return device;
 }
 
 Voice* Find(int32_t handle, bool is3d) {
@@ -513,9 +538,13 @@ int Wave_Out_Open(HDRIVER* driver, void*, int, const WaveFormat* format) {
     Fail("an output device is open already");
     return 1;
   }
-  s.Device = alcOpenDevice(nullptr);
+  // A machine without a sound device is said once: later attempts (other formats) fail at once.
+  static bool no_device = false;
+  if (!no_device) s.Device = Open_Device_Quietly();
   if (s.Device == nullptr) {
-    Fail("no sound output device; everything stays silent");
+    if (!no_device) Fail("no sound output device; everything stays silent");
+    else s.LastError = "no sound output device";
+    no_device = true;
     return 1;
   }
   const ALCint attributes[] = {ALC_FREQUENCY, ALCint(format->SamplesPerSec), 0};

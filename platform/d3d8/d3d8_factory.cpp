@@ -8,7 +8,7 @@
 
 #include "platform/d3d8/d3d8_device.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace plat::d3d8 {
 

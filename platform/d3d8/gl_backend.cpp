@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace plat::d3d8::gl {
 
@@ -186,7 +186,6 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
       Aniso = true;
   }
   if (Aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAniso);
-  SDL_GL_SetSwapInterval(pp.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE || pp.Windowed ? 0 : 1);
   if (SDL_GetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]) == 0) GammaSaved = true;
   if (!pp.Windowed && !OwnWindow) Enter_Full_Screen(pp);
   glGenSamplers(8, Samplers);

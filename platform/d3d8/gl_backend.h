@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -119,6 +120,11 @@ class GLBackend final : public Backend {
   float MaxAniso = 1.0f;
   Uint16 SavedGamma[3][256];
   bool GammaSaved = false, GammaSet = false;
+  // Presenting waits for the vertical blanks the presentation parameters ask for: the swap interval
+  // given to the driver, and the time a present is due when the driver does not wait itself.
+  int SwapIntervalSet = -1;
+  std::chrono::steady_clock::time_point NextPresent{}, SwapStarted{};
+  void Pace_Present(bool before_swap);
   bool GammaOn = false;  // the device's ramp is meant to be on the display
   GLuint FrontTex = 0, ReadFbo = 0, ScratchVbo = 0, ScratchIbo = 0;
   UINT FrontW = 0, FrontH = 0;

@@ -3,6 +3,10 @@
 #include "platform/d3d8/gl_backend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/kernel/kernel.h"
 
 namespace plat::d3d8::gl {
 
@@ -128,7 +132,58 @@ void GLBackend::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     BoundFbo = ~0u;
   }
+  Pace_Present(true);
   if (shown) SDL_GL_SwapWindow(Win);
+  Pace_Present(false);
+}
+
+namespace {
+
+// How many vertical blanks a present waits for: none for IMMEDIATE, else the interval's count (the
+// default interval is one), in a window as in full screen.
+int Present_Interval(const D3DPRESENT_PARAMETERS& pp) {
+  const UINT interval = pp.FullScreen_PresentationInterval;
+  if (interval == D3DPRESENT_INTERVAL_IMMEDIATE) return 0;
+  return interval >= 1 && interval <= 4 ? int(interval) : 1;
+}
+
+}  // namespace
+
+void GLBackend::Pace_Present(bool before_swap) {
+  const int interval = Present_Interval(D.PP);
+  using Clock = std::chrono::steady_clock;
+  if (before_swap) {
+    if (interval != SwapIntervalSet) {
+      SDL_GL_SetSwapInterval(interval);
+      SwapIntervalSet = interval;
+    }
+    SwapStarted = Clock::now();
+    return;
+  }
+  // Drivers without a display to wait for (offscreen, a virtual frame buffer) return from the swap at
+  // once: the present then waits out the blanks itself, at the display's rate (60 Hz when unknown).
+  // Scripted runs on the manual clock are not held up.
+  const Clock::time_point now = Clock::now();
+  if (interval == 0 || plat::Is_Manual_Clock()) {
+    NextPresent = now;
+    return;
+  }
+  SDL_DisplayMode mode{};
+  const int display = Win != nullptr ? SDL_GetWindowDisplayIndex(Win) : 0;
+  const int rate = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : 60;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(interval) / rate));
+  if (now - SwapStarted >= period / 2) {  // the swap waited for the display itself
+    NextPresent = now;
+    return;
+  }
+  if (NextPresent > now && NextPresent - now <= period) {
+    std::this_thread::sleep_until(NextPresent);
+    NextPresent += period;
+  } else {
+    NextPresent = now + period;
+  }
 }
 
 void GLBackend::Read_Front(uint32_t* argb, UINT width, UINT height) {

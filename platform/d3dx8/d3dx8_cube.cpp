@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/d3dx8_internal.h"
 #include "platform/d3dx8/pixel_codec.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace plat::gdi {
 

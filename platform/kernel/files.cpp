@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +165,37 @@ bool Any_Open(const std::string& canonical, const struct stat* st) {
   return Share_Conflict(canonical, st, false);
 }
 
+// The temporary files ".<leaf>.tmp<pid>-<n>" in the folder whose writing process is gone (this
+// process's own are checked against its open files when they are removed).
+std::vector<std::string> Stale_Temporaries(const std::string& dir, const std::string& leaf) {
+  std::vector<std::string> stale;
+  const std::string prefix = "." + leaf + ".tmp";
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) return stale;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string entry_name = entry->d_name;
+    if (entry_name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(entry_name.c_str() + prefix.size(), &end, 10);
+    if (end == entry_name.c_str() + prefix.size() || *end != '-' || pid <= 0) continue;
+    const bool alive = pid != getpid() && (kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (!alive) stale.push_back(Join(dir, entry_name));
+  }
+  closedir(folder);
+  return stale;
+}
+
+// With Share_Mutex held: removes the listed temporaries that no open file of this process writes.
+int Remove_Temporaries_Locked(const std::vector<std::string>& stale) {
+  int removed = 0;
+  for (const std::string& temp : stale) {
+    bool open_here = false;
+    for (const auto& [handle, info] : Open_Files) open_here = open_here || info.temp_path == temp;
+    if (!open_here && unlink(temp.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 std::string Resolve_Path(std::string_view name) {
@@ -245,6 +277,8 @@ FileHandle Open_File(std::string_view name, int rights) {
   } else {
     // Written whole: into a temporary file beside the target, renamed over it at close.
     const auto [dir, leaf] = Split_Leaf(path);
+    // What an earlier write of this name left when its process died goes first.
+    if (Remove_Temporaries_Locked(Stale_Temporaries(dir, leaf)) > 0) Forget_Folder_Of(path);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       const std::string temp = Join(dir, "." + leaf + ".tmp" + std::to_string(getpid()) + "-" +
                                              std::to_string(Temp_Counter.fetch_add(1)));
@@ -394,6 +428,33 @@ bool Create_Folder(std::string_view name) {
   if (path.empty()) return false;
   if (mkdir(path.c_str(), 0755) == 0) Forget_Folder_Of(path);
   return Folder_Exists(name);
+}
+
+bool Create_Folders(std::string_view name) {
+  const std::string path = Resolve_Path(name);
+  if (path.empty()) return false;
+  // Each folder from the top down; the ones that exist are passed by.
+  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+    if (!folder.empty() && mkdir(folder.c_str(), 0755) == 0) Forget_Folder_Of(folder);
+    if (slash == std::string::npos) break;
+  }
+  return Folder_Exists(name);
+}
+
+int Remove_Stale_Temporaries(std::string_view name) {
+  const std::string path = Resolve_Path(name);
+  if (path.empty()) return 0;
+  const auto [dir, leaf] = Split_Leaf(path);
+  const std::vector<std::string> stale = Stale_Temporaries(dir, leaf);
+  if (stale.empty()) return 0;
+  int removed = 0;
+  {
+    std::lock_guard<std::mutex> lock(Share_Mutex);
+    removed = Remove_Temporaries_Locked(stale);
+  }
+  if (removed > 0) Forget_Folder_Of(path);
+  return removed;
 }
 
 std::string Program_Folder() {

@@ -35,6 +35,11 @@
 // Names on disk
 //   File_Exists         a regular file of that name exists (found without regard to case).
 //   Folder_Exists       a folder of that name exists.
+//   Create_Folders      makes the folder and every missing folder above it; true when it exists
+//                       afterwards.
+//   Remove_Stale_Temporaries
+//                       removes the temporary files that writes of the name (rights 2) left behind
+//                       when their process died before the rename; returns how many went.
 //   Create_Folder       makes one folder (its parent must exist); true when it exists afterwards,
 //                       made now or there before.
 //   Program_Folder      the folder of the running program, ending in "/"; empty when unknown.
@@ -83,6 +88,8 @@ bool Set_File_Dos_Date_Time(FileHandle handle, uint32_t dos_date_time);
 bool File_Exists(std::string_view name);
 bool Folder_Exists(std::string_view name);
 bool Create_Folder(std::string_view name);
+bool Create_Folders(std::string_view name);
+int Remove_Stale_Temporaries(std::string_view name);
 std::string Program_Folder();
 bool Delete_File(std::string_view name);
 bool Rename_File(std::string_view from, std::string_view to);

@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
+#include "platform/kernel/files.h"
 
 namespace plat {
 namespace {
@@ -260,9 +264,14 @@ void Parse_Store(const std::string& path, const std::string& content, Store& sto
   }
 }
 
+void Remove_Stale_Store_Temporaries(const std::string& path);
+
 LoadResult Load_Store(const std::string& path, Store& store, int& error) {
   store.Lines.clear();
   error = 0;
+  // The first look at a store in this process also clears what a save that died left beside it.
+  static std::set<std::string> cleaned;
+  if (cleaned.insert(path).second) Remove_Stale_Store_Temporaries(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
@@ -324,6 +333,22 @@ bool Write_All(int fd, const std::string& text) {
   return true;
 }
 
+// Removes the temporary files that saves of the store left when their process died: those named by
+// the pid of their process (".<store>.tmp<pid>-<n>"), and the older "<store>.XXXXXX" ones once they
+// are a minute old (no save takes that long).
+void Remove_Stale_Store_Temporaries(const std::string& path) {
+  plat::Remove_Stale_Temporaries(path);
+  const std::string folder = Parent_Folder(path);
+  const std::string leaf = path.substr(path.find_last_of('/') + 1);
+  for (const std::string& name : plat::List_Folder(folder, leaf + ".??????")) {
+    if (name.size() != leaf.size() + 7 || name.compare(0, leaf.size(), leaf) != 0) continue;
+    const std::string temp = folder + "/" + name;
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime + 60 < ::time(nullptr))
+      ::unlink(temp.c_str());
+  }
+}
+
 // Writes the store to a temporary file beside it and renames that over the store.
 bool Save_Store(const std::string& path, const Store& store) {
   std::string text;
@@ -338,8 +363,16 @@ bool Save_Store(const std::string& path, const Store& store) {
     text += '\n';
   }
   if (!Make_Folders(Parent_Folder(path))) return false;
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  Remove_Stale_Store_Temporaries(path);
+  // Named by this process, so that a later save can tell it from one still being written.
+  const std::string leaf = path.substr(path.find_last_of('/') + 1);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = Parent_Folder(path) + "/." + leaf + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return false;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);

@@ -11,7 +11,7 @@
 #include <deque>
 #include <initializer_list>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window_keys.h"
 
@@ -39,6 +39,14 @@ struct WindowState {
   int CursorCount = 0;
   bool SwapButtons = false;
   plat::window::MessageBoxHook BoxHook = nullptr;
+  DWORD Style = WS_CAPTION | WS_SYSMENU;
+  DWORD ExStyle = 0;
+  // The display's ramp from before the first desktop ramp was set, given back at close.
+  Uint16 SavedGamma[3][256] = {};
+  bool GammaSaved = false;
+  bool GammaChanged = false;
+  WORD LastRamp[3][256] = {};
+  bool HaveLastRamp = false;
 };
 
 WindowState& S() {
@@ -524,6 +532,80 @@ int GetSystemMetrics(int index) {
   }
 }
 
+LONG GetWindowLongA(HWND hwnd, int index) {
+  WindowState& s = S();
+  if (hwnd == nullptr || hwnd != s.Handle) return 0;
+  if (index == GWL_STYLE) return static_cast<LONG>(s.Style);
+  if (index == GWL_EXSTYLE) return static_cast<LONG>(s.ExStyle);
+  return 0;
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+  WindowState& s = S();
+  if (hwnd == nullptr || hwnd != s.Handle) return 0;
+  if (index == GWL_EXSTYLE) {
+    const DWORD previous = s.ExStyle;
+    s.ExStyle = static_cast<DWORD>(value);
+    return static_cast<LONG>(previous);
+  }
+  if (index != GWL_STYLE) return 0;
+  const DWORD previous = s.Style;
+  s.Style = static_cast<DWORD>(value);
+  if (s.Window != nullptr) SDL_SetWindowBordered(s.Window, (s.Style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+  return static_cast<LONG>(previous);
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect != nullptr ? TRUE : FALSE; }
+
+HMENU GetMenu(HWND) { return nullptr; }
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
+  WindowState& s = S();
+  if (hwnd == nullptr || hwnd != s.Handle) return FALSE;
+  if (!(flags & SWP_NOSIZE)) {
+    if (cx < 0 || cy < 0) return FALSE;
+    if (s.Window != nullptr) SDL_SetWindowSize(s.Window, cx, cy);
+    s.ClientWidth = cx;
+    s.ClientHeight = cy;
+  }
+  if (s.Window != nullptr) {
+    if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(s.Window, x, y);
+    if (!(flags & SWP_NOZORDER) && insert_after == HWND_TOPMOST) SDL_SetWindowAlwaysOnTop(s.Window, SDL_TRUE);
+    if (flags & SWP_SHOWWINDOW) SDL_ShowWindow(s.Window);
+  }
+  return TRUE;
+}
+
+namespace {
+// The one desktop window and its one device context: handles that point at nothing.
+char Desktop_Marker;
+char Desktop_Dc_Marker;
+}  // namespace
+
+HWND GetDesktopWindow() { return reinterpret_cast<HWND>(&Desktop_Marker); }
+
+HDC GetDC(HWND hwnd) {
+  if (hwnd != GetDesktopWindow() || S().Window == nullptr) return nullptr;
+  return reinterpret_cast<HDC>(&Desktop_Dc_Marker);
+}
+
+int ReleaseDC(HWND hwnd, HDC dc) {
+  return hwnd == GetDesktopWindow() && dc == reinterpret_cast<HDC>(&Desktop_Dc_Marker) ? 1 : 0;
+}
+
+BOOL SetDeviceGammaRamp(HDC dc, const void* ramp) {
+  WindowState& s = S();
+  if (dc != reinterpret_cast<HDC>(&Desktop_Dc_Marker) || ramp == nullptr || s.Window == nullptr) return FALSE;
+  std::memcpy(s.LastRamp, ramp, sizeof(s.LastRamp));
+  s.HaveLastRamp = true;
+  if (!s.GammaSaved &&
+      SDL_GetWindowGammaRamp(s.Window, s.SavedGamma[0], s.SavedGamma[1], s.SavedGamma[2]) == 0)
+    s.GammaSaved = true;
+  if (SDL_SetWindowGammaRamp(s.Window, s.LastRamp[0], s.LastRamp[1], s.LastRamp[2]) != 0) return FALSE;
+  s.GammaChanged = true;
+  return TRUE;
+}
+
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
   WindowState& s = S();
   text = text != nullptr ? text : "";
@@ -588,6 +670,9 @@ HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
   }
   s.Window = w;
   s.Handle = static_cast<HWND>(static_cast<void*>(w));
+  s.Style = WS_CAPTION | WS_SYSMENU;
+  s.ExStyle = 0;
+  s.GammaSaved = s.GammaChanged = s.HaveLastRamp = false;
   s.Procedure = procedure;
   s.Queue.clear();
   s.QuitPending = false;
@@ -607,6 +692,9 @@ HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
 
 void Close_Main_Window() {
   WindowState& s = S();
+  if (s.Window != nullptr && s.GammaChanged && s.GammaSaved)
+    SDL_SetWindowGammaRamp(s.Window, s.SavedGamma[0], s.SavedGamma[1], s.SavedGamma[2]);
+  s.GammaSaved = s.GammaChanged = s.HaveLastRamp = false;
   if (s.Window != nullptr) SDL_DestroyWindow(s.Window);
   s.Window = nullptr;
   s.Handle = nullptr;
@@ -684,6 +772,12 @@ LPARAM Key_LParam(int vk, bool down, bool repeat, bool extended, bool alt_down) 
   if (!down || repeat) l |= KF_REPEAT_BIT;
   if (!down) l |= KF_UP_BIT;
   return static_cast<LPARAM>(l);  // the 32 bits, not sign-extended
+}
+
+bool Last_Desktop_Gamma_Ramp(WORD ramp[3][256]) {
+  if (!S().HaveLastRamp || ramp == nullptr) return false;
+  std::memcpy(ramp, S().LastRamp, sizeof(S().LastRamp));
+  return true;
 }
 
 MessageBoxHook Set_Message_Box_Hook(MessageBoxHook hook) {

@@ -157,6 +157,36 @@ UINT GetCaretBlinkTime();                 // milliseconds between caret blinks (
 // Message boxes: never wait in tests (see the header comment). Returns IDOK.
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 
+// Window style and placement. The main window starts with the style of its creation, WS_CAPTION |
+// WS_SYSMENU. A style with the whole of WS_CAPTION gives the window its desktop frame; any other
+// (WS_POPUP among them) a bare one. The frame is drawn by the desktop outside the window's area, so
+// AdjustWindowRectEx leaves a rectangle as it is and the window's size is its client size.
+struct HMENU__;
+typedef HMENU__* HMENU;
+struct HDC__;
+typedef HDC__* HDC;
+constexpr int GWL_STYLE = -16, GWL_EXSTYLE = -20;
+constexpr DWORD WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_CLIPCHILDREN = 0x02000000u,
+                WS_CAPTION = 0x00C00000u, WS_SYSMENU = 0x00080000u, WS_MINIMIZEBOX = 0x00020000u;
+constexpr UINT SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004, SWP_SHOWWINDOW = 0x0040,
+               SWP_NOCOPYBITS = 0x0100;
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(intptr_t{-1});
+LONG GetWindowLongA(HWND hwnd, int index);              // GWL_STYLE or GWL_EXSTYLE of the main window; 0 otherwise
+LONG SetWindowLongA(HWND hwnd, int index, LONG value);  // sets it and returns the one before (0 for other windows)
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
+HMENU GetMenu(HWND hwnd);                               // null: the program's windows have no menus
+// Moves (unless SWP_NOMOVE; screen pixels) and sizes (unless SWP_NOSIZE) the main window, keeps it above
+// other windows after HWND_TOPMOST, shows it with SWP_SHOWWINDOW. FALSE for any other window.
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
+
+// The desktop's device context, for its gamma ramp: the display the main window is on. GetDC of the
+// desktop window gives null without a main window. The ramp (red, green, blue, 256 entries each) goes
+// through SDL; the display's own ramp comes back when the main window closes.
+HWND GetDesktopWindow();
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+BOOL SetDeviceGammaRamp(HDC dc, const void* ramp);      // FALSE when the display refuses it
+
 namespace plat::window {
 
 struct WindowConfig {
@@ -194,6 +224,10 @@ void Clear_Key_State();
 LPARAM Key_LParam(int vk, bool down, bool repeat, bool extended, bool alt_down);
 // Pumps SDL's events into the queue now (PeekMessageA does it too).
 void Poll_Events();
+
+// The ramp last handed to SetDeviceGammaRamp since the main window was created (red, green, blue);
+// false when none was.
+bool Last_Desktop_Gamma_Ramp(WORD ramp[3][256]);
 
 using MessageBoxHook = void (*)(const char* text, const char* caption);
 // Takes every message box (null: SDL's box or standard error); returns the previous hook.

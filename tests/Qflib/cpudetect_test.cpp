@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
@@ -95,6 +99,35 @@ TEST(CpuDetect, SurveyOfThisMachine) {
     const uint64_t first = Read_Time_Stamp_Counter();
     EXPECT_GT(Read_Time_Stamp_Counter(), first);
   }
+#endif
+}
+
+// The extensions the implementations choose by agree with the compiler's own run-time checks,
+// which also ask the operating system about the wider registers.
+TEST(CpuDetect, FeaturesAgreeWithTheCompilersChecks) {
+  const CPUFeaturesClass& f = CPU_Features();
+  EXPECT_EQ(&f, &CPU_Features());
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  EXPECT_EQ(f.SSSE3, __builtin_cpu_supports("ssse3") != 0);
+  EXPECT_EQ(f.SSE41, __builtin_cpu_supports("sse4.1") != 0);
+  EXPECT_EQ(f.PCLMULQDQ, __builtin_cpu_supports("pclmul") != 0);
+  EXPECT_EQ(f.AVX2, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(f.BMI2, __builtin_cpu_supports("bmi2") != 0);
+  EXPECT_EQ(f.AVX512F, __builtin_cpu_supports("avx512f") != 0);
+  EXPECT_EQ(f.AVX512BW, __builtin_cpu_supports("avx512bw") != 0);
+  EXPECT_EQ(f.AVX512VL, __builtin_cpu_supports("avx512vl") != 0);
+  EXPECT_EQ(f.VPCLMULQDQ, __builtin_cpu_supports("vpclmulqdq") != 0);
+  // The SHA bit straight from CPUID leaf 7 (older compilers have no name for it).
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  ASSERT_TRUE(CPUID(0, a, b, c, d));
+  if (a >= 7) {
+    unsigned a7, b7, c7, d7;
+    __cpuid_count(7, 0, a7, b7, c7, d7);
+    EXPECT_EQ(f.SHA, ((b7 >> 29) & 1u) != 0);
+  }
+#else
+  EXPECT_FALSE(f.AVX2 || f.SHA || f.PCLMULQDQ);
 #endif
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/crc.h"
 #include "Qflib/ffactory.h"
 #include "Qflib/wwfile.h"
 #include "tests/support/report_capture.h"
@@ -71,6 +72,30 @@ Picture Noise(int width, int height, uint32_t seed) {
   return p;
 }
 
+// The colour extremes: 8 x 8 blocks of pure colours (pure blue has Cb = 127.5, the top of the
+// range) next to blocks of a full-contrast checkerboard (the largest high-frequency coefficients).
+Picture Extremes(int width, int height) {
+  static const uint8_t colours[8][3] = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
+                                        {0, 0, 255},   {255, 255, 0},   {0, 255, 255}, {255, 0, 255}};
+  Picture p = Uniform(width, height, 0, 0, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int block = x / 8 + y / 8;
+      uint8_t* px = p.At(x, y);
+      if (block % 2 == 0) {
+        const uint8_t* c = colours[(block / 2) % 8];
+        px[0] = c[0];
+        px[1] = c[1];
+        px[2] = c[2];
+      } else {
+        const uint8_t level = (x + y) % 2 == 0 ? 255 : 0;
+        px[0] = px[1] = px[2] = level;
+        if (block % 4 == 3) px[2] = 255 - level;  // colour checkers: Cb and Cr at full swing
+      }
+    }
+  return p;
+}
+
 std::vector<uint8_t> Encode(const Picture& p) {
   return JpegWriterClass().Encode(p.Pixels.data(), p.Width, p.Height, p.Width * 3);
 }
@@ -121,15 +146,9 @@ std::vector<uint8_t> Pack(const std::string& bits) {
   return out;
 }
 
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 // Codes of the standard tables (T.81 K.3).
-const std::string LUMA_DC_SIZE_0 = "00", LUMA_DC_SIZE_3 = "100", LUMA_EOB = "1010", LUMA_ZRL = "11111111001";
-const std::string CHROMA_DC_SIZE_0 = "00", CHROMA_EOB = "00", CHROMA_ZRL = "1111111010";
+const std::string LUMA_DC_SIZE_0 = "00", LUMA_DC_SIZE_3 = "100", LUMA_EOB = "1010";
+const std::string CHROMA_DC_SIZE_0 = "00", CHROMA_EOB = "00";
 
 TEST(JpegWriterClass, HeadersOfTheLayout) {
   const std::vector<uint8_t> file = Encode(Uniform(100, 60, 128, 128, 128));
@@ -161,13 +180,13 @@ TEST(JpegWriterClass, HeadersOfTheLayout) {
   EXPECT_EQ(s[10].Content, (std::vector<uint8_t>{1, 3, 0x11, 0, 63, 0}));
 }
 
-// A grey block has only zero coefficients: DC difference 0, the run of sixteen zeros three times,
-// end of block for the last fifteen.
+// A grey block has only zero coefficients: DC difference 0, then end of block at once (no runs of
+// sixteen zeros before it).
 TEST(JpegWriterClass, UniformGreyScansAreByteExact) {
   const std::vector<Segment> s = Parse(Encode(Uniform(16, 8, 128, 128, 128)));
   ASSERT_EQ(s.size(), 12u);
-  const std::string luma_block = LUMA_DC_SIZE_0 + Repeat(LUMA_ZRL, 3) + LUMA_EOB;
-  const std::string chroma_block = CHROMA_DC_SIZE_0 + Repeat(CHROMA_ZRL, 3) + CHROMA_EOB;
+  const std::string luma_block = LUMA_DC_SIZE_0 + LUMA_EOB;
+  const std::string chroma_block = CHROMA_DC_SIZE_0 + CHROMA_EOB;
   EXPECT_EQ(s[8].ScanData, Pack(luma_block + luma_block));
   EXPECT_EQ(s[9].ScanData, Pack(chroma_block + chroma_block));
   EXPECT_EQ(s[10].ScanData, Pack(chroma_block + chroma_block));
@@ -178,8 +197,80 @@ TEST(JpegWriterClass, UniformGreyScansAreByteExact) {
 TEST(JpegWriterClass, NegativeDcIsOnesComplementBits) {
   const std::vector<Segment> s = Parse(Encode(Uniform(16, 8, 127, 127, 127)));
   ASSERT_EQ(s.size(), 12u);
-  const std::string tail = Repeat(LUMA_ZRL, 3) + LUMA_EOB;
-  EXPECT_EQ(s[8].ScanData, Pack(LUMA_DC_SIZE_3 + "011" + tail + LUMA_DC_SIZE_0 + tail));
+  EXPECT_EQ(s[8].ScanData, Pack(LUMA_DC_SIZE_3 + "011" + LUMA_EOB + LUMA_DC_SIZE_0 + LUMA_EOB));
+}
+
+// Every implementation of the block transform writes the same bytes as the portable one, for
+// pictures of every kind, ragged sizes (pixels beyond whole blocks at the right and bottom edges,
+// whose rows end at the end of the buffer) and a bottom-up pitch.
+TEST(JpegWriterClass, EveryPathWritesTheSameBytes) {
+  struct Case {
+    const char* name;
+    Picture picture;
+  };
+  const Case cases[] = {
+      {"scene", Scene(100, 60)},   {"noise", Noise(64, 40, 5)},        {"extremes", Extremes(72, 48)},
+      {"ragged", Noise(21, 17, 8)}, {"grey", Uniform(16, 16, 127, 127, 127)},
+  };
+  const JpegPath saved = JPEG_Active_Path();
+  EXPECT_TRUE(JPEG_Path_Supported(JpegPath::JPEG_PORTABLE));
+  for (const Case& c : cases) {
+    const Picture& p = c.picture;
+    ASSERT_TRUE(JPEG_Use_Path(JpegPath::JPEG_PORTABLE));
+    const std::vector<uint8_t> expect = Encode(p);
+    // The same picture stored bottom-up in a buffer of exactly its size, read through a negative
+    // pitch: the last row read is the first in memory.
+    Picture flipped = p;
+    for (int y = 0; y < p.Height; ++y)
+      std::copy(p.At(0, y), p.At(0, y) + p.Width * 3, flipped.At(0, p.Height - 1 - y));
+    for (JpegPath path : {JpegPath::JPEG_PORTABLE, JpegPath::JPEG_AVX2}) {
+      if (!JPEG_Use_Path(path)) continue;
+      EXPECT_EQ(JPEG_Active_Path(), path);
+      // Each picture copied into a buffer of exactly its size, so that a read past its end is caught
+      // by the address sanitizer.
+      const std::vector<uint8_t> exact(p.Pixels.begin(), p.Pixels.end());
+      EXPECT_EQ(JpegWriterClass().Encode(exact.data(), p.Width, p.Height, p.Width * 3), expect)
+          << c.name << " path " << static_cast<int>(path);
+      EXPECT_EQ(JpegWriterClass().Encode(flipped.At(0, p.Height - 1), p.Width, p.Height, -p.Width * 3), expect)
+          << c.name << " bottom-up, path " << static_cast<int>(path);
+    }
+  }
+  ASSERT_TRUE(JPEG_Use_Path(saved));
+}
+
+// The files of two pictures as this encoder writes them, pinned by size and CRC-32 (the test
+// above holds every path to them; the decoder test below reads them).
+TEST(JpegWriterClass, KnownPicturesGiveKnownFiles) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    size_t size;
+    uint32_t crc;
+  };
+  const Case cases[] = {
+      {"scene", Scene(100, 60), 2774, 0x5B76EF09u},
+      {"extremes", Extremes(72, 48), 2714, 0x201E326Au},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = Encode(c.picture);
+    EXPECT_EQ(file.size(), c.size) << c.name;
+    EXPECT_EQ(CRC_Memory(file.data(), file.size()), c.crc) << c.name;
+  }
+}
+
+// Rows alternating between red 132 and 124 (green and blue 128) give Cr samples of +2 and -2 by
+// rows: only the vertical frequencies 1, 3 and 7 survive their steps (2, 5 and 12; the exact
+// values 1.44, 0.68 and 1.21), at coding positions 2, 9 and 35. Between the last two lie 25 zeros:
+// one run of sixteen, then run 9.
+TEST(JpegWriterClass, ZerosBeforeACoefficientAreRunsOfAtMostSixteen) {
+  Picture p = Uniform(8, 8, 128, 128, 128);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) p.At(x, y)[0] = y % 2 == 0 ? 132 : 124;
+  const std::vector<Segment> s = Parse(Encode(p));
+  ASSERT_EQ(s.size(), 12u);
+  // Chrominance AC codes (T.81 K.3): run 1 size 1, run 6 size 1, run 9 size 1, sixteen zeros.
+  const std::string run1 = "1011", run6 = "1111001", run9 = "111110111", sixteen = "1111111010";
+  EXPECT_EQ(s[10].ScanData, Pack(CHROMA_DC_SIZE_0 + run1 + "1" + run6 + "1" + sixteen + run9 + "1" + CHROMA_EOB));
 }
 
 TEST(JpegWriterClass, BelowEightPixelsGivesEmptyScans) {
@@ -272,8 +363,8 @@ Error Compare(const Picture& original, const Picture& decoded) {
 
 // The quantisation steps are 1..15 (luminance) and 2..12 (chrominance) with full-resolution
 // chroma, about quality 94 of the common scale: the decoder gives back smooth pictures within a
-// few levels and hard edges within about twenty (PSNR above 42 dB), as other encoders do at that
-// quality. Colour conversion truncates toward zero, which moves the mean by under a level.
+// few levels and hard edges within about twenty (PSNR above 44 dB), as other encoders do at that
+// quality; colour conversion and quantisation round to nearest, so the mean stays within a level.
 TEST(JpegWriterClass, IndependentDecoderReadsItWithinTheQualityError) {
   TempDir dir("jpeg");
   ASSERT_TRUE(dir.Made());
@@ -284,10 +375,11 @@ TEST(JpegWriterClass, IndependentDecoderReadsItWithinTheQualityError) {
     int max_error;
   };
   const Case cases[] = {
-      {"scene.jpg", Scene(100, 60), 42.0, 24},
+      {"scene.jpg", Scene(100, 60), 44.0, 20},
       {"grey.jpg", Uniform(24, 16, 128, 128, 128), 48.0, 2},
-      {"red.jpg", Uniform(16, 16, 200, 30, 40), 45.0, 3},
-      {"noise.jpg", Noise(32, 32, 99), 32.0, 30},
+      {"red.jpg", Uniform(16, 16, 200, 30, 40), 50.0, 2},
+      {"noise.jpg", Noise(32, 32, 99), 33.5, 24},
+      {"extremes.jpg", Extremes(72, 48), 45.0, 10},
   };
   for (const Case& c : cases) {
     const std::string jpeg = dir.P(c.name);

@@ -9,7 +9,7 @@
 
 #include "Qflib/chunkio.h"
 #include "Qflib/crc.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "tests/Qflib/mix_builder.h"
 #include "tests/support/temp_dir.h"
 

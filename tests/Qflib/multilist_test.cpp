@@ -114,7 +114,7 @@ struct TestNode {
 };
 
 TEST(MultiListTest, NodePoolGrowsByBlocksAndHandsOutZeroedNodes) {
-  NodePoolClass<TestNode, 256> pool;
+  FixedPoolClass<TestNode, 256> pool;
   std::vector<TestNode*> nodes;
   for (int i = 0; i < 256; ++i) nodes.push_back(pool.Allocate());
   EXPECT_EQ(pool.Get_Block_Count(), 1);
@@ -139,7 +139,7 @@ TEST(MultiListTest, NodePoolGrowsByBlocksAndHandsOutZeroedNodes) {
   for (TestNode* node : nodes) pool.Free(node);
   pool.Release_At_Exit();
   EXPECT_EQ(pool.Get_Block_Count(), 0);
-  NodePoolClass<TestNode, 4> small;
+  FixedPoolClass<TestNode, 4> small;
   for (TestNode* n : {small.Allocate(), small.Allocate()}) small.Free(n);
   small.Release_At_Exit();
   EXPECT_EQ(small.Get_Block_Count(), 0);
@@ -147,7 +147,7 @@ TEST(MultiListTest, NodePoolGrowsByBlocksAndHandsOutZeroedNodes) {
 }
 
 TEST(MultiListTest, NodePoolSharedBetweenThreads) {
-  NodePoolClass<TestNode, 16> pool;
+  FixedPoolClass<TestNode, 16> pool;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&pool] {

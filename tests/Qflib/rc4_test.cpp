@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,69 @@ TEST(RC4Class, CopyCarriesThePlaceInTheStream) {
   b.Crypt(from_b, 16);
   EXPECT_EQ(Hex(from_a, 16), Hex(from_b, 16));
   EXPECT_EQ(Hex(from_a, 16), Hex(Key_Stream(key, 23).data() + 7, 16));
+}
+
+// The textbook algorithm, byte by byte, as a reference for the word-at-a-time code.
+struct ReferenceRc4 {
+  uint8_t S[256];
+  uint8_t I = 0, J = 0;
+  explicit ReferenceRc4(const std::vector<uint8_t>& key) {
+    for (int i = 0; i < 256; ++i) S[i] = static_cast<uint8_t>(i);
+    uint8_t j = 0;
+    for (int i = 0; i < 256; ++i) {
+      j = static_cast<uint8_t>(j + S[i] + key[static_cast<size_t>(i) % key.size()]);
+      std::swap(S[i], S[j]);
+    }
+  }
+  void Crypt(uint8_t* p, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      I = static_cast<uint8_t>(I + 1);
+      J = static_cast<uint8_t>(J + S[I]);
+      std::swap(S[I], S[J]);
+      p[k] ^= S[static_cast<uint8_t>(S[I] + S[J])];
+    }
+  }
+};
+
+// Lengths around the eight bytes taken at once, long ones, unaligned starts, and keys of lengths
+// that do and do not divide 256, each call continuing the stream of the one before.
+TEST(RC4Class, MatchesTheTextbookAlgorithm) {
+  std::vector<uint8_t> data(4096 + 7 + 16);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (int key_length : {1, 5, 7, 8, 16, 32, 255, 256}) {
+    std::vector<uint8_t> key;
+    for (int i = 0; i < key_length; ++i) key.push_back(static_cast<uint8_t>(i * 101 + key_length));
+    RC4Class ours;
+    ours.Set_Key(key.data(), key.size());
+    ReferenceRc4 reference(key);
+    size_t offset = 0;
+    for (size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 4096u + 7u}) {
+      offset = (offset + 3) % 16;
+      std::vector<uint8_t> a = data, b = data;
+      ours.Crypt(a.data() + offset, length);
+      reference.Crypt(b.data() + offset, length);
+      ASSERT_EQ(a, b) << "key " << key_length << " length " << length << " offset " << offset;
+    }
+  }
+}
+
+// A buffer that is the object itself (nothing does it, but nothing stops it): the bytes are
+// crypted against the state as it was, and the state after the call is written over them, as when
+// a copy of the bytes is crypted.
+TEST(RC4Class, ABufferHoldingTheStateItself) {
+  const std::vector<uint8_t> key = Counting_Key(16);
+  RC4Class a;
+  a.Set_Key(key.data(), key.size());
+  RC4Class b = a;
+  std::vector<uint8_t> copy(sizeof(RC4Class));
+  std::memcpy(copy.data(), &a, sizeof(RC4Class));
+  b.Crypt(copy.data(), copy.size());
+  a.Crypt(reinterpret_cast<uint8_t*>(&a), sizeof(RC4Class));
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof(RC4Class)), 0);
+  uint8_t from_a[16] = {}, from_b[16] = {};
+  a.Crypt(from_a, 16);
+  b.Crypt(from_b, 16);
+  EXPECT_EQ(Hex(from_a, 16), Hex(from_b, 16));
 }
 
 // A key of no bytes has no schedule: it is refused (reported) and the state is the identity

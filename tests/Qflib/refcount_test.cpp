@@ -6,7 +6,7 @@
 
 #include "Qflib/ref_ptr.h"
 #include "Qflib/widestring.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 namespace {
 

@@ -74,4 +74,79 @@ TEST(SHA1Class, FinalRepeatsAndUpdateAfterFinalStartsANewMessage) {
   EXPECT_EQ(Hex(again, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
+// Every implementation this processor can run, each made the active one for the scope of a test.
+class SHA1Paths : public ::testing::TestWithParam<SHA1Path> {
+ protected:
+  void SetUp() override {
+    if (!SHA1_Path_Supported(GetParam())) GTEST_SKIP() << "the processor cannot run this path";
+    saved_ = SHA1_Active_Path();
+    ASSERT_TRUE(SHA1_Use_Path(GetParam()));
+  }
+  void TearDown() override {
+    if (SHA1_Path_Supported(GetParam())) SHA1_Use_Path(saved_);
+  }
+  SHA1Path saved_ = SHA1Path::SHA1_PORTABLE;
+};
+
+TEST_P(SHA1Paths, PublishedExamples) {
+  EXPECT_EQ(SHA1_Active_Path(), GetParam());
+  EXPECT_EQ(Digest_Of("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(Digest_Of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+  EXPECT_EQ(Digest_Of(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+}
+
+// The same digests as the portable path for lengths around the block size and long ones, from
+// every start alignment, whole and in two pieces.
+TEST_P(SHA1Paths, MatchesThePortablePath) {
+  std::vector<uint8_t> data(4096 + 7 + 64);
+  uint32_t x = 0x9E3779B9u;
+  for (auto& b : data) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<uint8_t>(x);
+  }
+  auto digest = [&](size_t offset, size_t length, size_t cut) {
+    SHA1Class sha;
+    sha.Update(data.data() + offset, cut);
+    sha.Update(data.data() + offset + cut, length - cut);
+    uint8_t out[20];
+    sha.Final(out);
+    return Hex(out, 20);
+  };
+  for (size_t length : {0u, 1u, 15u, 16u, 17u, 55u, 56u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u, 4096u + 7u}) {
+    for (size_t offset : {0u, 1u, 3u, 8u, 13u}) {
+      ASSERT_TRUE(SHA1_Use_Path(SHA1Path::SHA1_PORTABLE));
+      const std::string expect = digest(offset, length, 0);
+      ASSERT_TRUE(SHA1_Use_Path(GetParam()));
+      EXPECT_EQ(digest(offset, length, 0), expect) << "length " << length << " offset " << offset;
+      EXPECT_EQ(digest(offset, length, length / 3), expect) << "length " << length << " offset " << offset;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SHA1Class, SHA1Paths,
+                         ::testing::Values(SHA1Path::SHA1_PORTABLE, SHA1Path::SHA1_VECTOR_SCHEDULE,
+                                           SHA1Path::SHA1_SHA_EXTENSIONS),
+                         [](const ::testing::TestParamInfo<SHA1Path>& info) {
+                           switch (info.param) {
+                             case SHA1Path::SHA1_PORTABLE:
+                               return std::string("Portable");
+                             case SHA1Path::SHA1_VECTOR_SCHEDULE:
+                               return std::string("VectorSchedule");
+                             case SHA1Path::SHA1_SHA_EXTENSIONS:
+                               return std::string("ShaExtensions");
+                           }
+                           return std::string("Unknown");
+                         });
+
+TEST(SHA1Class, StartsOnTheFastestPathTheProcessorHas) {
+  SHA1Path best = SHA1Path::SHA1_PORTABLE;
+  if (SHA1_Path_Supported(SHA1Path::SHA1_VECTOR_SCHEDULE)) best = SHA1Path::SHA1_VECTOR_SCHEDULE;
+  if (SHA1_Path_Supported(SHA1Path::SHA1_SHA_EXTENSIONS)) best = SHA1Path::SHA1_SHA_EXTENSIONS;
+  EXPECT_TRUE(SHA1_Path_Supported(SHA1Path::SHA1_PORTABLE));
+  EXPECT_EQ(SHA1_Active_Path(), best);
+}
+
 }  // namespace

@@ -17,7 +17,7 @@
 #include "Qflib/message_pump.h"
 #include "Qflib/stopwatch.h"
 #include "Qflib/thread.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "platform/kernel/kernel.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 class ReportCapture {
  public:

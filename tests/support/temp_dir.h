@@ -9,6 +9,12 @@
 #include <string>
 #include <system_error>
 
+// The whole file as text; empty when there is none.
+inline std::string Read_Text_File(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class TempDir {
  public:
   // The folder is named <prefix>_ and six random characters.

@@ -159,6 +159,21 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
   }
   EXPECT_EQ(sounds.Get_Int("fe_music.mp3", "SoundType", 1), 0);
   EXPECT_EQ(sounds.Get_Int("1492_00_320se.mp3", "SoundType", 1), 2);
+  // Footsteps: one section per surface type, 32 of them, each naming a walking and a running sound
+  // that sounds.ini defines and the archive holds.
+  INIClass footsteps;
+  ASSERT_TRUE(Load_Ini("footsteps.ini", footsteps));
+  int surfaces = 0;
+  for (INISectionClass* section = footsteps.First_Section(); section != nullptr; section = section->Next_Section()) {
+    ++surfaces;
+    for (const char* key : {"SoundWalking", "SoundRunning"}) {
+      const std::string sound = Get(footsteps, section->Get_Name(), key);
+      const std::string file = Get(sounds, sound.c_str(), "SoundFilename");
+      Bytes b;
+      EXPECT_TRUE(!file.empty() && SampleArchive::Get().Read(file, b)) << section->Get_Name() << " " << key;
+    }
+  }
+  EXPECT_EQ(surfaces, 32);
   ASSERT_TRUE(Load_Ini("tutorialdef.ini", tutorial));
   EXPECT_EQ(Get(tutorial, "TUTORIAL-0", "Step"), "WelcomePelloran");
   EXPECT_FALSE(Get(sounds, Get(tutorial, "TUTORIAL-0", "Speech0").c_str(), "SoundFilename").empty());
@@ -177,7 +192,11 @@ TEST(SampleSet, ScreenTextsAttachToNodesOfTheirModels) {
       const std::string attach = Get(ini, s->Get_Name(), "Attach");
       if (attach.empty()) continue;
       ++attached;
-      EXPECT_EQ(Get(ini, s->Get_Name(), "RenderObj"), model);
+      // A text names its model, or none when a gadget makes it on the model itself (a text entry).
+      const std::string owner = Get(ini, s->Get_Name(), "RenderObj");
+      if (!owner.empty()) {
+        EXPECT_EQ(owner, model);
+      }
       EXPECT_NE(std::find(pivots.begin(), pivots.end(), attach), pivots.end()) << text_file << ": " << attach;
       bool is_mesh = false;
       for (const auto& [mesh, vertices] : c.Meshes) is_mesh |= mesh == std::string(model) + "." + attach;

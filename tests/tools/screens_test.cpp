@@ -52,6 +52,19 @@ bool Pivot_Position(const Q3DContents& c, const std::string& tree, const std::st
   return true;
 }
 
+// 1 for a button of the appearance editor's head tab, 2 for one of its body tab, 0 for the others.
+int Editor_Tab(const std::string& node) {
+  static const char* const HEAD[] = {"hair_left", "hair_right", "beard_left", "beard_right", "head_type_left", "head_type_right",
+                                     "face_left", "face_right", "tattoo_left", "tattoo_right", "eye_left", "eye_right",
+                                     "ear_left", "ear_right", "hair_color", "eye_color", "skin_color", "scale_in", "scale_out"};
+  static const char* const BODY[] = {"shirt_style_lef", "shirt_style_rig", "pant_style_left", "pant_style_righ", "p_shirt_color",
+                                     "s_shirt_color", "p_pant_color", "s_pant_color", "move_up", "move_down", "move_left",
+                                     "move_right", "metal00", "metal01", "metal02"};
+  for (const char* n : HEAD) if (node == n) return 1;
+  for (const char* n : BODY) if (node == n) return 2;
+  return 0;
+}
+
 // Tests find a button's screen point from the manifest: each row must be a node of its model, at the
 // row's centre, on the screen, and no two buttons of a screen may overlap.
 TEST(SampleScreens, LayoutManifestDescribesTheModels) {
@@ -78,6 +91,9 @@ TEST(SampleScreens, LayoutManifestDescribesTheModels) {
     for (size_t j = i + 1; j < rows.size(); ++j) {
       const LayoutRow &a = rows[i], &b = rows[j];
       if (a.Model != b.Model || a.Kind != "button" || b.Kind != "button") continue;
+      // The appearance editor shows the head tab's buttons or the body tab's, never both: they share
+      // the right column.
+      if (a.Model == "fe_avatar00" && Editor_Tab(a.Node) * Editor_Tab(b.Node) == 2) continue;
       const bool apart = std::fabs(a.X - b.X) * 2 >= a.W + b.W || std::fabs(a.Y - b.Y) * 2 >= a.H + b.H;
       EXPECT_TRUE(apart) << a.Model << ": " << a.Node << " overlaps " << b.Node;
     }
@@ -168,6 +184,8 @@ std::vector<Channel> Anim_Channels(const Bytes& anim) {
 }
 
 // The fly-in the selection screen waits for moves the camera and ends where the camera's bone stands.
+// Channels move a pivot from its place in the tree: the fly-in starts away from the camera's place
+// and ends on it (offset 0 on every axis).
 TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
   Bytes model, anim;
   ASSERT_TRUE(SampleArchive::Get().Read("FE01C.q3d", model));
@@ -183,9 +201,11 @@ TEST(SampleScreens, SelectionFlyInEndsAtTheCamerasPlace) {
     ASSERT_EQ(ch.Pivot, camera);
     ASSERT_LE(ch.Type, 2);
     moved = true;
-    EXPECT_NEAR(ch.Values.back(), (ch.Type == 0 ? base.X : ch.Type == 1 ? base.Y : base.Z), 1e-4) << "axis " << ch.Type;
+    EXPECT_NEAR(ch.Values.back(), 0.0f, 1e-4) << "axis " << ch.Type;
+    EXPECT_GT(std::fabs(ch.Values.front()), 1.0f) << "axis " << ch.Type;
   }
   EXPECT_TRUE(moved);
+  EXPECT_NEAR(base.Z, 5.0f, 1e-4) << "the camera ends at eye height";
 }
 
 // The selection screen's own animation plays forwards and backwards while the buttons are live: it

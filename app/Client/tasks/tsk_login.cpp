@@ -7,6 +7,7 @@
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
+#include "Qflib/profile.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/charview.h"
 #include "app/Client/dialog_box.h"
@@ -19,7 +20,7 @@
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
 #include "app/dbgmgr/debug_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/input/input_dispatcher.h"
 #include "engine/core/qf3d.h"
@@ -66,6 +67,9 @@ LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileH
   Local_Files() = hooks;
   return previous;
 }
+
+const LocalCharacterFileHooks& Get_Local_Character_File_Hooks() { return Local_Files(); }
+LoginStartGameHook Get_Login_Start_Game_Hook() { return Start_Game_Hook(); }
 
 LoginStartGameHook Set_Login_Start_Game_Hook(LoginStartGameHook hook) {
   const LoginStartGameHook previous = Start_Game_Hook();
@@ -199,6 +203,7 @@ bool LoginTaskClass::Think_View() {
 }
 
 void LoginTaskClass::Run() {
+  ProfileScopeClass scope("LoginTask::Run");
   Connect();
   if (StateChanged) {
     {
@@ -487,8 +492,8 @@ bool LoginTaskClass::Connect() {
       Connected = true;
       return true;
     }
-    const bool started = Connection->Connect(false);
-    if (started && !Connection->Is_Connected() && !Connection->Is_Finished()) return true;  // still under way
+    // The polling connect answers false while the attempt is under way, true once it has ended.
+    if (!Connection->Connect(false)) return true;
     if (box != nullptr) box->Close("CANCEL");
     if (!Connection->Is_Connected()) {
       Show_Error_Box("Connection to the global server failed.");
@@ -567,6 +572,9 @@ void LoginTaskClass::On_Character_List(const AvatarListPacketClass& message) {
 }
 
 void LoginTaskClass::On_Global_Error(const GlobalErrorPacketClass& message) {
+  // The current screen may take the error first (the ship screen takes a refused ship name).
+  if (InterfaceClass* screen = View != nullptr ? View->Peek_Interface() : nullptr)
+    if (screen->Handle_Server_Error(message.Param1, message.ErrorCode)) return;
   ReplyStatus = 2;
   ServerErrorCode = message.ErrorCode;
   Debug_Print(message.ErrorText.c_str());

@@ -44,7 +44,8 @@ class LoginTaskClass;
 class SoftwareMouseClass;
 
 // The local character files of the slots (made by the creator), which the game's flow shows in free
-// slots. Until they are installed a slot has no local file.
+// slots. Until they are installed a slot has no local file. The creator's start-up installs them
+// (Install_Local_Character_File_Hooks).
 struct LocalCharacterFileHooks {
   // Loads the slot's file into the records; true when a character was loaded.
   bool (*Load)(int slot, CharacterInfoClass& info, AvatarDescClass& desc, ShipCustomizationClass& ship) = nullptr;
@@ -52,11 +53,14 @@ struct LocalCharacterFileHooks {
   bool (*Delete)(int slot) = nullptr;
 };
 LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks);
+const LocalCharacterFileHooks& Get_Local_Character_File_Hooks();
 
 // Starts the game with a granted ticket: builds the game task for the login name and password, adds it to
-// the kernel with the focus. Installed by the game client; false when the game did not start.
+// the kernel with the focus. Installed by the game client; false when the game did not start. Optional:
+// the game client is a later subsystem, and the creator never starts a game.
 using LoginStartGameHook = bool (*)(LoginTaskClass& task, const LoginTicketClass& ticket, int galaxy_available);
 LoginStartGameHook Set_Login_Start_Game_Hook(LoginStartGameHook hook);
+LoginStartGameHook Get_Login_Start_Game_Hook();
 
 class LoginTaskClass : public TaskClass, public PacketSessionClass {
  public:
@@ -158,6 +162,10 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   static constexpr int32_t VERSION_MAJOR = 1;
   static constexpr int32_t VERSION_MINOR = 0;
 
+  // Installs the hooks through which the view reaches this kind of task (its quit answer, the mouse);
+  // the client's hook install runs it, and so does every login task's construction.
+  static void Install_View_Hooks();
+
  protected:
   // The base of derived tasks: state and previous state 14, empty records; no settings read, and no
   // view, mouse or dispatcher made.
@@ -170,8 +178,6 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   bool Think_View();
   void Mouse_To_View();
   void Reset_Slot(int slot);
-  // Installs the hooks through which the view reaches this kind of task (its quit answer, the mouse).
-  static void Install_View_Hooks();
   // Closes any box and shows an "OK" box with the text.
   void Show_Error_Box(const char* text);
   void Fast_Start_Step();

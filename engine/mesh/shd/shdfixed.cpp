@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Qflib/ffactory.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"

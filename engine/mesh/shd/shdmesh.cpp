@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "Qflib/profile.h"
+#include "base/report/debug_report.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"
@@ -260,6 +261,7 @@ int ShdMeshClass::Load_Q3D(ChunkReaderClass& reader) {
 // ---- rendering ----
 
 void ShdMeshClass::Render(RenderContextClass& context) {
+  ProfileScopeClass scope("ShdMeshClass::Render");
   if (!Is_Shown()) return;
   context.Camera.Update_Frustum();
   if (context.Current_Override_Flags() & RenderContextClass::OVERRIDE_KEEP_BLENDED_PASSES) {
@@ -448,3 +450,4 @@ ShdMeshLoaderClass TheShdMeshLoader;
 
 void Register_Shd_Mesh_Loader() { QF3DAssetManager::Add_Default_Loader(&TheShdMeshLoader); }
 void Unregister_Shd_Mesh_Loader() { QF3DAssetManager::Remove_Default_Loader(&TheShdMeshLoader); }
+const PrototypeLoaderClass* Shd_Mesh_Loader() { return &TheShdMeshLoader; }

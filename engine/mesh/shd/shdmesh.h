@@ -45,6 +45,9 @@ struct ShdSubMeshEntry {
   std::unique_ptr<ShdRenderNodeClass> RenderNode;  // this instance's, made at its first render
 };
 
+// The sub-meshes of a shader mesh, in file order.
+using ShdSubMeshListClass = std::vector<ShdSubMeshEntry>;
+
 class ShdMeshClass : public RenderObjClass, public ShdNodeMeshClass {
  public:
   enum : uint32_t {
@@ -117,7 +120,7 @@ class ShdMeshClass : public RenderObjClass, public ShdNodeMeshClass {
   bool Intersect_Local_Box(const OrientedBoxClass& world_box);
 
   StringClass Name{"UnNamed"};
-  std::vector<ShdSubMeshEntry> SubMeshes;
+  ShdSubMeshListClass SubMeshes;
   bool ProjectedPass = false;
   bool HasProjectionSource = false;
   Matrix4 ProjectionSource;
@@ -134,3 +137,4 @@ class ShdMeshLoaderClass : public PrototypeLoaderClass {
 // out of that list again.
 void Register_Shd_Mesh_Loader();
 void Unregister_Shd_Mesh_Loader();
+const PrototypeLoaderClass* Shd_Mesh_Loader();

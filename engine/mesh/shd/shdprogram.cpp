@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/lightenv.h"
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8wrapper.h"

@@ -2,7 +2,7 @@
 
 #include "engine/mesh/shd/shdrenderer.h"
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8hooks.h"

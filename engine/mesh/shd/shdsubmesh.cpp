@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 template <class T>
 void ShdSubMeshClass::Replace(MeshSharedArrayClass<T>*& slot, const T* data, int count) {

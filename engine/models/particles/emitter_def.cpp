@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Qflib/chunkio.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/device/texture.h"
 #include "engine/models/particles/particle_emitter.h"
 #include "platform/kernel/byte_order.h"
@@ -644,3 +644,12 @@ PrototypeClass* ParticleEmitterLoaderClass::Load(ChunkReaderClass& reader) const
 
 void ParticleEmitterLoaderClass::Install() { QF3DAssetManager::Add_Default_Loader(&TheParticleEmitterLoader); }
 void ParticleEmitterLoaderClass::Remove() { QF3DAssetManager::Remove_Default_Loader(&TheParticleEmitterLoader); }
+
+HookSlotTable Engine_Models_Hook_Slots() {
+  static constexpr std::array SLOTS = {
+      TESS_HOOK_SLOT("Default loader: particle emitters",
+                     QF3DAssetManager::Is_Default_Loader(&TheParticleEmitterLoader) ? &TheParticleEmitterLoader : nullptr,
+                     Client),
+  };
+  return SLOTS;
+}

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/hook_census.h"
 #include "engine/core/assetmgr.h"
 #include "engine/math/random_vectors.h"
 #include "engine/math/vector2.h"
@@ -238,3 +239,7 @@ class ParticleEmitterLoaderClass : public PrototypeLoaderClass {
 };
 
 extern ParticleEmitterLoaderClass TheParticleEmitterLoader;
+
+// The model library's slots for the start-up check (Qflib/hook_census.h): the emitter loader's
+// registration among the asset manager's default loaders.
+HookSlotTable Engine_Models_Hook_Slots();

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Qflib/random.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
 #include "engine/math/aabox.h"

@@ -221,7 +221,8 @@ TEST_F(AppearanceRun, PaletteDragPicksTexel) {
     EXPECT_NEAR(c.x, float(4 * x + 2) / 255.0f, 0.035f) << u << "," << v;
     EXPECT_NEAR(c.y, float(4 * y + 2) / 255.0f, 0.035f) << u << "," << v;
   };
-  Drag(s, [this] { return Screen->Peek_Palette(); }, -232.0f, 72.0f, [this, expect] {
+  // The palette is 128 x 128 at (-240, 90): a quarter across and three quarters up.
+  Drag(s, [this] { return Screen->Peek_Palette(); }, -272.0f, 122.0f, [this, expect] {
     const Vector2 p = Screen->Get_Editor().Get_Position(TARGET_HAIR);
     EXPECT_NEAR(p.x, 0.25f, 0.02f);
     EXPECT_NEAR(p.y, 0.75f, 0.02f);
@@ -244,7 +245,7 @@ TEST_F(AppearanceRun, PaletteDragPicksTexel) {
 TEST_F(AppearanceRun, BodyPadDragSetsWeights) {
   std::vector<Step> s = Open(AvatarDescClass(2, 0, 0));
   Click(s, 3);
-  // BODY_AREA is 96 x 64 at (-250, -110): drag well past its bottom-left corner.
+  // BODY_AREA is 120 x 64 at (-240, -20): drag well past its bottom-left corner.
   Drag(s, [this] { return Screen->Peek_Pad(PAD_BODY); }, -320.0f, -200.0f, [this] {
     const Vector2 pull = Screen->Get_Editor().Get_Body_Pull();
     EXPECT_FLOAT_EQ(pull.x, 0.0f);
@@ -256,9 +257,13 @@ TEST_F(AppearanceRun, BodyPadDragSetsWeights) {
     }
     Expect_Height_Weight("200 lbs", "6 ft, 0 inch");  // Kaldri male
   });
-  // A drag to the pad's centre.
-  Drag(s, [this] { return Screen->Peek_Pad(PAD_BODY); }, -250.0f, -110.0f, [this] {
-    EXPECT_NEAR(Screen->Get_Desc().body_weight[0], 0.5f, 0.02f);
+  // A drag to the pad's centre (to the pixel): there the normal shape has nearly all the weight, and
+  // the weights the figure keeps (and the file stores) add up to 1.
+  Drag(s, [this] { return Screen->Peek_Pad(PAD_BODY); }, -240.0f, -20.0f, [this] {
+    EXPECT_NEAR(Screen->Get_Desc().body_weight[0], 1.0f, 0.05f);
+    float sum = 0.0f;
+    for (float w : Screen->Get_Desc().head_weight) sum += w;
+    EXPECT_FLOAT_EQ(sum, 1.0f);
   });
   Run(std::move(s));
 }
@@ -356,7 +361,7 @@ TEST_F(AppearanceRun, OutOfRangeDescriptionIsPinned) {
                  EXPECT_EQ(d.race, 0);
                  EXPECT_EQ(d.gender, 0);
                  EXPECT_EQ(d.body_type, 0);
-                 EXPECT_LE(d.hair_num, Screen->Get_Editor().Get_Selector(SELECT_HAIR).Highest);
+                 EXPECT_EQ(d.hair_num, 60) << "the hair is kept as the description has it";
                  EXPECT_TRUE(reports.Contains("Race 7"));
                  EXPECT_TRUE(reports.Contains("Gender 5"));
                }});

@@ -1,6 +1,8 @@
 #include "Tools/Pelloran/character_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -167,6 +169,13 @@ TEST_F(CharacterFileTest, FolderFollowsTheRegistry) {
   EXPECT_EQ(std::string(Get_Character_Folder().Peek_Buffer()), Character_Folder());
   EXPECT_TRUE(std::filesystem::is_directory(Character_Folder()));
 
+  // A data folder that does not exist yet (a new account): made with every folder above it.
+  const std::string fresh = Folder.File("fresh/home/.local/share");
+  Registry.Enable(fresh);
+  EXPECT_EQ(std::string(Get_Character_Folder().Peek_Buffer()), fresh + "/Quillfen Studios/Zeltrane/Tessival/");
+  EXPECT_TRUE(std::filesystem::is_directory(fresh + "/Quillfen Studios/Zeltrane/Tessival"));
+  Registry.Enable(Data);
+
   // Key and an empty value: beside the program.
   Registry.Write("[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n"
                  "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
@@ -280,13 +289,12 @@ TEST_F(CharacterFileTest, EverySlotSavesAndLoadsItsOwnFile) {
   EXPECT_STREQ(back.Label.Get_Text(), "Second");
 }
 
-TEST_F(CharacterFileTest, FilesOfTheWrongSizeAreRefusedAndKept) {
+TEST_F(CharacterFileTest, ShortFilesAreRefusedAndKeptLongOnesLoadTheirFirst564Bytes) {
   const StringClass folder = Get_Character_Folder();
   const std::vector<uint8_t> good = Golden_Bytes();
-  for (size_t size : {size_t{0}, size_t{4}, size_t{563}, size_t{565}, size_t{2000}}) {
+  for (size_t size : {size_t{0}, size_t{4}, size_t{563}}) {
     SCOPED_TRACE(size);
-    std::vector<uint8_t> bytes(size, 0);
-    std::copy(good.begin(), good.begin() + static_cast<long>(std::min(size, good.size())), bytes.begin());
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(size));
     Write(Slot_File(1), bytes);
     Reports.Clear();
     Character c;
@@ -295,9 +303,26 @@ TEST_F(CharacterFileTest, FilesOfTheWrongSizeAreRefusedAndKept) {
     EXPECT_FALSE(Load_Character_File(folder, 1, c.Info, c.Desc, c.Ship, c.Label));
     EXPECT_EQ(c.Info.avatar_id, 0);
     EXPECT_STREQ(c.Label.Get_Text(), "untouched");
-    EXPECT_TRUE(Reports.Has("has " + std::to_string(size) + " bytes, not 564"));
+    EXPECT_TRUE(Reports.Has("has " + std::to_string(size) + " bytes, fewer than 564"));
     EXPECT_FALSE(Delete_Character_File(folder, 1));
     EXPECT_EQ(Read(Slot_File(1)), bytes);
+  }
+  // A longer file holds the character in its first 564 bytes; the tail is never read, and such a file
+  // is deleted like any other.
+  for (size_t size : {size_t{565}, size_t{2000}}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> bytes = good;
+    bytes.resize(size, 0xA5);
+    Write(Slot_File(1), bytes);
+    Character c;  // (made first: a description's defaults may report a missing defaults file)
+    Reports.Clear();
+    ASSERT_TRUE(Load_Character_File(folder, 1, c.Info, c.Desc, c.Ship, c.Label));
+    EXPECT_EQ(c.Info.avatar_id, -1);
+    EXPECT_STREQ(c.Label.Get_Text(), "The Long Night");
+    EXPECT_EQ(Reports.Count(), 0u);
+    EXPECT_EQ(Read(Slot_File(1)), bytes) << "loading leaves the file as it is";
+    EXPECT_TRUE(Delete_Character_File(folder, 1));
+    EXPECT_FALSE(std::filesystem::exists(Slot_File(1)));
   }
 }
 
@@ -332,16 +357,15 @@ std::vector<uint8_t> LE(uint32_t v) {
           static_cast<uint8_t>(v >> 24)};
 }
 
-TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
+TEST_F(CharacterFileTest, FieldsOutOfRangeAreMendedWithAReport) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const DamageCase cases[] = {
-      {"avatar_type 1", 4 + 40, LE(1), false},
-      {"race 3", 4 + 45, LE(3), false},
-      {"race -1", 4 + 45, LE(0xFFFFFFFFu), false},
-      {"profession 3", 4 + 49, LE(3), false},
-      {"gender 2", 4 + 53, LE(2), false},
-      {"ship race 7", 243 + 0, LE(7), false},
-      {"ship profession -4", 243 + 4, LE(static_cast<uint32_t>(-4)), false},
+      {"race 3", 4 + 45, LE(3), true},
+      {"race -1", 4 + 45, LE(0xFFFFFFFFu), true},
+      {"profession 3", 4 + 49, LE(3), true},
+      {"gender 2", 4 + 53, LE(2), true},
+      {"ship race 7", 243 + 0, LE(7), true},
+      {"ship profession -4", 243 + 4, LE(static_cast<uint32_t>(-4)), true},
       {"mood 40", 4 + 57, LE(40), true},
       {"hair_num -5", 4 + 66, {0xFB}, true},
       {"body_type 9", 4 + 63, {9}, true},
@@ -374,6 +398,12 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
       continue;
     }
     EXPECT_EQ(c.Info.avatar_id, -1);
+    // A race, profession or gender out of its table is the first entry; sound ones are kept.
+    EXPECT_EQ(c.Desc.race, d.Offset == 4 + 45 ? 0 : 1);
+    EXPECT_EQ(c.Desc.profession, d.Offset == 4 + 49 ? 0 : 2);
+    EXPECT_EQ(c.Desc.gender, d.Offset == 4 + 53 ? 0 : 1);
+    EXPECT_EQ(c.Ship.Race, d.Offset == 243 + 0 ? 0 : 1);
+    EXPECT_EQ(c.Ship.Profession, d.Offset == 243 + 4 ? 0 : 2);
     EXPECT_GE(c.Desc.mood_type, 0);
     EXPECT_LE(c.Desc.mood_type, 3);
     EXPECT_GE(c.Desc.hair_num, 0);
@@ -389,6 +419,17 @@ TEST_F(CharacterFileTest, FieldsOutOfRangeAreRefusedOrMended) {
     EXPECT_EQ(c.Desc.avatar_last_name[AVATAR_NAME_LENGTH - 1], 0);
     EXPECT_EQ(c.Label.Get_Text()[CharacterLabelClass::LABEL_SIZE - 1], 0);
   }
+
+  // The kind of avatar is not checked: it loads as stored, without a report.
+  std::vector<uint8_t> bytes = Golden_Bytes();
+  const std::vector<uint8_t> named = LE(AVATAR_TYPE_NAMED);
+  std::copy(named.begin(), named.end(), bytes.begin() + 4 + 40);
+  Write(Slot_File(2), bytes);
+  Character c;
+  Reports.Clear();
+  ASSERT_TRUE(Load_Character_File(folder, 2, c.Info, c.Desc, c.Ship, c.Label));
+  EXPECT_EQ(c.Desc.avatar_type, AVATAR_TYPE_NAMED);
+  EXPECT_EQ(Reports.Count(), 0u);
 }
 
 TEST_F(CharacterFileTest, AllZeroWeightsBecomeTheNormalShape) {
@@ -427,23 +468,85 @@ TEST_F(CharacterFileTest, FailedSavesAreReportedAndKeepTheEarlierFile) {
   // A folder that does not exist.
   const std::string missing = Data + "/no such folder/";
   EXPECT_FALSE(Save_Character_File(missing.c_str(), 0, c.Desc, c.Ship, c.Label));
-  EXPECT_TRUE(Reports.Has("the file cannot be created"));
+  EXPECT_TRUE(Reports.Contains("could not be saved: the file cannot be created"));
   EXPECT_FALSE(std::filesystem::exists(missing));
 
-  // The name is taken by a folder: the rename fails and the temporary file is removed.
+  // The name is taken by a folder: nothing is written, and nothing is left beside it.
   const StringClass folder = Get_Character_Folder();
   std::filesystem::create_directories(Slot_File(1));
   Write(Slot_File(1) + "/keep", {1, 2, 3});
   Reports.Clear();
-  EXPECT_FALSE(Save_Character_File(folder, 1, c.Desc, c.Ship, c.Label));
-  EXPECT_TRUE(Reports.Has("the file cannot be renamed"));
-  EXPECT_FALSE(std::filesystem::exists(Slot_File(1) + ".tmp"));
+  CharacterFileOutcome outcome;
+  EXPECT_FALSE(Save_Character_File(folder, 1, c.Desc, c.Ship, c.Label, &outcome));
+  EXPECT_TRUE(Reports.Contains("the file cannot be created"));
+  EXPECT_EQ(outcome.Problem, "the file cannot be created (Is a directory)");
   EXPECT_EQ(Read(Slot_File(1) + "/keep"), (std::vector<uint8_t>{1, 2, 3}));
+  for (const auto& entry : std::filesystem::directory_iterator(Character_Folder()))
+    EXPECT_EQ(entry.path().filename().string(), "Avatar2.dat");
 
   // An unknown slot.
   Reports.Clear();
   EXPECT_FALSE(Save_Character_File(folder, 5, c.Desc, c.Ship, c.Label));
   EXPECT_TRUE(Reports.Has("slot 5 is not a character slot"));
+}
+
+// A damaged file in the slot's place is never written over: it is moved aside, the first time to
+// ".damaged", then to ".damaged-2"; a sound file is simply replaced.
+TEST_F(CharacterFileTest, ASaveMovesADamagedFileAside) {
+  const StringClass folder = Get_Character_Folder();
+  Character c;
+  std::vector<uint8_t> first = Golden_Bytes();
+  first[4] = 'D';
+  std::vector<uint8_t> second = Golden_Bytes();
+  second.resize(100);
+  const struct {
+    const std::vector<uint8_t>* Damaged;
+    const char* KeptAs;
+  } rounds[] = {{&first, ".damaged"}, {&second, ".damaged-2"}};
+  for (const auto& round : rounds) {
+    Write(Slot_File(0), *round.Damaged);
+    CharacterFileOutcome outcome;
+    ASSERT_TRUE(Save_Character_File(folder, 0, c.Desc, c.Ship, c.Label, &outcome));
+    EXPECT_EQ(outcome.KeptAs, Slot_File(0) + round.KeptAs);
+    EXPECT_EQ(Read(Slot_File(0) + round.KeptAs), *round.Damaged);
+    EXPECT_EQ(Read(Slot_File(0)), Golden_Bytes());
+  }
+  EXPECT_EQ(Read(Slot_File(0) + ".damaged"), first);
+  CharacterFileOutcome outcome;
+  ASSERT_TRUE(Save_Character_File(folder, 0, c.Desc, c.Ship, c.Label, &outcome));
+  EXPECT_EQ(outcome.KeptAs, "");
+
+  // Loading says which slots hold a damaged file, apart from empty ones.
+  Write(Slot_File(1), first);
+  const struct {
+    int Slot;
+    bool Damaged;
+  } loads[] = {{0, false}, {1, true}, {2, false}};
+  for (const auto& l : loads) {
+    Character loaded;
+    bool damaged = !l.Damaged;
+    Load_Character_File(folder, l.Slot, loaded.Info, loaded.Desc, loaded.Ship, loaded.Label, &damaged);
+    EXPECT_EQ(damaged, l.Damaged) << l.Slot;
+  }
+}
+
+// What a save that died left behind goes at the next start (or save): temporary files of processes
+// that are gone, and the older programs' "AvatarN.dat.tmp". A live process's temporary file stays.
+TEST_F(CharacterFileTest, StaleTemporariesAreRemoved) {
+  const StringClass folder = Get_Character_Folder();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = Character_Folder() + ".Avatar3.dat.tmp" + std::to_string(gone) + "-0";
+  const std::string live = Character_Folder() + ".Avatar3.dat.tmp" + std::to_string(getppid()) + "-0";
+  const std::string legacy = Slot_File(4) + ".tmp";
+  for (const std::string& file : {dead, live, legacy}) Write(file, {1, 2, 3});
+  EXPECT_EQ(Remove_Stale_Character_Temporaries(folder), 2);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_FALSE(std::filesystem::exists(legacy));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_EQ(Remove_Stale_Character_Temporaries(folder), 0);
 }
 
 TEST(CharacterLabel, TextIsCutTo127CharactersAndAlwaysEnded) {

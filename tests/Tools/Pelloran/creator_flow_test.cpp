@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "Tools/Pelloran/front_end_screens.h"
-#include "Tools/Pelloran/introduction.h"
+#include "Tools/Pelloran/ui_introduction.h"
 #include "app/Client/dialog_box.h"
 #include "app/Client/font_manager.h"
 #include "engine/core/qf3d.h"

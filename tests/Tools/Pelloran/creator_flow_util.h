@@ -18,6 +18,7 @@
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/exit_page.h"
 #include "Tools/Pelloran/pelloran_app.h"
+#include "base/report/debug_report.h"
 #include "app/kernel/kernel.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
@@ -99,7 +100,7 @@ class CreatorRun : public ::testing::Test {
                       "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
                       "\"Common AppData\"=\"" + Folder.Get_Path() + "\"\n");
   }
-  std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
+  virtual std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
 
   // Brings the application up as its Run does, on a hidden window. False when start-up failed.
   bool Start_App(const char* command_line = "-W") {
@@ -155,6 +156,39 @@ class CreatorRun : public ::testing::Test {
     return true;
   }
 
+  // The whole program through its entry (window, start-up, the creator task, shut-down and what the
+  // program does after it), with the driver added to its kernel once the creator task runs. The reports
+  // keep going to the callback installed before the run (the program installs its own at start-up).
+  // False when the entry ended in a fatal error.
+  bool Run_Program(const char* command_line = "-W") {
+    Running() = this;
+    ReportsTo = Set_Debug_Report_Callback(nullptr);
+    Set_Debug_Report_Callback(ReportsTo);
+    const PelloranApplication::StartedHook previous =
+        PelloranApplication::Set_Started_Hook([](KernelClass& kernel, CreatorTaskClass& task) {
+          CreatorRun* run = Running();
+          Set_Debug_Report_Callback(run->ReportsTo);
+          run->Task = &task;
+          if (run->Before_Task) run->Before_Task();
+          auto every = run->Driver.Every_Frame;
+          run->Driver.Every_Frame = [run, every] {
+            if (every) every();
+            if (run->Task != nullptr) run->Final_State = run->Task->Get_State();
+          };
+          kernel.Add_Task(&run->Driver);
+        });
+    Entry_Result = Pelloran_Entry(command_line);
+    PelloranApplication::Set_Started_Hook(previous);
+    Set_Debug_Report_Callback(ReportsTo);
+    Task = nullptr;  // the kernel deleted it at shut-down
+    Running() = nullptr;
+    return Entry_Result == 1;
+  }
+  static CreatorRun*& Running() {
+    static CreatorRun* run = nullptr;
+    return run;
+  }
+
   // ---- probe ----
   AvatarViewClass* View() const { return Task != nullptr ? Task->Peek_Avatar_View() : nullptr; }
   template <class Screen>
@@ -177,6 +211,8 @@ class CreatorRun : public ::testing::Test {
   std::function<void()> Before_Task;
   CreatorTaskClass* Task = nullptr;
   int Final_State = -1;
+  int Entry_Result = -1;
+  DebugReportCallback ReportsTo = nullptr;
   std::string PreviousDir;
   std::string PreviousStore;
 };

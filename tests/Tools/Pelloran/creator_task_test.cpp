@@ -139,7 +139,7 @@ TEST_F(CreatorRun, FailedSaveIsReportedAndKeepsTheCharacterInMemory) {
     ShipCustomizationClass ship;
     ReportCapture reports;
     task.Create_Character(desc, ship, -1, true);
-    EXPECT_TRUE(reports.Contains("not saved"));
+    EXPECT_TRUE(reports.Contains("Character #1 could not be saved"));
     EXPECT_TRUE(task.Is_Slot_Used(0));
     struct stat info;
     ASSERT_EQ(stat((Character_Folder() + "Avatar1.dat").c_str(), &info), 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "e2e_fixture.h"
+#include "platform/kernel/files.h"
 
 namespace {
 
@@ -68,15 +69,15 @@ TEST_F(CreatorWithoutFiles, NoRegistryKeyWritesNothing) {
   Make_Character_Kept_In_Memory();
   // New are only the home folder's desktop with its two pictures and what the window system keeps.
   for (const std::string& name : Tree(Folder.Get_Path())) {
-    if (before.count(name) != 0 || name.rfind("home", 0) == 0) continue;
+    if (before.count(name) != 0) continue;
     EXPECT_EQ(name.find("Avatar"), std::string::npos) << name;
     EXPECT_EQ(name.find("Quillfen"), std::string::npos) << name;
   }
 }
 
 // Damaged files leave their slots empty and are never changed. A changed label still loads (only the
-// first byte and the length make the checksum); a file of any other size than 564 bytes, longer ones
-// too, is refused.
+// first byte and the length make the checksum); a short file is refused, a longer one loads from its
+// first 564 bytes.
 TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
   Enable_Character_Files();
   const std::vector<unsigned char> good = Sample_Character();
@@ -90,7 +91,7 @@ TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
   std::vector<Case> cases = {{1, "563 bytes", {good.begin(), good.end() - 1}, false},
                              {2, "first byte changed", good, false},
                              {3, "label changed", good, true},
-                             {4, "600 bytes", good, false}};
+                             {4, "600 bytes", good, true}};
   cases[1].bytes[4] = 'D';
   cases[2].bytes[436] = 'Z';
   cases[3].bytes.resize(600, 0x5A);
@@ -121,11 +122,81 @@ TEST_F(CreatorEndToEnd, ShortOrCorruptFilesLeaveSlotsEmptyAndFilesUntouched) {
     EXPECT_EQ(Read_Bytes(Avatar_File(c.slot)), c.bytes) << "the file is as it was";
   }
   EXPECT_TRUE(reports.Count() > 0) << "the damaged files are reported";
+  // The user is told once, in one box, which files did not load.
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find(Avatar_File(1)), std::string::npos) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find(Avatar_File(2)), std::string::npos) << Boxes()[0];
+  EXPECT_EQ(Boxes()[0].find(Avatar_File(3)), std::string::npos) << Boxes()[0];
+  EXPECT_EQ(Boxes()[0].find(Avatar_File(4)), std::string::npos) << Boxes()[0];
 }
 
-// A character folder that cannot be written: the character stays in memory, no file and nothing half
-// written is left. (A folder without write permission does not stop the superuser, so the folder's place
-// is then taken by a plain file.)
+// A damaged file in the slot a new character is saved to is not written over: it is kept beside the
+// new file under another name, and the user is told both times.
+TEST_F(CreatorWithoutFiles, DamagedFileIsKeptWhenItsSlotIsSaved) {
+  Enable_Character_Files();
+  std::vector<unsigned char> damaged = Sample_Character();
+  damaged[4] = 'D';
+  Write_Bytes(Avatar_File(0), damaged);
+  Make_Character_Kept_In_Memory();
+  EXPECT_EQ(Read_Bytes(Avatar_File(0) + ".damaged"), damaged);
+  StoredCharacter saved;
+  ASSERT_TRUE(saved.Read(Avatar_File(0)));
+  EXPECT_TRUE(saved.Checksum_Holds());
+  EXPECT_EQ(saved.Label(), e2e::HEADING);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_NE(Boxes()[0].find("damaged"), std::string::npos) << Boxes()[0];
+  EXPECT_NE(Boxes()[1].find("was kept as " + Avatar_File(0) + ".damaged"), std::string::npos) << Boxes()[1];
+}
+
+// A delete that cannot remove the file (a folder that cannot be written; for the superuser, the file
+// held by a writer) says so, and the character stays in its slot and on disk.
+TEST_F(CreatorEndToEnd, FailedDeleteSaysSoAndKeepsTheCharacter) {
+  Enable_Character_Files();
+  Write_Bytes(Avatar_File(0), Sample_Character());
+  const std::string folder = Character_Folder();
+  plat::FileHandle held = plat::INVALID_FILE;
+  bool kept = false;
+  std::vector<Step> s;
+  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
+  Key(s, "introduction",
+      [&] {
+        auto* intro = Screen_As<IntroductionInterface>();
+        return Settled(1) && intro != nullptr && !intro->Is_Busy();
+      },
+      VK_RETURN);
+  // Once the character is loaded, its file can no longer be removed.
+  Wait(s, "loaded", [&] { return Settled(2) && Task->Is_Slot_Used(0); },
+       [&] {
+         if (geteuid() != 0) {
+           EXPECT_EQ(chmod(folder.c_str(), 0555), 0);
+         } else {
+           held = plat::Open_File(Avatar_File(0), plat::FILE_RIGHT_READ_WRITE);
+           EXPECT_NE(held, plat::INVALID_FILE);
+         }
+       });
+  Click(s, "selection: the slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Click(s, "selection: delete", nullptr, AvatarSelectionInterface::COMMAND_DELETE);
+  Key(s, "delete box: yes", [&] { return Box_Open(); }, VK_RETURN);
+  Wait(s, "told", [&] { return !Boxes().empty(); });
+  Wait(s, "settled again", [&] { return Clickable(AvatarSelectionInterface::COMMAND_CANCEL); },
+       [&] {
+         kept = Task->Is_Slot_Used(0);
+         Task->Quit();
+       });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  if (held != plat::INVALID_FILE) plat::Close_File(held);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(Driver.TimedOutAt, "");
+  EXPECT_TRUE(kept) << "the character is still in its slot";
+  EXPECT_EQ(Read_Bytes(Avatar_File(0)), Sample_Character());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Character #1 could not be deleted"), std::string::npos) << Boxes()[0];
+}
+
+// A character folder that cannot be written: the character stays in memory, the user is told in a box,
+// no file and nothing half written is left. (A folder without write permission does not stop the
+// superuser, so the folder's place is then taken by a plain file.)
 TEST_F(CreatorWithoutFiles, UnwritableFolderLeavesNothing) {
   Enable_Character_Files();
   const std::string folder = Character_Folder();
@@ -143,8 +214,11 @@ TEST_F(CreatorWithoutFiles, UnwritableFolderLeavesNothing) {
     chmod(folder.c_str(), 0755);
   } else {
     EXPECT_EQ(Read_Bytes(folder.substr(0, folder.size() - 1)).size(), 12u) << "the blocking file is untouched";
-    EXPECT_EQ(Files_In(Folder.Get_Path() + "/Quillfen Studios/Zeltrane"), std::set<std::string>{"Tessival"});
+    EXPECT_EQ(Files_In(std::filesystem::path(folder).parent_path().parent_path().string()),
+              std::set<std::string>{"Tessival"});
   }
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Character #1 could not be saved"), std::string::npos) << Boxes()[0];
 }
 
 // The window closed on the poster, before "next": nothing is saved and no page is opened.

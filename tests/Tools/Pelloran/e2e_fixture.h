@@ -7,8 +7,8 @@
 #include <set>
 
 #include "Tools/Pelloran/front_end_screens.h"
-#include "Tools/Pelloran/introduction.h"
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
+#include "Tools/Pelloran/ui_introduction.h"
 #include "Tools/Pelloran/ui_poster.h"
 #include "app/Client/text_gadget.h"
 #include "app/Client/ui_class.h"
@@ -20,7 +20,7 @@ inline constexpr const char* SHIP_NAME = "Dawn Runner";
 inline constexpr const char* HEADING = "First Light";
 
 // What the runs may report without a fault: debug lines and the input layer's traces.
-inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "footsteps.ini"};
+inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers"};
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
   std::vector<std::string> out;
   for (const std::string& text : reports.Texts()) {
@@ -43,17 +43,21 @@ class CreatorEndToEnd : public UserRun {
  protected:
   void SetUp() override {
     UserRun::SetUp();
-    // A fresh user: home, configuration and data folders of their own.
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    // A fresh user on a new account: a home folder that does not exist yet (no .local, .config or
+    // Desktop), and no XDG folders set, so every folder the program uses is its default under home.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TESSIVAL_DEBUG"}) {
       const char* value = std::getenv(name);
       Saved.emplace_back(name, value != nullptr ? value : "");
       HadValue.push_back(value != nullptr);
+      unsetenv(name);
     }
     setenv("HOME", Folder.File("home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Folder.File("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", Folder.File("data").c_str(), 1);
+    ASSERT_FALSE(File_Exists(Folder.File("home")));
+    Boxes().clear();
+    PreviousBoxHook = plat::window::Set_Message_Box_Hook([](const char* text, const char*) { Boxes().push_back(text); });
   }
   void TearDown() override {
+    plat::window::Set_Message_Box_Hook(PreviousBoxHook);
     for (size_t n = 0; n < Saved.size(); ++n) {
       if (HadValue[n]) setenv(Saved[n].first.c_str(), Saved[n].second.c_str(), 1);
       else unsetenv(Saved[n].first.c_str());
@@ -75,10 +79,23 @@ class CreatorEndToEnd : public UserRun {
     };
   }
   std::string Desktop() const { return Folder.File("home") + "/Desktop"; }
+  // The program's key, as an installer makes it; the character folder then lies under the user's data
+  // folder (~/.local/share).
+  void Enable_Character_Files() { Folder.Write_Text("registry.ini", "[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n"); }
+  std::string Character_Folder() const override {
+    return Folder.File("home") + "/.local/share/Quillfen Studios/Zeltrane/Tessival/";
+  }
+  // The texts of the message boxes the program showed.
+  static std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+  }
 
   // From the front screen to the poster's "next" by mouse and keys: the ship named, the heading typed,
-  // two poster pictures taken. The pictures' files are noted.
-  void Make_Character(std::vector<Step>& s, std::string& picture_a, std::string& picture_b) {
+  // two poster pictures taken. The pictures' files are noted. With `edit`, the class is stepped on once,
+  // the body pad, a shirt colour and its metal are changed on the appearance screen, and on the ship
+  // screen the hull's first paint and its finish, its second setting's metal, and an insignia.
+  void Make_Character(std::vector<Step>& s, std::string& picture_a, std::string& picture_b, bool edit = false) {
   Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
   Click(s, "introduction",
         [&] {
@@ -86,12 +103,36 @@ class CreatorEndToEnd : public UserRun {
           return Settled(1) && intro != nullptr && !intro->Is_Busy();
         },
         IntroductionInterface::COMMAND_NEXT);
-  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; },
-        ClassSelectInterface::COMMAND_CONFIRM);
-  Click(s, "appearance", [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; },
-        AvatarCreationInterface::COMMAND_CONFIRM);
-  Click(s, "ship: name tab", [&] { return Settled(6) && Screen_As<CreatorShipCustomizeInterface>() != nullptr; },
-        ShipCustomizeInterface::COMMAND_NAME_TAB);
+  auto on_class = [this] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; };
+  if (edit) {
+    Click(s, "class: next", on_class, ClassSelectInterface::COMMAND_NEXT);
+    // The planet turns; the buttons come back when it stands.
+  }
+  Click(s, "class", on_class, ClassSelectInterface::COMMAND_CONFIRM);
+  auto on_appearance = [this] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; };
+  if (edit) {
+    Click(s, "appearance: body tab", on_appearance, AvatarCreationInterface::COMMAND_BODY);
+    Drag(s, "appearance: body pad", nullptr, AvatarCreationInterface::COMMAND_BODY_PAD, 22, -14);
+    Click(s, "appearance: shirt colour", nullptr, 42);
+    Drag(s, "appearance: palette", nullptr, AvatarCreationInterface::COMMAND_PALETTE, 18, 11);
+    Click(s, "appearance: metal", nullptr, AvatarCreationInterface::COMMAND_METAL0 + 1);
+  }
+  Click(s, "appearance", on_appearance, AvatarCreationInterface::COMMAND_CONFIRM);
+  auto on_ship = [this] { return Settled(6) && Screen_As<CreatorShipCustomizeInterface>() != nullptr; };
+  if (edit) {
+    auto mode = [this, on_ship](int m) {
+      return [this, on_ship, m] { return on_ship() && Screen_As<CreatorShipCustomizeInterface>()->Get_Mode() == m; };
+    };
+    Click(s, "ship: paint tab", on_ship, ShipCustomizeInterface::COMMAND_PAINT_TAB);
+    Click(s, "ship: hull", mode(ShipCustomizeInterface::MODE_PAINT), ShipCustomizeInterface::COMMAND_HULL);
+    Drag(s, "ship: palette", nullptr, ShipCustomizeInterface::COMMAND_PALETTE, -16, 9);
+    Click(s, "ship: flat", nullptr, ShipCustomizeInterface::COMMAND_FLAT);
+    Click(s, "ship: secondary", nullptr, ShipCustomizeInterface::COMMAND_SECONDARY);
+    Click(s, "ship: metal", nullptr, ShipCustomizeInterface::COMMAND_METAL0 + 1);
+    Click(s, "ship: insignia tab", nullptr, ShipCustomizeInterface::COMMAND_INSIGNIA_TAB);
+    Click(s, "ship: insignia", mode(ShipCustomizeInterface::MODE_INSIGNIA), ShipCustomizeInterface::COMMAND_DECAL0 + 2);
+  }
+  Click(s, "ship: name tab", on_ship, ShipCustomizeInterface::COMMAND_NAME_TAB);
   Click(s, "ship: name",
         [&] { return Screen_As<CreatorShipCustomizeInterface>()->Get_Mode() == ShipCustomizeInterface::MODE_NAME; },
         ShipCustomizeInterface::COMMAND_NAME);
@@ -124,6 +165,7 @@ class CreatorEndToEnd : public UserRun {
 
   std::vector<std::pair<std::string, std::string>> Saved;
   std::vector<bool> HadValue;
+  plat::window::MessageBoxHook PreviousBoxHook = nullptr;
 };
 
 }  // namespace e2e

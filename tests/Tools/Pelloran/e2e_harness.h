@@ -168,6 +168,18 @@ class UserRun : public creatortest::CreatorRun {
     script.push_back({what + ": release", nullptr,
                       [this] { plat::window::Post_Mouse_Button(1, false, Point.first, Point.second); }});
   }
+  // Waits like Click, then presses on the command's gadget, moves by (dx, dy) pixels and lets go there.
+  void Drag(std::vector<Step>& script, const std::string& what, std::function<bool()> ready, uint32_t command,
+            int dx, int dy) {
+    Click(script, what, std::move(ready), command);
+    // In place of the release: a move with the button held, a frame, then the release at the end point.
+    script.back() = {what + ": move", nullptr,
+                     [this, dx, dy] { plat::window::Post_Mouse_Move(Point.first + dx, Point.second + dy); }};
+    script.push_back({what + ": held", nullptr, nullptr});
+    script.push_back({what + ": release", nullptr, [this, dx, dy] {
+                        plat::window::Post_Mouse_Button(1, false, Point.first + dx, Point.second + dy);
+                      }});
+  }
   void Key(std::vector<Step>& script, const std::string& what, std::function<bool()> ready, int vk) {
     script.push_back({what, std::move(ready), [vk] { creatortest::Press(vk); }});
   }

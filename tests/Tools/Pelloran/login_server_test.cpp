@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Tools/Pelloran/creator_task.h"
+#include "app/Client/charview.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/ui_shipcust.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkglobal.h"
@@ -56,20 +58,24 @@ class LoginServer : public CreatorRun {
   void SetUp() override {
     CreatorRun::SetUp();
     g_server = &Server;
+  }
+  void TearDown() override {
+    g_server = nullptr;
+    CreatorRun::TearDown();
+  }
+  // The program as it starts, with the fake server in the connection factory in place of TCP (the
+  // start-up installs the real transports).
+  bool Start_App(const char* command_line = "-W") {
+    if (!CreatorRun::Start_App(command_line)) return false;
     ConnectionFactoryHooks hooks;
     hooks.Create_TCP = [](const char*, int32_t, bool) -> std::unique_ptr<ConnectionClass> {
       ++g_server->Made;
       return std::make_unique<FakeConnection>();
     };
-    Previous = Set_Connection_Factory_Hooks(hooks);
-  }
-  void TearDown() override {
-    Set_Connection_Factory_Hooks(Previous);
-    g_server = nullptr;
-    CreatorRun::TearDown();
+    Set_Connection_Factory_Hooks(hooks);
+    return true;
   }
   FakeServer Server;
-  ConnectionFactoryHooks Previous;
 };
 
 TEST_F(LoginServer, VersionListTicketAndHandOver) {
@@ -181,6 +187,34 @@ TEST_F(LoginServer, RefusalsErrorsAndLostConnection) {
       EXPECT_EQ(task.Get_State(), c.want);
     }
 
+    // The current screen is offered every error first: the ship screen takes a refused ship name (no
+    // box, the flow stays), and leaves the others to the task.
+    {
+      const struct {
+        int kind, code, want_state;
+        bool box;
+      } offers[] = {{6, 17, LoginTaskClass::STATE_SHIP, false}, {0, 4, LoginTaskClass::STATE_ERROR, true}};
+      // The game's ship screen on the game's view.
+      const CharacterScreenFactory previous =
+          Set_Character_Screen_Factory([](CharacterViewClass* view, int mode, const LayerClass& layer) -> InterfaceClass* {
+            return mode == LoginTaskClass::STATE_SHIP ? new ShipCustomizeInterface(view, layer, false, false) : nullptr;
+          });
+      for (const auto& o : offers) {
+        SCOPED_TRACE(o.code);
+        ReportCapture reports;
+        LoginTaskClass task(LoginTaskClass::STATE_SHIP);
+        task.Run();
+        EXPECT_NE(dynamic_cast<ShipCustomizeInterface*>(task.Peek_View()->Peek_Interface()), nullptr);
+        Server.Replies.push_back(std::make_unique<GlobalErrorPacketClass>(o.kind, o.code, "Refused."));
+        task.Process_Replies();
+        EXPECT_EQ(task.Get_State(), o.want_state);
+        EXPECT_EQ(task.Peek_View()->Get_Dialog_Box()->Is_Active(), o.box);
+        EXPECT_EQ(task.Get_Server_Error_Code(), o.box ? o.code : 0);
+        EXPECT_EQ(reports.Contains("BAD SHIP NAME"), !o.box);
+      }
+      Set_Character_Screen_Factory(previous);
+    }
+
     // The connection drops: the box says so and the state stops.
     LoginTaskClass task(LoginTaskClass::STATE_SELECT);
     task.Run();
@@ -193,8 +227,8 @@ TEST_F(LoginServer, RefusalsErrorsAndLostConnection) {
 }
 
 TEST_F(LoginServer, NoTransportReportsAndKeepsRunning) {
-  Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
   ASSERT_TRUE(Start_App());
+  Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
   {
     ReportCapture reports;
     LoginTaskClass task(LoginTaskClass::STATE_LOGIN);

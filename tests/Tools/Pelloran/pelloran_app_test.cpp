@@ -142,6 +142,12 @@ TEST_F(FakeOpener, BadPagesAreRefusedAndFailuresReported) {
 }
 
 TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {
+  // Started where its data is, so that it gets as far as the display.
+  TempFolder folder;
+  ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
+  char previous_dir[4096];
+  ASSERT_NE(getcwd(previous_dir, sizeof(previous_dir)), nullptr);
+  ASSERT_EQ(chdir(folder.Get_Path().c_str()), 0);
   static std::string caption, text;
   caption.clear();
   text.clear();
@@ -160,6 +166,7 @@ TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {
   PelloranApplication::Set_Mode_Setter(previous_setter);
   plat::window::Set_Message_Box_Hook(previous_box);
   Set_Exit_Page("");
+  EXPECT_EQ(chdir(previous_dir), 0);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,12 +78,45 @@ struct Child {
   }
 };
 
+// The environment of a fresh user under the folder: home, no XDG folders set.
+std::vector<std::string> Fresh_User(const TempFolder& folder, std::vector<std::string> more) {
+  more.push_back("HOME=" + folder.File("home"));
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TESSIVAL_DEBUG"})
+    more.push_back(std::string(name) + "=");
+  return more;
+}
+
 TEST(PelloranProgram, NoDisplayShowsTheErrorAndExitsWithOne) {
   TempFolder folder;
+  ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
   Child child;
   ASSERT_TRUE(child.Start({"-W"}, {"SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null"}, folder.Get_Path()));
   EXPECT_EQ(child.Finish(), 1);
   EXPECT_NE(child.Text.find("Application Error"), std::string::npos) << child.Text;
+  EXPECT_NE(child.Text.find("800 by 600"), std::string::npos) << child.Text;
+}
+
+// Started away from its data, the program says where it looked and what to do, instead of opening a
+// black window that takes no key.
+TEST(PelloranProgram, MissingDataIsSaidAndTheProgramStops) {
+  TempFolder folder;
+  Child child;
+  ASSERT_TRUE(child.Start({"-W"}, Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}),
+                          folder.Get_Path()));
+  EXPECT_EQ(child.Finish(), 1);
+  EXPECT_NE(child.Text.find("Application Error"), std::string::npos) << child.Text;
+  EXPECT_NE(child.Text.find("The program's data was not found in " + folder.Get_Path()), std::string::npos)
+      << child.Text;
+}
+
+TEST(PelloranProgram, HelpListsTheSwitchesAndStops) {
+  TempFolder folder;
+  Child child;
+  ASSERT_TRUE(child.Start({"--help"}, {}, folder.Get_Path()));
+  EXPECT_EQ(child.Finish(), 0);
+  // Standard output is not captured; the help text must not go to standard error, nor start anything.
+  EXPECT_EQ(child.Text, "");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("home")));
 }
 
 TEST(PelloranProgram, StoppedRunShutsDownCleanlyWithoutAPage) {
@@ -90,16 +126,46 @@ TEST(PelloranProgram, StoppedRunShutsDownCleanlyWithoutAPage) {
   ASSERT_EQ(chmod(folder.File("bin/xdg-open").c_str(), 0755), 0);
   const char* path = std::getenv("PATH");
   Child child;
-  ASSERT_TRUE(child.Start({"-W"},
-                          {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "HOME=" + folder.File("home"),
-                           "XDG_CONFIG_HOME=" + folder.File("config"), "XDG_DATA_HOME=" + folder.File("data"),
-                           "PATH=" + folder.File("bin") + ":" + (path != nullptr ? path : "")},
+  ASSERT_TRUE(child.Start({"-W", "-DEBUG"},
+                          Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+                                              "PATH=" + folder.File("bin") + ":" + (path != nullptr ? path : "")}),
                           folder.Get_Path()));
   ASSERT_TRUE(child.Wait_For("LoginTask: accepting focus.", 60)) << child.Text;
   kill(child.Pid, SIGTERM);
   EXPECT_EQ(child.Finish(), 0) << child.Text;
   EXPECT_NE(child.Text.find("LoginTask: yielding focus."), std::string::npos) << "the task let go when the kernel stopped";
   EXPECT_EQ(child.Text.find("OPENED"), std::string::npos);
+  // Asked for, the debug lines are in the log too, which is made with its folders on a new account.
+  const std::string log = Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log"));
+  EXPECT_NE(log.find(" debug: "), std::string::npos) << log;
+  EXPECT_NE(log.find(": LoginTask: accepting focus.\n"), std::string::npos) << log;
+}
+
+// Without "-DEBUG" standard error holds no debug lines; a warning goes there and to the log.
+TEST(PelloranProgram, ReportsGoToStandardErrorAndTheLogDebugOnlyWhenAsked) {
+  TempFolder folder;
+  ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
+  // A file in the working folder wins over the archive: footsteps for one surface type, not 32.
+  folder.Write_Text("footsteps.ini", "[Default]\nSoundWalking=Step_Hard_Walk\n");
+  Child child;
+  ASSERT_TRUE(child.Start({"-W"}, Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}),
+                          folder.Get_Path()));
+  // The front screen is up once the window has had a moment; then the program is told to stop.
+  child.Wait_For("\x01never", 8);
+  kill(child.Pid, SIGTERM);
+  EXPECT_EQ(child.Finish(), 0) << child.Text;
+  EXPECT_EQ(child.Text.find("LoginTask:"), std::string::npos) << child.Text;
+  EXPECT_EQ(child.Text.find("AL lib"), std::string::npos) << child.Text;
+  const std::string log = Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log"));
+  EXPECT_EQ(log.find("debug:"), std::string::npos) << log;
+  EXPECT_NE(child.Text.find("Pelloran: warning: sound warning footsteps.cpp"), std::string::npos) << child.Text;
+  // Whatever was reported as a warning is in both places, one line each.
+  for (size_t at = child.Text.find("Pelloran: warning: "); at != std::string::npos;
+       at = child.Text.find("Pelloran: warning: ", at + 1)) {
+    const size_t end = child.Text.find('\n', at);
+    const std::string line = child.Text.substr(at + 19, end - at - 19);
+    EXPECT_NE(log.find("warning: " + line), std::string::npos) << line;
+  }
 }
 
 }  // namespace

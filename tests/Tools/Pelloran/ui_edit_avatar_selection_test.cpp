@@ -38,7 +38,19 @@ class CreatorScreensTest : public ScreenTest {
     Assets->Add_Model("Comp00A", [] { return new uitest::TestModel("Comp00A"); });
     Assets->Add_Model("Other", [] { return new uitest::TestModel("Other"); });
   }
-  std::string Shown(const char* text) { return Text(text) != nullptr ? Text(text)->Get_Text() : "(none)"; }
+  // A wrapped text (its name begins with W) is read line by line, the lines joined by a blank.
+  std::string Shown(const char* text) {
+    if (Text(text) == nullptr) return "(none)";
+    if (text[0] != 'W') return Text(text)->Get_Text();
+    std::string all;
+    for (int i = 0;; ++i) {
+      FontSys* line = Text((std::string(text) + "_" + std::to_string(i)).c_str());
+      if (line == nullptr) break;
+      if (!all.empty()) all += ' ';
+      all += line->Get_Text();
+    }
+    return all;
+  }
   // An emptied text object keeps a single space.
   bool Blank(const char* text) { return Text(text) != nullptr && Shown(text).find_first_not_of(' ') == std::string::npos; }
   template <typename F>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_hooks.h"
+#include "app/Client/client_hooks.h"
 #include "tests/app/Client/ui_model_util.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_folder.h"
@@ -15,17 +15,10 @@ class AmbienceTest : public UIModelFixture {
  protected:
   void SetUp() override {
     UIModelFixture::SetUp();
-    SoundRenderObjHooks hooks;
-    hooks.Add_Ref = [](RenderObjClass* o) { o->Add_Ref(); };
-    hooks.Release_Ref = [](RenderObjClass* o) { o->Release_Ref(); };
-    hooks.Get_Bone_Index = [](RenderObjClass* o, const char* bone) { return o->Get_Bone_Index(bone); };
-    hooks.Get_Bone_Transform = [](RenderObjClass* o, int bone) { return o->Get_Bone_Transform(bone); };
-    hooks.Get_Refreshed_Transform = [](RenderObjClass* o) { return o->Get_Transform(); };
-    hooks.Class_ID = [](RenderObjClass* o) { return o->Class_ID(); };
-    Set_Sound_Render_Obj_Hooks(&hooks);
+    Install_Client_Audio_Hooks();
   }
   void TearDown() override {
-    Set_Sound_Render_Obj_Hooks(nullptr);
+    Remove_Client_Audio_Hooks();
     UIModelFixture::TearDown();
   }
   TempFolder Folder;

@@ -384,6 +384,27 @@ TEST_F(Avatar, BodyMorphScalesTheSkeletonAndTheClothingMeshes) {
   }
 }
 
+// The weights are shares: the body pad's centre, (0.5, 0, 0, 0, 0), keeps the figure its own size,
+// and weights that do not add up to 1 scale as their proportions do.
+TEST_F(Avatar, MorphWeightsAreSharesOfTheShapes) {
+  Figure a(new AvatarClass(Player(0, 0, 0), true, true, nullptr));
+  const float height = a->Get_Head_Height(false);
+  const Vector3 s = a->Desc.Get_Body_Morph_Scale(4);
+  const struct {
+    float Weights[5];
+    float Height;
+  } cases[] = {
+      {{0.5f, 0, 0, 0, 0}, height},
+      {{0.25f, 0, 0, 0, 0.25f}, height * (1.0f + s.y) / 2.0f},
+      {{0, 0, 0, 0, 0.5f}, height * s.y},
+  };
+  for (const auto& c : cases) {
+    a->Set_Body_Weights(c.Weights);
+    a->Update_Body_Morph(true, 0);
+    EXPECT_NEAR(a->Get_Head_Height(false), c.Height, 1e-4f) << c.Weights[0] << " " << c.Weights[4];
+  }
+}
+
 TEST_F(Avatar, BadScalesLeaveTheFigureAsItWas) {
   Figure a(new AvatarClass(Player(0, 0, 0), true, true, nullptr));
   const float height = a->Get_Head_Height(false);

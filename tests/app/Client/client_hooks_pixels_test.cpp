@@ -13,7 +13,7 @@
 #include "app/Client/interface_scene.h"
 #include "app/Client/interface_view.h"
 #include "app/Client/render_obj_gadget.h"
-#include "app/Client/ro_funcs.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/device/dx8hooks.h"

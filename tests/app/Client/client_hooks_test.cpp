@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Qflib/chunkio.h"
@@ -15,14 +18,19 @@
 #include "app/Client/dynawin_elements.h"
 #include "app/Client/font_sys.h"
 #include "app/Client/interface_scene.h"
+#include "app/Client/render_obj_gadget.h"
 #include "app/Client/rect3d.h"
-#include "app/Client/ro_funcs.h"
 #include "app/Client/ui_mesh.h"
+#include "app/shared/ro_funcs.h"
+#include "app/kernel/kernel.h"
+#include "engine/audio/audio_hooks.h"
+#include "engine/audio/sound_scene_obj.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/assetsub.h"
 #include "engine/core/bitmap2d.h"
 #include "engine/core/camera.h"
 #include "engine/core/dazzle.h"
+#include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/scene.h"
 #include "engine/core/segline.h"
@@ -48,86 +56,86 @@
 
 namespace {
 
-// ---- every hook table, as bytes ----
+// ---- every slot of every library, through the census ----
 
-template <class T>
-std::vector<unsigned char> Bytes_Of(const T& value) {
-  std::vector<unsigned char> out(sizeof(T));
-  std::memcpy(out.data(), &value, sizeof(T));
-  return out;
+// The value of every slot, in census order.
+std::vector<uintptr_t> Slot_Values() {
+  std::vector<uintptr_t> values;
+  for (const HookSlotTable& table : Client_Hook_Slot_Tables())
+    for (const HookSlot& slot : table) values.push_back(slot.Peek());
+  return values;
 }
 
-struct HookSnapshot {
-  std::vector<std::vector<unsigned char>> Tables;
-  std::vector<const void*> Single;
+// The names of the slots whose values differ between two walks.
+std::vector<std::string> Changed(const std::vector<uintptr_t>& a, const std::vector<uintptr_t>& b) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  for (const HookSlotTable& table : Client_Hook_Slot_Tables())
+    for (const HookSlot& slot : table) {
+      if (i < a.size() && i < b.size() && a[i] != b[i]) names.push_back(slot.Name);
+      ++i;
+    }
+  return names;
+}
 
-  static HookSnapshot Take() {
-    HookSnapshot s;
-    s.Tables = {Bytes_Of(AssetHooks),
-                Bytes_Of(DX8Hooks),
-                Bytes_Of(QF3DHooks),
-                Bytes_Of(MeshRenderer),
-                Bytes_Of(VisRasterizer),
-                Bytes_Of(Get_Render_Obj_Mesh_Hooks()),
-                Bytes_Of(Get_Client_Mesh_Hooks()),
-                Bytes_Of(Get_UI_Mesh_Hooks()),
-                Bytes_Of(Get_DynaWin_Frame_Hooks()),
-                Bytes_Of(Get_DynaWin_Quad_Hooks()),
-                Bytes_Of(Get_UI_View_Part_Hooks())};
-    const Rect3DClass::DrawHookType rect = Rect3DClass::Set_Draw_Hook(nullptr);
-    Rect3DClass::Set_Draw_Hook(rect);
-    const FontSys::DrawHookType text = FontSys::Set_Draw_Hook(nullptr);
-    FontSys::Set_Draw_Hook(text);
-    s.Single = {reinterpret_cast<const void*>(rect),
-                reinterpret_cast<const void*>(text),
-                reinterpret_cast<const void*>(Get_Sound_Player_Registration_Hook()),
-                reinterpret_cast<const void*>(ShatterSystem::Get_Tree_Source()),
-                reinterpret_cast<const void*>(MeshClass::Get_Decal_Mesh_Factory()),
-                reinterpret_cast<const void*>(MeshClass::Get_Triangle_Rasterizer()),
-                reinterpret_cast<const void*>(DynamicScreenMeshClass::Draw_Hook),
-                reinterpret_cast<const void*>(SegmentedLineClass::Render_Line),
-                reinterpret_cast<const void*>(DazzleRenderObjClass::Rasterize_Visibility_Quad)};
-    return s;
-  }
-  bool operator==(const HookSnapshot& o) const { return Tables == o.Tables && Single == o.Single; }
-};
+std::vector<std::string> Names(const std::vector<const char*>& names) { return {names.begin(), names.end()}; }
 
-TEST(ClientHooks, InstallFillsEveryTableAndRemoveLeavesThemAsBefore) {
-  const HookSnapshot before = HookSnapshot::Take();
+TEST(ClientHooks, InstallFillsEveryClientSlotAndRemoveLeavesEverySlotAsBefore) {
+  const std::vector<uintptr_t> before = Slot_Values();
   Install_Client_Engine_Hooks();
-  const HookSnapshot once = HookSnapshot::Take();
+  EXPECT_EQ(Names(Empty_Client_Hook_Slots(false)), std::vector<std::string>{}) << "left empty by the install";
+  const std::vector<uintptr_t> once = Slot_Values();
   Install_Client_Engine_Hooks();  // twice is harmless: the same entries again
-  EXPECT_TRUE(HookSnapshot::Take() == once);
-
-  // A sample entry of each table and single hook is filled.
-  EXPECT_NE(AssetHooks.Load_Tree, nullptr);
-  EXPECT_NE(AssetHooks.Load_Anim, nullptr);
-  EXPECT_NE(AssetHooks.Load_Mesh, nullptr);
-  EXPECT_NE(DX8Hooks.Apply_Shader, nullptr);
-  EXPECT_NE(DX8Hooks.Vertex_Material_Init_Presets, nullptr);
-  EXPECT_NE(DX8Hooks.Mesh_Renderer_Init, nullptr);
-  EXPECT_NE(DX8Hooks.Shader_Renderer_Init, nullptr);
-  EXPECT_NE(DX8Hooks.Shatter_System_Init, nullptr);
-  EXPECT_NE(DX8Hooks.Point_Group_Init_Shared_Tables, nullptr);
-  EXPECT_NE(DX8Hooks.Sorting_Insert_Triangles, nullptr);
-  EXPECT_NE(QF3DHooks.Animated_Sound_Init, nullptr);
-  EXPECT_NE(QF3DHooks.Mesh_Renderer_Flush, nullptr);
-  EXPECT_NE(MeshRenderer.Register_Mesh_Type, nullptr);
-  EXPECT_NE(VisRasterizer.Render_Triangles, nullptr);
-  for (size_t i = 0; i < once.Single.size(); ++i) EXPECT_NE(once.Single[i], nullptr) << "single hook " << i;
-  EXPECT_NE(Get_Render_Obj_Mesh_Hooks().Pick, nullptr);
-  EXPECT_NE(Get_Client_Mesh_Hooks().Peek_Material_Desc, nullptr);
-  EXPECT_NE(Get_Client_Mesh_Hooks().Get_Emitter_Colors, nullptr);
-  EXPECT_NE(Get_Client_Mesh_Hooks().Set_Emitter_Texture, nullptr);
-  EXPECT_NE(Get_UI_Mesh_Hooks().Apply_Blend, nullptr);
-  EXPECT_NE(Get_DynaWin_Frame_Hooks().Create, nullptr);
-  EXPECT_NE(Get_DynaWin_Quad_Hooks().Make_Quad, nullptr);
-  EXPECT_NE(Get_UI_View_Part_Hooks().Create_Tool_Tip, nullptr);
+  EXPECT_EQ(Changed(once, Slot_Values()), std::vector<std::string>{});
 
   Remove_Client_Engine_Hooks();
-  EXPECT_TRUE(HookSnapshot::Take() == before);
+  EXPECT_EQ(Changed(before, Slot_Values()), std::vector<std::string>{}) << "not put back by the removal";
   Remove_Client_Engine_Hooks();  // twice too
-  EXPECT_TRUE(HookSnapshot::Take() == before);
+  EXPECT_EQ(Changed(before, Slot_Values()), std::vector<std::string>{});
+  // Without the install every slot the install fills is empty again, and the check names them.
+  const std::vector<std::string> empty = Names(Empty_Client_Hook_Slots(false));
+  EXPECT_NE(std::find(empty.begin(), empty.end(), "DX8DeviceHooks::Prepare_Window"), empty.end());
+  EXPECT_NE(std::find(empty.begin(), empty.end(), "Convert_Q3D_Shader_Record"), empty.end());
+}
+
+TEST(ClientHooks, TheCensusNamesEverySlotOnceAndEveryStepFillsSomething) {
+  std::set<std::string> names;
+  size_t count = 0;
+  for (const HookSlotTable& table : Client_Hook_Slot_Tables()) {
+    EXPECT_FALSE(table.empty());
+    for (const HookSlot& slot : table) {
+      ASSERT_NE(slot.Name, nullptr);
+      EXPECT_TRUE(names.insert(slot.Name).second) << "named twice: " << slot.Name;
+      ++count;
+    }
+  }
+  EXPECT_EQ(names.size(), count);
+
+  // Each step, installed alone, fills at least one slot, and its removal empties what it filled.
+  for (const ClientHookStep& step : Client_Hook_Steps()) {
+    const std::vector<uintptr_t> before = Slot_Values();
+    step.Install();
+    EXPECT_FALSE(Changed(before, Slot_Values()).empty()) << step.Name << " fills nothing";
+    step.Remove();
+    EXPECT_EQ(Changed(before, Slot_Values()), std::vector<std::string>{}) << step.Name;
+  }
+}
+
+TEST(ClientHooks, ButtonOverlaysShowTheirTextsAlternateColour) {
+  Install_Client_Engine_Hooks();
+  const OverlayAltColorHook use_alt = Get_Overlay_Alt_Color_Hook();
+  ASSERT_NE(use_alt, nullptr);
+  auto* text = new FontSys(TextEntryClass(), nullptr, "Accept");
+  EXPECT_EQ(text->Get_Alt_Color(), 0);
+  use_alt(text, true);
+  EXPECT_EQ(text->Get_Alt_Color(), 1);
+  use_alt(text, false);
+  EXPECT_EQ(text->Get_Alt_Color(), 0);
+  auto* other = new coretest::TestObj;  // not a text: nothing to switch
+  use_alt(other, true);
+  other->Release_Ref();
+  text->Release_Ref();
+  Remove_Client_Engine_Hooks();
 }
 
 // ---- a mesh ----
@@ -483,3 +491,57 @@ TEST_F(AnimTables, DynamicWindowFrameSizedByItsTwoAnimations) {
 }
 
 }  // namespace
+
+// ---- the audio library's and the kernel's view of the engine ----
+
+namespace {
+class SoundObject : public SoundSceneObjClass {
+ public:
+  void Set_Transform(const Matrix3x4& t) override { Last = t; }
+  Matrix3x4 Last;
+};
+}  // namespace
+
+TEST(ClientHooks, SoundsFollowRenderObjectsAndTheEngineFrame) {
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+  Install_Client_Engine_Hooks();
+  auto* object = new coretest::TestObj;
+  Matrix3x4 place;
+  place.Set_Translation(Vector3(1, 2, 3));
+  object->Set_Transform(place);
+  auto* camera = new CameraClass;
+  camera->Set_Transform(place);
+
+  auto* sound = new SoundObject;
+  const int refs = object->Num_Refs();
+  sound->Attach_To_Object(object, -1);
+  EXPECT_EQ(object->Num_Refs(), refs + 1) << "the sound holds the object";
+  EXPECT_EQ(sound->Last.Get_Translation(), Vector3(1, 2, 3));
+  // A camera's transform is turned into the listener's axes.
+  sound->Attach_To_Object(camera, -1);
+  EXPECT_EQ(object->Num_Refs(), refs);
+  EXPECT_EQ(sound->Last.Get_Translation(), Vector3(1, 2, 3));
+  EXPECT_NE(sound->Last, place);
+  sound->Release_Ref();
+
+  // The frame step is the engine's time between its last two syncs.
+  QF3D::Sync(1000);
+  QF3D::Sync(1040);
+  EXPECT_EQ(Get_Audio_Frame_Step(), 40u);
+
+  // The kernel tests the device (usable while it is not lost) and switches loading on demand.
+  const KernelEngineHooks& kernel = Get_Kernel_Engine_Hooks();
+  ASSERT_NE(kernel.Check_Device, nullptr);
+  EXPECT_TRUE(kernel.Check_Device());
+  auto* assets = new QF3DAssetManager;
+  kernel.Set_Load_On_Demand(true);
+  EXPECT_TRUE(assets->Get_Load_On_Demand());
+  kernel.Set_Load_On_Demand(false);
+  EXPECT_FALSE(assets->Get_Load_On_Demand());
+  delete assets;
+  kernel.Set_Load_On_Demand(true);  // without a manager: nothing to switch
+
+  camera->Release_Ref();
+  object->Release_Ref();
+  Remove_Client_Engine_Hooks();
+}

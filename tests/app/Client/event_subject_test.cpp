@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EventSubject, NestedNotificationOfAnotherSubjectCompletes) {
   std::vector<std::string> log;
-  EventSubjectClass first, second;
+  // The observers outlive the subjects, which tell them of their end.
   Observer a("a", &log), b("b", &log), x("x", &log);
+  EventSubjectClass first, second;
   first.Add_Observer(&a);
   first.Add_Observer(&b);
   second.Add_Observer(&x);

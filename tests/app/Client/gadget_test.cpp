@@ -172,8 +172,11 @@ TEST_F(GadgetTest, ToolTipValuesAreNeverFormatsOfTheirOwn) {
     g->Set_State_Bits(GADGET_STATE_TOOLTIP_CHANGED, false);
     g->Set_Tool_Tip("Main", c.Key, c.Args);
     ASSERT_NE(g->Get_Tool_Tip(), nullptr) << c.Key;
-    if (c.Expected != nullptr) EXPECT_STREQ(g->Get_Tool_Tip(), c.Expected) << c.Key;
-    else EXPECT_LE(std::string(g->Get_Tool_Tip()).size(), 1023u);
+    if (c.Expected != nullptr) {
+      EXPECT_STREQ(g->Get_Tool_Tip(), c.Expected) << c.Key;
+    } else {
+      EXPECT_LE(std::string(g->Get_Tool_Tip()).size(), 1023u);
+    }
     EXPECT_EQ(reports.Count() > 0, c.Reported) << c.Key;
     EXPECT_NE(g->Get_State() & GADGET_STATE_TOOLTIP_CHANGED, 0u);
   }

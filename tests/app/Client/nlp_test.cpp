@@ -114,10 +114,11 @@ TEST_F(NLPTest, PhrasesMatchWholeWordsLongestFirst) {
                {"never read", nullptr},       {"", nullptr},             {"\xE9t\xE9", nullptr}};
   for (const auto& c : cases) {
     const NLPPhraseRecord* found = lexicon.Find_Phrase(c.Text);
-    if (c.Phrase == nullptr)
+    if (c.Phrase == nullptr) {
       EXPECT_EQ(found, nullptr) << c.Text;
-    else
+    } else {
       EXPECT_STREQ(found ? found->Phrase : "(none)", c.Phrase) << c.Text;
+    }
   }
 }
 

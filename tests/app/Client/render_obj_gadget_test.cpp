@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Client/gadget_list_manager.h"
-#include "app/Client/ro_funcs.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"

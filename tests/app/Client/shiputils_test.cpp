@@ -179,7 +179,7 @@ TEST_F(ShipColours, RegionsFollowBonesAndSettingsGiveMapperColourAndDetail) {
   EXPECT_EQ(Detail_Of(Single_Shader(a->Mdl->Desc)), 12u);
   TextureMapperClass* mapper = a->Material(0)->Peek_Mapper(1);
   ASSERT_NE(mapper, nullptr);
-  EXPECT_EQ(mapper->Mapper_ID(), GridWSEnvironmentMapperClass(0, 1, 0, 3, 1, 1).Mapper_ID());
+  EXPECT_EQ(mapper->Mapper_ID(), GridAxisReflectionMapperClass(0, 1, 0, 3, 1, 1).Mapper_ID());
 
   // Region 3 from the engine bone, down through a container without bones.
   Expect_Color(b->Material(0)->Get_Diffuse(), BLUE);

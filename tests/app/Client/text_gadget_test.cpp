@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/fontsys_cursor.h"
 #include "app/Client/gadget_list_manager.h"
 #include "app/Client/rect3d.h"
 #include "app/dbgmgr/program_clock.h"
@@ -333,6 +334,7 @@ TEST_F(TextGadgetTest, CaretSortsJustBelowItsLine) {
   }
   caret->Place_In_Line(nullptr, 0, false, false);
   EXPECT_TRUE(Reports.Has("!line"));
+  EXPECT_TRUE(Reports.Contains("fontsys_cursor")) << "the report names the caret's source file";
   caret->Release_Ref();  // leaves the scene on its way
   line->Release_Ref();
 }
@@ -384,8 +386,11 @@ TEST_F(TextGadgetTest, ClippingToAWidth) {
     int cursor = c.Cursor;
     char* kept = Clip_Text_To_Width(text.data(), c.Width, font, &cursor);
     EXPECT_STREQ(kept, c.Kept) << c.Text << " " << c.Width << " " << c.Cursor;
-    if (c.NewCursor >= 0) EXPECT_EQ(cursor, c.NewCursor) << c.Text;
-    else EXPECT_GE(cursor, 0);
+    if (c.NewCursor >= 0) {
+      EXPECT_EQ(cursor, c.NewCursor) << c.Text;
+    } else {
+      EXPECT_GE(cursor, 0);
+    }
   }
   EXPECT_TRUE(Reports.Has("pwidth <= 0.0f"));
   probe->Release_Ref();

@@ -130,13 +130,14 @@ TEST(AppearanceEditor, FemaleHairNeverZeroAndNoHairModelDoesNotHang) {
     r.Editor.Step_Part(18);
     EXPECT_NE(r.Figure.Desc.hair_num, 0);
   }
-  // A female figure of a race with no hair model: steps return at once and leave hair 0.
+  // A female figure of a race with no hair model: her hair number stays as given, steps return at
+  // once and leave it; random appearance picks the only one there is, 0.
   ReportCapture reports;
   Rig bare(Desc_Of(1, 1));
-  EXPECT_EQ(bare.Figure.Desc.hair_num, 0);
+  EXPECT_EQ(bare.Figure.Desc.hair_num, 1);
   EXPECT_TRUE(bare.Editor.Step_Part(19));
   EXPECT_TRUE(bare.Editor.Step_Part(18));
-  EXPECT_EQ(bare.Figure.Desc.hair_num, 0);
+  EXPECT_EQ(bare.Figure.Desc.hair_num, 1);
   bare.Editor.Set_Tab(TAB_GENDER);
   bare.Editor.Randomize_Appearance();
   EXPECT_EQ(bare.Figure.Desc.hair_num, 0);
@@ -175,7 +176,8 @@ TEST(AppearanceEditor, OutOfRangeNumbersFallBackWithReport) {
   AvatarDescClass good = Desc_Of(2, 1);
   EXPECT_FALSE(Sanitize_Appearance(good));
 
-  // Part numbers past the variants found: 0, or hair 1 for a female figure.
+  // Part numbers past the variants found become 0, except hair and beard, which stay as the
+  // description has them (a female figure's beard and missing hair too); stepping goes on from there.
   ReportCapture reports;
   AvatarDescClass d = Desc_Of(0, 1);
   d.hair_num = 40;
@@ -183,12 +185,22 @@ TEST(AppearanceEditor, OutOfRangeNumbersFallBackWithReport) {
   d.beard_num = 1;
   d.tattoo_texture_num = 4;
   Rig r(d);
-  EXPECT_EQ(r.Figure.Desc.hair_num, 1);
+  EXPECT_EQ(r.Figure.Desc.hair_num, 40);
   EXPECT_EQ(r.Figure.Desc.head_type, 0);
-  EXPECT_EQ(r.Figure.Desc.beard_num, 0);
+  EXPECT_EQ(r.Figure.Desc.beard_num, 1);
   EXPECT_EQ(r.Figure.Desc.tattoo_texture_num, 0);
-  EXPECT_EQ(r.Editor.Get_Selector(SELECT_HAIR).Current, 1);
+  EXPECT_EQ(r.Editor.Get_Selector(SELECT_HAIR).Current, 40);
   EXPECT_TRUE(reports.Contains("HAIR 40"));
+  const int highest = r.Editor.Get_Selector(SELECT_HAIR).Highest;
+  ASSERT_GE(highest, 1);
+  EXPECT_TRUE(r.Editor.Step_Part(18));  // previous: the highest there is
+  EXPECT_EQ(r.Figure.Desc.hair_num, highest);
+
+  d = Desc_Of(0, 1);
+  d.hair_num = 0;  // a bald female figure, as stored
+  Rig bald(d);
+  EXPECT_EQ(bald.Figure.Desc.hair_num, 0);
+  EXPECT_EQ(bald.Editor.Get_Selector(SELECT_HAIR).Current, 0);
 }
 
 // The texel is read at (u, 1 - v): v is measured from the palette's bottom, the image from its top.

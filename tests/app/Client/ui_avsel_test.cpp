@@ -61,7 +61,19 @@ class SelectionTest : public ScreenTest {
     return s != nullptr && !s->Is_Flying_In() && !s->Is_Walking_In() && !s->Is_Walking_Back() && !s->Is_Blocked();
   }
   bool Enabled(uint32_t command) { return Screen()->Peek_Button(command)->Is_Enabled(); }
-  std::string Shown(const char* text) { return Text(text) != nullptr ? Text(text)->Get_Text() : "(none)"; }
+  // A wrapped text (its name begins with W) is read line by line, the lines joined by a blank.
+  std::string Shown(const char* text) {
+    if (Text(text) == nullptr) return "(none)";
+    if (text[0] != 'W') return Text(text)->Get_Text();
+    std::string all;
+    for (int i = 0;; ++i) {
+      FontSys* line = Text((std::string(text) + "_" + std::to_string(i)).c_str());
+      if (line == nullptr) break;
+      if (!all.empty()) all += ' ';
+      all += line->Get_Text();
+    }
+    return all;
+  }
   // Opens on the two characters of slots 1 and 3 and waits for the fly-in.
   void Open_With_Two() {
     Task.Fill_Slot(1, Named(2, 1, 0, "Brask"));

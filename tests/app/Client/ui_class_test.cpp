@@ -241,16 +241,27 @@ TEST_F(ClassScreenTest, EscapeAsksToQuitAndCommandsWaitForTheAnswer) {
   EXPECT_TRUE(Task.Steps.empty());
 }
 
-TEST_F(ClassScreenTest, ADescriptionOfAClosedOrUnknownClassOpensAtTheFirstClass) {
-  for (int race : {0, 7}) {
+// The screen opens at the first class of the description's race and profession, a closed one too;
+// a race and profession of no class open at class 0.
+TEST_F(ClassScreenTest, ADescriptionOpensAtItsOwnClassEvenAClosedOne) {
+  const struct {
+    int race, profession, want;
+  } cases[] = {{0, 2, 1} /* Terran explorer, closed */, {1, 1, 7} /* Ossimar tradesman, closed */,
+               {2, 0, 5}, {7, 2, 0} /* no such race */};
+  for (const auto& c : cases) {
     AvatarDescClass desc;
-    desc.race = race;
-    desc.profession = 2;  // Terran explorer is closed; race 7 is no class at all
+    desc.race = c.race;
+    desc.profession = c.profession;
     Open(&Class_Factory, CHARACTER_CLASS_SELECT);
     View->Get_Edit_Desc() = desc;
     View->Set_Mode(CHARACTER_CLASS_SELECT);
-    EXPECT_EQ(Screen()->Get_Class(), 0) << race;
+    EXPECT_EQ(Screen()->Get_Class(), c.want) << c.race << "/" << c.profession;
     Frame();
+    if (c.want == 1) {
+      // Stepping on from a closed class skips the closed ones as usual.
+      EXPECT_TRUE(Screen()->Handle_Command(ClassSelectInterface::COMMAND_NEXT));
+      EXPECT_EQ(Screen()->Get_Class(), 2);
+    }
     delete View;
     View = nullptr;
   }

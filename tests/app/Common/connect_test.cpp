@@ -12,21 +12,15 @@
 #include "Qflib/ini.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/report_capture.h"
 
 namespace {
 
-std::vector<uint8_t> Wire(PacketClass& packet) {
-  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
-  return bytes;
-}
 
 std::vector<uint8_t> Response(int32_t status) {
   VersionResponsePacketClass response(status);
-  return Wire(response);
+  return Wire_Bytes(response);
 }
 
 // An in-memory byte stream: reads deliver the incoming bytes in chunks of at most MaxRead, writes are
@@ -72,7 +66,7 @@ TEST(StreamConnectionTest, SplitAndMergedReadsGiveEveryMessageInOrder) {
     const std::vector<uint8_t> one = Response(status);
     stream.insert(stream.end(), one.begin(), one.end());
     GlobalErrorPacketClass error(status, status, std::string(static_cast<size_t>(status * 7), 'e').c_str());
-    const std::vector<uint8_t> two = Wire(error);
+    const std::vector<uint8_t> two = Wire_Bytes(error);
     stream.insert(stream.end(), two.begin(), two.end());
   }
   for (int32_t chunk : {1, 3, 7, 64, 5000}) {
@@ -102,7 +96,7 @@ TEST(StreamConnectionTest, SplitAndMergedReadsGiveEveryMessageInOrder) {
 
 TEST(StreamConnectionTest, PartialMessageWaitsForItsRest) {
   GlobalConnectPacketClass big(std::string(986, 'x').c_str(), "");
-  const std::vector<uint8_t> bytes = Wire(big);
+  const std::vector<uint8_t> bytes = Wire_Bytes(big);
   ASSERT_EQ(bytes.size(), 1000u);
   FakeStream connection;
   connection.Arrive(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 604));
@@ -198,8 +192,8 @@ TEST(StreamConnectionTest, PartialWritesKeepTheStreamInStep) {
     EXPECT_GT(connection.Get_Pending_Bytes(), 0);
     connection.WriteBudget = -1;
     EXPECT_TRUE(connection.Flush_Pending());
-    std::vector<uint8_t> expected = Wire(first);
-    const std::vector<uint8_t> tail = Wire(second);
+    std::vector<uint8_t> expected = Wire_Bytes(first);
+    const std::vector<uint8_t> tail = Wire_Bytes(second);
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(connection.Sent, expected);
   }

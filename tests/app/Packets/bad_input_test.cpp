@@ -52,8 +52,9 @@ TEST(PacketBadInputTest, EveryCutPayloadIsDropped) {
       EXPECT_NE(whole, nullptr) << "type " << type;
     }
     for (size_t cut = 0; cut < payload.size(); ++cut) {
-      // An error report that ends before its text is whole: the text is empty.
-      if (type == GlobalErrorPacketClass::TYPE && cut == 8) continue;
+      // An error report that ends before its text is whole (the text is empty), and one cut inside its
+      // text keeps the bytes that came as its text.
+      if (type == GlobalErrorPacketClass::TYPE && cut >= 8) continue;
       ReportCapture reports;
       const std::vector<uint8_t> bytes = Message_Bytes(type, std::vector<uint8_t>(payload.begin(), payload.begin() + cut));
       std::unique_ptr<PacketClass> packet = Packet_From_Bytes(bytes.data(), static_cast<int>(bytes.size()));

@@ -121,6 +121,14 @@ TEST(GlobalPacketTest, ErrorCarriesItsText) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->ErrorCode, 2);
   EXPECT_EQ(back->ErrorText, "");
+
+  // A text without its zero: the rest of the payload is the text, with a report.
+  ReportCapture reports;
+  back = Read_Back<GlobalErrorPacketClass>(Message_Bytes(112, {0, 0, 0, 1, 0, 0, 0, 3, 'N', 'o', ' ', 'r', 'o', 'o', 'm'}));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ErrorCode, 3);
+  EXPECT_EQ(back->ErrorText, "No room");
+  EXPECT_GE(reports.Count(), 1u);
 }
 
 TEST(GlobalPacketTest, DescribeTextsAreTheDisplayNames) {

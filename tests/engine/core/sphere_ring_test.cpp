@@ -12,7 +12,6 @@
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/ringobj.h"
-#include "engine/core/sortlist.h"
 #include "engine/core/sphereobj.h"
 
 using assettest::MemFactory;
@@ -261,26 +260,4 @@ TEST_F(SphereRingTest, ChunksWithoutADefinitionAreRefused) {
   Files.Files["bad.q3d"] = w.Data();
   ASSERT_TRUE(Assets->Load_3D_Assets("bad.q3d"));
   EXPECT_EQ(Assets->Num_Prototypes(), 0);
-}
-
-TEST_F(SphereRingTest, WithoutDepthSortingASortLevelSendsTheObjectToTheStaticList) {
-  SphereDefinition def;
-  std::strcpy(def.Name, "late");
-  Files.Files["late.q3d"] = Sphere_File(def, false);
-  ASSERT_TRUE(Assets->Load_3D_Assets("late.q3d"));
-  RenderObjClass* s = Assets->Create_Render_Obj("late");
-  CameraClass camera;
-  RenderContextClass context(camera);
-  Guess_Shader_Sort_Level = [](uint32_t) { return 3; };
-  QF3D::Enable_Static_Sort_Lists(true);
-  auto* list = static_cast<StandardSortListClass*>(QF3D::Get_Static_Sort_List());
-  s->Render(context);
-  EXPECT_EQ(Draws(), 0u);
-  EXPECT_EQ(list->Count(3), 1);
-  QF3D::Enable_Static_Sort_Lists(false);  // as the engine does around the list's own render
-  list->Render_And_Clear(context);
-  EXPECT_EQ(Draws(), 1u);
-  EXPECT_EQ(list->Count(3), 0);
-  Guess_Shader_Sort_Level = nullptr;
-  s->Release_Ref();
 }

@@ -71,22 +71,22 @@ TEST_F(Buffers, HardwareBuffersGetTheirUsageAndPool) {
 
 TEST_F(Buffers, StatisticsFollowConstructionAndDestruction) {
   const unsigned vb0 = VertexBufferClass::Get_Total_Buffer_Count();
-  const unsigned vm0 = VertexBufferClass::Get_Total_Allocated_Memory();
+  const unsigned vm0 = VertexBufferClass::Get_Total_Buffer_Bytes();
   const unsigned ib0 = IndexBufferClass::Get_Total_Buffer_Count();
-  const unsigned im0 = IndexBufferClass::Get_Total_Allocated_Memory();
+  const unsigned im0 = IndexBufferClass::Get_Total_Buffer_Bytes();
   auto* vb = new SortingVertexBufferClass(10);
   auto* hv = new DX8VertexBufferClass(0, 4, USAGE_DEFAULT, 20);
   auto* ib = new SortingIndexBufferClass(6);
   EXPECT_EQ(VertexBufferClass::Get_Total_Buffer_Count(), vb0 + 2);
-  EXPECT_EQ(VertexBufferClass::Get_Total_Allocated_Memory(), vm0 + 440 + 80);
+  EXPECT_EQ(VertexBufferClass::Get_Total_Buffer_Bytes(), vm0 + 440 + 80);
   EXPECT_EQ(IndexBufferClass::Get_Total_Buffer_Count(), ib0 + 1);
-  EXPECT_EQ(IndexBufferClass::Get_Total_Allocated_Memory(), im0 + 12);
+  EXPECT_EQ(IndexBufferClass::Get_Total_Buffer_Bytes(), im0 + 12);
   EXPECT_EQ(hv->FVF_Info().Get_FVF_Size(), 20u);
   vb->Release_Ref();
   hv->Release_Ref();
   ib->Release_Ref();
   EXPECT_EQ(VertexBufferClass::Get_Total_Buffer_Count(), vb0);
-  EXPECT_EQ(VertexBufferClass::Get_Total_Allocated_Memory(), vm0);
+  EXPECT_EQ(VertexBufferClass::Get_Total_Buffer_Bytes(), vm0);
   EXPECT_EQ(IndexBufferClass::Get_Total_Buffer_Count(), ib0);
 }
 

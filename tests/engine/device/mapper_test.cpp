@@ -109,7 +109,7 @@ TEST(TextureMapperFactory, ARegisteredMakerReplacesAKind) {
   Register_Texture_Mapper_Maker(2, nullptr);
   EXPECT_EQ(Make(2, ""), nullptr);
   Register_Texture_Mapper_Maker(2, [](const INIClass&, const char*, unsigned stage) -> TextureMapperClass* {
-    return new ClassicEnvironmentMapperClass(stage);
+    return new NormalEnvMapperClass(stage);
   });
 }
 
@@ -271,20 +271,20 @@ TEST(TextureMappers, RandomJumpDrawsThreeFloatsPerJump) {
   m->Release_Ref();
 }
 
-TEST(TextureMappers, EnvironmentEdgeAndScreen) {
+TEST(TextureMappers, EnvironmentAndFacingScroll) {
   TextureMapperClass* env = Make(1, "");
   Expect_Near(At(env, 0), Rows({0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}));
   env->Release_Ref();
 
-  TextureMapperClass* edge = Make(17, "VPerSec=0.5\nVStart=0.25", 0);
-  Expect_Near(At(edge, 1000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0.75f}));
-  Expect_Near(At(edge, 2000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0.25f}));
-  TextureMapperClass* copy = edge->Clone();  // keeps the current V
+  TextureMapperClass* facing = Make(17, "VPerSec=0.5\nVStart=0.25", 0);
+  Expect_Near(At(facing, 1000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0.75f}));
+  Expect_Near(At(facing, 2000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0.25f}));
+  TextureMapperClass* copy = facing->Clone();  // keeps the current V
   Expect_Near(At(copy, 2000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0.25f}));
-  edge->Reset();
-  Expect_Near(At(edge, 2000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0}));
+  facing->Reset();
+  Expect_Near(At(facing, 2000), Rows({0, 0, 0.5f, 0.5f}, {0, 0, 0, 0}));
   copy->Release_Ref();
-  edge->Release_Ref();
+  facing->Release_Ref();
 }
 
 class MapperDevice : public devtest::RecordingDevice {};
@@ -367,7 +367,7 @@ TEST_F(MapperDevice, AxisMappersUndoTheViewRotation) {
     m->Release_Ref();
   }
   // Grid axis: frame 5 of a 4x4 grid (column 1, row 1), axis Y: u from x, v from z within the cell.
-  GridWSClassicEnvironmentMapperClass grid(0.0f, 2, 0, 5, 1, 0);
+  GridAxisNormalMapperClass grid(0.0f, 2, 0, 5, 1, 0);
   const Vector4 uv = At(&grid, 0) * Vector4(cam.x, cam.y, cam.z, 1.0f);
   EXPECT_NEAR(uv.x, 0.125f * world.x + 0.125f + 0.25f, 1e-5f);
   EXPECT_NEAR(uv.y, 0.125f * world.z + 0.125f + 0.25f, 1e-5f);

@@ -21,10 +21,7 @@ class MaterialPassTest : public devtest::RecordingDevice {
     DX8Wrapper::Apply_Render_State_Changes();
     DX8Wrapper::Clear_Shader_Full_Apply();
   }
-  void TearDown() override {
-    MaterialPassClass::Set_Enable_Fog_Function(nullptr);
-    devtest::RecordingDevice::TearDown();
-  }
+  void TearDown() override { devtest::RecordingDevice::TearDown(); }
 };
 
 }  // namespace
@@ -116,16 +113,10 @@ TEST_F(MaterialPassTest, InstallTouchesOnlyTheStagesOfOnePass) {
   bound->Release_Ref();
 }
 
-TEST_F(MaterialPassTest, ShaderTakesItsFogFromTheShaderModule) {
+TEST_F(MaterialPassTest, WithoutTheShaderModuleTheShaderIsKeptAsGiven) {
+  // The shader module fills the fog step (its own tests show the fog a pass then gets).
+  ASSERT_EQ(MaterialPassClass::Get_Enable_Fog_Function(), nullptr);
   MaterialPassClass pass;
   pass.Set_Shader(0x00000025);
-  EXPECT_EQ(pass.Peek_Shader(), 0x00000025u);  // no shader module yet: kept as given
-  static const char* caller = nullptr;
-  MaterialPassClass::Set_Enable_Fog_Function([](uint32_t shader, const char* name) {
-    caller = name;
-    return shader | 0x300u;
-  });
-  pass.Set_Shader(0x00000025);
-  EXPECT_EQ(pass.Peek_Shader(), 0x00000325u);
-  EXPECT_STREQ(caller, "MaterialPassClass");
+  EXPECT_EQ(pass.Peek_Shader(), 0x00000025u);
 }

@@ -113,7 +113,9 @@ TEST_F(DecalFixture, RigidPolygonsAreClippedToTheBoxSidewaysAndLiftedTowardThePr
     ASSERT_EQ(made, !tc.expected.empty());
     RigidDecalMeshClass* decal = Rigid(*mesh);
     if (!made) {
-      if (decal) EXPECT_EQ(decal->Decal_Count(), 0);
+      if (decal) {
+        EXPECT_EQ(decal->Decal_Count(), 0);
+      }
       continue;
     }
     ASSERT_TRUE(decal);

@@ -94,7 +94,7 @@ class MeshRender : public RecordingDevice {
   static TextureCategoryClass* Category_Of(MeshDataClass* model, int index = 0) {
     int i = 0;
     for (MultiListIteratorClass it(model->Peek_Polygon_Renderer_List()); !it.Is_Done(); it.Next(), ++i)
-      if (i == index) return static_cast<DX8PolygonRendererClass*>(it.Get_Obj())->Peek_Category();
+      if (i == index) return static_cast<PolygonRendererClass*>(it.Get_Obj())->Peek_Category();
     return nullptr;
   }
   CameraClass Camera;
@@ -155,7 +155,7 @@ TEST_F(MeshRender, PolygonsAreGroupedByShader) {
   // The second model's polygons share one run in the first model's category of the same shader.
   EXPECT_EQ(Category_Of(shared->Peek_Model(), 1), nullptr);
   EXPECT_EQ(Category_Of(shared->Peek_Model(), 0), a);
-  auto* run = static_cast<DX8PolygonRendererClass*>(shared->Peek_Model()->Peek_Polygon_Renderer_List().Peek_Head());
+  auto* run = static_cast<PolygonRendererClass*>(shared->Peek_Model()->Peek_Polygon_Renderer_List().Peek_Head());
   EXPECT_EQ(run->IndexCount, 6u);
   EXPECT_EQ(run->MinVertexIndex, 4u);  // after the first model's four vertices
   EXPECT_EQ(run->VertexCount, 4u);

@@ -13,9 +13,12 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
 #include "engine/core/sortlist.h"
+#include "engine/device/mapper.h"
 #include "engine/device/matpass.h"
 #include "engine/math/lineseg.h"
+#include "engine/mesh/matinfo.h"
 #include "engine/mesh/mesh.h"
+#include "engine/mesh/vertmat.h"
 #include "mesh_fixtures.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/report_capture.h"
@@ -260,6 +263,80 @@ class BoneContainer : public RenderObjClass {
   const Matrix3x4& Get_Bone_Transform(int index) override { return Bones[index]; }
   Matrix3x4 Bones[2];
 };
+
+// A container of two slots, the second empty.
+class TwoSlotContainer : public RenderObjClass {
+ public:
+  explicit TwoSlotContainer(RenderObjClass* first) : First(first) {}
+  void Render(RenderContextClass&) override {}
+  int Class_ID() const override { return CLASSID_HLOD; }
+  int Get_Num_Sub_Objects() const override { return 2; }
+  RenderObjClass* Get_Sub_Object(int index) const override {
+    if (index != 0) return nullptr;
+    First->Add_Ref();
+    return First;
+  }
+  RenderObjClass* First;
+};
+
+// A vertex material whose stage 0 carries the mapper, added to the mesh's model.
+void Add_Material_With_Mapper(MeshClass* mesh, TextureMapperClass* mapper) {
+  auto* material = new VertexMaterialClass;
+  material->Set_Mapper(mapper, 0);
+  mesh->Peek_Model()->Peek_Material_Info()->Add_Vertex_Material(material);
+  material->Release_Ref();
+  mapper->Release_Ref();
+}
+
+// The u offset of the linear-offset mapper on stage 0 of the mesh's first vertex material.
+float Scroll_Offset(MeshClass* mesh) {
+  const VertexMaterialClass* material = mesh->Peek_Model()->Peek_Material_Info()->Peek_Vertex_Material(0);
+  return static_cast<const LinearOffsetTextureMapperClass*>(material->Peek_Mapper(0))->Get_Current_Offset().x;
+}
+
+TEST_F(Mesh, ResetTextureMappersRestartsTheAnimatedOnesDownTheTree) {
+  TextureMapperClass::Set_Sync_Time(1000);
+  MeshClass* mesh = Load_Mesh(meshtest::Cube());
+  // -0.25 a second: 0.875 after half a second (only the fraction is kept).
+  Add_Material_With_Mapper(
+      mesh, new LinearOffsetTextureMapperClass(Vector2(0.25f, 0.0f), Vector2(0, 0), false, Vector2(1, 1), 0));
+  Add_Material_With_Mapper(mesh, new ScaleTextureMapperClass(Vector2(2, 2), 0));
+  MeshClass* other = static_cast<MeshClass*>(mesh->Clone());  // shares the model
+  MeshDataClass* shared = mesh->Peek_Model();
+
+  Matrix4 m;
+  TextureMapperClass::Set_Sync_Time(1500);
+  mesh->Peek_Model()->Peek_Material_Info()->Peek_Vertex_Material(0)->Peek_Mapper(0)->Calculate_Texture_Matrix(m);
+  ASSERT_FLOAT_EQ(Scroll_Offset(mesh), 0.875f);
+
+  // Through a container (its empty slot skipped), the shared model's mapper restarts from 0.
+  TwoSlotContainer container(mesh);
+  Reset_Texture_Mappers(&container, false);
+  EXPECT_EQ(Scroll_Offset(mesh), 0.0f);
+  EXPECT_EQ(mesh->Peek_Model(), shared);
+
+  // Made private: the mesh gets its own model and the meshes that still share the old one keep
+  // their mappers running.
+  TextureMapperClass::Set_Sync_Time(2000);
+  shared->Peek_Material_Info()->Peek_Vertex_Material(0)->Peek_Mapper(0)->Calculate_Texture_Matrix(m);
+  const uint32_t shared_id = shared->Peek_Material_Info()->Peek_Vertex_Material(0)->Get_Unique_ID();
+  Reset_Texture_Mappers(mesh, true);
+  ASSERT_NE(mesh->Peek_Model(), shared);
+  EXPECT_EQ(Scroll_Offset(mesh), 0.0f);
+  EXPECT_NE(mesh->Peek_Model()->Peek_Material_Info()->Peek_Vertex_Material(0)->Get_Unique_ID(), shared_id);
+  EXPECT_FLOAT_EQ(Scroll_Offset(other), 0.875f);
+
+  // A mesh without an animated mapper is left alone, shared model included.
+  MeshClass* plain = Load_Mesh(meshtest::Cube());
+  Add_Material_With_Mapper(plain, new ScaleTextureMapperClass(Vector2(2, 2), 0));
+  MeshClass* plain_twin = static_cast<MeshClass*>(plain->Clone());
+  MeshDataClass* plain_model = plain->Peek_Model();
+  Reset_Texture_Mappers(plain, true);
+  EXPECT_EQ(plain->Peek_Model(), plain_model);
+  Reset_Texture_Mappers(nullptr, true);
+
+  for (MeshClass* each : {mesh, other, plain, plain_twin}) each->Release_Ref();
+}
 
 TEST_F(Mesh, SkinsFollowTheirContainersBones) {
   MeshFile m = meshtest::Cube();

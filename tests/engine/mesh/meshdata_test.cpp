@@ -472,7 +472,9 @@ TEST_F(MeshData, PostLoadSteps) {
               0);
     model.Set_Flag(MeshGeometryClass::SORT, true);
     EXPECT_EQ(model.Get_Single_Shader(0).Get_Primary_Gradient(), uint32_t(ShaderClass::GRADIENT_MODULATE2X));
-    if (c.level == 10) EXPECT_EQ(model.Get_Sort_Level(), 10);
+    if (c.level == 10) {
+      EXPECT_EQ(model.Get_Sort_Level(), 10);
+    }
   }
   // The alpha-tested shader does not mark the model sorted; one marked so by hand gets 20.
   MeshDataClass tested;

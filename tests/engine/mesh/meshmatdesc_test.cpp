@@ -112,7 +112,7 @@ TEST(MeshMaterialDesc, ArgumentsOutsideTheirRangesAreRefused) {
 TEST(MeshMaterialDesc, NormalsNeededByAMapperOfAUsedMaterial) {
   auto* plain = new VertexMaterialClass;
   auto* shiny = new VertexMaterialClass;
-  auto* mapper = new ClassicEnvironmentMapperClass(1);
+  auto* mapper = new NormalEnvMapperClass(1);
   shiny->Set_Mapper(mapper, 1);
   mapper->Release_Ref();
   {

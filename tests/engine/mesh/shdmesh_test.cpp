@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/profile.h"
 #include "engine/core/assetsub.h"
 #include "engine/math/castresult.h"
 #include "engine/mesh/shd/shdmesh.h"
@@ -197,6 +198,24 @@ TEST(ShdMesh, AnOverrideEightRenderArmsTheProjectedPassForTheNextRenderOnly) {
     EXPECT_EQ(mesh->Is_Projected_Pass(), steps[i].second) << "render " << i;
   }
   EXPECT_EQ(mesh->Peek_Projection_Source_Matrix(), nullptr) << "no texture projector rendered";
+  mesh->Release_Ref();
+}
+
+TEST(ShdMesh, RendersInsideItsProfileScope) {
+  ShdMeshClass* mesh = Load(Two_Quads());
+  CameraClass camera;
+  RenderContextClass context(camera);
+  ProfilingEnabled = true;
+  Profile_Reset();
+  mesh->Render(context);
+  mesh->Render(context);
+  ProfilingEnabled = false;
+  ProfileIteratorClass* iterator = Profile_Get_Iterator();
+  int calls = 0;
+  for (iterator->First(); !iterator->Is_Done(); iterator->Next())
+    if (std::string(iterator->Get_Current()->Get_Name()) == "ShdMeshClass::Render") calls = iterator->Get_Current()->Get_Calls();
+  Profile_Release_Iterator(iterator);
+  EXPECT_EQ(calls, 2);
   mesh->Release_Ref();
 }
 

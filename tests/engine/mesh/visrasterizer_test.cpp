@@ -50,7 +50,7 @@ struct RasterFixture : ::testing::Test {
   CameraClass& camera = *new CameraClass;
   std::array<uint32_t, N * N> values{};
   std::array<float, N * N> depths{};
-  VisRasterizerClass r;
+  SoftwareRasterizerClass r;
 };
 
 // A right triangle with its corner near the top left: (0.5, 0.5), (0.5, 7.3), (7.3, 0.5) on screen,
@@ -127,7 +127,7 @@ TEST_F(RasterFixture, RedrawingWritesFrontFacesAgainButOneSidedBackFacesOnce) {
 }
 
 TEST_F(RasterFixture, TestModeFindsTheFirstVisiblePixelAndChangesNothing) {
-  r.Set_Mode(VisRasterizerClass::MODE_TEST);
+  r.Set_Mode(SoftwareRasterizerClass::MODE_TEST);
   // A one-sided back face is never tested, even over an empty depth buffer.
   EXPECT_FALSE(Draw(Corner, {0, 2, 1}));
   EXPECT_EQ(r.Get_Pixel_Count(), 0);
@@ -155,7 +155,7 @@ TEST_F(RasterFixture, RowZeroAndColumnZeroAreNeverTouched) {
     for (int col = 0; col < N; ++col)
       EXPECT_EQ(Value(col, row), row == 0 || col == 0 ? EMPTY : FRONT) << col << "," << row;
   // Test mode does not look there either: a triangle covering only row 0 and column 0 is not found.
-  r.Set_Mode(VisRasterizerClass::MODE_TEST);
+  r.Set_Mode(SoftwareRasterizerClass::MODE_TEST);
   depths.fill(0.0f);
   EXPECT_FALSE(Draw({At(-0.6f, -0.6f, -2), At(-0.6f, 0.9f, -2), At(0.9f, -0.6f, -2)}, {0, 1, 2}));
 }
@@ -200,10 +200,10 @@ TEST_F(RasterFixture, NothingIsDrawnWithoutBuffersCameraOrValidIndices) {
 
 struct PassFixture : RasterFixture {
   PassFixture() {
-    VisRasterizerClass::Install_Hooks();
+    SoftwareRasterizerClass::Install_Hooks();
     context.Server = &r;
   }
-  ~PassFixture() override { VisRasterizerClass::Remove_Hooks(); }
+  ~PassFixture() override { SoftwareRasterizerClass::Remove_Hooks(); }
   SpecialRenderContextClass context{camera, SpecialRenderContextClass::VIS_RENDER};
 };
 
@@ -230,7 +230,7 @@ TEST_F(PassFixture, MeshAndBoxDrawThroughTheEntriesAndTheBoxHidesTheMesh) {
   box.Render_Special_Pass(context);
   EXPECT_EQ(Value(4, 4), FRONT);
   EXPECT_EQ(Value(1, 1), EMPTY);
-  r.Set_Mode(VisRasterizerClass::MODE_TEST);
+  r.Set_Mode(SoftwareRasterizerClass::MODE_TEST);
   mesh->Render_Special_Pass(context);
   EXPECT_EQ(mesh->Get_Special_Pass_Result(), 0);
   // Moved in front of the box, it is found.

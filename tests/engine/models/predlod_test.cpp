@@ -102,8 +102,12 @@ TEST_F(PredLODTest, TheRegistryGrowsByHundredsUntilFreed) {
   PredictiveLODOptimizerClass::Clear();
   for (int i = 0; i < 250; ++i) {
     PredictiveLODOptimizerClass::Add_Object(objects[size_t(i)]);
-    if (i == 0) EXPECT_EQ(PredictiveLODOptimizerClass::Get_Registry_Capacity(), 100);
-    if (i == 100) EXPECT_EQ(PredictiveLODOptimizerClass::Get_Registry_Capacity(), 200);
+    if (i == 0) {
+      EXPECT_EQ(PredictiveLODOptimizerClass::Get_Registry_Capacity(), 100);
+    }
+    if (i == 100) {
+      EXPECT_EQ(PredictiveLODOptimizerClass::Get_Registry_Capacity(), 200);
+    }
   }
   EXPECT_EQ(PredictiveLODOptimizerClass::Get_Registry_Capacity(), 300);
   PredictiveLODOptimizerClass::Optimize_LODs(1000.0f);

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -282,6 +284,42 @@ TEST_F(PlatformFiles, CreatesFoldersOnceAndFindsThemWithoutRegardToCase) {
   ASSERT_FALSE(self.empty());
   EXPECT_EQ(self.back(), '/');
   EXPECT_TRUE(fs::is_directory(self));
+}
+
+// A folder with every folder above it: the existing ones found without regard to case, the rest made.
+TEST_F(PlatformFiles, CreatesFoldersWithTheirParents) {
+  Put("Data/keep.txt", "x");
+  EXPECT_TRUE(plat::Create_Folders(P("data/.local/share/Quillfen Studios/Tessival")));
+  EXPECT_TRUE(fs::is_directory(P("Data/.local/share/Quillfen Studios/Tessival")));
+  EXPECT_TRUE(plat::Create_Folders(P("DATA/.local")));  // already there
+  EXPECT_FALSE(plat::Create_Folders(P("Data/keep.txt/below")));  // a file on the way
+  EXPECT_FALSE(fs::exists(P("Data/keep.txt/below")));
+}
+
+// A write of a name first removes what earlier writes of it left when their process died; a living
+// process's temporary file, and this process's own open one, stay.
+TEST_F(PlatformFiles, StaleTemporariesOfANameGoAtItsNextWrite) {
+  Put("Save/Avatar1.dat", "old");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = "Save/.Avatar1.dat.tmp" + std::to_string(gone) + "-3";
+  const std::string live = "Save/.Avatar1.dat.tmp" + std::to_string(getppid()) + "-0";
+  const std::string other = "Save/.Avatar2.dat.tmp" + std::to_string(gone) + "-0";
+  for (const std::string& name : {dead, live, other}) Put(name, "half");
+  const plat::FileHandle open_here = plat::Open_File(P("Save/Avatar1.dat"), plat::FILE_RIGHT_WRITE);
+  ASSERT_NE(open_here, plat::INVALID_FILE);
+  EXPECT_FALSE(fs::exists(P(dead)));
+  EXPECT_TRUE(fs::exists(P(live)));
+  EXPECT_TRUE(fs::exists(P(other))) << "another name's temporary files are its own business";
+  // This process's own file, still being written, is no leftover.
+  EXPECT_EQ(plat::Remove_Stale_Temporaries(P("Save/Avatar1.dat")), 0);
+  EXPECT_EQ(plat::Write_File(open_here, "new", 3), 3);
+  EXPECT_TRUE(plat::Close_File(open_here));
+  EXPECT_EQ(Get("Save/Avatar1.dat"), "new");
+  EXPECT_EQ(plat::Remove_Stale_Temporaries(P("Save/Avatar2.dat")), 1);
+  EXPECT_FALSE(fs::exists(P(other)));
 }
 
 TEST_F(PlatformFiles, DeleteAndRename) {

@@ -1,6 +1,10 @@
 #include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +250,29 @@ TEST_F(RegistryStore, AccessRules) {
     EXPECT_EQ(Reg_Open_Key(tess, RegAccess::READ, read_key), REG_RESULT_ACCESS_DENIED);
     chmod(StorePath.c_str(), 0644);
   }
+}
+
+// What saves of the store left when their process died goes at the next look at the store: the
+// temporary files of processes that are gone, and the older programs' "registry.ini.XXXXXX" once a
+// minute old. A younger one may be another program's save under way, and stays.
+TEST_F(RegistryStore, StaleTemporariesOfTheStoreAreRemoved) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path folder = StorePath.parent_path();
+  fs::create_directories(folder);
+  const fs::path dead = folder / (".registry.ini.tmp" + std::to_string(gone) + "-0");
+  const fs::path old_style = folder / "registry.ini.Ab12Cd";
+  const fs::path young = folder / "registry.ini.Zz99Yy";
+  for (const fs::path& p : {dead, old_style, young}) std::ofstream(p) << "[half";
+  fs::last_write_time(old_style, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  RegKey key;
+  ASSERT_EQ(Reg_Create_Key("SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival", key), REG_RESULT_SUCCESS);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(old_style));
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_EQ(Read_Text(StorePath), "[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]\n");
 }
 
 TEST_F(RegistryStore, UnusableStoreIsNeverReplaced) {

@@ -1,4 +1,4 @@
-#include "Tools/Pelloran/introduction.h"
+#include "Tools/Pelloran/ui_introduction.h"
 
 #include "Tools/Pelloran/avatar_view.h"
 #include "Tools/Pelloran/creator_task.h"
@@ -10,7 +10,7 @@
 #include "app/Client/render_obj_gadget.h"
 #include "app/Client/signal_map.h"
 #include "app/Client/tutorial_manager.h"
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 
@@ -57,7 +57,7 @@ IntroductionInterface::IntroductionInterface(AvatarViewClass* view)
 
   Busy[BUSY_WELCOME] = true;
   Light(false);
-  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Flashing);
+  Get_Signal_Map().Connect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Gadget_Flashing);
 }
 
 IntroductionInterface::~IntroductionInterface() {
@@ -66,7 +66,7 @@ IntroductionInterface::~IntroductionInterface() {
   if (CameraClass* camera = View->Peek_Front_Camera()) camera->Set_Position(SavedCameraPosition);
   Texts.Release();
   View->Remove_View_RObj(0);
-  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Flashing);
+  Get_Signal_Map().Disconnect<GadgetClass>(nullptr, this, &IntroductionInterface::On_Gadget_Flashing);
 }
 
 bool IntroductionInterface::Is_Busy() const {
@@ -153,7 +153,7 @@ bool IntroductionInterface::Handle_Command(uint32_t command) {
   return true;
 }
 
-void IntroductionInterface::On_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
+void IntroductionInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {
   if (REPORT_IF(!event)) return;
   GadgetClass* gadget = event->Gadget;
   if (REPORT_IF(!gadget)) return;

@@ -1,4 +1,4 @@
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 
 #include <atomic>
 #include <cstdio>

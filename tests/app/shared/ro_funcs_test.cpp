@@ -1,4 +1,4 @@
-#include "app/Client/ro_funcs.h"
+#include "app/shared/ro_funcs.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ class IntroductionInterface : public InterfaceClass {
   bool Narrator_Gone() const;
   void Stop_Narration();
   void Light(bool on);
-  void On_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
+  void On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass* sender);
 
   AvatarViewClass* View;
   CreatorTaskClass* Task;

@@ -1,9 +1,9 @@
-#include "app/Client/ro_funcs.h"
+#include "app/shared/ro_funcs.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/dbgmgr/debug_report.h"
+#include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
 #include "engine/math/sphere.h"
 #include "engine/mesh/matinfo.h"

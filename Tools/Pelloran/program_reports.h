@@ -1,0 +1,30 @@
+#pragma once
+// Where the creator's reports go, as a Linux user looks for them: errors and warnings to standard
+// error and to the log file "tessival/pelloran.log" under the user's state folder ($XDG_STATE_HOME,
+// else ~/.local/state); debug output (the information reports) as well only when it is asked for, with
+// the switch "-DEBUG" or the environment variable TESSIVAL_DEBUG set to anything but "" or "0".
+//
+// A line on standard error is "Pelloran: <kind>: <report>"; in the log the local date and time come
+// first. A log that has grown past 1 MiB is moved to "pelloran.log.1" when the program starts (one old
+// log is kept). The same report repeated at once is written once, followed by how often it came.
+// Reports may come from any thread.
+
+#include <string>
+
+#include "base/report/debug_report.h"
+
+// True when debug output was asked for (the switch or the environment variable).
+bool Debug_Output_Wanted();
+// "<state folder>/tessival/pelloran.log".
+std::string Default_Report_Log_Path();
+
+// Installs the program's report callback; the log is opened for appending (its folders made as
+// needed). A log that cannot be opened is said once on standard error; the reports still go there.
+// Returns the callback that was installed before.
+DebugReportCallback Start_Program_Reports(bool debug, const std::string& log_path);
+// Writes out a pending repeat count, closes the log and gives the debug manager its own echo back;
+// the callback stays installed (standard error only) until another is installed.
+void Stop_Program_Reports();
+
+// A report's line for people: its header ("category kind file line") and message kept apart by ": ".
+std::string Readable_Report(const char* text);

@@ -1,0 +1,9 @@
+#pragma once
+// Telling the user what went wrong and what they can do, in the program's message box (the box of the
+// fatal-error path; on a display without a desktop it goes to standard error and never waits). The
+// text is also reported as a warning, so it lands in the log.
+
+#include <string>
+
+// The box's caption: the program's window title.
+void Tell_User(const std::string& text);

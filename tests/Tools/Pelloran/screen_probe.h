@@ -1,0 +1,280 @@
+#pragma once
+// What a frame of the creator shows, measured in the 640 x 480 layout (origin at the centre, y up):
+// every text the frame drew, caught on its way to the draw call, with the whole extent of its string
+// (before the clip cuts it) and the box it belongs in; every picture-in-picture view with the
+// projected bounds of its model; and the screen boxes of the controls. Check_Frame turns what does
+// not fit into readable faults.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Tools/Pelloran/avatar_view.h"
+#include "app/Client/font_sys.h"
+#include "app/Client/gadget.h"
+#include "app/Client/gadget_list_manager.h"
+#include "app/Client/interface_view.h"
+#include "app/Client/render_obj_gadget.h"
+#include "app/Client/ship_pip.h"
+#include "app/Client/ui_avsel.h"
+#include "engine/core/camera.h"
+#include "engine/core/rendobj.h"
+#include "engine/math/aabox.h"
+
+namespace probe {
+
+struct Box {
+  float Left = 0, Top = 0, Right = 0, Bottom = 0;  // layout units, y up
+  bool Empty() const { return !(Right > Left) || !(Top > Bottom); }
+  bool Inside(const Box& outer, float slack) const {
+    return Left >= outer.Left - slack && Right <= outer.Right + slack && Top <= outer.Top + slack &&
+           Bottom >= outer.Bottom - slack;
+  }
+  bool Overlaps(const Box& other, float margin) const {
+    return Left < other.Right - margin && other.Left < Right - margin && Bottom < other.Top - margin &&
+           other.Bottom < Top - margin;
+  }
+  std::string Text() const {
+    char t[96];
+    std::snprintf(t, sizeof t, "[x %.0f..%.0f, y %.0f..%.0f]", double(Left), double(Right), double(Bottom), double(Top));
+    return t;
+  }
+};
+
+struct DrawnText {
+  std::string Id, Text;
+  Box Extent, Clip;
+  float Alpha = 1.0f;  // the opacity it was drawn with
+};
+
+class FrameProbe {
+ public:
+  void Install() {
+    Instance = this;
+    Previous = FontSys::Set_Draw_Hook(&Hook);
+  }
+  void Remove() {
+    if (Instance != this) return;
+    FontSys::Set_Draw_Hook(Previous);
+    Instance = nullptr;
+  }
+  // Called once a cycle after the frame is drawn: what it drew becomes the frame to look at.
+  void Next_Frame() {
+    Last = std::move(Current);
+    Current.clear();
+  }
+  const std::vector<DrawnText>& Last_Frame() const { return Last; }
+
+ private:
+  static void Hook(FontSys& text, const Matrix3x4& transform) {
+    if (Instance == nullptr) return;
+    if (Instance->Previous != nullptr) Instance->Previous(text, transform);
+    Instance->Record(text, transform);
+  }
+  void Record(FontSys& text, const Matrix3x4& transform) {
+    if (text.Is_Blank() || text.Get_Alpha() * text.Get_Alpha_Factor() < 0.05f) return;
+    int window_left, window_right, window_top, window_bottom;
+    text.Get_Text_Window(window_left, window_right, window_top, window_bottom);
+    const int w = text.Get_Text_Width(), h = text.Get_Text_Height();
+    const int left_px = std::max(0, window_left), right_px = std::min(w, window_right);
+    if (right_px <= left_px || h <= 0) return;
+    const TextEntryClass& entry = text.Get_Entry();
+    const int jx = entry.Justify[1] == 3 ? 0 : entry.Justify[1] == 4 ? w : w / 2;
+    const int jy = entry.Justify[0] == 1 ? 0 : entry.Justify[0] == 2 ? h : h / 2;
+    // Layout units per text pixel (the screen is 800 x 600).
+    const float scale = text.Get_Font_Scale() * text.Get_Glyph_Scale();
+    const float bx = 640.0f / 800.0f * scale, by = 480.0f / 600.0f * scale;
+    const Vector3 at = transform.Get_Translation();
+    DrawnText d;
+    d.Alpha = std::min(text.Get_Alpha(), text.Get_Alpha_Factor());
+    d.Id = entry.StringID;
+    d.Text = text.Get_Text();
+    d.Extent.Left = at.x + bx * float(left_px - jx);
+    d.Extent.Right = at.x + bx * float(right_px - jx);
+    d.Extent.Top = at.y + by * float(jy);
+    d.Extent.Bottom = d.Extent.Top - by * float(h);
+    int cl, ct, cr, cb;
+    text.Get_Clip_Rect(cl, ct, cr, cb);
+    d.Clip = {float(cl), float(ct), float(cr), float(cb)};
+    Current.push_back(d);
+  }
+
+  static inline FrameProbe* Instance = nullptr;
+  FontSys::DrawHookType Previous = nullptr;
+  std::vector<DrawnText> Current, Last;
+};
+
+// The screen box of a control: its bounding box's corners through its layer's camera.
+inline bool Control_Box(GadgetClass* gadget, Box& out) {
+  RenderObjGadgetClass* shown = gadget->As_Render_Obj_Gadget();
+  CameraClass* camera = shown != nullptr ? shown->Get_Layer().Peek_Camera() : nullptr;
+  RenderObjClass* object = shown != nullptr ? shown->Peek_Render_Object() : nullptr;
+  if (camera == nullptr || object == nullptr || object->Is_Hidden() || !gadget->Is_Enabled()) return false;
+  float c[3], e[3];
+  gadget->Get_Bounding_Box(c, e);
+  Vector2 vmin, vmax;
+  camera->Get_Viewport(vmin, vmax);
+  out = {1e9f, -1e9f, -1e9f, 1e9f};
+  for (int corner = 0; corner < 4; ++corner) {
+    Vector3 ndc;
+    const Vector3 world(c[0] + (corner & 1 ? e[0] : -e[0]), c[1] + (corner & 2 ? e[1] : -e[1]), c[2]);
+    if (camera->Project(ndc, world) != CameraClass::INSIDE_FRUSTUM) return false;
+    const float fx = vmin.x + (ndc.x + 1.0f) * 0.5f * (vmax.x - vmin.x);
+    const float fy = vmin.y + (1.0f - ndc.y) * 0.5f * (vmax.y - vmin.y);
+    const float x = fx * 640.0f - 320.0f, y = 240.0f - fy * 480.0f;
+    out.Left = std::min(out.Left, x), out.Right = std::max(out.Right, x);
+    out.Bottom = std::min(out.Bottom, y), out.Top = std::max(out.Top, y);
+  }
+  return !out.Empty();
+}
+
+// Adds the projected corners of every mesh drawn under `object` (its leaves; the invisible bounds
+// boxes left out) to `out`; false when one reaches behind the camera.
+inline bool Project_Leaves(RenderObjClass* object, CameraClass* camera, Box& out) {
+  if (object == nullptr || object->Is_Hidden()) return true;
+  const int count = object->Get_Num_Sub_Objects();
+  if (count > 0) {
+    bool ok = true;
+    for (int n = 0; n < count; ++n) {
+      RenderObjClass* sub = object->Get_Sub_Object(n);
+      ok = Project_Leaves(sub, camera, out) && ok;
+      if (sub != nullptr) sub->Release_Ref();
+    }
+    return ok;
+  }
+  if (object->Class_ID() == RenderObjClass::CLASSID_OBBOX || object->Class_ID() == RenderObjClass::CLASSID_AABOX) return true;
+  const AlignedBoxClass& box = object->Get_Bounding_Box();
+  Vector2 vmin, vmax;
+  camera->Get_Viewport(vmin, vmax);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 world(box.Center.x + (corner & 1 ? box.Extent.x : -box.Extent.x),
+                        box.Center.y + (corner & 2 ? box.Extent.y : -box.Extent.y),
+                        box.Center.z + (corner & 4 ? box.Extent.z : -box.Extent.z));
+    Vector3 ndc;
+    if (camera->Project(ndc, world) == CameraClass::OUTSIDE_NEAR_CLIP) return false;
+    const float fx = vmin.x + (ndc.x + 1.0f) * 0.5f * (vmax.x - vmin.x);
+    const float fy = vmin.y + (1.0f - ndc.y) * 0.5f * (vmax.y - vmin.y);
+    const float x = fx * 640.0f - 320.0f, y = 240.0f - fy * 480.0f;
+    out.Left = std::min(out.Left, x), out.Right = std::max(out.Right, x);
+    out.Bottom = std::min(out.Bottom, y), out.Top = std::max(out.Top, y);
+  }
+  return true;
+}
+
+// The projected bounds of a view's model (its meshes' boxes through the view's camera) and the view's
+// rectangle; false when the view shows nothing.
+inline bool View_Boxes(ShipPIPGadget* view, Box& model, Box& rect, std::string& why) {
+  RenderObjClass* object = view->Peek_Object();
+  CameraClass* camera = view->Peek_Camera();
+  if (object == nullptr || camera == nullptr || object->Is_Hidden()) return false;
+  rect.Left = view->Get_Left() - 320.0f;
+  rect.Right = rect.Left + view->Get_Width();
+  rect.Top = 240.0f - view->Get_Top();
+  rect.Bottom = rect.Top - view->Get_Height();
+  model = {1e9f, -1e9f, -1e9f, 1e9f};
+  if (!Project_Leaves(object, camera, model)) why = "reaches behind the camera";
+  return !model.Empty() || !why.empty();
+}
+
+// The projected bounds of the model of the first view of that kind on the screen (empty when none).
+inline Box Model_Bounds(AvatarViewClass* view, int kind) {
+  GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+  Box model{}, rect;
+  std::string why;
+  if (manager == nullptr) return model;
+  for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+    auto* pip = dynamic_cast<ShipPIPGadget*>(g);
+    if (pip != nullptr && pip->Get_Kind() == kind && View_Boxes(pip, model, rect, why)) return model;
+  }
+  return Box{};
+}
+
+// For looking into a run: each view's distance, rectangle and the projected bounds of its model.
+inline std::vector<std::string> Describe_Views(AvatarViewClass* view) {
+  std::vector<std::string> lines;
+  GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+  if (manager == nullptr) return lines;
+  for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+    auto* pip = dynamic_cast<ShipPIPGadget*>(g);
+    if (pip == nullptr || pip->Peek_Object() == nullptr) continue;
+    Box model, rect;
+    std::string why;
+    View_Boxes(pip, model, rect, why);
+    SphereClass sphere;
+    pip->Peek_Object()->Get_Local_Bounding_Sphere(sphere);
+    char line[240];
+    const Vector3 eye = pip->Peek_Camera()->Get_Transform().Get_Translation();
+    const AlignedBoxClass& box = pip->Peek_Object()->Get_Bounding_Box();
+    std::snprintf(line, sizeof line, "view kind %d radius %.2f centre z %.2f eye (%.1f %.1f %.1f) box z %.1f+-%.1f: model %s in %s %s",
+                  pip->Get_Kind(), double(sphere.Radius), double(sphere.Center.z), double(eye.x), double(eye.y), double(eye.z),
+                  double(box.Center.z), double(box.Extent.z), model.Text().c_str(), rect.Text().c_str(), why.c_str());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The faults of the frame just drawn: texts outside their boxes, models outside their views or over
+// the controls, with the names a reader needs.
+inline std::vector<std::string> Check_Frame(const FrameProbe& probe, AvatarViewClass* view) {
+  std::vector<std::string> faults;
+  for (const DrawnText& t : probe.Last_Frame()) {
+    if (!t.Extent.Inside(t.Clip, 1.0f)) {
+      faults.push_back("text " + t.Id + " \"" + t.Text + "\" spans " + t.Extent.Text() + ", outside its box " + t.Clip.Text());
+    }
+  }
+  GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+  if (manager == nullptr) return faults;
+  std::vector<std::pair<GadgetClass*, Box>> controls;
+  std::vector<ShipPIPGadget*> views;
+  for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+    if (auto* pip = dynamic_cast<ShipPIPGadget*>(g)) {
+      views.push_back(pip);
+      continue;
+    }
+    Box b;
+    if (Control_Box(g, b)) controls.emplace_back(g, b);
+  }
+  // The selection's figures stand in the main scene: each inside the screen and clear of the controls.
+  if (auto* selection = dynamic_cast<AvatarSelectionInterface*>(view->Peek_Interface())) {
+    CameraClass* camera = view->Peek_Main_Camera();
+    for (int slot = 0; slot < 5 && camera != nullptr; ++slot) {
+      RenderObjClass* figure = selection->Peek_Slot_Avatar(slot);
+      if (figure == nullptr || figure->Is_Hidden()) continue;
+      Box model{1e9f, -1e9f, -1e9f, 1e9f};
+      const std::string what = "the figure of slot " + std::to_string(slot);
+      if (!Project_Leaves(figure, camera, model) || !model.Inside(Box{-320, 240, 320, -240}, 2.0f)) {
+        faults.push_back(what + " spans " + model.Text() + ", outside the screen");
+        continue;
+      }
+      for (const auto& [g, b] : controls) {
+        if (model.Overlaps(b, 2.0f)) faults.push_back(what + " " + model.Text() + " lies over the control " + std::to_string(g->Get_ID()) + " at " + b.Text());
+      }
+    }
+  }
+  for (ShipPIPGadget* pip : views) {
+    Box model, rect;
+    std::string why;
+    if (!View_Boxes(pip, model, rect, why)) continue;
+    const std::string what = pip->Get_Kind() == ShipPIPGadget::KIND_SHIP ? "the ship" : "the figure";
+    if (!why.empty()) {
+      faults.push_back(what + " " + why);
+      continue;
+    }
+    // A close-up shows part of the figure, cut by the view's edges: what lies inside the view counts.
+    if (pip->Is_Close_Up()) {
+      model = {std::max(model.Left, rect.Left), std::min(model.Top, rect.Top), std::min(model.Right, rect.Right),
+               std::max(model.Bottom, rect.Bottom)};
+    } else if (!model.Inside(rect, 2.0f)) {
+      faults.push_back(what + " spans " + model.Text() + ", outside its view " + rect.Text());
+    }
+    for (const auto& [g, b] : controls) {
+      if (model.Overlaps(b, 2.0f)) {
+        faults.push_back(what + " " + model.Text() + " lies over the control " + std::to_string(g->Get_ID()) + " at " + b.Text());
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace probe

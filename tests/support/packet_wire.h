@@ -1,0 +1,31 @@
+#pragma once
+// Bytes of messages as they travel, and a predictable stand-in for the operating system's random
+// source, for tests of connections and their peers.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/Packets/pk.h"
+
+// A whole message as it goes on the wire: its header, then its payload.
+inline std::vector<uint8_t> Wire_Bytes(PacketClass& packet) {
+  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
+  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
+  raw->Header.Encode(bytes.data());
+  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
+  return bytes;
+}
+
+// A random source that hands out 1, 2, 3, ... in turn; Counting_Random_Next() = 1 starts it again, so
+// the first connection key drawn is 0x0807060504030201.
+inline uint8_t& Counting_Random_Next() {
+  static uint8_t next = 1;
+  return next;
+}
+inline bool Counting_Random(void* buffer, size_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (size_t i = 0; i < count; ++i) out[i] = Counting_Random_Next()++;
+  return true;
+}
