@@ -14,9 +14,11 @@
 //
 // Loading into an empty database builds it directly: a key that occurs twice in a section keeps its
 // first value, and the second is reported as a duplicate (through the message-box hook below). A
-// section name that occurs twice gives one section holding the entries of both. Loading into a
-// database that already holds sections merges: every entry is stored with Put_String, so later values
-// replace earlier ones without a report.
+// section name that occurs twice gives two sections, each with its own entries (a key may occur in
+// both without a report); lookups by name find the first of them, saving writes both, and clearing
+// the first makes the second the one found. Loading into a database that already holds sections
+// merges: every entry is stored with Put_String, so the entries of a section name that is already
+// there join that (first) section and later values replace earlier ones without a report.
 //
 // Malformed lines (no "=", an empty key, a zero byte, a line longer than 4095 characters, which is
 // cut there) are reported through the debug reports with the file name and line number; loading goes

@@ -256,7 +256,9 @@ size_t TargaImageClass::Encode_RLE(const uint8_t* pixels, size_t count, int bpp,
 int TargaImageClass::Read_Pixels(uint8_t* image) {
   const int bpp = Bytes_Per_Pixel();
   const size_t count = size_t(Header.Width) * Header.Height;
-  const bool encoded = Header.ImageType == TGA_CMAPPED_ENCODED || Header.ImageType == TGA_TRUECOLOR_ENCODED;
+  // Types 9, 10 and 11 are the run-length forms of 1, 2 and 3.
+  const bool encoded = Header.ImageType == TGA_CMAPPED_ENCODED || Header.ImageType == TGA_TRUECOLOR_ENCODED ||
+                       Header.ImageType == TGA_MONO_ENCODED;
   if (!encoded && Header.ImageType != TGA_CMAPPED && Header.ImageType != TGA_TRUECOLOR &&
       Header.ImageType != TGA_MONO)
     return TGA_ERR_NOTSUPPORTED;

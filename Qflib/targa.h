@@ -2,7 +2,7 @@
 // TargaImageClass: reads and writes Targa (.tga) pictures through the file factories.
 //
 // Reading handles the 18-byte header, an optional colour map, raw and run-length pixel data of
-// colour-mapped (1, 9), true-colour (2, 10) and grey (3) pictures, the 26-byte footer and the
+// colour-mapped (1, 9), true-colour (2, 10) and grey (3, 11) pictures, the 26-byte footer and the
 // 495-byte extension area. Writing handles the same types, raw or run-length encoded.
 //
 // Pixels in memory are in file order, except that true-colour pixels deeper than 16 bits may be

@@ -54,11 +54,7 @@ extern "C" int Tess_Fuzz_Targa(const uint8_t* data, size_t size) {
     for (int flags : {0, TargaImageClass::TGAF_COMPRESS}) {
       if (tga.Save(out.c_str(), TargaImageClass::TGAF_IMAGE | TargaImageClass::TGAF_PAL | flags, flags != 0) != TGA_OK) Broken();
       TargaImageClass back;
-      const int again = back.Load_Alloc(out.c_str(), TargaImageClass::TGAF_IMAGE, true);
-      // Run-length grey (type 11) is written but not read.
-      const bool grey_rle = flags && (h.ImageType == TGA_MONO || h.ImageType == TGA_MONO_ENCODED);
-      if (grey_rle ? again != TGA_ERR_NOTSUPPORTED : again != TGA_OK) Broken();
-      if (grey_rle) continue;
+      if (back.Load_Alloc(out.c_str(), TargaImageClass::TGAF_IMAGE, true) != TGA_OK) Broken();
       if (bytes && std::memcmp(back.Get_Image(), tga.Get_Image(), bytes) != 0) Broken();
     }
   }

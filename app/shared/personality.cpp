@@ -60,7 +60,10 @@ bool PersonalityClass::Load(const char* filename) {
   Description = Read_Text(ini, "HEADER", "Desc", 256);
   Gender = ini.Get_Bool("HEADER", "Gender", false) ? 1 : 0;
   FidgetDelay = ini.Get_Int("HEADER", "FidgetDelay", DEFAULT_FIDGET_DELAY);
-  SpeechDelay = ini.Get_Int("HEADER", "SpeechDelay", DEFAULT_SPEECH_DELAY);
+  const int speech_delay = ini.Get_Int("HEADER", "SpeechDelay", DEFAULT_SPEECH_DELAY);
+  SpeechDelay = std::clamp(speech_delay, 0, MAX_SPEECH_DELAY);
+  if (SpeechDelay != speech_delay)
+    DEBUG_WARN("personality", "%s: speech delay %d held at %d", filename, speech_delay, SpeechDelay);
   BlinkDelay = ini.Get_Int("HEADER", "BlinkDelay", DEFAULT_BLINK_DELAY);
 
   for (int i = 0; i < MOOD_COUNT; ++i) {

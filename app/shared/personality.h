@@ -29,6 +29,9 @@ class PersonalityClass {
   static constexpr int MOOD_COUNT = 4;
   static constexpr int DEFAULT_FIDGET_DELAY = 45;
   static constexpr int DEFAULT_SPEECH_DELAY = 3;
+  // The speech delay is frames per mouth shape and is multiplied by a text's shape count; a file's
+  // value is held between 0 and this (minutes a shape), so that no product of it overflows.
+  static constexpr int MAX_SPEECH_DELAY = 10000;
   static constexpr int DEFAULT_BLINK_DELAY = 60;
 
   PersonalityClass() = default;

@@ -148,7 +148,8 @@ void Read_Color(const INIClass& ini, const char* section, const char* key, float
 }  // namespace
 
 MetalMapManagerClass::MetalMapManagerClass(const INIClass& ini) {
-  char section[16];
+  // Room for any int, so that no build (some do not see the loop's bound) warns of a cut name.
+  char section[24];
   for (int i = 0; i < 100; ++i) {
     std::snprintf(section, sizeof section, "Metal%02d", i);
     if (ini.Find_Section(section) == nullptr) break;

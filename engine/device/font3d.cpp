@@ -139,10 +139,14 @@ void Font3DDataClass::Pack(SurfaceClass& picture, unsigned w, unsigned h) {
     }
     UOffset[c] = float(pen_x) / float(side);
     VOffset[c] = float(pen_y) / float(side);
-    UWidth[c] = UWidth[c] * float(w) / float(side);
-    pen_x += r.W;
+    // A glyph wider than the texture keeps the part that was copied into it, and the pen stops at
+    // the texture's edge.
+    UWidth[c] = std::min(UWidth[c] * float(w) / float(side), 1.0f - UOffset[c]);
+    pen_x = std::min(pen_x + r.W, side);
   }
-  VHeight = VHeight * float(h) / float(side);
+  // Rows only move down while a whole glyph height fits below, so only glyphs taller than the
+  // texture (all on its first row) reach past its edge; they keep the part that fits.
+  VHeight = std::min(VHeight * float(h) / float(side), 1.0f);
   PackedSize = side;
   Texture = new TextureClass(packed, 1);
   packed->Release_Ref();

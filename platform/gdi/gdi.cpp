@@ -46,9 +46,20 @@ FT_Library Library() {
   return library;
 }
 
+// Starts fontconfig (its configuration is loaded once) and has it release that configuration when
+// the program exits, so that nothing of it is left behind. False when it cannot start.
+bool Start_Fontconfig() {
+  static const bool started = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  return started;
+}
+
 // The file and face index that fontconfig offers for a face name and weight.
 bool Find_Face(const char* face, bool bold, std::string& file, int& index) {
-  if (!FcInit()) return false;
+  if (!Start_Fontconfig()) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)(face ? face : ""));

@@ -46,7 +46,9 @@ bool Is_Key_Or_Parent(std::string_view key, std::string_view path) {
   return key.size() == path.size() || path[key.size()] == '\\';
 }
 
-// Components separated by "\", empty ones dropped, joined again by single "\".
+// Components separated by "\", empty ones dropped, joined again by single "\"; a leading
+// HKEY_LOCAL_MACHINE component is dropped too, so that the store's lines and the calls name a key
+// alike.
 std::string Canonical_Key_Path(std::string_view path) {
   std::string result;
   size_t start = 0;
@@ -58,6 +60,10 @@ std::string Canonical_Key_Path(std::string_view path) {
       result.append(path.substr(start, end - start));
     }
     start = end + 1;
+  }
+  constexpr std::string_view root = "HKEY_LOCAL_MACHINE";
+  if (!result.empty() && Is_Key_Or_Parent(root, result)) {
+    result = result.size() == root.size() ? std::string() : result.substr(root.size() + 1);
   }
   return result;
 }
@@ -238,11 +244,7 @@ void Parse_Store(const std::string& path, const std::string& content, Store& sto
     if (body.empty() || body[0] == '#' || body[0] == ';') {
       line.Type = StoreLine::RAW;
     } else if (body[0] == '[' && body.back() == ']') {
-      std::string key = Canonical_Key_Path(body.substr(1, body.size() - 2));
-      const std::string_view root = "HKEY_LOCAL_MACHINE";
-      if (Is_Key_Or_Parent(root, key) && !key.empty()) {
-        key = key.size() == root.size() ? std::string() : key.substr(root.size() + 1);
-      }
+      const std::string key = Canonical_Key_Path(body.substr(1, body.size() - 2));
       line.Type = StoreLine::KEY;
       line.KeyPath = key;
       current_key = key;

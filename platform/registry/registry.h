@@ -49,7 +49,8 @@
 //                       key opened for writing; ACCESS_DENIED for a key opened for reading,
 //                       INVALID_PARAMETER for another type, CANTWRITE when the store cannot be written.
 //   Common_App_Data_Folder  the XDG data folder that "Common AppData" falls back to.
-// Calls may come from any thread; they are serialised inside.
+// Key paths given to the calls are read as the store's key lines are (empty components ignored, a
+// leading "HKEY_LOCAL_MACHINE\" allowed). Calls may come from any thread; they are serialised inside.
 
 #include <string>
 #include <string_view>

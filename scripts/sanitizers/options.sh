@@ -1,6 +1,7 @@
 # Sourced by the sanitizer scripts: runtime options for every sanitizer, with the suppression files of this
 # folder. The suppressions name only the graphics driver, so a report in the program's own code still fails
-# its test.
+# its test; races inside the driver are dropped by the hook in driver_race_filter.cpp, which a
+# ThreadSanitizer build links into every program.
 SANITIZER_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$SANITIZER_DIR/lsan.supp:print_suppressions=0"

@@ -51,8 +51,8 @@ TEST_F(TargaTest, FilesOfAnotherToolReadBackAsTheirSource) {
       {"rgb24.tga", TGA_TRUECOLOR, 3, false},        {"rgb24_rle.tga", TGA_TRUECOLOR_ENCODED, 3, false},
       {"rgb24.tga", TGA_TRUECOLOR, 3, true},         {"rgb24_top.tga", TGA_TRUECOLOR, 3, false},
       {"rgba32.tga", TGA_TRUECOLOR, 4, false},       {"rgba32_rle.tga", TGA_TRUECOLOR_ENCODED, 4, true},
-      {"grey8.tga", TGA_MONO, 1, false},             {"pal8.tga", TGA_CMAPPED, 1, false},
-      {"pal8_rle.tga", TGA_CMAPPED_ENCODED, 1, false},
+      {"grey8.tga", TGA_MONO, 1, false},             {"grey8_rle.tga", TGA_MONO_ENCODED, 1, false},
+      {"pal8.tga", TGA_CMAPPED, 1, false},           {"pal8_rle.tga", TGA_CMAPPED_ENCODED, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -71,7 +71,7 @@ TEST_F(TargaTest, FilesOfAnotherToolReadBackAsTheirSource) {
       for (int x = 0; x < W; ++x) {
         const uint8_t* p = img + (size_t(H - 1 - y) * W + x) * size_t(c.bpp);
         const uint8_t* s = &rgba[size_t(y * W + x) * 4];
-        if (c.type == TGA_MONO) {
+        if (c.type == TGA_MONO || c.type == TGA_MONO_ENCODED) {
           ASSERT_EQ(p[0], uint8_t(grey[size_t(y * W + x)])) << x << "," << y;
         } else if (c.bpp == 1) {
           const int entry = tga.Bytes_Per_Palette_Entry();
@@ -102,12 +102,6 @@ TEST_F(TargaTest, FilesOfAnotherToolReadBackAsTheirSource) {
   }
 }
 
-TEST_F(TargaTest, RunLengthGreyIsNotSupported) {
-  TargaImageClass tga;
-  EXPECT_EQ(tga.Load_Alloc((Data + "grey8_rle.tga").c_str(), TargaImageClass::TGAF_IMAGE, false),
-            TGA_ERR_NOTSUPPORTED);
-  EXPECT_FALSE(tga.Is_File_Open());
-}
 
 TEST_F(TargaTest, MissingFileCannotBeOpened) {
   TargaImageClass tga;
@@ -117,7 +111,7 @@ TEST_F(TargaTest, MissingFileCannotBeOpened) {
 
 // Every file cut short fails with an error and never reads past what it has.
 TEST_F(TargaTest, TruncatedFilesFailCleanly) {
-  for (const char* name : {"rgb24.tga", "rgb24_rle.tga", "rgba32_rle.tga", "pal8.tga", "pal8_rle.tga"}) {
+  for (const char* name : {"rgb24.tga", "rgb24_rle.tga", "rgba32_rle.tga", "grey8_rle.tga", "pal8.tga", "pal8_rle.tga"}) {
     const std::string whole = Slurp(Data + name);
     for (size_t cut = 0; cut < whole.size(); ++cut) {
       Put("cut.tga", whole.substr(0, cut));
@@ -143,6 +137,16 @@ std::string Header_Bytes(uint8_t type, int w, int h, int depth, uint8_t descript
   return std::string(reinterpret_cast<char*>(b), sizeof(b));
 }
 
+TEST_F(TargaTest, TypesWithoutAReaderAreNotSupported) {
+  for (uint8_t type : {uint8_t(TGA_NOIMAGE), uint8_t(4), uint8_t(12), uint8_t(32)}) {
+    Put("odd.tga", Header_Bytes(type, 2, 2, 8) + std::string(4, '\x11'));
+    uint8_t image[4] = {};
+    TargaImageClass tga;
+    EXPECT_EQ(tga.Load(P("odd.tga").c_str(), nullptr, image, false), TGA_ERR_NOTSUPPORTED) << int(type);
+    EXPECT_FALSE(tga.Is_File_Open());
+  }
+}
+
 // A run-length packet that reaches beyond the picture's last pixel is an error, not an overrun.
 TEST_F(TargaTest, RunLengthPacketBeyondThePictureIsAReadError) {
   struct Case {
@@ -157,12 +161,15 @@ TEST_F(TargaTest, RunLengthPacketBeyondThePictureIsAReadError) {
       {std::string("\x81\x11", 2), TGA_ERR_READ},                   // data ends first
   };
   for (const Case& c : cases) {
-    // An 8-bit colour-mapped run-length picture of 2 x 2 without a map.
-    Put("rle.tga", Header_Bytes(TGA_CMAPPED_ENCODED, 2, 2, 8) + c.packets);
-    uint8_t image[4 + 64] = {};
-    TargaImageClass tga;
-    EXPECT_EQ(tga.Load(P("rle.tga").c_str(), nullptr, image, false), c.expected) << testing::PrintToString(c.packets);
-    for (size_t i = 4; i < sizeof(image); ++i) ASSERT_EQ(image[i], 0) << "written past the picture";
+    // An 8-bit colour-mapped picture of 2 x 2 without a map, and a grey one, both run-length.
+    for (uint8_t type : {uint8_t(TGA_CMAPPED_ENCODED), uint8_t(TGA_MONO_ENCODED)}) {
+      Put("rle.tga", Header_Bytes(type, 2, 2, 8) + c.packets);
+      uint8_t image[4 + 64] = {};
+      TargaImageClass tga;
+      EXPECT_EQ(tga.Load(P("rle.tga").c_str(), nullptr, image, false), c.expected)
+          << int(type) << " " << testing::PrintToString(c.packets);
+      for (size_t i = 4; i < sizeof(image); ++i) ASSERT_EQ(image[i], 0) << "written past the picture";
+    }
   }
 }
 
@@ -233,33 +240,42 @@ TEST_F(TargaTest, SaveWritesWhatLoadReadsAndLeavesTheBufferAlone) {
   const std::vector<uint8_t> rgba = Source_Rgba();
   std::vector<uint8_t> rgb;  // red, green, blue: the reversed order Save expects
   for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-  const std::vector<uint8_t> kept = rgb;
+  const std::string grey_text = Slurp(Data + "src.gray");
+  std::vector<uint8_t> grey(grey_text.begin(), grey_text.end());
+  ASSERT_EQ(grey.size(), size_t(W * H));
 
-  for (bool rle : {false, true}) {
-    SCOPED_TRACE(rle);
-    TargaImageClass out;
-    TGAHeader& h = out.Get_Header();
-    h.ImageType = TGA_TRUECOLOR;
-    h.Width = W;
-    h.Height = H;
-    h.PixelDepth = 24;
-    out.Set_Image_Buffer(rgb.data());
-    const int flags = TargaImageClass::TGAF_IMAGE | (rle ? TargaImageClass::TGAF_COMPRESS : 0);
-    ASSERT_EQ(out.Save(P("out.tga").c_str(), flags, true), TGA_OK);
-    EXPECT_EQ(rgb, kept);
-    out.Set_Image_Buffer(nullptr);
+  struct Case {
+    uint8_t type, encoded_type, depth;
+    std::vector<uint8_t>* pixels;
+  };
+  for (const Case& c : {Case{TGA_TRUECOLOR, TGA_TRUECOLOR_ENCODED, 24, &rgb}, Case{TGA_MONO, TGA_MONO_ENCODED, 8, &grey}}) {
+    const std::vector<uint8_t> kept = *c.pixels;
+    for (bool rle : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << int(c.type) << (rle ? " run-length" : " raw"));
+      TargaImageClass out;
+      TGAHeader& h = out.Get_Header();
+      h.ImageType = c.type;
+      h.Width = W;
+      h.Height = H;
+      h.PixelDepth = c.depth;
+      out.Set_Image_Buffer(c.pixels->data());
+      const int flags = TargaImageClass::TGAF_IMAGE | (rle ? TargaImageClass::TGAF_COMPRESS : 0);
+      ASSERT_EQ(out.Save(P("out.tga").c_str(), flags, true), TGA_OK);
+      EXPECT_EQ(*c.pixels, kept);
+      out.Set_Image_Buffer(nullptr);
 
-    const std::string file = Get("out.tga");
-    EXPECT_EQ(uint8_t(file[2]), rle ? TGA_TRUECOLOR_ENCODED : TGA_TRUECOLOR);
-    EXPECT_EQ(file.substr(file.size() - 18), std::string("TRUEVISION-XFILE.\0", 18));
+      const std::string file = Get("out.tga");
+      EXPECT_EQ(uint8_t(file[2]), rle ? c.encoded_type : c.type);
+      EXPECT_EQ(file.substr(file.size() - 18), std::string("TRUEVISION-XFILE.\0", 18));
 
-    TargaImageClass in;
-    ASSERT_EQ(in.Load_Alloc(P("out.tga").c_str(), TargaImageClass::TGAF_IMAGE, true), TGA_OK);
-    EXPECT_TRUE(in.Get_Flags() & TargaImageClass::TGAF_TGA2);
-    EXPECT_STREQ(in.Get_Extension().SoftID, TargaImageClass::SOFTWARE_ID);
-    EXPECT_EQ(in.Get_Extension().SoftVer, 100);
-    EXPECT_EQ(in.Get_Extension().ExtSize, 495);
-    EXPECT_EQ(std::vector<uint8_t>(in.Get_Image(), in.Get_Image() + rgb.size()), rgb);
+      TargaImageClass in;
+      ASSERT_EQ(in.Load_Alloc(P("out.tga").c_str(), TargaImageClass::TGAF_IMAGE, true), TGA_OK);
+      EXPECT_TRUE(in.Get_Flags() & TargaImageClass::TGAF_TGA2);
+      EXPECT_STREQ(in.Get_Extension().SoftID, TargaImageClass::SOFTWARE_ID);
+      EXPECT_EQ(in.Get_Extension().SoftVer, 100);
+      EXPECT_EQ(in.Get_Extension().ExtSize, 495);
+      EXPECT_EQ(std::vector<uint8_t>(in.Get_Image(), in.Get_Image() + kept.size()), kept);
+    }
   }
 }
 
@@ -293,6 +309,12 @@ TEST_F(TargaTest, GreyWithRunLengthIsType11AndNoFooterMeansNoExtension) {
   const std::string file = Get("g.tga");
   EXPECT_EQ(file[2], 11);
   EXPECT_EQ(file.substr(18, 4), std::string("\x82\x07\x00\x01", 4));
+
+  // What was written reads back as it was.
+  TargaImageClass back;
+  ASSERT_EQ(back.Load_Alloc(P("g.tga").c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
+  EXPECT_EQ(back.Get_Header().ImageType, TGA_MONO_ENCODED);
+  EXPECT_EQ(std::vector<uint8_t>(back.Get_Image(), back.Get_Image() + 4), std::vector<uint8_t>(grey, grey + 4));
 
   TargaImageClass in;
   std::strcpy(in.Get_Extension().AuthName, "kept");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include <map>
 #include <string>
 
+#include "Qflib/ffactory.h"
+#include "Qflib/mixfile.h"
+#include "Qflib/wwfile.h"
 #include "tests/support/chunk_buffer.h"
 
 namespace fuzzseeds {
@@ -21,6 +25,23 @@ namespace fuzzseeds {
 inline Bytes Read_File(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file of the sample set's archive (the folder holding SAMPLE.MIX), whole; empty when the set or the
+// file is missing.
+inline Bytes Sample_File(const std::string& mix_folder, const char* name) {
+  DiskFileFactoryClass disk;
+  disk.Set_Sub_Directory(mix_folder.c_str());
+  MixArchiveFactoryClass mix("SAMPLE.MIX", &disk);
+  FileClass* file = mix.Get_File(name);
+  Bytes bytes;
+  if (file != nullptr && file->Open(FileClass::READ)) {
+    bytes.resize(size_t(std::max(file->Size(), 0)));
+    if (file->Read(bytes.data(), int(bytes.size())) != int(bytes.size())) bytes.clear();
+    file->Close();
+  }
+  if (file != nullptr) mix.Return_File(file);
+  return bytes;
 }
 
 inline void Expect_Seeds_Match(const std::filesystem::path& folder, const std::map<std::string, Bytes>& seeds) {
@@ -35,13 +56,15 @@ inline void Expect_Seeds_Match(const std::filesystem::path& folder, const std::m
   }
 }
 
+// Runs the entry over every seed of the folder, and over its cuts and changed bytes at every
+// stride-th position (every position by default; a larger stride for long text seeds).
 template <class Entry>
-void Run_Seeds_And_Variants(const std::filesystem::path& folder, Entry entry) {
+void Run_Seeds_And_Variants(const std::filesystem::path& folder, Entry entry, size_t stride = 1) {
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
     const Bytes seed = Read_File(file.path());
     ASSERT_FALSE(seed.empty()) << file.path();
     entry(seed.data(), seed.size());
-    for (size_t n = 0; n < seed.size(); ++n) {
+    for (size_t n = 0; n < seed.size(); n += stride) {
       entry(seed.data(), n);
       for (uint8_t v : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
         Bytes altered = seed;

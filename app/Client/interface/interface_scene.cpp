@@ -86,7 +86,9 @@ LocalInterfaceSort::LocalInterfaceSort(ViewClass* view, bool front) {
 }
 
 LocalInterfaceSort::LocalInterfaceSort(RenderObjClass* object) {
-  SceneClass* scene = object != nullptr ? object->Get_Scene() : nullptr;
+  // Get_Scene adds a reference; the holder drops it when the guard ends.
+  if (object != nullptr) ObjectScene = RefPtr<SceneClass>::Adopt(object->Get_Scene());
+  SceneClass* scene = ObjectScene.Peek();
   if (REPORT_IF(!scene)) return;
   if (REPORT_IF(scene->Get_Scene_ID() != SCENE_ID_INTERFACE)) return;
   SortList = static_cast<InterfaceSceneClass*>(scene)->Get_Sort_List();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Qflib/ref_ptr.h"
 #include "app/Client/interface/interface_sort_list.h"
 #include "app/Client/interface/interface_view.h"
 #include "engine/core/scene.h"
@@ -49,6 +50,8 @@ class LocalInterfaceSort {
 
  private:
   void From_Scene(InterfaceSceneClass* scene, bool front);
+  // The scene of a render object, held while the guard uses its sort list.
+  RefPtr<SceneClass> ObjectScene;
   InterfaceStaticSortList* SortList = nullptr;
   InterfaceClass* Previous = nullptr;
   bool Changed = false;

@@ -90,6 +90,26 @@ TEST(Personality, FileWithoutAnimationsOrMissing) {
   EXPECT_FALSE(missing.Load(nullptr));
 }
 
+// The speech delay is multiplied by shape counts: a file's value outside 0..MAX_SPEECH_DELAY is held
+// at the nearer end, with a report (found by fuzzing: 2000000000 overflowed the talk animation's pick).
+TEST(Personality, SpeechDelayIsHeldInRange) {
+  struct Case {
+    const char* value;
+    int delay;
+    bool reported;
+  };
+  for (const Case& c : {Case{"2000000000", PersonalityClass::MAX_SPEECH_DELAY, true}, Case{"-7", 0, true},
+                        Case{"10000", 10000, false}, Case{"0", 0, false}}) {
+    TempFolder folder;
+    folder.Write_Text("p.ini", std::string("[HEADER]\nSpeechDelay=") + c.value + "\n");
+    ReportCapture reports;
+    PersonalityClass p;
+    ASSERT_TRUE(p.Load("p.ini"));
+    EXPECT_EQ(p.Get_Speech_Delay(), c.delay) << c.value;
+    EXPECT_EQ(reports.Contains("speech delay"), c.reported) << c.value;
+  }
+}
+
 TEST(PersonalityManager, NumbersAreContiguousFromZero) {
   TempFolder folder;
   for (const char* n : {"00", "01", "02", "04"})

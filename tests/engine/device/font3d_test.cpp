@@ -100,6 +100,20 @@ TEST_F(Font3DTest, OverfullPackingGrowsTheTexture) {
     EXPECT_LE(font.Char_U_Offset(c) + font.Char_U_Width(c), 1.0f + 1e-6f) << c;
   }
   EXPECT_NE(font.Char_V_Offset(0), font.Char_V_Offset(128));
+
+  // A strip whose one glyph is wider than the largest texture keeps the part that fits, and its
+  // rectangle stays inside the texture (found by fuzzing: it reached past the texture's edge).
+  SurfaceClass* strip = Picture(3000, 2, [](unsigned, unsigned) { return true; });
+  Font3DDataClass huge("huge.tga", strip);
+  strip->Release_Ref();
+  EXPECT_EQ(huge.Get_Packed_Size(), 2048u);
+  EXPECT_EQ(huge.Char_Width(0), 255);
+  EXPECT_FLOAT_EQ(huge.Char_U_Offset(0), 0.0f);
+  EXPECT_FLOAT_EQ(huge.Char_U_Width(0), 1.0f);
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_LE(huge.Char_U_Offset(c) + huge.Char_U_Width(c), 1.0f) << c;
+    EXPECT_LE(huge.Char_V_Offset(c) + huge.Char_V_Height(), 1.0f) << c;
+  }
 }
 
 TEST_F(Font3DTest, InstanceTablesFollowScaleAndSpacing) {

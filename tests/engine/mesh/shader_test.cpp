@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,9 +12,11 @@
 
 namespace {
 
+// The record's leading bytes as given, the rest zero (an empty list gives an all-zero record).
 Q3DShaderStruct Record(std::initializer_list<uint8_t> bytes) {
   Q3DShaderStruct r{};
-  std::memcpy(&r, bytes.begin(), bytes.size());
+  EXPECT_LE(bytes.size(), sizeof(r));
+  std::copy_n(bytes.begin(), std::min(bytes.size(), sizeof(r)), reinterpret_cast<uint8_t*>(&r));
   return r;
 }
 

@@ -56,23 +56,39 @@ inline void Write_Vectors(ChunkWriterClass& w, uint32_t id, const std::vector<Ve
   w.End_Chunk();
 }
 
-// The shader chunk: the type id, then the defaults of that kind's definition (the simple kind with
-// the texture given).
-inline void Write_Shader(ChunkWriterClass& w, uint32_t type, const std::string& texture = "") {
+// The shader chunk: the definition's type id, then the definition as it saves itself.
+inline void Write_Shader(ChunkWriterClass& w, ShdDefClass& def) {
   w.Begin_Chunk(0xB40);
   w.Begin_Chunk(1);
   uint8_t t[4];
-  bytes::Put_LE32(t, type);
+  bytes::Put_LE32(t, def.Get_Type_ID());
   w.Write(t, 4);
   w.End_Chunk();
   w.Begin_Chunk(2);
-  if (ShdDefClass* def = Create_Shd_Def(type)) {
-    if (type == SHD_TYPE_SIMPLE) static_cast<ShdSimpleDefClass*>(def)->Texture = texture.c_str();
-    def->Save(w);
-    def->Release_Ref();
+  def.Save(w);
+  w.End_Chunk();
+  w.End_Chunk();
+}
+
+// The shader chunk of the defaults of a kind's definition (the simple kind with the texture given);
+// an unknown kind gives the type id and an empty definition chunk.
+inline void Write_Shader(ChunkWriterClass& w, uint32_t type, const std::string& texture = "") {
+  ShdDefClass* def = Create_Shd_Def(type);
+  if (def == nullptr) {
+    w.Begin_Chunk(0xB40);
+    w.Begin_Chunk(1);
+    uint8_t t[4];
+    bytes::Put_LE32(t, type);
+    w.Write(t, 4);
+    w.End_Chunk();
+    w.Begin_Chunk(2);
+    w.End_Chunk();
+    w.End_Chunk();
+    return;
   }
-  w.End_Chunk();
-  w.End_Chunk();
+  if (type == SHD_TYPE_SIMPLE) static_cast<ShdSimpleDefClass*>(def)->Texture = texture.c_str();
+  Write_Shader(w, *def);
+  def->Release_Ref();
 }
 
 inline void Write_Sub_Mesh(ChunkWriterClass& w, const SubMeshFile& s) {

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "engine/math/random_vectors.h"
 #include "engine/models/particles/emitter_def.h"
 #include "particle_fixtures.h"
 #include "tests/support/chunk_buffer.h"
@@ -46,6 +48,31 @@ std::map<std::string, Bytes> Written_Seeds() {
   prisms.Set_Draw_Kind(ParticleEmitterDefClass::RENDER_PRISMS);
   prisms.Set_Blur_Time_Track(Scalar(0.02f, 0.01f, {1.0f}, {0.05f}));
   seeds["prisms"] = Saved(prisms);
+
+  // Round sources, the other draw kinds and tracks of many keys: reaches the source readers and
+  // the key loops past the first key.
+  ParticleEmitterDefClass shock;
+  Fill_Definition(shock);
+  shock.Set_Texture_Name("");
+  shock.Set_Name("Shockwave");
+  shock.Set_Draw_Kind(ParticleEmitterDefClass::RENDER_TRIS);
+  shock.Set_Position_Source(std::make_unique<SphereRandomVectorClass>(1.5f));
+  shock.Set_Velocity_Source(std::make_unique<ShellRandomVectorClass>(3.0f));
+  shock.Set_Color_Track(Colors(Vector3(1, 0.5f, 0), Vector3(0.1f, 0.1f, 0), {0.1f, 0.2f, 0.4f, 0.8f},
+                               {Vector3(1, 1, 0), Vector3(1, 0, 0), Vector3(0.5f, 0, 0.5f), Vector3(0, 0, 0)}));
+  shock.Set_Size_Track(Scalar(0.1f, 0.05f, {0.25f, 0.5f, 1.0f, 1.5f}, {1.0f, 2.0f, 4.0f, 0.5f}));
+  shock.Set_Frame_Track(Scalar(0.0f, 1.0f, {0.5f, 1.0f}, {1.0f, 3.0f}));
+  shock.Set_Particle_Limit(40.0f);
+  seeds["shock"] = Saved(shock);
+
+  ParticleEmitterDefClass shards;
+  Fill_Definition(shards);
+  shards.Set_Texture_Name("");
+  shards.Set_Name("Shards");
+  shards.Set_Draw_Kind(ParticleEmitterDefClass::RENDER_TETRAHEDRA);
+  shards.Set_Rotation_Track(Scalar(1.0f, 2.0f, {0.5f, 1.0f, 1.5f}, {-1.0f, 4.0f, 0.0f}), 3.0f);
+  shards.Set_Blur_Time_Track(Scalar(0.02f, 0.01f, {0.5f, 1.0f}, {0.05f, 0.0f}));
+  seeds["shards"] = Saved(shards);
 
   const uint8_t start[4] = {255, 200, 100, 255}, end[4] = {0, 0, 0, 0};
   seeds["version_one"] = Chunk(

@@ -1,5 +1,5 @@
-// The seeds of the tree fuzz entry, written here with the chunk writer, and the entry run over them
-// and their variants (tests/support/fuzz_seeds.h).
+// The seeds of the tree fuzz entry, written here with the chunk writer and taken from the sample set's
+// skeletons, and the entry run over them and their variants (tests/support/fuzz_seeds.h).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <string>
 
 #include "Qflib/chunkio.h"
+#include "engine/models/htree.h"
 #include "htree_fixtures.h"
+#include "platform/kernel/byte_order.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/fuzz_seeds.h"
 #include "tests/support/report_capture.h"
@@ -46,6 +48,34 @@ std::map<std::string, Bytes> Written_Seeds() {
 }  // namespace
 
 TEST(HTreeFuzz, SeedsAreWhatTheWritersWrite) { fuzzseeds::Expect_Seeds_Match(Seed_Folder(), Written_Seeds()); }
+
+namespace {
+
+// The first tree chunk of a model file of the sample set, whole.
+Bytes Sample_Tree(const char* file) {
+  const Bytes model = fuzzseeds::Sample_File(std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/", file);
+  size_t at = 0;
+  while (at + 8 <= model.size()) {
+    const uint32_t id = bytes::Get_LE32(&model[at]);
+    const size_t size = bytes::Get_LE32(&model[at + 4]) & 0x7FFFFFFFu;
+    if (size > model.size() - at - 8) break;
+    if (id == HTreeClass::CHUNK_HIERARCHY) return Bytes(model.begin() + long(at), model.begin() + long(at + 8 + size));
+    at += 8 + size;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The skeletons of the sample set's figures: real trees of many pivots, the body's and the head's.
+TEST(HTreeFuzz, SampleSetSkeletonsAreSeeds) {
+  if (!std::filesystem::exists(std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/SAMPLE.MIX"))
+    GTEST_SKIP() << "no sample set in " << TESS_SAMPLE_DIR;
+  const std::map<std::string, Bytes> seeds = {{"sample_body", Sample_Tree("AMDEFAULTSKEL.q3d")},
+                                              {"sample_head", Sample_Tree("AFHSKEL.q3d")}};
+  for (const auto& [name, bytes] : seeds) ASSERT_FALSE(bytes.empty()) << name;
+  fuzzseeds::Expect_Seeds_Match(Seed_Folder(), seeds);
+}
 
 TEST(HTreeFuzz, SeedsAndTheirVariantsAreReadSafely) {
   ReportCapture reports;  // bad variants are reported; the reports are not the point here

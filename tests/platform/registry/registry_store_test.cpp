@@ -116,6 +116,17 @@ TEST_F(RegistryStore, ReadsWhatAScriptWrote) {
   EXPECT_FALSE(key.Open);
   EXPECT_EQ(Reg_Open_Key("SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival\\Deeper", RegAccess::READ, key),
             REG_RESULT_NOT_FOUND);
+
+  // The calls take the root's name in front of a path as the store's lines do: a value set there
+  // is the value of the key below the root, and reads back.
+  EXPECT_EQ(Query("hkey_local_machine\\SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival", "Version").Dword, 1u);
+  ASSERT_EQ(Reg_Create_Key("HKEY_LOCAL_MACHINE\\Software\\Other", key), REG_RESULT_SUCCESS);
+  RegValue text;
+  text.Type = REG_TYPE_SZ;
+  text.Text = "kept";
+  ASSERT_EQ(Reg_Set_Value(key, "Name", text), REG_RESULT_SUCCESS);
+  EXPECT_EQ(Query("HKEY_LOCAL_MACHINE\\Software\\Other", "Name").Text, "kept");
+  EXPECT_EQ(Query("Software\\Other", "Name").Text, "kept");
 }
 
 TEST_F(RegistryStore, MissingStoreIsEmpty) {

@@ -208,8 +208,7 @@ TEST_F(InputPassTest, PostedClickReachesTheCommandOfItsGadget) {
   Probe* left = Add("left", 1, 0, 0, 0, 320, 480, GADGET_LEFT_PRESS);
   Probe* right = Add("right", 2, 0, 320, 0, 320, 480, GADGET_LEFT_PRESS);
   InputDispatcherClass dispatcher;
-  auto* commands = new Commands;
-  commands->Add_Ref();
+  auto* commands = new Commands;  // the test's reference; the dispatcher adds its own per key
   InputEvent key;
   key.Code = left->Get_Code();
   dispatcher.Register(key, commands, left->Get_ID(), 1);

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/rinfo.h"
+#include "engine/core/scene.h"
 #include "engine/math/vector2.h"
+#include "engine/mesh/matinfo.h"
 #include "tests/app/Client/interface/drawn_objects.h"
 #include "tests/support/report_capture.h"
 
@@ -77,6 +80,17 @@ TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
     }
     EXPECT_EQ(list->Find_Interface_Of(made), first);
     EXPECT_EQ(list->Set_Current_Interface(nullptr), second);
+
+    // A guard from a render object makes the object's interface current and leaves the scene's
+    // reference count as it found it.
+    list->Set_Current_Interface(second);
+    const int scene_refs = view.Get_Interface_Scene()->Num_Refs();
+    {
+      LocalInterfaceSort sort(made);
+      EXPECT_EQ(list->Set_Current_Interface(first), first);
+    }
+    EXPECT_EQ(view.Get_Interface_Scene()->Num_Refs(), scene_refs);
+    EXPECT_EQ(list->Set_Current_Interface(nullptr), second);
     view.Get_Interface_Scene()->Remove_Render_Object(made);
     made->Release_Ref();
 
@@ -89,6 +103,67 @@ TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
     EXPECT_EQ(reports.Count(), 0u);
   }
   Set_Interface_Pass_Hooks(InterfacePassHooks{});
+}
+
+// A model that counts as a mesh, so that its clone can be highlighted.
+class Model : public RenderObjClass {
+ public:
+  void Render(RenderContextClass&) override {}
+  RenderObjClass* Clone() const override { return new Model; }
+  ~Model() override { Info->Release_Ref(); }
+  MaterialInfoClass* Get_Material_Info() override {
+    Info->Add_Ref();
+    return Info;
+  }
+  MaterialInfoClass* Info = new MaterialInfoClass();
+};
+
+// A full-screen gadget that shows a model.
+class ModelGadget : public RectGadgetClass {
+ public:
+  explicit ModelGadget(RenderObjClass* model) : RectGadgetClass(0, 0, 640, 480, 0xFFFFFFFF), Object(model) {}
+  RenderObjClass* Get_Render_Object() override { return Object; }
+  RenderObjClass* Object;
+};
+
+TEST(UIView, HighlightsOnAScreenCloneUnderItsInterfaceAndGiveTheSceneBack) {
+  UIViewClass view;
+  ASSERT_TRUE(view.Init());
+  auto* first = new Panel(&view);
+  auto* second = new Panel(&view);
+  first->Set_View(&view, true);
+  second->Set_View(&view, true);
+  SceneClass* scene = view.Get_Interface_Scene();
+  InterfaceStaticSortList* list = static_cast<InterfaceSceneClass*>(scene)->Get_Sort_List();
+  auto* model = new Model;
+  {
+    LocalInterfaceSort sort(first);
+    scene->Add_Render_Object(model);
+  }
+  list->Set_Current_Interface(second);
+  const int scene_refs = scene->Num_Refs();
+  ModelGadget* gadget = new ModelGadget(model);
+  gadget->Set_State_Bits(GADGET_STATE_KEEP_FLASHING, true);
+  for (int highlight = 0; highlight < 3; ++highlight) {
+    gadget->Start_Flashing();
+    ASSERT_TRUE(gadget->Has_Flash());
+    int clones_of_first = 0;
+    for (SceneIterator it(scene->Peek_Render_List()); !it.Is_Done(); it.Next()) {
+      RenderObjClass* object = it.Current_Item();
+      if (object != model && list->Find_Interface_Of(object) == first) ++clones_of_first;
+    }
+    EXPECT_EQ(clones_of_first, 1) << "the clone sorts with the screen of its model";
+    EXPECT_EQ(scene->Num_Refs(), scene_refs) << "highlight " << highlight;
+    gadget->Stop_Flashing();
+    EXPECT_EQ(scene->Num_Refs(), scene_refs) << "highlight " << highlight;
+  }
+  EXPECT_EQ(list->Set_Current_Interface(nullptr), second) << "the screen current before is current again";
+  Destroy_Gadget(gadget);
+  scene->Remove_Render_Object(model);
+  model->Release_Ref();
+  first->Release_Ref();
+  second->Release_Ref();
+  view.Shutdown();
 }
 
 TEST(UIView, DirectRenderOfTheInterfaceSceneIsRefused) {
