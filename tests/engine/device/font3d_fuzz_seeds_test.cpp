@@ -64,7 +64,9 @@ TEST_F(Font3DFuzz, SeedsAreFontsTheFontWriterDraws) {
   std::string error;
   ImageRGBA strip, grid;
   ASSERT_TRUE(Draw_Strip_Font(face.Get(), 6, 0, strip, error)) << error;
-  ASSERT_TRUE(Draw_Grid_Font(face.Get(), 5, 6, grid, error)) << error;
+  GridFontStyle style;
+  style.PixelSize = 5;
+  ASSERT_TRUE(Draw_Grid_Font(face.Get(), style, grid, error)) << error;
   const std::map<std::string, Bytes> seeds = {{"strip", Targa_File(strip)}, {"grid", Targa_File(grid)}};
   for (const auto& [name, bytes] : seeds) EXPECT_LE(bytes.size(), 8192u) << name << " is cut short by the fuzz runs";
   fuzzseeds::Expect_Seeds_Match(Seed_Folder(), seeds);
