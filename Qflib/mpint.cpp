@@ -293,3 +293,28 @@ int MP_Exp_Mod(uint32_t* result, const uint32_t* base, const uint32_t* exponent,
   Wipe(m);
   return code;
 }
+
+void MP_Wipe(void* data, size_t size) { Wipe(data, size); }
+
+void MP_Decrypt_CRT(uint32_t* result, const uint32_t* number, const MPKeyPair& key, int n) {
+  uint32_t quotient[MP_MAX_MOD_WORDS], cp[MP_MAX_MOD_WORDS], cq[MP_MAX_MOD_WORDS], m1[MP_MAX_MOD_WORDS],
+      m2[MP_MAX_MOD_WORDS], t1[MP_MAX_MOD_WORDS], t2[MP_MAX_MOD_WORDS];
+  if (n < 1 || n > MP_MAX_MOD_WORDS) {
+    MP_Init(result, 0, n < 1 ? 0 : n);
+    return;
+  }
+  MP_Divide(quotient, cp, number, key.P, n);
+  MP_Divide(quotient, cq, number, key.Q, n);
+  MP_Exp_Mod(m1, cp, key.DP, key.P, n);
+  MP_Exp_Mod(m2, cq, key.DQ, key.Q, n);
+  MP_Init(t1, 0, n);
+  MP_Init(t2, 0, n);
+  if (MP_Prepare_Modulus(key.N, n) == 0) {
+    MP_Mod_Multiply(t1, m1, key.QP, n);
+    MP_Mod_Multiply(t2, m2, key.PQ, n);
+    MP_Clear_Modulus(n);
+  }
+  const uint32_t carry = MP_Add(result, t1, t2, 0, n);
+  if (carry != 0 || MP_Compare(result, key.N, n) >= 0) MP_Subtract(result, result, key.N, 0, n);
+  for (uint32_t* secret : {quotient, cp, cq, m1, m2, t1, t2}) Wipe(secret, sizeof(uint32_t) * MP_MAX_MOD_WORDS);
+}

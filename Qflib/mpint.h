@@ -31,13 +31,32 @@
 //                          -2 zero modulus; -3 base >= modulus; -4 exponent >= modulus; -5 the
 //                          modulus cannot be prepared. The result is 1 for every code but 0.
 //                          result may be any of the inputs.
+//   MP_Decrypt_CRT         result = number ^ d mod n for a key pair, by the Chinese remainder
+//                          theorem (two exponentiations of half the size); number below n. Every
+//                          intermediate value is wiped. result may be number.
+//   MP_Wipe                zeroes memory with writes the compiler keeps (for secrets).
 //
 // The time these take depends on the values (the exponentiation most of all): they suit values
 // that an observer cannot time.
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int MP_MAX_MOD_WORDS = 64;
+
+// An RSA key pair, each number in MP_MAX_MOD_WORDS words, with the numbers of its Chinese remainder
+// form.
+struct MPKeyPair {
+  uint32_t N[MP_MAX_MOD_WORDS] = {};   // modulus
+  uint32_t E[MP_MAX_MOD_WORDS] = {};   // public exponent
+  uint32_t D[MP_MAX_MOD_WORDS] = {};   // private exponent
+  uint32_t P[MP_MAX_MOD_WORDS] = {};
+  uint32_t Q[MP_MAX_MOD_WORDS] = {};
+  uint32_t DP[MP_MAX_MOD_WORDS] = {};  // d mod (p - 1)
+  uint32_t DQ[MP_MAX_MOD_WORDS] = {};  // d mod (q - 1)
+  uint32_t QP[MP_MAX_MOD_WORDS] = {};  // q^(p - 1) mod n
+  uint32_t PQ[MP_MAX_MOD_WORDS] = {};  // p^(q - 1) mod n
+};
 
 void MP_Init(uint32_t* x, uint32_t value, int n);
 int MP_Compare(const uint32_t* a, const uint32_t* b, int n);
@@ -55,3 +74,5 @@ int MP_Prepare_Modulus(const uint32_t* m, int n);
 int MP_Mod_Multiply(uint32_t* result, const uint32_t* a, const uint32_t* b, int n);
 void MP_Clear_Modulus(int n);
 int MP_Exp_Mod(uint32_t* result, const uint32_t* base, const uint32_t* exponent, const uint32_t* modulus, int n);
+void MP_Decrypt_CRT(uint32_t* result, const uint32_t* number, const MPKeyPair& key, int n);
+void MP_Wipe(void* data, size_t size);

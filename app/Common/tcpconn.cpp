@@ -21,11 +21,6 @@ bool Is_Zero(const uint32_t* x) {
   return true;
 }
 
-void Wipe(void* data, size_t size) {
-  volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) p[i] = 0;
-}
-
 uint32_t Read_BE32(const uint8_t* p) { return bytes::Get_BE32(p); }
 
 void Append_BE32(std::vector<uint8_t>& out, uint32_t value) {
@@ -66,7 +61,7 @@ int Encode_Key_Number(const uint32_t number[KEY_NUMBER_WORDS], uint8_t out[KEY_N
   std::copy(number, number + N_WORDS, wide);
   wide[N_WORDS] = 0;
   const int length = MP_To_Bytes(out, wide, N_WORDS + 1);
-  Wipe(wide, sizeof wide);
+  MP_Wipe(wide, sizeof wide);
   return length;
 }
 
@@ -128,7 +123,7 @@ bool Make_Key_Reply(const PublicKeyMessage& key, bool encrypt, uint64_t* connect
       return false;
     }
     for (int i = 0; i < 8; ++i) chosen |= uint64_t(random[i]) << (8 * i);
-    Wipe(random, sizeof random);
+    MP_Wipe(random, sizeof random);
   }
   *connection_key = chosen;
   uint32_t plain[N_WORDS] = {};
@@ -137,20 +132,20 @@ bool Make_Key_Reply(const PublicKeyMessage& key, bool encrypt, uint64_t* connect
   if (Is_Zero(key.Modulus) || Is_Zero(key.Exponent)) {
     // The peer has no key: the connection key travels as it is.
     std::copy(plain, plain + N_WORDS, reply);
-    Wipe(plain, sizeof plain);
+    MP_Wipe(plain, sizeof plain);
     return true;
   }
   const int bits = MP_Significant_Bits(key.Modulus, N_WORDS);
   if (bits < 65) {
     DEBUG_WARN("TCP", "a modulus of %d bits cannot carry the connection key", bits);
-    Wipe(plain, sizeof plain);
+    MP_Wipe(plain, sizeof plain);
     return false;
   }
   // Random bits from bit 64 up to bit (bits - 2), so the plain number stays below the modulus.
   if (bits - 1 > 64) {
     if (!Read_Entropy_Source(plain + 2, sizeof(uint32_t) * (N_WORDS - 2))) {
       DEBUG_WARN("TCP", "the system's random source cannot be read; no connection key is made");
-      Wipe(plain, sizeof plain);
+      MP_Wipe(plain, sizeof plain);
       return false;
     }
     const int keep = bits - 1;  // bits 0 .. keep - 1 stay
@@ -164,7 +159,7 @@ bool Make_Key_Reply(const PublicKeyMessage& key, bool encrypt, uint64_t* connect
     }
   }
   const int code = MP_Exp_Mod(reply, plain, key.Exponent, key.Modulus, N_WORDS);
-  Wipe(plain, sizeof plain);
+  MP_Wipe(plain, sizeof plain);
   if (code != 0) {
     DEBUG_WARN("TCP", "the peer's key cannot encrypt the connection key (code %d)", code);
     std::fill(reply, reply + N_WORDS, 0u);
@@ -179,24 +174,10 @@ uint64_t Key_From_Reply(const TCPListenerKeys& keys, const uint32_t reply[KEY_NU
   if (Is_Zero(keys.N) || Is_Zero(keys.E)) {
     std::copy(reply, reply + N_WORDS, m);
   } else {
-    uint32_t quotient[N_WORDS], cp[N_WORDS], cq[N_WORDS], m1[N_WORDS], m2[N_WORDS], t1[N_WORDS], t2[N_WORDS];
-    MP_Divide(quotient, cp, reply, keys.P, N_WORDS);
-    MP_Divide(quotient, cq, reply, keys.Q, N_WORDS);
-    MP_Exp_Mod(m1, cp, keys.DP, keys.P, N_WORDS);
-    MP_Exp_Mod(m2, cq, keys.DQ, keys.Q, N_WORDS);
-    MP_Init(t1, 0, N_WORDS);
-    MP_Init(t2, 0, N_WORDS);
-    if (MP_Prepare_Modulus(keys.N, N_WORDS) == 0) {
-      MP_Mod_Multiply(t1, m1, keys.QP, N_WORDS);
-      MP_Mod_Multiply(t2, m2, keys.PQ, N_WORDS);
-      MP_Clear_Modulus(N_WORDS);
-    }
-    const uint32_t carry = MP_Add(m, t1, t2, 0, N_WORDS);
-    if (carry != 0 || MP_Compare(m, keys.N, N_WORDS) >= 0) MP_Subtract(m, m, keys.N, 0, N_WORDS);
-    for (uint32_t* secret : {cp, cq, m1, m2, t1, t2}) Wipe(secret, sizeof(uint32_t) * N_WORDS);
+    MP_Decrypt_CRT(m, reply, keys, N_WORDS);
   }
   const uint64_t key = uint64_t(m[0]) | (uint64_t(m[1]) << 32);
-  Wipe(m, sizeof m);
+  MP_Wipe(m, sizeof m);
   return key;
 }
 
@@ -267,7 +248,7 @@ void TCPConnectionClass::Set_Connection_Key(uint64_t key) {
   Key_Bytes(key, bytes);
   SendCipher.Set_Key(bytes, sizeof bytes);
   ReceiveCipher.Set_Key(bytes, sizeof bytes);
-  Wipe(bytes, sizeof bytes);
+  MP_Wipe(bytes, sizeof bytes);
   ConnectionKey = key;
 }
 
@@ -295,7 +276,7 @@ int TCPConnectionClass::Exchange_Step() {
   uint32_t reply_number[KEY_NUMBER_WORDS];
   if (!Make_Key_Reply(key, Encrypt, &chosen, reply_number)) return EXCHANGE_REFUSED;
   const std::vector<uint8_t> reply = Write_Key_Reply(reply_number);
-  Wipe(reply_number, sizeof reply_number);
+  MP_Wipe(reply_number, sizeof reply_number);
   // The reply goes out unciphered; the key holds from the next byte on.
   const int32_t written = Socket->Write(reply.data(), static_cast<int>(reply.size()));
   if (written != static_cast<int32_t>(reply.size())) return EXCHANGE_DEAD;
@@ -420,7 +401,7 @@ int32_t TCPConnectionClass::Transport_Write(const void* bytes, int32_t length) {
       SendCipher.Crypt(staging, static_cast<size_t>(written));
     }
   }
-  Wipe(staging, static_cast<size_t>(length));
+  MP_Wipe(staging, static_cast<size_t>(length));
   return written;
 }
 
@@ -461,7 +442,7 @@ TCPListenerClass::~TCPListenerClass() {
   Waiting.clear();
   Ready.clear();
   net::Close(ListenSocket);
-  Wipe(&Keys, sizeof Keys);
+  MP_Wipe(&Keys, sizeof Keys);
 }
 
 void TCPListenerClass::Process_Replies() {
@@ -488,7 +469,7 @@ void TCPListenerClass::Process_Replies() {
     }
     socket->Consume_Input(consumed);
     const uint64_t key = HasKeys ? Key_From_Reply(Keys, number) : Key_From_Reply(TCPListenerKeys(), number);
-    Wipe(number, sizeof number);
+    MP_Wipe(number, sizeof number);
     connection->Set_Connection_Key(key);
     connection->ExchangeResult = TCPConnectionClass::EXCHANGE_DONE;
     Ready.push_back(std::move(connection));

@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/mpint.h"
 #include "Qflib/rc4.h"
 #include "app/Common/connect.h"
 #include "libs/qfonline/wnet/tcpmgr.h"
@@ -85,17 +86,9 @@ bool Make_Key_Reply(const PublicKeyMessage& key, bool encrypt, uint64_t* connect
                     uint32_t reply[KEY_NUMBER_WORDS]);
 
 // A listener's RSA key pair, numbers least significant word first.
-struct TCPListenerKeys {
-  uint32_t N[KEY_NUMBER_WORDS] = {};   // modulus
-  uint32_t E[KEY_NUMBER_WORDS] = {};   // public exponent
-  uint32_t D[KEY_NUMBER_WORDS] = {};   // private exponent
-  uint32_t P[KEY_NUMBER_WORDS] = {};
-  uint32_t Q[KEY_NUMBER_WORDS] = {};
-  uint32_t DP[KEY_NUMBER_WORDS] = {};  // d mod (p - 1)
-  uint32_t DQ[KEY_NUMBER_WORDS] = {};  // d mod (q - 1)
-  uint32_t QP[KEY_NUMBER_WORDS] = {};  // q^(p - 1) mod n
-  uint32_t PQ[KEY_NUMBER_WORDS] = {};  // p^(q - 1) mod n
-};
+using TCPListenerKeys = MPKeyPair;
+static_assert(KEY_NUMBER_WORDS <= MP_MAX_MOD_WORDS);
+
 // The connection key in the reply's integer: decrypted with the pair when its n and e are set (by the
 // Chinese remainder theorem), taken as sent otherwise; a zero integer gives key 0.
 uint64_t Key_From_Reply(const TCPListenerKeys& keys, const uint32_t reply[KEY_NUMBER_WORDS]);

@@ -22,11 +22,6 @@ bool Is_Zero(const uint32_t* x) {
   return std::all_of(x, x + W, [](uint32_t v) { return v == 0; });
 }
 
-void Wipe(void* data, size_t size) {
-  volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) p[i] = 0;
-}
-
 // One number of the key file: a 16-bit bit count and (bits + 7) / 8 bytes.
 bool Read_Key_File_Number(const uint8_t* bytes, int length, int* at, uint32_t number[W]) {
   if (length - *at < 2) return false;
@@ -92,9 +87,9 @@ bool Read_SSH1_Private_Key(const uint8_t* bytes, int length, CordServerKey* key)
     ok = MP_Divide(quotient, k.DP, k.D, pm1, W) == 0 && MP_Divide(quotient, k.DQ, k.D, qm1, W) == 0 &&
          MP_Exp_Mod(k.QP, k.Q, pm1, k.N, W) == 0 && MP_Exp_Mod(k.PQ, k.P, qm1, k.N, W) == 0;
   }
-  Wipe(u, sizeof u);
+  MP_Wipe(u, sizeof u);
   if (ok) *key = k;
-  Wipe(&k, sizeof k);
+  MP_Wipe(&k, sizeof k);
   return ok;
 }
 
@@ -104,24 +99,10 @@ uint64_t Recover_Connection_Key(const CordServerKey& keys, const uint32_t number
   if (Is_Zero(keys.N) || Is_Zero(keys.E)) {
     std::copy(number, number + W, m);
   } else {
-    uint32_t quotient[W], cp[W], cq[W], m1[W], m2[W], t1[W], t2[W];
-    MP_Divide(quotient, cp, number, keys.P, W);
-    MP_Divide(quotient, cq, number, keys.Q, W);
-    MP_Exp_Mod(m1, cp, keys.DP, keys.P, W);
-    MP_Exp_Mod(m2, cq, keys.DQ, keys.Q, W);
-    MP_Init(t1, 0, W);
-    MP_Init(t2, 0, W);
-    if (MP_Prepare_Modulus(keys.N, W) == 0) {
-      MP_Mod_Multiply(t1, m1, keys.QP, W);
-      MP_Mod_Multiply(t2, m2, keys.PQ, W);
-      MP_Clear_Modulus(W);
-    }
-    const uint32_t carry = MP_Add(m, t1, t2, 0, W);
-    if (carry != 0 || MP_Compare(m, keys.N, W) >= 0) MP_Subtract(m, m, keys.N, 0, W);
-    for (uint32_t* secret : {cp, cq, m1, m2, t1, t2}) Wipe(secret, sizeof(uint32_t) * W);
+    MP_Decrypt_CRT(m, number, keys, W);
   }
   const uint64_t key = uint64_t(m[0]) | (uint64_t(m[1]) << 32);
-  Wipe(m, sizeof m);
+  MP_Wipe(m, sizeof m);
   return key;
 }
 
@@ -133,7 +114,7 @@ bool Encrypt_Connection_Key(uint64_t connection_key, const uint32_t n[W], const 
   plain[1] = static_cast<uint32_t>(connection_key >> 32);
   if (Is_Zero(n) || Is_Zero(e)) {
     std::copy(plain, plain + W, out);
-    Wipe(plain, sizeof plain);
+    MP_Wipe(plain, sizeof plain);
     return true;
   }
   const int bits = MP_Significant_Bits(n, W);
@@ -144,7 +125,7 @@ bool Encrypt_Connection_Key(uint64_t connection_key, const uint32_t n[W], const 
   // Random bits from bit 64 up to bit (bits - 2), so the plain number stays below the modulus.
   if (!Read_Entropy_Source(plain + 2, sizeof(uint32_t) * (W - 2))) {
     DEBUG_WARN("UDP", "the system's random source cannot be read; no connection key is sent");
-    Wipe(plain, sizeof plain);
+    MP_Wipe(plain, sizeof plain);
     return false;
   }
   const int keep = bits - 1;
@@ -156,7 +137,7 @@ bool Encrypt_Connection_Key(uint64_t connection_key, const uint32_t n[W], const 
       plain[w] &= (1u << (keep - low)) - 1u;
   }
   const int code = MP_Exp_Mod(out, plain, e, n, W);
-  Wipe(plain, sizeof plain);
+  MP_Wipe(plain, sizeof plain);
   if (code != 0) {
     std::fill(out, out + W, 0u);
     return false;

@@ -25,23 +25,16 @@
 #include <memory>
 #include <vector>
 
+#include "Qflib/mpint.h"
 #include "app/qfudp/cordcon.h"
 #include "app/qfudp/cordwire.h"
 
 class UDPSocketClass;
 
 // The server's RSA key: n, e, d, p, q, d mod (p - 1), d mod (q - 1), q^(p - 1) mod n, p^(q - 1) mod n.
-struct CordServerKey {
-  uint32_t N[cord::NUMBER_WORDS] = {};
-  uint32_t E[cord::NUMBER_WORDS] = {};
-  uint32_t D[cord::NUMBER_WORDS] = {};
-  uint32_t P[cord::NUMBER_WORDS] = {};
-  uint32_t Q[cord::NUMBER_WORDS] = {};
-  uint32_t DP[cord::NUMBER_WORDS] = {};
-  uint32_t DQ[cord::NUMBER_WORDS] = {};
-  uint32_t QP[cord::NUMBER_WORDS] = {};
-  uint32_t PQ[cord::NUMBER_WORDS] = {};
-};
+using CordServerKey = MPKeyPair;
+static_assert(cord::NUMBER_WORDS <= MP_MAX_MOD_WORDS);
+
 // Reads a private key in the SSH protocol 1 file form (version 1.1, cipher 0) and completes its CRT
 // numbers; false (key zero) when any part is missing or malformed or a number exceeds 2048 bits.
 bool Read_SSH1_Private_Key(const uint8_t* bytes, int length, CordServerKey* key);
