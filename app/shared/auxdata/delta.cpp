@@ -235,14 +235,6 @@ DeltaLookupClass* DeltaContainerClass::Get_Lookup() {
   return Lookup.get();
 }
 
-DeltaRecordClass::~DeltaRecordClass() {
-  while (!Members.empty()) Members.pop_back();
-}
-
-AuxRecordRoot::~AuxRecordRoot() {
-  while (!Members.empty()) Members.pop_back();
-}
-
 // ---- Lookup --------------------------------------------------------------------------------------
 
 namespace {

@@ -178,19 +178,21 @@ class AuxRecordNode : public DeltaContainerClass {
   uint32_t OwnerID;
 };
 
-// A record that owns its members: each is made by Add in schema order, added as a child, and destroyed
-// with the record in reverse order. Keeps the container's type id.
-class DeltaRecordClass : public DeltaContainerClass {
+// A container that owns the members it adds; they are destroyed last added first.
+template <class Base>
+class OwningDeltaContainer : public Base {
  public:
-  explicit DeltaRecordClass(const char* name) : DeltaContainerClass(name) {}
-  ~DeltaRecordClass() override;
+  using Base::Base;
+  ~OwningDeltaContainer() override {
+    while (!Members.empty()) Members.pop_back();
+  }
 
   template <class N, class... Args>
   N* Add(Args&&... args) {
     auto node = std::make_unique<N>(std::forward<Args>(args)...);
     N* raw = node.get();
     Members.push_back(std::move(node));
-    Add_Child(raw);
+    this->Add_Child(raw);
     return raw;
   }
   // The same with an access mask set right after adding.
@@ -205,29 +207,17 @@ class DeltaRecordClass : public DeltaContainerClass {
   std::vector<std::unique_ptr<DeltaClass>> Members;
 };
 
-// An AuxRecordNode root that owns its members in the same way.
-class AuxRecordRoot : public AuxRecordNode {
+// A record that owns its members: each is made by Add in schema order, added as a child, and destroyed
+// with the record in reverse order. Keeps the container's type id.
+class DeltaRecordClass : public OwningDeltaContainer<DeltaContainerClass> {
  public:
-  AuxRecordRoot(uint32_t owner_id, const char* name) : AuxRecordNode(owner_id, name) {}
-  ~AuxRecordRoot() override;
+  explicit DeltaRecordClass(const char* name) : OwningDeltaContainer(name) {}
+};
 
-  template <class N, class... Args>
-  N* Add(Args&&... args) {
-    auto node = std::make_unique<N>(std::forward<Args>(args)...);
-    N* raw = node.get();
-    Members.push_back(std::move(node));
-    Add_Child(raw);
-    return raw;
-  }
-  template <class N, class... Args>
-  N* Add_Masked(uint32_t mask, Args&&... args) {
-    N* node = Add<N>(std::forward<Args>(args)...);
-    node->Set_Access_Mask(mask);
-    return node;
-  }
-
- private:
-  std::vector<std::unique_ptr<DeltaClass>> Members;
+// An AuxRecordNode root that owns its members in the same way.
+class AuxRecordRoot : public OwningDeltaContainer<AuxRecordNode> {
+ public:
+  AuxRecordRoot(uint32_t owner_id, const char* name) : OwningDeltaContainer(owner_id, name) {}
 };
 
 // ---- Lookup --------------------------------------------------------------------------------------
