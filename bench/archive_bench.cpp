@@ -236,10 +236,12 @@ void Physfs_Unmount(const Fixture& fx) {
   for (const std::string& f : fx.folders) PHYSFS_unmount(f.c_str());
 }
 
-void Physfs_Zip_Entries(benchmark::State& state) {
+// Reads the entries through PhysicsFS, with the ZIP alone or the folders mounted before it.
+void Physfs_Read(benchmark::State& state, bool with_folders) {
   const Fixture& fx = Files();
-  if (!Physfs_Mount(fx, false)) {
-    state.SkipWithError("PhysicsFS could not mount the ZIP");
+  if (!Physfs_Mount(fx, with_folders)) {
+    state.SkipWithError(with_folders ? "PhysicsFS could not mount the folders and the ZIP"
+                                     : "PhysicsFS could not mount the ZIP");
     return;
   }
   std::vector<char> buffer(fx.largest);
@@ -250,6 +252,8 @@ void Physfs_Zip_Entries(benchmark::State& state) {
   Report(state, bytes);
   Physfs_Unmount(fx);
 }
+
+void Physfs_Zip_Entries(benchmark::State& state) { Physfs_Read(state, false); }
 
 void Ours_Reading_Factory(benchmark::State& state) {
   const Fixture& fx = Files();
@@ -271,20 +275,7 @@ void Ours_Reading_Factory(benchmark::State& state) {
   TheDiskFileFactory->Set_Sub_Directory(old_path.Peek_Buffer());
 }
 
-void Physfs_Search_Path(benchmark::State& state) {
-  const Fixture& fx = Files();
-  if (!Physfs_Mount(fx, true)) {
-    state.SkipWithError("PhysicsFS could not mount the folders and the ZIP");
-    return;
-  }
-  std::vector<char> buffer(fx.largest);
-  size_t next = 0;
-  int64_t bytes = Physfs_Read_Entries(fx, next, buffer);
-  bytes = 0;
-  for (auto _ : state) bytes += Physfs_Read_Entries(fx, next, buffer);
-  Report(state, bytes);
-  Physfs_Unmount(fx);
-}
+void Physfs_Search_Path(benchmark::State& state) { Physfs_Read(state, true); }
 
 }  // namespace
 

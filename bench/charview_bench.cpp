@@ -161,11 +161,11 @@ struct Device {
     Ready = QF3D::Init(nullptr) == 0 && QF3D::Set_Device_Resolution(0, kW, kH, 32, 1) == 0;
     QF3D::Enable_Sorting(true);
     Assets = new QF3DAssetManager;
-    Assets->Add_Prototype(new Proto("FE_STAGE", [] -> RenderObjClass* { return new Stage; }));
-    Assets->Add_Prototype(new Proto("FE_BACK", [] -> RenderObjClass* {
+    Assets->Add_Prototype(new Proto("FE_STAGE", []() -> RenderObjClass* { return new Stage; }));
+    Assets->Add_Prototype(new Proto("FE_BACK", []() -> RenderObjClass* {
       return Grid(4, 2000.0f, Vector4(0.1f, 0.1f, 0.2f, 1), false);
     }));
-    Assets->Add_Prototype(new Proto("FE_PANELS", [] -> RenderObjClass* {
+    Assets->Add_Prototype(new Proto("FE_PANELS", []() -> RenderObjClass* {
       return Grid(20, 400.0f, Vector4(0.3f, 0.3f, 0.3f, 1), false);  // 800 triangles of panels
     }));
     Previous = Set_Character_Figure_Services(&Stand_Ins);
