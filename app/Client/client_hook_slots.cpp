@@ -85,14 +85,6 @@ constexpr std::array FLASH_SLOTS = {
 };
 static_assert(Every_Member_Listed<GadgetFlashDrawHooks>(FLASH_SLOTS));
 
-constexpr std::array VIEW_PART_SLOTS = {
-    TESS_HOOK_MEMBER(UIViewPartHooks, Get_UI_View_Part_Hooks(), Create_Tool_Tip, Client),
-    TESS_HOOK_MEMBER(UIViewPartHooks, Get_UI_View_Part_Hooks(), Update_Tool_Tip, Client),
-    TESS_HOOK_MEMBER(UIViewPartHooks, Get_UI_View_Part_Hooks(), Destroy_Tool_Tip, Client),
-    TESS_HOOK_MEMBER(UIViewPartHooks, Get_UI_View_Part_Hooks(), Create_Dialog_Box, Client),
-};
-static_assert(Every_Member_Listed<UIViewPartHooks>(VIEW_PART_SLOTS));
-
 constexpr std::array TASK_SLOTS = {
     TESS_HOOK_MEMBER(CharacterViewTaskHooks, Get_Character_View_Task_Hooks(), Reset_View, Client),
     TESS_HOOK_MEMBER(CharacterViewTaskHooks, Get_Character_View_Task_Hooks(), Get_Software_Mouse, Client),
@@ -138,7 +130,7 @@ constexpr std::array SINGLE_SLOTS = {
 };
 
 constexpr auto SLOTS = Join_Hook_Slots(RENDER_OBJ_SLOTS, CLIENT_MESH_SLOTS, UI_MESH_SLOTS, FRAME_SLOTS, QUAD_SLOTS,
-                                       SORT_SLOTS, PASS_SLOTS, FLASH_SLOTS, VIEW_PART_SLOTS, TASK_SLOTS,
+                                       SORT_SLOTS, PASS_SLOTS, FLASH_SLOTS, TASK_SLOTS,
                                        LOCAL_FILE_SLOTS, CLIENT_VIEW_SLOTS, SHIP_EFFECT_SLOTS, BROWSER_SLOTS,
                                        SINGLE_SLOTS);
 

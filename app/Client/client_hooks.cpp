@@ -6,10 +6,8 @@
 #include "app/Client/figures/avatar_figures.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dynamesh_draw.h"
-#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/Client/interface/tooltip.h"
 #include "app/Common/connect.h"
 #include "app/Common/item_info.h"
 #include "app/Common/net_transports.h"
@@ -76,10 +74,9 @@ void Install_Kernel_Hooks() {
 //  - shatter planes, which read trees at the device's creation;
 //  - the kernel's view of the device and the asset manager;
 //  - the connection factory's transports and wrappers;
-//  - the interface: the view's tooltip and dialog box, what the character view asks of
-//    its task, and the character view's avatar figures;
+//  - the interface: what the character view asks of its task, and the character view's avatar figures;
 //  - the client's mesh tables.
-constexpr std::array<ClientHookStep, 30> STEPS = {{
+constexpr std::array<ClientHookStep, 29> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -114,7 +111,6 @@ constexpr std::array<ClientHookStep, 30> STEPS = {{
     {"kernel", &Install_Kernel_Hooks, [] { Set_Kernel_Engine_Hooks(KernelEngineHooks{}); }},
     {"network transports", &Install_Network_Transports,
      [] { Set_Connection_Factory_Hooks(ConnectionFactoryHooks{}); }},
-    {"view parts", &Install_UI_View_Parts, [] { Set_UI_View_Part_Hooks(UIViewPartHooks{}); }},
     {"character view task", &LoginTaskClass::Install_View_Hooks,
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
     {"avatar figures", &Install_Avatar_Figures, &Remove_Avatar_Figures},

@@ -1,6 +1,8 @@
 #include "app/Client/interface/interface_scene.h"
 
 #include "Qflib/profile.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/tooltip.h"
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -102,18 +104,6 @@ LocalInterfaceSort::~LocalInterfaceSort() {
 
 // ---- the user-interface view ----
 
-namespace {
-
-UIViewPartHooks& Part_Hooks() {
-  static UIViewPartHooks hooks;
-  return hooks;
-}
-
-}  // namespace
-
-void Set_UI_View_Part_Hooks(const UIViewPartHooks& hooks) { Part_Hooks() = hooks; }
-const UIViewPartHooks& Get_UI_View_Part_Hooks() { return Part_Hooks(); }
-
 UIViewClass::UIViewClass(void* owner, unsigned camera_mode) : Owner(owner), CameraMode(camera_mode) {}
 
 UIViewClass::~UIViewClass() {
@@ -130,19 +120,15 @@ bool UIViewClass::Init() {
   TopCamera = new CameraClass;
   InterfaceCamera = new CameraClass;
   Setup_Cameras();
-  if (Part_Hooks().Create_Tool_Tip != nullptr) ToolTip = Part_Hooks().Create_Tool_Tip(this);
-  if (Part_Hooks().Create_Dialog_Box != nullptr) {
-    DialogBox = Part_Hooks().Create_Dialog_Box(this, LayerClass(InterfaceScene, InterfaceCamera));
-    if (DialogBox != nullptr) {
-      DialogBox->Register_Self();
-      if (DialogBox->Get_View() != this) Add_Interface(DialogBox);
-    }
-  }
+  ToolTip = new ToolTipClass(this);
+  DialogBox = new DialogBoxClass(this, LayerClass(InterfaceScene, InterfaceCamera));
+  DialogBox->Register_Self();
+  if (DialogBox->Get_View() != this) Add_Interface(DialogBox);
   return true;
 }
 
 void UIViewClass::Think() {
-  if (ToolTip != nullptr && Part_Hooks().Update_Tool_Tip != nullptr) Part_Hooks().Update_Tool_Tip(ToolTip);
+  if (ToolTip != nullptr) ToolTip->Update();
   ViewClass::Think();
 }
 
@@ -230,7 +216,7 @@ void UIViewClass::Shutdown() {
     DialogBox->Release_Ref();
     DialogBox = nullptr;
   }
-  if (ToolTip != nullptr && Part_Hooks().Destroy_Tool_Tip != nullptr) Part_Hooks().Destroy_Tool_Tip(ToolTip);
+  delete ToolTip;
   ToolTip = nullptr;
   if (TopScene != nullptr) TopScene->Release_Ref();
   if (InterfaceScene != nullptr) InterfaceScene->Release_Ref();

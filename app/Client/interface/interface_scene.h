@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 
 class CameraClass;
+class ToolTipClass;
 struct Vector2;
 
 constexpr int SCENE_ID_INTERFACE = 0x10000;
@@ -57,18 +58,6 @@ class LocalInterfaceSort {
   bool Changed = false;
 };
 
-// The tooltip window and the dialog box of a user-interface view belong to the windows-and-dialogs code, which
-// fills these hooks; without them a view has neither.
-struct UIViewPartHooks {
-  void* (*Create_Tool_Tip)(UIViewClass* view) = nullptr;
-  void (*Update_Tool_Tip)(void* tooltip) = nullptr;
-  void (*Destroy_Tool_Tip)(void* tooltip) = nullptr;
-  // The dialog box, built on the view's layer; the view adds it to its interfaces and releases it at shut-down.
-  InterfaceClass* (*Create_Dialog_Box)(UIViewClass* view, const LayerClass& layer) = nullptr;
-};
-void Set_UI_View_Part_Hooks(const UIViewPartHooks& hooks);
-const UIViewPartHooks& Get_UI_View_Part_Hooks();
-
 class UIViewClass : public ViewClass {
  public:
   explicit UIViewClass(void* owner = nullptr, unsigned camera_mode = 0);
@@ -86,7 +75,8 @@ class UIViewClass : public ViewClass {
   SceneClass* Get_Top_Scene() { return TopScene; }
   CameraClass* Get_Top_Camera() { return TopCamera; }
   void* Get_Owner() const { return Owner; }
-  void* Get_Tool_Tip() const { return ToolTip; }
+  // The view's tooltip window and dialog box, made by Init and released by Shutdown.
+  ToolTipClass* Get_Tool_Tip() const { return ToolTip; }
   InterfaceClass* Get_Dialog_Box() const { return DialogBox; }
 
   void Get_View_Extents(Vector2& minimum, Vector2& maximum) const;
@@ -104,7 +94,7 @@ class UIViewClass : public ViewClass {
   SceneClass* TopScene = nullptr;
   CameraClass* TopCamera = nullptr;
   std::unique_ptr<GadgetListManager> Manager;
-  void* ToolTip = nullptr;
+  ToolTipClass* ToolTip = nullptr;
   InterfaceClass* DialogBox = nullptr;
   float Extents[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
 };

@@ -205,14 +205,3 @@ void ToolTipClass::Place() {
   const float h = Window->Get_Size().y;
   Window->Set_Center(Vector2(cx, cy - ey - h * 0.5f));
 }
-
-void Install_UI_View_Parts() {
-  UIViewPartHooks hooks;
-  hooks.Create_Tool_Tip = [](UIViewClass* view) -> void* { return new ToolTipClass(view); };
-  hooks.Update_Tool_Tip = [](void* tooltip) { static_cast<ToolTipClass*>(tooltip)->Update(); };
-  hooks.Destroy_Tool_Tip = [](void* tooltip) { delete static_cast<ToolTipClass*>(tooltip); };
-  hooks.Create_Dialog_Box = [](UIViewClass* view, const LayerClass& layer) -> InterfaceClass* {
-    return new DialogBoxClass(view, layer);
-  };
-  Set_UI_View_Part_Hooks(hooks);
-}

@@ -64,6 +64,3 @@ class ToolTipClass {
   RefPtr<DynamicTextWindow> Lines[MAX_LINES];
   int LineCount = 0;
 };
-
-// Fills the view's tooltip and dialog-box hooks with ToolTipClass and DialogBoxClass.
-void Install_UI_View_Parts();

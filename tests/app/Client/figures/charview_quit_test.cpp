@@ -30,7 +30,6 @@ class CharViewQuitTest : public textobj::TextObjectTest {
     Loader = new FontIniLoaderClass(*Database);
     FontIniLoaderClass::Set_Instance(Loader);
     Loader->Load_Ini("fc_default.ini");
-    Install_UI_View_Parts();
     Assets = std::make_unique<charviewtest::CharViewAssets>();
     Set_Character_View_Task_Hooks({&Count_Reset, nullptr});
     g_resets = 0;
@@ -42,7 +41,6 @@ class CharViewQuitTest : public textobj::TextObjectTest {
     delete View;
     Assets.reset();
     Set_Character_View_Task_Hooks(CharacterViewTaskHooks{});
-    Set_UI_View_Part_Hooks(UIViewPartHooks{});
     Loader->Release_Ini("fc_default.ini");
     FontIniLoaderClass::Set_Instance(nullptr);
     delete Loader;

@@ -233,7 +233,8 @@ TEST_F(CharViewTest, ModesBuildTheirScreensAndModesOutsideTheRangeAreIgnored) {
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->Is_Active());
   EXPECT_EQ(TestScreen::Alive, 1);
-  EXPECT_EQ(View->Get_Interfaces().size(), 1u);
+  // The view's interfaces are its dialog box and the one screen.
+  EXPECT_EQ(View->Get_Interfaces().size(), 2u);
   View->Set_Mode(CHARACTER_CREATION);
   EXPECT_NE(View->Peek_Interface(), first);
   EXPECT_EQ(TestScreen::Alive, 1) << "the old screen is released";
@@ -608,6 +609,8 @@ TEST_F(CharViewTest, PerGenderStoresTakeAtMostTenPositions) {
 TEST_F(CharViewTest, WithoutADialogBoxTheQuitQuestionCountsAsNo) {
   Set_Character_View_Task_Hooks({&Count_Reset, nullptr});
   g_resets = 0;
+  View->Shutdown();  // the dialog box goes with the view's shut-down
+  ASSERT_EQ(View->Get_Dialog_Box(), nullptr);
   View->Ask_Quit();
   EXPECT_FALSE(View->Is_Quit_Box_Open());
   EXPECT_FALSE(View->Update_Quit_Box());

@@ -142,14 +142,12 @@ class DialogPixelsTest : public ::testing::Test {
     };
     hooks.Destroy = [](void* state) { delete static_cast<int*>(state); };
     Set_DynaWin_Frame_Hooks(hooks);
-    Install_UI_View_Parts();
     View = new UIViewClass(nullptr, 2);
     ASSERT_TRUE(View->Init());
   }
   void TearDown() override {
     View->Shutdown();
     delete View;
-    Set_UI_View_Part_Hooks(UIViewPartHooks{});
     Set_DynaWin_Frame_Hooks(DynaWinFrameHooks{});
     delete Assets;
     FontIniLoaderClass::Set_Instance(nullptr);

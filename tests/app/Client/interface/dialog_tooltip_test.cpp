@@ -57,7 +57,6 @@ class DialogTest : public textobj::TextObjectTest {
     Loader = new FontIniLoaderClass(*Database);
     FontIniLoaderClass::Set_Instance(Loader);
     Loader->Load_Ini("fc_default.ini");
-    Install_UI_View_Parts();
     View = new UIViewClass(nullptr, 2);
     ASSERT_TRUE(View->Init());
     Dialog = static_cast<DialogBoxClass*>(View->Get_Dialog_Box());
@@ -67,7 +66,6 @@ class DialogTest : public textobj::TextObjectTest {
   void TearDown() override {
     View->Shutdown();
     delete View;
-    Set_UI_View_Part_Hooks(UIViewPartHooks{});
     Loader->Release_Ini("fc_default.ini");
     FontIniLoaderClass::Set_Instance(nullptr);
     delete Loader;

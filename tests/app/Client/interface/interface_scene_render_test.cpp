@@ -45,6 +45,7 @@ TEST_F(InterfaceSceneRender, ScreensThenPictureInPictureThenTopScene) {
   {
     UIViewClass view;
     ASSERT_TRUE(view.Init());
+    reports.Clear();  // the view's dialog box and tooltip find no window file or fonts here
     auto* back = new Panel(&view);
     auto* front = new Panel(&view);
     Piece* parts[] = {new Piece("back-low", 2), new Piece("back-high", 9), new Piece("front-12", 12),

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
 #include "engine/core/camera.h"
@@ -186,30 +187,26 @@ TEST(UIView, DirectRenderOfTheInterfaceSceneIsRefused) {
   scene->Release_Ref();
 }
 
-int ToolTipUpdates = 0;
-int ToolTipsAlive = 0;
-
-TEST(UIView, ToolTipAndDialogBoxComeThroughTheirHooks) {
-  UIViewPartHooks hooks;
-  hooks.Create_Tool_Tip = [](UIViewClass*) -> void* { return ++ToolTipsAlive, &ToolTipUpdates; };
-  hooks.Update_Tool_Tip = [](void* t) { ++*static_cast<int*>(t); };
-  hooks.Destroy_Tool_Tip = [](void*) { --ToolTipsAlive; };
-  hooks.Create_Dialog_Box = [](UIViewClass* view, const LayerClass&) -> InterfaceClass* { return new Panel(view); };
-  Set_UI_View_Part_Hooks(hooks);
+// Init makes the view's own tooltip and dialog box; the dialog box is one of the view's interfaces and
+// both go at shut-down. (The dialog and tooltip tests run them with their window file and fonts.)
+TEST(UIView, InitMakesTheToolTipAndDialogBoxAndShutdownReleasesThem) {
   ReportCapture reports;
   {
     UIViewClass view;
     ASSERT_TRUE(view.Init());
-    ASSERT_NE(view.Get_Dialog_Box(), nullptr);
+    ASSERT_NE(view.Get_Tool_Tip(), nullptr);
+    InterfaceClass* dialog = view.Get_Dialog_Box();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dynamic_cast<DialogBoxClass*>(dialog), nullptr);
     EXPECT_EQ(view.Get_Interfaces().size(), 1u);
-    view.Think();
-    EXPECT_EQ(ToolTipUpdates, 1);
+    EXPECT_EQ(view.Get_Interfaces().front(), dialog);
+    view.Think();  // the tooltip's step runs with nothing under the mouse
     view.Shutdown();
-    EXPECT_EQ(ToolTipsAlive, 0);
+    EXPECT_EQ(view.Get_Tool_Tip(), nullptr);
     EXPECT_EQ(view.Get_Dialog_Box(), nullptr);
   }
-  EXPECT_EQ(reports.Count(), 0u);
-  Set_UI_View_Part_Hooks(UIViewPartHooks{});
+  // With no window file and no fonts here the parts are plain, and say why.
+  EXPECT_TRUE(reports.Contains("\"dynawin.ini\" is missing or empty"));
 }
 
 }  // namespace

@@ -177,7 +177,6 @@ class ScreenTest : public textobj::TextObjectTest {
     Loader->Load_Ini("fc_default.ini");
     Fonts = new FontManagerClass;
     FontManagerClass::Set_Instance(Fonts);
-    Install_UI_View_Parts();
     Assets = std::make_unique<charviewtest::CharViewAssets>();
     PreviousSession = Set_Session_Services(&Session);
     RenderObjMeshHooks hooks;
@@ -191,7 +190,6 @@ class ScreenTest : public textobj::TextObjectTest {
     Set_Character_Screen_Factory(nullptr);
     Assets.reset();
     Set_Character_View_Task_Hooks(CharacterViewTaskHooks{});
-    Set_UI_View_Part_Hooks(UIViewPartHooks{});
     FontManagerClass::Set_Instance(nullptr);
     delete Fonts;
     Loader->Release_Ini("fc_default.ini");
