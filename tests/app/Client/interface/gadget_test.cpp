@@ -13,7 +13,7 @@
 #include "app/Client/interface/signal_map.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
-#include "engine/mesh/matinfo.h"
+#include "tests/app/Client/interface/drawn_objects.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -237,23 +237,10 @@ TEST_F(GadgetTest, DestroyTellsListenersAndLeavesTheManager) {
   EXPECT_TRUE(reports.Contains("!gadget"));
 }
 
-// A model that counts as a mesh, so that its clone can be highlighted.
-class Model : public RenderObjClass {
- public:
-  void Render(RenderContextClass&) override {}
-  RenderObjClass* Clone() const override { return new Model; }
-  ~Model() override { Info->Release_Ref(); }
-  MaterialInfoClass* Get_Material_Info() override {
-    Info->Add_Ref();
-    return Info;
-  }
-  MaterialInfoClass* Info = new MaterialInfoClass();
-};
-
 // A full-screen gadget whose model sits in a scene.
 class FlashGadget : public RectGadgetClass {
  public:
-  FlashGadget() : RectGadgetClass(0, 0, 640, 480, 0xFFFFFFFF), Object(new Model), Scene(new SceneClass) {
+  FlashGadget() : RectGadgetClass(0, 0, 640, 480, 0xFFFFFFFF), Object(new MeshLikeModel), Scene(new SceneClass) {
     Scene->Add_Render_Object(Object);
   }
   ~FlashGadget() override {

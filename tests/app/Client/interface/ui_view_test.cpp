@@ -11,7 +11,6 @@
 #include "engine/core/rinfo.h"
 #include "engine/core/scene.h"
 #include "engine/math/vector2.h"
-#include "engine/mesh/matinfo.h"
 #include "tests/app/Client/interface/drawn_objects.h"
 #include "tests/support/report_capture.h"
 
@@ -106,19 +105,6 @@ TEST(UIView, ScreensDrawInActivationOrderAndGuardsRestore) {
   Set_Interface_Pass_Hooks(InterfacePassHooks{});
 }
 
-// A model that counts as a mesh, so that its clone can be highlighted.
-class Model : public RenderObjClass {
- public:
-  void Render(RenderContextClass&) override {}
-  RenderObjClass* Clone() const override { return new Model; }
-  ~Model() override { Info->Release_Ref(); }
-  MaterialInfoClass* Get_Material_Info() override {
-    Info->Add_Ref();
-    return Info;
-  }
-  MaterialInfoClass* Info = new MaterialInfoClass();
-};
-
 // A full-screen gadget that shows a model.
 class ModelGadget : public RectGadgetClass {
  public:
@@ -136,7 +122,7 @@ TEST(UIView, HighlightsOnAScreenCloneUnderItsInterfaceAndGiveTheSceneBack) {
   second->Set_View(&view, true);
   SceneClass* scene = view.Get_Interface_Scene();
   InterfaceStaticSortList* list = static_cast<InterfaceSceneClass*>(scene)->Get_Sort_List();
-  auto* model = new Model;
+  auto* model = new MeshLikeModel;
   {
     LocalInterfaceSort sort(first);
     scene->Add_Render_Object(model);
