@@ -300,7 +300,7 @@ void MP_Decrypt_CRT(uint32_t* result, const uint32_t* number, const MPKeyPair& k
   uint32_t quotient[MP_MAX_MOD_WORDS], cp[MP_MAX_MOD_WORDS], cq[MP_MAX_MOD_WORDS], m1[MP_MAX_MOD_WORDS],
       m2[MP_MAX_MOD_WORDS], t1[MP_MAX_MOD_WORDS], t2[MP_MAX_MOD_WORDS];
   if (n < 1 || n > MP_MAX_MOD_WORDS) {
-    MP_Init(result, 0, n < 1 ? 0 : n);
+    MP_Init(result, 0, n);
     return;
   }
   MP_Divide(quotient, cp, number, key.P, n);

@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (view.Acks.size() > cord::MAX_ACK_ENTRIES) Broken();
   }
   if (n >= 5) {
-    cord::Cipher_Datagram(copy.data(), n, 0x0123456789ABCDEFull);
-    cord::Cipher_Datagram(copy.data(), n, 0x0123456789ABCDEFull);
+    cord::Encrypt_Data(copy.data(), n, 0x0123456789ABCDEFull);
+    cord::Encrypt_Data(copy.data(), n, 0x0123456789ABCDEFull);
     if (std::memcmp(copy.data(), data, size) != 0) Broken();
   }
   CordServerKey key;

@@ -236,11 +236,11 @@ void CordCon::Queue_Empty_Message(int64_t now_s) {
 // ---- sending ----
 
 bool CordCon::getHighestPriorityMessage(int64_t limit_ms, int64_t now_ms, Choice* choice) {
-  const bool has_room = Flow.Window - Flow.InFlight >= cord::PIECE_SIZE &&
+  const bool HasRoom = Flow.Window - Flow.InFlight >= cord::PIECE_SIZE &&
                         Flow.SecondWindow - Flow.InFlight >= cord::PIECE_SIZE;
   const int64_t now_s = now_ms / 1000;
   for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1 && !has_room) break;
+    if (pass == 1 && !HasRoom) break;
     int best = -999999;
     bool found = false;
     for (CordChannel* c : ActiveChannels) {
@@ -262,7 +262,7 @@ bool CordCon::getHighestPriorityMessage(int64_t limit_ms, int64_t now_ms, Choice
         }
         if (c->Kind == 3) break;
       }
-      if (!has_room && found) return true;
+      if (!HasRoom && found) return true;
     }
     if (found) return true;
   }
@@ -331,8 +331,8 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
 
 void CordCon::Finish_Datagram(std::vector<uint8_t>& datagram) {
   const int length = static_cast<int>(datagram.size());
-  cord::Set_Checksum(datagram.data(), length);
-  cord::Cipher_Datagram(datagram.data(), length, ConnectionKey);
+  cord::Set_Header_CRC(datagram.data(), length);
+  cord::Encrypt_Data(datagram.data(), length, ConnectionKey);
   if (Socket != nullptr) Socket->Send_To(datagram.data(), length, Address, Port);
   ++DatagramsSent;
   datagram.clear();
@@ -445,10 +445,10 @@ bool CordCon::examinePacket(const uint8_t* datagram, int length, cord::DatagramV
 
 bool CordCon::handlePacket(uint8_t* datagram, int length) {
   if (datagram == nullptr || length < cord::MIN_DATAGRAM || length > cord::MAX_DATAGRAM) return false;
-  cord::Cipher_Datagram(datagram, length, ConnectionKey);
+  cord::Encrypt_Data(datagram, length, ConnectionKey);
   cord::DatagramView view;
   if (!examinePacket(datagram, length, &view)) {
-    cord::Cipher_Datagram(datagram, length, ConnectionKey);
+    cord::Encrypt_Data(datagram, length, ConnectionKey);
     return false;
   }
   const int64_t now_ms = cord::Now_Ms();

@@ -470,7 +470,7 @@ bool CordMgr::Process_SYN1_Packet(UDPSocketClass& socket, const uint8_t* data, i
   ack1.Version = Version;
   ack1.Connection = syn1.Connection;
   ack1.ServerTime = static_cast<uint32_t>(cord::Now_Seconds());
-  ack1.Ticket = cord::Compute_Ticket(syn1.Connection, ack1.ServerTime, address, port, local_address, local_port,
+  ack1.Ticket = cord::Compute_Ticks(syn1.Connection, ack1.ServerTime, address, port, local_address, local_port,
                                      TicketSecret);
   std::copy(ServerKey.N, ServerKey.N + W, ack1.Modulus);
   std::copy(ServerKey.E, ServerKey.E + W, ack1.Exponent);
@@ -516,7 +516,7 @@ bool CordMgr::Process_SYN2_Packet(UDPSocketClass& socket, int32_t listen_key, co
   uint32_t local_address = 0;
   uint16_t local_port = 0;
   socket.Get_Local(&local_address, &local_port);
-  if (syn2.Ticket != cord::Compute_Ticket(syn2.Connection, syn2.ServerTime, address, port, local_address, local_port,
+  if (syn2.Ticket != cord::Compute_Ticks(syn2.Connection, syn2.ServerTime, address, port, local_address, local_port,
                                           TicketSecret)) {
     Debug_Say("UDP", "info", TESS_SOURCE_NAME, __LINE__, "Forged ticket from: %d", static_cast<int>(address));
     return false;

@@ -298,7 +298,7 @@ uint32_t Datagram_Checksum(const uint8_t* data, int length) {
   return crc;
 }
 
-void Set_Checksum(uint8_t* data, int length) {
+void Set_Header_CRC(uint8_t* data, int length) {
   if (length < 9) return;
   bytes::Put_BE32(data + 5, Datagram_Checksum(data, length));
 }
@@ -318,7 +318,7 @@ void Datagram_Cipher_Key(uint64_t connection_key, int length, uint16_t sequence,
   key[15] = 0;
 }
 
-void Cipher_Datagram(uint8_t* data, int length, uint64_t connection_key) {
+void Encrypt_Data(uint8_t* data, int length, uint64_t connection_key) {
   if (connection_key == 0 || length <= 5) return;
   uint8_t key[16];
   Datagram_Cipher_Key(connection_key, length, bytes::Get_BE16(data + 3), key);
@@ -328,8 +328,8 @@ void Cipher_Datagram(uint8_t* data, int length, uint64_t connection_key) {
   std::memset(key, 0, sizeof key);
 }
 
-uint32_t Compute_Ticket(uint16_t connection, uint32_t server_time, uint32_t client_address, uint16_t client_port,
-                        uint32_t server_address, uint16_t server_port, uint32_t secret) {
+uint32_t Compute_Ticks(uint16_t connection, uint32_t server_time, uint32_t client_address, uint16_t client_port,
+                       uint32_t server_address, uint16_t server_port, uint32_t secret) {
   uint8_t input[22];
   bytes::Put_BE16(input, connection);
   bytes::Put_BE32(input + 2, server_time);

@@ -164,20 +164,20 @@ int Append_Piece_Header(std::vector<uint8_t>& out, uint32_t message_length, uint
 
 // CRC-32 (0xEDB88320, start 0xFFFFFFFF, no final inversion) of the datagram with bytes 5-8 zero.
 uint32_t Datagram_Checksum(const uint8_t* bytes, int length);
-void Set_Checksum(uint8_t* bytes, int length);
+void Set_Header_CRC(uint8_t* bytes, int length);
 bool Check_Checksum(const uint8_t* bytes, int length);
 // RC4 over bytes 5 to the end under the datagram's own key (connection key low and high words, the
 // count of ciphered bytes, the datagram sequence and two zero bytes, little-endian); nothing for key 0.
 // Ciphering twice restores the bytes.
-void Cipher_Datagram(uint8_t* bytes, int length, uint64_t connection_key);
+void Encrypt_Data(uint8_t* bytes, int length, uint64_t connection_key);
 // The 16-byte RC4 key of one datagram.
 void Datagram_Cipher_Key(uint64_t connection_key, int length, uint16_t sequence, uint8_t key[16]);
 
 // The handshake ticket: SHA-1 over the 22 big-endian bytes (connection, time, client address and
 // port, server socket's address and port, secret), folded by XOR of its five words read
 // little-endian.
-uint32_t Compute_Ticket(uint16_t connection, uint32_t server_time, uint32_t client_address, uint16_t client_port,
-                        uint32_t server_address, uint16_t server_port, uint32_t secret);
+uint32_t Compute_Ticks(uint16_t connection, uint32_t server_time, uint32_t client_address, uint16_t client_port,
+                       uint32_t server_address, uint16_t server_port, uint32_t secret);
 
 // The clock of the reliable UDP in milliseconds since 1970: the calendar, or, while the kernel's
 // manual clock runs, a fixed calendar moment plus the manual clock, so that tests drive it.

@@ -46,7 +46,7 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
   Bytes data{5, 0x42, 0x42, 0, 1, 0, 0, 0, 0, 1, 1, 0, 2, 1, 0, 5};
   cord::Append_Piece_Header(data, 250, 1, 6, 3 | cord::PIECE_SPLIT | cord::PIECE_FIRST, 1);
   data.insert(data.end(), 50, 0x61);
-  cord::Set_Checksum(data.data(), static_cast<int>(data.size()));
+  cord::Set_Header_CRC(data.data(), static_cast<int>(data.size()));
   seeds["data"] = data;
   // A toy key (p 61, q 53) keeps the entry's arithmetic quick over the variants.
   seeds["key_file"] = cordkey::Key_File_Bytes(

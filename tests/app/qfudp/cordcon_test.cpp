@@ -233,7 +233,7 @@ TEST_F(CordPairTest, HigherPriorityLeavesFirstAndTiesKeepChannelOrder) {
   std::vector<Bytes> sent = From_Client();
   ASSERT_EQ(sent.size(), 1u);
   Bytes d = sent[0];
-  cord::Cipher_Datagram(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
+  cord::Encrypt_Data(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
   cord::DatagramView view;
   ASSERT_TRUE(cord::Parse_Datagram(d.data(), static_cast<int>(d.size()), &view));
   ASSERT_EQ(view.Pieces.size(), 2u);
@@ -303,8 +303,8 @@ TEST_F(CordPairTest, BadDatagramsAreRefusedWithNothingChanged) {
 
   // Builds a datagram in the clear, checksums and ciphers it as a client would.
   auto build = [key](Bytes body) {
-    cord::Set_Checksum(body.data(), static_cast<int>(body.size()));
-    cord::Cipher_Datagram(body.data(), static_cast<int>(body.size()), key);
+    cord::Set_Header_CRC(body.data(), static_cast<int>(body.size()));
+    cord::Encrypt_Data(body.data(), static_cast<int>(body.size()), key);
     return body;
   };
   auto header = [](uint8_t flags, std::vector<uint8_t> rest) {
@@ -358,7 +358,7 @@ TEST_F(CordPairTest, BadDatagramsAreRefusedWithNothingChanged) {
 TEST_F(CordPairTest, APieceClaimingAnotherLengthNeverWritesPastItsMessage) {
   Make(0);
   auto send = [this](Bytes body) {
-    cord::Set_Checksum(body.data(), static_cast<int>(body.size()));
+    cord::Set_Header_CRC(body.data(), static_cast<int>(body.size()));
     return Server->handlePacket(body.data(), static_cast<int>(body.size()));
   };
   // Piece 1 of a 250-byte message creates the message; piece 0 of "the same" message claiming 2000
@@ -421,7 +421,7 @@ TEST_F(CordPairTest, CloseStatesRunFromOpenToClosedOnBothSides) {
   Client->pump(Now());
   Client->pump(Now());
   for (Bytes d : From_Client()) {
-    cord::Cipher_Datagram(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
+    cord::Encrypt_Data(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
     EXPECT_EQ(d[9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
   }
 }

@@ -209,7 +209,7 @@ TEST(CordWireTest, DataDatagramParsesAndRefusesEveryBadField) {
 
 TEST(CordWireTest, ChecksumAndCipherFollowTheirRecipe) {
   Bytes d = Data_Datagram(0, {}, {Piece(3, 1, 1, 3, 0, 3)});
-  cord::Set_Checksum(d.data(), static_cast<int>(d.size()));
+  cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
   // The CRC of the datagram with bytes 5-8 zero, no final inversion, stored big-endian.
   Bytes zeroed = d;
   for (int i = 5; i < 9; ++i) zeroed[size_t(i)] = 0;
@@ -226,17 +226,17 @@ TEST(CordWireTest, ChecksumAndCipherFollowTheirRecipe) {
             (Bytes{0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, length, 0, 0, 0, 7, 0, 0, 0}));
 
   Bytes ciphered = d;
-  cord::Cipher_Datagram(ciphered.data(), static_cast<int>(ciphered.size()), 0x1122334455667788ull);
+  cord::Encrypt_Data(ciphered.data(), static_cast<int>(ciphered.size()), 0x1122334455667788ull);
   Bytes expected = d;
   RC4Class rc4;
   rc4.Set_Key(key, 16);
   rc4.Crypt(expected.data() + 5, expected.size() - 5);
   EXPECT_EQ(ciphered, expected);
   EXPECT_EQ(Bytes(ciphered.begin(), ciphered.begin() + 5), Bytes(d.begin(), d.begin() + 5));
-  cord::Cipher_Datagram(ciphered.data(), static_cast<int>(ciphered.size()), 0x1122334455667788ull);
+  cord::Encrypt_Data(ciphered.data(), static_cast<int>(ciphered.size()), 0x1122334455667788ull);
   EXPECT_EQ(ciphered, d);
   // Key 0 ciphers nothing; a changed byte fails the checksum.
-  cord::Cipher_Datagram(ciphered.data(), static_cast<int>(ciphered.size()), 0);
+  cord::Encrypt_Data(ciphered.data(), static_cast<int>(ciphered.size()), 0);
   EXPECT_EQ(ciphered, d);
   ciphered.back() ^= 1;
   EXPECT_FALSE(cord::Check_Checksum(ciphered.data(), static_cast<int>(ciphered.size())));
@@ -252,10 +252,10 @@ TEST(CordWireTest, TicketFoldsTheDigestOfTheHandshakeFacts) {
   for (int g = 0; g < 5; ++g)
     expected ^= uint32_t(digest[4 * g]) | uint32_t(digest[4 * g + 1]) << 8 | uint32_t(digest[4 * g + 2]) << 16 |
                 uint32_t(digest[4 * g + 3]) << 24;
-  EXPECT_EQ(cord::Compute_Ticket(0x1234, 100, 0x7F000001, 3755, 0x7F000001, 3750, 0xCAFEBABE), expected);
+  EXPECT_EQ(cord::Compute_Ticks(0x1234, 100, 0x7F000001, 3755, 0x7F000001, 3750, 0xCAFEBABE), expected);
   // Every fact counts.
-  EXPECT_NE(cord::Compute_Ticket(0x1234, 101, 0x7F000001, 3755, 0x7F000001, 3750, 0xCAFEBABE), expected);
-  EXPECT_NE(cord::Compute_Ticket(0x1234, 100, 0x7F000001, 3756, 0x7F000001, 3750, 0xCAFEBABE), expected);
+  EXPECT_NE(cord::Compute_Ticks(0x1234, 101, 0x7F000001, 3755, 0x7F000001, 3750, 0xCAFEBABE), expected);
+  EXPECT_NE(cord::Compute_Ticks(0x1234, 100, 0x7F000001, 3756, 0x7F000001, 3750, 0xCAFEBABE), expected);
 }
 
 }  // namespace
