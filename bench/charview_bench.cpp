@@ -168,10 +168,8 @@ struct Device {
     Assets->Add_Prototype(new Proto("FE_PANELS", []() -> RenderObjClass* {
       return Grid(20, 400.0f, Vector4(0.3f, 0.3f, 0.3f, 1), false);  // 800 triangles of panels
     }));
-    Previous = Set_Character_Figure_Services(&Stand_Ins);
   }
   ~Device() {
-    Set_Character_Figure_Services(Previous);
     delete Assets;
     QF3D::Shutdown();
     DX8MeshRenderer::Remove_Hooks();
@@ -182,7 +180,6 @@ struct Device {
   bool Ready = false;
   QF3DAssetManager* Assets = nullptr;
   Figures Stand_Ins;
-  CharacterFigureServices* Previous = nullptr;
 };
 
 void BM_CharView_Build(benchmark::State& state) {
@@ -192,7 +189,7 @@ void BM_CharView_Build(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    auto* view = new CharacterViewClass(nullptr, 3);
+    auto* view = new CharacterViewClass(nullptr, 3, device.Stand_Ins);
     benchmark::DoNotOptimize(view->Peek_Class_Avatar(2, 2, 1));
     delete view;
   }
@@ -205,7 +202,7 @@ void BM_CharView_Frame(benchmark::State& state) {
     state.SkipWithError("no 3D device");
     return;
   }
-  auto* view = new CharacterViewClass(nullptr, 3);
+  auto* view = new CharacterViewClass(nullptr, 3, device.Stand_Ins);
   view->Set_View_RObj(3, "FE_BACK");
   view->Set_View_RObj(4, "FE_STAGE");
   view->Set_View_RObj(1, "FE_STAGE");

@@ -8,7 +8,8 @@
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 
-AvatarViewClass::AvatarViewClass(CreatorTaskClass* task, int mode) : CharacterViewClass(task, mode) {
+AvatarViewClass::AvatarViewClass(CreatorTaskClass* task, int mode, CharacterFigureServices& figures)
+    : CharacterViewClass(task, mode, figures) {
   if (CameraClass* camera = Get_Top_Camera()) camera->Set_Position(Vector3(0, 0, 639.9f));
 }
 

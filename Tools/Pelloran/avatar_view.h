@@ -11,7 +11,7 @@ class CreatorTaskClass;
 
 class AvatarViewClass : public CharacterViewClass {
  public:
-  AvatarViewClass(CreatorTaskClass* task, int mode);
+  AvatarViewClass(CreatorTaskClass* task, int mode, CharacterFigureServices& figures = Avatar_Figures());
   ~AvatarViewClass() override = default;
 
   void Create_Interface() override;

@@ -28,13 +28,13 @@ void Install_Local_Character_File_Hooks() {
   Set_Local_Character_File_Hooks(hooks);
 }
 
-CreatorTaskClass::CreatorTaskClass() : LoginTaskClass(DerivedTag{}) {
+CreatorTaskClass::CreatorTaskClass(CharacterFigureServices& figures) : LoginTaskClass(DerivedTag{}), Figures(&figures) {
   Init_Mouse_Cursor_Table();
   CursorTableHeld = true;
   Stop_All_Sounds();
   SoftwareMouse = new SoftwareMouseClass(0);
   SoftwareMouse->Set_Cursor(1);
-  View = new AvatarViewClass(this, State);
+  View = new AvatarViewClass(this, State, *Figures);
   View->Set_Mode(State);
   Mouse_To_View();
   Dispatcher = new InputDispatcherClass;
@@ -189,7 +189,7 @@ bool CreatorTaskClass::Reset_View() {
 }
 
 void CreatorTaskClass::Create_View() {
-  if (View == nullptr) View = new AvatarViewClass(this, State);
+  if (View == nullptr) View = new AvatarViewClass(this, State, *Figures);
   View->Set_Mode(State);
   Mouse_To_View();
 }

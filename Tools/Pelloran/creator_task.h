@@ -7,9 +7,11 @@
 // builds the screen. Steps from a state outside their table are reported and rebuild the same screen.
 
 #include "Tools/Pelloran/character_file.h"
+#include "app/Client/figures/avatar_figures.h"
 #include "app/Client/tasks/tsk_login.h"
 
 class AvatarViewClass;
+class CharacterFigureServices;
 
 // Lets the login task's flow reach the character files (the game shows them in free slots).
 void Install_Local_Character_File_Hooks();
@@ -17,8 +19,9 @@ void Install_Local_Character_File_Hooks();
 class CreatorTaskClass : public LoginTaskClass {
  public:
   // Fills the cursor table, stops all sounds, makes the software mouse, the creator's view in state 14
-  // and the input dispatcher.
-  CreatorTaskClass();
+  // and the input dispatcher. The views' figures come from the given services: the avatars unless a caller
+  // brings its own.
+  explicit CreatorTaskClass(CharacterFigureServices& figures = Avatar_Figures());
   ~CreatorTaskClass() override;
 
   CreatorTaskClass* As_Creator_Task() override { return this; }
@@ -45,6 +48,7 @@ class CreatorTaskClass : public LoginTaskClass {
   AvatarViewClass* Peek_Avatar_View() const;
 
  private:
+  CharacterFigureServices* Figures;  // never null; not owned
   CharacterLabelClass Labels[SLOT_COUNT];
   // The slots whose damaged file the user was told about in this run.
   bool DamagedTold[SLOT_COUNT] = {};

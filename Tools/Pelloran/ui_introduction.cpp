@@ -86,7 +86,7 @@ bool IntroductionInterface::Narrator_Gone() const {
 }
 
 void IntroductionInterface::Stop_Narration() {
-  if (RenderObjClass* narrator = View->Peek_Narrator()) Character_Figures().Stop_Tutorial(narrator);
+  if (RenderObjClass* narrator = View->Peek_Narrator()) View->Figure_Services().Stop_Tutorial(narrator);
   if (TutorialManagerClass* tutorials = TutorialManagerClass::Get_Instance()) tutorials->Stop();
 }
 

@@ -1,7 +1,6 @@
 // The client library's hook slots, for the start-up check.
 
 #include "app/Client/figures/charview.h"
-#include "app/Client/figures/charview_figure.h"
 #include "app/Client/client_hooks.h"
 #include "app/Client/figures/client_mesh_hooks.h"
 #include "app/Client/interface/control_keys.h"
@@ -121,7 +120,6 @@ static_assert(Every_Member_Listed<WebBrowserComponentHooks>(BROWSER_SLOTS));
 constexpr std::array SINGLE_SLOTS = {
     TESS_HOOK_SLOT("Rect3DClass draw hook", Rect3DClass::Get_Draw_Hook(), Client),
     TESS_HOOK_SLOT("FontSys draw hook", FontSys::Get_Draw_Hook(), Client),
-    TESS_HOOK_SLOT("Character figure services", Get_Character_Figure_Services(), Client),
     TESS_HOOK_SLOT("Font display size hook", Get_Font_Display_Size_Hook(), StartUp),
     TESS_HOOK_SLOT("Character screen factory", Get_Character_Screen_Factory(), Optional),
     TESS_HOOK_SLOT("Login start game hook", Get_Login_Start_Game_Hook(), Optional),

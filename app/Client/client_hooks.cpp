@@ -3,7 +3,6 @@
 #include <array>
 
 #include "app/Audio/sound_library.h"
-#include "app/Client/figures/avatar_figures.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
@@ -74,9 +73,9 @@ void Install_Kernel_Hooks() {
 //  - shatter planes, which read trees at the device's creation;
 //  - the kernel's view of the device and the asset manager;
 //  - the connection factory's transports and wrappers;
-//  - the interface: what the character view asks of its task, and the character view's avatar figures;
+//  - the interface: what the character view asks of its task;
 //  - the client's mesh tables.
-constexpr std::array<ClientHookStep, 29> STEPS = {{
+constexpr std::array<ClientHookStep, 28> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -113,7 +112,6 @@ constexpr std::array<ClientHookStep, 29> STEPS = {{
      [] { Set_Connection_Factory_Hooks(ConnectionFactoryHooks{}); }},
     {"character view task", &LoginTaskClass::Install_View_Hooks,
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
-    {"avatar figures", &Install_Avatar_Figures, &Remove_Avatar_Figures},
     {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
 }};
 

@@ -46,21 +46,9 @@ class AvatarFigureServices final : public CharacterFigureServices {
   void Set_Avatar_Asset_Load(bool on) override { QF3D::Enable_Overbright_Modify_On_Load(on); }
 };
 
-AvatarFigureServices TheAvatarFigures;
-CharacterFigureServices* Previous = nullptr;
-bool Installed = false;
-
 }  // namespace
 
-void Install_Avatar_Figures() {
-  if (Installed) return;
-  Previous = Set_Character_Figure_Services(&TheAvatarFigures);
-  Installed = true;
-}
-
-void Remove_Avatar_Figures() {
-  if (!Installed) return;
-  Set_Character_Figure_Services(Previous);
-  Previous = nullptr;
-  Installed = false;
+CharacterFigureServices& Avatar_Figures() {
+  static AvatarFigureServices figures;
+  return figures;
 }

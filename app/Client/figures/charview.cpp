@@ -39,11 +39,6 @@ ClientViewHooks& Client_Hooks() {
   return hooks;
 }
 
-CharacterFigureServices*& Installed_Figures() {
-  static CharacterFigureServices* services = nullptr;
-  return services;
-}
-
 constexpr float DEG = 3.14159265358979f / 180.0f;
 constexpr float FAR_ATTENUATION = 1000000.0f;
 
@@ -87,21 +82,6 @@ const char* const PRESET_NAMES[CharacterViewClass::PRESET_COUNT + 1] = {
     "Preset_Gunner",   "Preset_Cadet",    ""};
 
 }  // namespace
-
-// ---- figure services ----
-
-CharacterFigureServices& Character_Figures() {
-  static CharacterFigureServices none;
-  return Installed_Figures() != nullptr ? *Installed_Figures() : none;
-}
-
-CharacterFigureServices* Get_Character_Figure_Services() { return Installed_Figures(); }
-
-CharacterFigureServices* Set_Character_Figure_Services(CharacterFigureServices* services) {
-  CharacterFigureServices* previous = Installed_Figures();
-  Installed_Figures() = services;
-  return previous;
-}
 
 CharacterScreenFactory Set_Character_Screen_Factory(CharacterScreenFactory factory) {
   CharacterScreenFactory previous = Screen_Factory();
@@ -177,8 +157,14 @@ Vector3 CharacterViewClass::Backdrop_Table_Color(int index) {
 
 // ---- life ----
 
-CharacterViewClass::CharacterViewClass(void* task, int mode) : UIViewClass(task, 2), Mode(mode), PreviousMode(mode) {
+CharacterViewClass::CharacterViewClass(void* task, int mode, CharacterFigureServices& figures)
+    : UIViewClass(task, 2), Figures(&figures), Mode(mode), PreviousMode(mode) {
   Init();
+}
+
+CharacterFigureServices& CharacterViewClass::Figure_Services_Of(const UIViewClass* view) {
+  const auto* character_view = dynamic_cast<const CharacterViewClass*>(view);
+  return character_view != nullptr ? character_view->Figure_Services() : Avatar_Figures();
 }
 
 CharacterViewClass::~CharacterViewClass() {
@@ -320,7 +306,7 @@ void CharacterViewClass::Update_Backdrop() {
 void CharacterViewClass::Update_Narrator_Appearance() {
   if (NarratorAvatar == nullptr || NarratorWantOff == NarratorOff) return;
   if (NarratorWantOff) {
-    if (Character_Figures().Has_Picked_Idle(NarratorAvatar)) {
+    if (Figure_Services().Has_Picked_Idle(NarratorAvatar)) {
       NarratorAvatar->Set_Hidden(true);
       NarratorOff = true;
     }
@@ -360,7 +346,7 @@ void CharacterViewClass::Render(bool clear_color) {
   Advance_Scene_Anims(dt);
   Update_Backdrop();
 
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   if (PlayerAvatar != nullptr) figures.Update(PlayerAvatar);
   if (NarratorAvatar != nullptr) {
     figures.Update(NarratorAvatar);
@@ -460,7 +446,7 @@ void CharacterViewClass::Set_View_RObj(int type, const char* name) {
   if (REPORT_IF(!Valid_Type(type))) return;
   Remove_View_RObj(type);
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-  if (type == 2) Character_Figures().Set_Avatar_Asset_Load(true);
+  if (type == 2) Figure_Services().Set_Avatar_Asset_Load(true);
   RenderObjClass* object = (assets != nullptr && name != nullptr) ? assets->Create_Render_Obj(name) : nullptr;
   ViewRObjs[type] = object;
   if (object == nullptr) {
@@ -471,7 +457,7 @@ void CharacterViewClass::Set_View_RObj(int type, const char* name) {
     if (type == 1 || type == 2) Finest_Detail(object);
     if (type == 4) Create_Front_Lights();
   }
-  if (type == 2) Character_Figures().Set_Avatar_Asset_Load(false);
+  if (type == 2) Figure_Services().Set_Avatar_Asset_Load(false);
 }
 
 void CharacterViewClass::Remove_View_RObj(int type) {
@@ -654,7 +640,7 @@ void CharacterViewClass::Set_Tattoo_Position(const TattooPosition& position, int
 
 void CharacterViewClass::Create_Player_Avatar(const AvatarDescClass& desc, bool from_defaults) {
   if (PlayerAvatar != nullptr) return;
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   if (from_defaults) {
     AvatarDescClass defaults(desc.race, desc.profession, desc.gender);
     PlayerAvatar = figures.Create(defaults, true, true, EnvMaps.get());
@@ -687,7 +673,7 @@ void CharacterViewClass::Create_Preset_Avatar() {
   int& cursor = Preset_Cursor();
   if (cursor < 0 || cursor >= PRESET_COUNT || PRESET_NAMES[cursor][0] == '\0') cursor = 0;
   AvatarDescClass desc(AVATAR_TYPE_NAMED, PRESET_NAMES[cursor]);
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   PlayerAvatar = figures.Create(desc, true, false, EnvMaps.get());
   if (PlayerAvatar != nullptr) figures.Enable_Update(PlayerAvatar, 1);
   ++cursor;
@@ -695,7 +681,7 @@ void CharacterViewClass::Create_Preset_Avatar() {
 
 void CharacterViewClass::Create_Narrator() {
   if (NarratorAvatar != nullptr || ViewRObjs[4] == nullptr) return;
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   AvatarDescClass desc(AVATAR_TYPE_NARRATOR, "narrator");
   NarratorAvatar = figures.Create(desc, true, false, nullptr);
   RenderObjClass* NarratorRObj = NarratorAvatar;
@@ -712,7 +698,7 @@ void CharacterViewClass::Create_Narrator() {
 
 void CharacterViewClass::Remove_Narrator() {
   if (NarratorAvatar == nullptr) return;
-  Character_Figures().Stop_Tutorial(NarratorAvatar);
+  Figure_Services().Stop_Tutorial(NarratorAvatar);
   NarratorAvatar->Remove();
   Release_Ref(NarratorAvatar);
   NarratorOff = NarratorWantOff = true;
@@ -721,9 +707,9 @@ void CharacterViewClass::Remove_Narrator() {
 void CharacterViewClass::Narrator_Walk(bool away) {
   if (NarratorAvatar == nullptr || away == NarratorOff || NarratorWantOff != NarratorOff) return;
   if (away) {
-    Character_Figures().Say_Text(NarratorAvatar, "/walk_off", true, false);
+    Figure_Services().Say_Text(NarratorAvatar, "/walk_off", true, false);
   } else {
-    Character_Figures().Say_Text(NarratorAvatar, "/walk_on", true, true);
+    Figure_Services().Say_Text(NarratorAvatar, "/walk_on", true, true);
     NarratorShowDelay = NARRATOR_SHOW_DELAY;
   }
   NarratorWantOff = away;
@@ -739,7 +725,7 @@ void CharacterViewClass::Clear_Narrator_Queue() {
 }
 
 void CharacterViewClass::Build_Class_Avatars() {
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   for (int race = 0; race < 3; ++race)
     for (int profession = 0; profession < 3; ++profession)
       for (int gender = 0; gender < 2; ++gender) {
@@ -763,7 +749,7 @@ void CharacterViewClass::Release_Class_Avatars() {
 }
 
 void CharacterViewClass::Remove_Class_Avatars() {
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   for (RenderObjClass*& figure : ClassAvatars) {
     if (figure == nullptr) continue;
     figure->Remove();
@@ -776,7 +762,7 @@ void CharacterViewClass::Show_Class_Avatars(int race, int profession) {
   if (ViewRObjs[4] == nullptr) return;
   Remove_Class_Avatars();
   if (REPORT_IF(race < 0 || race > 2 || profession < 0 || profession > 2)) return;
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Figure_Services();
   static const char* const bones[2] = {"male", "female"};
   for (int gender = 0; gender < 2; ++gender) {
     RenderObjClass* figure = ClassAvatarTable[race][profession][gender];

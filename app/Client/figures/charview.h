@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "app/Client/figures/avatar_figures.h"
+#include "app/Client/figures/charview_figure.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/shipcust_desc.h"
@@ -89,7 +91,9 @@ class CharacterViewClass : public UIViewClass {
     bool Reverse = false;
   };
 
-  CharacterViewClass(void* task, int mode);
+  // The figures (class, player, preset and narrator) are made and driven by the given services: the
+  // avatars unless a caller brings its own.
+  CharacterViewClass(void* task, int mode, CharacterFigureServices& figures = Avatar_Figures());
   ~CharacterViewClass() override;
 
   bool Init() override;
@@ -176,6 +180,10 @@ class CharacterViewClass : public UIViewClass {
   AvatarDescClass& Get_Edit_Desc() { return EditDesc; }
   ShipCustomizationClass& Get_Ship_Desc() { return ShipDesc; }
   EnvironmentMapManagerClass* Peek_Env_Maps() const { return EnvMaps.get(); }
+  // What makes and drives this view's figures.
+  CharacterFigureServices& Figure_Services() const { return *Figures; }
+  // The figure services of a view that is a character view, the avatars for any other view.
+  static CharacterFigureServices& Figure_Services_Of(const UIViewClass* view);
   const LayerClass& Get_Interface_Layer() const { return InterfaceLayer; }
   const LayerClass& Get_Main_Layer() const { return MainLayer; }
   CameraClass* Peek_Main_Camera() const { return MainCamera; }
@@ -192,6 +200,7 @@ class CharacterViewClass : public UIViewClass {
   static Vector3 Backdrop_Table_Color(int index);
 
  protected:
+  CharacterFigureServices* Figures;  // never null; not owned
   // The scene of a view-object type (null outside 0..4).
   SceneClass* Scene_Of_Type(int type) const;
   void Advance_Scene_Anims(float dt);

@@ -1,7 +1,7 @@
 #pragma once
 // What the character view asks of a character figure. The figures themselves (built from an avatar
-// description, animated, speaking) live with the avatar model, which installs its services here; until
-// it does, no figure is made and every per-frame step of the view skips the figure roles.
+// description, animated, speaking) live with the avatar model (avatar_figures.h); the defaults below make
+// no figure, so a view given them skips every figure role.
 
 class AvatarDescClass;
 class EnvironmentMapManagerClass;
@@ -32,10 +32,3 @@ class CharacterFigureServices {
   // While set, models load as avatar assets.
   virtual void Set_Avatar_Asset_Load(bool /*on*/) {}
 };
-
-// The installed services (never null: a set of services that makes no figure when none is installed).
-CharacterFigureServices& Character_Figures();
-// Installs services (null restores the empty set); returns the previous ones (null for the empty set).
-CharacterFigureServices* Set_Character_Figure_Services(CharacterFigureServices* services);
-// The installed services, null for the empty set.
-CharacterFigureServices* Get_Character_Figure_Services();

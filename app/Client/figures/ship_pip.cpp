@@ -224,7 +224,7 @@ void ShipPIPGadget::Remove_Object() {
 void ShipPIPGadget::Reset_Pan() {
   PanX = 0.0f;
   if (KindValue == KIND_AVATAR) {
-    if (CloseUp) PanY = Object != nullptr ? Character_Figures().Get_Height(Object) - 3.3f : 4.0f;
+    if (CloseUp) PanY = Object != nullptr ? CharacterViewClass::Figure_Services_Of(View).Get_Height(Object) - 3.3f : 4.0f;
     else PanY = 2.5f;
   } else {
     PanY = -3.0f;

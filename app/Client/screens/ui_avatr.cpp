@@ -578,7 +578,7 @@ void AvatarCreationInterface::Select_Tab(int tab) {
     FigureGadget->Reset_Pan();
     FigureGadget->Reset_View();
   }
-  if (RenderObjClass* figure = View->Peek_Player_Avatar()) Character_Figures().Set_Motion(figure, head_mode, false, true);
+  if (RenderObjClass* figure = View->Peek_Player_Avatar()) View->Figure_Services().Set_Motion(figure, head_mode, false, true);
   Update_Pad_Markers();
   Update_Highlights();
 }
@@ -650,7 +650,7 @@ void AvatarCreationInterface::Switch_Gender() {
   Show_Gender_Text();
   Store_Description();
   Figure->Update_Clothing();
-  if (RenderObjClass* figure = View->Peek_Player_Avatar()) Character_Figures().Set_Motion(figure, false, false, true);
+  if (RenderObjClass* figure = View->Peek_Player_Avatar()) View->Figure_Services().Set_Motion(figure, false, false, true);
   Figure_Changed();
   View->Clear_Narrator_Queue();
   View->Queue_Narrator_Line(gender == 1 ? "1492_00_350se.mp3" : "1492_00_349se.mp3");
@@ -768,7 +768,7 @@ bool AvatarCreationInterface::Handle_Command(uint32_t command) {
       int& counter = Test_Line_Counter();
       counter = (counter + 1) % 5;
       if (RenderObjClass* figure = View->Peek_Player_Avatar())
-        Character_Figures().Say_Text(figure, TEST_LINES[counter], true, false);
+        View->Figure_Services().Say_Text(figure, TEST_LINES[counter], true, false);
       return true;
     }
     case COMMAND_NEXT_PRESET:
@@ -877,7 +877,7 @@ void AvatarCreationInterface::Think() {
     if (Editor.Get_Tab() == TAB_BODY) Spin_Metal_Buttons(dt);
   }
   if (FigureGadget != nullptr) FigureGadget->Update();
-  if (RenderObjClass* figure = View->Peek_Player_Avatar()) Character_Figures().Update(figure);
+  if (RenderObjClass* figure = View->Peek_Player_Avatar()) View->Figure_Services().Update(figure);
 }
 
 void AvatarCreationInterface::On_Gadget_Flashing(FlashingGadgetEvent* event, GadgetClass*) {

@@ -98,7 +98,7 @@ void AvatarSelectionInterface::Release_Slot(int slot) {
   }
   if (Avatars[slot] != nullptr) {
     Avatars[slot]->Remove();
-    Character_Figures().End_Teleport(Avatars[slot]);
+    View->Figure_Services().End_Teleport(Avatars[slot]);
     Avatars[slot]->Release_Ref();
     Avatars[slot] = nullptr;
   }
@@ -132,7 +132,7 @@ void AvatarSelectionInterface::Build_Slots(bool initial) {
     SlotBuilt[slot] = true;
     AvatarDescClass desc = Task->Get_Avatar_Desc(slot);
     if (Sanitize_Desc(desc)) DEBUG_WARN("Screens", "slot %d: the character's description was out of range", slot);
-    RenderObjClass* figure = Character_Figures().Create(desc, true, false, View->Peek_Env_Maps());
+    RenderObjClass* figure = View->Figure_Services().Create(desc, true, false, View->Peek_Env_Maps());
     if (figure == nullptr) {
       DEBUG_WARN("Screens", "slot %d: no figure for the character", slot);
       continue;
@@ -143,7 +143,7 @@ void AvatarSelectionInterface::Build_Slots(bool initial) {
       std::snprintf(bone, sizeof(bone), "DUDE%02d", slot);
       rig->Attach_To_Bone(figure, bone);
     }
-    Character_Figures().Enable_Update(figure, 1);
+    View->Figure_Services().Enable_Update(figure, 1);
     auto* button = new SubObjectButtonClass(figure, View->Get_Main_Layer(), 0x55, 0);
     button->Set_State_Bits(GADGET_STATE_NO_FLASH, true);
     button->Set_Last_Sort_Group(true);
@@ -278,7 +278,7 @@ void AvatarSelectionInterface::Update_Hover() {
 }
 
 void AvatarSelectionInterface::Update_Slots() {
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = View->Figure_Services();
   for (RenderObjClass* figure : Avatars)
     if (figure != nullptr) figures.Update(figure);
 
@@ -406,7 +406,7 @@ void AvatarSelectionInterface::Think() {
 bool AvatarSelectionInterface::Handle_Command(uint32_t command) {
   if (PendingDelete >= 0 || WaitTimer > 0.0f || DeleteTimer > 0.0f) return true;
   if (Blocked || FlyIn || Leaving || WalkingIn || WalkingBack) return false;
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = View->Figure_Services();
   int chosen = -1;
   if (command >= COMMAND_FIRST_NAME && command < COMMAND_FIRST_NAME + SLOT_COUNT) chosen = int(command - COMMAND_FIRST_NAME);
   if (command >= COMMAND_FIRST_SLOT && command < COMMAND_FIRST_SLOT + SLOT_COUNT) chosen = int(command - COMMAND_FIRST_SLOT);

@@ -81,7 +81,7 @@ LoginInterface::LoginInterface(CharacterViewClass* view, const LayerClass&)
 }
 
 LoginInterface::~LoginInterface() {
-  if (RenderObjClass* narrator = View->Peek_Narrator()) Character_Figures().Stop_Tutorial(narrator);
+  if (RenderObjClass* narrator = View->Peek_Narrator()) View->Figure_Services().Stop_Tutorial(narrator);
   if (Is_Active()) Deactivate();
   Texts.Release();
   View->Remove_View_RObj(0);
@@ -131,7 +131,7 @@ void LoginInterface::Log_In() {
     Task->Set_Login_Name(Entry_Text(NameEntry).c_str());
     Task->Set_Password(Entry_Text(PasswordEntry).c_str());
   }
-  if (RenderObjClass* narrator = View->Peek_Narrator()) Character_Figures().Stop_Tutorial(narrator);
+  if (RenderObjClass* narrator = View->Peek_Narrator()) View->Figure_Services().Stop_Tutorial(narrator);
   if (Task == nullptr || Task->Request_Character_List()) {
     // Answered at once: the attempt was refused.
     Session_Services().Speak(View, Refusals == 0 ? "RejectedOnce" : "RejectedTwice");
@@ -192,7 +192,7 @@ void LoginInterface::Think() {
   }
   if (!skip && Leaving && Opening_Done()) {
     Leaving = false;
-    if (RenderObjClass* narrator = View->Peek_Narrator()) Character_Figures().Stop_Tutorial(narrator);
+    if (RenderObjClass* narrator = View->Peek_Narrator()) View->Figure_Services().Stop_Tutorial(narrator);
     if (Task != nullptr) {
       if (NextAction == NEXT_CLASS_SELECTION) {
         Task->Set_State(LoginTaskClass::STATE_CLASS);

@@ -237,9 +237,8 @@ using creatortest::Press;
 // until it has walked off (its last gesture ended).
 TEST_F(CreatorRun, IntroductionWaitsForTheNarrator) {
   charviewtest::StandInFigures figures;
+  Figures = &figures;  // in place of the avatars
   Before_Task = [&] {
-    // In place of the avatar figures that start-up installed.
-    Set_Character_Figure_Services(&figures);
     QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
     assets->Add_Prototype(new uitest::FunctionProto("FE_NARRATOR01", [] {
       auto* stage = new charviewtest::StageModel;
@@ -278,7 +277,6 @@ TEST_F(CreatorRun, IntroductionWaitsForTheNarrator) {
       {"class selection", [&] { return Settled(3); }, [&] { Task->Quit(); }},
   };
   const bool ran = Run_Creator();
-  Set_Character_Figure_Services(nullptr);
   ASSERT_TRUE(ran);
   EXPECT_EQ(Driver.TimedOutAt, "");
   ASSERT_NE(narrator, nullptr) << "the narrator was made";

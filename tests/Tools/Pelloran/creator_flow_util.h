@@ -143,7 +143,7 @@ class CreatorRun : public ::testing::Test {
   bool Run_Creator(const char* command_line = "-W") {
     if (!Start_App(command_line)) return false;
     if (Before_Task) Before_Task();
-    Task = new CreatorTaskClass;
+    Task = Figures != nullptr ? new CreatorTaskClass(*Figures) : new CreatorTaskClass;
     KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
     kernel->Add_Task(Task);
     if (kernel->Get_Focus_Task() != Task) kernel->Set_Focus_Task(Task);
@@ -209,6 +209,8 @@ class CreatorRun : public ::testing::Test {
   DriverTask Driver;
   // Runs after start-up, before the creator task is made (extra assets, services).
   std::function<void()> Before_Task;
+  // The figures of the creator's views in Run_Creator (the avatars when null).
+  CharacterFigureServices* Figures = nullptr;
   CreatorTaskClass* Task = nullptr;
   int Final_State = -1;
   int Entry_Result = -1;

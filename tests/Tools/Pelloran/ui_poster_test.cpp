@@ -89,7 +89,7 @@ class PosterTest : public ScreenTest {
   PosterInterface* Screen() { return dynamic_cast<PosterInterface*>(View->Peek_Interface()); }
   void Open_Poster(int race) {
     Set_Character_Screen_Factory(&Poster_Factory);
-    View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Saving), CHARACTER_POPUP_MESSAGE);
+    View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Saving), CHARACTER_POPUP_MESSAGE, Figures());
     View->Get_Edit_Desc() = AvatarDescClass(race, 0, 0);
     View->Get_Ship_Desc().Set_Race(race);
     std::snprintf(View->Get_Ship_Desc().ShipName, 26, "%s", "Skerry");

@@ -618,11 +618,9 @@ TEST_F(Avatar, LevelOfDetailRequestsAreHeldToWhatTheModelsHave) {
 
 }  // namespace
 
-// The character view's figure services make and drive avatars once installed; other objects are left
-// alone, and removing the services puts back the empty set.
+// The character view's figure services make and drive avatars; other objects are left alone.
 TEST_F(Avatar, FigureServicesMakeAndDriveAvatars) {
-  Install_Avatar_Figures();
-  CharacterFigureServices& figures = Character_Figures();
+  CharacterFigureServices& figures = Avatar_Figures();
   RenderObjClass* figure = figures.Create(Player(1, 1, 0), true, false, nullptr);
   ASSERT_NE(figure, nullptr);
   auto* avatar = dynamic_cast<AvatarClass*>(figure);
@@ -647,6 +645,4 @@ TEST_F(Avatar, FigureServicesMakeAndDriveAvatars) {
   EXPECT_EQ(figures.Get_Height(&other), 0.0f);
 
   figure->Release_Ref();
-  Remove_Avatar_Figures();
-  EXPECT_EQ(Character_Figures().Create(Player(1, 1, 0), true, false, nullptr), nullptr);
 }

@@ -90,7 +90,7 @@ TEST_F(CharViewPixels, ClassFiguresStandOnTheFrontStage) {
     stage->Add_Bone("female", Vector3(50, 0, 0));
     return stage;
   });
-  auto* view = new CharacterViewClass(nullptr, 3);
+  auto* view = new CharacterViewClass(nullptr, 3, assets.Figures);
   view->Set_View_RObj(4, "FE_STAGE");
   view->Show_Class_Avatars(0, 0);
   CharViewAssets::Frame(20);

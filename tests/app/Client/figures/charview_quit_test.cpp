@@ -33,7 +33,7 @@ class CharViewQuitTest : public textobj::TextObjectTest {
     Assets = std::make_unique<charviewtest::CharViewAssets>();
     Set_Character_View_Task_Hooks({&Count_Reset, nullptr});
     g_resets = 0;
-    View = new CharacterViewClass(nullptr, 14);
+    View = new CharacterViewClass(nullptr, 14, Assets->Figures);
     Dialog = dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box());
     ASSERT_NE(Dialog, nullptr);
   }

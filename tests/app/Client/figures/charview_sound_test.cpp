@@ -45,7 +45,7 @@ class CharViewSoundTest : public AudioTest {
 };
 
 TEST_F(CharViewSoundTest, FrontEndMusicLoopsUntilShutdown) {
-  View = new CharacterViewClass(nullptr, 14);
+  View = new CharacterViewClass(nullptr, 14, Assets->Figures);
   SoundEffectClass* music = View->Peek_Music();
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(music->Get_Loop_Count(), 0);
@@ -58,7 +58,7 @@ TEST_F(CharViewSoundTest, FrontEndMusicLoopsUntilShutdown) {
 }
 
 TEST_F(CharViewSoundTest, NarratorLinesAreSpokenOneAfterTheOther) {
-  View = new CharacterViewClass(nullptr, 1);
+  View = new CharacterViewClass(nullptr, 1, Assets->Figures);
   View->Queue_Narrator_Line("line1.wav");
   View->Queue_Narrator_Line("line2.wav");
   Frame(20);
@@ -79,7 +79,7 @@ TEST_F(CharViewSoundTest, NarratorLinesAreSpokenOneAfterTheOther) {
 
 TEST_F(CharViewSoundTest, TheListenerFollowsTheMainCamera) {
   Assets->Add_Stage("FE01C");
-  View = new CharacterViewClass(nullptr, 2);
+  View = new CharacterViewClass(nullptr, 2, Assets->Figures);
   View->Set_View_RObj(1, "FE01C");
   View->Set_Camera_Offsets(Vector3(0, 0, 4), Vector3(0, 30, 0), 45.0f);
   // The listener takes the camera's place at the start of a frame, the camera its bone's later in it.

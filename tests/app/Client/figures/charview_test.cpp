@@ -143,7 +143,7 @@ class CharViewTest : public ::testing::Test {
       box->Release_Ref();
       return backdrop;
     });
-    View = new CharacterViewClass(nullptr, 14);
+    View = new CharacterViewClass(nullptr, 14, Assets->Figures);
     Reports.Clear();
   }
   void TearDown() override {
@@ -418,7 +418,7 @@ TEST_F(CharViewTest, MissingAssetsAreReportedAndTheViewKeepsRunning) {
 TEST_F(CharViewTest, WithoutFiguresTheClassTableIsEmptyAndShowingIsSkipped) {
   delete View;
   Figures().Refuse = true;
-  View = new CharacterViewClass(nullptr, 3);
+  View = new CharacterViewClass(nullptr, 3, Assets->Figures);
   View->Set_View_RObj(4, "FE_STAGE");
   View->Show_Class_Avatars(0, 0);
   EXPECT_EQ(View->Peek_Class_Avatar(0), nullptr);

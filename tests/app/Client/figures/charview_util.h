@@ -146,7 +146,6 @@ class StandInFigures : public CharacterFigureServices {
 class CharViewAssets {
  public:
   CharViewAssets() {
-    Previous = Set_Character_Figure_Services(&Figures);
     HAnimClass::Install_Asset_Hooks();
     Assets = std::make_unique<QF3DAssetManager>();
     QF3D::Sync(1000);
@@ -155,7 +154,6 @@ class CharViewAssets {
   ~CharViewAssets() {
     Assets.reset();
     HAnimClass::Remove_Asset_Hooks();
-    Set_Character_Figure_Services(Previous);
   }
   CharViewAssets(const CharViewAssets&) = delete;
   CharViewAssets& operator=(const CharViewAssets&) = delete;

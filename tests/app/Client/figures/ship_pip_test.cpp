@@ -51,16 +51,18 @@ class ShipPIPTest : public ::testing::Test {
   }
   void TearDown() override {
     for (ShipPIPGadget* g : Gadgets) Destroy_Gadget(g);
+    delete FigureView;
     GadgetClass::Left_Sticky() = GadgetClass::Right_Sticky() = nullptr;
     ShipPIPGadget::Set_Frame_Seconds_Source(nullptr);
     View->Shutdown();
     delete View;
     Assets.reset();
   }
-  ShipPIPGadget* Make(int kind, float radius = 10.0f, const Vector3& centre = Vector3(0, 0, 0)) {
+  ShipPIPGadget* Make(int kind, float radius = 10.0f, const Vector3& centre = Vector3(0, 0, 0),
+                      UIViewClass* view = nullptr) {
     auto* g = new ShipPIPGadget(kind);
     Gadgets.push_back(g);
-    EXPECT_TRUE(g->Set_View(View));
+    EXPECT_TRUE(g->Set_View(view != nullptr ? view : View));
     g->Set_Rect(Vector2(200, 150), Vector2(0, 0), 3);
     g->Setup_Lights(0);
     auto* ball = new Ball(centre, radius);
@@ -76,6 +78,7 @@ class ShipPIPTest : public ::testing::Test {
 
   std::unique_ptr<CharViewAssets> Assets;
   UIViewClass* View = nullptr;
+  CharacterViewClass* FigureView = nullptr;  // a character view with the stand-in figures
   std::vector<ShipPIPGadget*> Gadgets;
   ReportCapture Reports;
 };
@@ -229,13 +232,20 @@ TEST_F(ShipPIPTest, AnAvatarViewNeverTilts) {
   Fire(g, GADGET_LEFT_DOWN, 140, 20);  // sideways turns it about the vertical only
   Fire(g, GADGET_LEFT_RELEASE, 140, 20);
   EXPECT_NEAR(Eye(g).z, height, 1e-4f);
-  // Close-up framing: from the nearest distance, panned to the figure's height.
+  // Close-up framing: from the nearest distance, panned to the height that the view's figure services
+  // give the figure (outside a character view the avatars answer, and an object that is no avatar has
+  // no height).
   g->Set_Close_Up(true);
   g->Reset_Pan();
   g->Reset_View();
-  EXPECT_FLOAT_EQ(g->Get_Pan_Y(), 6.0f - 3.3f);
+  EXPECT_FLOAT_EQ(g->Get_Pan_Y(), -3.3f);
   EXPECT_FLOAT_EQ(g->Get_Distance(), 1.5f);
   EXPECT_FLOAT_EQ(g->Peek_Light(0)->Get_Intensity(), 1.0f);
+  FigureView = new CharacterViewClass(nullptr, 14, Assets->Figures);
+  ShipPIPGadget* close = Make(ShipPIPGadget::KIND_AVATAR, 2.0f, Vector3(0, 0, 0), FigureView);
+  close->Set_Close_Up(true);
+  close->Reset_Pan();
+  EXPECT_FLOAT_EQ(close->Get_Pan_Y(), 6.0f - 3.3f);
 }
 
 TEST_F(ShipPIPTest, ReplacingWithASmallerShipPullsTheCameraIn) {

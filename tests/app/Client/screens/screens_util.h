@@ -224,7 +224,7 @@ class ScreenTest : public textobj::TextObjectTest {
   }
   void Open(CharacterScreenFactory factory, int mode) {
     Set_Character_Screen_Factory(factory);
-    View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), mode);
+    View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), mode, Figures());
     View->Set_Mode(mode);
     Box = dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box());
   }

@@ -185,7 +185,7 @@ TEST_F(ShardTest, BackReturnsToTheSelectionOrOneStepAndAMissingOpeningNeverStall
 TEST_F(ShardTest, TheGameFactoryBuildsEachModesScreen) {
   Assets->Add_Model("end_screen00", [] { return Parts_Model("end_screen00", {"exit"}, {}); });
   Set_Character_Screen_Factory(&Create_Game_Screen);
-  View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), CHARACTER_POPUP_MESSAGE);
+  View = new CharacterViewClass(static_cast<LoginTaskClass*>(&Task), CHARACTER_POPUP_MESSAGE, Figures());
   struct Case {
     int mode;
     bool (*is)(InterfaceClass*);
