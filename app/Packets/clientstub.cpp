@@ -3,6 +3,9 @@
 
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkglobal.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pkmanufacture.h"
+#include "app/Packets/pksound_skill.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -57,6 +60,76 @@ bool CreateCharacterPacketClass::Process_Server_Request(void*) {
 }
 
 bool DeleteCharacterPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool MissionForfeitPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool MissionDismissPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ManufactureCategoryRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ManufactureCategoryPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ManufactureSetItemPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RefinerySetItemPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ManufactureSetSlotPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ManufactureActionPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool PetitionStuckPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool UITriggerPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool SkillPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool AbilityPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ItemStatesPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool InventoryPacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }
