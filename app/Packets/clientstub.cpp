@@ -2,7 +2,10 @@
 // the session drops the message and goes on draining its connection.
 
 #include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkcommand.h"
 #include "app/Packets/pkglobal.h"
+#include "app/Packets/pkhandoff.h"
+#include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -57,6 +60,66 @@ bool CreateCharacterPacketClass::Process_Server_Request(void*) {
 }
 
 bool DeleteCharacterPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TurnPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TiltPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool MovePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestTargetPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestTargetTargetPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool DebugPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LoginPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LogoffPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LogoffRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LogoffConfirmationClosePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool MasterJoinPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ServerReadyPacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }
