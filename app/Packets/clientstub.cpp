@@ -2,8 +2,11 @@
 // the session drops the message and goes on draining its connection.
 
 #include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkcommand.h"
 #include "app/Packets/pkglobal.h"
+#include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
+#include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pkversion.h"
@@ -130,6 +133,66 @@ bool ItemStatesPacketClass::Process_Packet(PacketSessionClass*) {
 }
 
 bool InventoryPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TurnPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TiltPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool MovePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestTargetPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestTargetTargetPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool DebugPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LoginPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LogoffPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LogoffRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool LogoffConfirmationClosePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool MasterJoinPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ServerReadyPacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }

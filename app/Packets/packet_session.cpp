@@ -74,4 +74,88 @@ void PacketSessionClass::On_Item_Base(const ItemBasePacketClass&) {
 
 void PacketSessionClass::On_Change_Base_Asset(const ChangeBaseAssetPacketClass&) {
   DEBUG_WARN("packet", "base asset change reached a session that does not handle it");
+// ---- Sector session ----
+
+void PacketSessionClass::On_Client_Redirect(const ClientRedirectPacketClass&) {
+  DEBUG_WARN("packet", "redirect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Server_Handoff(const ServerHandoffPacketClass&) {
+  DEBUG_WARN("packet", "hand-off reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Set_Target(const SetTargetPacketClass&) {
+  DEBUG_WARN("packet", "target change reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Object_Effect(const ObjectEffectPacketClass&) {
+  DEBUG_WARN("packet", "object effect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Point_Effect(const PointEffectPacketClass&) {
+  DEBUG_WARN("packet", "point effect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Object_To_Object_Effect(const ObjectToObjectEffectPacketClass&) {
+  DEBUG_WARN("packet", "object-to-object effect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Object_To_Effect_Effect(const ObjectToEffectEffectPacketClass&) {
+  DEBUG_WARN("packet", "object-to-effect effect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Object_To_Point_Effect(const ObjectToPointEffectPacketClass&) {
+  DEBUG_WARN("packet", "object-to-point effect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Object_To_Object_Duration_Linked_Effect(const ObjectToObjectDurationLinkedEffectPacketClass&) {
+  DEBUG_WARN("packet", "duration-linked effect reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Remove_Effect(const RemoveEffectPacketClass&) {
+  DEBUG_WARN("packet", "effect removal reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Colorization(const ColorizationPacketClass&) {
+  DEBUG_WARN("packet", "colorization reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Simple_Positional_Update(const SimplePositionalUpdatePacketClass&) {
+  DEBUG_WARN("packet", "simple positional update reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Advanced_Positional_Update(const AdvancedPositionalUpdatePacketClass&) {
+  DEBUG_WARN("packet", "advanced positional update reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Planet_Positional_Update(const PlanetPositionalUpdatePacketClass&) {
+  DEBUG_WARN("packet", "planet positional update reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Constant_Positional_Update(const ConstantPositionalUpdatePacketClass&) {
+  DEBUG_WARN("packet", "constant positional update reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Formation_Positional_Update(const FormationPositionalUpdatePacketClass&) {
+  DEBUG_WARN("packet", "formation positional update reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Component_Positional_Update(const ComponentPositionalUpdatePacketClass&) {
+  DEBUG_WARN("packet", "component positional update reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Create(const CreatePacketClass&) {
+  DEBUG_WARN("packet", "create reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Start(const StartPacketClass&) {
+  DEBUG_WARN("packet", "start reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Remove(const RemovePacketClass&) {
+  DEBUG_WARN("packet", "remove reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Logoff_Confirmation(const LogoffConfirmationPacketClass&) {
+  DEBUG_WARN("packet", "logoff confirmation reached a session that does not handle it");
 }

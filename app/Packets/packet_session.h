@@ -25,6 +25,27 @@ class DamagePacketClass;
 class TradePacketClass;
 class ItemBasePacketClass;
 class ChangeBaseAssetPacketClass;
+class ClientRedirectPacketClass;
+class ServerHandoffPacketClass;
+class SetTargetPacketClass;
+class ObjectEffectPacketClass;
+class PointEffectPacketClass;
+class ObjectToObjectEffectPacketClass;
+class ObjectToEffectEffectPacketClass;
+class ObjectToPointEffectPacketClass;
+class ObjectToObjectDurationLinkedEffectPacketClass;
+class RemoveEffectPacketClass;
+class ColorizationPacketClass;
+class SimplePositionalUpdatePacketClass;
+class AdvancedPositionalUpdatePacketClass;
+class PlanetPositionalUpdatePacketClass;
+class ConstantPositionalUpdatePacketClass;
+class FormationPositionalUpdatePacketClass;
+class ComponentPositionalUpdatePacketClass;
+class CreatePacketClass;
+class StartPacketClass;
+class RemovePacketClass;
+class LogoffConfirmationPacketClass;
 
 class PacketSessionClass {
  public:
@@ -56,4 +77,34 @@ class PacketSessionClass {
   virtual void On_Trade(const TradePacketClass& message);                                  // type 30
   virtual void On_Item_Base(const ItemBasePacketClass& message);                           // type 35
   virtual void On_Change_Base_Asset(const ChangeBaseAssetPacketClass& message);            // type 36
+
+  // Sector session: hand-off, log-in and lifecycle, commands, effects and positional updates.
+  // The sector server sends the client to another server (type 50).
+  virtual void On_Client_Redirect(const ClientRedirectPacketClass& message);
+  // The client is handed to another sector (type 54).
+  virtual void On_Server_Handoff(const ServerHandoffPacketClass& message);
+  // An object's new target (type 24).
+  virtual void On_Set_Target(const SetTargetPacketClass& message);
+  // Effects (types 8 to 14) and the colouring of an object's regions (type 16).
+  virtual void On_Object_Effect(const ObjectEffectPacketClass& message);
+  virtual void On_Point_Effect(const PointEffectPacketClass& message);
+  virtual void On_Object_To_Object_Effect(const ObjectToObjectEffectPacketClass& message);
+  virtual void On_Object_To_Effect_Effect(const ObjectToEffectEffectPacketClass& message);
+  virtual void On_Object_To_Point_Effect(const ObjectToPointEffectPacketClass& message);
+  virtual void On_Object_To_Object_Duration_Linked_Effect(const ObjectToObjectDurationLinkedEffectPacketClass& message);
+  virtual void On_Remove_Effect(const RemoveEffectPacketClass& message);
+  virtual void On_Colorization(const ColorizationPacketClass& message);
+  // Positional updates (types 7, 58, 59, 60, 61, 66).
+  virtual void On_Simple_Positional_Update(const SimplePositionalUpdatePacketClass& message);
+  virtual void On_Advanced_Positional_Update(const AdvancedPositionalUpdatePacketClass& message);
+  virtual void On_Planet_Positional_Update(const PlanetPositionalUpdatePacketClass& message);
+  virtual void On_Constant_Positional_Update(const ConstantPositionalUpdatePacketClass& message);
+  virtual void On_Formation_Positional_Update(const FormationPositionalUpdatePacketClass& message);
+  virtual void On_Component_Positional_Update(const ComponentPositionalUpdatePacketClass& message);
+  // A new object (type 4), the start of play (type 5), an object's removal (type 6) and the
+  // server's agreement to a logoff (type 172).
+  virtual void On_Create(const CreatePacketClass& message);
+  virtual void On_Start(const StartPacketClass& message);
+  virtual void On_Remove(const RemovePacketClass& message);
+  virtual void On_Logoff_Confirmation(const LogoffConfirmationPacketClass& message);
 };
