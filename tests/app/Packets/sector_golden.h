@@ -67,7 +67,7 @@ struct GoldenCase {
 
 // The factory makes the case's class from its bytes; it rebuilds exactly those bytes with the case's
 // transport values, describes itself as given, and reaches its session operation (a type the client
-// never receives is reported and dropped).
+// never receives, or a session without the operation, is reported and the message consumed).
 inline void Expect_Golden(const GoldenCase& c) {
   SCOPED_TRACE(c.Name);
   const std::vector<uint8_t> bytes = Message_Bytes(c.Type, c.Payload);
@@ -92,6 +92,13 @@ inline void Expect_Golden(const GoldenCase& c) {
   if (c.Handled != nullptr) {
     EXPECT_EQ(session.Calls, std::vector<std::string>{c.Handled});
     EXPECT_EQ(reports.Count(), 0u);
+    // A session that does not handle the type, and no session at all: a report, and the message is
+    // consumed.
+    PacketSessionClass plain;
+    EXPECT_TRUE(packet->Process_Packet(&plain));
+    EXPECT_EQ(reports.Count(), 1u);
+    EXPECT_TRUE(packet->Process_Packet(nullptr));
+    EXPECT_EQ(reports.Count(), 2u);
   } else {
     EXPECT_TRUE(session.Calls.empty());
     EXPECT_EQ(reports.Count(), 1u);
