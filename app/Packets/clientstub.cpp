@@ -1,14 +1,19 @@
 // The client's handling of messages it never expects to receive: each reports and answers true, so
 // the session drops the message and goes on draining its connection.
 
+#include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkdialog.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
+#include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
+#include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktime.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -193,6 +198,56 @@ bool MasterJoinPacketClass::Process_Packet(PacketSessionClass*) {
 }
 
 bool ServerReadyPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestSkillStringsPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool StarbaseRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ModeRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool BroadcastPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestVersionPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestTransformChangePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ServerStopPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestTimePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool OptionPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ActionPacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }

@@ -2,9 +2,11 @@
 #include <new>
 
 #include "app/Packets/pk.h"
+#include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkdialog.h"
 #include "app/Packets/pkeffect.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkhandoff.h"
@@ -12,7 +14,10 @@
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pkpositional.h"
+#include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
+#include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktime.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -64,6 +69,15 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {28, "MessageStringPacketClass", nullptr},
     {29, "GroupPacketClass", nullptr},
     {30, "TradePacketClass", &Make<TradePacketClass>},
+    {22, "RequestTargetPacketClass", nullptr},
+    {23, "RequestTargetTargetPacketClass", nullptr},
+    {24, "SetTargetPacketClass", nullptr},
+    {25, "DebugPacketClass", nullptr},
+    {26, "AuxDataPacketClass", &Make<AuxDataPacketClass>},
+    {27, "AuxDataPlayerVarPacketClass", &Make<AuxDataPlayerVarPacketClass>},
+    {28, "MessageStringPacketClass", &Make<MessageStringPacketClass>},
+    {29, "GroupPacketClass", &Make<GroupPacketClass>},
+    {30, "TradePacketClass", nullptr},
     {31, "QueueMessageLinePacketClass", nullptr},
     {32, "PushMessageLinePacketClass", nullptr},
     {33, "SuperLinePacketClass", nullptr},
@@ -100,15 +114,47 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {65, "RequestVersionPacketClass", nullptr},
     {66, "ComponentPositionalUpdatePacketClass", &Make<ComponentPositionalUpdatePacketClass>},
     {67, "ClientShipPacketClass", nullptr},
+    {35, "ItemBasePacketClass", nullptr},
+    {36, "ChangeBaseAssetPacketClass", nullptr},
+    {37, "InventoryPacketClass", nullptr},
+    {38, "ItemStatesPacketClass", nullptr},
+    {39, "SetZBandPacketClass", &Make<SetZBandPacketClass>},
+    {40, "SetBBoxPacketClass", &Make<SetBBoxPacketClass>},
+    {41, "ActionPacketClass", &Make<ActionPacketClass>},
+    {42, "OptionPacketClass", &Make<OptionPacketClass>},
+    {43, "InitRenderStatePacketClass", &Make<InitRenderStatePacketClass>},
+    {44, "ActivateRenderStatePacketClass", &Make<ActivateRenderStatePacketClass>},
+    {45, "ActivateNextRenderStateOncePacketClass", &Make<ActivateNextRenderStateOncePacketClass>},
+    {46, "DeactivateRenderStatePacketClass", &Make<DeactivateRenderStatePacketClass>},
+    {47, "ClientChatPacketClass", nullptr},
+    {48, "SetClientTimePacketClass", &Make<SetClientTimePacketClass>},
+    {49, "MasterJoinPacketClass", nullptr},
+    {50, "ClientRedirectPacketClass", nullptr},
+    {51, "ClientAvatarPacketClass", &Make<ClientAvatarPacketClass>},
+    {52, "SplinePacketClass", &Make<SplinePacketClass>},
+    {54, "ServerHandoffPacketClass", nullptr},
+    {55, "ServerReadyPacketClass", nullptr},
+    {56, "SetClientTypePacketClass", &Make<SetClientTypePacketClass>},
+    {57, "ServerStopPacketClass", &Make<ServerStopPacketClass>},
+    {58, "AdvancedPositionalUpdatePacketClass", nullptr},
+    {59, "PlanetPositionalUpdatePacketClass", nullptr},
+    {60, "ConstantPositionalUpdatePacketClass", nullptr},
+    {61, "FormationPositionalUpdatePacketClass", nullptr},
+    {62, "ServerParametersPacketClass", &Make<ServerParametersPacketClass>},
+    {63, "RequestTransformChangePacketClass", &Make<RequestTransformChangePacketClass>},
+    {64, "RequestTimePacketClass", &Make<RequestTimePacketClass>},
+    {65, "RequestVersionPacketClass", &Make<RequestVersionPacketClass>},
+    {66, "ComponentPositionalUpdatePacketClass", nullptr},
+    {67, "ClientShipPacketClass", &Make<ClientShipPacketClass>},
     {68, "CreateCharacterPacketClass", &Make<CreateCharacterPacketClass>},
     {69, "DeleteCharacterPacketClass", &Make<DeleteCharacterPacketClass>},
-    {70, "CreateAttachmentPacketClass", nullptr},
-    {71, "ModeRequestPacketClass", nullptr},
-    {72, "ModeChangePacketClass", nullptr},
-    {74, "StarbaseRequestPacketClass", nullptr},
-    {75, "StarbaseSetPacketClass", nullptr},
-    {76, "StarbaseTowPacketClass", nullptr},
-    {77, "RequestSkillStringsPacketClass", nullptr},
+    {70, "CreateAttachmentPacketClass", &Make<CreateAttachmentPacketClass>},
+    {71, "ModeRequestPacketClass", &Make<ModeRequestPacketClass>},
+    {72, "ModeChangePacketClass", &Make<ModeChangePacketClass>},
+    {74, "StarbaseRequestPacketClass", &Make<StarbaseRequestPacketClass>},
+    {75, "StarbaseSetPacketClass", &Make<StarbaseSetPacketClass>},
+    {76, "StarbaseTowPacketClass", &Make<StarbaseTowPacketClass>},
+    {77, "RequestSkillStringsPacketClass", &Make<RequestSkillStringsPacketClass>},
     {78, "LoungeNPCPacketClass", nullptr},
     {79, "FindMemberPacketClass", nullptr},
     {80, "TalkTreePacketClass", nullptr},
@@ -129,6 +175,11 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {95, "DamagePacketClass", &Make<DamagePacketClass>},
     {96, "UITriggerPacketClass", &Make<UITriggerPacketClass>},
     {97, "OpenInterfacePacketClass", &Make<OpenInterfacePacketClass>},
+    {93, "DialogPacketClass", &Make<DialogPacketClass>},
+    {94, "BroadcastPacketClass", &Make<BroadcastPacketClass>},
+    {95, "DamagePacketClass", nullptr},
+    {96, "UITriggerPacketClass", nullptr},
+    {97, "OpenInterfacePacketClass", nullptr},
     {98, "GadgetPacketClass", nullptr},
     {99, "RequestGadgetPacketClass", nullptr},
     {100, "ClickIndicatorPacketClass", &Make<ClickIndicatorPacketClass>},
