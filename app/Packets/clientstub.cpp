@@ -1,18 +1,25 @@
 // The client's handling of messages it never expects to receive: each reports and answers true, so
 // the session drops the message and goes on draining its connection.
 
+#include "app/Packets/gameedit/pkgekv.h"
+#include "app/Packets/gameedit/pkgeobj.h"
+#include "app/Packets/gameedit/pkgespwn.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkdialog.h"
+#include "app/Packets/pkgadget.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
+#include "app/Packets/pknavigation.h"
+#include "app/Packets/pkserverlock.h"
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktask.h"
 #include "app/Packets/pktime.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
@@ -248,6 +255,159 @@ bool OptionPacketClass::Process_Packet(PacketSessionClass*) {
 }
 
 bool ActionPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+// Gadget requests, fire, the game editor, the servers' task, lock, container and GPS messages, and
+// the client's own starbase, warp and galaxy-map requests.
+
+bool RequestGadgetPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool FirePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool FireEquippedPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorEmptyPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorBlockPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorLoginPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorDeletePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorMovePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorClonePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorRequestKeyValuesPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorCancelKeyValuesPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorModifyKeyValuesPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GameEditorRequestPlanetUnitDetailsPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TaskHelloPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool SectorHelloPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TaskCommandPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TaskEchoPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool PlayerStatusPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool SectorListPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestSectorListPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GPSRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GPSResponsePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool DirLockPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GlobalLockPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GlobalContainerRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GlobalContainerResponsePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool StarbaseAvatarChangePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool StarbaseRoomChangePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool WarpPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GalaxyMapRequestPacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }

@@ -67,6 +67,17 @@ class GroupPacketClass;
 class MessageStringPacketClass;
 class AuxDataPacketClass;
 class AuxDataPlayerVarPacketClass;
+class GadgetPacketClass;
+class QueueMessageLinePacketClass;
+class PushMessageLinePacketClass;
+class SuperLinePacketClass;
+class ClearMessageLinePacketClass;
+class StarbaseAvatarUpdatePacketClass;
+class StarbaseAvatarRoomUpdatePacketClass;
+class WarpIndexPacketClass;
+class NavigationPacketClass;
+class NavDeletePacketClass;
+class GalaxyMapPacketClass;
 
 class PacketSessionClass {
  public:
@@ -151,4 +162,24 @@ class PacketSessionClass {
   virtual void On_Message_String(const MessageStringPacketClass& message);              // type 28
   virtual void On_Aux_Data(const AuxDataPacketClass& message);                          // type 26
   virtual void On_Aux_Data_Player_Var(const AuxDataPlayerVarPacketClass& message);      // type 27
+
+  // Gadgets, message lines, starbase avatars, warps, navigation and the galaxy map.
+  // A gadget of the interface driven by name (type 98).
+  virtual void On_Gadget(const GadgetPacketClass& message);
+  // A message line queued (31) or pushed ahead of the queue (32), a super line (33), clearing the
+  // lines (34).
+  virtual void On_Queue_Message_Line(const QueueMessageLinePacketClass& message);
+  virtual void On_Push_Message_Line(const PushMessageLinePacketClass& message);
+  virtual void On_Super_Line(const SuperLinePacketClass& message);
+  virtual void On_Clear_Message_Line(const ClearMessageLinePacketClass& message);
+  // Another avatar in the starbase moved (144) or changed rooms (146).
+  virtual void On_Starbase_Avatar_Update(const StarbaseAvatarUpdatePacketClass& message);
+  virtual void On_Starbase_Avatar_Room_Update(const StarbaseAvatarRoomUpdatePacketClass& message);
+  // The position reached in the warp route (142).
+  virtual void On_Warp_Index(const WarpIndexPacketClass& message);
+  // An object's navigation entry (139) and its removal (140).
+  virtual void On_Navigation(const NavigationPacketClass& message);
+  virtual void On_Nav_Delete(const NavDeletePacketClass& message);
+  // Galaxy-map data (137).
+  virtual void On_Galaxy_Map(const GalaxyMapPacketClass& message);
 };

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <new>
 
+#include "app/Packets/gameedit/pkgekv.h"
+#include "app/Packets/gameedit/pkgeobj.h"
+#include "app/Packets/gameedit/pkgespwn.h"
 #include "app/Packets/pk.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
@@ -8,15 +11,20 @@
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkeffect.h"
+#include "app/Packets/pkgadget.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
+#include "app/Packets/pkmessageline.h"
+#include "app/Packets/pknavigation.h"
 #include "app/Packets/pkpositional.h"
+#include "app/Packets/pkserverlock.h"
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktask.h"
 #include "app/Packets/pktime.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
@@ -64,6 +72,16 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {23, "RequestTargetTargetPacketClass", &Make<RequestTargetTargetPacketClass>},
     {24, "SetTargetPacketClass", &Make<SetTargetPacketClass>},
     {25, "DebugPacketClass", &Make<DebugPacketClass>},
+    {16, "ColorizationPacketClass", nullptr},
+    {17, "TurnPacketClass", nullptr},
+    {18, "TiltPacketClass", nullptr},
+    {19, "MovePacketClass", nullptr},
+    {20, "FirePacketClass", &Make<FirePacketClass>},
+    {21, "FireEquippedPacketClass", &Make<FireEquippedPacketClass>},
+    {22, "RequestTargetPacketClass", nullptr},
+    {23, "RequestTargetTargetPacketClass", nullptr},
+    {24, "SetTargetPacketClass", nullptr},
+    {25, "DebugPacketClass", nullptr},
     {26, "AuxDataPacketClass", nullptr},
     {27, "AuxDataPlayerVarPacketClass", nullptr},
     {28, "MessageStringPacketClass", nullptr},
@@ -86,6 +104,14 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {36, "ChangeBaseAssetPacketClass", &Make<ChangeBaseAssetPacketClass>},
     {37, "InventoryPacketClass", &Make<InventoryPacketClass>},
     {38, "ItemStatesPacketClass", &Make<ItemStatesPacketClass>},
+    {31, "QueueMessageLinePacketClass", &Make<QueueMessageLinePacketClass>},
+    {32, "PushMessageLinePacketClass", &Make<PushMessageLinePacketClass>},
+    {33, "SuperLinePacketClass", &Make<SuperLinePacketClass>},
+    {34, "ClearMessageLinePacketClass", &Make<ClearMessageLinePacketClass>},
+    {35, "ItemBasePacketClass", nullptr},
+    {36, "ChangeBaseAssetPacketClass", nullptr},
+    {37, "InventoryPacketClass", nullptr},
+    {38, "ItemStatesPacketClass", nullptr},
     {39, "SetZBandPacketClass", nullptr},
     {40, "SetBBoxPacketClass", nullptr},
     {41, "ActionPacketClass", nullptr},
@@ -185,6 +211,11 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {100, "ClickIndicatorPacketClass", &Make<ClickIndicatorPacketClass>},
     {101, "SoundPacketClass", &Make<SoundPacketClass>},
     {102, "SoundCommandPacketClass", &Make<SoundCommandPacketClass>},
+    {98, "GadgetPacketClass", &Make<GadgetPacketClass>},
+    {99, "RequestGadgetPacketClass", &Make<RequestGadgetPacketClass>},
+    {100, "ClickIndicatorPacketClass", nullptr},
+    {101, "SoundPacketClass", nullptr},
+    {102, "SoundCommandPacketClass", nullptr},
     {103, "GlobalNotePacketClass", &Make<GlobalNotePacketClass>},
     {104, "GlobalConnectPacketClass", &Make<GlobalConnectPacketClass>},
     {105, "GlobalTicketRequestPacketClass", &Make<GlobalTicketRequestPacketClass>},
@@ -219,16 +250,16 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {134, "JobDescriptionPacketClass", nullptr},
     {135, "JobDeletePacketClass", nullptr},
     {136, "JobAcceptReplyPacketClass", nullptr},
-    {137, "GalaxyMapPacketClass", nullptr},
-    {138, "GalaxyMapRequestPacketClass", nullptr},
-    {139, "NavigationPacketClass", nullptr},
-    {140, "NavDeletePacketClass", nullptr},
-    {141, "WarpPacketClass", nullptr},
-    {142, "WarpIndexPacketClass", nullptr},
-    {143, "StarbaseAvatarChangePacketClass", nullptr},
-    {144, "StarbaseAvatarUpdatePacketClass", nullptr},
-    {145, "StarbaseRoomChangePacketClass", nullptr},
-    {146, "StarbaseAvatarRoomUpdatePacketClass", nullptr},
+    {137, "GalaxyMapPacketClass", &Make<GalaxyMapPacketClass>},
+    {138, "GalaxyMapRequestPacketClass", &Make<GalaxyMapRequestPacketClass>},
+    {139, "NavigationPacketClass", &Make<NavigationPacketClass>},
+    {140, "NavDeletePacketClass", &Make<NavDeletePacketClass>},
+    {141, "WarpPacketClass", &Make<WarpPacketClass>},
+    {142, "WarpIndexPacketClass", &Make<WarpIndexPacketClass>},
+    {143, "StarbaseAvatarChangePacketClass", &Make<StarbaseAvatarChangePacketClass>},
+    {144, "StarbaseAvatarUpdatePacketClass", &Make<StarbaseAvatarUpdatePacketClass>},
+    {145, "StarbaseRoomChangePacketClass", &Make<StarbaseRoomChangePacketClass>},
+    {146, "StarbaseAvatarRoomUpdatePacketClass", &Make<StarbaseAvatarRoomUpdatePacketClass>},
     {147, "TriggerEmotePacketClass", nullptr},
     {148, "NotifyEmotePacketClass", nullptr},
     {149, "ClientChatRequestPacketClass", nullptr},
@@ -282,43 +313,43 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {197, "GuildGMRenameAcceptSectorPacket", nullptr},
     {198, "GuildDeletePlayerPacket", nullptr},
     {199, "GuildPlayerInfoDeletedPacket", nullptr},
-    {200, "GPSRequestPacketClass", nullptr},
-    {201, "GPSResponsePacketClass", nullptr},
-    {202, "DirLockRequestPacketClass", nullptr},
-    {203, "DirLockResponseGlobalPacketClass", nullptr},
-    {204, "DirLockResponseSectorPacketClass", nullptr},
-    {205, "DirLockReleasePacketClass", nullptr},
-    {206, "GlobalLockRequestPacketClass", nullptr},
-    {207, "GlobalLockResponsePacketClass", nullptr},
-    {208, "GlobalLockReleasePacketClass", nullptr},
-    {209, "GlobalContainerRequestPacketClass", nullptr},
-    {210, "GlobalContainerResponsePacketClass", nullptr},
-    {5000, "TaskHelloPacketClass", nullptr},
-    {5001, "SectorHelloPacketClass", nullptr},
-    {5002, "TaskStartPacketClass", nullptr},
-    {5003, "TaskStopPacketClass", nullptr},
-    {5004, "TaskRequestPacketClass", nullptr},
-    {5005, "TaskPingPacketClass", nullptr},
-    {5006, "TaskPongPacketClass", nullptr},
-    {5009, "PlayerStatusPacketClass", nullptr},
-    {5010, "SectorListPacketClass", nullptr},
-    {5011, "RequestSectorListPacketClass", nullptr},
-    {30000, "GameEditorLoginPacketClass", nullptr},
-    {30001, "GameEditorLogoutPacketClass", nullptr},
-    {30005, "GameEditorRequestKeyValuesPacketClass", nullptr},
-    {30006, "GameEditorCancelKeyValuesPacketClass", nullptr},
-    {30008, "GameEditorModifyKeyValuesPacketClass", nullptr},
-    {30009, "GameEditorDeletePacketClass", nullptr},
-    {30010, "GameEditorMovePacketClass", nullptr},
-    {30012, "GameEditorRequestTemplateListPacketClass", nullptr},
-    {30014, "GameEditorCreateEmptyPacketClass", nullptr},
-    {30015, "GameEditorCreateCancelPacketClass", nullptr},
-    {30016, "GameEditorCreateFinalPacketClass", nullptr},
-    {30017, "GameEditorRequestSpawnDefaultsPacketClass", nullptr},
-    {30021, "GameEditorClonePacketClass", nullptr},
-    {30023, "GameEditorRequestPlanetUnitTypesPacketClass", nullptr},
-    {30025, "GameEditorRequestPlanetUnitDetailsPacketClass", nullptr},
-    {30027, "GameEditorSaveSectorPacketClass", nullptr},
+    {200, "GPSRequestPacketClass", &Make<GPSRequestPacketClass>},
+    {201, "GPSResponsePacketClass", &Make<GPSResponsePacketClass>},
+    {202, "DirLockRequestPacketClass", &Make<DirLockRequestPacketClass>},
+    {203, "DirLockResponseGlobalPacketClass", &Make<DirLockResponseGlobalPacketClass>},
+    {204, "DirLockResponseSectorPacketClass", &Make<DirLockResponseSectorPacketClass>},
+    {205, "DirLockReleasePacketClass", &Make<DirLockReleasePacketClass>},
+    {206, "GlobalLockRequestPacketClass", &Make<GlobalLockRequestPacketClass>},
+    {207, "GlobalLockResponsePacketClass", &Make<GlobalLockResponsePacketClass>},
+    {208, "GlobalLockReleasePacketClass", &Make<GlobalLockReleasePacketClass>},
+    {209, "GlobalContainerRequestPacketClass", &Make<GlobalContainerRequestPacketClass>},
+    {210, "GlobalContainerResponsePacketClass", &Make<GlobalContainerResponsePacketClass>},
+    {5000, "TaskHelloPacketClass", &Make<TaskHelloPacketClass>},
+    {5001, "SectorHelloPacketClass", &Make<SectorHelloPacketClass>},
+    {5002, "TaskStartPacketClass", &Make<TaskStartPacketClass>},
+    {5003, "TaskStopPacketClass", &Make<TaskStopPacketClass>},
+    {5004, "TaskRequestPacketClass", &Make<TaskRequestPacketClass>},
+    {5005, "TaskPingPacketClass", &Make<TaskPingPacketClass>},
+    {5006, "TaskPongPacketClass", &Make<TaskPongPacketClass>},
+    {5009, "PlayerStatusPacketClass", &Make<PlayerStatusPacketClass>},
+    {5010, "SectorListPacketClass", &Make<SectorListPacketClass>},
+    {5011, "RequestSectorListPacketClass", &Make<RequestSectorListPacketClass>},
+    {30000, "GameEditorLoginPacketClass", &Make<GameEditorLoginPacketClass>},
+    {30001, "GameEditorLogoutPacketClass", &Make<GameEditorLogoutPacketClass>},
+    {30005, "GameEditorRequestKeyValuesPacketClass", &Make<GameEditorRequestKeyValuesPacketClass>},
+    {30006, "GameEditorCancelKeyValuesPacketClass", &Make<GameEditorCancelKeyValuesPacketClass>},
+    {30008, "GameEditorModifyKeyValuesPacketClass", &Make<GameEditorModifyKeyValuesPacketClass>},
+    {30009, "GameEditorDeletePacketClass", &Make<GameEditorDeletePacketClass>},
+    {30010, "GameEditorMovePacketClass", &Make<GameEditorMovePacketClass>},
+    {30012, "GameEditorRequestTemplateListPacketClass", &Make<GameEditorRequestTemplateListPacketClass>},
+    {30014, "GameEditorCreateEmptyPacketClass", &Make<GameEditorCreateEmptyPacketClass>},
+    {30015, "GameEditorCreateCancelPacketClass", &Make<GameEditorCreateCancelPacketClass>},
+    {30016, "GameEditorCreateFinalPacketClass", &Make<GameEditorCreateFinalPacketClass>},
+    {30017, "GameEditorRequestSpawnDefaultsPacketClass", &Make<GameEditorRequestSpawnDefaultsPacketClass>},
+    {30021, "GameEditorClonePacketClass", &Make<GameEditorClonePacketClass>},
+    {30023, "GameEditorRequestPlanetUnitTypesPacketClass", &Make<GameEditorRequestPlanetUnitTypesPacketClass>},
+    {30025, "GameEditorRequestPlanetUnitDetailsPacketClass", &Make<GameEditorRequestPlanetUnitDetailsPacketClass>},
+    {30027, "GameEditorSaveSectorPacketClass", &Make<GameEditorSaveSectorPacketClass>},
 };
 
 static_assert(std::size(Packet_Types) == 235);
