@@ -6,15 +6,20 @@
 #include "app/Packets/gameedit/pkgespwn.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkchatproxy.h"
+#include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkgadget.h"
 #include "app/Packets/pkglobal.h"
+#include "app/Packets/pkguild.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pknavigation.h"
+#include "app/Packets/pknote_decal.h"
 #include "app/Packets/pkserverlock.h"
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
@@ -408,6 +413,184 @@ bool WarpPacketClass::Process_Packet(PacketSessionClass*) {
 }
 
 bool GalaxyMapRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+// Guilds, confirmed actions and groups, chat, notes, find-player and ship names: the requests the
+// client sends and the messages that pass among the servers.
+
+bool GuildPlayerOnlinePacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildAdjustContribPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildStatusUpdatePacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildBeginCreationPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildLeaderAcceptClientPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildLeaderAcceptSectorPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildRecruitConfirmGuildPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildRecruitAcceptClientPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildRecruitAcceptSectorPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildSimpleGuildSectorPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildSimpleClientSectorPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildSimpleSectorGuildPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildMessageGuildPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildGMRenameConfirmGuildPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildGMRenameAcceptSectorPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildDeletePlayerPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GuildPlayerInfoDeletedPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GroupServerLoginPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GroupServerRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GroupServerResponsePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GroupServerCreatePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool GroupServerUpdatePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool CTARequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ConfirmedActionResponsePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ClientChatPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ClientChatRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatBasicRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatProxyLoginPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatProxyRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatProxyResponsePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatProxyResponseListPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatProxyEventPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ShipNameValidatePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool FindPlayerRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool FindPlayerResponsePacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }

@@ -286,4 +286,64 @@ void PacketSessionClass::On_Nav_Delete(const NavDeletePacketClass&) {
 
 void PacketSessionClass::On_Galaxy_Map(const GalaxyMapPacketClass&) {
   DEBUG_WARN("packet", "galaxy-map data reached a session that does not handle it");
+// Guilds, confirmed actions and groups, chat, notes, sub-parts and decals.
+
+void PacketSessionClass::On_Guild_Recruit_Confirm(const GuildRecruitConfirmSectorPacket&) {
+  DEBUG_WARN("packet", "guild recruiting question reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Guild_Question(const GuildSimpleSectorClientPacket&) {
+  DEBUG_WARN("packet", "guild question reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Guild_Message(const GuildMessageSectorPacket&) {
+  DEBUG_WARN("packet", "guild message reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Guild_Rename_Confirm(const GuildGMRenameConfirmSectorPacket&) {
+  DEBUG_WARN("packet", "guild rename question reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_CTA_Response(const CTAResponsePacketClass&) {
+  DEBUG_WARN("packet", "group reply reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass&) {
+  DEBUG_WARN("packet", "confirmed-action offer reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutPacketClass&) {
+  DEBUG_WARN("packet", "confirmed-action timeout reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Chat_List(const ClientChatListPacketClass&) {
+  DEBUG_WARN("packet", "chat list reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Chat_Event(const ClientChatEventPacketClass&) {
+  DEBUG_WARN("packet", "chat event reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Chat_Error(const ClientChatErrorPacketClass&) {
+  DEBUG_WARN("packet", "chat outcome reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Decals(const DecalPacketClass&) {
+  DEBUG_WARN("packet", "decal list reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Name_Decal(const NameDecalPacketClass&) {
+  DEBUG_WARN("packet", "name plate reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Sub_Parts(const SubPartsPacket&) {
+  DEBUG_WARN("packet", "sub-part list reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Note_List(const NoteListPacketClass&) {
+  DEBUG_WARN("packet", "note list reached a session that does not handle it");
+}
+
+void PacketSessionClass::On_Note_Content(const NoteContentPacketClass&) {
+  DEBUG_WARN("packet", "note content reached a session that does not handle it");
 }

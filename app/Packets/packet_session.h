@@ -78,6 +78,21 @@ class WarpIndexPacketClass;
 class NavigationPacketClass;
 class NavDeletePacketClass;
 class GalaxyMapPacketClass;
+class GuildRecruitConfirmSectorPacket;
+class GuildSimpleSectorClientPacket;
+class GuildMessageSectorPacket;
+class GuildGMRenameConfirmSectorPacket;
+class CTAResponsePacketClass;
+class ConfirmedActionOfferPacketClass;
+class ConfirmedActionTimeoutPacketClass;
+class ClientChatListPacketClass;
+class ClientChatEventPacketClass;
+class ClientChatErrorPacketClass;
+class DecalPacketClass;
+class NameDecalPacketClass;
+class SubPartsPacket;
+class NoteListPacketClass;
+class NoteContentPacketClass;
 
 class PacketSessionClass {
  public:
@@ -182,4 +197,21 @@ class PacketSessionClass {
   virtual void On_Nav_Delete(const NavDeletePacketClass& message);
   // Galaxy-map data (137).
   virtual void On_Galaxy_Map(const GalaxyMapPacketClass& message);
+
+  // Guilds, confirmed actions and groups, chat, notes, sub-parts and decals.
+  virtual void On_Guild_Recruit_Confirm(const GuildRecruitConfirmSectorPacket& message);     // type 186
+  virtual void On_Guild_Question(const GuildSimpleSectorClientPacket& message);              // type 190
+  virtual void On_Guild_Message(const GuildMessageSectorPacket& message);                    // type 194
+  virtual void On_Guild_Rename_Confirm(const GuildGMRenameConfirmSectorPacket& message);     // type 196
+  virtual void On_CTA_Response(const CTAResponsePacketClass& message);                       // type 175
+  virtual void On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass& message);    // type 176
+  virtual void On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutPacketClass& message);  // type 177
+  virtual void On_Chat_List(const ClientChatListPacketClass& message);                       // type 150
+  virtual void On_Chat_Event(const ClientChatEventPacketClass& message);                     // type 151
+  virtual void On_Chat_Error(const ClientChatErrorPacketClass& message);                     // type 152
+  virtual void On_Decals(const DecalPacketClass& message);                                   // type 15
+  virtual void On_Name_Decal(const NameDecalPacketClass& message);                           // type 164
+  virtual void On_Sub_Parts(const SubPartsPacket& message);                                  // type 166
+  virtual void On_Note_List(const NoteListPacketClass& message);                             // type 169
+  virtual void On_Note_Content(const NoteContentPacketClass& message);                       // type 170
 };

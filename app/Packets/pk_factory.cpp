@@ -5,20 +5,26 @@
 #include "app/Packets/gameedit/pkgeobj.h"
 #include "app/Packets/gameedit/pkgespwn.h"
 #include "app/Packets/pk.h"
+#include "app/Packets/pk_player_object_relationship.h"
+#include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
-#include "app/Packets/pk_player_object_relationship.h"
+#include "app/Packets/pkchatproxy.h"
+#include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkeffect.h"
 #include "app/Packets/pkgadget.h"
 #include "app/Packets/pkglobal.h"
+#include "app/Packets/pkguild.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pkmessageline.h"
 #include "app/Packets/pknavigation.h"
+#include "app/Packets/pknote_decal.h"
 #include "app/Packets/pkpositional.h"
 #include "app/Packets/pkserverlock.h"
 #include "app/Packets/pkserverparams.h"
@@ -72,6 +78,20 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {23, "RequestTargetTargetPacketClass", &Make<RequestTargetTargetPacketClass>},
     {24, "SetTargetPacketClass", &Make<SetTargetPacketClass>},
     {25, "DebugPacketClass", &Make<DebugPacketClass>},
+    {2, "LoginPacketClass", nullptr},
+    {3, "LogoffPacketClass", nullptr},
+    {4, "CreatePacketClass", nullptr},
+    {5, "StartPacketClass", nullptr},
+    {6, "RemovePacketClass", nullptr},
+    {7, "SimplePositionalUpdatePacketClass", nullptr},
+    {8, "ObjectEffectPacketClass", nullptr},
+    {9, "PointEffectPacketClass", nullptr},
+    {10, "ObjectToObjectEffectPacketClass", nullptr},
+    {11, "ObjectToEffectEffectPacketClass", nullptr},
+    {12, "ObjectToPointEffectPacketClass", nullptr},
+    {13, "ObjectToObjectDurationLinkedEffectPacketClass", nullptr},
+    {14, "RemoveEffectPacketClass", nullptr},
+    {15, "DecalPacketClass", &Make<DecalPacketClass>},
     {16, "ColorizationPacketClass", nullptr},
     {17, "TurnPacketClass", nullptr},
     {18, "TiltPacketClass", nullptr},
@@ -120,7 +140,7 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {44, "ActivateRenderStatePacketClass", nullptr},
     {45, "ActivateNextRenderStateOncePacketClass", nullptr},
     {46, "DeactivateRenderStatePacketClass", nullptr},
-    {47, "ClientChatPacketClass", nullptr},
+    {47, "ClientChatPacketClass", &Make<ClientChatPacketClass>},
     {48, "SetClientTimePacketClass", nullptr},
     {49, "MasterJoinPacketClass", &Make<MasterJoinPacketClass>},
     {50, "ClientRedirectPacketClass", &Make<ClientRedirectPacketClass>},
@@ -350,6 +370,94 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {30023, "GameEditorRequestPlanetUnitTypesPacketClass", &Make<GameEditorRequestPlanetUnitTypesPacketClass>},
     {30025, "GameEditorRequestPlanetUnitDetailsPacketClass", &Make<GameEditorRequestPlanetUnitDetailsPacketClass>},
     {30027, "GameEditorSaveSectorPacketClass", &Make<GameEditorSaveSectorPacketClass>},
+    {149, "ClientChatRequestPacketClass", &Make<ClientChatRequestPacketClass>},
+    {150, "ClientChatListPacketClass", &Make<ClientChatListPacketClass>},
+    {151, "ClientChatEventPacketClass", &Make<ClientChatEventPacketClass>},
+    {152, "ClientChatErrorPacketClass", &Make<ClientChatErrorPacketClass>},
+    {153, "ChatBasicRequestPacketClass", &Make<ChatBasicRequestPacketClass>},
+    {154, "ChatProxyLoginPacketClass", &Make<ChatProxyLoginPacketClass>},
+    {155, "ChatProxyRequestPacketClass", &Make<ChatProxyRequestPacketClass>},
+    {156, "ChatProxyResponsePacketClass", &Make<ChatProxyResponsePacketClass>},
+    {157, "ChatProxyResponseListPacketClass", &Make<ChatProxyResponseListPacketClass>},
+    {158, "ChatProxyEventPacketClass", &Make<ChatProxyEventPacketClass>},
+    {159, "GroupServerLoginPacketClass", &Make<GroupServerLoginPacketClass>},
+    {160, "GroupServerRequestPacketClass", &Make<GroupServerRequestPacketClass>},
+    {161, "GroupServerResponsePacketClass", &Make<GroupServerResponsePacketClass>},
+    {162, "GroupServerCreatePacketClass", &Make<GroupServerCreatePacketClass>},
+    {163, "GroupServerUpdatePacketClass", &Make<GroupServerUpdatePacketClass>},
+    {164, "NameDecalPacketClass", &Make<NameDecalPacketClass>},
+    {165, "ShipNameValidatePacketClass", &Make<ShipNameValidatePacketClass>},
+    {166, "SubPartsPacket", &Make<SubPartsPacket>},
+    {167, "FindPlayerRequestPacketClass", &Make<FindPlayerRequestPacketClass>},
+    {168, "FindPlayerResponsePacketClass", &Make<FindPlayerResponsePacketClass>},
+    {169, "NoteListPacketClass", &Make<NoteListPacketClass>},
+    {170, "NoteContentPacketClass", &Make<NoteContentPacketClass>},
+    {171, "LogoffRequestPacketClass", nullptr},
+    {172, "LogoffConfirmationPacketClass", nullptr},
+    {173, "LogoffConfirmation2PacketClass", nullptr},
+    {174, "CTARequestPacketClass", &Make<CTARequestPacketClass>},
+    {175, "CTAResponsePacketClass", &Make<CTAResponsePacketClass>},
+    {176, "ConfirmedActionOfferPacketClass", &Make<ConfirmedActionOfferPacketClass>},
+    {177, "ConfirmedActionTimeoutPacketClass", &Make<ConfirmedActionTimeoutPacketClass>},
+    {178, "ConfirmedActionResponsePacketClass", &Make<ConfirmedActionResponsePacketClass>},
+    {179, "GuildPlayerOnlinePacket", &Make<GuildPlayerOnlinePacket>},
+    {180, "GuildAdjustContribPacket", &Make<GuildAdjustContribPacket>},
+    {181, "GuildStatusUpdatePacket", &Make<GuildStatusUpdatePacket>},
+    {182, "GuildBeginCreationPacket", &Make<GuildBeginCreationPacket>},
+    {183, "GuildLeaderAcceptClientPacket", &Make<GuildLeaderAcceptClientPacket>},
+    {184, "GuildLeaderAcceptSectorPacket", &Make<GuildLeaderAcceptSectorPacket>},
+    {185, "GuildRecruitConfirmGuildPacket", &Make<GuildRecruitConfirmGuildPacket>},
+    {186, "GuildRecruitConfirmSectorPacket", &Make<GuildRecruitConfirmSectorPacket>},
+    {187, "GuildRecruitAcceptClientPacket", &Make<GuildRecruitAcceptClientPacket>},
+    {188, "GuildRecruitAcceptSectorPacket", &Make<GuildRecruitAcceptSectorPacket>},
+    {189, "GuildSimpleGuildSectorPacket", &Make<GuildSimpleGuildSectorPacket>},
+    {190, "GuildSimpleSectorClientPacket", &Make<GuildSimpleSectorClientPacket>},
+    {191, "GuildSimpleClientSectorPacket", &Make<GuildSimpleClientSectorPacket>},
+    {192, "GuildSimpleSectorGuildPacket", &Make<GuildSimpleSectorGuildPacket>},
+    {193, "GuildMessageGuildPacket", &Make<GuildMessageGuildPacket>},
+    {194, "GuildMessageSectorPacket", &Make<GuildMessageSectorPacket>},
+    {195, "GuildGMRenameConfirmGuildPacket", &Make<GuildGMRenameConfirmGuildPacket>},
+    {196, "GuildGMRenameConfirmSectorPacket", &Make<GuildGMRenameConfirmSectorPacket>},
+    {197, "GuildGMRenameAcceptSectorPacket", &Make<GuildGMRenameAcceptSectorPacket>},
+    {198, "GuildDeletePlayerPacket", &Make<GuildDeletePlayerPacket>},
+    {199, "GuildPlayerInfoDeletedPacket", &Make<GuildPlayerInfoDeletedPacket>},
+    {200, "GPSRequestPacketClass", nullptr},
+    {201, "GPSResponsePacketClass", nullptr},
+    {202, "DirLockRequestPacketClass", nullptr},
+    {203, "DirLockResponseGlobalPacketClass", nullptr},
+    {204, "DirLockResponseSectorPacketClass", nullptr},
+    {205, "DirLockReleasePacketClass", nullptr},
+    {206, "GlobalLockRequestPacketClass", nullptr},
+    {207, "GlobalLockResponsePacketClass", nullptr},
+    {208, "GlobalLockReleasePacketClass", nullptr},
+    {209, "GlobalContainerRequestPacketClass", nullptr},
+    {210, "GlobalContainerResponsePacketClass", nullptr},
+    {5000, "TaskHelloPacketClass", nullptr},
+    {5001, "SectorHelloPacketClass", nullptr},
+    {5002, "TaskStartPacketClass", nullptr},
+    {5003, "TaskStopPacketClass", nullptr},
+    {5004, "TaskRequestPacketClass", nullptr},
+    {5005, "TaskPingPacketClass", nullptr},
+    {5006, "TaskPongPacketClass", nullptr},
+    {5009, "PlayerStatusPacketClass", nullptr},
+    {5010, "SectorListPacketClass", nullptr},
+    {5011, "RequestSectorListPacketClass", nullptr},
+    {30000, "GameEditorLoginPacketClass", nullptr},
+    {30001, "GameEditorLogoutPacketClass", nullptr},
+    {30005, "GameEditorRequestKeyValuesPacketClass", nullptr},
+    {30006, "GameEditorCancelKeyValuesPacketClass", nullptr},
+    {30008, "GameEditorModifyKeyValuesPacketClass", nullptr},
+    {30009, "GameEditorDeletePacketClass", nullptr},
+    {30010, "GameEditorMovePacketClass", nullptr},
+    {30012, "GameEditorRequestTemplateListPacketClass", nullptr},
+    {30014, "GameEditorCreateEmptyPacketClass", nullptr},
+    {30015, "GameEditorCreateCancelPacketClass", nullptr},
+    {30016, "GameEditorCreateFinalPacketClass", nullptr},
+    {30017, "GameEditorRequestSpawnDefaultsPacketClass", nullptr},
+    {30021, "GameEditorClonePacketClass", nullptr},
+    {30023, "GameEditorRequestPlanetUnitTypesPacketClass", nullptr},
+    {30025, "GameEditorRequestPlanetUnitDetailsPacketClass", nullptr},
+    {30027, "GameEditorSaveSectorPacketClass", nullptr},
 };
 
 static_assert(std::size(Packet_Types) == 235);

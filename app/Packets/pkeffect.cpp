@@ -34,7 +34,7 @@ std::unique_ptr<RawPacketClass> ObjectEffectPacketClass::Build_Raw_Packet() {
 }
 
 bool ObjectEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Object_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Object_Effect);
 }
 
 int32_t ObjectEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -71,7 +71,7 @@ std::unique_ptr<RawPacketClass> PointEffectPacketClass::Build_Raw_Packet() {
 }
 
 bool PointEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Point_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Point_Effect);
 }
 
 int32_t PointEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -142,7 +142,7 @@ void ObjectToObjectEffectPacketClass::Write_Middle(RawPacketClass& raw) const {
 }
 
 bool ObjectToObjectEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Object_To_Object_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Object_To_Object_Effect);
 }
 
 int32_t ObjectToObjectEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -179,7 +179,7 @@ void ObjectToObjectDurationLinkedEffectPacketClass::Write_Middle(RawPacketClass&
 }
 
 bool ObjectToObjectDurationLinkedEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Object_To_Object_Duration_Linked_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Object_To_Object_Duration_Linked_Effect);
 }
 
 int32_t ObjectToObjectDurationLinkedEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -216,7 +216,7 @@ void ObjectToEffectEffectPacketClass::Write_Middle(RawPacketClass& raw) const {
 }
 
 bool ObjectToEffectEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Object_To_Effect_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Object_To_Effect_Effect);
 }
 
 int32_t ObjectToEffectEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -245,7 +245,7 @@ void ObjectToPointEffectPacketClass::Write_Middle(RawPacketClass& raw) const {
 }
 
 bool ObjectToPointEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Object_To_Point_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Object_To_Point_Effect);
 }
 
 int32_t ObjectToPointEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -269,7 +269,7 @@ std::unique_ptr<RawPacketClass> RemoveEffectPacketClass::Build_Raw_Packet() {
 }
 
 bool RemoveEffectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Remove_Effect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Remove_Effect);
 }
 
 int32_t RemoveEffectPacketClass::Describe(char* buffer, int32_t size) {
@@ -323,7 +323,7 @@ std::unique_ptr<RawPacketClass> ColorizationPacketClass::Build_Raw_Packet() {
 }
 
 bool ColorizationPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Colorization);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Colorization);
 }
 
 int32_t ColorizationPacketClass::Describe(char* buffer, int32_t size) {

@@ -37,7 +37,7 @@ int32_t ServerReadyPacketClass::Describe(char* buffer, int32_t size) {
 // ---- Client_Redirect ----
 
 bool ClientRedirectPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Client_Redirect);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Client_Redirect);
 }
 
 int32_t ClientRedirectPacketClass::Describe(char* buffer, int32_t size) {
@@ -72,7 +72,7 @@ std::unique_ptr<RawPacketClass> ServerHandoffPacketClass::Build_Raw_Packet() {
 }
 
 bool ServerHandoffPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Server_Handoff);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Server_Handoff);
 }
 
 int32_t ServerHandoffPacketClass::Describe(char* buffer, int32_t size) {

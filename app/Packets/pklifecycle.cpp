@@ -73,7 +73,7 @@ std::unique_ptr<RawPacketClass> CreatePacketClass::Build_Raw_Packet() {
 }
 
 bool CreatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Create);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Create);
 }
 
 int32_t CreatePacketClass::Describe(char* buffer, int32_t size) {
@@ -94,7 +94,7 @@ std::unique_ptr<RawPacketClass> StartPacketClass::Build_Raw_Packet() {
 }
 
 bool StartPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Start);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Start);
 }
 
 int32_t StartPacketClass::Describe(char* buffer, int32_t size) {
@@ -113,7 +113,7 @@ std::unique_ptr<RawPacketClass> RemovePacketClass::Build_Raw_Packet() {
 }
 
 bool RemovePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Remove);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Remove);
 }
 
 int32_t RemovePacketClass::Describe(char* buffer, int32_t size) {
@@ -142,7 +142,7 @@ std::unique_ptr<RawPacketClass> LogoffConfirmationPacketClass::Build_Raw_Packet(
 }
 
 bool LogoffConfirmationPacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Logoff_Confirmation);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Logoff_Confirmation);
 }
 
 int32_t LogoffConfirmationPacketClass::Describe(char* buffer, int32_t size) {

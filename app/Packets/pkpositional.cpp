@@ -44,7 +44,7 @@ void SimplePositionalUpdatePacketClass::Write_Fields(RawPacketClass& raw) {
 }
 
 bool SimplePositionalUpdatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Simple_Positional_Update);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Simple_Positional_Update);
 }
 
 int32_t SimplePositionalUpdatePacketClass::Describe(char* buffer, int32_t size) {
@@ -72,7 +72,7 @@ void ComponentPositionalUpdatePacketClass::Write_Fields(RawPacketClass& raw) {
 }
 
 bool ComponentPositionalUpdatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Component_Positional_Update);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Component_Positional_Update);
 }
 
 int32_t ComponentPositionalUpdatePacketClass::Describe(char* buffer, int32_t size) {
@@ -149,7 +149,7 @@ bool AdvancedPositionalUpdatePacketClass::Is_Moving() const {
 }
 
 bool AdvancedPositionalUpdatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Advanced_Positional_Update);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Advanced_Positional_Update);
 }
 
 int32_t AdvancedPositionalUpdatePacketClass::Describe(char* buffer, int32_t size) {
@@ -198,7 +198,7 @@ std::unique_ptr<RawPacketClass> PlanetPositionalUpdatePacketClass::Build_Raw_Pac
 }
 
 bool PlanetPositionalUpdatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Planet_Positional_Update);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Planet_Positional_Update);
 }
 
 int32_t PlanetPositionalUpdatePacketClass::Describe(char* buffer, int32_t size) {
@@ -227,7 +227,7 @@ std::unique_ptr<RawPacketClass> ConstantPositionalUpdatePacketClass::Build_Raw_P
 }
 
 bool ConstantPositionalUpdatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Constant_Positional_Update);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Constant_Positional_Update);
 }
 
 int32_t ConstantPositionalUpdatePacketClass::Describe(char* buffer, int32_t size) {
@@ -253,7 +253,7 @@ std::unique_ptr<RawPacketClass> FormationPositionalUpdatePacketClass::Build_Raw_
 }
 
 bool FormationPositionalUpdatePacketClass::Process_Packet(PacketSessionClass* instance) {
-  return Hand_To_Session(instance, *this, &PacketSessionClass::On_Formation_Positional_Update);
+  return pkfield::Hand_To(instance, *this, &PacketSessionClass::On_Formation_Positional_Update);
 }
 
 int32_t FormationPositionalUpdatePacketClass::Describe(char* buffer, int32_t size) {
