@@ -2,7 +2,11 @@
 // the session drops the message and goes on draining its connection.
 
 #include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkglobal.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pktalktree.h"
+#include "app/Packets/pkverb.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -57,6 +61,46 @@ bool CreateCharacterPacketClass::Process_Server_Request(void*) {
 }
 
 bool DeleteCharacterPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool IncapacitanceDetailsRequestPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool IncapacitanceDistressBeaconPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestRescuePacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TriggerEmotePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool UseInventoryItemPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatstreamPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool VerbRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool SelectTalkTreePacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }
