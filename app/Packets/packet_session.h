@@ -41,8 +41,7 @@ class PacketSessionClass {
   // The account's five character slots and its galaxies (type 107).
   virtual void On_Character_List(const AvatarListPacketClass& message);
 
-  // Jobs, emotes, camera control, incapacitance, avatar descriptions, spoken chat, verbs, talk trees,
-  // found members and lounge characters.
+  // Jobs, emotes, camera, incapacitance, avatar descriptions, spoken chat, verbs, talk trees, lounge.
   virtual void On_Job_List(const JobListPacketClass& message);                  // type 133
   virtual void On_Job_Description(const JobDescriptionPacketClass& message);    // type 134
   virtual void On_Job_Delete(const JobDeletePacketClass& message);              // type 135
