@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "packet_bytes.h"
-#include "social_session_recorder.h"
+#include "interaction_session_recorder.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_capture.h"
 
@@ -136,7 +136,7 @@ TEST(ChatStreamPacketTest, MessageChatstreamReadsItsLine) {
   EXPECT_EQ(Wire_Bytes(*back), wire);
   EXPECT_EQ(Describe_Of(*back), "Message_String {Chatsize=" + std::to_string(stream.size()) +
                                     " ChatString=Hi there ShipID=-7 Color=3}");
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"chat -7"});
 
@@ -176,7 +176,7 @@ TEST(ChatStreamPacketTest, AvatarDescriptionIs243Bytes) {
   EXPECT_EQ(back->Get_Channel(), -1);
   EXPECT_EQ(Wire_Bytes(*back), wire);
   EXPECT_EQ(Describe_Of(*back), "Avatar Description {GameID=16909060 AvatarName=Oren}");
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"avatar 16909060"});
 

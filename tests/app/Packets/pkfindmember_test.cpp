@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "packet_bytes.h"
-#include "social_session_recorder.h"
+#include "interaction_session_recorder.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_capture.h"
 
@@ -30,7 +30,7 @@ TEST(FindMemberPacketTest, MembersAreNetworkOrderBlocks) {
   EXPECT_EQ(back->Get_Priority(), -127);
   EXPECT_EQ(Wire_Bytes(*back), wire);
   EXPECT_EQ(Describe_Of(*back), "FindMember {NumPlayers=2}");
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"members 2"});
 
@@ -111,7 +111,7 @@ TEST(FindMemberPacketTest, LoungeListsAreSizedToTheirCounts) {
   EXPECT_EQ(back->Get_Payload_Size(), 16 + 2 * 28 + 16);
   EXPECT_EQ(Wire_Bytes(*back), all_wire);
 
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"lounge 0"});
 }

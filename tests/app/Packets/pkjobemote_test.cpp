@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "packet_bytes.h"
-#include "social_session_recorder.h"
+#include "interaction_session_recorder.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_capture.h"
 
@@ -61,7 +61,7 @@ TEST(JobEmotePacketTest, JobListReadsAndWritesEveryJob) {
   EXPECT_TRUE(back->Jobs.empty());
   EXPECT_EQ(back->Get_Payload_Size(), 4);
 
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"jobs 0"});
 }
@@ -105,7 +105,7 @@ TEST(JobEmotePacketTest, JobDescriptionDeleteAndReply) {
     }
   }
 
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(description->Process_Packet(&session));
   EXPECT_TRUE(deletion->Process_Packet(&session));
   EXPECT_EQ(session.Calls, (std::vector<std::string>{"job Salvage", "job delete 10000"}));
@@ -127,7 +127,7 @@ TEST(JobEmotePacketTest, EmotesKeepEachFieldsByteOrder) {
   ASSERT_NE(notify, nullptr);
   EXPECT_EQ(notify->Get_Channel(), -1);
   EXPECT_EQ(Wire_Bytes(*notify), notify_wire);
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(notify->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"emote 3"});
 
@@ -150,7 +150,7 @@ TEST(JobEmotePacketTest, CameraControlIsBigEndianAndStartsUnread) {
   EXPECT_EQ(back->Get_Channel(), -1);
   EXPECT_EQ(Wire_Bytes(*back), wire);
   EXPECT_EQ(Describe_Of(*back), "CameraControl { Message=5 GameID=-2}");
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"camera 5"});
 
@@ -241,7 +241,7 @@ TEST(JobEmotePacketTest, IncapacitanceDetailsCarryTheAvatarAndTexts) {
   EXPECT_EQ(Wire_Bytes(*rescued), confirmation_wire);
   EXPECT_EQ(Describe_Of(*rescued), "Incapacitance Rescue Confirmation");
 
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_TRUE(rescued->Process_Packet(&session));
   EXPECT_EQ(session.Calls, (std::vector<std::string>{"details Vessa", "rescued You have been towed"}));

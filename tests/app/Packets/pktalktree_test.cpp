@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "packet_bytes.h"
-#include "social_session_recorder.h"
+#include "interaction_session_recorder.h"
 #include "tests/support/report_capture.h"
 
 namespace talk_tree_test {
@@ -41,7 +41,7 @@ TEST(TalkTreePacketTest, StepWithResponsesReadsAndWritesBack) {
   EXPECT_EQ(back->Get_Payload_Size(), 15 + 10 + 3 + (6 + 5) + (5 + 5));
   EXPECT_EQ(Wire_Bytes(*back), wire);
   EXPECT_EQ(Describe_Of(*back), "TalkTreePacket {NumResponses=2 NPCSay=Welcome aboard. NPCSoundFileNamenpc_01.mp3}");
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"talk Welcome aboard."});
 }
@@ -105,7 +105,7 @@ TEST(TalkTreePacketTest, ActionAndSelection) {
   EXPECT_EQ(action->Action, 258);
   EXPECT_EQ(Wire_Bytes(*action), action_wire);
   EXPECT_EQ(Describe_Of(*action), "TalkTreeActionPacket {Action=258}");
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(action->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"talk action 258"});
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "packet_bytes.h"
-#include "social_session_recorder.h"
+#include "interaction_session_recorder.h"
 #include "tests/support/report_capture.h"
 
 namespace verb_test {
@@ -57,7 +57,7 @@ TEST(VerbPacketTest, ListIsASortedSet) {
   EXPECT_EQ(*back->Verbs.begin(), static_cast<int32_t>(0x80000000u));
   EXPECT_EQ(Describe_Of(*back), "VerbList { GameID=1 Verbs=unknown Land  }");
 
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"verbs 2"});
 }
@@ -100,7 +100,7 @@ TEST(VerbPacketTest, UpdateReadsDropsThenAdds) {
   Put_BE32(expected, 1);
   Put_LE32(expected, Verb(13, 0xFFFF));
   EXPECT_EQ(Payload_Of(Wire_Bytes(*back)), expected);
-  SocialSessionRecorder session;
+  InteractionSessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));
   EXPECT_EQ(session.Calls, std::vector<std::string>{"verb update 2 1"});
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "packet_bytes.h"
-#include "social_session_recorder.h"
+#include "interaction_session_recorder.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_capture.h"
 

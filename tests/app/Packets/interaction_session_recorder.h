@@ -13,7 +13,7 @@
 #include "app/Packets/pktalktree.h"
 #include "app/Packets/pkverb.h"
 
-struct SocialSessionRecorder : PacketSessionClass {
+struct InteractionSessionRecorder : PacketSessionClass {
   void On_Job_List(const JobListPacketClass& m) override { Note("jobs " + std::to_string(m.Jobs.size())); }
   void On_Job_Description(const JobDescriptionPacketClass& m) override { Note("job " + m.Title); }
   void On_Job_Delete(const JobDeletePacketClass& m) override { Note("job delete " + std::to_string(m.JobID)); }
