@@ -7,6 +7,7 @@
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkchatproxy.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkconfirm_cta_group.h"
@@ -16,6 +17,7 @@
 #include "app/Packets/pkguild.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
+#include "app/Packets/pkjobemote.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pknavigation.h"
@@ -24,8 +26,10 @@
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktalktree.h"
 #include "app/Packets/pktask.h"
 #include "app/Packets/pktime.h"
+#include "app/Packets/pkverb.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -591,6 +595,46 @@ bool FindPlayerRequestPacketClass::Process_Packet(PacketSessionClass*) {
 }
 
 bool FindPlayerResponsePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool IncapacitanceDetailsRequestPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool IncapacitanceDistressBeaconPacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool RequestRescuePacket::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool TriggerEmotePacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool UseInventoryItemPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool ChatstreamPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool VerbRequestPacketClass::Process_Packet(PacketSessionClass*) {
+  G_ASSERT(0);
+  return true;
+}
+
+bool SelectTalkTreePacketClass::Process_Packet(PacketSessionClass*) {
   G_ASSERT(0);
   return true;
 }

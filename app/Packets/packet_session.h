@@ -93,6 +93,22 @@ class NameDecalPacketClass;
 class SubPartsPacket;
 class NoteListPacketClass;
 class NoteContentPacketClass;
+class JobListPacketClass;
+class JobDescriptionPacketClass;
+class JobDeletePacketClass;
+class JobAcceptReplyPacketClass;
+class NotifyEmotePacketClass;
+class CameraControlPacketClass;
+class IncapacitanceDetailsPacket;
+class IncapacitanceRescueConfirmationPacket;
+class AvatarDescPacketClass;
+class MessageChatstreamPacketClass;
+class VerbListPacketClass;
+class VerbUpdatePacketClass;
+class TalkTreePacketClass;
+class TalkTreeActionPacketClass;
+class FindMemberPacketClass;
+class LoungeNPCPacketClass;
 
 class PacketSessionClass {
  public:
@@ -214,4 +230,22 @@ class PacketSessionClass {
   virtual void On_Sub_Parts(const SubPartsPacket& message);                                  // type 166
   virtual void On_Note_List(const NoteListPacketClass& message);                             // type 169
   virtual void On_Note_Content(const NoteContentPacketClass& message);                       // type 170
+
+  // Jobs, emotes, camera, incapacitance, avatar descriptions, spoken chat, verbs, talk trees, lounge.
+  virtual void On_Job_List(const JobListPacketClass& message);                  // type 133
+  virtual void On_Job_Description(const JobDescriptionPacketClass& message);    // type 134
+  virtual void On_Job_Delete(const JobDeletePacketClass& message);              // type 135
+  virtual void On_Job_Accept_Reply(const JobAcceptReplyPacketClass& message);   // type 136
+  virtual void On_Notify_Emote(const NotifyEmotePacketClass& message);          // type 148
+  virtual void On_Camera_Control(const CameraControlPacketClass& message);      // type 132
+  virtual void On_Incapacitance_Details(const IncapacitanceDetailsPacket& message);  // type 130
+  virtual void On_Rescue_Confirmation(const IncapacitanceRescueConfirmationPacket& message);  // type 131
+  virtual void On_Avatar_Desc(const AvatarDescPacketClass& message);            // type 92
+  virtual void On_Message_Chatstream(const MessageChatstreamPacketClass& message);  // type 91
+  virtual void On_Verb_List(const VerbListPacketClass& message);                // type 87
+  virtual void On_Verb_Update(const VerbUpdatePacketClass& message);            // type 88
+  virtual void On_Talk_Tree(const TalkTreePacketClass& message);                // type 80
+  virtual void On_Talk_Tree_Action(const TalkTreeActionPacketClass& message);   // type 82
+  virtual void On_Find_Member(const FindMemberPacketClass& message);            // type 79
+  virtual void On_Lounge_NPC(const LoungeNPCPacketClass& message);              // type 78
 };

@@ -10,16 +10,19 @@
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkchatproxy.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkeffect.h"
+#include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkgadget.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkguild.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkitem.h"
+#include "app/Packets/pkjobemote.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pkmessageline.h"
@@ -30,8 +33,10 @@
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktalktree.h"
 #include "app/Packets/pktask.h"
 #include "app/Packets/pktime.h"
+#include "app/Packets/pkverb.h"
 #include "app/Packets/pkversion.h"
 #include "base/report/debug_report.h"
 
@@ -216,6 +221,28 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {90, "ChatstreamPacketClass", nullptr},
     {91, "MessageChatstreamPacketClass", nullptr},
     {92, "AvatarDescPacketClass", nullptr},
+    {70, "CreateAttachmentPacketClass", nullptr},
+    {71, "ModeRequestPacketClass", nullptr},
+    {72, "ModeChangePacketClass", nullptr},
+    {74, "StarbaseRequestPacketClass", nullptr},
+    {75, "StarbaseSetPacketClass", nullptr},
+    {76, "StarbaseTowPacketClass", nullptr},
+    {77, "RequestSkillStringsPacketClass", nullptr},
+    {78, "LoungeNPCPacketClass", &Make<LoungeNPCPacketClass>},
+    {79, "FindMemberPacketClass", &Make<FindMemberPacketClass>},
+    {80, "TalkTreePacketClass", &Make<TalkTreePacketClass>},
+    {81, "SelectTalkTreePacketClass", &Make<SelectTalkTreePacketClass>},
+    {82, "TalkTreeActionPacketClass", &Make<TalkTreeActionPacketClass>},
+    {83, "SkillPacketClass", nullptr},
+    {84, "AbilityPacketClass", nullptr},
+    {85, "HullUpgradePacketClass", nullptr},
+    {86, "VerbRequestPacketClass", &Make<VerbRequestPacketClass>},
+    {87, "VerbListPacketClass", &Make<VerbListPacketClass>},
+    {88, "VerbUpdatePacketClass", &Make<VerbUpdatePacketClass>},
+    {89, "UseInventoryItemPacketClass", &Make<UseInventoryItemPacketClass>},
+    {90, "ChatstreamPacketClass", &Make<ChatstreamPacketClass>},
+    {91, "MessageChatstreamPacketClass", &Make<MessageChatstreamPacketClass>},
+    {92, "AvatarDescPacketClass", &Make<AvatarDescPacketClass>},
     {93, "DialogPacketClass", nullptr},
     {94, "BroadcastPacketClass", nullptr},
     {95, "DamagePacketClass", &Make<DamagePacketClass>},
@@ -282,6 +309,42 @@ constexpr PacketTypeEntry Packet_Types[] = {
     {146, "StarbaseAvatarRoomUpdatePacketClass", &Make<StarbaseAvatarRoomUpdatePacketClass>},
     {147, "TriggerEmotePacketClass", nullptr},
     {148, "NotifyEmotePacketClass", nullptr},
+    {113, "ManufactureCategoryRequestPacketClass", nullptr},
+    {114, "ManufactureCategoryPacketClass", nullptr},
+    {115, "ManufactureSetItemPacketClass", nullptr},
+    {116, "RefinerySetItemPacketClass", nullptr},
+    {117, "ManufactureSetSlotPacketClass", nullptr},
+    {118, "ManufactureActionPacketClass", nullptr},
+    {119, "ManufactureSetPacketClass", nullptr},
+    {120, "MissionForfeitPacketClass", nullptr},
+    {121, "MissionDismissPacketClass", nullptr},
+    {122, "PetitionStuckPacketClass", nullptr},
+    {123, "PlayerObjectRelationshipPacket", nullptr},
+    {124, "PlayerObjectReactionUpdatePacket", nullptr},
+    {125, "PlayerObjectIsAttackingUpdatePacket", nullptr},
+    {126, "LootHulkPermissionPacketClass", nullptr},
+    {127, "IncapacitanceDetailsRequestPacket", &Make<IncapacitanceDetailsRequestPacket>},
+    {128, "IncapacitanceDistressBeaconPacket", &Make<IncapacitanceDistressBeaconPacket>},
+    {129, "RequestRescuePacket", &Make<RequestRescuePacket>},
+    {130, "IncapacitanceDetailsPacket", &Make<IncapacitanceDetailsPacket>},
+    {131, "IncapacitanceRescueConfirmationPacket", &Make<IncapacitanceRescueConfirmationPacket>},
+    {132, "CameraControlPacketClass", &Make<CameraControlPacketClass>},
+    {133, "JobListPacketClass", &Make<JobListPacketClass>},
+    {134, "JobDescriptionPacketClass", &Make<JobDescriptionPacketClass>},
+    {135, "JobDeletePacketClass", &Make<JobDeletePacketClass>},
+    {136, "JobAcceptReplyPacketClass", &Make<JobAcceptReplyPacketClass>},
+    {137, "GalaxyMapPacketClass", nullptr},
+    {138, "GalaxyMapRequestPacketClass", nullptr},
+    {139, "NavigationPacketClass", nullptr},
+    {140, "NavDeletePacketClass", nullptr},
+    {141, "WarpPacketClass", nullptr},
+    {142, "WarpIndexPacketClass", nullptr},
+    {143, "StarbaseAvatarChangePacketClass", nullptr},
+    {144, "StarbaseAvatarUpdatePacketClass", nullptr},
+    {145, "StarbaseRoomChangePacketClass", nullptr},
+    {146, "StarbaseAvatarRoomUpdatePacketClass", nullptr},
+    {147, "TriggerEmotePacketClass", &Make<TriggerEmotePacketClass>},
+    {148, "NotifyEmotePacketClass", &Make<NotifyEmotePacketClass>},
     {149, "ClientChatRequestPacketClass", nullptr},
     {150, "ClientChatListPacketClass", nullptr},
     {151, "ClientChatEventPacketClass", nullptr},
