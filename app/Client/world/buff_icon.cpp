@@ -60,7 +60,9 @@ void BuffIconClass::Update() {
   const int64_t remaining = (RemovalTime != 0 && RemovalTime >= now) ? RemovalTime - now : 0;
   if (FadeTime > Phase) {
     Phase += dt;
-    if (Phase > FadeTime) {
+    // A fade that lands exactly on its end is over as well, so it cannot come back once the pulse
+    // angle wraps below it.
+    if (Phase >= FadeTime) {
       FadeTime = Phase = 0.0f;
       Set_Object_State(1.0f);
     } else {

@@ -89,6 +89,9 @@ void ProjectedDecalManagerClass::Setup_Generator(DecalGeneratorClass* generator,
   const Vector3& u = proj_decal.Direction;
   if (REPORT_IF(!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z) || u.Length2() == 0.0f)) return;
   const ProjectedDecalAsset& asset = ProjectedDecalAssetTable[size_t(proj_decal.ProjDecalAssetID)];
+  // A kind without a size (reported at load) or a request of scale 0 has no projection.
+  const float h = proj_decal.Scale * asset.BaseSize * 0.5f;
+  if (REPORT_IF(!(h > 0.0f) || !std::isfinite(h))) return;
 
   const SphereClass& sphere = object->Get_Bounding_Sphere();
   const Vector3 c = sphere.Center;
@@ -104,7 +107,6 @@ void ProjectedDecalManagerClass::Setup_Generator(DecalGeneratorClass* generator,
   const Matrix3x4 frame(Vector4(x.x, y.x, u.x, p.x), Vector4(x.y, y.y, u.y, p.y), Vector4(x.z, y.z, u.z, p.z));
   generator->Set_Transform(frame);
 
-  const float h = proj_decal.Scale * asset.BaseSize * 0.5f;
   generator->Set_Ortho_Projection(-h, h, -h, h, r * 0.5f, 2.0f * r);
 
   MaterialPassClass* pass = generator->Get_Material();

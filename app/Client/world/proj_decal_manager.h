@@ -46,7 +46,7 @@ class ProjectedDecalManagerClass {
   // Replaces the table with the kinds of the file.
   void Load(const char* ini_name);
   // Aims and dresses the generator for the request on the object; a request outside the table, a
-  // missing generator or object, or an unusable direction is reported and leaves the generator as it was.
+  // missing generator or object, an unusable direction, or a size that is not above 0 is reported and leaves the generator as it was.
   void Setup_Generator(DecalGeneratorClass* generator, const ProjDecalStruct& proj_decal, RenderObjClass* object) const;
 
   int Kind_Count() const { return int(ProjectedDecalAssetTable.size()); }
