@@ -2,6 +2,8 @@
 
 #include "base/report/debug_report.h"
 
+#include "base/report/debug_report.h"
+
 void PacketSessionClass::On_Version_Response(int32_t status) {
   DEBUG_WARN("packet", "version response %d reached a session that does not handle it", status);
 }
@@ -74,6 +76,8 @@ void PacketSessionClass::On_Item_Base(const ItemBasePacketClass&) {
 
 void PacketSessionClass::On_Change_Base_Asset(const ChangeBaseAssetPacketClass&) {
   DEBUG_WARN("packet", "base asset change reached a session that does not handle it");
+}
+
 // ---- Sector session ----
 
 void PacketSessionClass::On_Client_Redirect(const ClientRedirectPacketClass&) {
@@ -158,6 +162,8 @@ void PacketSessionClass::On_Remove(const RemovePacketClass&) {
 
 void PacketSessionClass::On_Logoff_Confirmation(const LogoffConfirmationPacketClass&) {
   DEBUG_WARN("packet", "logoff confirmation reached a session that does not handle it");
+}
+
 // Sector set-up, view modes, starbases, render states, clock exchange, dialogs and aux data.
 
 void PacketSessionClass::On_Starbase_Set(const StarbaseSetPacketClass&) {
@@ -242,6 +248,8 @@ void PacketSessionClass::On_Aux_Data(const AuxDataPacketClass&) {
 
 void PacketSessionClass::On_Aux_Data_Player_Var(const AuxDataPlayerVarPacketClass&) {
   DEBUG_WARN("packet", "player-variable aux data reached a session that does not handle it");
+}
+
 // ---- gadgets, message lines, starbase avatars, warps, navigation, galaxy map ----
 
 void PacketSessionClass::On_Gadget(const GadgetPacketClass&) {
@@ -286,6 +294,8 @@ void PacketSessionClass::On_Nav_Delete(const NavDeletePacketClass&) {
 
 void PacketSessionClass::On_Galaxy_Map(const GalaxyMapPacketClass&) {
   DEBUG_WARN("packet", "galaxy-map data reached a session that does not handle it");
+}
+
 // Guilds, confirmed actions and groups, chat, notes, sub-parts and decals.
 
 void PacketSessionClass::On_Guild_Recruit_Confirm(const GuildRecruitConfirmSectorPacket&) {
@@ -346,6 +356,8 @@ void PacketSessionClass::On_Note_List(const NoteListPacketClass&) {
 
 void PacketSessionClass::On_Note_Content(const NoteContentPacketClass&) {
   DEBUG_WARN("packet", "note content reached a session that does not handle it");
+}
+
 void PacketSessionClass::On_Job_List(const JobListPacketClass&) {
   DEBUG_WARN("packet", "job list reached a session that does not handle it");
 }
