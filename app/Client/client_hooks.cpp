@@ -8,6 +8,7 @@
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/world/rs_track.h"
 #include "app/Common/connect.h"
 #include "app/Common/item_info.h"
 #include "app/Common/net_transports.h"
@@ -75,8 +76,9 @@ void Install_Kernel_Hooks() {
 //  - the kernel's view of the device and the asset manager;
 //  - the connection factory's transports and wrappers;
 //  - the interface: what the character view asks of its task, and the character view's avatar figures;
-//  - the client's mesh tables.
-constexpr std::array<ClientHookStep, 29> STEPS = {{
+//  - the client's mesh tables;
+//  - the interface meshes' render-state tracks.
+constexpr std::array<ClientHookStep, 30> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -115,6 +117,7 @@ constexpr std::array<ClientHookStep, 29> STEPS = {{
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
     {"avatar figures", &Install_Avatar_Figures, &Remove_Avatar_Figures},
     {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
+    {"render-state tracks", &Install_Render_State_Track_Hooks, &Remove_Render_State_Track_Hooks},
 }};
 
 }  // namespace
@@ -152,7 +155,8 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
   static const std::array tables = {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
-      Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Client_Library_Hook_Slots(),
+      Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
+      Client_Library_Hook_Slots(),
   };
   return tables;
 }
