@@ -378,7 +378,7 @@ RenderStateListTableClass::~RenderStateListTableClass() { Release_All(); }
 bool RenderStateListTableClass::Load(const char* file_name) {
   INIClass ini;
   if (file_name == nullptr || !ini.Load_File(file_name)) {
-    FAIL_IF(!"render-state definition file missing or empty");
+    Fail_If_Reported("render-state definition file missing or empty", TESS_SOURCE_NAME, __LINE__);
     return false;
   }
   return Load(ini);
@@ -405,7 +405,7 @@ RenderStateListClass* RenderStateListTableClass::Create_For_Object(const char* n
   if (name == nullptr || name[0] == 0) return nullptr;
   const std::string file = std::string(name) + ".Q3D";
   if (file.size() > size_t(RS_MAX_TEXT)) {
-    FAIL_IF(!"model name too long for a render-state list");
+    Fail_If_Reported("model name too long for a render-state list", TESS_SOURCE_NAME, __LINE__);
     return nullptr;
   }
   const size_t n = Lists.size();

@@ -364,7 +364,7 @@ void RenderStateTrackClass::Refresh_Sub_Object_Transforms() {
 
 const SphereClass& RenderStateTrackClass::Get_Bounding_Sphere() const {
   if (Wrapped == nullptr) {
-    FAIL_IF(!"primary");
+    Fail_If_Reported("!primary", TESS_SOURCE_NAME, __LINE__);
     return ZERO_SPHERE;
   }
   return Wrapped->Get_Bounding_Sphere();
