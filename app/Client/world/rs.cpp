@@ -109,8 +109,10 @@ void RenderStateClass::End(RenderStateTrackClass* track, float overshoot_seconds
   if (Flags & (RS_ACTIVATE_NEXT | RS_ACTIVATE_NEXT_ONCE)) {
     Flags &= ~uint32_t(RS_ACTIVATE_NEXT_ONCE);
     if (next_state != nullptr) {
-      next_state->Set_Start_Time(overshoot_seconds);
+      // The start time is set once the state is on: an animation state finds its animation only when
+      // it is activated, and activation keeps the frame.
       track->Activate_Chain(next_state, RS_CHAIN_LIMIT);
+      next_state->Set_Start_Time(overshoot_seconds);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,12 +75,15 @@ class WorldTest : public ::testing::Test {
       raw.Name = a.Name;
       raw.TreeName = name;
       raw.NumFrames = a.Frames;
-      raw.FrameRate = a.Rate;
+      raw.FrameRate = a.Rate != 0 ? a.Rate : 1;  // the builder wants a rate; a rate of 0 is written below
       std::vector<float> x(a.Frames);
       for (uint32_t f = 0; f < a.Frames; ++f) x[f] = float(f);
       raw.Add_Translation(1, 0, x);
       ByteVector more;
       ASSERT_TRUE(Encode_Anim(raw, more, &error)) << error;
+      // The rate is the last field of the header sub-chunk: chunk and sub-chunk headers, version,
+      // two names, frame count.
+      if (a.Rate == 0) std::fill(more.begin() + 56, more.begin() + 60, uint8_t(0));
       bytes.insert(bytes.end(), more.begin(), more.end());
     }
     Folder.Write_Bytes(name + ".Q3D", bytes);
