@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/Client/world/rs.h"
 #include "app/Client/world/rs_robj.h"
@@ -190,4 +195,27 @@ TEST_F(RenderStateLists, AStateEndingInItsUpdateDoesNotRobTheOthers) {
   EXPECT_FLOAT_EQ(elapsed(4), 0.0f) << "switched on during the walk";
   Frame(track, 100);
   EXPECT_FLOAT_EQ(elapsed(4), 0.1f);
+}
+
+// ---- the fuzz entry over its seeds ------------------------------------------------------------
+
+extern "C" int Tess_Fuzz_Render_State_Ini(const uint8_t* data, size_t size);
+
+TEST(RenderStateIniFuzzSeeds, SeedsAndTheirCutsRunClean) {
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+  const std::filesystem::path folder =
+      std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "rs_ini";
+  ReportCapture reports;
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++seeds;
+    EXPECT_EQ(Tess_Fuzz_Render_State_Ini(b.data(), b.size()), 0);
+    for (size_t cut = 0; cut < b.size(); cut += 13) EXPECT_EQ(Tess_Fuzz_Render_State_Ini(b.data(), cut), 0);
+    std::vector<uint8_t> flipped = b;
+    for (size_t i = 0; i < flipped.size(); i += 11) flipped[i] ^= 0x2A;
+    EXPECT_EQ(Tess_Fuzz_Render_State_Ini(flipped.data(), flipped.size()), 0);
+  }
+  EXPECT_GT(seeds, 0);
 }
