@@ -1,6 +1,8 @@
 // A sector opening over TCP on the loopback address: the scripted peer plays the server's side (the
-// redirect, the start, creates, positional updates, effects, a removal and the logoff confirmation)
-// and the client's requests (Master_Join, Login, Logoff Request) reach the peer byte for byte.
+// redirect, the start, the sector's parameters, creates, positional updates, effects, a ship's
+// replicated data, the client's time, a removal and the logoff confirmation) and the client's requests
+// (Master_Join, Login, the time request, Logoff Request) reach the peer byte for byte. The program
+// clock stands still at 1000 ms, so every stamp a message takes when it is built is 1000.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "app/Common/tcpconn.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pklifecycle.h"
+#include "app/Packets/pktime.h"
 #include "platform/kernel/kernel.h"
 #include "tests/app/Packets/payload_builder.h"
 #include "tests/app/Packets/sector_session_recorder.h"
@@ -33,11 +36,24 @@ std::vector<uint8_t> Sector_Message(int16_t type, const std::vector<uint8_t>& pa
   return bytes;
 }
 
+// The client's time as the server sends it: building the answer stamps the server's send time with the
+// program clock, which stands still here.
+std::vector<uint8_t> Client_Time_Message() {
+  const std::vector<uint8_t> answer =
+      Sector_Message(SetClientTimePacketClass::TYPE, PayloadBuilder().U32(1000).U32(1000).U32(0).Bytes);
+  std::unique_ptr<PacketClass> message = Packet_From_Bytes(answer.data(), static_cast<int>(answer.size()));
+  return Wire_Bytes(*message);
+}
+
 // What the server sends, in order, as whole messages.
 std::vector<std::vector<uint8_t>> Server_Opening() {
   return {
       Sector_Message(ClientRedirectPacketClass::TYPE, {7, 0, 0, 0, 0x7F, 0x00, 0x00, 0x01, 0x13, 0x88}),
       Sector_Message(StartPacketClass::TYPE, PayloadBuilder().I32(500).Bytes),
+      Sector_Message(ServerParametersPacketClass::TYPE,
+                    PayloadBuilder().F32(-100).F32(100).F32(-5000).F32(-4000).F32(5000).F32(4000).F32(800).F32(1200)
+                        .I32(2).U8(1).U8(0).U8(1).F32(900).F32(1500).F32(0.5f).U8(1).F32(2).F32(0.75f).F32(0.125f)
+                        .U8(7).U8(0).I32(31).Bytes),
       Sector_Message(CreatePacketClass::TYPE, PayloadBuilder().I32(500).F32(1).I16(12).U8(1).Vec(0, 0, 0).Bytes),
       Sector_Message(CreatePacketClass::TYPE, PayloadBuilder().I32(501).F32(3).I16(-1).U8(3).Vec(0.5f, 0, 0).Bytes),
       Sector_Message(CreatePacketClass::TYPE, PayloadBuilder().I32(502).F32(1).I16(40).U8(4).Vec(0, 0, 0).Bytes),
@@ -62,6 +78,8 @@ std::vector<std::vector<uint8_t>> Server_Opening() {
       Sector_Message(ColorizationPacketClass::TYPE,
                     PayloadBuilder().I32(500).I16(1).I32(-1).Vec(1, 0, 0).I32(2).Vec(0, 0, 1).Bytes),
       Sector_Message(SetTargetPacketClass::TYPE, PayloadBuilder().I32(501).I32(500).Bytes),
+      Sector_Message(AuxDataPacketClass::TYPE, PayloadBuilder().I32(500).I16(4).Raw({0x01, 0x00, 0x02, 0x03}).Bytes),
+      Client_Time_Message(),
       Sector_Message(RemoveEffectPacketClass::TYPE, PayloadBuilder().I32(1).Bytes),
       Sector_Message(RemovePacketClass::TYPE, PayloadBuilder().I32(502).Bytes),
       Sector_Message(LogoffConfirmationPacketClass::TYPE, {}),
@@ -91,12 +109,15 @@ TEST_F(SectorSessionLoopbackTest, SectorOpeningArrivesWholeAndInOrder) {
   ticket.Sector = 9;
   MasterJoinPacketClass join(ticket);
   LoginPacketClass login(ticket, "Warden", 0);
+  RequestTimePacketClass time_request;
   LogoffRequestPacketClass logoff(500);
   const std::vector<uint8_t> join_bytes = Wire_Bytes(join);
   const std::vector<uint8_t> login_bytes = Wire_Bytes(login);  // the manual clock stands still: same stamp
+  const std::vector<uint8_t> time_bytes = Wire_Bytes(time_request);
   const std::vector<uint8_t> logoff_bytes = Wire_Bytes(logoff);
   ASSERT_TRUE(client.Send_Packet(&join));
   ASSERT_TRUE(client.Send_Packet(&login));
+  ASSERT_TRUE(client.Send_Packet(&time_request));
 
   auto arrives_as = [](const std::vector<uint8_t>& sent) {
     return [sent](PacketClass& p) { return Wire_Bytes(p) == sent; };
@@ -104,7 +125,8 @@ TEST_F(SectorSessionLoopbackTest, SectorOpeningArrivesWholeAndInOrder) {
   const std::vector<std::vector<uint8_t>> opening = Server_Opening();
   peer.Expect(MasterJoinPacketClass::TYPE, arrives_as(join_bytes))
       .Send([&] { return Packet_From_Bytes(opening[0].data(), static_cast<int>(opening[0].size())); })
-      .Expect(LoginPacketClass::TYPE, arrives_as(login_bytes));
+      .Expect(LoginPacketClass::TYPE, arrives_as(login_bytes))
+      .Expect(RequestTimePacketClass::TYPE, arrives_as(time_bytes));
   for (size_t i = 1; i < opening.size() - 1; ++i)
     peer.Send([&, i] { return Packet_From_Bytes(opening[i].data(), static_cast<int>(opening[i].size())); });
   peer.Run_Client(2)
@@ -125,16 +147,17 @@ TEST_F(SectorSessionLoopbackTest, SectorOpeningArrivesWholeAndInOrder) {
 
   EXPECT_EQ(got, opening);
   ASSERT_EQ(session.Calls.size(), opening.size());
-  const std::vector<std::string> first_words = {"redirect", "start", "create", "create", "create", "advanced",
-                                                "planet", "constant", "simple", "formation", "component",
-                                                "object_effect", "o2o_effect", "colorization", "set_target",
-                                                "remove_effect", "remove", "logoff_confirmation"};
+  const std::vector<std::string> first_words = {"redirect", "start", "server_parameters", "create", "create",
+                                                "create", "advanced", "planet", "constant", "simple", "formation",
+                                                "component", "object_effect", "o2o_effect", "colorization",
+                                                "set_target", "aux_data", "client_time", "remove_effect", "remove",
+                                                "logoff_confirmation"};
   for (size_t i = 0; i < first_words.size(); ++i)
     EXPECT_EQ(session.Calls[i].substr(0, session.Calls[i].find(' ')), first_words[i]) << session.Calls[i];
   EXPECT_EQ(session.Calls[0], "redirect Client_Redirect {IP=7f000001 Port=5000}");
 
   // What the peer received decodes to the client's fields.
-  ASSERT_EQ(peer.Get_Received().size(), 3u);
+  ASSERT_EQ(peer.Get_Received().size(), 4u);
   auto* login_back = dynamic_cast<LoginPacketClass*>(peer.Get_Received()[1].get());
   ASSERT_NE(login_back, nullptr);
   EXPECT_STREQ(login_back->GMName, "Warden");

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkeffect.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkpositional.h"
+#include "app/Packets/pkserverparams.h"
+#include "app/Packets/pktime.h"
 
 struct SectorSessionRecorder : PacketSessionClass {
   void Note(const char* operation, const PacketClass& message) {
@@ -41,6 +44,9 @@ struct SectorSessionRecorder : PacketSessionClass {
   void On_Start(const StartPacketClass& m) override { Note("start", m); }
   void On_Remove(const RemovePacketClass& m) override { Note("remove", m); }
   void On_Logoff_Confirmation(const LogoffConfirmationPacketClass& m) override { Note("logoff_confirmation", m); }
+  void On_Server_Parameters(const ServerParametersPacketClass& m) override { Note("server_parameters", m); }
+  void On_Aux_Data(const AuxDataPacketClass& m) override { Note("aux_data", m); }
+  void On_Set_Client_Time(const SetClientTimePacketClass& m) override { Note("client_time", m); }
 
   std::vector<std::string> Calls;
 };
