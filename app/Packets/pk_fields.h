@@ -6,6 +6,7 @@
 // field as it was.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,57 @@ inline void Write_Quaternion(RawPacketClass& raw, const Quaternion& q) {
 constexpr int VECTOR3_WIRE_SIZE = 12;
 constexpr int QUATERNION_WIRE_SIZE = 16;
 
+// Zero-ended texts and sized blocks, checked against the payload: a text that runs to the payload's
+// end without its zero, or a block whose size is negative or larger than the bytes left, marks the raw
+// packet as failed (the factory then drops the message with a report).
+// A C string into text. With no byte left the text stays empty and the packet fails; a text without
+// its zero takes the rest of the payload (as the plain reader does) and the packet fails.
+bool Read_Text_Field(RawPacketClass& raw, std::string& text);
+
+// size bytes into block; false (block empty, packet failed) for a negative size or one beyond the
+// payload.
+bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<char>& block);
+
+// The number of characters of a block that print as text: up to its first zero, at most limit.
+int Block_Text_Length(const std::vector<char>& block, int limit);
+
+// The block's bytes for printing with a length ("" for an empty block).
+inline const char* Block_Text(const std::vector<char>& block) { return block.empty() ? "" : block.data(); }
+
+// The next C string of the payload, leniently: a payload that ends before the text fails the read (the message
+// is dropped); a text without its zero ends with the payload (the reader reports it).
+inline bool Read_Lenient_Text_Field(RawPacketClass& raw, std::string& text, const char* what) {
+  if (raw.Read_Failed()) return false;
+  if (raw.Remaining() <= 0) {
+    raw.Fail_Read(what);
+    return false;
+  }
+  std::unique_ptr<char[]> block = raw.Read_String();
+  if (!block) {
+    raw.Fail_Read(what);
+    return false;
+  }
+  text = block.get();
+  return true;
+}
+
+// As Read_Lenient_Text_Field, but a payload that ends before the text gives an empty text.
+inline void Read_Lenient_Text_Field_Or_Empty(RawPacketClass& raw, std::string& text) {
+  text.clear();
+  if (raw.Read_Failed() || raw.Remaining() <= 0) return;
+  std::unique_ptr<char[]> block = raw.Read_String();
+  if (block) text = block.get();
+}
+
 namespace pkfield {
 
 inline const char* Bool_Text(bool value) { return value ? "true" : "false"; }
 
 // A payload size summed in 64 bits; anything above the largest message becomes a size that
 // Build_Raw_Packet refuses.
-inline int32_t Payload_Size(int64_t size) { return size > MAX_PACKET_SIZE ? MAX_PACKET_SIZE : static_cast<int32_t>(size); }
+inline int32_t Payload_Size(int64_t size) {
+  return size > MAX_PACKET_SIZE || size < 0 ? MAX_PACKET_SIZE : static_cast<int32_t>(size);
+}
 
 // A one-byte flag: any non-zero byte reads as true.
 inline bool Read_Flag(RawPacketClass& raw, bool& flag) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 // ---- 98 ----
@@ -46,7 +46,7 @@ bool GadgetPacketClass::Process_Packet(PacketSessionClass* instance) {
   return true;
 }
 
-int32_t GadgetPacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(Name.size()) + 6); }
+int32_t GadgetPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(Name.size()) + 6); }
 
 int32_t GadgetPacketClass::Describe(char* buffer, int32_t size) {
   const char* name = Get_Name();
@@ -71,7 +71,7 @@ std::unique_ptr<RawPacketClass> RequestGadgetPacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t RequestGadgetPacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(Name.size()) + 10); }
+int32_t RequestGadgetPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(Name.size()) + 10); }
 
 // ---- 20, 21 ----
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pktext.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 namespace {
@@ -34,9 +34,9 @@ JobListPacketClass::JobListPacketClass(RawPacketClass& raw) {
     if (!raw.Read_Long(job.JobID) || !raw.Read_Long(job.Category) || !raw.Read_Long(job.Duration) ||
         !raw.Read_Long(job.Number))
       return;
-    if (!Read_Text_Field(raw, job.FirstText, "payload ends before a job's text") ||
-        !Read_Text_Field(raw, job.SecondText, "payload ends before a job's text") ||
-        !Read_Text_Field(raw, job.ThirdText, "payload ends before a job's text"))
+    if (!Read_Lenient_Text_Field(raw, job.FirstText, "payload ends before a job's text") ||
+        !Read_Lenient_Text_Field(raw, job.SecondText, "payload ends before a job's text") ||
+        !Read_Lenient_Text_Field(raw, job.ThirdText, "payload ends before a job's text"))
       return;
   }
 }
@@ -81,8 +81,8 @@ int32_t JobListPacketClass::Describe(char* buffer, int32_t size) { return Descri
 
 JobDescriptionPacketClass::JobDescriptionPacketClass(RawPacketClass& raw) {
   if (!raw.Read_Long(JobID) || !raw.Read_Byte(StillAvail)) return;
-  if (!Read_Text_Field(raw, Title, "payload ends before the job's title")) return;
-  Read_Text_Field(raw, Description, "payload ends before the job's description");
+  if (!Read_Lenient_Text_Field(raw, Title, "payload ends before the job's title")) return;
+  Read_Lenient_Text_Field(raw, Description, "payload ends before the job's description");
 }
 
 std::unique_ptr<RawPacketClass> JobDescriptionPacketClass::Build_Raw_Packet() {
@@ -293,11 +293,11 @@ int32_t RequestRescuePacket::Describe(char* buffer, int32_t size) {
 // ---- 130 ----
 
 IncapacitanceDetailsPacket::IncapacitanceDetailsPacket(RawPacketClass& raw) {
-  if (!Read_Text_Field(raw, Name, "payload ends before the player's name")) return;
+  if (!Read_Lenient_Text_Field(raw, Name, "payload ends before the player's name")) return;
   if (!raw.Read_Sub_Object(&Avatar)) return;
-  if (!Read_Text_Field(raw, Caption, "payload ends before the caption")) return;
+  if (!Read_Lenient_Text_Field(raw, Caption, "payload ends before the caption")) return;
   for (std::string& line : Lines) {
-    if (!Read_Text_Field(raw, line, "payload ends before a details line")) return;
+    if (!Read_Lenient_Text_Field(raw, line, "payload ends before a details line")) return;
   }
 }
 
@@ -333,7 +333,7 @@ int32_t IncapacitanceDetailsPacket::Describe(char* buffer, int32_t size) {
 // ---- 131 ----
 
 IncapacitanceRescueConfirmationPacket::IncapacitanceRescueConfirmationPacket(RawPacketClass& raw) {
-  Read_Text_Field(raw, Message, "payload ends before the confirmation text");
+  Read_Lenient_Text_Field(raw, Message, "payload ends before the confirmation text");
 }
 
 std::unique_ptr<RawPacketClass> IncapacitanceRescueConfirmationPacket::Build_Raw_Packet() {

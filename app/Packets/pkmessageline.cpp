@@ -1,7 +1,7 @@
 #include "app/Packets/pkmessageline.h"
 
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::unique_ptr<RawPacketClass> EphemeralMessageLinePacketClass::Build_Raw_Packe
 }
 
 int32_t EphemeralMessageLinePacketClass::Get_Payload_Size() {
-  return Payload_Size_Of(int64_t(String.size()) + int64_t(Ephemeral_Type.size()) + 6);
+  return pkfield::Payload_Size(int64_t(String.size()) + int64_t(Ephemeral_Type.size()) + 6);
 }
 
 int32_t EphemeralMessageLinePacketClass::Describe(char* buffer, int32_t size) {
@@ -67,7 +67,7 @@ bool SuperLinePacketClass::Process_Packet(PacketSessionClass* instance) {
   return true;
 }
 
-int32_t SuperLinePacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(String.size()) + 1); }
+int32_t SuperLinePacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(String.size()) + 1); }
 
 int32_t SuperLinePacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s {String=%.127s}", "SuperLine", String.c_str());

@@ -1,7 +1,7 @@
 #include "app/Packets/pknavigation.h"
 
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 #include "app/shared/linear_buffer.h"
 #include "base/report/debug_report.h"
 
@@ -120,7 +120,7 @@ std::unique_ptr<RawPacketClass> WarpPacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t WarpPacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(Route.Get_Size()) + 4); }
+int32_t WarpPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(Route.Get_Size()) + 4); }
 
 int32_t WarpPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s {PlayerID=%d NavigationListSize=%d }", "Warp", PlayerID, Route.Get_Size());
@@ -213,7 +213,7 @@ bool GalaxyMapPacketClass::Process_Packet(PacketSessionClass* instance) {
   return true;
 }
 
-int32_t GalaxyMapPacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(Data.size()) + 8); }
+int32_t GalaxyMapPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(Data.size()) + 8); }
 
 int32_t GalaxyMapPacketClass::Describe(char* buffer, int32_t size) {
   // The data prints as text, never past its Size bytes.

@@ -1,6 +1,6 @@
 #include "app/Packets/pkserverlock.h"
 
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 
 // ---- 200, 201 ----
 
@@ -30,7 +30,7 @@ std::unique_ptr<RawPacketClass> GPSRequestPacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t GPSRequestPacketClass::Get_Payload_Size() { return Payload_Size_Of(GPS_Fields_Size()); }
+int32_t GPSRequestPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(GPS_Fields_Size()); }
 
 int32_t GPSRequestPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "GPSRequest");
@@ -48,7 +48,7 @@ std::unique_ptr<RawPacketClass> GPSResponsePacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t GPSResponsePacketClass::Get_Payload_Size() { return Payload_Size_Of(GPS_Fields_Size() + 4); }
+int32_t GPSResponsePacketClass::Get_Payload_Size() { return pkfield::Payload_Size(GPS_Fields_Size() + 4); }
 
 int32_t GPSResponsePacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "GPSResponse");
@@ -75,7 +75,7 @@ std::unique_ptr<RawPacketClass> DirLockRequestPacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t DirLockRequestPacketClass::Get_Payload_Size() { return Payload_Size_Of(Lock_Fields_Size()); }
+int32_t DirLockRequestPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(Lock_Fields_Size()); }
 
 int32_t DirLockRequestPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "DirLockRequest");
@@ -94,7 +94,7 @@ std::unique_ptr<RawPacketClass> DirLockResponseGlobalPacketClass::Build_Raw_Pack
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t DirLockResponseGlobalPacketClass::Get_Payload_Size() { return Payload_Size_Of(Lock_Fields_Size() + 8); }
+int32_t DirLockResponseGlobalPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(Lock_Fields_Size() + 8); }
 
 int32_t DirLockResponseGlobalPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "DirLockResponseGlobal");
@@ -112,7 +112,7 @@ std::unique_ptr<RawPacketClass> DirLockResponseSectorPacketClass::Build_Raw_Pack
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t DirLockResponseSectorPacketClass::Get_Payload_Size() { return Payload_Size_Of(Lock_Fields_Size() + 4); }
+int32_t DirLockResponseSectorPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(Lock_Fields_Size() + 4); }
 
 int32_t DirLockResponseSectorPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "DirLockResponseSector");
@@ -125,7 +125,7 @@ std::unique_ptr<RawPacketClass> DirLockReleasePacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t DirLockReleasePacketClass::Get_Payload_Size() { return Payload_Size_Of(Lock_Fields_Size()); }
+int32_t DirLockReleasePacketClass::Get_Payload_Size() { return pkfield::Payload_Size(Lock_Fields_Size()); }
 
 int32_t DirLockReleasePacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "DirLockRelease");
@@ -207,7 +207,7 @@ std::unique_ptr<RawPacketClass> GlobalContainerRequestPacketClass::Build_Raw_Pac
 }
 
 int32_t GlobalContainerRequestPacketClass::Get_Payload_Size() {
-  return Payload_Size_Of(int64_t(Text1.size()) + int64_t(Data.size()) + 25);
+  return pkfield::Payload_Size(int64_t(Text1.size()) + int64_t(Data.size()) + 25);
 }
 
 int32_t GlobalContainerRequestPacketClass::Describe(char* buffer, int32_t size) {

@@ -1,14 +1,14 @@
 #include "app/Packets/pktalktree.h"
 
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pktext.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 // ---- 80 ----
 
 TalkTreePacketClass::TalkTreePacketClass(RawPacketClass& raw) {
-  Read_Text_Field_Or_Empty(raw, NPCSay);
-  Read_Text_Field_Or_Empty(raw, NPCSoundFileName);
+  Read_Lenient_Text_Field_Or_Empty(raw, NPCSay);
+  Read_Lenient_Text_Field_Or_Empty(raw, NPCSoundFileName);
   uint8_t count = 0;
   if (!raw.Read_Byte(count)) return;
   NumResponses = static_cast<int8_t>(count);
@@ -17,7 +17,7 @@ TalkTreePacketClass::TalkTreePacketClass(RawPacketClass& raw) {
   for (int i = 0; i < NumResponses; ++i) {
     TalkTreeResponseClass response;
     if (!raw.Read_Long(response.Value)) return;
-    Read_Text_Field_Or_Empty(raw, response.Text);
+    Read_Lenient_Text_Field_Or_Empty(raw, response.Text);
     Responses.push_back(std::move(response));
   }
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 // ---- SectorInfo ----
@@ -172,7 +172,7 @@ std::unique_ptr<RawPacketClass> PlayerStatusPacketClass::Build_Raw_Packet() {
 
 int32_t PlayerStatusPacketClass::Get_Payload_Size() {
   // A text travels up to its first zero.
-  return Payload_Size_Of(int64_t(std::strlen(Name.c_str())) + int64_t(std::strlen(Account.c_str())) + 48);
+  return pkfield::Payload_Size(int64_t(std::strlen(Name.c_str())) + int64_t(std::strlen(Account.c_str())) + 48);
 }
 
 int32_t PlayerStatusPacketClass::Describe(char* buffer, int32_t size) {
@@ -215,7 +215,7 @@ std::unique_ptr<RawPacketClass> SectorListPacketClass::Build_Raw_Packet() {
 }
 
 int32_t SectorListPacketClass::Get_Payload_Size() {
-  return Payload_Size_Of(int64_t(Sectors.size()) * SectorInfo::WIRE_SIZE + 4);
+  return pkfield::Payload_Size(int64_t(Sectors.size()) * SectorInfo::WIRE_SIZE + 4);
 }
 
 int32_t SectorListPacketClass::Describe(char* buffer, int32_t size) {
@@ -232,4 +232,4 @@ int32_t RequestSectorListPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s", "Request Sector List");
 }
 
-int32_t TaskEchoPacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(Data.size()) + 8); }
+int32_t TaskEchoPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(Data.size()) + 8); }

@@ -1,6 +1,6 @@
 #include "app/Packets/gameedit/pkgekv.h"
 
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 
 // ---- 30005 ----
 
@@ -20,7 +20,7 @@ std::unique_ptr<RawPacketClass> GameEditorRequestKeyValuesPacketClass::Build_Raw
 }
 
 int32_t GameEditorRequestKeyValuesPacketClass::Get_Payload_Size() {
-  return Payload_Size_Of(int64_t(Keys.size()) + 12);
+  return pkfield::Payload_Size(int64_t(Keys.size()) + 12);
 }
 
 int32_t GameEditorRequestKeyValuesPacketClass::Describe(char* buffer, int32_t size) {
@@ -59,7 +59,7 @@ std::unique_ptr<RawPacketClass> GameEditorModifyKeyValuesPacketClass::Build_Raw_
 }
 
 int32_t GameEditorModifyKeyValuesPacketClass::Get_Payload_Size() {
-  return Payload_Size_Of(int64_t(Data.size()) + 8);
+  return pkfield::Payload_Size(int64_t(Data.size()) + 8);
 }
 
 int32_t GameEditorModifyKeyValuesPacketClass::Describe(char* buffer, int32_t size) {

@@ -1,6 +1,6 @@
 #include "app/Packets/gameedit/pkgeobj.h"
 
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 
 // ---- messages without fields ----
 
@@ -27,7 +27,7 @@ std::unique_ptr<RawPacketClass> GameEditorBlockPacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t GameEditorBlockPacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(Data.size()) + 4); }
+int32_t GameEditorBlockPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(Data.size()) + 4); }
 
 int32_t GameEditorBlockPacketClass::Describe(char* buffer, int32_t size) {
   // The block need not end with a zero: it prints up to its first zero or its end.
@@ -105,7 +105,7 @@ std::unique_ptr<RawPacketClass> GameEditorClonePacketClass::Build_Raw_Packet() {
   return Finish_Raw_Packet(std::move(raw));
 }
 
-int32_t GameEditorClonePacketClass::Get_Payload_Size() { return Payload_Size_Of(int64_t(NewName.size()) + 56); }
+int32_t GameEditorClonePacketClass::Get_Payload_Size() { return pkfield::Payload_Size(int64_t(NewName.size()) + 56); }
 
 int32_t GameEditorClonePacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s {GameID=%d, NewName=%.*s}", "GameEditorClone", GameID,

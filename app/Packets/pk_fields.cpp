@@ -1,4 +1,4 @@
-#include "app/Packets/pkfields.h"
+#include "app/Packets/pk_fields.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,8 +42,4 @@ int Block_Text_Length(const std::vector<char>& block, int limit) {
   const size_t bound = std::min(block.size(), static_cast<size_t>(limit > 0 ? limit : 0));
   const void* zero = bound > 0 ? std::memchr(block.data(), 0, bound) : nullptr;
   return static_cast<int>(zero ? static_cast<const char*>(zero) - block.data() : static_cast<std::ptrdiff_t>(bound));
-}
-
-int32_t Payload_Size_Of(int64_t size) {
-  return size > MAX_PACKET_SIZE || size < 0 ? MAX_PACKET_SIZE : static_cast<int32_t>(size);
 }
