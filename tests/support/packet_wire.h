@@ -9,12 +9,30 @@
 
 #include "app/Packets/pk.h"
 
-// A whole message as it goes on the wire: its header, then its payload.
+// The header and the Header.Size - 4 payload bytes of a raw packet.
+inline std::vector<uint8_t> Wire_Bytes(const RawPacketClass& raw) {
+  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
+  raw.Header.Encode(bytes.data());
+  bytes.insert(bytes.end(), raw.Payload.Get_Buffer(), raw.Payload.Get_Buffer() + raw.Payload.Get_Size());
+  return bytes;
+}
+
+// A whole message as it goes on the wire: its header, then its payload (empty when the message
+// cannot be built).
 inline std::vector<uint8_t> Wire_Bytes(PacketClass& packet) {
   std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
+  if (!raw) return {};
+  return Wire_Bytes(*raw);
+}
+
+// A message of that type and payload, header included.
+inline std::vector<uint8_t> Message_Bytes(int16_t type, const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
+  PacketHeaderStruct header;
+  header.Type = type;
+  header.Size = static_cast<uint16_t>(payload.size() + PACKET_HEADER_SIZE);
+  header.Encode(bytes.data());
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
   return bytes;
 }
 

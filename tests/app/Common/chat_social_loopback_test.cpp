@@ -18,20 +18,13 @@
 #include "app/Packets/pkguild.h"
 #include "app/Packets/pknote_decal.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/scripted_peer.h"
 
 namespace {
 
 using netpeer::ScriptedPeer;
 
-std::vector<uint8_t> Social_Wire(PacketClass& packet) {
-  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
-  if (!raw) return {};
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
-  return bytes;
-}
 
 // The messages the server sends the client, one of each type, with every field set.
 std::vector<std::function<std::unique_ptr<PacketClass>()>> Server_Messages() {
@@ -181,7 +174,7 @@ TEST_F(ChatSocialLoopbackTest, ServerMessagesArriveEqual) {
   for (size_t i = 0; i < makers.size(); ++i) {
     std::unique_ptr<PacketClass> sent = makers[i]();
     SCOPED_TRACE(netpeer::Describe(*sent));
-    EXPECT_EQ(Social_Wire(*got[i]), Social_Wire(*sent));
+    EXPECT_EQ(Wire_Bytes(*got[i]), Wire_Bytes(*sent));
     EXPECT_EQ(netpeer::Describe(*got[i]), netpeer::Describe(*sent));
   }
 }
@@ -211,10 +204,10 @@ TEST_F(ChatSocialLoopbackTest, ClientRequestsReachTheServerEqual) {
   peer.Set_Client_Step([] {});
   for (PacketClass* request : requests) {
     ASSERT_TRUE(client.Send_Packet(request));
-    const std::vector<uint8_t> wire = Social_Wire(*request);
+    const std::vector<uint8_t> wire = Wire_Bytes(*request);
     ASSERT_FALSE(wire.empty());
     const int16_t type = static_cast<int16_t>(wire[2] | wire[3] << 8);
-    peer.Expect(type, [wire](PacketClass& p) { return Social_Wire(p) == wire; });
+    peer.Expect(type, [wire](PacketClass& p) { return Wire_Bytes(p) == wire; });
   }
   ASSERT_TRUE(peer.Run()) << peer.Transcript_Text();
   ASSERT_EQ(peer.Get_Received().size(), requests.size());

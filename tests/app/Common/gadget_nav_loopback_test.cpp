@@ -14,46 +14,30 @@
 #include "app/Packets/pknavigation.h"
 #include "app/shared/linear_buffer.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/scripted_peer.h"
 
 namespace gadget_nav_loopback_test {
 
 using netpeer::ScriptedPeer;
 
-std::vector<uint8_t> Wire_Of(PacketClass& packet) {
-  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
-  if (!raw) return {};
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
-  return bytes;
-}
 
-std::vector<uint8_t> Message(int16_t type, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  PacketHeaderStruct header;
-  header.Type = type;
-  header.Size = static_cast<uint16_t>(payload.size() + PACKET_HEADER_SIZE);
-  header.Encode(bytes.data());
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 // Every message the server sends to the client in this group, in its wire form.
 std::vector<std::vector<uint8_t>> Server_Messages() {
   return {
-      Message(98, {6, 0, 17, 0, 0, 0, 'R', 'a', 'd', 'a', 'r', 0}),
-      Message(31, {'H', 'i', 0, 'x', 0, 0x88, 0x13, 0, 0}),
-      Message(32, {'N', 'o', 'w', 0, 0, 0x10, 0, 0, 0}),
-      Message(33, {'S', 'u', 'p', 'e', 'r', 0}),
-      Message(34, {}),
-      Message(137, {1, 0, 0, 0, 4, 0, 0, 0, 'm', 'a', 'p', 0}),
-      Message(139, {7, 0, 0, 0, 0, 0, 0x20, 0x40, 1, 3, 0, 0, 0, 1}),
-      Message(140, {7, 0, 0, 0}),
-      Message(142, {2, 0, 0, 0}),
-      Message(144, {9, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0x80, 0x40, 5, 0, 0, 0, 3, 0, 0,
+      Message_Bytes(98, {6, 0, 17, 0, 0, 0, 'R', 'a', 'd', 'a', 'r', 0}),
+      Message_Bytes(31, {'H', 'i', 0, 'x', 0, 0x88, 0x13, 0, 0}),
+      Message_Bytes(32, {'N', 'o', 'w', 0, 0, 0x10, 0, 0, 0}),
+      Message_Bytes(33, {'S', 'u', 'p', 'e', 'r', 0}),
+      Message_Bytes(34, {}),
+      Message_Bytes(137, {1, 0, 0, 0, 4, 0, 0, 0, 'm', 'a', 'p', 0}),
+      Message_Bytes(139, {7, 0, 0, 0, 0, 0, 0x20, 0x40, 1, 3, 0, 0, 0, 1}),
+      Message_Bytes(140, {7, 0, 0, 0}),
+      Message_Bytes(142, {2, 0, 0, 0}),
+      Message_Bytes(144, {9, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0x80, 0x40, 5, 0, 0, 0, 3, 0, 0,
                     0}),
-      Message(146, {9, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0}),
+      Message_Bytes(146, {9, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0}),
   };
 }
 
@@ -84,7 +68,7 @@ TEST_F(GadgetNavLoopbackTest, ServerMessagesArriveEqual) {
   for (size_t i = 0; i < sent.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(got[i]->Connection, &client);
-    EXPECT_EQ(Wire_Of(*got[i]), sent[i]);
+    EXPECT_EQ(Wire_Bytes(*got[i]), sent[i]);
   }
   // The identities survive the trip.
   EXPECT_NE(dynamic_cast<QueueMessageLinePacketClass*>(got[1].get()), nullptr);
@@ -117,9 +101,9 @@ TEST_F(GadgetNavLoopbackTest, ClientRequestsArriveEqual) {
   requests.push_back(std::make_unique<GalaxyMapRequestPacketClass>(map_request));
   for (std::unique_ptr<PacketClass>& request : requests) {
     ASSERT_TRUE(client.Send_Packet(request.get()));
-    const std::vector<uint8_t> expected = Wire_Of(*request);
+    const std::vector<uint8_t> expected = Wire_Bytes(*request);
     const int16_t type = static_cast<int16_t>(expected[2] | expected[3] << 8);
-    peer.Expect(type, [expected](PacketClass& p) { return Wire_Of(p) == expected; });
+    peer.Expect(type, [expected](PacketClass& p) { return Wire_Bytes(p) == expected; });
   }
   ASSERT_TRUE(peer.Run()) << peer.Transcript_Text();
   ASSERT_EQ(peer.Get_Received().size(), requests.size());

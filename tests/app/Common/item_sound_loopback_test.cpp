@@ -23,16 +23,6 @@ namespace {
 
 using netpeer::ScriptedPeer;
 
-// A message of that type and payload, header included.
-std::vector<uint8_t> Loopback_Message(int16_t type, const std::vector<uint8_t>& payload) {
-  PacketHeaderStruct header;
-  header.Type = type;
-  header.Size = static_cast<uint16_t>(payload.size() + PACKET_HEADER_SIZE);
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  header.Encode(bytes.data());
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 std::vector<uint8_t> Loopback_Item_Base() {
   ItemInfoClass info;
@@ -44,7 +34,7 @@ std::vector<uint8_t> Loopback_Item_Base() {
   const std::vector<uint8_t> tail = {0, 10, 0, 11, 0, 2, 0, 0, 3, 0xE8, 0, 0, 0, 20, 0, 0, 0, 1, 0x0F, 0, 0, 0,
                                      5, 0, 'L', 'a', 's', 'e', 'r', 3, 0, 'r', 'e', 'd', 0, 0};
   payload.insert(payload.end(), tail.begin(), tail.end());
-  return Loopback_Message(35, payload);
+  return Message_Bytes(35, payload);
 }
 
 class ItemSoundLoopbackTest : public ::testing::Test {
@@ -62,23 +52,23 @@ TEST_F(ItemSoundLoopbackTest, ServerMessagesArriveEqualAndReachTheSession) {
     const char* call;  // the session operation's record; null for a type the client only drops
   };
   const std::vector<Sent> sent = {
-      {Loopback_Message(123, {0, 0, 1, 2, 2, 0, 0, 0, 1}), "relationship 258"},
-      {Loopback_Message(124, {0, 0, 0, 2, 0, 0, 0, 9, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0}), "reactions 2"},
-      {Loopback_Message(125, {1, 0, 0, 0, 1, 0, 0, 0x10, 0}), "attackers 1"},
-      {Loopback_Message(97, {0, 0, 0, 0, 0, 0, 0, 0}), "open interface 0"},
-      {Loopback_Message(85, {42, 0, 0, 0, 3, 0, 0, 0}), "hull upgrade 3"},
-      {Loopback_Message(126, {0, 0, 0x30, 0x39}), "loot 12345"},
-      {Loopback_Message(119, {0, 0, 0x10, 0x01}), "manufacture set 4097"},
-      {Loopback_Message(101, {5, 0, 0, 0, 'B', 'o', 'o', 'm', 0, 3, 0, 0, 0, 1}), "sound Boom 3"},
-      {Loopback_Message(102, {2, 0, 0, 0, 0, 0, 0, 0}), "sound command 2"},
-      {Loopback_Message(100, {1, 0x39, 0x30, 0, 0}), "click indicator 12345"},
-      {Loopback_Message(95, {0, 0, 0x48, 0x41, 2, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0}), "damage 11"},
-      {Loopback_Message(36, {7, 0, 0, 0, 0x2C, 1, 0, 0, 0, 0, 0xC0, 0x3F, 0, 0, 0, 0x3F, 0, 0, 0x80, 0xBF, 0, 0, 0, 0}),
+      {Message_Bytes(123, {0, 0, 1, 2, 2, 0, 0, 0, 1}), "relationship 258"},
+      {Message_Bytes(124, {0, 0, 0, 2, 0, 0, 0, 9, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0}), "reactions 2"},
+      {Message_Bytes(125, {1, 0, 0, 0, 1, 0, 0, 0x10, 0}), "attackers 1"},
+      {Message_Bytes(97, {0, 0, 0, 0, 0, 0, 0, 0}), "open interface 0"},
+      {Message_Bytes(85, {42, 0, 0, 0, 3, 0, 0, 0}), "hull upgrade 3"},
+      {Message_Bytes(126, {0, 0, 0x30, 0x39}), "loot 12345"},
+      {Message_Bytes(119, {0, 0, 0x10, 0x01}), "manufacture set 4097"},
+      {Message_Bytes(101, {5, 0, 0, 0, 'B', 'o', 'o', 'm', 0, 3, 0, 0, 0, 1}), "sound Boom 3"},
+      {Message_Bytes(102, {2, 0, 0, 0, 0, 0, 0, 0}), "sound command 2"},
+      {Message_Bytes(100, {1, 0x39, 0x30, 0, 0}), "click indicator 12345"},
+      {Message_Bytes(95, {0, 0, 0x48, 0x41, 2, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0}), "damage 11"},
+      {Message_Bytes(36, {7, 0, 0, 0, 0x2C, 1, 0, 0, 0, 0, 0xC0, 0x3F, 0, 0, 0, 0x3F, 0, 0, 0x80, 0xBF, 0, 0, 0, 0}),
        "base asset 7"},
       {Loopback_Item_Base(), "item base 256"},
-      {Loopback_Message(30, {16, 0, 0, 0, 0}), "trade 16"},
+      {Message_Bytes(30, {16, 0, 0, 0, 0}), "trade 16"},
       // Between servers only: it passes the client's connection unchanged, and the client drops it.
-      {Loopback_Message(117, {0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 4}), nullptr},
+      {Message_Bytes(117, {0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 4}), nullptr},
   };
 
   ScriptedPeer peer;
@@ -124,7 +114,7 @@ TEST_F(ItemSoundLoopbackTest, ClientRequestsReachThePeerEqual) {
   AbilityPacketClass ability(77, 0, 3);
   ItemStatesPacketClass state(5, 2, 7, 3, 1);
   InventoryPacketClass move(9, 2, 0, 3, 4, -1);
-  const std::vector<uint8_t> slot_wire = Loopback_Message(117, {0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 4});
+  const std::vector<uint8_t> slot_wire = Message_Bytes(117, {0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 4});
   std::unique_ptr<PacketClass> slot = Packet_From_Bytes(slot_wire.data(), static_cast<int>(slot_wire.size()));
   ASSERT_NE(slot, nullptr);
   const std::vector<PacketClass*> requests = {&forfeit, &dismiss, &category_request, &category, &set_item,

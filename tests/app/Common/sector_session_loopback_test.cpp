@@ -25,22 +25,12 @@ namespace {
 
 using netpeer::ScriptedPeer;
 
-// A whole message of that type and payload.
-std::vector<uint8_t> Sector_Message(int16_t type, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  PacketHeaderStruct header;
-  header.Type = type;
-  header.Size = static_cast<uint16_t>(payload.size() + PACKET_HEADER_SIZE);
-  header.Encode(bytes.data());
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 // The client's time as the server sends it: building the answer stamps the server's send time with the
 // program clock, which stands still here.
 std::vector<uint8_t> Client_Time_Message() {
   const std::vector<uint8_t> answer =
-      Sector_Message(SetClientTimePacketClass::TYPE, PayloadBuilder().U32(1000).U32(1000).U32(0).Bytes);
+      Message_Bytes(SetClientTimePacketClass::TYPE, PayloadBuilder().U32(1000).U32(1000).U32(0).Bytes);
   std::unique_ptr<PacketClass> message = Packet_From_Bytes(answer.data(), static_cast<int>(answer.size()));
   return Wire_Bytes(*message);
 }
@@ -48,41 +38,41 @@ std::vector<uint8_t> Client_Time_Message() {
 // What the server sends, in order, as whole messages.
 std::vector<std::vector<uint8_t>> Server_Opening() {
   return {
-      Sector_Message(ClientRedirectPacketClass::TYPE, {7, 0, 0, 0, 0x7F, 0x00, 0x00, 0x01, 0x13, 0x88}),
-      Sector_Message(StartPacketClass::TYPE, PayloadBuilder().I32(500).Bytes),
-      Sector_Message(ServerParametersPacketClass::TYPE,
+      Message_Bytes(ClientRedirectPacketClass::TYPE, {7, 0, 0, 0, 0x7F, 0x00, 0x00, 0x01, 0x13, 0x88}),
+      Message_Bytes(StartPacketClass::TYPE, PayloadBuilder().I32(500).Bytes),
+      Message_Bytes(ServerParametersPacketClass::TYPE,
                     PayloadBuilder().F32(-100).F32(100).F32(-5000).F32(-4000).F32(5000).F32(4000).F32(800).F32(1200)
                         .I32(2).U8(1).U8(0).U8(1).F32(900).F32(1500).F32(0.5f).U8(1).F32(2).F32(0.75f).F32(0.125f)
                         .U8(7).U8(0).I32(31).Bytes),
-      Sector_Message(CreatePacketClass::TYPE, PayloadBuilder().I32(500).F32(1).I16(12).U8(1).Vec(0, 0, 0).Bytes),
-      Sector_Message(CreatePacketClass::TYPE, PayloadBuilder().I32(501).F32(3).I16(-1).U8(3).Vec(0.5f, 0, 0).Bytes),
-      Sector_Message(CreatePacketClass::TYPE, PayloadBuilder().I32(502).F32(1).I16(40).U8(4).Vec(0, 0, 0).Bytes),
-      Sector_Message(AdvancedPositionalUpdatePacketClass::TYPE,
+      Message_Bytes(CreatePacketClass::TYPE, PayloadBuilder().I32(500).F32(1).I16(12).U8(1).Vec(0, 0, 0).Bytes),
+      Message_Bytes(CreatePacketClass::TYPE, PayloadBuilder().I32(501).F32(3).I16(-1).U8(3).Vec(0.5f, 0, 0).Bytes),
+      Message_Bytes(CreatePacketClass::TYPE, PayloadBuilder().I32(502).F32(1).I16(40).U8(4).Vec(0, 0, 0).Bytes),
+      Message_Bytes(AdvancedPositionalUpdatePacketClass::TYPE,
                     PayloadBuilder().I32(500).U32(1000).Vec(1, 2, 3).Quat(0, 0, 0, 1).F32(0).F32(0).F32(0).F32(0.25f)
                         .F32(0.25f).F32(0).F32(0).Vec(0, 0, 0).F32(0).F32(0).F32(0).U32(1).U32(100).Bytes),
-      Sector_Message(PlanetPositionalUpdatePacketClass::TYPE,
+      Message_Bytes(PlanetPositionalUpdatePacketClass::TYPE,
                     PayloadBuilder().I32(501).U32(1000).Vec(0, 0, 0).I32(-1).F32(0).F32(0).F32(0).F32(0).F32(0.001f)
                         .F32(0.1f).Bytes),
-      Sector_Message(ConstantPositionalUpdatePacketClass::TYPE, PayloadBuilder().I32(502).Vec(5, 0, 0).Quat(0, 0, 0, 1).Bytes),
-      Sector_Message(SimplePositionalUpdatePacketClass::TYPE,
+      Message_Bytes(ConstantPositionalUpdatePacketClass::TYPE, PayloadBuilder().I32(502).Vec(5, 0, 0).Quat(0, 0, 0, 1).Bytes),
+      Message_Bytes(SimplePositionalUpdatePacketClass::TYPE,
                     PayloadBuilder().I32(502).U32(1010).Vec(5, 0, 0).Quat(0, 0, 0, 1).Vec(0.01f, 0, 0).Bytes),
-      Sector_Message(FormationPositionalUpdatePacketClass::TYPE, PayloadBuilder().I32(503).I32(500).Vec(-10, 0, 0).Bytes),
-      Sector_Message(ComponentPositionalUpdatePacketClass::TYPE,
+      Message_Bytes(FormationPositionalUpdatePacketClass::TYPE, PayloadBuilder().I32(503).I32(500).Vec(-10, 0, 0).Bytes),
+      Message_Bytes(ComponentPositionalUpdatePacketClass::TYPE,
                     PayloadBuilder().I32(502).U32(1020).Vec(5, 0, 0).Quat(0, 0, 0, 1).Vec(0, 0, 0).F32(0.9f).F32(1)
                         .I32(500).I32(-1).Bytes),
-      Sector_Message(ObjectEffectPacketClass::TYPE,
+      Message_Bytes(ObjectEffectPacketClass::TYPE,
                     PayloadBuilder().I32(1).U32(1030).I32(500).I16(20).I16(3).F32(1).Vec(0, 0, 0).Bytes),
-      Sector_Message(ObjectToObjectEffectPacketClass::TYPE,
+      Message_Bytes(ObjectToObjectEffectPacketClass::TYPE,
                     PayloadBuilder().I32(2).U32(1030).I32(500).Str("hull/gun01").I32(501).I16(20).I16(4).Vec(0, 0, 0)
                         .I16(10).I16(30).U8(0).F32(1).Vec(0, 0, 0).F32(1).Bytes),
-      Sector_Message(ColorizationPacketClass::TYPE,
+      Message_Bytes(ColorizationPacketClass::TYPE,
                     PayloadBuilder().I32(500).I16(1).I32(-1).Vec(1, 0, 0).I32(2).Vec(0, 0, 1).Bytes),
-      Sector_Message(SetTargetPacketClass::TYPE, PayloadBuilder().I32(501).I32(500).Bytes),
-      Sector_Message(AuxDataPacketClass::TYPE, PayloadBuilder().I32(500).I16(4).Raw({0x01, 0x00, 0x02, 0x03}).Bytes),
+      Message_Bytes(SetTargetPacketClass::TYPE, PayloadBuilder().I32(501).I32(500).Bytes),
+      Message_Bytes(AuxDataPacketClass::TYPE, PayloadBuilder().I32(500).I16(4).Raw({0x01, 0x00, 0x02, 0x03}).Bytes),
       Client_Time_Message(),
-      Sector_Message(RemoveEffectPacketClass::TYPE, PayloadBuilder().I32(1).Bytes),
-      Sector_Message(RemovePacketClass::TYPE, PayloadBuilder().I32(502).Bytes),
-      Sector_Message(LogoffConfirmationPacketClass::TYPE, {}),
+      Message_Bytes(RemoveEffectPacketClass::TYPE, PayloadBuilder().I32(1).Bytes),
+      Message_Bytes(RemovePacketClass::TYPE, PayloadBuilder().I32(502).Bytes),
+      Message_Bytes(LogoffConfirmationPacketClass::TYPE, {}),
   };
 }
 

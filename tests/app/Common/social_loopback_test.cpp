@@ -18,20 +18,13 @@
 #include "app/Packets/pktalktree.h"
 #include "app/Packets/pkverb.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/scripted_peer.h"
 
 namespace social_loopback_test {
 
 using netpeer::ScriptedPeer;
 
-std::vector<uint8_t> Wire_Of(PacketClass& packet) {
-  std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
-  if (!raw) return {};
-  std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
-  raw->Header.Encode(bytes.data());
-  bytes.insert(bytes.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
-  return bytes;
-}
 
 // The golden form of a message, as kept in the message fuzz corpus.
 std::vector<uint8_t> Golden(const char* name) {
@@ -78,7 +71,7 @@ TEST_F(SocialLoopbackTest, ServerMessagesArriveEqual) {
   ASSERT_EQ(got.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) {
     SCOPED_TRACE(names[i]);
-    EXPECT_EQ(Wire_Of(*got[i]), sent[i]);
+    EXPECT_EQ(Wire_Bytes(*got[i]), sent[i]);
     EXPECT_EQ(got[i]->Connection, &client);
   }
 }
@@ -104,11 +97,11 @@ TEST_F(SocialLoopbackTest, ClientRequestsReachThePeerEqual) {
     }
   });
   for (std::unique_ptr<PacketClass>& request : requests) {
-    const std::vector<uint8_t> expected = Wire_Of(*request);
+    const std::vector<uint8_t> expected = Wire_Bytes(*request);
     ASSERT_FALSE(expected.empty());
     ASSERT_TRUE(client.Send_Packet(request.get()));
     const int16_t type = static_cast<int16_t>(expected[2] | expected[3] << 8);
-    peer.Expect(type, [expected](PacketClass& packet) { return Wire_Of(packet) == expected; });
+    peer.Expect(type, [expected](PacketClass& packet) { return Wire_Bytes(packet) == expected; });
   }
   EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
   EXPECT_TRUE(peer.Is_Done());
