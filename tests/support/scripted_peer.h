@@ -504,4 +504,16 @@ class ScriptedPeer {
   std::function<void()> ClientStep;
 };
 
+// A test of messages over the peer: the program's clock stands still at 1000 ms for the test (messages
+// that stamp a time on being built build alike on both sides), and the network settings read by the
+// connections are released afterwards.
+class LoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::Set_Manual_Clock(true, 1000); }
+  void TearDown() override {
+    plat::Set_Manual_Clock(false);
+    Release_Network_INI();
+  }
+};
+
 }  // namespace netpeer

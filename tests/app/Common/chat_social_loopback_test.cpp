@@ -146,14 +146,7 @@ std::vector<std::function<std::unique_ptr<PacketClass>()>> Server_Messages() {
   return makers;
 }
 
-class ChatSocialLoopbackTest : public ::testing::Test {
- protected:
-  void SetUp() override { plat::Set_Manual_Clock(true, 1000); }
-  void TearDown() override {
-    plat::Set_Manual_Clock(false);
-    Release_Network_INI();
-  }
-};
+class ChatSocialLoopbackTest : public netpeer::LoopbackTest {};
 
 TEST_F(ChatSocialLoopbackTest, ServerMessagesArriveEqual) {
   const auto makers = Server_Messages();

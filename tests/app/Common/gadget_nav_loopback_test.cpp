@@ -41,11 +41,7 @@ std::vector<std::vector<uint8_t>> Server_Messages() {
   };
 }
 
-class GadgetNavLoopbackTest : public ::testing::Test {
- protected:
-  void SetUp() override { plat::Set_Manual_Clock(true, 1000); }
-  void TearDown() override { plat::Set_Manual_Clock(false); }
-};
+class GadgetNavLoopbackTest : public netpeer::LoopbackTest {};
 
 TEST_F(GadgetNavLoopbackTest, ServerMessagesArriveEqual) {
   ScriptedPeer peer;

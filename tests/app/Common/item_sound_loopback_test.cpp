@@ -37,14 +37,7 @@ std::vector<uint8_t> Loopback_Item_Base() {
   return Message_Bytes(35, payload);
 }
 
-class ItemSoundLoopbackTest : public ::testing::Test {
- protected:
-  void SetUp() override { plat::Set_Manual_Clock(true, 1000); }
-  void TearDown() override {
-    plat::Set_Manual_Clock(false);
-    Release_Network_INI();
-  }
-};
+class ItemSoundLoopbackTest : public netpeer::LoopbackTest {};
 
 TEST_F(ItemSoundLoopbackTest, ServerMessagesArriveEqualAndReachTheSession) {
   struct Sent {

@@ -76,14 +76,7 @@ std::vector<std::vector<uint8_t>> Server_Opening() {
   };
 }
 
-class SectorSessionLoopbackTest : public ::testing::Test {
- protected:
-  void SetUp() override { plat::Set_Manual_Clock(true, 1000); }
-  void TearDown() override {
-    plat::Set_Manual_Clock(false);
-    Release_Network_INI();
-  }
-};
+class SectorSessionLoopbackTest : public netpeer::LoopbackTest {};
 
 TEST_F(SectorSessionLoopbackTest, SectorOpeningArrivesWholeAndInOrder) {
   ScriptedPeer peer;

@@ -35,14 +35,7 @@ std::vector<uint8_t> Golden(const char* name) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SocialLoopbackTest : public ::testing::Test {
- protected:
-  void SetUp() override { plat::Set_Manual_Clock(true, 1000); }
-  void TearDown() override {
-    plat::Set_Manual_Clock(false);
-    Release_Network_INI();
-  }
-};
+class SocialLoopbackTest : public netpeer::LoopbackTest {};
 
 TEST_F(SocialLoopbackTest, ServerMessagesArriveEqual) {
   const char* names[] = {"job_list",      "job_description",       "job_delete",          "job_accept_reply",
