@@ -2,9 +2,10 @@
 // PacketSessionClass: what a received message is processed against.
 //
 // A connection's user hands each received message to its Process_Packet together with the session
-// that owns the connection (the login task, later the game client). The messages that the login
-// flow receives call one of the operations below; a session that does not expect such a message
-// keeps the default, which reports it and does nothing, so the message is dropped.
+// that owns the connection (the login task, later the game client). Each message type the client
+// receives calls one of the operations below, grouped by what they serve; a session that does not
+// expect such a message keeps the default, which reports it and does nothing, so the message is
+// dropped. Types the client never receives report from their own Process_Packet (clientstub.cpp).
 
 #include <cstdint>
 
