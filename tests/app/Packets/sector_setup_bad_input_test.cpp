@@ -52,7 +52,7 @@ std::vector<std::vector<uint8_t>> Valid_Messages() {
   };
 }
 
-TEST(SectorBadInputTest, EveryCutPayloadIsDropped) {
+TEST(SectorSetupBadInputTest, EveryCutPayloadIsDropped) {
   for (const std::vector<uint8_t>& wire : Valid_Messages()) {
     const int16_t type = static_cast<int16_t>(wire[2] | wire[3] << 8);
     SCOPED_TRACE(type);
@@ -71,7 +71,7 @@ TEST(SectorBadInputTest, EveryCutPayloadIsDropped) {
   }
 }
 
-TEST(SectorBadInputTest, LyingSizesAndCountsAreRefused) {
+TEST(SectorSetupBadInputTest, LyingSizesAndCountsAreRefused) {
   struct Case {
     const char* Name;
     int16_t Type;
@@ -104,7 +104,7 @@ TEST(SectorBadInputTest, LyingSizesAndCountsAreRefused) {
 }
 
 // Bytes after the last field are not read; the message stands and rebuilds without them.
-TEST(SectorBadInputTest, BytesAfterTheLastFieldAreIgnored) {
+TEST(SectorSetupBadInputTest, BytesAfterTheLastFieldAreIgnored) {
   std::unique_ptr<AuxDataPacketClass> aux =
       Read_Back<AuxDataPacketClass>(Message_Bytes(26, Cat({LE32({1}), {2, 0}, {7, 8}, {0xEE, 0xEE}})));
   ASSERT_NE(aux, nullptr);
