@@ -2,6 +2,9 @@
 // stream through the stream framing, delivered in chunks whose sizes the input chooses. Every message
 // that is accepted must build again, and what it builds must read back to the same bytes.
 //
+// The clock is held still while an input runs: the time messages stamp the clock when they are built
+// and read, and two builds of one message must give the same bytes.
+//
 // Build: libFuzzer (-fsanitize=fuzzer) with the libraries app_connect (which brings app_packets,
 // app_shared, qflib, dbgmgr, dbgreport, platform_kernel) and the program's allocator when it is on.
 
@@ -16,6 +19,7 @@
 #include "app/Common/connect.h"
 #include "app/Packets/packet_session.h"
 #include "app/Packets/pk.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 
@@ -73,9 +77,26 @@ class FuzzStream : public StreamConnectionClass {
   bool Connected = true;
 };
 
+// Runs the manual clock, standing still, unless a caller already runs it.
+class StillClock {
+ public:
+  StillClock() : Own(!plat::Is_Manual_Clock()) {
+    if (Own) plat::Set_Manual_Clock(true, 1000);
+  }
+  ~StillClock() {
+    if (Own) plat::Set_Manual_Clock(false);
+  }
+  StillClock(const StillClock&) = delete;
+  StillClock& operator=(const StillClock&) = delete;
+
+ private:
+  bool Own;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StillClock clock;
   const int length = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
   if (std::unique_ptr<PacketClass> packet = Packet_From_Bytes(data, length)) Check_Message(*packet);
 

@@ -45,7 +45,7 @@ constexpr std::array UI_MESH_SLOTS = {
     TESS_HOOK_MEMBER(UIMeshHooks, Get_UI_Mesh_Hooks(), Get_Num_Frames, Client),
     TESS_HOOK_MEMBER(UIMeshHooks, Get_UI_Mesh_Hooks(), Get_Frame_Rate, Client),
     TESS_HOOK_MEMBER(UIMeshHooks, Get_UI_Mesh_Hooks(), Apply_Blend, Client),
-    TESS_HOOK_MEMBER(UIMeshHooks, Get_UI_Mesh_Hooks(), Create_Track_Object, Optional),
+    TESS_HOOK_MEMBER(UIMeshHooks, Get_UI_Mesh_Hooks(), Create_Track_Object, Client),
 };
 static_assert(Every_Member_Listed<UIMeshHooks>(UI_MESH_SLOTS));
 

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "app/shared/ship_decal_slot.h"
 #include "engine/math/vector3.h"
 
 class DecalMaterialManagerClass;
@@ -22,12 +23,6 @@ class EnvironmentMapManagerClass;
 class RenderObjClass;
 
 constexpr int MAX_NUM_DECAL_SLOTS = 16;
-
-struct ShipDecalSlot {
-  int slot_id = 0;
-  int decal = 0x7FFFFFF;  // a decal number of the decal material manager; 0x7FFFFFF none
-  float weights[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // tint red, green, blue, alpha; each clamped to 0..1
-};
 
 struct RegionMaterialSetting {
   // 0 and up: metal number; -1 glossy paint in the colour; -2 matte paint in the colour.

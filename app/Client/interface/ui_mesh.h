@@ -62,8 +62,7 @@ struct UIMeshHooks {
   void (*Apply_Blend)(RenderObjClass* model, const UIAnimBlend& blend) = nullptr;
   // The render object of the render-state track for that object name, state 0 active, with one
   // reference; 0 when made (null out when the track has no object), 1 when the client's track list
-  // has no definition for the name. Optional until the render-state tracks of the game client (a later
-  // subsystem) land: while empty no track object is made, and the creator's meshes use none.
+  // has no definition for the name. Filled by the client's install from the render-state tracks.
   int (*Create_Track_Object)(void* client, const char* name, RenderObjClass** object) = nullptr;
 };
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/Packets/pk.h"
+#include "app/dbgmgr/program_clock.h"
+#include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -35,7 +37,14 @@ std::vector<Seed> Seeds() {
 }
 
 // Each single-message seed is a golden form: it reads, and the message builds exactly those bytes.
+// The time messages stamp the program clock when built; it is held at the reading their seeds carry.
 TEST(PacketsFuzzTest, SeedsAreGoldenMessages) {
+  constexpr uint32_t SEED_CLOCK = 0x00012345;
+  plat::Set_Manual_Clock(true, 1000);
+  Reset_Program_Clock();
+  Get_Program_Time_Ms();
+  plat::Advance_Manual_Clock(SEED_CLOCK);
+  ASSERT_EQ(Get_Program_Time_Ms(), SEED_CLOCK);
   const std::vector<Seed> seeds = Seeds();
   ASSERT_GE(seeds.size(), 14u);
   for (const Seed& seed : seeds) {
@@ -50,6 +59,8 @@ TEST(PacketsFuzzTest, SeedsAreGoldenMessages) {
     built.insert(built.end(), raw->Payload.Get_Buffer(), raw->Payload.Get_Buffer() + raw->Payload.Get_Size());
     EXPECT_EQ(built, seed.Bytes);
   }
+  plat::Set_Manual_Clock(false);
+  Reset_Program_Clock();
 }
 
 TEST(PacketsFuzzTest, EntryRunsOverSeedsAndTheirVariants) {

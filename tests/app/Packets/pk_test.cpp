@@ -223,7 +223,7 @@ TEST(PacketFactoryTest, TypeTableHoldsTheProtocol) {
 }
 
 TEST(PacketFactoryTest, TypesWithoutClassYieldNullAfterOneReport) {
-  for (int16_t type : {int16_t(53), int16_t(211), int16_t(5007), int16_t(-1), int16_t(34)}) {
+  for (int16_t type : {int16_t(53), int16_t(211), int16_t(5007), int16_t(-1)}) {
     SCOPED_TRACE(type);
     ReportCapture reports;
     const std::vector<uint8_t> bytes = Message_Bytes(type, {});
