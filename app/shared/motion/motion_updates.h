@@ -80,3 +80,81 @@ class MotionObjectSource {
 // t - from as a signed number of milliseconds, right across the wrap of the 32-bit clock.
 inline int32_t Time_Diff(uint32_t t, uint32_t from) { return static_cast<int32_t>(t - from); }
 inline bool Time_Before(uint32_t a, uint32_t b) { return Time_Diff(a, b) < 0; }
+
+// The motion of a received positional update message: any message class with the fields named as
+// above (GameID, TimeStamp, Position, ...). Server times must already be client times.
+template <class Message>
+SimpleMotionUpdate Simple_Motion_Of(const Message& m) {
+  SimpleMotionUpdate u;
+  u.GameID = static_cast<uint32_t>(m.GameID);
+  u.TimeStamp = m.TimeStamp;
+  u.Position = m.Position;
+  u.Orientation = m.Orientation;
+  u.Velocity = m.Velocity;
+  return u;
+}
+
+template <class Message>
+AdvancedMotionUpdate Advanced_Motion_Of(const Message& m) {
+  AdvancedMotionUpdate u;
+  static_cast<SimpleMotionUpdate&>(u) = Simple_Motion_Of(m);
+  u.CurrentSpeed = m.CurrentSpeed;
+  u.SetSpeed = m.SetSpeed;
+  u.Acceleration = m.Acceleration;
+  u.RotY = m.RotY;
+  u.DesiredY = m.DesiredY;
+  u.RotZ = m.RotZ;
+  u.DesiredZ = m.DesiredZ;
+  u.ImpartedVelocity = m.ImpartedVelocity;
+  u.ImpartedSpin = m.ImpartedSpin;
+  u.ImpartedRoll = m.ImpartedRoll;
+  u.ImpartedPitch = m.ImpartedPitch;
+  u.MovementID = m.MovementID;
+  u.UpdatePeriod = m.UpdatePeriod;
+  return u;
+}
+
+template <class Message>
+ComponentMotionUpdate Component_Motion_Of(const Message& m) {
+  ComponentMotionUpdate u;
+  static_cast<SimpleMotionUpdate&>(u) = Simple_Motion_Of(m);
+  u.ImpartedDecay = m.ImpartedDecay;
+  u.TractorSpeed = m.TractorSpeed;
+  u.TractorID = m.TractorID;
+  u.TractorEffectID = m.TractorEffectID;
+  return u;
+}
+
+template <class Message>
+PlanetMotionUpdate Planet_Motion_Of(const Message& m) {
+  PlanetMotionUpdate u;
+  u.GameID = static_cast<uint32_t>(m.GameID);
+  u.TimeStamp = m.TimeStamp;
+  u.Position = m.Position;
+  u.OrbitID = m.OrbitID;
+  u.OrbitDist = m.OrbitDist;
+  u.OrbitAngle = m.OrbitAngle;
+  u.OrbitRate = m.OrbitRate;
+  u.RotateAngle = m.RotateAngle;
+  u.RotateRate = m.RotateRate;
+  u.TiltAngle = m.TiltAngle;
+  return u;
+}
+
+template <class Message>
+ConstantMotionUpdate Constant_Motion_Of(const Message& m) {
+  ConstantMotionUpdate u;
+  u.GameID = static_cast<uint32_t>(m.GameID);
+  u.Position = m.Position;
+  u.Orientation = m.Orientation;
+  return u;
+}
+
+template <class Message>
+FormationMotionUpdate Formation_Motion_Of(const Message& m) {
+  FormationMotionUpdate u;
+  u.GameID = static_cast<uint32_t>(m.GameID);
+  u.LeaderID = m.LeaderID;
+  u.Offset = m.Offset;
+  return u;
+}
