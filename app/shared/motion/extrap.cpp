@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float STEP_MS = 100.0f;
-
 float Lerp(float a, float b, float s) { return a + s * (b - a); }
 Vector3 Lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) * s; }
 
