@@ -22,6 +22,8 @@ if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libstb-dev)
   # The archive library the archive benchmark measures against.
   PACKAGES+=(libphysfs-dev)
+  # The broadphase the physics sweep-list benchmark measures against.
+  PACKAGES+=(libbullet-dev)
 fi
 
 # djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG
