@@ -299,23 +299,25 @@ TEST_F(ObjectTest, BankGlidesAndBrakesAndShowsTheThrustersOfTheFiringSide) {
   for (int i = 0; i < 6; ++i) hidden.push_back(ship->Peek_Bank_Thruster(i)->Is_Hidden());
   EXPECT_EQ(hidden, (std::vector<bool>{true, false, false, true, true, true}));
 
-  // At exactly the threshold every thruster is hidden and the thrust stops.
+  // At exactly the threshold every thruster is hidden and the thrust stops (no time passes, so the
+  // angle stays where it is put).
+  m->Rate = Vector3(0, 0, 0);
+  Session.Elapsed = 0;
   for (float angle : {0.15707964f, -0.15707964f}) {
     ship->Set_Bank_Angle(angle);
     ship->Get_Bank().Set_Value(0.0f, true);
-    m->Rate = Vector3(0, 0, 0);
-    m->M = Matrix3x4();
-    ship->Get_Transform(false);
-    // Without bank requested nothing changes; with it the angle stays put (rate 0, no target change).
-    ship->Set_Bank_Angle(angle);
     thrust->Playing = true;
-    Matrix3x4 t = ship->Get_Transform(true);
-    (void)t;
-    if (std::fabs(ship->Get_Bank_Angle()) <= 0.15707964f) {
-      for (int i = 0; i < 6; ++i) EXPECT_TRUE(ship->Peek_Bank_Thruster(i)->Is_Hidden()) << angle << " " << i;
-      EXPECT_FALSE(thrust->Playing);
-    }
+    ship->Get_Transform(true);
+    ASSERT_EQ(ship->Get_Bank_Angle(), angle);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(ship->Peek_Bank_Thruster(i)->Is_Hidden()) << angle << " " << i;
+    EXPECT_FALSE(thrust->Playing);
   }
+  // Just beyond it on the other side the other pair shows.
+  ship->Set_Bank_Angle(0.16f);
+  ship->Get_Transform(true);
+  hidden.clear();
+  for (int i = 0; i < 6; ++i) hidden.push_back(ship->Peek_Bank_Thruster(i)->Is_Hidden());
+  EXPECT_EQ(hidden, (std::vector<bool>{false, true, true, false, true, true}));
 }
 
 TEST_F(ObjectTest, PlayerShipIsKeptInsideTheSectorWithItsRotation) {
