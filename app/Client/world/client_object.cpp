@@ -61,6 +61,7 @@ HookSlotTable Client_Object_Hook_Slots() { return OBJECT_SLOTS; }
 
 ClientObjectClass::ClientObjectClass(ClientObjectSessionInterface* client, int kind, int32_t game_id)
     : MountableObjectClass(this),
+      DecalSystemClass(NUM_DAMAGE_POOLS, DAMAGE_POOL_SIZES),
       Client(client),
       GameID(game_id),
       Kind(kind),

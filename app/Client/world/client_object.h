@@ -22,6 +22,7 @@
 #include "app/Client/world/world_client.h"
 #include "app/Common/game_def_text.h"
 #include "app/Common/lego_identifier.h"
+#include "engine/core/decal.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/sphere.h"
 #include "engine/math/vector3.h"
@@ -29,7 +30,6 @@
 class AuxRecordNode;
 class ClientLegoRoot;
 class ClientObjectClass;
-class RenderObjClass;
 class RenderObjClass;
 
 // The motion of one object at any client time (the positional state). The default is still: identity,
@@ -112,8 +112,12 @@ void Set_Client_Object_Hooks(const ClientObjectHooks& hooks);
 const ClientObjectHooks& Get_Client_Object_Hooks();
 HookSlotTable Client_Object_Hook_Slots();
 
-class ClientObjectClass : public ClientObjectInterface, public MountableObjectClass {
+// The object's decal table holds the damage pools "DamageSpot", "DamageLine" and "DamageBlotch", one row
+// each, of 15, 10 and 5 decals.
+class ClientObjectClass : public ClientObjectInterface, public MountableObjectClass, public DecalSystemClass {
  public:
+  static constexpr int NUM_DAMAGE_POOLS = 3;
+  static constexpr int DAMAGE_POOL_SIZES[NUM_DAMAGE_POOLS] = {15, 10, 5};
   static constexpr int BANK_THRUSTERS = 6;
   static constexpr float TARGET_BANK_GAIN = -500.0f;
   static constexpr float NPC_BANK_FACTOR = 1.5f;

@@ -445,3 +445,26 @@ TEST_F(ObjectTest, LegoRootFollowsTheLegosRecord) {
   ship->Per_Frame_Update();
   EXPECT_TRUE(reports.Has("split.Is_Invalid()"));
 }
+
+TEST_F(ObjectTest, SubPartsReplaceTheEarlierOnes) {
+  std::unique_ptr<ClientObjectClass> ship = Ship(0, 7);
+  ClientLegoRoot* root = ship->Peek_Lego_Root();
+  std::vector<SubPartEntry> first(2);
+  first[0].Place = "GUN";
+  first[0].BaseAssetID = 700;
+  first[1].Place = "GUN/TIP";
+  first[1].BaseAssetID = 700;
+  ship->Set_Sub_Parts(first);
+  EXPECT_TRUE(root->Find(LegoIdentifier("GUN/TIP")));
+  EXPECT_EQ(ship->Peek_Sub_Parts().size(), 2u);
+
+  std::vector<SubPartEntry> second(1);
+  second[0].Place = "GUN";
+  second[0].BaseAssetID = 9999;  // no section: the "missing" model
+  ship->Set_Sub_Parts(second);
+  EXPECT_FALSE(root->Find(LegoIdentifier("GUN/TIP")));
+  ASSERT_TRUE(root->Find(LegoIdentifier("GUN")));
+  EXPECT_EQ(ship->Peek_Sub_Parts().size(), 1u);
+  std::vector<LegoRef> rest;
+  root->Take_All(rest);
+}
