@@ -7,6 +7,7 @@
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/world/client_object.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Common/connect.h"
 #include "app/Common/item_info.h"
@@ -154,7 +155,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
-      Client_Library_Hook_Slots(),
+      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(),
   };
   return tables;
 }

@@ -1,0 +1,251 @@
+#pragma once
+// ClientObjectClass: the client-side twin of one game object that the server replicates (ships,
+// planets, stargates, starbases, hulks, components, lights, decorations, resource fields, labs). It ties
+// together the object's replicated data tree, its render object built from a base asset, its motion, its
+// lego composition, its bank while turning and its relationship to the player. The session creates one
+// per announced object, calls Per_Frame_Update every frame and deletes it when the object leaves.
+//
+// The object's motion, the session and the displays that later modules add (damage, engines, warp,
+// fill state, emotes, bound data) are reached through the interfaces and the optional hooks below, so
+// the object works without them.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Qflib/hook_census.h"
+#include "Qflib/ref_ptr.h"
+#include "Qflib/wwstring.h"
+#include "app/Client/world/accel.h"
+#include "app/Client/world/basset.h"
+#include "app/Client/world/mountable.h"
+#include "app/Client/world/world_client.h"
+#include "app/Common/game_def_text.h"
+#include "app/Common/lego_identifier.h"
+#include "engine/core/decal.h"
+#include "engine/math/matrix3x4.h"
+#include "engine/math/sphere.h"
+#include "engine/math/vector3.h"
+
+class AuxRecordNode;
+class ClientLegoRoot;
+class ClientObjectClass;
+class RenderObjClass;
+
+// The motion of one object at any client time (the positional state). The default is still: identity,
+// zero velocity and rates (type 0).
+class ObjectMotionInterface {
+ public:
+  virtual ~ObjectMotionInterface() = default;
+  virtual int Get_Type() const { return 0; }
+  virtual Matrix3x4 Get_Transform(uint32_t /*time*/) { return Matrix3x4(); }
+  virtual Vector3 Get_Velocity(uint32_t /*time*/) { return Vector3(0.0f, 0.0f, 0.0f); }
+  // Radians per millisecond about x, y and z.
+  virtual Vector3 Get_Rotation_Rate(uint32_t /*time*/) { return Vector3(0.0f, 0.0f, 0.0f); }
+  virtual Vector3 Get_Desired_Rotation(uint32_t /*time*/) { return Vector3(0.0f, 0.0f, 0.0f); }
+};
+
+// A looping sound of the object (engine, thrust, warp).
+class ObjectLoopSoundInterface {
+ public:
+  virtual ~ObjectLoopSoundInterface() = default;
+  virtual bool Is_Playing() const = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  // Bone -1: the object's origin; a null render object unbinds.
+  virtual void Bind(RenderObjClass* render_object, int bone) = 0;
+};
+
+// What a client object needs of its session, beyond the world table.
+class ClientObjectSessionInterface : public WorldClientInterface, public BaseAssetClientInterface {
+ public:
+  // The frame's elapsed milliseconds.
+  virtual uint32_t Get_Frame_Elapsed_Ms() const = 0;
+  virtual int32_t Get_Player_Game_ID() const = 0;
+  // False when the sector has no bounds.
+  virtual bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const = 0;
+  virtual void Player_Render_Obj_Changed() {}
+  virtual void Print_Debug_Text(const char* /*text*/) {}
+};
+
+
+struct PlayerObjectRelationshipChangeEvent {
+  ClientObjectClass* Object = nullptr;
+  PlayerObjectRelationship Old;
+  PlayerObjectRelationship New;
+};
+
+// The region record of the colorization message.
+struct ColorizationRegion {
+  int32_t Material = 0;
+  float A[3] = {0.0f, 0.0f, 0.0f};
+  int32_t Value = 0;
+  float B[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// One entry of the sub-parts message: the place and the base asset of a piece.
+struct SubPartEntry {
+  StringClass Place;
+  int32_t BaseAssetID = 0;
+};
+
+// Filled by the modules that show what hangs on a client object; each may stay empty.
+struct ClientObjectHooks {
+  // Removes the data objects bound to the object (radar and targeting).
+  void (*Remove_Bound_Data)(ClientObjectClass& object) = nullptr;
+  // The emote step of the frame (emote playback with its camera request).
+  void (*Update_Emote)(ClientObjectClass& object) = nullptr;
+  // Per-frame displays, in frame order.
+  void (*Copy_Light_Values)(ClientObjectClass& object) = nullptr;
+  void (*Show_Damage_Decals)(ClientObjectClass& object) = nullptr;
+  void (*Update_Engines)(ClientObjectClass& object) = nullptr;
+  void (*Show_Hull_Damage)(ClientObjectClass& object) = nullptr;
+  void (*Update_Warp)(ClientObjectClass& object) = nullptr;
+  void (*Show_Fill_State)(ClientObjectClass& object) = nullptr;
+  // Ship helpers: engine effects on or off, damage effects (returns the new handle), colour regions.
+  void (*Attach_Ship_Engine_Effects)(RenderObjClass* robj, bool on) = nullptr;
+  uint32_t (*Attach_Ship_Damage_Effects)(RenderObjClass* robj, const int32_t quadrants[4], int32_t hull,
+                                         ClientObjectClass& object, uint32_t previous) = nullptr;
+  void (*Apply_Colour_Regions)(RenderObjClass* robj, const std::vector<ColorizationRegion>& regions) = nullptr;
+};
+void Set_Client_Object_Hooks(const ClientObjectHooks& hooks);
+const ClientObjectHooks& Get_Client_Object_Hooks();
+HookSlotTable Client_Object_Hook_Slots();
+
+// The object's decal table holds the damage pools "DamageSpot", "DamageLine" and "DamageBlotch", one row
+// each, of 15, 10 and 5 decals.
+class ClientObjectClass : public ClientObjectInterface, public MountableObjectClass, public DecalSystemClass {
+ public:
+  static constexpr int NUM_DAMAGE_POOLS = 3;
+  static constexpr int DAMAGE_POOL_SIZES[NUM_DAMAGE_POOLS] = {15, 10, 5};
+  static constexpr int BANK_THRUSTERS = 6;
+  static constexpr float TARGET_BANK_GAIN = -500.0f;
+  static constexpr float NPC_BANK_FACTOR = 1.5f;
+  static constexpr float COURSE_DEVIATION_THRESHOLD = 0.17453294f;
+  static constexpr float BANK_LIMIT = 0.6283185f;
+  static constexpr float THRUSTER_BANK_THRESHOLD = 0.15707964f;
+  static constexpr float DEVIATION_DEAD_ZONE = 0.001f;
+
+  ClientObjectClass(ClientObjectSessionInterface* client, int kind, int32_t game_id);
+  ~ClientObjectClass() override;
+  ClientObjectClass(const ClientObjectClass&) = delete;
+  ClientObjectClass& operator=(const ClientObjectClass&) = delete;
+
+  // ClientObjectInterface
+  int32_t Get_Game_ID() const override { return GameID; }
+  int Get_Object_Kind() const override { return Kind; }
+  RenderObjClass* Get_Render_Obj() override;
+  float Get_Scale() const override { return Scale; }
+  void Set_Scale(float scale) override { Scale = scale; }
+  Matrix3x4 Get_Transform() override { return Get_Transform(false); }
+  WatcherListClass* Get_Watcher_List() override;
+  MountableObjectClass* Get_Mount_Part() override { return this; }
+  WorldClientInterface* Get_Client() override { return Client; }
+
+  // Mount points of the base asset; the creating client calls it after Set_Render_Obj.
+  void Setup_Mount_Points(int base_asset_id) { Load_Mounts(base_asset_id); }
+  virtual void Clear_Aux_Changes();
+  virtual void Per_Frame_Update();
+  virtual Vector3 Get_Position();
+  virtual Matrix3x4 Get_Transform(bool with_bank);
+  virtual Vector3 Get_Velocity();
+  virtual float Get_Radius() const { return Radius; }
+  virtual void Set_Radius(float radius) { Radius = radius; }
+  virtual void Update_Radius();
+  virtual void Positional_State_Changed() {}
+
+  // Base-asset render objects.
+  void Set_Render_Obj(RenderObjClass* render_object, int32_t base_asset_id, float scale);
+  void Refresh_Render_Obj_Parts();
+  void Attach_Bank_Thrusters(RenderObjClass* render_object);
+  void Set_Sub_Parts(const std::vector<SubPartEntry>& entries);
+  void Get_World_Bounding_Sphere(SphereClass* sphere);
+  Matrix3x4 Get_Attach_Transform(const LegoIdentifier& part);
+  // The debug collision mesh (reference for the caller), or null.
+  RenderObjClass* Create_Collision_Mesh();
+  void Set_Hidden(bool hidden);
+
+  // Presented motion.
+  float Get_Target_Bank();
+  float Get_Course_Deviation();
+  float Get_Base_Bank_Rate() const { return Kind == 1 ? 0.02f : 0.025f; }
+  float Get_Bank_Rate_Change() const { return Kind == 1 ? 0.02f * 0.1f : 0.025f * 0.0125f; }
+  void Apply_Bank(Matrix3x4& transform);
+
+  // Kinds.
+  bool Is_Ship() const { return Kind == 0 || Kind == 1; }
+  bool Is_Player() const { return Kind == 1; }
+  bool Is_Ship_Or_Hulk() const { return Kind == 0 || Kind == 1 || Kind == 25; }
+  bool Shows_Ship_Damage();
+  bool Is_Component() const { return Kind == 4 || Kind == 35; }
+  bool Is_Stargate() const { return Kind == 11; }
+  bool Stays_Out_Of_Scene() const { return Kind == 28 || Kind == 29; }
+  bool Takes_Target_Updates() const { return Kind == 28; }
+  bool Is_Harvestable() const { return Kind == 38; }
+  bool Appears_In_Radar();
+  bool Is_In_Warp() const { return Is_Ship() && WarpState == 2; }
+  bool Is_Local_Player() const;
+
+  void Set_Relationship(const PlayerObjectRelationship& relationship);
+  const PlayerObjectRelationship& Get_Relationship() const { return Relationship; }
+  void Set_Speech_Highlight(const Vector3& colour);
+  float Get_Speech_Highlight() const { return SpeechHighlight; }
+
+  // Parts.
+  AuxRecordNode* Peek_Aux_Data() const { return AuxData.get(); }
+  ClientLegoRoot* Peek_Lego_Root() const { return LegoRoot.Peek(); }
+  ClientObjectSessionInterface* Peek_Client() const { return Client; }
+  ObjectMotionInterface& Get_Motion() { return *Motion; }
+  void Set_Motion(std::unique_ptr<ObjectMotionInterface> motion);
+  RenderObjClass* Peek_Render_Obj() const { return RenderObject; }
+  int32_t Get_Base_Asset_ID() const { return BaseAssetID; }
+  float Get_Radius_Adjust() const { return RadiusAdjust; }
+  const SphereClass& Peek_Bounding_Sphere() const { return BoundingSphere; }
+  const std::vector<LegoIdentifier>& Peek_Sub_Parts() const { return SubParts; }
+  RenderObjClass* Peek_Bank_Thruster(int i) const { return BankThrusters[i]; }
+  bool Bank_Thrusters_Ready() const { return BankThrustersReady; }
+  float Get_Bank_Angle() const { return BankAngle; }
+  void Set_Bank_Angle(float angle) { BankAngle = angle; }
+  AccelClass& Get_Bank() { return Bank; }
+  int32_t Get_Warp_State() const { return WarpState; }
+  void Set_Warp_State(int32_t state) { WarpState = state; }
+  std::vector<ColorizationRegion>& Get_Colour_Regions() { return ColourRegions; }
+  // Sounds: 0 and 1 warp, 2 engine, 3 thrust; the object owns them.
+  enum SoundSlot { WARP_SOUND = 0, WARP_SECONDARY_SOUND = 1, ENGINE_SOUND = 2, THRUST_SOUND = 3, SOUND_COUNT = 4 };
+  void Set_Sound(SoundSlot slot, std::unique_ptr<ObjectLoopSoundInterface> sound);
+  ObjectLoopSoundInterface* Peek_Sound(SoundSlot slot) const { return Sounds[slot].get(); }
+
+ private:
+  bool Is_Organic_Set();
+  void Clamp_To_Sector(Vector3& position);
+  void Show_Bank_Thrusters();
+  void Drop_Bank_Thrusters();
+
+  ClientObjectSessionInterface* Client;
+  std::unique_ptr<AuxRecordNode> AuxData;
+  int32_t GameID;
+  int Kind;
+  std::unique_ptr<ObjectMotionInterface> Motion;
+  float Radius = 1.0f;
+  float RadiusAdjust = 0.0f;
+  float Scale = 1.0f;
+  int32_t BaseAssetID = -1;
+  RenderObjClass* RenderObject = nullptr;  // one reference
+  RefPtr<ClientLegoRoot> LegoRoot;
+  std::vector<LegoIdentifier> SubParts;
+  std::vector<ColorizationRegion> ColourRegions;
+  SphereClass BoundingSphere{Vector3(0.0f, 0.0f, 0.0f), 0.0f};
+  int32_t WarpState = 0;
+  bool EnginesLit = false;
+  int32_t DamageLevels[5] = {1, 1, 1, 1, 1};
+  std::unique_ptr<ObjectLoopSoundInterface> Sounds[SOUND_COUNT];
+  PlayerObjectRelationship Relationship;
+  AccelClass Bank;
+  float BankAngle = 0.0f;
+  uint32_t DamageEffectHandle = 0;
+  RenderObjClass* BankThrusters[BANK_THRUSTERS] = {};  // one reference each
+  bool BankThrustersReady = false;
+  float SpeechHighlight = 0.0f;
+  Vector3 SpeechColour{0.0f, 0.0f, 0.0f};
+  std::unique_ptr<WatcherListClass> Watchers;
+};
