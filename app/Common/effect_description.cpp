@@ -108,11 +108,13 @@ bool Write_Floats(LinearBuffer& b, const std::vector<float>& values) {
 
 // True when the conversion is "%" with flags, a width and a precision of at most two digits, and one
 // of f, e, g, E, G: the only forms printed from outside data.
+bool Is_One_Of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
 bool Is_Number_Conversion(const std::string& conversion) {
   size_t i = 1;
   const size_t n = conversion.size();
   if (n < 2 || conversion[0] != '%') return false;
-  while (i < n && std::strchr("-+ #0", conversion[i]) != nullptr) ++i;
+  while (i < n && Is_One_Of(conversion[i], "-+ #0")) ++i;
   size_t digits = 0;
   while (i < n && conversion[i] >= '0' && conversion[i] <= '9' && digits < 3) ++i, ++digits;
   if (digits > 2) return false;
@@ -122,7 +124,7 @@ bool Is_Number_Conversion(const std::string& conversion) {
     while (i < n && conversion[i] >= '0' && conversion[i] <= '9' && digits < 3) ++i, ++digits;
     if (digits > 2) return false;
   }
-  return i + 1 == n && std::strchr("feEgG", conversion[i]) != nullptr;
+  return i + 1 == n && Is_One_Of(conversion[i], "feEgG");
 }
 
 void Convert_Strings(const std::vector<StringClass>& strings, std::vector<float>& values) {

@@ -143,6 +143,7 @@ TEST(EffectDescriptionText, SubstitutesPlaceholders) {
       {"Wide %value%n% x", {1.0f}, "Wide %value%n% x", true},
       {"Huge %value999f%", {1.0f}, "Huge %value999f%", true},
       {"Unclosed %value0.0f", {3.0f}, "Unclosed %value0.0f", true},
+      {std::string("Zero %value-6.\0%", 16), {1.0f}, std::string("Zero %value-6.\0%", 16), true},
       {"Cut %value99.0f%", {1.0f}, "Cut " + std::string(31, ' '), false},
   };
   for (const Case& c : cases) {
