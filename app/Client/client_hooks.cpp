@@ -10,6 +10,7 @@
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Common/connect.h"
+#include "app/Common/effect_description.h"
 #include "app/Common/item_info.h"
 #include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
@@ -77,8 +78,9 @@ void Install_Kernel_Hooks() {
 //  - the connection factory's transports and wrappers;
 //  - the interface: what the character view asks of its task;
 //  - the client's mesh tables;
-//  - the interface meshes' render-state tracks.
-constexpr std::array<ClientHookStep, 29> STEPS = {{
+//  - the interface meshes' render-state tracks;
+//  - the makers of the item effect lists that item messages carry.
+constexpr std::array<ClientHookStep, 30> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -117,6 +119,8 @@ constexpr std::array<ClientHookStep, 29> STEPS = {{
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
     {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
     {"render-state tracks", &Install_Render_State_Track_Hooks, &Remove_Render_State_Track_Hooks},
+    {"item effect lists", [] { Set_Item_Effect_List_Factory(&Create_Item_Effect_Description); },
+     [] { Set_Item_Effect_List_Factory(nullptr); }},
 }};
 
 }  // namespace

@@ -48,9 +48,8 @@ ItemFieldType Item_Field_Type(int32_t field) {
 void Set_Item_Effect_List_Factory(ItemEffectListFactory factory) { g_EffectListFactory = factory; }
 
 HookSlotTable Item_Info_Hook_Slots() {
-  // Optional: the item effect descriptions come with the inventory screens, a later subsystem; until
-  // then the lists stay empty.
-  static const std::array SLOTS = {TESS_HOOK_SLOT("Item_Effect_List_Factory", g_EffectListFactory, Optional)};
+  // The client's install fills it with the item effect descriptions; without it the lists stay empty.
+  static const std::array SLOTS = {TESS_HOOK_SLOT("Item_Effect_List_Factory", g_EffectListFactory, Client)};
   return SLOTS;
 }
 
