@@ -8,6 +8,8 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/rs_track.h"
+#include "app/Client/world/proj_man.h"
+#include "app/Client/world/zltscene.h"
 #include "app/Common/connect.h"
 #include "app/Common/item_info.h"
 #include "app/Common/net_transports.h"
@@ -77,7 +79,7 @@ void Install_Kernel_Hooks() {
 //  - the interface: what the character view asks of its task;
 //  - the client's mesh tables;
 //  - the interface meshes' render-state tracks.
-constexpr std::array<ClientHookStep, 29> STEPS = {{
+constexpr std::array<ClientHookStep, 30> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -116,6 +118,7 @@ constexpr std::array<ClientHookStep, 29> STEPS = {{
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
     {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
     {"render-state tracks", &Install_Render_State_Track_Hooks, &Remove_Render_State_Track_Hooks},
+    {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
 }};
 
 }  // namespace
@@ -154,7 +157,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
-      Client_Library_Hook_Slots(),
+      Client_Library_Hook_Slots(), Space_Scene_Hook_Slots(),
   };
   return tables;
 }
