@@ -9,6 +9,8 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/rs_track.h"
+#include "app/Client/world/proj_man.h"
+#include "app/Client/world/zltscene.h"
 #include "app/Common/connect.h"
 #include "app/Common/effect_description.h"
 #include "app/Common/item_info.h"
@@ -79,8 +81,9 @@ void Install_Kernel_Hooks() {
 //  - the interface: what the character view asks of its task;
 //  - the client's mesh tables;
 //  - the interface meshes' render-state tracks;
-//  - the makers of the item effect lists that item messages carry.
-constexpr std::array<ClientHookStep, 30> STEPS = {{
+//  - the makers of the item effect lists that item messages carry;
+//  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets).
+constexpr std::array<ClientHookStep, 31> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -121,6 +124,7 @@ constexpr std::array<ClientHookStep, 30> STEPS = {{
     {"render-state tracks", &Install_Render_State_Track_Hooks, &Remove_Render_State_Track_Hooks},
     {"item effect lists", [] { Set_Item_Effect_List_Factory(&Create_Item_Effect_Description); },
      [] { Set_Item_Effect_List_Factory(nullptr); }},
+    {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
 }};
 
 }  // namespace
@@ -159,7 +163,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
-      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(),
+      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(),
   };
   return tables;
 }

@@ -593,12 +593,12 @@ void Remove_Render_State_Track_Hooks() {
 
 namespace {
 
-// The projector scene's makers and the client's table lookup come with the world scene and the game
-// session, later work: until then tracks make their own cull objects and no client has a table.
+// The projector scene's makers come with the client's install; the client's table lookup comes with
+// the game session, later work: until then no client has a table.
 constexpr std::array TRACK_SLOTS = {
-    TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Culling_Object, Optional),
-    TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Shadow_Source, Optional),
-    TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Projection_Target, Optional),
+    TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Culling_Object, Client),
+    TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Shadow_Source, Client),
+    TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Projection_Target, Client),
 };
 static_assert(Every_Member_Listed<RenderStateTrackHooks>(TRACK_SLOTS));
 
