@@ -2,8 +2,8 @@
 // Item effects: the effects an item carries when activated or while equipped, each described by a
 // name and a description template with numeric placeholders and the numbers to put in.
 //
-// A placeholder is "%value", a print specification and "%": "Damage +%value0.0f%%" with 12 gives
-// "Damage +12%". The specification comes from item data received from the server, so only a number
+// A placeholder is "%value", a print format and "%": "Damage +%value0.0f%%" with 12 gives
+// "Damage +12%". The format comes from item data received from the server, so only a number
 // conversion of one double is printed: flags (-+ #0), a width and a precision of at most two digits
 // each, and one of f, e, g, E, G. Any other placeholder keeps its text (reported); the printed value
 // is cut to 31 bytes.
@@ -87,7 +87,7 @@ class ItemEffectDescription : public ItemEffectListBody {
   int32_t ExtraInt2 = 0;
 };
 
-// The first placeholder of the text and its conversion ("%" and the specification); two empty texts
+// The first placeholder of the text and its conversion ("%" and the print format); two empty texts
 // when there is none, or when the closing "%" is missing (reported).
 std::pair<std::string, std::string> Find_Value_Placeholder(const std::string& text);
 std::string Substitute_Values(const std::string& templ, const std::vector<float>& values);
