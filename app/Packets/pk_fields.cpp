@@ -39,7 +39,16 @@ bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<char>& bloc
 }
 
 int Block_Text_Length(const std::vector<char>& block, int limit) {
-  const size_t bound = std::min(block.size(), static_cast<size_t>(limit > 0 ? limit : 0));
-  const void* zero = bound > 0 ? std::memchr(block.data(), 0, bound) : nullptr;
-  return static_cast<int>(zero ? static_cast<const char*>(zero) - block.data() : static_cast<std::ptrdiff_t>(bound));
+  return Text_Length(block.data(), static_cast<int>(block.size()), limit);
+}
+
+int Text_Length(const char* bytes, int size, int limit) {
+  const int bound = bytes == nullptr ? 0 : std::max(0, std::min(size, limit));
+  const void* zero = bound > 0 ? std::memchr(bytes, 0, static_cast<size_t>(bound)) : nullptr;
+  return zero ? static_cast<int>(static_cast<const char*>(zero) - bytes) : bound;
+}
+
+std::string Text_Block_Preview(const char* block, int size) {
+  constexpr int PREVIEW_LENGTH = 127;
+  return std::string(block != nullptr ? block : "", static_cast<size_t>(Text_Length(block, size, PREVIEW_LENGTH)));
 }

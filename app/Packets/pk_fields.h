@@ -63,6 +63,13 @@ bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<char>& bloc
 // The number of characters of a block that print as text: up to its first zero, at most limit.
 int Block_Text_Length(const std::vector<char>& block, int limit);
 
+// The same over size bytes (none when bytes is null).
+int Text_Length(const char* bytes, int size, int limit);
+
+// A text block as describe lines show it: up to its first zero byte, at most size bytes and at most
+// 127 characters.
+std::string Text_Block_Preview(const char* block, int size);
+
 // The block's bytes for printing with a length ("" for an empty block).
 inline const char* Block_Text(const std::vector<char>& block) { return block.empty() ? "" : block.data(); }
 

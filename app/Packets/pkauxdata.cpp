@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pkdialog.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 // ---- Group action ----
 
 GroupPacketClass::GroupPacketClass(RawPacketClass& raw) {
-  if (raw.Read_Short(Size) && raw.Read_Byte(Type)) Read_Text_Block(raw, Size, &String);
+  if (raw.Read_Short(Size) && raw.Read_Byte(Type)) Read_Block_Field(raw, Size, String);
 }
 
 std::unique_ptr<RawPacketClass> GroupPacketClass::Build_Raw_Packet() {
@@ -56,7 +56,7 @@ MessageStringPacketClass::MessageStringPacketClass(uint8_t color, const char* te
 MessageStringPacketClass::MessageStringPacketClass(RawPacketClass& raw) : OwnsString(true) {
   if (!raw.Read_Short(Size) || !raw.Read_Byte(Color)) return;
   std::vector<char> block;
-  if (!Read_Text_Block(raw, Size, &block)) return;
+  if (!Read_Block_Field(raw, Size, block)) return;
   // One byte more than the wire gives, so the text always ends.
   Block = std::make_unique<char[]>(block.size() + 1);
   if (!block.empty()) std::memcpy(Block.get(), block.data(), block.size());

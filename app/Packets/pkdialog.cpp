@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 namespace {
-
-constexpr int PREVIEW_LENGTH = 127;
 
 // A block message can be built only when its Size says how many bytes it holds.
 bool Block_Matches(int16_t type, int16_t size, const std::vector<char>& block) {
@@ -18,33 +17,11 @@ bool Block_Matches(int16_t type, int16_t size, const std::vector<char>& block) {
 
 }  // namespace
 
-bool Read_Text_Block(RawPacketClass& raw, int size, std::vector<char>* block) {
-  block->clear();
-  if (raw.Read_Failed()) return false;
-  if (size < 0) {
-    raw.Fail_Read("negative block size");
-    return false;
-  }
-  if (size > raw.Remaining()) {
-    raw.Fail_Read("block longer than the payload");
-    return false;
-  }
-  block->resize(static_cast<size_t>(size));
-  return size == 0 || raw.Read(block->data(), size) == size;
-}
-
-std::string Text_Block_Preview(const char* block, int size) {
-  if (block == nullptr || size <= 0) return std::string();
-  const int limit = size < PREVIEW_LENGTH ? size : PREVIEW_LENGTH;
-  const void* zero = std::memchr(block, 0, static_cast<size_t>(limit));
-  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - block) : static_cast<size_t>(limit);
-  return std::string(block, length);
-}
 
 // ---- Broadcast ----
 
 BroadcastPacketClass::BroadcastPacketClass(RawPacketClass& raw) {
-  if (raw.Read_Short(Size) && Read_Text_Block(raw, Size, &String)) raw.Read_Long_Net(Param1);
+  if (raw.Read_Short(Size) && Read_Block_Field(raw, Size, String)) raw.Read_Long_Net(Param1);
 }
 
 std::unique_ptr<RawPacketClass> BroadcastPacketClass::Build_Raw_Packet() {
@@ -65,7 +42,7 @@ int32_t BroadcastPacketClass::Describe(char* buffer, int32_t size) {
 // ---- Dialog ----
 
 DialogPacketClass::DialogPacketClass(RawPacketClass& raw) {
-  if (raw.Read_Short(Size) && raw.Read_Long(Type)) Read_Text_Block(raw, Size, &String);
+  if (raw.Read_Short(Size) && raw.Read_Long(Type)) Read_Block_Field(raw, Size, String);
 }
 
 std::unique_ptr<RawPacketClass> DialogPacketClass::Build_Raw_Packet() {
@@ -88,9 +65,7 @@ bool DialogPacketClass::Process_Packet(PacketSessionClass* instance) {
 }
 
 std::string DialogPacketClass::Get_Text() const {
-  const void* zero = String.empty() ? nullptr : std::memchr(String.data(), 0, String.size());
-  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - String.data()) : String.size();
-  return std::string(String.data(), length);
+  return std::string(Block_Text(String), static_cast<size_t>(Block_Text_Length(String, static_cast<int>(String.size()))));
 }
 
 int32_t DialogPacketClass::Describe(char* buffer, int32_t size) {

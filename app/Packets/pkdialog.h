@@ -25,12 +25,6 @@ constexpr int32_t DIALOG_OK = 0;
 constexpr int32_t DIALOG_YES_NO = 1;
 constexpr int32_t DIALOG_OK_CANCEL = 2;
 
-// Reads size bytes of the payload into block. A negative size, or one longer than the bytes left,
-// fails the message (reported) and leaves the block empty.
-bool Read_Text_Block(RawPacketClass& raw, int size, std::vector<char>* block);
-// A text block as describe lines show it: up to its first zero byte, at most size bytes and at most
-// 127 characters.
-std::string Text_Block_Preview(const char* block, int size);
 
 class BroadcastPacketClass : public PacketClass {
  public:
