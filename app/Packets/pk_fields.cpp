@@ -4,6 +4,27 @@
 #include <cstddef>
 #include <cstring>
 
+namespace {
+
+template <class Byte>
+bool Read_Block_Into(RawPacketClass& raw, int32_t size, std::vector<Byte>& block) {
+  block.clear();
+  if (size < 0) {
+    raw.Fail_Read("block of negative size");
+    return false;
+  }
+  if (size > raw.Remaining()) {
+    raw.Fail_Read("block larger than the payload");
+    raw.Payload.Seek(raw.Payload.Get_Size());
+    return false;
+  }
+  block.resize(static_cast<size_t>(size));
+  if (size > 0) raw.Read(block.data(), size);
+  return true;
+}
+
+}  // namespace
+
 bool Read_Text_Field(RawPacketClass& raw, std::string& text) {
   text.clear();
   const int remaining = raw.Remaining();
@@ -23,19 +44,11 @@ bool Read_Text_Field(RawPacketClass& raw, std::string& text) {
 }
 
 bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<char>& block) {
-  block.clear();
-  if (size < 0) {
-    raw.Fail_Read("block of negative size");
-    return false;
-  }
-  if (size > raw.Remaining()) {
-    raw.Fail_Read("block larger than the payload");
-    raw.Payload.Seek(raw.Payload.Get_Size());
-    return false;
-  }
-  block.resize(static_cast<size_t>(size));
-  if (size > 0) raw.Read(block.data(), size);
-  return true;
+  return Read_Block_Into(raw, size, block);
+}
+
+bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<uint8_t>& block) {
+  return Read_Block_Into(raw, size, block);
 }
 
 int Block_Text_Length(const std::vector<char>& block, int limit) {

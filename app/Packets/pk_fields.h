@@ -59,6 +59,7 @@ bool Read_Text_Field(RawPacketClass& raw, std::string& text);
 // size bytes into block; false (block empty, packet failed) for a negative size or one beyond the
 // payload.
 bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<char>& block);
+bool Read_Block_Field(RawPacketClass& raw, int32_t size, std::vector<uint8_t>& block);
 
 // The number of characters of a block that print as text: up to its first zero, at most limit.
 int Block_Text_Length(const std::vector<char>& block, int limit);

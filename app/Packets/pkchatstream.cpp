@@ -3,57 +3,20 @@
 #include <cstring>
 
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pk_fields.h"
+#include "app/shared/chat_stream_text.h"
 #include "base/report/debug_report.h"
-#include "platform/kernel/byte_order.h"
 
 namespace {
 
-constexpr int CHAT_RECORD_HEADER = 4;
-constexpr uint8_t CHAT_RECORD_TEXT = 1;
-constexpr uint8_t CHAT_RECORD_END = 8;
 constexpr int CHAT_TEXT_SIZE = 512;  // the describe texts show at most 511 characters of a chat line
-
-int32_t Bounded_Size(int64_t size) { return size > MAX_PACKET_SIZE ? MAX_PACKET_SIZE : static_cast<int32_t>(size); }
-
-// A received byte block of the size given by a 16-bit field: refused when negative or longer than the
-// payload, so nothing is allocated that the payload cannot back.
-bool Read_Block(RawPacketClass& raw, int32_t size, std::vector<uint8_t>& block, const char* what) {
-  if (size < 0) {
-    raw.Fail_Read(what);
-    return false;
-  }
-  if (size > raw.Remaining()) {
-    raw.Fail_Read(what);
-    raw.Payload.Seek(raw.Payload.Get_Size());
-    return false;
-  }
-  block.resize(static_cast<size_t>(size));
-  return size == 0 || raw.Read(block.data(), size) == size;
-}
 
 }  // namespace
 
 void Get_Chat_Stream_Text(const uint8_t* bytes, int count, char* out, int size) {
   if (out == nullptr || size < 1) return;
   out[0] = '\0';
-  if (bytes == nullptr) return;
-  int used = 0;
-  for (int at = 0; at + CHAT_RECORD_HEADER <= count;) {
-    const uint8_t* record = bytes + at;
-    const int length = bytes::Get_LE16(record + 2);
-    if (length > count - at - CHAT_RECORD_HEADER || record[0] == CHAT_RECORD_END) break;
-    if (record[0] == CHAT_RECORD_TEXT && length > 0) {
-      const char* text = reinterpret_cast<const char*>(record + CHAT_RECORD_HEADER);
-      const int text_length = static_cast<int>(strnlen(text, static_cast<size_t>(length)));
-      const int room = size - 1 - used;
-      const int take = text_length < room ? text_length : room;
-      std::memcpy(out + used, text, static_cast<size_t>(take));
-      used += take;
-      out[used] = '\0';
-      if (take < text_length) break;
-    }
-    at += CHAT_RECORD_HEADER + length;
-  }
+  Append_Chat_Stream_Text(bytes, count, out, size);
 }
 
 // ---- 92 ----
@@ -92,7 +55,7 @@ MessageChatstreamPacketClass::MessageChatstreamPacketClass(RawPacketClass& raw) 
   int16_t chat_size = 0;
   if (!raw.Read_Short(chat_size) || !raw.Read_Byte(Color) || !raw.Read_Long(ShipID)) return;
   ChatSize = chat_size;
-  if (!Read_Block(raw, ChatSize, ChatString, "chat size negative or beyond the payload")) ChatSize = 0;
+  if (!Read_Block_Field(raw, ChatSize, ChatString)) ChatSize = 0;
 }
 
 std::unique_ptr<RawPacketClass> MessageChatstreamPacketClass::Build_Raw_Packet() {
@@ -115,7 +78,7 @@ bool MessageChatstreamPacketClass::Process_Packet(PacketSessionClass* session) {
   return true;
 }
 
-int32_t MessageChatstreamPacketClass::Get_Payload_Size() { return Bounded_Size(static_cast<int64_t>(ChatSize) + 7); }
+int32_t MessageChatstreamPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(static_cast<int64_t>(ChatSize) + 7); }
 
 int32_t MessageChatstreamPacketClass::Describe(char* buffer, int32_t size) {
   char text[CHAT_TEXT_SIZE];
@@ -139,13 +102,13 @@ ChatstreamPacketClass::ChatstreamPacketClass(int32_t game_id, const uint8_t* cha
 ChatstreamPacketClass::ChatstreamPacketClass(RawPacketClass& raw) {
   int16_t chat_size = 0;
   if (!raw.Read_Long(GameID) || !raw.Read_Byte(Type) || !raw.Read_Short(chat_size)) return;
-  if (!Read_Block(raw, chat_size, OwnedChat, "chat size negative or beyond the payload")) return;
+  if (!Read_Block_Field(raw, chat_size, OwnedChat)) return;
   ChatSize = chat_size;
   ChatString = OwnedChat.data();
   int16_t target_size = 0;
   if (!raw.Read_Short(target_size) || target_size == 0) return;
   std::vector<uint8_t> target;
-  if (!Read_Block(raw, target_size, target, "target size negative or beyond the payload")) return;
+  if (!Read_Block_Field(raw, target_size, target)) return;
   // The name ends at its zero; a block without one is taken whole, and the name then gains its zero.
   const void* zero = std::memchr(target.data(), 0, target.size());
   if (zero == nullptr) DEBUG_WARN("packet", "chat target name of %d bytes without its zero", target_size);
@@ -156,7 +119,7 @@ ChatstreamPacketClass::ChatstreamPacketClass(RawPacketClass& raw) {
 
 int32_t ChatstreamPacketClass::Get_Target_Size() const {
   if (TargetName == nullptr) return 0;
-  return Bounded_Size(static_cast<int64_t>(std::strlen(TargetName)) + 1);
+  return pkfield::Payload_Size(static_cast<int64_t>(std::strlen(TargetName)) + 1);
 }
 
 std::unique_ptr<RawPacketClass> ChatstreamPacketClass::Build_Raw_Packet() {
@@ -173,7 +136,7 @@ std::unique_ptr<RawPacketClass> ChatstreamPacketClass::Build_Raw_Packet() {
 }
 
 int32_t ChatstreamPacketClass::Get_Payload_Size() {
-  return Bounded_Size(static_cast<int64_t>(ChatSize) + Get_Target_Size() + 9);
+  return pkfield::Payload_Size(static_cast<int64_t>(ChatSize) + Get_Target_Size() + 9);
 }
 
 int32_t ChatstreamPacketClass::Describe(char* buffer, int32_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/shared/chat_stream_text.h"
 #include "base/report/debug_report.h"
 #include "platform/kernel/byte_order.h"
 
@@ -77,31 +78,7 @@ void ChatEditStreamClass::Assign_Records(const uint8_t* first, int available, bo
 }
 
 bool ChatEditStreamClass::Append_Text_To(char* out, int size) const {
-  if (out == nullptr || size < 1) return false;
-  size_t used = strnlen(out, static_cast<size_t>(size));
-  if (used >= static_cast<size_t>(size)) {
-    out[size - 1] = '\0';
-    used = static_cast<size_t>(size) - 1;
-  }
-  bool whole = true;
-  const int total = Get_Size();
-  for (int at = 0; at < total;) {
-    const uint8_t* record = Bytes.data() + at;
-    const int record_size = Record_Size(record, total - at);
-    if (record_size == 0 || record[0] == END) break;
-    if (record[0] == TEXT && record_size > HEADER_SIZE) {
-      const char* text = reinterpret_cast<const char*>(record + HEADER_SIZE);
-      const size_t length = strnlen(text, static_cast<size_t>(record_size - HEADER_SIZE));
-      const size_t room = static_cast<size_t>(size) - 1 - used;
-      const size_t take = length < room ? length : room;
-      memcpy(out + used, text, take);
-      used += take;
-      out[used] = '\0';
-      if (take < length) whole = false;
-    }
-    at += record_size;
-  }
-  return whole;
+  return Append_Chat_Stream_Text(Get_Data(), Get_Size(), out, size);
 }
 
 bool ChatEditStreamClass::Has_Text() const {
