@@ -1,21 +1,17 @@
 #include "app/Packets/pk_player_object_relationship.h"
 
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 namespace {
-
-const char* Bool_Text(bool value) { return value ? "true" : "false"; }
 
 // A received count of list items, each item_size bytes, that the rest of the payload must hold.
 bool Read_List_Count(RawPacketClass& raw, int item_size, uint32_t* count) {
   int32_t wire = 0;
   if (!raw.Read_Long_Net(wire)) return false;
   const uint32_t value = static_cast<uint32_t>(wire);
-  if (value > static_cast<uint32_t>(raw.Remaining() / item_size)) {
-    raw.Fail_Read("list count larger than the payload holds");
-    return false;
-  }
+  if (!pkfield::Check_Count(raw, value, item_size, "list count larger than the payload holds")) return false;
   *count = value;
   return true;
 }
@@ -59,7 +55,7 @@ int32_t PlayerObjectRelationshipPacket::Describe(char* buffer, int32_t size) {
   char reaction[32];
   Get_Reaction_Text(reaction, sizeof reaction, Reaction);
   return Describe_Text(buffer, size, "Relationship {ObjectID=%d, Reaction=%s, IsAttacking=%s}", ObjectID, reaction,
-                       Bool_Text(IsAttacking != 0));
+                       pkfield::Bool_Text(IsAttacking != 0));
 }
 
 // ---- 124 ----
@@ -151,7 +147,7 @@ bool PlayerObjectIsAttackingUpdatePacket::Process_Packet(PacketSessionClass* ins
 int32_t PlayerObjectIsAttackingUpdatePacket::Get_Payload_Size() { return List_Payload_Size(5, ObjectIDs.size(), 4); }
 
 int32_t PlayerObjectIsAttackingUpdatePacket::Describe(char* buffer, int32_t size) {
-  return Describe_Text(buffer, size, "Attacker Updates. {Attacking=%s} [data not displayed]", Bool_Text(Attacking != 0));
+  return Describe_Text(buffer, size, "Attacker Updates. {Attacking=%s} [data not displayed]", pkfield::Bool_Text(Attacking != 0));
 }
 
 // ---- 97 ----

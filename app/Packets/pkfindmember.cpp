@@ -1,20 +1,14 @@
 #include "app/Packets/pkfindmember.h"
 
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 namespace {
 
-int32_t Bounded_Size(int64_t size) { return size > MAX_PACKET_SIZE ? MAX_PACKET_SIZE : static_cast<int32_t>(size); }
-
 // A list count (int32 LE): refused when below 0 or larger than the rest of the payload can hold.
 bool Read_List_Count(RawPacketClass& raw, int entry_size, int32_t& count) {
-  if (!raw.Read_Long(count)) return false;
-  if (count < 0 || count > raw.Remaining() / entry_size) {
-    raw.Fail_Read("lounge list count negative or beyond the payload");
-    return false;
-  }
-  return true;
+  return raw.Read_Long(count) && pkfield::Check_Count(raw, count, entry_size, "lounge list count negative or beyond the payload");
 }
 
 bool Read_Keys(RawPacketClass& raw, int32_t (&keys)[4]) {
@@ -69,7 +63,7 @@ bool FindMemberPacketClass::Process_Packet(PacketSessionClass* session) {
 }
 
 int32_t FindMemberPacketClass::Get_Payload_Size() {
-  return Bounded_Size(4 + static_cast<int64_t>(MEMBER_SIZE) * static_cast<int64_t>(PlayerList.size()));
+  return pkfield::Payload_Size(4 + static_cast<int64_t>(MEMBER_SIZE) * static_cast<int64_t>(PlayerList.size()));
 }
 
 int32_t FindMemberPacketClass::Describe(char* buffer, int32_t size) {
@@ -134,7 +128,7 @@ int32_t LoungeNPCPacketClass::Get_Payload_Size() {
     size += 16 + entry.AvatarDesc.Get_Size();
     if (size > MAX_PACKET_SIZE) break;
   }
-  return Bounded_Size(size);
+  return pkfield::Payload_Size(size);
 }
 
 int32_t LoungeNPCPacketClass::Describe(char* buffer, int32_t size) { return Describe_Text(buffer, size, "%s", "LoungeNPC"); }

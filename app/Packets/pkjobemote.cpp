@@ -11,8 +11,6 @@ namespace {
 
 int64_t Text_Size(const std::string& text) { return static_cast<int64_t>(text.size()) + 1; }
 
-int32_t Bounded_Size(int64_t size) { return size > MAX_PACKET_SIZE ? MAX_PACKET_SIZE : static_cast<int32_t>(size); }
-
 }  // namespace
 
 // ---- 133 ----
@@ -72,7 +70,7 @@ int32_t JobListPacketClass::Get_Payload_Size() {
     size += 16 + Text_Size(job.FirstText) + Text_Size(job.SecondText) + Text_Size(job.ThirdText);
     if (size > MAX_PACKET_SIZE) break;
   }
-  return Bounded_Size(size);
+  return pkfield::Payload_Size(size);
 }
 
 int32_t JobListPacketClass::Describe(char* buffer, int32_t size) { return Describe_Text(buffer, size, "%s", "JobList"); }
@@ -105,7 +103,7 @@ bool JobDescriptionPacketClass::Process_Packet(PacketSessionClass* session) {
 }
 
 int32_t JobDescriptionPacketClass::Get_Payload_Size() {
-  return Bounded_Size(5 + Text_Size(Title) + Text_Size(Description));
+  return pkfield::Payload_Size(5 + Text_Size(Title) + Text_Size(Description));
 }
 
 int32_t JobDescriptionPacketClass::Describe(char* buffer, int32_t size) {
@@ -323,7 +321,7 @@ bool IncapacitanceDetailsPacket::Process_Packet(PacketSessionClass* session) {
 int32_t IncapacitanceDetailsPacket::Get_Payload_Size() {
   int64_t size = Avatar.Get_Size() + Text_Size(Name) + Text_Size(Caption);
   for (const std::string& line : Lines) size += Text_Size(line);
-  return Bounded_Size(size);
+  return pkfield::Payload_Size(size);
 }
 
 int32_t IncapacitanceDetailsPacket::Describe(char* buffer, int32_t size) {
@@ -352,7 +350,7 @@ bool IncapacitanceRescueConfirmationPacket::Process_Packet(PacketSessionClass* s
   return true;
 }
 
-int32_t IncapacitanceRescueConfirmationPacket::Get_Payload_Size() { return Bounded_Size(Text_Size(Message)); }
+int32_t IncapacitanceRescueConfirmationPacket::Get_Payload_Size() { return pkfield::Payload_Size(Text_Size(Message)); }
 
 int32_t IncapacitanceRescueConfirmationPacket::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "Incapacitance Rescue Confirmation");

@@ -1,19 +1,9 @@
 #include "app/Packets/pktime.h"
 
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pk_fields.h"
 #include "app/dbgmgr/program_clock.h"
 #include "base/report/debug_report.h"
-
-namespace {
-
-bool Read_Unsigned(RawPacketClass& raw, uint32_t& value) {
-  int32_t field = 0;
-  if (!raw.Read_Long(field)) return false;
-  value = static_cast<uint32_t>(field);
-  return true;
-}
-
-}  // namespace
 
 // ---- Time request ----
 

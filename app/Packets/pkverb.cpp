@@ -4,6 +4,7 @@
 
 #include "app/Common/game_def_text.h"
 #include "app/Packets/packet_session.h"
+#include "app/Packets/pk_fields.h"
 #include "base/report/debug_report.h"
 
 namespace {
@@ -44,8 +45,6 @@ std::string Verb_Texts(const std::set<int32_t>& verbs) {
   }
   return texts;
 }
-
-int32_t Bounded_Size(int64_t size) { return size > MAX_PACKET_SIZE ? MAX_PACKET_SIZE : static_cast<int32_t>(size); }
 
 }  // namespace
 
@@ -92,7 +91,7 @@ bool VerbListPacketClass::Process_Packet(PacketSessionClass* session) {
   return true;
 }
 
-int32_t VerbListPacketClass::Get_Payload_Size() { return Bounded_Size(4 * static_cast<int64_t>(Verbs.size()) + 8); }
+int32_t VerbListPacketClass::Get_Payload_Size() { return pkfield::Payload_Size(4 * static_cast<int64_t>(Verbs.size()) + 8); }
 
 int32_t VerbListPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size, "%s { GameID=%d Verbs=%s }", "VerbList", GameID, Verb_Texts(Verbs).c_str());
@@ -123,7 +122,7 @@ bool VerbUpdatePacketClass::Process_Packet(PacketSessionClass* session) {
 }
 
 int32_t VerbUpdatePacketClass::Get_Payload_Size() {
-  return Bounded_Size(4 * (static_cast<int64_t>(Drops.size()) + static_cast<int64_t>(Adds.size())) + 12);
+  return pkfield::Payload_Size(4 * (static_cast<int64_t>(Drops.size()) + static_cast<int64_t>(Adds.size())) + 12);
 }
 
 int32_t VerbUpdatePacketClass::Describe(char* buffer, int32_t size) {
