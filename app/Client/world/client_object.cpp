@@ -65,7 +65,7 @@ ClientObjectClass::ClientObjectClass(ClientObjectSessionInterface* client, int k
       Client(client),
       GameID(game_id),
       Kind(kind),
-      Motion(std::make_unique<ObjectMotionInterface>()) {
+      Motion(std::make_unique<ExtrapolatedPositionalStateClass>()) {
   AuxData = Create_Aux_Data(kind, uint32_t(game_id));
   LegoRoot = Create_Lego_Root(*this);
   Bank.Start(0.0f, 0.0f, Get_Bank_Rate_Change());
@@ -111,8 +111,8 @@ WatcherListClass* ClientObjectClass::Get_Watcher_List() {
   return Watchers.get();
 }
 
-void ClientObjectClass::Set_Motion(std::unique_ptr<ObjectMotionInterface> motion) {
-  Motion = motion ? std::move(motion) : std::make_unique<ObjectMotionInterface>();
+void ClientObjectClass::Set_Positional_State(std::unique_ptr<PositionalStateClass> state) {
+  Motion = state ? std::move(state) : std::make_unique<ExtrapolatedPositionalStateClass>();
 }
 
 void ClientObjectClass::Set_Sound(SoundSlot slot, std::unique_ptr<ObjectLoopSoundInterface> sound) {

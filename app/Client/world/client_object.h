@@ -22,6 +22,7 @@
 #include "app/Client/world/world_client.h"
 #include "app/Common/game_def_text.h"
 #include "app/Common/lego_identifier.h"
+#include "app/shared/motion/postate.h"
 #include "engine/core/decal.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/sphere.h"
@@ -31,19 +32,6 @@ class AuxRecordNode;
 class ClientLegoRoot;
 class ClientObjectClass;
 class RenderObjClass;
-
-// The motion of one object at any client time (the positional state). The default is still: identity,
-// zero velocity and rates (type 0).
-class ObjectMotionInterface {
- public:
-  virtual ~ObjectMotionInterface() = default;
-  virtual int Get_Type() const { return 0; }
-  virtual Matrix3x4 Get_Transform(uint32_t /*time*/) { return Matrix3x4(); }
-  virtual Vector3 Get_Velocity(uint32_t /*time*/) { return Vector3(0.0f, 0.0f, 0.0f); }
-  // Radians per millisecond about x, y and z.
-  virtual Vector3 Get_Rotation_Rate(uint32_t /*time*/) { return Vector3(0.0f, 0.0f, 0.0f); }
-  virtual Vector3 Get_Desired_Rotation(uint32_t /*time*/) { return Vector3(0.0f, 0.0f, 0.0f); }
-};
 
 // A looping sound of the object (engine, thrust, warp).
 class ObjectLoopSoundInterface {
@@ -195,8 +183,10 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   AuxRecordNode* Peek_Aux_Data() const { return AuxData.get(); }
   ClientLegoRoot* Peek_Lego_Root() const { return LegoRoot.Peek(); }
   ClientObjectSessionInterface* Peek_Client() const { return Client; }
-  ObjectMotionInterface& Get_Motion() { return *Motion; }
-  void Set_Motion(std::unique_ptr<ObjectMotionInterface> motion);
+  // The motion model evaluated at the client's time; the default is a state of type 0 (identity
+  // transform, zero position, velocity and rates). Null puts the default back.
+  PositionalStateClass& Get_Positional_State() { return *Motion; }
+  void Set_Positional_State(std::unique_ptr<PositionalStateClass> state);
   RenderObjClass* Peek_Render_Obj() const { return RenderObject; }
   int32_t Get_Base_Asset_ID() const { return BaseAssetID; }
   float Get_Radius_Adjust() const { return RadiusAdjust; }
@@ -225,7 +215,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   std::unique_ptr<AuxRecordNode> AuxData;
   int32_t GameID;
   int Kind;
-  std::unique_ptr<ObjectMotionInterface> Motion;
+  std::unique_ptr<PositionalStateClass> Motion;
   float Radius = 1.0f;
   float RadiusAdjust = 0.0f;
   float Scale = 1.0f;

@@ -41,10 +41,12 @@ class FakeSession : public ClientObjectSessionInterface {
   std::vector<std::string> Debug;
 };
 
-class TurnMotion : public ObjectMotionInterface {
+class TurnMotion : public PositionalStateClass {
  public:
-  int Get_Type() const override { return Type; }
+  int Get_Type() override { return Type; }
   Matrix3x4 Get_Transform(uint32_t) override { return M; }
+  Vector3 Get_Position(uint32_t) override { return M.Get_Translation(); }
+  Vector3 Get_Velocity(uint32_t) override { return {0, 0, 0}; }
   Vector3 Get_Rotation_Rate(uint32_t) override { return Rate; }
   Vector3 Get_Desired_Rotation(uint32_t) override { return Desired; }
   int Type = 3;
@@ -102,7 +104,7 @@ class ObjectTest : public rstest::WorldTest {
   TurnMotion* Turn(ClientObjectClass& object) {
     auto motion = std::make_unique<TurnMotion>();
     TurnMotion* raw = motion.get();
-    object.Set_Motion(std::move(motion));
+    object.Set_Positional_State(std::move(motion));
     return raw;
   }
   // Sends the sender tree's nodes as one update into the object's tree.
