@@ -4,6 +4,9 @@
 // cycle (input, the screen's update, the whole render and present). SdlGlFrame: one clear and present of
 // the same window on SDL and OpenGL alone, the floor any frame pays. The figures to read: the creator's
 // milliseconds per frame and the counter share_of_16ms (goal: below 1), and creator / floor.
+// SdlGlTexturedScreens/N: the floor plus N screens of the cheapest textured pixels the creator draws
+// (its backdrop's kind: a 128 x 128 R5G6B5 mip-mapped texture modulated by a colour, depth tested and
+// written, one full-screen quad per screen): what drawing each pixel once costs, whatever is drawn.
 // Both sides present without waiting for the display: the creator runs on the manual clock, moved on
 // by 16 ms a cycle as a 60 Hz display would (its present then holds no frame back, as for scripted
 // runs; the animations advance as they would), and the floor swaps with interval 0. Both draw a
@@ -18,6 +21,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <vector>
 
 #include "platform/kernel/kernel.h"
 #include "tests/support/creator_start.h"
@@ -88,5 +92,62 @@ void SdlGlFrame(benchmark::State& state) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(SdlGlFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void SdlGlTexturedScreens(benchmark::State& state) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window = SDL_CreateWindow("Tessival", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  if (context == nullptr) state.SkipWithError("no OpenGL context");
+  GLuint texture = 0;
+  const int screens = int(state.range(0));
+  if (context != nullptr) {
+    std::vector<unsigned short> texels(128 * 128);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned short>((i * 2654435761u) >> 16);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int level = 0, size = 128; size >= 1; ++level, size /= 2)
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGB565, size, size, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glViewport(0, 0, 800, 600);
+  }
+  auto frame = [window, screens] {
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(0.9f, 0.8f, 0.7f, 1.0f);
+    for (int n = 0; n < screens; ++n) {
+      glBegin(GL_TRIANGLE_STRIP);
+      glTexCoord2f(0, 0); glVertex3f(-1, -1, 0.5f);
+      glTexCoord2f(1, 0); glVertex3f(1, -1, 0.5f);
+      glTexCoord2f(0, 1); glVertex3f(-1, 1, 0.5f);
+      glTexCoord2f(1, 1); glVertex3f(1, 1, 0.5f);
+      glEnd();
+    }
+    SDL_GL_SwapWindow(window);
+    glFinish();
+  };
+  if (context != nullptr) {
+    SDL_GL_SetSwapInterval(0);
+    frame();
+  }
+  for (auto _ : state) {
+    if (context == nullptr) break;
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (texture != 0) glDeleteTextures(1, &texture);
+  if (context != nullptr) SDL_GL_DeleteContext(context);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(SdlGlTexturedScreens)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
