@@ -8,6 +8,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/land.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Client/world/proj_man.h"
 #include "app/Client/world/zltscene.h"
@@ -82,8 +83,9 @@ void Install_Kernel_Hooks() {
 //  - the client's mesh tables;
 //  - the interface meshes' render-state tracks;
 //  - the makers of the item effect lists that item messages carry;
-//  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets).
-constexpr std::array<ClientHookStep, 31> STEPS = {{
+//  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets);
+//  - the world scene's land: the projectors it lays over the terrain.
+constexpr std::array<ClientHookStep, 32> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -125,6 +127,7 @@ constexpr std::array<ClientHookStep, 31> STEPS = {{
     {"item effect lists", [] { Set_Item_Effect_List_Factory(&Create_Item_Effect_Description); },
      [] { Set_Item_Effect_List_Factory(nullptr); }},
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
+    {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
 }};
 
 }  // namespace
