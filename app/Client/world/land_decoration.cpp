@@ -511,8 +511,9 @@ void LandClass::Build_Decorations(const std::vector<std::string>& names, const s
     if (record.ProtoIndex < 0 || size_t(record.ProtoIndex) >= prototypes.size()) continue;
     const Prototype& p = prototypes[size_t(record.ProtoIndex)];
     const Vector3 at = record.Transform.Get_Translation();
-    float gx = 0.0f, gy = 0.0f;
-    HeightMap->World_To_Grid(at.x, at.y, gx, gy);
+    // The height field's grid coordinates of the copy.
+    const float gx = at.x / HeightMap->CellSizeX + float(HeightMap->HalfWidth);
+    const float gy = at.y / HeightMap->CellSizeY + float(HeightMap->HalfWidth);
     const int column = int(std::floor(gx / float(PatchCells))) & GridMask;
     const int row = int(std::floor(gy / float(PatchCells))) & GridMask;
     const size_t patch = size_t(column) + size_t(GridWidth) * size_t(row);
