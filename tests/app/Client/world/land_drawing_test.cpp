@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -461,4 +462,59 @@ TEST_F(LandDisplacementPosing, TheGridIsBuiltAndOnlyCellsInViewAreFlagged) {
   Camera->Apply();
   Draw_Land();
   EXPECT_EQ(flagged(), 0);
+}
+
+TEST_F(LandDisplacementPosing, RegistrySizesAreClampedAndTheSwitchTurnsThePathOff) {
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Folder.Write_Text("registry.ini",
+                    "[Software\\Quillfen Studios\\Zeltrane\\Render\\DMap]\n"
+                    "\"BaseTessellationSize\"=dword:000003E8\n"
+                    "\"DisplacementMapSize\"=dword:00000BB8\n"
+                    "\"TessellationRate\"=dword:00000010\n");
+  ReportCapture reports;
+  Create_Displacement_Map(Land->HeightMap.get(), 1.0f, 1.0f);
+  DisplacementMapClass* dmap = Peek_Displacement_Map();
+  ASSERT_TRUE(dmap->Is_Active());
+  EXPECT_EQ(dmap->Get_Base_Tessellation_Size(), 256) << "c x c vertices stay within 16-bit indices";
+  EXPECT_EQ(dmap->Get_Vertex_Count(), 65536);
+  EXPECT_EQ(dmap->Get_Displacement_Map_Size(), 2048) << "a power of two no wider than the device's textures";
+  const auto indices = DisplacementMapClass::Build_Grid_Indices(256);
+  EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 65535);
+
+  Folder.Write_Text("registry.ini",
+                    "[Software\\Quillfen Studios\\Zeltrane\\Render\\DMap]\n"
+                    "\"DisplacementMappingEnabled\"=dword:00000000\n");
+  wrapper_log::Log()->Clear();
+  Create_Displacement_Map(Land->HeightMap.get(), 1.0f, 1.0f);
+  EXPECT_FALSE(Peek_Displacement_Map()->Is_Active());
+  EXPECT_TRUE(wrapper_log::Calls("CreateVertexBuffer").empty());
+}
+
+TEST_F(LandDrawing, ADecorationFileGivesNamesAndRecordsThroughTheFileFactory) {
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  std::vector<land_decorations::FileRecord> raw(2);
+  raw[0].ProtoIndex = 1;
+  raw[0].X = 3.0f;
+  raw[1].ProtoIndex = 9;
+  Folder.Write_Bytes("land0007.dcb", land_decorations::Write_Decoration_File({"FIR", "ROCK"}, raw));
+  std::vector<std::string> names;
+  std::vector<DecorationRecord> records;
+  EXPECT_TRUE(Land->Load_Decorations(names, records, "land0007.dcb"));
+  EXPECT_EQ(names, (std::vector<std::string>{"FIR", "ROCK"}));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].ProtoIndex, 1);
+  EXPECT_EQ(records[0].Transform.Get_Translation().x, 3.0f);
+  EXPECT_EQ(records[1].ProtoIndex, 0);
+  // Missing, foreign and name-only files give nothing to bake.
+  EXPECT_FALSE(Land->Load_Decorations(names, records, "land0008.dcb"));
+  Folder.Write_Text("land0009.dcb", "not decorations at all");
+  EXPECT_FALSE(Land->Load_Decorations(names, records, "land0009.dcb"));
+  EXPECT_TRUE(names.empty());
+  Folder.Write_Bytes("land0010.dcb", land_decorations::Write_Decoration_File({"FIR"}, {}));
+  EXPECT_FALSE(Land->Load_Decorations(names, records, "land0010.dcb"));
+  EXPECT_EQ(names.size(), 1u);
+  // No section for the land in "decoration.ini": the land stays bare.
+  Folder.Write_Text("decoration.ini", "[3]\nNUM_DECOS=5\nNUM_PROTOS=1\nPROTO0=FIR\n");
+  Land->Generate_Decorations(7);
+  EXPECT_FALSE(Land->HasDecorations);
 }
