@@ -85,7 +85,7 @@ std::vector<std::vector<uint32_t>> Calls_With_Args(const char* name) {
   return out;
 }
 
-constexpr uint32_t STRIP = 5, LIST = 4;
+constexpr uint32_t DRAW_STRIP = 5, DRAW_LIST = 4;
 
 class LandDrawing : public rstest::WorldTest {
  protected:
@@ -137,12 +137,12 @@ class LandDisplacementPosing : public LandDrawing {
 };
 
 // A gentle slope in x with a bump, w = 64.
-uint16_t Slope(int i, int j) { return uint16_t(100 + 3 * i + (i == 20 && j == 5 ? 50 : 0)); }
+uint16_t Land_Slope(int i, int j) { return uint16_t(100 + 3 * i + (i == 20 && j == 5 ? 50 : 0)); }
 
 }  // namespace
 
 TEST_F(LandDrawing, PatchVerticesHoldRawSamplesAndTheirMapCoordinates) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 640.0f, 40.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 640.0f, 40.0f, &Land_Slope), 4);
   Land->XDetailScale = 8.0f;
   ASSERT_EQ(Land->PatchVerts, 17);
   LandPatchClass* patch = Land->Patches[1];  // column 1, row 0: first cell (16, 0)
@@ -227,7 +227,7 @@ TEST_F(LandDrawing, OnAWrappingLandTheColumnBehindMovesToTheFront) {
 }
 
 TEST_F(LandDrawing, PatchesDrawLevelByLevelWithTheirSeamsThenTheSea) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   Land->HasSea = true;
   Land->SeaPassCount = 1;
   Land->SeaLevel = 2.0f;
@@ -248,14 +248,14 @@ TEST_F(LandDrawing, PatchesDrawLevelByLevelWithTheirSeamsThenTheSea) {
     uint32_t type, vertices, count;
   };
   const Draw expected[] = {
-      {STRIP, 289, 574},  // patch 0, level 0: no seams even with bits set
-      {STRIP, 289, 158},  // patch 1, level 1
-      {LIST, 289, 8},     // its west seam
-      {LIST, 289, 8},     // its north seam
-      {STRIP, 289, 158},  // patch 3, level 1, no seams
-      {STRIP, 289, 14},   // patch 2, level 3
+      {DRAW_STRIP, 289, 574},  // patch 0, level 0: no seams even with bits set
+      {DRAW_STRIP, 289, 158},  // patch 1, level 1
+      {DRAW_LIST, 289, 8},     // its west seam
+      {DRAW_LIST, 289, 8},     // its north seam
+      {DRAW_STRIP, 289, 158},  // patch 3, level 1, no seams
+      {DRAW_STRIP, 289, 14},   // patch 2, level 3
       // The sea: 4 patch quads and 10 rings of 4 x 4 + 4 x 10 skirt quads.
-      {LIST, 4 * 564, 2 * 564},
+      {DRAW_LIST, 4 * 564, 2 * 564},
   };
   ASSERT_EQ(draws.size(), std::size(expected));
   for (size_t i = 0; i < draws.size(); ++i) {
@@ -295,7 +295,7 @@ TEST_F(LandDrawing, AGridOfSixteenDrawsItsSeaAsOneBatch) {
 }
 
 TEST_F(LandDrawing, AnOverlayIsCappedAndDrawnWithDepthBias) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   QF3D::Begin_Render(true, true, Vector3(0, 0, 0));
   wrapper_log::Log()->Clear();
   Land->Draw_Terrain_Overlay(std::vector<Vector3>(30005, Vector3(1, 2, 3)));
@@ -303,7 +303,7 @@ TEST_F(LandDrawing, AnOverlayIsCappedAndDrawnWithDepthBias) {
   QF3D::End_Render(false);
   const auto draws = Calls_With_Args("DrawIndexedPrimitive");
   ASSERT_EQ(draws.size(), 1u) << "two points make no triangle";
-  EXPECT_EQ(draws[0][0], LIST);
+  EXPECT_EQ(draws[0][0], DRAW_LIST);
   EXPECT_EQ(draws[0][2], 30000u);
   EXPECT_EQ(draws[0][4], 10000u);
   const auto bias = wrapper_log::Calls("SetRenderState");
@@ -336,7 +336,7 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
   const uint32_t trunk_vertices = uint32_t(trunk.Positions.size());
   Load_Model("TREE");
 
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   // Two copies in the patch of the south-west corner (cells 0..15), one in patch (2, 1).
   std::vector<DecorationRecord> records(3);
   records[0].Transform.Set_Translation(Vector3(-30, -30, 0));
@@ -373,7 +373,7 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
 
   // A wrapping land has no decorations.
   LandClass* wrapping = landtest::Make_Land(
-      landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope, true), 4);
+      landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope, true), 4);
   wrapping->Build_Decorations({"TREE"}, records);
   EXPECT_FALSE(wrapping->HasDecorations);
   wrapping->Release_Ref();
@@ -385,7 +385,7 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
 }
 
 TEST_F(LandDrawing, TheDisplacementPathStaysInactiveOnTheStandInAdapter) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   wrapper_log::Log()->Clear();
   Create_Displacement_Map(Land->HeightMap.get(), 1.0f, 1.0f);
   DisplacementMapClass* dmap = Peek_Displacement_Map();
@@ -465,7 +465,7 @@ TEST_F(LandDisplacementPosing, TheGridIsBuiltAndOnlyCellsInViewAreFlagged) {
 }
 
 TEST_F(LandDisplacementPosing, RegistrySizesAreClampedAndTheSwitchTurnsThePathOff) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   Folder.Write_Text("registry.ini",
                     "[Software\\Quillfen Studios\\Zeltrane\\Render\\DMap]\n"
                     "\"BaseTessellationSize\"=dword:000003E8\n"
@@ -491,7 +491,7 @@ TEST_F(LandDisplacementPosing, RegistrySizesAreClampedAndTheSwitchTurnsThePathOf
 }
 
 TEST_F(LandDrawing, ADecorationFileGivesNamesAndRecordsThroughTheFileFactory) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Slope), 4);
+  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   std::vector<land_decorations::FileRecord> raw(2);
   raw[0].ProtoIndex = 1;
   raw[0].X = 3.0f;

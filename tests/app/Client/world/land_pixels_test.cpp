@@ -75,7 +75,7 @@ class LandPixels : public rstest::WorldTest {
   pixels::Frame Frame{PIXELS_WIDTH, PIXELS_HEIGHT};
 };
 
-int Brightness(const pixels::Rgb& c) { return c.r + c.g + c.b; }
+int Land_Brightness(const pixels::Rgb& c) { return c.r + c.g + c.b; }
 
 }  // namespace
 
@@ -162,7 +162,7 @@ TEST_F(LandPixels, ALitHillRisesOutOfTheSea) {
   const pixels::Rgb water = at(Vector3(-26.0f, -20.0f, SEA_LEVEL));
   const pixels::Rgb skirt = at(Vector3(0.0f, -40.0f, SEA_LEVEL));
   EXPECT_GT(west_slope.g, west_slope.b + 60) << "green ground";
-  EXPECT_GT(Brightness(west_slope), Brightness(east_slope) + 60) << "the slope facing the sun is lit";
+  EXPECT_GT(Land_Brightness(west_slope), Land_Brightness(east_slope) + 60) << "the slope facing the sun is lit";
   EXPECT_GT(water.b, water.g + 60) << "the low ground lies under the sea";
   EXPECT_GT(skirt.b, skirt.r + 60) << "the sea runs on past the land's edge";
 }
