@@ -147,7 +147,7 @@ bool LandClass::Load_Ini(const char* ini_name, bool overbright) {
 
   // 2. The height field, no wider than the device's largest texture.
   const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
-  const int size_limit = caps != nullptr ? caps->Get_Max_Width() : 0;
+  const int size_limit = caps != nullptr ? int(caps->Get_DX8_Caps().MaxTextureWidth) : 0;
   HeightMap.reset(HeightMapClass::Load(ini, size_limit));
   if (HeightMap == nullptr) return false;
   const int w = HeightMap->Width;
@@ -179,8 +179,9 @@ bool LandClass::Load_Ini(const char* ini_name, bool overbright) {
   PatchVerts = PatchCells + 1;
   // A region lit per step must tile the map: a power of two no wider than it.
   if (chunk <= 0 || chunk > w || w % chunk != 0) {
+    const int wanted = chunk <= 0 ? 8 : chunk;
     int fixed = 1;
-    while (fixed * 2 <= std::min(std::max(chunk, 8), w)) fixed *= 2;
+    while (fixed * 2 <= std::min(wanted, w)) fixed *= 2;
     DEBUG_WARN(REPORT_CATEGORY, "LIGHTMAP_CHUNK %d does not divide the map's width %d; %d is used", chunk, w, fixed);
     LightmapChunk = fixed;
   } else {
