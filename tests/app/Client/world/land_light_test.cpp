@@ -199,3 +199,29 @@ TEST_F(LightDataTest, CacheFilesOfAnotherSizeOrShortAreRejectedWhole) {
 }
 
 }  // namespace
+
+// ---- the fuzz entry of the terrain's readers over its seeds -------------------------------------
+
+extern "C" int Tess_Fuzz_Land(const uint8_t* data, size_t size);
+
+namespace {
+
+TEST(LandFuzzSeeds, SeedsTheirCutsAndFlippedBytesRunClean) {
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+  const std::filesystem::path folder =
+      std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "land";
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string text = Read_Text_File(entry.path().string());
+    const std::vector<uint8_t> b(text.begin(), text.end());
+    ++seeds;
+    EXPECT_EQ(Tess_Fuzz_Land(b.data(), b.size()), 0);
+    for (size_t cut = 0; cut < b.size(); cut += 97) EXPECT_EQ(Tess_Fuzz_Land(b.data(), cut), 0);
+    std::vector<uint8_t> flipped = b;
+    for (size_t i = 0; i < flipped.size(); i += 11) flipped[i] ^= 0x2A;
+    EXPECT_EQ(Tess_Fuzz_Land(flipped.data(), flipped.size()), 0);
+  }
+  EXPECT_GE(seeds, 4);
+}
+
+}  // namespace
