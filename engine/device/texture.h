@@ -85,7 +85,10 @@ class TextureClass : public TextureBaseClass {
   bool Is_In_Memory() const { return InMemory; }
   bool Is_Compression_Allowed() const { return CompressionAllowed; }
   bool Is_Fast_Filter() const { return FastFilter; }
+  // The contents-lost flag: set when a default-pool texture is made and again when it is made anew after
+  // a device reset; the texture's owner clears it once it has filled the texture.
   bool Is_Recreated() const { return Recreated; }
+  void Set_Recreated(bool on) { Recreated = on; }
   TextureFormat Get_Texture_Format() const { return Format; }
   int Get_Width() const { return Width; }
   int Get_Height() const { return Height; }

@@ -93,6 +93,14 @@ class LandClass : public RenderObjClass {
 
   bool Load_Ini(const char* ini_name, bool overbright);
   bool Save_Shore_Map(const char* file_name) const;
+  // Loading steps: the colour map (reduced like the height map, which it must then match), the light
+  // data from their cache or computed, the sea swatch.
+  bool Load_Color_Map(const char* name, bool flip_tga, int size_limit);
+  void Prepare_Light_Data(const INIClass& ini, const char* ini_name, const char* color_map);
+  void Load_Sea(const INIClass& ini);
+  // The ".pld" cache beside the height map as the reading factory finds it; empty for a height map
+  // that is no ".pgm" file or does not exist.
+  std::string Light_Cache_Name() const;
 
   // The projectors the space scene lays over the terrain (land.cpp).
   void Clear_Projectors();

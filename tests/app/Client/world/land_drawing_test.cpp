@@ -19,7 +19,7 @@
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
-#include "land_fixtures.h"
+#include "land_draw_fixtures.h"
 #include "platform/registry/registry.h"
 #include "rs_fixtures.h"
 #include "tests/support/report_capture.h"
@@ -142,7 +142,7 @@ uint16_t Land_Slope(int i, int j) { return uint16_t(100 + 3 * i + (i == 20 && j 
 }  // namespace
 
 TEST_F(LandDrawing, PatchVerticesHoldRawSamplesAndTheirMapCoordinates) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 640.0f, 40.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 640.0f, 40.0f, &Land_Slope), 4);
   Land->XDetailScale = 8.0f;
   ASSERT_EQ(Land->PatchVerts, 17);
   LandPatchClass* patch = Land->Patches[1];  // column 1, row 0: first cell (16, 0)
@@ -161,7 +161,7 @@ TEST_F(LandDrawing, PatchVerticesHoldRawSamplesAndTheirMapCoordinates) {
   // Samples 148..196 along x, with the bump at 210.
   EXPECT_EQ(patch->MidHeight, (148.0f + 210.0f) / 2.0f);
 
-  LandClass* flat = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, [](int, int) { return uint16_t(7); }), 4);
+  LandClass* flat = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, [](int, int) { return uint16_t(7); }), 4);
   EXPECT_EQ(flat->Patches[5]->MidHeight, 7.0f) << "all samples equal: their value";
   EXPECT_EQ(flat->LODIndexCounts[4], 4) << "level 4 draws one quad: 4 strip triangles";
   EXPECT_EQ(flat->SeamIndexCounts[0], 0);
@@ -170,7 +170,7 @@ TEST_F(LandDrawing, PatchVerticesHoldRawSamplesAndTheirMapCoordinates) {
 }
 
 TEST_F(LandDrawing, PatchUpdateSetsLevelsSeamsAndVisibilityOnlyWhenTheCameraChangesCube) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(128, 128.0f, 1.0f, [](int, int) { return uint16_t(0); }), 8);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(128, 128.0f, 1.0f, [](int, int) { return uint16_t(0); }), 8);
   // P = 16 world units; the camera's patch is (4, 4), whose origin is the world origin.
   Look(Vector3(0.5f, 0.5f, 10.0f), Vector3(8.0f, 8.0f, 0.0f));
   Land->Update_Patches(Camera, 1);
@@ -216,7 +216,7 @@ TEST_F(LandDrawing, PatchUpdateSetsLevelsSeamsAndVisibilityOnlyWhenTheCameraChan
 }
 
 TEST_F(LandDrawing, OnAWrappingLandTheColumnBehindMovesToTheFront) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(128, 128.0f, 1.0f, [](int, int) { return uint16_t(0); }, true), 8);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(128, 128.0f, 1.0f, [](int, int) { return uint16_t(0); }, true), 8);
   Look(Vector3(0.5f, 0.5f, 10.0f), Vector3(8.0f, 8.0f, 0.0f));
   Land->Update_Patches(Camera, 1);
   EXPECT_EQ(Land->Patches[0]->Origin.x, -64.0f);
@@ -227,7 +227,7 @@ TEST_F(LandDrawing, OnAWrappingLandTheColumnBehindMovesToTheFront) {
 }
 
 TEST_F(LandDrawing, PatchesDrawLevelByLevelWithTheirSeamsThenTheSea) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   Land->HasSea = true;
   Land->SeaPassCount = 1;
   Land->SeaLevel = 2.0f;
@@ -278,7 +278,7 @@ TEST_F(LandDrawing, PatchesDrawLevelByLevelWithTheirSeamsThenTheSea) {
 }
 
 TEST_F(LandDrawing, AGridOfSixteenDrawsItsSeaAsOneBatch) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(256, 256.0f, 10.0f, [](int, int) { return uint16_t(1); }), 16);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(256, 256.0f, 10.0f, [](int, int) { return uint16_t(1); }), 16);
   Land->HasSea = true;
   Land->SeaPassCount = 2;
   for (LandPatchClass* p : Land->Patches) {
@@ -295,7 +295,7 @@ TEST_F(LandDrawing, AGridOfSixteenDrawsItsSeaAsOneBatch) {
 }
 
 TEST_F(LandDrawing, AnOverlayIsCappedAndDrawnWithDepthBias) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   QF3D::Begin_Render(true, true, Vector3(0, 0, 0));
   wrapper_log::Log()->Clear();
   Land->Draw_Terrain_Overlay(std::vector<Vector3>(30005, Vector3(1, 2, 3)));
@@ -336,7 +336,7 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
   const uint32_t trunk_vertices = uint32_t(trunk.Positions.size());
   Load_Model("TREE");
 
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   // Two copies in the patch of the south-west corner (cells 0..15), one in patch (2, 1).
   std::vector<DecorationRecord> records(3);
   records[0].Transform.Set_Translation(Vector3(-30, -30, 0));
@@ -372,8 +372,8 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
   EXPECT_EQ(draws[1][4], 4u);
 
   // A wrapping land has no decorations.
-  LandClass* wrapping = landtest::Make_Land(
-      landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope, true), 4);
+  LandClass* wrapping = landdraw::Make_Land(
+      landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope, true), 4);
   wrapping->Build_Decorations({"TREE"}, records);
   EXPECT_FALSE(wrapping->HasDecorations);
   wrapping->Release_Ref();
@@ -385,7 +385,7 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
 }
 
 TEST_F(LandDrawing, TheDisplacementPathStaysInactiveOnTheStandInAdapter) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   wrapper_log::Log()->Clear();
   Create_Displacement_Map(Land->HeightMap.get(), 1.0f, 1.0f);
   DisplacementMapClass* dmap = Peek_Displacement_Map();
@@ -408,7 +408,7 @@ TEST_F(LandDrawing, TheDisplacementPathStaysInactiveOnTheStandInAdapter) {
 
 TEST_F(LandDisplacementPosing, TheGridIsBuiltAndOnlyCellsInViewAreFlagged) {
   // A 512-wide height field whose low bytes count the sample's column.
-  Land = landtest::Make_Land(landtest::Make_Height_Field(512, 512.0f, 10.0f, [](int i, int) { return uint16_t(i); }), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(512, 512.0f, 10.0f, [](int i, int) { return uint16_t(i); }), 4);
   ReportCapture reports;  // the family's texture format does not exist on the recording device
   Create_Displacement_Map(Land->HeightMap.get(), 4.0f, 2.0f);
   DisplacementMapClass* dmap = Peek_Displacement_Map();
@@ -465,7 +465,7 @@ TEST_F(LandDisplacementPosing, TheGridIsBuiltAndOnlyCellsInViewAreFlagged) {
 }
 
 TEST_F(LandDisplacementPosing, RegistrySizesAreClampedAndTheSwitchTurnsThePathOff) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   Folder.Write_Text("registry.ini",
                     "[Software\\Quillfen Studios\\Zeltrane\\Render\\DMap]\n"
                     "\"BaseTessellationSize\"=dword:000003E8\n"
@@ -491,7 +491,7 @@ TEST_F(LandDisplacementPosing, RegistrySizesAreClampedAndTheSwitchTurnsThePathOf
 }
 
 TEST_F(LandDrawing, ADecorationFileGivesNamesAndRecordsThroughTheFileFactory) {
-  Land = landtest::Make_Land(landtest::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
   std::vector<land_decorations::FileRecord> raw(2);
   raw[0].ProtoIndex = 1;
   raw[0].X = 3.0f;

@@ -1,71 +1,74 @@
 #pragma once
-// Terrain tests: height fields made in memory and lands put together from them as the land's loading
-// does (index lists first, then one patch after the other), without a land file.
+// Terrain tests: grey-map texts, Targa colour maps and land files written by the tests, and lands put
+// together in memory over a height field of the test's own.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Client/world/heightmap.h"
 #include "app/Client/world/land.h"
-#include "app/Client/world/land_decoration.h"
-#include "app/Client/world/landpatch.h"
 
 namespace landtest {
 
-// A w x w height field (w a power of two) spanning `hscale` world units, whose largest sample stands
-// at `vscale`.
-inline std::unique_ptr<HeightMapClass> Make_Height_Field(int w, float hscale, float vscale,
-                                                         const std::function<uint16_t(int i, int j)>& sample,
-                                                         bool wrapping = false) {
-  auto map = std::make_unique<HeightMapClass>();
-  map->Block = std::make_unique<uint8_t[]>(size_t(w) * size_t(w) * 2 + 62);
-  const uintptr_t base = reinterpret_cast<uintptr_t>(map->Block.get());
-  map->Samples = reinterpret_cast<uint16_t*>((base + 63) & ~uintptr_t(63));
-  map->Width = w;
-  int log = 0;
-  while ((1 << log) < w) ++log;
-  map->LogWidth = log;
-  map->WidthMask = w - 1;
-  map->SampleCount = w * w;
-  map->SampleCountMask = w * w - 1;
-  map->HalfWidth = w / 2;
-  map->Wrapping = wrapping;
-  uint16_t top = 1;
-  for (int j = 0; j < w; ++j)
-    for (int i = 0; i < w; ++i) {
-      const uint16_t s = sample(i, j);
-      map->Samples[i + w * j] = s;
-      if (s > top) top = s;
+// A "P2" grey map of w x w samples, rows as the file stores them (the first row first).
+inline std::string Pgm_Text(int w, const std::function<int(int x, int y)>& sample, const std::string& extra = "") {
+  std::string text = "P2\n# a comment word\n" + extra + std::to_string(w) + " " + std::to_string(w) + "\n65535\n";
+  for (int y = 0; y < w; ++y) {
+    for (int x = 0; x < w; ++x) text += std::to_string(sample(x, y)) + (x + 1 < w ? " " : "\n");
+  }
+  return text;
+}
+
+// An uncompressed true-colour Targa of w x w, bottom-left origin (the first stored row is the bottom),
+// pixel(x, row) giving blue, green, red[, alpha] of stored row `row`.
+inline std::vector<uint8_t> Tga_Bytes(int w, int depth, const std::function<std::vector<uint8_t>(int x, int row)>& pixel) {
+  std::vector<uint8_t> tga(18, 0);
+  tga[2] = 2;
+  tga[12] = uint8_t(w);
+  tga[13] = uint8_t(w >> 8);
+  tga[14] = uint8_t(w);
+  tga[15] = uint8_t(w >> 8);
+  tga[16] = uint8_t(depth);
+  tga[17] = depth == 32 ? 8 : 0;
+  for (int row = 0; row < w; ++row) {
+    for (int x = 0; x < w; ++x) {
+      const std::vector<uint8_t> p = pixel(x, row);
+      tga.insert(tga.end(), p.begin(), p.begin() + depth / 8);
     }
-  map->MaxSample = top;
-  map->CellSizeX = map->CellSizeY = hscale / float(w);
-  map->HeightScale = vscale / float(top);
+  }
+  return tga;
+}
+
+// A height field of w x w samples in memory, HSCALE = w (cells of 1 unit), VSCALE = the largest sample.
+inline std::unique_ptr<HeightMapClass> Make_Height_Map(int w, const std::function<int(int x, int y)>& sample,
+                                                       bool wrapping = false) {
+  auto map = std::make_unique<HeightMapClass>();
+  const std::string text = Pgm_Text(w, sample);
+  if (!map->Load_PGM_From_Memory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false, 0)) return nullptr;
+  map->Wrapping = wrapping;
+  map->Set_Scales(float(w), float(map->MaxSample));
+  std::snprintf(map->FileName, sizeof(map->FileName), "memory.pgm");
   return map;
 }
 
-// A land of grid_width x grid_width patches over the height field, built as the loading builds it.
-inline LandClass* Make_Land(std::unique_ptr<HeightMapClass> map, int grid_width) {
+// A land with that height field, its per-sample arrays and a flat grey colour map, no device objects.
+inline LandClass* Make_Bare_Land(std::unique_ptr<HeightMapClass> map, uint8_t grey = 128) {
   auto* land = new LandClass;
-  const int w = map->Width;
   land->HeightMap = std::move(map);
-  land->GridWidth = grid_width;
-  land->HalfGridWidth = grid_width / 2;
-  land->GridMask = grid_width - 1;
-  land->PatchCount = grid_width * grid_width;
-  int log = 0;
-  while ((1 << log) < grid_width) ++log;
-  land->LogGridWidth = log;
-  land->PatchCells = w / grid_width;
-  land->PatchVerts = land->PatchCells + 1;
-  for (int i = 0; i < land->PatchCount; ++i) land->PatchRenderRecords.push_back(std::make_unique<PatchRenderRecord>());
-  for (int i = 0; i < land->PatchCount; ++i) land->Patches.push_back(new LandPatchClass(land));
-  land->Build_LOD_Index_Lists(land->PatchVerts);
-  for (int y = 0; y < grid_width; ++y)
-    for (int x = 0; x < grid_width; ++x)
-      land->Patches[size_t(x + grid_width * y)]->Build(land->PatchVerts, x * land->PatchCells, y * land->PatchCells,
-                                                      land->XDetailScale, land->YDetailScale);
+  land->Allocate_Sample_Arrays();
+  const size_t n = size_t(land->Get_Width()) * size_t(land->Get_Width());
+  land->ColorMap.assign(n * 3, grey);
   return land;
 }
+
+struct LandRelease {
+  void operator()(LandClass* land) const {
+    if (land != nullptr) land->Release_Ref();
+  }
+};
+using LandPtr = std::unique_ptr<LandClass, LandRelease>;
 
 }  // namespace landtest

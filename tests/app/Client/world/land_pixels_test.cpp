@@ -17,7 +17,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/shader.h"
-#include "land_fixtures.h"
+#include "land_draw_fixtures.h"
 #include "platform/d3d8/d3d8.h"
 #include "rs_fixtures.h"
 #include "tests/support/pixel_frame.h"
@@ -81,7 +81,7 @@ int Land_Brightness(const pixels::Rgb& c) { return c.r + c.g + c.b; }
 
 TEST_F(LandPixels, ALitHillRisesOutOfTheSea) {
   // 64 world units a side, the hill's top at 16; 4 x 4 patches of 16 cells.
-  Land = landtest::Make_Land(landtest::Make_Height_Field(LAND_WIDTH, 64.0f, 16.0f, &Hill_Sample), 4);
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(LAND_WIDTH, 64.0f, 16.0f, &Hill_Sample), 4);
   const HeightMapClass& map = *Land->Peek_Height_Map();
   // The lightmap: green ground lit by a sun low in the west (-x); slopes facing it bright.
   Land->Lightmaps[0] = Land_Pixel_Texture(LAND_WIDTH, [&map](int x, int y) {
