@@ -139,6 +139,10 @@ void LandClass::Update_Patches(CameraClass* camera, int detail_setting) {
 
   if (ForcePatchUpdate || gx != CameraPatchX || gy != CameraPatchY || gz != CameraPatchZ) {
     ForcePatchUpdate = false;
+    // A patch of fewer than 16 cells has no list for the coarsest levels: it stays at the coarsest
+    // level it can draw.
+    int coarsest = 0;
+    while (coarsest + 1 < LOD_LEVELS && LODIndexCounts[size_t(coarsest + 1)] > 0) ++coarsest;
     for (int j = 0; j < g; ++j)
       for (int i = 0; i < g; ++i) {
         LandPatchClass* patch = Patches[size_t(i + g * j)];
@@ -154,7 +158,7 @@ void LandClass::Update_Patches(CameraClass* camera, int detail_setting) {
         patch->Origin = Vector3(x, y, 0.0f);
         const Vector3 centre(x + p / 2.0f, y + p / 2.0f, map->HeightScale * patch->MidHeight);
         const int cells = Truncate((c - centre).Length() / map->CellSizeX);
-        patch->LODLevel = land_lod::LOD_For_Cells(cells, detail_setting);
+        patch->LODLevel = std::min(land_lod::LOD_For_Cells(cells, detail_setting), coarsest);
         patch->SeamBits = 0;
         patch->Visited = false;
       }

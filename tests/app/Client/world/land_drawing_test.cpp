@@ -518,3 +518,16 @@ TEST_F(LandDrawing, ADecorationFileGivesNamesAndRecordsThroughTheFileFactory) {
   Land->Generate_Decorations(7);
   EXPECT_FALSE(Land->HasDecorations);
 }
+
+TEST_F(LandDrawing, PatchesOfFewerThanSixteenCellsStayAtLevelsTheyCanDraw) {
+  // 4 cells a patch: levels 0..2 have lists, 3 and 4 none.
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 1.0f, [](int, int) { return uint16_t(0); }), 16);
+  EXPECT_GT(Land->LODIndexCounts[2], 0);
+  EXPECT_EQ(Land->LODIndexCounts[3], 0);
+  Look(Vector3(0.5f, 0.5f, 900.0f), Vector3(0.0f, 0.0f, 0.0f));
+  Land->Update_Patches(Camera, 0);
+  for (LandPatchClass* p : Land->Patches) EXPECT_EQ(p->LODLevel, 2);
+  for (LandPatchClass* p : Land->Patches) p->Visible = true;
+  Draw_Land();
+  EXPECT_EQ(Calls_With_Args("DrawIndexedPrimitive").size(), 256u) << "every patch drawn, none left as a hole";
+}
