@@ -18,6 +18,7 @@
 #include "engine/device/texture.h"
 #include "engine/mesh/shader.h"
 #include "land_draw_fixtures.h"
+#include "land_fixtures.h"
 #include "platform/d3d8/d3d8.h"
 #include "rs_fixtures.h"
 #include "tests/support/pixel_frame.h"
@@ -165,4 +166,87 @@ TEST_F(LandPixels, ALitHillRisesOutOfTheSea) {
   EXPECT_GT(Land_Brightness(west_slope), Land_Brightness(east_slope) + 60) << "the slope facing the sun is lit";
   EXPECT_GT(water.b, water.g + 60) << "the low ground lies under the sea";
   EXPECT_GT(skirt.b, skirt.r + 60) << "the sea runs on past the land's edge";
+}
+
+TEST_F(LandPixels, ALoadedLandLitByItsOwnLightmapWithSea) {
+  // The hill as a land file: a "P2" grey map, a green colour map, a sea at a quarter of the height.
+  Folder.Write_Text("hill.pgm", landtest::Pgm_Text(LAND_WIDTH, [](int x, int y) { return int(Hill_Sample(x, y)); }));
+  Folder.Write_Bytes("green.tga", landtest::Tga_Bytes(LAND_WIDTH, 24, [](int, int) {
+                       return std::vector<uint8_t>{40, 200, 40};
+                     }));
+  Folder.Write_Text("land0002.ini",
+                    "[GENERAL]\nHASSEA=1\n[SEA]\nSEA_LEVEL=4\n"
+                    "[LAND]\nCOLOR_MAP=green.tga\nPatch_Grid_Width=4\n"
+                    "[HEIGHTMAP]\nHEIGHT_MAP=hill.pgm\nHSCALE=64\nVSCALE=16\n");
+  Land = LandClass::Create("land0002.ini", false);
+  ASSERT_NE(Land, nullptr);
+  ASSERT_TRUE(Land->HasSea);
+  // No sea swatch among the test's files: the sea gets a blue pass of the test's own.
+  Land->SeaPassCount = 1;
+  Land->SeaTextures[0][0] = Land_Pixel_Texture(8, [](int, int) { return 0xFF1030C0u; });
+  ShaderClass sea;
+  sea.Set_Primary_Gradient(0);
+  sea.Set_Texturing(1);
+  Land->SeaShaders[0] = sea;
+
+  // A sun low in the west (-x).
+  LandLightStruct sun;
+  sun.SunRed = sun.SunGreen = sun.SunBlue = 1.0f;
+  sun.SunDirection = Vector3(-0.8f, 0.0f, 0.6f);
+  sun.SunElevation = std::asin(0.6f);
+  sun.AmbientRed = sun.AmbientGreen = sun.AmbientBlue = 0.15f;
+  Land->Update_Lightmap(sun);
+
+  Matrix3x4 view;
+  view.Camera_Look_At(Vector3(0.0f, -60.0f, 55.0f), Vector3(0.0f, 0.0f, 4.0f), 0.0f);
+  Camera->Set_Transform(view);
+  Land->Update_Patches(Camera, 1);
+  int visible = 0;
+  for (LandPatchClass* p : Land->Patches) visible += p->Visible ? 1 : 0;
+
+  plat::d3d8::Enable_Call_Log(DX8Wrapper::_Get_D3D_Device8(), true);
+  ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0.0f, 0.0f, 0.0f)), 0);
+  wrapper_log::Log()->Clear();
+  {
+    RenderContextClass context(*Camera);
+    QF3D::Render(*Land, context);
+  }
+  ASSERT_TRUE(Frame.Read());
+  const std::vector<std::string> calls = wrapper_log::Calls("DrawIndexedPrimitive");
+  QF3D::End_Render(true);
+  plat::d3d8::Enable_Call_Log(DX8Wrapper::_Get_D3D_Device8(), false);
+  int strips = 0;
+  for (const std::string& c : calls) strips += c.rfind("DrawIndexedPrimitive(5,", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(strips, visible);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().rfind("DrawIndexedPrimitive(4,", 0), 0u) << "the sea last";
+
+  png::Image picture;
+  picture.Width = PIXELS_WIDTH;
+  picture.Height = PIXELS_HEIGHT;
+  picture.Rgb.resize(size_t(PIXELS_WIDTH) * PIXELS_HEIGHT * 3);
+  for (int y = 0; y < PIXELS_HEIGHT; ++y)
+    for (int x = 0; x < PIXELS_WIDTH; ++x) {
+      const pixels::Rgb c = Frame.At(x, y);
+      uint8_t* p = picture.At(x, y);
+      p[0] = uint8_t(c.r);
+      p[1] = uint8_t(c.g);
+      p[2] = uint8_t(c.b);
+    }
+  if (const char* dir = std::getenv("TESS_PICTURES")) png::Write(std::string(dir) + "/land_loaded_hill_sea.png", picture);
+
+  auto at = [&](const Vector3& world) {
+    Vector3 ndc;
+    Camera->Project(ndc, world);
+    const int x = std::clamp(int((ndc.x * 0.5f + 0.5f) * float(PIXELS_WIDTH)), 0, PIXELS_WIDTH - 1);
+    const int y = std::clamp(int((0.5f - ndc.y * 0.5f) * float(PIXELS_HEIGHT)), 0, PIXELS_HEIGHT - 1);
+    return Frame.At(x, y);
+  };
+  const HeightMapClass& map = *Land->Peek_Height_Map();
+  const pixels::Rgb west_slope = at(Vector3(-8.0f, 0.0f, map.Get_Height(-8.0f, 0.0f)));
+  const pixels::Rgb east_slope = at(Vector3(8.0f, 0.0f, map.Get_Height(8.0f, 0.0f)));
+  const pixels::Rgb water = at(Vector3(-26.0f, -20.0f, 4.0f));
+  EXPECT_GT(west_slope.g, west_slope.b + 40) << "green ground";
+  EXPECT_GT(Land_Brightness(west_slope), Land_Brightness(east_slope) + 40) << "the slope facing the sun is lit";
+  EXPECT_GT(water.b, water.g + 60) << "the low ground lies under the sea";
 }
