@@ -16,6 +16,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
+#include "engine/core/texproject.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
 #include "engine/device/dx8wrapper.h"
@@ -530,4 +531,30 @@ TEST_F(LandDrawing, PatchesOfFewerThanSixteenCellsStayAtLevelsTheyCanDraw) {
   for (LandPatchClass* p : Land->Patches) p->Visible = true;
   Draw_Land();
   EXPECT_EQ(Calls_With_Args("DrawIndexedPrimitive").size(), 256u) << "every patch drawn, none left as a hole";
+}
+
+TEST_F(LandDrawing, AProjectorLaysTheTerrainUnderItsBoxWithDepthBias) {
+  Land = landdraw::Make_Land(landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope), 4);
+  auto* projector = new TexProjectClass;
+  projector->Init_Multiplicative();
+  projector->Set_Ortho_Projection(-2.0f, 2.0f, -2.0f, 2.0f, 1.0f, 40.0f);
+  Matrix3x4 down;
+  down.Camera_Look_At(Vector3(0.5f, 0.5f, 30.0f), Vector3(0.5f, 0.5f, 0.0f), 0.0f);
+  projector->Set_Transform(down);
+  Land->Add_Projector(projector);
+  projector->Release_Ref();
+  Draw_Land();
+  const auto draws = Calls_With_Args("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u) << "no patch is visible: the overlay alone";
+  EXPECT_EQ(draws[0][0], DRAW_LIST);
+  EXPECT_GT(draws[0][4], 0u);
+  EXPECT_EQ(draws[0][2], 3 * draws[0][4]) << "three points a triangle";
+  std::vector<std::string> zbias;
+  for (const std::string& c : wrapper_log::Calls("SetRenderState"))
+    if (c.rfind("SetRenderState(47,", 0) == 0) zbias.push_back(c);
+  EXPECT_EQ(zbias, (std::vector<std::string>{"SetRenderState(47, 1)", "SetRenderState(47, 0)"}));
+  // Emptied by the space scene before its next refill: nothing laid.
+  Land->Clear_Projectors();
+  Draw_Land();
+  EXPECT_TRUE(Calls_With_Args("DrawIndexedPrimitive").empty());
 }
