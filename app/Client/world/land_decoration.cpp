@@ -232,8 +232,10 @@ int Append_Decoration_Mesh(MeshClass* mesh, std::vector<BakedVertex>& vertices, 
   const Vector3* positions = model->Get_Vertex_Array();
   const Vector3* normals = model->Get_Vertex_Normal_Array();
   const Vector2* uvs = nullptr;
-  if (MeshMaterialDescClass* desc = model->Peek_Current_Material_Desc())
-    uvs = desc->Get_UV_Array(desc->Get_UV_Source(0, 0));
+  if (MeshMaterialDescClass* desc = model->Peek_Current_Material_Desc()) {
+    const int source = desc->Get_UV_Source(0, 0);
+    if (source >= 0 && source < MeshMaterialDescClass::MAX_UV_ARRAYS) uvs = desc->Get_UV_Array(source);
+  }
   for (int i = 0; i < count && positions != nullptr; ++i) {
     BakedVertex v;
     v.Position = transform * (positions[i] * scale);
@@ -334,7 +336,10 @@ bool Same_Look(const MeshLook& a, TextureClass* texture, const ShaderClass& shad
 bool Append_Copy(MeshClass* mesh, BakeList& list, const Matrix3x4& transform, float scale) {
   MeshDataClass* model = mesh->Peek_Model();
   const int count = model != nullptr ? model->Get_Vertex_Count() : 0;
-  if (int(list.Vertices.size()) + count > land_decorations::MAX_PATCH_VERTICES) return false;
+  const int indices = model != nullptr ? 3 * model->Get_Polygon_Count() : 0;
+  if (int(list.Vertices.size()) + count > land_decorations::MAX_PATCH_VERTICES ||
+      int(list.Indices.size()) + indices > land_decorations::MAX_PATCH_VERTICES)
+    return false;
   land_decorations::Append_Decoration_Mesh(mesh, list.Vertices, list.Indices, list.Base, transform, scale);
   list.Base = uint16_t(list.Vertices.size());
   return true;

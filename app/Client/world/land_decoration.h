@@ -41,7 +41,7 @@ constexpr uint32_t MAX_FILE_PROTOTYPES = 256;
 constexpr uint32_t GENERATION_SEED = 4357;
 // Placement draws tried for one copy before it is skipped (a land under the sea everywhere).
 constexpr int MAX_PLACEMENT_TRIES = 1000;
-// The vertices one patch can hold of one kind (16-bit indices, 16-bit buffer counts).
+// The vertices, and the indices, one patch can hold of one kind (16-bit indices and buffer counts).
 constexpr int MAX_PATCH_VERTICES = 0xFFFF;
 constexpr uint32_t BAKED_FVF = 0x112;  // position, normal, one coordinate pair
 constexpr float SHADOW_LIFT = 3.0f;     // along the terrain normal

@@ -372,6 +372,25 @@ TEST_F(LandDrawing, DecorationsBakePerPatchAndDrawOnNearPatches) {
   EXPECT_EQ(draws[1][2], 8u);
   EXPECT_EQ(draws[1][4], 4u);
 
+  // More copies in one patch than 16-bit indices reach: the copies that would pass the limit are left
+  // out and every index stays inside the patch's vertices.
+  std::vector<DecorationRecord> crowd(2700, records[0]);
+  {
+    ReportCapture crowded;
+    Land->Build_Decorations({"TREE"}, crowd);
+    EXPECT_EQ(crowded.Count(), 1u) << "one report for the copies left out";
+  }
+  const PatchRenderRecord& full = *Land->PatchRenderRecords[0];
+  const uint32_t trunk_indices = uint32_t(3 * trunk.Triangles.size());
+  const uint32_t fit = std::min(65535 / trunk_vertices, 65535 / trunk_indices);
+  EXPECT_EQ(full.DecorationVertexCount, int(fit * trunk_vertices));
+  EXPECT_EQ(full.DecorationIndexCount, int(fit * trunk_indices));
+  {
+    IndexBufferClass::WriteLockClass lock(full.DecorationIndexBuffer);
+    const uint16_t* indices = lock.Get_Index_Array();
+    EXPECT_LT(int(*std::max_element(indices, indices + full.DecorationIndexCount)), full.DecorationVertexCount);
+  }
+
   // A wrapping land has no decorations.
   LandClass* wrapping = landdraw::Make_Land(
       landdraw::Make_Height_Field(64, 64.0f, 10.0f, &Land_Slope, true), 4);
