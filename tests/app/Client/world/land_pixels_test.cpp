@@ -20,6 +20,7 @@
 #include "land_draw_fixtures.h"
 #include "land_fixtures.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/registry/registry.h"
 #include "rs_fixtures.h"
 #include "tests/support/pixel_frame.h"
 #include "tests/support/png_image.h"
@@ -58,6 +59,8 @@ class LandPixels : public rstest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // Loading a land opens the displacement path's registry key: a store of the test's own.
+    plat::Set_Registry_Store_Path(Folder.File("registry.ini"));
     DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
     ASSERT_EQ(QF3D::Init(nullptr), 0);
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, PIXELS_WIDTH, PIXELS_HEIGHT, 32, 1), 0);
@@ -68,6 +71,7 @@ class LandPixels : public rstest::WorldTest {
     if (Land != nullptr) Land->Release_Ref();
     if (Camera != nullptr) Camera->Release_Ref();
     QF3D::Shutdown();
+    plat::Set_Registry_Store_Path("");
     WorldTest::TearDown();
   }
 
