@@ -266,6 +266,7 @@ TEST_F(LandLoading, ShoreMapMarksSamplesAtOrAboveTheSea) {
   EXPECT_EQ(land->SeaShaders[0].Get_Fog_Mode(), 1u);
   EXPECT_EQ(land->SeaShaders[0].Get_Cull_Back_Faces(), 0u);
   ASSERT_TRUE(land->Save_Shore_Map("shore.tga"));
+  EXPECT_FALSE(Folder.Exists("shore.tga.tmp"));
   const std::vector<uint8_t> tga = Folder.Read_Bytes("shore.tga");
   ASSERT_GE(tga.size(), size_t(18 + 256));
   EXPECT_EQ(tga[2], 3);   // uncompressed grey
