@@ -41,6 +41,7 @@ class TokenReader {
     length = Pos - begin;
     return true;
   }
+  size_t Remaining() const { return Size - Pos; }
   // The next word's integer value (a decimal prefix as the C library reads it; 0 for none), or false at the end.
   bool Next_Int(long long& value) {
     const char* start = nullptr;
@@ -148,6 +149,11 @@ bool HeightMapClass::Load_PGM_From_Memory(const uint8_t* data, size_t size, bool
   }
   const int w = int(width);
   const size_t count = size_t(w) * size_t(w);
+  // Every sample takes a digit and a separator: a file too short for them is refused before allocating.
+  if (tokens.Remaining() + 1 < count * 2) {
+    DEBUG_WARN(REPORT_CATEGORY, "The height map is too short for its %zu samples", count);
+    return false;
+  }
   std::unique_ptr<uint8_t[]> block(new uint8_t[count * 2 + 62]);
   auto address = reinterpret_cast<uintptr_t>(block.get());
   uint16_t* samples = reinterpret_cast<uint16_t*>((address + 63) & ~uintptr_t(63));

@@ -100,7 +100,7 @@ LandClass::~LandClass() {
   Patches.clear();
   PatchRenderRecords.clear();
   Release_Decorations();
-  if (HeightMap != nullptr) Destroy_Displacement_Map();
+  if (DisplacementMapCreated) Destroy_Displacement_Map();
   HeightMap.reset();
   Clear_Projectors();
 }
@@ -254,6 +254,7 @@ bool LandClass::Load_Ini(const char* ini_name, bool overbright) {
 
   // 12. The displacement-mapped path.
   Create_Displacement_Map(HeightMap.get(), XDetailScale, YDetailScale);
+  DisplacementMapCreated = true;
   return true;
 }
 
@@ -383,9 +384,16 @@ bool LandClass::Save_Shore_Map(const char* file_name) const {
   for (int j = 0; j < w; ++j) {
     for (int i = 0; i < w; ++i) image[size_t(i) + size_t(w) * j] = HeightMap->Get_Sample_Height(i, j) >= SeaLevel ? 255 : 0;
   }
+  // Written to a file beside it first and renamed into place, so a failed write leaves no broken picture.
+  const std::string temp_name = std::string(file_name) + ".tmp";
+  std::string final_path, temp_path;
   {
     FileHolderClass file(TheWritingFileFactory, file_name);
-    if (!file->Create()) return false;
+    FileHolderClass temp(TheWritingFileFactory, temp_name.c_str());
+    final_path = file->Get_Name();
+    temp_path = temp->Get_Name();
+    if (final_path.empty() || temp_path.empty() || !temp->Create()) return false;
+    temp->Close();
   }
   TargaImageClass targa;
   TGAHeader& header = targa.Get_Header();
@@ -395,9 +403,13 @@ bool LandClass::Save_Shore_Map(const char* file_name) const {
   header.PixelDepth = 8;
   header.ImageDescriptor = 0;
   targa.Set_Image_Buffer(image.data());
-  const int result = targa.Save(file_name, TargaImageClass::TGAF_IMAGE, false);
+  const int result = targa.Save(temp_name.c_str(), TargaImageClass::TGAF_IMAGE, false);
   targa.Set_Image_Buffer(nullptr);
-  return result == TGA_OK;
+  if (result != TGA_OK || std::rename(temp_path.c_str(), final_path.c_str()) != 0) {
+    std::remove(temp_path.c_str());
+    return false;
+  }
+  return true;
 }
 
 void LandClass::Clear_Projectors() {

@@ -187,6 +187,7 @@ class LandClass : public RenderObjClass {
   float SeaLevel = 0.0f;
   float SeaDetailScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   int32_t SeaPassCount = 0;
+  bool DisplacementMapCreated = false;  // this land made the displacement-map object and destroys it
   float XDetailScale = 1.0f;  // LAND "XDETAIL_SCALE"
   float YDetailScale = 1.0f;  // LAND "YDETAIL_SCALE"
 

@@ -30,8 +30,9 @@ uint32_t Pack(float r, float g, float b) { return Channel_Byte(r) << 16 | Channe
 }  // namespace
 
 void LandClass::Prepare_Sun_Tables() {
-  const float lower = std::clamp(Light.SunElevation - Light.SunHalfSize, 0.0f, HALF_PI);
-  const float upper = std::clamp(Light.SunElevation + Light.SunHalfSize, 0.0f, HALF_PI);
+  auto angle = [](float a) { return std::isfinite(a) ? std::clamp(a, 0.0f, HALF_PI) : 0.0f; };
+  const float lower = angle(Light.SunElevation - Light.SunHalfSize);
+  const float upper = angle(Light.SunElevation + Light.SunHalfSize);
   LowerSunAngle = uint16_t(lower * ANGLE_UNITS);
   UpperSunAngle = uint16_t(upper * ANGLE_UNITS);
   AmbientColor = Pack(Light.AmbientRed, Light.AmbientGreen, Light.AmbientBlue);

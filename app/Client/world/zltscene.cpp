@@ -68,10 +68,10 @@ void Set_Space_Scene_Land_Hooks(const SpaceSceneLandHooks& hooks) { LandHooks = 
 const SpaceSceneLandHooks& Get_Space_Scene_Land_Hooks() { return LandHooks; }
 
 namespace {
-// The terrain fills these when it is built; until then the land gets no projectors.
+// The land object's projector list (app/Client/world/land), filled by the client's install.
 constexpr std::array LAND_SLOTS = {
-    TESS_HOOK_MEMBER(SpaceSceneLandHooks, Get_Space_Scene_Land_Hooks(), Clear_Projectors, Optional),
-    TESS_HOOK_MEMBER(SpaceSceneLandHooks, Get_Space_Scene_Land_Hooks(), Add_Projector, Optional),
+    TESS_HOOK_MEMBER(SpaceSceneLandHooks, Get_Space_Scene_Land_Hooks(), Clear_Projectors, Client),
+    TESS_HOOK_MEMBER(SpaceSceneLandHooks, Get_Space_Scene_Land_Hooks(), Add_Projector, Client),
 };
 static_assert(Every_Member_Listed<SpaceSceneLandHooks>(LAND_SLOTS));
 }  // namespace

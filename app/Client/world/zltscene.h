@@ -6,7 +6,7 @@
 // reference per object and runs from the newest object to the oldest; the land is held once more.
 //
 // The land draws the scene's shadow projectors on the terrain and takes part in every camera sweep;
-// the terrain fills SpaceSceneLandHooks for the first (while empty the land gets no projectors).
+// the land object (app/Client/world/land) fills SpaceSceneLandHooks for the first at the client's install.
 
 #include "Qflib/hook_census.h"
 #include "Qflib/multilist.h"

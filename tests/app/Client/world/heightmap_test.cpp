@@ -71,6 +71,8 @@ TEST(HeightMapRead, UnusableImagesAreRefusedWithAReport) {
       {"not square", "P2\n4 2\n255\n1 2 3 4 5 6 7 8\n"},
       {"not a power of two", Pgm_Text(3, [](int, int) { return 5; })},
       {"too few samples", "P2\n4 4\n255\n1 2 3 4 5 6 7\n"},
+      {"samples missing at the end", "P2\n2 2\n255\n1 2 3        \n"},
+      {"wide, with no room for its samples", "P2\n8192 8192\n255\n1 2 3\n"},
       {"all samples zero", Pgm_Text(4, [](int, int) { return 0; })},
       {"far too wide", "P2\n1048576 1048576\n255\n1\n"},
       {"no width", "P2\n0 0 0\n"},

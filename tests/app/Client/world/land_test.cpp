@@ -11,6 +11,7 @@
 #include "app/Client/world/land.h"
 #include "app/Client/world/landpatch.h"
 #include "app/Client/world/zltscene.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/texproject.h"
 #include "engine/device/dx8wrapper.h"
@@ -19,6 +20,7 @@
 #include "rs_fixtures.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/wrapper_call_log.h"
+#include "tools/q3d_builder.h"
 
 namespace {
 
@@ -264,6 +266,7 @@ TEST_F(LandLoading, ShoreMapMarksSamplesAtOrAboveTheSea) {
   EXPECT_EQ(land->SeaShaders[0].Get_Fog_Mode(), 1u);
   EXPECT_EQ(land->SeaShaders[0].Get_Cull_Back_Faces(), 0u);
   ASSERT_TRUE(land->Save_Shore_Map("shore.tga"));
+  EXPECT_FALSE(Folder.Exists("shore.tga.tmp"));
   const std::vector<uint8_t> tga = Folder.Read_Bytes("shore.tga");
   ASSERT_GE(tga.size(), size_t(18 + 256));
   EXPECT_EQ(tga[2], 3);   // uncompressed grey
@@ -303,6 +306,47 @@ TEST_F(LandLoading, TheWorldSceneLaysItsProjectorsThroughTheLandHooks) {
   EXPECT_TRUE(land->Projectors.empty());
   hooks.Add_Projector(land.get(), projector);
   projector->Release_Ref();  // the land still holds its own reference until it goes
+}
+
+TEST_F(LandLoading, ShadowSectionsKeepTheSunFromTheGroundBeneathWithoutChangingIt) {
+  // A 30 x 30 x 10 slab, placed by "M" (column by column, translation last) 60 units up.
+  Q3DModel model;
+  model.Name = "SLAB";
+  model.Tree = Q3DTree("SLAB");
+  Q3DMesh box = Make_Box({0, 0, 0}, {30, 30, 10});
+  box.Name = "BODY";
+  box.Container = "SLAB";
+  model.Add_Part(box);
+  ByteVector bytes;
+  std::string error;
+  ASSERT_TRUE(Encode_Model(model, bytes, &error)) << error;
+  Folder.Write_Bytes("SLAB.Q3D", bytes);
+  const std::string shadow = "[SHADOW0]\nAsset=SLAB\nM=1,0,0,0,1,0,0,0,1,0,0,60\n[SHADOW2]\nAsset=SLAB\n";
+  Write_Land(shadow);
+  ASSERT_TRUE(QF3DAssetManager::Get_Instance()->Load_3D_Assets("SLAB.Q3D"));
+  LandPtr land = Load();
+  ASSERT_NE(land, nullptr);
+  const size_t under = 8 + 16 * 8;  // world (0, 0)
+  EXPECT_EQ(land->HorizonMinusX[under], 65535);
+  EXPECT_EQ(land->HorizonPlusX[under], 65535);
+  EXPECT_EQ(land->HeightMap->Get_Sample(8, 8), Test_Height(8, 7));  // the drawn terrain keeps its heights
+  EXPECT_LT(land->HorizonPlusX[2 + 16 * 2], 65535);
+  // With the sun up every sample under the slab is shaded: ambient times its sky light.
+  LandLightStruct light;
+  light.SunElevation = 1.2f;
+  land->Update_Lightmap(light);
+  const uint32_t shade = ((land->AmbientColor & 0xFF) * land->SkyBlue[under]) >> 8;
+  const uint32_t lit = (shade + land->GlowMap[under]) * land->ColorMap[under * 3];
+  EXPECT_EQ(land->LightmapImage[under * 4], lit >= 65536 ? 255 : lit >> 8);
+  EXPECT_EQ(land->LightmapImage[under * 4 + 3], 255);
+
+  // A wrapping terrain ignores the objects.
+  Folder.Write_Text("land0001.ini", "[HEIGHTMAP]\nHEIGHT_MAP=h.pgm\nHSCALE=160\nVSCALE=100\nWRAPPING=1\n"
+                                    "[LAND]\nCOLOR_MAP=c.tga\nPatch_Grid_Width=4\n" + shadow);
+  LandPtr wrapping = Load();
+  ASSERT_NE(wrapping, nullptr);
+  EXPECT_TRUE(wrapping->HeightMap->Wrapping);
+  EXPECT_LT(wrapping->HorizonMinusX[under], 65535);
 }
 
 TEST_F(LandLoading, RayAndBoxTestsForwardToTheHeightField) {
