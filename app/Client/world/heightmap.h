@@ -21,7 +21,7 @@
 struct RayCastTestClass;
 struct AlignedBoxSweepTestClass;
 struct OrientedBoxSweepTestClass;
-class OrientedBoxClass;
+struct OrientedBoxClass;
 class INIClass;
 
 class HeightMapClass {

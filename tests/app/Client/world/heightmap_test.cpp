@@ -18,7 +18,7 @@ namespace {
 using landtest::Make_Height_Map;
 using landtest::Pgm_Text;
 
-bool Parse(HeightMapClass& map, const std::string& text, bool flip, int limit) {
+bool Parse_Height_Image(HeightMapClass& map, const std::string& text, bool flip, int limit) {
   return map.Load_PGM_From_Memory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), flip, limit);
 }
 
@@ -26,7 +26,7 @@ TEST(HeightMapRead, CommentWordsSkippedFlipByDefaultAndSizeFields) {
   // Samples 10 * row + column + 1; "FLIP_PGM" (on by default) makes the file's last row sample row 0.
   const std::string text = Pgm_Text(4, [](int x, int y) { return 10 * y + x + 1; }, "0 zero words\t");
   HeightMapClass flipped;
-  ASSERT_TRUE(Parse(flipped, text, true, 0));
+  ASSERT_TRUE(Parse_Height_Image(flipped, text, true, 0));
   EXPECT_EQ(flipped.Width, 4);
   EXPECT_EQ(flipped.LogWidth, 2);
   EXPECT_EQ(flipped.SampleCount, 16);
@@ -39,7 +39,7 @@ TEST(HeightMapRead, CommentWordsSkippedFlipByDefaultAndSizeFields) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(flipped.Samples) % 64, 0u);
 
   HeightMapClass unflipped;
-  ASSERT_TRUE(Parse(unflipped, text, false, 0));
+  ASSERT_TRUE(Parse_Height_Image(unflipped, text, false, 0));
   EXPECT_EQ(unflipped.Get_Sample(0, 0), 1);
   EXPECT_EQ(unflipped.Get_Sample(2, 1), 13);
   // Indices wrap whatever the map's wrapping flag says.
@@ -50,7 +50,7 @@ TEST(HeightMapRead, ReductionAveragesBlocksAndKeepsTheFullMapsMaximum) {
   // 8 wide, limit 4: each new sample is the integer average of a 2 x 2 block.
   const std::string text = Pgm_Text(8, [](int x, int y) { return x == 7 && y == 7 ? 1000 : x + 8 * y; });
   HeightMapClass map;
-  ASSERT_TRUE(Parse(map, text, false, 4));
+  ASSERT_TRUE(Parse_Height_Image(map, text, false, 4));
   EXPECT_EQ(map.Width, 4);
   EXPECT_EQ(map.MaxSample, 1000);
   EXPECT_EQ(map.Get_Sample(0, 0), (0 + 1 + 8 + 9) / 4);
@@ -81,7 +81,7 @@ TEST(HeightMapRead, UnusableImagesAreRefusedWithAReport) {
   for (const Case& c : cases) {
     ReportCapture reports;
     HeightMapClass map;
-    EXPECT_FALSE(Parse(map, c.Text, true, 0)) << c.Name;
+    EXPECT_FALSE(Parse_Height_Image(map, c.Text, true, 0)) << c.Name;
     EXPECT_EQ(map.Samples, nullptr) << c.Name;
     EXPECT_TRUE(reports.Contains("height map")) << c.Name;
   }

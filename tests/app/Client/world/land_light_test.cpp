@@ -105,9 +105,9 @@ TEST_F(LightDataTest, HorizonsRiseTowardsAWallAndBordersCopyTheFirstRowAndColumn
 }
 
 // A slab that answers downward rays with its underside.
-class Slab : public RenderObjClass {
+class ShadowSlab : public RenderObjClass {
  public:
-  Slab(const Vector3& centre, const Vector3& extent) : Box(centre, extent) {}
+  ShadowSlab(const Vector3& centre, const Vector3& extent) : Box(centre, extent) {}
   void Render(RenderContextClass&) override {}
   const AlignedBoxClass& Get_Bounding_Box() const override { return Box; }
   bool Cast_Ray(RayCastTestClass& test) override {
@@ -122,7 +122,7 @@ class Slab : public RenderObjClass {
 
 TEST_F(LightDataTest, ShadowObjectsRaiseTheGroundForTheLightOnly) {
   LandPtr land(Make_Bare_Land(Make_Height_Map(16, [](int x, int y) { return 10 + x + y; })));
-  auto* slab = new Slab({0.0f, 0.0f, 60.0f}, {1.5f, 1.5f, 5.0f});
+  auto* slab = new ShadowSlab({0.0f, 0.0f, 60.0f}, {1.5f, 1.5f, 5.0f});
   std::vector<uint8_t> mask(256, 0);
   land->Raise_Under_Shadow_Assets({slab}, mask);
   // Samples (7..9, 7..9) lie under the slab (world -1..1) and rise to its underside at 55.
@@ -141,7 +141,7 @@ TEST_F(LightDataTest, ShadowObjectsRaiseTheGroundForTheLightOnly) {
 }
 
 // A small land whose light data are set by hand, for the cache file.
-LandPtr Cache_Land() {
+LandPtr Light_Cache_Land() {
   LandPtr land(Make_Bare_Land(Make_Height_Map(2, [](int x, int y) { return 1 + x + y; })));
   land->NormalIndices = {1, 2, 3, 255};
   land->HorizonMinusX = {0x0102, 0x0304, 0xFFFF, 0};
@@ -154,7 +154,7 @@ LandPtr Cache_Land() {
 }
 
 TEST_F(LightDataTest, CacheFileIsByteExact) {
-  LandPtr land = Cache_Land();
+  LandPtr land = Light_Cache_Land();
   std::vector<uint8_t> expected = {4, 0, 0, 0, 1, 2, 3, 255,                    // count, normal indices
                                    0x02, 0x01, 0x04, 0x03, 0xFF, 0xFF, 0, 0,    // horizon -x
                                    0x22, 0x11, 0, 0, 7, 0, 0x00, 0x80,          // horizon +x
@@ -185,7 +185,7 @@ TEST_F(LightDataTest, CacheFileIsByteExact) {
 }
 
 TEST_F(LightDataTest, CacheFilesOfAnotherSizeOrShortAreRejectedWhole) {
-  LandPtr land = Cache_Land();
+  LandPtr land = Light_Cache_Land();
   const std::vector<uint8_t> bytes = land->Serialize_Light_Data();
   LandPtr wider(Make_Bare_Land(Make_Height_Map(4, [](int, int) { return 1; })));
   EXPECT_FALSE(wider->Parse_Light_Data(bytes.data(), bytes.size()));  // count 4, map 16

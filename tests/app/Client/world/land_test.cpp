@@ -29,7 +29,7 @@ using landtest::Pgm_Text;
 using landtest::Tga_Bytes;
 
 // Heights of the test land: a slope with a ridge, 16 x 16.
-int Test_Height(int x, int y) { return 200 + 10 * x + (y == 8 ? 300 : 0); }
+int Land_Test_Height(int x, int y) { return 200 + 10 * x + (y == 8 ? 300 : 0); }
 
 class LandLoading : public rstest::WorldTest {
  protected:
@@ -38,7 +38,7 @@ class LandLoading : public rstest::WorldTest {
     DX8Wrapper::Set_Direct3D_Create_Function(&wrapper_log::Create_Recording);
     ASSERT_EQ(QF3D::Init(nullptr), 0);
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, 320, 240, 32, 1), 0);
-    Folder.Write_Text("h.pgm", Pgm_Text(16, &Test_Height));
+    Folder.Write_Text("h.pgm", Pgm_Text(16, &Land_Test_Height));
     Write_Color_Map(32);
   }
   void TearDown() override {
@@ -189,7 +189,7 @@ TEST_F(LandLoading, LightDataCacheBesideTheHeightMapIsUsedWhileFresh) {
 
 TEST_F(LandLoading, HeightMapNamesThatClimbOutGetNoCacheWritten) {
   std::filesystem::create_directories(Folder.File("maps"));
-  Folder.Write_Text("maps/h.pgm", Pgm_Text(16, &Test_Height));
+  Folder.Write_Text("maps/h.pgm", Pgm_Text(16, &Land_Test_Height));
   Folder.Write_Text("land0001.ini",
                     "[HEIGHTMAP]\nHEIGHT_MAP=maps/../maps/h.pgm\n[LAND]\nCOLOR_MAP=c.tga\nPatch_Grid_Width=4\n");
   ReportCapture reports;
@@ -329,7 +329,7 @@ TEST_F(LandLoading, ShadowSectionsKeepTheSunFromTheGroundBeneathWithoutChangingI
   const size_t under = 8 + 16 * 8;  // world (0, 0)
   EXPECT_EQ(land->HorizonMinusX[under], 65535);
   EXPECT_EQ(land->HorizonPlusX[under], 65535);
-  EXPECT_EQ(land->HeightMap->Get_Sample(8, 8), Test_Height(8, 7));  // the drawn terrain keeps its heights
+  EXPECT_EQ(land->HeightMap->Get_Sample(8, 8), Land_Test_Height(8, 7));  // the drawn terrain keeps its heights
   EXPECT_LT(land->HorizonPlusX[2 + 16 * 2], 65535);
   // With the sun up every sample under the slab is shaded: ambient times its sky light.
   LandLightStruct light;
