@@ -124,6 +124,9 @@ VertexMaterialClass* ProjectorManagerClass::Get_Shadow_Material() {
     ShadowMaterial->Set_Emissive(0.0f, 0.0f, 0.0f);
     ShadowMaterial->Set_Opacity(1.0f);
     ShadowMaterial->Set_Shininess(0.0f);
+    // Lit, so that the black colours above make the silhouette black: unlit, the device would draw
+    // the caster in its vertex colours (white when it has none) and the shadow would not darken.
+    ShadowMaterial->Set_Lighting(true);
   }
   ShadowMaterial->Add_Ref();
   return ShadowMaterial;

@@ -138,9 +138,10 @@ class ShadowPixels : public rstest::WorldTest {
 
 }  // namespace
 
-// Open: on the headless device the silhouette rendered into the caster's target does not darken the
-// ground yet (the blob path below does); kept here, not run, until that is found.
-TEST_F(ShadowPixels, DISABLED_ACasterDarkensTheGroundButNotItself) {
+// The caster's black silhouette, seen along the shadow direction, darkens the ground beyond the
+// caster's middle: from the caster's edge (x = 1) to where its top edge lands (x = 3.5), as wide as
+// the caster; the caster's own top stays lit.
+TEST_F(ShadowPixels, ACasterDarkensTheGroundButNotItself) {
   RenderStateTrackClass* ground = Track(0);
   RenderStateTrackClass* crate = Track(1);
   Scene->Add_Render_Object(ground);
@@ -156,7 +157,10 @@ TEST_F(ShadowPixels, DISABLED_ACasterDarkensTheGroundButNotItself) {
   Draw(true, "shadow_cast.ppm");
   const pixels::Rgb shaded = At(Vector3(2.2f, 0, -1.5f));
   EXPECT_LT(Brightness(shaded) + 60, Brightness(lit_ground)) << "under the shadow";
+  EXPECT_LT(Brightness(At(Vector3(3.2f, 0.7f, -1.5f))) + 60, Brightness(lit_ground)) << "the shadow's far corner";
   pixels::Expect(At(Vector3(-4, 0, -1.5f)), lit_ground, "the ground away from the shadow");
+  pixels::Expect(At(Vector3(4.2f, 0, -1.5f)), lit_ground, "beyond the shadow's far end");
+  pixels::Expect(At(Vector3(2.2f, 1.6f, -1.5f)), lit_ground, "beside the shadow");
   pixels::Expect(At(Vector3(0, 0, 1)), lit_top, "the caster's own top");
 }
 
