@@ -149,7 +149,10 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Set_Sub_Parts(const std::vector<SubPartEntry>& entries);
   void Get_World_Bounding_Sphere(SphereClass* sphere);
   Matrix3x4 Get_Attach_Transform(const LegoIdentifier& part);
-  // The debug collision mesh (reference for the caller), or null.
+  // The debug collision mesh (reference for the caller): the model that "CollisionRep" of the base
+  // asset's "sbasset.ini" section names, dressed as the mesh "swatch_col" and placed at the object;
+  // without that model, or when either is no mesh, a half-transparent green box (collision type 16)
+  // around the drawn object. Null, reported, without a drawn object then.
   RenderObjClass* Create_Collision_Mesh();
   void Set_Hidden(bool hidden);
 
