@@ -95,6 +95,10 @@ ClientObjectClass::~ClientObjectClass() {
   AuxData.reset();
   GameID = -1;
   Drop_Bank_Thrusters();
+  NameText = "";
+  ColourRegions.clear();
+  SubParts.clear();
+  ListNode.Unlink();
   Watchers.reset();
 }
 

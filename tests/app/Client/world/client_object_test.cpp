@@ -194,6 +194,35 @@ TEST_F(ObjectTest, KindsBuildTheirTreesAndAnswerThePredicates) {
   EXPECT_TRUE(ship.Is_In_Warp());
 }
 
+// A new object starts with the display state its Part tables; the client lists it through its node,
+// which leads back to it and leaves the list with it.
+TEST_F(ObjectTest, NewObjectStartsAsTabledAndLeavesTheClientsList) {
+  ListClass listed;
+  {
+    ClientObjectClass object(&Session, 0, 3);
+    EXPECT_EQ(object.Get_List_Node().Object, &object);
+    EXPECT_EQ(object.Get_List_Node().ID, -1);
+    EXPECT_EQ(object.Get_List_Node().Type, 4);
+    EXPECT_FLOAT_EQ(object.Get_Radius(), 1.0f);
+    EXPECT_FLOAT_EQ(object.Get_Scale(), 1.0f);
+    EXPECT_EQ(object.Get_Base_Asset_ID(), -1);
+    EXPECT_EQ(object.Peek_Render_Obj(), nullptr);
+    EXPECT_EQ(object.Engine_Flicker_Countdown(), -1);
+    EXPECT_EQ(object.Fill_Level(), -1);
+    EXPECT_EQ(object.Warp_Effect_ID(), 0);
+    EXPECT_FALSE(object.Warp_Effects_Suppressed());
+    EXPECT_FALSE(object.Are_Engines_Lit());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(object.Damage_Levels()[i], 1);
+    EXPECT_EQ(object.Get_Relationship().Reaction, 1);
+    EXPECT_STREQ(object.Get_Name_Text().Peek_Buffer(), "");
+    object.Set_Name_Text("Kestrel");
+    EXPECT_STREQ(object.Get_Name_Text().Peek_Buffer(), "Kestrel");
+    listed.Add_Tail(&object.Get_List_Node());
+    EXPECT_EQ(static_cast<ClientObjectListNode*>(listed.First())->Object, &object);
+  }
+  EXPECT_TRUE(listed.Is_Empty());
+}
+
 namespace {
 struct RelationshipListener {
   std::vector<std::pair<int, int>> Seen;
