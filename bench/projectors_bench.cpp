@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ void Run(benchmark::State& state, bool simple) {
     ByteVector bytes;
     Encode_Model(model, bytes, nullptr);
     folder.Write_Bytes("CRATE.Q3D", bytes);
+    // The blob of the simple shadows: a 64 x 64 grey picture, uncompressed.
+    std::vector<uint8_t> blob(18, 0);
+    blob[2] = 2;
+    blob[12] = blob[14] = 64;
+    blob[16] = 24;
+    blob.insert(blob.end(), 64 * 64 * 3, 0x40);
+    folder.Write_Bytes(ProjectorManagerClass::SHADOW_BLOB_TEXTURE, blob);
     folder.Write_Text("rs.ini", std::string("[0]\nRST_SHADOW_SOURCE=1\nRST_PROJECTION_TARGET=1\n") +
                                     (simple ? "RST_SIMPLE_SHADOW=1\n" : "") +
                                     "[0\\STATE0]\nTYPE=object\nOBJECT=CRATE\nFILE=CRATE.Q3D\nRS_STARTS_ENABLED=1\n");

@@ -231,3 +231,26 @@ std::vector<std::string> Cursor_Files() {
   for (const CursorDef& c : CURSORS) v.push_back(c.File);
   return v;
 }
+
+void Add_Shadow_Textures(SampleSet& set) {
+  // The blob: black in the middle, softening to white (no darkening) well inside the edge, so that the
+  // clamped border leaves the ground around it untouched.
+  set.Add(SHADOW_BLOB_FILE, Picture(64, [](float u, float v) {
+            const float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
+            const float t = std::clamp((r - 0.45f) / 0.4f, 0.0f, 1.0f);
+            const uint8_t g = Channel(t * t * (3.0f - 2.0f * t));
+            return RGBA{g, g, g, 255};
+          }));
+  // The darkening projectors' depth gradient, added to their picture: none over the first half of the
+  // projector's depth, then rising to white, so shadows fade out towards the far end.
+  set.Add(MULT_PROJECTOR_GRADIENT_FILE, Picture(64, [](float, float v) {
+            const uint8_t g = Channel((v - 0.5f) * 2.0f);
+            return RGBA{g, g, g, 255};
+          }));
+  // The brightening projectors' facing gradient, multiplied with their picture: nothing on surfaces
+  // turned away, full strength on those facing the projector.
+  set.Add(ADD_PROJECTOR_GRADIENT_FILE, Picture(64, [](float, float v) {
+            const uint8_t g = Channel(v);
+            return RGBA{g, g, g, 255};
+          }));
+}

@@ -33,6 +33,12 @@ void Add_Fonts(const SampleOptions& options, SampleSet& set);
 void Add_Environment_Maps(SampleSet& set);
 // The 25 cursor pictures.
 void Add_Cursors(SampleSet& set);
+// The pictures of the world's projectors: the blob shadow and the two projector gradients (64 x 64 grey;
+// rows run along the gradient's coordinate, top to bottom).
+constexpr const char* SHADOW_BLOB_FILE = "shadow.tga";
+constexpr const char* MULT_PROJECTOR_GRADIENT_FILE = "MultProjectorGradient.tga";
+constexpr const char* ADD_PROJECTOR_GRADIENT_FILE = "AddProjectorGradient.tga";
+void Add_Shadow_Textures(SampleSet& set);
 // The sound effects (WAV), the music and the narration lines.
 void Add_Sounds(const SampleOptions& options, SampleSet& set);
 // The narrator: skeletons, body, head, face poses, the picking box, personalities, the lexicon,

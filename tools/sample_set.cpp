@@ -35,6 +35,7 @@ bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
   if (set.Ok()) Add_Fonts(options, set);
   if (set.Ok()) Add_Cursors(set);
   if (set.Ok()) Add_Environment_Maps(set);
+  if (set.Ok()) Add_Shadow_Textures(set);
   if (set.Ok()) Add_Sounds(options, set);
   if (set.Ok()) Add_Narrator(set);
   if (set.Ok()) Add_Palettes(set);

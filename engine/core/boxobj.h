@@ -48,6 +48,7 @@ class BoxRenderObjClass : public RenderObjClass {
   const Vector3& Get_Local_Center() const { return Center; }
   const Vector3& Get_Local_Extent() const { return Extent; }
   float Get_Opacity() const { return Opacity; }
+  void Set_Opacity(float opacity) { Opacity = opacity; }
 
   static void Init();
   static void Shutdown();

@@ -445,3 +445,54 @@ TEST(Generator, FailuresReportAndLeaveNoPartialArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grey level of a 24-bit picture of the set at column x, row y from the top; -1 when it is not one.
+struct GreyPicture {
+  int W = 0, H = 0;
+  Bytes B;
+  bool Top_Down() const { return (B[17] & 0x20) != 0; }
+  int At(int x, int y) const { return B[18 + (size_t(Top_Down() ? y : H - 1 - y) * size_t(W) + size_t(x)) * 3]; }
+};
+GreyPicture Grey_Picture(const std::string& name) {
+  GreyPicture p;
+  if (!SampleArchive::Get().Read(name, p.B) || p.B.size() < 18 || p.B[2] != 2 || p.B[16] != 24) return p;
+  p.W = bytes::Get_LE16(&p.B[12]);
+  p.H = bytes::Get_LE16(&p.B[14]);
+  if (p.B.size() < 18u + size_t(p.W) * size_t(p.H) * 3u) p.W = p.H = 0;
+  return p;
+}
+
+}  // namespace
+
+// The world's projector pictures: the blob is dark only in its middle and white along its whole edge
+// (its addressing is clamped, so the edge is what the ground around it gets); the darkening gradient
+// leaves the near half alone and fades to white at the far end; the facing gradient rises from black.
+TEST(SampleSet, ProjectorPicturesDarkenOnlyWhereTheyShould) {
+  const GreyPicture blob = Grey_Picture(SHADOW_BLOB_FILE);
+  ASSERT_EQ(blob.W, 64);
+  ASSERT_EQ(blob.H, 64);
+  EXPECT_LT(blob.At(32, 32), 8);
+  for (int i = 0; i < 64; ++i) {
+    for (auto [x, y] : {std::pair{i, 0}, std::pair{i, 63}, std::pair{0, i}, std::pair{63, i}})
+      EXPECT_EQ(blob.At(x, y), 255) << x << "," << y;
+  }
+  for (int x = 33; x < 64; ++x) EXPECT_GE(blob.At(x, 32), blob.At(x - 1, 32)) << x;
+
+  struct Ramp {
+    const char* File;
+    int LastBlackRow;
+  } ramps[] = {{MULT_PROJECTOR_GRADIENT_FILE, 31}, {ADD_PROJECTOR_GRADIENT_FILE, 0}};
+  for (const Ramp& r : ramps) {
+    const GreyPicture g = Grey_Picture(r.File);
+    ASSERT_EQ(g.W, 64) << r.File;
+    ASSERT_EQ(g.H, 64) << r.File;
+    for (int y = 0; y <= r.LastBlackRow; ++y) EXPECT_LT(g.At(0, y), 5) << r.File << " row " << y;
+    EXPECT_GT(g.At(0, 63), 250) << r.File;
+    for (int y = 1; y < 64; ++y) {
+      EXPECT_GE(g.At(0, y), g.At(0, y - 1)) << r.File << " row " << y;
+      for (int x = 1; x < 64; ++x) ASSERT_EQ(g.At(x, y), g.At(0, y)) << r.File << " row " << y;
+    }
+  }
+}

@@ -14,14 +14,21 @@
 #include "app/shared/auxdata/object_trees.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
+#include "engine/core/boxobj.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
+#include "engine/mesh/meshmatdesc.h"
 
 namespace {
 
 ClientObjectHooks ObjectHooks;
 
 constexpr float TWO_PI = 6.28318530718f;
+// The collision type of the debug collision box: the one the camera sweeps test.
+constexpr int COLLISION_MESH_TYPE = 16;
 
 struct ThrusterPlace {
   int32_t Asset;
@@ -88,6 +95,10 @@ ClientObjectClass::~ClientObjectClass() {
   AuxData.reset();
   GameID = -1;
   Drop_Bank_Thrusters();
+  NameText = "";
+  ColourRegions.clear();
+  SubParts.clear();
+  ListNode.Unlink();
   Watchers.reset();
 }
 
@@ -182,6 +193,11 @@ void ClientObjectClass::Update_Radius() {
     Scale = 1.0f;
   }
   float r = (radius + RadiusAdjust) * Scale;
+  // A radius beyond the float range (or none at all) from the file would spoil every bounds test.
+  if (!std::isfinite(r)) {
+    FAIL_IF(!std::isfinite(r));
+    r = 0.0f;
+  }
   if (r < 0.0f) {
     FAIL_IF(r < 0.0f);
     r = 0.0f;
@@ -296,6 +312,27 @@ Matrix3x4 ClientObjectClass::Get_Attach_Transform(const LegoIdentifier& part) {
   return RenderObject->Get_Transform();
 }
 
+namespace {
+
+// Gives the collision mesh the look of the swatch mesh: its own copy of the model, one pass, and the
+// swatch's texture, shader and vertex material on it.
+void Dress_As_Swatch(MeshClass& mesh, MeshClass& swatch) {
+  MeshDataClass* look = swatch.Peek_Model();
+  MeshMaterialDescClass* from = look != nullptr ? look->Peek_Current_Material_Desc() : nullptr;
+  mesh.Make_Private_Copy(true);
+  MeshDataClass* model = mesh.Peek_Model();
+  MeshMaterialDescClass* to = model != nullptr ? model->Peek_Current_Material_Desc() : nullptr;
+  if (from == nullptr || to == nullptr) return;
+  to->Set_Pass_Count(1);
+  TextureClass* texture = from->Get_Single_Texture(0, 0);
+  to->Set_Single_Texture(texture, 0, 0);
+  if (texture != nullptr) texture->Release_Ref();
+  model->Set_Single_Shader(from->Get_Single_Shader(0), 0);
+  to->Set_Single_Material(from->Peek_Material(0, 0), 0);
+}
+
+}  // namespace
+
 RenderObjClass* ClientObjectClass::Create_Collision_Mesh() {
   const INIClass& ini = Server_Base_Asset_File();
   char section[32];
@@ -303,13 +340,39 @@ RenderObjClass* ClientObjectClass::Create_Collision_Mesh() {
   char rep[256];
   ini.Get_String(section, "CollisionRep", "", rep, sizeof(rep));
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-  if (assets == nullptr || rep[0] == 0) return nullptr;
+  RenderObjClass* swatch = assets != nullptr ? assets->Create_Render_Obj("swatch_col") : nullptr;
   RenderObjClass* mesh = nullptr;
-  if (auto* client_assets = dynamic_cast<ZLTAssetManager*>(assets))
-    mesh = client_assets->Create_Render_Obj(rep, Scale, HSV_NO_SHIFT);
-  else
-    mesh = assets->Create_Render_Obj(rep);
-  if (mesh != nullptr) mesh->Set_Transform(Get_Transform(false));
+  if (assets != nullptr && rep[0] != 0) {
+    if (auto* client_assets = dynamic_cast<ZLTAssetManager*>(assets))
+      mesh = client_assets->Create_Render_Obj(rep, Scale, HSV_NO_SHIFT);
+    else
+      mesh = assets->Create_Render_Obj(rep);
+  }
+  if (mesh != nullptr && mesh->Class_ID() == RenderObjClass::CLASSID_MESH && swatch != nullptr &&
+      swatch->Class_ID() == RenderObjClass::CLASSID_MESH) {
+    Dress_As_Swatch(*static_cast<MeshClass*>(mesh), *static_cast<MeshClass*>(swatch));
+    mesh->Set_Transform(Get_Transform(false));
+  } else {
+    // No collision model of its own (or nothing to dress it with): a green box around the drawn
+    // object, upright, in world space.
+    if (mesh != nullptr) mesh->Release_Ref();
+    mesh = nullptr;
+    G_ASSERT(RenderObject != nullptr);
+    if (RenderObject != nullptr) {
+      AlignedBoxClass local;
+      RenderObject->Get_Local_Bounding_Box(local);
+      RenderObject->Refresh_Transform();
+      OrientedBoxClass box;
+      RenderObject->Get_Transform().Transform_AABox(local.Center, local.Extent, &box.Center, &box.Extent);
+      auto* shape = new OBBoxRenderObjClass(box);
+      shape->Set_Color(Vector3(0.0f, 1.0f, 0.0f));
+      shape->Set_Opacity(0.5f);
+      shape->Set_Translucent(true);
+      shape->Set_Collision_Type(COLLISION_MESH_TYPE);
+      mesh = shape;
+    }
+  }
+  if (swatch != nullptr) swatch->Release_Ref();
   return mesh;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Qflib/hook_census.h"
+#include "Qflib/listclass.h"
 #include "Qflib/ref_ptr.h"
 #include "Qflib/wwstring.h"
 #include "app/Client/world/accel.h"
@@ -100,6 +101,17 @@ void Set_Client_Object_Hooks(const ClientObjectHooks& hooks);
 const ClientObjectHooks& Get_Client_Object_Hooks();
 HookSlotTable Client_Object_Hook_Slots();
 
+// The node through which the owning client lists an object: it leads back to the object and carries
+// the list's id (-1) and type word (4).
+class ClientObjectListNode : public ListNodeClass {
+ public:
+  static constexpr int32_t TYPE_CLIENT_OBJECT = 4;
+  explicit ClientObjectListNode(ClientObjectClass* object) : Object(object) {}
+  ClientObjectClass* Object;
+  int32_t ID = -1;
+  int32_t Type = TYPE_CLIENT_OBJECT;
+};
+
 // The object's decal table holds the damage pools "DamageSpot", "DamageLine" and "DamageBlotch", one row
 // each, of 15, 10 and 5 decals.
 class ClientObjectClass : public ClientObjectInterface, public MountableObjectClass, public DecalSystemClass {
@@ -149,7 +161,10 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Set_Sub_Parts(const std::vector<SubPartEntry>& entries);
   void Get_World_Bounding_Sphere(SphereClass* sphere);
   Matrix3x4 Get_Attach_Transform(const LegoIdentifier& part);
-  // The debug collision mesh (reference for the caller), or null.
+  // The debug collision mesh (reference for the caller): the model that "CollisionRep" of the base
+  // asset's "sbasset.ini" section names, dressed as the mesh "swatch_col" and placed at the object;
+  // without that model, or when either is no mesh, a half-transparent green box (collision type 16)
+  // around the drawn object. Null, reported, without a drawn object then.
   RenderObjClass* Create_Collision_Mesh();
   void Set_Hidden(bool hidden);
 
@@ -200,6 +215,21 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   int32_t Get_Warp_State() const { return WarpState; }
   void Set_Warp_State(int32_t state) { WarpState = state; }
   std::vector<ColorizationRegion>& Get_Colour_Regions() { return ColourRegions; }
+  ClientObjectListNode& Get_List_Node() { return ListNode; }
+  // The ship's name text of the name-decal message.
+  const StringClass& Get_Name_Text() const { return NameText; }
+  void Set_Name_Text(const char* text) { NameText = text; }
+  // What the engine, warp, damage and fill displays last showed (their modules keep these).
+  bool Are_Engines_Lit() const { return EnginesLit; }
+  void Set_Engines_Lit(bool lit) { EnginesLit = lit; }
+  int32_t& Engine_Flicker_Countdown() { return EngineFlicker; }
+  int32_t* Damage_Levels() { return DamageLevels; }
+  uint32_t Get_Damage_Effect_Handle() const { return DamageEffectHandle; }
+  bool& Warp_Effects_Suppressed() { return WarpEffectsSuppressed; }
+  int32_t& Warp_Effect_ID() { return WarpEffectID; }
+  int32_t& Fill_Level() { return FillLevel; }
+  uint32_t& Next_Damage_Sound_Time() { return NextDamageSoundTime; }
+  const Vector3& Get_Speech_Highlight_Colour() const { return SpeechColour; }
   // Sounds: 0 and 1 warp, 2 engine, 3 thrust; the object owns them.
   enum SoundSlot { WARP_SOUND = 0, WARP_SECONDARY_SOUND = 1, ENGINE_SOUND = 2, THRUST_SOUND = 3, SOUND_COUNT = 4 };
   void Set_Sound(SoundSlot slot, std::unique_ptr<ObjectLoopSoundInterface> sound);
@@ -211,6 +241,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Show_Bank_Thrusters();
   void Drop_Bank_Thrusters();
 
+  ClientObjectListNode ListNode{this};
   ClientObjectSessionInterface* Client;
   std::unique_ptr<AuxRecordNode> AuxData;
   int32_t GameID;
@@ -224,15 +255,21 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   RefPtr<ClientLegoRoot> LegoRoot;
   std::vector<LegoIdentifier> SubParts;
   std::vector<ColorizationRegion> ColourRegions;
+  StringClass NameText;
   SphereClass BoundingSphere{Vector3(0.0f, 0.0f, 0.0f), 0.0f};
   int32_t WarpState = 0;
   bool EnginesLit = false;
+  int32_t EngineFlicker = -1;
   int32_t DamageLevels[5] = {1, 1, 1, 1, 1};
   std::unique_ptr<ObjectLoopSoundInterface> Sounds[SOUND_COUNT];
   PlayerObjectRelationship Relationship;
   AccelClass Bank;
   float BankAngle = 0.0f;
+  bool WarpEffectsSuppressed = false;
+  int32_t FillLevel = -1;
+  int32_t WarpEffectID = 0;
   uint32_t DamageEffectHandle = 0;
+  uint32_t NextDamageSoundTime = 0;
   RenderObjClass* BankThrusters[BANK_THRUSTERS] = {};  // one reference each
   bool BankThrustersReady = false;
   float SpeechHighlight = 0.0f;

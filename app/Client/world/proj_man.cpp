@@ -1,6 +1,7 @@
 #include "app/Client/world/proj_man.h"
 
 #include <cmath>
+#include <string>
 
 #include "Qflib/profile.h"
 
@@ -12,6 +13,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/matpass.h"
 #include "engine/device/texture.h"
+#include "engine/device/textureloader.h"
 #include "engine/math/boxtree_cull.h"
 #include "engine/math/grid_cull.h"
 #include "engine/math/vector2.h"
@@ -36,6 +38,19 @@ TextureClass* Create_Shadow_Target(int size) {
     }
   }
   return DX8Wrapper::Create_Render_Target(size, size, format);
+}
+
+// Whether a picture of that name can be read: the Targa itself, or the DDS file the loader would take
+// in its place. The asset manager hands out a texture for any name and shows a placeholder for one
+// it cannot read, which as a shadow would darken a square.
+bool Picture_Exists(const char* name) {
+  unsigned width = 0, height = 0, levels = 0;
+  TextureFormat format = TF_UNKNOWN;
+  if (TextureLoader::Read_Texture_Header(name, 0, width, height, format, levels, false)) return true;
+  std::string dds(name);
+  if (dds.size() < 4) return false;
+  dds.replace(dds.size() - 3, 3, "dds");
+  return TextureLoader::Read_Texture_Header(dds.c_str(), 0, width, height, format, levels, true);
 }
 
 }  // namespace
@@ -124,6 +139,9 @@ VertexMaterialClass* ProjectorManagerClass::Get_Shadow_Material() {
     ShadowMaterial->Set_Emissive(0.0f, 0.0f, 0.0f);
     ShadowMaterial->Set_Opacity(1.0f);
     ShadowMaterial->Set_Shininess(0.0f);
+    // Lit, so that the black colours above make the silhouette black: unlit, the device would draw
+    // the caster in its vertex colours (white when it has none) and the shadow would not darken.
+    ShadowMaterial->Set_Lighting(true);
   }
   ShadowMaterial->Add_Ref();
   return ShadowMaterial;
@@ -132,7 +150,9 @@ VertexMaterialClass* ProjectorManagerClass::Get_Shadow_Material() {
 TextureClass* ProjectorManagerClass::Peek_Shadow_Blob_Texture() {
   if (ShadowBlobTexture == nullptr && !ShadowBlobMissing) {
     QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-    ShadowBlobTexture = assets != nullptr ? assets->Get_Texture(SHADOW_BLOB_TEXTURE) : nullptr;
+    ShadowBlobTexture = assets != nullptr && Picture_Exists(SHADOW_BLOB_TEXTURE)
+                            ? assets->Get_Texture(SHADOW_BLOB_TEXTURE)
+                            : nullptr;
     G_ASSERT(ShadowBlobTexture != NULL);
     if (ShadowBlobTexture == nullptr) {
       ShadowBlobMissing = true;  // reported once
@@ -171,6 +191,7 @@ void ProjectorManagerClass::Apply_List(CameraClass* camera, CullSystemClass* pro
     TexProjectClass* projector = As_Projector(c);
     if (projector->Is_Intensity_Zero()) continue;
     ShadowProjectorClass* shadow = dynamic_cast<ShadowProjectorClass*>(projector);
+    if (shadow != nullptr && !shadow->Has_Picture()) continue;
     const RenderObjClass* caster = shadow != nullptr ? shadow->Peek_Owner_Object() : nullptr;
     bool first = true;
     const AlignedBoxClass& box = projector->Get_Cull_Box();
@@ -200,6 +221,11 @@ void ProjectorManagerClass::Apply_List(CameraClass* camera, CullSystemClass* pro
 }
 
 // ---- ShadowProjectorClass ----
+
+bool ShadowProjectorClass::Has_Picture() const {
+  return Peek_Render_Target() != nullptr ||
+         (Peek_Material_Pass() != nullptr && Peek_Material_Pass()->Peek_Texture(0) != nullptr);
+}
 
 RenderStateTrackClass* ShadowProjectorClass::Peek_Owner_Object() const {
   return Owner != nullptr ? Owner->Peek_Owner() : nullptr;

@@ -46,6 +46,9 @@ class ShadowProjectorClass : public TexProjectClass {
   RenderStateTrackClass* Peek_Owner_Object() const;
   ShadowSourceClass* Peek_Owner() const { return Owner; }
   void Clear_Owner() { Owner = nullptr; }
+  // Whether the projector has a picture to lay: its render target or the blob. One without (no
+  // render target and no readable "shadow.tga") is laid nowhere, for it would darken its whole volume.
+  bool Has_Picture() const;
 
  private:
   ShadowSourceClass* Owner;  // not referenced
@@ -73,7 +76,8 @@ class ProjectorManagerClass {
   // With a reference added; made at the first call.
   CameraClass* Get_Shadow_Camera();
   VertexMaterialClass* Get_Shadow_Material();
-  // The blob texture, loaded at the first call (null, reported, when it cannot be loaded).
+  // The blob texture, loaded at the first call (null, reported once, when no picture of that name
+  // can be read).
   TextureClass* Peek_Shadow_Blob_Texture();
 
   // Lays the visible projectors onto the visible targets (dynamic_targets D, static_targets S) of the

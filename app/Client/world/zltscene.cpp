@@ -154,6 +154,8 @@ void ZLTSceneClass::Update_Projectors(CameraClass* camera) {
        {&ProjectorManager->Peek_Dynamic_Projector_List(), &ProjectorManager->Peek_Static_Projector_List()}) {
     for (MultiListIteratorClass it(*list); !it.Is_Done(); it.Next()) {
       TexProjectClass* projector = static_cast<TexProjectClass*>(it.Get_Obj());
+      const auto* shadow = dynamic_cast<const ShadowProjectorClass*>(projector);
+      if (shadow != nullptr && !shadow->Has_Picture()) continue;  // nothing to show
       projector->Pre_Render_Update(transform);
       if (LandHooks.Add_Projector != nullptr) LandHooks.Add_Projector(Land, projector);
     }

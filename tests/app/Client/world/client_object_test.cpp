@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/world/basset.h"
@@ -11,8 +14,14 @@
 #include "app/Client/world/lego_bone_map.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "engine/core/boxobj.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/segline.h"
+#include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
+#include "engine/mesh/meshmatdesc.h"
+#include "engine/mesh/vertmat.h"
 #include "rs_fixtures.h"
 #include "tests/support/aux_update_writer.h"
 
@@ -183,6 +192,35 @@ TEST_F(ObjectTest, KindsBuildTheirTreesAndAnswerThePredicates) {
   ClientObjectClass ship(&Session, 1, 3);
   ship.Set_Warp_State(2);
   EXPECT_TRUE(ship.Is_In_Warp());
+}
+
+// A new object starts with the display state its Part tables; the client lists it through its node,
+// which leads back to it and leaves the list with it.
+TEST_F(ObjectTest, NewObjectStartsAsTabledAndLeavesTheClientsList) {
+  ListClass listed;
+  {
+    ClientObjectClass object(&Session, 0, 3);
+    EXPECT_EQ(object.Get_List_Node().Object, &object);
+    EXPECT_EQ(object.Get_List_Node().ID, -1);
+    EXPECT_EQ(object.Get_List_Node().Type, 4);
+    EXPECT_FLOAT_EQ(object.Get_Radius(), 1.0f);
+    EXPECT_FLOAT_EQ(object.Get_Scale(), 1.0f);
+    EXPECT_EQ(object.Get_Base_Asset_ID(), -1);
+    EXPECT_EQ(object.Peek_Render_Obj(), nullptr);
+    EXPECT_EQ(object.Engine_Flicker_Countdown(), -1);
+    EXPECT_EQ(object.Fill_Level(), -1);
+    EXPECT_EQ(object.Warp_Effect_ID(), 0);
+    EXPECT_FALSE(object.Warp_Effects_Suppressed());
+    EXPECT_FALSE(object.Are_Engines_Lit());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(object.Damage_Levels()[i], 1);
+    EXPECT_EQ(object.Get_Relationship().Reaction, 1);
+    EXPECT_STREQ(object.Get_Name_Text().Peek_Buffer(), "");
+    object.Set_Name_Text("Kestrel");
+    EXPECT_STREQ(object.Get_Name_Text().Peek_Buffer(), "Kestrel");
+    listed.Add_Tail(&object.Get_List_Node());
+    EXPECT_EQ(static_cast<ClientObjectListNode*>(listed.First())->Object, &object);
+  }
+  EXPECT_TRUE(listed.Is_Empty());
 }
 
 namespace {
@@ -469,4 +507,152 @@ TEST_F(ObjectTest, SubPartsReplaceTheEarlierOnes) {
   EXPECT_EQ(ship->Peek_Sub_Parts().size(), 1u);
   std::vector<LegoRef> rest;
   root->Take_All(rest);
+}
+
+
+// The "/colmesh" model: the "CollisionRep" mesh of "sbasset.ini" dressed as "swatch_col" and placed at
+// the object; otherwise a translucent green box around the drawn object.
+TEST_F(ObjectTest, CollisionMeshIsTheSwatchDressedRepOrAGreenBox) {
+  ReportCapture reports;
+  // A single mesh file holding the mesh "name", a box of that size, textured when a texture is given.
+  const auto write_mesh = [this](const std::string& name, Vec3 size, const std::string& texture) {
+    Q3DMesh mesh = Make_Box({0, 0, 0}, size);
+    mesh.Name = name;
+    if (!texture.empty()) mesh.Textures = {texture};
+    mesh.Shaders = {texture.empty() ? Q3DShader::Opaque(false) : Q3DShader::Alpha_Blend(true)};
+    Q3DVertexMaterial material;
+    if (!texture.empty()) material.Emissive = {0, 200, 0};
+    mesh.Materials = {material};
+    ByteVector bytes;
+    std::string error;
+    ASSERT_TRUE(Encode_Mesh(mesh, bytes, &error)) << error;
+    Folder.Write_Bytes(name + ".Q3D", bytes);
+  };
+  write_mesh("COLREP", {2, 2, 2}, "");
+  Folder.Write_Text("sbasset.ini",
+                    "[BASE-500]\nCollisionRep=COLREP\n[BASE-700]\nCollisionRep=SHIP\n[BASE-605]\nCollisionRep=NOPE\n");
+  Forget_Base_Asset_Files();
+  Load_Model("COLREP");
+  std::unique_ptr<ClientObjectClass> ship = Ship();
+  TurnMotion* motion = Turn(*ship);
+  motion->M.Set_Translation(Vector3(4, 5, 6));
+
+  // Without the swatch the rep is not used.
+  RenderObjClass* box = ship->Create_Collision_Mesh();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Class_ID(), RenderObjClass::CLASSID_OBBOX);
+  box->Release_Ref();
+
+  write_mesh("swatch_col", {1, 1, 1}, "swatch.tga");
+  RenderObjClass* rep = ship->Create_Collision_Mesh();
+  ASSERT_NE(rep, nullptr);
+  ASSERT_EQ(rep->Class_ID(), RenderObjClass::CLASSID_MESH);
+  EXPECT_STREQ(rep->Get_Name(), "COLREP");
+  EXPECT_EQ(rep->Get_Transform().Get_Translation(), Vector3(4, 5, 6));
+  MeshMaterialDescClass* look = static_cast<MeshClass*>(rep)->Peek_Model()->Peek_Current_Material_Desc();
+  TextureClass* texture = look->Get_Single_Texture(0, 0);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_STREQ(texture->Get_Texture_Name().Peek_Buffer(), "swatch.tga");
+  texture->Release_Ref();
+  EXPECT_EQ(look->Get_Single_Shader(0).Get_Dest_Blend(), uint32_t(ShaderClass::DSTBLEND_ONE_MINUS_SRC_ALPHA));
+  ASSERT_NE(look->Peek_Material(0, 0), nullptr);
+  EXPECT_FLOAT_EQ(look->Peek_Material(0, 0)->Get_Emissive().y, 200.0f / 255.0f);
+  // The loaded model itself keeps its own look.
+  RenderObjClass* plain = Assets->Create_Render_Obj("COLREP");
+  ASSERT_NE(plain, nullptr);
+  TextureClass* own = static_cast<MeshClass*>(plain)->Peek_Model()->Peek_Current_Material_Desc()->Get_Single_Texture(0, 0);
+  EXPECT_EQ(own, nullptr);
+  if (own != nullptr) own->Release_Ref();
+  plain->Release_Ref();
+  rep->Release_Ref();
+
+  // A rep that is no mesh, or one that cannot be made, and a section without a rep: the box, around
+  // the drawn object in world space.
+  struct Case {
+    int Asset;
+    const char* Why;
+  } cases[] = {{700, "a hierarchy"}, {605, "unknown model"}, {9999, "no section"}};
+  for (const Case& c : cases) {
+    auto object = std::make_unique<ClientObjectClass>(&Session, 3, 40);
+    RenderObjClass* robj = Create_Asset_Render_Obj(500, &Session, 1.0f, HSV_NO_SHIFT);
+    object->Set_Render_Obj(robj, c.Asset, 1.0f);
+    robj->Release_Ref();
+    Matrix3x4 at;
+    at.Set_Translation(Vector3(10, 0, -3));
+    object->Peek_Render_Obj()->Set_Transform(at);
+    RenderObjClass* made = object->Create_Collision_Mesh();
+    ASSERT_NE(made, nullptr) << c.Why;
+    ASSERT_EQ(made->Class_ID(), RenderObjClass::CLASSID_OBBOX) << c.Why;
+    auto* green = static_cast<OBBoxRenderObjClass*>(made);
+    EXPECT_EQ(green->Get_Color(), Vector3(0, 1, 0)) << c.Why;
+    EXPECT_FLOAT_EQ(green->Get_Opacity(), 0.5f) << c.Why;
+    EXPECT_TRUE(green->Is_Translucent()) << c.Why;
+    EXPECT_EQ(green->Get_Collision_Type() & 0xFE, 16) << c.Why;
+    AlignedBoxClass local;
+    object->Peek_Render_Obj()->Get_Local_Bounding_Box(local);
+    EXPECT_EQ(green->Get_Box().Center, local.Center + Vector3(10, 0, -3)) << c.Why;
+    EXPECT_EQ(green->Get_Box().Extent, local.Extent) << c.Why;
+    made->Release_Ref();
+  }
+  // Nothing drawn, nothing to box: reported, null.
+  ClientObjectClass bare(&Session, 3, 41);
+  reports.Clear();
+  EXPECT_EQ(bare.Create_Collision_Mesh(), nullptr);
+  EXPECT_TRUE(reports.Has("RenderObject != nullptr"));
+}
+
+// Radius = ("Radius" + "RadiusAdjust") x scale; what the file gives outside the float range, a
+// negative sum and a scale not above 0 are reported and leave a usable object.
+TEST_F(ObjectTest, RadiusFromTheClientFileStaysUsable) {
+  Folder.Write_Text("cbasset.ini",
+                    "[BASE-800]\nRadius=2\nRadiusAdjust=0.5\n[BASE-801]\nRadius=1e39\n[BASE-802]\nRadius=-4\n"
+                    "[BASE-803]\nRadius=3e38\nRadiusAdjust=3e38\n");
+  Forget_Base_Asset_Files();
+  struct Case {
+    int Asset;
+    float Scale;
+    float Radius;
+    const char* Report;  // "" for none
+  } cases[] = {
+      {800, 2.0f, 5.0f, ""},
+      {800, -1.0f, 2.5f, "Scale <= 0.0f"},
+      {801, 1.0f, 0.0f, "!std::isfinite(r)"},
+      {803, 1.0f, 0.0f, "!std::isfinite(r)"},
+      {802, 1.0f, 0.0f, "r < 0.0f"},
+      {9999, 3.0f, 0.0f, ""},
+  };
+  for (const Case& c : cases) {
+    ReportCapture reports;
+    ClientObjectClass object(&Session, 3, 50);
+    RenderObjClass* robj = Create_Asset_Render_Obj(600, &Session, 1.0f, HSV_NO_SHIFT);
+    object.Set_Render_Obj(robj, c.Asset, c.Scale);
+    robj->Release_Ref();
+    EXPECT_FLOAT_EQ(object.Get_Radius(), c.Radius) << c.Asset << " x " << c.Scale;
+    if (c.Report[0] != 0) {
+      EXPECT_TRUE(reports.Has(c.Report)) << c.Asset << " x " << c.Scale;
+    }
+  }
+}
+
+// ---- the fuzz entry of the base-asset files over its seeds ---------------------------------------
+
+extern "C" int Tess_Fuzz_Base_Asset_Ini(const uint8_t* data, size_t size);
+
+TEST(BaseAssetIniFuzzSeeds, SeedsAndTheirCutsRunClean) {
+  if (!QFMath::Is_Initialized()) QFMath::Init();
+  const std::filesystem::path folder =
+      std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "base_asset_ini";
+  ReportCapture reports;
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++seeds;
+    EXPECT_EQ(Tess_Fuzz_Base_Asset_Ini(b.data(), b.size()), 0);
+    for (size_t cut = 0; cut < b.size(); cut += 29) EXPECT_EQ(Tess_Fuzz_Base_Asset_Ini(b.data(), cut), 0);
+    std::vector<uint8_t> flipped = b;
+    for (size_t i = 0; i < flipped.size(); i += 11) flipped[i] ^= 0x2A;
+    EXPECT_EQ(Tess_Fuzz_Base_Asset_Ini(flipped.data(), flipped.size()), 0);
+  }
+  EXPECT_GT(seeds, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/device/matpass.h"
 #include "engine/math/boxtree_cull.h"
 #include "engine/math/grid_cull.h"
+#include "platform/kernel/files.h"
 #include "rs_fixtures.h"
 
 using rstest::WorldTest;
@@ -41,6 +43,14 @@ class ProjectorScene : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     Write_Model("SHIP01", {"HULL"});
+    // The blob: an 8 x 8 grey picture, uncompressed, top-left origin.
+    std::vector<uint8_t> blob(18, 0);
+    blob[2] = 2;
+    blob[12] = blob[14] = 8;
+    blob[16] = 24;
+    blob[17] = 0x20;
+    blob.insert(blob.end(), 8 * 8 * 3, 0x40);
+    Folder.Write_Bytes(ProjectorManagerClass::SHADOW_BLOB_TEXTURE, blob);
     Load_Table(TABLE);
     Camera = new CameraClass;
     Look_From(Vector3(0, 0, 60));
@@ -263,20 +273,35 @@ TEST_F(ProjectorScene, TargetsPushOnePassPerProjectorAndOnlyCountBeyondTheStack)
   scene->Release_Ref();
 }
 
-// A track that shows nothing and a missing blob texture: reports, no shadow, no crash.
+// A track that shows nothing, and no "shadow.tga" for a simple shadow: reports, no shadow laid
+// anywhere, no crash.
 TEST_F(ProjectorScene, BadInputGivesReportsAndNoShadow) {
   ReportCapture reports;
-  Load_Table("[0]\nRST_SHADOW_SOURCE=1\nRST_PROJECTION_TARGET=1\nRST_SIMPLE_SHADOW=1\n"
-             "[0\\STATE0]\nTYPE=message\nMESSAGE=5\n");
+  std::filesystem::remove(Folder.File(ProjectorManagerClass::SHADOW_BLOB_TEXTURE));
+  plat::Forget_Folder_Cache();
+  Load_Table(std::string(TABLE) +
+             "[5]\nRST_SHADOW_SOURCE=1\nRST_PROJECTION_TARGET=1\nRST_SIMPLE_SHADOW=1\n"
+             "[5\\STATE0]\nTYPE=message\nMESSAGE=5\n");
   ProjectorSceneClass* scene = Make_Scene();
-  RenderStateTrackClass* empty = Track(0);
+  ProjectorManagerClass* manager = scene->Peek_Projector_Manager();
+  manager->Set_Shadow_Direction(Vector3(0, 0, -1));
+  RenderStateTrackClass* empty = Track(5);
   ASSERT_EQ(empty->Peek_Wrapped_Object(), nullptr);
-  scene->Add_Render_Object(empty);
+  RenderStateTrackClass* blob = Track(3);
+  RenderStateTrackClass* ground = Track(1);
+  for (RenderStateTrackClass* t : {empty, blob, ground}) scene->Add_Render_Object(t);
   ASSERT_NE(Source_Of(empty), nullptr);
   empty->Set_Position(Vector3(1, 2, 3));
+  blob->Set_Position(Vector3(0, 0, 1));
+  ground->Set_Position(Vector3(0, 0, -2));
   EXPECT_EQ(Source_Of(empty)->Peek_Render_Object(), nullptr);
-  EXPECT_TRUE(reports.Contains("ShadowBlobTexture != NULL") || reports.Count() == 0);
+  EXPECT_TRUE(reports.Contains("ShadowBlobTexture != NULL"));
+  EXPECT_EQ(manager->Peek_Shadow_Blob_Texture(), nullptr);
+  EXPECT_FALSE(Source_Of(blob)->Peek_Projection()->Has_Picture());
   scene->Update_Projectors(Camera);
+  EXPECT_TRUE(Target_Of(ground)->Peek_Projectors().Is_Empty()) << "no picture, no shadow";
+  EXPECT_TRUE(Target_Of(empty)->Peek_Projectors().Is_Empty());
+  EXPECT_EQ(manager->Get_Setup_Count(), 0);
   Source_Of(empty)->Peek_Projection()->Pre_Render_Update(Camera->Get_Transform());
   scene->Release_Ref();
 }

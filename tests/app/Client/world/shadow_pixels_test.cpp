@@ -13,8 +13,11 @@
 #include "app/Client/world/projscen.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
+#include "engine/mesh/vertmat.h"
 #include "platform/d3d8/d3d8.h"
 #include "rs_fixtures.h"
 #include "tests/support/pixel_frame.h"
@@ -138,9 +141,10 @@ class ShadowPixels : public rstest::WorldTest {
 
 }  // namespace
 
-// Open: on the headless device the silhouette rendered into the caster's target does not darken the
-// ground yet (the blob path below does); kept here, not run, until that is found.
-TEST_F(ShadowPixels, DISABLED_ACasterDarkensTheGroundButNotItself) {
+// The caster's black silhouette, seen along the shadow direction, darkens the ground beyond the
+// caster's middle: from the caster's edge (x = 1) to where its top edge lands (x = 3.5), as wide as
+// the caster; the caster's own top stays lit.
+TEST_F(ShadowPixels, ACasterDarkensTheGroundButNotItself) {
   RenderStateTrackClass* ground = Track(0);
   RenderStateTrackClass* crate = Track(1);
   Scene->Add_Render_Object(ground);
@@ -156,7 +160,10 @@ TEST_F(ShadowPixels, DISABLED_ACasterDarkensTheGroundButNotItself) {
   Draw(true, "shadow_cast.ppm");
   const pixels::Rgb shaded = At(Vector3(2.2f, 0, -1.5f));
   EXPECT_LT(Brightness(shaded) + 60, Brightness(lit_ground)) << "under the shadow";
+  EXPECT_LT(Brightness(At(Vector3(3.2f, 0.7f, -1.5f))) + 60, Brightness(lit_ground)) << "the shadow's far corner";
   pixels::Expect(At(Vector3(-4, 0, -1.5f)), lit_ground, "the ground away from the shadow");
+  pixels::Expect(At(Vector3(4.2f, 0, -1.5f)), lit_ground, "beyond the shadow's far end");
+  pixels::Expect(At(Vector3(2.2f, 1.6f, -1.5f)), lit_ground, "beside the shadow");
   pixels::Expect(At(Vector3(0, 0, 1)), lit_top, "the caster's own top");
 }
 
@@ -175,4 +182,47 @@ TEST_F(ShadowPixels, ASimpleShadowLaysTheBlob) {
   EXPECT_LT(Brightness(At(Vector3(2.2f, 0, -1.5f))) + 60, Brightness(lit_ground)) << "inside the blob";
   pixels::Expect(At(Vector3(-4, 0, -1.5f)), lit_ground, "outside the blob");
   pixels::Expect(At(Vector3(0, 0, 1)), lit_top, "the caster's own top");
+}
+
+// What the silhouette is drawn with: a 64 x 64 target of the first format the device renders to of
+// R3G3B2, R5G6B5, A4R4G4B4 and X1R5G5B5; the 90-degree camera from 0.2 to 500; a lit, black, opaque
+// material (unlit, the device would take the caster's vertex colours).
+TEST_F(ShadowPixels, TheSilhouetteTargetCameraAndMaterial) {
+  RenderStateTrackClass* crate = Track(1);
+  Scene->Add_Render_Object(crate);
+  TextureClass* target = static_cast<ShadowSourceClass*>(crate->Peek_Shadow_Source())->Peek_Projection()->Peek_Render_Target();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->Get_Width(), 64);
+  EXPECT_EQ(target->Get_Height(), 64);
+  const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
+  ASSERT_NE(caps, nullptr);
+  TextureFormat first = TF_UNKNOWN;
+  for (TextureFormat f : {TF_R3G3B2, TF_R5G6B5, TF_A4R4G4B4, TF_X1R5G5B5}) {
+    if (caps->Support_Render_To_Texture_Format(f)) {
+      first = f;
+      break;
+    }
+  }
+  ASSERT_NE(first, TF_UNKNOWN) << "the device renders to one of the four";
+  EXPECT_EQ(target->Get_Texture_Format(), first);
+
+  ProjectorManagerClass* manager = Scene->Peek_Projector_Manager();
+  CameraClass* camera = manager->Get_Shadow_Camera();
+  float znear = 0, zfar = 0;
+  camera->Get_Clip_Planes(znear, zfar);
+  EXPECT_FLOAT_EQ(znear, 0.2f);
+  EXPECT_FLOAT_EQ(zfar, 500.0f);
+  Vector2 lo, hi;
+  camera->Get_View_Plane(lo, hi);
+  EXPECT_NEAR(lo.x, -1.0f, 1e-5f);
+  EXPECT_NEAR(hi.y, 1.0f, 1e-5f);
+  EXPECT_EQ(manager->Get_Shadow_Camera(), camera) << "made once";
+  camera->Release_Ref();
+  camera->Release_Ref();
+  VertexMaterialClass* material = manager->Get_Shadow_Material();
+  EXPECT_TRUE(material->Get_Lighting());
+  for (const Vector3& c : {material->Get_Ambient(), material->Get_Diffuse(), material->Get_Specular(), material->Get_Emissive()})
+    EXPECT_EQ(c, Vector3(0, 0, 0));
+  EXPECT_FLOAT_EQ(material->Get_Opacity(), 1.0f);
+  material->Release_Ref();
 }
