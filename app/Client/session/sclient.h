@@ -18,6 +18,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -35,11 +36,13 @@ class CameraManagerClass;
 class ClientTask;
 class ClientViewClass;
 class DecalMaterialManagerClass;
+class DialogBoxClass;
 class Draw2DTextClass;
 class EnvironmentMapManagerClass;
 class Font3DInstanceClass;
 class InputDispatcherClass;
 class MusicManagerClass;
+class PlayerPositionalStateClass;
 class PlayerRecordClass;
 class ProjectedDecalManagerClass;
 class SectorSoundClass;
@@ -291,6 +294,24 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Apply_Chat_Panel_Cancellations();
   // The guild window refreshes when it is open and the player's ship has a guild rank.
   void Refresh_Guild_Window();
+  // The current view's dialog box; reports "!CurrentView", "!ui_view" or "!dialog" and gives null when
+  // a piece is missing.
+  DialogBoxClass* Peek_Dialog_Box();
+  // Asks a dialog of that name on the current view's dialog box (shown, or waiting behind the one that
+  // shows); false when it could not be asked.
+  bool Request_Dialog(const char* dialog_name, const char* text);
+  // The oldest waiting confirmed-action offer goes into the dialog box.
+  void Show_Next_Action_Dialog();
+  // The message button shows the most recent chat-panel offer, or hides without one.
+  void Show_Chat_Panel_Action();
+  // Takes an offer out of the pending and cancellation lists of its type.
+  void Forget_Action(int32_t type, int32_t action_id);
+  // Services: one character model out of its scene and released; the player's ship's state when it is
+  // player-controlled, else null; the sector sound built anew for an id; a cockpit mode taken.
+  void Release_Avatar(AvatarClass* avatar);
+  PlayerPositionalStateClass* Player_Steering_State();
+  void Replace_Sector_Sound(int32_t id);
+  void Apply_Cockpit_Mode(int32_t mode);
 
   ClientTask* Owner;
   bool NotStarted = true;
@@ -299,7 +320,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   std::vector<int32_t> PendingChatActions;
   std::vector<int32_t> CancelledActions[ACTIONTYPE_MAX];
   // The partner name and action id that each open dialog was shown for.
-  std::unordered_map<std::string, std::string> DialogPartners;
+  // Per guild dialog name, the partner names of its dialogs in the order they were asked.
+  std::unordered_map<std::string, std::deque<std::string>> DialogPartners;
+  // The text of each pending confirmed action, per action type.
+  std::unordered_map<int32_t, std::string> PendingActionTexts[ACTIONTYPE_MAX];
   int32_t ShownDialogAction = 0;
   bool DialogActionShown = false;
   int32_t BackdropAsset = -1;
