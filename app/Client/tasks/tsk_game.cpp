@@ -125,6 +125,7 @@ bool ClientTask::Start(KernelClass* kernel, const LoginTicketClass* ticket, uint
     return false;
   }
   Client = std::make_unique<SpaceClientClass>(this);
+  Client->Set_Owner_Task(this);
   Client->Get_Ticket() = *ticket;
   Ticket = *ticket;
   if (OptionsClass* options = OptionsClass::Get_Instance()) {

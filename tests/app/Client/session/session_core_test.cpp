@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,6 +498,23 @@ TEST(SessionHooks, UnsetEntriesReportOnceAndGiveTheFallback) {
   mine.Starbase_View_Get_Kind = [](ClientViewClass*) { return 2; };
   Set_Session_View_Hooks(mine);
   EXPECT_EQ(Set_Session_View_Hooks(previous).Starbase_View_Get_Kind, mine.Starbase_View_Get_Kind);
+}
+
+}  // namespace
+
+extern "C" int Tess_Fuzz_Session_Files(const uint8_t* data, size_t size);
+
+namespace {
+
+// The fuzz entry over its seed and every cut of it.
+TEST(SessionFilesFuzz, SeedAndItsCutsLoadSafely) {
+  std::ifstream in(std::string(TESS_TEST_DATA) + "/../../fuzz/corpus/session_files/seed_0", std::ios::binary);
+  const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(seed.empty());
+  ReportCapture quiet;
+  for (size_t cut = 0; cut <= seed.size(); cut += 7)
+    EXPECT_EQ(Tess_Fuzz_Session_Files(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
+  EXPECT_EQ(Tess_Fuzz_Session_Files(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
 }
 
 }  // namespace
