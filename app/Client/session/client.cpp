@@ -42,6 +42,18 @@ bool ClientClass::ObjectSessionSide::Get_Sector_Bounds(Vector3& minimum, Vector3
   return true;
 }
 
+namespace {
+
+// What the session talks to when the sector server could not be reached: closed from the start, so the
+// frame ends the session as it does for a server that went away.
+class ClosedConnectionClass : public NullConnectionClass {
+ public:
+  bool Is_Connected() override { return false; }
+  bool Is_Finished() override { return true; }
+};
+
+}  // namespace
+
 // ---- construction ----
 
 ClientClass::ClientClass()
@@ -214,10 +226,10 @@ void ClientClass::Install_Connection(std::unique_ptr<ConnectionClass> connection
 void ClientClass::Connect_To_Server(uint32_t address, int32_t port) {
   std::unique_ptr<ConnectionClass> inner = Create_Connection_By_Address(address, port, true, true);
   if (inner == nullptr) {
-    // The factory reported why; the session stays on the null connection, which the frame sees as
-    // connected, so the player is not left waiting on a connection that was never made.
+    // The factory reported why. A closed connection stands in, so the frame ends the session instead of
+    // leaving the player waiting for a server that was never reached.
     DEBUG_WARN("SClient", "no connection to the sector server %08x:%d", address, port);
-    Install_Connection(nullptr);
+    Install_Connection(std::make_unique<ClosedConnectionClass>());
     return;
   }
   Install_Connection(std::make_unique<AverageConnectionClass>(std::move(inner)));

@@ -208,3 +208,17 @@ TEST(GameTaskStatics, StartWithoutKernelOrTicketIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameTaskTest, ASectorServerThatCannotBeReachedEndsTheSession) {
+  Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
+  std::unique_ptr<ClientTask> task = Start_Task();
+  task->Set_Mode(ClientTask::MODE_WAIT_FOR_REDIRECT);
+  task->Redirect(0x7F000001, 1);
+  ASSERT_EQ(task->Get_Mode(), ClientTask::MODE_SECTOR);
+  task->Run();
+  EXPECT_TRUE(task->Is_Leaving()) << "back to the login front end, not waiting for ever";
+}
+
+}  // namespace
