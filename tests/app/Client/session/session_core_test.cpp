@@ -643,3 +643,23 @@ TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, SettleFramesCountDownOnlyOnceTheSessionDraws) {
+  StartedSession session;
+  Connect(session);
+  session.Render();
+  EXPECT_EQ(session.Get_Settle_Count(), 3) << "before the start nothing is drawn";
+  session.Start_Now();
+  for (int expected = 2; expected >= 0; --expected) {
+    session.Render();
+    EXPECT_EQ(session.Get_Settle_Count(), expected);
+  }
+  session.Render();
+  EXPECT_EQ(session.Get_Settle_Count(), 0);
+  session.Set_Client_Type(SpaceClientClass::CLIENT_TYPE_SPACE);
+  EXPECT_EQ(session.Get_Settle_Count(), 3) << "a view change settles again";
+}
+
+}  // namespace
