@@ -6,6 +6,7 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/session/client_settings.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/rs_track.h"
@@ -83,7 +84,7 @@ void Install_Kernel_Hooks() {
 //  - the interface meshes' render-state tracks;
 //  - the makers of the item effect lists that item messages carry;
 //  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets).
-constexpr std::array<ClientHookStep, 31> STEPS = {{
+constexpr std::array<ClientHookStep, 32> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -125,6 +126,8 @@ constexpr std::array<ClientHookStep, 31> STEPS = {{
     {"item effect lists", [] { Set_Item_Effect_List_Factory(&Create_Item_Effect_Description); },
      [] { Set_Item_Effect_List_Factory(nullptr); }},
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
+    {"render settings", [] { Set_Render_Settings_Hook(&Read_Client_Render_Settings); },
+     [] { Set_Render_Settings_Hook(nullptr); }},
 }};
 
 }  // namespace
