@@ -106,6 +106,11 @@ struct SessionWorldHooks {
   // One frame; false when the effect has finished.
   bool (*Update_Effect)(EffectObjectClass* effect) = nullptr;
   void (*Release_Effect)(EffectObjectClass* effect) = nullptr;
+  // Ends the effect and the effects linked to it.
+  void (*Stop_Effect)(EffectObjectClass* effect) = nullptr;
+  // A looping sound effect (flag 0x80) with the id that follows the object, started at the time.
+  EffectObjectClass* (*Create_Looping_Sound_Effect)(SpaceClientClass* client, int32_t effect_id, int32_t object_id,
+                                                    const char* sound, uint32_t start_time) = nullptr;
 };
 SessionWorldHooks Set_Session_World_Hooks(const SessionWorldHooks& hooks);
 const SessionWorldHooks& Get_Session_World_Hooks();

@@ -52,6 +52,12 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   // byte order; 0 takes the master server from "network.ini".
   bool Start(KernelClass* kernel, const LoginTicketClass* ticket, uint32_t master_address);
 
+  // What the libraries below reach the game through: the login task's start-game hook, the game views'
+  // client and player object, the control keys' player identifier, the render settings from the
+  // registry, and the ship helpers' session effects. The client's hook install runs it.
+  static void Install_Hooks();
+  static void Remove_Hooks();
+
   ClientTask* As_Client_Task() override { return this; }
   bool Accept_Focus() override { return true; }
   bool Yield_Focus() override { return true; }
@@ -59,7 +65,8 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   int32_t Get_Interval() override;
   void Process_Input() override {}
   void Render() override;
-  bool Shutdown() override { return true; }
+  // The kernel's last call before it deletes the task: the client shuts down (once).
+  bool Shutdown() override;
   bool Delete_When_Removed() override { return true; }
   // Shuts the client down.
   bool Stop();
@@ -78,6 +85,8 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   time_t Get_Close_Deadline() const { return CloseDeadline; }
   const std::string& Get_Login_Name() const { return LoginName; }
   const std::string& Get_Password() const { return Password; }
+  // The task has handed over to a login task (or is about to leave its kernel).
+  bool Is_Leaving() const { return Leaving; }
 
  private:
   void Join();
@@ -101,6 +110,7 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   std::string Password;
   time_t CloseDeadline = 0;
   bool Leaving = false;
+  bool Stopped = false;
 };
 
 // A still picture drawn while the first connection is made: kind 0 one of "install00a".."install06a"
