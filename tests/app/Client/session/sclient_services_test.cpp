@@ -14,6 +14,7 @@
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pk.h"
+#include "app/shared/avatar_desc.h"
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/linear_buffer.h"
 #include "app/shared/motion/postate.h"
@@ -64,6 +65,15 @@ SessionViewHooks Recording_View_Hooks() {
   return h;
 }
 
+int BridgeToken = 0;
+SessionHudHooks Bridge_Hud_Hooks() {
+  SessionHudHooks h;
+  h.Set_Bridge_Description = [](SessionWindowClass*, const AvatarDescClass* description) {
+    Calls().push_back(std::string("bridge ") + (description != nullptr ? "description" : "none"));
+  };
+  return h;
+}
+
 SessionSoundHooks Recording_Sound_Hooks() {
   SessionSoundHooks h;
   h.Create_Sector_Sound = [](int32_t id) {
@@ -102,6 +112,7 @@ class ServicesTestClient : public SpaceClientClass {
  public:
   ServicesTestClient() : SpaceClientClass(nullptr) {}
   using SpaceClientClass::ChatPanel;
+  using SpaceClientClass::Bridge;
   using SpaceClientClass::ChatWindow;
   using SpaceClientClass::MainView;
   using SpaceClientClass::PlayerData;
@@ -115,6 +126,7 @@ class SessionServices : public ::testing::Test {
     PreviousView = Set_Session_View_Hooks(Recording_View_Hooks());
     PreviousSound = Set_Session_Sound_Hooks(Recording_Sound_Hooks());
     PreviousSocial = Set_Session_Social_Hooks(Talking_Social_Hooks());
+    PreviousHud = Set_Session_Hud_Hooks(Bridge_Hud_Hooks());
     MainViewStandIn = new ClientViewClass(nullptr);
     Client = std::make_unique<ServicesTestClient>();
     Client->Install_Connection(std::make_unique<ServicesRecordingConnection>(&Sent));
@@ -133,6 +145,7 @@ class SessionServices : public ::testing::Test {
     Set_Session_View_Hooks(PreviousView);
     Set_Session_Sound_Hooks(PreviousSound);
     Set_Session_Social_Hooks(PreviousSocial);
+    Set_Session_Hud_Hooks(PreviousHud);
   }
   ClientObjectClass* Add(int kind, int32_t id) {
     auto* object = new ClientObjectClass(Client->Get_Object_Session(), kind, id);
@@ -143,6 +156,7 @@ class SessionServices : public ::testing::Test {
   SessionViewHooks PreviousView;
   SessionSoundHooks PreviousSound;
   SessionSocialHooks PreviousSocial;
+  SessionHudHooks PreviousHud;
   std::unique_ptr<ServicesTestClient> Client;
   std::vector<std::string> Sent;
 };
@@ -290,6 +304,32 @@ TEST_F(SessionServices, ManufactureObjectMarksAndDebugMode) {
   Client->Set_Debug_Mode(true);
   Client->Set_Debug_Mode(false);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"chat Debug mode turned ON.", "chat Debug mode turned OFF."}));
+}
+
+TEST_F(SessionServices, CharacterModelsAreKeptByPlayerIdAndTheOwnOneGoesToTheBridge) {
+  Client->Bridge = reinterpret_cast<SessionWindowClass*>(&BridgeToken);
+  AvatarDescClass first;
+  AvatarDescClass second;
+  second.gender = 1;
+  Client->Set_Avatar_Description(105, first);  // 105 and 5 share a bucket of 100
+  Client->Set_Avatar_Description(5, second);
+  ASSERT_NE(Client->Get_Avatar_Description(105), nullptr);
+  ASSERT_NE(Client->Get_Avatar_Description(5), nullptr);
+  EXPECT_EQ(Client->Get_Avatar_Description(5)->gender, 1);
+  EXPECT_EQ(Client->Get_Avatar_Description(105)->gender, 0);
+  Client->Set_Avatar_Description(5, first);  // replaced
+  EXPECT_EQ(Client->Get_Avatar_Description(5)->gender, 0);
+  EXPECT_TRUE(Calls().empty()) << "only the player's own model goes to the bridge";
+  Client->Set_Avatar_Description(77, second);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"bridge description"});
+
+  Client->Remove_Avatar(5);
+  Client->Remove_Avatar(5);
+  EXPECT_EQ(Client->Get_Avatar_Description(5), nullptr);
+  EXPECT_EQ(Client->Find_Avatar(5), nullptr);
+  EXPECT_EQ(Client->Find_Talking_Avatar(6), nullptr);
+  EXPECT_NE(Client->Get_Avatar_Description(105), nullptr);
+  Client->Bridge = nullptr;
 }
 
 TEST_F(SessionServices, StartingWithoutAViewOrCockpitIsReported) {
