@@ -49,6 +49,7 @@ class SectorSoundClass;
 class SessionWindowClass;
 class ShipRecordClass;
 class SoftwareMouseClass;
+class TaskClass;
 class VerbManagerClass;
 struct InputEvent;
 
@@ -211,6 +212,9 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
 
   // ---- what the session holds (read by handlers, views and windows) ----
   ClientTask* Get_Owner() const { return Owner; }
+  // The owner as the kernel sees it (the session knows the game task only by name); the task sets it.
+  void Set_Owner_Task(TaskClass* task) { OwnerTask = task; }
+  TaskClass* Get_Owner_Task() const { return OwnerTask; }
   int32_t Get_Result() const { return Result; }
   bool Is_Started() const { return !NotStarted; }
   int32_t Get_Client_Type() const { return ClientType; }
@@ -314,6 +318,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Apply_Cockpit_Mode(int32_t mode);
 
   ClientTask* Owner;
+  TaskClass* OwnerTask = nullptr;
   bool NotStarted = true;
   std::string DialogPartnerName;
   std::vector<int32_t> PendingDialogActions;

@@ -10,6 +10,7 @@
 #include "app/Client/figures/env_map_manager.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
+#include "Qflib/task.h"
 #include "app/Client/world/client_object.h"
 #include "app/Audio/music_manager.h"
 #include "app/Packets/pksound_skill.h"
@@ -48,9 +49,7 @@ ClientObjectClass* SpaceClientClass::Remove_Object(int32_t game_id) {
 
 bool SpaceClientClass::In_Starbase_View() const { return CurrentView != nullptr && CurrentView == StarbaseView; }
 
-bool SpaceClientClass::Has_Input_Focus() const {
-  return Owner != nullptr && SESSION_HOOK(Task, Has_Focus, false, Owner);
-}
+bool SpaceClientClass::Has_Input_Focus() const { return OwnerTask != nullptr && OwnerTask->Has_Focus(); }
 
 void SpaceClientClass::Refresh_Starbase() {
   if (In_Starbase_View()) SESSION_HOOK(View, Starbase_View_Refresh, (void)0, StarbaseView);

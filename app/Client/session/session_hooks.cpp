@@ -13,11 +13,6 @@ SessionViewHooks& View_Table() {
   return hooks;
 }
 
-SessionTaskHooks& Task_Table() {
-  static SessionTaskHooks hooks;
-  return hooks;
-}
-
 SessionWorldHooks& World_Table() {
   static SessionWorldHooks hooks;
   return hooks;
@@ -98,13 +93,6 @@ SessionSoundHooks Set_Session_Sound_Hooks(const SessionSoundHooks& hooks) {
   return previous;
 }
 const SessionSoundHooks& Get_Session_Sound_Hooks() { return Sound_Table(); }
-
-SessionTaskHooks Set_Session_Task_Hooks(const SessionTaskHooks& hooks) {
-  const SessionTaskHooks previous = Task_Table();
-  Task_Table() = hooks;
-  return previous;
-}
-const SessionTaskHooks& Get_Session_Task_Hooks() { return Task_Table(); }
 
 void Report_Unset_Session_Hook(const char* table, const char* entry) {
   // Once per entry: a session without the area calls the entry every frame.
@@ -226,14 +214,7 @@ constexpr std::array SOUND_SLOTS = {
 };
 static_assert(Every_Member_Listed<SessionSoundHooks>(SOUND_SLOTS));
 
-// The game task fills its table in the client's install.
-constexpr std::array TASK_SLOTS = {
-    TESS_HOOK_MEMBER(SessionTaskHooks, Get_Session_Task_Hooks(), Has_Focus, Client),
-};
-static_assert(Every_Member_Listed<SessionTaskHooks>(TASK_SLOTS));
-
-constexpr auto SLOTS = Join_Hook_Slots(VIEW_SLOTS, WORLD_SLOTS, HUD_SLOTS, SOCIAL_SLOTS, CHARACTER_SLOTS, MOVIE_SLOTS, SOUND_SLOTS,
-                                       TASK_SLOTS);
+constexpr auto SLOTS = Join_Hook_Slots(VIEW_SLOTS, WORLD_SLOTS, HUD_SLOTS, SOCIAL_SLOTS, CHARACTER_SLOTS, MOVIE_SLOTS, SOUND_SLOTS);
 
 }  // namespace
 

@@ -201,19 +201,10 @@ struct SessionSoundHooks {
 SessionSoundHooks Set_Session_Sound_Hooks(const SessionSoundHooks& hooks);
 const SessionSoundHooks& Get_Session_Sound_Hooks();
 
-// ---- the game task that owns the session ----
-struct SessionTaskHooks {
-  // The task has the kernel's focus.
-  bool (*Has_Focus)(ClientTask* task) = nullptr;
-};
-SessionTaskHooks Set_Session_Task_Hooks(const SessionTaskHooks& hooks);
-const SessionTaskHooks& Get_Session_Task_Hooks();
-
 // Reports an unset entry once ("session hook not set: <table>::<entry>").
 void Report_Unset_Session_Hook(const char* table, const char* entry);
 
-// The session's slots for the start-up check: the game areas' entries are Optional (they are built
-// later); the game task's entry is filled by the client's install.
+// The session's slots for the start-up check: every entry is Optional (the game areas are built later).
 HookSlotTable Session_Hook_Slots();
 
 // Calls an entry of one of the tables above, or reports it and gives the fallback:

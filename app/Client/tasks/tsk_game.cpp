@@ -91,13 +91,9 @@ void ClientTask::Install_Hooks() {
   effects.Next_Local_Effect_Id = &Next_Local_Effect_Id;
   effects.Start_Looping_Sound = &Start_Looping_Sound;
   Set_Ship_Effect_Hooks(effects);
-  SessionTaskHooks task;
-  task.Has_Focus = [](ClientTask* owner) { return owner->Has_Focus(); };
-  Set_Session_Task_Hooks(task);
 }
 
 void ClientTask::Remove_Hooks() {
-  Set_Session_Task_Hooks(SessionTaskHooks{});
   ShipEffectHooks effects = Get_Ship_Effect_Hooks();
   effects.Stop_Client_Effect = nullptr;
   effects.Next_Local_Effect_Id = nullptr;
@@ -129,6 +125,7 @@ bool ClientTask::Start(KernelClass* kernel, const LoginTicketClass* ticket, uint
     return false;
   }
   Client = std::make_unique<SpaceClientClass>(this);
+  Client->Set_Owner_Task(this);
   Client->Get_Ticket() = *ticket;
   Ticket = *ticket;
   if (OptionsClass* options = OptionsClass::Get_Instance()) {

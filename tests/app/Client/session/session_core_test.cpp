@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <typeinfo>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/charview.h"
 #include "app/Client/session/client.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
@@ -496,6 +501,145 @@ TEST(SessionHooks, UnsetEntriesReportOnceAndGiveTheFallback) {
   mine.Starbase_View_Get_Kind = [](ClientViewClass*) { return 2; };
   Set_Session_View_Hooks(mine);
   EXPECT_EQ(Set_Session_View_Hooks(previous).Starbase_View_Get_Kind, mine.Starbase_View_Get_Kind);
+}
+
+}  // namespace
+
+extern "C" int Tess_Fuzz_Session_Files(const uint8_t* data, size_t size);
+
+namespace {
+
+// The fuzz entry over its seed and every cut of it.
+TEST(SessionFilesFuzz, SeedAndItsCutsLoadSafely) {
+  std::ifstream in(std::string(TESS_TEST_DATA) + "/../../fuzz/corpus/session_files/seed_0", std::ios::binary);
+  const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(seed.empty());
+  ReportCapture quiet;
+  for (size_t cut = 0; cut <= seed.size(); cut += 7)
+    EXPECT_EQ(Tess_Fuzz_Session_Files(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
+  EXPECT_EQ(Tess_Fuzz_Session_Files(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Init and Shutdown in order, against recording hooks ----
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+// Distinct window objects the session only passes around.
+SessionWindowClass* Window(int n) { return reinterpret_cast<SessionWindowClass*>(static_cast<uintptr_t>(0x100 * n)); }
+std::string Name_Of(SessionWindowClass* window) {
+  static const char* const names[] = {"?", "chat", "line", "galaxy", "cockpitobject", "cockpit", "bridge", "hotkeys", "talk"};
+  const uintptr_t n = reinterpret_cast<uintptr_t>(window) / 0x100;
+  return n < std::size(names) ? names[n] : "?";
+}
+
+class RecordedHooks {
+ public:
+  RecordedHooks() {
+    Calls().clear();
+    SessionHudHooks hud;
+    hud.Create_Line_Display = [](SpaceClientClass*) { Calls().push_back("create line"); return Window(2); };
+    hud.Create_Galaxy_Map_Client = [](SpaceClientClass*) { Calls().push_back("create galaxy"); return Window(3); };
+    hud.Create_Cockpit_Object = [](SpaceClientClass*) { Calls().push_back("create cockpitobject"); return Window(4); };
+    hud.Create_Cockpit_Window = [](SpaceClientClass*) { Calls().push_back("create cockpit"); return Window(5); };
+    hud.Create_Bridge_Window = [](SpaceClientClass*) { Calls().push_back("create bridge"); return Window(6); };
+    hud.Create_Hot_Keys_Window = [](SpaceClientClass*) { Calls().push_back("create hotkeys"); return Window(7); };
+    hud.Create_Talk_Window = [](SpaceClientClass*) { Calls().push_back("create talk"); return Window(8); };
+    hud.Activate_Window = [](SessionWindowClass* w) { Calls().push_back("activate " + Name_Of(w)); };
+    hud.Bind_Window = [](SessionWindowClass*, UIViewClass*) {};
+    hud.Close_Window_Pages = [](SessionWindowClass*) {};
+    hud.Release_Window = [](SessionWindowClass* w) { Calls().push_back("release " + Name_Of(w)); };
+    hud.Load_Gutter_Colors = [](const char*) {};
+    hud.Release_Gutter_Colors = [] {};
+    PreviousHud = Set_Session_Hud_Hooks(hud);
+    SessionSocialHooks social;
+    social.Create_Chat_Panel = [](SpaceClientClass*) { Calls().push_back("create chat"); return Window(1); };
+    social.Close_Chat_Child_Windows = [](SessionWindowClass*, bool) {};
+    social.Create_Verb_Manager = [](SpaceClientClass*) {
+      Calls().push_back("create verbs");
+      return reinterpret_cast<VerbManagerClass*>(0x9000);
+    };
+    social.Delete_Verb_Manager = [](VerbManagerClass*) { Calls().push_back("delete verbs"); };
+    PreviousSocial = Set_Session_Social_Hooks(social);
+    SessionViewHooks views;
+    views.Create_Main_View = [](ClientTask*) {
+      Calls().push_back("create main");
+      return new ClientViewClass(nullptr);
+    };
+    views.Create_Loading_View = [](ClientTask*) {
+      Calls().push_back("create loading");
+      return new ClientViewClass(nullptr);
+    };
+    views.Delete_View = [](ClientViewClass* view) {
+      Calls().push_back("delete view");
+      delete view;
+    };
+    views.Main_View_Set_Camera = [](ClientViewClass*, CameraClass* camera) {
+      Calls().push_back(camera != nullptr ? "main camera" : "main camera none");
+    };
+    views.Create_Camera_Manager = [](SpaceClientClass*) {
+      Calls().push_back("create cameras");
+      return reinterpret_cast<CameraManagerClass*>(0xA000);
+    };
+    views.Camera_Connect_Module_Signal = [](CameraManagerClass*, SpaceClientClass*, bool on) {
+      Calls().push_back(on ? "connect signal" : "disconnect signal");
+    };
+    views.Camera_Set_Chase = [](CameraManagerClass*, float, float, float, float, float, bool) { Calls().push_back("chase"); };
+    views.Delete_Camera_Manager = [](CameraManagerClass*) { Calls().push_back("delete cameras"); };
+    views.Main_View_Bridge_Layout = [](ClientViewClass*) { Calls().push_back("bridge layout"); };
+    views.Main_View_Refresh_Galaxy = [](ClientViewClass*) {};
+    PreviousViews = Set_Session_View_Hooks(views);
+  }
+  ~RecordedHooks() {
+    Set_Session_Hud_Hooks(PreviousHud);
+    Set_Session_Social_Hooks(PreviousSocial);
+    Set_Session_View_Hooks(PreviousViews);
+  }
+
+ private:
+  SessionHudHooks PreviousHud;
+  SessionSocialHooks PreviousSocial;
+  SessionViewHooks PreviousViews;
+};
+
+TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
+  TempFolder folder;
+  RecordedHooks hooks;
+  {
+    SpaceClientClass session(nullptr);
+    session.Init();
+    const std::vector<std::string> init = {
+        "create verbs",  "create chat",    "activate chat",   "create line",  "activate line",
+        "create galaxy", "create cockpitobject", "create cockpit", "activate cockpit", "create bridge",
+        "create hotkeys", "create main",   "create loading",  "create talk",  "activate talk",
+        "main camera",   "create cameras", "connect signal",  "bridge layout"};
+    EXPECT_EQ(Calls(), init);
+    // The secondary space view is current, a plain game view.
+    ASSERT_NE(session.Peek_Secondary_View(), nullptr);
+    EXPECT_EQ(session.Peek_Current_View(), session.Peek_Secondary_View());
+    EXPECT_EQ(typeid(*session.Peek_Secondary_View()), typeid(ClientViewClass));
+    EXPECT_NE(session.Peek_Player_Record(), nullptr);
+    EXPECT_EQ(session.Peek_Chat_Window(), session.Peek_Chat_Panel());
+    EXPECT_EQ(session.Get_Settle_Count(), 3);
+    EXPECT_EQ(SpaceClientClass::Get_Shared_Table_Users(), 1);
+
+    Calls().clear();
+    session.Shutdown();
+    const std::vector<std::string> shutdown = {
+        "release talk",   "disconnect signal", "delete cameras",  "release line",    "release cockpit",
+        "release galaxy", "release cockpitobject", "release bridge", "release hotkeys", "release chat",
+        "delete view",    "delete view",       "delete verbs"};
+    EXPECT_EQ(Calls(), shutdown);
+    EXPECT_EQ(SpaceClientClass::Get_Shared_Table_Users(), 0);
+    EXPECT_EQ(session.Peek_Main_View(), nullptr);
+    EXPECT_EQ(session.Peek_Render_State_Table(), nullptr);
+  }
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ TEST_F(GameTaskTest, JoinsTheMasterFollowsTheRedirectAndLogsInWithTheTicket) {
   EXPECT_EQ(task->Get_Redirect_Count(), 0);
   EXPECT_NE(task->Peek_Master_Connection(), nullptr) << "the master connection stays for the next join";
 
+  // A message of a type the program does not know is dropped with a report; the session stays.
+  {
+    ReportCapture reports;
+    sector.Send_Raw(999, [](RawPacketClass& raw) { raw.Write_Long(7); }).Run_Client(3);
+    EXPECT_TRUE(sector.Run()) << sector.Transcript_Text();
+    EXPECT_GT(reports.Count(), 0u);
+    EXPECT_EQ(task->Get_Mode(), ClientTask::MODE_SECTOR);
+    EXPECT_FALSE(task->Is_Leaving());
+  }
+
   // The sector server goes away before the Start message: back to the login front end.
   sector.Close();
   EXPECT_TRUE(sector.Run()) << sector.Transcript_Text();
