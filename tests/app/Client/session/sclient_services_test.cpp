@@ -18,6 +18,7 @@
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/linear_buffer.h"
 #include "app/shared/motion/postate.h"
+#include "engine/core/camera.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -330,6 +331,27 @@ TEST_F(SessionServices, CharacterModelsAreKeptByPlayerIdAndTheOwnOneGoesToTheBri
   EXPECT_EQ(Client->Find_Talking_Avatar(6), nullptr);
   EXPECT_NE(Client->Get_Avatar_Description(105), nullptr);
   Client->Bridge = nullptr;
+}
+
+TEST_F(SessionServices, TheListenerCameraIsCountedAndTheSectorSoundRebuilt) {
+  CameraClass* first = new CameraClass();
+  CameraClass* second = new CameraClass();
+  Client->Set_Listener_Camera(first);
+  EXPECT_EQ(first->Num_Refs(), 2);
+  Client->Set_Listener_Camera(second);
+  EXPECT_EQ(first->Num_Refs(), 1);
+  EXPECT_EQ(second->Num_Refs(), 2);
+  Client->Set_Listener_Camera(nullptr);
+  EXPECT_EQ(second->Num_Refs(), 1);
+  EXPECT_EQ(Client->Peek_Listener_Camera(), nullptr);
+  first->Release_Ref();
+  second->Release_Ref();
+
+  Client->Set_Sector_Number(12);
+  Client->Set_Sector_Number(13);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"sound 12", "sound deleted", "sound 13"}));
+  Client->Refresh_Starbase();  // outside a starbase: nothing
+  EXPECT_EQ(Calls().size(), 3u);
 }
 
 TEST_F(SessionServices, StartingWithoutAViewOrCockpitIsReported) {
