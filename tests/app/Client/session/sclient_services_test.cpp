@@ -23,7 +23,7 @@
 
 namespace {
 
-std::vector<std::string>& Calls() {
+std::vector<std::string>& Service_Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
@@ -39,30 +39,30 @@ ClientObjectClass* Target = nullptr;
 SessionViewHooks Recording_View_Hooks() {
   SessionViewHooks h;
   h.Main_View_Add_Object = [](ClientViewClass*, ClientObjectClass* o) {
-    Calls().push_back("view add " + std::to_string(o->Get_Game_ID()));
+    Service_Calls().push_back("view add " + std::to_string(o->Get_Game_ID()));
   };
   h.Main_View_Remove_Object = [](ClientViewClass*, ClientObjectClass* o) {
-    Calls().push_back("view remove " + std::to_string(o->Get_Game_ID()));
+    Service_Calls().push_back("view remove " + std::to_string(o->Get_Game_ID()));
   };
   h.Main_View_Get_Target = [](ClientViewClass*) { return Target; };
   h.Main_View_Show_Cockpit_Windows = [](ClientViewClass*, bool show) {
-    Calls().push_back(std::string("cockpit windows ") + (show ? "shown" : "hidden"));
+    Service_Calls().push_back(std::string("cockpit windows ") + (show ? "shown" : "hidden"));
   };
-  h.Main_View_Bridge_Layout = [](ClientViewClass*) { Calls().push_back("bridge layout"); };
+  h.Main_View_Bridge_Layout = [](ClientViewClass*) { Service_Calls().push_back("bridge layout"); };
   h.Main_View_Set_Backdrop = [](ClientViewClass*, int32_t asset) {
-    Calls().push_back("backdrop " + std::to_string(asset));
+    Service_Calls().push_back("backdrop " + std::to_string(asset));
   };
   h.Main_View_Clear_Cockpit_Waiting = [](ClientViewClass*) { return false; };
   h.Create_Starbase_View = [](ClientTask*, int32_t id) -> ClientViewClass* {
-    Calls().push_back("starbase view " + std::to_string(id));
+    Service_Calls().push_back("starbase view " + std::to_string(id));
     return new ClientViewClass(nullptr);
   };
   h.Delete_View = [](ClientViewClass* view) {
-    Calls().push_back("delete view");
+    Service_Calls().push_back("delete view");
     delete view;
   };
-  h.Starbase_View_Refresh = [](ClientViewClass*) { Calls().push_back("starbase refresh"); };
-  h.Reset_Loading_View = [](ClientViewClass*) { Calls().push_back("loading reset"); };
+  h.Starbase_View_Refresh = [](ClientViewClass*) { Service_Calls().push_back("starbase refresh"); };
+  h.Reset_Loading_View = [](ClientViewClass*) { Service_Calls().push_back("loading reset"); };
   return h;
 }
 
@@ -70,7 +70,7 @@ int BridgeToken = 0;
 SessionHudHooks Bridge_Hud_Hooks() {
   SessionHudHooks h;
   h.Set_Bridge_Description = [](SessionWindowClass*, const AvatarDescClass* description) {
-    Calls().push_back(std::string("bridge ") + (description != nullptr ? "description" : "none"));
+    Service_Calls().push_back(std::string("bridge ") + (description != nullptr ? "description" : "none"));
   };
   return h;
 }
@@ -78,18 +78,18 @@ SessionHudHooks Bridge_Hud_Hooks() {
 SessionSoundHooks Recording_Sound_Hooks() {
   SessionSoundHooks h;
   h.Create_Sector_Sound = [](int32_t id) {
-    Calls().push_back("sound " + std::to_string(id));
+    Service_Calls().push_back("sound " + std::to_string(id));
     return reinterpret_cast<SectorSoundClass*>(&SoundToken);
   };
-  h.Delete_Sector_Sound = [](SectorSoundClass*) { Calls().push_back("sound deleted"); };
+  h.Delete_Sector_Sound = [](SectorSoundClass*) { Service_Calls().push_back("sound deleted"); };
   return h;
 }
 
 SessionSocialHooks Talking_Social_Hooks() {
   SessionSocialHooks h;
-  h.Talk = [](SessionWindowClass*, int32_t with_target) { Calls().push_back("talk " + std::to_string(with_target)); };
+  h.Talk = [](SessionWindowClass*, int32_t with_target) { Service_Calls().push_back("talk " + std::to_string(with_target)); };
   h.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3&) {
-    Calls().push_back(std::string("chat ") + text);
+    Service_Calls().push_back(std::string("chat ") + text);
   };
   return h;
 }
@@ -122,7 +122,7 @@ class ServicesTestClient : public SpaceClientClass {
 class SessionServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    Calls().clear();
+    Service_Calls().clear();
     Target = nullptr;
     PreviousView = Set_Session_View_Hooks(Recording_View_Hooks());
     PreviousSound = Set_Session_Sound_Hooks(Recording_Sound_Hooks());
@@ -169,7 +169,7 @@ TEST_F(SessionServices, TheMainViewFollowsTheObjectTable) {
   ASSERT_NE(removed, nullptr);
   delete removed;
   EXPECT_EQ(Client->Remove_Object(5), nullptr);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"view add 5", "view remove 5"}));
+  EXPECT_EQ(Service_Calls(), (std::vector<std::string>{"view add 5", "view remove 5"}));
 }
 
 TEST_F(SessionServices, StarbaseOrdersEnterOnceAndLeaveOnlyTheirOwnStarbase) {
@@ -195,7 +195,7 @@ TEST_F(SessionServices, StarbaseOrdersEnterOnceAndLeaveOnlyTheirOwnStarbase) {
   EXPECT_FALSE(Client->In_Starbase_View());
   const std::vector<std::string> expected = {"sound 31", "starbase view 31", "delete view"};
   std::vector<std::string> seen;
-  for (const std::string& c : Calls())
+  for (const std::string& c : Service_Calls())
     if (c.rfind("sound ", 0) == 0 || c.rfind("starbase view", 0) == 0 || c == "delete view") seen.push_back(c);
   EXPECT_EQ(seen, expected);
 
@@ -231,14 +231,14 @@ TEST_F(SessionServices, TurningBelowTheDeadZoneStopsAndAtItSteers) {
 TEST_F(SessionServices, TalkingToATargetAsksTheServerOrTheChatWindow) {
   ClientObjectClass* npc = Add(0, 12);
   ClientObjectClass* pilot = Add(1, 13);
-  Calls().clear();
+  Service_Calls().clear();
   Target = npc;
   Client->Talk_To_Target(false);
   EXPECT_EQ(Sent, std::vector<std::string>{"Action {GameID=77 Action=2 Target 12 OptionalVar 0}"});
   Target = pilot;
   Client->Talk_To_Target(false);
   Client->Talk_To_Target(true);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"talk 1", "talk 0"}));
+  EXPECT_EQ(Service_Calls(), (std::vector<std::string>{"talk 1", "talk 0"}));
   EXPECT_EQ(Sent.size(), 1u);
 
   Target = nullptr;
@@ -257,7 +257,7 @@ TEST_F(SessionServices, CockpitModesFollowTheBridgeFlag) {
   Client->Enter_Resource_Mode();
   Client->Set_Backdrop_Asset(311);
   EXPECT_EQ(Client->Get_Backdrop_Asset(), 311);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"cockpit windows hidden", "cockpit windows shown", "bridge layout",
+  EXPECT_EQ(Service_Calls(), (std::vector<std::string>{"cockpit windows hidden", "cockpit windows shown", "bridge layout",
                                                "backdrop 311"}));
 }
 
@@ -301,10 +301,10 @@ TEST_F(SessionServices, ManufactureObjectMarksAndDebugMode) {
   lab->Set_Relationship(attacking);
   EXPECT_TRUE(Client->Any_Object_Marked());
 
-  Calls().clear();
+  Service_Calls().clear();
   Client->Set_Debug_Mode(true);
   Client->Set_Debug_Mode(false);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"chat Debug mode turned ON.", "chat Debug mode turned OFF."}));
+  EXPECT_EQ(Service_Calls(), (std::vector<std::string>{"chat Debug mode turned ON.", "chat Debug mode turned OFF."}));
 }
 
 TEST_F(SessionServices, CharacterModelsAreKeptByPlayerIdAndTheOwnOneGoesToTheBridge) {
@@ -320,9 +320,9 @@ TEST_F(SessionServices, CharacterModelsAreKeptByPlayerIdAndTheOwnOneGoesToTheBri
   EXPECT_EQ(Client->Get_Avatar_Description(105)->gender, 0);
   Client->Set_Avatar_Description(5, first);  // replaced
   EXPECT_EQ(Client->Get_Avatar_Description(5)->gender, 0);
-  EXPECT_TRUE(Calls().empty()) << "only the player's own model goes to the bridge";
+  EXPECT_TRUE(Service_Calls().empty()) << "only the player's own model goes to the bridge";
   Client->Set_Avatar_Description(77, second);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"bridge description"});
+  EXPECT_EQ(Service_Calls(), std::vector<std::string>{"bridge description"});
 
   Client->Remove_Avatar(5);
   Client->Remove_Avatar(5);
@@ -349,9 +349,9 @@ TEST_F(SessionServices, TheListenerCameraIsCountedAndTheSectorSoundRebuilt) {
 
   Client->Set_Sector_Number(12);
   Client->Set_Sector_Number(13);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"sound 12", "sound deleted", "sound 13"}));
+  EXPECT_EQ(Service_Calls(), (std::vector<std::string>{"sound 12", "sound deleted", "sound 13"}));
   Client->Refresh_Starbase();  // outside a starbase: nothing
-  EXPECT_EQ(Calls().size(), 3u);
+  EXPECT_EQ(Service_Calls().size(), 3u);
 }
 
 TEST_F(SessionServices, StartingWithoutAViewOrCockpitIsReported) {
