@@ -220,6 +220,7 @@ void ClientClass::Add_Item(ClientItemClass* item) {
 
 void ClientClass::Install_Connection(std::unique_ptr<ConnectionClass> connection) {
   if (connection == nullptr) connection = std::make_unique<NullConnectionClass>();
+  if (InPacketLoop && Connection != nullptr) RetiredConnection = std::move(Connection);
   Connection = std::make_unique<LookAheadConnectionClass>(std::move(connection));
 }
 

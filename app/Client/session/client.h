@@ -259,6 +259,9 @@ class ClientClass : public PacketSessionClass,
   int32_t DriftSampleCount = 0;
   ServerParametersStruct ServerParameters;
   std::unique_ptr<LookAheadConnectionClass> Connection;
+  // A connection replaced while the packet loop handles one of its messages stays until the loop ends.
+  std::unique_ptr<LookAheadConnectionClass> RetiredConnection;
+  bool InPacketLoop = false;
   uint32_t FrameParity = 0;
   int32_t PlayerID = 0;
   int32_t SecondID = 0;

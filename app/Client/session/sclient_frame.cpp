@@ -163,15 +163,22 @@ void SpaceClientClass::Connection_Lost() {
 }
 
 int SpaceClientClass::Process_Packets() {
+  InPacketLoop = true;
   for (;;) {
-    PacketClass* packet = Connection->Peek_Packet();
+    LookAheadConnectionClass* connection = Connection.get();
+    PacketClass* packet = connection->Peek_Packet();
     if (packet == nullptr) break;
     if (Has_Input_Focus() && LoadingView != nullptr && SESSION_HOOK(View, Is_Loading_View_Active, false, LoadingView))
       SESSION_HOOK(View, Draw_Loading_View, (void)0, LoadingView);
     // A handler that answers false waits for something: its packet stays first for the next frame.
-    if (!packet->Process_Packet(this)) break;
-    Connection->Get_Packet();
+    const bool done = packet->Process_Packet(this);
+    // A handler that put another connection in place ends the loop; the old one goes with its messages.
+    if (Connection.get() != connection) break;
+    if (!done) break;
+    connection->Get_Packet();
   }
+  InPacketLoop = false;
+  RetiredConnection.reset();
   return 0;
 }
 

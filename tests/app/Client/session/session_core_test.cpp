@@ -663,3 +663,32 @@ TEST_F(SessionTest, SettleFramesCountDownOnlyOnceTheSessionDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message whose handler puts another connection in place.
+class ReconnectPacket : public PacketClass {
+ public:
+  explicit ReconnectPacket(int* calls) : Calls(calls) {}
+  bool Process_Packet(PacketSessionClass* instance) override {
+    ++*Calls;
+    static_cast<ClientClass*>(instance)->Install_Connection(nullptr);
+    return true;
+  }
+  int* Calls;
+};
+
+TEST_F(SessionTest, HandlerThatReplacesTheConnectionEndsThePacketLoopSafely) {
+  SpaceClientClass session(nullptr);
+  ScriptConnection* connection = Connect(session);
+  int calls = 0;
+  std::vector<int> log;
+  connection->Incoming.push_back(std::make_unique<ReconnectPacket>(&calls));
+  connection->Incoming.push_back(std::make_unique<WaitingPacket>(&log, 1, 0));
+  session.Update(false);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(log.empty()) << "the old connection's later messages went with it";
+  EXPECT_EQ(session.Update(false), SpaceClientClass::RESULT_STAY);
+}
+
+}  // namespace
