@@ -80,6 +80,8 @@ class ControlKeysManager {
   static void Shutdown();
 
   static bool Add_Instance(void* client);
+  // Drops the client's manager (a session that ends); nothing for a client without one.
+  static void Remove_Instance(void* client);
   static bool Check_Instance(void* client);
   static ControlKeysManager* Find_Instance(void* client);
   static bool Claim_Key(const char* module_name, const char* key_name, int key_id);

@@ -384,6 +384,8 @@ int SpaceClientClass::Shutdown() {
 
   delete Dispatcher;
   Dispatcher = nullptr;
+  // A later session made at the same address registers afresh, with its own player's keys.
+  ControlKeysManager::Remove_Instance(this);
   SecondaryConnection.reset();
   PlayerData.reset();
   for (EffectObjectClass* effect : EffectTable.Values()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/session/client.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
@@ -689,6 +690,20 @@ TEST_F(SessionTest, HandlerThatReplacesTheConnectionEndsThePacketLoopSafely) {
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(log.empty()) << "the old connection's later messages went with it";
   EXPECT_EQ(session.Update(false), SpaceClientClass::RESULT_STAY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, ASessionRegistersItsControlKeysForItsLife) {
+  TempFolder folder;
+  RecordedHooks hooks;
+  SpaceClientClass session(nullptr);
+  session.Init();
+  EXPECT_NE(ControlKeysManager::Find_Instance(&session), nullptr);
+  session.Shutdown();
+  EXPECT_EQ(ControlKeysManager::Find_Instance(&session), nullptr);
 }
 
 }  // namespace
