@@ -97,16 +97,16 @@ constexpr std::array LOCAL_FILE_SLOTS = {
 static_assert(Every_Member_Listed<LocalCharacterFileHooks>(LOCAL_FILE_SLOTS));
 
 constexpr std::array CLIENT_VIEW_SLOTS = {
-    TESS_HOOK_MEMBER(ClientViewHooks, Get_Client_View_Hooks(), Get_Client, Optional),
-    TESS_HOOK_MEMBER(ClientViewHooks, Get_Client_View_Hooks(), Get_Game_Object, Optional),
+    TESS_HOOK_MEMBER(ClientViewHooks, Get_Client_View_Hooks(), Get_Client, Client),
+    TESS_HOOK_MEMBER(ClientViewHooks, Get_Client_View_Hooks(), Get_Game_Object, Client),
 };
 static_assert(Every_Member_Listed<ClientViewHooks>(CLIENT_VIEW_SLOTS));
 
 constexpr std::array SHIP_EFFECT_SLOTS = {
     TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Stop_Effect, Optional),
-    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Stop_Client_Effect, Optional),
-    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Next_Local_Effect_Id, Optional),
-    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Start_Looping_Sound, Optional),
+    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Stop_Client_Effect, Client),
+    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Next_Local_Effect_Id, Client),
+    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Start_Looping_Sound, Client),
 };
 static_assert(Every_Member_Listed<ShipEffectHooks>(SHIP_EFFECT_SLOTS));
 
@@ -122,9 +122,9 @@ constexpr std::array SINGLE_SLOTS = {
     TESS_HOOK_SLOT("FontSys draw hook", FontSys::Get_Draw_Hook(), Client),
     TESS_HOOK_SLOT("Font display size hook", Get_Font_Display_Size_Hook(), StartUp),
     TESS_HOOK_SLOT("Character screen factory", Get_Character_Screen_Factory(), Optional),
-    TESS_HOOK_SLOT("Login start game hook", Get_Login_Start_Game_Hook(), Optional),
+    TESS_HOOK_SLOT("Login start game hook", Get_Login_Start_Game_Hook(), Client),
     TESS_HOOK_SLOT("DynaWin move window hook", Get_DynaWin_Move_Window_Hook(), Optional),
-    TESS_HOOK_SLOT("ControlKeysManager player id hook", ControlKeysManager::Get_Player_Id_Hook(), Optional),
+    TESS_HOOK_SLOT("ControlKeysManager player id hook", ControlKeysManager::Get_Player_Id_Hook(), Client),
 };
 
 constexpr auto SLOTS = Join_Hook_Slots(RENDER_OBJ_SLOTS, CLIENT_MESH_SLOTS, UI_MESH_SLOTS, FRAME_SLOTS, QUAD_SLOTS,

@@ -25,8 +25,8 @@ struct ClientRenderSettings {
   int LandLOD = 1;
   int TextureReduction = 0;
 };
-// Optional: the game session (a later subsystem) installs where its settings come from; until then
-// the defaults above.
+// The game task's hook install sets where the settings come from (the registry's render budgets);
+// until then the defaults above.
 using RenderSettingsHook = ClientRenderSettings (*)();
 RenderSettingsHook Set_Render_Settings_Hook(RenderSettingsHook hook);
 RenderSettingsHook Get_Render_Settings_Hook();

@@ -270,8 +270,8 @@ LightClass* New_Directional_Light(float intensity, const Vector3& ambient, const
 // The transform of a directional light that shines along the direction (the light's Z axis).
 Matrix3x4 Light_Direction_Frame(const Vector3& direction);
 
-// The small base of the game's own views: the game client of the task it belongs to. Optional: the game
-// client (a later subsystem) fills them; the creator makes no game views.
+// The small base of the game's own views: the game client of the task it belongs to (the task is the
+// game task). The game task's hook install fills them.
 struct ClientViewHooks {
   void* (*Get_Client)(void* task) = nullptr;
   void* (*Get_Game_Object)(void* client) = nullptr;

@@ -250,6 +250,8 @@ bool ControlKeysManager::Add_Instance(void* client) {
   return true;
 }
 
+void ControlKeysManager::Remove_Instance(void* client) { T().Instances.erase(client); }
+
 bool ControlKeysManager::Check_Instance(void* client) {
   const auto manager_it = T().Instances.find(client);
   return !REPORT_IF(manager_it == T().Instances.end());

@@ -72,7 +72,7 @@ class ControlKeysManager {
 
   // ---- program-wide ----
   // The client's 64-bit player identifier (the game client answers it); without a hook every client is 0.
-  // Optional: the game client (a later subsystem) fills it; the creator has no player.
+  // The game task's hook install fills it (the player number of the session's ticket).
   using PlayerIdHook = uint64_t (*)(void* client);
   static void Set_Player_Id_Hook(PlayerIdHook hook);
   static PlayerIdHook Get_Player_Id_Hook();
@@ -80,6 +80,8 @@ class ControlKeysManager {
   static void Shutdown();
 
   static bool Add_Instance(void* client);
+  // Drops the client's manager (a session that ends); nothing for a client without one.
+  static void Remove_Instance(void* client);
   static bool Check_Instance(void* client);
   static ControlKeysManager* Find_Instance(void* client);
   static bool Claim_Key(const char* module_name, const char* key_name, int key_id);

@@ -56,8 +56,7 @@ LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileH
 const LocalCharacterFileHooks& Get_Local_Character_File_Hooks();
 
 // Starts the game with a granted ticket: builds the game task for the login name and password, adds it to
-// the kernel with the focus. Installed by the game client; false when the game did not start. Optional:
-// the game client is a later subsystem, and the creator never starts a game.
+// the kernel with the focus. Installed by the game task's hook install; false when the game did not start.
 using LoginStartGameHook = bool (*)(LoginTaskClass& task, const LoginTicketClass& ticket, int galaxy_available);
 LoginStartGameHook Set_Login_Start_Game_Hook(LoginStartGameHook hook);
 LoginStartGameHook Get_Login_Start_Game_Hook();
@@ -126,6 +125,7 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Set_Password(const char* text) { Password = text != nullptr ? text : ""; }
   const std::string& Get_Login_Name() const { return LoginName; }
   bool Has_Password() const { return !Password.empty(); }
+  const std::string& Get_Password() const { return Password; }
 
   // ---- state (screens and tests) ----
   int Get_State() const { return State; }

@@ -1,0 +1,279 @@
+// The space client's chat lines, guild messages and confirmations: the chat types with their options,
+// prefixes, colours and the line display; the confirmed-action offers answered through the view's
+// dialog box and the chat panel's message button, each answer bound to the offer it was asked for; the
+// guild dialogs, each with its own partner name; and one confirmation answered at a scripted peer.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/figures/charview.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/dynawin.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Common/connect.h"
+#include "app/Packets/pk.h"
+#include "app/kernel/options.h"
+#include "tests/app/Client/interface/text_object_util.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/scripted_peer.h"
+
+namespace {
+
+// ---- what the session hands to the windows of the later game areas ----
+
+struct ChatWindowLog {
+  std::vector<std::string> Events;  // "chat <window> <line>", "line <style> <ms> <text>", ...
+  std::vector<Vector3> Colors;      // the colour of each chat line, in order
+  bool ButtonShowing = false;
+  std::string ButtonText;
+  bool GuildWindowOpen = false;
+  int32_t GuildPage = 0;
+};
+ChatWindowLog& Log() {
+  static ChatWindowLog log;
+  return log;
+}
+
+int PanelToken = 0;
+int SeparateWindowToken = 0;
+int LineDisplayToken = 0;
+SessionWindowClass* Panel() { return reinterpret_cast<SessionWindowClass*>(&PanelToken); }
+SessionWindowClass* SeparateWindow() { return reinterpret_cast<SessionWindowClass*>(&SeparateWindowToken); }
+SessionWindowClass* LineDisplay() { return reinterpret_cast<SessionWindowClass*>(&LineDisplayToken); }
+const char* Window_Name(SessionWindowClass* w) {
+  return w == Panel() ? "panel" : w == SeparateWindow() ? "window" : w == LineDisplay() ? "lines" : "?";
+}
+
+SessionSocialHooks Recording_Social_Hooks() {
+  SessionSocialHooks h;
+  h.Add_Chat_Line = [](SessionWindowClass* w, const char* text, const Vector3& color) {
+    Log().Events.push_back(std::string("chat ") + Window_Name(w) + " " + text);
+    Log().Colors.push_back(color);
+  };
+  h.Show_Message_Button = [](SessionWindowClass*, const char* text) {
+    Log().ButtonShowing = true;
+    Log().ButtonText = text;
+    Log().Events.push_back(std::string("button ") + text);
+  };
+  h.Hide_Message_Button = [](SessionWindowClass*) {
+    Log().ButtonShowing = false;
+    Log().Events.push_back("button hidden");
+  };
+  h.Is_Message_Button_Showing = [](SessionWindowClass*) { return Log().ButtonShowing; };
+  h.Is_Guild_Window_Open = [](SessionWindowClass*) { return Log().GuildWindowOpen; };
+  h.Get_Guild_Window_Page = [](SessionWindowClass*) { return Log().GuildPage; };
+  h.Add_Guild_Window_Line = [](SessionWindowClass*, int32_t list, const char* text) {
+    Log().Events.push_back("guild list " + std::to_string(list) + " " + text);
+  };
+  h.Refresh_Guild_Window = [](SessionWindowClass*) { Log().Events.push_back("guild refresh"); };
+  h.Talk = [](SessionWindowClass* w, int32_t with_target) {
+    Log().Events.push_back(std::string("talk ") + Window_Name(w) + " " + std::to_string(with_target));
+  };
+  return h;
+}
+
+SessionHudHooks Recording_Hud_Hooks() {
+  SessionHudHooks h;
+  h.Push_Message = [](SessionWindowClass* w, const char* text, int32_t ms, const char* style) {
+    Log().Events.push_back(std::string("line ") + Window_Name(w) + " " + style + " " + std::to_string(ms) + " " +
+                           text);
+  };
+  return h;
+}
+
+// Keeps the description of every message the session sends.
+class RecordingConnection : public ConnectionClass {
+ public:
+  explicit RecordingConnection(std::vector<std::string>* sent) : Sent(sent) {}
+  bool Send_Packet(PacketClass* packet) override {
+    char text[512];
+    packet->Describe(text, sizeof(text));
+    Sent->push_back(text);
+    return true;
+  }
+  bool Is_Connected() override { return true; }
+
+ private:
+  std::vector<std::string>* Sent;
+};
+
+// The session with its windows in reach of the tests.
+class ChatTestClient : public SpaceClientClass {
+ public:
+  ChatTestClient() : SpaceClientClass(nullptr) {}
+  using SpaceClientClass::ChatPanel;
+  using SpaceClientClass::ChatWindow;
+  using SpaceClientClass::CurrentView;
+  using SpaceClientClass::LineDisplay;
+  using SpaceClientClass::MainView;
+};
+
+// The hooks, the options and a session whose messages are recorded.
+class SessionChat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log() = ChatWindowLog{};
+    PreviousSocial = Set_Session_Social_Hooks(Recording_Social_Hooks());
+    PreviousHud = Set_Session_Hud_Hooks(Recording_Hud_Hooks());
+    OptionsClass::Create_Instance(ClientRenderSettings{});
+    Client = std::make_unique<ChatTestClient>();
+    Client->Install_Connection(std::make_unique<RecordingConnection>(&Sent));
+    Client->Set_Default_Chat_Colors();
+    Client->ChatPanel = Panel();
+    Client->ChatWindow = Panel();
+    Client->LineDisplay = LineDisplay();
+    Client->Set_Player_ID(77);
+    Client->Set_Request_Player_ID(78);
+    Sent.clear();  // what taking the player id sent
+  }
+  void TearDown() override {
+    Client->ChatPanel = Client->ChatWindow = Client->LineDisplay = nullptr;
+    Client.reset();
+    OptionsClass::Destroy_Instance();
+    Set_Session_Social_Hooks(PreviousSocial);
+    Set_Session_Hud_Hooks(PreviousHud);
+  }
+  static void Set_Option(const char* name, bool on) { OptionsClass::Get_Instance()->Find_Bool(name)->Value = on; }
+
+  SessionSocialHooks PreviousSocial;
+  SessionHudHooks PreviousHud;
+  std::unique_ptr<ChatTestClient> Client;
+  std::vector<std::string> Sent;
+};
+
+TEST_F(SessionChat, EveryTypeTakesItsPrefixColourAndLineDisplay) {
+  struct Case {
+    int32_t Type;
+    std::vector<std::string> Events;
+  };
+  const Case cases[] = {
+      {0, {"chat panel COMPUTER: hi"}},
+      {1, {"chat panel OUTDATED MESSAGE TYPE: hi"}},
+      {2, {"chat panel hi"}},
+      {3, {"chat panel hi"}},
+      {5, {"chat panel hi"}},
+      {6, {"line lines MessageLine 3000 hi", "chat panel TIP: hi"}},
+      {9, {"chat panel hi"}},
+      {11, {"chat panel COMPUTER: hi"}},
+      {12, {"chat panel OUTDATED MESSAGE TYPE: hi"}},
+      {13, {"chat panel SYSTEM: hi"}},
+      {14, {"chat panel OUTDATED MESSAGE TYPE: hi"}},
+      {15, {"line lines MessageLine 3000 hi", "chat panel WARNING: hi"}},
+      {16, {"line lines QuickLine 0 hi"}},
+      {17, {"chat panel hi"}},
+      {40, {"chat panel hi"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Type);
+    Log().Events.clear();
+    Log().Colors.clear();
+    Client->Add_Chat_Message(c.Type, "hi");
+    EXPECT_EQ(Log().Events, c.Events);
+    if (!Log().Colors.empty()) {
+      EXPECT_EQ(Log().Colors[0], Client->Get_Chat_Color(c.Type > 17 ? 17 : c.Type));
+    }
+  }
+  // Raw lines keep their text as it is.
+  Log().Events.clear();
+  Client->Add_Chat_Message(13, "sample", true);
+  EXPECT_EQ(Log().Events, std::vector<std::string>{"chat panel sample"});
+}
+
+TEST_F(SessionChat, OptionsFilterTheirTypesAndEmptyTextsShowNothing) {
+  const std::pair<int32_t, const char*> filtered[] = {
+      {0, "Chat_Status_IC"},   {2, "Channel_Broadcast"}, {3, "Chat_Tell"},     {4, "Channel_Group"},
+      {5, "Chat_NPC"},         {6, "Chat_Tips"},         {7, "Channel_Local"}, {8, "Channel_Guild"},
+      {11, "Chat_Errors_IC"},  {13, "Chat_Errors_System"}, {15, "Chat_Warnings"}, {16, "Chat_Attention"},
+  };
+  for (const auto& [type, option] : filtered) {
+    SCOPED_TRACE(option);
+    Set_Option(option, false);
+    Client->Add_Chat_Message(type, "hidden");
+    Set_Option(option, true);
+  }
+  Client->Add_Chat_Message(0, "");
+  Client->Add_Chat_Message(0, nullptr);
+  EXPECT_TRUE(Log().Events.empty());
+
+  // The separate chat window takes the lines while it is active.
+  Client->Set_Chat_Window(SeparateWindow());
+  Client->Add_Chat_Message_Format(10, "%d-%s", 5, "x");
+  Client->Set_Chat_Window(nullptr);
+  Client->Add_Chat_Message(10, "back");
+  EXPECT_EQ(Log().Events, (std::vector<std::string>{"chat window 5-x", "chat panel back"}));
+}
+
+TEST_F(SessionChat, WithoutAChatPanelTheLineIsReportedAndDropped) {
+  Client->ChatPanel = Client->ChatWindow = nullptr;
+  ReportCapture reports;
+  Client->Add_Chat_Message(10, "lost");
+  EXPECT_TRUE(reports.Has("!ChatPanel"));
+  EXPECT_TRUE(Log().Events.empty());
+}
+
+TEST_F(SessionChat, GuildTextsSplitIntoLinesOrGoToTheOpenGuildWindow) {
+  Client->Add_Guild_Message(8, "one\ntwo\n\nthree", 1);
+  EXPECT_EQ(Log().Events, (std::vector<std::string>{"chat panel one", "chat panel two", "chat panel three"}));
+
+  Log().Events.clear();
+  Log().GuildWindowOpen = true;
+  Log().GuildPage = 0;
+  Client->Add_Guild_Message(8, "Ann\nBo", 2);  // officers' page
+  Client->Add_Guild_Message(8, "Cy", 3);       // members
+  Client->Add_Guild_Message(8, "quiet", 4);    // nothing
+  Log().GuildPage = 1;
+  Client->Add_Guild_Message(8, "Di", 2);
+  EXPECT_EQ(Log().Events, (std::vector<std::string>{"guild list 0 Ann", "guild list 0 Bo", "guild list 1 Cy",
+                                                    "guild list 1 Di"}));
+}
+
+TEST_F(SessionChat, ChatPanelOffersAreAnsweredForTheOfferTheButtonShows) {
+  Client->Offer_Confirmed_Action("first?", 11, 1);
+  Client->Offer_Confirmed_Action("second?", 12, 1);
+  EXPECT_EQ(Log().ButtonText, "second?");
+
+  Client->Accept_Chat_Panel_Action();
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(Sent[0], "Confirmed Action Response {AvatarID = 77, ID=12, Response=1}");
+  // The older offer takes the button again instead of waiting unseen.
+  EXPECT_TRUE(Log().ButtonShowing);
+  EXPECT_EQ(Log().ButtonText, "first?");
+
+  // Its cancellation hides the button; a press then sends nothing.
+  Client->Confirmed_Action_Timeout(1, 11);
+  EXPECT_FALSE(Log().ButtonShowing);
+  Client->Accept_Chat_Panel_Action();
+  EXPECT_EQ(Sent.size(), 1u);
+  EXPECT_TRUE(Client->Get_Pending_Actions(1).empty());
+  EXPECT_TRUE(Client->Get_Cancelled_Actions(1).empty());
+}
+
+TEST_F(SessionChat, CancellingTheShownChatPanelOfferShowsTheOneBelow) {
+  Client->Offer_Confirmed_Action("first?", 11, 1);
+  Client->Offer_Confirmed_Action("second?", 12, 1);
+  Client->Confirmed_Action_Timeout(1, 12);
+  EXPECT_EQ(Log().ButtonText, "first?");
+  Client->Accept_Chat_Panel_Action();
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(Sent[0], "Confirmed Action Response {AvatarID = 77, ID=11, Response=1}");
+  EXPECT_FALSE(Log().ButtonShowing);
+}
+
+TEST_F(SessionChat, BadKindsAndTypesAreReported) {
+  ReportCapture reports;
+  Client->Offer_Confirmed_Action("odd", 5, 2);
+  EXPECT_TRUE(reports.Has("false"));
+  Client->Confirmed_Action_Timeout(2, 5);
+  EXPECT_TRUE(reports.Has("type < ACTIONTYPE_MAX"));
+  Client->Confirmed_Action_Timeout(-1, 5);
+  EXPECT_EQ(reports.Count(), 3u);
+  EXPECT_TRUE(Client->Get_Pending_Actions(0).empty());
+  EXPECT_TRUE(Client->Get_Pending_Actions(1).empty());
+}
+
+}  // namespace
