@@ -11,9 +11,16 @@
 #include "Qflib/ini.h"
 #include "app/Client/world/basset.h"
 #include "app/Client/world/orbitalmanager.h"
+#include "app/Client/world/zltscene.h"
 #include "app/shared/spln_db.h"
 #include "engine/core/camera.h"
 #include "engine/core/scene.h"
+#include "engine/device/mapper.h"
+#include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
+#include "engine/mesh/meshmatdesc.h"
+#include "engine/mesh/vertmat.h"
 #include "rs_fixtures.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/spline_file_writer.h"
@@ -269,19 +276,63 @@ TEST_F(Orbitals, NearAndFarDistances) {
 }
 
 TEST_F(Orbitals, PlanetPhasesByTheClockOrTowardsTheSun) {
-  Load("[ORBITALS]\nNUM_ORBITALS=2\n"
-       "[ORBITAL000]\nOBJECT=1\nEMITS_LIGHT=1\nSTARTANGLE=0.5\nDISTANCE=1000\n"
-       "[ORBITAL001]\nOBJECT=3\nSTARTANGLE=1\nDISTANCE=500\n");
-  // The phase functions move the "plt_dn" texture of a planet mesh; this model has none, so the test
-  // only asks that a body without its own phase rate and without a light is left alone.
-  Manager->Update(*Camera, 0.0f, false);
-  EXPECT_TRUE(Manager->Has_Light());
+  // A planet whose globe carries the day/night texture, with a scrolling linear-offset mapper.
+  Q3DModel model;
+  model.Name = "PLT_GLOBE";
+  model.Tree = Q3DTree("PLT_GLOBE");
+  Q3DMesh globe = Make_Box({0, 0, 0}, {2, 2, 2});
+  globe.Name = "GLOBE";
+  globe.Container = "PLT_GLOBE";
+  globe.Textures = {"PLT_DN_GLOBE.tga"};
+  model.Add_Part(globe);
+  ByteVector bytes;
+  std::string error;
+  ASSERT_TRUE(Encode_Model(model, bytes, &error)) << error;
+  Folder.Write_Bytes("PLT_GLOBE.Q3D", bytes);
+  Load_Model("PLT_GLOBE");
+  Folder.Write_Text("basset.ini", "[BASE-1]\nFILE=BALL.Q3D\nNAME=BALL\n[BASE-4]\nFILE=PLT_GLOBE.Q3D\nNAME=PLT_GLOBE\n");
+  Forget_Base_Asset_Files();
+  auto day_night = [](OrbitalObject* body) {
+    RenderObjClass* sub = body->Object->Get_Sub_Object(0);
+    MeshMaterialDescClass* desc = static_cast<MeshClass*>(sub)->Peek_Model()->Peek_Current_Material_Desc();
+    auto* material = new VertexMaterialClass;
+    auto* mapper = new LinearOffsetTextureMapperClass(Vector2(0.5f, 0.0f), Vector2(0, 0), false, Vector2(1, 1), 0);
+    material->Set_Mapper(mapper, 0);
+    desc->Set_Single_Material(material, 0);
+    material->Release_Ref();
+    mapper->Release_Ref();
+    sub->Release_Ref();
+    return mapper;  // held by the material, which the mesh holds
+  };
+
+  // By the clock: half a cycle per hour, at 0.5 hours a quarter.
+  Load("[ORBITALS]\nNUM_ORBITALS=1\n[ORBITAL000]\nOBJECT=4\nPHASEPERHOUR=0.5\n");
+  ASSERT_EQ(Manager->Get_Orbital_Count(), 1);
+  LinearOffsetTextureMapperClass* clock = day_night(Manager->Peek_Orbital(0));
+  Manager->Update(*Camera, 0.5f, false);
+  EXPECT_FLOAT_EQ(clock->Get_Current_Offset().x, 0.25f);
+
+  // Turned towards the sun: the planet overhead at 500, the sun on the horizon at 1000 along +X.
   Manager->Remove_All();
-  Load("[ORBITALS]\nNUM_ORBITALS=1\n[ORBITAL000]\nOBJECT=3\nSTARTANGLE=1\n");
-  const Matrix3x4 before = Manager->Peek_Orbital(0)->Object->Get_Transform();
+  Load("[ORBITALS]\nNUM_ORBITALS=2\n[ORBITAL000]\nOBJECT=1\nEMITS_LIGHT=1\nSTARTANGLE=0.5\nDISTANCE=1000\n"
+       "[ORBITAL001]\nOBJECT=4\nSTARTANGLE=1\nDISTANCE=500\n");
+  LinearOffsetTextureMapperClass* lit = day_night(Manager->Peek_Orbital(1));
   Manager->Update(*Camera, 0.0f, false);
+  // Towards the camera (0, 0, -1), towards the sun (2, 0, -1) / sqrt(5): a = atan2(2, 1).
+  EXPECT_NEAR(lit->Get_Current_Offset().x, 1.0f - std::atan2(2.0f, 1.0f) / 6.2831855f, 1e-4f);
+
+  // On a planet the clock rules even without a rate: phase 0.
+  Manager->Update(*Camera, 3.0f, true);
+  EXPECT_FLOAT_EQ(lit->Get_Current_Offset().x, 0.0f);
+
+  // In space without any light and without a rate, the phase stays where it was.
+  Manager->Remove_All();
+  Load("[ORBITALS]\nNUM_ORBITALS=1\n[ORBITAL000]\nOBJECT=4\nSTARTANGLE=1\n");
+  LinearOffsetTextureMapperClass* dark = day_night(Manager->Peek_Orbital(0));
+  Set_Planet_Phase(Manager->Peek_Orbital(0)->Object, 0.4f);
+  Manager->Update(*Camera, 2.0f, false);
   EXPECT_FALSE(Manager->Has_Light());
-  EXPECT_NE(before, Manager->Peek_Orbital(0)->Object->Get_Transform());  // it moved, nothing else failed
+  EXPECT_FLOAT_EQ(dark->Get_Current_Offset().x, 0.4f);
 }
 
 TEST_F(Orbitals, MissingPiecesAreReportedAndLeftOut) {
