@@ -11,7 +11,9 @@
 
 #include "app/Client/world/debris.h"
 #include "engine/core/camera.h"
+#include "engine/core/qf3d.h"
 #include "engine/core/rinfo.h"
+#include "engine/core/sortlist.h"
 #include "engine/mesh/line_batch.h"
 #include "engine/models/particles/point_batch.h"
 #include "rs_fixtures.h"
@@ -282,4 +284,35 @@ TEST_F(Debris, FieldsThatCannotDrawDrawNothing) {
   DebrisFieldClass* dense = Field();
   dense->Spacing = 30.0f;
   EXPECT_EQ(Frame(*dense).size(), size_t(DebrisFieldClass::MAX_PARTICLES));
+}
+
+namespace {
+
+class RecordingSortList : public StaticSortListClass {
+ public:
+  void Add_To_List(RenderObjClass* obj, unsigned level) override { Added.push_back({obj, level}); }
+  void Render_And_Clear(RenderContextClass& /*context*/) override {}
+  std::vector<std::pair<RenderObjClass*, unsigned>> Added;
+};
+
+}  // namespace
+
+TEST_F(Debris, TranslucentFieldsWaitForTheStaticSortListWhenSortingIsOff) {
+  DebrisFieldClass* field = Field();
+  RecordingSortList list;
+  const bool sorting = QF3D::Is_Sorting_Enabled();
+  const bool lists = QF3D::Are_Static_Sort_Lists_Enabled();
+  QF3D::Set_Static_Sort_List(&list);
+  QF3D::Enable_Static_Sort_Lists(true);
+  QF3D::Enable_Sorting(false);
+  EXPECT_TRUE(Frame(*field).empty());
+  // With depth sorting on, the level is 0 and the field draws at once.
+  QF3D::Enable_Sorting(true);
+  EXPECT_FALSE(Frame(*field).empty());
+  QF3D::Enable_Sorting(sorting);
+  QF3D::Enable_Static_Sort_Lists(lists);
+  QF3D::Reset_Static_Sort_List();
+  ASSERT_EQ(list.Added.size(), 1u);
+  EXPECT_EQ(list.Added[0].first, field);
+  EXPECT_EQ(list.Added[0].second, 10u);  // additive
 }
