@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Qflib/halton.h"
+#include "app/Client/world/debris.h"
 #include "app/Client/world/stars.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -273,4 +274,35 @@ TEST_F(StarPixels, StarsTurnWithTheCameraAndNeverMoveWithIt) {
   // Turned away, nothing is drawn.
   Look(Vector3(0, 0, 0), Vector3(-1, 0, 0));
   EXPECT_EQ(Draw("stars_away").count, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A debris field drawn headless: every clearly lit particle the field made shows where it projects.
+
+TEST_F(StarPixels, DebrisParticlesShowWhereTheFieldPutsThem) {
+  Scene->Remove_Render_Object(Field);
+  auto* debris = new DebrisFieldClass(60.0f, 6.0f, 0.0f, 400.0f, 1.0f, 1.0f, 1.0f, 1.0f, true, nullptr, 0.8f, 0.2f,
+                                      DebrisFieldClass::POINT_QUADS, 0, 0.0f);
+  Scene->Add_Render_Object(debris);
+  Look(Vector3(13, 7, 5), Vector3(14, 7.3f, 5.2f));
+  const Spot all = Draw("debris_points");
+  EXPECT_GT(all.count, 50);
+  ASSERT_GT(debris->Get_Count(), 20u);
+  int checked = 0, shown = 0;
+  for (uint32_t i = 0; i < debris->Get_Count(); ++i) {
+    const Vector4& c = (*debris->Peek_Colors())[int(i)];
+    if (c.x < 0.6f) continue;  // faint ones may blend into nothing
+    Vector3 ndc;
+    if (Camera->Project_Camera_Space_Point(ndc, (*debris->Peek_Positions())[int(i)]) != CameraClass::INSIDE_FRUSTUM) continue;
+    const int x = int((ndc.x + 1.0f) * 0.5f * STARS_W);
+    const int y = int((1.0f - ndc.y) * 0.5f * STARS_H);
+    if (x < 0 || x >= STARS_W || y < 0 || y >= STARS_H) continue;
+    ++checked;
+    const pixels::Rgb p = Frame.At(x, y);
+    if (p.r > 100 && p.g > 100 && p.b > 100) ++shown;
+  }
+  EXPECT_GT(checked, 10);
+  EXPECT_GE(shown * 10, checked * 9);
+  Scene->Remove_Render_Object(debris);
+  debris->Release_Ref();
 }
