@@ -23,7 +23,7 @@ using rstest::WorldTest;
 
 namespace {
 
-struct Particle {
+struct DebrisParticle {
   Vector3 World;
   Vector4 Color;
   uint8_t Frame;
@@ -54,14 +54,14 @@ class Debris : public WorldTest {
     Camera->Set_Transform(m);
   }
   // One frame's particles, with their positions taken back to the world (the field's drift undone).
-  std::vector<Particle> Frame(DebrisFieldClass& field) {
+  std::vector<DebrisParticle> Frame(DebrisFieldClass& field) {
     RenderContextClass context(*Camera);
     field.Render(context);
     Matrix3x4 frame = Camera->Get_Transform();
     frame.Set_Translation(frame.Get_Translation() + field.Offset);
-    std::vector<Particle> out;
+    std::vector<DebrisParticle> out;
     for (uint32_t i = 0; i < field.Get_Count(); ++i) {
-      Particle p;
+      DebrisParticle p;
       p.World = frame * (*field.Peek_Positions())[int(i)];
       p.Color = (*field.Peek_Colors())[int(i)];
       p.Frame = field.Peek_Frames() != nullptr ? (*field.Peek_Frames())[int(i)] : 0;
@@ -69,8 +69,8 @@ class Debris : public WorldTest {
     }
     return out;
   }
-  static const Particle* Find(const std::vector<Particle>& ps, const Vector3& world, float tol = 0.05f) {
-    for (const Particle& p : ps)
+  static const DebrisParticle* Find(const std::vector<DebrisParticle>& ps, const Vector3& world, float tol = 0.05f) {
+    for (const DebrisParticle& p : ps)
       if ((p.World - world).Length() < tol) return &p;
     return nullptr;
   }
@@ -96,11 +96,11 @@ TEST_F(Debris, TheTablesAreFixed) {
 
 TEST_F(Debris, ParticlesBelongToTheirCellsAndStayPutInTheWorld) {
   DebrisFieldClass* field = Field();
-  const std::vector<Particle> first = Frame(*field);
+  const std::vector<DebrisParticle> first = Frame(*field);
   ASSERT_GT(first.size(), 50u);
   ASSERT_LT(first.size(), size_t(DebrisFieldClass::MAX_PARTICLES));
   // The same pose gives the same particles.
-  const std::vector<Particle> again = Frame(*field);
+  const std::vector<DebrisParticle> again = Frame(*field);
   ASSERT_EQ(again.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(again[i].World, first[i].World);
@@ -109,17 +109,17 @@ TEST_F(Debris, ParticlesBelongToTheirCellsAndStayPutInTheWorld) {
   // Moved by one cell along X: most particles are found again at the same place with the same frame;
   // none of them moved with the camera.
   Look(Vector3(200, 0, 0), Vector3(201, 0.3f, 0.2f));
-  const std::vector<Particle> moved = Frame(*field);
+  const std::vector<DebrisParticle> moved = Frame(*field);
   size_t kept = 0;
-  for (const Particle& p : moved) {
-    if (const Particle* q = Find(first, p.World)) {
+  for (const DebrisParticle& p : moved) {
+    if (const DebrisParticle* q = Find(first, p.World)) {
       ++kept;
       EXPECT_EQ(q->Frame, p.Frame);
     }
   }
   EXPECT_GT(kept, first.size() * 7 / 10);
   // Every particle lies at its cell corner plus one of the eight jitters.
-  for (const Particle& p : first) {
+  for (const DebrisParticle& p : first) {
     bool on_lattice = false;
     for (const Vector3& j : DebrisFieldClass::Jitter_Table()) {
       const Vector3 c = (p.World - j * 200.0f) / 200.0f;
@@ -137,16 +137,16 @@ TEST_F(Debris, TheCellHashPicksJitterAndFrame) {
   Look(Vector3(940, -600, 100), Vector3(940, 0, 100));
   DebrisFieldClass* field = Field();
   field->MaxDist = 2000.0f;
-  const std::vector<Particle> ps = Frame(*field);
+  const std::vector<DebrisParticle> ps = Frame(*field);
   const Vector3 j0 = DebrisFieldClass::Jitter_Table()[0] * 200.0f;
-  const Particle* origin = Find(ps, j0);
+  const DebrisParticle* origin = Find(ps, j0);
   ASSERT_NE(origin, nullptr);
   EXPECT_EQ(origin->Frame, 24);
-  const Particle* nine = Find(ps, Vector3(1800, 0, 0) + j0);
+  const DebrisParticle* nine = Find(ps, Vector3(1800, 0, 0) + j0);
   ASSERT_NE(nine, nullptr);
   EXPECT_EQ(nine->Frame, DebrisFieldClass::Permutation_Table()[9]);
   // Cell (1, 0, 0): h = 1, jitter 1, frame entry 1.
-  const Particle* one = Find(ps, Vector3(200, 0, 0) + DebrisFieldClass::Jitter_Table()[1] * 200.0f);
+  const DebrisParticle* one = Find(ps, Vector3(200, 0, 0) + DebrisFieldClass::Jitter_Table()[1] * 200.0f);
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->Frame, 187);
 }
@@ -184,9 +184,9 @@ TEST_F(Debris, TheFadeRisesHoldsAndFalls) {
   // A near distance pushed past the far one by the tuning commands leaves nothing to show.
   field->MinDist = 1000.0f;
   field->MaxDist = 950.0f;
-  const std::vector<Particle> none = Frame(*field);
+  const std::vector<DebrisParticle> none = Frame(*field);
   for (float f : field->Get_Fade_Table()) EXPECT_EQ(f, 0.0f);
-  for (const Particle& p : none) EXPECT_EQ(p.Color.x, 0.0f);
+  for (const DebrisParticle& p : none) EXPECT_EQ(p.Color.x, 0.0f);
 }
 
 TEST_F(Debris, ColourOrAlphaFadesByBlending) {
@@ -202,9 +202,9 @@ TEST_F(Debris, ColourOrAlphaFadesByBlending) {
     EXPECT_EQ(field->Uses_Color_Fade(), c.color_fade);
     EXPECT_EQ(field->Peek_Points()->Get_Shader(),
               c.additive ? DebrisFieldClass::ADDITIVE_SHADER : DebrisFieldClass::BLEND_SHADERS[c.blend]);
-    const std::vector<Particle> ps = Frame(*field);
+    const std::vector<DebrisParticle> ps = Frame(*field);
     ASSERT_FALSE(ps.empty());
-    for (const Particle& p : ps) {
+    for (const DebrisParticle& p : ps) {
       // The fade f is the one factor left: alpha / 0.75 in alpha mode, blue / 1 in colour mode.
       if (c.color_fade) {
         EXPECT_EQ(p.Color.w, 0.75f);

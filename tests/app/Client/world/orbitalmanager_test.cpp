@@ -45,7 +45,7 @@ class OrbitalClientFake : public OrbitalClientInterface {
   SplineDatabase Splines;
 };
 
-splinefile::Spline Flat(const std::string& name, float v0, float v1) {
+splinefile::Spline Flat_Spline(const std::string& name, float v0, float v1) {
   splinefile::Spline s;
   s.Type = 3;
   s.Name = name;
@@ -69,9 +69,9 @@ class Orbitals : public WorldTest {
     // the light colour tint is white, the sky tint 0.5; the emissive colour 0.1.
     std::vector<splinefile::Spline> splines;
     auto triple = [&](const std::string& name, float r, float g, float b) {
-      splines.push_back(Flat(name + "_R", r, r));
-      splines.push_back(Flat(name + "_G", g, g));
-      splines.push_back(Flat(name + "_B", b, b));
+      splines.push_back(Flat_Spline(name + "_R", r, r));
+      splines.push_back(Flat_Spline(name + "_G", g, g));
+      splines.push_back(Flat_Spline(name + "_B", b, b));
     };
     triple("LightIntensity.Sun", 0.5f, 0.5f, 0.5f);
     triple("SkyIntensity.Sun", 0.2f, 0.4f, 0.6f);

@@ -27,7 +27,7 @@ using rstest::WorldTest;
 
 namespace {
 
-INIClass* Settings(const std::string& text) {
+INIClass* Debris_Settings_Ini(const std::string& text) {
   auto* ini = new INIClass;
   BufferSourceClass source(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
   ini->Load(source);
@@ -49,7 +49,7 @@ class DebrisUi : public WorldTest {
     WorldTest::TearDown();
   }
   DebrisFieldInterface* Make(const std::string& text) {
-    std::unique_ptr<INIClass> ini(Settings(text));
+    std::unique_ptr<INIClass> ini(Debris_Settings_Ini(text));
     View = std::make_unique<UITestView>();
     Ui = new DebrisFieldInterface(View.get(), World, *ini);
     Ui->Set_View(View.get(), false);

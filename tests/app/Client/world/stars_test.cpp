@@ -207,11 +207,11 @@ class StarPixels : public WorldTest {
     Camera->Set_Transform(m);
   }
   // The mean column and row of the lit pixels of one frame, and how many there are.
-  struct Spot {
+  struct LitSpot {
     float x = -1, y = -1;
     int count = 0;
   };
-  Spot Draw(const char* name) {
+  LitSpot Draw(const char* name) {
     QF3D::Sync(Now += 16);
     EXPECT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
     QF3D::Render(Scene, Camera);
@@ -219,7 +219,7 @@ class StarPixels : public WorldTest {
     QF3D::End_Render(true);
     png::Image image;
     image.Resize(STARS_W, STARS_H);
-    Spot spot;
+    LitSpot spot;
     float sx = 0, sy = 0;
     for (int y = 0; y < STARS_H; ++y)
       for (int x = 0; x < STARS_W; ++x) {
@@ -252,21 +252,21 @@ class StarPixels : public WorldTest {
 
 TEST_F(StarPixels, StarsTurnWithTheCameraAndNeverMoveWithIt) {
   Look(Vector3(0, 0, 0), Vector3(1, 0, 0));
-  const Spot ahead = Draw("stars_ahead");
+  const LitSpot ahead = Draw("stars_ahead");
   ASSERT_GT(ahead.count, 20);
   EXPECT_NEAR(ahead.x, STARS_W / 2.0f, 2.0f);
   EXPECT_NEAR(ahead.y, STARS_H / 2.0f, 2.0f);
 
   // Moved far away, looking the same way: the star stays where it was.
   Look(Vector3(5000, -3000, 800), Vector3(5001, -3000, 800));
-  const Spot moved = Draw("stars_moved");
+  const LitSpot moved = Draw("stars_moved");
   EXPECT_EQ(moved.count, ahead.count);
   EXPECT_NEAR(moved.x, ahead.x, 0.5f);
   EXPECT_NEAR(moved.y, ahead.y, 0.5f);
 
   // Turned a little to the left (towards +Y): the star goes right by tan(angle) of the half width.
   Look(Vector3(0, 0, 0), Vector3(1, 0.25f, 0));
-  const Spot turned = Draw("stars_turned");
+  const LitSpot turned = Draw("stars_turned");
   ASSERT_GT(turned.count, 0);
   EXPECT_NEAR(turned.x, STARS_W / 2.0f + 0.25f * STARS_W / 2.0f, 3.0f);
   EXPECT_NEAR(turned.y, ahead.y, 2.0f);
@@ -285,7 +285,7 @@ TEST_F(StarPixels, DebrisParticlesShowWhereTheFieldPutsThem) {
                                       DebrisFieldClass::POINT_QUADS, 0, 0.0f);
   Scene->Add_Render_Object(debris);
   Look(Vector3(13, 7, 5), Vector3(14, 7.3f, 5.2f));
-  const Spot all = Draw("debris_points");
+  const LitSpot all = Draw("debris_points");
   EXPECT_GT(all.count, 50);
   ASSERT_GT(debris->Get_Count(), 20u);
   int checked = 0, shown = 0;
