@@ -201,7 +201,8 @@ void DebrisFieldClass::Render(RenderContextClass& context) {
   Count = 0;
   if (Points != nullptr) Points->Set_Point_Size(Size);
   if (Lines != nullptr) Lines->Set_Line_Size(Size);
-  if (!(Spacing > 0.0f) || !std::isfinite(Spacing)) {
+  if (!(Spacing > 0.0f) || !std::isfinite(Spacing) || !std::isfinite(Size) || !std::isfinite(MinDist) ||
+      !std::isfinite(MaxDist)) {
     if (Points != nullptr) Points->Set_Arrays(Positions, Colors, nullptr, nullptr, Frames, Frames, 0);
     if (Lines != nullptr) Lines->Set_Arrays(Positions, Tails, Colors, TailColors, nullptr, nullptr, LineUs, 0);
     return;
@@ -251,14 +252,14 @@ void DebrisFieldClass::Render(RenderContextClass& context) {
 
   Vector3 corner_x = first;
   for (int32_t x = lo[0]; x < hi[0] && !full; ++x, corner_x += step_x) {
+    // Rows and columns count as cells too, so that an empty inner range cannot make the walk endless.
+    if (++walked > MAX_CELLS_WALKED) break;
     Vector3 corner_y = corner_x;
     for (int32_t y = lo[1]; y < hi[1] && !full; ++y, corner_y += step_y) {
+      if (++walked > MAX_CELLS_WALKED) break;
       Vector3 corner = corner_y;
       for (int32_t z = lo[2]; z < hi[2]; ++z, corner += step_z) {
-        if (++walked > MAX_CELLS_WALKED) {
-          full = true;
-          break;
-        }
+        if (++walked > MAX_CELLS_WALKED) break;
         const uint32_t h = uint32_t(x) ^ uint32_t(y) ^ uint32_t(z);
         const uint32_t s = (h & 7u) ^ ((h >> 3) & 7u) ^ ((h >> 6) & 7u);
         const Vector3 w = corner + jitter[s];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -277,6 +278,10 @@ TEST_F(Debris, FieldsThatCannotDrawDrawNothing) {
   DebrisFieldClass* flat = Field();
   flat->Spacing = 0.0f;
   EXPECT_TRUE(Frame(*flat).empty());
+  DebrisFieldClass* endless = Field();
+  endless->MaxDist = std::numeric_limits<float>::infinity();
+  endless->Size = -1000.0f;
+  EXPECT_TRUE(Frame(*endless).empty());
   DebrisFieldClass* fine = Field();
   fine->Spacing = 0.001f;
   EXPECT_LE(Frame(*fine).size(), size_t(DebrisFieldClass::MAX_PARTICLES));
