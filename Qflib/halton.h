@@ -14,6 +14,8 @@ class HaltonSequenceClass {
   virtual ~HaltonSequenceClass() = default;
 
   virtual void Reset() { Index = 0; }
+  // The next point written is the one of this index.
+  void Set_Index(uint32_t index) { Index = index; }
   // Writes Get_Dimensions () values of the current point and moves to the next.
   virtual void Next(float out[]);
 

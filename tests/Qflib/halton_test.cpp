@@ -55,4 +55,22 @@ TEST(HaltonSequenceClass, PointsStayInTheUnitCube) {
   }
 }
 
+TEST(HaltonSequenceClass, TheIndexCanBeSetAnywhere) {
+  // Starting at index 1000 gives the points the sequence gives after 1000 steps; 2^32 - 1 is a valid
+  // index too, and the index wraps after it.
+  HaltonSequenceClass walked(5), jumped(5);
+  float a[5], b[5];
+  for (int i = 0; i < 1000; ++i) walked.Next(a);
+  jumped.Set_Index(1000);
+  for (int i = 0; i < 10; ++i) {
+    walked.Next(a);
+    jumped.Next(b);
+    for (int d = 0; d < 5; ++d) EXPECT_EQ(a[d], b[d]);
+  }
+  jumped.Set_Index(0xFFFFFFFFu);
+  jumped.Next(b);
+  EXPECT_GT(b[0], 0.99f);
+  EXPECT_EQ(jumped.Get_Index(), 0u);
+}
+
 }  // namespace
