@@ -1,9 +1,9 @@
 // The game session's data, written as the second archive beside the creator's: one sector (debris,
 // star layers, an orbital file with one sun and the colour curves it names, a planet surface with its
 // height and colour maps), the base-asset tables with the three backdrops, a ship, a station, a sun,
-// the thrusters and one effect model; one effect and one render-state list; the star map model; a
-// starbase bar room; the skill, ability, action and faction tables; item icons and the item templates
-// a test server hands out.
+// the thrusters and one effect model; the stand-in for a model that cannot be made; one effect and one
+// render-state list; the star map model; a starbase bar room; the skill, ability, action and faction
+// tables; item icons and the item templates a test server hands out.
 //
 // Every model a table names by bone is listed in Session_Models(), and every bone index written into
 // "cbasset.ini" is the index of that bone in its model's tree, taken from the tree itself.
@@ -371,7 +371,20 @@ void Add_Asset_Tables(SampleSet& set) {
   Add_Ini_File(set, "rs.ini", rs);
 }
 
+// "missing": what the client shows for a base asset it cannot make, a magenta box that cannot be
+// overlooked.
+Q3DModel Missing() {
+  Q3DModel model;
+  model.Name = "missing";
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh box = Coloured(Make_Box({0, 0, 0}, {4, 4, 4}), "box", {255, 0, 255}, "missing");
+  box.Materials[0].Emissive = {255, 0, 255};
+  model.Add_Part(box);
+  return model;
+}
+
 void Add_Places(SampleSet& set) {
+  Add_Model_File(set, Missing());
   Add_Model_File(set, Map_Load());
   Add_Model_File(set, Room());
 }
@@ -470,6 +483,7 @@ const std::vector<RequiredModel>& Session_Models() {
       for (const RequiredModel& m : list) seen = seen || m.File == a.Model + ".q3d";
       if (!seen) list.push_back({a.Model + ".q3d", a.Mounts});
     }
+    list.push_back({"missing.q3d", {}});
     list.push_back({"map_load00.q3d", Map_Systems()});
     std::vector<std::string> room = {"root", "door_forward", "cam_door_fd_in", "cam_door_fd_out", "camera_3rd", "camera_leave", "safe_spot", "bar", "table00"};
     for (int i = 0; i < ROOM_AVATARS; ++i) room.push_back(Numbered("avatar%02d", i));
