@@ -1,9 +1,10 @@
 #pragma once
-// The game session's side of the scripted peer: "network.ini" naming the peer, the sector opening a
-// server plays to a client that has logged in (redirect, Start, the player's avatar and ship, the
-// sector's parameters, the client type, the objects with their positions and replicated data, the
-// client's time, and the answer to the client's logoff) as a script of messages ready to run, and the
-// messages that enter one object as the server enters it.
+// The game session's side of the scripted peer: "network.ini" naming the peer; the master server's
+// part (the client's join answered with a redirect) and the sector opening a server plays to a client
+// that logs in (Start, the player's avatar and ship, the sector's parameters, the client type, the
+// objects with their positions and replicated data, the client's time, and the answer to the client's
+// logoff) as scripts of messages ready to run; and the messages that enter one object as the server
+// enters it.
 //
 //   sessionpeer::OpeningOptions o;            // ids, sector, client type, objects
 //   o.Objects.push_back(sessionpeer::Sample_Ship(200));
@@ -198,11 +199,12 @@ inline SessionObject Sample_Station(int32_t game_id, const char* name = "Outpost
 // ---- the sector opening ----
 
 struct OpeningOptions {
-  // The sector server the client is sent on to (host order), and the sector.
+  // The sector server the master sends the client on to (host order), and the sector.
   uint32_t RedirectAddress = 0x7F000001;
   uint16_t RedirectPort = 0;
   int32_t Sector = 1;
-  bool WithRedirect = true;
+  // Wait for the client's login at the sector server before the opening.
+  bool WithLogin = true;
   int32_t PlayerID = 100;   // the player's own object (its avatar)
   int32_t ShipID = 101;     // the player's ship
   int32_t ClientType = SECTOR_SPACE;
@@ -222,19 +224,26 @@ struct OpeningState {
   uint32_t ClientSentTime = 0;
 };
 
+// The master server's part: the client's join, answered with the sector server's address.
+inline Script Master_Script(const OpeningOptions& o) {
+  Script s;
+  s.push_back(Expect("master join", MasterJoinPacketClass::TYPE));
+  s.push_back(Send("redirect", ClientRedirectPacketClass::TYPE, [o](RawPacketClass& raw) {
+    raw.Write_Long(o.Sector);
+    // Address and port travel in network order.
+    const uint8_t address[4] = {uint8_t(o.RedirectAddress >> 24), uint8_t(o.RedirectAddress >> 16),
+                                uint8_t(o.RedirectAddress >> 8), uint8_t(o.RedirectAddress)};
+    raw.Write(address, 4);
+    const uint8_t port[2] = {uint8_t(o.RedirectPort >> 8), uint8_t(o.RedirectPort)};
+    raw.Write(port, 2);
+  }));
+  return s;
+}
+
+// The sector server's part, from the client's login to the confirmation of its logoff.
 inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningState> state = std::make_shared<OpeningState>()) {
   Script s;
-  if (o.WithRedirect) {
-    s.push_back(Send("redirect", ClientRedirectPacketClass::TYPE, [o](RawPacketClass& raw) {
-      raw.Write_Long(o.Sector);
-      // Address and port travel in network order.
-      const uint8_t address[4] = {uint8_t(o.RedirectAddress >> 24), uint8_t(o.RedirectAddress >> 16),
-                                  uint8_t(o.RedirectAddress >> 8), uint8_t(o.RedirectAddress)};
-      raw.Write(address, 4);
-      const uint8_t port[2] = {uint8_t(o.RedirectPort >> 8), uint8_t(o.RedirectPort)};
-      raw.Write(port, 2);
-    }));
-  }
+  if (o.WithLogin) s.push_back(Expect("login", LoginPacketClass::TYPE));
   s.push_back(Send("start", StartPacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.PlayerID); }));
   if (o.WithClientTime) {
     s.push_back(Expect("time request", RequestTimePacketClass::TYPE, [state](PacketClass& p) {

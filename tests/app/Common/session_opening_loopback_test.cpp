@@ -31,6 +31,8 @@ OpeningOptions Two_Objects() {
   o.Sector = 1;
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(300));
+  // The test's client sends no login of its own.
+  o.WithLogin = false;
   return o;
 }
 
@@ -51,8 +53,10 @@ class SessionOpeningTest : public ::testing::Test {
 // Every message the peer sends decodes into its class with the values the script meant, and builds
 // again into the same bytes.
 TEST_F(SessionOpeningTest, EveryScriptMessageDecodesIntoItsClass) {
-  const OpeningOptions options = Two_Objects();
-  const Script script = sessionpeer::Opening_Script(options);
+  OpeningOptions options = Two_Objects();
+  options.WithLogin = true;
+  Script script = sessionpeer::Master_Script(options);
+  for (sessionpeer::ScriptMessage& m : sessionpeer::Opening_Script(options)) script.push_back(std::move(m));
   std::vector<std::string> sent, expected;
   for (const sessionpeer::ScriptMessage& m : script) {
     if (m.FromClient) {
@@ -71,7 +75,7 @@ TEST_F(SessionOpeningTest, EveryScriptMessageDecodesIntoItsClass) {
   EXPECT_EQ(sent, (std::vector<std::string>{"redirect", "start", "avatar", "ship", "server parameters", "client type",
                                             "create 101", "position 101", "aux data 101", "create 300", "position 300",
                                             "aux data 300", "client time", "logoff confirmation"}));
-  EXPECT_EQ(expected, (std::vector<std::string>{"time request", "logoff request"}));
+  EXPECT_EQ(expected, (std::vector<std::string>{"master join", "login", "time request", "logoff request"}));
 
   auto decoded = [&](const std::string& what) {
     for (const sessionpeer::ScriptMessage& m : script) {
@@ -227,7 +231,7 @@ TEST_F(SessionOpeningTest, APeerClosingMidOpeningEndsTheRunCleanly) {
     o.WithClientTime = false;
     o.WithLogoff = false;
     Script script = sessionpeer::Opening_Script(o);
-    script.resize(3);  // redirect, start, avatar
+    script.resize(2);  // start, avatar
     ScriptedPeer::Options options;
     options.ReliableUDP = udp;
     ScriptedPeer peer(options);
@@ -255,9 +259,9 @@ TEST_F(SessionOpeningTest, APeerClosingMidOpeningEndsTheRunCleanly) {
       plat::Advance_Manual_Clock(20);
     }
     EXPECT_FALSE(client->Is_Connected());
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[1], "Start {PlayerID=100}");
-    EXPECT_EQ(got[2], "Client_Avatar {AvatarID=100}");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "Start {PlayerID=100}");
+    EXPECT_EQ(got[1], "Client_Avatar {AvatarID=100}");
     if (udp) Shutdown_Reliable_UDP();
   }
 }
