@@ -1,5 +1,6 @@
 #pragma once
-// The game session's side of the scripted peer: "network.ini" naming the peer; the master server's
+// The game session's side of the scripted peer: "network.ini" naming the peer; the global server's
+// part of a fast start (login to ticket); the master server's
 // part (the client's join answered with a redirect) and the sector opening a server plays to a client
 // that logs in (Start, the player's avatar and ship, the sector's parameters, the client type, the
 // objects with their positions and replicated data, the client's time, and the answer to the client's
@@ -26,6 +27,9 @@
 #include "app/Packets/pk.h"
 #include "app/Packets/pk_fields.h"
 #include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkavatarlist.h"
+#include "app/Packets/pkglobal.h"
+#include "app/Packets/pkversion.h"
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pklifecycle.h"
@@ -100,6 +104,18 @@ inline void Add_To_Peer(netpeer::ScriptedPeer& peer, const Script& script) {
     if (m.FromClient) peer.Expect(m.Type, m.Check);
     else peer.Send_Raw(m.Type, m.Write);
   }
+}
+
+// A message object the peer sends: its payload as the message builds it.
+inline ScriptMessage Send_Message(std::string what, std::function<std::unique_ptr<PacketClass>()> make) {
+  std::unique_ptr<PacketClass> probe = make();
+  std::unique_ptr<RawPacketClass> raw = probe ? probe->Build_Raw_Packet() : nullptr;
+  const int16_t type = raw ? raw->Header.Type : -1;
+  return Send(std::move(what), type, [make](RawPacketClass& out) {
+    std::unique_ptr<PacketClass> message = make();
+    std::unique_ptr<RawPacketClass> built = message ? message->Build_Raw_Packet() : nullptr;
+    if (built) out.Write(built->Payload.Get_Buffer(), built->Payload.Get_Size());
+  });
 }
 
 // The bytes of a sent entry as they go on the wire, header included (empty for a received one).
@@ -223,6 +239,48 @@ struct OpeningOptions {
 struct OpeningState {
   uint32_t ClientSentTime = 0;
 };
+
+// The global server's part of a fast start ("-FASTSTART -LOGIN <account>"): the version check, the
+// account's character list without a character, the temporary character's creation in the last slot,
+// the list with it, and the ticket for the galaxy.
+struct LoginOptions {
+  int32_t GalaxyID = 7;
+  int32_t AvatarID = 31;
+  uint32_t Grant = 4242;
+  int32_t Sector = 1;
+};
+
+inline std::unique_ptr<PacketClass> Character_List(const LoginOptions& o, bool with_character) {
+  auto list = std::make_unique<AvatarListPacketClass>();
+  GalaxyEntryClass galaxy;
+  galaxy.GalaxyID = o.GalaxyID;
+  galaxy.Available = 1;
+  galaxy.Set_Name("Seventh");
+  list->Galaxies.push_back(galaxy);
+  if (with_character) {
+    list->Characters[CHARACTER_SLOT_COUNT - 1].avatar_id = o.AvatarID;
+    list->Characters[CHARACTER_SLOT_COUNT - 1].shard_id = o.GalaxyID;
+  }
+  return list;
+}
+
+inline Script Login_Script(const LoginOptions& o) {
+  LoginTicketClass ticket;
+  ticket.Grant = o.Grant;
+  ticket.Sector = static_cast<uint32_t>(o.Sector);
+  Script s;
+  s.push_back(Expect("version request", VersionRequestPacketClass::TYPE));
+  s.push_back(Send_Message("version response", [] { return std::make_unique<VersionResponsePacketClass>(0); }));
+  s.push_back(Send_Message("character list", [o] { return Character_List(o, false); }));
+  s.push_back(Expect("create character", GlobalCreateCharacterPacketClass::TYPE, [o](PacketClass& p) {
+    auto* create = dynamic_cast<GlobalCreateCharacterPacketClass*>(&p);
+    return create != nullptr && create->GalaxyID == o.GalaxyID;
+  }));
+  s.push_back(Send_Message("character list with the new one", [o] { return Character_List(o, true); }));
+  s.push_back(Expect("ticket request", GlobalTicketRequestPacketClass::TYPE));
+  s.push_back(Send_Message("ticket", [ticket] { return std::make_unique<GlobalTicketPacketClass>(0, ticket); }));
+  return s;
+}
 
 // The master server's part: the client's join, answered with the sector server's address.
 inline Script Master_Script(const OpeningOptions& o) {

@@ -55,7 +55,8 @@ class SessionOpeningTest : public ::testing::Test {
 TEST_F(SessionOpeningTest, EveryScriptMessageDecodesIntoItsClass) {
   OpeningOptions options = Two_Objects();
   options.WithLogin = true;
-  Script script = sessionpeer::Master_Script(options);
+  Script script = sessionpeer::Login_Script(sessionpeer::LoginOptions());
+  for (sessionpeer::ScriptMessage& m : sessionpeer::Master_Script(options)) script.push_back(std::move(m));
   for (sessionpeer::ScriptMessage& m : sessionpeer::Opening_Script(options)) script.push_back(std::move(m));
   std::vector<std::string> sent, expected;
   for (const sessionpeer::ScriptMessage& m : script) {
@@ -72,10 +73,12 @@ TEST_F(SessionOpeningTest, EveryScriptMessageDecodesIntoItsClass) {
     EXPECT_EQ(Wire_Bytes(*again), bytes) << m.What;
     EXPECT_EQ(again->Header.Type, m.Type) << m.What;
   }
-  EXPECT_EQ(sent, (std::vector<std::string>{"redirect", "start", "avatar", "ship", "server parameters", "client type",
+  EXPECT_EQ(sent, (std::vector<std::string>{"version response", "character list", "character list with the new one",
+                                            "ticket", "redirect", "start", "avatar", "ship", "server parameters", "client type",
                                             "create 101", "position 101", "aux data 101", "create 300", "position 300",
                                             "aux data 300", "client time", "logoff confirmation"}));
-  EXPECT_EQ(expected, (std::vector<std::string>{"master join", "login", "time request", "logoff request"}));
+  EXPECT_EQ(expected, (std::vector<std::string>{"version request", "create character", "ticket request", "master join", "login",
+                                                "time request", "logoff request"}));
 
   auto decoded = [&](const std::string& what) {
     for (const sessionpeer::ScriptMessage& m : script) {
@@ -85,6 +88,14 @@ TEST_F(SessionOpeningTest, EveryScriptMessageDecodesIntoItsClass) {
     }
     return std::unique_ptr<PacketClass>();
   };
+  auto ticket = decoded("ticket");
+  auto* t = dynamic_cast<GlobalTicketPacketClass*>(ticket.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Ticket.Get_Grant(), 4242u);
+  auto list = decoded("character list with the new one");
+  auto* l = dynamic_cast<AvatarListPacketClass*>(list.get());
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->Characters[CHARACTER_SLOT_COUNT - 1].avatar_id, 31);
   auto redirect = decoded("redirect");
   auto* r = dynamic_cast<ClientRedirectPacketClass*>(redirect.get());
   ASSERT_NE(r, nullptr);
