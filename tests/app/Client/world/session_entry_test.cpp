@@ -113,6 +113,21 @@ TEST_F(SessionEntryTest, AnAssetTheTablesLackShowsTheMissingModel) {
   EXPECT_STREQ(name->Get(), "Kestrel");
 }
 
+// Without the session's files (an empty data folder) the object still comes, without a model, and
+// takes its replicated data.
+TEST_F(SessionEntryTest, MissingDataFilesLeaveTheObjectWithoutAModel) {
+  TempFolder empty;  // now the reading factory
+  sessionpeer::Reset_Session_Process_State();
+  ReportCapture reports;
+  std::unique_ptr<ClientObjectClass> object = sessionpeer::Enter_Object(Session, sessionpeer::Sample_Ship(103));
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(Name_Of(*object), "");
+  EXPECT_EQ(object->Get_Mount_Bone(0), 0);
+  auto* name = Find_Delta<DeltaStringClass>(object->Peek_Aux_Data(), "Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->Get(), "Kestrel");
+}
+
 TEST_F(SessionEntryTest, ResetLetsGoOfWhatTheSessionKeptForTheProcess) {
   Get_Network_INI().Put_String("MasterServer", "Port", "4000");
   ClientObjectHooks hooks;
