@@ -6,6 +6,8 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/rs_track.h"
@@ -82,8 +84,10 @@ void Install_Kernel_Hooks() {
 //  - the client's mesh tables;
 //  - the interface meshes' render-state tracks;
 //  - the makers of the item effect lists that item messages carry;
-//  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets).
-constexpr std::array<ClientHookStep, 31> STEPS = {{
+//  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets);
+//  - the game: the login task's start of the game, the game views' client, the control keys' player,
+//    the render settings from the registry and the ship helpers' session effects.
+constexpr std::array<ClientHookStep, 32> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -125,6 +129,7 @@ constexpr std::array<ClientHookStep, 31> STEPS = {{
     {"item effect lists", [] { Set_Item_Effect_List_Factory(&Create_Item_Effect_Description); },
      [] { Set_Item_Effect_List_Factory(nullptr); }},
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
+    {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
 }};
 
 }  // namespace
@@ -163,7 +168,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
-      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(),
+      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
   };
   return tables;
 }

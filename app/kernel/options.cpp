@@ -49,7 +49,7 @@ RenderSettingsHook Get_Render_Settings_Hook() { return SettingsHook; }
 
 HookSlotTable Options_Hook_Slots() {
   static constexpr std::array<HookSlot, 1> SLOTS = {
-      TESS_HOOK_SLOT("Render settings hook", Get_Render_Settings_Hook(), Optional),
+      TESS_HOOK_SLOT("Render settings hook", Get_Render_Settings_Hook(), Client),
   };
   return SLOTS;
 }

@@ -25,8 +25,8 @@ struct ClientRenderSettings {
   int LandLOD = 1;
   int TextureReduction = 0;
 };
-// Optional: the game session (a later subsystem) installs where its settings come from; until then
-// the defaults above.
+// Filled by the client's install with the game session's registry reading; without it the defaults
+// above.
 using RenderSettingsHook = ClientRenderSettings (*)();
 RenderSettingsHook Set_Render_Settings_Hook(RenderSettingsHook hook);
 RenderSettingsHook Get_Render_Settings_Hook();

@@ -126,6 +126,7 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Set_Password(const char* text) { Password = text != nullptr ? text : ""; }
   const std::string& Get_Login_Name() const { return LoginName; }
   bool Has_Password() const { return !Password.empty(); }
+  const std::string& Get_Password() const { return Password; }
 
   // ---- state (screens and tests) ----
   int Get_State() const { return State; }

@@ -51,7 +51,7 @@ SkillRecord::SkillRecord(const char* name) : DeltaRecordClass(name) {
   MaxSkillLevels = Add<IntLeaf>("MaxSkillLevels");
 }
 
-SkillAbilityRecord::SkillAbilityRecord(const char* name) : DeltaRecordClass(name) {
+SkillAbilityEntryRecord::SkillAbilityEntryRecord(const char* name) : DeltaRecordClass(name) {
   HasAbility = Add<BoolLeaf>("HasAbility");
   Usage = Add<DeltaTemplateClass<EffectGeneratorUsageBF>>("Usage");
   Targets = Add<DeltaTemplateClass<TargetGeneratorSummaryBF>>("Targets");

@@ -83,9 +83,10 @@ class SkillRecord : public DeltaRecordClass {
   IntLeaf* MaxSkillLevels;
 };
 
-class SkillAbilityRecord : public DeltaRecordClass {
+// One skill ability of the player (named apart from the session's ability table, which shares a program with it).
+class SkillAbilityEntryRecord : public DeltaRecordClass {
  public:
-  explicit SkillAbilityRecord(const char* name);
+  explicit SkillAbilityEntryRecord(const char* name);
   BoolLeaf* HasAbility;
   DeltaTemplateClass<EffectGeneratorUsageBF>* Usage;
   DeltaTemplateClass<TargetGeneratorSummaryBF>* Targets;
@@ -95,7 +96,7 @@ class SkillAbilityRecord : public DeltaRecordClass {
 };
 
 using SkillArrayClass = DeltaItemArrayClass<SkillRecord>;
-using SkillAbilityArrayClass = DeltaItemArrayClass<SkillAbilityRecord>;
+using SkillAbilityArrayClass = DeltaItemArrayClass<SkillAbilityEntryRecord>;
 
 class RPGInfoRecord : public DeltaRecordClass {
  public:

@@ -1,0 +1,383 @@
+#pragma once
+// SpaceClientClass: the game session a player runs in space and in starbases. It owns what exists only
+// while a game runs: the views (loading, main, secondary, starbase, movie and scripted movie), the chat
+// panel and the HUD windows, the camera manager, the music manager and the sector sound, the decal,
+// environment-map and projected-decal managers, the player's own replicated record, the character
+// models of players, and the bookkeeping of confirmations, logging off and a lost connection. The game
+// task builds it, calls Init once, runs Update and Render every cycle and Shutdown before deleting it.
+//
+// The views and windows of the later game areas are reached through session_hooks.h; a session without
+// them runs on with nothing to show.
+//
+// Session result (Update's answer to the task): 0 stay, 1 back to the login screen, 2 back to the
+// character selection, 3 to the desktop once the reliable messages are out, 4 to another sector through
+// the master server, 5 as 1.
+// Client types: 0 space, 1 planet, 5 gas giant (the main view), 2 the secondary space view, 3 the movie
+// view, 4 the starbase view, 6 the scripted movie view.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/Client/session/client.h"
+#include "app/Client/session/client_settings.h"
+#include "app/Packets/login_ticket.h"
+#include "engine/math/vector3.h"
+
+class AvatarClass;
+class AvatarDescClass;
+class CameraManagerClass;
+class ClientTask;
+class ClientViewClass;
+class DecalMaterialManagerClass;
+class DialogBoxClass;
+class Draw2DTextClass;
+class EnvironmentMapManagerClass;
+class Font3DInstanceClass;
+class InputDispatcherClass;
+class MusicManagerClass;
+class PlayerPositionalStateClass;
+class PlayerRecordClass;
+class ProjectedDecalManagerClass;
+class SectorSoundClass;
+class SessionWindowClass;
+class ShipRecordClass;
+class SoftwareMouseClass;
+class VerbManagerClass;
+struct InputEvent;
+
+// One record of "testeffects.ini" (durations in milliseconds).
+struct TestEffectRecord {
+  std::string Name;
+  int32_t Duration = 0;
+  int32_t DescriptorID = 0;
+  float Distance = 1000.0f;
+  std::string Knob;
+  int32_t Cluster = 1;
+  int32_t ClusterDelay = 0;
+  bool PlayerTarget = false;
+  float Scale = 1.0f;
+  Vector3 HSVShift{0.0f, 0.0f, 0.0f};
+  float Speedup = 1.0f;
+  int32_t Advance = 0;
+};
+// The test effects: appended by Load_Test_Effects, kept until the program ends.
+std::vector<TestEffectRecord>& Get_Test_Effects();
+// Appends one record per section of the file; negative times are reported and taken as 0. False when
+// the file cannot be read (nothing appended).
+bool Load_Test_Effects(const char* file_name);
+
+// The text without leading and trailing white space.
+void Trim_Copy(const char* text, std::string* out);
+// At most n pieces: the first n - 1 delimiter-separated words, then the rest of the text after the last
+// word taken; n = 1 gives the whole text, n = 0 nothing.
+void Split_Words(const char* text, const char* delimiters, int n, std::vector<std::string>* out);
+
+class SpaceClientClass : public ClientClass, public ClientSettingsClass {
+ public:
+  enum : int32_t {
+    RESULT_STAY = 0,
+    RESULT_LOGIN = 1,
+    RESULT_CHARACTER_SELECT = 2,
+    RESULT_DESKTOP = 3,
+    RESULT_HANDOFF = 4,
+    RESULT_LOGIN_TOO = 5,
+  };
+  enum : int32_t {
+    LOGOFF_NONE = 0,
+    LOGOFF_DESKTOP = 1,
+    LOGOFF_LOGIN = 2,
+    LOGOFF_CHARACTER_SELECT = 3,
+  };
+  enum : int32_t {
+    CLIENT_TYPE_SPACE = 0,
+    CLIENT_TYPE_PLANET = 1,
+    CLIENT_TYPE_SECONDARY = 2,
+    CLIENT_TYPE_MOVIE = 3,
+    CLIENT_TYPE_STARBASE = 4,
+    CLIENT_TYPE_GAS_GIANT = 5,
+    CLIENT_TYPE_SCRIPTED_MOVIE = 6,
+  };
+  // Confirmed-action kinds: a dialog box, the chat panel's message button.
+  enum : int32_t { ACTIONTYPE_DIALOG = 0, ACTIONTYPE_CHAT_PANEL = 1, ACTIONTYPE_MAX = 2 };
+  static constexpr int MAX_INPUT_EVENTS = 21;
+  static constexpr int SETTLE_FRAMES = 3;
+  static constexpr int32_t CONNECTION_PROBLEM_SECONDS = 16;
+  static constexpr int AVATAR_BUCKETS = 100;
+  static constexpr int CAMERA_TARGET_COUNT = 5;
+  static constexpr int32_t VIEW_CHANGED_CHAT_REQUEST = 30;
+
+  explicit SpaceClientClass(ClientTask* owner);
+  ~SpaceClientClass() override;
+
+  // ---- life (construction, Init and Shutdown) ----
+  int Init() override;
+  int Shutdown() override;
+  SpaceClientClass* As_Space_Client() override { return this; }
+  // The shared tables (cursor table, actions, skills, abilities, test effects, gutter colours, lego bone
+  // maps, browser page host, embedded browser): loaded by the first session, released by the last.
+  // Each answers the count of sessions using them.
+  virtual int Load_Ini_Tables();
+  virtual int Release_Shared_Managers();
+  static int Get_Shared_Table_Users();
+  // "colors.ini": "Color%02d" sections from 00 until one is missing, key "RGB".
+  void Load_Colors();
+  const std::vector<Vector3>& Get_Colors() const { return Colors; }
+  // "cam<player>.ini", made from "spacecam.ini" when missing; its "Mode%02d" sections.
+  void Load_Camera_Modes();
+  // Writes the current mode into "cam<player>.ini" (degrees); false when its section is not there.
+  bool Save_Camera_Mode();
+  std::string Get_Camera_File_Name() const;
+
+  // ---- the frame (Update, packets, AI, Render, input, views, leaving) ----
+  int Update(bool has_focus) override;
+  int Process_Packets() override;
+  int Pump_Windows_Messages() override;
+  void Process_AI();
+  virtual void Render();
+  bool Handle_Input(const InputEvent& event);
+  // The view that is shown and receives input; answers the previous one.
+  ClientViewClass* Set_Current_View(ClientViewClass* view);
+  void Set_Client_Type(int32_t mode);
+  // Logs off (kind 1 desktop, 2 login screen, 3 character selection).
+  void Log_Off(int32_t kind);
+  // The server agreed to the logoff: the session result follows the pending kind.
+  void Confirm_Logoff();
+  void Update_Music();
+  // Removes everything of the current sector.
+  void Clear_World();
+  // The session result straight away (the "/quit" command).
+  void Set_Result(int32_t result) { Result = result; }
+
+  // ---- key commands (sclient_keys.cpp) ----
+  // True when the event was taken.
+  bool Key_Commands(const InputEvent& event);
+  bool Debug_Keys(const InputEvent& event);
+  // The bridge view follows the camera mode and the cockpit mode.
+  void Update_Bridge_View();
+
+  // ---- chat messages and confirmations ----
+  void Add_Chat_Message(int32_t type, const char* text, bool raw = false);
+  void Add_Chat_Message_Format(int32_t type, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void Add_Guild_Message(int32_t type, const char* text, int32_t guild_message_type, bool raw = false);
+  void Show_Confirm_Dialog(const char* text, const char* dialog_name, const char* partner_name);
+  void Offer_Confirmed_Action(const char* text, int32_t action_id, int32_t kind);
+  void Confirmed_Action_Timeout(int32_t type, int32_t action_id);
+  void Update_Guild_Dialogs();
+  void Update_Confirmed_Action_Dialog();
+  void Accept_Chat_Panel_Action();
+
+  // ---- services to packets, views and windows ----
+  void Add_Object(ClientObjectClass* object) override;
+  ClientObjectClass* Remove_Object(int32_t game_id) override;
+  void Set_Debug_Mode(bool on) override;
+  bool In_Starbase_View() const;
+  bool Has_Input_Focus() const;
+  void Refresh_Starbase();
+  void Set_Listener_Camera(CameraClass* camera);
+  void Set_Chat_Window(SessionWindowClass* window);
+  void Reset_Settle() { SettleCount = SETTLE_FRAMES; }
+  void Mark_Started();
+  void Set_Avatar_Description(int32_t player_id, const AvatarDescClass& description);
+  void Remove_Avatar(int32_t player_id);
+  AvatarClass* Find_Avatar(int32_t player_id);
+  AvatarClass* Find_Talking_Avatar(int32_t player_id);
+  const AvatarDescClass* Get_Avatar_Description(int32_t player_id);
+  void Turn(float intensity);
+  void Tilt(float intensity);
+  void Turn_And_Tilt(float turn, float tilt);
+  void Stop_Turn_And_Tilt();
+  void Move(int32_t direction, int32_t value);
+  void Enter_Starbase(bool request, int32_t starbase_id);
+  void Leave_Starbase(bool request, int32_t starbase_id, int32_t next_client_type);
+  void Set_Sector_Number(int32_t sector_number);
+  void Set_Backdrop_Asset(int32_t base_asset);
+  void Reapply_Backdrop_Asset();
+  void Enter_Cockpit_Mode();
+  void Enter_Resource_Mode();
+  ClientObjectClass* Get_Target();
+  void Talk_To_Target(bool tell);
+  bool Is_Grouped();
+  bool Group_Info_Is_Set();
+  bool Any_Object_Marked();
+  ClientObjectClass* Get_Manufacture_Object();
+  void Send_UI_Trigger(int32_t action);
+
+  // ---- what the session holds (read by handlers, views and windows) ----
+  ClientTask* Get_Owner() const { return Owner; }
+  int32_t Get_Result() const { return Result; }
+  bool Is_Started() const { return !NotStarted; }
+  int32_t Get_Client_Type() const { return ClientType; }
+  int32_t Get_Previous_Client_Type() const { return PreviousClientType; }
+  int32_t Get_Settle_Count() const { return SettleCount; }
+  int32_t Get_Logoff_Kind() const { return LogoffKind; }
+  bool Is_Lost_Connection_Pending() const { return LostConnectionPending; }
+  bool Is_Connection_Problem_Shown() const { return ConnectionProblemShown; }
+  LoginTicketClass& Get_Ticket() { return Ticket; }
+  ClientViewClass* Peek_Current_View() const { return CurrentView; }
+  ClientViewClass* Peek_Main_View() const { return MainView; }
+  ClientViewClass* Peek_Secondary_View() const { return SecondaryView; }
+  ClientViewClass* Peek_Starbase_View() const { return StarbaseView; }
+  ClientViewClass* Peek_Movie_View() const { return MovieView; }
+  ClientViewClass* Peek_Scripted_Movie_View() const { return ScriptedMovieView; }
+  ClientViewClass* Peek_Loading_View() const { return LoadingView; }
+  void Set_Movie_View(ClientViewClass* view) { MovieView = view; }
+  void Set_Scripted_Movie_View(ClientViewClass* view) { ScriptedMovieView = view; }
+  SessionWindowClass* Peek_Chat_Panel() const { return ChatPanel; }
+  SessionWindowClass* Peek_Chat_Window() const { return ChatWindow; }
+  SessionWindowClass* Peek_Line_Display() const { return LineDisplay; }
+  SessionWindowClass* Peek_Bridge() const { return Bridge; }
+  SessionWindowClass* Peek_Galaxy_Map() const { return GalaxyMap; }
+  SessionWindowClass* Peek_Cockpit_Window() const { return CockpitWindow; }
+  SessionWindowClass* Peek_Hot_Keys_Window() const { return HotKeysWindow; }
+  SessionWindowClass* Peek_Talk_Window() const { return TalkWindow; }
+  VerbManagerClass* Peek_Verb_Manager() const { return VerbManager; }
+  CameraManagerClass* Peek_Camera_Manager() const { return CameraManager; }
+  MusicManagerClass* Peek_Music_Manager() const { return MusicManager; }
+  SectorSoundClass* Peek_Sector_Sound() const { return SectorSound; }
+  DecalMaterialManagerClass* Peek_Decal_Manager() const { return DecalManager; }
+  EnvironmentMapManagerClass* Peek_Env_Map_Manager() const { return EnvMapManager; }
+  ProjectedDecalManagerClass* Peek_Projected_Decal_Manager() const { return ProjectedDecalManager; }
+  InputDispatcherClass* Peek_Input_Dispatcher() const { return Dispatcher; }
+  SoftwareMouseClass* Peek_Software_Mouse() const { return SoftwareMouse; }
+  PlayerRecordClass* Peek_Player_Record() const { return PlayerData.get(); }
+  ShipRecordClass* Peek_Ship_Record() const { return ShipData.get(); }
+  CameraClass* Peek_Listener_Camera() const { return ListenerCamera; }
+  ConnectionClass* Peek_Secondary_Connection() const { return SecondaryConnection.get(); }
+  void Set_Secondary_Connection(std::unique_ptr<ConnectionClass> connection);
+  bool Is_Overbright_On() const override { return Overbright; }
+  void Set_Overbright(bool on) { Overbright = on; }
+  int32_t Get_Starbase_ID() const { return StarbaseID; }
+  int32_t Get_Manufacture_Lab_ID() const { return ManufactureLabID; }
+  void Set_Manufacture_Lab_ID(int32_t id) { ManufactureLabID = id; }
+  int32_t Get_Backdrop_Asset() const { return BackdropAsset; }
+  int32_t Get_Cockpit_Mode() const { return CockpitMode; }
+  float Get_Day_Offset() const { return DayOffset; }
+  void Set_Day_Offset(float offset) { DayOffset = offset; }
+  // The five camera target ids: first, second, third, landing target, fourth.
+  int32_t& Camera_Target(int index) { return CameraTargets[index]; }
+  bool Get_CTA_Flag() const { return CTAFlag; }
+  void Set_CTA_Flag(bool on) { CTAFlag = on; }
+  bool Get_Rescue_Arrival() const { return RescueArrival; }
+  void Set_Rescue_Arrival(bool on) { RescueArrival = on; }
+  int32_t Get_Debug_Display_Mode() const { return DebugDisplayMode; }
+  void Set_Debug_Display_Mode(int32_t mode) { DebugDisplayMode = mode; }
+  bool Is_View_Changed() const { return ViewChanged; }
+  Font3DInstanceClass* Peek_Debug_Font() const { return DebugFont; }
+  Draw2DTextClass* Peek_Text_Renderer() const { return TextRenderer.get(); }
+  const std::string& Get_Dialog_Partner_Name() const { return DialogPartnerName; }
+  const std::vector<int32_t>& Get_Pending_Actions(int32_t type) const {
+    return type == ACTIONTYPE_CHAT_PANEL ? PendingChatActions : PendingDialogActions;
+  }
+  const std::vector<int32_t>& Get_Cancelled_Actions(int32_t type) const { return CancelledActions[type == 1 ? 1 : 0]; }
+  uint64_t Get_Camera_Mode_Change_Time() const { return CameraModeChangeTime; }
+
+ protected:
+  // Hands the current view's interface to the windows that follow the view.
+  void Bind_View_Windows(ClientViewClass* view);
+  // The listener camera of this frame (override, starbase view's, main view's); null when none.
+  CameraClass* Listener_Camera();
+  // The current camera mode's settings go to the camera manager; the bridge view follows.
+  void Apply_Camera_Mode();
+  // One settle frame of Render, or the plain draw.
+  void Draw_Current_View();
+  // The lost connection: sound, dialog, chat message, the null connection.
+  void Connection_Lost();
+  // Applies the type 0 / type 1 cancellations.
+  void Apply_Dialog_Cancellations();
+  void Apply_Chat_Panel_Cancellations();
+  // The guild window refreshes when it is open and the player's ship has a guild rank.
+  void Refresh_Guild_Window();
+  // The current view's dialog box; reports "!CurrentView", "!ui_view" or "!dialog" and gives null when
+  // a piece is missing.
+  DialogBoxClass* Peek_Dialog_Box();
+  // Asks a dialog of that name on the current view's dialog box (shown, or waiting behind the one that
+  // shows); false when it could not be asked.
+  bool Request_Dialog(const char* dialog_name, const char* text);
+  // The oldest waiting confirmed-action offer goes into the dialog box.
+  void Show_Next_Action_Dialog();
+  // The message button shows the most recent chat-panel offer, or hides without one.
+  void Show_Chat_Panel_Action();
+  // Takes an offer out of the pending and cancellation lists of its type.
+  void Forget_Action(int32_t type, int32_t action_id);
+  // Services: one character model out of its scene and released; the player's ship's state when it is
+  // player-controlled, else null; the sector sound built anew for an id; a cockpit mode taken.
+  void Release_Avatar(AvatarClass* avatar);
+  PlayerPositionalStateClass* Player_Steering_State();
+  void Replace_Sector_Sound(int32_t id);
+  void Apply_Cockpit_Mode(int32_t mode);
+
+  ClientTask* Owner;
+  bool NotStarted = true;
+  std::string DialogPartnerName;
+  std::vector<int32_t> PendingDialogActions;
+  std::vector<int32_t> PendingChatActions;
+  std::vector<int32_t> CancelledActions[ACTIONTYPE_MAX];
+  // The partner name and action id that each open dialog was shown for.
+  // Per guild dialog name, the partner names of its dialogs in the order they were asked.
+  std::unordered_map<std::string, std::deque<std::string>> DialogPartners;
+  // The text of each pending confirmed action, per action type.
+  std::unordered_map<int32_t, std::string> PendingActionTexts[ACTIONTYPE_MAX];
+  int32_t ShownDialogAction = 0;
+  bool DialogActionShown = false;
+  int32_t BackdropAsset = -1;
+  InputDispatcherClass* Dispatcher = nullptr;
+  SoftwareMouseClass* SoftwareMouse = nullptr;
+  ClientViewClass* InputView = nullptr;  // the view whose interface is the input queue
+  SessionWindowClass* ChatPanel = nullptr;
+  SessionWindowClass* ChatWindow = nullptr;
+  SessionWindowClass* LineDisplay = nullptr;
+  SessionWindowClass* HotKeysWindow = nullptr;
+  SessionWindowClass* Bridge = nullptr;
+  SessionWindowClass* CockpitWindow = nullptr;
+  SessionWindowClass* CockpitObject = nullptr;
+  SessionWindowClass* TalkWindow = nullptr;
+  VerbManagerClass* VerbManager = nullptr;
+  SessionWindowClass* GalaxyMap = nullptr;
+  CameraManagerClass* CameraManager = nullptr;
+  uint64_t CameraModeChangeTime = 0;
+  CameraClass* ListenerCamera = nullptr;
+  std::unique_ptr<PlayerRecordClass> PlayerData;
+  std::unique_ptr<ShipRecordClass> ShipData;
+  int32_t Result = RESULT_STAY;
+  LoginTicketClass Ticket;
+  bool Overbright = true;
+  int32_t StarbaseID = 0;
+  int32_t ManufactureLabID = 0;
+  MusicManagerClass* MusicManager = nullptr;
+  SectorSoundClass* SectorSound = nullptr;
+  DecalMaterialManagerClass* DecalManager = nullptr;
+  EnvironmentMapManagerClass* EnvMapManager = nullptr;
+  ProjectedDecalManagerClass* ProjectedDecalManager = nullptr;
+  std::vector<Vector3> Colors;
+  ClientViewClass* CurrentView = nullptr;
+  ClientViewClass* MainView = nullptr;
+  ClientViewClass* SecondaryView = nullptr;
+  ClientViewClass* StarbaseView = nullptr;
+  ClientViewClass* MovieView = nullptr;
+  ClientViewClass* ScriptedMovieView = nullptr;
+  ClientViewClass* LoadingView = nullptr;
+  int32_t ClientType = CLIENT_TYPE_SECONDARY;
+  int32_t PreviousClientType = CLIENT_TYPE_MOVIE;
+  int32_t SettleCount = SETTLE_FRAMES;
+  int32_t CockpitMode = 0;
+  bool LostConnectionPending = false;
+  bool ConnectionProblemShown = false;
+  int32_t LogoffKind = LOGOFF_NONE;
+  float DayOffset = 0.0f;
+  std::unordered_map<int32_t, AvatarClass*> Avatars;
+  int32_t CameraTargets[CAMERA_TARGET_COUNT] = {0, 0, 0, 0, 0};
+  bool CTAFlag = false;
+  bool RescueArrival = false;
+  std::unique_ptr<Draw2DTextClass> TextRenderer;
+  Font3DInstanceClass* DebugFont = nullptr;
+  int32_t DebugDisplayMode = 0;
+  bool ViewChanged = false;
+  std::unique_ptr<ConnectionClass> SecondaryConnection;
+};
