@@ -1,9 +1,10 @@
 // The game session's data, written as the second archive beside the creator's: one sector (debris,
 // star layers, an orbital file with one sun and the colour curves it names, a planet surface with its
 // height and colour maps), the base-asset tables with the three backdrops, a ship, a station, a sun,
-// the thrusters and one effect model; the stand-in for a model that cannot be made; one effect and one
-// render-state list; the star map model; a starbase bar room; the skill, ability, action and faction
-// tables; item icons and the item templates a test server hands out.
+// the thrusters and one effect model; the stand-in for a model that cannot be made; one effect, two
+// projected damage marks and one render-state list; the star map model; a starbase bar room; the
+// skill, ability, action and faction tables; item icons and the item templates a test server hands
+// out.
 //
 // Every model a table names by bone is listed in Session_Models(), and every bone index written into
 // "cbasset.ini" is the index of that bone in its model's tree, taken from the tree itself.
@@ -363,6 +364,14 @@ void Add_Asset_Tables(SampleSet& set) {
   const std::string e = Numbered("EFFECT-%d", SESSION_EFFECT_ID);
   effect.Put(e, "EffectClass", "RObjEffect").Put_Float(e, "Duration", 1.0f).Put(e, "BaseAssetID", SESSION_ASSET_EFFECT);
   Add_Ini_File(set, "effect.ini", effect);
+
+  // Two kinds of projected damage mark.
+  IniText decals;
+  decals.Put_Float("Decal000", "BaseSize", 4.0f).Put("Decal000", "Texture", "dmg_scorch.tga").Put("Decal000", "Lighting", 1);
+  decals.Put_Float("Decal001", "BaseSize", 2.0f).Put("Decal001", "Texture", "dmg_hole.tga").Put("Decal001", "Lighting", 0);
+  Add_Ini_File(set, "proj_dec.ini", decals);
+  set.Add("dmg_scorch.tga", Encode_Targa(Soft_Dot(32), true));
+  set.Add("dmg_hole.tga", Encode_Targa(Soft_Dot(16), true));
 
   // One render-state list: the ship's model as its first state.
   IniText rs;

@@ -66,17 +66,37 @@ inline std::string Network_Ini_Text(uint16_t port, const std::string& log_folder
   return text;
 }
 
+// Each named server at 127.0.0.1 and its own port.
+struct ServerPort {
+  const char* Server;
+  uint16_t Port;
+};
+inline std::string Network_Ini_Text(const std::vector<ServerPort>& servers, const std::string& log_folder) {
+  std::string text;
+  for (const ServerPort& s : servers) {
+    text += std::string("[") + s.Server + "]\r\nName=127.0.0.1\r\nPort=" + std::to_string(s.Port) + "\r\n";
+  }
+  text += "[Network]\r\nLogPath=" + log_folder + "\r\n";
+  return text;
+}
+
 // Writes "network.ini" into the folder (the client's working folder) and lets go of the settings read
 // before, so that the next connection reads this file. False when the file could not be written.
-inline bool Write_Network_Ini(const std::string& folder, uint16_t port) {
+inline bool Write_Network_Ini_Text(const std::string& folder, const std::string& text) {
   {
     std::ofstream out(folder + "/network.ini", std::ios::binary | std::ios::trunc);
-    out << Network_Ini_Text(port, folder + "/glog");
+    out << text;
     if (!out) return false;
   }
   Release_Network_INI();
   Forget_Network_Log_Folder();
   return true;
+}
+inline bool Write_Network_Ini(const std::string& folder, uint16_t port) {
+  return Write_Network_Ini_Text(folder, Network_Ini_Text(port, folder + "/glog"));
+}
+inline bool Write_Network_Ini(const std::string& folder, const std::vector<ServerPort>& servers) {
+  return Write_Network_Ini_Text(folder, Network_Ini_Text(servers, folder + "/glog"));
 }
 
 // ---- scripts ----

@@ -97,6 +97,13 @@ TEST(SessionSet, EveryModelHasItsTablesBones) {
     const int wanted = id == SESSION_ASSET_SHIP ? 5 : id == SESSION_ASSET_STATION ? 2 : 0;
     EXPECT_EQ(mounts, wanted) << section;
   }
+  INIClass decals;
+  ASSERT_TRUE(Load_Ini("proj_dec.ini", decals, Session()));
+  for (const char* kind : {"Decal000", "Decal001"}) {
+    Bytes t;
+    EXPECT_TRUE(Session().Read(Get(decals, kind, "Texture"), t)) << kind;
+    EXPECT_GT(decals.Get_Float(kind, "BaseSize", 0.0f), 0.0f) << kind;
+  }
   INIClass effect, rs;
   ASSERT_TRUE(Load_Ini("effect.ini", effect, Session()));
   EXPECT_EQ(Get(effect, "EFFECT-362", "EffectClass"), "RObjEffect");
