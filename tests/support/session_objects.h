@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/Client/session/ability_names.h"
+#include "app/Client/session/skill_names.h"
 #include "app/Client/world/basset.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/lego_bone_map.h"
@@ -44,10 +46,8 @@ inline std::unique_ptr<ClientObjectClass> Enter_Object(ClientObjectSessionInterf
 
 // Lets go of what the session's libraries keep for the whole process: the network settings and log
 // folder, the per-message statistics, the reliable-UDP flow allowances, the base-asset and mount
-// tables, the lego bone maps and the client objects' hooks. Listeners and connections belong to the
-// objects that hold them (the peer, the client) and go with them. The skill and ability tables are
-// emptied by Reset_Session_Tables (session_tables.h), kept apart because their record class shares
-// its name with a record of the player's replicated data.
+// tables, the lego bone maps, the client objects' hooks and the skill and ability tables. Listeners
+// and connections belong to the objects that hold them (the peer, the client) and go with them.
 inline void Reset_Session_Process_State() {
   Release_Network_INI();
   Forget_Network_Log_Folder();
@@ -57,6 +57,8 @@ inline void Reset_Session_Process_State() {
   MountableObjectClass::Forget_Mount_Database();
   Shutdown_Lego_Bone_Maps();
   Set_Client_Object_Hooks({});
+  SkillAbilityNamesDatabase::Clear();
+  SkillNamesDatabase::Clear();
 }
 
 }  // namespace sessionpeer

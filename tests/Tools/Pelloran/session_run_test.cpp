@@ -73,11 +73,13 @@ TEST_F(GameSessionRun, APostedKeyReachesTheSpaceClient) {
 }
 
 TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverReliableUDP) {
+  ReportCapture reports;
   ASSERT_TRUE(Start_Session(true));
   ASSERT_TRUE(Enter_Game());
   ASSERT_NE(Space_Client(), nullptr);
   EXPECT_GT(Simulate_Ms(10000), 400);
   EXPECT_EQ(Game_Task()->Get_Mode(), ClientTask::MODE_SECTOR);
+  for (const std::string& r : Unexpected(reports)) ADD_FAILURE() << r;
 }
 
 TEST_F(GameSessionRun, ASectorServerClosingBeforeStartEndsTheGameTask) {
