@@ -82,6 +82,27 @@ TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverReliableUDP) {
   for (const std::string& r : Unexpected(reports)) ADD_FAILURE() << r;
 }
 
+// The sector opening after the login reaches the space client's packet loop over the sector
+// connection. Until the client's packet handlers are built, Start and the creations reach the session's
+// defaults, which say so.
+TEST_F(GameSessionRun, TheOpeningScriptReachesTheSpaceClient) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  ReportCapture reports;
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithClientTime = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner"));
+  o.Objects.push_back(sessionpeer::Sample_Station(300));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  EXPECT_TRUE(reports.Contains("start reached a session that does not handle it"));
+  EXPECT_TRUE(reports.Contains("create reached a session that does not handle it"));
+  EXPECT_EQ(Game_Task()->Get_Mode(), ClientTask::MODE_SECTOR);
+}
+
 TEST_F(GameSessionRun, ASectorServerClosingBeforeStartEndsTheGameTask) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
