@@ -1,4 +1,4 @@
-// gen_sample_data: writes the sample data set the creator reads.
+// gen_sample_data: writes the sample data set the creator reads and the game session's set beside it.
 //
 //   gen_sample_data --out <folder> [--loose] [--font <file.ttf>] [--no-speech]
 //
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/report/debug_report.h"
+#include "tools/sample_content.h"
 #include "tools/sample_set.h"
 
 namespace {
@@ -44,12 +45,16 @@ int main(int argc, char** argv) {
     }
   }
   if (options.OutDir.empty()) return Usage();
-  SampleSet set;
+  SampleSet set, session;
   std::string error;
-  if (!Build_Sample_Set(options, set) || !Write_Sample_Set(options, set, &error)) {
-    std::fprintf(stderr, "gen_sample_data: %s\n", set.Ok() ? error.c_str() : set.Error.c_str());
+  // Both sets are made whole in memory before anything is written.
+  const bool built = Build_Sample_Set(options, set) && Build_Session_Set(session);
+  if (!built || !Write_Session_Set(options, session, &error) || !Write_Sample_Set(options, set, &error)) {
+    const std::string& why = !set.Ok() ? set.Error : !session.Ok() ? session.Error : error;
+    std::fprintf(stderr, "gen_sample_data: %s\n", why.c_str());
     return 1;
   }
-  std::printf("gen_sample_data: %zu files in %s/%s\n", set.Files.size(), options.OutDir.c_str(), SAMPLE_ARCHIVE);
+  std::printf("gen_sample_data: %zu files in %s/%s, %zu in %s/%s\n", set.Files.size(), options.OutDir.c_str(), SAMPLE_ARCHIVE,
+              session.Files.size(), options.OutDir.c_str(), SESSION_ARCHIVE);
   return 0;
 }

@@ -2,6 +2,7 @@
 // The builders of the sample set's content, one group of files each. They add to the set and record
 // the first failure as its error.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -97,3 +98,54 @@ const std::vector<std::string>& Required_Sound_Names();
 // that is not a line).
 std::vector<std::string> Narration_Files();
 std::string Narration_Text(const std::string& file);
+
+// ---- the game session's set, written as its own archive beside the creator's ----
+
+// Base asset ids: the three backdrops (space, planet surface, gas giant), the sun, a ship, a station
+// and the effect's model.
+constexpr int SESSION_ASSET_SKY_SPACE = 309;
+constexpr int SESSION_ASSET_SKY_PLANET = 1020;
+constexpr int SESSION_ASSET_SKY_GAS = 1141;
+constexpr int SESSION_ASSET_SUN = 400;
+constexpr int SESSION_ASSET_SHIP = 2001;
+constexpr int SESSION_ASSET_STATION = 3001;
+constexpr int SESSION_ASSET_EFFECT = 1142;
+// The one effect of effect.ini.
+constexpr int SESSION_EFFECT_ID = 362;
+constexpr const char* SESSION_SKY_SPACE = "bk_space";
+constexpr const char* SESSION_SKY_PLANET = "bk_planet";
+constexpr const char* SESSION_SKY_GAS = "bk_gas";
+constexpr const char* SESSION_SUN_MODEL = "sun01";
+constexpr const char* SESSION_SHIP_MODEL = "shp_scout01";
+constexpr const char* SESSION_STATION_MODEL = "stn_outpost01";
+constexpr const char* SESSION_THRUSTER_MODEL = "fx_thrust";
+constexpr const char* SESSION_EFFECT_MODEL = "fx_glow";
+// The Terran bar room of a starbase.
+constexpr const char* SESSION_ROOM_MODEL = "tbar01";
+// The sun's light and sky intensity curves in splines.wsd (beside the three default colour sets).
+constexpr const char* SESSION_SUN_LIGHT_CURVE = "LightIntensity.Sun";
+constexpr const char* SESSION_SUN_SKY_CURVE = "SkyIntensity.Sun";
+// The land's height and colour maps are this many pixels a side.
+constexpr int SESSION_LAND_SIZE = 64;
+// The item templates a test server hands out: [ITEM-<id>] Info ("n:value^n:value", the item info
+// text form) and Icon.
+constexpr const char* SESSION_ITEMS_FILE = "session_items.ini";
+
+struct SessionAsset {
+  int Id;
+  std::string Model;                // the model's name (its file is "<name>.q3d")
+  float Radius;                     // cbasset.ini's Radius
+  std::vector<std::string> Mounts;  // its mount bones, in mount order
+};
+const std::vector<SessionAsset>& Session_Assets();
+struct SessionItem {
+  int Id;
+  std::string Info;
+  std::string Icon;
+  uint8_t Colour[3];
+};
+const std::vector<SessionItem>& Session_Items();
+// Every model of the session set with the bones its users look up.
+const std::vector<RequiredModel>& Session_Models();
+// Makes every file of the session set. False (with the set's error) when a builder failed.
+bool Build_Session_Set(SampleSet& set);

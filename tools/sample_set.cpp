@@ -69,9 +69,8 @@ std::string Loose_Path(const std::string& root, const std::string& name) {
   return root + "/Data/Client/" + rel;
 }
 
-}  // namespace
-
-bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::string* error) {
+// The set's files as one archive at `archive` below the root, and their loose mirror when asked.
+bool Write_Archive(const SampleOptions& options, const SampleSet& set, const char* archive_path, std::string* error) {
   if (!set.Ok()) {
     if (error != nullptr) *error = set.Error;
     return false;
@@ -83,12 +82,26 @@ bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::s
   const ByteVector archive = mix.Build(error);
   if (archive.empty()) return false;
   const std::string& root = options.OutDir;
-  if (!Write_File_Atomic(root + "/" + SAMPLE_ARCHIVE, archive, error)) return false;
+  if (!Write_File_Atomic(root + "/" + archive_path, archive, error)) return false;
   if (options.Loose) {
     for (const SampleFile& f : set.Files) {
       if (!Write_File_Atomic(Loose_Path(root, f.Name), f.Data, error)) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool Write_Session_Set(const SampleOptions& options, const SampleSet& session, std::string* error) {
+  if (!Write_Archive(options, session, SESSION_ARCHIVE, error)) return false;
+  const std::string manifest = Manifest_Text(session);
+  return Write_File_Atomic(options.OutDir + "/" + SESSION_MANIFEST, ByteVector(manifest.begin(), manifest.end()), error);
+}
+
+bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::string* error) {
+  if (!Write_Archive(options, set, SAMPLE_ARCHIVE, error)) return false;
+  const std::string& root = options.OutDir;
   for (const SampleFile& f : set.Beside) {
     if (!Write_File_Atomic(root + "/" + f.Name, f.Data, error)) return false;
   }

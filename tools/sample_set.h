@@ -61,7 +61,14 @@ std::string Manifest_Text(const SampleSet& set);
 // left behind.
 bool Write_Sample_Set(const SampleOptions& options, const SampleSet& set, std::string* error);
 
+// The game session's set (Build_Session_Set in sample_content.h): its archive beside the creator's,
+// the loose mirror when asked, and a manifest of its own. Written before the creator's set, whose
+// manifest comes last, so that a manifest in place means both archives are whole.
+bool Write_Session_Set(const SampleOptions& options, const SampleSet& session, std::string* error);
+
 constexpr const char* SAMPLE_ARCHIVE = "Data/Mixfiles/SAMPLE.MIX";
+constexpr const char* SESSION_ARCHIVE = "Data/Mixfiles/SESSION.MIX";
+constexpr const char* SESSION_MANIFEST = "session_manifest.txt";
 constexpr const char* SAMPLE_MANIFEST = "manifest.txt";
 constexpr const char* SAMPLE_REGISTRY = "registry.ini";
 constexpr const char* SAMPLE_LAYOUT = "layout.txt";

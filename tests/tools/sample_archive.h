@@ -24,9 +24,14 @@ using Bytes = std::vector<uint8_t>;
 // The build's archive, read once per test program.
 class SampleArchive {
  public:
-  SampleArchive() : Mix(Folder(Disk), &Disk) {}
+  explicit SampleArchive(const char* name = "SAMPLE.MIX") : Mix(Folder(Disk, name), &Disk) {}
   static SampleArchive& Get() {
     static SampleArchive archive;
+    return archive;
+  }
+  // The game session's archive beside it.
+  static SampleArchive& Session() {
+    static SampleArchive archive("SESSION.MIX");
     return archive;
   }
   // The entry's bytes; false when the archive has no such name.
@@ -53,15 +58,15 @@ class SampleArchive {
 
  private:
   // Points the disk factory at the build's archive folder before the archive is opened.
-  static const char* Folder(DiskFileFactoryClass& disk) {
+  static const char* Folder(DiskFileFactoryClass& disk, const char* name) {
     disk.Set_Sub_Directory((std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/").c_str());
-    return "SAMPLE.MIX";
+    return name;
   }
 };
 
-inline bool Load_Ini(const std::string& name, INIClass& ini) {
+inline bool Load_Ini(const std::string& name, INIClass& ini, SampleArchive& archive = SampleArchive::Get()) {
   Bytes b;
-  if (!SampleArchive::Get().Read(name, b)) return false;
+  if (!archive.Read(name, b)) return false;
   BufferSourceClass source(b.data(), int(b.size()));
   return ini.Load(source);
 }

@@ -386,6 +386,12 @@ TEST(Generator, TwoRunsGiveTheSameBytes) {
   EXPECT_EQ(a.Get("manifest.txt"), b.Get("manifest.txt"));
   EXPECT_EQ(a.Get(SAMPLE_ARCHIVE), b.Get(SAMPLE_ARCHIVE));
   EXPECT_FALSE(a.Get(SAMPLE_ARCHIVE).empty());
+  // The session's archive and manifest beside it, the same on both runs.
+  EXPECT_EQ(a.Get(SESSION_ARCHIVE), b.Get(SESSION_ARCHIVE));
+  EXPECT_EQ(a.Get(SESSION_MANIFEST), b.Get(SESSION_MANIFEST));
+  EXPECT_FALSE(a.Get(SESSION_ARCHIVE).empty());
+  EXPECT_NE(a.Get(SESSION_MANIFEST).find("shp_scout01.q3d\t"), std::string::npos);
+  EXPECT_FALSE(a.Get("Data/Client/tbar01.q3d").empty());
   // The loose mirror holds the same bytes under lower-case names, folders kept.
   Bytes from_archive;
   ASSERT_TRUE(SampleArchive::Get().Read("FA_FE01B.INI", from_archive));

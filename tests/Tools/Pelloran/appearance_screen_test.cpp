@@ -10,7 +10,7 @@
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/figures/ship_pip.h"
 #include "app/Client/screens/ui_avatr.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/Client/interface/font_manager.h"
 #include "engine/core/qf3d.h"
 #include "app/Client/interface/font_sys.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 
 namespace {
 

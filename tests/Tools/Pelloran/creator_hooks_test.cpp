@@ -11,7 +11,7 @@
 #include "Qflib/profile.h"
 
 #include "app/Client/client_hooks.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
 #include "tests/support/report_capture.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "Tools/Pelloran/creator_task.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 
 namespace {
 

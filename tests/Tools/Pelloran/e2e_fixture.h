@@ -12,7 +12,8 @@
 #include "Tools/Pelloran/ui_poster.h"
 #include "app/Client/interface/text_gadget.h"
 #include "app/Client/screens/ui_class.h"
-#include "e2e_harness.h"
+#include "tests/support/creator_user_run.h"
+#include "tests/support/fresh_user.h"
 
 namespace e2e {
 
@@ -43,25 +44,14 @@ class CreatorEndToEnd : public UserRun {
  protected:
   void SetUp() override {
     UserRun::SetUp();
-    // A fresh user on a new account: a home folder that does not exist yet (no .local, .config or
-    // Desktop), and no XDG folders set, so every folder the program uses is its default under home.
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TESSIVAL_DEBUG"}) {
-      const char* value = std::getenv(name);
-      Saved.emplace_back(name, value != nullptr ? value : "");
-      HadValue.push_back(value != nullptr);
-      unsetenv(name);
-    }
-    setenv("HOME", Folder.File("home").c_str(), 1);
+    User.Enter(Folder.File("home"));
     ASSERT_FALSE(File_Exists(Folder.File("home")));
     Boxes().clear();
     PreviousBoxHook = plat::window::Set_Message_Box_Hook([](const char* text, const char*) { Boxes().push_back(text); });
   }
   void TearDown() override {
     plat::window::Set_Message_Box_Hook(PreviousBoxHook);
-    for (size_t n = 0; n < Saved.size(); ++n) {
-      if (HadValue[n]) setenv(Saved[n].first.c_str(), Saved[n].second.c_str(), 1);
-      else unsetenv(Saved[n].first.c_str());
-    }
+    User.Restore();
     UserRun::TearDown();
   }
   // With TESS_E2E_TRACE set, each step and each report as it comes (for looking into a failing run).
@@ -163,8 +153,7 @@ class CreatorEndToEnd : public UserRun {
         PosterInterface::COMMAND_NEXT);
   }
 
-  std::vector<std::pair<std::string, std::string>> Saved;
-  std::vector<bool> HadValue;
+  FreshUserFolders User;
   plat::window::MessageBoxHook PreviousBoxHook = nullptr;
 };
 

@@ -15,7 +15,7 @@
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 #include "tests/support/scripted_peer.h"
 
 namespace {

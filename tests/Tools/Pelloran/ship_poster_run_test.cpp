@@ -18,7 +18,7 @@
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/text_gadget.h"
 #include "app/shared/linear_buffer.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 #include "jpeg_size_util.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The creator end to end, driven as a user drives it: on top of the in-process run (creator_flow_util.h),
+// The creator end to end, driven as a user drives it: on top of the in-process run (creator_run.h),
 // a probe that finds where a command's gadget shows on the screen (its box centre through its layer's
 // camera, confirmed by the gadget's own hit test and that no other gadget lies in front), clicks made of
 // move, press and release, text typed as key messages, and an independent reader of the character file.
@@ -17,7 +17,7 @@
 #include "app/Client/interface/gadget_list_manager.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/render_obj_gadget.h"
-#include "creator_flow_util.h"
+#include "tests/support/creator_run.h"
 #include "engine/core/camera.h"
 
 namespace e2e {

@@ -1,0 +1,517 @@
+// The game session's data, written as the second archive beside the creator's: one sector (debris,
+// star layers, an orbital file with one sun and the colour curves it names, a planet surface with its
+// height and colour maps), the base-asset tables with the three backdrops, a ship, a station, a sun,
+// the thrusters and one effect model; the stand-in for a model that cannot be made; one effect, two
+// projected damage marks and one render-state list; the star map model; a starbase bar room; the
+// skill, ability, action and faction tables; item icons and the item templates a test server hands
+// out.
+//
+// Every model a table names by bone is listed in Session_Models(), and every bone index written into
+// "cbasset.ini" is the index of that bone in its model's tree, taken from the tree itself.
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tools/ini_text.h"
+#include "tools/q3d_builder.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+#include "tools/targa_writer.h"
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+
+std::string Numbered(const char* format, int n) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+// ---- models ----
+
+constexpr const char* SKY_TEXTURE = "sky_space.tga";
+
+// A backdrop dome seen from inside: drawn from both sides, unlit colour.
+Q3DModel Backdrop(const std::string& name, Q3DColor colour) {
+  Q3DModel model;
+  model.Name = name;
+  model.Tree = Q3DTree(name);
+  Q3DMesh dome = Coloured(Make_Ellipsoid({0, 0, 0}, {5000, 5000, 5000}, 8, 16), "dome", colour, "sky");
+  dome.Attributes |= Q3D_TWO_SIDED;
+  dome.Materials[0].Emissive = colour;
+  dome.Textures = {SKY_TEXTURE};
+  model.Add_Part(dome);
+  return model;
+}
+
+Q3DModel Sun() {
+  Q3DModel model;
+  model.Name = SESSION_SUN_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh ball = Coloured(Make_Ellipsoid({0, 0, 0}, {60, 60, 60}, 8, 16), "sun", {255, 230, 160}, "sun");
+  ball.Materials[0].Emissive = {255, 230, 160};
+  model.Add_Part(ball);
+  return model;
+}
+
+// The ship: nose along +X, about 60 long; "Mount00" on its back carries modules, the four thruster
+// bones sit at the corners of its tail.
+Q3DModel Ship() {
+  Q3DModel model;
+  model.Name = SESSION_SHIP_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  model.Add_Part(Coloured(Make_Box({0, 0, 0}, {60, 14, 8}), "hull", {150, 160, 180}));
+  model.Add_Part(Coloured(Make_Box({18, 0, 5}, {12, 8, 3}), "cockpit", {60, 70, 90}));
+  model.Tree.Add("Mount00", 0, {0, 0, 4.5f});
+  model.Tree.Add("~FL", 0, {-30, 6, 3});
+  model.Tree.Add("~FR", 0, {-30, -6, 3});
+  model.Tree.Add("~BL", 0, {-30, 6, -3});
+  model.Tree.Add("~BR", 0, {-30, -6, -3});
+  return model;
+}
+
+// The station: a ring round a hub, two docking mounts.
+Q3DModel Station() {
+  Q3DModel model;
+  model.Name = SESSION_STATION_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  model.Add_Part(Coloured(Make_Cylinder({0, 0, -40}, 40, 80, 16), "hub", {120, 120, 130}));
+  model.Add_Part(Coloured(Make_Ellipsoid({0, 0, 0}, {160, 160, 20}, 6, 24), "ring", {90, 95, 110}));
+  model.Tree.Add("Mount00", 0, {0, 0, 45});
+  model.Tree.Add("Mount01", 0, {0, 0, -45});
+  return model;
+}
+
+Q3DModel Glow(const std::string& name, Q3DColor colour, float size) {
+  Q3DModel model;
+  model.Name = name;
+  model.Tree = Q3DTree(name);
+  Q3DMesh m = Coloured(Make_Ellipsoid({0, 0, 0}, {size, size, size}, 4, 8), "glow", colour, "glow");
+  m.Materials[0].Emissive = colour;
+  model.Add_Part(m);
+  return model;
+}
+
+// The star systems of the star map's loading picture, each a bone of "map_load00".
+const std::vector<std::string>& Map_Systems() {
+  static const std::vector<std::string> systems = {"Sol", "Vega", "Altair", "Tarsis", "Kelvar"};
+  return systems;
+}
+
+Q3DModel Map_Load() {
+  Q3DModel model;
+  model.Name = "map_load00";
+  model.Tree = Q3DTree(model.Name);
+  model.Add_Part(Coloured(Make_Quad(0, 0, 600, 440, -1), "backplate", {10, 12, 30}));
+  const std::vector<std::string>& systems = Map_Systems();
+  for (size_t i = 0; i < systems.size(); ++i) {
+    const float a = 2 * PI * float(i) / float(systems.size());
+    model.Tree.Add(systems[i], 0, {200 * std::cos(a), 150 * std::sin(a), 0});
+  }
+  return model;
+}
+
+constexpr int ROOM_AVATARS = 4;
+constexpr int ROOM_TERMINALS = 2;
+constexpr int ROOM_LIGHTS = 2;
+
+// The Terran bar: a floor and walls; places for four characters, two terminals with their cameras,
+// the forward door with its entry and exit cameras, the arrival and leaving cameras, the safe spot
+// where the player stands, the bar, a table and two lights.
+Q3DModel Room() {
+  Q3DModel model;
+  model.Name = SESSION_ROOM_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  model.Add_Part(Coloured(Make_Box({0, 0, -0.5f}, {60, 40, 1}), "floor", {70, 60, 50}));
+  model.Add_Part(Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {90, 90, 100}));
+  model.Tree.Add("root", 0);
+  for (int i = 0; i < ROOM_AVATARS; ++i) model.Tree.Add(Numbered("avatar%02d", i), 0, {-20.0f + 10.0f * float(i), 12, 0});
+  for (int i = 0; i < ROOM_TERMINALS; ++i) {
+    model.Tree.Add(Numbered("terminal%02d", i), 0, {-10.0f + 20.0f * float(i), -18, 0});
+    model.Tree.Add(Numbered("cam_terminal%02d", i), 0, {-10.0f + 20.0f * float(i), -8, 6});
+  }
+  model.Tree.Add("door_forward", 0, {29, 0, 0});
+  model.Tree.Add("cam_door_fd_in", 0, {24, 0, 6});
+  model.Tree.Add("cam_door_fd_out", 0, {20, 0, 6});
+  model.Tree.Add("camera_3rd", 0, {-25, 0, 8});
+  model.Tree.Add("camera_leave", 0, {25, 0, 8});
+  model.Tree.Add("safe_spot", 0, {0, 0, 0});
+  model.Tree.Add("bar", 0, {-25, -15, 0});
+  model.Tree.Add("table00", 0, {0, 8, 0});
+  for (int i = 0; i < ROOM_LIGHTS; ++i) model.Tree.Add(Numbered("D_LIGHT%02d", i), 0, {-15.0f + 30.0f * float(i), 0, 11});
+  return model;
+}
+
+// ---- pictures ----
+
+ImageRGBA Gradient(int size, RGBA from, RGBA to) {
+  ImageRGBA image(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const int t = (x + y) * 255 / (2 * size - 2);
+      auto mix = [t](uint8_t a, uint8_t b) { return uint8_t((a * (255 - t) + b * t) / 255); };
+      image.At(x, y) = {mix(from.R, to.R), mix(from.G, to.G), mix(from.B, to.B), 255};
+    }
+  return image;
+}
+
+// Star dots on black, the same on every run.
+ImageRGBA Star_Field(int size) {
+  ImageRGBA image(size, size, {0, 0, 0, 255});
+  uint32_t seed = 0x5EED1u;
+  for (int i = 0; i < size; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int x = int((seed >> 8) % uint32_t(size));
+    seed = seed * 1664525u + 1013904223u;
+    const int y = int((seed >> 8) % uint32_t(size));
+    image.At(x, y) = {255, 255, 240, 255};
+  }
+  return image;
+}
+
+// A round soft dot with alpha, for debris and star sprites.
+ImageRGBA Soft_Dot(int size) {
+  ImageRGBA image(size, size);
+  const float r = float(size) / 2;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(float(x) + 0.5f - r, float(y) + 0.5f - r) / r;
+      const int a = d >= 1 ? 0 : int(std::lround(255 * (1 - d)));
+      image.At(x, y) = {255, 255, 255, uint8_t(a)};
+    }
+  return image;
+}
+
+// The land's heights as a plain-text grey map ("P2"): a gentle hill, 0..255.
+ByteVector Height_Map() {
+  std::string text = "P2\n# land0001 heights\n" + std::to_string(SESSION_LAND_SIZE) + " " + std::to_string(SESSION_LAND_SIZE) + "\n255\n";
+  const float c = float(SESSION_LAND_SIZE - 1) / 2;
+  for (int y = 0; y < SESSION_LAND_SIZE; ++y) {
+    for (int x = 0; x < SESSION_LAND_SIZE; ++x) {
+      const float d = std::hypot(float(x) - c, float(y) - c) / c;
+      const int h = std::max(0, int(std::lround(200 * (1 - d * d)))) + 20;
+      text += std::to_string(std::min(h, 255)) + (x + 1 < SESSION_LAND_SIZE ? " " : "\n");
+    }
+  }
+  return ByteVector(text.begin(), text.end());
+}
+
+// An item icon: a framed square of the item's colour.
+ImageRGBA Item_Icon(RGBA colour) {
+  ImageRGBA image(32, 32, {20, 20, 24, 255});
+  image.Fill_Rect(3, 3, 29, 29, colour);
+  return image;
+}
+
+// ---- the colour curves ----
+
+void Le32(ByteVector& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void Chunk(ByteVector& b, uint32_t id, const ByteVector& payload) {
+  Le32(b, id);
+  Le32(b, uint32_t(payload.size()));
+  b.insert(b.end(), payload.begin(), payload.end());
+}
+
+// One linear curve (kind 3) over time 0..1 with its keys {value, time}.
+ByteVector Linear_Spline(const std::string& name, const std::vector<std::pair<float, float>>& keys) {
+  ByteWriter p;
+  p.U32(3);
+  p.U32(uint32_t(name.size() + 1));
+  p.Zeros(4 * 7);  // flag, four words, two reserved
+  p.Z_String(name);
+  p.U8(0);  // not looping
+  p.U32(uint32_t(keys.size()));
+  for (const auto& [value, time] : keys) {
+    p.F32(value);
+    p.F32(time);
+    p.U32(0);
+  }
+  ByteVector b;
+  Chunk(b, 0x810, p.Data);
+  return b;
+}
+
+// splines.wsd: each colour set as its three curves "<name>_R", "_G", "_B", the value rising from the
+// night (time 0) to noon (time 0.5) and falling again.
+ByteVector Spline_File() {
+  struct Set {
+    const char* Name;
+    float Night[3], Noon[3];
+  };
+  const Set sets[] = {
+      {"LightColor.Earth", {0.05f, 0.05f, 0.10f}, {1.0f, 0.95f, 0.85f}},
+      {"SkyColor.Earth", {0.0f, 0.0f, 0.05f}, {0.35f, 0.55f, 0.90f}},
+      {"SkyEmissive.Default", {0.05f, 0.05f, 0.05f}, {0.30f, 0.30f, 0.30f}},
+      {SESSION_SUN_LIGHT_CURVE, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}},
+      {SESSION_SUN_SKY_CURVE, {0.0f, 0.0f, 0.0f}, {0.8f, 0.8f, 0.8f}},
+  };
+  ByteVector splines;
+  uint32_t count = 0;
+  for (const Set& s : sets) {
+    const char* suffix[3] = {"_R", "_G", "_B"};
+    for (int c = 0; c < 3; ++c) {
+      const ByteVector one = Linear_Spline(std::string(s.Name) + suffix[c], {{s.Night[c], 0.0f}, {s.Noon[c], 0.5f}, {s.Night[c], 1.0f}});
+      splines.insert(splines.end(), one.begin(), one.end());
+      ++count;
+    }
+  }
+  ByteWriter header;
+  header.U32(0x100);
+  header.U32(count);
+  header.Zeros(8);
+  ByteWriter strings;
+  strings.U32(0);
+  ByteVector file;
+  Chunk(file, 0x800, header.Data);
+  Chunk(file, 0x808, strings.Data);
+  file.insert(file.end(), splines.begin(), splines.end());
+  return file;
+}
+
+// ---- files ----
+
+void Add_Sector(SampleSet& set) {
+  IniText settings;
+  const char* debris = "Debris00";
+  settings.Put(debris, "Spacing", 40).Put(debris, "Size", 1).Put(debris, "MinDist", 20).Put(debris, "MaxDist", 400);
+  settings.Put(debris, "R", 200).Put(debris, "G", 200).Put(debris, "B", 210).Put(debris, "A", 160);
+  settings.Put(debris, "Additive", 1).Put(debris, "FadeIn", 50).Put(debris, "FadeOut", 350).Put(debris, "Primitive", 0);
+  settings.Put(debris, "RowsColumnsLog2", 0).Put(debris, "Texture", "debris01.tga").Put(debris, "BlurTime", 0);
+  settings.Put("Lights", "GlobalZ", 1);
+  Add_Ini_File(set, "settings.ini", settings);
+  set.Add("debris01.tga", Encode_Targa(Soft_Dot(16), true));
+
+  IniText stars;
+  const char* layer = "Default\\0";
+  stars.Put(layer, "Texture", "stars01.tga").Put(layer, "TextureLog2Width", 0).Put(layer, "Quads", 1).Put(layer, "NumStars", 400);
+  stars.Put_Float(layer, "MinSize", 1.0f).Put_Float(layer, "MaxSize", 3.0f).Put(layer, "QMCOffset", 0);
+  stars.Put(layer, "PickRandomly", 0).Put(layer, "Hemisphere", 0);
+  Add_Ini_File(set, "stars.ini", stars);
+  set.Add("stars01.tga", Encode_Targa(Soft_Dot(8), true));
+
+  IniText orbital;
+  orbital.Put("ORBITALS", "LIGHTCOLOR", "LightColor.Earth").Put("ORBITALS", "SKYCOLOR", "SkyColor.Earth");
+  orbital.Put("ORBITALS", "SKYEMISSIVE", "SkyEmissive.Default").Put("ORBITALS", "NUM_ORBITALS", 1);
+  const char* sun = "ORBITAL000";
+  orbital.Put(sun, "OBJECT", SESSION_ASSET_SUN).Put_Float(sun, "SCALE", 1.0f).Put_Float(sun, "STARTANGLE", 0.25f);
+  orbital.Put_Float(sun, "RX", 0.1f).Put_Float(sun, "RZ", 0.0f).Put_Float(sun, "DISTANCE", 4000.0f);
+  orbital.Put_Float(sun, "ORBITSPERHOUR", 0.01f).Put_Float(sun, "PHASEPERHOUR", 0.0f).Put(sun, "EMITS_LIGHT", 1);
+  orbital.Put(sun, "LIGHTINTENSITY", SESSION_SUN_LIGHT_CURVE).Put(sun, "SKYINTENSITY", SESSION_SUN_SKY_CURVE);
+  orbital.Put(sun, "FORCE_VISIBLE", 1);
+  Add_Ini_File(set, "orbital0001.ini", orbital);
+  set.Add("splines.wsd", Spline_File());
+
+  IniText land;
+  land.Put("GENERAL", "HASSEA", 0);
+  land.Put("LAND", "COLOR_MAP", "land0001.tga").Put("LAND", "DETAIL_MAP", "land_detail.tga").Put_Float("LAND", "DETAIL_SCALE", 8.0f);
+  land.Put("LAND", "FLIP_TGA", 0).Put("LAND", "Patch_Grid_Width", 8).Put("LAND", "LIGHTMAP_CHUNK", 16);
+  land.Put("HEIGHTMAP", "HEIGHT_MAP", "land0001.pgm").Put_Float("HEIGHTMAP", "HSCALE", 32.0f).Put_Float("HEIGHTMAP", "VSCALE", 2.0f);
+  land.Put("HEIGHTMAP", "WRAPPING", 0).Put("HEIGHTMAP", "FLIP_PGM", 0);
+  Add_Ini_File(set, "land0001.ini", land);
+  set.Add("land0001.pgm", Height_Map());
+  set.Add("land0001.tga", Encode_Targa(Gradient(SESSION_LAND_SIZE, {40, 90, 40, 255}, {150, 130, 90, 255}), false));
+  set.Add("land_detail.tga", Encode_Targa(Gradient(32, {110, 110, 110, 255}, {150, 150, 150, 255}), false));
+}
+
+void Add_Asset_Tables(SampleSet& set) {
+  std::vector<Q3DModel> models;
+  models.push_back(Backdrop(SESSION_SKY_SPACE, {20, 20, 45}));
+  models.push_back(Backdrop(SESSION_SKY_PLANET, {90, 130, 190}));
+  models.push_back(Backdrop(SESSION_SKY_GAS, {160, 110, 70}));
+  models.push_back(Sun());
+  models.push_back(Ship());
+  models.push_back(Station());
+  models.push_back(Glow(SESSION_THRUSTER_MODEL, {120, 170, 255}, 1.5f));
+  models.push_back(Glow(SESSION_EFFECT_MODEL, {255, 200, 90}, 8.0f));
+  set.Add(SKY_TEXTURE, Encode_Targa(Star_Field(128), false));
+
+  IniText basset, cbasset, sbasset;
+  for (const SessionAsset& a : Session_Assets()) {
+    const std::string section = Numbered("BASE-%d", a.Id);
+    basset.Put(section, "FILE", a.Model + ".q3d").Put(section, "NAME", a.Model);
+    cbasset.Put_Float(section, "Radius", a.Radius).Put_Float(section, "RadiusAdjust", 0.0f);
+    sbasset.Put(section, "CollisionRep", a.Model);
+    const Q3DModel* model = nullptr;
+    for (const Q3DModel& m : models)
+      if (m.Name == a.Model) model = &m;
+    if (model == nullptr) return set.Fail("base asset " + std::to_string(a.Id) + " names no session model " + a.Model);
+    // Both mount forms: the lego table's named sections and the carried parts' numbered keys, each
+    // with the bone's index in the model's own tree.
+    for (size_t m = 0; m < a.Mounts.size(); ++m) {
+      const int bone = model->Tree.Find(a.Mounts[m]);
+      if (bone < 1) return set.Fail("base asset " + std::to_string(a.Id) + ": its model has no bone " + a.Mounts[m]);
+      const std::string mount = section + "/" + Numbered("Mount%02d", int(m));
+      cbasset.Put(mount, "BoneName", a.Mounts[m]).Put(mount, "BoneIndex", bone);
+      const Vec3 t = model->Tree.Pivots[size_t(bone)].Translation;
+      char value[160];
+      std::snprintf(value, sizeof value, "%d 1,0,0,%g,0,1,0,%g,0,0,1,%g 1 0", bone, double(t.x), double(t.y), double(t.z));
+      cbasset.Put(section, Numbered("Mount%d", int(m)), value);
+    }
+  }
+  Add_Ini_File(set, "basset.ini", basset);
+  Add_Ini_File(set, "cbasset.ini", cbasset);
+  Add_Ini_File(set, "sbasset.ini", sbasset);
+  for (const Q3DModel& m : models) Add_Model_File(set, m);
+
+  // One effect: the glow shown on an object for a second.
+  IniText effect;
+  const std::string e = Numbered("EFFECT-%d", SESSION_EFFECT_ID);
+  effect.Put(e, "EffectClass", "RObjEffect").Put_Float(e, "Duration", 1.0f).Put(e, "BaseAssetID", SESSION_ASSET_EFFECT);
+  Add_Ini_File(set, "effect.ini", effect);
+
+  // Two kinds of projected damage mark.
+  IniText decals;
+  decals.Put_Float("Decal000", "BaseSize", 4.0f).Put("Decal000", "Texture", "dmg_scorch.tga").Put("Decal000", "Lighting", 1);
+  decals.Put_Float("Decal001", "BaseSize", 2.0f).Put("Decal001", "Texture", "dmg_hole.tga").Put("Decal001", "Lighting", 0);
+  Add_Ini_File(set, "proj_dec.ini", decals);
+  set.Add("dmg_scorch.tga", Encode_Targa(Soft_Dot(32), true));
+  set.Add("dmg_hole.tga", Encode_Targa(Soft_Dot(16), true));
+
+  // One render-state list: the ship's model as its first state.
+  IniText rs;
+  rs.Put("0\\STATE0", "TYPE", "object").Put("0\\STATE0", "ID", 0);
+  rs.Put("0\\STATE0", "OBJECT", SESSION_SHIP_MODEL).Put("0\\STATE0", "FILE", std::string(SESSION_SHIP_MODEL) + ".q3d");
+  Add_Ini_File(set, "rs.ini", rs);
+}
+
+// "missing": what the client shows for a base asset it cannot make, a magenta box that cannot be
+// overlooked.
+Q3DModel Missing() {
+  Q3DModel model;
+  model.Name = "missing";
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh box = Coloured(Make_Box({0, 0, 0}, {4, 4, 4}), "box", {255, 0, 255}, "missing");
+  box.Materials[0].Emissive = {255, 0, 255};
+  model.Add_Part(box);
+  return model;
+}
+
+void Add_Places(SampleSet& set) {
+  Add_Model_File(set, Missing());
+  Add_Model_File(set, Map_Load());
+  Add_Model_File(set, Room());
+}
+
+void Add_Tables(SampleSet& set) {
+  // Skills: three, one per category, each with its levels, ranges and the templates' highest levels.
+  IniText skills;
+  const char* names[] = {"Beam Weapons", "Negotiate", "Navigation"};
+  const char* categories[] = {"Combat", "Trade", "Explore"};
+  const char* templates[] = {"Enforcer", "Tradesman", "Scout", "Defender", "Seeker", "Explorer", "Warrior", "Privateer", "Sentinel"};
+  for (int i = 0; i < 3; ++i) {
+    skills.Put("All Skills", std::to_string(i), names[i]);
+    skills.Put(names[i], "Icon", "skill_.tga").Put(names[i], "Category", categories[i]);
+    skills.Put(names[i], "Description", std::string("The art of ") + names[i] + ".").Put(names[i], "Selectable", 1);
+    for (int d = 1; d <= 3; ++d) skills.Put(names[i], Numbered("Desc_%d", d), "Level " + std::to_string(d) + " of " + names[i] + ".");
+    skills.Put(names[i], "Range", "1000, 1500, 2000");
+    for (int t = 0; t < 9; ++t) skills.Put(names[i], templates[t], 1 + (t + i) % 9);
+  }
+  Add_Ini_File(set, "cskill_t.ini", skills);
+  IniText skills_ex;
+  skills_ex.Put("Navigation", "Description", "Finding the way between the stars.");
+  Add_Ini_File(set, "cskill_ex_t.ini", skills_ex);
+  set.Add("skill_.tga", Encode_Targa(Item_Icon({180, 180, 60, 255}), false));
+
+  IniText abilities;
+  abilities.Put("Activated Abilities", "0", "Focused Beam").Put("Passive Abilities", "1", "Haggle");
+  abilities.Put("Focused Beam", "Skill", "Beam Weapons").Put("Focused Beam", "MinLevel", 1).Put_Floats("Focused Beam", "Color", {1.0f, 0.4f, 0.2f});
+  abilities.Put_Float("Focused Beam", "Cost", 10.0f).Put("Focused Beam", "Desc", "A narrow beam of more power.");
+  abilities.Put("Haggle", "Skill", "Negotiate").Put("Haggle", "MinLevel", 2).Put_Float("Haggle", "Cost", 0.0f);
+  abilities.Put("Haggle", "Desc", "Better prices.");
+  for (int l = 1; l <= 3; ++l) abilities.Put_Floats("AbilityColors", Numbered("Level_%d", l), {0.3f * float(l), 0.8f, 1.0f - 0.2f * float(l)});
+  Add_Ini_File(set, "cskill_ability_t.ini", abilities);
+  IniText abilities_ex;
+  abilities_ex.Put("Haggle", "Desc", "Better prices at every vendor.");
+  Add_Ini_File(set, "cskill_ability_ex_t.ini", abilities_ex);
+
+  IniText actions;
+  const char* action_names[] = {"Attack", "Dock", "Trade"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string section = Numbered("Action%04d", i);
+    const std::string texture = Numbered("act_%02d.tga", i);
+    actions.Put(section, "Texture", texture).Put(section, "ToolTip", action_names[i]).Put(section, "UserData", i + 1).Put(section, "Group", i);
+    set.Add(texture, Encode_Targa(Item_Icon({uint8_t(80 + 60 * i), 120, uint8_t(200 - 60 * i), 255}), false));
+  }
+  Add_Ini_File(set, "action.ini", actions);
+
+  IniText factions;
+  factions.Put("FACTION_TERRAN", "Name", "Terran Alliance").Put("FACTION_TERRAN", "Description", "The settled worlds of Sol.");
+  factions.Put("FACTION_TRADERS", "Name", "Free Traders").Put("FACTION_TRADERS", "Description", "Merchants of every race.");
+  Add_Ini_File(set, "cfaction_t.ini", factions);
+}
+
+void Add_Items(SampleSet& set) {
+  IniText items;
+  for (const SessionItem& item : Session_Items()) {
+    const std::string section = Numbered("ITEM-%d", item.Id);
+    items.Put(section, "Info", item.Info).Put(section, "Icon", item.Icon);
+    set.Add(item.Icon, Encode_Targa(Item_Icon({item.Colour[0], item.Colour[1], item.Colour[2], 255}), false));
+  }
+  Add_Ini_File(set, SESSION_ITEMS_FILE, items);
+}
+
+}  // namespace
+
+const std::vector<SessionAsset>& Session_Assets() {
+  static const std::vector<SessionAsset> assets = {
+      {SESSION_ASSET_SKY_SPACE, SESSION_SKY_SPACE, 5000.0f, {}},
+      {SESSION_ASSET_SKY_PLANET, SESSION_SKY_PLANET, 5000.0f, {}},
+      {SESSION_ASSET_SKY_GAS, SESSION_SKY_GAS, 5000.0f, {}},
+      {SESSION_ASSET_SUN, SESSION_SUN_MODEL, 60.0f, {}},
+      {SESSION_ASSET_SHIP, SESSION_SHIP_MODEL, 32.0f, {"Mount00", "~FL", "~FR", "~BL", "~BR"}},
+      {SESSION_ASSET_STATION, SESSION_STATION_MODEL, 160.0f, {"Mount00", "Mount01"}},
+      {1559, SESSION_THRUSTER_MODEL, 1.5f, {}},
+      {1560, SESSION_THRUSTER_MODEL, 1.5f, {}},
+      {1855, SESSION_THRUSTER_MODEL, 1.5f, {}},
+      {SESSION_ASSET_EFFECT, SESSION_EFFECT_MODEL, 8.0f, {}},
+  };
+  return assets;
+}
+
+const std::vector<SessionItem>& Session_Items() {
+  // Field 1 is the item's name (text), 0 its mass (float), 2 its level (integer).
+  static const std::vector<SessionItem> items = {
+      {1001, "1:Pulse Laser^0:2.5^2:1", "im_laser.tga", {230, 80, 60}},
+      {1002, "1:Light Shield^0:4.0^2:1", "im_shield.tga", {80, 160, 230}},
+      {1003, "1:Iron Ore^0:1.0^2:0", "im_ore.tga", {150, 120, 90}},
+  };
+  return items;
+}
+
+const std::vector<RequiredModel>& Session_Models() {
+  static const std::vector<RequiredModel> models = [] {
+    std::vector<RequiredModel> list;
+    for (const SessionAsset& a : Session_Assets()) {
+      bool seen = false;
+      for (const RequiredModel& m : list) seen = seen || m.File == a.Model + ".q3d";
+      if (!seen) list.push_back({a.Model + ".q3d", a.Mounts});
+    }
+    list.push_back({"missing.q3d", {}});
+    list.push_back({"map_load00.q3d", Map_Systems()});
+    std::vector<std::string> room = {"root", "door_forward", "cam_door_fd_in", "cam_door_fd_out", "camera_3rd", "camera_leave", "safe_spot", "bar", "table00"};
+    for (int i = 0; i < ROOM_AVATARS; ++i) room.push_back(Numbered("avatar%02d", i));
+    for (int i = 0; i < ROOM_TERMINALS; ++i) {
+      room.push_back(Numbered("terminal%02d", i));
+      room.push_back(Numbered("cam_terminal%02d", i));
+    }
+    for (int i = 0; i < ROOM_LIGHTS; ++i) room.push_back(Numbered("D_LIGHT%02d", i));
+    list.push_back({std::string(SESSION_ROOM_MODEL) + ".q3d", room});
+    return list;
+  }();
+  return models;
+}
+
+bool Build_Session_Set(SampleSet& set) {
+  Add_Sector(set);
+  if (set.Ok()) Add_Asset_Tables(set);
+  if (set.Ok()) Add_Places(set);
+  if (set.Ok()) Add_Tables(set);
+  if (set.Ok()) Add_Items(set);
+  return set.Ok();
+}
