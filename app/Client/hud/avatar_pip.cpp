@@ -54,8 +54,10 @@ bool AvatarPIPClass::Init(HudClientInterface* client, RenderObjClass* viewport_m
   Release(ViewportModel);
   Release(Scene);
   Release(Camera);
-  FAIL_IF(!viewport_model);
-  if (viewport_model == nullptr) return false;
+  if (viewport_model == nullptr) {
+    Fail_If_Reported("!vp", TESS_SOURCE_NAME, __LINE__);
+    return false;
+  }
   if (client == nullptr) {
     Fail_If_Reported("!sclient", TESS_SOURCE_NAME, __LINE__);
     return false;
@@ -169,7 +171,7 @@ void AvatarPIPClass::Clear_Avatar() {
   Light->Remove();
   Proxy->Remove();
   Proxy->Set_Render_Obj(nullptr);
-  if (PIPView != nullptr) PIPView->Remove_PIP_Scene(Scene);
+  if (PIPView != nullptr && PIPView->Has_PIP_Scene(Scene)) PIPView->Remove_PIP_Scene(Scene);
   Release(Avatar);
   Release(Model);
 }

@@ -74,8 +74,10 @@ Vector3 RenderObjMoveTargetClass::Get_Position() {
 }
 
 MoveTargetClass* Create_Render_Obj_Move_Target(RenderObjClass* object) {
-  FAIL_IF(!object);
-  if (object == nullptr) return nullptr;
+  if (object == nullptr) {
+    Fail_If_Reported("!render_object", TESS_SOURCE_NAME, __LINE__);
+    return nullptr;
+  }
   return new RenderObjMoveTargetClass(object);
 }
 
@@ -195,8 +197,8 @@ class DynamicWindowMoveHandle : public UIBackRectGadgetClass {
 
 GadgetClass* Create_Dynamic_Window_Move_Handle(DynamicWindowInterface* ui, RenderObjClass* frame,
                                                GadgetClass* window_gadget) {
-  FAIL_IF(!frame);
   FAIL_IF(!ui);
+  FAIL_IF(!frame);
   FAIL_IF(!window_gadget);
   if (frame == nullptr || ui == nullptr || window_gadget == nullptr) return nullptr;
   auto* target = new DynamicWindowMoveTarget(ui);

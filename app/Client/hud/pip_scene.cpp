@@ -22,8 +22,10 @@ PIPSceneClass::~PIPSceneClass() {
 }
 
 bool PIPSceneClass::Set_Viewport(RenderObjClass* object, bool use_bones) {
-  FAIL_IF(!object);
-  if (object == nullptr) return false;
+  if (object == nullptr) {
+    Fail_If_Reported("!vp", TESS_SOURCE_NAME, __LINE__);
+    return false;
+  }
   if (use_bones) {
     const Vector3 tl = object->Get_Bone_Transform("tl").Get_Translation();
     const Vector3 br = object->Get_Bone_Transform("br").Get_Translation();
@@ -79,20 +81,22 @@ bool PIPSceneClass::Add_To_View(UIViewClass* view, int budget, int level) {
   Remove_From_View();
   FAIL_IF(!view);
   if (view == nullptr) return false;
+  // The scene draws among the windows of the interface being sorted now (the window's guard).
+  if (!view->Add_PIP_Scene(Scene, Camera, float(budget), level)) return false;
   View = view;
-  View->Add_PIP_Scene(Scene, Camera, float(budget), level);
   return true;
 }
 
 bool PIPSceneClass::Remove_From_View() {
   if (View == nullptr) return false;
-  View->Remove_PIP_Scene(Scene);
+  // The view drops the scene by itself when the window it was added under leaves.
+  if (View->Has_PIP_Scene(Scene)) View->Remove_PIP_Scene(Scene);
   View = nullptr;
   return true;
 }
 
 PIPSceneGadgetClass::PIPSceneGadgetClass(PIPSceneClass* picture) : GadgetClass(EVENT_MASK), Picture(picture) {
-  G_ASSERT(Picture != nullptr && "PIPScene");
+  if (Picture == nullptr) G_Assert_Failed("PIPScene", TESS_SOURCE_NAME, __LINE__);
 }
 
 PIPSceneGadgetClass::~PIPSceneGadgetClass() { Set_Held_Object(nullptr); }
@@ -104,8 +108,11 @@ void PIPSceneGadgetClass::Set_Held_Object(RenderObjClass* object) {
 }
 
 bool PIPSceneGadgetClass::Hit_Test(float x, float y) {
-  FAIL_IF(!Picture);
-  if (Picture == nullptr || !Is_Enabled()) return false;
+  if (Picture == nullptr) {
+    Fail_If_Reported("!PIPScene", TESS_SOURCE_NAME, __LINE__);
+    return false;
+  }
+  if (!Is_Enabled()) return false;
   const float lx = x * 640.0f - 320.0f, ly = 240.0f - y * 480.0f;
   MouseInside = Picture->Get_Left() <= lx && lx <= Picture->Get_Right() && Picture->Get_Bottom() <= ly &&
                 ly <= Picture->Get_Top();
@@ -118,11 +125,15 @@ bool PIPSceneGadgetClass::Hit_Test(float x, float y) {
 }
 
 void PIPSceneGadgetClass::Set_Cursor(int cursor) {
-  FAIL_IF(!Picture);
-  if (Picture == nullptr) return;
+  if (Picture == nullptr) {
+    Fail_If_Reported("!PIPScene", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
   HudClientInterface* client = Picture->Peek_Client();
-  FAIL_IF(!Picture->Peek_Client());
-  if (client == nullptr) return;
+  if (client == nullptr) {
+    Fail_If_Reported("!PIPScene->Peek_Client()", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
   SoftwareMouseClass* mouse = client->Get_Software_Mouse();
   FAIL_IF(!mouse);
   if (mouse != nullptr) mouse->Set_Cursor(cursor);

@@ -175,7 +175,7 @@ TEST(WindowBackgrounds, PlainBackgroundSortsBehindAndReportsNoPosition) {
   Destroy_Gadget(back);
   ReportCapture reports;
   EXPECT_EQ(Create_Render_Obj_Move_Target(nullptr), nullptr);
-  EXPECT_TRUE(reports.Contains("!object"));
+  EXPECT_TRUE(reports.Contains("!render_object"));
 }
 
 TEST(WindowBackgrounds, CornerBackgroundHitsBetweenItsBonesEdgesIncluded) {
