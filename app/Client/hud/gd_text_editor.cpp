@@ -75,8 +75,28 @@ void TextEditorGadgetClass::Set_Render_Object(RenderObjClass* object) {
 std::string TextEditorGadgetClass::Get_Text() const { return Edit->Peek_Text(); }
 
 int TextEditorGadgetClass::Line_Length(int line) const {
-  const char* text = Split->Get_Line(line);
-  return text != nullptr ? int(std::char_traits<char>::length(text)) : 0;
+  return line >= 0 && line < int(LineSpans.size()) ? LineSpans[size_t(line)] : 0;
+}
+
+void TextEditorGadgetClass::Measure_Lines() {
+  // The split shows a line without the blanks and the break it ended with; they belong to it in the text.
+  LineSpans.clear();
+  const std::string text = Edit->Peek_Text();
+  size_t pos = 0;
+  for (int i = 0; i < LineCount; ++i) {
+    const char* shown = Split->Get_Line(i);
+    const size_t start = pos;
+    pos = std::min(text.size(), pos + std::char_traits<char>::length(shown != nullptr ? shown : ""));
+    if (i + 1 < LineCount) {
+      while (pos < text.size() && text[pos] == ' ') ++pos;
+      if (pos < text.size() && text[pos] == '\n') ++pos;
+      else if (pos + 1 < text.size() && text[pos] == '\r' && text[pos + 1] == '\n') pos += 2;
+      else if (pos + 1 < text.size() && text[pos] == '\\' && text[pos + 1] == 'n') pos += 2;
+    } else {
+      pos = text.size();
+    }
+    LineSpans.push_back(int(pos - start));
+  }
 }
 
 void TextEditorGadgetClass::Layout(bool resplit) {
@@ -86,6 +106,7 @@ void TextEditorGadgetClass::Layout(bool resplit) {
     CaretLine = Split->Get_Cursor_Line();
     CaretColumn = Split->Get_Cursor_Column();
     LineCount = Split->Get_Line_Count();
+    Measure_Lines();
     if (LineCount > shown) {
       if (CaretLine < FirstVisible) FirstVisible = CaretLine;
       else if (CaretLine >= FirstVisible + shown) FirstVisible = CaretLine - (shown - 1);
@@ -136,7 +157,8 @@ bool TextEditorGadgetClass::Set_Sticky_Focus() {
 }
 
 void TextEditorGadgetClass::Release_Focus() {
-  Release_Sticky();
+  // The focus may end on a key, whose event names no mouse button to let go of.
+  if (Left_Sticky() == this) Left_Sticky() = nullptr;
   for (FontSys* line : Lines) line->Use_Alt_Font(0);
   if (Caret != nullptr) Caret->Remove_From_Scene();
   if (RepeatTaken) {

@@ -58,7 +58,10 @@ class TextEditorGadgetClass : public RenderObjGadgetClass {
  private:
   bool Set_Sticky_Focus();
   void Release_Focus();
+  // The characters of the text that the split line covers: its shown characters and the blanks and
+  // line break it ended with, so that moving the cursor by it lands on the next line.
   int Line_Length(int line) const;
+  void Measure_Lines();
   void Drop_Lines();
 
   bool PromptShown = true;
@@ -72,6 +75,7 @@ class TextEditorGadgetClass : public RenderObjGadgetClass {
   int CaretColumn = 0;
   int WrapWidth = 0;
   std::unique_ptr<SplitStringClass> Split;
+  std::vector<int> LineSpans;
   GadgetSlider* Slider = nullptr;
   bool SavedKeyRepeat = false;
   bool SliderInUse = false;
