@@ -79,7 +79,7 @@ void SelectionGadgetClass::Layout() {
   float y = 240.0f - my * 480.0f;
   Font32BitClass* font = NumberText->Peek_Font();
   float w = 8.0f;
-  float h = 0.0f;
+  float h = 1.0f;
   if (font == nullptr) {
     G_Assert_Failed("font", TESS_SOURCE_NAME, __LINE__);
   } else {

@@ -99,7 +99,6 @@ UIBackRectGadgetClass::UIBackRectGadgetClass(RenderObjClass* object, MoveTargetC
 }
 
 UIBackRectGadgetClass::~UIBackRectGadgetClass() {
-  if (Left_Sticky() == this) Left_Sticky() = nullptr;
   if (Target != nullptr) Target->Release_Ref();
 }
 

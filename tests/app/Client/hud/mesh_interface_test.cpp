@@ -166,6 +166,18 @@ TEST(WindowDragLimits, AReleaseWhileAnotherGadgetHoldsTheMouseOnlyFires) {
   Destroy_Gadget(handle);
 }
 
+TEST(WindowDragLimits, AHandleDestroyedInTheMiddleOfADragLeavesNothingHoldingTheMouse) {
+  auto* target = new BoxObj(10, 10);
+  auto* handle = new UIBackRectGadgetClass(target, Vector3(0, 0, 0));
+  target->Release_Ref();  // the handle's move target keeps it
+  InputEvent e;
+  handle->Fire_Event(e, 0.5f, 0.5f, GADGET_LEFT_PRESS);
+  ASSERT_EQ(GadgetClass::Left_Sticky(), handle);
+  Destroy_Gadget(handle);
+  EXPECT_EQ(GadgetClass::Left_Sticky(), nullptr);
+  EXPECT_EQ(GadgetClass::Last_Fired(), nullptr);
+}
+
 TEST(WindowBackgrounds, PlainBackgroundSortsBehindAndReportsNoPosition) {
   BoxObj frame(10, 10);
   auto* back = new UIBackGadgetClass(&frame);
