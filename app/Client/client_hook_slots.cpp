@@ -123,7 +123,7 @@ constexpr std::array SINGLE_SLOTS = {
     TESS_HOOK_SLOT("Font display size hook", Get_Font_Display_Size_Hook(), StartUp),
     TESS_HOOK_SLOT("Character screen factory", Get_Character_Screen_Factory(), Optional),
     TESS_HOOK_SLOT("Login start game hook", Get_Login_Start_Game_Hook(), Client),
-    TESS_HOOK_SLOT("DynaWin move window hook", Get_DynaWin_Move_Window_Hook(), Optional),
+    TESS_HOOK_SLOT("DynaWin move window hook", Get_DynaWin_Move_Window_Hook(), Client),
     TESS_HOOK_SLOT("ControlKeysManager player id hook", ControlKeysManager::Get_Player_Id_Hook(), Client),
 };
 

@@ -4,6 +4,8 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/mesh_interface.h"
+#include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/session_hooks.h"
@@ -81,7 +83,8 @@ void Install_Kernel_Hooks() {
 //  - shatter planes, which read trees at the device's creation;
 //  - the kernel's view of the device and the asset manager;
 //  - the connection factory's transports and wrappers;
-//  - the interface: what the character view asks of its task;
+//  - the interface: what the character view asks of its task, and the dynamic windows' move handle (the
+//    in-game windows' drag handle);
 //  - the client's mesh tables;
 //  - the interface meshes' render-state tracks;
 //  - the makers of the item effect lists that item messages carry;
@@ -89,7 +92,7 @@ void Install_Kernel_Hooks() {
 //  - the world scene's land: the projectors it lays over the terrain;
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects.
-constexpr std::array<ClientHookStep, 33> STEPS = {{
+constexpr std::array<ClientHookStep, 34> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -126,6 +129,8 @@ constexpr std::array<ClientHookStep, 33> STEPS = {{
      [] { Set_Connection_Factory_Hooks(ConnectionFactoryHooks{}); }},
     {"character view task", &LoginTaskClass::Install_View_Hooks,
      [] { Set_Character_View_Task_Hooks(CharacterViewTaskHooks{}); }},
+    {"dynamic window move handle", [] { Set_DynaWin_Move_Window_Hook(&Create_Dynamic_Window_Move_Handle); },
+     [] { Set_DynaWin_Move_Window_Hook(nullptr); }},
     {"client mesh tables", &Fill_Client_Mesh_Tables, &Clear_Client_Mesh_Tables},
     {"render-state tracks", &Install_Render_State_Track_Hooks, &Remove_Render_State_Track_Hooks},
     {"item effect lists", [] { Set_Item_Effect_List_Factory(&Create_Item_Effect_Description); },

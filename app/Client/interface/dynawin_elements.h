@@ -141,8 +141,7 @@ RefPtr<DynamicMultiLineTextWindow> Create_Multi_Line_Text_Window(const char* fon
                                                                  int flags);
 
 // The move handle: a drag gadget over the interface's window frame that moves the window. Made by the
-// in-game window code through the hook; null without it. Optional: that code belongs to the game
-// session (a later subsystem); the creator's windows do not move.
+// in-game window code through the hook (the client's start-up fills it); null without it.
 using DynaWinMoveWindowHook = GadgetClass* (*)(DynamicWindowInterface* ui, RenderObjClass* frame,
                                                GadgetClass* window_gadget);
 void Set_DynaWin_Move_Window_Hook(DynaWinMoveWindowHook hook);

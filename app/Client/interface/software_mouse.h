@@ -56,6 +56,9 @@ class SoftwareMouseClass {
 
   float Get_X() const { return X; }
   float Get_Y() const { return Y; }
+  // The cursor picture's top-left corner relative to the mouse position, in screen fractions.
+  float Get_Hot_X_Offset() const { return HotXOffset; }
+  float Get_Hot_Y_Offset() const { return HotYOffset; }
   RenderObjClass* Peek_Cursor_Object() const { return CursorObject; }
 
  private:
