@@ -17,6 +17,7 @@
 #include "app/Client/world/rs_track.h"
 #include "engine/core/qf3d.h"
 #include "engine/math/qfmath.h"
+#include "platform/registry/registry.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/q3d_builder.h"
@@ -42,6 +43,8 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!QFMath::Is_Initialized()) QFMath::Init();
+    // The terrain reads and creates its registry keys: keep them out of the user's store.
+    plat::Set_Registry_Store_Path(Folder.File("registry.ini"));
     Install_Client_Engine_Hooks();
     Assets = std::make_unique<ZLTAssetManager>();
     Now = 100000;
@@ -53,6 +56,7 @@ class WorldTest : public ::testing::Test {
     Table.reset();
     Assets.reset();
     Remove_Client_Engine_Hooks();
+    plat::Set_Registry_Store_Path("");
   }
 
   // A model "<name>.Q3D": its tree (root, then the bones, each under the one before), a box mesh on the
