@@ -300,7 +300,11 @@ bool ClientTask::Remove_From_Kernel() {
   return true;
 }
 
-void ClientTask::Leave_To_Login() {
+void ClientTask::Leave_To_Login() { Hand_Back_To_Login(false); }
+
+void ClientTask::Leave_To_Character_Select() { Hand_Back_To_Login(true); }
+
+void ClientTask::Hand_Back_To_Login(bool reconnect) {
   TaskKernelClass* kernel = Get_Kernel();
   Leaving = true;
   // The kernel lets this task go after its step; what follows touches only copies.
@@ -308,24 +312,11 @@ void ClientTask::Leave_To_Login() {
   const std::string password = Password;
   Remove_From_Kernel();
   if (kernel == nullptr) return;
-  auto* login = new LoginTaskClass(LoginTaskClass::STATE_LOGIN);
+  auto* login = new LoginTaskClass(reconnect ? LoginTaskClass::STATE_CONNECTED : LoginTaskClass::STATE_LOGIN);
   login->Set_Login_Name(name.c_str());
   login->Set_Password(password.c_str());
-  kernel->Add_Task(login);
-  kernel->Set_Focus_Task(login);
-}
-
-void ClientTask::Leave_To_Character_Select() {
-  TaskKernelClass* kernel = Get_Kernel();
-  Leaving = true;
-  const std::string name = LoginName;
-  const std::string password = Password;
-  Remove_From_Kernel();
-  if (kernel == nullptr) return;
-  auto* login = new LoginTaskClass(LoginTaskClass::STATE_CONNECTED);
-  login->Set_Login_Name(name.c_str());
-  login->Set_Password(password.c_str());
-  login->Set_State(login->Connect() ? LoginTaskClass::STATE_CONNECTED : LoginTaskClass::STATE_LOGIN);
+  // Back to the character selection needs the connection again; without it the player logs in anew.
+  if (reconnect) login->Set_State(login->Connect() ? LoginTaskClass::STATE_CONNECTED : LoginTaskClass::STATE_LOGIN);
   kernel->Add_Task(login);
   kernel->Set_Focus_Task(login);
 }

@@ -97,6 +97,8 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   void Leave_To_Login();
   // The task ends; a login task asked to connect takes over in state 7 (state 1 when it cannot).
   void Leave_To_Character_Select();
+  // Both of the above: ends the task and hands the login name and password to a new login task.
+  void Hand_Back_To_Login(bool reconnect);
   // Removes the task from its kernel; true when it had one.
   bool Remove_From_Kernel();
 

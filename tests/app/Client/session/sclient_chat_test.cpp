@@ -18,6 +18,7 @@
 #include "app/Common/connect.h"
 #include "app/Packets/pk.h"
 #include "app/kernel/options.h"
+#include "session_test_connection.h"
 #include "tests/app/Client/interface/text_object_util.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/scripted_peer.h"
@@ -86,22 +87,6 @@ SessionHudHooks Recording_Hud_Hooks() {
   return h;
 }
 
-// Keeps the description of every message the session sends.
-class RecordingConnection : public ConnectionClass {
- public:
-  explicit RecordingConnection(std::vector<std::string>* sent) : Sent(sent) {}
-  bool Send_Packet(PacketClass* packet) override {
-    char text[512];
-    packet->Describe(text, sizeof(text));
-    Sent->push_back(text);
-    return true;
-  }
-  bool Is_Connected() override { return true; }
-
- private:
-  std::vector<std::string>* Sent;
-};
-
 // The session with its windows in reach of the tests.
 class ChatTestClient : public SpaceClientClass {
  public:
@@ -122,7 +107,7 @@ class SessionChat : public ::testing::Test {
     PreviousHud = Set_Session_Hud_Hooks(Recording_Hud_Hooks());
     OptionsClass::Create_Instance(ClientRenderSettings{});
     Client = std::make_unique<ChatTestClient>();
-    Client->Install_Connection(std::make_unique<RecordingConnection>(&Sent));
+    Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Client->Set_Default_Chat_Colors();
     Client->ChatPanel = Panel();
     Client->ChatWindow = Panel();

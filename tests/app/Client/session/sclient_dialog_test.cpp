@@ -19,28 +19,13 @@
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
 #include "app/Packets/pkconfirm_cta_group.h"
+#include "session_test_connection.h"
 #include "tests/app/Client/interface/text_object_util.h"
 #include "tests/app/input/input_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/scripted_peer.h"
 
 namespace {
-
-// Keeps the description of every message the session sends.
-class DialogRecordingConnection : public ConnectionClass {
- public:
-  explicit DialogRecordingConnection(std::vector<std::string>* sent) : Sent(sent) {}
-  bool Send_Packet(PacketClass* packet) override {
-    char text[512];
-    packet->Describe(text, sizeof(text));
-    Sent->push_back(text);
-    return true;
-  }
-  bool Is_Connected() override { return true; }
-
- private:
-  std::vector<std::string>* Sent;
-};
 
 class DialogTestClient : public SpaceClientClass {
  public:
@@ -86,7 +71,7 @@ class SessionDialogs : public textobj::TextObjectTest {
     Dialog = dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box());
     ASSERT_NE(Dialog, nullptr);
     Client = std::make_unique<DialogTestClient>();
-    Client->Install_Connection(std::make_unique<DialogRecordingConnection>(&Sent));
+    Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Client->Set_Player_ID(77);
     Client->Set_Request_Player_ID(78);
     Sent.clear();  // what taking the player id sent

@@ -19,6 +19,7 @@
 #include "app/shared/linear_buffer.h"
 #include "app/shared/motion/postate.h"
 #include "engine/core/camera.h"
+#include "session_test_connection.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -94,21 +95,6 @@ SessionSocialHooks Talking_Social_Hooks() {
   return h;
 }
 
-class ServicesRecordingConnection : public ConnectionClass {
- public:
-  explicit ServicesRecordingConnection(std::vector<std::string>* sent) : Sent(sent) {}
-  bool Send_Packet(PacketClass* packet) override {
-    char text[512];
-    packet->Describe(text, sizeof(text));
-    Sent->push_back(text);
-    return true;
-  }
-  bool Is_Connected() override { return true; }
-
- private:
-  std::vector<std::string>* Sent;
-};
-
 class ServicesTestClient : public SpaceClientClass {
  public:
   ServicesTestClient() : SpaceClientClass(nullptr) {}
@@ -130,7 +116,7 @@ class SessionServices : public ::testing::Test {
     PreviousHud = Set_Session_Hud_Hooks(Bridge_Hud_Hooks());
     MainViewStandIn = new ClientViewClass(nullptr);
     Client = std::make_unique<ServicesTestClient>();
-    Client->Install_Connection(std::make_unique<ServicesRecordingConnection>(&Sent));
+    Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Client->Set_Player_ID(77);
     Client->Set_Request_Player_ID(78);
     Sent.clear();  // what taking the player id sent
