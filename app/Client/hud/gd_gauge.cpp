@@ -48,6 +48,10 @@ GaugeGadgetClass::GaugeGadgetClass(RenderObjClass* model, const char* pattern)
 
 GaugeGadgetClass::~GaugeGadgetClass() = default;
 
+RenderObjClass* GaugeGadgetClass::Get_Render_Object(Vector3* position, int32_t, bool answer) {
+  return answer ? SubObjectGadgetClass::Get_Render_Object(position) : nullptr;
+}
+
 void GaugeGadgetClass::Set_Render_Object(RenderObjClass* object) {
   SubObjectGadgetClass::Set_Render_Object(object);
   if (object == nullptr) {

@@ -24,6 +24,10 @@ class GaugeGadgetClass : public SubObjectGadgetClass {
   ~GaugeGadgetClass() override;
 
   void Set_Render_Object(RenderObjClass* object) override;
+  using SubObjectGadgetClass::Get_Render_Object;
+  // The render-object gadget's answer (the object, its position in `position`) when `answer` is set; none
+  // otherwise. The middle argument is not read by a gauge.
+  RenderObjClass* Get_Render_Object(Vector3* position, int32_t, bool answer);
   // True when the bar changed.
   virtual bool Set_Value(float value);
   // The clamped value.

@@ -93,6 +93,12 @@ TEST_F(SmallGadgetClock, GaugeClampsAndSlidesItsTextureBy046) {
   }
   EXPECT_FLOAT_EQ(gauge->Set_Value_Now(0.25f), 0.25f);
   EXPECT_FLOAT_EQ(m.Bar->V(), 0.25f * 0.46f);
+  // Asked for its render object, the gauge answers only with the flag.
+  Vector3 where(9, 9, 9);
+  EXPECT_EQ(gauge->Get_Render_Object(&where, 0, false), nullptr);
+  EXPECT_EQ(where, Vector3(9, 9, 9));
+  EXPECT_EQ(gauge->Get_Render_Object(&where, 0, true), gauge->Get_Render_Object());
+  EXPECT_NE(gauge->Get_Render_Object(), nullptr);
   Destroy_Gadget(gauge);
 }
 
