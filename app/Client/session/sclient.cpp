@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453293f;
 constexpr float RADIANS_TO_DEGREES = 180.0f / 3.14159265358979f;
 
 void Hold_New_Sounds(bool hold) {
