@@ -235,6 +235,26 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Set_Sound(SoundSlot slot, std::unique_ptr<ObjectLoopSoundInterface> sound);
   ObjectLoopSoundInterface* Peek_Sound(SoundSlot slot) const { return Sounds[slot].get(); }
 
+  // Names, titles and guild labels. Every text goes into the caller's string, replacing its content.
+  // The plain name: a player's ship goes by "Owner", then "Name"; others by "Name", then "Owner";
+  // "Unknown" when neither holds a value.
+  void Get_Name(StringClass& name);
+  // The name with the object's title, or else its rank, and a blank in front.
+  void Get_Display_Name(StringClass& name);
+  // Writes the display name when "Owner", "Name", "Rank" or "Title" changed this frame.
+  bool Update_Display_Name(StringClass& name);
+  void Get_Combat_Level_Text(StringClass& text);
+  // Ships only: whether "GuildRank" holds a value, and its raw value (0 otherwise).
+  bool Has_Guild_Rank();
+  int32_t Get_Guild_Rank();
+  // "[Guild Rank]" for a member of the local player's guild, "[Guild]" for others; empty at rank 0.
+  void Get_Guild_Label(StringClass& label);
+  bool Guild_Label_Changed();
+  // The label's colour, or false (colour untouched) where the rank shows none to this player.
+  bool Get_Guild_Label_Colour(Vector3& colour);
+  // Whether the ship's guild is the local player's own (names compared with case).
+  bool Is_In_Local_Players_Guild();
+
  private:
   bool Is_Organic_Set();
   void Clamp_To_Sector(Vector3& position);
