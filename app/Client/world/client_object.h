@@ -32,6 +32,7 @@
 class AuxRecordNode;
 class ClientLegoRoot;
 class ClientObjectClass;
+class ObjectDisplaySessionInterface;
 class RenderObjClass;
 
 // A looping sound of the object (engine, thrust, warp).
@@ -55,6 +56,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const = 0;
   virtual void Player_Render_Obj_Changed() {}
   virtual void Print_Debug_Text(const char* /*text*/) {}
+  // The session's side of the displays (object_displays.h); null where the session offers none.
+  virtual ObjectDisplaySessionInterface* Get_Display_Session() { return nullptr; }
 };
 
 
@@ -225,6 +228,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   int32_t& Engine_Flicker_Countdown() { return EngineFlicker; }
   int32_t* Damage_Levels() { return DamageLevels; }
   uint32_t Get_Damage_Effect_Handle() const { return DamageEffectHandle; }
+  void Set_Damage_Effect_Handle(uint32_t handle) { DamageEffectHandle = handle; }
   bool& Warp_Effects_Suppressed() { return WarpEffectsSuppressed; }
   int32_t& Warp_Effect_ID() { return WarpEffectID; }
   int32_t& Fill_Level() { return FillLevel; }
