@@ -337,7 +337,8 @@ void Set_Warp_Effects_Suppressed(ClientObjectClass& ship, bool suppressed) {
 
 void Update_Damage_Decals(ClientObjectClass& object) {
   ObjectDisplaySessionInterface* session = Display_Session(object);
-  ProjectedDecalManagerClass* manager = session != nullptr ? session->Peek_Projected_Decal_Manager() : nullptr;
+  if (session == nullptr) return;  // a session that shows nothing
+  ProjectedDecalManagerClass* manager = session->Peek_Projected_Decal_Manager();
   if (manager == nullptr) {
     FAIL_IF(!manager);
     return;
