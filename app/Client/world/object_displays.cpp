@@ -338,9 +338,9 @@ void Set_Warp_Effects_Suppressed(ClientObjectClass& ship, bool suppressed) {
 void Update_Damage_Decals(ClientObjectClass& object) {
   ObjectDisplaySessionInterface* session = Display_Session(object);
   if (session == nullptr) return;  // a session that shows nothing
-  ProjectedDecalManagerClass* manager = session->Peek_Projected_Decal_Manager();
-  if (manager == nullptr) {
-    FAIL_IF(!manager);
+  ProjectedDecalManagerClass* proj_decal_manager = session->Peek_Projected_Decal_Manager();
+  if (proj_decal_manager == nullptr) {
+    FAIL_IF(!proj_decal_manager);
     return;
   }
   AuxRecordNode* tree = object.Peek_Aux_Data();
@@ -378,7 +378,7 @@ void Update_Damage_Decals(ClientObjectClass& object) {
       request.Direction = Vector3(decal.X, decal.Y, decal.Z);
       request.ProjDecalAssetID = decal.ProjDecalAssetID;
       request.Scale = decal.SizeScale;
-      manager->Setup_Generator(generator, request, render_object);
+      proj_decal_manager->Setup_Generator(generator, request, render_object);
       render_object->Create_Decal(generator);
       object.End_Decal(generator);
     }

@@ -14,6 +14,7 @@
 #include "app/shared/linear_buffer.h"
 #include "engine/core/light.h"
 #include "tests/support/aux_update_writer.h"
+#include "tests/support/report_capture.h"
 
 namespace {
 
@@ -318,6 +319,13 @@ TEST_F(ObjectDisplays, DockingSuppressesGlobalWarpButNotPrivate) {
   Update_Warp(*ship.Object);
   EXPECT_EQ(Session.Take(), (Log{"chat 11 Warp target lost."}));
   EXPECT_EQ(ship.Object->Get_Warp_State(), 7);
+}
+
+TEST_F(ObjectDisplays, DamageDecalsNeedTheSessionsDecalTable) {
+  Shown ship(Session, 0, 7);
+  ReportCapture reports;
+  Update_Damage_Decals(*ship.Object);
+  EXPECT_TRUE(reports.Has("!proj_decal_manager")) << (reports.Count() ? reports.Texts()[0] : "");
 }
 
 TEST(DisplayLevels, DamageAndFillThresholds) {
