@@ -35,6 +35,17 @@ class LibraryLoopSound : public ObjectLoopSoundInterface {
   SoundEffectClass* Sound;
 };
 
+// Poses the ship's model on the named animation at its first frame; a model without that animation
+// keeps its pose.
+void Set_Ship_Pose_Animation(RenderObjClass* model, const char* animation_name) {
+  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+  if (model == nullptr || assets == nullptr) return;
+  HAnimClass* animation = assets->Get_HAnim(animation_name);
+  if (animation == nullptr) return;
+  model->Set_Animation(animation, 0.0f, RenderObjClass::ANIM_MODE_MANUAL);
+  animation->Release_Ref();
+}
+
 class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
  public:
   explicit SpaceClientDisplaySide(SpaceClientClass& client) : Client(client) {}
@@ -78,14 +89,10 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
   }
   void Pose_Ship_For_Warp(ClientObjectClass& ship, int32_t phase) override {
     RenderObjClass* model = ship.Peek_Render_Obj();
-    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-    if (model == nullptr || assets == nullptr) return;
+    if (model == nullptr) return;
     char name[2 * RenderObjClass::MAX_PERSIST_NAME + 16];
     std::snprintf(name, sizeof(name), "%s.%s-%d", model->Get_Name(), model->Get_Name(), phase);
-    HAnimClass* animation = assets->Get_HAnim(name);
-    if (animation == nullptr) return;
-    model->Set_Animation(animation, 0.0f, RenderObjClass::ANIM_MODE_MANUAL);
-    animation->Release_Ref();
+    Set_Ship_Pose_Animation(model, name);
   }
   uint32_t Attach_NPC_Damage_Effects(ClientObjectClass& object, int32_t hull_change, bool planet_view,
                                      uint32_t previous) override {
