@@ -13,6 +13,7 @@
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/linear_buffer.h"
 #include "engine/core/light.h"
+#include "rs_fixtures.h"
 #include "tests/support/aux_update_writer.h"
 #include "tests/support/report_capture.h"
 
@@ -326,6 +327,37 @@ TEST_F(ObjectDisplays, DamageDecalsNeedTheSessionsDecalTable) {
   ReportCapture reports;
   Update_Damage_Decals(*ship.Object);
   EXPECT_TRUE(reports.Has("!proj_decal_manager")) << (reports.Count() ? reports.Texts()[0] : "");
+}
+
+// A resource field drawn by a render-state track whose states 0 to 3 each send their message.
+class FillStates : public rstest::WorldTest {
+ protected:
+  RecordingSession Session;
+};
+
+TEST_F(FillStates, PercentFullActivatesTheFillStateOnChange) {
+  Load_Table(
+      "[0\\STATE0]\nTYPE=message\nMESSAGE=10\n[0\\STATE1]\nTYPE=message\nMESSAGE=11\n"
+      "[0\\STATE2]\nTYPE=message\nMESSAGE=12\n[0\\STATE3]\nTYPE=message\nMESSAGE=13\n");
+  rstest::CountingTrack* track = Track();
+  Shown field(Session, 38, 60);
+  field.Object->Set_Render_Obj(track, -1, 1.0f);
+  const std::pair<float, std::vector<int>> steps[] = {
+      {0.5f, {11}}, {0.6f, {}}, {0.29f, {12}}, {0.0f, {13}}, {0.8f, {10}},
+  };
+  for (const auto& [percent, messages] : steps) {
+    SCOPED_TRACE(percent);
+    track->Messages.clear();
+    field.Set_Float("PercentFull", percent);
+    Update_Fill_State(*field.Object);
+    EXPECT_EQ(track->Messages, messages);
+    field.Next_Frame();
+  }
+  // Nothing changed this frame: nothing is activated.
+  track->Messages.clear();
+  Update_Fill_State(*field.Object);
+  EXPECT_TRUE(track->Messages.empty());
+  field.Object.reset();
 }
 
 TEST(DisplayLevels, DamageAndFillThresholds) {
