@@ -13,6 +13,7 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
+#include "app/Client/world/object_displays.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Client/world/proj_man.h"
 #include "app/Client/world/zltscene.h"
@@ -91,8 +92,9 @@ void Install_Kernel_Hooks() {
 //  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets);
 //  - the world scene's land: the projectors it lays over the terrain;
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
-//    the render settings from the registry and the ship helpers' session effects.
-constexpr std::array<ClientHookStep, 34> STEPS = {{
+//    the render settings from the registry and the ship helpers' session effects;
+//  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers.
+constexpr std::array<ClientHookStep, 35> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -138,6 +140,7 @@ constexpr std::array<ClientHookStep, 34> STEPS = {{
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
     {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
+    {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
 }};
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "app/Client/session/client.h"
 #include "app/Client/session/client_settings.h"
+#include "app/Client/world/object_displays.h"
 #include "app/Packets/login_ticket.h"
 #include "engine/math/vector3.h"
 
@@ -316,6 +317,14 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   PlayerPositionalStateClass* Player_Steering_State();
   void Replace_Sector_Sound(int32_t id);
   void Apply_Cockpit_Mode(int32_t mode);
+
+  // Object displays
+ public:
+  // The session's side of the client objects' displays: chat, camera requests, effects, sounds.
+  ObjectDisplaySessionInterface* Peek_Object_Display_Side();
+
+ protected:
+  std::unique_ptr<ObjectDisplaySessionInterface> ObjectDisplaySide;
 
   ClientTask* Owner;
   TaskClass* OwnerTask = nullptr;

@@ -152,6 +152,7 @@ constexpr std::array WORLD_SLOTS = {
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Release_Effect, Optional),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Stop_Effect, Optional),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Looping_Sound_Effect, Optional),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Effect, Optional),
 };
 static_assert(Every_Member_Listed<SessionWorldHooks>(WORLD_SLOTS));
 

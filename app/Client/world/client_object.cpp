@@ -46,19 +46,20 @@ void Set_Client_Object_Hooks(const ClientObjectHooks& hooks) { ObjectHooks = hoo
 const ClientObjectHooks& Get_Client_Object_Hooks() { return ObjectHooks; }
 
 namespace {
-// Every slot is filled by the module that shows the thing it names (radar, emotes, effects, warp);
-// until those exist the object simply shows nothing more.
+// The display steps and the ship helpers are filled by the client's install (object_displays.h); the
+// bound data (radar), emotes and colour regions come with their own modules, and until those exist the
+// object simply shows nothing more.
 constexpr std::array OBJECT_SLOTS = {
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Remove_Bound_Data, Optional),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Emote, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Copy_Light_Values, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Damage_Decals, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Engines, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Hull_Damage, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Warp, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Fill_State, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Attach_Ship_Engine_Effects, Optional),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Attach_Ship_Damage_Effects, Optional),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Copy_Light_Values, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Damage_Decals, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Engines, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Hull_Damage, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Warp, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Fill_State, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Attach_Ship_Engine_Effects, Client),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Attach_Ship_Damage_Effects, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Apply_Colour_Regions, Optional),
 };
 static_assert(Every_Member_Listed<ClientObjectHooks>(OBJECT_SLOTS));

@@ -32,6 +32,7 @@
 class AuxRecordNode;
 class ClientLegoRoot;
 class ClientObjectClass;
+class ObjectDisplaySessionInterface;
 class RenderObjClass;
 
 // A looping sound of the object (engine, thrust, warp).
@@ -55,6 +56,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const = 0;
   virtual void Player_Render_Obj_Changed() {}
   virtual void Print_Debug_Text(const char* /*text*/) {}
+  // The session's side of the displays (object_displays.h); null where the session offers none.
+  virtual ObjectDisplaySessionInterface* Get_Display_Session() { return nullptr; }
 };
 
 
@@ -225,6 +228,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   int32_t& Engine_Flicker_Countdown() { return EngineFlicker; }
   int32_t* Damage_Levels() { return DamageLevels; }
   uint32_t Get_Damage_Effect_Handle() const { return DamageEffectHandle; }
+  void Set_Damage_Effect_Handle(uint32_t handle) { DamageEffectHandle = handle; }
   bool& Warp_Effects_Suppressed() { return WarpEffectsSuppressed; }
   int32_t& Warp_Effect_ID() { return WarpEffectID; }
   int32_t& Fill_Level() { return FillLevel; }
@@ -234,6 +238,26 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   enum SoundSlot { WARP_SOUND = 0, WARP_SECONDARY_SOUND = 1, ENGINE_SOUND = 2, THRUST_SOUND = 3, SOUND_COUNT = 4 };
   void Set_Sound(SoundSlot slot, std::unique_ptr<ObjectLoopSoundInterface> sound);
   ObjectLoopSoundInterface* Peek_Sound(SoundSlot slot) const { return Sounds[slot].get(); }
+
+  // Names, titles and guild labels. Every text goes into the caller's string, replacing its content.
+  // The plain name: a player's ship goes by "Owner", then "Name"; others by "Name", then "Owner";
+  // "Unknown" when neither holds a value.
+  void Get_Name(StringClass& name);
+  // The name with the object's title, or else its rank, and a blank in front.
+  void Get_Display_Name(StringClass& name);
+  // Writes the display name when "Owner", "Name", "Rank" or "Title" changed this frame.
+  bool Update_Display_Name(StringClass& name);
+  void Get_Combat_Level_Text(StringClass& text);
+  // Ships only: whether "GuildRank" holds a value, and its raw value (0 otherwise).
+  bool Has_Guild_Rank();
+  int32_t Get_Guild_Rank();
+  // "[Guild Rank]" for a member of the local player's guild, "[Guild]" for others; empty at rank 0.
+  void Get_Guild_Label(StringClass& label);
+  bool Guild_Label_Changed();
+  // The label's colour, or false (colour untouched) where the rank shows none to this player.
+  bool Get_Guild_Label_Colour(Vector3& colour);
+  // Whether the ship's guild is the local player's own (names compared with case).
+  bool Is_In_Local_Players_Guild();
 
  private:
   bool Is_Organic_Set();
