@@ -401,3 +401,63 @@ TEST_F(SlashCommands, CameraKeysStopAtAQuarterTurnAndScaleTheFieldOfView) {
 }
 
 }  // namespace slashtest
+
+namespace slashtest {
+
+uint64_t Key_Player_Of(void*) { return 5; }
+
+// The player's keys of the module "sclient", bound through the control keys.
+TEST_F(SlashCommands, BoundKeysRunTheCameraAndVersionActions) {
+  TempFolder folder;
+  folder.Write_Text("control_keys.ini",
+                    "[Screenshot]\nText=Shot\nPSW_1=F12\n[Toggle Auto Level]\nText=Level\nPSW_1=A\n"
+                    "[Version]\nText=Version\nPSW_1=F9\n[Restore Camera]\nText=Restore\nPSW_1=F5\n"
+                    "[First Person]\nText=First\nPSW_1=F1\n[Save Camera]\nText=Save\nPSW_1=F2\n"
+                    "[Next Camera]\nText=Next\nPSW_1=F3\n[Prev Camera]\nText=Prev\nPSW_1=F4\n");
+  folder.Write_Text("spacecam.ini",
+                    "[Mode00]\nHeading=0\nDistance=0\n[Mode01]\nHeading=0\nDistance=50\n"
+                    "[Mode02]\nHeading=90\nDistance=80\n");
+  ControlKeysManager::Shutdown();
+  ControlKeysManager::Set_Player_Id_Hook(&Key_Player_Of);
+  ControlKeysManager::Add_Instance(Client.get());
+  Client->Load_Camera_Modes();
+  Client->Set_Camera_Mode(1);
+  auto press = [this](uint16_t code) {
+    Sent.clear();
+    Lines().clear();
+    return Client->Key_Commands(Key(code));
+  };
+
+  EXPECT_TRUE(press('A'));
+  EXPECT_EQ(Sent, Strings{"move id=77 13"});
+  EXPECT_TRUE(press(120));
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(Lines(), Strings{"Client build: Release Tessival Could not initialise the 3D device."});
+  EXPECT_FALSE(press('Z'));
+
+  EXPECT_TRUE(press(114));  // next camera
+  EXPECT_EQ(Client->Get_Camera_Mode(), 2u);
+  EXPECT_EQ(Lines().back(), "Camera set to 3rd person mode 2");
+  EXPECT_TRUE(press(112));  // first person
+  EXPECT_EQ(Client->Get_Camera_Mode(), 0u);
+  EXPECT_EQ(Lines().front(), "Camera set to 1st person mode.");
+  EXPECT_TRUE(OptionsClass::Get_Instance()->Get_Bool("Bridge_Mode"));
+  // In first person, saving is refused and not taken, and the next camera toggles the bridge.
+  EXPECT_FALSE(press(113));
+  EXPECT_EQ(Lines(), Strings{"Cannot save camera in first person mode."});
+  const bool bridge = Client->BridgeMode;
+  EXPECT_TRUE(press(114));
+  EXPECT_EQ(Client->BridgeMode, !bridge);
+  EXPECT_EQ(Client->Get_Camera_Mode(), 0u);
+  EXPECT_TRUE(press(112));  // back to the last third-person mode
+  EXPECT_EQ(Client->Get_Camera_Mode(), 2u);
+  EXPECT_FALSE(OptionsClass::Get_Instance()->Get_Bool("Bridge_Mode"));
+  // Released keys and Escape.
+  EXPECT_FALSE(Client->Key_Commands(Key('A', INPUT_FLAG_RELEASE)));
+  EXPECT_TRUE(press(27));
+
+  ControlKeysManager::Shutdown();
+  ControlKeysManager::Set_Player_Id_Hook(nullptr);
+}
+
+}  // namespace slashtest
