@@ -14,6 +14,7 @@
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
+#include "app/Common/tcpconn.h"
 #include "app/Packets/pk.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
@@ -25,6 +26,7 @@
 #include "app/input/input_event.h"
 #include "app/kernel/options.h"
 #include "app/shared/motion/postate.h"
+#include "tests/support/scripted_peer.h"
 #include "tests/support/temp_folder.h"
 
 namespace slashtest {
@@ -458,6 +460,52 @@ TEST_F(SlashCommands, BoundKeysRunTheCameraAndVersionActions) {
 
   ControlKeysManager::Shutdown();
   ControlKeysManager::Set_Player_Id_Hook(nullptr);
+}
+
+}  // namespace slashtest
+
+namespace slashtest {
+
+// Typed commands reach a server as the requests it decodes: the channel line, the manoeuvre, the group
+// order and the developer command, each with the player's ids.
+TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
+  netpeer::ScriptedPeer peer;
+  auto tcp = std::make_unique<TCPConnectionClass>("127.0.0.1", peer.Get_Port(), true);
+  ASSERT_TRUE(tcp->Connect(true));
+  Client->Install_Connection(std::move(tcp));
+  Client->Set_Debug_Mode(true);
+  Client->ClientType = SpaceClientClass::CLIENT_TYPE_SPACE;
+  OptionsClass::Get_Instance()->Find_Bool("Channel_Market")->Value = true;
+  bool typed = false;
+  peer.Set_Client_Step([&] {
+    if (typed) return;
+    typed = true;
+    Client->Handle_Command("/mkt selling ore");
+    Client->Handle_Command("/dive");
+    Client->Handle_Command("/group disband");
+    Client->Handle_Command("/nonsense words");  // nothing goes out
+    Client->Debug_Keys(Key('Q', INPUT_FLAG_ALT));
+  });
+  peer.Expect(DebugPacketClass::TYPE);  // the debug switch told to the server
+  peer.Expect(ClientChatRequestPacketClass::TYPE, [](PacketClass& p) {
+    auto& r = static_cast<ClientChatRequestPacketClass&>(p);
+    return r.Type == 0 && r.PlayerID == 78 && r.ChannelName == "Market" && r.Text == "selling ore";
+  });
+  peer.Expect(TriggerEmotePacketClass::TYPE, [](PacketClass& p) {
+    auto& e = static_cast<TriggerEmotePacketClass&>(p);
+    return e.GameID == 77 && e.Emote == 2;
+  });
+  peer.Expect(ActionPacketClass::TYPE, [](PacketClass& p) {
+    auto& a = static_cast<ActionPacketClass&>(p);
+    return a.GameID == 77 && a.Action == 14 && a.Target == 77;
+  });
+  peer.Expect(DebugPacketClass::TYPE, [](PacketClass& p) {
+    auto& d = static_cast<DebugPacketClass&>(p);
+    return d.GameID == 77 && d.Command == 24 && d.UserData == 0;
+  });
+  EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
+  Client->Install_Connection(nullptr);
+  Release_Network_INI();
 }
 
 }  // namespace slashtest
