@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Qflib/ffactory.h"
+#include "Qflib/wwfile.h"
 #include "Qflib/profile.h"
 #include "app/Client/figures/avatar.h"
+#include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
@@ -279,6 +282,11 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       if (m == C) return debug(18);
       return false;
     case 'D':
+      if (m == (S | C | A)) {
+        QF3D::Enable_Sorting(!QF3D::Is_Sorting_Enabled());
+        Add_Chat_Message(17, QF3D::Is_Sorting_Enabled() ? "Sorting activated." : "Sorting deactivated.");
+        return true;
+      }
       if (m == (S | C)) return debug(31);
       if (m == A) return debug(21);
       return false;
@@ -333,6 +341,33 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       if (m == 0 || m == (S | A) || m == (S | C | A)) {
         ClientViewClass* next = CurrentView == MainView ? SecondaryView : MainView;
         if (next != nullptr) Set_Current_View(next);
+        return true;
+      }
+      if (m == (S | C)) {
+        if (ClientType == CLIENT_TYPE_MOVIE || ClientType == CLIENT_TYPE_SCRIPTED_MOVIE) return false;
+        bool script = false;
+        {
+          FileHolderClass file(TheFileFactory, "moviescript.txt");
+          script = file.Get_File() != nullptr && file->Is_Available();
+        }
+        if (script) {
+          if (ScriptedMovieView != nullptr) {
+            G_ASSERT(!ScriptedMovieView);
+            return true;
+          }
+          ScriptedMovieView = SESSION_HOOK(Movie, Create_Scripted_Movie_View, nullptr, Owner, "moviescript.txt", this);
+          if (ScriptedMovieView != nullptr) Set_Client_Type(CLIENT_TYPE_SCRIPTED_MOVIE);
+        } else {
+          if (MovieView != nullptr) {
+            G_ASSERT(!MovieView);
+            return true;
+          }
+          MovieView = SESSION_HOOK(View, Create_Movie_View, nullptr, Owner);
+          if (MovieView != nullptr) {
+            MovieView->Init();
+            Set_Client_Type(CLIENT_TYPE_MOVIE);
+          }
+        }
         return true;
       }
       return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
@@ -380,6 +381,24 @@ TEST_F(SlashCommands, DebugKeysNeedTheDebugModeAndSendTheirRequests) {
   EXPECT_EQ(Hermite_Interpolation, hermite);
   EXPECT_TRUE(Press(121, static_cast<uint16_t>(c | a)));
   EXPECT_EQ(Lines(), Strings{"Texture cache flushed."});
+
+  // Shift+Ctrl+M without a movie script plays the movie view and remembers where it came from.
+  TempFolder folder;
+  SessionViewHooks view = Get_Session_View_Hooks();
+  view.Create_Movie_View = [](ClientTask*) -> ClientViewClass* { return new ClientViewClass(nullptr); };
+  Set_Session_View_Hooks(view);
+  EXPECT_TRUE(Press('M', static_cast<uint16_t>(s | c)));
+  ClientViewClass* movie = Client->Peek_Movie_View();
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(Client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_MOVIE);
+  EXPECT_EQ(Client->Get_Previous_Client_Type(), SpaceClientClass::CLIENT_TYPE_SPACE);
+  EXPECT_EQ(Client->Peek_Current_View(), movie);
+  // Not again while it plays.
+  EXPECT_FALSE(Press('M', static_cast<uint16_t>(s | c)));
+  Client->Set_Client_Type(SpaceClientClass::CLIENT_TYPE_SPACE);
+  Client->Set_Movie_View(nullptr);
+  movie->Shutdown();
+  delete movie;
 }
 
 TEST_F(SlashCommands, CameraKeysStopAtAQuarterTurnAndScaleTheFieldOfView) {
