@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Qflib/ffactory.h"
+#include "Qflib/ini.h"
 #include "Qflib/wwfile.h"
 #include "Qflib/profile.h"
 #include "app/Client/figures/avatar.h"
@@ -413,6 +414,15 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       return false;
     case 'V':
       return m == C ? debug(28) : false;
+    case 'W': {
+      if (m != (C | A)) return false;
+      // The debug settings: the lights' height; the views' own settings are theirs to add.
+      INIClass ini;
+      ini.Load_File("settings.ini");
+      ini.Put_Float("Lights", "GlobalZ", LightsGlobalZ);
+      if (ini.Save("settings.ini") == 0) Fail_If_Reported("settings.ini not written", TESS_SOURCE_NAME, __LINE__);
+      return true;
+    }
     case 'X':
       if (m == A) return debug(15);
       if (m == C) return debug(16);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/ini.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
@@ -382,8 +383,15 @@ TEST_F(SlashCommands, DebugKeysNeedTheDebugModeAndSendTheirRequests) {
   EXPECT_TRUE(Press(121, static_cast<uint16_t>(c | a)));
   EXPECT_EQ(Lines(), Strings{"Texture cache flushed."});
 
-  // Shift+Ctrl+M without a movie script plays the movie view and remembers where it came from.
+  // Ctrl+Alt+W writes the lights' height into "settings.ini".
   TempFolder folder;
+  Client->LightsGlobalZ = 3.5f;
+  EXPECT_TRUE(Press('W', static_cast<uint16_t>(c | a)));
+  INIClass settings;
+  ASSERT_TRUE(settings.Load_File("settings.ini"));
+  EXPECT_FLOAT_EQ(settings.Get_Float("Lights", "GlobalZ", 0.0f), 3.5f);
+
+  // Shift+Ctrl+M without a movie script plays the movie view and remembers where it came from.
   SessionViewHooks view = Get_Session_View_Hooks();
   view.Create_Movie_View = [](ClientTask*) -> ClientViewClass* { return new ClientViewClass(nullptr); };
   Set_Session_View_Hooks(view);
