@@ -372,6 +372,12 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
         return true;
       }
       return false;
+    case 'N':
+      if (m != C) return false;
+      // The sound-sample display (debug display mode 2).
+      DebugDisplayMode = DebugDisplayMode == 2 ? 0 : 2;
+      SampleDisplay = DebugDisplayMode == 2;
+      return true;
     case 'O':
       if (m != (C | A)) return false;
       Overbright = !Overbright;

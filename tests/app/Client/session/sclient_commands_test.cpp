@@ -18,6 +18,7 @@
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
 #include "app/Packets/pk.h"
+#include "app/shared/avatar_desc.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
@@ -95,8 +96,11 @@ int PanelMark = 0;
 class CommandClient : public SpaceClientClass {
  public:
   CommandClient() : SpaceClientClass(nullptr) {}
+  using SpaceClientClass::Bridge;
+  using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ClientType;
+  using SpaceClientClass::CurrentView;
   using SpaceClientClass::MainView;
 };
 
@@ -383,6 +387,13 @@ TEST_F(SlashCommands, DebugKeysNeedTheDebugModeAndSendTheirRequests) {
   EXPECT_TRUE(Press(121, static_cast<uint16_t>(c | a)));
   EXPECT_EQ(Lines(), Strings{"Texture cache flushed."});
 
+  EXPECT_TRUE(Press('N', c));
+  EXPECT_EQ(Client->Get_Debug_Display_Mode(), 2);
+  EXPECT_TRUE(Client->SampleDisplay);
+  EXPECT_TRUE(Press('N', c));
+  EXPECT_EQ(Client->Get_Debug_Display_Mode(), 0);
+  EXPECT_FALSE(Client->SampleDisplay);
+
   // Ctrl+Alt+W writes the lights' height into "settings.ini".
   TempFolder folder;
   Client->LightsGlobalZ = 3.5f;
@@ -533,6 +544,57 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
   EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
   Client->Install_Connection(nullptr);
   Release_Network_INI();
+}
+
+}  // namespace slashtest
+
+namespace slashtest {
+
+int BridgeMark = 0;
+std::vector<std::string>& Bridge_Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+// The bridge shows the player only in first person in the main view with the bridge switched on.
+TEST_F(SlashCommands, TheBridgeFollowsTheCameraModeAndTheView) {
+  SessionHudHooks hud;
+  hud.Set_Bridge_Description = [](SessionWindowClass*, const AvatarDescClass* description) {
+    Bridge_Calls().push_back(description != nullptr ? "player" : "none");
+  };
+  const SessionHudHooks previous = Set_Session_Hud_Hooks(hud);
+  TempFolder folder;
+  folder.Write_Text("spacecam.ini", "[Mode00]\nDistance=0\n[Mode01]\nDistance=50\n");
+  Client->Load_Camera_Modes();
+  Client->Set_Avatar_Description(77, AvatarDescClass());
+  Client->Bridge = reinterpret_cast<SessionWindowClass*>(&BridgeMark);
+  ClientViewClass main_view(nullptr);
+  Client->MainView = &main_view;
+  Client->CurrentView = &main_view;
+  int manager_mark = 0;
+  Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&manager_mark);
+
+  struct Case {
+    unsigned Mode;
+    bool Bridge;
+    bool MainCurrent;
+    const char* Shown;
+  };
+  const Case cases[] = {{0, true, true, "player"}, {1, true, true, "none"}, {0, false, true, "none"}, {0, true, false, "none"}};
+  for (const Case& k : cases) {
+    Bridge_Calls().clear();
+    Client->Set_Camera_Mode(k.Mode);
+    Client->BridgeMode = k.Bridge;
+    Client->CurrentView = k.MainCurrent ? &main_view : nullptr;
+    Client->Update_Bridge_View();
+    EXPECT_EQ(Bridge_Calls(), Strings{k.Shown});
+  }
+  Client->CameraManager = nullptr;
+  Client->CurrentView = nullptr;
+  Client->MainView = nullptr;
+  Client->Bridge = nullptr;
+  Client->Remove_Avatar(77);
+  Set_Session_Hud_Hooks(previous);
 }
 
 }  // namespace slashtest
