@@ -177,12 +177,19 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Channel_Command(const char* text);
   // The last player told, whom "/reply" answers.
   const std::string& Get_Tell_Partner() const { return TellPartner; }
+  // The 16 2D and 16 3D sound samples as text (the views call it in debug display mode 2); reset sets
+  // every remembered name to "NONE".
+  void Draw_Sound_Samples(bool reset);
+  static constexpr int SOUND_SAMPLE_COUNT = 16;
+  // The name last seen playing on a sample (index 0-15 2D, 16-31 3D).
+  const char* Get_Sound_Sample_Name(int index) const { return SampleNames[index]; }
 
  private:
   bool Send_Tell(const char* argument, const char* usage);
   bool Camera_Key(int32_t action);
   std::string TellPartner;
   bool ProfilerOn = false;
+  char SampleNames[2 * SOUND_SAMPLE_COUNT][32] = {};
 
  public:
   // ---- chat messages and confirmations ----

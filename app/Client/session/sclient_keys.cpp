@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
@@ -28,7 +29,10 @@
 #include "app/kernel/options.h"
 #include "app/shared/motion/postate.h"
 #include "base/report/debug_report.h"
+#include "engine/audio/qfaudio.h"
+#include "engine/audio/sound_effect.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/draw2d.h"
 
 namespace {
 
@@ -377,6 +381,7 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       // The sound-sample display (debug display mode 2).
       DebugDisplayMode = DebugDisplayMode == 2 ? 0 : 2;
       SampleDisplay = DebugDisplayMode == 2;
+      Draw_Sound_Samples(true);
       return true;
     case 'O':
       if (m != (C | A)) return false;
@@ -471,4 +476,41 @@ void SpaceClientClass::Update_Bridge_View() {
   auto it = Avatars.find(Get_Player_ID());
   const AvatarDescClass* description = show && it != Avatars.end() ? &it->second->Desc : nullptr;
   SESSION_HOOK(Hud, Set_Bridge_Description, (void)0, Bridge, description);
+}
+
+void SpaceClientClass::Draw_Sound_Samples(bool reset) {
+  if (reset) {
+    for (auto& name : SampleNames) std::snprintf(name, sizeof name, "%s", "NONE");
+  }
+  QFAudioClass* audio = QFAudioClass::Get_Instance();
+  if (audio == nullptr || TextRenderer == nullptr) return;
+  if (audio->Get_2D_Sample_Count() != audio->Get_3D_Sample_Count()) {
+    Fail_If_Reported("QFAudioClass::Get_Instance()->Get_2D_Sample_Count() != QFAudioClass::Get_Instance()->Get_3D_Sample_Count()",
+                     TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  if (audio->Get_2D_Sample_Count() != SOUND_SAMPLE_COUNT) {
+    Fail_If_Reported("QFAudioClass::Get_Instance()->Get_2D_Sample_Count() != 16", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  static constexpr const char* DASHES = "--------------------------------------------------------\n";
+  std::string text(12, '\n');
+  text += DASHES;
+  char line[96];
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int i = 0; i < SOUND_SAMPLE_COUNT; ++i) {
+      char* remembered = SampleNames[kind * SOUND_SAMPLE_COUNT + i];
+      SoundEffectClass* owner = kind == 0 ? audio->Get_Sample_Owner(i) : audio->Get_3D_Sample_Owner(i);
+      const char* playing = owner != nullptr ? owner->Get_Filename() : nullptr;
+      if (playing != nullptr) {
+        std::snprintf(remembered, sizeof SampleNames[0], "%s", playing);
+        std::snprintf(line, sizeof line, "%s Sample %d: %s\n", kind == 0 ? "2D" : "3D", i, remembered);
+      } else {
+        std::snprintf(line, sizeof line, "%s Sample %d: *%s\n", kind == 0 ? "2D" : "3D", i, remembered);
+      }
+      text += line;
+    }
+    text += DASHES;
+  }
+  TextRenderer->Draw_Text(text.c_str());
 }
