@@ -186,6 +186,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
 
  private:
   bool Send_Tell(const char* argument, const char* usage);
+  // "/clearmem": unused assets and cached sounds released, what that freed shown.
+  void Clear_Memory();
   bool Camera_Key(int32_t action);
   std::string TellPartner;
   bool ProfilerOn = false;

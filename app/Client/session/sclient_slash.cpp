@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/fastalloc.h"
 #include "Qflib/profile.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
@@ -25,7 +26,10 @@
 #include "app/Packets/pkverb.h"
 #include "app/kernel/options.h"
 #include "base/report/debug_report.h"
+#include "engine/audio/qfaudio.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/texture.h"
 
 namespace {
 
@@ -208,6 +212,10 @@ bool SpaceClientClass::Handle_Command(const char* text) {
   } else {
     ProfilerOn = false;
   }
+  if (Equals_Any_Case(text, "/clearmem")) {
+    Clear_Memory();
+    return true;
+  }
   if (Equals_Any_Case(text, "/beacon") || Equals_Any_Case(text, "/beacon off")) {
     IncapacitanceDistressBeaconPacket beacon(PlayerID, Equals_Any_Case(text, "/beacon"));
     Send_Packet(&beacon);
@@ -303,6 +311,21 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     return true;
   }
   return ClientClass::Handle_Command(text);
+}
+
+void SpaceClientClass::Clear_Memory() {
+  const long long texture_memory = TextureClass::Get_Total_Texture_Memory();
+  const long long texture_count = TextureClass::Get_Total_Texture_Count();
+  const long long system_memory = static_cast<long long>(FastAllocatorClass::Get_Instance().Get_Used_Bytes());
+  if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) assets->Free_Unused_Assets();
+  if (QFAudioClass* audio = QFAudioClass::Get_Instance()) audio->Flush_Cache();
+  Add_Chat_Message(17, "Freeing unused textures and geometry:");
+  Add_Chat_Message_Format(17, "%d textures freed", static_cast<int>(texture_count - TextureClass::Get_Total_Texture_Count()));
+  Add_Chat_Message_Format(17, "%d bytes of texture memory freed",
+                          static_cast<int>(texture_memory - TextureClass::Get_Total_Texture_Memory()));
+  Add_Chat_Message_Format(
+      17, "%d bytes of system memory freed",
+      static_cast<int>(system_memory - static_cast<long long>(FastAllocatorClass::Get_Instance().Get_Used_Bytes())));
 }
 
 bool SpaceClientClass::Logoff_Command(const char* argument, bool immediate) {

@@ -335,6 +335,14 @@ TEST_F(SlashCommands, CampDebugGateAndFallThrough) {
   EXPECT_EQ(Lines(), Strings{"FPS reporting disabled."});
 }
 
+TEST_F(SlashCommands, ClearMemoryReportsWhatItFreed) {
+  EXPECT_TRUE(Run("/ClearMem"));
+  ASSERT_EQ(Lines().size(), 4u);
+  EXPECT_EQ(Lines()[0], "Freeing unused textures and geometry:");
+  EXPECT_EQ(Lines()[1], "0 textures freed");
+  EXPECT_TRUE(Sent.empty());
+}
+
 TEST_F(SlashCommands, ChatHelpListsEveryLine) {
   EXPECT_TRUE(Run("/chat help"));
   ASSERT_EQ(Lines().size(), 26u);
