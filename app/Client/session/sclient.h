@@ -163,7 +163,38 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Debug_Keys(const InputEvent& event);
   // The bridge view follows the camera mode and the cockpit mode.
   void Update_Bridge_View();
+  // Slash and key commands
+  // Chat text beginning with "/": true when a command took it (the rest goes out as chat).
+  bool Handle_Command(const char* text) override;
+  bool Chat_Command(const char* text);
+  bool Group_Command(const char* text);
+  bool Latency_Command(const char* text);
+  // Logs off to the place the argument names (c, s, d, l); immediate leaves without the server's answer.
+  bool Logoff_Command(const char* argument, bool immediate);
+  bool Color_Command(const char* text);
+  bool Hud_Command(const char* text);
+  bool Tell_Command(const char* text);
+  bool Reply_Command(const char* text);
+  bool Channel_Command(const char* text);
+  // The last player told, whom "/reply" answers.
+  const std::string& Get_Tell_Partner() const { return TellPartner; }
+  // The 16 2D and 16 3D sound samples as text (the views call it in debug display mode 2); reset sets
+  // every remembered name to "NONE".
+  void Draw_Sound_Samples(bool reset);
+  static constexpr int SOUND_SAMPLE_COUNT = 16;
+  // The name last seen playing on a sample (index 0-15 2D, 16-31 3D).
+  const char* Get_Sound_Sample_Name(int index) const { return SampleNames[index]; }
 
+ private:
+  bool Send_Tell(const char* argument, const char* usage);
+  // "/clearmem": unused assets and cached sounds released, what that freed shown.
+  void Clear_Memory();
+  bool Camera_Key(int32_t action);
+  std::string TellPartner;
+  bool ProfilerOn = false;
+  char SampleNames[2 * SOUND_SAMPLE_COUNT][32] = {};
+
+ public:
   // ---- chat messages and confirmations ----
   void Add_Chat_Message(int32_t type, const char* text, bool raw = false);
   void Add_Chat_Message_Format(int32_t type, const char* format, ...) __attribute__((format(printf, 3, 4)));
