@@ -8,6 +8,7 @@
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
@@ -92,7 +93,7 @@ void Install_Kernel_Hooks() {
 //  - the world scene's land: the projectors it lays over the terrain;
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects.
-constexpr std::array<ClientHookStep, 34> STEPS = {{
+constexpr std::array<ClientHookStep, 35> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -138,6 +139,7 @@ constexpr std::array<ClientHookStep, 34> STEPS = {{
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
     {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
+    {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
 }};
 
 }  // namespace

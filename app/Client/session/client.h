@@ -227,6 +227,7 @@ class ClientClass : public PacketSessionClass,
     uint32_t Get_Frame_Elapsed_Ms() const override { return Client.FrameElapsed; }
     int32_t Get_Player_Game_ID() const override { return Client.PlayerID; }
     bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const override;
+    ClientClass* Peek_Session() override { return &Client; }
 
    private:
     ClientClass& Client;

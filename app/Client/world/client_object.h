@@ -30,6 +30,7 @@
 #include "engine/math/vector3.h"
 
 class AuxRecordNode;
+class ClientClass;
 class ClientLegoRoot;
 class ClientObjectClass;
 class RenderObjClass;
@@ -55,6 +56,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const = 0;
   virtual void Player_Render_Obj_Changed() {}
   virtual void Print_Debug_Text(const char* /*text*/) {}
+  // The game session behind this interface, or null outside one.
+  virtual ClientClass* Peek_Session() { return nullptr; }
 };
 
 
@@ -202,6 +205,8 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   // transform, zero position, velocity and rates). Null puts the default back.
   PositionalStateClass& Get_Positional_State() { return *Motion; }
   void Set_Positional_State(std::unique_ptr<PositionalStateClass> state);
+  // Hands the motion model to the caller and leaves the default in its place.
+  std::unique_ptr<PositionalStateClass> Take_Positional_State();
   RenderObjClass* Peek_Render_Obj() const { return RenderObject; }
   int32_t Get_Base_Asset_ID() const { return BaseAssetID; }
   float Get_Radius_Adjust() const { return RadiusAdjust; }
