@@ -8,6 +8,7 @@
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
@@ -93,8 +94,9 @@ void Install_Kernel_Hooks() {
 //  - the world scene's land: the projectors it lays over the terrain;
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects;
-//  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers.
-constexpr std::array<ClientHookStep, 35> STEPS = {{
+//  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
+//  - the client objects' emotes.
+constexpr std::array<ClientHookStep, 36> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -141,6 +143,7 @@ constexpr std::array<ClientHookStep, 35> STEPS = {{
     {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
+    {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
 }};
 
 }  // namespace

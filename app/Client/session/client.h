@@ -229,6 +229,7 @@ class ClientClass : public PacketSessionClass,
     bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const override;
     // The space client's side of the displays (sclient_displays.cpp); null for a plain session.
     ObjectDisplaySessionInterface* Get_Display_Session() override;
+    ClientClass* Peek_Session() override { return &Client; }
 
    private:
     ClientClass& Client;

@@ -314,6 +314,14 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   const std::vector<int32_t>& Get_Cancelled_Actions(int32_t type) const { return CancelledActions[type == 1 ? 1 : 0]; }
   uint64_t Get_Camera_Mode_Change_Time() const { return CameraModeChangeTime; }
 
+  // Emotes, nebulae, proximity and the speaker
+  // Marks the speaker of a shown chat line for 2 seconds in the chat type's colour: the avatar of that
+  // name in the starbase view, else the client object of that name. Unknown names change nothing.
+  void Highlight_Speaker(const char* name, int32_t chat_type);
+  // Plays the test effect at index on the player's ship and announces it; false (with a refusal
+  // line, nothing played) when the index is outside the list or there is no player's ship.
+  bool Play_Test_Effect(int32_t index);
+
  protected:
   // Hands the current view's interface to the windows that follow the view.
   void Bind_View_Windows(ClientViewClass* view);

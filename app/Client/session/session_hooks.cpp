@@ -141,6 +141,7 @@ constexpr std::array VIEW_SLOTS = {
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Set_Chase, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Music_State, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Connect_Module_Signal, Optional),
+    TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Get_State, Optional),
 };
 static_assert(Every_Member_Listed<SessionViewHooks>(VIEW_SLOTS));
 
@@ -153,6 +154,7 @@ constexpr std::array WORLD_SLOTS = {
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Stop_Effect, Optional),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Looping_Sound_Effect, Optional),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Effect, Optional),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Test_Effect, Optional),
 };
 static_assert(Every_Member_Listed<SessionWorldHooks>(WORLD_SLOTS));
 

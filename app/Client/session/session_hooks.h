@@ -93,11 +93,26 @@ struct SessionViewHooks {
   int32_t (*Camera_Music_State)(CameraManagerClass* manager) = nullptr;
   // Connects (or disconnects) the camera-module signal to the session's bridge view.
   void (*Camera_Connect_Module_Signal)(CameraManagerClass* manager, SpaceClientClass* client, bool connect) = nullptr;
+  // The camera manager's current camera state (the free chase camera is state 1).
+  int32_t (*Camera_Get_State)(CameraManagerClass* manager) = nullptr;
 };
 SessionViewHooks Set_Session_View_Hooks(const SessionViewHooks& hooks);
 const SessionViewHooks& Get_Session_View_Hooks();
 
 // ---- the world scene's effects ----
+// What a test-effect copy asks for (times in milliseconds of the client clock).
+struct SessionTestEffect {
+  int32_t DescriptorID = 0;
+  int32_t Duration = 0;
+  uint32_t StartTime = 0;
+  float Scale = 1.0f;
+  Vector3 HSVShift{0.0f, 0.0f, 0.0f};
+  float Speedup = 1.0f;
+  ClientObjectClass* Ship = nullptr;
+  const char* Knob = "";
+  Vector3 Point{0.0f, 0.0f, 0.0f};
+  bool PlayerTarget = false;
+};
 struct SessionWorldHooks {
   int32_t (*Get_Effect_ID)(EffectObjectClass* effect) = nullptr;
   // The scene an effect draws in (a running effect adds itself at once) and the camera it follows.
@@ -115,6 +130,10 @@ struct SessionWorldHooks {
   // offset); null when the number names no effect.
   EffectObjectClass* (*Create_Effect)(int32_t effect_number, int32_t effect_id, int32_t source_id,
                                       uint32_t start_time) = nullptr;
+  // One copy of a test effect played on the player's ship: an effect bound to one object hangs on the
+  // ship; one between two ends runs from the ship (at the knob's mount when named) to the point, or
+  // from the point to the ship with player_target. Null when the effect cannot be made.
+  EffectObjectClass* (*Create_Test_Effect)(SpaceClientClass* client, const SessionTestEffect& request) = nullptr;
 };
 SessionWorldHooks Set_Session_World_Hooks(const SessionWorldHooks& hooks);
 const SessionWorldHooks& Get_Session_World_Hooks();

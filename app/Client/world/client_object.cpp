@@ -127,6 +127,12 @@ void ClientObjectClass::Set_Positional_State(std::unique_ptr<PositionalStateClas
   Motion = state ? std::move(state) : std::make_unique<ExtrapolatedPositionalStateClass>();
 }
 
+std::unique_ptr<PositionalStateClass> ClientObjectClass::Take_Positional_State() {
+  std::unique_ptr<PositionalStateClass> state = std::move(Motion);
+  Motion = std::make_unique<ExtrapolatedPositionalStateClass>();
+  return state;
+}
+
 void ClientObjectClass::Set_Sound(SoundSlot slot, std::unique_ptr<ObjectLoopSoundInterface> sound) {
   if (Sounds[slot]) Sounds[slot]->Stop();
   Sounds[slot] = std::move(sound);

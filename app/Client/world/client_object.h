@@ -30,6 +30,7 @@
 #include "engine/math/vector3.h"
 
 class AuxRecordNode;
+class ClientClass;
 class ClientLegoRoot;
 class ClientObjectClass;
 class ObjectDisplaySessionInterface;
@@ -58,6 +59,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual void Print_Debug_Text(const char* /*text*/) {}
   // The session's side of the displays (object_displays.h); null where the session offers none.
   virtual ObjectDisplaySessionInterface* Get_Display_Session() { return nullptr; }
+  // The game session behind this interface, or null outside one.
+  virtual ClientClass* Peek_Session() { return nullptr; }
 };
 
 
@@ -205,6 +208,8 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   // transform, zero position, velocity and rates). Null puts the default back.
   PositionalStateClass& Get_Positional_State() { return *Motion; }
   void Set_Positional_State(std::unique_ptr<PositionalStateClass> state);
+  // Hands the motion model to the caller and leaves the default in its place.
+  std::unique_ptr<PositionalStateClass> Take_Positional_State();
   RenderObjClass* Peek_Render_Obj() const { return RenderObject; }
   int32_t Get_Base_Asset_ID() const { return BaseAssetID; }
   float Get_Radius_Adjust() const { return RadiusAdjust; }
