@@ -282,6 +282,38 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   const std::vector<int32_t>& Get_Cancelled_Actions(int32_t type) const { return CancelledActions[type == 1 ? 1 : 0]; }
   uint64_t Get_Camera_Mode_Change_Time() const { return CameraModeChangeTime; }
 
+  // Packet handlers: effects, chat, messages, sectors, social
+  void On_Object_Effect(const ObjectEffectPacketClass& message) override;
+  void On_Point_Effect(const PointEffectPacketClass& message) override;
+  void On_Object_To_Object_Effect(const ObjectToObjectEffectPacketClass& message) override;
+  void On_Object_To_Effect_Effect(const ObjectToEffectEffectPacketClass& message) override;
+  void On_Object_To_Point_Effect(const ObjectToPointEffectPacketClass& message) override;
+  void On_Object_To_Object_Duration_Linked_Effect(const ObjectToObjectDurationLinkedEffectPacketClass& message) override;
+  void On_Remove_Effect(const RemoveEffectPacketClass& message) override;
+  void On_Damage(const DamagePacketClass& message) override;
+  void On_Init_Render_State(const InitRenderStatePacketClass& message) override;
+  void On_Activate_Render_State(const ActivateRenderStatePacketClass& message) override;
+  void On_Activate_Next_Render_State_Once(const ActivateNextRenderStateOncePacketClass& message) override;
+  void On_Deactivate_Render_State(const DeactivateRenderStatePacketClass& message) override;
+  void On_Server_Handoff(const ServerHandoffPacketClass& message) override;
+  void On_Set_Client_Type(const SetClientTypePacketClass& message) override;
+  void On_Server_Parameters(const ServerParametersPacketClass& message) override;
+  void On_Set_ZBand(const SetZBandPacketClass& message) override;
+  void On_Set_BBox(const SetBBoxPacketClass& message) override;
+  void On_Mode_Change(const ModeChangePacketClass& message) override;
+  void On_Starbase_Set(const StarbaseSetPacketClass& message) override;
+  void On_Starbase_Tow(const StarbaseTowPacketClass& message) override;
+  void On_Manufacture_Set(const ManufactureSetPacketClass& message) override;
+  void On_Sound(const SoundPacketClass& message) override;
+  void On_Sound_Command(const SoundCommandPacketClass& message) override;
+  // The effect made for an effect packet, registered in the main view's scene; null when none.
+  EffectObjectClass* Start_Packet_Effect(int32_t descriptor_id, int32_t effect_id, int32_t duration,
+                                         uint32_t time_stamp, float scale, const Vector3& hsv_shift, float speedup,
+                                         int32_t linked_descriptor_id);
+  // The floating damage text over the victim, registered in the main view's top scene.
+  void Show_Damage_Text(const char* text, const char* name, int32_t type, float motion0, float motion1,
+                        int32_t victim);
+
  protected:
   // Hands the current view's interface to the windows that follow the view.
   void Bind_View_Windows(ClientViewClass* view);

@@ -1,0 +1,50 @@
+#include "app/Client/session/session_packet_hooks.h"
+
+#include <array>
+
+namespace {
+
+SessionPacketHooks& Packet_Table() {
+  static SessionPacketHooks hooks;
+  return hooks;
+}
+
+#define TESS_PACKET_SLOT(entry) TESS_HOOK_MEMBER(SessionPacketHooks, Get_Session_Packet_Hooks(), entry, Optional)
+constexpr std::array PACKET_SLOTS = {
+    TESS_PACKET_SLOT(Create_Effect),
+    TESS_PACKET_SLOT(Get_Effect_Kind),
+    TESS_PACKET_SLOT(Set_Effect_Source),
+    TESS_PACKET_SLOT(Set_Effect_Transform),
+    TESS_PACKET_SLOT(Set_Effect_Target_Object),
+    TESS_PACKET_SLOT(Set_Effect_Target_Point),
+    TESS_PACKET_SLOT(Set_Effect_Target_Offset),
+    TESS_PACKET_SLOT(Set_Effect_Outside_Target_Radius),
+    TESS_PACKET_SLOT(Get_Effect_Position),
+    TESS_PACKET_SLOT(Get_Effect_Target_Point),
+    TESS_PACKET_SLOT(Create_Text_Effect),
+    TESS_PACKET_SLOT(Main_View_Peek_Top_Scene),
+    TESS_PACKET_SLOT(Main_View_Show_Shield_Damage),
+    TESS_PACKET_SLOT(Render_State),
+    TESS_PACKET_SLOT(Main_View_Release_Backdrop),
+    TESS_PACKET_SLOT(Main_View_Set_Sector),
+    TESS_PACKET_SLOT(Main_View_Set_Planet_Sector),
+    TESS_PACKET_SLOT(Main_View_Set_Gas_Giant_Sector),
+    TESS_PACKET_SLOT(Start_Loading_View),
+    TESS_PACKET_SLOT(Play_On_Channel),
+    TESS_PACKET_SLOT(Queue_On_Channel),
+    TESS_PACKET_SLOT(Stop_Channel),
+    TESS_PACKET_SLOT(Clear_Queue),
+};
+#undef TESS_PACKET_SLOT
+static_assert(Every_Member_Listed<SessionPacketHooks>(PACKET_SLOTS));
+
+}  // namespace
+
+SessionPacketHooks Set_Session_Packet_Hooks(const SessionPacketHooks& hooks) {
+  const SessionPacketHooks previous = Packet_Table();
+  Packet_Table() = hooks;
+  return previous;
+}
+const SessionPacketHooks& Get_Session_Packet_Hooks() { return Packet_Table(); }
+
+HookSlotTable Session_Packet_Hook_Slots() { return PACKET_SLOTS; }

@@ -1,0 +1,80 @@
+#pragma once
+// What the session's packet handlers ask of the game areas built above the session: the effects of the
+// world scene (made from "EFFECT-%d" descriptors, floating damage texts), an object's render-state
+// track, the main view's sector set-up and cockpit, the loading view, and the channel sound manager.
+// Filled like the tables of session_hooks.h (the program's start-up, app/Client/client_hooks.cpp) and
+// called through SESSION_HOOK(Packet, ...): an unset entry reports once and gives the neutral result.
+
+#include <cstdint>
+
+#include "Qflib/hook_census.h"
+#include "app/Client/session/session_hooks.h"
+#include "engine/math/vector3.h"
+
+class RenderObjClass;
+
+// What an effect made from a descriptor is: bound to one object or point, or between two ends.
+enum : int32_t { SESSION_EFFECT_OTHER = 0, SESSION_EFFECT_UNARY = 1, SESSION_EFFECT_BINARY = 2 };
+// The operations of a render-state track.
+enum : int32_t {
+  SESSION_RENDER_STATE_RESTART = 0,
+  SESSION_RENDER_STATE_ACTIVATE = 1,
+  SESSION_RENDER_STATE_ACTIVATE_NEXT_ONCE = 2,
+  SESSION_RENDER_STATE_DEACTIVATE = 3,
+};
+
+struct SessionPacketHooks {
+  // ---- effects ----
+  // An effect of the descriptor (duration -1 endless, 0 the descriptor's own; linked descriptor -1 none);
+  // null when it cannot be made.
+  EffectObjectClass* (*Create_Effect)(int32_t descriptor_id, int32_t effect_id, int32_t duration, uint32_t start_time,
+                                      SpaceClientClass* client, float scale, const Vector3& hsv_shift, float speedup,
+                                      int32_t linked_descriptor_id, int32_t flags) = nullptr;
+  // SESSION_EFFECT_UNARY, SESSION_EFFECT_BINARY or SESSION_EFFECT_OTHER.
+  int32_t (*Get_Effect_Kind)(EffectObjectClass* effect) = nullptr;
+  // The source: an object, or (mount not empty) a mount of it named by its bone-name chain.
+  void (*Set_Effect_Source)(EffectObjectClass* effect, int32_t object_id, const char* mount) = nullptr;
+  // A unary effect placed with the identity rotation at the point.
+  void (*Set_Effect_Transform)(EffectObjectClass* effect, const Vector3& translation) = nullptr;
+  void (*Set_Effect_Target_Object)(EffectObjectClass* effect, int32_t object_id) = nullptr;
+  void (*Set_Effect_Target_Point)(EffectObjectClass* effect, const Vector3& point) = nullptr;
+  void (*Set_Effect_Target_Offset)(EffectObjectClass* effect, int32_t arc_angle, int32_t arc_height,
+                                   const Vector3& offset) = nullptr;
+  void (*Set_Effect_Outside_Target_Radius)(EffectObjectClass* effect, bool on) = nullptr;
+  // Where the target effect is, seen from the source point of the new effect.
+  Vector3 (*Get_Effect_Position)(EffectObjectClass* target, EffectObjectClass* from) = nullptr;
+  // The target point of a binary effect.
+  Vector3 (*Get_Effect_Target_Point)(EffectObjectClass* effect) = nullptr;
+  // A floating text effect (a text object named `name` in the font style `type`, limited to 320 by 240,
+  // moving by the two motion parameters) attached to the object; null when the text cannot be made.
+  EffectObjectClass* (*Create_Text_Effect)(SpaceClientClass* client, int32_t effect_id, uint32_t start_time,
+                                           int32_t duration, const char* text, const char* name, int32_t type,
+                                           float motion0, float motion1, int32_t object_id) = nullptr;
+  // The plain scene the main view draws after its interface.
+  SceneClass* (*Main_View_Peek_Top_Scene)(ClientViewClass* view) = nullptr;
+  // The cockpit of the main view shows a hit on the player's shields.
+  void (*Main_View_Show_Shield_Damage)(ClientViewClass* view, float damage, int32_t type) = nullptr;
+
+  // ---- render-state tracks ----
+  void (*Render_State)(RenderObjClass* track, int32_t operation, uint32_t state_id, int32_t link_id) = nullptr;
+
+  // ---- the sector ----
+  void (*Main_View_Release_Backdrop)(ClientViewClass* view) = nullptr;
+  void (*Main_View_Set_Sector)(ClientViewClass* view, uint32_t sector) = nullptr;
+  // A planet sector; the planet value of the view's new backdrop.
+  uint32_t (*Main_View_Set_Planet_Sector)(ClientViewClass* view, uint32_t sector) = nullptr;
+  void (*Main_View_Set_Gas_Giant_Sector)(ClientViewClass* view, uint32_t sector) = nullptr;
+  void (*Start_Loading_View)(ClientViewClass* view, const char* source_sector, const char* source_system,
+                             const char* name, const char* system) = nullptr;
+
+  // ---- the channel sound manager (channels 0 to 15) ----
+  void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
+  void (*Queue_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
+  void (*Stop_Channel)(SpaceClientClass* client, int32_t channel) = nullptr;
+  void (*Clear_Queue)(SpaceClientClass* client, int32_t channel) = nullptr;
+};
+SessionPacketHooks Set_Session_Packet_Hooks(const SessionPacketHooks& hooks);
+const SessionPacketHooks& Get_Session_Packet_Hooks();
+
+// The slots for the start-up check: every entry is Optional (the game areas are built later).
+HookSlotTable Session_Packet_Hook_Slots();
