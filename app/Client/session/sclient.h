@@ -306,6 +306,26 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Manufacture_Set(const ManufactureSetPacketClass& message) override;
   void On_Sound(const SoundPacketClass& message) override;
   void On_Sound_Command(const SoundCommandPacketClass& message) override;
+  void On_Message_String(const MessageStringPacketClass& message) override;
+  void On_Queue_Message_Line(const QueueMessageLinePacketClass& message) override;
+  void On_Push_Message_Line(const PushMessageLinePacketClass& message) override;
+  void On_Super_Line(const SuperLinePacketClass& message) override;
+  void On_Clear_Message_Line(const ClearMessageLinePacketClass& message) override;
+  void On_Dialog(const DialogPacketClass& message) override;
+  void On_Group_Action(const GroupPacketClass& message) override;
+  void On_Camera_Control(const CameraControlPacketClass& message) override;
+  void On_Note_List(const NoteListPacketClass& message) override;
+  void On_Note_Content(const NoteContentPacketClass& message) override;
+  void On_Rescue_Confirmation(const IncapacitanceRescueConfirmationPacket& message) override;
+  void On_Hull_Upgrade(const HullUpgradePacketClass& message) override;
+  void On_Guild_Question(const GuildSimpleSectorClientPacket& message) override;
+  void On_Guild_Recruit_Confirm(const GuildRecruitConfirmSectorPacket& message) override;
+  void On_Guild_Rename_Confirm(const GuildGMRenameConfirmSectorPacket& message) override;
+  void On_Guild_Message(const GuildMessageSectorPacket& message) override;
+  void On_CTA_Response(const CTAResponsePacketClass& message) override;
+  void On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass& message) override;
+  void On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutPacketClass& message) override;
+  void On_Trade(const TradePacketClass& message) override;
   // The effect made for an effect packet, registered in the main view's scene; null when none.
   EffectObjectClass* Start_Packet_Effect(int32_t descriptor_id, int32_t effect_id, int32_t duration,
                                          uint32_t time_stamp, float scale, const Vector3& hsv_shift, float speedup,

@@ -30,6 +30,8 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Main_View_Set_Planet_Sector),
     TESS_PACKET_SLOT(Main_View_Set_Gas_Giant_Sector),
     TESS_PACKET_SLOT(Start_Loading_View),
+    TESS_PACKET_SLOT(Set_Super_Line),
+    TESS_PACKET_SLOT(Clear_Lines),
     TESS_PACKET_SLOT(Play_On_Channel),
     TESS_PACKET_SLOT(Queue_On_Channel),
     TESS_PACKET_SLOT(Stop_Channel),

@@ -67,6 +67,10 @@ struct SessionPacketHooks {
   void (*Start_Loading_View)(ClientViewClass* view, const char* source_sector, const char* source_system,
                              const char* name, const char* system) = nullptr;
 
+  // ---- the line display ----
+  void (*Set_Super_Line)(SessionWindowClass* line_display, const char* text) = nullptr;
+  void (*Clear_Lines)(SessionWindowClass* line_display) = nullptr;
+
   // ---- the channel sound manager (channels 0 to 15) ----
   void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
   void (*Queue_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
