@@ -326,6 +326,9 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass& message) override;
   void On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutPacketClass& message) override;
   void On_Trade(const TradePacketClass& message) override;
+  void On_Chat_Event(const ClientChatEventPacketClass& message) override;
+  void On_Chat_List(const ClientChatListPacketClass& message) override;
+  void On_Chat_Error(const ClientChatErrorPacketClass& message) override;
   // The effect made for an effect packet, registered in the main view's scene; null when none.
   EffectObjectClass* Start_Packet_Effect(int32_t descriptor_id, int32_t effect_id, int32_t duration,
                                          uint32_t time_stamp, float scale, const Vector3& hsv_shift, float speedup,

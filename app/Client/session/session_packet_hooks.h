@@ -71,6 +71,16 @@ struct SessionPacketHooks {
   void (*Set_Super_Line)(SessionWindowClass* line_display, const char* text) = nullptr;
   void (*Clear_Lines)(SessionWindowClass* line_display) = nullptr;
 
+  // ---- the chat panel and the group window ----
+  // A channel's event for the panel's channel list (entered 7, left 8, made 9, owner added 23 or
+  // removed 24).
+  void (*Channel_Event)(SessionWindowClass* chat_panel, int32_t event, const char* channel, const char* name,
+                        bool flag) = nullptr;
+  void (*Remember_Tell_Name)(SessionWindowClass* chat_panel, const char* name) = nullptr;
+  void (*Enter_Failed)(SessionWindowClass* chat_panel, int32_t error) = nullptr;
+  // A signal of the group channel (its digit, the part before the backquote and the part after).
+  void (*Group_Signal)(ClientViewClass* main_view, int32_t digit, const char* first, const char* second) = nullptr;
+
   // ---- the channel sound manager (channels 0 to 15) ----
   void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
   void (*Queue_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
