@@ -329,6 +329,12 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Chat_Event(const ClientChatEventPacketClass& message) override;
   void On_Chat_List(const ClientChatListPacketClass& message) override;
   void On_Chat_Error(const ClientChatErrorPacketClass& message) override;
+  void On_Galaxy_Map(const GalaxyMapPacketClass& message) override;
+  // The galaxy map's data version: 0 until its first layout, then raised by every change.
+  int32_t Get_Galaxy_Map_Version() const { return GalaxyMapVersion; }
+  // The most object slots a layout may ask for: the answer's bit set must fit into one message.
+  static const int32_t MAX_GALAXY_MAP_SLOTS;
+  int32_t GalaxyMapVersion = 0;
   // The effect made for an effect packet, registered in the main view's scene; null when none.
   EffectObjectClass* Start_Packet_Effect(int32_t descriptor_id, int32_t effect_id, int32_t duration,
                                          uint32_t time_stamp, float scale, const Vector3& hsv_shift, float speedup,

@@ -2,6 +2,7 @@
 // notes, guild questions and messages, confirmed actions, calls to arms and trades. Every handler runs
 // in its own profile scope and consumes its message whatever happened.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,7 +24,10 @@
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pkmessageline.h"
+#include "app/Packets/pknavigation.h"
 #include "app/Packets/pknote_decal.h"
+#include "app/shared/bitset.h"
+#include "app/shared/linear_buffer.h"
 #include "base/report/debug_report.h"
 
 namespace {
@@ -245,4 +249,67 @@ void SpaceClientClass::On_Trade(const TradePacketClass& message) {
     case 2: Set_Trade_Partner_ID(0); break;
     default: break;
   }
+}
+
+// ---- the galaxy map ----
+
+// The answer to a layout carries the layout's value, the bit set's byte count and the bit set.
+const int32_t SpaceClientClass::MAX_GALAXY_MAP_SLOTS = (MAX_PACKET_PAYLOAD - 16) * 8;
+
+void SpaceClientClass::On_Galaxy_Map(const GalaxyMapPacketClass& message) {
+  ProfileScopeClass scope("GalaxyMapPacketClass::Process_Packet(void * instance)");
+  SessionWindowClass* map = GalaxyMap;
+  if (REPORT_IF(!map)) return;
+  const int32_t size = std::min<int32_t>(std::max<int32_t>(message.Size, 0), int32_t(message.Data.size()));
+  LinearBuffer buffer(const_cast<char*>(message.Data.data()), size, 1024, false);
+  const int32_t type = message.Type;
+  if (type < 1 || type > 8) {
+    G_ASSERT(false);
+    return;
+  }
+  if (type == 3) {
+    int32_t value = 0;
+    int32_t capacity = 0;
+    if (REPORT_IF(buffer.Read(&value, 4) != 4 || buffer.Read(&capacity, 4) != 4)) return;
+    // A capacity beyond what an answer can describe (or below nothing) is refused and bounded.
+    if (REPORT_IF(capacity < 0 || capacity > MAX_GALAXY_MAP_SLOTS)) {
+      capacity = std::clamp(capacity, 0, MAX_GALAXY_MAP_SLOTS);
+    }
+    if (SESSION_HOOK(Packet, Galaxy_Map_Slot_Count, 0, map) < capacity) {
+      SESSION_HOOK(Packet, Galaxy_Map_Grow, (void)0, map, capacity);
+    }
+    const int32_t slots = SESSION_HOOK(Packet, Galaxy_Map_Slot_Count, capacity, map);
+    const int32_t bit_count = std::min(std::max(slots, 1), MAX_GALAXY_MAP_SLOTS);
+    BitSet held(bit_count);
+    for (int32_t slot = 0; slot < std::min(slots, bit_count); ++slot) {
+      if (SESSION_HOOK(Packet, Galaxy_Map_Holds, false, map, slot)) held.Set(slot);
+    }
+    LinearBuffer answer(0, 1024);
+    const int32_t byte_count = held.Get_Byte_Count();
+    answer.Write(&value, 4);
+    answer.Write(&byte_count, 4);
+    answer.Write(held.Get_Buffer(), byte_count);
+    GalaxyMapRequestPacketClass reply(answer);
+    Send_Packet(&reply);
+    GalaxyMapVersion = 1;
+    return;
+  }
+  int32_t Version = GalaxyMapVersion;
+  G_ASSERT(Version);
+  switch (type) {
+    case 1:
+      for (int32_t i = 0; i < size / 4; ++i) {
+        int32_t id = 0;
+        buffer.Read(&id, 4);
+        SESSION_HOOK(Packet, Galaxy_Map_Remove_Object, (void)0, map, id);
+      }
+      break;
+    case 2: {
+      const BitSet bits(reinterpret_cast<const uint8_t*>(message.Data.data()), size);
+      SESSION_HOOK(Packet, Galaxy_Map_Set_Bits, (void)0, map, bits);
+      break;
+    }
+    default: SESSION_HOOK(Packet, Galaxy_Map_Add, (void)0, map, type, buffer); break;
+  }
+  ++GalaxyMapVersion;
 }

@@ -11,6 +11,8 @@
 #include "app/Client/session/session_hooks.h"
 #include "engine/math/vector3.h"
 
+class BitSet;
+class LinearBuffer;
 class RenderObjClass;
 
 // What an effect made from a descriptor is: bound to one object or point, or between two ends.
@@ -80,6 +82,16 @@ struct SessionPacketHooks {
   void (*Enter_Failed)(SessionWindowClass* chat_panel, int32_t error) = nullptr;
   // A signal of the group channel (its digit, the part before the backquote and the part after).
   void (*Group_Signal)(ClientViewClass* main_view, int32_t digit, const char* first, const char* second) = nullptr;
+
+  // ---- the galaxy map client ----
+  int32_t (*Galaxy_Map_Slot_Count)(SessionWindowClass* map) = nullptr;
+  // Grows the map's object slots to the count (never shrinks them).
+  void (*Galaxy_Map_Grow)(SessionWindowClass* map, int32_t slots) = nullptr;
+  bool (*Galaxy_Map_Holds)(SessionWindowClass* map, int32_t slot) = nullptr;
+  void (*Galaxy_Map_Remove_Object)(SessionWindowClass* map, int32_t object_id) = nullptr;
+  void (*Galaxy_Map_Set_Bits)(SessionWindowClass* map, const BitSet& bits) = nullptr;
+  // A system (4), sector (5 to 7) or gate (8) read from the buffer and added.
+  void (*Galaxy_Map_Add)(SessionWindowClass* map, int32_t type, LinearBuffer& buffer) = nullptr;
 
   // ---- the channel sound manager (channels 0 to 15) ----
   void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;

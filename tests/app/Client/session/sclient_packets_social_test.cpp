@@ -19,7 +19,12 @@
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pkmessageline.h"
+#include "app/Packets/pknavigation.h"
 #include "app/Packets/pknote_decal.h"
+#include "app/Common/connect.h"
+#include "app/shared/bitset.h"
+#include "app/shared/linear_buffer.h"
+#include <cstring>
 #include "app/kernel/options.h"
 #include "tests/support/report_capture.h"
 
@@ -39,6 +44,7 @@ class SocialTestClient : public SpaceClientClass {
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ChatWindow;
+  using SpaceClientClass::GalaxyMap;
   using SpaceClientClass::LineDisplay;
 };
 
@@ -238,6 +244,100 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
   trade->Type = 2;
   Run(*trade);
   EXPECT_EQ(Client->Get_Trade_Partner_ID(), 0);
+}
+
+// ---- the galaxy map ----
+
+struct MapLog {
+  int32_t Slots = 4;
+  std::vector<std::string> Calls;
+  std::vector<std::vector<char>> Answers;
+};
+MapLog& Map() {
+  static MapLog log;
+  return log;
+}
+
+// Keeps the data of every galaxy-map message the session sends.
+class MapAnswerConnection : public ConnectionClass {
+ public:
+  bool Send_Packet(PacketClass* packet) override {
+    if (auto* map = dynamic_cast<GalaxyMapPacketClass*>(packet)) Map().Answers.push_back(map->Data);
+    return true;
+  }
+  bool Is_Connected() override { return true; }
+};
+
+std::unique_ptr<GalaxyMapPacketClass> Map_Message(int32_t type, const std::vector<int32_t>& words) {
+  RawPacketClass raw(GalaxyMapPacketClass::TYPE, 0);
+  auto message = std::make_unique<GalaxyMapPacketClass>(raw);
+  message->Type = type;
+  message->Data.resize(words.size() * 4);
+  if (!words.empty()) std::memcpy(message->Data.data(), words.data(), message->Data.size());
+  message->Size = int32_t(message->Data.size());
+  return message;
+}
+
+TEST_F(SessionSocialPackets, TheGalaxyMapFollowsItsLayoutWithinABound) {
+  Map() = MapLog{};
+  SessionPacketHooks hooks = Get_Session_Packet_Hooks();
+  hooks.Galaxy_Map_Slot_Count = [](SessionWindowClass*) { return Map().Slots; };
+  hooks.Galaxy_Map_Grow = [](SessionWindowClass*, int32_t n) {
+    Map().Calls.push_back("grow " + std::to_string(n));
+    Map().Slots = n;
+  };
+  hooks.Galaxy_Map_Holds = [](SessionWindowClass*, int32_t slot) { return slot == 1 || slot == 3; };
+  hooks.Galaxy_Map_Remove_Object = [](SessionWindowClass*, int32_t id) { Map().Calls.push_back("remove " + std::to_string(id)); };
+  hooks.Galaxy_Map_Set_Bits = [](SessionWindowClass*, const BitSet& bits) {
+    Map().Calls.push_back("bits " + std::to_string(bits.Get_Num_Bits()));
+  };
+  hooks.Galaxy_Map_Add = [](SessionWindowClass*, int32_t type, LinearBuffer& buffer) {
+    Map().Calls.push_back("add " + std::to_string(type) + " " + std::to_string(buffer.Get_Remaining()));
+  };
+  Set_Session_Packet_Hooks(hooks);
+  Client->Install_Connection(std::make_unique<MapAnswerConnection>());
+
+  ReportCapture reports;
+  Run(*Map_Message(5, {1, 2}));
+  EXPECT_TRUE(reports.Has("!map"));
+  int token = 0;
+  Client->GalaxyMap = reinterpret_cast<SessionWindowClass*>(&token);
+
+  // A sector before any layout is reported, added, and leaves the version at 1.
+  Run(*Map_Message(5, {1, 2}));
+  EXPECT_TRUE(reports.Has("Version"));
+  EXPECT_EQ(Client->Get_Galaxy_Map_Version(), 1);
+
+  // The layout grows the slots and answers which it holds: value, byte count, bits 1 and 3.
+  Run(*Map_Message(3, {77, 10}));
+  ASSERT_EQ(Map().Answers.size(), 1u);
+  const std::vector<char>& answer = Map().Answers[0];
+  ASSERT_EQ(answer.size(), 10u);
+  int32_t words[2];
+  std::memcpy(words, answer.data(), 8);
+  EXPECT_EQ(words[0], 77);
+  EXPECT_EQ(words[1], 2);
+  EXPECT_EQ(uint8_t(answer[8]), 0x0A);
+  EXPECT_EQ(answer[9], 0);
+  EXPECT_EQ(Client->Get_Galaxy_Map_Version(), 1);
+
+  Run(*Map_Message(1, {300, 301}));
+  Run(*Map_Message(2, {-1}));
+  Run(*Map_Message(8, {4}));
+  EXPECT_EQ(Client->Get_Galaxy_Map_Version(), 4);
+  reports.Clear();
+  Run(*Map_Message(9, {4}));
+  EXPECT_TRUE(reports.Has("false"));
+  EXPECT_EQ(Client->Get_Galaxy_Map_Version(), 4);
+  EXPECT_EQ(Map().Calls, (std::vector<std::string>{"add 5 8", "grow 10", "remove 300", "remove 301", "bits 32", "add 8 4"}));
+
+  // A capacity without bound is refused and kept to what one answer can describe.
+  Map().Calls.clear();
+  Run(*Map_Message(3, {78, 0x7FFFFFFF}));
+  EXPECT_EQ(Map().Calls, std::vector<std::string>{"grow " + std::to_string(SpaceClientClass::MAX_GALAXY_MAP_SLOTS)});
+  ASSERT_EQ(Map().Answers.size(), 2u);
+  EXPECT_LE(Map().Answers[1].size() + 8, size_t(MAX_PACKET_PAYLOAD));
+  Client->GalaxyMap = nullptr;
 }
 
 }  // namespace socialpackets
