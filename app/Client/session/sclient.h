@@ -330,6 +330,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Chat_List(const ClientChatListPacketClass& message) override;
   void On_Chat_Error(const ClientChatErrorPacketClass& message) override;
   void On_Galaxy_Map(const GalaxyMapPacketClass& message) override;
+  void On_Message_Chatstream(const MessageChatstreamPacketClass& message) override;
   // The galaxy map's data version: 0 until its first layout, then raised by every change.
   int32_t Get_Galaxy_Map_Version() const { return GalaxyMapVersion; }
   // The most object slots a layout may ask for: the answer's bit set must fit into one message.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Qflib/profile.h"
 #include "app/Audio/sound_library.h"
@@ -13,6 +14,9 @@
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Common/game_def_text.h"
+#include "app/Client/figures/avatar.h"
+#include "app/Client/interface/chat_edit_stream.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "base/report/debug_report.h"
 
@@ -230,4 +234,28 @@ void SpaceClientClass::On_Chat_Error(const ClientChatErrorPacketClass& message) 
     }
   }
   if (!line.empty()) Add_Chat_Message(CHAT_ERROR_TYPE, line.c_str(), false);
+}
+
+void SpaceClientClass::On_Message_Chatstream(const MessageChatstreamPacketClass& message) {
+  ProfileScopeClass scope("MessageChatstreamPacketClass::Process_Packet()");
+  AvatarClass* avatar = Find_Talking_Avatar(message.ShipID);
+  if (avatar == nullptr) return;
+  // The stream is read only within the bytes that came: its size field may promise more, and its text
+  // need not end with a zero.
+  const int size = std::clamp(message.ChatSize, 0, int32_t(message.ChatString.size()));
+  const uint8_t* bytes = message.ChatString.empty() ? nullptr : message.ChatString.data();
+  avatar->Play_Speech_Stream(bytes, size, true);
+  if ((message.Color != 3 && message.Color != 4) || message.ShipID == Get_Player_ID()) return;
+  if (ChatPanel != nullptr) SESSION_HOOK(Packet, Show_Speaker_Avatar, (void)0, ChatPanel, message.ShipID);
+  const ChatEditStreamClass stream(bytes, size);
+  if (!stream.Has_Text()) return;
+  const StringClass name = avatar->Desc.Get_Full_Name();
+  std::string line = Format(1023, message.Color == 3 ? "%s (private): " : "%s (group): ", name.Peek_Buffer());
+  std::vector<char> spoken(size_t(size) + 16, '\0');
+  stream.Append_Text_To(spoken.data(), int(spoken.size()));
+  line += spoken.data();
+  if (message.Color == 3 && ChatPanel != nullptr) {
+    SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, ChatPanel, name.Peek_Buffer());
+  }
+  Add_Chat_Message(message.Color, line.c_str(), false);
 }

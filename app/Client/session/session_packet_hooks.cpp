@@ -34,6 +34,7 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Clear_Lines),
     TESS_PACKET_SLOT(Channel_Event),
     TESS_PACKET_SLOT(Remember_Tell_Name),
+    TESS_PACKET_SLOT(Show_Speaker_Avatar),
     TESS_PACKET_SLOT(Enter_Failed),
     TESS_PACKET_SLOT(Group_Signal),
     TESS_PACKET_SLOT(Galaxy_Map_Slot_Count),

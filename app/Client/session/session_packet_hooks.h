@@ -79,6 +79,8 @@ struct SessionPacketHooks {
   void (*Channel_Event)(SessionWindowClass* chat_panel, int32_t event, const char* channel, const char* name,
                         bool flag) = nullptr;
   void (*Remember_Tell_Name)(SessionWindowClass* chat_panel, const char* name) = nullptr;
+  // The panel shows the speaking player's figure.
+  void (*Show_Speaker_Avatar)(SessionWindowClass* chat_panel, int32_t player_id) = nullptr;
   void (*Enter_Failed)(SessionWindowClass* chat_panel, int32_t error) = nullptr;
   // A signal of the group channel (its digit, the part before the backquote and the part after).
   void (*Group_Signal)(ClientViewClass* main_view, int32_t digit, const char* first, const char* second) = nullptr;

@@ -11,7 +11,10 @@
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Common/game_def_text.h"
+#include "app/Client/interface/chat_edit_stream.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
+#include "app/shared/avatar_desc.h"
 #include "app/kernel/options.h"
 
 namespace chatpackets {
@@ -50,6 +53,7 @@ class SessionChatPackets : public ::testing::Test {
       Log().push_back("event " + std::to_string(event) + " " + channel + " '" + name + "' " + (flag ? "1" : "0"));
     };
     packet.Remember_Tell_Name = [](SessionWindowClass*, const char* name) { Log().push_back(std::string("tell ") + name); };
+    packet.Show_Speaker_Avatar = [](SessionWindowClass*, int32_t id) { Log().push_back("speaker " + std::to_string(id)); };
     packet.Enter_Failed = [](SessionWindowClass*, int32_t error) { Log().push_back("enter failed " + std::to_string(error)); };
     packet.Group_Signal = [](ClientViewClass*, int32_t digit, const char* first, const char* second) {
       Log().push_back("signal " + std::to_string(digit) + " " + first + " | " + second);
@@ -199,6 +203,51 @@ TEST_F(SessionChatPackets, AnswersToChatRequestsBecomeSystemLines) {
   EXPECT_EQ(Error(0, 20, "Vex", "Trade"), Lines{"chat SYSTEM: Kicked Vex from channel Trade."});
   EXPECT_EQ(Error(0, 21, "", "Trade", "public"), Lines{"chat SYSTEM: Set channel Trade access to public."});
   EXPECT_EQ(Error(0, 0, "Vex", "Trade"), Lines{});
+}
+
+TEST_F(SessionChatPackets, SpokenLinesAreReadOnlyWithinTheirBytes) {
+  RawPacketClass raw(MessageChatstreamPacketClass::TYPE, 0);
+  MessageChatstreamPacketClass spoken(raw);
+  ChatEditStreamClass stream;
+  stream.Append_Record(ChatEditStreamClass::TEXT, 0, "hello there", 11);
+  stream.Append_Record(ChatEditStreamClass::END, 0, nullptr, 0);
+  spoken.ChatString.assign(stream.Get_Data(), stream.Get_Data() + stream.Get_Size());
+  spoken.ChatSize = stream.Get_Size();
+  spoken.ShipID = 12;
+  spoken.Color = 3;
+
+  // Nobody to speak it: nothing happens.
+  Log().clear();
+  EXPECT_TRUE(spoken.Process_Packet(Client.get()));
+  EXPECT_TRUE(Log().empty());
+
+  AvatarDescClass desc;
+  Client->Set_Avatar_Description(12, desc);
+  const std::string name = Client->Get_Avatar_Description(12)->Get_Full_Name().Peek_Buffer();
+  Log().clear();
+  EXPECT_TRUE(spoken.Process_Packet(Client.get()));
+  EXPECT_EQ(Log(), (Lines{"speaker 12", "tell " + name, "chat " + name + " (private): hello there"}));
+
+  // Group lines show no tell name; broadcast lines only speak.
+  Log().clear();
+  spoken.Color = 4;
+  EXPECT_TRUE(spoken.Process_Packet(Client.get()));
+  EXPECT_EQ(Log(), (Lines{"speaker 12", "chat " + name + " (group): hello there"}));
+  Log().clear();
+  spoken.Color = 2;
+  EXPECT_TRUE(spoken.Process_Packet(Client.get()));
+  EXPECT_TRUE(Log().empty());
+
+  // A text record cut before its zero, with a size that promises more than came: only what came is read.
+  Log().clear();
+  spoken.Color = 3;
+  spoken.ChatString.resize(4 + 5);  // the header and "hello", no zero, no end record
+  spoken.ChatSize = 4000;
+  EXPECT_TRUE(spoken.Process_Packet(Client.get()));
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log()[0], "speaker 12");
+  for (const std::string& line : Log()) EXPECT_EQ(line.find("hello there"), std::string::npos) << line;
+  Client->Remove_Avatar(12);
 }
 
 }  // namespace chatpackets
