@@ -331,6 +331,18 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Chat_Error(const ClientChatErrorPacketClass& message) override;
   void On_Galaxy_Map(const GalaxyMapPacketClass& message) override;
   void On_Message_Chatstream(const MessageChatstreamPacketClass& message) override;
+  void On_Starbase_Avatar_Update(const StarbaseAvatarUpdatePacketClass& message) override;
+  void On_Starbase_Avatar_Room_Update(const StarbaseAvatarRoomUpdatePacketClass& message) override;
+  void On_Lounge_NPC(const LoungeNPCPacketClass& message) override;
+  void On_Talk_Tree(const TalkTreePacketClass& message) override;
+  void On_Talk_Tree_Action(const TalkTreeActionPacketClass& message) override;
+  void On_Verb_List(const VerbListPacketClass& message) override;
+  void On_Verb_Update(const VerbUpdatePacketClass& message) override;
+  void On_Navigation(const NavigationPacketClass& message) override;
+  void On_Nav_Delete(const NavDeletePacketClass& message) override;
+  void On_Warp_Index(const WarpIndexPacketClass& message) override;
+  void On_Notify_Emote(const NotifyEmotePacketClass& message) override;
+  void On_Loot_Hulk_Permission(const LootHulkPermissionPacketClass& message) override;
   // The galaxy map's data version: 0 until its first layout, then raised by every change.
   int32_t Get_Galaxy_Map_Version() const { return GalaxyMapVersion; }
   // The most object slots a layout may ask for: the answer's bit set must fit into one message.

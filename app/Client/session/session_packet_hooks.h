@@ -6,12 +6,17 @@
 // called through SESSION_HOOK(Packet, ...): an unset entry reports once and gives the neutral result.
 
 #include <cstdint>
+#include <set>
 
 #include "Qflib/hook_census.h"
 #include "app/Client/session/session_hooks.h"
 #include "engine/math/vector3.h"
 
 class BitSet;
+class LoungeNPCPacketClass;
+class NavigationPacketClass;
+class StarbaseAvatarUpdatePacketClass;
+class TalkTreePacketClass;
 class LinearBuffer;
 class RenderObjClass;
 
@@ -94,6 +99,29 @@ struct SessionPacketHooks {
   void (*Galaxy_Map_Set_Bits)(SessionWindowClass* map, const BitSet& bits) = nullptr;
   // A system (4), sector (5 to 7) or gate (8) read from the buffer and added.
   void (*Galaxy_Map_Add)(SessionWindowClass* map, int32_t type, LinearBuffer& buffer) = nullptr;
+
+  // ---- starbase, talk trees and verbs ----
+  // The room the starbase view's interface shows, or -1 when it has no active interface.
+  int32_t (*Starbase_Shown_Room)(ClientViewClass* starbase_view) = nullptr;
+  void (*Starbase_Update_Avatar)(ClientViewClass* starbase_view, const StarbaseAvatarUpdatePacketClass& update) = nullptr;
+  void (*Starbase_Move_Avatar_To_Room)(ClientViewClass* starbase_view, int32_t avatar_id, int32_t room) = nullptr;
+  void (*Show_Lounge_NPCs)(ClientViewClass* starbase_view, const LoungeNPCPacketClass& npcs) = nullptr;
+  void (*Set_Talk_Tree)(SessionWindowClass* talk_window, const TalkTreePacketClass& tree) = nullptr;
+  void (*Talk_Tree_Action)(SessionWindowClass* talk_window, int32_t action) = nullptr;
+  void (*Set_Verbs)(VerbManagerClass* verbs, int32_t object_id, const std::set<int32_t>& list) = nullptr;
+  void (*Update_Verbs)(VerbManagerClass* verbs, int32_t object_id, const std::set<int32_t>& drops,
+                       const std::set<int32_t>& adds) = nullptr;
+
+  // ---- navigation, radar, emotes, looting ----
+  // The object's navigation data (made on demand) set from the message; false when it has none.
+  bool (*Set_Navigation)(ClientObjectClass* object, const NavigationPacketClass& navigation) = nullptr;
+  void (*Remove_Navigation)(ClientObjectClass* object) = nullptr;
+  // The main view's radar takes the warp index; false when the view has no radar.
+  bool (*Main_View_Set_Warp_Index)(ClientViewClass* view, int32_t index) = nullptr;
+  // The emote joins the object's emote queue (its emote data made on demand); false without emote data.
+  bool (*Queue_Emote)(ClientObjectClass* object, int32_t emote) = nullptr;
+  // The main view's cockpit allows looting the hulk; false when the view has no cockpit.
+  bool (*Main_View_Allow_Loot)(ClientViewClass* view, ClientObjectClass* hulk) = nullptr;
 
   // ---- the channel sound manager (channels 0 to 15) ----
   void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
