@@ -343,6 +343,17 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Warp_Index(const WarpIndexPacketClass& message) override;
   void On_Notify_Emote(const NotifyEmotePacketClass& message) override;
   void On_Loot_Hulk_Permission(const LootHulkPermissionPacketClass& message) override;
+  void On_Job_List(const JobListPacketClass& message) override;
+  void On_Job_Description(const JobDescriptionPacketClass& message) override;
+  void On_Job_Delete(const JobDeletePacketClass& message) override;
+  void On_Job_Accept_Reply(const JobAcceptReplyPacketClass& message) override;
+  void On_Find_Member(const FindMemberPacketClass& message) override;
+  void On_Relationship(const PlayerObjectRelationshipPacket& message) override;
+  void On_Reaction_Updates(const PlayerObjectReactionUpdatePacket& message) override;
+  void On_Attacker_Updates(const PlayerObjectIsAttackingUpdatePacket& message) override;
+  void On_Incapacitance_Details(const IncapacitanceDetailsPacket& message) override;
+  void On_Open_Interface(const OpenInterfacePacketClass& message) override;
+  void On_Click_Indicator(const ClickIndicatorPacketClass& message) override;
   // The galaxy map's data version: 0 until its first layout, then raised by every change.
   int32_t Get_Galaxy_Map_Version() const { return GalaxyMapVersion; }
   // The most object slots a layout may ask for: the answer's bit set must fit into one message.

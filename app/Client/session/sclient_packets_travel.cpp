@@ -9,6 +9,7 @@
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkjobemote.h"
+#include "app/Packets/pksound_skill.h"
 #include "app/Packets/pknavigation.h"
 #include "app/Packets/pktalktree.h"
 #include "app/Packets/pkverb.h"
@@ -100,4 +101,77 @@ void SpaceClientClass::On_Loot_Hulk_Permission(const LootHulkPermissionPacketCla
   ClientObjectClass* hulk = Find_Object(message.HulkGameID);
   if (hulk == nullptr) return;
   SESSION_HOOK(Packet, Main_View_Allow_Loot, false, MainView, hulk);
+}
+
+// ---- job board, group finder, relationships, cockpit ----
+
+namespace {
+
+bool Has_Job_Board(ClientViewClass* starbase_view) {
+  return starbase_view != nullptr && SESSION_HOOK(Packet, Starbase_Has_Job_Board, false, starbase_view);
+}
+
+}  // namespace
+
+void SpaceClientClass::On_Job_List(const JobListPacketClass& message) {
+  ProfileScopeClass scope("JobListPacketClass::Process_Packet()");
+  if (Has_Job_Board(StarbaseView)) SESSION_HOOK(Packet, Set_Job_List, (void)0, StarbaseView, message);
+}
+
+void SpaceClientClass::On_Job_Description(const JobDescriptionPacketClass& message) {
+  ProfileScopeClass scope("JobDescriptionPacketClass::Process_Packet()");
+  if (Has_Job_Board(StarbaseView)) SESSION_HOOK(Packet, Set_Job_Description, (void)0, StarbaseView, message);
+}
+
+void SpaceClientClass::On_Job_Delete(const JobDeletePacketClass& message) {
+  ProfileScopeClass scope("JobDeletePacketClass::Process_Packet()");
+  if (Has_Job_Board(StarbaseView)) SESSION_HOOK(Packet, Delete_Job, (void)0, StarbaseView, message.JobID);
+}
+
+void SpaceClientClass::On_Job_Accept_Reply(const JobAcceptReplyPacketClass& message) {
+  ProfileScopeClass scope("JobAcceptReplyPacketClass::Process_Packet()");
+  if (Has_Job_Board(StarbaseView)) SESSION_HOOK(Packet, Job_Accept_Reply, (void)0, StarbaseView, message);
+}
+
+void SpaceClientClass::On_Find_Member(const FindMemberPacketClass& message) {
+  ProfileScopeClass scope("FindMemberPacketClass::Process_Packet(void * instance)");
+  if (ChatPanel != nullptr) SESSION_HOOK(Packet, Show_Find_Results, (void)0, ChatPanel, message);
+}
+
+void SpaceClientClass::On_Relationship(const PlayerObjectRelationshipPacket& message) {
+  ProfileScopeClass scope("PlayerObjectRelationshipPacket::Process_Packet(void * instance)");
+  SESSION_HOOK(Packet, Apply_Relationship, (void)0, this, message);
+}
+
+void SpaceClientClass::On_Reaction_Updates(const PlayerObjectReactionUpdatePacket& message) {
+  ProfileScopeClass scope("PlayerObjectReactionUpdatePacket::Process_Packet(void * instance)");
+  SESSION_HOOK(Packet, Apply_Reaction_Updates, (void)0, this, message);
+}
+
+void SpaceClientClass::On_Attacker_Updates(const PlayerObjectIsAttackingUpdatePacket& message) {
+  ProfileScopeClass scope("PlayerObjectIsAttackingUpdatePacket::Process_Packet(void * instance)");
+  SESSION_HOOK(Packet, Apply_Attacker_Updates, (void)0, this, message);
+}
+
+void SpaceClientClass::On_Incapacitance_Details(const IncapacitanceDetailsPacket& message) {
+  ProfileScopeClass scope("IncapacitanceDetailsPacket::Process_Packet(void * instance)");
+  if (MainView != nullptr) SESSION_HOOK(Packet, Main_View_Show_Incapacitance, (void)0, MainView, message);
+}
+
+void SpaceClientClass::On_Open_Interface(const OpenInterfacePacketClass& message) {
+  ProfileScopeClass scope("OpenInterfacePacketClass::Process_Packet(void * instance)");
+  if (MainView == nullptr) return;
+  if (message.UIType != 0) {
+    G_ASSERT(false);
+    return;
+  }
+  SESSION_HOOK(Packet, Main_View_Open_Harvest_Window, (void)0, MainView, message.UIChange == 0);
+}
+
+void SpaceClientClass::On_Click_Indicator(const ClickIndicatorPacketClass& message) {
+  ProfileScopeClass scope("ClickIndicatorPacketClass::Process_Packet(void * instance)");
+  ClientObjectClass* co = Find_Object(message.ObjID);
+  if (REPORT_IF(!co)) return;
+  const bool gdata = SESSION_HOOK(Packet, Set_Click_Indicator, false, co, message.Is_On(), MainView);
+  FAIL_IF(!gdata);
 }

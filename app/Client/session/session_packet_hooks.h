@@ -13,6 +13,14 @@
 #include "engine/math/vector3.h"
 
 class BitSet;
+class FindMemberPacketClass;
+class IncapacitanceDetailsPacket;
+class JobAcceptReplyPacketClass;
+class JobDescriptionPacketClass;
+class JobListPacketClass;
+class PlayerObjectIsAttackingUpdatePacket;
+class PlayerObjectReactionUpdatePacket;
+class PlayerObjectRelationshipPacket;
 class LoungeNPCPacketClass;
 class NavigationPacketClass;
 class StarbaseAvatarUpdatePacketClass;
@@ -122,6 +130,24 @@ struct SessionPacketHooks {
   bool (*Queue_Emote)(ClientObjectClass* object, int32_t emote) = nullptr;
   // The main view's cockpit allows looting the hulk; false when the view has no cockpit.
   bool (*Main_View_Allow_Loot)(ClientViewClass* view, ClientObjectClass* hulk) = nullptr;
+
+  // ---- job board, group finder, relationships, cockpit ----
+  bool (*Starbase_Has_Job_Board)(ClientViewClass* starbase_view) = nullptr;
+  void (*Set_Job_List)(ClientViewClass* starbase_view, const JobListPacketClass& jobs) = nullptr;
+  void (*Set_Job_Description)(ClientViewClass* starbase_view, const JobDescriptionPacketClass& job) = nullptr;
+  void (*Delete_Job)(ClientViewClass* starbase_view, int32_t job_id) = nullptr;
+  void (*Job_Accept_Reply)(ClientViewClass* starbase_view, const JobAcceptReplyPacketClass& reply) = nullptr;
+  // The chat panel's group finder shows the results when its result page is active.
+  void (*Show_Find_Results)(SessionWindowClass* chat_panel, const FindMemberPacketClass& results) = nullptr;
+  void (*Apply_Relationship)(SpaceClientClass* client, const PlayerObjectRelationshipPacket& message) = nullptr;
+  void (*Apply_Reaction_Updates)(SpaceClientClass* client, const PlayerObjectReactionUpdatePacket& message) = nullptr;
+  void (*Apply_Attacker_Updates)(SpaceClientClass* client, const PlayerObjectIsAttackingUpdatePacket& message) = nullptr;
+  void (*Main_View_Show_Incapacitance)(ClientViewClass* view, const IncapacitanceDetailsPacket& details) = nullptr;
+  // The cockpit's harvest window opened on the current harvestable target, or closed.
+  void (*Main_View_Open_Harvest_Window)(ClientViewClass* view, bool open) = nullptr;
+  // The object's click indicator: any old one removed, a new one on the main view when on; false when
+  // the object has no gutter data.
+  bool (*Set_Click_Indicator)(ClientObjectClass* object, bool on, ClientViewClass* main_view) = nullptr;
 
   // ---- the channel sound manager (channels 0 to 15) ----
   void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;

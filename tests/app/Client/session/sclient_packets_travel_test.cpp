@@ -14,6 +14,7 @@
 #include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pknavigation.h"
+#include "app/Packets/pksound_skill.h"
 #include "app/Packets/pktalktree.h"
 #include "app/Packets/pkverb.h"
 #include "app/kernel/options.h"
@@ -32,6 +33,7 @@ int ViewToken = 0, WindowToken = 0, VerbToken = 0;
 class TravelTestClient : public SpaceClientClass {
  public:
   TravelTestClient() : SpaceClientClass(nullptr) {}
+  using SpaceClientClass::ChatPanel;
   using SpaceClientClass::MainView;
   using SpaceClientClass::StarbaseView;
   using SpaceClientClass::TalkWindow;
@@ -197,6 +199,71 @@ TEST_F(SessionTravelPackets, ObjectMessagesNeedTheirObjectAndItsParts) {
   Run(*warp);
   EXPECT_TRUE(reports.Has("!mainview"));
   EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(SessionTravelPackets, JobsFinderRelationshipsAndCockpitMessagesAreHandedOn) {
+  SessionPacketHooks h = Get_Session_Packet_Hooks();
+  h.Starbase_Has_Job_Board = [](ClientViewClass*) { return HasParts; };
+  h.Set_Job_List = [](ClientViewClass*, const JobListPacketClass&) { Log().push_back("job list"); };
+  h.Set_Job_Description = [](ClientViewClass*, const JobDescriptionPacketClass&) { Log().push_back("job description"); };
+  h.Delete_Job = [](ClientViewClass*, int32_t id) { Log().push_back("job deleted " + std::to_string(id)); };
+  h.Job_Accept_Reply = [](ClientViewClass*, const JobAcceptReplyPacketClass&) { Log().push_back("job reply"); };
+  h.Show_Find_Results = [](SessionWindowClass*, const FindMemberPacketClass&) { Log().push_back("finder"); };
+  h.Apply_Relationship = [](SpaceClientClass*, const PlayerObjectRelationshipPacket&) { Log().push_back("relationship"); };
+  h.Apply_Reaction_Updates = [](SpaceClientClass*, const PlayerObjectReactionUpdatePacket&) { Log().push_back("reactions"); };
+  h.Apply_Attacker_Updates = [](SpaceClientClass*, const PlayerObjectIsAttackingUpdatePacket&) { Log().push_back("attackers"); };
+  h.Main_View_Show_Incapacitance = [](ClientViewClass*, const IncapacitanceDetailsPacket&) { Log().push_back("incapacitance"); };
+  h.Main_View_Open_Harvest_Window = [](ClientViewClass*, bool open) { Log().push_back(std::string("harvest ") + (open ? "open" : "closed")); };
+  h.Set_Click_Indicator = [](ClientObjectClass* o, bool on, ClientViewClass*) {
+    Log().push_back("indicator " + std::to_string(o->Get_Game_ID()) + (on ? " on" : " off"));
+    return HasParts;
+  };
+  Set_Session_Packet_Hooks(h);
+  auto list = Make<JobListPacketClass>();
+  auto description = Make<JobDescriptionPacketClass>();
+  auto remove = Make<JobDeletePacketClass>();
+  remove->JobID = 12;
+  auto reply = Make<JobAcceptReplyPacketClass>();
+  auto finder = Make<FindMemberPacketClass>();
+  auto relationship = Make<PlayerObjectRelationshipPacket>();
+  auto reactions = Make<PlayerObjectReactionUpdatePacket>();
+  auto attackers = Make<PlayerObjectIsAttackingUpdatePacket>();
+  auto details = Make<IncapacitanceDetailsPacket>();
+  auto harvest = Make<OpenInterfacePacketClass>();
+  PacketClass* all[] = {list.get(), description.get(), remove.get(), reply.get(), finder.get(), relationship.get(),
+                        reactions.get(), attackers.get(), details.get(), harvest.get()};
+  for (PacketClass* message : all) Run(*message);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"relationship", "reactions", "attackers"})) << "no views or windows";
+
+  Log().clear();
+  Attach_Parts();
+  int panel = 0;
+  Client->ChatPanel = reinterpret_cast<SessionWindowClass*>(&panel);
+  for (PacketClass* message : all) Run(*message);
+  harvest->UIChange = 1;
+  Run(*harvest);
+  ReportCapture reports;
+  harvest->UIType = 2;
+  Run(*harvest);
+  EXPECT_TRUE(reports.Has("false"));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"job list", "job description", "job deleted 12", "job reply", "finder",
+                                             "relationship", "reactions", "attackers", "incapacitance", "harvest open",
+                                             "harvest closed"}));
+  Client->ChatPanel = nullptr;
+
+  // Click indicators need the object and its gutter data.
+  Log().clear();
+  auto click = Make<ClickIndicatorPacketClass>();
+  click->ObjID = 40;
+  click->TurnOn = 1;
+  Run(*click);
+  EXPECT_EQ(Log(), std::vector<std::string>{"indicator 40 on"});
+  HasParts = false;
+  Run(*click);
+  EXPECT_TRUE(reports.Has("!gdata"));
+  click->ObjID = 41;
+  Run(*click);
+  EXPECT_TRUE(reports.Has("!co"));
 }
 
 }  // namespace travelpackets
