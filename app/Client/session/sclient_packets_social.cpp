@@ -224,13 +224,22 @@ void SpaceClientClass::On_Guild_Message(const GuildMessageSectorPacket& message)
 
 void SpaceClientClass::On_CTA_Response(const CTAResponsePacketClass& message) {
   ProfileScopeClass scope("CTAResponsePacketClass::Process_Packet");
-  switch (message.RequestType) {
-    case 13: break;
-    case 14: CTAFlag = false; break;
-    case 15: CTAFlag = true; break;
-    case 17: break;
-    default: G_ASSERT(false); break;
+  const int32_t request = message.RequestType;
+  if (request == 13) return;
+  if (request != 14 && request != 15 && request != 17) {
+    G_ASSERT(false);
+    return;
   }
+  if (request == 14) CTAFlag = false;
+  if (request == 15) CTAFlag = true;
+  if (request != 17 && Group_Info_Is_Set()) return;
+  ClientViewClass* mainview = MainView;
+  if (REPORT_IF(!mainview)) return;
+  const int32_t operation = request == 14   ? SessionPacketHooks::GROUP_CTA_OFF
+                            : request == 15 ? SessionPacketHooks::GROUP_CTA_ON
+                                            : SessionPacketHooks::GROUP_CTA_MEMBER_ANSWERED;
+  const bool group_interface = SESSION_HOOK(Packet, Group_CTA, false, mainview, operation, message.AvatarID);
+  FAIL_IF(!group_interface);
 }
 
 void SpaceClientClass::On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass& message) {
@@ -243,10 +252,38 @@ void SpaceClientClass::On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutP
 
 void SpaceClientClass::On_Trade(const TradePacketClass& message) {
   ProfileScopeClass scope("TradePacketClass::Process_Packet(void * instance)");
+  // In the starbase the starbase view's trade window serves, and its interface is told too.
+  const bool in_starbase = In_Starbase_View();
+  ClientViewClass* view = in_starbase ? StarbaseView : MainView;
+  if (view == nullptr || !SESSION_HOOK(Packet, Has_Trade_Window, false, view)) return;
+  auto interaction = [&](int32_t mode) {
+    if (in_starbase) SESSION_HOOK(Packet, Starbase_Set_Interaction, (void)0, view, mode);
+  };
   switch (message.Type) {
-    case 0: Set_Trade_Partner_ID(message.PartnerID); break;
+    case 0:
+      Set_Trade_Partner_ID(message.PartnerID);
+      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_ACTIVATE, true);
+      interaction(8);
+      break;
     case 1:
-    case 2: Set_Trade_Partner_ID(0); break;
+      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_DEACTIVATE, false);
+      Set_Trade_Partner_ID(0);
+      interaction(0);
+      break;
+    case 2:
+      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_COMPLETED, true);
+      Set_Trade_Partner_ID(0);
+      interaction(0);
+      break;
+    case 3:
+    case 4:
+      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_AWAITING_CONFIRMATION,
+                   message.Type == 3);
+      break;
+    case 5:
+    case 6:
+      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_CONFIRMED, message.Type == 5);
+      break;
     default: break;
   }
 }

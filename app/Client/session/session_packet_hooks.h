@@ -149,6 +149,24 @@ struct SessionPacketHooks {
   // the object has no gutter data.
   bool (*Set_Click_Indicator)(ClientObjectClass* object, bool on, ClientViewClass* main_view) = nullptr;
 
+  // ---- the group window's call to arms and the trade window ----
+  enum : int32_t { GROUP_CTA_OFF = 0, GROUP_CTA_ON = 1, GROUP_CTA_MEMBER_ANSWERED = 2 };
+  // The main view's group window: the call button off, on (flashing 15 seconds), or a member's entry
+  // marked; false when the view has no group window.
+  bool (*Group_CTA)(ClientViewClass* main_view, int32_t operation, int32_t avatar_id) = nullptr;
+  enum : int32_t {
+    TRADE_ACTIVATE = 0,
+    TRADE_DEACTIVATE = 1,
+    TRADE_COMPLETED = 2,
+    TRADE_AWAITING_CONFIRMATION = 3,
+    TRADE_CONFIRMED = 4,
+  };
+  // The view's trade window (the starbase view's or the main view's); false when the view has none.
+  bool (*Has_Trade_Window)(ClientViewClass* view) = nullptr;
+  void (*Trade_Window)(ClientViewClass* view, int32_t operation, bool flag) = nullptr;
+  // The starbase view's interface takes an interaction mode (8 trading, 0 none).
+  void (*Starbase_Set_Interaction)(ClientViewClass* starbase_view, int32_t mode) = nullptr;
+
   // ---- the channel sound manager (channels 0 to 15) ----
   void (*Play_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
   void (*Queue_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;

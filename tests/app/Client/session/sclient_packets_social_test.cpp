@@ -44,6 +44,9 @@ class SocialTestClient : public SpaceClientClass {
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ChatWindow;
+  using SpaceClientClass::CurrentView;
+  using SpaceClientClass::MainView;
+  using SpaceClientClass::StarbaseView;
   using SpaceClientClass::GalaxyMap;
   using SpaceClientClass::LineDisplay;
 };
@@ -218,21 +221,45 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_NE(Log()[0].find("Vex"), std::string::npos);
 
+  SessionPacketHooks hooks = Get_Session_Packet_Hooks();
+  hooks.Group_CTA = [](ClientViewClass*, int32_t op, int32_t id) {
+    Log().push_back("cta " + std::to_string(op) + " " + std::to_string(id));
+    return true;
+  };
+  hooks.Has_Trade_Window = [](ClientViewClass*) { return true; };
+  hooks.Trade_Window = [](ClientViewClass* view, int32_t op, bool flag) {
+    Log().push_back(std::string(view == reinterpret_cast<ClientViewClass*>(&PanelToken) ? "starbase" : "main") +
+                    " trade " + std::to_string(op) + (flag ? " 1" : " 0"));
+  };
+  hooks.Starbase_Set_Interaction = [](ClientViewClass*, int32_t mode) { Log().push_back("interaction " + std::to_string(mode)); };
+  Set_Session_Packet_Hooks(hooks);
+
+  ReportCapture reports;
   CTAResponsePacketClass cta;
+  cta.AvatarID = 61;
   cta.RequestType = 15;
   Run(cta);
   EXPECT_TRUE(Client->Get_CTA_Flag());
+  EXPECT_TRUE(reports.Has("!mainview")) << "no main view: the flag is kept, the window reported";
+  int main_view = 0;
+  Client->MainView = reinterpret_cast<ClientViewClass*>(&main_view);
+  Log().clear();
+  Run(cta);
   cta.RequestType = 13;
   Run(cta);
   EXPECT_TRUE(Client->Get_CTA_Flag());
   cta.RequestType = 14;
   Run(cta);
   EXPECT_FALSE(Client->Get_CTA_Flag());
-  ReportCapture reports;
+  cta.RequestType = 17;
+  Run(cta);
   cta.RequestType = 99;
   Run(cta);
   EXPECT_TRUE(reports.Has("false"));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"cta 1 61", "cta 0 61", "cta 2 61"}));
 
+  // In space the main view's trade window serves and no starbase interface is told.
+  Log().clear();
   auto trade = Make<TradePacketClass>();
   trade->PartnerID = 4242;
   trade->Type = 0;
@@ -240,8 +267,19 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
   EXPECT_EQ(Client->Get_Trade_Partner_ID(), 4242);
   trade->Type = 3;
   Run(*trade);
+  trade->Type = 6;
+  Run(*trade);
   EXPECT_EQ(Client->Get_Trade_Partner_ID(), 4242);
+  // In the starbase view its own trade window serves and its interface follows.
+  Client->StarbaseView = Client->CurrentView = reinterpret_cast<ClientViewClass*>(&PanelToken);
   trade->Type = 2;
+  Run(*trade);
+  EXPECT_EQ(Client->Get_Trade_Partner_ID(), 0);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"main trade 0 1", "main trade 3 1", "main trade 4 0", "starbase trade 2 1",
+                                             "interaction 0"}));
+  Client->StarbaseView = Client->CurrentView = Client->MainView = nullptr;
+  // Without the view nothing happens.
+  trade->Type = 0;
   Run(*trade);
   EXPECT_EQ(Client->Get_Trade_Partner_ID(), 0);
 }
