@@ -321,6 +321,90 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   // Plays the test effect at index on the player's ship and announces it; false (with a refusal
   // line, nothing played) when the index is outside the list or there is no player's ship.
   bool Play_Test_Effect(int32_t index);
+  // Packet handlers: effects, chat, messages, sectors, social
+  void On_Object_Effect(const ObjectEffectPacketClass& message) override;
+  void On_Point_Effect(const PointEffectPacketClass& message) override;
+  void On_Object_To_Object_Effect(const ObjectToObjectEffectPacketClass& message) override;
+  void On_Object_To_Effect_Effect(const ObjectToEffectEffectPacketClass& message) override;
+  void On_Object_To_Point_Effect(const ObjectToPointEffectPacketClass& message) override;
+  void On_Object_To_Object_Duration_Linked_Effect(const ObjectToObjectDurationLinkedEffectPacketClass& message) override;
+  void On_Remove_Effect(const RemoveEffectPacketClass& message) override;
+  void On_Damage(const DamagePacketClass& message) override;
+  void On_Init_Render_State(const InitRenderStatePacketClass& message) override;
+  void On_Activate_Render_State(const ActivateRenderStatePacketClass& message) override;
+  void On_Activate_Next_Render_State_Once(const ActivateNextRenderStateOncePacketClass& message) override;
+  void On_Deactivate_Render_State(const DeactivateRenderStatePacketClass& message) override;
+  void On_Server_Handoff(const ServerHandoffPacketClass& message) override;
+  void On_Set_Client_Type(const SetClientTypePacketClass& message) override;
+  void On_Server_Parameters(const ServerParametersPacketClass& message) override;
+  void On_Set_ZBand(const SetZBandPacketClass& message) override;
+  void On_Set_BBox(const SetBBoxPacketClass& message) override;
+  void On_Mode_Change(const ModeChangePacketClass& message) override;
+  void On_Starbase_Set(const StarbaseSetPacketClass& message) override;
+  void On_Starbase_Tow(const StarbaseTowPacketClass& message) override;
+  void On_Manufacture_Set(const ManufactureSetPacketClass& message) override;
+  void On_Sound(const SoundPacketClass& message) override;
+  void On_Sound_Command(const SoundCommandPacketClass& message) override;
+  void On_Message_String(const MessageStringPacketClass& message) override;
+  void On_Queue_Message_Line(const QueueMessageLinePacketClass& message) override;
+  void On_Push_Message_Line(const PushMessageLinePacketClass& message) override;
+  void On_Super_Line(const SuperLinePacketClass& message) override;
+  void On_Clear_Message_Line(const ClearMessageLinePacketClass& message) override;
+  void On_Dialog(const DialogPacketClass& message) override;
+  void On_Group_Action(const GroupPacketClass& message) override;
+  void On_Camera_Control(const CameraControlPacketClass& message) override;
+  void On_Note_List(const NoteListPacketClass& message) override;
+  void On_Note_Content(const NoteContentPacketClass& message) override;
+  void On_Rescue_Confirmation(const IncapacitanceRescueConfirmationPacket& message) override;
+  void On_Hull_Upgrade(const HullUpgradePacketClass& message) override;
+  void On_Guild_Question(const GuildSimpleSectorClientPacket& message) override;
+  void On_Guild_Recruit_Confirm(const GuildRecruitConfirmSectorPacket& message) override;
+  void On_Guild_Rename_Confirm(const GuildGMRenameConfirmSectorPacket& message) override;
+  void On_Guild_Message(const GuildMessageSectorPacket& message) override;
+  void On_CTA_Response(const CTAResponsePacketClass& message) override;
+  void On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass& message) override;
+  void On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutPacketClass& message) override;
+  void On_Trade(const TradePacketClass& message) override;
+  void On_Chat_Event(const ClientChatEventPacketClass& message) override;
+  void On_Chat_List(const ClientChatListPacketClass& message) override;
+  void On_Chat_Error(const ClientChatErrorPacketClass& message) override;
+  void On_Galaxy_Map(const GalaxyMapPacketClass& message) override;
+  void On_Message_Chatstream(const MessageChatstreamPacketClass& message) override;
+  void On_Starbase_Avatar_Update(const StarbaseAvatarUpdatePacketClass& message) override;
+  void On_Starbase_Avatar_Room_Update(const StarbaseAvatarRoomUpdatePacketClass& message) override;
+  void On_Lounge_NPC(const LoungeNPCPacketClass& message) override;
+  void On_Talk_Tree(const TalkTreePacketClass& message) override;
+  void On_Talk_Tree_Action(const TalkTreeActionPacketClass& message) override;
+  void On_Verb_List(const VerbListPacketClass& message) override;
+  void On_Verb_Update(const VerbUpdatePacketClass& message) override;
+  void On_Navigation(const NavigationPacketClass& message) override;
+  void On_Nav_Delete(const NavDeletePacketClass& message) override;
+  void On_Warp_Index(const WarpIndexPacketClass& message) override;
+  void On_Notify_Emote(const NotifyEmotePacketClass& message) override;
+  void On_Loot_Hulk_Permission(const LootHulkPermissionPacketClass& message) override;
+  void On_Job_List(const JobListPacketClass& message) override;
+  void On_Job_Description(const JobDescriptionPacketClass& message) override;
+  void On_Job_Delete(const JobDeletePacketClass& message) override;
+  void On_Job_Accept_Reply(const JobAcceptReplyPacketClass& message) override;
+  void On_Find_Member(const FindMemberPacketClass& message) override;
+  void On_Relationship(const PlayerObjectRelationshipPacket& message) override;
+  void On_Reaction_Updates(const PlayerObjectReactionUpdatePacket& message) override;
+  void On_Attacker_Updates(const PlayerObjectIsAttackingUpdatePacket& message) override;
+  void On_Incapacitance_Details(const IncapacitanceDetailsPacket& message) override;
+  void On_Open_Interface(const OpenInterfacePacketClass& message) override;
+  void On_Click_Indicator(const ClickIndicatorPacketClass& message) override;
+  // The galaxy map's data version: 0 until its first layout, then raised by every change.
+  int32_t Get_Galaxy_Map_Version() const { return GalaxyMapVersion; }
+  // The most object slots a layout may ask for: the answer's bit set must fit into one message.
+  static const int32_t MAX_GALAXY_MAP_SLOTS;
+  int32_t GalaxyMapVersion = 0;
+  // The effect made for an effect packet, registered in the main view's scene; null when none.
+  EffectObjectClass* Start_Packet_Effect(int32_t descriptor_id, int32_t effect_id, int32_t duration,
+                                         uint32_t time_stamp, float scale, const Vector3& hsv_shift, float speedup,
+                                         int32_t linked_descriptor_id);
+  // The floating damage text over the victim, registered in the main view's top scene.
+  void Show_Damage_Text(const char* text, const char* name, int32_t type, float motion0, float motion1,
+                        int32_t victim);
 
  protected:
   // Hands the current view's interface to the windows that follow the view.

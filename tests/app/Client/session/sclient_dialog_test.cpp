@@ -19,6 +19,9 @@
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
 #include "app/Packets/pkconfirm_cta_group.h"
+#include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkdialog.h"
+#include "app/Packets/pkguild.h"
 #include "session_test_connection.h"
 #include "tests/app/Client/interface/text_object_util.h"
 #include "tests/app/input/input_fixture.h"
@@ -40,7 +43,9 @@ class DialogTestClient : public SpaceClientClass {
 const char* const DIALOG_TYPES[] = {"CONFIRMED_ACTION_DIALOG", "GUILD_LEADER_CONFIRM",  "GUILD_PROMOTE_CONFIRM",
                                     "GUILD_DEMOTE_CONFIRM",    "GUILD_REMOVE_CONFIRM",  "GUILD_LEAVE_CONFIRM",
                                     "GUILD_DISBAND_CONFIRM",   "GUILD_RECRUIT_CONFIRM", "GUILD_GM_DISBAND_CONFIRM",
-                                    "GUILD_GM_RENAME_CONFIRM", "OK"};
+                                    "GUILD_GM_RENAME_CONFIRM", "OK",
+                                    "YES_NO",                  "OK_CANCEL",             "server_message",
+                                    "GROUP_INVITE"};
 
 // A view with a working dialog box (two options for every dialog the session asks) and a session on it.
 class SessionDialogs : public textobj::TextObjectTest {
@@ -256,6 +261,65 @@ TEST_F(SessionDialogs, TheFirstOfTwoOffersIsAnsweredAtThePeer) {
   EXPECT_EQ(Client->Get_Pending_Actions(0), std::vector<int32_t>{402});
   Client->Install_Connection(nullptr);
   Release_Network_INI();
+}
+
+// ---- the server's questions and dialogs ----
+
+TEST_F(SessionDialogs, GuildQuestionsAskTheirDialogWithTheirContext) {
+  struct Case {
+    int32_t Type;
+    const char* Dialog;  // "" for none
+  };
+  const Case cases[] = {{0, "GUILD_LEADER_CONFIRM"}, {1, "GUILD_PROMOTE_CONFIRM"},   {2, ""},
+                        {3, "GUILD_DEMOTE_CONFIRM"}, {5, "GUILD_REMOVE_CONFIRM"},    {7, "GUILD_LEAVE_CONFIRM"},
+                        {9, "GUILD_DISBAND_CONFIRM"}, {11, "GUILD_GM_DISBAND_CONFIRM"}, {12, ""}};
+  GuildSimpleSectorClientPacket question;
+  question.OptionalParam = "Vex";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Type);
+    ReportCapture reports;
+    question.Type = c.Type;
+    EXPECT_TRUE(question.Process_Packet(Client.get()));
+    EXPECT_EQ(Shown(), c.Dialog);
+    if (*c.Dialog == 0) {
+      EXPECT_TRUE(reports.Has("0"));
+      continue;
+    }
+    EXPECT_EQ(Client->Get_Dialog_Partner_Name(), "Vex");
+    Answer(2);
+    Client->Update_Guild_Dialogs();
+  }
+
+  GuildGMRenameConfirmSectorPacket rename;
+  rename.OldGuildName = "Old";
+  rename.NewGuildName = "New";
+  EXPECT_TRUE(rename.Process_Packet(Client.get()));
+  EXPECT_EQ(Shown(), "GUILD_GM_RENAME_CONFIRM");
+  EXPECT_EQ(Client->Get_Dialog_Partner_Name(), "") << "a rename keeps no context";
+}
+
+TEST_F(SessionDialogs, ServerDialogsTakeTheirNameByType) {
+  const std::pair<int32_t, const char*> cases[] = {{0, "OK"}, {1, "YES_NO"}, {2, "OK_CANCEL"}, {7, "server_message"}};
+  for (const auto& [type, name] : cases) {
+    SCOPED_TRACE(type);
+    RawPacketClass raw(DialogPacketClass::TYPE, 0);
+    DialogPacketClass dialog(raw);
+    dialog.Type = type;
+    dialog.String = {'H', 'i'};  // no zero of its own
+    EXPECT_TRUE(dialog.Process_Packet(Client.get()));
+    EXPECT_EQ(Shown(), name);
+    Answer(1);
+    Dialog->Close(name);  // the question kinds stay until their answer is taken
+  }
+  RawPacketClass raw(GroupPacketClass::TYPE, 0);
+  GroupPacketClass group(raw);
+  group.Type = 2;
+  group.String = {'j', 'o', 'i', 'n', '?'};
+  EXPECT_TRUE(group.Process_Packet(Client.get()));
+  EXPECT_EQ(Shown(), "");
+  group.Type = 1;
+  EXPECT_TRUE(group.Process_Packet(Client.get()));
+  EXPECT_EQ(Shown(), "GROUP_INVITE");
 }
 
 }  // namespace

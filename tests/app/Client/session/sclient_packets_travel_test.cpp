@@ -1,0 +1,269 @@
+// The space client's handlers of starbase avatars, lounge characters, talk trees, verbs, navigation
+// entries, the radar's warp index, emotes and looting, against recorded hooks.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/world/client_object.h"
+#include "app/Packets/pk_player_object_relationship.h"
+#include "app/Packets/pkfindmember.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pknavigation.h"
+#include "app/Packets/pksound_skill.h"
+#include "app/Packets/pktalktree.h"
+#include "app/Packets/pkverb.h"
+#include "app/kernel/options.h"
+#include "tests/support/report_capture.h"
+
+namespace travelpackets {
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+int ShownRoom = 2;
+bool HasParts = true;  // the navigation data, radar, emote data and cockpit the hooks stand for
+int ViewToken = 0, WindowToken = 0, VerbToken = 0;
+
+class TravelTestClient : public SpaceClientClass {
+ public:
+  TravelTestClient() : SpaceClientClass(nullptr) {}
+  using SpaceClientClass::ChatPanel;
+  using SpaceClientClass::MainView;
+  using SpaceClientClass::StarbaseView;
+  using SpaceClientClass::TalkWindow;
+  using SpaceClientClass::VerbManager;
+};
+
+template <typename Packet>
+std::unique_ptr<Packet> Make() {
+  RawPacketClass raw(Packet::TYPE, 0);
+  return std::make_unique<Packet>(raw);
+}
+
+std::string Ids(const std::set<int32_t>& ids) {
+  std::string text;
+  for (int32_t id : ids) text += std::to_string(id) + ",";
+  return text;
+}
+
+class SessionTravelPackets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log().clear();
+    ShownRoom = 2;
+    HasParts = true;
+    SessionPacketHooks h;
+    h.Starbase_Shown_Room = [](ClientViewClass*) { return ShownRoom; };
+    h.Starbase_Update_Avatar = [](ClientViewClass*, const StarbaseAvatarUpdatePacketClass& u) {
+      Log().push_back("avatar " + std::to_string(u.AvatarID));
+    };
+    h.Starbase_Move_Avatar_To_Room = [](ClientViewClass*, int32_t id, int32_t room) {
+      Log().push_back("move " + std::to_string(id) + " to " + std::to_string(room));
+    };
+    h.Show_Lounge_NPCs = [](ClientViewClass*, const LoungeNPCPacketClass&) { Log().push_back("lounge"); };
+    h.Set_Talk_Tree = [](SessionWindowClass*, const TalkTreePacketClass&) { Log().push_back("talk tree"); };
+    h.Talk_Tree_Action = [](SessionWindowClass*, int32_t a) { Log().push_back("talk action " + std::to_string(a)); };
+    h.Set_Verbs = [](VerbManagerClass*, int32_t id, const std::set<int32_t>& v) {
+      Log().push_back("verbs " + std::to_string(id) + " " + Ids(v));
+    };
+    h.Update_Verbs = [](VerbManagerClass*, int32_t id, const std::set<int32_t>& d, const std::set<int32_t>& a) {
+      Log().push_back("verb update " + std::to_string(id) + " -" + Ids(d) + " +" + Ids(a));
+    };
+    h.Set_Navigation = [](ClientObjectClass* o, const NavigationPacketClass&) {
+      Log().push_back("nav " + std::to_string(o->Get_Game_ID()));
+      return HasParts;
+    };
+    h.Remove_Navigation = [](ClientObjectClass* o) { Log().push_back("nav removed " + std::to_string(o->Get_Game_ID())); };
+    h.Main_View_Set_Warp_Index = [](ClientViewClass*, int32_t i) {
+      Log().push_back("warp index " + std::to_string(i));
+      return HasParts;
+    };
+    h.Queue_Emote = [](ClientObjectClass* o, int32_t e) {
+      Log().push_back("emote " + std::to_string(o->Get_Game_ID()) + " " + std::to_string(e));
+      return HasParts;
+    };
+    h.Main_View_Allow_Loot = [](ClientViewClass*, ClientObjectClass* o) {
+      Log().push_back("loot " + std::to_string(o->Get_Game_ID()));
+      return true;
+    };
+    Previous = Set_Session_Packet_Hooks(h);
+    OptionsClass::Create_Instance(ClientRenderSettings{});
+    Client = std::make_unique<TravelTestClient>();
+    Client->Add_Object(new ClientObjectClass(Client->Get_Object_Session(), 0, 40));
+  }
+  void TearDown() override {
+    Client->MainView = Client->StarbaseView = nullptr;
+    Client->TalkWindow = nullptr;
+    Client->VerbManager = nullptr;
+    Client.reset();
+    OptionsClass::Destroy_Instance();
+    Set_Session_Packet_Hooks(Previous);
+  }
+  void Run(PacketClass& message) { EXPECT_TRUE(message.Process_Packet(Client.get())); }
+  void Attach_Parts() {
+    Client->MainView = Client->StarbaseView = reinterpret_cast<ClientViewClass*>(&ViewToken);
+    Client->TalkWindow = reinterpret_cast<SessionWindowClass*>(&WindowToken);
+    Client->VerbManager = reinterpret_cast<VerbManagerClass*>(&VerbToken);
+  }
+
+  SessionPacketHooks Previous;
+  std::unique_ptr<TravelTestClient> Client;
+};
+
+TEST_F(SessionTravelPackets, StarbaseTalkAndVerbMessagesReachTheirWindowsWhenThereAreAny) {
+  auto update = Make<StarbaseAvatarUpdatePacketClass>();
+  update->AvatarID = 7;
+  update->Room = 2;
+  auto room = Make<StarbaseAvatarRoomUpdatePacketClass>();
+  room->AvatarID = 7;
+  room->NewRoom = 3;
+  auto lounge = Make<LoungeNPCPacketClass>();
+  auto tree = Make<TalkTreePacketClass>();
+  auto action = Make<TalkTreeActionPacketClass>();
+  action->Action = 4;
+  auto verbs = Make<VerbListPacketClass>();
+  verbs->GameID = 40;
+  verbs->Verbs = {1, 5};
+  auto verb_update = Make<VerbUpdatePacketClass>();
+  verb_update->GameID = 40;
+  verb_update->Drops = {1};
+  verb_update->Adds = {9};
+  PacketClass* all[] = {update.get(), room.get(), lounge.get(), tree.get(), action.get(), verbs.get(), verb_update.get()};
+
+  for (PacketClass* message : all) Run(*message);
+  EXPECT_TRUE(Log().empty()) << "no starbase view, talk window or verb manager: " << (Log().empty() ? "" : Log()[0]);
+
+  Attach_Parts();
+  for (PacketClass* message : all) Run(*message);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"avatar 7", "move 7 to 3", "lounge", "talk tree", "talk action 4",
+                                             "verbs 40 1,5,", "verb update 40 -1, +9,"}));
+
+  // Another room than the one shown, or no active interface: the avatars stay.
+  Log().clear();
+  update->Room = 5;
+  Run(*update);
+  ShownRoom = -1;
+  update->Room = -1;
+  Run(*update);
+  Run(*room);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(SessionTravelPackets, ObjectMessagesNeedTheirObjectAndItsParts) {
+  ReportCapture reports;
+  Attach_Parts();
+  auto nav = Make<NavigationPacketClass>();
+  nav->GameID = 40;
+  auto nav_delete = Make<NavDeletePacketClass>();
+  nav_delete->GameID = 40;
+  auto warp = Make<WarpIndexPacketClass>();
+  warp->Index = 6;
+  auto emote = Make<NotifyEmotePacketClass>();
+  emote->GameID = 40;
+  emote->Emote = 3;
+  auto loot = Make<LootHulkPermissionPacketClass>();
+  loot->HulkGameID = 40;
+  reports.Clear();  // what reading the empty messages reported
+  for (PacketClass* message : {(PacketClass*)nav.get(), (PacketClass*)nav_delete.get(), (PacketClass*)warp.get(),
+                               (PacketClass*)emote.get(), (PacketClass*)loot.get()}) {
+    Run(*message);
+  }
+  EXPECT_EQ(Log(), (std::vector<std::string>{"nav 40", "nav removed 40", "warp index 6", "emote 40 3", "loot 40"}));
+  EXPECT_EQ(reports.Count(), 0u);
+
+  // Without the object, or without the parts the object or view should have: reported.
+  Log().clear();
+  HasParts = false;
+  Run(*nav);
+  EXPECT_TRUE(reports.Has("!nav"));
+  Run(*warp);
+  EXPECT_TRUE(reports.Has("!radar"));
+  Run(*emote);
+  EXPECT_TRUE(reports.Has("!emote"));
+  nav->GameID = nav_delete->GameID = emote->GameID = loot->HulkGameID = 99;
+  reports.Clear();
+  Run(*nav);
+  Run(*nav_delete);
+  Run(*emote);
+  EXPECT_EQ(reports.Count(), 3u);
+  EXPECT_TRUE(reports.Has("!co"));
+  Log().clear();
+  Run(*loot);
+  Client->MainView = nullptr;
+  Run(*warp);
+  EXPECT_TRUE(reports.Has("!mainview"));
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(SessionTravelPackets, JobsFinderRelationshipsAndCockpitMessagesAreHandedOn) {
+  SessionPacketHooks h = Get_Session_Packet_Hooks();
+  h.Starbase_Has_Job_Board = [](ClientViewClass*) { return HasParts; };
+  h.Set_Job_List = [](ClientViewClass*, const JobListPacketClass&) { Log().push_back("job list"); };
+  h.Set_Job_Description = [](ClientViewClass*, const JobDescriptionPacketClass&) { Log().push_back("job description"); };
+  h.Delete_Job = [](ClientViewClass*, int32_t id) { Log().push_back("job deleted " + std::to_string(id)); };
+  h.Job_Accept_Reply = [](ClientViewClass*, const JobAcceptReplyPacketClass&) { Log().push_back("job reply"); };
+  h.Show_Find_Results = [](SessionWindowClass*, const FindMemberPacketClass&) { Log().push_back("finder"); };
+  h.Apply_Relationship = [](SpaceClientClass*, const PlayerObjectRelationshipPacket&) { Log().push_back("relationship"); };
+  h.Apply_Reaction_Updates = [](SpaceClientClass*, const PlayerObjectReactionUpdatePacket&) { Log().push_back("reactions"); };
+  h.Apply_Attacker_Updates = [](SpaceClientClass*, const PlayerObjectIsAttackingUpdatePacket&) { Log().push_back("attackers"); };
+  h.Main_View_Show_Incapacitance = [](ClientViewClass*, const IncapacitanceDetailsPacket&) { Log().push_back("incapacitance"); };
+  h.Main_View_Open_Harvest_Window = [](ClientViewClass*, bool open) { Log().push_back(std::string("harvest ") + (open ? "open" : "closed")); };
+  h.Set_Click_Indicator = [](ClientObjectClass* o, bool on, ClientViewClass*) {
+    Log().push_back("indicator " + std::to_string(o->Get_Game_ID()) + (on ? " on" : " off"));
+    return HasParts;
+  };
+  Set_Session_Packet_Hooks(h);
+  auto list = Make<JobListPacketClass>();
+  auto description = Make<JobDescriptionPacketClass>();
+  auto remove = Make<JobDeletePacketClass>();
+  remove->JobID = 12;
+  auto reply = Make<JobAcceptReplyPacketClass>();
+  auto finder = Make<FindMemberPacketClass>();
+  auto relationship = Make<PlayerObjectRelationshipPacket>();
+  auto reactions = Make<PlayerObjectReactionUpdatePacket>();
+  auto attackers = Make<PlayerObjectIsAttackingUpdatePacket>();
+  auto details = Make<IncapacitanceDetailsPacket>();
+  auto harvest = Make<OpenInterfacePacketClass>();
+  PacketClass* all[] = {list.get(), description.get(), remove.get(), reply.get(), finder.get(), relationship.get(),
+                        reactions.get(), attackers.get(), details.get(), harvest.get()};
+  for (PacketClass* message : all) Run(*message);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"relationship", "reactions", "attackers"})) << "no views or windows";
+
+  Log().clear();
+  Attach_Parts();
+  int panel = 0;
+  Client->ChatPanel = reinterpret_cast<SessionWindowClass*>(&panel);
+  for (PacketClass* message : all) Run(*message);
+  harvest->UIChange = 1;
+  Run(*harvest);
+  ReportCapture reports;
+  harvest->UIType = 2;
+  Run(*harvest);
+  EXPECT_TRUE(reports.Has("false"));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"job list", "job description", "job deleted 12", "job reply", "finder",
+                                             "relationship", "reactions", "attackers", "incapacitance", "harvest open",
+                                             "harvest closed"}));
+  Client->ChatPanel = nullptr;
+
+  // Click indicators need the object and its gutter data.
+  Log().clear();
+  auto click = Make<ClickIndicatorPacketClass>();
+  click->ObjID = 40;
+  click->TurnOn = 1;
+  Run(*click);
+  EXPECT_EQ(Log(), std::vector<std::string>{"indicator 40 on"});
+  HasParts = false;
+  Run(*click);
+  EXPECT_TRUE(reports.Has("!gdata"));
+  click->ObjID = 41;
+  Run(*click);
+  EXPECT_TRUE(reports.Has("!co"));
+}
+
+}  // namespace travelpackets
