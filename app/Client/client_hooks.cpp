@@ -90,9 +90,10 @@ void Install_Kernel_Hooks() {
 //  - the makers of the item effect lists that item messages carry;
 //  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets);
 //  - the world scene's land: the projectors it lays over the terrain;
+//  - the world scene's effects, as the game session and the ship helpers reach them;
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects.
-constexpr std::array<ClientHookStep, 34> STEPS = {{
+constexpr std::array<ClientHookStep, 35> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -137,6 +138,7 @@ constexpr std::array<ClientHookStep, 34> STEPS = {{
      [] { Set_Item_Effect_List_Factory(nullptr); }},
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
     {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
+    {"effects", &Install_Effect_Hooks, &Remove_Effect_Hooks},
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
 }};
 

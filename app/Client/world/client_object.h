@@ -55,6 +55,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual bool Get_Sector_Bounds(Vector3& minimum, Vector3& maximum) const = 0;
   virtual void Player_Render_Obj_Changed() {}
   virtual void Print_Debug_Text(const char* /*text*/) {}
+  // True while the session plays no effect sounds.
+  virtual bool Is_Sound_Suppressed() const { return false; }
 };
 
 
