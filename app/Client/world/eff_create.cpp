@@ -71,6 +71,12 @@ INIClass& Get_Effect_Definitions() {
 
 void Reset_Effect_Definitions() { Definitions().reset(); }
 
+void Load_Effect_Definitions(DataSourceClass& source) {
+  std::unique_ptr<INIClass>& ini = Definitions();
+  ini = std::make_unique<INIClass>();
+  ini->Load(source);
+}
+
 Vector3 Parse_Effect_HSV(const char* text) {
   float values[3] = {0.0f, 0.0f, 0.0f};
   if (text == nullptr) return Vector3(0, 0, 0);

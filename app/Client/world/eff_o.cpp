@@ -157,6 +157,17 @@ void EffectObjectClass::Link(int which) {
   if (Get_Flag(FLAG_STOPPING)) linked->Stop();
 }
 
+EffectObjectClass* EffectObjectClass::Create_Linked(int32_t effect_number, uint32_t duration, uint32_t start_time) {
+  if (LinkDepth >= MAX_LINK_DEPTH) {
+    EFFECT_ERROR("Links below effect %d go deeper than %u effects", InstanceID, MAX_LINK_DEPTH);
+    return nullptr;
+  }
+  EffectObjectClass* linked =
+      Create_Effect(effect_number, 0, duration, start_time, Client, Scale, HSVShift, SpeedUp, -1, false);
+  if (linked != nullptr) linked->LinkDepth = LinkDepth + 1;
+  return linked;
+}
+
 bool EffectObjectClass::Process() {
   if (Camera.Peek() == nullptr) {
     FAIL_IF(!Camera.Peek());
@@ -176,8 +187,7 @@ bool EffectObjectClass::Process() {
         uint32_t link_duration = 0;
         if (Get_Flag(FLAG_PASS_DURATION_TO_START_LINK))
           link_duration = Duration > StartLinkDelay ? Duration - StartLinkDelay : 0u;
-        StartLinkedEffect = Create_Effect(StartLinkID, 0, link_duration, now + StartLinkDelay, Client, Scale, HSVShift,
-                                          SpeedUp, -1, false);
+        StartLinkedEffect = Create_Linked(StartLinkID, link_duration, now + StartLinkDelay);
         Link(0);
       }
       running_checks = true;
@@ -190,12 +200,14 @@ bool EffectObjectClass::Process() {
       break;
   }
   if (running_checks) {
-    if (Duration != INFINITE_DURATION && Effect_Time_Has_Come(now, StartTime + Duration)) {
+    // The elapsed time against the duration: the same moment as "start + duration has come" for
+    // every duration below 2^31 ms, and a longer one does not end at once.
+    if (Duration != INFINITE_DURATION && now - StartTime >= Duration) {
       finished = true;
       Set_State(STATE_FINISHED);
       On_Stop();
       if (NextLinkID >= 0) {
-        NextLinkedEffect = Create_Effect(NextLinkID, 0, 0, now, Client, Scale, HSVShift, SpeedUp, -1, false);
+        NextLinkedEffect = Create_Linked(NextLinkID, 0, now);
         Link(1);
       }
       Stop_Sound();

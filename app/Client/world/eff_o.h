@@ -23,6 +23,7 @@
 class CameraClass;
 class ClientObjectInterface;
 class ClientObjectSessionInterface;
+class DataSourceClass;
 class INIClass;
 class SceneClass;
 class SoundEffectClass;
@@ -48,6 +49,9 @@ class EffectObjectClass : public ObserverRootClass {
   static constexpr uint32_t FLAG_SFX_2D = 1u << 4;
   static constexpr uint32_t FLAG_PASS_DURATION_TO_START_LINK = 1u << 5;
   enum StateType : uint32_t { STATE_WAITING = 0, STATE_RUNNING = 1, STATE_FINISHED = 2 };
+  // Linked effects below an effect of the table: a chain that names itself ends here instead of
+  // growing without end (a start link of no delay would start all in one frame).
+  static constexpr uint32_t MAX_LINK_DEPTH = 32;
 
   EffectObjectClass(ClientObjectSessionInterface* client, int32_t instance_id, uint32_t start_time,
                     uint32_t duration, uint32_t cycle_time);
@@ -120,6 +124,8 @@ class EffectObjectClass : public ObserverRootClass {
   void Stop_Sound();
   // Cuts the duration at the next cycle boundary (Stop's first steps) without the chain.
   void Cut_At_Cycle();
+  // The linked effect of the number starting at the time (null when none, or the chain is too deep).
+  EffectObjectClass* Create_Linked(int32_t effect_number, uint32_t duration, uint32_t start_time);
 
   ClientObjectSessionInterface* Client;
   uint32_t StartTime;
@@ -143,6 +149,7 @@ class EffectObjectClass : public ObserverRootClass {
   Vector3 HSVShift{0.0f, 0.0f, 0.0f};
   float SpeedUp = 1.0f;
   uint32_t Flags = 0;
+  uint32_t LinkDepth = 0;  // 0 for an effect of the table, one more for each link below it
 };
 
 class UnaryEffectClass : public EffectObjectClass {
@@ -265,6 +272,8 @@ extern const char* const EFFECT_CLASS_NAMES[EFFECT_CLASS_COUNT + 1];
 INIClass& Get_Effect_Definitions();
 // Drops what was read, so that the next Create_Effect reads the file again.
 void Reset_Effect_Definitions();
+// Takes the definitions from a source in place of the file (what was read before is dropped).
+void Load_Effect_Definitions(DataSourceClass& source);
 
 // Parses "h,s,v"; a text that does not hold three numbers gives zero (a partly read text is not used).
 Vector3 Parse_Effect_HSV(const char* text);

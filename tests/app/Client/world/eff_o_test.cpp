@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Qflib/ini.h"
 #include "app/Client/world/basset.h"
@@ -335,4 +339,59 @@ TEST_F(EffectRun, BinaryTargetOffsetAndClipping) {
   EXPECT_TRUE(effect.Process());
   EXPECT_NEAR(effect.Get_Target_Point().x, 90.0f, 1e-3f);
   (void)source;
+}
+
+TEST_F(EffectRun, AVeryLongEffectRunsPastItsFirstFrames) {
+  Write("[EFFECT-1]\nEffectClass=SoundEffect\nDuration=3000000\n");  // 34 days
+  EffectObjectClass* effect = Make(1);
+  effect->Set_Camera(Camera);
+  EXPECT_EQ(effect->Get_Duration(), 3000000000u);
+  EXPECT_EQ(Run(effect, {0, 16, 0x7FFFFFFFu, 2999999999u, 3000000000u}), "11110");
+  effect->Destroy();
+}
+
+TEST_F(EffectRun, AnEffectThatLinksToItselfEndsItsChain) {
+  Write(
+      "[EFFECT-1]\nEffectClass=SoundEffect\nDuration=1\nStartLinkID=1\n"
+      "[EFFECT-2]\nEffectClass=SoundEffect\nDuration=0.1\nNextLinkID=2\n");
+  ReportCapture reports;
+  EffectObjectClass* starts = Make(1);
+  starts->Set_Camera(Camera);
+  EXPECT_EQ(Run(starts, {0}), "1");
+  int depth = 0;
+  for (EffectObjectClass* e = starts; e != nullptr; e = e->Peek_Start_Linked_Effect()) ++depth;
+  EXPECT_EQ(depth, int(EffectObjectClass::MAX_LINK_DEPTH) + 1);
+  EXPECT_TRUE(reports.Contains("go deeper than 32 effects"));
+  starts->Destroy();
+
+  EffectObjectClass* follows = Make(2);
+  follows->Set_Camera(Camera);
+  std::string answers;
+  for (uint32_t t = 0; t <= 4000; t += 50) {
+    Client.Table.Time = t;
+    answers = follows->Process() ? "1" : "0";
+    if (answers == "0") break;
+  }
+  EXPECT_EQ(answers, "0");  // the next links end after 32 of them
+  follows->Destroy();
+}
+
+extern "C" int Tess_Fuzz_Effect_Ini(const uint8_t* data, size_t size);
+
+TEST(EffectIniFuzzSeeds, SeedsAndTheirCutsRunClean) {
+  const std::filesystem::path folder =
+      std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "effect_ini";
+  ReportCapture reports;
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++seeds;
+    EXPECT_EQ(Tess_Fuzz_Effect_Ini(b.data(), b.size()), 0);
+    for (size_t cut = 0; cut < b.size(); cut += 17) EXPECT_EQ(Tess_Fuzz_Effect_Ini(b.data(), cut), 0);
+    std::vector<uint8_t> flipped = b;
+    for (size_t i = 0; i < flipped.size(); i += 11) flipped[i] ^= 0x2A;
+    EXPECT_EQ(Tess_Fuzz_Effect_Ini(flipped.data(), flipped.size()), 0);
+  }
+  EXPECT_GT(seeds, 0);
 }
