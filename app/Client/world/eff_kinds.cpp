@@ -4,6 +4,10 @@
 
 EffectKindBuilder Get_Effect_Kind_Builder(int effect_class) {
   switch (effect_class) {
+    case EFFECT_CLASS_ROBJ_LOOK_AT:
+      return &Build_RObj_Look_At_Effect;
+    case EFFECT_CLASS_ROBJ:
+      return &Build_RObj_Effect;
     default:
       return nullptr;
   }

@@ -33,3 +33,7 @@ using EffectKindBuilder = EffectObjectClass* (*)(const EffectKindContext& contex
 
 // The builder of a class number (a fixed table of the kinds' files), null when the class has none.
 EffectKindBuilder Get_Effect_Kind_Builder(int effect_class);
+
+// The builders of the kinds (in the kinds' files).
+EffectObjectClass* Build_RObj_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_RObj_Look_At_Effect(const EffectKindContext& context, RenderObjClass* robj);
