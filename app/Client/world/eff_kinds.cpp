@@ -8,6 +8,10 @@ EffectKindBuilder Get_Effect_Kind_Builder(int effect_class) {
       return &Build_RObj_Look_At_Effect;
     case EFFECT_CLASS_ROBJ:
       return &Build_RObj_Effect;
+    case EFFECT_CLASS_ATTACH:
+      return &Build_Attach_Effect;
+    case EFFECT_CLASS_RENDER_STATE:
+      return &Build_Render_State_Effect;
     default:
       return nullptr;
   }
