@@ -12,6 +12,10 @@ EffectKindBuilder Get_Effect_Kind_Builder(int effect_class) {
       return &Build_Attach_Effect;
     case EFFECT_CLASS_RENDER_STATE:
       return &Build_Render_State_Effect;
+    case EFFECT_CLASS_STRAIGHT_SEEK:
+      return &Build_Straight_Seek_Effect;
+    case EFFECT_CLASS_SPIRAL_SEEK:
+      return &Build_Spiral_Seek_Effect;
     default:
       return nullptr;
   }

@@ -39,3 +39,5 @@ EffectObjectClass* Build_RObj_Effect(const EffectKindContext& context, RenderObj
 EffectObjectClass* Build_RObj_Look_At_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_Attach_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_Render_State_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Straight_Seek_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Spiral_Seek_Effect(const EffectKindContext& context, RenderObjClass* robj);

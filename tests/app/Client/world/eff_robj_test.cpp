@@ -1,4 +1,5 @@
 #include "app/Client/world/eff_robj.h"
+#include "app/Client/world/eff_seek.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +135,54 @@ TEST_F(RObjEffects, AnRObjEffectWithoutModelIsReported) {
   EXPECT_TRUE(reports.Contains("!render_object"));
   EXPECT_FALSE(effect->Get_Flag(RObjEffectClass::FLAG_TRACK_SOURCE));
   effect->Destroy();
+}
+
+TEST_F(RObjEffects, SeekersFlyTheirPathInTheirDuration) {
+  Client.Table.Add(1)->Place = Translation(0, 0, 0);
+  Client.Table.Add(2)->Place = Translation(100, 0, 0);
+  auto* straight = new StraightSeekEffectClass(&Client, 1, 0, 2000, 0, Model);
+  EXPECT_FALSE(straight->Get_Flag(BinaryEffectClass::FLAG_TRACK_SOURCE));
+  EXPECT_TRUE(straight->Get_Flag(BinaryEffectClass::FLAG_TRACK_TARGET));
+  straight->Set_Camera(Camera);
+  straight->Set_Source_Object_ID(1);
+  straight->Set_Target_Object_ID(2);
+  struct Step {
+    uint32_t time;
+    float x;
+  } steps[] = {{0, 0.0f}, {1000, 50.0f}, {1999, 99.95f}};
+  for (const Step& s : steps) {
+    Client.Table.Time = s.time;
+    EXPECT_TRUE(straight->Process());
+    EXPECT_NEAR(Model->Get_Transform().Get_Translation().x, s.x, 1e-3f) << s.time;
+  }
+  straight->Destroy();
+
+  Client.Table.Time = 0;
+  auto* spiral = new SpiralSeekEffectClass(&Client, 1, 0, 2000, 0, Model, 8.0f, 0.003f);
+  spiral->Set_Camera(Camera);
+  spiral->Set_Source_Object_ID(1);
+  spiral->Set_Target_Object_ID(2);
+  struct Off {
+    uint32_t time;
+    float along, off_line;
+  } offs[] = {{0, 0.0f, 0.0f}, {1000, 50.0f, 8.0f}, {1999, 99.95f, 0.016f}};
+  for (const Off& o : offs) {
+    Client.Table.Time = o.time;
+    EXPECT_TRUE(spiral->Process());
+    const Vector3 at = Model->Get_Transform().Get_Translation();
+    EXPECT_NEAR(at.x, o.along, 1e-2f) << o.time;
+    EXPECT_NEAR(Vector3(0, at.y, at.z).Length(), o.off_line, 1e-2f) << o.time;
+  }
+  spiral->Destroy();
+}
+
+TEST_F(RObjEffects, ASeekerNeedsAFiniteDuration) {
+  ReportCapture reports;
+  auto* seeker = new StraightSeekEffectClass(&Client, 1, 0, INFINITE_DURATION, 0, Model);
+  EXPECT_EQ(seeker->Get_Duration(), 1u);
+  EXPECT_TRUE(reports.Contains("duration != INFINITE_DURATION"));
+  seeker->Set_Duration(0);
+  EXPECT_EQ(seeker->Get_Duration(), 1u);
+  EXPECT_TRUE(reports.Contains("duration == INFINITE_DURATION || duration == 0"));
+  seeker->Destroy();
 }
