@@ -16,6 +16,10 @@ EffectKindBuilder Get_Effect_Kind_Builder(int effect_class) {
       return &Build_Straight_Seek_Effect;
     case EFFECT_CLASS_SPIRAL_SEEK:
       return &Build_Spiral_Seek_Effect;
+    case EFFECT_CLASS_SPLINE_RANDOM_SEEK:
+      return &Build_Spline_Random_Seek_Effect;
+    case EFFECT_CLASS_LINEAR_RANDOM_SEEK:
+      return &Build_Linear_Random_Seek_Effect;
     default:
       return nullptr;
   }

@@ -41,3 +41,5 @@ EffectObjectClass* Build_Attach_Effect(const EffectKindContext& context, RenderO
 EffectObjectClass* Build_Render_State_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_Straight_Seek_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_Spiral_Seek_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Spline_Random_Seek_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Linear_Random_Seek_Effect(const EffectKindContext& context, RenderObjClass* robj);

@@ -186,3 +186,46 @@ TEST_F(RObjEffects, ASeekerNeedsAFiniteDuration) {
   EXPECT_TRUE(reports.Contains("duration == INFINITE_DURATION || duration == 0"));
   seeker->Destroy();
 }
+
+TEST_F(RObjEffects, RandomSeekersPlanTheirKeys) {
+  struct Case {
+    bool linear;
+    uint32_t change, time_to_change;
+    bool one_change;
+    int keys;
+    float amplitude;
+  } cases[] = {
+      {false, 300, 0, false, 4, 10.0f},
+      {false, 600, 0, false, 3, 10.0f * 1000.0f / 1200.0f},
+      {false, 100, 0, true, 3, 10.0f},
+      {true, 300, 100, false, 6, 10.0f},  // two wander points, each held: 0, (p, p), (p, p), 1
+      {true, 300, 400, false, 4, 10.0f},  // the changes do not fit: no holds, evenly spaced
+  };
+  for (const Case& c : cases) {
+    RandomSeekEffectClass* seeker =
+        c.linear ? static_cast<RandomSeekEffectClass*>(new LinearRandomSeekEffectClass(
+                       &Client, 1, 0, 1000, 0, Model, c.change, c.time_to_change, 10.0f, c.one_change))
+                 : new SplineRandomSeekEffectClass(&Client, 1, 0, 1000, 0, Model, c.change, 10.0f, c.one_change);
+    const Curve3DClass& path = seeker->Get_Path();
+    ASSERT_EQ(path.Key_Count(), c.keys) << c.change << " " << c.time_to_change;
+    Vector3 point;
+    float time = 0.0f;
+    path.Get_Key(0, &point, &time);
+    EXPECT_EQ(point, Vector3(0, 0, 0));
+    path.Get_Key(c.keys - 1, &point, &time);
+    EXPECT_EQ(point, Vector3(1, 0, 0));
+    EXPECT_FLOAT_EQ(time, 1000.0f);
+    path.Get_Key(1, &point, &time);
+    EXPECT_NEAR(Vector3(0, point.y, point.z).Length(), c.amplitude, 1e-3f);
+    if (!c.linear || c.time_to_change == 400) EXPECT_NEAR(time, 1000.0f / float(c.keys - 1), 1e-2f);
+    else EXPECT_NEAR(time, 100.0f, 1e-2f);
+    seeker->Destroy();
+  }
+}
+
+TEST_F(RObjEffects, ARandomSeekerRebuildsItsPathWithItsDuration) {
+  auto* seeker = new SplineRandomSeekEffectClass(&Client, 1, 0, 1000, 0, Model, 300, 5.0f, false);
+  seeker->Set_Duration(3000);
+  EXPECT_EQ(seeker->Get_Path().Key_Count(), 11);
+  seeker->Destroy();
+}
