@@ -84,6 +84,42 @@ void RObjEffectClass::On_Update() {
 
 void RObjEffectClass::On_Stop() { Remove_From_Scene(RenderObject.Peek()); }
 
+// ---------------------------------------------------------------- ScreenRObjEffectClass
+
+ScreenRObjEffectClass::ScreenRObjEffectClass(ClientObjectSessionInterface* client, int32_t instance_id,
+                                             uint32_t start_time, uint32_t duration, uint32_t cycle_time,
+                                             RenderObjClass* render_object, float screen_x, float screen_y,
+                                             const Vector3& drift)
+    : RObjEffectClass(client, instance_id, start_time, duration, cycle_time, render_object),
+      ScreenOffset{screen_x, screen_y},
+      Drift(drift) {
+  Flags &= ~(FLAG_SCALE_TO_RADIUS | FLAG_IN_FRONT_OF_OBJECT | FLAG_FACE_CAMERA);
+}
+
+void ScreenRObjEffectClass::On_Start() {
+  UnaryEffectClass::On_Start();
+  Add_To_Scene(RenderObject.Peek(), Scene.Peek());
+  if (SourceObject != nullptr) Transform.Set_Translation(Transform.Get_Translation() + Drift * SourceObject->Get_Scale());
+}
+
+void ScreenRObjEffectClass::On_Update() {
+  RObjEffectClass::On_Update();
+  CameraClass* camera = Camera.Peek();
+  if (camera == nullptr) return;  // reported by the update above
+  if (Get_Flag(FLAG_TRACK_SOURCE) && SourceObject != nullptr)
+    Transform.Set_Translation(Transform.Get_Translation() + Drift * SourceObject->Get_Scale());
+  RenderObjClass* robj = RenderObject.Peek();
+  if (robj == nullptr) return;
+  Vector3 projected(0, 0, 0);
+  if (camera->Project(projected, Transform.Get_Translation()) != CameraClass::INSIDE_FRUSTUM) {
+    robj->Set_Hidden(true);
+    return;
+  }
+  robj->Set_Transform(Matrix3x4());
+  robj->Set_Position(Vector3(projected.x + ScreenOffset[0], projected.y + ScreenOffset[1], 0.0f));
+  robj->Set_Hidden(false);
+}
+
 // ---------------------------------------------------------------- BinaryRObjEffectClass
 
 BinaryRObjEffectClass::BinaryRObjEffectClass(ClientObjectSessionInterface* client, int32_t instance_id,

@@ -33,6 +33,23 @@ class RObjEffectClass : public UnaryEffectClass {
   RefPtr<RenderObjClass> RenderObject;
 };
 
+// A render object drawn over the screen position of its source (floating texts): offset on the screen
+// in the camera's normalised units and drifting in units of the source's scale value; hidden while the
+// point is outside the view (behind the camera too).
+class ScreenRObjEffectClass : public RObjEffectClass {
+ public:
+  ScreenRObjEffectClass(ClientObjectSessionInterface* client, int32_t instance_id, uint32_t start_time,
+                        uint32_t duration, uint32_t cycle_time, RenderObjClass* render_object, float screen_x,
+                        float screen_y, const Vector3& drift);
+
+ protected:
+  void On_Start() override;
+  void On_Update() override;
+
+  float ScreenOffset[2];
+  Vector3 Drift;
+};
+
 class BinaryRObjEffectClass : public BinaryEffectClass {
  public:
   static constexpr uint32_t FLAG_UNARY_NEXT_LINK_TO_ROBJ = 1u << 13;

@@ -229,3 +229,28 @@ TEST_F(RObjEffects, ARandomSeekerRebuildsItsPathWithItsDuration) {
   EXPECT_EQ(seeker->Get_Path().Key_Count(), 11);
   seeker->Destroy();
 }
+
+TEST_F(RObjEffects, AScreenEffectBehindTheCameraIsHidden) {
+  FakeObject* ship = Client.Table.Add(1);
+  Camera->Set_Transform(Matrix3x4());  // looking down -Z from the origin
+  struct Case {
+    Vector3 at;
+    bool hidden;
+  } cases[] = {{{0, 0, -50}, false}, {{0, 0, 50}, true}};
+  for (const Case& c : cases) {
+    ship->Place = Translation(c.at.x, c.at.y, c.at.z);
+    auto* effect = new ScreenRObjEffectClass(&Client, 1, 0, 1000, 0, Model, 0.25f, -0.5f, Vector3(0, 0, 0));
+    effect->Set_Camera(Camera);
+    effect->Set_Source_Object_ID(1);
+    Client.Table.Time = 0;
+    EXPECT_TRUE(effect->Process());
+    Client.Table.Time = 16;
+    EXPECT_TRUE(effect->Process());
+    EXPECT_EQ(Model->Is_Hidden(), c.hidden) << c.at.z;
+    if (!c.hidden) {
+      EXPECT_NEAR(Model->Get_Transform().Get_Translation().x, 0.25f, 1e-4f);
+      EXPECT_NEAR(Model->Get_Transform().Get_Translation().y, -0.5f, 1e-4f);
+    }
+    effect->Destroy();
+  }
+}
