@@ -103,7 +103,7 @@ constexpr std::array CLIENT_VIEW_SLOTS = {
 static_assert(Every_Member_Listed<ClientViewHooks>(CLIENT_VIEW_SLOTS));
 
 constexpr std::array SHIP_EFFECT_SLOTS = {
-    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Stop_Effect, Optional),
+    TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Stop_Effect, Client),
     TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Stop_Client_Effect, Client),
     TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Next_Local_Effect_Id, Client),
     TESS_HOOK_MEMBER(ShipEffectHooks, Get_Ship_Effect_Hooks(), Start_Looping_Sound, Client),

@@ -93,11 +93,12 @@ void Install_Kernel_Hooks() {
 //  - the makers of the item effect lists that item messages carry;
 //  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets);
 //  - the world scene's land: the projectors it lays over the terrain;
+//  - the world scene's effects, as the game session and the ship helpers reach them;
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects;
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
 //  - the client objects' emotes.
-constexpr std::array<ClientHookStep, 36> STEPS = {{
+constexpr std::array<ClientHookStep, 37> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -142,6 +143,7 @@ constexpr std::array<ClientHookStep, 36> STEPS = {{
      [] { Set_Item_Effect_List_Factory(nullptr); }},
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
     {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
+    {"effects", &Install_Effect_Hooks, &Remove_Effect_Hooks},
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},

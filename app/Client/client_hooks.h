@@ -34,6 +34,11 @@ void Clear_Client_Mesh_Tables();
 void Install_Client_Audio_Hooks();
 void Remove_Client_Audio_Hooks();
 
+// The world scene's effects for the game session (its effect entries) and the ship helpers (stopping a
+// listed effect) (one of the install steps).
+void Install_Effect_Hooks();
+void Remove_Effect_Hooks();
+
 // One install step: what it fills, and how it is undone.
 struct ClientHookStep {
   const char* Name;

@@ -87,8 +87,8 @@ class ClientEffectHostClass;  // the game session's client (its effects and loca
 class EffectListClass;        // a list of running effects of the game session
 
 // What the effects need of the game session. Unset entries: nothing is stopped, no looping sound
-// is started (reported). The game task's hook install fills the client's three; Stop_Effect is optional
-// (no effect list of the session is built yet).
+// is started (reported). The game task's hook install fills the client's three; the effects' install
+// fills Stop_Effect.
 struct ShipEffectHooks {
   // Stops the effect with the id in the list, and the effects linked to it.
   void (*Stop_Effect)(EffectListClass* list, int effect_id) = nullptr;

@@ -146,13 +146,13 @@ constexpr std::array VIEW_SLOTS = {
 static_assert(Every_Member_Listed<SessionViewHooks>(VIEW_SLOTS));
 
 constexpr std::array WORLD_SLOTS = {
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Get_Effect_ID, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Set_Effect_Scene, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Set_Effect_Camera, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Update_Effect, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Release_Effect, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Stop_Effect, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Looping_Sound_Effect, Optional),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Get_Effect_ID, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Set_Effect_Scene, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Set_Effect_Camera, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Update_Effect, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Release_Effect, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Stop_Effect, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Looping_Sound_Effect, Client),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Effect, Optional),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Test_Effect, Optional),
 };

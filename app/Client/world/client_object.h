@@ -61,6 +61,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual ObjectDisplaySessionInterface* Get_Display_Session() { return nullptr; }
   // The game session behind this interface, or null outside one.
   virtual ClientClass* Peek_Session() { return nullptr; }
+  // True while the session plays no effect sounds.
+  virtual bool Is_Sound_Suppressed() const { return false; }
 };
 
 
