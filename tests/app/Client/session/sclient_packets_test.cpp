@@ -14,16 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
+#include "app/Common/item_info.h"
 #include "app/Packets/pk.h"
 #include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkpositional.h"
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pktime.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/auxdata/player_records.h"
+#include "app/shared/linear_buffer.h"
 #include "app/shared/motion/postate.h"
 #include "session_test_connection.h"
 #include "tests/support/aux_update_writer.h"
@@ -301,6 +305,50 @@ TEST_F(SessionPackets, AuxDataReachesThePlayersTreeTheObjectsTreeOrThePlayerVari
   EXPECT_STREQ(Client->Peek_Ship_Record()->Name->Get(), "Hull One");
   EXPECT_EQ(Client->Peek_Player_Var_Tree(0), Client->Peek_Ship_Record());
   EXPECT_EQ(Client->Peek_Player_Var_Tree(1), nullptr);
+}
+
+// An Item_Base payload: the template id in network order, the record of properties, the numbers and
+// three texts.
+PacketBytes Item_Base(int32_t id, int32_t type, const std::string& name, const char* property) {
+  PacketBytes b;
+  for (int shift = 24; shift >= 0; shift -= 8) b.U8(uint8_t(uint32_t(id) >> shift));
+  b.I32(1).I32(2).I32(type);
+  ItemInfoClass info;
+  info.Set_From_Text(property);
+  LinearBuffer record(0, 64);
+  EXPECT_TRUE(info.Write(record));
+  b.Raw(std::vector<uint8_t>(record.Get_Buffer(), record.Get_Buffer() + record.Get_Size()));
+  b.U8(0).U8(10).U8(0xFF).U8(0xFF).U8(0).U8(2);  // GameBasset 10, no icon, TechLevel 2
+  b.U8(0).U8(0).U8(0x03).U8(0xE8).U8(0).U8(0).U8(0).U8(20).U8(0).U8(0).U8(0).U8(1).U32(0);
+  for (const std::string& text : {name, std::string("second"), std::string("third")}) {
+    b.I16(int16_t(text.size()));
+    for (char ch : text) b.U8(uint8_t(ch));
+  }
+  return b;
+}
+
+TEST_F(SessionPackets, ARepeatedItemTemplateKeepsTheFirstRecordAndReportsADifference) {
+  Process(ItemBasePacketClass::TYPE, Item_Base(500, 3, "Beam", "1:Laser"));
+  ClientItemClass* record = Client->Find_Item(500);
+  ASSERT_NE(record, nullptr);
+  EXPECT_STREQ(record->Get_Name(), "Beam");
+  EXPECT_EQ(record->Get_Item_Type(), 3);
+  struct Case {
+    int32_t Type;
+    const char* Name;
+    bool TypeReported, NameReported;
+  };
+  const Case cases[] = {{3, "Beam", false, false}, {3, "Beam II", false, true}, {4, "Beam", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReportCapture reports;
+    Process(ItemBasePacketClass::TYPE, Item_Base(500, c.Type, c.Name, "1:Other"));
+    EXPECT_EQ(reports.Contains("ItemType =="), c.TypeReported);
+    EXPECT_EQ(reports.Contains("Name =="), c.NameReported);
+    EXPECT_EQ(Client->Find_Item(500), record);
+    EXPECT_STREQ(record->Get_Name(), "Beam");
+    EXPECT_EQ(record->Get_Item_Type(), 3);
+  }
 }
 
 TEST_F(SessionPackets, ObjectsWithoutARenderObjectAreNotEnteredAndTheAvatarMayComeFirst) {
