@@ -27,6 +27,7 @@
 #include "app/Packets/pktime.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/auxdata/player_records.h"
+#include "app/shared/avatar_desc.h"
 #include "app/shared/linear_buffer.h"
 #include "app/shared/motion/postate.h"
 #include "session_test_connection.h"
@@ -85,6 +86,8 @@ PacketBytes Advanced_Update(int32_t id, uint32_t stamp, float speed = 0.0f, Vect
 
 class PacketsTestClient : public SpaceClientClass {
  public:
+  using SpaceClientClass::CurrentView;
+  using SpaceClientClass::StarbaseView;
   PacketsTestClient() : SpaceClientClass(nullptr) {
     PlayerData = std::make_unique<PlayerRecordClass>();
     PlayerData->Attach_As_Root();
@@ -371,6 +374,25 @@ TEST_F(SessionPackets, ObjectsWithoutARenderObjectAreNotEnteredAndTheAvatarMayCo
   Process(RemovePacketClass::TYPE, PacketBytes().I32(21));
   EXPECT_EQ(Client->Find_Object(21), nullptr);
   Process(RemovePacketClass::TYPE, PacketBytes().I32(21));  // gone already: nothing happens
+}
+
+TEST_F(SessionPackets, RemovingInTheStarbaseViewKeepsTheCharacterModel) {
+  Add(0, 5);
+  Add(0, 6);
+  Client->Set_Avatar_Description(5, AvatarDescClass());
+  Client->Set_Avatar_Description(6, AvatarDescClass());
+  ClientViewClass* starbase = reinterpret_cast<ClientViewClass*>(&Client);
+  Client->StarbaseView = Client->CurrentView = starbase;
+  Process(RemovePacketClass::TYPE, PacketBytes().I32(5));
+  EXPECT_EQ(Client->Find_Object(5), nullptr);
+  EXPECT_NE(Client->Get_Avatar_Description(5), nullptr);
+  Client->StarbaseView = Client->CurrentView = nullptr;
+  Process(RemovePacketClass::TYPE, PacketBytes().I32(6));
+  EXPECT_EQ(Client->Find_Object(6), nullptr);
+  EXPECT_EQ(Client->Get_Avatar_Description(6), nullptr);
+  // A model without an object goes as well.
+  Process(RemovePacketClass::TYPE, PacketBytes().I32(5));
+  EXPECT_EQ(Client->Get_Avatar_Description(5), nullptr);
 }
 
 TEST_F(SessionPackets, StartTakesTheRequestIdAndAsksForTheTime) {
