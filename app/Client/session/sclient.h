@@ -405,6 +405,48 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   // The floating damage text over the victim, registered in the main view's top scene.
   void Show_Damage_Text(const char* text, const char* name, int32_t type, float motion0, float motion1,
                         int32_t victim);
+  // Packet handlers: objects, aux data, positions, clock, unprocessed
+  // Each consumes its message; a message whose object is missing changes nothing.
+  void On_Start(const StartPacketClass& message) override;
+  void On_Logoff_Confirmation(const LogoffConfirmationPacketClass& message) override;
+  void On_Client_Avatar(const ClientAvatarPacketClass& message) override;
+  void On_Client_Ship(const ClientShipPacketClass& message) override;
+  void On_Create(const CreatePacketClass& message) override;
+  void On_Avatar_Desc(const AvatarDescPacketClass& message) override;
+  void On_Change_Base_Asset(const ChangeBaseAssetPacketClass& message) override;
+  void On_Remove(const RemovePacketClass& message) override;
+  void On_Set_Target(const SetTargetPacketClass& message) override;
+  void On_Decals(const DecalPacketClass& message) override;
+  void On_Colorization(const ColorizationPacketClass& message) override;
+  void On_Name_Decal(const NameDecalPacketClass& message) override;
+  void On_Item_Base(const ItemBasePacketClass& message) override;
+  void On_Aux_Data(const AuxDataPacketClass& message) override;
+  void On_Aux_Data_Player_Var(const AuxDataPlayerVarPacketClass& message) override;
+  void On_Constant_Positional_Update(const ConstantPositionalUpdatePacketClass& message) override;
+  void On_Simple_Positional_Update(const SimplePositionalUpdatePacketClass& message) override;
+  void On_Advanced_Positional_Update(const AdvancedPositionalUpdatePacketClass& message) override;
+  void On_Formation_Positional_Update(const FormationPositionalUpdatePacketClass& message) override;
+  void On_Planet_Positional_Update(const PlanetPositionalUpdatePacketClass& message) override;
+  void On_Component_Positional_Update(const ComponentPositionalUpdatePacketClass& message) override;
+  void On_Set_Client_Time(const SetClientTimePacketClass& message) override;
+  void On_Spline(const SplinePacketClass& message) override;
+  // The player-variable trees by index: index 0 is the player's ship record; null for any other.
+  ShipRecordClass* Peek_Player_Var_Tree(int32_t index) const;
+  // The player's own advanced and formation updates counted toward the next time request (each asks
+  // for the time on its 33rd).
+  int32_t Get_Advanced_Time_Requests() const { return AdvancedTimeRequests; }
+  int32_t Get_Formation_Time_Requests() const { return FormationTimeRequests; }
+
+ private:
+  // The player's own object's advanced (or formation) motion: a state of the player's type, kept inside
+  // a wrapper state when the current one is a wrapper.
+  void Receive_Moving_Update(ClientObjectClass* object, const AdvancedMotionUpdate* advanced,
+                             const FormationMotionUpdate* formation);
+  void Count_Time_Request(int32_t* counter);
+  int32_t AdvancedTimeRequests = 0;
+  int32_t FormationTimeRequests = 0;
+
+ public:
 
  protected:
   // Hands the current view's interface to the windows that follow the view.

@@ -6,17 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Qflib/ini.h"
 #include "app/input/input_dispatcher.h"
+#include "app/Packets/pktime.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "app/shared/motion/postate.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 
 namespace {
 
-class GameSessionRun : public sessiontest::SessionRun {};
+class GameSessionRun : public sessiontest::SessionRun {
+ protected:
+  void Check_Opening(bool udp);
+};
 
 TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverTCP) {
   ReportCapture reports;
@@ -82,25 +89,78 @@ TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverReliableUDP) {
   for (const std::string& r : Unexpected(reports)) ADD_FAILURE() << r;
 }
 
-// The sector opening after the login reaches the space client's packet loop over the sector
-// connection. Until the client's packet handlers are built, Start and the creations reach the session's
-// defaults, which say so.
-TEST_F(GameSessionRun, TheOpeningScriptReachesTheSpaceClient) {
-  ASSERT_TRUE(Start_Session(false));
+// The sector opening after the login: Start (answered by the client's time request), the player's
+// ids, the sector's parameters, a player's ship and a starbase with their positions and replicated
+// data, and the server's time. The client enters both objects with their trees and positional
+// states and takes the clock correction; over reliable UDP as over TCP.
+void GameSessionRun::Check_Opening(bool udp) {
+  ASSERT_TRUE(Start_Session(udp));
   ASSERT_TRUE(Enter_Game());
   ReportCapture reports;
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
-  o.WithClientTime = false;
   o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner"));
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(300));
-  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  // A message the client never processes (a time request of its own kind) right after Start: it is
+  // reported once and the messages behind it in the same drain are processed.
+  script.insert(script.begin() + 1, sessionpeer::Send("stray time request", RequestTimePacketClass::TYPE,
+                                                      [](RawPacketClass& raw) { raw.Write_Long(5); }));
+  sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-  Simulate_Ms(500);
-  EXPECT_TRUE(reports.Contains("start reached a session that does not handle it"));
-  EXPECT_TRUE(reports.Contains("create reached a session that does not handle it"));
+  Simulate_Ms(2000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->Is_Started());
+  EXPECT_EQ(client->Get_Request_Player_ID(), o.PlayerID);
+  EXPECT_EQ(client->Get_Player_ID(), o.PlayerID);
+  EXPECT_EQ(client->Get_Second_Object_ID(), o.ShipID);
+
+  ClientObjectClass* ship = client->Find_Object(o.ShipID);
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(ship->Get_Object_Kind(), 1);
+  EXPECT_NE(ship->Peek_Render_Obj(), nullptr);
+  EXPECT_EQ(ship->Get_Base_Asset_ID(), sessionpeer::SAMPLE_SHIP);
+  auto* ship_data = dynamic_cast<ShipAuxData*>(ship->Peek_Aux_Data());
+  ASSERT_NE(ship_data, nullptr);
+  EXPECT_STREQ(ship_data->Name->Get(), "Dawn Runner");
+  EXPECT_EQ(ship->Get_Positional_State().Get_Type(), PositionalStateClass::SIMPLE);
+  const Vector3 at = ship->Get_Positional_State().Get_Position(client->Peek_Current_Time());
+  EXPECT_FLOAT_EQ(at.x, 10.0f);
+  EXPECT_FLOAT_EQ(at.y, 20.0f);
+  EXPECT_FLOAT_EQ(at.z, 30.0f);
+
+  ClientObjectClass* station = client->Find_Object(300);
+  ASSERT_NE(station, nullptr);
+  EXPECT_EQ(station->Get_Object_Kind(), 12);
+  EXPECT_NE(station->Peek_Render_Obj(), nullptr);
+  auto* station_data = dynamic_cast<StarbaseAuxData*>(station->Peek_Aux_Data());
+  ASSERT_NE(station_data, nullptr);
+  EXPECT_STREQ(station_data->Name->Get(), "Outpost Dawn");
+  EXPECT_FLOAT_EQ(station->Get_Positional_State().Get_Position(client->Peek_Current_Time()).x, 2000.0f);
+
+  // The server stamped its answer with the same program clock: the correction is what the clock
+  // moved while the answer was on its way, and the drift filter starts again from it.
+  EXPECT_LE(std::llabs(client->Get_Clock_Correction()), 1000);
+  EXPECT_LE(client->Get_Drift_Sample_Count(), 0);
   EXPECT_EQ(Game_Task()->Get_Mode(), ClientTask::MODE_SECTOR);
+  // The handlers of this opening report nothing; the stray message is reported once. (The session's
+  // other areas still report what they do not handle yet.)
+  int stray = 0;
+  for (const std::string& r : reports.Texts()) {
+    if (r.find("clientstub") != std::string::npos && r.find("ASSERTION FAILED: 0") != std::string::npos) ++stray;
+    if (r.find("sclient_packets") != std::string::npos) ADD_FAILURE() << r;
+  }
+  EXPECT_EQ(stray, 1);
+}
+
+TEST_F(GameSessionRun, TheOpeningScriptEntersTheSectorsObjectsOverTCP) {
+  Check_Opening(false);
+}
+
+TEST_F(GameSessionRun, TheOpeningScriptEntersTheSectorsObjectsOverReliableUDP) {
+  Check_Opening(true);
 }
 
 TEST_F(GameSessionRun, ASectorServerClosingBeforeStartEndsTheGameTask) {
