@@ -144,7 +144,7 @@ extern "C" int Tess_Fuzz_Base_Asset_Ini(const uint8_t* data, size_t size) {
         RenderObjClass* mesh = ship.Create_Collision_Mesh();
         if (robj != nullptr && mesh == nullptr) Broken();
         if (mesh != nullptr) mesh->Release_Ref();
-        ship.Set_Sub_Parts({SubPartEntry{"HULL", id}});
+        ship.Set_Sub_Parts({ClientSubPart{"HULL", id}});
         ship.Per_Frame_Update();
         ship.Set_Render_Obj(nullptr, id, -1.0f);
         Check_Radius(ship);

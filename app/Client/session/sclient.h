@@ -419,6 +419,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Decals(const DecalPacketClass& message) override;
   void On_Colorization(const ColorizationPacketClass& message) override;
   void On_Name_Decal(const NameDecalPacketClass& message) override;
+  void On_Sub_Parts(const SubPartsPacket& message) override;
   void On_Item_Base(const ItemBasePacketClass& message) override;
   void On_Aux_Data(const AuxDataPacketClass& message) override;
   void On_Aux_Data_Player_Var(const AuxDataPlayerVarPacketClass& message) override;

@@ -19,6 +19,7 @@
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pknote_decal.h"
+#include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkserverparams.h"
 #include "app/Packets/pktime.h"
 #include "app/shared/auxdata/aux_data.h"
@@ -139,6 +140,19 @@ void SpaceClientClass::On_Decals(const DecalPacketClass& message) {
   ClientObjectClass* object = Find_Object(message.GameID);
   if (object == nullptr || object->Peek_Render_Obj() == nullptr) return;
   Apply_Ship_Decals(object->Peek_Render_Obj(), message.Decals, DecalManager);
+}
+
+void SpaceClientClass::On_Sub_Parts(const SubPartsPacket& message) {
+  ProfileScopeClass scope("SubPartsPacket::Process_Packet(void * instance)");
+  ClientObjectClass* obj = Find_Object(message.GameID);
+  if (!obj) {
+    FAIL_IF(!obj);
+    return;
+  }
+  std::vector<ClientSubPart> parts;
+  parts.reserve(message.SubParts.size());
+  for (const SubPartEntry& entry : message.SubParts) parts.push_back(ClientSubPart{entry.Identifier.c_str(), entry.Value});
+  obj->Set_Sub_Parts(parts);
 }
 
 void SpaceClientClass::On_Colorization(const ColorizationPacketClass& message) {

@@ -288,13 +288,13 @@ void ClientObjectClass::Attach_Bank_Thrusters(RenderObjClass* render_object) {
   }
 }
 
-void ClientObjectClass::Set_Sub_Parts(const std::vector<SubPartEntry>& entries) {
+void ClientObjectClass::Set_Sub_Parts(const std::vector<ClientSubPart>& entries) {
   if (LegoRoot) {
     for (auto it = SubParts.rbegin(); it != SubParts.rend(); ++it) LegoRoot->Remove(*it);
   }
   SubParts.clear();
   G_ASSERT(Client != nullptr);
-  for (const SubPartEntry& entry : entries) {
+  for (const ClientSubPart& entry : entries) {
     LegoIdentifier id(entry.Place.Peek_Buffer());
     SubParts.push_back(id);
     if (LegoRoot && Client != nullptr) {

@@ -80,8 +80,8 @@ struct ColorizationRegion {
   float B[3] = {0.0f, 0.0f, 0.0f};
 };
 
-// One entry of the sub-parts message: the place and the base asset of a piece.
-struct SubPartEntry {
+// One piece that hangs on a client object, as the sub-parts message gives it: the place and the base asset.
+struct ClientSubPart {
   StringClass Place;
   int32_t BaseAssetID = 0;
 };
@@ -166,7 +166,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Set_Render_Obj(RenderObjClass* render_object, int32_t base_asset_id, float scale);
   void Refresh_Render_Obj_Parts();
   void Attach_Bank_Thrusters(RenderObjClass* render_object);
-  void Set_Sub_Parts(const std::vector<SubPartEntry>& entries);
+  void Set_Sub_Parts(const std::vector<ClientSubPart>& entries);
   void Get_World_Bounding_Sphere(SphereClass* sphere);
   Matrix3x4 Get_Attach_Transform(const LegoIdentifier& part);
   // The debug collision mesh (reference for the caller): the model that "CollisionRep" of the base

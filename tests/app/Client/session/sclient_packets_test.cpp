@@ -19,6 +19,7 @@
 #include "app/Client/world/client_object.h"
 #include "app/Common/item_info.h"
 #include "app/Packets/pk.h"
+#include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
@@ -404,3 +405,19 @@ TEST_F(SessionPackets, StartTakesTheRequestIdAndAsksForTheTime) {
 }
 
 }  // namespace
+
+TEST_F(SessionPackets, SubPartsReachTheirObjectAndAnUnknownIdIsReported) {
+  ClientObjectClass* ship = Add(0, 7);
+  SubPartsPacket message;
+  message.GameID = 7;
+  message.SubParts = {{"GUN", 700}, {"GUN/TIP", 701}};
+  EXPECT_TRUE(message.Process_Packet(Client.get()));
+  ASSERT_EQ(ship->Peek_Sub_Parts().size(), 2u);
+  EXPECT_TRUE(ship->Peek_Sub_Parts()[1] == LegoIdentifier("GUN/TIP"));
+
+  ReportCapture reports;
+  message.GameID = 8;
+  EXPECT_TRUE(message.Process_Packet(Client.get()));
+  EXPECT_TRUE(reports.Contains("!obj"));
+  EXPECT_EQ(ship->Peek_Sub_Parts().size(), 2u);
+}

@@ -489,7 +489,7 @@ TEST_F(ObjectTest, LegoRootFollowsTheLegosRecord) {
 TEST_F(ObjectTest, SubPartsReplaceTheEarlierOnes) {
   std::unique_ptr<ClientObjectClass> ship = Ship(0, 7);
   ClientLegoRoot* root = ship->Peek_Lego_Root();
-  std::vector<SubPartEntry> first(2);
+  std::vector<ClientSubPart> first(2);
   first[0].Place = "GUN";
   first[0].BaseAssetID = 700;
   first[1].Place = "GUN/TIP";
@@ -498,7 +498,7 @@ TEST_F(ObjectTest, SubPartsReplaceTheEarlierOnes) {
   EXPECT_TRUE(root->Find(LegoIdentifier("GUN/TIP")));
   EXPECT_EQ(ship->Peek_Sub_Parts().size(), 2u);
 
-  std::vector<SubPartEntry> second(1);
+  std::vector<ClientSubPart> second(1);
   second[0].Place = "GUN";
   second[0].BaseAssetID = 9999;  // no section: the "missing" model
   ship->Set_Sub_Parts(second);
