@@ -14,8 +14,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "tests/app/Client/screens/ui_model_util.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tests/support/pixel_frame.h"
-#include "tests/support/png_image.h"
+#include "tests/support/pixel_pictures.h"
 
 namespace {
 
@@ -69,21 +68,7 @@ class PictureInWindowPixels : public rstest::WorldTest {
       }
       QF3D::End_Render(true);
     }
-    if (const char* dir = std::getenv("TESS_PICTURES")) {
-      png::Image image;
-      image.Width = PIP_WIDTH;
-      image.Height = PIP_HEIGHT;
-      image.Rgb.resize(size_t(PIP_WIDTH) * PIP_HEIGHT * 3);
-      for (int y = 0; y < PIP_HEIGHT; ++y)
-        for (int x = 0; x < PIP_WIDTH; ++x) {
-          const pixels::Rgb p = Frame.At(x, y);
-          uint8_t* out = image.At(x, y);
-          out[0] = uint8_t(p.r);
-          out[1] = uint8_t(p.g);
-          out[2] = uint8_t(p.b);
-        }
-      png::Write(std::string(dir) + "/pip_in_window.png", image);
-    }
+    pixels::Keep_Picture(Frame, PIP_WIDTH, PIP_HEIGHT, "pip_in_window");
   }
 
   UIViewClass View;

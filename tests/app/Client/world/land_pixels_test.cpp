@@ -22,8 +22,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/registry/registry.h"
 #include "rs_fixtures.h"
-#include "tests/support/pixel_frame.h"
-#include "tests/support/png_image.h"
+#include "tests/support/pixel_pictures.h"
 #include "tests/support/wrapper_call_log.h"
 
 namespace {
@@ -138,19 +137,7 @@ TEST_F(LandPixels, ALitHillRisesOutOfTheSea) {
   EXPECT_NE(calls.back().find(", " + std::to_string(sea_points) + ", "), std::string::npos) << calls.back();
   EXPECT_EQ(calls.back().rfind("DrawIndexedPrimitive(4,", 0), 0u) << calls.back();
 
-  png::Image picture;
-  picture.Width = PIXELS_WIDTH;
-  picture.Height = PIXELS_HEIGHT;
-  picture.Rgb.resize(size_t(PIXELS_WIDTH) * PIXELS_HEIGHT * 3);
-  for (int y = 0; y < PIXELS_HEIGHT; ++y)
-    for (int x = 0; x < PIXELS_WIDTH; ++x) {
-      const pixels::Rgb c = Frame.At(x, y);
-      uint8_t* p = picture.At(x, y);
-      p[0] = uint8_t(c.r);
-      p[1] = uint8_t(c.g);
-      p[2] = uint8_t(c.b);
-    }
-  if (const char* dir = std::getenv("TESS_PICTURES")) png::Write(std::string(dir) + "/land_hill_sea.png", picture);
+  pixels::Keep_Picture(Frame, PIXELS_WIDTH, PIXELS_HEIGHT, "land_hill_sea");
 
   // The pixel of a world point.
   auto at = [&](const Vector3& world) {
@@ -225,19 +212,7 @@ TEST_F(LandPixels, ALoadedLandLitByItsOwnLightmapWithSea) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().rfind("DrawIndexedPrimitive(4,", 0), 0u) << "the sea last";
 
-  png::Image picture;
-  picture.Width = PIXELS_WIDTH;
-  picture.Height = PIXELS_HEIGHT;
-  picture.Rgb.resize(size_t(PIXELS_WIDTH) * PIXELS_HEIGHT * 3);
-  for (int y = 0; y < PIXELS_HEIGHT; ++y)
-    for (int x = 0; x < PIXELS_WIDTH; ++x) {
-      const pixels::Rgb c = Frame.At(x, y);
-      uint8_t* p = picture.At(x, y);
-      p[0] = uint8_t(c.r);
-      p[1] = uint8_t(c.g);
-      p[2] = uint8_t(c.b);
-    }
-  if (const char* dir = std::getenv("TESS_PICTURES")) png::Write(std::string(dir) + "/land_loaded_hill_sea.png", picture);
+  pixels::Keep_Picture(Frame, PIXELS_WIDTH, PIXELS_HEIGHT, "land_loaded_hill_sea");
 
   auto at = [&](const Vector3& world) {
     Vector3 ndc;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@
 #include "engine/mesh/vertmat.h"
 #include "platform/d3d8/d3d8.h"
 #include "rs_fixtures.h"
-#include "tests/support/pixel_frame.h"
+#include "tests/support/pixel_pictures.h"
 
 namespace {
 
@@ -98,9 +97,9 @@ class ShadowPixels : public rstest::WorldTest {
     ASSERT_TRUE(Encode_Model(model, bytes, &error)) << error;
     Folder.Write_Bytes(name + ".Q3D", bytes);
   }
-  // One frame; with shadows the projectors are laid first. TESS_PICTURES names a folder for the
-  // frames (binary PPM).
-  void Draw(bool shadows, const char* png) {
+  // One frame; with shadows the projectors are laid first. The frame is kept under its name when
+  // TESS_PICTURES_DIR names a folder.
+  void Draw(bool shadows, const char* name) {
     // The first frame asks for the textures; the second shows them.
     for (int frame = 0; frame < 2; ++frame) {
       QF3D::Sync(Now += 16);
@@ -113,16 +112,7 @@ class ShadowPixels : public rstest::WorldTest {
       QF3D::End_Render(true);
       TextureLoader::Flush();
     }
-    if (const char* dir = std::getenv("TESS_PICTURES")) Save(std::string(dir) + "/" + png);
-  }
-  void Save(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << WIDTH << " " << HEIGHT << "\n255\n";
-    for (int y = 0; y < HEIGHT; ++y)
-      for (int x = 0; x < WIDTH; ++x) {
-        const pixels::Rgb p = Frame.At(x, y);
-        out.put(char(p.r)).put(char(p.g)).put(char(p.b));
-      }
+    pixels::Keep_Picture(Frame, WIDTH, HEIGHT, name);
   }
   // The frame's pixel at a world point.
   pixels::Rgb At(const Vector3& world) {
@@ -154,10 +144,10 @@ TEST_F(ShadowPixels, ACasterDarkensTheGroundButNotItself) {
             nullptr)
       << "the device renders to textures";
 
-  Draw(false, "shadow_none.ppm");
+  Draw(false, "shadow_none");
   const pixels::Rgb lit_ground = At(Vector3(2.2f, 0, -1.5f));
   const pixels::Rgb lit_top = At(Vector3(0, 0, 1));
-  Draw(true, "shadow_cast.ppm");
+  Draw(true, "shadow_cast");
   const pixels::Rgb shaded = At(Vector3(2.2f, 0, -1.5f));
   EXPECT_LT(Brightness(shaded) + 60, Brightness(lit_ground)) << "under the shadow";
   EXPECT_LT(Brightness(At(Vector3(3.2f, 0.7f, -1.5f))) + 60, Brightness(lit_ground)) << "the shadow's far corner";
@@ -175,10 +165,10 @@ TEST_F(ShadowPixels, ASimpleShadowLaysTheBlob) {
   crate->Set_Position(Vector3(0, 0, 0.01f));
   EXPECT_EQ(static_cast<ShadowSourceClass*>(crate->Peek_Shadow_Source())->Peek_Projection()->Peek_Render_Target(),
             nullptr);
-  Draw(false, "blob_none.ppm");
+  Draw(false, "blob_none");
   const pixels::Rgb lit_ground = At(Vector3(2.2f, 0, -1.5f));
   const pixels::Rgb lit_top = At(Vector3(0, 0, 1));
-  Draw(true, "blob_cast.ppm");
+  Draw(true, "blob_cast");
   EXPECT_LT(Brightness(At(Vector3(2.2f, 0, -1.5f))) + 60, Brightness(lit_ground)) << "inside the blob";
   pixels::Expect(At(Vector3(-4, 0, -1.5f)), lit_ground, "outside the blob");
   pixels::Expect(At(Vector3(0, 0, 1)), lit_top, "the caster's own top");
