@@ -216,6 +216,15 @@ EmoteDataClass& Bind_Emote_Data(ClientObjectClass& object) {
   return *slot;
 }
 
+bool Delete_Emote_Data(ClientObjectClass& object) {
+  auto found = Bound_Emote_Data().find(&object);
+  if (found == Bound_Emote_Data().end()) return false;
+  std::unique_ptr<EmoteDataClass> data = std::move(found->second);
+  Bound_Emote_Data().erase(found);
+  data->End_Procedural();
+  return true;
+}
+
 void Queue_Emote(ClientObjectClass& object, int32_t number) { Bind_Emote_Data(object).Queue_Emote(number); }
 
 void Update_Object_Emote(ClientObjectClass& object) {

@@ -75,6 +75,8 @@ Matrix3x4 Emote_Motion(int32_t number, float t, float loop_radius);
 // when its object goes.
 EmoteDataClass* Get_Emote_Data(ClientObjectClass& object);
 EmoteDataClass& Bind_Emote_Data(ClientObjectClass& object);
+// Deletes the object's emote data now (the object's own motion put back first); false when it had none.
+bool Delete_Emote_Data(ClientObjectClass& object);
 // What the notify-emote message does: appends the number to the object's queue.
 void Queue_Emote(ClientObjectClass& object, int32_t number);
 // The object's emote step of the frame (the client object's Update_Emote): for the local player's
