@@ -4,7 +4,9 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/mesh_interface.h"
+#include "app/Client/hud/radar_system.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
@@ -97,8 +99,10 @@ void Install_Kernel_Hooks() {
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects;
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
-//  - the client objects' emotes.
-constexpr std::array<ClientHookStep, 37> STEPS = {{
+//  - the client objects' emotes;
+//  - the radar data (the data bound to client objects, navigation points, standings and their colours)
+//    and the radar system's sounds.
+constexpr std::array<ClientHookStep, 39> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -147,6 +151,8 @@ constexpr std::array<ClientHookStep, 37> STEPS = {{
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
+    {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
+    {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
 }};
 
 }  // namespace
@@ -186,7 +192,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(),
   };
   return tables;
 }

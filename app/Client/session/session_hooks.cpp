@@ -175,8 +175,8 @@ constexpr std::array HUD_SLOTS = {
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Is_Bridge_Shown, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Update_Bridge, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Set_Bridge_Description, Optional),
-    TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Load_Gutter_Colors, Optional),
-    TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Release_Gutter_Colors, Optional),
+    TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Load_Gutter_Colors, Client),
+    TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Release_Gutter_Colors, Client),
 };
 static_assert(Every_Member_Listed<SessionHudHooks>(HUD_SLOTS));
 

@@ -10,6 +10,7 @@ SessionPacketHooks& Packet_Table() {
 }
 
 #define TESS_PACKET_SLOT(entry) TESS_HOOK_MEMBER(SessionPacketHooks, Get_Session_Packet_Hooks(), entry, Optional)
+#define TESS_PACKET_CLIENT_SLOT(entry) TESS_HOOK_MEMBER(SessionPacketHooks, Get_Session_Packet_Hooks(), entry, Client)
 constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Create_Effect),
     TESS_PACKET_SLOT(Get_Effect_Kind),
@@ -51,8 +52,8 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Talk_Tree_Action),
     TESS_PACKET_SLOT(Set_Verbs),
     TESS_PACKET_SLOT(Update_Verbs),
-    TESS_PACKET_SLOT(Set_Navigation),
-    TESS_PACKET_SLOT(Remove_Navigation),
+    TESS_PACKET_CLIENT_SLOT(Set_Navigation),
+    TESS_PACKET_CLIENT_SLOT(Remove_Navigation),
     TESS_PACKET_SLOT(Main_View_Set_Warp_Index),
     TESS_PACKET_SLOT(Queue_Emote),
     TESS_PACKET_SLOT(Main_View_Allow_Loot),
@@ -62,9 +63,9 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Delete_Job),
     TESS_PACKET_SLOT(Job_Accept_Reply),
     TESS_PACKET_SLOT(Show_Find_Results),
-    TESS_PACKET_SLOT(Apply_Relationship),
-    TESS_PACKET_SLOT(Apply_Reaction_Updates),
-    TESS_PACKET_SLOT(Apply_Attacker_Updates),
+    TESS_PACKET_CLIENT_SLOT(Apply_Relationship),
+    TESS_PACKET_CLIENT_SLOT(Apply_Reaction_Updates),
+    TESS_PACKET_CLIENT_SLOT(Apply_Attacker_Updates),
     TESS_PACKET_SLOT(Main_View_Show_Incapacitance),
     TESS_PACKET_SLOT(Main_View_Open_Harvest_Window),
     TESS_PACKET_SLOT(Set_Click_Indicator),
@@ -78,6 +79,7 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Clear_Queue),
 };
 #undef TESS_PACKET_SLOT
+#undef TESS_PACKET_CLIENT_SLOT
 static_assert(Every_Member_Listed<SessionPacketHooks>(PACKET_SLOTS));
 
 }  // namespace
