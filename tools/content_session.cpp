@@ -444,6 +444,27 @@ void Add_Tables(SampleSet& set) {
   factions.Put("FACTION_TERRAN", "Name", "Terran Alliance").Put("FACTION_TERRAN", "Description", "The settled worlds of Sol.");
   factions.Put("FACTION_TRADERS", "Name", "Free Traders").Put("FACTION_TRADERS", "Description", "Merchants of every race.");
   Add_Ini_File(set, "cfaction_t.ini", factions);
+
+  // The radar's colours of each standing: the target pulses towards white, the rest blink softly.
+  IniText gutter;
+  struct Standing {
+    const char* Name;
+    const char* Color;
+    const char* Dim;
+  };
+  const Standing standings[] = {
+      {"Neutral", "0.7,0.7,0.7", "0.5,0.5,0.5"}, {"Attacking", "1,0.1,0.1", "0.7,0,0"},
+      {"Group", "0.2,0.4,1", "0.1,0.3,0.8"},      {"Player", "0.2,0.9,0.9", "0.1,0.7,0.7"},
+      {"KOS", "1,0.3,0", "0.8,0.2,0"},            {"Shun", "0.9,0.8,0.1", "0.7,0.6,0.1"},
+      {"Friendly", "0.2,1,0.2", "0.1,0.8,0.1"},   {"Adore", "0.8,0.3,1", "0.6,0.2,0.8"},
+  };
+  for (const Standing& s : standings) {
+    gutter.Put(s.Name, "Target1", s.Color).Put(s.Name, "Target2", "1,1,1");
+    gutter.Put(s.Name, "Mouse1", s.Color).Put(s.Name, "Mouse2", "1,1,0.6");
+    gutter.Put(s.Name, "NotTarget1", s.Color).Put(s.Name, "NotTarget2", s.Dim);
+    gutter.Put(s.Name, "JumpStart1", s.Color).Put(s.Name, "JumpStart2", "1,0.6,0");
+  }
+  Add_Ini_File(set, "gutter_color.ini", gutter);
 }
 
 void Add_Items(SampleSet& set) {
