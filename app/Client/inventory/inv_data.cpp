@@ -250,7 +250,7 @@ InvDataClass::~InvDataClass() {
 bool InvDataClass::Has_Changed() { return Primary.Has_Changed() || Secondary.Has_Changed(); }
 
 DeltaContainerClass* InvDataClass::Find_Data() {
-  FAIL_IF(Peek_Object());
+  if (Peek_Object() != nullptr) G_Assert_Failed("!Peek_Object()", TESS_SOURCE_NAME, __LINE__);
   if (Client == nullptr) {
     Fail_If_Reported("!Get_Client()", TESS_SOURCE_NAME, __LINE__);
     return nullptr;

@@ -59,18 +59,19 @@ TEST(ItemTitle, TheSubtitleReadsLevelDamageTypeAndCategory) {
   // A second type replaces the subtitle; no damage type, or one without a name, leaves it out.
   title->Set_Type(*ClientItemPropertyType::Create(2, 121));
   EXPECT_EQ(Subtitle_Texts(*title), (std::vector<std::string>{"Level 2 ", "Engine"}));
+  // A text object shows an empty text as one blank.
   title->Set_Type(*ClientItemPropertyType::Create(1, 7, -1));
-  EXPECT_EQ(Subtitle_Texts(*title), (std::vector<std::string>{"Level 1 ", ""}));
+  EXPECT_EQ(Subtitle_Texts(*title), (std::vector<std::string>{"Level 1 ", " "}));
   EXPECT_FALSE(reports.Has("ASSERTION FAILED: 0"));
   title->Set_Type(*ClientItemPropertyType::Create(1, 104));
-  EXPECT_EQ(Subtitle_Texts(*title), (std::vector<std::string>{"Level 1 ", ""}));
+  EXPECT_EQ(Subtitle_Texts(*title), (std::vector<std::string>{"Level 1 ", " "}));
   EXPECT_TRUE(reports.Has("ASSERTION FAILED: 0"));
 
   title->Set_Name(*ClientItemPropertyName::Create("Laser"));
   ASSERT_NE(title->Peek_Name_Text(), nullptr);
   EXPECT_STREQ(title->Peek_Name_Text()->Peek_Font()->Get_Text(), "Laser");
   title->Clear();
-  EXPECT_STREQ(title->Peek_Name_Text()->Peek_Font()->Get_Text(), "");
+  EXPECT_STREQ(title->Peek_Name_Text()->Peek_Font()->Get_Text(), " ");
   EXPECT_EQ(title->Peek_Subtitle()->Get_Child_Count(), 0);
 }
 
