@@ -314,3 +314,56 @@ TEST_F(InventoryData, TheVaultLivesInThePlayersRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item record of another layout: the id as a real, the stack as a text, no other known field.
+class OddItemRecord : public DeltaRecordClass {
+ public:
+  explicit OddItemRecord(const char* name) : DeltaRecordClass(name) {
+    ItemTemplateID = Add<DeltaTemplateClass<float>>("ItemTemplateID");
+    StackCount = Add<DeltaStringClass>("StackCount");
+    Unnamed = Add<DeltaTemplateClass<int32_t>>("");
+  }
+  DeltaTemplateClass<float>* ItemTemplateID;
+  DeltaStringClass* StackCount;
+  DeltaTemplateClass<int32_t>* Unnamed;
+};
+
+TEST(InventoryPeek, MembersOfAnotherTypeCountAsMissing) {
+  ReportCapture reports;
+  invtest::TestClient client;
+  AuxRecordRoot root(0, "Root");
+  auto* items = root.Add<DeltaItemArrayClass<OddItemRecord>>("Items", 2);
+  auto* empty = root.Add<DeltaItemArrayClass<OddItemRecord>>("None", 0);
+  root.Attach_As_Root();
+  items->Get_Element(0)->ItemTemplateID->Set(5.0f);
+  items->Get_Element(0)->StackCount->Set("3");
+  InvDataPeek peek(&client, "Items", false);
+  peek.Attach(&root);
+  EXPECT_TRUE(reports.Has("ERROR: !field_name"));
+  EXPECT_EQ(peek.Get_Slot_Count(), 2);
+  EXPECT_EQ(peek.Get_Item_Template_ID(0), -2);
+  EXPECT_TRUE(reports.Has("ERROR: false"));
+  EXPECT_EQ(peek.Get_Stack_Count(0), 0);
+  EXPECT_EQ(peek.Get_Status(), InvDataPeek::PEEK_MISSING);
+  EXPECT_EQ(peek.Get_Quality(0), 0.0f);  // no such member
+  EXPECT_EQ(peek.Get_Instance_Info(0), "");
+  EXPECT_TRUE(reports.Has("ERROR: !encoded_info_delta_string"));
+  EXPECT_EQ(peek.Get_Activated_Effect_Info(0), "");
+  EXPECT_TRUE(reports.Has("ERROR: !encoded_effect_values_string"));
+  (void)empty;
+  reports.Clear();
+  InvDataPeek none(&client, "None", false);
+  none.Attach(&root);
+  EXPECT_TRUE(reports.Has("ERROR: !ditem"));
+  EXPECT_EQ(none.Get_Slot_Count(), 0);
+  EXPECT_EQ(none.Get_Item_Template_ID(0), -2);
+  InvDataPeek nowhere(&client, "Nowhere", true);
+  nowhere.Attach(&root);
+  EXPECT_TRUE(reports.Has("ERROR: Mounts"));
+  EXPECT_FALSE(nowhere.Has_Changed());
+  EXPECT_EQ(nowhere.Get_Mount_Type(0), 0);
+}
+
+}  // namespace

@@ -295,4 +295,29 @@ TEST_F(ItemPropertyBuild, KindZeroIsReportedAndListOrderIsKept) {
   EXPECT_TRUE(reports.Has("ASSERTION FAILED: 0"));
 }
 
+TEST_F(ItemPropertyBuild, MalformedInstanceValuesAreReportedAndLeftOut) {
+  Info->Set_Int(5, 10);
+  Info->Set_Float(9, 2.0f);
+  struct Case {
+    const char* Own;
+    const char* Report;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"40:12", "ERROR: item_info >= NUM_ITEM_INFO", {"attribute 5 Damage 10 1", "attribute 6 Energy Use 2.0 1"}},
+      {"-3:12", "ERROR: item_info <= ITEM_INFO_NONE", {"attribute 5 Damage 10 1", "attribute 6 Energy Use 2.0 1"}},
+      {"5", "ERROR: no ':' in item info field", {"attribute 5 Damage 10 1", "attribute 6 Energy Use 2.0 1"}},
+      {"5:12^x:1", "ERROR: item info field number", {"attribute 5 Damage 12 2", "attribute 6 Energy Use 2.0 1"}},
+  };
+  Client.Add_Template(invtest::Template(500).Info(Info.Peek()));
+  for (const Case& c : cases) {
+    ReportCapture reports;
+    Source->Info = c.Own;
+    LineConsumer consumer;
+    ClientItemPropertyBuilder(&Client, Client.Find_Item(500), Source.Peek(), 0).Build_Item_Info_Properties(consumer);
+    EXPECT_EQ(consumer.Lines, c.Lines) << c.Own;
+    EXPECT_TRUE(reports.Has(c.Report)) << c.Own;
+  }
+}
+
 }  // namespace
