@@ -68,7 +68,7 @@ void Activate(InterfaceClass* ui, bool on) {
 }  // namespace
 
 MainView::MainView(void* task) : ClientViewClass(task), Windows(new MainViewWindows) {
-  G_ASSERT(task);
+  if (task == nullptr) G_Assert_Failed("ctask", TESS_SOURCE_NAME, __LINE__);
   Client = static_cast<SpaceClientClass*>(Get_Client());
   // The camera effects (shake, shield hits) are built beside the view and called from Think.
 }
@@ -149,7 +149,7 @@ bool MainView::Init() {
 
 void MainView::Create_Interface() {
   INIClass settings("settings.ini");
-  G_ASSERT(settings.Is_Loaded());
+  if (!settings.Is_Loaded()) G_Assert_Failed("settings_ini.Is_Loaded()", TESS_SOURCE_NAME, __LINE__);
   const MainViewWindowHooks& hooks = Get_Main_View_Window_Hooks();
   const LayerClass layer(Get_Interface_Scene(), Get_Interface_Camera(), false, false);
   // 1. The frame statistics: the view's list keeps it.
@@ -265,7 +265,7 @@ ClientObjectClass* MainView::Get_Target() {
 // ---- objects ----
 
 void MainView::Add_Object(ClientObjectClass* object) {
-  if (FAIL_IF(object == nullptr)) return;
+  if (Report_If(object == nullptr, "object", TESS_SOURCE_NAME, __LINE__)) return;
   RenderObjClass* robj = object->Peek_Render_Obj();
   if (robj == nullptr) return;
   robj->Set_User_Data(object);
@@ -276,7 +276,7 @@ void MainView::Add_Object(ClientObjectClass* object) {
 }
 
 void MainView::Remove_Object(ClientObjectClass* object) {
-  if (FAIL_IF(object == nullptr)) return;
+  if (Report_If(object == nullptr, "object", TESS_SOURCE_NAME, __LINE__)) return;
   RenderObjClass* robj = object->Peek_Render_Obj();
   if (robj == nullptr) return;
   const int kind = object->Get_Object_Kind();
@@ -297,12 +297,12 @@ void MainView::Load_Sector(int sector) {
 }
 
 void MainView::Load_Land(int sector) {
-  if (FAIL_IF(Land != nullptr)) return;
+  if (Report_If(Land != nullptr, "Land!=NULL", TESS_SOURCE_NAME, __LINE__)) return;
   char name[32];
   std::snprintf(name, sizeof name, "land%04d.ini", sector);
-  if (FAIL_IF(Client == nullptr)) return;
+  if (Report_If(Client == nullptr, "!sclient", TESS_SOURCE_NAME, __LINE__)) return;
   Land = LandClass::Create(name, Client->Is_Overbright_On());
-  if (FAIL_IF(Land == nullptr)) return;
+  if (Report_If(Land == nullptr, "NULL==Land", TESS_SOURCE_NAME, __LINE__)) return;
   if (WorldScene != nullptr) WorldScene->Add_Render_Object(Land);
   INIClass ini(name);
   SeaFogNear = ini.Get_Float("GENERAL", "SEAFOGNEAR", 100.0f);
@@ -349,7 +349,8 @@ void MainView::Change_Mode(int32_t old_mode, int32_t new_mode) {
   // 3. Unreferenced assets.
   if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) assets->Free_Unused_Assets();
   if (old_mode == new_mode) return;
-  G_ASSERT(Client == nullptr || Client->Get_Client_Type() == new_mode);
+  if (Client != nullptr && Client->Get_Client_Type() != new_mode)
+    G_Assert_Failed("Get_Client()->Get_Mode() == newmode", TESS_SOURCE_NAME, __LINE__);
   // 4. Leaving the old mode.
   if (old_mode == MODE_SPACE || old_mode == MODE_GAS_GIANT) {
     Activate(Windows->Cockpit, false);

@@ -83,7 +83,7 @@ void MainView::Reset_Under_Water_Memory() { LastUnderWater = false; }
 
 void MainView::Update(CameraClass* camera, bool under_water) {
   ProfileScopeClass scope("MainView::Update");
-  if (FAIL_IF(Client == nullptr) || camera == nullptr || Orbitals == nullptr || WorldScene == nullptr ||
+  if (Report_If(Client == nullptr, "!client", TESS_SOURCE_NAME, __LINE__) || camera == nullptr || Orbitals == nullptr || WorldScene == nullptr ||
       BackdropScene == nullptr)
     return;
   const ServerParametersStruct& parameters = Client->Get_Server_Parameters();
