@@ -34,8 +34,6 @@ Vector3 Normalized(Vector3 v) {
   return v;
 }
 
-Vector3 Light_Direction(const LightClass& light) { return light.Get_Transform().Get_Z_Vector(); }
-
 }  // namespace
 
 float Session_Time_Hours(uint32_t clock_ms, int64_t offset_ms) {

@@ -25,6 +25,7 @@ class TestSession : public SpaceClientClass {
   TestSession() : SpaceClientClass(nullptr) { NotStarted = false; }
   void Set_Started(bool started) { NotStarted = !started; }
   void Set_Mode(int32_t mode) { ClientType = mode; }
+  void Set_Bridge(SessionWindowClass* bridge) { Bridge = bridge; }
 };
 
 inline TestSession* Current_Session = nullptr;
