@@ -155,19 +155,18 @@ void MainView::Create_Interface() {
   // 1. The frame statistics: the view's list keeps it.
   if (hooks.Create_Frame_Stats != nullptr) {
     if (InterfaceClass* stats = hooks.Create_Frame_Stats(this, Get_Top_Scene(), Get_Top_Camera())) {
-      stats->Activate();
-      Add_Interface(stats);
+      stats->Set_View(this, true);
       stats->Release_Ref();
     }
   }
-  // 2-4. The interface test loader (not activated), the cockpit and the buff bar.
+  // 2-4. The interface test loader (not activated), the cockpit and the buff bar, in the view's list.
   if (hooks.Create_UI_Test != nullptr && (Windows->UITest = hooks.Create_UI_Test(this, layer)) != nullptr)
-    Add_Interface(Windows->UITest);
+    Windows->UITest->Set_View(this, false);
   if (hooks.Create_Cockpit != nullptr && (Windows->Cockpit = hooks.Create_Cockpit(this, layer)) != nullptr)
-    Add_Interface(Windows->Cockpit);
+    Windows->Cockpit->Set_View(this, false);
   if (hooks.Create_Buff_Display != nullptr && (Windows->BuffDisplay = hooks.Create_Buff_Display(this, layer)) != nullptr)
-    Add_Interface(Windows->BuffDisplay);
-  // 5-6. The group and trade windows belong to this view without joining its list.
+    Windows->BuffDisplay->Set_View(this, false);
+  // 5-6. The group and trade windows belong to this view, shown when the HUD says so.
   if (hooks.Create_Group_Window != nullptr && (Windows->GroupWindow = hooks.Create_Group_Window(Client)) != nullptr)
     Windows->GroupWindow->Set_View(this, false);
   if (hooks.Create_Trade_Window != nullptr && (Windows->TradeWindow = hooks.Create_Trade_Window(Client)) != nullptr)
@@ -175,12 +174,10 @@ void MainView::Create_Interface() {
   // 7. The backdrop.
   Background = new BackgroundInterface(this, this, BackdropScene);
   Background->Init();
-  Background->Activate();
-  Add_Interface(Background);
+  Background->Set_View(this, true);
   // 8. The debris fields of "settings.ini".
   DebrisInterface = new DebrisFieldInterface(this, WorldScene, settings);
-  DebrisInterface->Activate();
-  Add_Interface(DebrisInterface);
+  DebrisInterface->Set_View(this, true);
 }
 
 void MainView::Release_Windows() {
@@ -208,9 +205,9 @@ void MainView::Shutdown() {
   DazzleRenderObjClass::Install_Visibility_Handler(nullptr);
   DazzleRenderObjClass::Set_Current_Dazzle_Layer(nullptr);
   Release_Windows();
-  if (Background != nullptr) Background->Deactivate();
+  Activate(Background, false);
   Release(Background);
-  if (DebrisInterface != nullptr) DebrisInterface->Deactivate();
+  Activate(DebrisInterface, false);
   Release(DebrisInterface);
   delete DazzleLayer;
   DazzleLayer = nullptr;
