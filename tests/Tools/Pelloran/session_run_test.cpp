@@ -45,7 +45,7 @@ TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverTCP) {
   EXPECT_EQ(Game_Task(), game);
   EXPECT_EQ(game->Get_Mode(), ClientTask::MODE_SECTOR);
   for (const std::string& r : Unexpected(reports)) ADD_FAILURE() << r;
-  EXPECT_NE(std::find(Fakes->Calls().begin(), Fakes->Calls().end(), "Create_Main_View"), Fakes->Calls().end());
+  EXPECT_NE(Space_Client()->Peek_Main_View(), nullptr) << "the session made its main view";
 }
 
 // Counts the commands it is given.
