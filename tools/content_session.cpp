@@ -317,6 +317,11 @@ void Add_Sector(SampleSet& set) {
   set.Add("land0001.pgm", Height_Map());
   set.Add("land0001.tga", Encode_Targa(Gradient(SESSION_LAND_SIZE, {40, 90, 40, 255}, {150, 130, 90, 255}), false));
   set.Add("land_detail.tga", Encode_Targa(Gradient(32, {110, 110, 110, 255}, {150, 150, 150, 255}), false));
+
+  // The gas giant of sector 1: its cloud layer drifts by this wind (units per second).
+  IniText gas;
+  gas.Put_Float("GENERAL", "WINDX", 0.02f).Put_Float("GENERAL", "WINDY", 0.01f).Put_Float("GENERAL", "WINDZ", 0.0f);
+  Add_Ini_File(set, "gas0001.ini", gas);
 }
 
 void Add_Asset_Tables(SampleSet& set) {

@@ -14,6 +14,8 @@
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
+#include "app/Client/views/mainview_hooks.h"
+#include "app/Client/views/mainview_windows.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
@@ -102,7 +104,8 @@ void Install_Kernel_Hooks() {
 //  - the client objects' emotes;
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
 //    and the radar system's sounds.
-constexpr std::array<ClientHookStep, 39> STEPS = {{
+//  - the main view: the session's main-view entries and the sector's sky, land and gas giant.
+constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -153,7 +156,8 @@ constexpr std::array<ClientHookStep, 39> STEPS = {{
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
-}};
+    {"main view", &Install_Main_View_Hooks, &Remove_Main_View_Hooks},
+});
 
 }  // namespace
 
@@ -192,7 +196,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
   };
   return tables;
 }

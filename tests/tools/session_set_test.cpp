@@ -41,7 +41,7 @@ TEST(SessionSet, ArchiveSitsBesideTheCreatorsAndSharesNoName) {
     EXPECT_TRUE(Session().Read(n, b) && !b.empty()) << n;
   }
   for (const char* required : {"settings.ini", "stars.ini", "orbital0001.ini", "splines.wsd", "land0001.ini", "land0001.pgm",
-                               "land0001.tga", "basset.ini", "cbasset.ini", "sbasset.ini", "effect.ini", "rs.ini",
+                               "land0001.tga", "gas0001.ini", "basset.ini", "cbasset.ini", "sbasset.ini", "effect.ini", "rs.ini",
                                "map_load00.q3d", "tbar01.q3d", "cskill_t.ini", "cskill_ex_t.ini", "cskill_ability_t.ini",
                                "cskill_ability_ex_t.ini", "action.ini", "cfaction_t.ini", SESSION_ITEMS_FILE}) {
     Bytes b;

@@ -27,7 +27,7 @@ void BackgroundInterface::Show(RenderObjClass* object) {
 }
 
 void BackgroundInterface::Hide(RenderObjClass* object) {
-  if (object != nullptr && object->Get_Scene() != nullptr) object->Remove();
+  if (object != nullptr && object->Peek_Scene() != nullptr) object->Remove();
 }
 
 void BackgroundInterface::Activate() {

@@ -65,7 +65,7 @@ DebrisFieldInterface::DebrisFieldInterface(ViewClass* view, SceneClass* parent, 
 }
 
 DebrisFieldInterface::~DebrisFieldInterface() {
-  if (DebrisFieldClass* field = Peek_Current_Field(); field != nullptr && field->Get_Scene() != nullptr) field->Remove();
+  if (DebrisFieldClass* field = Peek_Current_Field(); field != nullptr && field->Peek_Scene() != nullptr) field->Remove();
   for (DebrisFieldClass* field : Fields) field->Release_Ref();
   Fields.clear();
 }
@@ -83,7 +83,7 @@ void DebrisFieldInterface::Activate() {
 
 void DebrisFieldInterface::Deactivate() {
   InterfaceClass::Deactivate();
-  if (DebrisFieldClass* field = Peek_Current_Field(); field != nullptr && field->Get_Scene() != nullptr) field->Remove();
+  if (DebrisFieldClass* field = Peek_Current_Field(); field != nullptr && field->Peek_Scene() != nullptr) field->Remove();
 }
 
 void DebrisFieldInterface::Select_Field(unsigned index) {
@@ -93,7 +93,7 @@ void DebrisFieldInterface::Select_Field(unsigned index) {
   if (index >= last) index = last;
   if (int32_t(index) == CurrentField) return;
   if (Is_Active()) {
-    if (DebrisFieldClass* field = Peek_Current_Field(); field != nullptr && field->Get_Scene() != nullptr) field->Remove();
+    if (DebrisFieldClass* field = Peek_Current_Field(); field != nullptr && field->Peek_Scene() != nullptr) field->Remove();
     if (Parent != nullptr) Fields[index]->Add(Parent);
   }
   CurrentField = int32_t(index);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Qflib/ini.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/world/stars.h"
 #include "app/input/input_dispatcher.h"
 #include "app/Packets/pktime.h"
 #include "app/shared/auxdata/object_trees.h"
@@ -45,7 +47,7 @@ TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverTCP) {
   EXPECT_EQ(Game_Task(), game);
   EXPECT_EQ(game->Get_Mode(), ClientTask::MODE_SECTOR);
   for (const std::string& r : Unexpected(reports)) ADD_FAILURE() << r;
-  EXPECT_NE(std::find(Fakes->Calls().begin(), Fakes->Calls().end(), "Create_Main_View"), Fakes->Calls().end());
+  EXPECT_NE(Space_Client()->Peek_Main_View(), nullptr) << "the session made its main view";
 }
 
 // Counts the commands it is given.
@@ -139,6 +141,15 @@ void GameSessionRun::Check_Opening(bool udp) {
   ASSERT_NE(station_data, nullptr);
   EXPECT_STREQ(station_data->Name->Get(), "Outpost Dawn");
   EXPECT_FLOAT_EQ(station->Get_Positional_State().Get_Position(client->Peek_Current_Time()).x, 2000.0f);
+
+  // The sector's parameters loaded the sample sector's sky into the main view, and the objects joined
+  // its world scene.
+  auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Get_Sector(), o.Sector);
+  EXPECT_EQ(view->Get_Orbital_Manager()->Get_Orbital_Count(), 1);
+  EXPECT_GT(view->Peek_Star_Field()->Get_Total_Stars(), 0);
+  EXPECT_EQ(ship->Peek_Render_Obj()->Peek_Scene(), view->Get_World_Scene());
 
   // The server stamped its answer with the same program clock: the correction is what the clock
   // moved while the answer was on its way, and the drift filter starts again from it.

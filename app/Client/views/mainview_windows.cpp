@@ -1,0 +1,43 @@
+#include "app/Client/views/mainview_windows.h"
+
+#include <array>
+
+namespace {
+
+MainViewWindowHooks& Table() {
+  static MainViewWindowHooks hooks;
+  return hooks;
+}
+
+// Optional, every one: the HUD and social areas fill them; a view without them has no such window.
+constexpr std::array SLOTS = {
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Frame_Stats, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_UI_Test, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Cockpit, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Buff_Display, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Group_Window, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Trade_Window, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Get_Cockpit_Target, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Cockpit, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Clear_Cockpit_Waiting, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Radar, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Gutter_Radar, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Radar, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Gutter_Radar, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Radar, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Get_Bridge_Transform, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Bridge_Layout, Optional),
+};
+static_assert(Every_Member_Listed<MainViewWindowHooks>(SLOTS));
+
+}  // namespace
+
+MainViewWindowHooks Set_Main_View_Window_Hooks(const MainViewWindowHooks& hooks) {
+  const MainViewWindowHooks previous = Table();
+  Table() = hooks;
+  return previous;
+}
+
+const MainViewWindowHooks& Get_Main_View_Window_Hooks() { return Table(); }
+
+HookSlotTable Main_View_Window_Hook_Slots() { return SLOTS; }

@@ -1,0 +1,65 @@
+#pragma once
+// The in-flight windows of the main view and what the view asks of them. The windows live in the HUD
+// and social areas, built above the views, so the view reaches them through this table, which their
+// areas fill at the program's start-up. Every entry is Optional: an entry left empty means the view
+// runs without that window (no radar, no cockpit, no bridge ...), and the view's own work (scenes,
+// sector, passes, lighting) is the same.
+
+#include <cstdint>
+
+#include "Qflib/hook_census.h"
+
+class CameraClass;
+class ClientObjectClass;
+class InterfaceClass;
+class LayerClass;
+class MainView;
+class Matrix3x4;
+class SceneClass;
+class SessionWindowClass;
+class SpaceClientClass;
+
+struct MainViewWindowHooks {
+  // The windows, built for the view (each with one reference for the view; released through
+  // InterfaceClass::Release_Ref). The layer is a render layer of the view's interface scene and camera.
+  InterfaceClass* (*Create_Frame_Stats)(MainView* view, SceneClass* scene, CameraClass* camera) = nullptr;
+  InterfaceClass* (*Create_UI_Test)(MainView* view, const LayerClass& layer) = nullptr;
+  InterfaceClass* (*Create_Cockpit)(MainView* view, const LayerClass& layer) = nullptr;
+  InterfaceClass* (*Create_Buff_Display)(MainView* view, const LayerClass& layer) = nullptr;
+  InterfaceClass* (*Create_Group_Window)(SpaceClientClass* client) = nullptr;
+  InterfaceClass* (*Create_Trade_Window)(SpaceClientClass* client) = nullptr;
+
+  // The cockpit: the object of its target display (null when it has none), its per-frame update, and
+  // the clearing of its waiting mark (false when it has nothing to clear).
+  ClientObjectClass* (*Get_Cockpit_Target)(InterfaceClass* cockpit) = nullptr;
+  void (*Update_Cockpit)(InterfaceClass* cockpit) = nullptr;
+  bool (*Clear_Cockpit_Waiting)(InterfaceClass* cockpit) = nullptr;
+
+  // The radar system and the screen-edge radar: made for the session (the gutter on the interface
+  // scene), deleted by the view, and updated with the world scene.
+  void* (*Create_Radar)(SpaceClientClass* client) = nullptr;
+  void* (*Create_Gutter_Radar)(SceneClass* interface_scene, SpaceClientClass* client) = nullptr;
+  void (*Delete_Radar)(void* radar) = nullptr;
+  void (*Delete_Gutter_Radar)(void* gutter) = nullptr;
+  void (*Update_Radar)(void* radar, void* gutter, SceneClass* world) = nullptr;
+
+  // The bridge window of the session: true with its transform while it is shown.
+  bool (*Get_Bridge_Transform)(SessionWindowClass* bridge, Matrix3x4* transform) = nullptr;
+  // Lays the bridge out for the session's camera mode.
+  void (*Bridge_Layout)(SpaceClientClass* client) = nullptr;
+};
+MainViewWindowHooks Set_Main_View_Window_Hooks(const MainViewWindowHooks& hooks);
+const MainViewWindowHooks& Get_Main_View_Window_Hooks();
+// The table's slots for the start-up check: all Optional (the views run without any window).
+HookSlotTable Main_View_Window_Hook_Slots();
+
+// The windows one main view holds (each a reference, or null).
+struct MainViewWindows {
+  InterfaceClass* UITest = nullptr;
+  InterfaceClass* Cockpit = nullptr;
+  InterfaceClass* BuffDisplay = nullptr;
+  InterfaceClass* GroupWindow = nullptr;
+  InterfaceClass* TradeWindow = nullptr;
+  void* Radar = nullptr;
+  void* GutterRadar = nullptr;
+};

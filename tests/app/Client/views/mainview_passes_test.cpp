@@ -1,0 +1,247 @@
+// The main view's frames on the recording device: each mode's passes with their depth ranges and clip
+// distances, the clears, and the budget of the level-of-detail optimizer.
+
+#include <algorithm>
+#include <bit>
+#include <ostream>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/nullobj.h"
+#include "engine/core/rinfo.h"
+#include "engine/math/aabox.h"
+#include "engine/math/sphere.h"
+#include "app/Client/views/mainview_windows.h"
+#include "mainview_fixture.h"
+#include "tests/support/report_capture.h"
+#include "platform/d3d8/d3d8.h"
+
+namespace {
+
+using mainviewtest::MainViewTest;
+
+// One pass as a probe in its scene saw it: the scene, the camera's clip distances and depth range.
+struct Pass {
+  std::string Scene;
+  float Near, Far, ZMin, ZMax;
+  bool operator==(const Pass&) const = default;
+};
+std::vector<Pass>& Passes() {
+  static std::vector<Pass> passes;
+  return passes;
+}
+std::ostream& operator<<(std::ostream& out, const Pass& p) {
+  return out << p.Scene << " clip " << p.Near << ".." << p.Far << " depth " << p.ZMin << ".." << p.ZMax;
+}
+
+// Seen from anywhere (a sphere around everything), it notes each draw of its scene.
+class PassProbe : public NullRenderObjClass {
+ public:
+  explicit PassProbe(const char* scene) : Scene(scene) {}
+  void Render(RenderContextClass& context) override {
+    Pass p{Scene, 0, 0, 0, 0};
+    context.Camera.Get_Clip_Planes(p.Near, p.Far);
+    context.Camera.Get_Depth_Range(p.ZMin, p.ZMax);
+    Passes().push_back(p);
+  }
+  void Get_Local_Bounding_Sphere(SphereClass& sphere) const override { sphere = SphereClass(Vector3(0, 0, 0), 1.0e7f); }
+  void Get_Local_Bounding_Box(AlignedBoxClass& box) const override {
+    box = AlignedBoxClass(Vector3(0, 0, 0), Vector3(1.0e7f, 1.0e7f, 1.0e7f));
+  }
+
+ private:
+  std::string Scene;
+};
+
+// The depth clears of the frame (flags with the depth bit) and whether one cleared the colour.
+struct Clears {
+  int Depth = 0;
+  bool Color = false;
+};
+Clears Frame_Clears() {
+  Clears c;
+  for (const std::string& text : wrapper_log::Calls("Clear")) (void)text;
+  plat::d3d8::CallLog* log = wrapper_log::Log();
+  for (size_t i = 0; i < log->Count(); ++i) {
+    if (std::string(log->At(i).Name) != "Clear") continue;
+    const uint32_t flags = log->At(i).Args[1];
+    if (flags & D3DCLEAR_ZBUFFER) ++c.Depth;
+    if (flags & D3DCLEAR_TARGET) c.Color = true;
+  }
+  return c;
+}
+
+// The depth ranges of the viewports the device was given, in order.
+std::vector<std::pair<float, float>> Viewport_Depths() {
+  std::vector<std::pair<float, float>> out;
+  plat::d3d8::CallLog* log = wrapper_log::Log();
+  for (size_t i = 0; i < log->Count(); ++i)
+    if (std::string(log->At(i).Name) == "SetViewport")
+      out.emplace_back(std::bit_cast<float>(log->At(i).Args[4]), std::bit_cast<float>(log->At(i).Args[5]));
+  return out;
+}
+
+class MainViewPasses : public MainViewTest {
+ protected:
+  void Start_With_Probes() {
+    Start(false);
+    Add_Probe(View->Get_Backdrop_Scene(), "backdrop");
+    Add_Probe(View->Get_Star_Scene(), "stars");
+    Add_Probe(View->Get_Orbital_Scene(), "orbitals");
+    Add_Probe(View->Get_World_Scene(), "world");
+    Add_Probe(View->Get_Bridge_Scene(), "bridge");
+  }
+  void Add_Probe(SceneClass* scene, const char* name) {
+    auto* probe = new PassProbe(name);
+    scene->Add_Render_Object(probe);
+    probe->Release_Ref();
+  }
+  // One frame; the passes it drew.
+  std::vector<Pass> Frame() {
+    Passes().clear();
+    wrapper_log::Log()->Clear();
+    EXPECT_EQ(View->Render_Frame(), 0);
+    std::vector<Pass> out;
+    for (const Pass& p : Passes()) out.push_back(p);
+    return out;
+  }
+};
+
+TEST_F(MainViewPasses, EachModeLayersItsPassesInTheirDepthSlices) {
+  Start_With_Probes();
+  const float n = 1.0f, f = 5000.0f;
+  struct Case {
+    int32_t Mode;
+    bool Swap, Stars;
+    Vector3 Sky;
+    std::vector<const char*> Order;
+    bool ClearColor;
+  };
+  const Case cases[] = {
+      {MainView::MODE_SPACE, false, true, {0, 0, 0}, {"backdrop", "stars", "orbitals", "world"}, false},
+      {MainView::MODE_SPACE, false, false, {0, 0, 0}, {"backdrop", "orbitals", "world"}, false},
+      {MainView::MODE_SPACE, true, true, {0, 0, 0}, {"stars", "orbitals", "backdrop", "world"}, true},
+      {MainView::MODE_GAS_GIANT, false, true, {0, 0, 0}, {"orbitals", "backdrop", "world"}, false},
+  };
+  for (const Case& c : cases) {
+    Session->Set_Mode(c.Mode);
+    Session->Get_Server_Parameters().SwapBackdrop = c.Swap;
+    View->ShowStars = c.Stars;
+    const std::vector<Pass> passes = Frame();
+    std::vector<std::string> order;
+    for (const Pass& p : passes) order.push_back(p.Scene);
+    EXPECT_EQ(order, std::vector<std::string>(c.Order.begin(), c.Order.end())) << "mode " << c.Mode << " swap " << c.Swap;
+    const float sky_near = View->Get_Sky_Near(), sky_far = View->Get_Sky_Far();
+    for (const Pass& p : passes) {
+      Pass want = p;
+      if (p.Scene == "backdrop") {
+        want = {p.Scene, 20.0f, 100000.0f, c.Mode == MainView::MODE_GAS_GIANT ? 0.95f : 1.0f,
+                c.Mode == MainView::MODE_GAS_GIANT ? 0.975f : 1.0f};
+      } else if (p.Scene == "stars") {
+        want = {p.Scene, 50.0f, 150.0f, 1.0f, 1.0f};
+      } else if (p.Scene == "orbitals") {
+        want = {p.Scene, sky_near, sky_far, c.Mode == MainView::MODE_GAS_GIANT ? 0.975f : 0.95f, 1.0f};
+      } else if (p.Scene == "world") {
+        want = {p.Scene, n, f, 0.0f, 0.95f};
+      }
+      EXPECT_EQ(p, want) << "mode " << c.Mode << " swap " << c.Swap;
+    }
+    const Clears clears = Frame_Clears();
+    EXPECT_EQ(clears.Depth, 1) << "the depth buffer is cleared once a frame";
+    EXPECT_EQ(clears.Color, c.ClearColor) << "mode " << c.Mode << " swap " << c.Swap;
+    // The camera is left as it was.
+    float cn = 0, cf = 0, z0 = 0, z1 = 0;
+    Camera->Get_Clip_Planes(cn, cf);
+    Camera->Get_Depth_Range(z0, z1);
+    EXPECT_EQ(cn, n);
+    EXPECT_EQ(cf, f);
+    EXPECT_EQ(z0, 0.0f);
+    EXPECT_EQ(z1, 1.0f);
+  }
+}
+
+TEST_F(MainViewPasses, PlanetFramesDrawTheSkyQuadUnlessUnderWater) {
+  Start_With_Probes();
+  Session->Set_Mode(MainView::MODE_PLANET);
+  Session->Get_Server_Parameters().SwapBackdrop = false;
+  // No terrain: no frame update; the sky colour stays black, so the stars show.
+  std::vector<Pass> passes = Frame();
+  std::vector<std::string> order;
+  for (const Pass& p : passes) order.push_back(p.Scene);
+  EXPECT_EQ(order, (std::vector<std::string>{"stars", "orbitals", "backdrop", "world"}));
+  EXPECT_EQ(passes[1].ZMin, 0.96f);
+  EXPECT_EQ(passes[2].ZMin, 0.95f);
+  EXPECT_EQ(passes[2].ZMax, 0.96f);
+  EXPECT_TRUE(Frame_Clears().Color) << "planet frames without a swapped backdrop clear to black";
+  // The sky quad: a viewport pinned at 0.96 and two triangles drawn through it.
+  const auto depths = Viewport_Depths();
+  EXPECT_NE(std::find(depths.begin(), depths.end(), std::make_pair(0.96f, 0.96f)), depths.end());
+  EXPECT_FALSE(wrapper_log::Calls("DrawIndexedPrimitive").empty());
+
+  // With the swapped backdrop: backdrop pinned at 1, no colour clear.
+  Session->Get_Server_Parameters().SwapBackdrop = true;
+  passes = Frame();
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes[0], (Pass{"backdrop", 20.0f, 100000.0f, 1.0f, 1.0f}));
+  EXPECT_FALSE(Frame_Clears().Color);
+}
+
+TEST_F(MainViewPasses, BudgetIsTheModesBudgetLessTheFixedCost) {
+  Start_With_Probes();
+  Session->Set_Mode(MainView::MODE_SPACE);
+  Frame();
+  const float fixed = float(View->Get_Graphics_Settings().PolyBudget) - View->Get_Last_LOD_Budget();
+  EXPECT_GE(fixed, 0.0f);
+  Session->Set_Mode(MainView::MODE_PLANET);
+  Frame();
+  EXPECT_FLOAT_EQ(float(View->Get_Graphics_Settings().LandBudget) - View->Get_Last_LOD_Budget(), fixed);
+}
+
+TEST_F(MainViewPasses, TheShownBridgeDrawsAfterADepthClearOfItsOwn) {
+  static Matrix3x4 bridge_place;
+  bridge_place = Matrix3x4::Identity;
+  bridge_place[0][3] = 7.0f;
+  MainViewWindowHooks hooks;
+  hooks.Get_Bridge_Transform = [](SessionWindowClass*, Matrix3x4* transform) {
+    *transform = bridge_place;
+    return true;
+  };
+  const MainViewWindowHooks previous = Set_Main_View_Window_Hooks(hooks);
+  Start_With_Probes();
+  int bridge_stand_in = 0;
+  Session->Set_Bridge(reinterpret_cast<SessionWindowClass*>(&bridge_stand_in));
+  Session->Set_Mode(MainView::MODE_SPACE);
+  const std::vector<Pass> passes = Frame();
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes.back(), (Pass{"bridge", 1.0f, 150.0f, 0.0f, 0.95f}));
+  EXPECT_EQ(Frame_Clears().Depth, 2);
+  EXPECT_EQ(Camera->Get_Transform().Get_Translation().x, 0.0f) << "the camera's own place comes back";
+  Session->Set_Bridge(nullptr);
+  Set_Main_View_Window_Hooks(previous);
+}
+
+TEST_F(MainViewPasses, AnUnknownModeDrawsNothingAndRestoresTheCamera) {
+  Start_With_Probes();
+  Session->Set_Mode(3);
+  Camera->Set_Depth_Range(0.2f, 0.5f);
+  ReportCapture reports;
+  Passes().clear();
+  EXPECT_EQ(View->Render_Frame(), 1);
+  EXPECT_TRUE(Passes().empty());
+  float z0 = 0, z1 = 0;
+  Camera->Get_Depth_Range(z0, z1);
+  EXPECT_EQ(z0, 0.0f);
+  EXPECT_EQ(z1, 1.0f);
+  EXPECT_TRUE(reports.Has("0"));
+}
+
+TEST_F(MainViewPasses, TheInitialisingSessionDrawsOnlyTheOverlay) {
+  Start_With_Probes();
+  Session->Set_Started(false);
+  EXPECT_TRUE(Frame().empty());
+  EXPECT_EQ(Frame_Clears().Depth, 1);
+  EXPECT_FALSE(Frame_Clears().Color);
+}
+
+}  // namespace
