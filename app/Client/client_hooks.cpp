@@ -4,6 +4,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
@@ -13,6 +14,8 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/views/cameraeffects.h"
+#include "app/Client/views/main_view_target.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/object_displays.h"
@@ -97,8 +100,9 @@ void Install_Kernel_Hooks() {
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects;
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
-//  - the client objects' emotes.
-constexpr std::array<ClientHookStep, 37> STEPS = {{
+//  - the client objects' emotes;
+//  - the camera shake's snap to whole pixels (the HUD's layout snap).
+constexpr std::array<ClientHookStep, 38> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -147,6 +151,17 @@ constexpr std::array<ClientHookStep, 37> STEPS = {{
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
+    {"camera shake",
+     [] {
+       CameraEffectHooks hooks = Get_Camera_Effect_Hooks();
+       hooks.Snap_To_Pixel = &Snap_To_Pixel;
+       Set_Camera_Effect_Hooks(hooks);
+     },
+     [] {
+       CameraEffectHooks hooks = Get_Camera_Effect_Hooks();
+       hooks.Snap_To_Pixel = nullptr;
+       Set_Camera_Effect_Hooks(hooks);
+     }},
 }};
 
 }  // namespace
@@ -186,7 +201,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(),
   };
   return tables;
 }
