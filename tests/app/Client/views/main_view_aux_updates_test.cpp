@@ -100,7 +100,8 @@ TEST(MainViewAuxUpdates, TheServersUpdateSetsTheTargetAndStartsTheShakes) {
   EXPECT_NE(dynamic_cast<ForceShake*>(shake.Peek_Head()), nullptr);
   auto* hit = dynamic_cast<DamageShake*>(shake.Peek_Tail());
   ASSERT_NE(hit, nullptr);
-  EXPECT_NEAR(hit->Get_Amplitude(), 35.0f / 65.0f * 0.12f, 1e-6f);
+  // The whole tree carries the shields at 0 per cent: nothing stops the hit, which shakes in full.
+  EXPECT_FLOAT_EQ(hit->Get_Amplitude(), 0.12f);
   EXPECT_TRUE(shake.Is_Applied());
 
   // The frame's changes consumed: the same values start nothing new.
