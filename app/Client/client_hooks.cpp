@@ -5,6 +5,7 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/interface/dynawin_elements.h"
@@ -17,6 +18,8 @@
 #include "app/Client/views/mainview_hooks.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/views/cameraeffects.h"
+#include "app/Client/views/main_view_target.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/object_displays.h"
@@ -105,6 +108,7 @@ void Install_Kernel_Hooks() {
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
 //    and the radar system's sounds.
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant.
+//  - the camera shake's snap to whole pixels (the HUD's layout snap).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -157,6 +161,17 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
     {"main view", &Install_Main_View_Hooks, &Remove_Main_View_Hooks},
+    {"camera shake",
+     [] {
+       CameraEffectHooks hooks = Get_Camera_Effect_Hooks();
+       hooks.Snap_To_Pixel = &Snap_To_Pixel;
+       Set_Camera_Effect_Hooks(hooks);
+     },
+     [] {
+       CameraEffectHooks hooks = Get_Camera_Effect_Hooks();
+       hooks.Snap_To_Pixel = nullptr;
+       Set_Camera_Effect_Hooks(hooks);
+     }},
 });
 
 }  // namespace
@@ -196,7 +211,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(),
   };
   return tables;
 }
