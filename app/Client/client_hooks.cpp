@@ -13,6 +13,9 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/views/camera_hooks.h"
+#include "app/Client/views/camera_manager.h"
+#include "app/Client/views/loadingview.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/object_displays.h"
@@ -97,8 +100,9 @@ void Install_Kernel_Hooks() {
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects;
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
-//  - the client objects' emotes.
-constexpr std::array<ClientHookStep, 37> STEPS = {{
+//  - the client objects' emotes;
+//  - the session's camera manager and loading view (and the player's ship's engine override).
+constexpr std::array<ClientHookStep, 38> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -147,6 +151,7 @@ constexpr std::array<ClientHookStep, 37> STEPS = {{
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
+    {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
 }};
 
 }  // namespace
@@ -186,7 +191,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Camera_Manager_Hook_Slots(), Loading_View_Hook_Slots(),
   };
   return tables;
 }
