@@ -67,7 +67,7 @@ LoadingRouteLineHooks Set_Loading_Route_Line_Hooks(const LoadingRouteLineHooks& 
 const LoadingRouteLineHooks& Get_Loading_Route_Line_Hooks() { return RouteLineHooks; }
 HookSlotTable Loading_View_Hook_Slots() { return ROUTE_LINE_SLOTS; }
 
-LoadingView::LoadingView(void* client_task) : ClientViewClass(client_task) { G_ASSERT(client_task != nullptr); }
+LoadingView::LoadingView(void* ctask) : ClientViewClass(ctask) { G_ASSERT(ctask); }
 
 LoadingView::~LoadingView() {
   // Still shown at the end: the screen comes down first, so the text file's users stay balanced.
@@ -177,15 +177,8 @@ void LoadingView::Prepare(const char* source_sector, const char* source_system, 
     if (source_bone != 0 && source_bone != dest_bone && SourceMarker != nullptr)
       Map->Attach_To_Bone(SourceMarker, source_bone);
 
-    char text[1024];
-    text[0] = '\0';
-    if (!Is_Empty(s) || !Is_Empty(ss)) std::snprintf(text, sizeof text, "Now leaving %s", s);
-    Set_Text(Map, SOURCE_TEXT, text);
-
-    text[0] = '\0';
-    if (!Is_Empty(ds)) std::snprintf(text, sizeof text, "Entering %s (%s)", d, ds);
-    else if (!Is_Empty(d)) std::snprintf(text, sizeof text, "Docking with %s", d);
-    Set_Text(Map, DEST_TEXT, text);
+    Set_Text(Map, SOURCE_TEXT, Source_Text(s, ss).c_str());
+    Set_Text(Map, DEST_TEXT, Destination_Text(d, ds).c_str());
 
     if (fonts != nullptr) {
       if (FontSys* caption = fonts->Get_Text(CAPTION_TEXT, Map)) caption->Set_Sort_Level(1);
@@ -212,22 +205,38 @@ void LoadingView::Clear() {
 void LoadingView::Render(bool clear) {
   const uint32_t t = Get_Program_Time_Ms();
   QF3D::Sync(t);
-  if (t - LastCaptionTime > 1000u) {
-    if (++DotCount > 5) DotCount = 1;
+  std::string text;
+  if (Advance_Caption(t, &text)) {
     FontManagerClass* fonts = FontManagerClass::Get_Instance();
     FontSys* caption = fonts != nullptr && Map != nullptr ? fonts->Get_Text(CAPTION_TEXT, Map) : nullptr;
-    if (caption != nullptr) {
-      char text[16] = "Loading";
-      for (int i = 0; i < DotCount; ++i) std::strcat(text, ".");
-      caption->Change_Text(text, 0);
-    }
-    LastCaptionTime = t;
+    if (caption != nullptr) caption->Change_Text(text.c_str(), 0);
   }
   UIViewClass::Render(clear);
   auto* client = static_cast<SpaceClientClass*>(Get_Client());
   if (client != nullptr) {
     if (Draw2DTextClass* overlay = client->Peek_Text_Renderer()) overlay->Reset();
   }
+}
+
+std::string LoadingView::Source_Text(const char* sector, const char* system) {
+  char text[1024] = "";
+  if (!Is_Empty(sector) || !Is_Empty(system)) std::snprintf(text, sizeof text, "Now leaving %s", Text_Of(sector));
+  return text;
+}
+
+std::string LoadingView::Destination_Text(const char* name, const char* system) {
+  char text[1024] = "";
+  if (!Is_Empty(system)) std::snprintf(text, sizeof text, "Entering %s (%s)", Text_Of(name), system);
+  else if (!Is_Empty(name)) std::snprintf(text, sizeof text, "Docking with %s", name);
+  return text;
+}
+
+bool LoadingView::Advance_Caption(uint32_t now, std::string* text) {
+  if (now - LastCaptionTime <= 1000u) return false;
+  if (++DotCount > 5) DotCount = 1;
+  if (text != nullptr) *text = "Loading" + std::string(size_t(DotCount), '.');
+  LastCaptionTime = now;
+  return true;
 }
 
 int LoadingView::Get_Dot_Count() { return DotCount; }

@@ -59,8 +59,15 @@ class LoadingView : public ClientViewClass {
   RenderObjClass* Peek_Source_Marker() const { return SourceMarker; }
   RenderObjClass* Peek_Route_Line() const { return RouteLine; }
 
+  // The two lines of the screen (at most 1023 characters each).
+  static std::string Source_Text(const char* sector, const char* system);
+  static std::string Destination_Text(const char* name, const char* system);
+
   // The caption's process-wide state: the dot count (5 at start) and the time of its last change.
   static int Get_Dot_Count();
+  // Once more than 1000 ms have passed since the last change: the next dot count (5 wraps to 1) and the
+  // caption "Loading" with that many dots; false, nothing changed, before.
+  static bool Advance_Caption(uint32_t now, std::string* text);
   static void Reset_Caption_For_Test();
 
   // The bone index of a system name on the model (spaces as underscores); 0 for none, for an empty name
