@@ -203,6 +203,7 @@ TEST_F(CameraManagerTest, DockLandAndTakeoffActionsGoOnceWithTheStoredTarget) {
   Set_Option("Camera_Land", false);
   Client->Camera_Target(CameraManagerClass::TARGET_DOCK) = 400;
   Client->Camera_Target(CameraManagerClass::TARGET_LAND) = 500;
+  Sent.clear();  // the player id's debug message
 
   Manager->Add_Request(CameraManagerClass::REQUEST_DOCK);
   Manager->Update();
@@ -228,7 +229,9 @@ TEST_F(CameraManagerTest, DockLandAndTakeoffActionsGoOnceWithTheStoredTarget) {
   Manager->Update();
   ASSERT_EQ(Sent.size(), 3u);
   EXPECT_NE(Sent[2].find("27"), std::string::npos) << Sent[2];
-  EXPECT_NE(Sent[0].find("7"), std::string::npos);
+  EXPECT_EQ(Sent, (std::vector<std::string>{"Action {GameID=7 Action=7 Target 400 OptionalVar 0}",
+                                            "Action {GameID=7 Action=8 Target 500 OptionalVar 0}",
+                                            "Action {GameID=7 Action=27 Target 7 OptionalVar 0}"}));
 }
 
 TEST_F(CameraManagerTest, BlendRatesGrowWithDistanceAndFarTargetsJump) {
