@@ -66,6 +66,9 @@ class LoadingViewTest : public rstest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The task here is a token: the views do not ask it for its client.
+    PreviousViews = Get_Client_View_Hooks();
+    Set_Client_View_Hooks(ClientViewHooks{});
     Database = std::make_unique<FontDatabaseClass>();
     Folder.Write_Text("fc_default.ini", "");
     Folder.Write_Text("fc_map_load00.ini", "");
@@ -87,6 +90,7 @@ class LoadingViewTest : public rstest::WorldTest {
     FontIniLoaderClass::Set_Instance(nullptr);
     Loader.reset();
     Database.reset();
+    Set_Client_View_Hooks(PreviousViews);
     WorldTest::TearDown();
   }
   void Write_Map() {
@@ -112,6 +116,7 @@ class LoadingViewTest : public rstest::WorldTest {
   std::unique_ptr<FontIniLoaderClass> Loader;
   std::unique_ptr<QFAudioClass> Audio;
   LoadingRouteLineHooks PreviousLine;
+  ClientViewHooks PreviousViews;
 };
 
 TEST_F(LoadingViewTest, MarkersHangOnTheSystemBonesWithARedLineBetween) {
