@@ -107,6 +107,9 @@ Q3DModel Map_Load() {
   model.Name = "map_load00";
   model.Tree = Q3DTree(model.Name);
   model.Add_Part(Coloured(Make_Quad(0, 0, 600, 440, -1), "backplate", {10, 12, 30}));
+  // The two text bars of the source and destination lines (hidden on the plain screen).
+  model.Add_Part(Coloured(Make_Quad(0, -180, 400, 24, 0), "text00", {30, 34, 70}));
+  model.Add_Part(Coloured(Make_Quad(0, -206, 400, 24, 0), "text01", {30, 34, 70}));
   const std::vector<std::string>& systems = Map_Systems();
   for (size_t i = 0; i < systems.size(); ++i) {
     const float a = 2 * PI * float(i) / float(systems.size());
@@ -397,9 +400,31 @@ Q3DModel Missing() {
   return model;
 }
 
+// The loading screen's texts on the galaxy model, its two markers and its route line.
+void Add_Loading_Screen(SampleSet& set) {
+  Add_Model_File(set, Glow("map_select", {60, 255, 90}, 14));
+  Add_Model_File(set, Glow("map_from", {80, 140, 255}, 10));
+  IniText fc;
+  const char* texts[][2] = {{"Source_Text_map_load00", "text00"},
+                            {"Dest_Text_map_load00", "text01"},
+                            {"Loading_Text_map_load00", ""}};
+  for (int i = 0; i < 3; ++i) {
+    const std::string s = "STR-" + std::to_string(i);
+    fc.Put(s, "StringID", texts[i][0]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
+    fc.Put(s, "RenderObj", "map_load00");
+    if (texts[i][1][0] != '\0') fc.Put(s, "Attach", texts[i][1]);
+  }
+  Add_Ini_File(set, "fc_map_load00.ini", fc);
+  IniText line;
+  line.Put("SectorLoadLine", "Width", "3.0").Put("SectorLoadLine", "Texture", "glow.tga");
+  line.Put("SectorLoadLine", "Opacity", "1.0").Put("SectorLoadLine", "SubDivs", "0");
+  Add_Ini_File(set, "galaxy_map_c.ini", line);
+}
+
 void Add_Places(SampleSet& set) {
   Add_Model_File(set, Missing());
   Add_Model_File(set, Map_Load());
+  Add_Loading_Screen(set);
   Add_Model_File(set, Room());
 }
 

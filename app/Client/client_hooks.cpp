@@ -20,6 +20,9 @@
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/main_view_target.h"
+#include "app/Client/views/camera_hooks.h"
+#include "app/Client/views/camera_manager.h"
+#include "app/Client/views/loadingview.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/object_displays.h"
@@ -109,6 +112,7 @@ void Install_Kernel_Hooks() {
 //    and the radar system's sounds.
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant.
 //  - the camera shake's snap to whole pixels (the HUD's layout snap).
+//  - the session's camera manager and loading view (and the player's ship's engine override).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -172,6 +176,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
        hooks.Snap_To_Pixel = nullptr;
        Set_Camera_Effect_Hooks(hooks);
      }},
+    {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
 });
 
 }  // namespace
@@ -211,7 +216,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(), Loading_View_Hook_Slots(),
   };
   return tables;
 }

@@ -56,9 +56,11 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
     if (CameraManagerClass* manager = Client.Peek_Camera_Manager())
       SESSION_HOOK(View, Camera_Add_Request, (void)0, manager, request);
   }
-  // The camera controllers and the emote data come with their own areas; until then nothing asks for
-  // lit engines.
-  bool Camera_Wants_Lit_Engines() override { return false; }
+  bool Camera_Wants_Lit_Engines() override {
+    CameraManagerClass* manager = Client.Peek_Camera_Manager();
+    return manager != nullptr && SESSION_HOOK(View, Camera_Is_Engine_Override, false, manager);
+  }
+  // The emote data comes with its own area; until then no emote asks for lit engines.
   bool Emote_Lights_Engines(int32_t) override { return false; }
   int32_t Next_Local_ID() override { return Client.Next_Proximity_ID(); }
   void Start_Effect(int32_t effect_number, int32_t effect_id, int32_t source_id) override {

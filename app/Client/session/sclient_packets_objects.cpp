@@ -9,6 +9,7 @@
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/world/basset.h"
 #include "app/Client/world/client_object.h"
 #include "app/Packets/pkauxdata.h"
@@ -52,6 +53,7 @@ void Apply_Update(DeltaContainerClass* tree, const std::vector<uint8_t>& data, i
 void SpaceClientClass::On_Start(const StartPacketClass& message) {
   ProfileScopeClass scope("StartPacketClass::Process_Packet()");
   Set_Request_Player_ID(message.PlayerID);
+  if (LoadingView != nullptr) SESSION_HOOK(Packet, Stop_Loading_View, (void)0, LoadingView);
   Mark_Started();
   RequestTimePacketClass request;
   Send_Packet(&request);

@@ -142,6 +142,7 @@ constexpr std::array VIEW_SLOTS = {
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Music_State, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Connect_Module_Signal, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Get_State, Optional),
+    TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Is_Engine_Override, Optional),
 };
 static_assert(Every_Member_Listed<SessionViewHooks>(VIEW_SLOTS));
 

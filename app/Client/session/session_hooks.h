@@ -95,6 +95,8 @@ struct SessionViewHooks {
   void (*Camera_Connect_Module_Signal)(CameraManagerClass* manager, SpaceClientClass* client, bool connect) = nullptr;
   // The camera manager's current camera state (the free chase camera is state 1).
   int32_t (*Camera_Get_State)(CameraManagerClass* manager) = nullptr;
+  // The current camera controller wants the player's ship to show lit engines.
+  bool (*Camera_Is_Engine_Override)(CameraManagerClass* manager) = nullptr;
 };
 SessionViewHooks Set_Session_View_Hooks(const SessionViewHooks& hooks);
 const SessionViewHooks& Get_Session_View_Hooks();

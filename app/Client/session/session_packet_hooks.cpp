@@ -31,6 +31,7 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Main_View_Set_Planet_Sector),
     TESS_PACKET_SLOT(Main_View_Set_Gas_Giant_Sector),
     TESS_PACKET_SLOT(Start_Loading_View),
+    TESS_PACKET_SLOT(Stop_Loading_View),
     TESS_PACKET_SLOT(Set_Super_Line),
     TESS_PACKET_SLOT(Clear_Lines),
     TESS_PACKET_SLOT(Channel_Event),

@@ -81,6 +81,8 @@ struct SessionPacketHooks {
   void (*Main_View_Set_Gas_Giant_Sector)(ClientViewClass* view, uint32_t sector) = nullptr;
   void (*Start_Loading_View)(ClientViewClass* view, const char* source_sector, const char* source_system,
                              const char* name, const char* system) = nullptr;
+  // The new sector has started: the loading view comes down.
+  void (*Stop_Loading_View)(ClientViewClass* view) = nullptr;
 
   // ---- the line display ----
   void (*Set_Super_Line)(SessionWindowClass* line_display, const char* text) = nullptr;

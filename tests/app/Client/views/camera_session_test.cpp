@@ -1,0 +1,132 @@
+// The cameras and the loading view through the session's seam as the program's start-up installs it:
+// a camera-control message from the server turns into the dock action, the hand-off shows the loading
+// screen and the start message takes it down.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/views/camera_manager.h"
+#include "app/Client/views/loadingview.h"
+#include "app/Client/world/client_object.h"
+#include "app/Packets/pkhandoff.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pklifecycle.h"
+#include "app/kernel/options.h"
+#include "tests/app/Client/session/session_test_connection.h"
+#include "tests/app/Client/world/rs_fixtures.h"
+
+namespace camsession {
+
+int TaskToken = 0;
+
+class SeamClient : public SpaceClientClass {
+ public:
+  SeamClient() : SpaceClientClass(nullptr) {}
+  using SpaceClientClass::CameraManager;
+  using SpaceClientClass::LoadingView;
+};
+
+template <typename Packet>
+std::unique_ptr<Packet> Make() {
+  RawPacketClass raw(Packet::TYPE, 0);
+  return std::make_unique<Packet>(raw);
+}
+
+class CameraSessionTest : public rstest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();  // the production install, with the cameras and the loading view
+    PreviousViews = Get_Client_View_Hooks();
+    Set_Client_View_Hooks(ClientViewHooks{});
+    OptionsClass::Create_Instance(ClientRenderSettings{});
+    Database = std::make_unique<FontDatabaseClass>();
+    Folder.Write_Text("fc_default.ini", "");
+    Folder.Write_Text("fc_map_load00.ini", "");
+    Loader = std::make_unique<FontIniLoaderClass>(*Database);
+    FontIniLoaderClass::Set_Instance(Loader.get());
+    Write_Model("map_load00", {"Home_System", "Far_System"});
+    Write_Model("map_select", {"select"});
+    Write_Model("map_from", {"from"});
+    for (const char* name : {"map_load00", "map_select", "map_from"}) Load_Model(name);
+
+    Client = std::make_unique<SeamClient>();
+    Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
+    Client->Set_Player_ID(7);
+    auto* ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 7);
+    Client->Add_Object(ship);
+    Client->CameraManager = SESSION_HOOK(View, Create_Camera_Manager, nullptr, Client.get());
+    Client->LoadingView = SESSION_HOOK(View, Create_Loading_View, nullptr, reinterpret_cast<ClientTask*>(&TaskToken));
+    ASSERT_NE(Client->CameraManager, nullptr);
+    ASSERT_NE(Client->LoadingView, nullptr);
+    Sent.clear();
+  }
+  void TearDown() override {
+    SESSION_HOOK(View, Delete_Camera_Manager, (void)0, Client->CameraManager);
+    SESSION_HOOK(View, Delete_View, (void)0, Client->LoadingView);
+    Client->CameraManager = nullptr;
+    Client->LoadingView = nullptr;
+    Client.reset();
+    FontIniLoaderClass::Set_Instance(nullptr);
+    Loader.reset();
+    Database.reset();
+    OptionsClass::Destroy_Instance();
+    Set_Client_View_Hooks(PreviousViews);
+    WorldTest::TearDown();
+  }
+  void Frame() { SESSION_HOOK(View, Camera_Update, (void)0, Client->CameraManager); }
+  bool Loading() { return SESSION_HOOK(View, Is_Loading_View_Active, false, Client->LoadingView); }
+
+  ClientViewHooks PreviousViews;
+  std::unique_ptr<FontDatabaseClass> Database;
+  std::unique_ptr<FontIniLoaderClass> Loader;
+  std::unique_ptr<SeamClient> Client;
+  std::vector<std::string> Sent;
+};
+
+TEST_F(CameraSessionTest, DockMessageHandOffAndStart) {
+  Frame();
+  Frame();
+  EXPECT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_CHASE);
+  EXPECT_FALSE(SESSION_HOOK(View, Camera_Is_Engine_Override, true, Client->CameraManager));
+
+  // The server asks to dock; the dock camera is switched off, so the action goes at once, after the
+  // plain loading screen is up.
+  OptionsClass::Get_Instance()->Find_Bool("Camera_Dock")->Value = false;
+  auto dock = Make<CameraControlPacketClass>();
+  dock->Message = 5;
+  dock->GameID = 400;
+  EXPECT_TRUE(dock->Process_Packet(Client.get()));
+  Frame();
+  EXPECT_EQ(Sent, (std::vector<std::string>{"Action {GameID=7 Action=7 Target 400 OptionalVar 0}"}));
+  EXPECT_TRUE(Loading());
+  EXPECT_TRUE(static_cast<LoadingView*>(Client->LoadingView)->Is_Plain());
+  EXPECT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_HOLD);
+
+  // The hand-off names the systems; the start message takes the screen down.
+  auto handoff = Make<ServerHandoffPacketClass>();
+  handoff->SourceSector = "Alpha";
+  handoff->SourceSystem = "Home System";
+  handoff->DestName = "Beta";
+  handoff->DestSystem = "Far System";
+  EXPECT_TRUE(handoff->Process_Packet(Client.get()));
+  ASSERT_TRUE(Loading());
+  auto* view = static_cast<LoadingView*>(Client->LoadingView);
+  EXPECT_FALSE(view->Is_Plain());
+  EXPECT_EQ(view->Peek_Dest_Marker()->Get_Container(), view->Peek_Map());
+  EXPECT_EQ(Loader->Get_User_Count("fc_map_load00.ini"), 1);
+
+  auto start = Make<StartPacketClass>();
+  start->PlayerID = 7;
+  EXPECT_TRUE(start->Process_Packet(Client.get()));
+  EXPECT_FALSE(Loading());
+  EXPECT_EQ(Loader->Get_User_Count("fc_map_load00.ini"), 0);
+}
+
+}  // namespace camsession
