@@ -53,6 +53,16 @@ void BoneAimerObject::On_Attached(ClientObjectClass& host, int bone_index) {
   }
 }
 
+void BoneAimerObject::On_Mounted(MountableObjectClass* host, int host_index, int /*object_index*/) {
+  auto* host_object = host != nullptr ? dynamic_cast<ClientObjectClass*>(host->Peek_Owner()) : nullptr;
+  if (host_object == nullptr) return;
+  On_Attached(*host_object, host->Get_Mount_Bone(host_index));
+}
+
+void BoneAimerObject::On_Dismounted(MountableObjectClass* /*host*/, int /*host_index*/, int /*object_index*/) {
+  On_Detached();
+}
+
 void BoneAimerObject::On_Detached() {
   if (RenderObjClass* host = Host_Render_Obj()) {
     host->Release_Bone_Control(BoneIndex);
