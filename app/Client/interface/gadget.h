@@ -109,15 +109,6 @@ void Set_Tool_Tip_Database(std::unique_ptr<INIClass> ini);
 // text for %s.
 using ToolTipArg = std::variant<long long, double, const char*>;
 
-// A gadget that holds an on or off state (a toggle button).
-class ToggleButtonGadgetInterface {
- public:
-  virtual void Set_Toggle_State(bool on) = 0;
-
- protected:
-  ~ToggleButtonGadgetInterface() = default;
-};
-
 class GadgetClass {
  public:
   explicit GadgetClass(uint32_t event_mask);
@@ -127,7 +118,6 @@ class GadgetClass {
 
   virtual void On_Destroy() {}
   virtual class RenderObjGadgetClass* As_Render_Obj_Gadget() { return nullptr; }
-  virtual ToggleButtonGadgetInterface* As_Toggle_Button() { return nullptr; }
   virtual RenderObjClass* Get_Render_Object() { return nullptr; }
   virtual void Set_Layer(const LayerClass& /*layer*/) {}
   virtual bool Fire_Event(InputEvent& event, float x, float y, uint32_t flags);

@@ -14,6 +14,7 @@
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/gadget_list_manager.h"
+#include "app/Client/interface/toggle_gadget.h"
 #include "app/Packets/pkgadget.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
@@ -120,7 +121,7 @@ void SpaceClientClass::On_Gadget(const GadgetPacketClass& message) {
   }
   const int32_t function = message.Function;
   if ((function & 3) != 0) {
-    if (ToggleButtonGadgetInterface* toggle = gadget->As_Toggle_Button()) {
+    if (ToggleButtonGadgetInterface* toggle = As_Toggle_Button(gadget)) {
       if (function & 1) toggle->Set_Toggle_State(true);
       if (function & 2) toggle->Set_Toggle_State(false);
     }

@@ -278,8 +278,9 @@ void SpaceClientClass::On_Server_Handoff(const ServerHandoffPacketClass& message
   ProfileScopeClass scope("ServerHandoffPacketClass::Process_Packet()");
   // Only the sector server this session is connected to may send it elsewhere: a hand-off that did not
   // arrive over that connection is refused.
-  if (HandlingConnection == nullptr || HandlingConnection != Connection.get()) {
-    DEBUG_WARN("SClient", "a hand-off that did not come from the connected sector server is ignored");
+  const bool from_sector_server = HandlingConnection != nullptr && HandlingConnection == Connection.get();
+  if (!from_sector_server) {
+    FAIL_IF(!from_sector_server);
     return;
   }
   Clear_World();

@@ -24,6 +24,8 @@ namespace nebulatest {
 MeshClass* Cube_Mesh(float half) {
   meshtest::MeshFile m = meshtest::Cube();
   for (Vector3& v : m.verts) v = v * half;
+  m.box_min = Vector3(-half, -half, -half);
+  m.box_max = Vector3(half, half, half);
   MemoryFile file;
   ChunkWriterClass w(&file);
   w.Begin_Chunk(0);
