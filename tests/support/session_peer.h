@@ -30,7 +30,9 @@
 #include "app/Packets/pkavatarlist.h"
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
+#include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkdialog.h"
+#include "app/Packets/pkeffect.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkpositional.h"
@@ -360,6 +362,93 @@ inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningSta
     s.push_back(Expect("logoff request", LogoffRequestPacketClass::TYPE));
     s.push_back(Send("logoff confirmation", LogoffConfirmationPacketClass::TYPE, [](RawPacketClass&) {}));
   }
+  return s;
+}
+
+// ---- what a running sector sends ----
+
+// A message of class T read from an empty payload, then given its fields by `fill`.
+template <typename T>
+std::unique_ptr<PacketClass> Built(std::function<void(T&)> fill) {
+  RawPacketClass raw(T::TYPE, 0);
+  auto message = std::make_unique<T>(raw);
+  fill(*message);
+  return message;
+}
+
+// Effects: one at a point, and its removal.
+inline Script Effect_Script(int32_t effect_id) {
+  Script s;
+  s.push_back(Send_Message("point effect", [effect_id] {
+    return Built<PointEffectPacketClass>([effect_id](PointEffectPacketClass& m) {
+      m.EffectID = effect_id;
+      m.TimeStamp = Get_Program_Time_Ms();
+      m.Location = Vector3(100, 0, 0);
+      m.Duration = 500;
+      m.EffectDescID = 3;
+      m.Scale = 1.0f;
+    });
+  }));
+  s.push_back(Send_Message("effect removal", [effect_id] {
+    return Built<RemoveEffectPacketClass>([effect_id](RemoveEffectPacketClass& m) { m.EffectID = effect_id; });
+  }));
+  return s;
+}
+
+// Chat: a line on the sector's channel from the speaker, a friends list and a failed request.
+inline Script Chat_Script(const std::string& speaker) {
+  Script s;
+  s.push_back(Send_Message("sector line", [speaker] {
+    auto m = std::make_unique<ClientChatEventPacketClass>();
+    m->EventType = 3;
+    m->PlayerName = speaker;
+    m->ChannelName = "Sector_1";
+    m->Text = "hello";
+    return m;
+  }));
+  s.push_back(Send_Message("friends list", [] {
+    auto m = std::make_unique<ClientChatListPacketClass>();
+    m->ListType = 0;
+    m->Names = {"Kel"};
+    m->Locations = {"Sol"};
+    return m;
+  }));
+  s.push_back(Send_Message("chat error", [] {
+    auto m = std::make_unique<ClientChatErrorPacketClass>();
+    m->Error = 4;
+    m->Type = 1;
+    m->PlayerName = "Kel";
+    return m;
+  }));
+  return s;
+}
+
+// Messages and dialogs: a chat line of the server and a dialog box.
+inline Script Dialog_Script() {
+  Script s;
+  s.push_back(Send_Message("server line", [] { return std::make_unique<MessageStringPacketClass>(uint8_t(17), "Welcome"); }));
+  s.push_back(Send_Message("dialog", [] {
+    return Built<DialogPacketClass>([](DialogPacketClass& m) {
+      m.Type = 0;
+      m.String = {'R', 'e', 'a', 'd', 'y', '\0'};
+      m.Size = int16_t(m.String.size());
+    });
+  }));
+  return s;
+}
+
+// The sector sends the client on to another sector (the master server then redirects it).
+inline Script Handoff_Script(const LoginTicketClass& ticket) {
+  Script s;
+  s.push_back(Send_Message("hand-off", [ticket] {
+    return Built<ServerHandoffPacketClass>([ticket](ServerHandoffPacketClass& m) {
+      m.Ticket = ticket;
+      m.SourceSector = "Alpha";
+      m.SourceSystem = "Sol";
+      m.DestName = "Beta";
+      m.DestSystem = "Vega";
+    });
+  }));
   return s;
 }
 

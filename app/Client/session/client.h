@@ -36,6 +36,7 @@
 class CameraClass;
 class CameraPositionObserverClass;
 class ClientItemClass;
+class HeightMapClass;
 class EffectObjectClass;
 class KernelClass;
 class LookAheadConnectionClass;
@@ -211,6 +212,9 @@ class ClientClass : public PacketSessionClass,
   void Set_Trade_Partner_ID(int32_t id) { TradePartnerID = id; }
   uint32_t Get_Planet_Value() const { return PlanetValue; }
   void Set_Planet_Value(uint32_t value) { PlanetValue = value; }
+  // The ground of the current sector (owned by the view that shows it); null in sectors without one.
+  HeightMapClass* Peek_Height_Map() const { return HeightMap; }
+  void Set_Height_Map(HeightMapClass* height_map) { HeightMap = height_map; }
   // The frame's elapsed milliseconds (the difference between this frame's time and the last one's).
   uint32_t Get_Frame_Elapsed_Ms() const { return FrameElapsed; }
 
@@ -230,6 +234,8 @@ class ClientClass : public PacketSessionClass,
     // The space client's side of the displays (sclient_displays.cpp); null for a plain session.
     ObjectDisplaySessionInterface* Get_Display_Session() override;
     ClientClass* Peek_Session() override { return &Client; }
+    HeightMapClass* Peek_Height_Map() const override { return Client.HeightMap; }
+    uint32_t Get_Frame_Parity() const override { return Client.FrameParity; }
 
    private:
     ClientClass& Client;
@@ -273,6 +279,7 @@ class ClientClass : public PacketSessionClass,
   int32_t NextProximityID = 0;
   bool ObjectListChanged = false;
   uint32_t PlanetValue = 0;
+  HeightMapClass* HeightMap = nullptr;
   std::unique_ptr<SplineDatabase> Splines;
   ObjectSessionSide ObjectSide{*this};
 };

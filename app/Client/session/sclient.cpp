@@ -2,6 +2,7 @@
 // reads at start ("colors.ini", the camera modes, "testeffects.ini").
 
 #include "app/Client/session/sclient.h"
+#include "app/Client/world/nebula_influence.h"
 
 #include <cctype>
 #include <cmath>

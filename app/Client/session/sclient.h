@@ -43,6 +43,7 @@ class EnvironmentMapManagerClass;
 class Font3DInstanceClass;
 class InputDispatcherClass;
 class MusicManagerClass;
+class NebulaViewInterface;
 class PlayerPositionalStateClass;
 class PlayerRecordClass;
 class ProjectedDecalManagerClass;
@@ -190,6 +191,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   // "/clearmem": unused assets and cached sounds released, what that freed shown.
   void Clear_Memory();
   bool Camera_Key(int32_t action);
+  // The test effect the debug keys play next.
+  int32_t TestEffectIndex = 0;
   std::string TellPartner;
   bool ProfilerOn = false;
   char SampleNames[2 * SOUND_SAMPLE_COUNT][32] = {};
@@ -368,6 +371,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Chat_Event(const ClientChatEventPacketClass& message) override;
   void On_Chat_List(const ClientChatListPacketClass& message) override;
   void On_Chat_Error(const ClientChatErrorPacketClass& message) override;
+  // A name added to or removed from one of the chat panel's list windows; false without that window.
+  bool Social_Window_Change(bool add, int32_t list, const char* name, const char* note);
   void On_Galaxy_Map(const GalaxyMapPacketClass& message) override;
   void On_Message_Chatstream(const MessageChatstreamPacketClass& message) override;
   void On_Starbase_Avatar_Update(const StarbaseAvatarUpdatePacketClass& message) override;
@@ -416,6 +421,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void On_Change_Base_Asset(const ChangeBaseAssetPacketClass& message) override;
   void On_Remove(const RemovePacketClass& message) override;
   void On_Set_Target(const SetTargetPacketClass& message) override;
+  void On_Create_Attachment(const CreateAttachmentPacketClass& message) override;
+  void On_Gadget(const GadgetPacketClass& message) override;
   void On_Decals(const DecalPacketClass& message) override;
   void On_Colorization(const ColorizationPacketClass& message) override;
   void On_Name_Decal(const NameDecalPacketClass& message) override;
@@ -491,6 +498,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
 
  protected:
   std::unique_ptr<ObjectDisplaySessionInterface> ObjectDisplaySide;
+  // What the nebulae change on the main view (made with the first nebula).
+  std::unique_ptr<NebulaViewInterface> NebulaView;
+  // The connection whose message the packet loop is handling (null outside the loop).
+  LookAheadConnectionClass* HandlingConnection = nullptr;
 
   ClientTask* Owner;
   TaskClass* OwnerTask = nullptr;

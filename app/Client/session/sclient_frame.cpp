@@ -171,7 +171,9 @@ int SpaceClientClass::Process_Packets() {
     if (Has_Input_Focus() && LoadingView != nullptr && SESSION_HOOK(View, Is_Loading_View_Active, false, LoadingView))
       SESSION_HOOK(View, Draw_Loading_View, (void)0, LoadingView);
     // A handler that answers false waits for something: its packet stays first for the next frame.
+    HandlingConnection = connection;
     const bool done = packet->Process_Packet(this);
+    HandlingConnection = nullptr;
     // A handler that put another connection in place ends the loop; the old one goes with its messages.
     if (Connection.get() != connection) break;
     if (!done) break;

@@ -307,7 +307,20 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
         return true;
       }
       return false;
+    case 'F':
+      if (m != S) return false;
+      // Back one test effect (from the first to the last), and play it.
+      if (!Get_Test_Effects().empty())
+        TestEffectIndex = TestEffectIndex <= 0 ? int32_t(Get_Test_Effects().size()) - 1 : TestEffectIndex - 1;
+      Play_Test_Effect(TestEffectIndex);
+      return true;
     case 'G':
+      if (shift && !alt) {
+        // The current test effect plays, and the next one is current (after the last, the first).
+        Play_Test_Effect(TestEffectIndex);
+        TestEffectIndex = TestEffectIndex + 1 >= int32_t(Get_Test_Effects().size()) ? 0 : TestEffectIndex + 1;
+        return true;
+      }
       if (shift && alt) {
         if (EffectObjectClass* effect = Find_Effect(0)) SESSION_HOOK(World, Stop_Effect, (void)0, effect);
         return true;

@@ -77,23 +77,34 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
     case 3:
       if (Starts_With(channel, "Sector")) {
         Add_Chat_Message(2, d, false);
+        Highlight_Speaker(a, 2);
       } else {
         const int32_t type = Starts_With(channel, "Group") ? 4 : Starts_With(channel, "Guild") ? 8 : CHAT_TEXT_TYPE;
         Add_Chat_Message(type, Format(LIMIT, "[%s] %s: %s", c, a, d).c_str(), false);
+        Highlight_Speaker(a, type);
       }
       break;
     case 4:
       SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, ChatPanel, a);
       Add_Chat_Message(3, Format(LIMIT, "%s (private): %s", a, d).c_str(), false);
+      Highlight_Speaker(a, 3);
       SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, ChatPanel, a);
       break;
-    case 5: Add_Chat_Message(7, d, false); break;
+    case 5:
+      Add_Chat_Message(7, d, false);
+      Highlight_Speaker(a, 7);
+      break;
     case 6: text = Format(LIMIT, "[system] %s: %s", a, d); break;
     case 7:
     case 8:
       if (Starts_With(channel, "Sector")) break;
       SESSION_HOOK(Packet, Channel_Event, (void)0, ChatPanel, event, c, a, flag);
       text = Format(LIMIT, event == 7 ? "[%s] %s entered the channel." : "[%s] %s exited the channel.", c, a);
+      // The group window follows its channel; without one the guild window lists the channel's members.
+      if (!Social_Window_Change(event == 7, SessionPacketHooks::SOCIAL_GROUP, a, ""))
+        Social_Window_Change(event == 7, SessionPacketHooks::SOCIAL_GUILD, a, "");
+      if (strcasecmp(channel.c_str(), "guild") == 0 && Has_Guild_Rank())
+        SESSION_HOOK(Packet, Guild_Roster_Refresh, (void)0, ChatPanel);
       break;
     case 9:
       SESSION_HOOK(Packet, Channel_Event, (void)0, ChatPanel, 9, c, "", flag);
@@ -109,13 +120,24 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
     case 13: text = Format(LIMIT, "[%s] %s uninvited %s.", c, a, d); break;
     case 14: text = Format(LIMIT, "[%s] %s gagged %s.", c, a, d); break;
     case 15: text = Format(LIMIT, "[%s] %s ungagged %s.", c, a, d); break;
-    case 16: text = Format(LIMIT, "[%s] %s banned %s.", c, a, d); break;
+    case 16:
+    case 18:
+      if (SESSION_HOOK(Packet, Guild_Window_Mode, -1, ChatPanel) == 1)
+        Social_Window_Change(false, SessionPacketHooks::SOCIAL_GUILD, d, "");
+      Social_Window_Change(false, SessionPacketHooks::SOCIAL_GROUP, d, "");
+      text = Format(LIMIT, event == 16 ? "[%s] %s banned %s." : "[%s] %s kicked %s.", c, a, d);
+      break;
     case 17: text = Format(LIMIT, "[%s] %s unbanned %s.", c, a, d); break;
-    case 18: text = Format(LIMIT, "[%s] %s kicked %s.", c, a, d); break;
-    case 19: text = Format(LIMIT, "%s is now ignoring %s.", a, d); break;
-    case 20: text = Format(LIMIT, "%s is no longer ignoring %s.", a, d); break;
-    case 21: text = Format(LIMIT, "%s is now friends with %s.", a, d); break;
-    case 22: text = Format(LIMIT, "%s is no longer friends with %s.", a, d); break;
+    case 19:
+    case 20:
+      Social_Window_Change(event == 19, SessionPacketHooks::SOCIAL_IGNORE, d, "");
+      text = Format(LIMIT, event == 19 ? "%s is now ignoring %s." : "%s is no longer ignoring %s.", a, d);
+      break;
+    case 21:
+    case 22:
+      Social_Window_Change(event == 21, SessionPacketHooks::SOCIAL_FRIENDS, d, message.ExtraText.c_str());
+      text = Format(LIMIT, event == 21 ? "%s is now friends with %s." : "%s is no longer friends with %s.", a, d);
+      break;
     case 23:
     case 24:
       SESSION_HOOK(Packet, Channel_Event, (void)0, ChatPanel, event, c, b, flag);
@@ -136,9 +158,37 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
   if (!text.empty()) Add_Chat_Message(CHAT_TEXT_TYPE, text.c_str(), false);
 }
 
+bool SpaceClientClass::Social_Window_Change(bool add, int32_t list, const char* name, const char* note) {
+  if (add) return SESSION_HOOK(Packet, Social_Add, false, ChatPanel, list, name, note);
+  return SESSION_HOOK(Packet, Social_Remove, false, ChatPanel, list, name);
+}
+
 void SpaceClientClass::On_Chat_List(const ClientChatListPacketClass& message) {
   ProfileScopeClass scope("ClientChatListPacketClass::Process_Packet()");
   if (ChatPanel == nullptr) return;
+  // A window that shows the list takes it; otherwise it is printed.
+  const std::vector<std::string>& names = message.Names;
+  bool taken = false;
+  switch (message.ListType) {
+    case 0:
+      taken = SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_FRIENDS, names,
+                           message.Locations);
+      break;
+    case 1:
+      taken = SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_IGNORE, names, {});
+      break;
+    case 2:
+      taken = (SESSION_HOOK(Packet, Guild_Window_Mode, -1, ChatPanel) == 1 &&
+               SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_GUILD, names, {})) ||
+              SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_GROUP, names, {});
+      break;
+    case 3:
+      taken = SESSION_HOOK(Packet, Guild_Window_Mode, -1, ChatPanel) == 0 &&
+              SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_GUILD, names, {});
+      break;
+    default: return;
+  }
+  if (taken) return;
   std::string title;
   switch (message.ListType) {
     case 0: title = "Friends:"; break;
@@ -147,7 +197,6 @@ void SpaceClientClass::On_Chat_List(const ClientChatListPacketClass& message) {
     case 3: title = "Active channels:"; break;
     default: return;
   }
-  // No friends, ignore, guild or group window takes the list here: it is printed.
   Add_Chat_Message(CHAT_LIST_TYPE, title.c_str(), false);
   if (message.Names.empty()) {
     Add_Chat_Message(CHAT_LIST_TYPE, "<none>", false);

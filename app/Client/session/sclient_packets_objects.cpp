@@ -11,7 +11,12 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/world/basset.h"
+#include "app/Client/world/bone_aimer.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/client_proximity.h"
+#include "app/Client/world/nebula_influence.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Packets/pkstarbase.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkcommand.h"
@@ -31,6 +36,22 @@
 #include "engine/core/nullobj.h"
 
 namespace {
+
+// The main view as the nebulae change it.
+class SessionNebulaView : public NebulaViewInterface {
+ public:
+  explicit SessionNebulaView(SpaceClientClass& client) : Client(client) {}
+  SceneClass* Peek_Fog_Scene() override {
+    ClientViewClass* view = Client.Peek_Main_View();
+    return view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;
+  }
+  void Show_Nebula_Sky(RenderObjClass* sky, int backdrop) override {
+    if (ClientViewClass* view = Client.Peek_Main_View()) SESSION_HOOK(Packet, Main_View_Show_Nebula, (void)0, view, sky, backdrop);
+  }
+
+ private:
+  SpaceClientClass& Client;
+};
 
 constexpr float PLAYER_LOD_BIAS = 1000000000.0f;
 constexpr float KIND_2_LOD_BIAS = 0.1f;
@@ -55,6 +76,7 @@ void SpaceClientClass::On_Start(const StartPacketClass& message) {
   Set_Request_Player_ID(message.PlayerID);
   if (LoadingView != nullptr) SESSION_HOOK(Packet, Stop_Loading_View, (void)0, LoadingView);
   Mark_Started();
+  if (LoadingView != nullptr) SESSION_HOOK(Packet, Stop_Loading_View, (void)0, LoadingView);
   RequestTimePacketClass request;
   Send_Packet(&request);
 }
@@ -90,7 +112,7 @@ void SpaceClientClass::On_Create(const CreatePacketClass& message) {
     G_ASSERT(robj);
     return;
   }
-  auto object = std::make_unique<ClientObjectClass>(Get_Object_Session(), kind, message.GameID);
+  std::unique_ptr<ClientObjectClass> object = Make_Client_Object(Get_Object_Session(), kind, message.GameID);
   if (kind == 2) robj->Set_LOD_Bias(KIND_2_LOD_BIAS);
   object->Set_Render_Obj(robj, message.BaseAsset, message.Scale);
   object->Setup_Mount_Points(message.BaseAsset);
@@ -98,7 +120,10 @@ void SpaceClientClass::On_Create(const CreatePacketClass& message) {
   Add_Object(entered);
   if (kind == 10) {
     // A nebula draws through its influence volume; the object itself keeps a placeholder.
-    Next_Proximity_ID();
+    if (NebulaView == nullptr) NebulaView = std::make_unique<SessionNebulaView>(*this);
+    auto* nebula = new NebulaInfluenceClass(Get_Object_Session(), Next_Proximity_ID(), robj, NebulaView.get());
+    nebula->Set_Object(message.GameID);
+    Add_Proximity_Object(nebula);
     auto* placeholder = new NullRenderObjClass("NULL");
     entered->Set_Render_Obj(placeholder, -1, 1.0f);
     placeholder->Release_Ref();
@@ -125,6 +150,8 @@ void SpaceClientClass::On_Remove(const RemovePacketClass& message) {
   ProfileScopeClass scope("RemovePacketClass::Process_Packet()");
   if (!In_Starbase_View()) Remove_Avatar(message.GameID);
   ClientObjectClass* object = Remove_Object(message.GameID);
+  // What is mounted on the object goes with it.
+  if (object != nullptr) object->Dismount_All();
   delete object;
 }
 
@@ -133,8 +160,15 @@ void SpaceClientClass::On_Set_Target(const SetTargetPacketClass& message) {
   if (message.GameID == -1) return;
   ClientObjectClass* aimer = Find_Object(message.GameID);
   if (aimer == nullptr || !aimer->Takes_Target_Updates()) return;
-  // The aiming objects take their target from their own class; a plain object of kind 28 has none.
-  Find_Object(message.TargetID);
+  if (auto* bone_aimer = dynamic_cast<BoneAimerObject*>(aimer)) bone_aimer->Set_Target(message.TargetID);
+}
+
+void SpaceClientClass::On_Create_Attachment(const CreateAttachmentPacketClass& message) {
+  ProfileScopeClass scope("CreateAttachmentPacketClass::Process_Packet()");
+  ClientObjectClass* parent = Find_Object(message.Parent_ID);
+  ClientObjectClass* child = Find_Object(message.Child_ID);
+  if (parent == nullptr || child == nullptr) return;
+  parent->Attach_Object(child, message.MountSlot, 0);
 }
 
 void SpaceClientClass::On_Decals(const DecalPacketClass& message) {

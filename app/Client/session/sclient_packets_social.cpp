@@ -10,7 +10,12 @@
 #include <unordered_map>
 
 #include "Qflib/profile.h"
+#include "app/Client/figures/charview.h"
 #include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/gadget_list_manager.h"
+#include "app/Client/interface/toggle_gadget.h"
+#include "app/Packets/pkgadget.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -102,6 +107,31 @@ void SpaceClientClass::On_Dialog(const DialogPacketClass& message) {
   }
   const std::string text = Block_Text(message.String.data(), message.String.size());
   dialog->Show(name, false, text.c_str(), DIALOG_BOX_WIDTH, close_on_choice, false);
+}
+
+void SpaceClientClass::On_Gadget(const GadgetPacketClass& message) {
+  ProfileScopeClass scope("GadgetPacketClass::Process_Packet()");
+  ClientViewClass* view = InputView != nullptr ? InputView : CurrentView;
+  GadgetListManager* gadgets = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+  const std::string name = message.Get_Gadget_Name();
+  GadgetClass* gadget = gadgets != nullptr ? gadgets->Find_Gadget_By_Name(name.c_str()) : nullptr;
+  if (!gadget) {
+    FAIL_IF(!gadget);
+    return;
+  }
+  const int32_t function = message.Function;
+  if ((function & 3) != 0) {
+    if (ToggleButtonGadgetInterface* toggle = As_Toggle_Button(gadget)) {
+      if (function & 1) toggle->Set_Toggle_State(true);
+      if (function & 2) toggle->Set_Toggle_State(false);
+    }
+  }
+  if (function & 4) gadget->Set_Enabled(true);
+  if (function & 8) gadget->Set_Enabled(false);
+  if (CurrentView != nullptr) {
+    if (function & 16) gadget->Start_Flashing(false, CurrentView);
+    if (function & 32) gadget->Stop_Flashing();
+  }
 }
 
 void SpaceClientClass::On_Group_Action(const GroupPacketClass& message) {

@@ -2,6 +2,7 @@
 // and of navigation entries, the radar's warp index, emotes and looting permissions.
 
 #include "Qflib/profile.h"
+#include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -91,8 +92,7 @@ void SpaceClientClass::On_Notify_Emote(const NotifyEmotePacketClass& message) {
   ProfileScopeClass scope("NotifyEmotePacketClass::Process_Packet()");
   ClientObjectClass* co = Find_Object(message.GameID);
   if (REPORT_IF(!co)) return;
-  const bool emote = SESSION_HOOK(Packet, Queue_Emote, false, co, message.Emote);
-  FAIL_IF(!emote);
+  Queue_Emote(*co, message.Emote);
 }
 
 void SpaceClientClass::On_Loot_Hulk_Permission(const LootHulkPermissionPacketClass& message) {

@@ -276,6 +276,13 @@ void SpaceClientClass::On_Deactivate_Render_State(const DeactivateRenderStatePac
 
 void SpaceClientClass::On_Server_Handoff(const ServerHandoffPacketClass& message) {
   ProfileScopeClass scope("ServerHandoffPacketClass::Process_Packet()");
+  // Only the sector server this session is connected to may send it elsewhere: a hand-off that did not
+  // arrive over that connection is refused.
+  const bool from_sector_server = HandlingConnection != nullptr && HandlingConnection == Connection.get();
+  if (!from_sector_server) {
+    FAIL_IF(!from_sector_server);
+    return;
+  }
   Clear_World();
   if (MainView != nullptr) SESSION_HOOK(Packet, Main_View_Release_Backdrop, (void)0, MainView);
   PlanetValue = 0;

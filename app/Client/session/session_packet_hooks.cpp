@@ -56,7 +56,6 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_CLIENT_SLOT(Set_Navigation),
     TESS_PACKET_CLIENT_SLOT(Remove_Navigation),
     TESS_PACKET_SLOT(Main_View_Set_Warp_Index),
-    TESS_PACKET_SLOT(Queue_Emote),
     TESS_PACKET_SLOT(Main_View_Allow_Loot),
     TESS_PACKET_SLOT(Starbase_Has_Job_Board),
     TESS_PACKET_SLOT(Set_Job_List),
@@ -78,6 +77,13 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Queue_On_Channel),
     TESS_PACKET_SLOT(Stop_Channel),
     TESS_PACKET_SLOT(Clear_Queue),
+    TESS_PACKET_SLOT(Stop_Loading_View),
+    TESS_PACKET_SLOT(Guild_Window_Mode),
+    TESS_PACKET_SLOT(Social_Add),
+    TESS_PACKET_SLOT(Social_Remove),
+    TESS_PACKET_SLOT(Social_Set_List),
+    TESS_PACKET_SLOT(Guild_Roster_Refresh),
+    TESS_PACKET_SLOT(Main_View_Show_Nebula),
 };
 #undef TESS_PACKET_SLOT
 #undef TESS_PACKET_CLIENT_SLOT

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Qflib/hook_census.h"
 #include "app/Client/session/session_hooks.h"
@@ -128,8 +130,6 @@ struct SessionPacketHooks {
   void (*Remove_Navigation)(ClientObjectClass* object) = nullptr;
   // The main view's radar takes the warp index; false when the view has no radar.
   bool (*Main_View_Set_Warp_Index)(ClientViewClass* view, int32_t index) = nullptr;
-  // The emote joins the object's emote queue (its emote data made on demand); false without emote data.
-  bool (*Queue_Emote)(ClientObjectClass* object, int32_t emote) = nullptr;
   // The main view's cockpit allows looting the hulk; false when the view has no cockpit.
   bool (*Main_View_Allow_Loot)(ClientViewClass* view, ClientObjectClass* hulk) = nullptr;
 
@@ -174,6 +174,25 @@ struct SessionPacketHooks {
   void (*Queue_On_Channel)(SpaceClientClass* client, const char* sound, int32_t channel) = nullptr;
   void (*Stop_Channel)(SpaceClientClass* client, int32_t channel) = nullptr;
   void (*Clear_Queue)(SpaceClientClass* client, int32_t channel) = nullptr;
+
+  // ---- the loading view's end, the social windows ----
+  // The loading view stops showing (the sector has started).
+  void (*Stop_Loading_View)(ClientViewClass* loading_view) = nullptr;
+  // The windows the chat panel reaches that hold lists of names.
+  enum : int32_t { SOCIAL_FRIENDS = 0, SOCIAL_IGNORE = 1, SOCIAL_GUILD = 2, SOCIAL_GROUP = 3 };
+  // The guild window's list: 1 the members of a channel, 0 the guild list, -1 no guild window.
+  int32_t (*Guild_Window_Mode)(SessionWindowClass* chat_panel) = nullptr;
+  // A name added to (with its note; friends keep one) or removed from a window's list, or the whole
+  // list set (notes may be shorter than names); false when that window is not there.
+  bool (*Social_Add)(SessionWindowClass* chat_panel, int32_t list, const char* name, const char* note) = nullptr;
+  bool (*Social_Remove)(SessionWindowClass* chat_panel, int32_t list, const char* name) = nullptr;
+  bool (*Social_Set_List)(SessionWindowClass* chat_panel, int32_t list, const std::vector<std::string>& names,
+                          const std::vector<std::string>& notes) = nullptr;
+  // The guild roster window asks for the guild list again when it is open.
+  void (*Guild_Roster_Refresh)(SessionWindowClass* chat_panel) = nullptr;
+  // Inside a nebula: the main view shows the sky object instead of its normal look, with backdrop 1 (in
+  // a room) or 2 (between rooms).
+  void (*Main_View_Show_Nebula)(ClientViewClass* view, RenderObjClass* sky, int32_t backdrop) = nullptr;
 };
 SessionPacketHooks Set_Session_Packet_Hooks(const SessionPacketHooks& hooks);
 const SessionPacketHooks& Get_Session_Packet_Hooks();

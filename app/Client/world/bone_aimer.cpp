@@ -53,6 +53,28 @@ void BoneAimerObject::On_Attached(ClientObjectClass& host, int bone_index) {
   }
 }
 
+void BoneAimerObject::On_Mounted(MountableObjectClass* host, int host_index, int /*object_index*/) {
+  auto* host_object = host != nullptr ? dynamic_cast<ClientObjectClass*>(host->Peek_Owner()) : nullptr;
+  if (host_object == nullptr) return;
+  On_Attached(*host_object, host->Get_Mount_Bone(host_index));
+}
+
+void BoneAimerObject::On_Dismounted(MountableObjectClass* host, int /*host_index*/, int /*object_index*/) {
+  // The host dismounting this object may already be out of the table (it is being removed): its bone
+  // is given back through the host itself.
+  ClientObjectInterface* owner = host != nullptr ? host->Peek_Owner() : nullptr;
+  RenderObjClass* robj = owner != nullptr && owner->Get_Game_ID() == HostID ? owner->Get_Render_Obj() : nullptr;
+  if (robj != nullptr) {
+    robj->Release_Bone_Control(BoneIndex);
+    robj->Release_Ref();
+    HostID = 0;
+    TargetID = -1;
+    BoneIndex = -1;
+    return;
+  }
+  On_Detached();
+}
+
 void BoneAimerObject::On_Detached() {
   if (RenderObjClass* host = Host_Render_Obj()) {
     host->Release_Bone_Control(BoneIndex);

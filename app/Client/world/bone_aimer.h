@@ -24,6 +24,9 @@ class BoneAimerObject : public ClientObjectClass {
   void On_Attached(ClientObjectClass& host, int bone_index);
   // Gives the bone back (when the host is still there) and forgets host and target.
   void On_Detached();
+  // Mounting on a host's mount point attaches to the bone of that point; dismounting detaches.
+  void On_Mounted(MountableObjectClass* host, int host_index, int object_index) override;
+  void On_Dismounted(MountableObjectClass* host, int host_index, int object_index) override;
   // The aiming step; none of the client object's own frame work.
   void Per_Frame_Update() override;
 

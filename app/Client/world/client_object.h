@@ -33,6 +33,7 @@ class AuxRecordNode;
 class ClientClass;
 class ClientLegoRoot;
 class ClientObjectClass;
+class HeightMapClass;
 class ObjectDisplaySessionInterface;
 class RenderObjClass;
 
@@ -63,6 +64,9 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual ClientClass* Peek_Session() { return nullptr; }
   // True while the session plays no effect sounds.
   virtual bool Is_Sound_Suppressed() const { return false; }
+  // The ground of the sector (null where it has none) and the parity of this frame (0 or 1).
+  virtual HeightMapClass* Peek_Height_Map() const { return nullptr; }
+  virtual uint32_t Get_Frame_Parity() const { return 0; }
 };
 
 
@@ -161,6 +165,8 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   virtual void Set_Radius(float radius) { Radius = radius; }
   virtual void Update_Radius();
   virtual void Positional_State_Changed() {}
+  // Mounts child on this object's mount point (the child's own point child_index); false when refused.
+  virtual bool Attach_Object(ClientObjectClass* child, int mount_index, int child_index);
 
   // Base-asset render objects.
   void Set_Render_Obj(RenderObjClass* render_object, int32_t base_asset_id, float scale);

@@ -25,6 +25,7 @@ namespace {
 class GameSessionRun : public sessiontest::SessionRun {
  protected:
   void Check_Opening(bool udp);
+  void Check_Running_Sector(bool udp);
 };
 
 TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverTCP) {
@@ -172,6 +173,76 @@ TEST_F(GameSessionRun, TheOpeningScriptEntersTheSectorsObjectsOverTCP) {
 
 TEST_F(GameSessionRun, TheOpeningScriptEntersTheSectorsObjectsOverReliableUDP) {
   Check_Opening(true);
+}
+
+// A running sector: effects, chat and dialog messages are taken without a report from the handlers; then
+// the sector hands the player to another one: the world is emptied, the master server sends the client
+// to the second sector server, which the client logs in at and which starts it again.
+void GameSessionRun::Check_Running_Sector(bool udp) {
+  ASSERT_TRUE(Start_Session(udp));
+  ASSERT_TRUE(Enter_Game());
+  ReportCapture reports;
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  auto append = [&script](sessionpeer::Script part) {
+    for (sessionpeer::ScriptMessage& m : part) script.push_back(std::move(m));
+  };
+  append(sessionpeer::Effect_Script(900));
+  append(sessionpeer::Chat_Script("Dawn Runner"));
+  append(sessionpeer::Dialog_Script());
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(1000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->Is_Started());
+  ASSERT_NE(client->Find_Object(o.ShipID), nullptr);
+  EXPECT_EQ(client->Find_Effect(900), nullptr);  // no effect stays after its removal
+  // Until the program's start-up installs the effect machinery, the point effect is not made and its
+  // removal finds nothing ("!effect"); nothing else is reported by the handlers.
+  for (const std::string& r : reports.Texts())
+    if (r.find("sclient_packets") != std::string::npos && r.find("!effect") == std::string::npos) ADD_FAILURE() << r;
+
+  // The hand-off, and the second sector.
+  netpeer::ScriptedPeer::Options server;
+  server.Kernel = Kernel;
+  server.Budget = 2000;
+  server.ReliableUDP = udp;
+  server.UdpClockStepMs = 0;
+  netpeer::ScriptedPeer second(server);
+  ASSERT_TRUE(second.Is_Listening());
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Handoff_Script(client->Get_Ticket()));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(200);
+  sessionpeer::OpeningOptions beta;
+  beta.RedirectPort = second.Get_Port();
+  sessionpeer::Add_To_Peer(*Master, sessionpeer::Master_Script(beta));
+  ASSERT_TRUE(Master->Run()) << Master->Transcript_Text();
+  second.Expect(LoginPacketClass::TYPE);
+  ASSERT_TRUE(second.Run()) << second.Transcript_Text();
+  client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->Find_Object(o.ShipID), nullptr);  // the first sector's world is gone
+  EXPECT_FALSE(client->Is_Started());
+  second.Send_Raw(StartPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(555); });
+  ASSERT_TRUE(second.Run()) << second.Transcript_Text();
+  Simulate_Ms(500);
+  client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->Is_Started());
+  EXPECT_EQ(client->Get_Request_Player_ID(), 555);
+  EXPECT_EQ(Game_Task()->Get_Mode(), ClientTask::MODE_SECTOR);
+}
+
+TEST_F(GameSessionRun, ARunningSectorsMessagesAndAHandOffToTheNextSectorOverTCP) {
+  Check_Running_Sector(false);
+}
+
+TEST_F(GameSessionRun, ARunningSectorsMessagesAndAHandOffToTheNextSectorOverReliableUDP) {
+  Check_Running_Sector(true);
 }
 
 TEST_F(GameSessionRun, ASectorServerClosingBeforeStartEndsTheGameTask) {

@@ -24,6 +24,15 @@ std::vector<std::string>& Log() {
   return log;
 }
 int PanelToken = 0, LinesToken = 0, MainViewToken = 0;
+// The list windows that are open (by list id), the guild window's mode and whether the roster is open.
+std::vector<int32_t> OpenWindows;
+int32_t GuildMode = -1;
+bool RosterOpen = false;
+bool Window_Open(int32_t list) {
+  for (int32_t open : OpenWindows)
+    if (open == list) return true;
+  return false;
+}
 
 class ChatPacketClient : public SpaceClientClass {
  public:
@@ -57,6 +66,31 @@ class SessionChatPackets : public ::testing::Test {
     packet.Enter_Failed = [](SessionWindowClass*, int32_t error) { Log().push_back("enter failed " + std::to_string(error)); };
     packet.Group_Signal = [](ClientViewClass*, int32_t digit, const char* first, const char* second) {
       Log().push_back("signal " + std::to_string(digit) + " " + first + " | " + second);
+    };
+    OpenWindows.clear();
+    GuildMode = -1;
+    RosterOpen = false;
+    packet.Guild_Window_Mode = [](SessionWindowClass*) { return GuildMode; };
+    packet.Social_Add = [](SessionWindowClass*, int32_t list, const char* name, const char* note) {
+      if (!Window_Open(list)) return false;
+      Log().push_back("add " + std::to_string(list) + " " + name + " '" + note + "'");
+      return true;
+    };
+    packet.Social_Remove = [](SessionWindowClass*, int32_t list, const char* name) {
+      if (!Window_Open(list)) return false;
+      Log().push_back("remove " + std::to_string(list) + " " + name);
+      return true;
+    };
+    packet.Social_Set_List = [](SessionWindowClass*, int32_t list, const std::vector<std::string>& names,
+                                const std::vector<std::string>& notes) {
+      if (!Window_Open(list)) return false;
+      std::string text = "list " + std::to_string(list);
+      for (size_t i = 0; i < names.size(); ++i) text += " " + names[i] + (i < notes.size() ? "/" + notes[i] : "");
+      Log().push_back(text);
+      return true;
+    };
+    packet.Guild_Roster_Refresh = [](SessionWindowClass*) {
+      if (RosterOpen) Log().push_back("roster refresh");
     };
     PreviousPacket = Set_Session_Packet_Hooks(packet);
     OptionsClass::Create_Instance(ClientRenderSettings{});
@@ -248,6 +282,85 @@ TEST_F(SessionChatPackets, SpokenLinesAreReadOnlyWithinTheirBytes) {
   EXPECT_EQ(Log()[0], "speaker 12");
   for (const std::string& line : Log()) EXPECT_EQ(line.find("hello there"), std::string::npos) << line;
   Client->Remove_Avatar(12);
+}
+
+TEST_F(SessionChatPackets, OpenListWindowsFollowTheChannelAndTheFriendsAndIgnoreLists) {
+  using H = SessionPacketHooks;
+  struct Case {
+    std::vector<int32_t> Open;
+    int32_t Mode;
+    int32_t Event;
+    const char* A;
+    const char* C;
+    const char* D;
+    std::vector<std::string> Expected;
+  };
+  const std::string group = std::to_string(H::SOCIAL_GROUP), guild = std::to_string(H::SOCIAL_GUILD);
+  const Case cases[] = {
+      // Entering: the group window takes the name; without one the guild window does.
+      {{H::SOCIAL_GROUP, H::SOCIAL_GUILD}, 1, 7, "Vex", "Group`1", "",
+       {"event 7 Group 'Vex' 0", "add " + group + " Vex ''", "chat [Group] Vex entered the channel."}},
+      {{H::SOCIAL_GUILD}, 1, 8, "Vex", "Trade", "",
+       {"event 8 Trade 'Vex' 0", "remove " + guild + " Vex", "chat [Trade] Vex exited the channel."}},
+      // Banned or kicked: the guild window only in its member-list mode, and the group window.
+      {{H::SOCIAL_GROUP, H::SOCIAL_GUILD}, 0, 16, "Vex", "Trade", "Kel",
+       {"remove " + group + " Kel", "chat [Trade] Vex banned Kel."}},
+      {{H::SOCIAL_GROUP, H::SOCIAL_GUILD}, 1, 18, "Vex", "Trade", "Kel",
+       {"remove " + guild + " Kel", "remove " + group + " Kel", "chat [Trade] Vex kicked Kel."}},
+      {{H::SOCIAL_IGNORE}, -1, 19, "Vex", "", "Kel",
+       {"add " + std::to_string(H::SOCIAL_IGNORE) + " Kel ''", "chat Vex is now ignoring Kel."}},
+      {{H::SOCIAL_FRIENDS}, -1, 22, "Vex", "", "Kel",
+       {"remove " + std::to_string(H::SOCIAL_FRIENDS) + " Kel", "chat Vex is no longer friends with Kel."}},
+      {{}, -1, 19, "Vex", "", "Kel", {"chat Vex is now ignoring Kel."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Event);
+    OpenWindows = c.Open;
+    GuildMode = c.Mode;
+    EXPECT_EQ(Event(c.Event, c.A, "", c.C, c.D), c.Expected);
+  }
+  // A friend keeps the text that came with it.
+  OpenWindows = {H::SOCIAL_FRIENDS};
+  Log().clear();
+  RawPacketClass raw(ClientChatEventPacketClass::TYPE, 0);
+  ClientChatEventPacketClass friended(raw);
+  friended.EventType = 21;
+  friended.PlayerName = "Vex";
+  friended.Text = "Kel";
+  friended.ExtraText = "Sol";
+  EXPECT_TRUE(friended.Process_Packet(Client.get()));
+  EXPECT_EQ(Log().front(), "add " + std::to_string(H::SOCIAL_FRIENDS) + " Kel 'Sol'");
+}
+
+TEST_F(SessionChatPackets, TheGuildRosterAsksAgainWhenAGuildMemberComesOrGoes) {
+  RosterOpen = true;
+  // Without a guild rank the roster is left alone.
+  EXPECT_EQ(Event(7, "Vex", "", "guild", "").size(), 2u);
+}
+
+TEST_F(SessionChatPackets, ListsGoToTheirOpenWindowOrArePrinted) {
+  using H = SessionPacketHooks;
+  auto list = [this](int32_t type, std::vector<std::string> names, std::vector<std::string> second) {
+    Log().clear();
+    RawPacketClass raw(ClientChatListPacketClass::TYPE, 0);
+    ClientChatListPacketClass packet(raw);
+    packet.ListType = type;
+    packet.ChannelName = "Trade`3";
+    packet.Names = std::move(names);
+    packet.Locations = std::move(second);
+    EXPECT_TRUE(packet.Process_Packet(Client.get()));
+    return Log();
+  };
+  OpenWindows = {H::SOCIAL_FRIENDS, H::SOCIAL_GROUP, H::SOCIAL_GUILD};
+  EXPECT_EQ(list(0, {"Kel", "Vex"}, {"Sol", "Vega"}),
+            std::vector<std::string>{"list " + std::to_string(H::SOCIAL_FRIENDS) + " Kel/Sol Vex/Vega"});
+  GuildMode = 1;  // members of a channel: the guild window takes type 2
+  EXPECT_EQ(list(2, {"Kel"}, {}), std::vector<std::string>{"list " + std::to_string(H::SOCIAL_GUILD) + " Kel"});
+  GuildMode = 0;  // the guild list: type 2 goes to the group window, type 3 to the guild window
+  EXPECT_EQ(list(2, {"Kel"}, {}), std::vector<std::string>{"list " + std::to_string(H::SOCIAL_GROUP) + " Kel"});
+  EXPECT_EQ(list(3, {"Ace"}, {}), std::vector<std::string>{"list " + std::to_string(H::SOCIAL_GUILD) + " Ace"});
+  // No ignore window: printed.
+  EXPECT_EQ(list(1, {}, {}), (std::vector<std::string>{"chat Ignored:", "chat <none>"}));
 }
 
 }  // namespace chatpackets

@@ -12,6 +12,7 @@
 #include "app/Client/world/client_object.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pkfindmember.h"
+#include "app/Client/session/emote_data.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pknavigation.h"
 #include "app/Packets/pksound_skill.h"
@@ -82,10 +83,6 @@ class SessionTravelPackets : public ::testing::Test {
     h.Remove_Navigation = [](ClientObjectClass* o) { Log().push_back("nav removed " + std::to_string(o->Get_Game_ID())); };
     h.Main_View_Set_Warp_Index = [](ClientViewClass*, int32_t i) {
       Log().push_back("warp index " + std::to_string(i));
-      return HasParts;
-    };
-    h.Queue_Emote = [](ClientObjectClass* o, int32_t e) {
-      Log().push_back("emote " + std::to_string(o->Get_Game_ID()) + " " + std::to_string(e));
       return HasParts;
     };
     h.Main_View_Allow_Loot = [](ClientViewClass*, ClientObjectClass* o) {
@@ -174,7 +171,10 @@ TEST_F(SessionTravelPackets, ObjectMessagesNeedTheirObjectAndItsParts) {
                                (PacketClass*)emote.get(), (PacketClass*)loot.get()}) {
     Run(*message);
   }
-  EXPECT_EQ(Log(), (std::vector<std::string>{"nav 40", "nav removed 40", "warp index 6", "emote 40 3", "loot 40"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"nav 40", "nav removed 40", "warp index 6", "loot 40"}));
+  // The emote joined the object's own queue.
+  ASSERT_NE(Get_Emote_Data(*Client->Find_Object(40)), nullptr);
+  EXPECT_EQ(Get_Emote_Data(*Client->Find_Object(40))->Get_Queue_Length(), 1u);
   EXPECT_EQ(reports.Count(), 0u);
 
   // Without the object, or without the parts the object or view should have: reported.
@@ -184,8 +184,6 @@ TEST_F(SessionTravelPackets, ObjectMessagesNeedTheirObjectAndItsParts) {
   EXPECT_TRUE(reports.Has("!nav"));
   Run(*warp);
   EXPECT_TRUE(reports.Has("!radar"));
-  Run(*emote);
-  EXPECT_TRUE(reports.Has("!emote"));
   nav->GameID = nav_delete->GameID = emote->GameID = loot->HulkGameID = 99;
   reports.Clear();
   Run(*nav);

@@ -451,6 +451,18 @@ TEST_F(SessionWorldPackets, RenderStatesReachOnlyATrack) {
   EXPECT_TRUE(reports.Has("!render_object")) << "an object without a render object is reported";
 }
 
+// A sector server's connection that delivers the messages queued on it.
+class QueuedConnection : public NullConnectionClass {
+ public:
+  std::unique_ptr<PacketClass> Get_Packet() override {
+    if (Queue.empty()) return nullptr;
+    std::unique_ptr<PacketClass> first = std::move(Queue.front());
+    Queue.erase(Queue.begin());
+    return first;
+  }
+  std::vector<std::unique_ptr<PacketClass>> Queue;
+};
+
 TEST_F(SessionWorldPackets, AHandOffEmptiesTheSectorAndWaitsForTheNextOne) {
   Client->Set_Clock_Correction(12345);
   Client->Set_Planet_Value(7);
@@ -460,7 +472,18 @@ TEST_F(SessionWorldPackets, AHandOffEmptiesTheSectorAndWaitsForTheNextOne) {
   handoff->DestName = "Beta";
   handoff->DestSystem = "Vega";
   handoff->Ticket = Client->Get_Ticket();
+  // Handed to the session by anything but its sector connection, it is refused.
+  ReportCapture reports;
   Run(*handoff);
+  EXPECT_EQ(Client->Get_Result(), SpaceClientClass::RESULT_STAY);
+  EXPECT_EQ(Client->Get_Clock_Correction(), 12345);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_GT(reports.Count(), 0u);
+  // From the connected sector server it is followed.
+  auto connection = std::make_unique<QueuedConnection>();
+  connection->Queue.push_back(std::move(handoff));
+  Client->Install_Connection(std::move(connection));
+  Client->Process_Packets();
   EXPECT_EQ(Client->Get_Result(), SpaceClientClass::RESULT_HANDOFF);
   EXPECT_FALSE(Client->Is_Started());
   EXPECT_EQ(Client->Get_Clock_Correction(), 0);

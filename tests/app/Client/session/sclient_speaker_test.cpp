@@ -10,6 +10,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
+#include "app/input/input_event.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/delta_template.h"
 #include "session_test_connection.h"
@@ -152,6 +153,32 @@ TEST_F(SpeakerAndTestEffects, AClusterStartsItsCopiesApartAndSaysHowMany) {
   ASSERT_TRUE(Client->Play_Test_Effect(1));
   EXPECT_TRUE(Chat_Has("Playing effect #443: Flash."));
   EXPECT_TRUE(Log().Effects.back().PlayerTarget);
+}
+
+TEST_F(SpeakerAndTestEffects, ShiftGPlaysTheCurrentEntryAndMovesOnShiftFStepsBackAndPlays) {
+  Add(1, 77, "Me");
+  for (const char* name : {"One", "Two", "Three"}) {
+    TestEffectRecord entry;
+    entry.Name = name;
+    entry.DescriptorID = 10;
+    Get_Test_Effects().push_back(entry);
+  }
+  Client->Set_Debug_Mode(true);
+  auto press = [this](uint16_t key) {
+    Log().Chat.clear();
+    InputEvent event;
+    event.Code = key;
+    event.Flags = INPUT_FLAG_SHIFT;
+    EXPECT_TRUE(Client->Debug_Keys(event));
+    return Log().Chat.empty() ? std::string() : Log().Chat.back();
+  };
+  // G plays 0, 1, 2 and wraps to 0; F steps back from the next one (wrapping to the last) and plays it.
+  EXPECT_NE(press('G').find("One"), std::string::npos);
+  EXPECT_NE(press('G').find("Two"), std::string::npos);
+  EXPECT_NE(press('G').find("Three"), std::string::npos);
+  EXPECT_NE(press('G').find("One"), std::string::npos);
+  EXPECT_NE(press('F').find("One"), std::string::npos);
+  EXPECT_NE(press('F').find("Three"), std::string::npos);
 }
 
 TEST_F(SpeakerAndTestEffects, AnIndexOutsideTheListPlaysNothing) {
