@@ -76,7 +76,6 @@ void SpaceClientClass::On_Start(const StartPacketClass& message) {
   Set_Request_Player_ID(message.PlayerID);
   if (LoadingView != nullptr) SESSION_HOOK(Packet, Stop_Loading_View, (void)0, LoadingView);
   Mark_Started();
-  if (LoadingView != nullptr) SESSION_HOOK(Packet, Stop_Loading_View, (void)0, LoadingView);
   RequestTimePacketClass request;
   Send_Packet(&request);
 }

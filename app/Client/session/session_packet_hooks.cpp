@@ -77,7 +77,6 @@ constexpr std::array PACKET_SLOTS = {
     TESS_PACKET_SLOT(Queue_On_Channel),
     TESS_PACKET_SLOT(Stop_Channel),
     TESS_PACKET_SLOT(Clear_Queue),
-    TESS_PACKET_SLOT(Stop_Loading_View),
     TESS_PACKET_SLOT(Guild_Window_Mode),
     TESS_PACKET_SLOT(Social_Add),
     TESS_PACKET_SLOT(Social_Remove),

@@ -175,9 +175,7 @@ struct SessionPacketHooks {
   void (*Stop_Channel)(SpaceClientClass* client, int32_t channel) = nullptr;
   void (*Clear_Queue)(SpaceClientClass* client, int32_t channel) = nullptr;
 
-  // ---- the loading view's end, the social windows ----
-  // The loading view stops showing (the sector has started).
-  void (*Stop_Loading_View)(ClientViewClass* loading_view) = nullptr;
+  // ---- the social windows ----
   // The windows the chat panel reaches that hold lists of names.
   enum : int32_t { SOCIAL_FRIENDS = 0, SOCIAL_IGNORE = 1, SOCIAL_GUILD = 2, SOCIAL_GROUP = 3 };
   // The guild window's list: 1 the members of a channel, 0 the guild list, -1 no guild window.
