@@ -212,12 +212,13 @@ TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessio
   EXPECT_FALSE(track->Is_State_Enabled(0));
   Send({Send_Render_State(ActivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
   EXPECT_TRUE(track->Is_State_Enabled(0));
-  Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0),
-        Send_Render_State(InitRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
-  EXPECT_TRUE(track->Is_State_Enabled(0));
-  Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0),
+  // A restart keeps an enabled state enabled; "next once" of a model state (which has no next) leaves
+  // it as it is.
+  Send({Send_Render_State(InitRenderStatePacketClass::TYPE, TRACK_SHIP, 0),
         Send_Render_State(ActivateNextRenderStateOncePacketClass::TYPE, TRACK_SHIP, 0)});
   EXPECT_TRUE(track->Is_State_Enabled(0));
+  Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
+  EXPECT_FALSE(track->Is_State_Enabled(0));
 
   // The other ship goes away: its endless glow ends at the end of its half-second cycle.
   const uint32_t started = glow->Get_Start_Time();

@@ -175,6 +175,13 @@ TEST_F(PassEffects, AnObjectWithoutARenderHookIsReported) {
 
 namespace {
 
+// The default pass's shader word as a pass keeps it (with the fog the shader module derives).
+uint32_t Default_Shader_Word() {
+  MaterialPassClass probe;
+  probe.Set_Shader(PassEffectClass::DEFAULT_SHADER);
+  return probe.Peek_Shader();
+}
+
 class PassCreation : public rstest::WorldTest {
  protected:
   void SetUp() override {
@@ -253,7 +260,7 @@ TEST_F(PassCreation, TheSwatchGivesThePassOrTheDefaultStandsIn) {
     PassEffectClass* fallback = Make(c.number);
     ASSERT_NE(fallback, nullptr) << c.number;
     EXPECT_TRUE(reports.Contains(c.report)) << c.report;
-    EXPECT_EQ(fallback->Peek_Pass()->Peek_Shader(), PassEffectClass::DEFAULT_SHADER);
+    EXPECT_EQ(fallback->Peek_Pass()->Peek_Shader(), Default_Shader_Word());
     EXPECT_TRUE(fallback->Peek_Pass()->Is_Enabled_On_Translucent_Meshes());
     fallback->Destroy();
   }
@@ -267,6 +274,6 @@ TEST_F(PassCreation, ASwatchThatIsNoMeshIsReported) {
   PassEffectClass* effect = Make(6);
   ASSERT_NE(effect, nullptr);
   EXPECT_TRUE(reports.Contains("Swatch HULL for PassEffect 6 is not a mesh!"));
-  EXPECT_EQ(effect->Peek_Pass()->Peek_Shader(), PassEffectClass::DEFAULT_SHADER);
+  EXPECT_EQ(effect->Peek_Pass()->Peek_Shader(), Default_Shader_Word());
   effect->Destroy();
 }

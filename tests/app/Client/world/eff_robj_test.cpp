@@ -286,8 +286,9 @@ TEST(WarpEffects, TheGlowRisesWhileWarpingAndFadesOutAfter) {
     t += 16;
     return effect->Process();
   };
-  frame();  // the start
-  for (int i = 0; i < 19; ++i) frame();
+  frame();  // the start, with the first step: 0.05
+  EXPECT_NEAR(effect->Get_Fade(), 0.05f, 1e-5f);
+  for (int i = 0; i < 18; ++i) frame();
   EXPECT_NEAR(effect->Get_Fade(), 0.95f, 1e-5f);
   frame();
   EXPECT_FLOAT_EQ(effect->Get_Fade(), 1.0f);
