@@ -362,6 +362,9 @@ void Add_Asset_Tables(SampleSet& set) {
       cbasset.Put(section, Numbered("Mount%d", int(m)), value);
     }
   }
+  basset.Put(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Width", "0.5");
+  basset.Put_Floats(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Color", {0.4f, 0.8f, 1.0f});
+  basset.Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSLID", 0);
   Add_Ini_File(set, "basset.ini", basset);
   Add_Ini_File(set, "cbasset.ini", cbasset);
   Add_Ini_File(set, "sbasset.ini", sbasset);
@@ -371,6 +374,15 @@ void Add_Asset_Tables(SampleSet& set) {
   IniText effect;
   const std::string e = Numbered("EFFECT-%d", SESSION_EFFECT_ID);
   effect.Put(e, "EffectClass", "RObjEffect").Put_Float(e, "Duration", 1.0f).Put(e, "BaseAssetID", SESSION_ASSET_EFFECT);
+  const std::string endless = Numbered("EFFECT-%d", SESSION_EFFECT_ENDLESS_ID);
+  effect.Put(endless, "EffectClass", "RObjEffect").Put(endless, "Duration", "INFINITE");
+  effect.Put_Float(endless, "CycleTime", 0.5f).Put(endless, "BaseAssetID", SESSION_ASSET_EFFECT);
+  const std::string beam = Numbered("EFFECT-%d", SESSION_EFFECT_BEAM_ID);
+  effect.Put(beam, "EffectClass", "LineEffect").Put_Float(beam, "Duration", 2.0f);
+  effect.Put_Float(beam, "GrowTime", 0.25f).Put(beam, "BaseAssetID", SESSION_ASSET_BEAM);
+  const std::string chain = Numbered("EFFECT-%d", SESSION_EFFECT_CHAIN_ID);
+  effect.Put(chain, "EffectClass", "RObjEffect").Put_Float(chain, "Duration", 0.5f);
+  effect.Put(chain, "BaseAssetID", SESSION_ASSET_EFFECT).Put(chain, "NextLinkID", SESSION_EFFECT_ID);
   Add_Ini_File(set, "effect.ini", effect);
 
   // Two kinds of projected damage mark.

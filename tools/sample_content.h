@@ -112,6 +112,14 @@ constexpr int SESSION_ASSET_STATION = 3001;
 constexpr int SESSION_ASSET_EFFECT = 1142;
 // The one effect of effect.ini.
 constexpr int SESSION_EFFECT_ID = 362;
+// More effects: an endless glow with a half-second cycle, a beam between two objects that grows over a
+// quarter second, and a short glow whose end starts the first effect.
+constexpr int SESSION_EFFECT_ENDLESS_ID = 363;
+constexpr int SESSION_EFFECT_BEAM_ID = 364;
+constexpr int SESSION_EFFECT_CHAIN_ID = 365;
+// The beam's segmented line, and the ship's model as a render-state track (list 0 of rs.ini).
+constexpr int SESSION_ASSET_BEAM = 1143;
+constexpr int SESSION_ASSET_SHIP_TRACK = 2002;
 constexpr const char* SESSION_SKY_SPACE = "bk_space";
 constexpr const char* SESSION_SKY_PLANET = "bk_planet";
 constexpr const char* SESSION_SKY_GAS = "bk_gas";

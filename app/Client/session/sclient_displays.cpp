@@ -65,7 +65,8 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
   int32_t Next_Local_ID() override { return Client.Next_Proximity_ID(); }
   void Start_Effect(int32_t effect_number, int32_t effect_id, int32_t source_id) override {
     EffectObjectClass* effect =
-        SESSION_HOOK(World, Create_Effect, nullptr, effect_number, effect_id, source_id, Client.Peek_Current_Time());
+        SESSION_HOOK(World, Create_Effect, nullptr, &Client, effect_number, effect_id, source_id,
+                     Client.Peek_Current_Time());
     if (effect == nullptr) return;
     ClientViewClass* view = Client.Peek_Main_View();
     SceneClass* scene = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;

@@ -154,8 +154,8 @@ constexpr std::array WORLD_SLOTS = {
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Release_Effect, Client),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Stop_Effect, Client),
     TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Looping_Sound_Effect, Client),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Effect, Optional),
-    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Test_Effect, Optional),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Effect, Client),
+    TESS_HOOK_MEMBER(SessionWorldHooks, Get_Session_World_Hooks(), Create_Test_Effect, Client),
 };
 static_assert(Every_Member_Listed<SessionWorldHooks>(WORLD_SLOTS));
 

@@ -128,10 +128,10 @@ struct SessionWorldHooks {
   // A looping sound effect (flag 0x80) with the id that follows the object, started at the time.
   EffectObjectClass* (*Create_Looping_Sound_Effect)(SpaceClientClass* client, int32_t effect_id, int32_t object_id,
                                                     const char* sound, uint32_t start_time) = nullptr;
-  // The numbered effect under the id, at the time, with the object as its source (no target, scale 1, no
-  // offset); null when the number names no effect.
-  EffectObjectClass* (*Create_Effect)(int32_t effect_number, int32_t effect_id, int32_t source_id,
-                                      uint32_t start_time) = nullptr;
+  // The numbered effect of the client under the id, at the time, with the object as its source (no
+  // target, scale 1, no offset); null when the number names no effect.
+  EffectObjectClass* (*Create_Effect)(SpaceClientClass* client, int32_t effect_number, int32_t effect_id,
+                                      int32_t source_id, uint32_t start_time) = nullptr;
   // One copy of a test effect played on the player's ship: an effect bound to one object hangs on the
   // ship; one between two ends runs from the ship (at the knob's mount when named) to the point, or
   // from the point to the ship with player_target. Null when the effect cannot be made.

@@ -10,22 +10,23 @@ SessionPacketHooks& Packet_Table() {
 }
 
 #define TESS_PACKET_SLOT(entry) TESS_HOOK_MEMBER(SessionPacketHooks, Get_Session_Packet_Hooks(), entry, Optional)
+// Filled by the client's start-up (the effects step).
 #define TESS_PACKET_CLIENT_SLOT(entry) TESS_HOOK_MEMBER(SessionPacketHooks, Get_Session_Packet_Hooks(), entry, Client)
 constexpr std::array PACKET_SLOTS = {
-    TESS_PACKET_SLOT(Create_Effect),
-    TESS_PACKET_SLOT(Get_Effect_Kind),
-    TESS_PACKET_SLOT(Set_Effect_Source),
-    TESS_PACKET_SLOT(Set_Effect_Transform),
-    TESS_PACKET_SLOT(Set_Effect_Target_Object),
-    TESS_PACKET_SLOT(Set_Effect_Target_Point),
-    TESS_PACKET_SLOT(Set_Effect_Target_Offset),
-    TESS_PACKET_SLOT(Set_Effect_Outside_Target_Radius),
-    TESS_PACKET_SLOT(Get_Effect_Position),
-    TESS_PACKET_SLOT(Get_Effect_Target_Point),
+    TESS_PACKET_CLIENT_SLOT(Create_Effect),
+    TESS_PACKET_CLIENT_SLOT(Get_Effect_Kind),
+    TESS_PACKET_CLIENT_SLOT(Set_Effect_Source),
+    TESS_PACKET_CLIENT_SLOT(Set_Effect_Transform),
+    TESS_PACKET_CLIENT_SLOT(Set_Effect_Target_Object),
+    TESS_PACKET_CLIENT_SLOT(Set_Effect_Target_Point),
+    TESS_PACKET_CLIENT_SLOT(Set_Effect_Target_Offset),
+    TESS_PACKET_CLIENT_SLOT(Set_Effect_Outside_Target_Radius),
+    TESS_PACKET_CLIENT_SLOT(Get_Effect_Position),
+    TESS_PACKET_CLIENT_SLOT(Get_Effect_Target_Point),
     TESS_PACKET_SLOT(Create_Text_Effect),
     TESS_PACKET_SLOT(Main_View_Peek_Top_Scene),
     TESS_PACKET_SLOT(Main_View_Show_Shield_Damage),
-    TESS_PACKET_SLOT(Render_State),
+    TESS_PACKET_CLIENT_SLOT(Render_State),
     TESS_PACKET_SLOT(Main_View_Release_Backdrop),
     TESS_PACKET_SLOT(Main_View_Set_Sector),
     TESS_PACKET_SLOT(Main_View_Set_Planet_Sector),

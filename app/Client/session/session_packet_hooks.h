@@ -195,5 +195,6 @@ struct SessionPacketHooks {
 SessionPacketHooks Set_Session_Packet_Hooks(const SessionPacketHooks& hooks);
 const SessionPacketHooks& Get_Session_Packet_Hooks();
 
-// The slots for the start-up check: every entry is Optional (the game areas are built later).
+// The slots for the start-up check: the effect and render-state entries are filled by the client's
+// start-up; every other entry is Optional (the game areas are built later).
 HookSlotTable Session_Packet_Hook_Slots();

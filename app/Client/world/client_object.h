@@ -151,6 +151,9 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Set_Scale(float scale) override { Scale = scale; }
   Matrix3x4 Get_Transform() override { return Get_Transform(false); }
   WatcherListClass* Get_Watcher_List() override;
+  // The effects bound to the object (those whose source or target it is): its watcher list, made on
+  // first use; every effect on it is told when the object goes away.
+  WatcherListClass* Get_Bound_Effects() { return Get_Watcher_List(); }
   MountableObjectClass* Get_Mount_Part() override { return this; }
   WorldClientInterface* Get_Client() override { return Client; }
 
@@ -262,6 +265,8 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   bool Update_Display_Name(StringClass& name);
   void Get_Combat_Level_Text(StringClass& text);
   // Ships only: whether "GuildRank" holds a value, and its raw value (0 otherwise).
+  // Ships only: the aux value "IsRescueBeaconActive" (false without aux data, reported).
+  bool Is_Rescue_Beacon_Active();
   bool Has_Guild_Rank();
   int32_t Get_Guild_Rank();
   // "[Guild Rank]" for a member of the local player's guild, "[Guild]" for others; empty at rank 0.

@@ -76,6 +76,16 @@ void ClientObjectClass::Get_Combat_Level_Text(StringClass& text) {
   text.Format(" (Combat Lvl %d)", level);
 }
 
+bool ClientObjectClass::Is_Rescue_Beacon_Active() {
+  if (!Is_Ship()) return false;
+  if (!AuxData) {
+    FAIL_IF(!AuxData);
+    return false;
+  }
+  auto* beacon = Find_Delta<DeltaTemplateClass<bool>>(AuxData.get(), "IsRescueBeaconActive");
+  return beacon != nullptr && beacon->Get();
+}
+
 bool ClientObjectClass::Has_Guild_Rank() {
   if (!Is_Ship()) return false;
   if (!AuxData) {

@@ -10,6 +10,7 @@
 #include "app/Client/world/world_client.h"
 #include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
+#include "engine/mesh/mesh.h"
 
 // ---------------------------------------------------------------- AttachEffectClass
 
@@ -62,6 +63,7 @@ bool AttachEffectClass::Attach_To(RenderObjClass* robj) {
 
 void AttachEffectClass::On_Start() {
   UnaryEffectClass::On_Start();
+  if (Get_Flag(FLAG_RESET_MAPPERS) && Asset.Peek() != nullptr) Reset_Texture_Mappers(Asset.Peek(), false);
   if (SourceObject == nullptr) return;
   RefPtr<RenderObjClass> robj = RefPtr<RenderObjClass>::Adopt(SourceObject->Get_Render_Obj());
   if (robj.Peek() != nullptr) Attach_To(robj.Peek());

@@ -13,6 +13,7 @@
 #include "app/Client/world/eff_kinds.h"
 #include "app/Client/world/eff_o.h"
 #include "base/report/debug_report.h"
+#include "app/shared/ro_funcs.h"
 #include "engine/core/rendobj.h"
 
 #define EFFECT_ERROR(...) Debug_Error("A/V Effects", "error", TESS_SOURCE_NAME, __LINE__, __VA_ARGS__)
@@ -213,6 +214,8 @@ EffectObjectClass* Create_Effect(int32_t effect_number, int32_t instance_id, uin
         FAIL_IF(!robj);
         return nullptr;
       }
+      // The effect may restart the asset's texture animations: it gets materials of its own first.
+      if (ini.Get_Bool(section, "ResetMappers", false)) Make_Render_Obj_Unique(robj, false);
     }
     const EffectKindBuilder builder = Get_Effect_Kind_Builder(effect_class);
     if (builder != nullptr) effect = builder(context, robj);

@@ -8,6 +8,12 @@ EffectKindBuilder Get_Effect_Kind_Builder(int effect_class) {
       return &Build_RObj_Look_At_Effect;
     case EFFECT_CLASS_ROBJ:
       return &Build_RObj_Effect;
+    case EFFECT_CLASS_WARP:
+      return &Build_Warp_Effect;
+    case EFFECT_CLASS_LINE:
+      return &Build_Line_Effect;
+    case EFFECT_CLASS_PASS:
+      return &Build_Pass_Effect;
     case EFFECT_CLASS_ATTACH:
       return &Build_Attach_Effect;
     case EFFECT_CLASS_RENDER_STATE:

@@ -36,6 +36,9 @@ EffectKindBuilder Get_Effect_Kind_Builder(int effect_class);
 
 // The builders of the kinds (in the kinds' files).
 EffectObjectClass* Build_RObj_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Warp_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Line_Effect(const EffectKindContext& context, RenderObjClass* robj);
+EffectObjectClass* Build_Pass_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_RObj_Look_At_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_Attach_Effect(const EffectKindContext& context, RenderObjClass* robj);
 EffectObjectClass* Build_Render_State_Effect(const EffectKindContext& context, RenderObjClass* robj);

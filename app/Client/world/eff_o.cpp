@@ -34,6 +34,17 @@ uint32_t Cut_Duration(uint32_t now, uint32_t start, uint32_t cycle) {
   return Round_To_Cycle(elapsed, cycle);
 }
 
+// Where an effect sits on its source: the object's world transform, or with an emitter the transform
+// of the "EMITTER" bone of the ship part the emitter names.
+Matrix3x4 Source_Transform(ClientObjectInterface* source, const LegoIdentifier& emitter) {
+  if (emitter.Is_Invalid()) return source->Get_Transform();
+  auto* object = dynamic_cast<ClientObjectClass*>(source);
+  if (object == nullptr || object->Peek_Render_Obj() == nullptr) return source->Get_Transform();
+  LegoIdentifier part = emitter;
+  part.Push_Back("EMITTER");
+  return object->Get_Attach_Transform(part);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- EffectObjectClass
@@ -52,6 +63,7 @@ EffectObjectClass::~EffectObjectClass() {
   StartLinkedEffect = nullptr;
   NextLinkedEffect = nullptr;
   Sound = nullptr;
+  if (Root != this && Root->LiveLinks > 0) --Root->LiveLinks;
 }
 
 uint32_t EffectObjectClass::Now() const { return Client != nullptr ? Client->Get_Client_Time() : 0u; }
@@ -162,9 +174,17 @@ EffectObjectClass* EffectObjectClass::Create_Linked(int32_t effect_number, uint3
     EFFECT_ERROR("Links below effect %d go deeper than %u effects", InstanceID, MAX_LINK_DEPTH);
     return nullptr;
   }
+  if (Root->LiveLinks >= MAX_LINKED_EFFECTS) {
+    EFFECT_ERROR("Effect %d already runs %u linked effects", Root->InstanceID, MAX_LINKED_EFFECTS);
+    return nullptr;
+  }
   EffectObjectClass* linked =
       Create_Effect(effect_number, 0, duration, start_time, Client, Scale, HSVShift, SpeedUp, -1, false);
-  if (linked != nullptr) linked->LinkDepth = LinkDepth + 1;
+  if (linked != nullptr) {
+    linked->LinkDepth = LinkDepth + 1;
+    linked->Root = Root;
+    ++Root->LiveLinks;
+  }
   return linked;
 }
 
@@ -261,9 +281,7 @@ void UnaryEffectClass::Update_From_Source() {
     FAIL_IF(!SourceObject);
     return;
   }
-  // The emitter part of a composed ship is placed with the object as a whole until parts answer
-  // transform queries of their own.
-  Transform = SourceObject->Get_Transform();
+  Transform = Source_Transform(SourceObject, EmitterID);
 }
 
 void UnaryEffectClass::On_Start() {
@@ -329,7 +347,7 @@ void BinaryEffectClass::Update_From_Source() {
     FAIL_IF(!SourceObject);
     return;
   }
-  SourcePoint = SourceObject->Get_Transform().Get_Translation();
+  SourcePoint = Source_Transform(SourceObject, EmitterID).Get_Translation();
 }
 
 void BinaryEffectClass::Update_Target_Point() {
@@ -345,6 +363,11 @@ void BinaryEffectClass::Set_Target_Object_ID(int32_t id) {
   }
   EFFECT_ERROR("Set_Target_Object_ID couldn't find the object!");
   Finish_Now();
+}
+
+void BinaryEffectClass::Clear_Target_Object() {
+  TargetObject = nullptr;
+  Attach_Observer_Link(this, &TargetLink, nullptr);
 }
 
 void BinaryEffectClass::On_Start() {

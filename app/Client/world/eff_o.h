@@ -52,6 +52,9 @@ class EffectObjectClass : public ObserverRootClass {
   // Linked effects below an effect of the table: a chain that names itself ends here instead of
   // growing without end (a start link of no delay would start all in one frame).
   static constexpr uint32_t MAX_LINK_DEPTH = 32;
+  // Linked effects alive at once below one effect of the table: a definition that links to itself
+  // both at its start and at its end would otherwise double its chains at every level.
+  static constexpr uint32_t MAX_LINKED_EFFECTS = 256;
 
   EffectObjectClass(ClientObjectSessionInterface* client, int32_t instance_id, uint32_t start_time,
                     uint32_t duration, uint32_t cycle_time);
@@ -150,6 +153,8 @@ class EffectObjectClass : public ObserverRootClass {
   float SpeedUp = 1.0f;
   uint32_t Flags = 0;
   uint32_t LinkDepth = 0;  // 0 for an effect of the table, one more for each link below it
+  EffectObjectClass* Root = this;  // the effect of the table this one is linked below (itself at the top)
+  uint32_t LiveLinks = 0;          // at the top: the linked effects alive below it
 };
 
 class UnaryEffectClass : public EffectObjectClass {
@@ -202,6 +207,8 @@ class BinaryEffectClass : public EffectObjectClass {
   virtual void Set_Source_Point(const Vector3& point) { SourcePoint = point; }
   virtual void Set_Target_Object_ID(int32_t id);
   virtual void Set_Target_Point(const Vector3& point) { TargetPoint = point; }
+  // No target object: the effect aims at its target point alone.
+  void Clear_Target_Object();
   // Where a beam meets its target: distance 0 a point fixed to the target (local_offset), otherwise
   // beside it by angle (degrees) and distance, a quarter of the way past it.
   void Set_Target_Offset(int16_t angle, int16_t distance, const Vector3& local_offset);

@@ -1,6 +1,9 @@
 #include "app/Client/world/eff_robj.h"
 
+#include <algorithm>
+
 #include "Qflib/ini.h"
+#include "app/shared/ro_funcs.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/eff_kinds.h"
 #include "app/Client/world/world_client.h"
@@ -8,6 +11,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/mesh/mesh.h"
 
 namespace {
 
@@ -54,6 +58,7 @@ void RObjEffectClass::Set_Source_Object_ID(int32_t id) {
 
 void RObjEffectClass::On_Start() {
   UnaryEffectClass::On_Start();
+  if (Get_Flag(FLAG_RESET_MAPPERS) && RenderObject.Peek() != nullptr) Reset_Texture_Mappers(RenderObject.Peek(), false);
   if (RenderObject.Peek() != nullptr) RenderObject.Peek()->Set_Transform(Transform);
   Add_To_Scene(RenderObject.Peek(), Scene.Peek());
 }
@@ -84,6 +89,36 @@ void RObjEffectClass::On_Update() {
 
 void RObjEffectClass::On_Stop() { Remove_From_Scene(RenderObject.Peek()); }
 
+// ---------------------------------------------------------------- WarpEffectClass
+
+WarpEffectClass::WarpEffectClass(ClientObjectSessionInterface* client, int32_t instance_id, uint32_t start_time,
+                                 uint32_t duration, uint32_t cycle_time, RenderObjClass* render_object)
+    : RObjEffectClass(client, instance_id, start_time, duration, cycle_time, render_object) {
+  if (render_object != nullptr) Make_Render_Obj_Unique(render_object, false);
+}
+
+bool WarpEffectClass::Source_Is_Warping() const {
+  if (SourceObject == nullptr) return false;
+  if (SourceObject->Get_Game_ID() < 0) return true;
+  const auto* object = dynamic_cast<const ClientObjectClass*>(SourceObject);
+  return object != nullptr && object->Get_Warp_State() == 2;
+}
+
+void WarpEffectClass::On_Update() {
+  RObjEffectClass::On_Update();
+  if (!Source_Is_Warping()) {
+    Fade = std::max(Fade - FADE_STEP, 0.0f);
+    if (Fade < FADE_STOP) {
+      Stop();
+      return;
+    }
+  } else {
+    if (Fade == 1.0f) return;
+    Fade = std::min(Fade + FADE_STEP, 1.0f);
+  }
+  if (RenderObject.Peek() != nullptr) Set_Render_Obj_Emissive(RenderObject.Peek(), Fade, Fade, Fade);
+}
+
 // ---------------------------------------------------------------- ScreenRObjEffectClass
 
 ScreenRObjEffectClass::ScreenRObjEffectClass(ClientObjectSessionInterface* client, int32_t instance_id,
@@ -98,6 +133,7 @@ ScreenRObjEffectClass::ScreenRObjEffectClass(ClientObjectSessionInterface* clien
 
 void ScreenRObjEffectClass::On_Start() {
   UnaryEffectClass::On_Start();
+  if (Get_Flag(FLAG_RESET_MAPPERS) && RenderObject.Peek() != nullptr) Reset_Texture_Mappers(RenderObject.Peek(), false);
   Add_To_Scene(RenderObject.Peek(), Scene.Peek());
   if (SourceObject != nullptr) Transform.Set_Translation(Transform.Get_Translation() + Drift * SourceObject->Get_Scale());
 }
@@ -139,6 +175,7 @@ BinaryRObjEffectClass::~BinaryRObjEffectClass() {
 
 void BinaryRObjEffectClass::On_Start() {
   BinaryEffectClass::On_Start();
+  if (Get_Flag(FLAG_RESET_MAPPERS) && RenderObject.Peek() != nullptr) Reset_Texture_Mappers(RenderObject.Peek(), false);
   Add_To_Scene(RenderObject.Peek(), Scene.Peek());
 }
 
@@ -202,6 +239,15 @@ void RObjLookAtEffectClass::On_Update() {
 
 EffectObjectClass* Build_RObj_Effect(const EffectKindContext& c, RenderObjClass* robj) {
   auto* effect = new RObjEffectClass(c.Client, c.InstanceID, c.StartTime, c.Duration, c.CycleTime, robj);
+  effect->Set_Flag(RObjEffectClass::FLAG_SCALE_TO_RADIUS, c.Ini.Get_Bool(c.Section, "ScaleToRadius", false));
+  effect->Set_Flag(RObjEffectClass::FLAG_IN_FRONT_OF_OBJECT, c.Ini.Get_Bool(c.Section, "InFrontOfObject", false));
+  effect->Set_Flag(RObjEffectClass::FLAG_FACE_CAMERA, c.Ini.Get_Bool(c.Section, "FaceCamera", false));
+  effect->Set_Flag(RObjEffectClass::FLAG_RESET_MAPPERS, c.Ini.Get_Bool(c.Section, "ResetMappers", false));
+  return effect;
+}
+
+EffectObjectClass* Build_Warp_Effect(const EffectKindContext& c, RenderObjClass* robj) {
+  auto* effect = new WarpEffectClass(c.Client, c.InstanceID, c.StartTime, c.Duration, c.CycleTime, robj);
   effect->Set_Flag(RObjEffectClass::FLAG_SCALE_TO_RADIUS, c.Ini.Get_Bool(c.Section, "ScaleToRadius", false));
   effect->Set_Flag(RObjEffectClass::FLAG_IN_FRONT_OF_OBJECT, c.Ini.Get_Bool(c.Section, "InFrontOfObject", false));
   effect->Set_Flag(RObjEffectClass::FLAG_FACE_CAMERA, c.Ini.Get_Bool(c.Section, "FaceCamera", false));

@@ -33,6 +33,26 @@ class RObjEffectClass : public UnaryEffectClass {
   RefPtr<RenderObjClass> RenderObject;
 };
 
+// A glow over its source that brightens while the source warps: the emissive colour of the render
+// object's materials rises by 0.05 a frame to full while warping and falls by 0.05 a frame after; once
+// below 0.1 the effect stops at its next cycle boundary. The render object is made unique so that its
+// materials change alone.
+class WarpEffectClass : public RObjEffectClass {
+ public:
+  static constexpr float FADE_STEP = 0.05f;
+  static constexpr float FADE_STOP = 0.1f;
+
+  WarpEffectClass(ClientObjectSessionInterface* client, int32_t instance_id, uint32_t start_time, uint32_t duration,
+                  uint32_t cycle_time, RenderObjClass* render_object);
+  float Get_Fade() const { return Fade; }
+
+ protected:
+  void On_Update() override;
+  bool Source_Is_Warping() const;
+
+  float Fade = 0.0f;
+};
+
 // A render object drawn over the screen position of its source (floating texts): offset on the screen
 // in the camera's normalised units and drifting in units of the source's scale value; hidden while the
 // point is outside the view (behind the camera too).

@@ -272,7 +272,7 @@ void ParticleEmitterClass::Emit() {
   const Matrix3x4& tm = Get_Transform();
   const Quaternion q = Build_Quaternion_From_Matrix3x4(tm);
   const Vector3 p = tm.Get_Translation();
-  if (Active && !IsComplete) Emission_Step(q, p);
+  if (Active && !IsComplete && !Suspended) Emission_Step(q, p);
   PrevQ = q;
   PrevPos = p;
 }

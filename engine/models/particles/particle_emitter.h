@@ -76,6 +76,10 @@ class ParticleEmitterClass : public RenderObjClass {
   // Starts or stops emitting after a visibility change.
   void Check_Visibility();
 
+  // A suspended emitter makes no new particles (those alive run out); clearing it resumes emission.
+  void Set_Suspended(bool on) { Suspended = on; }
+  bool Is_Suspended() const { return Suspended; }
+
   bool Is_Idle() const { return !Active; }
   bool Is_Active() const { return Active; }
   // The buffer, no reference added (null when none could be made).
@@ -102,6 +106,7 @@ class ParticleEmitterClass : public RenderObjClass {
   Quaternion PrevQ{0.0f, 0.0f, 0.0f, 1.0f};
   Vector3 PrevPos{0.0f, 0.0f, 0.0f};
   bool Active = false;
+  bool Suspended = false;
   bool FirstTime = true;
   bool BufferSceneNeeded = true;
   int EmitRemain = 0;

@@ -315,3 +315,23 @@ TEST(ParticleEmitter, ClonesEmitOnceTheyAreInAScene) {
   e->Release_Ref();
   scene->Release_Ref();
 }
+
+TEST(ParticleEmitter, ASuspendedEmitterMakesNoParticlesUntilResumed) {
+  EmitterSettings s;
+  s.rate = 20.0f;
+  s.burst = 1;
+  s.lifetime = 10.0f;
+  ParticleEmitterClass* e = Make(std::move(s));
+  Clock(0, 0);
+  e->Restart();
+  e->Set_Suspended(true);
+  Frame(*e, 0, 100);
+  Frame(*e, 100, 200);
+  EXPECT_EQ(e->Peek_Particle_Buffer()->Get_Particle_Count(), 0u);
+  e->Set_Suspended(false);
+  // Resuming emits for the frame that follows, not for the 200 ms spent suspended (four bursts).
+  Frame(*e, 200, 300);
+  EXPECT_GE(e->Peek_Particle_Buffer()->Get_Particle_Count(), 1u);
+  EXPECT_LE(e->Peek_Particle_Buffer()->Get_Particle_Count(), 2u);
+  e->Release_Ref();
+}

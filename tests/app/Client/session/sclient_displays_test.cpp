@@ -55,7 +55,7 @@ class SessionDisplays : public ::testing::Test {
     views.Camera_Add_Request = [](CameraManagerClass*, int32_t r) { Events().push_back("camera " + std::to_string(r)); };
     PreviousViews = Set_Session_View_Hooks(views);
     SessionWorldHooks world;
-    world.Create_Effect = [](int32_t number, int32_t id, int32_t source, uint32_t) {
+    world.Create_Effect = [](SpaceClientClass*, int32_t number, int32_t id, int32_t source, uint32_t) {
       Events().push_back("create " + std::to_string(number) + " " + std::to_string(id) + " from " +
                          std::to_string(source));
       Effects().push_back(std::make_unique<FakeEffect>(FakeEffect{number, id}));

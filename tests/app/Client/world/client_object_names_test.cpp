@@ -183,6 +183,25 @@ TEST(ObjectNames, GuildLabelsAndColoursByMembership) {
   }
 }
 
+TEST(ObjectNames, TheRescueBeaconIsAShipsAuxValue) {
+  NameSession session;
+  Named ship(session, 0, 30);
+  EXPECT_FALSE(ship.Object->Is_Rescue_Beacon_Active());
+  auto* beacon = ship.Leaf<DeltaTemplateClass<bool>>("IsRescueBeaconActive");
+  ASSERT_NE(beacon, nullptr);
+  beacon->Set(true);
+  ship.Send(beacon);
+  EXPECT_TRUE(ship.Object->Is_Rescue_Beacon_Active());
+  beacon->Set(false);
+  ship.Send(beacon);
+  EXPECT_FALSE(ship.Object->Is_Rescue_Beacon_Active());
+  Named planet(session, 3, 41);
+  EXPECT_FALSE(planet.Object->Is_Rescue_Beacon_Active());
+  // The bound effects are the object's watcher list, made on first use.
+  EXPECT_EQ(ship.Object->Get_Bound_Effects(), ship.Object->Get_Watcher_List());
+  EXPECT_NE(ship.Object->Get_Bound_Effects(), nullptr);
+}
+
 TEST(ObjectNames, NonShipsHaveNoGuild) {
   NameSession session;
   Named planet(session, 3, 40);

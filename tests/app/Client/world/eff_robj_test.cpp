@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/Client/world/client_object.h"
 #include "engine/core/camera.h"
 #include "engine/core/scene.h"
@@ -253,4 +255,64 @@ TEST_F(RObjEffects, AScreenEffectBehindTheCameraIsHidden) {
     }
     effect->Destroy();
   }
+}
+
+namespace {
+
+// The session with one real client object (id 20) beside the fake table.
+class WarpClient : public RObjEffectClient {
+ public:
+  ClientObjectInterface* Find_Object(int32_t game_id) override {
+    if (Ship && game_id == Ship->Get_Game_ID()) return Ship.get();
+    return RObjEffectClient::Find_Object(game_id);
+  }
+  std::unique_ptr<ClientObjectClass> Ship;
+};
+
+}  // namespace
+
+TEST(WarpEffects, TheGlowRisesWhileWarpingAndFadesOutAfter) {
+  WarpClient client;
+  client.Ship = std::make_unique<ClientObjectClass>(&client, 0, 20);
+  CameraClass* camera = new CameraClass();
+  auto* model = new RecordingRObj();
+  auto* effect = new WarpEffectClass(&client, 1, 0, INFINITE_DURATION, 0, model);
+  effect->Set_Camera(camera);
+  effect->Set_Source_Object_ID(20);
+  client.Ship->Set_Warp_State(2);
+  uint32_t t = 0;
+  const auto frame = [&] {
+    client.Table.Time = t;
+    t += 16;
+    return effect->Process();
+  };
+  frame();  // the start, with the first step: 0.05
+  EXPECT_NEAR(effect->Get_Fade(), 0.05f, 1e-5f);
+  for (int i = 0; i < 18; ++i) frame();
+  EXPECT_NEAR(effect->Get_Fade(), 0.95f, 1e-5f);
+  frame();
+  EXPECT_FLOAT_EQ(effect->Get_Fade(), 1.0f);
+  frame();
+  EXPECT_FLOAT_EQ(effect->Get_Fade(), 1.0f);  // held at full
+  // The warp ends: down by 0.05 a frame; below 0.1 the effect stops at its cycle end.
+  client.Ship->Set_Warp_State(0);
+  int frames = 0;
+  while (frame() && frames < 100) ++frames;
+  EXPECT_GE(frames, 18);
+  EXPECT_LE(frames, 19);
+  EXPECT_LT(effect->Get_Fade(), 0.1f);
+  effect->Destroy();
+
+  // An object that is not warping when the glow starts ends it on its first update.
+  t = 0;
+  effect = new WarpEffectClass(&client, 1, 0, INFINITE_DURATION, 0, model);
+  effect->Set_Camera(camera);
+  effect->Set_Source_Object_ID(20);
+  EXPECT_TRUE(frame());
+  EXPECT_FLOAT_EQ(effect->Get_Fade(), 0.0f);
+  EXPECT_FALSE(frame());
+  effect->Destroy();
+  client.Ship.reset();
+  model->Release_Ref();
+  camera->Release_Ref();
 }

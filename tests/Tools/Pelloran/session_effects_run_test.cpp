@@ -1,0 +1,244 @@
+// Effects in the game session entered headless (tests/support/session_run.h): the sector server sends
+// effect messages that create effects on the client's objects, place them at a point, run a beam
+// between two objects, follow a chain to its linked effect and stop an effect; the render-state
+// messages switch an object's track; and an object that goes away ends an endless effect on it at the
+// end of its cycle. The effects are the program's own (its start-up fills the session's effect
+// entries); only the main view, not built here, is a stand-in that gives the effects a scene and a
+// camera.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Client/figures/charview.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/world/eff_line.h"
+#include "app/Client/world/eff_robj.h"
+#include "app/Client/world/rs_track.h"
+#include "app/Packets/pk_fields.h"
+#include "app/Packets/pkeffect.h"
+#include "app/Packets/pklifecycle.h"
+#include "app/Packets/pktime.h"
+#include "engine/core/camera.h"
+#include "engine/core/scene.h"
+#include "engine/core/segline.h"
+#include "tests/support/session_run.h"
+
+namespace {
+
+// The main view's stand-in: a plain game view with the camera the session gives it and a scene.
+struct ViewStandIn {
+  static CameraClass*& Camera() {
+    static CameraClass* camera = nullptr;
+    return camera;
+  }
+  static SceneClass*& Scene() {
+    static SceneClass* scene = nullptr;
+    return scene;
+  }
+  static SessionViewHooks Install() {
+    SessionViewHooks views = Get_Session_View_Hooks();
+    views.Create_Main_View = [](ClientTask* task) -> ClientViewClass* { return new ClientViewClass(task); };
+    views.Delete_View = [](ClientViewClass* view) { delete view; };
+    views.Main_View_Set_Camera = [](ClientViewClass*, CameraClass* camera) {
+      if (camera != nullptr) camera->Add_Ref();
+      if (Camera() != nullptr) Camera()->Release_Ref();
+      Camera() = camera;
+    };
+    views.Main_View_Peek_Camera = [](ClientViewClass*) { return Camera(); };
+    views.Main_View_Peek_Scene = [](ClientViewClass*) { return Scene(); };
+    if (Scene() == nullptr) Scene() = new SceneClass();
+    return Set_Session_View_Hooks(views);
+  }
+  static void Remove(const SessionViewHooks& previous) {
+    Set_Session_View_Hooks(previous);
+    if (Camera() != nullptr) Camera()->Release_Ref();
+    if (Scene() != nullptr) Scene()->Release_Ref();
+    Camera() = nullptr;
+    Scene() = nullptr;
+  }
+};
+
+// The session sample set's effects and the ship's model as a render-state track (tools/sample_content.h).
+constexpr int16_t SESSION_EFFECT_ENDLESS_ID = 363;
+constexpr int16_t SESSION_EFFECT_BEAM_ID = 364;
+constexpr int16_t SESSION_EFFECT_CHAIN_ID = 365;
+constexpr int16_t SESSION_ASSET_SHIP_TRACK = 2002;
+
+constexpr int32_t OTHER_SHIP = 500;
+constexpr int32_t TRACK_SHIP = 600;
+
+sessionpeer::ScriptMessage Send_Object_Effect(int32_t effect_id, int32_t object, int16_t duration, int16_t descriptor) {
+  return sessionpeer::Send("object effect", ObjectEffectPacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(effect_id);
+    Write_Unsigned(raw, 0);
+    raw.Write_Long(object);
+    raw.Write_Short(duration);
+    raw.Write_Short(descriptor);
+    raw.Write_Float(1.0f);
+    Write_Vector3(raw, Vector3(0, 0, 0));
+  });
+}
+
+sessionpeer::ScriptMessage Send_Point_Effect(int32_t effect_id, const Vector3& at, int16_t descriptor) {
+  return sessionpeer::Send("point effect", PointEffectPacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(effect_id);
+    Write_Unsigned(raw, 0);
+    Write_Vector3(raw, at);
+    raw.Write_Short(0);
+    raw.Write_Short(descriptor);
+    raw.Write_Float(1.0f);
+    Write_Vector3(raw, Vector3(0, 0, 0));
+  });
+}
+
+sessionpeer::ScriptMessage Send_Beam(int32_t effect_id, int32_t source, int32_t target, int16_t descriptor) {
+  return sessionpeer::Send("object to object effect", ObjectToObjectEffectPacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(effect_id);
+    Write_Unsigned(raw, 0);
+    raw.Write_Long(source);
+    raw.Write_String("");
+    raw.Write_Long(target);
+    raw.Write_Short(0);
+    raw.Write_Short(descriptor);
+    Write_Vector3(raw, Vector3(0, 0, 0));
+    raw.Write_Short(0);
+    raw.Write_Short(0);
+    raw.Write_Byte(0);
+    raw.Write_Float(1.0f);
+    Write_Vector3(raw, Vector3(0, 0, 0));
+    raw.Write_Float(1.0f);
+  });
+}
+
+sessionpeer::ScriptMessage Send_Remove_Effect(int32_t effect_id) {
+  return sessionpeer::Send("remove effect", RemoveEffectPacketClass::TYPE,
+                           [=](RawPacketClass& raw) { raw.Write_Long(effect_id); });
+}
+
+sessionpeer::ScriptMessage Send_Remove_Object(int32_t game_id) {
+  return sessionpeer::Send("remove object", RemovePacketClass::TYPE, [=](RawPacketClass& raw) { raw.Write_Long(game_id); });
+}
+
+sessionpeer::ScriptMessage Send_Render_State(int16_t type, int32_t game_id, uint32_t state) {
+  return sessionpeer::Send("render state", type, [=](RawPacketClass& raw) {
+    raw.Write_Long(game_id);
+    Write_Unsigned(raw, state);
+    if (type == InitRenderStatePacketClass::TYPE) Write_Unsigned(raw, 0);
+  });
+}
+
+class SessionEffectsRun : public sessiontest::SessionRun {
+ protected:
+  void TearDown() override {
+    Stop_Session();
+    if (ViewsInstalled) ViewStandIn::Remove(PreviousViews);
+    SessionRun::TearDown();
+  }
+  // Sends the messages and lets the session process them.
+  void Send(const sessionpeer::Script& script, uint32_t ms = 200) {
+    sessionpeer::Add_To_Peer(*Sector, script);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(ms);
+  }
+  SessionViewHooks PreviousViews;
+  bool ViewsInstalled = false;
+};
+
+TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessionsObjects) {
+  ASSERT_TRUE(Start_Session(false));
+  PreviousViews = ViewStandIn::Install();
+  ViewsInstalled = true;
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(300, 0, 0)));
+  sessionpeer::SessionObject tracked = sessionpeer::Sample_Ship(TRACK_SHIP, 0, "Tracked", Vector3(0, 300, 0));
+  tracked.BaseAsset = SESSION_ASSET_SHIP_TRACK;
+  o.Objects.push_back(tracked);
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(1000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(client->Find_Object(OTHER_SHIP), nullptr);
+  ASSERT_NE(ViewStandIn::Camera(), nullptr);
+  SceneClass* scene = ViewStandIn::Scene();
+
+  // An endless glow on the other ship, a beam from it to the player's ship, a short glow at a point
+  // whose end starts the one-second glow there.
+  Send({Send_Object_Effect(71, OTHER_SHIP, -1, SESSION_EFFECT_ENDLESS_ID), Send_Beam(72, OTHER_SHIP, o.ShipID, SESSION_EFFECT_BEAM_ID),
+        Send_Point_Effect(73, Vector3(5, 6, 7), SESSION_EFFECT_CHAIN_ID)});
+  auto* glow = dynamic_cast<RObjEffectClass*>(client->Find_Effect(71));
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->Get_State(), uint32_t(EffectObjectClass::STATE_RUNNING));
+  EXPECT_EQ(glow->Get_Duration(), INFINITE_DURATION);
+  EXPECT_EQ(glow->Peek_Render_Object()->Peek_Scene(), scene);
+  EXPECT_EQ(glow->Peek_Render_Object()->Get_Transform().Get_Translation(), Vector3(300, 0, 0));
+
+  auto* beam = dynamic_cast<LineEffectClass*>(client->Find_Effect(72));
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->Peek_Line()->Peek_Scene(), scene);
+  EXPECT_EQ(beam->Get_Flag(LineEffectClass::FLAG_TARGET_IS_PLAYER),
+            client->Get_Object_Session()->Get_Player_Game_ID() == o.ShipID);
+  EXPECT_EQ(beam->Get_Source_Point(), Vector3(300, 0, 0));
+  EXPECT_EQ(beam->Get_Target_Point(), Vector3(0, 0, 0));
+
+  auto* chain = dynamic_cast<RObjEffectClass*>(client->Find_Effect(73));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->Get_Transform().Get_Translation(), Vector3(5, 6, 7));
+  Simulate_Ms(500);
+  // The short glow has ended and its linked glow runs at the same point.
+  ASSERT_EQ(client->Find_Effect(73), chain);
+  EXPECT_EQ(chain->Get_State(), uint32_t(EffectObjectClass::STATE_FINISHED));
+  auto* linked = dynamic_cast<RObjEffectClass*>(chain->Peek_Next_Linked_Effect());
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->Get_State(), uint32_t(EffectObjectClass::STATE_RUNNING));
+  EXPECT_EQ(linked->Get_Transform().Get_Translation(), Vector3(5, 6, 7));
+
+  // The server stops the beam: it ends at once (no cycle) and leaves the scene and the table.
+  SegmentedLineClass* line = beam->Peek_Line();
+  line->Add_Ref();
+  Send({Send_Remove_Effect(72)});
+  EXPECT_EQ(client->Find_Effect(72), nullptr);
+  EXPECT_EQ(line->Peek_Scene(), nullptr);
+  line->Release_Ref();
+  Simulate_Ms(1500);
+  EXPECT_EQ(client->Find_Effect(73), nullptr);  // the chain is done
+
+  // Messages 43 to 46 switch the states of the object's render-state track.
+  ClientObjectClass* tracked_object = client->Find_Object(TRACK_SHIP);
+  ASSERT_NE(tracked_object, nullptr);
+  ASSERT_NE(tracked_object->Peek_Render_Obj(), nullptr);
+  ASSERT_EQ(tracked_object->Peek_Render_Obj()->Class_ID(), RenderStateTrackClass::CLASSID_RENDER_STATE_TRACK);
+  auto* track = static_cast<RenderStateTrackClass*>(tracked_object->Peek_Render_Obj());
+  Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
+  EXPECT_FALSE(track->Is_State_Enabled(0));
+  Send({Send_Render_State(ActivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
+  EXPECT_TRUE(track->Is_State_Enabled(0));
+  // A restart keeps an enabled state enabled; "next once" of a model state (which has no next) leaves
+  // it as it is.
+  Send({Send_Render_State(InitRenderStatePacketClass::TYPE, TRACK_SHIP, 0),
+        Send_Render_State(ActivateNextRenderStateOncePacketClass::TYPE, TRACK_SHIP, 0)});
+  EXPECT_TRUE(track->Is_State_Enabled(0));
+  Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
+  EXPECT_FALSE(track->Is_State_Enabled(0));
+
+  // The other ship goes away: its endless glow ends at the end of its half-second cycle.
+  const uint32_t started = glow->Get_Start_Time();
+  Send({Send_Remove_Object(OTHER_SHIP)}, 20);
+  EXPECT_EQ(client->Find_Object(OTHER_SHIP), nullptr);
+  // Unless the frame that followed already reached the cycle's end, the glow still runs, its
+  // duration cut to whole cycles.
+  if (client->Find_Effect(71) == glow) {
+    EXPECT_NE(glow->Get_Duration(), INFINITE_DURATION);
+    EXPECT_EQ(glow->Get_Duration() % 500u, 0u);
+    EXPECT_GE(glow->Get_Duration(), client->Peek_Current_Time() - started - 20);
+  }
+  Simulate_Ms(600);
+  EXPECT_EQ(client->Find_Effect(71), nullptr);
+}
+
+}  // namespace
