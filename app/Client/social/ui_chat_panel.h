@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "app/Client/social/ui_chat_panel_base.h"
+#include "engine/math/vector3.h"
 
+class ChatEditStreamClass;
 class ChatInterface;
 class ChatPanelInterface;
 class PacketClass;
@@ -46,6 +48,17 @@ class ChatSessionLink {
   virtual std::string Get_String_Option(const char* name) = 0;
   virtual void Set_Int_Option(const char* name, int32_t value) = 0;
   virtual void Set_String_Option(const char* name, const char* value) = 0;
+  // ---- what the chat entry asks ----
+  // The player's own figure's speech track of the text; false without the figure.
+  virtual bool Build_Speech(const char* text, ChatEditStreamClass& out) = 0;
+  // The character id that names the player's section of "chat.ini".
+  virtual int64_t Get_Character_ID() = 0;
+  // The player's ship's position; false without it.
+  virtual bool Get_Player_Position(Vector3& out) = 0;
+  // The main view's target: its replicated "Name" (empty when none) and position; false without one.
+  virtual bool Get_Target(std::string& name, Vector3& position) = 0;
+  // The target's replicated "Owner" when the target is a player's ship; false otherwise.
+  virtual bool Get_Target_Owner(std::string& owner) = 0;
 };
 
 // The windows the panel opens from its menus and pending states. A window is named by its kind and a
