@@ -11,6 +11,7 @@
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/social/social_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
@@ -97,8 +98,9 @@ void Install_Kernel_Hooks() {
 //  - the game: the login task's start of the game, the game views' client, the control keys' player,
 //    the render settings from the registry and the ship helpers' session effects;
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
-//  - the client objects' emotes.
-constexpr std::array<ClientHookStep, 37> STEPS = {{
+//  - the client objects' emotes;
+//  - chat and social windows: the chat panel behind the session's seams.
+constexpr std::array<ClientHookStep, 38> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -147,6 +149,7 @@ constexpr std::array<ClientHookStep, 37> STEPS = {{
     {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
+    {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Client/interface/gd_slider.h"
+#include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
@@ -45,6 +46,7 @@ ChatPanelInterface::ChatPanelInterface(void* owner, ChatSessionLink* link) : Cha
 ChatPanelInterface::~ChatPanelInterface() {
   Close_Menu_Window();
   Close_Option_Window();
+  delete Entry;
   if (ChatDisplay != nullptr) ChatDisplay->Release_Ref();
   delete Link;
 }
@@ -54,6 +56,7 @@ void ChatPanelInterface::Load_Layout() {
   if (ChatDisplay == nullptr) {
     ChatDisplay = new ChatInterface(reinterpret_cast<SpaceClientClass*>(Get_Key_Context()));
     ChatDisplay->Set_Sort_Parent(this);
+    Entry = new ChatGadgetClass(ChatDisplay, this, ChatDisplay);
   }
   Load_Mesh("tsi05b", "fa_tsi05b.ini");
   Add_Button(COMMAND_EXPAND, "RESIZE_MAX00", nullptr);

@@ -19,6 +19,7 @@
 #include "engine/math/vector3.h"
 
 class ChatEditStreamClass;
+class ChatGadgetClass;
 class ChatInterface;
 class ChatPanelInterface;
 class PacketClass;
@@ -118,6 +119,8 @@ class ChatPanelInterface : public ChatPanelBaseClass {
 
   ChatInterface* Get_Chat_Display();  // one reference added
   ChatInterface* Peek_Chat_Display() const { return ChatDisplay; }
+  // The chat entry (made with the chat display).
+  ChatGadgetClass* Peek_Entry() const { return Entry; }
   ChatSessionLink* Peek_Link() const { return Link; }
 
   // ---- pending windows ----
@@ -176,7 +179,7 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   int Get_Destination_Type() const { return DestinationType; }
   const std::string& Get_Destination_Name() const { return DestinationName; }
   const std::string& Get_Destination_Label() const { return Label; }
-  // Set while the chat entry is typing: the destination box is shown and its label kept.
+  // Whether the destination box has its label (a panel without its model still keeps one).
   void Set_Destination_Box(bool shown) { DestinationBoxShown = shown; }
   int Get_Default_Channel_Type() const { return DefaultChannelType; }
   const std::string& Get_Default_Channel_Label() const { return DefaultChannelLabel; }
@@ -202,6 +205,7 @@ class ChatPanelInterface : public ChatPanelBaseClass {
 
   ChatSessionLink* Link;
   ChatInterface* ChatDisplay = nullptr;
+  ChatGadgetClass* Entry = nullptr;
   ChatPanelBaseClass* MenuWindow = nullptr;
   ChatPanelBaseClass* OptionWindow = nullptr;
   int PendingPanelState = 0;
