@@ -94,6 +94,8 @@ TEST_F(ChatEntry, LinesGoToTheirDestination) {
     EXPECT_STREQ(Entry->Peek_Text(), "");
   }
   // A public channel chosen with Tab.
+  Link->Bools["Channel_Broadcast"] = true;
+  Panel->Build_Destination_List();
   Panel->Set_Destination(0);
   Panel->Cycle_Destination(false);
   ASSERT_EQ(Panel->Get_Destination_Type(), 5);
@@ -151,6 +153,8 @@ TEST_F(ChatEntry, SentLinesAreRecalled) {
   EXPECT_STREQ(Entry->Peek_Text(), "line9");
   // Down from the newest wraps to the oldest stored line.
   Key(40);
+  Key(40);
+  EXPECT_STREQ(Entry->Peek_Text(), "line11");
   Key(40);
   EXPECT_STREQ(Entry->Peek_Text(), "line2");
   // Escape: nothing sent, nothing stored.

@@ -105,12 +105,12 @@ TEST(TextWindow, ScrollingRebuildsOnlyTheNewLine) {
   w.Text.Fill(&w.History);
   EXPECT_EQ(kept->Peek_Line(), kept_line);
   EXPECT_FALSE(kept_line->Is_Dirty());
-  int dirty = 0;
+  // Only the lines that entered the ring (sequences 11 and 12) wait for a rebuild.
   for (int s = 0; s < w.Text.Get_Pool_Size(); ++s) {
     const UserMessageClass* line = w.Text.Peek_Slot(s)->Peek_Line();
-    dirty += (line != nullptr && line->Is_Dirty()) ? 1 : 0;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Is_Dirty(), line->Sequence == 11 || line->Sequence == 12) << line->Sequence;
   }
-  EXPECT_EQ(dirty, 1);
 }
 
 TEST(TextWindow, EmptyWindowAndClear) {

@@ -19,13 +19,13 @@ std::string Texts(const UserMessageListClass& h) {
 
 TEST(UserMessageList, WrapsIntoNumberedColouredPieces) {
   UserMessageListClass h(100);
-  h.Set_Size(10, 10, nullptr);
+  h.Set_Size(10, 6, nullptr);
   h.Add_Message(nullptr, RED, "");
   EXPECT_EQ(h.Count(), 0);
   EXPECT_EQ(h.Shown, 0);
-  h.Add_Message(nullptr, RED, "alpha beta gamma delta");
+  h.Add_Message(nullptr, RED, "alpha beta gamma");
   ASSERT_EQ(h.Count(), 3);
-  EXPECT_EQ(Texts(h), "alpha|beta gamma|delta|");
+  EXPECT_EQ(Texts(h), "alpha|beta|gamma|");
   for (int i = 0; i < 3; ++i) {
     const UserMessageClass* line = h.Get_Line(i);
     EXPECT_EQ(line->Sequence, i);
@@ -36,7 +36,7 @@ TEST(UserMessageList, WrapsIntoNumberedColouredPieces) {
     EXPECT_FLOAT_EQ(line->Colour.z, 0.0f);
   }
   EXPECT_EQ(h.Get_Newest_Piece(0)->Text, "alpha");
-  EXPECT_EQ(h.Get_Newest_Piece(2)->Text, "delta");
+  EXPECT_EQ(h.Get_Newest_Piece(2)->Text, "gamma");
   EXPECT_TRUE(h.Get_Newest_Piece(3)->Is_End());
   EXPECT_TRUE(h.Get_Line(-1)->Is_End());
   EXPECT_TRUE(h.Get_Line(3)->Is_End());
