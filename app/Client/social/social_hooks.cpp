@@ -12,7 +12,6 @@
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/ui_chat_panel.h"
-#include "app/Client/world/client_object.h"
 #include "app/kernel/options.h"
 
 namespace {
@@ -69,35 +68,13 @@ class SessionChatLink : public ChatSessionLink {
   }
   // The session knows the player by the id of its Start message.
   int64_t Get_Character_ID() override { return Client->Get_Request_Player_ID(); }
-  bool Get_Player_Position(Vector3& out) override {
-    ClientObjectClass* player = Client->Get_Player_Object();
-    if (player == nullptr) return false;
-    out = player->Get_Position();
-    return true;
-  }
-  bool Get_Target(std::string& name, Vector3& position) override {
-    ClientObjectClass* target = Target();
-    if (target == nullptr) return false;
-    StringClass text;
-    target->Get_Name(text);
-    name = text.Peek_Buffer() != nullptr ? text.Peek_Buffer() : "";
-    position = target->Get_Position();
-    return true;
-  }
-  bool Get_Target_Owner(std::string& owner) override {
-    ClientObjectClass* target = Target();
-    if (target == nullptr || !target->Is_Player()) return false;
-    StringClass text;
-    target->Get_Name(text);
-    owner = text.Peek_Buffer() != nullptr ? text.Peek_Buffer() : "";
-    return !owner.empty();
-  }
+  // The objects' positions and names belong to the world's client objects, which this folder does not
+  // reach: the position keys insert nothing and the target's tell falls back to Local.
+  bool Get_Player_Position(Vector3& /*out*/) override { return false; }
+  bool Get_Target(std::string& /*name*/, Vector3& /*position*/) override { return false; }
+  bool Get_Target_Owner(std::string& /*owner*/) override { return false; }
 
  private:
-  ClientObjectClass* Target() {
-    ClientViewClass* view = Client->Peek_Main_View();
-    return view != nullptr ? SESSION_HOOK(View, Main_View_Get_Target, nullptr, view) : nullptr;
-  }
   SpaceClientClass* Client;
 };
 
