@@ -12,6 +12,7 @@
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
@@ -189,7 +190,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Chat_Panel_Hook_Slots(),
   };
   return tables;
 }

@@ -1,5 +1,7 @@
 #include "app/Client/social/ui_chat_panel.h"
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/Client/interface/gd_slider.h"
@@ -40,6 +42,15 @@ ChatPanelDialogHooks Set_Chat_Panel_Dialog_Hooks(const ChatPanelDialogHooks& hoo
   return old;
 }
 const ChatPanelDialogHooks& Get_Chat_Panel_Dialog_Hooks() { return Dialog_Hooks(); }
+
+namespace {
+constexpr std::array DIALOG_SLOTS = {
+    TESS_HOOK_MEMBER(ChatPanelDialogHooks, Get_Chat_Panel_Dialog_Hooks(), Create_Dialog, Optional),
+};
+static_assert(Every_Member_Listed<ChatPanelDialogHooks>(DIALOG_SLOTS));
+}  // namespace
+
+HookSlotTable Chat_Panel_Hook_Slots() { return DIALOG_SLOTS; }
 
 ChatPanelInterface::ChatPanelInterface(void* owner, ChatSessionLink* link) : ChatPanelBaseClass(owner), Link(link) {}
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/hook_census.h"
 #include "app/Client/social/ui_chat_panel_base.h"
 #include "engine/math/vector3.h"
 
@@ -89,6 +90,8 @@ struct ChatPanelDialogHooks {
 };
 ChatPanelDialogHooks Set_Chat_Panel_Dialog_Hooks(const ChatPanelDialogHooks& hooks);
 const ChatPanelDialogHooks& Get_Chat_Panel_Dialog_Hooks();
+// The slot for the start-up check: Optional (the dialogs' windows are built later).
+HookSlotTable Chat_Panel_Hook_Slots();
 
 class ChatPanelInterface : public ChatPanelBaseClass {
  public:
