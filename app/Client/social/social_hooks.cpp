@@ -95,8 +95,9 @@ void Add_Chat_Line(SessionWindowClass* window, const char* text, const Vector3& 
   panel->Peek_Chat_Display()->Add_Message(rgb, text);
 }
 
-SessionSocialHooks Previous;
-SessionPacketHooks PreviousPacket;
+// The HUD seam's window operations as they were before the chat panel joined them: a window that is no
+// chat panel goes on to them.
+SessionHudHooks PreviousHud;
 
 }  // namespace
 
@@ -155,7 +156,30 @@ void Install_Chat_Hooks() {
     ChatPanelInterface* panel = As_Chat_Panel(window);
     if (panel != nullptr && panel->Peek_Entry() != nullptr) panel->Peek_Entry()->Start_Chat(with_target != 0);
   };
-  Previous = Set_Session_Social_Hooks(social);
+  Set_Session_Social_Hooks(social);
+
+  SessionHudHooks hud = PreviousHud = Get_Session_Hud_Hooks();
+  hud.Activate_Window = [](SessionWindowClass* window) {
+    if (Activate_Chat_Panel(window)) return;
+    if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
+    else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
+  };
+  hud.Bind_Window = [](SessionWindowClass* window, UIViewClass* view) {
+    if (Bind_Chat_Panel(window, view)) return;
+    if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
+    else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
+  };
+  hud.Release_Window = [](SessionWindowClass* window) {
+    if (Release_Chat_Panel(window)) return;
+    if (PreviousHud.Release_Window != nullptr) PreviousHud.Release_Window(window);
+    else Report_Unset_Session_Hook("SessionHudHooks", "Release_Window");
+  };
+  hud.Close_Window_Pages = [](SessionWindowClass* window) {
+    if (As_Chat_Panel(window) != nullptr) return;
+    if (PreviousHud.Close_Window_Pages != nullptr) PreviousHud.Close_Window_Pages(window);
+    else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
+  };
+  Set_Session_Hud_Hooks(hud);
 
   SessionPacketHooks packet = Get_Session_Packet_Hooks();
   packet.Channel_Event = [](SessionWindowClass* window, int32_t event, const char* channel, const char* name, bool flag) {
@@ -170,10 +194,16 @@ void Install_Chat_Hooks() {
   packet.Enter_Failed = [](SessionWindowClass* window, int32_t error) {
     if (ChatPanelInterface* panel = As_Chat_Panel(window)) panel->On_Channel_Error(error);
   };
-  PreviousPacket = Set_Session_Packet_Hooks(packet);
+  Set_Session_Packet_Hooks(packet);
 }
 
 void Remove_Chat_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  hud.Activate_Window = PreviousHud.Activate_Window;
+  hud.Bind_Window = PreviousHud.Bind_Window;
+  hud.Release_Window = PreviousHud.Release_Window;
+  hud.Close_Window_Pages = PreviousHud.Close_Window_Pages;
+  Set_Session_Hud_Hooks(hud);
   SessionSocialHooks social = Get_Session_Social_Hooks();
   social.Create_Chat_Panel = nullptr;
   social.Add_Chat_Line = nullptr;
