@@ -99,6 +99,27 @@ void Add_Chat_Line(SessionWindowClass* window, const char* text, const Vector3& 
 // chat panel goes on to them.
 SessionHudHooks PreviousHud;
 
+void Hud_Activate(SessionWindowClass* window) {
+  if (Activate_Chat_Panel(window)) return;
+  if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
+}
+void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
+  if (Bind_Chat_Panel(window, view)) return;
+  if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
+}
+void Hud_Release(SessionWindowClass* window) {
+  if (Release_Chat_Panel(window)) return;
+  if (PreviousHud.Release_Window != nullptr) PreviousHud.Release_Window(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Release_Window");
+}
+void Hud_Close_Pages(SessionWindowClass* window) {
+  if (As_Chat_Panel(window) != nullptr) return;
+  if (PreviousHud.Close_Window_Pages != nullptr) PreviousHud.Close_Window_Pages(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
+}
+
 }  // namespace
 
 ChatPanelInterface* As_Chat_Panel(SessionWindowClass* window) {
@@ -158,27 +179,16 @@ void Install_Chat_Hooks() {
   };
   Set_Session_Social_Hooks(social);
 
-  SessionHudHooks hud = PreviousHud = Get_Session_Hud_Hooks();
-  hud.Activate_Window = [](SessionWindowClass* window) {
-    if (Activate_Chat_Panel(window)) return;
-    if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
-    else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
-  };
-  hud.Bind_Window = [](SessionWindowClass* window, UIViewClass* view) {
-    if (Bind_Chat_Panel(window, view)) return;
-    if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
-    else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
-  };
-  hud.Release_Window = [](SessionWindowClass* window) {
-    if (Release_Chat_Panel(window)) return;
-    if (PreviousHud.Release_Window != nullptr) PreviousHud.Release_Window(window);
-    else Report_Unset_Session_Hook("SessionHudHooks", "Release_Window");
-  };
-  hud.Close_Window_Pages = [](SessionWindowClass* window) {
-    if (As_Chat_Panel(window) != nullptr) return;
-    if (PreviousHud.Close_Window_Pages != nullptr) PreviousHud.Close_Window_Pages(window);
-    else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
-  };
+  // A second install keeps what the first one found.
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  if (hud.Activate_Window != &Hud_Activate) PreviousHud.Activate_Window = hud.Activate_Window;
+  if (hud.Bind_Window != &Hud_Bind) PreviousHud.Bind_Window = hud.Bind_Window;
+  if (hud.Release_Window != &Hud_Release) PreviousHud.Release_Window = hud.Release_Window;
+  if (hud.Close_Window_Pages != &Hud_Close_Pages) PreviousHud.Close_Window_Pages = hud.Close_Window_Pages;
+  hud.Activate_Window = &Hud_Activate;
+  hud.Bind_Window = &Hud_Bind;
+  hud.Release_Window = &Hud_Release;
+  hud.Close_Window_Pages = &Hud_Close_Pages;
   Set_Session_Hud_Hooks(hud);
 
   SessionPacketHooks packet = Get_Session_Packet_Hooks();
@@ -199,10 +209,10 @@ void Install_Chat_Hooks() {
 
 void Remove_Chat_Hooks() {
   SessionHudHooks hud = Get_Session_Hud_Hooks();
-  hud.Activate_Window = PreviousHud.Activate_Window;
-  hud.Bind_Window = PreviousHud.Bind_Window;
-  hud.Release_Window = PreviousHud.Release_Window;
-  hud.Close_Window_Pages = PreviousHud.Close_Window_Pages;
+  if (hud.Activate_Window == &Hud_Activate) hud.Activate_Window = PreviousHud.Activate_Window;
+  if (hud.Bind_Window == &Hud_Bind) hud.Bind_Window = PreviousHud.Bind_Window;
+  if (hud.Release_Window == &Hud_Release) hud.Release_Window = PreviousHud.Release_Window;
+  if (hud.Close_Window_Pages == &Hud_Close_Pages) hud.Close_Window_Pages = PreviousHud.Close_Window_Pages;
   Set_Session_Hud_Hooks(hud);
   SessionSocialHooks social = Get_Session_Social_Hooks();
   social.Create_Chat_Panel = nullptr;
