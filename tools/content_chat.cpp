@@ -14,7 +14,7 @@ void Add_Chat_Content(SampleSet& set) {
               {"text box", -150, -160, 320, 100, box, false, nullptr, nullptr},
               {"text_input", -300, -222, 20, 12, box, false, nullptr, nullptr},
               Ui_Button("DEST_BOX", -280, -222, 60, 14, "dest_TSI05B", "Local:"),
-              Ui_Button("B05", 60, -92, 40, 14, "message_TSI05B", ""),
+              Ui_Button("B05", 60, -92, 40, 14, "message_TSI05B", "Message"),
               Ui_Button("b00", -290, -92, 40, 14, "menu_chat", "Chat"),
               Ui_Button("b01", -240, -92, 40, 14, "menu_group", "Group"),
               Ui_Button("b02", -190, -92, 40, 14, "menu_options", "Options"),
@@ -25,7 +25,7 @@ void Add_Chat_Content(SampleSet& set) {
               Ui_Button("AVATAR_THEM", 250, -165, 100, 100),
               Ui_Button("RESIZE_MAX00", 300, -200, 14, 14),
               Ui_Button("RESIZE_MIN00", 300, -110, 14, 14)},
-             {{"avatar_name_TSI05B", " ", "space6", "GOLD", "FRAME_DETAIL", 0, 0, nullptr}});
+             {{"avatar_name_TSI05B", "Speaker", "space6", "GOLD", "FRAME_DETAIL", 0, 0, nullptr}});
 
   IniText symbols;
   struct Symbol {

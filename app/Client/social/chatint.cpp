@@ -13,6 +13,8 @@
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gd_slider.h"
+#include "app/Client/interface/text_gadget.h"
+#include "app/Client/social/chatgadg.h"
 #include "app/Client/social/usermsg.h"
 #include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
@@ -141,6 +143,21 @@ void ChatLineDisplayClass::Deactivate() {
 }
 
 void ChatLineDisplayClass::Update() {
+  ChatGadgetClass* typing = Owner->Get_Typing_Gadget();
+  if ((typing != nullptr) != ChatEnabled) {
+    ChatEnabled = typing != nullptr;
+    Relayout();
+  }
+  if (typing != nullptr && typing->Take_Changed() && TextLine != nullptr) {
+    // The prompt and text fitted left of the typed line's start, the caret kept visible.
+    char text[512] = {};
+    int caret = 0;
+    typing->Get_Display_String(text, sizeof(text), &caret);
+    const float width = static_cast<float>(Width) - (TextX - LayoutRect.Left);
+    const char* shown = Clip_Text_To_Width(text, width, Peek_Font(), &caret);
+    TextLine->Change_Text(shown, 0);
+    TextLine->Set_Position(Vector3(TextX, TextY, 0.0f));
+  }
   if (Hidden || TextWindow == nullptr) return;
   UserMessageListClass* history = Owner->Peek_History();
   if (history->Apply_Scroll() != 0 || Dirty) {
@@ -387,6 +404,14 @@ void ChatInterface::Scroll_From_Slider() {
     return;
   }
   if (GadgetSlider* slider = Display->Peek_Slider()) History->Pending += SliderTop - static_cast<int>(slider->Get_Value());
+}
+
+ChatGadgetClass* ChatInterface::Get_Typing_Gadget() const {
+  return Entry != nullptr && Entry->Is_Typing() ? Entry : nullptr;
+}
+
+void ChatInterface::Start_Chat(bool check_target) {
+  if (Entry != nullptr) Entry->Start_Chat(check_target);
 }
 
 bool ChatInterface::Handle_Chat_Command(const char* text) {

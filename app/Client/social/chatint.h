@@ -16,6 +16,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/social/textwin.h"
 
+class ChatGadgetClass;
 class ChatInterface;
 class Font32BitClass;
 class GadgetSlider;
@@ -137,6 +138,11 @@ class ChatInterface : public InterfaceClass {
   void Scroll_From_Slider();
   // The "/chat" commands of the history and the current display; false for any other text.
   bool Handle_Chat_Command(const char* text);
+  // The chat entry whose typed line the displays show (not owned).
+  void Set_Entry(ChatGadgetClass* entry) { Entry = entry; }
+  // The chat entry while it is typing, else null.
+  ChatGadgetClass* Get_Typing_Gadget() const;
+  void Start_Chat(bool check_target);
 
   void Activate() override;
   void Deactivate() override;
@@ -165,6 +171,7 @@ class ChatInterface : public InterfaceClass {
   void Write_Log(const char* text);
 
   SpaceClientClass* Owner;
+  ChatGadgetClass* Entry = nullptr;
   std::vector<ChatDisplayClass*> DisplayStack;
   ChatDisplayClass* Display = nullptr;
   UserMessageListClass* History = nullptr;

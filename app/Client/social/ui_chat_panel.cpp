@@ -57,6 +57,7 @@ ChatPanelInterface::ChatPanelInterface(void* owner, ChatSessionLink* link) : Cha
 ChatPanelInterface::~ChatPanelInterface() {
   Close_Menu_Window();
   Close_Option_Window();
+  if (ChatDisplay != nullptr) ChatDisplay->Set_Entry(nullptr);
   delete Entry;
   if (ChatDisplay != nullptr) ChatDisplay->Release_Ref();
   delete Link;
@@ -68,6 +69,7 @@ void ChatPanelInterface::Load_Layout() {
     ChatDisplay = new ChatInterface(reinterpret_cast<SpaceClientClass*>(Get_Key_Context()));
     ChatDisplay->Set_Sort_Parent(this);
     Entry = new ChatGadgetClass(ChatDisplay, this, ChatDisplay);
+    ChatDisplay->Set_Entry(Entry);
   }
   Load_Mesh("tsi05b", "fa_tsi05b.ini");
   Add_Button(COMMAND_EXPAND, "RESIZE_MAX00", nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/usermsg.h"
 #include "engine/core/scene.h"
@@ -146,6 +147,39 @@ TEST_F(ChatLog, ViewportDisplayLayoutAndCommands) {
   chat->Remove_Display(second, true);
   chat->Remove_Display(display, true);
   EXPECT_EQ(chat->Get_Display_Count(), 1);
+  chat->Release_Ref();
+  box->Release_Ref();
+  input->Release_Ref();
+}
+
+// While the entry types, the display shows the typed line at the text input's place; it goes when the
+// entry stops typing.
+TEST_F(ChatLog, TypedLineShowsWhileTyping) {
+  SceneView view;
+  ChatInterface* chat = new ChatInterface(nullptr);
+  auto* box = new hudtest::BoxObj(100.0f, 50.0f);
+  auto* input = new hudtest::BoxObj(1.0f, 1.0f);
+  input->Set_Position(Vector3(-80.0f, -30.0f, 0.0f));
+  ChatDisplayClass* display = chat->Push_Display(&view, box, nullptr, input);
+  chat->Layout_Display();
+  auto* entry = new ChatGadgetClass(chat, nullptr, chat);
+  chat->Set_Entry(entry);
+  FontSys* line = dynamic_cast<ChatLineDisplayClass*>(display)->Peek_Text_Line();
+  chat->Think();
+  EXPECT_FALSE(line->Is_In_Scene());
+  chat->Start_Chat(false);
+  entry->Set_Text("hello there");
+  EXPECT_EQ(chat->Get_Typing_Gadget(), entry);
+  chat->Think();
+  EXPECT_TRUE(line->Is_In_Scene());
+  EXPECT_STREQ(line->Get_Text(), "hello there");
+  EXPECT_FLOAT_EQ(line->Get_Transform().Get_Translation().x, -80.0f);
+  entry->Set_Focus(false);
+  chat->Think();
+  EXPECT_FALSE(line->Is_In_Scene());
+  chat->Set_Entry(nullptr);
+  delete entry;
+  chat->Remove_Display(display, true);
   chat->Release_Ref();
   box->Release_Ref();
   input->Release_Ref();
