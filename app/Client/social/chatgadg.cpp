@@ -60,13 +60,17 @@ void Claim_Keys_Once() {
   static const char* const names[] = {"Channel Message", "Radio Message", "Group Message", "Guild Message",
                                       "Local Message", "Sector Message", "Command Message", "Target Message",
                                       "Reply Last Message", "Reply Menu", "Target Position", "Player Position"};
-  for (int i = 0; i < 12; ++i) ControlKeysManager::Claim_Key(ChatGadgetClass::KEY_MODULE, names[i], i);
+  // Only the definitions the key table holds are claimed (a table without chat keys leaves them unbound).
+  auto claim = [](const char* name, int id) {
+    if (ControlKeysManager::Find_Definition(name) != nullptr) ControlKeysManager::Claim_Key(ChatGadgetClass::KEY_MODULE, name, id);
+  };
+  for (int i = 0; i < 12; ++i) claim(names[i], i);
   for (int n = 1; n <= ChatGadgetClass::NUM_QUICK_MESSAGES; ++n) {
     char name[64];
     std::snprintf(name, sizeof(name), "Save Quick Message %d", n);
-    ControlKeysManager::Claim_Key(ChatGadgetClass::KEY_MODULE, name, ChatGadgetClass::KEY_SAVE_QUICK_1 + n - 1);
+    claim(name, ChatGadgetClass::KEY_SAVE_QUICK_1 + n - 1);
     std::snprintf(name, sizeof(name), "Send Quick Message %d", n);
-    ControlKeysManager::Claim_Key(ChatGadgetClass::KEY_MODULE, name, ChatGadgetClass::KEY_SEND_QUICK_1 + n - 1);
+    claim(name, ChatGadgetClass::KEY_SEND_QUICK_1 + n - 1);
   }
 }
 

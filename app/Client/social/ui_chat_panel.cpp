@@ -80,7 +80,10 @@ void ChatPanelInterface::Load_Layout() {
   Add_Button(COMMAND_AVATAR_FRAME, "FRAME_DETAIL_MI", nullptr);
   Show_Message_Button(false, nullptr);
   if (GadgetSlider* slider = Add_Slider(COMMAND_SLIDER)) {
-    if (InterfaceMesh != nullptr) slider->Setup(InterfaceMesh, false, 0);
+    // A model without the slider's track leaves the slider out of it.
+    if (InterfaceMesh != nullptr && InterfaceMesh->Get_Bone_Index("slider_00_min") != 0 &&
+        InterfaceMesh->Get_Bone_Index("slider_00_max") != 0)
+      slider->Setup(InterfaceMesh, false, 0);
   }
   DefaultChannelType = Link->Get_Int_Option("Chat_Default_Channel", -1);
   DefaultChannelLabel = Link->Get_String_Option("Channel_Label");
