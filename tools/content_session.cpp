@@ -576,5 +576,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Places(set);
   if (set.Ok()) Add_Tables(set);
   if (set.Ok()) Add_Items(set);
+  if (set.Ok()) Add_Chat_Content(set);
   return set.Ok();
 }

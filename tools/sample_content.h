@@ -157,3 +157,5 @@ const std::vector<SessionItem>& Session_Items();
 const std::vector<RequiredModel>& Session_Models();
 // Makes every file of the session set. False (with the set's error) when a builder failed.
 bool Build_Session_Set(SampleSet& set);
+// The chat panel's model and screen texts and the symbol chat's symbols (in the session set).
+void Add_Chat_Content(SampleSet& set);

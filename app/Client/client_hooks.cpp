@@ -14,6 +14,8 @@
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/views/mainview_hooks.h"
 #include "app/Client/views/mainview_windows.h"
@@ -109,10 +111,11 @@ void Install_Kernel_Hooks() {
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
 //  - the client objects' emotes;
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
-//    and the radar system's sounds.
-//  - the main view: the session's main-view entries and the sector's sky, land and gas giant.
-//  - the camera shake's snap to whole pixels (the HUD's layout snap).
-//  - the session's camera manager and loading view (and the player's ship's engine override).
+//    and the radar system's sounds;
+//  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
+//  - the camera shake's snap to whole pixels (the HUD's layout snap);
+//  - the session's camera manager and loading view (and the player's ship's engine override);
+//  - chat and social windows: the chat panel behind the session's seams.
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -177,6 +180,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
        Set_Camera_Effect_Hooks(hooks);
      }},
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
+    {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
 });
 
 }  // namespace
@@ -216,7 +220,8 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(), Loading_View_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(),
+      Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(), Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(),
   };
   return tables;
 }

@@ -116,6 +116,13 @@ void FontSys::Reset_Colors() {
   Current[3] = Target[3] = Alternate[3] = 1.0f;
 }
 
+void FontSys::Set_Color(const Vector3& color) {
+  Current[0] = Target[0] = color.x;
+  Current[1] = Target[1] = color.y;
+  Current[2] = Target[2] = color.z;
+  Current[3] = Target[3];
+}
+
 void FontSys::Clear_Effect_State() {
   OffsetHold = ColorHold = RotateHold = AlphaHold = ScaleHold = TextHold = 0;
   RotateClock = FadeClock = ScaleClock = StretchClock = PhaseWait = 0;

@@ -95,6 +95,8 @@ class FontSys : public RenderObjClass {
   const TextEntryClass& Get_Entry() const { return Entry; }
   void Use_Alt_Font(int index);
   void Use_Alt_Color(int flag);
+  // Current and target colour become the colour, and the current alpha returns to the target's.
+  void Set_Color(const Vector3& color);
   int Get_Alt_Color() const { return AltColorFlag; }
   void Restart_Effects(int phase);
   void Set_Clip_Rect(int left, int top, int right, int bottom);

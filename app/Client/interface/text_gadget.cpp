@@ -141,8 +141,9 @@ TextGadgetClass::TextGadgetClass(InterfaceClass* ui, int max_len, const char* en
       AttachExtent[i] = box.Extent[i];
     }
     part->Release_Ref();
-  } else {
-    // Without its part the field has no box to scroll and clip in: an empty one at the centre.
+  } else if (!Text->Get_Entry().Attach.empty()) {
+    // Without its part the field has no box to scroll and clip in: an empty one at the centre. (A field
+    // whose entry names no part, such as the chat line that a display places itself, has none to miss.)
     DEBUG_WARN("textgadg", "text entry \"%s\": the part \"%s\" it is attached to is not on the model",
                entry_name != nullptr ? entry_name : "", Text->Get_Entry().Attach.c_str());
   }

@@ -1,0 +1,263 @@
+#pragma once
+// The chat panel: the in-space window through which the player chats. It owns the chat display, tells
+// where a typed line goes (the destination: broadcast, local, guild, group, the private channel, a
+// public channel, one of the last three correspondents, or a reply to the last private sender), keeps
+// the default channel in the options, joins the public channels once, follows the chat service's
+// channel events and errors, holds the five menus (channels, group, options, help, emotes) and opens the
+// windows chosen from them, shows the message button and blinks the connection warning.
+//
+// The panel reaches the session through a ChatSessionLink (the space client in the program, a fake in
+// tests). The dialogs opened from the menus belong to other windows; they are made through
+// ChatPanelDialogHooks (an optional hook: while it is unset a dialog request is reported and opens
+// nothing).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Qflib/hook_census.h"
+#include "app/Client/social/ui_chat_panel_base.h"
+#include "engine/math/vector3.h"
+
+class ChatEditStreamClass;
+class ChatGadgetClass;
+class ChatInterface;
+class ChatPanelInterface;
+class PacketClass;
+
+// What the panel asks of the game session.
+class ChatSessionLink {
+ public:
+  virtual ~ChatSessionLink() = default;
+  virtual bool Is_In_Guild() = 0;
+  virtual bool Is_Grouped() = 0;
+  virtual bool In_Starbase_View() = 0;
+  // A chat line of the session's message type (11 refusals, 13 notices, 10 echoes).
+  virtual void Add_Chat_Message(int32_t type, const char* text) = 0;
+  virtual void Play_Sound(const char* name) = 0;
+  virtual bool Send_Packet(PacketClass* packet) = 0;
+  // The player id the session received in its Start message, and the player's game id.
+  virtual int32_t Get_Request_Player_ID() = 0;
+  virtual int32_t Get_Player_ID() = 0;
+  // The session's own command handling (slash commands); true when handled.
+  virtual bool Handle_Command(const char* text) = 0;
+  virtual void Talk_To_Target(bool tell) = 0;
+  // The camera manager exists and is not landing (space emotes are allowed).
+  virtual bool Can_Emote_In_Space() = 0;
+  // Options of "options.ini" (the fallback when the option does not exist).
+  virtual bool Get_Bool_Option(const char* name, bool fallback) = 0;
+  virtual int32_t Get_Int_Option(const char* name, int32_t fallback) = 0;
+  virtual std::string Get_String_Option(const char* name) = 0;
+  virtual void Set_Int_Option(const char* name, int32_t value) = 0;
+  virtual void Set_String_Option(const char* name, const char* value) = 0;
+  // ---- what the chat entry asks ----
+  // The player's own figure's speech track of the text; false without the figure.
+  virtual bool Build_Speech(const char* text, ChatEditStreamClass& out) = 0;
+  // The character id that names the player's section of "chat.ini".
+  virtual int64_t Get_Character_ID() = 0;
+  // The player's ship's position; false without it.
+  virtual bool Get_Player_Position(Vector3& out) = 0;
+  // The main view's target: its replicated "Name" (empty when none) and position; false without one.
+  virtual bool Get_Target(std::string& name, Vector3& position) = 0;
+  // The target's replicated "Owner" when the target is a player's ship; false otherwise.
+  virtual bool Get_Target_Owner(std::string& owner) = 0;
+};
+
+// The windows the panel opens from its menus and pending states. A window is named by its kind and a
+// mode; the maker returns the window laid out (or null), the panel places it in its slot.
+enum ChatPanelDialog : int32_t {
+  CHAT_DIALOG_CHANNEL_OPTIONS,       // mode: standalone
+  CHAT_DIALOG_CHECK_OPTIONS,         // mode: variant * 2 + standalone (0 chat, 1 camera)
+  CHAT_DIALOG_SLIDER_OPTIONS,        // mode: variant * 2 + standalone (0 graphics, 1 sound, 2 interface)
+  CHAT_DIALOG_CONTROL_KEYS,          // mode: the flag
+  CHAT_DIALOG_IGNORE_LIST,
+  CHAT_DIALOG_PRIVATE_CHANNEL,       // mode: the radio window's mode
+  CHAT_DIALOG_CHANNEL_ENTRY,         // mode
+  CHAT_DIALOG_CHANNEL_PASSWORD,      // mode
+  CHAT_DIALOG_CHANNEL_MEMBERS,
+  CHAT_DIALOG_GROUP_OPTIONS,
+  CHAT_DIALOG_FRIENDS,
+  CHAT_DIALOG_GUILD,
+  CHAT_DIALOG_BROWSER,               // mode: the page
+  CHAT_DIALOG_SLASH_COMMANDS,
+  CHAT_DIALOG_PETITION,
+  CHAT_DIALOG_MAIN_OPTIONS,
+  CHAT_DIALOG_QUIT,                  // mode: the flag
+  CHAT_DIALOG_ACCOUNT,               // mode: the flag
+};
+struct ChatPanelDialogHooks {
+  ChatPanelBaseClass* (*Create_Dialog)(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text) = nullptr;
+};
+ChatPanelDialogHooks Set_Chat_Panel_Dialog_Hooks(const ChatPanelDialogHooks& hooks);
+const ChatPanelDialogHooks& Get_Chat_Panel_Dialog_Hooks();
+// The slot for the start-up check: Optional (the dialogs' windows are built later).
+HookSlotTable Chat_Panel_Hook_Slots();
+
+class ChatPanelInterface : public ChatPanelBaseClass {
+ public:
+  enum : uint32_t {
+    COMMAND_EXPAND = 1,
+    COMMAND_COLLAPSE = 2,
+    COMMAND_DESTINATION = 3,
+    COMMAND_MESSAGE = 4,
+    COMMAND_AVATAR = 5,
+    COMMAND_AVATAR_FRAME = 6,
+    COMMAND_MENU_FIRST = 8,  // 8 to 12: a menu opens
+    COMMAND_MENU_CHOICE = 15,
+    COMMAND_HELP = 16,
+    COMMAND_SLIDER = 19,
+  };
+  enum { MENU_CHANNELS, MENU_GROUP, MENU_OPTIONS, MENU_HELP, MENU_EMOTES, NUM_COMBO };
+  enum { NUM_CORRESPONDENTS = 3, NUM_REPLY_NAMES = 5 };
+  static constexpr float WARNING_BLINK_SECONDS = 0.5f;
+
+  // The link is owned by the panel.
+  ChatPanelInterface(void* owner, ChatSessionLink* link);
+
+  void Load_Layout();
+  void Update(float seconds);
+  bool Handle_Command(uint32_t command) override;
+  void Activate() override;
+  void Deactivate() override;
+
+  ChatInterface* Get_Chat_Display();  // one reference added
+  ChatInterface* Peek_Chat_Display() const { return ChatDisplay; }
+  // The chat entry (made with the chat display).
+  ChatGadgetClass* Peek_Entry() const { return Entry; }
+  ChatSessionLink* Peek_Link() const { return Link; }
+
+  // ---- pending windows ----
+  void Set_Panel_State(int n) { PendingPanelState = n; }
+  void Set_Radio_State(int n) { PendingRadioState = n; }
+  int Get_Panel_State() const { return PendingPanelState; }
+  int Get_Radio_State() const { return PendingRadioState; }
+  void Close_Menu_Window();
+  void Close_Option_Window();
+  ChatPanelBaseClass* Peek_Menu_Window() const { return MenuWindow; }
+  ChatPanelBaseClass* Peek_Option_Window() const { return OptionWindow; }
+
+  // ---- menus (item lists) ----
+  void Refresh_Channels(int menu);
+  const std::vector<std::string>& Get_Menu_Items(int menu) const { return Menus[menu]; }
+  // Opens the menu (its choice is then made with Choose_Menu_Item and the command 15).
+  void Open_Menu(int menu);
+  int Get_Open_Menu() const { return OpenMenu; }
+  void Choose_Menu_Item(const std::string& item) { ChosenItem = item; }
+  void Handle_Menu_Choice(const std::string& item);
+
+  // ---- message button, connection warning, speaker ----
+  void Show_Message_Button(bool show, const char* text);
+  bool Is_Message_Button_Showing() const { return MessageButtonShowing; }
+  const std::string& Get_Message_Text() const { return MessageText; }
+  void Set_Connection_Warning(bool on);
+  bool Is_Connection_Warning() const { return ConnectionWarning; }
+  bool Is_Warning_Shown() const { return WarningShown; }
+  void Show_Speaker_Avatar(int32_t id, bool force);
+  int32_t Get_Speaker_ID() const { return SpeakerID; }
+  int32_t Get_Pinned_Speaker_ID() const { return PinnedSpeakerID; }
+  void Set_Expanded(bool on) { Expanded = on; }
+  bool Is_Expanded() const { return Expanded; }
+
+  // ---- destinations ----
+  bool Set_Destination(int type);
+  bool Use_Default_Channel();
+  void Build_Destination_List();
+  void Cycle_Destination(bool backwards);
+  bool Add_Reply_Name(const char* name);
+  std::string Get_Tell_Name() const { return TellName; }
+  void Note_Private_Sender(const char* name);
+  bool Open_Reply_Menu(int flag);
+  // A choice of the reply menu (1-based; 0 none, -1 a cancel); the panel's update polls it.
+  void Choose_Reply(int choice) { ReplyChoice = choice; }
+  bool Is_Reply_Menu_Open() const { return ReplyMenuOpen; }
+  const std::vector<std::string>& Get_Reply_Menu_Options() const { return ReplyOptions; }
+  void Poll_Reply_Menu(bool mouse_down);
+  void On_Channel_Event(int32_t kind, const char* channel, const char* player, bool flag);
+  void On_Channel_Error(int32_t code);
+  void Set_Channel_Name(const char* name);
+  const std::string& Get_Channel_Name() const { return PrivateChannel; }
+  const std::string& Get_Public_Channel() const { return PublicChannel; }
+  void Join_Public_Channels();
+
+  int Get_Destination_Type() const { return DestinationType; }
+  const std::string& Get_Destination_Name() const { return DestinationName; }
+  const std::string& Get_Destination_Label() const { return Label; }
+  // Whether the destination box has its label (a panel without its model still keeps one).
+  void Set_Destination_Box(bool shown) { DestinationBoxShown = shown; }
+  int Get_Default_Channel_Type() const { return DefaultChannelType; }
+  const std::string& Get_Default_Channel_Label() const { return DefaultChannelLabel; }
+  const std::vector<std::string>& Get_Destination_List() const { return DestinationList; }
+  const std::string& Get_Correspondent(int k) const { return Correspondents[k]; }
+  const std::string& Get_Reply_Name(int k) const { return ReplyNames[k]; }
+  int Get_Reply_Index() const { return ReplyIndex; }
+  bool Is_Channel_Operator() const { return ChannelOperator; }
+  bool Is_Request_Pending() const { return RequestPending; }
+  void Set_Request_Pending(bool on) { RequestPending = on; }
+
+ protected:
+  ~ChatPanelInterface() override;
+
+ private:
+  void Open_Pending_Windows();
+  ChatPanelBaseClass* Open_Dialog(int32_t kind, int32_t mode, const char* text);
+  void Place_Menu_Window(ChatPanelBaseClass* window);
+  void Set_Label(const std::string& label);
+  bool Refuse(const char* text);
+  bool Row_Available(int row);
+  void Do_Emote(const std::string& item);
+
+  ChatSessionLink* Link;
+  ChatInterface* ChatDisplay = nullptr;
+  ChatGadgetClass* Entry = nullptr;
+  ChatPanelBaseClass* MenuWindow = nullptr;
+  ChatPanelBaseClass* OptionWindow = nullptr;
+  int PendingPanelState = 0;
+  int PendingRadioState = 0;
+  bool MainOptionsOpened = false;
+  std::vector<std::string> Menus[NUM_COMBO];
+  int OpenMenu = -1;
+  std::string ChosenItem;
+  bool MessageButtonShowing = false;
+  std::string MessageText;
+  bool ConnectionWarning = false;
+  bool WarningShown = false;
+  float WarningTime = 0.0f;
+  int32_t SpeakerID = 0;
+  int32_t PinnedSpeakerID = 0;
+  bool Expanded = true;
+  bool FirstUpdate = true;
+  bool LastGrouped = false;
+  bool LastGuild = false;
+  bool LastStarbase = false;
+
+  int DestinationType = 0;
+  std::string DestinationName;
+  std::string Label;
+  bool DestinationBoxShown = true;
+  std::string TellName;
+  int DefaultChannelType = -1;
+  std::string DefaultChannelLabel;
+  std::string PublicChannel;
+  std::string PrivateChannel;
+  bool ChannelOperator = false;
+  bool RequestPending = false;
+  std::string Correspondents[NUM_CORRESPONDENTS];
+  std::string ReplyNames[NUM_REPLY_NAMES];
+  int ReplyIndex = 0;
+  std::string LastPrivateSender;
+  std::vector<std::string> DestinationList;
+  bool ReplyMenuOpen = false;
+  int ReplyMenuFlag = 0;
+  bool ReplyMouseReleased = false;
+  int ReplyChoice = 0;
+  std::vector<std::string> ReplyOptions;
+};
+
+// The channel table: display name, option key, destination code.
+struct ChatChannelRow {
+  const char* Name;
+  const char* Option;
+  const char* Code;
+};
+constexpr int CHAT_CHANNEL_ROWS = 17;
+const ChatChannelRow& Get_Chat_Channel_Row(int row);

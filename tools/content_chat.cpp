@@ -1,0 +1,43 @@
+// The chat panel's data in the session archive: the panel model "tsi05b" with its buttons, menu
+// buttons, speaker frame, text box and typed-line anchor, its screen texts "fa_tsi05b.ini", and the
+// symbol chat's "symbolchatdef.ini".
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+
+void Add_Chat_Content(SampleSet& set) {
+  const Q3DColor frame{30, 40, 60};
+  const Q3DColor box{10, 14, 22};
+  Add_Screen(set, "tsi05b", "fa_tsi05b.ini",
+             {{"new_frame01", -150, -170, 340, 140, frame, false, nullptr, nullptr},
+              {"text box", -150, -160, 320, 100, box, false, nullptr, nullptr},
+              {"text_input", -300, -222, 20, 12, box, false, nullptr, nullptr},
+              Ui_Button("DEST_BOX", -280, -222, 60, 14, "dest_TSI05B", "Local:"),
+              Ui_Button("B05", 60, -92, 40, 14, "message_TSI05B", "Message"),
+              Ui_Button("b00", -290, -92, 40, 14, "menu_chat", "Chat"),
+              Ui_Button("b01", -240, -92, 40, 14, "menu_group", "Group"),
+              Ui_Button("b02", -190, -92, 40, 14, "menu_options", "Options"),
+              Ui_Button("b03", -140, -92, 40, 14, "menu_help", "Help"),
+              Ui_Button("b04", -90, -92, 40, 14, "menu_emote", "Emote"),
+              {"FRAME_DETAIL", 250, -170, 120, 130, frame, false, nullptr, nullptr},
+              {"FRAME_DETAIL_MI", 250, -210, 120, 40, frame, false, nullptr, nullptr},
+              Ui_Button("AVATAR_THEM", 250, -165, 100, 100),
+              Ui_Button("RESIZE_MAX00", 300, -200, 14, 14),
+              Ui_Button("RESIZE_MIN00", 300, -110, 14, 14)},
+             {{"avatar_name_TSI05B", "Speaker", "space6", "GOLD", "FRAME_DETAIL", 0, 0, nullptr}});
+
+  IniText symbols;
+  struct Symbol {
+    const char* Section;
+    const char* Text;
+    const char* Asset;
+  };
+  const Symbol table[] = {
+      {"GENERIC_INFO_0", "Attack my target", "G_ATTACK"}, {"GENERIC_INFO_1", "Hold position", "G_HOLD"},
+      {"GENERIC_INFO_2", "Follow me", "G_FOLLOW"},        {"TEAM_INFO_0", "Regroup", "T_REGROUP"},
+      {"TEAM_INFO_1", "Need repairs", "T_REPAIR"},        {"CONTEXT_INFO_0", "Target this", "G_TARGET"},
+  };
+  for (const Symbol& s : table) symbols.Put(s.Section, "SymbolString", s.Text).Put(s.Section, "SymbolAsset", s.Asset);
+  Add_Ini_File(set, "symbolchatdef.ini", symbols);
+}
