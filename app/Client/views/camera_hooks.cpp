@@ -48,8 +48,6 @@ void Connect_Module_Signal(CameraManagerClass* manager, SpaceClientClass* client
 void Install_Camera_View_Hooks() {
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Loading_View = [](ClientTask* task) -> ClientViewClass* { return new LoadingView(task); };
-  // The views of every kind are deleted alike; the main view's install may have filled it already.
-  if (views.Delete_View == nullptr) views.Delete_View = [](ClientViewClass* view) { delete view; };
   views.Is_Loading_View_Active = [](ClientViewClass* view) {
     LoadingView* loading = As_Loading_View(view);
     return loading != nullptr && loading->Is_Active();

@@ -13,6 +13,8 @@
 #include "Qflib/profile.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/views/main_view_pick.h"
+#include "app/Client/views/main_view_target.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/backint.h"
 #include "app/Client/world/basset.h"
@@ -70,12 +72,13 @@ void Activate(InterfaceClass* ui, bool on) {
 MainView::MainView(void* task) : ClientViewClass(task), Windows(new MainViewWindows) {
   if (task == nullptr) G_Assert_Failed("ctask", TESS_SOURCE_NAME, __LINE__);
   Client = static_cast<SpaceClientClass*>(Get_Client());
-  // The camera effects (shake, shield hits) are built beside the view and called from Think.
+  CameraEffects = new CameraEffectsClass(this, Client);
 }
 
 MainView::~MainView() {
   // A view deleted without its shut-down still lets go of what it holds.
   if (Initialised) Shutdown();
+  delete CameraEffects;
   Release(BackdropLight);
   for (int i = 0; i < LIGHT_COUNT; ++i) {
     Release(BridgeLights[i]);
@@ -133,7 +136,7 @@ bool MainView::Init() {
   BackdropLight = New_Black_Directional_Light();
   // 9. The profiler.
   Profile_Reset();
-  ProfileIterator = Profile_Get_Iterator();
+  Profile.Init();
   // 10. The stars.
   StarField = new StarFieldClass(Client != nullptr ? uint32_t(Client->StarBudget) : 2000u);
   StarScene->Add_Render_Object(StarField);
@@ -221,6 +224,7 @@ void MainView::Shutdown() {
     if (light != nullptr && light->Peek_Scene() != nullptr) light->Remove();
   if (BackdropLight != nullptr && BackdropLight->Peek_Scene() != nullptr) BackdropLight->Remove();
   if (StarField != nullptr && StarField->Peek_Scene() != nullptr) StarField->Remove();
+  if (Land != nullptr) Forget_Height_Map();
   if (Land != nullptr && Land->Peek_Scene() != nullptr) Land->Remove();
   // The orbital bodies leave the orbital scene with the manager.
   delete Orbitals;
@@ -234,14 +238,37 @@ void MainView::Shutdown() {
   Release(Land);
   delete SunDazzle;
   SunDazzle = nullptr;
-  if (ProfileIterator != nullptr) Profile_Release_Iterator(ProfileIterator);
-  ProfileIterator = nullptr;
+  Profile.Shutdown();
 }
 
 void MainView::Think() {
-  // Target synchronisation with the cockpit's target display runs here, before the interfaces think.
+  // The server's target reaches the cockpit, radar and speaker picture before the interfaces think.
+  Main_View_Sync_Target(this, Client);
   ClientViewClass::Think();
-  // The camera effects of the main camera update here, after the interfaces.
+  // The camera effects move the main camera last.
+  CameraEffects->Update();
+  CameraShaken = Camera != nullptr && CameraEffects->Is_Applied();
+  if (CameraShaken) {
+    ShakenTransform = Camera->Get_Transform();
+    UnshakenTransform = ShakenTransform;
+    const Vector3& offset = CameraEffects->Get_Offset();
+    Vector3 at = ShakenTransform.Get_Translation();
+    at.x -= offset.x;
+    at.y -= offset.y;
+    UnshakenTransform.Set_Translation(at);
+  }
+}
+
+void MainView::Place_Camera() {
+  // The camera manager places the camera afresh each frame; when nothing moved it since the shake, the
+  // shake's offset is taken back here so that offsets never add up.
+  if (CameraShaken && Camera != nullptr && Camera->Get_Transform() == ShakenTransform)
+    Camera->Set_Transform(UnshakenTransform);
+  CameraShaken = false;
+}
+
+ClientObjectClass* MainView::Pick_Object(float x, float y, bool skip_exact) {
+  return Main_View_Pick_Object(x, y, skip_exact, Camera, WorldScene, Client);
 }
 
 CameraClass* MainView::Set_Camera(CameraClass* camera) {
@@ -254,9 +281,10 @@ CameraClass* MainView::Set_Camera(CameraClass* camera) {
 InterfaceClass* MainView::Get_Cockpit() const { return Windows->Cockpit; }
 
 ClientObjectClass* MainView::Get_Target() {
-  const MainViewWindowHooks& hooks = Get_Main_View_Window_Hooks();
-  if (Windows->Cockpit == nullptr || hooks.Get_Cockpit_Target == nullptr) return nullptr;
-  return hooks.Get_Cockpit_Target(Windows->Cockpit);
+  const MainViewTargetHooks& hooks = Get_Main_View_Target_Hooks();
+  ClientObjectClass* shown = nullptr;
+  if (hooks.Get_Shown_Target == nullptr || !hooks.Get_Shown_Target(this, &shown)) return nullptr;
+  return shown;
 }
 
 // ---- objects ----
@@ -301,6 +329,8 @@ void MainView::Load_Land(int sector) {
   Land = LandClass::Create(name, Client->Is_Overbright_On());
   if (Report_If(Land == nullptr, "NULL==Land", TESS_SOURCE_NAME, __LINE__)) return;
   if (WorldScene != nullptr) WorldScene->Add_Render_Object(Land);
+  // The session's objects keep their ground clearance over this land's heights.
+  Client->Set_Height_Map(Land->Peek_Height_Map());
   INIClass ini(name);
   SeaFogNear = ini.Get_Float("GENERAL", "SEAFOGNEAR", 100.0f);
   SeaFogFar = ini.Get_Float("GENERAL", "SEAFOGFAR", 3000.0f);
@@ -316,6 +346,11 @@ void MainView::Load_Land(int sector) {
     Land->Generate_Decorations(sector);
 }
 
+void MainView::Forget_Height_Map() {
+  if (Client != nullptr && Land != nullptr && Client->Peek_Height_Map() == Land->Peek_Height_Map())
+    Client->Set_Height_Map(nullptr);
+}
+
 void MainView::Load_Gas_Giant(int sector) {
   char name[32];
   std::snprintf(name, sizeof name, "gas%04d.ini", sector);
@@ -326,6 +361,7 @@ void MainView::Load_Gas_Giant(int sector) {
 
 void MainView::Remove_Land() {
   if (Land == nullptr) return;
+  Forget_Height_Map();
   if (Land->Peek_Scene() != nullptr) Land->Remove();
   Release(Land);
 }

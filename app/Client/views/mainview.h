@@ -28,9 +28,12 @@
 #include <cstdint>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/views/cameraeffects.h"
+#include "app/Client/views/main_view_overlays.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/main_view_access.h"
 #include "app/Client/world/orbitalmanager.h"
+#include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 
 class BackgroundInterface;
@@ -40,7 +43,6 @@ class DazzleLayerClass;
 class DebrisFieldInterface;
 class InterfaceClass;
 class LightClass;
-class ProfileIteratorClass;
 class RenderObjClass;
 class SceneClass;
 class SpaceClientClass;
@@ -87,7 +89,10 @@ PlanetColors Planet_Colors(const Vector3& light, const Vector3& sky, const Vecto
 // under-water value for the next call (one memory for the program).
 bool Lightmap_Full_Rebuild(bool has_sea, bool under_water);
 
-class MainView : public ClientViewClass, public MainViewInterface, public OrbitalClientInterface {
+class MainView : public ClientViewClass,
+                 public MainViewInterface,
+                 public OrbitalClientInterface,
+                 public CameraEffectsViewInterface {
  public:
   enum : int32_t { MODE_SPACE = 0, MODE_PLANET = 1, MODE_GAS_GIANT = 5 };
   enum : int { LIGHT_KEY = 0, LIGHT_RKEY = 1, LIGHT_CAMERA = 2, LIGHT_RCAMERA = 3, LIGHT_COUNT = 4 };
@@ -111,6 +116,8 @@ class MainView : public ClientViewClass, public MainViewInterface, public Orbita
 
   // ---- accessors (no reference added) ----
   CameraClass* Get_Camera() override { return Camera; }
+  // The camera back where the camera effects found it, unless something placed it afresh since.
+  void Place_Camera() override;
   SceneClass* Get_World_Scene() override;
   SceneClass* Get_Backdrop_Scene() override { return BackdropScene; }
   OrbitalManager* Get_Orbital_Manager() override { return Orbitals; }
@@ -128,6 +135,12 @@ class MainView : public ClientViewClass, public MainViewInterface, public Orbita
   LightClass* Peek_Bridge_Light(int index) const { return BridgeLights[index]; }
   LightClass* Peek_Backdrop_Light() const { return BackdropLight; }
   DazzleLayerClass* Peek_Dazzle_Layer() const { return DazzleLayer; }
+  CameraEffectsClass* Peek_Camera_Effects() const { return CameraEffects; }
+  MainViewProfileClass& Get_Profile() { return Profile; }
+
+  // The object under a point of the viewport (0 to 1 across, y downwards): the player's own ship by its
+  // exact shape unless skipped, then the cone search over the other objects. Null when nothing is there.
+  ClientObjectClass* Pick_Object(float x, float y, bool skip_exact);
   const MainViewWindows& Peek_Windows() const;
 
   // ---- OrbitalClientInterface ----
@@ -236,7 +249,13 @@ class MainView : public ClientViewClass, public MainViewInterface, public Orbita
   LightClass* SectorLights[LIGHT_COUNT] = {};
   LightClass* BridgeLights[LIGHT_COUNT] = {};
   LightClass* BackdropLight = nullptr;
-  ProfileIteratorClass* ProfileIterator = nullptr;
+  // The profile table's cursor and the camera effects (shakes), with the camera as the effects last
+  // left it and as it was before they moved it.
+  MainViewProfileClass Profile;
+  CameraEffectsClass* CameraEffects = nullptr;
+  bool CameraShaken = false;
+  Matrix3x4 ShakenTransform;
+  Matrix3x4 UnshakenTransform;
 
   Vector3 SkyColor{0.0f, 0.0f, 0.0f};
   LandLightStruct LandLighting;
@@ -246,6 +265,8 @@ class MainView : public ClientViewClass, public MainViewInterface, public Orbita
   Vector3 Wind{0.0f, 0.0f, 0.0f};
   int Sector = 0;
   float LastLODBudget = 0.0f;
+  // The session no longer reads the heights of a land that goes.
+  void Forget_Height_Map();
   float SkyNear = 1.0f, SkyFar = 2.0f;  // the sky's clip distances of this frame
   bool Initialised = false;
 };

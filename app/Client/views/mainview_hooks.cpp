@@ -37,6 +37,7 @@ uint32_t Set_Planet_Sector(ClientViewClass* view, uint32_t sector) {
 void Install_Main_View_Hooks() {
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Main_View = [](ClientTask* task) -> ClientViewClass* { return new MainView(task); };
+  // Every view of the session (main, loading) is deleted alike.
   views.Delete_View = [](ClientViewClass* view) { delete view; };
   views.Main_View_Add_Object = [](ClientViewClass* view, ClientObjectClass* object) {
     if (MainView* main = Main(view)) main->Add_Object(object);
@@ -114,6 +115,15 @@ void Install_Main_View_Hooks() {
   packets.Main_View_Set_Gas_Giant_Sector = [](ClientViewClass* view, uint32_t sector) {
     if (MainView* main = Main(view)) main->Load_Gas_Giant(int(sector));
   };
+  // Inside a nebula the view shows the nebula's sky object instead of its backdrop, without stars (the
+  // frame's reset puts both back before the nebulae update). The view has one backdrop, so the room's
+  // backdrop number (1 in a room, 2 between rooms) selects nothing further.
+  packets.Main_View_Show_Nebula = [](ClientViewClass* view, RenderObjClass* sky, int32_t /*backdrop*/) {
+    MainView* main = Main(view);
+    if (main == nullptr || sky == nullptr) return;
+    main->Set_Backdrop_Override(sky);
+    main->ShowStars = false;
+  };
   Set_Session_Packet_Hooks(packets);
 }
 
@@ -144,5 +154,6 @@ void Remove_Main_View_Hooks() {
   packets.Main_View_Set_Sector = nullptr;
   packets.Main_View_Set_Planet_Sector = nullptr;
   packets.Main_View_Set_Gas_Giant_Sector = nullptr;
+  packets.Main_View_Show_Nebula = nullptr;
   Set_Session_Packet_Hooks(packets);
 }

@@ -17,7 +17,6 @@ constexpr std::array SLOTS = {
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Buff_Display, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Group_Window, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Trade_Window, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Get_Cockpit_Target, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Cockpit, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Clear_Cockpit_Waiting, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Radar, Optional),

@@ -29,9 +29,8 @@ struct MainViewWindowHooks {
   InterfaceClass* (*Create_Group_Window)(SpaceClientClass* client) = nullptr;
   InterfaceClass* (*Create_Trade_Window)(SpaceClientClass* client) = nullptr;
 
-  // The cockpit: the object of its target display (null when it has none), its per-frame update, and
-  // the clearing of its waiting mark (false when it has nothing to clear).
-  ClientObjectClass* (*Get_Cockpit_Target)(InterfaceClass* cockpit) = nullptr;
+  // The cockpit: its per-frame update and the clearing of its waiting mark (false when it has nothing to
+  // clear); its target display is reached through the target hooks.
   void (*Update_Cockpit)(InterfaceClass* cockpit) = nullptr;
   bool (*Clear_Cockpit_Waiting)(InterfaceClass* cockpit) = nullptr;
 

@@ -1,7 +1,8 @@
 #pragma once
 // A connection for session tests that sends nothing and keeps the description of every message the
-// session sends, in order.
+// session sends, in order; the messages queued on it arrive as the sector server's, in order.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ class DescribingConnection : public ConnectionClass {
     return true;
   }
   bool Is_Connected() override { return true; }
+  std::unique_ptr<PacketClass> Get_Packet() override {
+    if (Incoming.empty()) return nullptr;
+    std::unique_ptr<PacketClass> first = std::move(Incoming.front());
+    Incoming.erase(Incoming.begin());
+    return first;
+  }
+
+  std::vector<std::unique_ptr<PacketClass>> Incoming;
 
  private:
   std::vector<std::string>* Sent;

@@ -57,7 +57,9 @@ class CameraSessionTest : public rstest::WorldTest {
     for (const char* name : {"map_load00", "map_select", "map_from"}) Load_Model(name);
 
     Client = std::make_unique<SeamClient>();
-    Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
+    auto connection = std::make_unique<sessiontest::DescribingConnection>(&Sent);
+    Connection = connection.get();
+    Client->Install_Connection(std::move(connection));
     Client->Set_Player_ID(7);
     auto* ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 7);
     Client->Add_Object(ship);
@@ -88,6 +90,7 @@ class CameraSessionTest : public rstest::WorldTest {
   std::unique_ptr<FontIniLoaderClass> Loader;
   std::unique_ptr<SeamClient> Client;
   std::vector<std::string> Sent;
+  sessiontest::DescribingConnection* Connection = nullptr;
 };
 
 TEST_F(CameraSessionTest, DockMessageHandOffAndStart) {
@@ -115,7 +118,9 @@ TEST_F(CameraSessionTest, DockMessageHandOffAndStart) {
   handoff->SourceSystem = "Home System";
   handoff->DestName = "Beta";
   handoff->DestSystem = "Far System";
-  EXPECT_TRUE(handoff->Process_Packet(Client.get()));
+  // Only the connected sector server may hand the session off, so it comes over the connection.
+  Connection->Incoming.push_back(std::move(handoff));
+  Client->Process_Packets();
   ASSERT_TRUE(Loading());
   auto* view = static_cast<LoadingView*>(Client->LoadingView);
   EXPECT_FALSE(view->Is_Plain());
