@@ -106,7 +106,7 @@ class MovieStageInterface {
 
   // ---- ship looks (the model must be a ship) ----
   virtual void Set_Engine_Trails(MovieModelId model, bool on) = 0;
-  // The four zones' damage values.
+  // The four zones' damage values (the ship's damage effects also take the first value, no list, -1, 0).
   virtual void Set_Damage_Particles(MovieModelId model, const int32_t damage[4]) = 0;
   virtual void Apply_Ship_Materials(MovieModelId model, const MovieShipMaterial parts[4]) = 0;
   virtual void Set_Ship_Name(MovieModelId model, const char* name, const Vector3& color) = 0;
