@@ -8,6 +8,7 @@
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "base/report/debug_report.h"
+#include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 
 namespace {
@@ -180,6 +181,11 @@ void ChatPanelInterface::Open_Pending_Windows() {
     OptionWindow = window;
     if (OptionWindow != nullptr && Get_View() != nullptr) OptionWindow->Set_View(Get_View(), true);
   }
+}
+
+void ChatPanelInterface::Think() {
+  ChatPanelBaseClass::Think();
+  Update(float(QF3D::Get_Frame_Time()) / 1000.0f);
 }
 
 void ChatPanelInterface::Update(float seconds) {

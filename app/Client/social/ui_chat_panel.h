@@ -116,6 +116,8 @@ class ChatPanelInterface : public ChatPanelBaseClass {
 
   void Load_Layout();
   void Update(float seconds);
+  // The per-frame update while the panel is active: Update by the engine's frame time.
+  void Think() override;
   bool Handle_Command(uint32_t command) override;
   void Activate() override;
   void Deactivate() override;
