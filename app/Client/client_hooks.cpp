@@ -10,6 +10,8 @@
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/slot_render.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -71,6 +73,20 @@ void Install_Kernel_Hooks() {
   Set_Kernel_Engine_Hooks(hooks);
 }
 
+// ---- the slot windows ----
+
+void Install_Slot_Window_Hooks() {
+  SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
+  Set_Slot_Window_Hooks(hooks);
+}
+
+void Remove_Slot_Window_Hooks() {
+  SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Play_Sound = nullptr;
+  Set_Slot_Window_Hooks(hooks);
+}
+
 // The steps, in the order the libraries build on each other:
 //  - device-level state: what the engine core gives the device layer (textures, box material, the 2D
 //    screen, dazzles, 3D fonts, the window steps), vertex material presets, and the shader module
@@ -101,8 +117,10 @@ void Install_Kernel_Hooks() {
 //  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
 //  - the client objects' emotes;
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
-//    and the radar system's sounds.
-constexpr std::array<ClientHookStep, 39> STEPS = {{
+//    and the radar system's sounds;
+//  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
+//    until those areas are built).
+constexpr std::array<ClientHookStep, 40> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -153,6 +171,7 @@ constexpr std::array<ClientHookStep, 39> STEPS = {{
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
+    {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
 }};
 
 }  // namespace
@@ -192,7 +211,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
   };
   return tables;
 }
