@@ -11,6 +11,8 @@
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/slot_render.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -81,6 +83,20 @@ void Install_Kernel_Hooks() {
   Set_Kernel_Engine_Hooks(hooks);
 }
 
+// ---- the slot windows ----
+
+void Install_Slot_Window_Hooks() {
+  SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
+  Set_Slot_Window_Hooks(hooks);
+}
+
+void Remove_Slot_Window_Hooks() {
+  SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Play_Sound = nullptr;
+  Set_Slot_Window_Hooks(hooks);
+}
+
 // The steps, in the order the libraries build on each other:
 //  - device-level state: what the engine core gives the device layer (textures, box material, the 2D
 //    screen, dazzles, 3D fonts, the window steps), vertex material presets, and the shader module
@@ -115,7 +131,9 @@ void Install_Kernel_Hooks() {
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
-//  - chat and social windows: the chat panel behind the session's seams.
+//  - chat and social windows: the chat panel behind the session's seams;
+//  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
+//    until those areas are built).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -181,6 +199,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
+    {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
 });
 
 }  // namespace
@@ -220,8 +239,9 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(),
-      Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(), Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
+      Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(),
+      Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
   };
   return tables;
 }
