@@ -13,6 +13,7 @@
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/world/client_object.h"
@@ -153,6 +154,7 @@ constexpr std::array<ClientHookStep, 39> STEPS = {{
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
+    {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
 }};
 
 }  // namespace
@@ -192,7 +194,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(),
+      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Starbase_View_Hook_Slots(),
   };
   return tables;
 }
