@@ -7,12 +7,14 @@
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_starbase.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/screens/ambience.h"
 #include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
@@ -55,6 +57,8 @@
 #include "engine/models/particles/segline_renderer.h"
 #include "engine/models/predlod.h"
 #include "engine/models/shatter_trees.h"
+
+void Install_Starbase_Sound_Hooks();
 
 namespace {
 
@@ -103,7 +107,8 @@ void Install_Kernel_Hooks() {
 //  - the client objects' emotes;
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
 //    and the radar system's sounds.
-constexpr std::array<ClientHookStep, 39> STEPS = {{
+//  - the starbase view: the session's starbase entries, and the starbase's ambient sound.
+constexpr std::array<ClientHookStep, 42> STEPS = {{
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
     {"shader module", &ShaderClass::Install_Hooks, &ShaderClass::Remove_Hooks},
@@ -155,9 +160,25 @@ constexpr std::array<ClientHookStep, 39> STEPS = {{
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
+    {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
+    {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
 }};
 
 }  // namespace
+
+// The starbase view's ambient sound is the front end's starbase sound set.
+void Install_Starbase_Sound_Hooks() {
+  StarbaseSoundHooks hooks;
+  hooks.Create = [](int32_t sound_argument) { return new StarbaseSoundClass(sound_argument); };
+  hooks.Delete = [](StarbaseSoundClass* sound) { delete sound; };
+  hooks.Load_Room = [](StarbaseSoundClass* sound, int32_t room, const char* section) { sound->Load_Room(room, section); };
+  hooks.Add_Tracked_Sounds = [](StarbaseSoundClass* sound, int32_t room, RenderObjClass* object, const char* section) {
+    sound->Add_Tracked_Sounds(room, object, section);
+  };
+  hooks.Set_Room = [](StarbaseSoundClass* sound, int32_t room, uint32_t now) { sound->Set_Room(room, int(now)); };
+  hooks.Update = [](StarbaseSoundClass* sound, uint32_t now, UIMeshClass* mesh) { sound->Update(int(now), mesh); };
+  Set_Starbase_Sound_Hooks(hooks);
+}
 
 void Install_Client_Audio_Hooks() {
   SoundRenderObjHooks objects;
