@@ -414,6 +414,8 @@ void StarbaseRoomInterface::Deactivate() {
   MeshInterfaceClass::Deactivate();
 }
 
+void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) { InterfaceClass::Set_View(view, activate); }
+
 // ---- the view's room table ----
 
 void Install_Starbase_Room_Hooks() {

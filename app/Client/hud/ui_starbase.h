@@ -52,6 +52,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   virtual void Create_Room();
   void Activate() override;
   void Deactivate() override;
+  // The room keeps drawing in the view's room layer.
+  void Set_View(ViewClass* view, bool activate) override;
 
   int32_t Get_Room_Type() const { return RoomType; }
   RenderObjClass* Peek_Room_Model() const;

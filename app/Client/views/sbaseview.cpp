@@ -51,6 +51,14 @@ void Release(T*& object) {
   object = nullptr;
 }
 
+// A window the view owns is taken from the view before its reference goes.
+void Release_Owned(InterfaceClass*& window) {
+  if (window == nullptr) return;
+  if (window->Get_View() != nullptr) window->Set_View(nullptr, false);
+  window->Release_Ref();
+  window = nullptr;
+}
+
 void Take_Out_Of_Scene(RenderObjClass* object) {
   if (object != nullptr && object->Get_Scene() != nullptr) object->Get_Scene()->Remove_Render_Object(object);
 }
@@ -83,11 +91,11 @@ StarbaseViewClass::~StarbaseViewClass() {
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Release_Ini(FONT_FILE);
   RoomInfo.reset();
   for (LightClass*& light : Lights) Release(light);
-  for (InterfaceClass*& window : RoomWindows) Release(window);
+  for (InterfaceClass*& window : RoomWindows) Release_Owned(window);
   Release_Facility_Windows();
   Release(RoomWindow);
   Release(Facility);
-  Release(TradeWindow);
+  Release_Owned(TradeWindow);
   if (StarbaseSound != nullptr && Get_Starbase_Sound_Hooks().Delete != nullptr) Get_Starbase_Sound_Hooks().Delete(StarbaseSound);
   StarbaseSound = nullptr;
 }
@@ -115,6 +123,7 @@ bool StarbaseViewClass::Init() {
   if (Get_Interface_Scene() != nullptr) Get_Interface_Scene()->Add_Render_Object(MouseText);
   if (Get_Starbase_Facility_Hooks().Create_Trade_Window != nullptr)
     TradeWindow = Get_Starbase_Facility_Hooks().Create_Trade_Window(this, Get_Client());
+  if (TradeWindow != nullptr) TradeWindow->Set_View(this, false);
   for (LightClass*& light : Lights) {
     light = new LightClass(LightClass::DIRECTIONAL);
     light->Set_Ambient(Vector3(0, 0, 0));
@@ -127,7 +136,8 @@ bool StarbaseViewClass::Init() {
 void StarbaseViewClass::Shutdown() {
   ClientViewClass::Shutdown();
   for (InterfaceClass* window : RoomWindows) Deactivate(window);
-  for (InterfaceClass*& window : RoomWindows) Release(window);
+  Release(RoomWindow);
+  for (InterfaceClass*& window : RoomWindows) Release_Owned(window);
   Release(RoomWindow);
   Close_Facility();
   Release_Extra();
@@ -139,7 +149,7 @@ void StarbaseViewClass::Shutdown() {
   for (int slot = 0; slot < VIEW_SLOTS; ++slot) Remove_View_RObj(slot);
   for (int slot = 0; slot < SCENE_ANIM_SLOTS; ++slot) Clear_Scene_Anim(slot);
   Deactivate(TradeWindow);
-  Release(TradeWindow);
+  Release_Owned(TradeWindow);
   Take_Out_Of_Scene(MouseText);
   Release(MouseText);
   if (RoomScene != nullptr) RoomScene->Remove_All_Render_Objects();
@@ -409,6 +419,7 @@ void StarbaseViewClass::Set_Room(int32_t room) {
     if (RoomWindows[room] == nullptr && Get_Starbase_Room_Hooks().Create_Room_Window != nullptr) {
       const std::string model = Get_Room_Model_Name(room);
       RoomWindows[room] = Get_Starbase_Room_Hooks().Create_Room_Window(this, *RoomLayer, room, model.c_str());
+      if (RoomWindows[room] != nullptr) RoomWindows[room]->Set_View(this, false);
     }
     InterfaceClass* window = RoomWindows[room];
     if (window == nullptr) {
@@ -456,7 +467,7 @@ void StarbaseViewClass::Set_Active(bool active) {
 void StarbaseViewClass::Release_Facility_Windows() {
   for (InterfaceClass** window : {&Refinery, &Analysis, &Manufacturing, &Conversation, &JobBoard, &StationBrowser}) {
     Deactivate(*window);
-    Release(*window);
+    Release_Owned(*window);
   }
 }
 
@@ -465,7 +476,10 @@ void StarbaseViewClass::Open_Facility(int32_t type, int32_t argument) {
   const StarbaseFacilityHooks& hooks = Get_Starbase_Facility_Hooks();
   InterfaceClass* window = nullptr;
   auto build = [&](InterfaceClass*& slot, auto create, auto... args) {
-    if (slot == nullptr && create != nullptr) slot = create(this, args...);
+    if (slot == nullptr && create != nullptr) {
+      slot = create(this, args...);
+      if (slot != nullptr) slot->Set_View(this, false);
+    }
     return slot;
   };
   switch (type) {
@@ -603,13 +617,17 @@ void StarbaseViewClass::Update_Frame_Rate(uint32_t frame_ms) {
   FrameRate = FrameRate * 0.9f + (1000.0f / float(frame_ms)) * 0.1f;
 }
 
-void StarbaseViewClass::Render(bool clear) {
-  const uint32_t frame_ms = QF3D::Get_Frame_Time();
+void StarbaseViewClass::Advance_Frame(uint32_t frame_ms) {
   if (CameraMoveDelay > 0)
     --CameraMoveDelay;
   else
     Advance_Camera(float(frame_ms) * 0.001f);
   Advance_Scene_Anims(float(frame_ms) * 0.001f);
+}
+
+void StarbaseViewClass::Render(bool clear) {
+  const uint32_t frame_ms = QF3D::Get_Frame_Time();
+  Advance_Frame(frame_ms);
 
   QF3D::Begin_Render(clear, true, Vector3(0.0f, 0.0f, 0.0f));
   SceneClass* scene = Peek_Drawn_Scene();

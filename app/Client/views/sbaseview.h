@@ -143,6 +143,10 @@ class StarbaseViewClass : public ClientViewClass {
   void Set_Bytes(const uint8_t bytes[4]);
   void Get_Bytes(uint8_t bytes[4]) const;
   float Get_Frame_Rate() const { return FrameRate; }
+  // The frame's steps before drawing: the camera glide (after its delay) and the scene animations.
+  void Advance_Frame(uint32_t frame_ms);
+  // The smoothed frame rate takes in a frame of that length.
+  void Update_Frame_Rate(uint32_t frame_ms);
   SpaceClientClass* Peek_Space_Client() const;
 
   // The rooms' room sound index (hangar 0, main hall 1, bazaar 2, NPC lounge 3) of a room type.
@@ -163,7 +167,6 @@ class StarbaseViewClass : public ClientViewClass {
   void Set_Room(int32_t room);
   void Advance_Camera(float seconds);
   void Advance_Scene_Anims(float seconds);
-  void Update_Frame_Rate(uint32_t frame_ms);
   void Release_Facility_Windows();
   SceneClass* Scene_Of_Slot(int slot) const;
   uint32_t Now() const;
