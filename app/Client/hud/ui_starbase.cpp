@@ -28,7 +28,6 @@ constexpr int FLAG_TABLES = 5;
 constexpr int FLAG_VARIANT_2 = 6;
 constexpr int FLAG_VARIANT_3 = 7;
 constexpr int FLAG_FOG = 8;
-constexpr int32_t ROOM_RECORD_KEYS[4] = {0, 1, 3, 2};
 // The booth without a person.
 constexpr uint32_t BOOTH_ONLY = 9;
 
@@ -297,7 +296,7 @@ void StarbaseRoomInterface::Create_Room() {
     const DoorInfo& d = Door(RoomType, door);
     if (d.Bone == nullptr || Find_Room_Bone(room, d.Bone) < 0) continue;
     const StarbaseRoomClass* destination =
-        d.DestinationKey >= 0 && info != nullptr ? info->Find_Room(uint32_t(d.DestinationKey)) : nullptr;
+        d.DestinationKey >= 0 && info != nullptr ? info->Find_Room(Starbase_Room_Type(d.DestinationKey)) : nullptr;
     if (destination != nullptr) {
       DoorLive[door] = true;
       std::snprintf(name, sizeof(name), "%cbar06", Race_Letter(Race));

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* FONT_FILE = "fa_sbase.ini";
-constexpr int32_t ROOM_RECORD_KEYS[StarbaseViewClass::ROOM_TYPES] = {0, 1, 3, 2};
 // Room records: the flag bytes of the bar, the tables, variants 2 and 3 and fog; the values are the fog's
 // near and far distances and its colour, each carried as the bits of a float.
 constexpr int FLAG_VARIANT_2 = 6;
@@ -383,7 +382,8 @@ void StarbaseViewClass::Show_Lounge_NPCs(const LoungeNPCPacketClass& npcs) { Set
 
 StarbaseRoomClass* StarbaseViewClass::Find_Room_Record(int32_t room_type) const {
   if (RoomInfo == nullptr || room_type < 0 || room_type >= ROOM_TYPES) return nullptr;
-  return RoomInfo->Find_Room(uint32_t(ROOM_RECORD_KEYS[room_type]));
+  // The description already files the rooms under the view's room types (message keys 2 and 3 swapped).
+  return RoomInfo->Find_Room(uint32_t(room_type));
 }
 
 std::string StarbaseViewClass::Get_Room_Model_Name(int32_t room_type) const {

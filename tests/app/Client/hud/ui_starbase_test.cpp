@@ -79,15 +79,15 @@ class StarbaseRooms : public ::testing::Test {
     Set_Starbase_Room_Hooks(PreviousRooms);
     Release_Starbase_Light_Table();
   }
-  // The main deck (key 1) and the lounge (key 2) with their flags; the lounge has a vendor and a booth.
+  // The main deck and the lounge (room types 1 and 3) with their flags; the lounge has a booth.
   void Give_Starbase(bool bar, bool tables, bool fog) {
     auto info = std::make_unique<StarbaseInfoClass>();
-    for (uint32_t key : {1u, 2u}) {
+    for (uint32_t key : {1u, 3u}) {
       auto room = std::make_unique<StarbaseRoomClass>();
       room->RoomType = key;
       info->Rooms[key] = std::move(room);
     }
-    StarbaseRoomClass& lounge = *info->Rooms[2];
+    StarbaseRoomClass& lounge = *info->Rooms[3];
     lounge.Flags[4] = bar;
     lounge.Flags[5] = tables;
     lounge.Flags[8] = fog;

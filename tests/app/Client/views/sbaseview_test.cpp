@@ -109,8 +109,8 @@ class StarbaseView : public ::testing::Test {
     for (uint32_t key : {0u, 1u, 2u, 3u}) {
       auto room = std::make_unique<StarbaseRoomClass>();
       room->RoomType = key;
-      if (key == 2 && variant_of_lounge == 2) room->Flags[6] = true;
-      if (key == 2 && variant_of_lounge == 3) room->Flags[7] = true;
+      if (key == 3 && variant_of_lounge == 2) room->Flags[6] = true;
+      if (key == 3 && variant_of_lounge == 3) room->Flags[7] = true;
       info->Rooms[key] = std::move(room);
     }
     View->Set_Room_Info(std::move(info));
