@@ -507,6 +507,17 @@ void Add_Tables(SampleSet& set) {
     gutter.Put(s.Name, "JumpStart1", s.Color).Put(s.Name, "JumpStart2", "1,0.6,0");
   }
   Add_Ini_File(set, "gutter_color.ini", gutter);
+
+  // The lights of the sample bar (race 0, lounge, variant 1): a warm light over the bar and a cool one
+  // over the tables, on the room model's two light bones.
+  IniText starbase_lights;
+  const char* lounge = "STARBASE-0-3-1";
+  starbase_lights.Put(lounge, "LightRGB0", "1.000000,0.850000,0.600000").Put(lounge, "AmbientRGB0", "0.100000,0.080000,0.050000");
+  starbase_lights.Put(lounge, "Intensity0", "1.200000").Put(lounge, "Near0", "10.000000").Put(lounge, "Far0", "60.000000");
+  starbase_lights.Put(lounge, "LightRGB1", "0.600000,0.700000,1.000000").Put(lounge, "AmbientRGB1", "0.050000,0.050000,0.080000");
+  starbase_lights.Put(lounge, "Intensity1", "1.000000").Put(lounge, "Near1", "10.000000").Put(lounge, "Far1", "60.000000");
+  starbase_lights.Put(lounge, "Ambient", "0.250000,0.230000,0.220000").Put(lounge, "Fill", "0.600000");
+  Add_Ini_File(set, "starbase_lights.ini", starbase_lights);
 }
 
 void Add_Items(SampleSet& set) {

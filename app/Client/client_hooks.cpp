@@ -8,6 +8,7 @@
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_starbase.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/interface_view.h"
@@ -18,6 +19,8 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/screens/ambience.h"
+#include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/views/mainview_hooks.h"
 #include "app/Client/views/mainview_windows.h"
@@ -66,6 +69,8 @@
 #include "engine/models/particles/segline_renderer.h"
 #include "engine/models/predlod.h"
 #include "engine/models/shatter_trees.h"
+
+void Install_Starbase_Sound_Hooks();
 
 namespace {
 
@@ -133,7 +138,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the session's camera manager and loading view (and the player's ship's engine override);
 //  - chat and social windows: the chat panel behind the session's seams;
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
-//    until those areas are built).
+//    until those areas are built);
+//  - the starbase view: the session's starbase entries, and the starbase's ambient sound.
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -200,9 +206,26 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
+    {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
+    {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
+    {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
 });
 
 }  // namespace
+
+// The starbase view's ambient sound is the front end's starbase sound set.
+void Install_Starbase_Sound_Hooks() {
+  StarbaseSoundHooks hooks;
+  hooks.Create = [](int32_t sound_argument) { return new StarbaseSoundClass(sound_argument); };
+  hooks.Delete = [](StarbaseSoundClass* sound) { delete sound; };
+  hooks.Load_Room = [](StarbaseSoundClass* sound, int32_t room, const char* section) { sound->Load_Room(room, section); };
+  hooks.Add_Tracked_Sounds = [](StarbaseSoundClass* sound, int32_t room, RenderObjClass* object, const char* section) {
+    sound->Add_Tracked_Sounds(room, object, section);
+  };
+  hooks.Set_Room = [](StarbaseSoundClass* sound, int32_t room, uint32_t now) { sound->Set_Room(room, int(now)); };
+  hooks.Update = [](StarbaseSoundClass* sound, uint32_t now, UIMeshClass* mesh) { sound->Update(int(now), mesh); };
+  Set_Starbase_Sound_Hooks(hooks);
+}
 
 void Install_Client_Audio_Hooks() {
   SoundRenderObjHooks objects;
@@ -242,6 +265,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
       Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(),
       Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
+      Starbase_View_Hook_Slots(),
   };
   return tables;
 }

@@ -353,6 +353,8 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
   if (ChatPanel != nullptr) SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, false);
 
   CurrentView = view;
+  if (StarbaseView != nullptr && old != view && (old == StarbaseView || view == StarbaseView))
+    SESSION_HOOK(View, Starbase_View_Set_Active, (void)0, StarbaseView, view == StarbaseView);
   if (view != nullptr) {
     InputView = view;
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(view->Get_Interface_Scene());

@@ -134,6 +134,7 @@ constexpr std::array VIEW_SLOTS = {
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Starbase_View_Peek_Camera, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Starbase_View_Get_Kind, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Starbase_View_Refresh, Optional),
+    TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Starbase_View_Set_Active, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Create_Camera_Manager, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Delete_Camera_Manager, Optional),
     TESS_HOOK_MEMBER(SessionViewHooks, Get_Session_View_Hooks(), Camera_Add_Request, Optional),

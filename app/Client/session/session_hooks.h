@@ -80,6 +80,8 @@ struct SessionViewHooks {
   CameraClass* (*Starbase_View_Peek_Camera)(ClientViewClass* view) = nullptr;
   int32_t (*Starbase_View_Get_Kind)(ClientViewClass* view) = nullptr;
   void (*Starbase_View_Refresh)(ClientViewClass* view) = nullptr;
+  // The starbase view became the current view (true) or stopped being it (false).
+  void (*Starbase_View_Set_Active)(ClientViewClass* view, bool active) = nullptr;
 
   // The camera manager of the session.
   CameraManagerClass* (*Create_Camera_Manager)(SpaceClientClass* client) = nullptr;

@@ -1,0 +1,436 @@
+#include "app/Client/hud/ui_starbase.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/Client/figures/avatar.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/ui_mesh.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/starbase_info.h"
+#include "app/Client/session/starbase_scene.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Client/views/sbaseview_hooks.h"
+#include "app/shared/ro_funcs.h"
+#include "base/report/debug_report.h"
+#include "engine/core/assetmgr.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
+#include "engine/models/hanim.h"
+
+namespace {
+
+// Room record flags: bar, tables, variant 2, variant 3, fog. Its five values carry the fog's near and
+// far distances and colour as the bits of floats.
+constexpr int FLAG_BAR = 4;
+constexpr int FLAG_TABLES = 5;
+constexpr int FLAG_VARIANT_2 = 6;
+constexpr int FLAG_VARIANT_3 = 7;
+constexpr int FLAG_FOG = 8;
+// The booth without a person.
+constexpr uint32_t BOOTH_ONLY = 9;
+
+float Float_Bits(int32_t value) {
+  float f;
+  static_assert(sizeof(f) == sizeof(value));
+  std::memcpy(&f, &value, sizeof(f));
+  return f;
+}
+
+using Door = StarbaseRoomInterface::DoorInfo;
+const Door DOOR_TABLE[4][4] = {
+    {{"door_forward", 1, 1, "cam_door_fd_out", "cam_door_fd_in", "To Main Deck"},
+     {nullptr, -1, -1, "", "", nullptr},
+     {nullptr, -1, -1, "", "", nullptr},
+     {nullptr, -1, -1, "", "", nullptr}},
+    {{"door_forward", -1, -1, "cam_door_fd_out", "cam_door_fd_in", "To Player Hall"},
+     {"door_left", 2, 3, "cam_door_lf_out", "cam_door_lf_in", "To Lounge"},
+     {"door_back", 0, 0, "cam_door_bk_out", "cam_door_bk_in", "To Hangar"},
+     {"door_right", 3, 2, "cam_door_rt_out", "cam_door_rt_in", "To Bazaar"}},
+    {{"door_forward", -1, -1, "", "", nullptr},
+     {"door_left", 1, 1, "cam_door_lf_out", "cam_door_lf_in", "To Main Deck"},
+     {"door_back", -1, -1, "", "", nullptr},
+     {"door_right", -1, -1, "", "", nullptr}},
+    {{"door_forward", -1, -1, "", "", nullptr},
+     {"door_left", -1, -1, "", "", nullptr},
+     {"door_back", -1, -1, "", "", nullptr},
+     {"door_right", 1, 1, "cam_door_rt_out", "cam_door_rt_in", "To Main Deck"}},
+};
+const Door NO_DOOR = {nullptr, -1, -1, "", "", nullptr};
+
+int Race_Column(int32_t race) { return race >= 0 && race <= 2 ? int(race) : (race > 2 ? 3 : 0); }
+
+template <typename T>
+void Release(T*& object) {
+  if (object != nullptr) object->Release_Ref();
+  object = nullptr;
+}
+
+void Take_Out(RenderObjClass* object) {
+  if (object != nullptr && object->Get_Scene() != nullptr) object->Get_Scene()->Remove_Render_Object(object);
+}
+
+void Detach(RenderObjClass* object) {
+  if (object != nullptr && object->Get_Container() != nullptr) object->Get_Container()->Remove_Sub_Object(object);
+}
+
+}  // namespace
+
+// ---- avatar records ----
+
+StarbaseAvatarRecord::~StarbaseAvatarRecord() {
+  if (Avatar != nullptr) {
+    Avatar->Remove();
+    Release(Avatar);
+  }
+  if (NameText != nullptr) {
+    NameText->Remove();
+    Release(NameText);
+  }
+  if (Gadget != nullptr) {
+    Destroy_Gadget(Gadget);
+    Gadget = nullptr;
+  }
+}
+
+// ---- names ----
+
+char StarbaseRoomInterface::Race_Letter(int32_t race) {
+  static const char letters[4] = {'t', 'o', 'k', 'n'};
+  return letters[Race_Column(race)];
+}
+
+const char* StarbaseRoomInterface::Hangar_Prefix(int32_t race) {
+  static const char* const prefixes[4] = {"tsd01", "osd01", "ksd01", "tsd07"};
+  return prefixes[Race_Column(race)];
+}
+
+const char* StarbaseRoomInterface::Room_Base_Name(int32_t room_type, int32_t race) {
+  static const char* const names[4][4] = {
+      {"tsd01a", "osd01a", "ksd01a", "tsd07a"},
+      {"tbar01_h", "obar01_h", "kbar01_h", "nbar01_h"},
+      {"tbar01_v", "obar01_v", "kbar01_v", "nbar01_v"},
+      {"tbar01", "obar01", "kbar01", "nbar01"},
+  };
+  if (room_type < 0 || room_type > 3) return nullptr;
+  return names[room_type][Race_Column(race)];
+}
+
+const char* StarbaseRoomInterface::Door_Sign(int32_t destination_key, int32_t race, bool destination_variant_3) {
+  static const char* const signs[5] = {"sn_hangar", "sn_maindeck", "sn_npclounge", "sn_merchants", "sn_lounge"};
+  if (destination_key < 0 || destination_key > 4) return nullptr;
+  if (destination_variant_3) {
+    if (race == 1 && destination_key == 3) return "sn_const";
+    if (race >= 3 && destination_key == 2) return "sn_casino";
+  }
+  return signs[destination_key];
+}
+
+const char* StarbaseRoomInterface::Plug_Suffix(int32_t room_type) {
+  static const char* const suffixes[4] = {"B", "08_H", "08_V", "08"};
+  return room_type >= 0 && room_type <= 3 ? suffixes[room_type] : nullptr;
+}
+
+const char* StarbaseRoomInterface::Booth_Model(int32_t booth_kind) {
+  static const char* const booths[8] = {"VB_WEAPON", "VB_SYSTEM",   "VB_CORE",     "VB_CONSUMABLE",
+                                        "VB_JUNK",   "VB_COMPONENT", "VB_RESOURCE", "VB_BLACKMKT"};
+  return booth_kind >= 0 && booth_kind < 8 ? booths[booth_kind] : nullptr;
+}
+
+int32_t StarbaseRoomInterface::Enter_Trigger(int32_t room_type) {
+  static const int32_t triggers[4] = {31, 37, 35, 33};
+  return room_type >= 0 && room_type <= 3 ? triggers[room_type] : 39;
+}
+
+int32_t StarbaseRoomInterface::Leave_Trigger(int32_t room_type) {
+  static const int32_t triggers[4] = {32, 38, 36, 34};
+  return room_type >= 0 && room_type <= 3 ? triggers[room_type] : 39;
+}
+
+const char* StarbaseRoomInterface::Dock_Sound(int32_t race) {
+  static const char* const s[3] = {"terren_space_ship_dock_1.wav", "ossimar_space_ship_dock_1.wav",
+                                   "kaldri_space_ship_dock_1.wav"};
+  return s[race >= 0 && race <= 2 ? race : 0];
+}
+
+const char* StarbaseRoomInterface::Undock_Sound(int32_t race) {
+  static const char* const s[3] = {"terren_space_ship_undock_1.wav", "ossimar_space_ship_undock_1.wav",
+                                   "kaldri_space_ship_undock_1.wav"};
+  return s[race >= 0 && race <= 2 ? race : 0];
+}
+
+const char* StarbaseRoomInterface::Door_Open_Sound(int32_t race) {
+  static const char* const s[3] = {"terren_station_door_1.wav", "ossimar_station_door_1.wav", "kaldri_station_door_1.wav"};
+  return s[race >= 0 && race <= 2 ? race : 0];
+}
+
+const char* StarbaseRoomInterface::Door_Close_Sound(int32_t race) {
+  static const char* const s[3] = {"terran_station_door_close", "ossimar_station_door_close", "kaldri_station_door_close"};
+  return s[race >= 0 && race <= 2 ? race : 0];
+}
+
+const StarbaseRoomInterface::DoorInfo& StarbaseRoomInterface::Door(int32_t room_type, int door) {
+  if (room_type < 0 || room_type > 3 || door < 0 || door >= DOORS) return NO_DOOR;
+  return DOOR_TABLE[room_type][door];
+}
+
+// ---- the room ----
+
+StarbaseRoomInterface::StarbaseRoomInterface(StarbaseViewClass* view, const LayerClass& room_layer, int32_t room_type,
+                                             const char* model_name)
+    : MeshInterfaceClass(new UIMeshClass(model_name != nullptr ? model_name : "", 1), view, room_layer),
+      RoomType(room_type),
+      View(view),
+      ModelName(model_name != nullptr ? model_name : "") {
+  if (view != nullptr) {
+    Record = view->Find_Room_Record(room_type);
+    Race = view->Get_Race_Index();
+  }
+  Lights.Set_Light_Key(Race, RoomType, Get_Variant());
+}
+
+StarbaseRoomInterface::~StarbaseRoomInterface() {
+  if (Is_Active()) Deactivate();
+  Lights.Hide_Light_Markers();
+  Lights.Remove_Lights();
+  for (auto& character : Characters) character.reset();
+  for (RenderObjClass*& model : DoorModels) {
+    Detach(model);
+    Release(model);
+  }
+  for (RenderObjClass*& model : TerminalModels) {
+    Detach(model);
+    Release(model);
+  }
+  for (RenderObjClass*& prop : Props) {
+    Detach(prop);
+    Release(prop);
+  }
+  for (RenderObjClass*& decoration : Decorations) {
+    Detach(decoration);
+    decoration->Set_Animation();
+    Release(decoration);
+  }
+  Props.clear();
+  Decorations.clear();
+}
+
+RenderObjClass* StarbaseRoomInterface::Peek_Room_Model() const {
+  return Peek_Mesh() != nullptr ? Peek_Mesh()->Peek_Render_Obj() : nullptr;
+}
+
+int StarbaseRoomInterface::Get_Variant() const {
+  if (Record != nullptr && Record->Flags[FLAG_VARIANT_3]) return 3;
+  if (Record != nullptr && Record->Flags[FLAG_VARIANT_2]) return 2;
+  return 1;
+}
+
+RenderObjClass* StarbaseRoomInterface::Create_Model(const char* name) {
+  if (name == nullptr) return nullptr;
+  Requested.emplace_back(name);
+  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+  return assets != nullptr ? assets->Create_Render_Obj(name) : nullptr;
+}
+
+void StarbaseRoomInterface::Attach_Prop(const char* model_name, const char* bone) {
+  RenderObjClass* room = Peek_Room_Model();
+  if (Find_Room_Bone(room, bone) < 0) return;
+  RenderObjClass* prop = Create_Model(model_name);
+  if (prop == nullptr) return;
+  room->Attach_To_Bone(prop, bone);
+  Props.push_back(prop);
+}
+
+void StarbaseRoomInterface::Create_Room() {
+  if (Built) return;
+  Built = true;
+  RenderObjClass* room = Peek_Room_Model();
+  if (room == nullptr) {
+    DEBUG_WARN("starbase", "the room model %s is missing; the room stays empty", ModelName.c_str());
+    return;
+  }
+  const StarbaseInfoClass* info = View != nullptr ? View->Peek_Room_Info() : nullptr;
+  char bone[32];
+  char name[64];
+
+  // Characters by their "avatarNN" bones: vendor booths; the people themselves are the room's avatars.
+  for (int slot = 0; slot < CHARACTER_SLOTS && Record != nullptr; ++slot) {
+    const StarbaseNPCClass* npc = Record->Find_NPC(uint32_t(slot));
+    std::snprintf(bone, sizeof(bone), "avatar%02d", slot);
+    if (npc == nullptr || Find_Room_Bone(room, bone) < 0) continue;
+    auto record = std::make_unique<StarbaseAvatarRecord>();
+    record->AvatarID = int32_t(npc->NPCId);
+    const int booth = npc->Get_Vendor_Type();
+    if (booth >= 0) {
+      if (RenderObjClass* model = Create_Model(Booth_Model(booth))) {
+        Make_Render_Obj_Unique(model, false);
+        room->Attach_To_Bone(model, bone);
+        Props.push_back(model);
+      }
+    }
+    if (npc->Role != BOOTH_ONLY) {
+      SpaceClientClass* client = View != nullptr ? View->Peek_Space_Client() : nullptr;
+      auto* avatar = new AvatarClass(npc->AvatarDesc, true, false, client != nullptr ? client->Peek_Env_Map_Manager() : nullptr);
+      avatar->Set_Transform(room->Get_Bone_Transform(Find_Room_Bone(room, bone)));
+      record->Avatar = avatar;
+    }
+    Characters[slot] = std::move(record);
+  }
+
+  // Terminals: the race's monitor at each "terminalNN" bone that has a facility.
+  for (int terminal = 0; terminal < TERMINALS; ++terminal) {
+    std::snprintf(bone, sizeof(bone), "terminal%02d", terminal);
+    if (Find_Room_Bone(room, bone) < 0) continue;
+    if (Record == nullptr || Record->Find_Facility(uint32_t(terminal)) == nullptr) continue;
+    std::snprintf(name, sizeof(name), "%c_monitor", Race_Letter(Race));
+    RenderObjClass* monitor = Create_Model(name);
+    if (monitor == nullptr) continue;
+    Make_Render_Obj_Unique(monitor, false);
+    room->Attach_To_Bone(monitor, bone);
+    TerminalModels[terminal] = monitor;
+  }
+
+  // Doors: a live door with its sign, or a closed-door plug.
+  for (int door = 0; door < DOORS; ++door) {
+    const DoorInfo& d = Door(RoomType, door);
+    if (d.Bone == nullptr || Find_Room_Bone(room, d.Bone) < 0) continue;
+    const StarbaseRoomClass* destination =
+        d.DestinationKey >= 0 && info != nullptr ? info->Find_Room(Starbase_Room_Type(d.DestinationKey)) : nullptr;
+    if (destination != nullptr) {
+      DoorLive[door] = true;
+      std::snprintf(name, sizeof(name), "%cbar06", Race_Letter(Race));
+      if (RenderObjClass* model = Create_Model(name)) {
+        Make_Render_Obj_Unique(model, false);
+        room->Attach_To_Bone(model, d.Bone);
+        DoorModels[door] = model;
+      }
+      Attach_Prop(Door_Sign(d.DestinationKey, Race, destination->Flags[FLAG_VARIANT_3]), d.Bone);
+    } else {
+      if (RoomType == StarbaseViewClass::ROOM_HANGAR)
+        std::snprintf(name, sizeof(name), "%sB", Hangar_Prefix(Race));
+      else
+        std::snprintf(name, sizeof(name), "%cbar%s", Race_Letter(Race), Plug_Suffix(RoomType));
+      Attach_Prop(name, d.Bone);
+    }
+  }
+
+  if (Record != nullptr && Record->Flags[FLAG_BAR]) {
+    std::snprintf(name, sizeof(name), "%cbar05", Race_Letter(Race));
+    Attach_Prop(name, "bar");
+  }
+  if (Record != nullptr && Record->Flags[FLAG_TABLES]) {
+    std::snprintf(name, sizeof(name), "%cbar07", Race_Letter(Race));
+    for (int n = 0;; ++n) {
+      std::snprintf(bone, sizeof(bone), "table%02d", n);
+      if (Find_Room_Bone(room, bone) < 0) break;
+      Attach_Prop(name, bone);
+    }
+  }
+
+  if (View != nullptr) View->Load_Room_Sounds(StarbaseViewClass::Sound_Room_Of(RoomType), room, ModelName.c_str());
+
+  // Animated decorations "<base>_<n>md" (with the variant's digit after the base), from 1 to the first
+  // missing number.
+  const char* base = Room_Base_Name(RoomType, Race);
+  const int variant = Get_Variant();
+  const std::string stem = std::string(base != nullptr ? base : "") + (variant == 1 ? "" : std::to_string(variant));
+  for (int n = 1; base != nullptr; ++n) {
+    std::snprintf(name, sizeof(name), "%s_%dmd", stem.c_str(), n);
+    RenderObjClass* decoration = Create_Model(name);
+    if (View != nullptr) View->Load_Tracked_Sounds(StarbaseViewClass::Sound_Room_Of(RoomType), decoration, ModelName.c_str());
+    if (decoration == nullptr) break;
+    Decorations.push_back(decoration);
+    char anim[160];
+    std::snprintf(anim, sizeof(anim), "%s_%dmd.%s_%dan", stem.c_str(), n, stem.c_str(), n);
+    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+    if (HAnimClass* animation = assets != nullptr ? assets->Get_HAnim(anim) : nullptr) {
+      decoration->Set_Animation(animation, 0.0f, RenderObjClass::ANIM_MODE_LOOP);
+      animation->Release_Ref();
+    }
+  }
+}
+
+void StarbaseRoomInterface::Activate() {
+  if (!Built) Create_Room();
+  MeshInterfaceClass::Activate();
+  RenderObjClass* room = Peek_Room_Model();
+  if (View == nullptr) return;
+  View->Put_View_RObj(1, room);
+  if (View->Get_Previous_Room() == StarbaseViewClass::ROOM_NONE) {
+    View->Set_Camera_To_Bone("camera_3rd");
+  } else {
+    for (int door = 0; door < DOORS; ++door) {
+      const DoorInfo& d = Door(RoomType, door);
+      if (d.DestinationRoom == View->Get_Previous_Room() && d.EntryCamera[0] != '\0') {
+        View->Set_Camera_To_Bone(d.EntryCamera);
+        break;
+      }
+    }
+  }
+  if (RoomType == StarbaseViewClass::ROOM_HANGAR && room != nullptr) {
+    char anim[64];
+    const char* prefix = Hangar_Prefix(Race);
+    if (Record != nullptr && Record->Flags[FLAG_VARIANT_2])
+      std::snprintf(anim, sizeof(anim), "%sa2.%sa2-1", prefix, prefix);
+    else
+      std::snprintf(anim, sizeof(anim), "%sa.%sa-1", prefix, prefix);
+    View->Play_Scene_Anim(1, room, anim, true, false);
+  }
+  SpaceClientClass* client = View->Peek_Space_Client();
+  if (client != nullptr) client->Send_UI_Trigger(Enter_Trigger(RoomType));
+  StarbaseSceneClass* scene = View->Get_Room_Scene();
+  for (auto& character : Characters) {
+    if (character == nullptr || character->Avatar == nullptr || scene == nullptr) continue;
+    scene->Add_Render_Object(character->Avatar);
+    scene->Enable_Object_Lighting(character->Avatar);
+  }
+  Lights.Create_Lights(room, scene);
+  for (RenderObjClass* prop : Props) prop->Set_Hidden(false);
+  if (room != nullptr)
+    for (RenderObjClass* decoration : Decorations) room->Attach_To_Bone(decoration, "root");
+  if (Record != nullptr && Record->Flags[FLAG_FOG]) {
+    const Vector3 color(Float_Bits(Record->Values[2]), Float_Bits(Record->Values[3]), Float_Bits(Record->Values[4]));
+    View->Set_Room_Fog(color, Float_Bits(Record->Values[0]), Float_Bits(Record->Values[1]));
+  }
+}
+
+void StarbaseRoomInterface::Deactivate() {
+  if (View != nullptr) {
+    View->Clear_Room_Fog();
+    for (int slot = 0; slot < StarbaseViewClass::SCENE_ANIM_SLOTS; ++slot) View->Clear_Scene_Anim(slot);
+    View->Drop_View_RObj(1);
+  }
+  Lights.Remove_Lights();
+  for (RenderObjClass* decoration : Decorations) Detach(decoration);
+  for (RenderObjClass* prop : Props) prop->Set_Hidden(true);
+  for (auto& character : Characters)
+    if (character != nullptr && character->Avatar != nullptr) Take_Out(character->Avatar);
+  if (View != nullptr) {
+    View->Release_Extra();
+    if (SpaceClientClass* client = View->Peek_Space_Client()) client->Send_UI_Trigger(Leave_Trigger(RoomType));
+  }
+  MeshInterfaceClass::Deactivate();
+}
+
+void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) { InterfaceClass::Set_View(view, activate); }
+
+// ---- the view's room table ----
+
+void Install_Starbase_Room_Hooks() {
+  StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
+  hooks.Create_Room_Window = [](StarbaseViewClass* view, const LayerClass& layer, int32_t room_type,
+                                const char* model_name) -> InterfaceClass* {
+    auto* room = new StarbaseRoomInterface(view, layer, room_type, model_name);
+    room->Create_Room();
+    return room;
+  };
+  hooks.Peek_Room_Mesh = [](InterfaceClass* window) {
+    return static_cast<StarbaseRoomInterface*>(window)->Peek_Mesh();
+  };
+  hooks.Facility_Changed = [](InterfaceClass*, bool) {};
+  hooks.Take_Answer = [](InterfaceClass*, int32_t) {};
+  Set_Starbase_Room_Hooks(hooks);
+}
+
+void Remove_Starbase_Room_Hooks() { Set_Starbase_Room_Hooks(StarbaseRoomHooks{}); }

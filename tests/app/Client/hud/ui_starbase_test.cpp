@@ -1,0 +1,222 @@
+// Starbase rooms built from names and bones, their activation and deactivation, and avatar records.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/ui_starbase.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/session/starbase_info.h"
+#include "app/Client/session/starbase_scene.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Client/views/sbaseview_hooks.h"
+#include "app/Client/views/starbase_lights.h"
+#include "engine/core/assetmgr.h"
+#include "engine/core/light.h"
+#include "engine/core/rendobj.h"
+#include "engine/math/matrix3x4.h"
+#include "tests/support/report_capture.h"
+
+namespace {
+
+class RoomTestModel : public RenderObjClass {
+ public:
+  void Render(RenderContextClass&) override {}
+  void Add_Bone(const std::string& name, float x = 0.0f) {
+    Matrix3x4 m;
+    m.Set_Translation(Vector3(x, 0, 0));
+    const int index = int(Bones.size()) + 1;
+    Names[name] = index;
+    Bones[index] = m;
+  }
+  int Get_Bone_Index(const char* name) const override {
+    auto it = Names.find(name);
+    return it == Names.end() ? 0 : it->second;
+  }
+  const Matrix3x4& Get_Bone_Transform(int index) override {
+    auto it = Bones.find(index);
+    return it == Bones.end() ? Get_Transform() : it->second;
+  }
+  std::map<std::string, int> Names;
+  std::map<int, Matrix3x4> Bones;
+};
+
+// The room "tbar01" (a lounge) with the bones it is given; any other known name is a plain model.
+class RoomTestAssets : public QF3DAssetManager {
+ public:
+  RenderObjClass* Create_Render_Obj(const char* name) override {
+    if (std::find(Known.begin(), Known.end(), name) == Known.end()) return nullptr;
+    auto* model = new RoomTestModel();
+    if (std::string(name) == Room)
+      for (const std::string& bone : RoomBones) model->Add_Bone(bone, 1.0f);
+    return model;
+  }
+  std::string Room = "tbar01";
+  std::vector<std::string> RoomBones;
+  std::vector<std::string> Known;
+};
+
+bool Asked(const StarbaseRoomInterface& room, const std::string& name) {
+  const auto& names = room.Get_Requested_Models();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class StarbaseRooms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreviousRooms = Set_Starbase_Room_Hooks(StarbaseRoomHooks{});
+    Install_Starbase_Room_Hooks();
+    View = new StarbaseViewClass(nullptr, 1);
+    View->Init();
+  }
+  void TearDown() override {
+    View->Shutdown();
+    delete View;
+    Set_Starbase_Room_Hooks(PreviousRooms);
+    Release_Starbase_Light_Table();
+  }
+  // The main deck and the lounge (room types 1 and 3) with their flags; the lounge has a booth.
+  void Give_Starbase(bool bar, bool tables, bool fog) {
+    auto info = std::make_unique<StarbaseInfoClass>();
+    for (uint32_t key : {1u, 3u}) {
+      auto room = std::make_unique<StarbaseRoomClass>();
+      room->RoomType = key;
+      info->Rooms[key] = std::move(room);
+    }
+    StarbaseRoomClass& lounge = *info->Rooms[3];
+    lounge.Flags[4] = bar;
+    lounge.Flags[5] = tables;
+    lounge.Flags[8] = fog;
+    const float fog_values[5] = {10.0f, 90.0f, 0.25f, 0.5f, 0.75f};
+    std::memcpy(lounge.Values, fog_values, sizeof(fog_values));
+    auto vendor = std::make_unique<StarbaseNPCClass>();
+    vendor->SlotNumber = 0;
+    vendor->NPCId = 500;
+    vendor->Role = 9;  // a booth without a person, booth kind 7
+    lounge.NPCs[0] = std::move(vendor);
+    auto facility = std::make_unique<StarbaseFacilityClass>();
+    facility->FacilityType = 8;
+    lounge.Facilities[0] = std::move(facility);
+    View->Set_Room_Info(std::move(info));
+  }
+  RoomTestAssets Assets;
+  StarbaseRoomHooks PreviousRooms;
+  StarbaseViewClass* View = nullptr;
+};
+
+TEST_F(StarbaseRooms, NamesByRaceRoomAndVariant) {
+  EXPECT_EQ(StarbaseRoomInterface::Race_Letter(0), 't');
+  EXPECT_EQ(StarbaseRoomInterface::Race_Letter(2), 'k');
+  EXPECT_EQ(StarbaseRoomInterface::Race_Letter(7), 'n');
+  EXPECT_STREQ(StarbaseRoomInterface::Hangar_Prefix(9), "tsd07");
+  EXPECT_STREQ(StarbaseRoomInterface::Room_Base_Name(2, 1), "obar01_v");
+  struct Sign {
+    int Key, Race;
+    bool Variant3;
+    const char* Expected;
+  };
+  for (const Sign& s : {Sign{3, 1, true, "sn_const"}, Sign{3, 0, true, "sn_merchants"}, Sign{2, 5, true, "sn_casino"},
+                        Sign{2, 2, true, "sn_npclounge"}, Sign{4, 1, false, "sn_lounge"}, Sign{0, 0, false, "sn_hangar"}})
+    EXPECT_STREQ(StarbaseRoomInterface::Door_Sign(s.Key, s.Race, s.Variant3), s.Expected) << s.Key << s.Race;
+  EXPECT_EQ(StarbaseRoomInterface::Door_Sign(5, 0, false), nullptr);
+  EXPECT_STREQ(StarbaseRoomInterface::Booth_Model(7), "VB_BLACKMKT");
+  EXPECT_EQ(StarbaseRoomInterface::Booth_Model(8), nullptr);
+  EXPECT_EQ(StarbaseRoomInterface::Enter_Trigger(2), 35);
+  EXPECT_EQ(StarbaseRoomInterface::Leave_Trigger(3), 34);
+  EXPECT_EQ(StarbaseRoomInterface::Enter_Trigger(9), 39);
+  EXPECT_STREQ(StarbaseRoomInterface::Door_Close_Sound(5), "terran_station_door_close");
+  // The main deck's door 0 has a label but no destination.
+  EXPECT_STREQ(StarbaseRoomInterface::Door(1, 0).Label, "To Player Hall");
+  EXPECT_EQ(StarbaseRoomInterface::Door(1, 0).DestinationKey, -1);
+  EXPECT_EQ(StarbaseRoomInterface::Door(0, 1).Bone, nullptr);
+}
+
+TEST_F(StarbaseRooms, TheLoungeIsFilledByItsBones) {
+  Assets.RoomBones = {"avatar00", "terminal00", "door_right", "door_left", "bar", "table00", "table01", "D_LIGHT00"};
+  Assets.Known = {"tbar01", "VB_BLACKMKT", "t_monitor", "tbar06", "sn_maindeck", "tbar08", "tbar05", "tbar07",
+                  "tbar01_1md", "tbar01_3md"};
+  Give_Starbase(true, true, true);
+  StarbaseRoomInterface room(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
+  room.Set_View(View, false);
+  room.Create_Room();
+
+  // The booth at its bone, the monitor of the terminal with a facility, the live door to the main deck
+  // with its sign, a plug in the door without a destination, the bar and both tables.
+  EXPECT_TRUE(Asked(room, "VB_BLACKMKT"));
+  ASSERT_NE(room.Peek_Character(0), nullptr);
+  EXPECT_EQ(room.Peek_Character(0)->Avatar, nullptr);  // a booth without a person
+  EXPECT_NE(room.Peek_Terminal_Model(0), nullptr);
+  EXPECT_NE(room.Peek_Door_Model(3), nullptr);
+  EXPECT_EQ(room.Peek_Door_Model(1), nullptr);
+  EXPECT_TRUE(Asked(room, "sn_maindeck"));
+  EXPECT_TRUE(Asked(room, "tbar08"));
+  EXPECT_EQ(std::count(room.Get_Requested_Models().begin(), room.Get_Requested_Models().end(), "tbar07"), 2);
+  // booth, sign, plug, bar, two tables
+  EXPECT_EQ(room.Get_Props().size(), 6u);
+  // Decorations stop at the first missing number.
+  EXPECT_EQ(room.Get_Decorations().size(), 1u);
+  EXPECT_TRUE(Asked(room, "tbar01_2md"));
+  EXPECT_FALSE(Asked(room, "tbar01_3md"));
+
+  room.Activate();
+  EXPECT_EQ(View->Peek_View_RObj(1), room.Peek_Room_Model());
+  EXPECT_EQ(room.Get_Lights().Get_Lights().size(), 1u);
+  EXPECT_TRUE(View->Is_Room_Fog_On());
+  float fog_near = 0.0f, fog_far = 0.0f;
+  View->Get_Room_Scene()->Get_Fog_Range(&fog_near, &fog_far);
+  EXPECT_FLOAT_EQ(fog_near, 10.0f);
+  EXPECT_FLOAT_EQ(fog_far, 90.0f);
+  EXPECT_FLOAT_EQ(View->Get_Room_Scene()->Get_Fog_Color().z, 0.75f);
+  for (RenderObjClass* prop : room.Get_Props()) EXPECT_FALSE(prop->Is_Hidden());
+
+  room.Deactivate();
+  EXPECT_FALSE(View->Is_Room_Fog_On());
+  EXPECT_EQ(View->Peek_View_RObj(1), nullptr);
+  EXPECT_TRUE(room.Get_Lights().Get_Lights().empty());
+  for (RenderObjClass* prop : room.Get_Props()) EXPECT_TRUE(prop->Is_Hidden());
+  room.Set_View(nullptr, false);
+}
+
+TEST_F(StarbaseRooms, ARoomWithoutItsModelIsReportedAndEmpty) {
+  Give_Starbase(false, false, false);
+  ReportCapture reports;
+  StarbaseRoomInterface room(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
+  room.Create_Room();
+  EXPECT_EQ(room.Peek_Room_Model(), nullptr);
+  EXPECT_TRUE(room.Get_Props().empty());
+  EXPECT_GT(reports.Count(), 0u);
+}
+
+// A gadget that counts its destruction.
+class CountedGadget : public GadgetClass {
+ public:
+  explicit CountedGadget(int* destroyed) : GadgetClass(5), Destroyed(destroyed) {}
+  ~CountedGadget() override { ++*Destroyed; }
+  int* Destroyed;
+};
+
+TEST(StarbaseAvatarRecords, ReleaseTakesOutDropsAndDestroysOnce) {
+  StarbaseSceneClass* scene = new StarbaseSceneClass();
+  auto* avatar = new RoomTestModel();
+  scene->Add_Render_Object(avatar);
+  avatar->Add_Ref();  // another holder keeps the avatar
+  int destroyed = 0;
+  {
+    StarbaseAvatarRecord record;
+    record.AvatarID = 7;
+    record.Flags = 0x41;
+    record.Avatar = avatar;
+    record.Gadget = new CountedGadget(&destroyed);
+  }
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(avatar->Get_Scene(), nullptr);  // out of the scene, alive through the other holder
+  avatar->Release_Ref();
+  { StarbaseAvatarRecord empty; }  // nothing held: nothing done
+  scene->Release_Ref();
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The starbase view on a game session, through the production seam: entering a starbase makes and shows
+// the view, the lounge message builds the rooms, the first think opens the hangar, and leaving switches
+// back and deletes the view.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/ui_starbase.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/session/starbase_info.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Client/views/sbaseview_hooks.h"
+#include "app/Packets/pkfindmember.h"
+#include "engine/core/assetmgr.h"
+#include "tests/app/Client/session/session_test_connection.h"
+#include "tests/app/Packets/packet_bytes.h"
+
+namespace {
+
+void Put_Le32(std::vector<uint8_t>& to, int32_t value) {
+  for (int i = 0; i < 4; ++i) to.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+// The lounge message of a starbase with the hangar, the main deck and the lounge (room values 0, 1, 2).
+std::unique_ptr<LoungeNPCPacketClass> Three_Room_Lounge() {
+  std::vector<uint8_t> payload;
+  Put_Le32(payload, 31);
+  Put_Le32(payload, 3);
+  for (int32_t room : {0, 1, 2})
+    for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) Put_Le32(payload, x);
+  Put_Le32(payload, 0);
+  Put_Le32(payload, 0);
+  return Read_Back<LoungeNPCPacketClass>(Message_Bytes(LoungeNPCPacketClass::TYPE, payload));
+}
+
+class StarbaseSessionClient : public SpaceClientClass {
+ public:
+  StarbaseSessionClient() : SpaceClientClass(nullptr) {}
+};
+
+class SessionStarbase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreviousViews = Get_Session_View_Hooks();
+    PreviousPackets = Get_Session_Packet_Hooks();
+    PreviousRooms = Get_Starbase_Room_Hooks();
+    Install_Starbase_View_Hooks();
+    Install_Starbase_Room_Hooks();
+    Client = std::make_unique<StarbaseSessionClient>();
+    Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
+    Client->Set_Player_ID(77);
+  }
+  void TearDown() override {
+    Client.reset();
+    Set_Session_View_Hooks(PreviousViews);
+    Set_Session_Packet_Hooks(PreviousPackets);
+    Set_Starbase_Room_Hooks(PreviousRooms);
+  }
+  int32_t Shown_Room() {
+    return Get_Session_Packet_Hooks().Starbase_Shown_Room(Client->Peek_Starbase_View());
+  }
+  QF3DAssetManager Assets;
+  SessionViewHooks PreviousViews;
+  SessionPacketHooks PreviousPackets;
+  StarbaseRoomHooks PreviousRooms;
+  std::unique_ptr<StarbaseSessionClient> Client;
+  std::vector<std::string> Sent;
+};
+
+TEST_F(SessionStarbase, EntryLoungeMessageAndExitSwitchTheView) {
+  Client->Enter_Starbase(false, 31);
+  ClientViewClass* view = Client->Peek_Starbase_View();
+  ASSERT_NE(view, nullptr);
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(view);
+  ASSERT_NE(starbase, nullptr);
+  EXPECT_TRUE(Client->In_Starbase_View());
+  EXPECT_EQ(Get_Session_View_Hooks().Starbase_View_Peek_Camera(view), starbase->Peek_Room_Camera());
+
+  // Before the lounge message the view has no rooms to open.
+  view->Think();
+  EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_NONE);
+
+  auto lounge = Three_Room_Lounge();
+  ASSERT_NE(lounge, nullptr);
+  Client->On_Lounge_NPC(*lounge);
+  ASSERT_NE(starbase->Peek_Room_Info(), nullptr);
+  EXPECT_EQ(starbase->Peek_Room_Info()->Rooms.size(), 3u);
+  ASSERT_NE(starbase->Find_Room_Record(StarbaseViewClass::ROOM_LOUNGE), nullptr);
+  EXPECT_EQ(starbase->Find_Room_Record(StarbaseViewClass::ROOM_BAZAAR), nullptr);
+
+  view->Think();
+  EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
+  EXPECT_EQ(Shown_Room(), StarbaseViewClass::ROOM_HANGAR);
+  auto* hangar = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+  ASSERT_NE(hangar, nullptr);
+  EXPECT_EQ(hangar->Get_Room_Type(), StarbaseViewClass::ROOM_HANGAR);
+
+  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+  view->Think();
+  EXPECT_EQ(Shown_Room(), StarbaseViewClass::ROOM_LOUNGE);
+  EXPECT_FALSE(hangar->Is_Active());
+
+  Client->Leave_Starbase(false, 31, SpaceClientClass::CLIENT_TYPE_SPACE);
+  EXPECT_EQ(Client->Peek_Starbase_View(), nullptr);
+  EXPECT_FALSE(Client->In_Starbase_View());
+}
+
+}  // namespace
