@@ -14,7 +14,7 @@ class ClientObjectClass;
 class InterfaceClass;
 class LayerClass;
 class MainView;
-class Matrix3x4;
+struct Matrix3x4;
 class SceneClass;
 class SessionWindowClass;
 class SpaceClientClass;
