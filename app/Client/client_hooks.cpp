@@ -24,6 +24,7 @@
 #include "app/Client/views/main_view_target.h"
 #include "app/Client/views/camera_hooks.h"
 #include "app/Client/views/camera_manager.h"
+#include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/loadingview.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
@@ -221,7 +222,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
       Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
       Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(), Camera_Effect_Hook_Slots(),
-      Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(), Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(),
+      Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(), Cinematic_Camera_Hook_Slots(), Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(),
   };
   return tables;
 }
