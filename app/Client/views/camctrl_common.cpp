@@ -6,6 +6,7 @@
 
 #include "Qflib/random.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/eff_o.h"
@@ -140,9 +141,10 @@ int32_t Start_Ship_Effect(SpaceClientClass* client, int32_t number, uint32_t dur
   }
   if (UnaryEffectClass* unary = effect->As_Unary()) unary->Set_Source_Object_ID(client->Get_Player_ID());
   else G_ASSERT(0);
-  MainView* view = Peek_Main_View_Of(client);
-  client->Add_Effect(effect, view != nullptr ? view->Get_World_Scene() : nullptr,
-                     view != nullptr ? view->Get_Camera() : nullptr);
+  ClientViewClass* view = client->Peek_Main_View();
+  SceneClass* scene = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;
+  CameraClass* camera = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, view) : nullptr;
+  client->Add_Effect(effect, scene, camera);
   return id;
 }
 
