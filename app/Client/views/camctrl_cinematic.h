@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Qflib/hook_census.h"
 #include "app/Client/views/camera_manager.h"
@@ -16,7 +17,33 @@
 #include "engine/math/vector3.h"
 
 class ClientObjectClass;
+class INIClass;
 class PositionalStateClass;
+
+// One station model's entry of "dock.ini" (section: the model's name, at most 99 characters, upper-cased).
+// Values that are not numbers keep their defaults; a negative duration or speed counts as 0.
+struct DockPathSettings {
+  Vector3 Offset{0.0f, 0.0f, 0.0f};
+  float AngleRange = 90.0f * 0.017453292f;  // radians
+  float Radius = 1.5f;
+  float Speed = 0.4f;
+  float Duration = 4000.0f;  // milliseconds
+  float EnterLead = 1000.0f;
+  float ExitLead = 1000.0f;
+  std::string Bone;       // at most 99 characters
+  std::string SubObject;  // read only with a bone
+};
+std::string Dock_Section_Name(const char* model_name);
+DockPathSettings Read_Dock_Settings(const INIClass& ini, const char* model_name);
+
+// The descent of "landingpattern.ini": section "-1", else "Default".
+struct LandingPattern {
+  Vector3 Start{-1000.0f, -1000.0f, 5000.0f};
+  Vector3 Up{0.0f, 0.0f, 1.0f};
+  float SpeedForward = 100.0f;
+  float SpeedDown = 100.0f;
+};
+LandingPattern Read_Landing_Pattern(const INIClass& ini);
 
 // Whether the moment deadline has passed at now: the difference taken as a signed 32-bit number, so a
 // deadline just beyond the clock's wrap is still ahead.

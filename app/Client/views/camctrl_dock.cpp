@@ -25,20 +25,65 @@ constexpr size_t NAME_LIMIT = 99;
 constexpr uint32_t LAND_TIME = 4000;
 
 // A finite value read from an INI file, or the default in its place (reported).
-float Checked(float value, float fallback, const char* key) {
+float Checked(const INIClass& ini, const char* section, const char* key, float fallback) {
+  const float value = ini.Get_Float(section, key, fallback);
   if (std::isfinite(value)) return value;
-  DEBUG_WARN("camera", "dock.ini: %s is not a number, using %g", key, static_cast<double>(fallback));
+  DEBUG_WARN("camera", "%s: [%s] %s is not a number, using %g", "camera paths", section, key,
+             static_cast<double>(fallback));
   return fallback;
 }
 
-std::string Dock_Section(RenderObjClass* model) {
-  std::string name = model->Get_Name() != nullptr ? model->Get_Name() : "";
+}  // namespace
+
+std::string Dock_Section_Name(const char* model_name) {
+  std::string name = model_name != nullptr ? model_name : "";
   if (name.size() > NAME_LIMIT) name.resize(NAME_LIMIT);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
 
-}  // namespace
+DockPathSettings Read_Dock_Settings(const INIClass& ini, const char* model_name) {
+  DockPathSettings out;
+  const std::string section = Dock_Section_Name(model_name);
+  const char* s = section.c_str();
+  out.Offset = Vector3(Checked(ini, s, "SX", 0.0f), Checked(ini, s, "SY", 0.0f), Checked(ini, s, "SZ", 0.0f));
+  char text[NAME_LIMIT + 1] = {};
+  ini.Get_String(s, "Bone", "", text, sizeof(text));
+  out.Bone = text;
+  if (!out.Bone.empty()) {
+    char sub[NAME_LIMIT + 1] = {};
+    ini.Get_String(s, "SubObject", "", sub, sizeof(sub));
+    out.SubObject = sub;
+  }
+  out.AngleRange = Checked(ini, s, "Angle", 90.0f) * DEGREES;
+  out.Radius = Checked(ini, s, "Radius", 1.5f);
+  out.Speed = Checked(ini, s, "Speed", 0.4f);
+  if (out.Speed < 0.0f) {
+    DEBUG_WARN("camera", "dock.ini: [%s] Speed is negative, using 0", s);
+    out.Speed = 0.0f;
+  }
+  // A sequence of no length (or less) ends at once.
+  out.Duration = Checked(ini, s, "Duration", 4.0f) * 1000.0f;
+  if (!(out.Duration >= 0.0f) || !std::isfinite(out.Duration)) out.Duration = 0.0f;
+  out.EnterLead = Checked(ini, s, "EnterLead", 1000.0f);
+  out.ExitLead = Checked(ini, s, "ExitLead", 1000.0f);
+  return out;
+}
+
+LandingPattern Read_Landing_Pattern(const INIClass& ini) {
+  LandingPattern out;
+  const char* s = ini.Find_Section("-1") != nullptr ? "-1" : "Default";
+  out.Start = Vector3(Checked(ini, s, "SX", -1000.0f), Checked(ini, s, "SY", -1000.0f), Checked(ini, s, "SZ", 5000.0f));
+  out.Up = Vector3(Checked(ini, s, "UX", 0.0f), Checked(ini, s, "UY", 0.0f), Checked(ini, s, "UZ", 1.0f));
+  out.SpeedForward = Checked(ini, s, "SpeedForward", 100.0f);
+  out.SpeedDown = Checked(ini, s, "SpeedDown", 100.0f);
+  // No up direction at all: the ship starts upright.
+  if (!(out.Up.Length2() > 0.0f) || !std::isfinite(out.Up.Length2())) {
+    DEBUG_WARN("camera", "landingpattern.ini: [%s] has no usable up direction", s);
+    out.Up = LandingPattern().Up;
+  }
+  return out;
+}
 
 // ---- docking ----
 
@@ -82,41 +127,28 @@ void DockCameraControllerClass::Prepare() {
   float speed = 0.4f;
   if (RenderObjClass* model = target->Peek_Render_Obj()) {
     INIClass ini("dock.ini");
-    const std::string section = Dock_Section(model);
-    const char* s = section.c_str();
-    const Vector3 offset(Checked(ini.Get_Float(s, "SX", 0.0f), 0.0f, "SX"),
-                         Checked(ini.Get_Float(s, "SY", 0.0f), 0.0f, "SY"),
-                         Checked(ini.Get_Float(s, "SZ", 0.0f), 0.0f, "SZ"));
-    char bone[NAME_LIMIT + 1] = {};
-    ini.Get_String(s, "Bone", "", bone, sizeof(bone));
-    if (bone[0] != '\0') {
-      const Matrix3x4* transform = &model->Get_Bone_Transform(bone);
-      char sub_name[NAME_LIMIT + 1] = {};
-      ini.Get_String(s, "SubObject", "", sub_name, sizeof(sub_name));
-      RenderObjClass* sub = sub_name[0] != '\0' ? model->Get_Sub_Object_By_Name(sub_name) : nullptr;
-      Matrix3x4 bone_transform = sub != nullptr ? sub->Get_Bone_Transform(bone) : *transform;
+    const DockPathSettings settings = Read_Dock_Settings(ini, model->Get_Name());
+    if (!settings.Bone.empty()) {
+      RenderObjClass* sub =
+          settings.SubObject.empty() ? nullptr : model->Get_Sub_Object_By_Name(settings.SubObject.c_str());
+      const Matrix3x4 bone_transform = sub != nullptr ? sub->Get_Bone_Transform(settings.Bone.c_str())
+                                                      : model->Get_Bone_Transform(settings.Bone.c_str());
       if (sub != nullptr) sub->Release_Ref();
       Prepared = true;
       b = bone_transform.Get_Translation();
-      a = b + bone_transform.Rotate_Vector(offset);
+      a = b + bone_transform.Rotate_Vector(settings.Offset);
     } else {
-      a = b + offset;
+      a = b + settings.Offset;
     }
-    angle_range = Checked(ini.Get_Float(s, "Angle", 90.0f), 90.0f, "Angle") * DEGREES;
-    radius = Checked(ini.Get_Float(s, "Radius", 1.5f), 1.5f, "Radius");
-    speed = Checked(ini.Get_Float(s, "Speed", 0.4f), 0.4f, "Speed");
-    if (speed < 0.0f) {
-      DEBUG_WARN("camera", "dock.ini: Speed %g is negative, using 0", static_cast<double>(speed));
-      speed = 0.0f;
-    }
-    Duration = Checked(ini.Get_Float(s, "Duration", 4.0f), 4.0f, "Duration") * 1000.0f;
-    // A sequence of no length (or less) ends in its first frame.
-    if (Duration < 0.0f) Duration = 0.0f;
+    angle_range = settings.AngleRange;
+    radius = settings.Radius;
+    speed = settings.Speed;
+    Duration = settings.Duration;
     if (Flags & 1u) {
-      lead = Checked(ini.Get_Float(s, "EnterLead", 1000.0f), 1000.0f, "EnterLead");
+      lead = settings.EnterLead;
     } else if (Flags & 2u) {
       std::swap(a, b);
-      lead = Checked(ini.Get_Float(s, "ExitLead", 1000.0f), 1000.0f, "ExitLead");
+      lead = settings.ExitLead;
     } else {
       G_ASSERT(0);
     }
@@ -249,18 +281,11 @@ void PlanetLandCameraControllerClass::Prepare() {
     return;
   }
   INIClass ini("landingpattern.ini");
-  const char* s = ini.Find_Section("-1") != nullptr ? "-1" : "Default";
-  auto read = [&](const char* key, float fallback) {
-    const float value = ini.Get_Float(s, key, fallback);
-    if (std::isfinite(value)) return value;
-    DEBUG_WARN("camera", "landingpattern.ini: %s is not a number, using %g", key, static_cast<double>(fallback));
-    return fallback;
-  };
-  const Vector3 start_offset(read("SX", -1000.0f), read("SY", -1000.0f), read("SZ", 5000.0f));
-  Vector3 start_up(read("UX", 0.0f), read("UY", 0.0f), read("UZ", 1.0f));
-  if (start_up.Length2() == 0.0f) start_up = Vector3(0.0f, 0.0f, 1.0f);
-  const float forward_speed = read("SpeedForward", 100.0f);
-  const float down_speed = read("SpeedDown", 100.0f);
+  const LandingPattern pattern = Read_Landing_Pattern(ini);
+  const Vector3 start_offset = pattern.Start;
+  const Vector3 start_up = pattern.Up;
+  const float forward_speed = pattern.SpeedForward;
+  const float down_speed = pattern.SpeedDown;
 
   const uint32_t now = Client->Peek_Current_Time();
   const Matrix3x4 m = ship->Get_Positional_State().Get_Transform(now);
