@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/ini.h"
 #include "Qflib/random.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/views/camctrl_cinematic.h"
@@ -517,6 +518,39 @@ TEST_F(CinematicTest, RescueStandsBesideTheShipAndDrawsSideRateAxis) {
   EXPECT_EQ(rescue->Module->Axis, axis);
   EXPECT_EQ(Frame(rescue), 1);
   rescue->Stop();
+}
+
+}  // namespace cinetest
+
+namespace cinetest {
+
+TEST(CameraPathFiles, BadValuesFallBackAndNamesAreCut) {
+  TempFolder folder;
+  const std::string bone(150, 'b');
+  folder.Write_Text("dock.ini", "[" + std::string(99, 'S') + "]\nDuration=-2\nSpeed=nan\nAngle=45\nBone=" + bone +
+                                    "\nSubObject=ring\n[PLAIN]\nSubObject=ring\nSpeed=-1\n");
+  folder.Write_Text("landingpattern.ini", "[Default]\nSZ=10\n[-1]\nUX=0\nUY=0\nUZ=0\nSZ=7000\nSpeedDown=nan\n");
+  ReportCapture reports;
+  INIClass dock("dock.ini");
+  // The section is the model's name cut to 99 characters and upper-cased.
+  const DockPathSettings odd = Read_Dock_Settings(dock, std::string(120, 's').c_str());
+  EXPECT_EQ(odd.Duration, 0.0f);
+  EXPECT_FLOAT_EQ(odd.Speed, 0.4f);
+  EXPECT_NEAR(odd.AngleRange, 0.7853982f, 1e-6f);
+  EXPECT_EQ(odd.Bone, std::string(99, 'b'));
+  EXPECT_EQ(odd.SubObject, "ring");
+  const DockPathSettings plain = Read_Dock_Settings(dock, "plain");
+  EXPECT_TRUE(plain.SubObject.empty());  // read only with a bone
+  EXPECT_EQ(plain.Speed, 0.0f);
+  const DockPathSettings missing = Read_Dock_Settings(dock, "nowhere");
+  EXPECT_FLOAT_EQ(missing.Duration, 4000.0f);
+  EXPECT_FLOAT_EQ(missing.EnterLead, 1000.0f);
+
+  INIClass landing("landingpattern.ini");
+  const LandingPattern pattern = Read_Landing_Pattern(landing);
+  EXPECT_FLOAT_EQ(pattern.Start.z, 7000.0f);  // "-1" before "Default"
+  EXPECT_FLOAT_EQ(pattern.Up.z, 1.0f);
+  EXPECT_FLOAT_EQ(pattern.SpeedDown, 100.0f);
 }
 
 }  // namespace cinetest
