@@ -9,6 +9,7 @@
 // Every model a table names by bone is listed in Session_Models(), and every bone index written into
 // "cbasset.ini" is the index of that bone in its model's tree, taken from the tree itself.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -383,6 +384,12 @@ void Add_Asset_Tables(SampleSet& set) {
   const std::string chain = Numbered("EFFECT-%d", SESSION_EFFECT_CHAIN_ID);
   effect.Put(chain, "EffectClass", "RObjEffect").Put_Float(chain, "Duration", 0.5f);
   effect.Put(chain, "BaseAssetID", SESSION_ASSET_EFFECT).Put(chain, "NextLinkID", SESSION_EFFECT_ID);
+  // The glows of the landing (362) and takeoff (368) cameras, on the ship for the length of the sequence.
+  for (int id : {362, 368}) {
+    const std::string glow = Numbered("EFFECT-%d", id);
+    effect.Put(glow, "EffectClass", "RObjEffect").Put_Float(glow, "Duration", 4.0f);
+    effect.Put(glow, "BaseAssetID", SESSION_ASSET_EFFECT);
+  }
   Add_Ini_File(set, "effect.ini", effect);
 
   // Two kinds of projected damage mark.
@@ -438,6 +445,27 @@ void Add_Places(SampleSet& set) {
   Add_Model_File(set, Map_Load());
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
+}
+
+// The cinematic cameras' paths: the station's docking point (its upper mount, approached from 400 units
+// above) and the descent onto a planet.
+void Add_Camera_Paths(SampleSet& set) {
+  IniText dock;
+  std::string station = SESSION_STATION_MODEL;
+  for (char& c : station) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  dock.Put(station, "Bone", "Mount00").Put_Float(station, "SX", 0.0f).Put_Float(station, "SY", 0.0f);
+  dock.Put_Float(station, "SZ", 400.0f).Put_Float(station, "Angle", 90.0f).Put_Float(station, "Radius", 1.5f);
+  dock.Put_Float(station, "Speed", 0.1f).Put_Float(station, "Duration", 4.0f);
+  dock.Put_Float(station, "EnterLead", 300.0f).Put_Float(station, "ExitLead", 300.0f);
+  Add_Ini_File(set, "dock.ini", dock);
+
+  IniText landing;
+  for (const char* section : {"Default", "-1"}) {
+    landing.Put_Float(section, "SX", -1000.0f).Put_Float(section, "SY", -1000.0f).Put_Float(section, "SZ", 5000.0f);
+    landing.Put_Float(section, "UX", 0.0f).Put_Float(section, "UY", 0.0f).Put_Float(section, "UZ", 1.0f);
+    landing.Put_Float(section, "SpeedForward", 100.0f).Put_Float(section, "SpeedDown", 100.0f);
+  }
+  Add_Ini_File(set, "landingpattern.ini", landing);
 }
 
 void Add_Tables(SampleSet& set) {
@@ -586,6 +614,7 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Asset_Tables(set);
   if (set.Ok()) Add_Places(set);
   if (set.Ok()) Add_Tables(set);
+  if (set.Ok()) Add_Camera_Paths(set);
   if (set.Ok()) Add_Items(set);
   if (set.Ok()) Add_Chat_Content(set);
   return set.Ok();

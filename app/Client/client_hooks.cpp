@@ -9,32 +9,33 @@
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_starbase.h"
-#include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/dynamesh_draw.h"
+#include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
+#include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
-#include "app/Client/screens/ambience.h"
-#include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/tasks/tsk_game.h"
-#include "app/Client/views/mainview_hooks.h"
-#include "app/Client/views/mainview_windows.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/Client/views/cameraeffects.h"
-#include "app/Client/views/main_view_target.h"
+#include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/camera_hooks.h"
 #include "app/Client/views/camera_manager.h"
+#include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/loadingview.h"
+#include "app/Client/views/main_view_target.h"
+#include "app/Client/views/mainview_hooks.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/object_displays.h"
-#include "app/Client/world/rs_track.h"
 #include "app/Client/world/proj_man.h"
+#include "app/Client/world/rs_track.h"
 #include "app/Client/world/zltscene.h"
 #include "app/Common/connect.h"
 #include "app/Common/effect_description.h"
@@ -265,7 +266,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
       Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(),
       Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
-      Starbase_View_Hook_Slots(),
+      Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
   };
   return tables;
 }

@@ -7,6 +7,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/cammod_chase.h"
 #include "app/Client/views/loadingview.h"
@@ -46,6 +47,9 @@ void Connect_Module_Signal(CameraManagerClass* manager, SpaceClientClass* client
 }  // namespace
 
 void Install_Camera_View_Hooks() {
+  CameraControllerFactoryHooks factory = Get_Camera_Controller_Factory_Hooks();
+  factory.Create_Controller = &Create_Cinematic_Camera_Controller;
+  Set_Camera_Controller_Factory_Hooks(factory);
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Loading_View = [](ClientTask* task) -> ClientViewClass* { return new LoadingView(task); };
   views.Is_Loading_View_Active = [](ClientViewClass* view) {
@@ -99,6 +103,9 @@ void Install_Camera_View_Hooks() {
 }
 
 void Remove_Camera_View_Hooks() {
+  CameraControllerFactoryHooks factory = Get_Camera_Controller_Factory_Hooks();
+  factory.Create_Controller = nullptr;
+  Set_Camera_Controller_Factory_Hooks(factory);
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Loading_View = nullptr;
   views.Is_Loading_View_Active = nullptr;

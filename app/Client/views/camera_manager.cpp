@@ -41,8 +41,8 @@ bool Finite(const Quaternion& q) {
 }
 
 constexpr std::array FACTORY_SLOTS = {
-    // Optional: the cinematic camera module fills it; until then states 2 to 11 run the base controller.
-    TESS_HOOK_MEMBER(CameraControllerFactoryHooks, Get_Camera_Controller_Factory_Hooks(), Create_Controller, Optional),
+    // The client's start-up installs the cinematic controllers; without it states 2 to 11 run the base one.
+    TESS_HOOK_MEMBER(CameraControllerFactoryHooks, Get_Camera_Controller_Factory_Hooks(), Create_Controller, Client),
 };
 static_assert(Every_Member_Listed<CameraControllerFactoryHooks>(FACTORY_SLOTS));
 

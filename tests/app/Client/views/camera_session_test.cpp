@@ -19,6 +19,7 @@
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/kernel/options.h"
+#include "app/shared/motion/postate.h"
 #include "tests/app/Client/session/session_test_connection.h"
 #include "tests/app/Client/world/rs_fixtures.h"
 
@@ -132,6 +133,50 @@ TEST_F(CameraSessionTest, DockMessageHandOffAndStart) {
   EXPECT_TRUE(start->Process_Packet(Client.get()));
   EXPECT_FALSE(Loading());
   EXPECT_EQ(Loader->Get_User_Count("fc_map_load00.ini"), 0);
+}
+
+// The server's dock message runs the dock camera; the ship flies the camera's path and is handed back
+// to its own motion when the sequence ends; the dock action goes once. Takeoff ends in its action after
+// five seconds.
+TEST_F(CameraSessionTest, DockAndTakeoffSequencesSendTheirActionsOnce) {
+  ClientObjectClass* ship = Client->Find_Object(7);
+  auto* station = new ClientObjectClass(Client->Get_Object_Session(), 10, 400);
+  Client->Add_Object(station);
+  Client->Set_Current_Time(50000);
+  Frame();
+  Frame();
+  ASSERT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_CHASE);
+  PositionalStateClass* own = &ship->Get_Positional_State();
+
+  auto dock = Make<CameraControlPacketClass>();
+  dock->Message = 5;
+  dock->GameID = 400;
+  EXPECT_TRUE(dock->Process_Packet(Client.get()));
+  Frame();  // the dock camera starts, finds no docking bone and asks to finish
+  EXPECT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_DOCK);
+  EXPECT_TRUE(SESSION_HOOK(View, Camera_Is_Engine_Override, false, Client->CameraManager));
+  EXPECT_EQ(ship->Get_Positional_State().Get_Type(), PositionalStateClass::CLIENT_SIDE_LINEAR);
+  EXPECT_TRUE(Sent.empty());
+  Frame();
+  Frame();
+  EXPECT_EQ(Sent, (std::vector<std::string>{"Action {GameID=7 Action=7 Target 400 OptionalVar 0}"}));
+  EXPECT_EQ(&ship->Get_Positional_State(), own);
+  Sent.clear();
+
+  SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->CameraManager, CameraManagerClass::REQUEST_CHASE);
+  Frame();
+  SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->CameraManager, CameraManagerClass::REQUEST_TAKEOFF);
+  Frame();
+  ASSERT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_TAKEOFF);
+  Client->Set_Current_Time(Client->Peek_Current_Time() + 4999);
+  Frame();
+  EXPECT_TRUE(Sent.empty());
+  Client->Set_Current_Time(Client->Peek_Current_Time() + 1);
+  Frame();
+  Frame();
+  Frame();
+  EXPECT_EQ(Sent, (std::vector<std::string>{"Action {GameID=7 Action=27 Target 7 OptionalVar 0}"}));
+  EXPECT_EQ(&ship->Get_Positional_State(), own);
 }
 
 }  // namespace camsession
