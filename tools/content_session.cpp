@@ -384,12 +384,11 @@ void Add_Asset_Tables(SampleSet& set) {
   const std::string chain = Numbered("EFFECT-%d", SESSION_EFFECT_CHAIN_ID);
   effect.Put(chain, "EffectClass", "RObjEffect").Put_Float(chain, "Duration", 0.5f);
   effect.Put(chain, "BaseAssetID", SESSION_ASSET_EFFECT).Put(chain, "NextLinkID", SESSION_EFFECT_ID);
-  // The glows of the landing (362) and takeoff (368) cameras, on the ship for the length of the sequence.
-  for (int id : {362, 368}) {
-    const std::string glow = Numbered("EFFECT-%d", id);
-    effect.Put(glow, "EffectClass", "RObjEffect").Put_Float(glow, "Duration", 4.0f);
-    effect.Put(glow, "BaseAssetID", SESSION_ASSET_EFFECT);
-  }
+  // The takeoff camera's glow (368) on the ship for the length of the sequence; the landing camera's
+  // (362) is the glow above.
+  const std::string takeoff = Numbered("EFFECT-%d", 368);
+  effect.Put(takeoff, "EffectClass", "RObjEffect").Put_Float(takeoff, "Duration", 4.0f);
+  effect.Put(takeoff, "BaseAssetID", SESSION_ASSET_EFFECT);
   Add_Ini_File(set, "effect.ini", effect);
 
   // Two kinds of projected damage mark.
