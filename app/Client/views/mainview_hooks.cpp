@@ -37,7 +37,7 @@ uint32_t Set_Planet_Sector(ClientViewClass* view, uint32_t sector) {
 void Install_Main_View_Hooks() {
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Main_View = [](ClientTask* task) -> ClientViewClass* { return new MainView(task); };
-  // Every view of the session (main, loading) is deleted alike.
+  // Every view of the session (main, loading, starbase) is deleted alike, through its virtual destructor.
   views.Delete_View = [](ClientViewClass* view) { delete view; };
   views.Main_View_Add_Object = [](ClientViewClass* view, ClientObjectClass* object) {
     if (MainView* main = Main(view)) main->Add_Object(object);

@@ -27,9 +27,6 @@ StarbaseFacilityHooks& Facility_Hooks() {
 
 StarbaseViewClass* Starbase_View_Of(ClientViewClass* view) { return static_cast<StarbaseViewClass*>(view); }
 
-// Every view of the session is deleted through its own virtual destructor.
-void Delete_Any_View(ClientViewClass* view) { delete view; }
-
 ClientViewClass* Create_View(ClientTask* task, int32_t sound_argument) {
   return new StarbaseViewClass(task, sound_argument);
 }
@@ -89,7 +86,6 @@ HookSlotTable Starbase_View_Hook_Slots() {
 void Install_Starbase_View_Hooks() {
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Starbase_View = &Create_View;
-  if (views.Delete_View == nullptr) views.Delete_View = &Delete_Any_View;
   views.Starbase_View_Peek_Camera = [](ClientViewClass* view) { return Starbase_View_Of(view)->Peek_Room_Camera(); };
   views.Starbase_View_Get_Kind = [](ClientViewClass* view) { return Starbase_View_Of(view)->Get_Race_Index(); };
   views.Starbase_View_Refresh = [](ClientViewClass* view) {
@@ -115,7 +111,6 @@ void Install_Starbase_View_Hooks() {
 void Remove_Starbase_View_Hooks() {
   SessionViewHooks views = Get_Session_View_Hooks();
   views.Create_Starbase_View = nullptr;
-  if (views.Delete_View == &Delete_Any_View) views.Delete_View = nullptr;
   views.Starbase_View_Peek_Camera = nullptr;
   views.Starbase_View_Get_Kind = nullptr;
   views.Starbase_View_Refresh = nullptr;
