@@ -167,7 +167,7 @@ void SpaceClientClass::On_Create_Attachment(const CreateAttachmentPacketClass& m
   ClientObjectClass* parent = Find_Object(message.Parent_ID);
   ClientObjectClass* child = Find_Object(message.Child_ID);
   if (parent == nullptr || child == nullptr) return;
-  parent->Attach_Object(child, message.MountSlot, 0);
+  parent->Mount(child, message.MountSlot, 0);
 }
 
 void SpaceClientClass::On_Decals(const DecalPacketClass& message) {

@@ -407,11 +407,6 @@ Vector3 ClientObjectClass::Get_Position() {
   return p;
 }
 
-bool ClientObjectClass::Attach_Object(ClientObjectClass* child, int mount_index, int child_index) {
-  if (child == nullptr) return false;
-  return Mount(child, mount_index, child_index);
-}
-
 Vector3 ClientObjectClass::Get_Velocity() {
   return Motion->Get_Velocity(Client != nullptr ? Client->Get_Client_Time() : 0);
 }

@@ -168,8 +168,6 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   virtual void Set_Radius(float radius) { Radius = radius; }
   virtual void Update_Radius();
   virtual void Positional_State_Changed() {}
-  // Mounts child on this object's mount point (the child's own point child_index); false when refused.
-  virtual bool Attach_Object(ClientObjectClass* child, int mount_index, int child_index);
 
   // Base-asset render objects.
   void Set_Render_Obj(RenderObjClass* render_object, int32_t base_asset_id, float scale);
