@@ -42,6 +42,7 @@
 #include "app/Common/item_info.h"
 #include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
+#include "app/shared/auxdata/aux_data.h"
 #include "app/kernel/options.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/core/assetmgr.h"
@@ -97,6 +98,27 @@ void Install_Slot_Window_Hooks() {
   Set_Slot_Window_Hooks(hooks);
 }
 
+// ---- the chat's view of client objects ----
+void Install_Chat_World_Hooks() {
+  ChatWorldHooks hooks;
+  hooks.Describe_Object = [](ClientObjectClass* object, ChatObjectFacts& out) {
+    if (object == nullptr) return false;
+    auto held = [object](const char* key) {
+      DeltaStringClass* text = object->Peek_Aux_Data() != nullptr ? Find_Delta<DeltaStringClass>(object->Peek_Aux_Data(), key) : nullptr;
+      return std::string(text != nullptr && text->Is_Valid() && text->Get() != nullptr ? text->Get() : "");
+    };
+    out.Player = object->Is_Player();
+    out.Name = held("Name");
+    out.Owner = held("Owner");
+    StringClass name;
+    object->Get_Name(name);
+    out.Plain_Name = name.Peek_Buffer() != nullptr ? name.Peek_Buffer() : "";
+    out.Position = object->Get_Position();
+    return true;
+  };
+  Set_Chat_World_Hooks(hooks);
+}
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Play_Sound = nullptr;
@@ -137,7 +159,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
-//  - chat and social windows: the chat panel behind the session's seams;
+//  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
+//    client objects (names, owners, positions);
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
 //    until those areas are built);
 //  - the starbase view: the session's starbase entries, and the starbase's ambient sound.
@@ -206,6 +229,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
+    {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
@@ -267,6 +291,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(),
       Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
+      Chat_World_Hook_Slots(),
   };
   return tables;
 }

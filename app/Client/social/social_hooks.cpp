@@ -4,6 +4,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/avatar.h"
+#include "app/Client/hud/session_hud_client.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/session/sclient.h"
@@ -68,14 +69,61 @@ class SessionChatLink : public ChatSessionLink {
   }
   // The session knows the player by the id of its Start message.
   int64_t Get_Character_ID() override { return Client->Get_Request_Player_ID(); }
-  // The objects' positions and names belong to the world's client objects, which this folder does not
-  // reach: the position keys insert nothing and the target's tell falls back to Local.
-  bool Get_Player_Position(Vector3& /*out*/) override { return false; }
-  bool Get_Target(std::string& /*name*/, Vector3& /*position*/) override { return false; }
-  bool Get_Target_Owner(std::string& /*owner*/) override { return false; }
+  // The objects' positions and names are read through the chat's world hook (the client objects
+  // belong to an area this folder does not reach).
+  bool Get_Player_Position(Vector3& out) override {
+    ChatObjectFacts facts;
+    if (!Describe(Client->Get_Second_Object(), facts)) return false;
+    out = facts.Position;
+    return true;
+  }
+  bool Get_Target(std::string& name, Vector3& position) override {
+    ChatObjectFacts facts;
+    if (!Describe(Target(), facts)) return false;
+    name = facts.Name;
+    position = facts.Position;
+    return true;
+  }
+  bool Get_Target_Owner(std::string& owner) override {
+    ChatObjectFacts facts;
+    if (!Describe(Target(), facts) || !facts.Player || facts.Owner.empty()) return false;
+    owner = facts.Owner;
+    return true;
+  }
+  bool Object_Exists(int32_t id) override { return id != 0 && Client->Find_Object(id) != nullptr; }
+  std::string Get_Object_Name(int32_t id) override {
+    ChatObjectFacts facts;
+    if (!Describe(Client->Find_Object(id), facts)) return std::string();
+    return facts.Plain_Name;
+  }
+  bool Is_Main_Target(int32_t id) override {
+    ClientObjectClass* target = Target();
+    return target != nullptr && id != 0 && Client->Find_Object(id) == target;
+  }
+  bool Get_Player_Target_Name(std::string& name) override {
+    ChatObjectFacts facts;
+    if (!Describe(Target(), facts) || !facts.Player) return false;
+    name = facts.Plain_Name;
+    return true;
+  }
+  AvatarClass* Find_Avatar(int32_t id) override { return Client->Find_Avatar(id); }
+  HudClientInterface* Get_Hud_Client() override { return &Hud; }
 
  private:
+  static bool Describe(ClientObjectClass* object, ChatObjectFacts& out) {
+    if (object == nullptr || Get_Chat_World_Hooks().Describe_Object == nullptr) return false;
+    return Get_Chat_World_Hooks().Describe_Object(object, out);
+  }
+  // The main view's current target, or null without main view or target.
+  ClientObjectClass* Target() {
+    ClientViewClass* view = Client->Peek_Main_View();
+    const SessionViewHooks& hooks = Get_Session_View_Hooks();
+    if (view == nullptr || hooks.Main_View_Get_Target == nullptr) return nullptr;
+    return hooks.Main_View_Get_Target(view);
+  }
+
   SpaceClientClass* Client;
+  SessionHudClient Hud{Client};
 };
 
 SessionWindowClass* Window_Of(ChatPanelInterface* panel) { return reinterpret_cast<SessionWindowClass*>(panel); }

@@ -263,6 +263,7 @@ void ChatPanelInterface::Refresh_Channels(int menu) {
       if (Link->In_Starbase_View()) Menus[menu].assign(std::begin(starbase), std::end(starbase));
       else Menus[menu].assign(std::begin(space), std::end(space));
     }
+    Sync_Menu(menu);
     return;
   }
   std::vector<std::string>& items = Menus[MENU_CHANNELS];
@@ -306,6 +307,7 @@ void ChatPanelInterface::Refresh_Channels(int menu) {
     Link->Set_Int_Option("Chat_Default_Channel", DefaultChannelType);
     Link->Set_String_Option("Channel_Label", DefaultChannelLabel.c_str());
   }
+  Sync_Menu(MENU_CHANNELS);
 }
 
 void ChatPanelInterface::Join_Public_Channels() {

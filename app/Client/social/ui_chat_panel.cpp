@@ -4,12 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/Client/figures/avatar.h"
+#include "app/Client/hud/avatar_pip.h"
+#include "app/Client/interface/chat_edit_stream.h"
+#include "app/Client/interface/combo_box.h"
+#include "app/Client/interface/font_manager.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/gd_slider.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
+#include "app/Client/social/ui_symbolchat.h"
+#include "app/Packets/pkchatstream.h"
 #include "base/report/debug_report.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
 
 namespace {
 
@@ -17,6 +29,26 @@ ChatPanelDialogHooks& Dialog_Hooks() {
   static ChatPanelDialogHooks hooks;
   return hooks;
 }
+
+ChatWorldHooks& World_Hooks() {
+  static ChatWorldHooks hooks;
+  return hooks;
+}
+
+constexpr const char* TOOLTIP_SECTION = "UI_CHAT_PANEL";
+
+// The five menus: button sub-object, layout value, visible rows and caption.
+struct MenuLook {
+  const char* Button;
+  int Layout;
+  int Rows;
+  const char* Caption;
+};
+constexpr MenuLook MENU_LOOKS[] = {
+    {"b00", 20, 32, "Chat"}, {"b01", 18, 3, "Group"}, {"b02", 18, 5, "Options"}, {"b03", 18, 3, "Help"},
+    {"b04", 18, 32, "Emote"},
+};
+constexpr int MENU_SORT_VALUE = 15;
 
 struct Emote {
   const char* Item;
@@ -53,15 +85,89 @@ static_assert(Every_Member_Listed<ChatPanelDialogHooks>(DIALOG_SLOTS));
 
 HookSlotTable Chat_Panel_Hook_Slots() { return DIALOG_SLOTS; }
 
+ChatWorldHooks Set_Chat_World_Hooks(const ChatWorldHooks& hooks) {
+  const ChatWorldHooks old = World_Hooks();
+  World_Hooks() = hooks;
+  return old;
+}
+const ChatWorldHooks& Get_Chat_World_Hooks() { return World_Hooks(); }
+
+namespace {
+constexpr std::array WORLD_SLOTS = {
+    TESS_HOOK_MEMBER(ChatWorldHooks, Get_Chat_World_Hooks(), Describe_Object, Client),
+};
+static_assert(Every_Member_Listed<ChatWorldHooks>(WORLD_SLOTS));
+}  // namespace
+
+HookSlotTable Chat_World_Hook_Slots() { return WORLD_SLOTS; }
+
 ChatPanelInterface::ChatPanelInterface(void* owner, ChatSessionLink* link) : ChatPanelBaseClass(owner), Link(link) {}
 
 ChatPanelInterface::~ChatPanelInterface() {
+  DestinationList.clear();
+  OpenMenu = -1;
+  if (ConnectBreak != nullptr) {
+    if (RenderObjClass* host = ConnectBreak->Get_Container()) host->Remove_Sub_Object(ConnectBreak);
+    ConnectBreak->Remove();
+    ConnectBreak->Release_Ref();
+    ConnectBreak = nullptr;
+  }
+  if (Is_Active()) Deactivate();
+  for (ComboBoxClass*& combo : Combos) {
+    if (combo == nullptr) continue;
+    combo->Set_View(nullptr, false);
+    combo->Release_Ref();
+    combo = nullptr;
+  }
+  if (ReplyPopup != nullptr) {
+    ReplyPopup->Set_View(nullptr, false);
+    ReplyPopup->Release_Ref();
+    ReplyPopup = nullptr;
+  }
+  delete Picture;
+  Picture = nullptr;
+  if (Cockpit != nullptr) Cockpit->Release_Ref();
   Close_Menu_Window();
   Close_Option_Window();
-  if (ChatDisplay != nullptr) ChatDisplay->Set_Entry(nullptr);
+  if (ChatDisplay != nullptr) {
+    ChatDisplay->Set_View(nullptr, false);
+    ChatDisplay->Set_Entry(nullptr);
+  }
   delete Entry;
   if (ChatDisplay != nullptr) ChatDisplay->Release_Ref();
   delete Link;
+}
+
+RenderObjClass* ChatPanelInterface::Peek_Part(const char* name) const {
+  if (InterfaceMesh == nullptr || name == nullptr) return nullptr;
+  RenderObjClass* part = InterfaceMesh->Get_Sub_Object_By_Name(name);
+  if (part != nullptr) part->Release_Ref();  // the mesh keeps it
+  return part;
+}
+
+SubObjectButtonClass* ChatPanelInterface::Peek_Button(uint32_t command) const {
+  return dynamic_cast<SubObjectButtonClass*>(Peek_Gadget_Of(command));
+}
+
+void ChatPanelInterface::Set_Part_Hidden(const char* name, bool hidden) {
+  if (RenderObjClass* part = Peek_Part(name)) part->Set_Hidden(hidden);
+}
+
+void ChatPanelInterface::Show_Button(uint32_t command, bool on) {
+  SubObjectButtonClass* button = Peek_Button(command);
+  if (button == nullptr) return;
+  button->Set_Enabled(on);
+  button->Set_Hidden(!on);
+}
+
+void ChatPanelInterface::Set_Mesh_Text(const char* name, const std::string& text) {
+  FontManagerClass* fonts = FontManagerClass::Get_Instance();
+  FontSys* font = fonts != nullptr && InterfaceMesh != nullptr ? fonts->Get_Text(name, InterfaceMesh) : nullptr;
+  if (font == nullptr) {
+    Fail_If_Reported("!font", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  font->Change_Text(text.c_str(), 0);
 }
 
 void ChatPanelInterface::Load_Layout() {
@@ -72,25 +178,86 @@ void ChatPanelInterface::Load_Layout() {
     Entry = new ChatGadgetClass(ChatDisplay, this, ChatDisplay);
     ChatDisplay->Set_Entry(Entry);
   }
-  Load_Mesh("tsi05b", "fa_tsi05b.ini");
-  Add_Button(COMMAND_EXPAND, "RESIZE_MAX00", nullptr);
-  Add_Button(COMMAND_COLLAPSE, "RESIZE_MIN00", nullptr);
-  Add_Button(COMMAND_DESTINATION, "DEST_BOX", "dest_TSI05B");
-  Add_Button(COMMAND_MESSAGE, "B05", "message_TSI05B");
-  Add_Button(COMMAND_AVATAR, "AVATAR_THEM", nullptr);
-  Add_Button(COMMAND_AVATAR_FRAME, "FRAME_DETAIL_MI", nullptr);
-  Show_Message_Button(false, nullptr);
-  if (GadgetSlider* slider = Add_Slider(COMMAND_SLIDER)) {
-    // A model without the slider's track leaves the slider out of it.
-    if (InterfaceMesh != nullptr && InterfaceMesh->Get_Bone_Index("slider_00_min") != 0 &&
-        InterfaceMesh->Get_Bone_Index("slider_00_max") != 0)
-      slider->Setup(InterfaceMesh, false, 0);
-  }
   DefaultChannelType = Link->Get_Int_Option("Chat_Default_Channel", -1);
   DefaultChannelLabel = Link->Get_String_Option("Channel_Label");
+  LastStarbase = Link->In_Starbase_View();
+  if (!Load_Mesh("tsi05b", "fa_tsi05b.ini")) {
+    // Without the model the menus keep their items (no gadgets), so that their choices still work.
+    for (int menu = 0; menu < NUM_COMBO; ++menu) Refresh_Channels(menu);
+    return;
+  }
+  if (Cockpit == nullptr) {
+    Cockpit = InterfaceMesh->Get_Sub_Object_By_Name("cockpit");
+    if (Cockpit != nullptr) Cockpit->Set_Hidden(true);
+  }
+  if (ConnectBreak == nullptr) {
+    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+    ConnectBreak = assets != nullptr ? assets->Create_Render_Obj("connect_break") : nullptr;
+    if (ConnectBreak != nullptr) {
+      if (InterfaceMesh->Get_Bone_Index("frame_detail") <= 0 || !InterfaceMesh->Attach_To_Bone(ConnectBreak, "frame_detail"))
+        Add_Render_Object(ConnectBreak);
+      ConnectBreak->Set_Hidden(true);
+    }
+  }
+  ConnectionWarning = false;
+  WarningShown = false;
+
+  SubObjectButtonClass* max = Add_Button(COMMAND_EXPAND, "RESIZE_MAX00", nullptr);
+  SubObjectButtonClass* min = Add_Button(COMMAND_COLLAPSE, "RESIZE_MIN00", nullptr);
+  SubObjectButtonClass* dest = Add_Button(COMMAND_DESTINATION, "DEST_BOX", "dest_TSI05B");
+  Add_Button(COMMAND_MESSAGE, "B05", "message_TSI05B");
+  SubObjectButtonClass* avatar = Add_Button(COMMAND_AVATAR, "AVATAR_THEM", nullptr);
+  SubObjectButtonClass* frame = Add_Button(COMMAND_AVATAR_FRAME, "FRAME_DETAIL_MI", nullptr);
+  if (max != nullptr) max->Set_Tool_Tip(TOOLTIP_SECTION, "RESIZE_MAX");
+  if (min != nullptr) min->Set_Tool_Tip(TOOLTIP_SECTION, "RESIZE_MIN");
+  if (avatar != nullptr) avatar->Set_Tool_Tip(TOOLTIP_SECTION, "AVATAR_THEM");
+  if (frame != nullptr) frame->Set_Tool_Tip(TOOLTIP_SECTION, "AVATAR_THEM");
+  if (frame != nullptr && avatar != nullptr) frame->Set_Sort_Order_After(-1, avatar);
+  if (max != nullptr && frame != nullptr) max->Set_Sort_Order_After(-1, frame);
+  if (min != nullptr && frame != nullptr) min->Set_Sort_Order_After(-1, frame);
+  if (dest != nullptr) {
+    dest->Set_Enabled(false);
+    dest->Set_Hidden(true);
+  }
+  Show_Message_Button(false, nullptr);
+
+  if (ReplyPopup == nullptr) {
+    ReplyPopup = new OptionPopupInterface(Get_Key_Context());
+    ReplyPopup->Set_Sort_Parent(this);
+  }
+  if (Picture == nullptr) Picture = new AvatarPIPClass();
+  Update_Speaker_Name(false);
+
+  if (GadgetSlider* slider = Add_Slider(COMMAND_SLIDER)) {
+    // A model without the slider's track leaves the slider out of it.
+    if (InterfaceMesh->Get_Bone_Index("slider_00_min") != 0 && InterfaceMesh->Get_Bone_Index("slider_00_max") != 0)
+      slider->Setup(InterfaceMesh, false, 0);
+  }
   for (int menu = 0; menu < NUM_COMBO; ++menu) Refresh_Channels(menu);
   OpenMenu = -1;
-  LastStarbase = Link->In_Starbase_View();
+}
+
+void ChatPanelInterface::Sync_Menu(int menu) {
+  if (InterfaceMesh == nullptr || menu < 0 || menu >= NUM_COMBO) return;
+  const MenuLook& look = MENU_LOOKS[menu];
+  ComboBoxClass*& combo = Combos[menu];
+  if (combo == nullptr) {
+    if (InterfaceMesh->Get_Bone_Index(look.Button) <= 0) return;  // a model without the menu's button
+    combo = new ComboBoxClass(this, MENU_SORT_VALUE, InterfaceMesh, look.Button, COMMAND_MENU_CHOICE,
+                              COMMAND_MENU_FIRST + uint32_t(menu), look.Layout, look.Rows, "Combo01");
+    combo->Set_Sort_Parent(this);
+  } else if (menu == MENU_GROUP || menu == MENU_OPTIONS || menu == MENU_HELP) {
+    return;  // fixed items, made once
+  } else {
+    combo->Close_List();
+    if (combo->Is_Active()) combo->Deactivate();
+  }
+  combo->Clear_Items();
+  for (const std::string& item : Menus[menu]) combo->Add_Item(item.c_str());
+  combo->Mark_Rows(0, int(Menus[menu].size()));
+  combo->Set_Menu_Mode(true);
+  combo->Set_Caption(look.Caption);
+  if (Is_Active() && !combo->Is_Active() && combo->Get_View() != nullptr) combo->Activate();
 }
 
 ChatInterface* ChatPanelInterface::Get_Chat_Display() {
@@ -99,12 +266,55 @@ ChatInterface* ChatPanelInterface::Get_Chat_Display() {
 }
 
 void ChatPanelInterface::Activate() {
+  {
+    LocalInterfaceSort sort(this);
+    SubObjectButtonClass* avatar = Peek_Button(COMMAND_AVATAR);
+    HudClientInterface* client = Link->Get_Hud_Client();
+    if (Picture != nullptr && avatar != nullptr && client != nullptr)
+      Picture->Init(client, avatar->Peek_Render_Object(), false);
+    RenderObjClass* text_box = Peek_Part("text box");
+    RenderObjClass* text_input = Peek_Part("text_input");
+    GadgetSlider* slider = dynamic_cast<GadgetSlider*>(Peek_Gadget_Of(COMMAND_SLIDER));
+    if (ChatDisplay != nullptr && slider != nullptr && text_box != nullptr && text_input != nullptr &&
+        PanelDisplay == nullptr && Get_View() != nullptr) {
+      ChatDisplay->Hide_Display();
+      PanelDisplay = ChatDisplay->Push_Display(Get_View(), text_box, nullptr, text_input);
+      ChatDisplay->Set_Display_Slider(PanelDisplay, slider);
+      ChatDisplay->Layout_Display();
+    }
+  }
   ChatPanelBaseClass::Activate();
+  if (ReplyPopup != nullptr && Get_View() != nullptr && ReplyPopup->Get_View() != Get_View())
+    ReplyPopup->Set_View(Get_View(), false);
+  for (ComboBoxClass* combo : Combos)
+    if (combo != nullptr && combo->Get_View() != nullptr && !combo->Is_Active()) combo->Activate();
 }
 
 void ChatPanelInterface::Deactivate() {
   OpenMenu = -1;
+  if (ChatDisplay != nullptr && PanelDisplay != nullptr) ChatDisplay->Remove_Display(PanelDisplay, true);
+  PanelDisplay = nullptr;
+  for (ComboBoxClass* combo : Combos)
+    if (combo != nullptr && combo->Is_Active()) combo->Deactivate();
   InterfaceClass::Deactivate();
+}
+
+void ChatPanelInterface::Set_View(ViewClass* view, bool activate) {
+  if (view == Get_View()) return;
+  {
+    LocalInterfaceSort sort(this);
+    InterfaceClass::Set_View(view, activate);
+    if (ChatDisplay != nullptr) ChatDisplay->Set_View(view, view != nullptr);
+    if (MenuWindow != nullptr) MenuWindow->Set_View(view, false);
+    if (OptionWindow != nullptr) OptionWindow->Set_View(view, false);
+    if (ReplyPopup != nullptr) ReplyPopup->Set_View(view, false);
+  }
+  Refresh_Channels(MENU_EMOTES);
+  for (ComboBoxClass* combo : Combos) {
+    if (combo == nullptr) continue;
+    combo->Close_List();
+    combo->Set_View(view, view != nullptr && Is_Active());
+  }
 }
 
 ChatPanelBaseClass* ChatPanelInterface::Open_Dialog(int32_t kind, int32_t mode, const char* text) {
@@ -190,7 +400,31 @@ void ChatPanelInterface::Think() {
 
 void ChatPanelInterface::Update(float seconds) {
   Open_Pending_Windows();
+  // The reply menu's popup: shown while the menu is open, its choice polled each frame.
+  if (ReplyPopup != nullptr) {
+    if (ReplyMenuOpen && !ReplyPopupShown) {
+      ReplyPopup->Set_Options(ReplyOptions);
+      if (ReplyPopup->Get_View() != nullptr) ReplyPopup->Activate();
+      ReplyPopupShown = true;
+    }
+    const uint32_t choice = ReplyPopup->Popup_Take_Choice();
+    if (choice != 0) ReplyChoice = int(choice);
+  }
   Poll_Reply_Menu(false);
+  if (ReplyPopup != nullptr && ReplyPopupShown && !ReplyMenuOpen) {
+    if (ReplyPopup->Is_Active()) ReplyPopup->Deactivate();
+    ReplyPopupShown = false;
+  }
+  Refresh_Speaker();
+  if (ChatDisplay != nullptr) {
+    const bool hidden = ChatDisplay->Is_Display_Hidden();
+    if (hidden != LastHidden) {
+      LastHidden = hidden;
+      for (const char* name : {"new_frame01", "bar_cargo01", "grid"}) Set_Part_Hidden(name, hidden);
+    }
+  }
+  const bool typing = ChatDisplay != nullptr && ChatDisplay->Get_Typing_Gadget() != nullptr;
+  Show_Button(COMMAND_DESTINATION, typing);
   if (FirstUpdate) {
     FirstUpdate = false;
     Join_Public_Channels();
@@ -200,6 +434,7 @@ void ChatPanelInterface::Update(float seconds) {
     if (WarningTime > WARNING_BLINK_SECONDS) {
       WarningTime -= WARNING_BLINK_SECONDS;
       WarningShown = !WarningShown;
+      if (ConnectBreak != nullptr) ConnectBreak->Set_Hidden(!WarningShown);
     }
   }
   const bool grouped = Link->Is_Grouped();
@@ -223,6 +458,7 @@ void ChatPanelInterface::Open_Menu(int menu) {
   }
   Link->Play_Sound("SR_scifielectronic42.wav");
   OpenMenu = menu;
+  if (menu == MENU_CHANNELS && Combos[menu] != nullptr) Combos[menu]->Find_Item(DefaultChannelLabel.c_str());
 }
 
 bool ChatPanelInterface::Handle_Command(uint32_t command) {
@@ -236,12 +472,19 @@ bool ChatPanelInterface::Handle_Command(uint32_t command) {
       break;
     case COMMAND_MESSAGE: Show_Message_Button(false, nullptr); break;
     case COMMAND_AVATAR:
-    case COMMAND_AVATAR_FRAME: break;
-    case COMMAND_MENU_CHOICE:
+    case COMMAND_AVATAR_FRAME: Tell_Target(); break;
+    case COMMAND_MENU_CHOICE: {
       Link->Play_Sound("TextClick03.wav");
-      Handle_Menu_Choice(ChosenItem);
+      // The open menu's chosen row, else the item chosen through Choose_Menu_Item.
+      std::string item = ChosenItem;
+      if (OpenMenu >= 0 && Combos[OpenMenu] != nullptr) {
+        const int index = Combos[OpenMenu]->Get_Selected();
+        if (index >= 0 && index < Combos[OpenMenu]->Get_Item_Count()) item = Combos[OpenMenu]->Get_Item(index);
+      }
+      Handle_Menu_Choice(item);
       OpenMenu = -1;
       break;
+    }
     case COMMAND_HELP: Place_Menu_Window(Open_Dialog(CHAT_DIALOG_BROWSER, 6, "Online Manual")); break;
     case COMMAND_SLIDER:
       if (ChatDisplay != nullptr) ChatDisplay->Scroll_From_Slider();
@@ -256,11 +499,15 @@ bool ChatPanelInterface::Handle_Command(uint32_t command) {
 
 void ChatPanelInterface::Do_Emote(const std::string& item) {
   if (Link->In_Starbase_View()) {
+    // The player's figure acts the emote: its speech track of the command goes to the others as a
+    // chat stream. Without the figure nothing is sent.
     for (const Emote& e : STARBASE_EMOTES) {
-      if (item == e.Item) {
-        Link->Handle_Command(e.Command);
-        return;
-      }
+      if (item != e.Item) continue;
+      ChatEditStreamClass track;
+      if (!Link->Build_Speech(e.Command, track)) return;
+      ChatstreamPacketClass stream(Link->Get_Player_ID(), track.Get_Data(), track.Get_Size(), 1, nullptr);
+      Link->Send_Packet(&stream);
+      return;
     }
     return;
   }
@@ -330,26 +577,149 @@ void ChatPanelInterface::Handle_Menu_Choice(const std::string& item) {
 }
 
 void ChatPanelInterface::Show_Message_Button(bool show, const char* text) {
+  Show_Button(COMMAND_MESSAGE, show);
+  if (text != nullptr) {
+    MessageText = text;
+    if (InterfaceMesh != nullptr) Set_Mesh_Text("message_TSI05B", MessageText);
+  }
   MessageButtonShowing = show;
-  if (text != nullptr) MessageText = text;
 }
 
 void ChatPanelInterface::Set_Connection_Warning(bool on) {
   WarningTime = 0.0f;
   ConnectionWarning = on;
   WarningShown = false;
+  if (ConnectBreak != nullptr) ConnectBreak->Set_Hidden(true);
+}
+
+// ---- the speaker picture ----
+
+void ChatPanelInterface::Show_Picture(int32_t id) {
+  if (Picture != nullptr && Picture->Peek_View() != nullptr) Picture->Show_Avatar(nullptr, id, nullptr);
+  PictureShowing = true;
+}
+
+void ChatPanelInterface::Clear_Picture() {
+  if (Picture != nullptr) Picture->Clear_Avatar();
+  PictureShowing = false;
 }
 
 void ChatPanelInterface::Show_Speaker_Avatar(int32_t id, bool force) {
   if (Link->In_Starbase_View()) return;
-  if (id == 0) {
+  if (!Link->Object_Exists(id)) {
     SpeakerID = PinnedSpeakerID = 0;
     return;
   }
-  if (force) {
-    SpeakerID = id;
+  if (Link->Is_Main_Target(id) || force) {
+    if (id != SpeakerID) {
+      Clear_Picture();
+      SpeakerID = id;
+      Show_Picture(id);
+    }
     PinnedSpeakerID = id;
+    if (AvatarClass* avatar = Link->Find_Avatar(id)) avatar->Enable_Update(1);
+    SpeakerName = Link->Get_Object_Name(id);
+  } else if (id != SpeakerID) {
+    if (PinnedSpeakerID != 0) Clear_Picture();
+    SpeakerID = id;
+    Show_Picture(id);
+    if (AvatarClass* avatar = Link->Find_Avatar(id)) avatar->Enable_Update(2);
+    SpeakerName = Link->Get_Object_Name(id);
+  }
+  Set_Expanded(Expanded);
+}
+
+void ChatPanelInterface::Refresh_Speaker() {
+  if (SpeakerID != 0) {
+    AvatarClass* avatar = Link->Find_Avatar(SpeakerID);
+    if (!Link->Object_Exists(SpeakerID) || (avatar != nullptr && avatar->Get_Update_Mode() == 0)) {
+      Clear_Picture();
+      if (Cockpit != nullptr) Cockpit->Set_Hidden(true);
+      if (SpeakerID == PinnedSpeakerID) {
+        SpeakerID = PinnedSpeakerID = 0;
+      } else {
+        SpeakerID = PinnedSpeakerID;
+        if (SpeakerID != 0) SpeakerName = Link->Get_Object_Name(SpeakerID);
+      }
+      if (SpeakerID != 0 && Expanded) Show_Picture(SpeakerID);
+    }
+  }
+  Update_Speaker_Name(SpeakerID != 0);
+}
+
+void ChatPanelInterface::Update_Speaker_Name(bool has_speaker) {
+  if (!has_speaker) {
+    if (SubObjectButtonClass* avatar = Peek_Button(COMMAND_AVATAR)) avatar->Set_Tool_Tip_Text(nullptr);
+    if (!SpeakerName.empty() || ShownName != "") {
+      SpeakerName.clear();
+      ShownName.clear();
+      if (InterfaceMesh != nullptr) Set_Mesh_Text("avatar_name_TSI05B", "");
+    }
+    Clear_Picture();
+    if (Cockpit != nullptr) Cockpit->Set_Hidden(true);
+    Show_Big_Frame(false);
+    Show_Small_Frame(false);
     return;
   }
-  SpeakerID = id;
+  if (SpeakerName != ShownName) {
+    ShownName = SpeakerName;
+    if (InterfaceMesh != nullptr) Set_Mesh_Text("avatar_name_TSI05B", ShownName);
+  }
+  Show_Big_Frame(Expanded);
+  Show_Small_Frame(!Expanded);
+}
+
+void ChatPanelInterface::Set_Expanded(bool on) {
+  Expanded = on;
+  if (on) {
+    if (SpeakerID != 0 && !PictureShowing) Show_Picture(SpeakerID);
+    if (Cockpit != nullptr) Cockpit->Set_Hidden(false);
+  } else {
+    Clear_Picture();
+    if (Cockpit != nullptr) Cockpit->Set_Hidden(true);
+  }
+  Show_Big_Frame(on);
+  Show_Small_Frame(!on);
+  Link->Play_Sound("TextClick01.wav");
+  Link->Play_Sound("vidscreen_1.wav");
+}
+
+void ChatPanelInterface::Show_Big_Frame(bool on) {
+  if (InterfaceMesh == nullptr) return;
+  RenderObjClass* frame = Peek_Part("FRAME_DETAIL");
+  RenderObjClass* button_frame = Peek_Part("RESIZE_MIN01");
+  if (frame != nullptr) frame->Set_Hidden(!on);
+  if (button_frame != nullptr) button_frame->Set_Hidden(!on);
+  Show_Button(COMMAND_COLLAPSE, on);
+  if (on) {
+    if (SubObjectButtonClass* avatar = Peek_Button(COMMAND_AVATAR)) {
+      avatar->Set_Enabled(true);
+      avatar->Set_Tool_Tip(TOOLTIP_SECTION, "AVATAR_THEM");
+    }
+  }
+}
+
+void ChatPanelInterface::Show_Small_Frame(bool on) {
+  if (InterfaceMesh == nullptr) return;
+  RenderObjClass* frame = Peek_Part("FRAME_DETAIL_MI");
+  RenderObjClass* button_frame = Peek_Part("RESIZE_MAX01");
+  if (frame != nullptr) frame->Set_Hidden(!on);
+  if (button_frame != nullptr) button_frame->Set_Hidden(!on);
+  Show_Button(COMMAND_EXPAND, on);
+  if (SubObjectButtonClass* avatar = Peek_Button(COMMAND_AVATAR)) {
+    if (!on) avatar->Set_Enabled(true);
+    else avatar->Set_Tool_Tip_Text(nullptr);
+  }
+}
+
+void ChatPanelInterface::Tell_Target() {
+  if (Link == nullptr) {
+    Fail_If_Reported("!sclient", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  if (Link->In_Starbase_View()) return;
+  std::string name;
+  if (!Link->Get_Player_Target_Name(name)) return;
+  Add_Reply_Name(name.c_str());
+  Link->Talk_To_Target(true);
 }

@@ -19,11 +19,20 @@
 #include "app/Client/social/ui_chat_panel_base.h"
 #include "engine/math/vector3.h"
 
+class AvatarClass;
+class AvatarPIPClass;
 class ChatEditStreamClass;
 class ChatGadgetClass;
+class ChatDisplayClass;
 class ChatInterface;
 class ChatPanelInterface;
+class ClientObjectClass;
+class ComboBoxClass;
+class HudClientInterface;
+class OptionPopupInterface;
 class PacketClass;
+class RenderObjClass;
+class SubObjectButtonClass;
 
 // What the panel asks of the game session.
 class ChatSessionLink {
@@ -61,7 +70,36 @@ class ChatSessionLink {
   virtual bool Get_Target(std::string& name, Vector3& position) = 0;
   // The target's replicated "Owner" when the target is a player's ship; false otherwise.
   virtual bool Get_Target_Owner(std::string& owner) = 0;
+  // ---- what the speaker picture asks ----
+  // Whether a client object of that game id exists; its plain name.
+  virtual bool Object_Exists(int32_t id) = 0;
+  virtual std::string Get_Object_Name(int32_t id) = 0;
+  // Whether that id is the main view's current target.
+  virtual bool Is_Main_Target(int32_t id) = 0;
+  // The main view's target when it is a player's ship: its plain name; false otherwise.
+  virtual bool Get_Player_Target_Name(std::string& name) = 0;
+  // The character model of that id, or null.
+  virtual AvatarClass* Find_Avatar(int32_t id) = 0;
+  // What the speaker picture draws through (null: the panel shows no picture, names only).
+  virtual HudClientInterface* Get_Hud_Client() = 0;
 };
+
+// What the chat reads of the world's client objects, whose area this folder does not reach: the
+// program's start-up fills it (app/Client/client_hooks.cpp).
+struct ChatObjectFacts {
+  bool Player = false;   // a player's ship
+  std::string Name;      // the replicated "Name" (empty when none)
+  std::string Owner;     // the replicated "Owner" (empty when none)
+  std::string Plain_Name;  // the name shown for the object ("Unknown" when it has none)
+  Vector3 Position{0, 0, 0};
+};
+struct ChatWorldHooks {
+  // False for no object.
+  bool (*Describe_Object)(ClientObjectClass* object, ChatObjectFacts& out) = nullptr;
+};
+ChatWorldHooks Set_Chat_World_Hooks(const ChatWorldHooks& hooks);
+const ChatWorldHooks& Get_Chat_World_Hooks();
+HookSlotTable Chat_World_Hook_Slots();
 
 // The windows the panel opens from its menus and pending states. A window is named by its kind and a
 // mode; the maker returns the window laid out (or null), the panel places it in its slot.
@@ -121,6 +159,7 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   bool Handle_Command(uint32_t command) override;
   void Activate() override;
   void Deactivate() override;
+  void Set_View(ViewClass* view, bool activate) override;
 
   ChatInterface* Get_Chat_Display();  // one reference added
   ChatInterface* Peek_Chat_Display() const { return ChatDisplay; }
@@ -157,8 +196,22 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   void Show_Speaker_Avatar(int32_t id, bool force);
   int32_t Get_Speaker_ID() const { return SpeakerID; }
   int32_t Get_Pinned_Speaker_ID() const { return PinnedSpeakerID; }
-  void Set_Expanded(bool on) { Expanded = on; }
+  void Set_Expanded(bool on);
   bool Is_Expanded() const { return Expanded; }
+  void Refresh_Speaker();
+  void Update_Speaker_Name(bool has_speaker);
+  void Show_Big_Frame(bool on);
+  void Show_Small_Frame(bool on);
+  const std::string& Get_Speaker_Name() const { return SpeakerName; }
+  // Whether the picture holds the speaker (expanded and shown).
+  bool Is_Picture_Showing() const { return PictureShowing; }
+  void Tell_Target();
+  // The sub-objects and gadgets the panel steers (null when its model lacks them).
+  RenderObjClass* Peek_Part(const char* name) const;
+  SubObjectButtonClass* Peek_Button(uint32_t command) const;
+  ComboBoxClass* Peek_Menu(int menu) const { return menu >= 0 && menu < NUM_COMBO ? Combos[menu] : nullptr; }
+  OptionPopupInterface* Peek_Reply_Popup() const { return ReplyPopup; }
+  AvatarPIPClass* Peek_Picture() const { return Picture; }
 
   // ---- destinations ----
   bool Set_Destination(int type);
@@ -207,8 +260,25 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   bool Refuse(const char* text);
   bool Row_Available(int row);
   void Do_Emote(const std::string& item);
+  void Show_Picture(int32_t id);
+  void Clear_Picture();
+  void Set_Part_Hidden(const char* name, bool hidden);
+  void Show_Button(uint32_t command, bool on);
+  void Sync_Menu(int menu);
+  void Set_Mesh_Text(const char* name, const std::string& text);
 
   ChatSessionLink* Link;
+  AvatarPIPClass* Picture = nullptr;
+  bool PictureShowing = false;
+  std::string SpeakerName;
+  std::string ShownName;
+  RenderObjClass* Cockpit = nullptr;
+  RenderObjClass* ConnectBreak = nullptr;
+  ComboBoxClass* Combos[NUM_COMBO] = {};
+  OptionPopupInterface* ReplyPopup = nullptr;
+  ChatDisplayClass* PanelDisplay = nullptr;
+  bool LastHidden = false;
+  bool ReplyPopupShown = false;
   ChatInterface* ChatDisplay = nullptr;
   ChatGadgetClass* Entry = nullptr;
   ChatPanelBaseClass* MenuWindow = nullptr;

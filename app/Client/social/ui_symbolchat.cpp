@@ -1,13 +1,94 @@
 #include "app/Client/social/ui_symbolchat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "Qflib/ini.h"
 #include "app/Audio/sound_library.h"
+#include "app/Client/interface/dynawin.h"
+#include "app/Client/interface/dynawin_elements.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/input/input.h"
 #include "base/report/debug_report.h"
+#include "engine/math/vector2.h"
 
-OptionPopupBase::OptionPopupBase(void* owner) : InterfaceClass(owner) {}
+namespace {
+constexpr const char* DEFAULT_STYLE = "Symbol_Chat_Default";
+constexpr int OPTION_SORT_ORDER = -1001;  // the option popup's buttons
+constexpr int OTHER_SORT_ORDER = -1;      // the action popup's and the symbol chat's
+constexpr uint32_t SYMBOL_EVENT_MASK = 0x05;  // left press and release
+}  // namespace
+
+OptionPopupBase::OptionPopupBase(void* owner, int sections) : InterfaceClass(owner) {
+  if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Load_Ini(LAYOUT_INI);
+  MainWindow = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass("SYMBOL_CHAT_WINDOW"));
+  MainWindow->Set_Sort_Level(WINDOW_SORT_LEVEL);
+  for (int s = 0; s < sections; ++s) {
+    auto section = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass("SYMBOL_CHAT_SECTION"));
+    section->Set_Sort_Level(1);
+    MainWindow->Add_Element(section, s);
+    Sections.push_back(section);
+  }
+  MainWindow->Set_Sort_Level(WINDOW_SORT_LEVEL);
+  for (const RefPtr<DynamicWindowClass>& section : Sections) section->Set_Sort_Level(CHILD_SORT_LEVEL);
+  Background = new DynamicWindowGadget(MainWindow.Peek(), BACKGROUND_EVENT_MASK, BUTTON_FLAGS, false);
+  Add_Gadget(Background, 0);
+}
+
+OptionPopupBase::~OptionPopupBase() {
+  if (Is_Active()) {
+    InterfaceClass::Deactivate();
+    if (MainWindow) MainWindow->Remove_From_Scene();
+  }
+  Clear_Options();
+  for (RefPtr<DynamicWindowClass>& section : Sections) {
+    section->Clear(false);
+    section = nullptr;
+  }
+  Sections.clear();
+  if (MainWindow) MainWindow->Clear(false);
+  MainWindow = nullptr;
+  if (Background != nullptr) {
+    Remove_Gadget(Background);
+    Destroy_Gadget(Background);
+    Background = nullptr;
+  }
+  if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Release_Ini(LAYOUT_INI);
+}
+
+DynamicWindowClass* OptionPopupBase::Peek_Section(int group) const {
+  return group >= 0 && group < int(Sections.size()) ? Sections[size_t(group)].Peek() : nullptr;
+}
+
+void OptionPopupBase::Clear_Options() {
+  for (Option& option : Options) {
+    if (option.Button != nullptr) {
+      Remove_Gadget(option.Button);
+      Destroy_Gadget(option.Button);
+      option.Button = nullptr;
+    }
+  }
+  Options.clear();
+  for (RefPtr<DynamicWindowClass>& section : Sections) section->Clear(false);
+}
+
+void OptionPopupBase::Add_Option(Option option, const char* style, uint32_t event_mask, int sort_order) {
+  DynamicWindowClass* section = Peek_Section(option.Group);
+  option.Window = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass("SYMBOL_CHAT_OPTION"));
+  option.Window->Set_Sort_Level(CHILD_SORT_LEVEL);
+  RefPtr<DynamicTextWindow> text = Create_Text_Window(style, option.Text.c_str(), DWF_EXPAND_X | DWF_EXPAND_Y);
+  if (text) {
+    text->Set_Sort_Level(CHILD_SORT_LEVEL);
+    option.Window->Add_Element(text, 0);
+  }
+  if (section != nullptr) section->Add_Element(option.Window, int(option.Id));
+  option.Button = new DynamicWindowGadget(option.Window.Peek(), event_mask, BUTTON_FLAGS, true);
+  option.Button->Set_Sort_Order(sort_order);
+  Add_Gadget(option.Button, option.Id);
+  Options.push_back(std::move(option));
+}
 
 bool OptionPopupBase::Handle_Command(uint32_t command) {
   if (command == 0) return false;
@@ -21,10 +102,32 @@ void OptionPopupBase::Open_At(float mouse_x, float mouse_y) {
   X = mouse_x * 640.0f - 320.0f;
   Y = 240.0f - mouse_y * 480.0f;
   Open = true;
+  if (MainWindow) {
+    LocalInterfaceSort sort(this);
+    MainWindow->Resize(MainWindow->Get_Min_Size());
+    MainWindow->Set_Position(Vector2(X, Y));
+    SceneClass* scene = Get_View() != nullptr ? Get_View()->Get_Interface_Scene() : nullptr;
+    if (scene != nullptr) MainWindow->Add_To_Scene(scene);
+  }
+  if (Get_View() != nullptr && !Is_Active()) InterfaceClass::Activate();
   SoundLibraryClass::Play_Sound("fontclick.wav", 2);
 }
 
-void OptionPopupBase::Close() { Open = false; }
+void OptionPopupBase::Close() {
+  if (!Open) return;
+  Open = false;
+  if (Is_Active()) InterfaceClass::Deactivate();
+  if (MainWindow) MainWindow->Remove_From_Scene();
+}
+
+void OptionPopupBase::Activate() {
+  if (Open) return;
+  float x = 0.5f, y = 0.5f;
+  Input_Get_Mouse_Position(x, y);
+  Open_At(x, y);
+}
+
+void OptionPopupBase::Deactivate() { Close(); }
 
 uint32_t OptionPopupBase::Popup_Take_Choice() {
   const uint32_t choice = Choice;
@@ -34,23 +137,24 @@ uint32_t OptionPopupBase::Popup_Take_Choice() {
 
 void OptionPopupInterface::Set_Options(const std::vector<std::string>& texts) {
   if (Open) return;
-  Options.clear();
+  Clear_Options();
   for (const std::string& text : texts) {
     Option option;
     option.Id = static_cast<uint32_t>(Options.size() + 1);
     option.Text = text;
-    Options.push_back(option);
+    Add_Option(std::move(option), DEFAULT_STYLE, BACKGROUND_EVENT_MASK, OPTION_SORT_ORDER);
   }
 }
 
 void PlayerActionPopupInterface::Rebuild() {
   if (Open) return;
-  Options.clear();
+  Clear_Options();
   for (const char* text : {"Cancel", "Chat", "Trade"}) {
     Option option;
     option.Id = static_cast<uint32_t>(Options.size() + 1);
     option.Text = text;
-    Options.push_back(option);
+    Add_Option(std::move(option), DEFAULT_STYLE, BACKGROUND_EVENT_MASK, OTHER_SORT_ORDER);
+    Options.back().Button->Set_Enabled(true);
   }
 }
 
@@ -62,7 +166,7 @@ void SymbolChatInterface::Rebuild() {
 }
 
 bool SymbolChatInterface::Load_Symbols(const INIClass& ini) {
-  Options.clear();
+  Clear_Options();
   if (ini.Section_Count() == 0) {
     Fail_If_Reported("Symbol Chat: symbolchatdef.ini file not found", TESS_SOURCE_NAME, __LINE__);
     return false;
@@ -87,7 +191,7 @@ bool SymbolChatInterface::Load_Symbols(const INIClass& ini) {
       option.Text = text.Peek_Buffer() != nullptr ? text.Peek_Buffer() : "";
       option.Asset = asset_text;
       option.Context = g == 2;
-      Options.push_back(option);
+      Add_Option(std::move(option), DEFAULT_STYLE, SYMBOL_EVENT_MASK, OTHER_SORT_ORDER);
     }
   }
   return true;
@@ -109,10 +213,32 @@ uint32_t SymbolChatInterface::Take_Choice(char* asset, size_t size, bool* contex
   return choice;
 }
 
+void SymbolChatInterface::Activate() {
+  if (Open) return;
+  Choice = 0;
+  OptionPopupBase::Activate();
+}
+
+void SymbolChatInterface::Deactivate() {
+  if (!Open) return;
+  Close();
+  Choice = 0;
+}
+
+void SymbolChatInterface::Think() {
+  if (!Open || Peek_Background() == nullptr) return;
+  float x = 0.0f, y = 0.0f;
+  Input_Get_Mouse_Position(x, y);
+  const bool over = Peek_Background()->Hit_Test(x, y);
+  Update_Click(over, Input_Is_Key_Down(1) || Input_Is_Key_Down(2));
+}
+
 void SymbolChatInterface::Update_Click(bool over_popup, bool button_down) {
   if (!Open || over_popup) return;
-  if (button_down) {
-    Close();
-    Choice = 0;
-  }
+  if (button_down) Deactivate();
+}
+
+void SymbolChatInterface::Set_View(ViewClass* view, bool activate) {
+  if (view == Get_View()) return;
+  InterfaceClass::Set_View(view, activate);
 }

@@ -75,6 +75,29 @@ struct FakeChatLink : ChatSessionLink {
     return HasTarget && !TargetOwner.empty();
   }
 
+  bool Object_Exists(int32_t id) override { return Objects.count(id) != 0; }
+  std::string Get_Object_Name(int32_t id) override {
+    auto it = Objects.find(id);
+    return it == Objects.end() ? std::string() : it->second;
+  }
+  bool Is_Main_Target(int32_t id) override { return id != 0 && id == TargetID; }
+  bool Get_Player_Target_Name(std::string& name) override {
+    if (!TargetIsPlayer || Objects.count(TargetID) == 0) return false;
+    name = Objects[TargetID];
+    return true;
+  }
+  AvatarClass* Find_Avatar(int32_t id) override {
+    auto it = Avatars.find(id);
+    return it == Avatars.end() ? nullptr : it->second;
+  }
+  HudClientInterface* Get_Hud_Client() override { return Hud; }
+
+  // The client objects by game id with their names; the main view's target; the figures.
+  std::map<int32_t, std::string> Objects;
+  int32_t TargetID = 0;
+  bool TargetIsPlayer = false;
+  std::map<int32_t, AvatarClass*> Avatars;
+  HudClientInterface* Hud = nullptr;
   bool HasFigure = false, HasPlayer = false, HasTarget = false;
   int64_t CharacterID = 9007199254740993LL;
   Vector3 PlayerPosition{0, 0, 0}, TargetPosition{0, 0, 0};

@@ -35,7 +35,10 @@ TEST(SymbolChat, SymbolsAreNumberedOverTheGroups) {
   ASSERT_EQ(chat->Get_Options().size(), 3u);
   EXPECT_EQ(chat->Get_Options()[2].Id, 3u);
   EXPECT_EQ(chat->Get_Options()[2].Text, "Target");
-  EXPECT_EQ(reports.Texts().size(), 1u);  // the 33-character asset
+  // The 33-character asset (the window styles of this bare test have no "dynawin.ini" to come from).
+  int long_assets = 0;
+  for (const std::string& text : reports.Texts()) long_assets += text.find("31 characters") != std::string::npos;
+  EXPECT_EQ(long_assets, 1);
   EXPECT_TRUE(chat->Handle_Command(3));
   char asset[32] = {};
   bool context = false;
