@@ -43,6 +43,7 @@
 #include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
 #include "app/shared/auxdata/aux_data.h"
+#include "app/shared/auxdata/delta_template.h"
 #include "app/kernel/options.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/core/assetmgr.h"
