@@ -1,0 +1,118 @@
+// A chat line end to end in the game session run headless against its scripted sector server
+// (tests/support/session_run.h): the player starts talking, posted keys type the line and Enter sends
+// it; the sector server receives, byte for byte, the message of the line's destination (a chat message
+// of type 4 for Broadcast and 3 for Local; a tell request of kind 1, echoed as "To <name>: <text>");
+// the server's chat events reach the chat history, the chat window's lines and the speaker's name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/chatint.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/usermsg.h"
+#include "app/Packets/pkclientchat.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/session_run.h"
+
+namespace {
+
+class SessionChatRun : public sessiontest::SessionRun {
+ protected:
+  // The session entered and its sector opened with the player's ship and another player's ship.
+  void Open_Sector() {
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+    Panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
+    ASSERT_NE(Panel, nullptr) << "the session made its chat panel";
+    ASSERT_NE(Panel->Peek_Entry(), nullptr);
+  }
+  // Starts typing as the session's talk command does, types the text with posted keys (letters and
+  // blanks) and sends it with Enter.
+  void Type_Line(const std::string& text) {
+    Space_Client()->Talk_To_Target(true);
+    Simulate_Ms(50);
+    ASSERT_TRUE(Panel->Peek_Entry()->Is_Typing());
+    for (char c : text) {
+      const int vk = c == ' ' ? 0x20 : (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      creatortest::Press(vk);
+      Simulate_Ms(20);
+    }
+    EXPECT_STREQ(Panel->Peek_Entry()->Peek_Text(), text.c_str());
+    creatortest::Press(VK_RETURN);
+    Simulate_Ms(50);
+    EXPECT_FALSE(Panel->Peek_Entry()->Is_Typing());
+  }
+  // The next message of that type the sector server receives, compared byte for byte.
+  void Expect_Bytes(int16_t type, std::vector<uint8_t> expected) {
+    auto got = std::make_shared<std::vector<uint8_t>>();
+    Sector->Expect(type, [got](PacketClass& p) {
+      *got = Wire_Bytes(p);
+      return true;
+    });
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    EXPECT_EQ(*got, expected);
+  }
+  // The history's lines run together (a wrapped message continues on the next line).
+  std::string History() const {
+    std::string text;
+    UserMessageListClass* history = Panel->Peek_Chat_Display()->Peek_History();
+    for (int i = 0; i < history->Count(); ++i) text += history->Get_Line(i)->Text + "|";
+    return text;
+  }
+
+  static constexpr int32_t OTHER_SHIP = 202;
+  ChatPanelInterface* Panel = nullptr;
+};
+
+TEST_F(SessionChatRun, TypedLinesReachTheServerAsTheirDestinationsMessage) {
+  Open_Sector();
+  const int32_t player = Space_Client()->Get_Player_ID();
+  struct Case {
+    int Destination;
+    const char* Text;
+    uint8_t ChatType;
+  };
+  for (const Case& c : {Case{0, "hello all", 4}, Case{1, "hi there", 3}}) {
+    Panel->Set_Destination(c.Destination);
+    Type_Line(c.Text);
+    ClientChatPacketClass expected(player, c.Text, c.ChatType, nullptr);
+    Expect_Bytes(ClientChatPacketClass::TYPE, Wire_Bytes(expected));
+  }
+  // A tell: the request of kind 1 to the correspondent, and the echo in the chat window.
+  Panel->Add_Reply_Name("Vex");
+  Type_Line("meet me");
+  ClientChatRequestPacketClass tell(CHAT_REQUEST_TELL, Space_Client()->Get_Request_Player_ID());
+  tell.PlayerName = "Vex";
+  tell.Text = "meet me";
+  Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(tell));
+  Simulate_Ms(100);
+  EXPECT_NE(History().find("To Vex: meet me"), std::string::npos) << History();
+}
+
+TEST_F(SessionChatRun, TheServersChatReachesHistoryWindowAndSpeaker) {
+  Open_Sector();
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Chat_Script("Vex"));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  EXPECT_NE(History().find("hello"), std::string::npos) << History();
+  // A chat line of another player shows that player as the speaker.
+  Panel->Show_Speaker_Avatar(OTHER_SHIP, false);
+  Simulate_Ms(100);
+  EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP);
+  EXPECT_EQ(Panel->Get_Speaker_Name(), "Vex");
+}
+
+}  // namespace
