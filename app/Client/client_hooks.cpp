@@ -114,6 +114,8 @@ void Install_Chat_World_Hooks() {
     StringClass name;
     object->Get_Name(name);
     out.Plain_Name = name.Peek_Buffer() != nullptr ? name.Peek_Buffer() : "";
+    // A replicated text that came empty names nobody: the other one stands in.
+    if (out.Plain_Name.empty()) out.Plain_Name = out.Owner.empty() ? out.Name : out.Owner;
     out.Position = object->Get_Position();
     return true;
   };

@@ -132,6 +132,7 @@ ChatPanelInterface::~ChatPanelInterface() {
   if (ChatDisplay != nullptr) {
     ChatDisplay->Set_View(nullptr, false);
     ChatDisplay->Set_Entry(nullptr);
+    if (Entry != nullptr) ChatDisplay->Remove_Gadget(Entry);
   }
   delete Entry;
   if (ChatDisplay != nullptr) ChatDisplay->Release_Ref();
@@ -177,6 +178,8 @@ void ChatPanelInterface::Load_Layout() {
     ChatDisplay->Set_Sort_Parent(this);
     Entry = new ChatGadgetClass(ChatDisplay, this, ChatDisplay);
     ChatDisplay->Set_Entry(Entry);
+    // The entry takes the keys while it types: it joins the display's gadgets (the panel owns it).
+    ChatDisplay->Add_Gadget(Entry, 0, true, true);
   }
   DefaultChannelType = Link->Get_Int_Option("Chat_Default_Channel", -1);
   DefaultChannelLabel = Link->Get_String_Option("Channel_Label");

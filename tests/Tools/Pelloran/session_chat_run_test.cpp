@@ -15,6 +15,7 @@
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkclientchat.h"
+#include "app/Packets/pkcommand.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/session_run.h"
 
@@ -38,6 +39,25 @@ class SessionChatRun : public sessiontest::SessionRun {
     Panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
     ASSERT_NE(Panel, nullptr) << "the session made its chat panel";
     ASSERT_NE(Panel->Peek_Entry(), nullptr);
+    // The client's debug request of its start, then the chat panel's first update: the public channels
+    // the options watch and the player's restriction status.
+    Sector->Expect(DebugPacketClass::TYPE);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    ChatSessionLink* link = Panel->Peek_Link();
+    const int32_t player = Space_Client()->Get_Request_Player_ID();
+    for (int row = 0; row < CHAT_CHANNEL_ROWS; ++row) {
+      const ChatChannelRow& r = Get_Chat_Channel_Row(row);
+      if (std::string(r.Code) != "5" || !link->Get_Bool_Option(r.Option, false)) continue;
+      ClientChatRequestPacketClass enter(CHAT_REQUEST_ENTER_CHANNEL, player);
+      enter.ChannelName = r.Name;
+      enter.Text = " ";
+      Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(enter));
+    }
+    ClientChatRequestPacketClass restriction(link->Get_Bool_Option("RestrictedStatus", false) ? 28 : 29, player);
+    Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(restriction));
+    // The session tells the chat service that its view changed.
+    ClientChatRequestPacketClass view_changed(SpaceClientClass::VIEW_CHANGED_CHAT_REQUEST, player);
+    Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(view_changed));
   }
   // Starts typing as the session's talk command does, types the text with posted keys (letters and
   // blanks) and sends it with Enter.
