@@ -7,7 +7,12 @@
 #include "base/report/debug_report.h"
 #include "engine/core/scene.h"
 
-ChatLineTextClass::ChatLineTextClass() : FontSys("Chat_Line", nullptr, " ") {}
+namespace {
+// Chat lines draw over the window's model, as the typed line does.
+constexpr int LINE_SORT_LEVEL = 2;
+}  // namespace
+
+ChatLineTextClass::ChatLineTextClass() : FontSys("Chat_Line", nullptr, " ") { Set_Sort_Level(LINE_SORT_LEVEL); }
 
 ChatLineTextClass::~ChatLineTextClass() {
   if (Line != nullptr) Line->Release_Ref();

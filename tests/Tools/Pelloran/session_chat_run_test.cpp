@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,13 @@
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/textwin.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
+#include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 
 namespace {
@@ -133,6 +139,42 @@ TEST_F(SessionChatRun, TheServersChatReachesHistoryWindowAndSpeaker) {
   Simulate_Ms(100);
   EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP);
   EXPECT_EQ(Panel->Get_Speaker_Name(), "Vex");
+}
+
+// The panel as a player sees it, through the program's own screen shot: a line of another player in
+// the chat window, the line being typed with its destination box, the speaker's frame and name.
+TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
+  Open_Sector();
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Chat_Script("Vex"));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Panel->Show_Speaker_Avatar(OTHER_SHIP, true);
+  Panel->Set_Destination(1);
+  Space_Client()->Talk_To_Target(true);
+  for (int vk : {'O', 'N', ' ', 'M', 'Y', ' ', 'W', 'A', 'Y'}) {
+    creatortest::Press(vk);
+    Simulate_Ms(20);
+  }
+  Simulate_Ms(500);
+  {
+    auto* d = dynamic_cast<ChatLineDisplayClass*>(Panel->Peek_Chat_Display()->Peek_Display());
+    UserMessageListClass* h = Panel->Peek_Chat_Display()->Peek_History();
+    fprintf(stderr, "DBG display %p hidden %d\n", (void*)d, Panel->Peek_Chat_Display()->Is_Display_Hidden());
+    if (d && d->Peek_Text_Window()) {
+      TextWindowClass* w = d->Peek_Text_Window();
+      fprintf(stderr, "DBG pool %d rows %d shown %d rect %f %f %f %f hist count %d shown %d rows %d\n", w->Get_Pool_Size(), w->Get_Rows(), w->Get_Shown_Count(),
+              w->Get_Rect().Left, w->Get_Rect().Top, w->Get_Rect().Right, w->Get_Rect().Bottom, h->Count(), h->Shown, h->Rows);
+      for (int i = 0; i < w->Get_Pool_Size(); ++i) if (auto* o = w->Peek_Slot(i)) fprintf(stderr, "DBG slot %d in %d text '%s' pos %f %f\n", i, o->Is_In_Scene(), o->Get_Text(), o->Get_Position().x, o->Get_Position().y);
+    }
+  }
+  QF3D::Make_Screen_Shot("shot_chat_", 1.0f, 0);
+  Simulate_Ms(100);
+  std::string file;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
+    if (entry.path().filename().string().rfind("shot_chat_", 0) == 0) file = entry.path().string();
+  ASSERT_FALSE(file.empty()) << "the screen shot was written";
+  png::Image image;
+  ASSERT_TRUE(png::Read_Targa(file, image));
+  if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/chat_panel.png", image);
 }
 
 }  // namespace
