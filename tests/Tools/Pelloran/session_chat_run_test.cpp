@@ -16,7 +16,6 @@
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
-#include "app/Client/social/textwin.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
@@ -155,17 +154,6 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
     Simulate_Ms(20);
   }
   Simulate_Ms(500);
-  {
-    auto* d = dynamic_cast<ChatLineDisplayClass*>(Panel->Peek_Chat_Display()->Peek_Display());
-    UserMessageListClass* h = Panel->Peek_Chat_Display()->Peek_History();
-    fprintf(stderr, "DBG display %p hidden %d\n", (void*)d, Panel->Peek_Chat_Display()->Is_Display_Hidden());
-    if (d && d->Peek_Text_Window()) {
-      TextWindowClass* w = d->Peek_Text_Window();
-      fprintf(stderr, "DBG pool %d rows %d shown %d rect %f %f %f %f hist count %d shown %d rows %d\n", w->Get_Pool_Size(), w->Get_Rows(), w->Get_Shown_Count(),
-              w->Get_Rect().Left, w->Get_Rect().Top, w->Get_Rect().Right, w->Get_Rect().Bottom, h->Count(), h->Shown, h->Rows);
-      for (int i = 0; i < w->Get_Pool_Size(); ++i) if (auto* o = w->Peek_Slot(i)) fprintf(stderr, "DBG slot %d in %d text '%s' pos %f %f\n", i, o->Is_In_Scene(), o->Get_Text(), o->Get_Position().x, o->Get_Position().y);
-    }
-  }
   QF3D::Make_Screen_Shot("shot_chat_", 1.0f, 0);
   Simulate_Ms(100);
   std::string file;
@@ -175,6 +163,30 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   png::Image image;
   ASSERT_TRUE(png::Read_Targa(file, image));
   if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/chat_panel.png", image);
+
+  // Layout units (640 x 480, origin at the centre, y up) to the picture's pixels; the pixels of a box
+  // of layout units that pass the test.
+  auto count = [&image](float left, float top, float right, float bottom, auto test) {
+    const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+    int n = 0;
+    for (int y = int((240.0f - top) * sy); y < int((240.0f - bottom) * sy); ++y)
+      for (int x = int((left + 320.0f) * sx); x < int((right + 320.0f) * sx); ++x) n += test(image.At(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto bright = [](const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; };
+  auto gold = [](const uint8_t* p) { return p[0] > 170 && p[1] > 90 && p[1] < 210 && p[2] < 110; };
+  auto frame = [](const uint8_t* p) { return std::abs(p[0] - 30) < 16 && std::abs(p[1] - 40) < 16 && std::abs(p[2] - 60) < 16; };
+  // The other player's line in gold at the top of the chat window, the lists below it.
+  EXPECT_GT(count(-305, -112, -270, -126, gold), 15);
+  EXPECT_GT(count(-305, -150, -100, -162, bright), 40);
+  // The typed line right of the destination box, which does not run into it.
+  EXPECT_GT(count(-226, -216, -170, -230, bright), 20);
+  EXPECT_EQ(count(-232, -214, -228, -230, bright), 0);
+  // The speaker's big frame round the picture, and the speaker's name in it.
+  EXPECT_GT(count(192, -120, 198, -230, frame), 50);
+  EXPECT_GT(count(230, -155, 270, -175, gold), 10);
+  // Nothing of the panel above its menus.
+  EXPECT_EQ(count(-320, -60, 20, -80, frame), 0);
 }
 
 }  // namespace
