@@ -1,6 +1,6 @@
 // The chat panel's data in the session archive: the panel model "tsi05b" with its buttons, menu
-// buttons, speaker frame, text box and typed-line anchor, its screen texts "fa_tsi05b.ini", and the
-// symbol chat's "symbolchatdef.ini".
+// buttons, speaker frame, text box and typed-line anchor, its screen texts "fa_tsi05b.ini", the
+// symbol chat's "symbolchatdef.ini" and the popups' texts "fc_symbolchat.ini".
 
 #include "tools/ini_text.h"
 #include "tools/sample_content.h"
@@ -42,4 +42,12 @@ void Add_Chat_Content(SampleSet& set) {
   };
   for (const Symbol& s : table) symbols.Put(s.Section, "SymbolString", s.Text).Put(s.Section, "SymbolAsset", s.Asset);
   Add_Ini_File(set, "symbolchatdef.ini", symbols);
+
+  // The popups' option texts: usable and unusable.
+  IniText popup;
+  popup.Put("STR-0", "StringID", "Symbol_Chat_Default").Put("STR-0", "String0", "Option");
+  popup.Put("STR-0", "FontType", "space8").Put("STR-0", "Color", "WHITE");
+  popup.Put("STR-1", "StringID", "Symbol_Chat_Unusable").Put("STR-1", "String0", "Option");
+  popup.Put("STR-1", "FontType", "space8").Put("STR-1", "Color", "GREY");
+  Add_Ini_File(set, "fc_symbolchat.ini", popup);
 }

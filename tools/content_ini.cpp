@@ -240,6 +240,10 @@ void Add_Window_Styles(SampleSet& set) {
       {"DIALOG_BOX_WINDOW", 64, 32, 600, 440, 8.0f, 8.0f, FRAME_MODEL},
       {"DIALOG_BOX_INFO", 32, 16, 560, 360, 4.0f, 4.0f, PANEL_FRAME_MODEL},
       {"DIALOG_BOX_OPTION", 48, 16, 200, 40, 6.0f, 3.0f, BUTTON_FRAME_MODEL},
+      // The chat's popup menus: the window, a section per group of options, an option.
+      {"SYMBOL_CHAT_WINDOW", 32, 16, 300, 400, 4.0f, 4.0f, FRAME_MODEL},
+      {"SYMBOL_CHAT_SECTION", 24, 12, 280, 380, 2.0f, 2.0f, PANEL_FRAME_MODEL},
+      {"SYMBOL_CHAT_OPTION", 24, 12, 260, 24, 4.0f, 2.0f, BUTTON_FRAME_MODEL},
   };
   Add_Frame_Models(set);
   for (const Style& s : styles) {
