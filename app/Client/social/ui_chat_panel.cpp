@@ -17,6 +17,7 @@
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/ui_symbolchat.h"
 #include "app/Packets/pkchatstream.h"
+#include "app/input/input.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
@@ -273,8 +274,12 @@ void ChatPanelInterface::Activate() {
     LocalInterfaceSort sort(this);
     SubObjectButtonClass* avatar = Peek_Button(COMMAND_AVATAR);
     HudClientInterface* client = Link->Get_Hud_Client();
-    if (Picture != nullptr && avatar != nullptr && client != nullptr)
+    if (Picture != nullptr && avatar != nullptr && client != nullptr) {
       Picture->Init(client, avatar->Peek_Render_Object(), false);
+      // A speaker shown before the panel went away is shown again.
+      PictureShowing = false;
+      if (SpeakerID != 0 && Expanded) Show_Picture(SpeakerID);
+    }
     RenderObjClass* text_box = Peek_Part("text box");
     RenderObjClass* text_input = Peek_Part("text_input");
     GadgetSlider* slider = dynamic_cast<GadgetSlider*>(Peek_Gadget_Of(COMMAND_SLIDER));
@@ -413,7 +418,8 @@ void ChatPanelInterface::Update(float seconds) {
     const uint32_t choice = ReplyPopup->Popup_Take_Choice();
     if (choice != 0) ReplyChoice = int(choice);
   }
-  Poll_Reply_Menu(false);
+  // A click beside the open reply menu closes it (after the button that opened it was let go).
+  Poll_Reply_Menu(ReplyPopupShown && (Input_Is_Key_Down(1) || Input_Is_Key_Down(2)));
   if (ReplyPopup != nullptr && ReplyPopupShown && !ReplyMenuOpen) {
     if (ReplyPopup->Is_Active()) ReplyPopup->Deactivate();
     ReplyPopupShown = false;

@@ -1,7 +1,8 @@
 // A chat line end to end in the game session run headless against its scripted sector server
 // (tests/support/session_run.h): the player starts talking, posted keys type the line and Enter sends
 // it; the sector server receives, byte for byte, the message of the line's destination (a chat message
-// of type 4 for Broadcast and 3 for Local; a tell request of kind 1, echoed as "To <name>: <text>");
+// of type 4 for Broadcast and 3 for Local; the channel's request of kind 0 for the private channel; a
+// tell request of kind 1, echoed as "To <name>: <text>");
 // the server's chat events reach the chat history, the chat window's lines and the speaker's name.
 
 #include <gtest/gtest.h>
@@ -116,6 +117,14 @@ TEST_F(SessionChatRun, TypedLinesReachTheServerAsTheirDestinationsMessage) {
     ClientChatPacketClass expected(player, c.Text, c.ChatType, nullptr);
     Expect_Bytes(ClientChatPacketClass::TYPE, Wire_Bytes(expected));
   }
+  // A line to the private channel: the channel's request with the channel's name.
+  Panel->Set_Channel_Name("Ops");
+  Panel->Set_Destination(4);
+  Type_Line("on station");
+  ClientChatRequestPacketClass say(CHAT_REQUEST_CHANNEL_SAY, Space_Client()->Get_Request_Player_ID());
+  say.ChannelName = "Ops";
+  say.Text = "on station";
+  Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(say));
   // A tell: the request of kind 1 to the correspondent, and the echo in the chat window.
   Panel->Add_Reply_Name("Vex");
   Type_Line("meet me");
