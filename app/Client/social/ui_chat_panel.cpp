@@ -50,6 +50,7 @@ constexpr MenuLook MENU_LOOKS[] = {
     {"b04", 18, 32, "Emote"},
 };
 constexpr int MENU_SORT_VALUE = 15;
+constexpr const char* MENU_MODEL = "Combo01";
 
 struct Emote {
   const char* Item;
@@ -247,8 +248,13 @@ void ChatPanelInterface::Sync_Menu(int menu) {
   ComboBoxClass*& combo = Combos[menu];
   if (combo == nullptr) {
     if (InterfaceMesh->Get_Bone_Index(look.Button) <= 0) return;  // a model without the menu's button
+    // Without the menus' model the menus keep their items (no gadgets), so that their choices still work.
+    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+    RenderObjClass* probe = assets != nullptr ? assets->Create_Render_Obj(MENU_MODEL) : nullptr;
+    if (probe == nullptr) return;
+    probe->Release_Ref();
     combo = new ComboBoxClass(this, MENU_SORT_VALUE, InterfaceMesh, look.Button, COMMAND_MENU_CHOICE,
-                              COMMAND_MENU_FIRST + uint32_t(menu), look.Layout, look.Rows, "Combo01");
+                              COMMAND_MENU_FIRST + uint32_t(menu), look.Layout, look.Rows, MENU_MODEL);
     combo->Set_Sort_Parent(this);
   } else if (menu == MENU_GROUP || menu == MENU_OPTIONS || menu == MENU_HELP) {
     return;  // fixed items, made once

@@ -38,6 +38,8 @@ class PanelOnModel : public uitest::UIModelFixture {
       for (const char* bone : {"b00", "b01", "b02", "b03", "b04"}) model->Add_Bone(bone, Vector3(0, 0, 0));
       return model;
     });
+    // The menus' model (a bare one: the menus keep their items without rows).
+    Add_Model("Combo01", [] { return new TestModel("Combo01"); });
     Link = new FakeChatLink();
     Link->Objects = {{5, "Vex"}, {9, "Ann"}};
     P = new ChatPanelInterface(nullptr, Link);
@@ -171,6 +173,18 @@ TEST_F(PanelOnModel, StarbaseEmotesGoAsAChatStreamOfTheFigure) {
 }
 
 TEST_F(PanelOnModel, MenusAreComboBoxesWhoseChosenRowIsTheChoice) {
+  // A program without the menus' model keeps the items and makes no menu gadget, silently.
+  {
+    Assets()->Remove_Prototype("Combo01");
+    ReportCapture quiet;
+    auto* bare = new ChatPanelInterface(nullptr, new FakeChatLink());
+    bare->Load_Layout();
+    EXPECT_EQ(bare->Peek_Menu(0), nullptr);
+    EXPECT_EQ(bare->Get_Menu_Items(ChatPanelInterface::MENU_OPTIONS).size(), 5u);
+    bare->Release_Ref();
+    EXPECT_FALSE(quiet.Contains("!InterfaceMesh"));
+    Add_Model("Combo01", [] { return new TestModel("Combo01"); });
+  }
   for (int menu = 0; menu < ChatPanelInterface::NUM_COMBO; ++menu) {
     ComboBoxClass* combo = P->Peek_Menu(menu);
     ASSERT_NE(combo, nullptr) << menu;
