@@ -43,6 +43,7 @@
 #include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
 #include "app/kernel/options.h"
+#include "engine/audio/sound_effect.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
@@ -94,12 +95,20 @@ void Install_Kernel_Hooks() {
 void Install_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
+  hooks.Play_Held_Sound = [](const char* name) -> void* { return SoundLibraryClass::Play_Sound(name, 1); };
+  hooks.Stop_Held_Sound = [](void* sound) {
+    auto* effect = static_cast<SoundEffectClass*>(sound);
+    effect->Stop();
+    effect->Release_Ref();
+  };
   Set_Slot_Window_Hooks(hooks);
 }
 
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Play_Sound = nullptr;
+  hooks.Play_Held_Sound = nullptr;
+  hooks.Stop_Held_Sound = nullptr;
   Set_Slot_Window_Hooks(hooks);
 }
 
