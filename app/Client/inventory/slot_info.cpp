@@ -55,11 +55,13 @@ bool SlotInfoInterface::Show_Slot(ViewClass* view, int32_t slot, bool activate, 
   Current_Slot = slot;
   if (slot == -1) return false;
   if (!Build_Content()) return false;
+  // The window takes the size of its new content (as activation gives it) before it is placed.
+  DynamicWindowClass* window = Peek_Main_Window();
+  if (window != nullptr) window->Resize(window->Get_Min_Size());
   Set_Window_Position(Vector2(0.0f, 0.0f));
   Vector2 centre_at(0.0f, 0.0f);
   if (!centre) {
-    DynamicWindowClass* window = Peek_Main_Window();
-    const Vector2 size = window != nullptr ? window->Get_Min_Size() : Vector2(0.0f, 0.0f);
+    const Vector2 size = window != nullptr ? window->Get_Size() : Vector2(0.0f, 0.0f);
     const float half_width = size.x * 0.5f;
     const float half_height = size.y * 0.5f;
     float mx = 0.5f, my = 0.5f;
