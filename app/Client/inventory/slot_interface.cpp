@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/mesh_interface.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/inventory/slot_data.h"
@@ -131,6 +132,14 @@ void SlotDataInterface::Create_Shortcut_UI() {
   }
   if (Is_Active()) Fail_If_Reported("!Is_Active()", TESS_SOURCE_NAME, __LINE__);
   ShortcutUI = std::make_unique<SlotDataShortcutInterface>(this, Get_Shortcut_Name(), Client);
+}
+
+void SlotDataInterface::Add_Background_Gadget(RenderObjClass* object, uint32_t command) {
+  if (object == nullptr) {
+    Fail_If_Reported("!robj", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  Add_Gadget(new UIBackGadgetClass(object), command, true, false);
 }
 
 void SlotDataInterface::Deactivate() {

@@ -104,6 +104,8 @@ class SlotDataInterface : public InterfaceClass {
 
   // Gives the window its shortcut set (before it is activated).
   void Create_Shortcut_UI();
+  // The window's background: a gadget over the object that takes the clicks between the buttons.
+  void Add_Background_Gadget(RenderObjClass* object, uint32_t command);
   void Enable_Slot_Events(bool on);
   // Paging by notches of notch_size positions; true when the first position moved.
   bool Set_Notch(uint32_t notch, uint32_t notch_size);
