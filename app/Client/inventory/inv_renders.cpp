@@ -27,6 +27,7 @@ InvTradeRender::InvTradeRender() : InvRender(true) {
 }
 
 InvTradeRender::~InvTradeRender() {
+  Release_Texts();
   if (Loaded_Text_File && FontIniLoaderClass::Get_Instance() != nullptr) FontIniLoaderClass::Get_Instance()->Release_Ini(TEXT_FILE);
 }
 
@@ -36,13 +37,15 @@ bool InvTradeRender::Bind_Row_Texts(RenderObjClass* row, int row_number, const c
     return false;
   }
   if (suffix == nullptr) suffix = "";
+  Release_Texts();
   char name[96];
   std::snprintf(name, sizeof(name), "WRAP_text%02d_%s", row_number, suffix);
   Description_Key = name;
   std::snprintf(name, sizeof(name), "WRAP_BODY%02d_%s", row_number, suffix);
   Body_Key = name;
-  FontManagerClass* fonts = FontManagerClass::Get_Instance();
-  Description_Group = fonts != nullptr ? fonts->Find_Text_Set(row) : nullptr;
+  row->Add_Ref();
+  Row = row;
+  TextSetClass* Description_Group = Description_Set();
   if (Description_Group == nullptr) Fail_If_Reported("DescriptionGroup", TESS_SOURCE_NAME, __LINE__);
   else Description_Group->Change_Text(Description_Key.c_str(), " ", 1);
   struct Named {
@@ -57,10 +60,28 @@ bool InvTradeRender::Bind_Row_Texts(RenderObjClass* row, int row_number, const c
   for (const Named& t : texts) {
     std::snprintf(name, sizeof(name), t.Pattern, row_number, suffix);
     *t.Text = Description_Group != nullptr ? Description_Group->Find_Text(name) : nullptr;
-    if (*t.Text == nullptr) Fail_If_Reported(t.Report, TESS_SOURCE_NAME, __LINE__);
-    else (*t.Text)->Set_Hidden(true);
+    if (*t.Text == nullptr) {
+      Fail_If_Reported(t.Report, TESS_SOURCE_NAME, __LINE__);
+    } else {
+      (*t.Text)->Add_Ref();  // held: the row's text set may go before this renderer
+      (*t.Text)->Set_Hidden(true);
+    }
   }
   return true;
+}
+
+void InvTradeRender::Release_Texts() {
+  for (FontSys** text : {&Cost_Text, &Stack_Text, &Owned_Title, &Owned_Value}) {
+    if (*text != nullptr) (*text)->Release_Ref();
+    *text = nullptr;
+  }
+  if (Row != nullptr) Row->Release_Ref();
+  Row = nullptr;
+}
+
+TextSetClass* InvTradeRender::Description_Set() const {
+  FontManagerClass* fonts = FontManagerClass::Get_Instance();
+  return fonts != nullptr && Row != nullptr ? fonts->Find_Text_Set(Row) : nullptr;
 }
 
 void InvTradeRender::Show_Texts(bool shown) {
@@ -70,6 +91,7 @@ void InvTradeRender::Show_Texts(bool shown) {
 
 void InvTradeRender::Refresh(bool force) {
   InvRender::Refresh(force);
+  TextSetClass* Description_Group = Description_Set();
   InvDataClass* inventory = Peek_Inv_Data();
   if (Slot != -1 && inventory != nullptr) {
     InvDataPeek& primary = inventory->Get_Inventory_Peek();

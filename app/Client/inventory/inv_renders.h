@@ -41,10 +41,13 @@ class InvTradeRender : public InvRender {
 
  private:
   void Show_Texts(bool shown);
+  void Release_Texts();
+  // The row's text set, found again each time (the set may go with its model).
+  TextSetClass* Description_Set() const;
 
   std::string Description_Key;
   std::string Body_Key;
-  TextSetClass* Description_Group = nullptr;
+  RenderObjClass* Row = nullptr;
   FontSys* Cost_Text = nullptr;
   FontSys* Stack_Text = nullptr;
   FontSys* Owned_Title = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/inventory/inv_renders.h"
 #include "app/Client/inventory/manu_render.h"
@@ -382,6 +383,91 @@ TEST_F(SkillRenderers, ASkillListHidesTheMarksAndItsTooltipTellsAvailability) {
     EXPECT_TRUE(text.empty());
   }
   TearDown_Skills();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillRenderers, TheTimerShowsUntilTheAbilityIsReadyAgain) {
+  Players.Attach_As_Root();
+  Send_Skill(0, 4);
+  SkillRecord* gunnery = Players.RPGInfo->Skills->Get_Element(0);
+  gunnery->LastActivation->Set_Time(10000);
+  gunnery->RecycleTime->Value = 5000;
+  ASSERT_TRUE(invtest::Send_Update({gunnery->LastActivation, gunnery->RecycleTime}, Client.Record()));
+  Client.Set_Current_Time(12000);
+  SkillWindow* window = Open_Skills();
+  {
+    Held held(Create_Slot_Render(SlotDataRender::KIND_SHORTCUT, window, nullptr));
+    auto* render = static_cast<SkillRender*>(held.Render->As_Skill_Render());
+    ASSERT_NE(render, nullptr);
+    render->Set_Slot(0);
+    ASSERT_EQ(window->Peek_Slot_Data()->As_Skill_Data()->Get_Skill_Peek().Get_Last_Activation(0), 10000);
+    EXPECT_TRUE(render->Is_Shown(render->Peek_Recharge_Indicator()));
+    Client.Record()->Clear_Changed();
+    Client.Set_Current_Time(14999);
+    render->Refresh(false);
+    EXPECT_TRUE(render->Is_Shown(render->Peek_Recharge_Indicator()));
+    Client.Set_Current_Time(15000);
+    render->Refresh(false);  // no change of data: the clock alone takes the timer away
+    EXPECT_FALSE(render->Is_Shown(render->Peek_Recharge_Indicator()));
+  }
+  TearDown_Skills();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Renderers, AVendorRowWritesCostStackAndWhatThePlayerOwns) {
+  FontManagerClass fonts;
+  FontManagerClass::Set_Instance(&fonts);
+  SlotRenderHooks hooks;
+  hooks.Count_Owned_Items = [](SpaceClientClass*, int32_t id, int32_t* count, int32_t* slots) {
+    *count = id == 500 ? 7 : 0;
+    *slots = id == 500 ? 2 : 0;
+  };
+  const SlotRenderHooks previous = Set_Slot_Render_Hooks(hooks);
+  auto* row = new uitest::TestModel("row01");
+  TextSetClass* texts = fonts.Add_Render_Object_Texts(row);
+  ASSERT_NE(texts, nullptr);
+  for (const char* name : {"cost01_A", "stack01_A", "owned_title01_A", "owned01_A"}) {
+    TextEntryClass entry;
+    entry.StringID = name;
+    ReportCapture quiet;  // no fonts in this test
+    texts->Add_Text(new FontSys(entry, row, ""));
+  }
+  Client.Add_Template(invtest::Template(500).Max_Stack(20).Texts("Torpedo", "", ""));
+  Send_Cargo({500, -1}, {3, 0});
+  ItemRecord* torpedo = Server.Inventory->Cargo->Get_Element(0);
+  torpedo->Price->Value = 2500000000.0f;  // more than a signed 32-bit amount
+  ASSERT_TRUE(invtest::Send_Update({torpedo->Price}, Ship->Peek_Aux_Data()));
+  CargoWindow* window = Open(3, 7);  // two slots listed: the third row has none
+  auto* trade = static_cast<InvTradeRender*>(window->Get_Slot_Gadgets()[0]->Peek_Slot_Render()->As_Inv_Trade_Render());
+  auto* empty = static_cast<InvTradeRender*>(window->Get_Slot_Gadgets()[2]->Peek_Slot_Render()->As_Inv_Trade_Render());
+  ASSERT_NE(trade, nullptr);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_TRUE(trade->Bind_Row_Texts(row, 1, "A"));
+  ASSERT_NE(trade->Peek_Cost_Text(), nullptr);
+  ASSERT_NE(trade->Peek_Owned_Value(), nullptr);
+  EXPECT_FALSE(trade->Peek_Cost_Text()->Is_Shown_Flag());
+  trade->Refresh(true);
+  EXPECT_STREQ(trade->Peek_Cost_Text()->Get_Text(), "Cost: 2,500,000,000 each");
+  EXPECT_STREQ(trade->Peek_Stack_Text()->Get_Text(), "20 per stack");
+  EXPECT_STREQ(trade->Peek_Owned_Value()->Get_Text(), "Owned: 7 in 2 slots");
+  EXPECT_TRUE(trade->Peek_Cost_Text()->Is_Shown_Flag());
+  EXPECT_EQ(trade->Get_Description_Key(), "WRAP_text01_A");
+
+  // The same texts on a row without a slot are hidden.
+  ASSERT_TRUE(empty->Bind_Row_Texts(row, 1, "A"));
+  empty->Refresh(true);
+  EXPECT_FALSE(empty->Peek_Cost_Text()->Is_Shown_Flag());
+  EXPECT_FALSE(empty->Peek_Owned_Value()->Is_Shown_Flag());
+  fonts.Remove_Render_Object_Texts(row);
+  row->Release_Ref();
+  Set_Slot_Render_Hooks(previous);
+  FontManagerClass::Set_Instance(nullptr);
 }
 
 }  // namespace
