@@ -46,6 +46,7 @@
 #include "app/shared/auxdata/delta_template.h"
 #include "app/kernel/options.h"
 #include "engine/audio/audio_hooks.h"
+#include "engine/audio/sound_effect.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
@@ -96,6 +97,12 @@ void Install_Kernel_Hooks() {
 void Install_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
+  hooks.Play_Held_Sound = [](const char* name) -> void* { return SoundLibraryClass::Play_Sound(name, 1); };
+  hooks.Stop_Held_Sound = [](void* sound) {
+    auto* effect = static_cast<SoundEffectClass*>(sound);
+    effect->Stop();
+    effect->Release_Ref();
+  };
   Set_Slot_Window_Hooks(hooks);
 }
 
@@ -125,6 +132,8 @@ void Install_Chat_World_Hooks() {
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Play_Sound = nullptr;
+  hooks.Play_Held_Sound = nullptr;
+  hooks.Stop_Held_Sound = nullptr;
   Set_Slot_Window_Hooks(hooks);
 }
 

@@ -46,6 +46,7 @@ struct Template {
   Template& Subcategory(int32_t c) { return SubcategoryValue = c, *this; }
   Template& Tech(int32_t t) { return TechLevel = t, *this; }
   Template& Flags(int32_t f) { return FlagBits = f, *this; }
+  Template& Max_Stack(int32_t n) { return MaxStack = n, *this; }
   Template& Texts(std::string name, std::string description, std::string maker) {
     Name = std::move(name);
     Description = std::move(description);
@@ -59,6 +60,7 @@ struct Template {
   int32_t SubcategoryValue = -1;
   int32_t TechLevel = 1;
   int32_t FlagBits = 0;
+  int32_t MaxStack = 1;
   std::string Name = "Item";
   std::string Description;
   std::string Manufacturer;
@@ -81,7 +83,7 @@ class TestClient : public SpaceClientClass {
   }
 
   void Add_Template(const Template& t) {
-    Add_Item(new ClientItemClass(t.ID, t.CategoryValue, t.SubcategoryValue, t.Properties, -1, -1, 0, t.TechLevel, 0, 1, 0,
+    Add_Item(new ClientItemClass(t.ID, t.CategoryValue, t.SubcategoryValue, t.Properties, -1, -1, 0, t.TechLevel, 0, t.MaxStack, 0,
                                  t.FlagBits, t.Name.c_str(), t.Description.c_str(), t.Manufacturer.c_str()));
   }
   PlayerRecordClass* Record() const { return PlayerData.get(); }

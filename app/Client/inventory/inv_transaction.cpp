@@ -113,6 +113,7 @@ void InvTransaction::Update() {
       DumpAsked = false;
       // Only the first option destroys: every other answer keeps the items.
       if (choice != USER_SELECT_YES) {
+        if (choice != USER_SELECT_NO) G_Assert_Failed("choice == USER_SELECT_NO", TESS_SOURCE_NAME, __LINE__);
         State = TRANSACTION_IDLE;
         return;
       }

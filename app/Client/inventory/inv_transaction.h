@@ -28,6 +28,8 @@ class InvTransaction {
   static constexpr const char* DUMP_DIALOG = "UI_TRANSACTION_DUMP_ITEM";
   // The dialog box's answer for its first option ("Yes").
   static constexpr uint32_t USER_SELECT_YES = 1;
+  // Its second option ("No").
+  static constexpr uint32_t USER_SELECT_NO = 2;
 
   explicit InvTransaction(SpaceClientClass* client);
   ~InvTransaction();

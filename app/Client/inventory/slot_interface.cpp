@@ -4,10 +4,13 @@
 #include <array>
 #include <cstdio>
 
+#include "app/Client/figures/charview.h"
+#include "app/Client/hud/mesh_interface.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/inventory/slot_data.h"
 #include "app/Client/inventory/slot_gadget.h"
+#include "app/Client/inventory/slot_info.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/session/sclient.h"
 #include "app/input/input.h"
@@ -31,14 +34,16 @@ SlotWindowHooks Set_Slot_Window_Hooks(const SlotWindowHooks& hooks) {
 const SlotWindowHooks& Get_Slot_Window_Hooks() { return WindowHooks; }
 
 HookSlotTable Slot_Window_Hook_Slots() {
-  // Optional: the information windows are the item examination and skill information windows, built
-  // later; a slot window without one opens nothing on a right click.
+  // Optional: the information windows are the item examination and skill information windows and the
+  // shortcut bars the HUD's, built later; a slot window without them opens nothing on a right click and
+  // keeps its shortcut set detached.
   static constexpr std::array SLOTS = {
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Info_Window, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Show_Info_Slot, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Close_Info_Window, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Release_Info_Window, Optional),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Item_Info_Window, Optional),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Skill_Info_Window, Optional),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Peek_Shortcut_Bars, Optional),
       TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Play_Sound, Optional),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Play_Held_Sound, Optional),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Stop_Held_Sound, Optional),
   };
   static_assert(Every_Member_Listed<SlotWindowHooks>(SLOTS));
   return SLOTS;
@@ -48,15 +53,24 @@ void Play_Slot_Sound(const char* name) {
   if (WindowHooks.Play_Sound != nullptr && name != nullptr) WindowHooks.Play_Sound(name);
 }
 
+void* Play_Held_Slot_Sound(const char* name) {
+  return WindowHooks.Play_Held_Sound != nullptr && name != nullptr ? WindowHooks.Play_Held_Sound(name) : nullptr;
+}
+
+void Stop_Held_Slot_Sound(void* sound) {
+  if (WindowHooks.Stop_Held_Sound != nullptr && sound != nullptr) WindowHooks.Stop_Held_Sound(sound);
+}
+
 // ---- the window ----
 
 SlotDataInterface::SlotDataInterface(SpaceClientClass* client) : Client(client) {}
 
 SlotDataInterface::~SlotDataInterface() {
-  if (Get_View() != nullptr) InterfaceClass::Set_View(nullptr, false);
+  if (Get_View() != nullptr) SlotDataInterface::Set_View(nullptr, false);
+  ShortcutUI.reset();
   if (Info_Window != nullptr) {
-    if (WindowHooks.Close_Info_Window != nullptr) WindowHooks.Close_Info_Window(Info_Window);
-    if (WindowHooks.Release_Info_Window != nullptr) WindowHooks.Release_Info_Window(Info_Window);
+    Info_Window->Set_View(nullptr, false);
+    Info_Window->Release_Ref();
     Info_Window = nullptr;
   }
   Drag.reset();
@@ -82,8 +96,10 @@ void SlotDataInterface::Init() {
   }
   if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) SelectedHilight = assets->Create_Render_Obj("select01");
   if (SelectedHilight == nullptr) Fail_If_Reported("SelectedHilight", TESS_SOURCE_NAME, __LINE__);
-  if (WindowHooks.Create_Info_Window != nullptr && SlotData)
-    Info_Window = WindowHooks.Create_Info_Window(Client, SlotData.Peek());
+  if (SlotData) {
+    Info_Window = Create_Slot_Info_Window(Client, SlotData.Peek());
+    if (Info_Window != nullptr) Info_Window->Init();
+  }
   if (SlotData) {
     Get_Slot_Data_Signal_Map().Connect<SlotDataClass, SlotDataInterface, SlotDataEventDataChange>(
         SlotData.Peek(), this, &SlotDataInterface::On_Slot_Data_Change);
@@ -109,8 +125,25 @@ void SlotDataInterface::Activate() {
   if (As_Skill_Interface() == nullptr && SlotData) SlotData->Refresh();
 }
 
+void SlotDataInterface::Create_Shortcut_UI() {
+  if (ShortcutUI) {
+    Fail_If_Reported("ShortcutUI", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  if (Is_Active()) Fail_If_Reported("!Is_Active()", TESS_SOURCE_NAME, __LINE__);
+  ShortcutUI = std::make_unique<SlotDataShortcutInterface>(this, Get_Shortcut_Name(), Client);
+}
+
+void SlotDataInterface::Add_Background_Gadget(RenderObjClass* object, uint32_t command) {
+  if (object == nullptr) {
+    Fail_If_Reported("!robj", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  Add_Gadget(new UIBackGadgetClass(object), command, true, false);
+}
+
 void SlotDataInterface::Deactivate() {
-  if (Info_Window != nullptr && WindowHooks.Close_Info_Window != nullptr) WindowHooks.Close_Info_Window(Info_Window);
+  if (Info_Window != nullptr) Info_Window->Deactivate();
   if (Drag) Drag->End();
   Selected_Slot = -1;
   Update_Highlight();
@@ -132,21 +165,24 @@ void SlotDataInterface::Set_View(ViewClass* view, bool activate) {
     InterfaceClass::Set_View(view, activate);
     return;
   }
+  if (ShortcutUI && ShortcutUI->Peek_Bars() != nullptr) ShortcutUI->Detach();
   InterfaceClass::Set_View(view, activate);
-  if (Info_Window != nullptr && WindowHooks.Close_Info_Window != nullptr) WindowHooks.Close_Info_Window(Info_Window);
+  if (Info_Window != nullptr) Info_Window->Set_View(nullptr, false);
+  if (ShortcutUI && view != nullptr && Client != nullptr && view == Client->Peek_Main_View()) {
+    ShortcutBarSet* bars = WindowHooks.Peek_Shortcut_Bars != nullptr ? WindowHooks.Peek_Shortcut_Bars(view) : nullptr;
+    if (bars != nullptr) ShortcutUI->Attach(bars);
+  }
   if (view != nullptr && SlotData) SlotData->Refresh();
 }
 
 bool SlotDataInterface::On_Slot_Gadget_Event(SlotDataGadget* gadget, InputEvent* event, uint32_t flags) {
   if ((flags & GADGET_RIGHT_GROUP) == 0 || event == nullptr || (event->Flags & INPUT_FLAG_RELEASE) == 0) return false;
   if (gadget == nullptr || !Can_Show_Info(gadget)) return false;
-  if (Info_Window == nullptr || WindowHooks.Show_Info_Slot == nullptr) {
+  if (Info_Window == nullptr) {
     Fail_If_Reported("!Info_Window", TESS_SOURCE_NAME, __LINE__);
     return false;
   }
-  float x = 0.5f, y = 0.5f;
-  Input_Get_Mouse_Position(x, y);
-  WindowHooks.Show_Info_Slot(Info_Window, Get_View(), gadget->Get_Slot(), false, x, y);
+  Info_Window->Show_Slot(Get_View(), gadget->Get_Slot(), true, false);
   if (Client != nullptr) Client->Send_UI_Trigger(14);
   return true;
 }

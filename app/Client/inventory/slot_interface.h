@@ -6,8 +6,9 @@
 // pages through more slots than it has buttons, a notch (a group of notch-size positions) at a time.
 //
 // A right-button release on a slot opens the one slot information window beside the pointer (the same
-// slot again closes it) and sends the session's UI trigger 14. The information window is made by the
-// factory of SlotWindowHooks (null until the examination windows fill it).
+// slot again closes it) and sends the session's UI trigger 14. The information window is made by
+// Create_Slot_Info_Window (null until the examination windows fill its hooks). A window may have a
+// shortcut set, which joins the shortcut bars while the window is in the client's main space view.
 //
 // Main thread only.
 
@@ -22,35 +23,41 @@
 
 class DragSlotData;
 struct InputEvent;
+class InvDataClass;
 class InvInterface;
 class RenderObjClass;
+class ShortcutBarSet;
+class SkillData;
 class SlotDataClass;
 class SlotDataGadget;
-class SlotInfoWindow;
+class SlotDataShortcutInterface;
+class SlotInfoInterface;
 class SpaceClientClass;
 struct SlotDataEventDataChange;
 
 // What the slot windows ask of the areas built above them and of the sound library. Every entry is
-// Optional: without an information window factory a right click opens nothing; without the others the
-// step is skipped.
+// Optional: without an information window factory a right click opens nothing; without the shortcut
+// bars a window's shortcut set waits detached; without the sounds the step is skipped.
 struct SlotWindowHooks {
-  // A new information window for the slot data (the item examination or skill information window), or
-  // null.
-  SlotInfoWindow* (*Create_Info_Window)(SpaceClientClass* client, SlotDataClass* slot_data) = nullptr;
-  // Shows the window for the slot beside the pointer at (x, y) (screen fractions) or in the middle;
-  // false when it stays closed. The same slot again closes it.
-  bool (*Show_Info_Slot)(SlotInfoWindow* window, ViewClass* view, int32_t slot, bool centre, float x, float y) = nullptr;
-  // Closes the window (it leaves its view).
-  void (*Close_Info_Window)(SlotInfoWindow* window) = nullptr;
-  void (*Release_Info_Window)(SlotInfoWindow* window) = nullptr;
+  // A new information window for inventory data (the item examination window) or for skill data (the
+  // skill information window), one reference for the caller, or null.
+  SlotInfoInterface* (*Create_Item_Info_Window)(SpaceClientClass* client, InvDataClass* data) = nullptr;
+  SlotInfoInterface* (*Create_Skill_Info_Window)(SpaceClientClass* client, SkillData* data) = nullptr;
+  // The shortcut bar set of the client's main space view (the HUD's), or null.
+  ShortcutBarSet* (*Peek_Shortcut_Bars)(ViewClass* view) = nullptr;
   // A sound played and forgotten (the sound library's mode 2).
   void (*Play_Sound)(const char* name) = nullptr;
+  // A sound played and kept until stopped; null when none plays.
+  void* (*Play_Held_Sound)(const char* name) = nullptr;
+  void (*Stop_Held_Sound)(void* sound) = nullptr;
 };
 SlotWindowHooks Set_Slot_Window_Hooks(const SlotWindowHooks& hooks);
 const SlotWindowHooks& Get_Slot_Window_Hooks();
 HookSlotTable Slot_Window_Hook_Slots();
 // Plays through the hook when it is filled.
 void Play_Slot_Sound(const char* name);
+void* Play_Held_Slot_Sound(const char* name);
+void Stop_Held_Slot_Sound(void* sound);
 
 class SlotDataInterface : public InterfaceClass {
  public:
@@ -95,6 +102,10 @@ class SlotDataInterface : public InterfaceClass {
   virtual void On_Slots_Rebuilt();
   virtual void On_Contents_Changed();
 
+  // Gives the window its shortcut set (before it is activated).
+  void Create_Shortcut_UI();
+  // The window's background: a gadget over the object that takes the clicks between the buttons.
+  void Add_Background_Gadget(RenderObjClass* object, uint32_t command);
   void Enable_Slot_Events(bool on);
   // Paging by notches of notch_size positions; true when the first position moved.
   bool Set_Notch(uint32_t notch, uint32_t notch_size);
@@ -104,7 +115,8 @@ class SlotDataInterface : public InterfaceClass {
   SpaceClientClass* Get_Client() const { return Client; }
   SlotDataClass* Peek_Slot_Data() const { return SlotData.Peek(); }
   DragSlotData* Peek_Drag() const { return Drag.get(); }
-  SlotInfoWindow* Peek_Info_Window() const { return Info_Window; }
+  SlotInfoInterface* Peek_Info_Window() const { return Info_Window; }
+  SlotDataShortcutInterface* Peek_Shortcut_UI() const { return ShortcutUI.get(); }
   RenderObjClass* Peek_Highlight() const { return SelectedHilight; }
   const std::vector<SlotDataGadget*>& Get_Slot_Gadgets() const { return Slot_Gadgets; }
   int Get_First_Position() const { return First_Position; }
@@ -119,9 +131,10 @@ class SlotDataInterface : public InterfaceClass {
   ~SlotDataInterface() override;
 
   SpaceClientClass* Client;
+  std::unique_ptr<SlotDataShortcutInterface> ShortcutUI;
   std::vector<SlotDataGadget*> Slot_Gadgets;
   RefPtr<SlotDataClass> SlotData;
-  SlotInfoWindow* Info_Window = nullptr;
+  SlotInfoInterface* Info_Window = nullptr;
   std::unique_ptr<DragSlotData> Drag;
   RenderObjClass* SelectedHilight = nullptr;
   int First_Position = 0;

@@ -10,6 +10,9 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/inv_item_source.h"
+#include "app/Client/inventory/inv_renders.h"
+#include "app/Client/inventory/manu_render.h"
+#include "app/Client/inventory/skill_render.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/item/item_property.h"
 #include "app/Client/session/client_item.h"
@@ -493,12 +496,9 @@ SlotRenderHooks Set_Slot_Render_Hooks(const SlotRenderHooks& hooks) {
 const SlotRenderHooks& Get_Slot_Render_Hooks() { return RenderHooks; }
 
 HookSlotTable Slot_Render_Hook_Slots() {
-  // Optional: the manufacturing, skill and shortcut renderers are made by the screens built later.
+  // Optional: the owned count comes from the PDA window, built later.
   static constexpr std::array SLOTS = {
-      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Create_Manu_Render, Optional),
-      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Create_Skill_Render, Optional),
-      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Create_Cargo_Shortcut_Render, Optional),
-      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Create_Equip_Shortcut_Render, Optional),
+      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Count_Owned_Items, Optional),
   };
   static_assert(Every_Member_Listed<SlotRenderHooks>(SLOTS));
   return SLOTS;
@@ -515,22 +515,18 @@ SlotDataRender* Create_Slot_Render(int kind, SlotDataInterface* window, RenderOb
   SlotDataRender* render = nullptr;
   if (kind == SlotDataRender::KIND_GADGET || kind == SlotDataRender::KIND_DRAG) {
     if (inventory) {
-      if (window_kind == 12 || window_kind == 13) {
-        if (RenderHooks.Create_Manu_Render != nullptr) render = RenderHooks.Create_Manu_Render(window);
-      } else {
-        render = new InvRender(true);
-      }
-    } else if (skills && RenderHooks.Create_Skill_Render != nullptr) {
-      render = RenderHooks.Create_Skill_Render(window);
+      if (window_kind == 7 && kind == SlotDataRender::KIND_GADGET) render = new InvTradeRender();
+      else if (window_kind == 12 || window_kind == 13) render = new InvManuRender();
+      else render = new InvRender(true);
+    } else if (skills) {
+      render = new SkillRender();
     }
   } else if (kind == SlotDataRender::KIND_SHORTCUT) {
     if (inventory) {
-      if ((window_kind == 0 || window_kind == 10) && RenderHooks.Create_Cargo_Shortcut_Render != nullptr)
-        render = RenderHooks.Create_Cargo_Shortcut_Render(window);
-      else if ((window_kind == 1 || window_kind == 11) && RenderHooks.Create_Equip_Shortcut_Render != nullptr)
-        render = RenderHooks.Create_Equip_Shortcut_Render(window);
-    } else if (skills && RenderHooks.Create_Skill_Render != nullptr) {
-      render = RenderHooks.Create_Skill_Render(window);
+      if (window_kind == 0 || window_kind == 10) render = new InvCargoShortcutRender();
+      else if (window_kind == 1 || window_kind == 11) render = new InvEquipShortcutRender();
+    } else if (skills) {
+      render = new SkillRender();
     }
   }
   if (render == nullptr) {

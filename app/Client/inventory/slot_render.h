@@ -10,10 +10,11 @@
 // Renderers are reference counted (created with one reference, held through RefPtr) and live on the
 // main thread. Create_Slot_Render picks the class for the window and the use:
 //   kind 0 (a slot button) and 2 (the drag picture): an inventory window gives InvRender (its vendor list,
-//     kind 7, a trade row for buttons), a manufacturing window (kinds 12, 13) and a skill window the
-//     renderers their own areas make (SlotRenderHooks);
-//   kind 1 (a shortcut): the ship's and the PDA's cargo (0, 10) and equipment windows (1, 11) and skill
-//     windows; other windows have no shortcut renderer ("!render", null).
+//     kind 7, an InvTradeRender for buttons), a manufacturing window (kinds 12, 13) an InvManuRender and
+//     a skill window a SkillRender;
+//   kind 1 (a shortcut): the ship's and the PDA's cargo (0, 10) an InvCargoShortcutRender, their
+//     equipment windows (1, 11) an InvEquipShortcutRender, skill windows a SkillRender; other windows
+//     have no shortcut renderer ("!render", null).
 
 #include <cstdint>
 #include <string>
@@ -149,15 +150,11 @@ class InvRender : public SlotDataRender {
   bool Usable = true;
 };
 
-// The renderers of the areas built above this one; null until they are filled (then the factory reports
-// "!render" and gives null for those windows). Optional: the manufacturing renderer and the skill
-// renderer are made by their own screens.
+// What the renderers ask of the windows built above them. Optional: without the PDA's count a vendor
+// row shows no owned line.
 struct SlotRenderHooks {
-  SlotDataRender* (*Create_Manu_Render)(SlotDataInterface* window) = nullptr;
-  SlotDataRender* (*Create_Skill_Render)(SlotDataInterface* window) = nullptr;
-  // Shortcut renderers of the cargo (window kinds 0, 10) and the equipment (1, 11).
-  SlotDataRender* (*Create_Cargo_Shortcut_Render)(SlotDataInterface* window) = nullptr;
-  SlotDataRender* (*Create_Equip_Shortcut_Render)(SlotDataInterface* window) = nullptr;
+  // How many items of the template the player owns over the PDA's inventories, and in how many slots.
+  void (*Count_Owned_Items)(SpaceClientClass* client, int32_t template_id, int32_t* count, int32_t* slots) = nullptr;
 };
 SlotRenderHooks Set_Slot_Render_Hooks(const SlotRenderHooks& hooks);
 const SlotRenderHooks& Get_Slot_Render_Hooks();

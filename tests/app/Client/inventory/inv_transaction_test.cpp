@@ -9,13 +9,17 @@
 
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/gd_selct.h"
+#include "app/Client/interface/dialog_box.h"
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/inv_transaction.h"
 #include "app/Packets/pk.h"
 #include "app/Packets/pkitem.h"
 #include "app/input/input_event.h"
+#include "tests/app/Client/interface/ui_test_view.h"
+#include "tests/app/input/input_fixture.h"
 #include "tests/support/inventory_fixtures.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -124,6 +128,104 @@ TEST_F(Transactions, ADestructionNobodyCanConfirmIsNotSent) {
   EXPECT_EQ(Transaction.Get_State(), InvTransaction::TRANSACTION_IDLE);
   EXPECT_TRUE(reports.Has("!DropQuery"));
   EXPECT_TRUE(Client.Sent.empty());
+}
+
+}  // namespace
+
+// ---- the destruction question in the view's own dialog box, answered by posted keys ----
+
+namespace {
+
+constexpr const char* DIALOGS =
+    "[UI_TRANSACTION_DUMP_ITEM]\nHeader0=Destroy the items?\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n"
+    "[OK]\nHeader0=Notice\nOption0=OK\nKey0=Return\n";
+
+class DumpQuestion : public Transactions {
+ protected:
+  void SetUp() override {
+    Transactions::SetUp();
+    Folder.Write_Text("dialogbox.ini", DIALOGS);
+    DialogBoxClass::Set_Dialog_File(nullptr);
+    Hwnd = Start_Input_On_Hidden_Window();
+    ASSERT_NE(Hwnd, nullptr);
+    plat::window::Set_Client_Size(640, 480);
+    Pump();
+    Dialog = new DialogBoxClass(&DialogView, LayerClass(DialogView.Get_Interface_Scene(), nullptr));
+    Transaction.Set_Drop_Query(Dialog);
+  }
+  void TearDown() override {
+    Transaction.Set_View(nullptr);
+    Dialog->Deactivate();
+    Dialog->Release_Ref();
+    DialogBoxClass::Set_Dialog_File(nullptr);
+    Input_Shutdown();
+    plat::window::Close_Main_Window();
+    Transactions::TearDown();
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  // The player presses the key; the view runs its input step for each event, then the window its frame.
+  void Press(int vk) {
+    plat::window::Post_Key(vk, true);
+    plat::window::Post_Key(vk, false);
+    Pump();
+    for (int i = 0; i < 4; ++i) Process_View_Input(&DialogView);
+    Transaction.Update();
+  }
+  bool Asking() const {
+    return Dialog->Is_Active() && std::string(Dialog->Get_Type_Name()) == InvTransaction::DUMP_DIALOG;
+  }
+
+  TempFolder Folder;
+  HWND Hwnd = nullptr;
+  UITestView DialogView;
+  DialogBoxClass* Dialog = nullptr;
+};
+
+TEST_F(DumpQuestion, OnlyYesDestroys) {
+  ASSERT_TRUE(Transaction.Start(INV_CARGO, 2, 1, false, INV_DUMP, -1));
+  ASSERT_TRUE(Asking());
+  Transaction.Update();  // a frame without an answer
+  EXPECT_TRUE(Client.Sent.empty());
+
+  Press(27);  // Esc: "No"
+  EXPECT_FALSE(Asking());
+  EXPECT_EQ(Transaction.Get_State(), InvTransaction::TRANSACTION_IDLE);
+  EXPECT_TRUE(Client.Sent.empty());
+
+  ASSERT_TRUE(Transaction.Start(INV_CARGO, 2, 1, false, INV_DUMP, -1));
+  ASSERT_TRUE(Asking());
+  Press(13);  // Return: "Yes"
+  EXPECT_FALSE(Asking());
+  ASSERT_EQ(Client.Sent.size(), 1u);
+  EXPECT_EQ(Decode(Client.Sent[0]), (InventoryRequest{37, 77, 1, 2, 11, -1, 1}));
+}
+
+TEST_F(DumpQuestion, ABusyDialogBoxQueuesTheQuestionAndLeavingClosesIt) {
+  ASSERT_EQ(Dialog->Show("OK", false, nullptr, 0, false, false), 0);
+  ASSERT_TRUE(Transaction.Start(INV_CARGO, 4, InvTransaction::MAX_ITEMS, true, INV_DUMP, -1));
+  EXPECT_EQ(Transaction.Get_State(), InvTransaction::TRANSACTION_CONFIRM);  // waiting, not dropped
+  EXPECT_EQ(Dialog->Get_Queue_Length(), 1);
+  EXPECT_EQ(Dialog->Take_Result(nullptr), 0u);
+  // The other question is answered and closed: ours comes up, and "Yes" destroys the stack.
+  Press(13);
+  Dialog->Take_Result("OK");
+  Dialog->Close("OK");
+  Transaction.Update();
+  ASSERT_TRUE(Asking());
+  EXPECT_TRUE(Client.Sent.empty());
+  Press(13);
+  ASSERT_EQ(Client.Sent.size(), 1u);
+  EXPECT_EQ(Decode(Client.Sent[0]), (InventoryRequest{37, 77, 1, 4, 11, -1, -1}));
+
+  // The window goes while the question is open: it closes, and nothing is sent.
+  ASSERT_TRUE(Transaction.Start(INV_CARGO, 4, 1, false, INV_DUMP, -1));
+  ASSERT_TRUE(Asking());
+  Transaction.Cancel();
+  EXPECT_FALSE(Dialog->Is_Active());
+  EXPECT_EQ(Client.Sent.size(), 1u);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/slot_gadget.h"
+#include "app/Client/inventory/slot_info.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/input/input_event.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "tests/app/Client/inventory/slot_window_fixture.h"
 #include "tests/app/Client/screens/ui_model_util.h"
 #include "tests/support/inventory_fixtures.h"
 #include "tests/support/report_capture.h"
@@ -90,124 +92,7 @@ TEST(SlotRenderText, KeyElementsReadAndWrite) {
   EXPECT_TRUE(reports.Has("*serial_string != '<'"));
 }
 
-// ---- a cargo window over a small model ----
-
-// A window model whose attached overlays know their container, as the engine's models do.
-class WindowModel : public uitest::TestModel {
- public:
-  using TestModel::TestModel;
-  using RenderObjClass::Attach_To_Bone;
-  bool Attach_To_Bone(RenderObjClass* object, int bone) override {
-    TestModel::Attach_To_Bone(object, bone);
-    object->Set_Container(this);
-    return true;
-  }
-  bool Remove_Sub_Object(RenderObjClass* object) override {
-    object->Add_Ref();
-    const bool removed = TestModel::Remove_Sub_Object(object);
-    if (removed) object->Set_Container(nullptr);
-    object->Release_Ref();
-    return removed;
-  }
-  // Whether the object hangs on a bone of this model.
-  bool Holds(RenderObjClass* object) const {
-    for (const auto& [bone, objects] : Attached)
-      for (RenderObjClass* o : objects)
-        if (o == object) return true;
-    return false;
-  }
-};
-
-class CargoWindow : public SlotDataInterface {
- public:
-  CargoWindow(SpaceClientClass* client, int32_t kind) : SlotDataInterface(client), Kind(kind) {}
-  SlotDataClass* Create_Slot_Data() override { return new InvDataClass(INV_CARGO, Get_Client()); }
-  int32_t Get_Window_Kind() const override { return Kind; }
-  bool Can_Show_Info(SlotDataGadget*) override { return ShowInfo; }
-  int32_t Kind;
-  bool ShowInfo = true;
-};
-
-struct InfoCall {
-  int32_t Slot;
-  bool Centre;
-};
-std::vector<InfoCall> InfoCalls;
-std::vector<std::string> Sounds;
-
-class SlotWindows : public uitest::UIModelFixture {
- protected:
-  void SetUp() override {
-    UIModelFixture::SetUp();
-    InfoCalls.clear();
-    Sounds.clear();
-    SlotWindowHooks hooks;
-    hooks.Create_Info_Window = [](SpaceClientClass*, SlotDataClass*) { return reinterpret_cast<SlotInfoWindow*>(&InfoCalls); };
-    hooks.Show_Info_Slot = [](SlotInfoWindow*, ViewClass*, int32_t slot, bool centre, float, float) {
-      InfoCalls.push_back({slot, centre});
-      return true;
-    };
-    hooks.Play_Sound = [](const char* name) { Sounds.emplace_back(name); };
-    PreviousWindowHooks = Set_Slot_Window_Hooks(hooks);
-    Add_Model("item_noskill", [] { return new uitest::TestModel("item_noskill"); });
-    Add_Model("select01", [] { return new uitest::TestModel("select01"); });
-    // The drag picture's own model: one icon mesh in a container.
-    Add_Model("InvItem", [] {
-      auto* model = new WindowModel("InvItem");
-      auto* icon = new uitest::TestModel("icon");
-      model->Add_Sub_Object(icon);
-      icon->Release_Ref();
-      return model;
-    });
-    Model = new WindowModel("win");
-    for (int i = 0; i < 8; ++i) {
-      auto* button = new uitest::TestModel("slot_0" + std::to_string(i));
-      Model->Add_Sub_Object(button);
-      button->Release_Ref();
-    }
-    Client.Set_Second_Object_ID(101);
-    Ship = new ClientObjectClass(Client.Get_Object_Session(), 1, 101);
-    Client.Add_Object(Ship);
-    Server.Attach_As_Root();
-  }
-  void TearDown() override {
-    if (Window != nullptr) Window->Release_Ref();
-    Model->Release_Ref();
-    Set_Slot_Window_Hooks(PreviousWindowHooks);
-    UIModelFixture::TearDown();
-  }
-  // Template ids and stack counts of the first cargo slots, sent as the server sends them.
-  void Send_Cargo(const std::vector<int32_t>& ids, const std::vector<int32_t>& stacks = {}) {
-    std::vector<DeltaClass*> nodes;
-    for (size_t s = 0; s < ids.size(); ++s) {
-      ItemRecord* item = Server.Inventory->Cargo->Get_Element(static_cast<int>(s));
-      item->ItemTemplateID->Value = ids[s];
-      nodes.push_back(item->ItemTemplateID);
-      if (s < stacks.size()) {
-        item->StackCount->Value = stacks[s];
-        nodes.push_back(item->StackCount);
-      }
-    }
-    ASSERT_TRUE(invtest::Send_Update(nodes, Ship->Peek_Aux_Data()));
-  }
-  CargoWindow* Open(int buttons, int32_t kind = 0) {
-    Window = new CargoWindow(&Client, kind);
-    Window->Init();
-    EXPECT_TRUE(Window->Add_Slot_Gadgets(Model, "slot_%02d", buttons));
-    Window->Think();  // the first poll binds the cargo
-    return Window;
-  }
-  InvRender* Render_At(int position) const {
-    return Window->Get_Slot_Gadgets()[size_t(position)]->Peek_Slot_Render()->As_Inv_Render();
-  }
-
-  invtest::TestClient Client;
-  ClientObjectClass* Ship = nullptr;
-  ShipAuxData Server{101};
-  WindowModel* Model = nullptr;
-  CargoWindow* Window = nullptr;
-  SlotWindowHooks PreviousWindowHooks;
-};
+using namespace slottest;
 
 TEST_F(SlotWindows, ItemSlotsShowCountLevelAndTooltip) {
   Client.Add_Template(invtest::Template(500).Tech(0).Texts("Ore", "", ""));
@@ -354,8 +239,7 @@ TEST_F(SlotWindows, ARightReleaseOpensTheInformationWindowAndTellsTheServer) {
   InputEvent release{2, INPUT_FLAG_RELEASE, 0.7f, 0.2f, 0};
   EXPECT_TRUE(gadget->Fire_Event(release, 0.7f, 0.2f, GADGET_RIGHT_RELEASE));
   ASSERT_EQ(InfoCalls.size(), 1u);
-  EXPECT_EQ(InfoCalls[0].Slot, 1);
-  EXPECT_FALSE(InfoCalls[0].Centre);
+  EXPECT_EQ(InfoCalls[0], 1);
   ASSERT_EQ(Client.Sent.size(), 1u);
   // UITrigger {player id 77, action 14} after the header.
   const std::vector<uint8_t>& bytes = Client.Sent[0];
