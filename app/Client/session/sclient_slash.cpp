@@ -13,6 +13,7 @@
 #include "Qflib/fastalloc.h"
 #include "Qflib/profile.h"
 #include "Qflib/wwstring.h"
+#include "app/Client/figures/avatar.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
@@ -699,6 +700,14 @@ bool SpaceClientClass::Send_Tell(const char* argument, const char* usage) {
   ClientChatRequestPacketClass request(1, RequestPlayerID);
   request.PlayerName = name;
   request.Text = message;
+  // The player's own figure speaks the message, and its speech goes along for the partner's figure.
+  ChatEditStreamClass speech;
+  if (AvatarClass* model = Find_Avatar(Get_Player_ID())) {
+    model->Parse_Speech(message.c_str());
+    speech = model->Get_Speech_Stream();
+    request.Set_Attached_Data(speech);
+    model->Say_Text(message.c_str(), true, false);
+  }
   Send_Packet(&request);
   Add_Chat_Message_Format(10, "To %s: %s", name.c_str(), message.c_str());
   TellPartner = name;

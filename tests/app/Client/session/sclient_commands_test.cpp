@@ -47,8 +47,9 @@ class FieldConnection : public ConnectionClass {
   bool Send_Packet(PacketClass* p) override {
     char line[600];
     if (auto* c = dynamic_cast<ClientChatRequestPacketClass*>(p)) {
-      std::snprintf(line, sizeof line, "chatrequest %d player=%d target=%s channel=%s text=%s", c->Type, c->PlayerID,
-                    c->PlayerName.c_str(), c->ChannelName.c_str(), c->Text.c_str());
+      std::snprintf(line, sizeof line, "chatrequest %d player=%d target=%s channel=%s text=%s%s", c->Type, c->PlayerID,
+                    c->PlayerName.c_str(), c->ChannelName.c_str(), c->Text.c_str(),
+                    c->Get_Attached_Size() > 0 ? " +speech" : "");
     } else if (auto* c = dynamic_cast<ClientChatPacketClass*>(p)) {
       std::snprintf(line, sizeof line, "chat %d id=%d %s", c->Type, c->GameID, c->String != nullptr ? c->String : "");
     } else if (auto* e = dynamic_cast<TriggerEmotePacketClass*>(p)) {
@@ -763,6 +764,15 @@ TEST_F(TargetedCommands, SlashRowsActOnTheirTargets) {
   EXPECT_FALSE(Run("/shore"));
   EXPECT_TRUE(Lines().empty());
   TargetObject = nullptr;
+}
+
+// With the player's own figure known, a tell carries the figure's speech along.
+TEST_F(SlashCommands, TellCarriesTheSpeechOfThePlayersFigure) {
+  Client->Set_Avatar_Description(77, AvatarDescClass());
+  EXPECT_TRUE(Run("/t Mira hello there"));
+  EXPECT_EQ(Sent, Strings{"chatrequest 1 player=78 target=Mira channel= text=hello there +speech"});
+  EXPECT_EQ(Lines(), Strings{"To Mira: hello there"});
+  Client->Remove_Avatar(77);
 }
 
 TEST_F(TargetedCommands, ArtNameNeedsADeveloperShipName) {
