@@ -3,7 +3,9 @@
 // the chat window as debug messages. Released keys and the empty key are never taken.
 //
 // The developer keys only ask the server for things (Debug, Move, Mode_Request, Action messages); the
-// server decides whether this player may have them.
+// server decides whether this player may have them. The keys that act on the views, the camera, the
+// radar, the chat panel, the QA automation or a second client go through the command hooks
+// (session_command_hooks.h); with an entry empty they say so and do nothing else.
 
 #include <cmath>
 #include <cstdio>
