@@ -16,6 +16,7 @@
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
+#include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/social/social_hooks.h"
@@ -246,6 +247,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
+    {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
 });
 
 }  // namespace
@@ -262,6 +264,38 @@ void Install_Starbase_Sound_Hooks() {
   hooks.Set_Room = [](StarbaseSoundClass* sound, int32_t room, uint32_t now) { sound->Set_Room(room, int(now)); };
   hooks.Update = [](StarbaseSoundClass* sound, uint32_t now, UIMeshClass* mesh) { sound->Update(int(now), mesh); };
   Set_Starbase_Sound_Hooks(hooks);
+}
+
+void Install_Session_Command_Hooks() {
+  SessionCommandHooks hooks = Get_Session_Command_Hooks();
+  hooks.Radar_Toggle_Names_Under_Mouse = [](SpaceClientClass* client, bool* showing) {
+    RadarSystemClass* radar = RadarSystemClass::Find_For_Client(client);
+    if (radar == nullptr) return false;
+    radar->Toggle_Show_Names_Under_Mouse();
+    if (showing != nullptr) *showing = radar->Is_Showing_Names_Under_Mouse();
+    return true;
+  };
+  hooks.Camera_Toggle_Follow_Tilt = [](CameraManagerClass* manager) {
+    manager->Set_Chase_Follow_Tilt(!manager->Get_Chase_Follow_Tilt());
+    return manager->Get_Chase_Follow_Tilt();
+  };
+  hooks.Start_Second_Client = [](int32_t initial_state) {
+    KernelClass* kernel = KernelClass::Get_Instance();
+    if (kernel == nullptr) return false;
+    auto* task = new LoginTaskClass(initial_state);
+    if (kernel->Add_Task(task)) return true;
+    delete task;
+    return false;
+  };
+  Set_Session_Command_Hooks(hooks);
+}
+
+void Remove_Session_Command_Hooks() {
+  SessionCommandHooks hooks = Get_Session_Command_Hooks();
+  hooks.Radar_Toggle_Names_Under_Mouse = nullptr;
+  hooks.Camera_Toggle_Follow_Tilt = nullptr;
+  hooks.Start_Second_Client = nullptr;
+  Set_Session_Command_Hooks(hooks);
 }
 
 void Install_Client_Audio_Hooks() {
@@ -304,6 +338,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
+      Session_Command_Hook_Slots(),
   };
   return tables;
 }

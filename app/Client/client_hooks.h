@@ -38,6 +38,10 @@ void Remove_Client_Audio_Hooks();
 // listed effect) (one of the install steps).
 void Install_Effect_Hooks();
 void Remove_Effect_Hooks();
+// The targets of the session's commands and developer keys that the client has (one of the install
+// steps): the radar's name display, the chase camera's tilt following and a second login task.
+void Install_Session_Command_Hooks();
+void Remove_Session_Command_Hooks();
 
 // One install step: what it fills, and how it is undone.
 struct ClientHookStep {

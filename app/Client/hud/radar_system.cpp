@@ -114,6 +114,13 @@ RadarSystemClass::~RadarSystemClass() {
   Client = nullptr;
 }
 
+RadarSystemClass* RadarSystemClass::Find_For_Client(const SpaceClientClass* client) {
+  const std::vector<RadarSystemClass*>& systems = Live_Radar_Systems();
+  for (auto it = systems.rbegin(); it != systems.rend(); ++it)
+    if (client != nullptr && (*it)->Client == client) return *it;
+  return nullptr;
+}
+
 void RadarSystemClass::Object_Leaving(ClientObjectClass* object) {
   if (object == nullptr) return;
   // A copy: a system may go while another is told.

@@ -83,6 +83,9 @@ class RadarSystemClass {
   bool Show_On_Starmap(RadarSystemDataCache& cache);
   void Toggle_Show_Names_Under_Mouse() { ShowNamesUnderMouse = !ShowNamesUnderMouse; }
   void Set_Show_Names_Under_Mouse(bool on) { ShowNamesUnderMouse = on; }
+  bool Is_Showing_Names_Under_Mouse() const { return ShowNamesUnderMouse; }
+  // The session's radar system (the newest when it has several), or null.
+  static RadarSystemClass* Find_For_Client(const SpaceClientClass* client);
   int32_t Get_Shown_Count() const { return ShownCount; }
   float Get_Scan_Range() const { return ScanRange; }
 

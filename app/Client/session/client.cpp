@@ -8,6 +8,7 @@
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/camera_observer.h"
+#include "app/Client/world/client_proximity.h"
 #include "app/Client/world/rs.h"
 #include "app/Common/average.h"
 #include "app/Packets/pkcommand.h"
@@ -16,6 +17,7 @@
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/physics/px.h"
+#include "app/shared/physics/px_objects.h"
 #include "app/shared/spln_db.h"
 #include "base/report/debug_report.h"
 #include "engine/audio/qfaudio.h"
@@ -73,6 +75,7 @@ ClientClass::ClientClass()
 ClientClass::~ClientClass() {
   for (ClientObjectClass* object : ObjectList.Values()) {
     ObjectList.Remove_Value(object->Get_Game_ID(), object);
+    Leave_Physics(object);
     object->Dismount_All();
     delete object;
   }
@@ -148,12 +151,31 @@ void ClientClass::Add_Object(ClientObjectClass* object) {
   ObjectListChanged = true;
   ObjectList.Add(object->Get_Game_ID(), object);
   G_ASSERT(ObjectList.Find(object->Get_Game_ID()));
+  Enter_Physics(object);
 }
 
 ClientObjectClass* ClientClass::Remove_Object(int32_t game_id) {
   ClientObjectClass* object = ObjectList.Remove(game_id);
   if (object != nullptr) ObjectListChanged = true;
+  Leave_Physics(object);
   return object;
+}
+
+void ClientClass::Enter_Physics(ClientObjectClass* object) {
+  auto* proximity = dynamic_cast<ClientProximityObject*>(object);
+  if (proximity == nullptr || Physics == nullptr) return;
+  PxWrapper* wrapper = proximity->Get_Proximity_Part().Wrapper;
+  if (wrapper->Is_In_List()) return;
+  // Its boxes start where the object is and learn at once which proximity objects are near it.
+  wrapper->Update_Corners();
+  wrapper->Add_To_List(Physics.get(), true);
+}
+
+void ClientClass::Leave_Physics(ClientObjectClass* object) {
+  auto* proximity = dynamic_cast<ClientProximityObject*>(object);
+  if (proximity == nullptr) return;
+  PxWrapper* wrapper = proximity->Get_Proximity_Part().Wrapper;
+  if (wrapper->Is_In_List()) wrapper->Remove_From_List();
 }
 
 ClientObjectClass* ClientClass::Find_Object(int32_t game_id) {

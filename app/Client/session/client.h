@@ -134,6 +134,10 @@ class ClientClass : public PacketSessionClass,
   virtual void Add_Object(ClientObjectClass* object);
   // Takes the object out of the table and gives it to the caller (who deletes it); null when absent.
   virtual ClientObjectClass* Remove_Object(int32_t game_id);
+  // A client proximity object takes part in physics while it stands in the table: adding it puts its
+  // boxes into the session's physics list, removing it (or the session ending) takes them out.
+  void Enter_Physics(ClientObjectClass* object);
+  void Leave_Physics(ClientObjectClass* object);
   ClientObjectClass* Find_Object(int32_t game_id);
   ClientObjectClass* Find_Object_By_Name(const char* name);
   // Answers whether an object was added or removed since the last call, and clears the mark.

@@ -191,11 +191,23 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   // "/clearmem": unused assets and cached sounds released, what that freed shown.
   void Clear_Memory();
   bool Camera_Key(int32_t action);
+  // Alt+N: the starbase view's or the bridge's debug action, else the playing music's name; Shift+N:
+  // the sounds playing.
+  bool Sound_Debug_Action();
+  void Sound_Debug_Listing();
+  // "/art name": a ship whose name holds "[DEV]" flips the radar's names under the mouse.
+  bool Art_Name_Command();
+  // A command or key whose target the session lacks: "<what> is not available." in the chat window, and
+  // an empty entry of the command hooks reported once in the log; nothing is sent. Taken.
+  bool Command_Unavailable(const char* what, const char* entry);
   // The test effect the debug keys play next.
   int32_t TestEffectIndex = 0;
   std::string TellPartner;
   bool ProfilerOn = false;
   char SampleNames[2 * SOUND_SAMPLE_COUNT][32] = {};
+  // The developer keys' mono display and performance sampling switches.
+  bool MonoDisplay = false;
+  bool PerformanceSampling = false;
 
  public:
   // ---- chat messages and confirmations ----

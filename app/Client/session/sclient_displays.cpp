@@ -4,6 +4,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/shiputils.h"
+#include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/shared/auxdata/aux_data.h"
@@ -60,8 +61,12 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
     CameraManagerClass* manager = Client.Peek_Camera_Manager();
     return manager != nullptr && SESSION_HOOK(View, Camera_Is_Engine_Override, false, manager);
   }
-  // The emote data comes with its own area; until then no emote asks for lit engines.
-  bool Emote_Lights_Engines(int32_t) override { return false; }
+  // An object shows lit engines while it flies one of the two loops.
+  bool Emote_Lights_Engines(int32_t game_id) override {
+    ClientObjectClass* object = Client.Find_Object(game_id);
+    EmoteDataClass* emote = object != nullptr ? Get_Emote_Data(*object) : nullptr;
+    return emote != nullptr && emote->Is_Looping();
+  }
   int32_t Next_Local_ID() override { return Client.Next_Proximity_ID(); }
   void Start_Effect(int32_t effect_number, int32_t effect_id, int32_t source_id) override {
     EffectObjectClass* effect =

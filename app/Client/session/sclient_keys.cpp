@@ -3,11 +3,14 @@
 // the chat window as debug messages. Released keys and the empty key are never taken.
 //
 // The developer keys only ask the server for things (Debug, Move, Mode_Request, Action messages); the
-// server decides whether this player may have them.
+// server decides whether this player may have them. The keys that act on the views, the camera, the
+// radar, the chat panel, the QA automation or a second client go through the command hooks
+// (session_command_hooks.h); with an entry empty they say so and do nothing else.
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "Qflib/ffactory.h"
 #include "Qflib/ini.h"
@@ -17,6 +20,7 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Packets/pk.h"
@@ -24,6 +28,7 @@
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
+#include "app/Audio/music_manager.h"
 #include "app/Audio/sound_library.h"
 #include "app/input/input_event.h"
 #include "app/kernel/options.h"
@@ -32,6 +37,7 @@
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/core/qf3d.h"
+#include "engine/models/animsound.h"
 #include "engine/device/draw2d.h"
 
 namespace {
@@ -69,8 +75,13 @@ enum : uint16_t {
   VK_INSERT = 45,
   VK_ADD = 107,
   VK_SUBTRACT = 109,
+  VK_F8 = 119,
   VK_F10 = 121,
+  VK_F11 = 122,
+  VK_F12 = 123,
   VK_OEM_1 = 186,       // ;
+  VK_OEM_MINUS = 189,   // -
+  VK_OEM_5 = 220,       // backslash
   VK_OEM_7 = 222,       // '
 };
 
@@ -94,6 +105,9 @@ int Modifiers(const InputEvent& event) {
 constexpr int S = 1, C = 2, A = 4;
 
 const char* Enabling(bool on) { return on ? "Enabling" : "Disabling"; }
+
+// The command hooks' entry by name, for the reports of an empty one.
+#define COMMAND_ENTRY(entry) Get_Session_Command_Hooks().entry, #entry
 
 }  // namespace
 
@@ -282,10 +296,32 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       }
       return false;
     }
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
+      if (m != C) return false;
+      auto [set_mode, entry] = std::pair{COMMAND_ENTRY(Main_View_Set_Render_Mode)};
+      if (set_mode == nullptr || MainView == nullptr) return Command_Unavailable("Render mode", set_mode ? nullptr : entry);
+      set_mode(MainView, event.Code - '0');
+      return true;
+    }
     case 'B':
+      if (m == (C | A)) {
+        auto [toggle, entry] = std::pair{COMMAND_ENTRY(Toggle_QA_Brain)};
+        if (toggle == nullptr) return Command_Unavailable("The QA brain", entry);
+        Add_Chat_Message(17, toggle(this) ? "Brain enabled." : "Brain disabled.");
+        return true;
+      }
       if (m == A) return debug(17);
       if (m == C) return debug(18);
       return false;
+    case 'C': {
+      if (m != 0) return false;
+      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Camera_Toggle_Follow_Tilt)};
+      if (toggle == nullptr || CameraManager == nullptr)
+        return Command_Unavailable("Camera tilt following", toggle ? nullptr : entry);
+      Add_Chat_Message(17, toggle(CameraManager) ? "Camera follows target tilting." : "Camera does not follow target tilting.");
+      return true;
+    }
     case 'D':
       if (m == (S | C | A)) {
         QF3D::Enable_Sorting(!QF3D::Is_Sorting_Enabled());
@@ -347,7 +383,13 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       }
       return debug(22);
     case 'L':
-      if (!planet || m == A) return false;
+      if (!planet) return false;
+      if (m == A) {
+        auto [toggle, entry] = std::pair{COMMAND_ENTRY(Main_View_Toggle_Time_Of_Day)};
+        if (toggle == nullptr || MainView == nullptr) return Command_Unavailable("Time of day", toggle ? nullptr : entry);
+        Add_Chat_Message(17, toggle(MainView) ? "Time of Day Paused." : "Time of Day Unpaused.");
+        return true;
+      }
       {
         Add_Chat_Message(0, "Leaving planet.");
         SoundLibraryClass::Play_Sound("1512_00_032Se.mp3", 2);
@@ -356,6 +398,11 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       }
       return true;
     case 'M':
+      if (m == (C | A)) {
+        MonoDisplay = !MonoDisplay;
+        Add_Chat_Message(17, MonoDisplay ? "Enabling mono display" : "Disabling mono display.");
+        return true;
+      }
       if (m == 0 || m == (S | A) || m == (S | C | A)) {
         ClientViewClass* next = CurrentView == MainView ? SecondaryView : MainView;
         if (next != nullptr) Set_Current_View(next);
@@ -390,6 +437,16 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       }
       return false;
     case 'N':
+      if (m == (C | A)) {
+        AnimatedSoundManagerClass::Shutdown();
+        AnimatedSoundManagerClass::Initialize();
+        return true;
+      }
+      if (m == A) return Sound_Debug_Action();
+      if (m == S) {
+        Sound_Debug_Listing();
+        return true;
+      }
       if (m != C) return false;
       // The sound-sample display (debug display mode 2).
       DebugDisplayMode = DebugDisplayMode == 2 ? 0 : 2;
@@ -444,6 +501,12 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       INIClass ini;
       ini.Load_File("settings.ini");
       ini.Put_Float("Lights", "GlobalZ", LightsGlobalZ);
+      if (auto save = Get_Session_Command_Hooks().View_Save_Settings) {
+        if (MainView != nullptr) save(MainView, &ini);
+        if (SecondaryView != nullptr) save(SecondaryView, &ini);
+      } else {
+        Report_Unset_Session_Hook("SessionCommandHooks", "View_Save_Settings");
+      }
       if (ini.Save("settings.ini") == 0) Fail_If_Reported("settings.ini not written", TESS_SOURCE_NAME, __LINE__);
       return true;
     }
@@ -451,6 +514,49 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       if (m == A) return debug(15);
       if (m == C) return debug(16);
       return false;
+    case 'Y':
+      if (m != A) return false;
+      PerformanceSampling = !PerformanceSampling;
+      Add_Chat_Message(17, PerformanceSampling ? "Start performance sampling." : "End performance sampling.");
+      return true;
+    case 'Z': {
+      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Toggle_Chat_Debug)};
+      if (toggle == nullptr || ChatPanel == nullptr) return Command_Unavailable("The chat debug display", toggle ? nullptr : entry);
+      toggle(ChatPanel);
+      return true;
+    }
+    case VK_F8:
+    case VK_F11: {
+      const bool analyze = event.Code == VK_F8;
+      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Toggle_QA_Script)};
+      if (toggle == nullptr)
+        return Command_Unavailable(analyze ? "The QA analyze script" : "The QA manufacture script", entry);
+      toggle(this, analyze ? QA_ANALYZE_SCRIPT : QA_MANUFACTURE_SCRIPT);
+      return true;
+    }
+    case VK_F12: {
+      auto [start, entry] = std::pair{COMMAND_ENTRY(Start_Second_Client)};
+      if (start == nullptr) return Command_Unavailable("A second client", entry);
+      Debug_Say("session", "info", TESS_SOURCE_NAME, __LINE__, "starting client");
+      const bool started = start(1);
+      Debug_Say("session", "info", TESS_SOURCE_NAME, __LINE__, "%s", started ? "done" : "second client not started");
+      return true;
+    }
+    case VK_OEM_5: {
+      if (!planet) return false;
+      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Main_View_Toggle_Resource_Info)};
+      if (toggle == nullptr || MainView == nullptr)
+        return Command_Unavailable("Resource information display", toggle ? nullptr : entry);
+      Add_Chat_Message_Format(17, "Resource information display is %s.", toggle(MainView) ? "on" : "off");
+      return true;
+    }
+    case VK_OEM_MINUS: {
+      if (m != C) return false;
+      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Main_View_Toggle_Second_Debug)};
+      if (toggle == nullptr || MainView == nullptr) return Command_Unavailable("The second debug display", toggle ? nullptr : entry);
+      toggle(MainView);
+      return true;
+    }
     case VK_ADD:
       if (m == S) return camera_change(0.05f, 1.0f);
       if (m == C) return debug(27, 100000);
@@ -475,6 +581,43 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       return true;
     default:
       return false;
+  }
+}
+
+bool SpaceClientClass::Sound_Debug_Action() {
+  const SessionCommandHooks& hooks = Get_Session_Command_Hooks();
+  if (In_Starbase_View()) {
+    if (hooks.Starbase_View_Debug_Action == nullptr) return Command_Unavailable("The starbase debug action", "Starbase_View_Debug_Action");
+    hooks.Starbase_View_Debug_Action(StarbaseView);
+    return true;
+  }
+  if (Bridge != nullptr && SESSION_HOOK(Hud, Is_Bridge_Shown, false, Bridge)) {
+    if (hooks.Bridge_Timed_Action == nullptr) return Command_Unavailable("The bridge action", "Bridge_Timed_Action");
+    hooks.Bridge_Timed_Action(Bridge, Get_Current_Time());
+    return true;
+  }
+  const char* music = MusicManager != nullptr ? MusicManager->Get_Current_Component_Name() : nullptr;
+  Add_Chat_Message(17, music != nullptr && music[0] != '\0' ? music : "Silence");
+  return true;
+}
+
+void SpaceClientClass::Sound_Debug_Listing() {
+  Add_Chat_Message_Format(17, "Sound library: %d definitions.", SoundLibraryClass::Get_Definition_Count());
+  if (QFAudioClass* audio = QFAudioClass::Get_Instance()) {
+    for (int kind = 0; kind < 2; ++kind) {
+      const int count = kind == 0 ? audio->Get_2D_Sample_Count() : audio->Get_3D_Sample_Count();
+      for (int i = 0; i < count; ++i) {
+        SoundEffectClass* owner = kind == 0 ? audio->Get_Sample_Owner(i) : audio->Get_3D_Sample_Owner(i);
+        const char* name = owner != nullptr ? owner->Get_Filename() : nullptr;
+        if (name != nullptr) Add_Chat_Message_Format(17, "%s sample %d: %s", kind == 0 ? "2D" : "3D", i, name);
+      }
+    }
+  }
+  if (SectorSound == nullptr) return;
+  if (auto listing = Get_Session_Command_Hooks().Sector_Sound_Debug_Listing) {
+    listing(SectorSound, this);
+  } else {
+    Report_Unset_Session_Hook("SessionCommandHooks", "Sector_Sound_Debug_Listing");
   }
 }
 

@@ -12,7 +12,10 @@
 
 #include "Qflib/fastalloc.h"
 #include "Qflib/profile.h"
+#include "Qflib/wwstring.h"
+#include "app/Client/figures/avatar.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
@@ -29,6 +32,8 @@
 #include "engine/audio/qfaudio.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/dx8hooks.h"
+#include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"
 
 namespace {
@@ -230,6 +235,13 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     SESSION_HOOK(View, Starbase_View_Refresh, (void)0, StarbaseView);
     return true;
   }
+  if (Equals_Any_Case(text, "/deco")) {
+    auto toggle = Get_Session_Command_Hooks().Main_View_Toggle_Decorations;
+    if (toggle == nullptr || MainView == nullptr)
+      return Command_Unavailable("Decoration rendering", toggle == nullptr ? "Main_View_Toggle_Decorations" : nullptr);
+    Add_Chat_Message(17, toggle(MainView) ? "Decoration rendering is on." : "Decoration rendering is off.");
+    return true;
+  }
   if (Equals_Any_Case(text, "/show self tag") || Equals_Any_Case(text, "/hide self tag")) {
     const bool show = Equals_Any_Case(text, "/show self tag");
     Set_Option_Bool("Show_Self_Name", show);
@@ -252,7 +264,20 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     Send_Packet(&chat);
     return true;
   }
+  if (Equals_Any_Case(text, "/art name")) return Art_Name_Command();
   if (Debug_Mode) {
+    if (Starts_With(text, "/colmesh")) {
+      ClientObjectClass* target = Get_Target();
+      if (target == nullptr) {
+        Add_Chat_Message(17, "Nothing targetted for collision mesh display.");
+        return true;
+      }
+      auto show = Get_Session_Command_Hooks().Main_View_Show_Collision_Mesh;
+      if (show == nullptr || MainView == nullptr)
+        return Command_Unavailable("Collision mesh display", show == nullptr ? "Main_View_Show_Collision_Mesh" : nullptr);
+      Add_Chat_Message(17, show(MainView, target) ? "Creating collision mesh." : "Could not create collision mesh.");
+      return true;
+    }
     if (Starts_With(text, "/texfilter")) {
       const std::vector<std::string> words = Words(text);
       const int n = words.size() > 1 ? std::atoi(words[1].c_str()) : 0;
@@ -262,6 +287,15 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     if (Equals_Any_Case(text, "/land")) {
       SESSION_HOOK(View, Camera_Add_Request, (void)0, CameraManager, 13);
       CameraTargets[1] = 0;
+      return true;
+    }
+    if (Equals_Any_Case(text, "/shore")) {
+      auto capture = Get_Session_Command_Hooks().Main_View_Capture_Shore;
+      if (capture == nullptr || MainView == nullptr)
+        return Command_Unavailable("Shore line capture", capture == nullptr ? "Main_View_Capture_Shore" : nullptr);
+      // A capture that wrote nothing says so.
+      Add_Chat_Message(17, capture(MainView, "shore.tga") ? "Shore line captured in shore.tga"
+                                                          : "Shore line not captured: shore.tga could not be written.");
       return true;
     }
     if (Equals_Any_Case(text, "/rescue details")) {
@@ -313,10 +347,34 @@ bool SpaceClientClass::Handle_Command(const char* text) {
   return ClientClass::Handle_Command(text);
 }
 
+bool SpaceClientClass::Command_Unavailable(const char* what, const char* entry) {
+  if (entry != nullptr) Report_Unset_Session_Hook("SessionCommandHooks", entry);
+  Add_Chat_Message_Format(17, "%s is not available.", what);
+  return true;
+}
+
+bool SpaceClientClass::Art_Name_Command() {
+  // The developer display is for ships named as the developers' own ("[DEV]"). It only shows, on this
+  // client, names the client already holds; it asks the server for nothing.
+  ClientObjectClass* ship = Get_Player_Object();
+  if (ship == nullptr) return true;
+  StringClass name;
+  ship->Get_Name(name);
+  if (std::strstr(name.Peek_Buffer(), "[DEV]") == nullptr) return true;
+  auto toggle = Get_Session_Command_Hooks().Radar_Toggle_Names_Under_Mouse;
+  bool showing = false;
+  if (toggle == nullptr) return Command_Unavailable("The radar", "Radar_Toggle_Names_Under_Mouse");
+  if (!toggle(this, &showing)) return Command_Unavailable("The radar", nullptr);
+  Add_Chat_Message(17, showing ? "Showing of objects under mouse." : "No longer showing name of objects under mouse.");
+  return true;
+}
+
 void SpaceClientClass::Clear_Memory() {
   const long long texture_memory = TextureClass::Get_Total_Texture_Memory();
   const long long texture_count = TextureClass::Get_Total_Texture_Count();
   const long long system_memory = static_cast<long long>(FastAllocatorClass::Get_Instance().Get_Used_Bytes());
+  if (DX8Hooks.Mesh_Renderer_Invalidate != nullptr) DX8Hooks.Mesh_Renderer_Invalidate();
+  DX8Wrapper::Resource_Manager_Discard_Bytes(0);
   if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) assets->Free_Unused_Assets();
   if (QFAudioClass* audio = QFAudioClass::Get_Instance()) audio->Flush_Cache();
   Add_Chat_Message(17, "Freeing unused textures and geometry:");
@@ -389,6 +447,9 @@ bool SpaceClientClass::Group_Command(const char* text) {
 }
 
 bool SpaceClientClass::Chat_Command(const char* text) {
+  // The chat panel's current window may take the line as its own command first.
+  auto window_command = Get_Session_Command_Hooks().Chat_Window_Command;
+  if (ChatPanel != nullptr && window_command != nullptr && window_command(ChatPanel, text)) return true;
   const char* line = text + std::strlen("/chat");
   const std::vector<std::string> words = Words(line);
   if (words.empty()) return false;
@@ -639,6 +700,14 @@ bool SpaceClientClass::Send_Tell(const char* argument, const char* usage) {
   ClientChatRequestPacketClass request(1, RequestPlayerID);
   request.PlayerName = name;
   request.Text = message;
+  // The player's own figure speaks the message, and its speech goes along for the partner's figure.
+  ChatEditStreamClass speech;
+  if (AvatarClass* model = Find_Avatar(Get_Player_ID())) {
+    model->Parse_Speech(message.c_str());
+    speech = model->Get_Speech_Stream();
+    request.Set_Attached_Data(speech);
+    model->Say_Text(message.c_str(), true, false);
+  }
   Send_Packet(&request);
   Add_Chat_Message_Format(10, "To %s: %s", name.c_str(), message.c_str());
   TellPartner = name;
@@ -662,7 +731,14 @@ bool SpaceClientClass::Reply_Command(const char* text) {
   }
   std::string rest;
   Trim_Copy(argument, &rest);
-  if (rest.empty()) return true;
+  if (rest.empty()) {
+    // Without a message the chat entry starts a reply.
+    auto enter = Get_Session_Command_Hooks().Enter_Reply_Mode;
+    if (enter == nullptr || ChatPanel == nullptr)
+      return Command_Unavailable("Reply mode", enter == nullptr ? "Enter_Reply_Mode" : nullptr);
+    enter(ChatPanel);
+    return true;
+  }
   if (TellPartner.empty()) {
     Add_Chat_Message(11, "Unable to reply - nothing to reply to.");
     return true;
@@ -674,12 +750,17 @@ bool SpaceClientClass::Channel_Command(const char* text) {
   for (const ChannelShortcut& shortcut : CHANNEL_SHORTCUTS) {
     const size_t length = std::strlen(shortcut.Word);
     if (std::strncmp(text, shortcut.Word, length) != 0 || (text[length] != '\0' && text[length] != ' ')) continue;
+    const char* channel = shortcut.Channel;
     if (shortcut.Option == nullptr) {
       // The private channel is the chat panel's; without it there is nothing to monitor.
-      Add_Chat_Message(11, "Not monitoring a private channel.");
-      return true;
-    }
-    if (!Option_On(shortcut.Option)) {
+      auto private_channel = Get_Session_Command_Hooks().Get_Private_Channel;
+      if (private_channel == nullptr) Report_Unset_Session_Hook("SessionCommandHooks", "Get_Private_Channel");
+      channel = private_channel != nullptr && ChatPanel != nullptr ? private_channel(ChatPanel) : nullptr;
+      if (channel == nullptr || channel[0] == '\0') {
+        Add_Chat_Message(11, "Not monitoring a private channel.");
+        return true;
+      }
+    } else if (!Option_On(shortcut.Option)) {
       Add_Chat_Message(11, "Not monitoring that channel.");
       return true;
     }
@@ -690,7 +771,7 @@ bool SpaceClientClass::Channel_Command(const char* text) {
       return true;
     }
     ClientChatRequestPacketClass request(0, RequestPlayerID);
-    request.ChannelName = shortcut.Channel;
+    request.ChannelName = channel;
     request.Text = message;
     Send_Packet(&request);
     return true;

@@ -40,6 +40,8 @@ void ClientProximityObject::Set_Radius(float radius) {
 void ClientProximityObject::Per_Frame_Update() {
   FrameTransforms[Frame_Parity()] = Get_Transform();
   ClientObjectClass::Per_Frame_Update();
+  // In the session's physics list the boxes follow the object.
+  if (Part->Wrapper->Is_In_List()) Part->Wrapper->Update_Corners();
 }
 
 Vector3 ClientProximityObject::Get_Forward() { return Get_Banked_Transform().Get_X_Vector(); }

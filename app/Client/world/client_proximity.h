@@ -11,8 +11,8 @@
 // GroundProximityObject (kind 24) keeps its clearance above the ground of the session's height map;
 // without a height map (a sector with no terrain) the clearance stays as it was.
 //
-// The objects are not entered into the session's physics list here: they carry their part for the
-// physics side to pick up.
+// The session enters an object's part into its physics list when the object joins its table and takes
+// it out when the object leaves; while it is in the list its boxes follow the object every frame.
 
 #include <cstdint>
 

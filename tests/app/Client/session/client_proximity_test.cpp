@@ -2,6 +2,7 @@
 // transforms the physics side reads, and the attach, target and remove messages reaching a bone aimer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,8 +17,11 @@
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkstarbase.h"
+#include "app/shared/motion/postate.h"
+#include "app/shared/physics/px_objects.h"
 #include "engine/core/rendobj.h"
 #include "session_test_connection.h"
+#include "tests/support/report_capture.h"
 
 namespace proximitytest {
 
@@ -129,6 +133,74 @@ TEST_F(Proximity, AttachTargetAndRemoveReachTheBoneAimer) {
   EXPECT_EQ(Client->Find_Object(42), nullptr);
   EXPECT_EQ(robj->Log, (std::vector<std::string>{"take 0", "release 0"}));
   robj->Release_Ref();
+}
+
+}  // namespace proximitytest
+
+namespace proximitytest {
+
+// A server-driven state standing still at a place the test moves.
+class PlacedState : public PositionalStateClass {
+ public:
+  explicit PlacedState(const Vector3& p) { Transform.Set_Translation(p); }
+  int Get_Type() override { return CONSTANT; }
+  Matrix3x4 Get_Transform(uint32_t) override { return Transform; }
+  Vector3 Get_Position(uint32_t) override { return Transform.Get_Translation(); }
+  Vector3 Get_Velocity(uint32_t) override { return {0, 0, 0}; }
+  Vector3 Get_Rotation_Rate(uint32_t) override { return {0, 0, 0}; }
+  Matrix3x4 Transform = Matrix3x4::Identity;
+};
+
+// Proximity objects take part in the session's physics while they stand in its table: two near each
+// other see each other in their owner lists, the boxes follow a moving object every frame, and removal
+// (or the session ending) takes them out of the list without a report. Plain objects stay out.
+TEST_F(Proximity, TheTableEntersProximityObjectsIntoThePhysicsList) {
+  ReportCapture reports;
+  ClientObjectSessionInterface* session = Client->Get_Object_Session();
+  PlacedState* moving = nullptr;
+  auto place = [&](int kind, int32_t id, const Vector3& at) {
+    ClientObjectClass* object = Make_Client_Object(session, kind, id).release();
+    auto state = std::make_unique<PlacedState>(at);
+    if (id == 2) moving = state.get();
+    object->Set_Positional_State(std::move(state));
+    if (auto* proximity = dynamic_cast<ClientProximityObject*>(object))
+      proximity->Get_Proximity_Part().BoundsExtent = Vector3(5, 5, 5);
+    Client->Add_Object(object);
+    return object;
+  };
+  auto* a = static_cast<ClientProximityObject*>(place(24, 1, Vector3(0, 0, 0)));
+  auto* b = static_cast<ClientProximityObject*>(place(24, 2, Vector3(3, 0, 0)));
+  ClientObjectClass* plain = place(0, 3, Vector3(1, 0, 0));
+  ASSERT_NE(plain, nullptr);
+  PxWrapper* wa = a->Get_Proximity_Part().Wrapper;
+  PxWrapper* wb = b->Get_Proximity_Part().Wrapper;
+  EXPECT_EQ(wa->List, Client->Peek_Px_List());
+  EXPECT_EQ(wb->List, Client->Peek_Px_List());
+  auto sees = [&](PxWrapper* w, ClientProximityObject* other) {
+    const std::vector<ProximityObject*>& owners = w->OwnerList->Owners;
+    return std::find(owners.begin(), owners.end(), &other->Get_Proximity_Part()) != owners.end();
+  };
+  EXPECT_TRUE(sees(wa, b));
+  EXPECT_TRUE(sees(wb, a));
+
+  // b flies off: after its frame its boxes are elsewhere and a no longer sees it.
+  moving->Transform.Set_Translation(Vector3(500, 0, 0));
+  b->Per_Frame_Update();
+  EXPECT_FALSE(sees(wa, b));
+  moving->Transform.Set_Translation(Vector3(2, 0, 0));
+  b->Per_Frame_Update();
+  EXPECT_TRUE(sees(wa, b));
+
+  // Removed from the table, b leaves the list (a forgets it); deleting it reports nothing.
+  ClientObjectClass* removed = Client->Remove_Object(2);
+  ASSERT_EQ(removed, b);
+  EXPECT_FALSE(wb->Is_In_List());
+  EXPECT_FALSE(sees(wa, b));
+  delete removed;
+  // The session ends with a still in its table: taken out before it goes.
+  Client.reset();
+  EXPECT_FALSE(reports.Contains("in_list"));
+  EXPECT_FALSE(reports.Contains("List"));
 }
 
 }  // namespace proximitytest

@@ -13,6 +13,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/object_displays.h"
 #include "app/shared/motion/postate.h"
 #include "session_test_connection.h"
 #include "tests/support/report_capture.h"
@@ -149,6 +150,10 @@ TEST_F(EmotePlayback, ALoopRisesOverItsStartAndHandsTheServerStateBack) {
   Frame_At(ship, 0);
   EXPECT_EQ(data->Get_Current_Emote(), 1);
   EXPECT_TRUE(data->Is_Looping());
+  // The loop lights the ship's engines for the object displays; an unknown id lights nothing.
+  ObjectDisplaySessionInterface* displays = Client->Peek_Object_Display_Side();
+  EXPECT_TRUE(displays->Emote_Lights_Engines(5));
+  EXPECT_FALSE(displays->Emote_Lights_Engines(6));
   EXPECT_EQ(ship->Get_Positional_State().Get_Type(), PositionalStateClass::CLIENT_SIDE_PROCEDURAL);
   EXPECT_EQ(ship->Get_Positional_State().Get_Inner_State(), own);
 
@@ -169,6 +174,7 @@ TEST_F(EmotePlayback, ALoopRisesOverItsStartAndHandsTheServerStateBack) {
   EXPECT_EQ(data->Get_Queue_Length(), 1u);
   Frame_At(ship, 3002);
   EXPECT_EQ(data->Get_Current_Emote(), 3);
+  EXPECT_FALSE(displays->Emote_Lights_Engines(5));  // a roll is flown with the engines as they are
   EXPECT_EQ(data->Get_Start_Time(), T0 + 3002);
   EXPECT_TRUE(Camera_Requests().empty());  // not the player's object
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,16 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
 #include "app/Packets/pk.h"
+#include "app/shared/auxdata/aux_data.h"
+#include "app/shared/auxdata/object_trees.h"
 #include "app/shared/avatar_desc.h"
+#include "app/shared/linear_buffer.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
@@ -29,6 +34,7 @@
 #include "app/input/input_event.h"
 #include "app/kernel/options.h"
 #include "app/shared/motion/postate.h"
+#include "tests/support/aux_update_writer.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/temp_folder.h"
 
@@ -41,8 +47,9 @@ class FieldConnection : public ConnectionClass {
   bool Send_Packet(PacketClass* p) override {
     char line[600];
     if (auto* c = dynamic_cast<ClientChatRequestPacketClass*>(p)) {
-      std::snprintf(line, sizeof line, "chatrequest %d player=%d target=%s channel=%s text=%s", c->Type, c->PlayerID,
-                    c->PlayerName.c_str(), c->ChannelName.c_str(), c->Text.c_str());
+      std::snprintf(line, sizeof line, "chatrequest %d player=%d target=%s channel=%s text=%s%s", c->Type, c->PlayerID,
+                    c->PlayerName.c_str(), c->ChannelName.c_str(), c->Text.c_str(),
+                    c->Get_Attached_Size() > 0 ? " +speech" : "");
     } else if (auto* c = dynamic_cast<ClientChatPacketClass*>(p)) {
       std::snprintf(line, sizeof line, "chat %d id=%d %s", c->Type, c->GameID, c->String != nullptr ? c->String : "");
     } else if (auto* e = dynamic_cast<TriggerEmotePacketClass*>(p)) {
@@ -102,6 +109,7 @@ class CommandClient : public SpaceClientClass {
   using SpaceClientClass::ClientType;
   using SpaceClientClass::CurrentView;
   using SpaceClientClass::MainView;
+  using SpaceClientClass::SecondaryView;
 };
 
 class SlashCommands : public ::testing::Test {
@@ -524,6 +532,9 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
   Client->Set_Debug_Mode(true);
   Client->ClientType = SpaceClientClass::CLIENT_TYPE_SPACE;
   OptionsClass::Get_Instance()->Find_Bool("Channel_Market")->Value = true;
+  SessionCommandHooks commands;
+  commands.Get_Private_Channel = [](SessionWindowClass*) { return "Wing7"; };
+  const SessionCommandHooks previous_commands = Set_Session_Command_Hooks(commands);
   bool typed = false;
   peer.Set_Client_Step([&] {
     if (typed) return;
@@ -531,6 +542,7 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
     Client->Handle_Command("/mkt selling ore");
     Client->Handle_Command("/dive");
     Client->Handle_Command("/group disband");
+    Client->Handle_Command("/rad wing call");
     Client->Handle_Command("/nonsense words");  // nothing goes out
     Client->Debug_Keys(Key('Q', INPUT_FLAG_ALT));
   });
@@ -547,11 +559,16 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
     auto& a = static_cast<ActionPacketClass&>(p);
     return a.GameID == 77 && a.Action == 14 && a.Target == 77;
   });
+  peer.Expect(ClientChatRequestPacketClass::TYPE, [](PacketClass& p) {
+    auto& r = static_cast<ClientChatRequestPacketClass&>(p);
+    return r.Type == 0 && r.PlayerID == 78 && r.ChannelName == "Wing7" && r.Text == "wing call";
+  });
   peer.Expect(DebugPacketClass::TYPE, [](PacketClass& p) {
     auto& d = static_cast<DebugPacketClass&>(p);
     return d.GameID == 77 && d.Command == 24 && d.UserData == 0;
   });
   EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
+  Set_Session_Command_Hooks(previous_commands);
   Client->Install_Connection(nullptr);
   Release_Network_INI();
 }
@@ -605,6 +622,302 @@ TEST_F(SlashCommands, TheBridgeFollowsTheCameraModeAndTheView) {
   Client->Bridge = nullptr;
   Client->Remove_Avatar(77);
   Set_Session_Hud_Hooks(previous);
+}
+
+}  // namespace slashtest
+
+namespace slashtest {
+
+// The rows that act on the main view, the camera, the radar, the chat panel, the QA automation and a
+// second client: each goes through its entry of the command hooks, and with the entry empty it says
+// the target is not available and sends nothing.
+class TargetedCommands : public SlashCommands {
+ protected:
+  void SetUp() override {
+    SlashCommands::SetUp();
+    Flags().clear();
+    SessionCommandHooks hooks;
+    hooks.Main_View_Toggle_Decorations = [](ClientViewClass*) { return Flip("deco", true); };
+    hooks.Main_View_Show_Collision_Mesh = [](ClientViewClass*, ClientObjectClass* object) {
+      Lines().push_back("[colmesh " + std::to_string(object->Get_Game_ID()) + "]");
+      return object->Get_Game_ID() == 5;
+    };
+    hooks.Main_View_Capture_Shore = [](ClientViewClass*, const char* file) {
+      Lines().push_back(std::string("[shore ") + file + "]");
+      return ShoreWritten;
+    };
+    hooks.Main_View_Set_Render_Mode = [](ClientViewClass*, int32_t mode) {
+      Lines().push_back("[render " + std::to_string(mode) + "]");
+    };
+    hooks.Main_View_Toggle_Time_Of_Day = [](ClientViewClass*) { return Flip("time", false); };
+    hooks.Main_View_Toggle_Resource_Info = [](ClientViewClass*) { return Flip("resources", false); };
+    hooks.Main_View_Toggle_Second_Debug = [](ClientViewClass*) { Lines().push_back("[second debug]"); };
+    hooks.View_Save_Settings = [](ClientViewClass* view, INIClass* ini) {
+      ini->Put_Int("Views", view == MainViewMark ? "Main" : "Secondary", 1);
+    };
+    hooks.Camera_Toggle_Follow_Tilt = [](CameraManagerClass*) { return Flip("tilt", false); };
+    hooks.Radar_Toggle_Names_Under_Mouse = [](SpaceClientClass*, bool* showing) {
+      *showing = Flip("names", false);
+      return true;
+    };
+    hooks.Chat_Window_Command = [](SessionWindowClass*, const char* text) {
+      return std::string(text) == "/chat window-own";
+    };
+    hooks.Get_Private_Channel = [](SessionWindowClass*) { return "Wing7"; };
+    hooks.Enter_Reply_Mode = [](SessionWindowClass*) { Lines().push_back("[reply mode]"); };
+    hooks.Toggle_Chat_Debug = [](SessionWindowClass*) { Lines().push_back("[chat debug]"); };
+    hooks.Toggle_QA_Brain = [](SpaceClientClass*) { return Flip("brain", false); };
+    hooks.Toggle_QA_Script = [](SpaceClientClass*, int32_t script) {
+      Lines().push_back("[qa " + std::to_string(script) + "]");
+      return true;
+    };
+    hooks.Start_Second_Client = [](int32_t state) {
+      Lines().push_back("[second client " + std::to_string(state) + "]");
+      return true;
+    };
+    Filled = hooks;
+    PreviousCommands = Set_Session_Command_Hooks(hooks);
+    MainViewMark = &Main;
+    Client->MainView = &Main;
+    Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&ManagerMark);
+  }
+  void TearDown() override {
+    Client->CameraManager = nullptr;
+    Client->MainView = nullptr;
+    Set_Session_Command_Hooks(PreviousCommands);
+    SlashCommands::TearDown();
+  }
+  static std::map<std::string, bool>& Flags() {
+    static std::map<std::string, bool> flags;
+    return flags;
+  }
+  // A switch of the fake targets: flipped, and its new state given back.
+  static bool Flip(const char* name, bool start) {
+    auto it = Flags().try_emplace(name, start).first;
+    it->second = !it->second;
+    return it->second;
+  }
+  // The player's ship under the name.
+  void Add_Player_Ship(const char* name) {
+    auto* ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 77);
+    std::unique_ptr<AuxRecordNode> sender(Create_Aux_Data(1, 77));
+    DeltaStringClass* owner = Find_Delta<DeltaStringClass>(sender.get(), "Owner");
+    ASSERT_NE(owner, nullptr);
+    owner->Set(name);
+    AuxUpdateWriter writer;
+    writer.Send(owner);
+    auto bytes = writer.Tree(sender.get());
+    LinearBuffer in(bytes.data(), int(bytes.size()), 16, false);
+    ASSERT_TRUE(Apply_Aux_Data(ship->Peek_Aux_Data(), in, nullptr));
+    Client->Add_Object(ship);
+  }
+
+  static inline bool ShoreWritten = true;
+  static inline ClientViewClass* MainViewMark = nullptr;
+  ClientViewClass Main{nullptr};
+  int ManagerMark = 0;
+  SessionCommandHooks Filled;
+  SessionCommandHooks PreviousCommands;
+};
+
+TEST_F(TargetedCommands, SlashRowsActOnTheirTargets) {
+  Add_Player_Ship("[DEV] Ayla");
+  ClientObjectClass target(Client->Get_Object_Session(), 0, 5);
+  struct Case {
+    const char* Text;
+    bool Debug;
+    bool Targeted;
+    Strings Lines;
+    Strings Sent;
+  };
+  const Case cases[] = {
+      {"/deco", false, false, {"Decoration rendering is off."}, {}},
+      {"/DECO", false, false, {"Decoration rendering is on."}, {}},
+      {"/art name", false, false, {"Showing of objects under mouse."}, {}},
+      {"/Art Name", false, false, {"No longer showing name of objects under mouse."}, {}},
+      {"/chat window-own", false, false, {}, {}},
+      {"/reply", false, false, {"[reply mode]"}, {}},
+      {"/r  ", false, false, {"[reply mode]"}, {}},
+      {"/rad  wing call ", false, false, {}, {"chatrequest 0 player=78 target= channel=Wing7 text=wing call"}},
+      {"/rad", false, false, {"COMPUTER: No message to send."}, {}},
+      {"/colmesh", true, true, {"[colmesh 5]", "Creating collision mesh."}, {}},
+      {"/colmesh", true, false, {"Nothing targetted for collision mesh display."}, {}},
+      {"/shore", true, false, {"[shore shore.tga]", "Shore line captured in shore.tga"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Client->Set_Debug_Mode(c.Debug);
+    TargetObject = c.Targeted ? &target : nullptr;
+    EXPECT_TRUE(Run(c.Text));
+    EXPECT_EQ(Lines(), c.Lines);
+    EXPECT_EQ(Sent, c.Sent);
+  }
+  // A shore line that could not be written is not reported as captured.
+  ShoreWritten = false;
+  EXPECT_TRUE(Run("/shore"));
+  EXPECT_EQ(Lines(), (Strings{"[shore shore.tga]", "Shore line not captured: shore.tga could not be written."}));
+  ShoreWritten = true;
+  // Without the debug mode "/colmesh" and "/shore" are not taken and reach nothing.
+  Client->Set_Debug_Mode(false);
+  TargetObject = &target;
+  EXPECT_FALSE(Run("/colmesh"));
+  EXPECT_FALSE(Run("/shore"));
+  EXPECT_TRUE(Lines().empty());
+  TargetObject = nullptr;
+}
+
+// With the player's own figure known, a tell carries the figure's speech along.
+TEST_F(SlashCommands, TellCarriesTheSpeechOfThePlayersFigure) {
+  Client->Set_Avatar_Description(77, AvatarDescClass());
+  EXPECT_TRUE(Run("/t Mira hello there"));
+  EXPECT_EQ(Sent, Strings{"chatrequest 1 player=78 target=Mira channel= text=hello there +speech"});
+  EXPECT_EQ(Lines(), Strings{"To Mira: hello there"});
+  Client->Remove_Avatar(77);
+}
+
+TEST_F(TargetedCommands, ArtNameNeedsADeveloperShipName) {
+  EXPECT_TRUE(Run("/art name"));  // no ship: taken, nothing happens
+  Add_Player_Ship("Ayla [DE V]");
+  EXPECT_TRUE(Run("/art name"));
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Flags().count("names"), 0u);
+  EXPECT_TRUE(Sent.empty());
+}
+
+TEST_F(TargetedCommands, DeveloperKeysActOnTheirTargets) {
+  Client->Set_Debug_Mode(true);
+  const uint16_t s = INPUT_FLAG_SHIFT, c = INPUT_FLAG_CONTROL, a = INPUT_FLAG_ALT;
+  struct Case {
+    uint16_t Code;
+    uint16_t Flags;
+    int32_t ClientType;
+    bool Taken;
+    Strings Lines;
+  };
+  const int32_t space = SpaceClientClass::CLIENT_TYPE_SPACE, planet = SpaceClientClass::CLIENT_TYPE_PLANET;
+  const Case cases[] = {
+      {'3', c, space, true, {"[render 3]"}},
+      {'0', c, space, true, {"[render 0]"}},
+      {'9', c, space, true, {"[render 9]"}},
+      {'3', 0, space, false, {}},
+      {'3', static_cast<uint16_t>(c | a), space, false, {}},
+      {'C', 0, space, true, {"Camera follows target tilting."}},
+      {'C', 0, space, true, {"Camera does not follow target tilting."}},
+      {'C', s, space, false, {}},
+      {'B', static_cast<uint16_t>(c | a), space, true, {"Brain enabled."}},
+      {'B', static_cast<uint16_t>(c | a), space, true, {"Brain disabled."}},
+      {'Y', a, space, true, {"Start performance sampling."}},
+      {'Y', a, space, true, {"End performance sampling."}},
+      {'Y', 0, space, false, {}},
+      {'Z', 0, space, true, {"[chat debug]"}},
+      {'Z', static_cast<uint16_t>(s | c | a), space, true, {"[chat debug]"}},
+      {119, 0, space, true, {"[qa 0]"}},
+      {122, a, space, true, {"[qa 1]"}},
+      {123, s, space, true, {"[second client 1]"}},
+      {'M', static_cast<uint16_t>(c | a), space, true, {"Enabling mono display"}},
+      {'M', static_cast<uint16_t>(c | a), space, true, {"Disabling mono display."}},
+      {'L', a, planet, true, {"Time of Day Paused."}},
+      {'L', a, planet, true, {"Time of Day Unpaused."}},
+      {'L', a, space, false, {}},
+      {220, 0, planet, true, {"Resource information display is on."}},
+      {220, 0, space, false, {}},
+      {189, c, space, true, {"[second debug]"}},
+      {189, 0, space, false, {}},
+      {'N', a, space, true, {"Silence"}},
+      {'N', static_cast<uint16_t>(c | a), space, true, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.Code) + " " + std::to_string(k.Flags));
+    Client->ClientType = k.ClientType;
+    EXPECT_EQ(Press(k.Code, k.Flags), k.Taken);
+    EXPECT_EQ(Lines(), k.Lines);
+    EXPECT_TRUE(Sent.empty());
+  }
+  // Shift+N lists the sound library.
+  Client->ClientType = space;
+  EXPECT_TRUE(Press('N', s));
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines()[0].rfind("Sound library: ", 0), 0u);
+  // Without the debug mode none of them is taken.
+  Client->Set_Debug_Mode(false);
+  EXPECT_FALSE(Press('Z'));
+  EXPECT_FALSE(Press(123));
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(TargetedCommands, SettingsKeyAddsTheViewsOwnSettings) {
+  Client->Set_Debug_Mode(true);
+  TempFolder folder;
+  ClientViewClass secondary(nullptr);
+  Client->SecondaryView = &secondary;
+  EXPECT_TRUE(Press('W', INPUT_FLAG_CONTROL | INPUT_FLAG_ALT));
+  Client->SecondaryView = nullptr;
+  INIClass settings;
+  ASSERT_TRUE(settings.Load_File("settings.ini"));
+  EXPECT_EQ(settings.Get_Int("Views", "Main", 0), 1);
+  EXPECT_EQ(settings.Get_Int("Views", "Secondary", 0), 1);
+}
+
+// Every row with its entry empty: a clear answer, nothing sent, nothing else done.
+TEST_F(TargetedCommands, EmptyEntriesSayTheTargetIsNotAvailable) {
+  Set_Session_Command_Hooks(SessionCommandHooks{});
+  Add_Player_Ship("Kel [DEV]");
+  ClientObjectClass target(Client->Get_Object_Session(), 0, 5);
+  TargetObject = &target;
+  Client->Set_Debug_Mode(true);
+  struct Case {
+    const char* Text;
+    Strings Lines;
+  };
+  const Case slash[] = {
+      {"/deco", {"Decoration rendering is not available."}},
+      {"/art name", {"The radar is not available."}},
+      {"/colmesh", {"Collision mesh display is not available."}},
+      {"/shore", {"Shore line capture is not available."}},
+      {"/reply", {"Reply mode is not available."}},
+      {"/rad hello", {"COMPUTER: Not monitoring a private channel."}},
+  };
+  for (const Case& k : slash) {
+    SCOPED_TRACE(k.Text);
+    EXPECT_TRUE(Run(k.Text));
+    EXPECT_EQ(Lines(), k.Lines);
+    EXPECT_TRUE(Sent.empty());
+  }
+  const uint16_t c = INPUT_FLAG_CONTROL, a = INPUT_FLAG_ALT;
+  struct Key {
+    uint16_t Code;
+    uint16_t Flags;
+    int32_t ClientType;
+    const char* Line;
+  };
+  const int32_t space = SpaceClientClass::CLIENT_TYPE_SPACE, planet = SpaceClientClass::CLIENT_TYPE_PLANET;
+  const Key keys[] = {
+      {'4', c, space, "Render mode is not available."},
+      {'C', 0, space, "Camera tilt following is not available."},
+      {'B', static_cast<uint16_t>(c | a), space, "The QA brain is not available."},
+      {'Z', 0, space, "The chat debug display is not available."},
+      {119, 0, space, "The QA analyze script is not available."},
+      {122, 0, space, "The QA manufacture script is not available."},
+      {123, 0, space, "A second client is not available."},
+      {'L', a, planet, "Time of day is not available."},
+      {220, 0, planet, "Resource information display is not available."},
+      {189, c, space, "The second debug display is not available."},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(std::to_string(k.Code));
+    Client->ClientType = k.ClientType;
+    EXPECT_TRUE(Press(k.Code, k.Flags));
+    EXPECT_EQ(Lines(), Strings{k.Line});
+    EXPECT_TRUE(Sent.empty());
+  }
+  EXPECT_TRUE(Flags().empty());
+  TargetObject = nullptr;
+  // With the entry filled but no main view, the main view's rows are unavailable too.
+  Set_Session_Command_Hooks(Filled);
+  Client->MainView = nullptr;
+  EXPECT_TRUE(Run("/deco"));
+  EXPECT_EQ(Lines(), Strings{"Decoration rendering is not available."});
+  EXPECT_TRUE(Flags().empty());
 }
 
 }  // namespace slashtest
