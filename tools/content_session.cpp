@@ -315,7 +315,8 @@ void Add_Sector(SampleSet& set) {
   land.Put("GENERAL", "HASSEA", 0);
   land.Put("LAND", "COLOR_MAP", "land0001.tga").Put("LAND", "DETAIL_MAP", "land_detail.tga").Put_Float("LAND", "DETAIL_SCALE", 8.0f);
   land.Put("LAND", "FLIP_TGA", 0).Put("LAND", "Patch_Grid_Width", 8).Put("LAND", "LIGHTMAP_CHUNK", 16);
-  land.Put("HEIGHTMAP", "HEIGHT_MAP", "land0001.pgm").Put_Float("HEIGHTMAP", "HSCALE", 32.0f).Put_Float("HEIGHTMAP", "VSCALE", 2.0f);
+  // A hill 1200 high in the middle of a square 16,000 across (250 a cell), large beside the ships.
+  land.Put("HEIGHTMAP", "HEIGHT_MAP", "land0001.pgm").Put_Float("HEIGHTMAP", "HSCALE", 16000.0f).Put_Float("HEIGHTMAP", "VSCALE", 1200.0f);
   land.Put("HEIGHTMAP", "WRAPPING", 0).Put("HEIGHTMAP", "FLIP_PGM", 0);
   Add_Ini_File(set, "land0001.ini", land);
   set.Add("land0001.pgm", Height_Map());

@@ -2,7 +2,7 @@
 // The game session's side of the scripted peer: "network.ini" naming the peer; the global server's
 // part of a fast start (login to ticket); the master server's
 // part (the client's join answered with a redirect) and the sector opening a server plays to a client
-// that logs in (Start, the player's avatar and ship, the sector's parameters, the client type, the
+// that logs in (Start, the player's avatar and ship, the client type, the sector's parameters, the
 // objects with their positions and replicated data, the client's time, and the answer to the client's
 // logoff) as scripts of messages ready to run; and the messages that enter one object as the server
 // enters it.
@@ -320,6 +320,27 @@ inline Script Master_Script(const OpeningOptions& o) {
   return s;
 }
 
+// The sector's kind and its parameters. The kind comes first: the parameters load the sector into the
+// session's mode as they find it (a planet's land, a gas giant's winds), so a server that sends them
+// the other way round loads neither. A running sector sends the pair again to switch the kind.
+inline Script Sector_Script(const OpeningOptions& o) {
+  Script s;
+  s.push_back(Send("client type", SetClientTypePacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.ClientType); }));
+  s.push_back(Send("server parameters", ServerParametersPacketClass::TYPE, [o](RawPacketClass& raw) {
+    for (float f : {-2000.0f, 2000.0f, -20000.0f, -20000.0f, 20000.0f, 20000.0f, 3000.0f, 30000.0f}) raw.Write_Float(f);
+    raw.Write_Long(0);  // debris mode
+    raw.Write_Byte(1);  // light, fog and swap the backdrop
+    raw.Write_Byte(0);
+    raw.Write_Byte(0);
+    for (float f : {5000.0f, 50000.0f, 0.6f}) raw.Write_Float(f);  // backdrop fog, the most tilt
+    raw.Write_Byte(1);                                              // level out
+    for (float f : {1.0f, 0.5f, 0.5f}) raw.Write_Float(f);          // impulse, velocity and spin decay
+    raw.Write_Short(o.Backdrop);
+    raw.Write_Long(o.Sector);
+  }));
+  return s;
+}
+
 // The sector server's part, from the client's login to the confirmation of its logoff.
 inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningState> state = std::make_shared<OpeningState>()) {
   Script s;
@@ -334,19 +355,7 @@ inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningSta
   }
   s.push_back(Send("avatar", ClientAvatarPacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.PlayerID); }));
   s.push_back(Send("ship", ClientShipPacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.ShipID); }));
-  s.push_back(Send("server parameters", ServerParametersPacketClass::TYPE, [o](RawPacketClass& raw) {
-    for (float f : {-2000.0f, 2000.0f, -20000.0f, -20000.0f, 20000.0f, 20000.0f, 3000.0f, 30000.0f}) raw.Write_Float(f);
-    raw.Write_Long(0);  // debris mode
-    raw.Write_Byte(1);  // light, fog and swap the backdrop
-    raw.Write_Byte(0);
-    raw.Write_Byte(0);
-    for (float f : {5000.0f, 50000.0f, 0.6f}) raw.Write_Float(f);  // backdrop fog, the most tilt
-    raw.Write_Byte(1);                                              // level out
-    for (float f : {1.0f, 0.5f, 0.5f}) raw.Write_Float(f);          // impulse, velocity and spin decay
-    raw.Write_Short(o.Backdrop);
-    raw.Write_Long(o.Sector);
-  }));
-  s.push_back(Send("client type", SetClientTypePacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.ClientType); }));
+  for (ScriptMessage& m : Sector_Script(o)) s.push_back(std::move(m));
   for (const SessionObject& object : o.Objects) {
     for (ScriptMessage& m : Object_Entry_Messages(object)) s.push_back(std::move(m));
   }

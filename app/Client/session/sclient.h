@@ -575,7 +575,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   int32_t LogoffKind = LOGOFF_NONE;
   float DayOffset = 0.0f;
   std::unordered_map<int32_t, AvatarClass*> Avatars;
-  int32_t CameraTargets[CAMERA_TARGET_COUNT] = {0, 0, 0, 0, 0};
+  // The camera targets: first (dock), second (planet landing), third (loot), landing target, fourth
+  // (stargate). -1 is "none" for the dock and landing targets, whose actions are sent once and then
+  // cleared to -1: a session that has none yet sends neither action for object 0.
+  int32_t CameraTargets[CAMERA_TARGET_COUNT] = {-1, 0, 0, -1, 0};
   bool CTAFlag = false;
   bool RescueArrival = false;
   std::unique_ptr<Draw2DTextClass> TextRenderer;

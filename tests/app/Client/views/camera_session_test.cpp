@@ -22,6 +22,7 @@
 #include "app/shared/motion/postate.h"
 #include "tests/app/Client/session/session_test_connection.h"
 #include "tests/app/Client/world/rs_fixtures.h"
+#include "tests/support/report_capture.h"
 
 namespace camsession {
 
@@ -177,6 +178,23 @@ TEST_F(CameraSessionTest, DockAndTakeoffSequencesSendTheirActionsOnce) {
   Frame();
   EXPECT_EQ(Sent, (std::vector<std::string>{"Action {GameID=7 Action=27 Target 7 OptionalVar 0}"}));
   EXPECT_EQ(&ship->Get_Positional_State(), own);
+}
+
+// A new session has neither a dock nor a landing target: the end of either sequence sends nothing (each
+// reported), where a target of 0 would have gone to the server as object 0.
+TEST_F(CameraSessionTest, WithoutTargetsNeitherDockNorLandActionIsSent) {
+  Frame();
+  Frame();
+  ASSERT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_CHASE);
+  ReportCapture reports;
+  for (int request : {CameraManagerClass::REQUEST_DOCK_DONE, CameraManagerClass::REQUEST_LAND_DONE}) {
+    SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->CameraManager, request);
+    Frame();
+  }
+  EXPECT_EQ(Sent, std::vector<std::string>{});
+  int refused = 0;
+  for (const std::string& r : reports.Texts()) refused += r.find("id == -1") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(refused, 2);
 }
 
 }  // namespace camsession
