@@ -15,26 +15,26 @@ MapPIPClass::~MapPIPClass() {
   if (Interface != nullptr) Detach();
 }
 
-bool MapPIPClass::Attach(InterfaceClass* iface, RenderObjGadgetClass* frame, uint32_t gadget_id) {
+bool MapPIPClass::Attach(InterfaceClass* iface_ptr, RenderObjGadgetClass* vp, uint32_t gadget_id) {
   if (REPORT_IF(Interface)) return false;
-  if (REPORT_IF(!iface)) return false;
-  if (REPORT_IF(iface->Is_Active())) return false;
-  if (REPORT_IF(!frame)) return false;
-  UIViewClass* view = dynamic_cast<UIViewClass*>(iface->Get_View());
+  if (REPORT_IF(!iface_ptr)) return false;
+  if (REPORT_IF(iface_ptr->Is_Active())) return false;
+  if (REPORT_IF(!vp)) return false;
+  UIViewClass* view = dynamic_cast<UIViewClass*>(iface_ptr->Get_View());
   if (REPORT_IF(!view)) return false;
   Reset();
-  SortLevel = Get_First_Sort_Level(frame->Peek_Render_Object()) - 1;
+  SortLevel = Get_First_Sort_Level(vp->Peek_Render_Object()) - 1;
   ViewportGadget = Create_Viewport_Gadget();
   if (REPORT_IF(!ViewportGadget)) return false;
-  if (!Place_Viewport(frame)) {
+  if (!Place_Viewport(vp)) {
     delete ViewportGadget;
     ViewportGadget = nullptr;
     return false;
   }
-  iface->Add_Gadget(ViewportGadget, gadget_id);
+  iface_ptr->Add_Gadget(ViewportGadget, gadget_id);
   ViewportGadget->Set_Enabled(false);
-  iface->Add_Ref();
-  Interface = iface;
+  iface_ptr->Add_Ref();
+  Interface = iface_ptr;
   return true;
 }
 
@@ -56,6 +56,8 @@ bool MapPIPClass::Activate(bool on) {
   if (on == Active) return false;
   if (on) {
     UIViewClass* view = dynamic_cast<UIViewClass*>(Interface->Get_View());
+    // The picture draws among its own window's objects.
+    LocalInterfaceSort sort(Interface);
     if (!Add_To_View(view, VIEW_BUDGET, SortLevel)) return false;
   } else {
     Remove_From_View();
