@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/Client/hud/data_binder.h"
@@ -15,10 +18,13 @@
 #include "app/Client/hud/radar_data.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/target_reticle.h"
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pknavigation.h"
+#include "engine/core/qf3d.h"
+#include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 
@@ -48,6 +54,19 @@ class RadarSessionRun : public sessiontest::SessionRun {
     auto* view = dynamic_cast<MainView*>(Space_Client()->Peek_Main_View());
     ASSERT_NE(view, nullptr);
     view->Update_Radar();
+  }
+  // The program's own screen shot of the last frame, kept as a PNG when TESS_PICTURES_DIR names a folder.
+  void Keep_Screen(const std::string& name) {
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    if (keep == nullptr) return;
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) != 0) continue;
+      png::Image image;
+      if (png::Read_Targa(entry.path().string(), image)) png::Write(std::string(keep) + "/" + name + ".png", image);
+    }
   }
   static int32_t Highlight(ClientObjectClass* object) {
     RadarDataClass* rdata = object != nullptr ? DataBinder::Get_Radar_Data(object, false) : nullptr;
@@ -110,6 +129,27 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   Radar_Frame();
   EXPECT_EQ(gutter->Peek_Target_Reticle()->Peek_Target(), other_ship) << "the target's reticle follows";
   EXPECT_EQ(Highlight(other_ship), 2);
+
+  // The picture of that frame, with the mouse-over reticle on the station.
+  radar->Set_Mouse_Over(station);
+  Radar_Frame();
+  EXPECT_EQ(gutter->Peek_Mouse_Reticle()->Peek_Target(), station);
+  Simulate_Ms(100);
+  Keep_Screen("radar_session");
+  // What the picture shows: the target's name on the border, the station's name under the mouse and
+  // its distance (2000 units) under that; the object merely in range has no label.
+  FontSys* distance = gutter->Peek_Mouse_Reticle()->Peek_Distance_Text();
+  ASSERT_NE(distance, nullptr);
+  EXPECT_STREQ(distance->Get_Text(), "2.00k");
+  EXPECT_NE(distance->Peek_Scene(), nullptr);
+  GutterDataClass* target_data = DataBinder::Get<GutterDataClass>(other_ship, false);
+  ASSERT_NE(target_data->Peek_Name_Label(), nullptr);
+  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 0)");
+  EXPECT_NE(target_data->Peek_Name_Label()->Peek_Scene(), nullptr) << "the target's label stays on the border";
+  EXPECT_FALSE(target_data->Is_On_Screen());
+  EXPECT_NEAR(target_data->Get_Icon_X(), 0.009375f, 1e-5f);
+  GutterDataClass* plain = DataBinder::Get<GutterDataClass>(near_ship, false);
+  EXPECT_TRUE(plain->Peek_Name_Label() == nullptr || plain->Peek_Name_Label()->Peek_Scene() == nullptr);
 
   // The server walks the committed warp route; an index past its end empties it.
   ReportCapture reports;
