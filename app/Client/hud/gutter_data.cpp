@@ -80,6 +80,10 @@ GutterDataClass::GutterDataClass(ClientObjectClass* object) : RadarIconDataClass
     texture_name = Icon_Texture_For_Kind(object->Get_Object_Kind(), &known);
     G_ASSERT(known);
   }
+  // An object already targeted or under the mouse gets its icon's highlight sort at once.
+  if (RadarDataClass* rdata = object != nullptr ? DataBinder::Get_Radar_Data(object, false) : nullptr)
+    if (rdata->Get_Highlight() != RadarDataClass::HIGHLIGHT_NONE && Get_Icon_RObj() != nullptr)
+      Set_Highlight_Sort(RadarDataClass::HIGHLIGHT_NONE, rdata->Get_Highlight());
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   TextureClass* icon = assets != nullptr ? assets->Get_Texture(texture_name) : nullptr;
   if (REPORT_IF(!icon)) return;
@@ -130,8 +134,8 @@ void GutterDataClass::Hide_Labels() {
 }
 
 void GutterDataClass::Set_Highlight_Sort(int32_t, int32_t new_highlight) {
+  if (REPORT_IF(!Get_Icon_RObj())) return;
   RenderObjClass* icon = Get_Icon_RObj();
-  if (REPORT_IF(!icon)) return;
   int level = Get_Base_Sort_Level();
   if (new_highlight == RadarDataClass::HIGHLIGHT_MOUSE) level -= 4;
   else if (new_highlight == RadarDataClass::HIGHLIGHT_TARGET) level -= 2;

@@ -191,6 +191,12 @@ TEST_F(GutterPixels, IconsOnTheRingAndTheBorderAndTheTargetsReticle) {
     radar.Update(gutter.get(), nullptr, nullptr);
   }
   EXPECT_EQ(radar.Get_Shown_Count(), 3);
+  // The target's icon sorts 2 below the others, its labels one further.
+  GutterDataClass* target_icon = DataBinder::Get<GutterDataClass>(target, false);
+  GutterDataClass* plain_icon = DataBinder::Get<GutterDataClass>(ahead, false);
+  ASSERT_TRUE(target_icon && plain_icon);
+  EXPECT_EQ(Get_First_Sort_Level(target_icon->Get_Icon_RObj()), target_icon->Get_Base_Sort_Level() - 2);
+  EXPECT_EQ(Get_First_Sort_Level(plain_icon->Get_Icon_RObj()), plain_icon->Get_Base_Sort_Level());
   Draw();
 
   const pixels::Rgb yellow{255, 255, 0}, magenta{255, 0, 255}, clear{0, 0, 0};

@@ -215,7 +215,7 @@ TEST_F(GutterTest, HighlightsMoveTheIconsSortLevelsThroughTheRadarData) {
   // Without a model the sort step reports and changes nothing; the highlight still goes through.
   rdata->Set_Highlight(RadarDataClass::HIGHLIGHT_TARGET);
   EXPECT_EQ(rdata->Get_Highlight(), RadarDataClass::HIGHLIGHT_TARGET);
-  EXPECT_TRUE(reports.Has("!Get_Icon_RObj()") || reports.Has("!icon"));
+  EXPECT_TRUE(reports.Has("!Get_Icon_RObj()"));
 }
 
 }  // namespace radartest
