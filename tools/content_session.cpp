@@ -440,8 +440,77 @@ void Add_Loading_Screen(SampleSet& set) {
   Add_Ini_File(set, "galaxy_map_c.ini", line);
 }
 
+// The screen-edge radar: the icon (a quad that takes each kind's picture and the radar colour), the
+// reticle's four corner pieces on bones of their names, each kind's picture (a white mark, its shape by
+// kind group) and the radar's texts.
+ImageRGBA Radar_Mark(int shape) {
+  constexpr int SIZE = 16;
+  ImageRGBA image(SIZE, SIZE, {0, 0, 0, 0});
+  for (int y = 0; y < SIZE; ++y)
+    for (int x = 0; x < SIZE; ++x) {
+      const float dx = std::fabs(float(x) + 0.5f - SIZE / 2.0f), dy = std::fabs(float(y) + 0.5f - SIZE / 2.0f);
+      bool on = false;
+      if (shape == 0) on = dx + dy <= 7.0f && dx + dy >= 4.0f;                         // ships: a diamond
+      else if (shape == 1) on = std::hypot(dx, dy) <= 7.0f && std::hypot(dx, dy) >= 4.5f;  // places: a ring
+      else on = dx <= 6.5f && dy <= 6.5f && (dx >= 4.0f || dy >= 4.0f);                  // things: a square
+      if (on) image.At(x, y) = {255, 255, 255, 255};
+    }
+  return image;
+}
+
+Q3DModel Gutter_Icon() {
+  Q3DModel model;
+  model.Name = "gutter_icon";
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh quad = Coloured(Make_Quad(0, 0, 12, 12), "icon", {0, 0, 0}, "icon");
+  quad.Materials[0].Ambient = {0, 0, 0};
+  quad.Materials[0].Emissive = {255, 255, 255};
+  quad.Textures = {"g_dead.tga"};
+  quad.Shaders = {Q3DShader::Alpha_Blend(true)};
+  model.Add_Part(quad);
+  return model;
+}
+
+Q3DModel Reticle() {
+  Q3DModel model;
+  model.Name = "hud01a";
+  model.Tree = Q3DTree(model.Name);
+  // Each corner an L of two bars meeting at the bone, opening towards the object.
+  const char* names[4] = {"UL", "UR", "BR", "BL"};
+  const float sx[4] = {-1, 1, 1, -1}, sy[4] = {1, 1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    Q3DMesh across = Make_Box({-sx[i] * 3.0f, 0, 0}, {8, 2, 1});
+    across.Append(Make_Box({0, -sy[i] * 3.0f, 0}, {2, 8, 1}));
+    Q3DMesh corner = Coloured(across, names[i], {0, 0, 0}, "corner");
+    corner.Materials[0].Ambient = {0, 0, 0};
+    corner.Materials[0].Emissive = {255, 255, 255};
+    model.Add_Part(corner);
+  }
+  return model;
+}
+
+void Add_Radar(SampleSet& set) {
+  Add_Model_File(set, Gutter_Icon());
+  Add_Model_File(set, Reticle());
+  const struct {
+    const char* File;
+    int Shape;
+  } marks[] = {{"g_npc.tga", 0},    {"g_pc.tga", 0},    {"g_cap.tga", 0},     {"g_planet.tga", 1}, {"g_item.tga", 2},
+               {"g_misile.tga", 0}, {"g_nebula.tga", 1}, {"g_gate.tga", 1},   {"g_sbase.tga", 1},  {"g_build.tga", 1},
+               {"g_dead.tga", 2},   {"g_mine.tga", 2},   {"g_resrce.tga", 2}, {"g_drone.tga", 0},  {"g_deco.tga", 2}};
+  for (const auto& mark : marks) set.Add(mark.File, Encode_Targa(Radar_Mark(mark.Shape), true));
+  IniText fc;
+  const char* texts[] = {"RADAR_NAME", "RADAR_DIST"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string s = "STR-" + std::to_string(i);
+    fc.Put(s, "StringID", texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
+  }
+  Add_Ini_File(set, "fc_radar.ini", fc);
+}
+
 void Add_Places(SampleSet& set) {
   Add_Model_File(set, Missing());
+  Add_Radar(set);
   Add_Model_File(set, Map_Load());
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
@@ -595,6 +664,8 @@ const std::vector<RequiredModel>& Session_Models() {
       if (!seen) list.push_back({a.Model + ".q3d", a.Mounts});
     }
     list.push_back({"missing.q3d", {}});
+    list.push_back({"gutter_icon.q3d", {}});
+    list.push_back({"hud01a.q3d", {"UL", "UR", "BR", "BL"}});
     list.push_back({"map_load00.q3d", Map_Systems()});
     std::vector<std::string> room = {"root", "door_forward", "cam_door_fd_in", "cam_door_fd_out", "camera_3rd", "camera_leave", "safe_spot", "bar", "table00"};
     for (int i = 0; i < ROOM_AVATARS; ++i) room.push_back(Numbered("avatar%02d", i));

@@ -270,8 +270,7 @@ void Install_Session_Command_Hooks() {
   SessionCommandHooks hooks = Get_Session_Command_Hooks();
   hooks.Radar_Toggle_Names_Under_Mouse = [](SpaceClientClass* client, bool* showing) {
     RadarSystemClass* radar = RadarSystemClass::Find_For_Client(client);
-    if (radar == nullptr) return false;
-    radar->Toggle_Show_Names_Under_Mouse();
+    if (radar == nullptr || !radar->Toggle_Show_Names_Under_Mouse()) return false;
     if (showing != nullptr) *showing = radar->Is_Showing_Names_Under_Mouse();
     return true;
   };

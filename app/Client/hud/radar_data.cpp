@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gutter_data.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/world/client_object.h"
 #include "app/dbgmgr/program_clock.h"
@@ -70,5 +72,7 @@ void RadarDataClass::Update_Color_At(uint32_t t) {
 
 void RadarDataClass::Set_Highlight(int32_t highlight) {
   if (highlight == Highlight) return;
+  if (GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(Peek_Client_Object(), false))
+    gdata->Set_Highlight_Sort(Highlight, highlight);
   Highlight = highlight;
 }

@@ -2,16 +2,24 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Qflib/wwstring.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gutter_data.h"
+#include "app/Client/hud/gutter_radar.h"
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/radar_data.h"
 #include "app/Client/hud/radar_system_data_cache.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/views/main_view_target.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/client_object.h"
 #include "app/kernel/options.h"
 #include "app/shared/auxdata/delta.h"
@@ -62,11 +70,11 @@ const RadarConsumerHooks& Get_Radar_Consumer_Hooks() { return Consumer_Hooks(); 
 
 HookSlotTable Radar_Consumer_Hook_Slots() {
   static const std::array slots = {
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Begin_Frame, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Add_Object, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_End_Frame, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Icon, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Click_Indicator, Optional),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Begin_Frame, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Add_Object, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_End_Frame, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Icon, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Click_Indicator, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Is_Mouse_Over, Optional),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Begin_Frame, Optional),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Update_Object, Optional),
@@ -76,16 +84,6 @@ HookSlotTable Radar_Consumer_Hook_Slots() {
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Play_Sound, Client),
   };
   return slots;
-}
-
-// ---- mouse targeting ----
-
-void MouseTargetingClass::Consider(ClientObjectClass* object, float depth) {
-  if (object == nullptr || !std::isfinite(depth)) return;
-  if (Best == nullptr || depth < BestDepth) {
-    Best = object;
-    BestDepth = depth;
-  }
 }
 
 // ---- the radar system ----
@@ -172,6 +170,23 @@ void RadarSystemClass::Set_Target(ClientObjectClass* object) {
   if (WarpPath.Contains_From_Current(object->Get_Game_ID())) return;
   ClientObjectClass* player = Client != nullptr ? Client->Get_Player_Object() : nullptr;
   if (!TargetPath.Build(ScanRange, player, object)) Play(NO_ROUTE_SOUND);
+}
+
+bool& RadarSystemClass::Developer_Tools_Allowed() {
+  // Off unless the program runs with the developer switch, the one the light editors' saving uses.
+  static bool allowed = [] {
+    const char* value = std::getenv("TESSIVAL_DEVELOPER");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+  }();
+  return allowed;
+}
+
+bool RadarSystemClass::Toggle_Show_Names_Under_Mouse() { return Set_Show_Names_Under_Mouse(!ShowNamesUnderMouse); }
+
+bool RadarSystemClass::Set_Show_Names_Under_Mouse(bool on) {
+  if (!Developer_Tools_Allowed()) return false;
+  ShowNamesUnderMouse = on;
+  return true;
 }
 
 bool RadarSystemClass::Commit_Warp_Path() {
@@ -310,14 +325,91 @@ void RadarSystemClass::Update(void* gutter, void* starmap, SceneClass* world_sce
   }
 }
 
+namespace {
+
+RadarSystemClass* Radar_Of(ClientViewClass* view) {
+  auto* main = dynamic_cast<MainView*>(view);
+  return main != nullptr ? static_cast<RadarSystemClass*>(main->Peek_Windows().Radar) : nullptr;
+}
+
+}  // namespace
+
 void Install_Radar_System_Hooks() {
   RadarConsumerHooks hooks = Get_Radar_Consumer_Hooks();
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
+  hooks.Gutter_Begin_Frame = [](void* gutter, ClientObjectClass* target, ClientObjectClass* mouse_over,
+                                MouseTargetingClass* mouse) {
+    static_cast<GutterRadarClass*>(gutter)->Begin_Frame(target, mouse_over, mouse);
+  };
+  hooks.Gutter_Add_Object = [](void* gutter, RadarSystemDataCache& cache) {
+    static_cast<GutterRadarClass*>(gutter)->Add_Object(cache);
+  };
+  hooks.Gutter_End_Frame = [](void* gutter) { static_cast<GutterRadarClass*>(gutter)->End_Frame(); };
+  hooks.Gutter_Remove_Icon = [](ClientObjectClass* object) {
+    if (GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(object, false)) gdata->Remove_From_Scene();
+  };
+  hooks.Gutter_Remove_Click_Indicator = [](ClientObjectClass* object) {
+    if (GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(object, false)) gdata->Set_Click_Indicator(false, nullptr);
+  };
   Set_Radar_Consumer_Hooks(hooks);
+
+  MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
+  windows.Create_Radar = [](SpaceClientClass* client) -> void* { return new RadarSystemClass(client); };
+  windows.Create_Gutter_Radar = [](SceneClass* interface_scene, SpaceClientClass* client) -> void* {
+    return new GutterRadarClass(client, interface_scene);
+  };
+  windows.Delete_Radar = [](void* radar) { delete static_cast<RadarSystemClass*>(radar); };
+  windows.Delete_Gutter_Radar = [](void* gutter) { delete static_cast<GutterRadarClass*>(gutter); };
+  windows.Update_Radar = [](void* radar, void* gutter, SceneClass* world) {
+    static_cast<RadarSystemClass*>(radar)->Update(gutter, nullptr, world);
+  };
+  Set_Main_View_Window_Hooks(windows);
+
+  MainViewTargetHooks target = Get_Main_View_Target_Hooks();
+  target.Set_Radar_Target = [](ClientViewClass* view, ClientObjectClass* object) {
+    if (RadarSystemClass* radar = Radar_Of(view)) radar->Set_Target(object);
+  };
+  Set_Main_View_Target_Hooks(target);
+
+  SessionPacketHooks packets = Get_Session_Packet_Hooks();
+  packets.Main_View_Set_Warp_Index = [](ClientViewClass* view, int32_t index) {
+    RadarSystemClass* radar = Radar_Of(view);
+    if (radar == nullptr) return false;
+    radar->Set_Warp_Index(index);
+    return true;
+  };
+  packets.Set_Click_Indicator = [](ClientObjectClass* object, bool on, ClientViewClass* main_view) {
+    GutterDataClass* gdata = object != nullptr ? DataBinder::Get<GutterDataClass>(object, false) : nullptr;
+    if (gdata == nullptr) return false;
+    return gdata->Set_Click_Indicator(on, main_view);
+  };
+  Set_Session_Packet_Hooks(packets);
 }
 
 void Remove_Radar_System_Hooks() {
   RadarConsumerHooks hooks = Get_Radar_Consumer_Hooks();
   hooks.Play_Sound = nullptr;
+  hooks.Gutter_Begin_Frame = nullptr;
+  hooks.Gutter_Add_Object = nullptr;
+  hooks.Gutter_End_Frame = nullptr;
+  hooks.Gutter_Remove_Icon = nullptr;
+  hooks.Gutter_Remove_Click_Indicator = nullptr;
   Set_Radar_Consumer_Hooks(hooks);
+
+  MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
+  windows.Create_Radar = nullptr;
+  windows.Create_Gutter_Radar = nullptr;
+  windows.Delete_Radar = nullptr;
+  windows.Delete_Gutter_Radar = nullptr;
+  windows.Update_Radar = nullptr;
+  Set_Main_View_Window_Hooks(windows);
+
+  MainViewTargetHooks target = Get_Main_View_Target_Hooks();
+  target.Set_Radar_Target = nullptr;
+  Set_Main_View_Target_Hooks(target);
+
+  SessionPacketHooks packets = Get_Session_Packet_Hooks();
+  packets.Main_View_Set_Warp_Index = nullptr;
+  packets.Set_Click_Indicator = nullptr;
+  Set_Session_Packet_Hooks(packets);
 }

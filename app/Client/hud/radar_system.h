@@ -12,6 +12,7 @@
 
 #include "Qflib/hook_census.h"
 #include "app/Client/hud/client_object_observer.h"
+#include "app/Client/hud/mouse_targeting.h"
 #include "app/Client/hud/nav_list_builder.h"
 
 class ClientObjectClass;
@@ -20,22 +21,9 @@ class SceneClass;
 class SpaceClientClass;
 class RadarSystemClass;
 
-// The object under the mouse, as the gutter and the star map offer their icons: the nearest offer wins.
-class MouseTargetingClass {
- public:
-  explicit MouseTargetingClass(ClientObjectClass* target) : Target(target) {}
-  void Consider(ClientObjectClass* object, float depth);
-  ClientObjectClass* Get_Best_Object() const { return Best; }
-  ClientObjectClass* Peek_Target() const { return Target; }
-
- private:
-  ClientObjectClass* Target;
-  ClientObjectClass* Best = nullptr;
-  float BestDepth = 0.0f;
-};
-
 // The windows that show what the radar finds: the gutter radar and the star map (opaque here), and the
-// session's target requester.
+// session's target requester. The program's start-up fills the gutter's entries (GutterRadarClass); the
+// star map's stay empty until the star map fills them.
 struct RadarConsumerHooks {
   void (*Gutter_Begin_Frame)(void* gutter, ClientObjectClass* target, ClientObjectClass* mouse_over,
                              MouseTargetingClass* mouse) = nullptr;
@@ -81,8 +69,11 @@ class RadarSystemClass {
   NavListBuilderClass& Get_Target_Path() { return TargetPath; }
   bool Set_Warp_Index(int32_t index);
   bool Show_On_Starmap(RadarSystemDataCache& cache);
-  void Toggle_Show_Names_Under_Mouse() { ShowNamesUnderMouse = !ShowNamesUnderMouse; }
-  void Set_Show_Names_Under_Mouse(bool on) { ShowNamesUnderMouse = on; }
+  // The developer mode that prints the name of the object under the mouse. It answers only while the
+  // program allows developer tools (off by default, whatever the player's name); false when refused.
+  static bool& Developer_Tools_Allowed();
+  bool Toggle_Show_Names_Under_Mouse();
+  bool Set_Show_Names_Under_Mouse(bool on);
   bool Is_Showing_Names_Under_Mouse() const { return ShowNamesUnderMouse; }
   // The session's radar system (the newest when it has several), or null.
   static RadarSystemClass* Find_For_Client(const SpaceClientClass* client);
@@ -121,7 +112,8 @@ class RadarSystemClass {
   ClientObjectClass* LastNamed = nullptr;
 };
 
-// The session's warp-index entry (the main view's radar) is the view's; these install the radar steps
-// that need no view: nothing beyond the data binder and the standings today.
+// The radar step of the start-up: the radar system's sound, the gutter radar as the radar's consumer, the
+// main view's radar and gutter (made, updated, deleted, given the target) and the session's warp-index
+// and click-indicator entries.
 void Install_Radar_System_Hooks();
 void Remove_Radar_System_Hooks();

@@ -136,6 +136,12 @@ class FontSys : public RenderObjClass {
     CurrentPosition = p;
     BuiltFlag = false;
   }
+  // Vertical (JUSTIFY_TOP, JUSTIFY_BOTTOM) and horizontal (JUSTIFY_LEFT, JUSTIFY_RIGHT) justification.
+  void Set_Justify(int vertical, int horizontal) {
+    Entry.Justify[0] = vertical;
+    Entry.Justify[1] = horizontal;
+    BuiltFlag = false;
+  }
   void Set_Absolute_Position(bool on, const Vector3& anchor = Vector3(0, 0, 0)) {
     AbsolutePosition = on;
     AbsoluteAnchor = anchor;

@@ -15,6 +15,7 @@
 #include "app/Client/hud/nav_list_builder.h"
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/radar_data.h"
+#include "app/Client/hud/radar_icon_data.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/radar_system_data_cache.h"
 #include "app/Client/hud/target_find.h"
@@ -251,10 +252,15 @@ class RadarSystemTest : public RadarTest {
     RadarConsumerHooks hooks;
     hooks.Gutter_Begin_Frame = [](void*, ClientObjectClass*, ClientObjectClass*, MouseTargetingClass* mouse) {
       Mouse = mouse;
+      if (Mouse != nullptr) Mouse->Set_Mouse(0.5f, 0.5f, 0.02f, 0.02f, nullptr, nullptr);
     };
     hooks.Gutter_Add_Object = [](void*, RadarSystemDataCache& cache) {
       Log().Gutter.push_back(cache.Peek_Object());
-      if (Mouse != nullptr && cache.Peek_Object() == Log().Offer) Mouse->Consider(cache.Peek_Object(), 1.0f);
+      if (Mouse == nullptr || cache.Peek_Object() != Log().Offer) return;
+      // An icon right under the mouse.
+      RadarIconDataClass icon(cache.Peek_Object(), nullptr);
+      icon.Set_Icon_Point(0.5f, 0.5f);
+      Mouse->Consider(&icon, Vector3(0.5f, 0.5f, -1.0f), 0.0f, 0.0f);
     };
     hooks.Starmap_Is_Mouse_Over = [](void*) { return Log().StarmapMouse; };
     hooks.Starmap_Update_Object = [](void*, RadarSystemDataCache& cache) { Log().Starmap.push_back(cache.Peek_Object()); };

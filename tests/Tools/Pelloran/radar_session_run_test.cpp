@@ -1,0 +1,173 @@
+// The radar in the game session entered headless (tests/support/session_run.h): the main view made by
+// the program's start-up runs the radar system and the gutter radar every frame over the objects that the
+// sector server enters. The gutter gets every object in range but the player's own ship (the star map is
+// not built, so it gets nothing); the target and the object under the mouse hold highlights 2 and 1; the
+// server's warp index moves along the warp route and one past its end empties it; and the target that
+// the server removes is cleared while its data still exists.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gutter_data.h"
+#include "app/Client/hud/gutter_radar.h"
+#include "app/Client/hud/radar_data.h"
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/target_reticle.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Packets/pklifecycle.h"
+#include "app/Packets/pknavigation.h"
+#include "engine/core/qf3d.h"
+#include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/session_run.h"
+
+namespace radarsession {
+
+constexpr int32_t NEAR_SHIP = 500;
+constexpr int32_t OTHER_SHIP = 501;
+constexpr int32_t STATION = 300;
+
+sessionpeer::ScriptMessage Send_Warp_Index(int32_t index) {
+  return sessionpeer::Send("warp index", WarpIndexPacketClass::TYPE, [=](RawPacketClass& raw) { raw.Write_Long(index); });
+}
+
+sessionpeer::ScriptMessage Send_Remove_Object(int32_t game_id) {
+  return sessionpeer::Send("remove object", RemovePacketClass::TYPE, [=](RawPacketClass& raw) { raw.Write_Long(game_id); });
+}
+
+class RadarSessionRun : public sessiontest::SessionRun {
+ protected:
+  void Send(const sessionpeer::Script& script, uint32_t ms = 200) {
+    sessionpeer::Add_To_Peer(*Sector, script);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(ms);
+  }
+  // The main view's radar step of a frame (the view's own frame does not run it yet).
+  void Radar_Frame() {
+    auto* view = dynamic_cast<MainView*>(Space_Client()->Peek_Main_View());
+    ASSERT_NE(view, nullptr);
+    view->Update_Radar();
+  }
+  // The program's own screen shot of the last frame, kept as a PNG when TESS_PICTURES_DIR names a folder.
+  void Keep_Screen(const std::string& name) {
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    if (keep == nullptr) return;
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) != 0) continue;
+      png::Image image;
+      if (png::Read_Targa(entry.path().string(), image)) png::Write(std::string(keep) + "/" + name + ".png", image);
+    }
+  }
+  static int32_t Highlight(ClientObjectClass* object) {
+    RadarDataClass* rdata = object != nullptr ? DataBinder::Get_Radar_Data(object, false) : nullptr;
+    return rdata != nullptr ? rdata->Get_Highlight() : -1;
+  }
+};
+
+TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAndDropsADyingTarget) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  // In space the player's own object is its ship.
+  o.ShipID = o.PlayerID;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Ship(NEAR_SHIP, 0, "Near Kestrel", Vector3(300, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(1000);
+  Radar_Frame();
+
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  auto* radar = static_cast<RadarSystemClass*>(view->Peek_Windows().Radar);
+  auto* gutter = static_cast<GutterRadarClass*>(view->Peek_Windows().GutterRadar);
+  ASSERT_NE(radar, nullptr) << "the start-up's main-view entries make the radar";
+  ASSERT_NE(gutter, nullptr);
+  ClientObjectClass* ship = client->Find_Object(o.ShipID);
+  ClientObjectClass* near_ship = client->Find_Object(NEAR_SHIP);
+  ClientObjectClass* other_ship = client->Find_Object(OTHER_SHIP);
+  ClientObjectClass* station = client->Find_Object(STATION);
+  ASSERT_TRUE(ship && near_ship && other_ship && station);
+
+  // What the gutter and the star map get: every object in range but the player's ship; no star map.
+  EXPECT_EQ(radar->Get_Shown_Count(), 3);
+  for (ClientObjectClass* shown : {near_ship, other_ship, station}) {
+    GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(shown, false);
+    ASSERT_NE(gdata, nullptr) << shown->Get_Game_ID();
+    EXPECT_NE(gdata->Peek_Icon_Scene(), nullptr) << "its icon is on the interface";
+  }
+  EXPECT_FALSE(DataBinder::Has<GutterDataClass>(ship));
+  for (ClientObjectClass* object : {ship, near_ship, other_ship, station})
+    EXPECT_FALSE(DataBinder::Has_Data(object, DataBinder::KIND_STARMAP));
+
+  // One target (2) and one object under the mouse (1); targeting the mouse-over object leaves none at 1.
+  radar->Set_Mouse_Over(other_ship);
+  radar->Set_Target(near_ship);
+  EXPECT_EQ(Highlight(near_ship), 2);
+  EXPECT_EQ(Highlight(other_ship), 1);
+  EXPECT_EQ(Highlight(station), 0);
+  radar->Set_Target(other_ship);
+  EXPECT_EQ(Highlight(other_ship), 2);
+  EXPECT_EQ(Highlight(near_ship), 0);
+  EXPECT_EQ(radar->Get_Mouse_Over(), nullptr);
+  Radar_Frame();
+  EXPECT_EQ(gutter->Peek_Target_Reticle()->Peek_Target(), other_ship) << "the target's reticle follows";
+  EXPECT_EQ(Highlight(other_ship), 2);
+
+  // The picture of that frame, with the mouse-over reticle on the station.
+  radar->Set_Mouse_Over(station);
+  Radar_Frame();
+  EXPECT_EQ(gutter->Peek_Mouse_Reticle()->Peek_Target(), station);
+  Simulate_Ms(100);
+  Keep_Screen("radar_session");
+  // What the picture shows: the target's name on the border, the station's name under the mouse and
+  // its distance (2000 units) under that; the object merely in range has no label.
+  FontSys* distance = gutter->Peek_Mouse_Reticle()->Peek_Distance_Text();
+  ASSERT_NE(distance, nullptr);
+  EXPECT_STREQ(distance->Get_Text(), "2.00k");
+  EXPECT_NE(distance->Peek_Scene(), nullptr);
+  GutterDataClass* target_data = DataBinder::Get<GutterDataClass>(other_ship, false);
+  ASSERT_NE(target_data->Peek_Name_Label(), nullptr);
+  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 0)");
+  EXPECT_NE(target_data->Peek_Name_Label()->Peek_Scene(), nullptr) << "the target's label stays on the border";
+  EXPECT_FALSE(target_data->Is_On_Screen());
+  EXPECT_NEAR(target_data->Get_Icon_X(), 0.009375f, 1e-5f);
+  GutterDataClass* plain = DataBinder::Get<GutterDataClass>(near_ship, false);
+  EXPECT_TRUE(plain->Peek_Name_Label() == nullptr || plain->Peek_Name_Label()->Peek_Scene() == nullptr);
+
+  // The server walks the committed warp route; an index past its end empties it.
+  ReportCapture reports;
+  radar->Get_Warp_Path().Ids() = {STATION, NEAR_SHIP};
+  Send({Send_Warp_Index(1)});
+  EXPECT_EQ(radar->Get_Warp_Path().Get_Current_ID(), NEAR_SHIP);
+  Send({Send_Warp_Index(2)});
+  EXPECT_TRUE(radar->Get_Warp_Path().Ids().empty());
+  EXPECT_FALSE(reports.Contains("!radar")) << "the view's radar took the index";
+
+  // The server removes the target: the radar drops it before the object's data goes.
+  ASSERT_NE(DataBinder::Get_Radar_Data(other_ship, false), nullptr);
+  Send({Send_Remove_Object(OTHER_SHIP)});
+  EXPECT_EQ(client->Find_Object(OTHER_SHIP), nullptr);
+  EXPECT_EQ(radar->Get_Target(), nullptr);
+  Radar_Frame();
+  EXPECT_EQ(gutter->Peek_Target_Reticle()->Peek_Target(), nullptr) << "the next frame's reticle has none";
+  EXPECT_EQ(radar->Get_Shown_Count(), 2);
+}
+
+}  // namespace radarsession
