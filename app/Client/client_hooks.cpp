@@ -14,6 +14,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
+#include "app/Client/movies/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"
@@ -140,7 +141,9 @@ void Remove_Slot_Window_Hooks() {
 //  - chat and social windows: the chat panel behind the session's seams;
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
 //    until those areas are built);
-//  - the starbase view: the session's starbase entries, and the starbase's ambient sound.
+//  - the starbase view: the session's starbase entries, and the starbase's ambient sound;
+//  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
+//    step fills the views' deletion).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -210,6 +213,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
+    {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
 });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/movies/movie_client.h"
 #include "app/Client/movies/movie_script.h"
 #include "app/Client/movies/movie_stage.h"
 #include "app/Client/views/cameraeffects.h"
@@ -36,15 +37,6 @@ class SpaceClientClass;
 class StarFieldClass;
 class UIMeshClass;
 struct InputEvent;
-
-// What the movie asks of the session it plays in: the client and the client's current camera.
-class MovieClientInterface {
- public:
-  virtual ~MovieClientInterface() = default;
-  virtual SpaceClientClass* Get_Client() = 0;
-  // The camera becomes the client's current camera (one reference kept); null clears it.
-  virtual void Set_Camera(CameraClass* camera) = 0;
-};
 
 // The camera's transform of a frame, from the transform it is based on: the bone's when the camera
 // rides a bone, else the one the movie last gave it. With MAX camera off the model's axes are turned
