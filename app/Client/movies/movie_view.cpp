@@ -358,6 +358,12 @@ void ScriptedMovieViewClass::Render(bool clear) {
   }
   const Vector3 background = ViewerSettings != nullptr ? ViewerSettings->Get_Background_Color() : Vector3(0, 0, 0);
   QF3D::Begin_Render(clear, true, background);
+  Draw_Frame();
+  QF3D::End_Render(true);
+}
+
+void ScriptedMovieViewClass::Draw_Frame() {
+  if (Scene == nullptr || Camera == nullptr) return;
   // Sky and stars at the far depth.
   if (BackgroundScene != nullptr) Render_Layer(BackgroundScene, 20.0f, 100000.0f, 1.0f, 1.0f);
   if (StarsScene != nullptr) Render_Layer(StarsScene, 50.0f, 150.0f, 1.0f, 1.0f);
@@ -405,7 +411,6 @@ void ScriptedMovieViewClass::Render(bool clear) {
     StatisticsText2D->Draw_Text(text, 0xFFFF0000u);
     StatisticsText2D->Render();
   }
-  QF3D::End_Render(true);
 }
 
 // ---- stage: models ----

@@ -65,6 +65,8 @@ class ScriptedMovieViewClass : public ClientViewClass,
   void Render(bool clear) override;
   void Shutdown() override;
   void Think() override;
+  // What Render draws between the frame's start and its presentation.
+  void Draw_Frame();
 
   // With true the scripted camera becomes the client's camera and the movie starts (the old started
   // flag is returned; false when the script is not loaded). With false the client's camera is cleared.
