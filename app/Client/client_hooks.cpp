@@ -14,7 +14,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
-#include "app/Client/movies/movie_hooks.h"
+#include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_hooks.h"

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Qflib/bytesource.h"
 #include "Qflib/ini.h"
@@ -169,4 +173,24 @@ TEST(Movie3DIni, LongSectionNamesAreCutAndPathsNeverOverflow) {
   ReportCapture reports;
   EXPECT_EQ(Movie3D_Section_Path("S", {"A", "", "B"}), "S\\A\\B");
   EXPECT_TRUE(reports.Has("str && *str"));
+}
+
+extern "C" int Tess_Fuzz_Movie3D_Ini(const uint8_t* data, size_t size);
+
+TEST(Movie3DIniFuzzSeeds, SeedsAndTheirCutsRunClean) {
+  const std::filesystem::path folder =
+      std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "movie3d_ini";
+  ReportCapture reports;
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++seeds;
+    EXPECT_EQ(Tess_Fuzz_Movie3D_Ini(b.data(), b.size()), 0);
+    for (size_t cut = 0; cut < b.size(); cut += 17) EXPECT_EQ(Tess_Fuzz_Movie3D_Ini(b.data(), cut), 0);
+    std::vector<uint8_t> flipped = b;
+    for (size_t i = 0; i < flipped.size(); i += 5) flipped[i] ^= 0x1D;
+    EXPECT_EQ(Tess_Fuzz_Movie3D_Ini(flipped.data(), flipped.size()), 0);
+  }
+  EXPECT_GT(seeds, 0);
 }

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "app/Client/movies/movie_overlay.h"
-#include "app/Client/movies/movie_view.h"
+#include "app/Client/movies/view/movie_overlay.h"
+#include "app/Client/movies/view/movie_view.h"
 
 namespace {
 

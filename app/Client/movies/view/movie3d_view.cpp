@@ -1,8 +1,8 @@
-#include "app/Client/movies/movie3d_view.h"
+#include "app/Client/movies/view/movie3d_view.h"
 
 #include "app/Audio/model_sound.h"
 #include "app/Client/interface/interface_scene.h"
-#include "app/Client/movies/movie_client.h"
+#include "app/Client/movies/view/movie_client.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/world/client_object.h"

@@ -1,4 +1,4 @@
-#include "app/Client/movies/movie_view.h"
+#include "app/Client/movies/view/movie_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "app/Client/figures/attached_postate.h"
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/interface/ui_mesh.h"
-#include "app/Client/movies/movie_overlay.h"
+#include "app/Client/movies/view/movie_overlay.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/world/backint.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Client/figures/charview.h"
-#include "app/Client/movies/movie_client.h"
+#include "app/Client/movies/view/movie_client.h"
 #include "app/Client/movies/movie_script.h"
 #include "app/Client/movies/movie_stage.h"
 #include "app/Client/views/cameraeffects.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Client/movies/movie_client.h"
-#include "app/Client/movies/movie_overlay.h"
-#include "app/Client/movies/movie_view.h"
+#include "app/Client/movies/view/movie_client.h"
+#include "app/Client/movies/view/movie_overlay.h"
+#include "app/Client/movies/view/movie_view.h"
 #include "app/input/input_event.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"

@@ -1,8 +1,8 @@
-#include "app/Client/movies/movie_hooks.h"
+#include "app/Client/movies/view/movie_hooks.h"
 
-#include "app/Client/movies/movie3d_view.h"
-#include "app/Client/movies/movie_client.h"
-#include "app/Client/movies/movie_view.h"
+#include "app/Client/movies/view/movie3d_view.h"
+#include "app/Client/movies/view/movie_client.h"
+#include "app/Client/movies/view/movie_view.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 

@@ -1,4 +1,4 @@
-#include "app/Client/movies/movie_overlay.h"
+#include "app/Client/movies/view/movie_overlay.h"
 
 #include <algorithm>
 #include <cmath>
