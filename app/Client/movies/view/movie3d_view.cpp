@@ -147,12 +147,20 @@ void Movie3DViewClass::Set_Active(bool active) {
 
 bool Movie3DViewClass::Is_Finished() const {
   if (!Started || !Playing) return true;
-  return Models.empty() || Models.front()->Find_Animation(0) == nullptr;
+  // A key-0 animation that has played to its end without cycling holds its last frame but runs no
+  // more: without this, a movie whose closing animation is not deleted would never end, and nothing
+  // else leaves the viewer.
+  return Models.empty() || Models.front()->Find_Animation(0) == nullptr || FirstModelDone;
 }
 
 void Movie3DViewClass::On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) {
-  if (Sounds == nullptr || note.Animation == nullptr) return;
+  if (note.Animation == nullptr) return;
   const int key = note.Animation->Get_Key();
+  if (note.Code == UIMeshAnimClass::CODE_FINISHED && key == 0 && !Models.empty() && &mesh == Models.front().get()) {
+    UIProcAnimClass* clip = note.Animation->As_Proc_Anim();
+    if (clip == nullptr || !clip->Is_Cycle()) FirstModelDone = true;
+  }
+  if (Sounds == nullptr) return;
   switch (note.Code) {
     case 0: Sounds->Set_Frame(key, note.Value); break;
     case 1: Sounds->Attach_Anim(key, note.Value, mesh.Peek_Render_Obj()); break;

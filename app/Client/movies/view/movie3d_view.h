@@ -2,7 +2,7 @@
 // The movie viewer: plays a canned movie of "movie3d.ini" (movie3d_ini.h): its animated models, one
 // carrying the camera on its bone "camera" and one the player's ship on its bone "Ship", lit from a
 // scene-settings file and accompanied by the models' sounds. It is finished when the first model
-// runs no animation of key 0 any more.
+// runs no animation of key 0 any more, or its key-0 animation has played to its end without cycling.
 
 #include <cstdint>
 #include <memory>
@@ -77,4 +77,5 @@ class Movie3DViewClass : public ClientViewClass, public UIMeshObserver {
   bool Started = false;
   bool Playing = false;
   bool Shut = false;
+  bool FirstModelDone = false;
 };
