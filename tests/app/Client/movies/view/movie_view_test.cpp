@@ -208,3 +208,18 @@ TEST_F(MovieViewTest, HalfFadeAndLetterboxBarsOnScreen) {
   for (auto [x, y] : {std::pair{160, 5}, std::pair{10, 28}, std::pair{160, 235}, std::pair{300, 212}})
     pixels::Expect(frame.At(x, y), black, ("bar " + std::to_string(x) + "," + std::to_string(y)).c_str());
 }
+
+TEST_F(MovieViewTest, WithMaxCameraOffACameraOnNoBoneTurnsOnceNotEveryFrame) {
+  Start_Device(true);
+  ScriptedMovieViewClass& view = Play("0 TURN_OFF_MAX_CAMERA\n");
+  Matrix3x4 turned = Matrix3x4::Identity;
+  turned.Rotate_Y(-1.5707963f);
+  turned.Rotate_Z(-1.5707963f);
+  for (int frame = 0; frame < 6; ++frame) {
+    Frame(33);
+    if (frame < 2) continue;  // the first update only starts the soundtrack
+    const Matrix3x4 m = view.Peek_Camera()->Get_Transform();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], turned[r][c], 1e-5f) << "frame " << frame;
+  }
+}
