@@ -182,11 +182,7 @@ ScriptedMovieViewClass::~ScriptedMovieViewClass() {
   if (!Shut) Release_Scenes();
   // The script's objects: proxies leave the client, models their scenes.
   Movie.Release_Stage_Objects();
-  for (auto& [id, proxy] : Proxies) {
-    (void)id;
-    delete proxy;
-  }
-  Proxies.clear();
+  while (!Proxies.empty()) Remove_Proxy(Proxies.begin()->first);
   for (auto& [id, model] : Models) {
     (void)id;
     if (model != nullptr) model->Remove_From_Scene();
@@ -398,7 +394,7 @@ void ScriptedMovieViewClass::Draw_Frame() {
     const float rate = 1.0f / (float(step) * 0.001f);
     const uint32_t clock = Movie.Get_Clock();
     const uint32_t pad = Movie.Get_Pad_Time();
-    const unsigned frame = unsigned((uint64_t(clock - pad) * 30u) / 1000u);
+    const unsigned frame = clock > pad ? unsigned((uint64_t(clock - pad) * 30u) / 1000u) : 0u;
     const unsigned polys = DX8Wrapper::Get_Last_Frame_Polygons();
     const unsigned verts = DX8Wrapper::Get_Last_Frame_Vertices();
     char text[512];
