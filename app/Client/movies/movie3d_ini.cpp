@@ -64,7 +64,7 @@ const Movie3DRow& Movie3D_Builtin_Row(int index) {
 RandomClass& Movie3D_Random() { return Random_Instance(); }
 void Seed_Movie3D_Random(uint32_t seed) { Random_Instance() = RandomClass(seed); }
 
-std::string Movie3D_Section_Path(const std::string& section, std::initializer_list<const char*> names) {
+std::string Build_Section_Path(const std::string& section, std::initializer_list<const char*> names) {
   std::string path = section;
   for (const char* name : names) {
     if (name == nullptr || *name == '\0') {
@@ -100,7 +100,7 @@ Movie3DPlan Read_Movie3D_Plan(const INIClass& ini, int32_t movie_index, RandomCl
   plan.Loaded = true;
 
   for (const std::string& name : names) {
-    const std::string object_path = Movie3D_Section_Path(s, {name.c_str()});
+    const std::string object_path = Build_Section_Path(s, {name.c_str()});
     std::vector<std::vector<std::string>> channels;
     for (long long k = 0;; ++k) {
       const char* list = ini.Get_Value(object_path.c_str(), Key("Channel%lld", k).c_str());
@@ -115,7 +115,7 @@ Movie3DPlan Read_Movie3D_Plan(const INIClass& ini, int32_t movie_index, RandomCl
     object.ChannelCount = int32_t(channels.size());
     for (size_t channel = 0; channel < channels.size(); ++channel) {
       for (const std::string& entry : channels[channel]) {
-        const std::string anim_path = Movie3D_Section_Path(s, {"ANIM", entry.c_str()});
+        const std::string anim_path = Build_Section_Path(s, {"ANIM", entry.c_str()});
         const char* ids_text = ini.Get_Value(anim_path.c_str(), "AnimID");
         std::vector<std::string> ids = Split_List(ids_text != nullptr ? ids_text : "0");
         if (ids.empty()) ids.push_back("0");
@@ -148,6 +148,6 @@ Movie3DPlan Read_Movie3D_Plan(const INIClass& ini, int32_t movie_index, RandomCl
   plan.LightIndex = Checked_Index(ini, section, "Light", count);
   plan.ShipIndex = Checked_Index(ini, section, "Ship", count);
   plan.CameraIndex = Checked_Index(ini, section, "Camera", count);
-  plan.SoundSection = Movie3D_Section_Path(s, {"SFX"});
+  plan.SoundSection = Build_Section_Path(s, {"SFX"});
   return plan;
 }

@@ -57,7 +57,7 @@ struct Movie3DPlan {
 
 // The section path S\name\...; every name must be non-empty ("str && *str" is reported and the name
 // left out).
-std::string Movie3D_Section_Path(const std::string& section, std::initializer_list<const char*> names);
+std::string Build_Section_Path(const std::string& section, std::initializer_list<const char*> names);
 
 // Reads the plan of the movie index (0: [TEST], or a random built-in row when [TEST] names none).
 // Indices outside the models are reported and give -1; nothing the file holds reads outside it.

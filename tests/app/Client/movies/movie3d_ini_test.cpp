@@ -171,7 +171,7 @@ TEST(Movie3DIni, LongSectionNamesAreCutAndPathsNeverOverflow) {
   EXPECT_EQ(plan.Objects[0].Name, object);
 
   ReportCapture reports;
-  EXPECT_EQ(Movie3D_Section_Path("S", {"A", "", "B"}), "S\\A\\B");
+  EXPECT_EQ(Build_Section_Path("S", {"A", "", "B"}), "S\\A\\B");
   EXPECT_TRUE(reports.Has("str && *str"));
 }
 
