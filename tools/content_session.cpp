@@ -675,6 +675,7 @@ const std::vector<RequiredModel>& Session_Models() {
     }
     for (int i = 0; i < ROOM_LIGHTS; ++i) room.push_back(Numbered("D_LIGHT%02d", i));
     list.push_back({std::string(SESSION_ROOM_MODEL) + ".q3d", room});
+    list.push_back({std::string(SESSION_MOVIE_RIG_MODEL) + ".q3d", {"camera", "Ship"}});
     return list;
   }();
   return models;
@@ -688,5 +689,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Camera_Paths(set);
   if (set.Ok()) Add_Items(set);
   if (set.Ok()) Add_Chat_Content(set);
+  if (set.Ok()) Add_Movie_Content(set);
   return set.Ok();
 }

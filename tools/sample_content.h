@@ -159,3 +159,13 @@ const std::vector<RequiredModel>& Session_Models();
 bool Build_Session_Set(SampleSet& set);
 // The chat panel's model and screen texts and the symbol chat's symbols (in the session set).
 void Add_Chat_Content(SampleSet& set);
+// The movies: the rig model (bones "camera" and "Ship") and its sweep, the movie viewer's
+// "movie3d.ini" with its light file, and the sample movie script beside the archive
+// ("movies/moviescript.txt"), which ends at its END_MOVIE frame after the pad.
+constexpr const char* SESSION_MOVIE_RIG_MODEL = "mv_rig01";
+constexpr const char* SESSION_MOVIE_RIG_ANIM = "mv_rig01_sweep";
+constexpr uint32_t SESSION_MOVIE_RIG_FRAMES = 90;
+constexpr int SESSION_MOVIE_PAD_FRAMES = 15;
+constexpr int SESSION_MOVIE_END_FRAME = 90;
+std::string Sample_Movie_Script();
+void Add_Movie_Content(SampleSet& set);

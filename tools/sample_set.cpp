@@ -95,6 +95,9 @@ bool Write_Archive(const SampleOptions& options, const SampleSet& set, const cha
 
 bool Write_Session_Set(const SampleOptions& options, const SampleSet& session, std::string* error) {
   if (!Write_Archive(options, session, SESSION_ARCHIVE, error)) return false;
+  for (const SampleFile& f : session.Beside) {
+    if (!Write_File_Atomic(options.OutDir + "/" + f.Name, f.Data, error)) return false;
+  }
   const std::string manifest = Manifest_Text(session);
   return Write_File_Atomic(options.OutDir + "/" + SESSION_MANIFEST, ByteVector(manifest.begin(), manifest.end()), error);
 }

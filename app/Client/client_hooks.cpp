@@ -14,6 +14,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
+#include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_command_hooks.h"
@@ -176,7 +177,10 @@ void Remove_Slot_Window_Hooks() {
 //    client objects (names, owners, positions);
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
 //    until those areas are built);
-//  - the starbase view: the session's starbase entries, and the starbase's ambient sound.
+//  - the starbase view: the session's starbase entries, and the starbase's ambient sound;
+//  - the session's commands that act on other areas (the radar, the camera, a second client);
+//  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
+//    step fills the views' deletion).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -248,6 +252,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
+    {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
 });
 
 }  // namespace

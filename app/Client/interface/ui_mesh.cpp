@@ -441,3 +441,9 @@ void UIMeshClass::Notify(const UIMeshNotification& note) {
     if (std::find(Observers.begin(), Observers.end(), *it) != Observers.end()) (*it)->On_Mesh_Notify(*this, note);
   }
 }
+
+UIMeshAnimClass* UIMeshClass::Find_Animation(int key) const {
+  for (const AnimPtr& anim : Running)
+    if (anim != nullptr && anim->Get_Key() == key) return anim.get();
+  return nullptr;
+}

@@ -183,6 +183,8 @@ class UIMeshClass {
   void Clear_Animations();
   void Cancel_Queued(int key);
   bool Is_Channel_Idle(int channel) const;
+  // The first running animation of the key, or null.
+  UIMeshAnimClass* Find_Animation(int key) const;
   bool Is_Entry_At_End(int position, bool at_start) const;
   virtual void Update();
 

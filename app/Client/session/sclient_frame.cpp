@@ -355,6 +355,9 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
   CurrentView = view;
   if (StarbaseView != nullptr && old != view && (old == StarbaseView || view == StarbaseView))
     SESSION_HOOK(View, Starbase_View_Set_Active, (void)0, StarbaseView, view == StarbaseView);
+  for (ClientViewClass* movie : {MovieView, ScriptedMovieView})
+    if (movie != nullptr && old != view && (old == movie || view == movie))
+      SESSION_HOOK(Movie, Set_Movie_View_Active, (void)0, movie, view == movie);
   if (view != nullptr) {
     InputView = view;
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(view->Get_Interface_Scene());

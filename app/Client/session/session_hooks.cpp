@@ -209,6 +209,7 @@ constexpr std::array MOVIE_SLOTS = {
     TESS_HOOK_MEMBER(SessionMovieHooks, Get_Session_Movie_Hooks(), Create_Scripted_Movie_View, Optional),
     TESS_HOOK_MEMBER(SessionMovieHooks, Get_Session_Movie_Hooks(), Is_Scripted_Movie_Finished, Optional),
     TESS_HOOK_MEMBER(SessionMovieHooks, Get_Session_Movie_Hooks(), Delete_Scripted_Movie_View, Optional),
+    TESS_HOOK_MEMBER(SessionMovieHooks, Get_Session_Movie_Hooks(), Set_Movie_View_Active, Optional),
 };
 static_assert(Every_Member_Listed<SessionMovieHooks>(MOVIE_SLOTS));
 

@@ -214,6 +214,8 @@ struct SessionMovieHooks {
   ClientViewClass* (*Create_Scripted_Movie_View)(ClientTask* task, const char* script, SpaceClientClass* client) = nullptr;
   bool (*Is_Scripted_Movie_Finished)(ClientViewClass* view) = nullptr;
   void (*Delete_Scripted_Movie_View)(ClientViewClass* view) = nullptr;
+  // A movie view (scripted or not) became the current view (true) or stopped being it (false).
+  void (*Set_Movie_View_Active)(ClientViewClass* view, bool active) = nullptr;
 };
 SessionMovieHooks Set_Session_Movie_Hooks(const SessionMovieHooks& hooks);
 const SessionMovieHooks& Get_Session_Movie_Hooks();

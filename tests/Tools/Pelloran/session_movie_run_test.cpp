@@ -1,0 +1,133 @@
+// The movie key in the game session entered headless (tests/support/session_run.h), on the manual
+// clock: with the sample set's movie script in the working folder the key plays it in the scripted
+// movie view from its black start to its END_MOVIE, and the session returns to its view; without it
+// the key plays the sample set's "movie3d.ini" in the movie viewer until the rig's sweep has ended.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/Client/movies/view/movie3d_view.h"
+#include "app/Client/movies/view/movie_overlay.h"
+#include "app/Client/movies/view/movie_view.h"
+#include "app/Client/session/sclient.h"
+#include "platform/window/window.h"
+#include "tests/support/session_run.h"
+#include "tools/sample_content.h"
+
+namespace {
+
+class SessionMovieRun : public sessiontest::SessionRun {
+ protected:
+  // The session in its sector with the player's ship, in debug mode (the movie key is a debug key).
+  void Enter_Sector() {
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+    Space_Client()->ClientClass::Set_Debug_Mode(true);
+    Before = Space_Client()->Get_Client_Type();
+  }
+  // Control, shift and M.
+  static void Movie_Key() {
+    plat::window::Post_Key(VK_CONTROL, true);
+    plat::window::Post_Key(VK_SHIFT, true);
+    plat::window::Post_Key('M', true);
+    plat::window::Post_Key('M', false);
+    plat::window::Post_Key(VK_SHIFT, false);
+    plat::window::Post_Key(VK_CONTROL, false);
+  }
+  int32_t Before = 0;
+};
+
+std::string Sample_Script_File() {
+  std::ifstream in(std::string(TESS_SAMPLE_DIR) + "/movies/moviescript.txt", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(SessionMovieRun, TheMovieKeyPlaysTheSampleScriptToItsEndAndTheSessionReturns) {
+  const std::string script = Sample_Script_File();
+  ASSERT_EQ(script, Sample_Movie_Script()) << "the sample set holds the generator's script";
+  ASSERT_NO_FATAL_FAILURE(Enter_Sector());
+  Folder.Write_Text("moviescript.txt", script);
+  SpaceClientClass* client = Space_Client();
+
+  Movie_Key();
+  Simulate_Ms(100);
+  ASSERT_EQ(client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_SCRIPTED_MOVIE);
+  auto* view = dynamic_cast<ScriptedMovieViewClass*>(client->Peek_Scripted_Movie_View());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(client->Peek_Current_View(), view);
+  EXPECT_TRUE(view->Is_Started());
+  EXPECT_EQ(client->Peek_Listener_Camera(), view->Peek_Camera());
+  // The pad: black until its half second has passed, then the fade-in.
+  const ScreenFadeClass* fade = Screen_Fade_Peek();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_FLOAT_EQ(fade->Channel(ScreenFadeClass::OPACITY).Current, 1.0f);
+  Simulate_Ms(1200);
+  ASSERT_EQ(client->Peek_Scripted_Movie_View(), view);
+  EXPECT_LT(fade->Channel(ScreenFadeClass::OPACITY).Current, 0.5f);
+  EXPECT_GE(view->Get_Movie().Get_Clock(), 1100u);
+  // The models of the script and its letterbox.
+  EXPECT_NE(view->Peek_Model(1), nullptr);
+  EXPECT_NE(view->Peek_Model(2), nullptr);
+  EXPECT_FLOAT_EQ(fade->Channel(ScreenFadeClass::LETTERBOX).Current, 1.0f);
+  EXPECT_NE(view->Peek_Camera()->Get_Container(), nullptr) << "the camera rides the rig's bone";
+
+  // END_MOVIE at frame 90 after the pad of 15: 3500 ms of the movie's clock.
+  Simulate_Ms(2600);
+  EXPECT_EQ(client->Peek_Scripted_Movie_View(), nullptr);
+  EXPECT_EQ(client->Get_Client_Type(), Before);
+  EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
+  EXPECT_EQ(client->Peek_Listener_Camera(), nullptr);
+  EXPECT_EQ(Screen_Fade_Peek(), nullptr);
+}
+
+TEST_F(SessionMovieRun, EscapeEndsTheScriptedMovieAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Enter_Sector());
+  Folder.Write_Text("moviescript.txt", Sample_Movie_Script());
+  SpaceClientClass* client = Space_Client();
+  Movie_Key();
+  Simulate_Ms(300);
+  ASSERT_EQ(client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_SCRIPTED_MOVIE);
+  plat::window::Post_Key(VK_ESCAPE, true);
+  plat::window::Post_Key(VK_ESCAPE, false);
+  Simulate_Ms(100);
+  EXPECT_EQ(client->Peek_Scripted_Movie_View(), nullptr);
+  EXPECT_EQ(client->Get_Client_Type(), Before);
+}
+
+TEST_F(SessionMovieRun, WithoutAScriptTheMovieViewerPlaysTheSampleMovieUntilTheSweepEnds) {
+  ASSERT_NO_FATAL_FAILURE(Enter_Sector());
+  SpaceClientClass* client = Space_Client();
+  Movie_Key();
+  Simulate_Ms(100);
+  ASSERT_EQ(client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_MOVIE);
+  auto* view = dynamic_cast<Movie3DViewClass*>(client->Peek_Movie_View());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Is_Started());
+  EXPECT_TRUE(view->Is_Playing());
+  EXPECT_EQ(view->Get_Plan().Row.Section, "SAMPLE");
+  ASSERT_EQ(view->Get_Model_Count(), 2u);
+  EXPECT_NE(view->Peek_Model(0)->Find_Animation(0), nullptr) << "the rig's sweep runs";
+  EXPECT_EQ(client->Peek_Listener_Camera(), view->Peek_Camera());
+  // The camera follows the rig's bone, turned to look along it.
+  Simulate_Ms(500);
+  ASSERT_EQ(client->Peek_Movie_View(), view) << "the sweep still runs";
+  const Vector3 at = view->Peek_Camera()->Get_Transform().Get_Translation();
+  EXPECT_NEAR(at.x, -220.0f, 1.0f);
+  // The sweep lasts 90 frames at 30 a second.
+  Simulate_Ms(3500);
+  EXPECT_EQ(client->Peek_Movie_View(), nullptr);
+  EXPECT_EQ(client->Get_Client_Type(), Before);
+}
