@@ -111,6 +111,7 @@ void OptionControlKeysInterface::Refresh() {
       } else {
         line.Enabled = true;
         for (int set = 0; set < 2; ++set) {
+          if (mapping->Binding[set].Code == 0) continue;
           StringClass text;
           mapping->Get_Set_Text(set, text);
           line.Keys[set] = text.Peek_Buffer();

@@ -30,7 +30,7 @@ void PopupBrowserInterface::Load_Layout() {
 void PopupBrowserInterface::Activate() {
   if (Is_Active()) return;
   OptionDialogBase::Activate();
-  Services->Show_Cursor(false);
+  if (Is_Active()) Services->Show_Cursor(false);
 }
 
 void PopupBrowserInterface::Deactivate() {

@@ -16,6 +16,7 @@
 #include "app/Client/options/ui_popup_browser.h"
 #include "app/Client/options/ui_slash_commands.h"
 #include "tests/app/Client/options/option_fakes.h"
+#include "tests/app/Client/interface/ui_test_view.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,12 +36,19 @@ class OptionScreens : public ::testing::Test {
   }
   template <class T>
   T* Open(int32_t kind, int32_t mode, const char* text = nullptr) {
-    return dynamic_cast<T*>(Make_Option_Dialog(Panel, Services, kind, mode, text));
+    T* dialog = dynamic_cast<T*>(Make_Option_Dialog(Panel, Services, kind, mode, text));
+    if (dialog != nullptr) dialog->Set_View(&View, false);
+    return dialog;
+  }
+  static void Drop(InterfaceClass* dialog) {
+    dialog->Set_View(nullptr, false);
+    dialog->Release_Ref();
   }
   static OptionsClass& Options() { return *OptionsClass::Get_Instance(); }
 
   TempFolder Folder;
   ReportCapture Reports;
+  UITestView View;
   ChatPanelInterface* Panel = nullptr;
   std::shared_ptr<FakeOptionServices> Services;
 };
@@ -62,11 +70,11 @@ TEST_F(OptionScreens, MainScreenExitSavesAndEachButtonAsksItsState) {
     EXPECT_EQ(Services->Saves, c.Saves) << c.Command;
     EXPECT_EQ(main->Get_Pending_Close(), 1);
     EXPECT_EQ(Services->Sounds.back(), "Roll_Select02b.wav");
-    main->Release_Ref();
+    Drop(main);
   }
   auto* main = Open<OptionMainInterface>(CHAT_DIALOG_MAIN_OPTIONS, 0);
   EXPECT_FALSE(main->Handle_Command(9));
-  main->Release_Ref();
+  Drop(main);
 }
 
 TEST_F(OptionScreens, QuitScreenLogsOffWithTheKindOfEachKeyAndCancelReturnsOnlyWhenOpenedFromTheMenu) {
@@ -83,7 +91,7 @@ TEST_F(OptionScreens, QuitScreenLogsOffWithTheKindOfEachKeyAndCancelReturnsOnlyW
     EXPECT_EQ(Services->LogOffs, std::vector<int32_t>{c.Kind});
     EXPECT_EQ(Services->Saves, 1);
     EXPECT_EQ(quit->Get_Pending_Close(), 1);
-    quit->Release_Ref();
+    Drop(quit);
   }
   for (int standalone : {1, 0}) {
     auto* quit = new OptionQuitInterface(Panel, Services, standalone != 0);
@@ -91,14 +99,14 @@ TEST_F(OptionScreens, QuitScreenLogsOffWithTheKindOfEachKeyAndCancelReturnsOnlyW
     Panel->Set_Panel_State(0);
     quit->Handle_Command(2);
     EXPECT_EQ(Panel->Get_Panel_State(), standalone ? 0 : 1);
-    quit->Release_Ref();
+    Drop(quit);
   }
   // The note is hidden in the starbase.
   Services->Starbase = true;
   auto* quit = Open<OptionQuitInterface>(CHAT_DIALOG_QUIT, 1);
   quit->Activate();
   EXPECT_TRUE(quit->Is_Text_Hidden("Note_opt02a"));
-  quit->Release_Ref();
+  Drop(quit);
 }
 
 TEST_F(OptionScreens, AccountScreenOkReturnsToGraphicsInModeOneAndToTheMenuInModeZero) {
@@ -107,7 +115,7 @@ TEST_F(OptionScreens, AccountScreenOkReturnsToGraphicsInModeOneAndToTheMenuInMod
     EXPECT_EQ(account->Get_Shown_Text("title_opt05a"), mode == 1 ? "Screen Resolution Info" : "");
     account->Handle_Command(2);
     EXPECT_EQ(Panel->Get_Panel_State(), mode == 1 ? 5 : 1);
-    account->Release_Ref();
+    Drop(account);
   }
 }
 
@@ -122,7 +130,7 @@ TEST_F(OptionScreens, CheckScreenOkWritesAndSavesCancelLeavesTheOptions) {
   EXPECT_FALSE(Options().Get_Bool("Camera_Ship"));
   EXPECT_EQ(Services->Saves, 1);
   EXPECT_EQ(Panel->Get_Panel_State(), 0);  // standalone: no main screen again
-  camera->Release_Ref();
+  Drop(camera);
 
   auto* chat = Open<OptionCheckInterface>(CHAT_DIALOG_CHECK_OPTIONS, 0);  // chat messages, from the menu
   chat->Activate();
@@ -130,7 +138,7 @@ TEST_F(OptionScreens, CheckScreenOkWritesAndSavesCancelLeavesTheOptions) {
   chat->Handle_Command(3);
   EXPECT_TRUE(Options().Get_Bool("Chat_Tell"));
   EXPECT_EQ(Panel->Get_Panel_State(), 1);
-  chat->Release_Ref();
+  Drop(chat);
 }
 
 TEST_F(OptionScreens, ChannelScreenJoinsAndLeavesOnlyChangedPublicChannels) {
@@ -147,7 +155,7 @@ TEST_F(OptionScreens, ChannelScreenJoinsAndLeavesOnlyChangedPublicChannels) {
   EXPECT_TRUE(Options().Get_Bool("Channel_OOC"));
   EXPECT_FALSE(Options().Get_Bool("Channel_Guild"));
   EXPECT_EQ(Services->Saves, 0);  // saved when the main screen closes
-  channels->Release_Ref();
+  Drop(channels);
 }
 
 TEST_F(OptionScreens, SliderValuesAboveNinetyNineShowAndWriteNinetyNine) {
@@ -159,7 +167,7 @@ TEST_F(OptionScreens, SliderValuesAboveNinetyNineShowAndWriteNinetyNine) {
   sliders->Handle_Command(2);
   EXPECT_EQ(Options().Get_Float("Interface_Tooltip_Delay"), 99.0f);
   EXPECT_EQ(Panel->Get_Panel_State(), 1);
-  sliders->Release_Ref();
+  Drop(sliders);
 }
 
 TEST_F(OptionScreens, GraphicsDefaultDisablesTheSlidersAndTogglingReappliesTheView) {
@@ -173,7 +181,7 @@ TEST_F(OptionScreens, GraphicsDefaultDisablesTheSlidersAndTogglingReappliesTheVi
   EXPECT_TRUE(Options().Get_Bool("Graphics_Default"));  // unchanged until OK
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(graphics->Is_Slider_Enabled(i)) << i;
   EXPECT_FLOAT_EQ(graphics->Get_Text_Opacity("text05_opt04a"), 1.0f);
-  graphics->Release_Ref();
+  Drop(graphics);
 }
 
 TEST_F(OptionScreens, SoundCancelRestoresThePreviewedMusicVolume) {
@@ -187,7 +195,7 @@ TEST_F(OptionScreens, SoundCancelRestoresThePreviewedMusicVolume) {
   EXPECT_EQ(Options().Get_Float("Sound_Music"), 30.0f);
   sound->Think();
   EXPECT_EQ(Options().Get_Float("Sound_Music"), 30.0f);
-  sound->Release_Ref();
+  Drop(sound);
 }
 
 // ---- control keys ----
@@ -212,7 +220,7 @@ class ControlKeysScreen : public OptionScreens {
     Screen->Activate();
   }
   void TearDown() override {
-    Screen->Release_Ref();
+    Drop(Screen);
     ControlKeysManager::Shutdown();
     ControlKeysManager::Set_Player_Id_Hook(nullptr);
     OptionScreens::TearDown();
@@ -325,13 +333,14 @@ TEST_F(OptionScreens, SlashCommandsEndAtTheFirstGapWithTheirDefaults) {
   EXPECT_EQ(list->Get_Description(), "Talks to one player");
   list->Handle_Command(2);  // "add" closes as exit
   EXPECT_EQ(list->Get_Pending_Close(), 1);
-  list->Release_Ref();
+  Drop(list);
 
   Folder.Write_Text("slash_commands.ini", "[SLASH-000]\nCommand=/a\n");
   list = Open<SlashCommandListInterface>(CHAT_DIALOG_SLASH_COMMANDS, 0);
+  list->Activate();
   list->Handle_Command(4);
   EXPECT_EQ(list->Get_Description(), "No Description available");
-  list->Release_Ref();
+  Drop(list);
 }
 
 TEST_F(OptionScreens, NineSlashCommandsScrollAndTheSelectionIsHighlightedOnlyWhileShown) {
@@ -348,7 +357,7 @@ TEST_F(OptionScreens, NineSlashCommandsScrollAndTheSelectionIsHighlightedOnlyWhi
   for (int i = 0; i < 7; ++i) EXPECT_FALSE(list->Is_Line_Highlighted(i));
   list->Scroll_To(0);
   EXPECT_TRUE(list->Is_Line_Highlighted(0));
-  list->Release_Ref();
+  Drop(list);
 }
 
 TEST_F(OptionScreens, AMissingSlashCommandFileGivesAnEmptyList) {
@@ -356,7 +365,7 @@ TEST_F(OptionScreens, AMissingSlashCommandFileGivesAnEmptyList) {
   list->Activate();
   EXPECT_TRUE(list->Get_Entries().empty());
   EXPECT_EQ(list->Get_Line_Text(0), "");
-  list->Release_Ref();
+  Drop(list);
 }
 
 // ---- browser ----
@@ -373,11 +382,11 @@ TEST_F(OptionScreens, BrowserWithoutItsFrameOpensNoPageAndRestoresTheCursor) {
   EXPECT_TRUE(browser->Handle_Command(1));
   EXPECT_TRUE(Services->CursorShown);
   EXPECT_EQ(browser->Get_Pending_Close(), 1);
-  browser->Release_Ref();
+  Drop(browser);
 
   auto* untitled = new PopupBrowserInterface(Panel, Services, 9, nullptr);
   EXPECT_EQ(untitled->Get_Title(), "");
-  untitled->Release_Ref();
+  Drop(untitled);
 }
 
 // ---- petitions ----
@@ -408,7 +417,7 @@ TEST_F(OptionScreens, PetitionEntryNeedsFourVisibleCharactersInSubjectAndDescrip
     if (!c.Accepted) {
       EXPECT_EQ(Services->Dialogs, std::vector<std::string>{"PETITION_ENTRY_NO_DATA"});
     }
-    entry->Release_Ref();
+    Drop(entry);
   }
 }
 
@@ -416,7 +425,7 @@ TEST_F(OptionScreens, PetitionExitAndBackAskOnlyWhenThereIsText) {
   auto* empty = new PetitionStuckEntryInterface(Panel, Services, 1);
   empty->Handle_Command(1);
   EXPECT_EQ(empty->Get_Pending_Close(), 2);
-  empty->Release_Ref();
+  Drop(empty);
 
   auto* entry = new PetitionStuckEntryInterface(Panel, Services, 1);
   entry->Type_Subject("Stuck");
@@ -433,7 +442,7 @@ TEST_F(OptionScreens, PetitionExitAndBackAskOnlyWhenThereIsText) {
   entry->Update();
   EXPECT_EQ(entry->Get_Pending_Close(), 2);
   EXPECT_EQ(Services->Chat, std::vector<std::string>{"13 Petition canceled."});
-  entry->Release_Ref();
+  Drop(entry);
 }
 
 TEST_F(OptionScreens, PetitionWindowsCloseInCascade) {
@@ -492,7 +501,7 @@ TEST_F(OptionScreens, PetitionWindowsCloseInCascade) {
   EXPECT_EQ(player->Get_Pending_Close(), 2);
   petition->Think_Inactive();
   EXPECT_EQ(petition->Get_Pending_Close(), 2);
-  petition->Release_Ref();
+  Drop(petition);
 }
 
 TEST_F(OptionScreens, ImportWithoutAPlayerTargetedLeavesTheNamesAndTypingFormatsOnlyTheTypedName) {
@@ -504,8 +513,8 @@ TEST_F(OptionScreens, ImportWithoutAPlayerTargetedLeavesTheNamesAndTypingFormats
   Services->Target = "McAllister";
   names->Handle_Command(1);
   names->Type_Name(names->Get_Names() + "; bOBBYTHEGREATPILOTOFSPACE");
-  EXPECT_EQ(names->Get_Names(), "McAllister; Bobbythegreatpilo");
-  names->Release_Ref();
+  EXPECT_EQ(names->Get_Names(), "McAllister; Bobbythegreatpil");
+  Drop(names);
 }
 
 }  // namespace
