@@ -1,5 +1,7 @@
 #include "app/Client/options/option_dialogs.h"
 
+#include "app/Client/hud/ui_starbase.h"
+#include "app/Client/options/ui_light_editors.h"
 #include "app/Client/options/ui_option_control_keys.h"
 #include "app/Client/options/ui_option_menus.h"
 #include "app/Client/options/ui_option_settings.h"
@@ -7,6 +9,9 @@
 #include "app/Client/options/ui_popup_browser.h"
 #include "app/Client/options/ui_slash_commands.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/sbaseview.h"
 #include "base/report/debug_report.h"
 
 ChatPanelBaseClass* Make_Option_Dialog(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int32_t kind,
@@ -38,6 +43,26 @@ ChatPanelBaseClass* Make_Option_Dialog(ChatPanelInterface* panel, std::shared_pt
 ChatPanelBaseClass* Create_Option_Dialog(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text) {
   auto* client = panel != nullptr ? reinterpret_cast<SpaceClientClass*>(panel->Get_Key_Context()) : nullptr;
   return Make_Option_Dialog(panel, Make_Session_Option_Services(client), kind, mode, text);
+}
+
+ChatPanelBaseClass* Create_Light_Editor(ChatPanelInterface* panel) {
+  auto* client = panel != nullptr ? reinterpret_cast<SpaceClientClass*>(panel->Get_Key_Context()) : nullptr;
+  if (client == nullptr || !client->Get_Debug_Mode()) return nullptr;
+  OptionDialogBase* editor = nullptr;
+  if (client->In_Starbase_View()) {
+    editor = new StarbaseLightEditorInterface(panel, Make_Session_Option_Services(client), [client]() -> StarbaseRoomLightsClass* {
+      auto* view = dynamic_cast<StarbaseViewClass*>(client->Peek_Current_View());
+      auto* room = view != nullptr ? dynamic_cast<StarbaseRoomInterface*>(view->Peek_Room_Window()) : nullptr;
+      return room != nullptr ? &room->Get_Lights() : nullptr;
+    });
+  } else {
+    editor = new SectorLightEditorInterface(panel, Make_Session_Option_Services(client), [client]() -> OrbitalManager* {
+      auto* view = dynamic_cast<MainView*>(client->Peek_Current_View());
+      return view != nullptr ? view->Get_Orbital_Manager() : nullptr;
+    });
+  }
+  editor->Load_Layout();
+  return editor;
 }
 
 void Install_Option_Dialog_Hooks() {

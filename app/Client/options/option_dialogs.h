@@ -16,5 +16,9 @@ ChatPanelBaseClass* Make_Option_Dialog(ChatPanelInterface* panel, std::shared_pt
 // The same with the services of the panel's game client.
 ChatPanelBaseClass* Create_Option_Dialog(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text);
 
+// The light editor of the current view (the starbase room's, else the space sector's), laid out, for
+// the debug mode's Z key; null outside the debug mode.
+ChatPanelBaseClass* Create_Light_Editor(ChatPanelInterface* panel);
+
 void Install_Option_Dialog_Hooks();
 void Remove_Option_Dialog_Hooks();
