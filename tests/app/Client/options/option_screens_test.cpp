@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "Qflib/ini.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/web_pages.h"
@@ -515,6 +518,24 @@ TEST_F(OptionScreens, ImportWithoutAPlayerTargetedLeavesTheNamesAndTypingFormats
   names->Type_Name(names->Get_Names() + "; bOBBYTHEGREATPILOTOFSPACE");
   EXPECT_EQ(names->Get_Names(), "McAllister; Bobbythegreatpil");
   Drop(names);
+}
+
+}  // namespace
+
+extern "C" int Tess_Fuzz_Slash_Commands(const uint8_t* data, size_t size);
+
+namespace {
+
+TEST(SlashCommandsFuzz, SeedAndCuts) {
+  std::ifstream in(std::string(TESS_TEST_DATA) + "/../../fuzz/corpus/slash_commands/seed_0", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string seed = bytes.str();
+  ASSERT_FALSE(seed.empty());
+  ReportCapture reports;
+  for (size_t cut = 0; cut < seed.size(); cut += 5)
+    EXPECT_EQ(Tess_Fuzz_Slash_Commands(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
+  EXPECT_EQ(Tess_Fuzz_Slash_Commands(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
 }
 
 }  // namespace
