@@ -1,7 +1,10 @@
 #include "app/Client/options/ui_petition.h"
 
 #include "Qflib/wwstring.h"
+#include "app/Client/hud/gd_text_editor.h"
+#include "app/Client/interface/gd_slider.h"
 #include "app/Client/interface/render_obj_gadget.h"
+#include "app/Client/interface/text_gadget.h"
 #include "app/Client/options/ui_popup_browser.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/shared/avatar_desc.h"
@@ -46,7 +49,39 @@ void PetitionEntryInterface::Load_Layout() {
   Add_Button(3, "SUBMIT", "SUBMIT_hsi02a");
   Add_Button(4, "Entry_Field00", nullptr);
   Add_Background(true, Vector3(0, 0, 0));
-  Show_Text("SUBJECT_EDIT_hsi02a", Subject);
+  Slider = Add_Slider(7);
+  Slider->Setup(InterfaceMesh, false, 0);
+  Slider->Set_Range(0.0f, 0.0f, true);
+  if (RenderObjClass* area = InterfaceMesh->Get_Sub_Object_By_Name("message")) {
+    DescriptionEditor = new TextEditorGadgetClass(this, area, "UI_PETITION_STUCK_EDIT_FONT", Slider, 1024, PROMPT);
+    area->Release_Ref();
+    Add_Gadget(DescriptionEditor, 6);
+  }
+  if (RenderObjClass* field = InterfaceMesh->Get_Sub_Object_By_Name("Entry_Field00")) {
+    SubjectEditor = new TextGadgetClass(this, 250, "SUBJECT_EDIT_hsi02a", field, 0, nullptr);
+    field->Release_Ref();
+    SubjectEditor->Set_Text(SUBJECT_PROMPT);
+    SubjectEditor->Set_Width_Factor(0.95f);
+    SubjectEditor->Update_Display();
+    Add_Gadget(SubjectEditor, 8);
+  }
+}
+
+PetitionEntryInterface::~PetitionEntryInterface() {
+  if (Slider != nullptr) Slider->Clear_Parts();
+}
+
+void PetitionEntryInterface::Read_Fields() {
+  if (SubjectEditor != nullptr) {
+    char* text = SubjectEditor->Get_Text();
+    Subject = text != nullptr ? text : "";
+    delete[] text;
+    SubjectEdited = SubjectEditor->Is_Changed();
+  }
+  if (DescriptionEditor != nullptr) {
+    DescriptionTyped = !DescriptionEditor->Is_Prompt_Shown();
+    Description = DescriptionTyped ? DescriptionEditor->Get_Text() : std::string();
+  }
 }
 
 void PetitionEntryInterface::Activate() {
@@ -66,6 +101,7 @@ void PetitionEntryInterface::Type_Description(const std::string& text) {
 }
 
 void PetitionEntryInterface::Get_Subject_And_Text(std::string& subject, std::string& text) const {
+  const_cast<PetitionEntryInterface*>(this)->Read_Fields();
   subject = Subject;
   text = Description;
 }
@@ -81,6 +117,15 @@ void PetitionEntryInterface::Think() {
 }
 
 void PetitionEntryInterface::Update() {
+  if (DescriptionEditor != nullptr) DescriptionEditor->Update_Slider();
+  if (SubjectEditor != nullptr) {
+    SubjectEditor->Update_Display();
+    // Enter in the subject moves on to the description.
+    if (SubjectEditor->Is_Tabbed_Out()) {
+      SubjectEditor->Clear_Tabbed_Out();
+      if (DescriptionEditor != nullptr) DescriptionEditor->Take_Focus();
+    }
+  }
   if (Confirm.empty()) return;
   const uint32_t cancel = Services->Take_Dialog_Result("PETITION_ENTRY_CANCEL");
   if (Confirm == "PETITION_ENTRY_CANCEL" && cancel != 0) {
@@ -103,6 +148,8 @@ bool PetitionEntryInterface::Show_Dialog(const char* type) {
   if (!Confirm.empty()) return false;
   if (!Services->Show_Dialog(type, nullptr)) return false;
   Confirm = type;
+  if (DescriptionEditor != nullptr) DescriptionEditor->Set_Enabled(false);
+  if (SubjectEditor != nullptr) SubjectEditor->Set_Focus(false);
   return true;
 }
 
@@ -113,10 +160,12 @@ bool PetitionEntryInterface::Close_Dialog() {
   }
   Services->Close_Dialog(Confirm.c_str());
   Confirm.clear();
+  if (DescriptionEditor != nullptr) DescriptionEditor->Set_Enabled(true);
   return true;
 }
 
 bool PetitionEntryInterface::Has_Data(bool report) {
+  Read_Fields();
   if (DescriptionTyped && SubjectEdited && Count_Visible(Description) >= 4 && Count_Visible(Subject) >= 4) return true;
   if (report) Show_Dialog("PETITION_ENTRY_NO_DATA");
   return false;
@@ -142,9 +191,16 @@ bool PetitionEntryInterface::Handle_Command(uint32_t command) {
       Click();
       if (Has_Data(true) && Submit()) Close_With(PETITION_CLOSE_ALL);
       return true;
-    case 4: return true;
-    case 6: Services->Play_Sound(TOGGLE_SOUND); return true;
-    case 7: return false;
+    case 4:
+      if (SubjectEditor != nullptr) SubjectEditor->Set_Focus(true);
+      return true;
+    case 6:
+      Services->Play_Sound(TOGGLE_SOUND);
+      if (SubjectEditor != nullptr && SubjectEditor->Has_Focus()) SubjectEditor->Set_Focus(false);
+      return true;
+    case 7:
+      if (DescriptionEditor != nullptr) DescriptionEditor->Scroll_To_Slider();
+      return false;
     default: return false;
   }
 }
@@ -164,7 +220,39 @@ void PetitionNameInterface::Load_Layout() {
   Add_Button(1, "exit_Import", nullptr);
   Add_Button(2, "Entry_Field01", nullptr);
   Add_Background(true, Vector3(0, 0, 0));
-  Show_Text("PLAYER_NAME_hsi03a", Names);
+  if (RenderObjClass* field = InterfaceMesh->Get_Sub_Object_By_Name("Entry_Field01")) {
+    NameEditor = new TextGadgetClass(this, 250, "PLAYER_NAME_hsi03a", field, 0, nullptr);
+    field->Release_Ref();
+    NameEditor->Set_Text(NAME_PROMPT);
+    NameEditor->Set_Width_Factor(0.9f);
+    NameEditor->Update_Display();
+    Add_Gadget(NameEditor, 8);
+  }
+}
+
+PetitionNameInterface::~PetitionNameInterface() = default;
+
+const std::string& PetitionNameInterface::Get_Names() {
+  if (NameEditor != nullptr) {
+    char* text = NameEditor->Get_Text();
+    Names = text != nullptr ? text : "";
+    delete[] text;
+  }
+  return Names;
+}
+
+bool PetitionNameInterface::Is_Edited() { return Edited || (NameEditor != nullptr && NameEditor->Is_Changed()); }
+
+void PetitionNameInterface::Think() {
+  OptionDialogBase::Think();
+  if (NameEditor == nullptr) return;
+  if (NameEditor->Has_Focus()) {
+    // Only the name being typed takes the character-name form.
+    const std::string before = Get_Names();
+    Type_Name(before);
+    if (Names != before) NameEditor->Set_Text(Names.c_str(), true);
+  }
+  NameEditor->Update_Display();
 }
 
 void PetitionNameInterface::Type_Name(const std::string& text) {
@@ -175,10 +263,14 @@ void PetitionNameInterface::Type_Name(const std::string& text) {
   Names = (head + Format_Character_Name(typed.c_str()).Peek_Buffer()).substr(0, 250);
   Edited = true;
   Show_Text("PLAYER_NAME_hsi03a", Names);
+  if (NameEditor != nullptr && !NameEditor->Has_Focus()) NameEditor->Set_Text(Names.c_str());
 }
 
 bool PetitionNameInterface::Handle_Command(uint32_t command) {
-  if (command == 2) return true;
+  if (command == 2) {
+    if (NameEditor != nullptr) NameEditor->Set_Focus(true);
+    return true;
+  }
   if (command != 1) return false;
   std::string name;
   if (!Services->Get_Target_Player_Name(name)) {
@@ -187,9 +279,10 @@ bool PetitionNameInterface::Handle_Command(uint32_t command) {
     return true;
   }
   Services->Play_Sound(TOGGLE_SOUND);
-  Names = Edited ? Names + "; " + name : name;
+  Names = Is_Edited() ? Get_Names() + "; " + name : name;
   Edited = true;
   Show_Text("PLAYER_NAME_hsi03a", Names);
+  if (NameEditor != nullptr) NameEditor->Set_Text(Names.c_str());
   return true;
 }
 
@@ -212,6 +305,7 @@ void PetitionPlayerEntryInterface::Load_Layout() {
   PetitionEntryInterface::Load_Layout();
   NameWindow->Set_Sort_Parent(this);
   NameWindow->Load_Layout();
+  if (NameWindow->Peek_Name_Editor() != nullptr) NameWindow->Peek_Name_Editor()->Set_Next_Gadget(SubjectEditor);
   if (Get_View() != nullptr) Get_View()->Add_Interface(NameWindow);
 }
 

@@ -10,7 +10,10 @@
 
 #include "app/Client/options/option_dialog.h"
 
+class GadgetSlider;
 class SubObjectButtonClass;
+class TextEditorGadgetClass;
+class TextGadgetClass;
 
 // The value a closed petition window leaves for its parent.
 enum PetitionClose { PETITION_OPEN = 0, PETITION_BACK = 1, PETITION_CLOSE_ALL = 2 };
@@ -40,9 +43,15 @@ class PetitionEntryInterface : public OptionDialogBase {
   void Get_Subject_And_Text(std::string& subject, std::string& text) const;
   const std::string& Get_Open_Dialog() const { return Confirm; }
   void Set_Pending_Close(int value) { PendingClose = value; }
+  ~PetitionEntryInterface() override;
 
  protected:
   void Close_With(int value);
+  // What the fields hold now (the fields of the model, when it has them).
+  void Read_Fields();
+  TextGadgetClass* SubjectEditor = nullptr;
+  TextEditorGadgetClass* DescriptionEditor = nullptr;
+  GadgetSlider* Slider = nullptr;
   std::string Subject = SUBJECT_PROMPT;
   bool SubjectEdited = false;
   std::string Description;
@@ -68,14 +77,18 @@ class PetitionNameInterface : public OptionDialogBase {
  public:
   static constexpr const char* NAME_PROMPT = "Enter name or click Import Name";
   using OptionDialogBase::OptionDialogBase;
+  ~PetitionNameInterface() override;
   void Load_Layout() override;
+  void Think() override;
   bool Handle_Command(uint32_t command) override;
+  TextGadgetClass* Peek_Name_Editor() const { return NameEditor; }
   // A typed name: the name being typed (after the last "; ") takes the character-name form.
   void Type_Name(const std::string& text);
-  const std::string& Get_Names() const { return Names; }
-  bool Is_Edited() const { return Edited; }
+  const std::string& Get_Names();
+  bool Is_Edited();
 
  private:
+  TextGadgetClass* NameEditor = nullptr;
   std::string Names = NAME_PROMPT;
   bool Edited = false;
 };
