@@ -159,3 +159,4 @@ const std::vector<RequiredModel>& Session_Models();
 bool Build_Session_Set(SampleSet& set);
 // The chat panel's model and screen texts and the symbol chat's symbols (in the session set).
 void Add_Chat_Content(SampleSet& set);
+void Add_Option_Content(SampleSet& set);
