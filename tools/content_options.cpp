@@ -14,13 +14,18 @@ namespace {
 const Q3DColor FRAME{28, 36, 58};
 const Q3DColor INSET{12, 16, 28};
 
-UiNode Title_Bar(float x, float y, float w) { return Ui_Panel("title_bar", x, y, w, 22, {48, 64, 100}); }
+constexpr float TITLE_HEIGHT = 22.0f;
+
+// The window's body and, above it, a lighter title bar: side by side, since flat panels that overlap
+// fight over the same depth.
+UiNode Frame_Body(float w, float h) { return Ui_Panel("frame", 0, -TITLE_HEIGHT / 2, w, h - TITLE_HEIGHT, FRAME); }
+UiNode Title_Bar(float w, float h) { return Ui_Panel("title_bar", 0, h / 2 - TITLE_HEIGHT / 2, w, TITLE_HEIGHT, {48, 64, 100}); }
 
 }  // namespace
 
 void Add_Option_Content(SampleSet& set) {
   // The main options screen: a column of six buttons under the title, the close box at the top right.
-  std::vector<UiNode> main = {Ui_Panel("frame", 0, 0, 220, 250, FRAME), Title_Bar(0, 112, 220),
+  std::vector<UiNode> main = {Frame_Body(220, 250), Title_Bar(220, 250),
                               Ui_Button("exit", 96, 112, 18, 18)};
   const char* const labels[][2] = {{"Camera_opt01a", "Camera"},       {"Control_opt01a", "Controls"},
                                    {"Interface_opt01a", "Interface"}, {"Graphics_opt01a", "Graphics"},
@@ -31,7 +36,7 @@ void Add_Option_Content(SampleSet& set) {
              {{"title_opt01a", "Options", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
   Add_Screen(set, "opt02a", "fa_opt02a.ini",
-             {Ui_Panel("frame", 0, 0, 240, 200, FRAME), Title_Bar(0, 89, 240), Ui_Button("exit", 106, 89, 18, 18),
+             {Frame_Body(240, 200), Title_Bar(240, 200), Ui_Button("exit", 106, 89, 18, 18),
               Ui_Panel("note", 0, 50, 200, 30, INSET), Ui_Button("bttn00", 0, 10, 180, 26, "Quit_opt02a", "Quit to desktop"),
               Ui_Button("bttn01", 0, -22, 180, 26, "Login_opt02a", "Character selection"),
               Ui_Button("bttn02", 0, -54, 180, 26, "Logout_opt02a", "Login screen"),
@@ -39,19 +44,19 @@ void Add_Option_Content(SampleSet& set) {
              {{"title_opt02a", "Quit", "space6", "GOLD", "title_bar", 0, 0, nullptr},
               {"Note_opt02a", "Leaving space takes a moment.", "space6", "WHITE", "note", 0, 0, nullptr}});
 
-  std::vector<UiNode> check = {Ui_Panel("frame", 0, 0, 260, 300, FRAME), Title_Bar(0, 139, 260),
+  std::vector<UiNode> check = {Frame_Body(260, 300), Title_Bar(260, 300),
                                Ui_Button("exit", 116, 139, 18, 18), Ui_Button("ok", -60, -130, 90, 22, "ok_opt03a", "OK"),
                                Ui_Button("cancel", 60, -130, 90, 22, "cancel_opt03a", "Cancel")};
   for (int i = 0; i < 12; ++i) check.push_back(Ui_Button(i < 10 ? "check0" + std::to_string(i) : "check" + std::to_string(i), -100, 110 - 19.0f * i, 14, 14));
   Add_Screen(set, "opt03a", "fa_opt03a-chat.ini", check, {{"title_opt03a", "Chat messages", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
   Add_Screen(set, "opt05a", "fa_opt05a.ini",
-             {Ui_Panel("frame", 0, 0, 260, 160, FRAME), Title_Bar(0, 69, 260), Ui_Button("exit", 116, 69, 18, 18),
+             {Frame_Body(260, 160), Title_Bar(260, 160), Ui_Button("exit", 116, 69, 18, 18),
               Ui_Panel("message", 0, 10, 230, 70, INSET), Ui_Button("ok", 0, -56, 90, 22, "ok_opt05a", "OK")},
              {{"title_opt05a", "Account", "space6", "GOLD", "title_bar", 0, 0, nullptr},
               {"WRAP_message_opt05a", "Your account is in good standing.", "space6", "WHITE", "message", 0, 0, nullptr}});
 
-  std::vector<UiNode> slash = {Ui_Panel("frame", 0, 0, 300, 320, FRAME), Title_Bar(0, 149, 300),
+  std::vector<UiNode> slash = {Frame_Body(300, 320), Title_Bar(300, 320),
                                Ui_Button("exit", 136, 149, 18, 18), Ui_Button("add", 0, -140, 90, 22),
                                Ui_Panel("desc", 0, -95, 270, 50, INSET)};
   for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), 0, 120 - 26.0f * i, 260, 22));
@@ -64,7 +69,7 @@ void Add_Option_Content(SampleSet& set) {
   Add_Screen(set, "tsi29a", "fa_tsi29a.ini", slash, slash_texts);
 
   Add_Screen(set, "JWEB01", "fc_jweb01.ini",
-             {Ui_Panel("frame", 0, 0, 520, 400, FRAME), Title_Bar(0, 189, 520), Ui_Button("exit_button", 250, 189, 18, 18),
+             {Frame_Body(520, 400), Title_Bar(520, 400), Ui_Button("exit_button", 250, 189, 18, 18),
               Ui_Panel("BROWSER", 0, -10, 500, 360, INSET)},
              {{"TITLE_JWEB01", "Browser", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
