@@ -690,5 +690,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Items(set);
   if (set.Ok()) Add_Chat_Content(set);
   if (set.Ok()) Add_Movie_Content(set);
+  if (set.Ok()) Add_Option_Content(set);
   return set.Ok();
 }

@@ -169,3 +169,4 @@ constexpr int SESSION_MOVIE_PAD_FRAMES = 15;
 constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
+void Add_Option_Content(SampleSet& set);

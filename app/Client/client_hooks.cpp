@@ -20,6 +20,7 @@
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/options/option_dialogs.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/tasks/tsk_game.h"
@@ -247,6 +248,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
+    {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
     {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},

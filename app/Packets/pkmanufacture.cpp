@@ -249,6 +249,6 @@ int32_t PetitionStuckPacketClass::Get_Payload_Size() {
 
 int32_t PetitionStuckPacketClass::Describe(char* buffer, int32_t size) {
   return Describe_Text(buffer, size,
-                       "PetitionStuck {GameID=%d GameID=%d Subject = %.20s Complaint = %.20s PlayerList = %.20s}",
+                       "PetitionStuck {GameID=%d Category=%d Subject = %.20s Complaint = %.20s PlayerList = %.20s}",
                        GameID, SecondGameID, Get_Subject(), Get_Complaint(), Get_Player_List());
 }

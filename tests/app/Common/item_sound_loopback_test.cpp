@@ -128,7 +128,7 @@ TEST_F(ItemSoundLoopbackTest, ClientRequestsReachThePeerEqual) {
   EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
   ASSERT_EQ(peer.Get_Received().size(), requests.size());
   EXPECT_EQ(netpeer::Describe(*peer.Get_Received()[7]),
-            "PetitionStuck {GameID=5 GameID=6 Subject = Stuck Complaint = Error PlayerList = Ayla}");
+            "PetitionStuck {GameID=5 Category=6 Subject = Stuck Complaint = Error PlayerList = Ayla}");
 }
 
 }  // namespace

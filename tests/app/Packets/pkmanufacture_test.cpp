@@ -93,7 +93,7 @@ TEST(ManufacturePacketTest, PetitionCarriesItsThreeTexts) {
   EXPECT_EQ(Wire_Bytes(blank), Message_Bytes(122, {5, 0, 0, 0, 6, 0, 0, 0, 'E', 'r', 'r', 'o', 'r', 0, 'E', 'r', 'r',
                                                    'o', 'r', 0, 0}));
   EXPECT_EQ(Describe_Line(blank),
-            "PetitionStuck {GameID=5 GameID=6 Subject = Error Complaint = Error PlayerList = }");
+            "PetitionStuck {GameID=5 Category=6 Subject = Error Complaint = Error PlayerList = }");
 
   // A long subject is sent whole; only the describe line cuts it at 20 characters.
   const std::string subject = "Stuck inside the hangar wall of Kessa station";
@@ -108,7 +108,7 @@ TEST(ManufacturePacketTest, PetitionCarriesItsThreeTexts) {
   EXPECT_STREQ(back->Get_Player_List(), "Ayla,Bren");
   EXPECT_EQ(back->SecondGameID, 2);
   EXPECT_EQ(Describe_Line(*back),
-            "PetitionStuck {GameID=1 GameID=2 Subject = Stuck inside the han Complaint = cannot move "
+            "PetitionStuck {GameID=1 Category=2 Subject = Stuck inside the han Complaint = cannot move "
             "PlayerList = Ayla,Bren}");
 }
 

@@ -1,0 +1,149 @@
+// The main options screen of the sample set drawn headless through the OpenGL device, as a player
+// sees it: the frame with its title bar, the close box at the top right, and the six buttons in one
+// column, each with its label text. TESS_PICTURES_DIR keeps the picture.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Client/interface/dynamesh_draw.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/interface/font_manager.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/options/option_dialogs.h"
+#include "app/Client/options/ui_option_menus.h"
+#include "app/shared/combo_ffactory.h"
+#include "engine/core/qf3d.h"
+#include "engine/device/dx8wrapper.h"
+#include "platform/d3d8/d3d8.h"
+#include "tests/app/Client/options/option_fakes.h"
+#include "tests/app/Client/world/rs_fixtures.h"
+#include "tests/support/pixel_pictures.h"
+
+namespace {
+
+constexpr int SHOT_WIDTH = 640;
+constexpr int SHOT_HEIGHT = 480;
+
+class OptionPixels : public rstest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    const std::string folder = std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/";
+    if (!std::filesystem::exists(folder + "SESSION.MIX")) GTEST_SKIP() << "no sample set in " << TESS_SAMPLE_DIR;
+    Files = std::make_unique<ComboFileFactoryClass>(folder.c_str());
+    Previous = TheFileFactory;
+    TheFileFactory = Files.get();
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, SHOT_WIDTH, SHOT_HEIGHT, 32, 1), 0);
+    ASSERT_TRUE(View.Init());
+    PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
+      w = SHOT_WIDTH;
+      h = SHOT_HEIGHT;
+    });
+    Install_Dynamic_Mesh_Draw_Hooks();
+    Database = std::make_unique<FontDatabaseClass>();
+    FontDatabaseClass::Set_Instance(Database.get());
+    Loader = std::make_unique<FontIniLoaderClass>(*Database);
+    FontIniLoaderClass::Set_Instance(Loader.get());
+    Fonts = std::make_unique<FontManagerClass>();
+    FontManagerClass::Set_Instance(Fonts.get());
+    OptionsClass::Create_Instance();
+  }
+  void TearDown() override {
+    if (Files != nullptr) {
+      OptionsClass::Destroy_Instance();
+      FontManagerClass::Set_Instance(nullptr);
+      Fonts.reset();
+      FontIniLoaderClass::Set_Instance(nullptr);
+      Loader.reset();
+      FontDatabaseClass::Set_Instance(nullptr);
+      Database.reset();
+      Remove_Dynamic_Mesh_Draw_Hooks();
+      Set_Font_Display_Size_Hook(PreviousDisplay);
+      View.Shutdown();
+      QF3D::Shutdown();
+      TheFileFactory = Previous;
+    }
+    WorldTest::TearDown();
+  }
+  void Draw(const char* name) {
+    for (int frame = 0; frame < 3; ++frame) {
+      QF3D::Sync(Now += 16);
+      ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
+      View.Get_Interface_Scene()->Visibility_Check(View.Get_Interface_Camera());
+      As_Interface_Scene(View.Get_Interface_Scene())->Render_With_PIP(View.Get_Interface_Camera());
+      if (frame == 2) {
+        ASSERT_TRUE(Picture.Read());
+      }
+      QF3D::End_Render(true);
+    }
+    pixels::Keep_Picture(Picture, SHOT_WIDTH, SHOT_HEIGHT, name);
+  }
+  // Pixels of a box (x, y, w, h in pixels) that differ from the colour by more than 40 on a channel.
+  int Count_Off(int x0, int y0, int w, int h, pixels::Rgb colour) const {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        const pixels::Rgb c = Picture.At(x, y);
+        if (std::abs(c.r - colour.r) > 40 || std::abs(c.g - colour.g) > 40 || std::abs(c.b - colour.b) > 40) ++n;
+      }
+    return n;
+  }
+
+  std::unique_ptr<ComboFileFactoryClass> Files;
+  FileFactoryClass* Previous = nullptr;
+  FontDisplaySizeType PreviousDisplay = nullptr;
+  std::unique_ptr<FontDatabaseClass> Database;
+  std::unique_ptr<FontIniLoaderClass> Loader;
+  std::unique_ptr<FontManagerClass> Fonts;
+  UIViewClass View;
+  pixels::Frame Picture{SHOT_WIDTH, SHOT_HEIGHT};
+};
+
+TEST_F(OptionPixels, MainOptionsShowTheFrameTheCloseBoxAndSixLabelledButtons) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("opt01a.q3d"));
+  auto* panel = new ChatPanelInterface(nullptr, new FakeChatLink);
+  auto services = std::make_shared<FakeOptionServices>();
+  auto* main = dynamic_cast<OptionMainInterface*>(Make_Option_Dialog(panel, services, CHAT_DIALOG_MAIN_OPTIONS, 0, nullptr));
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->Peek_Mesh(), nullptr);
+  main->Set_View(&View, true);
+  ASSERT_TRUE(main->Is_Active());
+  // Each button carries its label text from the screen-text file.
+  const char* const labels[][2] = {{"Camera_opt01a", "Camera"},       {"Control_opt01a", "Controls"},
+                                   {"Interface_opt01a", "Interface"}, {"Graphics_opt01a", "Graphics"},
+                                   {"Sound_opt01a", "Sound"},         {"Credits_opt01a", "Credits"}};
+  for (const auto& label : labels) {
+    FontSys* text = Fonts->Get_Text(label[0], main->Peek_Mesh());
+    ASSERT_NE(text, nullptr) << label[0];
+    EXPECT_STREQ(text->Get_Text(), label[1]);
+  }
+  Draw("option_main");
+
+  // The window: 220 by 250 layout units about the centre (pixels 210..430 across, 115..365 down), a
+  // title bar of 22 units along its top, the close box at its top right, and the six buttons of 160 by
+  // 26 units in one column from y 70 down in steps of 34 (pixel rows 170, 204, ... 340).
+  const pixels::Rgb frame{31, 36, 55}, title{52, 62, 97}, clear{0, 0, 0};
+  EXPECT_EQ(Count_Off(215, 145, 20, 210, frame), 0) << "the frame's left margin";
+  EXPECT_EQ(Count_Off(215, 118, 180, 16, title), 0) << "the title bar";
+  EXPECT_EQ(Count_Off(0, 0, 200, 480, clear), 0) << "left of the window";
+  EXPECT_EQ(Count_Off(440, 0, 200, 480, clear), 0) << "right of the window";
+  EXPECT_GT(Count_Off(409, 119, 14, 14, title), 50) << "the close box stands out of the title bar";
+  for (int row = 0; row < 6; ++row) {
+    const int y = 170 + 34 * row;
+    EXPECT_GT(Count_Off(250, y - 8, 140, 16, frame), 140 * 16 * 9 / 10) << "button " << row;
+    EXPECT_EQ(Count_Off(250, y + 14, 140, 3, frame), 0) << "the gap under button " << row;
+  }
+
+  main->Set_View(nullptr, false);
+  main->Release_Ref();
+  panel->Release_Ref();
+}
+
+}  // namespace

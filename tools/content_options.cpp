@@ -1,0 +1,95 @@
+// The option, help and petition dialogs' data in the session archive: the main options screen
+// "opt01a", the quit screen "opt02a", the check screen "opt03a", the account screen "opt05a", the
+// slash command list "tsi29a" and the browser frame "JWEB01", each with its screen texts, and the help
+// list of the chat commands "slash_commands.ini".
+
+#include <cstdio>
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+
+namespace {
+
+const Q3DColor FRAME{28, 36, 58};
+const Q3DColor INSET{12, 16, 28};
+
+constexpr float TITLE_HEIGHT = 22.0f;
+
+// The window's body and, above it, a lighter title bar: side by side, since flat panels that overlap
+// fight over the same depth.
+UiNode Frame_Body(float w, float h) { return Ui_Panel("frame", 0, -TITLE_HEIGHT / 2, w, h - TITLE_HEIGHT, FRAME); }
+UiNode Title_Bar(float w, float h) { return Ui_Panel("title_bar", 0, h / 2 - TITLE_HEIGHT / 2, w, TITLE_HEIGHT, {48, 64, 100}); }
+
+}  // namespace
+
+void Add_Option_Content(SampleSet& set) {
+  // The main options screen: a column of six buttons under the title, the close box at the top right.
+  std::vector<UiNode> main = {Frame_Body(220, 250), Title_Bar(220, 250),
+                              Ui_Button("exit", 96, 112, 18, 18)};
+  const char* const labels[][2] = {{"Camera_opt01a", "Camera"},       {"Control_opt01a", "Controls"},
+                                   {"Interface_opt01a", "Interface"}, {"Graphics_opt01a", "Graphics"},
+                                   {"Sound_opt01a", "Sound"},         {"Credits_opt01a", "Credits"}};
+  for (int i = 0; i < 6; ++i)
+    main.push_back(Ui_Button("bttn0" + std::to_string(i), 0, 70 - 34.0f * i, 160, 26, labels[i][0], labels[i][1]));
+  Add_Screen(set, "opt01a", "fa_opt01a.ini", main,
+             {{"title_opt01a", "Options", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+
+  Add_Screen(set, "opt02a", "fa_opt02a.ini",
+             {Frame_Body(240, 200), Title_Bar(240, 200), Ui_Button("exit", 106, 89, 18, 18),
+              Ui_Panel("note", 0, 50, 200, 30, INSET), Ui_Button("bttn00", 0, 10, 180, 26, "Quit_opt02a", "Quit to desktop"),
+              Ui_Button("bttn01", 0, -22, 180, 26, "Login_opt02a", "Character selection"),
+              Ui_Button("bttn02", 0, -54, 180, 26, "Logout_opt02a", "Login screen"),
+              Ui_Button("bttn03", 0, -86, 180, 20, "cancel_opt02a", "Cancel")},
+             {{"title_opt02a", "Quit", "space6", "GOLD", "title_bar", 0, 0, nullptr},
+              {"Note_opt02a", "Leaving space takes a moment.", "space6", "WHITE", "note", 0, 0, nullptr}});
+
+  std::vector<UiNode> check = {Frame_Body(260, 300), Title_Bar(260, 300),
+                               Ui_Button("exit", 116, 139, 18, 18), Ui_Button("ok", -60, -130, 90, 22, "ok_opt03a", "OK"),
+                               Ui_Button("cancel", 60, -130, 90, 22, "cancel_opt03a", "Cancel")};
+  for (int i = 0; i < 12; ++i) check.push_back(Ui_Button(i < 10 ? "check0" + std::to_string(i) : "check" + std::to_string(i), -100, 110 - 19.0f * i, 14, 14));
+  Add_Screen(set, "opt03a", "fa_opt03a-chat.ini", check, {{"title_opt03a", "Chat messages", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+
+  Add_Screen(set, "opt05a", "fa_opt05a.ini",
+             {Frame_Body(260, 160), Title_Bar(260, 160), Ui_Button("exit", 116, 69, 18, 18),
+              Ui_Panel("message", 0, 10, 230, 70, INSET), Ui_Button("ok", 0, -56, 90, 22, "ok_opt05a", "OK")},
+             {{"title_opt05a", "Account", "space6", "GOLD", "title_bar", 0, 0, nullptr},
+              {"WRAP_message_opt05a", "Your account is in good standing.", "space6", "WHITE", "message", 0, 0, nullptr}});
+
+  std::vector<UiNode> slash = {Frame_Body(300, 320), Title_Bar(300, 320),
+                               Ui_Button("exit", 136, 149, 18, 18), Ui_Button("add", 0, -140, 90, 22),
+                               Ui_Panel("desc", 0, -95, 270, 50, INSET)};
+  for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), 0, 120 - 26.0f * i, 260, 22));
+  std::vector<UiText> slash_texts = {{"title_tsi29a", "Commands", "space6", "GOLD", "title_bar", 0, 0, nullptr},
+                                     {"WRAP_DESC_TSI29A", "Choose a command to read what it does.", "space6", "WHITE", "desc", 0, 0, nullptr}};
+  static const char* const line_ids[] = {"name00_tsi29a", "name01_tsi29a", "name02_tsi29a", "name03_tsi29a",
+                                         "name04_tsi29a", "name05_tsi29a", "name06_tsi29a"};
+  static const char* const line_nodes[] = {"name00", "name01", "name02", "name03", "name04", "name05", "name06"};
+  for (int i = 0; i < 7; ++i) slash_texts.push_back({line_ids[i], "-", "space6", "WHITE", line_nodes[i], 0, 0, nullptr});
+  Add_Screen(set, "tsi29a", "fa_tsi29a.ini", slash, slash_texts);
+
+  Add_Screen(set, "JWEB01", "fc_jweb01.ini",
+             {Frame_Body(520, 400), Title_Bar(520, 400), Ui_Button("exit_button", 250, 189, 18, 18),
+              Ui_Panel("BROWSER", 0, -10, 500, 360, INSET)},
+             {{"TITLE_JWEB01", "Browser", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+
+  // The chat commands, one section a command from SLASH-000 on.
+  IniText commands;
+  const char* const table[][2] = {
+      {"/tell <name> <text>", "Sends a private message to one player."},
+      {"/reply <text>", "Answers the last player who sent you a private message."},
+      {"/who", "Lists the players in your sector."},
+      {"/group invite <name>", "Asks a player to join your group."},
+      {"/guild <text>", "Talks to every member of your guild."},
+      {"/join <channel>", "Enters a public chat channel."},
+      {"/leave <channel>", "Leaves a public chat channel."},
+      {"/ignore <name>", "Hides the messages of a player."},
+      {"/emote <text>", "Shows an action of your character to the players around you."},
+  };
+  for (int n = 0; n < 9; ++n) {
+    char section[16];
+    std::snprintf(section, sizeof(section), "SLASH-%03d", n);
+    commands.Put(section, "Command", table[n][0]).Put(section, "Desc", table[n][1]);
+  }
+  Add_Ini_File(set, "slash_commands.ini", commands);
+}
