@@ -20,6 +20,7 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/ui_symbolchat.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/views/camctrl_cinematic.h"
@@ -140,7 +141,8 @@ void Remove_Slot_Window_Hooks() {
 //  - chat and social windows: the chat panel behind the session's seams;
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
 //    until those areas are built);
-//  - the starbase view: the session's starbase entries, and the starbase's ambient sound.
+//  - the starbase view: the session's starbase entries, and the starbase's ambient sound;
+//  - the starbase rooms' interaction popup (the chat area's player-action popup).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -210,6 +212,21 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
+    {"starbase interaction popup",
+     [] {
+       StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
+       hooks.Create_Interaction_Popup = [](void* client) -> InterfaceClass* {
+         auto* popup = new PlayerActionPopupInterface(client);
+         popup->Rebuild();
+         return popup;
+       };
+       Set_Starbase_Room_Hooks(hooks);
+     },
+     [] {
+       StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
+       hooks.Create_Interaction_Popup = nullptr;
+       Set_Starbase_Room_Hooks(hooks);
+     }},
 });
 
 }  // namespace
