@@ -335,8 +335,9 @@ void StarbaseRoomInterface::Create_Own_Avatar() {
   }
   if (View != nullptr) OwnAvatar->NameText = View->Create_Name_Text(false);
   auto* avatar = static_cast<AvatarClass*>(OwnAvatar->Avatar);
-  FAIL_IF(!avatar);
-  FAIL_IF(!OwnAvatar->NameText);
+  // The tag shows the avatar's name: without either there is nothing to show.
+  if (avatar == nullptr) Fail_If_Reported("!Avatar", TESS_SOURCE_NAME, __LINE__);
+  if (OwnAvatar->NameText == nullptr) Fail_If_Reported("!NameTag", TESS_SOURCE_NAME, __LINE__);
   if (avatar == nullptr || OwnAvatar->NameText == nullptr) return;
   OwnAvatar->NameText->Change_Text(avatar->Desc.Get_Full_Name().Peek_Buffer(), 0);
   OwnAvatar->NameText->Set_Color(Vector3(OWN_TAG_COLOR[0], OWN_TAG_COLOR[1], OWN_TAG_COLOR[2]));

@@ -151,7 +151,9 @@ TEST_F(StarbaseRooms, TheLoungeIsFilledByItsBones) {
   Give_Starbase(true, true, true);
   StarbaseRoomInterface room(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
   room.Set_View(View, false);
+  ReportCapture reports;
   room.Create_Room();
+  EXPECT_TRUE(reports.Contains("!Avatar"));  // no client, so no player's avatar for the own record
 
   // The booth at its bone, the monitor of the terminal with a facility, the live door to the main deck
   // with its sign, a plug in the door without a destination, the bar and both tables.
