@@ -135,7 +135,8 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   EXPECT_TRUE(starbase->Is_Facility_Open());
   Simulate_Ms(100);
   const int32_t player = client->Get_Player_ID();
-  Sector->Expect(ActionPacketClass::TYPE, [player](PacketClass& packet) {
+  // The session's other messages (its claims at the start, the chat panel's requests) pass by.
+  Sector->Expect_Passing_Others(ActionPacketClass::TYPE, [player](PacketClass& packet) {
     auto& action = static_cast<ActionPacketClass&>(packet);
     return action.GameID == player && action.Action == 22 && action.Target == TRADE_PARTNER && action.OptionalVar == 0;
   });
