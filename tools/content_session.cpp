@@ -125,13 +125,19 @@ constexpr int ROOM_LIGHTS = 2;
 
 // The Terran bar: a floor and walls; places for four characters, two terminals with their cameras,
 // the forward door with its entry and exit cameras, the arrival and leaving cameras, the safe spot
-// where the player stands, the bar, a table and two lights.
+// where the player stands, the bar (in front of the arrival camera, to its right), a table and two
+// lights.
 Q3DModel Room() {
   Q3DModel model;
   model.Name = SESSION_ROOM_MODEL;
   model.Tree = Q3DTree(model.Name);
-  model.Add_Part(Coloured(Make_Box({0, 0, -0.5f}, {60, 40, 1}), "floor", {70, 60, 50}));
-  model.Add_Part(Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {90, 90, 100}));
+  // The room's light is baked into its surfaces: they glow with it whatever lights the scene has.
+  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {60, 40, 1}), "floor", {70, 60, 50});
+  floor.Materials[0].Emissive = {70, 60, 50};
+  model.Add_Part(floor);
+  Q3DMesh wall = Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {90, 90, 100});
+  wall.Materials[0].Emissive = {90, 90, 100};
+  model.Add_Part(wall);
   model.Tree.Add("root", 0);
   for (int i = 0; i < ROOM_AVATARS; ++i) model.Tree.Add(Numbered("avatar%02d", i), 0, {-20.0f + 10.0f * float(i), 12, 0});
   for (int i = 0; i < ROOM_TERMINALS; ++i) {
@@ -144,10 +150,28 @@ Q3DModel Room() {
   model.Tree.Add("camera_3rd", 0, {-25, 0, 8});
   model.Tree.Add("camera_leave", 0, {25, 0, 8});
   model.Tree.Add("safe_spot", 0, {0, 0, 0});
-  model.Tree.Add("bar", 0, {-25, -15, 0});
+  model.Tree.Add("bar", 0, {5, -14, 0});
   model.Tree.Add("table00", 0, {0, 8, 0});
   for (int i = 0; i < ROOM_LIGHTS; ++i) model.Tree.Add(Numbered("D_LIGHT%02d", i), 0, {-15.0f + 30.0f * float(i), 0, 11});
   return model;
+}
+
+// A piece of the bar's furniture: one glowing box standing on its bone (the box's foot at the bone).
+Q3DModel Room_Prop(const std::string& name, Vec3 size, Q3DColor colour) {
+  Q3DModel model;
+  model.Name = name;
+  model.Tree = Q3DTree(name);
+  Q3DMesh box = Coloured(Make_Box({0, 0, size.z / 2}, size), "body", colour);
+  box.Materials[0].Emissive = colour;
+  model.Add_Part(box);
+  return model;
+}
+
+// The bar counter, a table and the plug of a closed door of the Terran bar ("tbar05", "tbar07",
+// "tbar08").
+std::vector<Q3DModel> Room_Props() {
+  return {Room_Prop(SESSION_ROOM_BAR, {4, 10, 4}, {160, 90, 40}), Room_Prop(SESSION_ROOM_TABLE, {6, 6, 3}, {50, 110, 170}),
+          Room_Prop(SESSION_ROOM_PLUG, {0.5f, 8, 10}, {130, 30, 30})};
 }
 
 // ---- pictures ----
@@ -514,6 +538,7 @@ void Add_Places(SampleSet& set) {
   Add_Model_File(set, Map_Load());
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
+  for (const Q3DModel& prop : Room_Props()) Add_Model_File(set, prop);
 }
 
 // The cinematic cameras' paths: the station's docking point (its upper mount, approached from 400 units
@@ -676,6 +701,7 @@ const std::vector<RequiredModel>& Session_Models() {
     for (int i = 0; i < ROOM_LIGHTS; ++i) room.push_back(Numbered("D_LIGHT%02d", i));
     list.push_back({std::string(SESSION_ROOM_MODEL) + ".q3d", room});
     list.push_back({std::string(SESSION_MOVIE_RIG_MODEL) + ".q3d", {"camera", "Ship"}});
+    for (const char* prop : {SESSION_ROOM_BAR, SESSION_ROOM_TABLE, SESSION_ROOM_PLUG}) list.push_back({std::string(prop) + ".q3d", {}});
     return list;
   }();
   return models;

@@ -130,6 +130,10 @@ constexpr const char* SESSION_THRUSTER_MODEL = "fx_thrust";
 constexpr const char* SESSION_EFFECT_MODEL = "fx_glow";
 // The Terran bar room of a starbase.
 constexpr const char* SESSION_ROOM_MODEL = "tbar01";
+// Its bar counter, its tables and the plug of its closed door.
+constexpr const char* SESSION_ROOM_BAR = "tbar05";
+constexpr const char* SESSION_ROOM_TABLE = "tbar07";
+constexpr const char* SESSION_ROOM_PLUG = "tbar08";
 // The sun's light and sky intensity curves in splines.wsd (beside the three default colour sets).
 constexpr const char* SESSION_SUN_LIGHT_CURVE = "LightIntensity.Sun";
 constexpr const char* SESSION_SUN_SKY_CURVE = "SkyIntensity.Sun";

@@ -23,6 +23,7 @@
 #include "app/Client/options/option_dialogs.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/ui_symbolchat.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/views/camctrl_cinematic.h"
@@ -179,6 +180,7 @@ void Remove_Slot_Window_Hooks() {
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
 //    until those areas are built);
 //  - the starbase view: the session's starbase entries, and the starbase's ambient sound;
+//  - the starbase rooms' interaction popup (the chat area's player-action popup);
 //  - the session's commands that act on other areas (the radar, the camera, a second client);
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
 //    step fills the views' deletion).
@@ -253,6 +255,21 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
+    {"starbase interaction popup",
+     [] {
+       StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
+       hooks.Create_Interaction_Popup = [](void* client) -> InterfaceClass* {
+         auto* popup = new PlayerActionPopupInterface(client);
+         popup->Rebuild();
+         return popup;
+       };
+       Set_Starbase_Room_Hooks(hooks);
+     },
+     [] {
+       StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
+       hooks.Create_Interaction_Popup = nullptr;
+       Set_Starbase_Room_Hooks(hooks);
+     }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
 });

@@ -268,6 +268,9 @@ class RenderObjClass : public PersistentObjectClass, public RefCountedClass, pub
   const PersistFactoryClass* Get_Factory() const override;
 
   uint32_t Get_Flags() const { return Bits; }
+  // An object that keeps its detail whatever the budget: the visibility check leaves it out of the
+  // level-of-detail optimizer.
+  void Set_Ignore_LOD_Cost(bool on) { Set_Bit(IGNORE_LOD_COST, on); }
   RenderHookClass* Get_Render_Hook() const { return RenderHook; }
   // Takes ownership of the hook (the previous one is deleted).
   void Set_Render_Hook(RenderHookClass* hook);

@@ -15,6 +15,7 @@
 // Steps (each returns the peer, so a script reads as a chain):
 //   Expect(type[, check])  waits for the client's next message; it must be of that type (and pass the
 //                          check). Anything else fails the script.
+//   Expect_Passing_Others(type[, check])  the same, but messages of other types before it are passed over.
 //   Send(message)          sends a message object.
 //   Send_Raw(type, write)  sends a raw message whose payload the function writes with the raw
 //                          packet's write primitives; the header announces what was written.
@@ -253,6 +254,23 @@ class ScriptedPeer {
       }
       Received.push_back(std::move(packet));
       return true;
+    });
+  }
+
+  // Like Expect, but messages of other types before it are noted and passed over.
+  ScriptedPeer& Expect_Passing_Others(int16_t type, std::function<bool(PacketClass&)> check = nullptr) {
+    return Add("expect " + std::to_string(type) + " among others", true, [this, type, check]() -> bool {
+      std::unique_ptr<PacketClass> packet = Connection->Get_Packet();
+      if (!packet) {
+        if (!Connection->Is_Connected() && Connection->Is_Finished()) Fail("the client closed before type " + std::to_string(type));
+        return false;
+      }
+      const int got = Type_Of(*packet);
+      Note("recv " + Describe(*packet));
+      const bool found = got == type;
+      if (found && check && !check(*packet)) Fail("type " + std::to_string(type) + " failed its check");
+      Received.push_back(std::move(packet));
+      return found;
     });
   }
 

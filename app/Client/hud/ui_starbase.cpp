@@ -6,7 +6,11 @@
 #include "app/Client/figures/avatar.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gadget.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/ui_mesh.h"
+#include "app/Client/figures/env_map_manager.h"
+#include "app/Client/world/client_object.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
@@ -30,6 +34,48 @@ constexpr int FLAG_VARIANT_3 = 7;
 constexpr int FLAG_FOG = 8;
 // The booth without a person.
 constexpr uint32_t BOOTH_ONLY = 9;
+// The room's buttons take left presses and releases; the background rectangle takes every mouse event.
+constexpr uint32_t ROOM_BUTTON_EVENTS = 5;
+constexpr uint32_t BACKGROUND_EVENTS = 0x10FF;
+constexpr int BACKGROUND_SORT_ORDER = 1000;
+constexpr uint32_t BUTTON_FLAGS_PLAIN = 0;
+constexpr uint32_t BUTTON_FLAGS_PRESS_AND_DISABLED = 3;
+// The environment map of the starbase's rooms.
+constexpr int ROOM_ENV_MAP = 100000;
+// The ship's level-of-detail bias in the hangar: always its finest.
+constexpr float SHIP_LOD_BIAS = 100.0f;
+
+// A button over a part of the room model (or over something standing in the room): the room camera
+// picks it, whatever interface layer the window is given.
+class RoomButtonGadget : public SubObjectButtonClass {
+ public:
+  RoomButtonGadget(RenderObjClass* object, const LayerClass& room_layer, uint32_t button_flags)
+      : SubObjectButtonClass(object, room_layer, ROOM_BUTTON_EVENTS, button_flags) {
+    Set_State_Bits(GADGET_STATE_NO_FLASH, true);
+  }
+  void Set_Layer(const LayerClass&) override {}
+};
+
+// The ship animation n of a model ("<name>.<name>-<n>"), posed at the fraction of its length, on the
+// model and each of its parts.
+void Pose_Ship_Anim(RenderObjClass* model, int n, float fraction) {
+  if (model == nullptr) return;
+  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+  const char* name = model->Get_Name();
+  if (assets != nullptr && name != nullptr && name[0] != '\0') {
+    char anim_name[160];
+    std::snprintf(anim_name, sizeof(anim_name), "%s.%s-%d", name, name, n);
+    if (HAnimClass* anim = assets->Get_HAnim(anim_name)) {
+      model->Set_Animation(anim, float(anim->Get_Frame_Count() - 1) * fraction, RenderObjClass::ANIM_MODE_MANUAL);
+      anim->Release_Ref();
+    }
+  }
+  for (int i = 0; i < model->Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* part = model->Get_Sub_Object(i);
+    Pose_Ship_Anim(part, n, fraction);
+    if (part != nullptr) part->Release_Ref();
+  }
+}
 
 float Float_Bits(int32_t value) {
   float f;
@@ -188,13 +234,33 @@ StarbaseRoomInterface::StarbaseRoomInterface(StarbaseViewClass* view, const Laye
     Race = view->Get_Race_Index();
   }
   Lights.Set_Light_Key(Race, RoomType, Get_Variant());
+  // The right button held turns the view (press and release).
+  InputEvent look;
+  look.Code = 2;
+  Add_Key(look, COMMAND_LOOK_PRESS);
+  look.Flags = INPUT_FLAG_RELEASE;
+  Add_Key(look, COMMAND_LOOK_RELEASE);
 }
 
 StarbaseRoomInterface::~StarbaseRoomInterface() {
   if (Is_Active()) Deactivate();
   Lights.Hide_Light_Markers();
   Lights.Remove_Lights();
-  for (auto& character : Characters) character.reset();
+  if (Popup != nullptr) {
+    if (Popup->Get_View() != nullptr) Popup->Set_View(nullptr, false);
+    Release(Popup);
+  }
+  if (RenderObjClass* room = Peek_Room_Model()) room->Set_Animation();
+  Drop_Record(OwnAvatar);
+  if (ShipGadget != nullptr) {
+    Remove_Gadget(ShipGadget);
+    ShipGadget = nullptr;
+  }
+  if (ShipModel != nullptr) {
+    Take_Out(ShipModel);
+    Release(ShipModel);
+  }
+  for (auto& character : Characters) Drop_Record(character);
   for (RenderObjClass*& model : DoorModels) {
     Detach(model);
     Release(model);
@@ -242,6 +308,88 @@ void StarbaseRoomInterface::Attach_Prop(const char* model_name, const char* bone
   Props.push_back(prop);
 }
 
+GadgetClass* StarbaseRoomInterface::Add_Room_Button(RenderObjClass* object, uint32_t button_flags, uint32_t command,
+                                                    bool last_group, bool record_owned) {
+  if (object == nullptr) return nullptr;
+  auto* button = new RoomButtonGadget(object, View != nullptr ? View->Get_Room_Layer() : Get_Layer(), button_flags);
+  if (last_group) button->Set_Last_Sort_Group(true);
+  InterfaceClass::Add_Gadget(button, command, true, record_owned);
+  return button;
+}
+
+void StarbaseRoomInterface::Drop_Record(std::unique_ptr<StarbaseAvatarRecord>& record) {
+  if (record == nullptr) return;
+  if (record->Gadget != nullptr) Remove_Gadget(record->Gadget);  // not this window's: left to the record
+  record.reset();
+}
+
+void StarbaseRoomInterface::Create_Own_Avatar() {
+  OwnAvatar = std::make_unique<StarbaseAvatarRecord>();
+  SpaceClientClass* client = View != nullptr ? View->Peek_Space_Client() : nullptr;
+  if (client != nullptr) {
+    OwnAvatar->AvatarID = client->Get_Player_ID();
+    if (AvatarClass* avatar = client->Find_Avatar(client->Get_Player_ID())) {
+      avatar->Add_Ref();
+      OwnAvatar->Avatar = avatar;
+    }
+  }
+  if (View != nullptr) OwnAvatar->NameText = View->Create_Name_Text(false);
+  auto* avatar = static_cast<AvatarClass*>(OwnAvatar->Avatar);
+  // The tag shows the avatar's name: without either there is nothing to show.
+  if (avatar == nullptr) Fail_If_Reported("!Avatar", TESS_SOURCE_NAME, __LINE__);
+  if (OwnAvatar->NameText == nullptr) Fail_If_Reported("!NameTag", TESS_SOURCE_NAME, __LINE__);
+  if (avatar == nullptr || OwnAvatar->NameText == nullptr) return;
+  OwnAvatar->NameText->Change_Text(avatar->Desc.Get_Full_Name().Peek_Buffer(), 0);
+  OwnAvatar->NameText->Set_Color(Vector3(OWN_TAG_COLOR[0], OWN_TAG_COLOR[1], OWN_TAG_COLOR[2]));
+}
+
+void StarbaseRoomInterface::Create_Character(int slot, const StarbaseNPCClass& npc, const char* bone) {
+  RenderObjClass* room = Peek_Room_Model();
+  auto record = std::make_unique<StarbaseAvatarRecord>();
+  record->AvatarID = int32_t(npc.NPCId);
+  const uint32_t command = COMMAND_CHARACTER + uint32_t(slot);
+  RenderObjClass* booth = nullptr;
+  if (npc.Get_Vendor_Type() >= 0) {
+    booth = Create_Model(Booth_Model(npc.Get_Vendor_Type()));
+    if (booth != nullptr) {
+      Make_Render_Obj_Unique(booth, false);
+      room->Attach_To_Bone(booth, bone);
+      Props.push_back(booth);
+    }
+  }
+  if (npc.Role == BOOTH_ONLY) {
+    // The booth itself is the button.
+    record->Gadget = Add_Room_Button(booth, BUTTON_FLAGS_PLAIN, command, false, true);
+  } else {
+    SpaceClientClass* client = View != nullptr ? View->Peek_Space_Client() : nullptr;
+    auto* avatar = new AvatarClass(npc.AvatarDesc, true, false, client != nullptr ? client->Peek_Env_Map_Manager() : nullptr);
+    avatar->Set_Transform(room->Get_Bone_Transform(Find_Room_Bone(room, bone)));
+    avatar->Enable_Update(AvatarClass::UPDATE_ON);
+    avatar->Show_Shadow(true);
+    record->Avatar = avatar;
+    record->Gadget = Add_Room_Button(avatar, BUTTON_FLAGS_PLAIN, command, true, true);
+  }
+  Characters[slot] = std::move(record);
+}
+
+void StarbaseRoomInterface::Create_Ship() {
+  SpaceClientClass* client = View != nullptr ? View->Peek_Space_Client() : nullptr;
+  ClientObjectClass* player = client != nullptr ? client->Get_Player_Object() : nullptr;
+  RenderObjClass* ship = player != nullptr ? player->Peek_Render_Obj() : nullptr;
+  if (ship == nullptr) {
+    DEBUG_WARN("starbase", "the player's ship has no model; the hangar shows none");
+    return;
+  }
+  ship->Add_Ref();
+  ShipModel = ship;
+  Make_Render_Obj_Unique(ship, false);
+  Set_LOD_To_Max_Recursive(ship);
+  ship->Set_LOD_Bias(SHIP_LOD_BIAS);
+  ship->Set_Hidden(false);
+  Pose_Ship_Anim(ship, 1, 1.0f);
+  ShipGadget = Add_Room_Button(ship, BUTTON_FLAGS_PRESS_AND_DISABLED, COMMAND_SHIP, true, false);
+}
+
 void StarbaseRoomInterface::Create_Room() {
   if (Built) return;
   Built = true;
@@ -250,32 +398,30 @@ void StarbaseRoomInterface::Create_Room() {
     DEBUG_WARN("starbase", "the room model %s is missing; the room stays empty", ModelName.c_str());
     return;
   }
+  LocalInterfaceSort sort(this);
   const StarbaseInfoClass* info = View != nullptr ? View->Peek_Room_Info() : nullptr;
   char bone[32];
   char name[64];
 
-  // Characters by their "avatarNN" bones: vendor booths; the people themselves are the room's avatars.
+  // The background over the whole window, behind everything; the room model keeps its detail.
+  Background = new RectGadgetClass(0, 0, 640, 480, BACKGROUND_EVENTS);
+  Background->Set_Last_Sort_Group(true);
+  Background->Set_Sort_Order(BACKGROUND_SORT_ORDER);
+  InterfaceClass::Add_Gadget(Background, COMMAND_BACKGROUND);
+  MeshInterfaceClass::Add_Gadget(Background);
+  room->Set_Ignore_LOD_Cost(true);
+
+  if (Get_Starbase_Room_Hooks().Create_Interaction_Popup != nullptr && View != nullptr)
+    Popup = Get_Starbase_Room_Hooks().Create_Interaction_Popup(View->Get_Client());
+
+  Create_Own_Avatar();
+
+  // Characters by their "avatarNN" bones: vendor booths and the people standing at them.
   for (int slot = 0; slot < CHARACTER_SLOTS && Record != nullptr; ++slot) {
     const StarbaseNPCClass* npc = Record->Find_NPC(uint32_t(slot));
     std::snprintf(bone, sizeof(bone), "avatar%02d", slot);
     if (npc == nullptr || Find_Room_Bone(room, bone) < 0) continue;
-    auto record = std::make_unique<StarbaseAvatarRecord>();
-    record->AvatarID = int32_t(npc->NPCId);
-    const int booth = npc->Get_Vendor_Type();
-    if (booth >= 0) {
-      if (RenderObjClass* model = Create_Model(Booth_Model(booth))) {
-        Make_Render_Obj_Unique(model, false);
-        room->Attach_To_Bone(model, bone);
-        Props.push_back(model);
-      }
-    }
-    if (npc->Role != BOOTH_ONLY) {
-      SpaceClientClass* client = View != nullptr ? View->Peek_Space_Client() : nullptr;
-      auto* avatar = new AvatarClass(npc->AvatarDesc, true, false, client != nullptr ? client->Peek_Env_Map_Manager() : nullptr);
-      avatar->Set_Transform(room->Get_Bone_Transform(Find_Room_Bone(room, bone)));
-      record->Avatar = avatar;
-    }
-    Characters[slot] = std::move(record);
+    Create_Character(slot, *npc, bone);
   }
 
   // Terminals: the race's monitor at each "terminalNN" bone that has a facility.
@@ -289,6 +435,8 @@ void StarbaseRoomInterface::Create_Room() {
     Make_Render_Obj_Unique(monitor, false);
     room->Attach_To_Bone(monitor, bone);
     TerminalModels[terminal] = monitor;
+    TerminalGadgets[terminal] =
+        Add_Room_Button(monitor, BUTTON_FLAGS_PRESS_AND_DISABLED, COMMAND_TERMINAL + uint32_t(terminal), true, false);
   }
 
   // Doors: a live door with its sign, or a closed-door plug.
@@ -304,6 +452,9 @@ void StarbaseRoomInterface::Create_Room() {
         Make_Render_Obj_Unique(model, false);
         room->Attach_To_Bone(model, d.Bone);
         DoorModels[door] = model;
+        DoorGadgets[door] =
+            Add_Room_Button(model, BUTTON_FLAGS_PRESS_AND_DISABLED, COMMAND_DOOR + uint32_t(door), false, false);
+        DoorGadgets[door]->Set_Enabled(false);
       }
       Attach_Prop(Door_Sign(d.DestinationKey, Race, destination->Flags[FLAG_VARIANT_3]), d.Bone);
     } else {
@@ -314,6 +465,8 @@ void StarbaseRoomInterface::Create_Room() {
       Attach_Prop(name, d.Bone);
     }
   }
+
+  if (RoomType == StarbaseViewClass::ROOM_HANGAR) Create_Ship();
 
   if (Record != nullptr && Record->Flags[FLAG_BAR]) {
     std::snprintf(name, sizeof(name), "%cbar05", Race_Letter(Race));
@@ -353,9 +506,14 @@ void StarbaseRoomInterface::Create_Room() {
 
 void StarbaseRoomInterface::Activate() {
   if (!Built) Create_Room();
+  LocalInterfaceSort sort(this);
   MeshInterfaceClass::Activate();
+  if (Popup != nullptr && View != nullptr) Popup->Set_View(View, false);
   RenderObjClass* room = Peek_Room_Model();
   if (View == nullptr) return;
+  SpaceClientClass* client = View->Peek_Space_Client();
+  if (client != nullptr && client->Peek_Env_Map_Manager() != nullptr)
+    client->Peek_Env_Map_Manager()->Get_Env_Map(ROOM_ENV_MAP, false);
   View->Put_View_RObj(1, room);
   if (View->Get_Previous_Room() == StarbaseViewClass::ROOM_NONE) {
     View->Set_Camera_To_Bone("camera_3rd");
@@ -363,6 +521,8 @@ void StarbaseRoomInterface::Activate() {
     for (int door = 0; door < DOORS; ++door) {
       const DoorInfo& d = Door(RoomType, door);
       if (d.DestinationRoom == View->Get_Previous_Room() && d.EntryCamera[0] != '\0') {
+        if (OwnAvatar != nullptr && OwnAvatar->Avatar != nullptr)
+          View->Place_At_Bone(static_cast<AvatarClass*>(OwnAvatar->Avatar), d.EntryCamera, true);
         View->Set_Camera_To_Bone(d.EntryCamera);
         break;
       }
@@ -377,13 +537,19 @@ void StarbaseRoomInterface::Activate() {
       std::snprintf(anim, sizeof(anim), "%sa.%sa-1", prefix, prefix);
     View->Play_Scene_Anim(1, room, anim, true, false);
   }
-  SpaceClientClass* client = View->Peek_Space_Client();
   if (client != nullptr) client->Send_UI_Trigger(Enter_Trigger(RoomType));
   StarbaseSceneClass* scene = View->Get_Room_Scene();
   for (auto& character : Characters) {
     if (character == nullptr || character->Avatar == nullptr || scene == nullptr) continue;
     scene->Add_Render_Object(character->Avatar);
     scene->Enable_Object_Lighting(character->Avatar);
+    if (character->NameText == nullptr) {
+      character->NameText = View->Create_Name_Text(true);
+      auto* avatar = static_cast<AvatarClass*>(character->Avatar);
+      character->NameText->Change_Text(avatar->Desc.Get_Full_Name().Peek_Buffer(), 0);
+      character->NameText->Set_Hidden(true);
+      character->NameText->Restart_Effects(2);
+    }
   }
   Lights.Create_Lights(room, scene);
   for (RenderObjClass* prop : Props) prop->Set_Hidden(false);
@@ -404,8 +570,22 @@ void StarbaseRoomInterface::Deactivate() {
   Lights.Remove_Lights();
   for (RenderObjClass* decoration : Decorations) Detach(decoration);
   for (RenderObjClass* prop : Props) prop->Set_Hidden(true);
-  for (auto& character : Characters)
-    if (character != nullptr && character->Avatar != nullptr) Take_Out(character->Avatar);
+  for (auto& character : Characters) {
+    if (character == nullptr) continue;
+    if (character->Avatar != nullptr) Take_Out(character->Avatar);
+    if (character->NameText != nullptr) {
+      character->NameText->Remove();
+      Release(character->NameText);
+    }
+  }
+  if (OwnAvatar != nullptr) {
+    if (auto* avatar = static_cast<AvatarClass*>(OwnAvatar->Avatar)) {
+      avatar->Show_Shadow(false);
+      avatar->Remove_Teleport_Effect();
+      Take_Out(avatar);
+    }
+    if (OwnAvatar->NameText != nullptr) OwnAvatar->NameText->Set_Hidden(true);
+  }
   if (View != nullptr) {
     View->Release_Extra();
     if (SpaceClientClass* client = View->Peek_Space_Client()) client->Send_UI_Trigger(Leave_Trigger(RoomType));
@@ -413,7 +593,10 @@ void StarbaseRoomInterface::Deactivate() {
   MeshInterfaceClass::Deactivate();
 }
 
-void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) { InterfaceClass::Set_View(view, activate); }
+void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) {
+  InterfaceClass::Set_View(view, activate);
+  if (Popup != nullptr) Popup->Set_View(view, false);
+}
 
 // ---- the view's room table ----
 

@@ -20,6 +20,7 @@ class AvatarClass;
 class FontSys;
 class GadgetClass;
 class RenderObjClass;
+class StarbaseNPCClass;
 class StarbaseRoomClass;
 class StarbaseViewClass;
 
@@ -35,7 +36,9 @@ struct StarbaseAvatarRecord {
   RenderObjClass* Avatar = nullptr;  // one reference
   FontSys* NameText = nullptr;       // one reference, or null
   GadgetClass* Gadget = nullptr;     // owned, or null
-  int32_t Flags = 0;
+  int32_t Flags = 0;                 // from the server
+  int32_t Reserved = 0;
+  float SpeechMarkerTime = 0.0f;     // seconds
 };
 
 class StarbaseRoomInterface : public MeshInterfaceClass {
@@ -43,6 +46,17 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   static constexpr int DOORS = 4;
   static constexpr int TERMINALS = 4;
   static constexpr int CHARACTER_SLOTS = 14;
+  // Command ids of the room's gadgets and keys.
+  enum : uint32_t {
+    COMMAND_SHIP = 1,
+    COMMAND_CHARACTER = 2,   // + slot
+    COMMAND_TERMINAL = 17,   // + terminal
+    COMMAND_DOOR = 22,       // + door
+    COMMAND_LOOK_PRESS = 43,
+    COMMAND_LOOK_RELEASE = 44,
+    COMMAND_BACKGROUND = 45,
+  };
+  static constexpr float OWN_TAG_COLOR[3] = {0.33f, 0.33f, 0.99f};
 
   // The room of the type (0 to 3) with its model of that name, drawn in the view's room layer.
   StarbaseRoomInterface(StarbaseViewClass* view, const LayerClass& room_layer, int32_t room_type, const char* model_name);
@@ -52,7 +66,7 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   virtual void Create_Room();
   void Activate() override;
   void Deactivate() override;
-  // The room keeps drawing in the view's room layer.
+  // The room keeps drawing in the view's room layer; the interaction popup moves to the view too.
   void Set_View(ViewClass* view, bool activate) override;
 
   int32_t Get_Room_Type() const { return RoomType; }
@@ -71,6 +85,16 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   const StarbaseAvatarRecord* Peek_Character(int slot) const {
     return slot >= 0 && slot < CHARACTER_SLOTS ? Characters[slot].get() : nullptr;
   }
+  const StarbaseAvatarRecord* Peek_Own_Avatar() const { return OwnAvatar.get(); }
+  InterfaceClass* Peek_Interaction_Popup() const { return Popup; }
+  // The hangar's ship: the player's own ship model, and its button.
+  RenderObjClass* Peek_Ship_Model() const { return ShipModel; }
+  GadgetClass* Peek_Ship_Gadget() const { return ShipGadget; }
+  GadgetClass* Peek_Door_Gadget(int door) const { return door >= 0 && door < DOORS ? DoorGadgets[door] : nullptr; }
+  GadgetClass* Peek_Terminal_Gadget(int terminal) const {
+    return terminal >= 0 && terminal < TERMINALS ? TerminalGadgets[terminal] : nullptr;
+  }
+  GadgetClass* Peek_Background_Gadget() const { return Background; }
   // The model names the room asked for, in order (a test looks at what a room made of its names).
   const std::vector<std::string>& Get_Requested_Models() const { return Requested; }
 
@@ -103,6 +127,15 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
  private:
   RenderObjClass* Create_Model(const char* name);
   void Attach_Prop(const char* model_name, const char* bone);
+  // A button over a part of the room, picked as the room camera sees it; owned by this window unless
+  // a record owns it.
+  GadgetClass* Add_Room_Button(RenderObjClass* object, uint32_t button_flags, uint32_t command, bool last_group,
+                               bool record_owned);
+  void Create_Own_Avatar();
+  void Create_Character(int slot, const StarbaseNPCClass& npc, const char* bone);
+  void Create_Ship();
+  // Takes the record's gadget off this window and deletes the record (which destroys the gadget).
+  void Drop_Record(std::unique_ptr<StarbaseAvatarRecord>& record);
 
   int32_t RoomType;
   StarbaseViewClass* View;
@@ -110,7 +143,14 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   std::string ModelName;
   int32_t Race = 0;
   RenderObjClass* TerminalModels[TERMINALS] = {};
+  GadgetClass* TerminalGadgets[TERMINALS] = {};
   RenderObjClass* DoorModels[DOORS] = {};
+  GadgetClass* DoorGadgets[DOORS] = {};
+  GadgetClass* Background = nullptr;
+  InterfaceClass* Popup = nullptr;  // one reference
+  std::unique_ptr<StarbaseAvatarRecord> OwnAvatar;
+  RenderObjClass* ShipModel = nullptr;  // one reference
+  GadgetClass* ShipGadget = nullptr;
   bool DoorLive[DOORS] = {};
   std::unique_ptr<StarbaseAvatarRecord> Characters[CHARACTER_SLOTS];
   std::vector<RenderObjClass*> Props;        // one reference each

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <utility>
 
@@ -18,6 +19,9 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
 #include "app/Audio/sound_library.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/kernel/options.h"
+#include "Qflib/fastalloc.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
@@ -25,7 +29,12 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/device/draw2d.h"
+#include "engine/device/dx8indexbuffer.h"
+#include "engine/device/dx8vertexbuffer.h"
+#include "engine/device/texture.h"
 #include "engine/models/hanim.h"
+#include "engine/models/predlod.h"
 
 namespace {
 
@@ -36,6 +45,27 @@ constexpr int FLAG_VARIANT_2 = 6;
 constexpr int FLAG_VARIANT_3 = 7;
 // Starbase request action: talk to a character.
 constexpr uint8_t STARBASE_TALK = 4;
+// The group invitation's dialog and the actions of its two answers; a facility opened over the
+// player trade window ends the trade.
+constexpr const char* GROUP_INVITE_DIALOG = "GROUP_INVITE";
+constexpr int8_t ACTION_GROUP_ACCEPT = 12;
+constexpr int8_t ACTION_GROUP_DECLINE = 13;
+constexpr int8_t ACTION_TRADE_CANCEL = 22;
+// The share of the polygon budget the room may spend.
+constexpr float ROOM_BUDGET_SHARE = 0.67f;
+constexpr uint32_t OVERLAY_WHITE = 0xFFFFFFFFu;
+
+double Megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+void Append_Format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append_Format(std::string& out, const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  if (n > 0) out.append(line, size_t(std::min(n, int(sizeof(line)) - 1)));
+}
 
 const char* const ROOM_BASE_NAMES[StarbaseViewClass::ROOM_TYPES][4] = {
     {"tsd01a", "osd01a", "ksd01a", "tsd07a"},
@@ -625,24 +655,105 @@ void StarbaseViewClass::Advance_Frame(uint32_t frame_ms) {
   Advance_Scene_Anims(float(frame_ms) * 0.001f);
 }
 
+int StarbaseViewClass::Get_Poly_Budget() const {
+  // The client's budget with the default graphics, else the space detail option's share of 8000..40000.
+  OptionsClass* options = OptionsClass::Get_Instance();
+  const OptionBoolRecord* use_default = options != nullptr ? options->Find_Bool("Graphics_Default") : nullptr;
+  if (use_default == nullptr || use_default->Value) {
+    SpaceClientClass* client = Peek_Space_Client();
+    return client != nullptr ? client->PolyBudget : 10000;
+  }
+  const OptionFloatRecord* poly = options->Find_Float("Graphics_Space_Poly");
+  return int(double(poly != nullptr ? poly->Value : 0.0f) * 0.01 * 32000.0 + 8000.0);
+}
+
+std::string StarbaseViewClass::Overlay_Text(int32_t mode) const {
+  std::string text;
+  if (mode == 4) {
+    FastAllocatorClass& allocator = FastAllocatorClass::Get_Instance();
+    const double reserved = double(allocator.Get_Reserved_Bytes());
+    const double used = double(allocator.Get_Used_Bytes());
+    const int count = allocator.Get_Allocation_Count();
+    const int frame = allocator.Get_Frame_Alloc_Count();
+    const int previous = allocator.Get_Prev_Frame_Alloc_Count();
+    Append_Format(text,
+                  "Total: %3.3fMb\n\nCount: %d\nSize: %3.3fMb\nHeap: %3.3fMb\n\nMallocs: %d (%3.3fMb)\n"
+                  "FastAllocs: %d (%3.3fMb)\n\nFrame: %d (%d)\nBal. %d\n\nTextures: %d (%3.3fMb)\n"
+                  "Thumbs: %d (%3.3fMb)\nFrame: %d\n\nVBs: %d (%3.3fMb)\nIBs: %d (%3.3fMb)\n",
+                  Megabytes(reserved), count, Megabytes(used), Megabytes(reserved - used), count, Megabytes(used),
+                  count, Megabytes(used), frame, previous, frame - previous,
+                  int(TextureClass::Get_Total_Texture_Count()), Megabytes(TextureClass::Get_Total_Texture_Memory()),
+                  int(TextureClass::Get_Unloaded_Texture_Count()), Megabytes(TextureClass::Get_Unloaded_Texture_Memory()),
+                  int(TextureClass::Get_Foreground_Load_Count()), int(VertexBufferClass::Get_Total_Buffer_Count()),
+                  Megabytes(VertexBufferClass::Get_Total_Buffer_Bytes()), int(IndexBufferClass::Get_Total_Buffer_Count()),
+                  Megabytes(IndexBufferClass::Get_Total_Buffer_Bytes()));
+    // Our allocator keeps its figures by block size: each size that holds memory is one category.
+    for (int k = 0; k < FastAllocatorClass::CLASS_COUNT; ++k) {
+      const FastAllocatorClass::ClassStatsStruct stats = allocator.Get_Class_Stats(k);
+      if (stats.UsedBytes == 0) continue;
+      char name[32];
+      std::snprintf(name, sizeof(name), "%u-byte blocks", unsigned(stats.ElementSize));
+      Append_Format(text, "%s : %2.2fMb\n", name, Megabytes(double(stats.UsedBytes)));
+    }
+  } else if (mode == 1) {
+    Append_Format(text, "Frame Rate = %4.0f\n", double(FrameRate));
+  }
+  return text;
+}
+
+void StarbaseViewClass::Draw_Overlay() {
+  SpaceClientClass* client = Peek_Space_Client();
+  Draw2DTextClass* drawer = client != nullptr ? client->Peek_Text_Renderer() : nullptr;
+  if (drawer == nullptr) return;
+  const int32_t mode = client->Get_Debug_Display_Mode();
+  const std::string text = Overlay_Text(mode);
+  if (!text.empty()) drawer->Draw_Text(text.c_str(), OVERLAY_WHITE);
+  // The allocator's frame counters start again after the memory report.
+  if (mode == 4) FastAllocatorClass::Get_Instance().Next_Frame();
+  if (mode == 2) client->Draw_Sound_Samples(false);
+  drawer->Render();
+  drawer->Reset();
+}
+
 void StarbaseViewClass::Render(bool clear) {
   const uint32_t frame_ms = QF3D::Get_Frame_Time();
   Advance_Frame(frame_ms);
 
   QF3D::Begin_Render(clear, true, Vector3(0.0f, 0.0f, 0.0f));
+  // Level of detail: what the room, the interface and the scene above it cost, held to the room's share.
+  PredictiveLODOptimizerClass::Clear();
+  if (RoomScene != nullptr && RoomCamera != nullptr) RoomScene->Visibility_Check(RoomCamera);
+  if (Get_Interface_Scene() != nullptr && Get_Interface_Camera() != nullptr)
+    Get_Interface_Scene()->Visibility_Check(Get_Interface_Camera());
+  if (Get_Top_Scene() != nullptr && Get_Top_Camera() != nullptr) Get_Top_Scene()->Visibility_Check(Get_Top_Camera());
+  PredictiveLODOptimizerClass::Optimize_LODs(float(Get_Poly_Budget()) * ROOM_BUDGET_SHARE);
+
   SceneClass* scene = Peek_Drawn_Scene();
   CameraClass* camera = scene == TerminalScene ? TerminalCamera : RoomCamera;
   if (scene != nullptr && camera != nullptr) {
-    scene->Visibility_Check(camera);
+    if (scene == TerminalScene) scene->Visibility_Check(camera);
     QF3D::Render(scene, camera);
   }
-  if (Get_Interface_Scene() != nullptr && Get_Interface_Camera() != nullptr) {
-    Get_Interface_Scene()->Visibility_Check(Get_Interface_Camera());
+  if (Get_Interface_Scene() != nullptr && Get_Interface_Camera() != nullptr)
     QF3D::Render(Get_Interface_Scene(), Get_Interface_Camera());
-  }
   if (Get_Top_Scene() != nullptr && Get_Top_Camera() != nullptr) QF3D::Render(Get_Top_Scene(), Get_Top_Camera());
   Update_Frame_Rate(frame_ms);
+  Draw_Overlay();
   QF3D::End_Render(true);
+}
+
+void StarbaseViewClass::Answer_Group_Invite() {
+  auto* box = dynamic_cast<DialogBoxClass*>(Get_Dialog_Box());
+  if (box == nullptr) return;
+  const uint32_t answer = box->Take_Result(GROUP_INVITE_DIALOG);
+  if (answer == 0) return;
+  SpaceClientClass* client = Peek_Space_Client();
+  if (client != nullptr && (answer == 1 || answer == 2)) {
+    const int32_t player = client->Get_Player_ID();
+    ActionPacketClass action(player, answer == 1 ? ACTION_GROUP_ACCEPT : ACTION_GROUP_DECLINE, player, 0);
+    client->Send_Packet(&action);
+  }
+  box->Close(GROUP_INVITE_DIALOG);
 }
 
 void StarbaseViewClass::Think() {
@@ -663,6 +774,7 @@ void StarbaseViewClass::Think() {
     LeaveRequested = false;
     if (SpaceClientClass* client = Peek_Space_Client()) client->Leave_Starbase(true, 0, 0);
   }
+  Answer_Group_Invite();
   if (StarbaseSound != nullptr && Get_Starbase_Sound_Hooks().Update != nullptr) {
     UIMeshClass* mesh = RoomWindow != nullptr && Get_Starbase_Room_Hooks().Peek_Room_Mesh != nullptr
                             ? Get_Starbase_Room_Hooks().Peek_Room_Mesh(RoomWindow)
@@ -672,7 +784,7 @@ void StarbaseViewClass::Think() {
   if (Facility != nullptr && Facility->Is_Active() && TradeWindow != nullptr && TradeWindow->Is_Active()) {
     if (SpaceClientClass* client = Peek_Space_Client()) {
       const int32_t partner = facilities.Get_Trade_Partner != nullptr ? facilities.Get_Trade_Partner(TradeWindow) : 0;
-      ActionPacketClass action(client->Get_Player_ID(), 22, partner, 0);
+      ActionPacketClass action(client->Get_Player_ID(), ACTION_TRADE_CANCEL, partner, 0);
       client->Send_Packet(&action);
     }
     TradeWindow->Deactivate();

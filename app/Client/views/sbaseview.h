@@ -148,6 +148,10 @@ class StarbaseViewClass : public ClientViewClass {
   // The smoothed frame rate takes in a frame of that length.
   void Update_Frame_Rate(uint32_t frame_ms);
   SpaceClientClass* Peek_Space_Client() const;
+  // The polygon budget: the client's with the default graphics, else from the space detail option.
+  int Get_Poly_Budget() const;
+  // The overlay's text for a statistics display mode: 4 the memory report, 1 the frame rate, else none.
+  std::string Overlay_Text(int32_t mode) const;
 
   // The rooms' room sound index (hangar 0, main hall 1, bazaar 2, NPC lounge 3) of a room type.
   static int32_t Sound_Room_Of(int32_t room_type);
@@ -165,6 +169,10 @@ class StarbaseViewClass : public ClientViewClass {
   };
 
   void Set_Room(int32_t room);
+  // The overlay through the client's text drawer, which starts the next frame empty.
+  void Draw_Overlay();
+  // The answer to a group invitation, sent to the server; the dialog closes.
+  void Answer_Group_Invite();
   void Advance_Camera(float seconds);
   void Advance_Scene_Anims(float seconds);
   void Release_Facility_Windows();

@@ -66,6 +66,7 @@ HookSlotTable Starbase_View_Hook_Slots() {
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Peek_Room_Mesh, Client),
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Facility_Changed, Client),
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Take_Answer, Client),
+      TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Create_Interaction_Popup, Client),
       // The facility windows belong to the starbase terminals, the cockpit HUD, the trade and the character
       // screens, which are built later.
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Refinery, Optional),

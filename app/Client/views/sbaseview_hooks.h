@@ -39,6 +39,9 @@ struct StarbaseRoomHooks {
   void (*Facility_Changed)(InterfaceClass* room_window, bool open) = nullptr;
   // The answer chosen in the conversation window, handed to the room.
   void (*Take_Answer)(InterfaceClass* room_window, int32_t answer) = nullptr;
+  // The room's interaction popup (Chat, Trade, Cancel) of the client, built and held once; one reference
+  // for the caller.
+  InterfaceClass* (*Create_Interaction_Popup)(void* client) = nullptr;
 };
 StarbaseRoomHooks Set_Starbase_Room_Hooks(const StarbaseRoomHooks& hooks);
 const StarbaseRoomHooks& Get_Starbase_Room_Hooks();

@@ -65,11 +65,20 @@ bool Asked(const StarbaseRoomInterface& room, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The interaction popup's stand-in: a plain window.
+class PopupStandIn : public InterfaceClass {
+ public:
+  PopupStandIn() : InterfaceClass(static_cast<void*>(nullptr)) {}
+};
+
 class StarbaseRooms : public ::testing::Test {
  protected:
   void SetUp() override {
     PreviousRooms = Set_Starbase_Room_Hooks(StarbaseRoomHooks{});
     Install_Starbase_Room_Hooks();
+    StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
+    hooks.Create_Interaction_Popup = [](void*) -> InterfaceClass* { return new PopupStandIn(); };
+    Set_Starbase_Room_Hooks(hooks);
     View = new StarbaseViewClass(nullptr, 1);
     View->Init();
   }
@@ -142,7 +151,9 @@ TEST_F(StarbaseRooms, TheLoungeIsFilledByItsBones) {
   Give_Starbase(true, true, true);
   StarbaseRoomInterface room(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
   room.Set_View(View, false);
+  ReportCapture reports;
   room.Create_Room();
+  EXPECT_TRUE(reports.Contains("!Avatar"));  // no client, so no player's avatar for the own record
 
   // The booth at its bone, the monitor of the terminal with a facility, the live door to the main deck
   // with its sign, a plug in the door without a destination, the bar and both tables.
@@ -157,12 +168,32 @@ TEST_F(StarbaseRooms, TheLoungeIsFilledByItsBones) {
   EXPECT_EQ(std::count(room.Get_Requested_Models().begin(), room.Get_Requested_Models().end(), "tbar07"), 2);
   // booth, sign, plug, bar, two tables
   EXPECT_EQ(room.Get_Props().size(), 6u);
+  // The buttons: the booth's (its record owns it), the monitor's, the live door's (disabled until the
+  // player comes near) and the background over the whole window; the room model keeps its detail.
+  EXPECT_EQ(room.Peek_Gadget_Of(StarbaseRoomInterface::COMMAND_CHARACTER + 0), room.Peek_Character(0)->Gadget);
+  EXPECT_NE(room.Peek_Character(0)->Gadget, nullptr);
+  EXPECT_EQ(room.Peek_Gadget_Of(StarbaseRoomInterface::COMMAND_TERMINAL + 0), room.Peek_Terminal_Gadget(0));
+  ASSERT_NE(room.Peek_Door_Gadget(3), nullptr);
+  EXPECT_EQ(room.Peek_Gadget_Of(StarbaseRoomInterface::COMMAND_DOOR + 3), room.Peek_Door_Gadget(3));
+  EXPECT_FALSE(room.Peek_Door_Gadget(3)->Is_Enabled());
+  EXPECT_EQ(room.Peek_Door_Gadget(1), nullptr);  // the plugged door has none
+  EXPECT_EQ(room.Peek_Gadget_Of(StarbaseRoomInterface::COMMAND_BACKGROUND), room.Peek_Background_Gadget());
+  ASSERT_NE(room.Peek_Background_Gadget(), nullptr);
+  EXPECT_EQ(room.Peek_Background_Gadget()->Get_Sort_Order(), 1000);
+  EXPECT_NE(room.Peek_Room_Model()->Get_Flags() & RenderObjClass::IGNORE_LOD_COST, 0u);
+  // The own avatar's record has its name text even without the player's avatar (reported).
+  ASSERT_NE(room.Peek_Own_Avatar(), nullptr);
+  EXPECT_NE(room.Peek_Own_Avatar()->NameText, nullptr);
+  // Not the hangar: no ship.
+  EXPECT_EQ(room.Peek_Ship_Gadget(), nullptr);
+  ASSERT_NE(room.Peek_Interaction_Popup(), nullptr);
   // Decorations stop at the first missing number.
   EXPECT_EQ(room.Get_Decorations().size(), 1u);
   EXPECT_TRUE(Asked(room, "tbar01_2md"));
   EXPECT_FALSE(Asked(room, "tbar01_3md"));
 
   room.Activate();
+  EXPECT_EQ(room.Peek_Interaction_Popup()->Get_View(), View);
   EXPECT_EQ(View->Peek_View_RObj(1), room.Peek_Room_Model());
   EXPECT_EQ(room.Get_Lights().Get_Lights().size(), 1u);
   EXPECT_TRUE(View->Is_Room_Fog_On());
@@ -179,6 +210,27 @@ TEST_F(StarbaseRooms, TheLoungeIsFilledByItsBones) {
   EXPECT_TRUE(room.Get_Lights().Get_Lights().empty());
   for (RenderObjClass* prop : room.Get_Props()) EXPECT_TRUE(prop->Is_Hidden());
   room.Set_View(nullptr, false);
+}
+
+// Every gadget a room makes (its own and its records') is destroyed exactly once when the room goes:
+// the gadget ids all come back.
+TEST_F(StarbaseRooms, ARoomGivesBackEveryGadgetWhenItGoes) {
+  Assets.RoomBones = {"avatar00", "terminal00", "door_right", "door_left"};
+  Assets.Known = {"tbar01", "VB_BLACKMKT", "t_monitor", "tbar06", "sn_maindeck", "tbar08"};
+  Give_Starbase(false, false, false);
+  const size_t free_before = GadgetClass::Free_Id_Count();
+  {
+    ReportCapture reports;  // no player avatar without a client
+    auto* room = new StarbaseRoomInterface(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
+    room->Set_View(View, false);
+    room->Create_Room();
+    EXPECT_EQ(GadgetClass::Free_Id_Count(), free_before - 4);  // background, booth, monitor, door
+    room->Activate();
+    room->Deactivate();
+    room->Set_View(nullptr, false);
+    room->Release_Ref();
+  }
+  EXPECT_EQ(GadgetClass::Free_Id_Count(), free_before);
 }
 
 TEST_F(StarbaseRooms, ARoomWithoutItsModelIsReportedAndEmpty) {

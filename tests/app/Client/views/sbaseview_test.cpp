@@ -293,6 +293,16 @@ TEST_F(StarbaseView, RoomSoundsGoToTheStarbaseSoundSet) {
   Set_Starbase_Sound_Hooks(previous);
 }
 
+TEST_F(StarbaseView, TheOverlayShowsTheFrameRateOrTheMemoryReportByMode) {
+  for (int i = 0; i < 200; ++i) View->Update_Frame_Rate(25);
+  EXPECT_EQ(View->Overlay_Text(1), "Frame Rate =   40\n");
+  const std::string memory = View->Overlay_Text(4);
+  for (const char* line : {"Total: ", "\nCount: ", "\nMallocs: ", "\nFrame: ", "\nTextures: ", "\nVBs: ", "\nIBs: ", "-byte blocks : "})
+    EXPECT_NE(memory.find(line), std::string::npos) << line;
+  EXPECT_EQ(memory.rfind("Total: ", 0), 0u);
+  for (int mode : {0, 2, 3, 5}) EXPECT_EQ(View->Overlay_Text(mode), "") << mode;
+}
+
 TEST_F(StarbaseView, FrameRateIgnoresFramesOfNoLength) {
   for (int i = 0; i < 200; ++i) View->Update_Frame_Rate(20);
   EXPECT_NEAR(View->Get_Frame_Rate(), 50.0f, 0.01f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/interface/dialog_box.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -108,6 +109,45 @@ TEST_F(SessionStarbase, EntryLoungeMessageAndExitSwitchTheView) {
   Client->Leave_Starbase(false, 31, SpaceClientClass::CLIENT_TYPE_SPACE);
   EXPECT_EQ(Client->Peek_Starbase_View(), nullptr);
   EXPECT_FALSE(Client->In_Starbase_View());
+}
+
+// The group invitation's answer goes to the server from the starbase view's think: "yes" is action
+// 12, "no" action 13, each naming the player twice; the dialog closes, and nothing goes without an
+// answer.
+TEST_F(SessionStarbase, AGroupInvitationIsAnsweredFromTheStarbase) {
+  // The view finds its client through the game task, which this session has not: the client is given.
+  static SpaceClientClass* given = nullptr;
+  given = Client.get();
+  const ClientViewHooks previous = Get_Client_View_Hooks();
+  ClientViewHooks hooks = previous;
+  hooks.Get_Client = [](void*) -> void* { return given; };
+  Set_Client_View_Hooks(hooks);
+  Client->Enter_Starbase(false, 31);
+  Set_Client_View_Hooks(previous);
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(Client->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  ASSERT_EQ(starbase->Peek_Space_Client(), Client.get());
+  auto* box = dynamic_cast<DialogBoxClass*>(starbase->Get_Dialog_Box());
+  ASSERT_NE(box, nullptr);
+  struct Case {
+    uint32_t Answer;
+    const char* Sent;
+  };
+  for (const Case& c : {Case{1, "Action {GameID=77 Action=12 Target 77 OptionalVar 0}"},
+                        Case{2, "Action {GameID=77 Action=13 Target 77 OptionalVar 0}"}}) {
+    Sent.clear();
+    box->Show("GROUP_INVITE", false, "Join the group?", 200, false, false);
+    starbase->Think();
+    EXPECT_TRUE(Sent.empty()) << Sent.front();
+    box->Handle_Command(c.Answer);
+    starbase->Think();
+    ASSERT_EQ(Sent.size(), 1u) << c.Answer;
+    EXPECT_EQ(Sent[0], c.Sent);
+    EXPECT_FALSE(box->Is_Active());
+    starbase->Think();  // taken once
+    EXPECT_EQ(Sent.size(), 1u);
+  }
+  Client->Leave_Starbase(false, 31, SpaceClientClass::CLIENT_TYPE_SPACE);
 }
 
 }  // namespace
