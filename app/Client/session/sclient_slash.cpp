@@ -354,8 +354,9 @@ bool SpaceClientClass::Command_Unavailable(const char* what, const char* entry) 
 }
 
 bool SpaceClientClass::Art_Name_Command() {
-  // The developer display is for ships named as the developers' own ("[DEV]"). It only shows, on this
-  // client, names the client already holds; it asks the server for nothing.
+  // The developer display is for ships named as the developers' own ("[DEV]"), and the radar answers
+  // only while the program runs with the developer switch. It only shows, on this client, names the
+  // client already holds; it asks the server for nothing.
   ClientObjectClass* ship = Get_Player_Object();
   if (ship == nullptr) return true;
   StringClass name;
@@ -364,7 +365,7 @@ bool SpaceClientClass::Art_Name_Command() {
   auto toggle = Get_Session_Command_Hooks().Radar_Toggle_Names_Under_Mouse;
   bool showing = false;
   if (toggle == nullptr) return Command_Unavailable("The radar", "Radar_Toggle_Names_Under_Mouse");
-  if (!toggle(this, &showing)) return Command_Unavailable("The radar", nullptr);
+  if (!toggle(this, &showing)) return Command_Unavailable("The radar's name display", nullptr);
   Add_Chat_Message(17, showing ? "Showing of objects under mouse." : "No longer showing name of objects under mouse.");
   return true;
 }

@@ -82,11 +82,20 @@ TEST_F(CommandTargets, ArtNameFlipsTheSessionsRadarNames) {
   Add_Player_Ship("[DEV] Tamsin");
   // No radar system yet.
   EXPECT_TRUE(Client->Handle_Command("/art name"));
-  EXPECT_EQ(Chat(), std::vector<std::string>{"The radar is not available."});
+  EXPECT_EQ(Chat(), std::vector<std::string>{"The radar's name display is not available."});
 
   RadarSystemClass radar(Client.get());
   CommandTargetClient other;
   RadarSystemClass other_radar(&other);
+  // Without the developer switch the radar refuses, whatever the ship is called.
+  const bool allowed = RadarSystemClass::Developer_Tools_Allowed();
+  RadarSystemClass::Developer_Tools_Allowed() = false;
+  Chat().clear();
+  EXPECT_TRUE(Client->Handle_Command("/art name"));
+  EXPECT_FALSE(radar.Is_Showing_Names_Under_Mouse());
+  EXPECT_EQ(Chat(), std::vector<std::string>{"The radar's name display is not available."});
+
+  RadarSystemClass::Developer_Tools_Allowed() = true;
   Chat().clear();
   EXPECT_TRUE(Client->Handle_Command("/art name"));
   EXPECT_TRUE(radar.Is_Showing_Names_Under_Mouse());
@@ -95,6 +104,7 @@ TEST_F(CommandTargets, ArtNameFlipsTheSessionsRadarNames) {
   EXPECT_FALSE(radar.Is_Showing_Names_Under_Mouse());
   EXPECT_EQ(Chat(), (std::vector<std::string>{"Showing of objects under mouse.",
                                               "No longer showing name of objects under mouse."}));
+  RadarSystemClass::Developer_Tools_Allowed() = allowed;
 }
 
 TEST_F(CommandTargets, TheCKeyFlipsTheChaseCamerasTiltFollowing) {
