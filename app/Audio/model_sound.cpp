@@ -1,11 +1,13 @@
 #include "app/Audio/model_sound.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Qflib/ini.h"
+#include "Qflib/monodisplay.h"
 #include "app/Audio/sound_library.h"
 #include "base/report/debug_report.h"
 #include "engine/audio/audio_hooks.h"
@@ -91,8 +93,27 @@ void MeshSoundClass::Stop(bool release) {
   Mesh = nullptr;
 }
 
+std::string MeshSound_Debug_Print(bool enabled, int column, int row, const char* format, ...) {
+  if (!enabled || format == nullptr) return {};
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  if (MonoDisplayClass::Current != nullptr) MonoDisplayClass::Current->Print_At(text, column, row, 2);
+  return text;
+}
+
+namespace {
+constexpr int MONO_COLUMN = 45;
+}  // namespace
+
 void MeshSoundClass::Update(int frame, float elapsed) {
-  if (Sound == nullptr) return;
+  const char* bone_name = BoneName.empty() ? "nobone" : BoneName.c_str();
+  if (Sound == nullptr) {
+    MeshSound_Debug_Print(Mono, MONO_COLUMN, 17, "%s:%s:Off", Name.c_str(), bone_name);
+    return;
+  }
   const bool on = frame >= StartFrame && (frame <= EndFrame || EndFrame == -1);
   if (on && !Active) {
     if (Bone >= 0)
@@ -105,19 +126,27 @@ void MeshSoundClass::Update(int frame, float elapsed) {
     if (Loop && Sound->Is_In_Scene()) Sound->Remove_From_Scene();
     Active = false;
   }
+  MeshSound_Debug_Print(Mono, MONO_COLUMN, 17, " %s:%s ", Name.c_str(), bone_name);
+  MeshSound_Debug_Print(Mono, MONO_COLUMN, 18, " %s(%d<%d<%d)", Active ? "on" : "off", StartFrame, frame, EndFrame);
   if (BoneName.empty()) return;
   const Vector3 before = Sound->Get_Position();
   Sound->Set_Transform(Bone_Transform(Mesh, Bone));
+  const Vector3 after = Sound->Get_Position();
+  MeshSound_Debug_Print(Mono, MONO_COLUMN, 19, " at(%1.1f,%1.1f,%1.1f->%1.1f,%1.1f,%1.1f)", double(before.x),
+                        double(before.y), double(before.z), double(after.x), double(after.y), double(after.z));
   if (PitchSpeed <= 0.0f) return;
   if (PlaybackRate == 0) {
     PlaybackRate = Sound->Get_Playback_Rate();
     return;
   }
-  const Vector3 d = Sound->Get_Position() - before;
+  const Vector3 d = after - before;
   float speed = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (elapsed != 0.0f) speed /= elapsed;
   const float rate = (speed - PitchSpeed) * PitchChange + float(PlaybackRate);
-  if (rate > 0.0f && rate < 1.0e6f) Sound->Set_Playback_Rate(static_cast<int>(rate));
+  const int new_rate = rate > 0.0f && rate < 1.0e6f ? static_cast<int>(rate) : PlaybackRate;
+  MeshSound_Debug_Print(Mono, MONO_COLUMN, 20, " vel(%1.1f->%1.1f)bpr(%d->%d)", double(speed),
+                        double(speed - PitchSpeed), PlaybackRate, new_rate);
+  if (rate > 0.0f && rate < 1.0e6f) Sound->Set_Playback_Rate(new_rate);
 }
 
 // ---- sets ----

@@ -4,8 +4,8 @@
 // to a model; ModelSoundSetClass reads a set of them from one INI section (keys "0", "1", ... naming
 // sub-sections "<section>\<value>") and files them by animation number. Main thread only.
 //
-// The monochrome debug display of the original tools does not exist here: the Mono flag is read and
-// kept, and prints nothing.
+// A sound with the Mono flag writes its state lines to the monochrome debug display (which shows
+// nothing on this platform: see Qflib/monodisplay.h).
 
 #include <map>
 #include <memory>
@@ -17,6 +17,12 @@
 class INIClass;
 class RenderObjClass;
 class SoundEffectClass;
+
+// Writes one state line of a mesh sound at (column, row) of the monochrome debug display, formatted
+// printf-style and cut after 255 characters; nothing when not enabled. Returns the line written
+// (empty when disabled).
+std::string MeshSound_Debug_Print(bool enabled, int column, int row, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 
 class MeshSoundClass {
  public:

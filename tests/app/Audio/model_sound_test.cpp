@@ -94,3 +94,11 @@ TEST_F(ModelSoundTest, BoneSpeedRaisesThePitch) {
   EXPECT_EQ(hum.Peek_Sound()->Get_Position().x, 3.0f);
   EXPECT_NEAR(hum.Peek_Sound()->Get_Playback_Rate(), 24050, 2);
 }
+
+// The debug line: nothing while the sound's mono flag is off; formatted and cut after 255 characters.
+TEST(MeshSoundDebugPrint, WritesOnlyWhenEnabledAndCutsLongLines) {
+  EXPECT_EQ(MeshSound_Debug_Print(false, 45, 17, " %s:%s ", "hum", "nobone"), "");
+  EXPECT_EQ(MeshSound_Debug_Print(true, 45, 18, " %s(%d<%d<%d)", "off", 30, 12, -1), " off(30<12<-1)");
+  const std::string long_name(400, 'x');
+  EXPECT_EQ(MeshSound_Debug_Print(true, 45, 17, "%s", long_name.c_str()), std::string(255, 'x'));
+}
