@@ -49,6 +49,5 @@ class SlashCommandListInterface : public OptionDialogBase {
   int TopLine = -1;
   int Selection = -1;
   GadgetSlider* Slider = nullptr;
-  int SliderValue = 0;
   bool Highlighted[LINE_COUNT] = {};
 };
