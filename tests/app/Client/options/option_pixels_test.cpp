@@ -41,6 +41,11 @@ class OptionPixels : public rstest::WorldTest {
     DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
     ASSERT_EQ(QF3D::Init(nullptr), 0);
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, SHOT_WIDTH, SHOT_HEIGHT, 32, 1), 0);
+    // As the program's start-up sets the engine: objects with a sort level are drawn level by level,
+    // so texts (one level above their model's parts) land over the panels and buttons. Without it
+    // the texts draw at once and the meshes flush over them.
+    PreviousSortLists = QF3D::Are_Static_Sort_Lists_Enabled();
+    QF3D::Enable_Static_Sort_Lists(true);
     ASSERT_TRUE(View.Init());
     PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
       w = SHOT_WIDTH;
@@ -67,6 +72,7 @@ class OptionPixels : public rstest::WorldTest {
       Remove_Dynamic_Mesh_Draw_Hooks();
       Set_Font_Display_Size_Hook(PreviousDisplay);
       View.Shutdown();
+      QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
       QF3D::Shutdown();
       TheFileFactory = Previous;
     }
@@ -99,6 +105,7 @@ class OptionPixels : public rstest::WorldTest {
   std::unique_ptr<ComboFileFactoryClass> Files;
   FileFactoryClass* Previous = nullptr;
   FontDisplaySizeType PreviousDisplay = nullptr;
+  bool PreviousSortLists = false;
   std::unique_ptr<FontDatabaseClass> Database;
   std::unique_ptr<FontIniLoaderClass> Loader;
   std::unique_ptr<FontManagerClass> Fonts;
@@ -131,13 +138,21 @@ TEST_F(OptionPixels, MainOptionsShowTheFrameTheCloseBoxAndSixLabelledButtons) {
   // 26 units in one column from y 70 down in steps of 34 (pixel rows 170, 204, ... 340).
   const pixels::Rgb frame{31, 36, 55}, title{52, 62, 97}, clear{0, 0, 0};
   EXPECT_EQ(Count_Off(215, 145, 20, 210, frame), 0) << "the frame's left margin";
-  EXPECT_EQ(Count_Off(215, 118, 180, 16, title), 0) << "the title bar";
+  // The title bar either side of its centred title.
+  EXPECT_EQ(Count_Off(215, 118, 70, 16, title), 0) << "the title bar, left of the title";
+  EXPECT_EQ(Count_Off(355, 118, 45, 16, title), 0) << "the title bar, right of the title";
+  // The gold title over the bar, and each label in white over its button: the texts are drawn after
+  // (over) the panels and buttons they hang on.
+  const pixels::Rgb gold{255, 200, 60}, white{255, 255, 255};
+  EXPECT_GT(60 * 16 - Count_Off(290, 118, 60, 16, gold), 20) << "the title text";
   EXPECT_EQ(Count_Off(0, 0, 200, 480, clear), 0) << "left of the window";
   EXPECT_EQ(Count_Off(440, 0, 200, 480, clear), 0) << "right of the window";
   EXPECT_GT(Count_Off(409, 119, 14, 14, title), 50) << "the close box stands out of the title bar";
   for (int row = 0; row < 6; ++row) {
     const int y = 170 + 34 * row;
     EXPECT_GT(Count_Off(250, y - 8, 140, 16, frame), 140 * 16 * 9 / 10) << "button " << row;
+    EXPECT_GT(140 * 16 - Count_Off(250, y - 8, 140, 16, white), 60) << "the label of button " << row;
+    EXPECT_EQ(140 * 3 - Count_Off(250, y + 14, 140, 3, white), 0) << "no label under button " << row;
     EXPECT_EQ(Count_Off(250, y + 14, 140, 3, frame), 0) << "the gap under button " << row;
   }
 
