@@ -14,8 +14,10 @@
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/interface/web_pages.h"
 #include "app/Client/options/option_dialogs.h"
 #include "app/Client/options/ui_option_menus.h"
+#include "app/Client/options/ui_popup_browser.h"
 #include "app/shared/combo_ffactory.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8wrapper.h"
@@ -159,6 +161,62 @@ TEST_F(OptionPixels, MainOptionsShowTheFrameTheCloseBoxAndSixLabelledButtons) {
   main->Set_View(nullptr, false);
   main->Release_Ref();
   panel->Release_Ref();
+}
+
+// The browser frame of the sample set: the page is asked for on the fifth frame after the layout, over
+// the frame's page box, with the page table's own address, and closed with the window.
+struct PageCall {
+  std::string Identifier, Address;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+std::vector<PageCall> PageCalls;
+std::vector<std::string> ClosedPages;
+
+TEST_F(OptionPixels, BrowserAsksForItsPageOnTheFifthFrameOverThePageBox) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("JWEB01.q3d"));
+  const WebBrowserComponentHooks previous = WebBrowserPagesClass::Get_Component_Hooks();
+  WebBrowserComponentHooks hooks;
+  hooks.Open_Page = [](const char* id, const char* address, int left, int top, int width, int height, int, int, IDispatch*) {
+    PageCalls.push_back({id, address, left, top, width, height});
+  };
+  hooks.Send_String = [](const char* id) { ClosedPages.push_back(id); };
+  WebBrowserPagesClass::Set_Component_Hooks(hooks);
+  PageCalls.clear();
+  ClosedPages.clear();
+
+  auto* panel = new ChatPanelInterface(nullptr, new FakeChatLink);
+  auto services = std::make_shared<FakeOptionServices>();
+  auto* browser = dynamic_cast<PopupBrowserInterface*>(Make_Option_Dialog(panel, services, CHAT_DIALOG_BROWSER, 5, "Credits"));
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(browser->Peek_Mesh(), nullptr);
+  browser->Set_View(&View, true);
+  ASSERT_TRUE(browser->Is_Active());
+  EXPECT_FALSE(services->CursorShown);
+  FontSys* title = Fonts->Get_Text("TITLE_JWEB01", browser->Peek_Mesh());
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(title->Get_Text(), "Credits");
+  for (int frame = 1; frame <= 4; ++frame) {
+    browser->Update();
+    EXPECT_TRUE(PageCalls.empty()) << "frame " << frame;
+  }
+  browser->Update();
+  ASSERT_EQ(PageCalls.size(), 1u);
+  EXPECT_EQ(PageCalls[0].Address, WebBrowserPagesClass::Get_Default_Address(5));
+  // The page box: 500 by 360 layout units centred 10 units below the screen's centre, on 640 by 480.
+  EXPECT_NEAR(PageCalls[0].Width, 500, 2);
+  EXPECT_NEAR(PageCalls[0].Height, 360, 2);
+  EXPECT_NEAR(PageCalls[0].Left, 70, 2);
+  EXPECT_NEAR(PageCalls[0].Top, 70, 2);
+  for (int frame = 0; frame < 10; ++frame) browser->Update();
+  EXPECT_EQ(PageCalls.size(), 1u) << "asked for once";
+
+  EXPECT_TRUE(browser->Handle_Command(1));
+  EXPECT_EQ(ClosedPages.size(), 1u);
+  EXPECT_TRUE(services->CursorShown);
+  browser->Set_View(nullptr, false);
+  browser->Release_Ref();
+  panel->Release_Ref();
+  WebBrowserPagesClass::Set_Component_Hooks(previous);
 }
 
 }  // namespace
