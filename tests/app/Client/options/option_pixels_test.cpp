@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/font_database.h"
 #include "app/Client/interface/font_ini_loader.h"
@@ -16,6 +17,7 @@
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/web_pages.h"
 #include "app/Client/options/option_dialogs.h"
+#include "app/Client/options/ui_option_control_keys.h"
 #include "app/Client/options/ui_option_menus.h"
 #include "app/Client/options/ui_popup_browser.h"
 #include "app/shared/combo_ffactory.h"
@@ -25,6 +27,7 @@
 #include "tests/app/Client/options/option_fakes.h"
 #include "tests/app/Client/world/rs_fixtures.h"
 #include "tests/support/pixel_pictures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -217,6 +220,69 @@ TEST_F(OptionPixels, BrowserAsksForItsPageOnTheFifthFrameOverThePageBox) {
   browser->Release_Ref();
   panel->Release_Ref();
   WebBrowserPagesClass::Set_Component_Hooks(previous);
+}
+
+// The control keys screen of the sample set: key buttons are hidden while disabled, so a line past the
+// end of the list shows no buttons, and a fixed key shows its text alone where its buttons are hidden.
+int KeyOwner;
+
+TEST_F(OptionPixels, ControlKeysHideDisabledKeyButtonsAndShowAFixedKeyAlone) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("tsi31a.q3d"));
+  ControlKeysManager::Shutdown();
+  ControlKeysManager::Set_Player_Id_Hook([](void*) -> uint64_t { return 5; });
+  {
+    TempFolder keys;  // the key definitions come from a file of their own
+    keys.Write_Text("control_keys.ini",
+                    "[Fire]\nText=Fire\nContext=Activation\nPSW_1=F1\n[Cycle]\nText=Cycle\nContext=Activation\nPSW_1=F2\n"
+                    "[Chat]\nText=Open chat\nContext=Chat\nKEY=Enter\n");
+    ASSERT_TRUE(ControlKeysManager::Add_Instance(&KeyOwner));
+  }
+  auto* panel = new ChatPanelInterface(nullptr, new FakeChatLink);
+  auto services = std::make_shared<FakeOptionServices>();
+  services->Keys = ControlKeysManager::Find_Instance(&KeyOwner);
+  auto* screen = dynamic_cast<OptionControlKeysInterface*>(Make_Option_Dialog(panel, services, CHAT_DIALOG_CONTROL_KEYS, 1, nullptr));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->Peek_Mesh(), nullptr);
+  screen->Set_View(&View, true);
+  const auto part_hidden = [screen](const char* name) {
+    RenderObjClass* part = screen->Peek_Mesh()->Get_Sub_Object_By_Name((std::string("tsi31a.") + name).c_str());
+    EXPECT_NE(part, nullptr) << name;
+    const bool hidden = part == nullptr || part->Is_Hidden();
+    if (part != nullptr) part->Release_Ref();
+    return hidden;
+  };
+  const auto text_of = [this, screen](const char* id) -> FontSys* { return Fonts->Get_Text(id, screen->Peek_Mesh()); };
+
+  screen->Handle_Command(7);  // Activation: Fire and Cycle, then nine empty lines
+  EXPECT_FALSE(part_hidden("Prime_Key00"));
+  EXPECT_FALSE(part_hidden("Alt_Key01"));
+  for (const char* name : {"Prime_Key02", "Alt_Key02", "Prime_Key10", "Alt_Key10"}) EXPECT_TRUE(part_hidden(name)) << name;
+  ASSERT_NE(text_of("PRIME_KEY00_tsi31a"), nullptr);
+  EXPECT_STREQ(text_of("PRIME_KEY00_tsi31a")->Get_Text(), "F1");
+  EXPECT_TRUE(text_of("PRIME_KEY00_tsi31a")->Is_Shown_Flag());
+  EXPECT_FALSE(text_of("PRIME_KEY02_tsi31a")->Is_Shown_Flag());
+  Draw("option_control_keys");
+  // Line 2 (pixel rows about 135 to 155) shows the bare frame where its key buttons would be; line 0
+  // shows its buttons. The key buttons span pixels 285 to 435 and 450 to 600 across.
+  const pixels::Rgb frame{31, 36, 55};
+  EXPECT_EQ(Count_Off(290, 137, 300, 16, frame), 0) << "no buttons on an empty line";
+  EXPECT_GT(Count_Off(290, 88, 140, 14, frame), 140 * 14 / 2) << "the buttons of line 0";
+
+  screen->Handle_Command(8);  // Chat: one fixed key
+  EXPECT_TRUE(part_hidden("Prime_Key00"));
+  EXPECT_TRUE(part_hidden("Alt_Key00"));
+  EXPECT_STREQ(text_of("PRIME_KEY00_tsi31a")->Get_Text(), "Enter");
+  EXPECT_TRUE(text_of("PRIME_KEY00_tsi31a")->Is_Shown_Flag());
+  EXPECT_FALSE(text_of("PRIME_KEY01_tsi31a")->Is_Shown_Flag());
+  screen->Handle_Command(7);  // back: the buttons show again
+  EXPECT_FALSE(part_hidden("Prime_Key00"));
+  EXPECT_FALSE(part_hidden("Alt_Key00"));
+
+  screen->Set_View(nullptr, false);
+  screen->Release_Ref();
+  panel->Release_Ref();
+  ControlKeysManager::Shutdown();
+  ControlKeysManager::Set_Player_Id_Hook(nullptr);
 }
 
 }  // namespace
