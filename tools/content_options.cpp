@@ -1,6 +1,6 @@
 // The option, help and petition dialogs' data in the session archive: the main options screen
 // "opt01a", the quit screen "opt02a", the check screen "opt03a", the account screen "opt05a", the
-// slash command list "tsi29a" and the browser frame "JWEB01", each with its screen texts, and the help
+// slash command list "tsi29a", the control keys screen "tsi31a" and the browser frame "JWEB01", each with its screen texts, and the help
 // list of the chat commands "slash_commands.ini".
 
 #include <cstdio>
@@ -72,6 +72,46 @@ void Add_Option_Content(SampleSet& set) {
              {Frame_Body(520, 400), Title_Bar(520, 400), Ui_Button("exit_button", 250, 189, 18, 18),
               Ui_Panel("BROWSER", 0, -10, 500, 360, INSET)},
              {{"TITLE_JWEB01", "Browser", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+
+  // The control keys screen: the six context tabs along the top, eleven lines of a name and two key
+  // buttons, and the four buttons along the bottom.
+  std::vector<UiNode> keys = {Frame_Body(620, 440), Title_Bar(620, 440), Ui_Button("exit", 296, 209, 18, 18)};
+  const char* const tabs[][2] = {{"TOP_BUTTON00", "Target"}, {"TOP_BUTTON01", "Action"}, {"TOP_BUTTON02", "Chat"},
+                                 {"TOP_BUTTON03", "Travel"}, {"TOP_BUTTON04", "General"}, {"TOP_BUTTON05", "Camera"}};
+  static std::string tab_labels[6];
+  for (int i = 0; i < 6; ++i) {
+    tab_labels[i] = std::string(tabs[i][0]) + "_tsi31a";
+    keys.push_back(Ui_Button(tabs[i][0], -250.0f + 100.0f * i, 178, 96, 24, tab_labels[i].c_str(), tabs[i][1]));
+  }
+  static std::string line_names[11][3], line_labels[11][3];
+  std::vector<UiText> key_texts = {{"title_tsi31a", "Control keys", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
+  for (int j = 0; j < 11; ++j) {
+    char n[32];
+    const float y = 145 - 25.0f * j;
+    std::snprintf(n, sizeof n, "LABEL%02d", j);
+    line_names[j][0] = n;
+    std::snprintf(n, sizeof n, "LABEL_TEXT%02d_tsi31a", j);
+    line_labels[j][0] = n;
+    keys.push_back(Ui_Panel(line_names[j][0], -170, y, 230, 21, INSET));
+    key_texts.push_back({line_labels[j][0].c_str(), "", "space6", "WHITE", line_names[j][0].c_str(), 0, 0, nullptr});
+    std::snprintf(n, sizeof n, "Prime_Key%02d", j);
+    line_names[j][1] = n;
+    std::snprintf(n, sizeof n, "PRIME_KEY%02d_tsi31a", j);
+    line_labels[j][1] = n;
+    keys.push_back(Ui_Button(line_names[j][1], 40, y, 150, 21, line_labels[j][1].c_str(), "-"));
+    std::snprintf(n, sizeof n, "Alt_Key%02d", j);
+    line_names[j][2] = n;
+    std::snprintf(n, sizeof n, "ALT_KEY%02d_tsi31a", j);
+    line_labels[j][2] = n;
+    keys.push_back(Ui_Button(line_names[j][2], 205, y, 150, 21, line_labels[j][2].c_str(), "-"));
+  }
+  const char* const bottom[][2] = {{"BUTTON00", "Save"}, {"BUTTON01", "Defaults A"}, {"BUTTON02", "Defaults B"}, {"BUTTON03", "Cancel"}};
+  static std::string bottom_labels[4];
+  for (int i = 0; i < 4; ++i) {
+    bottom_labels[i] = std::string(bottom[i][0]) + "_tsi31a";
+    keys.push_back(Ui_Button(bottom[i][0], -225 + 150.0f * i, -185, 140, 24, bottom_labels[i].c_str(), bottom[i][1]));
+  }
+  Add_Screen(set, "tsi31a", "tsi31a.ini", keys, key_texts);
 
   // The chat commands, one section a command from SLASH-000 on.
   IniText commands;

@@ -118,8 +118,15 @@ void OptionControlKeysInterface::Refresh() {
         }
       }
     }
+    // The key buttons are hidden while disabled (their labels with them); a fixed key's text, the
+    // primary button's label, shows on its own where the button is hidden.
     for (SubObjectButtonClass* b : {line.Primary, line.Secondary})
-      if (b != nullptr) b->Set_Enabled(line.Enabled);
+      if (b != nullptr) {
+        b->Set_Enabled(line.Enabled);
+        b->Set_Hidden(!line.Enabled);
+      }
+    if (line.Primary != nullptr && !line.Enabled)
+      if (RenderObjClass* fixed = line.Primary->Peek_Overlay()) fixed->Set_Hidden(line.Keys[0].empty());
     Set_Button_Text(line.Primary, line.Keys[0]);
     Set_Button_Text(line.Secondary, line.Keys[1]);
     char name[32];
