@@ -49,12 +49,8 @@ class RadarSessionRun : public sessiontest::SessionRun {
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(ms);
   }
-  // The main view's radar step of a frame (the view's own frame does not run it yet).
-  void Radar_Frame() {
-    auto* view = dynamic_cast<MainView*>(Space_Client()->Peek_Main_View());
-    ASSERT_NE(view, nullptr);
-    view->Update_Radar();
-  }
+  // Runs the session's own frames; the main view's frame steps the radar after the target sync.
+  void Radar_Frame() { ASSERT_GT(Simulate_Ms(50), 0) << "no frame ran"; }
   // The program's own screen shot of the last frame, kept as a PNG when TESS_PICTURES_DIR names a folder.
   void Keep_Screen(const std::string& name) {
     const char* keep = std::getenv("TESS_PICTURES_DIR");
