@@ -7,12 +7,16 @@
 // A derived map fills the hooks: Create_Viewport_Gadget (the mouse gadget; the base makes none, so the
 // base alone cannot attach), Reset (called as it attaches) and the three button commands of the map's
 // window (coordinates, centre, labels), which do nothing here.
+//
+// Asked for at construction, two scroll bars run along the picture's bottom and right edges; they show
+// while the picture does, one sort level below the frame's model. The derived map sets their ranges.
 
 #include <cstdint>
 
 #include "app/Client/hud/pip_scene.h"
 
 class InterfaceClass;
+class MapScrollBarClass;
 class RenderObjGadgetClass;
 
 class MapPIPClass : public PIPSceneClass {
@@ -20,7 +24,7 @@ class MapPIPClass : public PIPSceneClass {
   // The first placement value the picture is registered with the view under.
   static constexpr int VIEW_BUDGET = 2041954940;
 
-  explicit MapPIPClass(HudClientInterface* client);
+  explicit MapPIPClass(HudClientInterface* client, bool scroll_bars = false);
   ~MapPIPClass() override;
 
   // False (reported) when already attached, without interface, frame or view, while the interface is
@@ -44,10 +48,15 @@ class MapPIPClass : public PIPSceneClass {
   int Get_Sort_Level() const { return SortLevel; }
   InterfaceClass* Peek_Interface() const { return Interface; }
   PIPSceneGadgetClass* Peek_Viewport_Gadget() const { return ViewportGadget; }
+  // Null when the picture was made without scroll bars.
+  MapScrollBarClass* Peek_Horizontal_Scroll_Bar() const { return HorizontalBar; }
+  MapScrollBarClass* Peek_Vertical_Scroll_Bar() const { return VerticalBar; }
 
  private:
   PIPSceneGadgetClass* ViewportGadget = nullptr;
   InterfaceClass* Interface = nullptr;
   bool Active = false;
   int SortLevel = 0;
+  MapScrollBarClass* HorizontalBar = nullptr;
+  MapScrollBarClass* VerticalBar = nullptr;
 };

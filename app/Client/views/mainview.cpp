@@ -244,6 +244,7 @@ void MainView::Shutdown() {
 void MainView::Think() {
   // The server's target reaches the cockpit, radar and speaker picture before the interfaces think.
   Main_View_Sync_Target(this, Client);
+  Update_Radar();
   ClientViewClass::Think();
   // The camera effects move the main camera last.
   CameraEffects->Update();

@@ -9,7 +9,7 @@ MainViewWindowHooks& Table() {
   return hooks;
 }
 
-// Optional, every one: the HUD and social areas fill them; a view without them has no such window.
+// The radar's are filled at start-up by the HUD; the others are optional: a view without them has no such window.
 constexpr std::array SLOTS = {
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Frame_Stats, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_UI_Test, Optional),
@@ -19,11 +19,11 @@ constexpr std::array SLOTS = {
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Trade_Window, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Cockpit, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Clear_Cockpit_Waiting, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Radar, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Gutter_Radar, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Radar, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Gutter_Radar, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Radar, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Radar, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Gutter_Radar, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Radar, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Gutter_Radar, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Get_Bridge_Transform, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Bridge_Layout, Optional),
 };

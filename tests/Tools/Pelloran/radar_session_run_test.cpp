@@ -23,6 +23,7 @@
 #include "app/Client/views/mainview_windows.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pknavigation.h"
+#include "app/input/input.h"
 #include "engine/core/qf3d.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
@@ -49,12 +50,8 @@ class RadarSessionRun : public sessiontest::SessionRun {
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(ms);
   }
-  // The main view's radar step of a frame (the view's own frame does not run it yet).
-  void Radar_Frame() {
-    auto* view = dynamic_cast<MainView*>(Space_Client()->Peek_Main_View());
-    ASSERT_NE(view, nullptr);
-    view->Update_Radar();
-  }
+  // Runs the session's own frames; the main view's frame steps the radar after the target sync.
+  void Radar_Frame() { ASSERT_GT(Simulate_Ms(50), 0) << "no frame ran"; }
   // The program's own screen shot of the last frame, kept as a PNG when TESS_PICTURES_DIR names a folder.
   void Keep_Screen(const std::string& name) {
     const char* keep = std::getenv("TESS_PICTURES_DIR");
@@ -83,7 +80,7 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   // In space the player's own object is its ship.
   o.ShipID = o.PlayerID;
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
-  o.Objects.push_back(sessionpeer::Sample_Ship(NEAR_SHIP, 0, "Near Kestrel", Vector3(300, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Ship(NEAR_SHIP, 0, "Near Kestrel", Vector3(300, 0, 100)));
   o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
   sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
@@ -131,8 +128,13 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   EXPECT_EQ(Highlight(other_ship), 2);
 
   // The picture of that frame, with the mouse-over reticle on the station.
-  radar->Set_Mouse_Over(station);
+  // The frame finds what is under the mouse itself: the mouse goes onto the station's icon (the near
+  // ship sits off the line to the station so that their icons do not overlap).
+  GutterDataClass* station_data = DataBinder::Get<GutterDataClass>(station, false);
+  ASSERT_NE(station_data, nullptr);
+  Input_Set_Mouse_Position(station_data->Get_Icon_X(), station_data->Get_Icon_Y());
   Radar_Frame();
+  EXPECT_EQ(radar->Get_Mouse_Over(), station);
   EXPECT_EQ(gutter->Peek_Mouse_Reticle()->Peek_Target(), station);
   Simulate_Ms(100);
   Keep_Screen("radar_session");
