@@ -371,6 +371,16 @@ void Install_Session_Command_Hooks() {
     ChatGadgetClass* entry = panel != nullptr ? panel->Peek_Entry() : nullptr;
     if (entry != nullptr) entry->Run_Key_Action(ChatGadgetClass::KEY_REPLY_LAST);
   };
+  // The panel's debug toggle opens the light editor of the debug mode, or closes the open one.
+  hooks.Toggle_Chat_Debug = [](SessionWindowClass* window) {
+    ChatPanelInterface* panel = As_Chat_Panel(window);
+    if (panel == nullptr) return;
+    if (panel->Peek_Light_Editor() != nullptr) {
+      panel->Close_Light_Editor();
+    } else {
+      panel->Place_Light_Editor(Create_Light_Editor(panel));
+    }
+  };
   Set_Session_Command_Hooks(hooks);
 }
 
@@ -388,6 +398,7 @@ void Remove_Session_Command_Hooks() {
   hooks.Chat_Window_Command = nullptr;
   hooks.Get_Private_Channel = nullptr;
   hooks.Enter_Reply_Mode = nullptr;
+  hooks.Toggle_Chat_Debug = nullptr;
   Set_Session_Command_Hooks(hooks);
 }
 

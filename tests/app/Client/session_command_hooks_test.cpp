@@ -1,7 +1,7 @@
 // The client's own targets of the session's commands and developer keys, as the start-up installs
 // them: "/art name" flips the names under the mouse of the session's radar system, the C key flips the
 // chase camera's tilt following, and a session without a radar says so; the main view's switches and
-// the chat panel's own commands, channel and reply mode are reached through the same table.
+// the chat panel's own commands, channel, reply mode and light editor are reached through the same table.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "app/Client/client_hooks.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/options/ui_light_editors.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
@@ -197,6 +198,10 @@ TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
       {"reply mode", [&] { panel->Note_Private_Sender("Vex"); }, "/r", {}, nullptr, [&] {
          return panel->Get_Tell_Name() == "Vex" && panel->Get_Destination_Type() == 9 && panel->Peek_Entry()->Is_Typing();
        }},
+      {"the debug toggle opens the sector light editor", nothing, nullptr, key('Z', 0), nullptr,
+       [&] { return dynamic_cast<SectorLightEditorInterface*>(panel->Peek_Light_Editor()) != nullptr; }},
+      {"and closes it again", nothing, nullptr, key('Z', 0), nullptr,
+       [&] { return panel->Peek_Light_Editor() == nullptr; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
