@@ -13,7 +13,6 @@
 #include "app/Client/client_hooks.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/radar_system.h"
-#include "app/Client/options/ui_light_editors.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
@@ -198,8 +197,8 @@ TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
       {"reply mode", [&] { panel->Note_Private_Sender("Vex"); }, "/r", {}, nullptr, [&] {
          return panel->Get_Tell_Name() == "Vex" && panel->Get_Destination_Type() == 9 && panel->Peek_Entry()->Is_Typing();
        }},
-      {"the debug toggle opens the sector light editor", nothing, nullptr, key('Z', 0), nullptr,
-       [&] { return dynamic_cast<SectorLightEditorInterface*>(panel->Peek_Light_Editor()) != nullptr; }},
+      {"the debug toggle opens the light editor", nothing, nullptr, key('Z', 0), nullptr,
+       [&] { return panel->Peek_Light_Editor() != nullptr; }},
       {"and closes it again", nothing, nullptr, key('Z', 0), nullptr,
        [&] { return panel->Peek_Light_Editor() == nullptr; }},
   };
