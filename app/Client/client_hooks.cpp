@@ -22,6 +22,8 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/options/option_dialogs.h"
 #include "app/Client/social/social_hooks.h"
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/chatint.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_symbolchat.h"
 #include "app/Client/tasks/tsk_game.h"
@@ -32,10 +34,12 @@
 #include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/loadingview.h"
 #include "app/Client/views/main_view_target.h"
+#include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_hooks.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/debrsint.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/object_displays.h"
 #include "app/Client/world/proj_man.h"
@@ -310,6 +314,73 @@ void Install_Session_Command_Hooks() {
     delete task;
     return false;
   };
+  // The main view's debug switches; a view that is not the main view has none of them.
+  hooks.Main_View_Toggle_Decorations = [](ClientViewClass* view) {
+    auto* main_view = dynamic_cast<MainView*>(view);
+    LandClass* land = main_view != nullptr ? main_view->Peek_Land() : nullptr;
+    if (land == nullptr) return false;
+    land->ShowDecorations = !land->ShowDecorations;
+    return land->ShowDecorations;
+  };
+  hooks.Main_View_Show_Collision_Mesh = [](ClientViewClass* view, ClientObjectClass* object) {
+    auto* main_view = dynamic_cast<MainView*>(view);
+    SceneClass* scene = main_view != nullptr ? main_view->Get_World_Scene() : nullptr;
+    if (scene == nullptr || object == nullptr) return false;
+    RenderObjClass* mesh = object->Create_Collision_Mesh();
+    if (mesh == nullptr) return false;
+    scene->Add_Render_Object(mesh);
+    mesh->Release_Ref();
+    return true;
+  };
+  hooks.Main_View_Capture_Shore = [](ClientViewClass* view, const char* file_name) {
+    auto* main_view = dynamic_cast<MainView*>(view);
+    LandClass* land = main_view != nullptr ? main_view->Peek_Land() : nullptr;
+    return land != nullptr && file_name != nullptr && land->Save_Shore_Map(file_name);
+  };
+  hooks.Main_View_Toggle_Time_Of_Day = [](ClientViewClass* view) {
+    auto* main_view = dynamic_cast<MainView*>(view);
+    if (main_view == nullptr) return false;
+    main_view->TimeOfDayPaused = !main_view->TimeOfDayPaused;
+    return main_view->TimeOfDayPaused;
+  };
+  hooks.Main_View_Toggle_Resource_Info = [](ClientViewClass* view) {
+    auto* main_view = dynamic_cast<MainView*>(view);
+    if (main_view == nullptr) return false;
+    main_view->ResourceDisplay = !main_view->ResourceDisplay;
+    return main_view->ResourceDisplay;
+  };
+  // The main view adds its debris fields' tuned values; other views have nothing of their own to add.
+  hooks.View_Save_Settings = [](ClientViewClass* view, INIClass* settings) {
+    auto* main_view = dynamic_cast<MainView*>(view);
+    DebrisFieldInterface* debris = main_view != nullptr ? main_view->Peek_Debris_Interface() : nullptr;
+    if (debris != nullptr && settings != nullptr) debris->Save_Settings(*settings);
+  };
+  // The chat panel's own commands and channel.
+  hooks.Chat_Window_Command = [](SessionWindowClass* window, const char* text) {
+    ChatPanelInterface* panel = As_Chat_Panel(window);
+    ChatInterface* display = panel != nullptr ? panel->Peek_Chat_Display() : nullptr;
+    return display != nullptr && display->Handle_Chat_Command(text);
+  };
+  hooks.Get_Private_Channel = [](SessionWindowClass* window) -> const char* {
+    ChatPanelInterface* panel = As_Chat_Panel(window);
+    return panel != nullptr ? panel->Get_Channel_Name().c_str() : nullptr;
+  };
+  // Reply mode is the entry's reply-to-last-sender action.
+  hooks.Enter_Reply_Mode = [](SessionWindowClass* window) {
+    ChatPanelInterface* panel = As_Chat_Panel(window);
+    ChatGadgetClass* entry = panel != nullptr ? panel->Peek_Entry() : nullptr;
+    if (entry != nullptr) entry->Run_Key_Action(ChatGadgetClass::KEY_REPLY_LAST);
+  };
+  // The panel's debug toggle opens the light editor of the debug mode, or closes the open one.
+  hooks.Toggle_Chat_Debug = [](SessionWindowClass* window) {
+    ChatPanelInterface* panel = As_Chat_Panel(window);
+    if (panel == nullptr) return;
+    if (panel->Peek_Light_Editor() != nullptr) {
+      panel->Close_Light_Editor();
+    } else {
+      panel->Place_Light_Editor(Create_Light_Editor(panel));
+    }
+  };
   Set_Session_Command_Hooks(hooks);
 }
 
@@ -318,6 +389,16 @@ void Remove_Session_Command_Hooks() {
   hooks.Radar_Toggle_Names_Under_Mouse = nullptr;
   hooks.Camera_Toggle_Follow_Tilt = nullptr;
   hooks.Start_Second_Client = nullptr;
+  hooks.Main_View_Toggle_Decorations = nullptr;
+  hooks.Main_View_Show_Collision_Mesh = nullptr;
+  hooks.Main_View_Capture_Shore = nullptr;
+  hooks.Main_View_Toggle_Time_Of_Day = nullptr;
+  hooks.Main_View_Toggle_Resource_Info = nullptr;
+  hooks.View_Save_Settings = nullptr;
+  hooks.Chat_Window_Command = nullptr;
+  hooks.Get_Private_Channel = nullptr;
+  hooks.Enter_Reply_Mode = nullptr;
+  hooks.Toggle_Chat_Debug = nullptr;
   Set_Session_Command_Hooks(hooks);
 }
 

@@ -131,6 +131,7 @@ ChatPanelInterface::~ChatPanelInterface() {
   if (Cockpit != nullptr) Cockpit->Release_Ref();
   Close_Menu_Window();
   Close_Option_Window();
+  Close_Light_Editor();
   if (ChatDisplay != nullptr) {
     ChatDisplay->Set_View(nullptr, false);
     ChatDisplay->Set_Entry(nullptr);
@@ -321,6 +322,7 @@ void ChatPanelInterface::Set_View(ViewClass* view, bool activate) {
     if (ChatDisplay != nullptr) ChatDisplay->Set_View(view, view != nullptr);
     if (MenuWindow != nullptr) MenuWindow->Set_View(view, false);
     if (OptionWindow != nullptr) OptionWindow->Set_View(view, false);
+    if (LightEditor != nullptr) LightEditor->Set_View(view, false);
     if (ReplyPopup != nullptr) ReplyPopup->Set_View(view, false);
   }
   Refresh_Channels(MENU_EMOTES);
@@ -359,8 +361,22 @@ void ChatPanelInterface::Close_Option_Window() {
   OptionWindow = nullptr;
 }
 
+void ChatPanelInterface::Place_Light_Editor(ChatPanelBaseClass* editor) {
+  Close_Light_Editor();
+  LightEditor = editor;
+  if (LightEditor != nullptr && Get_View() != nullptr) LightEditor->Set_View(Get_View(), true);
+}
+
+void ChatPanelInterface::Close_Light_Editor() {
+  if (LightEditor == nullptr) return;
+  LightEditor->Set_View(nullptr, false);
+  LightEditor->Release_Ref();
+  LightEditor = nullptr;
+}
+
 void ChatPanelInterface::Open_Pending_Windows() {
   Release_If_Closed(MenuWindow);
+  Release_If_Closed(LightEditor);
   if (PendingRadioState != 0 && MenuWindow == nullptr) {
     struct Radio {
       int32_t Kind, Mode;

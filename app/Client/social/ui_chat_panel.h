@@ -176,6 +176,11 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   void Close_Option_Window();
   ChatPanelBaseClass* Peek_Menu_Window() const { return MenuWindow; }
   ChatPanelBaseClass* Peek_Option_Window() const { return OptionWindow; }
+  // The light editor of the debug mode, in a slot of its own: the panel takes the reference it is given
+  // (a null editor only closes the open one), shows it in its view and releases it when it closes.
+  void Place_Light_Editor(ChatPanelBaseClass* editor);
+  void Close_Light_Editor();
+  ChatPanelBaseClass* Peek_Light_Editor() const { return LightEditor; }
 
   // ---- menus (item lists) ----
   void Refresh_Channels(int menu);
@@ -283,6 +288,7 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   ChatGadgetClass* Entry = nullptr;
   ChatPanelBaseClass* MenuWindow = nullptr;
   ChatPanelBaseClass* OptionWindow = nullptr;
+  ChatPanelBaseClass* LightEditor = nullptr;
   int PendingPanelState = 0;
   int PendingRadioState = 0;
   bool MainOptionsOpened = false;

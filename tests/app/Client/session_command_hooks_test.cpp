@@ -1,19 +1,28 @@
 // The client's own targets of the session's commands and developer keys, as the start-up installs
 // them: "/art name" flips the names under the mouse of the session's radar system, the C key flips the
-// chase camera's tilt following, and a session without a radar says so.
+// chase camera's tilt following, and a session without a radar says so; the main view's switches and
+// the chat panel's own commands, channel, reply mode and light editor are reached through the same table.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Client/client_hooks.h"
+#include "app/Client/figures/charview.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/chatint.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/usermsg.h"
 #include "app/Client/views/camera_manager.h"
+#include "app/Client/views/mainview.h"
 #include "app/Client/world/client_object.h"
 #include "app/input/input_event.h"
 #include "app/kernel/options.h"
@@ -34,7 +43,12 @@ class CommandTargetClient : public SpaceClientClass {
   CommandTargetClient() : SpaceClientClass(nullptr) {}
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
+  using SpaceClientClass::MainView;
+  void Set_Planet(bool planet) { ClientType = planet ? CLIENT_TYPE_PLANET : 0; }
 };
+
+CommandTargetClient* ViewClient = nullptr;
+ClientObjectClass* TargetOfView = nullptr;
 
 int PanelMark = 0;
 
@@ -84,6 +98,9 @@ TEST_F(CommandTargets, ArtNameFlipsTheSessionsRadarNames) {
   EXPECT_TRUE(Client->Handle_Command("/art name"));
   EXPECT_EQ(Chat(), std::vector<std::string>{"The radar's name display is not available."});
 
+  // The names under the mouse are a developer tool.
+  const bool allowed = RadarSystemClass::Developer_Tools_Allowed();
+  RadarSystemClass::Developer_Tools_Allowed() = true;
   RadarSystemClass radar(Client.get());
   CommandTargetClient other;
   RadarSystemClass other_radar(&other);
@@ -120,6 +137,107 @@ TEST_F(CommandTargets, TheCKeyFlipsTheChaseCamerasTiltFollowing) {
   EXPECT_TRUE(Client->Debug_Keys(key));
   EXPECT_EQ(manager.Get_Chase_Follow_Tilt(), before);
   Client->CameraManager = nullptr;
+}
+
+// Each command reaches the real main view or chat panel through the start-up's entries. The main view
+// here has no terrain and no scenes, so the terrain's commands answer that they did nothing.
+TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
+  ClientViewHooks view_hooks;
+  view_hooks.Get_Client = [](void*) -> void* { return ViewClient; };
+  const ClientViewHooks old_view_hooks = Get_Client_View_Hooks();
+  Set_Client_View_Hooks(view_hooks);
+  ViewClient = Client.get();
+  int task = 0;
+  auto view = std::make_unique<MainView>(&task);
+  Client->MainView = view.get();
+
+  // A real chat panel of the session; chat lines still go to the recorder.
+  const SessionHudHooks old_hud = Get_Session_Hud_Hooks();
+  const SessionSocialHooks capture = Get_Session_Social_Hooks();
+  Install_Chat_Hooks();
+  SessionWindowClass* window = Get_Session_Social_Hooks().Create_Chat_Panel(Client.get());
+  ChatPanelInterface* panel = As_Chat_Panel(window);
+  ASSERT_NE(panel, nullptr);
+  Set_Session_Social_Hooks(capture);
+  Client->ChatPanel = window;
+  Client->Set_Debug_Mode(true);
+  Client->Set_Planet(true);
+
+  auto key = [](int code, uint16_t flags) {
+    InputEvent event;
+    event.Code = code;
+    event.Flags = flags;
+    return event;
+  };
+  // The collision mesh goes to the view's target.
+  const SessionViewHooks old_views = Get_Session_View_Hooks();
+  SessionViewHooks views = old_views;
+  views.Main_View_Get_Target = [](ClientViewClass*) { return TargetOfView; };
+  Set_Session_View_Hooks(views);
+  TargetOfView = new ClientObjectClass(Client->Get_Object_Session(), 0, 300);
+  Client->Add_Object(TargetOfView);
+
+  struct Row {
+    const char* Name;
+    std::function<void()> Before;
+    const char* Command;  // a typed line, or null for the key
+    InputEvent Key;
+    const char* Said;     // the last chat line, or null when nothing may be said
+    std::function<bool()> Holds;
+  };
+  auto nothing = [] {};
+  auto always = [] { return true; };
+  const Row rows[] = {
+      {"decorations without terrain", nothing, "/deco", {}, "Decoration rendering is off.", always},
+      {"collision mesh without a world scene", nothing, "/colmesh", {}, "Could not create collision mesh.", always},
+      {"shore without terrain", nothing, "/shore", {}, "Shore line not captured: shore.tga could not be written.",
+       always},
+      {"time of day paused", nothing, nullptr, key('L', INPUT_FLAG_ALT), "Time of Day Paused.",
+       [&] { return view->TimeOfDayPaused; }},
+      {"time of day resumed", nothing, nullptr, key('L', INPUT_FLAG_ALT), "Time of Day Unpaused.",
+       [&] { return !view->TimeOfDayPaused; }},
+      {"resource display on", nothing, nullptr, key(220, 0), "Resource information display is on.",
+       [&] { return view->ResourceDisplay; }},
+      {"the chat window's own command", nothing, "/chat page", {}, nullptr,
+       [&] { return panel->Peek_Chat_Display()->Peek_History()->Is_Page_Mode(); }},
+      {"no private channel", nothing, "/rad hello", {}, "COMPUTER: Not monitoring a private channel.", always},
+      {"the panel's private channel", [&] { panel->Set_Channel_Name("Den"); }, "/rad", {},
+       "COMPUTER: No message to send.", always},
+      {"reply mode", [&] { panel->Note_Private_Sender("Vex"); }, "/r", {}, nullptr, [&] {
+         return panel->Get_Tell_Name() == "Vex" && panel->Get_Destination_Type() == 9 && panel->Peek_Entry()->Is_Typing();
+       }},
+      {"the debug toggle opens the light editor", nothing, nullptr, key('Z', 0), nullptr,
+       [&] { return panel->Peek_Light_Editor() != nullptr; }},
+      {"and closes it again", nothing, nullptr, key('Z', 0), nullptr,
+       [&] { return panel->Peek_Light_Editor() == nullptr; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    row.Before();
+    Chat().clear();
+    if (row.Command != nullptr) {
+      EXPECT_TRUE(Client->Handle_Command(row.Command));
+    } else {
+      EXPECT_TRUE(Client->Debug_Keys(row.Key));
+    }
+    if (row.Said != nullptr) {
+      ASSERT_FALSE(Chat().empty());
+      EXPECT_EQ(Chat().back(), row.Said);
+    } else {
+      EXPECT_EQ(Chat(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(row.Holds());
+  }
+
+  TargetOfView = nullptr;
+  Set_Session_View_Hooks(old_views);
+  Client->ChatPanel = nullptr;
+  Client->MainView = nullptr;
+  Get_Session_Hud_Hooks().Release_Window(window);
+  Set_Session_Hud_Hooks(old_hud);
+  view.reset();
+  ViewClient = nullptr;
+  Set_Client_View_Hooks(old_view_hooks);
 }
 
 }  // namespace
