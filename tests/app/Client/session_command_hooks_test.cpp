@@ -98,13 +98,11 @@ TEST_F(CommandTargets, ArtNameFlipsTheSessionsRadarNames) {
   EXPECT_TRUE(Client->Handle_Command("/art name"));
   EXPECT_EQ(Chat(), std::vector<std::string>{"The radar's name display is not available."});
 
-  // The names under the mouse are a developer tool.
-  const bool allowed = RadarSystemClass::Developer_Tools_Allowed();
-  RadarSystemClass::Developer_Tools_Allowed() = true;
   RadarSystemClass radar(Client.get());
   CommandTargetClient other;
   RadarSystemClass other_radar(&other);
-  // Without the developer switch the radar refuses, whatever the ship is called.
+  // The names under the mouse are a developer tool: without the developer switch the radar refuses,
+  // whatever the ship is called.
   const bool allowed = RadarSystemClass::Developer_Tools_Allowed();
   RadarSystemClass::Developer_Tools_Allowed() = false;
   Chat().clear();
