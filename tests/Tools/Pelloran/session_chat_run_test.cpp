@@ -29,14 +29,22 @@ namespace {
 
 class SessionChatRun : public sessiontest::SessionRun {
  protected:
-  // The session entered and its sector opened with the player's ship and another player's ship.
-  void Open_Sector() {
+  // The session entered and its sector opened with the player's ship (of a guild when asked) and another
+  // player's ship.
+  void Open_Sector(bool in_guild = false) {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    if (in_guild) {
+      auto named = o.Objects.back().Fill;
+      o.Objects.back().Fill = [named](AuxRecordNode& tree) {
+        named(tree);
+        if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) ship->GuildRank->Set(GuildRankType(1));
+      };
+    }
     o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
@@ -134,6 +142,30 @@ TEST_F(SessionChatRun, TypedLinesReachTheServerAsTheirDestinationsMessage) {
   Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(tell));
   Simulate_Ms(100);
   EXPECT_NE(History().find("To Vex: meet me"), std::string::npos) << History();
+}
+
+// Guild and group lines: refused while the player has no guild or group, sent as chat types 2 and 1
+// once the ship's guild rank and the player's group record have arrived.
+TEST_F(SessionChatRun, GuildAndGroupLinesNeedTheServersRecords) {
+  Open_Sector(true);
+  const int32_t player = Space_Client()->Get_Player_ID();
+  EXPECT_FALSE(Panel->Set_Destination(3)) << "no group yet";
+  Simulate_Ms(50);
+  EXPECT_NE(History().find("Not in a group."), std::string::npos) << History();
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Group_Update("Wing")});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  struct Case {
+    int Destination;
+    const char* Text;
+    uint8_t ChatType;
+  };
+  for (const Case& c : {Case{2, "guild meet", 2}, Case{3, "group up", 1}}) {
+    ASSERT_TRUE(Panel->Set_Destination(c.Destination)) << c.Text;
+    Type_Line(c.Text);
+    ClientChatPacketClass expected(player, c.Text, c.ChatType, nullptr);
+    Expect_Bytes(ClientChatPacketClass::TYPE, Wire_Bytes(expected));
+  }
 }
 
 TEST_F(SessionChatRun, TheServersChatReachesHistoryWindowAndSpeaker) {
