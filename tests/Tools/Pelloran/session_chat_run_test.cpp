@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/combo_box.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
@@ -228,6 +230,32 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   EXPECT_GT(count(230, -155, 270, -175, gold), 10);
   // Nothing of the panel above its menus.
   EXPECT_EQ(count(-320, -60, 20, -80, frame), 0);
+  // The longest menu caption, "Options", is drawn on its button (64 units wide, from x -178 to -114)
+  // and stays inside it, clear of both ends.
+  EXPECT_GT(count(-175, -86, -117, -98, bright), 20) << "the Options caption";
+  float first = 1e9f, last = -1e9f;
+  for (float x = -181; x < -111; x += 0.5f)
+    if (count(x, -87, x + 0.5f, -97, bright) > 0) {
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  EXPECT_GT(first, -177.0f) << "the Options caption runs past its button's left end";
+  EXPECT_LT(last, -116.0f) << "the Options caption runs past its button's right end";
+}
+
+// The panel's five menus are drop-downs of the sample set's menu model, each with its caption in the
+// field, its arrow and the rows of the model.
+TEST_F(SessionChatRun, TheMenusAreDropDowns) {
+  Open_Sector();
+  const char* captions[] = {"Chat", "Group", "Options", "Help", "Emote"};
+  for (int menu = 0; menu < ChatPanelInterface::NUM_COMBO; ++menu) {
+    ComboBoxClass* combo = Panel->Peek_Menu(menu);
+    ASSERT_NE(combo, nullptr) << captions[menu];
+    EXPECT_STREQ(combo->Get_Field_Text(), captions[menu]);
+    EXPECT_NE(combo->Peek_Arrow(), nullptr);
+    EXPECT_NE(combo->Peek_Row(0), nullptr);
+    EXPECT_GT(combo->Get_Item_Count(), 0) << captions[menu];
+  }
 }
 
 }  // namespace
