@@ -36,8 +36,9 @@ void Add_Combo_Part(Q3DModel& model, const char* name, float x, float y, float w
 // bone, so a caption stays inside the button), the arrow at its right end, and eight rows opening
 // upwards over a dark list that starts hidden.
 void Add_Menu_Combo(SampleSet& set, Q3DColor list) {
-  constexpr float ROW = 13.0f;
-  constexpr int ROWS = 8;
+  // As many rows as the longest menu shows (32), spaced to fit between the buttons and the screen's top.
+  constexpr float ROW = 10.0f;
+  constexpr int ROWS = 32;
   Q3DModel model;
   model.Name = "Combo01";
   model.Tree = Q3DTree("Combo01");
