@@ -33,7 +33,7 @@ void Add_Combo_Part(Q3DModel& model, const char* name, float x, float y, float w
 
 // The menus' drop-down, hung at a menu button's centre (the buttons are 64 x 14 layout units): the
 // caption field from the button's left end (its texts are cut at 70% of the span to the second field
-// bone, so a caption stays inside the button), the arrow at its right end, and eight rows opening
+// bone, so a caption stays inside the button), the arrow at its right end, and 32 rows opening
 // upwards over a dark list that starts hidden.
 void Add_Menu_Combo(SampleSet& set, Q3DColor list) {
   // As many rows as the longest menu shows (32), spaced to fit between the buttons and the screen's top.
