@@ -41,6 +41,7 @@
 #include "app/dbgmgr/program_clock.h"
 #include "app/shared/auxdata/delta.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "app/shared/auxdata/player_records.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "tests/support/aux_update_writer.h"
@@ -430,6 +431,30 @@ inline Script Chat_Script(const std::string& speaker) {
     return m;
   }));
   return s;
+}
+
+// The player's own records (the replicated data of game id 0) after `fill`: the whole tree in the
+// tree form, as the server sends them when they change.
+inline ScriptMessage Player_Record_Update(std::string what, std::function<void(PlayerRecordClass&)> fill) {
+  PlayerRecordClass record;
+  record.Attach_As_Root();
+  fill(record);
+  AuxUpdateWriter writer;
+  writer.Send(&record);
+  const std::vector<uint8_t> update = writer.Tree(&record);
+  return Send(std::move(what), AuxDataPacketClass::TYPE, [update](RawPacketClass& raw) {
+    raw.Write_Long(0);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
+// The player's group: the player and one other member by name.
+inline ScriptMessage Group_Update(const std::string& member) {
+  return Player_Record_Update("group", [member](PlayerRecordClass& record) {
+    record.GroupInfo->IsGroupLeader->Set(true);
+    record.GroupInfo->Members->Get_Element(0)->Name->Set(member.c_str());
+  });
 }
 
 // Messages and dialogs: a chat line of the server and a dialog box.

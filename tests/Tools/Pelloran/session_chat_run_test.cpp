@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/combo_box.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
@@ -29,14 +31,22 @@ namespace {
 
 class SessionChatRun : public sessiontest::SessionRun {
  protected:
-  // The session entered and its sector opened with the player's ship and another player's ship.
-  void Open_Sector() {
+  // The session entered and its sector opened with the player's ship (of a guild when asked) and another
+  // player's ship.
+  void Open_Sector(bool in_guild = false) {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    if (in_guild) {
+      auto named = o.Objects.back().Fill;
+      o.Objects.back().Fill = [named](AuxRecordNode& tree) {
+        named(tree);
+        if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) ship->GuildRank->Set(GuildRankType(1));
+      };
+    }
     o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
@@ -136,6 +146,30 @@ TEST_F(SessionChatRun, TypedLinesReachTheServerAsTheirDestinationsMessage) {
   EXPECT_NE(History().find("To Vex: meet me"), std::string::npos) << History();
 }
 
+// Guild and group lines: refused while the player has no guild or group, sent as chat types 2 and 1
+// once the ship's guild rank and the player's group record have arrived.
+TEST_F(SessionChatRun, GuildAndGroupLinesNeedTheServersRecords) {
+  Open_Sector(true);
+  const int32_t player = Space_Client()->Get_Player_ID();
+  EXPECT_FALSE(Panel->Set_Destination(3)) << "no group yet";
+  Simulate_Ms(50);
+  EXPECT_NE(History().find("Not in a group."), std::string::npos) << History();
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Group_Update("Wing")});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  struct Case {
+    int Destination;
+    const char* Text;
+    uint8_t ChatType;
+  };
+  for (const Case& c : {Case{2, "guild meet", 2}, Case{3, "group up", 1}}) {
+    ASSERT_TRUE(Panel->Set_Destination(c.Destination)) << c.Text;
+    Type_Line(c.Text);
+    ClientChatPacketClass expected(player, c.Text, c.ChatType, nullptr);
+    Expect_Bytes(ClientChatPacketClass::TYPE, Wire_Bytes(expected));
+  }
+}
+
 TEST_F(SessionChatRun, TheServersChatReachesHistoryWindowAndSpeaker) {
   Open_Sector();
   sessionpeer::Add_To_Peer(*Sector, sessionpeer::Chat_Script("Vex"));
@@ -196,6 +230,32 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   EXPECT_GT(count(230, -155, 270, -175, gold), 10);
   // Nothing of the panel above its menus.
   EXPECT_EQ(count(-320, -60, 20, -80, frame), 0);
+  // The longest menu caption, "Options", is drawn on its button (64 units wide, from x -178 to -114)
+  // and stays inside it, clear of both ends.
+  EXPECT_GT(count(-175, -86, -117, -98, bright), 20) << "the Options caption";
+  float first = 1e9f, last = -1e9f;
+  for (float x = -181; x < -111; x += 0.5f)
+    if (count(x, -87, x + 0.5f, -97, bright) > 0) {
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  EXPECT_GT(first, -177.0f) << "the Options caption runs past its button's left end";
+  EXPECT_LT(last, -116.0f) << "the Options caption runs past its button's right end";
+}
+
+// The panel's five menus are drop-downs of the sample set's menu model, each with its caption in the
+// field, its arrow and the rows of the model.
+TEST_F(SessionChatRun, TheMenusAreDropDowns) {
+  Open_Sector();
+  const char* captions[] = {"Chat", "Group", "Options", "Help", "Emote"};
+  for (int menu = 0; menu < ChatPanelInterface::NUM_COMBO; ++menu) {
+    ComboBoxClass* combo = Panel->Peek_Menu(menu);
+    ASSERT_NE(combo, nullptr) << captions[menu];
+    EXPECT_STREQ(combo->Get_Field_Text(), captions[menu]);
+    EXPECT_NE(combo->Peek_Arrow(), nullptr);
+    EXPECT_NE(combo->Peek_Row(0), nullptr);
+    EXPECT_GT(combo->Get_Item_Count(), 0) << captions[menu];
+  }
 }
 
 }  // namespace

@@ -10,13 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/interface/chat_edit_stream.h"
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
+#include "app/Packets/pkchatstream.h"
+#include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 
@@ -156,6 +164,79 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   EXPECT_FALSE(client->In_Starbase_View());
   EXPECT_EQ(client->Peek_Starbase_View(), nullptr);
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
+}
+
+// A line spoken in the starbase's lounge: the speech of the player's figure goes to the server first
+// (a Chatstream of the line's records), then the spoken text as a Local chat message.
+TEST_F(StarbaseSessionRun, ALineSpokenInTheLoungeSendsTheSpeechFirst) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  Give_Facility_Windows();
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(Starbase_Set(0));
+  script.push_back(Lounge_Message());
+  // The player's figure, whose speech the line becomes.
+  const int32_t figure = o.PlayerID;
+  script.push_back(sessionpeer::Send_Message("the player's figure", [figure] {
+    return sessionpeer::Built<AvatarDescPacketClass>([figure](AvatarDescPacketClass& m) { m.GameID = figure; });
+  }));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->In_Starbase_View());
+  ASSERT_NE(client->Find_Avatar(client->Get_Player_ID()), nullptr);
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+  Simulate_Ms(100);
+  ChatPanelInterface* panel = As_Chat_Panel(client->Peek_Chat_Panel());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->Peek_Entry(), nullptr);
+
+  panel->Set_Destination(1);
+  client->Talk_To_Target(true);
+  Simulate_Ms(50);
+  ASSERT_TRUE(panel->Peek_Entry()->Is_Typing());
+  const std::string text = "hello there";
+  for (char c : text) {
+    creatortest::Press(c == ' ' ? 0x20 : c - 'a' + 'A');
+    Simulate_Ms(20);
+  }
+  ASSERT_STREQ(panel->Peek_Entry()->Peek_Text(), text.c_str());
+  creatortest::Press(VK_RETURN);
+  Simulate_Ms(50);
+
+  // The speech: the figure's parse of the line (its words as text records, then the end record).
+  const int32_t player = client->Get_Player_ID();
+  AvatarClass* own_figure = client->Find_Avatar(player);
+  own_figure->Parse_Speech(text.c_str());
+  const ChatEditStreamClass speech = own_figure->Get_Speech_Stream();
+  char spoken[64] = {};
+  ASSERT_TRUE(speech.Append_Text_To(spoken, sizeof spoken));
+  ASSERT_EQ(std::string(spoken), text);
+  ChatstreamPacketClass stream(player, speech.Get_Data(), speech.Get_Size(), 1, nullptr);
+  ClientChatPacketClass chat(player, text.c_str(), 3, nullptr);
+  const std::vector<uint8_t> stream_bytes = Wire_Bytes(stream), chat_bytes = Wire_Bytes(chat);
+  std::vector<uint8_t> got_stream, got_chat;
+  // The session's other messages before the line (its claims, the chat panel's requests) pass by.
+  Sector->Expect_Passing_Others(ChatstreamPacketClass::TYPE, [&got_stream](PacketClass& p) {
+    got_stream = Wire_Bytes(p);
+    return true;
+  });
+  Sector->Expect(ClientChatPacketClass::TYPE, [&got_chat](PacketClass& p) {
+    got_chat = Wire_Bytes(p);
+    return true;
+  });
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  EXPECT_EQ(got_stream, stream_bytes);
+  EXPECT_EQ(got_chat, chat_bytes);
 }
 
 }  // namespace
