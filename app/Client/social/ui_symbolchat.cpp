@@ -51,8 +51,7 @@ OptionPopupBase::~OptionPopupBase() {
   if (MainWindow) MainWindow->Clear(false);
   MainWindow = nullptr;
   if (Background != nullptr) {
-    Remove_Gadget(Background);
-    Destroy_Gadget(Background);
+    Remove_Gadget(Background);  // the interface owns it: removing destroys it
     Background = nullptr;
   }
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Release_Ini(LAYOUT_INI);
@@ -65,8 +64,7 @@ DynamicWindowClass* OptionPopupBase::Peek_Section(int group) const {
 void OptionPopupBase::Clear_Options() {
   for (Option& option : Options) {
     if (option.Button != nullptr) {
-      Remove_Gadget(option.Button);
-      Destroy_Gadget(option.Button);
+      Remove_Gadget(option.Button);  // the interface owns it: removing destroys it
       option.Button = nullptr;
     }
   }
