@@ -206,9 +206,10 @@ void ChatGadgetClass::Send_Line() {
         case 0:
         case 1: {
           const uint8_t chat_type = type == 0 ? 4 : 3;
-          if (link->In_Starbase_View()) {
-            ChatEditStreamClass speech;
-            if (!link->Build_Speech(text.c_str(), speech)) break;
+          ChatEditStreamClass speech;
+          // In a starbase the figure speaks the line first; without the figure the line still goes
+          // out as plain chat rather than being lost.
+          if (link->In_Starbase_View() && link->Build_Speech(text.c_str(), speech)) {
             ChatstreamPacketClass stream(player, speech.Get_Data(), speech.Get_Size(), 1, nullptr);
             link->Send_Packet(&stream);
             if (speech.Has_Text()) {

@@ -108,7 +108,8 @@ TEST_F(ChatEntry, InAStarbaseTheSpeechStreamGoesFirst) {
   Link->Starbase = true;
   Panel->Set_Destination(0);
   Say("hi");
-  EXPECT_TRUE(Link->Packets.empty());  // no figure, nothing sent
+  EXPECT_EQ(Link->Packets, Strings{"chat 4 hi"});  // no figure: the line still goes out, without speech
+  Link->Packets.clear();
   Link->HasFigure = true;
   Say("hi");
   ASSERT_EQ(Link->Packets.size(), 2u);
