@@ -89,45 +89,88 @@ void Hide_Gadget(ToggleButtonClass* toggle) {
 
 }  // namespace
 
+// ---- screens of check boxes ----
+
+OptionToggleScreen::OptionToggleScreen(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int count,
+                                       bool standalone)
+    : OptionDialogBase(panel, std::move(services)),
+      Standalone(standalone),
+      Count(count),
+      Toggles(size_t(count), nullptr),
+      States(size_t(count), 0) {}
+
+void OptionToggleScreen::Load_Toggle_Layout(const char* mesh, const char* ini, const char* ok_label,
+                                            const char* cancel_label) {
+  Load_Mesh(mesh, ini);
+  Add_Button(1, "exit", nullptr);
+  Add_Button(2, "ok", ok_label);
+  Add_Button(3, "cancel", cancel_label);
+  char name[16];
+  for (int i = 0; i < Count; ++i) {
+    std::snprintf(name, sizeof(name), "check%02d", i);
+    Toggles[size_t(i)] = InterfaceMesh != nullptr ? Add_Toggle(5 + static_cast<uint32_t>(i), name, nullptr) : nullptr;
+    if (Get_Option_Name(i) == nullptr) Hide_Gadget(Toggles[size_t(i)]);
+  }
+  Add_Escape(1);
+  if (InterfaceMesh != nullptr) Add_Background(false, Vector3(0, 0, 0));
+}
+
+bool OptionToggleScreen::Is_Checked(int i) const {
+  if (i < 0 || i >= Count) return false;
+  return Toggles[size_t(i)] != nullptr ? Toggles[size_t(i)]->Is_Checked() : States[size_t(i)] != 0;
+}
+
+void OptionToggleScreen::Set_Checked(int i, bool on) {
+  if (i < 0 || i >= Count) return;
+  States[size_t(i)] = on;
+  if (Toggles[size_t(i)] != nullptr) Toggles[size_t(i)]->Set_Checked(on);
+}
+
+void OptionToggleScreen::Activate() {
+  for (int i = 0; i < Count; ++i)
+    if (Get_Option_Name(i) != nullptr) Set_Checked(i, Read_Bool(Get_Option_Name(i)));
+  OptionDialogBase::Activate();
+}
+
+bool OptionToggleScreen::Handle_Command(uint32_t command) {
+  switch (command) {
+    case 1: Click(); Close_Self(); return true;
+    case 2:
+      Click();
+      if (!Standalone) Ask_Panel_State(1);
+      Commit();
+      Close_Self();
+      return true;
+    case 3:
+      Click();
+      if (!Standalone) Ask_Panel_State(1);
+      Close_Self();
+      return true;
+    default:
+      if (command >= 5 && command < 5 + static_cast<uint32_t>(Count)) {
+        // A toggle without its gadget flips here.
+        const size_t i = command - 5;
+        if (Toggles[i] == nullptr) States[i] = !States[i];
+        Services->Play_Sound(TOGGLE_SOUND);
+        return true;
+      }
+      return false;
+  }
+}
+
 // ---- check boxes ----
 
 OptionCheckInterface::OptionCheckInterface(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int variant,
                                            bool standalone)
-    : OptionDialogBase(panel, std::move(services)), Variant(variant == CAMERA ? CAMERA : CHAT_MESSAGES), Standalone(standalone) {}
+    : OptionToggleScreen(panel, std::move(services), CHECK_COUNT, standalone),
+      Variant(variant == CAMERA ? CAMERA : CHAT_MESSAGES) {}
 
 const char* OptionCheckInterface::Get_Option_Name(int i) const {
   return i >= 0 && i < CHECK_COUNT ? CHECK_TABLES[Variant].Options[i] : nullptr;
 }
 
 void OptionCheckInterface::Load_Layout() {
-  Load_Mesh("opt03a", CHECK_TABLES[Variant].Ini);
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "ok", "ok_opt03a");
-  Add_Button(3, "cancel", "cancel_opt03a");
-  char name[16];
-  for (int i = 0; i < CHECK_COUNT; ++i) {
-    std::snprintf(name, sizeof(name), "check%02d", i);
-    Toggles[i] = InterfaceMesh != nullptr ? Add_Toggle(5 + static_cast<uint32_t>(i), name, nullptr) : nullptr;
-    if (Get_Option_Name(i) == nullptr) Hide_Gadget(Toggles[i]);
-  }
-  Add_Escape(1);
-  if (InterfaceMesh != nullptr) Add_Background(false, Vector3(0, 0, 0));
-}
-
-bool OptionCheckInterface::Is_Checked(int i) const {
-  if (i < 0 || i >= CHECK_COUNT) return false;
-  return Toggles[i] != nullptr ? Toggles[i]->Is_Checked() : States[i];
-}
-void OptionCheckInterface::Set_Checked(int i, bool on) {
-  if (i < 0 || i >= CHECK_COUNT) return;
-  States[i] = on;
-  if (Toggles[i] != nullptr) Toggles[i]->Set_Checked(on);
-}
-
-void OptionCheckInterface::Activate() {
-  for (int i = 0; i < CHECK_COUNT; ++i)
-    if (Get_Option_Name(i) != nullptr) Set_Checked(i, Read_Bool(Get_Option_Name(i)));
-  OptionDialogBase::Activate();
+  Load_Toggle_Layout("opt03a", CHECK_TABLES[Variant].Ini, "ok_opt03a", "cancel_opt03a");
 }
 
 void OptionCheckInterface::Save() {
@@ -137,35 +180,10 @@ void OptionCheckInterface::Save() {
   if (Variant == CHAT_MESSAGES && Panel != nullptr) Panel->Refresh_Channels(0);
 }
 
-bool OptionCheckInterface::Handle_Command(uint32_t command) {
-  switch (command) {
-    case 1: Click(); Close_Self(); return true;
-    case 2:
-      Click();
-      if (!Standalone) Ask_Panel_State(1);
-      Save();
-      Close_Self();
-      return true;
-    case 3:
-      Click();
-      if (!Standalone) Ask_Panel_State(1);
-      Close_Self();
-      return true;
-    default:
-      if (command >= 5 && command < 5 + CHECK_COUNT) {
-        // A toggle without its gadget flips here.
-        if (Toggles[command - 5] == nullptr) States[command - 5] = !States[command - 5];
-        Services->Play_Sound(TOGGLE_SOUND);
-        return true;
-      }
-      return false;
-  }
-}
-
 // ---- channels ----
 
 OptionChannelInterface::OptionChannelInterface(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, bool standalone)
-    : OptionDialogBase(panel, std::move(services)), Standalone(standalone) {}
+    : OptionToggleScreen(panel, std::move(services), CHECK_COUNT, standalone) {}
 
 const char* OptionChannelInterface::Get_Option_Name(int row) const {
   return row >= 0 && row < CHECK_COUNT ? CHANNEL_ROWS[row].Option : nullptr;
@@ -174,36 +192,7 @@ const char* OptionChannelInterface::Get_Channel_Name(int row) const {
   return row >= 0 && row < CHECK_COUNT ? CHANNEL_ROWS[row].Channel : nullptr;
 }
 
-void OptionChannelInterface::Load_Layout() {
-  Load_Mesh("opt06a", "fa_opt06a.ini");
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "ok", "OK_opt06a");
-  Add_Button(3, "cancel", "CANCEL_opt06a");
-  char name[16];
-  for (int i = 0; i < CHECK_COUNT; ++i) {
-    std::snprintf(name, sizeof(name), "check%02d", i);
-    Toggles[i] = InterfaceMesh != nullptr ? Add_Toggle(5 + static_cast<uint32_t>(i), name, nullptr) : nullptr;
-    if (Get_Option_Name(i) == nullptr) Hide_Gadget(Toggles[i]);
-  }
-  Add_Escape(1);
-  if (InterfaceMesh != nullptr) Add_Background(false, Vector3(0, 0, 0));
-}
-
-bool OptionChannelInterface::Is_Checked(int i) const {
-  if (i < 0 || i >= CHECK_COUNT) return false;
-  return Toggles[i] != nullptr ? Toggles[i]->Is_Checked() : States[i];
-}
-void OptionChannelInterface::Set_Checked(int i, bool on) {
-  if (i < 0 || i >= CHECK_COUNT) return;
-  States[i] = on;
-  if (Toggles[i] != nullptr) Toggles[i]->Set_Checked(on);
-}
-
-void OptionChannelInterface::Activate() {
-  for (int i = 0; i < CHECK_COUNT; ++i)
-    if (Get_Option_Name(i) != nullptr) Set_Checked(i, Read_Bool(Get_Option_Name(i)));
-  OptionDialogBase::Activate();
-}
+void OptionChannelInterface::Load_Layout() { Load_Toggle_Layout("opt06a", "fa_opt06a.ini", "OK_opt06a", "CANCEL_opt06a"); }
 
 void OptionChannelInterface::Join_Public_Channel(const char* name) {
   ClientChatRequestPacketClass request(CHAT_REQUEST_ENTER_CHANNEL, Services->Get_Request_Player_ID());
@@ -231,30 +220,6 @@ void OptionChannelInterface::Apply() {
     }
   }
   if (Panel != nullptr) Panel->Refresh_Channels(0);
-}
-
-bool OptionChannelInterface::Handle_Command(uint32_t command) {
-  switch (command) {
-    case 1: Click(); Close_Self(); return true;
-    case 2:
-      Click();
-      if (!Standalone) Ask_Panel_State(1);
-      Apply();
-      Close_Self();
-      return true;
-    case 3:
-      Click();
-      if (!Standalone) Ask_Panel_State(1);
-      Close_Self();
-      return true;
-    default:
-      if (command >= 5 && command < 5 + CHECK_COUNT) {
-        if (Toggles[command - 5] == nullptr) States[command - 5] = !States[command - 5];
-        Services->Play_Sound(TOGGLE_SOUND);
-        return true;
-      }
-      return false;
-  }
 }
 
 // ---- sliders ----

@@ -6,55 +6,69 @@
 // player hear). Opened from the main options screen (not standalone), OK and Cancel reopen it.
 
 #include <string>
+#include <vector>
 
 #include "app/Client/options/option_dialog.h"
 
 class GadgetSlider;
 class ToggleButtonClass;
 
-class OptionCheckInterface : public OptionDialogBase {
+// A screen of check boxes "check%02d" (commands 5 and up) bound to BOOL options, with exit (1), OK (2)
+// and Cancel (3). OK commits the boxes; OK and Cancel reopen the main screen when not standalone.
+class OptionToggleScreen : public OptionDialogBase {
+ public:
+  void Activate() override;
+  bool Handle_Command(uint32_t command) override;
+
+  // The option of box i, or null.
+  virtual const char* Get_Option_Name(int i) const = 0;
+  bool Is_Checked(int i) const;
+  void Set_Checked(int i, bool on);
+
+ protected:
+  OptionToggleScreen(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int count, bool standalone);
+  void Load_Toggle_Layout(const char* mesh, const char* ini, const char* ok_label, const char* cancel_label);
+  // OK: writes the boxes into the options.
+  virtual void Commit() = 0;
+
+  bool Standalone;
+
+ private:
+  int Count;
+  std::vector<ToggleButtonClass*> Toggles;
+  std::vector<char> States;
+};
+
+class OptionCheckInterface : public OptionToggleScreen {
  public:
   static constexpr int CHECK_COUNT = 12;
   enum Variant { CHAT_MESSAGES = 0, CAMERA = 1 };
   OptionCheckInterface(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int variant, bool standalone);
   void Load_Layout() override;
-  void Activate() override;
-  bool Handle_Command(uint32_t command) override;
   void Save();
 
-  // The option of box i, or null.
-  const char* Get_Option_Name(int i) const;
-  bool Is_Checked(int i) const;
-  void Set_Checked(int i, bool on);
+  const char* Get_Option_Name(int i) const override;
 
  private:
+  void Commit() override { Save(); }
+
   int Variant;
-  bool Standalone;
-  ToggleButtonClass* Toggles[CHECK_COUNT] = {};
-  bool States[CHECK_COUNT] = {};
 };
 
-class OptionChannelInterface : public OptionDialogBase {
+class OptionChannelInterface : public OptionToggleScreen {
  public:
   static constexpr int CHECK_COUNT = 21;
   OptionChannelInterface(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, bool standalone);
   void Load_Layout() override;
-  void Activate() override;
-  bool Handle_Command(uint32_t command) override;
   void Apply();
 
-  const char* Get_Option_Name(int row) const;
+  const char* Get_Option_Name(int row) const override;
   const char* Get_Channel_Name(int row) const;
-  bool Is_Checked(int i) const;
-  void Set_Checked(int i, bool on);
 
  private:
+  void Commit() override { Apply(); }
   void Join_Public_Channel(const char* name);
   void Leave_Public_Channel(const char* name);
-
-  bool Standalone;
-  ToggleButtonClass* Toggles[CHECK_COUNT] = {};
-  bool States[CHECK_COUNT] = {};
 };
 
 class OptionSliderInterface : public OptionDialogBase {
