@@ -3,6 +3,7 @@
 #include "app/Audio/model_sound.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/movies/view/movie_client.h"
+#include "app/Client/movies/view/movie_view_common.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/world/client_object.h"
@@ -14,23 +15,11 @@
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
 
-namespace {
-
-constexpr float HALF_PI = 1.5707963f;
-constexpr float HORIZONTAL_HALF_FOV = 0.4886922f;
-constexpr float VERTICAL_HALF_FOV = 0.3577925f;
-
-template <typename T>
-void Release(T*& object) {
-  if (object != nullptr) object->Release_Ref();
-  object = nullptr;
-}
-
-void Take_Out(RenderObjClass* object) {
-  if (object != nullptr && (object->Peek_Scene() != nullptr || object->Get_Container() != nullptr)) object->Remove();
-}
-
-}  // namespace
+using movie_view::HALF_PI;
+using movie_view::HORIZONTAL_HALF_FOV;
+using movie_view::Release;
+using movie_view::Take_Out;
+using movie_view::VERTICAL_HALF_FOV;
 
 Movie3DViewClass::Movie3DViewClass(void* owner, int32_t movie_index, MovieClientInterface* client)
     : Movie3DViewClass(owner, movie_index, client, nullptr) {}

@@ -12,6 +12,7 @@
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/movies/view/movie_overlay.h"
+#include "app/Client/movies/view/movie_view_common.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/world/backint.h"
@@ -41,20 +42,13 @@
 
 namespace {
 
-constexpr float HALF_PI = 1.5707963f;
-constexpr float HORIZONTAL_HALF_FOV = 0.4886922f;
-constexpr float VERTICAL_HALF_FOV = 0.3577925f;
+using movie_view::HALF_PI;
+using movie_view::HORIZONTAL_HALF_FOV;
+using movie_view::Release;
+using movie_view::Take_Out;
+using movie_view::VERTICAL_HALF_FOV;
+
 constexpr int32_t PROXY_OBJECT_KIND = 41;
-
-template <typename T>
-void Release(T*& object) {
-  if (object != nullptr) object->Release_Ref();
-  object = nullptr;
-}
-
-void Take_Out(RenderObjClass* object) {
-  if (object != nullptr && (object->Peek_Scene() != nullptr || object->Get_Container() != nullptr)) object->Remove();
-}
 
 // The movie's object ids count down from -1, process-wide, so that no two movies reuse an id that an
 // effect of the client may still name.
