@@ -1,5 +1,6 @@
 #include "app/Client/hud/data_binder.h"
 
+#include "app/Client/hud/gutter_data.h"
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/radar_data.h"
 #include "app/Client/hud/radar_system.h"
@@ -64,6 +65,10 @@ RadarDataClass* DataBinder::Get_Radar_Data(ClientObjectClass* object, bool creat
 
 NavigationDataClass* DataBinder::Get_Navigation_Data(ClientObjectClass* object, bool create) {
   return Get<NavigationDataClass>(object, create);
+}
+
+GutterDataClass* DataBinder::Get_Gutter_Data(ClientObjectClass* object, bool create) {
+  return Get<GutterDataClass>(object, create);
 }
 
 EmoteDataClass* DataBinder::Get_Emote_Data(ClientObjectClass* object, bool create) {

@@ -18,6 +18,7 @@
 #include "base/report/debug_report.h"
 
 class EmoteDataClass;
+class GutterDataClass;
 class NavigationDataClass;
 class RadarDataClass;
 
@@ -49,6 +50,7 @@ class DataBinder {
 
   static RadarDataClass* Get_Radar_Data(ClientObjectClass* object, bool create);
   static NavigationDataClass* Get_Navigation_Data(ClientObjectClass* object, bool create);
+  static GutterDataClass* Get_Gutter_Data(ClientObjectClass* object, bool create);
   static EmoteDataClass* Get_Emote_Data(ClientObjectClass* object, bool create);
 
   // Kind-number forms (for kinds whose class a caller does not know).

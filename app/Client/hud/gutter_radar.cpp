@@ -127,7 +127,7 @@ float GutterRadarClass::Scale_For(ClientObjectClass*, const Vector3& position, f
 void GutterRadarClass::Add_Object(RadarSystemDataCache& cache) {
   ClientObjectClass* object = cache.Peek_Object();
   if (REPORT_IF(!object)) return;
-  GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(object, true);
+  GutterDataClass* gdata = DataBinder::Get_Gutter_Data(object, true);
   if (REPORT_IF(!gdata)) return;
   CameraClass* camera = Peek_Camera();
   if (REPORT_IF(!camera)) return;

@@ -72,7 +72,7 @@ void RadarDataClass::Update_Color_At(uint32_t t) {
 
 void RadarDataClass::Set_Highlight(int32_t highlight) {
   if (highlight == Highlight) return;
-  if (GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(Peek_Client_Object(), false))
+  if (GutterDataClass* gdata = DataBinder::Get_Gutter_Data(Peek_Client_Object(), false))
     gdata->Set_Highlight_Sort(Highlight, highlight);
   Highlight = highlight;
 }

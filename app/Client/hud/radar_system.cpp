@@ -346,10 +346,10 @@ void Install_Radar_System_Hooks() {
   };
   hooks.Gutter_End_Frame = [](void* gutter) { static_cast<GutterRadarClass*>(gutter)->End_Frame(); };
   hooks.Gutter_Remove_Icon = [](ClientObjectClass* object) {
-    if (GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(object, false)) gdata->Remove_From_Scene();
+    if (GutterDataClass* gdata = DataBinder::Get_Gutter_Data(object, false)) gdata->Remove_From_Scene();
   };
   hooks.Gutter_Remove_Click_Indicator = [](ClientObjectClass* object) {
-    if (GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(object, false)) gdata->Set_Click_Indicator(false, nullptr);
+    if (GutterDataClass* gdata = DataBinder::Get_Gutter_Data(object, false)) gdata->Set_Click_Indicator(false, nullptr);
   };
   Set_Radar_Consumer_Hooks(hooks);
 
@@ -379,7 +379,7 @@ void Install_Radar_System_Hooks() {
     return true;
   };
   packets.Set_Click_Indicator = [](ClientObjectClass* object, bool on, ClientViewClass* main_view) {
-    GutterDataClass* gdata = object != nullptr ? DataBinder::Get<GutterDataClass>(object, false) : nullptr;
+    GutterDataClass* gdata = object != nullptr ? DataBinder::Get_Gutter_Data(object, false) : nullptr;
     if (gdata == nullptr) return false;
     return gdata->Set_Click_Indicator(on, main_view);
   };

@@ -143,7 +143,7 @@ void TargetReticleClass::Update(float x, float y, float size) {
   }
   if (DistanceText == nullptr) return;
 
-  GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(Object, false);
+  GutterDataClass* gdata = DataBinder::Get_Gutter_Data(Object, false);
   if (REPORT_IF(!gdata)) return;
   float shield = -1.0f;
   if (AuxRecordNode* aux = Object->Peek_Aux_Data())

@@ -192,8 +192,8 @@ TEST_F(GutterPixels, IconsOnTheRingAndTheBorderAndTheTargetsReticle) {
   }
   EXPECT_EQ(radar.Get_Shown_Count(), 3);
   // The target's icon sorts 2 below the others, its labels one further.
-  GutterDataClass* target_icon = DataBinder::Get<GutterDataClass>(target, false);
-  GutterDataClass* plain_icon = DataBinder::Get<GutterDataClass>(ahead, false);
+  GutterDataClass* target_icon = DataBinder::Get_Gutter_Data(target, false);
+  GutterDataClass* plain_icon = DataBinder::Get_Gutter_Data(ahead, false);
   ASSERT_TRUE(target_icon && plain_icon);
   EXPECT_EQ(Get_First_Sort_Level(target_icon->Get_Icon_RObj()), target_icon->Get_Base_Sort_Level() - 2);
   EXPECT_EQ(Get_First_Sort_Level(plain_icon->Get_Icon_RObj()), plain_icon->Get_Base_Sort_Level());

@@ -138,9 +138,9 @@ class GutterTest : public RadarFixture {};
 TEST_F(GutterTest, TheIconSitsOnTheRingAwayFromTheCentreOrAtTheBorderPoint) {
   ReportCapture reports;  // no asset manager here: the icons have no model
   ClientObjectClass* npc = Add(0, 10);
-  GutterDataClass* gdata = DataBinder::Get<GutterDataClass>(npc, true);
+  GutterDataClass* gdata = DataBinder::Get_Gutter_Data(npc, true);
   ASSERT_NE(gdata, nullptr);
-  EXPECT_EQ(DataBinder::Get<GutterDataClass>(npc, false), gdata);
+  EXPECT_EQ(DataBinder::Get_Gutter_Data(npc, false), gdata);
   const float ring = GutterDataClass::ICON_RADIUS;
   struct Case {
     const char* what;
@@ -211,7 +211,7 @@ TEST_F(GutterTest, HighlightsMoveTheIconsSortLevelsThroughTheRadarData) {
   ReportCapture reports;
   ClientObjectClass* npc = Add(0, 10);
   RadarDataClass* rdata = DataBinder::Get_Radar_Data(npc, true);
-  DataBinder::Get<GutterDataClass>(npc, true);
+  DataBinder::Get_Gutter_Data(npc, true);
   // Without a model the sort step reports and changes nothing; the highlight still goes through.
   rdata->Set_Highlight(RadarDataClass::HIGHLIGHT_TARGET);
   EXPECT_EQ(rdata->Get_Highlight(), RadarDataClass::HIGHLIGHT_TARGET);
