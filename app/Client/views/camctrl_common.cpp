@@ -152,4 +152,14 @@ void Stop_Effect(SpaceClientClass* client, int32_t effect_id) {
   if (EffectObjectClass* effect = client->Find_Effect(effect_id)) effect->Stop();
 }
 
+void End_Ship_Path(SpaceClientClass* client, int32_t effect_id) {
+  ClientObjectClass* ship = client->Get_Player_Object();
+  if (ship == nullptr) {
+    FAIL_IF(!ship);
+    return;
+  }
+  Restore_Camera_Path_State(ship);
+  Stop_Effect(client, effect_id);
+}
+
 }  // namespace camctrl

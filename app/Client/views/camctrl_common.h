@@ -36,4 +36,8 @@ void Install_Scripted_Path(ClientObjectClass* ship, uint32_t now, const Matrix3x
 int32_t Start_Ship_Effect(SpaceClientClass* client, int32_t number, uint32_t duration, uint32_t start);
 void Stop_Effect(SpaceClientClass* client, int32_t effect_id);
 
+// The end of a sequence that flew the player's ship on a camera path with an effect: the ship's own
+// motion comes back and the effect stops. Without the ship it is reported and nothing is done.
+void End_Ship_Path(SpaceClientClass* client, int32_t effect_id);
+
 }  // namespace camctrl

@@ -248,13 +248,7 @@ void LandCameraControllerClass::Update(Vector3& position, Quaternion& orientatio
 
 void LandCameraControllerClass::Stop() {
   Module->Deactivate();
-  ClientObjectClass* ship = Client->Get_Player_Object();
-  if (ship == nullptr) {
-    FAIL_IF(!ship);
-    return;
-  }
-  Restore_Camera_Path_State(ship);
-  Stop_Effect(Client, EffectID);
+  End_Ship_Path(Client, EffectID);
 }
 
 // ---- landing on a planet ----
@@ -330,11 +324,5 @@ void PlanetLandCameraControllerClass::Update(Vector3& position, Quaternion& orie
 
 void PlanetLandCameraControllerClass::Stop() {
   Module->Deactivate();
-  ClientObjectClass* ship = Client->Get_Player_Object();
-  if (ship == nullptr) {
-    FAIL_IF(!ship);
-    return;
-  }
-  Restore_Camera_Path_State(ship);
-  Stop_Effect(Client, EffectID);
+  End_Ship_Path(Client, EffectID);
 }

@@ -150,11 +150,5 @@ void TakeoffCameraControllerClass::Update(Vector3& position, Quaternion& orienta
 
 void TakeoffCameraControllerClass::Stop() {
   Module->Deactivate();
-  ClientObjectClass* ship = Client->Get_Player_Object();
-  if (ship == nullptr) {
-    FAIL_IF(!ship);
-    return;
-  }
-  Restore_Camera_Path_State(ship);
-  Stop_Effect(Client, EffectID);
+  End_Ship_Path(Client, EffectID);
 }
