@@ -27,7 +27,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "radar_fixture.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tests/support/pixel_pictures.h"
+#include "tests/support/interface_pixels.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -145,17 +145,7 @@ class GutterPixels : public rstest::WorldTest {
     return object;
   }
   void Draw() {
-    for (int frame = 0; frame < 2; ++frame) {
-      QF3D::Sync(Now += 16);
-      ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
-      View.Get_Interface_Scene()->Visibility_Check(View.Get_Interface_Camera());
-      As_Interface_Scene(View.Get_Interface_Scene())->Render_With_PIP(View.Get_Interface_Camera());
-      if (frame == 1) {
-        ASSERT_TRUE(Picture.Read());
-      }
-      QF3D::End_Render(true);
-    }
-    pixels::Keep_Picture(Picture, SHOT_WIDTH, SHOT_HEIGHT, "gutter_radar");
+    pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, "gutter_radar");
   }
 
   UIViewClass View;

@@ -14,7 +14,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "tests/app/Client/screens/ui_model_util.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tests/support/pixel_pictures.h"
+#include "tests/support/interface_pixels.h"
 
 namespace {
 
@@ -58,17 +58,7 @@ class PictureInWindowPixels : public rstest::WorldTest {
   }
   // The view's interface pass, read back before the frame is shown.
   void Draw() {
-    for (int frame = 0; frame < 2; ++frame) {
-      QF3D::Sync(Now += 16);
-      ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
-      View.Get_Interface_Scene()->Visibility_Check(View.Get_Interface_Camera());
-      As_Interface_Scene(View.Get_Interface_Scene())->Render_With_PIP(View.Get_Interface_Camera());
-      if (frame == 1) {
-        ASSERT_TRUE(Frame.Read());
-      }
-      QF3D::End_Render(true);
-    }
-    pixels::Keep_Picture(Frame, PIP_WIDTH, PIP_HEIGHT, "pip_in_window");
+    pixels::Draw_Interface(View, Frame, PIP_WIDTH, PIP_HEIGHT, Now, "pip_in_window");
   }
 
   UIViewClass View;

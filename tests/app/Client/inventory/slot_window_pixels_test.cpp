@@ -21,7 +21,7 @@
 #include "tests/app/Client/world/rs_fixtures.h"
 #include "tests/app/input/input_fixture.h"
 #include "tests/support/inventory_fixtures.h"
-#include "tests/support/pixel_pictures.h"
+#include "tests/support/interface_pixels.h"
 
 namespace {
 
@@ -112,17 +112,7 @@ class SlotWindowPixels : public rstest::WorldTest {
     Load_Model(name);
   }
   void Draw() {
-    for (int frame = 0; frame < 2; ++frame) {
-      QF3D::Sync(Now += 16);
-      ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
-      View.Get_Interface_Scene()->Visibility_Check(View.Get_Interface_Camera());
-      As_Interface_Scene(View.Get_Interface_Scene())->Render_With_PIP(View.Get_Interface_Camera());
-      if (frame == 1) {
-        ASSERT_TRUE(Picture.Read());
-      }
-      QF3D::End_Render(true);
-    }
-    pixels::Keep_Picture(Picture, SHOT_WIDTH, SHOT_HEIGHT, "slot_window");
+    pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, "slot_window");
   }
 
   void Build(CargoScene& scene) {

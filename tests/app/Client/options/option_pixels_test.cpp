@@ -26,7 +26,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "tests/app/Client/options/option_fakes.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tests/support/pixel_pictures.h"
+#include "tests/support/interface_pixels.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -84,17 +84,7 @@ class OptionPixels : public rstest::WorldTest {
     WorldTest::TearDown();
   }
   void Draw(const char* name) {
-    for (int frame = 0; frame < 3; ++frame) {
-      QF3D::Sync(Now += 16);
-      ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
-      View.Get_Interface_Scene()->Visibility_Check(View.Get_Interface_Camera());
-      As_Interface_Scene(View.Get_Interface_Scene())->Render_With_PIP(View.Get_Interface_Camera());
-      if (frame == 2) {
-        ASSERT_TRUE(Picture.Read());
-      }
-      QF3D::End_Render(true);
-    }
-    pixels::Keep_Picture(Picture, SHOT_WIDTH, SHOT_HEIGHT, name);
+    pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name, 3);
   }
   // Pixels of a box (x, y, w, h in pixels) that differ from the colour by more than 40 on a channel.
   int Count_Off(int x0, int y0, int w, int h, pixels::Rgb colour) const {

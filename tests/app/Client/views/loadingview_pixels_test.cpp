@@ -12,7 +12,7 @@
 #include "engine/device/dx8wrapper.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tests/support/pixel_pictures.h"
+#include "tests/support/interface_pixels.h"
 
 namespace {
 
@@ -59,17 +59,7 @@ class LoadingViewPixels : public rstest::WorldTest {
     Load_Model(name);
   }
   void Draw(LoadingView& view) {
-    for (int frame = 0; frame < 2; ++frame) {
-      QF3D::Sync(Now += 16);
-      ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0)), 0);
-      view.Get_Interface_Scene()->Visibility_Check(view.Get_Interface_Camera());
-      As_Interface_Scene(view.Get_Interface_Scene())->Render_With_PIP(view.Get_Interface_Camera());
-      if (frame == 1) {
-        ASSERT_TRUE(Frame.Read());
-      }
-      QF3D::End_Render(true);
-    }
-    pixels::Keep_Picture(Frame, WIDTH, HEIGHT, "loading_view");
+    pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "loading_view");
   }
 
   ClientViewHooks PreviousViews;
