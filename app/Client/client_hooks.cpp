@@ -17,6 +17,7 @@
 #include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
+#include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -37,7 +38,9 @@
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_hooks.h"
 #include "app/Client/views/mainview_windows.h"
+#include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
+#include "app/Client/views/view_debug_keys.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/debrsint.h"
 #include "app/Client/world/land.h"
@@ -355,6 +358,32 @@ void Install_Session_Command_Hooks() {
     DebrisFieldInterface* debris = main_view != nullptr ? main_view->Peek_Debris_Interface() : nullptr;
     if (debris != nullptr && settings != nullptr) debris->Save_Settings(*settings);
   };
+  // The main view's digit keys and second debug key walk the profile table.
+  hooks.Main_View_Set_Render_Mode = [](ClientViewClass* view, int32_t mode) {
+    if (auto* main_view = dynamic_cast<MainView*>(view)) Main_View_Set_Render_Mode(*main_view, mode);
+  };
+  hooks.Main_View_Toggle_Second_Debug = [](ClientViewClass* view) {
+    if (auto* main_view = dynamic_cast<MainView*>(view)) Main_View_Toggle_Second_Debug(*main_view);
+  };
+  // The sound debug keys list what the sector's or the starbase's ambience plays.
+  hooks.Sector_Sound_Debug_Listing = [](SectorSoundClass* sound, SpaceClientClass* client) {
+    if (sound == nullptr || client == nullptr) return;
+    client->Add_Chat_Message_Format(17, "Sector sound: band %d of %d.", sound->Get_Current_Band(),
+                                    int(sound->Get_Bands().size()));
+    for (const std::string& line : Ambient_Sound_Listing(*sound)) client->Add_Chat_Message(17, line.c_str());
+  };
+  hooks.Starbase_View_Debug_Action = [](ClientViewClass* view) {
+    auto* starbase_view = dynamic_cast<StarbaseViewClass*>(view);
+    SpaceClientClass* client = starbase_view != nullptr ? starbase_view->Peek_Space_Client() : nullptr;
+    if (client == nullptr) return;
+    StarbaseSoundClass* sound = starbase_view->Peek_Sound();
+    if (sound == nullptr) {
+      client->Add_Chat_Message(17, "The starbase has no ambient sound.");
+      return;
+    }
+    client->Add_Chat_Message_Format(17, "Starbase sound: room %d.", starbase_view->Get_Current_Room());
+    for (const std::string& line : Ambient_Sound_Listing(*sound)) client->Add_Chat_Message(17, line.c_str());
+  };
   // The chat panel's own commands and channel.
   hooks.Chat_Window_Command = [](SessionWindowClass* window, const char* text) {
     ChatPanelInterface* panel = As_Chat_Panel(window);
@@ -381,6 +410,13 @@ void Install_Session_Command_Hooks() {
       panel->Place_Light_Editor(Create_Light_Editor(panel));
     }
   };
+  hooks.Has_Chat_Child_Window = [](SessionWindowClass* window) {
+    ChatPanelInterface* panel = As_Chat_Panel(window);
+    return panel != nullptr && (panel->Peek_Menu_Window() != nullptr || panel->Peek_Option_Window() != nullptr);
+  };
+  hooks.Set_Option_Panel_State = [](SessionWindowClass* window, int32_t state) {
+    if (ChatPanelInterface* panel = As_Chat_Panel(window)) panel->Set_Panel_State(state);
+  };
   Set_Session_Command_Hooks(hooks);
 }
 
@@ -395,10 +431,16 @@ void Remove_Session_Command_Hooks() {
   hooks.Main_View_Toggle_Time_Of_Day = nullptr;
   hooks.Main_View_Toggle_Resource_Info = nullptr;
   hooks.View_Save_Settings = nullptr;
+  hooks.Main_View_Set_Render_Mode = nullptr;
+  hooks.Main_View_Toggle_Second_Debug = nullptr;
+  hooks.Sector_Sound_Debug_Listing = nullptr;
+  hooks.Starbase_View_Debug_Action = nullptr;
   hooks.Chat_Window_Command = nullptr;
   hooks.Get_Private_Channel = nullptr;
   hooks.Enter_Reply_Mode = nullptr;
   hooks.Toggle_Chat_Debug = nullptr;
+  hooks.Has_Chat_Child_Window = nullptr;
+  hooks.Set_Option_Panel_State = nullptr;
   Set_Session_Command_Hooks(hooks);
 }
 

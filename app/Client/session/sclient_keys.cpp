@@ -114,8 +114,21 @@ const char* Enabling(bool on) { return on ? "Enabling" : "Disabling"; }
 bool SpaceClientClass::Key_Commands(const InputEvent& event) {
   if (event.Code == 0 || (event.Flags & INPUT_FLAG_RELEASE) != 0) return false;
   if (event.Code == VK_ESCAPE) {
-    // The chat panel's escape action: its child windows close.
-    if (ChatPanel != nullptr) SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, true);
+    // The chat panel's escape action: its child windows close; in space, where none was open, the
+    // panel is asked for the quit screen.
+    if (ChatPanel == nullptr) return true;
+    const SessionCommandHooks& hooks = Get_Session_Command_Hooks();
+    const bool in_space = CurrentView != nullptr && CurrentView == MainView;
+    const bool can_ask = hooks.Has_Chat_Child_Window != nullptr && hooks.Set_Option_Panel_State != nullptr;
+    const bool child_open = can_ask && hooks.Has_Chat_Child_Window(ChatPanel);
+    SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, true);
+    if (!in_space || child_open) return true;
+    if (!can_ask) {
+      Report_Unset_Session_Hook("SessionCommandHooks",
+                                hooks.Has_Chat_Child_Window == nullptr ? "Has_Chat_Child_Window" : "Set_Option_Panel_State");
+      return true;
+    }
+    hooks.Set_Option_Panel_State(ChatPanel, ESCAPE_PANEL_STATE);
     return true;
   }
   Claim_Session_Keys();

@@ -20,6 +20,7 @@ constexpr std::array SLOTS = {
     COMMAND_SLOT(Camera_Toggle_Follow_Tilt),    COMMAND_SLOT(Radar_Toggle_Names_Under_Mouse),
     COMMAND_SLOT(Chat_Window_Command),          COMMAND_SLOT(Get_Private_Channel),
     COMMAND_SLOT(Enter_Reply_Mode),             COMMAND_SLOT(Toggle_Chat_Debug),
+    COMMAND_SLOT(Has_Chat_Child_Window),        COMMAND_SLOT(Set_Option_Panel_State),
     COMMAND_SLOT(Toggle_QA_Brain),              COMMAND_SLOT(Toggle_QA_Script),
     COMMAND_SLOT(Start_Second_Client),
 };

@@ -63,6 +63,10 @@ struct SessionCommandHooks {
   void (*Enter_Reply_Mode)(SessionWindowClass* chat_panel) = nullptr;
   // Flips the panel's debug display.
   void (*Toggle_Chat_Debug)(SessionWindowClass* chat_panel) = nullptr;
+  // Whether a window of the panel's menu or option slot is open.
+  bool (*Has_Chat_Child_Window)(SessionWindowClass* chat_panel) = nullptr;
+  // Asks the panel for an option window (its panel state, 2 the quit screen) on its next update.
+  void (*Set_Option_Panel_State)(SessionWindowClass* chat_panel, int32_t state) = nullptr;
 
   // ---- QA automation and a second client ----
   // Creates the QA automation brain for the session, or deletes it; the new state (true: enabled).
@@ -75,6 +79,8 @@ struct SessionCommandHooks {
 
 constexpr int32_t QA_ANALYZE_SCRIPT = 0;
 constexpr int32_t QA_MANUFACTURE_SCRIPT = 1;
+// The chat panel's option window that Escape asks for in space: the quit screen.
+constexpr int32_t ESCAPE_PANEL_STATE = 2;
 
 SessionCommandHooks Set_Session_Command_Hooks(const SessionCommandHooks& hooks);
 const SessionCommandHooks& Get_Session_Command_Hooks();

@@ -138,6 +138,8 @@ class StarbaseViewClass : public ClientViewClass {
   // ---- sounds ----
   void Load_Room_Sounds(int32_t room, RenderObjClass* room_model, const char* section);
   void Load_Tracked_Sounds(int32_t room, RenderObjClass* model, const char* section);
+  // The ambience of the rooms (made through the starbase sound hooks), or null.
+  StarbaseSoundClass* Peek_Sound() const { return StarbaseSound; }
 
   void Release_Extra();
   void Set_Bytes(const uint8_t bytes[4]);

@@ -12,7 +12,9 @@
 
 #include "app/Client/client_hooks.h"
 #include "app/Client/figures/charview.h"
+#include "Qflib/profile.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/screens/ambience.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
 #include "app/Client/session/session_hooks.h"
@@ -23,6 +25,7 @@
 #include "app/Client/social/usermsg.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
+#include "app/Client/views/sbaseview.h"
 #include "app/Client/world/client_object.h"
 #include "app/input/input_event.h"
 #include "app/kernel/options.h"
@@ -44,6 +47,9 @@ class CommandTargetClient : public SpaceClientClass {
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::MainView;
+  using SpaceClientClass::CurrentView;
+  using SpaceClientClass::SectorSound;
+  using SpaceClientClass::StarbaseView;
   void Set_Planet(bool planet) { ClientType = planet ? CLIENT_TYPE_PLANET : 0; }
 };
 
@@ -236,6 +242,169 @@ TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
   view.reset();
   ViewClient = nullptr;
   Set_Client_View_Hooks(old_view_hooks);
+}
+
+
+InputEvent Key(int code, uint16_t flags) {
+  InputEvent event;
+  event.Code = code;
+  event.Flags = flags;
+  return event;
+}
+
+// A main view of the test's session, made current.
+class ViewedSession : public CommandTargets {
+ protected:
+  void SetUp() override {
+    CommandTargets::SetUp();
+    ClientViewHooks view_hooks;
+    view_hooks.Get_Client = [](void*) -> void* { return ViewClient; };
+    OldViewHooks = Get_Client_View_Hooks();
+    Set_Client_View_Hooks(view_hooks);
+    ViewClient = Client.get();
+    View = std::make_unique<MainView>(&Task);
+    Client->MainView = View.get();
+    Client->CurrentView = View.get();
+    Client->Set_Debug_Mode(true);
+  }
+  void TearDown() override {
+    Client->CurrentView = nullptr;
+    Client->MainView = nullptr;
+    View.reset();
+    ViewClient = nullptr;
+    Set_Client_View_Hooks(OldViewHooks);
+    CommandTargets::TearDown();
+  }
+  int Task = 0;
+  ClientViewHooks OldViewHooks;
+  std::unique_ptr<MainView> View;
+};
+
+// Ctrl with a digit enters that child of the profile table and Ctrl with minus goes back up, but only
+// while the session shows the table (debug display mode 3).
+TEST_F(ViewedSession, DigitsAndTheSecondDebugKeyWalkTheProfileTable) {
+  Profile_Reset();
+  Profile_Enter("Frame");
+  Profile_Enter("Render");
+  Profile_Leave();
+  Profile_Leave();
+  MainViewProfileClass& profile = View->Get_Profile();
+  profile.Init();
+  auto parent = [&] { return std::string(profile.Peek_Cursor()->Get_Parent()->Get_Name()); };
+  const std::string root = parent();
+  const uint16_t ctrl = INPUT_FLAG_CONTROL;
+
+  struct Row {
+    const char* Name;
+    int32_t DisplayMode;
+    InputEvent Key;
+    std::string Parent;
+  };
+  const Row rows[] = {
+      {"not shown: the digit changes nothing", 1, Key('0', ctrl), root},
+      {"shown: into the first child", 3, Key('0', ctrl), "Frame"},
+      {"and into its child", 3, Key('0', ctrl), "Render"},
+      {"a digit without a child stays", 3, Key('4', ctrl), "Render"},
+      {"not shown: minus changes nothing", 0, Key(189, ctrl), "Render"},
+      {"shown: back to the parent", 3, Key(189, ctrl), "Frame"},
+      {"and to the root", 3, Key(189, ctrl), root},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Client->Set_Debug_Display_Mode(row.DisplayMode);
+    Chat().clear();
+    EXPECT_TRUE(Client->Debug_Keys(row.Key));
+    EXPECT_EQ(parent(), row.Parent);
+    EXPECT_EQ(Chat(), std::vector<std::string>{});
+  }
+  profile.Shutdown();
+}
+
+// Shift+N lists the sector's ambience after the sound library's; Alt+N in the starbase view lists the
+// starbase's, whose sound the production install makes with the view.
+TEST_F(ViewedSession, TheSoundKeysListTheSectorAndStarbaseAmbience) {
+  SectorSoundClass sector(9012);  // no such file: no bands
+  sector.Allocate_Channels(2);
+  sector.Set_Channel(1, 0, 0);
+  Client->SectorSound = &sector;
+  EXPECT_TRUE(Client->Debug_Keys(Key('N', INPUT_FLAG_SHIFT)));
+  ASSERT_GE(Chat().size(), 2u);
+  EXPECT_EQ(Chat()[Chat().size() - 2], "Sector sound: band -1 of 0.");
+  EXPECT_EQ(Chat().back(), "Ambient channel 1 of 2.");
+  Client->SectorSound = nullptr;
+
+  const ClientHookStep* sounds = nullptr;
+  for (const ClientHookStep& step : Client_Hook_Steps())
+    if (std::string(step.Name) == "starbase sounds") sounds = &step;
+  ASSERT_NE(sounds, nullptr);
+  sounds->Install();
+  {
+    StarbaseViewClass starbase(nullptr, 4);
+    auto* sound = dynamic_cast<StarbaseSoundClass*>(static_cast<AmbientSoundManagerClass*>(starbase.Peek_Sound()));
+    ASSERT_NE(sound, nullptr);
+    sound->Set_Room(StarbaseSoundClass::BAZAAR, 0);
+    Client->StarbaseView = &starbase;
+    Client->CurrentView = &starbase;
+    Chat().clear();
+    EXPECT_TRUE(Client->Debug_Keys(Key('N', INPUT_FLAG_ALT)));
+    EXPECT_EQ(Chat(), (std::vector<std::string>{"Starbase sound: room " + std::to_string(starbase.Get_Current_Room()) + ".",
+                                                "Ambient channel 2 of 5."}));
+    Client->CurrentView = View.get();
+    Client->StarbaseView = nullptr;
+  }
+  sounds->Remove();
+  // Outside the starbase the same key names the music.
+  Chat().clear();
+  EXPECT_TRUE(Client->Debug_Keys(Key('N', INPUT_FLAG_ALT)));
+  EXPECT_EQ(Chat(), std::vector<std::string>{"Silence"});
+}
+
+// Escape closes the chat panel's child windows; in space, with none open, it asks the panel for the
+// quit screen (panel state 2), which the panel's next update opens.
+TEST_F(ViewedSession, EscapeInSpaceAsksForTheQuitScreenWhenNothingIsOpen) {
+  const SessionHudHooks old_hud = Get_Session_Hud_Hooks();
+  const SessionSocialHooks capture = Get_Session_Social_Hooks();
+  Install_Chat_Hooks();
+  SessionWindowClass* window = Get_Session_Social_Hooks().Create_Chat_Panel(Client.get());
+  ChatPanelInterface* panel = As_Chat_Panel(window);
+  ASSERT_NE(panel, nullptr);
+  SessionSocialHooks social = Get_Session_Social_Hooks();
+  social.Add_Chat_Line = capture.Add_Chat_Line;
+  Set_Session_Social_Hooks(social);
+  Client->ChatPanel = window;
+  const InputEvent escape = Key(27, 0);
+
+  // Nothing open, in space: the quit screen is asked for.
+  EXPECT_TRUE(Client->Key_Commands(escape));
+  EXPECT_EQ(panel->Get_Panel_State(), ESCAPE_PANEL_STATE);
+
+  // An option window open (the chat options): Escape closes it and asks for nothing.
+  const ChatPanelDialogHooks old_dialogs = Get_Chat_Panel_Dialog_Hooks();
+  ChatPanelDialogHooks dialogs;
+  dialogs.Create_Dialog = [](ChatPanelInterface* owner, int32_t, int32_t, const char*) -> ChatPanelBaseClass* {
+    return new ChatPanelBaseClass(owner);
+  };
+  Set_Chat_Panel_Dialog_Hooks(dialogs);
+  panel->Set_Panel_State(3);
+  panel->Update(0.0f);
+  ASSERT_NE(panel->Peek_Option_Window(), nullptr);
+  EXPECT_EQ(panel->Get_Panel_State(), 0);
+  EXPECT_TRUE(Client->Key_Commands(escape));
+  EXPECT_EQ(panel->Peek_Option_Window(), nullptr);
+  EXPECT_EQ(panel->Get_Panel_State(), 0);
+  Set_Chat_Panel_Dialog_Hooks(old_dialogs);
+
+  // In the starbase view nothing is asked for.
+  int other_view_mark = 0;
+  Client->CurrentView = reinterpret_cast<ClientViewClass*>(&other_view_mark);
+  EXPECT_TRUE(Client->Key_Commands(escape));
+  EXPECT_EQ(panel->Get_Panel_State(), 0);
+  Client->CurrentView = View.get();
+
+  Client->ChatPanel = nullptr;
+  Get_Session_Hud_Hooks().Release_Window(window);
+  Set_Session_Hud_Hooks(old_hud);
+  Set_Session_Social_Hooks(capture);
 }
 
 }  // namespace
