@@ -2,6 +2,7 @@
 
 #include "Qflib/wwstring.h"
 #include "app/Audio/sound_library.h"
+#include "app/Client/hud/session_hud_client.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/interface_scene.h"
@@ -62,6 +63,7 @@ class SessionOptionServices : public OptionServices {
     if (DialogBoxClass* box = Dialog_Box()) box->Close(type);
   }
   bool Get_Debug_Mode() override { return Client->Get_Debug_Mode(); }
+  HudClientInterface* Get_Hud_Client() override { return &Hud; }
 
  private:
   DialogBoxClass* Dialog_Box() {
@@ -69,6 +71,7 @@ class SessionOptionServices : public OptionServices {
     return view != nullptr ? dynamic_cast<DialogBoxClass*>(view->Get_Dialog_Box()) : nullptr;
   }
   SpaceClientClass* Client;
+  SessionHudClient Hud{Client};
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the option, help and petition dialogs ask of the game session: sounds, messages to the server,
 // chat lines, the log-off, the options file, the graphics settings, the software cursor, the key
-// manager, the player's target and the view's dialog box. The program's form (Make_Session_Option_Services)
+// manager, the player's target, the view's dialog box and the session the pictures bind to. The program's form (Make_Session_Option_Services)
 // speaks to the space client; tests give their own.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 class ControlKeysManager;
+class HudClientInterface;
 class PacketClass;
 class SpaceClientClass;
 
@@ -40,6 +41,8 @@ class OptionServices {
   virtual void Close_Dialog(const char* type) = 0;
   // The debug mode of the session ("/debug").
   virtual bool Get_Debug_Mode() = 0;
+  // The session as the in-game pictures see it (the support avatar's picture binds to it); null without.
+  virtual HudClientInterface* Get_Hud_Client() = 0;
 };
 
 std::shared_ptr<OptionServices> Make_Session_Option_Services(SpaceClientClass* client);

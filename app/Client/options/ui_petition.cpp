@@ -1,7 +1,10 @@
 #include "app/Client/options/ui_petition.h"
 
 #include "Qflib/wwstring.h"
+#include "app/Client/figures/avatar.h"
+#include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/gd_text_editor.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/gd_slider.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/text_gadget.h"
@@ -361,6 +364,56 @@ bool PetitionPlayerEntryInterface::Submit() {
   return true;
 }
 
+// ---- the support avatar ----
+
+PetitionAvatarInterface::~PetitionAvatarInterface() {
+  if (Picture != nullptr) {
+    Picture->Clear_Avatar();
+    delete Picture;
+  }
+  if (Avatar != nullptr) Avatar->Release_Ref();
+}
+
+void PetitionAvatarInterface::Create_Avatar() {
+  if (InterfaceMesh == nullptr) {
+    Fail_If_Reported("!Interface_Mesh()", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  RenderObjClass* viewport = InterfaceMesh->Get_Sub_Object_By_Name("Avatar");
+  if (viewport == nullptr) {
+    G_Assert_Failed("avatar_vp", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  AvatarDescClass desc(SUPPORT_RACE, 0, 0);
+  desc.Set_First_Name(SUPPORT_FIRST_NAME, false);
+  Avatar = new AvatarClass(desc, true, false, nullptr);
+  Picture = new AvatarPIPClass();
+  Picture->Init(Services->Get_Hud_Client(), viewport, false);
+  viewport->Release_Ref();
+}
+
+void PetitionAvatarInterface::Show_Avatar() {
+  if (Picture != nullptr && Avatar != nullptr) Picture->Show_Avatar(nullptr, 0, Avatar);
+}
+
+void PetitionAvatarInterface::Activate() {
+  {
+    LocalInterfaceSort sort(this);
+    OptionDialogBase::Activate();
+  }
+  Show_Avatar();
+}
+
+void PetitionAvatarInterface::Deactivate() {
+  OptionDialogBase::Deactivate();
+  if (Picture != nullptr) Picture->Clear_Avatar();
+}
+
+void PetitionAvatarInterface::Think() {
+  OptionDialogBase::Think();
+  if (Is_Active()) Show_Avatar();
+}
+
 // ---- the first window ----
 
 PetitionInterface::~PetitionInterface() {
@@ -382,8 +435,7 @@ void PetitionInterface::Load_Layout() {
     frame->Release_Ref();
   }
   Add_Background(true, offset);
-  if (RenderObjClass* avatar = InterfaceMesh->Get_Sub_Object_By_Name("Avatar")) avatar->Release_Ref();
-  else G_Assert_Failed("avatar_vp", TESS_SOURCE_NAME, __LINE__);
+  Create_Avatar();
 }
 
 void PetitionInterface::Enable_Buttons(int except) {
@@ -410,6 +462,7 @@ void PetitionInterface::Watch_Sub_Window() {
 void PetitionInterface::Think() {
   OptionDialogBase::Think();
   Watch_Sub_Window();
+  if (Is_Active()) Show_Avatar();
 }
 
 void PetitionInterface::Think_Inactive() {
@@ -489,6 +542,7 @@ void PetitionPlayerInterface::Load_Layout() {
     frame->Release_Ref();
   }
   Add_Background(true, offset);
+  Create_Avatar();
 }
 
 void PetitionPlayerInterface::Enable_Buttons(int except) {
@@ -511,6 +565,7 @@ void PetitionPlayerInterface::Watch_Sub_Window() {
 void PetitionPlayerInterface::Think() {
   OptionDialogBase::Think();
   Watch_Sub_Window();
+  if (Is_Active()) Show_Avatar();
 }
 
 void PetitionPlayerInterface::Set_View(ViewClass* view, bool activate) {

@@ -10,6 +10,8 @@
 
 #include "app/Client/options/option_dialog.h"
 
+class AvatarClass;
+class AvatarPIPClass;
 class GadgetSlider;
 class SubObjectButtonClass;
 class TextEditorGadgetClass;
@@ -115,9 +117,36 @@ class PetitionPlayerEntryInterface : public PetitionEntryInterface {
 
 class PetitionPlayerInterface;
 
-class PetitionInterface : public OptionDialogBase {
+// The base of the two category windows: the support avatar, shown in a picture on the model's part
+// "Avatar" while the window is active. A window without the model or the part works without it.
+class PetitionAvatarInterface : public OptionDialogBase {
  public:
+  static constexpr int SUPPORT_RACE = 2;
+  static constexpr const char* SUPPORT_FIRST_NAME = "Ilsa";
+
   using OptionDialogBase::OptionDialogBase;
+  ~PetitionAvatarInterface() override;
+  void Activate() override;
+  void Deactivate() override;
+  // The picture shows the avatar every frame.
+  void Think() override;
+
+  AvatarClass* Peek_Avatar() const { return Avatar; }
+  AvatarPIPClass* Peek_Picture() const { return Picture; }
+
+ protected:
+  // The last step of the layout: the avatar and its picture, bound to the session and the "Avatar" part.
+  void Create_Avatar();
+  void Show_Avatar();
+
+ private:
+  AvatarClass* Avatar = nullptr;       // one reference
+  AvatarPIPClass* Picture = nullptr;  // owned
+};
+
+class PetitionInterface : public PetitionAvatarInterface {
+ public:
+  using PetitionAvatarInterface::PetitionAvatarInterface;
   ~PetitionInterface() override;
   void Load_Layout() override;
   void Think() override;
@@ -137,9 +166,9 @@ class PetitionInterface : public OptionDialogBase {
   std::string GameplayTooltip = "GAMEPLAY";
 };
 
-class PetitionPlayerInterface : public OptionDialogBase {
+class PetitionPlayerInterface : public PetitionAvatarInterface {
  public:
-  using OptionDialogBase::OptionDialogBase;
+  using PetitionAvatarInterface::PetitionAvatarInterface;
   ~PetitionPlayerInterface() override;
   void Load_Layout() override;
   void Think() override;

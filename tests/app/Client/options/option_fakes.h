@@ -52,6 +52,7 @@ struct FakeOptionServices : OptionServices {
   }
   void Close_Dialog(const char* type) override { Closed.emplace_back(type); }
   bool Get_Debug_Mode() override { return false; }
+  HudClientInterface* Get_Hud_Client() override { return Hud; }
 
   std::vector<std::string> Sounds, Packets, Chat, Dialogs, Closed;
   std::vector<int32_t> LogOffs;
@@ -61,4 +62,5 @@ struct FakeOptionServices : OptionServices {
   bool CursorShown = true;
   ControlKeysManager* Keys = nullptr;
   std::string Target;
+  HudClientInterface* Hud = nullptr;
 };
