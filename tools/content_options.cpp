@@ -1,7 +1,9 @@
 // The option, help and petition dialogs' data in the session archive: the main options screen
 // "opt01a", the quit screen "opt02a", the check screen "opt03a", the account screen "opt05a", the
 // slash command list "tsi29a", the control keys screen "tsi31a" and the browser frame "JWEB01", each with its screen texts, and the help
-// list of the chat commands "slash_commands.ini".
+// list of the chat commands "slash_commands.ini"; the petition window "hsi01a" with the support avatar's
+// frame, and the light editors of the debug mode, "light01a" (a space sector's five lights) and
+// "light02a" (a starbase room's lights), each with the colour palette and its marker.
 
 #include <cstdio>
 
@@ -112,6 +114,76 @@ void Add_Option_Content(SampleSet& set) {
     keys.push_back(Ui_Button(bottom[i][0], -225 + 150.0f * i, -185, 140, 24, bottom_labels[i].c_str(), bottom[i][1]));
   }
   Add_Screen(set, "tsi31a", "tsi31a.ini", keys, key_texts);
+
+  // The petition window: the seven buttons beside the support avatar's picture frame ("Avatar").
+  std::vector<UiNode> petition = {Frame_Body(360, 300), Title_Bar(360, 300), Ui_Button("EXIT2", 166, 139, 18, 18),
+                                  Ui_Panel("frame04", 0, 0, 4, 4, FRAME), Ui_Panel("Avatar", 90, 20, 150, 180, INSET)};
+  const char* const petition_buttons[][3] = {{"KNOWLEDGE", "KNOWLEDGE_hsi01a", "Knowledge base"},
+                                             {"BUG", "BUG_hsi01a", "Report a bug"},
+                                             {"BILLING", "BILLING_hsi01a", "Billing"},
+                                             {"GAMEPLAY", "GAMEPLAY_hsi01a", "Gameplay"},
+                                             {"STUCK", "STUCK_hsi01a", "Stuck"},
+                                             {"PLAYER", "PLAYER_hsi01a", "Report a player"}};
+  for (int i = 0; i < 6; ++i)
+    petition.push_back(Ui_Button(petition_buttons[i][0], -90, 95 - 34.0f * i, 150, 26, petition_buttons[i][1],
+                                 petition_buttons[i][2]));
+  Add_Screen(set, "hsi01a", "fa_hsi01a.ini", petition, {{"title_hsi01a", "Petition", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+
+  // The light editors: the light buttons down the left, the palette (a gradient, red across and green
+  // down) with its marker on the right, and the four slider tracks under them.
+  constexpr float PALETTE_X = 80, PALETTE_Y = 40, PALETTE_SIDE = 128;
+  auto palette_nodes = [&](std::vector<UiNode>& nodes) {
+    UiNode frame = Ui_Panel("FRAME_COLOR", PALETTE_X, PALETTE_Y, PALETTE_SIDE + 8, PALETTE_SIDE + 8, {90, 100, 140});
+    frame.Sort = 9;
+    nodes.push_back(frame);
+    UiNode palette = Ui_Panel("COLOR_PALETTE", PALETTE_X, PALETTE_Y, PALETTE_SIDE, PALETTE_SIDE, {});
+    palette.Texture = "fa_avatar_color.tga";
+    nodes.push_back(palette);
+    UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});
+    pull.Sort = SORT_MARKER;
+    nodes.push_back(pull);
+    for (int i = 0; i < 4; ++i) nodes.push_back(Ui_Panel("track0" + std::to_string(i), 0, -50 - 20.0f * i, 300, 8, INSET));
+  };
+  std::vector<UiNode> sector = {Frame_Body(340, 300), Title_Bar(340, 300), Ui_Button("exit", 156, 139, 18, 18),
+                                Ui_Button("save", 110, -140, 90, 20, "save_light01a", "Save")};
+  const char* const sector_lights[][2] = {{"key_light01a", "Key"},
+                                          {"rev_key_light01a", "Reverse key"},
+                                          {"camera_light01a", "Camera"},
+                                          {"rev_camera_light01a", "Reverse camera"},
+                                          {"ambient_light01a", "Ambient"}};
+  for (int i = 0; i < 5; ++i)
+    sector.push_back(Ui_Button("light0" + std::to_string(i), -90, 95 - 26.0f * i, 130, 22, sector_lights[i][0], sector_lights[i][1]));
+  palette_nodes(sector);
+  Add_Screen(set, "light01a", "fa_light01a.ini", sector,
+             {{"title_light01a", "Sector lights", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+
+  std::vector<UiNode> room = {Frame_Body(340, 300), Title_Bar(340, 300), Ui_Button("exit", 156, 139, 18, 18),
+                              Ui_Button("save", 110, -140, 90, 20, "save_light02a", "Save"),
+                              Ui_Panel("light_title", -90, 100, 130, 20, INSET)};
+  const char* const room_buttons[][2] = {{"previous_light02a", "Previous"},
+                                         {"next_light02a", "Next"},
+                                         {"diffuse_light02a", "Light"},
+                                         {"ambient_light02a", "Ambient"}};
+  for (int i = 0; i < 4; ++i)
+    room.push_back(Ui_Button("light0" + std::to_string(i), -90, 70 - 26.0f * i, 130, 22, room_buttons[i][0], room_buttons[i][1]));
+  palette_nodes(room);
+  std::vector<UiText> room_texts = {{"title_light02a", "Room lights", "space6", "GOLD", "title_bar", 0, 0, nullptr},
+                                    {"GO_light02a", "Light 00", "space6", "WHITE", "light_title", 0, 0, nullptr}};
+  static const char* const value_ids[] = {"near_light02a", "far_light02a", "Int_light02a", "Fill_light02a"};
+  static const char* const value_texts[] = {"Near 0", "Far 50", "Int 1.00", "Fill 0.75"};
+  static std::string value_nodes[4];
+  for (int i = 0; i < 4; ++i) {
+    value_nodes[i] = "value0" + std::to_string(i);
+    room.push_back(Ui_Panel(value_nodes[i], -125, -50 - 20.0f * i, 70, 16, INSET));
+    room_texts.push_back({value_ids[i], value_texts[i], "space6", "WHITE", value_nodes[i].c_str(), 0, 0, nullptr});
+  }
+  // The slider tracks sit to the right of the value texts.
+  for (UiNode& node : room)
+    if (node.Node.rfind("track0", 0) == 0) {
+      node.X = 45;
+      node.W = 230;
+    }
+  Add_Screen(set, "light02a", "fa_light02a.ini", room, room_texts);
 
   // The chat commands, one section a command from SLASH-000 on.
   IniText commands;

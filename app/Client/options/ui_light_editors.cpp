@@ -8,6 +8,8 @@
 #include "app/Client/interface/gd_slider.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/views/starbase_lights.h"
+#include "app/input/input.h"
+#include "app/shared/ro_funcs.h"
 #include "app/Client/world/orbitalmanager.h"
 #include "base/report/debug_report.h"
 #include "engine/core/light.h"
@@ -17,6 +19,73 @@ bool Light_Editor_Saving_Allowed() {
   const char* value = std::getenv("TESSIVAL_DEVELOPER");
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
+
+namespace light_palette {
+
+bool Create(RenderObjClass* model, ColorPaletteControl& palette) {
+  if (model == nullptr) return false;
+  RenderObjClass* part = model->Get_Sub_Object_By_Name("COLOR_PALETTE");
+  RenderObjClass* marker = model->Get_Sub_Object_By_Name("PULL_COLOR");
+  if (part == nullptr || marker == nullptr) {
+    DEBUG_WARN("options", "the light editor's model has no colour palette");
+    if (part != nullptr) part->Release_Ref();
+    if (marker != nullptr) marker->Release_Ref();
+    return false;
+  }
+  Make_Render_Obj_Unique(part, false);
+  Make_Render_Obj_Unique(marker, true);
+  auto* button = new UVScrollButtonClass(part, nullptr, 0.0f, 0.0f, BUTTON_FLAGS);
+  button->Set_State_Bits(GADGET_STATE_NO_FLASH, true);
+  button->Set_Sort_Order(-1);
+  part->Release_Ref();
+  palette.Gadget = button;
+  palette.Marker = marker;
+  return true;
+}
+
+void Place_Marker(ColorPaletteControl& palette, float u, float v) {
+  palette.U = u;
+  palette.V = v;
+  if (palette.Gadget == nullptr || palette.Marker == nullptr) return;
+  float c[3] = {}, e[3] = {};
+  palette.Gadget->Get_Bounding_Box(c, e);
+  Matrix3x4 m = palette.Marker->Get_Transform();
+  const Vector3 t = m.Get_Translation();
+  m.Set_Translation(Vector3(c[0] - e[0] + 2.0f * e[0] * u, c[1] - e[1] + 2.0f * e[1] * v, t.z));
+  palette.Marker->Set_Transform(m);
+}
+
+Vector3 Color_At(const ColorPaletteControl& palette, float u, float v) {
+  auto* button = static_cast<RenderObjGadgetClass*>(palette.Gadget);
+  if (button == nullptr) return Vector3(0, 0, 0);
+  const RenderObjColor c = Get_Render_Obj_Texel(button->Peek_Render_Object(), u, 1.0f - v);
+  return Vector3(c.R, c.G, c.B);
+}
+
+bool Drag(ColorPaletteControl& palette, bool& dragging, float& u, float& v) {
+  auto* button = static_cast<UVScrollButtonClass*>(palette.Gadget);
+  if (button == nullptr) return false;
+  if (button->Was_Pressed()) dragging = true;
+  const bool touching = button->Was_Pressed() || button->Was_Held() || GadgetClass::Left_Sticky() == button;
+  bool holds = false;
+  if (dragging && touching && button->Is_Enabled()) {
+    // The pointer in layout units (640 x 480, centred), clamped into the palette's rectangle.
+    float c[3] = {}, e[3] = {};
+    button->Get_Bounding_Box(c, e);
+    float mx = 0.0f, my = 0.0f;
+    Input_Get_Mouse_Position(mx, my);
+    const float x = std::clamp(mx * 640.0f - 320.0f, c[0] - e[0], c[0] + e[0]);
+    const float y = std::clamp(240.0f - my * 480.0f, c[1] - e[1], c[1] + e[1]);
+    u = e[0] > 0.0f ? (x - (c[0] - e[0])) / (2.0f * e[0]) : 0.5f;
+    v = e[1] > 0.0f ? (y - (c[1] - e[1])) / (2.0f * e[1]) : 0.5f;
+    holds = true;
+  }
+  if (button->Was_Released() || !touching) dragging = false;
+  button->Clear_Button_Presses();
+  return holds;
+}
+
+}  // namespace light_palette
 
 namespace {
 
@@ -33,6 +102,8 @@ SectorLightEditorInterface::SectorLightEditorInterface(ChatPanelInterface* panel
 SectorLightEditorInterface::~SectorLightEditorInterface() {
   for (GadgetSlider* slider : Sliders)
     if (slider != nullptr) slider->Clear_Parts();
+  if (Palette.Gadget != nullptr) Remove_Gadget(Palette.Gadget);
+  Palette.Release();
 }
 
 void SectorLightEditorInterface::Load_Layout() {
@@ -58,6 +129,7 @@ void SectorLightEditorInterface::Load_Layout() {
   }
   Set_Range(3, 4.0f, 0.01f);
   Set_Slider(3, 0.5f);
+  if (light_palette::Create(InterfaceMesh, Palette)) Add_Gadget(Palette.Gadget, 14, true, true);
   if (InterfaceMesh != nullptr) Add_Background(true, Vector3(0, 0, 0));
   Add_Escape(1);
 }
@@ -116,6 +188,7 @@ void SectorLightEditorInterface::Select_Light(int i) {
   Set_Range(3, i == AMBIENT ? 1.0f : 4.0f, 0.01f);
   Set_Slider(3, light.Intensity);
   for (int k = 0; k < 4; ++k) Seen[k] = Get_Slider(k);
+  Place_Marker(light.Palette.x, light.Palette.y);
   for (int k = 0; k < LIGHT_COUNT; ++k) {
     GadgetClass* button = Peek_Gadget_Of(3 + static_cast<uint32_t>(k));
     if (button == nullptr) continue;
@@ -152,9 +225,24 @@ void SectorLightEditorInterface::Pick_Color(float u, float v, const Vector3& col
   Write_Light(Selected);
 }
 
+void SectorLightEditorInterface::Place_Marker(float u, float v) {
+  light_palette::Place_Marker(Palette, u, v);
+  if (Selected < 0 || Palette.Gadget == nullptr) return;
+  Lights[Selected].Color = light_palette::Color_At(Palette, u, v);
+  Lights[Selected].Palette = Vector3(u, v, 0.0f);
+}
+
+void SectorLightEditorInterface::Update_Palette() {
+  float u = 0.0f, v = 0.0f;
+  if (!light_palette::Drag(Palette, PaletteDragging, u, v)) return;
+  light_palette::Place_Marker(Palette, u, v);
+  Pick_Color(u, v, light_palette::Color_At(Palette, u, v));
+}
+
 void SectorLightEditorInterface::Think() {
   OptionDialogBase::Think();
   Read_Sliders();
+  Update_Palette();
 }
 
 void SectorLightEditorInterface::Write_Lights() {
@@ -197,6 +285,9 @@ StarbaseLightEditorInterface::~StarbaseLightEditorInterface() {
   if (Is_Active()) Deactivate();
   for (GadgetSlider* slider : Sliders)
     if (slider != nullptr) slider->Clear_Parts();
+  // The gadget list destroys the palette's button; the marker is the editor's.
+  Palette.Gadget = nullptr;
+  Palette.Release();
 }
 
 void StarbaseLightEditorInterface::Load_Layout() {
@@ -220,6 +311,7 @@ void StarbaseLightEditorInterface::Load_Layout() {
   Values[INTENSITY_SLIDER] = 0.5f;
   Values[FILL_SLIDER] = 0.75f;
   for (int i = 0; i < 4; ++i) Set_Slider(i, Values[i]);
+  if (light_palette::Create(InterfaceMesh, Palette)) Add_Gadget(Palette.Gadget, 13);
   if (InterfaceMesh != nullptr) Add_Background(true, Vector3(0, 0, 0));
   Add_Escape(1);
 }
@@ -286,6 +378,7 @@ void StarbaseLightEditorInterface::Select_Light(int i) {
     for (int k : {NEAR_SLIDER, FAR_SLIDER, INTENSITY_SLIDER}) Show_Slider(k, false);
     Show_Text("GO_light02a", "Ambient Light");
     for (const char* name : {"near_light02a", "far_light02a", "Int_light02a", "Fill_light02a"}) Show_Text(name, " ");
+    light_palette::Place_Marker(Palette, AmbientPalette.x, AmbientPalette.y);
     return;
   }
   for (int k : {NEAR_SLIDER, FAR_SLIDER, INTENSITY_SLIDER}) Show_Slider(k, true);
@@ -297,6 +390,7 @@ void StarbaseLightEditorInterface::Select_Light(int i) {
   }
   Set_Slider(FILL_SLIDER, Fill);
   for (int k = 0; k < 4; ++k) Seen[k] = Values[k];
+  if (i >= 0 && i < LightCount) light_palette::Place_Marker(Palette, Lights[i].Palette.x, Lights[i].Palette.y);
   char title[32];
   std::snprintf(title, sizeof(title), "Light %02d", i);
   Show_Text("GO_light02a", title);
@@ -367,9 +461,17 @@ bool StarbaseLightEditorInterface::Save_Lights() {
   return table->Save_Starbase_Lights() > 0;
 }
 
+void StarbaseLightEditorInterface::Update_Palette() {
+  float u = 0.0f, v = 0.0f;
+  if (!light_palette::Drag(Palette, PaletteDragging, u, v)) return;
+  light_palette::Place_Marker(Palette, u, v);
+  Pick_Color(u, v, light_palette::Color_At(Palette, u, v));
+}
+
 void StarbaseLightEditorInterface::Think() {
   OptionDialogBase::Think();
   Read_Sliders(false);
+  Update_Palette();
 }
 
 bool StarbaseLightEditorInterface::Handle_Command(uint32_t command) {

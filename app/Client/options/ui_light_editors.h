@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/Client/interface/small_controls.h"
 #include "app/Client/options/option_dialog.h"
 #include "engine/math/vector3.h"
 
@@ -19,6 +20,22 @@ class StarbaseRoomLightsClass;
 
 // Whether the light editors may write the data files.
 bool Light_Editor_Saving_Allowed();
+
+// The light editors' colour palette: a button on the model's "COLOR_PALETTE" part (private to the
+// window, drawn under its neighbours) and the marker "PULL_COLOR". A palette point (u, v) runs from 0
+// to 1 across the palette from its left and bottom edges; its colour is the palette picture's texel at
+// (u, 1 - v).
+namespace light_palette {
+constexpr uint32_t BUTTON_FLAGS = 0x400;
+// Fills the control from the model; false (nothing made) when a part is missing.
+bool Create(RenderObjClass* model, ColorPaletteControl& palette);
+void Place_Marker(ColorPaletteControl& palette, float u, float v);
+Vector3 Color_At(const ColorPaletteControl& palette, float u, float v);
+// One frame of dragging: a press on the palette starts a drag, which holds while the palette is pressed
+// or held and ends on release. True while it holds, with the pointer's point on the palette (clamped
+// into it) in u and v. The palette's presses are cleared.
+bool Drag(ColorPaletteControl& palette, bool& dragging, float& u, float& v);
+}  // namespace light_palette
 
 class SectorLightEditorInterface : public OptionDialogBase {
  public:
@@ -41,6 +58,13 @@ class SectorLightEditorInterface : public OptionDialogBase {
   void Write_Lights();
   // A colour picked on the palette at (u, v) for the selected light.
   void Pick_Color(float u, float v, const Vector3& color);
+  // The marker goes to the palette point; the selected light takes the colour there and the point.
+  void Place_Marker(float u, float v);
+  // A drag over the palette picks the selected light's colour.
+  void Update_Palette();
+  const ColorPaletteControl& Get_Palette() const { return Palette; }
+  Vector3 Get_Color(int i) const { return Lights[i].Color; }
+  Vector3 Get_Palette_Point(int i) const { return Lights[i].Palette; }
 
   // The sliders: 0 to 2 the shown position, 3 the intensity.
   void Set_Slider(int i, float value);
@@ -67,6 +91,8 @@ class SectorLightEditorInterface : public OptionDialogBase {
   float Ranges[4] = {1.9f, 1.9f, 1.9f, 4.0f};
   float Pages[4] = {0.1f, 0.1f, 0.1f, 0.01f};
   float Seen[4] = {};
+  ColorPaletteControl Palette;  // the editor owns the palette's button
+  bool PaletteDragging = false;
 };
 
 class StarbaseLightEditorInterface : public OptionDialogBase {
@@ -91,6 +117,11 @@ class StarbaseLightEditorInterface : public OptionDialogBase {
   void Read_Sliders(bool force);
   bool Save_Lights();
   void Pick_Color(float u, float v, const Vector3& color);
+  // A drag over the palette picks the selected light's colour, or the room's ambient colour.
+  void Update_Palette();
+  const ColorPaletteControl& Get_Palette() const { return Palette; }
+  Vector3 Get_Color(int i) const { return Lights[i].Color; }
+  Vector3 Get_Ambient() const { return Ambient; }
 
   void Set_Slider(int i, float value);
   float Get_Slider(int i) const { return Values[i]; }
@@ -124,4 +155,6 @@ class StarbaseLightEditorInterface : public OptionDialogBase {
   float Values[4] = {500.0f, 500.0f, 0.5f, 0.75f};
   float Seen[4] = {};
   bool SliderShown[4] = {true, true, true, true};
+  ColorPaletteControl Palette;  // the window's gadget list owns the palette's button
+  bool PaletteDragging = false;
 };
