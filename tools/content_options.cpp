@@ -117,55 +117,63 @@ void Add_Option_Content(SampleSet& set) {
 
   // The petition window: the seven buttons beside the support avatar's picture frame ("Avatar").
   std::vector<UiNode> petition = {Frame_Body(360, 300), Title_Bar(360, 300), Ui_Button("EXIT2", 166, 139, 18, 18),
-                                  Ui_Panel("frame04", 0, 0, 4, 4, FRAME), Ui_Panel("Avatar", 90, 20, 150, 180, INSET)};
-  const char* const petition_buttons[][3] = {{"KNOWLEDGE", "KNOWLEDGE_hsi01a", "Knowledge base"},
-                                             {"BUG", "BUG_hsi01a", "Report a bug"},
+                                  Ui_Panel("frame04", 0, 0, 4, 4, FRAME), Ui_Panel("Avatar", 90, 0, 150, 200, INSET)};
+  petition.back().Sort = SORT_PANEL - 1;  // over the window's body
+  const char* const petition_buttons[][3] = {{"KNOWLEDGE", "KNOWLEDGE_hsi01a", "Knowledge"},
+                                             {"BUG", "BUG_hsi01a", "Bugs"},
                                              {"BILLING", "BILLING_hsi01a", "Billing"},
                                              {"GAMEPLAY", "GAMEPLAY_hsi01a", "Gameplay"},
                                              {"STUCK", "STUCK_hsi01a", "Stuck"},
-                                             {"PLAYER", "PLAYER_hsi01a", "Report a player"}};
+                                             {"PLAYER", "PLAYER_hsi01a", "A player"}};
   for (int i = 0; i < 6; ++i)
-    petition.push_back(Ui_Button(petition_buttons[i][0], -90, 95 - 34.0f * i, 150, 26, petition_buttons[i][1],
+    petition.push_back(Ui_Button(petition_buttons[i][0], -85, 95 - 34.0f * i, 160, 26, petition_buttons[i][1],
                                  petition_buttons[i][2]));
   Add_Screen(set, "hsi01a", "fa_hsi01a.ini", petition, {{"title_hsi01a", "Petition", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
   // The light editors: the light buttons down the left, the palette (a gradient, red across and green
   // down) with its marker on the right, and the four slider tracks under them.
   constexpr float PALETTE_X = 80, PALETTE_Y = 40, PALETTE_SIDE = 128;
+  // Boxes over the window's body are drawn after it (a lower sort level), as the buttons are.
+  constexpr int8_t INSET_SORT = SORT_PANEL - 1;
   auto palette_nodes = [&](std::vector<UiNode>& nodes) {
     UiNode frame = Ui_Panel("FRAME_COLOR", PALETTE_X, PALETTE_Y, PALETTE_SIDE + 8, PALETTE_SIDE + 8, {90, 100, 140});
-    frame.Sort = 9;
+    frame.Sort = INSET_SORT;
     nodes.push_back(frame);
     UiNode palette = Ui_Panel("COLOR_PALETTE", PALETTE_X, PALETTE_Y, PALETTE_SIDE, PALETTE_SIDE, {});
     palette.Texture = "fa_avatar_color.tga";
+    palette.Sort = SORT_BUTTON;
     nodes.push_back(palette);
     UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});
     pull.Sort = SORT_MARKER;
     nodes.push_back(pull);
-    for (int i = 0; i < 4; ++i) nodes.push_back(Ui_Panel("track0" + std::to_string(i), 0, -50 - 20.0f * i, 300, 8, INSET));
+    for (int i = 0; i < 4; ++i) {
+      nodes.push_back(Ui_Panel("track0" + std::to_string(i), 0, -50 - 20.0f * i, 300, 8, INSET));
+      nodes.back().Sort = INSET_SORT;
+    }
   };
   std::vector<UiNode> sector = {Frame_Body(340, 300), Title_Bar(340, 300), Ui_Button("exit", 156, 139, 18, 18),
-                                Ui_Button("save", 110, -140, 90, 20, "save_light01a", "Save")};
+                                Ui_Button("save", 110, -132, 90, 24, "save_light01a", "Save")};
   const char* const sector_lights[][2] = {{"key_light01a", "Key"},
-                                          {"rev_key_light01a", "Reverse key"},
+                                          {"rev_key_light01a", "Rev. key"},
                                           {"camera_light01a", "Camera"},
-                                          {"rev_camera_light01a", "Reverse camera"},
+                                          {"rev_camera_light01a", "Rev. camera"},
                                           {"ambient_light01a", "Ambient"}};
   for (int i = 0; i < 5; ++i)
-    sector.push_back(Ui_Button("light0" + std::to_string(i), -90, 95 - 26.0f * i, 130, 22, sector_lights[i][0], sector_lights[i][1]));
+    sector.push_back(Ui_Button("light0" + std::to_string(i), -85, 100 - 30.0f * i, 150, 26, sector_lights[i][0], sector_lights[i][1]));
   palette_nodes(sector);
   Add_Screen(set, "light01a", "fa_light01a.ini", sector,
              {{"title_light01a", "Sector lights", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
   std::vector<UiNode> room = {Frame_Body(340, 300), Title_Bar(340, 300), Ui_Button("exit", 156, 139, 18, 18),
-                              Ui_Button("save", 110, -140, 90, 20, "save_light02a", "Save"),
-                              Ui_Panel("light_title", -90, 100, 130, 20, INSET)};
+                              Ui_Button("save", 110, -132, 90, 24, "save_light02a", "Save"),
+                              Ui_Panel("light_title", -85, 100, 150, 20, INSET)};
+  room.back().Sort = INSET_SORT;
   const char* const room_buttons[][2] = {{"previous_light02a", "Previous"},
                                          {"next_light02a", "Next"},
                                          {"diffuse_light02a", "Light"},
                                          {"ambient_light02a", "Ambient"}};
   for (int i = 0; i < 4; ++i)
-    room.push_back(Ui_Button("light0" + std::to_string(i), -90, 70 - 26.0f * i, 130, 22, room_buttons[i][0], room_buttons[i][1]));
+    room.push_back(Ui_Button("light0" + std::to_string(i), -85, 70 - 30.0f * i, 150, 26, room_buttons[i][0], room_buttons[i][1]));
   palette_nodes(room);
   std::vector<UiText> room_texts = {{"title_light02a", "Room lights", "space6", "GOLD", "title_bar", 0, 0, nullptr},
                                     {"GO_light02a", "Light 00", "space6", "WHITE", "light_title", 0, 0, nullptr}};
@@ -175,6 +183,7 @@ void Add_Option_Content(SampleSet& set) {
   for (int i = 0; i < 4; ++i) {
     value_nodes[i] = "value0" + std::to_string(i);
     room.push_back(Ui_Panel(value_nodes[i], -125, -50 - 20.0f * i, 70, 16, INSET));
+    room.back().Sort = INSET_SORT;
     room_texts.push_back({value_ids[i], value_texts[i], "space6", "WHITE", value_nodes[i].c_str(), 0, 0, nullptr});
   }
   // The slider tracks sit to the right of the value texts.

@@ -16,16 +16,24 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/web_pages.h"
+#include "app/Client/figures/avatar.h"
+#include "app/Client/hud/avatar_pip.h"
+#include "app/Client/hud/hud_client.h"
 #include "app/Client/options/option_dialogs.h"
+#include "app/Client/options/ui_petition.h"
+#include "app/Client/options/ui_light_editors.h"
 #include "app/Client/options/ui_option_control_keys.h"
 #include "app/Client/options/ui_option_menus.h"
 #include "app/Client/options/ui_popup_browser.h"
+#include "app/input/input.h"
+#include "app/input/input_event.h"
 #include "app/shared/combo_ffactory.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8wrapper.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/app/Client/options/option_fakes.h"
 #include "tests/app/Client/world/rs_fixtures.h"
+#include "tests/app/input/input_fixture.h"
 #include "tests/support/interface_pixels.h"
 #include "tests/support/temp_folder.h"
 
@@ -273,6 +281,243 @@ TEST_F(OptionPixels, ControlKeysHideDisabledKeyButtonsAndShowAFixedKeyAlone) {
   panel->Release_Ref();
   ControlKeysManager::Shutdown();
   ControlKeysManager::Set_Player_Id_Hook(nullptr);
+}
+
+
+// The palette of the sample light editors is the avatar palette: red rises across (4 x column + 2), green
+// down (4 x row + 2, rows from the top), blue 128, 64 texels a side. A point (u, v) reads column
+// floor(u x 64) and row floor((1 - v) x 64).
+Vector3 Sample_Palette(float u, float v) {
+  const int column = int(u * 64.0f), row = int((1.0f - v) * 64.0f);
+  return Vector3(float(4 * std::min(column, 63) + 2) / 255.0f, float(4 * std::min(row, 63) + 2) / 255.0f, 128.0f / 255.0f);
+}
+
+// The palette sits 128 layout units a side about (80, 40): pixels 336..464 across and 136..264 down.
+constexpr float PALETTE_LEFT = 16.0f, PALETTE_BOTTOM = -24.0f, PALETTE_SIDE = 128.0f;
+
+// The input layer on a hidden window, for the pointer.
+struct PointerWindow {
+  PointerWindow() : Window(Start_Input_On_Hidden_Window()) {}
+  ~PointerWindow() {
+    GadgetClass::Left_Sticky() = GadgetClass::Right_Sticky() = nullptr;
+    Input_Shutdown();
+    plat::window::Close_Main_Window();
+  }
+  // The pointer to (x, y), fractions of the window.
+  void Move(float x, float y) {
+    RECT client{};
+    GetClientRect(Window, &client);
+    Input_Set_Mouse_Position(x, y);
+    PostMessageA(Window, WM_MOUSEMOVE, 0, MAKELPARAM(int(x * float(client.right)), int(y * float(client.bottom))));
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  HWND Window;
+};
+
+// Presses (0x01), holds (0x02) or releases (0x04) the palette with the pointer at its point (u, v).
+void Touch_Palette(PointerWindow& pointer, GadgetClass* palette, float u, float v, uint32_t flags) {
+  const float x = PALETTE_LEFT + u * PALETTE_SIDE, y = PALETTE_BOTTOM + v * PALETTE_SIDE;
+  pointer.Move((x + 320.0f) / 640.0f, (240.0f - y) / 480.0f);
+  InputEvent event;
+  palette->Fire_Event(event, (x + 320.0f) / 640.0f, (240.0f - y) / 480.0f, flags);
+}
+
+Vector3 Marker_Position(const ColorPaletteControl& palette) { return palette.Marker->Get_Transform().Get_Translation(); }
+
+// The sector editor of the sample set: the five light buttons, the palette with its marker at the
+// selected light's point, the slider tracks; dragging over the palette gives the light the colour under
+// the pointer, held in the palette while the pointer leaves it, and a release ends the drag.
+TEST_F(OptionPixels, SectorLightEditorPaletteDragPicksTheColourUnderThePointer) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("light01a.q3d"));
+  PointerWindow pointer;
+  ASSERT_NE(pointer.Window, nullptr);
+  auto* panel = new ChatPanelInterface(nullptr, new FakeChatLink);
+  auto services = std::make_shared<FakeOptionServices>();
+  auto* editor = new SectorLightEditorInterface(panel, services, [] { return static_cast<OrbitalManager*>(nullptr); });
+  editor->Load_Layout();
+  ASSERT_NE(editor->Peek_Mesh(), nullptr);
+  const ColorPaletteControl& palette = editor->Get_Palette();
+  ASSERT_NE(palette.Gadget, nullptr);
+  ASSERT_NE(palette.Marker, nullptr);
+  EXPECT_EQ(editor->Peek_Gadget_Of(14), palette.Gadget);
+  editor->Set_View(&View, true);
+  ASSERT_TRUE(editor->Is_Active());
+  ASSERT_EQ(editor->Get_Selected(), 0);
+  // Selecting light 0 put the marker on its point (the palette's centre) and gave it that colour.
+  EXPECT_NEAR(Marker_Position(palette).x, 80.0f, 0.5f);
+  EXPECT_NEAR(Marker_Position(palette).y, 40.0f, 0.5f);
+  const Vector3 centre = Sample_Palette(0.5f, 0.5f);
+  EXPECT_NEAR(editor->Get_Color(0).x, centre.x, 0.01f);
+  EXPECT_NEAR(editor->Get_Color(0).y, centre.y, 0.01f);
+
+  Touch_Palette(pointer, palette.Gadget, 0.25f, 0.25f, 0x01);
+  editor->Think();
+  const Vector3 picked = Sample_Palette(0.25f, 0.25f);  // red 66, green 194
+  EXPECT_NEAR(editor->Get_Color(0).x, picked.x, 0.01f);
+  EXPECT_NEAR(editor->Get_Color(0).y, picked.y, 0.01f);
+  EXPECT_NEAR(editor->Get_Color(0).z, picked.z, 0.01f);
+  EXPECT_NEAR(editor->Get_Palette_Point(0).x, 0.25f, 0.01f);
+  EXPECT_NEAR(editor->Get_Palette_Point(0).y, 0.25f, 0.01f);
+  EXPECT_NEAR(Marker_Position(palette).x, 48.0f, 0.5f);
+  EXPECT_NEAR(Marker_Position(palette).y, 8.0f, 0.5f);
+  Draw("light_sector_editor");
+
+  // The pointer well past the palette's right edge while held: the pick stays on the edge.
+  Touch_Palette(pointer, palette.Gadget, 1.6f, 0.25f, 0x02);
+  editor->Think();
+  EXPECT_NEAR(editor->Get_Palette_Point(0).x, 1.0f, 0.001f);
+  EXPECT_NEAR(editor->Get_Color(0).x, Sample_Palette(1.0f, 0.25f).x, 0.03f);
+  // Released: the drag ends, and a later pointer move over the palette picks nothing.
+  Touch_Palette(pointer, palette.Gadget, 1.0f, 0.25f, 0x04);
+  editor->Think();
+  pointer.Move(0.6f, 0.4f);
+  editor->Think();
+  EXPECT_NEAR(editor->Get_Palette_Point(0).x, 1.0f, 0.001f);
+  // Selecting the next light moves the marker to that light's own point (the centre by default).
+  EXPECT_TRUE(editor->Handle_Command(4));
+  EXPECT_NEAR(Marker_Position(palette).x, 80.0f, 0.5f);
+
+  // The picture: the palette's gradient (blue 128 throughout, red growing to the right, green down), the
+  // white marker of 8 units at the light's point (pixels 364..372 across, 228..236 down, before light 1
+  // was selected), the first light button and the slider tracks darker than the window's body.
+  const pixels::Rgb left = Picture.At(345, 200), right = Picture.At(455, 200);
+  EXPECT_NEAR(left.b, 128, 30);
+  EXPECT_NEAR(right.b, 128, 30);
+  EXPECT_GT(right.r - left.r, 120) << "red grows across the palette";
+  const pixels::Rgb top = Picture.At(345, 145), bottom = Picture.At(345, 255);
+  EXPECT_GT(bottom.g - top.g, 120) << "green grows down the palette";
+  EXPECT_EQ(Count_Off(366, 230, 4, 4, {255, 255, 255}), 0) << "the marker";
+  const pixels::Rgb frame{31, 36, 55}, inset{12, 16, 28};
+  EXPECT_GT(Count_Off(165, 130, 140, 4, frame), 140 * 4 / 2) << "the first light button";
+  for (int track = 0; track < 4; ++track) EXPECT_EQ(Count_Off(180, 289 + 20 * track, 280, 2, inset), 0) << "track " << track;
+
+  editor->Set_View(nullptr, false);
+  editor->Release_Ref();
+  panel->Release_Ref();
+}
+
+// The starbase editor of the sample set: in ambient mode the value texts are blank and a drag gives the
+// room's ambient colour; without a room it has no lights to pick for.
+TEST_F(OptionPixels, StarbaseLightEditorAmbientModePicksTheAmbientColour) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("light02a.q3d"));
+  PointerWindow pointer;
+  ASSERT_NE(pointer.Window, nullptr);
+  auto* panel = new ChatPanelInterface(nullptr, new FakeChatLink);
+  auto services = std::make_shared<FakeOptionServices>();
+  auto* editor = new StarbaseLightEditorInterface(panel, services, [] { return static_cast<StarbaseRoomLightsClass*>(nullptr); });
+  editor->Load_Layout();
+  ASSERT_NE(editor->Peek_Mesh(), nullptr);
+  const ColorPaletteControl& palette = editor->Get_Palette();
+  ASSERT_NE(palette.Gadget, nullptr);
+  EXPECT_EQ(editor->Peek_Gadget_Of(13), palette.Gadget);
+  editor->Set_View(&View, true);
+  ASSERT_TRUE(editor->Is_Active());
+  FontSys* title = Fonts->Get_Text("GO_light02a", editor->Peek_Mesh());
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(title->Get_Text(), "Light 00");
+  Draw("light_starbase_editor");
+  // The title in white over its dark box, and the four value texts over theirs (pixels 160..230 across,
+  // from row 282 down in steps of 20).
+  const pixels::Rgb white{255, 255, 255}, inset{12, 16, 28};
+  EXPECT_GT(150 * 16 - Count_Off(160, 132, 150, 16, white), 20) << "the title";
+  EXPECT_GT(Count_Off(160, 132, 150, 16, inset), 20) << "the title's box";
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(Count_Off(161, 283 + 20 * row, 4, 14, inset), 0) << "the box of value " << row;
+    EXPECT_GT(70 * 14 - Count_Off(161, 283 + 20 * row, 68, 14, white), 10) << "value " << row;
+  }
+
+  // A drag in light mode without lights changes nothing.
+  Touch_Palette(pointer, palette.Gadget, 0.25f, 0.25f, 0x01);
+  editor->Think();
+  EXPECT_NEAR(editor->Get_Ambient().x, 0.0f, 0.001f);
+  Touch_Palette(pointer, palette.Gadget, 0.25f, 0.25f, 0x04);
+  editor->Think();
+
+  EXPECT_TRUE(editor->Handle_Command(6));
+  EXPECT_EQ(editor->Get_Mode(), StarbaseLightEditorInterface::AMBIENT_MODE);
+  EXPECT_STREQ(title->Get_Text(), "Ambient Light");
+  for (const char* id : {"near_light02a", "far_light02a", "Int_light02a", "Fill_light02a"}) {
+    FontSys* text = Fonts->Get_Text(id, editor->Peek_Mesh());
+    ASSERT_NE(text, nullptr) << id;
+    EXPECT_STREQ(text->Get_Text(), " ") << id;
+  }
+  // The marker stands on the ambient point, the palette's centre while the lighting table has none.
+  EXPECT_NEAR(Marker_Position(palette).x, PALETTE_LEFT + 64.0f, 0.5f);
+  EXPECT_NEAR(Marker_Position(palette).y, PALETTE_BOTTOM + 64.0f, 0.5f);
+  Touch_Palette(pointer, palette.Gadget, 0.75f, 0.5f, 0x01);
+  editor->Think();
+  const Vector3 picked = Sample_Palette(0.75f, 0.5f);
+  EXPECT_NEAR(editor->Get_Ambient().x, picked.x, 0.01f);
+  EXPECT_NEAR(editor->Get_Ambient().y, picked.y, 0.01f);
+  EXPECT_NEAR(Marker_Position(palette).x, PALETTE_LEFT + 96.0f, 0.5f);
+  Touch_Palette(pointer, palette.Gadget, 0.75f, 0.5f, 0x04);
+  editor->Think();
+
+  editor->Set_View(nullptr, false);
+  editor->Release_Ref();
+  panel->Release_Ref();
+}
+
+
+// The session as the pictures see it: its current view is the test's view.
+struct ViewHudClient : HudClientInterface {
+  explicit ViewHudClient(UIViewClass* view) : View(view) {}
+  bool Has_Current_View() override { return true; }
+  UIViewClass* Get_PIP_View() override { return View; }
+  SoftwareMouseClass* Get_Software_Mouse() override { return nullptr; }
+  AvatarClass* Find_Avatar(int32_t) override { return nullptr; }
+  ClientObjectInterface* Find_Object(int32_t) override { return nullptr; }
+  bool Has_Aux_Data() override { return false; }
+  bool Get_PIP_Avatar_ID(int32_t&) override { return false; }
+  int Get_Poly_Budget() override { return 8000; }
+  UIViewClass* View;
+};
+
+// The petition window of the sample set shows the support avatar (race 2, its fixed first name) in a
+// picture on its "Avatar" frame, bound to the session that the dialog services name, while it is
+// active; without a session the picture stays empty and the window works on.
+TEST_F(OptionPixels, PetitionWindowShowsTheSupportAvatarWhileActive) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("hsi01a.q3d"));
+  ViewHudClient session(&View);
+  for (bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "bound to the session" : "without a session");
+    auto* panel = new ChatPanelInterface(nullptr, new FakeChatLink);
+    auto services = std::make_shared<FakeOptionServices>();
+    services->Hud = bound ? &session : nullptr;
+    auto* petition = dynamic_cast<PetitionInterface*>(Make_Option_Dialog(panel, services, CHAT_DIALOG_PETITION, 0, nullptr));
+    ASSERT_NE(petition, nullptr);
+    ASSERT_NE(petition->Peek_Mesh(), nullptr);
+    ASSERT_NE(petition->Peek_Avatar(), nullptr);
+    ASSERT_NE(petition->Peek_Picture(), nullptr);
+    EXPECT_EQ(petition->Peek_Avatar()->Desc.race, PetitionAvatarInterface::SUPPORT_RACE);
+    EXPECT_STREQ(petition->Peek_Avatar()->Desc.Get_Full_Name().Peek_Buffer(), PetitionAvatarInterface::SUPPORT_FIRST_NAME);
+    AvatarPIPClass* picture = petition->Peek_Picture();
+    petition->Set_View(&View, true);
+    ASSERT_TRUE(petition->Is_Active());
+    if (bound) {
+      EXPECT_EQ(picture->Peek_View(), &View);
+      EXPECT_EQ(picture->Peek_Avatar(), petition->Peek_Avatar());
+      EXPECT_NE(picture->Peek_Scene(), nullptr);
+      petition->Think();
+      EXPECT_EQ(picture->Peek_Avatar(), petition->Peek_Avatar()) << "shown every frame";
+      Draw("petition_support_avatar");
+      // The picture's frame on the right of the buttons (150 by 200 units about (90, 0): pixels 335..485
+      // across, 140..340 down); the figure itself is drawn inside it by the picture's own scene.
+      EXPECT_EQ(Count_Off(338, 142, 144, 4, {12, 16, 28}), 0) << "the avatar's frame";
+    } else {
+      EXPECT_EQ(picture->Peek_View(), nullptr);
+      EXPECT_EQ(picture->Peek_Avatar(), nullptr);
+    }
+    petition->Deactivate();
+    EXPECT_EQ(picture->Peek_Avatar(), nullptr) << "cleared when the window goes";
+    petition->Set_View(nullptr, false);
+    petition->Release_Ref();
+    panel->Release_Ref();
+  }
 }
 
 }  // namespace
