@@ -444,6 +444,8 @@ int32_t StarbaseViewClass::Sound_Room_Of(int32_t room_type) {
 void StarbaseViewClass::Set_Room(int32_t room) {
   if (RoomInfo == nullptr && room != ROOM_NONE) return;
   Deactivate(RoomWindow);
+  // The room left behind: the next room's doors tell where the player comes in.
+  if (room != ROOM_NONE) PreviousRoom = CurrentRoom;
   CurrentRoom = room;
   if (room >= 0 && room < ROOM_TYPES) {
     if (RoomWindows[room] == nullptr && Get_Starbase_Room_Hooks().Create_Room_Window != nullptr) {
