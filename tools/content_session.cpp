@@ -547,6 +547,14 @@ void Add_Places(SampleSet& set) {
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
   for (const Q3DModel& prop : Room_Props()) Add_Model_File(set, prop);
+  // The starbase's screen texts: the pointer's text and the name tags over players and characters.
+  IniText sbase;
+  const char* sbase_texts[] = {"MouseText_SBASE", "NameText_SBASE", "NPCText_SBASE"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string s = "STR-" + std::to_string(i);
+    sbase.Put(s, "StringID", sbase_texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
+  }
+  Add_Ini_File(set, "fa_sbase.ini", sbase);
 }
 
 // The cinematic cameras' paths: the station's docking point (its upper mount, approached from 400 units
@@ -701,6 +709,8 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({"hud01a.q3d", {"UL", "UR", "BR", "BL"}});
     list.push_back({"map_load00.q3d", Map_Systems()});
     std::vector<std::string> room = {"root", "door_forward", "cam_door_fd_in", "cam_door_fd_out", "camera_3rd", "camera_leave", "safe_spot", "bar", "table00"};
+    for (const char* bone : {"door_right", "cam_door_rt_out", "cam_door_rt_in"}) room.push_back(bone);
+    for (int i = 0; i < 5; ++i) room.push_back(Numbered("Spawn%02d", i));
     for (int i = 0; i < ROOM_AVATARS; ++i) room.push_back(Numbered("avatar%02d", i));
     for (int i = 0; i < ROOM_TERMINALS; ++i) {
       room.push_back(Numbered("terminal%02d", i));
