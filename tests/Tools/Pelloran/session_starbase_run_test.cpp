@@ -35,6 +35,7 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/small_controls.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -441,23 +442,14 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(3000);
   EXPECT_GT(Position_Of(other_figure).x, 21.0f);
-  {
-    Vector3 head = Position_Of(other_figure); head.z += other_figure->Get_Head_Height(true) + 1.0f;
-    Vector3 v; starbase->Peek_Room_Camera()->Transform_To_View_Space(v, head);
-    Vector2 mn, mx; starbase->Peek_Room_Camera()->Get_View_Plane(mn, mx);
-    const Matrix3x4& ct = starbase->Peek_Room_Camera()->Get_Transform();
-    fprintf(stderr, "DBG view %f %f %f plane %f %f %f %f camx %f %f %f pos %f %f %f\n", v.x, v.y, v.z, mn.x, mn.y, mx.x, mx.y, ct[0].x, ct[1].x, ct[2].x, ct[0].w, ct[1].w, ct[2].w);
-  }
-  fprintf(stderr, "DBG tag %f %f %f hidden %d phase %d scale %f scene %p iface %p text '%s'\n", other->NameText->Get_Transform().Get_Translation().x, other->NameText->Get_Transform().Get_Translation().y, other->NameText->Get_Transform().Get_Translation().z, int(other->NameText->Is_Hidden()), other->NameText->Get_Phase(), other->NameText->Get_Glyph_Scale(), (void*)other->NameText->Get_Scene(), (void*)starbase->Get_Interface_Scene(), other->NameText->Get_Text());
-  fprintf(stderr, "DBG font %p width %d\n", (void*)other->NameText->Peek_Font(), other->NameText->Get_Text_Width());
-  fprintf(stderr, "DBG other %f %f %f own %f %f %f scene %p cam %f %f %f\n", Position_Of(other_figure).x, Position_Of(other_figure).y, Position_Of(other_figure).z, Position_Of(own).x, Position_Of(own).y, Position_Of(own).z, (void*)other_figure->Get_Scene(), camera_at.x, camera_at.y, camera_at.z);
   // The tag floats over the player's head, on the screen and unhidden.
   EXPECT_FALSE(other->NameText->Is_Hidden());
   const Vector3 tag = other->NameText->Get_Transform().Get_Translation();
   EXPECT_LT(std::fabs(tag.x), 320.0f);
   EXPECT_LT(std::fabs(tag.y), 240.0f);
 
-  // The picture: the lounge with the other player and the tag above them.
+  // The picture: the lounge seen from behind the player's avatar, the other player standing before
+  // the wall, and the tag's blue letters just above their head.
   {
     QF3D::Make_Screen_Shot("starbase_player_", 1.0f, 0);
     Simulate_Ms(50);
@@ -465,10 +457,35 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
       if (entry.path().filename().string().rfind("starbase_player_", 0) == 0) shot = entry.path().string();
     png::Image image;
-    if (!shot.empty() && png::Read_Targa(shot, image)) {
-      if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_player.png", image);
-      std::filesystem::remove(shot);
-    }
+    ASSERT_FALSE(shot.empty());
+    ASSERT_TRUE(png::Read_Targa(shot, image));
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_player.png", image);
+    std::filesystem::remove(shot);
+    // Interface units (640 by 480 about the middle, y up) to the picture's pixels.
+    auto pixel_x = [&](float x) { return int((x + 320.0f) * float(image.Width) / 640.0f); };
+    auto pixel_y = [&](float y) { return int((240.0f - y) * float(image.Height) / 480.0f); };
+    auto blue_letters = [&](int left, int top, int width, int height) {
+      int count = 0;
+      for (int y = std::max(0, top); y < std::min(image.Height, top + height); ++y)
+        for (int x = std::max(0, left); x < std::min(image.Width, left + width); ++x) {
+          const uint8_t* p = image.At(x, y);
+          if (p[2] > 150 && p[2] > p[0] + 60 && p[2] > p[1] + 60) ++count;
+        }
+      return count;
+    };
+    const Vector3 tag_at = other->NameText->Get_Transform().Get_Translation();
+    const int tag_x = pixel_x(tag_at.x), tag_y = pixel_y(tag_at.y);
+    EXPECT_GT(blue_letters(tag_x - 10, tag_y - 15, 110, 30), 20) << "the tag at " << tag_x << "," << tag_y;
+    // The wall above the player's own head, on the picture's right, has no such blue.
+    EXPECT_EQ(blue_letters(pixel_x(0.0f), 0, image.Width / 2, image.Height / 4), 0);
+    // The other player's body between the tag and the floor is not the wall's grey or the plug's red.
+    Vector3 body = Position_Of(other_figure);
+    body.z += 3.0f;
+    Vector3 screen;
+    Project_To_Screen(*starbase->Peek_Room_Camera(), body, screen);
+    const uint8_t* p = image.At(pixel_x(screen.x * 640.0f), pixel_y(screen.y * -480.0f));
+    EXPECT_GT(p[2], 120) << "the body is lit, bluish-white";
+    EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 90) << "not the plug's red";
   }
 
   // A speech mark over the speaking player for two seconds.
