@@ -35,6 +35,9 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/software_mouse.h"
+#include "platform/window/window.h"
+#include "app/input/input.h"
 #include "app/Client/interface/small_controls.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "engine/core/camera.h"
@@ -533,6 +536,34 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   EXPECT_EQ(lounge->Peek_Other_Avatar(OTHER_PLAYER), nullptr);
   EXPECT_EQ(lounge->Get_Pending_Removal_Count(), 0u);
 
+  // Mouse look: the right button held with the pointer in the middle walks straight ahead under the
+  // walking cursor; at a tenth of the width the avatar stops and turns left under the low-left cursor.
+  const int width = 800, height = 600;
+  plat::window::Post_Mouse_Move(width / 2, height / 2);
+  plat::window::Post_Mouse_Button(2, true, width / 2, height / 2);
+  Simulate_Ms(20);
+  ASSERT_TRUE(Input_Is_Key_Down(2));
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_LOOK_PRESS));
+  Simulate_Ms(300);
+  EXPECT_TRUE(lounge->Get_Move_State(StarbaseRoomInterface::MOVE_LOOK));
+  EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_LOOK_AHEAD);
+  EXPECT_NE(own->Get_Move_Flags() & AvatarClass::MOVE_FORWARD, 0);
+  EXPECT_EQ(own->Get_Move_Flags() & (AvatarClass::TURN_LEFT | AvatarClass::TURN_RIGHT), 0);
+  plat::window::Post_Mouse_Move(width / 10, height / 2);
+  Simulate_Ms(100);
+  EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_LOOK_LOW_LEFT);
+  EXPECT_EQ(own->Get_Move_Flags() & AvatarClass::MOVE_FORWARD, 0);
+  EXPECT_NE(own->Get_Move_Flags() & AvatarClass::TURN_LEFT, 0);
+  plat::window::Post_Mouse_Button(2, false, width / 10, height / 2);
+  Simulate_Ms(100);  // the button is up: mouse look ends
+  EXPECT_FALSE(lounge->Get_Move_State(StarbaseRoomInterface::MOVE_LOOK));
+  EXPECT_EQ(own->Get_Move_Flags(), 0);
+
+  // "/starbase reset" puts the player back at the room's safe spot.
+  client->Handle_Command("/starbase reset");
+  EXPECT_NEAR(Position_Of(own).x, 0.0f, 0.01f);
+  EXPECT_NEAR(Position_Of(own).y, 0.0f, 0.01f);
+
   // Out through the right door: near its exit bone the status becomes 4, the room change from the
   // lounge to the main deck goes out and the view moves on.
   Matrix3x4 near_exit = own->Get_Stored_Transform();
@@ -545,8 +576,8 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
     const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
     const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
     ASSERT_FALSE(changes.empty());
-    EXPECT_EQ(changes.front()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
-    EXPECT_EQ(changes.front()->RoomType, StarbaseViewClass::ROOM_LOUNGE);
+    EXPECT_EQ(changes.back()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
+    EXPECT_EQ(changes.back()->RoomType, StarbaseViewClass::ROOM_LOUNGE);
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0]->NewRoom, StarbaseViewClass::ROOM_MAIN_DECK);
     EXPECT_EQ(rooms[0]->OldRoom, StarbaseViewClass::ROOM_LOUNGE);
