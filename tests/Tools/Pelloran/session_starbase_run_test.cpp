@@ -400,6 +400,9 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   EXPECT_NEAR(entered.y, -8.0f, 0.5f);
   EXPECT_GT(entered.z, -0.01f);
   EXPECT_LT(entered.z, 1.0f) << "snapped from the entry camera's height to the floor";
+  // Placed in the room: it moves under its own motion and does not grow bored.
+  EXPECT_TRUE(own->Is_Self_Driven());
+  EXPECT_FALSE(own->Get_Idle_Accumulation());
   Matrix3x4 own_camera;
   own->Get_Camera_Transform(&own_camera);
   const Vector3 camera_at = starbase->Peek_Room_Camera()->Get_Transform().Get_Translation();
@@ -585,6 +588,9 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   // The door offset carried into the next room: 0.9 of the avatar's offset from the exit bone.
   EXPECT_NEAR(starbase->Get_Bone_Offset().y, 0.9f * 3.0f, 0.2f);
   EXPECT_EQ(starbase->Get_Bone_Offset().z, 0.0f);
+  // Out of the lounge the avatar is no longer driven by the room.
+  EXPECT_FALSE(own->Is_Self_Driven());
+  EXPECT_TRUE(own->Get_Idle_Accumulation());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/avatar_assets.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/session/starbase_info.h"
@@ -49,6 +50,7 @@ class RoomTestModel : public RenderObjClass {
 class RoomTestAssets : public QF3DAssetManager {
  public:
   RenderObjClass* Create_Render_Obj(const char* name) override {
+    SwitchAt[name] = avatar_assets::Get_Avatar_Asset_Switch();
     if (std::find(Known.begin(), Known.end(), name) == Known.end()) return nullptr;
     auto* model = new RoomTestModel();
     if (std::string(name) == Room)
@@ -56,6 +58,7 @@ class RoomTestAssets : public QF3DAssetManager {
     return model;
   }
   std::string Room = "tbar01";
+  std::map<std::string, bool> SwitchAt;  // the avatar-asset switch when each name was asked for
   std::vector<std::string> RoomBones;
   std::vector<std::string> Known;
 };
@@ -409,4 +412,31 @@ TEST_F(StarbaseRoomCommands, KeyBindingsWithoutAManagerAreReported) {
   Room->Add_Control_Keys(nullptr);
   Room->Remove_Control_Keys(nullptr);
   EXPECT_TRUE(reports.Contains("!manager"));
+}
+
+// Characters' figures load their parts with the avatar-asset switch on; their booths, and everything
+// after the characters, with it off.
+TEST_F(StarbaseRooms, FiguresLoadWithTheAvatarAssetSwitchOnAndBoothsWithItOff) {
+  Assets.Known = {"tbar01", "VB_WEAPON"};
+  Assets.RoomBones = {"avatar00"};
+  Give_Starbase(false, false, false);
+  StarbaseRoomClass* lounge = View->Find_Room_Record(StarbaseViewClass::ROOM_LOUNGE);
+  ASSERT_NE(lounge, nullptr);
+  auto vendor = std::make_unique<StarbaseNPCClass>();
+  vendor->Role = 2;  // a weapons vendor standing at booth kind 0
+  lounge->NPCs[0] = std::move(vendor);
+  StarbaseRoomInterface room(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
+  room.Set_View(View, false);
+  ReportCapture reports;
+  room.Create_Room();
+  ASSERT_EQ(Assets.SwitchAt.count("VB_WEAPON"), 1u);
+  EXPECT_FALSE(Assets.SwitchAt["VB_WEAPON"]);
+  bool figure_part = false;
+  for (const auto& [name, on] : Assets.SwitchAt)
+    if (name.find("BODY") != std::string::npos) {
+      figure_part = true;
+      EXPECT_TRUE(on) << name;
+    }
+  EXPECT_TRUE(figure_part);
+  EXPECT_FALSE(avatar_assets::Get_Avatar_Asset_Switch());
 }
