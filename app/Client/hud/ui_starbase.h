@@ -6,6 +6,12 @@
 // decorations, and loads the room's sounds. Activating the room shows it in the view's room scene, places
 // the camera, lights the room and switches on its fog; deactivating takes all of it out again.
 //
+// While active, the room runs the player's avatar each frame (ui_starbase_move.cpp: keys and mouse look,
+// the following camera, walls, floor and characters), its interactions (ui_starbase_interact.cpp:
+// highlights, characters, terminals, the popup, doors and door exits, arrival and departure, and the
+// position, room and status messages) and the other players with every avatar's name tag
+// (ui_starbase_players.cpp).
+//
 // StarbaseAvatarRecord holds one avatar shown in a room: its model, its name text and its button.
 
 #include <cstdint>
@@ -292,6 +298,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   void Set_Name_Tag(StarbaseAvatarRecord& record);
   bool Is_Pending_Removal(int32_t player_id) const;
   const char* Own_Name() const;
+  // A debug line of the rooms' module ("Sbase").
+  static void Sbase_Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
   int32_t RoomType;
   StarbaseViewClass* View;
@@ -332,6 +340,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   bool CameraReturning = false;
   bool Leaving = false;
   bool ForwardToggle = false;
+  // Counts down between position messages while the avatar moves; it starts at 0 (not below), so the
+  // first movement in a room is sent at once.
   float SendTimer = 0.0f;
   float TagTimer = 0.5f;
   Matrix3x4 FirstPersonCache;

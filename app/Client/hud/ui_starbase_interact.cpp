@@ -108,19 +108,19 @@ Matrix3x4 Facing(const Matrix3x4& frame, const Vector3& at, const Vector3& targe
   return out;
 }
 
-void Sbase_Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Sbase_Line(const char* format, ...) {
+
+}  // namespace
+
+// ---- helpers ----
+
+void StarbaseRoomInterface::Sbase_Line(const char* format, ...) {
   char line[256];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  Debug_Warn("Sbase", "debug", TESS_SOURCE_NAME, __LINE__, "%s", line);
+  Debug_Say("Sbase", "", TESS_SOURCE_NAME, __LINE__, "%s\n", line);
 }
-
-}  // namespace
-
-// ---- helpers ----
 
 AvatarClass* StarbaseRoomInterface::Avatar_Of(const StarbaseAvatarRecord* record) {
   return record != nullptr ? static_cast<AvatarClass*>(record->Avatar) : nullptr;

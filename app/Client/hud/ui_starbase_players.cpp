@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "app/Client/figures/avatar.h"
@@ -41,15 +40,6 @@ constexpr float TAG_MIN_SCALE = 0.5f;
 constexpr float TAG_AWAY = 3000.0f;
 constexpr const char* SPEECH_MARK = "\".....\"";
 
-void Sbase_Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Sbase_Line(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  Debug_Warn("Sbase", "debug", TESS_SOURCE_NAME, __LINE__, "%s", line);
-}
 
 const char* Name_Of(AvatarClass* avatar) { return avatar != nullptr ? avatar->Desc.Get_Full_Name().Peek_Buffer() : ""; }
 
