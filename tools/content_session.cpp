@@ -124,7 +124,7 @@ constexpr int ROOM_TERMINALS = 2;
 constexpr int ROOM_LIGHTS = 2;
 
 // The Terran bar: a floor and walls; places for four characters, two terminals with their cameras,
-// the forward door with its entry and exit cameras, the arrival and leaving cameras, the safe spot
+// the forward and right doors with their entry and exit cameras, five spawn points, the arrival and leaving cameras, the safe spot
 // where the player stands, the bar (in front of the arrival camera, to its right), a table and two
 // lights.
 Q3DModel Room() {
@@ -132,11 +132,14 @@ Q3DModel Room() {
   model.Name = SESSION_ROOM_MODEL;
   model.Tree = Q3DTree(model.Name);
   // The room's light is baked into its surfaces: they glow with it whatever lights the scene has.
+  // The floor collides as floor (collision type 4), the wall as a wall (type 2).
   Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {60, 40, 1}), "floor", {70, 60, 50});
   floor.Materials[0].Emissive = {70, 60, 50};
+  floor.Attributes |= 0x20;
   model.Add_Part(floor);
   Q3DMesh wall = Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {90, 90, 100});
   wall.Materials[0].Emissive = {90, 90, 100};
+  wall.Attributes |= 0x10;
   model.Add_Part(wall);
   model.Tree.Add("root", 0);
   for (int i = 0; i < ROOM_AVATARS; ++i) model.Tree.Add(Numbered("avatar%02d", i), 0, {-20.0f + 10.0f * float(i), 12, 0});
@@ -150,6 +153,11 @@ Q3DModel Room() {
   model.Tree.Add("camera_3rd", 0, {-25, 0, 8});
   model.Tree.Add("camera_leave", 0, {25, 0, 8});
   model.Tree.Add("safe_spot", 0, {0, 0, 0});
+  // The right door to the main deck, with its exit and entry cameras, and the five spawn points.
+  model.Tree.Add("door_right", 0, {-20, -19, 0});
+  model.Tree.Add("cam_door_rt_out", 0, {-20, -14, 6});
+  model.Tree.Add("cam_door_rt_in", 0, {-20, -8, 6});
+  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-12.0f + 4.0f * float(i), 0, 0});
   model.Tree.Add("bar", 0, {5, -14, 0});
   model.Tree.Add("table00", 0, {0, 8, 0});
   for (int i = 0; i < ROOM_LIGHTS; ++i) model.Tree.Add(Numbered("D_LIGHT%02d", i), 0, {-15.0f + 30.0f * float(i), 0, 11});
@@ -539,6 +547,14 @@ void Add_Places(SampleSet& set) {
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
   for (const Q3DModel& prop : Room_Props()) Add_Model_File(set, prop);
+  // The starbase's screen texts: the pointer's text and the name tags over players and characters.
+  IniText sbase;
+  const char* sbase_texts[] = {"MouseText_SBASE", "NameText_SBASE", "NPCText_SBASE"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string s = "STR-" + std::to_string(i);
+    sbase.Put(s, "StringID", sbase_texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
+  }
+  Add_Ini_File(set, "fa_sbase.ini", sbase);
 }
 
 // The cinematic cameras' paths: the station's docking point (its upper mount, approached from 400 units
@@ -693,6 +709,8 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({"hud01a.q3d", {"UL", "UR", "BR", "BL"}});
     list.push_back({"map_load00.q3d", Map_Systems()});
     std::vector<std::string> room = {"root", "door_forward", "cam_door_fd_in", "cam_door_fd_out", "camera_3rd", "camera_leave", "safe_spot", "bar", "table00"};
+    for (const char* bone : {"door_right", "cam_door_rt_out", "cam_door_rt_in"}) room.push_back(bone);
+    for (int i = 0; i < 5; ++i) room.push_back(Numbered("Spawn%02d", i));
     for (int i = 0; i < ROOM_AVATARS; ++i) room.push_back(Numbered("avatar%02d", i));
     for (int i = 0; i < ROOM_TERMINALS; ++i) {
       room.push_back(Numbered("terminal%02d", i));

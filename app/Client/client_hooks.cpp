@@ -27,6 +27,7 @@
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_symbolchat.h"
+#include "app/Client/session/sclient.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/views/camctrl_cinematic.h"
@@ -270,11 +271,20 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
          popup->Rebuild();
          return popup;
        };
+       hooks.Take_Popup_Answer = [](InterfaceClass* popup) {
+         return int32_t(static_cast<OptionPopupBase*>(popup)->Popup_Take_Choice());
+       };
+       hooks.Is_Chat_Entry_Active = [](void* client) {
+         ChatPanelInterface* panel = As_Chat_Panel(static_cast<SpaceClientClass*>(client)->Peek_Chat_Panel());
+         return panel != nullptr && panel->Peek_Entry() != nullptr && panel->Peek_Entry()->Is_Typing();
+       };
        Set_Starbase_Room_Hooks(hooks);
      },
      [] {
        StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
        hooks.Create_Interaction_Popup = nullptr;
+       hooks.Take_Popup_Answer = nullptr;
+       hooks.Is_Chat_Entry_Active = nullptr;
        Set_Starbase_Room_Hooks(hooks);
      }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},

@@ -163,7 +163,9 @@ AvatarClass::AvatarClass(const AvatarClass& source)
       TeleportAnim(source.TeleportAnim),
       TeleportSwitchTime(source.TeleportSwitchTime),
       TeleportTimeLeft(source.TeleportTimeLeft),
-      TeleportState(source.TeleportState) {
+      TeleportState(source.TeleportState),
+      IdleAccumulation(source.IdleAccumulation),
+      SelfDriven(source.SelfDriven) {
   std::copy(source.CurrentBodyWeights, source.CurrentBodyWeights + MORPH_COUNT, CurrentBodyWeights);
   std::copy(source.CurrentHeadWeights, source.CurrentHeadWeights + MORPH_COUNT, CurrentHeadWeights);
   for (int i = 0; i < 2; ++i) {

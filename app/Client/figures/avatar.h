@@ -112,6 +112,31 @@ class AvatarClass : public CompositeRenderObjClass {
   // True once the figure has gone back to an idle animation.
   bool Has_Picked_Idle() const { return IdlePicked; }
   int Get_Update_Mode() const { return UpdateMode; }
+  // Idle accumulation: while off, the figure's idle time stays 0 and it never turns bored (on by
+  // default).
+  void Set_Idle_Accumulation(bool on) { IdleAccumulation = on; }
+  bool Get_Idle_Accumulation() const { return IdleAccumulation; }
+  // Self-driven: while on, the figure's own motion (keys or waypoints) moves it each update; while off
+  // its motion requests are kept but it stays where its holder put it (on by default).
+  void Set_Self_Driven(bool on) { SelfDriven = on; }
+  bool Is_Self_Driven() const { return SelfDriven; }
+  // First-person view: the camera transform is the eye transform and the camera cannot orbit.
+  void Set_First_Person(bool on) { CameraOrbitEnabled = !on; }
+  bool Is_First_Person() const { return !CameraOrbitEnabled; }
+  // The camera's tilt and orbit offsets back to 0.
+  void Reset_Camera_Offsets() {
+    CameraTilt = 0.0f;
+    CameraOrbit = 0.0f;
+  }
+  // Where the figure stands (the transform its motion starts from), without touching the shown model.
+  const Matrix3x4& Get_Stored_Transform() const { return MotionTransform; }
+  void Set_Stored_Transform(const Matrix3x4& transform) { MotionTransform = transform; }
+  // The floor's surface type under the figure (its footsteps' sound).
+  void Set_Floor_Surface(int surface) { FootstepSurface = surface; }
+  int Get_Floor_Surface() const { return FootstepSurface; }
+  bool Is_Running() const { return Running; }
+  // True when the figure has a body and the body is hidden.
+  bool Is_Body_Hidden() const;
 
   // ---- appearance (morphs, colours, textures, clothing) ----
   // New target weights (each expected in 0..1; stored divided by their sum when the sum is above 0).
@@ -389,4 +414,6 @@ class AvatarClass : public CompositeRenderObjClass {
   float TeleportSwitchTime = -100.0f;
   float TeleportTimeLeft = 0.0f;
   int TeleportState = 0;
+  bool IdleAccumulation = true;
+  bool SelfDriven = true;
 };

@@ -225,9 +225,9 @@ void AvatarClass::Update_Animation() {
   Update_Teleport_Effect(frame_seconds);
   const bool long_frame = frame_seconds > 1.0f;
   const float dt = std::min(frame_seconds, 1.0f);
-  if (MoveFlags != 0 || Speed != 0.0f) Apply_Motion(dt, long_frame);
+  if (SelfDriven && (MoveFlags != 0 || Speed != 0.0f)) Apply_Motion(dt, long_frame);
   if (!TransformLocked) Set_Transform(MotionTransform);
-  if (StandStill || NeverBored) {
+  if (StandStill || NeverBored || !IdleAccumulation) {
     IdleTime = 0.0f;
   } else if (AnimKind == 0 && SitState == 0 && HeadMotionOn) {
     IdleTime += dt;

@@ -27,6 +27,9 @@ AvatarAssetScope::~AvatarAssetScope() {
   if (SetHere) QF3D::Enable_Overbright_Modify_On_Load(false);
 }
 
+void Set_Avatar_Asset_Switch(bool on) { QF3D::Enable_Overbright_Modify_On_Load(on); }
+bool Get_Avatar_Asset_Switch() { return QF3D::Is_Overbright_Modify_On_Load_Enabled(); }
+
 std::string Format(const char* format, ...) {
   char text[256];
   va_list args;

@@ -31,6 +31,11 @@ class AvatarAssetScope {
   bool SetHere;
 };
 
+// The program-wide avatar-asset switch: meshes that finish loading while it is on get the avatar
+// setting. A room that builds figures turns it on around them and off again for its other models.
+void Set_Avatar_Asset_Switch(bool on);
+bool Get_Avatar_Asset_Switch();
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

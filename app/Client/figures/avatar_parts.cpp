@@ -317,6 +317,8 @@ void AvatarClass::Release_Morph_Sources() {
   MorphSourcesHeld = false;
 }
 
+bool AvatarClass::Is_Body_Hidden() const { return BodyObj != nullptr && BodyObj->Is_Hidden(); }
+
 void AvatarClass::Show_Shadow(bool on) {
   if (ShadowObj != nullptr) {
     Detach_From_Body(ShadowObj);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/Client/figures/avatar.h"
+#include "app/Client/figures/avatar_assets.h"
+#include "app/Client/figures/attached_postate.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
@@ -12,10 +14,13 @@
 #include "app/Client/figures/env_map_manager.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
+#include "app/Packets/pknavigation.h"
 #include "app/shared/ro_funcs.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
@@ -243,7 +248,10 @@ StarbaseRoomInterface::StarbaseRoomInterface(StarbaseViewClass* view, const Laye
 }
 
 StarbaseRoomInterface::~StarbaseRoomInterface() {
+  Remove_Teleport_Ship();
   if (Is_Active()) Deactivate();
+  Clear_Other_Avatars();
+  Pending.clear();
   Lights.Hide_Light_Markers();
   Lights.Remove_Lights();
   if (Popup != nullptr) {
@@ -350,7 +358,9 @@ void StarbaseRoomInterface::Create_Character(int slot, const StarbaseNPCClass& n
   const uint32_t command = COMMAND_CHARACTER + uint32_t(slot);
   RenderObjClass* booth = nullptr;
   if (npc.Get_Vendor_Type() >= 0) {
+    avatar_assets::Set_Avatar_Asset_Switch(false);
     booth = Create_Model(Booth_Model(npc.Get_Vendor_Type()));
+    avatar_assets::Set_Avatar_Asset_Switch(true);
     if (booth != nullptr) {
       Make_Render_Obj_Unique(booth, false);
       room->Attach_To_Bone(booth, bone);
@@ -364,6 +374,7 @@ void StarbaseRoomInterface::Create_Character(int slot, const StarbaseNPCClass& n
     SpaceClientClass* client = View != nullptr ? View->Peek_Space_Client() : nullptr;
     auto* avatar = new AvatarClass(npc.AvatarDesc, true, false, client != nullptr ? client->Peek_Env_Map_Manager() : nullptr);
     avatar->Set_Transform(room->Get_Bone_Transform(Find_Room_Bone(room, bone)));
+    avatar->Set_Stored_Transform(room->Get_Bone_Transform(Find_Room_Bone(room, bone)));
     avatar->Enable_Update(AvatarClass::UPDATE_ON);
     avatar->Show_Shadow(true);
     record->Avatar = avatar;
@@ -416,13 +427,16 @@ void StarbaseRoomInterface::Create_Room() {
 
   Create_Own_Avatar();
 
-  // Characters by their "avatarNN" bones: vendor booths and the people standing at them.
+  // Characters by their "avatarNN" bones: vendor booths and the people standing at them. The figures'
+  // parts load with the avatar-asset switch on; the booths and everything after them with it off.
   for (int slot = 0; slot < CHARACTER_SLOTS && Record != nullptr; ++slot) {
     const StarbaseNPCClass* npc = Record->Find_NPC(uint32_t(slot));
     std::snprintf(bone, sizeof(bone), "avatar%02d", slot);
     if (npc == nullptr || Find_Room_Bone(room, bone) < 0) continue;
+    avatar_assets::Set_Avatar_Asset_Switch(true);
     Create_Character(slot, *npc, bone);
   }
+  avatar_assets::Set_Avatar_Asset_Switch(false);
 
   // Terminals: the race's monitor at each "terminalNN" bone that has a facility.
   for (int terminal = 0; terminal < TERMINALS; ++terminal) {
@@ -515,18 +529,30 @@ void StarbaseRoomInterface::Activate() {
   if (client != nullptr && client->Peek_Env_Map_Manager() != nullptr)
     client->Peek_Env_Map_Manager()->Get_Env_Map(ROOM_ENV_MAP, false);
   View->Put_View_RObj(1, room);
+  RoomChangePending = false;
+  ForwardToggle = false;
+  Leaving = false;
+  SelectedTerminal = SelectedCharacter = SelectedPlayer = -1;
+  for (bool& open : DoorOpen) open = false;
+  Clear_Move_States();
   if (View->Get_Previous_Room() == StarbaseViewClass::ROOM_NONE) {
+    // From space: the arrival starts a few frames after the room is shown.
     View->Set_Camera_To_Bone("camera_3rd");
+    InputSuspended = true;
+    ArrivalCountdown = ARRIVAL_FRAMES;
   } else {
+    // From another room: through the door that leads back there, keeping the offset from its exit.
     for (int door = 0; door < DOORS; ++door) {
       const DoorInfo& d = Door(RoomType, door);
       if (d.DestinationRoom == View->Get_Previous_Room() && d.EntryCamera[0] != '\0') {
-        if (OwnAvatar != nullptr && OwnAvatar->Avatar != nullptr)
-          View->Place_At_Bone(static_cast<AvatarClass*>(OwnAvatar->Avatar), d.EntryCamera, true);
-        View->Set_Camera_To_Bone(d.EntryCamera);
+        // The camera is cut to the avatar's own camera transform.
+        if (Own_Avatar() != nullptr) Place_Avatar_At(d.EntryCamera, true, true);
         break;
       }
     }
+    CameraTransition = false;
+    ArrivalPlaying = false;
+    CameraReturning = false;
   }
   if (RoomType == StarbaseViewClass::ROOM_HANGAR && room != nullptr) {
     char anim[64];
@@ -570,6 +596,7 @@ void StarbaseRoomInterface::Deactivate() {
   Lights.Remove_Lights();
   for (RenderObjClass* decoration : Decorations) Detach(decoration);
   for (RenderObjClass* prop : Props) prop->Set_Hidden(true);
+  Pending.clear();
   for (auto& character : Characters) {
     if (character == nullptr) continue;
     if (character->Avatar != nullptr) Take_Out(character->Avatar);
@@ -580,6 +607,8 @@ void StarbaseRoomInterface::Deactivate() {
   }
   if (OwnAvatar != nullptr) {
     if (auto* avatar = static_cast<AvatarClass*>(OwnAvatar->Avatar)) {
+      avatar->Set_Idle_Accumulation(true);
+      avatar->Set_Self_Driven(false);
       avatar->Show_Shadow(false);
       avatar->Remove_Teleport_Effect();
       Take_Out(avatar);
@@ -590,7 +619,11 @@ void StarbaseRoomInterface::Deactivate() {
     View->Release_Extra();
     if (SpaceClientClass* client = View->Peek_Space_Client()) client->Send_UI_Trigger(Leave_Trigger(RoomType));
   }
+  Clear_Move_States();
   MeshInterfaceClass::Deactivate();
+  Clear_Other_Avatars();
+  if (SpaceClientClass* client = Client())
+    SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, client->Peek_Chat_Panel(), false);
 }
 
 void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) {
@@ -599,6 +632,15 @@ void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) {
 }
 
 // ---- the view's room table ----
+
+namespace {
+// The active room window of a starbase view, or null.
+StarbaseRoomInterface* Shown_Room(ClientViewClass* view) {
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(view);
+  InterfaceClass* window = starbase != nullptr ? starbase->Peek_Room_Window() : nullptr;
+  return window != nullptr && window->Is_Active() ? dynamic_cast<StarbaseRoomInterface*>(window) : nullptr;
+}
+}  // namespace
 
 void Install_Starbase_Room_Hooks() {
   StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
@@ -611,9 +653,48 @@ void Install_Starbase_Room_Hooks() {
   hooks.Peek_Room_Mesh = [](InterfaceClass* window) {
     return static_cast<StarbaseRoomInterface*>(window)->Peek_Mesh();
   };
-  hooks.Facility_Changed = [](InterfaceClass*, bool) {};
+  // A facility screen or the talk window over the room takes the room's input while it is open.
+  hooks.Facility_Changed = [](InterfaceClass* window, bool open) {
+    auto* room = static_cast<StarbaseRoomInterface*>(window);
+    if (open)
+      room->Suspend_Room_Input();
+    else
+      room->Resume_Room_Input();
+  };
   hooks.Take_Answer = [](InterfaceClass*, int32_t) {};
+  hooks.Reset_Room = [](InterfaceClass* window) { static_cast<StarbaseRoomInterface*>(window)->Reset_To_Safe_Spot(); };
   Set_Starbase_Room_Hooks(hooks);
+
+  // The session's starbase entries: other players' positions and room moves, the trade status, and
+  // the speaker's mark, each for the room the view shows.
+  SessionPacketHooks packets = Get_Session_Packet_Hooks();
+  packets.Starbase_Update_Avatar = [](ClientViewClass* view, const StarbaseAvatarUpdatePacketClass& update) {
+    if (StarbaseRoomInterface* room = Shown_Room(view))
+      room->Avatar_Changed(update.AvatarID, update.Orient,
+                           Vector3(update.Position.X, update.Position.Y, update.Position.Z), update.ActionFlag);
+  };
+  packets.Starbase_Move_Avatar_To_Room = [](ClientViewClass* view, int32_t avatar_id, int32_t room_type) {
+    if (StarbaseRoomInterface* room = Shown_Room(view)) room->Queue_Avatar_Removal(avatar_id, room_type);
+  };
+  packets.Starbase_Set_Interaction = [](ClientViewClass* view, int32_t status) {
+    if (StarbaseRoomInterface* room = Shown_Room(view)) room->Set_Status(status);
+  };
+  Set_Session_Packet_Hooks(packets);
+  SessionCharacterHooks character = Get_Session_Character_Hooks();
+  character.Mark_Starbase_Speaker = [](ClientViewClass* view, const char* name, const Vector3& colour) {
+    if (StarbaseRoomInterface* room = Shown_Room(view)) room->Show_Speech_Marker(name, colour);
+  };
+  Set_Session_Character_Hooks(character);
 }
 
-void Remove_Starbase_Room_Hooks() { Set_Starbase_Room_Hooks(StarbaseRoomHooks{}); }
+void Remove_Starbase_Room_Hooks() {
+  Set_Starbase_Room_Hooks(StarbaseRoomHooks{});
+  SessionPacketHooks packets = Get_Session_Packet_Hooks();
+  packets.Starbase_Update_Avatar = nullptr;
+  packets.Starbase_Move_Avatar_To_Room = nullptr;
+  packets.Starbase_Set_Interaction = nullptr;
+  Set_Session_Packet_Hooks(packets);
+  SessionCharacterHooks character = Get_Session_Character_Hooks();
+  character.Mark_Starbase_Speaker = nullptr;
+  Set_Session_Character_Hooks(character);
+}

@@ -9,6 +9,7 @@
 #include "Qflib/refcount.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
@@ -444,6 +445,8 @@ int32_t StarbaseViewClass::Sound_Room_Of(int32_t room_type) {
 void StarbaseViewClass::Set_Room(int32_t room) {
   if (RoomInfo == nullptr && room != ROOM_NONE) return;
   Deactivate(RoomWindow);
+  // The room left behind: the next room's doors tell where the player comes in.
+  if (room != ROOM_NONE) PreviousRoom = CurrentRoom;
   CurrentRoom = room;
   if (room >= 0 && room < ROOM_TYPES) {
     if (RoomWindows[room] == nullptr && Get_Starbase_Room_Hooks().Create_Room_Window != nullptr) {
@@ -734,8 +737,9 @@ void StarbaseViewClass::Render(bool clear) {
     if (scene == TerminalScene) scene->Visibility_Check(camera);
     QF3D::Render(scene, camera);
   }
-  if (Get_Interface_Scene() != nullptr && Get_Interface_Camera() != nullptr)
-    QF3D::Render(Get_Interface_Scene(), Get_Interface_Camera());
+  // The interface pass as the view base draws it: its windows' sort list, then the texts above them.
+  if (InterfaceSceneClass* interface = As_Interface_Scene(Get_Interface_Scene()); interface != nullptr && Get_Interface_Camera() != nullptr)
+    interface->Render_With_PIP(Get_Interface_Camera());
   if (Get_Top_Scene() != nullptr && Get_Top_Camera() != nullptr) QF3D::Render(Get_Top_Scene(), Get_Top_Camera());
   Update_Frame_Rate(frame_ms);
   Draw_Overlay();

@@ -89,6 +89,7 @@ class StarbaseViewClass : public ClientViewClass {
   const LayerClass& Get_Room_Layer() const { return *RoomLayer; }
   const LayerClass& Get_Interface_Layer() const { return *InterfaceLayer; }
   void Set_Bone_Offset(const Vector3& offset) { BoneOffset = offset; }
+  const Vector3& Get_Bone_Offset() const { return BoneOffset; }
 
   // ---- scene animations, slots 0 to 5 ----
   bool Play_Scene_Anim(int slot, RenderObjClass* model, const char* anim_name, bool loop, bool reverse);

@@ -67,6 +67,9 @@ HookSlotTable Starbase_View_Hook_Slots() {
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Facility_Changed, Client),
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Take_Answer, Client),
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Create_Interaction_Popup, Client),
+      TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Take_Popup_Answer, Client),
+      TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Is_Chat_Entry_Active, Client),
+      TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Reset_Room, Client),
       // The facility windows belong to the starbase terminals, the cockpit HUD, the trade and the character
       // screens, which are built later.
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Refinery, Optional),
@@ -89,9 +92,11 @@ void Install_Starbase_View_Hooks() {
   views.Create_Starbase_View = &Create_View;
   views.Starbase_View_Peek_Camera = [](ClientViewClass* view) { return Starbase_View_Of(view)->Peek_Room_Camera(); };
   views.Starbase_View_Get_Kind = [](ClientViewClass* view) { return Starbase_View_Of(view)->Get_Race_Index(); };
+  // "/starbase reset": the shown room puts the player back at its safe spot.
   views.Starbase_View_Refresh = [](ClientViewClass* view) {
-    if (Get_Starbase_Facility_Hooks().Refresh_Attributes != nullptr)
-      Get_Starbase_Facility_Hooks().Refresh_Attributes(Starbase_View_Of(view)->Get_Client());
+    InterfaceClass* room = Starbase_View_Of(view)->Peek_Room_Window();
+    if (room != nullptr && room->Is_Active() && Get_Starbase_Room_Hooks().Reset_Room != nullptr)
+      Get_Starbase_Room_Hooks().Reset_Room(room);
   };
   views.Starbase_View_Set_Active = [](ClientViewClass* view, bool active) { Starbase_View_Of(view)->Set_Active(active); };
   Set_Session_View_Hooks(views);

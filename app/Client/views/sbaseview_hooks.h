@@ -42,6 +42,12 @@ struct StarbaseRoomHooks {
   // The room's interaction popup (Chat, Trade, Cancel) of the client, built and held once; one reference
   // for the caller.
   InterfaceClass* (*Create_Interaction_Popup)(void* client) = nullptr;
+  // The popup's answer since the last call (0 none, 1 Cancel, 2 Chat, 3 Trade).
+  int32_t (*Take_Popup_Answer)(InterfaceClass* popup) = nullptr;
+  // Whether the client's chat panel is taking typed text.
+  bool (*Is_Chat_Entry_Active)(void* client) = nullptr;
+  // "/starbase reset": the room window puts the player back at its safe spot.
+  void (*Reset_Room)(InterfaceClass* room_window) = nullptr;
 };
 StarbaseRoomHooks Set_Starbase_Room_Hooks(const StarbaseRoomHooks& hooks);
 const StarbaseRoomHooks& Get_Starbase_Room_Hooks();

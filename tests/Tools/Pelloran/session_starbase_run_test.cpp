@@ -4,9 +4,16 @@
 // opened over the player trade window ends the trade at the server with action 22 at the view's next
 // think; and the server's exit message brings the main view back. The facility windows belong to
 // areas built later, so the job board and the trade window are plain stand-ins here.
+// In the lounge the player walks in through the main deck's door, walks, meets another player (who
+// walks where the server says, carries a name tag and a speech mark, and leaves), trades, asks for a
+// trade through the popup and walks out through the door again; the picture of the room with the
+// other player and the tag is taken through the program's screen shot.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,14 +24,26 @@
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/session/starbase_info.h"
+#include "app/Client/session/starbase_scene.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
 #include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkfindmember.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pknavigation.h"
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/software_mouse.h"
+#include "platform/window/window.h"
+#include "app/input/input.h"
+#include "app/Client/interface/small_controls.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "engine/core/camera.h"
+#include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 
@@ -237,6 +256,341 @@ TEST_F(StarbaseSessionRun, ALineSpokenInTheLoungeSendsTheSpeechFirst) {
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   EXPECT_EQ(got_stream, stream_bytes);
   EXPECT_EQ(got_chat, chat_bytes);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t OTHER_PLAYER = 777;
+constexpr int32_t ANCHOR_REQUEST = 4321;
+
+// Another player's update: heading, position, flags, room.
+sessionpeer::ScriptMessage Avatar_Update(int32_t id, float x, float y, int32_t flags, int32_t room) {
+  return sessionpeer::Send("avatar update", StarbaseAvatarUpdatePacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Float(0.0f);
+    raw.Write_Float(x);
+    raw.Write_Float(y);
+    raw.Write_Float(0.0f);
+    raw.Write_Long(flags);
+    raw.Write_Long(room);
+  });
+}
+
+sessionpeer::ScriptMessage Avatar_Room_Update(int32_t id, int32_t new_room, int32_t old_room) {
+  return sessionpeer::Send("avatar room update", StarbaseAvatarRoomUpdatePacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Long(new_room);
+    raw.Write_Long(old_room);
+  });
+}
+
+sessionpeer::ScriptMessage Trade(int32_t partner, uint8_t type) {
+  return sessionpeer::Send("trade", TradePacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(partner);
+    raw.Write_Byte(type);
+  });
+}
+
+sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
+  return sessionpeer::Send_Message("a figure", [=] {
+    return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
+      m.GameID = id;
+      m.AvatarDesc.Set_First_Name(first, false);
+      std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
+    });
+  });
+}
+
+class StarbaseRoomRun : public StarbaseSessionRun {
+ protected:
+  void TearDown() override {
+    Set_Session_Packet_Hooks(PreviousPackets);
+    StarbaseSessionRun::TearDown();
+  }
+  // The trade screen is a later area's: here the starbase view always has one.
+  void Give_Trade_Screen() {
+    SessionPacketHooks hooks = Get_Session_Packet_Hooks();
+    PreviousPackets = hooks;
+    hooks.Has_Trade_Window = [](ClientViewClass*) { return true; };
+    hooks.Trade_Window = [](ClientViewClass*, int32_t, bool) {};
+    Set_Session_Packet_Hooks(hooks);
+  }
+  // Everything the client sent since the last call: the client sends a marker request, and the peer
+  // reads up to it.
+  std::vector<PacketClass*> Sent_Since() {
+    SpaceClientClass* client = Space_Client();
+    RequestSkillStringsPacketClass marker(client->Get_Player_ID(), ANCHOR_REQUEST);
+    client->Send_Packet(&marker);
+    Sector->Expect_Passing_Others(RequestSkillStringsPacketClass::TYPE, [](PacketClass& p) {
+      return static_cast<RequestSkillStringsPacketClass&>(p).Request == ANCHOR_REQUEST;
+    });
+    EXPECT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    std::vector<PacketClass*> out;
+    const auto& received = Sector->Get_Received();
+    for (size_t i = Seen; i < received.size(); ++i) out.push_back(received[i].get());
+    Seen = received.size();
+    return out;
+  }
+  template <class Packet>
+  static std::vector<Packet*> Of(const std::vector<PacketClass*>& sent) {
+    std::vector<Packet*> out;
+    for (PacketClass* p : sent)
+      if (auto* m = dynamic_cast<Packet*>(p); m != nullptr && Type_Of(*p) == Packet::TYPE) out.push_back(m);
+    return out;
+  }
+  static int Type_Of(PacketClass& p) {
+    std::unique_ptr<RawPacketClass> raw = p.Build_Raw_Packet();
+    return raw ? raw->Header.Type : -1;
+  }
+  SessionPacketHooks PreviousPackets = Get_Session_Packet_Hooks();
+  size_t Seen = 0;
+};
+
+Vector3 Position_Of(AvatarClass* avatar) { return avatar->Get_Stored_Transform().Get_Translation(); }
+
+TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLoungeByItsDoor) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  Give_Facility_Windows();
+  Give_Trade_Screen();
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(Starbase_Set(0));
+  script.push_back(Lounge_Message());
+  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+  script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn"));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  const int32_t player = client->Get_Player_ID();
+
+  // Arriving from space in the hangar: the room change from nowhere (-1) into the hangar (0).
+  {
+    const auto changes = Of<StarbaseRoomChangePacketClass>(Sent_Since());
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front()->AvatarID, player);
+    EXPECT_EQ(changes.front()->NewRoom, 0);
+    EXPECT_EQ(changes.front()->OldRoom, -1);
+  }
+
+  // Through the main deck into the lounge: the avatar comes in at the right door's entry bone, stands
+  // on the floor, and the camera is the avatar's own camera.
+  starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+  Simulate_Ms(100);
+  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+  Simulate_Ms(200);
+  auto* lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+  ASSERT_NE(lounge, nullptr);
+  ASSERT_TRUE(lounge->Is_Active());
+  AvatarClass* own = client->Find_Avatar(player);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->Get_Scene(), static_cast<SceneClass*>(starbase->Get_Room_Scene()));
+  const Vector3 entered = Position_Of(own);
+  EXPECT_NEAR(entered.x, -20.0f, 0.5f);
+  EXPECT_NEAR(entered.y, -8.0f, 0.5f);
+  EXPECT_GT(entered.z, -0.01f);
+  EXPECT_LT(entered.z, 1.0f) << "snapped from the entry camera's height to the floor";
+  // Placed in the room: it moves under its own motion and does not grow bored.
+  EXPECT_TRUE(own->Is_Self_Driven());
+  EXPECT_FALSE(own->Get_Idle_Accumulation());
+  Matrix3x4 own_camera;
+  own->Get_Camera_Transform(&own_camera);
+  const Vector3 camera_at = starbase->Peek_Room_Camera()->Get_Transform().Get_Translation();
+  EXPECT_NEAR((camera_at - own_camera.Get_Translation()).Length(), 0.0f, 0.01f);
+  {
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(Sent_Since());
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back()->RoomType, StarbaseViewClass::ROOM_LOUNGE);
+    EXPECT_EQ(changes.back()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_FREE);
+  }
+
+  // Walking forward: the avatar moves along its heading (+X), and the server hears of it while it
+  // walks, with 1 added to the status while the avatar runs.
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS));
+  Simulate_Ms(1000);
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS + 1));
+  Simulate_Ms(500);
+  const Vector3 walked = Position_Of(own);
+  EXPECT_GT(walked.x, entered.x + 2.0f);
+  EXPECT_NEAR(walked.y, entered.y, 0.5f);
+  {
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(Sent_Since());
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_GT(changes.back()->Position.X, changes.front()->Position.X);
+    for (const auto* change : changes) {
+      EXPECT_EQ(change->RoomType, StarbaseViewClass::ROOM_LOUNGE);
+      EXPECT_EQ(change->ActionFlag, own->Is_Running() ? 1 : 0);
+    }
+  }
+
+  // Another player appears where the server says, with a name tag, and walks to the next position.
+  sessionpeer::Add_To_Peer(*Sector, {Avatar_Update(OTHER_PLAYER, 18.0f, 2.0f, 0, StarbaseViewClass::ROOM_LOUNGE)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(200);
+  const StarbaseAvatarRecord* other = lounge->Peek_Other_Avatar(OTHER_PLAYER);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->NameText, nullptr);
+  EXPECT_STREQ(other->NameText->Get_Text(), "Kessa Vorn");
+  EXPECT_NE(other->Gadget, nullptr);
+  auto* other_figure = static_cast<AvatarClass*>(other->Avatar);
+  EXPECT_NEAR(Position_Of(other_figure).y, 2.0f, 0.5f);
+  sessionpeer::Add_To_Peer(*Sector, {Avatar_Update(OTHER_PLAYER, 24.0f, 2.0f, 0, StarbaseViewClass::ROOM_LOUNGE)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(3000);
+  EXPECT_GT(Position_Of(other_figure).x, 21.0f);
+  // The tag floats over the player's head, on the screen and unhidden.
+  EXPECT_FALSE(other->NameText->Is_Hidden());
+  const Vector3 tag = other->NameText->Get_Transform().Get_Translation();
+  EXPECT_LT(std::fabs(tag.x), 320.0f);
+  EXPECT_LT(std::fabs(tag.y), 240.0f);
+
+  // The picture: the lounge seen from behind the player's avatar, the other player standing before
+  // the wall, and the tag's blue letters just above their head.
+  {
+    QF3D::Make_Screen_Shot("starbase_player_", 1.0f, 0);
+    Simulate_Ms(50);
+    std::string shot;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+      if (entry.path().filename().string().rfind("starbase_player_", 0) == 0) shot = entry.path().string();
+    png::Image image;
+    ASSERT_FALSE(shot.empty());
+    ASSERT_TRUE(png::Read_Targa(shot, image));
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_player.png", image);
+    std::filesystem::remove(shot);
+    // Interface units (640 by 480 about the middle, y up) to the picture's pixels.
+    auto pixel_x = [&](float x) { return int((x + 320.0f) * float(image.Width) / 640.0f); };
+    auto pixel_y = [&](float y) { return int((240.0f - y) * float(image.Height) / 480.0f); };
+    auto blue_letters = [&](int left, int top, int width, int height) {
+      int count = 0;
+      for (int y = std::max(0, top); y < std::min(image.Height, top + height); ++y)
+        for (int x = std::max(0, left); x < std::min(image.Width, left + width); ++x) {
+          const uint8_t* p = image.At(x, y);
+          if (p[2] > 150 && p[2] > p[0] + 60 && p[2] > p[1] + 60) ++count;
+        }
+      return count;
+    };
+    const Vector3 tag_at = other->NameText->Get_Transform().Get_Translation();
+    const int tag_x = pixel_x(tag_at.x), tag_y = pixel_y(tag_at.y);
+    EXPECT_GT(blue_letters(tag_x - 10, tag_y - 15, 110, 30), 20) << "the tag at " << tag_x << "," << tag_y;
+    // The wall above the player's own head, on the picture's right, has no such blue.
+    EXPECT_EQ(blue_letters(pixel_x(0.0f), 0, image.Width / 2, image.Height / 4), 0);
+    // The other player's body between the tag and the floor is not the wall's grey or the plug's red.
+    Vector3 body = Position_Of(other_figure);
+    body.z += 3.0f;
+    Vector3 screen;
+    Project_To_Screen(*starbase->Peek_Room_Camera(), body, screen);
+    const uint8_t* p = image.At(pixel_x(screen.x * 640.0f), pixel_y(screen.y * -480.0f));
+    EXPECT_GT(p[2], 120) << "the body is lit, bluish-white";
+    EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 90) << "not the plug's red";
+  }
+
+  // A speech mark over the speaking player for two seconds.
+  client->Highlight_Speaker("kessa vorn", 3);
+  EXPECT_STREQ(other->NameText->Get_Text(), "\".....\"");
+  Simulate_Ms(2500);
+  EXPECT_STREQ(other->NameText->Get_Text(), "Kessa Vorn");
+
+  // A trade opens and closes: the status goes to 8 and back to 0.
+  sessionpeer::Add_To_Peer(*Sector, {Trade(OTHER_PLAYER, 0)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  EXPECT_EQ(lounge->Get_Status(), StarbaseRoomInterface::STATUS_TRADING);
+  sessionpeer::Add_To_Peer(*Sector, {Trade(OTHER_PLAYER, 1)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  EXPECT_EQ(lounge->Get_Status(), StarbaseRoomInterface::STATUS_FREE);
+  {
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(Sent_Since());
+    std::vector<int32_t> statuses;
+    for (const auto* change : changes) statuses.push_back(change->ActionFlag & ~1);
+    EXPECT_EQ(statuses, (std::vector<int32_t>{StarbaseRoomInterface::STATUS_TRADING, StarbaseRoomInterface::STATUS_FREE}));
+  }
+
+  // Clicking the player opens the popup; its Trade asks the server for a trade with that player.
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_PLAYER + OTHER_PLAYER));
+  InterfaceClass* popup = lounge->Peek_Interaction_Popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->Is_Active());
+  EXPECT_FALSE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS)) << "refused while the popup is open";
+  popup->Handle_Command(3);
+  Simulate_Ms(100);
+  EXPECT_FALSE(popup->Is_Active());
+  {
+    const auto actions = Of<ActionPacketClass>(Sent_Since());
+    bool asked = false;
+    for (const auto* action : actions) asked = asked || (action->Action == 20 && action->Target == OTHER_PLAYER);
+    EXPECT_TRUE(asked);
+  }
+
+  // The other player goes to the main deck: removed once the walk has ended.
+  sessionpeer::Add_To_Peer(*Sector, {Avatar_Room_Update(OTHER_PLAYER, StarbaseViewClass::ROOM_MAIN_DECK, StarbaseViewClass::ROOM_LOUNGE)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(200);
+  EXPECT_EQ(lounge->Peek_Other_Avatar(OTHER_PLAYER), nullptr);
+  EXPECT_EQ(lounge->Get_Pending_Removal_Count(), 0u);
+
+  // Mouse look: the right button held with the pointer in the middle walks straight ahead under the
+  // walking cursor; at a tenth of the width the avatar stops and turns left under the low-left cursor.
+  const int width = 800, height = 600;
+  plat::window::Post_Mouse_Move(width / 2, height / 2);
+  plat::window::Post_Mouse_Button(2, true, width / 2, height / 2);
+  Simulate_Ms(20);
+  ASSERT_TRUE(Input_Is_Key_Down(2));
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_LOOK_PRESS));
+  Simulate_Ms(300);
+  EXPECT_TRUE(lounge->Get_Move_State(StarbaseRoomInterface::MOVE_LOOK));
+  EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_LOOK_AHEAD);
+  EXPECT_NE(own->Get_Move_Flags() & AvatarClass::MOVE_FORWARD, 0);
+  EXPECT_EQ(own->Get_Move_Flags() & (AvatarClass::TURN_LEFT | AvatarClass::TURN_RIGHT), 0);
+  plat::window::Post_Mouse_Move(width / 10, height / 2);
+  Simulate_Ms(100);
+  EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_LOOK_LOW_LEFT);
+  EXPECT_EQ(own->Get_Move_Flags() & AvatarClass::MOVE_FORWARD, 0);
+  EXPECT_NE(own->Get_Move_Flags() & AvatarClass::TURN_LEFT, 0);
+  plat::window::Post_Mouse_Button(2, false, width / 10, height / 2);
+  Simulate_Ms(100);  // the button is up: mouse look ends
+  EXPECT_FALSE(lounge->Get_Move_State(StarbaseRoomInterface::MOVE_LOOK));
+  EXPECT_EQ(own->Get_Move_Flags(), 0);
+
+  // "/starbase reset" puts the player back at the room's safe spot.
+  client->Handle_Command("/starbase reset");
+  EXPECT_NEAR(Position_Of(own).x, 0.0f, 0.01f);
+  EXPECT_NEAR(Position_Of(own).y, 0.0f, 0.01f);
+
+  // Out through the right door: near its exit bone the status becomes 4, the room change from the
+  // lounge to the main deck goes out and the view moves on.
+  Matrix3x4 near_exit = own->Get_Stored_Transform();
+  near_exit.Set_Translation(Vector3(-20.0f, -11.0f, near_exit.Get_Translation().z));
+  own->Set_Transform(near_exit);
+  Simulate_Ms(200);
+  EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_MAIN_DECK);
+  {
+    const std::vector<PacketClass*> sent = Sent_Since();
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
+    const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
+    EXPECT_EQ(changes.back()->RoomType, StarbaseViewClass::ROOM_LOUNGE);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->NewRoom, StarbaseViewClass::ROOM_MAIN_DECK);
+    EXPECT_EQ(rooms[0]->OldRoom, StarbaseViewClass::ROOM_LOUNGE);
+  }
+  // The door offset carried into the next room: 0.9 of the avatar's offset from the exit bone.
+  EXPECT_NEAR(starbase->Get_Bone_Offset().y, 0.9f * 3.0f, 0.2f);
+  EXPECT_EQ(starbase->Get_Bone_Offset().z, 0.0f);
+  // Out of the lounge the avatar is no longer driven by the room.
+  EXPECT_FALSE(own->Is_Self_Driven());
+  EXPECT_TRUE(own->Get_Idle_Accumulation());
 }
 
 }  // namespace

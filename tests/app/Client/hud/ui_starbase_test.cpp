@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/avatar_assets.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/session/starbase_info.h"
@@ -49,6 +50,7 @@ class RoomTestModel : public RenderObjClass {
 class RoomTestAssets : public QF3DAssetManager {
  public:
   RenderObjClass* Create_Render_Obj(const char* name) override {
+    SwitchAt[name] = avatar_assets::Get_Avatar_Asset_Switch();
     if (std::find(Known.begin(), Known.end(), name) == Known.end()) return nullptr;
     auto* model = new RoomTestModel();
     if (std::string(name) == Room)
@@ -56,6 +58,7 @@ class RoomTestAssets : public QF3DAssetManager {
     return model;
   }
   std::string Room = "tbar01";
+  std::map<std::string, bool> SwitchAt;  // the avatar-asset switch when each name was asked for
   std::vector<std::string> RoomBones;
   std::vector<std::string> Known;
 };
@@ -272,3 +275,168 @@ TEST(StarbaseAvatarRecords, ReleaseTakesOutDropsAndDestroysOnce) {
 }
 
 }  // namespace
+
+// ---- commands, suspension, status and the other players' table of a room ----
+
+namespace {
+
+// A facility screen's stand-in.
+class ScreenStandIn : public InterfaceClass {
+ public:
+  explicit ScreenStandIn(ViewClass* view) : InterfaceClass(view) {}
+};
+
+class StarbaseRoomCommands : public StarbaseRooms {
+ protected:
+  void SetUp() override {
+    StarbaseRooms::SetUp();
+    PreviousFacilities = Get_Starbase_Facility_Hooks();
+    StarbaseFacilityHooks hooks = PreviousFacilities;
+    hooks.Create_Job_Board = [](StarbaseViewClass* view, void*) -> InterfaceClass* { return new ScreenStandIn(view); };
+    Set_Starbase_Facility_Hooks(hooks);
+    Assets.Known = {"tbar01", "tbar01_1md"};
+    Assets.RoomBones = {"door_right", "cam_door_rt_out", "cam_door_rt_in", "safe_spot"};
+    Give_Starbase(false, false, false);
+    // In through the main deck (from space the room would wait for the hangar's arrival).
+    View->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+    View->Think();
+    View->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+    View->Think();
+    Room = dynamic_cast<StarbaseRoomInterface*>(View->Peek_Room_Window());
+  }
+  void TearDown() override {
+    Set_Starbase_Facility_Hooks(PreviousFacilities);
+    StarbaseRooms::TearDown();
+  }
+  StarbaseFacilityHooks PreviousFacilities;
+  StarbaseRoomInterface* Room = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StarbaseRoomCommands, KeysSetAndClearTheMovementStatesAndOtherIdsAnswerAsTheTableSays) {
+  ASSERT_NE(Room, nullptr);
+  ASSERT_TRUE(Room->Is_Active());
+  struct Key {
+    uint32_t Press;
+    StarbaseRoomInterface::MoveState State;
+  };
+  for (const Key& key : {Key{31, StarbaseRoomInterface::MOVE_BACKWARD}, Key{33, StarbaseRoomInterface::MOVE_FORWARD},
+                         Key{35, StarbaseRoomInterface::MOVE_TURN_LEFT}, Key{37, StarbaseRoomInterface::MOVE_TURN_RIGHT},
+                         Key{39, StarbaseRoomInterface::MOVE_TILT_DOWN}, Key{41, StarbaseRoomInterface::MOVE_TILT_UP},
+                         Key{43, StarbaseRoomInterface::MOVE_LOOK}}) {
+    EXPECT_TRUE(Room->Handle_Command(key.Press)) << key.Press;
+    EXPECT_TRUE(Room->Get_Move_State(key.State)) << key.Press;
+    EXPECT_TRUE(Room->Handle_Command(key.Press + 1)) << key.Press + 1;
+    EXPECT_FALSE(Room->Get_Move_State(key.State)) << key.Press + 1;
+  }
+  // The doors, the background and the ids without a meaning answer false; the toggles answer true.
+  for (uint32_t id : {16u, 21u, 22u, 25u, 26u, 45u, 46u, 99u}) EXPECT_FALSE(Room->Handle_Command(id)) << id;
+  for (uint32_t id : {27u, 28u, 29u, 30u}) EXPECT_TRUE(Room->Handle_Command(id)) << id;
+}
+
+TEST_F(StarbaseRoomCommands, AnOpenScreenOrThePopupHoldsTheRoomsInput) {
+  ASSERT_NE(Room, nullptr);
+  // A facility screen over the room suspends it: keys are refused and nothing moves.
+  View->Open_Facility(StarbaseViewClass::FACILITY_JOB_BOARD, 0);
+  ASSERT_TRUE(View->Is_Facility_Open());
+  EXPECT_TRUE(Room->Is_Input_Suspended());
+  EXPECT_FALSE(Room->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS));
+  EXPECT_FALSE(Room->Get_Move_State(StarbaseRoomInterface::MOVE_FORWARD));
+  // Closing it gives the input back; the camera glides back to the avatar first.
+  View->Close_Facility();
+  EXPECT_FALSE(Room->Is_Input_Suspended());
+  EXPECT_TRUE(Room->Is_Camera_Transition_Running());
+  EXPECT_FALSE(Room->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS)) << "refused during the glide";
+  // Clicking another player opens the popup, which holds the keys until it closes.
+  Room->Think();  // no glide is running: the transition ends
+  EXPECT_FALSE(Room->Is_Camera_Transition_Running());
+  EXPECT_TRUE(Room->Handle_Command(StarbaseRoomInterface::COMMAND_PLAYER + 42));
+  EXPECT_EQ(Room->Get_Selected_Player(), 42);
+  ASSERT_NE(Room->Peek_Interaction_Popup(), nullptr);
+  EXPECT_TRUE(Room->Peek_Interaction_Popup()->Is_Active());
+  EXPECT_FALSE(Room->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS));
+  // The player is not in the room: the popup closes with a report to the player.
+  Room->Think();
+  EXPECT_FALSE(Room->Peek_Interaction_Popup()->Is_Active());
+  EXPECT_TRUE(Room->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS));
+}
+
+TEST_F(StarbaseRoomCommands, TheTradeStatusIsKeptWhileAScreenIsOpen) {
+  ASSERT_NE(Room, nullptr);
+  Room->Set_Status(StarbaseRoomInterface::STATUS_TRADING);
+  EXPECT_EQ(Room->Get_Status(), StarbaseRoomInterface::STATUS_TRADING);
+  View->Open_Facility(StarbaseViewClass::FACILITY_JOB_BOARD, 0);
+  Room->Set_Status(StarbaseRoomInterface::STATUS_FREE);
+  EXPECT_EQ(Room->Get_Status(), StarbaseRoomInterface::STATUS_TRADING) << "the end of a trade under a screen";
+  View->Close_Facility();
+  Room->Set_Status(StarbaseRoomInterface::STATUS_FREE);
+  EXPECT_EQ(Room->Get_Status(), StarbaseRoomInterface::STATUS_FREE);
+}
+
+TEST_F(StarbaseRoomCommands, ALeavingPlayerWithoutARecordIsDroppedAtOnce) {
+  ASSERT_NE(Room, nullptr);
+  Room->Queue_Avatar_Removal(7, StarbaseViewClass::ROOM_MAIN_DECK);
+  Room->Queue_Avatar_Removal(8, -1);
+  EXPECT_EQ(Room->Get_Pending_Removal_Count(), 2u);
+  Room->Think();
+  EXPECT_EQ(Room->Get_Pending_Removal_Count(), 0u);
+  EXPECT_EQ(Room->Get_Other_Avatar_Count(), 0u);
+}
+
+TEST(StarbaseRoomGeometry, TheOwnAvatarIsPushedOutToFiveUnitsFromACharacter) {
+  struct Case {
+    Vector3 Own, Character, Expected;
+  };
+  const Case cases[] = {
+      {{3, 0, 0}, {0, 0, 0}, {5, 0, 0}},      // too close: out along the line between them
+      {{0, 4.9f, 0}, {0, 0, 0}, {0, 5, 0}},
+      {{6, 0, 0}, {0, 0, 0}, {6, 0, 0}},      // far enough: not moved
+      {{2, 2, 0}, {2, 2, 0}, {2, 2, 0}},      // the same spot: no direction, not moved
+  };
+  for (const Case& c : cases) {
+    const Vector3 out = StarbaseRoomInterface::Push_Out(c.Own, c.Character, StarbaseRoomInterface::CHARACTER_DISTANCE);
+    EXPECT_NEAR(out.x, c.Expected.x, 1e-5f);
+    EXPECT_NEAR(out.y, c.Expected.y, 1e-5f);
+    EXPECT_NEAR(out.z, c.Expected.z, 1e-5f);
+  }
+  // A heading turns the x axis about Z; the position is kept.
+  const Matrix3x4 m = StarbaseRoomInterface::Heading_Transform(1.5707964f, Vector3(1, 2, 3));
+  EXPECT_NEAR(m.Get_X_Vector().y, 1.0f, 1e-6f);
+  EXPECT_NEAR(m.Get_Translation().z, 3.0f, 1e-6f);
+}
+
+TEST_F(StarbaseRoomCommands, KeyBindingsWithoutAManagerAreReported) {
+  ASSERT_NE(Room, nullptr);
+  ReportCapture reports;
+  Room->Add_Control_Keys(nullptr);
+  Room->Remove_Control_Keys(nullptr);
+  EXPECT_TRUE(reports.Contains("!manager"));
+}
+
+// Characters' figures load their parts with the avatar-asset switch on; their booths, and everything
+// after the characters, with it off.
+TEST_F(StarbaseRooms, FiguresLoadWithTheAvatarAssetSwitchOnAndBoothsWithItOff) {
+  Assets.Known = {"tbar01", "VB_WEAPON"};
+  Assets.RoomBones = {"avatar00"};
+  Give_Starbase(false, false, false);
+  StarbaseRoomClass* lounge = View->Find_Room_Record(StarbaseViewClass::ROOM_LOUNGE);
+  ASSERT_NE(lounge, nullptr);
+  auto vendor = std::make_unique<StarbaseNPCClass>();
+  vendor->Role = 2;  // a weapons vendor standing at booth kind 0
+  lounge->NPCs[0] = std::move(vendor);
+  StarbaseRoomInterface room(View, View->Get_Room_Layer(), StarbaseViewClass::ROOM_LOUNGE, "tbar01");
+  room.Set_View(View, false);
+  ReportCapture reports;
+  room.Create_Room();
+  ASSERT_EQ(Assets.SwitchAt.count("VB_WEAPON"), 1u);
+  EXPECT_FALSE(Assets.SwitchAt["VB_WEAPON"]);
+  bool figure_part = false;
+  for (const auto& [name, on] : Assets.SwitchAt)
+    if (name.find("BODY") != std::string::npos) {
+      figure_part = true;
+      EXPECT_TRUE(on) << name;
+    }
+  EXPECT_TRUE(figure_part);
+  EXPECT_FALSE(avatar_assets::Get_Avatar_Asset_Switch());
+}
