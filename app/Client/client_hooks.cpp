@@ -5,6 +5,7 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
@@ -276,6 +277,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
+    {"galaxy map", &Install_Galaxy_Map_Hooks, &Remove_Galaxy_Map_Hooks},
 });
 
 }  // namespace
