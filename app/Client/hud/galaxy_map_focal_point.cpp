@@ -41,8 +41,10 @@ void GalaxyMapFocalPointClass::Rotate(float dx, float dy) {
   Matrix3x4 turned = about_z * Transform;
   turned.Set_Translation(t);
   turned.Rotate_X(dy * DEGREES_50);
-  const float tilt = turned.Get_X_Rotation();
-  if (tilt < 0.0f) turned.Rotate_X(-tilt);
+  // The tilt about the view's own X axis, whatever the turn about Z (which leaves the third row alone;
+  // Get_X_Rotation mixes that turn in once there is one, and would leave the view past straight down).
+  const float pitch = std::atan2(turned[2].y, turned[2].z);
+  if (pitch < 0.0f) turned.Rotate_X(-pitch);
   Transform = turned;
 }
 

@@ -102,7 +102,14 @@ void GalaxyMapPIPClass::Build_Background() {
     }
   }
   if (GalaxyBackground->Get_Num_Sub_Objects() == 0) GalaxyBackground->Scale(scale, scale, scale);
-  Grid->Scale(2.0f * scale, 2.0f * scale, 1.0f);
+  // A model of parts scales through its parts.
+  if (Grid->Get_Num_Sub_Objects() == 0) Grid->Scale(2.0f * scale, 2.0f * scale, 1.0f);
+  for (int i = 0; i < Grid->Get_Num_Sub_Objects(); ++i) {
+    if (RenderObjClass* sub = Grid->Get_Sub_Object(i)) {
+      sub->Scale(2.0f * scale, 2.0f * scale, 1.0f);
+      sub->Release_Ref();
+    }
+  }
   RenderObjClass* grid_mesh = Grid->Get_Num_Sub_Objects() > 0 ? Grid->Get_Sub_Object(0) : Grid;
   MaterialInfoClass* info = grid_mesh != nullptr ? grid_mesh->Get_Material_Info() : nullptr;
   if (grid_mesh != nullptr && grid_mesh != Grid) grid_mesh->Release_Ref();
