@@ -79,6 +79,9 @@ GalaxyMapSystemRObj::~GalaxyMapSystemRObj() {
 
 void GalaxyMapSystemRObj::Build_Quad(const Vector3& min, const Vector3& max, bool reset) {
   if (reset) Resize(2, 4);
+  // Additive and without depth: drawn with the blended objects, after the map's solid models (which
+  // the mesh renderer draws at the end of the scene).
+  Peek_Model()->Set_Flag(MeshGeometryClass::SORT, true);
   if (Peek_Material_Info() == nullptr) {
     Fail_If_Reported("!matinfo", TESS_SOURCE_NAME, __LINE__);
     return;
@@ -93,6 +96,7 @@ void GalaxyMapSystemRObj::Build_Quad(const Vector3& min, const Vector3& max, boo
     float X, Y, U, V;
   } corners[4] = {{min.x, max.y, a, b}, {max.x, max.y, 1.0f - a, b}, {min.x, min.y, a, 1.0f - b},
                   {max.x, min.y, 1.0f - a, 1.0f - b}};
+  Set_Color(Vector4(Color.x, Color.y, Color.z, 1.0f));
   Begin_Tri_Strip();
   for (const auto& c : corners) {
     Location(c.X, c.Y, 0.0f);
@@ -142,6 +146,8 @@ void GalaxyMapSystemRObj::Fit_To_Points(const std::vector<Vector3>& offsets) {
 
 void GalaxyMapSystemRObj::Apply_Color(const Vector3& color) {
   if (Material != nullptr) Material->Set_Emissive(color);
+  // The quad is drawn unlit: its vertices carry the colour as well.
+  for (int i = 0; i < Get_Num_Vertices(); ++i) Set_Vertex_Color(i, Vector4(color.x, color.y, color.z, 1.0f));
   if (Label != nullptr) Label->Set_Color(color);
 }
 
@@ -237,6 +243,11 @@ bool GalaxyMapLineRObj::Build(const INIClass& ini, const char* section, const Ve
   }
   texture->Set_Mip_Mapping(TextureClass::FILTER_NONE);
   texture->Release_Ref();
+  // The line's colour carries its fade, so the vertex colour always modulates (a white section would
+  // otherwise draw without it).
+  ShaderClass shader(Get_Shader());
+  shader.Set_Primary_Gradient(ShaderClass::GRADIENT_MODULATE);
+  Set_Shader(shader.Get_Bits());
   BaseColor = colour;
   Fade_Out = false;
   FadeLevel = 0.0f;
