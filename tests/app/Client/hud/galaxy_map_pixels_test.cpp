@@ -114,13 +114,7 @@ TEST_F(GalaxyMapPixels, TheMapShowsASystemInItsColourWithItsSectors) {
 }
 
 TEST_F(GalaxyMapPixels, TheLoadingRouteLineRunsBetweenTheMarkers) {
-  Write_Glowing("map_load00",
-                [] {
-                  Q3DMesh plate = Make_Box({0, 0, -5}, {700, 520, 1});
-                  return plate;
-                }(),
-                {20, 24, 60});
-  // The plate again with bones where the two systems lie.
+  // The loading screen's plate with bones where the two systems lie.
   {
     Q3DModel model;
     model.Name = "map_load00";
