@@ -26,7 +26,10 @@ void Count_Change(ClientGalaxyMapClass& map) {
   ++map.Version;
 }
 
+// The window release as it was before the galaxy map joined it; a second install keeps what the first
+// one found (the chat panel's install, after this one, wraps both).
 SessionHudHooks PreviousHud;
+bool PreviousKept = false;
 
 void Release_Window(SessionWindowClass* window) {
   if (ClientGalaxyMapClass* map = As_Client_Galaxy_Map(window)) {
@@ -63,7 +66,10 @@ void Install_Galaxy_Map_Hooks() {
     Maps().insert(window);
     return window;
   };
-  if (hud.Release_Window != &Release_Window) PreviousHud.Release_Window = hud.Release_Window;
+  if (!PreviousKept && hud.Release_Window != &Release_Window) {
+    PreviousHud.Release_Window = hud.Release_Window;
+    PreviousKept = true;
+  }
   hud.Release_Window = &Release_Window;
   Set_Session_Hud_Hooks(hud);
 
@@ -110,7 +116,11 @@ void Install_Galaxy_Map_Hooks() {
 void Remove_Galaxy_Map_Hooks() {
   SessionHudHooks hud = Get_Session_Hud_Hooks();
   hud.Create_Galaxy_Map_Client = nullptr;
-  if (hud.Release_Window == &Release_Window) hud.Release_Window = PreviousHud.Release_Window;
+  if (hud.Release_Window == &Release_Window) {
+    hud.Release_Window = PreviousHud.Release_Window;
+    PreviousHud.Release_Window = nullptr;
+    PreviousKept = false;
+  }
   Set_Session_Hud_Hooks(hud);
   SessionPacketHooks packet = Get_Session_Packet_Hooks();
   packet.Galaxy_Map_Slot_Count = nullptr;
