@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "app/Client/hud/galaxy_map_client.h"
 #include "app/shared/bitset.h"
 #include "tests/app/Client/hud/galaxy_map_fixture.h"
@@ -158,4 +161,20 @@ TEST_F(GalaxyMapMessages, SettingsPlaceSystemsAndSectors) {
   map.Load_Settings();
   EXPECT_FLOAT_EQ(map.SystemPosScale, 2.0f);
   EXPECT_FLOAT_EQ(map.GalaxyShiftY, 4.0f);
+}
+
+// The fuzz entry over its seed corpus and every cut of each seed.
+TEST(GalaxyMapFuzzSeeds, EverySeedAndEveryCutOfItHolds) {
+  ReportCapture quiet;
+  int seeds = 0;
+  for (const char* name : {"seed_0", "seed_1", "seed_2"}) {
+    FILE* f = std::fopen((std::string(TESS_TEST_DATA) + "/../../fuzz/corpus/galaxy_map/" + name).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << name;
+    Bytes b;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) b.push_back(uint8_t(c));
+    std::fclose(f);
+    ++seeds;
+    for (size_t cut = 0; cut <= b.size(); ++cut) EXPECT_EQ(Tess_Fuzz_Galaxy_Map(b.data(), cut), 0) << name << " " << cut;
+  }
+  EXPECT_EQ(seeds, 3);
 }

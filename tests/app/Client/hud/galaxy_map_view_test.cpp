@@ -254,6 +254,15 @@ TEST_F(GalaxyMapView, TheGadgetTurnsPressesAndDragsIntoClicksPansZoomsAndTurns) 
   EXPECT_NE(Pip->Get_Current().Transform.Get_Z_Rotation(), yaw);
   gadget->Fire_Event(event, 0.6f, 0.5f, G::LEFT_RELEASE);
 
+  // A press over a system leaves the cursor as it was.
+  Pip->Peek_Renderer()->Mouse_Over_Point(Vector3(0.5f, 0.5f, 0));
+  ASSERT_TRUE(Pip->Is_Over_Object());
+  const int cursor = gadget->Get_Last_Cursor();
+  gadget->Fire_Event(event, 0.5f, 0.5f, G::RIGHT_PRESS);
+  EXPECT_EQ(gadget->Get_Last_Cursor(), cursor);
+  gadget->Fire_Event(event, 0.5f, 0.5f, G::RIGHT_RELEASE);
+  Pip->Peek_Renderer()->Clear_Hover();
+
   // A right click flies out at 20 degrees.
   GalaxyMapGadgetClass::Control_Down = &Control_Free;
   gadget->Fire_Event(event, 0.6f, 0.5f, G::RIGHT_PRESS);
