@@ -469,6 +469,7 @@ void Add_Loading_Screen(SampleSet& set) {
   IniText line;
   line.Put("SectorLoadLine", "Width", "3.0").Put("SectorLoadLine", "Texture", "glow.tga");
   line.Put("SectorLoadLine", "Opacity", "1.0").Put("SectorLoadLine", "SubDivs", "0");
+  Put_Galaxy_Map_Settings(line);
   Add_Ini_File(set, "galaxy_map_c.ini", line);
 }
 
@@ -532,8 +533,8 @@ void Add_Radar(SampleSet& set) {
                {"g_dead.tga", 2},   {"g_mine.tga", 2},   {"g_resrce.tga", 2}, {"g_drone.tga", 0},  {"g_deco.tga", 2}};
   for (const auto& mark : marks) set.Add(mark.File, Encode_Targa(Radar_Mark(mark.Shape), true));
   IniText fc;
-  const char* texts[] = {"RADAR_NAME", "RADAR_DIST"};
-  for (int i = 0; i < 2; ++i) {
+  const char* texts[] = {"RADAR_NAME", "RADAR_DIST", "GALAXY_MAP_SYSTEM_NAME", "GALAXY_MAP_SECTOR_NAME"};
+  for (int i = 0; i < 4; ++i) {
     const std::string s = "STR-" + std::to_string(i);
     fc.Put(s, "StringID", texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
   }
@@ -735,5 +736,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Chat_Content(set);
   if (set.Ok()) Add_Movie_Content(set);
   if (set.Ok()) Add_Option_Content(set);
+  if (set.Ok()) Add_Galaxy_Map_Content(set);
   return set.Ok();
 }

@@ -174,3 +174,7 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The galaxy map's models and pictures, and its settings and gate-line sections of "galaxy_map_c.ini"
+// (put into the file the loading screen writes).
+void Add_Galaxy_Map_Content(SampleSet& set);
+void Put_Galaxy_Map_Settings(IniText& ini);

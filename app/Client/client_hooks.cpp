@@ -5,6 +5,7 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
@@ -183,6 +184,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
+//  - the galaxy map: the session's client galaxy map and its messages, the loading screen's route line
+//    (before the chat panel, whose window release wraps the galaxy map's);
 //  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
 //    client objects (names, owners, positions);
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
@@ -256,6 +259,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
        Set_Camera_Effect_Hooks(hooks);
      }},
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
+    {"galaxy map", &Install_Galaxy_Map_Hooks, &Remove_Galaxy_Map_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},

@@ -33,6 +33,10 @@ SegmentedLineHolder::SegmentedLineHolder(bool create) {
   if (create) Line = new SegmentedLineClass();
 }
 
+SegmentedLineHolder::SegmentedLineHolder(SegmentedLineClass* line) : Line(line) {
+  if (Line != nullptr) Line->Add_Ref();
+}
+
 SegmentedLineHolder::SegmentedLineHolder(const SegmentedLineHolder& other) : Line(other.Line) {
   if (Line != nullptr) Line->Add_Ref();
 }

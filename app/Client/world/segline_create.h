@@ -22,6 +22,8 @@ class SegmentedLineHolder {
 
   // With create set, holds a new empty line; otherwise holds nothing.
   explicit SegmentedLineHolder(bool create);
+  // Holds a reference to a line made elsewhere (a line class of its own), so that it can be filled.
+  explicit SegmentedLineHolder(SegmentedLineClass* line);
   SegmentedLineHolder(const SegmentedLineHolder& other);
   SegmentedLineHolder& operator=(const SegmentedLineHolder& other);
   ~SegmentedLineHolder();

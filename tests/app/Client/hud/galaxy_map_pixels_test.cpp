@@ -1,0 +1,164 @@
+// The galaxy map and the loading screen's route line drawn headless through the OpenGL device: the map's
+// picture shows a system's glowing quad in the system's colour with its sectors on it, and the route line
+// runs red between the loading screen's two markers once it has faded in.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Client/hud/galaxy_map_pip.h"
+#include "app/Client/hud/galaxy_map_render.h"
+#include "app/Client/hud/galaxy_map_robj.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/views/loadingview.h"
+#include "engine/core/camera.h"
+#include "engine/core/qf3d.h"
+#include "engine/device/dx8wrapper.h"
+#include "platform/d3d8/d3d8.h"
+#include "tests/app/Client/hud/galaxy_map_fixture.h"
+#include "tests/app/Client/screens/ui_model_util.h"
+#include "tests/support/interface_pixels.h"
+
+using namespace galaxytest;
+
+namespace {
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 480;
+int TaskToken = 0;
+
+class GalaxyMapPixels : public GalaxyWorld {
+ protected:
+  void SetUp() override {
+    GalaxyWorld::SetUp();
+    PreviousViews = Get_Client_View_Hooks();
+    Set_Client_View_Hooks(ClientViewHooks{});
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, WIDTH, HEIGHT, 32, 1), 0);
+  }
+  void TearDown() override {
+    QF3D::Shutdown();
+    Set_Client_View_Hooks(PreviousViews);
+    GalaxyWorld::TearDown();
+  }
+  // The pixel of a map point as the picture's camera sees it (the picture fills the screen).
+  static std::pair<int, int> Pixel_Of(CameraClass* camera, const Vector3& point) {
+    Vector3 p;
+    camera->Project(p, point);
+    return {int((p.x + 1.0f) * 0.5f * WIDTH), int((1.0f - p.y) * 0.5f * HEIGHT)};
+  }
+  ClientViewHooks PreviousViews;
+  pixels::Frame Frame{WIDTH, HEIGHT};
+};
+
+}  // namespace
+
+TEST_F(GalaxyMapPixels, TheMapShowsASystemInItsColourWithItsSectors) {
+  ClientGalaxyMapClass map;
+  Fill(map);
+  UIViewClass view;
+  ASSERT_TRUE(view.Init());
+  {
+    GalaxyMapPIPClass pip(nullptr, &map);
+    auto* frame = new uitest::TestModel("frame");
+    frame->Center = Vector3(0, 0, 0);
+    frame->Extent = Vector3(320, 240, 1);
+    ASSERT_TRUE(pip.Set_Viewport(frame, false));
+    pip.Peek_Camera()->Set_Clip_Planes(0.01f, 1000.0f);
+    GalaxyMapRenderClass* renderer = pip.Peek_Renderer();
+    // As the window's activation does: the renderer takes the picture's scene and builds on its first
+    // frame.
+    renderer->Set_Scene(pip.Peek_Scene(), pip.Peek_Camera());
+    pip.Update_Frame(16);
+    ASSERT_EQ(renderer->Get_Rebuild_Count(), 1);
+    renderer->Set_Home_Sector(1003);
+    // Straight down on Vessa from 30 units: its quad spans x -3.5 .. 5.5, y -5.5 .. 4.5.
+    pip.Get_Current().Transform = Matrix3x4();
+    pip.Get_Current().Transform.Set_Translation(Vector3(1, 0, 0));
+    pip.Get_Current().Zoom = 30.0f;
+    pip.Get_Current().Apply(pip.Peek_Camera());
+    {
+      LocalInterfaceSort sort(&view, true);
+      ASSERT_TRUE(pip.Add_To_View(&view, MapPIPClass::VIEW_BUDGET, 5));
+    }
+    pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map", 70);
+
+    CameraClass* camera = pip.Peek_Camera();
+    // The quad between the sectors glows in Vessa's red: red well above green and blue.
+    for (Vector3 at : {Vector3(0.5f, -1.0f, 0), Vector3(3.0f, 0.0f, 0), Vector3(-1.0f, -3.0f, 0)}) {
+      auto [x, y] = Pixel_Of(camera, at);
+      const pixels::Rgb c = Frame.At(x, y);
+      EXPECT_GT(c.r, 120) << "quad at " << at.x << "," << at.y;
+      EXPECT_GT(c.r, c.g + 60) << "quad at " << at.x << "," << at.y;
+      EXPECT_GT(c.r, c.b + 60) << "quad at " << at.x << "," << at.y;
+    }
+    // The known sector at (2, -3) wears Vessa's colour a fifth of the way to white: bright and red.
+    {
+      auto [x, y] = Pixel_Of(camera, Vector3(2.0f, -3.0f, 0.3f));
+      const pixels::Rgb c = Frame.At(x, y);
+      EXPECT_GE(c.r, 240) << "known sector";
+      EXPECT_GT(c.g, 40) << "known sector, whitened";
+    }
+    // Outside the quad: the picture's dark background.
+    {
+      auto [x, y] = Pixel_Of(camera, Vector3(-9.0f, 8.0f, 0));
+      const pixels::Rgb c = Frame.At(x, y);
+      EXPECT_LT(c.r + c.g + c.b, 120) << "background";
+    }
+    pip.Remove_From_View();
+    renderer->Leave_Scene();
+    frame->Release_Ref();
+  }
+  view.Shutdown();
+}
+
+TEST_F(GalaxyMapPixels, TheLoadingRouteLineRunsBetweenTheMarkers) {
+  // The loading screen's plate with bones where the two systems lie.
+  {
+    Q3DModel model;
+    model.Name = "map_load00";
+    model.Tree = Q3DTree("map_load00");
+    model.Tree.Add("Home_System", 0, {-160, 0, 0});
+    model.Tree.Add("Far_System", 0, {160, 0, 0});
+    Q3DMesh plate = Make_Box({0, 0, -5}, {700, 520, 1});
+    plate.Name = "BODY";
+    plate.Container = "map_load00";
+    Q3DVertexMaterial glow;
+    glow.Name = "glow";
+    glow.Diffuse = {0, 0, 0};
+    glow.Ambient = {0, 0, 0};
+    glow.Emissive = {20, 24, 60};
+    plate.Materials = {glow};
+    model.Add_Part(plate);
+    ByteVector bytes;
+    std::string error;
+    ASSERT_TRUE(Encode_Model(model, bytes, &error)) << error;
+    Folder.Write_Bytes("map_load00.Q3D", bytes);
+    Load_Model("map_load00");
+  }
+  Write_Glowing("map_select", Make_Box({0, 0, 0}, {24, 24, 2}), {60, 255, 90});
+  Write_Glowing("map_from", Make_Box({0, 0, 0}, {16, 16, 2}), {80, 140, 255});
+  ASSERT_NE(Get_Loading_Route_Line_Hooks().Build, nullptr) << "the galaxy map fills the route line";
+
+  LoadingView view(&TaskToken);
+  ASSERT_TRUE(view.Init());
+  view.Prepare("Alpha", "Home System", "Beta", "Far System");
+  ASSERT_TRUE(view.Is_Active());
+  auto* line = dynamic_cast<GalaxyMapLineRObj*>(view.Peek_Route_Line());
+  ASSERT_NE(line, nullptr);
+  EXPECT_FLOAT_EQ(line->Get_Base_Color().x, 1.0f);
+  // The line fades in over a second: draw a little longer than that.
+  pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "loading_route_line", 70);
+  EXPECT_FLOAT_EQ(line->Get_Fade_Level(), 1.0f);
+
+  // Layout (x, y up) to pixels: (320 + x, 240 - y). The line runs from x -160 to 160 along y 0.
+  for (int x : {200, 320, 440}) {
+    const pixels::Rgb c = Frame.At(x, 240);
+    EXPECT_GT(c.r, 200) << "route line at " << x;
+    EXPECT_LT(c.g, 80) << "route line at " << x;
+  }
+  pixels::Expect(Frame.At(320, 200), {20, 24, 60}, "plate beside the line");
+  view.Clear();
+  view.Shutdown();
+}
