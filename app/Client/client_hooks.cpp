@@ -14,6 +14,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
+#include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
@@ -104,6 +105,7 @@ void Install_Kernel_Hooks() {
 
 void Install_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Create_Item_Info_Window = &Create_Item_Examination_Window;
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
   hooks.Play_Held_Sound = [](const char* name) -> void* { return SoundLibraryClass::Play_Sound(name, 1); };
   hooks.Stop_Held_Sound = [](void* sound) {
@@ -139,6 +141,7 @@ void Install_Chat_World_Hooks() {
 
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Create_Item_Info_Window = nullptr;
   hooks.Play_Sound = nullptr;
   hooks.Play_Held_Sound = nullptr;
   hooks.Stop_Held_Sound = nullptr;
