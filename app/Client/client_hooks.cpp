@@ -12,6 +12,7 @@
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/inventory/ui_item_examination.h"
@@ -446,6 +447,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
       Session_Command_Hook_Slots(),
+      Inv_Window_Hook_Slots(),
   };
   return tables;
 }

@@ -23,7 +23,7 @@
 #include "tests/app/input/input_fixture.h"
 #include "tests/support/report_capture.h"
 
-namespace {
+namespace item_examination_test {
 
 using namespace slottest;
 
@@ -332,4 +332,4 @@ TEST_F(ExaminationWindows, EscapeClosesTheOpenWindow) {
   EXPECT_EQ(info->Get_State(), ItemExaminationInterface::UI_CLOSED);
 }
 
-}  // namespace
+}  // namespace item_examination_test
