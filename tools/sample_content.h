@@ -174,3 +174,5 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The vault, the PDA's cargo and equipment pages and the vendor trade screen: models and screen texts.
+void Add_Inventory_Content(SampleSet& set);
