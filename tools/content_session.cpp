@@ -737,5 +737,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Movie_Content(set);
   if (set.Ok()) Add_Option_Content(set);
   if (set.Ok()) Add_Galaxy_Map_Content(set);
+  if (set.Ok()) Add_Inventory_Content(set);
   return set.Ok();
 }

@@ -178,3 +178,5 @@ void Add_Option_Content(SampleSet& set);
 // (put into the file the loading screen writes).
 void Add_Galaxy_Map_Content(SampleSet& set);
 void Put_Galaxy_Map_Settings(IniText& ini);
+// The vault, the PDA's cargo and equipment pages and the vendor trade screen: models and screen texts.
+void Add_Inventory_Content(SampleSet& set);

@@ -13,8 +13,10 @@
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
+#include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
@@ -109,6 +111,7 @@ void Install_Kernel_Hooks() {
 
 void Install_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Create_Item_Info_Window = &Create_Item_Examination_Window;
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
   hooks.Play_Held_Sound = [](const char* name) -> void* { return SoundLibraryClass::Play_Sound(name, 1); };
   hooks.Stop_Held_Sound = [](void* sound) {
@@ -144,6 +147,7 @@ void Install_Chat_World_Hooks() {
 
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
+  hooks.Create_Item_Info_Window = nullptr;
   hooks.Play_Sound = nullptr;
   hooks.Play_Held_Sound = nullptr;
   hooks.Stop_Held_Sound = nullptr;
@@ -499,6 +503,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
       Session_Command_Hook_Slots(),
+      Inv_Window_Hook_Slots(),
   };
   return tables;
 }

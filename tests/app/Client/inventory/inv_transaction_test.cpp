@@ -12,6 +12,7 @@
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/inv_transaction.h"
+#include "Qflib/ini.h"
 #include "app/Packets/pk.h"
 #include "app/Packets/pkitem.h"
 #include "app/input/input_event.h"

@@ -2,7 +2,9 @@
 // the space client's packet loop (aux-data updates of the player's ship and of a target, the target's
 // removal), each frame first clearing the marks of the last one as the session's frame does, and the
 // slot data polled after the packets. Each update gives exactly one event of its kind on the next poll,
-// then none until the next update. The auto-fire switch's request reaches the peer byte for byte.
+// then none until the next update. The auto-fire switch's request reaches the peer byte for byte, from
+// the property itself and from the examination window's check box; using a cargo item from its shortcut
+// reaches the peer as message 89.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,15 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/inv_interface.h"
+#include "app/Client/inventory/slot_gadget.h"
+#include "app/Client/inventory/slot_info.h"
+#include "app/Client/inventory/ui_item_examination.h"
+#include "app/Client/inventory/ui_item_examination_panels.h"
+#include "app/input/input_event.h"
+#include "engine/core/assetmgr.h"
+#include "tests/app/Client/interface/ui_test_view.h"
+#include "tests/app/Client/screens/ui_model_util.h"
 #include "app/Client/inventory/inv_item_source.h"
 #include "app/Client/item/item_property_classes.h"
 #include "app/Client/session/session_hooks.h"
@@ -21,6 +32,7 @@
 #include "app/Packets/pklifecycle.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "tests/support/inventory_fixtures.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/session_peer.h"
 
 namespace {
@@ -229,3 +241,75 @@ TEST_F(SlotDataSession, AutoFireOfAnEquippedItemAsksThePeer) {
 }
 
 }  // namespace
+
+TEST_F(SlotDataSession, UsingACargoItemFromItsShortcutReachesThePeer) {
+  ReportCapture reports;  // the test models carry no fonts
+  uitest::UIAssetScope assets;  // the models the shortcut's renderer asks for
+  for (const char* name : {"item_noskill", "itemon", "item_noammo", "item_dark", "item_timer", "if_targ", "itemon01", "select01"})
+    assets.Add_Model(name, [name] { return new uitest::TestModel(name); });
+  assets.Add_Model("InvItem", [] {
+    auto* model = new uitest::TestModel("InvItem");
+    auto* icon = new uitest::TestModel("icon");
+    model->Add_Sub_Object(icon);
+    icon->Release_Ref();
+    return model;
+  });
+  Client.Add_Item(new ClientItemClass(520, 1, -1, nullptr, -1, -1, 13, 1, 0, 5, 0, 0, "Flare", "", ""));
+  auto* window = new InvInterface(&Client, InvInterface::SHIP_CARGO);
+  window->Init();
+  window->Set_View(View.get(), false);
+  Server.Inventory->Cargo->Get_Element(3)->ItemTemplateID->Value = 520;
+  Server.Inventory->Cargo->Get_Element(3)->StackCount->Value = 2;
+  Peer->Send(Aux_Message(101, {Server.Inventory->Cargo->Get_Element(3)->ItemTemplateID,
+                               Server.Inventory->Cargo->Get_Element(3)->StackCount}));
+  Frame({window->Peek_Slot_Data()});
+  EXPECT_EQ(window->Peek_Inv_Data()->Get_Inventory_Peek().Get_Item_Template_ID(3), 520);
+  EXPECT_TRUE(window->Can_Make_Shortcut(3, false));
+  SlotDataGadget* shortcut = window->Peek_Shortcut_UI()->Create_Gadget(3);
+  ASSERT_NE(shortcut, nullptr);
+  InputEvent release;
+  release.Flags = INPUT_FLAG_RELEASE;
+  EXPECT_TRUE(window->On_Slot_Gadget_Event(shortcut, &release, 0x1000));
+  ASSERT_EQ(Sent.size(), 1u);
+  // Game id little-endian, then the inventory and the slot as bytes.
+  EXPECT_EQ(Sent[0], Message_Bytes(89, {77, 0, 0, 0, INV_CARGO, 3}));
+  window->Peek_Shortcut_UI()->Remove_Shortcut(0);
+  Destroy_Gadget(shortcut);
+  window->Set_View(nullptr, false);
+  window->Release_Ref();
+}
+
+TEST_F(SlotDataSession, TheExaminationWindowsCheckBoxAsksThePeer) {
+  uitest::UIAssetScope assets;
+  DynaWinQuadHooks quads;
+  quads.Make_Quad = [](TextureClass*, float, float) -> RenderObjClass* { return new uitest::TestModel("quad"); };
+  Set_DynaWin_Quad_Hooks(quads);
+  EquippedItemRecord* item = Server.Inventory->Equipped->Get_Element(5);
+  auto info = RefPtr<ItemInfoClass>::Adopt(new ItemInfoClass());
+  info->Set_Int(2, 1);
+  Client.Add_Template(invtest::Template(510).Info(info.Peek()).Texts("Turret", "Fires by itself.", ""));
+  item->ItemTemplateID->Value = 510;
+  item->ItemState->Value = static_cast<ItemStateEnum>(0x2000);
+  Peer->Send(Aux_Message(101, {item}));
+  RefPtr<InvDataClass> equipment = RefPtr<InvDataClass>::Adopt(new InvDataClass(INV_EQUIP, &Client));
+  Frame({equipment.Peek()});
+
+  auto* exam = static_cast<ItemExaminationInterface*>(Create_Item_Examination_Window(&Client, equipment.Peek()));
+  exam->Init();
+  UITestView view;
+  ASSERT_TRUE(exam->Show_Slot(&view, 5, true, true));
+  ItemExaminationOptions* options = exam->Peek_Options();
+  ASSERT_TRUE(options->Is_Frame_Shown());
+  auto* row = dynamic_cast<ItemOptionObject*>(options->Peek_List()->Peek_Child(0));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->Peek_Toggle(), nullptr);
+  EXPECT_EQ(row->Peek_Toggle()->Get_State(), 1);
+  // A click on the check box: the window's command of the toggle's gadget.
+  exam->Handle_Command(static_cast<uint32_t>(row->Peek_Toggle()->Get_Gadget_Id()));
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(Sent[0], Message_Bytes(38, {77, 0, 0, 0, 0x00, 0x20, 0, 0, 0, 2, 5}));
+  exam->Handle_Command(ItemExaminationInterface::COMMAND_CLOSE);
+  exam->Set_View(nullptr, false);
+  exam->Release_Ref();
+  Set_DynaWin_Quad_Hooks(DynaWinQuadHooks{});
+}

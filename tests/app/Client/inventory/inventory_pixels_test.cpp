@@ -1,0 +1,191 @@
+// The PDA's cargo page and the vendor trade screen drawn headless through the OpenGL device, as a player
+// sees them. Cargo page: twelve buttons in four rows of three, the three holding cargo lit, the empty
+// ones dimmed to 0.35 (the page shows its empty buttons), the vault button hidden outside a starbase and
+// the exit button shown. Trade screen: the two vendor rows holding goods lit, the three empty rows hidden,
+// the tutorial panel hidden. TESS_PICTURES_DIR keeps the pictures.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Client/figures/charview.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
+#include "app/Client/inventory/ui_trade.h"
+#include "app/Client/session/client_item.h"
+#include "app/Client/world/client_object.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "engine/core/qf3d.h"
+#include "engine/device/dx8wrapper.h"
+#include "platform/d3d8/d3d8.h"
+#include "tests/app/Client/world/rs_fixtures.h"
+#include "tests/support/inventory_fixtures.h"
+#include "tests/support/interface_pixels.h"
+#include "tests/support/report_capture.h"
+
+namespace inventory_pixels_test {
+
+constexpr int SHOT_WIDTH = 640;
+constexpr int SHOT_HEIGHT = 480;
+
+class OpenPDA : public PDAPageHost {
+ public:
+  void Open_PDA_Page(int) override {}
+  void Close_PDA_Page(int) override {}
+  void Toggle_PDA_Page(int) override {}
+  bool Is_PDA_Page_Open(int) override { return true; }
+  bool Is_Any_PDA_Page_Open() override { return true; }
+  PDACargoInterface* Get_Cargo_Page() override { return nullptr; }
+};
+
+class InventoryPixels : public rstest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, SHOT_WIDTH, SHOT_HEIGHT, 32, 1), 0);
+    ASSERT_TRUE(View.Init());
+    Client.Set_Second_Object_ID(101);
+    Ship = new ClientObjectClass(Client.Get_Object_Session(), 1, 101);
+    Client.Add_Object(Ship);
+    Server.Attach_As_Root();
+  }
+  void TearDown() override {
+    if (Window != nullptr) {
+      Window->Set_View(nullptr, false);
+      Window->Release_Ref();
+    }
+    View.Shutdown();
+    QF3D::Shutdown();
+    WorldTest::TearDown();
+  }
+  struct Part {
+    std::string Name;
+    Vec3 Place;
+    Vec3 Size;
+  };
+  // A window model whose parts glow white whatever the light, each on a pivot of its name at its place.
+  void Write_Glowing_Model(const std::string& name, const std::vector<Part>& parts) {
+    Q3DModel model;
+    model.Name = name;
+    model.Tree = Q3DTree(name);
+    for (const Part& part : parts) model.Tree.Add(part.Name, 0, part.Place);
+    for (const Part& part : parts) {
+      Q3DMesh mesh = Make_Box({0, 0, 0}, part.Size);
+      mesh.Name = part.Name;
+      mesh.Container = name;
+      Q3DVertexMaterial glow;
+      glow.Name = "glow";
+      glow.Diffuse = {0, 0, 0};
+      glow.Ambient = {0, 0, 0};
+      glow.Emissive = {255, 255, 255};
+      mesh.Materials = {glow};
+      model.Add_Part(mesh);
+    }
+    ByteVector bytes;
+    std::string error;
+    ASSERT_TRUE(Encode_Model(model, bytes, &error)) << error;
+    Folder.Write_Bytes(name + ".Q3D", bytes);
+    Load_Model(name);
+  }
+  void Show(InvInterface* window) {
+    Window = window;
+    window->Init();
+    {
+      LocalInterfaceSort sort(&View, true);
+      window->Set_View(&View, false);
+    }
+    window->Think_Inactive();
+    window->Activate();
+    window->Think();
+  }
+  void Draw(const char* name) { pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name); }
+
+  invtest::TestClient Client;
+  ClientObjectClass* Ship = nullptr;
+  ShipAuxData Server{101};
+  UIViewClass View;
+  InvInterface* Window = nullptr;
+  pixels::Frame Picture{SHOT_WIDTH, SHOT_HEIGHT};
+  const pixels::Rgb lit{255, 255, 255}, dim{89, 89, 89}, clear{0, 0, 0};
+};
+
+TEST_F(InventoryPixels, TheCargoPageLightsItsCargoAndHidesTheVaultButtonOutsideAStarbase) {
+  // Buttons 40 units square: column c at x -200 + 60c, row r at y 150 - 60r (pixels 120 + 60c, 90 + 60r).
+  std::vector<Part> parts;
+  for (int i = 0; i < 12; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "C%02d", i);
+    parts.push_back({name, {-200.0f + 60.0f * float(i % 3), 150.0f - 60.0f * float(i / 3), 0}, {40, 40, 1}});
+  }
+  parts.push_back({"BUTTON00", {100, 150, 0}, {60, 30, 1}});
+  parts.push_back({"BUTTON01", {100, 90, 0}, {60, 30, 1}});
+  parts.push_back({"EXIT", {100, -150, 0}, {60, 30, 1}});
+  Write_Glowing_Model("TSI04A", parts);
+  Client.Add_Template(invtest::Template(500));
+  std::vector<DeltaClass*> nodes;
+  for (int s = 0; s < 3; ++s) {
+    Server.Inventory->Cargo->Get_Element(s)->ItemTemplateID->Value = 500;
+    Server.Inventory->Cargo->Get_Element(s)->StackCount->Value = 1;
+    nodes.push_back(Server.Inventory->Cargo->Get_Element(s)->ItemTemplateID);
+    nodes.push_back(Server.Inventory->Cargo->Get_Element(s)->StackCount);
+  }
+  ASSERT_TRUE(invtest::Send_Update(nodes, Ship->Peek_Aux_Data()));
+  ReportCapture reports;  // the test model has no texts
+  OpenPDA pda;
+  auto* cargo = new PDACargoInterface(&Client, &pda);
+  Show(cargo);
+  ASSERT_NE(cargo->Peek_Model(), nullptr);
+  ASSERT_TRUE(cargo->Is_Active());
+  Draw("pda_cargo");
+
+  for (int x : {120, 180, 240}) pixels::Expect(Picture.At(x, 90), lit, ("filled button at " + std::to_string(x)).c_str());
+  pixels::Expect(Picture.At(120, 150), dim, "the first empty button");
+  pixels::Expect(Picture.At(240, 270), dim, "the last empty button");
+  pixels::Expect(Picture.At(420, 90), lit, "the equipment button");
+  pixels::Expect(Picture.At(420, 150), clear, "the vault button, hidden outside a starbase");
+  pixels::Expect(Picture.At(420, 390), lit, "the exit button");
+  pixels::Expect(Picture.At(320, 240), clear, "between buttons");
+}
+
+TEST_F(InventoryPixels, TheTradeScreenShowsTheRowsHoldingGoodsOnly) {
+  // Rows 200 by 30 at x 0, y 100 - 50r (pixels 320, 140 + 50r); highlights left of them.
+  std::vector<Part> parts;
+  for (int r = 0; r < 5; ++r) {
+    char name[16];
+    std::snprintf(name, sizeof name, "W%02d", r);
+    parts.push_back({name, {0, 100.0f - 50.0f * float(r), 0}, {200, 30, 1}});
+    std::snprintf(name, sizeof name, "HIGHLIGHT%02d", r);
+    parts.push_back({name, {-200, 100.0f - 50.0f * float(r), 0}, {20, 20, 1}});
+  }
+  parts.push_back({"exit", {220, 180, 0}, {40, 20, 1}});
+  parts.push_back({"tutorial", {220, -150, 0}, {80, 60, 1}});
+  Write_Glowing_Model("ce02a", parts);
+  Client.Add_Item(new ClientItemClass(600, 14, -1, nullptr, -1, -1, 14, 1, 0, 20, 0, 0, "Ore", "", ""));
+  for (int s = 0; s < 2; ++s) {
+    ItemRecord* item = Client.Record()->VendorInventory->Get_Element(s);
+    item->ItemTemplateID->Set(600);
+    item->StackCount->Set(50);
+    item->Price->Set(10.0f);
+  }
+  ReportCapture reports;  // the test model has neither texts nor tab buttons
+  OpenPDA pda;
+  auto* trade = new VendorTradeInterface(&Client, &pda);
+  Show(trade);
+  ASSERT_NE(trade->Peek_Model(), nullptr);
+  ASSERT_TRUE(trade->Is_Active());
+  EXPECT_EQ(trade->Get_Sorted_Slots(), (std::vector<int32_t>{0, 1}));
+  Draw("trade_screen");
+
+  pixels::Expect(Picture.At(320, 140), lit, "the first row");
+  pixels::Expect(Picture.At(320, 190), lit, "the second row");
+  for (int y : {240, 290, 340}) pixels::Expect(Picture.At(320, y), clear, ("an empty row at " + std::to_string(y)).c_str());
+  // The row highlights are the model's own parts, shown for every row.
+  pixels::Expect(Picture.At(120, 340), lit, "the last row's highlight");
+  pixels::Expect(Picture.At(540, 60), lit, "the exit button");
+  pixels::Expect(Picture.At(540, 390), clear, "the hidden tutorial");
+}
+
+}  // namespace inventory_pixels_test

@@ -1,0 +1,92 @@
+// The inventory windows' screens in the session archive: the vault "VAULT00" (six rows of six slots),
+// the PDA's cargo page "TSI04A" (four rows of three slots, the credits, the equipment and vault
+// buttons), the PDA's equipment page "tsi07a" (six weapon, six system and three core mounts with their
+// frames, the ship's picture frame, the fifteen statistics with their arrows) and the vendor trade
+// screen "ce02a" (five rows with their highlights, six tabs, the trade buttons and the credits), each
+// with its screen texts.
+
+#include <cstdio>
+#include <string>
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+
+namespace inventory_screens {
+
+const Q3DColor FRAME{30, 34, 48};
+const Q3DColor INSET{14, 16, 26};
+const Q3DColor MOUNT_FRAME{70, 60, 30};
+
+std::string Numbered(const char* pattern, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, pattern, i);
+  return name;
+}
+
+UiNode Body(float w, float h) { return Ui_Panel("frame", 0, 0, w, h, FRAME); }
+
+}  // namespace inventory_screens
+
+using namespace inventory_screens;
+
+void Add_Inventory_Content(SampleSet& set) {
+  // The vault: 36 slots, 40 units apart.
+  std::vector<UiNode> vault = {Body(300, 300), Ui_Panel("title_panel", -40, 130, 180, 18, INSET), Ui_Button("EXIT", 130, 130, 18, 18)};
+  for (int i = 0; i < 36; ++i) vault.push_back(Ui_Button(Numbered("C%02d", i), -100 + 40.0f * float(i % 6), 100 - 40.0f * float(i / 6), 34, 34));
+  Add_Screen(set, "VAULT00", "fa_vault00a.ini", vault, {{"title_vault00a", "Vault", "space6", "GOLD", "title_panel", 0, 0, nullptr}});
+
+  // The PDA's cargo page.
+  std::vector<UiNode> cargo = {Body(220, 300), Ui_Panel("credits_panel", 0, -120, 180, 20, INSET),
+                               Ui_Button("BUTTON00", -50, 125, 90, 20, "Equip_inv", "Equipment"),
+                               Ui_Button("BUTTON01", 50, 125, 90, 20, "Vault_inv", "Vault"),
+                               Ui_Button("EXIT", 95, -135, 18, 18)};
+  for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -50 + 50.0f * float(i % 3), 80 - 50.0f * float(i / 3), 44, 44));
+  Add_Screen(set, "TSI04A", "fa_pdainv.ini", cargo,
+             {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
+
+  // The PDA's equipment page: weapons down the left, systems down the right, shield, power and engine
+  // under the ship's picture, the statistics below.
+  std::vector<UiNode> equip = {Body(420, 420), Ui_Panel("ship", 0, 90, 200, 140, INSET), Ui_Panel("name_panel", 0, 175, 200, 18, INSET),
+                               Ui_Button("skills01", 0, -40, 120, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 195, 195, 18, 18)};
+  for (int i = 0; i < 6; ++i) {
+    equip.push_back(Ui_Panel(Numbered("w%02df", i), -170, 150 - 42.0f * float(i), 40, 40, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("w%02d", i), -170, 150 - 42.0f * float(i), 34, 34));
+    equip.push_back(Ui_Panel(Numbered("s%02df", i), 170, 150 - 42.0f * float(i), 40, 40, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("s%02d", i), 170, 150 - 42.0f * float(i), 34, 34));
+  }
+  for (int i = 0; i < 3; ++i) {
+    equip.push_back(Ui_Panel(Numbered("c%02df", i), -42 + 42.0f * float(i), 0, 40, 40, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("c%02d", i), -42 + 42.0f * float(i), 0, 34, 34));
+  }
+  static const char* const STATS[15] = {"HullStrength", "Defense",        "MissileDefense", "Speed",        "WarpSpeed",
+                                        "TurnRate",     "ScanRange",      "Visibility",     "ResistImpact", "ResistExplosive",
+                                        "ResistPlasma", "ResistEnergy",   "ResistEMP",      "ResistChemical", "ResistPsionic"};
+  std::vector<UiText> equip_texts = {{"Ship_Name", "-", "space6", "GOLD", "name_panel", 0, 0, nullptr}};
+  for (int i = 0; i < 15; ++i) {
+    const float x = i < 8 ? -60.0f : 100.0f, y = -70 - 18.0f * float(i % 8);
+    equip.push_back(Ui_Panel(STATS[i], x, y, 70, 16, INSET));
+    equip.push_back(Ui_Button(Numbered("ud%02d", i), x + 45, y, 12, 12));
+    equip_texts.push_back({STATS[i], "0", "space6", "WHITE", STATS[i], 0, 0, nullptr});
+  }
+  Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
+
+  // The vendor trade screen.
+  std::vector<UiNode> trade = {Body(460, 360), Ui_Panel("credits_panel", -120, -160, 160, 20, INSET),
+                               Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
+  trade.back().Hidden = true;
+  static const char* const TABS[6][2] = {{"category00_ce02a", "-"}, {"category01_ce02a", "-"}, {"category02_ce02a", "-"},
+                                         {"category03_ce02a", "-"}, {"category04_ce02a", "-"}, {"category05_ce02a", "-"}};
+  for (int i = 0; i < 6; ++i) trade.push_back(Ui_Button(Numbered("category%02d", i), -190 + 76.0f * float(i), 160, 72, 20, TABS[i][0], TABS[i][1]));
+  for (int r = 0; r < 5; ++r) {
+    trade.push_back(Ui_Panel(Numbered("HIGHLIGHT%02d", r), 0, 110 - 50.0f * float(r), 400, 46, INSET));
+    trade.push_back(Ui_Button(Numbered("W%02d", r), -170, 110 - 50.0f * float(r), 40, 40));
+  }
+  const char* const buttons[][3] = {{"buy", "buy_ce02a", "Buy"},          {"buy_stack", "buy_stack_ce02a", "Buy stack"},
+                                    {"sell", "sell_ce02a", "Sell"},        {"sellall", "sellall_ce02a", "Sell all"},
+                                    {"compare", "compare_ce02a", "Compare"}, {"sort", "sort_ce02a", "Name sort"}};
+  for (int i = 0; i < 6; ++i) trade.push_back(Ui_Button(buttons[i][0], 20 + 70.0f * float(i % 3), -140 - 26.0f * float(i / 3), 66, 22, buttons[i][1], buttons[i][2]));
+  trade.push_back(Ui_Button("exit", 215, 165, 18, 18));
+  Add_Screen(set, "ce02a", "fa_ce02a.ini", trade,
+             {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
+}
