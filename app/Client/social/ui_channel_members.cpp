@@ -153,6 +153,10 @@ void ChannelMemberListInterface::Enable_Admin(bool on) {
 
 void ChannelMemberListInterface::Enable_Buttons(bool on) {
   for (uint32_t command = COMMAND_EXIT; command <= COMMAND_CLOSE; ++command) Set_Button_Enabled(command, on);
-  for (int i = 0; i < LINE_COUNT; ++i) Set_Button_Enabled(COMMAND_LINE_FIRST + uint32_t(i), on);
+  // Lines past the list stay off.
+  for (int i = 0; i < LINE_COUNT; ++i) {
+    const int index = TopLine + i;
+    Set_Button_Enabled(COMMAND_LINE_FIRST + uint32_t(i), on && index >= 0 && index < int(Sorted.size()));
+  }
   if (Selection < 0) Enable_Admin(false);
 }

@@ -314,7 +314,11 @@ void FriendsInterface::Poll_Popup() {
 
 void FriendsInterface::Enable_Buttons(bool on) {
   for (uint32_t command = COMMAND_EXIT; command <= COMMAND_ADD_GROUP; ++command) Set_Button_Enabled(command, on);
-  for (int i = 0; i < LINE_COUNT; ++i) Set_Button_Enabled(COMMAND_LINE_FIRST + uint32_t(i), on);
+  // Lines past the list stay off.
+  for (int i = 0; i < LINE_COUNT; ++i) {
+    const int index = TopLine + i;
+    Set_Button_Enabled(COMMAND_LINE_FIRST + uint32_t(i), on && index >= 0 && index < int(PlayersInfo.size()));
+  }
   if (on && Selection < 0) {
     Set_Button_Enabled(COMMAND_REMOVE, false);
     Set_Button_Enabled(COMMAND_SEND_MESSAGE, false);

@@ -70,21 +70,24 @@ bool GuildInterface::Is_Leader() {
 
 void GuildInterface::Load_Layout() {
   const bool loaded = Load_Mesh("tsi35a", "fa_tsi35a.ini");
-  if (!loaded) return;
-  for (uint32_t id = COMMAND_EXIT; id <= COMMAND_STATS; ++id)
-    Add_Tip_Button(id, BUTTONS[id - 1].Name, TIP_SECTION, BUTTONS[id - 1].Tip);
-  char name[16];
-  for (int i = 0; i < LINE_COUNT; ++i) {
-    std::snprintf(name, sizeof(name), "NAME%02d", i);
-    Add_Tip_Button(COMMAND_LINE_FIRST + uint32_t(i), name, nullptr, nullptr);
-    Mark_Line_Button(COMMAND_LINE_FIRST + uint32_t(i));
+  if (loaded) {
+    for (uint32_t id = COMMAND_EXIT; id <= COMMAND_STATS; ++id)
+      Add_Tip_Button(id, BUTTONS[id - 1].Name, TIP_SECTION, BUTTONS[id - 1].Tip);
+    char name[16];
+    for (int i = 0; i < LINE_COUNT; ++i) {
+      std::snprintf(name, sizeof(name), "NAME%02d", i);
+      Add_Tip_Button(COMMAND_LINE_FIRST + uint32_t(i), name, nullptr, nullptr);
+      Mark_Line_Button(COMMAND_LINE_FIRST + uint32_t(i));
+    }
   }
+  // The popups, the guild list and the slider hold the window's state: they are made with or without
+  // the model.
   ListWindow = new GuildListInterface(Panel);
   ListWindow->Load_Layout();
   LongPopup = Create_Text_Entry_Popup(Get_View(), 2, 254, false);
   ShortPopup = Create_Text_Entry_Popup(Get_View(), 1, 20, true);
   Slider = Add_Model_Slider(COMMAND_SLIDER);
-  Add_Background(true, Vector3(0, 0, 0));
+  if (loaded) Add_Background(true, Vector3(0, 0, 0));
 }
 
 void GuildInterface::Set_View(ViewClass* view, bool activate) {
