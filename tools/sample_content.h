@@ -174,3 +174,6 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The chat service's windows: friends, ignore list, guild and guild list, private channel dialogs and
+// the channel member list.
+void Add_Social_Content(SampleSet& set);
