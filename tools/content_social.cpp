@@ -33,6 +33,24 @@ std::string Numbered(const char* format, int n) {
   return name;
 }
 
+// A button with its label in the small font (the buttons' own labels are too large for these windows).
+void Add_Labelled(std::vector<UiNode>& nodes, std::vector<UiText>& texts, const char* node, float x, float y, float w,
+                  float h, const std::string& label_id, const char* text) {
+  nodes.push_back(Ui_Button(node, x, y, w, h));
+  texts.push_back({Keep(label_id), text, "space6", "WHITE", node, 0, 0, nullptr});
+}
+
+// The check box pictures: a framed box, with a tick when on.
+ByteVector Check_Picture(bool on) {
+  ImageRGBA img(16, 16, {12, 16, 34, 255});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      if (x < 1 || y < 1 || x >= 15 || y >= 15) img.At(x, y) = {120, 150, 220, 255};
+      else if (on && x >= 4 && x < 12 && y >= 4 && y < 12) img.At(x, y) = {240, 200, 60, 255};
+    }
+  return Encode_Targa(img, false);
+}
+
 // A column of list lines: a line button (or panel) per line with its text, and for two-column lists a
 // second panel with the second text.
 void Add_Lines(std::vector<UiNode>& nodes, std::vector<UiText>& texts, int count, const char* button, const char* text,
@@ -52,22 +70,23 @@ void Add_Lines(std::vector<UiNode>& nodes, std::vector<UiText>& texts, int count
 
 void Add_Friends(SampleSet& set) {
   const float w = 320, h = 340;
-  std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("exit", w, h),
-                               Ui_Button("name", -70, 132, 136, 16, "NameHead_tsi28a", "Name"),
-                               Ui_Button("status", 75, 132, 136, 16, "StatusHead_tsi28a", "Location")};
+  std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("exit", w, h)};
   std::vector<UiText> texts = {{"title_tsi28a", "Friends", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
+  Add_Labelled(nodes, texts, "name", -70, 132, 136, 16, "NameHead_tsi28a", "Name");
+  Add_Labelled(nodes, texts, "status", 75, 132, 136, 16, "StatusHead_tsi28a", "Location");
   Add_Lines(nodes, texts, 7, "name%02d", "name%02d_TSI28A", -70, 108, 136, 24, "location%02d", "LOCATION%02d_TSI28A", 75, 136);
   const char* const buttons[][3] = {{"add", "Add_tsi28a", "Add"},
                                     {"remove", "Remove_tsi28a", "Remove"},
                                     {"send_message", "Chat_tsi28a", "Chat"},
-                                    {"add_target", "Target_tsi28a", "Target"},
-                                    {"add_group", "Group_tsi28a", "Group"}};
+                                    {"add_target", "Target_tsi28a", "Add target"},
+                                    {"add_group", "Group_tsi28a", "Add group"}};
   for (int i = 0; i < 5; ++i)
-    nodes.push_back(Ui_Button(buttons[i][0], -112 + 56.0f * i, -74, 52, 20, buttons[i][1], buttons[i][2]));
-  nodes.push_back(Ui_Button("check00", -130, -108, 14, 14));
-  nodes.push_back(Ui_Panel("everybody", -60, -108, 120, 16, FRAME));
-  nodes.push_back(Ui_Button("check01", -130, -132, 14, 14));
-  nodes.push_back(Ui_Panel("only_friends", -60, -132, 120, 16, FRAME));
+    Add_Labelled(nodes, texts, buttons[i][0], i < 3 ? -96 + 96.0f * i : -48 + 96.0f * (i - 3), i < 3 ? -66 : -90, 88, 20,
+                 buttons[i][1], buttons[i][2]);
+  nodes.push_back(Ui_Button("check00", -130, -116, 14, 14));
+  nodes.push_back(Ui_Panel("everybody", -60, -116, 120, 16, FRAME));
+  nodes.push_back(Ui_Button("check01", -130, -140, 14, 14));
+  nodes.push_back(Ui_Panel("only_friends", -60, -140, 120, 16, FRAME));
   texts.push_back({"Everybody_tsi28a", "Everybody sees me", "space6", "WHITE", "everybody", 0, 0, nullptr});
   texts.push_back({"Friends_tsi28a", "Only friends see me", "space6", "WHITE", "only_friends", 0, 0, nullptr});
   Add_Screen(set, "tsi28a", "fa_tsi28a.ini", nodes, texts);
@@ -78,9 +97,9 @@ void Add_Ignore(SampleSet& set) {
   std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("exit", w, h)};
   std::vector<UiText> texts = {{"title_tsi27a", "Ignore list", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
   Add_Lines(nodes, texts, 7, "name%02d", "name%02d_tsi27a", 0, 112, 220, 24);
-  nodes.push_back(Ui_Button("button01", -80, -90, 70, 20, "Add_tsi27a", "Add"));
-  nodes.push_back(Ui_Button("button02", 0, -90, 70, 20, "Remove_tsi27a", "Remove"));
-  nodes.push_back(Ui_Button("button03", 80, -90, 70, 20, "Target_tsi27a", "Target"));
+  Add_Labelled(nodes, texts, "button01", -80, -90, 70, 20, "Add_tsi27a", "Add");
+  Add_Labelled(nodes, texts, "button02", 0, -90, 70, 20, "Remove_tsi27a", "Remove");
+  Add_Labelled(nodes, texts, "button03", 80, -90, 70, 20, "Target_tsi27a", "Target");
   Add_Screen(set, "tsi27a", "fa_tsi27a.ini", nodes, texts);
 }
 
@@ -94,8 +113,8 @@ void Add_Guild(SampleSet& set) {
                                     {"Message", "Message"}, {"Public", "Public"},   {"Private", "Private"},
                                     {"Leave", "Leave"},     {"Contributions", "Contributions"}, {"ShowStats", "Stats"}};
   for (int i = 0; i < 12; ++i)
-    nodes.push_back(Ui_Button(buttons[i][0], 160, 128 - 22.0f * float(i), 100, 18, Keep(std::string(buttons[i][0]) + "_tsi35a"),
-                              buttons[i][1]));
+    Add_Labelled(nodes, texts, buttons[i][0], 160, 128 - 22.0f * float(i), 100, 18, std::string(buttons[i][0]) + "_tsi35a",
+                 buttons[i][1]);
   Add_Screen(set, "tsi35a", "fa_tsi35a.ini", nodes, texts);
 
   const float lw = 220, lh = 270;
@@ -114,11 +133,14 @@ void Add_Channels(SampleSet& set) {
   const float w = 300, h = 180;
   Add_Screen(set, "cht01", "cht01.ini",
              {Body(w, h), Title(w, h), Close_Box("EXIT", w, h), Ui_Panel("message", 0, 20, 270, 70, INSET),
-              Ui_Button("BUTTON01", -95, -55, 84, 22, "BUTTON01_CHT01", "Leave"),
-              Ui_Button("BUTTON02", 0, -55, 84, 22, "BUTTON02_CHT01", "Members"),
-              Ui_Button("BUTTON03", 95, -55, 84, 22, "BUTTON03_CHT01", "Change")},
+              Ui_Button("BUTTON01", -95, -55, 84, 22),
+              Ui_Button("BUTTON02", 0, -55, 84, 22),
+              Ui_Button("BUTTON03", 95, -55, 84, 22)},
              {{"title_Cht01", "Channel", "space6", "GOLD", "title_bar", 0, 0, nullptr},
-              {"WRAP_MESSAGE_Cht01", "You are not monitoring a Channel.", "space6", "WHITE", "message", 0, 0, nullptr}});
+              {"WRAP_MESSAGE_Cht01", "You are not monitoring a Channel.", "space6", "WHITE", "message", 0, 0, nullptr},
+              {"BUTTON01_CHT01", "Leave", "space6", "WHITE", "BUTTON01", 0, 0, nullptr},
+              {"BUTTON02_CHT01", "Members", "space6", "WHITE", "BUTTON02", 0, 0, nullptr},
+              {"BUTTON03_CHT01", "Change", "space6", "WHITE", "BUTTON03", 0, 0, nullptr}});
 
   Add_Screen(set, "cht03", "cht03.ini",
              {Body(w, h), Title(w, h), Close_Box("EXIT", w, h), Ui_Panel("message", 0, 35, 270, 40, INSET),
@@ -151,13 +173,15 @@ void Add_Channels(SampleSet& set) {
   const char* const admin[][2] = {{"BUTTON01", "Gag"}, {"BUTTON02", "Ungag"}, {"BUTTON03", "Ban"},
                                   {"BUTTON04", "Kick"}, {"BUTTON05", "Owner"}, {"BUTTON06", "Close"}};
   for (int i = 0; i < 6; ++i)
-    members.push_back(Ui_Button(admin[i][0], 95, 112 - 28.0f * float(i), 80, 22, Keep(std::string(admin[i][0]) + "_CHT05"), admin[i][1]));
+    Add_Labelled(members, member_texts, admin[i][0], 95, 112 - 28.0f * float(i), 80, 22, std::string(admin[i][0]) + "_CHT05", admin[i][1]);
   Add_Screen(set, "cht05", "cht05.ini", members, member_texts);
 }
 
 }  // namespace
 
 void Add_Social_Content(SampleSet& set) {
+  set.Add("if_check_on.tga", Check_Picture(true));
+  set.Add("if_check_off.tga", Check_Picture(false));
   Add_Friends(set);
   if (set.Ok()) Add_Ignore(set);
   if (set.Ok()) Add_Guild(set);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -345,6 +346,96 @@ TEST_F(SessionSocialRun, GuildWindowSendsCommandsAndShowsTheServersLists) {
   EXPECT_EQ(guild->Peek_List_Window()->Get_Names(), (Strings{"Wardens", "Rangers"}));
   guild->Handle_Command(GuildInterface::COMMAND_LEAVE);
   Expect_Command("/gc leave");
+}
+
+// What a box of layout units (640 x 480, origin at the centre, y up) of a screen shot holds.
+struct BoxLook {
+  int Brightest = 0;  // the largest r + g + b
+  int Bright = 0;     // pixels light on every channel (text)
+  int Gold = 0;       // pixels of the check box's tick
+  int Blue = 0;       // the mean blue (a button's face: light when enabled, dark when disabled)
+};
+BoxLook Look(const png::Image& image, float left, float top, float right, float bottom) {
+  const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+  BoxLook look;
+  long blue = 0, n = 0;
+  for (int y = int((240.0f - top) * sy); y < int((240.0f - bottom) * sy); ++y)
+    for (int x = int((left + 320.0f) * sx); x < int((right + 320.0f) * sx); ++x) {
+      const uint8_t* p = image.At(x, y);
+      look.Brightest = std::max(look.Brightest, p[0] + p[1] + p[2]);
+      look.Bright += std::min({p[0], p[1], p[2]}) > 150 ? 1 : 0;
+      look.Gold += p[0] > 200 && p[1] > 150 && p[2] < 120 ? 1 : 0;
+      blue += p[2];
+      ++n;
+    }
+  look.Blue = n > 0 ? int(blue / n) : 0;
+  return look;
+}
+
+// The friends list and the guild window as a player sees them, through the program's screen shot.
+TEST_F(SessionSocialRun, FriendsListAndGuildWindowAsAPlayerSeesThem) {
+  Open_Sector(5);
+  auto* friends = Open_From_Menu<FriendsInterface>("Friends List");
+  ASSERT_NE(friends, nullptr);
+  Expect_Request(CHAT_REQUEST_LIST_FRIENDS);
+  Send({Chat_List(CHAT_LIST_FRIENDS, {"Kel", "Ana", "Bo"}, {"Sol", "offline", "Vega"})});
+  friends->Handle_Command(FriendsInterface::COMMAND_LINE_FIRST);
+  Simulate_Ms(200);
+  png::Image shot;
+  Screen_Shot("shot_friends_", shot);
+  // The sample window: lines of 20 units from y 108 down in steps of 24, names at x -70 and locations
+  // at x 75. Kel and Bo (online) in white; Ana (offline, last) dimmed; the four lines below empty.
+  for (int line = 0; line < 2; ++line) {
+    const float y = 108 - 24.0f * float(line);
+    EXPECT_GT(Look(shot, -100, y + 8, -40, y - 8).Bright, 10) << "the name of line " << line;
+    EXPECT_GT(Look(shot, 40, y + 8, 110, y - 8).Bright, 10) << "the location of line " << line;
+  }
+  const BoxLook offline_name = Look(shot, -100, 68, -40, 52), offline_place = Look(shot, 40, 68, 110, 52);
+  EXPECT_EQ(offline_name.Bright, 0) << "an offline friend is dimmed";
+  EXPECT_GT(offline_name.Brightest, 300) << "but shown";
+  EXPECT_EQ(offline_place.Bright, 0);
+  EXPECT_GT(offline_place.Brightest, 300);
+  for (int line = 3; line < 7; ++line) {
+    const float y = 108 - 24.0f * float(line);
+    EXPECT_EQ(Look(shot, -130, y + 8, 140, y - 8).Bright, 0) << "line " << line << " is empty";
+  }
+  // Everybody may see the player: the first box ticked, the second not.
+  EXPECT_GT(Look(shot, -136, -110, -124, -122).Gold, 20);
+  EXPECT_EQ(Look(shot, -136, -134, -124, -146).Gold, 0);
+  // Without target and group their buttons are disabled (a dark face); Add is enabled.
+  EXPECT_GT(Look(shot, -135, -58, -57, -74).Blue, 100) << "Add";
+  EXPECT_LT(Look(shot, -87, -82, -9, -98).Blue, 80) << "Add target";
+  EXPECT_LT(Look(shot, 9, -82, 87, -98).Blue, 80) << "Add group";
+
+  auto* guild = Open_From_Menu<GuildInterface>("Guild Info");
+  ASSERT_NE(guild, nullptr);
+  Expect_Command("/gc list");
+  Send({Guild_Message(3, "Bob Sol\nAnn Vega\nCy Rho")});
+  guild->Handle_Command(GuildInterface::COMMAND_LINE_FIRST + 1);
+  Simulate_Ms(200);
+  png::Image guild_shot;
+  Screen_Shot("shot_guild_", guild_shot);
+  EXPECT_EQ(Look(guild_shot, -300, 100, 300, -100).Gold, 0) << "the friends list has gone";
+  // Members on lines from y 120 in steps of 24, names at x -130 and locations at x 20; three lines.
+  for (int line = 0; line < 7; ++line) {
+    const float y = 120 - 24.0f * float(line);
+    const BoxLook name = Look(guild_shot, -170, y + 8, -90, y - 8), place = Look(guild_shot, -20, y + 8, 60, y - 8);
+    if (line < 3) {
+      EXPECT_GT(name.Bright, 5) << "member " << line;
+      EXPECT_GT(place.Bright, 5) << "location " << line;
+    } else {
+      EXPECT_EQ(name.Bright + place.Bright, 0) << "line " << line << " is empty";
+    }
+  }
+  // The leader's twelve buttons down the right (x 110 to 210, 18 high, from y 128 in steps of 22), all
+  // enabled with their labels inside them.
+  for (int i = 0; i < 12; ++i) {
+    const float y = 128 - 22.0f * float(i);
+    EXPECT_GT(Look(guild_shot, 115, y + 6, 205, y - 6).Blue, 100) << "button " << i;
+    EXPECT_GT(Look(guild_shot, 115, y + 6, 205, y - 6).Bright, 5) << "the label of button " << i;
+    EXPECT_EQ(Look(guild_shot, 212, y + 6, 218, y - 6).Bright + Look(guild_shot, 102, y + 6, 108, y - 6).Bright, 0)
+        << "the label of button " << i << " stays inside it";
+  }
 }
 
 }  // namespace
