@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "chat_link_fake.h"
 #include "tests/app/Client/interface/ui_test_view.h"
 #include "tests/support/report_capture.h"
+
+extern "C" int Tess_Fuzz_Chat_Service_Lists(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -583,6 +587,17 @@ TEST_F(ChatService, GuildListShowsNineNamesAndClosesThroughTheGuildWindow) {
   // Names while the list is closed are not appended anywhere.
   guild->Add_List_Names({"f"});
   EXPECT_FALSE(window->Is_Active());
+}
+
+TEST(ChatServiceListsFuzz, SeedAndCuts) {
+  std::ifstream in(std::string(TESS_TEST_DATA) + "/../../fuzz/corpus/chat_service_lists/seed_0", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string seed = bytes.str();
+  ASSERT_FALSE(seed.empty());
+  ReportCapture reports;
+  for (size_t cut = 0; cut <= seed.size(); ++cut)
+    EXPECT_EQ(Tess_Fuzz_Chat_Service_Lists(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
 }
 
 }  // namespace
