@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "app/Client/interface/text_gadget.h"
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
+#include "app/Client/social/usermsg.h"
 #include "app/Client/social/ui_channel_members.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_friends.h"
@@ -190,6 +193,28 @@ class SessionSocialRun : public sessiontest::SessionRun {
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
+  // The chat history's lines run together.
+  std::string History() const {
+    std::string text;
+    UserMessageListClass* history = Panel->Peek_Chat_Display()->Peek_History();
+    for (int i = 0; i < history->Count(); ++i) text += history->Get_Line(i)->Text + "|";
+    return text;
+  }
+  // A double click on a list line's button, as the gadget marks it.
+  static void Double_Click(InterfaceClass* window, uint32_t command) {
+    GadgetClass* button = window->Peek_Gadget_Of(command);
+    ASSERT_NE(button, nullptr);
+    button->Set_State_Bits(GADGET_STATE_DOUBLE_CLICK, true);
+    window->Handle_Command(command);
+    button->Set_State_Bits(GADGET_STATE_DOUBLE_CLICK, false);
+  }
+  void Type(std::initializer_list<int> keys) {
+    for (int vk : keys) {
+      creatortest::Press(vk);
+      Simulate_Ms(30);
+    }
+  }
+
   static constexpr int32_t OTHER_SHIP = 202;
   ChatPanelInterface* Panel = nullptr;
   int32_t Player = 0;
@@ -211,6 +236,21 @@ TEST_F(SessionSocialRun, FriendsListFollowsTheServerAndSendsItsRequests) {
   EXPECT_EQ(friends->Get_Text_Intensity(FriendsInterface::Name_Text(2)), 0.5f) << "offline dimmed";
   friends->Handle_Command(FriendsInterface::COMMAND_SORT_NAME);
   EXPECT_EQ(Names(friends->Get_Shown()), (Strings{"Alice", "bob", "carl"}));
+  // A double click on a line not yet selected only selects it; on the selected line it chats, or says
+  // that an offline friend is not online.
+  Double_Click(friends, FriendsInterface::COMMAND_LINE_FIRST + 0);
+  EXPECT_EQ(friends->Get_Selection(), 0);
+  Double_Click(friends, FriendsInterface::COMMAND_LINE_FIRST + 0);
+  Simulate_Ms(100);
+  EXPECT_NE(History().find("Friend not online."), std::string::npos) << History();
+  EXPECT_FALSE(Panel->Peek_Entry()->Is_Typing());
+  friends->Handle_Command(FriendsInterface::COMMAND_LINE_FIRST + 1);
+  Double_Click(friends, FriendsInterface::COMMAND_LINE_FIRST + 1);
+  Simulate_Ms(100);
+  EXPECT_TRUE(Panel->Peek_Entry()->Is_Typing()) << "a tell to bob";
+  EXPECT_EQ(Panel->Get_Destination_Name(), "bob");
+  creatortest::Press(VK_ESCAPE);
+  Simulate_Ms(50);
   // The friend events change single entries; a list whose counts differ changes nothing.
   Send({Chat_Event(CHAT_EVENT_FRIEND, "Dawn Runner", "", "Dee", "Rho"), Chat_Event(CHAT_EVENT_UNFRIEND, "Dawn Runner", "", "carl"),
         Chat_List(CHAT_LIST_FRIENDS, {"x", "y"}, {"Sol"})});
@@ -322,6 +362,49 @@ TEST_F(SessionSocialRun, PrivateChannelsJoinCreateAndAdministerThroughTheServers
   // Kicked: gone from the list.
   Send({Chat_Event(18, "Dawn Runner", "77", "bob")});
   EXPECT_EQ(members->Get_Shown(), (Strings{"Alice", "Dee"}));
+}
+
+// The password dialogs: mismatched and empty passwords keep the dialog open with both fields emptied; a
+// cancelled password entry stops monitoring the channel the server never let the player into.
+TEST_F(SessionSocialRun, PasswordDialogsRefuseBadPasswordsAndForgetRefusedChannels) {
+  Open_Sector();
+  Panel->Set_Channel_Name("77");
+  auto* create = Open_Radio<ChannelPasswordInterface>(9);
+  ASSERT_NE(create, nullptr);
+  Type({'A', 'B', VK_RETURN, 'C', 'D', VK_RETURN});
+  EXPECT_EQ(create->Get_Shown_Text(ChannelPasswordInterface::TITLE), "Passwords do not match");
+  EXPECT_EQ(create->Peek_Field(0)->Get_Length(), 0);
+  EXPECT_EQ(create->Peek_Field(1)->Get_Length(), 0);
+  EXPECT_TRUE(create->Is_Active());
+  create->Handle_Command(ChannelPasswordInterface::COMMAND_TEXT_FIELD00);
+  Type({VK_RETURN, VK_RETURN});
+  EXPECT_EQ(create->Get_Shown_Text(ChannelPasswordInterface::TITLE), "Invalid Passwords entered");
+  EXPECT_TRUE(create->Is_Active());
+  // Nothing was sent: the next request is the one of a matching pair.
+  create->Handle_Command(ChannelPasswordInterface::COMMAND_TEXT_FIELD00);
+  Type({'O', 'K', VK_RETURN, 'O', 'K', VK_RETURN});
+  Expect_Request(CHAT_REQUEST_PASSWORD, "", "77", "ok");
+  EXPECT_FALSE(create->Is_Active());
+
+  // Entering 12 needs a password; cancelling it leaves the player monitoring nothing.
+  Panel->Set_Channel_Name("");
+  auto* entry = Open_Radio<ChannelEntryInterface>(3);
+  ASSERT_NE(entry, nullptr);
+  Type({'1', '2', VK_RETURN});
+  Expect_Request(CHAT_REQUEST_ENTER_CHANNEL, "", "12", "");
+  Send({sessionpeer::Send_Message("password wanted", [] {
+    auto m = std::make_unique<ClientChatErrorPacketClass>();
+    m->Type = CHAT_REQUEST_ENTER_CHANNEL;
+    m->Error = 13;
+    m->ChannelName = "12";
+    return m;
+  })});
+  auto* wrong = dynamic_cast<ChannelPasswordInterface*>(Panel->Peek_Menu_Window());
+  ASSERT_NE(wrong, nullptr);
+  EXPECT_EQ(wrong->Get_Shown_Text(ChannelPasswordInterface::TITLE), "Password Incorrect");
+  EXPECT_EQ(Panel->Get_Channel_Name(), "12");
+  wrong->Handle_Command(ChannelPasswordInterface::COMMAND_EXIT);
+  EXPECT_EQ(Panel->Get_Channel_Name(), "");
 }
 
 TEST_F(SessionSocialRun, GuildWindowSendsCommandsAndShowsTheServersLists) {
