@@ -160,6 +160,10 @@ int SocialDialogBase::Slider_Line(GadgetSlider* slider, int count, int lines) {
   return std::clamp(static_cast<int>(std::floor(slider->Get_Value())), 0, std::max(0, count - lines));
 }
 
+void SocialDialogBase::Set_View_If_Changed(ViewClass* view, bool activate) {
+  if (view != Get_View()) ChatPanelBaseClass::Set_View(view, activate);
+}
+
 void SocialDialogBase::Move_Popup(TextEntryPopup* popup, ViewClass* view) {
   if (popup != nullptr && popup->Window() != nullptr) popup->Window()->Set_View(view, false);
 }

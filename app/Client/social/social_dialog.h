@@ -102,6 +102,8 @@ class SocialDialogBase : public ChatPanelBaseClass {
   GadgetSlider* Add_Model_Slider(uint32_t command);
   // The slider's whole top line, never below 0 nor past `count - lines`.
   static int Slider_Line(GadgetSlider* slider, int count, int lines);
+  // The window moves to the view only when it is another one than its own.
+  void Set_View_If_Changed(ViewClass* view, bool activate);
   // Popups follow the window between views.
   void Move_Popup(TextEntryPopup* popup, ViewClass* view);
   static void Drop_Popup(TextEntryPopup*& popup);

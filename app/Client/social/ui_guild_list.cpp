@@ -36,10 +36,7 @@ void GuildListInterface::Load_Layout() {
   if (loaded) Add_Background(true, Vector3(0, 0, 0));
 }
 
-void GuildListInterface::Set_View(ViewClass* view, bool activate) {
-  if (view == Get_View()) return;
-  ChatPanelBaseClass::Set_View(view, activate);
-}
+void GuildListInterface::Set_View(ViewClass* view, bool activate) { Set_View_If_Changed(view, activate); }
 
 bool GuildListInterface::Sync_First_Shown() {
   const int first = Slider_Line(Slider, int(Names.size()), LINE_COUNT);
