@@ -738,5 +738,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Option_Content(set);
   if (set.Ok()) Add_Galaxy_Map_Content(set);
   if (set.Ok()) Add_Inventory_Content(set);
+  if (set.Ok()) Add_Social_Content(set);
   return set.Ok();
 }

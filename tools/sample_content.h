@@ -180,3 +180,6 @@ void Add_Galaxy_Map_Content(SampleSet& set);
 void Put_Galaxy_Map_Settings(IniText& ini);
 // The vault, the PDA's cargo and equipment pages and the vendor trade screen: models and screen texts.
 void Add_Inventory_Content(SampleSet& set);
+// The chat service's windows: friends, ignore list, guild and guild list, private channel dialogs and
+// the channel member list.
+void Add_Social_Content(SampleSet& set);

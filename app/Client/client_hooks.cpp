@@ -16,6 +16,7 @@
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
+#include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/screens/ambience.h"
@@ -28,6 +29,7 @@
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
+#include "app/Client/social/social_dialog.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_symbolchat.h"
 #include "app/Client/session/sclient.h"
@@ -123,8 +125,31 @@ void Install_Slot_Window_Hooks() {
 }
 
 // ---- the chat's view of client objects ----
+
+// The slot windows' text popup as the chat service's windows ask names and texts with it.
+class StringEntryPopup : public TextEntryPopup {
+ public:
+  StringEntryPopup(ViewClass* view, int32_t mode, int32_t max_length, bool name_format)
+      : Entry(new StringEntryInterface(view, mode, max_length)) {
+    Entry->Init();
+    Entry->Format_As_Name = name_format;
+  }
+  ~StringEntryPopup() override { Entry->Release_Ref(); }
+  InterfaceClass* Window() override { return Entry; }
+  void Set_Title(const char* text) override { Entry->Set_Title(text); }
+  void Set_Text(const char* text) override { Entry->Set_Text(text); }
+  std::string Get_Text() override { return Entry->Get_Text(); }
+  int32_t Get_Result() override { return Entry->Result; }
+
+ private:
+  StringEntryInterface* Entry;
+};
+
 void Install_Chat_World_Hooks() {
   ChatWorldHooks hooks;
+  hooks.Create_Text_Entry = [](ViewClass* view, int32_t mode, int32_t max_length, bool name_format) -> TextEntryPopup* {
+    return new StringEntryPopup(view, mode, max_length, name_format);
+  };
   hooks.Describe_Object = [](ClientObjectClass* object, ChatObjectFacts& out) {
     if (object == nullptr) return false;
     auto held = [object](const char* key) {

@@ -17,6 +17,7 @@
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_packet_hooks.h"
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkguild.h"
 #include "app/kernel/options.h"
@@ -147,18 +148,16 @@ void SpaceClientClass::Add_Chat_Message_Format(int32_t type, const char* format,
 
 void SpaceClientClass::Add_Guild_Message(int32_t type, const char* text, int32_t guild_message_type, bool raw) {
   const bool window_open = ChatPanel != nullptr && SESSION_HOOK(Social, Is_Guild_Window_Open, false, ChatPanel);
-  if (window_open && guild_message_type == 4) {
-    // Shows nothing.
-  } else if (window_open && (guild_message_type == 2 || guild_message_type == 3)) {
-    // 3 lists members; 2 lists officers or members, as the window's page shows.
-    int32_t list = 1;
-    if (guild_message_type == 2) list = SESSION_HOOK(Social, Get_Guild_Window_Page, 0, ChatPanel) == 0 ? 0 : 1;
-    for (const std::string& line : Split_Lines(text))
-      SESSION_HOOK(Social, Add_Guild_Window_Line, (void)0, ChatPanel, list, line.c_str());
-  } else {
-    for (const std::string& line : Split_Lines(text)) Add_Chat_Message(type, line.c_str(), raw);
+  if (window_open && guild_message_type == 4) return;
+  if (window_open && (guild_message_type == 2 || guild_message_type == 3)) {
+    // 3 lists the members, 2 names for the guild list. These answer the window's own request, so they
+    // ask for nothing again.
+    SESSION_HOOK(Social, Guild_Window_Lines, (void)0, ChatPanel, guild_message_type, Split_Lines(text));
+    return;
   }
-  if (guild_message_type != 46 && guild_message_type != 48 && guild_message_type != 51) Refresh_Guild_Window();
+  for (const std::string& line : Split_Lines(text)) Add_Chat_Message(type, line.c_str(), raw);
+  if (window_open && guild_message_type != 46 && guild_message_type != 48 && guild_message_type != 51 && Has_Guild_Rank())
+    SESSION_HOOK(Packet, Guild_Roster_Refresh, (void)0, ChatPanel);
 }
 
 void SpaceClientClass::Refresh_Guild_Window() {

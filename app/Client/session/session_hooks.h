@@ -15,6 +15,8 @@
 // through its table.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Qflib/hook_census.h"
 #include "engine/math/vector3.h"
@@ -188,11 +190,11 @@ struct SessionSocialHooks {
   bool (*Is_Message_Button_Showing)(SessionWindowClass* chat_panel) = nullptr;
   // Starts a conversation in a chat window (1: with the target).
   void (*Talk)(SessionWindowClass* chat_window, int32_t with_target) = nullptr;
-  // The guild window of the chat panel: open, its page (officers 0, members 1), a line into its
-  // officer (0) or member (1) list, refresh.
+  // The guild window of the chat panel: open; the lines of a guild message of code 3 (its members, each
+  // "name location") or code 2 (names for its guild list); and its look at the player's guild data,
+  // which asks for the member list again when that data changed.
   bool (*Is_Guild_Window_Open)(SessionWindowClass* chat_panel) = nullptr;
-  int32_t (*Get_Guild_Window_Page)(SessionWindowClass* chat_panel) = nullptr;
-  void (*Add_Guild_Window_Line)(SessionWindowClass* chat_panel, int32_t list, const char* text) = nullptr;
+  void (*Guild_Window_Lines)(SessionWindowClass* chat_panel, int32_t code, const std::vector<std::string>& lines) = nullptr;
   void (*Refresh_Guild_Window)(SessionWindowClass* chat_panel) = nullptr;
 
   VerbManagerClass* (*Create_Verb_Manager)(SpaceClientClass* client) = nullptr;

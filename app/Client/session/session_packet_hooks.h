@@ -178,7 +178,8 @@ struct SessionPacketHooks {
   // ---- the social windows ----
   // The windows the chat panel reaches that hold lists of names.
   enum : int32_t { SOCIAL_FRIENDS = 0, SOCIAL_IGNORE = 1, SOCIAL_GUILD = 2, SOCIAL_GROUP = 3 };
-  // The guild window's list: 1 the members of a channel, 0 the guild list, -1 no guild window.
+  // The window that takes channel lists: 1 the members of a channel (the chat panel's member list of its
+  // private channel, SOCIAL_GUILD below), 0 the guild list, -1 none.
   int32_t (*Guild_Window_Mode)(SessionWindowClass* chat_panel) = nullptr;
   // A name added to (with its note; friends keep one) or removed from a window's list, or the whole
   // list set (notes may be shorter than names); false when that window is not there.

@@ -12,8 +12,11 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
+#include "app/Client/social/social_windows.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/kernel/options.h"
+#include "app/shared/auxdata/delta.h"
+#include "app/shared/auxdata/player_records.h"
 
 namespace {
 
@@ -108,6 +111,26 @@ class SessionChatLink : public ChatSessionLink {
   }
   AvatarClass* Find_Avatar(int32_t id) override { return Client->Find_Avatar(id); }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
+  int32_t Get_Guild_Rank() override { return Client->Has_Guild_Rank() ? Client->Get_Guild_Rank() : 0; }
+  std::vector<std::string> Get_Group_Member_Names() override {
+    std::vector<std::string> names;
+    PlayerRecordClass* record = Client->Peek_Player_Record();
+    auto* group = record != nullptr ? Find_Delta<GroupInfoRecord>(record, "GroupInfo") : nullptr;
+    if (group == nullptr || !group->Is_Valid() || group->Members == nullptr) return names;
+    for (int i = 0; i < group->Members->Get_Count(); ++i) {
+      const GroupMemberRecord* member = group->Members->Get_Element(i);
+      if (member != nullptr && member->Name != nullptr && member->Name->Get() != nullptr && member->Name->Get()[0] != '\0')
+        names.emplace_back(member->Name->Get());
+    }
+    return names;
+  }
+  void Set_Bool_Option(const char* name, bool value) override {
+    OptionsClass* options = OptionsClass::Get_Instance();
+    if (OptionBoolRecord* record = options != nullptr ? options->Find_Bool(name) : nullptr) record->Value = value;
+  }
+  void Save_Options() override {
+    if (OptionsClass* options = OptionsClass::Get_Instance()) options->Save();
+  }
 
  private:
   static bool Describe(ClientObjectClass* object, ChatObjectFacts& out) {
@@ -253,6 +276,7 @@ void Install_Chat_Hooks() {
     if (ChatPanelInterface* panel = As_Chat_Panel(window)) panel->On_Channel_Error(error);
   };
   Set_Session_Packet_Hooks(packet);
+  Install_Chat_Service_Hooks();
 }
 
 void Remove_Chat_Hooks() {
@@ -278,4 +302,5 @@ void Remove_Chat_Hooks() {
   packet.Show_Speaker_Avatar = nullptr;
   packet.Enter_Failed = nullptr;
   Set_Session_Packet_Hooks(packet);
+  Remove_Chat_Service_Hooks();
 }

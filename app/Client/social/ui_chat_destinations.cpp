@@ -326,6 +326,7 @@ void ChatPanelInterface::Join_Public_Channels() {
 void ChatPanelInterface::On_Channel_Event(int32_t kind, const char* channel, const char* /*player*/, bool flag) {
   const std::string name = channel != nullptr ? channel : "";
   const bool is_private = name == PrivateChannel;
+  LastEventChannel = name;
   switch (kind) {
     case CHAT_EVENT_ENTER_CHANNEL:
       if (!is_private) ChannelOperator = false;

@@ -15,6 +15,7 @@
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
+#include "app/Client/social/social_windows.h"
 #include "app/Client/social/ui_symbolchat.h"
 #include "app/Packets/pkchatstream.h"
 #include "app/input/input.h"
@@ -97,6 +98,7 @@ const ChatWorldHooks& Get_Chat_World_Hooks() { return World_Hooks(); }
 namespace {
 constexpr std::array WORLD_SLOTS = {
     TESS_HOOK_MEMBER(ChatWorldHooks, Get_Chat_World_Hooks(), Describe_Object, Client),
+    TESS_HOOK_MEMBER(ChatWorldHooks, Get_Chat_World_Hooks(), Create_Text_Entry, Client),
 };
 static_assert(Every_Member_Listed<ChatWorldHooks>(WORLD_SLOTS));
 }  // namespace
@@ -334,6 +336,8 @@ void ChatPanelInterface::Set_View(ViewClass* view, bool activate) {
 }
 
 ChatPanelBaseClass* ChatPanelInterface::Open_Dialog(int32_t kind, int32_t mode, const char* text) {
+  // The chat service's own windows live beside the panel; the others come through the hook.
+  if (ChatPanelBaseClass* window = Make_Chat_Service_Window(this, kind, mode, text)) return window;
   if (Dialog_Hooks().Create_Dialog == nullptr) {
     Fail_If_Reported("chat panel dialog not available (Create_Dialog not set)", TESS_SOURCE_NAME, __LINE__);
     return nullptr;

@@ -33,6 +33,8 @@ class OptionPopupInterface;
 class PacketClass;
 class RenderObjClass;
 class SubObjectButtonClass;
+class TextEntryPopup;
+class ViewClass;
 
 // What the panel asks of the game session.
 class ChatSessionLink {
@@ -82,6 +84,14 @@ class ChatSessionLink {
   virtual AvatarClass* Find_Avatar(int32_t id) = 0;
   // What the speaker picture draws through (null: the panel shows no picture, names only).
   virtual HudClientInterface* Get_Hud_Client() = 0;
+  // ---- what the chat service's windows ask ----
+  // The player's guild rank (0 none, 5 leader) and the names of the group record's members (empty when
+  // the player has no group record).
+  virtual int32_t Get_Guild_Rank() { return 0; }
+  virtual std::vector<std::string> Get_Group_Member_Names() { return {}; }
+  // A BOOL option of "options.ini" (nothing when it does not exist) and saving the file.
+  virtual void Set_Bool_Option(const char* /*name*/, bool /*value*/) {}
+  virtual void Save_Options() {}
 };
 
 // What the chat reads of the world's client objects, whose area this folder does not reach: the
@@ -96,6 +106,8 @@ struct ChatObjectFacts {
 struct ChatWorldHooks {
   // False for no object.
   bool (*Describe_Object)(ClientObjectClass* object, ChatObjectFacts& out) = nullptr;
+  // The slot windows' one-line text popup for the chat service's windows (social_dialog.h).
+  TextEntryPopup* (*Create_Text_Entry)(ViewClass* view, int32_t mode, int32_t max_length, bool name_format) = nullptr;
 };
 ChatWorldHooks Set_Chat_World_Hooks(const ChatWorldHooks& hooks);
 const ChatWorldHooks& Get_Chat_World_Hooks();
@@ -233,6 +245,8 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   const std::vector<std::string>& Get_Reply_Menu_Options() const { return ReplyOptions; }
   void Poll_Reply_Menu(bool mouse_down);
   void On_Channel_Event(int32_t kind, const char* channel, const char* player, bool flag);
+  // The channel of the last channel event (the member list follows only the monitored channel's).
+  const std::string& Get_Last_Event_Channel() const { return LastEventChannel; }
   void On_Channel_Error(int32_t code);
   void Set_Channel_Name(const char* name);
   const std::string& Get_Channel_Name() const { return PrivateChannel; }
@@ -317,6 +331,7 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   std::string DefaultChannelLabel;
   std::string PublicChannel;
   std::string PrivateChannel;
+  std::string LastEventChannel;
   bool ChannelOperator = false;
   bool RequestPending = false;
   std::string Correspondents[NUM_CORRESPONDENTS];

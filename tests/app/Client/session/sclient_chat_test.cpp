@@ -33,7 +33,6 @@ struct ChatWindowLog {
   bool ButtonShowing = false;
   std::string ButtonText;
   bool GuildWindowOpen = false;
-  int32_t GuildPage = 0;
 };
 ChatWindowLog& Log() {
   static ChatWindowLog log;
@@ -67,9 +66,10 @@ SessionSocialHooks Recording_Social_Hooks() {
   };
   h.Is_Message_Button_Showing = [](SessionWindowClass*) { return Log().ButtonShowing; };
   h.Is_Guild_Window_Open = [](SessionWindowClass*) { return Log().GuildWindowOpen; };
-  h.Get_Guild_Window_Page = [](SessionWindowClass*) { return Log().GuildPage; };
-  h.Add_Guild_Window_Line = [](SessionWindowClass*, int32_t list, const char* text) {
-    Log().Events.push_back("guild list " + std::to_string(list) + " " + text);
+  h.Guild_Window_Lines = [](SessionWindowClass*, int32_t code, const std::vector<std::string>& lines) {
+    std::string text = "guild lines " + std::to_string(code);
+    for (const std::string& line : lines) text += " " + line;
+    Log().Events.push_back(text);
   };
   h.Refresh_Guild_Window = [](SessionWindowClass*) { Log().Events.push_back("guild refresh"); };
   h.Talk = [](SessionWindowClass* w, int32_t with_target) {
@@ -205,16 +205,15 @@ TEST_F(SessionChat, GuildTextsSplitIntoLinesOrGoToTheOpenGuildWindow) {
   Client->Add_Guild_Message(8, "one\ntwo\n\nthree", 1);
   EXPECT_EQ(Log().Events, (std::vector<std::string>{"chat panel one", "chat panel two", "chat panel three"}));
 
+  // While the guild window is open a message's lines go to it whole: its members (code 3) or names for its
+  // guild list (code 2), one call a message; code 4 shows nothing; any other code is chat.
   Log().Events.clear();
   Log().GuildWindowOpen = true;
-  Log().GuildPage = 0;
-  Client->Add_Guild_Message(8, "Ann\nBo", 2);  // officers' page
-  Client->Add_Guild_Message(8, "Cy", 3);       // members
-  Client->Add_Guild_Message(8, "quiet", 4);    // nothing
-  Log().GuildPage = 1;
-  Client->Add_Guild_Message(8, "Di", 2);
-  EXPECT_EQ(Log().Events, (std::vector<std::string>{"guild list 0 Ann", "guild list 0 Bo", "guild list 1 Cy",
-                                                    "guild list 1 Di"}));
+  Client->Add_Guild_Message(8, "Ann Sol\nBo Vega", 3);
+  Client->Add_Guild_Message(8, "Cy", 2);
+  Client->Add_Guild_Message(8, "quiet", 4);
+  Client->Add_Guild_Message(8, "Welcome", 1);
+  EXPECT_EQ(Log().Events, (std::vector<std::string>{"guild lines 3 Ann Sol Bo Vega", "guild lines 2 Cy", "chat panel Welcome"}));
 }
 
 TEST_F(SessionChat, ChatPanelOffersAreAnsweredForTheOfferTheButtonShows) {

@@ -91,6 +91,8 @@ struct FakeChatLink : ChatSessionLink {
     return it == Avatars.end() ? nullptr : it->second;
   }
   HudClientInterface* Get_Hud_Client() override { return Hud; }
+  void Set_Bool_Option(const char* name, bool value) override { Bools[name] = value; }
+  void Save_Options() override { ++Saves; }
 
   // The client objects by game id with their names; the main view's target; the figures.
   std::map<int32_t, std::string> Objects;
@@ -109,4 +111,5 @@ struct FakeChatLink : ChatSessionLink {
   std::vector<std::string> Messages, Sounds, Commands;
   std::vector<bool> Talks;
   std::vector<std::string> Packets;
+  int Saves = 0;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/ui_radio_entry.h"
 #include "chat_link_fake.h"
 #include "tests/support/report_capture.h"
 
@@ -235,22 +236,24 @@ TEST(ChatPanel, PendingWindowsLaterRequestWinsAndDialogsAreOptional) {
   p.P->Set_Radio_State(7);
   p.P->Set_Panel_State(1);
   p.P->Update(0.0f);
+  EXPECT_NE(dynamic_cast<ChannelPasswordInterface*>(p.P->Peek_Menu_Window()), nullptr);
   p.P->Set_Panel_State(5);
   p.P->Update(0.0f);
   p.P->Choose_Menu_Item("Graphics");
   p.P->Handle_Command(ChatPanelInterface::COMMAND_MENU_CHOICE);
-  EXPECT_EQ(made, (Strings{std::to_string(CHAT_DIALOG_CHANNEL_PASSWORD) + "/1/",
-                           std::to_string(CHAT_DIALOG_MAIN_OPTIONS) + "/0/",
+  // The chat service's own windows (the password dialog of radio state 7) are the panel's; the others
+  // come through the hook.
+  EXPECT_EQ(made, (Strings{std::to_string(CHAT_DIALOG_MAIN_OPTIONS) + "/0/",
                            std::to_string(CHAT_DIALOG_SLIDER_OPTIONS) + "/0/",
                            std::to_string(CHAT_DIALOG_SLIDER_OPTIONS) + "/1/"}));
   EXPECT_EQ(p.P->Get_Radio_State(), 0);
   Set_Chat_Panel_Dialog_Hooks(ChatPanelDialogHooks{});
   {
     ReportCapture reports;
-    p.P->Set_Radio_State(1);
+    p.P->Set_Panel_State(2);
     p.P->Update(0.0f);
-    EXPECT_EQ(p.P->Peek_Menu_Window(), nullptr);
-    EXPECT_FALSE(reports.Texts().empty());
+    EXPECT_EQ(p.P->Peek_Option_Window(), nullptr);
+    EXPECT_TRUE(reports.Contains("Create_Dialog not set"));
   }
   Set_Chat_Panel_Dialog_Hooks(old);
 }

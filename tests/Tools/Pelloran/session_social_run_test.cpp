@@ -1,0 +1,524 @@
+// The chat service's windows in the game session run headless against its scripted sector server
+// (tests/support/session_run.h): the windows open from the chat panel's menus and radio states, the
+// sector server receives their requests byte for byte (chat requests, and the guild's "/gc" commands as
+// chat lines of type 3 without target), and the server's chat lists, chat events and guild messages
+// reach the windows through the session. The friends list and the guild window are looked at in the
+// program's screen shot.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/interface/text_gadget.h"
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/chatint.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/usermsg.h"
+#include "app/Client/social/ui_channel_members.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/ui_friends.h"
+#include "app/Client/social/ui_guild.h"
+#include "app/Client/social/ui_guild_list.h"
+#include "app/Client/social/ui_playeropt.h"
+#include "app/Client/social/ui_radio_entry.h"
+#include "app/Client/views/main_view_target.h"
+#include "app/Common/game_def_text.h"
+#include "app/Packets/pkclientchat.h"
+#include "app/Packets/pkcommand.h"
+#include "app/Packets/pkguild.h"
+#include "engine/core/qf3d.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
+#include "tests/support/session_run.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SessionSocialRun : public sessiontest::SessionRun {
+ protected:
+  // The session entered and its sector opened with the player's ship (of that guild rank, 0 for none)
+  // and another player's ship, "Vex".
+  void Open_Sector(int guild_rank = 0) {
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    if (guild_rank != 0) {
+      auto named = o.Objects.back().Fill;
+      o.Objects.back().Fill = [named, guild_rank](AuxRecordNode& tree) {
+        named(tree);
+        if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) ship->GuildRank->Set(GuildRankType(guild_rank));
+      };
+    }
+    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+    Panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
+    ASSERT_NE(Panel, nullptr);
+    Player = Space_Client()->Get_Request_Player_ID();
+    // The start's own messages: the debug request, the public channels, the restriction, the view.
+    Sector->Expect(DebugPacketClass::TYPE);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    ChatSessionLink* link = Panel->Peek_Link();
+    for (int row = 0; row < CHAT_CHANNEL_ROWS; ++row) {
+      const ChatChannelRow& r = Get_Chat_Channel_Row(row);
+      if (std::string(r.Code) == "5" && link->Get_Bool_Option(r.Option, false)) Skip(ClientChatRequestPacketClass::TYPE);
+    }
+    Skip(ClientChatRequestPacketClass::TYPE);
+    Skip(ClientChatRequestPacketClass::TYPE);
+  }
+  void Skip(int16_t type) {
+    Sector->Expect(type);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  }
+  // The next message of that type at the sector server, byte for byte.
+  void Expect_Bytes(int16_t type, const std::vector<uint8_t>& expected, const std::string& what) {
+    auto got = std::make_shared<std::vector<uint8_t>>();
+    Sector->Expect(type, [got](PacketClass& p) {
+      *got = Wire_Bytes(p);
+      return true;
+    });
+    ASSERT_TRUE(Sector->Run()) << what << "\n" << Sector->Transcript_Text();
+    EXPECT_EQ(*got, expected) << what;
+  }
+  void Expect_Request(int32_t kind, const std::string& player = {}, const std::string& channel = {},
+                      const std::string& text = {}) {
+    ClientChatRequestPacketClass request(kind, Player);
+    request.PlayerName = player;
+    request.ChannelName = channel;
+    request.Text = text;
+    Expect_Bytes(ClientChatRequestPacketClass::TYPE, Wire_Bytes(request), "request " + std::to_string(kind) + " " + player);
+  }
+  void Expect_Command(const std::string& text) {
+    ClientChatPacketClass chat(Space_Client()->Get_Player_ID(), text.c_str(), 3, nullptr);
+    Expect_Bytes(ClientChatPacketClass::TYPE, Wire_Bytes(chat), text);
+  }
+  // The server's messages, sent and given time to arrive.
+  void Send(const sessionpeer::Script& script) {
+    sessionpeer::Add_To_Peer(*Sector, script);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(200);
+  }
+  static sessionpeer::ScriptMessage Chat_List(int32_t kind, Strings names, Strings locations = {}, std::string channel = {}) {
+    return sessionpeer::Send_Message("chat list", [=] {
+      auto m = std::make_unique<ClientChatListPacketClass>();
+      m->ListType = kind;
+      m->Names = names;
+      m->Locations = locations;
+      m->ChannelName = channel;
+      return m;
+    });
+  }
+  static sessionpeer::ScriptMessage Chat_Event(int32_t event, std::string player, std::string channel, std::string text,
+                                               std::string extra = {}, int32_t flag = 0) {
+    return sessionpeer::Send_Message("chat event", [=] {
+      auto m = std::make_unique<ClientChatEventPacketClass>();
+      m->EventType = event;
+      m->PlayerName = player;
+      m->ChannelName = channel;
+      m->Text = text;
+      m->ExtraText = extra;
+      m->SecondCode = flag;
+      return m;
+    });
+  }
+  static sessionpeer::ScriptMessage Guild_Message(int32_t code, std::string text) {
+    return sessionpeer::Send_Message("guild message", [=] {
+      auto m = std::make_unique<GuildMessageSectorPacket>();
+      m->MessageType = code;
+      m->OtherName = text;
+      m->GuildName = "Wardens";
+      return m;
+    });
+  }
+  // Opens a window from the chat panel's menus and gives it a frame.
+  template <class Window>
+  Window* Open_From_Menu(const char* item) {
+    Panel->Handle_Menu_Choice(item);
+    Simulate_Ms(50);
+    auto* window = dynamic_cast<Window*>(Panel->Peek_Menu_Window());
+    EXPECT_NE(window, nullptr) << item;
+    EXPECT_TRUE(window != nullptr && window->Is_Active()) << item;
+    return window;
+  }
+  template <class Window>
+  Window* Open_Radio(int state) {
+    Panel->Set_Radio_State(state);
+    Simulate_Ms(50);
+    auto* window = dynamic_cast<Window*>(Panel->Peek_Menu_Window());
+    EXPECT_NE(window, nullptr) << state;
+    return window;
+  }
+  // The main view's target is what its cockpit's target display shows, an area of its own: here a
+  // stand-in display shows Vex.
+  void Target_Vex() {
+    static ClientObjectClass* vex = nullptr;
+    vex = Space_Client()->Find_Object(OTHER_SHIP);
+    ASSERT_NE(vex, nullptr);
+    MainViewTargetHooks hooks = Get_Main_View_Target_Hooks();
+    hooks.Get_Shown_Target = [](ClientViewClass*, ClientObjectClass** shown) {
+      *shown = vex;
+      return true;
+    };
+    PreviousTarget = Set_Main_View_Target_Hooks(hooks);
+    Restore_Target = true;
+    Simulate_Ms(50);
+  }
+  void TearDown() override {
+    if (Restore_Target) Set_Main_View_Target_Hooks(PreviousTarget);
+    SessionRun::TearDown();
+  }
+  MainViewTargetHooks PreviousTarget;
+  bool Restore_Target = false;
+
+  // The program's screen shot of this moment, read back.
+  void Screen_Shot(const std::string& prefix, png::Image& image) {
+    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
+    Simulate_Ms(100);
+    std::string file;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) file = entry.path().string();
+    ASSERT_FALSE(file.empty()) << "the screen shot was written";
+    ASSERT_TRUE(png::Read_Targa(file, image));
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
+  }
+
+  // The chat history's lines run together.
+  std::string History() const {
+    std::string text;
+    UserMessageListClass* history = Panel->Peek_Chat_Display()->Peek_History();
+    for (int i = 0; i < history->Count(); ++i) text += history->Get_Line(i)->Text + "|";
+    return text;
+  }
+  // A double click on a list line's button, as the gadget marks it.
+  static void Double_Click(InterfaceClass* window, uint32_t command) {
+    GadgetClass* button = window->Peek_Gadget_Of(command);
+    ASSERT_NE(button, nullptr);
+    button->Set_State_Bits(GADGET_STATE_DOUBLE_CLICK, true);
+    window->Handle_Command(command);
+    button->Set_State_Bits(GADGET_STATE_DOUBLE_CLICK, false);
+  }
+  void Type(std::initializer_list<int> keys) {
+    for (int vk : keys) {
+      creatortest::Press(vk);
+      Simulate_Ms(30);
+    }
+  }
+
+  static constexpr int32_t OTHER_SHIP = 202;
+  ChatPanelInterface* Panel = nullptr;
+  int32_t Player = 0;
+};
+
+Strings Names(const std::vector<FriendRecord>& records) {
+  Strings names;
+  for (const FriendRecord& r : records) names.push_back(r.Name);
+  return names;
+}
+
+TEST_F(SessionSocialRun, FriendsListFollowsTheServerAndSendsItsRequests) {
+  Open_Sector();
+  auto* friends = Open_From_Menu<FriendsInterface>("Friends List");
+  ASSERT_NE(friends, nullptr);
+  Expect_Request(CHAT_REQUEST_LIST_FRIENDS);
+  Send({Chat_List(CHAT_LIST_FRIENDS, {"bob", "Alice", "carl"}, {"Sol", "offline", "Vega"})});
+  EXPECT_EQ(Names(friends->Get_Shown()), (Strings{"bob", "carl", "Alice"})) << "by status: online first";
+  EXPECT_EQ(friends->Get_Text_Intensity(FriendsInterface::Name_Text(2)), 0.5f) << "offline dimmed";
+  friends->Handle_Command(FriendsInterface::COMMAND_SORT_NAME);
+  EXPECT_EQ(Names(friends->Get_Shown()), (Strings{"Alice", "bob", "carl"}));
+  // A double click on a line not yet selected only selects it; on the selected line it chats, or says
+  // that an offline friend is not online.
+  Double_Click(friends, FriendsInterface::COMMAND_LINE_FIRST + 0);
+  EXPECT_EQ(friends->Get_Selection(), 0);
+  Double_Click(friends, FriendsInterface::COMMAND_LINE_FIRST + 0);
+  Simulate_Ms(100);
+  EXPECT_NE(History().find("Friend not online."), std::string::npos) << History();
+  EXPECT_FALSE(Panel->Peek_Entry()->Is_Typing());
+  friends->Handle_Command(FriendsInterface::COMMAND_LINE_FIRST + 1);
+  Double_Click(friends, FriendsInterface::COMMAND_LINE_FIRST + 1);
+  Simulate_Ms(100);
+  EXPECT_TRUE(Panel->Peek_Entry()->Is_Typing()) << "a tell to bob";
+  EXPECT_EQ(Panel->Get_Destination_Name(), "bob");
+  creatortest::Press(VK_ESCAPE);
+  Simulate_Ms(50);
+  // The friend events change single entries; a list whose counts differ changes nothing.
+  Send({Chat_Event(CHAT_EVENT_FRIEND, "Dawn Runner", "", "Dee", "Rho"), Chat_Event(CHAT_EVENT_UNFRIEND, "Dawn Runner", "", "carl"),
+        Chat_List(CHAT_LIST_FRIENDS, {"x", "y"}, {"Sol"})});
+  EXPECT_EQ(Names(friends->Get_Shown()), (Strings{"Alice", "Dee", "bob"}));
+  // Only friends may see me (twice: one request), then everybody.
+  friends->Handle_Command(FriendsInterface::COMMAND_ONLY_FRIENDS);
+  friends->Handle_Command(FriendsInterface::COMMAND_ONLY_FRIENDS);
+  friends->Handle_Command(FriendsInterface::COMMAND_EVERYBODY);
+  Expect_Request(28);
+  Expect_Request(29);
+  friends->Handle_Command(FriendsInterface::COMMAND_LINE_FIRST + 2);
+  friends->Handle_Command(FriendsInterface::COMMAND_REMOVE);
+  Expect_Request(CHAT_REQUEST_REMOVE_FRIEND, "bob");
+  // The group's members and the targeted player are added by name.
+  Send({sessionpeer::Group_Update("Wing")});
+  friends->Handle_Command(FriendsInterface::COMMAND_ADD_GROUP);
+  Expect_Request(CHAT_REQUEST_ADD_FRIEND, "Wing");
+  Target_Vex();
+  EXPECT_TRUE(friends->Is_Button_Enabled(FriendsInterface::COMMAND_ADD_TARGET));
+  friends->Handle_Command(FriendsInterface::COMMAND_ADD_TARGET);
+  Expect_Request(CHAT_REQUEST_ADD_FRIEND, "Vex");
+}
+
+TEST_F(SessionSocialRun, IgnoreListFollowsTheServerAndSendsItsRequests) {
+  Open_Sector();
+  auto* ignore = Open_From_Menu<PlayerOptionInterface>("Ignore List");
+  ASSERT_NE(ignore, nullptr);
+  Expect_Request(CHAT_REQUEST_LIST_IGNORES);
+  Send({Chat_List(CHAT_LIST_IGNORES, {"bob", "Alice", "carl"})});
+  EXPECT_EQ(ignore->Get_Shown(), (Strings{"Alice", "bob", "carl"}));
+  Send({Chat_Event(CHAT_EVENT_IGNORE, "Dawn Runner", "", "Bob"), Chat_Event(CHAT_EVENT_UNIGNORE, "Dawn Runner", "", "ALICE")});
+  EXPECT_EQ(ignore->Get_Shown(), (Strings{"Alice", "Bob", "bob", "carl"}));
+  ignore->Handle_Command(PlayerOptionInterface::COMMAND_LINE_FIRST + 1);
+  ignore->Handle_Command(PlayerOptionInterface::COMMAND_REMOVE);
+  Expect_Request(CHAT_REQUEST_REMOVE_IGNORE, "Bob");
+  Target_Vex();
+  ignore->Handle_Command(PlayerOptionInterface::COMMAND_IGNORE_TARGET);
+  Expect_Request(CHAT_REQUEST_ADD_IGNORE, "Vex");
+}
+
+TEST_F(SessionSocialRun, PrivateChannelsJoinCreateAndAdministerThroughTheServersAnswers) {
+  Open_Sector();
+  // Join 12: the server wants a password, the dialog sends enter again with it (never shown in clear).
+  auto* entry = Open_Radio<ChannelEntryInterface>(3);
+  ASSERT_NE(entry, nullptr);
+  for (int vk : {int('1'), int('2'), int(VK_RETURN)}) {
+    creatortest::Press(vk);
+    Simulate_Ms(30);
+  }
+  EXPECT_EQ(Panel->Get_Channel_Name(), "12");
+  Expect_Request(CHAT_REQUEST_ENTER_CHANNEL, "", "12", "");
+  Send({sessionpeer::Send_Message("password wanted", [] {
+    auto m = std::make_unique<ClientChatErrorPacketClass>();
+    m->Type = CHAT_REQUEST_ENTER_CHANNEL;
+    m->Error = 12;
+    m->ChannelName = "12";
+    return m;
+  })});
+  auto* password = dynamic_cast<ChannelPasswordInterface*>(Panel->Peek_Menu_Window());
+  ASSERT_NE(password, nullptr) << "the panel opens the password dialog";
+  ASSERT_NE(password->Peek_Field(0), nullptr);
+  EXPECT_TRUE(password->Peek_Field(0)->Has_Focus());
+  for (int vk : {'K', 'E', 'Y'}) {
+    creatortest::Press(vk);
+    Simulate_Ms(20);
+  }
+  creatortest::Press(VK_RETURN);
+  Simulate_Ms(100);
+  Expect_Request(CHAT_REQUEST_ENTER_CHANNEL, "", "12", "key");
+  // The server lets the player in; then "New" leaves 12 and creates a channel, which the server
+  // makes 77 and the player its operator.
+  Send({Chat_Event(CHAT_EVENT_ENTER_CHANNEL, "Dawn Runner", "12", "", "", 1)});
+  EXPECT_FALSE(Panel->Is_Request_Pending());
+  auto* choose = Open_Radio<RadioMainInterface>(2);
+  ASSERT_NE(choose, nullptr);
+  choose->Handle_Command(RadioMainInterface::COMMAND_BUTTON03);
+  Expect_Request(CHAT_REQUEST_EXIT_CHANNEL, "", "12");
+  Expect_Request(CHAT_REQUEST_CREATE_CHANNEL);
+  Send({Chat_Event(CHAT_EVENT_EXIT_CHANNEL, "Dawn Runner", "12", "", "", 1),
+        Chat_Event(CHAT_EVENT_INSERT_CHANNEL, "Dawn Runner", "77", "", "", 1)});
+  auto* created = dynamic_cast<RadioMainInterface*>(Panel->Peek_Menu_Window());
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->Get_Mode(), 3);
+  EXPECT_EQ(created->Get_Shown_Text(RadioMainInterface::TITLE), "Channel 77 Created!");
+  created->Handle_Command(RadioMainInterface::COMMAND_BUTTON01);
+  Expect_Request(CHAT_REQUEST_ACCESS, "", "77", "none");
+  // A password for 77: two fields that must match.
+  auto* create = Open_Radio<ChannelPasswordInterface>(9);
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(create->Peek_Field(1), nullptr);
+  for (int vk : {int('A'), int('B'), int(VK_RETURN), int('A'), int('B'), int(VK_RETURN)}) {
+    creatortest::Press(vk);
+    Simulate_Ms(30);
+  }
+  Expect_Request(CHAT_REQUEST_PASSWORD, "", "77", "ab");
+  // The members: the list from the server, the enter and exit events, and the operator's requests.
+  auto* members = Open_Radio<ChannelMemberListInterface>(10);
+  ASSERT_NE(members, nullptr);
+  Expect_Request(CHAT_REQUEST_CHANNEL_MEMBERS, "", "77");
+  Send({Chat_List(CHAT_LIST_CHANNEL_MEMBERS, {"bob", "Alice", "carol"}, {}, "77"),
+        Chat_Event(CHAT_EVENT_ENTER_CHANNEL, "Dee", "77", ""), Chat_Event(CHAT_EVENT_ENTER_CHANNEL, "Eve", "General", ""),
+        Chat_Event(CHAT_EVENT_EXIT_CHANNEL, "carol", "77", "")});
+  EXPECT_EQ(members->Get_Shown(), (Strings{"Alice", "Dee", "bob"})) << "another channel's members stay out";
+  members->Handle_Command(ChannelMemberListInterface::COMMAND_LINE_FIRST + 2);
+  for (uint32_t c = ChannelMemberListInterface::COMMAND_GAG; c <= ChannelMemberListInterface::COMMAND_OWNER; ++c)
+    members->Handle_Command(c);
+  for (int32_t kind : {CHAT_REQUEST_GAG, CHAT_REQUEST_UNGAG, CHAT_REQUEST_BAN, CHAT_REQUEST_KICK, CHAT_REQUEST_ADD_OWNER})
+    Expect_Request(kind, "bob", "77");
+  // Kicked: gone from the list.
+  Send({Chat_Event(18, "Dawn Runner", "77", "bob")});
+  EXPECT_EQ(members->Get_Shown(), (Strings{"Alice", "Dee"}));
+}
+
+// The password dialogs: mismatched and empty passwords keep the dialog open with both fields emptied; a
+// cancelled password entry stops monitoring the channel the server never let the player into.
+TEST_F(SessionSocialRun, PasswordDialogsRefuseBadPasswordsAndForgetRefusedChannels) {
+  Open_Sector();
+  Panel->Set_Channel_Name("77");
+  auto* create = Open_Radio<ChannelPasswordInterface>(9);
+  ASSERT_NE(create, nullptr);
+  Type({'A', 'B', VK_RETURN, 'C', 'D', VK_RETURN});
+  EXPECT_EQ(create->Get_Shown_Text(ChannelPasswordInterface::TITLE), "Passwords do not match");
+  EXPECT_EQ(create->Peek_Field(0)->Get_Length(), 0);
+  EXPECT_EQ(create->Peek_Field(1)->Get_Length(), 0);
+  EXPECT_TRUE(create->Is_Active());
+  create->Handle_Command(ChannelPasswordInterface::COMMAND_TEXT_FIELD00);
+  Type({VK_RETURN, VK_RETURN});
+  EXPECT_EQ(create->Get_Shown_Text(ChannelPasswordInterface::TITLE), "Invalid Passwords entered");
+  EXPECT_TRUE(create->Is_Active());
+  // Nothing was sent: the next request is the one of a matching pair.
+  create->Handle_Command(ChannelPasswordInterface::COMMAND_TEXT_FIELD00);
+  Type({'O', 'K', VK_RETURN, 'O', 'K', VK_RETURN});
+  Expect_Request(CHAT_REQUEST_PASSWORD, "", "77", "ok");
+  EXPECT_FALSE(create->Is_Active());
+
+  // Entering 12 needs a password; cancelling it leaves the player monitoring nothing.
+  Panel->Set_Channel_Name("");
+  auto* entry = Open_Radio<ChannelEntryInterface>(3);
+  ASSERT_NE(entry, nullptr);
+  Type({'1', '2', VK_RETURN});
+  Expect_Request(CHAT_REQUEST_ENTER_CHANNEL, "", "12", "");
+  Send({sessionpeer::Send_Message("password wanted", [] {
+    auto m = std::make_unique<ClientChatErrorPacketClass>();
+    m->Type = CHAT_REQUEST_ENTER_CHANNEL;
+    m->Error = 13;
+    m->ChannelName = "12";
+    return m;
+  })});
+  auto* wrong = dynamic_cast<ChannelPasswordInterface*>(Panel->Peek_Menu_Window());
+  ASSERT_NE(wrong, nullptr);
+  EXPECT_EQ(wrong->Get_Shown_Text(ChannelPasswordInterface::TITLE), "Password Incorrect");
+  EXPECT_EQ(Panel->Get_Channel_Name(), "12");
+  wrong->Handle_Command(ChannelPasswordInterface::COMMAND_EXIT);
+  EXPECT_EQ(Panel->Get_Channel_Name(), "");
+}
+
+TEST_F(SessionSocialRun, GuildWindowSendsCommandsAndShowsTheServersLists) {
+  Open_Sector(5);
+  auto* guild = Open_From_Menu<GuildInterface>("Guild Info");
+  ASSERT_NE(guild, nullptr);
+  Expect_Command("/gc list");
+  Send({Guild_Message(3, "Bob Sol System\nAnn Vega")});
+  ASSERT_EQ(guild->Get_Shown().size(), 2u);
+  EXPECT_EQ(guild->Get_Shown()[0].Name, "Ann");
+  EXPECT_EQ(guild->Get_Shown()[1].Location, "Sol");
+  guild->Handle_Command(GuildInterface::COMMAND_LINE_FIRST + 1);
+  guild->Handle_Command(GuildInterface::COMMAND_PROMOTE);
+  Expect_Command("/gc promote Bob");
+  // A guild message of another code is chat, and the window asks for the list again.
+  Send({Guild_Message(1, "Bob was promoted.")});
+  Expect_Command("/gc list");
+  // Name lines open the guild list beside the window.
+  Send({Guild_Message(2, "Wardens\nRangers")});
+  ASSERT_NE(guild->Peek_List_Window(), nullptr);
+  EXPECT_TRUE(guild->Peek_List_Window()->Is_Active());
+  EXPECT_EQ(guild->Peek_List_Window()->Get_Names(), (Strings{"Wardens", "Rangers"}));
+  guild->Handle_Command(GuildInterface::COMMAND_LEAVE);
+  Expect_Command("/gc leave");
+}
+
+// What a box of layout units (640 x 480, origin at the centre, y up) of a screen shot holds.
+struct BoxLook {
+  int Brightest = 0;  // the largest r + g + b
+  int Bright = 0;     // pixels light on every channel (text)
+  int Gold = 0;       // pixels of the check box's tick
+  int Blue = 0;       // the mean blue (a button's face: light when enabled, dark when disabled)
+};
+BoxLook Look(const png::Image& image, float left, float top, float right, float bottom) {
+  const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+  BoxLook look;
+  long blue = 0, n = 0;
+  for (int y = int((240.0f - top) * sy); y < int((240.0f - bottom) * sy); ++y)
+    for (int x = int((left + 320.0f) * sx); x < int((right + 320.0f) * sx); ++x) {
+      const uint8_t* p = image.At(x, y);
+      look.Brightest = std::max(look.Brightest, p[0] + p[1] + p[2]);
+      look.Bright += std::min({p[0], p[1], p[2]}) > 150 ? 1 : 0;
+      look.Gold += p[0] > 200 && p[1] > 150 && p[2] < 120 ? 1 : 0;
+      blue += p[2];
+      ++n;
+    }
+  look.Blue = n > 0 ? int(blue / n) : 0;
+  return look;
+}
+
+// The friends list and the guild window as a player sees them, through the program's screen shot.
+TEST_F(SessionSocialRun, FriendsListAndGuildWindowAsAPlayerSeesThem) {
+  Open_Sector(5);
+  auto* friends = Open_From_Menu<FriendsInterface>("Friends List");
+  ASSERT_NE(friends, nullptr);
+  Expect_Request(CHAT_REQUEST_LIST_FRIENDS);
+  Send({Chat_List(CHAT_LIST_FRIENDS, {"Kel", "Ana", "Bo"}, {"Sol", "offline", "Vega"})});
+  friends->Handle_Command(FriendsInterface::COMMAND_LINE_FIRST);
+  Simulate_Ms(200);
+  png::Image shot;
+  Screen_Shot("shot_friends_", shot);
+  // The sample window: lines of 20 units from y 108 down in steps of 24, names at x -70 and locations
+  // at x 75. Kel and Bo (online) in white; Ana (offline, last) dimmed; the four lines below empty.
+  for (int line = 0; line < 2; ++line) {
+    const float y = 108 - 24.0f * float(line);
+    EXPECT_GT(Look(shot, -100, y + 8, -40, y - 8).Bright, 10) << "the name of line " << line;
+    EXPECT_GT(Look(shot, 40, y + 8, 110, y - 8).Bright, 10) << "the location of line " << line;
+  }
+  const BoxLook offline_name = Look(shot, -100, 68, -40, 52), offline_place = Look(shot, 40, 68, 110, 52);
+  EXPECT_EQ(offline_name.Bright, 0) << "an offline friend is dimmed";
+  EXPECT_GT(offline_name.Brightest, 300) << "but shown";
+  EXPECT_EQ(offline_place.Bright, 0);
+  EXPECT_GT(offline_place.Brightest, 300);
+  for (int line = 3; line < 7; ++line) {
+    const float y = 108 - 24.0f * float(line);
+    EXPECT_EQ(Look(shot, -130, y + 8, 140, y - 8).Bright, 0) << "line " << line << " is empty";
+  }
+  // Everybody may see the player: the first box ticked, the second not.
+  EXPECT_GT(Look(shot, -136, -110, -124, -122).Gold, 20);
+  EXPECT_EQ(Look(shot, -136, -134, -124, -146).Gold, 0);
+  // Without target and group their buttons are disabled (a dark face); Add is enabled.
+  EXPECT_GT(Look(shot, -135, -58, -57, -74).Blue, 100) << "Add";
+  EXPECT_LT(Look(shot, -87, -82, -9, -98).Blue, 80) << "Add target";
+  EXPECT_LT(Look(shot, 9, -82, 87, -98).Blue, 80) << "Add group";
+
+  auto* guild = Open_From_Menu<GuildInterface>("Guild Info");
+  ASSERT_NE(guild, nullptr);
+  Expect_Command("/gc list");
+  Send({Guild_Message(3, "Bob Sol\nAnn Vega\nCy Rho")});
+  guild->Handle_Command(GuildInterface::COMMAND_LINE_FIRST + 1);
+  Simulate_Ms(200);
+  png::Image guild_shot;
+  Screen_Shot("shot_guild_", guild_shot);
+  EXPECT_EQ(Look(guild_shot, -300, 100, 300, -100).Gold, 0) << "the friends list has gone";
+  // Members on lines from y 120 in steps of 24, names at x -130 and locations at x 20; three lines.
+  for (int line = 0; line < 7; ++line) {
+    const float y = 120 - 24.0f * float(line);
+    const BoxLook name = Look(guild_shot, -170, y + 8, -90, y - 8), place = Look(guild_shot, -20, y + 8, 60, y - 8);
+    if (line < 3) {
+      EXPECT_GT(name.Bright, 5) << "member " << line;
+      EXPECT_GT(place.Bright, 5) << "location " << line;
+    } else {
+      EXPECT_EQ(name.Bright + place.Bright, 0) << "line " << line << " is empty";
+    }
+  }
+  // The leader's twelve buttons down the right (x 110 to 210, 18 high, from y 128 in steps of 22), all
+  // enabled with their labels inside them.
+  for (int i = 0; i < 12; ++i) {
+    const float y = 128 - 22.0f * float(i);
+    EXPECT_GT(Look(guild_shot, 115, y + 6, 205, y - 6).Blue, 100) << "button " << i;
+    EXPECT_GT(Look(guild_shot, 115, y + 6, 205, y - 6).Bright, 5) << "the label of button " << i;
+    EXPECT_EQ(Look(guild_shot, 212, y + 6, 218, y - 6).Bright + Look(guild_shot, 102, y + 6, 108, y - 6).Bright, 0)
+        << "the label of button " << i << " stays inside it";
+  }
+}
+
+}  // namespace
