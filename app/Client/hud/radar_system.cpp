@@ -75,12 +75,13 @@ HookSlotTable Radar_Consumer_Hook_Slots() {
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_End_Frame, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Icon, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Click_Indicator, Client),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Is_Mouse_Over, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Begin_Frame, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Update_Object, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_End_Frame, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Remove_Icon, Optional),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Is_Mouse_Over, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Begin_Frame, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Update_Object, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_End_Frame, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Remove_Icon, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Target_Request_Pending, Optional),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Choose_Target, Optional),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Play_Sound, Client),
   };
   return slots;

@@ -40,6 +40,9 @@ struct RadarConsumerHooks {
   void (*Starmap_Remove_Icon)(ClientObjectClass* object) = nullptr;
   // The space client's target requester: false when it has none, pending set while a request is unanswered.
   bool (*Target_Request_Pending)(SpaceClientClass* client, bool* pending) = nullptr;
+  // The object becomes the target finder's choice (the requester asks the server); false when the
+  // session has no requester.
+  bool (*Choose_Target)(SpaceClientClass* client, ClientObjectClass* object) = nullptr;
   // A sound played and forgotten (the sound library's mode 2).
   void (*Play_Sound)(const char* name) = nullptr;
 };
