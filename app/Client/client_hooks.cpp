@@ -9,6 +9,8 @@
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/ui_starmap.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
@@ -276,6 +278,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
+    {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
 });
 
 }  // namespace
@@ -443,6 +446,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
       Session_Command_Hook_Slots(),
+      PDA_Hook_Slots(), Starmap_Screen_Hook_Slots(),
   };
   return tables;
 }

@@ -67,6 +67,7 @@ class RadarSystemClass {
   void Set_Mouse_Over(ClientObjectClass* object);
   ClientObjectClass* Get_Mouse_Over() const { return MouseOver; }
   ClientObjectClass* Get_Target() const { return Target; }
+  SpaceClientClass* Peek_Client() const { return Client; }
   bool Commit_Warp_Path();
   NavListBuilderClass& Get_Warp_Path() { return WarpPath; }
   NavListBuilderClass& Get_Target_Path() { return TargetPath; }
