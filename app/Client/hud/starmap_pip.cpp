@@ -174,6 +174,8 @@ void StarmapPIPClass::Fit(bool keep_magnification) {
     Fail_If_Reported("MapRange_ws.Y < QFMATH_EPSILON", TESS_SOURCE_NAME, __LINE__);
     return;
   }
+  // A picture not placed yet has no size to fit into.
+  if (Get_Width() <= 0.0f || Get_Height() <= 0.0f) return;
   const float old_ws2cam = Ws2Cam;
   const float w = std::min(Get_Width() / RangeX, Get_Height() / RangeY);
   if (w != Ws2Cam) Set_Cur(w, Scale);

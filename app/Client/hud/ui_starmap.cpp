@@ -153,6 +153,7 @@ StarmapInterface::~StarmapInterface() {
   for (RenderObjClass* marker : {ResizeUp, ResizeDown})
     if (marker != nullptr) marker->Release_Ref();
   if (Animation != nullptr) Animation->Release_Ref();
+  if (FramePart != nullptr) FramePart->Release_Ref();
   if (Model != nullptr) {
     if (FontManagerClass* fonts = FontManagerClass::Get_Instance()) fonts->Remove_Render_Object_Texts(Model);
     Remove_Render_Object(Model);
@@ -184,9 +185,11 @@ bool StarmapInterface::Load() {
   }
   FAIL_IF(!DestinationText);
   FAIL_IF(!SectorText);
-  if (RenderObjClass* frame = Model->Get_Sub_Object_By_Name("frame")) {
-    Frame = new SubObjectGadgetClass(frame, 0);
-    frame->Release_Ref();
+  // The map's rectangle runs between the window's bones "tl" and "br", which the window's animation
+  // moves; the part "frame" is the map's backdrop.
+  FramePart = Model->Get_Sub_Object_By_Name("frame");
+  if (FramePart != nullptr && Model->Get_Bone_Index("tl") > 0 && Model->Get_Bone_Index("br") > 0) {
+    Frame = new SubObjectGadgetClass(Model, 0);
     Add_Gadget(Frame, 0, false);
   } else {
     Fail_If_Reported("!Viewport", TESS_SOURCE_NAME, __LINE__);
@@ -259,7 +262,7 @@ void StarmapInterface::Retitle_Tooltips() {
 void StarmapInterface::Set_PIP_Active(bool on) {
   if (CurrentPIP == nullptr) return;
   LocalInterfaceSort sort(this);
-  if (on && Frame != nullptr) Set_Render_Obj_Opacity(Frame->Peek_Render_Object(), CurrentPIP == StarPIP.get() ? 0.8f : 1.0f);
+  if (on && FramePart != nullptr) Set_Render_Obj_Opacity(FramePart, CurrentPIP == StarPIP.get() ? 0.8f : 1.0f);
   CurrentPIP->Activate(on);
 }
 

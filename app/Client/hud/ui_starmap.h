@@ -125,6 +125,7 @@ class StarmapInterface : public InterfaceClass {
   SessionHudClient Hud;
   RenderObjClass* Model = nullptr;
   RenderObjGadgetClass* Frame = nullptr;
+  RenderObjClass* FramePart = nullptr;
   HAnimClass* Animation = nullptr;
   float CurrentFrame = DEFAULT_MAX_FRAME;
   float MaxFrame = DEFAULT_MAX_FRAME;
