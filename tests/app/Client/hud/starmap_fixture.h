@@ -15,6 +15,9 @@
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_starmap.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/session/session_hooks.h"
@@ -80,6 +83,12 @@ class StarmapTest : public rstest::WorldTest {
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, SHOT_WIDTH, SHOT_HEIGHT, 32, 1), 0);
     QF3D::Enable_Static_Sort_Lists(true);
     ASSERT_TRUE(View.Init());
+    Database = std::make_unique<FontDatabaseClass>();
+    FontDatabaseClass::Set_Instance(Database.get());
+    Loader = std::make_unique<FontIniLoaderClass>(*Database);
+    FontIniLoaderClass::Set_Instance(Loader.get());
+    Fonts = std::make_unique<FontManagerClass>();
+    FontManagerClass::Set_Instance(Fonts.get());
     PreviousObjectHooks = Get_Client_Object_Hooks();
     PreviousRadar = Get_Radar_Consumer_Hooks();
     PreviousPDA = Get_PDA_Hooks();
@@ -117,6 +126,12 @@ class StarmapTest : public rstest::WorldTest {
     Remove_Data_Binder_Hooks();
     Set_Client_Object_Hooks(PreviousObjectHooks);
     View.Shutdown();
+    FontManagerClass::Set_Instance(nullptr);
+    Fonts.reset();
+    FontIniLoaderClass::Set_Instance(nullptr);
+    Loader.reset();
+    FontDatabaseClass::Set_Instance(nullptr);
+    Database.reset();
     QF3D::Shutdown();
     WorldTest::TearDown();
   }
@@ -157,6 +172,26 @@ class StarmapTest : public rstest::WorldTest {
       Write_Glow_Model(icon, {Glow_Part("ICON", 0, 0, size, size, {255, 255, 255})});
   }
 
+  // The PDA's, the star map screen's and the connection window's models and texts.
+  void Write_Window_Models() {
+    const Q3DColor button{200, 200, 200};
+    std::vector<Q3DMesh> map = {Glow_Part("frame", 0, -10, 400, 300, {0, 0, 60})};
+    const char* names[] = {"EXIT", "SECTOR_BTTN", "RESIZE_BTTN", "QUESTION_BTTN", "CENTER_BTTN", "XYZ_BTTN", "LABEL_BTTN"};
+    for (int i = 0; i < 7; ++i) map.push_back(Glow_Part(names[i], -180.0f + 24.0f * float(i), 160, 16, 12, button));
+    map.push_back(Glow_Part("RESIZE_UP", 180, 160, 10, 10, {0, 200, 0}));
+    map.push_back(Glow_Part("RESIZE_DOWN", 196, 160, 10, 10, {200, 0, 0}));
+    Write_Glow_Model("tsi26a", map, {{"tl", {-200, 140, 0}}, {"br", {200, -160, 0}}, {"back_tl", {-210, 175, 0}},
+                                     {"back_br", {210, -170, 0}}});
+    Folder.Write_Text("fa_tsi26a.ini",
+                      "[STR-0]\nStringID=DESTINATION_TSI26A\nString0= \nRenderObj=tsi26a\nAttach=frame\n"
+                      "[STR-1]\nStringID=SYSTEM_TSI26A\nString0= \nRenderObj=tsi26a\nAttach=frame\n");
+    Write_Glow_Model("TSI14A", {Glow_Part("PDA", 250, -200, 120, 60, {40, 40, 40}), Glow_Part("MAP_BUT", 210, -200, 30, 20, button),
+                                Glow_Part("CHARACTER_BUT", 250, -200, 30, 20, button),
+                                Glow_Part("SHIP_BUT", 290, -200, 30, 20, button)});
+    Write_Glow_Model("TSI05C", {Glow_Part("PING", -270, 210, 40, 30, {40, 40, 40}), Glow_Part("color", -305, 210, 14, 14, {255, 255, 255})},
+                     {{"value", {-270, 210, 0}}});
+  }
+
   ClientObjectClass* Add(int kind, int32_t id, const Vector3& place, float radius = 5.0f) {
     auto* object = new ClientObjectClass(Client->Get_Object_Session(), kind, id);
     object->Set_Positional_State(std::make_unique<radartest::StillState>(place));
@@ -180,6 +215,9 @@ class StarmapTest : public rstest::WorldTest {
   void Draw(const std::string& name) { pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name); }
 
   UIViewClass View;
+  std::unique_ptr<FontDatabaseClass> Database;
+  std::unique_ptr<FontIniLoaderClass> Loader;
+  std::unique_ptr<FontManagerClass> Fonts;
   pixels::Frame Picture{SHOT_WIDTH, SHOT_HEIGHT};
   std::unique_ptr<MapClient> Client;
   std::unique_ptr<SoftwareMouseClass> Mouse;
