@@ -81,6 +81,7 @@ class StarmapTest : public rstest::WorldTest {
     DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
     ASSERT_EQ(QF3D::Init(nullptr), 0);
     ASSERT_EQ(QF3D::Set_Device_Resolution(0, SHOT_WIDTH, SHOT_HEIGHT, 32, 1), 0);
+    SortListsWereOn = QF3D::Are_Static_Sort_Lists_Enabled();
     QF3D::Enable_Static_Sort_Lists(true);
     ASSERT_TRUE(View.Init());
     Database = std::make_unique<FontDatabaseClass>();
@@ -132,6 +133,7 @@ class StarmapTest : public rstest::WorldTest {
     Loader.reset();
     FontDatabaseClass::Set_Instance(nullptr);
     Database.reset();
+    QF3D::Enable_Static_Sort_Lists(SortListsWereOn);
     QF3D::Shutdown();
     WorldTest::TearDown();
   }
@@ -224,6 +226,7 @@ class StarmapTest : public rstest::WorldTest {
   ClientObjectHooks PreviousObjectHooks;
   RadarConsumerHooks PreviousRadar;
   PDAHooks PreviousPDA;
+  bool SortListsWereOn = false;
 };
 
 }  // namespace starmaptest
