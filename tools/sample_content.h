@@ -174,3 +174,6 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
+// connection window "TSI05C" with "fc_ping.ini".
+void Add_Starmap_Content(SampleSet& set);
