@@ -73,8 +73,10 @@ void Add_Starmap_Screen(SampleSet& set) {
   const int br = model.Tree.Add("br", 0, {RIGHT, BOTTOM, 0});
   model.Tree.Add("back_tl", 0, {LEFT - 10, TOP + 35, 0});
   model.Tree.Add("back_br", 0, {RIGHT + 10, BOTTOM - 10, 0});
-  Add_Part(model, "back", 0, 2, 420, 344, {20, 24, 34}, SORT_PANEL);
-  Add_Part(model, "frame", 0, (TOP + BOTTOM) / 2, RIGHT - LEFT, TOP - BOTTOM, {0, 0, 60}, SORT_BUTTON);
+  // The map's picture draws one sort level in front of the window's first part, the frame: behind the
+  // buttons and markers, in front of the frame and the background.
+  Add_Part(model, "frame", 0, (TOP + BOTTOM) / 2, RIGHT - LEFT, TOP - BOTTOM, {0, 0, 60}, SORT_PANEL);
+  Add_Part(model, "back", 0, 2, 420, 344, {20, 24, 34}, SORT_PANEL + 1);
   const char* buttons[] = {"EXIT", "SECTOR_BTTN", "RESIZE_BTTN", "QUESTION_BTTN", "CENTER_BTTN", "XYZ_BTTN", "LABEL_BTTN"};
   const Q3DColor colours[] = {{200, 60, 60}, {90, 140, 220}, {90, 140, 220}, {220, 200, 90}, {90, 200, 120}, {90, 200, 120}, {90, 200, 120}};
   for (int i = 0; i < 7; ++i) Add_Part(model, buttons[i], LEFT + 12 + 26.0f * float(i), TOP + 18, 20, 12, colours[i], SORT_MARKER);
@@ -93,10 +95,12 @@ void Add_Starmap_Screen(SampleSet& set) {
   std::vector<float> lx, ty, rx, by;
   for (uint32_t f = 0; f < anim.NumFrames; ++f) {
     const float t = f <= 29 ? 0.0f : float(f - 29) / 30.0f;
-    lx.push_back(LEFT * (0.6f + 0.4f * t));
-    rx.push_back(RIGHT * (0.6f + 0.4f * t));
-    ty.push_back(TOP * (0.6f + 0.4f * t));
-    by.push_back(BOTTOM * (0.6f + 0.4f * t));
+    // The channels move the corners from their rest place (the large window).
+    const float shrink = -0.4f * (1.0f - t);
+    lx.push_back(LEFT * shrink);
+    rx.push_back(RIGHT * shrink);
+    ty.push_back(TOP * shrink);
+    by.push_back(BOTTOM * shrink);
   }
   anim.Add_Translation(tl, 0, lx);
   anim.Add_Translation(tl, 1, ty);

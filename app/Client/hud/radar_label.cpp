@@ -83,5 +83,7 @@ void RadarLabelClass::Update(ClientObjectClass* object) {
     Hide();
     return;
   }
-  if (Text != nullptr) Text->Set_Position(sdata->Get_Icon_Position());
+  // Texts of a picture draw in layout units spread over the picture's rectangle: the icon's point in
+  // the picture (fractions, y down) as a layout point.
+  if (Text != nullptr) Text->Set_Position(Vector3(sdata->Get_Icon_X() * 640.0f - 320.0f, 240.0f - sdata->Get_Icon_Y() * 480.0f, 0.0f));
 }

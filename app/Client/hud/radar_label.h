@@ -1,5 +1,6 @@
 #pragma once
-// RadarLabelClass: a name label that follows one object's star-map icon. Its kind chooses the text style
+// RadarLabelClass: a name label that follows one object's star-map icon. The map's texts draw in layout
+// units spread over the map's rectangle, so the label stands at the icon's point in the picture. Its kind chooses the text style
 // of "fc_radar.ini" and the sort level (0 group member, 1 player, 2 other object, 3 a player whose rescue
 // beacon is on, 4 the plain name label). An object named "Unknown" shows the default name when one is set.
 // While a label exists it holds one use of "fc_radar.ini".

@@ -99,6 +99,13 @@ bool StarmapPIPClass::Is_Gadget_Dragging() const {
 
 // ---- extents, fit, zoom and centre ----
 
+void StarmapPIPClass::Clip_Labels() {
+  // The picture's texts draw in layout units spread over its rectangle: the whole layout is the picture.
+  TargetLabel->Set_Clip_Rect(-320, 240, 320, -240);
+  MouseLabel->Set_Clip_Rect(-320, 240, 320, -240);
+  for (auto& label : Labels) label->Set_Clip_Rect(-320, 240, 320, -240);
+}
+
 void StarmapPIPClass::Reset_Extents() {
   ExtentsValid = false;
   ExtentsDirty = false;
@@ -215,11 +222,7 @@ void StarmapPIPClass::Set_Centre(float x, float y) {
   Matrix3x4 at = Matrix3x4::Identity;
   at.Set_Translation(Vector3(cx, cy, CameraHeight));
   camera->Set_Transform(at);
-  const float w = Get_Width(), h = Get_Height();
-  const int left = int(cx - w / 2), top = int(cy + h / 2), right = int(cx + w / 2), bottom = int(cy - h / 2);
-  TargetLabel->Set_Clip_Rect(left, top, right, bottom);
-  MouseLabel->Set_Clip_Rect(left, top, right, bottom);
-  for (auto& label : Labels) label->Set_Clip_Rect(left, top, right, bottom);
+  Clip_Labels();
   if (Scale < EPSILON) {
     Fail_If_Reported("ScaleMult < QFMATH_EPSILON", TESS_SOURCE_NAME, __LINE__);
     return;
@@ -351,10 +354,8 @@ void StarmapPIPClass::End_Frame(ClientObjectClass* target, const NavListBuilderC
 
 void StarmapPIPClass::Add_Label(int kind, ClientObjectClass* object) {
   auto label = std::make_unique<RadarLabelClass>(Peek_Scene(), false, kind);
-  const float w = Get_Width(), h = Get_Height();
-  float cx = CentreX, cy = CentreY;
-  Snap_To_Pixel(cx, cy);
-  label->Set_Clip_Rect(int(cx - w / 2), int(cy + h / 2), int(cx + w / 2), int(cy - h / 2));
+  // The picture's texts draw in layout units spread over its rectangle: the whole layout is the picture.
+  label->Set_Clip_Rect(-320, 240, 320, -240);
   label->Update(object);
   Labels.push_back(std::move(label));
 }

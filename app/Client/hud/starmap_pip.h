@@ -98,6 +98,7 @@ class StarmapPIPClass : public MapPIPClass {
 
  private:
   void Set_Cur(float ws2cam, float scale);
+  void Clip_Labels();
   void Add_Label(int kind, ClientObjectClass* object);
   void Update_Coordinates(ClientObjectClass* target, ClientObjectClass* mouse_object);
 

@@ -224,12 +224,14 @@ TEST_F(StarmapParts, LabelsFollowTheIconAndUseTheDefaultName) {
     RadarLabelClass label(scene, false, RadarLabelClass::KIND_NAME);
     label.Set_Default_Name("Beacon");
     StarmapDataClass* sdata = DataBinder::Get_Starmap_Data(object, true);
-    sdata->Place({12, 34, 0}, 0.5f, 0.5f, 0.0f, 1.0f, false);
+    sdata->Place({12, 34, 0}, 0.75f, 0.25f, 0.0f, 1.0f, false);
     label.Update(object);
     ASSERT_NE(label.Peek_Text(), nullptr);
     EXPECT_STREQ(label.Peek_Text()->Get_Text(), name == "Unknown" ? "Beacon" : name.c_str());
     EXPECT_TRUE(label.Is_Shown());
-    EXPECT_FLOAT_EQ(label.Peek_Text()->Get_Transform().Get_Translation().x, 12.0f);
+    // At the icon's point in the picture, in the layout units the picture's texts draw in.
+    EXPECT_FLOAT_EQ(label.Peek_Text()->Get_Transform().Get_Translation().x, 160.0f);
+    EXPECT_FLOAT_EQ(label.Peek_Text()->Get_Transform().Get_Translation().y, 120.0f);
     EXPECT_EQ(label.Peek_Text()->Get_Sort_Level(), 2);
     // Its star-map data gone: the label hides and stops tracking.
     DataBinder::Remove<StarmapDataClass>(object);
