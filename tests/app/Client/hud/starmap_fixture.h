@@ -139,9 +139,10 @@ class StarmapTest : public rstest::WorldTest {
   }
 
   // A flat glowing part: a quad w x h about its pivot at (x, y).
-  static Q3DMesh Glow_Part(const std::string& name, float x, float y, float w, float h, Q3DColor colour) {
+  static Q3DMesh Glow_Part(const std::string& name, float x, float y, float w, float h, Q3DColor colour, int8_t sort = 0) {
     Q3DMesh mesh = Make_Box({x, y, 0}, {w, h, 1});
     mesh.Name = name;
+    mesh.SortLevel = sort;
     Q3DVertexMaterial glow;
     glow.Name = "glow";
     glow.Diffuse = {0, 0, 0};
@@ -187,9 +188,11 @@ class StarmapTest : public rstest::WorldTest {
     Folder.Write_Text("fa_tsi26a.ini",
                       "[STR-0]\nStringID=DESTINATION_TSI26A\nString0= \nRenderObj=tsi26a\nAttach=frame\n"
                       "[STR-1]\nStringID=SYSTEM_TSI26A\nString0= \nRenderObj=tsi26a\nAttach=frame\n");
-    Write_Glow_Model("TSI14A", {Glow_Part("PDA", 250, -200, 120, 60, {40, 40, 40}), Glow_Part("MAP_BUT", 210, -200, 30, 20, button),
-                                Glow_Part("CHARACTER_BUT", 250, -200, 30, 20, button),
-                                Glow_Part("SHIP_BUT", 290, -200, 30, 20, button)});
+    // The body sorts behind its buttons.
+    Write_Glow_Model("TSI14A", {Glow_Part("PDA", 250, -200, 120, 60, {40, 40, 40}, 8),
+                                Glow_Part("MAP_BUT", 210, -200, 30, 20, button, 6),
+                                Glow_Part("CHARACTER_BUT", 250, -200, 30, 20, button, 6),
+                                Glow_Part("SHIP_BUT", 290, -200, 30, 20, button, 6)});
     Write_Glow_Model("TSI05C", {Glow_Part("PING", -270, 210, 40, 30, {40, 40, 40}), Glow_Part("color", -305, 210, 14, 14, {255, 255, 255})},
                      {{"value", {-270, 210, 0}}});
   }

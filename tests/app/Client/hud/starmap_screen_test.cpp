@@ -440,3 +440,28 @@ TEST_F(PingWindow, PictureOfTheGreenButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDAPages, PictureOfThePDAAndItsConnectionWindow) {
+  {
+    LocalInterfaceSort sort(&View, true);
+    PDA->Activate();
+  }
+  EXPECT_TRUE(PDA->Handle_Command(PDAInterface::COMMAND_TOGGLE_PING));
+  ASSERT_TRUE(PDA->Peek_Ping()->Is_Active());
+  Draw("pda");
+  // The PDA's body (grey, centred at (250, -200)) and its three buttons (light grey) at the lower
+  // right; the connection window's panel at the upper left.
+  const pixels::Rgb body = Picture.At(550, 425), map_button = Picture.At(530, 440), ship_button = Picture.At(610, 440);
+  pixels::Expect(body, {40, 40, 40}, "the PDA's body between its buttons");
+  pixels::Expect(map_button, {200, 200, 200}, "MAP_BUT");
+  pixels::Expect(ship_button, {200, 200, 200}, "SHIP_BUT");
+  pixels::Expect(Picture.At(50, 30), {40, 40, 40}, "the connection window's panel");
+  pixels::Expect(Picture.At(320, 240), {0, 0, 0}, "nothing in the middle");
+  EXPECT_TRUE(PDA->Handle_Command(PDAInterface::COMMAND_TOGGLE_PING));
+  EXPECT_FALSE(PDA->Peek_Ping()->Is_Active());
+  PDA->Deactivate();
+}
+
+}  // namespace
