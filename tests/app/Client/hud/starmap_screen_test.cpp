@@ -9,6 +9,7 @@
 
 #include "app/Client/hud/nav_list_line_draw.h"
 #include "app/Client/hud/navigation_data.h"
+#include "app/Client/hud/radar_label.h"
 #include "app/Client/hud/starmap_data.h"
 #include "app/Client/hud/starmap_pip.h"
 #include "app/Client/hud/ui_ping.h"
@@ -462,6 +463,82 @@ TEST_F(PDAPages, PictureOfThePDAAndItsConnectionWindow) {
   EXPECT_TRUE(PDA->Handle_Command(PDAInterface::COMMAND_TOGGLE_PING));
   EXPECT_FALSE(PDA->Peek_Ping()->Is_Active());
   PDA->Deactivate();
+}
+
+}  // namespace
+
+namespace {
+
+class BareScreen : public starmaptest::StarmapTest {};
+
+TEST_F(BareScreen, AWindowModelWithoutFrameOrBonesShowsNoMap) {
+  Write_Icons();
+  // The window's model without "frame" and without the corner bones.
+  Write_Glow_Model("tsi26a", {Glow_Part("EXIT", 0, 0, 10, 10, {200, 0, 0})});
+  Add(1, PLAYER_ID, {0, 0, 0});
+  ReportCapture reports;
+  PDAInterface* pda = new PDAInterface(Client.get());
+  pda->Load();
+  EXPECT_TRUE(reports.Has("ERROR: !Viewport"));
+  pda->Set_View(&View, false);
+  ASSERT_TRUE(pda->Open_Page(PDAInterface::PAGE_STARMAP));
+  pda->Think();
+  EXPECT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_STARMAP));
+  EXPECT_EQ(pda->Peek_Starmap()->Get_Starmap_PIP(true), nullptr) << "no map without its rectangle";
+  EXPECT_EQ(StarmapInterface::Find_Shown_Starmap_PIP(Client.get()), nullptr);
+  Tick(16);
+  pda->Peek_Starmap()->Think();
+  EXPECT_TRUE(pda->Close_Page(PDAInterface::PAGE_STARMAP, true));
+  pda->Release_Ref();
+}
+
+}  // namespace
+
+namespace {
+
+struct Chosen {
+  static ClientObjectClass*& Object() {
+    static ClientObjectClass* object = nullptr;
+    return object;
+  }
+};
+
+TEST_F(StarmapScreen, TheObjectUnderTheMouseIsFoundLockedAndTargeted) {
+  ClientObjectClass* gate = Add(11, 70, {1000, 500, 0}, 20.0f);
+  ClientObjectClass* station = Add(12, 71, {-600, -300, 0}, 30.0f);
+  for (ClientObjectClass* o : {gate, station}) DataBinder::Get_Navigation_Data(o, true)->PlayerHasVisited = true;
+  RadarSystemClass radar(Client.get());
+  radar.Update(nullptr, Map, nullptr);
+  StarmapDataClass* sdata = DataBinder::Get_Starmap_Data(station, false);
+  ASSERT_NE(sdata, nullptr);
+  // The mouse onto the station's icon: its point in the picture as a screen fraction.
+  const float sx = (Map->Get_Left() + 320.0f + sdata->Get_Icon_X() * Map->Get_Width()) / 640.0f;
+  const float sy = (240.0f - Map->Get_Top() + sdata->Get_Icon_Y() * Map->Get_Height()) / 480.0f;
+  ASSERT_TRUE(Map->Peek_Viewport_Gadget()->Hit_Test(sx, sy));
+  radar.Update(nullptr, Map, nullptr);
+  radar.Update(nullptr, Map, nullptr);
+  EXPECT_EQ(radar.Get_Mouse_Over(), station);
+  EXPECT_EQ(Map->Peek_Mouse_Object(), station);
+  EXPECT_TRUE(Map->Has_Mouse_Object());
+  ASSERT_NE(Map->Peek_Mouse_Label()->Peek_Text(), nullptr);
+  EXPECT_EQ(Map->Peek_Mouse_Label()->Get_Tracked_ID(), 71);
+  EXPECT_TRUE(Map->Lock_On_Mouse_Object());
+  EXPECT_EQ(Map->Get_Locked_ID(), 71);
+
+  // Targeting goes to the session's target requester, with its click.
+  ReportCapture reports;
+  EXPECT_FALSE(Map->Target_Mouse_Object()) << "no requester";
+  EXPECT_TRUE(reports.Has("ERROR: !targeting"));
+  RadarConsumerHooks hooks = Get_Radar_Consumer_Hooks();
+  hooks.Choose_Target = [](SpaceClientClass*, ClientObjectClass* object) {
+    Chosen::Object() = object;
+    return true;
+  };
+  Set_Radar_Consumer_Hooks(hooks);
+  HookLog::Clear();
+  EXPECT_TRUE(Map->Target_Mouse_Object());
+  EXPECT_EQ(Chosen::Object(), station);
+  EXPECT_EQ(HookLog::Sounds(), std::vector<std::string>{StarmapPIPClass::TARGET_SOUND});
 }
 
 }  // namespace

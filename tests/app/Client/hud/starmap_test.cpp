@@ -451,3 +451,29 @@ TEST_F(StarmapPicture, RightClickCentresAndRightDragUpZoomsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StarmapParts, AnObjectWithoutModelGetsNoSprite) {
+  Write_Icons();
+  ClientObjectClass* player = Add(1, PLAYER_ID, {0, 0, 0});
+  ClientObjectClass* bare = Add(12, 90, {0, 0, 0}, 10.0f);
+  bare->Set_Scale(50.0f);
+  SceneClass* scene = new SceneClass();
+  RadarSystemDataCache cache(player, 0.0f);
+  cache.Set_Object(bare);
+  DataBinder::Get_Radar_Data(bare, true);
+  StarmapDataClass* sdata = DataBinder::Get_Starmap_Data(bare, true);
+  sdata->Update_Position(cache, {0, 0, 0}, scene);
+  ReportCapture reports;
+  sdata->Place({5, 6, 0}, 0.5f, 0.5f, 0.0f, 10.0f, false);
+  EXPECT_TRUE(reports.Has("ASSERTION FAILED: robj"));
+  EXPECT_EQ(sdata->Peek_Sprite(), nullptr);
+  EXPECT_EQ(sdata->Get_Icon_RObj()->Peek_Scene(), scene) << "the icon stays";
+  EXPECT_FLOAT_EQ(sdata->Get_Icon_Position().x, 5.0f);
+  Remove(bare);
+  Remove(player);
+  scene->Release_Ref();
+}
+
+}  // namespace
