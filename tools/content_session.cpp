@@ -533,8 +533,10 @@ void Add_Radar(SampleSet& set) {
                {"g_dead.tga", 2},   {"g_mine.tga", 2},   {"g_resrce.tga", 2}, {"g_drone.tga", 0},  {"g_deco.tga", 2}};
   for (const auto& mark : marks) set.Add(mark.File, Encode_Targa(Radar_Mark(mark.Shape), true));
   IniText fc;
-  const char* texts[] = {"RADAR_NAME", "RADAR_DIST", "GALAXY_MAP_SYSTEM_NAME", "GALAXY_MAP_SECTOR_NAME"};
-  for (int i = 0; i < 4; ++i) {
+  const char* texts[] = {"RADAR_NAME",    "RADAR_DIST",    "RADAR_GROUP",   "RADAR_PLAYER",
+                         "RADAR_OBJECT",  "RADAR_JUMPSTART", "STARMAP_X_POS", "STARMAP_Y_POS",
+                         "STARMAP_Z_POS", "GALAXY_MAP_SYSTEM_NAME", "GALAXY_MAP_SECTOR_NAME"};
+  for (int i = 0; i < 11; ++i) {
     const std::string s = "STR-" + std::to_string(i);
     fc.Put(s, "StringID", texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
   }
@@ -721,6 +723,10 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({std::string(SESSION_ROOM_MODEL) + ".q3d", room});
     list.push_back({std::string(SESSION_MOVIE_RIG_MODEL) + ".q3d", {"camera", "Ship"}});
     for (const char* prop : {SESSION_ROOM_BAR, SESSION_ROOM_TABLE, SESSION_ROOM_PLUG}) list.push_back({std::string(prop) + ".q3d", {}});
+    list.push_back({"tsi26a.q3d", {"tl", "br", "back_tl", "back_br"}});
+    list.push_back({"TSI14A.q3d", {}});
+    list.push_back({"TSI05C.q3d", {"value"}});
+    list.push_back({"m_pc.q3d", {}});
     return list;
   }();
   return models;
@@ -739,5 +745,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Galaxy_Map_Content(set);
   if (set.Ok()) Add_Inventory_Content(set);
   if (set.Ok()) Add_Social_Content(set);
+  if (set.Ok()) Add_Starmap_Content(set);
   return set.Ok();
 }

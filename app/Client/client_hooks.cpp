@@ -10,6 +10,8 @@
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/ui_starmap.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
@@ -223,7 +225,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the starbase rooms' interaction popup (the chat area's player-action popup);
 //  - the session's commands that act on other areas (the radar, the camera, a second client);
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
-//    step fills the views' deletion).
+//    step fills the views' deletion);
+//  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound.
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -322,6 +325,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
+    {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
 });
 
 }  // namespace
@@ -529,6 +533,8 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Chat_World_Hook_Slots(),
       Session_Command_Hook_Slots(),
       Inv_Window_Hook_Slots(),
+      PDA_Hook_Slots(),
+      Starmap_Screen_Hook_Slots(),
   };
   return tables;
 }

@@ -4,6 +4,7 @@
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/radar_data.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/starmap_data.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/hud/co_player_relationship.h"
@@ -69,6 +70,10 @@ NavigationDataClass* DataBinder::Get_Navigation_Data(ClientObjectClass* object, 
 
 GutterDataClass* DataBinder::Get_Gutter_Data(ClientObjectClass* object, bool create) {
   return Get<GutterDataClass>(object, create);
+}
+
+StarmapDataClass* DataBinder::Get_Starmap_Data(ClientObjectClass* object, bool create) {
+  return Get<StarmapDataClass>(object, create);
 }
 
 EmoteDataClass* DataBinder::Get_Emote_Data(ClientObjectClass* object, bool create) {

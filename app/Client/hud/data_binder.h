@@ -21,6 +21,7 @@ class EmoteDataClass;
 class GutterDataClass;
 class NavigationDataClass;
 class RadarDataClass;
+class StarmapDataClass;
 
 class DataBinder {
  public:
@@ -51,6 +52,7 @@ class DataBinder {
   static RadarDataClass* Get_Radar_Data(ClientObjectClass* object, bool create);
   static NavigationDataClass* Get_Navigation_Data(ClientObjectClass* object, bool create);
   static GutterDataClass* Get_Gutter_Data(ClientObjectClass* object, bool create);
+  static StarmapDataClass* Get_Starmap_Data(ClientObjectClass* object, bool create);
   static EmoteDataClass* Get_Emote_Data(ClientObjectClass* object, bool create);
 
   // Kind-number forms (for kinds whose class a caller does not know).

@@ -15,6 +15,7 @@
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/radar_data.h"
 #include "app/Client/hud/radar_system_data_cache.h"
+#include "app/Client/hud/ui_starmap.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/views/main_view_target.h"
@@ -75,12 +76,13 @@ HookSlotTable Radar_Consumer_Hook_Slots() {
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_End_Frame, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Icon, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Gutter_Remove_Click_Indicator, Client),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Is_Mouse_Over, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Begin_Frame, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Update_Object, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_End_Frame, Optional),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Remove_Icon, Optional),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Is_Mouse_Over, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Begin_Frame, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Update_Object, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_End_Frame, Client),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Remove_Icon, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Target_Request_Pending, Optional),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Choose_Target, Optional),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Play_Sound, Client),
   };
   return slots;
@@ -361,7 +363,8 @@ void Install_Radar_System_Hooks() {
   windows.Delete_Radar = [](void* radar) { delete static_cast<RadarSystemClass*>(radar); };
   windows.Delete_Gutter_Radar = [](void* gutter) { delete static_cast<GutterRadarClass*>(gutter); };
   windows.Update_Radar = [](void* radar, void* gutter, SceneClass* world) {
-    static_cast<RadarSystemClass*>(radar)->Update(gutter, nullptr, world);
+    auto* system = static_cast<RadarSystemClass*>(radar);
+    system->Update(gutter, StarmapInterface::Find_Shown_Starmap_PIP(system->Peek_Client()), world);
   };
   Set_Main_View_Window_Hooks(windows);
 

@@ -5,8 +5,8 @@
 // the committed warp route, and once a frame walks the client objects, decides which ones the gutter and
 // the star map show, and feeds them.
 //
-// The gutter radar, the star map and the target requester are reached through RadarConsumerHooks (every
-// entry optional: a frame without them shows nothing there); their windows fill the table.
+// The gutter radar, the star map and the target requester are reached through RadarConsumerHooks (a frame
+// without an entry shows nothing there); their windows fill the table.
 
 #include <cstdint>
 
@@ -22,8 +22,8 @@ class SpaceClientClass;
 class RadarSystemClass;
 
 // The windows that show what the radar finds: the gutter radar and the star map (opaque here), and the
-// session's target requester. The program's start-up fills the gutter's entries (GutterRadarClass); the
-// star map's stay empty until the star map fills them.
+// session's target requester. The program's start-up fills the gutter's entries (GutterRadarClass) and
+// the star map's (StarmapPIPClass); the target requester's stay empty until the scanner fills them.
 struct RadarConsumerHooks {
   void (*Gutter_Begin_Frame)(void* gutter, ClientObjectClass* target, ClientObjectClass* mouse_over,
                              MouseTargetingClass* mouse) = nullptr;
@@ -40,6 +40,9 @@ struct RadarConsumerHooks {
   void (*Starmap_Remove_Icon)(ClientObjectClass* object) = nullptr;
   // The space client's target requester: false when it has none, pending set while a request is unanswered.
   bool (*Target_Request_Pending)(SpaceClientClass* client, bool* pending) = nullptr;
+  // The object becomes the target finder's choice (the requester asks the server); false when the
+  // session has no requester.
+  bool (*Choose_Target)(SpaceClientClass* client, ClientObjectClass* object) = nullptr;
   // A sound played and forgotten (the sound library's mode 2).
   void (*Play_Sound)(const char* name) = nullptr;
 };
@@ -64,6 +67,7 @@ class RadarSystemClass {
   void Set_Mouse_Over(ClientObjectClass* object);
   ClientObjectClass* Get_Mouse_Over() const { return MouseOver; }
   ClientObjectClass* Get_Target() const { return Target; }
+  SpaceClientClass* Peek_Client() const { return Client; }
   bool Commit_Warp_Path();
   NavListBuilderClass& Get_Warp_Path() { return WarpPath; }
   NavListBuilderClass& Get_Target_Path() { return TargetPath; }

@@ -142,6 +142,8 @@ class ClientClass : public PacketSessionClass,
   ClientObjectClass* Find_Object_By_Name(const char* name);
   // Answers whether an object was added or removed since the last call, and clears the mark.
   bool Take_Object_List_Changed();
+  // Raises the mark by hand: the star map's data of an object changed.
+  void Mark_Object_List_Changed() { ObjectListChanged = true; }
   // The effect joins the table under its id and draws in the scene, following the camera.
   virtual void Add_Effect(EffectObjectClass* effect, SceneClass* scene, CameraClass* camera);
   // Removes every entry of the id; the last effect removed (the caller releases it), null when none.

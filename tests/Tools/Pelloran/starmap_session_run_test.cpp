@@ -1,0 +1,154 @@
+// The star map in the game session entered headless (tests/support/session_run.h): a PDA made for the
+// session's client on its main view opens the star map screen once the (absent) bridge lets it; from
+// then on the main view's radar step feeds the map's picture every frame with the objects the sector
+// server entered. The player's ship and the nav points get their icons in the map's scene, the visited
+// station its own icon and the unvisited buoy "m_unknown"; the label of each named object follows its
+// icon; closing the page stops the feeding. The program's screen shot of the screen is kept.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/radar_label.h"
+#include "app/Client/hud/starmap_data.h"
+#include "app/Client/hud/starmap_pip.h"
+#include "app/Client/hud/ui_starmap.h"
+#include "app/Client/views/mainview.h"
+#include "app/Packets/pknavigation.h"
+#include "engine/core/qf3d.h"
+#include "app/Client/interface/font_sys.h"
+#include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/session_run.h"
+
+namespace starmapsession {
+
+constexpr int32_t STATION = 300;
+constexpr int32_t BUOY = 301;
+constexpr int32_t OTHER_SHIP = 500;
+
+sessionpeer::ScriptMessage Send_Navigation(int32_t id, bool visited) {
+  return sessionpeer::Send("navigation", NavigationPacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Float(1000.0f);
+    raw.Write_Byte(visited ? 1 : 0);
+    raw.Write_Long(1);
+    raw.Write_Byte(0);
+  });
+}
+
+class StarmapSessionRun : public sessiontest::SessionRun {
+ protected:
+  // The program's own screen shot of the last frame; kept as a PNG when TESS_PICTURES_DIR names a folder.
+  png::Image Screen(const std::string& name) {
+    png::Image image;
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) == 0 && png::Read_Targa(entry.path().string(), image)) break;
+    }
+    if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && !image.Empty())
+      png::Write(std::string(keep) + "/" + name + ".png", image);
+    return image;
+  }
+};
+
+TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Far Kestrel", Vector3(600, 300, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION, "Outpost Dawn", Vector3(2000, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Station(BUOY, "Quiet Buoy", Vector3(-1500, -800, 0)));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  sessionpeer::Add_To_Peer(*Sector, {Send_Navigation(STATION, true), Send_Navigation(BUOY, false)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(1000);
+
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  ClientObjectClass* ship = client->Find_Object(o.ShipID);
+  ClientObjectClass* other = client->Find_Object(OTHER_SHIP);
+  ClientObjectClass* station = client->Find_Object(STATION);
+  ClientObjectClass* buoy = client->Find_Object(BUOY);
+  ASSERT_TRUE(ship && other && station && buoy);
+  ASSERT_NE(DataBinder::Get_Navigation_Data(station, false), nullptr) << "the server's navigation message arrived";
+  EXPECT_FALSE(DataBinder::Has_Data(ship, DataBinder::KIND_STARMAP)) << "no map shown yet";
+
+  PDAInterface* pda = new PDAInterface(client);
+  ASSERT_TRUE(pda->Load()) << "the sample set holds the PDA";
+  pda->Set_View(view, true);
+  ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
+  ASSERT_GT(Simulate_Ms(100), 0);
+  StarmapInterface* screen = pda->Peek_Starmap();
+  ASSERT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_STARMAP)) << "no bridge: the page opens at the next update";
+  StarmapPIPClass* map = screen->Get_Starmap_PIP(true);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(StarmapInterface::Find_Shown_Starmap_PIP(client), map);
+  Simulate_Ms(600);
+
+  for (ClientObjectClass* shown : {ship, other, station, buoy}) {
+    StarmapDataClass* sdata = DataBinder::Get_Starmap_Data(shown, false);
+    ASSERT_NE(sdata, nullptr) << shown->Get_Game_ID();
+    EXPECT_EQ(sdata->Peek_Icon_Scene(), map->Peek_Scene()) << shown->Get_Game_ID();
+  }
+  EXPECT_STREQ(DataBinder::Get_Starmap_Data(station, false)->Get_Icon_Name(), "m_sbase");
+  EXPECT_STREQ(DataBinder::Get_Starmap_Data(buoy, false)->Get_Icon_Name(), StarmapDataClass::UNKNOWN_ICON);
+  EXPECT_STREQ(DataBinder::Get_Starmap_Data(ship, false)->Get_Icon_Name(), "m_pc");
+  // The map spans every nav point and the ship, and is centred on the ship.
+  EXPECT_TRUE(map->Are_Extents_Valid());
+  EXPECT_LE(map->Get_Min_X(), -1500.0f);
+  EXPECT_GE(map->Get_Max_X(), 2000.0f);
+  EXPECT_EQ(map->Get_Locked_ID(), o.ShipID);
+  EXPECT_NEAR(DataBinder::Get_Starmap_Data(ship, false)->Get_Icon_X(), 0.5f, 0.02f);
+  // Label mode 3: every named object with star-map data has a label that follows its icon (the two
+  // player ships carry no owner's name in this sector, so only the nav points are named).
+  EXPECT_EQ(map->Get_Label_Mode(), 3);
+  ASSERT_EQ(map->Label_Count(), 2);
+  for (const auto& label : map->Get_Labels()) {
+    const int32_t id = label->Get_Tracked_ID();
+    EXPECT_TRUE(id == STATION || id == BUOY) << id;
+    EXPECT_STREQ(label->Peek_Text()->Get_Text(), id == STATION ? "Outpost Dawn" : "Quiet Buoy");
+  }
+  // What the picture shows (800 x 600; the map's rectangle 150..650 across, 125..500 down): the ship's
+  // icon at the map's centre in the player's cyan, the unvisited buoy's ring lower left with its name
+  // beside it, the map's dark blue elsewhere.
+  const png::Image shot = Screen("starmap_session");
+  ASSERT_EQ(shot.Width, 800);
+  ASSERT_EQ(shot.Height, 600);
+  const uint8_t* centre = shot.At(400, 312);
+  EXPECT_LT(centre[0], 80);
+  EXPECT_GT(centre[1], 120);
+  EXPECT_GT(centre[2], 120);
+  StarmapDataClass* bdata = DataBinder::Get_Starmap_Data(buoy, false);
+  const int bx = int(150.0f + 500.0f * bdata->Get_Icon_X()), by = int(125.0f + 375.0f * bdata->Get_Icon_Y());
+  int ring = 0;
+  for (int dy = -6; dy <= 6; ++dy)
+    for (int dx = -6; dx <= 6; ++dx) ring = std::max(ring, int(shot.At(bx + dx, by + dy)[0]));
+  EXPECT_GT(ring, 120) << "the buoy's ring near " << bx << "," << by;
+  const uint8_t* empty = shot.At(560, 450);
+  EXPECT_LT(int(empty[0]) + empty[1], 20);
+  EXPECT_GT(empty[2], 30);
+
+  // The page closes: the map is no longer fed (its icons leave with the picture's scene unchanged).
+  ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
+  EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_STARMAP));
+  EXPECT_EQ(StarmapInterface::Find_Shown_Starmap_PIP(client), nullptr);
+  pda->Set_View(nullptr, false);
+  pda->Release_Ref();
+  Simulate_Ms(100);
+}
+
+}  // namespace starmapsession
