@@ -4,6 +4,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
@@ -443,6 +444,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
       Session_Command_Hook_Slots(),
+      Cockpit_Window_Hook_Slots(),
   };
   return tables;
 }
