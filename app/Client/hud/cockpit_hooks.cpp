@@ -16,7 +16,7 @@ constexpr std::array SLOTS = {
     COCKPIT_SLOT(Take_Rescue_Answer),  COCKPIT_SLOT(Bridge_Start_Warp),    COCKPIT_SLOT(Bridge_Stop_Hard),
     COCKPIT_SLOT(Bridge_Lose_Control), COCKPIT_SLOT(Bridge_Is_Active),     COCKPIT_SLOT(Bridge_Get_Look),
     COCKPIT_SLOT(Bridge_Set_Heading),  COCKPIT_SLOT(Bridge_Set_Tilt),      COCKPIT_SLOT(Create_Shortcut_Bar),
-    COCKPIT_SLOT(Mouse_Steering_Event),
+    COCKPIT_SLOT(Create_Resource_Source), COCKPIT_SLOT(Get_Skill_Level), COCKPIT_SLOT(Mouse_Steering_Event),
 };
 #undef COCKPIT_SLOT
 static_assert(Every_Member_Listed<CockpitWindowHooks>(SLOTS));

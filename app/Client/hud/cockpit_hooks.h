@@ -12,12 +12,14 @@
 
 #include "Qflib/hook_census.h"
 
+class ClientObjectClass;
 class CockpitInterface;
 class CockpitMouseGadgetClass;
 class IncapacitanceDetailsPacket;
 class InterfaceClass;
 class LayerClass;
 class MainView;
+class MFDResourceSource;
 class SessionWindowClass;
 class SpaceClientClass;
 struct InputEvent;
@@ -51,6 +53,14 @@ struct CockpitWindowHooks {
   // The bar on the main view and the cockpit's layer, sorted with the cockpit (sort parent), laid out;
   // the cockpit adds it to the view.
   InterfaceClass* (*Create_Shortcut_Bar)(MainView* view, const LayerClass& layer, InterfaceClass* sort_parent) = nullptr;
+
+  // ---- the target display's resource list (inventory windows) ----
+  // A reader of the target's "HarvestableResources" inventory (owned by the caller); null when the
+  // target has no such member or it is of another type.
+  MFDResourceSource* (*Create_Resource_Source)(SpaceClientClass* client, ClientObjectClass* target) = nullptr;
+  // The player's level of the skill at that index (from the player's skill list); false when the list
+  // is missing or not received yet.
+  bool (*Get_Skill_Level)(ClientObjectClass* player, int32_t skill, int32_t* level) = nullptr;
 
   // ---- the mouse steering ----
   // The cockpit's full-screen mouse gadget passes every event to the steering: mouse steering, the
