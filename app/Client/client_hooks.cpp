@@ -9,6 +9,7 @@
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
@@ -178,6 +179,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
 //    and the radar system's sounds;
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
+//  - the cockpit: the main view's cockpit, its target display and target requests, the session's
+//    cockpit and verb entries;
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
 //  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
@@ -241,6 +244,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
     {"main view", &Install_Main_View_Hooks, &Remove_Main_View_Hooks},
+    {"cockpit", &Install_Cockpit_Hooks, &Remove_Cockpit_Hooks},
     {"camera shake",
      [] {
        CameraEffectHooks hooks = Get_Camera_Effect_Hooks();

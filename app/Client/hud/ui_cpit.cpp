@@ -347,12 +347,9 @@ CockpitInterface::~CockpitInterface() {
   if (Active) Deactivate();
   Release_Child(LootWindow);
   Release_Child(HarvestWindow);
-  if (Scanner != nullptr) {
-    if (Scanner->Get_View() != nullptr) Scanner->Get_View()->Remove_Interface(Scanner);
-    Scanner->Release_Ref();
-    Scanner = nullptr;
-  }
-  if (ShortcutBar != nullptr && ShortcutBar->Get_View() != nullptr) ShortcutBar->Get_View()->Remove_Interface(ShortcutBar);
+  InterfaceClass* scanner = Scanner;
+  Scanner = nullptr;
+  Release_Child(scanner);
   Release_Child(ShortcutBar);
   Release_Child(RescueDialog);
   for (FontSys* text : DamageTexts) {
@@ -382,6 +379,7 @@ CockpitInterface::~CockpitInterface() {
 void CockpitInterface::Release_Child(InterfaceClass*& window) {
   if (window == nullptr) return;
   if (window->Is_Active()) window->Deactivate();
+  window->Set_View(nullptr, false);
   window->Release_Ref();
   window = nullptr;
 }
@@ -422,12 +420,12 @@ void CockpitInterface::Load_Layout() {
       if (window != nullptr) window->Set_View(Main, false);
   }
   Scanner = new ScannerInterface(Main, Get_Layer(), Client, TargetFinder.get());
+  Scanner->Set_View(Main, false);
   Scanner->Load_Layout();
-  if (Main != nullptr) Main->Add_Interface(Scanner);
   PowerBars = std::make_unique<PowerBarsClass>(model, Get_Layer(), this, 0);
   if (hooks.Create_Shortcut_Bar != nullptr) {
     ShortcutBar = hooks.Create_Shortcut_Bar(Main, Get_Layer(), this);
-    if (ShortcutBar != nullptr && Main != nullptr) Main->Add_Interface(ShortcutBar);
+    if (ShortcutBar != nullptr) ShortcutBar->Set_View(Main, false);
   }
   if (hooks.Create_Rescue_Dialog != nullptr) {
     RescueDialog = hooks.Create_Rescue_Dialog(Client);
@@ -782,7 +780,7 @@ void CockpitInterface::Update() {
   Update_Incapacitation();
   Update_Rescue_Dialog();
   Update_Mode_Texts();
-  MeshInterfaceClass::Think();
+  // The model's own animations step in the view's pass over its windows (Think).
 }
 
 void CockpitInterface::Update_Incapacitation() {

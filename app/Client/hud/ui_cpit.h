@@ -308,3 +308,10 @@ class CockpitInterface : public MeshInterfaceClass {
   RenderObjClass* Indicators[3] = {};  // throttle_on, reverse_on, warp_on
   std::string WarpToolTipKey;
 };
+
+// The cockpit of the session's main view, or null.
+CockpitInterface* Find_Cockpit(SpaceClientClass* client);
+// The program's start-up step "cockpit": the main view's cockpit entries, the target display and target
+// requests, the session's cockpit and verb entries.
+void Install_Cockpit_Hooks();
+void Remove_Cockpit_Hooks();

@@ -59,8 +59,8 @@ ScannerInterface::~ScannerInterface() {
   if (Is_Active()) Deactivate();
   Subscribe(Subscribed, false);
   if (VerbMenu != nullptr) {
-    if (VerbMenu->Get_View() != nullptr) VerbMenu->Get_View()->Remove_Interface(VerbMenu);
     VerbMenu->Set_Object(nullptr);
+    VerbMenu->Set_View(nullptr, false);
     VerbMenu->Release_Ref();
   }
   if (Mesh != nullptr) {
@@ -102,7 +102,7 @@ void ScannerInterface::Load_Layout() {
 
   VerbMenu = new VerbInterface(Get_View(), Mesh, Get_Layer(), Peek_Client());
   VerbMenu->Load_Layout();
-  if (Get_View() != nullptr) Get_View()->Add_Interface(VerbMenu);
+  if (Get_View() != nullptr) VerbMenu->Set_View(Get_View(), false);
 
   if (FontManagerClass* fonts = FontManagerClass::Get_Instance()) ThreatText = fonts->Get_Text("MFD_CON", model);
   if (ThreatText != nullptr) {

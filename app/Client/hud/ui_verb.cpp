@@ -29,11 +29,6 @@ std::string Action_Text(int32_t code) {
   return Get_Game_Action_Text(buffer, sizeof buffer, uint32_t(code));
 }
 
-CockpitInterface* Cockpit_Of(SpaceClientClass* client) {
-  auto* main = client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
-  return main != nullptr ? dynamic_cast<CockpitInterface*>(main->Get_Cockpit()) : nullptr;
-}
-
 }  // namespace
 
 // ---- the buttons ----
@@ -224,7 +219,7 @@ bool VerbInterface::Handle_Command(uint32_t verb_type) {
       sound = "Landing_Init";
       break;
     case VERB_LOOT:
-      if (CockpitInterface* cockpit = Cockpit_Of(Client)) cockpit->Loot_Target();
+      if (CockpitInterface* cockpit = Find_Cockpit(Client)) cockpit->Loot_Target();
       else Fail_If_Reported("!cockpit", TESS_SOURCE_NAME, __LINE__);
       break;
     case VERB_GROUP: action(11, target); break;
