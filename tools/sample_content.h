@@ -174,3 +174,6 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The cockpit: its model and texts, the gutter frame, the scanner with its texts and resource lines,
+// and the verb buttons.
+void Add_Cockpit_Content(SampleSet& set);
