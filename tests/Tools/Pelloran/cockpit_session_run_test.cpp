@@ -1,0 +1,330 @@
+// The cockpit in the game session entered headless (tests/support/session_run.h): the main view made by
+// the program's start-up builds the cockpit, and keys and clicks posted to the window become the Move,
+// Turn and Tilt messages that the sector server receives, each compared byte for byte with the message
+// the server expects. The warp key sends the committed route, or says that the route is still being
+// built while a target request is unanswered; an incapacitated ship stops and asks for its details; the
+// rescue dialog's answers send the rescue request and the distress beacon. The program's screen shot shows
+// the cockpit over the main view.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/cockpit_hooks.h"
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
+#include "app/Client/interface/font_manager.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Packets/navigation_list.h"
+#include "app/Packets/pkcommand.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pknavigation.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "engine/core/qf3d.h"
+#include "platform/window/window.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/session_run.h"
+
+namespace cockpitsession {
+
+constexpr int32_t OTHER_SHIP = 500;
+constexpr int SCREEN_W = 800;
+constexpr int SCREEN_H = 600;
+
+// The flight keys of the run: arrows, Home and End, Space, Page Up and Down, Delete.
+const char* const CONTROL_KEYS =
+    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=Space\n"
+    "[Move Backward]\nText=Back\nContext=Navigation\nPSW_1=Down\n"
+    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=Up\n"
+    "[Move Forward Toggle]\nText=Toggle\nContext=Navigation\nPSW_1=Home\n"
+    "[Move Forward Lock]\nText=Lock\nContext=Navigation\nPSW_1=End\n"
+    "[Move Backward Lock]\nText=Back Lock\nContext=Navigation\nPSW_1=Ins\n"
+    "[Tilt Down]\nText=Down\nContext=Navigation\nPSW_1=PgDn\n"
+    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=PgUp\n"
+    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=Left\n"
+    "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=Right\n"
+    "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=Del\n";
+
+// The rescue dialog of the character screens, as the cockpit sees it: the test answers it.
+class FakeRescueDialog : public InterfaceClass {
+ public:
+  int32_t Answer = -1;
+  std::string Caption;
+};
+
+std::vector<std::string>& Chat_Lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+SessionSocialHooks& Chat_Forward() {
+  static SessionSocialHooks hooks;
+  return hooks;
+}
+
+int32_t& Rescue_Answer() {
+  static int32_t answer = -1;
+  return answer;
+}
+
+// A message the server must receive exactly as this one goes on the wire.
+std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
+  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
+  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
+}
+
+// An update of the ship's replicated data with the values `fill` sets.
+sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
+  std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
+  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
+  AuxUpdateWriter writer;
+  writer.Send(tree.get());
+  const std::vector<uint8_t> update = writer.Tree(tree.get());
+  return sessionpeer::Send("ship data", AuxDataPacketClass::TYPE, [id, update](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
+class CockpitSessionRun : public sessiontest::SessionRun {
+ protected:
+  void SetUp() override {
+    SessionRun::SetUp();
+    Previous = Get_Cockpit_Window_Hooks();
+    CockpitWindowHooks hooks = Previous;
+    hooks.Create_Rescue_Dialog = [](SpaceClientClass*) -> InterfaceClass* { return new FakeRescueDialog; };
+    hooks.Set_Rescue_Details = [](InterfaceClass* dialog, const IncapacitanceDetailsPacket& details) {
+      static_cast<FakeRescueDialog*>(dialog)->Caption = details.Caption;
+    };
+    hooks.Take_Rescue_Answer = [](InterfaceClass*) {
+      const int32_t answer = Rescue_Answer();
+      Rescue_Answer() = -1;
+      return answer;
+    };
+    Set_Cockpit_Window_Hooks(hooks);
+  }
+  void TearDown() override {
+    SessionRun::TearDown();
+    Set_Cockpit_Window_Hooks(Previous);
+  }
+  // The peer waits for the messages, passing over others (time requests ...), while the keys act.
+  void Expect(const std::vector<std::pair<int16_t, std::function<bool(PacketClass&)>>>& wanted) {
+    for (const auto& w : wanted) Sector->Expect_Passing_Others(w.first, w.second);
+  }
+  void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
+  void Key(int vk) {
+    plat::window::Post_Key(vk, true);
+    Simulate_Ms(50);
+    plat::window::Post_Key(vk, false);
+    Simulate_Ms(50);
+  }
+  void Click(float layout_x, float layout_y) {
+    const int x = int((layout_x + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - layout_y) / 480.0f * SCREEN_H);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(50);
+  }
+  int Count_Received(int16_t type, size_t from) const {
+    int n = 0;
+    const auto& received = Sector->Get_Received();
+    for (size_t i = from; i < received.size(); ++i) {
+      std::unique_ptr<RawPacketClass> raw = received[i]->Build_Raw_Packet();
+      if (raw != nullptr && raw->Header.Type == type) ++n;
+    }
+    return n;
+  }
+  void Keep_Screen(const std::string& name) {
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) != 0) continue;
+      if (png::Read_Targa(entry.path().string(), Shot) && keep != nullptr)
+        png::Write(std::string(keep) + "/" + name + ".png", Shot);
+    }
+  }
+  CockpitWindowHooks Previous;
+  png::Image Shot;
+};
+
+TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
+  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
+  ship.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->Name->Set("Dawn Runner");
+    data->MaxSpeed->Set(0.5f);
+    data->MinSpeed->Set(-0.2f);
+    data->LockSpeed->Set(false);
+    data->LockOrient->Set(false);
+    data->WarpAvailable->Set(2);
+    data->PrivateWarpState->Set(0);
+  };
+  o.Objects.push_back(ship);
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  Run();
+  Simulate_Ms(1000);
+
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  CockpitInterface* cockpit = Find_Cockpit(client);
+  ASSERT_NE(cockpit, nullptr) << "the start-up's cockpit step builds the main view's cockpit";
+  ASSERT_TRUE(cockpit->Is_Active());
+  EXPECT_FALSE(cockpit->Is_Waiting()) << "the session has started";
+  EXPECT_TRUE(cockpit->Peek_Warp_Button()->Is_Enabled());
+  EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "WARP");
+  const int32_t id = client->Get_Player_ID();
+
+  // Move Forward pressed and released: forward, then stop.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 0))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_UP);
+  Run();
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
+
+  // The toggle twice: lock, then stop.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_HOME);
+  Key(VK_HOME);
+  Run();
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
+
+  // The lock twice: one lock message, and the mode stays locked; Stop ends it.
+  size_t mark = Sector->Get_Received().size();
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_END);
+  Key(VK_END);
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
+  Key(VK_SPACE);
+  Run();
+  EXPECT_EQ(Count_Received(MovePacketClass::TYPE, mark), 2) << "the second lock sends nothing";
+
+  // Turning and tilting: each key's press and release.
+  Expect({{TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, -1.0f))},
+          {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))},
+          {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 1.0f))},
+          {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f))}});
+  Key(VK_LEFT);
+  Key(VK_PRIOR);
+  Run();
+
+  // A click on the throttle button: forward while held, stop on release.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 0))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Click(-96, -206);
+  Run();
+
+  // The picture: the cockpit over the main view, its speed reading "000".
+  Simulate_Ms(100);
+  Keep_Screen("cockpit_session");
+  ASSERT_NE(cockpit->Peek_Speed_Display(), nullptr);
+  EXPECT_STREQ(cockpit->Peek_Speed_Display()->Get_Text(), "000");
+  ASSERT_EQ(Shot.Width, SCREEN_W);
+  // The throttle button's face (the button picture) and the warp bar's red at the bottom of the screen;
+  // the cockpit frame's dark blue between the buttons.
+  auto pixel = [this](float lx, float ly) {
+    const int x = int((lx + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - ly) / 480.0f * SCREEN_H);
+    const uint8_t* p = Shot.At(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> bar = pixel(110, -222);
+  EXPECT_GT(bar[0], 150) << "the warp bar's red";
+  EXPECT_LT(bar[1], 60);
+  const std::vector<int> frame = pixel(-130, -230);
+  EXPECT_LT(frame[0], 40) << "the cockpit frame's dark blue";
+  EXPECT_GT(frame[2], frame[0]);
+  const std::vector<int> shield = pixel(-200, -213);
+  EXPECT_GT(shield[2], 150) << "the shield bar's cyan";
+
+  // With LockSpeed the speed keys send nothing; the turn after them still goes.
+  client->Find_Object(id)->Peek_Aux_Data();
+  auto* data = dynamic_cast<ShipAuxData*>(client->Find_Object(id)->Peek_Aux_Data());
+  ASSERT_NE(data, nullptr);
+  data->LockSpeed->Set(true);
+  mark = Sector->Get_Received().size();
+  Expect({{TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 1.0f))}, {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))}});
+  Key(VK_UP);
+  Key(VK_RIGHT);
+  Run();
+  EXPECT_EQ(Count_Received(MovePacketClass::TYPE, mark), 0);
+  data->LockSpeed->Set(false);
+
+  // Warp while a target request is unanswered: the route is not built yet. The chat lines are noted on
+  // their way to the chat panel.
+  Chat_Forward() = Get_Session_Social_Hooks();
+  SessionSocialHooks noting = Chat_Forward();
+  noting.Add_Chat_Line = [](SessionWindowClass* window, const char* text, const Vector3& color) {
+    Chat_Lines().push_back(text);
+    if (Chat_Forward().Add_Chat_Line != nullptr) Chat_Forward().Add_Chat_Line(window, text, color);
+  };
+  Set_Session_Social_Hooks(noting);
+  Expect({{RequestTargetPacketClass::TYPE, Same_As(RequestTargetPacketClass(id, 0))}});
+  cockpit->Peek_Target_Finder()->Clear_Target();
+  Run();
+  Key(VK_DELETE);
+  bool said = false;
+  Set_Session_Social_Hooks(Chat_Forward());
+  for (const std::string& line : Chat_Lines())
+    said = said || line.find("Warp path has not finished building!  Press warp again.") != std::string::npos;
+  EXPECT_TRUE(said);
+  // Answered: the warp message carries the committed route (to no target: empty).
+  cockpit->Peek_Target_Finder()->Clear_Request_Sent();
+  Expect({{WarpPacketClass::TYPE, Same_As(WarpPacketClass(id, NavigationList()))}});
+  Key(VK_DELETE);
+  Run();
+
+  // Incapacitated: the ship stops; the warp button asks for the details (127); the dialog's answers
+  // request the rescue (129) and switch the beacon on (128).
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))},
+          {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))},
+          {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f))}});
+  data->IsIncapacitated->Set(true);
+  Simulate_Ms(100);
+  Run();
+  EXPECT_TRUE(cockpit->Is_Incapacitated_Mode());
+  EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "RESCUE");
+  Expect({{IncapacitanceDetailsRequestPacket::TYPE, Same_As(IncapacitanceDetailsRequestPacket(id))}});
+  Key(VK_DELETE);
+  Run();
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("details", [] {
+                              return sessionpeer::Built<IncapacitanceDetailsPacket>(
+                                  [](IncapacitanceDetailsPacket& m) { m.Caption = "Disabled"; });
+                            })});
+  Run();
+  Simulate_Ms(100);
+  ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
+  EXPECT_TRUE(cockpit->Peek_Rescue_Dialog()->Is_Active());
+  Rescue_Answer() = 1;
+  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  Expect({{IncapacitanceDistressBeaconPacket::TYPE, Same_As(IncapacitanceDistressBeaconPacket(id, true))}});
+  Run();
+  EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
+  EXPECT_EQ(static_cast<FakeRescueDialog*>(cockpit->Peek_Rescue_Dialog())->Caption, "Disabled");
+  RawPacketClass empty(IncapacitanceDetailsPacket::TYPE, 0);
+  cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  Rescue_Answer() = 0;
+  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  Expect({{RequestRescuePacket::TYPE, Same_As(RequestRescuePacket(id))}});
+  Run();
+  EXPECT_TRUE(cockpit->Is_Rescue_Requested());
+  EXPECT_TRUE(client->Get_Rescue_Arrival());
+}
+
+}  // namespace cockpitsession
