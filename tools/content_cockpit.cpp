@@ -1,4 +1,5 @@
-// The cockpit's data in the session archive: the cockpit model "TSI01A" with its flight buttons, their
+// The cockpit's data in the session archive: the cockpit model "TSI01A" (a strip along the top of the
+// screen, clear of the chat panel and the scanner) with its flight buttons, their
 // scrolling faces, the indicators, the ship's three bars and the texts "fc_cpit.ini" (speed, warp mode,
 // shield-damage numbers); the radar gutter frame "tsi01_gutter"; the scanner model "TSI08A" with its
 // target buttons, monitor area, info lines, target bars and the five verb places, its texts
@@ -12,6 +13,12 @@
 #include "tools/screen_table.h"
 
 namespace {
+
+// Drawn over the cockpit's frame.
+UiNode Front(UiNode node) {
+  node.Sort = SORT_MARKER;
+  return node;
+}
 
 UiNode Hidden(UiNode node) {
   node.Hidden = true;
@@ -58,25 +65,25 @@ void Add_Cockpit(SampleSet& set) {
   const Q3DColor frame{20, 30, 50};
   const Q3DColor face{40, 70, 110};
   std::vector<UiNode> nodes = {
-      Ui_Panel("cpit_frame", 0, -214, 420, 44, frame),
-      Ui_Panel("speed_box", -150, -214, 44, 18, {8, 12, 20}),
-      Ui_Button("THROTTLE", -96, -206, 40, 14),
-      Ui_Panel("THROTTLE_UV", -96, -222, 40, 4, face),
-      Ui_Button("REVERSE", -50, -206, 40, 14),
-      Ui_Panel("REVERSE_UV", -50, -222, 40, 4, face),
-      Ui_Button("LEFT", -4, -206, 40, 14),
-      Ui_Panel("LEFT_UV", -4, -222, 40, 4, face),
-      Ui_Button("RIGHT", 42, -206, 40, 14),
-      Ui_Panel("RIGHT_UV", 42, -222, 40, 4, face),
-      Ui_Button("WARP", 110, -206, 60, 14),
-      Ui_Panel("WARP_BAR", 110, -222, 60, 4, {200, 0, 0}),
-      Hidden(Ui_Panel("throttle_on", -96, -196, 40, 3, {0, 220, 0})),
-      Hidden(Ui_Panel("reverse_on", -50, -196, 40, 3, {220, 120, 0})),
-      Hidden(Ui_Panel("warp_on", 110, -196, 60, 3, {220, 0, 220})),
+      Ui_Panel("cpit_frame", 0, 206, 420, 44, frame),
+      Ui_Panel("speed_box", -150, 206, 44, 18, {8, 12, 20}),
+      Ui_Button("THROTTLE", -96, 214, 40, 14),
+      Front(Ui_Panel("THROTTLE_UV", -96, 198, 40, 4, face)),
+      Ui_Button("REVERSE", -50, 214, 40, 14),
+      Front(Ui_Panel("REVERSE_UV", -50, 198, 40, 4, face)),
+      Ui_Button("LEFT", -4, 214, 40, 14),
+      Front(Ui_Panel("LEFT_UV", -4, 198, 40, 4, face)),
+      Ui_Button("RIGHT", 42, 214, 40, 14),
+      Front(Ui_Panel("RIGHT_UV", 42, 198, 40, 4, face)),
+      Ui_Button("WARP", 110, 214, 60, 14),
+      Front(Ui_Panel("WARP_BAR", 110, 198, 60, 4, {200, 0, 0})),
+      Hidden(Front(Ui_Panel("throttle_on", -96, 224, 40, 3, {0, 220, 0}))),
+      Hidden(Front(Ui_Panel("reverse_on", -50, 224, 40, 3, {220, 120, 0}))),
+      Hidden(Front(Ui_Panel("warp_on", 110, 224, 60, 3, {220, 0, 220}))),
       // The ship's bars, energy above shields above hull.
-      Ui_Panel("reactor_bar0", -200, -202, 70, 5, {230, 200, 0}),
-      Ui_Panel("shield_bar0", -200, -213, 70, 5, {0, 200, 230}),
-      Ui_Panel("hull_bar0", -200, -224, 70, 5, {0, 210, 60}),
+      Front(Ui_Panel("reactor_bar0", -188, 218, 36, 5, {230, 200, 0})),
+      Front(Ui_Panel("shield_bar0", -188, 207, 36, 5, {0, 200, 230})),
+      Front(Ui_Panel("hull_bar0", -188, 196, 36, 5, {0, 210, 60})),
   };
   const std::vector<UiText> texts = {
       {"SpeedDisplay", "000", "space12", "GOLD", "speed_box", 0, 0, nullptr},

@@ -327,13 +327,16 @@ int CockpitInterface::Watcher::On_Client_Object_Destroyed() {
   return 0;
 }
 
-CockpitInterface::CockpitInterface(MainView* view, const LayerClass& layer)
-    : MeshInterfaceClass(new UIMeshClass(MODEL, 8), view, layer),
+// The session is the key context: the cockpit's flight keys are the player's bindings. The view's layer
+// (its interface scene and camera) is the layer given.
+CockpitInterface::CockpitInterface(MainView* view, const LayerClass& /*layer*/)
+    : MeshInterfaceClass(new UIMeshClass(MODEL, 8), view != nullptr ? static_cast<void*>(view->Peek_Client()) : nullptr),
       Main(view),
       Client(view != nullptr ? view->Peek_Client() : nullptr),
       TargetFinder(std::make_unique<RequestTargetFinder>(Client)),
       HulkWatcher(this, true),
       HarvestWatcher(this, false) {
+  MeshInterfaceClass::Set_View(view, false);
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   Gutter = assets != nullptr ? assets->Create_Render_Obj(GUTTER) : nullptr;
   if (Gutter != nullptr) Set_Sort_Level_Recursive(Gutter, GUTTER_SORT_LEVEL, false);

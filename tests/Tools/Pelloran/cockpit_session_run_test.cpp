@@ -17,6 +17,7 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/views/mainview.h"
@@ -39,19 +40,19 @@ constexpr int32_t OTHER_SHIP = 500;
 constexpr int SCREEN_W = 800;
 constexpr int SCREEN_H = 600;
 
-// The flight keys of the run: arrows, Home and End, Space, Page Up and Down, Delete.
+// The flight keys of the run: function keys, which the chat panel leaves alone.
 const char* const CONTROL_KEYS =
-    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=Space\n"
-    "[Move Backward]\nText=Back\nContext=Navigation\nPSW_1=Down\n"
-    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=Up\n"
-    "[Move Forward Toggle]\nText=Toggle\nContext=Navigation\nPSW_1=Home\n"
-    "[Move Forward Lock]\nText=Lock\nContext=Navigation\nPSW_1=End\n"
-    "[Move Backward Lock]\nText=Back Lock\nContext=Navigation\nPSW_1=Ins\n"
-    "[Tilt Down]\nText=Down\nContext=Navigation\nPSW_1=PgDn\n"
-    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=PgUp\n"
-    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=Left\n"
-    "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=Right\n"
-    "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=Del\n";
+    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=F6\n"
+    "[Move Backward]\nText=Back\nContext=Navigation\nPSW_1=F3\n"
+    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=F2\n"
+    "[Move Forward Toggle]\nText=Toggle\nContext=Navigation\nPSW_1=F4\n"
+    "[Move Forward Lock]\nText=Lock\nContext=Navigation\nPSW_1=F5\n"
+    "[Move Backward Lock]\nText=Back Lock\nContext=Navigation\nPSW_1=F1\n"
+    "[Tilt Down]\nText=Down\nContext=Navigation\nPSW_1=F11\n"
+    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n"
+    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=F7\n"
+    "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=F9\n"
+    "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=F12\n";
 
 // The rescue dialog of the character screens, as the cockpit sees it: the test answers it.
 class FakeRescueDialog : public InterfaceClass {
@@ -196,24 +197,24 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
 
   // Move Forward pressed and released: forward, then stop.
   Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 0))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
-  Key(VK_UP);
+  Key(VK_F1 + 1);
   Run();
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
 
   // The toggle twice: lock, then stop.
   Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
-  Key(VK_HOME);
-  Key(VK_HOME);
+  Key(VK_F1 + 3);
+  Key(VK_F1 + 3);
   Run();
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
 
   // The lock twice: one lock message, and the mode stays locked; Stop ends it.
   size_t mark = Sector->Get_Received().size();
   Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
-  Key(VK_END);
-  Key(VK_END);
+  Key(VK_F1 + 4);
+  Key(VK_F1 + 4);
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
-  Key(VK_SPACE);
+  Key(VK_F1 + 5);
   Run();
   EXPECT_EQ(Count_Received(MovePacketClass::TYPE, mark), 2) << "the second lock sends nothing";
 
@@ -222,13 +223,19 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
           {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))},
           {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 1.0f))},
           {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f))}});
-  Key(VK_LEFT);
-  Key(VK_PRIOR);
+  Key(VK_F1 + 6);
+  Key(VK_F1 + 9);
   Run();
 
-  // A click on the throttle button: forward while held, stop on release.
-  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 0))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
-  Click(-96, -206);
+  // Clicks on the throttle button: with the clicks locking (the option's default) the first locks at
+  // once and the second stops (its press, and again its release, which the unlocked button takes).
+  ASSERT_TRUE(cockpit->Get_Click_Locks());
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))},
+          {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))},
+          {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Click(-96, 214);
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
+  Click(-96, 214);
   Run();
 
   // The picture: the cockpit over the main view, its speed reading "000".
@@ -237,20 +244,20 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   ASSERT_NE(cockpit->Peek_Speed_Display(), nullptr);
   EXPECT_STREQ(cockpit->Peek_Speed_Display()->Get_Text(), "000");
   ASSERT_EQ(Shot.Width, SCREEN_W);
-  // The throttle button's face (the button picture) and the warp bar's red at the bottom of the screen;
-  // the cockpit frame's dark blue between the buttons.
+  // Along the top of the screen: the warp bar's red under the warp button, the cockpit frame's dark blue
+  // between the speed and the throttle, the shield bar's cyan.
   auto pixel = [this](float lx, float ly) {
     const int x = int((lx + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - ly) / 480.0f * SCREEN_H);
     const uint8_t* p = Shot.At(x, y);
     return std::vector<int>{p[0], p[1], p[2]};
   };
-  const std::vector<int> bar = pixel(110, -222);
+  const std::vector<int> bar = pixel(110, 198);
   EXPECT_GT(bar[0], 150) << "the warp bar's red";
   EXPECT_LT(bar[1], 60);
-  const std::vector<int> frame = pixel(-130, -230);
+  const std::vector<int> frame = pixel(-122, 195);
   EXPECT_LT(frame[0], 40) << "the cockpit frame's dark blue";
   EXPECT_GT(frame[2], frame[0]);
-  const std::vector<int> shield = pixel(-200, -213);
+  const std::vector<int> shield = pixel(-188, 207);
   EXPECT_GT(shield[2], 150) << "the shield bar's cyan";
 
   // With LockSpeed the speed keys send nothing; the turn after them still goes.
@@ -260,8 +267,8 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   data->LockSpeed->Set(true);
   mark = Sector->Get_Received().size();
   Expect({{TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 1.0f))}, {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))}});
-  Key(VK_UP);
-  Key(VK_RIGHT);
+  Key(VK_F1 + 1);
+  Key(VK_F1 + 8);
   Run();
   EXPECT_EQ(Count_Received(MovePacketClass::TYPE, mark), 0);
   data->LockSpeed->Set(false);
@@ -278,7 +285,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   Expect({{RequestTargetPacketClass::TYPE, Same_As(RequestTargetPacketClass(id, 0))}});
   cockpit->Peek_Target_Finder()->Clear_Target();
   Run();
-  Key(VK_DELETE);
+  Key(VK_F1 + 11);
   bool said = false;
   Set_Session_Social_Hooks(Chat_Forward());
   for (const std::string& line : Chat_Lines())
@@ -287,7 +294,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   // Answered: the warp message carries the committed route (to no target: empty).
   cockpit->Peek_Target_Finder()->Clear_Request_Sent();
   Expect({{WarpPacketClass::TYPE, Same_As(WarpPacketClass(id, NavigationList()))}});
-  Key(VK_DELETE);
+  Key(VK_F1 + 11);
   Run();
 
   // Incapacitated: the ship stops; the warp button asks for the details (127); the dialog's answers
@@ -301,7 +308,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   EXPECT_TRUE(cockpit->Is_Incapacitated_Mode());
   EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "RESCUE");
   Expect({{IncapacitanceDetailsRequestPacket::TYPE, Same_As(IncapacitanceDetailsRequestPacket(id))}});
-  Key(VK_DELETE);
+  Key(VK_F1 + 11);
   Run();
   sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("details", [] {
                               return sessionpeer::Built<IncapacitanceDetailsPacket>(
