@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "app/Client/hud/cockpit_hooks.h"
+#include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
+#include "app/Client/hud/ui_verb.h"
+#include "app/Client/hud/verbmanager.h"
+#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
@@ -26,6 +30,9 @@
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pknavigation.h"
+#include "app/Packets/pksound_skill.h"
+#include "app/Packets/pktime.h"
+#include "app/Packets/pkverb.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "engine/core/qf3d.h"
 #include "platform/window/window.h"
@@ -332,6 +339,196 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   Run();
   EXPECT_TRUE(cockpit->Is_Rescue_Requested());
   EXPECT_TRUE(client->Get_Rescue_Arrival());
+}
+
+}  // namespace cockpitsession
+
+namespace cockpitsession {
+
+// A cargo window of the inventory windows, as the cockpit sees it.
+class FakeCargoWindow : public InterfaceClass {};
+
+int& Critical_Sounds() {
+  static int count = 0;
+  return count;
+}
+SessionPacketHooks& Packet_Forward() {
+  static SessionPacketHooks hooks;
+  return hooks;
+}
+
+const char* const TOOLTIPS =
+    "[UI_POWER]\nENERGY=Energy %d/%d\nNO_ENERGY=No energy\nSHIELDS=Shields %d/%d\nNO_SHIELDS=No shields\n"
+    "HULL=Hull %d/%d\nNO_HULL=No hull\n";
+
+TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCockpit) {
+  Folder.Write_Text("tooltip.ini", TOOLTIPS);
+  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
+  hooks.Create_Cargo_Window = [](CockpitInterface*, SpaceClientClass*, int32_t) -> InterfaceClass* {
+    return new FakeCargoWindow;
+  };
+  Set_Cockpit_Window_Hooks(hooks);
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
+  ship.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->MaxSpeed->Set(0.5f);
+    data->MaxHullPoints->Set(200.0f);
+    data->HullPoints->Set(250.0f);
+    data->MaxShieldPower->Set(0.0f);
+    data->WarpAvailable->Set(2);
+  };
+  o.Objects.push_back(ship);
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) {
+                           record.ClientSendUITriggers->Set(1);
+                         })});
+  Run();
+  Simulate_Ms(1000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  CockpitInterface* cockpit = Find_Cockpit(client);
+  ASSERT_NE(cockpit, nullptr);
+  const int32_t id = client->Get_Player_ID();
+
+  // The ship's bars: a hull above its maximum is full and says the maximum; no shield power says so.
+  PowerBarsClass* bars = cockpit->Peek_Power_Bars();
+  ASSERT_NE(bars, nullptr);
+  for (int i = 0; i < PowerBarsClass::GAUGE_COUNT; ++i) bars->Peek_Gauge(i)->Set_State_Bits(GADGET_STATE_TOOLTIP_SHOWN, true);
+  Simulate_Ms(100);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 1.0f);
+  ASSERT_NE(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Tool_Tip(), nullptr);
+  EXPECT_STREQ(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Tool_Tip(), "Hull 200/200");
+  EXPECT_STREQ(bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Tool_Tip(), "No shields");
+  EXPECT_STREQ(bars->Peek_Gauge(PowerBarsClass::ENERGY)->Get_Tool_Tip(), "Energy 0/0");
+
+  // The warp states: their tooltips and the button's state (before the landing verb below puts the
+  // camera into its landing, which takes the warp away).
+  struct WarpCase {
+    int32_t State;
+    const char* ToolTip;
+    bool Enabled;
+  };
+  const WarpCase warps[] = {{4, "WARP_LOCKED", false}, {5, "WARP_ENGINE_NOT_INSTALLED", false},
+                            {10, "WARP_LOW", false},    {0, "WARP", true}};
+  for (const WarpCase& w : warps) {
+    sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [&w](ShipAuxData& data) { data.PrivateWarpState->Set(w.State); })});
+    Run();
+    Simulate_Ms(100);
+    EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), w.ToolTip) << w.State;
+    EXPECT_EQ(cockpit->Peek_Warp_Button()->Is_Enabled(), w.Enabled) << w.State;
+  }
+  // Charging until a time already past leaves the button idle.
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
+                             data.PrivateWarpState->Set(1);
+                             data.WarpTriggerTime->Set_Time(0);
+                           })});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "WARP_DONE");
+  EXPECT_EQ(cockpit->Peek_Warp_Button()->Get_Warp_State(), CockpitWarpButtonClass::STATE_IDLE);
+
+  // The server's target reaches the scanner: its threat line, its name and distance, its verbs asked for.
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
+                             data.TargetGameID->Set(OTHER_SHIP);
+                             data.TargetThreat->Set("Dangerous");
+                             data.TargetThreatSound->Set("");
+                             data.TargetThreatLevel->Set(12);
+                           })});
+  Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1))}});
+  Run();
+  Simulate_Ms(200);
+  ScannerInterface* scanner = cockpit->Peek_Scanner();
+  ASSERT_NE(scanner, nullptr);
+  ClientObjectClass* other = client->Find_Object(OTHER_SHIP);
+  ASSERT_EQ(scanner->Get_Target(), other);
+  ASSERT_NE(scanner->Peek_Threat_Text(), nullptr);
+  EXPECT_STREQ(scanner->Peek_Threat_Text()->Get_Text(), "Combat Level 12");
+  ASSERT_NE(scanner->Peek_Line(0).Text, nullptr);
+  EXPECT_EQ(std::string(scanner->Peek_Line(0).Text->Get_Text()).rfind("Far Kestrel", 0), 0u) << scanner->Peek_Line(0).Text->Get_Text();
+  const std::string distance = scanner->Peek_Line(1).Text->Get_Text();
+  EXPECT_EQ(distance.rfind("Dist: 0.", 0), 0u) << distance;
+  EXPECT_EQ(scanner->Peek_Power_Bars()->Peek_Object(), other) << "the display's bars watch the target";
+  EXPECT_EQ(scanner->Subscription_Count(), 1);
+
+  // Six verbs: five buttons, the sixth reported; a verb with a reason is refused with its text.
+  ReportCapture reports;
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verbs", [] {
+                             return sessionpeer::Built<VerbListPacketClass>([](VerbListPacketClass& m) {
+                               m.GameID = OTHER_SHIP;
+                               m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GROUP, 0),
+                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_TRACTOR, 0), Make_Verb(VERB_DOCK, 0)};
+                             });
+                           })});
+  Run();
+  Simulate_Ms(100);
+  VerbInterface* verbs = scanner->Peek_Verb_Menu();
+  ASSERT_NE(verbs, nullptr);
+  EXPECT_EQ(verbs->Button_Count(), VerbInterface::MAX_BUTTONS);
+  EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb finds no place";
+  EXPECT_EQ(verbs->Find_Button(VERB_DOCK), nullptr);
+  ASSERT_NE(verbs->Find_Button(VERB_TRADE), nullptr);
+  EXPECT_FALSE(verbs->Find_Button(VERB_TRADE)->Is_Enabled());
+  EXPECT_TRUE(verbs->Find_Button(VERB_LOOT)->Has_Flashed());
+  EXPECT_FALSE(verbs->Handle_Command(VERB_TRADE));
+  EXPECT_FALSE(verbs->Handle_Command(VERB_PROSPECT)) << "no such button";
+  // The landing verb: the action to the server, the camera's landing target.
+  Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, 29, OTHER_SHIP, 0))}});
+  EXPECT_TRUE(verbs->Handle_Command(VERB_LAND));
+  Run();
+  EXPECT_EQ(client->Camera_Target(3), OTHER_SHIP);
+  // An update after the list still reaches the buttons: the landing verb dropped.
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verb update", [] {
+                             return sessionpeer::Built<VerbUpdatePacketClass>([](VerbUpdatePacketClass& m) {
+                               m.GameID = OTHER_SHIP;
+                               m.Drops = {Make_Verb(VERB_LAND, 0)};
+                             });
+                           })});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_EQ(Verb_Reason(verbs->Find_Button(VERB_LAND)->Get_Code()), 0xFFFF);
+  EXPECT_FALSE(verbs->Find_Button(VERB_LAND)->Is_Enabled());
+
+  // The loot window opens on the target and closes, with one UI trigger each way, when the target goes.
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 11))}});
+  cockpit->Open_Loot_Window(other);
+  Run();
+  ASSERT_NE(cockpit->Peek_Loot_Window(), nullptr);
+  EXPECT_TRUE(cockpit->Peek_Loot_Window()->Is_Active());
+  size_t mark = Sector->Get_Received().size();
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) { data.TargetGameID->Set(0); })});
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 12))}});
+  Run();
+  Simulate_Ms(200);
+  EXPECT_EQ(scanner->Get_Target(), nullptr);
+  EXPECT_FALSE(cockpit->Peek_Loot_Window()->Is_Active());
+  EXPECT_EQ(Count_Received(UITriggerPacketClass::TYPE, mark), 1);
+  EXPECT_EQ(scanner->Subscription_Count(), 0);
+
+  // Hits on the shields: level 3 makes two texts and one sound, level 1 one text.
+  Critical_Sounds() = 0;
+  Packet_Forward() = Get_Session_Packet_Hooks();
+  SessionPacketHooks counting = Packet_Forward();
+  counting.Play_On_Channel = [](SpaceClientClass* c, const char* sound, int32_t channel) {
+    if (std::string(sound) == "critical_hit_1.wav" && channel == 1) ++Critical_Sounds();
+    if (Packet_Forward().Play_On_Channel != nullptr) Packet_Forward().Play_On_Channel(c, sound, channel);
+  };
+  Set_Session_Packet_Hooks(counting);
+  const size_t before = cockpit->Peek_Damage_Texts().size();
+  Get_Session_Packet_Hooks().Main_View_Show_Shield_Damage(client->Peek_Main_View(), 12.7f, 3);
+  ASSERT_EQ(cockpit->Peek_Damage_Texts().size(), before + 2);
+  EXPECT_STREQ(cockpit->Peek_Damage_Texts()[before]->Get_Text(), "12");
+  EXPECT_STREQ(cockpit->Peek_Damage_Texts()[before + 1]->Get_Text(), "Critical!");
+  Get_Session_Packet_Hooks().Main_View_Show_Shield_Damage(client->Peek_Main_View(), 4.0f, 1);
+  EXPECT_EQ(cockpit->Peek_Damage_Texts().size(), before + 3);
+  EXPECT_EQ(Critical_Sounds(), 1);
+  Set_Session_Packet_Hooks(Packet_Forward());
 }
 
 }  // namespace cockpitsession
