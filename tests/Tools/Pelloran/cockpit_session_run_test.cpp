@@ -418,7 +418,10 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   const WarpCase warps[] = {{4, "WARP_LOCKED", false}, {5, "WARP_ENGINE_NOT_INSTALLED", false},
                             {10, "WARP_LOW", false},    {0, "WARP", true}};
   for (const WarpCase& w : warps) {
-    sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [&w](ShipAuxData& data) { data.PrivateWarpState->Set(w.State); })});
+    sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [&w](ShipAuxData& data) {
+                               data.WarpAvailable->Set(2);
+                               data.PrivateWarpState->Set(w.State);
+                             })});
     Run();
     Simulate_Ms(100);
     EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), w.ToolTip) << w.State;
