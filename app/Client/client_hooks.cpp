@@ -1,4 +1,5 @@
 #include "app/Client/client_hooks.h"
+#include "app/Client/cockpit_sources.h"
 
 #include <array>
 
@@ -180,7 +181,8 @@ void Remove_Slot_Window_Hooks() {
 //    and the radar system's sounds;
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
 //  - the cockpit: the main view's cockpit, its target display and target requests, the session's
-//    cockpit and verb entries;
+//    cockpit and verb entries; the target display's resource list and skill levels (inventory records,
+//    the player's record);
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
 //  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
@@ -245,6 +247,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
     {"main view", &Install_Main_View_Hooks, &Remove_Main_View_Hooks},
     {"cockpit", &Install_Cockpit_Hooks, &Remove_Cockpit_Hooks},
+    {"cockpit sources", &Install_Cockpit_Sources, &Remove_Cockpit_Sources},
     {"camera shake",
      [] {
        CameraEffectHooks hooks = Get_Camera_Effect_Hooks();

@@ -60,7 +60,7 @@ struct CockpitWindowHooks {
   MFDResourceSource* (*Create_Resource_Source)(SpaceClientClass* client, ClientObjectClass* target) = nullptr;
   // The player's level of the skill at that index (from the player's skill list); false when the list
   // is missing or not received yet.
-  bool (*Get_Skill_Level)(ClientObjectClass* player, int32_t skill, int32_t* level) = nullptr;
+  bool (*Get_Skill_Level)(SpaceClientClass* client, int32_t skill, int32_t* level) = nullptr;
 
   // ---- the mouse steering ----
   // The cockpit's full-screen mouse gadget passes every event to the steering: mouse steering, the

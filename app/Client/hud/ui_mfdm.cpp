@@ -382,7 +382,7 @@ void MFDPendingContextClass::Update() {
 namespace {
 
 // Whether the player's skills allow prospecting (the skill's entry not 0).
-bool Can_Prospect(ClientObjectClass* player) {
+bool Can_Prospect(SpaceClientClass* client) {
   static int prospect = -2;
   if (prospect == -2) prospect = SkillNamesDatabase::Find_Skill("Prospect");
   if (prospect == -1) {
@@ -393,7 +393,7 @@ bool Can_Prospect(ClientObjectClass* player) {
   const CockpitWindowHooks& hooks = Get_Cockpit_Window_Hooks();
   if (hooks.Get_Skill_Level == nullptr) return false;
   int32_t level = 0;
-  if (!hooks.Get_Skill_Level(player, prospect, &level)) {
+  if (!hooks.Get_Skill_Level(client, prospect, &level)) {
     Fail_If_Reported("0 == skills", TESS_SOURCE_NAME, __LINE__);
     return false;
   }
@@ -412,7 +412,7 @@ MFDExtendedContextClass* Create_Extended_Context(ClientObjectClass* player, Clie
     Fail_If_Reported("0 == player", TESS_SOURCE_NAME, __LINE__);
     return nullptr;
   }
-  if (!Can_Prospect(player)) return nullptr;
+  if (!Can_Prospect(owner != nullptr ? owner->Peek_Client() : nullptr)) return nullptr;
   if (target->Peek_Aux_Data() == nullptr) {
     Fail_If_Reported("0 == co->AuxData", TESS_SOURCE_NAME, __LINE__);
     return nullptr;
