@@ -54,6 +54,11 @@ void VerbButtonClass::Set_Code(int32_t code) {
 
 // ---- the menu ----
 
+int VerbInterface::Watcher::On_Client_Object_Destroyed() {
+  Owner->Set_Object(nullptr);
+  return 0;
+}
+
 VerbInterface::VerbInterface(ViewClass* view, UIMeshClass* scan_mesh, const LayerClass& layer, SpaceClientClass* client)
     : InterfaceClass(view), ScanMesh(scan_mesh), Layer(layer), Client(client) {
   if (Manager() == nullptr) G_Assert_Failed("VerbMangerPtr", TESS_SOURCE_NAME, __LINE__);
@@ -66,7 +71,7 @@ VerbInterface::~VerbInterface() {
 
 VerbManagerClass* VerbInterface::Manager() const { return Client != nullptr ? Client->Peek_Verb_Manager() : nullptr; }
 
-ClientObjectClass* VerbInterface::Peek_Object() const { return static_cast<ClientObjectClass*>(Watcher.Peek_Object()); }
+ClientObjectClass* VerbInterface::Peek_Object() const { return static_cast<ClientObjectClass*>(ObjectWatcher.Peek_Object()); }
 
 void VerbInterface::Activate() {
   if (!Is_Active()) InterfaceClass::Activate();
@@ -99,7 +104,7 @@ void VerbInterface::Set_Object(ClientObjectClass* object) {
     if (ScanMesh != nullptr) ScanMesh->Clear_Animations();
     if (VerbManagerClass* manager = Manager()) manager->Unsubscribe(current->Get_Game_ID(), this);
   }
-  Watcher.Observe(object);
+  ObjectWatcher.Observe(object);
   if (object == nullptr) return;
   if (!Buttons.empty()) {
     G_Assert_Failed("Buttons.empty()", TESS_SOURCE_NAME, __LINE__);

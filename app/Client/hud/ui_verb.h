@@ -58,7 +58,16 @@ class VerbInterface : public InterfaceClass, public VerbSubscriberClass {
   void Drop_Buttons();
   VerbManagerClass* Manager() const;
 
-  ClientObjectObserverClass Watcher;
+  // Lets the menu drop a dying object as Set_Object(null) does: buttons gone, the server told.
+  class Watcher : public ClientObjectObserverClass {
+   public:
+    explicit Watcher(VerbInterface* owner) : Owner(owner) {}
+   protected:
+    int On_Client_Object_Destroyed() override;
+   private:
+    VerbInterface* Owner;
+  };
+  Watcher ObjectWatcher{this};
   UIMeshClass* ScanMesh;
   LayerClass Layer;
   SpaceClientClass* Client;

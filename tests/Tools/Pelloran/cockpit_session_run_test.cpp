@@ -24,11 +24,14 @@
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
+#include "app/input/input.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Packets/navigation_list.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkjobemote.h"
+#include "app/Packets/pklifecycle.h"
 #include "app/Packets/pknavigation.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pktime.h"
@@ -514,6 +517,46 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_EQ(Count_Received(UITriggerPacketClass::TYPE, mark), 1);
   EXPECT_EQ(scanner->Subscription_Count(), 0);
 
+  // The camera gadget: a Shift drag zooms the chase camera within 0.5 to 10, a Ctrl drag turns it within
+  // 85 degrees of pitch, the first frame of a drag moves nothing, the mouse goes back to the centre, and
+  // Alt turns both off.
+  CockpitCameraGadgetClass* camera_gadget = cockpit->Peek_Camera_Gadget();
+  CameraManagerClass* camera = client->Peek_Camera_Manager();
+  ASSERT_TRUE(camera_gadget != nullptr && camera != nullptr);
+  InputEvent drag;
+  plat::window::Post_Focus(true);
+  plat::window::Post_Key(VK_SHIFT, true);
+  Simulate_Ms(50);
+  ASSERT_TRUE(camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0));
+  EXPECT_FLOAT_EQ(Input_Get_Mouse_X(), 0.5f);
+  EXPECT_FLOAT_EQ(Input_Get_Mouse_Y(), 0.5f);
+  for (int i = 0; i < 60; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_Distance(), CockpitCameraGadgetClass::MAX_DISTANCE);
+  for (int i = 0; i < 120; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.1f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_Distance(), CockpitCameraGadgetClass::MIN_DISTANCE);
+  plat::window::Post_Key(VK_SHIFT, false);
+  plat::window::Post_Key(VK_CONTROL, true);
+  Simulate_Ms(50);
+  for (int i = 0; i < 60; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), CockpitCameraGadgetClass::MAX_PITCH);
+  for (int i = 0; i < 120; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.1f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), -CockpitCameraGadgetClass::MAX_PITCH);
+  EXPECT_TRUE(camera_gadget->Is_Mouse_Look());
+  plat::window::Post_Key(VK_MENU, true);
+  Simulate_Ms(50);
+  EXPECT_FALSE(camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0)) << "Alt with Ctrl";
+  EXPECT_TRUE(camera_gadget->Is_First());
+  EXPECT_FALSE(camera_gadget->Is_Mouse_Look());
+  EXPECT_FALSE(camera_gadget->Hit_Test(0.5f, 0.5f));
+  // Alt let go: the drag starts again, and its first frame leaves the camera where it is.
+  plat::window::Post_Key(VK_MENU, false);
+  const float pitch = camera->Get_Chase_X_Angle();
+  ASSERT_TRUE(camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0));
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), pitch) << "the first frame of a drag";
+  EXPECT_FALSE(camera_gadget->Is_First());
+  plat::window::Post_Key(VK_CONTROL, false);
+  Simulate_Ms(50);
+
   // Hits on the shields: level 3 makes two texts and one sound, level 1 one text.
   Critical_Sounds() = 0;
   Packet_Forward() = Get_Session_Packet_Hooks();
@@ -532,6 +575,24 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_EQ(cockpit->Peek_Damage_Texts().size(), before + 3);
   EXPECT_EQ(Critical_Sounds(), 1);
   Set_Session_Packet_Hooks(Packet_Forward());
+
+  // The target dies while shown: the display, its bars and the verb menu let it go, and the menu tells
+  // the server it no longer wants the verbs.
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) { data.TargetGameID->Set(OTHER_SHIP); })});
+  Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1))}});
+  Run();
+  Simulate_Ms(100);
+  ASSERT_EQ(scanner->Get_Target(), client->Find_Object(OTHER_SHIP));
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send("remove", RemovePacketClass::TYPE,
+                                                       [](RawPacketClass& raw) { raw.Write_Long(OTHER_SHIP); })});
+  Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 2))}});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_EQ(client->Find_Object(OTHER_SHIP), nullptr);
+  EXPECT_EQ(scanner->Get_Target(), nullptr);
+  EXPECT_EQ(scanner->Peek_Power_Bars()->Peek_Object(), nullptr);
+  EXPECT_EQ(verbs->Peek_Object(), nullptr);
+  EXPECT_EQ(verbs->Button_Count(), 0);
 }
 
 }  // namespace cockpitsession
