@@ -102,7 +102,8 @@ void VerbInterface::Set_Object(ClientObjectClass* object) {
     Deactivate();
     Drop_Buttons();
     if (ScanMesh != nullptr) ScanMesh->Clear_Animations();
-    if (VerbManagerClass* manager = Manager()) manager->Unsubscribe(current->Get_Game_ID(), this);
+    // The id subscribed to: a dying object no longer answers its own.
+    if (VerbManagerClass* manager = Manager()) manager->Unsubscribe(SubscribedID, this);
   }
   ObjectWatcher.Observe(object);
   if (object == nullptr) return;
@@ -110,7 +111,8 @@ void VerbInterface::Set_Object(ClientObjectClass* object) {
     G_Assert_Failed("Buttons.empty()", TESS_SOURCE_NAME, __LINE__);
     Drop_Buttons();
   }
-  if (VerbManagerClass* manager = Manager()) manager->Subscribe(object->Get_Game_ID(), this);
+  SubscribedID = object->Get_Game_ID();
+  if (VerbManagerClass* manager = Manager()) manager->Subscribe(SubscribedID, this);
   Activate();
 }
 

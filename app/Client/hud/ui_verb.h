@@ -72,4 +72,5 @@ class VerbInterface : public InterfaceClass, public VerbSubscriberClass {
   LayerClass Layer;
   SpaceClientClass* Client;
   std::vector<VerbButtonClass*> Buttons;
+  int32_t SubscribedID = 0;
 };
