@@ -46,10 +46,13 @@ void VerbButtonClass::Set_Code(int32_t code) {
     return;
   }
   Set_Enabled(true);
-  if (Verb_Type(code) == VERB_LOOT && !FlashedOnce) {
-    FlashedOnce = true;
-    Start_Flashing();
-  }
+  if (Verb_Type(code) == VERB_LOOT) Flash_Once();
+}
+
+void VerbButtonClass::Flash_Once() {
+  if (FlashedOnce) return;
+  FlashedOnce = true;
+  Start_Flashing();
 }
 
 // ---- the menu ----

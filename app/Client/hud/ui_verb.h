@@ -23,6 +23,8 @@ class VerbButtonClass : public MeshButtonGadgetClass {
   VerbButtonClass(RenderObjClass* object, const LayerClass& layer, int32_t code);
   // A reason disables the button and stops its flashing; an available Loot flashes the first time.
   void Set_Code(int32_t code);
+  // Flashes the button the first time only.
+  void Flash_Once();
   int32_t Get_Code() const { return Code; }
   bool Has_Flashed() const { return FlashedOnce; }
 
