@@ -63,27 +63,23 @@ Q3DModel Gutter_Frame() {
 
 void Add_Cockpit(SampleSet& set) {
   const Q3DColor frame{20, 30, 50};
-  const Q3DColor face{40, 70, 110};
   std::vector<UiNode> nodes = {
       Ui_Panel("cpit_frame", 0, 206, 420, 44, frame),
       Ui_Panel("speed_box", -150, 206, 44, 18, {8, 12, 20}),
       Ui_Button("THROTTLE", -96, 214, 40, 14),
-      Front(Ui_Panel("THROTTLE_UV", -96, 198, 40, 4, face)),
       Ui_Button("REVERSE", -50, 214, 40, 14),
-      Front(Ui_Panel("REVERSE_UV", -50, 198, 40, 4, face)),
       Ui_Button("LEFT", -4, 214, 40, 14),
-      Front(Ui_Panel("LEFT_UV", -4, 198, 40, 4, face)),
       Ui_Button("RIGHT", 42, 214, 40, 14),
-      Front(Ui_Panel("RIGHT_UV", 42, 198, 40, 4, face)),
       Ui_Button("WARP", 110, 214, 60, 14),
-      Front(Ui_Panel("WARP_BAR", 110, 198, 60, 4, {200, 0, 0})),
       Hidden(Front(Ui_Panel("throttle_on", -96, 224, 40, 3, {0, 220, 0}))),
       Hidden(Front(Ui_Panel("reverse_on", -50, 224, 40, 3, {220, 120, 0}))),
       Hidden(Front(Ui_Panel("warp_on", 110, 224, 60, 3, {220, 0, 220}))),
-      // The ship's bars, energy above shields above hull.
-      Front(Ui_Panel("reactor_bar0", -188, 218, 36, 5, {230, 200, 0})),
-      Front(Ui_Panel("shield_bar0", -188, 207, 36, 5, {0, 200, 230})),
-      Front(Ui_Panel("hull_bar0", -188, 196, 36, 5, {0, 210, 60})),
+      // Marks where the ship's bars stand, energy above shields above hull. The bars themselves ("reactor_bar0",
+      // "shield_bar0", "hull_bar0") and the buttons' scrolling faces need a texture that scrolls, which the
+      // sample models do not carry, so the bars only keep their values.
+      Front(Ui_Panel("energy_mark", -188, 218, 36, 5, {230, 200, 0})),
+      Front(Ui_Panel("shield_mark", -188, 207, 36, 5, {0, 200, 230})),
+      Front(Ui_Panel("hull_mark", -188, 196, 36, 5, {0, 210, 60})),
   };
   const std::vector<UiText> texts = {
       {"SpeedDisplay", "000", "space12", "GOLD", "speed_box", 0, 0, nullptr},
@@ -91,10 +87,10 @@ void Add_Cockpit(SampleSet& set) {
       {"DISTRESS_CPIT", "Rescue", "space8", "WHITE", "WARP", 0, 0, nullptr},
       {"SPACE_CPIT", "Space", "space8", "WHITE", "cpit_frame", 0, 0, nullptr},
       // The floating numbers of a hit on the shields, made by the cockpit when the hit arrives.
-      {"ShieldDamage1", "", "space8", "WHITE", "shield_bar0", 0, 0, nullptr, "Set=none"},
-      {"ShieldDamage2", "", "space8", "GOLD", "shield_bar0", 0, 0, nullptr, "Set=none"},
-      {"ShieldDamage3", "", "space12", "GOLD", "shield_bar0", 0, 0, nullptr, "Set=none"},
-      {"ShieldDamageCritical", "", "space12", "WHITE", "shield_bar0", 0, 0, nullptr, "Set=none"},
+      {"ShieldDamage1", "", "space8", "WHITE", "shield_mark", 0, 0, nullptr, "Set=none"},
+      {"ShieldDamage2", "", "space8", "GOLD", "shield_mark", 0, 0, nullptr, "Set=none"},
+      {"ShieldDamage3", "", "space12", "GOLD", "shield_mark", 0, 0, nullptr, "Set=none"},
+      {"ShieldDamageCritical", "", "space12", "WHITE", "shield_mark", 0, 0, nullptr, "Set=none"},
   };
   Add_Screen(set, "TSI01A", "fc_cpit.ini", nodes, texts);
 
@@ -113,9 +109,9 @@ void Add_Scanner(SampleSet& set) {
       Ui_Button("PREV_TARGET", -52, 50, 24, 12, "prev_TSI08A", "<"),
       Ui_Button("NEXT_TARGET", 52, 50, 24, 12, "next_TSI08A", ">"),
       Ui_Panel("threat_box", 0, 50, 70, 12, {12, 18, 30}),
-      Ui_Panel("reactor_bar0", 0, 34, 100, 3, {230, 200, 0}),
-      Ui_Panel("shield_bar0", 0, 30, 100, 3, {0, 200, 230}),
-      Ui_Panel("hull_bar0", 0, 26, 100, 3, {0, 210, 60}),
+      Ui_Panel("energy_mark", 0, 34, 100, 3, {230, 200, 0}),
+      Ui_Panel("shield_mark", 0, 30, 100, 3, {0, 200, 230}),
+      Ui_Panel("hull_mark", 0, 26, 100, 3, {0, 210, 60}),
   };
   for (int i = 0; i < 5; ++i) {
     char name[16];

@@ -254,21 +254,20 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   ASSERT_NE(cockpit->Peek_Speed_Display(), nullptr);
   EXPECT_STREQ(cockpit->Peek_Speed_Display()->Get_Text(), "000");
   ASSERT_EQ(Shot.Width, SCREEN_W);
-  // Along the top of the screen: the warp bar's red under the warp button, the cockpit frame's dark blue
-  // between the speed and the throttle, the shield bar's cyan.
+  // Along the top of the screen: the warp button, the cockpit frame's dark blue between the speed and the
+  // throttle, the shield mark's cyan.
   auto pixel = [this](float lx, float ly) {
     const int x = int((lx + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - ly) / 480.0f * SCREEN_H);
     const uint8_t* p = Shot.At(x, y);
     return std::vector<int>{p[0], p[1], p[2]};
   };
-  const std::vector<int> bar = pixel(110, 198);
-  EXPECT_GT(bar[0], 150) << "the warp bar's red";
-  EXPECT_LT(bar[1], 60);
+  const std::vector<int> warp = pixel(110, 214);
+  EXPECT_GT(warp[2], 60) << "the warp button's face";
   const std::vector<int> frame = pixel(-122, 195);
   EXPECT_LT(frame[0], 40) << "the cockpit frame's dark blue";
   EXPECT_GT(frame[2], frame[0]);
   const std::vector<int> shield = pixel(-188, 207);
-  EXPECT_GT(shield[2], 150) << "the shield bar's cyan";
+  EXPECT_GT(shield[2], 150) << "the shield mark's cyan";
 
   // With LockSpeed the speed keys send nothing; the turn after them still goes.
   client->Find_Object(id)->Peek_Aux_Data();
@@ -400,16 +399,11 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   ASSERT_NE(cockpit, nullptr);
   const int32_t id = client->Get_Player_ID();
 
-  // The ship's bars: a hull above its maximum is full and says the maximum; no shield power says so.
+  // The ship's bars watch the player's ship.
   PowerBarsClass* bars = cockpit->Peek_Power_Bars();
   ASSERT_NE(bars, nullptr);
-  for (int i = 0; i < PowerBarsClass::GAUGE_COUNT; ++i) bars->Peek_Gauge(i)->Set_State_Bits(GADGET_STATE_TOOLTIP_SHOWN, true);
   Simulate_Ms(100);
-  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 1.0f);
-  ASSERT_NE(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Tool_Tip(), nullptr);
-  EXPECT_STREQ(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Tool_Tip(), "Hull 200/200");
-  EXPECT_STREQ(bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Tool_Tip(), "No shields");
-  EXPECT_STREQ(bars->Peek_Gauge(PowerBarsClass::ENERGY)->Get_Tool_Tip(), "Energy 0/0");
+  EXPECT_EQ(bars->Peek_Object(), client->Find_Object(id));
 
   // The warp states: their tooltips and the button's state (before the landing verb below puts the
   // camera into its landing, which takes the warp away).
