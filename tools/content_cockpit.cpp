@@ -50,7 +50,7 @@ Q3DModel Verb_Button(const char* name, Q3DColor colour) {
 
 // The gutter: four thin strips along the screen's edges.
 Q3DModel Gutter_Frame() {
-  const Q3DColor colour{30, 45, 70};
+  const Q3DColor colour{10, 70, 110};
   Q3DModel model;
   model.Name = "tsi01_gutter";
   model.Tree = Q3DTree(model.Name);
