@@ -186,3 +186,6 @@ void Add_Social_Content(SampleSet& set);
 // The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
 // connection window "TSI05C" with "fc_ping.ini".
 void Add_Starmap_Content(SampleSet& set);
+// The cockpit: its model and texts, the gutter frame, the scanner with its texts and resource lines,
+// and the verb buttons.
+void Add_Cockpit_Content(SampleSet& set);

@@ -1,14 +1,17 @@
 #include "app/Client/client_hooks.h"
+#include "app/Client/cockpit_sources.h"
 
 #include <array>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/ui_starmap.h"
@@ -213,6 +216,9 @@ void Remove_Slot_Window_Hooks() {
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
 //    and the radar system's sounds;
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
+//  - the cockpit: the main view's cockpit, its target display and target requests, the session's
+//    cockpit and verb entries; the target display's resource list and skill levels (inventory records,
+//    the player's record);
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
 //  - the galaxy map: the session's client galaxy map and its messages, the loading screen's route line
@@ -279,6 +285,8 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
     {"main view", &Install_Main_View_Hooks, &Remove_Main_View_Hooks},
+    {"cockpit", &Install_Cockpit_Hooks, &Remove_Cockpit_Hooks},
+    {"cockpit sources", &Install_Cockpit_Sources, &Remove_Cockpit_Sources},
     {"camera shake",
      [] {
        CameraEffectHooks hooks = Get_Camera_Effect_Hooks();
@@ -535,6 +543,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Inv_Window_Hook_Slots(),
       PDA_Hook_Slots(),
       Starmap_Screen_Hook_Slots(),
+      Cockpit_Window_Hook_Slots(),
   };
   return tables;
 }

@@ -1,0 +1,138 @@
+// The cockpit's place in the program: the main view builds it and updates it, the target display and the
+// target requests follow the server's target, the session's handlers reach the cockpit's entries, and the
+// session gets its verb manager.
+
+#include "app/Client/hud/ui_cpit.h"
+
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_scan.h"
+#include "app/Client/hud/verbmanager.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/views/main_view_target.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+
+namespace {
+
+CockpitInterface* Cockpit_Of(ClientViewClass* view) {
+  auto* main = dynamic_cast<MainView*>(view);
+  return main != nullptr ? dynamic_cast<CockpitInterface*>(main->Get_Cockpit()) : nullptr;
+}
+
+CockpitInterface* Cockpit_Of_Client(SpaceClientClass* client) {
+  return client != nullptr ? Cockpit_Of(client->Peek_Main_View()) : nullptr;
+}
+
+}  // namespace
+
+CockpitInterface* Find_Cockpit(SpaceClientClass* client) { return Cockpit_Of_Client(client); }
+
+void Install_Cockpit_Hooks() {
+  MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
+  windows.Create_Cockpit = [](MainView* view, const LayerClass& layer) -> InterfaceClass* {
+    auto* cockpit = new CockpitInterface(view, layer);
+    cockpit->Load_Layout();
+    return cockpit;
+  };
+  windows.Update_Cockpit = [](InterfaceClass* cockpit) {
+    if (auto* c = dynamic_cast<CockpitInterface*>(cockpit)) c->Update();
+  };
+  windows.Clear_Cockpit_Waiting = [](InterfaceClass* cockpit) {
+    auto* c = dynamic_cast<CockpitInterface*>(cockpit);
+    return c != nullptr && c->Clear_Waiting();
+  };
+  Set_Main_View_Window_Hooks(windows);
+
+  MainViewTargetHooks target = Get_Main_View_Target_Hooks();
+  target.Get_Shown_Target = [](ClientViewClass* view, ClientObjectClass** shown) {
+    CockpitInterface* cockpit = Cockpit_Of(view);
+    if (cockpit == nullptr || cockpit->Peek_Scanner() == nullptr) return false;
+    *shown = cockpit->Get_Current_Target();
+    return true;
+  };
+  target.Show_Target = [](ClientViewClass* view, ClientObjectClass* object, const char* threat, const char* sound,
+                          int32_t level) {
+    CockpitInterface* cockpit = Cockpit_Of(view);
+    if (cockpit != nullptr && cockpit->Peek_Scanner() != nullptr) cockpit->Peek_Scanner()->Show_Target(object, threat, sound, level);
+  };
+  target.Clear_Targeting_Pending = [](SpaceClientClass* client) {
+    CockpitInterface* cockpit = Cockpit_Of_Client(client);
+    if (cockpit == nullptr || cockpit->Peek_Target_Finder() == nullptr) return false;
+    cockpit->Peek_Target_Finder()->Clear_Request_Sent();
+    return true;
+  };
+  Set_Main_View_Target_Hooks(target);
+
+  RadarConsumerHooks radar = Get_Radar_Consumer_Hooks();
+  radar.Target_Request_Pending = [](SpaceClientClass* client, bool* pending) {
+    CockpitInterface* cockpit = Cockpit_Of_Client(client);
+    if (cockpit == nullptr || cockpit->Peek_Target_Finder() == nullptr) return false;
+    *pending = cockpit->Peek_Target_Finder()->Is_Request_Sent();
+    return true;
+  };
+  Set_Radar_Consumer_Hooks(radar);
+
+  SessionPacketHooks packets = Get_Session_Packet_Hooks();
+  packets.Main_View_Show_Shield_Damage = [](ClientViewClass* view, float damage, int32_t type) {
+    if (CockpitInterface* cockpit = Cockpit_Of(view)) cockpit->Show_Shield_Damage(damage, type);
+  };
+  packets.Main_View_Allow_Loot = [](ClientViewClass* view, ClientObjectClass* hulk) {
+    CockpitInterface* cockpit = Cockpit_Of(view);
+    if (cockpit == nullptr) return false;
+    cockpit->Open_Loot_Window(hulk);
+    return true;
+  };
+  packets.Main_View_Show_Incapacitance = [](ClientViewClass* view, const IncapacitanceDetailsPacket& details) {
+    if (CockpitInterface* cockpit = Cockpit_Of(view)) cockpit->Show_Incapacitance_Details(details);
+  };
+  packets.Main_View_Open_Harvest_Window = [](ClientViewClass* view, bool open) {
+    if (CockpitInterface* cockpit = Cockpit_Of(view)) cockpit->Set_Harvesting(open);
+  };
+  packets.Set_Verbs = [](VerbManagerClass* verbs, int32_t object_id, const std::set<int32_t>& list) {
+    if (verbs != nullptr) verbs->Set_Verb_List(object_id, list);
+  };
+  packets.Update_Verbs = [](VerbManagerClass* verbs, int32_t object_id, const std::set<int32_t>& drops,
+                            const std::set<int32_t>& adds) {
+    if (verbs != nullptr) verbs->Update_Verbs(object_id, adds, drops);
+  };
+  Set_Session_Packet_Hooks(packets);
+
+  SessionSocialHooks social = Get_Session_Social_Hooks();
+  social.Create_Verb_Manager = [](SpaceClientClass* client) { return new VerbManagerClass(client); };
+  social.Delete_Verb_Manager = [](VerbManagerClass* manager) { delete manager; };
+  Set_Session_Social_Hooks(social);
+}
+
+void Remove_Cockpit_Hooks() {
+  MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
+  windows.Create_Cockpit = nullptr;
+  windows.Update_Cockpit = nullptr;
+  windows.Clear_Cockpit_Waiting = nullptr;
+  Set_Main_View_Window_Hooks(windows);
+
+  MainViewTargetHooks target = Get_Main_View_Target_Hooks();
+  target.Get_Shown_Target = nullptr;
+  target.Show_Target = nullptr;
+  target.Clear_Targeting_Pending = nullptr;
+  Set_Main_View_Target_Hooks(target);
+
+  RadarConsumerHooks radar = Get_Radar_Consumer_Hooks();
+  radar.Target_Request_Pending = nullptr;
+  Set_Radar_Consumer_Hooks(radar);
+
+  SessionPacketHooks packets = Get_Session_Packet_Hooks();
+  packets.Main_View_Show_Shield_Damage = nullptr;
+  packets.Main_View_Allow_Loot = nullptr;
+  packets.Main_View_Show_Incapacitance = nullptr;
+  packets.Main_View_Open_Harvest_Window = nullptr;
+  packets.Set_Verbs = nullptr;
+  packets.Update_Verbs = nullptr;
+  Set_Session_Packet_Hooks(packets);
+
+  SessionSocialHooks social = Get_Session_Social_Hooks();
+  social.Create_Verb_Manager = nullptr;
+  social.Delete_Verb_Manager = nullptr;
+  Set_Session_Social_Hooks(social);
+}

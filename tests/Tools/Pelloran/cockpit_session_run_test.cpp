@@ -1,0 +1,592 @@
+// The cockpit in the game session entered headless (tests/support/session_run.h): the main view made by
+// the program's start-up builds the cockpit, and keys and clicks posted to the window become the Move,
+// Turn and Tilt messages that the sector server receives, each compared byte for byte with the message
+// the server expects. The warp key sends the committed route, or says that the route is still being
+// built while a target request is unanswered; an incapacitated ship stops and asks for its details; the
+// rescue dialog's answers send the rescue request and the distress beacon. The program's screen shot shows
+// the cockpit over the main view.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/cockpit_hooks.h"
+#include "app/Client/hud/power_bars.h"
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
+#include "app/Client/hud/ui_verb.h"
+#include "app/Client/hud/verbmanager.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/interface/control_keys.h"
+#include "app/Client/interface/font_manager.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/views/camera_manager.h"
+#include "app/Client/views/mainview.h"
+#include "app/input/input.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Packets/navigation_list.h"
+#include "app/Packets/pkcommand.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pklifecycle.h"
+#include "app/Packets/pknavigation.h"
+#include "app/Packets/pksound_skill.h"
+#include "app/Packets/pktime.h"
+#include "app/Packets/pkverb.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "engine/core/qf3d.h"
+#include "platform/window/window.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/session_run.h"
+
+namespace cockpitsession {
+
+constexpr int32_t OTHER_SHIP = 500;
+constexpr int SCREEN_W = 800;
+constexpr int SCREEN_H = 600;
+
+// The flight keys of the run: function keys, which the chat panel leaves alone.
+const char* const CONTROL_KEYS =
+    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=F6\n"
+    "[Move Backward]\nText=Back\nContext=Navigation\nPSW_1=F3\n"
+    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=F2\n"
+    "[Move Forward Toggle]\nText=Toggle\nContext=Navigation\nPSW_1=F4\n"
+    "[Move Forward Lock]\nText=Lock\nContext=Navigation\nPSW_1=F5\n"
+    "[Move Backward Lock]\nText=Back Lock\nContext=Navigation\nPSW_1=F1\n"
+    "[Tilt Down]\nText=Down\nContext=Navigation\nPSW_1=F11\n"
+    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n"
+    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=F7\n"
+    "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=F9\n"
+    "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=F12\n";
+
+// The rescue dialog of the character screens, as the cockpit sees it: the test answers it.
+class FakeRescueDialog : public InterfaceClass {
+ public:
+  int32_t Answer = -1;
+  std::string Caption;
+};
+
+std::vector<std::string>& Chat_Lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+SessionSocialHooks& Chat_Forward() {
+  static SessionSocialHooks hooks;
+  return hooks;
+}
+
+int32_t& Rescue_Answer() {
+  static int32_t answer = -1;
+  return answer;
+}
+
+// A message the server must receive exactly as this one goes on the wire.
+std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
+  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
+  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
+}
+
+// An update of the ship's replicated data with the values `fill` sets.
+sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
+  std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
+  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
+  AuxUpdateWriter writer;
+  writer.Send(tree.get());
+  const std::vector<uint8_t> update = writer.Tree(tree.get());
+  return sessionpeer::Send("ship data", AuxDataPacketClass::TYPE, [id, update](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
+class CockpitSessionRun : public sessiontest::SessionRun {
+ protected:
+  void SetUp() override {
+    SessionRun::SetUp();
+    Previous = Get_Cockpit_Window_Hooks();
+    CockpitWindowHooks hooks = Previous;
+    hooks.Create_Rescue_Dialog = [](SpaceClientClass*) -> InterfaceClass* { return new FakeRescueDialog; };
+    hooks.Set_Rescue_Details = [](InterfaceClass* dialog, const IncapacitanceDetailsPacket& details) {
+      static_cast<FakeRescueDialog*>(dialog)->Caption = details.Caption;
+    };
+    hooks.Take_Rescue_Answer = [](InterfaceClass*) {
+      const int32_t answer = Rescue_Answer();
+      Rescue_Answer() = -1;
+      return answer;
+    };
+    Set_Cockpit_Window_Hooks(hooks);
+  }
+  void TearDown() override {
+    SessionRun::TearDown();
+    Set_Cockpit_Window_Hooks(Previous);
+  }
+  // The peer waits for the messages, passing over others (time requests ...), while the keys act.
+  void Expect(const std::vector<std::pair<int16_t, std::function<bool(PacketClass&)>>>& wanted) {
+    for (const auto& w : wanted) Sector->Expect_Passing_Others(w.first, w.second);
+  }
+  void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
+  void Key(int vk) {
+    plat::window::Post_Key(vk, true);
+    Simulate_Ms(50);
+    plat::window::Post_Key(vk, false);
+    Simulate_Ms(50);
+  }
+  void Click(float layout_x, float layout_y) {
+    const int x = int((layout_x + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - layout_y) / 480.0f * SCREEN_H);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(50);
+  }
+  int Count_Received(int16_t type, size_t from) const {
+    int n = 0;
+    const auto& received = Sector->Get_Received();
+    for (size_t i = from; i < received.size(); ++i) {
+      std::unique_ptr<RawPacketClass> raw = received[i]->Build_Raw_Packet();
+      if (raw != nullptr && raw->Header.Type == type) ++n;
+    }
+    return n;
+  }
+  void Keep_Screen(const std::string& name) {
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) != 0) continue;
+      if (png::Read_Targa(entry.path().string(), Shot) && keep != nullptr)
+        png::Write(std::string(keep) + "/" + name + ".png", Shot);
+    }
+  }
+  CockpitWindowHooks Previous;
+  png::Image Shot;
+};
+
+TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
+  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
+  ship.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->Name->Set("Dawn Runner");
+    data->MaxSpeed->Set(0.5f);
+    data->MinSpeed->Set(-0.2f);
+    data->LockSpeed->Set(false);
+    data->LockOrient->Set(false);
+    data->WarpAvailable->Set(2);
+    data->PrivateWarpState->Set(0);
+  };
+  o.Objects.push_back(ship);
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  Run();
+  Simulate_Ms(1000);
+
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  CockpitInterface* cockpit = Find_Cockpit(client);
+  ASSERT_NE(cockpit, nullptr) << "the start-up's cockpit step builds the main view's cockpit";
+  ASSERT_TRUE(cockpit->Is_Active());
+  EXPECT_FALSE(cockpit->Is_Waiting()) << "the session has started";
+  EXPECT_TRUE(cockpit->Peek_Warp_Button()->Is_Enabled());
+  EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "WARP");
+  const int32_t id = client->Get_Player_ID();
+
+  // Move Forward pressed and released: forward, then stop.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 0))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_F1 + 1);
+  Run();
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
+
+  // The toggle twice: lock, then stop.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_F1 + 3);
+  Key(VK_F1 + 3);
+  Run();
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
+
+  // The lock twice: one lock message, and the mode stays locked; Stop ends it.
+  size_t mark = Sector->Get_Received().size();
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))}, {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_F1 + 4);
+  Key(VK_F1 + 4);
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
+  Key(VK_F1 + 5);
+  Run();
+  EXPECT_EQ(Count_Received(MovePacketClass::TYPE, mark), 2) << "the second lock sends nothing";
+
+  // Turning and tilting: each key's press and release.
+  Expect({{TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, -1.0f))},
+          {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))},
+          {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 1.0f))},
+          {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f))}});
+  Key(VK_F1 + 6);
+  Key(VK_F1 + 9);
+  Run();
+
+  // Clicks on the throttle button: with the clicks locking (the option's default) the first locks at
+  // once and the second stops (its press, and again its release, which the unlocked button takes).
+  ASSERT_TRUE(cockpit->Get_Click_Locks());
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))},
+          {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))},
+          {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Click(-96, 214);
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
+  Click(-96, 214);
+  Run();
+
+  // The picture: the cockpit over the main view, its speed reading "000".
+  Simulate_Ms(100);
+  Keep_Screen("cockpit_session");
+  ASSERT_NE(cockpit->Peek_Speed_Display(), nullptr);
+  EXPECT_STREQ(cockpit->Peek_Speed_Display()->Get_Text(), "000");
+  ASSERT_EQ(Shot.Width, SCREEN_W);
+  // Along the top of the screen: the warp button, the cockpit frame's dark blue between the speed and the
+  // throttle, the shield mark's cyan.
+  auto pixel = [this](float lx, float ly) {
+    const int x = int((lx + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - ly) / 480.0f * SCREEN_H);
+    const uint8_t* p = Shot.At(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> warp = pixel(110, 214);
+  EXPECT_GT(warp[2], 60) << "the warp button's face";
+  const std::vector<int> frame = pixel(-122, 195);
+  EXPECT_LT(frame[0], 40) << "the cockpit frame's dark blue";
+  EXPECT_GT(frame[2], frame[0]);
+  const std::vector<int> shield = pixel(-188, 207);
+  EXPECT_GT(shield[2], 150) << "the shield mark's cyan";
+
+  // With LockSpeed the speed keys send nothing; the turn after them still goes.
+  client->Find_Object(id)->Peek_Aux_Data();
+  auto* data = dynamic_cast<ShipAuxData*>(client->Find_Object(id)->Peek_Aux_Data());
+  ASSERT_NE(data, nullptr);
+  data->LockSpeed->Set(true);
+  mark = Sector->Get_Received().size();
+  Expect({{TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 1.0f))}, {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))}});
+  Key(VK_F1 + 1);
+  Key(VK_F1 + 8);
+  Run();
+  EXPECT_EQ(Count_Received(MovePacketClass::TYPE, mark), 0);
+  data->LockSpeed->Set(false);
+
+  // Warp while a target request is unanswered: the route is not built yet. The chat lines are noted on
+  // their way to the chat panel.
+  Chat_Forward() = Get_Session_Social_Hooks();
+  SessionSocialHooks noting = Chat_Forward();
+  noting.Add_Chat_Line = [](SessionWindowClass* window, const char* text, const Vector3& color) {
+    Chat_Lines().push_back(text);
+    if (Chat_Forward().Add_Chat_Line != nullptr) Chat_Forward().Add_Chat_Line(window, text, color);
+  };
+  Set_Session_Social_Hooks(noting);
+  Expect({{RequestTargetPacketClass::TYPE, Same_As(RequestTargetPacketClass(id, 0))}});
+  cockpit->Peek_Target_Finder()->Clear_Target();
+  Run();
+  Key(VK_F1 + 11);
+  bool said = false;
+  Set_Session_Social_Hooks(Chat_Forward());
+  for (const std::string& line : Chat_Lines())
+    said = said || line.find("Warp path has not finished building!  Press warp again.") != std::string::npos;
+  EXPECT_TRUE(said);
+  // Answered: the warp message carries the committed route (to no target: empty).
+  cockpit->Peek_Target_Finder()->Clear_Request_Sent();
+  Expect({{WarpPacketClass::TYPE, Same_As(WarpPacketClass(id, NavigationList()))}});
+  Key(VK_F1 + 11);
+  Run();
+
+  // Incapacitated: the ship stops; the warp button asks for the details (127); the dialog's answers
+  // request the rescue (129) and switch the beacon on (128).
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))},
+          {TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f))},
+          {TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f))}});
+  data->IsIncapacitated->Set(true);
+  Simulate_Ms(100);
+  Run();
+  EXPECT_TRUE(cockpit->Is_Incapacitated_Mode());
+  EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "RESCUE");
+  Expect({{IncapacitanceDetailsRequestPacket::TYPE, Same_As(IncapacitanceDetailsRequestPacket(id))}});
+  Key(VK_F1 + 11);
+  Run();
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("details", [] {
+                              return sessionpeer::Built<IncapacitanceDetailsPacket>(
+                                  [](IncapacitanceDetailsPacket& m) { m.Caption = "Disabled"; });
+                            })});
+  Run();
+  Simulate_Ms(100);
+  ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
+  EXPECT_TRUE(cockpit->Peek_Rescue_Dialog()->Is_Active());
+  Rescue_Answer() = 1;
+  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  Expect({{IncapacitanceDistressBeaconPacket::TYPE, Same_As(IncapacitanceDistressBeaconPacket(id, true))}});
+  Run();
+  EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
+  EXPECT_EQ(static_cast<FakeRescueDialog*>(cockpit->Peek_Rescue_Dialog())->Caption, "Disabled");
+  RawPacketClass empty(IncapacitanceDetailsPacket::TYPE, 0);
+  cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  Rescue_Answer() = 0;
+  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  Expect({{RequestRescuePacket::TYPE, Same_As(RequestRescuePacket(id))}});
+  Run();
+  EXPECT_TRUE(cockpit->Is_Rescue_Requested());
+  EXPECT_TRUE(client->Get_Rescue_Arrival());
+}
+
+}  // namespace cockpitsession
+
+namespace cockpitsession {
+
+// A cargo window of the inventory windows, as the cockpit sees it.
+class FakeCargoWindow : public InterfaceClass {};
+
+int& Critical_Sounds() {
+  static int count = 0;
+  return count;
+}
+SessionPacketHooks& Packet_Forward() {
+  static SessionPacketHooks hooks;
+  return hooks;
+}
+
+const char* const TOOLTIPS =
+    "[UI_POWER]\nENERGY=Energy %d/%d\nNO_ENERGY=No energy\nSHIELDS=Shields %d/%d\nNO_SHIELDS=No shields\n"
+    "HULL=Hull %d/%d\nNO_HULL=No hull\n";
+
+TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCockpit) {
+  Folder.Write_Text("tooltip.ini", TOOLTIPS);
+  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
+  hooks.Create_Cargo_Window = [](CockpitInterface*, SpaceClientClass*, int32_t) -> InterfaceClass* {
+    return new FakeCargoWindow;
+  };
+  Set_Cockpit_Window_Hooks(hooks);
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
+  ship.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->MaxSpeed->Set(0.5f);
+    data->MaxHullPoints->Set(200.0f);
+    data->HullPoints->Set(250.0f);
+    data->MaxShieldPower->Set(0.0f);
+    data->WarpAvailable->Set(2);
+  };
+  o.Objects.push_back(ship);
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) {
+                           record.ClientSendUITriggers->Set(1);
+                         })});
+  Run();
+  Simulate_Ms(1000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  CockpitInterface* cockpit = Find_Cockpit(client);
+  ASSERT_NE(cockpit, nullptr);
+  const int32_t id = client->Get_Player_ID();
+
+  // The ship's bars watch the player's ship.
+  PowerBarsClass* bars = cockpit->Peek_Power_Bars();
+  ASSERT_NE(bars, nullptr);
+  Simulate_Ms(100);
+  EXPECT_EQ(bars->Peek_Object(), client->Find_Object(id));
+
+  // The warp states: their tooltips and the button's state (before the landing verb below puts the
+  // camera into its landing, which takes the warp away).
+  struct WarpCase {
+    int32_t State;
+    const char* ToolTip;
+    bool Enabled;
+  };
+  const WarpCase warps[] = {{4, "WARP_LOCKED", false}, {5, "WARP_ENGINE_NOT_INSTALLED", false},
+                            {10, "WARP_LOW", false},    {0, "WARP", true}};
+  for (const WarpCase& w : warps) {
+    sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [&w](ShipAuxData& data) {
+                               data.WarpAvailable->Set(2);
+                               data.PrivateWarpState->Set(w.State);
+                             })});
+    Run();
+    Simulate_Ms(100);
+    EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), w.ToolTip) << w.State;
+    EXPECT_EQ(cockpit->Peek_Warp_Button()->Is_Enabled(), w.Enabled) << w.State;
+  }
+  // Charging until a time already past leaves the button idle.
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
+                             data.PrivateWarpState->Set(1);
+                             data.WarpTriggerTime->Set_Time(0);
+                           })});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_EQ(cockpit->Get_Warp_Tool_Tip_Key(), "WARP_DONE");
+  EXPECT_EQ(cockpit->Peek_Warp_Button()->Get_Warp_State(), CockpitWarpButtonClass::STATE_IDLE);
+
+  // The server's target reaches the scanner: its threat line, its name and distance, its verbs asked for.
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
+                             data.TargetGameID->Set(OTHER_SHIP);
+                             data.TargetThreat->Set("Dangerous");
+                             data.TargetThreatSound->Set("");
+                             data.TargetThreatLevel->Set(12);
+                           })});
+  Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1))}});
+  Run();
+  Simulate_Ms(200);
+  ScannerInterface* scanner = cockpit->Peek_Scanner();
+  ASSERT_NE(scanner, nullptr);
+  ClientObjectClass* other = client->Find_Object(OTHER_SHIP);
+  ASSERT_EQ(scanner->Get_Target(), other);
+  ASSERT_NE(scanner->Peek_Threat_Text(), nullptr);
+  EXPECT_STREQ(scanner->Peek_Threat_Text()->Get_Text(), "Combat Level 12");
+  ASSERT_NE(scanner->Peek_Line(0).Text, nullptr);
+  EXPECT_EQ(std::string(scanner->Peek_Line(0).Text->Get_Text()).rfind("Far Kestrel", 0), 0u) << scanner->Peek_Line(0).Text->Get_Text();
+  const std::string distance = scanner->Peek_Line(1).Text->Get_Text();
+  EXPECT_EQ(distance.rfind("Dist: 0.", 0), 0u) << distance;
+  EXPECT_EQ(scanner->Peek_Power_Bars()->Peek_Object(), other) << "the display's bars watch the target";
+  EXPECT_EQ(scanner->Subscription_Count(), 1);
+
+  // Six verbs: five buttons, the sixth reported; a verb with a reason is refused with its text.
+  ReportCapture reports;
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verbs", [] {
+                             return sessionpeer::Built<VerbListPacketClass>([](VerbListPacketClass& m) {
+                               m.GameID = OTHER_SHIP;
+                               m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GROUP, 0),
+                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_TRACTOR, 0), Make_Verb(VERB_DOCK, 0)};
+                             });
+                           })});
+  Run();
+  Simulate_Ms(100);
+  VerbInterface* verbs = scanner->Peek_Verb_Menu();
+  ASSERT_NE(verbs, nullptr);
+  EXPECT_EQ(verbs->Button_Count(), VerbInterface::MAX_BUTTONS);
+  EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb finds no place";
+  EXPECT_EQ(verbs->Find_Button(VERB_DOCK), nullptr);
+  ASSERT_NE(verbs->Find_Button(VERB_TRADE), nullptr);
+  EXPECT_FALSE(verbs->Find_Button(VERB_TRADE)->Is_Enabled());
+  EXPECT_TRUE(verbs->Find_Button(VERB_LOOT)->Has_Flashed());
+  EXPECT_FALSE(verbs->Handle_Command(VERB_TRADE));
+  EXPECT_FALSE(verbs->Handle_Command(VERB_PROSPECT)) << "no such button";
+  // The landing verb: the action to the server, the camera's landing target.
+  Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, 29, OTHER_SHIP, 0))}});
+  EXPECT_TRUE(verbs->Handle_Command(VERB_LAND));
+  Run();
+  EXPECT_EQ(client->Camera_Target(3), OTHER_SHIP);
+  // An update after the list still reaches the buttons: the landing verb dropped.
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verb update", [] {
+                             return sessionpeer::Built<VerbUpdatePacketClass>([](VerbUpdatePacketClass& m) {
+                               m.GameID = OTHER_SHIP;
+                               m.Drops = {Make_Verb(VERB_LAND, 0)};
+                             });
+                           })});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_EQ(Verb_Reason(verbs->Find_Button(VERB_LAND)->Get_Code()), 0xFFFF);
+  EXPECT_FALSE(verbs->Find_Button(VERB_LAND)->Is_Enabled());
+
+  // The loot window opens on the target and closes, with one UI trigger each way, when the target goes.
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 11))}});
+  cockpit->Open_Loot_Window(other);
+  Run();
+  ASSERT_NE(cockpit->Peek_Loot_Window(), nullptr);
+  EXPECT_TRUE(cockpit->Peek_Loot_Window()->Is_Active());
+  size_t mark = Sector->Get_Received().size();
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) { data.TargetGameID->Set(0); })});
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 12))}});
+  Run();
+  Simulate_Ms(200);
+  EXPECT_EQ(scanner->Get_Target(), nullptr);
+  EXPECT_FALSE(cockpit->Peek_Loot_Window()->Is_Active());
+  EXPECT_EQ(Count_Received(UITriggerPacketClass::TYPE, mark), 1);
+  EXPECT_EQ(scanner->Subscription_Count(), 0);
+
+  // The camera gadget: a Shift drag zooms the chase camera within 0.5 to 10, a Ctrl drag turns it within
+  // 85 degrees of pitch, the first frame of a drag moves nothing, the mouse goes back to the centre, and
+  // Alt turns both off.
+  CockpitCameraGadgetClass* camera_gadget = cockpit->Peek_Camera_Gadget();
+  CameraManagerClass* camera = client->Peek_Camera_Manager();
+  ASSERT_TRUE(camera_gadget != nullptr && camera != nullptr);
+  InputEvent drag;
+  plat::window::Post_Focus(true);
+  plat::window::Post_Key(VK_SHIFT, true);
+  Simulate_Ms(50);
+  ASSERT_TRUE(camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0));
+  EXPECT_FLOAT_EQ(Input_Get_Mouse_X(), 0.5f);
+  EXPECT_FLOAT_EQ(Input_Get_Mouse_Y(), 0.5f);
+  for (int i = 0; i < 60; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_Distance(), CockpitCameraGadgetClass::MAX_DISTANCE);
+  for (int i = 0; i < 120; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.1f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_Distance(), CockpitCameraGadgetClass::MIN_DISTANCE);
+  plat::window::Post_Key(VK_SHIFT, false);
+  plat::window::Post_Key(VK_CONTROL, true);
+  Simulate_Ms(50);
+  for (int i = 0; i < 60; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), CockpitCameraGadgetClass::MAX_PITCH);
+  for (int i = 0; i < 120; ++i) camera_gadget->Fire_Event(drag, 0.5f, 0.1f, 0);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), -CockpitCameraGadgetClass::MAX_PITCH);
+  EXPECT_TRUE(camera_gadget->Is_Mouse_Look());
+  plat::window::Post_Key(VK_MENU, true);
+  Simulate_Ms(50);
+  EXPECT_FALSE(camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0)) << "Alt with Ctrl";
+  EXPECT_TRUE(camera_gadget->Is_First());
+  EXPECT_FALSE(camera_gadget->Is_Mouse_Look());
+  EXPECT_FALSE(camera_gadget->Hit_Test(0.5f, 0.5f));
+  // Alt let go: the drag starts again, and its first frame leaves the camera where it is.
+  plat::window::Post_Key(VK_MENU, false);
+  const float pitch = camera->Get_Chase_X_Angle();
+  ASSERT_TRUE(camera_gadget->Fire_Event(drag, 0.5f, 0.9f, 0));
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), pitch) << "the first frame of a drag";
+  EXPECT_FALSE(camera_gadget->Is_First());
+  plat::window::Post_Key(VK_CONTROL, false);
+  Simulate_Ms(50);
+
+  // Hits on the shields: level 3 makes two texts and one sound, level 1 one text.
+  Critical_Sounds() = 0;
+  Packet_Forward() = Get_Session_Packet_Hooks();
+  SessionPacketHooks counting = Packet_Forward();
+  counting.Play_On_Channel = [](SpaceClientClass* c, const char* sound, int32_t channel) {
+    if (std::string(sound) == "critical_hit_1.wav" && channel == 1) ++Critical_Sounds();
+    if (Packet_Forward().Play_On_Channel != nullptr) Packet_Forward().Play_On_Channel(c, sound, channel);
+  };
+  Set_Session_Packet_Hooks(counting);
+  const size_t before = cockpit->Peek_Damage_Texts().size();
+  Get_Session_Packet_Hooks().Main_View_Show_Shield_Damage(client->Peek_Main_View(), 12.7f, 3);
+  ASSERT_EQ(cockpit->Peek_Damage_Texts().size(), before + 2);
+  EXPECT_STREQ(cockpit->Peek_Damage_Texts()[before]->Get_Text(), "12");
+  EXPECT_STREQ(cockpit->Peek_Damage_Texts()[before + 1]->Get_Text(), "Critical!");
+  Get_Session_Packet_Hooks().Main_View_Show_Shield_Damage(client->Peek_Main_View(), 4.0f, 1);
+  EXPECT_EQ(cockpit->Peek_Damage_Texts().size(), before + 3);
+  EXPECT_EQ(Critical_Sounds(), 1);
+  Set_Session_Packet_Hooks(Packet_Forward());
+
+  // The target dies while shown: the display, its bars and the verb menu let it go, and the menu tells
+  // the server it no longer wants the verbs.
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) { data.TargetGameID->Set(OTHER_SHIP); })});
+  Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1))}});
+  Run();
+  Simulate_Ms(100);
+  ASSERT_EQ(scanner->Get_Target(), client->Find_Object(OTHER_SHIP));
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send("remove", RemovePacketClass::TYPE,
+                                                       [](RawPacketClass& raw) { raw.Write_Long(OTHER_SHIP); })});
+  Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 2))}});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_EQ(client->Find_Object(OTHER_SHIP), nullptr);
+  EXPECT_EQ(scanner->Get_Target(), nullptr);
+  EXPECT_EQ(scanner->Peek_Power_Bars()->Peek_Object(), nullptr);
+  EXPECT_EQ(verbs->Peek_Object(), nullptr);
+  EXPECT_EQ(verbs->Button_Count(), 0);
+}
+
+}  // namespace cockpitsession
