@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class ClientObjectClass;
+class HudClientInterface;
 class PacketClass;
 class SoftwareMouseClass;
 class TargetFindClass;
@@ -48,4 +50,8 @@ class HudSessionLink {
   virtual void Reset_Chase_Camera() = 0;
   // The session's target finder that asks the server for every target it chooses, or null.
   virtual TargetFindClass* Get_Target_Finder() = 0;
+  // The main view's current target, or null.
+  virtual ClientObjectClass* Get_Target() = 0;
+  // The session as the picture-in-picture windows see it.
+  virtual HudClientInterface* Get_Hud_Client() = 0;
 };
