@@ -6,9 +6,12 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/gd_toggle.h"
+#include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/ui_scut.h"
+#include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
@@ -187,7 +190,9 @@ void Remove_Slot_Window_Hooks() {
 //  - the starbase rooms' interaction popup (the chat area's player-action popup);
 //  - the session's commands that act on other areas (the radar, the camera, a second client);
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
-//    step fills the views' deletion).
+//    step fills the views' deletion);
+//  - the HUD around the cockpit: message lines, talk windows, hot keys, bridge, frame statistics, the
+//    interface test loader and the buff bar (after the chat windows, whose window operations it passes on).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -276,6 +281,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
+    {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
 });
 
 }  // namespace
@@ -306,6 +312,7 @@ void Install_Session_Command_Hooks() {
     manager->Set_Chase_Follow_Tilt(!manager->Get_Chase_Follow_Tilt());
     return manager->Get_Chase_Follow_Tilt();
   };
+  hooks.Bridge_Timed_Action = &Bridge_Timed_Action;
   hooks.Start_Second_Client = [](int32_t initial_state) {
     KernelClass* kernel = KernelClass::Get_Instance();
     if (kernel == nullptr) return false;
@@ -387,6 +394,7 @@ void Install_Session_Command_Hooks() {
 void Remove_Session_Command_Hooks() {
   SessionCommandHooks hooks = Get_Session_Command_Hooks();
   hooks.Radar_Toggle_Names_Under_Mouse = nullptr;
+  hooks.Bridge_Timed_Action = nullptr;
   hooks.Camera_Toggle_Follow_Tilt = nullptr;
   hooks.Start_Second_Client = nullptr;
   hooks.Main_View_Toggle_Decorations = nullptr;
@@ -443,6 +451,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
       Session_Command_Hook_Slots(),
+      Talk_Trade_Hook_Slots(), Shortcut_Bar_Button_Hook_Slots(),
   };
   return tables;
 }

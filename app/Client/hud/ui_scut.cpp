@@ -227,7 +227,7 @@ void ShortcutBarClass::Synthetic_Event(int button, bool press) {
   event.Y = y;
   event.Flags = press ? 0 : SYNTHETIC_FLAG;
   const uint32_t flags = (gadget->Get_Flag_Word() & (press ? 1u : 4u)) | SYNTHETIC_FLAG;
-  link->Dispatch_Event(event, x, y, flags);
+  link->Dispatch_Event(gadget->As_Gadget(), event, x, y, flags);
   if (proxy != nullptr && hooks.Restore_Sticky != nullptr) hooks.Restore_Sticky(proxy);
 }
 

@@ -62,8 +62,8 @@ class ShortcutBarLink {
   virtual bool Is_Incapacitated() = 0;
   virtual void Add_Chat_Message(int32_t type, const char* text) = 0;
   virtual void Play_Sound(const char* name) = 0;
-  // The event dispatched like real input (mouse input locked by one while it runs).
-  virtual void Dispatch_Event(InputEvent& event, float x, float y, uint32_t flags) = 0;
+  // The synthetic event dispatched like real input to the shortcut's gadget.
+  virtual void Dispatch_Event(GadgetClass* shortcut, InputEvent& event, float x, float y, uint32_t flags) = 0;
   virtual bool Is_Alt_Down() = 0;
   // The state of the drag object the software mouse holds; -1 when it holds none.
   virtual int Get_Drag_State() = 0;
