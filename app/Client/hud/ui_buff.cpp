@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Qflib/ref_ptr.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
@@ -148,8 +149,8 @@ bool BuffInterface::Refresh_Buff(int64_t removal_time, int slot) {
 }
 
 bool BuffInterface::Is_Frame_Shown() const {
-  RenderObjClass* frame = Peek_Mesh() != nullptr ? Peek_Mesh()->Find_Sub_Object("frame") : nullptr;
-  return frame != nullptr && !frame->Is_Hidden();
+  const auto frame = RefPtr<RenderObjClass>::Adopt(Peek_Mesh() != nullptr ? Peek_Mesh()->Find_Sub_Object("frame") : nullptr);
+  return frame && !frame->Is_Hidden();
 }
 
 void BuffInterface::Sync_Buffs() {
@@ -199,5 +200,6 @@ void BuffInterface::Sync_Buffs() {
     icon->Clear_Button_Presses();
     any = true;
   }
-  if (RenderObjClass* frame = Peek_Mesh() != nullptr ? Peek_Mesh()->Find_Sub_Object("frame") : nullptr) frame->Set_Hidden(!any);
+  const auto frame = RefPtr<RenderObjClass>::Adopt(Peek_Mesh() != nullptr ? Peek_Mesh()->Find_Sub_Object("frame") : nullptr);
+  if (frame) frame->Set_Hidden(!any);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "Qflib/ref_ptr.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
@@ -55,8 +56,8 @@ ShortcutBarClass::ShortcutBarClass(ShortcutBarInterface* owner, int index, uint3
   for (int i = 0; i < BUTTONS; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "bttn_%d_%02d", index, i);
-    RenderObjClass* part = mesh != nullptr ? mesh->Find_Sub_Object(name) : nullptr;
-    if (part != nullptr && hooks.Create_Button != nullptr) ProxyButtons[i] = hooks.Create_Button(part, owner->Get_Layer(), this, i);
+    const auto part = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object(name) : nullptr);
+    if (part && hooks.Create_Button != nullptr) ProxyButtons[i] = hooks.Create_Button(part.Peek(), owner->Get_Layer(), this, i);
     if (ProxyButtons[i] != nullptr) {
       ProxyButtons[i]->Set_Tool_Tip("UI_SCUT", "SHORTCUTS");
       ProxyButtons[i]->Set_Name("UI_SCUT_SHORTCUTS");
@@ -69,15 +70,15 @@ ShortcutBarClass::ShortcutBarClass(ShortcutBarInterface* owner, int index, uint3
   BankID = next_id++;
   char bank_name[32];
   std::snprintf(bank_name, sizeof bank_name, "bank_%d", index);
-  if (RenderObjClass* part = mesh != nullptr ? mesh->Find_Sub_Object(bank_name) : nullptr) {
-    BankButton = new MeshButtonGadgetClass(part, owner->Get_Layer(), 0x55, 4);
+  if (const auto part = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object(bank_name) : nullptr)) {
+    BankButton = new MeshButtonGadgetClass(part.Peek(), owner->Get_Layer(), 0x55, 4);
     owner->InterfaceClass::Add_Gadget(BankButton, BankID);
   }
   for (int bank = 0; bank < GROUPS; ++bank) {
     char mark[32];
     std::snprintf(mark, sizeof mark, "bank_%d_%d", index, bank);
-    RenderObjClass* object = model != nullptr && mesh != nullptr ? mesh->Find_Sub_Object(mark) : nullptr;
-    if (object == nullptr) {
+    const auto object = RefPtr<RenderObjClass>::Adopt(model != nullptr && mesh != nullptr ? mesh->Find_Sub_Object(mark) : nullptr);
+    if (!object) {
       if (model != nullptr) Report("!GroupRObj[lp]", __LINE__);
       continue;
     }
@@ -119,7 +120,8 @@ void ShortcutBarClass::Show_Bank_Mark() {
   for (int bank = 0; bank < GROUPS; ++bank) {
     char mark[32];
     std::snprintf(mark, sizeof mark, "bank_%d_%d", Index, bank);
-    if (RenderObjClass* object = mesh != nullptr ? mesh->Find_Sub_Object(mark) : nullptr) object->Set_Hidden(bank != ShownBank);
+    if (const auto object = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object(mark) : nullptr))
+      object->Set_Hidden(bank != ShownBank);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Qflib/ref_ptr.h"
 #include "app/Client/hud/hud_session_link.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
@@ -36,8 +37,8 @@ void Report(const char* text, int line) { Fail_If_Reported(text, TESS_SOURCE_NAM
 
 // The width of a sub-object's bounding box times 0.95, or -1 without the sub-object.
 int Line_Width(UIMeshClass* mesh, const char* name) {
-  RenderObjClass* part = mesh != nullptr ? mesh->Find_Sub_Object(name) : nullptr;
-  if (part == nullptr) return -1;
+  const auto part = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object(name) : nullptr);
+  if (!part) return -1;
   AlignedBoxClass box;
   part->Get_Local_Bounding_Box(box);
   return static_cast<int>(box.Extent.x * 2.0f * 0.95f);
@@ -147,8 +148,8 @@ void TalkTreeInterface::Load_Layout() {
     if (mesh != nullptr) MeshInterfaceClass::Add_Gadget(button);
   }
   // 6. The frame takes clicks.
-  if (RenderObjClass* frame = mesh != nullptr ? mesh->Find_Sub_Object("frame01") : nullptr) {
-    auto* back = new UIBackGadgetClass(frame);
+  if (const auto frame = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object("frame01") : nullptr)) {
+    auto* back = new UIBackGadgetClass(frame.Peek());
     InterfaceClass::Add_Gadget(back, CMD_FRAME);
     MeshInterfaceClass::Add_Gadget(back);
   }

@@ -1,5 +1,6 @@
 #include "app/Client/hud/ui_talkt_space.h"
 
+#include "Qflib/ref_ptr.h"
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/hud_session_link.h"
@@ -22,8 +23,8 @@ void SpaceTalkInterface::Load_Layout() {
 
 void SpaceTalkInterface::Bind_Picture() {
   if (PIP == nullptr) return;
-  RenderObjClass* picture = Peek_Model() != nullptr ? Peek_Model()->Find_Sub_Object("PICTURE") : nullptr;
-  PIP->Init(Peek_Link()->Get_Hud_Client(), picture, false);
+  const auto picture = RefPtr<RenderObjClass>::Adopt(Peek_Model() != nullptr ? Peek_Model()->Find_Sub_Object("PICTURE") : nullptr);
+  PIP->Init(Peek_Link()->Get_Hud_Client(), picture.Peek(), false);
   ++BindCount;
 }
 
