@@ -28,8 +28,7 @@ bool ViewButtonGadgetClass::Fire_Event(InputEvent& /*event*/, float /*x*/, float
 }
 
 bool ViewButtonGadgetClass::Process_Input(InputEvent& event, float x, float y, uint32_t flags) {
-  // The rectangle is in layout units from the top-left corner; the mouse comes in screen fractions.
-  if (Hit_Test(x * 640.0f, y * 480.0f) && RectGadgetClass::Process_Input(event, x, y, flags)) return true;
+  if (Hit_Test(x, y) && RectGadgetClass::Process_Input(event, x, y, flags)) return true;
   const uint32_t release = flags & (GADGET_LEFT_RELEASE | GADGET_RIGHT_RELEASE);
   if (release != 0) Fire_Event(event, x, y, release);
   return false;
