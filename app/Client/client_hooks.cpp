@@ -182,6 +182,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
 //  - the camera shake's snap to whole pixels (the HUD's layout snap);
 //  - the session's camera manager and loading view (and the player's ship's engine override);
+//  - the HUD around the cockpit: message lines, talk windows, hot keys, bridge, frame statistics, the
+//    interface test loader and the buff bar (before the chat windows, which pass other windows on to it);
 //  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
 //    client objects (names, owners, positions);
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
@@ -190,9 +192,7 @@ void Remove_Slot_Window_Hooks() {
 //  - the starbase rooms' interaction popup (the chat area's player-action popup);
 //  - the session's commands that act on other areas (the radar, the camera, a second client);
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
-//    step fills the views' deletion);
-//  - the HUD around the cockpit: message lines, talk windows, hot keys, bridge, frame statistics, the
-//    interface test loader and the buff bar (after the chat windows, whose window operations it passes on).
+//    step fills the views' deletion).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -257,6 +257,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
        Set_Camera_Effect_Hooks(hooks);
      }},
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
+    {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
@@ -281,7 +282,6 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
-    {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
 });
 
 }  // namespace

@@ -278,8 +278,10 @@ TalkTreeInterface* Talk_Target(SessionWindowClass* window) {
   return space;
 }
 
+// The window operations found at the install, which windows of other kinds go on to. A second install
+// keeps them (the entries it finds may already lead back here).
 SessionHudHooks PreviousHud;
-SessionHudHooks OwnHud;
+bool Installed = false;
 
 void Hud_Activate(SessionWindowClass* window) {
   if (LineDisplayClass* line = As_Line_Display(window)) {
@@ -400,10 +402,13 @@ void Bridge_Timed_Action(SessionWindowClass* window, uint32_t now) {
 
 void Install_Hud_Bar_Hooks() {
   SessionHudHooks hud = Get_Session_Hud_Hooks();
-  if (hud.Activate_Window != &Hud_Activate) PreviousHud.Activate_Window = hud.Activate_Window;
-  if (hud.Bind_Window != &Hud_Bind) PreviousHud.Bind_Window = hud.Bind_Window;
-  if (hud.Release_Window != &Hud_Release) PreviousHud.Release_Window = hud.Release_Window;
-  if (hud.Close_Window_Pages != &Hud_Close_Pages) PreviousHud.Close_Window_Pages = hud.Close_Window_Pages;
+  if (!Installed) {
+    PreviousHud.Activate_Window = hud.Activate_Window != &Hud_Activate ? hud.Activate_Window : nullptr;
+    PreviousHud.Bind_Window = hud.Bind_Window != &Hud_Bind ? hud.Bind_Window : nullptr;
+    PreviousHud.Release_Window = hud.Release_Window != &Hud_Release ? hud.Release_Window : nullptr;
+    PreviousHud.Close_Window_Pages = hud.Close_Window_Pages != &Hud_Close_Pages ? hud.Close_Window_Pages : nullptr;
+    Installed = true;
+  }
   hud.Activate_Window = &Hud_Activate;
   hud.Bind_Window = &Hud_Bind;
   hud.Release_Window = &Hud_Release;
@@ -491,6 +496,7 @@ void Remove_Hud_Bar_Hooks() {
   if (hud.Bind_Window == &Hud_Bind) hud.Bind_Window = PreviousHud.Bind_Window;
   if (hud.Release_Window == &Hud_Release) hud.Release_Window = PreviousHud.Release_Window;
   if (hud.Close_Window_Pages == &Hud_Close_Pages) hud.Close_Window_Pages = PreviousHud.Close_Window_Pages;
+  Installed = false;
   hud.Create_Line_Display = nullptr;
   hud.Create_Talk_Window = nullptr;
   hud.Create_Hot_Keys_Window = nullptr;
