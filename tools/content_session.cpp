@@ -717,5 +717,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Chat_Content(set);
   if (set.Ok()) Add_Movie_Content(set);
   if (set.Ok()) Add_Option_Content(set);
+  if (set.Ok()) Add_Hud_Bar_Content(set);
   return set.Ok();
 }

@@ -174,3 +174,5 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The HUD windows around the cockpit: talk windows, buff bar and icons, shortcut bars, message line styles.
+void Add_Hud_Bar_Content(SampleSet& set);
