@@ -30,7 +30,7 @@ void Add_Talk_Window(SampleSet& set, const std::string& layout, bool picture) {
   const float left = picture ? 40.0f : 0.0f;
   std::vector<UiNode> nodes = {Ui_Panel("frame01", 0, 0, 480, 300, FRAME), Ui_Panel("NAME", left, 130, 300, 20, LINE)};
   if (picture) nodes.push_back(Ui_Panel("PICTURE", -170, 60, 120, 120, PICTURE));
-  std::vector<UiText> texts = {{id("NAME_" + layout), " ", "space6", "GOLD", "NAME", 0, 0, nullptr},
+  std::vector<UiText> texts = {{id("NAME_" + layout), "", "space6", "GOLD", "NAME", 0, 0, nullptr},
                                {id("Reply_" + layout), "Reply:", "space6", "GOLD", "reply", 0, 0, nullptr}};
   for (int i = 0; i < 6; ++i) {
     char node[16];
