@@ -69,10 +69,10 @@ void Add_Hud_Bar_Content(SampleSet& set) {
     std::snprintf(node, sizeof node, "buff%02d", i);
     buffs.push_back(Ui_Panel(node, -154 + 22.0f * i, 200, 2, 2, FRAME));
   }
-  if (set.Ok()) Add_Screen(set, "TSI02A", "fa_tsi02a.ini", buffs, {});
+  if (set.Ok()) Add_Screen(set, "TSI02A", "", buffs, {});
   // Two buff icons: a square in a kind colour.
-  if (set.Ok()) Add_Screen(set, "bf_shield", "fa_bf_shield.ini", {Ui_Panel("icon", 0, 0, 18, 18, {60, 200, 90})}, {});
-  if (set.Ok()) Add_Screen(set, "bf_slow", "fa_bf_slow.ini", {Ui_Panel("icon", 0, 0, 18, 18, {210, 70, 50})}, {});
+  if (set.Ok()) Add_Screen(set, "bf_shield", "", {Ui_Panel("icon", 0, 0, 18, 18, {60, 200, 90})}, {});
+  if (set.Ok()) Add_Screen(set, "bf_slow", "", {Ui_Panel("icon", 0, 0, 18, 18, {210, 70, 50})}, {});
 
   // The shortcut window: two bars of three buttons, each with its bank button and two bank marks.
   std::vector<UiNode> bars;
@@ -92,7 +92,7 @@ void Add_Hud_Bar_Content(SampleSet& set) {
       bars.push_back(mark);
     }
   }
-  if (set.Ok()) Add_Screen(set, "tsi01a_short", "fc_scut.ini", bars, {});
+  if (set.Ok()) Add_Screen(set, "tsi01a_short", "", bars, {});
 
   // The message line's styles: the file is both the font entries and the list of styles.
   IniText styles;
