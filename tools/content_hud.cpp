@@ -70,9 +70,12 @@ void Add_Hud_Bar_Content(SampleSet& set) {
     buffs.push_back(Ui_Panel(node, -154 + 22.0f * i, 200, 2, 2, FRAME));
   }
   if (set.Ok()) Add_Screen(set, "TSI02A", "", buffs, {});
-  // Two buff icons: a square in a kind colour.
-  if (set.Ok()) Add_Screen(set, "bf_shield", "", {Ui_Panel("icon", 0, 0, 18, 18, {60, 200, 90})}, {});
-  if (set.Ok()) Add_Screen(set, "bf_slow", "", {Ui_Panel("icon", 0, 0, 18, 18, {210, 70, 50})}, {});
+  // Two buff icons: a square in a kind colour, drawn over the strip.
+  UiNode shield = Ui_Panel("icon", 0, 0, 18, 18, {60, 200, 90});
+  UiNode slow = Ui_Panel("icon", 0, 0, 18, 18, {210, 70, 50});
+  shield.Sort = slow.Sort = SORT_MARKER;
+  if (set.Ok()) Add_Screen(set, "bf_shield", "", {shield}, {});
+  if (set.Ok()) Add_Screen(set, "bf_slow", "", {slow}, {});
 
   // The shortcut window: two bars of three buttons, each with its bank button and two bank marks.
   std::vector<UiNode> bars;

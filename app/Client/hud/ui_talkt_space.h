@@ -15,6 +15,7 @@ class SpaceTalkInterface : public TalkTreeInterface {
   explicit SpaceTalkInterface(HudSessionLink* link);
 
   void Load_Layout() override;
+  using TalkTreeInterface::Receive_Talk_Tree;
   void Receive_Talk_Tree(const TalkTreePacketClass* packet) override;
   void Think() override;
   void Deactivate() override;
