@@ -47,7 +47,13 @@ bool EphemeralDefClass::Load(const INIClass& ini, int index) {
     if (ini.Find_Entry(section, key) == nullptr) break;
     Fonts.push_back(ini.Get_String(section, key, "").Peek_Buffer());
     std::snprintf(key, sizeof key, "FontChance%02d", i);
-    running += ini.Get_Float(section, key, 0.0f);
+    float weight = ini.Get_Float(section, key, 0.0f);
+    // A weight that is negative, not a number or beyond the range counts as none (or the most).
+    if (!(weight >= 0.0f)) {
+      Fail_If_Reported("FontChance is not a weight", TESS_SOURCE_NAME, __LINE__);
+      weight = 0.0f;
+    }
+    running = std::min(running + weight, MAX_TOTAL);
     Thresholds.push_back(static_cast<int>(running));
   }
   Total = static_cast<int>(running);

@@ -60,6 +60,8 @@ struct LineDisplayEntry {
 class EphemeralDefClass {
  public:
   static constexpr int MAX_FONTS = 5;
+  // The running total of the weights stops here.
+  static constexpr float MAX_TOTAL = 1073741824.0f;
   // Reads section "Ephemeral-%02d"; false when the section is missing.
   bool Load(const INIClass& ini, int index);
   // A style by weight: r in [0, total], the first font whose running total is above r; "" when none.

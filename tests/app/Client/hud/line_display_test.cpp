@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -261,6 +263,24 @@ TEST_F(LineDisplay, TheFirstMissionChangeOnlySyncsTheLaterOnesSpeak) {
   Missions[4].StageChanged = true;
   Frame();
   EXPECT_EQ(Sounds, std::vector<std::string>{"Mission_New"});
+}
+
+}  // namespace
+
+extern "C" int Tess_Fuzz_Ephemeral_Ini(const uint8_t* data, size_t size);
+
+namespace {
+
+TEST(EphemeralIniFuzz, SeedAndCuts) {
+  std::ifstream in(std::string(TESS_TEST_DATA) + "/../../fuzz/corpus/ephemeral_ini/seed_0", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string seed = bytes.str();
+  ASSERT_FALSE(seed.empty());
+  ReportCapture reports;
+  for (size_t cut = 0; cut < seed.size(); cut += 3)
+    EXPECT_EQ(Tess_Fuzz_Ephemeral_Ini(reinterpret_cast<const uint8_t*>(seed.data()), cut), 0);
+  EXPECT_EQ(Tess_Fuzz_Ephemeral_Ini(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
 }
 
 }  // namespace
