@@ -76,7 +76,7 @@ std::string BridgeInterface::Turn_Animation(const std::string& model, int to, in
   return model + "." + model + entry.Suffix;
 }
 
-BridgeInterface::BridgeInterface(BridgeLink* link) : Link(link), Mesh("", 1) { Mesh.Add_Observer(this); }
+BridgeInterface::BridgeInterface(BridgeLink* link) : Link(link), Mesh(nullptr, 1) { Mesh.Add_Observer(this); }
 
 BridgeInterface::~BridgeInterface() {
   Set_Scene(nullptr);

@@ -13,6 +13,10 @@
 #include "app/Client/hud/ui_buff.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
+#include "app/Client/hud/ui_scut.h"
+#include "app/Client/hud/viewbttn.h"
+#include "app/Client/interface/software_mouse.h"
+#include "app/input/input.h"
 #include "app/Client/hud/ui_talkt.h"
 #include "app/Client/hud/ui_talkt_space.h"
 #include "app/Client/interface/interface_scene.h"
@@ -216,6 +220,31 @@ class SessionBridgeLink : public BridgeLink {
   RandomClass Random{0x42524447u};
 };
 
+class SessionBarLink : public ShortcutBarLink {
+ public:
+  SessionBarLink(SpaceClientClass* client, ViewClass* view) : Client(client), View(view) {}
+  bool Is_Incapacitated() override { return Link_Of(Client)->Is_Incapacitated(); }
+  void Add_Chat_Message(int32_t type, const char* text) override { Client->Add_Chat_Message(type, text, false); }
+  void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
+  void Dispatch_Event(GadgetClass* shortcut, InputEvent& event, float x, float y, uint32_t flags) override {
+    if (shortcut != nullptr) shortcut->Fire_Event(event, x, y, flags);
+  }
+  bool Is_Alt_Down() override { return Input_Is_Key_Down(18); }
+  int Get_Drag_State() override {
+    SoftwareMouseClass* mouse = Client->Peek_Software_Mouse();
+    DragMouseClass* drag = mouse != nullptr ? mouse->Peek_Drag_Picture() : nullptr;
+    return drag != nullptr ? drag->Get_State() : -1;
+  }
+  GadgetClass* Get_Gadget_Under_Mouse() override {
+    GadgetListManager* manager = View != nullptr ? View->Get_Gadget_Manager() : nullptr;
+    return manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
+  }
+
+ private:
+  SpaceClientClass* Client;
+  ViewClass* View;
+};
+
 // ---- the windows behind the session's pointers ----
 
 enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE };
@@ -395,6 +424,19 @@ LineDisplayClass* As_Line_Display(SessionWindowClass* window) { return As<LineDi
 TalkTreeInterface* As_Talk_Window(SessionWindowClass* window) { return As<TalkTreeInterface>(window, Kind::TALK); }
 HotKeysInterface* As_Hot_Keys(SessionWindowClass* window) { return As<HotKeysInterface>(window, Kind::HOT_KEYS); }
 BridgeInterface* As_Bridge(SessionWindowClass* window) { return As<BridgeInterface>(window, Kind::BRIDGE); }
+
+ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer) {
+  if (client == nullptr) return nullptr;
+  auto* bars = new ShortcutBarInterface(view, layer, new SessionBarLink(client, view));
+  bars->Load_Layout();
+  return bars;
+}
+
+CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* client, MouseSteeringContext* context,
+                                                         bool throttle_right_mouse) {
+  if (client == nullptr) return nullptr;
+  return new CockpitMouseSteeringClass(Link_Of(client), context, throttle_right_mouse);
+}
 
 void Bridge_Timed_Action(SessionWindowClass* window, uint32_t now) {
   if (BridgeInterface* bridge = As_Bridge(window)) bridge->Restart_Sounds(static_cast<int>(now));

@@ -9,8 +9,13 @@
 #include <cstdint>
 
 class BridgeInterface;
+class CockpitMouseSteeringClass;
 class HotKeysInterface;
+class LayerClass;
 class LineDisplayClass;
+class MouseSteeringContext;
+class ShortcutBarInterface;
+class ViewClass;
 class SessionWindowClass;
 class SpaceClientClass;
 class TalkTreeInterface;
@@ -26,3 +31,10 @@ BridgeInterface* As_Bridge(SessionWindowClass* window);
 
 // The bridge's timed action: its sounds restart at the time (the session's sound debug key).
 void Bridge_Timed_Action(SessionWindowClass* bridge, uint32_t now);
+
+// For the cockpit, which builds these when it loads its layout: the shortcut window of the session in
+// the cockpit's view and layer (one reference for the caller, laid out), and the mouse steering of the
+// session for the cockpit's mouse gadget (owned by the caller; the context is the cockpit's).
+ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer);
+CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* client, MouseSteeringContext* context,
+                                                         bool throttle_right_mouse);
