@@ -320,6 +320,7 @@ void Hud_Activate(SessionWindowClass* window) {
   // Talk windows open with their trees, the hot keys with their view.
   if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr) return;
   if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
 }
 
 void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
@@ -343,12 +344,14 @@ void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
   }
   if (As_Bridge(window) != nullptr) return;
   if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
 }
 
 void Hud_Release(SessionWindowClass* window) {
   auto found = window != nullptr ? Windows().find(window) : Windows().end();
   if (found == Windows().end()) {
     if (PreviousHud.Release_Window != nullptr) PreviousHud.Release_Window(window);
+    else Report_Unset_Session_Hook("SessionHudHooks", "Release_Window");
     return;
   }
   const Kind kind = found->second;
@@ -375,6 +378,7 @@ void Hud_Release(SessionWindowClass* window) {
 void Hud_Close_Pages(SessionWindowClass* window) {
   if (Windows().count(window) != 0) return;
   if (PreviousHud.Close_Window_Pages != nullptr) PreviousHud.Close_Window_Pages(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
 }
 
 SessionWindowClass* Create_Line_Display(SpaceClientClass* client) {
