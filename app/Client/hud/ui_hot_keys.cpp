@@ -15,7 +15,7 @@ const char* const HotKeysInterface::ACTION_NAMES[COMMAND_COUNT] = {
     "Target Near Object",   "Target Self",
 };
 
-HotKeysInterface::HotKeysInterface(HudSessionLink* link) : InterfaceClass(static_cast<void*>(link)), Link(link) {}
+HotKeysInterface::HotKeysInterface(HudSessionLink* link) : InterfaceClass(static_cast<void*>(nullptr)), Link(link) {}
 
 void HotKeysInterface::Add_Control_Keys(ControlKeysManager* manager) {
   if (manager == nullptr) return;

@@ -35,7 +35,7 @@ class HotKeysInterface : public InterfaceClass {
   // The action name of each command in "control_keys.ini".
   static const char* const ACTION_NAMES[COMMAND_COUNT];
 
-  // The link is not owned (it outlives the window); it is the window's key context too.
+  // The link is not owned (it outlives the window); the keys are those of the view it is given.
   explicit HotKeysInterface(HudSessionLink* link);
 
   void Add_Control_Keys(ControlKeysManager* manager) override;

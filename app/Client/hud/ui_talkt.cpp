@@ -55,7 +55,7 @@ const TalkTradeHooks& Get_Talk_Trade_Hooks() { return Trade_Table(); }
 HookSlotTable Talk_Trade_Hook_Slots() { return TRADE_SLOTS; }
 
 TalkTreeInterface::TalkTreeInterface(HudSessionLink* link, int layout_index)
-    : MeshInterfaceClass(new UIMeshClass(LAYOUT_NAMES[layout_index == 1 ? 1 : 0], 1), static_cast<void*>(link)),
+    : MeshInterfaceClass(new UIMeshClass(LAYOUT_NAMES[layout_index == 1 ? 1 : 0], 1), static_cast<void*>(nullptr)),
       Link(link),
       LayoutIndex(layout_index == 1 ? 1 : 0),
       LayoutName(LAYOUT_NAMES[LayoutIndex]) {
