@@ -189,3 +189,5 @@ void Add_Starmap_Content(SampleSet& set);
 // The cockpit: its model and texts, the gutter frame, the scanner with its texts and resource lines,
 // and the verb buttons.
 void Add_Cockpit_Content(SampleSet& set);
+// The HUD windows around the cockpit: talk windows, buff bar and icons, shortcut bars, message line styles.
+void Add_Hud_Bar_Content(SampleSet& set);

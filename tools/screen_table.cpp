@@ -161,7 +161,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
   }
   if (settings) settings(ini);
   Add_Model_File(set, model);
-  Add_Ini_File(set, text_file, ini);
+  if (!text_file.empty()) Add_Ini_File(set, text_file, ini);
 }
 
 Vec3 Rotate(Quat q, Vec3 v) {

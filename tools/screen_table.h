@@ -65,7 +65,8 @@ struct UiText {
 UiNode Ui_Button(std::string node, float x, float y, float w, float h, const char* label = nullptr, const char* text = nullptr);
 UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color);
 
-// Adds "<model>.q3d" and the screen-text file, and the nodes' rectangles to the set's layout
+// Adds "<model>.q3d" and the screen-text file (none when its name is empty: a model without texts),
+// and the nodes' rectangles to the set's layout
 // manifest. A row whose parent is not an earlier row, or a text attached to no row, fails the set.
 // `settings` adds sections of the screen's own to the text file (a screen that keeps its settings
 // there).

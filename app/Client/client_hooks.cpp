@@ -9,12 +9,15 @@
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/gd_toggle.h"
+#include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/mesh_interface.h"
+#include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/ui_starbase.h"
-#include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/ui_starmap.h"
+#include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
@@ -223,6 +226,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the session's camera manager and loading view (and the player's ship's engine override);
 //  - the galaxy map: the session's client galaxy map and its messages, the loading screen's route line
 //    (before the chat panel, whose window release wraps the galaxy map's);
+//  - the HUD around the cockpit: message lines, talk windows, hot keys, bridge, frame statistics, the
+//    interface test loader and the buff bar (before the chat windows, which pass other windows on to it);
 //  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
 //    client objects (names, owners, positions);
 //  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
@@ -300,6 +305,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
      }},
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"galaxy map", &Install_Galaxy_Map_Hooks, &Remove_Galaxy_Map_Hooks},
+    {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
@@ -364,6 +370,7 @@ void Install_Session_Command_Hooks() {
     manager->Set_Chase_Follow_Tilt(!manager->Get_Chase_Follow_Tilt());
     return manager->Get_Chase_Follow_Tilt();
   };
+  hooks.Bridge_Timed_Action = &Bridge_Timed_Action;
   hooks.Start_Second_Client = [](int32_t initial_state) {
     KernelClass* kernel = KernelClass::Get_Instance();
     if (kernel == nullptr) return false;
@@ -478,6 +485,7 @@ void Install_Session_Command_Hooks() {
 void Remove_Session_Command_Hooks() {
   SessionCommandHooks hooks = Get_Session_Command_Hooks();
   hooks.Radar_Toggle_Names_Under_Mouse = nullptr;
+  hooks.Bridge_Timed_Action = nullptr;
   hooks.Camera_Toggle_Follow_Tilt = nullptr;
   hooks.Start_Second_Client = nullptr;
   hooks.Main_View_Toggle_Decorations = nullptr;
@@ -544,6 +552,8 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       PDA_Hook_Slots(),
       Starmap_Screen_Hook_Slots(),
       Cockpit_Window_Hook_Slots(),
+      Talk_Trade_Hook_Slots(),
+      Shortcut_Bar_Button_Hook_Slots(),
   };
   return tables;
 }

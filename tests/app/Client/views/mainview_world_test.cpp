@@ -82,7 +82,9 @@ TEST_F(MainViewTest, MissingLandOrSettingsAreReportedAndTheViewGoesOn) {
 TEST_F(MainViewTest, TheUITestSetLeavesEveryWindowOffWithoutItsSwitch) {
   Start(false);
   View->Show_UI_Test();
-  EXPECT_EQ(View->Peek_Windows().UITest, nullptr);
+  // The start-up gives the view its interface test loader; without "-UITEST" it stays off.
+  ASSERT_NE(View->Peek_Windows().UITest, nullptr);
+  EXPECT_FALSE(View->Peek_Windows().UITest->Is_Active());
   // The backdrop and debris layers are the view's own and stay on.
   EXPECT_TRUE(View->Peek_Background()->Is_Active());
 }

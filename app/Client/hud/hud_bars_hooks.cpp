@@ -1,0 +1,577 @@
+#include "app/Client/hud/hud_bars_hooks.h"
+
+#include <map>
+#include <set>
+
+#include "app/Audio/sound_library.h"
+#include "app/Client/figures/charview.h"
+#include "app/Client/hud/bridge_int.h"
+#include "app/Client/hud/frameint.h"
+#include "app/Client/hud/hud_session_link.h"
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/session_hud_client.h"
+#include "app/Client/hud/ui_buff.h"
+#include "app/Client/hud/ui_hot_keys.h"
+#include "app/Client/hud/ui_line_display.h"
+#include "app/Client/hud/ui_scut.h"
+#include "app/Client/hud/viewbttn.h"
+#include "app/Client/interface/software_mouse.h"
+#include "app/input/input.h"
+#include "app/Client/hud/ui_talkt.h"
+#include "app/Client/hud/ui_talkt_space.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/interface/tooltip.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/views/cameraeffects.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Client/views/sbaseview_hooks.h"
+#include "app/Client/world/client_object.h"
+#include "app/Packets/pktalktree.h"
+#include "app/shared/auxdata/delta.h"
+#include "app/shared/auxdata/delta_time.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "app/shared/auxdata/player_records.h"
+#include "app/shared/avatar_desc.h"
+#include "base/report/debug_report.h"
+#include "engine/audio/sound_effect.h"
+#include "engine/core/assetmgr.h"
+#include "engine/device/draw2d.h"
+
+namespace {
+
+// ---- the session as the windows see it ----
+
+class SessionHudLink : public HudSessionLink {
+ public:
+  explicit SessionHudLink(SpaceClientClass* client) : Client(client), Hud(client) {}
+  int32_t Get_Player_ID() override { return Client->Get_Player_ID(); }
+  bool Send_Packet(PacketClass& packet) override { return Client->Send_Packet(&packet); }
+  int64_t Get_Client_Time() override { return Client->Get_Current_Time(); }
+  void Add_Chat_Message(int32_t type, const char* text) override { Client->Add_Chat_Message(type, text, false); }
+  // The session keeps no incapacitated state of its own yet: the rescue flow is the cockpit's.
+  bool Is_Incapacitated() override { return false; }
+  bool Is_Main_View_Current() override {
+    return Client->Peek_Main_View() != nullptr && Client->Peek_Current_View() == Client->Peek_Main_View();
+  }
+  bool In_Starbase_View() override { return Client->In_Starbase_View(); }
+  SoftwareMouseClass* Get_Software_Mouse() override { return Client->Peek_Software_Mouse(); }
+  void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
+  void* Play_Dialog_Sound(const char* file) override { return ::Play_Dialog_Sound(file, 1); }
+  bool Is_Sound_Playing(void* handle) override {
+    return handle != nullptr && static_cast<SoundEffectClass*>(handle)->Is_Playing();
+  }
+  void Stop_Sound(void* handle) override {
+    if (handle == nullptr) return;
+    auto* sound = static_cast<SoundEffectClass*>(handle);
+    sound->Stop();
+    sound->Release_Ref();
+  }
+  void Steer(float turn, float tilt) override { Client->Turn_And_Tilt(turn, tilt); }
+  void Stop_Steering() override { Client->Stop_Turn_And_Tilt(); }
+  void Move(int32_t direction, int32_t value) override { Client->Move(direction, value); }
+  void Reset_Chase_Camera() override {}
+  TargetFindClass* Get_Target_Finder() override { return nullptr; }
+  ClientObjectClass* Get_Target() override { return Client->Get_Target(); }
+  HudClientInterface* Get_Hud_Client() override { return &Hud; }
+
+ private:
+  SpaceClientClass* Client;
+  SessionHudClient Hud;
+};
+
+std::map<SpaceClientClass*, std::unique_ptr<SessionHudLink>>& Links() {
+  static std::map<SpaceClientClass*, std::unique_ptr<SessionHudLink>> links;
+  return links;
+}
+
+HudSessionLink* Link_Of(SpaceClientClass* client) {
+  auto& links = Links();
+  auto found = links.find(client);
+  if (found != links.end()) return found->second.get();
+  return (links[client] = std::make_unique<SessionHudLink>(client)).get();
+}
+
+class SessionLineLink : public LineDisplayLink {
+ public:
+  explicit SessionLineLink(SpaceClientClass* client) : Client(client) {}
+  bool Is_Line_View(ViewClass* view) override {
+    if (view == nullptr) return false;
+    ViewClass* main = Client->Peek_Main_View();
+    ViewClass* starbase = Client->Peek_Starbase_View();
+    return view == main || view == starbase;
+  }
+  void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
+  bool Read_Missions(bool& changed, std::vector<LineDisplayMission>& missions) override {
+    PlayerRecordClass* record = Client->Peek_Player_Record();
+    if (record == nullptr || record->Missions == nullptr) return false;
+    changed = record->Missions->Is_Changed();
+    if (!changed) return true;
+    for (int i = 0; i < 12; ++i) {
+      LineDisplayMission m;
+      const MissionRecord* r = record->Missions->Get_Element(i);
+      if (r != nullptr) {
+        m.Present = true;
+        m.Name = r->Name != nullptr && r->Name->Get() != nullptr ? r->Name->Get() : "";
+        m.Stage = r->Stage != nullptr ? r->Stage->Get() : 0;
+        m.StageCount = r->StageCount != nullptr ? r->StageCount->Get() : 0;
+        m.StageChanged = r->Stage != nullptr && r->Stage->Is_Changed();
+        m.Completed = r->IsComplete != nullptr && r->IsComplete->Get();
+        m.CompletedChanged = r->IsComplete != nullptr && r->IsComplete->Is_Changed();
+        m.Failed = r->IsFailed != nullptr && r->IsFailed->Get();
+        m.FailedChanged = r->IsFailed != nullptr && r->IsFailed->Is_Changed();
+        m.Expired = r->IsExpired != nullptr && r->IsExpired->Get();
+        m.ExpiredChanged = r->IsExpired != nullptr && r->IsExpired->Is_Changed();
+        m.Updated = r->HasGivenNewMissionMessage != nullptr && r->HasGivenNewMissionMessage->Get();
+        if (r->Stages != nullptr) {
+          const MissionStageRecord* stage = r->Stages->Get_Element(m.Stage);
+          if (stage == nullptr) stage = r->Stages->Get_Element(m.Stage - 1);
+          if (stage != nullptr && stage->Text != nullptr && stage->Text->Get() != nullptr) m.StageDescription = stage->Text->Get();
+        }
+      }
+      missions.push_back(m);
+    }
+    return true;
+  }
+
+ private:
+  SpaceClientClass* Client;
+};
+
+class SessionFrameLink : public FrameStatsLink {
+ public:
+  explicit SessionFrameLink(SpaceClientClass* client) : Client(client) {}
+  int32_t Get_Debug_Display_Mode() override { return Client != nullptr ? Client->Get_Debug_Display_Mode() : 0; }
+  void Draw_Text(const char* text, uint32_t color) override {
+    if (Client != nullptr && Client->Peek_Text_Renderer() != nullptr) Client->Peek_Text_Renderer()->Draw_Text(text, color);
+  }
+
+ private:
+  SpaceClientClass* Client;
+};
+
+class SessionBuffLink : public BuffBarLink {
+ public:
+  SessionBuffLink(SpaceClientClass* client, ViewClass* view) : Client(client), View(view) {}
+  bool Read_Buffs(bool& changed, std::vector<BuffElement>& elements) override {
+    ClientObjectClass* ship = Client != nullptr ? Client->Find_Object(Client->Get_Player_ID()) : nullptr;
+    AuxRecordNode* aux = ship != nullptr ? ship->Peek_Aux_Data() : nullptr;
+    auto* buffs = aux != nullptr ? Find_Delta<ShipBuffArrayClass>(aux, "BuffArray") : nullptr;
+    if (buffs == nullptr) return false;
+    changed = buffs->Is_Changed();
+    for (int i = 0; i < buffs->Get_Count(); ++i) {
+      const BuffRecord* record = buffs->Get_Element(i);
+      BuffElement element;
+      if (record != nullptr) {
+        element.Changed = record->Is_Changed();
+        element.Name = record->BuffType != nullptr && record->BuffType->Get() != nullptr ? record->BuffType->Get() : "";
+        element.RemovalTime = record->BuffRemovalTime != nullptr ? record->BuffRemovalTime->Get_Time() : 0;
+      }
+      elements.push_back(element);
+    }
+    return true;
+  }
+  int64_t Get_Client_Time() override { return Client != nullptr ? Client->Get_Current_Time() : 0; }
+  void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
+  RenderObjClass* Create_Icon(const char* model) override {
+    QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+    return assets != nullptr && model != nullptr ? assets->Create_Render_Obj(model) : nullptr;
+  }
+  bool Is_Tool_Tip_Shown() override {
+    auto* ui = dynamic_cast<UIViewClass*>(View);
+    return ui != nullptr && ui->Get_Tool_Tip() != nullptr && ui->Get_Tool_Tip()->Is_Shown();
+  }
+  void Show_Tool_Tip_Now() override {
+    auto* ui = dynamic_cast<UIViewClass*>(View);
+    if (ui != nullptr && ui->Get_Tool_Tip() != nullptr) ui->Get_Tool_Tip()->Show_Immediately();
+  }
+
+ private:
+  SpaceClientClass* Client;
+  ViewClass* View;
+};
+
+// The bridge of the session: no pilot figure is built here (the figures' gesture entries are not
+// reached from the HUD), and its ambient sounds stay with the session.
+class SessionBridgeLink : public BridgeLink {
+ public:
+  explicit SessionBridgeLink(SpaceClientClass* client) : Client(client) {}
+  bool Build_Pilot(int, int) override { return false; }
+  void Drop_Pilot() override {}
+  void Attach_Pilot(UIMeshClass&, const char*) override {}
+  void Detach_Pilot() override {}
+  void Play_Gesture(const char*, float, int) override {}
+  void Set_Gesture_Value(float, int) override {}
+  bool Has_Gesture() override { return false; }
+  void Update_Pilot_Animation() override {}
+  bool Has_Player_Ship() override { return Client != nullptr && Client->Find_Object(Client->Get_Player_ID()) != nullptr; }
+  void Get_Turn_Rates(float& second, float& third) override { second = third = 0.0f; }
+  void Start_Sounds(int) override {}
+  void Stop_Sounds() override {}
+  void Update_Sounds() override {}
+  void Restart_Sounds(int) override {}
+  int Random_Range(int low, int high) override { return Random.Get_Range(low, high); }
+
+ private:
+  SpaceClientClass* Client;
+  RandomClass Random{0x42524447u};
+};
+
+class SessionBarLink : public ShortcutBarLink {
+ public:
+  SessionBarLink(SpaceClientClass* client, ViewClass* view) : Client(client), View(view) {}
+  bool Is_Incapacitated() override { return Link_Of(Client)->Is_Incapacitated(); }
+  void Add_Chat_Message(int32_t type, const char* text) override { Client->Add_Chat_Message(type, text, false); }
+  void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
+  void Dispatch_Event(GadgetClass* shortcut, InputEvent& event, float x, float y, uint32_t flags) override {
+    if (shortcut != nullptr) shortcut->Fire_Event(event, x, y, flags);
+  }
+  bool Is_Alt_Down() override { return Input_Is_Key_Down(18); }
+  int Get_Drag_State() override {
+    SoftwareMouseClass* mouse = Client->Peek_Software_Mouse();
+    DragMouseClass* drag = mouse != nullptr ? mouse->Peek_Drag_Picture() : nullptr;
+    return drag != nullptr ? drag->Get_State() : -1;
+  }
+  GadgetClass* Get_Gadget_Under_Mouse() override {
+    GadgetListManager* manager = View != nullptr ? View->Get_Gadget_Manager() : nullptr;
+    return manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
+  }
+
+ private:
+  SpaceClientClass* Client;
+  ViewClass* View;
+};
+
+// ---- the windows behind the session's pointers ----
+
+enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE };
+std::map<SessionWindowClass*, Kind>& Windows() {
+  static std::map<SessionWindowClass*, Kind> windows;
+  return windows;
+}
+// The starbase conversation window of a session, which takes the talk trees while it is open.
+std::map<SpaceClientClass*, TalkTreeInterface*>& Conversations() {
+  static std::map<SpaceClientClass*, TalkTreeInterface*> conversations;
+  return conversations;
+}
+
+std::map<BridgeInterface*, SpaceClientClass*>& Bridge_Clients() {
+  static std::map<BridgeInterface*, SpaceClientClass*> clients;
+  return clients;
+}
+
+template <class T>
+SessionWindowClass* Register(T* window, Kind kind) {
+  auto* key = reinterpret_cast<SessionWindowClass*>(window);
+  Windows()[key] = kind;
+  return key;
+}
+
+template <class T>
+T* As(SessionWindowClass* window, Kind kind) {
+  auto found = window != nullptr ? Windows().find(window) : Windows().end();
+  return found != Windows().end() && found->second == kind ? reinterpret_cast<T*>(window) : nullptr;
+}
+
+class StarbaseTalkInterface : public TalkTreeInterface {
+ public:
+  StarbaseTalkInterface(HudSessionLink* link, SpaceClientClass* client) : TalkTreeInterface(link, 1), Client(client) {
+    Conversations()[client] = this;
+  }
+  void Activate() override {
+    TalkTreeInterface::Activate();
+    Opened = true;
+  }
+  bool Wants_Close() const { return Opened && !Is_Active() && Peek_Active_UI() == nullptr; }
+
+ protected:
+  ~StarbaseTalkInterface() override {
+    auto found = Conversations().find(Client);
+    if (found != Conversations().end() && found->second == this) Conversations().erase(found);
+  }
+
+ private:
+  SpaceClientClass* Client;
+  bool Opened = false;
+};
+
+// The talk window that takes the session's trees: the starbase conversation while one is open.
+TalkTreeInterface* Talk_Target(SessionWindowClass* window) {
+  TalkTreeInterface* space = As_Talk_Window(window);
+  if (space == nullptr) return nullptr;
+  for (auto& [client, conversation] : Conversations())
+    if (client->Peek_Talk_Window() == window && conversation != nullptr) return conversation;
+  return space;
+}
+
+// The window operations found at the install, which windows of other kinds go on to. A second install
+// keeps them (the entries it finds may already lead back here).
+SessionHudHooks PreviousHud;
+bool Installed = false;
+
+void Hud_Activate(SessionWindowClass* window) {
+  if (LineDisplayClass* line = As_Line_Display(window)) {
+    if (line->Get_View() != nullptr && !line->Is_Active()) line->Activate();
+    return;
+  }
+  // Talk windows open with their trees, the hot keys with their view.
+  if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr) return;
+  if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
+}
+
+void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
+  if (LineDisplayClass* line = As_Line_Display(window)) {
+    line->Set_View(view, view != nullptr);
+    // The targeting keys follow the line: they are in force in the views the session shows.
+    for (auto& [key, kind] : Windows())
+      if (kind == Kind::HOT_KEYS) {
+        auto* keys = reinterpret_cast<HotKeysInterface*>(key);
+        keys->Set_View(view, view != nullptr);
+      }
+    return;
+  }
+  if (TalkTreeInterface* talk = As_Talk_Window(window)) {
+    talk->Set_View(view, false);
+    return;
+  }
+  if (HotKeysInterface* keys = As_Hot_Keys(window)) {
+    keys->Set_View(view, view != nullptr);
+    return;
+  }
+  if (As_Bridge(window) != nullptr) return;
+  if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
+}
+
+void Hud_Release(SessionWindowClass* window) {
+  auto found = window != nullptr ? Windows().find(window) : Windows().end();
+  if (found == Windows().end()) {
+    if (PreviousHud.Release_Window != nullptr) PreviousHud.Release_Window(window);
+    else Report_Unset_Session_Hook("SessionHudHooks", "Release_Window");
+    return;
+  }
+  const Kind kind = found->second;
+  Windows().erase(found);
+  switch (kind) {
+    case Kind::LINE:
+    case Kind::TALK:
+    case Kind::HOT_KEYS: {
+      InterfaceClass* ui = nullptr;
+      if (kind == Kind::LINE) ui = reinterpret_cast<LineDisplayClass*>(window);
+      else if (kind == Kind::TALK) ui = reinterpret_cast<TalkTreeInterface*>(window);
+      else ui = reinterpret_cast<HotKeysInterface*>(window);
+      ui->Set_View(nullptr, false);
+      ui->Release_Ref();
+      break;
+    }
+    case Kind::BRIDGE:
+      Bridge_Clients().erase(reinterpret_cast<BridgeInterface*>(window));
+      delete reinterpret_cast<BridgeInterface*>(window);
+      break;
+  }
+}
+
+void Hud_Close_Pages(SessionWindowClass* window) {
+  if (Windows().count(window) != 0) return;
+  if (PreviousHud.Close_Window_Pages != nullptr) PreviousHud.Close_Window_Pages(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
+}
+
+SessionWindowClass* Create_Line_Display(SpaceClientClass* client) {
+  if (client == nullptr) return nullptr;
+  auto* line = new LineDisplayClass(new SessionLineLink(client));
+  line->Load_Layout();
+  return Register(line, Kind::LINE);
+}
+
+SessionWindowClass* Create_Talk_Window(SpaceClientClass* client) {
+  if (client == nullptr) return nullptr;
+  auto* talk = new SpaceTalkInterface(Link_Of(client));
+  talk->Load_Layout();
+  return Register(static_cast<TalkTreeInterface*>(talk), Kind::TALK);
+}
+
+SessionWindowClass* Create_Hot_Keys(SpaceClientClass* client) {
+  if (client == nullptr) return nullptr;
+  return Register(new HotKeysInterface(Link_Of(client)), Kind::HOT_KEYS);
+}
+
+SessionWindowClass* Create_Bridge(SpaceClientClass* client) {
+  if (client == nullptr) return nullptr;
+  auto* bridge = new BridgeInterface(new SessionBridgeLink(client));
+  Bridge_Clients()[bridge] = client;
+  return Register(bridge, Kind::BRIDGE);
+}
+
+void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* description) {
+  BridgeInterface* bridge = As_Bridge(window);
+  if (bridge == nullptr) return;
+  if (description == nullptr) {
+    bridge->Set_Scene(nullptr);
+    return;
+  }
+  if (bridge->Get_Model_Name() != BridgeInterface::Model_Name(description->race) || !bridge->Is_Shown())
+    bridge->Set_Pilot(description->race, description->gender);
+  auto found = Bridge_Clients().find(bridge);
+  SpaceClientClass* client = found != Bridge_Clients().end() ? found->second : nullptr;
+  auto* main = client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
+  bridge->Set_Scene(main != nullptr ? main->Get_Bridge_Scene() : nullptr);
+}
+
+}  // namespace
+
+LineDisplayClass* As_Line_Display(SessionWindowClass* window) { return As<LineDisplayClass>(window, Kind::LINE); }
+TalkTreeInterface* As_Talk_Window(SessionWindowClass* window) { return As<TalkTreeInterface>(window, Kind::TALK); }
+HotKeysInterface* As_Hot_Keys(SessionWindowClass* window) { return As<HotKeysInterface>(window, Kind::HOT_KEYS); }
+BridgeInterface* As_Bridge(SessionWindowClass* window) { return As<BridgeInterface>(window, Kind::BRIDGE); }
+
+ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer) {
+  if (client == nullptr) return nullptr;
+  auto* bars = new ShortcutBarInterface(view, layer, new SessionBarLink(client, view));
+  bars->Load_Layout();
+  return bars;
+}
+
+CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* client, MouseSteeringContext* context,
+                                                         bool throttle_right_mouse) {
+  if (client == nullptr) return nullptr;
+  return new CockpitMouseSteeringClass(Link_Of(client), context, throttle_right_mouse);
+}
+
+void Bridge_Timed_Action(SessionWindowClass* window, uint32_t now) {
+  if (BridgeInterface* bridge = As_Bridge(window)) bridge->Restart_Sounds(static_cast<int>(now));
+}
+
+void Install_Hud_Bar_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  if (!Installed) {
+    PreviousHud.Activate_Window = hud.Activate_Window != &Hud_Activate ? hud.Activate_Window : nullptr;
+    PreviousHud.Bind_Window = hud.Bind_Window != &Hud_Bind ? hud.Bind_Window : nullptr;
+    PreviousHud.Release_Window = hud.Release_Window != &Hud_Release ? hud.Release_Window : nullptr;
+    PreviousHud.Close_Window_Pages = hud.Close_Window_Pages != &Hud_Close_Pages ? hud.Close_Window_Pages : nullptr;
+    Installed = true;
+  }
+  hud.Activate_Window = &Hud_Activate;
+  hud.Bind_Window = &Hud_Bind;
+  hud.Release_Window = &Hud_Release;
+  hud.Close_Window_Pages = &Hud_Close_Pages;
+  hud.Create_Line_Display = &Create_Line_Display;
+  hud.Create_Talk_Window = &Create_Talk_Window;
+  hud.Create_Hot_Keys_Window = &Create_Hot_Keys;
+  hud.Create_Bridge_Window = &Create_Bridge;
+  hud.Queue_Message = [](SessionWindowClass* window, const char* text, int32_t ms, const char* style) {
+    if (LineDisplayClass* line = As_Line_Display(window)) line->Queue_Line(text, ms, style);
+  };
+  hud.Push_Message = [](SessionWindowClass* window, const char* text, int32_t ms, const char* style) {
+    if (LineDisplayClass* line = As_Line_Display(window)) line->Push_Line(text, ms, style);
+  };
+  hud.Is_Bridge_Shown = [](SessionWindowClass* window) {
+    BridgeInterface* bridge = As_Bridge(window);
+    return bridge != nullptr && bridge->Is_Shown();
+  };
+  hud.Update_Bridge = [](SessionWindowClass* window, CameraClass* camera) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Update_Camera(camera);
+  };
+  hud.Set_Bridge_Description = &Set_Bridge_Description;
+  Set_Session_Hud_Hooks(hud);
+
+  SessionPacketHooks packet = Get_Session_Packet_Hooks();
+  packet.Set_Super_Line = [](SessionWindowClass* window, const char* type) {
+    if (LineDisplayClass* line = As_Line_Display(window)) line->Show_Ephemeral(type);
+  };
+  packet.Clear_Lines = [](SessionWindowClass* window) {
+    if (LineDisplayClass* line = As_Line_Display(window)) line->Clear_Lines();
+  };
+  packet.Set_Talk_Tree = [](SessionWindowClass* window, const TalkTreePacketClass& tree) {
+    if (TalkTreeInterface* talk = Talk_Target(window)) talk->Receive_Talk_Tree(&tree);
+  };
+  packet.Talk_Tree_Action = [](SessionWindowClass* window, int32_t action) {
+    if (TalkTreeInterface* talk = Talk_Target(window)) talk->Do_Action(action);
+  };
+  Set_Session_Packet_Hooks(packet);
+
+  MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
+  windows.Create_Frame_Stats = [](MainView* view, SceneClass*, CameraClass*) -> InterfaceClass* {
+    return new FrameInterface(view, new SessionFrameLink(view != nullptr ? view->Peek_Client() : nullptr));
+  };
+  windows.Create_UI_Test = [](MainView* view, const LayerClass& layer) -> InterfaceClass* {
+    return new UITestInterface(view, layer);
+  };
+  windows.Create_Buff_Display = [](MainView* view, const LayerClass& layer) -> InterfaceClass* {
+    return new BuffInterface(view, layer, new SessionBuffLink(view != nullptr ? view->Peek_Client() : nullptr, view));
+  };
+  windows.Get_Bridge_Transform = [](SessionWindowClass* window, Matrix3x4* transform) {
+    BridgeInterface* bridge = As_Bridge(window);
+    if (bridge == nullptr || !bridge->Is_Shown() || transform == nullptr) return false;
+    *transform = bridge->Get_Camera_Matrix();
+    return true;
+  };
+  windows.Bridge_Layout = [](SpaceClientClass* client) {
+    if (client != nullptr) client->Update_Bridge_View();
+  };
+  Set_Main_View_Window_Hooks(windows);
+
+  CameraEffectHooks effects = Get_Camera_Effect_Hooks();
+  effects.Shake_Bridge = [](SessionWindowClass* window, const Vector3& offset) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Shake(offset);
+  };
+  Set_Camera_Effect_Hooks(effects);
+
+  StarbaseFacilityHooks facilities = Get_Starbase_Facility_Hooks();
+  facilities.Create_Conversation = [](StarbaseViewClass* view, void*) -> InterfaceClass* {
+    SpaceClientClass* client = view != nullptr ? view->Peek_Space_Client() : nullptr;
+    if (client == nullptr) return nullptr;
+    auto* talk = new StarbaseTalkInterface(Link_Of(client), client);
+    talk->Load_Layout();
+    return talk;
+  };
+  facilities.Conversation_Wants_Close = [](InterfaceClass* window) {
+    auto* talk = dynamic_cast<StarbaseTalkInterface*>(window);
+    return talk != nullptr && talk->Wants_Close();
+  };
+  Set_Starbase_Facility_Hooks(facilities);
+}
+
+void Remove_Hud_Bar_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  if (hud.Activate_Window == &Hud_Activate) hud.Activate_Window = PreviousHud.Activate_Window;
+  if (hud.Bind_Window == &Hud_Bind) hud.Bind_Window = PreviousHud.Bind_Window;
+  if (hud.Release_Window == &Hud_Release) hud.Release_Window = PreviousHud.Release_Window;
+  if (hud.Close_Window_Pages == &Hud_Close_Pages) hud.Close_Window_Pages = PreviousHud.Close_Window_Pages;
+  Installed = false;
+  hud.Create_Line_Display = nullptr;
+  hud.Create_Talk_Window = nullptr;
+  hud.Create_Hot_Keys_Window = nullptr;
+  hud.Create_Bridge_Window = nullptr;
+  hud.Queue_Message = nullptr;
+  hud.Push_Message = nullptr;
+  hud.Is_Bridge_Shown = nullptr;
+  hud.Update_Bridge = nullptr;
+  hud.Set_Bridge_Description = nullptr;
+  Set_Session_Hud_Hooks(hud);
+  SessionPacketHooks packet = Get_Session_Packet_Hooks();
+  packet.Set_Super_Line = nullptr;
+  packet.Clear_Lines = nullptr;
+  packet.Set_Talk_Tree = nullptr;
+  packet.Talk_Tree_Action = nullptr;
+  Set_Session_Packet_Hooks(packet);
+  MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
+  windows.Create_Frame_Stats = nullptr;
+  windows.Create_UI_Test = nullptr;
+  windows.Create_Buff_Display = nullptr;
+  windows.Get_Bridge_Transform = nullptr;
+  windows.Bridge_Layout = nullptr;
+  Set_Main_View_Window_Hooks(windows);
+  CameraEffectHooks effects = Get_Camera_Effect_Hooks();
+  effects.Shake_Bridge = nullptr;
+  Set_Camera_Effect_Hooks(effects);
+  StarbaseFacilityHooks facilities = Get_Starbase_Facility_Hooks();
+  facilities.Create_Conversation = nullptr;
+  facilities.Conversation_Wants_Close = nullptr;
+  Set_Starbase_Facility_Hooks(facilities);
+  Links().clear();
+}

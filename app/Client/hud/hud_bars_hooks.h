@@ -1,0 +1,40 @@
+#pragma once
+// The HUD windows around the cockpit behind the session's and the views' seams: the message line
+// display, the talk windows (space and starbase), the targeting hot keys, the bridge, the frame
+// statistics, the interface test loader and the buff bar. Install fills the entries; Remove empties
+// them (the window operations given back to the entries found before).
+//
+// Main thread only.
+
+#include <cstdint>
+
+class BridgeInterface;
+class CockpitMouseSteeringClass;
+class HotKeysInterface;
+class LayerClass;
+class LineDisplayClass;
+class MouseSteeringContext;
+class ShortcutBarInterface;
+class ViewClass;
+class SessionWindowClass;
+class SpaceClientClass;
+class TalkTreeInterface;
+
+void Install_Hud_Bar_Hooks();
+void Remove_Hud_Bar_Hooks();
+
+// The windows behind the session's opaque pointers (null for a window of another kind).
+LineDisplayClass* As_Line_Display(SessionWindowClass* window);
+TalkTreeInterface* As_Talk_Window(SessionWindowClass* window);
+HotKeysInterface* As_Hot_Keys(SessionWindowClass* window);
+BridgeInterface* As_Bridge(SessionWindowClass* window);
+
+// The bridge's timed action: its sounds restart at the time (the session's sound debug key).
+void Bridge_Timed_Action(SessionWindowClass* bridge, uint32_t now);
+
+// For the cockpit, which builds these when it loads its layout: the shortcut window of the session in
+// the cockpit's view and layer (one reference for the caller, laid out), and the mouse steering of the
+// session for the cockpit's mouse gadget (owned by the caller; the context is the cockpit's).
+ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer);
+CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* client, MouseSteeringContext* context,
+                                                         bool throttle_right_mouse);

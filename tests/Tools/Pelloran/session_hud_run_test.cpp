@@ -1,0 +1,124 @@
+// The HUD around the cockpit end to end in the game session run headless against its scripted sector
+// server (tests/support/session_run.h): the server's queued and pushed lines reach the message line in
+// their order, a talk tree opens the talk window, the answer chosen goes back as its one-byte selection,
+// and the server's end of the conversation closes the window, which says goodbye (-26, the byte 230).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/ui_line_display.h"
+#include "app/Client/hud/ui_talkt.h"
+#include "app/Client/social/chatint.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "app/Packets/pkclientchat.h"
+#include "app/Packets/pkcommand.h"
+#include "app/Packets/pkmessageline.h"
+#include "app/Packets/pktalktree.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/session_run.h"
+
+namespace {
+
+class HudSessionRun : public sessiontest::SessionRun {
+ protected:
+  // The session entered, its sector opened with the player's ship, and the chat panel's first requests.
+  void Open_Sector() {
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+    ChatPanelInterface* panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
+    ASSERT_NE(panel, nullptr);
+    Sector->Expect(DebugPacketClass::TYPE);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    ChatSessionLink* link = panel->Peek_Link();
+    for (int row = 0; row < CHAT_CHANNEL_ROWS; ++row) {
+      const ChatChannelRow& r = Get_Chat_Channel_Row(row);
+      if (std::string(r.Code) != "5" || !link->Get_Bool_Option(r.Option, false)) continue;
+      Sector->Expect(ClientChatRequestPacketClass::TYPE);
+    }
+    Sector->Expect(ClientChatRequestPacketClass::TYPE);
+    Sector->Expect(ClientChatRequestPacketClass::TYPE);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  }
+  void Send_Line(int16_t type, const std::string& text, const std::string& style, int32_t ms) {
+    Sector->Send_Raw(type, [text, style, ms](RawPacketClass& raw) {
+      raw.Write_String(text.c_str());
+      raw.Write_String(style.c_str());
+      raw.Write_Long(ms);
+    });
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  }
+  std::string Shown(LineDisplayClass* line) const {
+    const LineDisplayEntry* current = line->Peek_Current();
+    return current != nullptr ? current->Text : "";
+  }
+  // The next selection the sector server receives, as its bytes after the player id.
+  int Next_Selection() {
+    auto got = std::make_shared<int>(-1);
+    Sector->Expect(SelectTalkTreePacketClass::TYPE, [got](PacketClass& p) {
+      *got = static_cast<SelectTalkTreePacketClass&>(p).Selection;
+      return true;
+    });
+    if (!Sector->Run()) ADD_FAILURE() << Sector->Transcript_Text();
+    return *got;
+  }
+};
+
+TEST_F(HudSessionRun, TheServersLinesAndATalkTreeReachTheHud) {
+  Open_Sector();
+  LineDisplayClass* line = As_Line_Display(Space_Client()->Peek_Line_Display());
+  ASSERT_NE(line, nullptr) << "the session made its message line";
+  ASSERT_GT(line->Get_Style_Count(), 0u) << "the styles come from the sample set";
+
+  Send_Line(QueueMessageLinePacketClass::TYPE, "Docking clearance granted.", "MessageLine", 3000);
+  Simulate_Ms(50);
+  EXPECT_EQ(Shown(line), "Docking clearance granted.");
+  // A pushed line goes ahead of the queued one, which waits again.
+  Send_Line(QueueMessageLinePacketClass::TYPE, "Second in line.", "MessageLine", 3000);
+  Send_Line(PushMessageLinePacketClass::TYPE, "Incoming transmission.", "QuickLine", 1000);
+  Simulate_Ms(50);
+  EXPECT_EQ(Shown(line), "Incoming transmission.");
+  Simulate_Ms(8000);
+  std::vector<std::string> history;
+  for (const LineDisplayEntry* e : line->Peek_History()) history.push_back(e->Text);
+  EXPECT_EQ(history, (std::vector<std::string>{"Incoming transmission.", "Docking clearance granted.", "Second in line."}));
+
+  TalkTreeInterface* talk = As_Talk_Window(Space_Client()->Peek_Talk_Window());
+  ASSERT_NE(talk, nullptr) << "the session made its talk window";
+  Sector->Send_Raw(TalkTreePacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_String("Welcome aboard, pilot.");
+    raw.Write_String("");
+    raw.Write_Byte(2);
+    raw.Write_Long(4);
+    raw.Write_String("Tell me more.");
+    raw.Write_Long(9);
+    raw.Write_String("Goodbye.");
+  });
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  ASSERT_TRUE(talk->Is_Active());
+  ASSERT_EQ(talk->Get_Responses().size(), 2u);
+  talk->Handle_Command(2);
+  Simulate_Ms(100);
+  EXPECT_EQ(Next_Selection(), 9);
+  // The server ends the conversation: the window closes and says goodbye.
+  Sector->Send_Raw(TalkTreeActionPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(-5); });
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  EXPECT_FALSE(talk->Is_Active());
+  EXPECT_EQ(Next_Selection(), 230);
+}
+
+}  // namespace
