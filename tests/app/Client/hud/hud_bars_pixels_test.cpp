@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int SHOT_WIDTH = 640;
-constexpr int SHOT_HEIGHT = 480;
+constexpr int BARS_SHOT_WIDTH = 640;
+constexpr int BARS_SHOT_HEIGHT = 480;
 
 class PictureLineLink : public LineDisplayLink {
  public:
@@ -84,14 +84,14 @@ class HudBarPixels : public rstest::WorldTest {
     TheFileFactory = Files.get();
     DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
     ASSERT_EQ(QF3D::Init(nullptr), 0);
-    ASSERT_EQ(QF3D::Set_Device_Resolution(0, SHOT_WIDTH, SHOT_HEIGHT, 32, 1), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, BARS_SHOT_WIDTH, BARS_SHOT_HEIGHT, 32, 1), 0);
     // As the program's start-up sets the engine: texts land over the panels they hang on.
     PreviousSortLists = QF3D::Are_Static_Sort_Lists_Enabled();
     QF3D::Enable_Static_Sort_Lists(true);
     ASSERT_TRUE(View.Init());
     PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
-      w = SHOT_WIDTH;
-      h = SHOT_HEIGHT;
+      w = BARS_SHOT_WIDTH;
+      h = BARS_SHOT_HEIGHT;
     });
     Install_Dynamic_Mesh_Draw_Hooks();
     Database = std::make_unique<FontDatabaseClass>();
@@ -118,7 +118,7 @@ class HudBarPixels : public rstest::WorldTest {
     }
     WorldTest::TearDown();
   }
-  void Draw(const char* name) { pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name, 3); }
+  void Draw(const char* name) { pixels::Draw_Interface(View, Picture, BARS_SHOT_WIDTH, BARS_SHOT_HEIGHT, Now, name, 3); }
   // Pixels of a box (layout centre and size; y up) that differ from the colour by more than 40.
   int Count_Off(float cx, float cy, float w, float h, pixels::Rgb colour) const {
     int n = 0;
@@ -142,7 +142,7 @@ class HudBarPixels : public rstest::WorldTest {
   std::unique_ptr<FontIniLoaderClass> Loader;
   std::unique_ptr<FontManagerClass> Fonts;
   UIViewClass View;
-  pixels::Frame Picture{SHOT_WIDTH, SHOT_HEIGHT};
+  pixels::Frame Picture{BARS_SHOT_WIDTH, BARS_SHOT_HEIGHT};
   hudtest::FakeHudLink Link;
 };
 
