@@ -27,6 +27,8 @@
 #include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/movies/view/movie_hooks.h"
+#include "app/Client/movies/qa/qa_automation.h"
+#include "app/Client/movies/qa/qa_brain.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
@@ -479,11 +481,34 @@ void Install_Session_Command_Hooks() {
   hooks.Set_Option_Panel_State = [](SessionWindowClass* window, int32_t state) {
     if (ChatPanelInterface* panel = As_Chat_Panel(window)) panel->Set_Panel_State(state);
   };
+  // The QA brain and scripts: only with the developer switch; without it their keys are not available.
+  if (QA_Tools_Allowed()) {
+    hooks.Toggle_QA_Brain = [](SpaceClientClass* client) { return QABrains::Toggle(client); };
+    hooks.Toggle_QA_Script = [](SpaceClientClass* client, int32_t script) {
+      // The script sends through the client's connection of the moment, which a lost connection replaces.
+      struct ClientConnection : ConnectionClass {
+        SpaceClientClass* Client = nullptr;
+        bool Send_Packet(PacketClass* packet) override { return Client != nullptr && Client->Send_Packet(packet); }
+      };
+      static ClientConnection forwarder;
+      forwarder.Client = client;
+      QAAutomationClass& qa = QA_Automation();
+      ConnectionClass* connection = &forwarder;
+      if (script == QA_ANALYZE_SCRIPT) {
+        qa.Toggle_Analyze(client->Get_Player_ID(), connection);
+        return qa.Is_Analyze_Running();
+      }
+      qa.Toggle_Manufacture(client->Get_Player_ID(), connection);
+      return qa.Is_Manufacture_Running();
+    };
+  }
   Set_Session_Command_Hooks(hooks);
 }
 
 void Remove_Session_Command_Hooks() {
   SessionCommandHooks hooks = Get_Session_Command_Hooks();
+  hooks.Toggle_QA_Brain = nullptr;
+  hooks.Toggle_QA_Script = nullptr;
   hooks.Radar_Toggle_Names_Under_Mouse = nullptr;
   hooks.Bridge_Timed_Action = nullptr;
   hooks.Camera_Toggle_Follow_Tilt = nullptr;

@@ -8,6 +8,7 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/figures/shiputils.h"
+#include "app/Client/movies/qa/qa_brain.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
@@ -187,6 +188,7 @@ bool ClientTask::Stop() {
   }
   if (!Stopped) {
     Stopped = true;
+    QABrains::Remove(Client.get());
     Client->Shutdown();
   }
   return true;
@@ -254,6 +256,7 @@ void ClientTask::Run_Sector() {
     return;
   }
   const int result = Client->Update(Has_Focus());
+  QABrains::Run(Client.get());
   switch (result) {
     case SpaceClientClass::RESULT_STAY:
       break;
