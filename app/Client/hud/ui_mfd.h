@@ -64,14 +64,23 @@ class MFDInterface : public InterfaceClass, public ClientObjectObserverClass {
   void Think() override { Update(); }
   virtual void Update();
   bool Handle_Command(uint32_t command) override;
+  // The object forms of Set_Target and Get_Target stand beside the interface's gadget-target pair on
+  // purpose: the display's callers want the watched object, and a display's gadget target is never asked for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   virtual void Set_Target(ClientObjectClass* object);
+#pragma GCC diagnostic pop
   virtual int Get_Mode() { return 5; }
   virtual void On_Target_Changed();
   // A right click on the monitor area in scanner mode: the target finder asks the server to clear the
   // target (the scanner's finder; the plain display has none and reports it).
   virtual void Clear_Target_Request();
 
+  // The watched object (see Set_Target).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   ClientObjectClass* Get_Target() const;
+#pragma GCC diagnostic pop
   ClientObjectClass* Get_Player_Object() const;
   SpaceClientClass* Peek_Client() const { return Client; }
   RenderObjClass* Peek_Model() const { return RObj; }
