@@ -5,6 +5,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_hooks.h"
@@ -180,6 +181,65 @@ void Install_Chat_World_Hooks() {
   Set_Chat_World_Hooks(hooks);
 }
 
+// ---- the cockpit's windows from the HUD and the inventory ----
+
+// The session's bridge window behind the cockpit's bridge entries, the session's shortcut bars on the
+// cockpit's view and layer, and the hulk and harvest cargo windows.
+void Install_Cockpit_Window_Hooks() {
+  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
+  hooks.Bridge_Start_Warp = [](SessionWindowClass* window) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Start_Warp();
+  };
+  hooks.Bridge_Stop_Hard = [](SessionWindowClass* window) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Stop_Hard();
+  };
+  hooks.Bridge_Lose_Control = [](SessionWindowClass* window) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Lose_Control();
+  };
+  hooks.Bridge_Is_Active = [](SessionWindowClass* window) {
+    BridgeInterface* bridge = As_Bridge(window);
+    return bridge != nullptr && bridge->Is_Shown();
+  };
+  hooks.Bridge_Get_Look = [](SessionWindowClass* window, float* heading, float* tilt) {
+    BridgeInterface* bridge = As_Bridge(window);
+    if (heading != nullptr) *heading = bridge != nullptr ? bridge->Get_Heading() : 0.0f;
+    if (tilt != nullptr) *tilt = bridge != nullptr ? bridge->Get_Tilt() : 0.0f;
+  };
+  hooks.Bridge_Set_Heading = [](SessionWindowClass* window, float heading) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Heading(heading);
+  };
+  hooks.Bridge_Set_Tilt = [](SessionWindowClass* window, float tilt) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Tilt(tilt);
+  };
+  hooks.Create_Shortcut_Bar = [](MainView* view, const LayerClass& layer, InterfaceClass* sort_parent) -> InterfaceClass* {
+    if (view == nullptr) return nullptr;
+    ShortcutBarInterface* bars = Create_Session_Shortcut_Bars(view->Peek_Client(), view, layer);
+    if (bars != nullptr) bars->Set_Sort_Parent(sort_parent);
+    return bars;
+  };
+  hooks.Create_Cargo_Window = [](CockpitInterface*, SpaceClientClass* client, int32_t type) -> InterfaceClass* {
+    if (client == nullptr || (type != InvInterface::HULK_CARGO && type != InvInterface::HARVEST_CARGO)) return nullptr;
+    auto* window = new InvInterface(client, type);
+    window->Init();
+    return window;
+  };
+  Set_Cockpit_Window_Hooks(hooks);
+}
+
+void Remove_Cockpit_Window_Hooks() {
+  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
+  hooks.Bridge_Start_Warp = nullptr;
+  hooks.Bridge_Stop_Hard = nullptr;
+  hooks.Bridge_Lose_Control = nullptr;
+  hooks.Bridge_Is_Active = nullptr;
+  hooks.Bridge_Get_Look = nullptr;
+  hooks.Bridge_Set_Heading = nullptr;
+  hooks.Bridge_Set_Tilt = nullptr;
+  hooks.Create_Shortcut_Bar = nullptr;
+  hooks.Create_Cargo_Window = nullptr;
+  Set_Cockpit_Window_Hooks(hooks);
+}
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
@@ -239,7 +299,9 @@ void Remove_Slot_Window_Hooks() {
 //  - the session's commands that act on other areas (the radar, the camera, a second client);
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
 //    step fills the views' deletion);
-//  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound.
+//  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound;
+//  - the cockpit's windows from other areas: the session's bridge, the shortcut bars and the cargo
+//    windows (after the HUD and the slot windows, whose entries these build on).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -342,6 +404,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
     {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
+    {"cockpit's windows", &Install_Cockpit_Window_Hooks, &Remove_Cockpit_Window_Hooks},
 });
 
 }  // namespace
