@@ -2,6 +2,7 @@
 #include "app/Client/cockpit_sources.h"
 
 #include <array>
+#include <memory>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
@@ -19,9 +20,11 @@
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/hud/ui_talkt.h"
+#include "app/Client/hud/viewbttn.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
@@ -65,6 +68,7 @@
 #include "app/Client/world/proj_man.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Client/world/zltscene.h"
+#include "app/input/input.h"
 #include "app/Common/connect.h"
 #include "app/Common/effect_description.h"
 #include "app/Common/item_info.h"
@@ -183,8 +187,65 @@ void Install_Chat_World_Hooks() {
 
 // ---- the cockpit's windows from the HUD and the inventory ----
 
+// What the mouse steering reads of the session around the cockpit's mouse gadget.
+class CockpitSteeringContext : public MouseSteeringContext {
+ public:
+  explicit CockpitSteeringContext(SpaceClientClass* client) : Client(client) {}
+  bool Is_Shift_Down() override { return Input_Is_Key_Down(16); }
+  void Get_Ship_Locks(bool& lock_speed, bool& lock_orient) override {
+    lock_speed = lock_orient = false;
+    if (Find_Cockpit(Client) != nullptr) Get_Player_Ship_Locks(Client, lock_speed, lock_orient);
+  }
+  int Get_Throttle_Mode() override {
+    CockpitInterface* cockpit = Find_Cockpit(Client);
+    return cockpit != nullptr ? cockpit->Get_Throttle_Mode() : -1;
+  }
+  ClientObjectClass* Get_Mouse_Over() override {
+    RadarSystemClass* radar = RadarSystemClass::Find_For_Client(Client);
+    return radar != nullptr ? radar->Get_Mouse_Over() : nullptr;
+  }
+  bool Mouse_Has_Drag_Picture() override {
+    SoftwareMouseClass* mouse = Client->Peek_Software_Mouse();
+    return mouse != nullptr && mouse->Peek_Drag_Picture() != nullptr;
+  }
+  void Set_Cursor(int cursor) override {
+    if (SoftwareMouseClass* mouse = Client->Peek_Software_Mouse()) mouse->Set_Cursor(cursor);
+  }
+
+ private:
+  SpaceClientClass* Client;
+};
+
+// The steering a cockpit mouse gadget keeps: the session's mouse steering over its context.
+struct CockpitMouseSteering {
+  explicit CockpitMouseSteering(SpaceClientClass* client) : Context(client) {}
+  CockpitSteeringContext Context;
+  std::unique_ptr<CockpitMouseSteeringClass> Steering;
+};
+
+// The gadget's events go to its steering, made on the first; the gadget's own state follows it.
+bool Cockpit_Mouse_Steering_Event(CockpitMouseGadgetClass* gadget, InputEvent& event, float x, float y,
+                                  uint32_t flags) {
+  if (gadget == nullptr) return false;
+  auto* kept = static_cast<CockpitMouseSteering*>(gadget->Peek_Mouse_Steering());
+  if (kept == nullptr) {
+    SpaceClientClass* client = gadget->Peek_View() != nullptr ? gadget->Peek_View()->Peek_Client() : nullptr;
+    if (client == nullptr) return false;
+    auto made = std::make_shared<CockpitMouseSteering>(client);
+    made->Steering.reset(Create_Session_Mouse_Steering(client, &made->Context, gadget->Get_Throttle_Right_Mouse()));
+    if (made->Steering == nullptr) return false;
+    kept = made.get();
+    gadget->Keep_Mouse_Steering(std::move(made));
+  }
+  kept->Steering->Set_Throttle_Right_Mouse(gadget->Get_Throttle_Right_Mouse());
+  const bool taken = kept->Steering->Fire_Event(gadget, event, x, y, flags);
+  gadget->Set_Steering(kept->Steering->Is_Steering());
+  gadget->Set_Right_Mouse_Throttle_Engaged(kept->Steering->Is_Throttle_Engaged());
+  return taken;
+}
+
 // The session's bridge window behind the cockpit's bridge entries, the session's shortcut bars on the
-// cockpit's view and layer, and the hulk and harvest cargo windows.
+// cockpit's view and layer, the hulk and harvest cargo windows, and the mouse steering.
 void Install_Cockpit_Window_Hooks() {
   CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
   hooks.Bridge_Start_Warp = [](SessionWindowClass* window) {
@@ -223,6 +284,7 @@ void Install_Cockpit_Window_Hooks() {
     window->Init();
     return window;
   };
+  hooks.Mouse_Steering_Event = &Cockpit_Mouse_Steering_Event;
   Set_Cockpit_Window_Hooks(hooks);
 }
 
@@ -237,6 +299,7 @@ void Remove_Cockpit_Window_Hooks() {
   hooks.Bridge_Set_Tilt = nullptr;
   hooks.Create_Shortcut_Bar = nullptr;
   hooks.Create_Cargo_Window = nullptr;
+  hooks.Mouse_Steering_Event = nullptr;
   Set_Cockpit_Window_Hooks(hooks);
 }
 
@@ -300,8 +363,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
 //    step fills the views' deletion);
 //  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound;
-//  - the cockpit's windows from other areas: the session's bridge, the shortcut bars and the cargo
-//    windows (after the HUD and the slot windows, whose entries these build on).
+//  - the cockpit's windows from other areas: the session's bridge, the shortcut bars, the cargo
+//    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},

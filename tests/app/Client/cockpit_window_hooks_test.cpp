@@ -4,26 +4,47 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Client/client_hooks.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/views/mainview.h"
+#include "app/Common/connect.h"
+#include "app/Packets/pkcommand.h"
+#include "app/input/input_event.h"
 #include "tests/support/report_capture.h"
 
 namespace {
 
+// The turn and tilt messages the session sends, as "turn 0.5".
+class SteerRecorder : public ConnectionClass {
+ public:
+  explicit SteerRecorder(std::vector<std::string>* sent) : Sent(sent) {}
+  bool Send_Packet(PacketClass* packet) override {
+    if (auto* steer = dynamic_cast<TurnPacketClass*>(packet)) Sent->push_back("turn " + std::to_string(steer->Intensity));
+    if (auto* steer = dynamic_cast<TiltPacketClass*>(packet)) Sent->push_back("tilt " + std::to_string(steer->Intensity));
+    return true;
+  }
+  bool Is_Connected() override { return true; }
+  std::vector<std::string>* Sent;
+};
+
 class CockpitClient : public SpaceClientClass {
  public:
-  CockpitClient() : SpaceClientClass(nullptr) {}
+  CockpitClient() : SpaceClientClass(nullptr) { Install_Connection(std::make_unique<SteerRecorder>(&Sent)); }
+  ~CockpitClient() override { Install_Connection(nullptr); }
   using SpaceClientClass::MainView;
+  std::vector<std::string> Sent;
 };
 
 CockpitClient* CockpitViewClient = nullptr;
@@ -127,6 +148,43 @@ TEST_F(CockpitWindows, CargoWindowsAreInventoryWindowsOfTheKind) {
   // Another kind, or no session, makes no window.
   EXPECT_EQ(hooks.Create_Cargo_Window(nullptr, Client.get(), InvInterface::SHIP_CARGO), nullptr);
   EXPECT_EQ(hooks.Create_Cargo_Window(nullptr, nullptr, InvInterface::HULK_CARGO), nullptr);
+}
+
+TEST_F(CockpitWindows, TheMouseGadgetSteersThroughTheSessionsSteeringItKeeps) {
+  ASSERT_NE(Get_Cockpit_Window_Hooks().Mouse_Steering_Event, nullptr);
+  int task = 0;
+  auto view = std::make_unique<MainView>(&task);
+  auto gadget = std::make_unique<CockpitMouseGadgetClass>(0, 0, 640, 480, view.get());
+  auto fire = [&](uint32_t flags, float x, float y) {
+    InputEvent event;
+    event.X = x;
+    event.Y = y;
+    return gadget->Fire_Event(event, x, y, flags);
+  };
+
+  // The right button held steers: the session sends the turn and the tilt, the gadget steers.
+  EXPECT_TRUE(fire(GADGET_RIGHT_DOWN, 0.75f, 0.25f));
+  EXPECT_EQ(Client->Sent, (std::vector<std::string>{"turn 0.500000", "tilt 0.500000"}));
+  EXPECT_TRUE(gadget->Is_Steering());
+  void* steering = gadget->Peek_Mouse_Steering();
+  ASSERT_NE(steering, nullptr);
+
+  // The same steering takes the release: both go back to zero and the gadget stops steering.
+  Client->Sent.clear();
+  EXPECT_TRUE(fire(GADGET_RIGHT_RELEASE, 0.75f, 0.25f));
+  EXPECT_EQ(Client->Sent, (std::vector<std::string>{"turn 0.000000", "tilt 0.000000"}));
+  EXPECT_FALSE(gadget->Is_Steering());
+  EXPECT_EQ(gadget->Peek_Mouse_Steering(), steering);
+  GadgetClass::Left_Sticky() = nullptr;
+  GadgetClass::Right_Sticky() = nullptr;
+
+  // A gadget on a view without a session takes nothing.
+  CockpitViewClient = nullptr;
+  MainView lone(&task);
+  CockpitMouseGadgetClass alone(0, 0, 640, 480, &lone);
+  InputEvent event;
+  EXPECT_FALSE(alone.Fire_Event(event, 0.5f, 0.5f, GADGET_RIGHT_DOWN));
+  EXPECT_EQ(alone.Peek_Mouse_Steering(), nullptr);
 }
 
 }  // namespace
