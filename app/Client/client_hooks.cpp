@@ -303,6 +303,25 @@ void Remove_Cockpit_Window_Hooks() {
   Set_Cockpit_Window_Hooks(hooks);
 }
 
+// ---- the inventory windows' view of the HUD ----
+
+// The NPC trade shows while the session's talk window has its trade screen up; the cockpit's gadgets
+// (its full-screen mouse gadget over the space view among them) take drops outside every window.
+void Install_Inventory_Hud_Hooks() {
+  InvWindowHooks hooks = Get_Inv_Window_Hooks();
+  hooks.Is_NPC_Trade_Showing = [](SpaceClientClass* client) {
+    TalkTreeInterface* talk = client != nullptr ? As_Talk_Window(client->Peek_Talk_Window()) : nullptr;
+    return talk != nullptr && talk->Peek_Active_UI() != nullptr && talk->Is_Trade_Active();
+  };
+  hooks.Is_Outside_Drop_Gadget = [](SpaceClientClass* client, GadgetClass* gadget) {
+    CockpitInterface* cockpit = gadget != nullptr ? Find_Cockpit(client) : nullptr;
+    return cockpit != nullptr && gadget->Get_Group() == reinterpret_cast<GadgetGroup>(cockpit->Get_Sort_Owner());
+  };
+  Set_Inv_Window_Hooks(hooks);
+}
+
+void Remove_Inventory_Hud_Hooks() { Set_Inv_Window_Hooks(InvWindowHooks{}); }
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
@@ -364,7 +383,8 @@ void Remove_Slot_Window_Hooks() {
 //    step fills the views' deletion);
 //  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound;
 //  - the cockpit's windows from other areas: the session's bridge, the shortcut bars, the cargo
-//    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on).
+//    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on);
+//  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets.
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -468,6 +488,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
     {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
     {"cockpit's windows", &Install_Cockpit_Window_Hooks, &Remove_Cockpit_Window_Hooks},
+    {"inventory windows' view of the HUD", &Install_Inventory_Hud_Hooks, &Remove_Inventory_Hud_Hooks},
 });
 
 }  // namespace

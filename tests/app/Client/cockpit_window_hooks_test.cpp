@@ -14,6 +14,7 @@
 #include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scut.h"
+#include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/session/sclient.h"
@@ -44,6 +45,7 @@ class CockpitClient : public SpaceClientClass {
   CockpitClient() : SpaceClientClass(nullptr) { Install_Connection(std::make_unique<SteerRecorder>(&Sent)); }
   ~CockpitClient() override { Install_Connection(nullptr); }
   using SpaceClientClass::MainView;
+  using SpaceClientClass::TalkWindow;
   std::vector<std::string> Sent;
 };
 
@@ -185,6 +187,24 @@ TEST_F(CockpitWindows, TheMouseGadgetSteersThroughTheSessionsSteeringItKeeps) {
   InputEvent event;
   EXPECT_FALSE(alone.Fire_Event(event, 0.5f, 0.5f, GADGET_RIGHT_DOWN));
   EXPECT_EQ(alone.Peek_Mouse_Steering(), nullptr);
+}
+
+// The inventory windows read the NPC trade from the session's talk window: none while it talks
+// without its trade screen, none without a session; without a cockpit no gadget takes a drop outside.
+TEST_F(CockpitWindows, TheNPCTradeIsReadFromTheSessionsTalkWindow) {
+  const InvWindowHooks& hooks = Get_Inv_Window_Hooks();
+  ASSERT_NE(hooks.Is_NPC_Trade_Showing, nullptr);
+  ASSERT_NE(hooks.Is_Outside_Drop_Gadget, nullptr);
+  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_Talk_Window(Client.get());
+  ASSERT_NE(As_Talk_Window(window), nullptr);
+  Client->TalkWindow = window;
+  // A talk window that has never opened its trade screen compares two empty windows as its trade.
+  ASSERT_TRUE(As_Talk_Window(window)->Is_Trade_Active());
+  EXPECT_FALSE(hooks.Is_NPC_Trade_Showing(Client.get()));
+  EXPECT_FALSE(hooks.Is_NPC_Trade_Showing(nullptr));
+  EXPECT_FALSE(hooks.Is_Outside_Drop_Gadget(Client.get(), nullptr));
+  Client->TalkWindow = nullptr;
+  Get_Session_Hud_Hooks().Release_Window(window);
 }
 
 }  // namespace
