@@ -2,6 +2,7 @@
 #include "app/Client/cockpit_sources.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
 #include "app/Audio/sound_library.h"
@@ -27,6 +28,7 @@
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_item_examination.h"
@@ -322,6 +324,71 @@ void Install_Inventory_Hud_Hooks() {
 
 void Remove_Inventory_Hud_Hooks() { Set_Inv_Window_Hooks(InvWindowHooks{}); }
 
+// ---- the PDA's pages and chair ----
+
+// The PDA as its inventory pages reach it; one for each PDA, kept while the program runs (it holds
+// nothing but the PDA's address, so a later PDA at the same address is served right).
+class PDAPages : public PDAPageHost {
+ public:
+  explicit PDAPages(PDAInterface* pda) : PDA(pda) {}
+  void Open_PDA_Page(int page) override { PDA->Open_Page(page); }
+  // The PDA closes the equipment and vault pages with the cargo page.
+  void Close_PDA_Page(int page) override { PDA->Close_Page(page, true); }
+  void Toggle_PDA_Page(int page) override { PDA->Toggle_Page(page); }
+  bool Is_PDA_Page_Open(int page) override { return PDA->Is_Page_Open(page); }
+  bool Is_Any_PDA_Page_Open() override { return PDA->Any_Page_Open(); }
+  PDACargoInterface* Get_Cargo_Page() override { return dynamic_cast<PDACargoInterface*>(PDA->Peek_Cargo_Window()); }
+
+ private:
+  PDAInterface* PDA;
+};
+
+PDAPageHost* Page_Host_Of(PDAInterface* pda) {
+  static std::map<PDAInterface*, std::unique_ptr<PDAPages>> hosts;
+  if (pda == nullptr) return nullptr;
+  std::unique_ptr<PDAPages>& host = hosts[pda];
+  if (host == nullptr) host = std::make_unique<PDAPages>(pda);
+  return host.get();
+}
+
+template <class Window>
+InterfaceClass* Initialised(Window* window) {
+  window->Init();
+  return window;
+}
+
+// The cargo, equipment and vault pages are the inventory windows; the chair is the session's bridge's.
+void Install_PDA_Page_Hooks() {
+  PDAHooks hooks = Get_PDA_Hooks();
+  hooks.Create_Cargo_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
+    return client != nullptr ? Initialised(new PDACargoInterface(client, Page_Host_Of(pda))) : nullptr;
+  };
+  hooks.Create_Equipment_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
+    return client != nullptr ? Initialised(new PDAEquipInterface(client, Page_Host_Of(pda))) : nullptr;
+  };
+  hooks.Create_Vault_Window = [](SpaceClientClass* client) -> InterfaceClass* {
+    return client != nullptr ? Initialised(new VaultInterface(client)) : nullptr;
+  };
+  hooks.Set_Chair_State = [](SessionWindowClass* window, int32_t state) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Chair_State(state);
+  };
+  hooks.Is_Chair_Moving = [](SessionWindowClass* window) {
+    BridgeInterface* bridge = As_Bridge(window);
+    return bridge != nullptr && bridge->Get_Target_State() != bridge->Get_Current_State();
+  };
+  Set_PDA_Hooks(hooks);
+}
+
+void Remove_PDA_Page_Hooks() {
+  PDAHooks hooks = Get_PDA_Hooks();
+  hooks.Create_Cargo_Window = nullptr;
+  hooks.Create_Equipment_Window = nullptr;
+  hooks.Create_Vault_Window = nullptr;
+  hooks.Set_Chair_State = nullptr;
+  hooks.Is_Chair_Moving = nullptr;
+  Set_PDA_Hooks(hooks);
+}
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
@@ -384,7 +451,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound;
 //  - the cockpit's windows from other areas: the session's bridge, the shortcut bars, the cargo
 //    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on);
-//  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets.
+//  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets;
+//  - the PDA's pages (the inventory windows) and its chair (the session's bridge).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -489,6 +557,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
     {"cockpit's windows", &Install_Cockpit_Window_Hooks, &Remove_Cockpit_Window_Hooks},
     {"inventory windows' view of the HUD", &Install_Inventory_Hud_Hooks, &Remove_Inventory_Hud_Hooks},
+    {"PDA pages and chair", &Install_PDA_Page_Hooks, &Remove_PDA_Page_Hooks},
 });
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/hud/pdaint.h"
 #include "app/Client/inventory/inv_interface.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/views/mainview.h"
@@ -204,6 +206,30 @@ TEST_F(CockpitWindows, TheNPCTradeIsReadFromTheSessionsTalkWindow) {
   EXPECT_FALSE(hooks.Is_NPC_Trade_Showing(nullptr));
   EXPECT_FALSE(hooks.Is_Outside_Drop_Gadget(Client.get(), nullptr));
   Client->TalkWindow = nullptr;
+  Get_Session_Hud_Hooks().Release_Window(window);
+}
+
+// The PDA's cargo, equipment and vault pages are the inventory windows, and its chair is the bridge's.
+TEST_F(CockpitWindows, ThePDAsPagesAreTheInventoryWindowsAndItsChairTheBridges) {
+  auto* pda = new PDAInterface(Client.get());
+  pda->Load();
+  EXPECT_NE(dynamic_cast<PDACargoInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CARGO)), nullptr);
+  EXPECT_NE(dynamic_cast<PDAEquipInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT)), nullptr);
+  EXPECT_NE(dynamic_cast<VaultInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_VAULT)), nullptr);
+  pda->Release_Ref();
+
+  const PDAHooks& hooks = Get_PDA_Hooks();
+  ASSERT_NE(hooks.Set_Chair_State, nullptr);
+  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_Bridge_Window(Client.get());
+  BridgeInterface* bridge = As_Bridge(window);
+  ASSERT_NE(bridge, nullptr);
+  // Without a scene the chair is at once where it was sent, and it does not move.
+  hooks.Set_Chair_State(window, BridgeInterface::CHAIR_LEFT);
+  EXPECT_EQ(bridge->Get_Current_State(), BridgeInterface::CHAIR_LEFT);
+  EXPECT_EQ(bridge->Get_Camera_Bone(), BridgeInterface::Camera_Bone(BridgeInterface::CHAIR_LEFT));
+  EXPECT_FALSE(hooks.Is_Chair_Moving(window));
+  hooks.Set_Chair_State(nullptr, BridgeInterface::CHAIR_MAIN);
+  EXPECT_FALSE(hooks.Is_Chair_Moving(nullptr));
   Get_Session_Hud_Hooks().Release_Window(window);
 }
 
