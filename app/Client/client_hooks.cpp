@@ -11,6 +11,7 @@
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_hooks.h"
+#include "app/Client/hud/galaxy_map_pip.h"
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/mesh_interface.h"
@@ -78,6 +79,7 @@
 #include "app/kernel/kernel.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/delta_template.h"
+#include "app/shared/auxdata/player_records.h"
 #include "app/kernel/options.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/sound_effect.h"
@@ -389,6 +391,37 @@ void Remove_PDA_Page_Hooks() {
   Set_PDA_Hooks(hooks);
 }
 
+// ---- the star map window's galaxy map picture ----
+
+// The session's client galaxy map seen in the star map window, flying home when the player's
+// "SectorNum" changes; none while the session has no galaxy map.
+void Install_Galaxy_Map_PIP_Hooks() {
+  StarmapScreenHooks hooks = Get_Starmap_Screen_Hooks();
+  hooks.Create_Galaxy_Map_PIP = [](SpaceClientClass* client, HudClientInterface* hud) -> MapPIPClass* {
+    ClientGalaxyMapClass* map = client != nullptr ? As_Client_Galaxy_Map(client->Peek_Galaxy_Map()) : nullptr;
+    if (map == nullptr) return nullptr;
+    auto* pip = new GalaxyMapPIPClass(hud, map);
+    pip->Set_Sector_Source([client](int32_t& sector, int& state) {
+      PlayerRecordClass* record = client->Peek_Player_Record();
+      IntLeaf* leaf = record != nullptr ? record->SectorNum : nullptr;
+      if (leaf == nullptr || leaf->Get_State() == 0) return false;
+      sector = leaf->Get();
+      state = leaf->Get_State();
+      return true;
+    });
+    return pip;
+  };
+  hooks.Update_Galaxy_Map_PIP = [](MapPIPClass* pip) {
+    if (auto* galaxy = dynamic_cast<GalaxyMapPIPClass*>(pip)) galaxy->Update();
+  };
+  hooks.Zoom_Galaxy_Map_PIP = [](MapPIPClass* pip, float amount) {
+    if (auto* galaxy = dynamic_cast<GalaxyMapPIPClass*>(pip)) galaxy->Zoom(amount);
+  };
+  Set_Starmap_Screen_Hooks(hooks);
+}
+
+void Remove_Galaxy_Map_PIP_Hooks() { Set_Starmap_Screen_Hooks(StarmapScreenHooks{}); }
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
@@ -452,7 +485,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the cockpit's windows from other areas: the session's bridge, the shortcut bars, the cargo
 //    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on);
 //  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets;
-//  - the PDA's pages (the inventory windows) and its chair (the session's bridge).
+//  - the PDA's pages (the inventory windows) and its chair (the session's bridge);
+//  - the star map window's galaxy map picture (the session's client galaxy map).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -558,6 +592,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"cockpit's windows", &Install_Cockpit_Window_Hooks, &Remove_Cockpit_Window_Hooks},
     {"inventory windows' view of the HUD", &Install_Inventory_Hud_Hooks, &Remove_Inventory_Hud_Hooks},
     {"PDA pages and chair", &Install_PDA_Page_Hooks, &Remove_PDA_Page_Hooks},
+    {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
 });
 
 }  // namespace

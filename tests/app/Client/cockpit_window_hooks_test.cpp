@@ -16,7 +16,10 @@
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/hud/galaxy_map_hooks.h"
+#include "app/Client/hud/galaxy_map_pip.h"
 #include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/ui_starmap.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/session/sclient.h"
@@ -48,6 +51,7 @@ class CockpitClient : public SpaceClientClass {
   ~CockpitClient() override { Install_Connection(nullptr); }
   using SpaceClientClass::MainView;
   using SpaceClientClass::TalkWindow;
+  using SpaceClientClass::GalaxyMap;
   std::vector<std::string> Sent;
 };
 
@@ -231,6 +235,28 @@ TEST_F(CockpitWindows, ThePDAsPagesAreTheInventoryWindowsAndItsChairTheBridges) 
   hooks.Set_Chair_State(nullptr, BridgeInterface::CHAIR_MAIN);
   EXPECT_FALSE(hooks.Is_Chair_Moving(nullptr));
   Get_Session_Hud_Hooks().Release_Window(window);
+}
+
+// The star map window's galaxy map picture is made over the session's client galaxy map, and its
+// zoom and frame update reach that picture; without a galaxy map there is no picture.
+TEST_F(CockpitWindows, TheStarMapsGalaxyPictureShowsTheSessionsGalaxyMap) {
+  const StarmapScreenHooks& hooks = Get_Starmap_Screen_Hooks();
+  ASSERT_NE(hooks.Create_Galaxy_Map_PIP, nullptr);
+  EXPECT_EQ(hooks.Create_Galaxy_Map_PIP(Client.get(), nullptr), nullptr);
+  SessionWindowClass* map = Get_Session_Hud_Hooks().Create_Galaxy_Map_Client(Client.get());
+  ASSERT_NE(As_Client_Galaxy_Map(map), nullptr);
+  Client->GalaxyMap = map;
+  MapPIPClass* pip = hooks.Create_Galaxy_Map_PIP(Client.get(), nullptr);
+  auto* galaxy = dynamic_cast<GalaxyMapPIPClass*>(pip);
+  ASSERT_NE(galaxy, nullptr);
+  EXPECT_EQ(galaxy->Peek_Map(), As_Client_Galaxy_Map(map));
+  const float zoom = galaxy->Get_Current().Zoom;
+  hooks.Zoom_Galaxy_Map_PIP(pip, 5.0f);
+  EXPECT_NE(galaxy->Get_Current().Zoom, zoom);
+  hooks.Update_Galaxy_Map_PIP(pip);
+  delete pip;
+  Client->GalaxyMap = nullptr;
+  Get_Session_Hud_Hooks().Release_Window(map);
 }
 
 }  // namespace
