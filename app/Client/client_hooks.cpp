@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "app/Audio/sound_library.h"
@@ -422,6 +423,52 @@ void Install_Galaxy_Map_PIP_Hooks() {
 
 void Remove_Galaxy_Map_PIP_Hooks() { Set_Starmap_Screen_Hooks(StarmapScreenHooks{}); }
 
+// ---- the session's PDA ----
+
+// The session's PDAs, and the window release they were put in front of.
+std::set<SessionWindowClass*>& Session_PDAs() {
+  static std::set<SessionWindowClass*> pdas;
+  return pdas;
+}
+void (*PDAReleaseBehind)(SessionWindowClass* window) = nullptr;
+
+void Release_Session_Window(SessionWindowClass* window) {
+  if (Session_PDAs().erase(window) != 0) {
+    auto* pda = reinterpret_cast<PDAInterface*>(window);
+    pda->Set_View(nullptr, false);
+    pda->Release_Ref();
+    return;
+  }
+  if (PDAReleaseBehind != nullptr) PDAReleaseBehind(window);
+}
+
+// The session makes its PDA on its main view; the session's window release takes it back.
+void Install_Session_PDA_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  hud.Create_PDA = [](SpaceClientClass* client) -> SessionWindowClass* {
+    if (client == nullptr) return nullptr;
+    auto* pda = new PDAInterface(client);
+    pda->Load();
+    pda->Set_View(client->Peek_Main_View(), false);
+    auto* window = reinterpret_cast<SessionWindowClass*>(pda);
+    Session_PDAs().insert(window);
+    return window;
+  };
+  if (hud.Release_Window != &Release_Session_Window) {
+    PDAReleaseBehind = hud.Release_Window;
+    hud.Release_Window = &Release_Session_Window;
+  }
+  Set_Session_Hud_Hooks(hud);
+}
+
+void Remove_Session_PDA_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  hud.Create_PDA = nullptr;
+  if (hud.Release_Window == &Release_Session_Window) hud.Release_Window = PDAReleaseBehind;
+  PDAReleaseBehind = nullptr;
+  Set_Session_Hud_Hooks(hud);
+}
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
@@ -486,7 +533,8 @@ void Remove_Slot_Window_Hooks() {
 //    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on);
 //  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets;
 //  - the PDA's pages (the inventory windows) and its chair (the session's bridge);
-//  - the star map window's galaxy map picture (the session's client galaxy map).
+//  - the star map window's galaxy map picture (the session's client galaxy map);
+//  - the session's PDA (after the HUD and chat windows, whose window release it stands in front of).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -593,6 +641,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"inventory windows' view of the HUD", &Install_Inventory_Hud_Hooks, &Remove_Inventory_Hud_Hooks},
     {"PDA pages and chair", &Install_PDA_Page_Hooks, &Remove_PDA_Page_Hooks},
     {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
+    {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
 });
 
 }  // namespace

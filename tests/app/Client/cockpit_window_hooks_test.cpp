@@ -259,4 +259,22 @@ TEST_F(CockpitWindows, TheStarMapsGalaxyPictureShowsTheSessionsGalaxyMap) {
   Get_Session_Hud_Hooks().Release_Window(map);
 }
 
+// The session's PDA is made on its main view with the inventory pages, and the session's window
+// release takes it back (other windows still go to their own release).
+TEST_F(CockpitWindows, TheSessionsPDAIsMadeOnItsMainViewAndReleasedByTheSession) {
+  ASSERT_NE(Get_Session_Hud_Hooks().Create_PDA, nullptr);
+  int task = 0;
+  auto view = std::make_unique<MainView>(&task);
+  Client->MainView = view.get();
+  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_PDA(Client.get());
+  ASSERT_NE(window, nullptr);
+  auto* pda = reinterpret_cast<PDAInterface*>(window);
+  EXPECT_EQ(pda->Peek_Client(), Client.get());
+  EXPECT_EQ(pda->Get_View(), static_cast<ViewClass*>(view.get()));
+  EXPECT_NE(dynamic_cast<PDACargoInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CARGO)), nullptr);
+  EXPECT_EQ(Get_Session_Hud_Hooks().Create_PDA(nullptr), nullptr);
+  Get_Session_Hud_Hooks().Release_Window(window);
+  Client->MainView = nullptr;
+}
+
 }  // namespace
