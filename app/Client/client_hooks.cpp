@@ -31,6 +31,7 @@
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
+#include "app/Client/inventory/ui_trade.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_item_examination.h"
@@ -461,6 +462,20 @@ void Install_Session_PDA_Hooks() {
   Set_Session_Hud_Hooks(hud);
 }
 
+// The NPC talk window's trade screen is the vendor window, selling from the session PDA's cargo page;
+// none while the session has no PDA.
+void Install_Trade_Screen_Hooks() {
+  TalkTradeHooks hooks = Get_Talk_Trade_Hooks();
+  hooks.Create_Trade_Screen = [](HudSessionLink* link) -> InterfaceClass* {
+    SpaceClientClass* client = Client_Of_Hud_Link(link);
+    PDAPageHost* pda = client != nullptr ? Page_Host_Of(reinterpret_cast<PDAInterface*>(client->Peek_PDA())) : nullptr;
+    return pda != nullptr ? Initialised(new VendorTradeInterface(client, pda)) : nullptr;
+  };
+  Set_Talk_Trade_Hooks(hooks);
+}
+
+void Remove_Trade_Screen_Hooks() { Set_Talk_Trade_Hooks(TalkTradeHooks{}); }
+
 void Remove_Session_PDA_Hooks() {
   SessionHudHooks hud = Get_Session_Hud_Hooks();
   hud.Create_PDA = nullptr;
@@ -534,7 +549,8 @@ void Remove_Slot_Window_Hooks() {
 //  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets;
 //  - the PDA's pages (the inventory windows) and its chair (the session's bridge);
 //  - the star map window's galaxy map picture (the session's client galaxy map);
-//  - the session's PDA (after the HUD and chat windows, whose window release it stands in front of).
+//  - the session's PDA (after the HUD and chat windows, whose window release it stands in front of),
+//    and the talk window's trade screen, which sells from it.
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -642,6 +658,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"PDA pages and chair", &Install_PDA_Page_Hooks, &Remove_PDA_Page_Hooks},
     {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
     {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
+    {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
 });
 
 }  // namespace

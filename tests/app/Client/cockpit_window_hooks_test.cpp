@@ -22,6 +22,7 @@
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
+#include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/views/mainview.h"
@@ -52,6 +53,7 @@ class CockpitClient : public SpaceClientClass {
   using SpaceClientClass::MainView;
   using SpaceClientClass::TalkWindow;
   using SpaceClientClass::GalaxyMap;
+  using SpaceClientClass::PDAWindow;
   std::vector<std::string> Sent;
 };
 
@@ -273,6 +275,16 @@ TEST_F(CockpitWindows, TheSessionsPDAIsMadeOnItsMainViewAndReleasedByTheSession)
   EXPECT_EQ(pda->Get_View(), static_cast<ViewClass*>(view.get()));
   EXPECT_NE(dynamic_cast<PDACargoInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CARGO)), nullptr);
   EXPECT_EQ(Get_Session_Hud_Hooks().Create_PDA(nullptr), nullptr);
+
+  // The talk window's trade screen is the vendor window over this PDA; none without a PDA.
+  HudSessionLink* link = Session_Hud_Link(Client.get());
+  EXPECT_EQ(Get_Talk_Trade_Hooks().Create_Trade_Screen(link), nullptr);
+  Client->PDAWindow = window;
+  InterfaceClass* trade = Get_Talk_Trade_Hooks().Create_Trade_Screen(link);
+  EXPECT_NE(dynamic_cast<VendorTradeInterface*>(trade), nullptr);
+  if (trade != nullptr) trade->Release_Ref();
+  EXPECT_EQ(Get_Talk_Trade_Hooks().Create_Trade_Screen(nullptr), nullptr);
+  Client->PDAWindow = nullptr;
   Get_Session_Hud_Hooks().Release_Window(window);
   Client->MainView = nullptr;
 }
