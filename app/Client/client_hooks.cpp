@@ -2,12 +2,17 @@
 #include "app/Client/cockpit_sources.h"
 
 #include <array>
+#include <map>
+#include <set>
+#include <memory>
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_hooks.h"
+#include "app/Client/hud/galaxy_map_pip.h"
 #include "app/Client/hud/gd_toggle.h"
 #include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/mesh_interface.h"
@@ -18,11 +23,15 @@
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/hud/ui_talkt.h"
+#include "app/Client/hud/viewbttn.h"
 #include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
+#include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
+#include "app/Client/inventory/ui_trade.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_item_examination.h"
@@ -64,6 +73,7 @@
 #include "app/Client/world/proj_man.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Client/world/zltscene.h"
+#include "app/input/input.h"
 #include "app/Common/connect.h"
 #include "app/Common/effect_description.h"
 #include "app/Common/item_info.h"
@@ -71,6 +81,7 @@
 #include "app/kernel/kernel.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/delta_template.h"
+#include "app/shared/auxdata/player_records.h"
 #include "app/kernel/options.h"
 #include "engine/audio/audio_hooks.h"
 #include "engine/audio/sound_effect.h"
@@ -180,6 +191,299 @@ void Install_Chat_World_Hooks() {
   Set_Chat_World_Hooks(hooks);
 }
 
+// ---- the cockpit's windows from the HUD and the inventory ----
+
+// What the mouse steering reads of the session around the cockpit's mouse gadget.
+class CockpitSteeringContext : public MouseSteeringContext {
+ public:
+  explicit CockpitSteeringContext(SpaceClientClass* client) : Client(client) {}
+  bool Is_Shift_Down() override { return Input_Is_Key_Down(16); }
+  void Get_Ship_Locks(bool& lock_speed, bool& lock_orient) override {
+    lock_speed = lock_orient = false;
+    if (Find_Cockpit(Client) != nullptr) Get_Player_Ship_Locks(Client, lock_speed, lock_orient);
+  }
+  int Get_Throttle_Mode() override {
+    CockpitInterface* cockpit = Find_Cockpit(Client);
+    return cockpit != nullptr ? cockpit->Get_Throttle_Mode() : -1;
+  }
+  ClientObjectClass* Get_Mouse_Over() override {
+    RadarSystemClass* radar = RadarSystemClass::Find_For_Client(Client);
+    return radar != nullptr ? radar->Get_Mouse_Over() : nullptr;
+  }
+  bool Mouse_Has_Drag_Picture() override {
+    SoftwareMouseClass* mouse = Client->Peek_Software_Mouse();
+    return mouse != nullptr && mouse->Peek_Drag_Picture() != nullptr;
+  }
+  void Set_Cursor(int cursor) override {
+    if (SoftwareMouseClass* mouse = Client->Peek_Software_Mouse()) mouse->Set_Cursor(cursor);
+  }
+
+ private:
+  SpaceClientClass* Client;
+};
+
+// The steering a cockpit mouse gadget keeps: the session's mouse steering over its context.
+struct CockpitMouseSteering {
+  explicit CockpitMouseSteering(SpaceClientClass* client) : Context(client) {}
+  CockpitSteeringContext Context;
+  std::unique_ptr<CockpitMouseSteeringClass> Steering;
+};
+
+// The gadget's events go to its steering, made on the first; the gadget's own state follows it.
+bool Cockpit_Mouse_Steering_Event(CockpitMouseGadgetClass* gadget, InputEvent& event, float x, float y,
+                                  uint32_t flags) {
+  if (gadget == nullptr) return false;
+  auto* kept = static_cast<CockpitMouseSteering*>(gadget->Peek_Mouse_Steering());
+  if (kept == nullptr) {
+    SpaceClientClass* client = gadget->Peek_View() != nullptr ? gadget->Peek_View()->Peek_Client() : nullptr;
+    if (client == nullptr) return false;
+    auto made = std::make_shared<CockpitMouseSteering>(client);
+    made->Steering.reset(Create_Session_Mouse_Steering(client, &made->Context, gadget->Get_Throttle_Right_Mouse()));
+    if (made->Steering == nullptr) return false;
+    kept = made.get();
+    gadget->Keep_Mouse_Steering(std::move(made));
+  }
+  kept->Steering->Set_Throttle_Right_Mouse(gadget->Get_Throttle_Right_Mouse());
+  const bool taken = kept->Steering->Fire_Event(gadget, event, x, y, flags);
+  gadget->Set_Steering(kept->Steering->Is_Steering());
+  gadget->Set_Right_Mouse_Throttle_Engaged(kept->Steering->Is_Throttle_Engaged());
+  return taken;
+}
+
+// The session's bridge window behind the cockpit's bridge entries, the session's shortcut bars on the
+// cockpit's view and layer, the hulk and harvest cargo windows, and the mouse steering.
+void Install_Cockpit_Window_Hooks() {
+  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
+  hooks.Bridge_Start_Warp = [](SessionWindowClass* window) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Start_Warp();
+  };
+  hooks.Bridge_Stop_Hard = [](SessionWindowClass* window) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Stop_Hard();
+  };
+  hooks.Bridge_Lose_Control = [](SessionWindowClass* window) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Lose_Control();
+  };
+  hooks.Bridge_Is_Active = [](SessionWindowClass* window) {
+    BridgeInterface* bridge = As_Bridge(window);
+    return bridge != nullptr && bridge->Is_Shown();
+  };
+  hooks.Bridge_Get_Look = [](SessionWindowClass* window, float* heading, float* tilt) {
+    BridgeInterface* bridge = As_Bridge(window);
+    if (heading != nullptr) *heading = bridge != nullptr ? bridge->Get_Heading() : 0.0f;
+    if (tilt != nullptr) *tilt = bridge != nullptr ? bridge->Get_Tilt() : 0.0f;
+  };
+  hooks.Bridge_Set_Heading = [](SessionWindowClass* window, float heading) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Heading(heading);
+  };
+  hooks.Bridge_Set_Tilt = [](SessionWindowClass* window, float tilt) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Tilt(tilt);
+  };
+  hooks.Create_Shortcut_Bar = [](MainView* view, const LayerClass& layer, InterfaceClass* sort_parent) -> InterfaceClass* {
+    if (view == nullptr) return nullptr;
+    ShortcutBarInterface* bars = Create_Session_Shortcut_Bars(view->Peek_Client(), view, layer);
+    if (bars != nullptr) bars->Set_Sort_Parent(sort_parent);
+    return bars;
+  };
+  hooks.Create_Cargo_Window = [](CockpitInterface*, SpaceClientClass* client, int32_t type) -> InterfaceClass* {
+    if (client == nullptr || (type != InvInterface::HULK_CARGO && type != InvInterface::HARVEST_CARGO)) return nullptr;
+    auto* window = new InvInterface(client, type);
+    window->Init();
+    return window;
+  };
+  hooks.Mouse_Steering_Event = &Cockpit_Mouse_Steering_Event;
+  Set_Cockpit_Window_Hooks(hooks);
+}
+
+void Remove_Cockpit_Window_Hooks() {
+  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
+  hooks.Bridge_Start_Warp = nullptr;
+  hooks.Bridge_Stop_Hard = nullptr;
+  hooks.Bridge_Lose_Control = nullptr;
+  hooks.Bridge_Is_Active = nullptr;
+  hooks.Bridge_Get_Look = nullptr;
+  hooks.Bridge_Set_Heading = nullptr;
+  hooks.Bridge_Set_Tilt = nullptr;
+  hooks.Create_Shortcut_Bar = nullptr;
+  hooks.Create_Cargo_Window = nullptr;
+  hooks.Mouse_Steering_Event = nullptr;
+  Set_Cockpit_Window_Hooks(hooks);
+}
+
+// ---- the inventory windows' view of the HUD ----
+
+// The NPC trade shows while the session's talk window has its trade screen up; the cockpit's gadgets
+// (its full-screen mouse gadget over the space view among them) take drops outside every window.
+void Install_Inventory_Hud_Hooks() {
+  InvWindowHooks hooks = Get_Inv_Window_Hooks();
+  hooks.Is_NPC_Trade_Showing = [](SpaceClientClass* client) {
+    TalkTreeInterface* talk = client != nullptr ? As_Talk_Window(client->Peek_Talk_Window()) : nullptr;
+    return talk != nullptr && talk->Peek_Active_UI() != nullptr && talk->Is_Trade_Active();
+  };
+  hooks.Is_Outside_Drop_Gadget = [](SpaceClientClass* client, GadgetClass* gadget) {
+    CockpitInterface* cockpit = gadget != nullptr ? Find_Cockpit(client) : nullptr;
+    return cockpit != nullptr && gadget->Get_Group() == reinterpret_cast<GadgetGroup>(cockpit->Get_Sort_Owner());
+  };
+  Set_Inv_Window_Hooks(hooks);
+}
+
+void Remove_Inventory_Hud_Hooks() { Set_Inv_Window_Hooks(InvWindowHooks{}); }
+
+// ---- the PDA's pages and chair ----
+
+// The PDA as its inventory pages reach it; one for each PDA, kept while the program runs (it holds
+// nothing but the PDA's address, so a later PDA at the same address is served right).
+class PDAPages : public PDAPageHost {
+ public:
+  explicit PDAPages(PDAInterface* pda) : PDA(pda) {}
+  void Open_PDA_Page(int page) override { PDA->Open_Page(page); }
+  // The PDA closes the equipment and vault pages with the cargo page.
+  void Close_PDA_Page(int page) override { PDA->Close_Page(page, true); }
+  void Toggle_PDA_Page(int page) override { PDA->Toggle_Page(page); }
+  bool Is_PDA_Page_Open(int page) override { return PDA->Is_Page_Open(page); }
+  bool Is_Any_PDA_Page_Open() override { return PDA->Any_Page_Open(); }
+  PDACargoInterface* Get_Cargo_Page() override { return dynamic_cast<PDACargoInterface*>(PDA->Peek_Cargo_Window()); }
+
+ private:
+  PDAInterface* PDA;
+};
+
+PDAPageHost* Page_Host_Of(PDAInterface* pda) {
+  static std::map<PDAInterface*, std::unique_ptr<PDAPages>> hosts;
+  if (pda == nullptr) return nullptr;
+  std::unique_ptr<PDAPages>& host = hosts[pda];
+  if (host == nullptr) host = std::make_unique<PDAPages>(pda);
+  return host.get();
+}
+
+template <class Window>
+InterfaceClass* Initialised(Window* window) {
+  window->Init();
+  return window;
+}
+
+// The cargo, equipment and vault pages are the inventory windows; the chair is the session's bridge's.
+void Install_PDA_Page_Hooks() {
+  PDAHooks hooks = Get_PDA_Hooks();
+  hooks.Create_Cargo_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
+    return client != nullptr ? Initialised(new PDACargoInterface(client, Page_Host_Of(pda))) : nullptr;
+  };
+  hooks.Create_Equipment_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
+    return client != nullptr ? Initialised(new PDAEquipInterface(client, Page_Host_Of(pda))) : nullptr;
+  };
+  hooks.Create_Vault_Window = [](SpaceClientClass* client) -> InterfaceClass* {
+    return client != nullptr ? Initialised(new VaultInterface(client)) : nullptr;
+  };
+  hooks.Set_Chair_State = [](SessionWindowClass* window, int32_t state) {
+    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Chair_State(state);
+  };
+  hooks.Is_Chair_Moving = [](SessionWindowClass* window) {
+    BridgeInterface* bridge = As_Bridge(window);
+    return bridge != nullptr && bridge->Get_Target_State() != bridge->Get_Current_State();
+  };
+  Set_PDA_Hooks(hooks);
+}
+
+void Remove_PDA_Page_Hooks() {
+  PDAHooks hooks = Get_PDA_Hooks();
+  hooks.Create_Cargo_Window = nullptr;
+  hooks.Create_Equipment_Window = nullptr;
+  hooks.Create_Vault_Window = nullptr;
+  hooks.Set_Chair_State = nullptr;
+  hooks.Is_Chair_Moving = nullptr;
+  Set_PDA_Hooks(hooks);
+}
+
+// ---- the star map window's galaxy map picture ----
+
+// The session's client galaxy map seen in the star map window, flying home when the player's
+// "SectorNum" changes; none while the session has no galaxy map.
+void Install_Galaxy_Map_PIP_Hooks() {
+  StarmapScreenHooks hooks = Get_Starmap_Screen_Hooks();
+  hooks.Create_Galaxy_Map_PIP = [](SpaceClientClass* client, HudClientInterface* hud) -> MapPIPClass* {
+    ClientGalaxyMapClass* map = client != nullptr ? As_Client_Galaxy_Map(client->Peek_Galaxy_Map()) : nullptr;
+    if (map == nullptr) return nullptr;
+    auto* pip = new GalaxyMapPIPClass(hud, map);
+    pip->Set_Sector_Source([client](int32_t& sector, int& state) {
+      PlayerRecordClass* record = client->Peek_Player_Record();
+      IntLeaf* leaf = record != nullptr ? record->SectorNum : nullptr;
+      if (leaf == nullptr || leaf->Get_State() == 0) return false;
+      sector = leaf->Get();
+      state = leaf->Get_State();
+      return true;
+    });
+    return pip;
+  };
+  hooks.Update_Galaxy_Map_PIP = [](MapPIPClass* pip) {
+    if (auto* galaxy = dynamic_cast<GalaxyMapPIPClass*>(pip)) galaxy->Update();
+  };
+  hooks.Zoom_Galaxy_Map_PIP = [](MapPIPClass* pip, float amount) {
+    if (auto* galaxy = dynamic_cast<GalaxyMapPIPClass*>(pip)) galaxy->Zoom(amount);
+  };
+  Set_Starmap_Screen_Hooks(hooks);
+}
+
+void Remove_Galaxy_Map_PIP_Hooks() { Set_Starmap_Screen_Hooks(StarmapScreenHooks{}); }
+
+// ---- the session's PDA ----
+
+// The session's PDAs, and the window release they were put in front of.
+std::set<SessionWindowClass*>& Session_PDAs() {
+  static std::set<SessionWindowClass*> pdas;
+  return pdas;
+}
+void (*PDAReleaseBehind)(SessionWindowClass* window) = nullptr;
+
+void Release_Session_Window(SessionWindowClass* window) {
+  if (Session_PDAs().erase(window) != 0) {
+    auto* pda = reinterpret_cast<PDAInterface*>(window);
+    pda->Set_View(nullptr, false);
+    pda->Release_Ref();
+    return;
+  }
+  if (PDAReleaseBehind != nullptr) PDAReleaseBehind(window);
+}
+
+// The session makes its PDA on its main view; the session's window release takes it back.
+void Install_Session_PDA_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  hud.Create_PDA = [](SpaceClientClass* client) -> SessionWindowClass* {
+    if (client == nullptr) return nullptr;
+    auto* pda = new PDAInterface(client);
+    pda->Load();
+    pda->Set_View(client->Peek_Main_View(), false);
+    auto* window = reinterpret_cast<SessionWindowClass*>(pda);
+    Session_PDAs().insert(window);
+    return window;
+  };
+  if (hud.Release_Window != &Release_Session_Window) {
+    PDAReleaseBehind = hud.Release_Window;
+    hud.Release_Window = &Release_Session_Window;
+  }
+  Set_Session_Hud_Hooks(hud);
+}
+
+// The NPC talk window's trade screen is the vendor window, selling from the session PDA's cargo page;
+// none while the session has no PDA.
+void Install_Trade_Screen_Hooks() {
+  TalkTradeHooks hooks = Get_Talk_Trade_Hooks();
+  hooks.Create_Trade_Screen = [](HudSessionLink* link) -> InterfaceClass* {
+    SpaceClientClass* client = Client_Of_Hud_Link(link);
+    PDAPageHost* pda = client != nullptr ? Page_Host_Of(reinterpret_cast<PDAInterface*>(client->Peek_PDA())) : nullptr;
+    return pda != nullptr ? Initialised(new VendorTradeInterface(client, pda)) : nullptr;
+  };
+  Set_Talk_Trade_Hooks(hooks);
+}
+
+void Remove_Trade_Screen_Hooks() { Set_Talk_Trade_Hooks(TalkTradeHooks{}); }
+
+void Remove_Session_PDA_Hooks() {
+  SessionHudHooks hud = Get_Session_Hud_Hooks();
+  hud.Create_PDA = nullptr;
+  if (hud.Release_Window == &Release_Session_Window) hud.Release_Window = PDAReleaseBehind;
+  PDAReleaseBehind = nullptr;
+  Set_Session_Hud_Hooks(hud);
+}
+
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
@@ -239,7 +543,14 @@ void Remove_Slot_Window_Hooks() {
 //  - the session's commands that act on other areas (the radar, the camera, a second client);
 //  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
 //    step fills the views' deletion);
-//  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound.
+//  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound;
+//  - the cockpit's windows from other areas: the session's bridge, the shortcut bars, the cargo
+//    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on);
+//  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets;
+//  - the PDA's pages (the inventory windows) and its chair (the session's bridge);
+//  - the star map window's galaxy map picture (the session's client galaxy map);
+//  - the session's PDA (after the HUD and chat windows, whose window release it stands in front of),
+//    and the talk window's trade screen, which sells from it.
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},
@@ -342,6 +653,12 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
     {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
     {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
+    {"cockpit's windows", &Install_Cockpit_Window_Hooks, &Remove_Cockpit_Window_Hooks},
+    {"inventory windows' view of the HUD", &Install_Inventory_Hud_Hooks, &Remove_Inventory_Hud_Hooks},
+    {"PDA pages and chair", &Install_PDA_Page_Hooks, &Remove_PDA_Page_Hooks},
+    {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
+    {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
+    {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
 });
 
 }  // namespace

@@ -442,6 +442,14 @@ CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* clien
   return new CockpitMouseSteeringClass(Link_Of(client), context, throttle_right_mouse);
 }
 
+HudSessionLink* Session_Hud_Link(SpaceClientClass* client) { return client != nullptr ? Link_Of(client) : nullptr; }
+
+SpaceClientClass* Client_Of_Hud_Link(HudSessionLink* link) {
+  for (const auto& [client, made] : Links())
+    if (made.get() == link) return client;
+  return nullptr;
+}
+
 void Bridge_Timed_Action(SessionWindowClass* window, uint32_t now) {
   if (BridgeInterface* bridge = As_Bridge(window)) bridge->Restart_Sounds(static_cast<int>(now));
 }

@@ -11,6 +11,7 @@
 class BridgeInterface;
 class CockpitMouseSteeringClass;
 class HotKeysInterface;
+class HudSessionLink;
 class LayerClass;
 class LineDisplayClass;
 class MouseSteeringContext;
@@ -28,6 +29,11 @@ LineDisplayClass* As_Line_Display(SessionWindowClass* window);
 TalkTreeInterface* As_Talk_Window(SessionWindowClass* window);
 HotKeysInterface* As_Hot_Keys(SessionWindowClass* window);
 BridgeInterface* As_Bridge(SessionWindowClass* window);
+
+// The session's link of the HUD windows (made on first use), and the session behind a link (null for
+// a link of no session).
+HudSessionLink* Session_Hud_Link(SpaceClientClass* client);
+SpaceClientClass* Client_Of_Hud_Link(HudSessionLink* link);
 
 // The bridge's timed action: its sounds restart at the time (the session's sound debug key).
 void Bridge_Timed_Action(SessionWindowClass* bridge, uint32_t now);

@@ -115,7 +115,7 @@ PDAInterface::~PDAInterface() {
 
 bool PDAInterface::Load() {
   const PDAHooks& hooks = Hooks();
-  Pages[PAGE_EQUIPMENT] = Page_Or_Empty(hooks.Create_Equipment_Window ? hooks.Create_Equipment_Window(Client) : nullptr, Client);
+  Pages[PAGE_EQUIPMENT] = Page_Or_Empty(hooks.Create_Equipment_Window ? hooks.Create_Equipment_Window(Client, this) : nullptr, Client);
   Pages[PAGE_CARGO] = Page_Or_Empty(hooks.Create_Cargo_Window ? hooks.Create_Cargo_Window(Client, this) : nullptr, Client);
   Pages[PAGE_VAULT] = Page_Or_Empty(hooks.Create_Vault_Window ? hooks.Create_Vault_Window(Client) : nullptr, Client);
   Pages[PAGE_CHARACTER] = Page_Or_Empty(hooks.Create_Character_Window ? hooks.Create_Character_Window(Client) : nullptr, Client);

@@ -26,7 +26,7 @@ class SubObjectButtonClass;
 struct PDAHooks {
   // The page windows of the other areas (null: the page stays an empty window).
   InterfaceClass* (*Create_Cargo_Window)(SpaceClientClass* client, PDAInterface* pda) = nullptr;
-  InterfaceClass* (*Create_Equipment_Window)(SpaceClientClass* client) = nullptr;
+  InterfaceClass* (*Create_Equipment_Window)(SpaceClientClass* client, PDAInterface* pda) = nullptr;
   InterfaceClass* (*Create_Vault_Window)(SpaceClientClass* client) = nullptr;
   InterfaceClass* (*Create_Character_Window)(SpaceClientClass* client) = nullptr;
   // The cargo window's mode; the items and slots of one item kind in a window.

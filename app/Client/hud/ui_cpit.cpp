@@ -306,6 +306,10 @@ bool CockpitCameraGadgetClass::Fire_Event(InputEvent& /*event*/, float x, float 
   return true;
 }
 
+void Get_Player_Ship_Locks(SpaceClientClass* client, bool& lock_speed, bool& lock_orient) {
+  Get_Ship_Locks(client, lock_speed, lock_orient);
+}
+
 // ---- the mouse gadget ----
 
 CockpitMouseGadgetClass::CockpitMouseGadgetClass(int x0, int y0, int x1, int y1, MainView* view)

@@ -112,9 +112,13 @@ class CockpitMouseGadgetClass : public RectGadgetClass {
   void Set_Right_Mouse_Throttle_Engaged(bool on) { RightMouseThrottle = on; }
   bool Is_Steering() const { return Steering; }
   void Set_Steering(bool on) { Steering = on; }
+  // The mouse steering that the cockpit hooks made for this gadget, kept and deleted with it.
+  void Keep_Mouse_Steering(std::shared_ptr<void> steering) { MouseSteering = std::move(steering); }
+  void* Peek_Mouse_Steering() const { return MouseSteering.get(); }
 
  private:
   MainView* View;
+  std::shared_ptr<void> MouseSteering;
   bool ThrottleRightMouse = false;
   bool RightMouseThrottle = false;
   bool Steering = false;
@@ -311,6 +315,8 @@ class CockpitInterface : public MeshInterfaceClass {
 
 // The cockpit of the session's main view, or null.
 CockpitInterface* Find_Cockpit(SpaceClientClass* client);
+// "LockSpeed" and "LockOrient" of the session's player's ship; the outputs untouched where missing.
+void Get_Player_Ship_Locks(SpaceClientClass* client, bool& lock_speed, bool& lock_orient);
 // The program's start-up step "cockpit": the main view's cockpit entries, the target display and target
 // requests, the session's cockpit and verb entries.
 void Install_Cockpit_Hooks();

@@ -255,6 +255,7 @@ int SpaceClientClass::Init() {
 
   MainView = SESSION_HOOK(View, Create_Main_View, nullptr, Owner);
   if (MainView != nullptr) MainView->Init();
+  PDAWindow = SESSION_HOOK(Hud, Create_PDA, nullptr, this);
   LoadingView = SESSION_HOOK(View, Create_Loading_View, nullptr, Owner);
   if (LoadingView != nullptr) LoadingView->Init();
 
@@ -355,7 +356,7 @@ int SpaceClientClass::Shutdown() {
   for (ClientViewClass* view : views)
     if (view != nullptr) view->Shutdown();
   SessionWindowClass** windows[] = {&LineDisplay, &CockpitWindow, &GalaxyMap, &CockpitObject,
-                                    &Bridge,      &HotKeysWindow, &ChatPanel};
+                                    &Bridge,      &HotKeysWindow, &ChatPanel,     &PDAWindow};
   for (SessionWindowClass** window : windows) {
     if (*window != nullptr) SESSION_HOOK(Hud, Release_Window, (void)0, *window);
     *window = nullptr;

@@ -153,6 +153,8 @@ struct SessionHudHooks {
   SessionWindowClass* (*Create_Bridge_Window)(SpaceClientClass* client) = nullptr;
   SessionWindowClass* (*Create_Hot_Keys_Window)(SpaceClientClass* client) = nullptr;
   SessionWindowClass* (*Create_Talk_Window)(SpaceClientClass* client) = nullptr;
+  // The PDA on the session's main view (made after the main view, laid out, not active).
+  SessionWindowClass* (*Create_PDA)(SpaceClientClass* client) = nullptr;
   // Any window of the session's HUD and social areas: activation, binding to a view's interface (null
   // unbinds), closing its pages, release.
   void (*Activate_Window)(SessionWindowClass* window) = nullptr;

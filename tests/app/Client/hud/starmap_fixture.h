@@ -104,6 +104,10 @@ class StarmapTest : public rstest::WorldTest {
     pda.Send_UI_Trigger = [](SpaceClientClass*, int32_t action) { HookLog::Triggers().push_back(action); };
     pda.Set_Chair_State = [](SessionWindowClass*, int32_t state) { HookLog::Chair().push_back(state); };
     pda.Is_Chair_Moving = [](SessionWindowClass*) { return HookLog::Chair_Moving(); };
+    // The pages stay plain windows here (the inventory pages need their models).
+    pda.Create_Cargo_Window = nullptr;
+    pda.Create_Equipment_Window = nullptr;
+    pda.Create_Vault_Window = nullptr;
     Set_PDA_Hooks(pda);
     Folder.Write_Text("gutter_color.ini", radartest::GUTTER_COLORS);
     Load_Relationship_Colors(Folder.File("gutter_color.ini").c_str());
