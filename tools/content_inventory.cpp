@@ -91,4 +91,30 @@ void Add_Inventory_Content(SampleSet& set) {
   trade.push_back(Ui_Button("exit", 265, 165, 18, 18));
   Add_Screen(set, "ce02a", "fa_ce02a.ini", trade,
              {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
+
+  // The item examination window's texts: the name in gold, headings and bold specials in the larger
+  // font, what cannot be used in grey.
+  IniText exam;
+  const char* const exam_texts[][3] = {{"TITLE_IEI00", "space8", "GOLD"},
+                                       {"SUBTITLE_TECH_LEVEL_IEI00", "space6", "WHITE"},
+                                       {"SUBTITLE_DAMAGE_TYPE_IEI00", "space6", "WHITE"},
+                                       {"SUBTITLE_TYPE_IEI00", "space6", "WHITE"},
+                                       {"ATTRIBUTES_IEI00", "space8", "WHITE"},
+                                       {"SPECIALS_IEI00", "space8", "WHITE"},
+                                       {"OPTIONS_IEI00", "space8", "WHITE"},
+                                       {"DETAILS00_IEI00", "space6", "WHITE"},
+                                       {"ATTRIBUTE00_IEI00", "space6", "WHITE"},
+                                       {"ATTRIBUTE00_VAR_IEI00", "space6", "WHITE"},
+                                       {"ATT00_UNIT_IEI00", "space6", "WHITE"},
+                                       {"OPTION00_IEI00", "space6", "WHITE"},
+                                       {"SPECIALS00_IEI00", "space6", "WHITE"},
+                                       {"SPECIALS00_IEI00_BOLD", "space8", "WHITE"},
+                                       {"SPECIALS00_IEI00_UNUSABLE", "space6", "GREY"},
+                                       {"SPECIALS00_IEI00_BOLD_UNUSABLE", "space8", "GREY"}};
+  int n = 0;
+  for (const auto& t : exam_texts) {
+    const std::string s = "STR-" + std::to_string(n++);
+    exam.Put(s, "StringID", t[0]).Put(s, "String0", "-").Put(s, "FontType", t[1]).Put(s, "Color", t[2]);
+  }
+  Add_Ini_File(set, "FA_IEI00.INI", exam);
 }

@@ -19,6 +19,10 @@
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/ui_item_examination.h"
+#include "app/Client/inventory/ui_item_examination_panels.h"
+#include "app/Client/interface/dynawin.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/client_item.h"
@@ -330,6 +334,50 @@ TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
   EXPECT_EQ(Count_Near(-170, 10, 40, 40, white), 0) << "an empty row";
   EXPECT_EQ(Count_Near(136, -190, 248, 8, white), 0) << "nothing of the labels below their buttons";
   pixels::Expect(Picture.At(10, 10), clear, "outside the screen");
+}
+
+TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
+  for (const char* frame : {"dw_frame", "dw_panel", "dw_button"}) Assets->Load_3D_Assets((std::string(frame) + ".q3d").c_str());
+  Client.Add_Template(invtest::Template(500).Texts("Laser", "A bright beam.", "Tessa Works"));
+  ItemRecord* item = Server.Inventory->Cargo->Get_Element(0);
+  item->ItemTemplateID->Value = 500;
+  item->StackCount->Value = 1;
+  ASSERT_TRUE(invtest::Send_Update({item->ItemTemplateID, item->StackCount}, Ship->Peek_Aux_Data()));
+  RefPtr<InvDataClass> cargo = RefPtr<InvDataClass>::Adopt(new InvDataClass(INV_CARGO, &Client));
+  cargo->Update();
+  auto* exam = static_cast<ItemExaminationInterface*>(Create_Item_Examination_Window(&Client, cargo.Peek()));
+  exam->Init();
+  ASSERT_TRUE(exam->Show_Slot(&View, 0, true, true));
+  ASSERT_TRUE(exam->Is_Active());
+  Draw("item_examination", 3);
+
+  // The name in gold at the top, "Attributes" and "Specials" in white over their columns, the maker in
+  // the specials; every text in letters, and nothing drawn outside the window's box.
+  const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64};
+  const auto letters = [&](const char* what, int x0, int y0, int w, int h, pixels::Rgb colour) {
+    Expect_Letters(what, float(x0 + w / 2 - 320), float(240 - (y0 + h / 2)), float(w), float(h), colour);
+  };
+  letters("the name", 290, 165, 80, 22, gold);
+  letters("the attributes heading", 160, 202, 100, 18, white);
+  letters("the specials heading", 355, 201, 85, 18, white);
+  letters("the maker", 390, 220, 120, 20, white);
+  EXPECT_EQ(Count_Near(-200, -85, 120, 22, gold), 0) << "the name only once, at the top";
+  DynamicWindowClass* window = exam->Peek_Main_Window();
+  ASSERT_NE(window, nullptr);
+  const DynamicWindowBox box = window->Get_Bounding_Box();
+  int outside = 0;
+  for (int y = 0; y < SHOT_HEIGHT; ++y)
+    for (int x = 0; x < SHOT_WIDTH; ++x) {
+      const float lx = float(x) - 320.0f, ly = 240.0f - float(y);
+      const bool in = std::abs(lx - box.Center.x) <= box.Extent.x + 1 && std::abs(ly - box.Center.y) <= box.Extent.y + 1;
+      const pixels::Rgb c = Picture.At(x, y);
+      outside += !in && (c.r > 40 || c.g > 40 || c.b > 40) ? 1 : 0;
+    }
+  EXPECT_EQ(outside, 0) << "texts outside the window";
+  // The attributes column left of the specials.
+  EXPECT_LT(exam->Peek_Attributes()->Get_Bounding_Box().Center.x, exam->Peek_Specials()->Get_Bounding_Box().Center.x);
+  exam->Set_View(nullptr, false);
+  exam->Release_Ref();
 }
 
 }  // namespace inventory_pixels_test
