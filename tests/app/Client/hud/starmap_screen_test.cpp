@@ -565,6 +565,7 @@ class SampleStarmap : public starmaptest::StarmapTest {
       h = starmaptest::SHOT_HEIGHT;
     });
     Install_Dynamic_Mesh_Draw_Hooks();
+    Set_Dynamic_Window_File(nullptr);  // the window styles are read again, from the sample set
     // The fonts read the sample set's font files.
     FontManagerClass::Set_Instance(nullptr);
     Fonts.reset();
@@ -589,6 +590,7 @@ class SampleStarmap : public starmaptest::StarmapTest {
     if (PDA != nullptr) PDA->Release_Ref();
     if (Files != nullptr) {
       Remove_Dynamic_Mesh_Draw_Hooks();
+      Set_Dynamic_Window_File(nullptr);
       Set_Font_Display_Size_Hook(PreviousDisplay);
     }
     StarmapTest::TearDown();

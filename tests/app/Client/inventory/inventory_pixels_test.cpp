@@ -222,6 +222,7 @@ class InventorySamplePixels : public InventoryPixels {
       h = SHOT_HEIGHT;
     });
     Install_Dynamic_Mesh_Draw_Hooks();
+    Set_Dynamic_Window_File(nullptr);  // the window styles are read again, from the sample set
     Database = std::make_unique<FontDatabaseClass>();
     FontDatabaseClass::Set_Instance(Database.get());
     Loader = std::make_unique<FontIniLoaderClass>(*Database);
@@ -243,6 +244,7 @@ class InventorySamplePixels : public InventoryPixels {
       FontDatabaseClass::Set_Instance(nullptr);
       Database.reset();
       Remove_Dynamic_Mesh_Draw_Hooks();
+      Set_Dynamic_Window_File(nullptr);
       Set_Font_Display_Size_Hook(PreviousDisplay);
       QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
       TheFileFactory = Previous;
