@@ -579,7 +579,8 @@ class SampleStarmap : public starmaptest::StarmapTest {
     Fonts = std::make_unique<FontManagerClass>();
     FontManagerClass::Set_Instance(Fonts.get());
     for (const char* model : {"m_npc", "m_pc", "m_cap", "m_planet", "m_item", "m_misile", "m_nebula", "m_gate", "m_sbase", "m_build",
-                              "m_dead", "m_mine", "m_resrce", "m_drone", "m_deco", "m_unknown", "tsi26a", "TSI14A", "TSI05C"})
+                              "m_dead", "m_mine", "m_resrce", "m_drone", "m_deco", "m_unknown", "tsi26a", "TSI14A", "TSI05C",
+                              "dw_frame", "dw_panel", "dw_frame-x64", "dw_frame-y32", "dw_frame-x32", "dw_frame-y16"})
       ASSERT_TRUE(Assets->Load_3D_Assets((std::string(model) + ".q3d").c_str())) << model;
     Add(1, PLAYER_ID, {0, 0, 0});
     PDA = new PDAInterface(Client.get());

@@ -339,7 +339,9 @@ TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
 }
 
 TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
-  for (const char* frame : {"dw_frame", "dw_panel", "dw_button"}) Assets->Load_3D_Assets((std::string(frame) + ".q3d").c_str());
+  // The window frames and the animations that size them.
+  for (const char* frame : {"dw_frame", "dw_panel", "dw_button", "dw_frame-x64", "dw_frame-y32", "dw_frame-x32", "dw_frame-y16"})
+    ASSERT_TRUE(Assets->Load_3D_Assets((std::string(frame) + ".q3d").c_str())) << frame;
   Client.Add_Template(invtest::Template(500).Texts("Laser", "A bright beam.", "Tessa Works"));
   ItemRecord* item = Server.Inventory->Cargo->Get_Element(0);
   item->ItemTemplateID->Value = 500;
@@ -376,6 +378,9 @@ TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
       outside += !in && (c.r > 40 || c.g > 40 || c.b > 40) ? 1 : 0;
     }
   EXPECT_EQ(outside, 0) << "texts outside the window";
+  // The window's frame fills its box behind the texts.
+  pixels::Expect(Picture.At(int(320 + box.Center.x), int(240 - box.Center.y + 40)), {16, 24, 56}, "the window's fill");
+  pixels::Expect(Picture.At(int(320 + box.Center.x - box.Extent.x + 20), int(240 - box.Center.y)), {16, 24, 56}, "the fill at the left");
   // The attributes column left of the specials.
   EXPECT_LT(exam->Peek_Attributes()->Get_Bounding_Box().Center.x, exam->Peek_Specials()->Get_Bounding_Box().Center.x);
   exam->Set_View(nullptr, false);
