@@ -244,6 +244,12 @@ void Add_Window_Styles(SampleSet& set) {
       {"SYMBOL_CHAT_WINDOW", 32, 16, 300, 400, 4.0f, 4.0f, FRAME_MODEL},
       {"SYMBOL_CHAT_SECTION", 24, 12, 280, 380, 2.0f, 2.0f, PANEL_FRAME_MODEL},
       {"SYMBOL_CHAT_OPTION", 24, 12, 260, 24, 4.0f, 2.0f, BUTTON_FRAME_MODEL},
+      // The item examination window and its panels.
+      {"ITEM_EXAMINATION_MAIN", 64, 32, 600, 440, 8.0f, 8.0f, FRAME_MODEL},
+      {"ITEM_EXAMINATION_ATTRIBUTES", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
+      {"ITEM_EXAMINATION_SPECIALS", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
+      {"ITEM_EXAMINATION_OPTIONS", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
+      {"ITEM_EXAMINATION_DESCRIPTION", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
   };
   Add_Frame_Models(set);
   for (const Style& s : styles) {

@@ -37,10 +37,11 @@ void Add_Inventory_Content(SampleSet& set) {
   Add_Screen(set, "VAULT00", "fa_vault00a.ini", vault, {{"title_vault00a", "Vault", "space6", "GOLD", "title_panel", 0, 0, nullptr}});
 
   // The PDA's cargo page.
-  std::vector<UiNode> cargo = {Body(220, 300), Ui_Panel("credits_panel", 0, -120, 180, 20, INSET),
-                               Ui_Button("BUTTON00", -50, 125, 90, 20, "Equip_inv", "Equipment"),
-                               Ui_Button("BUTTON01", 50, 125, 90, 20, "Vault_inv", "Vault"),
-                               Ui_Button("EXIT", 95, -135, 18, 18)};
+  // The two buttons are wide enough for their labels in the button font.
+  std::vector<UiNode> cargo = {Body(260, 300), Ui_Panel("credits_panel", 0, -120, 180, 20, INSET),
+                               Ui_Button("BUTTON00", -62, 125, 120, 20, "Equip_inv", "Equipment"),
+                               Ui_Button("BUTTON01", 62, 125, 120, 20, "Vault_inv", "Vault"),
+                               Ui_Button("EXIT", 115, -135, 18, 18)};
   for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -50 + 50.0f * float(i % 3), 80 - 50.0f * float(i / 3), 44, 44));
   Add_Screen(set, "TSI04A", "fa_pdainv.ini", cargo,
              {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
@@ -72,7 +73,8 @@ void Add_Inventory_Content(SampleSet& set) {
   Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
 
   // The vendor trade screen.
-  std::vector<UiNode> trade = {Body(460, 360), Ui_Panel("credits_panel", -120, -160, 160, 20, INSET),
+  // The trade buttons are wide enough for their labels in the button font, clear of the credits.
+  std::vector<UiNode> trade = {Body(560, 360), Ui_Panel("credits_panel", -190, -160, 140, 20, INSET),
                                Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
   trade.back().Hidden = true;
   static const char* const TABS[6][2] = {{"category00_ce02a", "-"}, {"category01_ce02a", "-"}, {"category02_ce02a", "-"},
@@ -85,8 +87,34 @@ void Add_Inventory_Content(SampleSet& set) {
   const char* const buttons[][3] = {{"buy", "buy_ce02a", "Buy"},          {"buy_stack", "buy_stack_ce02a", "Buy stack"},
                                     {"sell", "sell_ce02a", "Sell"},        {"sellall", "sellall_ce02a", "Sell all"},
                                     {"compare", "compare_ce02a", "Compare"}, {"sort", "sort_ce02a", "Name sort"}};
-  for (int i = 0; i < 6; ++i) trade.push_back(Ui_Button(buttons[i][0], 20 + 70.0f * float(i % 3), -140 - 26.0f * float(i / 3), 66, 22, buttons[i][1], buttons[i][2]));
-  trade.push_back(Ui_Button("exit", 215, 165, 18, 18));
+  for (int i = 0; i < 6; ++i) trade.push_back(Ui_Button(buttons[i][0], -50 + 124.0f * float(i % 3), -140 - 26.0f * float(i / 3), 120, 22, buttons[i][1], buttons[i][2]));
+  trade.push_back(Ui_Button("exit", 265, 165, 18, 18));
   Add_Screen(set, "ce02a", "fa_ce02a.ini", trade,
              {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
+
+  // The item examination window's texts: the name in gold, headings and bold specials in the larger
+  // font, what cannot be used in grey.
+  IniText exam;
+  const char* const exam_texts[][3] = {{"TITLE_IEI00", "space8", "GOLD"},
+                                       {"SUBTITLE_TECH_LEVEL_IEI00", "space6", "WHITE"},
+                                       {"SUBTITLE_DAMAGE_TYPE_IEI00", "space6", "WHITE"},
+                                       {"SUBTITLE_TYPE_IEI00", "space6", "WHITE"},
+                                       {"ATTRIBUTES_IEI00", "space8", "WHITE"},
+                                       {"SPECIALS_IEI00", "space8", "WHITE"},
+                                       {"OPTIONS_IEI00", "space8", "WHITE"},
+                                       {"DETAILS00_IEI00", "space6", "WHITE"},
+                                       {"ATTRIBUTE00_IEI00", "space6", "WHITE"},
+                                       {"ATTRIBUTE00_VAR_IEI00", "space6", "WHITE"},
+                                       {"ATT00_UNIT_IEI00", "space6", "WHITE"},
+                                       {"OPTION00_IEI00", "space6", "WHITE"},
+                                       {"SPECIALS00_IEI00", "space6", "WHITE"},
+                                       {"SPECIALS00_IEI00_BOLD", "space8", "WHITE"},
+                                       {"SPECIALS00_IEI00_UNUSABLE", "space6", "GREY"},
+                                       {"SPECIALS00_IEI00_BOLD_UNUSABLE", "space8", "GREY"}};
+  int n = 0;
+  for (const auto& t : exam_texts) {
+    const std::string s = "STR-" + std::to_string(n++);
+    exam.Put(s, "StringID", t[0]).Put(s, "String0", "-").Put(s, "FontType", t[1]).Put(s, "Color", t[2]);
+  }
+  Add_Ini_File(set, "FA_IEI00.INI", exam);
 }

@@ -139,8 +139,9 @@ void Add_Ping(SampleSet& set) {
   Q3DModel model;
   model.Name = "TSI05C";
   model.Tree = Q3DTree("TSI05C");
-  model.Tree.Add("value", 0, {-262, 210, 0});
-  Add_Part(model, "PING", -270, 210, 40, 24, {30, 34, 44}, SORT_PANEL);
+  // The figure hangs down from its bone, inside the panel, which is wide enough for "100".
+  model.Tree.Add("value", 0, {-262, 218, 0});
+  Add_Part(model, "PING", -258, 210, 64, 24, {30, 34, 44}, SORT_PANEL);
   Add_Part(model, "color", -305, 210, 14, 14, {255, 255, 255}, SORT_BUTTON);
   Add_Model_File(set, model);
 

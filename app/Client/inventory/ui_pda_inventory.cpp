@@ -221,6 +221,8 @@ void PDACargoInterface::Activate() {
   const bool in_starbase = starbase != nullptr && Get_View() == starbase;
   VaultButton->Set_Enabled(in_starbase);
   if (RenderObjClass* object = VaultButton->Get_Render_Object()) object->Set_Hidden(!in_starbase);
+  // Its label goes with it: a hidden button shows no text.
+  if (RenderObjClass* label = VaultButton->Peek_Overlay()) label->Set_Hidden(!in_starbase);
   ExitButton->Set_Enabled(true);
   Update_Credits(true);
 }

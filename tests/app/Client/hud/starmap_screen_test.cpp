@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,11 +15,13 @@
 #include "app/Client/hud/starmap_data.h"
 #include "app/Client/hud/starmap_pip.h"
 #include "app/Client/hud/ui_ping.h"
+#include "app/Client/interface/dynamesh_draw.h"
 #include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/figures/charview.h"
 #include "app/Common/connect.h"
 #include "app/input/input_event.h"
+#include "app/shared/combo_ffactory.h"
 #include "app/shared/auxdata/delta_template.h"
 #include "engine/core/rendobj.h"
 #include "engine/mesh/matinfo.h"
@@ -290,7 +294,7 @@ TEST_F(StarmapScreen, PictureOfTheMapWithIconsRouteAndLabels) {
     }
   }
   EXPECT_EQ(Map->Peek_Warp_Path()->Shown_Count(), 2);
-  Draw("starmap_screen");
+  Draw("starmap_screen_glow");
   // The map is centred on the player's ship (cyan, the player's radar colour) in the middle of the
   // frame (120..520 across, 100..400 down); the station's icon (yellow) lower left; the warp route's
   // first line in red between them; the gate lies off the map to the upper right.
@@ -431,7 +435,7 @@ TEST_F(PingWindow, PictureOfTheGreenButton) {
     LocalInterfaceSort sort(&View, true);
     Ping->Activate();
   }
-  Draw("ping_window");
+  Draw("ping_window_glow");
   // The button "color" (14 units square at (-305, 210)) glows green: pixel (15, 30).
   const pixels::Rgb button = Picture.At(15, 30);
   EXPECT_GT(button.g, 150) << button.r << "," << button.g << "," << button.b;
@@ -451,7 +455,7 @@ TEST_F(PDAPages, PictureOfThePDAAndItsConnectionWindow) {
   }
   EXPECT_TRUE(PDA->Handle_Command(PDAInterface::COMMAND_TOGGLE_PING));
   ASSERT_TRUE(PDA->Peek_Ping()->Is_Active());
-  Draw("pda");
+  Draw("pda_glow");
   // The PDA's body (grey, centred at (250, -200)) and its three buttons (light grey) at the lower
   // right; the connection window's panel at the upper left.
   const pixels::Rgb body = Picture.At(550, 425), map_button = Picture.At(530, 440), ship_button = Picture.At(610, 440);
@@ -539,6 +543,144 @@ TEST_F(StarmapScreen, TheObjectUnderTheMouseIsFoundLockedAndTargeted) {
   EXPECT_TRUE(Map->Target_Mouse_Object());
   EXPECT_EQ(Chosen::Object(), station);
   EXPECT_EQ(HookLog::Sounds(), std::vector<std::string>{StarmapPIPClass::TARGET_SOUND});
+}
+
+}  // namespace
+
+namespace {
+
+// The PDA, the star map screen and the connection window from the sample set's models and texts, in
+// the sample fonts, as a player sees them.
+class SampleStarmap : public starmaptest::StarmapTest {
+ protected:
+  void SetUp() override {
+    StarmapTest::SetUp();
+    const std::string folder = std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/";
+    if (!std::filesystem::exists(folder + "SESSION.MIX")) GTEST_SKIP() << "no sample set in " << TESS_SAMPLE_DIR;
+    Files = std::make_unique<ComboFileFactoryClass>(folder.c_str());
+    Previous = TheFileFactory;
+    TheFileFactory = Files.get();
+    PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
+      w = starmaptest::SHOT_WIDTH;
+      h = starmaptest::SHOT_HEIGHT;
+    });
+    Install_Dynamic_Mesh_Draw_Hooks();
+    Set_Dynamic_Window_File(nullptr);  // the window styles are read again, from the sample set
+    // The fonts read the sample set's font files.
+    FontManagerClass::Set_Instance(nullptr);
+    Fonts.reset();
+    FontIniLoaderClass::Set_Instance(nullptr);
+    Loader.reset();
+    FontDatabaseClass::Set_Instance(nullptr);
+    Database = std::make_unique<FontDatabaseClass>();
+    FontDatabaseClass::Set_Instance(Database.get());
+    Loader = std::make_unique<FontIniLoaderClass>(*Database);
+    FontIniLoaderClass::Set_Instance(Loader.get());
+    Fonts = std::make_unique<FontManagerClass>();
+    FontManagerClass::Set_Instance(Fonts.get());
+    for (const char* model : {"m_npc", "m_pc", "m_cap", "m_planet", "m_item", "m_misile", "m_nebula", "m_gate", "m_sbase", "m_build",
+                              "m_dead", "m_mine", "m_resrce", "m_drone", "m_deco", "m_unknown", "tsi26a", "TSI14A", "TSI05C",
+                              "dw_frame", "dw_panel", "dw_frame-x64", "dw_frame-y32", "dw_frame-x32", "dw_frame-y16"})
+      ASSERT_TRUE(Assets->Load_3D_Assets((std::string(model) + ".q3d").c_str())) << model;
+    Add(1, PLAYER_ID, {0, 0, 0});
+    PDA = new PDAInterface(Client.get());
+    PDA->Load();
+    PDA->Set_View(&View, false);
+  }
+  void TearDown() override {
+    if (PDA != nullptr) PDA->Release_Ref();
+    if (Files != nullptr) {
+      Remove_Dynamic_Mesh_Draw_Hooks();
+      Set_Dynamic_Window_File(nullptr);
+      Set_Font_Display_Size_Hook(PreviousDisplay);
+    }
+    StarmapTest::TearDown();
+    if (Files != nullptr) TheFileFactory = Previous;
+  }
+  static bool Near(const pixels::Rgb& c, const pixels::Rgb& want) {
+    return std::abs(c.r - want.r) <= 40 && std::abs(c.g - want.g) <= 40 && std::abs(c.b - want.b) <= 40;
+  }
+  // Pixels of a box in screen pixels (left, top, width, height) within 40 of the colour.
+  int Count_Near(int x0, int y0, int w, int h, pixels::Rgb colour) const {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) n += Near(Picture.At(x, y), colour) ? 1 : 0;
+    return n;
+  }
+  // A text is readable letters inside its box: some pixels of its colour, far from all of them.
+  void Expect_Letters(const char* what, int x0, int y0, int w, int h, pixels::Rgb colour, int at_least = 15) const {
+    const int inside = Count_Near(x0, y0, w, h, colour);
+    EXPECT_GE(inside, at_least) << what << ": no letters";
+    EXPECT_LT(inside, w * h / 2) << what << ": a solid block";
+  }
+
+  std::unique_ptr<ComboFileFactoryClass> Files;
+  FileFactoryClass* Previous = nullptr;
+  FontDisplaySizeType PreviousDisplay = nullptr;
+  PDAInterface* PDA = nullptr;
+};
+
+TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
+  {
+    LocalInterfaceSort sort(&View, true);
+    PDA->Activate();
+  }
+  EXPECT_TRUE(PDA->Handle_Command(PDAInterface::COMMAND_TOGGLE_PING));
+  ASSERT_TRUE(PDA->Peek_Ping()->Is_Active());
+  Draw("pda");
+  // The PDA's body at the lower right with its three blue buttons; the connection window's panel at the
+  // upper left with its white button and the efficiency "100" in white letters inside the panel.
+  const pixels::Rgb panel{30, 34, 44}, button{90, 140, 220}, white{255, 255, 255};
+  pixels::Expect(Picture.At(570 - 18, 430), panel, "the PDA's body between its buttons");
+  for (int x : {534, 570, 606}) pixels::Expect(Picture.At(x, 450), button, ("a PDA button at " + std::to_string(x)).c_str());
+  pixels::Expect(Picture.At(15, 30), white, "the connection button");
+  pixels::Expect(Picture.At(34, 22), panel, "the connection panel");
+  Expect_Letters("the efficiency", 30, 18, 64, 24, white);
+  EXPECT_EQ(Count_Near(95, 10, 40, 40, white), 0) << "nothing of the figure right of the panel";
+  EXPECT_EQ(Count_Near(30, 43, 64, 8, white), 0) << "nothing of the figure under the panel";
+  pixels::Expect(Picture.At(320, 240), {0, 0, 0}, "nothing in the middle");
+  PDA->Peek_Ping()->Handle_Command(PingInterface::COMMAND_BUTTON);
+  EXPECT_TRUE(PDA->Peek_Ping()->Is_Detail_Shown());
+  Draw("ping_window");
+
+  ASSERT_TRUE(PDA->Open_Page(PDAInterface::PAGE_STARMAP));
+  StarmapInterface* screen = PDA->Peek_Starmap();
+  ClientObjectClass* station = Add(12, 71, {-600, -300, 0}, 30.0f);
+  DataBinder::Get_Navigation_Data(station, true)->PlayerHasVisited = true;
+  RadarSystemClass radar(Client.get());
+  {
+    LocalInterfaceSort sort(&View, true);
+    for (int i = 0; i < 3; ++i) {
+      Tick(16);
+      PDA->Think();
+      if (StarmapPIPClass* map = screen->Get_Starmap_PIP(true)) radar.Update(nullptr, map, nullptr);
+      screen->Think();
+    }
+  }
+  ASSERT_TRUE(screen->Is_Active());
+  Draw("starmap_screen");
+  // The map's dark blue backdrop inside its frame, the player's ship (cyan) in its middle with its
+  // label in letters at its right, the PDA still at the lower right.
+  const pixels::Rgb backdrop = Picture.At(200, 300);
+  EXPECT_GT(backdrop.b, 30);
+  EXPECT_LT(backdrop.r + backdrop.g, 10);
+  StarmapDataClass* pdata = DataBinder::Get_Starmap_Data(Client->Get_Player_Object(), false);
+  ASSERT_NE(pdata, nullptr);
+  EXPECT_NEAR(pdata->Get_Icon_X(), 0.5f, 0.01f);
+  EXPECT_NEAR(pdata->Get_Icon_Y(), 0.5f, 0.01f);
+  const pixels::Rgb ship = Picture.At(320, 246);
+  EXPECT_GT(ship.g, 180) << ship.r << "," << ship.g << "," << ship.b;
+  EXPECT_GT(ship.b, 180);
+  EXPECT_LT(ship.r, 80);
+  int label = 0;
+  for (int y = 242; y < 254; ++y)
+    for (int x = 322; x < 350; ++x) {
+      const pixels::Rgb c = Picture.At(x, y);
+      label += c.r > 120 && c.g > 120 && c.b > 120 ? 1 : 0;
+    }
+  EXPECT_GT(label, 8) << "the ship's label";
+  EXPECT_LT(label, 28 * 12 / 2) << "the ship's label is letters";
+  pixels::Expect(Picture.At(534, 450), button, "the PDA's map button");
 }
 
 }  // namespace

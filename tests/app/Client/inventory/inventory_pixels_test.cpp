@@ -6,16 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/interface/dynamesh_draw.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/interface/font_manager.h"
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/ui_item_examination.h"
+#include "app/Client/inventory/ui_item_examination_panels.h"
+#include "app/Client/interface/dynawin.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "app/shared/combo_ffactory.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8wrapper.h"
 #include "platform/d3d8/d3d8.h"
@@ -101,7 +115,9 @@ class InventoryPixels : public rstest::WorldTest {
     window->Activate();
     window->Think();
   }
-  void Draw(const char* name) { pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name); }
+  void Draw(const char* name, int frames = 2) {
+    pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name, frames);
+  }
 
   invtest::TestClient Client;
   ClientObjectClass* Ship = nullptr;
@@ -139,7 +155,7 @@ TEST_F(InventoryPixels, TheCargoPageLightsItsCargoAndHidesTheVaultButtonOutsideA
   Show(cargo);
   ASSERT_NE(cargo->Peek_Model(), nullptr);
   ASSERT_TRUE(cargo->Is_Active());
-  Draw("pda_cargo");
+  Draw("pda_cargo_lights");
 
   for (int x : {120, 180, 240}) pixels::Expect(Picture.At(x, 90), lit, ("filled button at " + std::to_string(x)).c_str());
   pixels::Expect(Picture.At(120, 150), dim, "the first empty button");
@@ -177,7 +193,7 @@ TEST_F(InventoryPixels, TheTradeScreenShowsTheRowsHoldingGoodsOnly) {
   ASSERT_NE(trade->Peek_Model(), nullptr);
   ASSERT_TRUE(trade->Is_Active());
   EXPECT_EQ(trade->Get_Sorted_Slots(), (std::vector<int32_t>{0, 1}));
-  Draw("trade_screen");
+  Draw("trade_screen_rows");
 
   pixels::Expect(Picture.At(320, 140), lit, "the first row");
   pixels::Expect(Picture.At(320, 190), lit, "the second row");
@@ -186,6 +202,189 @@ TEST_F(InventoryPixels, TheTradeScreenShowsTheRowsHoldingGoodsOnly) {
   pixels::Expect(Picture.At(120, 340), lit, "the last row's highlight");
   pixels::Expect(Picture.At(540, 60), lit, "the exit button");
   pixels::Expect(Picture.At(540, 390), clear, "the hidden tutorial");
+}
+
+// The same windows from the sample set's screens, their texts in the sample fonts, as a player sees them.
+class InventorySamplePixels : public InventoryPixels {
+ protected:
+  void SetUp() override {
+    InventoryPixels::SetUp();
+    const std::string folder = std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/";
+    if (!std::filesystem::exists(folder + "SESSION.MIX")) GTEST_SKIP() << "no sample set in " << TESS_SAMPLE_DIR;
+    Files = std::make_unique<ComboFileFactoryClass>(folder.c_str());
+    Previous = TheFileFactory;
+    TheFileFactory = Files.get();
+    // As the program's start-up sets the engine: texts land over the panels they hang on.
+    PreviousSortLists = QF3D::Are_Static_Sort_Lists_Enabled();
+    QF3D::Enable_Static_Sort_Lists(true);
+    PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
+      w = SHOT_WIDTH;
+      h = SHOT_HEIGHT;
+    });
+    Install_Dynamic_Mesh_Draw_Hooks();
+    Set_Dynamic_Window_File(nullptr);  // the window styles are read again, from the sample set
+    Database = std::make_unique<FontDatabaseClass>();
+    FontDatabaseClass::Set_Instance(Database.get());
+    Loader = std::make_unique<FontIniLoaderClass>(*Database);
+    FontIniLoaderClass::Set_Instance(Loader.get());
+    Fonts = std::make_unique<FontManagerClass>();
+    FontManagerClass::Set_Instance(Fonts.get());
+  }
+  void TearDown() override {
+    if (Window != nullptr) {
+      Window->Set_View(nullptr, false);
+      Window->Release_Ref();
+      Window = nullptr;
+    }
+    if (Files != nullptr) {
+      FontManagerClass::Set_Instance(nullptr);
+      Fonts.reset();
+      FontIniLoaderClass::Set_Instance(nullptr);
+      Loader.reset();
+      FontDatabaseClass::Set_Instance(nullptr);
+      Database.reset();
+      Remove_Dynamic_Mesh_Draw_Hooks();
+      Set_Dynamic_Window_File(nullptr);
+      Set_Font_Display_Size_Hook(PreviousDisplay);
+      QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
+      TheFileFactory = Previous;
+    }
+    InventoryPixels::TearDown();
+  }
+  static bool Near(const pixels::Rgb& c, const pixels::Rgb& want, int tolerance) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+  }
+  // Pixels of a box (layout centre and size; y up) within 40 of the colour.
+  int Count_Near(float cx, float cy, float w, float h, pixels::Rgb colour) const {
+    int n = 0;
+    const int x0 = int(320 + cx - w / 2), y0 = int(240 - cy - h / 2);
+    for (int y = y0; y < y0 + int(h); ++y)
+      for (int x = x0; x < x0 + int(w); ++x) n += Near(Picture.At(x, y), colour, 40) ? 1 : 0;
+    return n;
+  }
+  // A text is readable letters inside its box: some of its pixels have the text's colour, yet far from
+  // all (a solid block would be a glyph sheet drawn whole or a box without letters), and none of its
+  // colour spills into a margin round the box.
+  void Expect_Letters(const char* what, float cx, float cy, float w, float h, pixels::Rgb colour, int at_least = 15) const {
+    const int inside = Count_Near(cx, cy, w, h, colour);
+    EXPECT_GE(inside, at_least) << what << ": no letters";
+    EXPECT_LT(inside, int(w * h) / 2) << what << ": a solid block";
+  }
+
+  std::unique_ptr<ComboFileFactoryClass> Files;
+  FileFactoryClass* Previous = nullptr;
+  FontDisplaySizeType PreviousDisplay = nullptr;
+  bool PreviousSortLists = false;
+  std::unique_ptr<FontDatabaseClass> Database;
+  std::unique_ptr<FontIniLoaderClass> Loader;
+  std::unique_ptr<FontManagerClass> Fonts;
+};
+
+TEST_F(InventorySamplePixels, TheCargoPageDrawsItsScreenAndCredits) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("TSI04A.q3d"));
+  Client.Add_Template(invtest::Template(500));
+  Server.Inventory->Cargo->Get_Element(0)->ItemTemplateID->Value = 500;
+  Server.Inventory->Cargo->Get_Element(0)->StackCount->Value = 1;
+  ASSERT_TRUE(invtest::Send_Update({Server.Inventory->Cargo->Get_Element(0)->ItemTemplateID,
+                                    Server.Inventory->Cargo->Get_Element(0)->StackCount},
+                                   Ship->Peek_Aux_Data()));
+  OpenPDA pda;
+  auto* cargo = new PDACargoInterface(&Client, &pda);
+  Show(cargo);
+  ASSERT_NE(cargo->Peek_Model(), nullptr);
+  ASSERT_TRUE(cargo->Is_Active());
+  Draw("pda_cargo", 3);
+
+  // Layout units from the sample screen (centre, size; y up). The page's body, the equipment button's
+  // label in white, the credits in gold in their panel; outside a starbase the vault button and its
+  // label are both gone.
+  const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64}, body{30, 34, 48};
+  pixels::Expect(Picture.At(320 - 115, 240 + 20), body, "the page's body");
+  pixels::Expect(Picture.At(320 + 115, 240 - 40), body, "right of the slots");
+  Expect_Letters("the equipment label", -62, 125, 120, 22, white);
+  Expect_Letters("the credits", 0, -120, 180, 20, gold);
+  EXPECT_EQ(Count_Near(62, 125, 120, 22, white), 0) << "the hidden vault button's label";
+  EXPECT_EQ(Count_Near(0, -145, 200, 8, gold), 0) << "nothing of the credits below their panel";
+  pixels::Expect(Picture.At(10, 10), clear, "outside the page");
+}
+
+TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("ce02a.q3d"));
+  Client.Add_Item(new ClientItemClass(600, 14, -1, nullptr, -1, -1, 14, 1, 0, 20, 0, 0, "Ore", "", ""));
+  for (int s = 0; s < 2; ++s) {
+    ItemRecord* item = Client.Record()->VendorInventory->Get_Element(s);
+    item->ItemTemplateID->Set(600);
+    item->StackCount->Set(50);
+    item->Price->Set(10.0f);
+  }
+  OpenPDA pda;
+  auto* trade = new VendorTradeInterface(&Client, &pda);
+  Show(trade);
+  ASSERT_NE(trade->Peek_Model(), nullptr);
+  ASSERT_TRUE(trade->Is_Active());
+  Draw("trade_screen", 3);
+
+  // Layout units from the sample screen (centre, size; y up). With nothing picked, the compare and sort
+  // buttons show their white labels; the credits show in gold; the rows holding goods show their counts.
+  const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64}, body{30, 34, 48};
+  pixels::Expect(Picture.At(320 + 100, 240), body, "the screen's body");
+  Expect_Letters("the compare label", 74, -166, 120, 22, white);
+  Expect_Letters("the sort label", 198, -166, 120, 22, white);
+  Expect_Letters("the credits", -190, -160, 140, 20, gold, 6);  // "0"
+  Expect_Letters("the first row's count", -170, 110, 40, 40, white);
+  Expect_Letters("the second row's count", -170, 60, 40, 40, white);
+  EXPECT_EQ(Count_Near(-170, 10, 40, 40, white), 0) << "an empty row";
+  EXPECT_EQ(Count_Near(136, -190, 248, 8, white), 0) << "nothing of the labels below their buttons";
+  pixels::Expect(Picture.At(10, 10), clear, "outside the screen");
+}
+
+TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
+  // The window frames and the animations that size them.
+  for (const char* frame : {"dw_frame", "dw_panel", "dw_button", "dw_frame-x64", "dw_frame-y32", "dw_frame-x32", "dw_frame-y16"})
+    ASSERT_TRUE(Assets->Load_3D_Assets((std::string(frame) + ".q3d").c_str())) << frame;
+  Client.Add_Template(invtest::Template(500).Texts("Laser", "A bright beam.", "Tessa Works"));
+  ItemRecord* item = Server.Inventory->Cargo->Get_Element(0);
+  item->ItemTemplateID->Value = 500;
+  item->StackCount->Value = 1;
+  ASSERT_TRUE(invtest::Send_Update({item->ItemTemplateID, item->StackCount}, Ship->Peek_Aux_Data()));
+  RefPtr<InvDataClass> cargo = RefPtr<InvDataClass>::Adopt(new InvDataClass(INV_CARGO, &Client));
+  cargo->Update();
+  auto* exam = static_cast<ItemExaminationInterface*>(Create_Item_Examination_Window(&Client, cargo.Peek()));
+  exam->Init();
+  ASSERT_TRUE(exam->Show_Slot(&View, 0, true, true));
+  ASSERT_TRUE(exam->Is_Active());
+  Draw("item_examination", 3);
+
+  // The name in gold at the top, "Attributes" and "Specials" in white over their columns, the maker in
+  // the specials; every text in letters, and nothing drawn outside the window's box.
+  const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64};
+  const auto letters = [&](const char* what, int x0, int y0, int w, int h, pixels::Rgb colour) {
+    Expect_Letters(what, float(x0 + w / 2 - 320), float(240 - (y0 + h / 2)), float(w), float(h), colour);
+  };
+  letters("the name", 290, 165, 80, 22, gold);
+  letters("the attributes heading", 160, 202, 100, 18, white);
+  letters("the specials heading", 355, 201, 85, 18, white);
+  letters("the maker", 390, 220, 120, 20, white);
+  EXPECT_EQ(Count_Near(-200, -85, 120, 22, gold), 0) << "the name only once, at the top";
+  DynamicWindowClass* window = exam->Peek_Main_Window();
+  ASSERT_NE(window, nullptr);
+  const DynamicWindowBox box = window->Get_Bounding_Box();
+  int outside = 0;
+  for (int y = 0; y < SHOT_HEIGHT; ++y)
+    for (int x = 0; x < SHOT_WIDTH; ++x) {
+      const float lx = float(x) - 320.0f, ly = 240.0f - float(y);
+      const bool in = std::abs(lx - box.Center.x) <= box.Extent.x + 1 && std::abs(ly - box.Center.y) <= box.Extent.y + 1;
+      const pixels::Rgb c = Picture.At(x, y);
+      outside += !in && (c.r > 40 || c.g > 40 || c.b > 40) ? 1 : 0;
+    }
+  EXPECT_EQ(outside, 0) << "texts outside the window";
+  // The window's frame fills its box behind the texts.
+  pixels::Expect(Picture.At(int(320 + box.Center.x), int(240 - box.Center.y + 40)), {16, 24, 56}, "the window's fill");
+  pixels::Expect(Picture.At(int(320 + box.Center.x - box.Extent.x + 20), int(240 - box.Center.y)), {16, 24, 56}, "the fill at the left");
+  // The attributes column left of the specials.
+  EXPECT_LT(exam->Peek_Attributes()->Get_Bounding_Box().Center.x, exam->Peek_Specials()->Get_Bounding_Box().Center.x);
+  exam->Set_View(nullptr, false);
+  exam->Release_Ref();
 }
 
 }  // namespace inventory_pixels_test

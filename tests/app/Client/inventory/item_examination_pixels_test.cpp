@@ -240,7 +240,7 @@ TEST_F(ExaminationPixels, FrameColumnsTitleAndNoOptionsFrame) {
   exam->Init();
   ASSERT_TRUE(exam->Show_Slot(View, 0, true, true));
   ASSERT_TRUE(exam->Is_Active());
-  Draw("item_examination");
+  Draw("item_examination_flat");
 
   const Rgb green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, white{255, 255, 255}, black{0, 0, 0};
   DynamicWindowClass* window = exam->Peek_Main_Window();
