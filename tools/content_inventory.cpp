@@ -3,7 +3,7 @@
 // buttons), the PDA's equipment page "tsi07a" (six weapon, six system and three core mounts with their
 // frames, the ship's picture frame, the fifteen statistics with their arrows) and the vendor trade
 // screen "ce02a" (five rows with their highlights, six tabs, the trade buttons and the credits), each
-// with its screen texts.
+// with its screen texts; and the slot pictures' item square, state marks and selection frame.
 
 #include <cstdio>
 #include <string>
@@ -31,6 +31,16 @@ UiNode Body(float w, float h) { return Ui_Panel("frame", 0, 0, w, h, FRAME); }
 using namespace inventory_screens;
 
 void Add_Inventory_Content(SampleSet& set) {
+  // The slot pictures' models: the item square each slot draws and its state marks (cannot use, active,
+  // no ammunition, dark, timer, targeted, on) and the selection frame.
+  const struct {
+    const char* Name;
+    Q3DColor Colour;
+  } marks[] = {{"InvItem", {40, 44, 60}},     {"item_noskill", {150, 30, 30}}, {"itemon", {60, 150, 60}},
+               {"item_noammo", {150, 110, 30}}, {"item_dark", {10, 10, 14}},    {"item_timer", {60, 60, 150}},
+               {"if_targ", {150, 150, 40}},   {"itemon01", {60, 170, 90}},     {"select01", {40, 200, 40}}};
+  for (const auto& mark : marks) Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
+
   // The vault: 36 slots, 40 units apart.
   std::vector<UiNode> vault = {Body(300, 300), Ui_Panel("title_panel", -40, 130, 180, 18, INSET), Ui_Button("EXIT", 130, 130, 18, 18)};
   for (int i = 0; i < 36; ++i) vault.push_back(Ui_Button(Numbered("C%02d", i), -100 + 40.0f * float(i % 6), 100 - 40.0f * float(i / 6), 34, 34));
