@@ -332,7 +332,7 @@ void Remove_Inventory_Hud_Hooks() { Set_Inv_Window_Hooks(InvWindowHooks{}); }
 
 // The PDA as its inventory pages reach it; one for each PDA, kept while the program runs (it holds
 // nothing but the PDA's address, so a later PDA at the same address is served right).
-class PDAPages : public PDAPageHost {
+class PDAPages final : public PDAPageHost {
  public:
   explicit PDAPages(PDAInterface* pda) : PDA(pda) {}
   void Open_PDA_Page(int page) override { PDA->Open_Page(page); }
