@@ -50,6 +50,14 @@ void Drop_Model(InterfaceClass& window, RenderObjClass*& model) {
   model = nullptr;
 }
 
+// Takes the page's slider out of the window and destroys it.
+void Drop_Slider(InterfaceClass& window, GadgetInvSlider*& slider) {
+  if (slider == nullptr) return;
+  window.Remove_Gadget(slider);
+  Destroy_Gadget(slider);
+  slider = nullptr;
+}
+
 void Load_Text_File(const char* name) {
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Load_Ini(name);
 }
@@ -100,11 +108,7 @@ std::string Credits_Text(uint32_t money) { return "Credits: " + Format_Credits(s
 VaultInterface::VaultInterface(SpaceClientClass* client) : InvInterface(client, PLAYER_VAULT) { Load_Text_File(TEXT_FILE); }
 
 VaultInterface::~VaultInterface() {
-  if (Slider != nullptr) {
-    Remove_Gadget(Slider);
-    Destroy_Gadget(Slider);
-    Slider = nullptr;
-  }
+  Drop_Slider(*this, Slider);
   Drop_Model(*this, Model);
   Release_Text_File(TEXT_FILE);
 }
@@ -157,11 +161,7 @@ PDACargoInterface::PDACargoInterface(SpaceClientClass* client, PDAPageHost* pda)
 }
 
 PDACargoInterface::~PDACargoInterface() {
-  if (Slider != nullptr) {
-    Remove_Gadget(Slider);
-    Destroy_Gadget(Slider);
-    Slider = nullptr;
-  }
+  Drop_Slider(*this, Slider);
   Drop_Model(*this, Model);
   Release_Text_File(TEXT_FILE);
 }
