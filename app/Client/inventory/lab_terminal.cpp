@@ -101,7 +101,8 @@ FontSys* LabTerminalInterface::Find_Text(const char* name) const {
 
 void LabTerminalInterface::Set_Text(FontSys* text, const char* value) const {
   if (text == nullptr) {
-    if (Peek_Model() != nullptr && TextsMade) Fail_If_Reported("!font", TESS_SOURCE_NAME, __LINE__);
+    if (Peek_Model() != nullptr && TextsMade && FontManagerClass::Get_Instance() != nullptr)
+      Fail_If_Reported("!font", TESS_SOURCE_NAME, __LINE__);
     return;
   }
   text->Change_Text(value != nullptr && value[0] != '\0' ? value : " ", 0);
