@@ -22,11 +22,13 @@
 #include "app/Client/inventory/ui_station_browser.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
+#include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pkstarbase.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "engine/core/qf3d.h"
+#include "tests/support/aux_update_writer.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
@@ -69,16 +71,33 @@ sessionpeer::SessionObject Lab_Object() {
     third->Name->Set("Lasers");
     third->ID->Value = ItemCategoryType(140);
     third->Visible->Value = true;
-    lab->KnownFormula->Get_Element(0)->ItemName->Set("Pulse Laser");
-    lab->KnownFormula->Get_Element(0)->ItemID->Value = 5001;
-    lab->KnownFormula->Get_Element(1)->ItemName->Set("Ion Drive");
-    lab->KnownFormula->Get_Element(1)->ItemID->Value = 0x01020304;
     lab->Validity->Value = ManufacturingValidityType(10);
     lab->Difficulty->Value = ManufacturingDifficultyType(3);
     lab->NegotiatedCost->Value = 250;
     lab->Mode->Value = ManufacturingModeType(2);
   };
   return o;
+}
+
+// The lab's recipes, as the server answers a category or a refinery's opening.
+sessionpeer::ScriptMessage Recipes_Update() {
+  ManufacturingLabAuxData lab(LAB_ID);
+  lab.Attach_As_Root();
+  lab.KnownFormula->Get_Element(0)->ItemName->Set("Pulse Laser");
+  lab.KnownFormula->Get_Element(0)->ItemID->Value = 5001;
+  lab.KnownFormula->Get_Element(1)->ItemName->Set("Ion Drive");
+  lab.KnownFormula->Get_Element(1)->ItemID->Value = 0x01020304;
+  AuxUpdateWriter writer;
+  for (int i = 0; i < 2; ++i) {
+    writer.Send(lab.KnownFormula->Get_Element(i)->ItemName);
+    writer.Send(lab.KnownFormula->Get_Element(i)->ItemID);
+  }
+  const std::vector<uint8_t> update = writer.Indexed();
+  return sessionpeer::Send("the recipes", AuxDataPacketClass::TYPE, [update](RawPacketClass& raw) {
+    raw.Write_Long(LAB_ID);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
 }
 
 sessionpeer::ScriptMessage Lab_Set() {
@@ -206,6 +225,9 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   Simulate_Ms(600);
   EXPECT_EQ(Lab_Messages(Sent_Since()), (std::vector<std::vector<uint8_t>>{Big(113, player, 1), Big(114, player, 140)}));
   EXPECT_EQ(manufacture->Get_Level(), ManufactureInterface::LEVEL_LIST);
+  sessionpeer::Add_To_Peer(*Sector, {Recipes_Update()});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
   manufacture->Handle_Command(ManufactureInterface::COMMAND_LINE0 + 1);
   Simulate_Ms(600);
   EXPECT_EQ(manufacture->Get_Line(0), "Pulse Laser");
@@ -233,15 +255,21 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   auto* refinery = dynamic_cast<RefineryInterface*>(g_made[5]);
   ASSERT_NE(refinery, nullptr);
   Simulate_Ms(100);
+  EXPECT_EQ(Lab_Messages(Sent_Since()), (std::vector<std::vector<uint8_t>>{Big(113, player, 4)}));
+  sessionpeer::Add_To_Peer(*Sector, {Recipes_Update()});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  EXPECT_EQ(refinery->Get_Line(1), "Ion Drive");
   refinery->Handle_Command(RefineryInterface::COMMAND_LINE0 + 1);
   Simulate_Ms(100);
-  EXPECT_EQ(Lab_Messages(Sent_Since()), (std::vector<std::vector<uint8_t>>{Big(113, player, 4), Little(116, player, 0x01020304)}));
+  EXPECT_EQ(Lab_Messages(Sent_Since()), (std::vector<std::vector<uint8_t>>{Little(116, player, 0x01020304)}));
   {
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_refinery", image));
   }
   starbase->Request_Reset();
   Simulate_Ms(100);
+  Sent_Since();
 
   // Analysis.
   starbase->Open_Facility(StarbaseViewClass::FACILITY_ANALYSIS, 0);
