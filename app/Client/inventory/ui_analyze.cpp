@@ -92,6 +92,8 @@ void AnalyzeInterface::Activate() {
   Activate_Panels(true);
   MeshInterfaceClass::Activate();
   Refresh_Texts();
+  Set_Slot(SLOT_ATTEMPT, "");
+  Set_Slot(SLOT_RESULT, "");
   for (SubObjectButtonClass* icon : Icons)
     if (icon != nullptr) icon->Set_Enabled(false);
   UI_Trigger(25);

@@ -168,6 +168,11 @@ void ManufactureInterface::Activate() {
   MeshInterfaceClass::Activate();
   Refresh_Texts();
   Take_Lab();
+  // The name line under "name" shows the lab's name; the result line starts empty.
+  DeltaStringClass* name = Find_Valid_Delta<DeltaStringClass>(Peek_Lab(), "Name");
+  Set_Text(Find_Text("Name_tsm01a"), name != nullptr ? name->Get() : "");
+  ResultText.clear();
+  Set_Text(Find_Text("Result_tsm01a"), "");
   Descend();
   Validity_Display();
   Rebuild_List();

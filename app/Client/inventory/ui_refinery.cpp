@@ -74,6 +74,8 @@ void RefineryInterface::Activate() {
   Activate_Panels(true);
   MeshInterfaceClass::Activate();
   Refresh_Texts();
+  ResultText.clear();
+  Set_Text(Find_Text("Result_TSM03a"), "");
   Take_Lab();
   Waiting = WAIT_LIST;
   Validity_Display();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +124,21 @@ sessionpeer::ScriptMessage Lounge_Message() {
   });
 }
 
+// Pixels of a picture about a point in layout units (640 by 480 about the middle, y up) that pass a test.
+int Count_Pixels(const png::Image& image, float x, float y, float half_width, float half_height,
+                 const std::function<bool(const uint8_t*)>& test) {
+  const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+  int count = 0;
+  for (int py = int((240.0f - y - half_height) * sy); py < int((240.0f - y + half_height) * sy); ++py)
+    for (int px = int((x + 320.0f - half_width) * sx); px < int((x + 320.0f + half_width) * sx); ++px)
+      if (px >= 0 && py >= 0 && px < image.Width && py < image.Height && test(image.At(px, py))) ++count;
+  return count;
+}
+bool Letter(const uint8_t* p) { return p[0] > 190 && p[1] > 190 && p[2] > 190; }
+bool Blue_Field(const uint8_t* p) { return p[2] > p[0] + 60 && p[2] > 110 && p[1] < 130; }
+bool Green_Field(const uint8_t* p) { return p[1] > p[0] + 50 && p[1] > p[2] + 20; }
+bool Orange_Field(const uint8_t* p) { return p[0] > p[2] + 70 && p[0] > 120; }
+
 class TerminalSessionRun : public sessiontest::SessionRun {
  protected:
   void TearDown() override {
@@ -233,8 +249,18 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   EXPECT_EQ(manufacture->Get_Line(0), "Pulse Laser");
   EXPECT_EQ(manufacture->Get_Line(1), "Ion Drive");
   {
+    // What the picture showed: the chosen path's three icons in the headers (top category blue, second
+    // level green, third orange), the two recipes on the first lines of the list and nothing below them,
+    // the icon rows withdrawn while the list shows.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_manufacture", image));
+    EXPECT_GT(Count_Pixels(image, -240, 134, 12, 5, Blue_Field), 40);
+    EXPECT_GT(Count_Pixels(image, -195, 134, 12, 5, Green_Field), 40);
+    EXPECT_GT(Count_Pixels(image, -150, 134, 12, 5, Orange_Field), 40);
+    EXPECT_GT(Count_Pixels(image, 140, 165, 60, 8, Letter), 20);
+    EXPECT_GT(Count_Pixels(image, 140, 139, 60, 8, Letter), 20);
+    EXPECT_EQ(Count_Pixels(image, 140, 113, 60, 8, Letter), 0);
+    EXPECT_EQ(Count_Pixels(image, -240, 85, 18, 18, Blue_Field), 0);
   }
   EXPECT_TRUE(manufacture->Is_Go_Enabled());
   manufacture->Handle_Command(ManufactureInterface::COMMAND_GO);
@@ -264,8 +290,13 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   Simulate_Ms(100);
   EXPECT_EQ(Lab_Messages(Sent_Since()), (std::vector<std::vector<uint8_t>>{Little(116, player, 0x01020304)}));
   {
+    // The refinery's recipes on its first two lines, the third empty, the go label.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_refinery", image));
+    EXPECT_GT(Count_Pixels(image, -20, 165, 60, 8, Letter), 20);
+    EXPECT_GT(Count_Pixels(image, -20, 141, 60, 8, Letter), 20);
+    EXPECT_EQ(Count_Pixels(image, -20, 117, 60, 8, Letter), 0);
+    EXPECT_GT(Count_Pixels(image, 170, -165, 40, 10, Letter), 20);
   }
   starbase->Request_Reset();
   Simulate_Ms(100);
@@ -278,8 +309,16 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   Simulate_Ms(100);
   EXPECT_EQ(analysis->Get_Slot_Text(1), "Analyze");
   {
+    // Go reads "Analyze"; no category icons before an analysis; no attempt or result line yet.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_analysis", image));
+    EXPECT_GT(Count_Pixels(image, 130, -125, 40, 10, Letter), 20);
+    for (float x : {60.0f, 105.0f, 150.0f}) {
+      EXPECT_EQ(Count_Pixels(image, x, 100, 18, 18, Blue_Field), 0) << x;
+      EXPECT_EQ(Count_Pixels(image, x, 100, 18, 18, Orange_Field), 0) << x;
+    }
+    EXPECT_EQ(Count_Pixels(image, -40, 40, 140, 8, Letter), 0);
+    EXPECT_EQ(Count_Pixels(image, -40, 15, 140, 8, Letter), 0);
   }
   starbase->Request_Reset();
   Simulate_Ms(100);
