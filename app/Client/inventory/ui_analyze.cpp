@@ -5,6 +5,7 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/inventory/inv_interface.h"
+#include "app/Client/inventory/lab_data.h"
 #include "app/Client/inventory/manufacture_icons.h"
 #include "app/Client/movies/qa/qa_automation.h"
 #include "app/Client/session/sclient.h"
@@ -251,26 +252,18 @@ void AnalyzeInterface::Refresh_Texts() {
 
 void AnalyzeInterface::Show_Learned_Category() {
   int32_t category = -1;
-  if (!Read_Category(category)) return;
-  auto* tops = Find_Delta<DeltaItemArrayClass<MfgPrimaryCategoryRecord>>(Peek_Lab(), "PrimaryCategories");
-  for (int i = 0; tops != nullptr && i < tops->Get_Count(); ++i)
-    for (int j = 0; j < tops->Get_Element(i)->Categories->Get_Count(); ++j) {
-      MfgCategoryRecord* second = tops->Get_Element(i)->Categories->Get_Element(j);
-      for (int k = 0; k < second->Subcategories->Get_Count(); ++k) {
-        if (int32_t(second->Subcategories->Get_Element(k)->ID->Get()) != category) continue;
-        for (int n = 0; n < 3; ++n) {
-          std::string tooltip;
-          std::string texture;
-          Manufacture_Icon_Names(n, i, j, n == 0 ? i : n == 1 ? j : k, tooltip, texture);
-          IconTextures[n] = texture;
-          SubObjectButtonClass* icon = Icons[n];
-          if (icon == nullptr) continue;
-          icon->Set_Tool_Tip(MANUFACTURE_TOOLTIP_SECTION, tooltip.c_str());
-          const bool usable = Put_Manufacture_Texture(icon, texture.c_str());
-          icon->Set_Enabled(usable);
-          Show_Row_Button(icon, IconFrames[n], usable);
-        }
-        return;
-      }
-    }
+  int32_t path[3];
+  if (!Read_Category(category) || !Lab_Find_Category(Peek_Lab(), category, path)) return;
+  for (int n = 0; n < 3; ++n) {
+    std::string tooltip;
+    std::string texture;
+    Manufacture_Icon_Names(n, path[0], path[1], path[n], tooltip, texture);
+    IconTextures[n] = texture;
+    SubObjectButtonClass* icon = Icons[n];
+    if (icon == nullptr) continue;
+    icon->Set_Tool_Tip(MANUFACTURE_TOOLTIP_SECTION, tooltip.c_str());
+    const bool usable = Put_Manufacture_Texture(icon, texture.c_str());
+    icon->Set_Enabled(usable);
+    Show_Row_Button(icon, IconFrames[n], usable);
+  }
 }

@@ -8,6 +8,7 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gd_slider.h"
 #include "app/Client/interface/ui_mesh.h"
+#include "app/Client/inventory/lab_data.h"
 #include "app/Client/movies/qa/qa_automation.h"
 #include "app/Client/session/sclient.h"
 #include "app/Packets/pkmanufacture.h"
@@ -20,23 +21,6 @@ constexpr const char* HEADER_NAMES[3] = {"item00", "cat00", "sub00"};
 constexpr const char* ROW_NAMES[3] = {"item", "cat", "sub"};
 constexpr uint32_t HEADER_FLAG = 0x800;
 
-bool Is_Visible(const MfgSubcategoryRecord* sub) {
-  return sub != nullptr && sub->Visible->Get_State() != 0 && sub->Visible->Get();
-}
-
-bool Second_Offers(const MfgCategoryRecord* category) {
-  if (category == nullptr) return false;
-  for (int k = 0; k < category->Subcategories->Get_Count(); ++k)
-    if (Is_Visible(category->Subcategories->Get_Element(k))) return true;
-  return false;
-}
-
-bool Top_Offers(const MfgPrimaryCategoryRecord* top) {
-  if (top == nullptr) return false;
-  for (int j = 0; j < top->Categories->Get_Count(); ++j)
-    if (Second_Offers(top->Categories->Get_Element(j))) return true;
-  return false;
-}
 }  // namespace
 
 const char* ManufactureInterface::Difficulty_Name(int32_t difficulty) {
@@ -353,11 +337,7 @@ void ManufactureInterface::Send_Cancel() {
 }
 
 int32_t ManufactureInterface::Third_Level_ID(int32_t top, int32_t second, int32_t third) const {
-  auto* tops = Find_Delta<DeltaItemArrayClass<MfgPrimaryCategoryRecord>>(Peek_Lab(), "PrimaryCategories");
-  MfgPrimaryCategoryRecord* t = tops != nullptr ? tops->Get_Element(top) : nullptr;
-  MfgCategoryRecord* c = t != nullptr ? t->Categories->Get_Element(second) : nullptr;
-  MfgSubcategoryRecord* s = c != nullptr ? c->Subcategories->Get_Element(third) : nullptr;
-  return s != nullptr ? int32_t(s->ID->Get()) : -1;
+  return Lab_Third_Level_ID(Peek_Lab(), top, second, third);
 }
 
 void ManufactureInterface::Request_Category() {
@@ -388,8 +368,7 @@ void ManufactureInterface::Choose_Category(int /*level_row*/, int column) {
 
 void ManufactureInterface::Request_Chosen() {
   if (Selection[3] < 0 || Client == nullptr) return;
-  auto* list = Find_Delta<MfgFormulaArrayClass>(Peek_Lab(), RecentMode ? "PreviousAttempts" : "KnownFormula");
-  MfgFormulaRecord* entry = list != nullptr ? list->Get_Element(Selection[3]) : nullptr;
+  MfgFormulaRecord* entry = Lab_Recipe(Peek_Lab(), RecentMode ? "PreviousAttempts" : "KnownFormula", Selection[3]);
   if (entry == nullptr) return;
   ManufactureSetItemPacketClass packet(Client->Get_Player_ID(), entry->ItemID->Get());
   Client->Send_Packet(&packet);
@@ -398,15 +377,8 @@ void ManufactureInterface::Request_Chosen() {
 }
 
 void ManufactureInterface::Show_Recent(bool reset) {
-  auto* recent = Find_Delta<MfgFormulaArrayClass>(Peek_Lab(), "PreviousAttempts");
-  const int entries = recent != nullptr ? std::min(recent->Get_Count(), MAX_ENTRIES) : 0;
-  Count = 0;
-  for (; Count < entries; ++Count) {
-    const char* name = recent->Get_Element(Count)->ItemName->Get();
-    if (name == nullptr || name[0] == '\0') break;
-    Names[Count] = name;
-    Disabled[Count] = 0;
-  }
+  Count = Lab_Recipe_Names(Peek_Lab(), "PreviousAttempts", Names, MAX_ENTRIES);
+  for (int i = 0; i < Count; ++i) Disabled[i] = 0;
   for (int i = Count; i < MAX_ENTRIES; ++i) {
     Names[i].clear();
     Disabled[i] = 1;
@@ -425,28 +397,18 @@ void ManufactureInterface::Show_Recent(bool reset) {
 
 void ManufactureInterface::Restore_Categories() {
   int32_t category = -1;
-  if (!Read_Category(category)) return;
-  auto* tops = Find_Delta<DeltaItemArrayClass<MfgPrimaryCategoryRecord>>(Peek_Lab(), "PrimaryCategories");
-  for (int i = 0; tops != nullptr && i < tops->Get_Count(); ++i)
-    for (int j = 0; j < tops->Get_Element(i)->Categories->Get_Count(); ++j) {
-      MfgCategoryRecord* second = tops->Get_Element(i)->Categories->Get_Element(j);
-      for (int k = 0; k < second->Subcategories->Get_Count(); ++k)
-        if (int32_t(second->Subcategories->Get_Element(k)->ID->Get()) == category) {
-          Selection[0] = i;
-          Selection[1] = j;
-          Selection[2] = k;
-          for (int n = 0; n < 3; ++n) Refresh_Header(n);
-          return;
-        }
-    }
+  int32_t path[3];
+  if (!Read_Category(category) || !Lab_Find_Category(Peek_Lab(), category, path)) return;
+  for (int n = 0; n < 3; ++n) Selection[n] = path[n];
+  for (int n = 0; n < 3; ++n) Refresh_Header(n);
 }
 
 void ManufactureInterface::Descend() {
-  auto* tops = Find_Delta<DeltaItemArrayClass<MfgPrimaryCategoryRecord>>(Peek_Lab(), "PrimaryCategories");
+  LabCategoryArray* tops = Lab_Categories(Peek_Lab());
   int offered = 0;
   int top = -1;
   for (int i = 0; tops != nullptr && i < tops->Get_Count(); ++i)
-    if (Top_Offers(tops->Get_Element(i))) {
+    if (Lab_Top_Offers(tops->Get_Element(i))) {
       ++offered;
       top = i;
     }
@@ -462,7 +424,7 @@ void ManufactureInterface::Descend() {
   offered = 0;
   int second = -1;
   for (int j = 0; j < primary->Categories->Get_Count(); ++j)
-    if (Second_Offers(primary->Categories->Get_Element(j))) {
+    if (Lab_Second_Offers(primary->Categories->Get_Element(j))) {
       ++offered;
       second = j;
     }
@@ -474,7 +436,7 @@ void ManufactureInterface::Descend() {
   offered = 0;
   int third = -1;
   for (int k = 0; k < category->Subcategories->Get_Count(); ++k)
-    if (Is_Visible(category->Subcategories->Get_Element(k))) {
+    if (Lab_Category_Visible(category->Subcategories->Get_Element(k))) {
       ++offered;
       third = k;
     }
@@ -489,29 +451,23 @@ void ManufactureInterface::Rebuild_List() {
   Count = 0;
   if (Level == LEVEL_LIST) {
     if (Waiting != WAIT_RECIPES) {
-      auto* formulas = Find_Delta<MfgFormulaArrayClass>(Peek_Lab(), "KnownFormula");
-      const int entries = formulas != nullptr ? std::min(formulas->Get_Count(), MAX_ENTRIES) : 0;
-      for (; Count < entries; ++Count) {
-        const char* name = formulas->Get_Element(Count)->ItemName->Get();
-        if (name == nullptr || name[0] == '\0') break;
-        Names[Count] = name;
-        Disabled[Count] = 0;
-      }
+      Count = Lab_Recipe_Names(Peek_Lab(), "KnownFormula", Names, MAX_ENTRIES);
+      for (int i = 0; i < Count; ++i) Disabled[i] = 0;
     }
   } else if (Level >= 0) {
-    auto* tops = Find_Delta<DeltaItemArrayClass<MfgPrimaryCategoryRecord>>(Peek_Lab(), "PrimaryCategories");
+    LabCategoryArray* tops = Lab_Categories(Peek_Lab());
     if (Level == 0 && tops != nullptr) {
       for (; Count < std::min(tops->Get_Count(), MAX_ENTRIES); ++Count) {
         MfgPrimaryCategoryRecord* top = tops->Get_Element(Count);
         Names[Count] = top->Name->Get();
-        Disabled[Count] = Top_Offers(top) ? 0 : 1;
+        Disabled[Count] = Lab_Top_Offers(top) ? 0 : 1;
       }
     } else if (Level == 1 && tops != nullptr && tops->Get_Element(Selection[0]) != nullptr) {
       MfgPrimaryCategoryRecord* top = tops->Get_Element(Selection[0]);
       for (; Count < std::min(top->Categories->Get_Count(), MAX_ENTRIES); ++Count) {
         MfgCategoryRecord* second = top->Categories->Get_Element(Count);
         Names[Count] = second->Name->Get();
-        Disabled[Count] = Second_Offers(second) ? 0 : 1;
+        Disabled[Count] = Lab_Second_Offers(second) ? 0 : 1;
       }
     } else if (Level == 2 && tops != nullptr && tops->Get_Element(Selection[0]) != nullptr &&
                tops->Get_Element(Selection[0])->Categories->Get_Element(Selection[1]) != nullptr) {
@@ -519,7 +475,7 @@ void ManufactureInterface::Rebuild_List() {
       for (; Count < std::min(second->Subcategories->Get_Count(), MAX_ENTRIES); ++Count) {
         MfgSubcategoryRecord* third = second->Subcategories->Get_Element(Count);
         Names[Count] = third->Name->Get();
-        Disabled[Count] = Is_Visible(third) ? 0 : 1;
+        Disabled[Count] = Lab_Category_Visible(third) ? 0 : 1;
       }
     }
   }

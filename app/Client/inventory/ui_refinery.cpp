@@ -7,6 +7,7 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gd_slider.h"
 #include "app/Client/interface/ui_mesh.h"
+#include "app/Client/inventory/lab_data.h"
 #include "app/Client/session/sclient.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/shared/auxdata/object_trees.h"
@@ -195,8 +196,7 @@ bool RefineryInterface::Handle_Command(uint32_t command) {
 }
 
 void RefineryInterface::Request_Chosen() {
-  auto* formulas = Find_Delta<MfgFormulaArrayClass>(Peek_Lab(), "KnownFormula");
-  MfgFormulaRecord* entry = formulas != nullptr ? formulas->Get_Element(Chosen) : nullptr;
+  MfgFormulaRecord* entry = Lab_Recipe(Peek_Lab(), "KnownFormula", Chosen);
   if (entry == nullptr || Client == nullptr) return;
   RefinerySetItemPacketClass packet(Client->Get_Player_ID(), entry->ItemID->Get());
   Client->Send_Packet(&packet);
@@ -207,14 +207,8 @@ void RefineryInterface::Request_Chosen() {
 void RefineryInterface::Rebuild_List() {
   Count = 0;
   if (Waiting != WAIT_LIST) {
-    auto* formulas = Find_Delta<MfgFormulaArrayClass>(Peek_Lab(), "KnownFormula");
-    const int entries = formulas != nullptr ? std::min(formulas->Get_Count(), MAX_ENTRIES) : 0;
-    for (; Count < entries; ++Count) {
-      const char* name = formulas->Get_Element(Count)->ItemName->Get();
-      if (name == nullptr || name[0] == '\0') break;
-      Names[Count] = name;
-      Disabled[Count] = 0;
-    }
+    Count = Lab_Recipe_Names(Peek_Lab(), "KnownFormula", Names, MAX_ENTRIES);
+    for (int i = 0; i < Count; ++i) Disabled[i] = 0;
   }
   for (int i = Count; i < MAX_ENTRIES; ++i) {
     Names[i].clear();
