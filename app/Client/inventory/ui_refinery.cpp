@@ -183,7 +183,8 @@ bool RefineryInterface::Handle_Command(uint32_t command) {
   if (command >= COMMAND_LINE0 && command < COMMAND_LINE0 + LINES) {
     Play("fontclick.wav");
     const int32_t line = int32_t(command - COMMAND_LINE0);
-    if (Count > 0 && line < Count) {
+    // A line past the end of the list (the list paged down) chooses nothing.
+    if (Count > 0 && line < Count && FirstVisible + line < Count) {
       Chosen = FirstVisible + line;
       Request_Chosen();
       Refresh_Lines();
