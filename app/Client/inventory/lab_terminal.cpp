@@ -176,7 +176,9 @@ void LabTerminalInterface::Play(const char* sound) const {
   if (Get_Slot_Window_Hooks().Play_Sound != nullptr) Get_Slot_Window_Hooks().Play_Sound(sound);
 }
 
-void LabTerminalInterface::Chat(const char* text) const {
+void LabTerminalInterface::Chat(const char* text) {
+  LastChat = text;
+  ++ChatCount;
   if (Client != nullptr) Client->Add_Chat_Message(11, text);
 }
 

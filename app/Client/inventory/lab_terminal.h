@@ -63,6 +63,9 @@ class LabTerminalInterface : public MeshInterfaceClass {
   bool Lab_Changed(const char* key) const;
   // The player's "Money"; 0 when absent.
   uint32_t Read_Money() const;
+  // The last line told in the chat panel and how many were told.
+  const std::string& Get_Last_Chat() const { return LastChat; }
+  int Get_Chat_Count() const { return ChatCount; }
 
  protected:
   LabTerminalInterface(StarbaseViewClass* view, SpaceClientClass* client, PDAPageHost* pda, const char* model,
@@ -79,7 +82,7 @@ class LabTerminalInterface : public MeshInterfaceClass {
   void Send_Category_Request(int32_t mode);
   void Send_Action(int32_t action);
   void Play(const char* sound) const;
-  void Chat(const char* text) const;
+  void Chat(const char* text);
   void UI_Trigger(int32_t action) const;
   void Request_Reset();
   void Show_Terminal_Model(bool shown);
@@ -106,4 +109,6 @@ class LabTerminalInterface : public MeshInterfaceClass {
   bool LabTaken = false;
   bool TextsMade = false;
   float ResultTimer = 0.0f;
+  std::string LastChat;
+  int ChatCount = 0;
 };

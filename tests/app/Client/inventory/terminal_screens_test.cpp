@@ -653,6 +653,53 @@ TEST_F(Terminals, AnalysisShowsTheLabsRefusalAndDismantlingShowsNoIcons) {
   for (int n = 0; n < 3; ++n) EXPECT_FALSE(screen->Is_Icon_Shown(n)) << n;
 }
 
+// ---- the validity texts ----
+
+TEST_F(Terminals, FailingValiditiesAreToldInTheChatPanelByScreen) {
+  struct Case {
+    int Screen;  // 0 manufacture, 1 analysis, 2 refinery
+    int32_t Validity;
+    const char* Text;  // null: nothing told
+  };
+  const Case cases[] = {
+      {0, 3, "Insufficient credits to manufacture item."},
+      {0, 4, "One or more missing components required to manufacture item."},
+      {0, 5, "More empty cargo space required to manufacture item."},
+      {0, 6, "Not qualified to manufacture this item."},
+      {0, 7, "Item too difficult to manufacture."},
+      {0, 12, nullptr},
+      {1, 3, "Insufficient credits to analyze or dismantle item."},
+      {1, 4, nullptr},
+      {1, 5, "More empty cargo space required to dismantle item."},
+      {1, 6, "Not qualified to analyze or dismantle this item."},
+      {1, 7, "Item too difficult to analyze or dismantle."},
+      {2, 3, "Insufficient credits to refine item."},
+      {2, 4, nullptr},
+      {2, 5, "More empty cargo space required to refine item."},
+      {2, 6, "Not qualified to refine item."},
+      {2, 7, "Item too difficult to refine."},
+  };
+  for (const Case& c : cases) {
+    Send_Validity(c.Validity);
+    Lab->Clear_Aux_Changes();
+    LabTerminalInterface* screen = nullptr;
+    if (c.Screen == 0) {
+      screen = Open(new ManufactureInterface(nullptr, &Client, &PDA));
+    } else if (c.Screen == 1) {
+      screen = Open(new AnalyzeInterface(nullptr, &Client, &PDA));
+    } else {
+      screen = Open(new RefineryInterface(nullptr, &Client, &PDA));
+    }
+    EXPECT_EQ(screen->Get_Chat_Count() > 0, c.Text != nullptr) << c.Screen << " " << c.Validity;
+    if (c.Text != nullptr) {
+      EXPECT_EQ(screen->Get_Last_Chat(), c.Text) << c.Screen << " " << c.Validity;
+    }
+    screen->Deactivate();
+    screen->Release_Ref();
+    Screen = nullptr;
+  }
+}
+
 // ---- the refinery screen ----
 
 TEST_F(Terminals, RefineryChoosesARecipeAndReadsTheOutcomeWhenTheProductChanges) {
