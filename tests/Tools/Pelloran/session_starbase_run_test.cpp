@@ -541,12 +541,13 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
 
   // Mouse look: the right button held with the pointer in the middle walks straight ahead under the
   // walking cursor; at a tenth of the width the avatar stops and turns left under the low-left cursor.
+  // The posted press reaches the room's look key through the session's input (the room's background
+  // lies under the pointer and must let it pass).
   const int width = 800, height = 600;
   plat::window::Post_Mouse_Move(width / 2, height / 2);
   plat::window::Post_Mouse_Button(2, true, width / 2, height / 2);
   Simulate_Ms(20);
   ASSERT_TRUE(Input_Is_Key_Down(2));
-  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_LOOK_PRESS));
   Simulate_Ms(300);
   EXPECT_TRUE(lounge->Get_Move_State(StarbaseRoomInterface::MOVE_LOOK));
   EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_LOOK_AHEAD);
