@@ -15,6 +15,7 @@
 #include "app/Client/figures/attached_postate.h"
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/render_obj_gadget.h"
@@ -657,6 +658,9 @@ void StarbaseRoomInterface::Update_Transitions() {
         SelectedCharacter >= 0 && Record != nullptr ? Record->Find_NPC(uint32_t(SelectedCharacter)) : nullptr;
     if (npc != nullptr && npc->Role <= BOOTH_ONLY) {
       View->Open_Facility(StarbaseViewClass::FACILITY_CONVERSATION, int32_t(npc->NPCId));
+      // The conversation window names the character spoken to.
+      if (auto* talk = dynamic_cast<TalkTreeInterface*>(View->Peek_Conversation()))
+        talk->Set_NPC_Name(npc->AvatarDesc.Get_Full_Name().Peek_Buffer());
     } else if (SelectedTerminal >= 0) {
       const StarbaseFacilityClass* facility = Record != nullptr ? Record->Find_Facility(uint32_t(SelectedTerminal)) : nullptr;
       const Facility* kind = facility != nullptr ? Facility_Of(facility->FacilityType) : nullptr;

@@ -19,6 +19,7 @@
 
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/social_hooks.h"
@@ -592,6 +593,93 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   // Out of the lounge the avatar is no longer driven by the room.
   EXPECT_FALSE(own->Is_Self_Driven());
   EXPECT_TRUE(own->Get_Idle_Accumulation());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t BARKEEPER = 901;
+
+// The lounge message with a character (no vendor) standing at the lounge's first character place.
+sessionpeer::ScriptMessage Lounge_Message_With_Character() {
+  return sessionpeer::Send("lounge with a character", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION_ID);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(1);
+    for (int32_t key : {2, 0, BARKEEPER, -1}) raw.Write_Long(key);  // the lounge, slot 0, no vendor
+    AvatarDescClass desc;
+    desc.Set_First_Name("Orla", false);
+    std::snprintf(desc.avatar_last_name, sizeof desc.avatar_last_name, "%s", "Venn");
+    raw.Write_Sub_Object(desc);
+  });
+}
+
+// A character in the lounge keeps the player five units away, and the conversation opened by clicking
+// the character carries the character's name.
+TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConversation) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  Give_Facility_Windows();
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(Starbase_Set(0));
+  script.push_back(Lounge_Message_With_Character());
+  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+  Simulate_Ms(100);
+  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+  Simulate_Ms(200);
+  auto* lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+  ASSERT_NE(lounge, nullptr);
+  const StarbaseAvatarRecord* barkeeper = lounge->Peek_Character(0);
+  ASSERT_NE(barkeeper, nullptr);
+  ASSERT_NE(barkeeper->Avatar, nullptr);
+  auto* character = static_cast<AvatarClass*>(barkeeper->Avatar);
+  AvatarClass* own = client->Find_Avatar(client->Get_Player_ID());
+  ASSERT_NE(own, nullptr);
+
+  // Two units from the character: the next frame puts the player five units away, along the line
+  // between them (the player stands on the floor, the character at its place's height).
+  const Vector3 at = Position_Of(character);
+  Matrix3x4 close = own->Get_Stored_Transform();
+  close.Set_Translation(Vector3(at.x, at.y - 2.0f, close.Get_Translation().z));
+  own->Set_Transform(close);
+  own->Set_Stored_Transform(close);
+  Simulate_Ms(20);
+  const Vector3 pushed = Position_Of(own);
+  EXPECT_NEAR((pushed - Position_Of(character)).Length(), StarbaseRoomInterface::CHARACTER_DISTANCE, 0.01f)
+      << pushed.z << " " << Position_Of(character).z;
+  EXPECT_NEAR(pushed.x, at.x, 0.05f);
+  EXPECT_LT(pushed.y, at.y);
+
+  // Clicking the character: the player faces it, the camera glides to the conversation, and the
+  // conversation window opens naming the character.
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_CHARACTER + 0));
+  EXPECT_EQ(lounge->Get_Selected_Character(), 0);
+  EXPECT_EQ(lounge->Get_Status(), StarbaseRoomInterface::STATUS_CHARACTER);
+  Simulate_Ms(1500);
+  EXPECT_TRUE(starbase->Is_Facility_Open());
+  auto* talk = dynamic_cast<TalkTreeInterface*>(starbase->Peek_Conversation());
+  ASSERT_NE(talk, nullptr);
+  EXPECT_TRUE(talk->Is_Active());
+  ASSERT_NE(talk->Get_NPC_Name(), nullptr);
+  EXPECT_STREQ(talk->Get_NPC_Name(), "Orla Venn");
+  EXPECT_TRUE(lounge->Is_Input_Suspended());
 }
 
 }  // namespace
