@@ -368,7 +368,8 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn"));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-  Simulate_Ms(500);
+  // The ship lands in the hangar and the camera glides back to the player before the player moves on.
+  Simulate_Ms(2000);
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
@@ -635,7 +636,8 @@ TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConver
   script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-  Simulate_Ms(500);
+  // The ship lands in the hangar and the camera glides back to the player before the player moves on.
+  Simulate_Ms(2000);
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
