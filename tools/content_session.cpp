@@ -184,7 +184,7 @@ Q3DModel Hangar(int* ship_pivot) {
   model.Tree.Add("camera_3rd", 0, {-30, 0, 10});
   model.Tree.Add("camera_leave", 0, {-30, 12, 14});
   model.Tree.Add("safe_spot", 0, {-10, -15, 0});
-  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-14.0f + 4.0f * float(i), -15, 0});
+  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-14.0f + 4.0f * float(i), -6, 0});
   model.Tree.Add("door_forward", 0, {38, -25, 0});
   model.Tree.Add("cam_door_fd_out", 0, {33, -25, 6});
   model.Tree.Add("cam_door_fd_in", 0, {28, -25, 6});

@@ -213,6 +213,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   // The hangar's ship: the player's own ship model, and its button.
   RenderObjClass* Peek_Ship_Model() const { return ShipModel; }
   GadgetClass* Peek_Ship_Gadget() const { return ShipGadget; }
+  // The stand-in that carries the ship and its effect during a rescue arrival's teleport, or null.
+  const ClientObjectClass* Peek_Teleport_Ship() const { return TeleportShip; }
   GadgetClass* Peek_Door_Gadget(int door) const { return door >= 0 && door < DOORS ? DoorGadgets[door] : nullptr; }
   GadgetClass* Peek_Terminal_Gadget(int terminal) const {
     return terminal >= 0 && terminal < TERMINALS ? TerminalGadgets[terminal] : nullptr;
@@ -344,7 +346,10 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   };
   std::vector<PendingRemoval> Pending;
   bool DoorOpen[DOORS] = {};
-  ClientObjectClass* TeleportShip = nullptr;  // owned
+  // The stand-in of a rescue arrival, in the object table of the client it was added to; the room
+  // deletes it only when it takes it out of that table (an object the client dropped is the client's).
+  ClientObjectClass* TeleportShip = nullptr;
+  SpaceClientClass* TeleportClient = nullptr;
   int ArrivalCountdown = 0;
   bool BoothOpen = false;
   bool CameraReturning = false;

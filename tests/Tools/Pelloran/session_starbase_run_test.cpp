@@ -20,6 +20,8 @@
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/hud/ui_talkt.h"
+#include "app/Client/world/client_object.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/social_hooks.h"
@@ -43,6 +45,8 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
+#include "engine/models/hanim.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
@@ -682,6 +686,159 @@ TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConver
   ASSERT_NE(talk->Get_NPC_Name(), nullptr);
   EXPECT_STREQ(talk->Get_NPC_Name(), "Orla Venn");
   EXPECT_TRUE(lounge->Is_Input_Suspended());
+}
+
+}  // namespace
+
+namespace {
+
+// The player enters the starbase from space with the ship of the opening; the hangar is shown.
+class StarbaseHangarRun : public StarbaseRoomRun {
+ protected:
+  StarbaseRoomInterface* Enter_Hangar(bool rescued) {
+    if (!Start_Session(false) || !Enter_Game()) return nullptr;
+    Give_Facility_Windows();
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    // The player's own object is the ship that the hangar shows.
+    o.ShipID = o.PlayerID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+    sessionpeer::Script script = sessionpeer::Opening_Script(o);
+    script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+    sessionpeer::Add_To_Peer(*Sector, script);
+    if (!Sector->Run()) return nullptr;
+    Simulate_Ms(200);
+    if (Space_Client() == nullptr) return nullptr;
+    Space_Client()->Set_Rescue_Arrival(rescued);
+    sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(0), Lounge_Message()});
+    if (!Sector->Run()) return nullptr;
+    Simulate_Ms(30);
+    Starbase = dynamic_cast<StarbaseViewClass*>(Space_Client()->Peek_Starbase_View());
+    return Starbase != nullptr ? dynamic_cast<StarbaseRoomInterface*>(Starbase->Peek_Room_Window()) : nullptr;
+  }
+  // The ship's place in the hangar while the ship stands or moves there.
+  static float Ship_Height(StarbaseRoomInterface* hangar) {
+    return hangar->Peek_Ship_Model()->Get_Transform().Get_Translation().z;
+  }
+  StarbaseViewClass* Starbase = nullptr;
+};
+
+// Arriving from space: the ship lands in the hangar, the player appears at a spawn point and the server
+// hears of the arrival; clicking the ship leaves: the ship rises and the client asks the server to let
+// the player out.
+TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves) {
+  StarbaseRoomInterface* hangar = Enter_Hangar(false);
+  ASSERT_NE(hangar, nullptr);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_EQ(Starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
+  ASSERT_NE(hangar->Peek_Room_Model(), nullptr);
+  EXPECT_STREQ(hangar->Peek_Room_Model()->Get_Name(), "tsd01a");
+  ASSERT_NE(hangar->Peek_Ship_Model(), nullptr);
+  ASSERT_NE(hangar->Peek_Ship_Gadget(), nullptr);
+  // The landing: the ship comes down onto its place in the hangar's scene while the player waits.
+  Simulate_Ms(60);
+  EXPECT_TRUE(hangar->Is_Arrival_Playing());
+  EXPECT_EQ(hangar->Peek_Ship_Model()->Peek_Scene(), static_cast<SceneClass*>(Starbase->Get_Room_Scene()));
+  const float landing = Ship_Height(hangar);
+  EXPECT_GT(landing, 2.5f) << "above its place while landing";
+  AvatarClass* own = client->Find_Avatar(client->Get_Player_ID());
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(hangar->Has_Control());
+  // Landed, the player steps out and the camera glides back to the player.
+  Simulate_Ms(3000);
+  EXPECT_FALSE(hangar->Is_Arrival_Playing());
+  EXPECT_NEAR(Ship_Height(hangar), 2.0f, 0.05f);
+  EXPECT_TRUE(hangar->Has_Control());
+  // The player stands at one of the five spawn points, and the server heard: from nowhere into the
+  // hangar, then the position with status 64 (just placed).
+  const Vector3 spawned = Position_Of(own);
+  EXPECT_NEAR(spawned.y, -6.0f, 0.01f);
+  EXPECT_NEAR(std::fmod(spawned.x + 14.0f, 4.0f), 0.0f, 0.01f);
+  EXPECT_GE(spawned.x, -14.01f);
+  EXPECT_LE(spawned.x, 2.01f);
+  {
+    const std::vector<PacketClass*> sent = Sent_Since();
+    const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->NewRoom, StarbaseViewClass::ROOM_HANGAR);
+    EXPECT_EQ(rooms[0]->OldRoom, -1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_PLACED);
+    EXPECT_EQ(changes.front()->RoomType, StarbaseViewClass::ROOM_HANGAR);
+  }
+
+  // The pointer on the ship: "Exit Starbase" under the exit cursor; the click leaves.
+  const int width = 800, height = 600;
+  const Vector3 ship = hangar->Peek_Ship_Model()->Get_Transform().Get_Translation();
+  Vector3 screen;
+  Project_To_Screen(*Starbase->Peek_Room_Camera(), ship, screen);
+  const int x = int((screen.x + 0.5f) * float(width)), y = int((screen.y + 0.5f) * float(height));
+  ASSERT_GT(x, 0);
+  ASSERT_LT(x, width);
+  ASSERT_GT(y, 0);
+  ASSERT_LT(y, height);
+  plat::window::Post_Mouse_Move(x, y);
+  Simulate_Ms(60);
+  EXPECT_TRUE(hangar->Peek_Ship_Gadget()->Is_Enabled()) << "the ship at " << x << "," << y;
+  EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_EXIT);
+  EXPECT_TRUE(Starbase->Is_Mouse_Text_Shown());
+  plat::window::Post_Mouse_Button(1, true, x, y);
+  Simulate_Ms(20);
+  plat::window::Post_Mouse_Button(1, false, x, y);
+  Simulate_Ms(20);
+  EXPECT_TRUE(hangar->Is_Leaving());
+  EXPECT_TRUE(hangar->Is_Room_Change_Pending());
+  EXPECT_FALSE(hangar->Has_Control());
+  {
+    const std::vector<PacketClass*> sent = Sent_Since();
+    const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->NewRoom, -1);
+    EXPECT_EQ(rooms[0]->OldRoom, StarbaseViewClass::ROOM_HANGAR);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
+  }
+  // The ship rises; once the hangar's animation has ended the client asks the server to leave.
+  Simulate_Ms(300);
+  EXPECT_GT(Ship_Height(hangar), 3.0f);
+  Simulate_Ms(1500);
+  {
+    const auto requests = Of<StarbaseRequestPacketClass>(Sent_Since());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->Action, 1) << "leave";
+    EXPECT_EQ(requests[0]->StarbaseID, STATION_ID);
+  }
+  EXPECT_EQ(Starbase->Get_Current_Room(), StarbaseViewClass::ROOM_NONE);
+}
+
+// A rescued player arrives by teleport: the hangar plays its teleport animation and the ship appears in
+// the teleport effect, carried by a stand-in object at the ship's place.
+TEST_F(StarbaseHangarRun, ARescuedPlayerArrivesByTeleport) {
+  StarbaseRoomInterface* hangar = Enter_Hangar(true);
+  ASSERT_NE(hangar, nullptr);
+  SpaceClientClass* client = Space_Client();
+  Simulate_Ms(60);
+  ASSERT_TRUE(hangar->Is_Arrival_Playing());
+  EXPECT_FALSE(client->Get_Rescue_Arrival()) << "the flag is taken";
+  const UIAnimEntry* playing = hangar->Peek_Mesh()->Get_Blend().Peek(0);
+  ASSERT_NE(playing, nullptr);
+  ASSERT_NE(playing->Anim, nullptr);
+  EXPECT_STREQ(playing->Anim->Get_Name(), "tsd01a.tsd01a-tele");
+  const ClientObjectClass* ship = hangar->Peek_Teleport_Ship();
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(client->Find_Object(ship->Get_Game_ID()), ship);
+  EXPECT_LT(ship->Get_Game_ID(), 0) << "a local object";
+  EXPECT_EQ(ship->Peek_Render_Obj(), hangar->Peek_Ship_Model());
+  EffectObjectClass* effect = client->Find_Effect(ship->Get_Game_ID() - 1);
+  ASSERT_NE(effect, nullptr);
+  // After the teleport the player steps out as after a landing.
+  Simulate_Ms(3000);
+  EXPECT_FALSE(hangar->Is_Arrival_Playing());
+  EXPECT_TRUE(hangar->Has_Control());
 }
 
 }  // namespace
