@@ -164,30 +164,31 @@ Q3DModel Room() {
   return model;
 }
 
-// The Terran hangar: a floor and a back wall; the ship's place, where the player's own ship stands; the
-// arrival and leaving cameras; five spawn points before the ship; the safe spot; and the forward door to
-// the main deck with its exit and entry cameras, far from the spawn points.
+// The Terran hangar: a floor and a back wall; the ship's place, where the player's own ship (60 long,
+// 14 wide) stands ahead and to the left of the five spawn points; the arrival and leaving cameras; the
+// safe spot; and the forward door to the main deck with its exit and entry cameras, far from the spawn
+// points.
 Q3DModel Hangar(int* ship_pivot) {
   Q3DModel model;
   model.Name = SESSION_HANGAR_MODEL;
   model.Tree = Q3DTree(model.Name);
-  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {80, 60, 1}), "floor", {60, 64, 70});
+  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {150, 110, 1}), "floor", {60, 64, 70});
   floor.Materials[0].Emissive = {60, 64, 70};
   floor.Attributes |= 0x20;
   model.Add_Part(floor);
-  Q3DMesh wall = Coloured(Make_Box({40, 0, 10}, {1, 60, 20}), "wall_bk", {80, 84, 96});
+  Q3DMesh wall = Coloured(Make_Box({75, 0, 15}, {1, 110, 30}), "wall_bk", {80, 84, 96});
   wall.Materials[0].Emissive = {80, 84, 96};
   wall.Attributes |= 0x10;
   model.Add_Part(wall);
   model.Tree.Add("root", 0);
-  *ship_pivot = model.Tree.Add("ship", 0, {15, 0, 2});
-  model.Tree.Add("camera_3rd", 0, {-30, 0, 10});
-  model.Tree.Add("camera_leave", 0, {-30, 12, 14});
-  model.Tree.Add("safe_spot", 0, {-10, -15, 0});
-  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-14.0f + 4.0f * float(i), -6, 0});
-  model.Tree.Add("door_forward", 0, {38, -25, 0});
-  model.Tree.Add("cam_door_fd_out", 0, {33, -25, 6});
-  model.Tree.Add("cam_door_fd_in", 0, {28, -25, 6});
+  *ship_pivot = model.Tree.Add("ship", 0, {30, 14, 4.5f});
+  model.Tree.Add("camera_3rd", 0, {-50, 0, 15});
+  model.Tree.Add("camera_leave", 0, {-40, 30, 18});
+  model.Tree.Add("safe_spot", 0, {-20, -20, 0});
+  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-20.0f + 4.0f * float(i), 0, 0});
+  model.Tree.Add("door_forward", 0, {73, -45, 0});
+  model.Tree.Add("cam_door_fd_out", 0, {68, -45, 6});
+  model.Tree.Add("cam_door_fd_in", 0, {63, -45, 6});
   return model;
 }
 

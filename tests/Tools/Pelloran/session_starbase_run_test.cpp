@@ -742,22 +742,22 @@ TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves)
   EXPECT_TRUE(hangar->Is_Arrival_Playing());
   EXPECT_EQ(hangar->Peek_Ship_Model()->Peek_Scene(), static_cast<SceneClass*>(Starbase->Get_Room_Scene()));
   const float landing = Ship_Height(hangar);
-  EXPECT_GT(landing, 2.5f) << "above its place while landing";
+  EXPECT_GT(landing, 5.0f) << "above its place while landing";
   AvatarClass* own = client->Find_Avatar(client->Get_Player_ID());
   ASSERT_NE(own, nullptr);
   EXPECT_FALSE(hangar->Has_Control());
   // Landed, the player steps out and the camera glides back to the player.
   Simulate_Ms(3000);
   EXPECT_FALSE(hangar->Is_Arrival_Playing());
-  EXPECT_NEAR(Ship_Height(hangar), 2.0f, 0.05f);
+  EXPECT_NEAR(Ship_Height(hangar), 4.5f, 0.05f);
   EXPECT_TRUE(hangar->Has_Control());
   // The player stands at one of the five spawn points, and the server heard: from nowhere into the
   // hangar, then the position with status 64 (just placed).
   const Vector3 spawned = Position_Of(own);
-  EXPECT_NEAR(spawned.y, -6.0f, 0.01f);
-  EXPECT_NEAR(std::fmod(spawned.x + 14.0f, 4.0f), 0.0f, 0.01f);
-  EXPECT_GE(spawned.x, -14.01f);
-  EXPECT_LE(spawned.x, 2.01f);
+  EXPECT_NEAR(spawned.y, 0.0f, 0.01f);
+  EXPECT_NEAR(std::fmod(spawned.x + 20.0f, 4.0f), 0.0f, 0.01f);
+  EXPECT_GE(spawned.x, -20.01f);
+  EXPECT_LE(spawned.x, -3.99f);
   {
     const std::vector<PacketClass*> sent = Sent_Since();
     const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
@@ -776,6 +776,28 @@ TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves)
   Vector3 screen;
   Project_To_Screen(*Starbase->Peek_Room_Camera(), ship, screen);
   const int x = int((screen.x + 0.5f) * float(width)), y = int((screen.y + 0.5f) * float(height));
+  {
+    QF3D::Make_Screen_Shot("starbase_hangar_", 1.0f, 0);
+    Simulate_Ms(50);
+    std::string shot;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+      if (entry.path().filename().string().rfind("starbase_hangar_", 0) == 0) shot = entry.path().string();
+    png::Image image;
+    ASSERT_FALSE(shot.empty());
+    ASSERT_TRUE(png::Read_Targa(shot, image));
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_hangar.png", image);
+    std::filesystem::remove(shot);
+    // The ship's hull stands out brown against the hangar's blue-grey floor below it, and the player's
+    // figure stands in the middle, lit pale.
+    auto at = [&](int px, int py) { return image.At(px * image.Width / width, py * image.Height / height); };
+    const uint8_t* hull = at(x, y);
+    const uint8_t* floor = at(x, y + 150);
+    const uint8_t* figure = at(width / 2, height / 2);
+    EXPECT_GT(int(hull[0]), int(hull[2]) + 10) << "the hull at " << x << "," << y;
+    EXPECT_GT(int(floor[2]), int(floor[0]) + 8) << "the floor";
+    EXPECT_GT(int(figure[2]), 150) << "the figure";
+    EXPECT_GT(int(figure[2]), int(floor[2]) + 60);
+  }
   ASSERT_GT(x, 0);
   ASSERT_LT(x, width);
   ASSERT_GT(y, 0);
@@ -804,7 +826,7 @@ TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves)
   }
   // The ship rises; once the hangar's animation has ended the client asks the server to leave.
   Simulate_Ms(300);
-  EXPECT_GT(Ship_Height(hangar), 3.0f);
+  EXPECT_GT(Ship_Height(hangar), 6.0f);
   Simulate_Ms(1500);
   {
     const auto requests = Of<StarbaseRequestPacketClass>(Sent_Since());
