@@ -164,6 +164,61 @@ Q3DModel Room() {
   return model;
 }
 
+// The Terran hangar: a floor and a back wall; the ship's place, where the player's own ship (60 long,
+// 14 wide) stands ahead and to the left of the five spawn points; the arrival and leaving cameras; the
+// safe spot; and the forward door to the main deck with its exit and entry cameras, far from the spawn
+// points.
+Q3DModel Hangar(int* ship_pivot) {
+  Q3DModel model;
+  model.Name = SESSION_HANGAR_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {150, 110, 1}), "floor", {60, 64, 70});
+  floor.Materials[0].Emissive = {60, 64, 70};
+  floor.Attributes |= 0x20;
+  model.Add_Part(floor);
+  Q3DMesh wall = Coloured(Make_Box({75, 0, 15}, {1, 110, 30}), "wall_bk", {80, 84, 96});
+  wall.Materials[0].Emissive = {80, 84, 96};
+  wall.Attributes |= 0x10;
+  model.Add_Part(wall);
+  model.Tree.Add("root", 0);
+  *ship_pivot = model.Tree.Add("ship", 0, {30, 14, 4.5f});
+  model.Tree.Add("camera_3rd", 0, {-50, 0, 15});
+  model.Tree.Add("camera_leave", 0, {-40, 30, 18});
+  model.Tree.Add("safe_spot", 0, {-20, -20, 0});
+  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-20.0f + 4.0f * float(i), 0, 0});
+  model.Tree.Add("door_forward", 0, {73, -45, 0});
+  model.Tree.Add("cam_door_fd_out", 0, {68, -45, 6});
+  model.Tree.Add("cam_door_fd_in", 0, {63, -45, 6});
+  return model;
+}
+
+// The hangar's animations move the ship's place: it idles, lands from above, rises to leave, and stands
+// still while a teleport brings it in.
+std::vector<Q3DRawAnim> Hangar_Anims(int ship_pivot) {
+  auto anim = [](const char* name, float seconds) {
+    Q3DRawAnim a;
+    a.Name = name;
+    a.TreeName = SESSION_HANGAR_MODEL;
+    a.FrameRate = 30;
+    a.NumFrames = uint32_t(std::lround(seconds * 30.0f)) + 1;
+    return a;
+  };
+  auto line = [](float from, float to, uint32_t frames) {
+    std::vector<float> v;
+    for (uint32_t f = 0; f < frames; ++f) v.push_back(from + (to - from) * float(f) / float(frames - 1));
+    return v;
+  };
+  Q3DRawAnim idle = anim(SESSION_HANGAR_ANIMS[0], 2.0f);
+  idle.Add_Translation(ship_pivot, 2, line(0, 0, idle.NumFrames));
+  Q3DRawAnim in = anim(SESSION_HANGAR_ANIMS[1], SESSION_HANGAR_LANDING_SECONDS);
+  in.Add_Translation(ship_pivot, 2, line(SESSION_HANGAR_SHIP_DROP, 0, in.NumFrames));
+  Q3DRawAnim out = anim(SESSION_HANGAR_ANIMS[2], SESSION_HANGAR_LEAVING_SECONDS);
+  out.Add_Translation(ship_pivot, 2, line(0, SESSION_HANGAR_SHIP_DROP, out.NumFrames));
+  Q3DRawAnim tele = anim(SESSION_HANGAR_ANIMS[3], SESSION_HANGAR_LANDING_SECONDS);
+  tele.Add_Translation(ship_pivot, 2, line(0, 0, tele.NumFrames));
+  return {idle, in, out, tele};
+}
+
 // A piece of the bar's furniture: one glowing box standing on its bone (the box's foot at the bone).
 Q3DModel Room_Prop(const std::string& name, Vec3 size, Q3DColor colour) {
   Q3DModel model;
@@ -422,6 +477,10 @@ void Add_Asset_Tables(SampleSet& set) {
   const std::string takeoff = Numbered("EFFECT-%d", 368);
   effect.Put(takeoff, "EffectClass", "RObjEffect").Put_Float(takeoff, "Duration", 4.0f);
   effect.Put(takeoff, "BaseAssetID", SESSION_ASSET_EFFECT);
+  // The teleport of a rescue arrival: the glow on the ship standing in the hangar.
+  const std::string teleport = Numbered("EFFECT-%d", SESSION_TELEPORT_EFFECT_ID);
+  effect.Put(teleport, "EffectClass", "RObjEffect").Put_Float(teleport, "Duration", 1.0f);
+  effect.Put(teleport, "BaseAssetID", SESSION_ASSET_EFFECT);
   Add_Ini_File(set, "effect.ini", effect);
 
   // Two kinds of projected damage mark.
@@ -550,6 +609,14 @@ void Add_Places(SampleSet& set) {
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
   for (const Q3DModel& prop : Room_Props()) Add_Model_File(set, prop);
+  int ship_pivot = 0;
+  Add_Model_File(set, Hangar(&ship_pivot));
+  for (const Q3DRawAnim& anim : Hangar_Anims(ship_pivot)) {
+    ByteVector bytes;
+    std::string error;
+    const bool ok = Encode_Anim(anim, bytes, &error);
+    Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+  }
   // The starbase's screen texts: the pointer's text and the name tags over players and characters.
   IniText sbase;
   const char* sbase_texts[] = {"MouseText_SBASE", "NameText_SBASE", "NPCText_SBASE"};
@@ -721,6 +788,9 @@ const std::vector<RequiredModel>& Session_Models() {
     }
     for (int i = 0; i < ROOM_LIGHTS; ++i) room.push_back(Numbered("D_LIGHT%02d", i));
     list.push_back({std::string(SESSION_ROOM_MODEL) + ".q3d", room});
+    std::vector<std::string> hangar = {"root", "ship", "camera_3rd", "camera_leave", "safe_spot", "door_forward", "cam_door_fd_out", "cam_door_fd_in"};
+    for (int i = 0; i < 5; ++i) hangar.push_back(Numbered("Spawn%02d", i));
+    list.push_back({std::string(SESSION_HANGAR_MODEL) + ".q3d", hangar});
     list.push_back({std::string(SESSION_MOVIE_RIG_MODEL) + ".q3d", {"camera", "Ship"}});
     for (const char* prop : {SESSION_ROOM_BAR, SESSION_ROOM_TABLE, SESSION_ROOM_PLUG}) list.push_back({std::string(prop) + ".q3d", {}});
     list.push_back({"tsi26a.q3d", {"tl", "br", "back_tl", "back_br"}});

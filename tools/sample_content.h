@@ -134,6 +134,14 @@ constexpr const char* SESSION_ROOM_MODEL = "tbar01";
 constexpr const char* SESSION_ROOM_BAR = "tbar05";
 constexpr const char* SESSION_ROOM_TABLE = "tbar07";
 constexpr const char* SESSION_ROOM_PLUG = "tbar08";
+// The Terran hangar of a starbase, its animations (its idle loop, the ship landing, the ship rising
+// to leave, the ship arriving by teleport) and the teleport effect of a rescue arrival.
+constexpr const char* SESSION_HANGAR_MODEL = "tsd01a";
+constexpr const char* SESSION_HANGAR_ANIMS[4] = {"tsd01a-1", "tsd01a-in", "tsd01a-out", "tsd01a-tele"};
+constexpr float SESSION_HANGAR_LANDING_SECONDS = 0.25f;
+constexpr float SESSION_HANGAR_LEAVING_SECONDS = 1.0f;
+constexpr float SESSION_HANGAR_SHIP_DROP = 12.0f;
+constexpr int SESSION_TELEPORT_EFFECT_ID = 782;
 // The sun's light and sky intensity curves in splines.wsd (beside the three default colour sets).
 constexpr const char* SESSION_SUN_LIGHT_CURVE = "LightIntensity.Sun";
 constexpr const char* SESSION_SUN_SKY_CURVE = "SkyIntensity.Sun";

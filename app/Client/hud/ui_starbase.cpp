@@ -39,9 +39,13 @@ constexpr int FLAG_VARIANT_3 = 7;
 constexpr int FLAG_FOG = 8;
 // The booth without a person.
 constexpr uint32_t BOOTH_ONLY = 9;
-// The room's buttons take left presses and releases; the background rectangle takes every mouse event.
+// The room's buttons take left presses and releases. The background rectangle takes left clicks and the
+// wheel over the room, so they end there. The right button is the room's mouse-look key: a gadget that
+// took its press or release would turn the event into the gadget's command, and the look keys would
+// never hear of it. Nor does the background take the held and resting button states, which come with
+// every frame that has no input.
 constexpr uint32_t ROOM_BUTTON_EVENTS = 5;
-constexpr uint32_t BACKGROUND_EVENTS = 0x10FF;
+constexpr uint32_t BACKGROUND_EVENTS = GADGET_LEFT_PRESS | GADGET_LEFT_RELEASE | GADGET_WHEEL;
 constexpr int BACKGROUND_SORT_ORDER = 1000;
 constexpr uint32_t BUTTON_FLAGS_PLAIN = 0;
 constexpr uint32_t BUTTON_FLAGS_PRESS_AND_DISABLED = 3;

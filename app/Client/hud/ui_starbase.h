@@ -155,6 +155,16 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   static Vector3 Push_Out(const Vector3& own, const Vector3& character, float distance);
   // The transform of a heading (radians about Z) at a position.
   static Matrix3x4 Heading_Transform(float heading, const Vector3& position);
+  // One frame's room collision of an avatar after its move: its collision step against the room model,
+  // repeated while it moves the avatar, at most ROOM_COLLISION_STEPS times. Within the steps the position
+  // at the frame's start becomes the safe spot once it lies more than 1.0 from the last one; when the
+  // steps run out the avatar goes back to the safe spot (and the answer is true).
+  static bool Keep_In_Room(AvatarClass* avatar, RenderObjClass* room, Vector3& safe_spot);
+  // The first-person camera kept out of the walls: a box swept from above the avatar's head to the
+  // camera; where it hits, the camera goes halfway between its last place (the cache) and the hit,
+  // otherwise it stays at its last place. The cache takes the result.
+  static Matrix3x4 Keep_Camera_In_Room(AvatarClass* avatar, RenderObjClass* room, const Matrix3x4& camera,
+                                       Matrix3x4& cache);
 
   // ---- other players ----
   void Avatar_Changed(int32_t player_id, float heading, const Vector3& position, int32_t flags);
@@ -203,6 +213,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   // The hangar's ship: the player's own ship model, and its button.
   RenderObjClass* Peek_Ship_Model() const { return ShipModel; }
   GadgetClass* Peek_Ship_Gadget() const { return ShipGadget; }
+  // The stand-in that carries the ship and its effect during a rescue arrival's teleport, or null.
+  const ClientObjectClass* Peek_Teleport_Ship() const { return TeleportShip; }
   GadgetClass* Peek_Door_Gadget(int door) const { return door >= 0 && door < DOORS ? DoorGadgets[door] : nullptr; }
   GadgetClass* Peek_Terminal_Gadget(int terminal) const {
     return terminal >= 0 && terminal < TERMINALS ? TerminalGadgets[terminal] : nullptr;
@@ -334,7 +346,10 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   };
   std::vector<PendingRemoval> Pending;
   bool DoorOpen[DOORS] = {};
-  ClientObjectClass* TeleportShip = nullptr;  // owned
+  // The stand-in of a rescue arrival, in the object table of the client it was added to; the room
+  // deletes it only when it takes it out of that table (an object the client dropped is the client's).
+  ClientObjectClass* TeleportShip = nullptr;
+  SpaceClientClass* TeleportClient = nullptr;
   int ArrivalCountdown = 0;
   bool BoothOpen = false;
   bool CameraReturning = false;

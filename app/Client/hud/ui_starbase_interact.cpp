@@ -15,10 +15,12 @@
 #include "app/Client/figures/attached_postate.h"
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/ui_talkt.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/software_mouse.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -79,12 +81,24 @@ bool Topmost_Under_Pointer(const GadgetClass* gadget) {
   return gadget != nullptr && (gadget->Get_State() & bits) == bits;
 }
 
-// Whether the room model's own animation has played to its end (a model without one has nothing to
-// wait for).
-bool Room_Anim_Done(RenderObjClass* room) {
-  if (room == nullptr || room->Peek_Animation() == nullptr) return true;
-  auto* animated = dynamic_cast<AnimatedHierarchyClass*>(room);
-  return animated == nullptr || animated->Is_Animation_Complete();
+// Whether the room model's first animation (the hangar's landing or leaving) has played to its end; a
+// model without one has nothing to wait for.
+bool Room_Anim_Done(const UIMeshClass* mesh) { return mesh == nullptr || mesh->Is_Entry_At_End(0, false); }
+
+// Plays the hangar animation once as the room model's first animation. The model shows what its
+// animation list blends each frame, so the animation goes into that list (set on the model alone, it
+// would be replaced by the resting pose at the next frame).
+void Play_Room_Anim(UIMeshClass* mesh, const char* name) {
+  if (mesh == nullptr) return;
+  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+  HAnimClass* animation = assets != nullptr ? assets->Get_HAnim(name) : nullptr;
+  if (animation == nullptr) {
+    DEBUG_WARN("starbase", "the hangar animation %s is missing", name);
+    return;
+  }
+  animation->Release_Ref();
+  mesh->Add_Animation(0, name, false, false, false, 0, -1);
+  mesh->Update();
 }
 
 Vector3 Position_Of(RenderObjClass* model) { return model != nullptr ? model->Get_Transform().Get_Translation() : Vector3(0, 0, 0); }
@@ -622,13 +636,7 @@ void StarbaseRoomInterface::Start_Arrival() {
   Hangar_Anim(teleport ? "tele" : "in", anim, sizeof(anim));
   if (teleport) Start_Teleport_Ship();
   SoundLibraryClass::Play_Sound(Dock_Sound(Race), SOUND_ONCE);
-  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-  if (room != nullptr && assets != nullptr) {
-    if (HAnimClass* animation = assets->Get_HAnim(anim)) {
-      room->Set_Animation(animation, 0.0f, RenderObjClass::ANIM_MODE_ONCE);
-      animation->Release_Ref();
-    }
-  }
+  if (room != nullptr) Play_Room_Anim(Peek_Mesh(), anim);
   InputSuspended = false;
   ArrivalPlaying = true;
   if (client != nullptr) client->Set_Rescue_Arrival(false);
@@ -636,9 +644,8 @@ void StarbaseRoomInterface::Start_Arrival() {
 
 void StarbaseRoomInterface::Update_Transitions() {
   if (InputSuspended || View == nullptr) return;
-  RenderObjClass* room = Peek_Room_Model();
   if (RoomType == StarbaseViewClass::ROOM_HANGAR && ArrivalPlaying) {
-    if (Room_Anim_Done(room)) {
+    if (Room_Anim_Done(Peek_Mesh())) {
       char bone[16];
       std::snprintf(bone, sizeof(bone), "Spawn%02d", ProgramRandom.Get_Range(0, SPAWN_POINTS - 1));
       Send_Room_Change(RoomType, -1);
@@ -657,6 +664,9 @@ void StarbaseRoomInterface::Update_Transitions() {
         SelectedCharacter >= 0 && Record != nullptr ? Record->Find_NPC(uint32_t(SelectedCharacter)) : nullptr;
     if (npc != nullptr && npc->Role <= BOOTH_ONLY) {
       View->Open_Facility(StarbaseViewClass::FACILITY_CONVERSATION, int32_t(npc->NPCId));
+      // The conversation window names the character spoken to.
+      if (auto* talk = dynamic_cast<TalkTreeInterface*>(View->Peek_Conversation()))
+        talk->Set_NPC_Name(npc->AvatarDesc.Get_Full_Name().Peek_Buffer());
     } else if (SelectedTerminal >= 0) {
       const StarbaseFacilityClass* facility = Record != nullptr ? Record->Find_Facility(uint32_t(SelectedTerminal)) : nullptr;
       const Facility* kind = facility != nullptr ? Facility_Of(facility->FacilityType) : nullptr;
@@ -666,7 +676,7 @@ void StarbaseRoomInterface::Update_Transitions() {
   }
   AvatarClass* avatar = Own_Avatar();
   if (WaitingForDeparture && avatar != nullptr && avatar->Get_Waypoint_Count() == 0 &&
-      (Room_Anim_Done(room))) {
+      Room_Anim_Done(Peek_Mesh())) {
     View->Request_Leave();
     WaitingForDeparture = false;
   }
@@ -681,13 +691,9 @@ void StarbaseRoomInterface::Leave_Starbase() {
   RenderObjClass* room = Peek_Room_Model();
   char anim[64];
   Hangar_Anim("out", anim, sizeof(anim));
-  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
-  if (room != nullptr) {
-    room->Set_Animation();
-    if (HAnimClass* animation = assets != nullptr ? assets->Get_HAnim(anim) : nullptr) {
-      room->Set_Animation(animation, 0.0f, RenderObjClass::ANIM_MODE_ONCE);
-      animation->Release_Ref();
-    }
+  if (room != nullptr && Peek_Mesh() != nullptr) {
+    Peek_Mesh()->Clear_Animations();
+    Play_Room_Anim(Peek_Mesh(), anim);
   }
   SoundLibraryClass::Play_Sound(Undock_Sound(Race), SOUND_ONCE);
   avatar->Start_Teleport_Effect(3);
@@ -720,6 +726,7 @@ void StarbaseRoomInterface::Start_Teleport_Ship() {
   ship->Set_Scale(sphere.Radius);
   client->Add_Object(ship);
   TeleportShip = ship;
+  TeleportClient = client;
   EffectObjectClass* effect = SESSION_HOOK(World, Create_Effect, nullptr, client, TELEPORT_EFFECT,
                                            client->Next_Proximity_ID(), ship->Get_Game_ID(), client->Get_Current_Time());
   FAIL_IF(!effect);
@@ -728,9 +735,13 @@ void StarbaseRoomInterface::Start_Teleport_Ship() {
 
 void StarbaseRoomInterface::Remove_Teleport_Ship() {
   if (TeleportShip == nullptr) return;
-  SpaceClientClass* client = Client();
-  ClientObjectClass* removed = client != nullptr ? client->Remove_Object(TeleportShip->Get_Game_ID()) : nullptr;
+  // The client the ship was added to (while the client itself goes away, the view no longer leads to
+  // it, but its object table still holds the ship).
+  SpaceClientClass* client = TeleportClient;
+  const int32_t id = TeleportShip->Get_Game_ID();
+  ClientObjectClass* removed = client != nullptr ? client->Remove_Object(id) : nullptr;
   if (removed != nullptr && removed != TeleportShip) client->Add_Object(removed);  // not ours: put back
-  delete TeleportShip;
+  if (removed == TeleportShip) delete TeleportShip;
   TeleportShip = nullptr;
+  TeleportClient = nullptr;
 }

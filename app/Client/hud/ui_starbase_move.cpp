@@ -314,21 +314,25 @@ void StarbaseRoomInterface::Update_Camera() {
 }
 
 Matrix3x4 StarbaseRoomInterface::First_Person_Camera(const Matrix3x4& camera) {
-  AvatarClass* avatar = Own_Avatar();
+  return Keep_Camera_In_Room(Own_Avatar(), Peek_Room_Model(), camera, FirstPersonCache);
+}
+
+Matrix3x4 StarbaseRoomInterface::Keep_Camera_In_Room(AvatarClass* avatar, RenderObjClass* room, const Matrix3x4& camera,
+                                                     Matrix3x4& cache) {
   Matrix3x4 result = camera;
   if (avatar == nullptr) return result;
   Vector3 start = avatar->Get_Stored_Transform().Get_Translation();
   start.z += avatar->Get_Head_Height(true) + 1.0f;
   const Vector3 move = camera.Get_Translation() - start;
   CastResult hit;
-  if (Sweep(Peek_Room_Model(), start, move, 0.5f, COLLIDE_WALLS, hit)) {
+  if (Sweep(room, start, move, 0.5f, COLLIDE_WALLS, hit)) {
     const Vector3 stop = start + move * hit.Fraction;
-    result.Set_Translation((FirstPersonCache.Get_Translation() + stop) * 0.5f);
+    result.Set_Translation((cache.Get_Translation() + stop) * 0.5f);
   } else {
     // Nothing in the way: the camera stays where it was.
-    result.Set_Translation(FirstPersonCache.Get_Translation());
+    result.Set_Translation(cache.Get_Translation());
   }
-  FirstPersonCache = result;
+  cache = result;
   return result;
 }
 
@@ -339,21 +343,22 @@ bool StarbaseRoomInterface::Is_Line_Blocked(const Vector3& from, const Vector3& 
 
 // ---- collision ----
 
-void StarbaseRoomInterface::Keep_Avatar_In_Room() {
-  AvatarClass* avatar = Own_Avatar();
-  RenderObjClass* room = Peek_Room_Model();
-  if (avatar == nullptr || room == nullptr) return;
+void StarbaseRoomInterface::Keep_Avatar_In_Room() { Keep_In_Room(Own_Avatar(), Peek_Room_Model(), LastSafePosition); }
+
+bool StarbaseRoomInterface::Keep_In_Room(AvatarClass* avatar, RenderObjClass* room, Vector3& safe_spot) {
+  if (avatar == nullptr || room == nullptr) return false;
   const Matrix3x4 start = avatar->Get_Stored_Transform();
   int steps = 0;
   while (steps < ROOM_COLLISION_STEPS && avatar->Collide_Move(room)) ++steps;
   if (steps < ROOM_COLLISION_STEPS) {
-    if (Length(start.Get_Translation() - LastSafePosition) > SAFE_SPOT_STEP) LastSafePosition = start.Get_Translation();
-  } else {
-    // Stuck in a wall: back to the last safe spot.
-    Matrix3x4 safe = start;
-    safe.Set_Translation(LastSafePosition);
-    avatar->Set_Stored_Transform(safe);
+    if (Length(start.Get_Translation() - safe_spot) > SAFE_SPOT_STEP) safe_spot = start.Get_Translation();
+    return false;
   }
+  // Stuck in a wall: back to the last safe spot.
+  Matrix3x4 safe = start;
+  safe.Set_Translation(safe_spot);
+  avatar->Set_Stored_Transform(safe);
+  return true;
 }
 
 void StarbaseRoomInterface::Snap_To_Floor(AvatarClass* avatar) {

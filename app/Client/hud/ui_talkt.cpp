@@ -185,6 +185,8 @@ void TalkTreeInterface::Set_NPC_Name(const char* name) {
   NPCName->Change_Text(name != nullptr ? name : " ", 0);
 }
 
+const char* TalkTreeInterface::Get_NPC_Name() const { return NPCName != nullptr ? NPCName->Get_Text() : nullptr; }
+
 void TalkTreeInterface::Set_More_Label(const char* label) {
   MoreLabel = label;
   if (Buttons[BTTN_MORE] == nullptr) {

@@ -82,6 +82,7 @@ class TalkTreeInterface : public MeshInterfaceClass {
 
   // ---- probes ----
   const char* Get_Layout_Name() const { return LayoutName; }
+  const char* Get_NPC_Name() const;
   const std::vector<Response>& Get_Responses() const { return Responses; }
   GadgetClass* Peek_Button(int index) const { return index >= 0 && index < 10 ? Buttons[index] : nullptr; }
   FontSys* Peek_NPC_Line(int index) const { return index >= 0 && index < NPC_LINES ? NPCLines[index] : nullptr; }

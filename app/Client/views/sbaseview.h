@@ -124,6 +124,8 @@ class StarbaseViewClass : public ClientViewClass {
   bool Any_Facility_Active() const;
   bool Any_Window_Active() const;
   InterfaceClass* Peek_Trade_Window() const { return TradeWindow; }
+  // The conversation window once a conversation has opened it, else null.
+  InterfaceClass* Peek_Conversation() const { return Conversation; }
 
   // ---- texts and fog ----
   void Set_Mouse_Text(const char* text);

@@ -19,6 +19,9 @@
 
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_starbase.h"
+#include "app/Client/hud/ui_talkt.h"
+#include "app/Client/world/client_object.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/social_hooks.h"
@@ -42,6 +45,8 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
+#include "engine/models/hanim.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
@@ -367,7 +372,8 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn"));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-  Simulate_Ms(500);
+  // The ship lands in the hangar and the camera glides back to the player before the player moves on.
+  Simulate_Ms(2000);
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
@@ -541,12 +547,13 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
 
   // Mouse look: the right button held with the pointer in the middle walks straight ahead under the
   // walking cursor; at a tenth of the width the avatar stops and turns left under the low-left cursor.
+  // The posted press reaches the room's look key through the session's input (the room's background
+  // lies under the pointer and must let it pass).
   const int width = 800, height = 600;
   plat::window::Post_Mouse_Move(width / 2, height / 2);
   plat::window::Post_Mouse_Button(2, true, width / 2, height / 2);
   Simulate_Ms(20);
   ASSERT_TRUE(Input_Is_Key_Down(2));
-  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_LOOK_PRESS));
   Simulate_Ms(300);
   EXPECT_TRUE(lounge->Get_Move_State(StarbaseRoomInterface::MOVE_LOOK));
   EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_LOOK_AHEAD);
@@ -591,6 +598,269 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   // Out of the lounge the avatar is no longer driven by the room.
   EXPECT_FALSE(own->Is_Self_Driven());
   EXPECT_TRUE(own->Get_Idle_Accumulation());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t BARKEEPER = 901;
+
+// The lounge message with a character (no vendor) standing at the lounge's first character place.
+sessionpeer::ScriptMessage Lounge_Message_With_Character() {
+  return sessionpeer::Send("lounge with a character", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION_ID);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(1);
+    for (int32_t key : {2, 0, BARKEEPER, -1}) raw.Write_Long(key);  // the lounge, slot 0, no vendor
+    AvatarDescClass desc;
+    desc.Set_First_Name("Orla", false);
+    std::snprintf(desc.avatar_last_name, sizeof desc.avatar_last_name, "%s", "Venn");
+    raw.Write_Sub_Object(desc);
+  });
+}
+
+// A character in the lounge keeps the player five units away, and the conversation opened by clicking
+// the character carries the character's name.
+TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConversation) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  Give_Facility_Windows();
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(Starbase_Set(0));
+  script.push_back(Lounge_Message_With_Character());
+  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  // The ship lands in the hangar and the camera glides back to the player before the player moves on.
+  Simulate_Ms(2000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+  Simulate_Ms(100);
+  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+  Simulate_Ms(200);
+  auto* lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+  ASSERT_NE(lounge, nullptr);
+  const StarbaseAvatarRecord* barkeeper = lounge->Peek_Character(0);
+  ASSERT_NE(barkeeper, nullptr);
+  ASSERT_NE(barkeeper->Avatar, nullptr);
+  auto* character = static_cast<AvatarClass*>(barkeeper->Avatar);
+  AvatarClass* own = client->Find_Avatar(client->Get_Player_ID());
+  ASSERT_NE(own, nullptr);
+
+  // Two units from the character: the next frame puts the player five units away, along the line
+  // between them (the player stands on the floor, the character at its place's height).
+  const Vector3 at = Position_Of(character);
+  Matrix3x4 close = own->Get_Stored_Transform();
+  close.Set_Translation(Vector3(at.x, at.y - 2.0f, close.Get_Translation().z));
+  own->Set_Transform(close);
+  own->Set_Stored_Transform(close);
+  Simulate_Ms(20);
+  const Vector3 pushed = Position_Of(own);
+  EXPECT_NEAR((pushed - Position_Of(character)).Length(), StarbaseRoomInterface::CHARACTER_DISTANCE, 0.01f)
+      << pushed.z << " " << Position_Of(character).z;
+  EXPECT_NEAR(pushed.x, at.x, 0.05f);
+  EXPECT_LT(pushed.y, at.y);
+
+  // Clicking the character: the player faces it, the camera glides to the conversation, and the
+  // conversation window opens naming the character.
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_CHARACTER + 0));
+  EXPECT_EQ(lounge->Get_Selected_Character(), 0);
+  EXPECT_EQ(lounge->Get_Status(), StarbaseRoomInterface::STATUS_CHARACTER);
+  Simulate_Ms(1500);
+  EXPECT_TRUE(starbase->Is_Facility_Open());
+  auto* talk = dynamic_cast<TalkTreeInterface*>(starbase->Peek_Conversation());
+  ASSERT_NE(talk, nullptr);
+  EXPECT_TRUE(talk->Is_Active());
+  ASSERT_NE(talk->Get_NPC_Name(), nullptr);
+  EXPECT_STREQ(talk->Get_NPC_Name(), "Orla Venn");
+  EXPECT_TRUE(lounge->Is_Input_Suspended());
+}
+
+}  // namespace
+
+namespace {
+
+// The player enters the starbase from space with the ship of the opening; the hangar is shown.
+class StarbaseHangarRun : public StarbaseRoomRun {
+ protected:
+  StarbaseRoomInterface* Enter_Hangar(bool rescued) {
+    if (!Start_Session(false) || !Enter_Game()) return nullptr;
+    Give_Facility_Windows();
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    // The player's own object is the ship that the hangar shows.
+    o.ShipID = o.PlayerID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+    sessionpeer::Script script = sessionpeer::Opening_Script(o);
+    script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+    sessionpeer::Add_To_Peer(*Sector, script);
+    if (!Sector->Run()) return nullptr;
+    Simulate_Ms(200);
+    if (Space_Client() == nullptr) return nullptr;
+    Space_Client()->Set_Rescue_Arrival(rescued);
+    sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(0), Lounge_Message()});
+    if (!Sector->Run()) return nullptr;
+    Simulate_Ms(30);
+    Starbase = dynamic_cast<StarbaseViewClass*>(Space_Client()->Peek_Starbase_View());
+    return Starbase != nullptr ? dynamic_cast<StarbaseRoomInterface*>(Starbase->Peek_Room_Window()) : nullptr;
+  }
+  // The ship's place in the hangar while the ship stands or moves there.
+  static float Ship_Height(StarbaseRoomInterface* hangar) {
+    return hangar->Peek_Ship_Model()->Get_Transform().Get_Translation().z;
+  }
+  StarbaseViewClass* Starbase = nullptr;
+};
+
+// Arriving from space: the ship lands in the hangar, the player appears at a spawn point and the server
+// hears of the arrival; clicking the ship leaves: the ship rises and the client asks the server to let
+// the player out.
+TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves) {
+  StarbaseRoomInterface* hangar = Enter_Hangar(false);
+  ASSERT_NE(hangar, nullptr);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_EQ(Starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
+  ASSERT_NE(hangar->Peek_Room_Model(), nullptr);
+  EXPECT_STREQ(hangar->Peek_Room_Model()->Get_Name(), "tsd01a");
+  ASSERT_NE(hangar->Peek_Ship_Model(), nullptr);
+  ASSERT_NE(hangar->Peek_Ship_Gadget(), nullptr);
+  // The landing: the ship comes down onto its place in the hangar's scene while the player waits.
+  Simulate_Ms(60);
+  EXPECT_TRUE(hangar->Is_Arrival_Playing());
+  EXPECT_EQ(hangar->Peek_Ship_Model()->Peek_Scene(), static_cast<SceneClass*>(Starbase->Get_Room_Scene()));
+  const float landing = Ship_Height(hangar);
+  EXPECT_GT(landing, 5.0f) << "above its place while landing";
+  AvatarClass* own = client->Find_Avatar(client->Get_Player_ID());
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(hangar->Has_Control());
+  // Landed, the player steps out and the camera glides back to the player.
+  Simulate_Ms(3000);
+  EXPECT_FALSE(hangar->Is_Arrival_Playing());
+  EXPECT_NEAR(Ship_Height(hangar), 4.5f, 0.05f);
+  EXPECT_TRUE(hangar->Has_Control());
+  // The player stands at one of the five spawn points, and the server heard: from nowhere into the
+  // hangar, then the position with status 64 (just placed).
+  const Vector3 spawned = Position_Of(own);
+  EXPECT_NEAR(spawned.y, 0.0f, 0.01f);
+  EXPECT_NEAR(std::fmod(spawned.x + 20.0f, 4.0f), 0.0f, 0.01f);
+  EXPECT_GE(spawned.x, -20.01f);
+  EXPECT_LE(spawned.x, -3.99f);
+  {
+    const std::vector<PacketClass*> sent = Sent_Since();
+    const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->NewRoom, StarbaseViewClass::ROOM_HANGAR);
+    EXPECT_EQ(rooms[0]->OldRoom, -1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_PLACED);
+    EXPECT_EQ(changes.front()->RoomType, StarbaseViewClass::ROOM_HANGAR);
+  }
+
+  // The pointer on the ship: "Exit Starbase" under the exit cursor; the click leaves.
+  const int width = 800, height = 600;
+  const Vector3 ship = hangar->Peek_Ship_Model()->Get_Transform().Get_Translation();
+  Vector3 screen;
+  Project_To_Screen(*Starbase->Peek_Room_Camera(), ship, screen);
+  const int x = int((screen.x + 0.5f) * float(width)), y = int((screen.y + 0.5f) * float(height));
+  {
+    QF3D::Make_Screen_Shot("starbase_hangar_", 1.0f, 0);
+    Simulate_Ms(50);
+    std::string shot;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+      if (entry.path().filename().string().rfind("starbase_hangar_", 0) == 0) shot = entry.path().string();
+    png::Image image;
+    ASSERT_FALSE(shot.empty());
+    ASSERT_TRUE(png::Read_Targa(shot, image));
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_hangar.png", image);
+    std::filesystem::remove(shot);
+    // The ship's hull stands out brown against the hangar's blue-grey floor below it, and the player's
+    // figure stands in the middle, lit pale.
+    auto at = [&](int px, int py) { return image.At(px * image.Width / width, py * image.Height / height); };
+    const uint8_t* hull = at(x, y);
+    const uint8_t* floor = at(x, y + 150);
+    const uint8_t* figure = at(width / 2, height / 2);
+    EXPECT_GT(int(hull[0]), int(hull[2]) + 10) << "the hull at " << x << "," << y;
+    EXPECT_GT(int(floor[2]), int(floor[0]) + 8) << "the floor";
+    EXPECT_GT(int(figure[2]), 150) << "the figure";
+    EXPECT_GT(int(figure[2]), int(floor[2]) + 60);
+  }
+  ASSERT_GT(x, 0);
+  ASSERT_LT(x, width);
+  ASSERT_GT(y, 0);
+  ASSERT_LT(y, height);
+  plat::window::Post_Mouse_Move(x, y);
+  Simulate_Ms(60);
+  EXPECT_TRUE(hangar->Peek_Ship_Gadget()->Is_Enabled()) << "the ship at " << x << "," << y;
+  EXPECT_EQ(client->Peek_Software_Mouse()->Get_Cursor(), StarbaseRoomInterface::CURSOR_EXIT);
+  EXPECT_TRUE(Starbase->Is_Mouse_Text_Shown());
+  plat::window::Post_Mouse_Button(1, true, x, y);
+  Simulate_Ms(20);
+  plat::window::Post_Mouse_Button(1, false, x, y);
+  Simulate_Ms(20);
+  EXPECT_TRUE(hangar->Is_Leaving());
+  EXPECT_TRUE(hangar->Is_Room_Change_Pending());
+  EXPECT_FALSE(hangar->Has_Control());
+  {
+    const std::vector<PacketClass*> sent = Sent_Since();
+    const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
+    const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->NewRoom, -1);
+    EXPECT_EQ(rooms[0]->OldRoom, StarbaseViewClass::ROOM_HANGAR);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
+  }
+  // The ship rises; once the hangar's animation has ended the client asks the server to leave.
+  Simulate_Ms(300);
+  EXPECT_GT(Ship_Height(hangar), 6.0f);
+  Simulate_Ms(1500);
+  {
+    const auto requests = Of<StarbaseRequestPacketClass>(Sent_Since());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->Action, 1) << "leave";
+    EXPECT_EQ(requests[0]->StarbaseID, STATION_ID);
+  }
+  EXPECT_EQ(Starbase->Get_Current_Room(), StarbaseViewClass::ROOM_NONE);
+}
+
+// A rescued player arrives by teleport: the hangar plays its teleport animation and the ship appears in
+// the teleport effect, carried by a stand-in object at the ship's place.
+TEST_F(StarbaseHangarRun, ARescuedPlayerArrivesByTeleport) {
+  StarbaseRoomInterface* hangar = Enter_Hangar(true);
+  ASSERT_NE(hangar, nullptr);
+  SpaceClientClass* client = Space_Client();
+  Simulate_Ms(60);
+  ASSERT_TRUE(hangar->Is_Arrival_Playing());
+  EXPECT_FALSE(client->Get_Rescue_Arrival()) << "the flag is taken";
+  const UIAnimEntry* playing = hangar->Peek_Mesh()->Get_Blend().Peek(0);
+  ASSERT_NE(playing, nullptr);
+  ASSERT_NE(playing->Anim, nullptr);
+  EXPECT_STREQ(playing->Anim->Get_Name(), "tsd01a.tsd01a-tele");
+  const ClientObjectClass* ship = hangar->Peek_Teleport_Ship();
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(client->Find_Object(ship->Get_Game_ID()), ship);
+  EXPECT_LT(ship->Get_Game_ID(), 0) << "a local object";
+  EXPECT_EQ(ship->Peek_Render_Obj(), hangar->Peek_Ship_Model());
+  EffectObjectClass* effect = client->Find_Effect(ship->Get_Game_ID() - 1);
+  ASSERT_NE(effect, nullptr);
+  // After the teleport the player steps out as after a landing.
+  Simulate_Ms(3000);
+  EXPECT_FALSE(hangar->Is_Arrival_Playing());
+  EXPECT_TRUE(hangar->Has_Control());
 }
 
 }  // namespace
