@@ -70,7 +70,14 @@ class SpaceClientGroupLink : public GroupSessionLink {
     if (object == nullptr) return {};
     StringClass name;
     object->Get_Name(name);
-    return name.Peek_Buffer() != nullptr ? name.Peek_Buffer() : "";
+    if (name.Peek_Buffer() != nullptr && name.Peek_Buffer()[0] != '\0') return name.Peek_Buffer();
+    // An object without a name of its own is named by its replicated owner, or else its "Name".
+    AuxRecordNode* aux = object->Peek_Aux_Data();
+    for (const char* key : {"Owner", "Name"}) {
+      auto* text = aux != nullptr ? Find_Delta<DeltaStringClass>(aux, key) : nullptr;
+      if (text != nullptr && text->Is_Valid() && text->Get() != nullptr && text->Get()[0] != '\0') return text->Get();
+    }
+    return {};
   }
   std::string Get_Avatar_Name(int32_t id) override {
     const AvatarDescClass* description = id != 0 ? Client->Get_Avatar_Description(id) : nullptr;

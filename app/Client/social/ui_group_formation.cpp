@@ -100,8 +100,9 @@ void FormationDisplayClass::Refresh(const GroupState* state) {
   if (kind == 0) return;
   // A position past the last slot has no place in the shape and is left out.
   if (Valid_Slot(state->Position)) Set_Icon(state->Position, ICON_LARGE);
+  // Unused entries of the record (no name) hold slot 0 by default: they are nobody's icon.
   for (const GroupMemberState& member : state->Members)
-    if (Valid_Slot(member.Position)) Set_Icon(member.Position, ICON_SMALL);
+    if (!member.Name.empty() && Valid_Slot(member.Position)) Set_Icon(member.Position, ICON_SMALL);
 }
 
 void FormationDisplayClass::Flash(int slot) {
