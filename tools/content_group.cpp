@@ -47,14 +47,22 @@ void Add_Group_Window(SampleSet& set) {
   UiNode button_model = Ui_Button("formation_butto", x - 35, y - 72, 40, 40);
   button_model.Hidden = true;
   nodes.push_back(button_model);
-  nodes.push_back(Ui_Button("target", x + 10, y - 60, 30, 18, "HELP_TSI03A", "Help"));
-  nodes.push_back(Ui_Button("disband_icon", x + 45, y - 60, 30, 18, "QUIT_TSI03A", "Quit"));
-  nodes.push_back(Ui_Button("form_up", x - 45, y - 100, 40, 16, "FORM_UP_TSI03A", "Form"));
-  nodes.push_back(Ui_Button("leave", x, y - 100, 40, 16, "LEAVE_TSI03A", "Leave"));
-  nodes.push_back(Ui_Button("disband", x + 45, y - 100, 40, 16, "DISBAND_TSI03A", "Break"));
-  nodes.push_back(Ui_Button("formation01", x - 45, y - 82, 40, 16, "SLOT_TSI03A", "Slot"));
-  nodes.push_back(Ui_Button("formation02", x, y - 82, 40, 16, "PIPE_TSI03A", "Pipe"));
-  nodes.push_back(Ui_Button("formation03", x + 45, y - 82, 40, 16, "BLOCK_TSI03A", "Block"));
+  // The buttons' labels in the small font; the three formation buttons carry none.
+  const struct {
+    const char* Node;
+    float X, Y;
+    const char* Label;
+    const char* Text;
+  } buttons[] = {{"target", x + 5, y - 58, "HELP_TSI03A", "Help"},          {"disband_icon", x + 45, y - 58, "QUIT_TSI03A", "Quit"},
+                 {"form_up", x - 45, y - 100, "FORM_UP_TSI03A", "Form"},    {"leave", x, y - 100, "LEAVE_TSI03A", "Leave"},
+                 {"disband", x + 45, y - 100, "DISBAND_TSI03A", "Break"}};
+  for (const auto& b : buttons) {
+    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, 38, 16));
+    texts.push_back(Text_On(b.Label, b.Text, b.Node));
+  }
+  nodes.push_back(Ui_Button("formation01", x - 45, y - 82, 38, 14));
+  nodes.push_back(Ui_Button("formation02", x, y - 82, 38, 14));
+  nodes.push_back(Ui_Button("formation03", x + 45, y - 82, 38, 14));
   Add_Screen(set, "TSI03A", "FA_TSI03A.INI", nodes, texts);
 
   // The formation shapes: a plate with the six ship bones laid out by the shape.

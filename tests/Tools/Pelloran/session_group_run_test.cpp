@@ -137,6 +137,21 @@ class SessionGroupRun : public sessiontest::SessionRun {
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
+  // Pixels of a rectangle (screen pixels, inclusive) that pass the test.
+  template <class Test>
+  static int Count(const png::Image& image, int x0, int y0, int x1, int y1, Test test) {
+    int count = 0;
+    for (int y = y0; y <= y1 && y < image.Height; ++y)
+      for (int x = x0; x <= x1 && x < image.Width; ++x) count += test(image.At(x, y)) ? 1 : 0;
+    return count;
+  }
+  static bool Gold(const uint8_t* p) { return p[0] > 170 && p[1] > 120 && p[2] < 110; }
+  static bool White(const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] > 180; }
+  // The windows' dark blue-grey body.
+  static bool Frame(const uint8_t* p) { return p[0] > 15 && p[0] < 60 && p[1] > 25 && p[1] < 70 && p[2] > 35 && p[2] < 85; }
+  // The slot buttons' blue.
+  static bool Slot(const uint8_t* p) { return p[2] > 90 && p[0] < 90 && p[2] > p[0] + 40; }
+
   static constexpr int32_t OTHER_SHIP = 202;
   int32_t Me = 0;
 };
@@ -224,8 +239,15 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   RequestTargetTargetPacketClass ask(Me, 303);
   Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(ask), "the symbol's target request");
 
+  // The picture: the window at the left with its gold title, the three names in white on their rows.
   png::Image image;
   Screen_Shot("group_window", image);
+  ASSERT_EQ(image.Width, 800);
+  EXPECT_GT(Count(image, 60, 110, 130, 128, Gold), 5) << "the title";
+  for (int row = 0; row < 3; ++row)
+    EXPECT_GT(Count(image, 60, 145 + 33 * row, 130, 162 + 33 * row, White), 5) << "name " << row;
+  EXPECT_EQ(Count(image, 60, 244, 130, 262, White), 0) << "the fourth row is empty";
+  EXPECT_GT(Count(image, 20, 240, 170, 300, Frame), 2000) << "the window's body";
 }
 
 TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
@@ -283,8 +305,16 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   Send({Trade(3, OTHER_SHIP), Trade(5, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trade has been confirmed");
 
+  // The picture: the window in the middle, the player's credits and offer, the gold confirmation line,
+  // the twelve offer slots.
   png::Image image;
   Screen_Shot("trade_window", image);
+  ASSERT_EQ(image.Width, 800);
+  EXPECT_GT(Count(image, 300, 405, 500, 422, Gold), 20) << "the confirmation line";
+  EXPECT_GT(Count(image, 380, 192, 420, 208, Gold), 5) << "the player's credits";
+  EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
+  EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
+  EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");
