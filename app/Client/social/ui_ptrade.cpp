@@ -34,8 +34,6 @@ void PlayerTradeInterface::Load_Layout() {
   if (Session != nullptr) {
     OwnPanel = Session->Create_Inventory_Panel(InterfaceMesh, "TRADE00A.C%02d", 6, 14);
     PartnerPanel = Session->Create_Inventory_Panel(InterfaceMesh, "TRADE00A.X%02d", 6, 15);
-    CreditEntry = Session->Create_Credit_Entry(Get_View());
-    if (CreditEntry != nullptr) CreditEntry->Set_Title("Enter Amount of Credits");
   }
 }
 
@@ -103,6 +101,9 @@ bool PlayerTradeInterface::Handle_Command(uint32_t command) {
   switch (command) {
     case COMMAND_CONFIRM: Send_Action(ACTION_CONFIRM, 0); break;
     case COMMAND_CREDITS:
+      // The popup is made the first time it is needed.
+      if (CreditEntry == nullptr && Session != nullptr && (CreditEntry = Session->Create_Credit_Entry(Get_View())) != nullptr)
+        CreditEntry->Set_Title("Enter Amount of Credits");
       if (CreditEntry != nullptr) {
         CreditEntry->Set_Text(OfferedCredits == 0 ? "" : std::to_string(OfferedCredits).c_str());
         if (CreditEntry->Window() != nullptr) CreditEntry->Window()->Set_View(Get_View(), true);
