@@ -27,7 +27,12 @@
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkitem.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pksound_skill.h"
+#include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
+#include "app/Client/social/ui_jobs.h"
+#include "app/Client/views/sbaseview.h"
 #include "app/shared/auxdata/player_records.h"
 #include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
@@ -64,6 +69,22 @@ class SessionGroupRun : public sessiontest::SessionRun {
     });
     ASSERT_TRUE(Sector->Run()) << what << "\n" << Sector->Transcript_Text();
     EXPECT_EQ(*got, expected) << what;
+  }
+  // A trigger of the interface: the session's own triggers before it pass.
+  void Expect_Trigger(int32_t action, const std::string& what) {
+    UITriggerPacketClass p(Me, action);
+    const Bytes expected = Wire_Bytes(p);
+    Bytes got;
+    for (int tries = 0; tries < 8 && got != expected; ++tries) {
+      auto seen = std::make_shared<Bytes>();
+      Sector->Expect_Passing_Others(UITriggerPacketClass::TYPE, [seen](PacketClass& packet) {
+        *seen = Wire_Bytes(packet);
+        return true;
+      });
+      ASSERT_TRUE(Sector->Run()) << what << "\n" << Sector->Transcript_Text();
+      got = *seen;
+    }
+    EXPECT_EQ(got, expected) << what;
   }
   void Expect_CTA(int32_t target, int32_t request) {
     CTARequestPacketClass p(Me, target, request);
@@ -324,6 +345,91 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   Simulate_Ms(1000);
   EXPECT_FALSE(trade->Is_Active()) << "closed about two seconds later";
   EXPECT_EQ(Space_Client()->Get_Trade_Partner_ID(), 0);
+}
+
+TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) {
+  constexpr int32_t STATION = 300;
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) { record.ClientSendUITriggers->Set(1); }));
+  script.push_back(sessionpeer::Send("enter the starbase", StarbaseSetPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Byte(0);
+    raw.Write_Byte(0);
+  }));
+  script.push_back(sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(0);
+  }));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  Me = Space_Client()->Get_Player_ID();
+  const int32_t requester = Space_Client()->Get_Request_Player_ID();
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(Space_Client()->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  starbase->Open_Facility(StarbaseViewClass::FACILITY_JOB_BOARD, 0);
+  Simulate_Ms(100);
+  JobBoardInterface* board = Job_Board_Of(starbase);
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->Get_State(), JobBoardInterface::UI_OPEN);
+  auto request = [&](uint8_t action, int32_t id) {
+    StarbaseRequestPacketClass p(requester, action, id);
+    return Wire_Bytes(p);
+  };
+  Expect_Trigger(27, "the board's trigger");
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(6, 0), "the job list asked for");
+
+  Send({sessionpeer::Send("jobs", JobListPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(3);
+    const struct {
+      int32_t Id, Category, Time, Level;
+      const char* Title;
+    } jobs[] = {{41, 0, 0, 100, "Escort"}, {42, 0, 2, 9, "Escort"}, {43, 1, 1, 10, "Haul ore"}};
+    for (const auto& j : jobs) {
+      for (int32_t v : {j.Id, j.Category, j.Time, j.Level}) raw.Write_Long(v);
+      raw.Write_String(j.Title);
+      raw.Write_String("Navy");
+      raw.Write_String("900 credits");
+    }
+  })});
+  ASSERT_EQ(board->Get_Shown().size(), 2u) << "combat jobs";
+  EXPECT_EQ(board->Get_Shown()[0].JobID, 42) << "level 9 before 100";
+  EXPECT_EQ(board->Get_Shown_Text("Time01_JNEWS00"), "Long");
+  board->Handle_Command(JobBoardInterface::COMMAND_LINE_FIRST + 1);
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(7, 41), "the description asked for");
+  Send({sessionpeer::Send("description", JobDescriptionPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(41);
+    raw.Write_Byte(1);
+    raw.Write_String("Escort the hauler");
+    raw.Write_String("Keep it whole.");
+  })});
+  EXPECT_EQ(board->Get_Shown_Text("JOB_TITLE_JNEWS00"), "Escort the hauler");
+  EXPECT_EQ(board->Get_Shown_Text("ITEM_NAME_JNEWS00"), "900 credits");
+  board->Handle_Command(JobBoardInterface::COMMAND_ACCEPT);
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(8, 41), "the job accepted");
+  Send({sessionpeer::Send("accept reply", JobAcceptReplyPacketClass::TYPE, [](RawPacketClass& raw) {
+    for (int32_t v : {41, 0, 0}) raw.Write_Long(v);
+  })});
+  EXPECT_EQ(board->Get_Shown_Text("JOB_TITLE_JNEWS00"), "Job Accepted");
+  ASSERT_EQ(board->Get_Shown().size(), 1u);
+  EXPECT_EQ(board->Get_Shown()[0].JobID, 42);
+
+  board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
+  Simulate_Ms(100);
+  EXPECT_FALSE(starbase->Is_Facility_Open());
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(9, 0), "the board closed");
+  Expect_Trigger(28, "the board's closing trigger");
 }
 
 }  // namespace
