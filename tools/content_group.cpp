@@ -170,7 +170,7 @@ void Add_Job_Board(SampleSet& set) {
                                Ui_Button("accept", 195, -155, 100, 20, "Accept_JNEWS00", "Accept")};
   std::vector<UiText> texts = {Text_On("TITLE_JNEWS00", "", "title_bar", "GOLD"), Text_On("JOB_TITLE_JNEWS00", "", "job_title", "GOLD"),
                                Text_On("ITEM_NAME_JNEWS00", "", "item_name"),
-                               {"WRAP_DETAIL_JNEWS00", "", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5"}};
+                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5"}};
   const char* columns[5][2] = {{"Type", "type_box"}, {"Level", "level_box"}, {"Sponsor", "sponsor_box"}, {"Time", "time_box"}, {"Reward", "reward_box"}};
   const float xs[5] = {-175, -70, 10, 100, 195}, ws[5] = {150, 50, 100, 70, 110};
   for (int i = 1; i <= 10; ++i) {

@@ -425,6 +425,15 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   ASSERT_EQ(board->Get_Shown().size(), 1u);
   EXPECT_EQ(board->Get_Shown()[0].JobID, 42);
 
+  png::Image image;
+  Screen_Shot("job_board", image);
+  ASSERT_EQ(image.Width, 800);
+  // The picture: the gold category title, the one line left in white and the gold reply title.
+  EXPECT_GT(Count(image, 340, 70, 460, 86, Gold), 10) << "COMBAT JOBS";
+  EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
+  EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
+  EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
+
   board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
   Simulate_Ms(100);
   EXPECT_FALSE(starbase->Is_Facility_Open());
