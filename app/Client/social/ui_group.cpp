@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "app/Client/interface/render_obj_gadget.h"
+#include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/gadget.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/social/ui_symbolchat.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
@@ -132,6 +134,7 @@ void GroupInterface::Update() {
       SymbolChat->Deactivate();
     }
   }
+  Answer_Invitation();
   if (FlashTime > 0.0f) {
     FlashTime -= seconds;
     if (FlashTime < 0.0f) {
@@ -267,6 +270,17 @@ void GroupInterface::Rebuild_Rows() {
     Show_Text(Name_Text(int(r)), row.ShownName);
   }
   if (!Rows.empty() && Session != nullptr) Session->Play_Sound("SR_ziprollover02.wav");
+}
+
+// The group invitation the session showed in the view's dialog box: accepted (1) or declined (2).
+void GroupInterface::Answer_Invitation() {
+  auto* view = dynamic_cast<UIViewClass*>(Get_View());
+  auto* box = view != nullptr ? dynamic_cast<DialogBoxClass*>(view->Get_Dialog_Box()) : nullptr;
+  if (box == nullptr) return;
+  const uint32_t answer = box->Take_Result("GROUP_INVITE");
+  if (answer == 0) return;
+  if (Session != nullptr && (answer == 1 || answer == 2)) Send_Action(answer == 1 ? 12 : 13, Session->Get_Player_ID());
+  box->Close("GROUP_INVITE");
 }
 
 // ---- the server's hooks ----

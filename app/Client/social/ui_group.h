@@ -97,6 +97,7 @@ class GroupInterface : public SocialDialogBase {
   void Show_Formation_Panel(bool open);
   void Refresh_Formation();
   void Rebuild_Rows();
+  void Answer_Invitation();
   void Send_CTA(int32_t target, int32_t request);
   void Send_Action(int32_t action, int32_t target);
   void Send_Target_Target(int32_t target);

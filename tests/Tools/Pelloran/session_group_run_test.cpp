@@ -22,7 +22,10 @@
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Common/item_state_text.h"
+#include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkfindmember.h"
@@ -239,6 +242,22 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   }
   EXPECT_EQ(group->Get_Formation().Get_Model_Name(), "tsi03a_form3") << "in formation Pipe";
   EXPECT_EQ(group->Get_Formation().Get_Icon(0), FormationDisplayClass::ICON_LARGE);
+
+  // An invitation: the session shows it in the view's dialog box, the window sends the answer.
+  Send({sessionpeer::Send("invitation", GroupPacketClass::TYPE, [](RawPacketClass& raw) {
+    const std::string text = "Vex invites you into a group.";
+    raw.Write_Short(int16_t(text.size()));
+    raw.Write_Byte(1);
+    raw.Write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+  })});
+  auto* main_view = dynamic_cast<UIViewClass*>(Space_Client()->Peek_Main_View());
+  ASSERT_NE(main_view, nullptr);
+  auto* box = dynamic_cast<DialogBoxClass*>(main_view->Get_Dialog_Box());
+  ASSERT_NE(box, nullptr);
+  ASSERT_STREQ(box->Get_Type_Name(), "GROUP_INVITE");
+  box->Handle_Command(1);
+  Simulate_Ms(100);
+  Expect_Action(12, Me);
 
   // The server's call-to-arms responses reach the window of a member.
   Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});
