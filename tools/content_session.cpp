@@ -815,6 +815,7 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Galaxy_Map_Content(set);
   if (set.Ok()) Add_Inventory_Content(set);
   if (set.Ok()) Add_Social_Content(set);
+  if (set.Ok()) Add_Group_Content(set);
   if (set.Ok()) Add_Starmap_Content(set);
   if (set.Ok()) Add_Cockpit_Content(set);
   if (set.Ok()) Add_Hud_Bar_Content(set);

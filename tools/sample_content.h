@@ -191,6 +191,9 @@ void Add_Inventory_Content(SampleSet& set);
 // The chat service's windows: friends, ignore list, guild and guild list, private channel dialogs and
 // the channel member list.
 void Add_Social_Content(SampleSet& set);
+// The group window with its formation shapes, the group options and finder, the player trade window
+// and the job board.
+void Add_Group_Content(SampleSet& set);
 // The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
 // connection window "TSI05C" with "fc_ping.ini".
 void Add_Starmap_Content(SampleSet& set);

@@ -1,5 +1,6 @@
 #include "app/Client/client_hooks.h"
 #include "app/Client/cockpit_sources.h"
+#include "app/Client/group_windows_link.h"
 
 #include <array>
 #include <map>
@@ -50,6 +51,7 @@
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/options/option_dialogs.h"
 #include "app/Client/social/social_hooks.h"
+#include "app/Client/social/group_link.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_dialog.h"
@@ -699,6 +701,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
     {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
     {"starbase terminals", &Install_Terminal_Hooks, &Remove_Terminal_Hooks},
+    {"group, trade and job windows", &Install_Group_Windows, &Remove_Group_Windows},
 });
 
 }  // namespace
@@ -936,6 +939,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Cockpit_Window_Hook_Slots(),
       Talk_Trade_Hook_Slots(),
       Shortcut_Bar_Button_Hook_Slots(),
+      Group_Link_Hook_Slots(),
   };
   return tables;
 }

@@ -61,8 +61,9 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
     const size_t tick = message.Text.find('`', 4);
     if (tick != std::string::npos) {
       if (MainView != nullptr) {
-        SESSION_HOOK(Packet, Group_Signal, (void)0, MainView, message.Text[3] - '0',
-                     message.Text.substr(4, tick - 4).c_str(), message.Text.substr(tick + 1).c_str());
+        // The symbol is the speaker's: the name the line itself carries is not trusted.
+        SESSION_HOOK(Packet, Group_Signal, (void)0, MainView, message.Text[3] - '0', message.PlayerName.c_str(),
+                     message.Text.substr(tick + 1).c_str());
       }
       return;
     }

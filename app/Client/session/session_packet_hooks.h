@@ -99,7 +99,7 @@ struct SessionPacketHooks {
   // The panel shows the speaking player's figure.
   void (*Show_Speaker_Avatar)(SessionWindowClass* chat_panel, int32_t player_id) = nullptr;
   void (*Enter_Failed)(SessionWindowClass* chat_panel, int32_t error) = nullptr;
-  // A signal of the group channel (its digit, the part before the backquote and the part after).
+  // A signal of the group channel: its digit, the speaker's name and the part after the backquote.
   void (*Group_Signal)(ClientViewClass* main_view, int32_t digit, const char* first, const char* second) = nullptr;
 
   // ---- the galaxy map client ----

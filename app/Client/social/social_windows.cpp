@@ -1,4 +1,5 @@
 #include "app/Client/social/social_windows.h"
+#include "app/Client/social/group_windows.h"
 
 #include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_packet_hooks.h"
@@ -111,6 +112,7 @@ bool Social_Set_List(SessionWindowClass* window, int32_t list, const std::vector
 }  // namespace
 
 ChatPanelBaseClass* Make_Chat_Service_Window(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text) {
+  if (ChatPanelBaseClass* group = Make_Group_Option_Window(panel, kind)) return group;
   SocialDialogBase* window = nullptr;
   switch (kind) {
     case CHAT_DIALOG_FRIENDS: window = new FriendsInterface(panel); break;

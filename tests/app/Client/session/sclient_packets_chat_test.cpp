@@ -188,7 +188,8 @@ TEST_F(SessionChatPackets, ChannelEventsBecomeTheirLines) {
 }
 
 TEST_F(SessionChatPackets, AGroupSignalIsNoLineAndNothingShowsWithoutAPanel) {
-  EXPECT_EQ(Event(3, "Vex", "", "group`3", "<S>1invite`Kel"), Lines{"signal 1 invite | Kel"});
+  // The signal is the speaker's: the name written in the line is not taken.
+  EXPECT_EQ(Event(3, "Vex", "", "group`3", "<S>1invite`Kel"), Lines{"signal 1 Vex | Kel"});
   EXPECT_EQ(Event(3, "Vex", "", "Group", "<S>2x`y"), Lines{"chat [Group] Vex: <S>2x`y"});
   EXPECT_EQ(Event(3, "Vex", "", "Group", "<S>1 no tick"), Lines{"chat [Group] Vex: <S>1 no tick"});
   Client->ChatPanel = nullptr;

@@ -1,0 +1,463 @@
+// The group, trade and finder windows in the game session run headless against its scripted sector
+// server (tests/support/session_run.h): the player's group record, the trade message, the call-to-arms
+// responses, the group channel's symbols and the find-member message come from the server and drive the
+// windows; what the windows send reaches the server byte for byte. The group window and the trade
+// window are looked at in the program's screen shot.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Client/social/group_windows.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/ui_group.h"
+#include "app/Client/social/ui_groupfind.h"
+#include "app/Client/social/ui_groupopt.h"
+#include "app/Client/social/ui_ptrade.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Common/item_state_text.h"
+#include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkclientchat.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Packets/pkcommand.h"
+#include "app/Packets/pkconfirm_cta_group.h"
+#include "app/Packets/pkfindmember.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pkjobemote.h"
+#include "app/Packets/pksound_skill.h"
+#include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktime.h"
+#include "app/Client/social/ui_jobs.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/shared/auxdata/player_records.h"
+#include "engine/core/qf3d.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
+#include "tests/support/session_run.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class SessionGroupRun : public sessiontest::SessionRun {
+ protected:
+  void Open_Sector() {
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+    Me = Space_Client()->Get_Player_ID();
+  }
+  // The next message of that type at the sector server, byte for byte (the start's own messages and
+  // the ship's state reports of other types pass).
+  void Expect_Bytes(int16_t type, const Bytes& expected, const std::string& what) {
+    auto got = std::make_shared<Bytes>();
+    Sector->Expect_Passing_Others(type, [got](PacketClass& p) {
+      *got = Wire_Bytes(p);
+      return true;
+    });
+    ASSERT_TRUE(Sector->Run()) << what << "\n" << Sector->Transcript_Text();
+    EXPECT_EQ(*got, expected) << what;
+  }
+  // A trigger of the interface: the session's own triggers before it pass.
+  void Expect_Trigger(int32_t action, const std::string& what) {
+    UITriggerPacketClass p(Me, action);
+    const Bytes expected = Wire_Bytes(p);
+    Bytes got;
+    for (int tries = 0; tries < 8 && got != expected; ++tries) {
+      auto seen = std::make_shared<Bytes>();
+      Sector->Expect_Passing_Others(UITriggerPacketClass::TYPE, [seen](PacketClass& packet) {
+        *seen = Wire_Bytes(packet);
+        return true;
+      });
+      ASSERT_TRUE(Sector->Run()) << what << "\n" << Sector->Transcript_Text();
+      got = *seen;
+    }
+    EXPECT_EQ(got, expected) << what;
+  }
+  void Expect_CTA(int32_t target, int32_t request) {
+    CTARequestPacketClass p(Me, target, request);
+    Expect_Bytes(CTARequestPacketClass::TYPE, Wire_Bytes(p), "call to arms " + std::to_string(request));
+  }
+  void Expect_Action(int32_t action, int32_t target, int32_t value = 0) {
+    ActionPacketClass p(Me, int8_t(action), target, value);
+    Expect_Bytes(ActionPacketClass::TYPE, Wire_Bytes(p), "action " + std::to_string(action));
+  }
+  void Expect_Option(int32_t type, uint8_t value) {
+    OptionPacketClass p(Me, type, value);
+    Expect_Bytes(OptionPacketClass::TYPE, Wire_Bytes(p), "option " + std::to_string(type));
+  }
+  void Send(const sessionpeer::Script& script) {
+    sessionpeer::Add_To_Peer(*Sector, script);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(200);
+  }
+  // The group record: the members by name (game ids 301 up, slots 1 up), the player leading or not.
+  static sessionpeer::ScriptMessage Group(std::vector<std::string> names, bool leader, const char* formation = "",
+                                          bool in_formation = false) {
+    return sessionpeer::Player_Record_Update("group", [=](PlayerRecordClass& record) {
+      record.GroupInfo->IsGroupLeader->Set(leader);
+      record.GroupInfo->FormationName->Set(formation);
+      record.GroupInfo->Formation->Set(in_formation ? FORMATION_IN_FORMATION : FORMATION_NOT_FORMING);
+      record.GroupInfo->Position->Set(0);
+      for (size_t i = 0; i < names.size(); ++i) {
+        GroupMemberRecord* member = record.GroupInfo->Members->Get_Element(int(i));
+        member->Name->Set(names[i].c_str());
+        member->GameID->Set(i == 1 ? OTHER_SHIP : 301 + int32_t(i));
+        member->Position->Set(int32_t(i) + 1);
+        member->Formation->Set(in_formation ? FORMATION_IN_FORMATION : FORMATION_NOT_FORMING);
+      }
+      record.Money->Set(500);
+    });
+  }
+  static sessionpeer::ScriptMessage Trade(uint8_t type, int32_t partner) {
+    return sessionpeer::Send("trade", TradePacketClass::TYPE, [=](RawPacketClass& raw) {
+      raw.Write_Long(partner);
+      raw.Write_Byte(type);
+    });
+  }
+  static sessionpeer::ScriptMessage CTA_Response(int32_t avatar, int32_t request) {
+    return sessionpeer::Send("call to arms response", CTAResponsePacketClass::TYPE, [=](RawPacketClass& raw) {
+      raw.Write_Long(avatar);
+      raw.Write_Long(request);
+      raw.Write_Byte(1);
+    });
+  }
+  static sessionpeer::ScriptMessage Group_Line(std::string speaker, std::string text) {
+    return sessionpeer::Send_Message("group line", [=] {
+      auto m = std::make_unique<ClientChatEventPacketClass>();
+      m->EventType = 3;
+      m->PlayerName = speaker;
+      m->ChannelName = "group_77";
+      m->Text = text;
+      return m;
+    });
+  }
+  GroupInterface* Group_Window() { return Group_Window_Of(Space_Client()->Peek_Main_View()); }
+  PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
+
+  void Screen_Shot(const std::string& prefix, png::Image& image) {
+    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
+    Simulate_Ms(100);
+    std::string file;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) file = entry.path().string();
+    ASSERT_FALSE(file.empty()) << "the screen shot was written";
+    ASSERT_TRUE(png::Read_Targa(file, image));
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
+  }
+
+  // Pixels of a rectangle (screen pixels, inclusive) that pass the test.
+  template <class Test>
+  static int Count(const png::Image& image, int x0, int y0, int x1, int y1, Test test) {
+    int count = 0;
+    for (int y = y0; y <= y1 && y < image.Height; ++y)
+      for (int x = x0; x <= x1 && x < image.Width; ++x) count += test(image.At(x, y)) ? 1 : 0;
+    return count;
+  }
+  static bool Gold(const uint8_t* p) { return p[0] > 170 && p[1] > 120 && p[2] < 110; }
+  static bool White(const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] > 180; }
+  // The windows' dark blue-grey body.
+  static bool Frame(const uint8_t* p) { return p[0] > 15 && p[0] < 60 && p[1] > 25 && p[1] < 70 && p[2] > 35 && p[2] < 85; }
+  // The slot buttons' blue.
+  static bool Slot(const uint8_t* p) { return p[2] > 90 && p[0] < 90 && p[2] > p[0] + 40; }
+
+  static constexpr int32_t OTHER_SHIP = 202;
+  int32_t Me = 0;
+};
+
+TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
+  Open_Sector();
+  GroupInterface* group = Group_Window();
+  ASSERT_NE(group, nullptr);
+  // The cockpit's windows come up with the cockpit mode seen from outside the bridge.
+  Space_Client()->BridgeMode = false;
+  Space_Client()->Enter_Cockpit_Mode();
+  Simulate_Ms(50);
+  ASSERT_TRUE(group->Is_Active());
+  EXPECT_NE(group->Peek_Mesh(), nullptr);
+  Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});
+  {
+    GroupState state;
+    EXPECT_TRUE(group->Peek_Group_Link()->Get_Group(state));
+    EXPECT_EQ(state.Members[0].Name, "Ann");
+  }
+  ASSERT_EQ(group->Get_Rows().size(), 3u) << "the record reached the window";
+  EXPECT_EQ(group->Get_Rows()[1].Name, "Vex");
+  EXPECT_TRUE(group->Get_Rows()[1].Present);
+  EXPECT_FALSE(group->Get_Rows()[0].Present) << "Ann's ship is not in the sector";
+
+  struct Step {
+    uint32_t Command;
+    int16_t Type;
+    Bytes Expected;
+  };
+  auto cta = [&](int32_t target, int32_t request) {
+    CTARequestPacketClass p(Me, target, request);
+    return Wire_Bytes(p);
+  };
+  auto action = [&](int32_t code, int32_t target) {
+    ActionPacketClass p(Me, int8_t(code), target, 0);
+    return Wire_Bytes(p);
+  };
+  RequestTargetTargetPacketClass assist(Me, OTHER_SHIP);
+  const std::vector<Step> member_steps = {
+      {GroupInterface::COMMAND_HELP, CTARequestPacketClass::TYPE, cta(-1, 12)},
+      {GroupInterface::COMMAND_FORM_UP, CTARequestPacketClass::TYPE, cta(0, 7)},
+      {GroupInterface::COMMAND_LEAVE_FORMATION, CTARequestPacketClass::TYPE, cta(0, 8)},
+      {GroupInterface::COMMAND_CALL + 1, CTARequestPacketClass::TYPE, cta(OTHER_SHIP, 12)},
+      {GroupInterface::COMMAND_BOOT + 1, ActionPacketClass::TYPE, action(16, OTHER_SHIP)},
+      {GroupInterface::COMMAND_ASSIST + 1, RequestTargetTargetPacketClass::TYPE, Wire_Bytes(assist)},
+      {GroupInterface::COMMAND_LEAVE_GROUP, ActionPacketClass::TYPE, action(15, Me)},
+  };
+  for (const Step& step : member_steps) {
+    EXPECT_TRUE(group->Handle_Command(step.Command));
+    Expect_Bytes(step.Type, step.Expected, "member command " + std::to_string(step.Command));
+  }
+  Send({Group({"Ann", "Vex", "Cy"}, true, "Pipe", true)});
+  const std::vector<Step> leader_steps = {
+      {GroupInterface::COMMAND_BREAK, CTARequestPacketClass::TYPE, cta(0, 9)},
+      {GroupInterface::COMMAND_SLOT_BACK, CTARequestPacketClass::TYPE, cta(0, 4)},
+      {GroupInterface::COMMAND_PIPE, CTARequestPacketClass::TYPE, cta(0, 6)},
+      {GroupInterface::COMMAND_BLOCK, CTARequestPacketClass::TYPE, cta(0, 5)},
+      {GroupInterface::COMMAND_LEAVE_GROUP, ActionPacketClass::TYPE, action(14, Me)},
+  };
+  for (const Step& step : leader_steps) {
+    EXPECT_TRUE(group->Handle_Command(step.Command));
+    Expect_Bytes(step.Type, step.Expected, "leader command " + std::to_string(step.Command));
+  }
+  EXPECT_EQ(group->Get_Formation().Get_Model_Name(), "tsi03a_form3") << "in formation Pipe";
+  EXPECT_EQ(group->Get_Formation().Get_Icon(0), FormationDisplayClass::ICON_LARGE);
+
+  // An invitation: the session shows it in the view's dialog box, the window sends the answer.
+  Send({sessionpeer::Send("invitation", GroupPacketClass::TYPE, [](RawPacketClass& raw) {
+    const std::string text = "Vex invites you into a group.";
+    raw.Write_Short(int16_t(text.size()));
+    raw.Write_Byte(1);
+    raw.Write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+  })});
+  auto* main_view = dynamic_cast<UIViewClass*>(Space_Client()->Peek_Main_View());
+  ASSERT_NE(main_view, nullptr);
+  auto* box = dynamic_cast<DialogBoxClass*>(main_view->Get_Dialog_Box());
+  ASSERT_NE(box, nullptr);
+  ASSERT_STREQ(box->Get_Type_Name(), "GROUP_INVITE");
+  box->Handle_Command(1);
+  Simulate_Ms(100);
+  Expect_Action(12, Me);
+
+  // The server's call-to-arms responses reach the window of a member.
+  Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});
+  Send({CTA_Response(OTHER_SHIP, 15)});
+  EXPECT_TRUE(group->Is_Formation_Flashing());
+  EXPECT_TRUE(Space_Client()->Get_CTA_Flag());
+  Send({CTA_Response(OTHER_SHIP, 14)});
+  EXPECT_FALSE(group->Is_Formation_Flashing());
+  Send({CTA_Response(OTHER_SHIP, 17)});
+  EXPECT_GT(group->Get_Rows()[1].AssistFlashTime, 0.0f);
+
+  // A symbol belongs to the one who said it, whatever name the line carries.
+  Send({Group_Line("Cy", "<S>1Vex`G_TARGET")});
+  EXPECT_TRUE(group->Get_Rows()[1].Symbol.empty()) << "not Vex's";
+  EXPECT_EQ(group->Get_Rows()[2].Symbol, "G_TARGET");
+  Send({Group_Line("Vex", "<S>0Vex`tsi03a_frame")});
+  EXPECT_TRUE(group->Get_Rows()[1].Symbol.empty()) << "not a symbol of the symbol chat";
+  EXPECT_TRUE(group->Handle_Command(GroupInterface::COMMAND_CONTEXT + 2));
+  RequestTargetTargetPacketClass ask(Me, 303);
+  Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(ask), "the symbol's target request");
+
+  // The picture: the window at the left with its gold title, the three names in white on their rows.
+  png::Image image;
+  Screen_Shot("group_window", image);
+  ASSERT_EQ(image.Width, 800);
+  EXPECT_GT(Count(image, 60, 110, 130, 128, Gold), 5) << "the title";
+  for (int row = 0; row < 3; ++row)
+    EXPECT_GT(Count(image, 60, 145 + 33 * row, 130, 162 + 33 * row, White), 5) << "name " << row;
+  EXPECT_EQ(Count(image, 60, 244, 130, 262, White), 0) << "the fourth row is empty";
+  EXPECT_GT(Count(image, 20, 240, 170, 300, Frame), 2000) << "the window's body";
+}
+
+TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
+  Open_Sector();
+  ChatPanelInterface* panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
+  ASSERT_NE(panel, nullptr);
+  panel->Handle_Menu_Choice("Find / Leave");
+  Simulate_Ms(50);
+  auto* options = dynamic_cast<GroupOptionInterface*>(panel->Peek_Menu_Window());
+  ASSERT_NE(options, nullptr);
+  EXPECT_TRUE(options->Is_Active());
+  options->Handle_Command(GroupOptionInterface::COMMAND_LOOKING);
+  Expect_Option(0, 1);
+  options->Handle_Command(GroupOptionInterface::COMMAND_INVITES);
+  Expect_Option(1, options->Is_Checked(GroupOptionInterface::COMMAND_INVITES) ? 1 : 0);
+  options->Handle_Command(GroupOptionInterface::COMMAND_FIND);
+  Expect_Action(17, Me);
+  ASSERT_TRUE(options->Peek_Finder()->Is_Active());
+  Send({sessionpeer::Send("find member", FindMemberPacketClass::TYPE, [&](RawPacketClass& raw) {
+    raw.Write_Long(3);
+    for (const auto& e : {std::array<int32_t, 4>{OTHER_SHIP, 12, 0, 1}, std::array<int32_t, 4>{999, 7, 3, 1},
+                          std::array<int32_t, 4>{Me, 30, 1, 1}})
+      for (int32_t v : e) raw.Write_Long_Net(v);
+  })});
+  const auto& shown = options->Peek_Finder()->Get_Shown();
+  ASSERT_EQ(shown.size(), 2u) << "the player is not listed";
+  EXPECT_EQ(shown[0].Name, "Anonymous");
+  EXPECT_EQ(shown[0].RaceProfession, "Ter/Tra");
+  EXPECT_EQ(shown[1].Name, "Vex");
+  EXPECT_EQ(options->Peek_Finder()->Get_Shown_Text("level02_opt01"), "12");
+  // Grouped as a member: leave is offered and sends action 15.
+  Send({Group({"Ann", "Vex"}, false)});
+  EXPECT_TRUE(options->Is_Button_Enabled(GroupOptionInterface::COMMAND_LEAVE));
+  EXPECT_FALSE(options->Is_Button_Enabled(GroupOptionInterface::COMMAND_LOOKING));
+  options->Handle_Command(GroupOptionInterface::COMMAND_LEAVE);
+  Expect_Action(15, Me);
+}
+
+TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
+  Open_Sector();
+  Send({Group({}, false)});
+  PlayerTradeInterface* trade = Trade_Window();
+  ASSERT_NE(trade, nullptr);
+  Send({Trade(0, OTHER_SHIP)});
+  ASSERT_TRUE(trade->Is_Active()) << "the trade message opened it";
+  EXPECT_EQ(trade->Get_Partner(), OTHER_SHIP);
+  EXPECT_EQ(trade->Get_Shown_Text("CREDITS_TRADE00"), "500");
+  trade->Take_Credit_Entry(true, "100");
+  Expect_Action(24, OTHER_SHIP, 100);
+  trade->Take_Credit_Entry(true, "601");
+  trade->Take_Credit_Entry(true, "600");
+  Expect_Action(24, OTHER_SHIP, 600);
+  trade->Handle_Command(PlayerTradeInterface::COMMAND_CONFIRM);
+  Expect_Action(21, OTHER_SHIP);
+  Send({Trade(3, OTHER_SHIP), Trade(5, OTHER_SHIP)});
+  EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trade has been confirmed");
+
+  // The picture: the window in the middle, the player's credits and offer, the gold confirmation line,
+  // the twelve offer slots.
+  png::Image image;
+  Screen_Shot("trade_window", image);
+  ASSERT_EQ(image.Width, 800);
+  EXPECT_GT(Count(image, 300, 405, 500, 422, Gold), 20) << "the confirmation line";
+  EXPECT_GT(Count(image, 380, 192, 420, 208, Gold), 5) << "the player's credits";
+  EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
+  EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
+  EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
+
+  Send({Trade(2, OTHER_SHIP)});
+  EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");
+  EXPECT_TRUE(trade->Is_Active());
+  Simulate_Ms(1500);
+  EXPECT_TRUE(trade->Is_Active());
+  Simulate_Ms(1000);
+  EXPECT_FALSE(trade->Is_Active()) << "closed about two seconds later";
+  EXPECT_EQ(Space_Client()->Get_Trade_Partner_ID(), 0);
+}
+
+TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) {
+  constexpr int32_t STATION = 300;
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) { record.ClientSendUITriggers->Set(1); }));
+  script.push_back(sessionpeer::Send("enter the starbase", StarbaseSetPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Byte(0);
+    raw.Write_Byte(0);
+  }));
+  script.push_back(sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(0);
+  }));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  Me = Space_Client()->Get_Player_ID();
+  const int32_t requester = Space_Client()->Get_Request_Player_ID();
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(Space_Client()->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  starbase->Open_Facility(StarbaseViewClass::FACILITY_JOB_BOARD, 0);
+  Simulate_Ms(100);
+  JobBoardInterface* board = Job_Board_Of(starbase);
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->Get_State(), JobBoardInterface::UI_OPEN);
+  auto request = [&](uint8_t action, int32_t id) {
+    StarbaseRequestPacketClass p(requester, action, id);
+    return Wire_Bytes(p);
+  };
+  Expect_Trigger(27, "the board's trigger");
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(6, 0), "the job list asked for");
+
+  Send({sessionpeer::Send("jobs", JobListPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(3);
+    const struct {
+      int32_t Id, Category, Time, Level;
+      const char* Title;
+    } jobs[] = {{41, 0, 0, 100, "Escort"}, {42, 0, 2, 9, "Escort"}, {43, 1, 1, 10, "Haul ore"}};
+    for (const auto& j : jobs) {
+      for (int32_t v : {j.Id, j.Category, j.Time, j.Level}) raw.Write_Long(v);
+      raw.Write_String(j.Title);
+      raw.Write_String("Navy");
+      raw.Write_String("900 credits");
+    }
+  })});
+  ASSERT_EQ(board->Get_Shown().size(), 2u) << "combat jobs";
+  EXPECT_EQ(board->Get_Shown()[0].JobID, 42) << "level 9 before 100";
+  EXPECT_EQ(board->Get_Shown_Text("Time01_JNEWS00"), "Long");
+  board->Handle_Command(JobBoardInterface::COMMAND_LINE_FIRST + 1);
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(7, 41), "the description asked for");
+  Send({sessionpeer::Send("description", JobDescriptionPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(41);
+    raw.Write_Byte(1);
+    raw.Write_String("Escort the hauler");
+    raw.Write_String("Keep it whole.");
+  })});
+  EXPECT_EQ(board->Get_Shown_Text("JOB_TITLE_JNEWS00"), "Escort the hauler");
+  EXPECT_EQ(board->Get_Shown_Text("ITEM_NAME_JNEWS00"), "900 credits");
+  board->Handle_Command(JobBoardInterface::COMMAND_ACCEPT);
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(8, 41), "the job accepted");
+  Send({sessionpeer::Send("accept reply", JobAcceptReplyPacketClass::TYPE, [](RawPacketClass& raw) {
+    for (int32_t v : {41, 0, 0}) raw.Write_Long(v);
+  })});
+  EXPECT_EQ(board->Get_Shown_Text("JOB_TITLE_JNEWS00"), "Job Accepted");
+  ASSERT_EQ(board->Get_Shown().size(), 1u);
+  EXPECT_EQ(board->Get_Shown()[0].JobID, 42);
+
+  png::Image image;
+  Screen_Shot("job_board", image);
+  ASSERT_EQ(image.Width, 800);
+  // The picture: the gold category title, the one line left in white and the gold reply title.
+  EXPECT_GT(Count(image, 340, 70, 460, 86, Gold), 10) << "COMBAT JOBS";
+  EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
+  EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
+  EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
+
+  board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
+  Simulate_Ms(100);
+  EXPECT_FALSE(starbase->Is_Facility_Open());
+  Expect_Bytes(StarbaseRequestPacketClass::TYPE, request(9, 0), "the board closed");
+  Expect_Trigger(28, "the board's closing trigger");
+}
+
+}  // namespace

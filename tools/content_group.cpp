@@ -1,0 +1,196 @@
+// The group, trade and job windows in the session archive: the group window "TSI03A" with its formation
+// shapes "tsi03a_form0" to "tsi03a_form3" and the ship marks "tsi03a_ShipLrg" and "tsi03a_ShipSml", the
+// group options "tsi24a" and the list of players looking for a group "tsi25a", the player trade window
+// "TRADE00A" and the job board "JNEWS00", each with its screen texts.
+
+#include <cstdio>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+
+namespace {
+
+const Q3DColor FRAME{26, 40, 52};
+const Q3DColor INSET{10, 18, 26};
+const Q3DColor TITLE{40, 70, 90};
+
+const char* Keep(const std::string& text) {
+  static std::list<std::string>* kept = new std::list<std::string>;
+  kept->push_back(text);
+  return kept->back().c_str();
+}
+std::string Numbered(const char* format, int n) {
+  char name[48];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
+UiText Text_On(const char* id, const char* text, const char* node, const char* color = "WHITE") {
+  return {id, text, "space6", color, node, 0, 0, nullptr};
+}
+
+void Add_Group_Window(SampleSet& set) {
+  // The window sits at the left of the screen; the rows run down from its top.
+  const float x = -245, y = 40;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", x, y, 140, 230, FRAME), Ui_Panel("title_bar", x, y + 105, 140, 20, TITLE)};
+  std::vector<UiText> texts = {Text_On("TITLE_TSI03A", "Group", "title_bar", "GOLD")};
+  for (int r = 0; r < 5; ++r) {
+    const char* row = Keep(Numbered("group%02d", r));
+    nodes.push_back(Ui_Panel(row, x, y + 78 - 26.0f * float(r), 130, 22, INSET));
+    texts.push_back(Text_On(Keep(Numbered("NAME%02d_TSI03A", r)), "", row));
+  }
+  UiNode bone = Ui_Panel("formation_bone", x - 35, y - 72, 4, 4, FRAME);
+  bone.Hidden = true;
+  nodes.push_back(bone);
+  UiNode button_model = Ui_Button("formation_butto", x - 35, y - 72, 40, 40);
+  button_model.Hidden = true;
+  nodes.push_back(button_model);
+  // The buttons' labels in the small font; the three formation buttons carry none.
+  const struct {
+    const char* Node;
+    float X, Y;
+    const char* Label;
+    const char* Text;
+  } buttons[] = {{"target", x + 5, y - 58, "HELP_TSI03A", "Help"},          {"disband_icon", x + 45, y - 58, "QUIT_TSI03A", "Quit"},
+                 {"form_up", x - 45, y - 100, "FORM_UP_TSI03A", "Form"},    {"leave", x, y - 100, "LEAVE_TSI03A", "Leave"},
+                 {"disband", x + 45, y - 100, "DISBAND_TSI03A", "Break"}};
+  for (const auto& b : buttons) {
+    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, 38, 16));
+    texts.push_back(Text_On(b.Label, b.Text, b.Node));
+  }
+  nodes.push_back(Ui_Button("formation01", x - 45, y - 82, 38, 14));
+  nodes.push_back(Ui_Button("formation02", x, y - 82, 38, 14));
+  nodes.push_back(Ui_Button("formation03", x + 45, y - 82, 38, 14));
+  Add_Screen(set, "TSI03A", "FA_TSI03A.INI", nodes, texts);
+
+  // The formation shapes: a plate with the six ship bones laid out by the shape.
+  const float slots[4][6][2] = {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+                                {{0, 12}, {-10, 2}, {10, 2}, {-10, -10}, {10, -10}, {0, -14}},
+                                {{-8, 10}, {8, 10}, {-8, 0}, {8, 0}, {-8, -10}, {8, -10}},
+                                {{0, 15}, {0, 9}, {0, 3}, {0, -3}, {0, -9}, {0, -15}}};
+  for (int kind = 0; kind < 4; ++kind) {
+    std::vector<UiNode> shape = {Ui_Panel("plate", 0, 0, 36, 36, {20, 30, 44})};
+    for (int s = 0; s < 6 && kind > 0; ++s) {
+      UiNode slot = Ui_Panel(Numbered("ship_bone%02d", s), slots[kind][s][0], slots[kind][s][1], 2, 2, {20, 30, 44});
+      slot.Hidden = true;
+      shape.push_back(slot);
+    }
+    Add_Screen(set, Numbered("tsi03a_form%d", kind), "", shape, {});
+  }
+  Add_Screen(set, "tsi03a_ShipLrg", "", {Ui_Panel("ship", 0, 0, 8, 8, {255, 255, 255})}, {});
+  Add_Screen(set, "tsi03a_ShipSml", "", {Ui_Panel("ship", 0, 0, 5, 5, {255, 255, 255})}, {});
+}
+
+void Add_Group_Options(SampleSet& set) {
+  const float w = 220, h = 200;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
+                               Ui_Button("exit", w / 2 - 12, h / 2 - 10, 16, 16),
+                               Ui_Button("looking", -50, 50, 100, 20, "LOOKING_opt00", "Look for new Group"),
+                               Ui_Button("find", 55, 50, 100, 20, "FIND_opt00", "Available Recruits"),
+                               Ui_Button("leave", -50, 22, 100, 20, "LEAVE_opt00", "Leave Group"),
+                               Ui_Button("disband", 55, 22, 100, 20, "DISBAND_opt00", "Disband Group")};
+  std::vector<UiText> texts = {Text_On("TITLE_opt00", "Find / Leave", "title_bar", "GOLD")};
+  const char* boxes[][2] = {{"invites_check", "INVITES_opt00"}, {"non combat_chec", "AUTO_SPLIT_opt00"}, {"question mark_c", "LOOTING_opt00"}};
+  const char* labels[] = {"Accept invitations", "Split loot automatically", "Sequential looting"};
+  for (int i = 0; i < 3; ++i) {
+    nodes.push_back(Ui_Button(boxes[i][0], -90, -10 - 24.0f * float(i), 14, 14));
+    const char* label = Keep(Numbered("box_label%d", i));
+    nodes.push_back(Ui_Panel(label, 10, -10 - 24.0f * float(i), 170, 18, FRAME));
+    texts.push_back(Text_On(boxes[i][1], labels[i], label));
+  }
+  nodes.push_back(Ui_Button("auto split_chec", -90, -82, 14, 14));
+  nodes.push_back(Ui_Button("looting_check", -60, -82, 14, 14));
+  Add_Screen(set, "tsi24a", "fa_tsi24a.ini", nodes, texts);
+}
+
+void Add_Group_Finder(SampleSet& set) {
+  const float w = 300, h = 270;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
+                               Ui_Button("exit", w / 2 - 12, h / 2 - 10, 16, 16),
+                               Ui_Button("name", -70, 100, 130, 16, "NAME_HEAD_opt01", "Name"),
+                               Ui_Button("rc", 45, 100, 80, 16, "RC_HEAD_opt01", "Race/Prof"),
+                               Ui_Button("level", 115, 100, 50, 16, "LEVEL_HEAD_opt01", "Level")};
+  std::vector<UiText> texts = {Text_On("TITLE_opt01", "Looking for a group", "title_bar", "GOLD")};
+  for (int i = 1; i <= 8; ++i) {
+    const float row = 100 - 24.0f * float(i);
+    const char* name = Keep(Numbered("name%02d", i));
+    const char* rc = Keep(Numbered("rc_box%02d", i));
+    const char* level = Keep(Numbered("level_box%02d", i));
+    nodes.push_back(Ui_Button(name, -70, row, 130, 20));
+    nodes.push_back(Ui_Panel(rc, 45, row, 80, 20, INSET));
+    nodes.push_back(Ui_Panel(level, 115, row, 50, 20, INSET));
+    texts.push_back(Text_On(Keep(Numbered("name%02d_opt01", i)), "", name));
+    texts.push_back(Text_On(Keep(Numbered("rc%02d_opt01", i)), "", rc));
+    texts.push_back(Text_On(Keep(Numbered("level%02d_opt01", i)), "", level));
+  }
+  Add_Screen(set, "tsi25a", "fa_tsi25a.ini", nodes, texts);
+}
+
+void Add_Trade_Window(SampleSet& set) {
+  const float w = 380, h = 280;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
+                               Ui_Button("exit", w / 2 - 12, h / 2 - 10, 16, 16),
+                               Ui_Panel("AVATAR_YOU", -130, 80, 90, 70, INSET), Ui_Panel("AVATAR_THEM", 130, 80, 90, 70, INSET),
+                               Ui_Panel("you_name", -130, 34, 110, 16, INSET), Ui_Panel("them_name", 130, 34, 110, 16, INSET),
+                               Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -130, -60, 110, 18, INSET),
+                               Ui_Panel("cred2_box", 130, -60, 110, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
+                               Ui_Button("cancel", -110, -118, 90, 20, "CANCEL_TRADE00", "Cancel"),
+                               Ui_Button("confirm", 0, -118, 90, 20, "CONFIRM_TRADE00", "Confirm"),
+                               Ui_Button("money", 110, -118, 90, 20, "MONEY_TRADE00", "Credits")};
+  for (int i = 0; i < 6; ++i) {
+    nodes.push_back(Ui_Button(Numbered("C%02d", i), -160 + 32.0f * float(i % 3) + 16, 0 - 34.0f * float(i / 3) + 8, 30, 30));
+    nodes.push_back(Ui_Button(Numbered("X%02d", i), 70 + 32.0f * float(i % 3) + 16, 0 - 34.0f * float(i / 3) + 8, 30, 30));
+  }
+  std::vector<UiText> texts = {Text_On("TITLE_TRADE00", "Trade", "title_bar", "GOLD"),
+                               Text_On("PLAYER_NAME_TRADE00", "", "you_name"),
+                               Text_On("RECIPIENT_NAME_TRADE00", "", "them_name"),
+                               Text_On("CREDITS_TRADE00", "", "credits_box", "GOLD"),
+                               Text_On("CRED1_TRADE00", "", "cred1_box"),
+                               Text_On("CRED2_TRADE00", "", "cred2_box"),
+                               Text_On("REC_CONFIRM_TRADE00", "", "confirm_line", "GOLD")};
+  Add_Screen(set, "TRADE00A", "fa_trade00a.ini", nodes, texts);
+}
+
+void Add_Job_Board(SampleSet& set) {
+  const float w = 520, h = 380;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 12, w, 24, TITLE),
+                               Ui_Button("exit_button", w / 2 - 14, h / 2 - 12, 18, 18),
+                               Ui_Button("button00", -180, 150, 100, 20, "COMBAT_JNEWS00", "Combat"),
+                               Ui_Button("button01", -75, 150, 100, 20, "TRADE_JNEWS00", "Trade"),
+                               Ui_Button("button02", 30, 150, 100, 20, "EXPLORE_JNEWS00", "Explore"),
+                               Ui_Button("name", -175, 124, 150, 16, "NAME_HEAD_JNEWS00", "Job"),
+                               Ui_Button("Level", -70, 124, 50, 16, "LEVEL_HEAD_JNEWS00", "Level"),
+                               Ui_Button("Sponsor", 10, 124, 100, 16, "SPONSOR_HEAD_JNEWS00", "Sponsor"),
+                               Ui_Button("Time", 100, 124, 70, 16, "TIME_HEAD_JNEWS00", "Time"),
+                               Ui_Button("Reward", 195, 124, 110, 16, "REWARD_HEAD_JNEWS00", "Reward"),
+                               Ui_Panel("details", -60, -125, 380, 90, INSET), Ui_Panel("job_title", -60, -70, 380, 16, INSET),
+                               Ui_Panel("item_name", 195, -70, 110, 16, INSET), Ui_Button("C00", 195, -110, 40, 40),
+                               Ui_Button("accept", 195, -155, 100, 20, "Accept_JNEWS00", "Accept")};
+  std::vector<UiText> texts = {Text_On("TITLE_JNEWS00", "", "title_bar", "GOLD"), Text_On("JOB_TITLE_JNEWS00", "", "job_title", "GOLD"),
+                               Text_On("ITEM_NAME_JNEWS00", "", "item_name"),
+                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5"}};
+  const char* columns[5][2] = {{"Type", "type_box"}, {"Level", "level_box"}, {"Sponsor", "sponsor_box"}, {"Time", "time_box"}, {"Reward", "reward_box"}};
+  const float xs[5] = {-175, -70, 10, 100, 195}, ws[5] = {150, 50, 100, 70, 110};
+  for (int i = 1; i <= 10; ++i) {
+    const float row = 124 - 17.0f * float(i);
+    nodes.push_back(Ui_Button(Numbered("name%02d", i), -175, row, 150, 15));
+    for (int c = 0; c < 5; ++c) {
+      const char* box = c == 0 ? Keep(Numbered("name%02d", i)) : Keep(std::string(columns[c][1]) + Numbered("%02d", i));
+      if (c > 0) nodes.push_back(Ui_Panel(box, xs[c], row, ws[c], 15, INSET));
+      texts.push_back(Text_On(Keep(std::string(columns[c][0]) + Numbered("%02d_JNEWS00", i)), "", box));
+    }
+  }
+  Add_Screen(set, "JNEWS00", "FA_JNEWS00.INI", nodes, texts);
+}
+
+}  // namespace
+
+void Add_Group_Content(SampleSet& set) {
+  Add_Group_Window(set);
+  if (set.Ok()) Add_Group_Options(set);
+  if (set.Ok()) Add_Group_Finder(set);
+  if (set.Ok()) Add_Trade_Window(set);
+  if (set.Ok()) Add_Job_Board(set);
+}
