@@ -205,3 +205,6 @@ void Add_Hud_Bar_Content(SampleSet& set);
 // The starbase terminals: the manufacture, analysis and refinery screens, the station browser, the
 // category icons.
 void Add_Terminal_Content(SampleSet& set);
+// "control_keys.ini": every command the game client's modules claim or install, with its text, its tab
+// and its default keys in both schemes.
+void Add_Control_Keys_Content(SampleSet& set);
