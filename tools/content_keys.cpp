@@ -104,7 +104,7 @@ std::vector<KeyDefault> Key_Defaults() {
       {"Zoom Map In", "Zoom map in", GENERAL, "=", "Keypad +", "=", ""},
       {"Zoom Map Out", "Zoom map out", GENERAL, "-", "Keypad -", "-", ""},
       Same("Formation", "Formation", GENERAL, "^F"),
-      Same("Screenshot", "Screenshot", GENERAL, "F12", "Prnt Scrn"),
+      Same("Screenshot", "Screenshot", GENERAL, "F12"),
       Same("Version", "Version", GENERAL, "^$V"),
   };
   // The shortcut bars' six slots on the digits (the bars add the same digits with Alt themselves).
