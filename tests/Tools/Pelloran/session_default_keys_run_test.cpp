@@ -31,6 +31,7 @@
 namespace {
 
 constexpr uint16_t KEY_SHIFT = 16;
+constexpr uint16_t KEY_CONTROL = 17;
 
 std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
   const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
@@ -153,12 +154,16 @@ TEST_F(DefaultKeysSessionRun, TheDefaultKeysFlyForwardBackAndRound) {
   enter.Code = 13;
   EXPECT_EQ(ControlKeysManager::Get_Key_Command(Space_Client(), ChatGadgetClass::KEY_MODULE, enter), ChatGadgetClass::KEY_CHANNEL);
 
-  // A chat line started: the flight letters typed into it fly nothing, and Enter sends it.
+  // Ctrl+L starts a local chat line: the flight letters typed into it fly nothing, and Enter sends it.
   const size_t mark = Sector->Get_Received().size();
   ASSERT_NE(Panel->Peek_Entry(), nullptr);
-  Space_Client()->Talk_To_Target(true);
+  plat::window::Post_Key(KEY_CONTROL, true);
   Simulate_Ms(50);
-  ASSERT_TRUE(Panel->Peek_Entry()->Is_Typing());
+  Key('L');
+  plat::window::Post_Key(KEY_CONTROL, false);
+  Simulate_Ms(50);
+  ASSERT_TRUE(Panel->Peek_Entry()->Is_Typing()) << "Ctrl+L opens the chat line";
+  EXPECT_EQ(Panel->Get_Destination_Type(), 1);
   for (int vk : {'W', 'A', 'S', 'D', ' ', 'Q'}) Key(vk);
   EXPECT_STREQ(Panel->Peek_Entry()->Peek_Text(), "wasd q");
   Key(13);
