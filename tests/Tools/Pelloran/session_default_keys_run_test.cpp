@@ -144,8 +144,8 @@ TEST_F(DefaultKeysSessionRun, TheDefaultKeysFlyForwardBackAndRound) {
   Run();
   EXPECT_EQ(Cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
 
-  // The chat line's keys are claimed by the chat line even though it was built before the session read
-  // the key definitions: Ctrl+L means a local line, Enter a line to the default channel.
+  // The chat line's claimed keys, under the session's client: Ctrl+L means a local line, Enter a line to
+  // the default channel.
   InputEvent local;
   local.Code = 'L';
   local.Flags = INPUT_FLAG_CONTROL;
