@@ -8,6 +8,7 @@
 
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/character/character_install.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/data_binder.h"
@@ -659,6 +660,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
     {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
     {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
+    {"character screens", &Install_Character_Screen_Hooks, &Remove_Character_Screen_Hooks},
 });
 
 }  // namespace
