@@ -748,5 +748,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Starmap_Content(set);
   if (set.Ok()) Add_Cockpit_Content(set);
   if (set.Ok()) Add_Hud_Bar_Content(set);
+  if (set.Ok()) Add_Character_Content(set);
   return set.Ok();
 }

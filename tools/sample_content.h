@@ -191,3 +191,7 @@ void Add_Starmap_Content(SampleSet& set);
 void Add_Cockpit_Content(SampleSet& set);
 // The HUD windows around the cockpit: talk windows, buff bar and icons, shortcut bars, message line styles.
 void Add_Hud_Bar_Content(SampleSet& set);
+// The character screens: the character information window, attributes page, skill rows, upgrade panel,
+// skill information rows, missions, factions, bio and talk dialog, their texts and the
+// dots' pictures.
+void Add_Character_Content(SampleSet& set);

@@ -1,5 +1,6 @@
 #include "app/Client/character/ui_cinfo.h"
 
+#include <cstring>
 #include <map>
 
 #include "app/Client/character/character_common.h"
@@ -39,6 +40,8 @@ CharacterInfoMenuInterface::CharacterInfoMenuInterface(SpaceClientClass* client)
   } BUTTONS[4] = {{"TSI15A.BUTTON00", "ATTRIBUTES_MENU"}, {"TSI15A.BUTTON01", "MISSIONS_MENU"}, {"TSI15A.BUTTON02", "FACTION_MENU"}, {"TSI15A.EXIT", "EXIT"}};
   for (int i = 0; i < 4; ++i) {
     RenderObjClass* part = Peek_Mesh() != nullptr ? Peek_Mesh()->Find_Sub_Object(BUTTONS[i].Part) : nullptr;
+    // Models whose parts are not named after the model carry them by their own names.
+    if (part == nullptr && model != nullptr) part = model->Get_Sub_Object_By_Name(std::strchr(BUTTONS[i].Part, '.') + 1);
     if (part == nullptr) {
       CHAR_REPORT("!robj");
       continue;
