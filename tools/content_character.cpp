@@ -217,7 +217,8 @@ void Add_Talk_Dialog(SampleSet& set) {
   }
   for (int i = 0; i < 5; ++i) {
     nodes.push_back(Ui_Button(Numbered("ANSWER%02d", i), 20, -40 - 21.0f * float(i), 420, 19));
-    texts.push_back(Text(Numbered("WRAP_Answer%02d_TLI01A_AV", i), "", Keep(Numbered("ANSWER%02d", i))));
+    // A wrapped text needs a first line to exist: the answers start as a dash.
+    texts.push_back(Text(Numbered("WRAP_Answer%02d_TLI01A_AV", i), "-", Keep(Numbered("ANSWER%02d", i))));
   }
   nodes.push_back(Ui_Button("MORE", -170, -130, 90, 22, "More_TLI01A_AV", "More"));
   nodes.push_back(Ui_Button("SKILL", -60, -130, 90, 22, "Skill_TLI01A_AV", "Skill"));
