@@ -75,42 +75,44 @@ void Put_Summary_Texts(IniText& ini) {
 
 void Add_Attributes(SampleSet& set) {
   // The summary panel: picture, name, class, level, rank, credits, debt, three levels and bars.
-  std::vector<UiNode> summary = {Ui_Panel("frame", 0, 0, 380, 120, FRAME), Ui_Panel("PICTURE", -140, 0, 90, 100, INSET)};
+  std::vector<UiNode> summary = {Ui_Panel("frame", 0, 0, 290, 120, FRAME), Ui_Panel("PICTURE", -100, 0, 80, 100, INSET)};
   const char* panels[] = {"name_panel", "class_panel", "level_panel", "rank_panel", "credits_panel", "debt_panel"};
-  for (int i = 0; i < 6; ++i) summary.push_back(Ui_Panel(panels[i], -10, 48 - 19.0f * float(i), 150, 16, INSET));
+  for (int i = 0; i < 6; ++i) summary.push_back(Ui_Panel(panels[i], 10, 48 - 19.0f * float(i), 110, 16, INSET));
   const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
   const char* vals[] = {"combat_val", "trade_val", "explore_val"};
   for (int i = 0; i < 3; ++i) {
-    summary.push_back(Ui_Panel(bars[i], 120, 40 - 34.0f * float(i), 90, 10, {60, 140, 80}));
-    summary.push_back(Ui_Panel(vals[i], 120, 52 - 34.0f * float(i), 60, 12, INSET));
+    summary.push_back(Ui_Panel(bars[i], 105, 40 - 34.0f * float(i), 60, 10, {60, 140, 80}));
+    summary.push_back(Ui_Panel(vals[i], 105, 52 - 34.0f * float(i), 50, 12, INSET));
   }
   Add_Screen(set, "TSI12A", "", summary, {});
 
-  std::vector<UiNode> page = {Ui_Panel("new_frame", 0, 0, 420, 420, FRAME), Ui_Panel("skill_points", 120, 190, 120, 18, INSET),
-                              Ui_Panel("CHAR_ATTRIB", 0, 130, 4, 4, FRAME), Ui_Button("PLUS_00", 180, 190, 18, 18),
-                              Ui_Button("MINUS", 160, 190, 18, 18)};
-  for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -10, 165 - 36.0f * float(i), 4, 4, BONE));
-  Add_Slider_Bones(page, 0, 196, -10, -180);
-  Add_Slider_Bones(page, 1, 196, 170, -180);
+  // The page on the left half, the upgrade panel beside it on the right.
+  std::vector<UiNode> page = {Ui_Panel("new_frame", -160, 0, 310, 420, FRAME), Ui_Panel("skill_points", -80, 190, 100, 18, INSET),
+                              Ui_Panel("CHAR_ATTRIB", -160, 130, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 190, 18, 18),
+                              Ui_Button("MINUS", -40, 190, 18, 18)};
+  for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -165, 165 - 36.0f * float(i), 4, 4, BONE));
+  Add_Slider_Bones(page, 0, -10, -10, -180);
+  Add_Slider_Bones(page, 1, -10, 170, -180);
   Add_Screen(set, "TSI12B", "fa_att.ini", page, {Text("SKILL_VAL_ATT", "0", "skill_points", "GOLD")}, &Put_Summary_Texts);
 
   // A skill row: name, eleven dots, the arrow, two forms with their overlays, seven ability boxes.
-  std::vector<UiNode> row = {Ui_Button("HIGHLIGHT00", 0, 0, 380, 32), Ui_Button("HIGHLIGHT01", 0, -16, 380, 66),
-                             Ui_Panel("DARKEN00", 0, 0, 380, 32, {4, 4, 8}), Ui_Panel("DARKEN01", 0, -16, 380, 66, {4, 4, 8}),
-                             Ui_Panel("DESC00", -120, 0, 4, 4, FRAME), Ui_Panel("UP00", 180, 0, 14, 14, {80, 200, 90})};
-  for (int i = 0; i < 11; ++i) row.push_back(Ui_Panel(Numbered("DOT00_%02d", i), -20 + 14.0f * float(i), 0, 10, 10, INSET));
+  std::vector<UiNode> row = {Ui_Button("HIGHLIGHT00", 0, 0, 290, 32), Ui_Button("HIGHLIGHT01", 0, -16, 290, 66),
+                             Ui_Panel("DARKEN00", 0, 0, 290, 32, {4, 4, 8}), Ui_Panel("DARKEN01", 0, -16, 290, 66, {4, 4, 8}),
+                             Ui_Panel("DESC00", -85, 0, 4, 4, FRAME), Ui_Panel("UP00", 135, 0, 14, 14, {80, 200, 90})};
+  for (int i = 0; i < 11; ++i) row.push_back(Ui_Panel(Numbered("DOT00_%02d", i), -15 + 13.0f * float(i), 0, 10, 10, INSET));
   for (int i = 0; i < 7; ++i) {
-    row.push_back(Ui_Panel(Numbered("SKILL_BOX%02d", i), -150 + 36.0f * float(i), -34, 32, 32, INSET));
-    row.push_back(Ui_Panel(Numbered("ICON_BOX%02d", i), -150 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}));
+    row.push_back(Ui_Panel(Numbered("SKILL_BOX%02d", i), -120 + 36.0f * float(i), -34, 32, 32, INSET));
+    row.push_back(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}));
   }
   Add_Screen(set, "TSI12D", "", row, {});
 
   // The upgrade panel.
-  std::vector<UiNode> upgrade = {Ui_Panel("frame", 0, 0, 300, 300, FRAME), Ui_Panel("title", 0, 130, 260, 18, INSET),
-                                 Ui_Panel("desc", 0, 85, 260, 60, INSET),   Ui_Panel("level", 0, 25, 260, 44, INSET),
-                                 Ui_Panel("next", 0, -30, 260, 44, INSET),  Ui_Panel("requires", 0, -70, 260, 16, INSET),
-                                 Ui_Panel("costs", 0, -90, 260, 16, INSET), Ui_Panel("points", 0, -110, 260, 16, INSET),
-                                 Ui_Button("UPGRADE", -50, -132, 110, 20), Ui_Button("EXIT", 135, 135, 18, 18)};
+  const float ux = 165;
+  std::vector<UiNode> upgrade = {Ui_Panel("frame", ux, 0, 290, 300, FRAME),         Ui_Panel("title", ux, 130, 260, 18, INSET),
+                                 Ui_Panel("desc", ux, 85, 260, 60, INSET),           Ui_Panel("level", ux, 25, 260, 44, INSET),
+                                 Ui_Panel("next", ux, -30, 260, 44, INSET),          Ui_Panel("requires", ux, -70, 260, 16, INSET),
+                                 Ui_Panel("costs", ux, -90, 260, 16, INSET),         Ui_Panel("points", ux, -110, 260, 16, INSET),
+                                 Ui_Button("UPGRADE", ux - 50, -132, 110, 20),      Ui_Button("EXIT", ux + 130, 135, 18, 18)};
   Add_Screen(set, "TSI12C", "fa_tsi12c.ini", upgrade,
              {Text("TITLE_ATT", "", "title", "WHITE", "space8"), Text("WRAP_SKILL_DESC_ATT", "", "desc"),
               Text("WRAP_LEVEL_DETAIL_ATT", "", "level"), Text("WRAP_NEXT_LEVEL_DETAIL_ATT", "", "next"),

@@ -23,7 +23,12 @@
 #include "app/Packets/pksound_skill.h"
 #include "app/input/input_event.h"
 #include "app/shared/auxdata/delta_values.h"
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 
 namespace {
@@ -48,6 +53,35 @@ class CharacterSessionRun : public sessiontest::SessionRun {
     ASSERT_NE(Space_Client(), nullptr);
   }
   void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
+  // The screen as a picture (kept as a PNG in TESS_PICTURES_DIR when that is set).
+  void Take_Picture(const std::string& name) {
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) != 0) continue;
+      if (png::Read_Targa(entry.path().string(), Picture) && keep != nullptr) png::Write(std::string(keep) + "/" + name + ".png", Picture);
+    }
+  }
+  // The picture's colour at a layout point (640 by 480, origin at the centre, y up).
+  std::vector<int> Colour_At(float lx, float ly) const {
+    const int x = int((lx + 320.0f) / 640.0f * float(Picture.Width)), y = int((240.0f - ly) / 480.0f * float(Picture.Height));
+    const uint8_t* p = Picture.At(x, y);
+    return {p[0], p[1], p[2]};
+  }
+  // How many pixels of the layout rectangle (centre, half sizes) pass the test.
+  template <class F>
+  int Count_In(float cx, float cy, float hw, float hh, F test) const {
+    int n = 0;
+    for (float y = cy - hh; y <= cy + hh; y += 1.0f)
+      for (float x = cx - hw; x <= cx + hw; x += 1.0f) {
+        const std::vector<int> c = Colour_At(x, y);
+        if (test(c[0], c[1], c[2])) ++n;
+      }
+    return n;
+  }
+  png::Image Picture;
 };
 
 TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) {
@@ -79,6 +113,19 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
 
   EXPECT_TRUE(page->Handle_Command(AttribSkillsInterface::COMMAND_FIRST_SKILL));
   ASSERT_TRUE(page->Peek_Upgrade_Panel()->Is_Active());
+  Simulate_Ms(100);
+  Take_Picture("character_skills");
+  ASSERT_FALSE(Picture.Empty());
+  // What the picture shows: the upgrade panel beside the page, its title in the combat skills' light
+  // green, its UPGRADE button; the clicked row in the selected rows' light blue.
+  EXPECT_GT(Count_In(165, 130, 70, 6, [](int r, int g, int b) { return g > 150 && r < g - 40 && b < g - 40; }), 20) << "green title";
+  const std::vector<int> button = Colour_At(100, -132);
+  EXPECT_GT(button[2], 90) << "the UPGRADE button";
+  const std::vector<int> row = Colour_At(-280, -40);
+  EXPECT_GT(row[2], 120) << "the selected row";
+  EXPECT_GT(row[0], 40);
+  const std::vector<int> panel = Colour_At(165, 40);
+  EXPECT_LT(panel[0], 60) << "the panel's dark frame";
   Sector->Expect_Passing_Others(SkillPacketClass::TYPE, Same_Bytes_As(SkillPacketClass(id, 1, 0)));
   EXPECT_TRUE(page->Peek_Upgrade_Panel()->Handle_Command(SkillUpgradeInterface::COMMAND_UPGRADE));
   Simulate_Ms(50);
@@ -119,6 +166,15 @@ TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksF
   details.Lines[4] = "Beacon on.";
   cockpit->Show_Incapacitance_Details(details);
   ASSERT_TRUE(dialog->Is_Active());
+  Simulate_Ms(100);
+  Take_Picture("talk_dialog");
+  ASSERT_FALSE(Picture.Empty());
+  // What the picture shows: the two answers on their buttons, the other three hidden, the spoken text
+  // in white on the first line.
+  EXPECT_GT(Colour_At(-150, -40)[2], 90) << "the first answer's button";
+  EXPECT_GT(Colour_At(-150, -61)[2], 90) << "the second answer's button";
+  EXPECT_LT(Colour_At(-150, -82)[2], 80) << "no third answer";
+  EXPECT_GT(Count_In(40, 105, 120, 6, [](int r, int g, int b) { return r > 180 && g > 180 && b > 180; }), 10) << "the spoken text";
   EXPECT_EQ(dialog->Get_Talk_Text(), "Your ship is disabled. What now?");
   EXPECT_EQ(dialog->Get_Answer_Text(1), "Switch the beacon on");
   EXPECT_TRUE(dialog->Peek_Button(AvatarDialogInterface::BTTN_ANSWER0 + 1)->Is_Enabled());
