@@ -11,6 +11,7 @@
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/chartemplate.h"
@@ -56,9 +57,18 @@ void AttribSummaryInterface::Init() {
   if (Client != nullptr) Experience_Bars->Observe(Client->Get_Player_Object());
   Hud = std::make_unique<SessionHudClient>(Client);
   PIP = std::make_unique<AvatarPIPClass>();
+  Name_Text = charscreens::Find_Text(Model, "CHARACTER_NAME_ATT");
+  Level_Text = charscreens::Find_Text(Model, "CHARACTER_LEVEL_ATT");
+  Class_Text = charscreens::Find_Text(Model, "CHARACTER_CLASS_NAME_ATT");
+  Rank_Text = charscreens::Find_Text(Model, "CHARACTER_RANK_ATT");
+  Money_Text = charscreens::Find_Text(Model, "CHARACTER_CREDITS_ATT");
+  Debt_Text = charscreens::Find_Text(Model, "EXP_DEBT_ATT");
 }
 
 void AttribSummaryInterface::Write(const char* name, const char* text) { charscreens::Set_Text(Model, name, text); }
+void AttribSummaryInterface::Write(FontSys* text_object, const char* text) {
+  if (text_object != nullptr) text_object->Change_Text(text, 0);
+}
 
 void AttribSummaryInterface::Activate() {
   if (Is_Active()) return;
@@ -101,12 +111,12 @@ void AttribSummaryInterface::Show_Name_And_Class() {
   const std::string name = desc != nullptr ? std::string(desc->Get_Full_Name().Peek_Buffer()) : std::string("Not Found");
   const int race = desc != nullptr ? desc->race : 0;
   const int profession = desc != nullptr ? desc->profession : 0;
-  Write("CHARACTER_NAME_ATT", name.c_str());
+  Write(Name_Text, name.c_str());
   char race_name[32];
   Race_To_String(race_name, sizeof race_name, race);
   const char* template_name = Get_Char_Template_Name(unsigned(race * 3 + profession));
   const std::string class_text = std::string(race_name) + " " + (template_name != nullptr ? template_name : "");
-  Write("CHARACTER_CLASS_NAME_ATT", class_text.c_str());
+  Write(Class_Text, class_text.c_str());
   Show_Rank(true);
 }
 
@@ -131,7 +141,7 @@ void AttribSummaryInterface::Show_Levels(bool force) {
   if (force || wrote) {
     char text[32];
     std::snprintf(text, sizeof text, "Level: %d", total);
-    Write("CHARACTER_LEVEL_ATT", text);
+    Write(Level_Text, text);
   }
   if (Experience_Bars != nullptr && Client != nullptr) {
     ClientObjectInterface* player = Client->Get_Player_Object();
@@ -147,7 +157,7 @@ void AttribSummaryInterface::Show_Money(bool force) {
   if (!force && !(valid && money->Is_Changed())) return;
   char text[32];
   std::snprintf(text, sizeof text, "Credits: %u", valid ? money->Value : 0u);
-  Write("CHARACTER_CREDITS_ATT", text);
+  Write(Money_Text, text);
 }
 
 void AttribSummaryInterface::Show_Rank(bool force) {
@@ -157,9 +167,9 @@ void AttribSummaryInterface::Show_Rank(bool force) {
   auto* rank = data != nullptr ? Find_Delta<DeltaStringClass>(data, "Rank") : nullptr;
   const bool valid = rank != nullptr && rank->Is_Valid();
   if (force) {
-    Write("CHARACTER_RANK_ATT", valid ? rank->Get() : "");
+    Write(Rank_Text, valid ? rank->Get() : "");
   } else if (valid && rank->Is_Changed()) {
-    Write("CHARACTER_RANK_ATT", rank->Get());
+    Write(Rank_Text, rank->Get());
   }
 }
 
@@ -174,5 +184,5 @@ void AttribSummaryInterface::Show_Debt(bool force) {
     std::snprintf(buffer, sizeof buffer, "XP Debt: %d", debt->Value);
     text = buffer;
   }
-  Write("EXP_DEBT_ATT", text.c_str());
+  Write(Debt_Text, text.c_str());
 }

@@ -39,11 +39,18 @@ class AttribSummaryInterface : public InterfaceClass {
 
  private:
   void Write(const char* name, const char* text);
+  static void Write(FontSys* text_object, const char* text);
 
   SpaceClientClass* Client;
   RenderObjClass* Host_Model = nullptr;
   RenderObjClass* Model = nullptr;
   std::unique_ptr<ExperienceBarsClass> Experience_Bars;
+  FontSys* Name_Text = nullptr;
+  FontSys* Level_Text = nullptr;
+  FontSys* Class_Text = nullptr;
+  FontSys* Rank_Text = nullptr;
+  FontSys* Money_Text = nullptr;
+  FontSys* Debt_Text = nullptr;
   std::unique_ptr<SessionHudClient> Hud;
   std::unique_ptr<AvatarPIPClass> PIP;
   bool Texts_Loaded = false;

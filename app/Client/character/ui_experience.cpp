@@ -49,10 +49,10 @@ ExperienceBarsClass::ExperienceBarsClass(SpaceClientClass* client, RenderObjClas
   static const char* const NAMES[3] = {"combat_bar", "trade_bar", "explore_bar"};
   static const char* const TIPS[3] = {"COMBAT", "TRADE", "EXPLORE"};
   for (int i = 0; i < 3; ++i) {
-    Gauges[i] = new ExperienceGaugeClass(model, NAMES[i]);
-    Gauges[i]->Set_Tool_Tip("UI_EXPERIENCE", TIPS[i]);
-    if (Gauges[i]->Exists() && Owner != nullptr) {
-      Owner->Add_Gadget(Gauges[i], 0, true, false);
+    (*Gauges[i]) = new ExperienceGaugeClass(model, NAMES[i]);
+    (*Gauges[i])->Set_Tool_Tip("UI_EXPERIENCE", TIPS[i]);
+    if ((*Gauges[i])->Exists() && Owner != nullptr) {
+      Owner->Add_Gadget((*Gauges[i]), 0, true, false);
       Added[i] = true;
     }
   }
@@ -62,34 +62,34 @@ ExperienceBarsClass::~ExperienceBarsClass() {
   Observe(nullptr);
   for (int i = 0; i < 3; ++i) {
     if (Added[i]) {
-      if (Owner != nullptr) Owner->Remove_Gadget(Gauges[i]);
-      Destroy_Gadget(Gauges[i]);
-    } else if (Gauges[i] != nullptr) {
-      Destroy_Gadget(Gauges[i]);
+      if (Owner != nullptr) Owner->Remove_Gadget((*Gauges[i]));
+      Destroy_Gadget((*Gauges[i]));
+    } else if ((*Gauges[i]) != nullptr) {
+      Destroy_Gadget((*Gauges[i]));
     }
-    Gauges[i] = nullptr;
+    (*Gauges[i]) = nullptr;
   }
 }
 
 void ExperienceBarsClass::Remove_Gadgets() {
   for (int i = 0; i < 3; ++i) {
     if (!Added[i] || Owner == nullptr) continue;
-    Owner->Remove_Gadget(Gauges[i]);
-    Destroy_Gadget(Gauges[i]);
-    Gauges[i] = nullptr;
+    Owner->Remove_Gadget((*Gauges[i]));
+    Destroy_Gadget((*Gauges[i]));
+    (*Gauges[i]) = nullptr;
     Added[i] = false;
   }
 }
 
 void ExperienceBarsClass::Observe(ClientObjectInterface* object) {
-  for (ExperienceGaugeClass* gauge : Gauges)
-    if (gauge != nullptr && gauge->Exists()) gauge->Reset();
+  for (ExperienceGaugeClass** gauge : Gauges)
+    if (*gauge != nullptr && (*gauge)->Exists()) (*gauge)->Reset();
   ClientObjectObserverClass::Observe(object);
 }
 
 int ExperienceBarsClass::On_Client_Object_Destroyed() {
-  for (ExperienceGaugeClass* gauge : Gauges)
-    if (gauge != nullptr && gauge->Exists()) gauge->Reset();
+  for (ExperienceGaugeClass** gauge : Gauges)
+    if (*gauge != nullptr && (*gauge)->Exists()) (*gauge)->Reset();
   return 0;
 }
 
@@ -105,5 +105,5 @@ void ExperienceBarsClass::Update() {
                            record != nullptr ? value(record->RPGInfo->TradeExp) : 0.0f,
                            record != nullptr ? value(record->RPGInfo->ExploreExp) : 0.0f};
   for (int i = 0; i < 3; ++i)
-    if (Gauges[i] != nullptr && Gauges[i]->Exists()) Gauges[i]->Show_Value(values[i]);
+    if ((*Gauges[i]) != nullptr && (*Gauges[i])->Exists()) (*Gauges[i])->Show_Value(values[i]);
 }

@@ -42,11 +42,14 @@ class ExperienceBarsClass : public ClientObjectObserverClass {
   virtual void Update();
   void Remove_Gadgets();
 
-  ExperienceGaugeClass* Peek_Gauge(int i) const { return i >= 0 && i < 3 ? Gauges[i] : nullptr; }
+  ExperienceGaugeClass* Peek_Gauge(int i) const { return i >= 0 && i < 3 ? *Gauges[i] : nullptr; }
 
  private:
   SpaceClientClass* Client;
   InterfaceClass* Owner;
-  ExperienceGaugeClass* Gauges[3] = {};
+  ExperienceGaugeClass* Combat_Bar = nullptr;
+  ExperienceGaugeClass* Trade_Bar = nullptr;
+  ExperienceGaugeClass* Explore_Bar = nullptr;
+  ExperienceGaugeClass** const Gauges[3] = {&Combat_Bar, &Trade_Bar, &Explore_Bar};
   bool Added[3] = {};
 };
