@@ -820,5 +820,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Cockpit_Content(set);
   if (set.Ok()) Add_Hud_Bar_Content(set);
   if (set.Ok()) Add_Terminal_Content(set);
+  if (set.Ok()) Add_Character_Content(set);
   return set.Ok();
 }

@@ -205,3 +205,7 @@ void Add_Hud_Bar_Content(SampleSet& set);
 // The starbase terminals: the manufacture, analysis and refinery screens, the station browser, the
 // category icons.
 void Add_Terminal_Content(SampleSet& set);
+// The character screens: the character information window, attributes page, skill rows, upgrade panel,
+// skill information rows, missions, factions, bio and talk dialog, their texts and the
+// dots' pictures.
+void Add_Character_Content(SampleSet& set);

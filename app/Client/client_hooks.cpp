@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/Audio/sound_library.h"
+#include "app/Client/character/character_install.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/cockpit_hooks.h"
@@ -702,6 +703,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
     {"starbase terminals", &Install_Terminal_Hooks, &Remove_Terminal_Hooks},
     {"group, trade and job windows", &Install_Group_Windows, &Remove_Group_Windows},
+    {"character screens", &Install_Character_Screen_Hooks, &Remove_Character_Screen_Hooks},
 });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/character/ui_avatar_dialog.h"
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_system.h"
@@ -64,13 +65,6 @@ const char* const CONTROL_KEYS =
     "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=F9\n"
     "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=F12\n";
 
-// The rescue dialog of the character screens, as the cockpit sees it: the test answers it.
-class FakeRescueDialog : public InterfaceClass {
- public:
-  int32_t Answer = -1;
-  std::string Caption;
-};
-
 std::vector<std::string>& Chat_Lines() {
   static std::vector<std::string> lines;
   return lines;
@@ -78,11 +72,6 @@ std::vector<std::string>& Chat_Lines() {
 SessionSocialHooks& Chat_Forward() {
   static SessionSocialHooks hooks;
   return hooks;
-}
-
-int32_t& Rescue_Answer() {
-  static int32_t answer = -1;
-  return answer;
 }
 
 // A message the server must receive exactly as this one goes on the wire.
@@ -107,25 +96,6 @@ sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxDat
 
 class CockpitSessionRun : public sessiontest::SessionRun {
  protected:
-  void SetUp() override {
-    SessionRun::SetUp();
-    Previous = Get_Cockpit_Window_Hooks();
-    CockpitWindowHooks hooks = Previous;
-    hooks.Create_Rescue_Dialog = [](SpaceClientClass*) -> InterfaceClass* { return new FakeRescueDialog; };
-    hooks.Set_Rescue_Details = [](InterfaceClass* dialog, const IncapacitanceDetailsPacket& details) {
-      static_cast<FakeRescueDialog*>(dialog)->Caption = details.Caption;
-    };
-    hooks.Take_Rescue_Answer = [](InterfaceClass*) {
-      const int32_t answer = Rescue_Answer();
-      Rescue_Answer() = -1;
-      return answer;
-    };
-    Set_Cockpit_Window_Hooks(hooks);
-  }
-  void TearDown() override {
-    SessionRun::TearDown();
-    Set_Cockpit_Window_Hooks(Previous);
-  }
   // The peer waits for the messages, passing over others (time requests ...), while the keys act.
   void Expect(const std::vector<std::pair<int16_t, std::function<bool(PacketClass&)>>>& wanted) {
     for (const auto& w : wanted) Sector->Expect_Passing_Others(w.first, w.second);
@@ -166,7 +136,6 @@ class CockpitSessionRun : public sessiontest::SessionRun {
         png::Write(std::string(keep) + "/" + name + ".png", Shot);
     }
   }
-  CockpitWindowHooks Previous;
   png::Image Shot;
 };
 
@@ -327,16 +296,17 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   Simulate_Ms(100);
   ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
   EXPECT_TRUE(cockpit->Peek_Rescue_Dialog()->Is_Active());
-  Rescue_Answer() = 1;
-  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  // The rescue dialog is the character screens' talk dialog: its second answer, without a reply.
+  auto* dialog = dynamic_cast<AvatarDialogInterface*>(cockpit->Peek_Rescue_Dialog());
+  ASSERT_NE(dialog, nullptr);
+  dialog->Choose_Answer(1);
   Expect({{IncapacitanceDistressBeaconPacket::TYPE, Same_As(IncapacitanceDistressBeaconPacket(id, true))}});
   Run();
   EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
-  EXPECT_EQ(static_cast<FakeRescueDialog*>(cockpit->Peek_Rescue_Dialog())->Caption, "Disabled");
+  EXPECT_EQ(dialog->Get_Talk_Text(), "Disabled");
   RawPacketClass empty(IncapacitanceDetailsPacket::TYPE, 0);
   cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
-  Rescue_Answer() = 0;
-  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  dialog->Choose_Answer(0);
   Expect({{RequestRescuePacket::TYPE, Same_As(RequestRescuePacket(id))}});
   Run();
   EXPECT_TRUE(cockpit->Is_Rescue_Requested());
