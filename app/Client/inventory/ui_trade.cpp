@@ -224,7 +224,7 @@ void VendorTradeInterface::Activate() {
     return;
   }
   LocalInterfaceSort sort(this);
-  if (PDACargoInterface* cargo = PDA->Get_Cargo_Page()) cargo->Set_Flags(SLOT_SELECTABLE, true);
+  Set_Cargo_Page_Trade_Mode(PDA->Get_Cargo_Page(), true);
   PDA->Open_PDA_Page(PDAPageHost::PAGE_CARGO);
   SlotDataInterface::Activate();
   Show_Credits(true);
@@ -238,10 +238,7 @@ void VendorTradeInterface::Deactivate() {
   if (dialog != nullptr && dialog->Is_Active() && std::string(dialog->Get_Type_Name()) == DIALOG) dialog->Close(DIALOG);
   Pending_Action = PENDING_NONE;
   if (PDA != nullptr) {
-    if (PDACargoInterface* cargo = PDA->Get_Cargo_Page()) {
-      cargo->Set_Flags(SLOT_SELECTABLE, false);
-      cargo->Set_Selected_Slot(-1);
-    }
+    Set_Cargo_Page_Trade_Mode(PDA->Get_Cargo_Page(), false);
     PDA->Close_PDA_Page(PDAPageHost::PAGE_CARGO);
   }
   Sorted_Slots.clear();
