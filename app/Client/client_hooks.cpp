@@ -368,7 +368,8 @@ InterfaceClass* Initialised(Window* window) {
   return window;
 }
 
-// The cargo, equipment and vault pages are the inventory windows; the chair is the session's bridge's.
+// The cargo, equipment and vault pages are the inventory windows (the cargo page's trade mode and the
+// item counts are theirs); the chair is the session's bridge's.
 void Install_PDA_Page_Hooks() {
   PDAHooks hooks = Get_PDA_Hooks();
   hooks.Create_Cargo_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
@@ -387,6 +388,8 @@ void Install_PDA_Page_Hooks() {
     BridgeInterface* bridge = As_Bridge(window);
     return bridge != nullptr && bridge->Get_Target_State() != bridge->Get_Current_State();
   };
+  hooks.Set_Cargo_Mode = &Set_Cargo_Page_Trade_Mode;
+  hooks.Count_Items = &Count_Page_Items;
   Set_PDA_Hooks(hooks);
 }
 
@@ -397,6 +400,8 @@ void Remove_PDA_Page_Hooks() {
   hooks.Create_Vault_Window = nullptr;
   hooks.Set_Chair_State = nullptr;
   hooks.Is_Chair_Moving = nullptr;
+  hooks.Set_Cargo_Mode = nullptr;
+  hooks.Count_Items = nullptr;
   Set_PDA_Hooks(hooks);
 }
 
