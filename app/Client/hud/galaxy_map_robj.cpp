@@ -51,6 +51,7 @@ GalaxyMapSystemRObj::GalaxyMapSystemRObj(const GalaxyMapSystem* system) : Dynami
   Label->Change_Text(name.c_str(), 0);
   Label->Set_Color(Color);
   Label->Set_Glyph_Scale(NameScale);
+  Label->Set_Scene_Space(true);
   Label->EndAction = FontSys::END_HIDE;
   switch (LabelSide) {
     case 0: Label->Set_Justify(0, FontSys::JUSTIFY_RIGHT); break;
