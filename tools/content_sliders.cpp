@@ -1,6 +1,6 @@
 // The scroll bars' parts in the session archive: the thumb that stretches along its track
-// ("slider_vert", "slider_hor", each with the animation whose frame n makes it n units longer than
-// its shortest) and the arrow buttons at the track's ends ("slider_up" and "slider_dn" for an upright
+// ("slider_vert", "slider_hor", each with the animation "<name>-1" in a file of its own, whose frame n
+// makes it n units longer than its shortest) and the arrow buttons at the track's ends ("slider_up" and "slider_dn" for an upright
 // track, "slider_lt" and "slider_rt" for a level one).
 //
 // A window places the parts between its bones "slider_NN_min" and "slider_NN_max": an arrow's pivot
@@ -91,6 +91,10 @@ void Add_Thumb(SampleSet& set, const char* name, bool horizontal) {
   std::string error;
   bool ok = Encode_Tree(tree, bytes, &error);
   ok = ok && Encode_Bound_Model(name, tree, {{mesh, body}}, bytes, &error);
+  Add_Chunk_File(set, std::string(name) + ".q3d", ok, std::move(bytes), error);
+  if (!set.Ok()) return;
+  // The animation in a file of its own name, as the engine looks an animation up on demand; loading
+  // it brings the thumb's tree.
   Q3DRawAnim anim;
   anim.Name = std::string(name) + "-1";
   anim.TreeName = name;
@@ -98,10 +102,9 @@ void Add_Thumb(SampleSet& set, const char* name, bool horizontal) {
   std::vector<float> offsets;
   for (uint32_t f = 0; f < THUMB_FRAMES; ++f) offsets.push_back(horizontal ? float(f) : -float(f));
   anim.Add_Translation(tail, horizontal ? 0 : 1, offsets);
-  ByteVector more;
-  ok = ok && Encode_Anim(anim, more, &error);
-  bytes.insert(bytes.end(), more.begin(), more.end());
-  Add_Chunk_File(set, std::string(name) + ".q3d", ok, std::move(bytes), error);
+  ByteVector anim_bytes;
+  ok = Encode_Anim(anim, anim_bytes, &error);
+  Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(anim_bytes), error);
 }
 
 }  // namespace

@@ -514,12 +514,6 @@ RequestTargetFinder* Session_Target_Finder(SpaceClientClass* client) {
 
 void Install_Starmap_Hooks() {
   RadarConsumerHooks hooks = Get_Radar_Consumer_Hooks();
-  hooks.Target_Request_Pending = [](SpaceClientClass* client, bool* pending) {
-    RequestTargetFinder* finder = Session_Target_Finder(client);
-    if (finder == nullptr) return false;
-    if (pending != nullptr) *pending = finder->Is_Request_Sent();
-    return true;
-  };
   hooks.Choose_Target = [](SpaceClientClass* client, ClientObjectClass* object) {
     RequestTargetFinder* finder = Session_Target_Finder(client);
     if (finder == nullptr) return false;
@@ -561,7 +555,6 @@ void Remove_Starmap_Hooks() {
   hooks.Starmap_Update_Object = nullptr;
   hooks.Starmap_End_Frame = nullptr;
   hooks.Starmap_Remove_Icon = nullptr;
-  hooks.Target_Request_Pending = nullptr;
   hooks.Choose_Target = nullptr;
   Set_Radar_Consumer_Hooks(hooks);
   CinematicCameraHooks cinematic = Get_Cinematic_Camera_Hooks();

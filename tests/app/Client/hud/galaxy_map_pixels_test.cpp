@@ -254,6 +254,17 @@ TEST_F(GalaxyMapNamePixels, SystemAndSectorNamesShowInTheSampleFonts) {
       ASSERT_TRUE(pip.Add_To_View(&view, MapPIPClass::VIEW_BUDGET, 5));
     }
     pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map_names", 70);
+    {
+      int n = 0, minx = 9999, maxx = -1, miny = 9999, maxy = -1;
+      for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+          const pixels::Rgb c = Frame.At(x, y);
+          if (c.g > 100 && c.b > 100 && c.r < 60) { ++n; minx = std::min(minx, x); maxx = std::max(maxx, x); miny = std::min(miny, y); maxy = std::max(maxy, y); }
+        }
+      std::printf("DBG cyan %d in %d..%d x %d..%d\n", n, minx, maxx, miny, maxy);
+      auto [px, py] = Pixel_Of(pip.Peek_Camera(), Vector3(1.2f, -4.8f, 0));
+      std::printf("DBG anchor pixel %d %d\n", px, py);
+    }
     pip.Remove_From_View();
     renderer->Leave_Scene();
     frame->Release_Ref();
