@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -181,6 +182,9 @@ class GalaxyMapNamePixels : public GalaxyMapPixels {
     const std::string folder = std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/";
     if (!std::filesystem::exists(folder + "SESSION.MIX")) GTEST_SKIP() << "no sample set in " << TESS_SAMPLE_DIR;
     Sample = std::make_unique<ComboFileFactoryClass>(folder.c_str());
+    // As the program's start-up sets the engine: the names draw after the map's models.
+    PreviousSortLists = QF3D::Are_Static_Sort_Lists_Enabled();
+    QF3D::Enable_Static_Sort_Lists(true);
     FileFactoryClass* own = TheFileFactory;
     TheFileFactory = Sample.get();
     PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
@@ -205,20 +209,20 @@ class GalaxyMapNamePixels : public GalaxyMapPixels {
       Database.reset();
       Remove_Dynamic_Mesh_Draw_Hooks();
       Set_Font_Display_Size_Hook(PreviousDisplay);
+      QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
     }
     GalaxyMapPixels::TearDown();
   }
-  // Pixels of a box (screen pixels, top left and size) brighter than grey in all three channels.
-  int Count_Light(int x0, int y0, int w, int h) const {
+  // Pixels of a box (screen pixels, top left and size) that pass the test.
+  template <class Test>
+  int Count(int x0, int y0, int w, int h, Test test) const {
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(HEIGHT, y0 + h); ++y)
-      for (int x = std::max(0, x0); x < std::min(WIDTH, x0 + w); ++x) {
-        const pixels::Rgb c = Frame.At(x, y);
-        n += c.r > 150 && c.g > 150 && c.b > 150 ? 1 : 0;
-      }
+      for (int x = std::max(0, x0); x < std::min(WIDTH, x0 + w); ++x) n += test(Frame.At(x, y)) ? 1 : 0;
     return n;
   }
   std::unique_ptr<ComboFileFactoryClass> Sample;
+  bool PreviousSortLists = false;
   FontDisplaySizeType PreviousDisplay = nullptr;
   std::unique_ptr<FontDatabaseClass> Database;
   std::unique_ptr<FontIniLoaderClass> Loader;
@@ -254,17 +258,24 @@ TEST_F(GalaxyMapNamePixels, SystemAndSectorNamesShowInTheSampleFonts) {
       ASSERT_TRUE(pip.Add_To_View(&view, MapPIPClass::VIEW_BUDGET, 5));
     }
     pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map_names", 70);
-    {
-      int n = 0, minx = 9999, maxx = -1, miny = 9999, maxy = -1;
-      for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) {
-          const pixels::Rgb c = Frame.At(x, y);
-          if (c.g > 100 && c.b > 100 && c.r < 60) { ++n; minx = std::min(minx, x); maxx = std::max(maxx, x); miny = std::min(miny, y); maxy = std::max(maxy, y); }
-        }
-      std::printf("DBG cyan %d in %d..%d x %d..%d\n", n, minx, maxx, miny, maxy);
-      auto [px, py] = Pixel_Of(pip.Peek_Camera(), Vector3(1.2f, -4.8f, 0));
-      std::printf("DBG anchor pixel %d %d\n", px, py);
-    }
+    // The hovered sector's name in its colour inverted (Vessa's red turned cyan) below it in the widest
+    // gap between its gates; the names of the gates' far ends along their lines: Orin's in Orin's blue
+    // right of the system.
+    const auto cyan = [](const pixels::Rgb& c) { return c.g > 100 && c.b > 100 && c.r < 60; };
+    const auto blue = [](const pixels::Rgb& c) { return c.b > 150 && c.r < 140 && c.g < 160; };
+    EXPECT_GE(Count(240, 345, 100, 135, cyan), 60) << "Vessa Prime";
+    EXPECT_GE(Count(435, 275, 90, 40, blue), 40) << "Orin Gate";
+    EXPECT_EQ(Count(0, 0, 200, 140, cyan) + Count(0, 0, 200, 140, blue), 0) << "nothing in the empty corner";
+
+    // The cursor off every system: no sector names; the systems' names show.
+    renderer->Mouse_Over_Point(Vector3(-9.0f, 8.0f, 0));
+    EXPECT_EQ(renderer->Peek_Hovered_Sector(), nullptr);
+    pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map_system_names", 70);
+    // Vessa's name in Vessa's red under the system, in letters (not a block).
+    const auto red = [](const pixels::Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; };
+    const int name = Count(195, 355, 250, 70, red);
+    EXPECT_GE(name, 300) << "Vessa";
+    EXPECT_LT(name, 250 * 70 / 2) << "Vessa is letters";
     pip.Remove_From_View();
     renderer->Leave_Scene();
     frame->Release_Ref();
