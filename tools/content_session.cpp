@@ -728,9 +728,6 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({"TSI05C.q3d", {"value"}});
     list.push_back({"m_pc.q3d", {}});
     for (const char* slider : {"slider_vert.q3d", "slider_up.q3d", "slider_dn.q3d"}) list.push_back({slider, {}});
-    list.push_back({"VAULT00.q3d", {"slider_00_min", "slider_00_max"}});
-    list.push_back({"TSI04A.q3d", {"slider_01_min", "slider_01_max"}});
-    list.push_back({"ce02a.q3d", {"slider_00_min", "slider_00_max"}});
     return list;
   }();
   return models;
