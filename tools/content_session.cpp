@@ -749,6 +749,7 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Starmap_Content(set);
   if (set.Ok()) Add_Cockpit_Content(set);
   if (set.Ok()) Add_Hud_Bar_Content(set);
+  if (set.Ok()) Add_Terminal_Content(set);
   if (set.Ok()) Add_Slider_Models(set);
   return set.Ok();
 }

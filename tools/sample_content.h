@@ -191,5 +191,8 @@ void Add_Starmap_Content(SampleSet& set);
 void Add_Cockpit_Content(SampleSet& set);
 // The HUD windows around the cockpit: talk windows, buff bar and icons, shortcut bars, message line styles.
 void Add_Hud_Bar_Content(SampleSet& set);
+// The starbase terminals: the manufacture, analysis and refinery screens, the station browser, the
+// category icons.
+void Add_Terminal_Content(SampleSet& set);
 // The scroll bars' thumbs (with their stretching animations) and arrow buttons.
 void Add_Slider_Models(SampleSet& set);

@@ -32,6 +32,10 @@
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
+#include "app/Client/inventory/ui_analyze.h"
+#include "app/Client/inventory/ui_manufacture.h"
+#include "app/Client/inventory/ui_refinery.h"
+#include "app/Client/inventory/ui_station_browser.h"
 #include "app/Client/inventory/slot_render.h"
 #include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_item_examination.h"
@@ -476,6 +480,41 @@ void Install_Trade_Screen_Hooks() {
 
 void Remove_Trade_Screen_Hooks() { Set_Talk_Trade_Hooks(TalkTradeHooks{}); }
 
+// The starbase's terminals: the refinery, analysis and manufacturing screens (beside the session PDA's
+// cargo page) and the station browser, each built once with its gadgets.
+template <class Screen>
+InterfaceClass* Terminal_Screen(StarbaseViewClass* view) {
+  auto* client = view != nullptr ? static_cast<SpaceClientClass*>(view->Get_Client()) : nullptr;
+  PDAPageHost* pda = client != nullptr ? Page_Host_Of(reinterpret_cast<PDAInterface*>(client->Peek_PDA())) : nullptr;
+  auto* screen = new Screen(view, client, pda);
+  screen->Build_Gadgets();
+  return screen;
+}
+
+void Install_Terminal_Hooks() {
+  StarbaseFacilityHooks hooks = Get_Starbase_Facility_Hooks();
+  hooks.Create_Refinery = [](StarbaseViewClass* view, const LayerClass&) { return Terminal_Screen<RefineryInterface>(view); };
+  hooks.Create_Analysis = [](StarbaseViewClass* view, const LayerClass&) { return Terminal_Screen<AnalyzeInterface>(view); };
+  hooks.Create_Manufacturing = [](StarbaseViewClass* view, const LayerClass&) {
+    return Terminal_Screen<ManufactureInterface>(view);
+  };
+  hooks.Create_Station_Browser = [](StarbaseViewClass* view, void* client) -> InterfaceClass* {
+    auto* browser = new StationBrowserInterface(view, static_cast<SpaceClientClass*>(client));
+    browser->Build_Gadgets();
+    return browser;
+  };
+  Set_Starbase_Facility_Hooks(hooks);
+}
+
+void Remove_Terminal_Hooks() {
+  StarbaseFacilityHooks hooks = Get_Starbase_Facility_Hooks();
+  hooks.Create_Refinery = nullptr;
+  hooks.Create_Analysis = nullptr;
+  hooks.Create_Manufacturing = nullptr;
+  hooks.Create_Station_Browser = nullptr;
+  Set_Starbase_Facility_Hooks(hooks);
+}
+
 void Remove_Session_PDA_Hooks() {
   SessionHudHooks hud = Get_Session_Hud_Hooks();
   hud.Create_PDA = nullptr;
@@ -659,6 +698,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
     {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
     {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
+    {"starbase terminals", &Install_Terminal_Hooks, &Remove_Terminal_Hooks},
 });
 
 }  // namespace

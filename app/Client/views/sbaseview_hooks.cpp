@@ -70,13 +70,13 @@ HookSlotTable Starbase_View_Hook_Slots() {
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Take_Popup_Answer, Client),
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Is_Chat_Entry_Active, Client),
       TESS_HOOK_MEMBER(StarbaseRoomHooks, Get_Starbase_Room_Hooks(), Reset_Room, Client),
-      // The facility windows belong to the starbase terminals, the cockpit HUD, the trade and the character
-      // screens, which are built later.
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Refinery, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Analysis, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Manufacturing, Optional),
+      // The terminals' screens are filled by the start-up; the other facility windows belong to the
+      // cockpit HUD, the trade and the character screens, which are built later.
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Refinery, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Analysis, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Manufacturing, Client),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Job_Board, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Station_Browser, Optional),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Station_Browser, Client),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Conversation, Optional),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Conversation_Answer, Optional),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Conversation_Wants_Close, Optional),

@@ -1,0 +1,145 @@
+// The starbase terminals' screens in the session archive: the manufacture screen "TSM01A" (three rows
+// of category icons under their headers, the recent button, ten recipe lines, six component slots and
+// the product slot, go, the credits, cost, difficulty and result lines), the analysis screen "TSM02A"
+// (three category icons, go, the item's return, the two panels and its lines), the refinery "TSM03A"
+// (ten recipe lines, the panels, go and its lines) and the station browser "JWEB00", each with its
+// screen texts; and the category icons "IM_*.tga" (top categories 0-4, second levels of each, third
+// levels of tops 0 and 1), "IM_default.tga" and "IM_recent.tga".
+
+#include <cstdio>
+#include <string>
+
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+#include "tools/targa_writer.h"
+
+namespace terminal_screens {
+
+const Q3DColor FRAME{28, 36, 44};
+const Q3DColor INSET{12, 18, 24};
+const Q3DColor ICON_FRAME{90, 80, 30};
+
+std::string Numbered(const char* pattern, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, pattern, i);
+  return name;
+}
+
+// A 32 x 32 icon: a rim, a field in the level's colour and a bar for each step of the path.
+ByteVector Icon_Picture(int level, int last, int seed) {
+  static const RGBA FIELDS[4] = {{40, 90, 150, 255}, {50, 130, 80, 255}, {150, 100, 40, 255}, {90, 90, 90, 255}};
+  ImageRGBA img(32, 32, {10, 12, 16, 255});
+  img.Fill_Rect(1, 1, 31, 31, {180, 170, 110, 255});
+  img.Fill_Rect(3, 3, 29, 29, FIELDS[level]);
+  for (int i = 0; i <= last; ++i) img.Fill_Rect(6 + 4 * i, 8 + (seed % 3) * 4, 9 + 4 * i, 24, {230, 230, 220, 255});
+  return Encode_Targa(img, false);
+}
+
+UiNode Hidden(UiNode node) {
+  node.Hidden = true;
+  return node;
+}
+
+}  // namespace terminal_screens
+
+using namespace terminal_screens;
+
+void Add_Terminal_Content(SampleSet& set) {
+  // The category icons.
+  for (int p = 0; p < 5; ++p) {
+    set.Add(Numbered("IM_%d.tga", p), Icon_Picture(0, p, p));
+    for (int c = 0; c < 5; ++c) {
+      set.Add("IM_" + std::to_string(p) + std::to_string(c) + ".tga", Icon_Picture(1, c, p + c));
+      if (p < 2)
+        for (int i = 0; i < 5; ++i)
+          set.Add("IM_" + std::to_string(p) + std::to_string(c) + std::to_string(i) + ".tga", Icon_Picture(2, i, p + c + i));
+    }
+  }
+  set.Add("IM_default.tga", Icon_Picture(3, 0, 0));
+  set.Add("IM_recent.tga", Icon_Picture(3, 2, 1));
+
+  // The manufacture screen.
+  std::vector<UiNode> mfg = {Ui_Panel("frame", 0, 0, 580, 400, FRAME), Ui_Button("exit", 275, 185, 18, 18),
+                             Ui_Panel("name", -140, 185, 260, 18, INSET), Ui_Button("recent00", -60, 140, 40, 40),
+                             Ui_Button("go", 200, -170, 90, 24, "Go_tsm01a", "Go"),
+                             Ui_Panel("credits_panel", -180, -170, 160, 20, INSET), Ui_Panel("cost_panel", -10, -170, 140, 20, INSET),
+                             Ui_Panel("diff_panel", 130, -130, 150, 20, INSET), Ui_Panel("result_panel", -100, -140, 300, 20, INSET),
+                             Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET))};
+  const char* const headers[3] = {"item00", "cat00", "sub00"};
+  const char* const rows[3] = {"item", "cat", "sub"};
+  for (int n = 0; n < 3; ++n) {
+    mfg.push_back(Hidden(Ui_Panel(std::string(headers[n]) + "f", -240 + 45.0f * float(n), 140, 44, 44, ICON_FRAME)));
+    mfg.push_back(Ui_Button(headers[n], -240 + 45.0f * float(n), 140, 40, 40));
+    for (int i = 0; i < 5; ++i) {
+      const float x = -240 + 45.0f * float(i), y = 85 - 48.0f * float(n);
+      mfg.push_back(Hidden(Ui_Panel(Numbered((std::string(rows[n]) + "%02df").c_str(), i + 1), x, y, 44, 44, ICON_FRAME)));
+      mfg.push_back(Ui_Button(Numbered((std::string(rows[n]) + "%02d").c_str(), i + 1), x, y, 40, 40));
+    }
+  }
+  std::vector<UiText> mfg_texts = {{"Credits_tsm01a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+                                   {"Cost_tsm01a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
+                                   {"Diff_tsm01a", "-", "space6", "WHITE", "diff_panel", 0, 0, nullptr},
+                                   {"Result_tsm01a", "-", "space6", "GOLD", "result_panel", 0, 0, nullptr},
+                                   {"Name_tsm01a", "-", "space6", "GOLD", "name", 0, 0, nullptr}};
+  static std::string line_ids[3][10];
+  for (int i = 0; i < 10; ++i) {
+    mfg.push_back(Ui_Button(Numbered("desc%02d", i), 140, 165 - 26.0f * float(i), 250, 22));
+    line_ids[0][i] = Numbered("desc%02d_tsm01a", i);
+    line_ids[1][i] = Numbered("var%02d_tsm01a", i);
+    mfg_texts.push_back({line_ids[0][i].c_str(), "-", "space6", "WHITE", nullptr, 0, 0, nullptr});
+    mfg_texts.back().Attach = nullptr;
+  }
+  // The line texts sit on their buttons.
+  static std::string line_nodes[10];
+  for (int i = 0; i < 10; ++i) {
+    line_nodes[i] = Numbered("desc%02d", i);
+    mfg_texts[size_t(5 + i)].Attach = line_nodes[i].c_str();
+    mfg_texts.push_back({line_ids[1][i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
+  }
+  for (int i = 0; i < 6; ++i) mfg.push_back(Ui_Button(Numbered("E%02d", i), -240 + 45.0f * float(i), -95, 40, 40));
+  mfg.push_back(Ui_Button("RESULT", 40, -95, 44, 44));
+  Add_Screen(set, "TSM01A", "FA_TSM01A.INI", mfg, mfg_texts);
+
+  // The analysis screen.
+  std::vector<UiNode> lab = {Ui_Panel("frame", 0, 0, 420, 320, FRAME), Ui_Button("exit", 195, 145, 18, 18),
+                             Ui_Button("go", 130, -125, 90, 24, "Go_tsm02a", "Analyze"), Ui_Button("inv", 130, -95, 90, 24, "inv_tsm02a", "Return"),
+                             Ui_Panel("credits_panel", -130, -125, 140, 20, INSET), Ui_Panel("cost_panel", -130, -100, 140, 20, INSET),
+                             Ui_Panel("diff_panel", 20, -100, 120, 20, INSET), Ui_Panel("attempt_panel", -40, 40, 300, 20, INSET),
+                             Ui_Panel("result_panel", -40, 15, 300, 20, INSET), Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET)),
+                             Ui_Button("RESULT", -160, 100, 44, 44)};
+  for (int n = 0; n < 3; ++n) {
+    lab.push_back(Hidden(Ui_Panel(std::string(headers[n]) + "f", 60 + 45.0f * float(n), 100, 44, 44, ICON_FRAME)));
+    lab.push_back(Ui_Button(headers[n], 60 + 45.0f * float(n), 100, 40, 40));
+  }
+  for (int i = 0; i < 6; ++i) lab.push_back(Ui_Button(Numbered("E%02d", i), -160 + 45.0f * float(i), -40, 40, 40));
+  Add_Screen(set, "TSM02A", "FA_TSM02A.INI", lab,
+             {{"Credits_tsm02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+              {"Cost_tsm02a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
+              {"Diff_tsm02a", "-", "space6", "WHITE", "diff_panel", 0, 0, nullptr},
+              {"Attempt_tsm02a", "-", "space6", "GOLD", "attempt_panel", 0, 0, nullptr},
+              {"Result_tsm02a", "-", "space6", "WHITE", "result_panel", 0, 0, nullptr}});
+
+  // The refinery.
+  std::vector<UiNode> refinery = {Ui_Panel("frame", 0, 0, 480, 380, FRAME), Ui_Button("exit", 225, 175, 18, 18),
+                                  Ui_Button("go", 170, -165, 90, 24, "Go_TSM03a", "Refine"),
+                                  Ui_Panel("credits_panel", -150, -165, 150, 20, INSET), Ui_Panel("cost_panel", 10, -165, 130, 20, INSET),
+                                  Ui_Panel("result_panel", -60, -135, 300, 20, INSET), Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET)),
+                                  Ui_Button("RESULT", 170, -90, 44, 44)};
+  std::vector<UiText> refinery_texts = {{"Credits_TSM03a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+                                        {"Cost_TSM03a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
+                                        {"Result_TSM03a", "-", "space6", "GOLD", "result_panel", 0, 0, nullptr}};
+  static std::string refinery_ids[10];
+  for (int i = 0; i < 10; ++i) {
+    refinery.push_back(Ui_Button(Numbered("desc%02d", i), -20, 165 - 24.0f * float(i), 380, 20));
+    refinery_ids[i] = Numbered("desc%02d_TSM03a", i);
+    refinery_texts.push_back({refinery_ids[i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
+  }
+  for (int i = 0; i < 6; ++i) refinery.push_back(Ui_Button(Numbered("E%02d", i), -200 + 45.0f * float(i), -90, 40, 40));
+  Add_Screen(set, "TSM03A", "FA_TSM03A.INI", refinery, refinery_texts);
+
+  // The station browser: the box the page would fill.
+  Add_Screen(set, "JWEB00", "FA_JWEB00.INI",
+             {Ui_Panel("Box01", 0, 0, 600, 440, FRAME), Ui_Panel("BROWSER", 0, -10, 570, 390, INSET),
+              Ui_Button("exit", 285, 205, 18, 18), Ui_Button("exit_button", 240, -205, 90, 22, "exit_jweb00", "Leave")},
+             {});
+}
