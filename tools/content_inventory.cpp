@@ -89,6 +89,17 @@ ImageRGBA Arrow(bool up, RGBA colour) {
   return img;
 }
 
+// A scroll bar's track at x from `top` down to `bottom`: the ends are the bones the slider hangs
+// between ("slider_NN_min" at the top, "slider_NN_max" at the bottom), the track a dark strip.
+void Add_Slider_Track(std::vector<UiNode>& nodes, int number, float x, float top, float bottom) {
+  nodes.push_back(Ui_Panel(Numbered("slider_%02d_track", number), x, (top + bottom) / 2, 12, top - bottom, INSET));
+  for (const auto& [pattern, y] : {std::pair<const char*, float>{"slider_%02d_min", top}, {"slider_%02d_max", bottom}}) {
+    UiNode end = Ui_Panel(Numbered(pattern, number), x, y, 2, 2, INSET);
+    end.Hidden = true;
+    nodes.push_back(end);
+  }
+}
+
 }  // namespace inventory_screens
 
 using namespace inventory_screens;
@@ -119,6 +130,7 @@ void Add_Inventory_Content(SampleSet& set) {
   // The vault: 36 slots, 40 units apart.
   std::vector<UiNode> vault = {Body(300, 300), Ui_Panel("title_panel", -40, 130, 180, 18, INSET), Ui_Button("EXIT", 130, 130, 18, 18)};
   for (int i = 0; i < 36; ++i) vault.push_back(Ui_Button(Numbered("C%02d", i), -100 + 40.0f * float(i % 6), 100 - 40.0f * float(i / 6), 34, 34));
+  Add_Slider_Track(vault, 0, 130, 117, -117);
   Add_Screen(set, "VAULT00", "fa_vault00a.ini", vault, {{"title_vault00a", "Vault", "space6", "GOLD", "title_panel", 0, 0, nullptr}});
 
   // The PDA's cargo page.
@@ -127,6 +139,7 @@ void Add_Inventory_Content(SampleSet& set) {
                                Ui_Button("BUTTON00", -62, 125, 120, 20), Ui_Button("BUTTON01", 62, 125, 120, 20),
                                Ui_Button("EXIT", 115, -135, 18, 18)};
   for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -50 + 50.0f * float(i % 3), 80 - 50.0f * float(i / 3), 44, 44));
+  Add_Slider_Track(cargo, 1, 95, 102, -92);
   Add_Screen(set, "TSI04A", "fa_pdainv.ini", cargo,
              {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
               {"Equip_inv", "Equipment", "space8", "WHITE", "BUTTON00", 0, 0, nullptr},
@@ -196,6 +209,7 @@ void Add_Inventory_Content(SampleSet& set) {
                              Keep("Width=" + std::to_string(int(t.Width)))});
     }
   }
+  Add_Slider_Track(trade, 0, 215, 133, -113);
   const char* const buttons[][3] = {{"buy", "buy_ce02a", "Buy"},          {"buy_stack", "buy_stack_ce02a", "Buy stack"},
                                     {"sell", "sell_ce02a", "Sell"},        {"sellall", "sellall_ce02a", "Sell all"},
                                     {"compare", "compare_ce02a", "Compare"}, {"sort", "sort_ce02a", "Name sort"}};

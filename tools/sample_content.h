@@ -209,3 +209,5 @@ void Add_Terminal_Content(SampleSet& set);
 // skill information rows, missions, factions, bio and talk dialog, their texts and the
 // dots' pictures.
 void Add_Character_Content(SampleSet& set);
+// The scroll bars' thumbs (with their stretching animations) and arrow buttons.
+void Add_Slider_Models(SampleSet& set);

@@ -255,6 +255,7 @@ int SpaceClientClass::Init() {
 
   MainView = SESSION_HOOK(View, Create_Main_View, nullptr, Owner);
   if (MainView != nullptr) MainView->Init();
+  PDAWindow = SESSION_HOOK(Hud, Create_PDA, nullptr, this);
   LoadingView = SESSION_HOOK(View, Create_Loading_View, nullptr, Owner);
   if (LoadingView != nullptr) LoadingView->Init();
 
