@@ -198,6 +198,8 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   }
   static bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  // A letter's pixel on the dark panels: some channel strong (the chat's colours, the HUD's gold and white).
+  static bool Ink(const uint8_t* p) { return p[0] > 150 || p[1] > 150 || p[2] > 150; }
   // The share of the whole picture that is not (nearly) black.
   static double Lit_Share(const png::Image& image) {
     const int lit = Count(image, -320, 240, 320, -240, Lit);
@@ -272,6 +274,12 @@ void ClientEndToEnd::Play(bool udp) {
     EXPECT_GT(Lit_Share(shot), 0.05) << "the sector's sky and the cockpit are drawn";
     // The cockpit's top bar is on the screen, and its bottom right corner shows the chat window's frame.
     EXPECT_GT(Count(shot, -320, 240, 320, 180, Lit), 1000) << "the cockpit along the top";
+    // The chat window below its menus holds no line yet but is there; the speed reads on the cockpit.
+    EXPECT_GT(Count(shot, -310, -105, 20, -240, Lit), 10000) << "the chat window's face";
+    EXPECT_GT(Count(shot, -170, 222, -130, 198, Ink), 30) << "the speed reading";
+    // The whole picture is the screen's: 800 x 600.
+    EXPECT_EQ(shot.Width, 800);
+    EXPECT_EQ(shot.Height, 600);
   }
 
   // ---- flight by keys: forward and its stop, a turn and its end, a tilt ----
@@ -314,6 +322,10 @@ void ClientEndToEnd::Play(bool udp) {
   {
     const png::Image shot = Screen("e2e_02_target");
     EXPECT_GT(Lit_Share(shot), 0.05);
+    // The target's name and distance inside the target display (its panel at the bottom right).
+    EXPECT_GT(Count(shot, 200, -175, 300, -210, Bright), 60) << "the target's name and distance";
+    // The target's label at the screen's left edge, where the radar's border puts a target off screen.
+    EXPECT_GT(Count(shot, -310, -5, -180, -20, Ink), 40) << "the target's label on the border";
   }
 
   // ---- chat: the sector's channel, a channel of the player's, and a private message ----
@@ -326,11 +338,13 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_NE(history.find("Vex (private): meet me"), std::string::npos) << history;
   {
     const png::Image shot = Screen("e2e_03_chat");
-    EXPECT_GT(Count(shot, -320, -100, 0, -240, Bright), 100) << "the chat window's lines";
+    // Four lines, each inside the chat window (left of its right edge at about x 20).
+    EXPECT_GT(Count(shot, -305, -112, -80, -165, Ink), 400) << "the chat window's lines";
+    EXPECT_EQ(Count(shot, -304, -176, -104, -232, Ink), 0) << "nothing under the four lines";
   }
 
   // ---- the galaxy map's records ----
-  Send({Galaxy_System(0, 100, "Vessa")}, 100);
+  Send({Galaxy_System(0, 100, "Vessa")}, 500);
   ClientGalaxyMapClass* map = As_Client_Galaxy_Map(client->Peek_Galaxy_Map());
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->Get_Systems().size(), 1u);
@@ -356,6 +370,7 @@ void ClientEndToEnd::Play(bool udp) {
   {
     const png::Image shot = Screen("e2e_05_lounge");
     EXPECT_GT(Lit_Share(shot), 0.10) << "the lounge's model is drawn";
+    EXPECT_GT(Count(shot, -140, 90, 140, -50, Lit), 40000) << "the room fills the middle of the screen";
   }
   Send({Starbase_Set(1)}, 300);
   client = Space_Client();
@@ -380,6 +395,7 @@ void ClientEndToEnd::Play(bool udp) {
   {
     const png::Image shot = Screen("e2e_06_movie");
     EXPECT_GT(Lit_Share(shot), 0.02) << "the movie has faded in";
+    EXPECT_EQ(Count(shot, -320, 240, 320, 180, Lit) < 1000, true) << "no cockpit over the movie";
   }
   Simulate_Ms(3000);
   EXPECT_EQ(client->Peek_Scripted_Movie_View(), nullptr);
