@@ -39,10 +39,14 @@
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/figures/avatar.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/session/starbase_info.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkfindmember.h"
@@ -122,6 +126,17 @@ sessionpeer::ScriptMessage Lounge_Message() {
       for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
     raw.Write_Long(0);
     raw.Write_Long(0);
+  });
+}
+
+// The player's figure as the starbase describes it.
+sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
+  return sessionpeer::Send_Message("a figure", [=] {
+    return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
+      m.GameID = id;
+      m.AvatarDesc.Set_First_Name(first, false);
+      std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
+    });
   });
 }
 
@@ -350,7 +365,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(map->Get_Systems().size(), 1u);
 
   // ---- the starbase: entered, its lounge, and left into space ----
-  Send({Starbase_Set(0), Lounge_Message()}, 500);
+  Send({Starbase_Set(0), Lounge_Message(), Figure(id, "Ilsa", "Marr")}, 500);
   ASSERT_TRUE(client->In_Starbase_View());
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
   ASSERT_NE(starbase, nullptr);
@@ -362,11 +377,22 @@ void ClientEndToEnd::Play(bool udp) {
     const png::Image shot = Screen("e2e_04_hangar");
     EXPECT_GT(Lit_Share(shot), 0.05);
   }
+  // Through the main deck into the lounge, and a walk forward: the figure moves along its heading.
+  starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+  Simulate_Ms(100);
   starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
   Simulate_Ms(300);
   auto* lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
   ASSERT_NE(lounge, nullptr);
   EXPECT_TRUE(lounge->Is_Active());
+  AvatarClass* figure = client->Find_Avatar(id);
+  ASSERT_NE(figure, nullptr);
+  const Vector3 entered = figure->Get_Stored_Transform().Get_Translation();
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS));
+  Simulate_Ms(1000);
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS + 1));
+  Simulate_Ms(300);
+  EXPECT_GT(figure->Get_Stored_Transform().Get_Translation().x, entered.x + 2.0f) << "the figure walked";
   {
     const png::Image shot = Screen("e2e_05_lounge");
     EXPECT_GT(Lit_Share(shot), 0.10) << "the lounge's model is drawn";
@@ -377,6 +403,19 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(client, nullptr);
   EXPECT_FALSE(client->In_Starbase_View());
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
+  // Out in space the takeoff camera climbs the ship away, and the chase camera follows again.
+  CameraManagerClass* cameras = client->Peek_Camera_Manager();
+  ASSERT_NE(cameras, nullptr);
+  SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_TAKEOFF);
+  Simulate_Ms(100);
+  EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
+  {
+    const png::Image shot = Screen("e2e_06_takeoff");
+    EXPECT_GT(Lit_Share(shot), 0.05);
+  }
+  SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_CHASE);
+  Simulate_Ms(100);
+  EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_CHASE);
 
   // ---- the scripted movie, to its end ----
   Folder.Write_Text("moviescript.txt", Sample_Movie_Script());
@@ -393,7 +432,7 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(client->Peek_Scripted_Movie_View(), nullptr);
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Scripted_Movie_View());
   {
-    const png::Image shot = Screen("e2e_06_movie");
+    const png::Image shot = Screen("e2e_07_movie");
     EXPECT_GT(Lit_Share(shot), 0.02) << "the movie has faded in";
     EXPECT_EQ(Count(shot, -320, 240, 320, 180, Lit) < 1000, true) << "no cockpit over the movie";
   }
@@ -411,6 +450,7 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(1000);
   EXPECT_FALSE(Kernel->Contains_Task(game)) << "the game task ended";
   EXPECT_NE(dynamic_cast<LoginTaskClass*>(Kernel->Get_Focus_Task()), nullptr) << "the login task has the focus";
+  Screen("e2e_08_after_logoff");
 
   // ---- what the client sent ----
   const std::string transcript = Transcript();
