@@ -1,9 +1,9 @@
 // The game client driven end to end on the scripted peers as a player drives it, headless (tests/support/
 // session_run.h), once over TCP and once over reliable UDP: the fast start's login and galaxy, the sector
 // entered; flight by posted keys; the server's target read on the cockpit's target display and the radar;
-// chat lines on two channels and a private message; the galaxy map's records; the starbase entered, its
-// lounge walked into, and left again; the scripted movie played to its end; and the log-off back to the
-// login task. Every step checks the session's state, the program's screen shot of each screen is checked
+// chat lines on two channels and a private message; the galaxy map's records; the starbase entered, the
+// player's figure walking in its lounge, and left again; the takeoff camera and the chase camera after it;
+// the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
 // where a player looks, and the messages the sector server received from the client are compared with
 // the stored transcript tests/data/session/client_end_to_end_transcript.txt.
 //
@@ -15,6 +15,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -449,8 +450,9 @@ void ClientEndToEnd::Play(bool udp) {
   Run();
   Simulate_Ms(1000);
   EXPECT_FALSE(Kernel->Contains_Task(game)) << "the game task ended";
-  EXPECT_NE(dynamic_cast<LoginTaskClass*>(Kernel->Get_Focus_Task()), nullptr) << "the login task has the focus";
-  Screen("e2e_08_after_logoff");
+  auto* login = dynamic_cast<LoginTaskClass*>(Kernel->Get_Focus_Task());
+  ASSERT_NE(login, nullptr) << "the login task has the focus";
+  EXPECT_EQ(login->Get_State(), LoginTaskClass::STATE_LOGIN);
 
   // ---- what the client sent ----
   const std::string transcript = Transcript();
