@@ -58,18 +58,6 @@ ImageRGBA Close_Cross() {
   return img;
 }
 
-// The default item icon: a bright beam across a dark square.
-ImageRGBA Beam_Icon() {
-  ImageRGBA img = Framed(32, {20, 26, 44, 255}, {90, 110, 160, 255});
-  for (int y = 4; y < 28; ++y)
-    for (int x = 4; x < 28; ++x) {
-      const int d = std::abs((x - y));
-      if (d <= 1) img.At(x, 31 - y) = {255, 220, 120, 255};
-      else if (d <= 3) img.At(x, 31 - y) = {200, 110, 40, 255};
-    }
-  return img;
-}
-
 // A mount still to come: grey hatching across a dark square.
 ImageRGBA Hatched() {
   ImageRGBA img = Framed(32, {16, 18, 26, 255}, {70, 74, 90, 255});
@@ -116,13 +104,12 @@ void Add_Inventory_Content(SampleSet& set) {
   for (const auto& mark : marks) Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
 
   // The item pictures: an empty slot, the trade row and its selected look, a mount still to come, the
-  // default item icon (the examination's title before the item's own), the examination's close cross
-  // and the statistics' arrows.
+  // examination's close cross and the statistics' arrows. The category icons the examination's title
+  // shows are the terminals' (content_terminals.cpp).
   set.Add("item_dark.TGA", Encode_Targa(Framed(32, {18, 20, 30, 255}, {54, 60, 82, 255}), false));
   set.Add("I_blank.tga", Encode_Targa(Framed(32, {24, 28, 42, 255}, {44, 50, 70, 255}), false));
   set.Add("I_blank_SEL.tga", Encode_Targa(Framed(32, {40, 70, 130, 255}, {120, 170, 255, 255}), false));
   set.Add("im_blank.tga", Encode_Targa(Hatched(), false));
-  set.Add("im_000.tga", Encode_Targa(Beam_Icon(), false));
   set.Add("if_x.tga", Encode_Targa(Close_Cross(), false));
   set.Add("if_check_up.tga", Encode_Targa(Arrow(true, {60, 220, 90, 255}), true));
   set.Add("if_check_dn.tga", Encode_Targa(Arrow(false, {220, 60, 50, 255}), true));
