@@ -32,7 +32,9 @@ ByteVector Bar_Picture() {
     const float v = float(y) / float(BAR_H);
     for (int x = 0; x < BAR_W; ++x) {
       const float u = (float(x) + 0.5f) / float(BAR_W);
-      if (u * BAR_RANGE + BAR_BAND * 0.5f <= v) image.At(x, y) = {255, 255, 255, 255};
+      // The rows below the shown range stay clear, so that the picture's wrap-around does not bleed
+      // into an empty bar's top rows.
+      if (u * BAR_RANGE + BAR_BAND * 0.5f <= v && v < 0.75f) image.At(x, y) = {255, 255, 255, 255};
     }
   }
   return Encode_Targa(image, true);

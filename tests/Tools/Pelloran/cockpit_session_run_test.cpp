@@ -24,6 +24,8 @@
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/uv_control.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
 #include "app/input/input.h"
@@ -267,7 +269,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   EXPECT_LT(frame[0], 40) << "the cockpit frame's dark blue";
   EXPECT_GT(frame[2], frame[0]);
   const std::vector<int> shield = pixel(-188, 207);
-  EXPECT_GT(shield[2], 150) << "the shield mark's cyan";
+  EXPECT_LT(shield[2], 100) << "the ship has no shield value yet: its bar shows only its dark track";
 
   // With LockSpeed the speed keys send nothing; the turn after them still goes.
   client->Find_Object(id)->Peek_Aux_Data();
@@ -383,6 +385,9 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
     data->MaxHullPoints->Set(200.0f);
     data->HullPoints->Set(250.0f);
     data->MaxShieldPower->Set(0.0f);
+    data->EnergyPercent->ChangePerTick.Set(0.0f);
+    data->EnergyPercent->StartValue.Set(0.5f);
+    data->MaxEnergyPower->Set(80.0f);
     data->WarpAvailable->Set(2);
   };
   o.Objects.push_back(ship);
@@ -404,6 +409,56 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   ASSERT_NE(bars, nullptr);
   Simulate_Ms(100);
   EXPECT_EQ(bars->Peek_Object(), client->Find_Object(id));
+
+  // The sample cockpit's bars and button faces scroll: every bar and its trail are bound, as are the
+  // flight buttons' faces and the warp button's bar. Half the energy, no shield generator, the hull
+  // over its maximum.
+  for (int i = 0; i < PowerBarsClass::GAUGE_COUNT; ++i) {
+    EXPECT_TRUE(bars->Peek_Gauge(i)->Has_Bar() && bars->Peek_Gauge(i)->Has_Trail()) << i;
+  }
+  for (UVScrollButtonClass* button : {static_cast<UVScrollButtonClass*>(cockpit->Peek_Throttle_Button()),
+                                      static_cast<UVScrollButtonClass*>(cockpit->Peek_Reverse_Button()),
+                                      cockpit->Peek_Turn_Left_Button(), cockpit->Peek_Turn_Right_Button(),
+                                      static_cast<UVScrollButtonClass*>(cockpit->Peek_Warp_Button())}) {
+    ASSERT_NE(button->Peek_UV_Control(), nullptr);
+    EXPECT_TRUE(button->Peek_UV_Control()->Is_Bound());
+  }
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::ENERGY)->Get_Value(), 0.5f);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Value(), 0.0f);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 1.0f);
+  // The mouse held over a bar shows its tooltip, which the bars fill from the ship's values.
+  const struct {
+    int Gauge;
+    float X, Y;
+    const char* Tip;
+  } hovers[] = {{PowerBarsClass::ENERGY, -188, 218, "Energy 40/80"},
+                {PowerBarsClass::SHIELD, -188, 207, "No shields"},
+                {PowerBarsClass::HULL, -188, 196, "Hull 200/200"}};
+  for (const auto& hover : hovers) {
+    plat::window::Post_Mouse_Move(int((hover.X + 320.0f) / 640.0f * SCREEN_W), int((240.0f - hover.Y) / 480.0f * SCREEN_H));
+    Simulate_Ms(4000);
+    EXPECT_TRUE((bars->Peek_Gauge(hover.Gauge)->Get_State() & GADGET_STATE_TOOLTIP_SHOWN) != 0) << hover.Tip;
+    ASSERT_NE(bars->Peek_Gauge(hover.Gauge)->Get_Tool_Tip(), nullptr);
+    EXPECT_STREQ(bars->Peek_Gauge(hover.Gauge)->Get_Tool_Tip(), hover.Tip);
+  }
+  plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H / 2);
+  Simulate_Ms(100);
+  // The picture: the energy bar lit on its left half only, the hull bar lit to its right end, the
+  // shield bar's dark track.
+  Keep_Screen("cockpit_bars");
+  ASSERT_EQ(Shot.Width, SCREEN_W);
+  auto colour = [this](float lx, float ly) {
+    const int x = int((lx + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - ly) / 480.0f * SCREEN_H);
+    const uint8_t* p = Shot.At(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> energy_left = colour(-200, 218), energy_right = colour(-176, 218);
+  EXPECT_TRUE(energy_left[0] > 150 && energy_left[1] > 120 && energy_left[2] < 90) << "yellow on the left";
+  EXPECT_TRUE(energy_right[0] < 90 && energy_right[1] < 90) << "the right half empty";
+  const std::vector<int> hull_end = colour(-173, 196);
+  EXPECT_TRUE(hull_end[1] > 150 && hull_end[0] < 90) << "green to the right end";
+  const std::vector<int> shield_track = colour(-188, 207);
+  EXPECT_LT(shield_track[2], 100) << "no shields: the dark track";
 
   // The warp states: their tooltips and the button's state (before the landing verb below puts the
   // camera into its landing, which takes the warp away).
