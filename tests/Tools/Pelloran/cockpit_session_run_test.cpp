@@ -517,8 +517,8 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verbs", [] {
                              return sessionpeer::Built<VerbListPacketClass>([](VerbListPacketClass& m) {
                                m.GameID = OTHER_SHIP;
-                               m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GROUP, 0),
-                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_TRACTOR, 0), Make_Verb(VERB_DOCK, 0)};
+                               m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GATE, 0),
+                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_DOCK, 0), Make_Verb(VERB_TRACTOR, 0)};
                              });
                            })});
   Run();
@@ -527,17 +527,32 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   ASSERT_NE(verbs, nullptr);
   EXPECT_EQ(verbs->Button_Count(), VerbInterface::MAX_BUTTONS);
   EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb finds no place";
-  EXPECT_EQ(verbs->Find_Button(VERB_DOCK), nullptr);
+  EXPECT_EQ(verbs->Find_Button(VERB_TRACTOR), nullptr);
   ASSERT_NE(verbs->Find_Button(VERB_TRADE), nullptr);
   EXPECT_FALSE(verbs->Find_Button(VERB_TRADE)->Is_Enabled());
   EXPECT_TRUE(verbs->Find_Button(VERB_LOOT)->Has_Flashed());
   EXPECT_FALSE(verbs->Handle_Command(VERB_TRADE));
   EXPECT_FALSE(verbs->Handle_Command(VERB_PROSPECT)) << "no such button";
-  // The landing verb: the action to the server, the camera's landing target.
+  // The gate and dock verbs: their actions to the server, and the ship's warp effect stops.
+  ClientObjectClass* own_ship = client->Find_Object(id);
+  ASSERT_NE(own_ship, nullptr);
+  for (const auto& [verb, action] : {std::pair{VERB_GATE, int8_t(19)}, std::pair{VERB_DOCK, int8_t(28)}}) {
+    own_ship->Warp_Effect_ID() = 4242;
+    Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, action, OTHER_SHIP, 0))}});
+    EXPECT_TRUE(verbs->Handle_Command(verb));
+    Run();
+    EXPECT_EQ(own_ship->Warp_Effect_ID(), 0) << verb;
+    EXPECT_FALSE(own_ship->Warp_Effects_Suppressed()) << verb;
+  }
+  // The landing verb: the action to the server, the camera's landing target, the ship's landing flag
+  // (its warp effects rest) and its warp effect stopped.
+  own_ship->Warp_Effect_ID() = 4242;
   Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, 29, OTHER_SHIP, 0))}});
   EXPECT_TRUE(verbs->Handle_Command(VERB_LAND));
   Run();
   EXPECT_EQ(client->Camera_Target(3), OTHER_SHIP);
+  EXPECT_TRUE(own_ship->Warp_Effects_Suppressed());
+  EXPECT_EQ(own_ship->Warp_Effect_ID(), 0);
   // An update after the list still reaches the buttons: the landing verb dropped.
   sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verb update", [] {
                              return sessionpeer::Built<VerbUpdatePacketClass>([](VerbUpdatePacketClass& m) {
