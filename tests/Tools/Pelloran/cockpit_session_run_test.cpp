@@ -518,7 +518,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
                              return sessionpeer::Built<VerbListPacketClass>([](VerbListPacketClass& m) {
                                m.GameID = OTHER_SHIP;
                                m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GATE, 0),
-                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_DOCK, 0), Make_Verb(VERB_TRACTOR, 0)};
+                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_DOCK, 0), Make_Verb(VERB_FOLLOW, 0)};
                              });
                            })});
   Run();
@@ -526,8 +526,8 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   VerbInterface* verbs = scanner->Peek_Verb_Menu();
   ASSERT_NE(verbs, nullptr);
   EXPECT_EQ(verbs->Button_Count(), VerbInterface::MAX_BUTTONS);
-  EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb finds no place";
-  EXPECT_EQ(verbs->Find_Button(VERB_TRACTOR), nullptr);
+  EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb (the last by type) finds no place";
+  EXPECT_EQ(verbs->Find_Button(VERB_FOLLOW), nullptr);
   ASSERT_NE(verbs->Find_Button(VERB_TRADE), nullptr);
   EXPECT_FALSE(verbs->Find_Button(VERB_TRADE)->Is_Enabled());
   EXPECT_TRUE(verbs->Find_Button(VERB_LOOT)->Has_Flashed());
