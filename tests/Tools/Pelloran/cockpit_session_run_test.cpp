@@ -343,6 +343,30 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   Run();
   EXPECT_TRUE(cockpit->Is_Rescue_Requested());
   EXPECT_TRUE(client->Get_Rescue_Arrival());
+
+  // The space client takes the dialog down: its answer is not asked for and nothing is sent. A dialog
+  // closed without an answer sends nothing either.
+  cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
+  mark = Sector->Get_Received().size();
+  Rescue_Answer() = 1;
+  cockpit->Close_Rescue_Dialog();
+  EXPECT_FALSE(cockpit->Peek_Rescue_Dialog()->Is_Active());
+  EXPECT_FALSE(cockpit->Is_Rescue_Answer_Pending());
+  Simulate_Ms(200);
+  EXPECT_EQ(Rescue_Answer(), 1) << "the answer was not taken";
+  EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
+  cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  Rescue_Answer() = -1;
+  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  Simulate_Ms(200);
+  EXPECT_FALSE(cockpit->Is_Rescue_Answer_Pending());
+  // A Stop afterwards: once the server has it, it has everything sent before it.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_F1 + 5);
+  Run();
+  EXPECT_EQ(Count_Received(IncapacitanceDistressBeaconPacket::TYPE, mark), 0);
+  EXPECT_EQ(Count_Received(RequestRescuePacket::TYPE, mark), 0);
 }
 
 }  // namespace cockpitsession
