@@ -534,6 +534,10 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   const std::string distance = scanner->Peek_Line(1).Text->Get_Text();
   EXPECT_EQ(distance.rfind("Dist: 0.", 0), 0u) << distance;
   EXPECT_EQ(scanner->Peek_Power_Bars()->Peek_Object(), other) << "the display's bars watch the target";
+  for (int i = 0; i < PowerBarsClass::GAUGE_COUNT; ++i) {
+    EXPECT_TRUE(scanner->Peek_Power_Bars()->Peek_Gauge(i)->Has_Bar() && scanner->Peek_Power_Bars()->Peek_Gauge(i)->Has_Trail())
+        << "the scanner's scrolling bars: " << i;
+  }
   EXPECT_EQ(scanner->Subscription_Count(), 1);
 
   // Six verbs: five buttons, the sixth reported; a verb with a reason is refused with its text.
