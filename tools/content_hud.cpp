@@ -53,7 +53,11 @@ void Add_Talk_Window(SampleSet& set, const std::string& layout, bool picture) {
   nodes.push_back(Ui_Button("SKILL", -60, -130, 90, 22, id("Skill_" + layout), "Skill"));
   nodes.push_back(Ui_Button("TRADE", 50, -130, 90, 22, id("Trade_" + layout), "Trade"));
   nodes.push_back(Ui_Button("EXIT", 220, 130, 18, 18));
-  Add_Screen(set, layout, "fa_" + layout + ".ini", nodes, texts);
+  // The popup's rows: a free text (no model) that the window makes per line of a long answer.
+  Add_Screen(set, layout, "fa_" + layout + ".ini", nodes, texts, [layout](IniText& ini) {
+    const std::string s = "STR-FULL";
+    ini.Put(s, "StringID", "FULL_ANSWER__" + layout).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
+  });
 }
 
 }  // namespace

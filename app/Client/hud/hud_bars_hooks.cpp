@@ -11,6 +11,8 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/hud/ui_buff.h"
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
 #include "app/Client/hud/ui_scut.h"
@@ -74,7 +76,11 @@ class SessionHudLink : public HudSessionLink {
   void Stop_Steering() override { Client->Stop_Turn_And_Tilt(); }
   void Move(int32_t direction, int32_t value) override { Client->Move(direction, value); }
   void Reset_Chase_Camera() override {}
-  TargetFindClass* Get_Target_Finder() override { return nullptr; }
+  // The target finder lives with the cockpit of the main view (none before the cockpit is built).
+  TargetFindClass* Get_Target_Finder() override {
+    CockpitInterface* cockpit = Find_Cockpit(Client);
+    return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
+  }
   ClientObjectClass* Get_Target() override { return Client->Get_Target(); }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
 
