@@ -1,8 +1,9 @@
 // The HUD windows around the cockpit in the session archive: the talk windows "TLI00A" (space, with its
 // speaker picture) and "TLI02A" (starbase), the buff bar "TSI02A" with its fifteen places and two buff
 // icons, the shortcut window "tsi01a_short" with its two bars of three buttons, bank buttons and bank
-// marks, each with its screen texts; the message line's styles "fc_line_display.ini" and its flavour
-// lines "ephemeral.ini". The buff table has no file: the session fills it.
+// marks, each with its screen texts; the five-option menu "mu01"; the message line's styles
+// "fc_line_display.ini" and its flavour lines "ephemeral.ini". The buff table has no file: the session
+// fills it.
 
 #include <cstdio>
 #include <string>
@@ -100,6 +101,11 @@ void Add_Hud_Bar_Content(SampleSet& set) {
     }
   }
   if (set.Ok()) Add_Screen(set, "tsi01a_short", "", bars, {});
+
+  // The five-option menu "mu01": a panel with five option buttons one under the other.
+  std::vector<UiNode> menu = {Ui_Panel("MU01A.FRAME", 0, 0, 160, 150, FRAME)};
+  for (int n = 1; n <= 5; ++n) menu.push_back(Ui_Button("MU01A.OPTION" + std::to_string(n), 0, 56 - 28.0f * (n - 1), 140, 24));
+  if (set.Ok()) Add_Screen(set, "mu01", "", menu, {});
 
   // The message line's styles: the file is both the font entries and the list of styles.
   IniText styles;

@@ -15,6 +15,7 @@
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
+#include "app/Client/hud/ui_mu01a.h"
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/viewbttn.h"
 #include "app/Client/interface/software_mouse.h"
@@ -253,7 +254,7 @@ class SessionBarLink : public ShortcutBarLink {
 
 // ---- the windows behind the session's pointers ----
 
-enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE };
+enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE, MENU_VIEW };
 std::map<SessionWindowClass*, Kind>& Windows() {
   static std::map<SessionWindowClass*, Kind> windows;
   return windows;
@@ -324,7 +325,9 @@ void Hud_Activate(SessionWindowClass* window) {
     return;
   }
   // Talk windows open with their trees, the hot keys with their view.
-  if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr) return;
+  if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr ||
+      As_Menu_View(window) != nullptr)
+    return;
   if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
   else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
 }
@@ -348,7 +351,7 @@ void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
     keys->Set_View(view, view != nullptr);
     return;
   }
-  if (As_Bridge(window) != nullptr) return;
+  if (As_Bridge(window) != nullptr || As_Menu_View(window) != nullptr) return;
   if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
   else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
 }
@@ -378,6 +381,12 @@ void Hud_Release(SessionWindowClass* window) {
       Bridge_Clients().erase(reinterpret_cast<BridgeInterface*>(window));
       delete reinterpret_cast<BridgeInterface*>(window);
       break;
+    case Kind::MENU_VIEW: {
+      auto* view = reinterpret_cast<MenuViewClass*>(window);
+      view->Shutdown();
+      delete view;
+      break;
+    }
   }
 }
 
@@ -413,6 +422,15 @@ SessionWindowClass* Create_Bridge(SpaceClientClass* client) {
   return Register(bridge, Kind::BRIDGE);
 }
 
+// The menu view: initialised, then asked to make its window (laid out and added to it).
+SessionWindowClass* Create_Menu_View(SpaceClientClass* client) {
+  if (client == nullptr) return nullptr;
+  auto* view = new MenuViewClass(client);
+  view->Init();
+  view->Create_Interfaces();
+  return Register(view, Kind::MENU_VIEW);
+}
+
 void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* description) {
   BridgeInterface* bridge = As_Bridge(window);
   if (bridge == nullptr) return;
@@ -434,6 +452,7 @@ LineDisplayClass* As_Line_Display(SessionWindowClass* window) { return As<LineDi
 TalkTreeInterface* As_Talk_Window(SessionWindowClass* window) { return As<TalkTreeInterface>(window, Kind::TALK); }
 HotKeysInterface* As_Hot_Keys(SessionWindowClass* window) { return As<HotKeysInterface>(window, Kind::HOT_KEYS); }
 BridgeInterface* As_Bridge(SessionWindowClass* window) { return As<BridgeInterface>(window, Kind::BRIDGE); }
+MenuViewClass* As_Menu_View(SessionWindowClass* window) { return As<MenuViewClass>(window, Kind::MENU_VIEW); }
 
 ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer) {
   if (client == nullptr) return nullptr;
@@ -477,6 +496,7 @@ void Install_Hud_Bar_Hooks() {
   hud.Create_Talk_Window = &Create_Talk_Window;
   hud.Create_Hot_Keys_Window = &Create_Hot_Keys;
   hud.Create_Bridge_Window = &Create_Bridge;
+  hud.Create_Menu_View = &Create_Menu_View;
   hud.Queue_Message = [](SessionWindowClass* window, const char* text, int32_t ms, const char* style) {
     if (LineDisplayClass* line = As_Line_Display(window)) line->Queue_Line(text, ms, style);
   };
@@ -561,6 +581,7 @@ void Remove_Hud_Bar_Hooks() {
   hud.Create_Talk_Window = nullptr;
   hud.Create_Hot_Keys_Window = nullptr;
   hud.Create_Bridge_Window = nullptr;
+  hud.Create_Menu_View = nullptr;
   hud.Queue_Message = nullptr;
   hud.Push_Message = nullptr;
   hud.Is_Bridge_Shown = nullptr;

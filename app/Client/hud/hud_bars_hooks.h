@@ -1,6 +1,6 @@
 #pragma once
 // The HUD windows around the cockpit behind the session's and the views' seams: the message line
-// display, the talk windows (space and starbase), the targeting hot keys, the bridge, the frame
+// display, the talk windows (space and starbase), the targeting hot keys, the menu view, the bridge, the frame
 // statistics, the interface test loader and the buff bar. Install fills the entries; Remove empties
 // them (the window operations given back to the entries found before).
 //
@@ -14,6 +14,7 @@ class HotKeysInterface;
 class HudSessionLink;
 class LayerClass;
 class LineDisplayClass;
+class MenuViewClass;
 class MouseSteeringContext;
 class ShortcutBarInterface;
 class ViewClass;
@@ -29,6 +30,7 @@ LineDisplayClass* As_Line_Display(SessionWindowClass* window);
 TalkTreeInterface* As_Talk_Window(SessionWindowClass* window);
 HotKeysInterface* As_Hot_Keys(SessionWindowClass* window);
 BridgeInterface* As_Bridge(SessionWindowClass* window);
+MenuViewClass* As_Menu_View(SessionWindowClass* window);
 
 // The session's link of the HUD windows (made on first use), and the session behind a link (null for
 // a link of no session).
