@@ -242,6 +242,7 @@ class SessionBarLink : public ShortcutBarLink {
     DragMouseClass* drag = mouse != nullptr ? mouse->Peek_Drag_Picture() : nullptr;
     return drag != nullptr ? drag->Get_State() : -1;
   }
+  SoftwareMouseClass* Get_Software_Mouse() override { return Client->Peek_Software_Mouse(); }
   GadgetClass* Get_Gadget_Under_Mouse() override {
     GadgetListManager* manager = View != nullptr ? View->Get_Gadget_Manager() : nullptr;
     return manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;

@@ -19,9 +19,11 @@
 
 #include "Qflib/hook_census.h"
 #include "app/Client/hud/mesh_interface.h"
+#include "app/Client/interface/ui_mesh.h"
 
 class ShortcutBarClass;
 class ShortcutBarInterface;
+class SoftwareMouseClass;
 
 // A shortcut as the bars see it.
 class ShortcutBarGadget {
@@ -69,9 +71,13 @@ class ShortcutBarLink {
   virtual int Get_Drag_State() = 0;
   // The enabled gadget of mouse group 1 under the mouse, or null.
   virtual GadgetClass* Get_Gadget_Under_Mouse() = 0;
+  // The software mouse, whose input lock is held while a synthetic event is handled; null when none.
+  virtual SoftwareMouseClass* Get_Software_Mouse() { return nullptr; }
 };
 
-class ShortcutBarClass {
+// A bar listens to its window's model: an animation that ends there (the bank toggle's) shows the shown
+// bank's shortcuts on the three buttons again.
+class ShortcutBarClass : public UIMeshObserver {
  public:
   static constexpr int BUTTONS = 3;
   static constexpr int GROUPS = 2;
@@ -79,7 +85,7 @@ class ShortcutBarClass {
   static constexpr int CURRENT_GROUP = -1;
 
   ShortcutBarClass(ShortcutBarInterface* owner, int index, uint32_t& next_id);
-  ~ShortcutBarClass();
+  ~ShortcutBarClass() override;
   ShortcutBarClass(const ShortcutBarClass&) = delete;
   ShortcutBarClass& operator=(const ShortcutBarClass&) = delete;
 
@@ -93,6 +99,7 @@ class ShortcutBarClass {
   bool Handle_Command(uint32_t id);
   void Update();
   void Refresh_Buttons();
+  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
 
   int Get_Index() const { return Index; }
   int Get_Shown_Bank() const { return ShownBank; }
