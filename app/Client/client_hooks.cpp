@@ -328,6 +328,21 @@ void Install_Inventory_Hud_Hooks() {
 
 void Remove_Inventory_Hud_Hooks() { Set_Inv_Window_Hooks(InvWindowHooks{}); }
 
+// ---- the bridge's ambient sounds ----
+
+void Install_Bridge_Sound_Hooks() {
+  BridgeSoundHooks hooks;
+  hooks.Create = []() -> void* { return new BridgeSoundsClass; };
+  hooks.Destroy = [](void* sounds) { delete static_cast<BridgeSoundsClass*>(sounds); };
+  hooks.Start = [](void* sounds, int race, uint32_t now) {
+    static_cast<BridgeSoundsClass*>(sounds)->Set_Channel(race, static_cast<int>(now));
+  };
+  hooks.Update = [](void* sounds, uint32_t now) { static_cast<BridgeSoundsClass*>(sounds)->Update(static_cast<int>(now)); };
+  hooks.Stop = [](void* sounds) { static_cast<BridgeSoundsClass*>(sounds)->Fade_Out(); };
+  hooks.Restart = [](void* sounds, uint32_t now) { static_cast<BridgeSoundsClass*>(sounds)->Reset(static_cast<int>(now)); };
+  Set_Bridge_Sound_Hooks(hooks);
+}
+
 // ---- the PDA's pages and chair ----
 
 // The PDA as its inventory pages reach it; one for each PDA, kept while the program runs (it holds
@@ -619,6 +634,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"galaxy map", &Install_Galaxy_Map_Hooks, &Remove_Galaxy_Map_Hooks},
     {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
+    {"bridge sounds", &Install_Bridge_Sound_Hooks, [] { Set_Bridge_Sound_Hooks(BridgeSoundHooks{}); }},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
@@ -896,6 +912,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Cockpit_Window_Hook_Slots(),
       Talk_Trade_Hook_Slots(),
       Shortcut_Bar_Button_Hook_Slots(),
+      Bridge_Sound_Hook_Slots(),
   };
   return tables;
 }

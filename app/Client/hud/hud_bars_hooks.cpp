@@ -1,9 +1,11 @@
 #include "app/Client/hud/hud_bars_hooks.h"
 
+#include <array>
 #include <map>
 #include <set>
 
 #include "app/Audio/sound_library.h"
+#include "app/Client/figures/avatar.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/frameint.h"
@@ -201,30 +203,111 @@ class SessionBuffLink : public BuffBarLink {
   ViewClass* View;
 };
 
-// The bridge of the session: no pilot figure is built here (the figures' gesture entries are not
-// reached from the HUD), and its ambient sounds stay with the session.
+BridgeSoundHooks& Bridge_Sound_Table() {
+  static BridgeSoundHooks hooks;
+  return hooks;
+}
+
+constexpr std::array BRIDGE_SOUND_SLOTS = {
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Create, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Destroy, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Start, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Update, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Stop, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Restart, Optional),
+};
+static_assert(Every_Member_Listed<BridgeSoundHooks>(BRIDGE_SOUND_SLOTS));
+
+// The bridge of the session: the player's own figure in the pilot's chair, the ship's turning rates and
+// the bridge's ambient sounds (made when the bridge is first shown).
 class SessionBridgeLink : public BridgeLink {
  public:
   explicit SessionBridgeLink(SpaceClientClass* client) : Client(client) {}
-  bool Build_Pilot(int, int) override { return false; }
-  void Drop_Pilot() override {}
-  void Attach_Pilot(UIMeshClass&, const char*) override {}
-  void Detach_Pilot() override {}
-  void Play_Gesture(const char*, float, int) override {}
-  void Set_Gesture_Value(float, int) override {}
-  bool Has_Gesture() override { return false; }
-  void Update_Pilot_Animation() override {}
-  bool Has_Player_Ship() override { return Client != nullptr && Client->Find_Object(Client->Get_Player_ID()) != nullptr; }
-  void Get_Turn_Rates(float& second, float& third) override { second = third = 0.0f; }
-  void Start_Sounds(int) override {}
-  void Stop_Sounds() override {}
-  void Update_Sounds() override {}
-  void Restart_Sounds(int) override {}
+  ~SessionBridgeLink() override {
+    Drop_Pilot();
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Destroy != nullptr) hooks.Destroy(Sounds);
+  }
+  bool Build_Pilot(int, int, const AvatarDescClass* pilot) override {
+    Drop_Pilot();
+    if (pilot == nullptr || Client == nullptr) return false;
+    EnvironmentMapManagerClass* env_maps = Client->Peek_Env_Map_Manager();
+    Pilot = new AvatarClass(*pilot, true, false, env_maps);
+    Pilot->Update_Clothing_Materials(env_maps);
+    Pilot->Enable_Update(AvatarClass::UPDATE_ON);
+    Pilot->Update_Animation();
+    return true;
+  }
+  void Drop_Pilot() override {
+    if (Pilot == nullptr) return;
+    Detach_Pilot();
+    Pilot->Release_Ref();
+    Pilot = nullptr;
+  }
+  void Attach_Pilot(UIMeshClass& mesh, const char* bone) override {
+    if (Pilot == nullptr) return;
+    Detach_Pilot();
+    if (mesh.Attach_To_Bone(Pilot, bone)) Holder = mesh.Peek_Render_Obj();
+  }
+  void Detach_Pilot() override {
+    if (Pilot != nullptr && Holder != nullptr) Holder->Remove_Sub_Object(Pilot);
+    Holder = nullptr;
+  }
+  void Play_Gesture(const char* name, float value, int mode) override {
+    if (Pilot != nullptr) Pilot->Play_Gesture(name, value, mode);
+  }
+  void Set_Gesture_Value(float value, int mode) override {
+    if (Pilot != nullptr) Pilot->Set_Gesture_Value(value, mode);
+  }
+  bool Has_Gesture() override { return Pilot != nullptr && Pilot->Has_Gesture(); }
+  void Update_Pilot_Animation() override {
+    if (Pilot != nullptr) Pilot->Update_Animation();
+  }
+  bool Has_Player_Ship() override { return Ship() != nullptr; }
+  // The ship's rotation rates (about its second and third axes) at the client's time.
+  void Get_Turn_Rates(float& second, float& third) override {
+    second = third = 0.0f;
+    ClientObjectClass* ship = Ship();
+    if (ship == nullptr) return;
+    const Vector3 rates = ship->Get_Positional_State().Get_Rotation_Rate(Now());
+    second = rates.y;
+    third = rates.z;
+  }
+  void Start_Sounds(int race) override {
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds == nullptr && hooks.Create != nullptr) Sounds = hooks.Create();
+    if (Sounds != nullptr && hooks.Start != nullptr) hooks.Start(Sounds, race, Now());
+  }
+  void Stop_Sounds() override {
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Stop != nullptr) hooks.Stop(Sounds);
+  }
+  void Update_Sounds() override {
+    if (Client == nullptr) {
+      Fail_If_Reported("Client == NULL", TESS_SOURCE_NAME, __LINE__);
+      return;
+    }
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Update != nullptr) hooks.Update(Sounds, Now());
+  }
+  void Restart_Sounds(int value) override {
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Restart != nullptr) hooks.Restart(Sounds, static_cast<uint32_t>(value));
+  }
   int Random_Range(int low, int high) override { return Random.Get_Range(low, high); }
 
+  AvatarClass* Peek_Pilot() const { return Pilot; }
+  void* Peek_Sounds() const { return Sounds; }
+
  private:
+  ClientObjectClass* Ship() const { return Client != nullptr ? Client->Find_Object(Client->Get_Player_ID()) : nullptr; }
+  uint32_t Now() const { return Client != nullptr ? static_cast<uint32_t>(Client->Get_Current_Time()) : 0; }
+
   SpaceClientClass* Client;
   RandomClass Random{0x42524447u};
+  AvatarClass* Pilot = nullptr;
+  RenderObjClass* Holder = nullptr;
+  void* Sounds = nullptr;
 };
 
 class SessionBarLink : public ShortcutBarLink {
@@ -440,7 +523,7 @@ void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* d
     return;
   }
   if (bridge->Get_Model_Name() != BridgeInterface::Model_Name(description->race) || !bridge->Is_Shown())
-    bridge->Set_Pilot(description->race, description->gender);
+    bridge->Set_Pilot(*description);
   auto found = Bridge_Clients().find(bridge);
   SpaceClientClass* client = found != Bridge_Clients().end() ? found->second : nullptr;
   auto* main = client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
@@ -467,6 +550,14 @@ CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* clien
   if (client == nullptr) return nullptr;
   return new CockpitMouseSteeringClass(Link_Of(client), context, throttle_right_mouse);
 }
+
+BridgeSoundHooks Set_Bridge_Sound_Hooks(const BridgeSoundHooks& hooks) {
+  const BridgeSoundHooks previous = Bridge_Sound_Table();
+  Bridge_Sound_Table() = hooks;
+  return previous;
+}
+const BridgeSoundHooks& Get_Bridge_Sound_Hooks() { return Bridge_Sound_Table(); }
+HookSlotTable Bridge_Sound_Hook_Slots() { return BRIDGE_SOUND_SLOTS; }
 
 HudSessionLink* Session_Hud_Link(SpaceClientClass* client) { return client != nullptr ? Link_Of(client) : nullptr; }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Qflib/hook_census.h"
+
 class BridgeInterface;
 class CockpitMouseSteeringClass;
 class HotKeysInterface;
@@ -21,6 +23,22 @@ class ViewClass;
 class SessionWindowClass;
 class SpaceClientClass;
 class TalkTreeInterface;
+
+// The bridge's ambient sounds: a sound set with one channel per race (the start-up fills it from the
+// screens' sound sets). Optional: without it the bridge is silent.
+struct BridgeSoundHooks {
+  // A new sound set (null when none can be made) and its end.
+  void* (*Create)() = nullptr;
+  void (*Destroy)(void* sounds) = nullptr;
+  // The race's channel from the time on; an update at the time; a fade out; everything again at the time.
+  void (*Start)(void* sounds, int race, uint32_t now) = nullptr;
+  void (*Update)(void* sounds, uint32_t now) = nullptr;
+  void (*Stop)(void* sounds) = nullptr;
+  void (*Restart)(void* sounds, uint32_t now) = nullptr;
+};
+BridgeSoundHooks Set_Bridge_Sound_Hooks(const BridgeSoundHooks& hooks);
+const BridgeSoundHooks& Get_Bridge_Sound_Hooks();
+HookSlotTable Bridge_Sound_Hook_Slots();
 
 void Install_Hud_Bar_Hooks();
 void Remove_Hud_Bar_Hooks();
