@@ -191,7 +191,10 @@ bool AvatarClass::Play_Gesture(const char* name, float value, int mode) {
     FAIL_IF(!PlayerNLP);
     return false;
   }
-  Play_Body_Anim_Number(PlayerNLP->Get_Body_Anim(name));
+  // Animation numbers start at 1: 0 is the mapper's answer (with its report) for a name it lacks.
+  const int number = PlayerNLP->Get_Body_Anim(name);
+  if (number <= 0) return false;
+  Play_Body_Anim_Number(number);
   if (Anim[Anim[1] != nullptr ? 1 : 0] == nullptr) {
     GestureActive = false;
     return false;
