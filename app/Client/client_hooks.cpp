@@ -30,6 +30,7 @@
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/inventory/slot_render.h"
@@ -135,6 +136,13 @@ void Install_Kernel_Hooks() {
 void Install_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = &Create_Item_Examination_Window;
+  // The shortcut bars of the main view's cockpit, as the slot windows' shortcut sets use them.
+  hooks.Peek_Shortcut_Bars = [](ViewClass* view) -> ShortcutBarSet* {
+    auto* main = dynamic_cast<MainView*>(view);
+    auto* cockpit = main != nullptr ? dynamic_cast<CockpitInterface*>(main->Get_Cockpit()) : nullptr;
+    auto* bars = cockpit != nullptr ? dynamic_cast<ShortcutBarInterface*>(cockpit->Peek_Shortcut_Bar()) : nullptr;
+    return SlotShortcutBars::Of(bars, main != nullptr ? main->Peek_Client() : nullptr);
+  };
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
   hooks.Play_Held_Sound = [](const char* name) -> void* { return SoundLibraryClass::Play_Sound(name, 1); };
   hooks.Stop_Held_Sound = [](void* sound) {
@@ -502,6 +510,7 @@ void Remove_Session_PDA_Hooks() {
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
+  hooks.Peek_Shortcut_Bars = nullptr;
   hooks.Play_Sound = nullptr;
   hooks.Play_Held_Sound = nullptr;
   hooks.Stop_Held_Sound = nullptr;
@@ -639,6 +648,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
     {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
+    {"shortcut bars' slot buttons", &Install_Slot_Shortcut_Bar_Hooks, &Remove_Slot_Shortcut_Bar_Hooks},
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},

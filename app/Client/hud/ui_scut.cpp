@@ -302,6 +302,10 @@ ShortcutBarInterface::ShortcutBarInterface(ViewClass* view, const LayerClass& la
 
 ShortcutBarInterface::~ShortcutBarInterface() {
   if (Is_Active()) Deactivate();
+  if (ShortcutBarCompanion* companion = Companion) {
+    Companion = nullptr;
+    companion->Window_Gone();
+  }
   for (auto& bar : Bars) bar.reset();
   RenderObjClass* model = Peek_Mesh() != nullptr ? Peek_Mesh()->Peek_Render_Obj() : nullptr;
   if (FontManagerClass* fonts = FontManagerClass::Get_Instance(); fonts != nullptr && model != nullptr)

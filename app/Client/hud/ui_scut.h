@@ -57,6 +57,16 @@ ShortcutBarButtonHooks Set_Shortcut_Bar_Button_Hooks(const ShortcutBarButtonHook
 const ShortcutBarButtonHooks& Get_Shortcut_Bar_Button_Hooks();
 HookSlotTable Shortcut_Bar_Button_Hook_Slots();
 
+// What another area keeps with the window (the slot windows' view of the bars): told once, when the
+// window goes, after which it must not reach the window again.
+class ShortcutBarCompanion {
+ public:
+  virtual void Window_Gone() = 0;
+
+ protected:
+  ~ShortcutBarCompanion() = default;
+};
+
 // What the bars ask of the session.
 class ShortcutBarLink {
  public:
@@ -154,6 +164,9 @@ class ShortcutBarInterface : public MeshInterfaceClass {
   ShortcutBarClass* Peek_Bar(int bar) const { return bar >= 0 && bar < NUM_SHORTCUT_BARS ? Bars[bar].get() : nullptr; }
   ShortcutBarLink* Peek_Link() const { return Link.get(); }
   bool Get_Alt_Flag() const { return AltDown; }
+  // The companion kept with the window (one; a second replaces the first, which is not told).
+  void Set_Companion(ShortcutBarCompanion* companion) { Companion = companion; }
+  ShortcutBarCompanion* Peek_Companion() const { return Companion; }
 
  protected:
   ~ShortcutBarInterface() override;
@@ -162,4 +175,5 @@ class ShortcutBarInterface : public MeshInterfaceClass {
   std::unique_ptr<ShortcutBarLink> Link;
   std::unique_ptr<ShortcutBarClass> Bars[NUM_SHORTCUT_BARS];
   bool AltDown = false;
+  ShortcutBarCompanion* Companion = nullptr;
 };
