@@ -3,7 +3,7 @@
 // their order, a talk tree opens the talk window, the answer chosen goes back as its one-byte selection,
 // and the server's end of the conversation closes the window, which says goodbye (-26, the byte 230).
 // The start-up makes the menu view with its window; the targeting hot keys ask the server for targets
-// through the cockpit's target finder, and do nothing outside the main view.
+// through the cockpit's target finder; the cockpit's shortcut bars serve the slot windows.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
 #include "app/Client/hud/ui_mu01a.h"
+#include "app/Client/hud/ui_scut.h"
+#include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/hud/ui_talkt.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
@@ -169,6 +172,23 @@ TEST_F(HudSessionRun, TheTargetingHotKeysAskTheServerForTargets) {
   });
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   EXPECT_EQ(*move, HotKeysInterface::MOVE_AUTOFOLLOW);
+}
+
+TEST_F(HudSessionRun, TheCockpitsShortcutBarsServeTheSlotWindows) {
+  Open_Sector();
+  const SlotWindowHooks& hooks = Get_Slot_Window_Hooks();
+  ASSERT_NE(hooks.Peek_Shortcut_Bars, nullptr) << "the start-up wires the bars to the slot windows";
+  ShortcutBarSet* bars = hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Main_View());
+  ASSERT_NE(bars, nullptr) << "the main view's cockpit has its bars";
+  EXPECT_EQ(bars->Get_Client(), Space_Client());
+  EXPECT_EQ(hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Main_View()), bars) << "one set for the bars";
+  auto* set = dynamic_cast<SlotShortcutBars*>(bars);
+  ASSERT_NE(set, nullptr);
+  ShortcutBarInterface* window = set->Peek_Window();
+  ASSERT_NE(window, nullptr);
+  // The bars' proxy buttons are the slot windows' proxy gadgets.
+  EXPECT_NE(window->Peek_Bar(0)->Peek_Button(0), nullptr);
+  EXPECT_EQ(hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Starbase_View()), nullptr) << "only the main view has them";
 }
 
 }  // namespace
