@@ -527,7 +527,11 @@ void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* d
   auto found = Bridge_Clients().find(bridge);
   SpaceClientClass* client = found != Bridge_Clients().end() ? found->second : nullptr;
   auto* main = client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
-  bridge->Set_Scene(main != nullptr ? main->Get_Bridge_Scene() : nullptr);
+  // The pilot follows the player's figure whenever it is built; the bridge itself shows only in the
+  // main view's first-person camera with the bridge switched on.
+  const bool show = main != nullptr && client->Peek_Current_View() == main && client->Get_Camera_Mode() == 0 &&
+                    client->BridgeMode;
+  bridge->Set_Scene(show ? main->Get_Bridge_Scene() : nullptr);
 }
 
 }  // namespace

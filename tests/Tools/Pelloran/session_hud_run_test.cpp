@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
@@ -19,6 +20,7 @@
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/hud/ui_talkt.h"
+#include "app/Client/session/session_hooks.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
@@ -189,6 +191,30 @@ TEST_F(HudSessionRun, TheCockpitsShortcutBarsServeTheSlotWindows) {
   // The bars' proxy buttons are the slot windows' proxy gadgets.
   EXPECT_NE(window->Peek_Bar(0)->Peek_Button(0), nullptr);
   EXPECT_EQ(hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Starbase_View()), nullptr) << "only the main view has them";
+}
+
+TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMode) {
+  Open_Sector();
+  SpaceClientClass* client = Space_Client();
+  BridgeInterface* bridge = As_Bridge(client->Peek_Bridge());
+  ASSERT_NE(bridge, nullptr) << "the session made its bridge";
+  const SessionHudHooks& hooks = Get_Session_Hud_Hooks();
+  ASSERT_NE(hooks.Set_Bridge_Description, nullptr);
+  const AvatarDescClass figure(1, 0, 1);
+  struct Case {
+    unsigned Camera;
+    bool Bridge;
+    bool Shown;
+  };
+  for (const Case& c : {Case{1, true, false}, Case{0, false, false}, Case{0, true, true}}) {
+    client->Set_Camera_Mode(c.Camera);
+    client->BridgeMode = c.Bridge;
+    hooks.Set_Bridge_Description(client->Peek_Bridge(), &figure);  // the player's figure was built
+    EXPECT_EQ(bridge->Get_Model_Name(), "o_i_bridge") << "the race's bridge";
+    EXPECT_EQ(bridge->Is_Shown(), c.Shown) << "camera " << c.Camera << ", bridge " << c.Bridge;
+  }
+  hooks.Set_Bridge_Description(client->Peek_Bridge(), nullptr);
+  EXPECT_FALSE(bridge->Is_Shown());
 }
 
 }  // namespace
