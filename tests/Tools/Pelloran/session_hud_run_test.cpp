@@ -207,7 +207,7 @@ TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMo
     bool Shown;
   };
   for (const Case& c : {Case{1, true, false}, Case{0, false, false}, Case{0, true, true}}) {
-    client->Set_Camera_Mode(c.Camera);
+    client->CameraMode = c.Camera;  // the sample set names no camera modes for Set_Camera_Mode
     client->BridgeMode = c.Bridge;
     hooks.Set_Bridge_Description(client->Peek_Bridge(), &figure);  // the player's figure was built
     EXPECT_EQ(bridge->Get_Model_Name(), "o_i_bridge") << "the race's bridge";
