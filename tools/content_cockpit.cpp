@@ -1,7 +1,7 @@
 // The cockpit's data in the session archive: the cockpit model "TSI01A" (a strip along the top of the
 // screen, clear of the chat panel and the scanner) with its flight buttons, their
 // scrolling faces, the indicators, the ship's three bars and the texts "fc_cpit.ini" (speed, warp mode,
-// shield-damage numbers); the radar gutter frame "tsi01_gutter"; the scanner model "TSI08A" with its
+// shield-damage numbers); the pictures of the bars and the scrolling faces; the radar gutter frame "tsi01_gutter"; the scanner model "TSI08A" with its
 // target buttons, monitor area, info lines, target bars and the five verb places, its texts
 // "fc_mfd.ini"; the resource lines "fa_harvesting.ini"; and the verb buttons "vb_def" and "vb_Land".
 
@@ -11,8 +11,82 @@
 #include "tools/ini_text.h"
 #include "tools/sample_content.h"
 #include "tools/screen_table.h"
+#include "tools/targa_writer.h"
 
 namespace {
+
+// A bar's picture: lit left of a slanted edge that runs from the left (top rows) to the right (rows
+// BAR_RANGE down), clear elsewhere. The bar shows a band BAR_BAND high of it, and the gauges slide the
+// band down by their value x 0.46: an empty bar shows the top rows (nothing lit), a full one the rows
+// below BAR_RANGE (all lit).
+constexpr const char* BAR_TEXTURE = "cpit_bar.tga";
+constexpr float BAR_RANGE = 0.46f;
+constexpr float BAR_BAND = 0.01f;
+constexpr int BAR_W = 64, BAR_H = 256;
+// The flight buttons' faces: chevrons that run sideways while the button is on.
+constexpr const char* STRIPE_TEXTURE = "cpit_stripe.tga";
+
+ByteVector Bar_Picture() {
+  ImageRGBA image(BAR_W, BAR_H);
+  for (int y = 0; y < BAR_H; ++y) {
+    const float v = float(y) / float(BAR_H);
+    for (int x = 0; x < BAR_W; ++x) {
+      const float u = (float(x) + 0.5f) / float(BAR_W);
+      // The rows below the shown range stay clear, so that the picture's wrap-around does not bleed
+      // into an empty bar's top rows.
+      if (u * BAR_RANGE + BAR_BAND * 0.5f <= v && v < 0.75f) image.At(x, y) = {255, 255, 255, 255};
+    }
+  }
+  return Encode_Targa(image, true);
+}
+
+ByteVector Stripe_Picture() {
+  ImageRGBA image(32, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const int slant = y < 4 ? 3 - y : y - 4;
+      if ((x + slant * 2) % 16 < 6) image.At(x, y) = {255, 255, 255, 255};
+    }
+  }
+  return Encode_Targa(image, true);
+}
+
+// A bar ("<kind>_bar0", or its trail "<kind>_bar1" behind it) of its colour over a dark track.
+UiNode Bar(const std::string& name, float x, float y, float w, float h, Q3DColor colour, int8_t sort) {
+  UiNode node = Ui_Panel(name, x, y, w, h, colour);
+  node.Texture = BAR_TEXTURE;
+  node.Mapper = Q3DMapper::Linear_Offset(0, 0, 0, 0, 1, BAR_BAND);
+  node.Sort = sort;
+  return node;
+}
+
+// A button's face scrolling sideways (the button sets its speed), drawn over the button.
+UiNode Scrolling_Face(const std::string& name, float x, float y, float w, float h) {
+  UiNode node = Ui_Panel(name, x, y, w, h, {120, 220, 255});
+  node.Texture = STRIPE_TEXTURE;
+  node.Mapper = Q3DMapper::Linear_Offset(0, 0, 0, 0, 2, 1);
+  node.Sort = SORT_MARKER;
+  return node;
+}
+
+// The three bars of a ship (energy above shields above hull), their trails and tracks, left edges at
+// `left`, `gap` apart downwards from `top`.
+void Add_Bars(std::vector<UiNode>& nodes, float x, float top, float w, float h, float gap) {
+  const struct {
+    const char* Kind;
+    const char* Track;
+    Q3DColor Colour;
+  } bars[] = {{"reactor", "energy_mark", {230, 200, 0}}, {"shield", "shield_mark", {0, 200, 230}}, {"hull", "hull_mark", {0, 210, 60}}};
+  float y = top;
+  for (const auto& bar : bars) {
+    UiNode track = Ui_Panel(bar.Track, x, y, w, h, {30, 36, 52});
+    track.Sort = SORT_MARKER;
+    nodes.push_back(track);
+    nodes.push_back(Bar(std::string(bar.Kind) + "_bar1", x, y, w, h, {200, 60, 50}, SORT_MARKER - 1));
+    nodes.push_back(Bar(std::string(bar.Kind) + "_bar0", x, y, w, h, bar.Colour, SORT_MARKER - 2));
+    y -= gap;
+  }
+}
 
 // Drawn over the cockpit's frame.
 UiNode Front(UiNode node) {
@@ -74,13 +148,14 @@ void Add_Cockpit(SampleSet& set) {
       Hidden(Front(Ui_Panel("throttle_on", -96, 224, 40, 3, {0, 220, 0}))),
       Hidden(Front(Ui_Panel("reverse_on", -50, 224, 40, 3, {220, 120, 0}))),
       Hidden(Front(Ui_Panel("warp_on", 110, 224, 60, 3, {220, 0, 220}))),
-      // Marks where the ship's bars stand, energy above shields above hull. The bars themselves ("reactor_bar0",
-      // "shield_bar0", "hull_bar0") and the buttons' scrolling faces need a texture that scrolls, which the
-      // sample models do not carry, so the bars only keep their values.
-      Front(Ui_Panel("energy_mark", -188, 218, 36, 5, {230, 200, 0})),
-      Front(Ui_Panel("shield_mark", -188, 207, 36, 5, {0, 200, 230})),
-      Front(Ui_Panel("hull_mark", -188, 196, 36, 5, {0, 210, 60})),
+      Scrolling_Face("THROTTLE_UV", -96, 209.5f, 36, 3),
+      Scrolling_Face("REVERSE_UV", -50, 209.5f, 36, 3),
+      Scrolling_Face("LEFT_UV", -4, 209.5f, 36, 3),
+      Scrolling_Face("RIGHT_UV", 42, 209.5f, 36, 3),
   };
+  // The warp button's bar fills while the drive charges and empties while it cools down.
+  nodes.push_back(Bar("WARP_BAR", 110, 209.5f, 56, 3, {255, 255, 255}, SORT_MARKER - 2));
+  Add_Bars(nodes, -188, 218, 36, 5, 11);
   const std::vector<UiText> texts = {
       {"SpeedDisplay", "000", "space12", "GOLD", "speed_box", 0, 0, nullptr},
       {"WARP_CPIT", "Warp", "space8", "WHITE", "WARP", 0, 0, nullptr},
@@ -109,10 +184,9 @@ void Add_Scanner(SampleSet& set) {
       Ui_Button("PREV_TARGET", -52, 50, 24, 12, "prev_TSI08A", "<"),
       Ui_Button("NEXT_TARGET", 52, 50, 24, 12, "next_TSI08A", ">"),
       Ui_Panel("threat_box", 0, 50, 70, 12, {12, 18, 30}),
-      Ui_Panel("energy_mark", 0, 34, 100, 3, {230, 200, 0}),
-      Ui_Panel("shield_mark", 0, 30, 100, 3, {0, 200, 230}),
-      Ui_Panel("hull_mark", 0, 26, 100, 3, {0, 210, 60}),
   };
+  // The target's bars.
+  Add_Bars(nodes, 0, 34, 100, 3, 4);
   for (int i = 0; i < 5; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "button%02d", i);
@@ -142,6 +216,8 @@ void Add_Scanner(SampleSet& set) {
 }  // namespace
 
 void Add_Cockpit_Content(SampleSet& set) {
+  set.Add(BAR_TEXTURE, Bar_Picture());
+  set.Add(STRIPE_TEXTURE, Stripe_Picture());
   Add_Cockpit(set);
   if (set.Ok()) Add_Scanner(set);
 }

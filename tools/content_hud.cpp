@@ -1,8 +1,9 @@
 // The HUD windows around the cockpit in the session archive: the talk windows "TLI00A" (space, with its
 // speaker picture) and "TLI02A" (starbase), the buff bar "TSI02A" with its fifteen places and two buff
 // icons, the shortcut window "tsi01a_short" with its two bars of three buttons, bank buttons and bank
-// marks, each with its screen texts; the message line's styles "fc_line_display.ini" and its flavour
-// lines "ephemeral.ini". The buff table has no file: the session fills it.
+// marks, each with its screen texts; the five-option menu "mu01"; the message line's styles
+// "fc_line_display.ini" and its flavour lines "ephemeral.ini". The buff table has no file: the session
+// fills it.
 
 #include <cstdio>
 #include <string>
@@ -53,7 +54,11 @@ void Add_Talk_Window(SampleSet& set, const std::string& layout, bool picture) {
   nodes.push_back(Ui_Button("SKILL", -60, -130, 90, 22, id("Skill_" + layout), "Skill"));
   nodes.push_back(Ui_Button("TRADE", 50, -130, 90, 22, id("Trade_" + layout), "Trade"));
   nodes.push_back(Ui_Button("EXIT", 220, 130, 18, 18));
-  Add_Screen(set, layout, "fa_" + layout + ".ini", nodes, texts);
+  // The popup's rows: a free text (no model) that the window makes per line of a long answer.
+  Add_Screen(set, layout, "fa_" + layout + ".ini", nodes, texts, [layout](IniText& ini) {
+    const std::string s = "STR-FULL";
+    ini.Put(s, "StringID", "FULL_ANSWER__" + layout).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
+  });
 }
 
 }  // namespace
@@ -96,6 +101,11 @@ void Add_Hud_Bar_Content(SampleSet& set) {
     }
   }
   if (set.Ok()) Add_Screen(set, "tsi01a_short", "", bars, {});
+
+  // The five-option menu "mu01": a panel with five option buttons one under the other.
+  std::vector<UiNode> menu = {Ui_Panel("MU01A.FRAME", 0, 0, 160, 150, FRAME)};
+  for (int n = 1; n <= 5; ++n) menu.push_back(Ui_Button("MU01A.OPTION" + std::to_string(n), 0, 56 - 28.0f * (n - 1), 140, 24));
+  if (set.Ok()) Add_Screen(set, "mu01", "", menu, {});
 
   // The message line's styles: the file is both the font entries and the list of styles.
   IniText styles;

@@ -250,6 +250,8 @@ void Add_Window_Styles(SampleSet& set) {
       {"ITEM_EXAMINATION_SPECIALS", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
       {"ITEM_EXAMINATION_OPTIONS", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
       {"ITEM_EXAMINATION_DESCRIPTION", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
+      // The talk window's popup with an answer too long for its line.
+      {"TALK_TREE_WINDOW", 32, 16, 460, 200, 4.0f, 3.0f, FRAME_MODEL},
   };
   Add_Frame_Models(set);
   for (const Style& s : styles) {

@@ -3,14 +3,19 @@
 // buttons), the PDA's equipment page "tsi07a" (six weapon, six system and three core mounts with their
 // frames, the ship's picture frame, the fifteen statistics with their arrows) and the vendor trade
 // screen "ce02a" (five rows with their highlights, six tabs, the trade buttons and the credits), each
-// with its screen texts; and the slot pictures' item square, state marks and selection frame.
+// with its screen texts; the slot pictures' item square, state marks and selection frame; and the item
+// pictures the windows draw (the empty slot, the trade row and its selected look, a mount still to
+// come, the default item icon, the close cross and the statistics' arrows).
 
 #include <cstdio>
+#include <cstdlib>
+#include <list>
 #include <string>
 
 #include "tools/ini_text.h"
 #include "tools/sample_content.h"
 #include "tools/screen_table.h"
+#include "tools/targa_writer.h"
 
 namespace inventory_screens {
 
@@ -25,6 +30,63 @@ std::string Numbered(const char* pattern, int i) {
 }
 
 UiNode Body(float w, float h) { return Ui_Panel("frame", 0, 0, w, h, FRAME); }
+
+// Names that the text rows point into: they must outlive the rows.
+const char* Keep(const std::string& text) {
+  static std::list<std::string>* kept = new std::list<std::string>;
+  kept->push_back(text);
+  return kept->back().c_str();
+}
+
+// A square picture: the fill with a rim of one pixel.
+ImageRGBA Framed(int size, RGBA fill, RGBA rim) {
+  ImageRGBA img(size, size, fill);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (x == 0 || y == 0 || x == size - 1 || y == size - 1) img.At(x, y) = rim;
+  return img;
+}
+
+// The close cross: two light strokes corner to corner in a framed box.
+ImageRGBA Close_Cross() {
+  ImageRGBA img = Framed(16, {60, 20, 24, 255}, {120, 150, 220, 255});
+  const RGBA stroke{235, 235, 240, 255};
+  for (int i = 3; i < 13; ++i) {
+    img.At(i, i) = img.At(i - 1, i) = stroke;
+    img.At(15 - i, i) = img.At(16 - i, i) = stroke;
+  }
+  return img;
+}
+
+// A mount still to come: grey hatching across a dark square.
+ImageRGBA Hatched() {
+  ImageRGBA img = Framed(32, {16, 18, 26, 255}, {70, 74, 90, 255});
+  for (int y = 1; y < 31; ++y)
+    for (int x = 1; x < 31; ++x)
+      if ((x + y) % 6 == 0) img.At(x, y) = {70, 74, 90, 255};
+  return img;
+}
+
+// A statistics arrow: a triangle pointing up or down.
+ImageRGBA Arrow(bool up, RGBA colour) {
+  ImageRGBA img(16, 16, {0, 0, 0, 0});
+  for (int y = 3; y < 13; ++y) {
+    const int row = up ? y - 3 : 12 - y;  // 0 at the tip
+    for (int x = 8 - row / 2 - 1; x <= 8 + row / 2; ++x) img.At(x, y) = colour;
+  }
+  return img;
+}
+
+// A scroll bar's track at x from `top` down to `bottom`: the ends are the bones the slider hangs
+// between ("slider_NN_min" at the top, "slider_NN_max" at the bottom), the track a dark strip.
+void Add_Slider_Track(std::vector<UiNode>& nodes, int number, float x, float top, float bottom) {
+  nodes.push_back(Ui_Panel(Numbered("slider_%02d_track", number), x, (top + bottom) / 2, 12, top - bottom, INSET));
+  for (const auto& [pattern, y] : {std::pair<const char*, float>{"slider_%02d_min", top}, {"slider_%02d_max", bottom}}) {
+    UiNode end = Ui_Panel(Numbered(pattern, number), x, y, 2, 2, INSET);
+    end.Hidden = true;
+    nodes.push_back(end);
+  }
+}
 
 }  // namespace inventory_screens
 
@@ -41,20 +103,34 @@ void Add_Inventory_Content(SampleSet& set) {
                {"if_targ", {150, 150, 40}},   {"itemon01", {60, 170, 90}},     {"select01", {40, 200, 40}}};
   for (const auto& mark : marks) Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
 
+  // The item pictures: an empty slot, the trade row and its selected look, a mount still to come, the
+  // examination's close cross and the statistics' arrows. The category icons the examination's title
+  // shows are the terminals' (content_terminals.cpp).
+  set.Add("item_dark.TGA", Encode_Targa(Framed(32, {18, 20, 30, 255}, {54, 60, 82, 255}), false));
+  set.Add("I_blank.tga", Encode_Targa(Framed(32, {24, 28, 42, 255}, {44, 50, 70, 255}), false));
+  set.Add("I_blank_SEL.tga", Encode_Targa(Framed(32, {40, 70, 130, 255}, {120, 170, 255, 255}), false));
+  set.Add("im_blank.tga", Encode_Targa(Hatched(), false));
+  set.Add("if_x.tga", Encode_Targa(Close_Cross(), false));
+  set.Add("if_check_up.tga", Encode_Targa(Arrow(true, {60, 220, 90, 255}), true));
+  set.Add("if_check_dn.tga", Encode_Targa(Arrow(false, {220, 60, 50, 255}), true));
+
   // The vault: 36 slots, 40 units apart.
   std::vector<UiNode> vault = {Body(300, 300), Ui_Panel("title_panel", -40, 130, 180, 18, INSET), Ui_Button("EXIT", 130, 130, 18, 18)};
   for (int i = 0; i < 36; ++i) vault.push_back(Ui_Button(Numbered("C%02d", i), -100 + 40.0f * float(i % 6), 100 - 40.0f * float(i / 6), 34, 34));
+  Add_Slider_Track(vault, 0, 130, 117, -117);
   Add_Screen(set, "VAULT00", "fa_vault00a.ini", vault, {{"title_vault00a", "Vault", "space6", "GOLD", "title_panel", 0, 0, nullptr}});
 
   // The PDA's cargo page.
-  // The two buttons are wide enough for their labels in the button font.
+  // The two buttons' labels sit inside them in the button font.
   std::vector<UiNode> cargo = {Body(260, 300), Ui_Panel("credits_panel", 0, -120, 180, 20, INSET),
-                               Ui_Button("BUTTON00", -62, 125, 120, 20, "Equip_inv", "Equipment"),
-                               Ui_Button("BUTTON01", 62, 125, 120, 20, "Vault_inv", "Vault"),
+                               Ui_Button("BUTTON00", -62, 125, 120, 20), Ui_Button("BUTTON01", 62, 125, 120, 20),
                                Ui_Button("EXIT", 115, -135, 18, 18)};
   for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -50 + 50.0f * float(i % 3), 80 - 50.0f * float(i / 3), 44, 44));
+  Add_Slider_Track(cargo, 1, 95, 102, -92);
   Add_Screen(set, "TSI04A", "fa_pdainv.ini", cargo,
-             {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
+             {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+              {"Equip_inv", "Equipment", "space8", "WHITE", "BUTTON00", 0, 0, nullptr},
+              {"Vault_inv", "Vault", "space8", "WHITE", "BUTTON01", 0, 0, nullptr}});
 
   // The PDA's equipment page: weapons down the left, systems down the right, shield, power and engine
   // under the ship's picture, the statistics below.
@@ -83,24 +159,53 @@ void Add_Inventory_Content(SampleSet& set) {
   Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
 
   // The vendor trade screen.
-  // The trade buttons are wide enough for their labels in the button font, clear of the credits.
+  // The trade buttons are wide enough for their labels in the button font, clear of the credits. The
+  // tabs label in the small font, the chosen one in the larger; each row shows the item's name and
+  // price left, the stack size and what the player owns right of its picture.
   std::vector<UiNode> trade = {Body(560, 360), Ui_Panel("credits_panel", -190, -160, 140, 20, INSET),
                                Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
   trade.back().Hidden = true;
-  static const char* const TABS[6][2] = {{"category00_ce02a", "-"}, {"category01_ce02a", "-"}, {"category02_ce02a", "-"},
-                                         {"category03_ce02a", "-"}, {"category04_ce02a", "-"}, {"category05_ce02a", "-"}};
-  for (int i = 0; i < 6; ++i) trade.push_back(Ui_Button(Numbered("category%02d", i), -190 + 76.0f * float(i), 160, 72, 20, TABS[i][0], TABS[i][1]));
-  for (int r = 0; r < 5; ++r) {
-    trade.push_back(Ui_Panel(Numbered("HIGHLIGHT%02d", r), 0, 110 - 50.0f * float(r), 400, 46, INSET));
-    trade.push_back(Ui_Button(Numbered("W%02d", r), -170, 110 - 50.0f * float(r), 40, 40));
+  std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}};
+  for (int i = 0; i < 6; ++i) {
+    const std::string tab = Numbered("category%02d", i);
+    trade.push_back(Ui_Button(tab, -225 + 90.0f * float(i), 148, 86, 20));
+    trade_texts.push_back({Keep(tab + "_ce02a"), "-", "space6", "WHITE", Keep(tab), 0, 0, nullptr, "AltFontType=space8"});
   }
+  for (int r = 0; r < 5; ++r) {
+    const float y = 110 - 50.0f * float(r);
+    trade.push_back(Ui_Panel(Numbered("HIGHLIGHT%02d", r), 0, y, 400, 46, INSET));
+    trade.back().Texture = "I_blank.tga";  // the selected row shows "I_blank_SEL.tga" instead
+    trade.push_back(Ui_Button(Numbered("W%02d", r), -170, y, 40, 40));
+    // Placed texts: left edge and top as fractions of the screen.
+    const auto at = [](float left, float top) { return std::pair<float, float>((left + 320.0f) / 640.0f, (240.0f - top) / 480.0f); };
+    const struct {
+      const char* Pattern;
+      const char* Font;
+      const char* Colour;
+      float Left, Top, Width;
+    } row_texts[] = {{"WRAP_text%02d_ce02a", "space8", "GOLD", -140, y + 20, 200},
+                     {"cost%02d_ce02a", "space6", "WHITE", -140, y - 2, 200},
+                     {"stack%02d_ce02a", "space6", "WHITE", 70, y + 18, 125},
+                     {"owned_title%02d_ce02a", "space6", "WHITE", 70, y - 2, 10},
+                     {"owned%02d_ce02a", "space6", "WHITE", 82, y - 2, 113}};
+    for (const auto& t : row_texts) {
+      const auto [ox, oy] = at(t.Left, t.Top);
+      // A wrapped text is made of the lines of its first string: it needs one to exist at all.
+      const bool wrapped = t.Pattern[0] == 'W';
+      trade_texts.push_back({Keep(Numbered(t.Pattern, r)), wrapped ? "-" : "", t.Font, t.Colour, nullptr, ox, oy, nullptr,
+                             Keep("Width=" + std::to_string(int(t.Width)))});
+    }
+  }
+  Add_Slider_Track(trade, 0, 215, 133, -113);
   const char* const buttons[][3] = {{"buy", "buy_ce02a", "Buy"},          {"buy_stack", "buy_stack_ce02a", "Buy stack"},
                                     {"sell", "sell_ce02a", "Sell"},        {"sellall", "sellall_ce02a", "Sell all"},
                                     {"compare", "compare_ce02a", "Compare"}, {"sort", "sort_ce02a", "Name sort"}};
-  for (int i = 0; i < 6; ++i) trade.push_back(Ui_Button(buttons[i][0], -50 + 124.0f * float(i % 3), -140 - 26.0f * float(i / 3), 120, 22, buttons[i][1], buttons[i][2]));
-  trade.push_back(Ui_Button("exit", 265, 165, 18, 18));
-  Add_Screen(set, "ce02a", "fa_ce02a.ini", trade,
-             {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}});
+  for (int i = 0; i < 6; ++i) {
+    trade.push_back(Ui_Button(buttons[i][0], -50 + 124.0f * float(i % 3), -140 - 26.0f * float(i / 3), 120, 22));
+    trade_texts.push_back({buttons[i][1], buttons[i][2], "space8", "WHITE", buttons[i][0], 0, 0, nullptr});
+  }
+  trade.push_back(Ui_Button("exit", 265, 168, 18, 18));
+  Add_Screen(set, "ce02a", "fa_ce02a.ini", trade, trade_texts);
 
   // The item examination window's texts: the name in gold, headings and bold specials in the larger
   // font, what cannot be used in grey.

@@ -797,6 +797,7 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({"TSI14A.q3d", {}});
     list.push_back({"TSI05C.q3d", {"value"}});
     list.push_back({"m_pc.q3d", {}});
+    for (const char* slider : {"slider_vert.q3d", "slider_up.q3d", "slider_dn.q3d"}) list.push_back({slider, {}});
     return list;
   }();
   return models;
@@ -820,6 +821,8 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Cockpit_Content(set);
   if (set.Ok()) Add_Hud_Bar_Content(set);
   if (set.Ok()) Add_Terminal_Content(set);
+  if (set.Ok()) Add_Character_Content(set);
+  if (set.Ok()) Add_Slider_Models(set);
   if (set.Ok()) Add_Control_Keys_Content(set);
   return set.Ok();
 }

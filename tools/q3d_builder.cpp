@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <strings.h>
 
@@ -316,6 +317,31 @@ ByteVector Stage_UVs(const std::vector<Vec2>& coords, size_t vertices) {
 
 }  // namespace
 
+namespace {
+
+// The bits of a material's attributes that hold the mapping code of stage 0 and stage 1.
+constexpr uint32_t MAPPING_BITS[2] = {0x00FF0000u, 0x0000FF00u};
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(value));
+  return text;
+}
+
+}  // namespace
+
+Q3DMapper Q3DMapper::Linear_Offset(float u_per_sec, float v_per_sec, float u_offset, float v_offset, float u_scale,
+                                   float v_scale) {
+  return {Q3D_MAPPING_LINEAR_OFFSET, "UPerSec=" + Number(u_per_sec) + "\nVPerSec=" + Number(v_per_sec) + "\nUOffset=" +
+                                         Number(u_offset) + "\nVOffset=" + Number(v_offset) + "\nUScale=" +
+                                         Number(u_scale) + "\nVScale=" + Number(v_scale) + "\n"};
+}
+
+Q3DMapper Q3DMapper::Grid(int log2_width, float fps, int last_frame) {
+  return {Q3D_MAPPING_GRID, "Log2Width=" + std::to_string(log2_width) + "\nFPS=" + Number(fps) + "\nLast=" +
+                                std::to_string(last_frame) + "\n"};
+}
+
 bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
   if (!Name_Fits(mesh.Name, "mesh", error) || !Name_Fits(mesh.Container, "container", error)) return false;
   const size_t nv = mesh.Positions.size();
@@ -336,6 +362,15 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
     if (mesh.VertexMaterialIds.size() != nv) return Fail(error, "mesh " + mesh.Name + ": material id count");
     for (uint32_t id : mesh.VertexMaterialIds) {
       if (id >= materials.size()) return Fail(error, "mesh " + mesh.Name + ": material id outside the materials");
+    }
+  }
+  for (const Q3DVertexMaterial& m : materials) {
+    for (int stage = 0; stage < 2; ++stage) {
+      const Q3DMapper& mapper = m.Mappers[stage];
+      if ((m.Attributes & MAPPING_BITS[stage]) != 0)
+        return Fail(error, "mesh " + mesh.Name + ": material " + m.Name + " sets a mapping code in its attributes; give it as a mapper");
+      if (mapper.Code == 0 && !mapper.Args.empty())
+        return Fail(error, "mesh " + mesh.Name + ": material " + m.Name + " has mapper arguments without a mapping code");
     }
   }
   std::vector<Q3DShader> shaders = mesh.Shaders;
@@ -421,7 +456,7 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
     name.Z_String(m.Name);
     c.Put(0x002C, name.Data);
     ByteWriter rec;
-    rec.U32(m.Attributes);
+    rec.U32(m.Attributes | uint32_t(m.Mappers[0].Code) << 16 | uint32_t(m.Mappers[1].Code) << 8);
     Put_Color(rec, m.Ambient);
     Put_Color(rec, m.Diffuse);
     Put_Color(rec, m.Specular);
@@ -430,6 +465,12 @@ bool Encode_Mesh(const Q3DMesh& mesh, ByteVector& out, std::string* error) {
     rec.F32(m.Opacity);
     rec.F32(m.Translucency);
     c.Put(0x002D, rec.Data);
+    for (int stage = 0; stage < 2; ++stage) {
+      if (m.Mappers[stage].Args.empty()) continue;
+      ByteWriter args;
+      args.Z_String(m.Mappers[stage].Args);
+      c.Put(stage == 0 ? 0x002E : 0x002F, args.Data);
+    }
     c.End();
   }
   c.End();

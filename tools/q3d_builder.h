@@ -85,8 +85,28 @@ struct Q3DColor {
   uint8_t R = 0, G = 0, B = 0;
 };
 
+// How a texture stage's coordinates move: the mapping code the material's attributes carry for the
+// stage and the argument text ("Key=Value" lines) the engine reads for it. Code 0 leaves the stage
+// still. Helpers make the two kinds the interface models use.
+constexpr uint8_t Q3D_MAPPING_LINEAR_OFFSET = 4;  // scrolls at a rate, or holds an offset that code sets
+constexpr uint8_t Q3D_MAPPING_GRID = 7;           // steps through the frames of a grid of pictures
+
+struct Q3DMapper {
+  uint8_t Code = 0;
+  std::string Args;
+
+  // Scrolls by (u, v) texture widths a second from the start offset, the coordinates first scaled; a
+  // bar whose code sets the offset scrolls at 0.
+  static Q3DMapper Linear_Offset(float u_per_sec, float v_per_sec, float u_offset = 0.0f, float v_offset = 0.0f,
+                                 float u_scale = 1.0f, float v_scale = 1.0f);
+  // A square grid of 2^log2_width frames a side, played at fps (0: code chooses the frame).
+  static Q3DMapper Grid(int log2_width, float fps, int last_frame = 0);
+};
+
 struct Q3DVertexMaterial {
   std::string Name;
+  // The stages' mapping codes go into bits 16..23 (stage 0) and 8..15 (stage 1) from Mappers; these
+  // bits of Attributes stay 0 then.
   uint32_t Attributes = 0;
   Q3DColor Ambient{255, 255, 255};
   Q3DColor Diffuse{255, 255, 255};
@@ -95,6 +115,7 @@ struct Q3DVertexMaterial {
   float Shininess = 1.0f;
   float Opacity = 1.0f;
   float Translucency = 0.0f;
+  Q3DMapper Mappers[2];  // stage 0, stage 1
 };
 
 struct Q3DTriangle {

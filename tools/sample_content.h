@@ -205,6 +205,12 @@ void Add_Hud_Bar_Content(SampleSet& set);
 // The starbase terminals: the manufacture, analysis and refinery screens, the station browser, the
 // category icons.
 void Add_Terminal_Content(SampleSet& set);
+// The character screens: the character information window, attributes page, skill rows, upgrade panel,
+// skill information rows, missions, factions, bio and talk dialog, their texts and the
+// dots' pictures.
+void Add_Character_Content(SampleSet& set);
+// The scroll bars' thumbs (with their stretching animations) and arrow buttons.
+void Add_Slider_Models(SampleSet& set);
 // "control_keys.ini": every command the game client's modules claim or install, with its text, its tab
 // and its default keys in both schemes.
 void Add_Control_Keys_Content(SampleSet& set);

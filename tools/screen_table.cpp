@@ -38,6 +38,11 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
     m.Textures.push_back(n.Texture != nullptr ? n.Texture : BUTTON_TEXTURE);
     m.Shaders.push_back(Q3DShader::Opaque(true));
   }
+  if (n.Mapper.Code != 0) {
+    m.Materials[0].Emissive = n.Color;
+    m.Materials[0].Mappers[0] = n.Mapper;
+    m.Shaders = {Q3DShader::Alpha_Blend(true)};
+  }
   if (n.Hidden) m.Attributes |= 0x1000;
   if (n.TwoSided) m.Attributes |= Q3D_TWO_SIDED;
   // Pivots sit at the node's centre so that texts attached to them are placed there.

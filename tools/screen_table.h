@@ -48,6 +48,9 @@ struct UiNode {
   bool Hidden = false;            // starts hidden
   int8_t Sort = 0;                // 0: the panel or button level
   bool TwoSided = false;         // drawn from behind too (a button the screen turns about its upright)
+  // A face whose picture moves (a bar, a scrolling stripe): its Texture, blended by its alpha and
+  // tinted with Color, mapped by this mapper. Code 0: none.
+  Q3DMapper Mapper = {};
 };
 
 struct UiText {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/Audio/sound_library.h"
+#include "app/Client/character/character_install.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/cockpit_hooks.h"
@@ -31,15 +32,16 @@
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
-#include "app/Client/inventory/ui_pda_inventory.h"
-#include "app/Client/inventory/ui_trade.h"
+#include "app/Client/inventory/slot_render.h"
+#include "app/Client/inventory/slot_shortcut_bars.h"
+#include "app/Client/inventory/string_entry.h"
 #include "app/Client/inventory/ui_analyze.h"
+#include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/inventory/ui_manufacture.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_refinery.h"
 #include "app/Client/inventory/ui_station_browser.h"
-#include "app/Client/inventory/slot_render.h"
-#include "app/Client/inventory/string_entry.h"
-#include "app/Client/inventory/ui_item_examination.h"
+#include "app/Client/inventory/ui_trade.h"
 #include "app/Client/movies/view/movie_hooks.h"
 #include "app/Client/movies/qa/qa_automation.h"
 #include "app/Client/movies/qa/qa_brain.h"
@@ -141,6 +143,13 @@ void Install_Kernel_Hooks() {
 void Install_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = &Create_Item_Examination_Window;
+  // The shortcut bars of the main view's cockpit, as the slot windows' shortcut sets use them.
+  hooks.Peek_Shortcut_Bars = [](ViewClass* view) -> ShortcutBarSet* {
+    auto* main = dynamic_cast<MainView*>(view);
+    auto* cockpit = main != nullptr ? dynamic_cast<CockpitInterface*>(main->Get_Cockpit()) : nullptr;
+    auto* bars = cockpit != nullptr ? dynamic_cast<ShortcutBarInterface*>(cockpit->Peek_Shortcut_Bar()) : nullptr;
+    return SlotShortcutBars::Of(bars, main != nullptr ? main->Peek_Client() : nullptr);
+  };
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };
   hooks.Play_Held_Sound = [](const char* name) -> void* { return SoundLibraryClass::Play_Sound(name, 1); };
   hooks.Stop_Held_Sound = [](void* sound) {
@@ -334,6 +343,21 @@ void Install_Inventory_Hud_Hooks() {
 
 void Remove_Inventory_Hud_Hooks() { Set_Inv_Window_Hooks(InvWindowHooks{}); }
 
+// ---- the bridge's ambient sounds ----
+
+void Install_Bridge_Sound_Hooks() {
+  BridgeSoundHooks hooks;
+  hooks.Create = []() -> void* { return new BridgeSoundsClass; };
+  hooks.Destroy = [](void* sounds) { delete static_cast<BridgeSoundsClass*>(sounds); };
+  hooks.Start = [](void* sounds, int race, uint32_t now) {
+    static_cast<BridgeSoundsClass*>(sounds)->Set_Channel(race, static_cast<int>(now));
+  };
+  hooks.Update = [](void* sounds, uint32_t now) { static_cast<BridgeSoundsClass*>(sounds)->Update(static_cast<int>(now)); };
+  hooks.Stop = [](void* sounds) { static_cast<BridgeSoundsClass*>(sounds)->Fade_Out(); };
+  hooks.Restart = [](void* sounds, uint32_t now) { static_cast<BridgeSoundsClass*>(sounds)->Reset(static_cast<int>(now)); };
+  Set_Bridge_Sound_Hooks(hooks);
+}
+
 // ---- the PDA's pages and chair ----
 
 // The PDA as its inventory pages reach it; one for each PDA, kept while the program runs (it holds
@@ -367,7 +391,8 @@ InterfaceClass* Initialised(Window* window) {
   return window;
 }
 
-// The cargo, equipment and vault pages are the inventory windows; the chair is the session's bridge's.
+// The cargo, equipment and vault pages are the inventory windows (the cargo page's trade mode and the
+// item counts are theirs); the chair is the session's bridge's.
 void Install_PDA_Page_Hooks() {
   PDAHooks hooks = Get_PDA_Hooks();
   hooks.Create_Cargo_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
@@ -386,6 +411,8 @@ void Install_PDA_Page_Hooks() {
     BridgeInterface* bridge = As_Bridge(window);
     return bridge != nullptr && bridge->Get_Target_State() != bridge->Get_Current_State();
   };
+  hooks.Set_Cargo_Mode = &Set_Cargo_Page_Trade_Mode;
+  hooks.Count_Items = &Count_Page_Items;
   Set_PDA_Hooks(hooks);
 }
 
@@ -396,6 +423,8 @@ void Remove_PDA_Page_Hooks() {
   hooks.Create_Vault_Window = nullptr;
   hooks.Set_Chair_State = nullptr;
   hooks.Is_Chair_Moving = nullptr;
+  hooks.Set_Cargo_Mode = nullptr;
+  hooks.Count_Items = nullptr;
   Set_PDA_Hooks(hooks);
 }
 
@@ -528,6 +557,7 @@ void Remove_Session_PDA_Hooks() {
 void Remove_Slot_Window_Hooks() {
   SlotWindowHooks hooks = Get_Slot_Window_Hooks();
   hooks.Create_Item_Info_Window = nullptr;
+  hooks.Peek_Shortcut_Bars = nullptr;
   hooks.Play_Sound = nullptr;
   hooks.Play_Held_Sound = nullptr;
   hooks.Stop_Held_Sound = nullptr;
@@ -660,10 +690,12 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"cameras and loading view", &Install_Camera_View_Hooks, &Remove_Camera_View_Hooks},
     {"galaxy map", &Install_Galaxy_Map_Hooks, &Remove_Galaxy_Map_Hooks},
     {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
+    {"bridge sounds", &Install_Bridge_Sound_Hooks, [] { Set_Bridge_Sound_Hooks(BridgeSoundHooks{}); }},
     {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
     {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
+    {"shortcut bars' slot buttons", &Install_Slot_Shortcut_Bar_Hooks, &Remove_Slot_Shortcut_Bar_Hooks},
     {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
@@ -702,6 +734,7 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
     {"starbase terminals", &Install_Terminal_Hooks, &Remove_Terminal_Hooks},
     {"group, trade and job windows", &Install_Group_Windows, &Remove_Group_Windows},
+    {"character screens", &Install_Character_Screen_Hooks, &Remove_Character_Screen_Hooks},
 });
 
 }  // namespace
@@ -940,6 +973,7 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Talk_Trade_Hook_Slots(),
       Shortcut_Bar_Button_Hook_Slots(),
       Group_Link_Hook_Slots(),
+      Bridge_Sound_Hook_Slots(),
   };
   return tables;
 }

@@ -210,3 +210,23 @@ TEST(SessionSet, TablesNameWhatTheyUse) {
 }
 
 }  // namespace
+
+// The windows with scroll bars carry the ends of their tracks, and the scroll bar's parts are in the
+// set: the thumb with its stretching animation (a file of its own, as the engine loads it on demand)
+// and the two arrows.
+TEST(SessionSet, ScrollBarWindowsCarryTheirTrackEnds) {
+  const std::pair<const char*, const char*> windows[] = {{"VAULT00.q3d", "slider_00"}, {"TSI04A.q3d", "slider_01"}, {"ce02a.q3d", "slider_00"}};
+  for (const auto& [file, slider] : windows) {
+    Bytes b;
+    ASSERT_TRUE(Session().Read(file, b)) << file;
+    const Q3DContents c = Parse_Q3D(b);
+    ASSERT_FALSE(c.Models.empty()) << file;
+    const std::vector<std::string>& pivots = c.Trees.at(c.Models.front().first);
+    for (const char* end : {"_min", "_max"})
+      EXPECT_NE(std::find(pivots.begin(), pivots.end(), std::string(slider) + end), pivots.end()) << file << " lacks " << slider << end;
+  }
+  for (const char* part : {"slider_vert.q3d", "slider_vert-1.q3d", "slider_up.q3d", "slider_dn.q3d"}) {
+    Bytes b;
+    EXPECT_TRUE(Session().Read(part, b)) << part;
+  }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,65 @@ TEST(Q3DBuilder, RefusesWhatReadersCouldNotHold) {
   skin.Name = "K";
   skin.BoneLinks = {1, 2, 3};
   EXPECT_FALSE(Encode_Mesh(skin, out, &error));
+  // A mapping code hidden in the attributes, or mapper arguments without a code.
+  Q3DMesh mapped = Make_Quad(0, 0, 1, 1);
+  mapped.Name = "M";
+  mapped.Materials.resize(1);
+  mapped.Materials[0].Attributes = 0x00040000u;
+  EXPECT_FALSE(Encode_Mesh(mapped, out, &error));
+  mapped.Materials[0].Attributes = 0;
+  mapped.Materials[0].Mappers[1].Args = "FPS=2\n";
+  EXPECT_FALSE(Encode_Mesh(mapped, out, &error));
   EXPECT_TRUE(out.empty());
+}
+
+// A material's stage mappers: their codes in the attributes (stage 0 in bits 16..23, stage 1 in 8..15)
+// and their arguments in chunks 0x2E and 0x2F, as the vertex-material reader takes them; a material
+// without mappers writes neither.
+TEST(Q3DBuilder, MaterialMappersGoIntoTheAttributesAndArgumentChunks) {
+  Q3DMesh mesh = Make_Quad(0, 0, 4, 1);
+  mesh.Name = "BAR";
+  mesh.Container = "HUD";
+  mesh.Textures.push_back("bar.tga");
+  mesh.Materials.resize(2);
+  mesh.Materials[0].Attributes = 0x1;
+  mesh.Materials[0].Mappers[0] = Q3DMapper::Linear_Offset(0.5f, 0, 0, 0.25f, 1, 0.01f);
+  mesh.Materials[0].Mappers[1] = Q3DMapper::Grid(2, 8, 12);
+  Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(Encode_Mesh(mesh, bytes, &error)) << error;
+  struct Seen {
+    uint32_t Attributes = 0;
+    std::map<uint32_t, std::string> Args;
+  };
+  std::vector<Seen> materials;
+  MemoryFileClass file(bytes);
+  ChunkReaderClass reader(&file);
+  ASSERT_TRUE(reader.Open_Chunk());
+  while (reader.Open_Chunk()) {
+    if (reader.Cur_Chunk_ID() == 0x2A) {
+      while (reader.Open_Chunk()) {
+        materials.emplace_back();
+        while (reader.Open_Chunk()) {
+          const uint32_t id = reader.Cur_Chunk_ID();
+          std::string data(reader.Cur_Chunk_Length(), '\0');
+          ASSERT_EQ(reader.Read(data.data(), uint32_t(data.size())), data.size());
+          if (id == 0x2D) materials.back().Attributes = bytes::Get_LE32(reinterpret_cast<const uint8_t*>(data.data()));
+          if (id == 0x2E || id == 0x2F) materials.back().Args[id] = data;
+          reader.Close_Chunk();
+        }
+        reader.Close_Chunk();
+      }
+    }
+    reader.Close_Chunk();
+  }
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[0].Attributes, 0x00040701u);
+  EXPECT_EQ(materials[0].Args[0x2E],
+            std::string("UPerSec=0.5\nVPerSec=0\nUOffset=0\nVOffset=0.25\nUScale=1\nVScale=0.01\n") + '\0');
+  EXPECT_EQ(materials[0].Args[0x2F], std::string("Log2Width=2\nFPS=8\nLast=12\n") + '\0');
+  EXPECT_EQ(materials[1].Attributes, 0u);
+  EXPECT_TRUE(materials[1].Args.empty());
 }
 
 // A skin: the header's geometry type says so and chunk 0x000E holds each vertex's bone in 8 bytes.

@@ -242,6 +242,16 @@ class AvatarClass : public CompositeRenderObjClass {
   void Get_Previous_Transform(Matrix3x4* out) const;
   // Queues gestures 1 to 60 with empty texts and mood 0 (the appearance editor's preview).
   void Queue_All_Gestures();
+  // A named gesture of the personality (the animation "%s.ABANIM%02d-%02d" of the number the gesture
+  // mapper gives the name), played to `value` (0..1) of its length: mode 2 holds it there and follows
+  // Set_Gesture_Value, any other mode plays there once and ends it. False when the figure has no such
+  // animation.
+  bool Play_Gesture(const char* name, float value, int mode);
+  // A new value (and mode) for the gesture being played; a negative value ends it, and the figure goes
+  // back to its idle animations.
+  void Set_Gesture_Value(float value, int mode);
+  // True while a gesture of Play_Gesture is held or still playing.
+  bool Has_Gesture() const { return GestureActive && AnimKind == ANIM_KIND_GESTURE; }
   const Matrix3x4& Get_Motion_Transform() const { return MotionTransform; }
   int Get_Move_Flags() const { return MoveFlags; }
   float Get_Speed() const { return Speed; }
@@ -383,6 +393,9 @@ class AvatarClass : public CompositeRenderObjClass {
   bool BodyMorphDirty = false;
   bool HeadMorphDirty = false;
   std::vector<AvatarGestureRecord> GestureQueue;
+  // The kind of animation chosen next: 0 idle, 1 queued gestures, 2 walking, 3 sitting, 4 a named gesture.
+  static constexpr int ANIM_KIND_GESTURE = 4;
+  bool GestureActive = false;
 
   RenderObjClass* HeadSource = nullptr;
   RenderObjClass* BodySource = nullptr;

@@ -186,6 +186,41 @@ void AvatarClass::Queue_All_Gestures() {
   AnimKind = 1;
 }
 
+bool AvatarClass::Play_Gesture(const char* name, float value, int mode) {
+  if (name == nullptr || !PlayerNLP) {
+    FAIL_IF(!PlayerNLP);
+    return false;
+  }
+  // Animation numbers start at 1: 0 is the mapper's answer (with its report) for a name it lacks.
+  const int number = PlayerNLP->Get_Body_Anim(name);
+  if (number <= 0) return false;
+  Play_Body_Anim_Number(number);
+  if (Anim[Anim[1] != nullptr ? 1 : 0] == nullptr) {
+    GestureActive = false;
+    return false;
+  }
+  GestureActive = true;
+  AnimKind = ANIM_KIND_GESTURE;
+  Set_Gesture_Value(value, mode);
+  return true;
+}
+
+void AvatarClass::Set_Gesture_Value(float value, int mode) {
+  if (!GestureActive) return;
+  if (value < 0.0f) {
+    // Back to the idle animations on the next update.
+    GestureActive = false;
+    if (AnimKind == ANIM_KIND_GESTURE) AnimKind = 0;
+    NewAnimPending = true;
+    return;
+  }
+  const int channel = Anim[1] != nullptr ? 1 : 0;
+  if (Anim[channel] == nullptr) return;
+  AnimStop[channel] = std::clamp(value, 0.0f, 1.0f);
+  AnimStopMode[channel] = mode == 2 ? STOP_KEEPS_GOING : 0;
+  AnimDone[channel] = false;
+}
+
 void AvatarClass::Choose_Next_Anim() {
   if (Anim[1] != nullptr) return;
   if (NewAnimPending) {
@@ -205,6 +240,12 @@ void AvatarClass::Choose_Next_Anim() {
     case 1: Play_Next_Gesture(); break;
     case 2: Choose_Walk_Anim(); break;
     case 3: Choose_Sit_Anim(); break;
+    case ANIM_KIND_GESTURE:
+      // A gesture played once has ended.
+      GestureActive = false;
+      AnimKind = 0;
+      Choose_Idle_Anim();
+      break;
     default: break;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/signal_map.h"
+#include "app/shared/avatar_desc.h"
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
@@ -86,7 +87,15 @@ BridgeInterface::~BridgeInterface() {
 
 void BridgeInterface::Set_Camera_Bone(const char* name) { CameraBoneName = name; }
 
-void BridgeInterface::Set_Pilot(int race, int gender) {
+void BridgeInterface::Set_Pilot(int race, int gender) { Build_Model(race, gender, nullptr); }
+
+void BridgeInterface::Set_Pilot(const AvatarDescClass& description) {
+  AvatarDescClass pilot = description;
+  pilot.personality = static_cast<int8_t>(description.gender != 0 ? 9 : 8);
+  Build_Model(description.race, description.gender, &pilot);
+}
+
+void BridgeInterface::Build_Model(int race, int gender, const AvatarDescClass* pilot) {
   SceneClass* scene = Scene;
   Set_Scene(nullptr);
   Race = race;
@@ -95,7 +104,7 @@ void BridgeInterface::Set_Pilot(int race, int gender) {
   if (HasPilot) Link->Drop_Pilot();
   HasPilot = false;
   if (Mesh.Peek_Render_Obj() != nullptr) {
-    HasPilot = Link->Build_Pilot(race, gender);
+    HasPilot = Link->Build_Pilot(race, gender, pilot);
   } else {
     Fail_If_Reported("false", TESS_SOURCE_NAME, __LINE__);
   }

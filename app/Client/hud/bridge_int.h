@@ -17,6 +17,7 @@
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 
+class AvatarDescClass;
 class CameraClass;
 class SceneClass;
 class GadgetClass;
@@ -26,8 +27,10 @@ class BridgeLink {
  public:
   virtual ~BridgeLink() = default;
   // ---- the pilot's figure ----
-  // A pilot of the race and gender is built for the model (false when none can be).
-  virtual bool Build_Pilot(int race, int gender) = 0;
+  // A pilot of the race and gender is built for the model (false when none can be); `pilot` is the
+  // player's description with the pilot's personality, null when the bridge was given race and gender
+  // only.
+  virtual bool Build_Pilot(int race, int gender, const AvatarDescClass* pilot) = 0;
   virtual void Drop_Pilot() = 0;
   virtual void Attach_Pilot(UIMeshClass& mesh, const char* bone) = 0;
   virtual void Detach_Pilot() = 0;
@@ -72,6 +75,9 @@ class BridgeInterface : public UIMeshObserver {
 
   // The model of the race (0, 1, 2; others reported, as 0) and the pilot built for it.
   void Set_Pilot(int race, int gender);
+  // The same from the player's avatar description: the pilot is a copy of it with the personality 9
+  // (a gender other than 0) or 8.
+  void Set_Pilot(const AvatarDescClass& description);
   void Set_Scene(SceneClass* scene);
   bool Set_Chair_State(int state);
   void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
@@ -113,6 +119,7 @@ class BridgeInterface : public UIMeshObserver {
  private:
   void Update_Pilot();
   void Set_Camera_Bone(const char* name);
+  void Build_Model(int race, int gender, const AvatarDescClass* pilot);
 
   std::unique_ptr<BridgeLink> Link;
   UIMeshClass Mesh;

@@ -33,6 +33,18 @@ void Leave_And_Release(RenderObjClass*& object) {
   object->Release_Ref();
   object = nullptr;
 }
+
+// Puts an object into the picture's scene, sorted with the window the picture is attached to. The
+// picture's scene is a scene of its own, not the interface scene, so the sort follows the window;
+// before the picture is attached there is no window to sort with.
+void Add_Sorted(RenderObjClass* object, SceneClass* scene, InterfaceClass* window) {
+  if (window != nullptr) {
+    LocalInterfaceSort sort(window);
+    object->Add(scene);
+  } else {
+    object->Add(scene);
+  }
+}
 }  // namespace
 
 GalaxyMapPIPClass::GalaxyMapPIPClass(HudClientInterface* client, ClientGalaxyMapClass* map)
@@ -82,10 +94,7 @@ void GalaxyMapPIPClass::Build_Background() {
   GalaxyBackground = assets != nullptr ? assets->Create_Render_Obj("sm_galaxy") : nullptr;
   if (GalaxyBackground == nullptr) return Fail_If_Reported("!GalaxyBackground", TESS_SOURCE_NAME, __LINE__), void();
   Make_Render_Obj_Unique(GalaxyBackground, false);
-  if (Peek_Scene() != nullptr) {
-    LocalInterfaceSort sort(Peek_Scene(), false);
-    GalaxyBackground->Add(Peek_Scene());
-  }
+  if (Peek_Scene() != nullptr) Add_Sorted(GalaxyBackground, Peek_Scene(), Peek_Interface());
   Leave_And_Release(Grid);
   Grid = assets->Create_Render_Obj("sm_grid");
   if (Grid == nullptr) return Fail_If_Reported("!Grid", TESS_SOURCE_NAME, __LINE__), void();
@@ -128,8 +137,7 @@ void GalaxyMapPIPClass::Toggle_Grid() {
   if (Grid == nullptr) return;
   if (Grid->Peek_Scene() == nullptr) {
     if (Peek_Scene() == nullptr) return;
-    LocalInterfaceSort sort(Peek_Scene(), false);
-    Grid->Add(Peek_Scene());
+    Add_Sorted(Grid, Peek_Scene(), Peek_Interface());
   } else {
     Grid->Remove();
   }

@@ -178,8 +178,10 @@ GalaxyMapSectorRender::GalaxyMapSectorRender(GalaxyMapSector* record) : Record(r
   Label = new FontSys(LABEL_ENTRY, nullptr, "");
   Label->Change_Text(Record->Name.c_str(), 0);
   Label->Set_Glyph_Scale(0.1f);
+  Label->Set_Scene_Space(true);
   Label->Set_Sort_Level(9);
-  Label->Set_Clip_Rect(-16777215, -16777215, 16777215, 16777215);
+  // Unbounded: no edge of the map cuts the name (the clip's top is its upper, larger y).
+  Label->Set_Clip_Rect(-16777215, 16777215, 16777215, -16777215);
   Label->EndAction = FontSys::END_REMOVE;
   Dot = Create_Model("sm_dot");
   if (Dot != nullptr) Dot->Scale(0.25f);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr float EPSILON = 0.0001f;
 constexpr float DEFAULT_NAME_SCALE = 0.3f;
+// The sort level of the sectors' names too.
+constexpr int NAME_SORT_LEVEL = 9;
 const Vector3 NO_AREA(-0.5f, -5.0f, 0.0f);
 
 }  // namespace
@@ -51,6 +53,10 @@ GalaxyMapSystemRObj::GalaxyMapSystemRObj(const GalaxyMapSystem* system) : Dynami
   Label->Change_Text(name.c_str(), 0);
   Label->Set_Color(Color);
   Label->Set_Glyph_Scale(NameScale);
+  Label->Set_Scene_Space(true);
+  // Drawn with the sorted objects, after the map's models: a text writes no depth, so a model drawn
+  // after it would cover it.
+  Label->Set_Sort_Level(NAME_SORT_LEVEL);
   Label->EndAction = FontSys::END_HIDE;
   switch (LabelSide) {
     case 0: Label->Set_Justify(0, FontSys::JUSTIFY_RIGHT); break;

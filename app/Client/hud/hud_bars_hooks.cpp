@@ -1,9 +1,11 @@
 #include "app/Client/hud/hud_bars_hooks.h"
 
+#include <array>
 #include <map>
 #include <set>
 
 #include "app/Audio/sound_library.h"
+#include "app/Client/figures/avatar.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/frameint.h"
@@ -11,8 +13,11 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/hud/ui_buff.h"
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
+#include "app/Client/hud/ui_mu01a.h"
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/viewbttn.h"
 #include "app/Client/interface/software_mouse.h"
@@ -74,7 +79,11 @@ class SessionHudLink : public HudSessionLink {
   void Stop_Steering() override { Client->Stop_Turn_And_Tilt(); }
   void Move(int32_t direction, int32_t value) override { Client->Move(direction, value); }
   void Reset_Chase_Camera() override {}
-  TargetFindClass* Get_Target_Finder() override { return nullptr; }
+  // The target finder lives with the cockpit of the main view (none before the cockpit is built).
+  TargetFindClass* Get_Target_Finder() override {
+    CockpitInterface* cockpit = Find_Cockpit(Client);
+    return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
+  }
   ClientObjectClass* Get_Target() override { return Client->Get_Target(); }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
 
@@ -194,30 +203,111 @@ class SessionBuffLink : public BuffBarLink {
   ViewClass* View;
 };
 
-// The bridge of the session: no pilot figure is built here (the figures' gesture entries are not
-// reached from the HUD), and its ambient sounds stay with the session.
+BridgeSoundHooks& Bridge_Sound_Table() {
+  static BridgeSoundHooks hooks;
+  return hooks;
+}
+
+constexpr std::array BRIDGE_SOUND_SLOTS = {
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Create, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Destroy, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Start, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Update, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Stop, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Restart, Optional),
+};
+static_assert(Every_Member_Listed<BridgeSoundHooks>(BRIDGE_SOUND_SLOTS));
+
+// The bridge of the session: the player's own figure in the pilot's chair, the ship's turning rates and
+// the bridge's ambient sounds (made when the bridge is first shown).
 class SessionBridgeLink : public BridgeLink {
  public:
   explicit SessionBridgeLink(SpaceClientClass* client) : Client(client) {}
-  bool Build_Pilot(int, int) override { return false; }
-  void Drop_Pilot() override {}
-  void Attach_Pilot(UIMeshClass&, const char*) override {}
-  void Detach_Pilot() override {}
-  void Play_Gesture(const char*, float, int) override {}
-  void Set_Gesture_Value(float, int) override {}
-  bool Has_Gesture() override { return false; }
-  void Update_Pilot_Animation() override {}
-  bool Has_Player_Ship() override { return Client != nullptr && Client->Find_Object(Client->Get_Player_ID()) != nullptr; }
-  void Get_Turn_Rates(float& second, float& third) override { second = third = 0.0f; }
-  void Start_Sounds(int) override {}
-  void Stop_Sounds() override {}
-  void Update_Sounds() override {}
-  void Restart_Sounds(int) override {}
+  ~SessionBridgeLink() override {
+    Drop_Pilot();
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Destroy != nullptr) hooks.Destroy(Sounds);
+  }
+  bool Build_Pilot(int, int, const AvatarDescClass* pilot) override {
+    Drop_Pilot();
+    if (pilot == nullptr || Client == nullptr) return false;
+    EnvironmentMapManagerClass* env_maps = Client->Peek_Env_Map_Manager();
+    Pilot = new AvatarClass(*pilot, true, false, env_maps);
+    Pilot->Update_Clothing_Materials(env_maps);
+    Pilot->Enable_Update(AvatarClass::UPDATE_ON);
+    Pilot->Update_Animation();
+    return true;
+  }
+  void Drop_Pilot() override {
+    if (Pilot == nullptr) return;
+    Detach_Pilot();
+    Pilot->Release_Ref();
+    Pilot = nullptr;
+  }
+  void Attach_Pilot(UIMeshClass& mesh, const char* bone) override {
+    if (Pilot == nullptr) return;
+    Detach_Pilot();
+    if (mesh.Attach_To_Bone(Pilot, bone)) Holder = mesh.Peek_Render_Obj();
+  }
+  void Detach_Pilot() override {
+    if (Pilot != nullptr && Holder != nullptr) Holder->Remove_Sub_Object(Pilot);
+    Holder = nullptr;
+  }
+  void Play_Gesture(const char* name, float value, int mode) override {
+    if (Pilot != nullptr) Pilot->Play_Gesture(name, value, mode);
+  }
+  void Set_Gesture_Value(float value, int mode) override {
+    if (Pilot != nullptr) Pilot->Set_Gesture_Value(value, mode);
+  }
+  bool Has_Gesture() override { return Pilot != nullptr && Pilot->Has_Gesture(); }
+  void Update_Pilot_Animation() override {
+    if (Pilot != nullptr) Pilot->Update_Animation();
+  }
+  bool Has_Player_Ship() override { return Ship() != nullptr; }
+  // The ship's rotation rates (about its second and third axes) at the client's time.
+  void Get_Turn_Rates(float& second, float& third) override {
+    second = third = 0.0f;
+    ClientObjectClass* ship = Ship();
+    if (ship == nullptr) return;
+    const Vector3 rates = ship->Get_Positional_State().Get_Rotation_Rate(Now());
+    second = rates.y;
+    third = rates.z;
+  }
+  void Start_Sounds(int race) override {
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds == nullptr && hooks.Create != nullptr) Sounds = hooks.Create();
+    if (Sounds != nullptr && hooks.Start != nullptr) hooks.Start(Sounds, race, Now());
+  }
+  void Stop_Sounds() override {
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Stop != nullptr) hooks.Stop(Sounds);
+  }
+  void Update_Sounds() override {
+    if (Client == nullptr) {
+      Fail_If_Reported("Client == NULL", TESS_SOURCE_NAME, __LINE__);
+      return;
+    }
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Update != nullptr) hooks.Update(Sounds, Now());
+  }
+  void Restart_Sounds(int value) override {
+    const BridgeSoundHooks& hooks = Get_Bridge_Sound_Hooks();
+    if (Sounds != nullptr && hooks.Restart != nullptr) hooks.Restart(Sounds, static_cast<uint32_t>(value));
+  }
   int Random_Range(int low, int high) override { return Random.Get_Range(low, high); }
 
+  AvatarClass* Peek_Pilot() const { return Pilot; }
+  void* Peek_Sounds() const { return Sounds; }
+
  private:
+  ClientObjectClass* Ship() const { return Client != nullptr ? Client->Find_Object(Client->Get_Player_ID()) : nullptr; }
+  uint32_t Now() const { return Client != nullptr ? static_cast<uint32_t>(Client->Get_Current_Time()) : 0; }
+
   SpaceClientClass* Client;
   RandomClass Random{0x42524447u};
+  AvatarClass* Pilot = nullptr;
+  RenderObjClass* Holder = nullptr;
+  void* Sounds = nullptr;
 };
 
 class SessionBarLink : public ShortcutBarLink {
@@ -235,6 +325,7 @@ class SessionBarLink : public ShortcutBarLink {
     DragMouseClass* drag = mouse != nullptr ? mouse->Peek_Drag_Picture() : nullptr;
     return drag != nullptr ? drag->Get_State() : -1;
   }
+  SoftwareMouseClass* Get_Software_Mouse() override { return Client->Peek_Software_Mouse(); }
   GadgetClass* Get_Gadget_Under_Mouse() override {
     GadgetListManager* manager = View != nullptr ? View->Get_Gadget_Manager() : nullptr;
     return manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
@@ -247,7 +338,7 @@ class SessionBarLink : public ShortcutBarLink {
 
 // ---- the windows behind the session's pointers ----
 
-enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE };
+enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE, MENU_VIEW };
 std::map<SessionWindowClass*, Kind>& Windows() {
   static std::map<SessionWindowClass*, Kind> windows;
   return windows;
@@ -318,7 +409,9 @@ void Hud_Activate(SessionWindowClass* window) {
     return;
   }
   // Talk windows open with their trees, the hot keys with their view.
-  if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr) return;
+  if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr ||
+      As_Menu_View(window) != nullptr)
+    return;
   if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
   else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
 }
@@ -342,7 +435,7 @@ void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
     keys->Set_View(view, view != nullptr);
     return;
   }
-  if (As_Bridge(window) != nullptr) return;
+  if (As_Bridge(window) != nullptr || As_Menu_View(window) != nullptr) return;
   if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
   else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
 }
@@ -372,6 +465,12 @@ void Hud_Release(SessionWindowClass* window) {
       Bridge_Clients().erase(reinterpret_cast<BridgeInterface*>(window));
       delete reinterpret_cast<BridgeInterface*>(window);
       break;
+    case Kind::MENU_VIEW: {
+      auto* view = reinterpret_cast<MenuViewClass*>(window);
+      view->Shutdown();
+      delete view;
+      break;
+    }
   }
 }
 
@@ -407,6 +506,15 @@ SessionWindowClass* Create_Bridge(SpaceClientClass* client) {
   return Register(bridge, Kind::BRIDGE);
 }
 
+// The menu view: initialised, then asked to make its window (laid out and added to it).
+SessionWindowClass* Create_Menu_View(SpaceClientClass* client) {
+  if (client == nullptr) return nullptr;
+  auto* view = new MenuViewClass(client);
+  view->Init();
+  view->Create_Interfaces();
+  return Register(view, Kind::MENU_VIEW);
+}
+
 void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* description) {
   BridgeInterface* bridge = As_Bridge(window);
   if (bridge == nullptr) return;
@@ -415,11 +523,15 @@ void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* d
     return;
   }
   if (bridge->Get_Model_Name() != BridgeInterface::Model_Name(description->race) || !bridge->Is_Shown())
-    bridge->Set_Pilot(description->race, description->gender);
+    bridge->Set_Pilot(*description);
   auto found = Bridge_Clients().find(bridge);
   SpaceClientClass* client = found != Bridge_Clients().end() ? found->second : nullptr;
   auto* main = client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
-  bridge->Set_Scene(main != nullptr ? main->Get_Bridge_Scene() : nullptr);
+  // The pilot follows the player's figure whenever it is built; the bridge itself shows only in the
+  // main view's first-person camera with the bridge switched on.
+  const bool show = main != nullptr && client->Peek_Current_View() == main && client->Get_Camera_Mode() == 0 &&
+                    client->BridgeMode;
+  bridge->Set_Scene(show ? main->Get_Bridge_Scene() : nullptr);
 }
 
 }  // namespace
@@ -428,6 +540,7 @@ LineDisplayClass* As_Line_Display(SessionWindowClass* window) { return As<LineDi
 TalkTreeInterface* As_Talk_Window(SessionWindowClass* window) { return As<TalkTreeInterface>(window, Kind::TALK); }
 HotKeysInterface* As_Hot_Keys(SessionWindowClass* window) { return As<HotKeysInterface>(window, Kind::HOT_KEYS); }
 BridgeInterface* As_Bridge(SessionWindowClass* window) { return As<BridgeInterface>(window, Kind::BRIDGE); }
+MenuViewClass* As_Menu_View(SessionWindowClass* window) { return As<MenuViewClass>(window, Kind::MENU_VIEW); }
 
 ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer) {
   if (client == nullptr) return nullptr;
@@ -441,6 +554,14 @@ CockpitMouseSteeringClass* Create_Session_Mouse_Steering(SpaceClientClass* clien
   if (client == nullptr) return nullptr;
   return new CockpitMouseSteeringClass(Link_Of(client), context, throttle_right_mouse);
 }
+
+BridgeSoundHooks Set_Bridge_Sound_Hooks(const BridgeSoundHooks& hooks) {
+  const BridgeSoundHooks previous = Bridge_Sound_Table();
+  Bridge_Sound_Table() = hooks;
+  return previous;
+}
+const BridgeSoundHooks& Get_Bridge_Sound_Hooks() { return Bridge_Sound_Table(); }
+HookSlotTable Bridge_Sound_Hook_Slots() { return BRIDGE_SOUND_SLOTS; }
 
 HudSessionLink* Session_Hud_Link(SpaceClientClass* client) { return client != nullptr ? Link_Of(client) : nullptr; }
 
@@ -471,6 +592,7 @@ void Install_Hud_Bar_Hooks() {
   hud.Create_Talk_Window = &Create_Talk_Window;
   hud.Create_Hot_Keys_Window = &Create_Hot_Keys;
   hud.Create_Bridge_Window = &Create_Bridge;
+  hud.Create_Menu_View = &Create_Menu_View;
   hud.Queue_Message = [](SessionWindowClass* window, const char* text, int32_t ms, const char* style) {
     if (LineDisplayClass* line = As_Line_Display(window)) line->Queue_Line(text, ms, style);
   };
@@ -555,6 +677,7 @@ void Remove_Hud_Bar_Hooks() {
   hud.Create_Talk_Window = nullptr;
   hud.Create_Hot_Keys_Window = nullptr;
   hud.Create_Bridge_Window = nullptr;
+  hud.Create_Menu_View = nullptr;
   hud.Queue_Message = nullptr;
   hud.Push_Message = nullptr;
   hud.Is_Bridge_Shown = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The HUD windows around the cockpit behind the session's and the views' seams: the message line
-// display, the talk windows (space and starbase), the targeting hot keys, the bridge, the frame
+// display, the talk windows (space and starbase), the targeting hot keys, the menu view, the bridge, the frame
 // statistics, the interface test loader and the buff bar. Install fills the entries; Remove empties
 // them (the window operations given back to the entries found before).
 //
@@ -8,18 +8,37 @@
 
 #include <cstdint>
 
+#include "Qflib/hook_census.h"
+
 class BridgeInterface;
 class CockpitMouseSteeringClass;
 class HotKeysInterface;
 class HudSessionLink;
 class LayerClass;
 class LineDisplayClass;
+class MenuViewClass;
 class MouseSteeringContext;
 class ShortcutBarInterface;
 class ViewClass;
 class SessionWindowClass;
 class SpaceClientClass;
 class TalkTreeInterface;
+
+// The bridge's ambient sounds: a sound set with one channel per race (the start-up fills it from the
+// screens' sound sets). Optional: without it the bridge is silent.
+struct BridgeSoundHooks {
+  // A new sound set (null when none can be made) and its end.
+  void* (*Create)() = nullptr;
+  void (*Destroy)(void* sounds) = nullptr;
+  // The race's channel from the time on; an update at the time; a fade out; everything again at the time.
+  void (*Start)(void* sounds, int race, uint32_t now) = nullptr;
+  void (*Update)(void* sounds, uint32_t now) = nullptr;
+  void (*Stop)(void* sounds) = nullptr;
+  void (*Restart)(void* sounds, uint32_t now) = nullptr;
+};
+BridgeSoundHooks Set_Bridge_Sound_Hooks(const BridgeSoundHooks& hooks);
+const BridgeSoundHooks& Get_Bridge_Sound_Hooks();
+HookSlotTable Bridge_Sound_Hook_Slots();
 
 void Install_Hud_Bar_Hooks();
 void Remove_Hud_Bar_Hooks();
@@ -29,6 +48,7 @@ LineDisplayClass* As_Line_Display(SessionWindowClass* window);
 TalkTreeInterface* As_Talk_Window(SessionWindowClass* window);
 HotKeysInterface* As_Hot_Keys(SessionWindowClass* window);
 BridgeInterface* As_Bridge(SessionWindowClass* window);
+MenuViewClass* As_Menu_View(SessionWindowClass* window);
 
 // The session's link of the HUD windows (made on first use), and the session behind a link (null for
 // a link of no session).

@@ -53,9 +53,16 @@ bool EnergyGaugeGadgetClass::Set_Value(float value) {
   if (changed && before >= LOW_ENERGY_THRESHOLD && LastValue < LOW_ENERGY_THRESHOLD) {
     char sound[64];
     std::snprintf(sound, sizeof sound, "TALK_%s_ENERGY_LOW_1.wav", Voice);
+    ++WarningCount;
+    LastWarning = sound;
     SoundLibraryClass::Play_Sound(sound, 2);
   }
   return changed;
+}
+
+float EnergyGaugeGadgetClass::Set_Value_Now(float value) {
+  LastValue = TrailingGaugeGadgetClass::Set_Value_Now(value);
+  return LastValue;
 }
 
 PowerBarsClass::PowerBarsClass(RenderObjClass* model, const LayerClass& layer, InterfaceClass* owner, int sort_order)
@@ -88,7 +95,7 @@ void PowerBarsClass::Observe(ClientObjectInterface* object) {
 void PowerBarsClass::Reset() {
   for (int i = 0; i < GAUGE_COUNT; ++i) {
     if (!Gauges[i]->Has_Bar()) continue;
-    Gauges[i]->Set_Value(0.0f);
+    Gauges[i]->Set_Value_Now(0.0f);
     Gauges[i]->Set_Tool_Tip("UI_POWER", ROWS[i].Empty);
   }
 }

@@ -8,6 +8,7 @@
 // "TALK_<voice>_ENERGY_LOW_1.wav". The hull gauge speaks with the hull's own voice.
 
 #include <cstdint>
+#include <string>
 
 #include "app/Client/hud/client_object_observer.h"
 #include "app/Client/hud/gd_gauge.h"
@@ -23,11 +24,19 @@ class EnergyGaugeGadgetClass : public TrailingGaugeGadgetClass {
   static constexpr float LOW_ENERGY_THRESHOLD = 0.25f;
   EnergyGaugeGadgetClass(RenderObjClass* model, const char* pattern, const char* voice);
   bool Set_Value(float value) override;
+  // At once (the trail too) and without a word: a bar emptied for another object says nothing of
+  // this one's energy.
+  float Set_Value_Now(float value) override;
   const char* Get_Voice() const { return Voice; }
+  // How often the bar has spoken, and what it said last (empty before the first time).
+  int Get_Warning_Count() const { return WarningCount; }
+  const std::string& Get_Last_Warning() const { return LastWarning; }
 
  private:
   const char* Voice;
   float LastValue = -1.0f;
+  int WarningCount = 0;
+  std::string LastWarning;
 };
 
 class PowerBarsClass : public ClientObjectObserverClass {
@@ -40,7 +49,7 @@ class PowerBarsClass : public ClientObjectObserverClass {
 
   // Empties the bars, then watches the object (null: none).
   void Observe(ClientObjectInterface* object) override;
-  // Every gauge that has its bar at 0 with its empty-state tooltip.
+  // Every gauge that has its bar at 0 (at once, silently) with its empty-state tooltip.
   void Reset();
   // One frame: the watched object's values at the client's time.
   void Update_Power_Bars(SpaceClientClass* client);

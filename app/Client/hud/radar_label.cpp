@@ -1,5 +1,7 @@
 #include "app/Client/hud/radar_label.h"
 
+#include <cmath>
+
 #include "Qflib/wwstring.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/starmap_data.h"
@@ -59,6 +61,10 @@ void RadarLabelClass::Hide() {
 
 void RadarLabelClass::Set_Clip_Rect(int left, int top, int right, int bottom) {
   if (Text != nullptr) Text->Set_Clip_Rect(left, top, right, bottom);
+}
+
+void RadarLabelClass::Set_Text_Scale(float scale) {
+  if (Text != nullptr && std::isfinite(scale) && scale > 0.0f && scale != Text->Get_Glyph_Scale()) Text->Set_Glyph_Scale(scale);
 }
 
 void RadarLabelClass::Update(ClientObjectClass* object) {

@@ -30,6 +30,9 @@ class RadarLabelClass {
   // Follows the object (null: none); the label leaves its scene when the object has no star-map data.
   void Update(ClientObjectClass* object);
   void Set_Clip_Rect(int left, int top, int right, int bottom);
+  // The size of the text's letters against the font's own (a picture that spreads the layout over a
+  // smaller rectangle shows its texts at their own size with the inverse of that spread).
+  void Set_Text_Scale(float scale);
   void Set_Default_Name(const char* name) { DefaultName = name != nullptr ? name : ""; }
 
   int32_t Get_Tracked_ID() const { return TrackedID; }

@@ -17,10 +17,13 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/radar_system_data_cache.h"
 #include "app/Client/hud/starmap_data.h"
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/world/client_object.h"
 #include "app/kernel/options.h"
 #include "base/report/debug_report.h"
@@ -99,11 +102,23 @@ bool StarmapPIPClass::Is_Gadget_Dragging() const {
 
 // ---- extents, fit, zoom and centre ----
 
+float StarmapPIPClass::Label_Scale() const {
+  // The layout's 480 units of height are spread over the picture's height: the letters are drawn
+  // larger by the inverse, so that they keep their own size on the screen.
+  return Get_Height() > 1.0f ? 480.0f / Get_Height() : 1.0f;
+}
+
 void StarmapPIPClass::Clip_Labels() {
   // The picture's texts draw in layout units spread over its rectangle: the whole layout is the picture.
-  TargetLabel->Set_Clip_Rect(-320, 240, 320, -240);
-  MouseLabel->Set_Clip_Rect(-320, 240, 320, -240);
-  for (auto& label : Labels) label->Set_Clip_Rect(-320, 240, 320, -240);
+  const float scale = Label_Scale();
+  for (RadarLabelClass* label : {TargetLabel.get(), MouseLabel.get()}) {
+    label->Set_Clip_Rect(-320, 240, 320, -240);
+    label->Set_Text_Scale(scale);
+  }
+  for (auto& label : Labels) {
+    label->Set_Clip_Rect(-320, 240, 320, -240);
+    label->Set_Text_Scale(scale);
+  }
 }
 
 void StarmapPIPClass::Reset_Extents() {
@@ -356,6 +371,7 @@ void StarmapPIPClass::Add_Label(int kind, ClientObjectClass* object) {
   auto label = std::make_unique<RadarLabelClass>(Peek_Scene(), false, kind);
   // The picture's texts draw in layout units spread over its rectangle: the whole layout is the picture.
   label->Set_Clip_Rect(-320, 240, 320, -240);
+  label->Set_Text_Scale(Label_Scale());
   label->Update(object);
   Labels.push_back(std::move(label));
 }
@@ -463,6 +479,7 @@ bool StarmapPIPClass::Place_Viewport(RenderObjGadgetClass* frame) {
   if (!MapPIPClass::Place_Viewport(frame)) return false;
   CameraHeight = std::max(Get_Width(), Get_Height());
   Fit(false);
+  Clip_Labels();
   for (FontSys* text : Readout) text->Set_Position(Vector3(Get_Left(), Get_Top(), 0.0f));
   return true;
 }
@@ -480,8 +497,29 @@ bool StarmapPIPClass::Activate(bool on) {
 
 // ---- the radar's consumer entries ----
 
+int32_t Current_Route_Waypoint(const NavListClass& route, bool* is_last) {
+  const int32_t index = route.Get_Index();
+  const auto count = static_cast<int32_t>(route.Ids().size());
+  if (is_last != nullptr) *is_last = count == 0 ? index == -1 : index == count - 1;
+  return index >= 0 && index < count ? route.Ids()[static_cast<size_t>(index)] : -1;
+}
+
+namespace {
+// The cockpit's target requester, or null while the session has no cockpit.
+RequestTargetFinder* Session_Target_Finder(SpaceClientClass* client) {
+  CockpitInterface* cockpit = client != nullptr ? Find_Cockpit(client) : nullptr;
+  return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
+}
+}  // namespace
+
 void Install_Starmap_Hooks() {
   RadarConsumerHooks hooks = Get_Radar_Consumer_Hooks();
+  hooks.Choose_Target = [](SpaceClientClass* client, ClientObjectClass* object) {
+    RequestTargetFinder* finder = Session_Target_Finder(client);
+    if (finder == nullptr) return false;
+    finder->Choose(object);
+    return true;
+  };
   hooks.Starmap_Is_Mouse_Over = [](void* starmap) { return static_cast<StarmapPIPClass*>(starmap)->Is_Mouse_Over(); };
   hooks.Starmap_Begin_Frame = [](void* starmap, ClientObjectClass*, MouseTargetingClass* mouse) {
     static_cast<StarmapPIPClass*>(starmap)->Begin_Frame(mouse);
@@ -497,6 +535,17 @@ void Install_Starmap_Hooks() {
     if (StarmapDataClass* sdata = DataBinder::Get_Starmap_Data(object, false)) sdata->Remove_From_Scene();
   };
   Set_Radar_Consumer_Hooks(hooks);
+  // The warp camera follows the radar's committed warp route, whose index the server moves on.
+  CinematicCameraHooks cinematic = Get_Cinematic_Camera_Hooks();
+  cinematic.Get_Route_Waypoint = [](SpaceClientClass* client, bool* is_last) -> int32_t {
+    RadarSystemClass* radar = RadarSystemClass::Find_For_Client(client);
+    if (radar == nullptr) {
+      if (is_last != nullptr) *is_last = false;
+      return -1;
+    }
+    return Current_Route_Waypoint(radar->Get_Warp_Path(), is_last);
+  };
+  Set_Cinematic_Camera_Hooks(cinematic);
 }
 
 void Remove_Starmap_Hooks() {
@@ -506,5 +555,9 @@ void Remove_Starmap_Hooks() {
   hooks.Starmap_Update_Object = nullptr;
   hooks.Starmap_End_Frame = nullptr;
   hooks.Starmap_Remove_Icon = nullptr;
+  hooks.Choose_Target = nullptr;
   Set_Radar_Consumer_Hooks(hooks);
+  CinematicCameraHooks cinematic = Get_Cinematic_Camera_Hooks();
+  cinematic.Get_Route_Waypoint = nullptr;
+  Set_Cinematic_Camera_Hooks(cinematic);
 }

@@ -99,6 +99,7 @@ class StarmapPIPClass : public MapPIPClass {
  private:
   void Set_Cur(float ws2cam, float scale);
   void Clip_Labels();
+  float Label_Scale() const;
   void Add_Label(int kind, ClientObjectClass* object);
   void Update_Coordinates(ClientObjectClass* target, ClientObjectClass* mouse_object);
 
@@ -127,7 +128,12 @@ class StarmapPIPClass : public MapPIPClass {
   std::vector<std::unique_ptr<RadarLabelClass>> Labels;
 };
 
+// The route's current waypoint (-1 when the index lies outside the route) and whether it is the
+// route's last one (for an empty route: whether the index is -1).
+int32_t Current_Route_Waypoint(const NavListClass& route, bool* is_last);
+
 // The star map's entries of the radar's consumer table (the program's start-up): the map's frame calls
-// and the removal of an object's icon.
+// and the removal of an object's icon; the cockpit's target requester for the radar and the star map;
+// the warp camera's route (the radar's warp route).
 void Install_Starmap_Hooks();
 void Remove_Starmap_Hooks();

@@ -108,6 +108,7 @@ void MFDInterface::Load_Layout() {
     Add_Gadget(button, j);
   }
   PowerBars = std::make_unique<PowerBarsClass>(RObj, Layer, this, -1);
+  Move_To_Front();
   Set_Target(NO_TARGET_SILENT);
 }
 

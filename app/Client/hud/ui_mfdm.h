@@ -14,6 +14,7 @@
 class CameraClass;
 class ClientObjectClass;
 class FontSys;
+class LightClass;
 class MFDInterface;
 class ProxyRObj;
 class RenderObjClass;
@@ -37,6 +38,10 @@ class MFDResourceSource {
   virtual int32_t Get_Stack_Count(int slot) = 0;
 };
 
+class MFDPIPMonitorClass;
+class MFDTargetMonitorClass;
+class MFDContextMonitorClass;
+
 class MFDMonitorClass {
  public:
   explicit MFDMonitorClass(MFDInterface* owner) : Owner(owner) {}
@@ -46,33 +51,63 @@ class MFDMonitorClass {
   virtual void Deactivate() {}
   virtual void Update() {}
   virtual bool Is_Available() { return false; }
+  // The monitor as one of its kinds, or null when it is not of that kind.
+  virtual MFDPIPMonitorClass* As_PIP_Monitor() { return nullptr; }
+  virtual MFDTargetMonitorClass* As_Target_Monitor() { return nullptr; }
+  virtual MFDContextMonitorClass* As_Context_Monitor() { return nullptr; }
   MFDInterface* Peek_Owner() const { return Owner; }
 
  private:
   MFDInterface* Owner;
 };
 
-// The target's model in a picture over the display's "scanner_click" part, seen from the player's side.
-class MFDTargetMonitorClass : public MFDMonitorClass {
+// A picture of one render object in a viewport over the display's "scanner_click" part, framed from the
+// eye's side and lit by a light of its own (the sector's first light when the view has one). What it
+// shows is its kind's Get_Object; the base shows nothing.
+class MFDPIPMonitorClass : public MFDMonitorClass {
+ public:
+  explicit MFDPIPMonitorClass(MFDInterface* owner);
+  ~MFDPIPMonitorClass() override;
+  void Activate() override;
+  void Deactivate() override;
+  void Update() override;
+  MFDPIPMonitorClass* As_PIP_Monitor() override { return this; }
+  virtual RenderObjClass* Get_Object() const { return nullptr; }
+
+  CameraClass* Peek_Camera() const { return Camera; }
+  SceneClass* Peek_Scene() const { return Scene; }
+  LightClass* Peek_Light() const { return Light; }
+  RenderObjClass* Peek_Viewport_Object() const { return ViewportObj; }
+  bool Is_Shown() const { return InView; }
+  const Matrix3x4& Get_Eye() const { return Eye; }
+  void Set_Eye(const Matrix3x4& eye) { Eye = eye; }
+
+ private:
+  CameraClass* Camera = nullptr;
+  SceneClass* Scene = nullptr;
+  Matrix3x4 Eye = Matrix3x4::Identity;
+  RenderObjClass* ViewportObj = nullptr;
+  float ViewportWidth = 0.0f;
+  float ViewportHeight = 0.0f;
+  LightClass* Light = nullptr;
+  bool InView = false;
+};
+
+// The target's model in the picture, seen from the player's side.
+class MFDTargetMonitorClass : public MFDPIPMonitorClass {
  public:
   explicit MFDTargetMonitorClass(MFDInterface* owner);
   ~MFDTargetMonitorClass() override;
   void Set_Target(ClientObjectClass* object) override;
   void Activate() override;
-  void Deactivate() override;
   void Update() override;
   bool Is_Available() override { return Get_Object() != nullptr; }
+  MFDTargetMonitorClass* As_Target_Monitor() override { return this; }
   // The proxy that draws the target's model, or null while it shows none.
-  RenderObjClass* Get_Object() const;
-  CameraClass* Peek_Camera() const { return Camera; }
-  bool Is_Shown() const { return InView; }
+  RenderObjClass* Get_Object() const override;
 
  private:
-  CameraClass* Camera = nullptr;
-  SceneClass* Scene = nullptr;
   ProxyRObj* Proxy = nullptr;
-  Matrix3x4 Eye = Matrix3x4::Identity;
-  bool InView = false;
 };
 
 class MFDExtendedContextClass : public RefCountedClass {
@@ -170,6 +205,7 @@ class MFDContextMonitorClass : public MFDMonitorClass {
   void Deactivate() override;
   void Update() override;
   bool Is_Available() override { return Context != nullptr; }
+  MFDContextMonitorClass* As_Context_Monitor() override { return this; }
   MFDExtendedContextClass* Peek_Context() const { return Context; }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/interface/dynawin.h"
+#include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
@@ -56,6 +57,7 @@ PingInterface::~PingInterface() {
   if (DetailWindow) DetailWindow->Clear(false);
   if (HeaderRow) HeaderRow->Clear(false);
   if (InfoRows) InfoRows->Clear(false);
+  for (RefPtr<DynamicTextWindow>& row : RowWindows) row = nullptr;
   DetailWindow = nullptr;
   HeaderRow = nullptr;
   InfoRows = nullptr;
@@ -91,14 +93,16 @@ bool PingInterface::Load_Layout() {
   Add_Gadget(back, COMMAND_BACKGROUND);
   EfficiencyText = new FontSys("PING_EFFICIENCY", nullptr, "100");
   if (!Model->Attach_To_Bone(EfficiencyText, "value")) Fail_If_Reported("!value", TESS_SOURCE_NAME, __LINE__);
-  HeaderText = Row_Text("HEADER_INFO", "");
-  HeaderRow->Add_Element(RefPtr<DynamicWindowBase>::Adopt(new DynamicWindowElement(HeaderText, 0)), 0);
+  // The header shows its entry's own text.
+  HeaderText = Row_Text("HEADER_INFO", nullptr);
+  HeaderRow->Add_Element(RefPtr<DynamicWindowBase>::Adopt(new DynamicTextWindow(HeaderText, 0)), 0);
   for (int n = 0; n < ROWS; ++n) {
     char entry[16], text[40];
     std::snprintf(entry, sizeof entry, "PING_INFO_%d", n);
     std::snprintf(text, sizeof text, "%s000", ROW_LABELS[n]);
     RowTexts[n] = Row_Text(entry, text);
-    InfoRows->Add_Element(RefPtr<DynamicWindowBase>::Adopt(new DynamicWindowElement(RowTexts[n], 0)), n);
+    RowWindows[n] = RefPtr<DynamicTextWindow>::Adopt(new DynamicTextWindow(RowTexts[n], 0));
+    InfoRows->Add_Element(RowWindows[n], n);
   }
   return true;
 }
@@ -142,11 +146,14 @@ void PingInterface::Refresh() {
   const int values[ROWS] = {Whole(s.RoundTrip), Whole(s.Send + s.Receive), 100 - Whole(s.Loss)};
   const bool alt[ROWS] = {values[0] > 500, values[1] > 1000, values[2] < 75};
   for (int n = 0; n < ROWS; ++n) {
-    if (RowTexts[n] == nullptr) continue;
-    RowTexts[n]->Change_Text_Printf(0, "%s%d", ROW_LABELS[n], values[n]);
+    if (RowTexts[n] == nullptr || !RowWindows[n]) continue;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%d", ROW_LABELS[n], values[n]);
     RowTexts[n]->Use_Alt_Font(alt[n] ? 1 : 0);
+    // Measured again with the new text and font, so the rows keep their places.
+    RowWindows[n]->Set_Text(text);
   }
-  InfoRows->Invalidate();
+  Place_Detail();
 }
 
 void PingInterface::Activate() {
@@ -159,6 +166,13 @@ void PingInterface::Activate() {
 void PingInterface::Hide_Detail() {
   if (DetailShown && DetailWindow) DetailWindow->Remove_From_Scene();
   DetailShown = false;
+}
+
+void PingInterface::Place_Detail() {
+  if (!DetailWindow) return;
+  // A changed text leaves the window to be laid out again: sized to its rows, then its parts placed.
+  if (DetailWindow->Is_Dirty()) DetailWindow->Resize(DetailWindow->Get_Min_Size());
+  DetailWindow->Set_Position(Vector2(-320.0f, 180.0f));
 }
 
 void PingInterface::Deactivate() {
@@ -178,7 +192,7 @@ bool PingInterface::Handle_Command(uint32_t command) {
     Hide_Detail();
   } else {
     DetailShown = true;
-    DetailWindow->Set_Position(Vector2(-320.0f, 180.0f));
+    Place_Detail();
     if (Get_Scene() != nullptr) DetailWindow->Add_To_Scene(Get_Scene());
   }
   Refresh();

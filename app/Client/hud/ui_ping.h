@@ -12,6 +12,7 @@
 #include "engine/math/vector3.h"
 
 class ClientClass;
+class DynamicTextWindow;
 class DynamicWindowClass;
 class FontSys;
 class RenderObjClass;
@@ -46,6 +47,7 @@ class PingInterface : public InterfaceClass {
   RenderObjClass* Peek_Model() const { return Model; }
   FontSys* Peek_Efficiency_Text() const { return EfficiencyText; }
   FontSys* Peek_Row_Text(int row) const { return row >= 0 && row < ROWS ? RowTexts[row] : nullptr; }
+  DynamicTextWindow* Peek_Row_Window(int row) const { return row >= 0 && row < ROWS ? RowWindows[row].Peek() : nullptr; }
   bool Is_Detail_Shown() const { return DetailShown; }
   float Get_Seconds_Since_Refresh() const { return SecondsSinceRefresh; }
   const Vector3& Get_Button_Color() const { return ButtonColor; }
@@ -56,12 +58,16 @@ class PingInterface : public InterfaceClass {
 
  private:
   void Hide_Detail();
+  // Lays the detail window out when it changed and puts it at the upper left.
+  void Place_Detail();
 
   ClientClass* Client;
   RenderObjClass* Model = nullptr;
   FontSys* EfficiencyText = nullptr;
   FontSys* HeaderText = nullptr;
   FontSys* RowTexts[ROWS] = {nullptr, nullptr, nullptr};
+  // The rows' text leaves: a changed text is measured again, so the rows stack by their sizes.
+  RefPtr<DynamicTextWindow> RowWindows[ROWS];
   RefPtr<DynamicWindowClass> DetailWindow;
   RefPtr<DynamicWindowClass> HeaderRow;
   RefPtr<DynamicWindowClass> InfoRows;

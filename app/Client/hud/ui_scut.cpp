@@ -10,6 +10,7 @@
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/render_obj_gadget.h"
+#include "app/Client/interface/software_mouse.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "base/report/debug_report.h"
 #include "engine/core/rendobj.h"
@@ -86,9 +87,11 @@ ShortcutBarClass::ShortcutBarClass(ShortcutBarInterface* owner, int index, uint3
   }
   BankEnabled = false;
   if (BankButton != nullptr) BankButton->Set_Enabled(false);
+  if (mesh != nullptr) mesh->Add_Observer(this);
 }
 
 ShortcutBarClass::~ShortcutBarClass() {
+  if (UIMeshClass* mesh = Owner->Peek_Mesh()) mesh->Remove_Observer(this);
   for (auto& bank : Shortcuts)
     for (ShortcutBarGadget*& gadget : bank)
       if (gadget != nullptr) {
@@ -129,6 +132,10 @@ void ShortcutBarClass::Refresh_Buttons() {
   const ShortcutBarButtonHooks& hooks = Get_Shortcut_Bar_Button_Hooks();
   for (int i = 0; i < BUTTONS; ++i)
     if (ProxyButtons[i] != nullptr && hooks.Show_Shortcut != nullptr) hooks.Show_Shortcut(ProxyButtons[i], Shortcuts[ShownBank][i]);
+}
+
+void ShortcutBarClass::On_Mesh_Notify(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
+  if (note.Code == UIMeshAnimClass::CODE_FINISHED) Refresh_Buttons();
 }
 
 bool ShortcutBarClass::Set_Shortcut(ShortcutBarGadget* gadget, int button, int bank, bool switch_bank) {
@@ -229,7 +236,12 @@ void ShortcutBarClass::Synthetic_Event(int button, bool press) {
   event.Y = y;
   event.Flags = press ? 0 : SYNTHETIC_FLAG;
   const uint32_t flags = (gadget->Get_Flag_Word() & (press ? 1u : 4u)) | SYNTHETIC_FLAG;
+  // The mouse's input stays locked while the program's own event is handled.
+  SoftwareMouseClass* mouse = link->Get_Software_Mouse();
+  if (mouse == nullptr) Report("mouse", __LINE__);
+  else mouse->Lock_Input();
   link->Dispatch_Event(gadget->As_Gadget(), event, x, y, flags);
+  if (mouse != nullptr) mouse->Unlock_Input();
   if (proxy != nullptr && hooks.Restore_Sticky != nullptr) hooks.Restore_Sticky(proxy);
 }
 
@@ -290,6 +302,10 @@ ShortcutBarInterface::ShortcutBarInterface(ViewClass* view, const LayerClass& la
 
 ShortcutBarInterface::~ShortcutBarInterface() {
   if (Is_Active()) Deactivate();
+  if (ShortcutBarCompanion* companion = Companion) {
+    Companion = nullptr;
+    companion->Window_Gone();
+  }
   for (auto& bar : Bars) bar.reset();
   RenderObjClass* model = Peek_Mesh() != nullptr ? Peek_Mesh()->Peek_Render_Obj() : nullptr;
   if (FontManagerClass* fonts = FontManagerClass::Get_Instance(); fonts != nullptr && model != nullptr)

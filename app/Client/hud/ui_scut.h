@@ -19,9 +19,11 @@
 
 #include "Qflib/hook_census.h"
 #include "app/Client/hud/mesh_interface.h"
+#include "app/Client/interface/ui_mesh.h"
 
 class ShortcutBarClass;
 class ShortcutBarInterface;
+class SoftwareMouseClass;
 
 // A shortcut as the bars see it.
 class ShortcutBarGadget {
@@ -55,6 +57,16 @@ ShortcutBarButtonHooks Set_Shortcut_Bar_Button_Hooks(const ShortcutBarButtonHook
 const ShortcutBarButtonHooks& Get_Shortcut_Bar_Button_Hooks();
 HookSlotTable Shortcut_Bar_Button_Hook_Slots();
 
+// What another area keeps with the window (the slot windows' view of the bars): told once, when the
+// window goes, after which it must not reach the window again.
+class ShortcutBarCompanion {
+ public:
+  virtual void Window_Gone() = 0;
+
+ protected:
+  ~ShortcutBarCompanion() = default;
+};
+
 // What the bars ask of the session.
 class ShortcutBarLink {
  public:
@@ -69,9 +81,13 @@ class ShortcutBarLink {
   virtual int Get_Drag_State() = 0;
   // The enabled gadget of mouse group 1 under the mouse, or null.
   virtual GadgetClass* Get_Gadget_Under_Mouse() = 0;
+  // The software mouse, whose input lock is held while a synthetic event is handled; null when none.
+  virtual SoftwareMouseClass* Get_Software_Mouse() { return nullptr; }
 };
 
-class ShortcutBarClass {
+// A bar listens to its window's model: an animation that ends there (the bank toggle's) shows the shown
+// bank's shortcuts on the three buttons again.
+class ShortcutBarClass : public UIMeshObserver {
  public:
   static constexpr int BUTTONS = 3;
   static constexpr int GROUPS = 2;
@@ -79,7 +95,7 @@ class ShortcutBarClass {
   static constexpr int CURRENT_GROUP = -1;
 
   ShortcutBarClass(ShortcutBarInterface* owner, int index, uint32_t& next_id);
-  ~ShortcutBarClass();
+  ~ShortcutBarClass() override;
   ShortcutBarClass(const ShortcutBarClass&) = delete;
   ShortcutBarClass& operator=(const ShortcutBarClass&) = delete;
 
@@ -93,6 +109,7 @@ class ShortcutBarClass {
   bool Handle_Command(uint32_t id);
   void Update();
   void Refresh_Buttons();
+  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
 
   int Get_Index() const { return Index; }
   int Get_Shown_Bank() const { return ShownBank; }
@@ -147,6 +164,9 @@ class ShortcutBarInterface : public MeshInterfaceClass {
   ShortcutBarClass* Peek_Bar(int bar) const { return bar >= 0 && bar < NUM_SHORTCUT_BARS ? Bars[bar].get() : nullptr; }
   ShortcutBarLink* Peek_Link() const { return Link.get(); }
   bool Get_Alt_Flag() const { return AltDown; }
+  // The companion kept with the window (one; a second replaces the first, which is not told).
+  void Set_Companion(ShortcutBarCompanion* companion) { Companion = companion; }
+  ShortcutBarCompanion* Peek_Companion() const { return Companion; }
 
  protected:
   ~ShortcutBarInterface() override;
@@ -155,4 +175,5 @@ class ShortcutBarInterface : public MeshInterfaceClass {
   std::unique_ptr<ShortcutBarLink> Link;
   std::unique_ptr<ShortcutBarClass> Bars[NUM_SHORTCUT_BARS];
   bool AltDown = false;
+  ShortcutBarCompanion* Companion = nullptr;
 };

@@ -418,6 +418,8 @@ bool StarmapInterface::Handle_Command(uint32_t command) {
       float x = 0.5f, y = 0.5f;
       Input_Get_Mouse_Position(x, y);
       if (Help[map]) {
+        // Sized to its lines before its parts are placed.
+        if (Help[map]->Is_Dirty()) Help[map]->Resize(Help[map]->Get_Min_Size());
         Help[map]->Set_Position(Vector2(x * 640.0f - 320.0f, 240.0f - y * 480.0f));
         if (Get_Scene() != nullptr) Help[map]->Add_To_Scene(Get_Scene());
         HelpShown = map;

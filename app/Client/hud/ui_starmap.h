@@ -105,6 +105,9 @@ class StarmapInterface : public InterfaceClass {
   RenderObjClass* Peek_Resize_Down() const { return ResizeDown; }
   SubObjectButtonClass* Peek_Button(int id) const { return id >= 1 && id <= 7 ? Buttons[id - 1] : nullptr; }
   DynamicWindowClass* Peek_Help_Window(int map) const;
+  FontSys* Peek_Help_Text(int map, int line) const {
+    return (map == 0 || map == 1) && line >= 0 && line < 9 ? HelpTexts[map][line] : nullptr;
+  }
   bool Is_Help_Shown() const { return HelpShown >= 0; }
   int32_t Get_Last_Destination() const { return LastDestination; }
 

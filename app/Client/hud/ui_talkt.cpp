@@ -6,6 +6,7 @@
 
 #include "Qflib/ref_ptr.h"
 #include "app/Client/hud/hud_session_link.h"
+#include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* LAYOUT_NAMES[2] = {"TLI00A", "TLI02A"};
 constexpr uint32_t BUTTON_EVENTS = 0x55;
 constexpr const char* TOOLTIP_SECTION = "UI_TALKTREE";
+constexpr const char* POPUP_STYLE = "TALK_TREE_WINDOW";
+constexpr int POPUP_SORT_LEVEL = 3;
+constexpr int POPUP_ROW_FLAGS = 16;
 
 TalkTradeHooks& Trade_Table() {
   static TalkTradeHooks hooks;
@@ -78,6 +82,11 @@ TalkTreeInterface::~TalkTreeInterface() {
     TradeScreen->Release_Ref();
   }
   ActiveUI = TradeScreen = nullptr;
+  if (Popup) {
+    Popup->Remove_From_Scene();
+    Popup->Clear(true);
+    Popup = nullptr;
+  }
 }
 
 FontSys* TalkTreeInterface::Find_Text(const char* prefix) const {
@@ -172,6 +181,9 @@ void TalkTreeInterface::Load_Layout() {
   ReplyCaption = Find_Text("Reply_");
   NPCName = Find_Text("NAME_");
   Set_NPC_Name(" ");
+  // 10. The popup that shows a shortened answer whole.
+  Popup = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass(POPUP_STYLE));
+  Popup->Set_Sort_Level(POPUP_SORT_LEVEL);
   // 11. SKILL and TRADE start hidden.
   Do_Action(2);
   Do_Action(4);
@@ -225,7 +237,13 @@ void TalkTreeInterface::Stop_Speech() {
 void TalkTreeInterface::Reset_Popup() {
   PopupIndex = -1;
   PopupRows.clear();
+  if (Popup) {
+    Popup->Remove_From_Scene();
+    Popup->Clear(true);
+  }
 }
+
+bool TalkTreeInterface::Is_Popup_Shown() const { return Popup && Popup->Peek_Scene() != nullptr; }
 
 void TalkTreeInterface::Send_Selection(int32_t selection) {
   // One byte on the wire: an id that does not fit would answer another response.
@@ -437,13 +455,36 @@ int TalkTreeInterface::Hovered_Answer() const {
 void TalkTreeInterface::Update_Full_Answer() {
   const int hovered = Hovered_Answer();
   if (hovered == PopupIndex) return;
+  Reset_Popup();
   PopupIndex = hovered;
-  PopupRows.clear();
-  if (hovered < 0 || !Shortened[hovered] || hovered >= static_cast<int>(Responses.size())) return;
-  FontSys* sample = Peek_Answer_Text(hovered);
-  SplitStringClass split(sample != nullptr ? sample->Peek_Font() : nullptr);
+  if (hovered < 0 || hovered >= ANSWERS || !Shortened[hovered] || hovered >= static_cast<int>(Responses.size())) return;
+  // Each line of the whole answer is a row of the popup, in the popup's own font.
+  char entry[64];
+  std::snprintf(entry, sizeof entry, "FULL_ANSWER__%s", LayoutName);
+  const auto sample = RefPtr<FontSys>::Adopt(new FontSys(entry, nullptr, " "));
+  const bool has_font = sample->Peek_Font() != nullptr;
+  if (!has_font) Report("!font", __LINE__);
+  FontSys* answer = Peek_Answer_Text(hovered);
+  SplitStringClass split(has_font ? sample->Peek_Font() : answer != nullptr ? answer->Peek_Font() : nullptr);
   split.Split(Responses[static_cast<size_t>(hovered)].Text.c_str(), static_cast<float>(AnswerLineWidth), -1);
-  for (int j = 0; j < split.Get_Line_Count(); ++j) PopupRows.emplace_back(split.Get_Line(j));
+  for (int j = 0; j < split.Get_Line_Count(); ++j) {
+    const char* line = split.Get_Line(j);
+    PopupRows.emplace_back(line != nullptr ? line : "");
+    if (!Popup || !has_font) continue;  // a row without its text object is skipped
+    auto* text = new FontSys(entry, nullptr, PopupRows.back().c_str());
+    Popup->Add_Element(RefPtr<DynamicWindowBase>::Adopt(new DynamicWindowElement(text, POPUP_ROW_FLAGS)), j);
+    text->Release_Ref();
+  }
+  if (!Popup || !has_font) return;
+  GadgetClass* button = Buttons[hovered + 1];
+  if (button == nullptr || button->Get_Render_Object() == nullptr) {
+    Report("!bttn_obj", __LINE__);
+    return;
+  }
+  float centre[3] = {}, extent[3] = {};
+  button->Get_Bounding_Box(centre, extent);
+  Popup->Set_Center(Vector2(centre[0], centre[1]));
+  if (SceneClass* scene = Get_Layer().Peek_Scene()) Popup->Add_To_Scene(scene);
 }
 
 void TalkTreeInterface::Open_Trade(bool opened_by_server) {

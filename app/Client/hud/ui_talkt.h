@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "Qflib/hook_census.h"
+#include "Qflib/ref_ptr.h"
 #include "app/Client/hud/mesh_interface.h"
 
+class DynamicWindowClass;
 class FontSys;
 class GadgetClass;
 class HudSessionLink;
@@ -95,6 +97,9 @@ class TalkTreeInterface : public MeshInterfaceClass {
   bool Is_Shortened(int index) const { return index >= 0 && index < ANSWERS && Shortened[index]; }
   int Get_Popup_Index() const { return PopupIndex; }
   const std::vector<std::string>& Get_Popup_Rows() const { return PopupRows; }
+  // The full-answer popup (null before Load_Layout) and whether it is in the window's scene.
+  DynamicWindowClass* Peek_Popup() const { return Popup.Peek(); }
+  bool Is_Popup_Shown() const;
   const std::string& Get_Speech_File() const { return SpeechFile; }
   bool Is_Speech_Playing() const { return SpeechHandle != nullptr; }
   InterfaceClass* Peek_Active_UI() const { return ActiveUI; }
@@ -148,6 +153,7 @@ class TalkTreeInterface : public MeshInterfaceClass {
   bool Shortened[ANSWERS] = {};
   int PopupIndex = -1;
   std::vector<std::string> PopupRows;
+  RefPtr<DynamicWindowClass> Popup;
   std::string MoreLabel;
   int HoverProbe = -2;
 };

@@ -10,6 +10,7 @@
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/object_displays.h"
 #include "app/Common/game_def_text.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pktime.h"
@@ -226,6 +227,11 @@ bool VerbInterface::Handle_Command(uint32_t verb_type) {
       action(29, target);
       SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->Peek_Camera_Manager(), 8);
       Client->Camera_Target(3) = target;
+      // The ship's warp effects rest while it lands, and its warp sounds and effect stop.
+      if (ClientObjectClass* ship = Client->Get_Player_Object()) {
+        Set_Warp_Effects_Suppressed(*ship, true);
+        Stop_Looping_Effects(*ship);
+      }
       sound = "Landing_Init";
       break;
     case VERB_LOOT:
@@ -254,10 +260,14 @@ bool VerbInterface::Handle_Command(uint32_t verb_type) {
     case VERB_TRACTOR: action(1, player); break;
     case VERB_DOCK:
       action(28, target);
+      if (ClientObjectClass* ship = Client->Get_Player_Object()) Stop_Looping_Effects(*ship);
       sound = nullptr;
       break;
     case VERB_PROSPECT: action(18, target); break;
-    case VERB_GATE: action(19, target); break;
+    case VERB_GATE:
+      action(19, target);
+      if (ClientObjectClass* ship = Client->Get_Player_Object()) Stop_Looping_Effects(*ship);
+      break;
     case VERB_REGISTER: action(25, target); break;
     case VERB_JUMPSTART: action(26, target); break;
     case VERB_FOLLOW: {

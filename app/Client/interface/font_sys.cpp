@@ -456,9 +456,12 @@ void FontSys::Render(RenderContextClass& /*context*/) {
   // Pixel-centre snap of the translation; the object's transform itself is left untouched.
   Matrix3x4 m = Get_Transform();
   Vector3 t = Anchor;
-  const float kx = float(DisplayWidth) / 640.0f / DivisorX, ky = float(DisplayHeight) / 480.0f / DivisorY;
-  t.x = (std::floor(t.x * kx) + 0.5f) / kx;
-  t.y = (std::floor(t.y * ky) + 0.5f) / ky;
+  // Layout texts sit on pixel centres; a text of a 3D scene stays where the scene puts it.
+  if (!SceneSpace) {
+    const float kx = float(DisplayWidth) / 640.0f / DivisorX, ky = float(DisplayHeight) / 480.0f / DivisorY;
+    t.x = (std::floor(t.x * kx) + 0.5f) / kx;
+    t.y = (std::floor(t.y * ky) + 0.5f) / ky;
+  }
   m.Set_Translation(t);
   DrawHook(*this, m);
 }

@@ -146,6 +146,11 @@ class FontSys : public RenderObjClass {
     AbsolutePosition = on;
     AbsoluteAnchor = anchor;
   }
+  // A text of a 3D scene: its transform places it in the scene, seen through the scene's camera, and its
+  // letters measure the text scale times their pixels in scene units. Otherwise (the default) a text
+  // draws flat in layout units over the render target.
+  void Set_Scene_Space(bool on) { SceneSpace = on; }
+  bool Is_Scene_Space() const { return SceneSpace; }
   uint8_t Selected = 0;
   int EndAction = END_RESTART;
 
@@ -244,6 +249,7 @@ class FontSys : public RenderObjClass {
   bool PositionDirty = true;
   bool BuiltFlag = false;
   bool AbsolutePosition = false;
+  bool SceneSpace = false;
   bool Complete = false;
   bool MouseOverEnabled = true;
   int Phase = 0;

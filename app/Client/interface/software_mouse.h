@@ -53,6 +53,12 @@ class SoftwareMouseClass {
   bool Set_Drag_Picture(DragMouseClass* drag);
   bool Clear_Drag_Picture(DragMouseClass* drag);
   DragMouseClass* Peek_Drag_Picture() const { return DragObject; }
+  // The input lock count: raised while input made by the program (a synthetic event) is handled.
+  void Lock_Input() { ++InputLocks; }
+  void Unlock_Input() {
+    if (InputLocks > 0) --InputLocks;
+  }
+  int Get_Input_Lock_Count() const { return InputLocks; }
 
   float Get_X() const { return X; }
   float Get_Y() const { return Y; }
@@ -73,6 +79,7 @@ class SoftwareMouseClass {
   float HotXOffset = 0.0f, HotYOffset = 0.0f;
   bool Hidden = false;
   DragMouseClass* DragObject = nullptr;
+  int InputLocks = 0;
 };
 
 // A press that stays put is a click; one that moves past the threshold becomes a drag.

@@ -68,6 +68,17 @@ void GClass::Register() {
   node->Linked = true;
 }
 
+void GClass::Move_To_Front() {
+  RegistryNode* node = Get_Registry_Node();
+  if (node == nullptr || !node->Linked || Registry_Head_Ref() == node) return;
+  node->Unlink();
+  node->Object = this;
+  node->Next = Registry_Head_Ref();
+  if (node->Next != nullptr) node->Next->Prev = node;
+  Registry_Head_Ref() = node;
+  node->Linked = true;
+}
+
 bool GClass::Get_Name(int index, char* buffer, size_t size) const {
   const char* name = Get_Name_Text();
   if (name == nullptr || buffer == nullptr || size == 0) return false;

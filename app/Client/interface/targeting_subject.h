@@ -55,6 +55,9 @@ class GClass {
   virtual void Hook() {}
   virtual const char* Get_Name_Text() const { return nullptr; }
   virtual void Register();
+  // Puts the object first in the global object list, ahead of those registered after it; an object
+  // that is not in the list (or has no node, as a window) stays out of it.
+  virtual void Move_To_Front();
   // Copies the name into buffer (size bytes, always terminated); true for index 0 of an object with a name.
   virtual bool Get_Name(int index, char* buffer, size_t size) const;
   virtual void Queue_For_Update();

@@ -56,7 +56,11 @@ LayoutTransformScope::~LayoutTransformScope() {
 }
 
 void Set_Text_Device_State(FontSys& text, const Matrix3x4& transform) {
-  Set_Layout_Transforms(transform);
+  // A text of a 3D scene keeps the camera's view and projection.
+  if (text.Is_Scene_Space())
+    DX8Wrapper::Set_Transform(D3DTS_WORLD, Matrix4(transform));
+  else
+    Set_Layout_Transforms(transform);
   DX8Wrapper::Set_Material(nullptr);
   DX8Wrapper::Set_Shader(text.Get_Blend_Shader());
   if (DX8Hooks.Apply_Shader == nullptr) {

@@ -32,9 +32,30 @@ SlotDataGadget::SlotDataGadget(SlotDataInterface* window, SlotDataRender* render
 }
 
 SlotDataGadget::~SlotDataGadget() {
+  // A bar must not keep a gadget that is gone.
+  if (HudBar != nullptr) HudBar->Remove_Shortcut(this);
   if (SlotRender == nullptr) return;
   SlotRender->Set_Slot(-1);
   SlotRender->Release_Ref();
+}
+
+void SlotDataGadget::Joined_Bar(ShortcutBarClass* bar, int button) {
+  HudBar = bar;
+  HudButton = button;
+}
+
+void SlotDataGadget::Left_Bar(ShortcutBarClass* bar) {
+  if (bar != HudBar) return;
+  HudBar = nullptr;
+  HudButton = -1;
+}
+
+void SlotDataGadget::Get_Event_Position(float& x, float& y) {
+  // The centre of the render object in interface units, as screen fractions from the top left.
+  float centre[3] = {}, extent[3] = {};
+  if (Peek_Render_Object() != nullptr) Get_Bounding_Box(centre, extent);
+  x = (centre[0] + 320.0f) / 640.0f;
+  y = (240.0f - centre[1]) / 480.0f;
 }
 
 int32_t SlotDataGadget::Get_Slot() const {

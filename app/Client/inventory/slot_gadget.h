@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Client/hud/ui_scut.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/software_mouse.h"
 
@@ -35,7 +36,10 @@ class ShortcutOwnerInterface {
   ~ShortcutOwnerInterface() = default;
 };
 
-class SlotDataGadget : public SubObjectGadgetClass {
+// A slot gadget is also a shortcut of the HUD's bars: it knows the bar and button that hold it, gives the
+// centre of its render object for the bars' synthetic events and its event mask as their flag word
+// (bit 1 press, bit 4 release), and leaves its bar when it goes.
+class SlotDataGadget : public SubObjectGadgetClass, public ShortcutBarGadget {
  public:
   static constexpr uint32_t EVENT_MASK = 0xE55;
   static constexpr float DIM = 0.35f;
@@ -69,7 +73,18 @@ class SlotDataGadget : public SubObjectGadgetClass {
   // Sets the tooltip from the renderer's key and text (nothing when it gives no key).
   void Update_Tool_Tip(GadgetClass* target);
 
+  // ---- on the HUD's shortcut bars ----
+  GadgetClass* As_Gadget() override { return this; }
+  void Joined_Bar(ShortcutBarClass* bar, int button) override;
+  void Left_Bar(ShortcutBarClass* bar) override;
+  void Get_Event_Position(float& x, float& y) override;
+  uint32_t Get_Flag_Word() override { return Get_Event_Mask(); }
+  ShortcutBarClass* Peek_Bar() const { return HudBar; }
+  int Get_Bar_Button() const { return HudButton; }
+
  private:
+  ShortcutBarClass* HudBar = nullptr;
+  int HudButton = -1;
   SlotDataInterface* SlotIFace;
   SlotDataRender* SlotRender;
   bool Notify_Owner = true;

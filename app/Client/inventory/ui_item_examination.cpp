@@ -36,6 +36,7 @@ ItemExaminationInterface::ItemExaminationInterface(SpaceClientClass* client, Inv
     CloseGadget->Set_State_Bits(GADGET_STATE_QUICK_TOOLTIP, true);
     Add_Gadget(CloseGadget, static_cast<int>(COMMAND_CLOSE), -2);
     CloseGadget->Set_Sort_Order(-1000);
+    CloseGadget->Set_Reports_Position(true);
     Add_Element(RefPtr<DynamicWindowBase>(CloseButton.Peek()), 0);
   }
 

@@ -22,6 +22,7 @@ class ItemExaminationAttributes;
 class ItemExaminationSpecials;
 class ItemExaminationOptions;
 class ItemExaminationDescription;
+class DynamicElementGadget;
 class DynamicIconWindow;
 
 class ItemExaminationInterface : public SlotInfoInterface {
@@ -46,7 +47,7 @@ class ItemExaminationInterface : public SlotInfoInterface {
   ItemExaminationSpecials* Peek_Specials() const { return Specials.Peek(); }
   ItemExaminationOptions* Peek_Options() const { return Options.Peek(); }
   ItemExaminationDescription* Peek_Description() const { return Description.Peek(); }
-  GadgetClass* Peek_Close_Gadget() const { return CloseGadget; }
+  DynamicElementGadget* Peek_Close_Gadget() const { return CloseGadget; }
   GadgetClass* Peek_Move_Handle() const { return MoveHandle; }
 
  protected:
@@ -63,7 +64,7 @@ class ItemExaminationInterface : public SlotInfoInterface {
   RefPtr<ItemExaminationSpecials> Specials;
   RefPtr<ItemExaminationOptions> Options;
   RefPtr<ItemExaminationDescription> Description;
-  GadgetClass* CloseGadget = nullptr;
+  DynamicElementGadget* CloseGadget = nullptr;
   GadgetClass* MoveHandle = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "app/Client/inventory/ui_item_examination_title.h"
 #include "app/Client/item/item_property_classes.h"
 #include "base/report/debug_report.h"
+#include "engine/core/rendobj.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ void DynamicElementGadget::Get_Bounding_Box(float centre[3], float extent[3]) co
   centre[1] = (240.0f - box.Center.y) / 480.0f;
   extent[0] = box.Extent.x / 640.0f;
   extent[1] = box.Extent.y / 480.0f;
+}
+
+RenderObjClass* DynamicElementGadget::Get_Render_Object() { return Get_Render_Object(nullptr); }
+
+RenderObjClass* DynamicElementGadget::Get_Render_Object(Vector3* position) {
+  if ((ObjectState & REPORTS_POSITION) == 0) return nullptr;
+  auto* leaf = dynamic_cast<DynamicRenderObjectWindow*>(Element);
+  RenderObjClass* object = leaf != nullptr ? leaf->Peek_Render_Object() : nullptr;
+  if (position != nullptr) *position = object != nullptr ? object->Get_Position() : Vector3(0, 0, 0);
+  return object;
 }
 
 std::string Special_Segment_Entry(bool bold, bool usable) {

@@ -26,16 +26,25 @@
 
 class ItemExaminationTitle;
 
-// A gadget over the rectangle of one dynamic-window element (tooltips of the examination rows).
+// A gadget over the rectangle of one dynamic-window element (tooltips of the examination rows, the
+// close icon). With its position bit set it reports the element's render object and that object's
+// position (what a highlight of the gadget draws over); without it, none.
 class DynamicElementGadget : public GadgetClass {
  public:
+  enum : uint8_t { REPORTS_POSITION = 0x08 };
+
   explicit DynamicElementGadget(DynamicWindowBase* element);
   bool Hit_Test(float x, float y) override;
   void Get_Bounding_Box(float centre[3], float extent[3]) const override;
+  RenderObjClass* Get_Render_Object() override;
+  RenderObjClass* Get_Render_Object(Vector3* position);
   DynamicWindowBase* Peek_Element() const { return Element; }
+  void Set_Reports_Position(bool on) { ObjectState = on ? (ObjectState | REPORTS_POSITION) : (ObjectState & ~REPORTS_POSITION); }
+  uint8_t Get_Object_State() const { return ObjectState; }
 
  private:
   DynamicWindowBase* Element;  // the row that owns the gadget
+  uint8_t ObjectState = 0;
 };
 
 // The special's text entry for one segment: "SPECIALS00_IEI00" [+ "_BOLD"] [+ "_UNUSABLE"].

@@ -103,6 +103,26 @@ void Set_Text(RenderObjClass* model, const char* name, const char* text) {
 
 std::string Credits_Text(uint32_t money) { return "Credits: " + Format_Credits(static_cast<int64_t>(money)); }
 
+void Set_Cargo_Page_Trade_Mode(InterfaceClass* cargo, bool mode) {
+  auto* page = dynamic_cast<PDACargoInterface*>(cargo);
+  if (page == nullptr) return;
+  page->Set_Flags(SlotDataInterface::SLOT_SELECTABLE, mode);
+  if (!mode && page->Get_Selected_Slot() != -1) {
+    page->Set_Selected_Slot(-1);
+    page->Update_Highlight();
+  }
+}
+
+void Count_Page_Items(InterfaceClass* window, int32_t template_id, int32_t* items, int32_t* slots) {
+  auto* page = dynamic_cast<InvInterface*>(window);
+  if (page != nullptr) {
+    page->Count_Items(template_id, items, slots);
+    return;
+  }
+  if (items != nullptr) *items = 0;
+  if (slots != nullptr) *slots = 0;
+}
+
 // ---- vault ----
 
 VaultInterface::VaultInterface(SpaceClientClass* client) : InvInterface(client, PLAYER_VAULT) { Load_Text_File(TEXT_FILE); }

@@ -17,6 +17,7 @@
 
 class GadgetClass;
 class GadgetInvSlider;
+class InterfaceClass;
 class PDACargoInterface;
 class RenderObjClass;
 class ShipEquipPIP;
@@ -43,6 +44,12 @@ class PDAPageHost {
 
 // "Credits: " and the amount in groups of three (1,234,567).
 std::string Credits_Text(uint32_t money);
+
+// The PDA's entries for its pages. The cargo page in trade mode has selectable slots; leaving trade mode
+// drops its selection. The items and slots of one item template in an inventory page (both arrays of
+// its inventory); zeros for a window that is no inventory page. Null windows are ignored.
+void Set_Cargo_Page_Trade_Mode(InterfaceClass* cargo, bool mode);
+void Count_Page_Items(InterfaceClass* window, int32_t template_id, int32_t* items, int32_t* slots);
 
 class VaultInterface : public InvInterface {
  public:

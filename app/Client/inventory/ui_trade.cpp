@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/ui_line_display.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
@@ -91,6 +93,9 @@ VendorTradeInterface::~VendorTradeInterface() {
     Destroy_Gadget(Slider);
     Slider = nullptr;
   }
+  // The message lines about this trade go with the screen.
+  if (SpaceClientClass* client = Get_Client())
+    if (LineDisplayClass* lines = As_Line_Display(client->Peek_Line_Display())) lines->Clear_Lines();
   Sorted_Slots.clear();
   if (StandardBttnTexture != nullptr) StandardBttnTexture->Release_Ref();
   if (SelectedBttnTexture != nullptr) SelectedBttnTexture->Release_Ref();
@@ -219,7 +224,7 @@ void VendorTradeInterface::Activate() {
     return;
   }
   LocalInterfaceSort sort(this);
-  if (PDACargoInterface* cargo = PDA->Get_Cargo_Page()) cargo->Set_Flags(SLOT_SELECTABLE, true);
+  Set_Cargo_Page_Trade_Mode(PDA->Get_Cargo_Page(), true);
   PDA->Open_PDA_Page(PDAPageHost::PAGE_CARGO);
   SlotDataInterface::Activate();
   Show_Credits(true);
@@ -233,10 +238,7 @@ void VendorTradeInterface::Deactivate() {
   if (dialog != nullptr && dialog->Is_Active() && std::string(dialog->Get_Type_Name()) == DIALOG) dialog->Close(DIALOG);
   Pending_Action = PENDING_NONE;
   if (PDA != nullptr) {
-    if (PDACargoInterface* cargo = PDA->Get_Cargo_Page()) {
-      cargo->Set_Flags(SLOT_SELECTABLE, false);
-      cargo->Set_Selected_Slot(-1);
-    }
+    Set_Cargo_Page_Trade_Mode(PDA->Get_Cargo_Page(), false);
     PDA->Close_PDA_Page(PDAPageHost::PAGE_CARGO);
   }
   Sorted_Slots.clear();

@@ -252,9 +252,11 @@ int SpaceClientClass::Init() {
   if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Activate_Window, (void)0, CockpitWindow);
   Bridge = SESSION_HOOK(Hud, Create_Bridge_Window, nullptr, this);
   HotKeysWindow = SESSION_HOOK(Hud, Create_Hot_Keys_Window, nullptr, this);
+  MenuView = SESSION_HOOK(Hud, Create_Menu_View, nullptr, this);
 
   MainView = SESSION_HOOK(View, Create_Main_View, nullptr, Owner);
   if (MainView != nullptr) MainView->Init();
+  PDAWindow = SESSION_HOOK(Hud, Create_PDA, nullptr, this);
   LoadingView = SESSION_HOOK(View, Create_Loading_View, nullptr, Owner);
   if (LoadingView != nullptr) LoadingView->Init();
 
@@ -355,7 +357,8 @@ int SpaceClientClass::Shutdown() {
   for (ClientViewClass* view : views)
     if (view != nullptr) view->Shutdown();
   SessionWindowClass** windows[] = {&LineDisplay, &CockpitWindow, &GalaxyMap, &CockpitObject,
-                                    &Bridge,      &HotKeysWindow, &ChatPanel,     &PDAWindow};
+                                    &Bridge,      &HotKeysWindow, &ChatPanel,     &PDAWindow,
+                                    &MenuView};
   for (SessionWindowClass** window : windows) {
     if (*window != nullptr) SESSION_HOOK(Hud, Release_Window, (void)0, *window);
     *window = nullptr;

@@ -288,6 +288,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   SessionWindowClass* Peek_Cockpit_Window() const { return CockpitWindow; }
   SessionWindowClass* Peek_Hot_Keys_Window() const { return HotKeysWindow; }
   SessionWindowClass* Peek_Talk_Window() const { return TalkWindow; }
+  SessionWindowClass* Peek_Menu_View() const { return MenuView; }
   SessionWindowClass* Peek_PDA() const { return PDAWindow; }
   VerbManagerClass* Peek_Verb_Manager() const { return VerbManager; }
   CameraManagerClass* Peek_Camera_Manager() const { return CameraManager; }
@@ -542,6 +543,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   SessionWindowClass* CockpitWindow = nullptr;
   SessionWindowClass* CockpitObject = nullptr;
   SessionWindowClass* TalkWindow = nullptr;
+  SessionWindowClass* MenuView = nullptr;
   SessionWindowClass* PDAWindow = nullptr;
   VerbManagerClass* VerbManager = nullptr;
   SessionWindowClass* GalaxyMap = nullptr;

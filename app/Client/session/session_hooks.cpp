@@ -169,6 +169,7 @@ constexpr std::array HUD_SLOTS = {
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Create_Hot_Keys_Window, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Create_Talk_Window, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Create_PDA, Optional),
+    TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Create_Menu_View, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Activate_Window, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Bind_Window, Optional),
     TESS_HOOK_MEMBER(SessionHudHooks, Get_Session_Hud_Hooks(), Close_Window_Pages, Optional),

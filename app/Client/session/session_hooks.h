@@ -155,6 +155,8 @@ struct SessionHudHooks {
   SessionWindowClass* (*Create_Talk_Window)(SpaceClientClass* client) = nullptr;
   // The PDA on the session's main view (made after the main view, laid out, not active).
   SessionWindowClass* (*Create_PDA)(SpaceClientClass* client) = nullptr;
+  // The menu view (an interface view of its own with the five-option menu), initialised, its window made.
+  SessionWindowClass* (*Create_Menu_View)(SpaceClientClass* client) = nullptr;
   // Any window of the session's HUD and social areas: activation, binding to a view's interface (null
   // unbinds), closing its pages, release.
   void (*Activate_Window)(SessionWindowClass* window) = nullptr;

@@ -18,8 +18,9 @@ namespace {
 CinematicCameraHooks CinematicHooks;
 
 constexpr std::array CINEMATIC_SLOTS = {
-    // Optional: without a route the warp camera places itself along the ship's own course.
-    TESS_HOOK_MEMBER(CinematicCameraHooks, Get_Cinematic_Camera_Hooks(), Get_Route_Waypoint, Optional),
+    // The star map's step gives the radar's warp route; without a route the warp camera places itself
+    // along the ship's own course.
+    TESS_HOOK_MEMBER(CinematicCameraHooks, Get_Cinematic_Camera_Hooks(), Get_Route_Waypoint, Client),
 };
 static_assert(Every_Member_Listed<CinematicCameraHooks>(CINEMATIC_SLOTS));
 

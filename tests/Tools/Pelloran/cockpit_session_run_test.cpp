@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/character/ui_avatar_dialog.h"
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_system.h"
@@ -24,6 +25,8 @@
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/uv_control.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
 #include "app/input/input.h"
@@ -64,13 +67,6 @@ const char* const CONTROL_KEYS =
     "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=F9\n"
     "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=F12\n";
 
-// The rescue dialog of the character screens, as the cockpit sees it: the test answers it.
-class FakeRescueDialog : public InterfaceClass {
- public:
-  int32_t Answer = -1;
-  std::string Caption;
-};
-
 std::vector<std::string>& Chat_Lines() {
   static std::vector<std::string> lines;
   return lines;
@@ -78,11 +74,6 @@ std::vector<std::string>& Chat_Lines() {
 SessionSocialHooks& Chat_Forward() {
   static SessionSocialHooks hooks;
   return hooks;
-}
-
-int32_t& Rescue_Answer() {
-  static int32_t answer = -1;
-  return answer;
 }
 
 // A message the server must receive exactly as this one goes on the wire.
@@ -107,25 +98,6 @@ sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxDat
 
 class CockpitSessionRun : public sessiontest::SessionRun {
  protected:
-  void SetUp() override {
-    SessionRun::SetUp();
-    Previous = Get_Cockpit_Window_Hooks();
-    CockpitWindowHooks hooks = Previous;
-    hooks.Create_Rescue_Dialog = [](SpaceClientClass*) -> InterfaceClass* { return new FakeRescueDialog; };
-    hooks.Set_Rescue_Details = [](InterfaceClass* dialog, const IncapacitanceDetailsPacket& details) {
-      static_cast<FakeRescueDialog*>(dialog)->Caption = details.Caption;
-    };
-    hooks.Take_Rescue_Answer = [](InterfaceClass*) {
-      const int32_t answer = Rescue_Answer();
-      Rescue_Answer() = -1;
-      return answer;
-    };
-    Set_Cockpit_Window_Hooks(hooks);
-  }
-  void TearDown() override {
-    SessionRun::TearDown();
-    Set_Cockpit_Window_Hooks(Previous);
-  }
   // The peer waits for the messages, passing over others (time requests ...), while the keys act.
   void Expect(const std::vector<std::pair<int16_t, std::function<bool(PacketClass&)>>>& wanted) {
     for (const auto& w : wanted) Sector->Expect_Passing_Others(w.first, w.second);
@@ -166,7 +138,6 @@ class CockpitSessionRun : public sessiontest::SessionRun {
         png::Write(std::string(keep) + "/" + name + ".png", Shot);
     }
   }
-  CockpitWindowHooks Previous;
   png::Image Shot;
 };
 
@@ -267,7 +238,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   EXPECT_LT(frame[0], 40) << "the cockpit frame's dark blue";
   EXPECT_GT(frame[2], frame[0]);
   const std::vector<int> shield = pixel(-188, 207);
-  EXPECT_GT(shield[2], 150) << "the shield mark's cyan";
+  EXPECT_LT(shield[2], 100) << "the ship has no shield value yet: its bar shows only its dark track";
 
   // With LockSpeed the speed keys send nothing; the turn after them still goes.
   client->Find_Object(id)->Peek_Aux_Data();
@@ -327,20 +298,45 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   Simulate_Ms(100);
   ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
   EXPECT_TRUE(cockpit->Peek_Rescue_Dialog()->Is_Active());
-  Rescue_Answer() = 1;
-  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  // The rescue dialog is the character screens' talk dialog: its second answer, without a reply.
+  auto* dialog = dynamic_cast<AvatarDialogInterface*>(cockpit->Peek_Rescue_Dialog());
+  ASSERT_NE(dialog, nullptr);
+  dialog->Choose_Answer(1);
   Expect({{IncapacitanceDistressBeaconPacket::TYPE, Same_As(IncapacitanceDistressBeaconPacket(id, true))}});
   Run();
   EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
-  EXPECT_EQ(static_cast<FakeRescueDialog*>(cockpit->Peek_Rescue_Dialog())->Caption, "Disabled");
+  EXPECT_EQ(dialog->Get_Talk_Text(), "Disabled");
   RawPacketClass empty(IncapacitanceDetailsPacket::TYPE, 0);
   cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
-  Rescue_Answer() = 0;
-  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  dialog->Choose_Answer(0);
   Expect({{RequestRescuePacket::TYPE, Same_As(RequestRescuePacket(id))}});
   Run();
   EXPECT_TRUE(cockpit->Is_Rescue_Requested());
   EXPECT_TRUE(client->Get_Rescue_Arrival());
+
+  // The space client takes the dialog down: its answer is not asked for and nothing is sent. A dialog
+  // closed without an answer sends nothing either.
+  cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
+  mark = Sector->Get_Received().size();
+  Rescue_Answer() = 1;
+  cockpit->Close_Rescue_Dialog();
+  EXPECT_FALSE(cockpit->Peek_Rescue_Dialog()->Is_Active());
+  EXPECT_FALSE(cockpit->Is_Rescue_Answer_Pending());
+  Simulate_Ms(200);
+  EXPECT_EQ(Rescue_Answer(), 1) << "the answer was not taken";
+  EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
+  cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  Rescue_Answer() = -1;
+  cockpit->Peek_Rescue_Dialog()->Deactivate();
+  Simulate_Ms(200);
+  EXPECT_FALSE(cockpit->Is_Rescue_Answer_Pending());
+  // A Stop afterwards: once the server has it, it has everything sent before it.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_F1 + 5);
+  Run();
+  EXPECT_EQ(Count_Received(IncapacitanceDistressBeaconPacket::TYPE, mark), 0);
+  EXPECT_EQ(Count_Received(RequestRescuePacket::TYPE, mark), 0);
 }
 
 }  // namespace cockpitsession
@@ -383,6 +379,9 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
     data->MaxHullPoints->Set(200.0f);
     data->HullPoints->Set(250.0f);
     data->MaxShieldPower->Set(0.0f);
+    data->EnergyPercent->ChangePerTick.Set(0.0f);
+    data->EnergyPercent->StartValue.Set(0.5f);
+    data->MaxEnergyPower->Set(80.0f);
     data->WarpAvailable->Set(2);
   };
   o.Objects.push_back(ship);
@@ -404,6 +403,56 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   ASSERT_NE(bars, nullptr);
   Simulate_Ms(100);
   EXPECT_EQ(bars->Peek_Object(), client->Find_Object(id));
+
+  // The sample cockpit's bars and button faces scroll: every bar and its trail are bound, as are the
+  // flight buttons' faces and the warp button's bar. Half the energy, no shield generator, the hull
+  // over its maximum.
+  for (int i = 0; i < PowerBarsClass::GAUGE_COUNT; ++i) {
+    EXPECT_TRUE(bars->Peek_Gauge(i)->Has_Bar() && bars->Peek_Gauge(i)->Has_Trail()) << i;
+  }
+  for (UVScrollButtonClass* button : {static_cast<UVScrollButtonClass*>(cockpit->Peek_Throttle_Button()),
+                                      static_cast<UVScrollButtonClass*>(cockpit->Peek_Reverse_Button()),
+                                      cockpit->Peek_Turn_Left_Button(), cockpit->Peek_Turn_Right_Button(),
+                                      static_cast<UVScrollButtonClass*>(cockpit->Peek_Warp_Button())}) {
+    ASSERT_NE(button->Peek_UV_Control(), nullptr);
+    EXPECT_TRUE(button->Peek_UV_Control()->Is_Bound());
+  }
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::ENERGY)->Get_Value(), 0.5f);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Value(), 0.0f);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 1.0f);
+  // The mouse held over a bar shows its tooltip, which the bars fill from the ship's values.
+  const struct {
+    int Gauge;
+    float X, Y;
+    const char* Tip;
+  } hovers[] = {{PowerBarsClass::ENERGY, -188, 218, "Energy 40/80"},
+                {PowerBarsClass::SHIELD, -188, 207, "No shields"},
+                {PowerBarsClass::HULL, -188, 196, "Hull 200/200"}};
+  for (const auto& hover : hovers) {
+    plat::window::Post_Mouse_Move(int((hover.X + 320.0f) / 640.0f * SCREEN_W), int((240.0f - hover.Y) / 480.0f * SCREEN_H));
+    Simulate_Ms(4000);
+    EXPECT_TRUE((bars->Peek_Gauge(hover.Gauge)->Get_State() & GADGET_STATE_TOOLTIP_SHOWN) != 0) << hover.Tip;
+    ASSERT_NE(bars->Peek_Gauge(hover.Gauge)->Get_Tool_Tip(), nullptr);
+    EXPECT_STREQ(bars->Peek_Gauge(hover.Gauge)->Get_Tool_Tip(), hover.Tip);
+  }
+  plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H / 2);
+  Simulate_Ms(100);
+  // The picture: the energy bar lit on its left half only, the hull bar lit to its right end, the
+  // shield bar's dark track.
+  Keep_Screen("cockpit_bars");
+  ASSERT_EQ(Shot.Width, SCREEN_W);
+  auto colour = [this](float lx, float ly) {
+    const int x = int((lx + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - ly) / 480.0f * SCREEN_H);
+    const uint8_t* p = Shot.At(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> energy_left = colour(-200, 218), energy_right = colour(-176, 218);
+  EXPECT_TRUE(energy_left[0] > 150 && energy_left[1] > 120 && energy_left[2] < 90) << "yellow on the left";
+  EXPECT_TRUE(energy_right[0] < 90 && energy_right[1] < 90) << "the right half empty";
+  const std::vector<int> hull_end = colour(-173, 196);
+  EXPECT_TRUE(hull_end[1] > 150 && hull_end[0] < 90) << "green to the right end";
+  const std::vector<int> shield_track = colour(-188, 207);
+  EXPECT_LT(shield_track[2], 100) << "no shields: the dark track";
 
   // The warp states: their tooltips and the button's state (before the landing verb below puts the
   // camera into its landing, which takes the warp away).
@@ -455,6 +504,10 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   const std::string distance = scanner->Peek_Line(1).Text->Get_Text();
   EXPECT_EQ(distance.rfind("Dist: 0.", 0), 0u) << distance;
   EXPECT_EQ(scanner->Peek_Power_Bars()->Peek_Object(), other) << "the display's bars watch the target";
+  for (int i = 0; i < PowerBarsClass::GAUGE_COUNT; ++i) {
+    EXPECT_TRUE(scanner->Peek_Power_Bars()->Peek_Gauge(i)->Has_Bar() && scanner->Peek_Power_Bars()->Peek_Gauge(i)->Has_Trail())
+        << "the scanner's scrolling bars: " << i;
+  }
   EXPECT_EQ(scanner->Subscription_Count(), 1);
 
   // Six verbs: five buttons, the sixth reported; a verb with a reason is refused with its text.
@@ -462,8 +515,8 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verbs", [] {
                              return sessionpeer::Built<VerbListPacketClass>([](VerbListPacketClass& m) {
                                m.GameID = OTHER_SHIP;
-                               m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GROUP, 0),
-                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_TRACTOR, 0), Make_Verb(VERB_DOCK, 0)};
+                               m.Verbs = {Make_Verb(VERB_LAND, 0), Make_Verb(VERB_LOOT, 0), Make_Verb(VERB_GATE, 0),
+                                          Make_Verb(VERB_TRADE, 3), Make_Verb(VERB_DOCK, 0), Make_Verb(VERB_FOLLOW, 0)};
                              });
                            })});
   Run();
@@ -471,18 +524,33 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   VerbInterface* verbs = scanner->Peek_Verb_Menu();
   ASSERT_NE(verbs, nullptr);
   EXPECT_EQ(verbs->Button_Count(), VerbInterface::MAX_BUTTONS);
-  EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb finds no place";
-  EXPECT_EQ(verbs->Find_Button(VERB_DOCK), nullptr);
+  EXPECT_TRUE(reports.Contains("vb")) << "the sixth verb (the last by type) finds no place";
+  EXPECT_EQ(verbs->Find_Button(VERB_FOLLOW), nullptr);
   ASSERT_NE(verbs->Find_Button(VERB_TRADE), nullptr);
   EXPECT_FALSE(verbs->Find_Button(VERB_TRADE)->Is_Enabled());
   EXPECT_TRUE(verbs->Find_Button(VERB_LOOT)->Has_Flashed());
   EXPECT_FALSE(verbs->Handle_Command(VERB_TRADE));
   EXPECT_FALSE(verbs->Handle_Command(VERB_PROSPECT)) << "no such button";
-  // The landing verb: the action to the server, the camera's landing target.
+  // The gate and dock verbs: their actions to the server, and the ship's warp effect stops.
+  ClientObjectClass* own_ship = client->Find_Object(id);
+  ASSERT_NE(own_ship, nullptr);
+  for (const auto& [verb, action] : {std::pair{VERB_GATE, int8_t(19)}, std::pair{VERB_DOCK, int8_t(28)}}) {
+    own_ship->Warp_Effect_ID() = 4242;
+    Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, action, OTHER_SHIP, 0))}});
+    EXPECT_TRUE(verbs->Handle_Command(verb));
+    Run();
+    EXPECT_EQ(own_ship->Warp_Effect_ID(), 0) << verb;
+    EXPECT_FALSE(own_ship->Warp_Effects_Suppressed()) << verb;
+  }
+  // The landing verb: the action to the server, the camera's landing target, the ship's landing flag
+  // (its warp effects rest) and its warp effect stopped.
+  own_ship->Warp_Effect_ID() = 4242;
   Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, 29, OTHER_SHIP, 0))}});
   EXPECT_TRUE(verbs->Handle_Command(VERB_LAND));
   Run();
   EXPECT_EQ(client->Camera_Target(3), OTHER_SHIP);
+  EXPECT_TRUE(own_ship->Warp_Effects_Suppressed());
+  EXPECT_EQ(own_ship->Warp_Effect_ID(), 0);
   // An update after the list still reaches the buttons: the landing verb dropped.
   sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send_Message("verb update", [] {
                              return sessionpeer::Built<VerbUpdatePacketClass>([](VerbUpdatePacketClass& m) {

@@ -2,6 +2,8 @@
 // server (tests/support/session_run.h): the server's queued and pushed lines reach the message line in
 // their order, a talk tree opens the talk window, the answer chosen goes back as its one-byte selection,
 // and the server's end of the conversation closes the window, which says goodbye (-26, the byte 230).
+// The start-up makes the menu view with its window; the targeting hot keys ask the server for targets
+// through the cockpit's target finder; the cockpit's shortcut bars serve the slot windows.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
+#include "app/Client/hud/ui_mu01a.h"
+#include "app/Client/hud/ui_scut.h"
+#include "app/Client/inventory/slot_interface.h"
+#include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/hud/ui_talkt.h"
+#include "app/Client/session/session_hooks.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
@@ -27,13 +36,14 @@ namespace {
 class HudSessionRun : public sessiontest::SessionRun {
  protected:
   // The session entered, its sector opened with the player's ship, and the chat panel's first requests.
-  void Open_Sector() {
+  void Open_Sector(bool with_player_object = false) {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    if (with_player_object) o.Objects.push_back(sessionpeer::Sample_Ship(o.PlayerID, 1, "Pilot", Vector3(12, 20, 30)));
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
@@ -119,6 +129,92 @@ TEST_F(HudSessionRun, TheServersLinesAndATalkTreeReachTheHud) {
   Simulate_Ms(100);
   EXPECT_FALSE(talk->Is_Active());
   EXPECT_EQ(Next_Selection(), 230);
+}
+
+TEST_F(HudSessionRun, TheStartUpMakesTheMenuViewWithItsFiveOptions) {
+  Open_Sector();
+  MenuViewClass* view = As_Menu_View(Space_Client()->Peek_Menu_View());
+  ASSERT_NE(view, nullptr) << "the session made its menu view";
+  MU01AMenuInterface* menu = view->Peek_Menu();
+  ASSERT_NE(menu, nullptr) << "the view made its window";
+  ASSERT_NE(menu->Peek_Mesh()->Peek_Render_Obj(), nullptr) << "the model comes from the sample set";
+  for (uint32_t option = 1; option <= 5; ++option) {
+    GadgetClass* button = menu->Peek_Gadget_Of(option);
+    ASSERT_NE(button, nullptr) << option;
+    EXPECT_NE(button->Get_Render_Object(), nullptr) << "option " << option << " has its part of the model";
+  }
+  EXPECT_FALSE(menu->Handle_Command(3)) << "the option goes on to the view";
+}
+
+TEST_F(HudSessionRun, TheTargetingHotKeysAskTheServerForTargets) {
+  Open_Sector(true);
+  HotKeysInterface* keys = As_Hot_Keys(Space_Client()->Peek_Hot_Keys_Window());
+  ASSERT_NE(keys, nullptr) << "the session made its hot keys";
+  const int32_t player = sessionpeer::OpeningOptions().PlayerID;
+  auto target = std::make_shared<std::pair<int32_t, int32_t>>(-1, -1);
+  const auto expect_request = [&] {
+    Sector->Expect(RequestTargetPacketClass::TYPE, [target](PacketClass& p) {
+      auto& request = static_cast<RequestTargetPacketClass&>(p);
+      *target = {request.GameID, request.TargetID};
+      return true;
+    });
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  };
+  ASSERT_TRUE(keys->Handle_Command(HotKeysInterface::CMD_SELF));
+  Simulate_Ms(100);
+  expect_request();
+  EXPECT_EQ(*target, std::make_pair(player, player)) << "Target Self asks for the player's own object";
+  // Autofollow is a Move message with its move type, the player's id first.
+  ASSERT_TRUE(keys->Handle_Command(HotKeysInterface::CMD_AUTOFOLLOW));
+  Simulate_Ms(100);
+  auto move = std::make_shared<int>(-1);
+  Sector->Expect(MovePacketClass::TYPE, [move](PacketClass& p) {
+    *move = static_cast<MovePacketClass&>(p).MoveType;
+    return true;
+  });
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  EXPECT_EQ(*move, HotKeysInterface::MOVE_AUTOFOLLOW);
+}
+
+TEST_F(HudSessionRun, TheCockpitsShortcutBarsServeTheSlotWindows) {
+  Open_Sector();
+  const SlotWindowHooks& hooks = Get_Slot_Window_Hooks();
+  ASSERT_NE(hooks.Peek_Shortcut_Bars, nullptr) << "the start-up wires the bars to the slot windows";
+  ShortcutBarSet* bars = hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Main_View());
+  ASSERT_NE(bars, nullptr) << "the main view's cockpit has its bars";
+  EXPECT_EQ(bars->Get_Client(), Space_Client());
+  EXPECT_EQ(hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Main_View()), bars) << "one set for the bars";
+  auto* set = dynamic_cast<SlotShortcutBars*>(bars);
+  ASSERT_NE(set, nullptr);
+  ShortcutBarInterface* window = set->Peek_Window();
+  ASSERT_NE(window, nullptr);
+  // The bars' proxy buttons are the slot windows' proxy gadgets.
+  EXPECT_NE(window->Peek_Bar(0)->Peek_Button(0), nullptr);
+  EXPECT_EQ(hooks.Peek_Shortcut_Bars(Space_Client()->Peek_Starbase_View()), nullptr) << "only the main view has them";
+}
+
+TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMode) {
+  Open_Sector();
+  SpaceClientClass* client = Space_Client();
+  BridgeInterface* bridge = As_Bridge(client->Peek_Bridge());
+  ASSERT_NE(bridge, nullptr) << "the session made its bridge";
+  const SessionHudHooks& hooks = Get_Session_Hud_Hooks();
+  ASSERT_NE(hooks.Set_Bridge_Description, nullptr);
+  const AvatarDescClass figure(1, 0, 1);
+  struct Case {
+    unsigned Camera;
+    bool Bridge;
+    bool Shown;
+  };
+  for (const Case& c : {Case{1, true, false}, Case{0, false, false}, Case{0, true, true}}) {
+    client->CameraMode = c.Camera;  // the sample set names no camera modes for Set_Camera_Mode
+    client->BridgeMode = c.Bridge;
+    hooks.Set_Bridge_Description(client->Peek_Bridge(), &figure);  // the player's figure was built
+    EXPECT_EQ(bridge->Get_Model_Name(), "o_i_bridge") << "the race's bridge";
+    EXPECT_EQ(bridge->Is_Shown(), c.Shown) << "camera " << c.Camera << ", bridge " << c.Bridge;
+  }
+  hooks.Set_Bridge_Description(client->Peek_Bridge(), nullptr);
+  EXPECT_FALSE(bridge->Is_Shown());
 }
 
 }  // namespace

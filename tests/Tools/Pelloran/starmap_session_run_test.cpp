@@ -15,10 +15,13 @@
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/radar_label.h"
+#include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/starmap_data.h"
 #include "app/Client/hud/starmap_pip.h"
 #include "app/Client/hud/ui_starmap.h"
+#include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/mainview.h"
+#include "app/Packets/pkcommand.h"
 #include "app/Packets/pknavigation.h"
 #include "engine/core/qf3d.h"
 #include "app/Client/interface/font_sys.h"
@@ -87,6 +90,7 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   ASSERT_NE(DataBinder::Get_Navigation_Data(station, false), nullptr) << "the server's navigation message arrived";
   EXPECT_FALSE(DataBinder::Has_Data(ship, DataBinder::KIND_STARMAP)) << "no map shown yet";
 
+  EXPECT_NE(client->Peek_PDA(), nullptr) << "the session makes its own PDA at its start";
   PDAInterface* pda = new PDAInterface(client);
   ASSERT_TRUE(pda->Load()) << "the sample set holds the PDA";
   pda->Set_View(view, true);
@@ -141,6 +145,35 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   const uint8_t* empty = shot.At(560, 450);
   EXPECT_LT(int(empty[0]) + empty[1], 20);
   EXPECT_GT(empty[2], 30);
+
+  // A click on the map targets through the cockpit's requester: the server is asked for the object.
+  const RadarConsumerHooks& radar_hooks = Get_Radar_Consumer_Hooks();
+  ASSERT_NE(radar_hooks.Choose_Target, nullptr);
+  const int32_t player = client->Get_Player_ID();
+  Sector->Expect_Passing_Others(RequestTargetPacketClass::TYPE, [player](PacketClass& packet) {
+    auto* request = dynamic_cast<TargetRequestPacketClass*>(&packet);
+    return request != nullptr && request->GameID == player && request->TargetID == STATION;
+  });
+  EXPECT_TRUE(radar_hooks.Choose_Target(client, station));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+
+  // The warp camera follows the main view's radar's warp route: its current entry, and whether it is
+  // the last one.
+  const CinematicCameraHooks& camera_hooks = Get_Cinematic_Camera_Hooks();
+  ASSERT_NE(camera_hooks.Get_Route_Waypoint, nullptr);
+  RadarSystemClass* radar = RadarSystemClass::Find_For_Client(client);
+  ASSERT_NE(radar, nullptr);
+  bool last = true;
+  EXPECT_EQ(camera_hooks.Get_Route_Waypoint(client, &last), -1) << "no warp route yet";
+  EXPECT_FALSE(last);
+  radar->Get_Warp_Path().Ids() = {BUOY, STATION};
+  ASSERT_TRUE(radar->Set_Warp_Index(0));
+  EXPECT_EQ(camera_hooks.Get_Route_Waypoint(client, &last), BUOY);
+  EXPECT_FALSE(last);
+  ASSERT_TRUE(radar->Set_Warp_Index(1));
+  EXPECT_EQ(camera_hooks.Get_Route_Waypoint(client, &last), STATION);
+  EXPECT_TRUE(last);
+  radar->Get_Warp_Path().Clear();
 
   // The page closes: the map is no longer fed (its icons leave with the picture's scene unchanged).
   ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));

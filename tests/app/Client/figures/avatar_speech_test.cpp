@@ -402,4 +402,40 @@ TEST_F(AvatarSpeech, SpeechStreamSeedsAndVariants) {
                                     });
 }
 
+// A named gesture: played once it ends and the figure breathes again; held (mode 2) it stays at the
+// share of its length that the value gives, follows a new value, and a negative value lets it go. A name
+// the personality lacks is reported and plays nothing.
+TEST_F(AvatarSpeech, ANamedGestureIsPlayedOnceOrHeldAtItsValue) {
+  auto figure = Narrator();
+  figure->StandStill = true;
+  for (int i = 0; i < 40; ++i) Frame(*figure);
+  EXPECT_FALSE(figure->Has_Gesture());
+
+  ASSERT_TRUE(figure->Play_Gesture("wave", 1.0f, 0));
+  EXPECT_TRUE(figure->Has_Gesture());
+  EXPECT_TRUE(Anim_Number(*figure, 0) == WAVE || Anim_Number(*figure, 1) == WAVE);
+  for (int i = 0; i < 200 && figure->Has_Gesture(); ++i) Frame(*figure);
+  EXPECT_FALSE(figure->Has_Gesture()) << "a gesture played once ends";
+  for (int i = 0; i < 20; ++i) Frame(*figure);
+  EXPECT_NE(Anim_Number(*figure, 0), WAVE) << "back to the idle animations";
+
+  ASSERT_TRUE(figure->Play_Gesture("wave", 0.5f, 2));
+  for (int i = 0; i < 200; ++i) Frame(*figure);
+  ASSERT_TRUE(figure->Has_Gesture()) << "a held gesture stays";
+  ASSERT_EQ(Anim_Number(*figure, 0), WAVE);
+  const float last = float(figure->Peek_Body_Anim(0)->Get_Frame_Count() - 1);
+  EXPECT_NEAR(figure->AnimFrame[0], 0.5f * last, 0.5f);
+  figure->Set_Gesture_Value(0.0f, 2);
+  for (int i = 0; i < 200; ++i) Frame(*figure);
+  EXPECT_NEAR(figure->AnimFrame[0], 0.0f, 0.5f) << "it follows the new value";
+  EXPECT_TRUE(figure->Has_Gesture());
+  figure->Set_Gesture_Value(-1.0f, 0);
+  EXPECT_FALSE(figure->Has_Gesture());
+  for (int i = 0; i < 40; ++i) Frame(*figure);
+  EXPECT_NE(Anim_Number(*figure, 0), WAVE) << "let go, the figure breathes again";
+
+  EXPECT_FALSE(figure->Play_Gesture("no_such_gesture", 1.0f, 0));
+  EXPECT_FALSE(figure->Has_Gesture());
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 class FakeBridgeLink : public BridgeLink {
  public:
-  bool Build_Pilot(int, int) override { return true; }
+  bool Build_Pilot(int, int, const AvatarDescClass*) override { return true; }
   void Drop_Pilot() override {}
   void Attach_Pilot(UIMeshClass&, const char* bone) override { Attached = bone; }
   void Detach_Pilot() override { Attached.clear(); }

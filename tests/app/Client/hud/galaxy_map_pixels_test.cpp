@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/Client/hud/galaxy_map_pip.h"
 #include "app/Client/hud/galaxy_map_render.h"
 #include "app/Client/hud/galaxy_map_robj.h"
+#include "app/Client/interface/dynamesh_draw.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_ini_loader.h"
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/shared/combo_ffactory.h"
 #include "app/Client/views/loadingview.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
@@ -160,5 +168,117 @@ TEST_F(GalaxyMapPixels, TheLoadingRouteLineRunsBetweenTheMarkers) {
   }
   pixels::Expect(Frame.At(320, 200), {20, 24, 60}, "plate beside the line");
   view.Clear();
+  view.Shutdown();
+}
+
+namespace {
+
+// The same map with the names in the sample set's fonts: the fonts and the radar's screen texts come
+// from the sample set, the map's models and settings from the test's folder.
+class GalaxyMapNamePixels : public GalaxyMapPixels {
+ protected:
+  void SetUp() override {
+    GalaxyMapPixels::SetUp();
+    const std::string folder = std::string(TESS_SAMPLE_DIR) + "/Data/Mixfiles/";
+    if (!std::filesystem::exists(folder + "SESSION.MIX")) GTEST_SKIP() << "no sample set in " << TESS_SAMPLE_DIR;
+    Sample = std::make_unique<ComboFileFactoryClass>(folder.c_str());
+    // As the program's start-up sets the engine: the names draw after the map's models.
+    PreviousSortLists = QF3D::Are_Static_Sort_Lists_Enabled();
+    QF3D::Enable_Static_Sort_Lists(true);
+    FileFactoryClass* own = TheFileFactory;
+    TheFileFactory = Sample.get();
+    PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
+      w = WIDTH;
+      h = HEIGHT;
+    });
+    Install_Dynamic_Mesh_Draw_Hooks();
+    Database = std::make_unique<FontDatabaseClass>();
+    FontDatabaseClass::Set_Instance(Database.get());
+    Loader = std::make_unique<FontIniLoaderClass>(*Database);
+    FontIniLoaderClass::Set_Instance(Loader.get());
+    // Held for the whole test: the map's uses of the file find it loaded.
+    Loader->Load_Ini("fc_radar.ini");
+    TheFileFactory = own;
+  }
+  void TearDown() override {
+    if (Sample != nullptr) {
+      Loader->Release_Ini("fc_radar.ini");
+      FontIniLoaderClass::Set_Instance(nullptr);
+      Loader.reset();
+      FontDatabaseClass::Set_Instance(nullptr);
+      Database.reset();
+      Remove_Dynamic_Mesh_Draw_Hooks();
+      Set_Font_Display_Size_Hook(PreviousDisplay);
+      QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
+    }
+    GalaxyMapPixels::TearDown();
+  }
+  // Pixels of a box (screen pixels, top left and size) that pass the test.
+  template <class Test>
+  int Count(int x0, int y0, int w, int h, Test test) const {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(HEIGHT, y0 + h); ++y)
+      for (int x = std::max(0, x0); x < std::min(WIDTH, x0 + w); ++x) n += test(Frame.At(x, y)) ? 1 : 0;
+    return n;
+  }
+  std::unique_ptr<ComboFileFactoryClass> Sample;
+  bool PreviousSortLists = false;
+  FontDisplaySizeType PreviousDisplay = nullptr;
+  std::unique_ptr<FontDatabaseClass> Database;
+  std::unique_ptr<FontIniLoaderClass> Loader;
+};
+
+}  // namespace
+
+TEST_F(GalaxyMapNamePixels, SystemAndSectorNamesShowInTheSampleFonts) {
+  ClientGalaxyMapClass map;
+  Fill(map);
+  UIViewClass view;
+  ASSERT_TRUE(view.Init());
+  {
+    GalaxyMapPIPClass pip(nullptr, &map);
+    auto* frame = new uitest::TestModel("frame");
+    frame->Center = Vector3(0, 0, 0);
+    frame->Extent = Vector3(320, 240, 1);
+    ASSERT_TRUE(pip.Set_Viewport(frame, false));
+    pip.Peek_Camera()->Set_Clip_Planes(0.01f, 1000.0f);
+    GalaxyMapRenderClass* renderer = pip.Peek_Renderer();
+    renderer->Set_Scene(pip.Peek_Scene(), pip.Peek_Camera());
+    pip.Update_Frame(16);
+    ASSERT_EQ(renderer->Get_Rebuild_Count(), 1);
+    // Straight down on Vessa from 30 units, the cursor over its sector at (2, -3).
+    pip.Get_Current().Transform = Matrix3x4();
+    pip.Get_Current().Transform.Set_Translation(Vector3(1, 0, 0));
+    pip.Get_Current().Zoom = 30.0f;
+    pip.Get_Current().Apply(pip.Peek_Camera());
+    renderer->Mouse_Over_Point(Vector3(2.0f, -3.0f, 0));
+    ASSERT_NE(renderer->Peek_Hovered_Sector(), nullptr);
+    {
+      LocalInterfaceSort sort(&view, true);
+      ASSERT_TRUE(pip.Add_To_View(&view, MapPIPClass::VIEW_BUDGET, 5));
+    }
+    pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map_names", 70);
+    // The hovered sector's name in its colour inverted (Vessa's red turned cyan) below it in the widest
+    // gap between its gates; the names of the gates' far ends along their lines: Orin's in Orin's blue
+    // right of the system.
+    const auto cyan = [](const pixels::Rgb& c) { return c.g > 100 && c.b > 100 && c.r < 60; };
+    const auto blue = [](const pixels::Rgb& c) { return c.b > 150 && c.r < 140 && c.g < 160; };
+    EXPECT_GE(Count(240, 345, 100, 135, cyan), 60) << "Vessa Prime";
+    EXPECT_GE(Count(435, 275, 90, 40, blue), 40) << "Orin Gate";
+    EXPECT_EQ(Count(0, 0, 200, 140, cyan) + Count(0, 0, 200, 140, blue), 0) << "nothing in the empty corner";
+
+    // The cursor off every system: no sector names; the systems' names show.
+    renderer->Mouse_Over_Point(Vector3(-9.0f, 8.0f, 0));
+    EXPECT_EQ(renderer->Peek_Hovered_Sector(), nullptr);
+    pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map_system_names", 70);
+    // Vessa's name in Vessa's red under the system, in letters (not a block).
+    const auto red = [](const pixels::Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; };
+    const int name = Count(195, 355, 250, 70, red);
+    EXPECT_GE(name, 300) << "Vessa";
+    EXPECT_LT(name, 250 * 70 / 2) << "Vessa is letters";
+    pip.Remove_From_View();
+    renderer->Leave_Scene();
+    frame->Release_Ref();
+  }
   view.Shutdown();
 }

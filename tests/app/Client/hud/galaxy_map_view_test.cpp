@@ -174,6 +174,16 @@ TEST_F(GalaxyMapView, BackgroundAndGridFollowTheMapSize) {
   EXPECT_EQ(grid->Peek_Scene(), Pip->Peek_Scene());
   Pip->Toggle_Grid();
   EXPECT_EQ(grid->Peek_Scene(), nullptr);
+
+  // The picture's own scene is not the interface scene: a picture built before it is attached to a
+  // window puts its background and grid there without a report.
+  ReportCapture reports;
+  GalaxyMapPIPClass fresh(nullptr, &Map);
+  ASSERT_NE(fresh.Peek_Background(), nullptr);
+  EXPECT_EQ(fresh.Peek_Background()->Peek_Scene(), fresh.Peek_Scene());
+  fresh.Toggle_Grid();
+  EXPECT_EQ(fresh.Peek_Grid()->Peek_Scene(), fresh.Peek_Scene());
+  EXPECT_EQ(reports.Count(), 0u) << (reports.Count() != 0 ? reports.Texts()[0] : "");
 }
 
 TEST_F(GalaxyMapView, TheGadgetTurnsPressesAndDragsIntoClicksPansZoomsAndTurns) {

@@ -14,6 +14,7 @@
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/ui_talkt_space.h"
 #include "app/Client/interface/dynamesh_draw.h"
+#include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/font_database.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
@@ -173,6 +174,51 @@ TEST_F(HudBarPixels, TheTalkWindowShowsTheSpeechAndTheAnswers) {
   EXPECT_GT(Count_Near(20, -40, 400, 14, {255, 255, 255}), 20) << "first answer";
   EXPECT_GT(Count_Near(20, -61, 400, 14, {255, 255, 255}), 10) << "second answer";
   EXPECT_EQ(Count_Near(20, -103, 400, 14, {255, 255, 255}), 0) << "no fourth answer";
+  talk->Set_View(nullptr, false);
+  talk->Release_Ref();
+}
+
+TEST_F(HudBarPixels, ALongAnswerShowsWholeInThePopupOverIt) {
+  ASSERT_TRUE(Assets->Load_3D_Assets("TLI00A.q3d"));
+  for (const char* frame : {"dw_frame", "dw_frame-x32", "dw_frame-y16"})
+    ASSERT_TRUE(Assets->Load_3D_Assets((std::string(frame) + ".q3d").c_str())) << frame;
+  auto* talk = new SpaceTalkInterface(&Link);
+  talk->Load_Layout();
+  talk->Set_View(&View, false);
+  const std::string first = "I have flown the outer lanes for many years and seen every kind of trouble";
+  const std::string second = "so tell me plainly what you need";
+  talk->Receive_Talk_Tree("What brings you here?", "", {{1, "Goodbye."}, {2, first + " " + second}});
+  ASSERT_TRUE(talk->Is_Shortened(1));
+  talk->Set_Hovered_Answer_Probe(1);
+  talk->Think();
+  ASSERT_TRUE(talk->Is_Popup_Shown());
+  ASSERT_GE(talk->Get_Popup_Rows().size(), 2u);
+  DynamicWindowClass* popup = talk->Peek_Popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->Get_Row_Count(), static_cast<int>(talk->Get_Popup_Rows().size()));
+  Draw("hud_talk_popup");
+
+  // The popup sits over the second answer (centre (20, -61)), two lines of white letters on its fill.
+  const DynamicWindowBox box = popup->Get_Bounding_Box();
+  EXPECT_NEAR(box.Center.x, 20.0f, 2.0f);
+  EXPECT_NEAR(box.Center.y, -61.0f, 2.0f);
+  EXPECT_GE(box.Extent.y * 2.0f, 24.0f) << "two rows high";
+  const pixels::Rgb white{255, 255, 255};
+  const float top = box.Center.y + box.Extent.y;
+  EXPECT_GT(Count_Near(box.Center.x, top - box.Extent.y * 0.5f, box.Extent.x * 2.0f - 8.0f, box.Extent.y - 2.0f, white), 20)
+      << "the first row";
+  EXPECT_GT(Count_Near(box.Center.x, top - box.Extent.y * 1.5f, box.Extent.x * 2.0f - 8.0f, box.Extent.y - 2.0f, white), 10)
+      << "the second row";
+  const int letters_shown = Count_Near(box.Center.x, box.Center.y, box.Extent.x * 2.0f, box.Extent.y * 2.0f, white);
+  // Moving off the answer takes the popup away.
+  talk->Set_Hovered_Answer_Probe(-1);
+  talk->Think();
+  EXPECT_FALSE(talk->Is_Popup_Shown());
+  Draw("hud_talk_popup_gone");
+  // Without the popup only the answer's own shortened line is left there: far fewer letters.
+  const int letters_left = Count_Near(box.Center.x, box.Center.y, box.Extent.x * 2.0f, box.Extent.y * 2.0f, white);
+  EXPECT_GT(letters_left, 20) << "the shortened answer";
+  EXPECT_GT(letters_shown, letters_left + 100) << "the popup's second row is gone";
   talk->Set_View(nullptr, false);
   talk->Release_Ref();
 }

@@ -12,6 +12,8 @@
 
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/interface/render_obj_gadget.h"
+#include "app/Client/interface/software_mouse.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "hud_bar_assets.h"
 #include "tests/app/Client/interface/ui_test_view.h"
 #include "tests/support/report_capture.h"
@@ -41,6 +43,7 @@ class FakeShortcut : public ShortcutBarGadget {
 struct Dispatched {
   GadgetClass* Target;
   uint32_t Flags;
+  int MouseLocks = -1;  // the software mouse's input lock count while the event is handled
 };
 
 class FakeBarLink : public ShortcutBarLink {
@@ -49,8 +52,9 @@ class FakeBarLink : public ShortcutBarLink {
   void Add_Chat_Message(int32_t type, const char* text) override { Chat->push_back(std::to_string(type) + ":" + text); }
   void Play_Sound(const char* name) override { Sounds->push_back(name); }
   void Dispatch_Event(GadgetClass* target, InputEvent&, float, float, uint32_t flags) override {
-    Events->push_back({target, flags});
+    Events->push_back({target, flags, Mouse != nullptr ? Mouse->Get_Input_Lock_Count() : -1});
   }
+  SoftwareMouseClass* Get_Software_Mouse() override { return Mouse; }
   bool Is_Alt_Down() override { return *Alt; }
   int Get_Drag_State() override { return *Drag; }
   GadgetClass* Get_Gadget_Under_Mouse() override { return nullptr; }
@@ -60,6 +64,7 @@ class FakeBarLink : public ShortcutBarLink {
   std::vector<std::string>* Chat = nullptr;
   std::vector<std::string>* Sounds = nullptr;
   std::vector<Dispatched>* Events = nullptr;
+  SoftwareMouseClass* Mouse = nullptr;
 };
 
 // What the proxy buttons show, by button gadget.
@@ -186,6 +191,35 @@ TEST_F(ShortcutBars, ASlotKeyPressesAndReleasesTheShortcut) {
   // An empty place takes the key and does nothing.
   EXPECT_TRUE(Window->Handle_Command(2));
   EXPECT_EQ(Events.size(), 2u);
+}
+
+TEST_F(ShortcutBars, TheMouseInputIsLockedOnlyWhileASyntheticEventIsHandled) {
+  Window->Set_Shortcut_At(Shortcuts[0].get(), 0, 0, 0);
+  SoftwareMouseClass mouse;
+  static_cast<FakeBarLink*>(Window->Peek_Link())->Mouse = &mouse;
+  EXPECT_TRUE(Window->Handle_Command(2));
+  EXPECT_TRUE(Window->Handle_Command(5));
+  ASSERT_EQ(Events.size(), 2u);
+  EXPECT_EQ(Events[0].MouseLocks, 1) << "press";
+  EXPECT_EQ(Events[1].MouseLocks, 1) << "release";
+  EXPECT_EQ(mouse.Get_Input_Lock_Count(), 0) << "given back after each event";
+  EXPECT_FALSE(Reports.Has("mouse"));
+  // Without a software mouse the event still goes out, and the missing mouse is reported.
+  static_cast<FakeBarLink*>(Window->Peek_Link())->Mouse = nullptr;
+  EXPECT_TRUE(Window->Handle_Command(2));
+  EXPECT_EQ(Events.size(), 3u);
+  EXPECT_TRUE(Reports.Has("mouse"));
+}
+
+TEST_F(ShortcutBars, AnAnimationEndingOnTheModelShowsTheBankAgain) {
+  Window->Set_Shortcut_At(Shortcuts[0].get(), 1, 0, 2);
+  GadgetClass* button = Bar(1).Peek_Button(2);
+  ASSERT_NE(button, nullptr);
+  Shown()[button] = nullptr;  // the proxy lost what it showed
+  Window->Peek_Mesh()->Notify(UIMeshNotification{nullptr, UIMeshAnimClass::CODE_FRAME, 4});
+  EXPECT_EQ(Shown()[button], nullptr) << "a frame of an animation changes nothing";
+  Window->Peek_Mesh()->Notify(UIMeshNotification{nullptr, UIMeshAnimClass::CODE_FINISHED, -1});
+  EXPECT_EQ(Shown()[button], Shortcuts[0].get());
 }
 
 TEST_F(ShortcutBars, ASlotKeyWhileIncapacitatedIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -642,6 +643,21 @@ TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
   PDA->Peek_Ping()->Handle_Command(PingInterface::COMMAND_BUTTON);
   EXPECT_TRUE(PDA->Peek_Ping()->Is_Detail_Shown());
   Draw("ping_window");
+  // The detail window at the upper left: its header, then "Latency", "Data Vol" and "Efficiency" each
+  // on a line of its own, one under the other inside the window.
+  {
+    PingInterface* ping = PDA->Peek_Ping();
+    float previous = 1e9f;
+    for (int row = 0; row < PingInterface::ROWS; ++row) {
+      const float y = ping->Peek_Row_Text(row)->Get_Position().y;
+      EXPECT_LE(y, previous - 12.0f) << "row " << row << " lies under the one before";
+      previous = y;
+    }
+    Expect_Letters("the header", 10, 72, 130, 16, white);
+    for (int row = 0; row < PingInterface::ROWS; ++row) {
+      Expect_Letters(("detail row " + std::to_string(row)).c_str(), 10, 103 + 19 * row, 130, 16, white);
+    }
+  }
 
   ASSERT_TRUE(PDA->Open_Page(PDAInterface::PAGE_STARMAP));
   StarmapInterface* screen = PDA->Peek_Starmap();
@@ -672,15 +688,32 @@ TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
   EXPECT_GT(ship.g, 180) << ship.r << "," << ship.g << "," << ship.b;
   EXPECT_GT(ship.b, 180);
   EXPECT_LT(ship.r, 80);
-  int label = 0;
-  for (int y = 242; y < 254; ++y)
-    for (int x = 322; x < 350; ++x) {
+  // The ship's label "Unknown" beside it, in letters as large as the window's own texts: the light
+  // pixels right of the icon span a word's width and a line's height.
+  int label = 0, left = 640, right = -1, top = 480, bottom = -1;
+  for (int y = 238; y < 275; ++y)
+    for (int x = 318; x < 420; ++x) {
       const pixels::Rgb c = Picture.At(x, y);
-      label += c.r > 120 && c.g > 120 && c.b > 120 ? 1 : 0;
+      if (!(c.r > 120 && c.g > 120 && c.b > 120)) continue;
+      ++label;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
-  EXPECT_GT(label, 8) << "the ship's label";
-  EXPECT_LT(label, 28 * 12 / 2) << "the ship's label is letters";
+  EXPECT_GT(label, 40) << "the ship's label";
+  EXPECT_GE(right - left, 40) << "the label's width";
+  EXPECT_GE(bottom - top, 8) << "the label's height";
+  EXPECT_LT(label, (right - left + 1) * (bottom - top + 1) / 2) << "the ship's label is letters";
   pixels::Expect(Picture.At(534, 450), button, "the PDA's map button");
+
+  // The help window of the map: its lines laid out one under the other.
+  screen->Handle_Command(StarmapInterface::COMMAND_QUESTION);
+  ASSERT_NE(screen->Peek_Help_Text(0, 0), nullptr);
+  float previous = 1e9f;
+  for (int line = 0; line < 9 && screen->Peek_Help_Text(0, line) != nullptr; ++line) {
+    const float y = screen->Peek_Help_Text(0, line)->Get_Position().y;
+    EXPECT_LE(y, previous - 8.0f) << "help line " << line << " lies under the one before";
+    previous = y;
+  }
+  Draw("starmap_help");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/Client/hud/gd_starmap.h"
 #include "app/Client/hud/map_scroll_bar.h"
@@ -474,6 +475,34 @@ TEST_F(StarmapParts, AnObjectWithoutModelGetsNoSprite) {
   Remove(bare);
   Remove(player);
   scene->Release_Ref();
+}
+
+}  // namespace
+
+namespace {
+
+// The warp camera's waypoint of a route: the id at the current index (-1 outside the route) and
+// whether it is the last one (an empty route counts as at its end only at index -1).
+TEST(RouteWaypoint, CurrentIdAndLastByIndex) {
+  struct Case {
+    std::vector<int32_t> Ids;
+    int32_t Index;
+    int32_t Want;
+    bool Last;
+  };
+  const Case cases[] = {{{}, 0, -1, false},       {{}, -1, -1, true},         {{5, 6, 7}, 0, 5, false},
+                        {{5, 6, 7}, 2, 7, true},  {{5, 6, 7}, 3, -1, false},  {{5, 6, 7}, -1, -1, false},
+                        {{9}, 0, 9, true}};
+  for (const Case& c : cases) {
+    NavListClass route;
+    route.Ids() = c.Ids;
+    route.Set_Index(c.Index);
+    bool last = !c.Last;
+    EXPECT_EQ(Current_Route_Waypoint(route, &last), c.Want) << c.Ids.size() << " ids, index " << c.Index;
+    EXPECT_EQ(last, c.Last) << c.Ids.size() << " ids, index " << c.Index;
+  }
+  NavListClass route;
+  EXPECT_EQ(Current_Route_Waypoint(route, nullptr), -1) << "no flag asked for";
 }
 
 }  // namespace

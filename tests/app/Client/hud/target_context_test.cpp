@@ -11,6 +11,12 @@
 #include "app/Client/hud/ui_mfd.h"
 #include "app/Client/hud/ui_mfdm.h"
 #include "app/Client/session/skill_names.h"
+#include "app/Client/world/client_object.h"
+#include "engine/core/camera.h"
+#include "engine/core/light.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
+#include "engine/math/sphere.h"
 #include "radar_fixture.h"
 #include "tests/support/report_capture.h"
 
@@ -119,6 +125,77 @@ TEST_F(TargetContext, ResourcesArrivingLaterBuildTheListAndItFollowsTheSlots) {
   (void)player;
   monitor.Set_Target(nullptr);
   EXPECT_FALSE(monitor.Is_Available());
+}
+
+}  // namespace radartest
+
+namespace radartest {
+
+// A small stand-in model for the target's picture: a sphere of radius 4 about its origin.
+class PictureModel : public RenderObjClass {
+ public:
+  void Render(RenderContextClass&) override {}
+  void Get_Local_Bounding_Sphere(SphereClass& sphere) const override { sphere = SphereClass({0, 0, 0}, 4.0f); }
+};
+
+// The picture monitors: the base shows nothing and keeps its camera shut; the target's picture is a
+// picture monitor too, shows the target's model through its proxy and frames it from the player's side.
+TEST_F(TargetContext, ThePictureMonitorShowsNothingAndTheTargetPictureFramesTheTarget) {
+  MFDPIPMonitorClass empty(Display);
+  MFDTargetMonitorClass picture(Display);
+  MFDContextMonitorClass context(Display);
+  MFDMonitorClass plain(Display);
+  struct Kinds {
+    MFDMonitorClass* Monitor;
+    bool Pip, Target, Context;
+  };
+  for (const Kinds& k : {Kinds{&plain, false, false, false}, Kinds{&empty, true, false, false},
+                         Kinds{&picture, true, true, false}, Kinds{&context, false, false, true}}) {
+    EXPECT_EQ(k.Monitor->As_PIP_Monitor() != nullptr, k.Pip);
+    EXPECT_EQ(k.Monitor->As_Target_Monitor() != nullptr, k.Target);
+    EXPECT_EQ(k.Monitor->As_Context_Monitor() != nullptr, k.Context);
+  }
+  // The monitor's own light: white, at full strength, reaching far, in its scene.
+  LightClass* light = empty.Peek_Light();
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->Peek_Scene(), empty.Peek_Scene());
+  EXPECT_FLOAT_EQ(light->Get_Intensity(), 1.0f);
+  Vector3 diffuse;
+  light->Get_Diffuse(&diffuse);
+  EXPECT_EQ(diffuse, Vector3(1, 1, 1));
+  float start = 0, end = 0;
+  light->Get_Far_Attenuation_Range(start, end);
+  EXPECT_FLOAT_EQ(end, 1000000.0f);
+  // Nothing to show: not available, and the camera's clip planes close up.
+  EXPECT_EQ(empty.Get_Object(), nullptr);
+  EXPECT_FALSE(empty.Is_Available());
+  empty.Activate();
+  empty.Update();
+  float znear = 0, zfar = 0;
+  empty.Peek_Camera()->Get_Clip_Planes(znear, zfar);
+  EXPECT_FLOAT_EQ(znear, 0.0001f);
+  EXPECT_FLOAT_EQ(zfar, 0.1f);
+
+  // A target 100 ahead of the player: the picture shows its model and looks at it from the player.
+  ClientObjectClass* player = Add_Player({0, 0, 0});
+  ClientObjectClass* target = Add(0, 500, {0, 100, 0});
+  auto* model = new PictureModel;
+  target->Set_Render_Obj(model, 0, 1.0f);
+  model->Release_Ref();
+  EXPECT_FALSE(picture.Is_Available());
+  Display->Set_Target(target);
+  picture.Update();
+  ASSERT_NE(picture.Get_Object(), nullptr);
+  EXPECT_TRUE(picture.Is_Available());
+  EXPECT_EQ(picture.Get_Eye().Get_Translation(), player->Get_Transform(false).Get_Translation());
+  const Vector3 eye = picture.Peek_Camera()->Get_Transform().Get_Translation();
+  EXPECT_LT(eye.y, 100.0f) << "on the player's side of the target";
+  picture.Peek_Camera()->Get_Clip_Planes(znear, zfar);
+  EXPECT_GT(zfar, (Vector3(0, 100, 0) - eye).Length()) << "the target lies inside the clip range";
+  // The target gone: the picture lets the model go.
+  Display->Set_Target(nullptr);
+  picture.Update();
+  EXPECT_EQ(picture.Get_Object(), nullptr);
 }
 
 }  // namespace radartest

@@ -135,6 +135,37 @@ TEST(TargetingSubject, RegisterLinksAtTheHeadOnce) {
   EXPECT_EQ(b.Registry.Next, nullptr);
 }
 
+TEST(TargetingSubject, MoveToFrontPutsAListedObjectFirstAndLeavesOthersOut) {
+  Targetable a("a"), b("b"), c("c"), outside("outside");
+  Plain window;
+  c.Register();
+  b.Register();
+  a.Register();  // a, b, c
+  auto order = [] {
+    std::string names;
+    for (RegistryNode* node = GClass::Registry_Head(); node != nullptr; node = node->Next)
+      names += node->Object->Get_Name_Text();
+    return names;
+  };
+  ASSERT_EQ(order(), "abc");
+  c.Move_To_Front();
+  EXPECT_EQ(order(), "cab") << "from the end";
+  a.Move_To_Front();
+  EXPECT_EQ(order(), "acb") << "from the middle";
+  a.Move_To_Front();
+  EXPECT_EQ(order(), "acb") << "already first";
+  outside.Move_To_Front();
+  window.Move_To_Front();
+  EXPECT_EQ(order(), "acb") << "an object outside the list, or without a node, stays out";
+  EXPECT_FALSE(outside.Registry.Linked);
+  EXPECT_EQ(GClass::Registry_Head()->Prev, nullptr);
+  EXPECT_EQ(b.Registry.Prev, &c.Registry);
+  a.Registry.Unlink();
+  b.Registry.Unlink();
+  c.Registry.Unlink();
+  EXPECT_EQ(GClass::Registry_Head(), nullptr);
+}
+
 TEST(TargetingSubject, NameIsCopiedTerminatedAndCut) {
   Targetable named("Gunnery"), unnamed;
   char buffer[5] = {'x', 'x', 'x', 'x', 'x'};

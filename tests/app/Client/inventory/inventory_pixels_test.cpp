@@ -124,6 +124,7 @@ class InventoryPixels : public rstest::WorldTest {
   ShipAuxData Server{101};
   UIViewClass View;
   InvInterface* Window = nullptr;
+  OpenPDA Pda;  // outlives the window, which asks it on its way out
   pixels::Frame Picture{SHOT_WIDTH, SHOT_HEIGHT};
   const pixels::Rgb lit{255, 255, 255}, dim{89, 89, 89}, clear{0, 0, 0};
 };
@@ -150,8 +151,7 @@ TEST_F(InventoryPixels, TheCargoPageLightsItsCargoAndHidesTheVaultButtonOutsideA
   }
   ASSERT_TRUE(invtest::Send_Update(nodes, Ship->Peek_Aux_Data()));
   ReportCapture reports;  // the test model has no texts
-  OpenPDA pda;
-  auto* cargo = new PDACargoInterface(&Client, &pda);
+  auto* cargo = new PDACargoInterface(&Client, &Pda);
   Show(cargo);
   ASSERT_NE(cargo->Peek_Model(), nullptr);
   ASSERT_TRUE(cargo->Is_Active());
@@ -187,8 +187,7 @@ TEST_F(InventoryPixels, TheTradeScreenShowsTheRowsHoldingGoodsOnly) {
     item->Price->Set(10.0f);
   }
   ReportCapture reports;  // the test model has neither texts nor tab buttons
-  OpenPDA pda;
-  auto* trade = new VendorTradeInterface(&Client, &pda);
+  auto* trade = new VendorTradeInterface(&Client, &Pda);
   Show(trade);
   ASSERT_NE(trade->Peek_Model(), nullptr);
   ASSERT_TRUE(trade->Is_Active());
@@ -271,6 +270,17 @@ class InventorySamplePixels : public InventoryPixels {
     EXPECT_LT(inside, int(w * h) / 2) << what << ": a solid block";
   }
 
+  // Pixels of the missing-texture pattern's magenta, at any brightness (dimmed slots included).
+  int Count_Missing_Pattern() const {
+    int n = 0;
+    for (int y = 0; y < SHOT_HEIGHT; ++y)
+      for (int x = 0; x < SHOT_WIDTH; ++x) {
+        const pixels::Rgb c = Picture.At(x, y);
+        n += c.r > 60 && c.b > 60 && std::abs(c.r - c.b) < 40 && c.g * 3 < c.r ? 1 : 0;
+      }
+    return n;
+  }
+
   std::unique_ptr<ComboFileFactoryClass> Files;
   FileFactoryClass* Previous = nullptr;
   FontDisplaySizeType PreviousDisplay = nullptr;
@@ -288,8 +298,7 @@ TEST_F(InventorySamplePixels, TheCargoPageDrawsItsScreenAndCredits) {
   ASSERT_TRUE(invtest::Send_Update({Server.Inventory->Cargo->Get_Element(0)->ItemTemplateID,
                                     Server.Inventory->Cargo->Get_Element(0)->StackCount},
                                    Ship->Peek_Aux_Data()));
-  OpenPDA pda;
-  auto* cargo = new PDACargoInterface(&Client, &pda);
+  auto* cargo = new PDACargoInterface(&Client, &Pda);
   Show(cargo);
   ASSERT_NE(cargo->Peek_Model(), nullptr);
   ASSERT_TRUE(cargo->Is_Active());
@@ -306,6 +315,10 @@ TEST_F(InventorySamplePixels, TheCargoPageDrawsItsScreenAndCredits) {
   EXPECT_EQ(Count_Near(62, 125, 120, 22, white), 0) << "the hidden vault button's label";
   EXPECT_EQ(Count_Near(0, -145, 200, 8, gold), 0) << "nothing of the credits below their panel";
   pixels::Expect(Picture.At(10, 10), clear, "outside the page");
+  // The empty slots show the empty-slot picture (18, 20, 30) dimmed to 0.35, and no missing-texture
+  // pattern shows anywhere.
+  pixels::Expect(Picture.At(320 + 0, 240 - 80), {6, 7, 9}, "an empty slot's middle");
+  EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
 }
 
 TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
@@ -317,25 +330,56 @@ TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
     item->StackCount->Set(50);
     item->Price->Set(10.0f);
   }
-  OpenPDA pda;
-  auto* trade = new VendorTradeInterface(&Client, &pda);
+  auto* trade = new VendorTradeInterface(&Client, &Pda);
   Show(trade);
   ASSERT_NE(trade->Peek_Model(), nullptr);
   ASSERT_TRUE(trade->Is_Active());
   Draw("trade_screen", 3);
 
   // Layout units from the sample screen (centre, size; y up). With nothing picked, the compare and sort
-  // buttons show their white labels; the credits show in gold; the rows holding goods show their counts.
+  // buttons show their white labels well inside them; the credits show in gold; the rows holding goods
+  // show their counts, the item's name in gold with its price below and the stack size right; the
+  // empty rows show nothing; no picture is missing.
   const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64}, body{30, 34, 48};
-  pixels::Expect(Picture.At(320 + 100, 240), body, "the screen's body");
-  Expect_Letters("the compare label", 74, -166, 120, 22, white);
-  Expect_Letters("the sort label", 198, -166, 120, 22, white);
+  pixels::Expect(Picture.At(320 + 260, 240 - 100), body, "the screen's body");
+  struct Label {
+    const char* What;
+    float X, Y;
+  };
+  for (const Label& button : {Label{"the compare label", 74, -166}, Label{"the sort label", 198, -166}}) {
+    Expect_Letters(button.What, button.X, button.Y, 120, 22, white);
+    // Clear of both ends of the 120-wide button: a label filling it edge to edge fails here.
+    EXPECT_EQ(Count_Near(button.X - 55, button.Y, 10, 16, white), 0) << button.What << ": at the left end";
+    EXPECT_EQ(Count_Near(button.X + 55, button.Y, 10, 16, white), 0) << button.What << ": at the right end";
+  }
+  Expect_Letters("the current tab's label", -225, 148, 86, 20, white);
   Expect_Letters("the credits", -190, -160, 140, 20, gold, 6);  // "0"
-  Expect_Letters("the first row's count", -170, 110, 40, 40, white);
-  Expect_Letters("the second row's count", -170, 60, 40, 40, white);
-  EXPECT_EQ(Count_Near(-170, 10, 40, 40, white), 0) << "an empty row";
+  for (int r = 0; r < 2; ++r) {
+    const float y = 110 - 50.0f * float(r);
+    const std::string row = "row " + std::to_string(r) + ": ";
+    Expect_Letters((row + "the count").c_str(), -170, y, 40, 40, white);
+    Expect_Letters((row + "the name").c_str(), -120, y + 10, 60, 20, gold);
+    Expect_Letters((row + "the price").c_str(), -95, y - 10, 90, 16, white);
+    Expect_Letters((row + "the stack size").c_str(), 115, y + 8, 100, 16, white);
+  }
+  for (int r = 2; r < 5; ++r) {
+    const float y = 110 - 50.0f * float(r);
+    EXPECT_EQ(Count_Near(0, y, 380, 40, white) + Count_Near(0, y, 380, 40, gold), 0) << "the empty row " << r;
+  }
   EXPECT_EQ(Count_Near(136, -190, 248, 8, white), 0) << "nothing of the labels below their buttons";
   pixels::Expect(Picture.At(10, 10), clear, "outside the screen");
+  EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
+
+  // Picking the second row shows it in the selected look; the first keeps the plain one.
+  const pixels::Rgb plain{24, 28, 42}, selected{40, 70, 130};
+  pixels::Expect(Picture.At(320 + 30, 240 - 60 + 10), plain, "the second row, not picked");
+  trade->Set_Selected_Slot(1);
+  trade->Update_Highlight();
+  EXPECT_EQ(trade->Get_Selected_Row(), 1);
+  Draw("trade_screen_selected", 3);
+  pixels::Expect(Picture.At(320 + 30, 240 - 60 + 10), selected, "the picked second row");
+  pixels::Expect(Picture.At(320 + 30, 240 - 110 + 10), plain, "the first row");
+  EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
 }
 
 TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
@@ -381,6 +425,8 @@ TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
   // The window's frame fills its box behind the texts.
   pixels::Expect(Picture.At(int(320 + box.Center.x), int(240 - box.Center.y + 40)), {16, 24, 56}, "the window's fill");
   pixels::Expect(Picture.At(int(320 + box.Center.x - box.Extent.x + 20), int(240 - box.Center.y)), {16, 24, 56}, "the fill at the left");
+  // The title's item icon and the close cross are pictures of the sample set, not the missing pattern.
+  EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
   // The attributes column left of the specials.
   EXPECT_LT(exam->Peek_Attributes()->Get_Bounding_Box().Center.x, exam->Peek_Specials()->Get_Bounding_Box().Center.x);
   exam->Set_View(nullptr, false);

@@ -290,6 +290,30 @@ TEST_F(ExaminationWindows, OpensForAnItemAndClosesOnlyByCommandOne) {
   ASSERT_TRUE(info->Show_Slot(View.get(), 0, true, true));
   EXPECT_EQ(info->Get_State(), ItemExaminationInterface::UI_OPEN);
   EXPECT_STREQ(info->Peek_Title()->Peek_Name_Text()->Peek_Font()->Get_Text(), "Laser");
+
+  // The close gadget reports the close icon's picture and where it stands (its position bit), as the
+  // highlight of a gadget needs; a row's tooltip gadget, without the bit, reports nothing.
+  DynamicElementGadget* close = info->Peek_Close_Gadget();
+  EXPECT_EQ(close->Get_Sort_Order(), -1000);
+  EXPECT_NE(close->Get_State() & GADGET_STATE_QUICK_TOOLTIP, 0u);
+  EXPECT_NE(close->Get_Object_State() & DynamicElementGadget::REPORTS_POSITION, 0);
+  auto* icon = dynamic_cast<DynamicRenderObjectWindow*>(close->Peek_Element());
+  ASSERT_NE(icon, nullptr);
+  Vector3 at(-1, -1, -1);
+  RenderObjClass* picture = close->Get_Render_Object(&at);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture, icon->Peek_Render_Object());
+  EXPECT_EQ(close->Get_Render_Object(), picture);
+  const Vector3 placed = picture->Get_Position();
+  EXPECT_FLOAT_EQ(at.x, placed.x);
+  EXPECT_FLOAT_EQ(at.y, placed.y);
+  // Top right of the window: right of and above the window's centre.
+  const DynamicWindowBox window_box = info->Peek_Main_Window()->Get_Bounding_Box();
+  EXPECT_GT(at.x, window_box.Center.x);
+  EXPECT_GT(at.y, window_box.Center.y);
+  DynamicElementGadget row_gadget(icon);
+  EXPECT_EQ(row_gadget.Get_Render_Object(), nullptr);
+  EXPECT_EQ(row_gadget.Get_Render_Object(&at), nullptr);
   EXPECT_EQ(info->Peek_Description()->Get_Current_Text(), "A bright beam.");
   EXPECT_GT(info->Peek_Specials()->Get_Stored_Count(), 0u);  // the maker at least
   {

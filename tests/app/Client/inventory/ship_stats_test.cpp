@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/ship_equip_pip.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
@@ -145,6 +146,51 @@ TEST_F(ShipStats, ThePictureZoomsWithinBoundsAndTurnsAboutTheShip) {
   const Vector3 after = camera->Get_Transform().Get_Translation();
   EXPECT_NEAR(after.Length(), 0.5f, 1e-3f);
   EXPECT_GT((after - before).Length(), 1e-3f);
+  picture.Set_Ship(nullptr);
+  ship->Release_Ref();
+}
+
+// The cursor the picture's gadget asks for reaches the session's software mouse: the turning hand while
+// the left button turns the ship, the zoom cursors while the right button zooms (out when the mouse goes
+// up, in when it goes down), the pointer again on release.
+TEST_F(ShipStats, TheCursorsReachTheSessionsMouse) {
+  SoftwareMouseClass mouse;
+  struct MouseClient : invtest::TestClient {
+    explicit MouseClient(SoftwareMouseClass* m) { SoftwareMouse = m; }
+    ~MouseClient() override { SoftwareMouse = nullptr; }
+  } client(&mouse);
+  ShipEquipPIP picture(&client);
+  auto* ship = new uitest::TestModel("ship");
+  picture.Set_Ship(ship);
+  ShipEquipPIPGadget gadget(&picture);
+  struct Step {
+    uint32_t Flags;
+    float X, Y;
+    int Cursor;
+  };
+  const Step steps[] = {
+      {GADGET_LEFT_PRESS, 0.5f, 0.5f, ShipEquipPIPGadget::CURSOR_ROTATE},   // 24
+      {GADGET_LEFT_DOWN, 0.6f, 0.5f, ShipEquipPIPGadget::CURSOR_ROTATE},    // turning keeps it
+      {GADGET_LEFT_DOWN, 0.7f, 0.4f, ShipEquipPIPGadget::CURSOR_ROTATE},
+      {GADGET_LEFT_RELEASE, 0.7f, 0.4f, ShipEquipPIPGadget::CURSOR_NORMAL}, // 2
+      {GADGET_RIGHT_PRESS, 0.5f, 0.5f, ShipEquipPIPGadget::CURSOR_ZOOM},    // 22
+      {GADGET_RIGHT_DOWN, 0.5f, 0.6f, ShipEquipPIPGadget::CURSOR_ZOOM},     // the first move starts the drag
+      {GADGET_RIGHT_DOWN, 0.5f, 0.7f, ShipEquipPIPGadget::CURSOR_ZOOM_IN},  // down: 23
+      {GADGET_RIGHT_DOWN, 0.5f, 0.6f, ShipEquipPIPGadget::CURSOR_ZOOM},     // up: 22
+      {GADGET_RIGHT_RELEASE, 0.5f, 0.6f, ShipEquipPIPGadget::CURSOR_NORMAL},
+  };
+  ASSERT_EQ(mouse.Get_Cursor(), -1);
+  int n = 0;
+  for (const Step& step : steps) {
+    gadget.Hit_Test(step.X, step.Y);
+    InputEvent event;
+    EXPECT_TRUE(gadget.Fire_Event(event, step.X, step.Y, step.Flags)) << "step " << n;
+    EXPECT_EQ(mouse.Get_Cursor(), step.Cursor) << "step " << n;
+    EXPECT_EQ(gadget.Get_Last_Cursor(), step.Cursor) << "step " << n;
+    ++n;
+  }
+  EXPECT_EQ(GadgetClass::Left_Sticky(), nullptr);
+  EXPECT_EQ(GadgetClass::Right_Sticky(), nullptr);
   picture.Set_Ship(nullptr);
   ship->Release_Ref();
 }

@@ -12,7 +12,10 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/ui_line_display.h"
 #include "app/Client/interface/dialog_box.h"
+#include "app/Client/session/session_hooks.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
@@ -349,6 +352,38 @@ TEST_F(TradeScreen, CreditsAndClosingWithTheLastPDAPage) {
   EXPECT_FALSE(trade->Is_Active());
   EXPECT_EQ(trade->Get_Current_Category(), VendorTradeInterface::NO_CATEGORY);
   EXPECT_EQ(PDA.Cargo->Get_Flags() & SlotDataInterface::SLOT_SELECTABLE, 0);
+}
+
+// The screen's end clears the message lines of the session's line display: the waiting lines go to the
+// history and none shows. A session without a line display is left alone.
+TEST_F(TradeScreen, ItsEndClearsTheSessionsMessageLines) {
+  ReportCapture reports;  // the line display's layout model is not in this folder
+  Folder.Write_Text("fc_line_display.ini", "[STR-1]\nStringID=MessageLine\n");
+  Install_Hud_Bar_Hooks();
+  struct LineClient : invtest::TestClient {
+    using SpaceClientClass::LineDisplay;
+  } client;
+  client.LineDisplay = Get_Session_Hud_Hooks().Create_Line_Display(&client);
+  LineDisplayClass* lines = As_Line_Display(client.LineDisplay);
+  ASSERT_NE(lines, nullptr);
+  lines->Queue_Line("Sold 3 Ore", 5000, "MessageLine");
+  lines->Queue_Line("Bought 1 Laser", 5000, "MessageLine");
+  ASSERT_EQ(lines->Peek_Queue().size(), 2u);
+
+  auto* trade = new VendorTradeInterface(&client, &PDA);
+  trade->Release_Ref();
+  EXPECT_TRUE(lines->Peek_Queue().empty());
+  EXPECT_EQ(lines->Peek_Current(), nullptr);
+  ASSERT_EQ(lines->Peek_History().size(), 2u);
+  EXPECT_EQ(lines->Peek_History()[0]->Text, "Sold 3 Ore");
+
+  // Without a line display the screen simply goes.
+  SessionWindowClass* window = client.LineDisplay;
+  client.LineDisplay = nullptr;
+  trade = new VendorTradeInterface(&client, &PDA);
+  trade->Release_Ref();
+  Get_Session_Hud_Hooks().Release_Window(window);
+  Remove_Hud_Bar_Hooks();
 }
 
 }  // namespace trade_screen_test

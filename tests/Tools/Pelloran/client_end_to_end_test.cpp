@@ -1,0 +1,475 @@
+// The game client driven end to end on the scripted peers as a player drives it, headless (tests/support/
+// session_run.h), once over TCP and once over reliable UDP: the fast start's login and galaxy, the sector
+// entered; flight by posted keys; the server's target read on the cockpit's target display and the radar;
+// chat lines on two channels and a private message; the galaxy map's records; the starbase entered, the
+// player's figure walking in its lounge, and left again; the takeoff camera and the chase camera after it;
+// the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
+// where a player looks, and the messages the sector server received from the client are compared with
+// the stored transcript tests/data/session/client_end_to_end_transcript.txt.
+//
+// The stored transcript is written anew by running the TCP test with TESS_WRITE_TRANSCRIPTS=1 in the
+// environment (both transports must then agree with it). It holds the type and class of each message in
+// order, nothing of times or addresses.
+
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/galaxy_map_client.h"
+#include "app/Client/hud/galaxy_map_hooks.h"
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/hud/ui_starbase.h"
+#include "app/Client/session/sclient.h"
+#include "app/Client/social/chatgadg.h"
+#include "app/Client/social/chatint.h"
+#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/usermsg.h"
+#include "app/Client/tasks/tsk_login.h"
+#include "app/Client/figures/avatar.h"
+#include "app/Client/session/session_hooks.h"
+#include "app/Client/views/camera_manager.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Client/session/starbase_info.h"
+#include "app/Packets/pkchatstream.h"
+#include "app/Packets/pkclientchat.h"
+#include "app/Packets/pkcommand.h"
+#include "app/Packets/pkfindmember.h"
+#include "app/Packets/pklifecycle.h"
+#include "app/Packets/pknavigation.h"
+#include "app/Packets/pkstarbase.h"
+#include "app/Packets/pkverb.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "engine/core/qf3d.h"
+#include "platform/window/window.h"
+#include "tests/support/packet_wire.h"
+#include "tests/support/png_image.h"
+#include "tests/support/session_run.h"
+#include "tools/sample_content.h"
+
+namespace clientendtoend {
+
+constexpr int32_t OTHER_SHIP = 500;
+constexpr int32_t STATION = 300;
+
+// The flight keys of the run: function keys, which the chat panel leaves alone.
+const char* const CONTROL_KEYS =
+    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=F6\n"
+    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=F2\n"
+    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=F7\n"
+    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n";
+
+std::string Transcript_Path() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end_transcript.txt"; }
+
+// A message the server must receive exactly as this one goes on the wire.
+std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
+  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
+  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
+}
+
+// An update of the ship's replicated data with the values `fill` sets.
+sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
+  std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
+  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
+  AuxUpdateWriter writer;
+  writer.Send(tree.get());
+  const std::vector<uint8_t> update = writer.Tree(tree.get());
+  return sessionpeer::Send("ship data", AuxDataPacketClass::TYPE, [id, update](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
+sessionpeer::ScriptMessage Chat_Event(int32_t event, const char* speaker, const char* channel, const char* text) {
+  return sessionpeer::Send_Message("chat event", [=] {
+    auto m = std::make_unique<ClientChatEventPacketClass>();
+    m->EventType = event;
+    m->PlayerName = speaker;
+    m->ChannelName = channel;
+    m->Text = text;
+    return m;
+  });
+}
+
+// The starbase message: enter (action 0) or leave into space (action 1, exit mode 0).
+sessionpeer::ScriptMessage Starbase_Set(uint8_t action) {
+  return sessionpeer::Send(action == 0 ? "enter the starbase" : "leave the starbase", StarbaseSetPacketClass::TYPE,
+                           [action](RawPacketClass& raw) {
+                             raw.Write_Long(STATION);
+                             raw.Write_Byte(action);
+                             raw.Write_Byte(0);
+                           });
+}
+
+// The lounge message of a starbase with the hangar, the main deck and the lounge (room values 0, 1, 2).
+sessionpeer::ScriptMessage Lounge_Message() {
+  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(0);
+  });
+}
+
+// The player's figure as the starbase describes it.
+sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
+  return sessionpeer::Send_Message("a figure", [=] {
+    return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
+      m.GameID = id;
+      m.AvatarDesc.Set_First_Name(first, false);
+      std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
+    });
+  });
+}
+
+// A galaxy map record of one star system.
+sessionpeer::ScriptMessage Galaxy_System(uint32_t id, uint32_t hash, const char* name) {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(id);
+  put(hash);
+  b.insert(b.end(), name, name + std::strlen(name) + 1);
+  for (float f : {0.9f, 0.6f, 0.1f, 0.0f, 0.0f, 0.0f, 1.0f}) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    put(v);
+  }
+  put(3);
+  return sessionpeer::Send_Message("galaxy system", [b] {
+    return sessionpeer::Built<GalaxyMapPacketClass>([&b](GalaxyMapPacketClass& m) {
+      m.Type = 4;
+      m.Size = int32_t(b.size());
+      m.Data.assign(b.begin(), b.end());
+    });
+  });
+}
+
+std::string Class_Name(PacketClass& packet) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(packet).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name != nullptr ? name : typeid(packet).name();
+  std::free(name);
+  return out;
+}
+
+class ClientEndToEnd : public sessiontest::SessionRun {
+ protected:
+  void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
+  void Send(const sessionpeer::Script& script, uint32_t ms = 200) {
+    sessionpeer::Add_To_Peer(*Sector, script);
+    Run();
+    Simulate_Ms(ms);
+  }
+  void Key(int vk) {
+    plat::window::Post_Key(vk, true);
+    Simulate_Ms(50);
+    plat::window::Post_Key(vk, false);
+    Simulate_Ms(50);
+  }
+  // The program's own screen shot of the current frame; kept as a PNG when TESS_PICTURES_DIR names a
+  // folder.
+  png::Image Screen(const std::string& name) {
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    png::Image shot;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) == 0) png::Read_Targa(entry.path().string(), shot);
+    }
+    EXPECT_GT(shot.Width, 0) << name << ": no screen shot";
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
+      png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
+    return shot;
+  }
+  // The pixels of a box in layout units (640 x 480, origin at the centre, y up) that pass the test.
+  template <class Test>
+  static int Count(const png::Image& image, float left, float top, float right, float bottom, Test test) {
+    if (image.Width == 0) return 0;
+    const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+    int n = 0;
+    for (int y = int((240.0f - top) * sy); y < int((240.0f - bottom) * sy); ++y)
+      for (int x = int((left + 320.0f) * sx); x < int((right + 320.0f) * sx); ++x) n += test(image.At(x, y)) ? 1 : 0;
+    return n;
+  }
+  static bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
+  static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  // A letter's pixel on the dark panels: some channel strong (the chat's colours, the HUD's gold and white).
+  static bool Ink(const uint8_t* p) { return p[0] > 150 || p[1] > 150 || p[2] > 150; }
+  // The share of the whole picture that is not (nearly) black.
+  static double Lit_Share(const png::Image& image) {
+    const int lit = Count(image, -320, 240, 320, -240, Lit);
+    return image.Width > 0 ? double(lit) / (double(image.Width) * image.Height) : 0.0;
+  }
+
+  std::string Chat_History() const {
+    std::string text;
+    UserMessageListClass* history = As_Chat_Panel(Space_Client()->Peek_Chat_Panel())->Peek_Chat_Display()->Peek_History();
+    for (int i = 0; i < history->Count(); ++i) text += history->Get_Line(i)->Text + "|";
+    return text;
+  }
+
+  // Every message the sector server received from the client, in order, with what is still unread.
+  std::string Transcript() {
+    ConnectionClass* connection = Sector->Peek_Connection();
+    if (connection == nullptr) connection = Sector->Peek_UDP_Connection();
+    std::ostringstream out;
+    for (const auto& p : Sector->Get_Received()) out << netpeer::Type_Of(*p) << " " << Class_Name(*p) << "\n";
+    while (connection != nullptr) {
+      std::unique_ptr<PacketClass> p = connection->Get_Packet();
+      if (!p) break;
+      out << netpeer::Type_Of(*p) << " " << Class_Name(*p) << "\n";
+    }
+    return out.str();
+  }
+
+  void Play(bool udp);
+};
+
+void ClientEndToEnd::Play(bool udp) {
+  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  // ---- log in: the fast start takes the account's galaxy from the global server ----
+  ASSERT_TRUE(Start_Session(udp));
+  ASSERT_TRUE(Enter_Game());
+  ClientTask* game = Game_Task();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->Get_Login_Name(), "pilot");
+
+  // ---- the sector ----
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;  // in space the player's own object is its ship
+  sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
+  ship.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->Name->Set("Dawn Runner");
+    data->MaxSpeed->Set(0.5f);
+    data->MinSpeed->Set(-0.2f);
+    data->LockSpeed->Set(false);
+    data->LockOrient->Set(false);
+  };
+  o.Objects.push_back(ship);
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+  Send(sessionpeer::Opening_Script(o), 1000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->Is_Started());
+  auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(client->Peek_Current_View(), view);
+  EXPECT_EQ(view->Get_Sector(), o.Sector);
+  for (int32_t id : {o.ShipID, OTHER_SHIP, STATION}) EXPECT_NE(client->Find_Object(id), nullptr) << id;
+  const int32_t id = client->Get_Player_ID();
+  CockpitInterface* cockpit = Find_Cockpit(client);
+  ASSERT_NE(cockpit, nullptr);
+  EXPECT_TRUE(cockpit->Is_Active());
+  {
+    const png::Image shot = Screen("e2e_01_space");
+    EXPECT_GT(Lit_Share(shot), 0.05) << "the sector's sky and the cockpit are drawn";
+    // The cockpit's top bar is on the screen, and its bottom right corner shows the chat window's frame.
+    EXPECT_GT(Count(shot, -320, 240, 320, 180, Lit), 1000) << "the cockpit along the top";
+    // The chat window below its menus holds no line yet but is there; the speed reads on the cockpit.
+    EXPECT_GT(Count(shot, -310, -105, 20, -240, Lit), 10000) << "the chat window's face";
+    EXPECT_GT(Count(shot, -170, 222, -130, 198, Ink), 30) << "the speed reading";
+    // The whole picture is the screen's: 800 x 600.
+    EXPECT_EQ(shot.Width, 800);
+    EXPECT_EQ(shot.Height, 600);
+  }
+
+  // ---- flight by keys: forward and its stop, a turn and its end, a tilt ----
+  Sector->Expect_Passing_Others(MovePacketClass::TYPE, Same_As(MovePacketClass(id, 0)));
+  Sector->Expect_Passing_Others(MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4)));
+  Sector->Expect_Passing_Others(TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, -1.0f)));
+  Sector->Expect_Passing_Others(TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f)));
+  Sector->Expect_Passing_Others(TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 1.0f)));
+  Sector->Expect_Passing_Others(TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f)));
+  Key(VK_F1 + 1);
+  Key(VK_F1 + 6);
+  Key(VK_F1 + 9);
+  Run();
+  EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
+
+  // ---- the target: the server's choice shows on the target display and the radar ----
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
+                             data.TargetGameID->Set(OTHER_SHIP);
+                             data.TargetThreat->Set("Dangerous");
+                             data.TargetThreatSound->Set("");
+                             data.TargetThreatLevel->Set(12);
+                           })});
+  Sector->Expect_Passing_Others(VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1)));
+  Run();
+  Simulate_Ms(300);
+  ClientObjectClass* other = client->Find_Object(OTHER_SHIP);
+  ScannerInterface* scanner = cockpit->Peek_Scanner();
+  ASSERT_NE(scanner, nullptr);
+  EXPECT_EQ(scanner->Get_Target(), other);
+  ASSERT_NE(scanner->Peek_Threat_Text(), nullptr);
+  EXPECT_STREQ(scanner->Peek_Threat_Text()->Get_Text(), "Combat Level 12");
+  ASSERT_NE(scanner->Peek_Line(0).Text, nullptr);
+  EXPECT_EQ(std::string(scanner->Peek_Line(0).Text->Get_Text()).rfind("Far Kestrel", 0), 0u);
+  auto* radar = static_cast<RadarSystemClass*>(view->Peek_Windows().Radar);
+  ASSERT_NE(radar, nullptr);
+  EXPECT_EQ(radar->Get_Shown_Count(), 2) << "the other ship and the station, not the player's own";
+  radar->Set_Target(other);
+  Simulate_Ms(100);
+  EXPECT_EQ(radar->Get_Target(), other);
+  {
+    const png::Image shot = Screen("e2e_02_target");
+    EXPECT_GT(Lit_Share(shot), 0.05);
+    // The target's name and distance inside the target display (its panel at the bottom right).
+    EXPECT_GT(Count(shot, 200, -175, 300, -210, Bright), 60) << "the target's name and distance";
+    // The target's label at the screen's left edge, where the radar's border puts a target off screen.
+    EXPECT_GT(Count(shot, -310, -5, -180, -20, Ink), 40) << "the target's label on the border";
+  }
+
+  // ---- chat: the sector's channel, a channel of the player's, and a private message ----
+  Send({Chat_Event(3, "Vex", "Sector_1", "hello sector"), Chat_Event(3, "Vex", "Ops", "on station"),
+        Chat_Event(4, "Vex", "", "meet me")},
+       500);
+  const std::string history = Chat_History();
+  EXPECT_NE(history.find("hello sector"), std::string::npos) << history;
+  EXPECT_NE(history.find("[Ops] Vex: on station"), std::string::npos) << history;
+  EXPECT_NE(history.find("Vex (private): meet me"), std::string::npos) << history;
+  {
+    const png::Image shot = Screen("e2e_03_chat");
+    // Four lines, each inside the chat window (left of its right edge at about x 20).
+    EXPECT_GT(Count(shot, -305, -112, -80, -165, Ink), 400) << "the chat window's lines";
+    EXPECT_EQ(Count(shot, -304, -176, -104, -232, Ink), 0) << "nothing under the four lines";
+  }
+
+  // ---- the galaxy map's records ----
+  Send({Galaxy_System(0, 100, "Vessa")}, 500);
+  ClientGalaxyMapClass* map = As_Client_Galaxy_Map(client->Peek_Galaxy_Map());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->Get_Systems().size(), 1u);
+
+  // ---- the starbase: entered, its lounge, and left into space ----
+  Send({Starbase_Set(0), Lounge_Message(), Figure(id, "Ilsa", "Marr")}, 500);
+  ASSERT_TRUE(client->In_Starbase_View());
+  auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+  ASSERT_NE(starbase, nullptr);
+  EXPECT_EQ(client->Peek_Current_View(), starbase);
+  ASSERT_NE(starbase->Peek_Room_Info(), nullptr);
+  EXPECT_EQ(starbase->Peek_Room_Info()->Rooms.size(), 3u);
+  EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
+  {
+    const png::Image shot = Screen("e2e_04_hangar");
+    EXPECT_GT(Lit_Share(shot), 0.05);
+  }
+  // Through the main deck into the lounge, and a walk forward: the figure moves along its heading.
+  starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+  Simulate_Ms(100);
+  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+  Simulate_Ms(300);
+  auto* lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+  ASSERT_NE(lounge, nullptr);
+  EXPECT_TRUE(lounge->Is_Active());
+  AvatarClass* figure = client->Find_Avatar(id);
+  ASSERT_NE(figure, nullptr);
+  const Vector3 entered = figure->Get_Stored_Transform().Get_Translation();
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS));
+  Simulate_Ms(1000);
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_FORWARD_PRESS + 1));
+  Simulate_Ms(300);
+  EXPECT_GT(figure->Get_Stored_Transform().Get_Translation().x, entered.x + 2.0f) << "the figure walked";
+  {
+    const png::Image shot = Screen("e2e_05_lounge");
+    EXPECT_GT(Lit_Share(shot), 0.10) << "the lounge's model is drawn";
+    EXPECT_GT(Count(shot, -140, 90, 140, -50, Lit), 40000) << "the room fills the middle of the screen";
+  }
+  Send({Starbase_Set(1)}, 300);
+  client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->In_Starbase_View());
+  EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
+  // Out in space the takeoff camera climbs the ship away, and the chase camera follows again.
+  CameraManagerClass* cameras = client->Peek_Camera_Manager();
+  ASSERT_NE(cameras, nullptr);
+  SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_TAKEOFF);
+  Simulate_Ms(100);
+  EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
+  {
+    const png::Image shot = Screen("e2e_06_takeoff");
+    EXPECT_GT(Lit_Share(shot), 0.05);
+  }
+  SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_CHASE);
+  Simulate_Ms(100);
+  EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_CHASE);
+
+  // ---- the scripted movie, to its end ----
+  Folder.Write_Text("moviescript.txt", Sample_Movie_Script());
+  client->ClientClass::Set_Debug_Mode(true);
+  const int32_t before = client->Get_Client_Type();
+  plat::window::Post_Key(VK_CONTROL, true);
+  plat::window::Post_Key(VK_SHIFT, true);
+  plat::window::Post_Key('M', true);
+  plat::window::Post_Key('M', false);
+  plat::window::Post_Key(VK_SHIFT, false);
+  plat::window::Post_Key(VK_CONTROL, false);
+  Simulate_Ms(1500);
+  ASSERT_EQ(client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_SCRIPTED_MOVIE);
+  ASSERT_NE(client->Peek_Scripted_Movie_View(), nullptr);
+  EXPECT_EQ(client->Peek_Current_View(), client->Peek_Scripted_Movie_View());
+  {
+    const png::Image shot = Screen("e2e_07_movie");
+    EXPECT_GT(Lit_Share(shot), 0.02) << "the movie has faded in";
+    EXPECT_EQ(Count(shot, -320, 240, 320, 180, Lit) < 1000, true) << "no cockpit over the movie";
+  }
+  Simulate_Ms(3000);
+  EXPECT_EQ(client->Peek_Scripted_Movie_View(), nullptr);
+  EXPECT_EQ(client->Get_Client_Type(), before);
+  EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
+  client->ClientClass::Set_Debug_Mode(false);
+
+  // ---- log off to the login screen ----
+  client->Log_Off(SpaceClientClass::LOGOFF_LOGIN);
+  Sector->Expect_Passing_Others(LogoffRequestPacketClass::TYPE);
+  Sector->Send_Raw(LogoffConfirmationPacketClass::TYPE, [](RawPacketClass&) {});
+  Run();
+  Simulate_Ms(1000);
+  EXPECT_FALSE(Kernel->Contains_Task(game)) << "the game task ended";
+  auto* login = dynamic_cast<LoginTaskClass*>(Kernel->Get_Focus_Task());
+  ASSERT_NE(login, nullptr) << "the login task has the focus";
+  EXPECT_EQ(login->Get_State(), LoginTaskClass::STATE_LOGIN);
+
+  // ---- what the client sent ----
+  const std::string transcript = Transcript();
+  const char* write = std::getenv("TESS_WRITE_TRANSCRIPTS");
+  if (write != nullptr && std::string(write) == "1" && !udp) {
+    std::filesystem::create_directories(std::filesystem::path(Transcript_Path()).parent_path());
+    std::ofstream(Transcript_Path(), std::ios::binary) << transcript;
+  }
+  std::ifstream in(Transcript_Path(), std::ios::binary);
+  ASSERT_TRUE(in.good()) << "no stored transcript; write it with TESS_WRITE_TRANSCRIPTS=1";
+  std::stringstream stored;
+  stored << in.rdbuf();
+  EXPECT_EQ(transcript, stored.str());
+}
+
+TEST_F(ClientEndToEnd, APlayersSessionOverTCP) { Play(false); }
+
+TEST_F(ClientEndToEnd, APlayersSessionOverReliableUDP) { Play(true); }
+
+}  // namespace clientendtoend

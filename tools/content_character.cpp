@@ -1,0 +1,240 @@
+// The character screens in the session archive: the character information window "TSI15A" with
+// "fa_cinfo.ini"; the attributes page "TSI12B" (ten row bones, sliders, the summary's bone) and the
+// summary "TSI12A", both with "fa_att.ini"; the skill row "TSI12D" with its dots, boxes and icons; the
+// upgrade panel "TSI12C" with "fa_tsi12c.ini"; the skill information rows "tsi01a_right" and
+// "tsi01a_circle" with "fc_skillinfo.ini"; the missions "TSI22A" and their panel "tsi23a" with
+// "fa_TSI22A.ini"; the faction window "tsi30a" and panel "TSI30B" with "fa_tsi30a.ini"; the bio "TSI10A"
+// with "fa_bio.ini"; the talk dialog "TLI01A" with "fc_TLI01A.ini"; and the dots' and rows' pictures (the
+// faction table "cfaction_t.ini" is the session's tables').
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/ini_text.h"
+#include "tools/sample_content.h"
+#include "tools/screen_table.h"
+
+namespace {
+
+const Q3DColor FRAME{26, 34, 52};
+const Q3DColor INSET{12, 16, 28};
+const Q3DColor BONE{26, 34, 52};
+
+std::vector<std::string>& Kept() {
+  static std::vector<std::string> kept;
+  return kept;
+}
+const char* Keep(const std::string& text) {
+  Kept().reserve(1024);
+  Kept().push_back(text);
+  return Kept().back().c_str();
+}
+std::string Numbered(const char* format, int n) {
+  char name[48];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
+UiText Text(const std::string& id, const char* text, const char* attach, const char* color = "WHITE", const char* font = "space6") {
+  return {Keep(id), text, font, color, attach, 0, 0, nullptr};
+}
+// A vertical slider's two end bones (numbered n) beside x.
+void Add_Slider_Bones(std::vector<UiNode>& nodes, int n, float x, float top, float bottom) {
+  nodes.push_back(Ui_Panel(Numbered("slider_%02d_min", n), x, top, 4, 4, INSET));
+  nodes.push_back(Ui_Panel(Numbered("slider_%02d_max", n), x, bottom, 4, 4, INSET));
+}
+ByteVector Dot_Picture(RGBA colour) {
+  ImageRGBA img(8, 8, {0, 0, 0, 0});
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if ((x - 3.5f) * (x - 3.5f) + (y - 3.5f) * (y - 3.5f) <= 12.5f) img.At(x, y) = colour;
+  return Encode_Targa(img, true);
+}
+
+// The summary's texts go into the attributes page's text file: one file for both models.
+void Put_Summary_Texts(IniText& ini) {
+  const struct {
+    const char* Id;
+    const char* Node;
+    const char* Color;
+  } texts[] = {{"CHARACTER_NAME_ATT", "name_panel", "GOLD"},   {"CHARACTER_CLASS_NAME_ATT", "class_panel", "WHITE"},
+               {"CHARACTER_LEVEL_ATT", "level_panel", "WHITE"}, {"CHARACTER_RANK_ATT", "rank_panel", "WHITE"},
+               {"CHARACTER_CREDITS_ATT", "credits_panel", "GOLD"}, {"EXP_DEBT_ATT", "debt_panel", "WHITE"},
+               {"Combat_val", "combat_val", "WHITE"},           {"Trade_val", "trade_val", "WHITE"},
+               {"Exploration_val", "explore_val", "WHITE"}};
+  int n = 900;
+  for (const auto& t : texts) {
+    const std::string s = "STR-" + std::to_string(n++);
+    ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", t.Color);
+    ini.Put(s, "RenderObj", "TSI12A").Put(s, "Attach", t.Node).Put(s, "Justify", "MIDDLE,CENTRE");
+  }
+  // The row's name: a text each row gadget makes for itself.
+  ini.Put("STR-950", "StringID", "SKILL_NAME_ATT").Put("STR-950", "FontType", "space6").Put("STR-950", "Color", "WHITE");
+  ini.Put("STR-950", "Justify", "MIDDLE,CENTRE");
+}
+
+void Add_Attributes(SampleSet& set) {
+  // The summary panel: picture, name, class, level, rank, credits, debt, three levels and bars.
+  std::vector<UiNode> summary = {Ui_Panel("frame", 0, 0, 290, 120, FRAME), Ui_Panel("PICTURE", -100, 0, 80, 100, INSET)};
+  const char* panels[] = {"name_panel", "class_panel", "level_panel", "rank_panel", "credits_panel", "debt_panel"};
+  for (int i = 0; i < 6; ++i) summary.push_back(Ui_Panel(panels[i], 10, 48 - 19.0f * float(i), 110, 16, INSET));
+  const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
+  const char* vals[] = {"combat_val", "trade_val", "explore_val"};
+  for (int i = 0; i < 3; ++i) {
+    summary.push_back(Ui_Panel(bars[i], 105, 40 - 34.0f * float(i), 60, 10, {60, 140, 80}));
+    summary.push_back(Ui_Panel(vals[i], 105, 52 - 34.0f * float(i), 50, 12, INSET));
+  }
+  Add_Screen(set, "TSI12A", "", summary, {});
+
+  // The page on the left half, the upgrade panel beside it on the right.
+  std::vector<UiNode> page = {Ui_Panel("new_frame", -160, 0, 310, 420, FRAME), Ui_Panel("skill_points", -80, 190, 100, 18, INSET),
+                              Ui_Panel("CHAR_ATTRIB", -160, 130, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 190, 18, 18),
+                              Ui_Button("MINUS", -40, 190, 18, 18)};
+  for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -165, 165 - 36.0f * float(i), 4, 4, BONE));
+  Add_Slider_Bones(page, 0, -10, -10, -180);
+  Add_Slider_Bones(page, 1, -10, 170, -180);
+  Add_Screen(set, "TSI12B", "fa_att.ini", page, {Text("SKILL_VAL_ATT", "0", "skill_points", "GOLD")}, &Put_Summary_Texts);
+
+  // A skill row: name, eleven dots, the arrow, two forms with their overlays, seven ability boxes.
+  std::vector<UiNode> row = {Ui_Button("HIGHLIGHT00", 0, 0, 290, 32), Ui_Button("HIGHLIGHT01", 0, -16, 290, 66),
+                             Ui_Panel("DARKEN00", 0, 0, 290, 32, {4, 4, 8}), Ui_Panel("DARKEN01", 0, -16, 290, 66, {4, 4, 8}),
+                             Ui_Panel("DESC00", -85, 0, 4, 4, FRAME), Ui_Panel("UP00", 135, 0, 14, 14, {80, 200, 90})};
+  for (int i = 0; i < 11; ++i) row.push_back(Ui_Panel(Numbered("DOT00_%02d", i), -15 + 13.0f * float(i), 0, 10, 10, INSET));
+  for (int i = 0; i < 7; ++i) {
+    row.push_back(Ui_Panel(Numbered("SKILL_BOX%02d", i), -120 + 36.0f * float(i), -34, 32, 32, INSET));
+    row.push_back(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}));
+  }
+  Add_Screen(set, "TSI12D", "", row, {});
+
+  // The upgrade panel.
+  const float ux = 165;
+  std::vector<UiNode> upgrade = {Ui_Panel("frame", ux, 0, 290, 300, FRAME),         Ui_Panel("title", ux, 130, 260, 18, INSET),
+                                 Ui_Panel("desc", ux, 85, 260, 60, INSET),           Ui_Panel("level", ux, 25, 260, 44, INSET),
+                                 Ui_Panel("next", ux, -30, 260, 44, INSET),          Ui_Panel("requires", ux, -70, 260, 16, INSET),
+                                 Ui_Panel("costs", ux, -90, 260, 16, INSET),         Ui_Panel("points", ux, -110, 260, 16, INSET),
+                                 Ui_Button("UPGRADE", ux - 50, -132, 110, 20),      Ui_Button("EXIT", ux + 130, 135, 18, 18)};
+  Add_Screen(set, "TSI12C", "fa_tsi12c.ini", upgrade,
+             {Text("TITLE_ATT", "", "title", "WHITE", "space8"), Text("WRAP_SKILL_DESC_ATT", "", "desc"),
+              Text("WRAP_LEVEL_DETAIL_ATT", "", "level"), Text("WRAP_NEXT_LEVEL_DETAIL_ATT", "", "next"),
+              Text("UPGRADE_REQUIRES_ATT", "", "requires", "GOLD"), Text("UPGRADE_COSTS_ATT", "", "costs"),
+              Text("POINTS_AVAILABLE_ATT", "", "points"), Text("UPGRADE_BUTTON_ATT", "Upgrade", "UPGRADE")});
+
+  // The skill information rows.
+  Add_Screen(set, "tsi01a_right", "fc_skillinfo.ini", {Ui_Panel("frame", 0, 0, 180, 30, FRAME), Ui_Button("SKILL", -70, 0, 26, 26)},
+             {Text("WRAP_SKILL_INFO_NAME_RIGHT", "", "frame")});
+  Add_Screen(set, "tsi01a_circle", "", {Ui_Panel("ICON", 0, 0, 22, 22, {200, 200, 200})}, {});
+
+  set.Add("IF_DOT00.tga", Dot_Picture({70, 80, 110, 255}));
+  set.Add("IF_DOT01.tga", Dot_Picture({90, 220, 120, 255}));
+  set.Add("IF_DOT02.tga", Dot_Picture({110, 70, 60, 255}));
+  set.Add("IF_DOT03.tga", Dot_Picture({240, 190, 70, 255}));
+  set.Add("I_BLANK_SEL.tga", Encode_Targa(ImageRGBA(8, 8, {70, 90, 150, 255}), false));
+  set.Add("co0101.tga", Encode_Targa(ImageRGBA(8, 8, {34, 44, 66, 255}), false));
+}
+
+void Add_Character_Window(SampleSet& set) {
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, 600, 460, FRAME),
+                               Ui_Button("BUTTON00", -200, 210, 120, 20, "ATTRIBUTES_MENU", "Attributes"),
+                               Ui_Button("BUTTON01", -70, 210, 120, 20, "MISSIONS_MENU", "Missions"),
+                               Ui_Button("BUTTON02", 60, 210, 120, 20, "FACTION_MENU", "Factions"), Ui_Button("EXIT", 280, 210, 18, 18)};
+  Add_Screen(set, "TSI15A", "fa_cinfo.ini", nodes, {});
+}
+
+void Put_Mission_Panel_Texts(IniText& ini) {
+  const struct {
+    const char* Id;
+    const char* Node;
+  } texts[] = {{"WRAP_Title_Detail_TSI22A", "detail_title"}, {"WRAP_DESC_DETAIL_TSI22A", "detail"}, {"Forfeit_TSI22A", "FORFEIT"}};
+  int n = 800;
+  for (const auto& t : texts) {
+    const bool wrapped = std::string(t.Id).rfind("WRAP", 0) == 0;
+    const std::string s = (wrapped ? "WRAP-" : "STR-") + std::to_string(n++);
+    ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
+    ini.Put(s, "RenderObj", "tsi23a").Put(s, "Attach", t.Node).Put(s, "Justify", "MIDDLE,CENTRE");
+  }
+}
+
+void Add_Missions(SampleSet& set) {
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, 420, 300, FRAME)};
+  std::vector<UiText> texts;
+  for (int r = 0; r < 3; ++r) {
+    const float y = 100 - 80.0f * float(r);
+    nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -10, y, 380, 74));
+    nodes.push_back(Ui_Panel(Numbered("num%02d", r), -180, y + 24, 20, 16, INSET));
+    nodes.push_back(Ui_Panel(Numbered("title%02d", r), -40, y + 24, 250, 16, INSET));
+    nodes.push_back(Ui_Panel(Numbered("time%02d", r), 130, y + 24, 80, 16, INSET));
+    nodes.push_back(Ui_Panel(Numbered("desc%02d", r), -10, y - 10, 360, 40, INSET));
+    texts.push_back(Text(Numbered("%d_TSI22A", r + 1), "", Keep(Numbered("num%02d", r)), "GOLD"));
+    texts.push_back(Text(Numbered("WRAP_Title%02d_TSI22A", r), "", Keep(Numbered("title%02d", r)), "GOLD"));
+    texts.push_back(Text(Numbered("Time%02d_TSI22A", r), "", Keep(Numbered("time%02d", r))));
+    texts.push_back(Text(Numbered("WRAP_DESC%02d_TSI22A", r), "", Keep(Numbered("desc%02d", r))));
+  }
+  Add_Slider_Bones(nodes, 0, 196, 130, -130);
+  Add_Screen(set, "TSI22A", "fa_TSI22A.ini", nodes, texts, &Put_Mission_Panel_Texts);
+  // The description panel's texts live in the same file: the panel is built second and adds them.
+  std::vector<UiNode> panel = {Ui_Panel("frame", 0, -240, 420, 170, FRAME), Ui_Panel("detail_title", 0, -170, 380, 18, INSET),
+                               Ui_Panel("detail", 0, -240, 380, 100, INSET), Ui_Button("FORFEIT", 130, -305, 110, 20)};
+  Add_Screen(set, "tsi23a", "", panel, {});
+}
+
+void Add_Factions(SampleSet& set) {
+  std::vector<UiNode> nodes = {Ui_Panel("new_frame", 0, 0, 420, 320, FRAME), Ui_Panel("affiliation", 0, 140, 300, 18, INSET)};
+  std::vector<UiText> texts = {Text("AFFILIATED_TSI30A", "", "affiliation", "GOLD")};
+  for (int r = 0; r < 6; ++r) {
+    const float y = 100 - 40.0f * float(r);
+    nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -90, y, 200, 30));
+    nodes.push_back(Ui_Panel(Numbered("LOVE_BAR%02d", r), 80, y + 7, 110, 10, {60, 170, 90}));
+    nodes.push_back(Ui_Panel(Numbered("HATE_BAR%02d", r), 80, y - 7, 110, 10, {170, 60, 60}));
+    texts.push_back(Text(Numbered("NAME%02d_TSI30A", r), "", Keep(Numbered("HIGHLIGHT%02d", r))));
+  }
+  Add_Slider_Bones(nodes, 0, 196, 120, -120);
+  // The detail panel's texts share the file.
+  Add_Screen(set, "tsi30a", "fa_tsi30a.ini", nodes, texts, [](IniText& ini) {
+    const char* ids[] = {"WRAP_NAME_TSI30B", "WRAP_DESC_TSI30B"};
+    const char* at[] = {"panel_name", "panel_desc"};
+    for (int i = 0; i < 2; ++i) {
+      const std::string s = "WRAP-" + std::to_string(700 + i);
+      ini.Put(s, "StringID", ids[i]).Put(s, "FontType", "space6").Put(s, "Color", i == 0 ? "GOLD" : "WHITE");
+      ini.Put(s, "RenderObj", "TSI30B").Put(s, "Attach", at[i]).Put(s, "Justify", "MIDDLE,CENTRE");
+    }
+  });
+  Add_Screen(set, "TSI30B", "",
+             {Ui_Panel("frame", 0, 0, 260, 180, FRAME), Ui_Panel("panel_name", 0, 70, 220, 18, INSET), Ui_Panel("panel_desc", 0, 0, 220, 100, INSET),
+              Ui_Button("EXIT01", 115, 75, 18, 18)},
+             {});
+
+
+  std::vector<UiNode> bio = {Ui_Panel("frame", 0, 0, 420, 320, FRAME), Ui_Panel("text", 0, 0, 380, 280, INSET)};
+  Add_Slider_Bones(bio, 0, 196, 140, -140);
+  Add_Screen(set, "TSI10A", "fa_bio.ini", bio, {Text("WRAP_BIO_TSI10A", "A pilot of the frontier.", "text")});
+}
+
+void Add_Talk_Dialog(SampleSet& set) {
+  std::vector<UiNode> nodes = {Ui_Panel("frame01", 0, 0, 480, 300, FRAME), Ui_Panel("NAME", 40, 130, 300, 20, INSET),
+                               Ui_Panel("PICTURE", -170, 60, 120, 120, {6, 10, 14}), Ui_Panel("reply", -190, -20, 80, 16, FRAME)};
+  std::vector<UiText> texts = {Text("NAME_TLI01A_AV", "", "NAME", "GOLD"), Text("Reply_TLI01A_AV", "Reply:", "reply", "GOLD")};
+  for (int i = 0; i < 6; ++i) {
+    nodes.push_back(Ui_Panel(Numbered("TALK%02d", i), 40, 105 - 19.0f * float(i), 380, 17, INSET));
+    texts.push_back(Text(Numbered("Talk%02d_TLI01A_AV", i), "", Keep(Numbered("TALK%02d", i))));
+  }
+  for (int i = 0; i < 5; ++i) {
+    nodes.push_back(Ui_Button(Numbered("ANSWER%02d", i), 20, -40 - 21.0f * float(i), 420, 19));
+    // A wrapped text needs a first line to exist: the answers start as a dash.
+    texts.push_back(Text(Numbered("WRAP_Answer%02d_TLI01A_AV", i), "-", Keep(Numbered("ANSWER%02d", i))));
+  }
+  nodes.push_back(Ui_Button("MORE", -170, -130, 90, 22, "More_TLI01A_AV", "More"));
+  nodes.push_back(Ui_Button("SKILL", -60, -130, 90, 22, "Skill_TLI01A_AV", "Skill"));
+  nodes.push_back(Ui_Button("TRADE", 50, -130, 90, 22, "Trade_TLI01A_AV", "Trade"));
+  nodes.push_back(Ui_Button("EXIT", 220, 130, 18, 18));
+  Add_Screen(set, "TLI01A", "fc_TLI01A.ini", nodes, texts);
+}
+
+}  // namespace
+
+void Add_Character_Content(SampleSet& set) {
+  Add_Attributes(set);
+  if (set.Ok()) Add_Character_Window(set);
+  if (set.Ok()) Add_Missions(set);
+  if (set.Ok()) Add_Factions(set);
+  if (set.Ok()) Add_Talk_Dialog(set);
+}
