@@ -73,6 +73,13 @@ void Put_Summary_Texts(IniText& ini) {
   ini.Put("STR-950", "Justify", "MIDDLE,CENTRE");
 }
 
+// A bar: a face whose picture the gauge slides along it (the offset is the gauge's own).
+UiNode Bar(const std::string& name, float x, float y, float w, float h, Q3DColor colour) {
+  UiNode node = Ui_Panel(name, x, y, w, h, colour);
+  node.Mapper = Q3DMapper::Linear_Offset(0, 0);
+  return node;
+}
+
 void Add_Attributes(SampleSet& set) {
   // The summary panel: picture, name, class, level, rank, credits, debt, three levels and bars.
   std::vector<UiNode> summary = {Ui_Panel("frame", 0, 0, 290, 120, FRAME), Ui_Panel("PICTURE", -100, 0, 80, 100, INSET)};
@@ -81,7 +88,7 @@ void Add_Attributes(SampleSet& set) {
   const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
   const char* vals[] = {"combat_val", "trade_val", "explore_val"};
   for (int i = 0; i < 3; ++i) {
-    summary.push_back(Ui_Panel(bars[i], 105, 40 - 34.0f * float(i), 60, 10, {60, 140, 80}));
+    summary.push_back(Bar(bars[i], 105, 40 - 34.0f * float(i), 60, 10, {60, 140, 80}));
     summary.push_back(Ui_Panel(vals[i], 105, 52 - 34.0f * float(i), 50, 12, INSET));
   }
   Add_Screen(set, "TSI12A", "", summary, {});
@@ -182,8 +189,8 @@ void Add_Factions(SampleSet& set) {
   for (int r = 0; r < 6; ++r) {
     const float y = 100 - 40.0f * float(r);
     nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -90, y, 200, 30));
-    nodes.push_back(Ui_Panel(Numbered("LOVE_BAR%02d", r), 80, y + 7, 110, 10, {60, 170, 90}));
-    nodes.push_back(Ui_Panel(Numbered("HATE_BAR%02d", r), 80, y - 7, 110, 10, {170, 60, 60}));
+    nodes.push_back(Bar(Numbered("LOVE_BAR%02d", r), 80, y + 7, 110, 10, {60, 170, 90}));
+    nodes.push_back(Bar(Numbered("HATE_BAR%02d", r), 80, y - 7, 110, 10, {170, 60, 60}));
     texts.push_back(Text(Numbered("NAME%02d_TSI30A", r), "", Keep(Numbered("HIGHLIGHT%02d", r))));
   }
   Add_Slider_Bones(nodes, 0, 196, 120, -120);

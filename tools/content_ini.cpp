@@ -250,6 +250,8 @@ void Add_Window_Styles(SampleSet& set) {
       {"ITEM_EXAMINATION_SPECIALS", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
       {"ITEM_EXAMINATION_OPTIONS", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
       {"ITEM_EXAMINATION_DESCRIPTION", 32, 16, 560, 400, 4.0f, 4.0f, PANEL_FRAME_MODEL},
+      // The skill information window of the skills page.
+      {"SKILL_INFO_MAIN", 64, 32, 400, 360, 8.0f, 8.0f, FRAME_MODEL},
       // The talk window's popup with an answer too long for its line.
       {"TALK_TREE_WINDOW", 32, 16, 460, 200, 4.0f, 3.0f, FRAME_MODEL},
   };

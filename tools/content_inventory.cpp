@@ -101,7 +101,28 @@ void Add_Inventory_Content(SampleSet& set) {
   } marks[] = {{"InvItem", {40, 44, 60}},     {"item_noskill", {150, 30, 30}}, {"itemon", {60, 150, 60}},
                {"item_noammo", {150, 110, 30}}, {"item_dark", {10, 10, 14}},    {"item_timer", {60, 60, 150}},
                {"if_targ", {150, 150, 40}},   {"itemon01", {60, 170, 90}},     {"select01", {40, 200, 40}}};
-  for (const auto& mark : marks) Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
+  for (const auto& mark : marks) {
+    if (std::string(mark.Name) != "if_targ") Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
+  }
+  // The range mark is one face rather than a screen: the gauge steps through its picture's frames as
+  // the target nears.
+  {
+    Q3DMesh face = Make_Quad(0, 0, 32, 32);
+    face.Name = "if_targ";
+    Q3DVertexMaterial mat;
+    mat.Name = "range";
+    mat.Ambient = {0, 0, 0};
+    mat.Diffuse = {0, 0, 0};
+    mat.Emissive = {150, 150, 40};
+    mat.Mappers[0] = Q3DMapper::Grid(1, 0.0f);
+    face.Materials.push_back(mat);
+    face.Textures.push_back("I_blank.tga");
+    face.Shaders.push_back(Q3DShader::Alpha_Blend(true));
+    ByteVector bytes;
+    std::string error;
+    const bool ok = Encode_Mesh(face, bytes, &error);
+    Add_Chunk_File(set, "if_targ.q3d", ok, std::move(bytes), error);
+  }
 
   // The item pictures: an empty slot, the trade row and its selected look (also the selected skill and
   // mission rows'), a mount still to come, the examination's close cross and the statistics' arrows. The

@@ -132,6 +132,14 @@ void Add_PDA(SampleSet& set) {
   Add_Part(model, "PDA", 250, -210, 120, 44, {30, 34, 44}, SORT_PANEL);
   const char* buttons[] = {"MAP_BUT", "CHARACTER_BUT", "SHIP_BUT"};
   for (int i = 0; i < 3; ++i) Add_Part(model, buttons[i], 214.0f + 36.0f * float(i), -210, 30, 20, {90, 140, 220}, SORT_BUTTON);
+  // The experience bars under the buttons (combat, trade, exploration): faces the bars slide along.
+  const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
+  for (int i = 0; i < 3; ++i) {
+    Q3DMesh bar = Glow(bars[i], 110, 3, {60, 140, 80});
+    bar.SortLevel = SORT_BUTTON;
+    bar.Materials[0].Mappers[0] = Q3DMapper::Linear_Offset(0, 0);
+    model.Add_Part(bar, 0, {250, -223.0f - 4.0f * float(i), 0});
+  }
   Add_Model_File(set, model);
 }
 
