@@ -168,7 +168,9 @@ void ChatLineDisplayClass::Update() {
 }
 
 void ChatLineDisplayClass::Relayout() {
-  Owner->Peek_History()->Set_Size(Rows, Width, Peek_Font());
+  // A display not yet laid out (width -1) leaves the shared history alone: its empty size would wrap
+  // every line anew and mark each one as scrolled out, and the first layout sets the size anyway.
+  if (Width >= 0) Owner->Peek_History()->Set_Size(Rows, Width, Peek_Font());
   if (TextWindow != nullptr) TextWindow->Set_Rect(Source, Rows);
   if (ChatEnabled && View != nullptr) {
     if (TextLine != nullptr && !TextLine->Is_In_Scene() && Scene != nullptr) TextLine->Add(Scene);

@@ -33,6 +33,7 @@
 #include "engine/device/draw2d.h"
 #include "engine/device/dx8indexbuffer.h"
 #include "engine/device/dx8vertexbuffer.h"
+#include "engine/device/dx8wrapper.h"
 #include "engine/device/texture.h"
 #include "engine/models/hanim.h"
 #include "engine/models/predlod.h"
@@ -737,6 +738,9 @@ void StarbaseViewClass::Render(bool clear) {
     if (scene == TerminalScene) scene->Visibility_Check(camera);
     QF3D::Render(scene, camera);
   }
+  // The room's depths are cleared before the interface: the windows' faces lie far back in the interface
+  // camera's depth and would otherwise fail the depth test wherever the room is nearer.
+  DX8Wrapper::Clear(false, true, Vector3(0.0f, 0.0f, 0.0f), 1.0f, 0);
   // The interface pass as the view base draws it: its windows' sort list, then the texts above them.
   if (InterfaceSceneClass* interface = As_Interface_Scene(Get_Interface_Scene()); interface != nullptr && Get_Interface_Camera() != nullptr)
     interface->Render_With_PIP(Get_Interface_Camera());

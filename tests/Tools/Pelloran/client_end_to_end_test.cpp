@@ -213,6 +213,16 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     return n;
   }
   static bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
+  // The HUD windows' faces: dark, clearly blue (the rooms' walls and floors are grey or brown, the figure
+  // pale pink).
+  static bool Face(const uint8_t* p) { return p[2] > p[0] + 15 && p[0] < 80; }
+  // The chat window, the menu buttons' faces (at "Emote", where the figure stands in the lounge) and the
+  // speaker's frame are drawn over a starbase room.
+  void Expect_Panels_Over_Room(const png::Image& shot, const char* room) {
+    EXPECT_GT(Count(shot, -300, -110, 10, -230, Face), 30000) << room << ": the chat window's face";
+    EXPECT_GT(Count(shot, -38, -88, 18, -97, Face), 300) << room << ": the face of the \"Emote\" button";
+    EXPECT_GT(Count(shot, 205, -120, 295, -210, Face), 6000) << room << ": the speaker's frame";
+  }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
   // A letter's pixel on the dark panels: some channel strong (the chat's colours, the HUD's gold and white).
   static bool Ink(const uint8_t* p) { return p[0] > 150 || p[1] > 150 || p[2] > 150; }
@@ -377,6 +387,18 @@ void ClientEndToEnd::Play(bool udp) {
   {
     const png::Image shot = Screen("e2e_04_hangar");
     EXPECT_GT(Lit_Share(shot), 0.05);
+    // The hangar's model: its lit back wall across the middle above the panels.
+    EXPECT_GT(Count(shot, -200, 70, 200, -40, Lit), 25000) << "the hangar's model is drawn";
+    Expect_Panels_Over_Room(shot, "hangar");
+  }
+  // The chat window in the starbase is laid out as in space: its lines are not wrapped anew, and none is
+  // marked as scrolled out (which would draw it with a leading "^").
+  {
+    const std::string text = Chat_History();
+    EXPECT_NE(text.find("[Ops] Vex: on station|"), std::string::npos) << text;
+    UserMessageListClass* lines = As_Chat_Panel(client->Peek_Chat_Panel())->Peek_Chat_Display()->Peek_History();
+    for (int i = 0; i < lines->Count(); ++i)
+      EXPECT_FALSE(lines->Get_Line(i)->Is_Scrolled_Out()) << lines->Get_Line(i)->Text;
   }
   // Through the main deck into the lounge, and a walk forward: the figure moves along its heading.
   starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
@@ -398,6 +420,7 @@ void ClientEndToEnd::Play(bool udp) {
     const png::Image shot = Screen("e2e_05_lounge");
     EXPECT_GT(Lit_Share(shot), 0.10) << "the lounge's model is drawn";
     EXPECT_GT(Count(shot, -140, 90, 140, -50, Lit), 40000) << "the room fills the middle of the screen";
+    Expect_Panels_Over_Room(shot, "lounge");
   }
   Send({Starbase_Set(1)}, 300);
   client = Space_Client();

@@ -152,6 +152,40 @@ TEST_F(ChatLog, ViewportDisplayLayoutAndCommands) {
   input->Release_Ref();
 }
 
+// A display pushed for another view of the same size (the starbase's chat window after the cockpit's)
+// leaves the shown lines as they were: no line is wrapped anew or marked as scrolled out before or
+// after its first layout.
+TEST_F(ChatLog, ADisplayPushedBeforeItsLayoutLeavesTheLinesAlone) {
+  SceneView view;
+  ChatInterface* chat = new ChatInterface(nullptr);
+  auto* box = new hudtest::BoxObj(100.0f, 50.0f);
+  auto* input = new hudtest::BoxObj(1.0f, 1.0f);
+  ChatDisplayClass* first = chat->Push_Display(&view, box, nullptr, input);
+  chat->Layout_Display();
+  chat->Add_Message(GREEN, "one");
+  chat->Add_Message(GREEN, "two");
+  UserMessageListClass* history = chat->Peek_History();
+  const int rows = history->Rows, width = history->Get_Wrap_Width();
+  ASSERT_GE(rows, 2);
+  auto unmarked = [history] {
+    for (int i = 0; i < history->Count(); ++i)
+      if (history->Get_Line(i)->Is_Scrolled_Out()) return false;
+    return history->Count() == 2;
+  };
+  ChatDisplayClass* second = chat->Push_Display(&view, box, nullptr, input);
+  EXPECT_EQ(history->Rows, rows) << "the size stays until the new display is laid out";
+  EXPECT_EQ(history->Get_Wrap_Width(), width);
+  EXPECT_TRUE(unmarked());
+  chat->Layout_Display();
+  EXPECT_TRUE(unmarked());
+  EXPECT_EQ(history->Shown, 2);
+  chat->Remove_Display(second, true);
+  chat->Remove_Display(first, true);
+  chat->Release_Ref();
+  box->Release_Ref();
+  input->Release_Ref();
+}
+
 // While the entry types, the display shows the typed line at the text input's place; it goes when the
 // entry stops typing.
 TEST_F(ChatLog, TypedLineShowsWhileTyping) {
