@@ -108,7 +108,7 @@ void Add_Inventory_Content(SampleSet& set) {
   // shows are the terminals' (content_terminals.cpp).
   set.Add("item_dark.TGA", Encode_Targa(Framed(32, {18, 20, 30, 255}, {54, 60, 82, 255}), false));
   set.Add("I_blank.tga", Encode_Targa(Framed(32, {24, 28, 42, 255}, {44, 50, 70, 255}), false));
-  set.Add("I_blank_SEL.tga", Encode_Targa(Framed(32, {40, 70, 130, 255}, {120, 170, 255, 255}), false));
+  // The selected row's "I_BLANK_SEL.tga" is the character screens' (content_character.cpp).
   set.Add("im_blank.tga", Encode_Targa(Hatched(), false));
   set.Add("if_x.tga", Encode_Targa(Close_Cross(), false));
   set.Add("if_check_up.tga", Encode_Targa(Arrow(true, {60, 220, 90, 255}), true));
