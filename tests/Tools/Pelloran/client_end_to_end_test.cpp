@@ -272,6 +272,11 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   }
   static bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
+  static bool Cyan(const uint8_t* p) { return p[0] < 100 && p[1] > 120 && p[2] > 120; }
+  // The star map's dark blue, and the blue of slot buttons and rows.
+  static bool Map_Blue(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] >= 50 && p[2] < 140; }
+  static bool Slot_Blue(const uint8_t* p) { return p[2] > 90 && p[0] < 90 && p[2] > p[0] + 40; }
   // A letter's pixel on the dark panels: some channel strong (the chat's colours, the HUD's gold and white).
   static bool Ink(const uint8_t* p) { return p[0] > 150 || p[1] > 150 || p[2] > 150; }
   // The share of the whole picture that is not (nearly) black.
@@ -441,7 +446,9 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_NE(starmap->Get_Starmap_PIP(true), nullptr);
   {
     const png::Image shot = Screen("e2e_04_starmap");
-    (void)shot;
+    // The map's dark blue fills the window's middle, the ship's cyan icon at its centre.
+    EXPECT_GT(Count(shot, -180, 100, 180, -100, Map_Blue), 80000) << "the star map's face";
+    EXPECT_GT(Count(shot, -10, -2, 10, -18, Cyan), 3) << "the ship's icon";
   }
   Key(VK_F1 + 3);  // "Galaxy Map"
   Simulate_Ms(500);
@@ -449,7 +456,9 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_GALAXY));
   {
     const png::Image shot = Screen("e2e_05_galaxy_map");
-    (void)shot;
+    // The galaxy's one system named in gold across the middle; the star map's blue is gone.
+    EXPECT_GT(Count(shot, -68, -16, 72, -56, Gold), 200) << "the system's name";
+    EXPECT_LT(Count(shot, -180, 100, 180, -100, Map_Blue), 5000) << "no star map behind it";
   }
   ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
   Simulate_Ms(200);
@@ -466,7 +475,8 @@ void ClientEndToEnd::Play(bool udp) {
   Run();
   {
     const png::Image shot = Screen("e2e_06_trade");
-    (void)shot;
+    // The slot buttons' blue in the middle of the screen.
+    EXPECT_GT(Count(shot, -72, 100, 72, -92, Slot_Blue), 8000) << "the slots";
   }
   Send({Trade(2)}, 2600);
   EXPECT_FALSE(trade->Is_Active()) << "closed after the completed trade";
@@ -480,21 +490,23 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_ATTRIBUTES);
   {
     const png::Image shot = Screen("e2e_07_skills");
-    (void)shot;
+    // The window's three menu buttons along its top, their names in white.
+    EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
   }
   Key(VK_F1 + 7);  // "Missions"
   Simulate_Ms(500);
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_MISSIONS);
   {
     const png::Image shot = Screen("e2e_08_missions");
-    (void)shot;
+    EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
   }
   Click(60, 210);  // the "Factions" button along the window's top
   Simulate_Ms(300);
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_FACTION);
   {
     const png::Image shot = Screen("e2e_09_factions");
-    (void)shot;
+    // The faction rows: six blue bars down the left half.
+    EXPECT_GT(Count(shot, -190, 114, 10, -114, Slot_Blue), 20000) << "the faction rows";
   }
   Click(280, 210);  // the window's exit button
   Simulate_Ms(300);
@@ -542,7 +554,9 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(starbase->Get_Facility_Type(), StarbaseViewClass::FACILITY_MANUFACTURING);
   {
     const png::Image shot = Screen("e2e_12_terminal");
-    (void)shot;
+    // The terminal's list of blue rows at the right, the lab's name in gold above the room.
+    EXPECT_GT(Count(shot, 172, 176, 264, -24, Slot_Blue), 5000) << "the terminal's rows";
+    EXPECT_GT(Count(shot, -190, 190, -60, 176, Gold), 40) << "the lab's name";
   }
   starbase->Close_Facility();
   Simulate_Ms(300);
