@@ -1,8 +1,12 @@
 // The game client driven end to end on the scripted peers as a player drives it, headless (tests/support/
 // session_run.h), once over TCP and once over reliable UDP: the fast start's login and galaxy, the sector
 // entered; flight by posted keys; the server's target read on the cockpit's target display and the radar;
-// chat lines on two channels and a private message; the galaxy map's records; the starbase entered, the
-// player's figure walking in its lounge, and left again; the takeoff camera and the chase camera after it;
+// chat lines on two channels and a private message; the galaxy map's records; the session's PDA, whose
+// "Nav Map" and "Galaxy Map" keys open the star map screen and switch it to the galaxy map; a trade
+// with the peer's player (the window opened by the server, an offer of credits, the trade completed);
+// the character window by the PDA's "Character" and "Missions" keys and its "Factions" button clicked;
+// the starbase entered, the player's figure walking in its lounge, the manufacturing lab's terminal
+// opened and closed, and the starbase left again; the takeoff camera and the chase camera after it;
 // the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
 // where a player looks, and the messages the sector server received from the client are compared with
 // the stored transcript tests/data/session/client_end_to_end_transcript.txt.
