@@ -128,7 +128,6 @@ void Add_Attributes(SampleSet& set) {
   set.Add("IF_DOT01.tga", Dot_Picture({90, 220, 120, 255}));
   set.Add("IF_DOT02.tga", Dot_Picture({110, 70, 60, 255}));
   set.Add("IF_DOT03.tga", Dot_Picture({240, 190, 70, 255}));
-  set.Add("I_BLANK_SEL.tga", Encode_Targa(ImageRGBA(8, 8, {70, 90, 150, 255}), false));
   set.Add("co0101.tga", Encode_Targa(ImageRGBA(8, 8, {34, 44, 66, 255}), false));
 }
 

@@ -103,12 +103,12 @@ void Add_Inventory_Content(SampleSet& set) {
                {"if_targ", {150, 150, 40}},   {"itemon01", {60, 170, 90}},     {"select01", {40, 200, 40}}};
   for (const auto& mark : marks) Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
 
-  // The item pictures: an empty slot, the trade row and its selected look, a mount still to come, the
-  // examination's close cross and the statistics' arrows. The category icons the examination's title
-  // shows are the terminals' (content_terminals.cpp).
+  // The item pictures: an empty slot, the trade row and its selected look (also the selected skill and
+  // mission rows'), a mount still to come, the examination's close cross and the statistics' arrows. The
+  // category icons the examination's title shows are the terminals' (content_terminals.cpp).
   set.Add("item_dark.TGA", Encode_Targa(Framed(32, {18, 20, 30, 255}, {54, 60, 82, 255}), false));
   set.Add("I_blank.tga", Encode_Targa(Framed(32, {24, 28, 42, 255}, {44, 50, 70, 255}), false));
-  // The selected row's "I_BLANK_SEL.tga" is the character screens' (content_character.cpp).
+  set.Add("I_blank_SEL.tga", Encode_Targa(Framed(32, {70, 90, 150, 255}, {120, 170, 255, 255}), false));
   set.Add("im_blank.tga", Encode_Targa(Hatched(), false));
   set.Add("if_x.tga", Encode_Targa(Close_Cross(), false));
   set.Add("if_check_up.tga", Encode_Targa(Arrow(true, {60, 220, 90, 255}), true));

@@ -823,5 +823,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Terminal_Content(set);
   if (set.Ok()) Add_Character_Content(set);
   if (set.Ok()) Add_Slider_Models(set);
+  if (set.Ok()) Add_Control_Keys_Content(set);
   return set.Ok();
 }

@@ -211,3 +211,6 @@ void Add_Terminal_Content(SampleSet& set);
 void Add_Character_Content(SampleSet& set);
 // The scroll bars' thumbs (with their stretching animations) and arrow buttons.
 void Add_Slider_Models(SampleSet& set);
+// "control_keys.ini": every command the game client's modules claim or install, with its text, its tab
+// and its default keys in both schemes.
+void Add_Control_Keys_Content(SampleSet& set);

@@ -157,7 +157,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
     return false;
   if (!Is_Typing()) {
     if (Panel == nullptr) return false;
-    const int command = ControlKeysManager::Get_Key_Command(Panel->Peek_Link(), KEY_MODULE, event);
+    const int command = ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event);
     return Run_Key_Action(command);
   }
   if ((event.Flags & KEY_FLAG_RELEASE) == 0) {
@@ -181,7 +181,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
           if (Panel != nullptr) Panel->Peek_Link()->Play_Sound("fontclick.wav");
           Changed_Display = true;
         } else if (Panel != nullptr) {
-          Run_Key_Action(ControlKeysManager::Get_Key_Command(Panel->Peek_Link(), KEY_MODULE, event));
+          Run_Key_Action(ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event));
         }
         break;
     }

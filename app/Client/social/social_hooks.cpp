@@ -29,6 +29,7 @@ std::set<SessionWindowClass*>& Panels() {
 class SessionChatLink : public ChatSessionLink {
  public:
   explicit SessionChatLink(SpaceClientClass* client) : Client(client) {}
+  void* Get_Key_Context() override { return Client; }
   bool Is_In_Guild() override { return Client->Has_Guild_Rank(); }
   bool Is_Grouped() override { return Client->Is_Grouped(); }
   bool In_Starbase_View() override { return Client->In_Starbase_View(); }

@@ -40,6 +40,9 @@ class ViewClass;
 class ChatSessionLink {
  public:
   virtual ~ChatSessionLink() = default;
+  // The object the player's control keys are filed under (the session's client); the link itself when
+  // it stands alone.
+  virtual void* Get_Key_Context() { return this; }
   virtual bool Is_In_Guild() = 0;
   virtual bool Is_Grouped() = 0;
   virtual bool In_Starbase_View() = 0;

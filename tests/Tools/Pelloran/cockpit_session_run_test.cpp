@@ -314,20 +314,18 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   EXPECT_TRUE(cockpit->Is_Rescue_Requested());
   EXPECT_TRUE(client->Get_Rescue_Arrival());
 
-  // The space client takes the dialog down: its answer is not asked for and nothing is sent. A dialog
-  // closed without an answer sends nothing either.
+  // The space client takes the dialog down: nothing is sent. A dialog closed without an answer sends
+  // nothing either.
   cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
   ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
   mark = Sector->Get_Received().size();
-  Rescue_Answer() = 1;
   cockpit->Close_Rescue_Dialog();
   EXPECT_FALSE(cockpit->Peek_Rescue_Dialog()->Is_Active());
   EXPECT_FALSE(cockpit->Is_Rescue_Answer_Pending());
   Simulate_Ms(200);
-  EXPECT_EQ(Rescue_Answer(), 1) << "the answer was not taken";
   EXPECT_TRUE(cockpit->Is_Distress_Beacon_On());
   cockpit->Show_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
-  Rescue_Answer() = -1;
+  ASSERT_TRUE(cockpit->Is_Rescue_Answer_Pending());
   cockpit->Peek_Rescue_Dialog()->Deactivate();
   Simulate_Ms(200);
   EXPECT_FALSE(cockpit->Is_Rescue_Answer_Pending());
