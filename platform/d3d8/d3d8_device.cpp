@@ -104,10 +104,14 @@ DeviceImpl::~DeviceImpl() {
   for (const auto& entry : Shaders)
     if (B) B->Shader_Deleted(entry.first);
   Shaders.clear();
-  // Whatever the application still holds is cut loose: its memory stays, the card's copy goes.
-  const std::set<Tracked*> live = Live;
-  for (Tracked* t : live) t->Detach();
-  Live.clear();
+  // Whatever the application still holds is cut loose: its memory stays, the card's copy goes. A
+  // resource cut loose can let go of others it held (a texture its level surfaces), which then leave
+  // the list and are freed: take each next one from the list itself, never from a copy.
+  while (!Live.empty()) {
+    Tracked* t = *Live.begin();
+    Live.erase(Live.begin());
+    t->Detach();
+  }
   B.reset();
   Factory->Release();
 }

@@ -1,8 +1,12 @@
 // The game client driven end to end on the scripted peers as a player drives it, headless (tests/support/
 // session_run.h), once over TCP and once over reliable UDP: the fast start's login and galaxy, the sector
 // entered; flight by posted keys; the server's target read on the cockpit's target display and the radar;
-// chat lines on two channels and a private message; the galaxy map's records; the starbase entered, the
-// player's figure walking in its lounge, and left again; the takeoff camera and the chase camera after it;
+// chat lines on two channels and a private message; the galaxy map's records; the session's PDA, whose
+// "Nav Map" and "Galaxy Map" keys open the star map screen and switch it to the galaxy map; a trade
+// with the peer's player (the window opened by the server, an offer of credits, the trade completed);
+// the character window by the PDA's "Character" and "Missions" keys and its "Factions" button clicked;
+// the starbase entered, the player's figure walking in its lounge, the manufacturing lab's terminal
+// opened and closed, and the starbase left again; the takeoff camera and the chase camera after it;
 // the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
 // where a player looks, and the messages the sector server received from the client are compared with
 // the stored transcript tests/data/session/client_end_to_end_transcript.txt.
@@ -28,6 +32,16 @@
 
 #include "app/Client/hud/galaxy_map_client.h"
 #include "app/Client/hud/galaxy_map_hooks.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/ui_starmap.h"
+#include "app/Client/character/ui_cinfo.h"
+#include "app/Client/character/ui_faction.h"
+#include "app/Client/character/ui_missn.h"
+#include "app/Client/character/ui_skills.h"
+#include "app/Client/social/group_windows.h"
+#include "app/Client/social/ui_ptrade.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pkmanufacture.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
@@ -67,13 +81,18 @@ namespace clientendtoend {
 
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t STATION = 300;
+constexpr int32_t LAB = 700;
 
 // The flight keys of the run: function keys, which the chat panel leaves alone.
 const char* const CONTROL_KEYS =
     "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=F6\n"
     "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=F2\n"
     "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=F7\n"
-    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n";
+    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n"
+    "[Nav Map]\nText=Nav Map\nContext=Navigation\nPSW_1=F3\n"
+    "[Galaxy Map]\nText=Galaxy Map\nContext=Navigation\nPSW_1=F4\n"
+    "[Character]\nText=Character\nContext=Navigation\nPSW_1=F5\n"
+    "[Missions]\nText=Missions\nContext=Navigation\nPSW_1=F8\n";
 
 std::string Transcript_Path() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end_transcript.txt"; }
 
@@ -141,6 +160,39 @@ sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* las
   });
 }
 
+// The starbase's manufacturing lab (one visible recipe category), and the message naming it the
+// player's current lab.
+sessionpeer::SessionObject Lab_Object() {
+  sessionpeer::SessionObject o;
+  o.GameID = LAB;
+  o.Kind = 39;
+  o.Position = Vector3(2000, 50, 0);
+  o.Fill = [](AuxRecordNode& tree) {
+    auto* lab = dynamic_cast<ManufacturingLabAuxData*>(&tree);
+    if (lab == nullptr) return;
+    lab->PrimaryCategories->Get_Element(0)->Name->Set("Weapons");
+    MfgCategoryRecord* second = lab->PrimaryCategories->Get_Element(0)->Categories->Get_Element(1);
+    second->Name->Set("Beams");
+    MfgSubcategoryRecord* third = second->Subcategories->Get_Element(2);
+    third->Name->Set("Lasers");
+    third->ID->Value = ItemCategoryType(140);
+    third->Visible->Value = true;
+    lab->Validity->Value = ManufacturingValidityType(10);
+  };
+  return o;
+}
+sessionpeer::ScriptMessage Lab_Set() {
+  return sessionpeer::Send("the current lab", ManufactureSetPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long_Net(LAB); });
+}
+
+// The player trade message of the peer's player (0 opens the trade, 2 completes it).
+sessionpeer::ScriptMessage Trade(uint8_t type) {
+  return sessionpeer::Send("trade", TradePacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(OTHER_SHIP);
+    raw.Write_Byte(type);
+  });
+}
+
 // A galaxy map record of one star system.
 sessionpeer::ScriptMessage Galaxy_System(uint32_t id, uint32_t hash, const char* name) {
   std::vector<uint8_t> b;
@@ -180,6 +232,16 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     sessionpeer::Add_To_Peer(*Sector, script);
     Run();
     Simulate_Ms(ms);
+  }
+  // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
+  void Click(float layout_x, float layout_y) {
+    const int x = int((layout_x + 320.0f) / 640.0f * 800.0f), y = int((240.0f - layout_y) / 480.0f * 600.0f);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(50);
   }
   void Key(int vk) {
     plat::window::Post_Key(vk, true);
@@ -224,6 +286,11 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(Count(shot, 205, -120, 295, -210, Face), 6000) << room << ": the speaker's frame";
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
+  static bool Cyan(const uint8_t* p) { return p[0] < 100 && p[1] > 120 && p[2] > 120; }
+  // The star map's dark blue, and the blue of slot buttons and rows.
+  static bool Map_Blue(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] >= 50 && p[2] < 140; }
+  static bool Slot_Blue(const uint8_t* p) { return p[2] > 90 && p[0] < 90 && p[2] > p[0] + 40; }
   // A letter's pixel on the dark panels: some channel strong (the chat's colours, the HUD's gold and white).
   static bool Ink(const uint8_t* p) { return p[0] > 150 || p[1] > 150 || p[2] > 150; }
   // The share of the whole picture that is not (nearly) black.
@@ -282,7 +349,10 @@ void ClientEndToEnd::Play(bool udp) {
   o.Objects.push_back(ship);
   o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
-  Send(sessionpeer::Opening_Script(o), 1000);
+  o.Objects.push_back(Lab_Object());
+  sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+  opening.push_back(Lab_Set());
+  Send(opening, 1000);
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
   ASSERT_TRUE(client->Is_Started());
@@ -375,6 +445,86 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->Get_Systems().size(), 1u);
 
+  // ---- the PDA: its keys open the star map, switch it to the galaxy map, and close it ----
+  auto* pda = reinterpret_cast<PDAInterface*>(client->Peek_PDA());
+  ASSERT_NE(pda, nullptr) << "the session makes its PDA at its start";
+  ASSERT_NE(pda->Peek_Model(), nullptr);
+  if (!pda->Is_Active()) pda->Activate();
+  ASSERT_TRUE(pda->Is_Active());
+  Key(VK_F1 + 2);  // "Nav Map"
+  Simulate_Ms(300);
+  ASSERT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_STARMAP)) << "the nav map key opened the star map screen";
+  StarmapInterface* starmap = pda->Peek_Starmap();
+  ASSERT_NE(starmap, nullptr);
+  EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_STAR));
+  EXPECT_NE(starmap->Get_Starmap_PIP(true), nullptr);
+  {
+    const png::Image shot = Screen("e2e_04_starmap");
+    // The map's dark blue fills the window's middle, the ship's cyan icon at its centre.
+    EXPECT_GT(Count(shot, -180, 100, 180, -100, Map_Blue), 80000) << "the star map's face";
+    EXPECT_GT(Count(shot, -10, -2, 10, -18, Cyan), 3) << "the ship's icon";
+  }
+  Key(VK_F1 + 3);  // "Galaxy Map"
+  Simulate_Ms(500);
+  EXPECT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_STARMAP));
+  EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_GALAXY));
+  {
+    const png::Image shot = Screen("e2e_05_galaxy_map");
+    // The galaxy's one system named in gold across the middle; the star map's blue is gone.
+    EXPECT_GT(Count(shot, -68, -16, 72, -56, Gold), 200) << "the system's name";
+    EXPECT_LT(Count(shot, -180, 100, 180, -100, Map_Blue), 5000) << "no star map behind it";
+  }
+  ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
+  Simulate_Ms(200);
+  EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_STARMAP));
+
+  // ---- trade with the peer's player: the window opens, an offer of credits, the trade completed ----
+  PlayerTradeInterface* trade = Trade_Window_Of(client->Peek_Main_View());
+  ASSERT_NE(trade, nullptr);
+  Send({Trade(0)}, 300);
+  ASSERT_TRUE(trade->Is_Active()) << "the trade message opened the window";
+  EXPECT_EQ(trade->Get_Partner(), OTHER_SHIP);
+  Sector->Expect_Passing_Others(ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, int8_t(24), OTHER_SHIP, 0)));
+  trade->Take_Credit_Entry(true, "0");
+  Run();
+  {
+    const png::Image shot = Screen("e2e_06_trade");
+    // The slot buttons' blue in the middle of the screen.
+    EXPECT_GT(Count(shot, -72, 100, 72, -92, Slot_Blue), 8000) << "the slots";
+  }
+  Send({Trade(2)}, 2600);
+  EXPECT_FALSE(trade->Is_Active()) << "closed after the completed trade";
+
+  // ---- the character screens through the PDA: skills, missions, factions ----
+  Key(VK_F1 + 4);  // "Character"
+  Simulate_Ms(500);
+  ASSERT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER));
+  auto* info = dynamic_cast<CharacterInfoMenuInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CHARACTER));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_ATTRIBUTES);
+  {
+    const png::Image shot = Screen("e2e_07_skills");
+    // The window's three menu buttons along its top, their names in white.
+    EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
+  }
+  Key(VK_F1 + 7);  // "Missions"
+  Simulate_Ms(500);
+  EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_MISSIONS);
+  {
+    const png::Image shot = Screen("e2e_08_missions");
+    EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
+  }
+  Click(60, 210);  // the "Factions" button along the window's top
+  Simulate_Ms(300);
+  EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_FACTION);
+  {
+    const png::Image shot = Screen("e2e_09_factions");
+    // The faction rows: six blue bars down the left half.
+    EXPECT_GT(Count(shot, -190, 114, 10, -114, Slot_Blue), 20000) << "the faction rows";
+  }
+  Click(280, 210);  // the window's exit button
+  Simulate_Ms(300);
+  EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----
   Send({Starbase_Set(0), Lounge_Message(), Figure(id, "Ilsa", "Marr")}, 500);
   ASSERT_TRUE(client->In_Starbase_View());
@@ -385,7 +535,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(starbase->Peek_Room_Info()->Rooms.size(), 3u);
   EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
   {
-    const png::Image shot = Screen("e2e_04_hangar");
+    const png::Image shot = Screen("e2e_10_hangar");
     EXPECT_GT(Lit_Share(shot), 0.05);
     // The hangar's model: its lit back wall across the middle above the panels.
     EXPECT_GT(Count(shot, -200, 70, 200, -40, Lit), 25000) << "the hangar's model is drawn";
@@ -417,11 +567,28 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_GT(figure->Get_Stored_Transform().Get_Translation().x, entered.x + 2.0f) << "the figure walked";
   {
-    const png::Image shot = Screen("e2e_05_lounge");
+    const png::Image shot = Screen("e2e_11_lounge");
     EXPECT_GT(Lit_Share(shot), 0.10) << "the lounge's model is drawn";
     EXPECT_GT(Count(shot, -140, 90, 140, -50, Lit), 40000) << "the room fills the middle of the screen";
     Expect_Panels_Over_Room(shot, "lounge");
   }
+
+  // ---- a terminal: the manufacturing lab's screen, closed again ----
+  ASSERT_NE(client->Get_Manufacture_Object(), nullptr) << "the server named the current lab";
+  starbase->Open_Facility(StarbaseViewClass::FACILITY_MANUFACTURING, 0);
+  Simulate_Ms(600);
+  EXPECT_TRUE(starbase->Is_Facility_Open());
+  EXPECT_EQ(starbase->Get_Facility_Type(), StarbaseViewClass::FACILITY_MANUFACTURING);
+  {
+    const png::Image shot = Screen("e2e_12_terminal");
+    // The terminal's list of blue rows at the right, the lab's name in gold above the room.
+    EXPECT_GT(Count(shot, 172, 176, 264, -24, Slot_Blue), 5000) << "the terminal's rows";
+    EXPECT_GT(Count(shot, -190, 190, -60, 176, Gold), 40) << "the lab's name";
+  }
+  starbase->Close_Facility();
+  Simulate_Ms(300);
+  EXPECT_FALSE(starbase->Is_Facility_Open());
+
   Send({Starbase_Set(1)}, 300);
   client = Space_Client();
   ASSERT_NE(client, nullptr);
@@ -434,7 +601,7 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(100);
   EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
   {
-    const png::Image shot = Screen("e2e_06_takeoff");
+    const png::Image shot = Screen("e2e_13_takeoff");
     EXPECT_GT(Lit_Share(shot), 0.05);
   }
   SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_CHASE);
@@ -456,7 +623,7 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(client->Peek_Scripted_Movie_View(), nullptr);
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Scripted_Movie_View());
   {
-    const png::Image shot = Screen("e2e_07_movie");
+    const png::Image shot = Screen("e2e_14_movie");
     EXPECT_GT(Lit_Share(shot), 0.02) << "the movie has faded in";
     EXPECT_EQ(Count(shot, -320, 240, 320, 180, Lit) < 1000, true) << "no cockpit over the movie";
   }
