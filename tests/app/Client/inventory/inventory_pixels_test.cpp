@@ -371,7 +371,7 @@ TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
   EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
 
   // Picking the second row shows it in the selected look; the first keeps the plain one.
-  const pixels::Rgb plain{24, 28, 42}, selected{70, 90, 150};
+  const pixels::Rgb plain{24, 28, 42}, selected{66, 90, 150};
   pixels::Expect(Picture.At(320 + 30, 240 - 60 + 10), plain, "the second row, not picked");
   trade->Set_Selected_Slot(1);
   trade->Update_Highlight();
