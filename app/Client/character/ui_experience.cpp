@@ -52,7 +52,8 @@ ExperienceBarsClass::ExperienceBarsClass(SpaceClientClass* client, RenderObjClas
     (*Gauges[i]) = new ExperienceGaugeClass(model, NAMES[i]);
     (*Gauges[i])->Set_Tool_Tip("UI_EXPERIENCE", TIPS[i]);
     if ((*Gauges[i])->Exists() && Owner != nullptr) {
-      Owner->Add_Gadget((*Gauges[i]), 0, true, false);
+      // The bars destroy their gauges themselves, so the owner's list does not own them.
+      Owner->Add_Gadget((*Gauges[i]), 0, true, true);
       Added[i] = true;
     }
   }

@@ -309,7 +309,7 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   void Place_Name_Tag(StarbaseAvatarRecord& record);
   void Set_Name_Tag(StarbaseAvatarRecord& record);
   bool Is_Pending_Removal(int32_t player_id) const;
-  const char* Own_Name() const;
+  std::string Own_Name() const;
   // A debug line of the rooms' module ("Sbase").
   static void Sbase_Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

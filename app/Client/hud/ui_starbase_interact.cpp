@@ -214,7 +214,7 @@ void StarbaseRoomInterface::Send_Room_Change(int32_t new_room, int32_t old_room)
   if (client == nullptr) return;
   StarbaseRoomChangePacketClass change(client->Get_Player_ID(), new_room < 0 ? -1 : new_room, old_room < 0 ? -1 : old_room);
   client->Send_Packet(&change);
-  Sbase_Line("(%s) Changing room from %d to %d", Own_Name(), int(old_room), int(new_room));
+  Sbase_Line("(%s) Changing room from %d to %d", Own_Name().c_str(), int(old_room), int(new_room));
 }
 
 void StarbaseRoomInterface::Set_Status(int32_t status) {

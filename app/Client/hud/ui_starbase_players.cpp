@@ -41,7 +41,8 @@ constexpr float TAG_AWAY = 3000.0f;
 constexpr const char* SPEECH_MARK = "\".....\"";
 
 
-const char* Name_Of(AvatarClass* avatar) { return avatar != nullptr ? avatar->Desc.Get_Full_Name().Peek_Buffer() : ""; }
+// A copy: the description makes the full name afresh on each call.
+std::string Name_Of(AvatarClass* avatar) { return avatar != nullptr ? avatar->Desc.Get_Full_Name().Peek_Buffer() : ""; }
 
 }  // namespace
 
@@ -55,7 +56,7 @@ Matrix3x4 StarbaseRoomInterface::Heading_Transform(float heading, const Vector3&
   return m;
 }
 
-const char* StarbaseRoomInterface::Own_Name() const { return Name_Of(Own_Avatar()); }
+std::string StarbaseRoomInterface::Own_Name() const { return Name_Of(Own_Avatar()); }
 
 const StarbaseAvatarRecord* StarbaseRoomInterface::Peek_Other_Avatar(int32_t player_id) const {
   auto it = Others.find(player_id);
@@ -128,7 +129,7 @@ void StarbaseRoomInterface::Add_Other_Avatar(int32_t player_id, const Matrix3x4&
     View->Get_Room_Scene()->Enable_Object_Lighting(avatar);
   }
   if ((flags & FLAG_TELEPORTED) != 0) avatar->Start_Teleport_Effect(TELEPORT_ARRIVING);
-  Sbase_Line("(%s) Adding avatar %s in room %d", Own_Name(), Name_Of(Avatar_Of(&added)), int(RoomType));
+  Sbase_Line("(%s) Adding avatar %s in room %d", Own_Name().c_str(), Name_Of(Avatar_Of(&added)).c_str(), int(RoomType));
   if (was_active) MeshInterfaceClass::Activate();
 }
 
@@ -170,7 +171,7 @@ void StarbaseRoomInterface::Remove_Other_Avatar(int32_t player_id) {
   if (was_active) MeshInterfaceClass::Deactivate();
   if (it->second != nullptr) {
     AvatarClass* avatar = Avatar_Of(it->second.get());
-    Sbase_Line("(%s) Removing avatar %s from room %d", Own_Name(), Name_Of(avatar), int(RoomType));
+    Sbase_Line("(%s) Removing avatar %s from room %d", Own_Name().c_str(), Name_Of(avatar).c_str(), int(RoomType));
     if (avatar != nullptr) avatar->Remove_Teleport_Effect();
     Drop_Record(it->second);
   }
@@ -184,7 +185,7 @@ void StarbaseRoomInterface::Clear_Other_Avatars() {
     FAIL_IF(!savatar);
     if (savatar == nullptr) continue;
     AvatarClass* avatar = Avatar_Of(record.get());
-    Sbase_Line("(%s) Clearing avatar %s from room %d", Own_Name(), Name_Of(avatar), int(RoomType));
+    Sbase_Line("(%s) Clearing avatar %s from room %d", Own_Name().c_str(), Name_Of(avatar).c_str(), int(RoomType));
     if (avatar != nullptr) {
       avatar->Clear_Waypoints();
       avatar->Stop_All_Motion();
@@ -239,7 +240,7 @@ void StarbaseRoomInterface::Update_Name_Tags() {
       if (record->SpeechMarkerTime < 0.0f) {
         record->SpeechMarkerTime = 0.0f;
         if (record->NameText != nullptr) {
-          record->NameText->Change_Text(Name_Of(Avatar_Of(record.get())), 0);
+          record->NameText->Change_Text(Name_Of(Avatar_Of(record.get())).c_str(), 0);
           record->NameText->Set_Effect_Hold(false);
         }
       }
@@ -295,7 +296,7 @@ void StarbaseRoomInterface::Set_Name_Tag(StarbaseAvatarRecord& record) {
     Fail_If_Reported("!NameTag", TESS_SOURCE_NAME, __LINE__);
     return;
   }
-  record.NameText->Change_Text(Name_Of(avatar), 0);
+  record.NameText->Change_Text(Name_Of(avatar).c_str(), 0);
   record.NameText->Set_Hidden(true);
   record.NameText->Restart_Effects(2);
 }
@@ -307,7 +308,7 @@ void StarbaseRoomInterface::Show_Speech_Marker(const char* name, const Vector3& 
     FAIL_IF(!savatar);
     if (savatar == nullptr) continue;
     AvatarClass* avatar = Avatar_Of(record.get());
-    if (avatar == nullptr || strcasecmp(Name_Of(avatar), name) != 0) continue;
+    if (avatar == nullptr || strcasecmp(Name_Of(avatar).c_str(), name) != 0) continue;
     record->SpeechMarkerTime = SPEECH_MARK_SECONDS;
     if (record->NameText != nullptr) {
       record->NameText->Change_Text(SPEECH_MARK, 0);

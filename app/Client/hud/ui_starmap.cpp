@@ -180,8 +180,11 @@ bool StarmapInterface::Load() {
   Add_Render_Object(Model);
   if (FontManagerClass* fonts = FontManagerClass::Get_Instance()) {
     fonts->Add_Render_Object_Texts(Model);
+    // The window keeps its own reference to each (released in the destructor); the manager keeps its.
     DestinationText = fonts->Get_Text("DESTINATION_TSI26A", Model);
     SectorText = fonts->Get_Text("SYSTEM_TSI26A", Model);
+    for (FontSys* text : {DestinationText, SectorText})
+      if (text != nullptr) text->Add_Ref();
   }
   FAIL_IF(!DestinationText);
   FAIL_IF(!SectorText);

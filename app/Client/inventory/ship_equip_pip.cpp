@@ -273,7 +273,9 @@ ShipStatsDisplay::ShipStatsDisplay(SpaceClientClass* client, RenderObjClass* mod
     ChangeArrows[size_t(i)] = Display->Get_Sub_Object_By_Name(name);
     if (ChangeArrows[size_t(i)] == nullptr) Fail_If_Reported("!ChangeArrows[lp]", TESS_SOURCE_NAME, __LINE__);
   }
+  // The display keeps its own reference (released in the destructor); the arrow only lends its texture.
   if (ChangeArrows[0] != nullptr) EqualTexture = Get_Render_Obj_Texture(ChangeArrows[0], 0);
+  if (EqualTexture != nullptr) EqualTexture->Add_Ref();
   if (QF3DAssetManager* assets = QF3DAssetManager::Get_Instance()) {
     UpTexture = assets->Get_Texture("if_check_up.tga");
     DownTexture = assets->Get_Texture("if_check_dn.tga");

@@ -357,7 +357,8 @@ void PDAEquipInterface::Init() {
   Picture = std::make_unique<ShipEquipPIP>(Get_Client());
   PictureGadget = new ShipEquipPIPGadget(Picture.get());
   PictureGadget->Set_Sort_Order(order);
-  Add_Gadget(PictureGadget, COMMAND_PICTURE);
+  // The page destroys the picture gadget itself (see the destructor), so the list does not own it.
+  Add_Gadget(PictureGadget, COMMAND_PICTURE, true, true);
 }
 
 void PDAEquipInterface::Set_View(ViewClass* view, bool activate) {

@@ -143,7 +143,11 @@ void VendorTradeInterface::Init() {
     }
     Make_Render_Obj_Unique(object, false);
     auto* highlight = new ProxyGadgetClass(object, object->Get_Transform(), 0x55);
-    if (row == 0) StandardBttnTexture = Get_Render_Obj_Texture(object, 0);
+    if (row == 0) {
+      // The screen keeps its own reference (released in the destructor); the row only lends its texture.
+      StandardBttnTexture = Get_Render_Obj_Texture(object, 0);
+      if (StandardBttnTexture != nullptr) StandardBttnTexture->Add_Ref();
+    }
     object->Release_Ref();
     highlight->Set_Target(gadget);
     if (gadget != nullptr) highlight->Set_Sort_Order(gadget->Get_Sort_Order() - 1);

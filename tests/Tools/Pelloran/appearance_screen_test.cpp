@@ -325,7 +325,7 @@ TEST_F(AppearanceRun, LetterKeysNeedTheDeveloperSwitch) {
   std::vector<Step> s = Open(AvatarDescClass(0, 0, 0));
   const int counter = AvatarCreationInterface::Test_Line_Counter();
   Key(s, 'S');
-  Key(s, 'T', [this, counter] {
+  Key(s, 'T', [counter] {
     struct stat st;
     EXPECT_NE(stat("avatardef.ini", &st), 0) << "S wrote the defaults file";
     EXPECT_EQ(AvatarCreationInterface::Test_Line_Counter(), counter);
