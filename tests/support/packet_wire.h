@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,12 @@ inline std::vector<uint8_t> Wire_Bytes(PacketClass& packet) {
   std::unique_ptr<RawPacketClass> raw = packet.Build_Raw_Packet();
   if (!raw) return {};
   return Wire_Bytes(*raw);
+}
+
+// A check that a received message is this one, byte for byte as it goes on the wire.
+inline std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
+  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
+  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
 }
 
 // A message of that type and payload, header included.

@@ -76,12 +76,6 @@ SessionSocialHooks& Chat_Forward() {
   return hooks;
 }
 
-// A message the server must receive exactly as this one goes on the wire.
-std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
-  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
-  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
-}
-
 // An update of the ship's replicated data with the values `fill` sets.
 sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
   std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));

@@ -33,11 +33,6 @@
 
 namespace {
 
-std::function<bool(PacketClass&)> Same_Bytes_As(PacketClass&& wanted) {
-  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
-  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
-}
-
 class CharacterSessionRun : public sessiontest::SessionRun {
  protected:
   void Open_Sector() {
@@ -126,7 +121,7 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   EXPECT_GT(row[0], 40);
   const std::vector<int> panel = Colour_At(165, 40);
   EXPECT_LT(panel[0], 60) << "the panel's dark frame";
-  Sector->Expect_Passing_Others(SkillPacketClass::TYPE, Same_Bytes_As(SkillPacketClass(id, 1, 0)));
+  Sector->Expect_Passing_Others(SkillPacketClass::TYPE, Same_As(SkillPacketClass(id, 1, 0)));
   EXPECT_TRUE(page->Peek_Upgrade_Panel()->Handle_Command(SkillUpgradeInterface::COMMAND_UPGRADE));
   Simulate_Ms(50);
   Run();
@@ -137,7 +132,7 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   Get_Skill_Render(shortcut)->Set_Ability(0, false);
   InputEvent release;
   release.Flags = INPUT_FLAG_RELEASE;
-  Sector->Expect_Passing_Others(AbilityPacketClass::TYPE, Same_Bytes_As(AbilityPacketClass(id, 0, 0)));
+  Sector->Expect_Passing_Others(AbilityPacketClass::TYPE, Same_As(AbilityPacketClass(id, 0, 0)));
   page->On_Slot_Gadget_Event(shortcut, &release, GADGET_LEFT_RELEASE);
   Simulate_Ms(50);
   Run();
@@ -179,7 +174,7 @@ TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksF
   EXPECT_EQ(dialog->Get_Answer_Text(1), "Switch the beacon on");
   EXPECT_TRUE(dialog->Peek_Button(AvatarDialogInterface::BTTN_ANSWER0 + 1)->Is_Enabled());
   EXPECT_FALSE(dialog->Peek_Button(AvatarDialogInterface::BTTN_ANSWER0 + 2)->Is_Enabled());
-  Sector->Expect_Passing_Others(RequestRescuePacket::TYPE, Same_Bytes_As(RequestRescuePacket(id)));
+  Sector->Expect_Passing_Others(RequestRescuePacket::TYPE, Same_As(RequestRescuePacket(id)));
   EXPECT_TRUE(dialog->Handle_Command(AvatarDialogInterface::BTTN_ANSWER0));
   EXPECT_FALSE(dialog->Is_Active());
   Simulate_Ms(100);

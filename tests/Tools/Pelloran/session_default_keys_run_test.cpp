@@ -33,11 +33,6 @@ namespace {
 constexpr uint16_t KEY_SHIFT = 16;
 constexpr uint16_t KEY_CONTROL = 17;
 
-std::function<bool(PacketClass&)> Same_As(PacketClass&& wanted) {
-  const std::vector<uint8_t> bytes = Wire_Bytes(wanted);
-  return [bytes](PacketClass& got) { return Wire_Bytes(got) == bytes; };
-}
-
 class DefaultKeysSessionRun : public sessiontest::SessionRun {
  protected:
   // The session entered with the player's ship able to fly.
