@@ -103,6 +103,18 @@ const char* const CONTROL_KEYS =
     "[Missions]\nText=Missions\nContext=Navigation\nPSW_1=F8\n"
     "[Cargo]\nText=Cargo\nContext=Navigation\nPSW_1=F9\n";
 
+// The reference pictures: 200 x 150. Mesa's software rasteriser draws the TCP run's frames the same way
+// from run to run; over reliable UDP the client's frames fall a little differently against the
+// messages, which moves the sky's stars and the radar's marks by a pixel here and there (a mean
+// difference per channel up to 0.21 of 255, up to 0.4 % of the pixels off by more than 48). A screen
+// matches when the mean absolute difference per channel is at most 3 and at most 3 % of its pixels
+// differ by more than 48 in a channel.
+constexpr int REFERENCE_WIDTH = 200, REFERENCE_HEIGHT = 150;
+constexpr double MEAN_TOLERANCE = 3.0;
+constexpr int PIXEL_THRESHOLD = 48;
+constexpr double SHARE_TOLERANCE = 0.03;
+std::string Reference_Folder() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end"; }
+
 std::string Transcript_Path() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end_transcript.txt"; }
 
 // An update of the ship's replicated data with the values `fill` sets.
@@ -295,7 +307,37 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(shot.Width, 0) << name << ": no screen shot";
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
+    if (shot.Width > 0) Compare_With_Reference(name, shot);
     return shot;
+  }
+  // The screen against its reviewed reference picture (tests/data/session/client_end_to_end/<name>.png,
+  // 200 x 150, box-averaged from the 800 x 600 screen shot). TESS_PICTURES_UPDATE=1 on the TCP run
+  // writes the references anew (scripts/update_session_pictures.sh); both transports must match them.
+  void Compare_With_Reference(const std::string& name, const png::Image& shot) {
+    const png::Image small = png::Scaled(shot, REFERENCE_WIDTH, REFERENCE_HEIGHT);
+    const std::string file = Reference_Folder() + "/" + name + ".png";
+    const char* update = std::getenv("TESS_PICTURES_UPDATE");
+    if (update != nullptr && std::string(update) == "1") {
+      if (!Udp) {
+        std::filesystem::create_directories(Reference_Folder());
+        EXPECT_TRUE(png::Write(file, small)) << file;
+      }
+      return;
+    }
+    png::Image reference;
+    if (!png::Read(file, reference)) {
+      ADD_FAILURE() << "no reference picture " << file << " (scripts/update_session_pictures.sh writes it)";
+      return;
+    }
+    const png::Difference d = png::Compare(small, reference, PIXEL_THRESHOLD);
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    if (keep != nullptr) std::fprintf(stderr, "%s: mean difference %.3f, share %.4f\n", name.c_str(), d.Mean, d.Share);
+    EXPECT_LE(d.Mean, MEAN_TOLERANCE) << name << " differs from " << file;
+    EXPECT_LE(d.Share, SHARE_TOLERANCE) << name << " differs from " << file;
+    if (keep != nullptr && (d.Mean > MEAN_TOLERANCE || d.Share > SHARE_TOLERANCE)) {
+      png::Write(std::string(keep) + "/" + name + (Udp ? "_udp" : "_tcp") + "_reference.png", reference);
+      png::Write(std::string(keep) + "/" + name + (Udp ? "_udp" : "_tcp") + "_small.png", small);
+    }
   }
   // The pixels of a box in layout units (640 x 480, origin at the centre, y up) that pass the test.
   template <class Test>
@@ -639,6 +681,7 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(starbase->Peek_Room_Info(), nullptr);
   EXPECT_EQ(starbase->Peek_Room_Info()->Rooms.size(), 3u);
   EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
+  Simulate_Ms(1000);  // the hangar's camera settles (its picture then agrees over both transports)
   {
     const png::Image shot = Screen("e2e_10_hangar");
     EXPECT_GT(Lit_Share(shot), 0.05);
