@@ -1,15 +1,21 @@
 // The game client driven end to end on the scripted peers as a player drives it, headless (tests/support/
 // session_run.h), once over TCP and once over reliable UDP: the fast start's login and galaxy, the sector
-// entered; flight by posted keys; the server's target read on the cockpit's target display and the radar;
+// entered; flight by posted keys and by the mouse (the right button held steers toward the mouse, with
+// and without the right-mouse throttle); the server's target read on the cockpit's target display and the radar;
 // chat lines on two channels and a private message; the galaxy map's records; the session's PDA, whose
 // "Nav Map" and "Galaxy Map" keys open the star map screen and switch it to the galaxy map; a trade
 // with the peer's player (the window opened by the server, an offer of credits, the trade completed);
 // the character window by the PDA's "Character" and "Missions" keys and its "Factions" button clicked;
 // the starbase entered, the player's figure walking in its lounge, the manufacturing lab's terminal
-// opened and closed, and the starbase left again; the takeoff camera and the chase camera after it;
+// opened and closed, the PDA's cargo page opened by its key and an item dragged by the mouse from one
+// of its slots to another (the Inventory message to the server, the server's answer moving the item),
+// and the starbase left again; the takeoff camera and the chase camera after it;
 // the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
 // where a player looks, and the messages the sector server received from the client are compared with
-// the stored transcript tests/data/session/client_end_to_end_transcript.txt.
+// the stored transcript tests/data/session/client_end_to_end_transcript.txt. Every screen is also
+// compared with its reviewed reference picture in tests/data/session/client_end_to_end/ within the
+// tolerance stated below (TESS_PICTURES_UPDATE=1 on the TCP run, or scripts/update_session_pictures.sh,
+// writes them anew).
 //
 // The stored transcript is written anew by running the TCP test with TESS_WRITE_TRANSCRIPTS=1 in the
 // environment (both transports must then agree with it). It holds the type and class of each message in
@@ -275,12 +281,12 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     Simulate_Ms(50);
   }
   // The middle of where a gadget takes the mouse, in layout units (640 x 480 about the centre, y up):
-  // the mean of the points of a 4-unit grid that hit it. False when none does.
+  // the mean of the points of an 8-unit grid that hit it. False when none does.
   static bool Centre_Of(GadgetClass* gadget, float& layout_x, float& layout_y) {
     double sx = 0, sy = 0;
     int hits = 0;
-    for (float y = 238; y > -240; y -= 4)
-      for (float x = -318; x < 320; x += 4)
+    for (float y = 236; y > -240; y -= 8)
+      for (float x = -316; x < 320; x += 8)
         if (gadget->Hit_Test((x + 320.0f) / 640.0f, (240.0f - y) / 480.0f)) sx += x, sy += y, ++hits;
     if (hits == 0) return false;
     layout_x = float(sx / hits), layout_y = float(sy / hits);
