@@ -50,10 +50,11 @@ UiNode Inset(const std::string& name, float x, float y, float w, float h, Q3DCol
   node.Sort = SORT_INSET;
   return node;
 }
-// A point a text hangs on, not drawn itself (the button under it is the text's background).
+// The box a text hangs on inside a button: drawn before the button's face, which covers it (a hidden
+// box has no extent, and a wrapped text takes its width from its box).
 UiNode Anchor(const std::string& name, float x, float y, float w, float h) {
   UiNode node = Ui_Panel(name, x, y, w, h, INSET);
-  node.Hidden = true;
+  node.Sort = SORT_INSET;
   return node;
 }
 // The first free "STR-%d" (or "WRAP-%d") number of a text file after the screen's own texts: the
@@ -128,9 +129,10 @@ void Add_Attributes(SampleSet& set) {
   Add_Screen(set, "TSI12A", "", summary, {});
 
   // The page on the left half, the upgrade panel beside it on the right.
-  std::vector<UiNode> page = {Ui_Panel("new_frame", -160, 0, 310, 420, FRAME), Inset("skill_points", -80, 190, 100, 18),
-                              Ui_Panel("CHAR_ATTRIB", -160, 112, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 190, 18, 18),
-                              Ui_Button("MINUS", -40, 190, 18, 18)};
+  // Under the character window's menu (its buttons reach down to 200).
+  std::vector<UiNode> page = {Ui_Panel("new_frame", -160, -10, 310, 400, FRAME), Inset("skill_points", -80, 176, 100, 18),
+                              Ui_Panel("CHAR_ATTRIB", -160, 100, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 176, 18, 18),
+                              Ui_Button("MINUS", -40, 176, 18, 18)};
   for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -165, 165 - 36.0f * float(i), 4, 4, BONE));
   Add_Slider_Bones(page, 0, -10, -10, -180);
   Add_Slider_Bones(page, 1, -10, 170, -180);
@@ -197,13 +199,15 @@ void Put_Mission_Panel_Texts(IniText& ini) {
   const struct {
     const char* Id;
     const char* Node;
-  } texts[] = {{"WRAP_Title_Detail_TSI22A", "detail_title"}, {"WRAP_DESC_DETAIL_TSI22A", "detail"}, {"Forfeit_TSI22A", "FORFEIT"}};
+  } texts[] = {{"WRAP_Title_Detail_TSI22A", "detail_title"}, {"WRAP_DESC_DETAIL_TSI22A", "detail_text"}, {"Forfeit_TSI22A", "FORFEIT"}};
   int str = Next_Section(ini, "STR-"), wrap = Next_Section(ini, "WRAP-");
   for (const auto& t : texts) {
     const bool wrapped = std::string(t.Id).rfind("WRAP", 0) == 0;
     const std::string s = wrapped ? "WRAP-" + std::to_string(wrap++) : "STR-" + std::to_string(str++);
     ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
     ini.Put(s, "RenderObj", "tsi23a").Put(s, "Attach", t.Node).Put(s, "Justify", "MIDDLE,CENTRE");
+    // Lines follow one another downwards.
+    if (wrapped) ini.Put(s, "Spacing", -1);
   }
 }
 
@@ -230,6 +234,8 @@ void Add_Missions(SampleSet& set) {
   // The description panel's texts live in the same file: the panel is built second and adds them.
   std::vector<UiNode> panel = {Ui_Panel("frame", 0, -158, 420, 136, FRAME), Inset("detail_title", 0, -104, 380, 18),
                                Inset("detail", 0, -152, 380, 66), Ui_Button("FORFEIT", 130, -206, 110, 20)};
+  // The description starts at the top of its field and runs down (it scrolls past the bottom).
+  panel.push_back(Anchor("detail_text", 0, -126, 380, 12));
   Add_Screen(set, "tsi23a", "", panel, {});
 }
 
@@ -256,7 +262,7 @@ void Add_Factions(SampleSet& set) {
     for (int i = 0; i < 2; ++i) {
       const std::string s = "WRAP-" + std::to_string(first + i);
       ini.Put(s, "StringID", ids[i]).Put(s, "FontType", "space6").Put(s, "Color", i == 0 ? "GOLD" : "WHITE");
-      ini.Put(s, "RenderObj", "TSI30B").Put(s, "Attach", at[i]).Put(s, "Justify", "MIDDLE,CENTRE");
+      ini.Put(s, "RenderObj", "TSI30B").Put(s, "Attach", at[i]).Put(s, "Justify", "MIDDLE,CENTRE").Put(s, "Spacing", -1);
     }
   });
   Add_Screen(set, "TSI30B", "",

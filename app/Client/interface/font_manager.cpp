@@ -110,14 +110,27 @@ void TextSetClass::For_Each_Named(const char* name, F f) {
 
 void TextSetClass::Replace_String(const char* name, const char* text) {
   TextEntryClass entry;
+  bool found = false;
   for (auto it = Texts.begin(); it != Texts.end();) {
     if (name != nullptr && it->second->Get_Entry().StringID == name) {
       entry = it->second->Get_Entry();
+      found = true;
       it->second->Remove_And_Release();
       it = Texts.erase(it);
     } else {
       ++it;
     }
+  }
+  // A wrapped text that was blank has no lines to take its entry from: it comes from the database,
+  // when it is one of this model's.
+  if (!found) {
+    FontDatabaseClass* database = FontDatabaseClass::Get_Instance();
+    const TextEntryClass* filed = database != nullptr ? database->Find_Entry(name) : nullptr;
+    if (filed == nullptr || strcasecmp(filed->RenderObj.c_str(), Name.c_str()) != 0) {
+      DEBUG_WARN("fontmanager", "no text \"%s\" on \"%s\" to replace", name ? name : "(null)", Name.c_str());
+      return;
+    }
+    entry = *filed;
   }
   entry.String = text ? text : "";
   Build_Wrapped_Texts(entry, Owner);

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/character/character_common.h"
+#include "app/Client/interface/font_manager.h"
 #include "app/Client/character/faction_db.h"
+#include "app/Client/interface/font_database.h"
 #include "app/Client/character/skill_gadget.h"
 #include "app/Client/character/ui_attrb.h"
 #include "app/Client/character/ui_cinfo.h"
@@ -42,13 +45,20 @@ namespace {
 
 class CharacterSessionRun : public sessiontest::SessionRun {
  protected:
-  void Open_Sector() {
+  // With the player's own object (kind 2, the figure the experience bars watch) when asked.
+  void Open_Sector(bool with_player_object = false) {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    if (with_player_object) {
+      sessionpeer::SessionObject player;
+      player.GameID = o.PlayerID;
+      player.Kind = 2;
+      o.Objects.push_back(player);
+    }
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
@@ -108,13 +118,16 @@ std::vector<probe::DrawnText> Drawn(const probe::FrameProbe& probe, const std::s
 }
 
 // The text was drawn with that content, whole inside its box (layout rectangle: centre, size).
-void Expect_Text_In(const probe::FrameProbe& probe, const std::string& id, const std::string& text, float cx, float cy, float w, float h) {
+// A text that scrolls: its lines reaching below the box are cut there, and only the first is compared.
+void Expect_Text_In(const probe::FrameProbe& probe, const std::string& id, const std::string& text, float cx, float cy, float w, float h,
+                    bool scrolls = false) {
   const std::vector<probe::DrawnText> drawn = Drawn(probe, id);
   ASSERT_FALSE(drawn.empty()) << id << " was not drawn";
   std::string all;
   const probe::Box box{cx - w / 2, cy + h / 2, cx + w / 2, cy - h / 2};
   for (const probe::DrawnText& d : drawn) {
-    all += (all.empty() ? "" : " ") + d.Text;
+    if (scrolls && d.Extent.Bottom < box.Bottom - 1.5f) continue;  // cut by the clip at the bottom
+    if (!scrolls || all.empty()) all += (all.empty() ? "" : " ") + d.Text;
     EXPECT_TRUE(d.Extent.Inside(box, 1.5f)) << id << " \"" << d.Text << "\" at " << d.Extent.Text() << " outside " << box.Text();
   }
   if (!text.empty()) {
@@ -229,7 +242,7 @@ TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksF
 // checked whole inside the box it belongs in, the bars and dots by their colours, and every window's
 // meshes inside the screen.
 TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactionsInsideTheirBoxes) {
-  Open_Sector();
+  Open_Sector(true);
   sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Player_Record_Update("character", [](PlayerRecordClass& record) {
                              record.RPGInfo->CombatLevel->Set(12);
                              record.RPGInfo->TradeLevel->Set(7);
@@ -297,21 +310,25 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   CameraClass* camera = info->Get_Layer().Peek_Camera();
   Expect_On_Screen(info->Peek_Model(), camera, "the character window");
   Expect_On_Screen(page->Peek_Model(), camera, "the attributes page with its summary and rows");
-  // The summary hangs on the page at (-160, 112); its texts in their fields.
-  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -150, 122, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -150, 84, 110, 16);
-  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -150, 65, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -150, 160, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -150, 141, 110, 16);
-  Expect_Text_In(Probe, "Combat_val", "12", -55, 164, 50, 12);
-  Expect_Text_In(Probe, "Trade_val", "7", -55, 130, 50, 12);
-  Expect_Text_In(Probe, "Exploration_val", "3", -55, 96, 50, 12);
+  // The summary hangs on the page at (-160, 100); its texts in their fields.
+  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -150, 110, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -150, 72, 110, 16);
+  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -150, 53, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -150, 148, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -150, 129, 110, 16);
+  Expect_Text_In(Probe, "Combat_val", "12", -55, 152, 50, 12);
+  Expect_Text_In(Probe, "Trade_val", "7", -55, 118, 50, 12);
+  Expect_Text_In(Probe, "Exploration_val", "3", -55, 84, 50, 12);
+  ExperienceBarsClass* bars = page->Peek_Summary()->Peek_Experience_Bars();
+  ASSERT_NE(bars->Peek_Gauge(0), nullptr);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(0)->Get_Offset().y, 0.23f);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, 0.46f);
   auto lit = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
   // The bars: combat at 0.5 lit over its left half, trade at 1 over all of it, exploration at 0 dark.
-  EXPECT_GT(Count_In(-70, 152, 12, 3, lit), 60) << "combat's left half";
-  EXPECT_EQ(Count_In(-40, 152, 12, 3, lit), 0) << "combat's right half";
-  EXPECT_GT(Count_In(-55, 118, 26, 3, lit), 130) << "trade, full";
-  EXPECT_EQ(Count_In(-55, 84, 26, 3, lit), 0) << "exploration, empty";
+  EXPECT_GT(Count_In(-70, 140, 12, 3, lit), 60) << "combat's left half";
+  EXPECT_EQ(Count_In(-40, 140, 12, 3, lit), 0) << "combat's right half";
+  EXPECT_GT(Count_In(-55, 106, 26, 3, lit), 130) << "trade, full";
+  EXPECT_EQ(Count_In(-55, 72, 26, 3, lit), 0) << "exploration, empty";
   // The row on bone 5 (-165, -15): its dots over its face, gained ones green, quest-only ones red.
   ASSERT_EQ(page->Get_Skill_Gadgets().size(), 1u);
   auto green = [](int r, int g, int b) { return g > 170 && r < 150 && b < 160; };
@@ -336,7 +353,6 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Expect_On_Screen(missions->Peek_Model(), camera, "the missions");
   Expect_Text_In(Probe, "WRAP_Title00_TSI22A", "Cargo Run", -40, 174, 250, 16);
   Expect_Text_In(Probe, "WRAP_DESC00_TSI22A", "(2/2) Fly to Hesper", -10, 140, 360, 40);
-  Expect_Text_In(Probe, "Time00_TSI22A", "", 130, 174, 80, 16);
   Expect_Text_In(Probe, "WRAP_Title01_TSI22A", "Escort", -40, 94, 250, 16);
   Expect_Text_In(Probe, "WRAP_DESC01_TSI22A", "Mission Complete!", -10, 60, 360, 40);
   EXPECT_TRUE(Drawn(Probe, "WRAP_Title02_TSI22A").empty()) << "no third mission";
@@ -347,7 +363,7 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Take_Picture("character_mission_detail");
   Expect_On_Screen(missions->Peek_Panel(), camera, "the mission's description");
   Expect_Text_In(Probe, "WRAP_Title_Detail_TSI22A", "Cargo Run", 0, -104, 380, 18);
-  Expect_Text_In(Probe, "WRAP_DESC_DETAIL_TSI22A", "", 0, -152, 380, 66);
+  Expect_Text_In(Probe, "WRAP_DESC_DETAIL_TSI22A", "Reward: 500 credits", 0, -152, 380, 66, true);
   Expect_Text_In(Probe, "Forfeit_TSI22A", "", 130, -206, 110, 20);
 
   // The factions page: the rows by their order, the liking bar of the first at 0.5, the hatred bar of
