@@ -199,15 +199,20 @@ void Put_Mission_Panel_Texts(IniText& ini) {
   const struct {
     const char* Id;
     const char* Node;
-  } texts[] = {{"WRAP_Title_Detail_TSI22A", "detail_title"}, {"WRAP_DESC_DETAIL_TSI22A", "detail_text"}, {"Forfeit_TSI22A", "FORFEIT"}};
+  } texts[] = {{"WRAP_Title_Detail_TSI22A", "detail_title"}, {"WRAP_DESC_DETAIL_TSI22A", "detail"}, {"Forfeit_TSI22A", "FORFEIT"}};
   int str = Next_Section(ini, "STR-"), wrap = Next_Section(ini, "WRAP-");
   for (const auto& t : texts) {
     const bool wrapped = std::string(t.Id).rfind("WRAP", 0) == 0;
     const std::string s = wrapped ? "WRAP-" + std::to_string(wrap++) : "STR-" + std::to_string(str++);
     ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
-    ini.Put(s, "RenderObj", "tsi23a").Put(s, "Attach", t.Node).Put(s, "Justify", "MIDDLE,CENTRE");
-    // Lines follow one another downwards.
+    ini.Put(s, "RenderObj", "tsi23a").Put(s, "Attach", t.Node);
+    // Lines follow one another downwards; the description starts at the top of its field (33 above
+    // its centre) and scrolls past its bottom.
     if (wrapped) ini.Put(s, "Spacing", -1);
+    if (std::string(t.Node) == "detail")
+      ini.Put(s, "Justify", "TOP,CENTRE").Put_Floats(s, "Offset", {0.0f, 30.0f / 480.0f});
+    else
+      ini.Put(s, "Justify", "MIDDLE,CENTRE");
   }
 }
 
@@ -234,8 +239,6 @@ void Add_Missions(SampleSet& set) {
   // The description panel's texts live in the same file: the panel is built second and adds them.
   std::vector<UiNode> panel = {Ui_Panel("frame", 0, -158, 420, 136, FRAME), Inset("detail_title", 0, -104, 380, 18),
                                Inset("detail", 0, -152, 380, 66), Ui_Button("FORFEIT", 130, -206, 110, 20)};
-  // The description starts at the top of its field and runs down (it scrolls past the bottom).
-  panel.push_back(Anchor("detail_text", 0, -126, 380, 12));
   Add_Screen(set, "tsi23a", "", panel, {});
 }
 
