@@ -121,16 +121,12 @@ void TextSetClass::Replace_String(const char* name, const char* text) {
       ++it;
     }
   }
-  // A wrapped text that was blank has no lines to take its entry from: it comes from the database,
-  // when it is one of this model's.
-  if (!found) {
+  // A wrapped text written blank split into no lines, so nothing of the set holds its entry any more:
+  // it comes from the database when it is one of this model's (else a default entry, as before).
+  if (!found && name != nullptr) {
     FontDatabaseClass* database = FontDatabaseClass::Get_Instance();
     const TextEntryClass* filed = database != nullptr ? database->Find_Entry(name) : nullptr;
-    if (filed == nullptr || strcasecmp(filed->RenderObj.c_str(), Name.c_str()) != 0) {
-      DEBUG_WARN("fontmanager", "no text \"%s\" on \"%s\" to replace", name ? name : "(null)", Name.c_str());
-      return;
-    }
-    entry = *filed;
+    if (filed != nullptr && strcasecmp(filed->RenderObj.c_str(), Name.c_str()) == 0) entry = *filed;
   }
   entry.String = text ? text : "";
   Build_Wrapped_Texts(entry, Owner);
