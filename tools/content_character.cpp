@@ -163,10 +163,10 @@ void Add_Attributes(SampleSet& set) {
 
   // The upgrade panel.
   const float ux = 165;
-  std::vector<UiNode> upgrade = {Ui_Panel("frame", ux, 0, 290, 300, FRAME),         Ui_Panel("title", ux, 130, 260, 18, INSET),
-                                 Ui_Panel("desc", ux, 85, 260, 60, INSET),           Ui_Panel("level", ux, 25, 260, 44, INSET),
-                                 Ui_Panel("next", ux, -30, 260, 44, INSET),          Ui_Panel("requires", ux, -70, 260, 16, INSET),
-                                 Ui_Panel("costs", ux, -90, 260, 16, INSET),         Ui_Panel("points", ux, -110, 260, 16, INSET),
+  std::vector<UiNode> upgrade = {Ui_Panel("frame", ux, 0, 290, 300, FRAME), Inset("title", ux, 130, 260, 18),
+                                 Inset("desc", ux, 85, 260, 60),                     Inset("level", ux, 25, 260, 44),
+                                 Inset("next", ux, -30, 260, 44),                    Inset("requires", ux, -70, 260, 16),
+                                 Inset("costs", ux, -90, 260, 16),                   Inset("points", ux, -110, 260, 16),
                                  Ui_Button("UPGRADE", ux - 50, -132, 110, 20),      Ui_Button("EXIT", ux + 130, 135, 18, 18)};
   Add_Screen(set, "TSI12C", "fa_tsi12c.ini", upgrade,
              {Text("TITLE_ATT", "", "title", "WHITE", "space8"), Text("WRAP_SKILL_DESC_ATT", "", "desc"),
@@ -280,11 +280,12 @@ void Add_Factions(SampleSet& set) {
 }
 
 void Add_Talk_Dialog(SampleSet& set) {
-  std::vector<UiNode> nodes = {Ui_Panel("frame01", 0, 0, 480, 300, FRAME), Ui_Panel("NAME", 40, 130, 300, 20, INSET),
-                               Ui_Panel("PICTURE", -170, 60, 120, 120, {6, 10, 14}), Ui_Panel("reply", -190, -20, 80, 16, FRAME)};
+  std::vector<UiNode> nodes = {Ui_Panel("frame01", 0, 0, 480, 300, FRAME), Inset("NAME", 40, 130, 300, 20),
+                               Inset("PICTURE", -180, 60, 100, 120, {6, 10, 14}), Inset("reply", -190, -20, 80, 16, FRAME)};
   std::vector<UiText> texts = {Text("NAME_TLI01A_AV", "", "NAME", "GOLD"), Text("Reply_TLI01A_AV", "Reply:", "reply", "GOLD")};
   for (int i = 0; i < 6; ++i) {
-    nodes.push_back(Ui_Panel(Numbered("TALK%02d", i), 40, 105 - 19.0f * float(i), 380, 17, INSET));
+    // Beside the picture.
+    nodes.push_back(Inset(Numbered("TALK%02d", i), 55, 105 - 19.0f * float(i), 345, 17));
     texts.push_back(Text(Numbered("Talk%02d_TLI01A_AV", i), "", Keep(Numbered("TALK%02d", i))));
   }
   for (int i = 0; i < 5; ++i) {
