@@ -250,9 +250,8 @@ void Add_Factions(SampleSet& set) {
   for (int r = 0; r < 6; ++r) {
     const float y = 150 - 38.0f * float(r);
     nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -90, y, 200, 30));
-    nodes.push_back(Inset(Numbered("love_track%02d", r), 80, y + 7, 110, 10));
+    // No tracks under the bars: a row without a faction hides its bars and leaves nothing behind.
     nodes.push_back(Bar(Numbered("LOVE_BAR%02d", r), 80, y + 7, 110, 10, {60, 170, 90}));
-    nodes.push_back(Inset(Numbered("hate_track%02d", r), 80, y - 7, 110, 10));
     nodes.push_back(Bar(Numbered("HATE_BAR%02d", r), 80, y - 7, 110, 10, {170, 60, 60}));
     texts.push_back(Text(Numbered("NAME%02d_TSI30A", r), "", Keep(Numbered("HIGHLIGHT%02d", r))));
   }

@@ -377,6 +377,7 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Expect_Text_In(Probe, "AFFILIATED_TSI30A", "", 0, 184, 300, 18);
   Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 150, 200, 30);
   Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 112, 200, 30);
+  EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";
   auto liking = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
   auto hatred = [](int r, int g, int b) { return r > 120 && r > g + 40 && r > b + 40; };
   EXPECT_GT(Count_In(55, 157, 20, 3, liking), 80) << "the first row's liking, left half";
