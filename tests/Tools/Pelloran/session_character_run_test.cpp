@@ -2,7 +2,9 @@
 // (tests/support/session_run.h): the player's skills arrive in the player's record, the attributes page
 // lists them, a click on a row and UPGRADE send the skill request (83) and a released skill shortcut the
 // ability request (84), each checked byte for byte at the server; the cockpit's rescue dialog is the
-// talk dialog, whose first answer sends the rescue request (129).
+// talk dialog, whose first answer sends the rescue request (129). The character window is pictured
+// page by page: the summary above the skill rows, the missions and the factions with their panels,
+// each text inside its field and each window on the screen.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Client/character/character_common.h"
-#include "app/Client/interface/font_manager.h"
 #include "app/Client/character/faction_db.h"
-#include "app/Client/interface/font_database.h"
 #include "app/Client/character/skill_gadget.h"
 #include "app/Client/character/ui_attrb.h"
 #include "app/Client/character/ui_cinfo.h"
