@@ -19,6 +19,7 @@ class IniText {
   // "%f" as the project's readers expect floats.
   IniText& Put_Float(const std::string& section, const std::string& key, float value);
   IniText& Put_Floats(const std::string& section, const std::string& key, std::initializer_list<float> values);
+  bool Has_Section(const std::string& section) const { return Ini.Find_Section(section.c_str()) != nullptr; }
 
   // The file's bytes; empty when a value was refused (see Error).
   ByteVector Bytes();

@@ -2,7 +2,9 @@
 // (tests/support/session_run.h): the player's skills arrive in the player's record, the attributes page
 // lists them, a click on a row and UPGRADE send the skill request (83) and a released skill shortcut the
 // ability request (84), each checked byte for byte at the server; the cockpit's rescue dialog is the
-// talk dialog, whose first answer sends the rescue request (129).
+// talk dialog, whose first answer sends the rescue request (129). The character window is pictured
+// page by page: the summary above the skill rows, the missions and the factions with their panels,
+// each text inside its field and each window on the screen.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/character/faction_db.h"
 #include "app/Client/character/skill_gadget.h"
+#include "app/Client/character/ui_attrb.h"
+#include "app/Client/character/ui_cinfo.h"
+#include "app/Client/character/ui_experience.h"
+#include "app/Client/character/ui_faction.h"
+#include "app/Client/character/ui_missn.h"
 #include "app/Client/character/ui_avatar_dialog.h"
 #include "app/Client/character/ui_skill_upgrade.h"
 #include "app/Client/character/ui_skills.h"
@@ -30,18 +38,26 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
 
 class CharacterSessionRun : public sessiontest::SessionRun {
  protected:
-  void Open_Sector() {
+  // With the player's own object (kind 2, the figure the experience bars watch) when asked.
+  void Open_Sector(bool with_player_object = false) {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    if (with_player_object) {
+      sessionpeer::SessionObject player;
+      player.GameID = o.PlayerID;
+      player.Kind = 2;
+      o.Objects.push_back(player);
+    }
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
@@ -77,7 +93,46 @@ class CharacterSessionRun : public sessiontest::SessionRun {
     return n;
   }
   png::Image Picture;
+  probe::FrameProbe Probe;
 };
+
+// The layout screen.
+const probe::Box SCREEN{-320, 240, 320, -240};
+
+// Every mesh of the model projected through the camera lies on the screen.
+void Expect_On_Screen(RenderObjClass* model, CameraClass* camera, const char* what) {
+  ASSERT_NE(model, nullptr) << what;
+  ASSERT_NE(camera, nullptr) << what;
+  probe::Box box{1e9f, -1e9f, -1e9f, 1e9f};
+  ASSERT_TRUE(probe::Project_Leaves(model, camera, box)) << what;
+  EXPECT_TRUE(box.Inside(SCREEN, 1.0f)) << what << " spans " << box.Text();
+}
+
+// The texts of the last frame drawn with that id (wrapped texts: each of their lines).
+std::vector<probe::DrawnText> Drawn(const probe::FrameProbe& probe, const std::string& id) {
+  std::vector<probe::DrawnText> out;
+  for (const probe::DrawnText& d : probe.Last_Frame())
+    if (d.Id == id || d.Id.rfind(id + "_", 0) == 0) out.push_back(d);
+  return out;
+}
+
+// The text was drawn with that content, whole inside its box (layout rectangle: centre, size).
+// A text that scrolls: its lines reaching below the box are cut there, and only the first is compared.
+void Expect_Text_In(const probe::FrameProbe& probe, const std::string& id, const std::string& text, float cx, float cy, float w, float h,
+                    bool scrolls = false) {
+  const std::vector<probe::DrawnText> drawn = Drawn(probe, id);
+  ASSERT_FALSE(drawn.empty()) << id << " was not drawn";
+  std::string all;
+  const probe::Box box{cx - w / 2, cy + h / 2, cx + w / 2, cy - h / 2};
+  for (const probe::DrawnText& d : drawn) {
+    if (scrolls && d.Extent.Bottom < box.Bottom - 1.5f) continue;  // cut by the clip at the bottom
+    if (!scrolls || all.empty()) all += (all.empty() ? "" : " ") + d.Text;
+    EXPECT_TRUE(d.Extent.Inside(box, 1.5f)) << id << " \"" << d.Text << "\" at " << d.Extent.Text() << " outside " << box.Text();
+  }
+  if (!text.empty()) {
+    EXPECT_EQ(all, text) << id;
+  }
+}
 
 TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) {
   Open_Sector();
@@ -116,7 +171,7 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   EXPECT_GT(Count_In(165, 130, 70, 6, [](int r, int g, int b) { return g > 150 && r < g - 40 && b < g - 40; }), 20) << "green title";
   const std::vector<int> button = Colour_At(100, -132);
   EXPECT_GT(button[2], 90) << "the UPGRADE button";
-  const std::vector<int> row = Colour_At(-280, -40);
+  const std::vector<int> row = Colour_At(-150, -45);
   EXPECT_GT(row[2], 120) << "the selected row";
   EXPECT_GT(row[0], 40);
   const std::vector<int> panel = Colour_At(165, 40);
@@ -179,6 +234,168 @@ TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksF
   EXPECT_FALSE(dialog->Is_Active());
   Simulate_Ms(100);
   Run();
+}
+
+// The character window over the player's values: the attributes page with the summary above the skill
+// rows, then the missions and the factions pages with their panels. Each page is pictured; every text is
+// checked whole inside the box it belongs in, the bars and dots by their colours, and every window's
+// meshes inside the screen.
+TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactionsInsideTheirBoxes) {
+  Open_Sector(true);
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Player_Record_Update("character", [](PlayerRecordClass& record) {
+                             record.RPGInfo->CombatLevel->Set(12);
+                             record.RPGInfo->TradeLevel->Set(7);
+                             record.RPGInfo->ExploreLevel->Set(3);
+                             record.RPGInfo->CombatExp->Set(0.5f);
+                             record.RPGInfo->TradeExp->Set(1.0f);
+                             record.RPGInfo->ExploreExp->Set(0.0f);
+                             record.XPDebt->Set(150);
+                             record.Money->Set(2500u);
+                             // "Beam Weapons" at level 3 of 7, levels from 5 on by quest only.
+                             SkillLevelAvailabilityStruct a;
+                             a.Levels[0] = 4;
+                             SkillRecord* skill = record.RPGInfo->Skills->Get_Element(0);
+                             skill->Availability->Set(a);
+                             skill->Level->Set(3);
+                             skill->QuestOnlyLevels->Set(5);
+                             skill->MaxSkillLevels->Set(7);
+                             MissionRecord* cargo = record.Missions->Get_Element(0);
+                             cargo->ID->Set(7);
+                             cargo->Name->Set("Cargo Run");
+                             cargo->StartTime->Set(100);
+                             cargo->StageCount->Set(2);
+                             cargo->Stage->Set(2);
+                             cargo->Stages->Get_Element(0)->Text->Set("Load the crates");
+                             cargo->Stages->Get_Element(1)->Text->Set("Fly to Hesper");
+                             cargo->Reward->Set("500 credits");
+                             cargo->Summary->Set("Bring the crates.");
+                             cargo->IsForfeitable->Set(true);
+                             MissionRecord* escort = record.Missions->Get_Element(1);
+                             escort->ID->Set(8);
+                             escort->Name->Set("Escort");
+                             escort->StartTime->Set(50);
+                             escort->StageCount->Set(1);
+                             escort->Stage->Set(1);
+                             escort->Stages->Get_Element(0)->Text->Set("Meet the convoy");
+                             escort->IsComplete->Set(true);
+                             const struct {
+                               const char* Key;
+                               float Reaction;
+                               int32_t Order;
+                             } factions[] = {{"FACTION_TERRAN", 5000, 0}, {"FACTION_TRADERS", -2500, 1}};
+                             for (int i = 0; i < 2; ++i) {
+                               FactionRecord* f = record.Reputation->Faction->Get_Element(i);
+                               f->Name->Set(factions[i].Key);
+                               f->Reaction->Set(factions[i].Reaction);
+                               f->Order->Set(factions[i].Order);
+                             }
+                             record.Reputation->Affiliation->Set("FACTION_TERRAN");
+                           })});
+  Run();
+  Simulate_Ms(200);
+  SpaceClientClass* client = Space_Client();
+  Probe.Install();
+  Driver.Every_Frame = [this] { Probe.Next_Frame(); };
+  auto* info = new CharacterInfoMenuInterface(client);
+  info->Init();
+  info->Set_View(client->Peek_Main_View(), false);
+  info->Activate();
+  AttribSkillsInterface* page = info->Peek_Attributes_Page();
+  ASSERT_TRUE(page->Is_Active());
+  ASSERT_TRUE(page->Peek_Summary()->Is_Active());
+  Simulate_Ms(100);
+  Take_Picture("character_attributes");
+  ASSERT_FALSE(Picture.Empty());
+  CameraClass* camera = info->Get_Layer().Peek_Camera();
+  Expect_On_Screen(info->Peek_Model(), camera, "the character window");
+  Expect_On_Screen(page->Peek_Model(), camera, "the attributes page with its summary and rows");
+  // The summary hangs on the page at (-160, 100); its texts in their fields.
+  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -150, 110, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -150, 72, 110, 16);
+  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -150, 53, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -150, 148, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -150, 129, 110, 16);
+  Expect_Text_In(Probe, "Combat_val", "12", -55, 152, 50, 12);
+  Expect_Text_In(Probe, "Trade_val", "7", -55, 118, 50, 12);
+  Expect_Text_In(Probe, "Exploration_val", "3", -55, 84, 50, 12);
+  ExperienceBarsClass* bars = page->Peek_Summary()->Peek_Experience_Bars();
+  ASSERT_NE(bars->Peek_Gauge(0), nullptr);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(0)->Get_Offset().y, 0.23f);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, 0.46f);
+  auto lit = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
+  // The bars: combat at 0.5 lit over its left half, trade at 1 over all of it, exploration at 0 dark.
+  EXPECT_GT(Count_In(-70, 140, 12, 3, lit), 60) << "combat's left half";
+  EXPECT_EQ(Count_In(-40, 140, 12, 3, lit), 0) << "combat's right half";
+  EXPECT_GT(Count_In(-55, 106, 26, 3, lit), 130) << "trade, full";
+  EXPECT_EQ(Count_In(-55, 72, 26, 3, lit), 0) << "exploration, empty";
+  // The row on bone 5 (-165, -15): its dots over its face, gained ones green, quest-only ones red.
+  ASSERT_EQ(page->Get_Skill_Gadgets().size(), 1u);
+  auto green = [](int r, int g, int b) { return g > 170 && r < 150 && b < 160; };
+  auto red = [](int r, int g, int b) { return r > 80 && r > b + 20 && r > g + 15; };
+  for (int dot = 0; dot < 11; ++dot) {
+    const float x = -180.0f + 13.0f * float(dot);
+    if (dot < 3) {
+      EXPECT_GT(Count_In(x, -15, 2, 2, green), 15) << "gained dot " << dot;
+    } else if (dot >= 5 && dot < 7) {
+      EXPECT_GT(Count_In(x, -15, 2, 2, red), 15) << "quest-only dot " << dot;
+    } else {
+      EXPECT_EQ(Count_In(x, -15, 2, 2, green) + Count_In(x, -15, 2, 2, red), 0) << "dot " << dot;
+    }
+  }
+
+  // The missions page: the newest first, three rows.
+  EXPECT_TRUE(info->Handle_Command(2));
+  MissionsInterface* missions = info->Peek_Missions_Page();
+  ASSERT_TRUE(missions->Is_Active());
+  Simulate_Ms(100);
+  Take_Picture("character_missions");
+  Expect_On_Screen(missions->Peek_Model(), camera, "the missions");
+  Expect_Text_In(Probe, "WRAP_Title00_TSI22A", "Cargo Run", -40, 174, 250, 16);
+  Expect_Text_In(Probe, "WRAP_DESC00_TSI22A", "(2/2) Fly to Hesper", -10, 140, 360, 40);
+  Expect_Text_In(Probe, "WRAP_Title01_TSI22A", "Escort", -40, 94, 250, 16);
+  Expect_Text_In(Probe, "WRAP_DESC01_TSI22A", "Mission Complete!", -10, 60, 360, 40);
+  EXPECT_TRUE(Drawn(Probe, "WRAP_Title02_TSI22A").empty()) << "no third mission";
+  // A row clicked: its description in the panel under the list.
+  EXPECT_TRUE(missions->Handle_Command(1));
+  ASSERT_EQ(missions->Get_Current_Mission(), 0);
+  Simulate_Ms(100);
+  Take_Picture("character_mission_detail");
+  Expect_On_Screen(missions->Peek_Panel(), camera, "the mission's description");
+  Expect_Text_In(Probe, "WRAP_Title_Detail_TSI22A", "Cargo Run", 0, -104, 380, 18);
+  Expect_Text_In(Probe, "WRAP_DESC_DETAIL_TSI22A", "Reward: 500 credits", 0, -152, 380, 66, true);
+  Expect_Text_In(Probe, "Forfeit_TSI22A", "", 130, -206, 110, 20);
+
+  // The factions page: the rows by their order, the liking bar of the first at 0.5, the hatred bar of
+  // the second at 0.25.
+  EXPECT_TRUE(info->Handle_Command(3));
+  FactionInterface* factions = info->Peek_Faction_Page();
+  ASSERT_TRUE(factions->Is_Active());
+  Simulate_Ms(100);
+  Take_Picture("character_factions");
+  Expect_On_Screen(factions->Peek_Model(), camera, "the factions");
+  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "", 0, 184, 300, 18);
+  Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 150, 200, 30);
+  Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 112, 200, 30);
+  EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";
+  auto liking = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
+  auto hatred = [](int r, int g, int b) { return r > 120 && r > g + 40 && r > b + 40; };
+  EXPECT_GT(Count_In(55, 157, 20, 3, liking), 80) << "the first row's liking, left half";
+  EXPECT_EQ(Count_In(110, 157, 20, 3, liking), 0) << "the first row's liking, right half";
+  EXPECT_GT(Count_In(40, 105, 8, 3, hatred), 30) << "the second row's hatred, first quarter";
+  EXPECT_EQ(Count_In(100, 105, 30, 3, hatred), 0) << "the second row's hatred, beyond its quarter";
+  EXPECT_TRUE(factions->Handle_Command(1));
+  ASSERT_TRUE(factions->Peek_Panel()->Is_Active());
+  Simulate_Ms(100);
+  Take_Picture("character_faction_detail");
+  Expect_On_Screen(factions->Peek_Panel()->Peek_Model(), camera, "the faction's detail");
+  Expect_Text_In(Probe, "WRAP_NAME_TSI30B", "Terran Alliance", 0, -88, 360, 18);
+  Expect_Text_In(Probe, "WRAP_DESC_TSI30B", "The settled worlds of Sol.", 0, -150, 380, 80);
+
+  Driver.Every_Frame = nullptr;
+  Probe.Remove();
+  info->Deactivate();
+  info->Set_View(nullptr, false);
+  info->Release_Ref();
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Client/character/character_common.h"
 #include "app/Client/character/skill_gadget.h"
 #include "app/Client/character/ui_attrb.h"
 #include "app/Client/character/ui_skill_info.h"
 #include "app/Client/character/ui_skill_upgrade.h"
+#include "app/Client/character/ui_experience.h"
 #include "app/Client/character/ui_skills.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gd_slider.h"
 #include "app/Client/inventory/skill_render.h"
 #include "app/Client/inventory/slot_gadget.h"
@@ -240,6 +244,113 @@ TEST_F(AttributesPage, SkillInformationListsTheAbilitiesOfTheLevelAndARowGivesTh
   EXPECT_EQ(Get_Skill_Render(shortcut)->Get_Location(), SkillRender::LOC_SHORTCUT);
   EXPECT_EQ(info->Peek_Source_Gadget(), nullptr);
   Destroy_Gadget(shortcut);
+}
+
+// The summary panel over the page, with its texts filed as the attributes page's text file files them,
+// and the player's own object (game id 77), which the experience bars watch.
+class SummaryPanel : public AttributesPage {
+ protected:
+  void SetUp() override {
+    AttributesPage::SetUp();
+    Previous = FontDatabaseClass::Get_Instance();
+    Database = std::make_unique<FontDatabaseClass>();
+    FontDatabaseClass::Set_Instance(Database.get());
+    std::string ini;
+    const char* ids[] = {"CHARACTER_LEVEL_ATT", "EXP_DEBT_ATT", "Combat_val", "Trade_val", "Exploration_val", "CHARACTER_CREDITS_ATT"};
+    for (int i = 0; i < 6; ++i)
+      ini += "[STR-" + std::to_string(i) + "]\nStringID=" + ids[i] + "\nRenderObj=TSI12A\nAttach=PICTURE\n";
+    Database->Parse_Screen_Ini(Write("fa_att.ini", ini).c_str());
+    Load_Tables(Twelve_Skills(), "[Activated Abilities]\n");
+    Player = new ClientObjectClass(Client.Get_Object_Session(), 2, 77);
+    Client.Add_Object(Player);
+  }
+  void TearDown() override {
+    AttributesPage::TearDown();
+    FontDatabaseClass::Set_Instance(Previous);
+    Database.reset();
+  }
+  AttribSummaryInterface* Summary() { return Page->Peek_Summary(); }
+  // Summary()->Think() is the per-frame update the view runs on every active window.
+  std::string Text(const char* name) {
+    FontSys* text = charscreens::Find_Text(Summary()->Peek_Model(), name);
+    return text != nullptr ? text->Get_Text() : "(none)";
+  }
+  void Levels(int32_t combat, int32_t trade, int32_t explore) {
+    RPGInfoRecord* rpg = Players.RPGInfo;
+    rpg->CombatLevel->Value = combat;
+    rpg->TradeLevel->Value = trade;
+    rpg->ExploreLevel->Value = explore;
+    Send({rpg->CombatLevel, rpg->TradeLevel, rpg->ExploreLevel});
+  }
+  std::unique_ptr<FontDatabaseClass> Database;
+  FontDatabaseClass* Previous = nullptr;
+  ClientObjectClass* Player = nullptr;
+};
+
+TEST_F(SummaryPanel, TotalLevelIsTheSumOfTheThreeAndAMissingLevelShowsMinusOne) {
+  // No trade level yet: the forced write on activation shows -1 for it; the total counts it as 0.
+  Players.RPGInfo->CombatLevel->Value = 12;
+  Players.RPGInfo->ExploreLevel->Value = 3;
+  Send({Players.RPGInfo->CombatLevel, Players.RPGInfo->ExploreLevel});
+  Open();
+  ASSERT_TRUE(Summary()->Is_Active());
+  EXPECT_EQ(Text("Combat_val"), "12");
+  EXPECT_EQ(Text("Trade_val"), "-1");
+  EXPECT_EQ(Text("Exploration_val"), "3");
+  EXPECT_EQ(Text("CHARACTER_LEVEL_ATT"), "Level: 15");
+
+  // The trade level arrives: the per-frame update writes what changed and the new total.
+  Players.RPGInfo->TradeLevel->Value = 7;
+  Send({Players.RPGInfo->TradeLevel});
+  Summary()->Think();
+  EXPECT_EQ(Text("Trade_val"), "7");
+  EXPECT_EQ(Text("CHARACTER_LEVEL_ATT"), "Level: 22");
+  Levels(13, 7, 3);
+  Summary()->Think();
+  EXPECT_EQ(Text("Combat_val"), "13");
+  EXPECT_EQ(Text("CHARACTER_LEVEL_ATT"), "Level: 23");
+}
+
+TEST_F(SummaryPanel, DebtShowsASingleSpaceBelowOne) {
+  Open();
+  // Forced without a debt member value: one space.
+  EXPECT_EQ(Text("EXP_DEBT_ATT"), " ");
+  const struct {
+    int32_t Debt;
+    const char* Shown;
+  } cases[] = {{150, "XP Debt: 150"}, {0, " "}, {1, "XP Debt: 1"}, {-20, " "}, {2147483647, "XP Debt: 2147483647"}};
+  for (const auto& c : cases) {
+    Players.XPDebt->Value = c.Debt;
+    Send({Players.XPDebt});
+    Summary()->Think();
+    EXPECT_EQ(Text("EXP_DEBT_ATT"), c.Shown) << c.Debt;
+  }
+}
+
+TEST_F(SummaryPanel, BarsSlideTheirPicture046PerUnitOfExperience) {
+  Open();
+  ExperienceBarsClass* bars = Summary()->Peek_Experience_Bars();
+  ASSERT_EQ(bars->Peek_Object(), Player);
+  const struct {
+    float Combat, Trade;
+    float CombatOffset, TradeOffset;
+  } cases[] = {{0.5f, 0.0f, 0.23f, 0.0f}, {1.0f, 0.25f, 0.46f, 0.115f}, {0.0f, 2.0f, 0.0f, 0.92f}};
+  for (const auto& c : cases) {
+    Players.RPGInfo->CombatExp->Value = c.Combat;
+    Players.RPGInfo->TradeExp->Value = c.Trade;
+    Send({Players.RPGInfo->CombatExp, Players.RPGInfo->TradeExp});
+    Summary()->Think();
+    EXPECT_FLOAT_EQ(bars->Peek_Gauge(0)->Get_Offset().y, c.CombatOffset) << c.Combat;
+    EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, c.TradeOffset) << c.Trade;
+    EXPECT_FLOAT_EQ(bars->Peek_Gauge(0)->Get_Offset().x, 0.0f);
+    EXPECT_FLOAT_EQ(bars->Peek_Gauge(2)->Get_Offset().y, 0.0f) << "no exploration experience";
+  }
+  // Watching another object resets the bars; the next update shows the player's values again.
+  bars->Observe(nullptr);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, 0.0f);
+  Summary()->Think();
+  EXPECT_EQ(bars->Peek_Object(), Player);
+  EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, 0.92f);
 }
 
 }  // namespace

@@ -107,6 +107,23 @@ TEST_F(FontManagerTest, ReplaceStringRebuildsAsWrappedLines) {
   EXPECT_NE(set->Find_Text("NewStringInfo_0"), nullptr);
 }
 
+TEST_F(FontManagerTest, AWrappedTextWrittenBlankCanBeWrittenAgain) {
+  TextSetClass* set = Manager->Add_Render_Object_Texts(Model);
+  // A blank splits into no lines: the set holds nothing of the entry afterwards.
+  set->Replace_String("WRAP_Story", " ");
+  EXPECT_EQ(set->Find_Text("WRAP_Story_0"), nullptr);
+  set->Replace_String("WRAP_Story", "aaaa bbbb");
+  FontSys* first = set->Find_Text("WRAP_Story_0");
+  ASSERT_NE(first, nullptr) << "the entry is the model's own again";
+  EXPECT_STREQ(first->Get_Text(), "aaaa");
+  EXPECT_EQ(first->Get_Entry().Width, 100.0f);
+  EXPECT_EQ(set->Find_Text("NewStringInfo_0"), nullptr);
+  // Another model's entry is not taken: a default entry, as for an unknown name.
+  set->Replace_String("Other", "x");
+  EXPECT_EQ(set->Find_Text("Other_0"), nullptr);
+  EXPECT_NE(set->Find_Text("NewStringInfo_0"), nullptr);
+}
+
 TEST_F(FontManagerTest, ShowHideAndChangeByName) {
   TextSetClass* set = Manager->Add_Render_Object_Texts(Model);
   set->Hide_By_Name(nullptr);
