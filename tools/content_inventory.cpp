@@ -105,7 +105,11 @@ void Add_Cockpit_Cargo_Frame(SampleSet& set) {
   nodes.push_back(close);
   for (int i = 0; i < 8; ++i) nodes.push_back(Ui_Button(Numbered("s%02d", i), x - 32 + 40.0f * float(i % 2), y + 54 - 40.0f * float(i / 2), 34, 34));
   Add_Slider_Track(nodes, 0, x + 44, y + 70, y - 82);
-  for (size_t i = 1; i < nodes.size(); ++i) nodes[i].Parent = "frame";
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    nodes[i].Parent = "frame";
+    // Over the body: the panels hanging on it would otherwise share its level and fall behind it.
+    if (!nodes[i].Button && nodes[i].Sort == 0) nodes[i].Sort = SORT_PANEL - 1;
+  }
   Add_Screen(set, "PSI09A", "", nodes, {});
   if (!set.Ok()) return;
   Q3DRawAnim open;

@@ -23,6 +23,7 @@
 #include "app/Client/hud/verbmanager.h"
 #include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/inv_data.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
@@ -606,6 +607,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   for (const auto& [x, y] : {std::pair<float, float>{250, -52}, {195, 40}, {218, 94}, {258, -26}})
     EXPECT_TRUE(near(pixel(x, y), body, 6)) << "the window's body at " << x << "," << y;
   EXPECT_TRUE(near(pixel(230, 128), header, 6)) << "the header";
+  EXPECT_TRUE(near(pixel(294, 34), header, 6)) << "the slider's track";
   int cross = 0;  // the close cross's red field
   for (float y = 123; y <= 133; y += 1)
     for (float x = 291; x <= 301; x += 1) cross += pixel(x, y)[0] > 45 && pixel(x, y)[1] < 35 ? 1 : 0;
