@@ -103,7 +103,11 @@ void Add_Cockpit_Cargo_Frame(SampleSet& set) {
   UiNode close = Ui_Button("X_SPECIALS", x + 46, y + 88, 14, 14);
   close.Texture = "if_x.tga";
   nodes.push_back(close);
-  for (int i = 0; i < 8; ++i) nodes.push_back(Ui_Button(Numbered("s%02d", i), x - 32 + 40.0f * float(i % 2), y + 54 - 40.0f * float(i / 2), 34, 34));
+  // The slots show the empty-slot picture under an item without a picture of its own.
+  for (int i = 0; i < 8; ++i) {
+    nodes.push_back(Ui_Button(Numbered("s%02d", i), x - 32 + 40.0f * float(i % 2), y + 54 - 40.0f * float(i / 2), 34, 34));
+    nodes.back().Texture = "I_blank.tga";
+  }
   Add_Slider_Track(nodes, 0, x + 44, y + 70, y - 82);
   for (size_t i = 1; i < nodes.size(); ++i) {
     nodes[i].Parent = "frame";

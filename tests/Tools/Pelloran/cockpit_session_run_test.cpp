@@ -603,6 +603,12 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_EQ(loot->Get_Inv_Type(), INV_HULK_CARGO);
   Simulate_Ms(1000);
   EXPECT_TRUE(loot->Is_Open());
+  // The opening animation came from the sample set and holds its last frame.
+  UIMeshAnimClass* opening = loot->Peek_Frame()->Find_Animation(0);
+  ASSERT_TRUE(opening != nullptr && opening->As_Proc_Anim() != nullptr);
+  ASSERT_NE(opening->As_Proc_Anim()->Peek_Entry(), nullptr) << "the opening animation is missing";
+  EXPECT_FLOAT_EQ(opening->As_Proc_Anim()->Get_Frame(), float(opening->As_Proc_Anim()->Get_End_Frame()));
+  EXPECT_GT(opening->As_Proc_Anim()->Get_End_Frame(), 0);
   Keep_Screen("cockpit_loot");
   for (const auto& [x, y] : {std::pair<float, float>{250, -52}, {195, 40}, {218, 94}, {258, -26}})
     EXPECT_TRUE(near(pixel(x, y), body, 6)) << "the window's body at " << x << "," << y;
