@@ -2,7 +2,9 @@
 // sees them. Cargo page: twelve buttons in four rows of three, the three holding cargo lit, the empty
 // ones dimmed to 0.35 (the page shows its empty buttons), the vault button hidden outside a starbase and
 // the exit button shown. Trade screen: the two vendor rows holding goods lit, the three empty rows hidden,
-// the tutorial panel hidden. TESS_PICTURES_DIR keeps the pictures.
+// the tutorial panel hidden. The cockpit's loot window: off the screen as its opening starts, at its
+// place with the wreck's three items shown and its empty buttons hidden when the opening ends, gone once
+// closed. TESS_PICTURES_DIR keeps the pictures.
 
 #include <gtest/gtest.h>
 
