@@ -172,18 +172,20 @@ void Add_Cockpit(SampleSet& set) {
   Add_Model_File(set, Gutter_Frame());
 }
 
-// The scanner, laid out about its own origin (the scanner puts its model at (248, -162)).
+// The scanner, laid out about its own origin (the scanner puts its model at (248, -162)). The threat
+// line has the top row to itself, the whole width of the frame, above the target buttons: a line such
+// as "Combat Level 12" runs wider than the room between the buttons.
 void Add_Scanner(SampleSet& set) {
   const Q3DColor frame{20, 30, 50};
   std::vector<UiNode> nodes = {
-      Ui_Panel("FRAME_SELECT", 0, 0, 136, 120, frame),
+      Ui_Panel("FRAME_SELECT", 0, 10, 136, 140, frame),
       Ui_Panel("SCANNER_CLICK", 0, 14, 124, 56, {6, 10, 18}),
       Ui_Panel("scanner_click", 0, 14, 124, 56, {6, 10, 18}),
       Ui_Panel("INFO00_CLICK", 0, -24, 124, 12, {12, 18, 30}),
       Ui_Panel("INFO01_CLICK", 0, -38, 124, 12, {12, 18, 30}),
       Ui_Button("PREV_TARGET", -52, 50, 24, 12, "prev_TSI08A", "<"),
       Ui_Button("NEXT_TARGET", 52, 50, 24, 12, "next_TSI08A", ">"),
-      Ui_Panel("threat_box", 0, 50, 70, 12, {12, 18, 30}),
+      Ui_Panel("threat_box", 0, 68, 128, 14, {12, 18, 30}),
   };
   // The target's bars.
   Add_Bars(nodes, 0, 34, 100, 3, 4);

@@ -5,8 +5,11 @@
 // screen "ce02a" (five rows with their highlights, six tabs, the trade buttons and the credits), each
 // with its screen texts; the slot pictures' item square, state marks and selection frame; and the item
 // pictures the windows draw (the empty slot, the trade row and its selected look, a mount still to
-// come, the default item icon, the close cross and the statistics' arrows).
+// come, the default item icon, the close cross and the statistics' arrows); and the cockpit's loot and
+// harvest frame "PSI09A" (four rows of two slots, a slider, the close button "X_SPECIALS") with its
+// opening animation "PSI09A-1", which slides the frame in from the screen's right edge.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -86,6 +89,47 @@ void Add_Slider_Track(std::vector<UiNode>& nodes, int number, float x, float top
     end.Hidden = true;
     nodes.push_back(end);
   }
+}
+
+// The cockpit's loot and harvest frame, right of the screen's middle: every part hangs on the body
+// "frame" (pivot 1, the first row), which the opening animation moves from PSI09A_SLIDE units right of
+// its place (off the screen) to its place, eased at both ends.
+constexpr float PSI09A_X = 250, PSI09A_Y = 40, PSI09A_SLIDE = 200;
+constexpr uint32_t PSI09A_FRAMES = 10;
+
+void Add_Cockpit_Cargo_Frame(SampleSet& set) {
+  const float x = PSI09A_X, y = PSI09A_Y;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", x, y, 120, 200, FRAME), Ui_Panel("header", x, y + 88, 116, 20, INSET)};
+  UiNode close = Ui_Button("X_SPECIALS", x + 46, y + 88, 14, 14);
+  close.Texture = "if_x.tga";
+  nodes.push_back(close);
+  // The slots show the empty-slot picture under an item without a picture of its own.
+  for (int i = 0; i < 8; ++i) {
+    nodes.push_back(Ui_Button(Numbered("s%02d", i), x - 32 + 40.0f * float(i % 2), y + 54 - 40.0f * float(i / 2), 34, 34));
+    nodes.back().Texture = "I_blank.tga";
+  }
+  Add_Slider_Track(nodes, 0, x + 44, y + 70, y - 82);
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    nodes[i].Parent = "frame";
+    // Over the body: the panels hanging on it would otherwise share its level and fall behind it.
+    if (!nodes[i].Button && nodes[i].Sort == 0) nodes[i].Sort = SORT_PANEL - 1;
+  }
+  Add_Screen(set, "PSI09A", "", nodes, {});
+  if (!set.Ok()) return;
+  Q3DRawAnim open;
+  open.Name = "PSI09A-1";
+  open.TreeName = "PSI09A";
+  open.NumFrames = PSI09A_FRAMES;
+  std::vector<float> offsets;
+  for (uint32_t f = 0; f < PSI09A_FRAMES; ++f) {
+    const float t = float(f) / float(PSI09A_FRAMES - 1);
+    offsets.push_back(PSI09A_SLIDE * (1.0f + std::cos(3.14159265f * t)) * 0.5f);
+  }
+  open.Add_Translation(1, 0, offsets);
+  ByteVector bytes;
+  std::string error;
+  const bool ok = Encode_Anim(open, bytes, &error);
+  Add_Chunk_File(set, open.Name + ".q3d", ok, std::move(bytes), error);
 }
 
 }  // namespace inventory_screens
@@ -253,4 +297,6 @@ void Add_Inventory_Content(SampleSet& set) {
     exam.Put(s, "StringID", t[0]).Put(s, "String0", "-").Put(s, "FontType", t[1]).Put(s, "Color", t[2]);
   }
   Add_Ini_File(set, "FA_IEI00.INI", exam);
+
+  if (set.Ok()) Add_Cockpit_Cargo_Frame(set);
 }

@@ -30,6 +30,7 @@
 #include "app/Client/interface/dynawin_elements.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/software_mouse.h"
+#include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
@@ -299,9 +300,9 @@ void Install_Cockpit_Window_Hooks() {
     if (bars != nullptr) bars->Set_Sort_Parent(sort_parent);
     return bars;
   };
-  hooks.Create_Cargo_Window = [](CockpitInterface*, SpaceClientClass* client, int32_t type) -> InterfaceClass* {
+  hooks.Create_Cargo_Window = [](CockpitInterface* owner, SpaceClientClass* client, int32_t type) -> InterfaceClass* {
     if (client == nullptr || (type != InvInterface::HULK_CARGO && type != InvInterface::HARVEST_CARGO)) return nullptr;
-    auto* window = new InvInterface(client, type);
+    auto* window = new CockpitInvInterface(owner, client, type);
     window->Init();
     return window;
   };

@@ -215,7 +215,8 @@ TEST(SessionSet, TablesNameWhatTheyUse) {
 // set: the thumb with its stretching animation (a file of its own, as the engine loads it on demand)
 // and the two arrows.
 TEST(SessionSet, ScrollBarWindowsCarryTheirTrackEnds) {
-  const std::pair<const char*, const char*> windows[] = {{"VAULT00.q3d", "slider_00"}, {"TSI04A.q3d", "slider_01"}, {"ce02a.q3d", "slider_00"}};
+  const std::pair<const char*, const char*> windows[] = {{"VAULT00.q3d", "slider_00"}, {"TSI04A.q3d", "slider_01"}, {"ce02a.q3d", "slider_00"},
+                                                         {"PSI09A.q3d", "slider_00"}};
   for (const auto& [file, slider] : windows) {
     Bytes b;
     ASSERT_TRUE(Session().Read(file, b)) << file;

@@ -21,6 +21,9 @@
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_verb.h"
 #include "app/Client/hud/verbmanager.h"
+#include "app/Client/inventory/cockpit_inv_interface.h"
+#include "app/Client/inventory/inv_data.h"
+#include "app/Client/interface/ui_mesh.h"
 #include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
@@ -335,9 +338,6 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
 
 namespace cockpitsession {
 
-// A cargo window of the inventory windows, as the cockpit sees it.
-class FakeCargoWindow : public InterfaceClass {};
-
 int& Critical_Sounds() {
   static int count = 0;
   return count;
@@ -353,11 +353,6 @@ const char* const TOOLTIPS =
 
 TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCockpit) {
   Folder.Write_Text("tooltip.ini", TOOLTIPS);
-  CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
-  hooks.Create_Cargo_Window = [](CockpitInterface*, SpaceClientClass*, int32_t) -> InterfaceClass* {
-    return new FakeCargoWindow;
-  };
-  Set_Cockpit_Window_Hooks(hooks);
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
   sessionpeer::OpeningOptions o;
@@ -491,6 +486,38 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   ASSERT_EQ(scanner->Get_Target(), other);
   ASSERT_NE(scanner->Peek_Threat_Text(), nullptr);
   EXPECT_STREQ(scanner->Peek_Threat_Text()->Get_Text(), "Combat Level 12");
+  // The picture: the threat line's letters (what changes when the line is hidden, in the band of the
+  // line and the target buttons) lie inside the line's box and clear of both buttons.
+  Keep_Screen("target_threat");
+  ASSERT_EQ(Shot.Width, SCREEN_W);
+  const png::Image with_text = Shot;
+  scanner->Peek_Threat_Text()->Set_Hidden(true);
+  Simulate_Ms(50);
+  Keep_Screen("target_threat_hidden");
+  scanner->Peek_Threat_Text()->Set_Hidden(false);
+  Simulate_Ms(50);
+  {
+    // Layout rectangles (left, bottom, right, top) of the scanner's parts, placed at (248, -162).
+    struct Box {
+      float L, B, R, T;
+      bool Holds(float x, float y, float margin) const { return x >= L - margin && x <= R + margin && y >= B - margin && y <= T + margin; }
+    };
+    const Box line{248 - 64, -162 + 61, 248 + 64, -162 + 75};
+    const Box prev{248 - 64, -162 + 44, 248 - 40, -162 + 56}, next{248 + 40, -162 + 44, 248 + 64, -162 + 56};
+    int letters = 0, outside = 0, on_buttons = 0;
+    for (int y = int((240.0f - (-162 + 80)) / 480.0f * SCREEN_H); y < int((240.0f - (-162 + 40)) / 480.0f * SCREEN_H); ++y)
+      for (int x = int((180 + 320.0f) / 640.0f * SCREEN_W); x < int((316 + 320.0f) / 640.0f * SCREEN_W); ++x) {
+        const uint8_t *a = with_text.At(x, y), *b = Shot.At(x, y);
+        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 40) continue;
+        const float lx = (float(x) + 0.5f) / SCREEN_W * 640.0f - 320.0f, ly = 240.0f - (float(y) + 0.5f) / SCREEN_H * 480.0f;
+        ++letters;
+        outside += line.Holds(lx, ly, 1.0f) ? 0 : 1;
+        on_buttons += prev.Holds(lx, ly, 0.0f) || next.Holds(lx, ly, 0.0f) ? 1 : 0;
+      }
+    EXPECT_GT(letters, 40) << "the threat line's letters";
+    EXPECT_EQ(outside, 0) << "letters outside the threat line's box";
+    EXPECT_EQ(on_buttons, 0) << "letters under the target buttons";
+  }
   ASSERT_NE(scanner->Peek_Line(0).Text, nullptr);
   EXPECT_EQ(std::string(scanner->Peek_Line(0).Text->Get_Text()).rfind("Far Kestrel", 0), 0u) << scanner->Peek_Line(0).Text->Get_Text();
   const std::string distance = scanner->Peek_Line(1).Text->Get_Text();
@@ -555,12 +582,71 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_EQ(Verb_Reason(verbs->Find_Button(VERB_LAND)->Get_Code()), 0xFFFF);
   EXPECT_FALSE(verbs->Find_Button(VERB_LAND)->Is_Enabled());
 
-  // The loot window opens on the target and closes, with one UI trigger each way, when the target goes.
+  // The loot window opens on the target with one UI trigger: the cockpit's own inventory window, whose
+  // frame slides in from the right and stays at its place (layout units: its body 120 x 200 about
+  // (250, 40), the header along its top, the close button at (296, 128), the slider's track at x 294).
+  // The target is a ship, with no wreck's cargo: the empty slot buttons are hidden, the body shows.
+  const auto near = [](const uint8_t* p, std::vector<int> want, int tolerance) {
+    return std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance && std::abs(p[2] - want[2]) <= tolerance;
+  };
+  const auto pixel = [this](float lx, float ly) {
+    return Shot.At(int((lx + 320.0f) / 640.0f * SCREEN_W), int((240.0f - ly) / 480.0f * SCREEN_H));
+  };
+  const std::vector<int> body{30, 34, 48}, header{14, 16, 26};
+  EXPECT_FALSE(near(pixel(250, -52), body, 6)) << "no loot window before it opens";
   Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 11))}});
   cockpit->Open_Loot_Window(other);
   Run();
-  ASSERT_NE(cockpit->Peek_Loot_Window(), nullptr);
-  EXPECT_TRUE(cockpit->Peek_Loot_Window()->Is_Active());
+  auto* loot = dynamic_cast<CockpitInvInterface*>(cockpit->Peek_Loot_Window());
+  ASSERT_NE(loot, nullptr);
+  EXPECT_TRUE(loot->Is_Active());
+  EXPECT_EQ(loot->Get_Inv_Type(), INV_HULK_CARGO);
+  Simulate_Ms(1000);
+  EXPECT_TRUE(loot->Is_Open());
+  // The opening animation came from the sample set and holds its last frame.
+  UIMeshAnimClass* opening = loot->Peek_Frame()->Find_Animation(0);
+  ASSERT_TRUE(opening != nullptr && opening->As_Proc_Anim() != nullptr);
+  ASSERT_NE(opening->As_Proc_Anim()->Peek_Entry(), nullptr) << "the opening animation is missing";
+  EXPECT_FLOAT_EQ(opening->As_Proc_Anim()->Get_Frame(), float(opening->As_Proc_Anim()->Get_End_Frame()));
+  EXPECT_GT(opening->As_Proc_Anim()->Get_End_Frame(), 0);
+  Keep_Screen("cockpit_loot");
+  for (const auto& [x, y] : {std::pair<float, float>{250, -52}, {195, 40}, {218, 94}, {258, -26}})
+    EXPECT_TRUE(near(pixel(x, y), body, 6)) << "the window's body at " << x << "," << y;
+  EXPECT_TRUE(near(pixel(230, 128), header, 6)) << "the header";
+  EXPECT_TRUE(near(pixel(294, 34), header, 6)) << "the slider's track";
+  int cross = 0;  // the close cross's red field
+  for (float y = 123; y <= 133; y += 1)
+    for (float x = 291; x <= 301; x += 1) cross += pixel(x, y)[0] > 45 && pixel(x, y)[1] < 35 ? 1 : 0;
+  EXPECT_GT(cross, 8) << "the close button";
+  // Its close button closes it through the cockpit: the closing trigger, the frame out of the scene.
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 12))}});
+  Click(296, 128);
+  Run();
+  EXPECT_FALSE(loot->Is_Active());
+  EXPECT_FALSE(loot->Is_Open());
+  EXPECT_EQ(cockpit->Peek_Looted_Hulk(), nullptr);
+  EXPECT_EQ(loot->Peek_Frame()->Peek_Render_Obj()->Peek_Scene(), nullptr);
+
+  // The harvest window opens on the target the same way; its close button tells the server to stop
+  // harvesting (action 18), and the server's answer takes the window down.
+  Get_Session_Packet_Hooks().Main_View_Open_Harvest_Window(client->Peek_Main_View(), true);
+  auto* harvest = dynamic_cast<CockpitInvInterface*>(cockpit->Peek_Harvest_Window());
+  ASSERT_NE(harvest, nullptr);
+  EXPECT_TRUE(harvest->Is_Active());
+  EXPECT_EQ(harvest->Get_Inv_Type(), INV_HARVEST);
+  Simulate_Ms(1000);
+  Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, 18, OTHER_SHIP, 0))}});
+  Click(296, 128);
+  Run();
+  EXPECT_EQ(cockpit->Peek_Harvested(), nullptr);
+  Get_Session_Packet_Hooks().Main_View_Open_Harvest_Window(client->Peek_Main_View(), false);
+  EXPECT_FALSE(harvest->Is_Active());
+
+  // Opened again, the loot window closes, with the closing trigger, when the target goes.
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 11))}});
+  cockpit->Open_Loot_Window(other);
+  Run();
+  EXPECT_TRUE(loot->Is_Active());
   size_t mark = Sector->Get_Received().size();
   sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) { data.TargetGameID->Set(0); })});
   Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 12))}});

@@ -20,6 +20,7 @@
 #include "app/Client/hud/galaxy_map_pip.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/ui_starmap.h"
+#include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
@@ -149,6 +150,7 @@ TEST_F(CockpitWindows, CargoWindowsAreInventoryWindowsOfTheKind) {
     InterfaceClass* window = hooks.Create_Cargo_Window(nullptr, Client.get(), type);
     auto* inventory = dynamic_cast<InvInterface*>(window);
     ASSERT_NE(inventory, nullptr) << type;
+    EXPECT_NE(dynamic_cast<CockpitInvInterface*>(window), nullptr) << "the cockpit's own loot and harvest window";
     EXPECT_EQ(inventory->Get_Window_Kind(), type);
     InvInterface::KindInfo info{};
     ASSERT_TRUE(InvInterface::Get_Kind_Info(type, info));

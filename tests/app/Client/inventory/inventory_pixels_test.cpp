@@ -2,7 +2,9 @@
 // sees them. Cargo page: twelve buttons in four rows of three, the three holding cargo lit, the empty
 // ones dimmed to 0.35 (the page shows its empty buttons), the vault button hidden outside a starbase and
 // the exit button shown. Trade screen: the two vendor rows holding goods lit, the three empty rows hidden,
-// the tutorial panel hidden. TESS_PICTURES_DIR keeps the pictures.
+// the tutorial panel hidden. The cockpit's loot window: off the screen as its opening starts, at its
+// place with the wreck's three items shown and its empty buttons hidden when the opening ends, gone once
+// closed. TESS_PICTURES_DIR keeps the pictures.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/inventory/ui_item_examination_panels.h"
@@ -26,6 +29,7 @@
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/client_item.h"
+#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/combo_ffactory.h"
@@ -431,6 +435,77 @@ TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
   EXPECT_LT(exam->Peek_Attributes()->Get_Bounding_Box().Center.x, exam->Peek_Specials()->Get_Bounding_Box().Center.x);
   exam->Set_View(nullptr, false);
   exam->Release_Ref();
+}
+
+ClientObjectClass* LootTarget = nullptr;
+
+TEST_F(InventorySamplePixels, TheCockpitLootWindowSlidesInWithTheWrecksCargoAndSlidesOut) {
+  // A wreck (type 25) targeted through the main view, three items of its cargo sent as the server sends them.
+  SessionViewHooks hooks;
+  hooks.Main_View_Get_Target = [](ClientViewClass*) { return LootTarget; };
+  const SessionViewHooks previous = Set_Session_View_Hooks(hooks);
+  ClientViewClass main_view(nullptr);
+  Client.Set_Main_View(&main_view);
+  auto* wreck = new ClientObjectClass(Client.Get_Object_Session(), 25, 300);
+  Client.Add_Object(wreck);
+  LootTarget = wreck;
+  HulkAuxData server(300);
+  server.Attach_As_Root();
+  Client.Add_Template(invtest::Template(500));
+  std::vector<DeltaClass*> nodes;
+  for (int s = 0; s < 3; ++s) {
+    server.Cargo->Get_Element(s)->ItemTemplateID->Value = 500;
+    server.Cargo->Get_Element(s)->StackCount->Value = 1;
+    nodes.push_back(server.Cargo->Get_Element(s)->ItemTemplateID);
+    nodes.push_back(server.Cargo->Get_Element(s)->StackCount);
+  }
+  ASSERT_TRUE(invtest::Send_Update(nodes, wreck->Peek_Aux_Data()));
+
+  for (const char* file : {"PSI09A.q3d", "PSI09A-1.q3d"}) ASSERT_TRUE(Assets->Load_3D_Assets(file)) << file;
+  auto* loot = new CockpitInvInterface(nullptr, &Client, InvInterface::HULK_CARGO);
+  Show(loot);
+  ASSERT_NE(loot->Peek_Frame()->Peek_Render_Obj(), nullptr);
+  ASSERT_TRUE(loot->Is_Open());
+  EXPECT_EQ(loot->Peek_Slot_Data()->Get_Slot_Count(), 3);
+  // Layout units from the sample frame (its body 120 x 200 about (250, 40); slots 34 square in two
+  // columns at x 218 and 258, rows at y 94, 54, 14 and -26; the close cross at (296, 128)).
+  const pixels::Rgb body{30, 34, 48};
+  const auto at = [this](float x, float y) { return Picture.At(int(320 + x), int(240 - y)); };
+  Draw("cockpit_loot_opening", 1);
+  EXPECT_FALSE(Near(at(200, -52), body, 6)) << "the opening's first frames: the frame still off to the right";
+
+  for (int i = 0; i < 40; ++i) {
+    QF3D::Sync(Now += 16);
+    loot->Think();
+  }
+  Draw("cockpit_loot", 3);
+  pixels::Expect(at(250, -52), body, "the body below the slots, at its place");
+  pixels::Expect(at(195, 40), body, "the body left of the slots");
+  // The three items' buttons show; the empty ones are hidden (loot windows hide them): body there.
+  for (const auto& [x, y] : {std::pair<float, float>{218, 94}, {258, 94}, {218, 54}})
+    EXPECT_FALSE(Near(at(x, y), body, 6)) << "an item's button at " << x << "," << y;
+  for (const auto& [x, y] : {std::pair<float, float>{258, 54}, {218, -26}, {258, -26}})
+    pixels::Expect(at(x, y), body, "an empty button, hidden");
+  EXPECT_GT(Count_Near(296, 128, 12, 12, {60, 20, 24}), 8) << "the close cross's red field";
+  EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
+
+  // Closed: the frame leaves the screen at once; its closing run ends while the window is hidden.
+  loot->Deactivate();
+  for (int i = 0; i < 40; ++i) {
+    QF3D::Sync(Now += 16);
+    loot->Think_Inactive();
+  }
+  EXPECT_EQ(loot->Peek_Frame()->Get_Running_Count(), 0);
+  Draw("cockpit_loot_closed", 2);
+  EXPECT_EQ(Count_Near(250, 40, 120, 200, body), 0) << "nothing of the window left";
+
+  Window->Set_View(nullptr, false);
+  Window->Release_Ref();
+  Window = nullptr;
+  LootTarget = nullptr;
+  delete Client.Remove_Object(300);
+  Client.Set_Main_View(nullptr);
+  Set_Session_View_Hooks(previous);
 }
 
 }  // namespace inventory_pixels_test
