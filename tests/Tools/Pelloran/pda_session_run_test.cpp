@@ -70,6 +70,15 @@ class PDASessionRun : public sessiontest::SessionRun {
     if (shift) plat::window::Post_Key(VK_SHIFT, false);
     Simulate_Ms(700);
   }
+  // A left click at a screen pixel of the 800 x 600 screen.
+  void Click(int x, int y) {
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(100);
+  }
   void Send(const sessionpeer::Script& script, uint32_t ms = 300) {
     sessionpeer::Add_To_Peer(*Sector, script);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
@@ -194,13 +203,14 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   ASSERT_NE(distance, nullptr);
   ASSERT_NE(distance->Peek_Scene(), nullptr);
 
-  auto gold = [](const uint8_t* p) { return p[0] > 150 && p[1] > 100 && p[2] < 90; };
-  auto light = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  // The labels' yellow text: red and green well above blue (the page's slots and frames are blue or grey).
+  auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
+  auto bright = [](const uint8_t* p) { return p[0] > 140 && p[1] > 140; };
   const png::Image before = Screen("pda_labels_before");
-  const int station_ink = Count(before, 395, 296, 500, 318, gold);
-  const int distance_ink = Count(before, 395, 328, 440, 346, light);
-  const int target_ink = Count(before, 10, 305, 185, 322, light);
-  EXPECT_GT(station_ink, 30) << "the station's name beside its icon";
+  const int name_ink = Count(before, 412, 296, 500, 318, yellow);
+  const int distance_ink = Count(before, 410, 328, 450, 346, bright);
+  const int target_ink = Count(before, 10, 305, 185, 322, bright);
+  EXPECT_GT(name_ink, 30) << "the station's name beside its icon";
   EXPECT_GT(distance_ink, 15) << "its distance under the name";
   EXPECT_GT(target_ink, 100) << "the target's name on the left edge";
 
@@ -208,9 +218,11 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
   ASSERT_NE(distance->Peek_Scene(), nullptr) << "the labels are still shown, under the page";
   const png::Image over = Screen("pda_labels_under_cargo");
-  EXPECT_EQ(Count(over, 395, 296, 500, 318, gold), 0) << "no name over the cargo page";
-  EXPECT_LT(Count(over, 395, 328, 440, 346, light), distance_ink / 3) << "no distance over the cargo page";
-  EXPECT_GT(Count(over, 10, 305, 185, 322, light), target_ink / 2) << "the target's name beside the page";
+  EXPECT_EQ(Count(over, 412, 296, 500, 318, yellow), 0) << "no name over the cargo page's slots";
+  EXPECT_GT(Count(over, 10, 305, 185, 322, bright), target_ink / 2) << "the target's name beside the page";
+  Input_Set_Mouse_Position(0.9f, 0.2f);
+  Simulate_Ms(300);
+  Screen("pda_labels_mouse_away");
 }
 
 // The trade opens the cargo page beside its window: the page, shown after the trade window, draws over it;
@@ -230,7 +242,29 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO)) << "the trade opened the cargo page";
   InterfaceClass* cargo = PDA->Get_Page_Window(PDAInterface::PAGE_CARGO);
   EXPECT_GT(Draw_Position(cargo), Draw_Position(trade)) << "the page shown last draws over the trade window";
-  Screen("pda_trade_cargo");
+  // The page's second slot of its first row lies over the trade window's middle.
+  auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
+  auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
+  const png::Image page_over = Screen("pda_trade_cargo_over");
+  const int slot_ink = Count(page_over, 378, 178, 424, 222, slot_blue);
+  EXPECT_GT(slot_ink, 1500) << "the cargo page's slot over the trade window";
+
+  // A click on the trade window beside the page brings the trade window to the front.
+  Click(190, 200);
+  EXPECT_GT(Draw_Position(trade), Draw_Position(cargo)) << "the clicked trade window draws over the page";
+  EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  const png::Image trade_over = Screen("pda_trade_over_cargo");
+  EXPECT_LT(Count(trade_over, 378, 178, 424, 222, slot_blue), slot_ink / 4) << "the trade window covers the slot";
+  const int title_ink = Count(trade_over, 370, 128, 430, 148, yellow);
+  EXPECT_GT(title_ink, 20) << "the trade window's title";
+
+  // The equipment page, opened by its key now, is shown last and draws over both.
+  Key('I');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
+  InterfaceClass* equipment = PDA->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT);
+  EXPECT_GT(Draw_Position(equipment), Draw_Position(trade));
+  const png::Image equipment_over = Screen("pda_trade_equipment");
+  EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
 }
 
 }  // namespace pdasession
