@@ -27,7 +27,10 @@
 #include "app/Client/social/ui_ptrade.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkitem.h"
+#include "app/Packets/pkstarbase.h"
 #include "app/input/input.h"
 #include "engine/core/qf3d.h"
 #include "platform/window/window.h"
@@ -178,6 +181,61 @@ TEST_F(PDASessionRun, EachPDAKeyOpensItsPage) {
   EXPECT_TRUE(PDA->Peek_Ping()->Is_Active());
   Key(VK_F1 + 8);
   EXPECT_FALSE(PDA->Peek_Ping()->Is_Active());
+}
+
+// The starbase message (enter 0, leave into space 1) for the station, and the station's lounge with the
+// hangar, the main deck and the lounge.
+sessionpeer::ScriptMessage Starbase_Set(uint8_t action) {
+  return sessionpeer::Send("starbase", StarbaseSetPacketClass::TYPE, [action](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Byte(action);
+    raw.Write_Byte(0);
+  });
+}
+sessionpeer::ScriptMessage Lounge_Message() {
+  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(0);
+  });
+}
+
+// The PDA follows the session into the starbase view and back: an open page closes on the way, the vault
+// key opens the cargo and vault pages inside, the map keys open nothing there.
+TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
+  Open_Sector();
+  Key('B');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  Send({Starbase_Set(0), Lounge_Message()}, 500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_TRUE(client->In_Starbase_View());
+  EXPECT_EQ(PDA->Get_View(), client->Peek_Starbase_View());
+  EXPECT_TRUE(PDA->Is_Active());
+  EXPECT_EQ(Open_Pages(), 0) << "the page open in space closed with the change of view";
+  Key('V');
+  EXPECT_EQ(Open_Pages(), (1 << PDAInterface::PAGE_CARGO) | (1 << PDAInterface::PAGE_VAULT));
+  EXPECT_EQ(PDA->Get_Page_Window(PDAInterface::PAGE_VAULT)->Get_View(), client->Peek_Starbase_View());
+  {
+    // The vault's window over the hangar, its gold title at its top.
+    const png::Image shot = Screen("pda_starbase_vault");
+    auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
+    EXPECT_GT(Count(shot, 330, 130, 372, 148, yellow), 20) << "the vault's title";
+  }
+  Key('V');
+  EXPECT_EQ(Open_Pages(), 0);
+  Key('M');
+  Key(VK_F1 + 7);
+  EXPECT_EQ(Open_Pages(), 0) << "no maps in a starbase";
+
+  Send({Starbase_Set(1)}, 1500);
+  ASSERT_FALSE(client->In_Starbase_View());
+  EXPECT_EQ(PDA->Get_View(), client->Peek_Main_View());
+  EXPECT_TRUE(PDA->Is_Active());
+  Key('M');
+  EXPECT_EQ(Open_Pages(), 1 << PDAInterface::PAGE_STARMAP) << "the map again in space";
 }
 
 // The radar's labels over space (the target's on the screen's edge, the name and distance of the station
