@@ -323,6 +323,10 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   EXPECT_GT(Draw_Position(equipment), Draw_Position(trade));
   const png::Image equipment_over = Screen("pda_trade_equipment");
   EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
+  // The page's ship picture stays inside the page: nothing of it beside the page, where space shows.
+  auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };
+  EXPECT_LT(Count(equipment_over, 664, 150, 700, 260, lit), 400) << "no ship right of the page";
+  EXPECT_LT(Count(equipment_over, 0, 340, 130, 405, lit), 600) << "no ship left of the page";
 }
 
 }  // namespace pdasession
