@@ -454,6 +454,8 @@ void Add_Asset_Tables(SampleSet& set) {
   basset.Put(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Width", "0.5");
   basset.Put_Floats(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Color", {0.4f, 0.8f, 1.0f});
   basset.Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSLID", 0);
+  // Each sample item's icon is a base asset of the item's own number (a template names its icon so).
+  for (const SessionItem& item : Session_Items()) basset.Put(Numbered("BASE-%d", item.Id), "Icon", item.Icon);
   Add_Ini_File(set, "basset.ini", basset);
   Add_Ini_File(set, "cbasset.ini", cbasset);
   Add_Ini_File(set, "sbasset.ini", sbasset);

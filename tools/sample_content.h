@@ -148,7 +148,7 @@ constexpr const char* SESSION_SUN_SKY_CURVE = "SkyIntensity.Sun";
 // The land's height and colour maps are this many pixels a side.
 constexpr int SESSION_LAND_SIZE = 64;
 // The item templates a test server hands out: [ITEM-<id>] Info ("n:value^n:value", the item info
-// text form) and Icon.
+// text form) and Icon. Each icon is also base asset <id> of "basset.ini" (key Icon), as a template names it.
 constexpr const char* SESSION_ITEMS_FILE = "session_items.ini";
 
 struct SessionAsset {

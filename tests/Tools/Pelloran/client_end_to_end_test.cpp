@@ -1,15 +1,21 @@
 // The game client driven end to end on the scripted peers as a player drives it, headless (tests/support/
 // session_run.h), once over TCP and once over reliable UDP: the fast start's login and galaxy, the sector
-// entered; flight by posted keys; the server's target read on the cockpit's target display and the radar;
+// entered; flight by posted keys and by the mouse (the right button held steers toward the mouse, with
+// and without the right-mouse throttle); the server's target read on the cockpit's target display and the radar;
 // chat lines on two channels and a private message; the galaxy map's records; the session's PDA, whose
 // "Nav Map" and "Galaxy Map" keys open the star map screen and switch it to the galaxy map; a trade
 // with the peer's player (the window opened by the server, an offer of credits, the trade completed);
 // the character window by the PDA's "Character" and "Missions" keys and its "Factions" button clicked;
 // the starbase entered, the player's figure walking in its lounge, the manufacturing lab's terminal
-// opened and closed, and the starbase left again; the takeoff camera and the chase camera after it;
+// opened and closed, the PDA's cargo page opened by its key and an item dragged by the mouse from one
+// of its slots to another (the Inventory message to the server, the server's answer moving the item),
+// and the starbase left again; the takeoff camera and the chase camera after it;
 // the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
 // where a player looks, and the messages the sector server received from the client are compared with
-// the stored transcript tests/data/session/client_end_to_end_transcript.txt.
+// the stored transcript tests/data/session/client_end_to_end_transcript.txt. Every screen is also
+// compared with its reviewed reference picture in tests/data/session/client_end_to_end/ within the
+// tolerance stated below (TESS_PICTURES_UPDATE=1 on the TCP run, or scripts/update_session_pictures.sh,
+// writes them anew).
 //
 // The stored transcript is written anew by running the TCP test with TESS_WRITE_TRANSCRIPTS=1 in the
 // environment (both transports must then agree with it). It holds the type and class of each message in
@@ -41,11 +47,19 @@
 #include "app/Client/social/group_windows.h"
 #include "app/Client/social/ui_ptrade.h"
 #include "app/Packets/pkitem.h"
+#include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/inv_transaction.h"
+#include "app/Client/inventory/slot_gadget.h"
+#include "app/Client/inventory/slot_render.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
+#include "app/shared/auxdata/player_records.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
+#include "app/Client/hud/viewbttn.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/software_mouse.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/social/chatgadg.h"
@@ -92,7 +106,20 @@ const char* const CONTROL_KEYS =
     "[Nav Map]\nText=Nav Map\nContext=Navigation\nPSW_1=F3\n"
     "[Galaxy Map]\nText=Galaxy Map\nContext=Navigation\nPSW_1=F4\n"
     "[Character]\nText=Character\nContext=Navigation\nPSW_1=F5\n"
-    "[Missions]\nText=Missions\nContext=Navigation\nPSW_1=F8\n";
+    "[Missions]\nText=Missions\nContext=Navigation\nPSW_1=F8\n"
+    "[Cargo]\nText=Cargo\nContext=Navigation\nPSW_1=F9\n";
+
+// The reference pictures: 200 x 150. Mesa's software rasteriser draws the TCP run's frames the same way
+// from run to run; over reliable UDP the client's frames fall a little differently against the
+// messages, which moves the sky's stars and the radar's marks by a pixel here and there (a mean
+// difference per channel up to 0.21 of 255, up to 0.4 % of the pixels off by more than 48). A screen
+// matches when the mean absolute difference per channel is at most 3 and at most 3 % of its pixels
+// differ by more than 48 in a channel.
+constexpr int REFERENCE_WIDTH = 200, REFERENCE_HEIGHT = 150;
+constexpr double MEAN_TOLERANCE = 3.0;
+constexpr int PIXEL_THRESHOLD = 48;
+constexpr double SHARE_TOLERANCE = 0.03;
+std::string Reference_Folder() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end"; }
 
 std::string Transcript_Path() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end_transcript.txt"; }
 
@@ -187,6 +214,22 @@ sessionpeer::ScriptMessage Trade(uint8_t type) {
   });
 }
 
+// The template of an item: its name, type, stack size and icon (the base asset of that number).
+sessionpeer::ScriptMessage Item_Template(int32_t id, const char* name, int16_t icon) {
+  return sessionpeer::Send_Message("item template", [=] {
+    return sessionpeer::Built<ItemBasePacketClass>([=](ItemBasePacketClass& m) {
+      m.ItemTemplateID = id;
+      m.Category = 3;
+      m.ItemType = 3;
+      m.IconBaseAsset = icon;
+      m.TechLevel = 1;
+      m.Cost = 250;
+      m.MaxStack = 1;
+      m.Name = name;
+    });
+  });
+}
+
 // A galaxy map record of one star system.
 sessionpeer::ScriptMessage Galaxy_System(uint32_t id, uint32_t hash, const char* name) {
   std::vector<uint8_t> b;
@@ -237,6 +280,20 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     plat::window::Post_Mouse_Button(1, false, x, y);
     Simulate_Ms(50);
   }
+  // The middle of where a gadget takes the mouse, in layout units (640 x 480 about the centre, y up):
+  // the mean of the points of an 8-unit grid that hit it. False when none does.
+  static bool Centre_Of(GadgetClass* gadget, float& layout_x, float& layout_y) {
+    double sx = 0, sy = 0;
+    int hits = 0;
+    for (float y = 236; y > -240; y -= 8)
+      for (float x = -316; x < 320; x += 8)
+        if (gadget->Hit_Test((x + 320.0f) / 640.0f, (240.0f - y) / 480.0f)) sx += x, sy += y, ++hits;
+    if (hits == 0) return false;
+    layout_x = float(sx / hits), layout_y = float(sy / hits);
+    return true;
+  }
+  static int Pixel_X(float layout_x) { return int((layout_x + 320.0f) / 640.0f * 800.0f); }
+  static int Pixel_Y(float layout_y) { return int((240.0f - layout_y) / 480.0f * 600.0f); }
   void Key(int vk) {
     plat::window::Post_Key(vk, true);
     Simulate_Ms(50);
@@ -256,7 +313,37 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(shot.Width, 0) << name << ": no screen shot";
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
+    if (shot.Width > 0) Compare_With_Reference(name, shot);
     return shot;
+  }
+  // The screen against its reviewed reference picture (tests/data/session/client_end_to_end/<name>.png,
+  // 200 x 150, box-averaged from the 800 x 600 screen shot). TESS_PICTURES_UPDATE=1 on the TCP run
+  // writes the references anew (scripts/update_session_pictures.sh); both transports must match them.
+  void Compare_With_Reference(const std::string& name, const png::Image& shot) {
+    const png::Image small = png::Scaled(shot, REFERENCE_WIDTH, REFERENCE_HEIGHT);
+    const std::string file = Reference_Folder() + "/" + name + ".png";
+    const char* update = std::getenv("TESS_PICTURES_UPDATE");
+    if (update != nullptr && std::string(update) == "1") {
+      if (!Udp) {
+        std::filesystem::create_directories(Reference_Folder());
+        EXPECT_TRUE(png::Write(file, small)) << file;
+      }
+      return;
+    }
+    png::Image reference;
+    if (!png::Read(file, reference)) {
+      ADD_FAILURE() << "no reference picture " << file << " (scripts/update_session_pictures.sh writes it)";
+      return;
+    }
+    const png::Difference d = png::Compare(small, reference, PIXEL_THRESHOLD);
+    const char* keep = std::getenv("TESS_PICTURES_DIR");
+    if (keep != nullptr) std::fprintf(stderr, "%s: mean difference %.3f, share %.4f\n", name.c_str(), d.Mean, d.Share);
+    EXPECT_LE(d.Mean, MEAN_TOLERANCE) << name << " differs from " << file;
+    EXPECT_LE(d.Share, SHARE_TOLERANCE) << name << " differs from " << file;
+    if (keep != nullptr && (d.Mean > MEAN_TOLERANCE || d.Share > SHARE_TOLERANCE)) {
+      png::Write(std::string(keep) + "/" + name + (Udp ? "_udp" : "_tcp") + "_reference.png", reference);
+      png::Write(std::string(keep) + "/" + name + (Udp ? "_udp" : "_tcp") + "_small.png", small);
+    }
   }
   // The pixels of a box in layout units (640 x 480, origin at the centre, y up) that pass the test.
   template <class Test>
@@ -281,6 +368,8 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
   static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
+  // The sample laser's icon: a strong red.
+  static bool Icon_Red(const uint8_t* p) { return p[0] > 170 && p[1] < 120 && p[2] < 110; }
   static bool Cyan(const uint8_t* p) { return p[0] < 100 && p[1] > 120 && p[2] > 120; }
   // The star map's dark blue, and the blue of slot buttons and rows.
   static bool Map_Blue(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] >= 50 && p[2] < 140; }
@@ -384,6 +473,76 @@ void ClientEndToEnd::Play(bool udp) {
   Key(VK_F1 + 9);
   Run();
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_STOPPED);
+
+  // ---- flight by the mouse: the right button held over open space steers toward the mouse ----
+  // The mouse at (600, 150) of the 800 x 600 screen lies at (0.75, 0.25): Turn 0.5 and Tilt 0.5; moved
+  // to (200, 450), Turn -0.5 and Tilt -0.5; the release ends the steering with Turn 0 and Tilt 0 once.
+  // The right-mouse throttle is off, so no Move is sent.
+  CockpitMouseGadgetClass* mouse_gadget = cockpit->Peek_Mouse_Gadget();
+  ASSERT_NE(mouse_gadget, nullptr);
+  SoftwareMouseClass* pointer = client->Peek_Software_Mouse();
+  ASSERT_NE(pointer, nullptr);
+  for (float v : {0.5f, -0.5f, 0.0f}) {
+    Sector->Expect_Passing_Others(TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, v)));
+    Sector->Expect_Passing_Others(TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, v)));
+  }
+  plat::window::Post_Mouse_Move(600, 150);
+  Simulate_Ms(50);
+  plat::window::Post_Mouse_Button(2, true, 600, 150);
+  Simulate_Ms(50);
+  EXPECT_TRUE(mouse_gadget->Is_Steering()) << "the right button held steers";
+  // The arrow for the mouse at three quarters of the width: the sixth of seven, right.
+  EXPECT_EQ(pointer->Get_Cursor(), CockpitMouseSteeringClass::Arrow_Cursor(0.75f, false));
+  // Moves inside one cell of the 32 by 32 grid send nothing more.
+  plat::window::Post_Mouse_Move(602, 151);
+  Simulate_Ms(50);
+  plat::window::Post_Mouse_Move(200, 450);
+  Simulate_Ms(50);
+  EXPECT_EQ(pointer->Get_Cursor(), CockpitMouseSteeringClass::Arrow_Cursor(0.25f, false));
+  plat::window::Post_Mouse_Button(2, false, 200, 450);
+  Simulate_Ms(50);
+  Run();
+  EXPECT_FALSE(mouse_gadget->Is_Steering()) << "the release ended the steering";
+  EXPECT_FALSE(mouse_gadget->Is_Right_Mouse_Throttle_Engaged());
+  EXPECT_EQ(pointer->Get_Cursor(), int(CockpitMouseSteeringClass::CURSOR_POINTER));
+  // With the right-mouse throttle on, the ship also thrusts while the mouse stays in the screen's central
+  // box: Move 0 as the steering starts at (450, 225), Move 4 as the mouse leaves the box at (700, 225),
+  // Move 0 back inside at (450, 375), and Move 4 with Turn 0 and Tilt 0 at the release.
+  mouse_gadget->Set_Throttle_Right_Mouse(true);
+  const struct {
+    int X, Y;
+    float Turn, Tilt;
+    int Move;  // -1: none
+  } throttle_steps[] = {{450, 225, 0.125f, 0.25f, CockpitMouseSteeringClass::MOVE_FORWARD},
+                        {700, 225, 0.75f, 0.25f, CockpitMouseSteeringClass::MOVE_STOP},
+                        {450, 375, 0.125f, -0.25f, CockpitMouseSteeringClass::MOVE_FORWARD}};
+  for (const auto& step : throttle_steps) {
+    Sector->Expect_Passing_Others(TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, step.Turn)));
+    Sector->Expect_Passing_Others(TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, step.Tilt)));
+    Sector->Expect_Passing_Others(MovePacketClass::TYPE, Same_As(MovePacketClass(id, uint8_t(step.Move))));
+  }
+  Sector->Expect_Passing_Others(TurnPacketClass::TYPE, Same_As(TurnPacketClass(id, 0.0f)));
+  Sector->Expect_Passing_Others(TiltPacketClass::TYPE, Same_As(TiltPacketClass(id, 0.0f)));
+  Sector->Expect_Passing_Others(MovePacketClass::TYPE, Same_As(MovePacketClass(id, CockpitMouseSteeringClass::MOVE_STOP)));
+  plat::window::Post_Mouse_Move(450, 225);
+  Simulate_Ms(50);
+  plat::window::Post_Mouse_Button(2, true, 450, 225);
+  Simulate_Ms(50);
+  EXPECT_TRUE(mouse_gadget->Is_Right_Mouse_Throttle_Engaged()) << "thrusting near the centre";
+  EXPECT_EQ(pointer->Get_Cursor(), CockpitMouseSteeringClass::Arrow_Cursor(0.5625f, true));
+  plat::window::Post_Mouse_Move(700, 225);
+  Simulate_Ms(50);
+  EXPECT_FALSE(mouse_gadget->Is_Right_Mouse_Throttle_Engaged()) << "no thrust outside the central box";
+  plat::window::Post_Mouse_Move(450, 375);
+  Simulate_Ms(50);
+  plat::window::Post_Mouse_Button(2, false, 450, 375);
+  Simulate_Ms(50);
+  Run();
+  EXPECT_FALSE(mouse_gadget->Is_Steering());
+  EXPECT_FALSE(mouse_gadget->Is_Right_Mouse_Throttle_Engaged());
+  mouse_gadget->Set_Throttle_Right_Mouse(false);
+  plat::window::Post_Mouse_Move(400, 300);
+  Simulate_Ms(50);
 
   // ---- the target: the server's choice shows on the target display and the radar ----
   sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
@@ -527,6 +686,7 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(starbase->Peek_Room_Info(), nullptr);
   EXPECT_EQ(starbase->Peek_Room_Info()->Rooms.size(), 3u);
   EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);
+  Simulate_Ms(1000);  // the hangar's camera settles (its picture then agrees over both transports)
   {
     const png::Image shot = Screen("e2e_10_hangar");
     EXPECT_GT(Lit_Share(shot), 0.05);
@@ -582,6 +742,104 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_FALSE(starbase->Is_Facility_Open());
 
+  // ---- the inventory: the cargo page by its key, an item dragged from one of its slots to another ----
+  // The server names the item's template and puts one in the first cargo slot; the player drags it
+  // onto the fifth (the middle of the second row): the client asks the server with one Inventory
+  // message and moves nothing itself; the server's answer moves it.
+  constexpr int32_t ITEM = 1001;  // the sample set's "Pulse Laser", its icon base asset of that number
+  ClientObjectClass* hold = client->Get_Second_Object();
+  ASSERT_NE(hold, nullptr) << "the player's ship holds the cargo";
+  const auto cargo_holding = [&](int32_t slot) {
+    return Ship_Update(hold->Get_Game_ID(), [slot](ShipAuxData& data) {
+      for (int s = 0; s < data.Inventory->Cargo->Get_Count(); ++s) {
+        ItemRecord* item = data.Inventory->Cargo->Get_Element(s);
+        item->ItemTemplateID->Value = s == slot ? ITEM : -1;
+        item->StackCount->Value = s == slot ? 1 : 0;
+      }
+    });
+  };
+  Send({Item_Template(ITEM, "Pulse Laser", ITEM), cargo_holding(0)}, 300);
+  // The PDA goes with the player into the starbase: the session shows it on the view it makes current.
+  // (Where the session leaves it on the main view, the run moves it there itself.)
+  if (pda->Get_View() != starbase) pda->Set_View(starbase, true);
+  ASSERT_TRUE(pda->Is_Active());
+  Key(VK_F1 + 8);  // "Cargo"
+  Simulate_Ms(500);
+  ASSERT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_CARGO)) << "the cargo key opened the cargo page";
+  auto* cargo = dynamic_cast<PDACargoInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CARGO));
+  ASSERT_NE(cargo, nullptr);
+  InvDataClass* cargo_data = cargo->Peek_Inv_Data();
+  ASSERT_NE(cargo_data, nullptr);
+  EXPECT_EQ(cargo_data->Get_Inventory_Peek().Get_Item_Template_ID(0), ITEM);
+  EXPECT_EQ(cargo_data->Get_Inventory_Peek().Get_Item_Template_ID(4), -1);
+  // Where the two slots' buttons take the mouse.
+  float from_x = 0, from_y = 0, to_x = 0, to_y = 0;
+  for (SlotDataGadget* gadget : cargo->Get_Slot_Gadgets()) {
+    if (gadget->Get_Slot() == 0) {
+      ASSERT_TRUE(Centre_Of(gadget, from_x, from_y));
+    } else if (gadget->Get_Slot() == 4) {
+      ASSERT_TRUE(Centre_Of(gadget, to_x, to_y));
+    }
+  }
+  ASSERT_GT(to_x, from_x) << "the fifth slot's button is right of the first";
+  ASSERT_LT(to_y, from_y) << "and below it";
+  // The icon's red inside a slot's button (the buttons are about 40 units wide).
+  const auto icon_in = [](const png::Image& shot, float x, float y) { return Count(shot, x - 18, y + 18, x + 18, y - 18, Icon_Red); };
+  {
+    const png::Image shot = Screen("e2e_13_cargo");
+    EXPECT_GT(icon_in(shot, from_x, from_y), 300) << "the item's icon in the first slot";
+    EXPECT_EQ(icon_in(shot, to_x, to_y), 0) << "the fifth slot is empty";
+    // The page's credits in gold below the slots.
+    EXPECT_GT(Count(shot, -40, -112, 40, -130, Gold), 30) << "the credits";
+  }
+  // The drag: pressed on the item, moved over the fifth slot in steps (the item's picture rides on the
+  // mouse), released there.
+  Sector->Expect_Passing_Others(InventoryPacketClass::TYPE,
+                                Same_As(InventoryPacketClass(id, INV_CARGO, 0, INV_CARGO, 4, 1)));
+  plat::window::Post_Mouse_Move(Pixel_X(from_x), Pixel_Y(from_y));
+  Simulate_Ms(50);
+  plat::window::Post_Mouse_Button(1, true, Pixel_X(from_x), Pixel_Y(from_y));
+  Simulate_Ms(50);
+  ASSERT_NE(cargo->Peek_Drag(), nullptr);
+  EXPECT_EQ(cargo->Peek_Drag()->Get_State(), DragMouseClass::STATE_PRESSED);
+  for (int step = 1; step <= 4; ++step) {
+    const float t = float(step) / 4.0f;
+    plat::window::Post_Mouse_Move(Pixel_X(from_x + (to_x - from_x) * t), Pixel_Y(from_y + (to_y - from_y) * t));
+    Simulate_Ms(50);
+  }
+  EXPECT_EQ(cargo->Peek_Drag()->Get_State(), DragMouseClass::STATE_DRAGGING);
+  EXPECT_EQ(pointer->Peek_Drag_Picture(), cargo->Peek_Drag());
+  // The drag picture (a second renderer of the slot) is in the starbase view's interface scene at the
+  // mouse. (It is not drawn: what the screen shows at the mouse is the fifth slot's empty button.)
+  SlotDataRender* picture = cargo->Peek_Drag()->Peek_Slot_Render();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->Peek_Container(), nullptr);
+  EXPECT_EQ(picture->Peek_Container()->Peek_Scene(), starbase->Get_Interface_Scene());
+  EXPECT_EQ(picture->Get_Slot(), 0);
+  EXPECT_NEAR(picture->Peek_Container()->Get_Position().x, to_x, 2.0f);
+  EXPECT_NEAR(picture->Peek_Container()->Get_Position().y, to_y, 2.0f);
+  plat::window::Post_Mouse_Button(1, false, Pixel_X(to_x), Pixel_Y(to_y));
+  Simulate_Ms(50);
+  Run();
+  EXPECT_EQ(cargo->Peek_Drag()->Get_State(), DragMouseClass::STATE_INACTIVE) << "the drop ended the drag";
+  EXPECT_EQ(pointer->Peek_Drag_Picture(), nullptr);
+  EXPECT_EQ(cargo->Peek_Transaction()->Get_State(), InvTransaction::TRANSACTION_IDLE) << "the request went out";
+  EXPECT_EQ(cargo_data->Get_Inventory_Peek().Get_Item_Template_ID(0), ITEM) << "the client moves nothing itself";
+  // The server's answer: the item in the fifth slot.
+  Send({cargo_holding(4)}, 300);
+  plat::window::Post_Mouse_Move(Pixel_X(-250), Pixel_Y(150));  // off the page, so that no slot is lit
+  Simulate_Ms(100);
+  EXPECT_EQ(cargo_data->Get_Inventory_Peek().Get_Item_Template_ID(0), -1);
+  EXPECT_EQ(cargo_data->Get_Inventory_Peek().Get_Item_Template_ID(4), ITEM);
+  {
+    const png::Image shot = Screen("e2e_14_cargo_moved");
+    EXPECT_EQ(icon_in(shot, from_x, from_y), 0) << "the first slot is empty";
+    EXPECT_GT(icon_in(shot, to_x, to_y), 300) << "the item's icon in the fifth slot";
+  }
+  Key(VK_F1 + 8);  // "Cargo" again closes the page
+  Simulate_Ms(300);
+  EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CARGO));
+
   Send({Starbase_Set(1)}, 300);
   client = Space_Client();
   ASSERT_NE(client, nullptr);
@@ -594,7 +852,7 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(100);
   EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
   {
-    const png::Image shot = Screen("e2e_13_takeoff");
+    const png::Image shot = Screen("e2e_15_takeoff");
     EXPECT_GT(Lit_Share(shot), 0.05);
   }
   SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_CHASE);
@@ -616,7 +874,7 @@ void ClientEndToEnd::Play(bool udp) {
   ASSERT_NE(client->Peek_Scripted_Movie_View(), nullptr);
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Scripted_Movie_View());
   {
-    const png::Image shot = Screen("e2e_14_movie");
+    const png::Image shot = Screen("e2e_16_movie");
     EXPECT_GT(Lit_Share(shot), 0.02) << "the movie has faded in";
     EXPECT_EQ(Count(shot, -320, 240, 320, 180, Lit) < 1000, true) << "no cockpit over the movie";
   }

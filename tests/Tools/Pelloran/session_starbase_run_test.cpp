@@ -51,6 +51,12 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
+
+using sessionscripts::Figure;
+using sessionscripts::Lounge_Message;
+using sessionscripts::Starbase_Set;
+using sessionscripts::Trade;
 
 namespace {
 
@@ -100,28 +106,6 @@ class StarbaseSessionRun : public sessiontest::SessionRun {
   StarbaseFacilityHooks PreviousFacilities = Get_Starbase_Facility_Hooks();
 };
 
-// The starbase message: enter (action 0) or leave into space (action 1, exit mode 0).
-sessionpeer::ScriptMessage Starbase_Set(uint8_t action) {
-  return sessionpeer::Send(action == 0 ? "enter the starbase" : "leave the starbase", StarbaseSetPacketClass::TYPE,
-                           [action](RawPacketClass& raw) {
-                             raw.Write_Long(STATION_ID);
-                             raw.Write_Byte(action);
-                             raw.Write_Byte(0);
-                           });
-}
-
-// The lounge message of a starbase with the hangar, the main deck and the lounge (room values 0, 1, 2).
-sessionpeer::ScriptMessage Lounge_Message() {
-  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
-    raw.Write_Long(STATION_ID);
-    raw.Write_Long(3);
-    for (int32_t room : {0, 1, 2})
-      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
-    raw.Write_Long(0);
-    raw.Write_Long(0);
-  });
-}
-
 TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeavingReturnsToSpace) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
@@ -132,8 +116,8 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(0));
-  script.push_back(Lounge_Message());
+  script.push_back(Starbase_Set(STATION_ID, 0));
+  script.push_back(Lounge_Message(STATION_ID));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(500);
@@ -180,7 +164,7 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   EXPECT_EQ(NotingWindow::Order(), (std::vector<std::string>{"trade+", "jobs+", "trade-", "jobs-"}));
 
   // The server lets the player out into space: the main view is shown again.
-  sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(1)});
+  sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(STATION_ID, 1)});
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(200);
   client = Space_Client();
@@ -202,8 +186,8 @@ TEST_F(StarbaseSessionRun, ALineSpokenInTheLoungeSendsTheSpeechFirst) {
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(0));
-  script.push_back(Lounge_Message());
+  script.push_back(Starbase_Set(STATION_ID, 0));
+  script.push_back(Lounge_Message(STATION_ID));
   // The player's figure, whose speech the line becomes.
   const int32_t figure = o.PlayerID;
   script.push_back(sessionpeer::Send_Message("the player's figure", [figure] {
@@ -291,23 +275,6 @@ sessionpeer::ScriptMessage Avatar_Room_Update(int32_t id, int32_t new_room, int3
   });
 }
 
-sessionpeer::ScriptMessage Trade(int32_t partner, uint8_t type) {
-  return sessionpeer::Send("trade", TradePacketClass::TYPE, [=](RawPacketClass& raw) {
-    raw.Write_Long(partner);
-    raw.Write_Byte(type);
-  });
-}
-
-sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
-  return sessionpeer::Send_Message("a figure", [=] {
-    return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
-      m.GameID = id;
-      m.AvatarDesc.Set_First_Name(first, false);
-      std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
-    });
-  });
-}
-
 class StarbaseRoomRun : public StarbaseSessionRun {
  protected:
   void TearDown() override {
@@ -366,8 +333,8 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(0));
-  script.push_back(Lounge_Message());
+  script.push_back(Starbase_Set(STATION_ID, 0));
+  script.push_back(Lounge_Message(STATION_ID));
   script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
   script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn"));
   sessionpeer::Add_To_Peer(*Sector, script);
@@ -635,7 +602,7 @@ TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConver
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(0));
+  script.push_back(Starbase_Set(STATION_ID, 0));
   script.push_back(Lounge_Message_With_Character());
   script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
   sessionpeer::Add_To_Peer(*Sector, script);
@@ -712,7 +679,7 @@ class StarbaseHangarRun : public StarbaseRoomRun {
     Simulate_Ms(200);
     if (Space_Client() == nullptr) return nullptr;
     Space_Client()->Set_Rescue_Arrival(rescued);
-    sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(0), Lounge_Message()});
+    sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(STATION_ID, 0), Lounge_Message(STATION_ID)});
     if (!Sector->Run()) return nullptr;
     Simulate_Ms(30);
     Starbase = dynamic_cast<StarbaseViewClass*>(Space_Client()->Peek_Starbase_View());

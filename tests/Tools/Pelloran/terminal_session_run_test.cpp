@@ -33,8 +33,12 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace terminal_session_test {
+
+using sessionscripts::Lounge_Message;
+using sessionscripts::Starbase_Set;
 
 constexpr int32_t STATION_ID = 300;
 constexpr int32_t LAB_ID = 700;
@@ -103,25 +107,6 @@ sessionpeer::ScriptMessage Recipes_Update() {
 
 sessionpeer::ScriptMessage Lab_Set() {
   return sessionpeer::Send("the current lab", ManufactureSetPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long_Net(LAB_ID); });
-}
-
-sessionpeer::ScriptMessage Starbase_Enter() {
-  return sessionpeer::Send("enter the starbase", StarbaseSetPacketClass::TYPE, [](RawPacketClass& raw) {
-    raw.Write_Long(STATION_ID);
-    raw.Write_Byte(0);
-    raw.Write_Byte(0);
-  });
-}
-
-sessionpeer::ScriptMessage Lounge_Message() {
-  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
-    raw.Write_Long(STATION_ID);
-    raw.Write_Long(3);
-    for (int32_t room : {0, 1, 2})
-      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
-    raw.Write_Long(0);
-    raw.Write_Long(0);
-  });
 }
 
 // Pixels of a picture about a point in layout units (640 by 480 about the middle, y up) that pass a test.
@@ -220,8 +205,8 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   o.Objects.push_back(Lab_Object());
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
   script.push_back(Lab_Set());
-  script.push_back(Starbase_Enter());
-  script.push_back(Lounge_Message());
+  script.push_back(Starbase_Set(STATION_ID, 0));
+  script.push_back(Lounge_Message(STATION_ID));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(500);

@@ -1,0 +1,80 @@
+#pragma once
+// Script entries the in-game session runs share: messages of the server about the player's ship, a
+// starbase and its rooms, figures and trades, written as the scripted peer sends them.
+//
+//   sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Starbase_Set(STATION, 0),
+//                                      sessionscripts::Lounge_Message(STATION)});
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkchatstream.h"
+#include "app/Packets/pkfindmember.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pkstarbase.h"
+#include "app/shared/auxdata/object_trees.h"
+#include "tests/support/aux_update_writer.h"
+#include "tests/support/session_peer.h"
+
+namespace sessionscripts {
+
+// An update of a ship's replicated data with the values `fill` sets.
+inline sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
+  std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
+  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
+  AuxUpdateWriter writer;
+  writer.Send(tree.get());
+  const std::vector<uint8_t> update = writer.Tree(tree.get());
+  return sessionpeer::Send("ship data", AuxDataPacketClass::TYPE, [id, update](RawPacketClass& raw) {
+    raw.Write_Long(id);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
+// The starbase message of `station`: enter (action 0) or leave into space (action 1, exit mode 0).
+inline sessionpeer::ScriptMessage Starbase_Set(int32_t station, uint8_t action) {
+  return sessionpeer::Send(action == 0 ? "enter the starbase" : "leave the starbase", StarbaseSetPacketClass::TYPE,
+                           [station, action](RawPacketClass& raw) {
+                             raw.Write_Long(station);
+                             raw.Write_Byte(action);
+                             raw.Write_Byte(0);
+                           });
+}
+
+// The lounge message of a starbase with the hangar, the main deck and the lounge (room values 0, 1, 2).
+inline sessionpeer::ScriptMessage Lounge_Message(int32_t station) {
+  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [station](RawPacketClass& raw) {
+    raw.Write_Long(station);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(0);
+  });
+}
+
+// A figure as the starbase describes it: its id and its first and last names.
+inline sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
+  return sessionpeer::Send_Message("a figure", [=] {
+    return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
+      m.GameID = id;
+      m.AvatarDesc.Set_First_Name(first, false);
+      std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
+    });
+  });
+}
+
+// The player trade message of `partner` (0 opens the trade, 2 completes it).
+inline sessionpeer::ScriptMessage Trade(int32_t partner, uint8_t type) {
+  return sessionpeer::Send("trade", TradePacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(partner);
+    raw.Write_Byte(type);
+  });
+}
+
+}  // namespace sessionscripts
