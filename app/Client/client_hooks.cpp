@@ -468,6 +468,32 @@ std::set<SessionWindowClass*>& Session_PDAs() {
   return pdas;
 }
 void (*PDAReleaseBehind)(SessionWindowClass* window) = nullptr;
+void (*PDABindBehind)(SessionWindowClass* window, UIViewClass* view) = nullptr;
+void (*PDAClosePagesBehind)(SessionWindowClass* window) = nullptr;
+
+PDAInterface* Session_PDA(SessionWindowClass* window) {
+  return Session_PDAs().count(window) != 0 ? reinterpret_cast<PDAInterface*>(window) : nullptr;
+}
+
+// The PDA is shown on the view the session binds it to (the main view or the starbase view), its keys
+// in force there; unbound, it is out of sight.
+void Bind_Session_Window(SessionWindowClass* window, UIViewClass* view) {
+  if (PDAInterface* pda = Session_PDA(window)) {
+    pda->Set_View(view, view != nullptr);
+    return;
+  }
+  if (PDABindBehind != nullptr) PDABindBehind(window, view);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
+}
+
+void Close_Session_Window_Pages(SessionWindowClass* window) {
+  if (PDAInterface* pda = Session_PDA(window)) {
+    pda->Close_All_Pages();
+    return;
+  }
+  if (PDAClosePagesBehind != nullptr) PDAClosePagesBehind(window);
+  else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
+}
 
 void Release_Session_Window(SessionWindowClass* window) {
   if (Session_PDAs().erase(window) != 0) {
@@ -494,6 +520,14 @@ void Install_Session_PDA_Hooks() {
   if (hud.Release_Window != &Release_Session_Window) {
     PDAReleaseBehind = hud.Release_Window;
     hud.Release_Window = &Release_Session_Window;
+  }
+  if (hud.Bind_Window != &Bind_Session_Window) {
+    PDABindBehind = hud.Bind_Window;
+    hud.Bind_Window = &Bind_Session_Window;
+  }
+  if (hud.Close_Window_Pages != &Close_Session_Window_Pages) {
+    PDAClosePagesBehind = hud.Close_Window_Pages;
+    hud.Close_Window_Pages = &Close_Session_Window_Pages;
   }
   Set_Session_Hud_Hooks(hud);
 }
@@ -552,6 +586,10 @@ void Remove_Session_PDA_Hooks() {
   hud.Create_PDA = nullptr;
   if (hud.Release_Window == &Release_Session_Window) hud.Release_Window = PDAReleaseBehind;
   PDAReleaseBehind = nullptr;
+  if (hud.Bind_Window == &Bind_Session_Window) hud.Bind_Window = PDABindBehind;
+  PDABindBehind = nullptr;
+  if (hud.Close_Window_Pages == &Close_Session_Window_Pages) hud.Close_Window_Pages = PDAClosePagesBehind;
+  PDAClosePagesBehind = nullptr;
   Set_Session_Hud_Hooks(hud);
 }
 

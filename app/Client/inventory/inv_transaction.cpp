@@ -19,7 +19,9 @@ InvTransaction::~InvTransaction() { Set_View(nullptr); }
 void InvTransaction::Remove_Quantity_Gadget() {
   if (QuantityGadget == nullptr) return;
   QuantityGadget->Set_Enabled(false);
-  if (View != nullptr && View->Get_Gadget_Manager() != nullptr) View->Get_Gadget_Manager()->Remove_Gadget(QuantityGadget);
+  // The gadget joins the manager only while a quantity is asked for.
+  if (View != nullptr && View->Get_Gadget_Manager() != nullptr && (QuantityGadget->Get_State() & GADGET_STATE_IN_LIST))
+    QuantityGadget->Remove_From_Manager(View->Get_Gadget_Manager());
 }
 
 void InvTransaction::Set_View(UIViewClass* view) {
@@ -74,7 +76,7 @@ bool InvTransaction::Start(int32_t from_inv, int32_t from_slot, int32_t num, boo
     if (QuantityGadget != nullptr) {
       LocalInterfaceSort guard(View, true);
       QuantityGadget->Set_Maximum(num);
-      if (View->Get_Gadget_Manager() != nullptr) View->Get_Gadget_Manager()->Add_Gadget(QuantityGadget);
+      if (View->Get_Gadget_Manager() != nullptr) QuantityGadget->Add_To_Manager(View->Get_Gadget_Manager(), 0);
       QuantityGadget->Set_Enabled(true);
     }
   }

@@ -200,8 +200,10 @@ void LabTerminalInterface::Open_PDA() {
   PDAOpened = false;
   if (PDA == nullptr) return;
   const bool was_open = PDA->Is_PDA_Page_Open(PDAPageHost::PAGE_CARGO);
+  // The PDA opens the page once the pilot's chair has turned, frames later: the page was asked for here
+  // when it was closed, and closing it again goes with the terminal.
   PDA->Open_PDA_Page(PDAPageHost::PAGE_CARGO);
-  PDAOpened = !was_open && PDA->Is_PDA_Page_Open(PDAPageHost::PAGE_CARGO);
+  PDAOpened = !was_open;
 }
 
 void LabTerminalInterface::Close_PDA() {

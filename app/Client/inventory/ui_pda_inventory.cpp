@@ -382,8 +382,9 @@ void PDAEquipInterface::Activate() {
     G_Assert_Failed("attach", TESS_SOURCE_NAME, __LINE__);
   } else {
     if (Picture) {
-      Picture->Set_Viewport(attach, true);
-      if (auto* view = dynamic_cast<UIViewClass*>(Get_View())) Picture->Add_To_View(view, ShipEquipPIP::SORT_VALUE, attach->Get_Sort_Level() + 1);
+      // Without its frame ("tl" and "br") the picture would fill the whole screen: it is not shown.
+      if (Picture->Set_Viewport(attach, true))
+        if (auto* view = dynamic_cast<UIViewClass*>(Get_View())) Picture->Add_To_View(view, ShipEquipPIP::SORT_VALUE, attach->Get_Sort_Level() + 1);
     }
     if (attach != ShipObject) attach->Release_Ref();
   }

@@ -350,6 +350,7 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
   ClientViewClass* old = CurrentView;
   InputView = nullptr;
   if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Close_Window_Pages, (void)0, CockpitWindow);
+  if (PDAWindow != nullptr) SESSION_HOOK(Hud, Close_Window_Pages, (void)0, PDAWindow);
   if (ChatPanel != nullptr) SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, false);
 
   CurrentView = view;
@@ -364,6 +365,7 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
     if (view == MainView || (view == StarbaseView && StarbaseView != nullptr)) {
       if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, CockpitWindow, view);
       if (ChatPanel != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, ChatPanel, view);
+      if (PDAWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, PDAWindow, view);
       for (ClientViewClass* each : {MainView, StarbaseView})
         if (DialogBoxClass* box = Dialog_Box_Of(each)) box->Close(nullptr);
       LostConnectionPending = false;
@@ -371,11 +373,12 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
       if (MainView != nullptr) SESSION_HOOK(View, Main_View_Refresh_Galaxy, (void)0, MainView);
     } else {
       if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, CockpitWindow, nullptr);
+      if (PDAWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, PDAWindow, nullptr);
     }
     if (TalkWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, TalkWindow, view);
   } else {
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(nullptr);
-    SessionWindowClass* windows[] = {CockpitWindow, ChatPanel, TalkWindow};
+    SessionWindowClass* windows[] = {CockpitWindow, ChatPanel, TalkWindow, PDAWindow};
     for (SessionWindowClass* window : windows)
       if (window != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, window, nullptr);
   }

@@ -153,7 +153,8 @@ struct SessionHudHooks {
   SessionWindowClass* (*Create_Bridge_Window)(SpaceClientClass* client) = nullptr;
   SessionWindowClass* (*Create_Hot_Keys_Window)(SpaceClientClass* client) = nullptr;
   SessionWindowClass* (*Create_Talk_Window)(SpaceClientClass* client) = nullptr;
-  // The PDA on the session's main view (made after the main view, laid out, not active).
+  // The PDA on the session's main view (made after the main view, laid out, not active); the session binds
+  // it to the main or starbase view it shows, like the cockpit window.
   SessionWindowClass* (*Create_PDA)(SpaceClientClass* client) = nullptr;
   // The menu view (an interface view of its own with the five-option menu), initialised, its window made.
   SessionWindowClass* (*Create_Menu_View)(SpaceClientClass* client) = nullptr;

@@ -12,6 +12,7 @@
 #include "Qflib/ini.h"
 #include "Qflib/profile.h"
 #include "app/Audio/sound_library.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/views/main_view_pick.h"
 #include "app/Client/views/main_view_target.h"
@@ -457,5 +458,8 @@ void MainView::Show_UI_Test() {
 void MainView::Update_Radar() {
   const MainViewWindowHooks& hooks = Get_Main_View_Window_Hooks();
   if (hooks.Update_Radar == nullptr || Windows->Radar == nullptr) return;
+  // The radar's icons, labels and reticles mark things in space: they sort under every window of the view,
+  // so that the windows (the PDA's pages among them) cover them.
+  LocalInterfaceSort sort(Get_Interface_Scene(), false);
   hooks.Update_Radar(Windows->Radar, Windows->GutterRadar, WorldScene);
 }

@@ -602,7 +602,6 @@ void ClientEndToEnd::Play(bool udp) {
   auto* pda = reinterpret_cast<PDAInterface*>(client->Peek_PDA());
   ASSERT_NE(pda, nullptr) << "the session makes its PDA at its start";
   ASSERT_NE(pda->Peek_Model(), nullptr);
-  if (!pda->Is_Active()) pda->Activate();
   ASSERT_TRUE(pda->Is_Active());
   Key(VK_F1 + 2);  // "Nav Map"
   Simulate_Ms(300);

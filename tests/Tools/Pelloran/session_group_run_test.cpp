@@ -38,6 +38,7 @@
 #include "app/Client/views/sbaseview.h"
 #include "app/shared/auxdata/player_records.h"
 #include "engine/core/qf3d.h"
+#include "platform/window/window.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
@@ -345,6 +346,12 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   Send({Trade(3, OTHER_SHIP), Trade(5, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trade has been confirmed");
 
+  // The PDA's cargo page that the trade opened was shown after the window and draws over it: a click on
+  // the window beside the page brings the window to the front.
+  plat::window::Post_Mouse_Move(190, 200);
+  plat::window::Post_Mouse_Button(1, true, 190, 200);
+  plat::window::Post_Mouse_Button(1, false, 190, 200);
+  Simulate_Ms(200);
   // The picture: the window in the middle, the player's credits and offer, the gold confirmation line,
   // the twelve offer slots.
   png::Image image;

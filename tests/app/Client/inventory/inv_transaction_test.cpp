@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/gd_selct.h"
 #include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/gadget_list_manager.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/inv_transaction.h"
 #include "Qflib/ini.h"
@@ -120,6 +123,32 @@ TEST_F(Transactions, AnOpenCountWaitsAndACancelledOneSendsNothing) {
   Transaction.Cancel();
   EXPECT_EQ(Transaction.Get_State(), InvTransaction::TRANSACTION_IDLE);
   EXPECT_TRUE(Client.Sent.empty());
+}
+
+// A window moved between views (the PDA's pages follow the session's view) takes its count gadget out of
+// the old view's gadgets only when a count had put it there.
+TEST(TransactionViews, MovingToAnotherViewLeavesTheOldViewsGadgetsClean) {
+  invtest::TestClient client;
+  UIViewClass first(nullptr), second(nullptr);
+  ASSERT_TRUE(first.Init());
+  ASSERT_TRUE(second.Init());
+  {
+    ReportCapture reports;
+    InvTransaction transaction(&client);
+    transaction.Set_View(&first);
+    transaction.Set_View(&second);  // no count was asked on the first view
+    ASSERT_TRUE(transaction.Start(INV_CARGO, 4, 5, false, INV_VAULT, -1));
+    SelectionGadgetClass* quantity = transaction.Peek_Quantity_Gadget();
+    ASSERT_NE(quantity, nullptr);
+    const std::vector<GadgetClass*> shown = second.Get_Gadget_Manager()->Gadgets();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), quantity), shown.end()) << "the open count is among the view's gadgets";
+    transaction.Set_View(&first);  // the open count is cancelled and its gadget leaves the second view
+    EXPECT_TRUE(second.Get_Gadget_Manager()->Gadgets().empty());
+    transaction.Set_View(nullptr);
+    for (const std::string& r : reports.Texts()) EXPECT_EQ(r.find("list->size()"), std::string::npos) << r;
+  }
+  first.Shutdown();
+  second.Shutdown();
 }
 
 TEST_F(Transactions, ADestructionNobodyCanConfirmIsNotSent) {

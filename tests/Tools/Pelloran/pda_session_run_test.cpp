@@ -1,0 +1,332 @@
+// The session's own PDA in the game session entered headless (tests/support/session_run.h), driven by the
+// player's keys alone (the sample set's "control_keys.ini"): the session shows its PDA with the main view,
+// so that each PDA key opens its page; the radar's labels draw under the PDA's pages; and the player trade
+// window and the cargo page that the trade opens sort as their windows do, the one shown last on top and
+// a click bringing the other to the front. The program's screen shots are kept with TESS_PICTURES_DIR.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Client/character/ui_cinfo.h"
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gutter_data.h"
+#include "app/Client/hud/gutter_radar.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/target_reticle.h"
+#include "app/Client/hud/ui_ping.h"
+#include "app/Client/hud/ui_starmap.h"
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/social/group_windows.h"
+#include "app/Client/social/ui_ptrade.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/views/mainview_windows.h"
+#include "app/Client/views/sbaseview.h"
+#include "app/Packets/pkfindmember.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pkstarbase.h"
+#include "app/input/input.h"
+#include "engine/core/qf3d.h"
+#include "platform/window/window.h"
+#include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/session_run.h"
+
+namespace pdasession {
+
+constexpr int32_t OTHER_SHIP = 500;
+constexpr int32_t STATION = 300;
+
+class PDASessionRun : public sessiontest::SessionRun {
+ protected:
+  // The sector with the player's ship, another ship and a station straight ahead (2000 units).
+  void Open_Sector() {
+    ASSERT_FALSE(std::filesystem::exists(Folder.Get_Path() + "/control_keys.ini")) << "the sample set's keys only";
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.ShipID = o.PlayerID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+    o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+    PDA = reinterpret_cast<PDAInterface*>(Space_Client()->Peek_PDA());
+    ASSERT_NE(PDA, nullptr);
+  }
+  // A key pressed and let go (with Shift held when asked), then time for the chair to turn.
+  void Key(int vk, bool shift = false) {
+    if (shift) plat::window::Post_Key(VK_SHIFT, true);
+    plat::window::Post_Key(vk, true);
+    Simulate_Ms(50);
+    plat::window::Post_Key(vk, false);
+    if (shift) plat::window::Post_Key(VK_SHIFT, false);
+    Simulate_Ms(700);
+  }
+  // A left click at a screen pixel of the 800 x 600 screen.
+  void Click(int x, int y) {
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(100);
+  }
+  void Send(const sessionpeer::Script& script, uint32_t ms = 300) {
+    sessionpeer::Add_To_Peer(*Sector, script);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(ms);
+  }
+  // The pages open now, as a bit set (1 << page).
+  int Open_Pages() const {
+    int open = 0;
+    for (int page = 0; page < PDAInterface::PAGE_COUNT; ++page)
+      if (PDA->Is_Page_Open(page)) open |= 1 << page;
+    return open;
+  }
+  // The program's own screen shot of the last frame; kept as a PNG when TESS_PICTURES_DIR names a folder.
+  png::Image Screen(const std::string& name) {
+    png::Image image;
+    const std::string base = "shot_" + name + "_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) == 0 && png::Read_Targa(entry.path().string(), image)) break;
+    }
+    if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && !image.Empty())
+      png::Write(std::string(keep) + "/" + name + ".png", image);
+    return image;
+  }
+  // Pixels in the rectangle (screen pixels, right and bottom excluded) that pass the test.
+  template <class Test>
+  static int Count(const png::Image& image, int left, int top, int right, int bottom, Test test) {
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.Height); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, image.Width); ++x)
+        if (test(image.At(x, y))) ++n;
+    return n;
+  }
+  // The order in which the main view's windows draw, back to front.
+  std::vector<InterfaceClass*> Draw_Order() const {
+    auto* scene = As_Interface_Scene(Space_Client()->Peek_Main_View()->Get_Interface_Scene());
+    return scene != nullptr ? scene->Get_Sort_List()->Order() : std::vector<InterfaceClass*>{};
+  }
+  int Draw_Position(InterfaceClass* window) const {
+    const std::vector<InterfaceClass*> order = Draw_Order();
+    auto at = std::find(order.begin(), order.end(), window);
+    return at != order.end() ? int(at - order.begin()) : -1;
+  }
+  PDAInterface* PDA = nullptr;
+};
+
+// Every PDA key of the sample set, pressed by the player: the page it opens (or closes), in turn.
+TEST_F(PDASessionRun, EachPDAKeyOpensItsPage) {
+  Open_Sector();
+  EXPECT_TRUE(PDA->Is_Active()) << "the session shows its PDA with the main view";
+  EXPECT_EQ(PDA->Get_View(), Space_Client()->Peek_Main_View());
+  StarmapInterface* starmap = PDA->Peek_Starmap();
+  ASSERT_NE(starmap, nullptr);
+  auto* info = dynamic_cast<CharacterInfoMenuInterface*>(PDA->Get_Page_Window(PDAInterface::PAGE_CHARACTER));
+  ASSERT_NE(info, nullptr);
+  constexpr int CARGO = 1 << PDAInterface::PAGE_CARGO, EQUIPMENT = 1 << PDAInterface::PAGE_EQUIPMENT,
+                CHARACTER = 1 << PDAInterface::PAGE_CHARACTER, STARMAP = 1 << PDAInterface::PAGE_STARMAP;
+  struct Case {
+    const char* What;
+    int Key;
+    bool Shift;
+    int Pages;      // the open pages after the key
+    int Map;        // the star map screen's map while it is open (-1: not asked)
+    int Character;  // the character window's page while it is open (0: not asked)
+  };
+  const Case cases[] = {
+      {"F7 Nav Map", VK_F1 + 6, false, STARMAP, StarmapInterface::MAP_STAR, 0},
+      {"Shift+M Galaxy Map", 'M', true, STARMAP, StarmapInterface::MAP_GALAXY, 0},
+      {"M Nav Map switches back", 'M', false, STARMAP, StarmapInterface::MAP_STAR, 0},
+      {"M again closes", 'M', false, 0, -1, 0},
+      {"F8 Galaxy Map", VK_F1 + 7, false, STARMAP, StarmapInterface::MAP_GALAXY, 0},
+      {"C Character closes the map", 'C', false, CHARACTER, -1, CharacterInfoMenuInterface::PAGE_ATTRIBUTES},
+      {"L Missions switches the tab", 'L', false, CHARACTER, -1, CharacterInfoMenuInterface::PAGE_MISSIONS},
+      {"F6 Missions again closes", VK_F1 + 5, false, 0, -1, 0},
+      {"F2 Character", VK_F1 + 1, false, CHARACTER, -1, CharacterInfoMenuInterface::PAGE_ATTRIBUTES},
+      {"B Cargo", 'B', false, CARGO, -1, 0},
+      {"F4 Cargo again closes", VK_F1 + 3, false, 0, -1, 0},
+      {"I Equipment opens the cargo page first", 'I', false, CARGO | EQUIPMENT, -1, 0},
+      {"F3 Equipment again closes both", VK_F1 + 2, false, 0, -1, 0},
+      {"V Vault is refused in space", 'V', false, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Key(c.Key, c.Shift);
+    EXPECT_EQ(Open_Pages(), c.Pages);
+    if (c.Map >= 0) {
+      EXPECT_TRUE(starmap->Is_Showing(c.Map));
+    }
+    if (c.Character != 0) {
+      EXPECT_EQ(info->Get_Current_Page(), c.Character);
+    }
+  }
+  // F9 shows and hides the connection window.
+  ASSERT_NE(PDA->Peek_Ping(), nullptr);
+  Key(VK_F1 + 8);
+  EXPECT_TRUE(PDA->Peek_Ping()->Is_Active());
+  Key(VK_F1 + 8);
+  EXPECT_FALSE(PDA->Peek_Ping()->Is_Active());
+}
+
+// The starbase message (enter 0, leave into space 1) for the station, and the station's lounge with the
+// hangar, the main deck and the lounge.
+sessionpeer::ScriptMessage Starbase_Set(uint8_t action) {
+  return sessionpeer::Send("starbase", StarbaseSetPacketClass::TYPE, [action](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Byte(action);
+    raw.Write_Byte(0);
+  });
+}
+sessionpeer::ScriptMessage Lounge_Message() {
+  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
+    raw.Write_Long(STATION);
+    raw.Write_Long(3);
+    for (int32_t room : {0, 1, 2})
+      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
+    raw.Write_Long(0);
+    raw.Write_Long(0);
+  });
+}
+
+// The PDA follows the session into the starbase view and back: an open page closes on the way, the vault
+// key opens the cargo and vault pages inside, the map keys open nothing there.
+TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
+  Open_Sector();
+  Key('B');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  Send({Starbase_Set(0), Lounge_Message()}, 500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_TRUE(client->In_Starbase_View());
+  EXPECT_EQ(PDA->Get_View(), client->Peek_Starbase_View());
+  EXPECT_TRUE(PDA->Is_Active());
+  EXPECT_EQ(Open_Pages(), 0) << "the page open in space closed with the change of view";
+  Key('V');
+  EXPECT_EQ(Open_Pages(), (1 << PDAInterface::PAGE_CARGO) | (1 << PDAInterface::PAGE_VAULT));
+  EXPECT_EQ(PDA->Get_Page_Window(PDAInterface::PAGE_VAULT)->Get_View(), client->Peek_Starbase_View());
+  {
+    // The vault's window over the hangar, its gold title at its top.
+    const png::Image shot = Screen("pda_starbase_vault");
+    auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
+    EXPECT_GT(Count(shot, 330, 130, 372, 148, yellow), 20) << "the vault's title";
+  }
+  Key('V');
+  EXPECT_EQ(Open_Pages(), 0);
+  Key('M');
+  Key(VK_F1 + 7);
+  EXPECT_EQ(Open_Pages(), 0) << "no maps in a starbase";
+
+  Send({Starbase_Set(1)}, 1500);
+  ASSERT_FALSE(client->In_Starbase_View());
+  EXPECT_EQ(PDA->Get_View(), client->Peek_Main_View());
+  EXPECT_TRUE(PDA->Is_Active());
+  Key('M');
+  EXPECT_EQ(Open_Pages(), 1 << PDAInterface::PAGE_STARMAP) << "the map again in space";
+}
+
+// The radar's labels over space (the target's on the screen's edge, the name and distance of the station
+// under the mouse in the middle) draw under a PDA page opened over them, and stay over space beside it.
+TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
+  Open_Sector();
+  SpaceClientClass* client = Space_Client();
+  auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  auto* radar = static_cast<RadarSystemClass*>(view->Peek_Windows().Radar);
+  auto* gutter = static_cast<GutterRadarClass*>(view->Peek_Windows().GutterRadar);
+  ASSERT_TRUE(radar != nullptr && gutter != nullptr);
+  ClientObjectClass* other = client->Find_Object(OTHER_SHIP);
+  ClientObjectClass* station = client->Find_Object(STATION);
+  ASSERT_TRUE(other != nullptr && station != nullptr);
+  radar->Set_Target(other);
+  GutterDataClass* station_data = DataBinder::Get<GutterDataClass>(station, false);
+  ASSERT_NE(station_data, nullptr);
+  Input_Set_Mouse_Position(station_data->Get_Icon_X(), station_data->Get_Icon_Y());
+  Simulate_Ms(300);
+  ASSERT_EQ(radar->Get_Mouse_Over(), station);
+  FontSys* distance = gutter->Peek_Mouse_Reticle()->Peek_Distance_Text();
+  ASSERT_NE(distance, nullptr);
+  ASSERT_NE(distance->Peek_Scene(), nullptr);
+
+  // The labels' yellow text: red and green well above blue (the page's slots and frames are blue or grey).
+  auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
+  auto bright = [](const uint8_t* p) { return p[0] > 140 && p[1] > 140; };
+  const png::Image before = Screen("pda_labels_before");
+  const int name_ink = Count(before, 412, 296, 500, 318, yellow);
+  const int distance_ink = Count(before, 410, 328, 450, 346, bright);
+  const int target_ink = Count(before, 10, 305, 185, 322, bright);
+  EXPECT_GT(name_ink, 30) << "the station's name beside its icon";
+  EXPECT_GT(distance_ink, 15) << "its distance under the name";
+  EXPECT_GT(target_ink, 100) << "the target's name on the left edge";
+
+  Key('B');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  ASSERT_NE(distance->Peek_Scene(), nullptr) << "the labels are still shown, under the page";
+  const png::Image over = Screen("pda_labels_under_cargo");
+  EXPECT_EQ(Count(over, 412, 296, 500, 318, yellow), 0) << "no name over the cargo page's slots";
+  EXPECT_GT(Count(over, 10, 305, 185, 322, bright), target_ink / 2) << "the target's name beside the page";
+  Input_Set_Mouse_Position(0.9f, 0.2f);
+  Simulate_Ms(300);
+  Screen("pda_labels_mouse_away");
+}
+
+// The trade opens the cargo page beside its window: the page, shown after the trade window, draws over it;
+// a click on the trade window brings it to the front, and the equipment page opened by its key comes over
+// it again.
+TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
+  Open_Sector();
+  PlayerTradeInterface* trade = Trade_Window_Of(Space_Client()->Peek_Main_View());
+  ASSERT_NE(trade, nullptr);
+  Send({sessionpeer::Send("trade", TradePacketClass::TYPE,
+                          [](RawPacketClass& raw) {
+                            raw.Write_Long(OTHER_SHIP);
+                            raw.Write_Byte(0);
+                          })},
+       800);
+  ASSERT_TRUE(trade->Is_Active());
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO)) << "the trade opened the cargo page";
+  InterfaceClass* cargo = PDA->Get_Page_Window(PDAInterface::PAGE_CARGO);
+  EXPECT_GT(Draw_Position(cargo), Draw_Position(trade)) << "the page shown last draws over the trade window";
+  // The page's second slot of its first row lies over the trade window's middle.
+  auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
+  auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
+  const png::Image page_over = Screen("pda_trade_cargo_over");
+  const int slot_ink = Count(page_over, 378, 178, 424, 222, slot_blue);
+  EXPECT_GT(slot_ink, 1500) << "the cargo page's slot over the trade window";
+
+  // A click on the trade window beside the page brings the trade window to the front.
+  Click(190, 200);
+  EXPECT_GT(Draw_Position(trade), Draw_Position(cargo)) << "the clicked trade window draws over the page";
+  EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  const png::Image trade_over = Screen("pda_trade_over_cargo");
+  EXPECT_LT(Count(trade_over, 378, 178, 424, 222, slot_blue), slot_ink / 4) << "the trade window covers the slot";
+  const int title_ink = Count(trade_over, 370, 128, 430, 148, yellow);
+  EXPECT_GT(title_ink, 20) << "the trade window's title";
+
+  // The equipment page, opened by its key now, is shown last and draws over both.
+  Key('I');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
+  InterfaceClass* equipment = PDA->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT);
+  EXPECT_GT(Draw_Position(equipment), Draw_Position(trade));
+  const png::Image equipment_over = Screen("pda_trade_equipment");
+  EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
+  // The page's ship picture stays inside the page: nothing of it beside the page, where space shows.
+  auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };
+  EXPECT_LT(Count(equipment_over, 664, 150, 700, 260, lit), 400) << "no ship right of the page";
+  EXPECT_LT(Count(equipment_over, 0, 340, 130, 405, lit), 600) << "no ship left of the page";
+}
+
+}  // namespace pdasession
