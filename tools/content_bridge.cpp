@@ -1,6 +1,6 @@
-// The ship's bridge in the session archive: the Terran bridge model "t_i_bridge" (X forward, Z up,
-// 1 unit = 1 foot) with its pilot's chair "main_chair", the four camera bones and the chair's six turn
-// animations; "bridgesounds.ini" with the hum and chirps of each race's bridge; the camera modes of
+// The ship's bridge in the session archive: the bridge models of the three races ("t_i_bridge",
+// "o_i_bridge", "k_i_bridge"; X forward, Z up, 1 unit = 1 foot), each with its pilot's chair
+// "main_chair", the four camera bones and the chair's six turn animations; "bridgesounds.ini" with the hum and chirps of each race's bridge; the camera modes of
 // "spacecam.ini" (first person and the chase camera); and the personalities the bridge's pilot plays
 // (Personality02 to Personality09, every one of them seated, 08 the male and 09 the female pilot) with
 // their body animations: the seated rest and the gestures for loss of control, a hard stop, a warp, a
@@ -47,12 +47,21 @@ Quat Camera_Rotation(Vec3 forward) {
   return From_Columns(Cross(up, back), up, back);
 }
 
-Q3DModel Bridge(int* chair_pivot) {
+// The races' bridges share one plan; their hulls and consoles differ in colour.
+struct BridgeStyle {
+  const char* Model;
+  Q3DColor Hull, Deck, Console;
+};
+constexpr BridgeStyle BRIDGES[3] = {{"t_i_bridge", {46, 52, 62}, {36, 40, 48}, {62, 72, 92}},
+                                    {"o_i_bridge", {58, 46, 66}, {40, 34, 46}, {84, 64, 96}},
+                                    {"k_i_bridge", {62, 52, 40}, {44, 38, 30}, {96, 78, 56}}};
+
+Q3DModel Bridge(const BridgeStyle& style, int* chair_pivot) {
   Q3DModel model;
-  model.Name = SESSION_BRIDGE_MODEL;
+  model.Name = style.Model;
   model.Tree = Q3DTree(model.Name);
   model.Tree.Add("root", 0);
-  const Q3DColor hull{46, 52, 62}, deck{36, 40, 48}, console{62, 72, 92};
+  const Q3DColor hull = style.Hull, deck = style.Deck, console = style.Console;
   model.Add_Part(Glowing(Make_Box({4, 0, -0.25f}, {24, 20, 0.5f}), "floor", deck));
   model.Add_Part(Glowing(Make_Box({4, 0, 12.25f}, {24, 20, 0.5f}), "ceiling", deck));
   Q3DMesh walls = Make_Box({4, 10, 6}, {24, 0.5f, 12});
@@ -88,10 +97,11 @@ Q3DModel Bridge(int* chair_pivot) {
 
 // The chair's turn from one place to another: its heading (about Z) and its slide toward the front,
 // eased in and out.
-Q3DRawAnim Chair_Turn(int chair, const char* suffix, float heading_from, float heading_to, float slide_from, float slide_to) {
+Q3DRawAnim Chair_Turn(const std::string& model, int chair, const char* suffix, float heading_from, float heading_to,
+                      float slide_from, float slide_to) {
   Q3DRawAnim a;
-  a.Name = std::string(SESSION_BRIDGE_MODEL) + suffix;
-  a.TreeName = SESSION_BRIDGE_MODEL;
+  a.Name = model + suffix;
+  a.TreeName = model;
   a.FrameRate = 30;
   a.NumFrames = TURN_FRAMES;
   std::vector<Quat> turn;
@@ -107,11 +117,11 @@ Q3DRawAnim Chair_Turn(int chair, const char* suffix, float heading_from, float h
   return a;
 }
 
-std::vector<Q3DRawAnim> Chair_Turns(int chair) {
+std::vector<Q3DRawAnim> Chair_Turns(const std::string& model, int chair) {
   const float left = PI / 2, right = -PI / 2;
-  return {Chair_Turn(chair, "-ml", 0, left, 0, 0),          Chair_Turn(chair, "-mr", 0, right, 0, 0),
-          Chair_Turn(chair, "-mf", 0, 0, 0, FRONT_SLIDE),    Chair_Turn(chair, "-rl", right, left, 0, 0),
-          Chair_Turn(chair, "-lf", left, 0, 0, FRONT_SLIDE), Chair_Turn(chair, "-rf", right, 0, 0, FRONT_SLIDE)};
+  return {Chair_Turn(model, chair, "-ml", 0, left, 0, 0),          Chair_Turn(model, chair, "-mr", 0, right, 0, 0),
+          Chair_Turn(model, chair, "-mf", 0, 0, 0, FRONT_SLIDE),    Chair_Turn(model, chair, "-rl", right, left, 0, 0),
+          Chair_Turn(model, chair, "-lf", left, 0, 0, FRONT_SLIDE), Chair_Turn(model, chair, "-rf", right, 0, 0, FRONT_SLIDE)};
 }
 
 // ---- the bridge's sounds ----
@@ -327,14 +337,21 @@ const std::vector<std::string>& Bridge_Bones() {
   return bones;
 }
 
+const std::vector<std::string>& Bridge_Models() {
+  static const std::vector<std::string> models = {BRIDGES[0].Model, BRIDGES[1].Model, BRIDGES[2].Model};
+  return models;
+}
+
 void Add_Bridge_Content(SampleSet& set) {
-  int chair = 0;
-  Add_Model_File(set, Bridge(&chair));
-  for (const Q3DRawAnim& anim : Chair_Turns(chair)) {
-    ByteVector bytes;
-    std::string error;
-    const bool ok = Encode_Anim(anim, bytes, &error);
-    Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+  for (const BridgeStyle& style : BRIDGES) {
+    int chair = 0;
+    Add_Model_File(set, Bridge(style, &chair));
+    for (const Q3DRawAnim& anim : Chair_Turns(style.Model, chair)) {
+      ByteVector bytes;
+      std::string error;
+      const bool ok = Encode_Anim(anim, bytes, &error);
+      Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+    }
   }
   if (set.Ok()) Add_Bridge_Sounds(set);
   if (set.Ok()) Add_Camera_Modes(set);

@@ -798,7 +798,7 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({"TSI05C.q3d", {"value"}});
     list.push_back({"m_pc.q3d", {}});
     for (const char* slider : {"slider_vert.q3d", "slider_up.q3d", "slider_dn.q3d"}) list.push_back({slider, {}});
-    list.push_back({std::string(SESSION_BRIDGE_MODEL) + ".q3d", Bridge_Bones()});
+    for (const std::string& bridge : Bridge_Models()) list.push_back({bridge + ".q3d", Bridge_Bones()});
     return list;
   }();
   return models;
