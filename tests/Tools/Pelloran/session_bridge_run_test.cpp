@@ -282,6 +282,10 @@ TEST_F(BridgeSessionRun, TheFirstPersonKeyTakesThePlayerOntoTheBridgeAndBack) {
   Simulate_Ms(1500);
   EXPECT_EQ(bridge->Get_Current_State(), BridgeInterface::CHAIR_LEFT);
   EXPECT_EQ(bridge->Get_Camera_Bone(), "cam_left");
+  // From the left place the player looks at the left console's amber screen, the window off to the right.
+  png::Image left = Screen_Shot("bridge_left_place");
+  EXPECT_GT(Count(left, 250, 250, 550, 350, Amber), 5000) << "the left console ahead";
+  EXPECT_LT(Count(left, 280, 315, 520, 333, Cyan), 100) << "the main console out of sight";
   ASSERT_TRUE(bridge->Set_Chair_State(BridgeInterface::CHAIR_MAIN));
   Simulate_Ms(1800);
   EXPECT_EQ(bridge->Get_Current_State(), BridgeInterface::CHAIR_MAIN);
