@@ -282,7 +282,7 @@ TEST_F(BridgeSessionRun, TheFirstPersonKeyTakesThePlayerOntoTheBridgeAndBack) {
   Simulate_Ms(1500);
   EXPECT_EQ(bridge->Get_Current_State(), BridgeInterface::CHAIR_LEFT);
   EXPECT_EQ(bridge->Get_Camera_Bone(), "cam_left");
-  // From the left place the player looks at the left console's amber screen, the window off to the right.
+  // From the left place the player looks at the left console's amber screen, the main one off to the right.
   png::Image left = Screen_Shot("bridge_left_place");
   EXPECT_GT(Count(left, 250, 250, 550, 350, Amber), 5000) << "the left console ahead";
   EXPECT_LT(Count(left, 280, 315, 520, 333, Cyan), 100) << "the main console out of sight";
@@ -297,7 +297,7 @@ TEST_F(BridgeSessionRun, TheFirstPersonKeyTakesThePlayerOntoTheBridgeAndBack) {
   EXPECT_EQ(client->Get_Camera_Mode(), 1u);
   EXPECT_FALSE(bridge->Is_Shown());
   EXPECT_GT(Bridge_Sound_Record().Stops, stops);
-  png::Image outside = Screen_Shot("bridge_left");
+  png::Image outside = Screen_Shot("bridge_chase_again");
   EXPECT_EQ(Count(outside, 280, 315, 520, 333, Cyan), 0) << "no console once the bridge is left";
   // Nothing of the bridge, its pilot, camera modes or sounds was reported along the way.
   for (const std::string& r : reports.Texts())
