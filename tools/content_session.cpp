@@ -800,6 +800,7 @@ const std::vector<RequiredModel>& Session_Models() {
     list.push_back({"TSI05C.q3d", {"value"}});
     list.push_back({"m_pc.q3d", {}});
     for (const char* slider : {"slider_vert.q3d", "slider_up.q3d", "slider_dn.q3d"}) list.push_back({slider, {}});
+    for (const std::string& bridge : Bridge_Models()) list.push_back({bridge + ".q3d", Bridge_Bones()});
     return list;
   }();
   return models;
@@ -826,5 +827,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Character_Content(set);
   if (set.Ok()) Add_Slider_Models(set);
   if (set.Ok()) Add_Control_Keys_Content(set);
+  if (set.Ok()) Add_Bridge_Content(set);
   return set.Ok();
 }

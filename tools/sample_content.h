@@ -214,3 +214,12 @@ void Add_Slider_Models(SampleSet& set);
 // "control_keys.ini": every command the game client's modules claim or install, with its text, its tab
 // and its default keys in both schemes.
 void Add_Control_Keys_Content(SampleSet& set);
+// The ship's bridge: the races' bridge models (Terran, Ossimar, Kaldri) with their chairs, camera bones
+// and turn animations, "bridgesounds.ini" with its sounds, the camera modes of "spacecam.ini" and the
+// seated personalities 2 to 9 with their animations (8 and 9 are the bridge's pilots).
+const std::vector<std::string>& Bridge_Models();
+constexpr int SESSION_PILOT_PERSONALITY = 8;
+constexpr float SESSION_BRIDGE_CHIRP_MIN_SECONDS = 0.3f;
+constexpr float SESSION_BRIDGE_CHIRP_MAX_SECONDS = 0.6f;
+const std::vector<std::string>& Bridge_Bones();
+void Add_Bridge_Content(SampleSet& set);

@@ -482,7 +482,7 @@ void Hud_Close_Pages(SessionWindowClass* window) {
 
 SessionWindowClass* Create_Line_Display(SpaceClientClass* client) {
   if (client == nullptr) return nullptr;
-  auto* line = new LineDisplayClass(new SessionLineLink(client));
+  auto* line = new LineDisplayClass(new SessionLineLink(client), client);
   line->Load_Layout();
   return Register(line, Kind::LINE);
 }

@@ -69,7 +69,7 @@ std::string EphemeralDefClass::Pick_Font(RandomClass& random) const {
 
 // ---- the display ----
 
-LineDisplayClass::LineDisplayClass(LineDisplayLink* link) : InterfaceClass(static_cast<void*>(nullptr)), Link(link) {
+LineDisplayClass::LineDisplayClass(LineDisplayLink* link, void* key_context) : InterfaceClass(key_context), Link(link) {
   G_ASSERT(link != nullptr);
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Load_Ini(STYLE_FILE);
 }

@@ -82,8 +82,10 @@ class LineDisplayClass : public InterfaceClass {
   static constexpr int32_t MISSION_LINE_MS = 5000;
   enum : uint32_t { COMMAND_PREVIOUS = 1, COMMAND_NEXT = 2 };
 
-  // The link is owned. Loads "fc_line_display.ini" into the font database.
-  explicit LineDisplayClass(LineDisplayLink* link);
+  // The link is owned. Loads "fc_line_display.ini" into the font database. The key context is the
+  // object the player's control keys are filed under (the session's client); without one the window
+  // takes its view's.
+  explicit LineDisplayClass(LineDisplayLink* link, void* key_context = nullptr);
 
   void Load_Layout();
   void Activate() override;

@@ -263,7 +263,7 @@ void ChatViewportDisplayClass::Layout() {
 // ---------------------------------------------------------------------------------------------
 // The chat display
 
-ChatInterface::ChatInterface(SpaceClientClass* owner) : Owner(owner) {
+ChatInterface::ChatInterface(SpaceClientClass* owner) : InterfaceClass(static_cast<void*>(owner)), Owner(owner) {
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Load_Ini(SCREEN_TEXT);
   History = new UserMessageListClass(HISTORY_LINES);
   DisplayStack.reserve(2);

@@ -123,6 +123,7 @@ class ChatInterface : public InterfaceClass {
   static constexpr int HISTORY_LINES = 100;
   static constexpr const char* LOG_NAME = "chat.log";
 
+  // The owner is also the object the window's control keys are filed under.
   explicit ChatInterface(SpaceClientClass* owner);
 
   // Shows and logs one text in the colour (three floats); an empty text does nothing.

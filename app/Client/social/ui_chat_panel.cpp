@@ -8,6 +8,7 @@
 #include "app/Client/hud/avatar_pip.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Client/interface/combo_box.h"
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
@@ -276,6 +277,22 @@ void ChatPanelInterface::Sync_Menu(int menu) {
 ChatInterface* ChatPanelInterface::Get_Chat_Display() {
   if (ChatDisplay != nullptr) ChatDisplay->Add_Ref();
   return ChatDisplay;
+}
+
+void ChatPanelInterface::Add_Control_Keys(ControlKeysManager* manager) {
+  if (manager == nullptr) {
+    Fail_If_Reported("!manager", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  manager->Add_User_Keys(this, "Help", COMMAND_HELP, 0);
+}
+
+void ChatPanelInterface::Remove_Control_Keys(ControlKeysManager* manager) {
+  if (manager == nullptr) {
+    Fail_If_Reported("!manager", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  manager->Remove_Restore_Keys(this, "Help", 0);
 }
 
 void ChatPanelInterface::Activate() {

@@ -173,6 +173,9 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   void Think() override;
   bool Handle_Command(uint32_t command) override;
   void Activate() override;
+  // The "Help" key (command 16) in the panel's key list.
+  void Add_Control_Keys(ControlKeysManager* manager) override;
+  void Remove_Control_Keys(ControlKeysManager* manager) override;
   void Deactivate() override;
   void Set_View(ViewClass* view, bool activate) override;
 

@@ -211,6 +211,7 @@ TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMo
     client->BridgeMode = c.Bridge;
     hooks.Set_Bridge_Description(client->Peek_Bridge(), &figure);  // the player's figure was built
     EXPECT_EQ(bridge->Get_Model_Name(), "o_i_bridge") << "the race's bridge";
+    EXPECT_NE(bridge->Get_Mesh().Peek_Render_Obj(), nullptr) << "the race's model from the sample set";
     EXPECT_EQ(bridge->Is_Shown(), c.Shown) << "camera " << c.Camera << ", bridge " << c.Bridge;
   }
   hooks.Set_Bridge_Description(client->Peek_Bridge(), nullptr);
