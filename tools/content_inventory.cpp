@@ -253,4 +253,10 @@ void Add_Inventory_Content(SampleSet& set) {
     exam.Put(s, "StringID", t[0]).Put(s, "String0", "-").Put(s, "FontType", t[1]).Put(s, "Color", t[2]);
   }
   Add_Ini_File(set, "FA_IEI00.INI", exam);
+
+  // The slots' tooltips: the text the slot makes (the item's name and figures, or the kind of empty
+  // slot) shown as it stands.
+  IniText tooltips;
+  tooltips.Put("GD_SLOT_DATA", "NORMAL_SLOT", "%s").Put("GD_SLOT_DATA", "WEAPON_ON", "%s");
+  Add_Ini_File(set, "tooltip.ini", tooltips);
 }
