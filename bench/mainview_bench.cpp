@@ -8,8 +8,13 @@
 //   up: time of day, the terrain's patch levels and its lightmap step, the sky colour, the sun, the
 //   land under fog and four ships (no debris field on a planet).
 // - BM_Empty_Frame: begin, clear and end of a frame alone, to set against them.
-// No library does this job, so the figure to read is the counter share_of_16ms: the frame's time as a
-// share of a 60 Hz frame. Each frame is finished (glFinish) inside its timing; the view ends its frame
+// - BM_MainView_Crowded_Sector_Frame: the space frame of the sample sector with 500 ships spread
+//   through it (a grid 2,000 wide around and ahead of the camera, so that the view culls some) and 50
+//   effects (the sample glow effect's model, 8 units, over 50 of the ships). Before the objects come,
+//   the same view's frames of the empty sector are timed in the same run; the counter
+//   ratio_to_empty_sector is the crowded frame's mean time over the empty sector's.
+// No library does this job, so the figures to read are the counters share_of_16ms (the frame's time
+// as a share of a 60 Hz frame) and the crowded sector's ratio to the empty one. Each frame is finished (glFinish) inside its timing; the view ends its frame
 // with the swap of the offscreen window, which waits for no display.
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/bench/bench_mainview
@@ -43,7 +48,9 @@
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-constexpr int32_t kShip = 2001, kStation = 3001;  // base assets of the sample session set
+constexpr int32_t kShip = 2001, kStation = 3001, kGlow = 1142;  // base assets of the sample session set
+constexpr int kCrowdShips = 500, kCrowdEffects = 50;
+constexpr int kBaselineFrames = 60;
 
 // A session that has started, in the mode the frame draws.
 class BenchSession : public SpaceClientClass {
@@ -56,7 +63,7 @@ class BenchSession : public SpaceClientClass {
 
 BenchSession* Current = nullptr;
 
-enum class Frame { EMPTY, SPACE, PLANET };
+enum class Frame { EMPTY, SPACE, PLANET, CROWDED };
 
 void Run(benchmark::State& state, Frame what) {
   if (!QFMath::Is_Initialized()) QFMath::Init();
@@ -108,18 +115,7 @@ void Run(benchmark::State& state, Frame what) {
       objects.push_back(robj);
     };
     Matrix3x4 look;
-    if (what == Frame::PLANET) {
-      const Vector3 eye(-6000, -5000, 2600), target(0, 0, 900);
-      look.Camera_Look_At(eye, target, 0.0f);
-      for (int i = 0; i < 4; ++i) place(kShip, Vector3(-4000 + 400 * float(i), -3000 + 300 * float(i), 2000));
-    } else {
-      const Vector3 eye(-1500, -300, 150), target(2000, 0, 0);
-      look.Camera_Look_At(eye, target, 0.0f);
-      place(kStation, Vector3(2000, 0, 0));
-      for (int i = 0; i < 4; ++i) place(kShip, Vector3(300 + 250 * float(i), -200 + 120 * float(i), 40 * float(i)));
-    }
-    camera->Set_Transform(look);
-
+    double empty_sector = 0.0;  // mean seconds of the empty sector's frame (the crowded run only)
     uint32_t now = 20u * 3600u * 1000u;  // the sample sun is up over the planet from 14 to 62 hours
     auto frame = [&] {
       now += 16;
@@ -133,6 +129,32 @@ void Run(benchmark::State& state, Frame what) {
       }
       glFinish();
     };
+    if (what == Frame::CROWDED) {
+      look.Camera_Look_At(Vector3(-1500, -300, 150), Vector3(2000, 0, 0), 0.0f);
+      camera->Set_Transform(look);
+      for (int i = 0; i < 20; ++i) frame();
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kBaselineFrames; ++i) frame();
+      empty_sector = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBaselineFrames;
+      // 20 x 25 ships, 100 apart across and 80 apart ahead, from behind the camera to far ahead; a
+      // glow over every tenth.
+      for (int i = 0; i < kCrowdShips; ++i) {
+        const Vector3 at(-2000.0f + 80.0f * float(i / 20), -1000.0f + 100.0f * float(i % 20), 30.0f * float(i % 7) - 90.0f);
+        place(kShip, at);
+        if (i % (kCrowdShips / kCrowdEffects) == 0) place(kGlow, at + Vector3(0, 0, 20));
+      }
+    } else if (what == Frame::PLANET) {
+      const Vector3 eye(-6000, -5000, 2600), target(0, 0, 900);
+      look.Camera_Look_At(eye, target, 0.0f);
+      for (int i = 0; i < 4; ++i) place(kShip, Vector3(-4000 + 400 * float(i), -3000 + 300 * float(i), 2000));
+    } else {
+      const Vector3 eye(-1500, -300, 150), target(2000, 0, 0);
+      look.Camera_Look_At(eye, target, 0.0f);
+      place(kStation, Vector3(2000, 0, 0));
+      for (int i = 0; i < 4; ++i) place(kShip, Vector3(300 + 250 * float(i), -200 + 120 * float(i), 40 * float(i)));
+    }
+    camera->Set_Transform(look);
+
     for (int i = 0; i < 20; ++i) frame();  // buffers, textures and the first lightmap passes made once
     double total = 0.0;
     for (auto _ : state) {
@@ -143,6 +165,10 @@ void Run(benchmark::State& state, Frame what) {
       state.SetIterationTime(seconds);
     }
     if (state.iterations() > 0) state.counters["share_of_16ms"] = total / double(state.iterations()) / 0.016;
+    if (what == Frame::CROWDED && state.iterations() > 0 && empty_sector > 0.0) {
+      state.counters["ratio_to_empty_sector"] = total / double(state.iterations()) / empty_sector;
+      state.counters["empty_sector_share_of_16ms"] = empty_sector / 0.016;
+    }
     state.counters["objects"] = double(objects.size());
     state.counters["land"] = view->Peek_Land() != nullptr ? 1.0 : 0.0;
     for (RenderObjClass* robj : objects) {
@@ -167,9 +193,11 @@ void Run(benchmark::State& state, Frame what) {
 void BM_Empty_Frame(benchmark::State& state) { Run(state, Frame::EMPTY); }
 void BM_MainView_Space_Frame(benchmark::State& state) { Run(state, Frame::SPACE); }
 void BM_MainView_Planet_Frame(benchmark::State& state) { Run(state, Frame::PLANET); }
+void BM_MainView_Crowded_Sector_Frame(benchmark::State& state) { Run(state, Frame::CROWDED); }
 
 }  // namespace
 
 BENCHMARK(BM_Empty_Frame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainView_Space_Frame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainView_Planet_Frame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainView_Crowded_Sector_Frame)->UseManualTime()->Unit(benchmark::kMillisecond);

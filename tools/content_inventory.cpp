@@ -299,4 +299,9 @@ void Add_Inventory_Content(SampleSet& set) {
   Add_Ini_File(set, "FA_IEI00.INI", exam);
 
   if (set.Ok()) Add_Cockpit_Cargo_Frame(set);
+  // The slots' tooltips: the text the slot makes (the item's name and figures, or the kind of empty
+  // slot) shown as it stands.
+  IniText tooltips;
+  tooltips.Put("GD_SLOT_DATA", "NORMAL_SLOT", "%s").Put("GD_SLOT_DATA", "WEAPON_ON", "%s");
+  Add_Ini_File(set, "tooltip.ini", tooltips);
 }

@@ -188,7 +188,8 @@ class MainView : public ClientViewClass,
   void Render_World(float znear, float zfar);
   void Render_Dazzles(float znear, float zfar);
   void Render_Sky_Color(const Vector3& color);
-  void Render_Overlay();
+  // over_world: the world was drawn this frame, so its depths are cleared before the interface.
+  void Render_Overlay(bool over_world = true);
   // The budget the level-of-detail optimizer got last frame.
   float Get_Last_LOD_Budget() const { return LastLODBudget; }
   // The sky's clip distances of the last frame (orbitals and dazzles).

@@ -100,7 +100,7 @@ int MainView::Render_Initializing() {
   ProfileScopeClass scope("MainView::Render_Initializing");
   const int error = QF3D::Begin_Render(false, true);
   if (error != QF3D::QF3D_ERROR_OK) return error;
-  Render_Overlay();
+  Render_Overlay(false);
   QF3D::End_Render(true);
   return 0;
 }
@@ -305,7 +305,7 @@ void MainView::Render_Sky_Color(const Vector3& color) {
   Camera->Set_Depth_Range(saved_min, saved_max);
 }
 
-void MainView::Render_Overlay() {
+void MainView::Render_Overlay(bool over_world) {
   // 1. The bridge, in the world's depth slice after a depth clear of its own, lit like the world.
   const MainViewWindowHooks& hooks = Get_Main_View_Window_Hooks();
   Matrix3x4 bridge_transform;
@@ -344,7 +344,10 @@ void MainView::Render_Overlay() {
     Camera->Set_Clip_Planes(saved_near, saved_far);
     Camera->Set_Depth_Range(saved_min, saved_max);
   }
-  // 2. The interface, then the scene above it.
+  // 2. The interface, then the scene above it, after the depths of the world and the bridge are cleared:
+  //    the windows' faces lie at depths of their own camera that a near ship or the bridge's frame would
+  //    otherwise win, hiding the windows where they overlap.
+  if (over_world) DX8Wrapper::Clear(false, true, Vector3(0.0f, 0.0f, 0.0f), 1.0f, 0);
   if (auto* ui = dynamic_cast<InterfaceSceneClass*>(Get_Interface_Scene()); ui != nullptr && Get_Interface_Camera() != nullptr)
     ui->Render_With_PIP(Get_Interface_Camera());
   if (Get_Top_Scene() != nullptr && Get_Top_Camera() != nullptr) QF3D::Render(Get_Top_Scene(), Get_Top_Camera(), false, false);

@@ -22,7 +22,9 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/inventory/cockpit_inv_interface.h"
+#include "app/Client/interface/gadget.h"
 #include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/ui_item_examination.h"
 #include "app/Client/inventory/ui_item_examination_panels.h"
 #include "app/Client/interface/dynawin.h"
@@ -226,6 +228,7 @@ class InventorySamplePixels : public InventoryPixels {
     });
     Install_Dynamic_Mesh_Draw_Hooks();
     Set_Dynamic_Window_File(nullptr);  // the window styles are read again, from the sample set
+    Set_Tool_Tip_Database(nullptr);    // and the tooltip texts
     Database = std::make_unique<FontDatabaseClass>();
     FontDatabaseClass::Set_Instance(Database.get());
     Loader = std::make_unique<FontIniLoaderClass>(*Database);
@@ -248,6 +251,7 @@ class InventorySamplePixels : public InventoryPixels {
       Database.reset();
       Remove_Dynamic_Mesh_Draw_Hooks();
       Set_Dynamic_Window_File(nullptr);
+      Set_Tool_Tip_Database(nullptr);
       Set_Font_Display_Size_Hook(PreviousDisplay);
       QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
       TheFileFactory = Previous;
@@ -323,6 +327,16 @@ TEST_F(InventorySamplePixels, TheCargoPageDrawsItsScreenAndCredits) {
   // pattern shows anywhere.
   pixels::Expect(Picture.At(320 + 0, 240 - 80), {6, 7, 9}, "an empty slot's middle");
   EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
+  // Each slot's tooltip is its own text from the sample tooltip file, not the missing entry's notice.
+  ASSERT_FALSE(cargo->Get_Slot_Gadgets().empty());
+  int empty_slots = 0;
+  for (SlotDataGadget* slot : cargo->Get_Slot_Gadgets()) {
+    ASSERT_NE(slot->Get_Tool_Tip(), nullptr);
+    const std::string tip = slot->Get_Tool_Tip();
+    EXPECT_EQ(tip.find("not found"), std::string::npos) << tip;
+    empty_slots += tip.rfind("Empty Slot", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_GT(empty_slots, 0);
 }
 
 TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {

@@ -148,7 +148,7 @@ TEST_F(MainViewPasses, EachModeLayersItsPassesInTheirDepthSlices) {
       EXPECT_EQ(p, want) << "mode " << c.Mode << " swap " << c.Swap;
     }
     const Clears clears = Frame_Clears();
-    EXPECT_EQ(clears.Depth, 1) << "the depth buffer is cleared once a frame";
+    EXPECT_EQ(clears.Depth, 2) << "the depth buffer is cleared as the frame begins and again before the interface";
     EXPECT_EQ(clears.Color, c.ClearColor) << "mode " << c.Mode << " swap " << c.Swap;
     // The camera is left as it was.
     float cn = 0, cf = 0, z0 = 0, z1 = 0;
@@ -215,7 +215,7 @@ TEST_F(MainViewPasses, TheShownBridgeDrawsAfterADepthClearOfItsOwn) {
   const std::vector<Pass> passes = Frame();
   ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes.back(), (Pass{"bridge", 1.0f, 150.0f, 0.0f, 0.95f}));
-  EXPECT_EQ(Frame_Clears().Depth, 2);
+  EXPECT_EQ(Frame_Clears().Depth, 3) << "the frame's, the bridge's and the interface's";
   EXPECT_EQ(Camera->Get_Transform().Get_Translation().x, 0.0f) << "the camera's own place comes back";
   Session->Set_Bridge(nullptr);
   Set_Main_View_Window_Hooks(previous);
@@ -240,7 +240,7 @@ TEST_F(MainViewPasses, TheInitialisingSessionDrawsOnlyTheOverlay) {
   Start_With_Probes();
   Session->Set_Started(false);
   EXPECT_TRUE(Frame().empty());
-  EXPECT_EQ(Frame_Clears().Depth, 1);
+  EXPECT_EQ(Frame_Clears().Depth, 1) << "nothing under the interface to clear away";
   EXPECT_FALSE(Frame_Clears().Color);
 }
 

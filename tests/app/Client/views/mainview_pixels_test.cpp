@@ -16,6 +16,7 @@
 #include "engine/math/sphere.h"
 #include "engine/mesh/shader.h"
 #include "engine/mesh/vertmat.h"
+#include "app/Client/interface/interface_scene.h"
 #include "mainview_fixture.h"
 #include "tests/support/pixel_frame.h"
 #include "tests/support/pixel_pictures.h"
@@ -26,12 +27,17 @@ using mainviewtest::MainViewTest;
 
 constexpr int WIDTH = 320, HEIGHT = 240;
 
-// A square card facing the camera at the distance, its half size a share of the distance.
+// A square card facing the camera at the distance, its half size a share of the distance; or, for a
+// camera placed elsewhere, a square of the half size in the plane z of the world.
 class ColourCard : public NullRenderObjClass {
  public:
-  ColourCard(float distance, float share, uint32_t colour) : Distance(distance), Share(share), Colour(colour) {}
+  ColourCard(float distance, float share, uint32_t colour) : Z(-distance), Half(distance * share), Colour(colour) {}
+  struct InPlane {
+    float Z, Half;
+  };
+  ColourCard(InPlane plane, uint32_t colour) : Z(plane.Z), Half(plane.Half), Colour(colour) {}
   void Render(RenderContextClass&) override {
-    const float h = Distance * Share;
+    const float h = Half;
     static constexpr float CORNERS[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr uint16_t ORDER[6] = {0, 1, 2, 0, 2, 3};
     VertexBufferLockClass vertices(BUFFER_TYPE_DYNAMIC_DX8, 0x252u, 4);
@@ -42,7 +48,7 @@ class ColourCard : public NullRenderObjClass {
         out[i] = VertexFormatXYZNDUV2{};
         out[i].x = CORNERS[i][0] * h;
         out[i].y = CORNERS[i][1] * h;
-        out[i].z = -Distance;
+        out[i].z = Z;
         out[i].diffuse = 0xFF000000u | Colour;
       }
     }
@@ -70,7 +76,7 @@ class ColourCard : public NullRenderObjClass {
   }
 
  private:
-  float Distance, Share;
+  float Z, Half;
   uint32_t Colour;
 };
 
@@ -134,6 +140,26 @@ TEST_F(MainViewPixels, LayersNestBackdropStarsOrbitalAndWorld) {
   pixels::Expect(frame.At(xs[1], cy), {0, 0, 192}, "backdrop over the stars");
   pixels::Expect(frame.At(xs[2], cy), {192, 192, 0}, "orbital still over the backdrop");
   pixels::Expect(frame.At(xs[3], cy), {192, 0, 0}, "world on top");
+}
+
+// The interface draws over whatever the world and the bridge left in the depth buffer: a ship right
+// in front of the camera lies nearer in its slice than the windows' faces lie in the interface
+// camera's, yet a window over it shows whole.
+TEST_F(MainViewPixels, TheInterfaceShowsOverANearWorldObject) {
+  Start(true, WIDTH, HEIGHT);
+  Session->Set_Mode(MainView::MODE_SPACE);
+  Add(View->Get_World_Scene(), 1.02f, 2.0f, 0xC00000u);  // red, the whole screen, just past the near plane
+  {
+    // A window's face in the layout plane (z 0) of the interface camera, 80 by 80 of its 640 by 480 units.
+    LocalInterfaceSort front(static_cast<ViewClass*>(View), true);
+    auto* window = new ColourCard(ColourCard::InPlane{0.0f, 40.0f}, 0x00C000u);
+    View->Get_Interface_Scene()->Add_Render_Object(window);
+    window->Release_Ref();
+  }
+  const pixels::Frame frame = Draw("main_view_interface_over_world");
+  pixels::Expect(frame.At(WIDTH / 2, HEIGHT / 2), {0, 192, 0}, "the window over the ship");
+  pixels::Expect(frame.At(WIDTH / 2 + 15, HEIGHT / 2 - 15), {0, 192, 0}, "inside the window's corner");
+  pixels::Expect(frame.At(WIDTH / 2 + 30, HEIGHT / 2), {192, 0, 0}, "the ship beside the window");
 }
 
 }  // namespace
