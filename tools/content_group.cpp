@@ -11,6 +11,7 @@
 
 #include "tools/sample_content.h"
 #include "tools/screen_table.h"
+#include "tools/targa_writer.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ void Add_Group_Window(SampleSet& set) {
   UiNode bone = Ui_Panel("formation_bone", plate_x, plate_y, 4, 4, FRAME);
   bone.Hidden = true;
   nodes.push_back(bone);
-  UiNode button_model = Ui_Button("formation_butto", plate_x, plate_y, 40, 40);
+  // The formation button's frame, behind the formation's plate.
+  UiNode button_model = Sorted(Ui_Button("formation_butto", plate_x, plate_y, 42, 42), SORT_PANEL + 1);
   button_model.Hidden = true;
   nodes.push_back(button_model);
   // The buttons' labels in the small font; the three formation buttons carry none.
@@ -93,7 +95,7 @@ void Add_Group_Window(SampleSet& set) {
   // the clickable strip "group", the shield and hull bars with their trails, the buttons to assist the
   // member, call for help on them and remove them, and the bone "icon" of the symbol's icon.
   auto bar = [](const char* name, float y, Q3DColor colour, int8_t sort) {
-    UiNode node = Ui_Panel(name, -14, y, 96, 5, colour);
+    UiNode node = Ui_Panel(name, -4, y, 88, 5, colour);
     node.Texture = ROW_BAR_TEXTURE;
     node.Mapper = Q3DMapper::Linear_Offset(0, 0, 0, 0, 1, 0.01f);
     node.Sort = sort;
@@ -103,7 +105,7 @@ void Add_Group_Window(SampleSet& set) {
   icon.Hidden = true;
   const std::vector<UiNode> frame = {
       Sorted(Ui_Panel("main", 16, -9, 134, 30, {34, 52, 68}), ROW_SORT_MAIN),
-      Sorted(Ui_Panel("group", 0, 0, 96, 12, {44, 70, 92}), ROW_SORT_NAME_STRIP),
+      Sorted(Ui_Button("group", 0, 0, 96, 12), ROW_SORT_NAME_STRIP),
       bar("shield_bar1", -10, {200, 60, 50}, ROW_SORT_MAIN - 1),
       bar("shield_bar0", -10, {0, 200, 230}, ROW_SORT_MAIN - 2),
       bar("hull_bar1", -18, {200, 60, 50}, ROW_SORT_MAIN - 1),
@@ -114,18 +116,31 @@ void Add_Group_Window(SampleSet& set) {
       icon};
   Add_Screen(set, "tsi03a_frame", "", frame, {});
 
-  // The symbols' icons, one by symbol-chat asset: a small coloured plate with a mark of its own.
+  // The symbols' icons, one by symbol-chat asset: a small picture of a coloured plate with a mark of its
+  // own (a picture, so that the icon's button tints it as it tints every button).
   const struct {
     const char* Asset;
+    const char* Picture;
     Q3DColor Plate, Mark;
-  } symbols[] = {{"G_ATTACK", {200, 40, 30}, {255, 220, 200}}, {"G_HOLD", {220, 180, 20}, {60, 40, 0}},
-                 {"G_FOLLOW", {40, 170, 60}, {220, 255, 220}}, {"T_REGROUP", {60, 110, 220}, {230, 240, 255}},
-                 {"T_REPAIR", {150, 150, 160}, {30, 30, 40}},   {"G_TARGET", {230, 110, 20}, {255, 255, 255}}};
-  for (const auto& symbol : symbols)
-    Add_Screen(set, symbol.Asset, "",
-               {Sorted(Ui_Panel("plate", 0, 0, 14, 14, symbol.Plate), ROW_SORT_ICON),
-                Sorted(Ui_Panel("mark", 0, 0, 6, 6, symbol.Mark), ROW_SORT_ICON - 1)},
-               {});
+  } symbols[] = {{"G_ATTACK", "sym_attack.tga", {200, 40, 30}, {255, 220, 200}},
+                 {"G_HOLD", "sym_hold.tga", {220, 180, 20}, {60, 40, 0}},
+                 {"G_FOLLOW", "sym_follow.tga", {40, 170, 60}, {220, 255, 220}},
+                 {"T_REGROUP", "sym_regroup.tga", {60, 110, 220}, {230, 240, 255}},
+                 {"T_REPAIR", "sym_repair.tga", {150, 150, 160}, {30, 30, 40}},
+                 {"G_TARGET", "sym_target.tga", {230, 110, 20}, {255, 255, 255}}};
+  for (const auto& symbol : symbols) {
+    ImageRGBA image(16, 16);
+    for (int py = 0; py < 16; ++py)
+      for (int px = 0; px < 16; ++px) {
+        const bool mark = px >= 5 && px < 11 && py >= 5 && py < 11;
+        const Q3DColor c = mark ? symbol.Mark : symbol.Plate;
+        image.At(px, py) = {c.R, c.G, c.B, 255};
+      }
+    set.Add(symbol.Picture, Encode_Targa(image, true));
+    UiNode plate = Sorted(Ui_Panel("plate", 0, 0, 14, 14, {255, 255, 255}), ROW_SORT_ICON);
+    plate.Texture = symbol.Picture;
+    Add_Screen(set, symbol.Asset, "", {plate}, {});
+  }
 
   // The formation shapes: a plate with the six ship bones laid out by the shape.
   const float slots[4][6][2] = {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},

@@ -19,6 +19,11 @@
 #include "app/Client/social/ui_groupfind.h"
 #include "app/Client/social/ui_groupopt.h"
 #include "app/Client/social/ui_ptrade.h"
+#include "app/Client/social/ui_symbolchat.h"
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/power_bars.h"
+#include "app/Client/hud/radar_data.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Common/item_state_text.h"
@@ -36,8 +41,12 @@
 #include "app/Packets/pktime.h"
 #include "app/Client/social/ui_jobs.h"
 #include "app/Client/views/sbaseview.h"
+#include "app/shared/auxdata/object_trees.h"
 #include "app/shared/auxdata/player_records.h"
+#include "app/Client/world/client_object.h"
+#include "engine/core/rendobj.h"
 #include "engine/core/qf3d.h"
+#include "platform/window/window.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
@@ -55,7 +64,18 @@ class SessionGroupRun : public sessiontest::SessionRun {
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
+    sessionpeer::SessionObject vex = sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0));
+    // Vex's ship: three quarters of its hull, 40 % shields.
+    vex.Fill = [](AuxRecordNode& tree) {
+      auto* ship = dynamic_cast<ShipAuxData*>(&tree);
+      ship->Name->Set("Vex");
+      ship->MaxHullPoints->Set(200.0f);
+      ship->HullPoints->Set(150.0f);
+      ship->MaxShieldPower->Set(50.0f);
+      ship->ShieldPercent->ChangePerTick.Set(0.0f);
+      ship->ShieldPercent->StartValue.Set(0.4f);
+    };
+    o.Objects.push_back(vex);
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
@@ -148,6 +168,19 @@ class SessionGroupRun : public sessiontest::SessionRun {
     });
   }
   GroupInterface* Group_Window() { return Group_Window_Of(Space_Client()->Peek_Main_View()); }
+  // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
+  void Click(float layout_x, float layout_y) {
+    const int x = int((layout_x + 320.0f) / 640.0f * 800.0f), y = int((240.0f - layout_y) / 480.0f * 600.0f);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(50);
+  }
+  // The sample group window's rows: the centre of a row's name strip, where its frame hangs (layout).
+  static constexpr float ROW_X = -261.0f;
+  static float Row_Y(int row) { return 144.0f - 34.0f * float(row); }
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
 
   void Screen_Shot(const std::string& prefix, png::Image& image) {
@@ -184,12 +217,16 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   Open_Sector();
   GroupInterface* group = Group_Window();
   ASSERT_NE(group, nullptr);
-  // The cockpit's windows come up with the cockpit mode seen from outside the bridge.
-  Space_Client()->BridgeMode = false;
-  Space_Client()->Enter_Cockpit_Mode();
-  Simulate_Ms(50);
+  // The default first-person bridge view shows the heads-up windows, the group window among them.
+  ASSERT_TRUE(Space_Client()->BridgeMode);
   ASSERT_TRUE(group->Is_Active());
   EXPECT_NE(group->Peek_Mesh(), nullptr);
+  // Vex's ship learns from the group-change signal that it joined and left the group.
+  ClientObjectClass* vex = Space_Client()->Find_Object(OTHER_SHIP);
+  ASSERT_NE(vex, nullptr);
+  RadarDataClass* radar = DataBinder::Get_Radar_Data(vex, true);
+  ASSERT_NE(radar, nullptr);
+  EXPECT_FALSE(radar->Is_Group_Member());
   Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});
   {
     GroupState state;
@@ -200,6 +237,35 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(group->Get_Rows()[1].Name, "Vex");
   EXPECT_TRUE(group->Get_Rows()[1].Present);
   EXPECT_FALSE(group->Get_Rows()[0].Present) << "Ann's ship is not in the sector";
+  EXPECT_TRUE(radar->Is_Group_Member()) << "the signal reached Vex's radar data";
+
+  // Each row has its frame with bars: Vex's watch Vex's ship (three quarters of the hull, 40 % shields)
+  // in front of the frame's body; Ann's watch nothing and sit behind it.
+  for (const GroupInterface::Row& row : group->Get_Rows()) {
+    ASSERT_NE(row.Frame, nullptr) << row.Name;
+    ASSERT_NE(row.Bars, nullptr) << row.Name;
+    for (SubObjectButtonClass* button : {row.Info, row.Menu, row.Assist, row.Help, row.Boot}) EXPECT_NE(button, nullptr) << row.Name;
+    EXPECT_TRUE(row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Has_Bar());
+    EXPECT_TRUE(row.Bars->Peek_Gauge(PowerBarsClass::SHIELD)->Has_Trail());
+  }
+  const GroupInterface::Row& vex_row = group->Get_Rows()[1];
+  const GroupInterface::Row& ann_row = group->Get_Rows()[0];
+  EXPECT_EQ(vex_row.Bars->Peek_Object(), vex);
+  EXPECT_EQ(ann_row.Bars->Peek_Object(), nullptr);
+  EXPECT_FLOAT_EQ(vex_row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 0.75f);
+  EXPECT_NEAR(vex_row.Bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Value(), 0.4f, 1e-4f);
+  EXPECT_FLOAT_EQ(ann_row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 0.0f);
+  auto level = [](const GroupInterface::Row& row, const char* part) {
+    RenderObjClass* object = row.Frame->Get_Sub_Object_By_Name(part);
+    const int sort = object != nullptr ? object->Get_Sort_Level() : -100;
+    if (object != nullptr) object->Release_Ref();
+    return sort;
+  };
+  EXPECT_EQ(level(vex_row, "hull_bar0"), level(vex_row, "main") - 2);
+  EXPECT_EQ(level(vex_row, "shield_bar1"), level(vex_row, "main") - 1);
+  EXPECT_EQ(level(ann_row, "hull_bar0"), level(ann_row, "main") + 2);
+  EXPECT_EQ(level(ann_row, "shield_bar1"), level(ann_row, "main") + 1);
+  EXPECT_NE(vex_row.Boot->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0) << "a member removes nobody";
 
   struct Step {
     uint32_t Command;
@@ -219,16 +285,31 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
       {GroupInterface::COMMAND_HELP, CTARequestPacketClass::TYPE, cta(-1, 12)},
       {GroupInterface::COMMAND_FORM_UP, CTARequestPacketClass::TYPE, cta(0, 7)},
       {GroupInterface::COMMAND_LEAVE_FORMATION, CTARequestPacketClass::TYPE, cta(0, 8)},
-      {GroupInterface::COMMAND_CALL + 1, CTARequestPacketClass::TYPE, cta(OTHER_SHIP, 12)},
-      {GroupInterface::COMMAND_BOOT + 1, ActionPacketClass::TYPE, action(16, OTHER_SHIP)},
-      {GroupInterface::COMMAND_ASSIST + 1, RequestTargetTargetPacketClass::TYPE, Wire_Bytes(assist)},
       {GroupInterface::COMMAND_LEAVE_GROUP, ActionPacketClass::TYPE, action(15, Me)},
   };
   for (const Step& step : member_steps) {
     EXPECT_TRUE(group->Handle_Command(step.Command));
     Expect_Bytes(step.Type, step.Expected, "member command " + std::to_string(step.Command));
   }
+  // The buttons of Vex's row (the second), clicked: call for help on Vex, assist Vex.
+  Click(ROW_X + 68, Row_Y(1));
+  Expect_Bytes(CTARequestPacketClass::TYPE, cta(OTHER_SHIP, 12), "the row's help button");
+  Click(ROW_X + 57, Row_Y(1));
+  Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(assist), "the row's assist button");
+  // The "Formation" key (Ctrl+F): a member out of formation forms up on the called formation.
+  plat::window::Post_Key(VK_CONTROL, true);
+  plat::window::Post_Key('F', true);
+  plat::window::Post_Key('F', false);
+  plat::window::Post_Key(VK_CONTROL, false);
+  Simulate_Ms(100);
+  Expect_Bytes(CTARequestPacketClass::TYPE, cta(0, 7), "the formation key");
+
   Send({Group({"Ann", "Vex", "Cy"}, true, "Pipe", true)});
+  // The leader's rows offer removing a member: Vex's remove button, clicked.
+  ASSERT_EQ(group->Get_Rows().size(), 3u);
+  EXPECT_EQ(group->Get_Rows()[1].Boot->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0);
+  Click(ROW_X + 79, Row_Y(1));
+  Expect_Bytes(ActionPacketClass::TYPE, action(16, OTHER_SHIP), "the row's remove button");
   const std::vector<Step> leader_steps = {
       {GroupInterface::COMMAND_BREAK, CTARequestPacketClass::TYPE, cta(0, 9)},
       {GroupInterface::COMMAND_SLOT_BACK, CTARequestPacketClass::TYPE, cta(0, 4)},
@@ -275,9 +356,26 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(group->Get_Rows()[2].Symbol, "G_TARGET");
   Send({Group_Line("Vex", "<S>0Vex`tsi03a_frame")});
   EXPECT_TRUE(group->Get_Rows()[1].Symbol.empty()) << "not a symbol of the symbol chat";
-  EXPECT_TRUE(group->Handle_Command(GroupInterface::COMMAND_CONTEXT + 2));
+  // Cy's row shows the symbol's icon, clickable: a click asks for Cy's target.
+  ASSERT_NE(group->Get_Rows()[2].Icon, nullptr);
+  ASSERT_NE(group->Get_Rows()[2].ContextButton, nullptr);
+  EXPECT_EQ(group->Get_Rows()[1].Icon, nullptr);
+  Click(ROW_X + 55, Row_Y(2) - 14);
   RequestTargetTargetPacketClass ask(Me, 303);
   Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(ask), "the symbol's target request");
+  // A right click on a member's name opens the symbol chat.
+  {
+    const int x = int((ROW_X + 320.0f) / 640.0f * 800.0f), y = int((240.0f - Row_Y(0)) / 480.0f * 600.0f);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(2, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(2, false, x, y);
+    Simulate_Ms(50);
+  }
+  ASSERT_NE(group->Peek_Symbol_Chat(), nullptr);
+  EXPECT_TRUE(group->Peek_Symbol_Chat()->Is_Active());
+  group->Peek_Symbol_Chat()->Deactivate();
 
   // The picture: the window at the left with its gold title, the three names in white on their rows.
   png::Image image;
@@ -452,6 +550,7 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
   EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
   EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
+  EXPECT_GT(Count(image, 90, 405, 560, 510, White), 40) << "the wrapped detail text under it";
 
   board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
   Simulate_Ms(100);
