@@ -207,9 +207,15 @@ void Add_Group_Finder(SampleSet& set) {
 
 void Add_Trade_Window(SampleSet& set) {
   const float w = 380, h = 280;
-  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
+  // The traders' pictures are drawn just behind their viewports "AVATAR_YOU" and "AVATAR_THEM" (hidden
+  // rectangles), in front of their dark backs and the window's body.
+  UiNode you = Sorted(Ui_Panel("AVATAR_YOU", -130, 80, 90, 70, INSET), SORT_BUTTON + 1);
+  UiNode them = Sorted(Ui_Panel("AVATAR_THEM", 130, 80, 90, 70, INSET), SORT_BUTTON + 1);
+  you.Hidden = them.Hidden = true;
+  std::vector<UiNode> nodes = {Sorted(Ui_Panel("frame", 0, 0, w, h, FRAME), SORT_PANEL + 4), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
                                Ui_Button("exit", w / 2 - 12, h / 2 - 10, 16, 16),
-                               Ui_Panel("AVATAR_YOU", -130, 80, 90, 70, INSET), Ui_Panel("AVATAR_THEM", 130, 80, 90, 70, INSET),
+                               Sorted(Ui_Panel("you_back", -130, 80, 90, 70, INSET), SORT_PANEL + 3),
+                               Sorted(Ui_Panel("them_back", 130, 80, 90, 70, INSET), SORT_PANEL + 3), you, them,
                                Ui_Panel("you_name", -130, 34, 110, 16, INSET), Ui_Panel("them_name", 130, 34, 110, 16, INSET),
                                Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -130, -60, 110, 18, INSET),
                                Ui_Panel("cred2_box", 130, -60, 110, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
@@ -262,7 +268,7 @@ void Add_Job_Board(SampleSet& set) {
                                Ui_Button("accept", 195, -155, 100, 20, "Accept_JNEWS00", "Accept")};
   std::vector<UiText> texts = {Text_On("TITLE_JNEWS00", "", "title_bar", "GOLD"), Text_On("JOB_TITLE_JNEWS00", "", "job_title", "GOLD"),
                                Text_On("ITEM_NAME_JNEWS00", "", "item_name"),
-                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5"}};
+                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5;Spacing=-1"}};
   const char* columns[5][2] = {{"Type", "type_box"}, {"Level", "level_box"}, {"Sponsor", "sponsor_box"}, {"Time", "time_box"}, {"Reward", "reward_box"}};
   const float xs[5] = {-175, -70, 10, 100, 195}, ws[5] = {150, 50, 100, 70, 110};
   for (int i = 1; i <= 10; ++i) {

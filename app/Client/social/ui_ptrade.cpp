@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/Client/hud/avatar_pip.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/social/group_link.h"
 #include "app/Packets/pktime.h"
@@ -104,6 +105,8 @@ void PlayerTradeInterface::Update() {
   Check_Credit_Entry();
   Check_Offer();
   if (Session != nullptr) {
+    // A picture joins the view's interface scene with this window's sort place.
+    LocalInterfaceSort sort(this);
     if (PlayerPIP != nullptr && PlayerPIP->Peek_View() != nullptr) PlayerPIP->Show_Avatar(nullptr, Session->Get_Player_ID(), nullptr);
     // Without a partner (the trade ends) there is nobody to show: id 0 would name the record's speaker.
     const int32_t partner = Session->Get_Trade_Partner();

@@ -20,6 +20,7 @@
 #include "app/Client/social/ui_groupopt.h"
 #include "app/Client/social/ui_ptrade.h"
 #include "app/Client/social/ui_symbolchat.h"
+#include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_data.h"
@@ -377,15 +378,37 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_TRUE(group->Peek_Symbol_Chat()->Is_Active());
   group->Peek_Symbol_Chat()->Deactivate();
 
-  // The picture: the window at the left with its gold title, the three names in white on their rows.
+  // The picture (the mouse away from the windows): the window at the left with its gold title, the three
+  // names in white on their rows' strips, Vex's hull bar green under Vex's name and no bar on the rows of
+  // members out of the sector, Cy's symbol icon orange at the right of Cy's bars, the empty rows blank.
+  plat::window::Post_Mouse_Move(700, 300);
+  Simulate_Ms(100);
   png::Image image;
   Screen_Shot("group_window", image);
   ASSERT_EQ(image.Width, 800);
-  EXPECT_GT(Count(image, 60, 110, 130, 128, Gold), 5) << "the title";
+  auto green = [](const uint8_t* p) { return p[1] > 150 && p[0] < 80 && p[2] < 120; };
+  auto orange = [](const uint8_t* p) { return p[0] > 200 && p[1] > 80 && p[1] < 150 && p[2] < 60; };
+  // Screen rows of a row's name strip and of its hull bar.
+  auto strip_y = [](int row) { return int((240.0f - Row_Y(row)) * 1.25f); };
+  auto hull_y = [](int row) { return int((240.0f - Row_Y(row) + 18.0f) * 1.25f); };
+  EXPECT_GT(Count(image, 60, 84, 130, 102, Gold), 5) << "the title";
   for (int row = 0; row < 3; ++row)
-    EXPECT_GT(Count(image, 60, 145 + 33 * row, 130, 162 + 33 * row, White), 5) << "name " << row;
-  EXPECT_EQ(Count(image, 60, 244, 130, 262, White), 0) << "the fourth row is empty";
-  EXPECT_GT(Count(image, 20, 240, 170, 300, Frame), 2000) << "the window's body";
+    EXPECT_GT(Count(image, 20, strip_y(row) - 7, 130, strip_y(row) + 7, White), 5) << "name " << row;
+  for (int row = 3; row < 5; ++row)
+    EXPECT_EQ(Count(image, 10, strip_y(row) - 7, 180, hull_y(row) + 4, White), 0) << "row " << row << " is empty";
+  EXPECT_GT(Count(image, 14, hull_y(1) - 3, 130, hull_y(1) + 3, green), 100) << "Vex's hull";
+  EXPECT_EQ(Count(image, 14, hull_y(1) - 3, 130, hull_y(1) + 3, green), Count(image, 14, hull_y(1) - 3, 110, hull_y(1) + 3, green))
+      << "three quarters: the bar's right end is dark";
+  EXPECT_EQ(Count(image, 14, hull_y(0) - 3, 130, hull_y(0) + 3, green), 0) << "Ann's ship is not here";
+  EXPECT_EQ(Count(image, 14, hull_y(2) - 3, 130, hull_y(2) + 3, green), 0) << "nor Cy's";
+  EXPECT_GT(Count(image, 132, hull_y(2) - 12, 154, hull_y(2) + 8, orange), 40) << "Cy's symbol";
+  EXPECT_EQ(Count(image, 132, hull_y(1) - 12, 154, hull_y(1) + 8, orange), 0) << "Vex said nothing";
+
+  // Vex and Cy leave: their rows go and Vex's radar data hears of it.
+  Send({Group({"Ann"}, false, "Pipe")});
+  ASSERT_EQ(group->Get_Rows().size(), 1u);
+  EXPECT_EQ(group->Get_Rows()[0].Name, "Ann");
+  EXPECT_FALSE(radar->Is_Group_Member());
 }
 
 TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
@@ -453,6 +476,10 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
   EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
+  // The partner's picture: Vex's ship in its viewport, lit against the dark back.
+  ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
+  EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
+  EXPECT_GT(Count(image, 452, 164, 560, 248, [](const uint8_t* p) { return p[0] + p[1] + p[2] > 200; }), 40) << "Vex's ship";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");
@@ -550,7 +577,8 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
   EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
   EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
-  EXPECT_GT(Count(image, 90, 405, 560, 510, White), 40) << "the wrapped detail text under it";
+  EXPECT_GT(Count(image, 90, 448, 560, 464, White), 40) << "the wrapped detail text under it";
+  EXPECT_GT(Count(image, 250, 466, 400, 480, White), 10) << "its second line below the first";
 
   board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
   Simulate_Ms(100);
