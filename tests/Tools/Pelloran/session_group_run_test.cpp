@@ -476,10 +476,13 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
   EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
-  // The partner's picture: Vex's ship in its viewport, lit against the dark back.
+  // The partner's picture: Vex's ship in its viewport, grey against the dark blue back (which alone
+  // fills the player's, whose character the sector does not show).
   ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
   EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
-  EXPECT_GT(Count(image, 452, 164, 560, 248, [](const uint8_t* p) { return p[0] + p[1] + p[2] > 200; }), 40) << "Vex's ship";
+  auto grey = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[1])) < 8 && std::abs(int(p[2]) - int(p[0])) < 12; };
+  EXPECT_GT(Count(image, 508, 164, 616, 248, grey), 200) << "Vex's ship";
+  EXPECT_EQ(Count(image, 190, 164, 298, 248, grey), 0) << "the player's empty viewport";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");
