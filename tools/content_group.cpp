@@ -33,10 +33,9 @@ UiText Text_On(const char* id, const char* text, const char* node, const char* c
   return {id, text, "space6", color, node, 0, 0, nullptr};
 }
 
-// Sort levels of the group window: the window's own panels far behind, each row's frame in front of
-// them (its bars in front of its "main" part while the member's object is known, behind it otherwise),
-// the names at 15, the row buttons and the symbol's icon in front of all.
-constexpr int8_t GROUP_SORT_FRAME = 30;
+// Sort levels of the group window: each row's frame far back (its bars in front of its "main" part while
+// the member's object is known, behind it otherwise), the names at 15, the row buttons and the symbol's
+// icon in front of all.
 constexpr int8_t GROUP_SORT_ROW_STRIP = 28;
 constexpr int8_t ROW_SORT_MAIN = 20;
 constexpr int8_t ROW_SORT_NAME_STRIP = 17;
@@ -51,17 +50,17 @@ UiNode Sorted(UiNode node, int8_t sort) {
 }
 
 void Add_Group_Window(SampleSet& set) {
-  // The window sits at the left of the screen between the cockpit and the chat panel; the rows run down
-  // from its title, 34 apart; the group buttons and the formation sit below them.
-  const float x = -245, top = 176, bottom = -80;
-  const float y = (top + bottom) / 2, h = top - bottom;
-  std::vector<UiNode> nodes = {Sorted(Ui_Panel("frame", x, y, 140, h, FRAME), GROUP_SORT_FRAME),
-                               Sorted(Ui_Panel("title_bar", x, top - 10, 140, 20, TITLE), GROUP_SORT_FRAME - 1)};
-  std::vector<UiText> texts = {Text_On("TITLE_TSI03A", "Group", "title_bar", "GOLD")};
+  // The window sits at the left of the screen between the cockpit and the chat panel and draws nothing
+  // of its own until the player has a group: each member's row frame hangs on its bone "group%02d" (the
+  // name's place), 34 apart downwards; the group buttons and the formation sit below them.
+  const float x = -245, top = 176;
+  std::vector<UiNode> nodes;
+  std::vector<UiText> texts;
   for (int r = 0; r < 5; ++r) {
-    // The row's name strip: the bone its frame hangs on and the place of its name.
     const char* row = Keep(Numbered("group%02d", r));
-    nodes.push_back(Sorted(Ui_Panel(row, x - 16, top - 32 - 34.0f * float(r), 96, 12, INSET), GROUP_SORT_ROW_STRIP));
+    UiNode strip = Sorted(Ui_Panel(row, x - 16, top - 32 - 34.0f * float(r), 96, 12, INSET), GROUP_SORT_ROW_STRIP);
+    strip.Hidden = true;
+    nodes.push_back(strip);
     texts.push_back(Text_On(Keep(Numbered("NAME%02d_TSI03A", r)), "", row));
   }
   const float plate_x = x - 48, plate_y = -52;
@@ -78,13 +77,13 @@ void Add_Group_Window(SampleSet& set) {
     float X, Y;
     const char* Label;
     const char* Text;
-  } buttons[] = {{"target", x + 10, -26, "HELP_TSI03A", "Help"},   {"disband_icon", x + 50, -26, "QUIT_TSI03A", "Quit"},
+  } buttons[] = {{"target", x + 10, -26, nullptr, nullptr},         {"disband_icon", x + 50, -26, nullptr, nullptr},
                  {"form_up", x - 13, -64, "FORM_UP_TSI03A", "Form"}, {"leave", x + 19, -64, "LEAVE_TSI03A", "Leave"},
                  {"disband", x + 51, -64, "DISBAND_TSI03A", "Break"}};
+  // Help and leave carry no label (their tooltips name them); the formation panel's three do.
   for (const auto& b : buttons) {
-    const float w = b.Y == -26 ? 38 : 30;
-    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, w, 14));
-    texts.push_back(Text_On(b.Label, b.Text, b.Node));
+    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.Label != nullptr ? 30 : 38, 14));
+    if (b.Label != nullptr) texts.push_back(Text_On(b.Label, b.Text, b.Node));
   }
   nodes.push_back(Ui_Button("formation01", x - 13, -46, 30, 12));
   nodes.push_back(Ui_Button("formation02", x + 19, -46, 30, 12));

@@ -293,10 +293,10 @@ int SpaceClientClass::Init() {
 
   CockpitMode = 0;
   if (MainView != nullptr) {
-    // The view, once made, shows its heads-up windows (cockpit, buffs, group); with the bridge flag set
-    // it then takes the bridge view as well.
-    SESSION_HOOK(View, Main_View_Show_Cockpit_Windows, (void)0, MainView, true);
-    if (BridgeMode) SESSION_HOOK(View, Main_View_Bridge_Layout, (void)0, MainView);
+    if (BridgeMode)
+      SESSION_HOOK(View, Main_View_Bridge_Layout, (void)0, MainView);
+    else
+      SESSION_HOOK(View, Main_View_Show_Cockpit_Windows, (void)0, MainView, true);
   }
 
   PxProcessStack::Pop();

@@ -378,8 +378,8 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_TRUE(group->Peek_Symbol_Chat()->Is_Active());
   group->Peek_Symbol_Chat()->Deactivate();
 
-  // The picture (the mouse away from the windows): the window at the left with its gold title, the three
-  // names in white on their rows' strips, Vex's hull bar green under Vex's name and no bar on the rows of
+  // The picture (the mouse away from the windows): at the left the three rows' frames with the names in
+  // white on their strips, Vex's hull bar green under Vex's name and no bar on the rows of
   // members out of the sector, Cy's symbol icon orange at the right of Cy's bars, the empty rows blank.
   plat::window::Post_Mouse_Move(700, 300);
   Simulate_Ms(100);
@@ -391,11 +391,15 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   // Screen rows of a row's name strip and of its hull bar.
   auto strip_y = [](int row) { return int((240.0f - Row_Y(row)) * 1.25f); };
   auto hull_y = [](int row) { return int((240.0f - Row_Y(row) + 18.0f) * 1.25f); };
-  EXPECT_GT(Count(image, 60, 84, 130, 102, Gold), 5) << "the title";
   for (int row = 0; row < 3; ++row)
     EXPECT_GT(Count(image, 20, strip_y(row) - 7, 130, strip_y(row) + 7, White), 5) << "name " << row;
-  for (int row = 3; row < 5; ++row)
-    EXPECT_EQ(Count(image, 10, strip_y(row) - 7, 180, hull_y(row) + 4, White), 0) << "row " << row << " is empty";
+  // Each member's row frame; the two rows left draw nothing (the window has no body of its own).
+  auto body = [](const uint8_t* p) { return std::abs(p[0] - 34) < 6 && std::abs(p[1] - 52) < 6 && std::abs(p[2] - 68) < 6; };
+  for (int row = 0; row < 5; ++row) {
+    const int shown = Count(image, 10, strip_y(row) - 7, 178, hull_y(row) + 6, body);
+    if (row < 3) EXPECT_GT(shown, 1000) << "row " << row;
+    else EXPECT_EQ(shown, 0) << "row " << row << " is empty";
+  }
   EXPECT_GT(Count(image, 14, hull_y(1) - 3, 130, hull_y(1) + 3, green), 100) << "Vex's hull";
   EXPECT_EQ(Count(image, 14, hull_y(1) - 3, 130, hull_y(1) + 3, green), Count(image, 14, hull_y(1) - 3, 110, hull_y(1) + 3, green))
       << "three quarters: the bar's right end is dark";

@@ -594,7 +594,6 @@ class RecordedHooks {
     views.Camera_Set_Chase = [](CameraManagerClass*, float, float, float, float, float, bool) { Calls().push_back("chase"); };
     views.Delete_Camera_Manager = [](CameraManagerClass*) { Calls().push_back("delete cameras"); };
     views.Main_View_Bridge_Layout = [](ClientViewClass*) { Calls().push_back("bridge layout"); };
-    views.Main_View_Show_Cockpit_Windows = [](ClientViewClass*, bool show) { Calls().push_back(show ? "show hud" : "hide hud"); };
     views.Main_View_Refresh_Galaxy = [](ClientViewClass*) {};
     PreviousViews = Set_Session_View_Hooks(views);
   }
@@ -620,7 +619,7 @@ TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
         "create verbs",  "create chat",    "activate chat",   "create line",  "activate line",
         "create galaxy", "create cockpitobject", "create cockpit", "activate cockpit", "create bridge",
         "create hotkeys", "create main",   "create loading",  "create talk",  "activate talk",
-        "main camera",   "create cameras", "connect signal",  "show hud",     "bridge layout"};
+        "main camera",   "create cameras", "connect signal",  "bridge layout"};
     EXPECT_EQ(Calls(), init);
     // The secondary space view is current, a plain game view.
     ASSERT_NE(session.Peek_Secondary_View(), nullptr);
