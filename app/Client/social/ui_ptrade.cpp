@@ -137,8 +137,9 @@ bool PlayerTradeInterface::Handle_Command(uint32_t command) {
       if (CreditEntry == nullptr && Session != nullptr && (CreditEntry = Session->Create_Credit_Entry(Get_View())) != nullptr)
         CreditEntry->Set_Title("Enter Amount of Credits");
       if (CreditEntry != nullptr) {
-        CreditEntry->Set_Text(OfferedCredits == 0 ? "" : std::to_string(OfferedCredits).c_str());
+        // Opened first: opening empties the field, which then takes the standing offer.
         if (CreditEntry->Window() != nullptr) CreditEntry->Window()->Set_View(Get_View(), true);
+        CreditEntry->Set_Text(OfferedCredits == 0 ? "" : std::to_string(OfferedCredits).c_str());
       }
       CreditEntryOpen = true;
       Enable_Controls(false);

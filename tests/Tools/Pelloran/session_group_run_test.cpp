@@ -465,6 +465,21 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   trade->Take_Credit_Entry(true, "601");
   trade->Take_Credit_Entry(true, "600");
   Expect_Action(24, OTHER_SHIP, 600);
+  // The credits button opens the one-line popup on its own model over the window, with the standing
+  // offer in its field; cancelled, it sends nothing.
+  trade->Handle_Command(PlayerTradeInterface::COMMAND_CREDITS);
+  Simulate_Ms(100);
+  EXPECT_TRUE(trade->Is_Credit_Entry_Open());
+  EXPECT_FALSE(trade->Are_Controls_Enabled());
+  {
+    png::Image popup;
+    Screen_Shot("trade_credit_popup", popup);
+    ASSERT_EQ(popup.Width, 800);
+    EXPECT_GT(Count(popup, 330, 268, 470, 287, Gold), 10) << "the popup's title";
+    EXPECT_GT(Count(popup, 340, 310, 460, 330, White), 5) << "the offer in the field";
+  }
+  trade->Take_Credit_Entry(false, "");
+  EXPECT_TRUE(trade->Are_Controls_Enabled());
   trade->Handle_Command(PlayerTradeInterface::COMMAND_CONFIRM);
   Expect_Action(21, OTHER_SHIP);
   Send({Trade(3, OTHER_SHIP), Trade(5, OTHER_SHIP)});
