@@ -45,6 +45,9 @@ struct FuzzGroupLink : GroupSessionLink {
   TextEntryPopup* Create_Credit_Entry(ViewClass*) override { return nullptr; }
   bool Open_PDA_Page() override { return false; }
   void Close_PDA_Page() override {}
+  HudClientInterface* Get_Hud_Client() override { return nullptr; }
+  void Update_Bars(PowerBarsClass*) override {}
+  bool Signal_Group_Change(int32_t) override { return false; }
 };
 
 // The input read a piece at a time; past its end every read gives zeros.

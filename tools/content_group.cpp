@@ -1,7 +1,8 @@
 // The group, trade and job windows in the session archive: the group window "TSI03A" with its formation
 // shapes "tsi03a_form0" to "tsi03a_form3" and the ship marks "tsi03a_ShipLrg" and "tsi03a_ShipSml", the
 // group options "tsi24a" and the list of players looking for a group "tsi25a", the player trade window
-// "TRADE00A" and the job board "JNEWS00", each with its screen texts.
+// "TRADE00A" with its credit popup "TRADE01A" and the job board "JNEWS00", each with its screen texts; the
+// group rows' frame "tsi03a_frame" and the symbols' icons.
 
 #include <cstdio>
 #include <list>
@@ -10,6 +11,7 @@
 
 #include "tools/sample_content.h"
 #include "tools/screen_table.h"
+#include "tools/targa_writer.h"
 
 namespace {
 
@@ -31,20 +33,42 @@ UiText Text_On(const char* id, const char* text, const char* node, const char* c
   return {id, text, "space6", color, node, 0, 0, nullptr};
 }
 
+// Sort levels of the group window: each row's frame far back (its bars in front of its "main" part while
+// the member's object is known, behind it otherwise), the names at 15, the row buttons and the symbol's
+// icon in front of all.
+constexpr int8_t GROUP_SORT_ROW_STRIP = 28;
+constexpr int8_t ROW_SORT_MAIN = 20;
+constexpr int8_t ROW_SORT_NAME_STRIP = 17;
+constexpr int8_t ROW_SORT_BUTTON = 14;
+constexpr int8_t ROW_SORT_ICON = 13;
+// The bars' picture of the cockpit's bars (the same archive).
+constexpr const char* ROW_BAR_TEXTURE = "cpit_bar.tga";
+
+UiNode Sorted(UiNode node, int8_t sort) {
+  node.Sort = sort;
+  return node;
+}
+
 void Add_Group_Window(SampleSet& set) {
-  // The window sits at the left of the screen; the rows run down from its top.
-  const float x = -245, y = 40;
-  std::vector<UiNode> nodes = {Ui_Panel("frame", x, y, 140, 230, FRAME), Ui_Panel("title_bar", x, y + 105, 140, 20, TITLE)};
-  std::vector<UiText> texts = {Text_On("TITLE_TSI03A", "Group", "title_bar", "GOLD")};
+  // The window sits at the left of the screen between the cockpit and the chat panel and draws nothing
+  // of its own until the player has a group: each member's row frame hangs on its bone "group%02d" (the
+  // name's place), 34 apart downwards; the group buttons and the formation sit below them.
+  const float x = -245, top = 176;
+  std::vector<UiNode> nodes;
+  std::vector<UiText> texts;
   for (int r = 0; r < 5; ++r) {
     const char* row = Keep(Numbered("group%02d", r));
-    nodes.push_back(Ui_Panel(row, x, y + 78 - 26.0f * float(r), 130, 22, INSET));
+    UiNode strip = Sorted(Ui_Panel(row, x - 16, top - 32 - 34.0f * float(r), 96, 12, INSET), GROUP_SORT_ROW_STRIP);
+    strip.Hidden = true;
+    nodes.push_back(strip);
     texts.push_back(Text_On(Keep(Numbered("NAME%02d_TSI03A", r)), "", row));
   }
-  UiNode bone = Ui_Panel("formation_bone", x - 35, y - 72, 4, 4, FRAME);
+  const float plate_x = x - 48, plate_y = -52;
+  UiNode bone = Ui_Panel("formation_bone", plate_x, plate_y, 4, 4, FRAME);
   bone.Hidden = true;
   nodes.push_back(bone);
-  UiNode button_model = Ui_Button("formation_butto", x - 35, y - 72, 40, 40);
+  // The formation button's frame, behind the formation's plate.
+  UiNode button_model = Sorted(Ui_Button("formation_butto", plate_x, plate_y, 42, 42), SORT_PANEL + 1);
   button_model.Hidden = true;
   nodes.push_back(button_model);
   // The buttons' labels in the small font; the three formation buttons carry none.
@@ -53,17 +77,69 @@ void Add_Group_Window(SampleSet& set) {
     float X, Y;
     const char* Label;
     const char* Text;
-  } buttons[] = {{"target", x + 5, y - 58, "HELP_TSI03A", "Help"},          {"disband_icon", x + 45, y - 58, "QUIT_TSI03A", "Quit"},
-                 {"form_up", x - 45, y - 100, "FORM_UP_TSI03A", "Form"},    {"leave", x, y - 100, "LEAVE_TSI03A", "Leave"},
-                 {"disband", x + 45, y - 100, "DISBAND_TSI03A", "Break"}};
+  } buttons[] = {{"target", x + 10, -26, nullptr, nullptr},         {"disband_icon", x + 50, -26, nullptr, nullptr},
+                 {"form_up", x - 13, -64, "FORM_UP_TSI03A", "Form"}, {"leave", x + 19, -64, "LEAVE_TSI03A", "Leave"},
+                 {"disband", x + 51, -64, "DISBAND_TSI03A", "Break"}};
+  // Help and leave carry no label (their tooltips name them); the formation panel's three do.
   for (const auto& b : buttons) {
-    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, 38, 16));
-    texts.push_back(Text_On(b.Label, b.Text, b.Node));
+    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.Label != nullptr ? 30 : 38, 14));
+    if (b.Label != nullptr) texts.push_back(Text_On(b.Label, b.Text, b.Node));
   }
-  nodes.push_back(Ui_Button("formation01", x - 45, y - 82, 38, 14));
-  nodes.push_back(Ui_Button("formation02", x, y - 82, 38, 14));
-  nodes.push_back(Ui_Button("formation03", x + 45, y - 82, 38, 14));
+  nodes.push_back(Ui_Button("formation01", x - 13, -46, 30, 12));
+  nodes.push_back(Ui_Button("formation02", x + 19, -46, 30, 12));
+  nodes.push_back(Ui_Button("formation03", x + 51, -46, 30, 12));
   Add_Screen(set, "TSI03A", "FA_TSI03A.INI", nodes, texts);
+
+  // A member's row frame, hung by its centre on the name strip: the frame's body "main" under the strip,
+  // the clickable strip "group", the shield and hull bars with their trails, the buttons to assist the
+  // member, call for help on them and remove them, and the bone "icon" of the symbol's icon.
+  auto bar = [](const char* name, float y, Q3DColor colour, int8_t sort) {
+    UiNode node = Ui_Panel(name, -4, y, 88, 5, colour);
+    node.Texture = ROW_BAR_TEXTURE;
+    node.Mapper = Q3DMapper::Linear_Offset(0, 0, 0, 0, 1, 0.01f);
+    node.Sort = sort;
+    return node;
+  };
+  UiNode icon = Ui_Panel("icon", 55, -14, 2, 2, FRAME);
+  icon.Hidden = true;
+  const std::vector<UiNode> frame = {
+      Sorted(Ui_Panel("main", 16, -9, 134, 30, {34, 52, 68}), ROW_SORT_MAIN),
+      Sorted(Ui_Button("group", 0, 0, 96, 12), ROW_SORT_NAME_STRIP),
+      bar("shield_bar1", -10, {200, 60, 50}, ROW_SORT_MAIN - 1),
+      bar("shield_bar0", -10, {0, 200, 230}, ROW_SORT_MAIN - 2),
+      bar("hull_bar1", -18, {200, 60, 50}, ROW_SORT_MAIN - 1),
+      bar("hull_bar0", -18, {0, 210, 60}, ROW_SORT_MAIN - 2),
+      Sorted(Ui_Button("p_intarget01", 57, 0, 10, 10), ROW_SORT_BUTTON),
+      Sorted(Ui_Button("p_outtarget01", 68, 0, 10, 10), ROW_SORT_BUTTON),
+      Sorted(Ui_Button("p_boot01", 79, 0, 10, 10), ROW_SORT_BUTTON),
+      icon};
+  Add_Screen(set, "tsi03a_frame", "", frame, {});
+
+  // The symbols' icons, one by symbol-chat asset: a small picture of a coloured plate with a mark of its
+  // own (a picture, so that the icon's button tints it as it tints every button).
+  const struct {
+    const char* Asset;
+    const char* Picture;
+    Q3DColor Plate, Mark;
+  } symbols[] = {{"G_ATTACK", "sym_attack.tga", {200, 40, 30}, {255, 220, 200}},
+                 {"G_HOLD", "sym_hold.tga", {220, 180, 20}, {60, 40, 0}},
+                 {"G_FOLLOW", "sym_follow.tga", {40, 170, 60}, {220, 255, 220}},
+                 {"T_REGROUP", "sym_regroup.tga", {60, 110, 220}, {230, 240, 255}},
+                 {"T_REPAIR", "sym_repair.tga", {150, 150, 160}, {30, 30, 40}},
+                 {"G_TARGET", "sym_target.tga", {230, 110, 20}, {255, 255, 255}}};
+  for (const auto& symbol : symbols) {
+    ImageRGBA image(16, 16);
+    for (int py = 0; py < 16; ++py)
+      for (int px = 0; px < 16; ++px) {
+        const bool mark = px >= 5 && px < 11 && py >= 5 && py < 11;
+        const Q3DColor c = mark ? symbol.Mark : symbol.Plate;
+        image.At(px, py) = {c.R, c.G, c.B, 255};
+      }
+    set.Add(symbol.Picture, Encode_Targa(image, true));
+    UiNode plate = Sorted(Ui_Panel("plate", 0, 0, 14, 14, {255, 255, 255}), ROW_SORT_ICON);
+    plate.Texture = symbol.Picture;
+    Add_Screen(set, symbol.Asset, "", {plate}, {});
+  }
 
   // The formation shapes: a plate with the six ship bones laid out by the shape.
   const float slots[4][6][2] = {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
@@ -130,9 +206,15 @@ void Add_Group_Finder(SampleSet& set) {
 
 void Add_Trade_Window(SampleSet& set) {
   const float w = 380, h = 280;
-  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
+  // The traders' pictures are drawn just behind their viewports "AVATAR_YOU" and "AVATAR_THEM" (hidden
+  // rectangles), in front of their dark backs and the window's body.
+  UiNode you = Sorted(Ui_Panel("AVATAR_YOU", -130, 80, 90, 70, INSET), SORT_BUTTON + 1);
+  UiNode them = Sorted(Ui_Panel("AVATAR_THEM", 130, 80, 90, 70, INSET), SORT_BUTTON + 1);
+  you.Hidden = them.Hidden = true;
+  std::vector<UiNode> nodes = {Sorted(Ui_Panel("frame", 0, 0, w, h, FRAME), SORT_PANEL + 4), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
                                Ui_Button("exit", w / 2 - 12, h / 2 - 10, 16, 16),
-                               Ui_Panel("AVATAR_YOU", -130, 80, 90, 70, INSET), Ui_Panel("AVATAR_THEM", 130, 80, 90, 70, INSET),
+                               Sorted(Ui_Panel("you_back", -130, 80, 90, 70, INSET), SORT_PANEL + 3),
+                               Sorted(Ui_Panel("them_back", 130, 80, 90, 70, INSET), SORT_PANEL + 3), you, them,
                                Ui_Panel("you_name", -130, 34, 110, 16, INSET), Ui_Panel("them_name", 130, 34, 110, 16, INSET),
                                Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -130, -60, 110, 18, INSET),
                                Ui_Panel("cred2_box", 130, -60, 110, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
@@ -153,6 +235,21 @@ void Add_Trade_Window(SampleSet& set) {
   Add_Screen(set, "TRADE00A", "fa_trade00a.ini", nodes, texts);
 }
 
+// The one-line popup of the slot windows (the trade window's credit offer, the chat's names): its
+// title, the field "VALUE_BUTTON" with its text "VALUE_BUTTON01", and the buttons cancel, confirm and
+// the close box.
+void Add_Text_Entry_Popup(SampleSet& set) {
+  const float w = 200, h = 96, y = -20;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, y, w, h, FRAME), Ui_Panel("title_bar", 0, y + h / 2 - 10, w, 20, TITLE),
+                               Ui_Button("EXIT", w / 2 - 12, y + h / 2 - 10, 16, 16),
+                               {"VALUE_BUTTON", 0, y + 4, 150, 22, {}, true, nullptr, nullptr, FIELD_TEXTURE},
+                               Ui_Button("CANCEL", -48, y - 32, 84, 20, "CANCEL_TRADE01", "Cancel"),
+                               Ui_Button("CONFIRM", 48, y - 32, 84, 20, "CONFIRM_TRADE01", "OK")};
+  std::vector<UiText> texts = {Text_On("TITLE01", "", "title_bar", "GOLD"),
+                               {"VALUE_BUTTON01", "", "space6", "WHITE", "VALUE_BUTTON", 0, 0, nullptr, "Set=none"}};
+  Add_Screen(set, "TRADE01A", "FA_TRADE01A.INI", nodes, texts);
+}
+
 void Add_Job_Board(SampleSet& set) {
   const float w = 520, h = 380;
   std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 12, w, 24, TITLE),
@@ -170,7 +267,7 @@ void Add_Job_Board(SampleSet& set) {
                                Ui_Button("accept", 195, -155, 100, 20, "Accept_JNEWS00", "Accept")};
   std::vector<UiText> texts = {Text_On("TITLE_JNEWS00", "", "title_bar", "GOLD"), Text_On("JOB_TITLE_JNEWS00", "", "job_title", "GOLD"),
                                Text_On("ITEM_NAME_JNEWS00", "", "item_name"),
-                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5"}};
+                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5;Spacing=-1"}};
   const char* columns[5][2] = {{"Type", "type_box"}, {"Level", "level_box"}, {"Sponsor", "sponsor_box"}, {"Time", "time_box"}, {"Reward", "reward_box"}};
   const float xs[5] = {-175, -70, 10, 100, 195}, ws[5] = {150, 50, 100, 70, 110};
   for (int i = 1; i <= 10; ++i) {
@@ -192,5 +289,6 @@ void Add_Group_Content(SampleSet& set) {
   if (set.Ok()) Add_Group_Options(set);
   if (set.Ok()) Add_Group_Finder(set);
   if (set.Ok()) Add_Trade_Window(set);
+  if (set.Ok()) Add_Text_Entry_Popup(set);
   if (set.Ok()) Add_Job_Board(set);
 }

@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/power_bars.h"
+#include "app/Client/hud/radar_data.h"
+#include "app/Client/hud/session_hud_client.h"
+#include "app/Client/interface/signal_map.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/inventory/inv_interface.h"
@@ -28,7 +32,7 @@ auto Leaf_Value(const Leaf* leaf, decltype(leaf->Get()) fallback) {
 
 class SpaceClientGroupLink : public GroupSessionLink {
  public:
-  explicit SpaceClientGroupLink(SpaceClientClass* client) : Client(client) {}
+  explicit SpaceClientGroupLink(SpaceClientClass* client) : Client(client), Hud(client) {}
 
   bool Send_Packet(PacketClass* packet) override { return Client->Send_Packet(packet); }
   void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
@@ -144,6 +148,17 @@ class SpaceClientGroupLink : public GroupSessionLink {
   void Close_PDA_Page() override {
     if (auto* pda = reinterpret_cast<PDAInterface*>(Client->Peek_PDA())) pda->Close_Page(0, true);
   }
+  HudClientInterface* Get_Hud_Client() override { return &Hud; }
+  void Update_Bars(PowerBarsClass* bars) override {
+    if (bars != nullptr) bars->Update_Power_Bars(Client);
+  }
+  bool Signal_Group_Change(int32_t id) override {
+    ClientObjectClass* object = id != 0 ? Client->Find_Object(id) : nullptr;
+    if (object == nullptr) return false;
+    ClientGroupEvent event;
+    Get_Global_Signal_Map().Emit<ClientObjectClass>(object, &event);
+    return true;
+  }
 
  private:
   static std::string Text(const DeltaStringClass* text) {
@@ -156,6 +171,7 @@ class SpaceClientGroupLink : public GroupSessionLink {
   }
 
   SpaceClientClass* Client;
+  SessionHudClient Hud;
 };
 
 }  // namespace

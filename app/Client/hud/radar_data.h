@@ -12,9 +12,9 @@
 
 struct PlayerObjectRelationshipChangeEvent;
 
-// Sent from a client object when it joins or leaves the player's group.
+// Sent from a client object (the sender) when it joins or leaves the player's group: one byte, 1.
 struct ClientGroupEvent {
-  ClientObjectClass* Object = nullptr;
+  uint8_t Value = 1;
 };
 
 class RadarDataClass : public ClientObjectDataClass {

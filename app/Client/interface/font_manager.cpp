@@ -84,12 +84,14 @@ void TextSetClass::Build_Wrapped_Texts(const TextEntryClass& source, RenderObjCl
   }
   if (font != nullptr) width -= font->Get_String_Width_Scaled("...", 640.0f);
   SplitStringClass split(font, entry.String.c_str(), width);
-  const int n = split.Get_Line_Count();
+  // A blank text keeps one blank line: the set must still hold the entry (its box, font and place) for
+  // the next text it takes.
+  const int n = std::max(1, split.Get_Line_Count());
   const float overflow = std::fabs(h * entry.Spacing) * float(n) - box_height;
   for (int i = 0; i < n; ++i) {
     TextEntryClass line = entry;
     line.LineKey = entry.StringID + "_" + std::to_string(i);
-    line.String = split.Get_Line(i);
+    line.String = i < split.Get_Line_Count() ? split.Get_Line(i) : " ";
     FontSys* text = new FontSys(line, Owner, nullptr);
     const float delay = (float(i) * entry.TimeSpacing + entry.Wait) * 1000.0f;
     text->Set_Wait_Delay(delay < 2.0e9f ? static_cast<int>(delay) : 2000000000);

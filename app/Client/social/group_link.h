@@ -10,8 +10,10 @@
 
 #include "Qflib/hook_census.h"
 
+class HudClientInterface;
 class InterfaceClass;
 class PacketClass;
+class PowerBarsClass;
 class RenderObjClass;
 class TextEntryPopup;
 class ViewClass;
@@ -81,6 +83,15 @@ class GroupSessionLink {
   // The PDA opens (true: it opened) or closes its first page.
   virtual bool Open_PDA_Page() = 0;
   virtual void Close_PDA_Page() = 0;
+  // ---- the group rows' bars and signal, the trade window's pictures ----
+  // The session as the heads-up windows see it (client objects, characters, the picture view); null
+  // without one.
+  virtual HudClientInterface* Get_Hud_Client() = 0;
+  // One frame of a member's bars: its object's replicated values at the session's time.
+  virtual void Update_Bars(PowerBarsClass* bars) = 0;
+  // The program-wide ClientGroupEvent from the client object of that id (it joined or left the group);
+  // false when the client has no such object.
+  virtual bool Signal_Group_Change(int32_t id) = 0;
 };
 
 

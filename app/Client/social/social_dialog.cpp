@@ -22,6 +22,9 @@ TextEntryPopup* Create_Text_Entry_Popup(ViewClass* view, int32_t mode, int32_t m
 SocialDialogBase::SocialDialogBase(ChatPanelInterface* panel)
     : ChatPanelBaseClass(panel != nullptr ? panel->Get_Key_Context() : nullptr), Panel(panel) {}
 
+SocialDialogBase::SocialDialogBase(ChatPanelInterface* panel, void* key_context)
+    : ChatPanelBaseClass(key_context), Panel(panel) {}
+
 ChatSessionLink* SocialDialogBase::Link() const { return Panel != nullptr ? Panel->Peek_Link() : nullptr; }
 
 void SocialDialogBase::Think() {

@@ -60,6 +60,8 @@ class SocialDialogBase : public ChatPanelBaseClass {
 
   // The panel may be null in tests; the link is the panel's.
   explicit SocialDialogBase(ChatPanelInterface* panel);
+  // A window of the game client itself, without a chat panel: its keys are the client's.
+  SocialDialogBase(ChatPanelInterface* panel, void* key_context);
 
   virtual void Load_Layout() = 0;
   // The per-frame work while active.

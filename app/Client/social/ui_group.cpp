@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/Client/hud/hud_client.h"
+#include "app/Client/hud/power_bars.h"
+#include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/social/ui_symbolchat.h"
@@ -12,13 +16,38 @@
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pktime.h"
+#include "app/shared/ro_funcs.h"
 #include "base/report/debug_report.h"
+#include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
 
 namespace {
 
 constexpr const char* FORMATION_TIPS = "UI_FORMATION";
 constexpr const char* GROUP_SOUND_KIND_CLICK = "fontclick.wav";
+constexpr const char* ROW_TIPS = "UI_GROUP";
+constexpr uint32_t BUTTON_FLAGS = 3;
+constexpr uint32_t LEFT_BUTTON = 0x05, RIGHT_BUTTON = 0x50, BOTH_BUTTONS = 0x55;
+constexpr const char* FORMATION_KEY = "Formation";
+
+RenderObjClass* Create_Object(const char* name) {
+  QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
+  return assets != nullptr && name != nullptr ? assets->Create_Render_Obj(name) : nullptr;
+}
+
+std::string Bone_Name(int row) {
+  char name[16];
+  std::snprintf(name, sizeof(name), "group%02d", row);
+  return name;
+}
+
+// The part of the frame set to `level` (nothing when the frame lacks it).
+void Set_Part_Level(RenderObjClass* frame, const char* part, int level) {
+  if (RenderObjClass* object = frame->Get_Sub_Object_By_Name(part)) {
+    object->Set_Sort_Level(level);
+    object->Release_Ref();
+  }
+}
 
 struct GroupButtonRow {
   uint32_t Command;
@@ -47,8 +76,7 @@ std::string GroupInterface::Name_Text(int row) {
 }
 
 GroupInterface::GroupInterface(void* owner, std::unique_ptr<GroupSessionLink> link)
-    : SocialDialogBase(nullptr), Session(std::move(link)) {
-  (void)owner;
+    : SocialDialogBase(nullptr, owner), Session(std::move(link)) {
   for (uint32_t command = COMMAND_FORMATION; command <= COMMAND_BLOCK; ++command) {
     Set_Button_Enabled(command, false);
     Set_Button_Hidden(command, true);
@@ -57,6 +85,8 @@ GroupInterface::GroupInterface(void* owner, std::unique_ptr<GroupSessionLink> li
 
 GroupInterface::~GroupInterface() {
   if (Is_Active()) InterfaceClass::Deactivate();
+  for (Row& row : Rows) Drop_Row(row);
+  Rows.clear();
   if (SymbolChat != nullptr) {
     if (SymbolChat->Is_Active()) SymbolChat->Deactivate();
     SymbolChat->Set_View(nullptr, false);
@@ -95,6 +125,22 @@ void GroupInterface::Set_View(ViewClass* view, bool activate) {
   if (SymbolChat != nullptr) SymbolChat->Set_View(view, false);
 }
 
+void GroupInterface::Add_Control_Keys(ControlKeysManager* manager) {
+  if (manager == nullptr) {
+    Fail_If_Reported("!manager", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  manager->Add_User_Keys(this, FORMATION_KEY, COMMAND_FORMATION_KEY, 0);
+}
+
+void GroupInterface::Remove_Control_Keys(ControlKeysManager* manager) {
+  if (manager == nullptr) {
+    Fail_If_Reported("!manager", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  manager->Remove_Restore_Keys(this, FORMATION_KEY, 0);
+}
+
 void GroupInterface::Allow_Symbols(const std::vector<std::string>& assets) {
   AllowedSymbols.clear();
   AllowedSymbols.insert(assets.begin(), assets.end());
@@ -112,18 +158,25 @@ void GroupInterface::Update() {
   for (const Row& row : Rows)
     if (Session != nullptr && row.Present != Session->Object_Exists(row.GameID)) changed = true;
   if (changed) Rebuild_Rows();
-  for (Row& row : Rows) {
+  for (size_t r = 0; r < Rows.size(); ++r) {
+    Row& row = Rows[r];
+    if (row.Bars != nullptr && Session != nullptr) Session->Update_Bars(row.Bars);
     if (row.SymbolTime > 0.0f) {
       row.SymbolTime -= seconds;
       if (row.SymbolTime < 0.0f) {
-        row.SymbolTime = 0.0f;
+        G_ASSERT(Is_Active());
+        With_Gadgets_Out([&] { Drop_Symbol(row); });
         row.Symbol.clear();
+        row.SymbolTime = 0.0f;
         row.Context = false;
       }
     }
     if (row.AssistFlashTime > 0.0f) {
       row.AssistFlashTime -= seconds;
-      if (row.AssistFlashTime < 0.0f) row.AssistFlashTime = 0.0f;
+      if (row.AssistFlashTime < 0.0f) {
+        row.AssistFlashTime = 0.0f;
+        Set_Flashing(COMMAND_ASSIST + uint32_t(r), false);
+      }
     }
   }
   if (SymbolChat != nullptr && SymbolChat->Is_Active()) {
@@ -154,7 +207,10 @@ void GroupInterface::Refresh_Members(const GroupState& state) {
       ++i;
       continue;
     }
+    const int32_t game_id = Rows[i].GameID;
+    With_Gadgets_Out([&] { Drop_Row(Rows[i]); });
     Rows.erase(Rows.begin() + long(i));
+    if (Session != nullptr) Session->Signal_Group_Change(game_id);
     if (Rows.empty()) On_Group_Empty();
   }
   for (const GroupMemberState& member : state.Members) {
@@ -184,23 +240,21 @@ void GroupInterface::Add_Member(const std::string& name, int32_t game_id, int32_
     Fail_If_Reported("Members.size() >= MAX_VISIBLE_GROUP_MEMBERS", TESS_SOURCE_NAME, __LINE__);
     return;
   }
-  if (Rows.empty()) {
-    Row row;
-    row.Name = name;
-    row.GameID = game_id;
-    row.Position = position;
-    Rows.push_back(row);
-    On_First_Member();
-    return;
-  }
+  const bool first = Rows.empty();
   Row row;
   row.Name = name;
   row.GameID = game_id;
   row.Position = position;
   Rows.push_back(row);
+  if (first) On_First_Member();
+  if (Session != nullptr) Session->Signal_Group_Change(game_id);
 }
 
 void GroupInterface::On_First_Member() {
+  if (RenderObjClass* model = InterfaceMesh != nullptr ? InterfaceMesh->Get_Sub_Object_By_Name("formation_butto") : nullptr) {
+    model->Set_Hidden(false);
+    model->Release_Ref();
+  }
   Refresh_Formation();
   for (uint32_t command : {COMMAND_FORMATION, COMMAND_HELP, COMMAND_LEAVE_GROUP}) {
     Set_Button_Enabled(command, true);
@@ -219,6 +273,10 @@ void GroupInterface::On_Group_Empty() {
     Set_Button_Hidden(command, true);
   }
   Set_Flashing(COMMAND_FORMATION, false);
+  if (RenderObjClass* model = InterfaceMesh != nullptr ? InterfaceMesh->Get_Sub_Object_By_Name("formation_butto") : nullptr) {
+    model->Set_Hidden(true);
+    model->Release_Ref();
+  }
   FlashTime = 0.0f;
   Show_Formation_Panel(false);
   if (Session != nullptr) Session->Set_Form_Up(false);
@@ -260,16 +318,147 @@ void GroupInterface::Refresh_Formation() {
   for (size_t i = 0; i < Rows.size() && i < size_t(GroupState::MEMBER_COUNT); ++i) Rows[i].Position = state.Members[i].Position;
 }
 
+template <class Change>
+void GroupInterface::With_Gadgets_Out(Change change) {
+  const bool take_out = Is_Active() && !Is_Partially_Deactivated();
+  if (take_out) Partial_Deactivate();
+  change();
+  if (take_out) Partial_Reactivate();
+}
+
 void GroupInterface::Rebuild_Rows() {
-  for (int row = 0; row < MAX_VISIBLE_GROUP_MEMBERS; ++row) Show_Text(Name_Text(row), "");
-  for (size_t r = 0; r < Rows.size(); ++r) {
-    Row& row = Rows[r];
-    row.Present = Session != nullptr && Session->Object_Exists(row.GameID);
-    const std::string avatar = Session != nullptr ? Session->Get_Avatar_Name(row.GameID) : std::string();
-    row.ShownName = avatar.empty() ? row.Name : avatar;
-    Show_Text(Name_Text(int(r)), row.ShownName);
+  With_Gadgets_Out([&] {
+    for (int row = 0; row < MAX_VISIBLE_GROUP_MEMBERS; ++row) Show_Text(Name_Text(row), "");
+    for (size_t r = 0; r < Rows.size(); ++r) {
+      Row& row = Rows[r];
+      Build_Row(row, int(r));
+      const std::string avatar = Session != nullptr ? Session->Get_Avatar_Name(row.GameID) : std::string();
+      row.ShownName = avatar.empty() ? row.Name : avatar;
+      Show_Text(Name_Text(int(r)), row.ShownName);
+      if (FontManagerClass* fonts = FontManagerClass::Get_Instance()) {
+        TextSetClass* set = InterfaceMesh != nullptr ? fonts->Find_Text_Set(InterfaceMesh) : nullptr;
+        if (set != nullptr) set->Set_Sort_Level_By_Name(NAME_SORT_LEVEL, Name_Text(int(r)).c_str());
+      }
+    }
+    if (!Rows.empty() && Session != nullptr) Session->Play_Sound("SR_ziprollover02.wav");
+  });
+}
+
+SubObjectButtonClass* GroupInterface::Add_Row_Button(RenderObjClass* frame, const char* part, uint32_t mask, uint32_t command,
+                                                     const char* section, const char* tip, bool unique) {
+  RenderObjClass* object = frame->Get_Sub_Object_By_Name(part);
+  if (object == nullptr) return nullptr;
+  if (unique) Make_Render_Obj_Unique(object, true);
+  auto* button = new SubObjectButtonClass(object, mask, BUTTON_FLAGS);
+  object->Release_Ref();
+  if (tip != nullptr) button->Set_Tool_Tip(section, tip);
+  button->Set_Sort_Order(-1);
+  Add_Gadget(button, command);
+  return button;
+}
+
+// The row's frame on its bone with its buttons and bars, made anew (the old ones go first).
+void GroupInterface::Build_Row(Row& row, int index) {
+  Drop_Row(row);
+  row.Present = Session != nullptr && Session->Object_Exists(row.GameID);
+  if (InterfaceMesh == nullptr) return;
+  row.Frame = Create_Object(FRAME_MODEL);
+  if (row.Frame == nullptr) return;
+  Make_Render_Obj_Unique(row.Frame, true);
+  if (!InterfaceMesh->Attach_To_Bone(row.Frame, Bone_Name(index).c_str())) {
+    G_Assert_Failed("group bone", TESS_SOURCE_NAME, __LINE__);
+    row.Frame->Release_Ref();
+    row.Frame = nullptr;
+    return;
   }
-  if (!Rows.empty() && Session != nullptr) Session->Play_Sound("SR_ziprollover02.wav");
+  const uint32_t r = uint32_t(index);
+  row.Info = Add_Row_Button(row.Frame, "group", LEFT_BUTTON, COMMAND_INFO + r, ROW_TIPS, "INFO", false);
+  row.Menu = Add_Row_Button(row.Frame, "group", RIGHT_BUTTON, COMMAND_MENU + r, nullptr, nullptr, false);
+  row.Assist = Add_Row_Button(row.Frame, "p_intarget01", BOTH_BUTTONS, COMMAND_ASSIST + r, FORMATION_TIPS, "ASSIST", true);
+  row.Help = Add_Row_Button(row.Frame, "p_outtarget01", BOTH_BUTTONS, COMMAND_CALL + r, FORMATION_TIPS, "HELP", true);
+  const bool leader = Session != nullptr && Session->Is_Group_Leader();
+  row.Boot = Add_Row_Button(row.Frame, "p_boot01", BOTH_BUTTONS, COMMAND_BOOT + r, FORMATION_TIPS, leader ? "BOOT" : nullptr, true);
+  if (row.Boot != nullptr && !leader) {
+    row.Boot->Set_Hidden(true);
+    row.Boot->Set_Enabled(false);
+  }
+  if (row.AssistFlashTime > 0.0f && row.Assist != nullptr) {
+    row.Assist->Set_State_Bits(FLASH_BIT, true);
+    row.Assist->Start_Flashing();
+  }
+  row.Bars = new PowerBarsClass(row.Frame, LayerClass(), this, 0);
+  HudClientInterface* hud = Session != nullptr ? Session->Get_Hud_Client() : nullptr;
+  ClientObjectInterface* object = row.Present && hud != nullptr ? hud->Find_Object(row.GameID) : nullptr;
+  row.Bars->Observe(object);
+  Set_Frame_Present(row, row.Present);
+  if (!row.Symbol.empty() && row.SymbolTime > 0.0f) Set_Symbol(row, row.Symbol, row.SymbolTime, index);
+}
+
+void GroupInterface::Set_Frame_Present(Row& row, bool present) {
+  if (row.Frame == nullptr) return;
+  RenderObjClass* main = row.Frame->Get_Sub_Object_By_Name("main");
+  if (main == nullptr) return;
+  const int level = main->Get_Sort_Level();
+  main->Release_Ref();
+  const int offset = present ? BAR_PRESENT_OFFSET : BAR_ABSENT_OFFSET;
+  // The trails sit one level nearer "main" than the bars.
+  const int trail = present ? offset + 1 : offset - 1;
+  Set_Part_Level(row.Frame, "hull_bar0", level + offset);
+  Set_Part_Level(row.Frame, "shield_bar0", level + offset);
+  Set_Part_Level(row.Frame, "hull_bar1", level + trail);
+  Set_Part_Level(row.Frame, "shield_bar1", level + trail);
+}
+
+void GroupInterface::Drop_Symbol(Row& row) {
+  if (row.ContextButton != nullptr) {
+    Remove_Gadget(row.ContextButton);
+    row.ContextButton = nullptr;
+  }
+  if (row.Icon != nullptr) {
+    if (RenderObjClass* holder = row.Icon->Get_Container()) holder->Remove_Sub_Object(row.Icon);
+    row.Icon->Release_Ref();
+    row.Icon = nullptr;
+  }
+}
+
+void GroupInterface::Drop_Row(Row& row) {
+  Drop_Symbol(row);
+  for (SubObjectButtonClass** button : {&row.Info, &row.Menu, &row.Assist, &row.Help, &row.Boot}) {
+    if (*button == nullptr) continue;
+    Remove_Gadget(*button);
+    *button = nullptr;
+  }
+  delete row.Bars;
+  row.Bars = nullptr;
+  if (row.Frame != nullptr) {
+    if (RenderObjClass* holder = row.Frame->Get_Container()) holder->Remove_Sub_Object(row.Frame);
+    row.Frame->Release_Ref();
+    row.Frame = nullptr;
+  }
+}
+
+// The symbol's icon on the row's frame, clickable through its own button while the context flag is set.
+void GroupInterface::Set_Symbol(Row& row, const std::string& symbol, float seconds, int index) {
+  row.Symbol = symbol;
+  Drop_Symbol(row);
+  row.Icon = Create_Object(symbol.c_str());
+  if (row.Icon == nullptr || row.Frame == nullptr) {
+    DEBUG_WARN("Group Inteface", "Invalid Symbol name or missing renderobj");
+    if (row.Icon != nullptr) row.Icon->Release_Ref();
+    row.Icon = nullptr;
+    row.SymbolTime = 0.0f;
+    row.Context = false;
+    return;
+  }
+  Make_Render_Obj_Unique(row.Icon, true);
+  row.Frame->Attach_To_Bone(row.Icon, "icon");
+  if (row.Context) {
+    row.ContextButton = new SubObjectButtonClass(row.Icon, LEFT_BUTTON, BUTTON_FLAGS);
+    row.ContextButton->Set_Tool_Tip(ROW_TIPS, "CONTEXT");
+    row.ContextButton->Set_Sort_Order(-1);
+    Add_Gadget(row.ContextButton, COMMAND_CONTEXT + uint32_t(index));
+  }
+  row.SymbolTime = seconds;
 }
 
 // The group invitation the session showed in the view's dialog box: accepted (1) or declined (2).
@@ -292,8 +481,16 @@ void GroupInterface::Show_Symbol(const char* symbol, const char* sender, int cli
   auto row = std::find_if(Rows.begin(), Rows.end(), [&](const Row& r) { return r.Name == sender; });
   if (row == Rows.end()) return;
   row->Context = clickable != 0;
-  row->Symbol = symbol;
-  row->SymbolTime = SYMBOL_SECONDS;
+  const int index = int(row - Rows.begin());
+  With_Gadgets_Out([&] {
+    if (row->Frame != nullptr) {
+      Set_Symbol(*row, symbol, SYMBOL_SECONDS, index);
+    } else {
+      // Without the window's model the row keeps the symbol and its time alone.
+      row->Symbol = symbol;
+      row->SymbolTime = SYMBOL_SECONDS;
+    }
+  });
   if (Session != nullptr) Session->Play_Sound("symbol_chat_1.wav");
 }
 

@@ -19,6 +19,10 @@
 #include "app/Client/social/social_dialog.h"
 #include "app/Client/social/ui_group_formation.h"
 
+class GadgetClass;
+class PowerBarsClass;
+class RenderObjClass;
+class SubObjectButtonClass;
 class SymbolChatInterface;
 
 class GroupInterface : public SocialDialogBase {
@@ -56,7 +60,23 @@ class GroupInterface : public SocialDialogBase {
     float SymbolTime = 0.0f;
     std::string Symbol;
     std::string ShownName;
+    // The row's frame model on the window's bone "group%02d", its bars, its buttons and the symbol's
+    // icon (none without the window's model). The window owns them.
+    RenderObjClass* Frame = nullptr;
+    RenderObjClass* Icon = nullptr;
+    PowerBarsClass* Bars = nullptr;
+    SubObjectButtonClass* Info = nullptr;
+    SubObjectButtonClass* Menu = nullptr;
+    SubObjectButtonClass* ContextButton = nullptr;
+    SubObjectButtonClass* Help = nullptr;
+    SubObjectButtonClass* Boot = nullptr;
+    SubObjectButtonClass* Assist = nullptr;
   };
+  static constexpr const char* FRAME_MODEL = "tsi03a_frame";
+  // The sort levels of the row frame's bars from its "main" part: in front of it while the member's
+  // object is known, behind it otherwise.
+  enum : int { BAR_PRESENT_OFFSET = -2, BAR_ABSENT_OFFSET = 2 };
+  static constexpr int NAME_SORT_LEVEL = 15;
 
   // The link is owned by the window.
   GroupInterface(void* owner, std::unique_ptr<GroupSessionLink> link);
@@ -65,6 +85,9 @@ class GroupInterface : public SocialDialogBase {
   void Update() override;
   bool Handle_Command(uint32_t command) override;
   void Set_View(ViewClass* view, bool activate) override;
+  // The user's keys of "Formation" send the formation key's command.
+  void Add_Control_Keys(ControlKeysManager* manager) override;
+  void Remove_Control_Keys(ControlKeysManager* manager) override;
 
   // A symbol from the group channel: shown on the row of the speaker for five seconds. Only symbols of
   // "symbolchatdef.ini" are shown.
@@ -102,6 +125,18 @@ class GroupInterface : public SocialDialogBase {
   void Send_Action(int32_t action, int32_t target);
   void Send_Target_Target(int32_t target);
   void Send_Symbol(const std::string& symbol, bool clickable);
+  // The row's model parts and gadgets: made anew on the bone of its index, or dropped.
+  void Build_Row(Row& row, int index);
+  void Drop_Row(Row& row);
+  void Set_Frame_Present(Row& row, bool present);
+  void Set_Symbol(Row& row, const std::string& symbol, float seconds, int index);
+  void Drop_Symbol(Row& row);
+  SubObjectButtonClass* Add_Row_Button(RenderObjClass* frame, const char* part, uint32_t mask, uint32_t command,
+                                       const char* section, const char* tip, bool unique);
+  // Runs the change with the window's gadgets out of input while it is active, so that gadgets made
+  // during it are taken in afterwards.
+  template <class Change>
+  void With_Gadgets_Out(Change change);
   void Set_Flashing(uint32_t command, bool on);
   bool Right_Click() const;
   void Click();

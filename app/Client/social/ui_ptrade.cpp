@@ -2,10 +2,13 @@
 
 #include <charconv>
 
+#include "app/Client/hud/avatar_pip.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/social/group_link.h"
 #include "app/Packets/pktime.h"
 #include "base/report/debug_report.h"
+#include "engine/core/rendobj.h"
 
 PlayerTradeInterface::PlayerTradeInterface(void* owner, std::unique_ptr<GroupSessionLink> link)
     : SocialDialogBase(nullptr), Session(std::move(link)) {
@@ -22,6 +25,8 @@ PlayerTradeInterface::~PlayerTradeInterface() {
     *panel = nullptr;
   }
   Drop_Popup(CreditEntry);
+  PlayerPIP.reset();
+  OtherPIP.reset();
 }
 
 void PlayerTradeInterface::Load_Layout() {
@@ -35,6 +40,21 @@ void PlayerTradeInterface::Load_Layout() {
     OwnPanel = Session->Create_Inventory_Panel(InterfaceMesh, "TRADE00A.C%02d", 6, 14);
     PartnerPanel = Session->Create_Inventory_Panel(InterfaceMesh, "TRADE00A.X%02d", 6, 15);
   }
+  if (PlayerPIP != nullptr || OtherPIP != nullptr) {
+    Fail_If_Reported(PlayerPIP != nullptr ? "PlayerPIP" : "OtherPIP", TESS_SOURCE_NAME, __LINE__);
+    return;
+  }
+  PlayerPIP = std::make_unique<AvatarPIPClass>();
+  OtherPIP = std::make_unique<AvatarPIPClass>();
+}
+
+// The picture drawn on the model's part of that name (none without the model or the session's view).
+void PlayerTradeInterface::Bind_Picture(AvatarPIPClass* picture, const char* part) {
+  HudClientInterface* hud = Session != nullptr ? Session->Get_Hud_Client() : nullptr;
+  if (picture == nullptr || hud == nullptr || InterfaceMesh == nullptr) return;
+  RenderObjClass* viewport = InterfaceMesh->Get_Sub_Object_By_Name(part);
+  picture->Init(hud, viewport, false);
+  if (viewport != nullptr) viewport->Release_Ref();
 }
 
 void PlayerTradeInterface::Set_View(ViewClass* view, bool activate) {
@@ -48,6 +68,8 @@ void PlayerTradeInterface::Activate() {
   if (State != UI_CLOSED) return;
   State = UI_OPEN;
   PDAPageOpened = Session != nullptr && Session->Open_PDA_Page();
+  Bind_Picture(PlayerPIP.get(), "AVATAR_YOU");
+  Bind_Picture(OtherPIP.get(), "AVATAR_THEM");
   ChatPanelBaseClass::Activate();
   Refresh_Credits();
   if (Session != nullptr) {
@@ -74,12 +96,22 @@ void PlayerTradeInterface::Deactivate() {
   Set_Awaiting(false);
   Set_Confirmed(false);
   if (Is_Active()) InterfaceClass::Deactivate();
+  for (AvatarPIPClass* picture : {PlayerPIP.get(), OtherPIP.get()})
+    if (picture != nullptr) picture->Clear_Avatar();
 }
 
 void PlayerTradeInterface::Update() {
   if (State != UI_OPEN) return;
   Check_Credit_Entry();
   Check_Offer();
+  if (Session != nullptr) {
+    // A picture joins the view's interface scene with this window's sort place.
+    LocalInterfaceSort sort(this);
+    if (PlayerPIP != nullptr && PlayerPIP->Peek_View() != nullptr) PlayerPIP->Show_Avatar(nullptr, Session->Get_Player_ID(), nullptr);
+    // Without a partner (the trade ends) there is nobody to show: id 0 would name the record's speaker.
+    const int32_t partner = Session->Get_Trade_Partner();
+    if (OtherPIP != nullptr && OtherPIP->Peek_View() != nullptr && partner != 0) OtherPIP->Show_Avatar(nullptr, partner, nullptr);
+  }
   if (CloseTimer > 0.0f && Session != nullptr) {
     CloseTimer -= Session->Frame_Seconds();
     if (CloseTimer < 0.0f) {
@@ -105,8 +137,9 @@ bool PlayerTradeInterface::Handle_Command(uint32_t command) {
       if (CreditEntry == nullptr && Session != nullptr && (CreditEntry = Session->Create_Credit_Entry(Get_View())) != nullptr)
         CreditEntry->Set_Title("Enter Amount of Credits");
       if (CreditEntry != nullptr) {
-        CreditEntry->Set_Text(OfferedCredits == 0 ? "" : std::to_string(OfferedCredits).c_str());
+        // Opened first: opening empties the field, which then takes the standing offer.
         if (CreditEntry->Window() != nullptr) CreditEntry->Window()->Set_View(Get_View(), true);
+        CreditEntry->Set_Text(OfferedCredits == 0 ? "" : std::to_string(OfferedCredits).c_str());
       }
       CreditEntryOpen = true;
       Enable_Controls(false);

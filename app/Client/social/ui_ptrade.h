@@ -1,5 +1,5 @@
 #pragma once
-// The window in which two players exchange items and credits: both names, the player's credits, the
+// The window in which two players exchange items and credits: both traders' pictures and names, the player's credits, the
 // credits each side offers, two offer panels of six item slots, the confirmation line and the exit,
 // cancel, confirm and credits buttons. The server opens and closes it and reports the confirmation
 // states through the session's trade message; the window answers with actions 21 (confirm), 22 (exit or
@@ -11,6 +11,8 @@
 
 #include "app/Client/social/group_link.h"
 #include "app/Client/social/social_dialog.h"
+
+class AvatarPIPClass;
 
 class PlayerTradeInterface : public SocialDialogBase {
  public:
@@ -45,6 +47,9 @@ class PlayerTradeInterface : public SocialDialogBase {
   bool Is_Credit_Entry_Open() const { return CreditEntryOpen; }
   int32_t Get_Partner() const { return Session != nullptr ? Session->Get_Trade_Partner() : 0; }
   GroupSessionLink* Peek_Group_Link() const { return Session.get(); }
+  // The pictures of the player ("AVATAR_YOU") and of the partner ("AVATAR_THEM").
+  AvatarPIPClass* Peek_Player_Picture() const { return PlayerPIP.get(); }
+  AvatarPIPClass* Peek_Partner_Picture() const { return OtherPIP.get(); }
 
  protected:
   ~PlayerTradeInterface() override;
@@ -55,11 +60,14 @@ class PlayerTradeInterface : public SocialDialogBase {
   void Check_Credit_Entry();
   void Check_Offer();
   void Send_Action(int32_t action, int32_t value);
+  void Bind_Picture(AvatarPIPClass* picture, const char* part);
 
   std::unique_ptr<GroupSessionLink> Session;
   InterfaceClass* OwnPanel = nullptr;
   InterfaceClass* PartnerPanel = nullptr;
   TextEntryPopup* CreditEntry = nullptr;
+  std::unique_ptr<AvatarPIPClass> PlayerPIP;
+  std::unique_ptr<AvatarPIPClass> OtherPIP;
   int32_t State = UI_CLOSED;
   float CloseTimer = 0.0f;
   bool PDAPageOpened = false;

@@ -214,6 +214,7 @@ uint32_t SymbolChatInterface::Take_Choice(char* asset, size_t size, bool* contex
 void SymbolChatInterface::Activate() {
   if (Open) return;
   Choice = 0;
+  ButtonsReleased = false;
   OptionPopupBase::Activate();
 }
 
@@ -221,6 +222,7 @@ void SymbolChatInterface::Deactivate() {
   if (!Open) return;
   Close();
   Choice = 0;
+  ButtonsReleased = false;
 }
 
 void SymbolChatInterface::Think() {
@@ -232,8 +234,12 @@ void SymbolChatInterface::Think() {
 }
 
 void SymbolChatInterface::Update_Click(bool over_popup, bool button_down) {
-  if (!Open || over_popup) return;
-  if (button_down) Deactivate();
+  if (!Open) return;
+  if (!button_down) {
+    ButtonsReleased = true;
+    return;
+  }
+  if (!over_popup && ButtonsReleased) Deactivate();
 }
 
 void SymbolChatInterface::Set_View(ViewClass* view, bool activate) {

@@ -107,8 +107,13 @@ class SymbolChatInterface : public OptionPopupBase {
   uint32_t Take_Choice(char* asset, size_t size, bool* context);
   void Activate() override;
   void Deactivate() override;
-  // Each frame while open: a mouse button down outside the popup closes it without a choice.
+  // Each frame while open: a mouse button pressed outside the popup closes it without a choice. The
+  // press that opened it (still held when it opens, outside it) does not count: the buttons must have
+  // been up once since it opened.
   void Think() override;
   void Update_Click(bool over_popup, bool button_down);
   void Set_View(ViewClass* view, bool activate) override;
+
+ private:
+  bool ButtonsReleased = false;
 };

@@ -63,6 +63,12 @@ void Install_Main_View_Hooks() {
   views.Main_View_Show_Cockpit_Windows = &Show_Cockpit_Windows;
   views.Main_View_Bridge_Layout = [](ClientViewClass* view) {
     MainView* main = Main(view);
+    // The bridge view keeps the heads-up windows of the view's set: the buffs and the group window (the
+    // cockpit comes with space itself). The interface test shows none of them.
+    if (main != nullptr && CommandLineClass().Find("-UITEST") == nullptr) {
+      for (InterfaceClass* window : {main->Peek_Windows().BuffDisplay, main->Peek_Windows().GroupWindow})
+        if (window != nullptr && !window->Is_Active()) window->Activate();
+    }
     const MainViewWindowHooks& windows = Get_Main_View_Window_Hooks();
     if (main != nullptr && windows.Bridge_Layout != nullptr) windows.Bridge_Layout(main->Peek_Client());
   };

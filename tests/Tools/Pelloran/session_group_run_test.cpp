@@ -19,6 +19,12 @@
 #include "app/Client/social/ui_groupfind.h"
 #include "app/Client/social/ui_groupopt.h"
 #include "app/Client/social/ui_ptrade.h"
+#include "app/Client/social/ui_symbolchat.h"
+#include "app/Client/hud/avatar_pip.h"
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/power_bars.h"
+#include "app/Client/hud/radar_data.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Common/item_state_text.h"
@@ -36,7 +42,10 @@
 #include "app/Packets/pktime.h"
 #include "app/Client/social/ui_jobs.h"
 #include "app/Client/views/sbaseview.h"
+#include "app/shared/auxdata/object_trees.h"
 #include "app/shared/auxdata/player_records.h"
+#include "app/Client/world/client_object.h"
+#include "engine/core/rendobj.h"
 #include "engine/core/qf3d.h"
 #include "platform/window/window.h"
 #include "tests/support/packet_wire.h"
@@ -56,7 +65,18 @@ class SessionGroupRun : public sessiontest::SessionRun {
     o.WithLogin = false;
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0)));
+    sessionpeer::SessionObject vex = sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Vex", Vector3(500, 0, 0));
+    // Vex's ship: three quarters of its hull, 40 % shields.
+    vex.Fill = [](AuxRecordNode& tree) {
+      auto* ship = dynamic_cast<ShipAuxData*>(&tree);
+      ship->Name->Set("Vex");
+      ship->MaxHullPoints->Set(200.0f);
+      ship->HullPoints->Set(150.0f);
+      ship->MaxShieldPower->Set(50.0f);
+      ship->ShieldPercent->ChangePerTick.Set(0.0f);
+      ship->ShieldPercent->StartValue.Set(0.4f);
+    };
+    o.Objects.push_back(vex);
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
@@ -149,6 +169,19 @@ class SessionGroupRun : public sessiontest::SessionRun {
     });
   }
   GroupInterface* Group_Window() { return Group_Window_Of(Space_Client()->Peek_Main_View()); }
+  // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
+  void Click(float layout_x, float layout_y) {
+    const int x = int((layout_x + 320.0f) / 640.0f * 800.0f), y = int((240.0f - layout_y) / 480.0f * 600.0f);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(50);
+  }
+  // The sample group window's rows: the centre of a row's name strip, where its frame hangs (layout).
+  static constexpr float ROW_X = -261.0f;
+  static float Row_Y(int row) { return 144.0f - 34.0f * float(row); }
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
 
   void Screen_Shot(const std::string& prefix, png::Image& image) {
@@ -185,12 +218,16 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   Open_Sector();
   GroupInterface* group = Group_Window();
   ASSERT_NE(group, nullptr);
-  // The cockpit's windows come up with the cockpit mode seen from outside the bridge.
-  Space_Client()->BridgeMode = false;
-  Space_Client()->Enter_Cockpit_Mode();
-  Simulate_Ms(50);
+  // The default first-person bridge view shows the heads-up windows, the group window among them.
+  ASSERT_TRUE(Space_Client()->BridgeMode);
   ASSERT_TRUE(group->Is_Active());
   EXPECT_NE(group->Peek_Mesh(), nullptr);
+  // Vex's ship learns from the group-change signal that it joined and left the group.
+  ClientObjectClass* vex = Space_Client()->Find_Object(OTHER_SHIP);
+  ASSERT_NE(vex, nullptr);
+  RadarDataClass* radar = DataBinder::Get_Radar_Data(vex, true);
+  ASSERT_NE(radar, nullptr);
+  EXPECT_FALSE(radar->Is_Group_Member());
   Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});
   {
     GroupState state;
@@ -201,6 +238,35 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(group->Get_Rows()[1].Name, "Vex");
   EXPECT_TRUE(group->Get_Rows()[1].Present);
   EXPECT_FALSE(group->Get_Rows()[0].Present) << "Ann's ship is not in the sector";
+  EXPECT_TRUE(radar->Is_Group_Member()) << "the signal reached Vex's radar data";
+
+  // Each row has its frame with bars: Vex's watch Vex's ship (three quarters of the hull, 40 % shields)
+  // in front of the frame's body; Ann's watch nothing and sit behind it.
+  for (const GroupInterface::Row& row : group->Get_Rows()) {
+    ASSERT_NE(row.Frame, nullptr) << row.Name;
+    ASSERT_NE(row.Bars, nullptr) << row.Name;
+    for (SubObjectButtonClass* button : {row.Info, row.Menu, row.Assist, row.Help, row.Boot}) EXPECT_NE(button, nullptr) << row.Name;
+    EXPECT_TRUE(row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Has_Bar());
+    EXPECT_TRUE(row.Bars->Peek_Gauge(PowerBarsClass::SHIELD)->Has_Trail());
+  }
+  const GroupInterface::Row& vex_row = group->Get_Rows()[1];
+  const GroupInterface::Row& ann_row = group->Get_Rows()[0];
+  EXPECT_EQ(vex_row.Bars->Peek_Object(), vex);
+  EXPECT_EQ(ann_row.Bars->Peek_Object(), nullptr);
+  EXPECT_FLOAT_EQ(vex_row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 0.75f);
+  EXPECT_NEAR(vex_row.Bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Value(), 0.4f, 1e-4f);
+  EXPECT_FLOAT_EQ(ann_row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 0.0f);
+  auto level = [](const GroupInterface::Row& row, const char* part) {
+    RenderObjClass* object = row.Frame->Get_Sub_Object_By_Name(part);
+    const int sort = object != nullptr ? object->Get_Sort_Level() : -100;
+    if (object != nullptr) object->Release_Ref();
+    return sort;
+  };
+  EXPECT_EQ(level(vex_row, "hull_bar0"), level(vex_row, "main") - 2);
+  EXPECT_EQ(level(vex_row, "shield_bar1"), level(vex_row, "main") - 1);
+  EXPECT_EQ(level(ann_row, "hull_bar0"), level(ann_row, "main") + 2);
+  EXPECT_EQ(level(ann_row, "shield_bar1"), level(ann_row, "main") + 1);
+  EXPECT_NE(vex_row.Boot->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0) << "a member removes nobody";
 
   struct Step {
     uint32_t Command;
@@ -220,16 +286,31 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
       {GroupInterface::COMMAND_HELP, CTARequestPacketClass::TYPE, cta(-1, 12)},
       {GroupInterface::COMMAND_FORM_UP, CTARequestPacketClass::TYPE, cta(0, 7)},
       {GroupInterface::COMMAND_LEAVE_FORMATION, CTARequestPacketClass::TYPE, cta(0, 8)},
-      {GroupInterface::COMMAND_CALL + 1, CTARequestPacketClass::TYPE, cta(OTHER_SHIP, 12)},
-      {GroupInterface::COMMAND_BOOT + 1, ActionPacketClass::TYPE, action(16, OTHER_SHIP)},
-      {GroupInterface::COMMAND_ASSIST + 1, RequestTargetTargetPacketClass::TYPE, Wire_Bytes(assist)},
       {GroupInterface::COMMAND_LEAVE_GROUP, ActionPacketClass::TYPE, action(15, Me)},
   };
   for (const Step& step : member_steps) {
     EXPECT_TRUE(group->Handle_Command(step.Command));
     Expect_Bytes(step.Type, step.Expected, "member command " + std::to_string(step.Command));
   }
+  // The buttons of Vex's row (the second), clicked: call for help on Vex, assist Vex.
+  Click(ROW_X + 68, Row_Y(1));
+  Expect_Bytes(CTARequestPacketClass::TYPE, cta(OTHER_SHIP, 12), "the row's help button");
+  Click(ROW_X + 57, Row_Y(1));
+  Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(assist), "the row's assist button");
+  // The "Formation" key (Ctrl+F): a member out of formation forms up on the called formation.
+  plat::window::Post_Key(VK_CONTROL, true);
+  plat::window::Post_Key('F', true);
+  plat::window::Post_Key('F', false);
+  plat::window::Post_Key(VK_CONTROL, false);
+  Simulate_Ms(100);
+  Expect_Bytes(CTARequestPacketClass::TYPE, cta(0, 7), "the formation key");
+
   Send({Group({"Ann", "Vex", "Cy"}, true, "Pipe", true)});
+  // The leader's rows offer removing a member: Vex's remove button, clicked.
+  ASSERT_EQ(group->Get_Rows().size(), 3u);
+  EXPECT_EQ(group->Get_Rows()[1].Boot->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0);
+  Click(ROW_X + 79, Row_Y(1));
+  Expect_Bytes(ActionPacketClass::TYPE, action(16, OTHER_SHIP), "the row's remove button");
   const std::vector<Step> leader_steps = {
       {GroupInterface::COMMAND_BREAK, CTARequestPacketClass::TYPE, cta(0, 9)},
       {GroupInterface::COMMAND_SLOT_BACK, CTARequestPacketClass::TYPE, cta(0, 4)},
@@ -276,19 +357,62 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(group->Get_Rows()[2].Symbol, "G_TARGET");
   Send({Group_Line("Vex", "<S>0Vex`tsi03a_frame")});
   EXPECT_TRUE(group->Get_Rows()[1].Symbol.empty()) << "not a symbol of the symbol chat";
-  EXPECT_TRUE(group->Handle_Command(GroupInterface::COMMAND_CONTEXT + 2));
+  // Cy's row shows the symbol's icon, clickable: a click asks for Cy's target.
+  ASSERT_NE(group->Get_Rows()[2].Icon, nullptr);
+  ASSERT_NE(group->Get_Rows()[2].ContextButton, nullptr);
+  EXPECT_EQ(group->Get_Rows()[1].Icon, nullptr);
+  Click(ROW_X + 55, Row_Y(2) - 14);
   RequestTargetTargetPacketClass ask(Me, 303);
   Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(ask), "the symbol's target request");
+  // A right click on a member's name opens the symbol chat.
+  {
+    const int x = int((ROW_X + 320.0f) / 640.0f * 800.0f), y = int((240.0f - Row_Y(0)) / 480.0f * 600.0f);
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(2, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(2, false, x, y);
+    Simulate_Ms(50);
+  }
+  ASSERT_NE(group->Peek_Symbol_Chat(), nullptr);
+  EXPECT_TRUE(group->Peek_Symbol_Chat()->Is_Active());
+  group->Peek_Symbol_Chat()->Deactivate();
 
-  // The picture: the window at the left with its gold title, the three names in white on their rows.
+  // The picture (the mouse away from the windows): at the left the three rows' frames with the names in
+  // white on their strips, Vex's hull bar green under Vex's name and no bar on the rows of
+  // members out of the sector, Cy's symbol icon orange at the right of Cy's bars, the empty rows blank.
+  plat::window::Post_Mouse_Move(700, 300);
+  Simulate_Ms(100);
   png::Image image;
   Screen_Shot("group_window", image);
   ASSERT_EQ(image.Width, 800);
-  EXPECT_GT(Count(image, 60, 110, 130, 128, Gold), 5) << "the title";
+  auto green = [](const uint8_t* p) { return p[1] > 150 && p[0] < 80 && p[2] < 120; };
+  auto orange = [](const uint8_t* p) { return p[0] > 200 && p[1] > 80 && p[1] < 150 && p[2] < 60; };
+  // Screen rows of a row's name strip and of its hull bar.
+  auto strip_y = [](int row) { return int((240.0f - Row_Y(row)) * 1.25f); };
+  auto hull_y = [](int row) { return int((240.0f - Row_Y(row) + 18.0f) * 1.25f); };
   for (int row = 0; row < 3; ++row)
-    EXPECT_GT(Count(image, 60, 145 + 33 * row, 130, 162 + 33 * row, White), 5) << "name " << row;
-  EXPECT_EQ(Count(image, 60, 244, 130, 262, White), 0) << "the fourth row is empty";
-  EXPECT_GT(Count(image, 20, 240, 170, 300, Frame), 2000) << "the window's body";
+    EXPECT_GT(Count(image, 20, strip_y(row) - 7, 130, strip_y(row) + 7, White), 5) << "name " << row;
+  // Each member's row frame; the two rows left draw nothing (the window has no body of its own).
+  auto body = [](const uint8_t* p) { return std::abs(p[0] - 34) < 6 && std::abs(p[1] - 52) < 6 && std::abs(p[2] - 68) < 6; };
+  for (int row = 0; row < 5; ++row) {
+    const int shown = Count(image, 10, strip_y(row) - 7, 178, hull_y(row) + 6, body);
+    if (row < 3) EXPECT_GT(shown, 1000) << "row " << row;
+    else EXPECT_EQ(shown, 0) << "row " << row << " is empty";
+  }
+  EXPECT_GT(Count(image, 14, hull_y(1) - 3, 130, hull_y(1) + 3, green), 100) << "Vex's hull";
+  EXPECT_EQ(Count(image, 14, hull_y(1) - 3, 130, hull_y(1) + 3, green), Count(image, 14, hull_y(1) - 3, 110, hull_y(1) + 3, green))
+      << "three quarters: the bar's right end is dark";
+  EXPECT_EQ(Count(image, 14, hull_y(0) - 3, 130, hull_y(0) + 3, green), 0) << "Ann's ship is not here";
+  EXPECT_EQ(Count(image, 14, hull_y(2) - 3, 130, hull_y(2) + 3, green), 0) << "nor Cy's";
+  EXPECT_GT(Count(image, 132, hull_y(2) - 12, 154, hull_y(2) + 8, orange), 40) << "Cy's symbol";
+  EXPECT_EQ(Count(image, 132, hull_y(1) - 12, 154, hull_y(1) + 8, orange), 0) << "Vex said nothing";
+
+  // Vex and Cy leave: their rows go and Vex's radar data hears of it.
+  Send({Group({"Ann"}, false, "Pipe")});
+  ASSERT_EQ(group->Get_Rows().size(), 1u);
+  EXPECT_EQ(group->Get_Rows()[0].Name, "Ann");
+  EXPECT_FALSE(radar->Is_Group_Member());
 }
 
 TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
@@ -341,6 +465,21 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   trade->Take_Credit_Entry(true, "601");
   trade->Take_Credit_Entry(true, "600");
   Expect_Action(24, OTHER_SHIP, 600);
+  // The credits button opens the one-line popup on its own model over the window, with the standing
+  // offer in its field; cancelled, it sends nothing.
+  trade->Handle_Command(PlayerTradeInterface::COMMAND_CREDITS);
+  Simulate_Ms(100);
+  EXPECT_TRUE(trade->Is_Credit_Entry_Open());
+  EXPECT_FALSE(trade->Are_Controls_Enabled());
+  {
+    png::Image popup;
+    Screen_Shot("trade_credit_popup", popup);
+    ASSERT_EQ(popup.Width, 800);
+    EXPECT_GT(Count(popup, 330, 268, 470, 287, Gold), 10) << "the popup's title";
+    EXPECT_GT(Count(popup, 340, 310, 460, 330, White), 5) << "the offer in the field";
+  }
+  trade->Take_Credit_Entry(false, "");
+  EXPECT_TRUE(trade->Are_Controls_Enabled());
   trade->Handle_Command(PlayerTradeInterface::COMMAND_CONFIRM);
   Expect_Action(21, OTHER_SHIP);
   Send({Trade(3, OTHER_SHIP), Trade(5, OTHER_SHIP)});
@@ -362,6 +501,13 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
   EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
+  // The partner's picture: Vex's ship in its viewport, grey against the dark blue back (which alone
+  // fills the player's, whose character the sector does not show).
+  ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
+  EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
+  auto grey = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[1])) < 8 && std::abs(int(p[2]) - int(p[0])) < 12; };
+  EXPECT_GT(Count(image, 508, 164, 616, 248, grey), 200) << "Vex's ship";
+  EXPECT_EQ(Count(image, 190, 164, 298, 248, grey), 0) << "the player's empty viewport";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");
@@ -459,6 +605,8 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
   EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
   EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
+  EXPECT_GT(Count(image, 90, 448, 560, 464, White), 40) << "the wrapped detail text under it";
+  EXPECT_GT(Count(image, 250, 466, 400, 480, White), 10) << "its second line below the first";
 
   board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
   Simulate_Ms(100);

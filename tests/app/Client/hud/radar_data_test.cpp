@@ -301,7 +301,7 @@ TEST_F(RadarColorTest, LeavingTheGroupSwitchesGroupColoursToPlayerColours) {
   EXPECT_TRUE(radar->Is_Group_Member());
   Expect_Color(radar->Peek_Colors().Target.Color1, {0, 0, 1}, "Group");
   Set_Group_Member(2, 0);
-  ClientGroupEvent event{mate};
+  ClientGroupEvent event;
   Get_Global_Signal_Map().Emit<ClientObjectClass>(mate, &event);
   EXPECT_FALSE(radar->Is_Group_Member());
   Expect_Color(radar->Peek_Colors().Target.Color1, {0, 1, 1}, "Player");

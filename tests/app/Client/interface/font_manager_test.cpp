@@ -105,6 +105,14 @@ TEST_F(FontManagerTest, ReplaceStringRebuildsAsWrappedLines) {
   EXPECT_EQ(title->Get_Entry().LineKey, "Title_0");
   set->Replace_String("Nothing", "new");
   EXPECT_NE(set->Find_Text("NewStringInfo_0"), nullptr);
+  // A blank text keeps its entry: the next text is wrapped in the entry's own width again.
+  set->Replace_String("WRAP_Story", " ");
+  FontSys* blank = set->Find_Text("WRAP_Story");
+  ASSERT_NE(blank, nullptr);
+  EXPECT_TRUE(blank->Is_Blank());
+  set->Replace_String("WRAP_Story", "xxxx yyyy");
+  ASSERT_NE(set->Find_Text("WRAP_Story_1"), nullptr);
+  EXPECT_STREQ(set->Find_Text("WRAP_Story_1")->Get_Text(), "yyyy") << "100 units wide: a word a line";
 }
 
 TEST_F(FontManagerTest, AWrappedTextWrittenBlankCanBeWrittenAgain) {

@@ -36,6 +36,8 @@ struct FakeGroupLink : GroupSessionLink {
     TextEntryPopup* Popup = nullptr;
     int PDAOpened = 0;
     int PDAClosed = 0;
+    std::vector<int32_t> GroupSignals;  // the ids of the group changes signalled
+    int BarUpdates = 0;
   };
   explicit FakeGroupLink(Shared* shared) : S(shared) {}
 
@@ -85,6 +87,13 @@ struct FakeGroupLink : GroupSessionLink {
   TextEntryPopup* Create_Credit_Entry(ViewClass*) override { return std::exchange(S->Popup, nullptr); }
   bool Open_PDA_Page() override { return ++S->PDAOpened > 0; }
   void Close_PDA_Page() override { ++S->PDAClosed; }
+  HudClientInterface* Get_Hud_Client() override { return nullptr; }
+  void Update_Bars(PowerBarsClass*) override { ++S->BarUpdates; }
+  bool Signal_Group_Change(int32_t id) override {
+    if (S->Objects.count(id) == 0) return false;
+    S->GroupSignals.push_back(id);
+    return true;
+  }
 
   Shared* S;
 };

@@ -231,6 +231,28 @@ TEST_F(GroupWindows, RowsKeepJoinOrderWithTheGroupSounds) {
   EXPECT_TRUE(group->Get_Rows().empty());
 }
 
+TEST_F(GroupWindows, JoiningAndLeavingMembersSignalTheirObjects) {
+  auto* group = Keep(new GroupInterface(nullptr, Link()));
+  S.Objects[100] = "Ann's ship";
+  S.Objects[101] = "Bob's ship";
+  Members({"Ann", "Bob", "Cy"});
+  group->Update();
+  EXPECT_EQ(S.GroupSignals, (std::vector<int32_t>{100, 101})) << "Cy's ship is not known here";
+  EXPECT_TRUE(group->Get_Rows()[1].Present);
+  EXPECT_FALSE(group->Get_Rows()[2].Present);
+  S.GroupSignals.clear();
+  Members({"Ann", "Cy"});
+  S.Group.Members[1].GameID = 102;
+  group->Update();
+  EXPECT_EQ(S.GroupSignals, (std::vector<int32_t>{101})) << "Bob left";
+  // Without the window's model a row has no frame, bars or buttons; it still counts.
+  EXPECT_EQ(group->Get_Rows()[0].Frame, nullptr);
+  EXPECT_EQ(group->Get_Rows()[0].Bars, nullptr);
+  // The "Formation" key needs the client's key manager.
+  group->Add_Control_Keys(nullptr);
+  EXPECT_TRUE(Reports.Has("!manager"));
+}
+
 TEST_F(GroupWindows, SymbolsShowOnTheSpeakersRowForFiveSecondsAndOnlyKnownOnes) {
   auto* group = Keep(new GroupInterface(nullptr, Link()));
   group->Allow_Symbols({"G_TARGET", "G_HELP"});

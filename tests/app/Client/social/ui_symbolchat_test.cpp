@@ -47,9 +47,12 @@ TEST(SymbolChat, SymbolsAreNumberedOverTheGroups) {
   EXPECT_TRUE(context);
   EXPECT_EQ(chat->Take_Choice(asset, sizeof(asset), &context), 0u);
   EXPECT_FALSE(chat->Handle_Command(0));
-  // A click outside closes it without a choice.
+  // A click outside closes it without a choice; the press that opened it, still held, does not.
   chat->Open_At(0.5f, 0.5f);
   chat->Handle_Command(1);
+  chat->Update_Click(false, true);
+  EXPECT_TRUE(chat->Is_Open()) << "the opening press";
+  chat->Update_Click(false, false);
   chat->Update_Click(true, true);
   EXPECT_TRUE(chat->Is_Open());
   chat->Update_Click(false, true);
