@@ -155,7 +155,7 @@ void SkillsInterface::Drop(SlotDataGadget* gadget) {
   if (from_slot == -1) return;
   ViewClass* view = Get_View();
   GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
-  GadgetClass* target = manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
+  GadgetClass* target = GadgetClass::Get_Drop_Target_Under_Mouse(manager);
   auto* button = dynamic_cast<ShortcutBarButton*>(target);
   if (button == nullptr || !ShortcutUI) return;
   SlotDataGadget* made = ShortcutUI->Add_Shortcut(from_slot, button);

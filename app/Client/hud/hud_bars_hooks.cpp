@@ -328,7 +328,7 @@ class SessionBarLink : public ShortcutBarLink {
   SoftwareMouseClass* Get_Software_Mouse() override { return Client->Peek_Software_Mouse(); }
   GadgetClass* Get_Gadget_Under_Mouse() override {
     GadgetListManager* manager = View != nullptr ? View->Get_Gadget_Manager() : nullptr;
-    return manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
+    return GadgetClass::Get_Drop_Target_Under_Mouse(manager);
   }
 
  private:

@@ -485,6 +485,12 @@ GadgetClass* GadgetClass::Get_Gadget_Under_Mouse(GadgetListManager* manager, boo
   return manager->Find_Gadget_Under_Mouse(enabled_only, topmost);
 }
 
+GadgetClass* GadgetClass::Get_Drop_Target_Under_Mouse(GadgetListManager* manager) {
+  if (manager == nullptr) return nullptr;
+  GadgetClass* topmost = manager->Find_Gadget_Under_Mouse(true, true);
+  return topmost != nullptr ? topmost : manager->Find_Gadget_Under_Mouse(true, false);
+}
+
 // ---- rectangle ----
 
 RectGadgetClass::RectGadgetClass(int x, int y, int width, int height, uint32_t event_mask)
