@@ -166,10 +166,6 @@ class GadgetClass {
   float Get_Flash_Level() const;
 
   static GadgetClass* Get_Gadget_Under_Mouse(GadgetListManager* manager, bool enabled_only, bool topmost);
-  // Where a drag is dropped: the first enabled gadget under the mouse. A drag holds the mouse (the
-  // pressed gadget's capture), and while a gadget holds it the input pass marks none topmost: the
-  // topmost one is taken when there is one, else the first of the others.
-  static GadgetClass* Get_Drop_Target_Under_Mouse(GadgetListManager* manager);
   static void Emit_Flashing_Gadget_Event(GadgetClass* gadget);
 
   // The module's records shared with the input pass.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
@@ -331,7 +332,7 @@ bool InvInterface::Drop(SlotDataGadget* gadget) {
   }
   ViewClass* view = Get_View();
   GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
-  GadgetClass* target = GadgetClass::Get_Drop_Target_Under_Mouse(manager);
+  GadgetClass* target = Get_Drop_Target_Under_Mouse(manager);
   if (auto* button = dynamic_cast<ShortcutBarButton*>(target)) {
     if (ShortcutUI) ShortcutUI->Add_Shortcut(from_slot, button);
     return true;

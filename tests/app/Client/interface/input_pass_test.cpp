@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/gadget_list_manager.h"
 #include "app/Client/interface/signal_map.h"
@@ -188,16 +189,16 @@ TEST_F(InputPassTest, DropTargetIsFoundDuringACapture) {
   Queue(0, 0, 0.55f, 0.55f);  // the mouse moves over the slot with the button held
   Process_Interface_Input(&Manager);
   EXPECT_EQ(GadgetClass::Get_Gadget_Under_Mouse(&Manager, true, true), nullptr) << "no gadget is topmost";
-  EXPECT_EQ(GadgetClass::Get_Drop_Target_Under_Mouse(&Manager), slot) << "the disabled one above it is passed";
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(&Manager), slot) << "the disabled one above it is passed";
   Queue(0, 0, 0.9f, 0.9f);
   Process_Interface_Input(&Manager);
-  EXPECT_EQ(GadgetClass::Get_Drop_Target_Under_Mouse(&Manager), back);
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(&Manager), back);
   knob->Release_Sticky();
   off->Set_Enabled(true);
   Queue(0, 0, 0.55f, 0.55f);
   Process_Interface_Input(&Manager);
-  EXPECT_EQ(GadgetClass::Get_Drop_Target_Under_Mouse(&Manager), off) << "without a capture: the topmost";
-  EXPECT_EQ(GadgetClass::Get_Drop_Target_Under_Mouse(nullptr), nullptr);
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(&Manager), off) << "without a capture: the topmost";
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(nullptr), nullptr);
 }
 
 TEST_F(InputPassTest, GadgetsLeavingDuringTheWalkAreNotVisited) {
