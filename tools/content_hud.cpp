@@ -82,19 +82,21 @@ void Add_Hud_Bar_Content(SampleSet& set) {
   if (set.Ok()) Add_Screen(set, "bf_shield", "", {shield}, {});
   if (set.Ok()) Add_Screen(set, "bf_slow", "", {slow}, {});
 
-  // The shortcut window: two bars of three buttons, each with its bank button and two bank marks.
+  // The shortcut window: two bars of three buttons, each with its bank button and two bank marks. The
+  // bars sit at the bottom between the chat panel (right edge x 20) and the scanner (left edge x 180).
   std::vector<UiNode> bars;
+  constexpr float BARS_X = 100;
   for (int bar = 0; bar < 2; ++bar) {
     const float y = -160 - 40.0f * bar;
-    bars.push_back(Ui_Panel("bar_" + std::to_string(bar), 0, y, 200, 38, FRAME));
+    bars.push_back(Ui_Panel("bar_" + std::to_string(bar), BARS_X, y, 150, 38, FRAME));
     for (int i = 0; i < 3; ++i) {
       char node[16];
       std::snprintf(node, sizeof node, "bttn_%d_%02d", bar, i);
-      bars.push_back(Ui_Button(node, -60 + 40.0f * i, y, 34, 34));
+      bars.push_back(Ui_Button(node, BARS_X - 48 + 36.0f * i, y, 34, 34));
     }
-    bars.push_back(Ui_Button("bank_" + std::to_string(bar), 70, y, 24, 34));
+    bars.push_back(Ui_Button("bank_" + std::to_string(bar), BARS_X + 54, y, 24, 34));
     for (int bank = 0; bank < 2; ++bank) {
-      UiNode mark = Ui_Panel("bank_" + std::to_string(bar) + "_" + std::to_string(bank), 90, y + 8 - 16.0f * bank, 8, 8,
+      UiNode mark = Ui_Panel("bank_" + std::to_string(bar) + "_" + std::to_string(bank), BARS_X + 70, y + 8 - 16.0f * bank, 8, 8,
                              bank == 0 ? Q3DColor{240, 200, 60} : Q3DColor{60, 200, 240});
       mark.Hidden = true;
       bars.push_back(mark);

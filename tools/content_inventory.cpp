@@ -146,7 +146,11 @@ void Add_Inventory_Content(SampleSet& set) {
                {"item_noammo", {150, 110, 30}}, {"item_dark", {10, 10, 14}},    {"item_timer", {60, 60, 150}},
                {"if_targ", {150, 150, 40}},   {"itemon01", {60, 170, 90}},     {"select01", {40, 200, 40}}};
   for (const auto& mark : marks) {
-    if (std::string(mark.Name) != "if_targ") Add_Screen(set, mark.Name, "", {Ui_Panel("face", 0, 0, 32, 32, mark.Colour)}, {});
+    UiNode face = Ui_Panel("face", 0, 0, 32, 32, mark.Colour);
+    // The item square is what a drag carries under the mouse: a textured face that shows the item's icon
+    // (an untextured one would only show its flat colour, as dark as an empty slot).
+    if (std::string(mark.Name) == "InvItem") face.Texture = "item_dark.TGA";
+    if (std::string(mark.Name) != "if_targ") Add_Screen(set, mark.Name, "", {face}, {});
   }
   // The range mark is one face rather than a screen: the gauge steps through its picture's frames as
   // the target nears.

@@ -72,15 +72,16 @@ void Add_Starmap_Screen(SampleSet& set) {
   const int tl = model.Tree.Add("tl", 0, {LEFT, TOP, 0});
   const int br = model.Tree.Add("br", 0, {RIGHT, BOTTOM, 0});
   model.Tree.Add("back_tl", 0, {LEFT - 10, TOP + 35, 0});
-  model.Tree.Add("back_br", 0, {RIGHT + 10, BOTTOM - 10, 0});
+  model.Tree.Add("back_br", 0, {RIGHT + 10, BOTTOM - 22, 0});
   // The map's picture draws one sort level in front of the window's first part, the frame: behind the
   // buttons and markers, in front of the frame and the background.
   Add_Part(model, "frame", 0, (TOP + BOTTOM) / 2, RIGHT - LEFT, TOP - BOTTOM, {0, 0, 60}, SORT_PANEL);
-  Add_Part(model, "back", 0, 2, 420, 344, {20, 24, 34}, SORT_PANEL + 1);
+  Add_Part(model, "back", 0, -4, 420, 356, {20, 24, 34}, SORT_PANEL + 1);
   const char* buttons[] = {"EXIT", "SECTOR_BTTN", "RESIZE_BTTN", "QUESTION_BTTN", "CENTER_BTTN", "XYZ_BTTN", "LABEL_BTTN"};
   const Q3DColor colours[] = {{200, 60, 60}, {90, 140, 220}, {90, 140, 220}, {220, 200, 90}, {90, 200, 120}, {90, 200, 120}, {90, 200, 120}};
   for (int i = 0; i < 7; ++i) Add_Part(model, buttons[i], LEFT + 12 + 26.0f * float(i), TOP + 18, 20, 12, colours[i], SORT_MARKER);
-  Add_Part(model, "DEST", 0, BOTTOM - 8, 300, 12, {20, 24, 34}, SORT_BUTTON);
+  // The destination strip lies inside the background, between the map and its bottom edge.
+  Add_Part(model, "DEST", 0, BOTTOM - 11, 300, 14, {20, 24, 34}, SORT_BUTTON);
   Add_Part(model, "RESIZE_UP", RIGHT - 30, TOP + 18, 10, 10, {80, 220, 80}, SORT_MARKER);
   Add_Part(model, "RESIZE_DOWN", RIGHT - 16, TOP + 18, 10, 10, {220, 80, 80}, SORT_MARKER);
   ByteVector bytes;
@@ -119,6 +120,8 @@ void Add_Starmap_Screen(SampleSet& set) {
     const std::string s = "STR-" + std::to_string(i);
     texts.Put(s, "StringID", ids[i]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
     texts.Put(s, "RenderObj", "tsi26a").Put(s, "Attach", attach[i]);
+    // Centred on its strip both ways: the strip's box clips the text.
+    texts.Put(s, "Justify", "MIDDLE,CENTRE");
   }
   texts.Put("STR-2", "StringID", "STARMAP_HOW_TO").Put("STR-2", "String0", "-").Put("STR-2", "FontType", "space8");
   texts.Put("STR-2", "Color", "WHITE");

@@ -7,6 +7,7 @@
 #include "app/Client/character/ui_attrb.h"
 #include "app/Client/character/ui_skill_info.h"
 #include "app/Client/character/ui_skill_upgrade.h"
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/gd_slider.h"
@@ -155,7 +156,7 @@ void SkillsInterface::Drop(SlotDataGadget* gadget) {
   if (from_slot == -1) return;
   ViewClass* view = Get_View();
   GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
-  GadgetClass* target = manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
+  GadgetClass* target = Get_Drop_Target_Under_Mouse(manager);
   auto* button = dynamic_cast<ShortcutBarButton*>(target);
   if (button == nullptr || !ShortcutUI) return;
   SlotDataGadget* made = ShortcutUI->Add_Shortcut(from_slot, button);

@@ -20,6 +20,7 @@
 #include "app/Client/hud/ui_mu01a.h"
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/hud/viewbttn.h"
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/software_mouse.h"
 #include "app/input/input.h"
 #include "app/Client/hud/ui_talkt.h"
@@ -328,7 +329,7 @@ class SessionBarLink : public ShortcutBarLink {
   SoftwareMouseClass* Get_Software_Mouse() override { return Client->Peek_Software_Mouse(); }
   GadgetClass* Get_Gadget_Under_Mouse() override {
     GadgetListManager* manager = View != nullptr ? View->Get_Gadget_Manager() : nullptr;
-    return manager != nullptr ? GadgetClass::Get_Gadget_Under_Mouse(manager, true, true) : nullptr;
+    return Get_Drop_Target_Under_Mouse(manager);
   }
 
  private:

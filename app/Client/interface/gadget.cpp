@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "Qflib/ini.h"
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/gadget_list_manager.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/user_click_indicator.h"
@@ -483,6 +484,12 @@ void GadgetClass::Update_Flash() {
 GadgetClass* GadgetClass::Get_Gadget_Under_Mouse(GadgetListManager* manager, bool enabled_only, bool topmost) {
   if (REPORT_IF(!manager)) return nullptr;
   return manager->Find_Gadget_Under_Mouse(enabled_only, topmost);
+}
+
+GadgetClass* Get_Drop_Target_Under_Mouse(GadgetListManager* manager) {
+  if (manager == nullptr) return nullptr;
+  GadgetClass* topmost = manager->Find_Gadget_Under_Mouse(true, true);
+  return topmost != nullptr ? topmost : manager->Find_Gadget_Under_Mouse(true, false);
 }
 
 // ---- rectangle ----

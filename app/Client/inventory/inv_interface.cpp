@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
@@ -54,15 +55,6 @@ const InvInterface::KindInfo KINDS[InvInterface::NUM_WINDOW_KINDS] = {
 
 // The gadget flag a shortcut bar raises when the player uses a shortcut.
 constexpr uint32_t GADGET_ACTIVATE = 0x1000;
-
-// The first enabled gadget under the mouse. A drag holds the mouse (the pressed slot's capture), and
-// while a gadget holds it the input pass marks no gadget under the mouse topmost: the topmost one is
-// taken when there is one, else the first of the others.
-GadgetClass* Enabled_Gadget_Under_Mouse(GadgetListManager* manager) {
-  if (manager == nullptr) return nullptr;
-  GadgetClass* topmost = GadgetClass::Get_Gadget_Under_Mouse(manager, true, true);
-  return topmost != nullptr ? topmost : GadgetClass::Get_Gadget_Under_Mouse(manager, true, false);
-}
 
 }  // namespace
 
@@ -340,7 +332,7 @@ bool InvInterface::Drop(SlotDataGadget* gadget) {
   }
   ViewClass* view = Get_View();
   GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
-  GadgetClass* target = Enabled_Gadget_Under_Mouse(manager);
+  GadgetClass* target = Get_Drop_Target_Under_Mouse(manager);
   if (auto* button = dynamic_cast<ShortcutBarButton*>(target)) {
     if (ShortcutUI) ShortcutUI->Add_Shortcut(from_slot, button);
     return true;

@@ -270,6 +270,8 @@ bool DragSlotData::Move(float x, float y) {
       SlotRender->Add_To_Scene(scene);
     }
   }
-  SlotRender->Set_Position(Vector3(x * 640.0f - 320.0f, 240.0f - y * 480.0f, -1.0f));
+  // One unit towards the interface camera: in front of the windows' faces (all at depth 0), so that the
+  // depth test never hides the picture behind the window it is dragged over.
+  SlotRender->Set_Position(Vector3(x * 640.0f - 320.0f, 240.0f - y * 480.0f, 1.0f));
   return started;
 }

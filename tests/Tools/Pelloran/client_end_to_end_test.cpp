@@ -302,7 +302,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   }
   // The program's own screen shot of the current frame; kept as a PNG when TESS_PICTURES_DIR names a
   // folder.
-  png::Image Screen(const std::string& name) {
+  png::Image Screen(const std::string& name, bool compare = true) {
     const std::string base = "shot_" + name + "_";
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
     png::Image shot;
@@ -313,7 +313,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(shot.Width, 0) << name << ": no screen shot";
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
-    if (shot.Width > 0) Compare_With_Reference(name, shot);
+    if (shot.Width > 0 && compare) Compare_With_Reference(name, shot);
     return shot;
   }
   // The screen against its reviewed reference picture (tests/data/session/client_end_to_end/<name>.png,
@@ -810,7 +810,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(cargo->Peek_Drag()->Get_State(), DragMouseClass::STATE_DRAGGING);
   EXPECT_EQ(pointer->Peek_Drag_Picture(), cargo->Peek_Drag());
   // The drag picture (a second renderer of the slot) is in the starbase view's interface scene at the
-  // mouse. (It is not drawn: what the screen shows at the mouse is the fifth slot's empty button.)
+  // mouse, and the item's icon shows there over the fifth slot's empty button.
   SlotDataRender* picture = cargo->Peek_Drag()->Peek_Slot_Render();
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->Peek_Container(), nullptr);
@@ -818,6 +818,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(picture->Get_Slot(), 0);
   EXPECT_NEAR(picture->Peek_Container()->Get_Position().x, to_x, 2.0f);
   EXPECT_NEAR(picture->Peek_Container()->Get_Position().y, to_y, 2.0f);
+  EXPECT_GT(icon_in(Screen("e2e_13_dragging", false), to_x, to_y), 300) << "the dragged item's icon at the mouse";
   plat::window::Post_Mouse_Button(1, false, Pixel_X(to_x), Pixel_Y(to_y));
   Simulate_Ms(50);
   Run();

@@ -145,6 +145,21 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   const uint8_t* empty = shot.At(560, 450);
   EXPECT_LT(int(empty[0]) + empty[1], 20);
   EXPECT_GT(empty[2], 30);
+  // The destination's text shows whole, centred on its strip at the window's bottom (the strip, which
+  // clips it, spans about y 508 to 526): the letters' upper and lower halves, nothing under the strip.
+  ASSERT_NE(screen->Peek_Destination_Text(), nullptr);
+  screen->Peek_Destination_Text()->Change_Text("Dest: Far Kestrel", 1);
+  Simulate_Ms(100);
+  const png::Image dest = Screen("starmap_destination");
+  const auto white_in = [&dest](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 340; x < 425; ++x) n += dest.At(x, y)[0] > 180 && dest.At(x, y)[1] > 180 && dest.At(x, y)[2] > 180;
+    return n;
+  };
+  EXPECT_GT(white_in(505, 514), 30) << "the letters' upper half";
+  EXPECT_GT(white_in(514, 523), 30) << "the letters' lower half";
+  EXPECT_EQ(white_in(523, 545), 0) << "nothing under the strip";
 
   // A click on the map targets through the cockpit's requester: the server is asked for the object.
   const RadarConsumerHooks& radar_hooks = Get_Radar_Consumer_Hooks();

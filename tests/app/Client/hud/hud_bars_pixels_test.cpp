@@ -288,14 +288,19 @@ TEST_F(HudBarPixels, TheShortcutWindowShowsTwoBarsOfThreeButtons) {
   ASSERT_NE(window->Peek_Bar(1)->Peek_Button(2), nullptr);
   Draw("hud_shortcut_bars");
   const pixels::Rgb frame{24, 40, 48};
-  // Each bar's strip shows between its buttons; the buttons differ from it.
+  // Each bar's strip shows between its buttons; the buttons differ from it. The bars lie at the bottom
+  // between the chat panel (which ends at x 20) and the scanner (which starts at x 180): nothing of
+  // them shows outside x 24 to 176.
   for (int bar = 0; bar < 2; ++bar) {
     const float y = -160 - 40.0f * bar;
-    EXPECT_EQ(Count_Off(-90, y, 6, 20, frame), 0) << "bar " << bar << " left of its buttons";
-    for (int i = 0; i < 3; ++i) EXPECT_GT(Count_Off(-60 + 40.0f * i, y, 20, 20, frame), 200) << bar << " button " << i;
+    EXPECT_EQ(Count_Off(30, y, 6, 20, frame), 0) << "bar " << bar << " left of its buttons";
+    for (int i = 0; i < 3; ++i) EXPECT_GT(Count_Off(52 + 36.0f * i, y, 20, 20, frame), 200) << bar << " button " << i;
     // With no shortcut in either bank the bank button is off and not shown.
-    EXPECT_EQ(Count_Off(70, y, 16, 24, frame), 0) << "bar " << bar << " bank button";
+    EXPECT_EQ(Count_Off(154, y, 16, 24, frame), 0) << "bar " << bar << " bank button";
   }
+  const pixels::Rgb black{0, 0, 0};
+  EXPECT_EQ(Count_Off(-150, -180, 340, 80, black), 0) << "nothing under the chat panel's place";
+  EXPECT_EQ(Count_Off(248, -180, 136, 80, black), 0) << "nothing under the scanner's place";
   window->Set_View(nullptr, false);
   window->Release_Ref();
   Set_Shortcut_Bar_Button_Hooks(previous);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/interface/drop_target.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/gadget_list_manager.h"
 #include "app/Client/interface/signal_map.h"
@@ -171,6 +172,33 @@ TEST_F(InputPassTest, CaptureTakesTheButtonsWhereverTheMouseIs) {
   Queue(1, INPUT_FLAG_RELEASE, 0.9f, 0.9f);
   EXPECT_EQ(Process_Interface_Input(&Manager).Code, rest->Get_Code()) << "a freed capture leaves the walk to decide";
   EXPECT_EQ(GadgetClass::Left_Sticky(), nullptr);
+}
+
+// A drag holds the mouse with the pressed gadget's capture, so the walk marks nothing topmost: a drop
+// still finds the first enabled gadget under the mouse, and outside a capture the topmost one.
+TEST_F(InputPassTest, DropTargetIsFoundDuringACapture) {
+  Probe* knob = Add("knob", 1, 0, 0, 0, 64, 48);
+  Probe* off = Add("off", 1, 1, 320, 240, 64, 48);
+  Probe* slot = Add("slot", 1, 2, 320, 240, 64, 48);
+  Probe* back = Add("back", 1, 3, 0, 0, 640, 480);
+  off->Set_Enabled(false);
+  knob->During = [knob] { knob->Set_Sticky(); };
+  Queue(1, 0, 0.05f, 0.05f);
+  Process_Interface_Input(&Manager);
+  ASSERT_EQ(GadgetClass::Left_Sticky(), knob);
+  Queue(0, 0, 0.55f, 0.55f);  // the mouse moves over the slot with the button held
+  Process_Interface_Input(&Manager);
+  EXPECT_EQ(GadgetClass::Get_Gadget_Under_Mouse(&Manager, true, true), nullptr) << "no gadget is topmost";
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(&Manager), slot) << "the disabled one above it is passed";
+  Queue(0, 0, 0.9f, 0.9f);
+  Process_Interface_Input(&Manager);
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(&Manager), back);
+  knob->Release_Sticky();
+  off->Set_Enabled(true);
+  Queue(0, 0, 0.55f, 0.55f);
+  Process_Interface_Input(&Manager);
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(&Manager), off) << "without a capture: the topmost";
+  EXPECT_EQ(Get_Drop_Target_Under_Mouse(nullptr), nullptr);
 }
 
 TEST_F(InputPassTest, GadgetsLeavingDuringTheWalkAreNotVisited) {

@@ -189,7 +189,7 @@ TEST_F(SlotWindows, AClickIsNoDropAndADragPlaysOnce) {
   const Vector3 at = drag->Peek_Slot_Render()->Peek_Container()->Get_Position();
   EXPECT_FLOAT_EQ(at.x, 0.3f * 640.0f - 320.0f);
   EXPECT_FLOAT_EQ(at.y, 240.0f - 0.25f * 480.0f);
-  EXPECT_FLOAT_EQ(at.z, -1.0f);
+  EXPECT_FLOAT_EQ(at.z, 1.0f) << "in front of the windows, towards the interface camera";
   EXPECT_TRUE(drag->Release());
   EXPECT_EQ(Sounds.back(), "TextClick02.wav");
   EXPECT_TRUE(drag->End());
