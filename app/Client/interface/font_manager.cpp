@@ -112,23 +112,14 @@ void TextSetClass::For_Each_Named(const char* name, F f) {
 
 void TextSetClass::Replace_String(const char* name, const char* text) {
   TextEntryClass entry;
-  bool found = false;
   for (auto it = Texts.begin(); it != Texts.end();) {
     if (name != nullptr && it->second->Get_Entry().StringID == name) {
       entry = it->second->Get_Entry();
-      found = true;
       it->second->Remove_And_Release();
       it = Texts.erase(it);
     } else {
       ++it;
     }
-  }
-  // A wrapped text written blank split into no lines, so nothing of the set holds its entry any more:
-  // it comes from the database when it is one of this model's (else a default entry, as before).
-  if (!found && name != nullptr) {
-    FontDatabaseClass* database = FontDatabaseClass::Get_Instance();
-    const TextEntryClass* filed = database != nullptr ? database->Find_Entry(name) : nullptr;
-    if (filed != nullptr && strcasecmp(filed->RenderObj.c_str(), Name.c_str()) == 0) entry = *filed;
   }
   entry.String = text ? text : "";
   Build_Wrapped_Texts(entry, Owner);

@@ -117,9 +117,10 @@ TEST_F(FontManagerTest, ReplaceStringRebuildsAsWrappedLines) {
 
 TEST_F(FontManagerTest, AWrappedTextWrittenBlankCanBeWrittenAgain) {
   TextSetClass* set = Manager->Add_Render_Object_Texts(Model);
-  // A blank splits into no lines: the set holds nothing of the entry afterwards.
+  // A blank keeps one blank line, which holds the entry for the next text.
   set->Replace_String("WRAP_Story", " ");
-  EXPECT_EQ(set->Find_Text("WRAP_Story_0"), nullptr);
+  ASSERT_NE(set->Find_Text("WRAP_Story_0"), nullptr);
+  EXPECT_EQ(set->Find_Text("WRAP_Story_1"), nullptr);
   set->Replace_String("WRAP_Story", "aaaa bbbb");
   FontSys* first = set->Find_Text("WRAP_Story_0");
   ASSERT_NE(first, nullptr) << "the entry is the model's own again";
