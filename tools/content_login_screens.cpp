@@ -56,17 +56,18 @@ void Add_Banner_Slide(SampleSet& set, const std::string& name, const std::string
   Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
 }
 
-// FE01A: the account and password fields with their labels, log in and quit.
+// FE01A: the account and password fields with their labels, log in and quit; above and right of the
+// narrator, who stands at the left below the middle.
 void Add_Login_Screen(SampleSet& set) {
-  UiNode name = Ui_Panel("BUTTON_NAME", 60, 50, 280, 36, {});
+  UiNode name = Ui_Panel("BUTTON_NAME", 60, 120, 280, 36, {});
   name.Texture = FIELD_TEXTURE;
-  UiNode password = Ui_Panel("BUTTON_PASSWORD", 60, -5, 280, 36, {});
+  UiNode password = Ui_Panel("BUTTON_PASSWORD", 60, 65, 280, 36, {});
   password.Texture = FIELD_TEXTURE;
   const std::vector<UiNode> nodes = {
       Ui_Panel("BANNER", 0, 200, 640, 60, BAND),
-      Ui_Panel("LABEL_NAME", -170, 50, 140, 36, PANEL),
+      Ui_Panel("LABEL_NAME", -170, 120, 140, 36, PANEL),
       name,
-      Ui_Panel("LABEL_PASSWORD", -170, -5, 140, 36, PANEL),
+      Ui_Panel("LABEL_PASSWORD", -170, 65, 140, 36, PANEL),
       password,
       Ui_Button("EXIT", -160, -150, 160, 40),
       Ui_Button("BUTTON_NEW", 160, -150, 160, 40),
@@ -87,7 +88,7 @@ void Add_Login_Screen(SampleSet& set) {
 }
 
 // FE02A: six galaxy rows with their player counts, the arrows, the character's name field, the
-// tutorial switch, accept and back.
+// tutorial switch, accept and back; right of the narrator.
 void Add_Galaxy_Screen(SampleSet& set) {
   set.Add("co0102nw.tga", Field_With_Rim({90, 110, 170, 255}));
   set.Add("co0102nw_gd.tga", Field_With_Rim({60, 200, 90, 255}));
@@ -96,8 +97,8 @@ void Add_Galaxy_Screen(SampleSet& set) {
   for (int row = 0; row < 6; ++row) {
     const float y = 140 - 38 * float(row);
     const std::string button = Numbered("button_shard%02d", row), count = Numbered("pop%02d", row);
-    nodes.push_back(Ui_Button(button, -60, y, 300, 32));
-    nodes.push_back(Ui_Panel(count, 140, y, 80, 32, PANEL));
+    nodes.push_back(Ui_Button(button, 75, y, 280, 32));
+    nodes.push_back(Ui_Panel(count, 255, y, 60, 32, PANEL));
     texts.push_back({nullptr, "", "space12", "WHITE", nullptr, 0, 0, nullptr});
     texts.push_back({nullptr, "", "space12", "WHITE", nullptr, 0, 0, nullptr});
   }
@@ -118,19 +119,19 @@ void Add_Galaxy_Screen(SampleSet& set) {
     texts[n + 1].Id = ids[n].c_str();
     texts[n + 1].Attach = attach[n].c_str();
   }
-  nodes.push_back(Ui_Button("button_up", 220, 140, 50, 30));
+  nodes.push_back(Ui_Button("button_up", 305, 140, 26, 30));
   nodes.back().Texture = ARROW_LEFT_TEXTURE;
-  nodes.push_back(Ui_Button("button_down", 220, -50, 50, 30));
+  nodes.push_back(Ui_Button("button_down", 305, -50, 26, 30));
   nodes.back().Texture = ARROW_RIGHT_TEXTURE;
-  UiNode name = Ui_Panel("name", -60, -105, 300, 34, {});
+  UiNode name = Ui_Panel("name", 75, -105, 280, 34, {});
   name.Texture = "co0102nw.tga";
   nodes.push_back(name);
-  nodes.push_back(Ui_Panel("NAME_LABEL", -60, -80, 300, 16, PANEL));
-  nodes.push_back(Ui_Button("skip", -60, -150, 300, 30));
+  nodes.push_back(Ui_Panel("NAME_LABEL", 75, -80, 280, 16, PANEL));
+  nodes.push_back(Ui_Button("skip", 75, -150, 280, 30));
   nodes.push_back(Ui_Button("exit", -160, -200, 160, 36));
   nodes.push_back(Ui_Button("button_cancel", 160, -200, 160, 36));
   texts.push_back({"NameTitle_fe02a", "Your character's name", "space8", "WHITE", "NAME_LABEL", 0, 0, nullptr});
-  texts.push_back({"Name_fe02a", "", "space12", "WHITE", "name", 0, 0, nullptr, "Width=280;AltColor=GOLD"});
+  texts.push_back({"Name_fe02a", "", "space12", "WHITE", "name", 0, 0, nullptr, "Width=260;AltColor=GOLD"});
   texts.push_back({"Skip_fe02a", "Playing with Beginner Tutorial", "space8", "WHITE", "skip", 0, 0, nullptr});
   texts.push_back({"Back_fe02a", "Back", "space12", "WHITE", "exit", 0, 0, nullptr});
   texts.push_back({"Accept_fe02a", "Accept", "space12", "WHITE", "button_cancel", 0, 0, nullptr});

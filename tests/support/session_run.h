@@ -149,6 +149,7 @@ class SessionRun : public creatortest::CreatorRun {
 
   // A character made with the creator, in the local file of the slot.
   bool Save_Local_Character(int slot, const std::string& first_name) {
+    Enable_Character_Files();
     const StringClass folder = Get_Character_Folder();
     if (folder.Peek_Buffer() == nullptr || folder.Peek_Buffer()[0] == '\0') return ADD_FAILURE() << "no character folder", false;
     AvatarDescClass desc(AVATAR_TYPE_NAMED, nullptr);

@@ -82,15 +82,17 @@ class SessionLoginScreensRun : public sessiontest::SessionRun {
     std::map<std::string, bool> seen;
     s.On_Screen = [&](const std::string& screen) {
       seen[screen] = true;
+      // The titles fade in: the picture once they stand.
+      Simulate_Ms(1500);
       std::string name = "login_" + screen;
       for (char& c : name) c = c == ' ' ? '_' : c;
       const png::Image shot = Screen_Shot(name);
       if (screen == "login") {
-        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 200, 640, 60}, {"the account label", -170, 50, 140, 36},
-                                             {"the account", 60, 50, 280, 36}, {"the password label", -170, -5, 140, 36},
+        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 200, 640, 60}, {"the account label", -170, 120, 140, 36},
+                                             {"the account", 60, 120, 280, 36}, {"the password label", -170, 65, 140, 36},
                                              {"quit", -160, -150, 160, 40}, {"log in", 160, -150, 160, 40}});
         // The password field is empty until the player types.
-        EXPECT_LE(Count_Ink(shot, -78, 11, 198, -21), 2) << "the password field starts empty";
+        EXPECT_LE(Count_Ink(shot, -78, 81, 198, 49), 2) << "the password field starts empty";
       } else if (screen == "login typed") {
         auto* login = Login_Screen_As<LoginInterface>();
         ASSERT_NE(login, nullptr);
@@ -99,19 +101,20 @@ class SessionLoginScreensRun : public sessiontest::SessionRun {
         const std::string shown = login->Peek_Password_Entry()->Peek_Text_Object()->Get_Text();
         EXPECT_EQ(shown.find(s.Password), std::string::npos) << shown;
         EXPECT_NE(shown.find(std::string(s.Password.size(), '*')), std::string::npos) << shown;
-        Expect_Texts_In_Boxes(shot, screen, {{"the account", 60, 50, 280, 36}, {"the password's stars", 60, -5, 280, 36}});
+        Expect_Texts_In_Boxes(shot, screen, {{"the account", 60, 120, 280, 36}, {"the password's stars", 60, 65, 280, 36}});
       } else if (screen == "select" || screen == "select chosen") {
         Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 205, 640, 50}, {"slot 0's name", -220, 140, 180, 36},
-                                             {"slot 1", -220, 92, 180, 36}, {"back", -220, -200, 140, 32},
-                                             {"continue", 220, -200, 140, 32}});
+                                             {"slot 1", -220, 92, 180, 36}, {"back", -220, -200, 140, 32}});
+        // Continue comes on once a character is picked.
+        if (screen == "select chosen") Expect_Texts_In_Boxes(shot, screen, {{"continue", 220, -200, 140, 32}});
       } else if (screen == "galaxy" || screen == "galaxy named") {
-        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 205, 640, 50}, {"the galaxy's name", -60, 140, 300, 32},
-                                             {"its players", 140, 140, 80, 32}, {"the name's title", -60, -80, 300, 16},
+        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 205, 640, 50}, {"the galaxy's name", 75, 140, 280, 32},
+                                             {"its players", 255, 140, 60, 32}, {"the name's title", 75, -80, 280, 16},
                                              {"back", -160, -200, 160, 36}});
         // The rows without a galaxy stay empty.
-        EXPECT_LE(Count_Ink(shot, -208, 118, 88, -62), 2) << "no text in the empty rows";
+        EXPECT_LE(Count_Ink(shot, -60, 118, 210, -62), 2) << "no text in the empty rows";
         if (screen == "galaxy named") {
-          Expect_Texts_In_Boxes(shot, screen, {{"the character's name", -60, -105, 300, 34}, {"accept", 160, -200, 160, 36}});
+          Expect_Texts_In_Boxes(shot, screen, {{"the character's name", 75, -105, 280, 34}, {"accept", 160, -200, 160, 36}});
         }
       }
     };
@@ -158,9 +161,10 @@ class SessionLoginScreensRun : public sessiontest::SessionRun {
     })) << "the login screen after the log-off";
     EXPECT_EQ(Login_Task()->Get_State(), LoginTaskClass::STATE_LOGIN);
     EXPECT_TRUE(Login_Task()->Is_Connected());
+    Simulate_Ms(1500);
     {
       const png::Image shot = Screen_Shot("login_again");
-      Expect_Texts_In_Boxes(shot, "login again", {{"the title", 0, 200, 640, 60}, {"the account", 60, 50, 280, 36}});
+      Expect_Texts_In_Boxes(shot, "login again", {{"the title", 0, 200, 640, 60}, {"the account", 60, 120, 280, 36}});
     }
 
     // Neither a report nor a file of the run (the packet logs, the settings) holds the password.
