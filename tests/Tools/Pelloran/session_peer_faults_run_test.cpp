@@ -173,12 +173,16 @@ class SessionPeerFaults : public sessiontest::SessionRun, public ::testing::With
       int X, Y;
     } p{int((view_min.x + (ndc.x + 1.0f) * 0.5f * (view_max.x - view_min.x)) * e2e::CLIENT_WIDTH),
         int((view_min.y + (1.0f - ndc.y) * 0.5f * (view_max.y - view_min.y)) * e2e::CLIENT_HEIGHT)};
-    plat::window::Post_Mouse_Move(p.X, p.Y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, true, p.X, p.Y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, false, p.X, p.Y);
-    Simulate_Ms(200);
+    // The projected centre can sit on the button's upper rim: clicks down its middle until one answers.
+    for (int dy = 0; dy <= 24 && box->Is_Active(); dy += 6) {
+      plat::window::Post_Mouse_Move(p.X, p.Y + dy);
+      Simulate_Ms(50);
+      plat::window::Post_Mouse_Button(1, true, p.X, p.Y + dy);
+      Simulate_Ms(50);
+      plat::window::Post_Mouse_Button(1, false, p.X, p.Y + dy);
+      Simulate_Ms(200);
+    }
+    if (box->Is_Active()) return ADD_FAILURE() << "the clicks below " << p.X << ", " << p.Y << " did not answer the box", false;
     return true;
   }
   // The box is up with its text: letters across the middle of the screen.
@@ -329,6 +333,7 @@ TEST_P(SessionPeerFaults, EndsInAReportOrABoxAndCleanly) {
   // The player quits on the login screen and the login task goes: every window it and the session
   // made is gone.
   LoginTaskClass* login = Login_Task();
+  ASSERT_NE(login, nullptr);
   login->Quit();
   Simulate_Ms(100);
   ASSERT_TRUE(Kernel->Is_Quitting());
