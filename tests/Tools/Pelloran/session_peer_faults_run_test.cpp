@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ struct Case {
   std::function<void(netpeer::ScriptedPeer&)> Server;
   Ending Then;
 };
+
+// The case's name where a test's parameter is shown.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
 
 sessionpeer::ScriptMessage Chat_Line(const char* text) {
   return sessionpeer::Send_Message("chat line", [text] {
