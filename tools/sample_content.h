@@ -63,6 +63,8 @@ void Add_Creator_Screens(SampleSet& set);
 void Add_Ship_Files(SampleSet& set);
 // Avatar1.dat beside the archive: a saved class-0 character written by the project's record writers.
 void Add_Character_Fixture(SampleSet& set);
+// The game's login and galaxy screens (FE01A, FE02A) with their texts, animations and name-field pictures.
+void Add_Login_Screens(SampleSet& set);
 
 constexpr int PALETTE_SIZE = 64;
 struct Vec3Color {

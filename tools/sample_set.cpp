@@ -43,6 +43,7 @@ bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
   if (set.Ok()) Add_Creator_Screens(set);
   if (set.Ok()) Add_Ship_Files(set);
   if (set.Ok()) Add_Character_Fixture(set);
+  if (set.Ok()) Add_Login_Screens(set);
   return set.Ok();
 }
 

@@ -47,6 +47,7 @@
 #include "app/Client/movies/qa/qa_automation.h"
 #include "app/Client/movies/qa/qa_brain.h"
 #include "app/Client/screens/ambience.h"
+#include "app/Client/screens/game_screens.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/session_command_hooks.h"
@@ -774,6 +775,8 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"starbase terminals", &Install_Terminal_Hooks, &Remove_Terminal_Hooks},
     {"group, trade and job windows", &Install_Group_Windows, &Remove_Group_Windows},
     {"character screens", &Install_Character_Screen_Hooks, &Remove_Character_Screen_Hooks},
+    {"front-end screens", [] { Set_Character_Screen_Factory(&Create_Game_Screen); },
+     [] { Set_Character_Screen_Factory(nullptr); }},
 });
 
 }  // namespace

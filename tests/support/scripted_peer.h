@@ -24,6 +24,9 @@
 //   Send_Split(bytes, cuts) the bytes in pieces cut at the given offsets, with a client step between
 //                          pieces, so the client sees each part alone.
 //   Close()                closes the connection (what was queued goes first).
+//   Accept_Next()          lets go of the connection (closed or not) and waits for the client's next
+//                          one, which the steps after it talk to: the client that connects again
+//                          (the login screen after a session, a reconnect after a lost connection).
 //   Advance_Clock(ms)      moves the manual clock.
 //   Run_Client(n)          runs the client step n times (a kernel cycle when the peer was given a
 //                          kernel, else the function set by Set_Client_Step).
@@ -221,6 +224,7 @@ class ScriptedPeer {
   }
   ~ScriptedPeer() {
     Connection.reset();
+    Retired.clear();
     Listener.reset();  // leaves the waiting set
   }
   ScriptedPeer(const ScriptedPeer&) = delete;
@@ -328,6 +332,23 @@ class ScriptedPeer {
     });
   }
 
+  ScriptedPeer& Accept_Next() {
+    return Add("next connection", false, [this]() -> bool {
+      if (!AwaitingNext) {
+        Note("await the next connection");
+        if (Connection) Retired.push_back(std::move(Connection));
+        Closed = false;
+        AwaitingNext = true;
+        Pump_Accept();
+      }
+      if (!Connection) return false;
+      AwaitingNext = false;
+      return true;
+    });
+  }
+  // The connections let go of by Accept_Next, in order.
+  int Get_Connection_Count() const { return int(Retired.size()) + (Connection ? 1 : 0); }
+
   ScriptedPeer& Advance_Clock(uint32_t ms) {
     return Add("clock", false, [this, ms]() -> bool {
       Note("clock +" + std::to_string(ms));
@@ -376,10 +397,7 @@ class ScriptedPeer {
       Pump_UDP();
     } else {
       if (!Listener) return true;
-      if (!Connection && !Closed) {
-        Connection = Listener->Accept(true);
-        if (Connection) Note("connected");
-      }
+      Pump_Accept();
     }
     while (!Failed && Next < Steps.size()) {
       Step& step = Steps[Next];
@@ -437,6 +455,12 @@ class ScriptedPeer {
     return *this;
   }
   void Note(const std::string& line) { Transcript.push_back(line); }
+  void Pump_Accept() {
+    if (Listener && !Connection && !Closed) {
+      Connection = Listener->Accept(true);
+      if (Connection) Note("connected");
+    }
+  }
   void Fail(const std::string& why) {
     if (Failed) return;
     Failed = true;
@@ -508,6 +532,8 @@ class ScriptedPeer {
   uint16_t Port = 0;
   std::unique_ptr<TCPListenerClass> Listener;
   std::unique_ptr<ConnectionClass> Connection;
+  std::vector<std::unique_ptr<ConnectionClass>> Retired;
+  bool AwaitingNext = false;
   CordMgr* Manager = nullptr;
   int32_t ListenKey = 0;
   std::unique_ptr<LossyRelay> Relay;

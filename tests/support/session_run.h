@@ -9,6 +9,7 @@
 //   TEST_F(MyTest, X) {
 //     ASSERT_TRUE(Start_Session(false));        // true: master and sector over reliable UDP
 //     ASSERT_TRUE(Enter_Game());                // fast start, join, redirect, login
+//     // or: ASSERT_TRUE(Enter_Game_Through_Screens());  // the login, character and galaxy screens
 //     Sector->Send_Raw(...)...; Sector->Run();  // the session's own script
 //     Simulate_Ms(10000);
 //     Stop_Session();
@@ -21,10 +22,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Qflib/cmdline.h"
+#include "Tools/Pelloran/character_file.h"
+#include "app/Client/figures/charview.h"
+#include "app/Client/screens/ui_avsel.h"
+#include "app/Client/screens/ui_login.h"
+#include "app/Client/screens/ui_shard.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/tasks/tsk_game.h"
 #include "app/Client/tasks/tsk_login.h"
@@ -32,7 +42,10 @@
 #include "app/Common/net_transports.h"
 #include "app/Common/udpconn.h"
 #include "app/qfudp/cordcon.h"
+#include "engine/core/qf3d.h"
 #include "tests/support/creator_run.h"
+#include "tests/support/creator_user_run.h"
+#include "tests/support/png_image.h"
 #include "tests/support/session_hook_fakes.h"
 #include "tests/support/session_peer.h"
 
@@ -94,6 +107,12 @@ class SessionRun : public creatortest::CreatorRun {
     Kernel->Set_Focus_Task(Login);
     sessionpeer::Add_To_Peer(*Global, sessionpeer::Login_Script(login));
     if (!Global->Run()) return ADD_FAILURE() << Global->Transcript_Text(), false;
+    return Join_Sector(login);
+  }
+
+  // The game task's way in once it has its ticket: the master server's join and redirect, the sector
+  // server's login. False when a peer's script failed or the game task did not reach its sector.
+  bool Join_Sector(const sessionpeer::LoginOptions& login) {
     sessionpeer::OpeningOptions master;
     master.RedirectPort = Sector->Get_Port();
     master.Sector = login.Sector;
@@ -104,6 +123,222 @@ class SessionRun : public creatortest::CreatorRun {
     ClientTask* game = Game_Task();
     if (game == nullptr || game->Get_Mode() != ClientTask::MODE_SECTOR) return ADD_FAILURE() << "the game task is not in its sector", false;
     return true;
+  }
+
+  // ---- the login screens ----
+
+  // What the login screens are given, and the global server's answers.
+  struct ScreensOptions {
+    std::string Account = "pilot";
+    std::string Password = "Quartz7";
+    // The character made with the creator (a local file in slot 0), named on the galaxy screen.
+    std::string CharacterFirstName = "Ilsa";
+    std::string CharacterName = "Ilsa";
+    sessionpeer::LoginOptions Login;
+    // Called on each screen once it stands ready ("login", "login typed", "select", "select chosen",
+    // "galaxy", "galaxy named"): pictures and checks of the caller.
+    std::function<void(const std::string& screen)> On_Screen;
+  };
+
+  // The program as the user starts it, without the fast start: the command line taken again without
+  // "-FASTSTART" and "-LOGIN" (the account is typed on the login screen).
+  void Drop_Fast_Start() {
+    Free_Command_Line();
+    Parse_Command_Line(Udp ? "-W -NOAUDIO -PROTOCOL UDP" : "-W -NOAUDIO", "@");
+  }
+
+  // A character made with the creator, in the local file of the slot.
+  bool Save_Local_Character(int slot, const std::string& first_name) {
+    Enable_Character_Files();
+    const StringClass folder = Get_Character_Folder();
+    if (folder.Peek_Buffer() == nullptr || folder.Peek_Buffer()[0] == '\0') return ADD_FAILURE() << "no character folder", false;
+    AvatarDescClass desc(AVATAR_TYPE_NAMED, nullptr);
+    desc.Init(AVATAR_TYPE_PLAYER);
+    desc.Set_First_Name(first_name.c_str(), true);
+    ShipCustomizationClass ship;
+    CharacterLabelClass label;
+    return Save_Character_File(folder.Peek_Buffer(), slot, desc, ship, label);
+  }
+
+  // The account's character list: its one galaxy, and the character of slot 0 once it is registered
+  // there.
+  static std::unique_ptr<PacketClass> Account_List(const sessionpeer::LoginOptions& o, const std::string& registered) {
+    auto list = std::make_unique<AvatarListPacketClass>();
+    GalaxyEntryClass galaxy;
+    galaxy.GalaxyID = o.GalaxyID;
+    galaxy.Available = 1;
+    galaxy.PlayerCount = 12;
+    galaxy.Set_Name("Seventh");
+    list->Galaxies.push_back(galaxy);
+    if (!registered.empty()) {
+      list->Characters[0].avatar_id = o.AvatarID;
+      list->Characters[0].shard_id = o.GalaxyID;
+      list->AvatarDescs[0].Init(AVATAR_TYPE_PLAYER);
+      list->AvatarDescs[0].Set_First_Name(registered.c_str(), true);
+    }
+    return list;
+  }
+
+  // Runs kernel cycles until `ready` holds or `ms` of the clock have passed; false on the time-out.
+  bool Wait_Until(const std::function<bool()>& ready, uint32_t ms = 20000) {
+    const uint32_t start = plat::timeGetTime();
+    while (!ready()) {
+      if (plat::timeGetTime() - start > ms || !Kernel->Contains_Task(&Driver)) return false;
+      Simulate_Ms(20);
+    }
+    return true;
+  }
+
+  // The login task of the moment (the focus task), and its view's screen.
+  LoginTaskClass* Login_Task() const { return Kernel != nullptr ? dynamic_cast<LoginTaskClass*>(Kernel->Get_Focus_Task()) : nullptr; }
+  InterfaceClass* Login_Screen() const {
+    LoginTaskClass* task = Login_Task();
+    return task != nullptr && task->Peek_View() != nullptr ? task->Peek_View()->Peek_Interface() : nullptr;
+  }
+  template <class Screen>
+  Screen* Login_Screen_As() const { return dynamic_cast<Screen*>(Login_Screen()); }
+
+  // A click where the current login screen's gadget of that command takes it; false (reported) when
+  // no point of it can be reached.
+  bool Click_Command(uint32_t command) {
+    LoginTaskClass* task = Login_Task();
+    InterfaceClass* screen = Login_Screen();
+    GadgetListManager* manager = task != nullptr && task->Peek_View() != nullptr ? task->Peek_View()->Get_Gadget_Manager() : nullptr;
+    const e2e::ScreenPoint p = e2e::Command_Point(screen, manager, command);
+    if (!p.Found) return ADD_FAILURE() << p.Why, false;
+    plat::window::Post_Mouse_Move(p.X, p.Y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, p.X, p.Y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, p.X, p.Y);
+    Simulate_Ms(50);
+    return true;
+  }
+  void Press_Key(int vk) {
+    plat::window::Post_Key(vk, true);
+    plat::window::Post_Key(vk, false);
+    Simulate_Ms(60);
+  }
+  // The text typed key by key (letters, digits and blanks), one key a few frames apart.
+  void Type_Text(const std::string& text) {
+    for (char c : text) {
+      bool shift = false;
+      const int vk = e2e::Key_Of(c, shift);
+      if (vk == 0) {
+        ADD_FAILURE() << "no key types '" << c << "'";
+        continue;
+      }
+      if (shift) plat::window::Post_Key(VK_SHIFT, true);
+      plat::window::Post_Key(vk, true);
+      plat::window::Post_Key(vk, false);
+      if (shift) plat::window::Post_Key(VK_SHIFT, false);
+      Simulate_Ms(60);
+    }
+  }
+
+  // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
+  png::Image Screen_Shot(const std::string& name) {
+    const std::string base = "shot_" + name + "_";
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
+      if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    png::Image shot;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(base, 0) == 0) png::Read_Targa(entry.path().string(), shot);
+    }
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
+      png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
+    return shot;
+  }
+
+  // The login task on its login screen, connected to the global server, which has answered the
+  // version check. The program's command line loses the fast start; a character made with the creator
+  // waits in slot 0. False (with the transcript) when a step failed.
+  bool Open_Login_Screen(const ScreensOptions& s) {
+    Drop_Fast_Start();
+    if (!Save_Local_Character(0, s.CharacterFirstName)) return false;
+    Login = new LoginTaskClass(LoginTaskClass::STATE_LOGIN);
+    Kernel->Add_Task(Login);
+    Kernel->Set_Focus_Task(Login);
+    Global->Expect(VersionRequestPacketClass::TYPE);
+    Global->Send([] { return std::make_unique<VersionResponsePacketClass>(0); });
+    if (!Global->Run()) return ADD_FAILURE() << Global->Transcript_Text(), false;
+    if (!Wait_Until([this] {
+          auto* screen = Login_Screen_As<LoginInterface>();
+          return screen != nullptr && screen->Are_Buttons_On();
+        }))
+      return ADD_FAILURE() << "the login screen did not come up", false;
+    return true;
+  }
+
+  // The login through the screens the player sees: the account and the password typed on the login
+  // screen (Enter in the password field logs in), the global server's character list, the creator's
+  // character picked on the character selection and continued, a galaxy row clicked and the character
+  // named on the galaxy screen, accepted; the server registers the character there and grants the
+  // ticket; then the master server's redirect and the sector server's login as in Enter_Game.
+  bool Enter_Game_Through_Screens() { return Enter_Game_Through_Screens(ScreensOptions()); }
+  bool Enter_Game_Through_Screens(const ScreensOptions& s) {
+    auto at = [&s](const char* screen) {
+      if (s.On_Screen) s.On_Screen(screen);
+    };
+    if (!Open_Login_Screen(s)) return false;
+    at("login");
+    if (!Click_Command(LoginInterface::COMMAND_NAME)) return false;
+    Type_Text(s.Account);
+    Press_Key(VK_TAB);
+    Type_Text(s.Password);
+    at("login typed");
+    Press_Key(VK_RETURN);
+    Simulate_Ms(200);
+    if (Login_Task() == nullptr || Login_Task()->Get_Login_Name() != s.Account)
+      return ADD_FAILURE() << "the login screen did not take the account", false;
+    const sessionpeer::LoginOptions o = s.Login;
+    Global->Send([o] { return Account_List(o, ""); });
+    if (!Global->Run()) return ADD_FAILURE() << Global->Transcript_Text(), false;
+
+    // The character selection: the creator's character in slot 0, picked and continued.
+    auto selection_ready = [this] {
+      auto* screen = Login_Screen_As<AvatarSelectionInterface>();
+      return screen != nullptr && !screen->Is_Flying_In() && !screen->Is_Blocked() && !screen->Is_Leaving();
+    };
+    if (!Wait_Until(selection_ready)) return ADD_FAILURE() << "no character selection", false;
+    at("select");
+    if (!Click_Command(AvatarSelectionInterface::COMMAND_FIRST_NAME)) return false;
+    if (!Wait_Until([this] {
+          auto* screen = Login_Screen_As<AvatarSelectionInterface>();
+          return screen != nullptr && screen->Get_Selected() == 0 && !screen->Is_Walking_In() && !screen->Is_Blocked();
+        }))
+      return ADD_FAILURE() << "the character was not picked", false;
+    at("select chosen");
+    if (!Click_Command(AvatarSelectionInterface::COMMAND_CONTINUE)) return false;
+
+    // The galaxy screen: the row, the name, accept.
+    auto galaxy_ready = [this] {
+      auto* screen = Login_Screen_As<ShardSelectInterface>();
+      return screen != nullptr && !screen->Is_Busy();
+    };
+    if (!Wait_Until(galaxy_ready)) return ADD_FAILURE() << "no galaxy selection", false;
+    at("galaxy");
+    if (!Click_Command(ShardSelectInterface::COMMAND_FIRST_ROW)) return false;
+    if (!Click_Command(ShardSelectInterface::COMMAND_NAME)) return false;
+    Type_Text(s.CharacterName);
+    Simulate_Ms(200);
+    at("galaxy named");
+    if (!Click_Command(ShardSelectInterface::COMMAND_ACCEPT)) return false;
+    Global->Expect(GlobalCreateCharacterPacketClass::TYPE, [o](PacketClass& p) {
+      auto* create = dynamic_cast<GlobalCreateCharacterPacketClass*>(&p);
+      return create != nullptr && create->GalaxyID == o.GalaxyID;
+    });
+    const std::string name = s.CharacterName;
+    Global->Send([o, name] { return Account_List(o, name); });
+    Global->Expect(GlobalTicketRequestPacketClass::TYPE);
+    LoginTicketClass ticket;
+    ticket.Grant = o.Grant;
+    ticket.Sector = static_cast<uint32_t>(o.Sector);
+    Global->Send([ticket] { return std::make_unique<GlobalTicketPacketClass>(0, ticket); });
+    if (!Global->Run()) return ADD_FAILURE() << Global->Transcript_Text(), false;
+    return Join_Sector(o);
   }
 
   // Runs kernel cycles until `ms` of the manual clock have passed (the driver moves it each cycle;

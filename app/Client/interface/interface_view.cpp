@@ -1,6 +1,7 @@
 #include "app/Client/interface/interface_view.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/interface_scene.h"
@@ -141,7 +142,14 @@ class InterfaceClass::Receiver : public CommandReceiverClass {
   InterfaceClass* Interface;
 };
 
+namespace {
+std::atomic<int> LiveInterfaces{0};
+}  // namespace
+
+int InterfaceClass::Get_Live_Count() { return LiveInterfaces.load(); }
+
 InterfaceClass::InterfaceClass(void* key_context) : KeyContext(key_context), CommandReceiver(new Receiver(this)) {
+  ++LiveInterfaces;
   Get_Signal_Map().Connect<void>(this, this, &InterfaceClass::On_Group_To_Front);
 }
 
@@ -152,6 +160,7 @@ InterfaceClass::InterfaceClass(ViewClass* view) : InterfaceClass(view != nullptr
 }
 
 InterfaceClass::~InterfaceClass() {
+  --LiveInterfaces;
   REPORT_IF(View != nullptr);
   if (Active) Deactivate();
   if (View != nullptr) {

@@ -80,6 +80,8 @@ class InterfaceClass : public GClass, public RefCountedClass {
  public:
   explicit InterfaceClass(ViewClass* view);
   explicit InterfaceClass(void* key_context = nullptr);
+  // The interfaces (screens and windows) alive in the process: made and not yet destroyed.
+  static int Get_Live_Count();
 
   virtual void Register_Self() { Register(); }
   virtual void* Get_Key_Context() const { return KeyContext; }

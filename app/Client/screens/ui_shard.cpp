@@ -174,6 +174,8 @@ void ShardSelectInterface::Enable_Buttons() {
   for (int row = 0; row < ROWS; ++row) {
     if (FontSys* players = Texts.Find(Row_Text("Pop", row).c_str())) players->Set_Hidden(FirstRow + row >= count);
     Texts.Set_Alpha(Row_Text("Galaxy", row).c_str(), 1.0f);
+    // The count is the row's text too: Disable_Buttons dimmed it.
+    Texts.Set_Alpha(Row_Text("Pop", row).c_str(), 1.0f);
   }
   for (const char* text : {"Skip_fe02a", "Name_fe02a", "Accept_fe02a", "Back_fe02a"}) Texts.Set_Alpha(text, 1.0f);
   const bool accept = NameSet && Selected >= 0 && Selected < count;

@@ -1,6 +1,7 @@
 #include "app/Client/world/client_object.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -67,6 +68,12 @@ static_assert(Every_Member_Listed<ClientObjectHooks>(OBJECT_SLOTS));
 
 HookSlotTable Client_Object_Hook_Slots() { return OBJECT_SLOTS; }
 
+namespace {
+std::atomic<int> LiveObjects{0};
+}  // namespace
+
+int ClientObjectClass::Get_Live_Count() { return LiveObjects.load(); }
+
 ClientObjectClass::ClientObjectClass(ClientObjectSessionInterface* client, int kind, int32_t game_id)
     : MountableObjectClass(this),
       DecalSystemClass(NUM_DAMAGE_POOLS, DAMAGE_POOL_SIZES),
@@ -74,12 +81,14 @@ ClientObjectClass::ClientObjectClass(ClientObjectSessionInterface* client, int k
       GameID(game_id),
       Kind(kind),
       Motion(std::make_unique<ExtrapolatedPositionalStateClass>()) {
+  ++LiveObjects;
   AuxData = Create_Aux_Data(kind, uint32_t(game_id));
   LegoRoot = Create_Lego_Root(*this);
   Bank.Start(0.0f, 0.0f, Get_Bank_Rate_Change());
 }
 
 ClientObjectClass::~ClientObjectClass() {
+  --LiveObjects;
   if (ObjectHooks.Remove_Bound_Data != nullptr) ObjectHooks.Remove_Bound_Data(*this);
   for (auto& sound : Sounds) {
     if (sound) sound->Stop();

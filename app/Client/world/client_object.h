@@ -133,6 +133,8 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   static constexpr int BANK_THRUSTERS = 6;
   static constexpr float TARGET_BANK_GAIN = -500.0f;
   static constexpr float NPC_BANK_FACTOR = 1.5f;
+  // The client objects alive in the process: made and not yet destroyed.
+  static int Get_Live_Count();
   static constexpr float COURSE_DEVIATION_THRESHOLD = 0.17453294f;
   static constexpr float BANK_LIMIT = 0.6283185f;
   static constexpr float THRUSTER_BANK_THRESHOLD = 0.15707964f;

@@ -410,7 +410,7 @@ void ClientEndToEnd::Play(bool udp) {
   Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
   // ---- log in: the fast start takes the account's galaxy from the global server ----
   ASSERT_TRUE(Start_Session(udp));
-  ASSERT_TRUE(Enter_Game());
+  ASSERT_TRUE(udp ? Enter_Game() : Enter_Game_Through_Screens());
   ClientTask* game = Game_Task();
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(game->Get_Login_Name(), "pilot");

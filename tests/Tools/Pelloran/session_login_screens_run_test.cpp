@@ -1,0 +1,180 @@
+// The game's login screens driven by posted keys and clicks over the scripted global server
+// (tests/support/session_run.h, Enter_Game_Through_Screens): the account and the password typed on the
+// login screen, the character made with the creator picked on the character selection, a galaxy row
+// and the character's name on the galaxy screen; the server registers the character and grants the
+// ticket, and the game enters its sector. Each screen's picture is checked where the player looks: the
+// texts inside their boxes, nothing empty where a text belongs, the password shown only as stars. After
+// the log-off the login screen connects to the global server again (a second connection) and its
+// version check is answered.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/text_gadget.h"
+#include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/session_run.h"
+
+namespace loginscreens {
+
+// A box in layout units (640 x 480 about the centre, y up): its centre and size, as the sample screen
+// tables place it.
+struct Box {
+  const char* What;
+  float X, Y, W, H;
+};
+
+// Letters: white or gold on the dark fields, panels and buttons (their faces and rims stay below).
+bool Ink(const uint8_t* p) {
+  const bool white = p[0] > 180 && p[1] > 180 && p[2] > 180;
+  const bool gold = p[0] > 180 && p[1] > 120 && p[2] < 110;
+  return white || gold;
+}
+
+int Count_Ink(const png::Image& image, float left, float top, float right, float bottom) {
+  if (image.Width == 0) return 0;
+  const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+  int n = 0;
+  for (int y = std::max(0, int((240.0f - top) * sy)); y < std::min(image.Height, int((240.0f - bottom) * sy)); ++y)
+    for (int x = std::max(0, int((left + 320.0f) * sx)); x < std::min(image.Width, int((right + 320.0f) * sx)); ++x)
+      n += Ink(image.At(x, y)) ? 1 : 0;
+  return n;
+}
+
+// Each box holds letters, and none run out of it to the left or the right (a band beside it as high
+// as the box stays clear).
+void Expect_Texts_In_Boxes(const png::Image& shot, const std::string& screen, std::initializer_list<Box> boxes) {
+  ASSERT_GT(shot.Width, 0) << screen << ": no screen shot";
+  for (const Box& b : boxes) {
+    const float l = b.X - b.W / 2, r = b.X + b.W / 2, t = b.Y + b.H / 2, d = b.Y - b.H / 2;
+    EXPECT_GT(Count_Ink(shot, l + 2, t - 2, r - 2, d + 2), 15) << screen << ": the text of " << b.What;
+    EXPECT_LE(Count_Ink(shot, l - 12, t - 4, l - 1, d + 4), 2) << screen << ": " << b.What << " runs out to the left";
+    EXPECT_LE(Count_Ink(shot, r + 1, t - 4, r + 12, d + 4), 2) << screen << ": " << b.What << " runs out to the right";
+  }
+}
+
+// Every file below the folder whose bytes hold the text.
+std::vector<std::string> Files_Holding(const std::string& folder, const std::string& text) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (bytes.str().find(text) != std::string::npos) out.push_back(entry.path().string());
+  }
+  return out;
+}
+
+class SessionLoginScreensRun : public sessiontest::SessionRun {
+ protected:
+  void Play(bool udp) {
+    ReportCapture reports;
+    ASSERT_TRUE(Start_Session(udp));
+    ScreensOptions s;
+    std::map<std::string, bool> seen;
+    s.On_Screen = [&](const std::string& screen) {
+      seen[screen] = true;
+      // The titles fade in: the picture once they stand.
+      Simulate_Ms(1500);
+      std::string name = "login_" + screen;
+      for (char& c : name) c = c == ' ' ? '_' : c;
+      const png::Image shot = Screen_Shot(name);
+      if (screen == "login") {
+        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 200, 640, 60}, {"the account label", -170, 120, 140, 36},
+                                             {"the account", 60, 120, 280, 36}, {"the password label", -170, 65, 140, 36},
+                                             {"quit", -160, -150, 160, 40}, {"log in", 160, -150, 160, 40}});
+        // The password field is empty until the player types.
+        EXPECT_LE(Count_Ink(shot, -78, 81, 198, 49), 2) << "the password field starts empty";
+      } else if (screen == "login typed") {
+        auto* login = Login_Screen_As<LoginInterface>();
+        ASSERT_NE(login, nullptr);
+        // The password shows as one star a character, never in clear.
+        ASSERT_NE(login->Peek_Password_Entry()->Peek_Text_Object(), nullptr);
+        const std::string shown = login->Peek_Password_Entry()->Peek_Text_Object()->Get_Text();
+        EXPECT_EQ(shown.find(s.Password), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string(s.Password.size(), '*')), std::string::npos) << shown;
+        Expect_Texts_In_Boxes(shot, screen, {{"the account", 60, 120, 280, 36}, {"the password's stars", 60, 65, 280, 36}});
+      } else if (screen == "select" || screen == "select chosen") {
+        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 205, 640, 50}, {"slot 0's name", -220, 140, 180, 36},
+                                             {"slot 1", -220, 92, 180, 36}, {"back", -220, -200, 140, 32}});
+        // Continue comes on once a character is picked.
+        if (screen == "select chosen") Expect_Texts_In_Boxes(shot, screen, {{"continue", 220, -200, 140, 32}});
+      } else if (screen == "galaxy" || screen == "galaxy named") {
+        Expect_Texts_In_Boxes(shot, screen, {{"the title", 0, 205, 640, 50}, {"the galaxy's name", 75, 140, 280, 32},
+                                             {"its players", 255, 140, 60, 32}, {"the name's title", 75, -80, 280, 16},
+                                             {"back", -160, -200, 160, 36}});
+        // The rows without a galaxy stay empty.
+        EXPECT_LE(Count_Ink(shot, -60, 118, 210, -62), 2) << "no text in the empty rows";
+        if (screen == "galaxy named") {
+          Expect_Texts_In_Boxes(shot, screen, {{"the character's name", 75, -105, 280, 34}, {"accept", 160, -200, 160, 36}});
+        }
+      }
+    };
+    ASSERT_TRUE(Enter_Game_Through_Screens(s));
+    for (const char* screen : {"login", "login typed", "select", "select chosen", "galaxy", "galaxy named"})
+      EXPECT_TRUE(seen[screen]) << screen;
+    ClientTask* game = Game_Task();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->Get_Login_Name(), s.Account);
+    // What the global server received: the version check, the character's creation in slot 0 of the
+    // galaxy with the typed name, and the ticket request; the password is in none of it.
+    std::string received;
+    for (const auto& p : Global->Get_Received()) received += netpeer::Describe(*p) + "\n";
+    ASSERT_EQ(Global->Get_Received().size(), 3u) << received;
+    auto* create = dynamic_cast<GlobalCreateCharacterPacketClass*>(Global->Get_Received()[1].get());
+    ASSERT_NE(create, nullptr) << received;
+    EXPECT_EQ(create->CharacterSlot, 0);
+    EXPECT_STREQ(create->AccountName, s.Account.c_str());
+    EXPECT_EQ(std::string(create->AvatarDesc.avatar_first_name), s.CharacterName);
+    EXPECT_EQ(received.find(s.Password), std::string::npos);
+
+    // ---- the sector, then the log-off back to the login screen over a second connection ----
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.ShipID = o.PlayerID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner"));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(500);
+    ASSERT_NE(Space_Client(), nullptr);
+    Space_Client()->Log_Off(SpaceClientClass::LOGOFF_LOGIN);
+    Sector->Expect_Passing_Others(LogoffRequestPacketClass::TYPE);
+    Sector->Send_Raw(LogoffConfirmationPacketClass::TYPE, [](RawPacketClass&) {});
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Global->Accept_Next();
+    Global->Expect(VersionRequestPacketClass::TYPE);
+    Global->Send([] { return std::make_unique<VersionResponsePacketClass>(0); });
+    ASSERT_TRUE(Global->Run()) << Global->Transcript_Text();
+    EXPECT_EQ(Global->Get_Connection_Count(), 2);
+    ASSERT_TRUE(Wait_Until([this] {
+      auto* screen = Login_Screen_As<LoginInterface>();
+      return screen != nullptr && screen->Are_Buttons_On();
+    })) << "the login screen after the log-off";
+    EXPECT_EQ(Login_Task()->Get_State(), LoginTaskClass::STATE_LOGIN);
+    EXPECT_TRUE(Login_Task()->Is_Connected());
+    Simulate_Ms(1500);
+    {
+      const png::Image shot = Screen_Shot("login_again");
+      Expect_Texts_In_Boxes(shot, "login again", {{"the title", 0, 200, 640, 60}, {"the account", 60, 120, 280, 36}});
+    }
+
+    // Neither a report nor a file of the run (the packet logs, the settings) holds the password.
+    for (const std::string& r : reports.Texts()) EXPECT_EQ(r.find(s.Password), std::string::npos) << r;
+    for (const std::string& file : Files_Holding(Folder.Get_Path(), s.Password)) ADD_FAILURE() << "the password is in " << file;
+  }
+};
+
+TEST_F(SessionLoginScreensRun, ThroughTheScreensOverTCP) { Play(false); }
+
+TEST_F(SessionLoginScreensRun, ThroughTheScreensOverReliableUDP) { Play(true); }
+
+}  // namespace loginscreens
