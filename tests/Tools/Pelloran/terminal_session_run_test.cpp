@@ -17,6 +17,7 @@
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/web_pages.h"
+#include "app/Client/hud/pdaint.h"
 #include "app/Client/inventory/ui_analyze.h"
 #include "app/Client/inventory/ui_manufacture.h"
 #include "app/Client/inventory/ui_refinery.h"
@@ -176,7 +177,13 @@ class TerminalSessionRun : public sessiontest::SessionRun {
     return out;
   }
   // The screen as the program's screen shot takes it, saved when pictures are asked for.
+  // The cargo page the terminal opens with it lies over the terminal's middle in the sample layout; it
+  // is closed first, so that the picture shows the terminal's own fields.
   bool Take_Picture(const std::string& name, png::Image& image) {
+    if (auto* pda = reinterpret_cast<PDAInterface*>(Space_Client()->Peek_PDA()); pda != nullptr) {
+      pda->Close_All_Pages();
+      Simulate_Ms(50);
+    }
     QF3D::Make_Screen_Shot((name + "_").c_str(), 1.0f, 0);
     Simulate_Ms(50);
     std::string shot;
