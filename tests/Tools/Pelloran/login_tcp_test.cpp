@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Tools/Pelloran/pelloran_app.h"
+#include "app/Client/figures/charview.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Common/connect.h"
 #include "app/Common/net_transports.h"
@@ -161,6 +162,9 @@ TEST_F(LoginOverTCP, APollingConnectGoesOnUntilTheExchangeHasEnded) {
 TEST_F(LoginOverTCP, RefusalsErrorsAndACutMessageStopTheFlow) {
   ASSERT_TRUE(Start_App());
   {
+    // The task's own flow, without its screens: the login screen connects anew when it is made (its
+    // boxes and their answers are run in the session's login-screen and peer-fault runs).
+    const CharacterScreenFactory screens = Set_Character_Screen_Factory(nullptr);
     VersionResponsePacketClass cut(0);
     std::unique_ptr<RawPacketClass> raw = cut.Build_Raw_Packet();
     std::vector<uint8_t> bytes(PACKET_HEADER_SIZE);
@@ -194,6 +198,7 @@ TEST_F(LoginOverTCP, RefusalsErrorsAndACutMessageStopTheFlow) {
       EXPECT_EQ(task.Get_State(), LoginTaskClass::STATE_ERROR);
       EXPECT_FALSE(task.Is_Character_List_Received());
     }
+    Set_Character_Screen_Factory(screens);
   }
   Stop_App();
 }
