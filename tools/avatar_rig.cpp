@@ -1,5 +1,8 @@
 #include "tools/avatar_rig.h"
 
+#include <cstdio>
+
+#include "tools/ini_text.h"
 #include "tools/sample_content.h"
 
 namespace {
@@ -95,4 +98,32 @@ void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name,
   std::string error;
   const bool ok = Encode_Bound_Model(name, s.Tree, parts, bytes, &error, bounds);
   Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
+}
+
+void Add_Personality_File(SampleSet& set, int number, bool female, const std::string& label, const std::string& description,
+                          const std::vector<PersonalityAnim>& anims) {
+  IniText ini;
+  ini.Put("HEADER", "Label", label);
+  ini.Put("HEADER", "Desc", description);
+  ini.Put("HEADER", "Gender", female ? 1 : 0).Put("HEADER", "FidgetDelay", 45).Put("HEADER", "SpeechDelay", 3).Put("HEADER", "BlinkDelay", 60);
+  const char* moods[] = {"normal", "angry", "happy", "puzzled"};
+  for (int m = 0; m < 4; ++m) {
+    const std::string s = "MOOD-" + std::to_string(m);
+    ini.Put(s, "MoodName", moods[m]).Put(s, "MoodNumber", m);
+  }
+  int index = 0;
+  for (const PersonalityAnim& def : anims) {
+    const std::string tags = def.Tags;
+    size_t start = 0;
+    while (start < tags.size()) {
+      size_t end = tags.find(' ', start);
+      if (end == std::string::npos) end = tags.size();
+      const std::string s = "BANIM-" + std::to_string(index++);
+      ini.Put(s, "Tag", tags.substr(start, end - start)).Put(s, "AnimNumber", def.Number);
+      start = end + 1;
+    }
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "personalities\\Personality%02d.ini", number);
+  Add_Ini_File(set, name, ini);
 }

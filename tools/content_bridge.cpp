@@ -290,31 +290,11 @@ Q3DRawAnim Pilot_Anim(const Skeleton& s, const std::string& name, const PilotAni
 }
 
 void Add_Pilot_Personality(SampleSet& set, int number, bool female) {
-  IniText ini;
   const bool pilot = number >= SESSION_PILOT_PERSONALITY;
-  ini.Put("HEADER", "Label", std::string(pilot ? "Pilot" : "Crew") + (female ? " (female)" : " (male)"));
-  ini.Put("HEADER", "Desc", pilot ? "Flies the ship from the bridge's chair." : "Keeps a post on the bridge.");
-  ini.Put("HEADER", "Gender", female ? 1 : 0).Put("HEADER", "FidgetDelay", 45).Put("HEADER", "SpeechDelay", 3).Put("HEADER", "BlinkDelay", 60);
-  const char* moods[] = {"normal", "angry", "happy", "puzzled"};
-  for (int m = 0; m < 4; ++m) {
-    const std::string s = "MOOD-" + std::to_string(m);
-    ini.Put(s, "MoodName", moods[m]).Put(s, "MoodNumber", m);
-  }
-  int index = 0;
-  for (const PilotAnim& def : PILOT_ANIMS) {
-    const std::string tags = def.Tags;
-    size_t start = 0;
-    while (start < tags.size()) {
-      size_t end = tags.find(' ', start);
-      if (end == std::string::npos) end = tags.size();
-      const std::string s = "BANIM-" + std::to_string(index++);
-      ini.Put(s, "Tag", tags.substr(start, end - start)).Put(s, "AnimNumber", def.Number);
-      start = end + 1;
-    }
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "personalities\\Personality%02d.ini", number);
-  Add_Ini_File(set, name, ini);
+  std::vector<PersonalityAnim> anims;
+  for (const PilotAnim& def : PILOT_ANIMS) anims.push_back({def.Number, def.Tags});
+  Add_Personality_File(set, number, female, std::string(pilot ? "Pilot" : "Crew") + (female ? " (female)" : " (male)"),
+                       pilot ? "Flies the ship from the bridge's chair." : "Keeps a post on the bridge.", anims);
   // "AMDEFAULTSKEL.ABANIMpp-nn" and its female twin share one file named after the part after the
   // period.
   const Skeleton male = Make_Skeleton("AMDEFAULTSKEL", 1.0f);

@@ -121,30 +121,10 @@ Q3DRawAnim Body_Anim(const Skeleton& s, const std::string& name, const AnimDef& 
 }
 
 void Add_Personality(SampleSet& set, int number, bool female) {
-  IniText ini;
-  ini.Put("HEADER", "Label", female ? "Narrator (female)" : "Narrator (male)");
-  ini.Put("HEADER", "Desc", "A calm guide who greets new travellers.");
-  ini.Put("HEADER", "Gender", female ? 1 : 0).Put("HEADER", "FidgetDelay", 45).Put("HEADER", "SpeechDelay", 3).Put("HEADER", "BlinkDelay", 60);
-  const char* moods[] = {"normal", "angry", "happy", "puzzled"};
-  for (int m = 0; m < 4; ++m) {
-    const std::string s = "MOOD-" + std::to_string(m);
-    ini.Put(s, "MoodName", moods[m]).Put(s, "MoodNumber", m);
-  }
-  int index = 0;
-  for (const AnimDef& def : ANIMS) {
-    std::string tags = def.Tags;
-    size_t start = 0;
-    while (start < tags.size()) {
-      size_t end = tags.find(' ', start);
-      if (end == std::string::npos) end = tags.size();
-      const std::string s = "BANIM-" + std::to_string(index++);
-      ini.Put(s, "Tag", tags.substr(start, end - start)).Put(s, "AnimNumber", def.Number);
-      start = end + 1;
-    }
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "personalities\\Personality%02d.ini", number);
-  Add_Ini_File(set, name, ini);
+  std::vector<PersonalityAnim> anims;
+  for (const AnimDef& def : ANIMS) anims.push_back({def.Number, def.Tags});
+  Add_Personality_File(set, number, female, female ? "Narrator (female)" : "Narrator (male)",
+                       "A calm guide who greets new travellers.", anims);
 }
 
 // The face poses of one head tree, one frame per pose: HANIM00 the mouth (mood x 17 + closed or one
