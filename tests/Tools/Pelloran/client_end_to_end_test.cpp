@@ -89,9 +89,16 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 #include "tools/sample_content.h"
 
 namespace clientendtoend {
+
+using sessionscripts::Figure;
+using sessionscripts::Lounge_Message;
+using sessionscripts::Ship_Update;
+using sessionscripts::Starbase_Set;
+using sessionscripts::Trade;
 
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t STATION = 300;
@@ -123,20 +130,6 @@ std::string Reference_Folder() { return std::string(TESS_TEST_DATA) + "/session/
 
 std::string Transcript_Path() { return std::string(TESS_TEST_DATA) + "/session/client_end_to_end_transcript.txt"; }
 
-// An update of the ship's replicated data with the values `fill` sets.
-sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
-  std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
-  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
-  AuxUpdateWriter writer;
-  writer.Send(tree.get());
-  const std::vector<uint8_t> update = writer.Tree(tree.get());
-  return sessionpeer::Send("ship data", AuxDataPacketClass::TYPE, [id, update](RawPacketClass& raw) {
-    raw.Write_Long(id);
-    raw.Write_Short(static_cast<int16_t>(update.size()));
-    raw.Write(update.data(), static_cast<int>(update.size()));
-  });
-}
-
 sessionpeer::ScriptMessage Chat_Event(int32_t event, const char* speaker, const char* channel, const char* text) {
   return sessionpeer::Send_Message("chat event", [=] {
     auto m = std::make_unique<ClientChatEventPacketClass>();
@@ -145,39 +138,6 @@ sessionpeer::ScriptMessage Chat_Event(int32_t event, const char* speaker, const 
     m->ChannelName = channel;
     m->Text = text;
     return m;
-  });
-}
-
-// The starbase message: enter (action 0) or leave into space (action 1, exit mode 0).
-sessionpeer::ScriptMessage Starbase_Set(uint8_t action) {
-  return sessionpeer::Send(action == 0 ? "enter the starbase" : "leave the starbase", StarbaseSetPacketClass::TYPE,
-                           [action](RawPacketClass& raw) {
-                             raw.Write_Long(STATION);
-                             raw.Write_Byte(action);
-                             raw.Write_Byte(0);
-                           });
-}
-
-// The lounge message of a starbase with the hangar, the main deck and the lounge (room values 0, 1, 2).
-sessionpeer::ScriptMessage Lounge_Message() {
-  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
-    raw.Write_Long(STATION);
-    raw.Write_Long(3);
-    for (int32_t room : {0, 1, 2})
-      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
-    raw.Write_Long(0);
-    raw.Write_Long(0);
-  });
-}
-
-// The player's figure as the starbase describes it.
-sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
-  return sessionpeer::Send_Message("a figure", [=] {
-    return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
-      m.GameID = id;
-      m.AvatarDesc.Set_First_Name(first, false);
-      std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
-    });
   });
 }
 
@@ -204,14 +164,6 @@ sessionpeer::SessionObject Lab_Object() {
 }
 sessionpeer::ScriptMessage Lab_Set() {
   return sessionpeer::Send("the current lab", ManufactureSetPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long_Net(LAB); });
-}
-
-// The player trade message of the peer's player (0 opens the trade, 2 completes it).
-sessionpeer::ScriptMessage Trade(uint8_t type) {
-  return sessionpeer::Send("trade", TradePacketClass::TYPE, [=](RawPacketClass& raw) {
-    raw.Write_Long(OTHER_SHIP);
-    raw.Write_Byte(type);
-  });
 }
 
 // The template of an item: its name, type, stack size and icon (the base asset of that number).
@@ -633,7 +585,7 @@ void ClientEndToEnd::Play(bool udp) {
   // ---- trade with the peer's player: the window opens, an offer of credits, the trade completed ----
   PlayerTradeInterface* trade = Trade_Window_Of(client->Peek_Main_View());
   ASSERT_NE(trade, nullptr);
-  Send({Trade(0)}, 300);
+  Send({Trade(OTHER_SHIP, 0)}, 300);
   ASSERT_TRUE(trade->Is_Active()) << "the trade message opened the window";
   EXPECT_EQ(trade->Get_Partner(), OTHER_SHIP);
   Sector->Expect_Passing_Others(ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, int8_t(24), OTHER_SHIP, 0)));
@@ -644,7 +596,7 @@ void ClientEndToEnd::Play(bool udp) {
     // The slot buttons' blue in the middle of the screen.
     EXPECT_GT(Count(shot, -72, 100, 72, -92, Slot_Blue), 8000) << "the slots";
   }
-  Send({Trade(2)}, 2600);
+  Send({Trade(OTHER_SHIP, 2)}, 2600);
   EXPECT_FALSE(trade->Is_Active()) << "closed after the completed trade";
 
   // ---- the character screens through the PDA: skills, missions, factions ----
@@ -678,7 +630,7 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----
-  Send({Starbase_Set(0), Lounge_Message(), Figure(id, "Ilsa", "Marr")}, 500);
+  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION), Figure(id, "Ilsa", "Marr")}, 500);
   ASSERT_TRUE(client->In_Starbase_View());
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
   ASSERT_NE(starbase, nullptr);
@@ -841,7 +793,7 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CARGO));
 
-  Send({Starbase_Set(1)}, 300);
+  Send({Starbase_Set(STATION, 1)}, 300);
   client = Space_Client();
   ASSERT_NE(client, nullptr);
   EXPECT_FALSE(client->In_Starbase_View());

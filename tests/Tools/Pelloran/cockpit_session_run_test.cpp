@@ -49,8 +49,11 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace cockpitsession {
+
+using sessionscripts::Ship_Update;
 
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int SCREEN_W = 800;
@@ -77,20 +80,6 @@ std::vector<std::string>& Chat_Lines() {
 SessionSocialHooks& Chat_Forward() {
   static SessionSocialHooks hooks;
   return hooks;
-}
-
-// An update of the ship's replicated data with the values `fill` sets.
-sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
-  std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
-  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
-  AuxUpdateWriter writer;
-  writer.Send(tree.get());
-  const std::vector<uint8_t> update = writer.Tree(tree.get());
-  return sessionpeer::Send("ship data", AuxDataPacketClass::TYPE, [id, update](RawPacketClass& raw) {
-    raw.Write_Long(id);
-    raw.Write_Short(static_cast<int16_t>(update.size()));
-    raw.Write(update.data(), static_cast<int>(update.size()));
-  });
 }
 
 class CockpitSessionRun : public sessiontest::SessionRun {

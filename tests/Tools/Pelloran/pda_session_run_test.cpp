@@ -37,8 +37,12 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace pdasession {
+
+using sessionscripts::Lounge_Message;
+using sessionscripts::Starbase_Set;
 
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t STATION = 300;
@@ -93,19 +97,6 @@ class PDASessionRun : public sessiontest::SessionRun {
     for (int page = 0; page < PDAInterface::PAGE_COUNT; ++page)
       if (PDA->Is_Page_Open(page)) open |= 1 << page;
     return open;
-  }
-  // The program's own screen shot of the last frame; kept as a PNG when TESS_PICTURES_DIR names a folder.
-  png::Image Screen(const std::string& name) {
-    png::Image image;
-    const std::string base = "shot_" + name + "_";
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) == 0 && png::Read_Targa(entry.path().string(), image)) break;
-    }
-    if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && !image.Empty())
-      png::Write(std::string(keep) + "/" + name + ".png", image);
-    return image;
   }
   // Pixels in the rectangle (screen pixels, right and bottom excluded) that pass the test.
   template <class Test>
@@ -183,33 +174,13 @@ TEST_F(PDASessionRun, EachPDAKeyOpensItsPage) {
   EXPECT_FALSE(PDA->Peek_Ping()->Is_Active());
 }
 
-// The starbase message (enter 0, leave into space 1) for the station, and the station's lounge with the
-// hangar, the main deck and the lounge.
-sessionpeer::ScriptMessage Starbase_Set(uint8_t action) {
-  return sessionpeer::Send("starbase", StarbaseSetPacketClass::TYPE, [action](RawPacketClass& raw) {
-    raw.Write_Long(STATION);
-    raw.Write_Byte(action);
-    raw.Write_Byte(0);
-  });
-}
-sessionpeer::ScriptMessage Lounge_Message() {
-  return sessionpeer::Send("lounge", LoungeNPCPacketClass::TYPE, [](RawPacketClass& raw) {
-    raw.Write_Long(STATION);
-    raw.Write_Long(3);
-    for (int32_t room : {0, 1, 2})
-      for (int32_t x : {room, 0, 0, 0, 0, 0, 0}) raw.Write_Long(x);
-    raw.Write_Long(0);
-    raw.Write_Long(0);
-  });
-}
-
 // The PDA follows the session into the starbase view and back: an open page closes on the way, the vault
 // key opens the cargo and vault pages inside, the map keys open nothing there.
 TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   Open_Sector();
   Key('B');
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
-  Send({Starbase_Set(0), Lounge_Message()}, 500);
+  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
   SpaceClientClass* client = Space_Client();
   ASSERT_TRUE(client->In_Starbase_View());
   EXPECT_EQ(PDA->Get_View(), client->Peek_Starbase_View());
@@ -220,7 +191,7 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   EXPECT_EQ(PDA->Get_Page_Window(PDAInterface::PAGE_VAULT)->Get_View(), client->Peek_Starbase_View());
   {
     // The vault's window over the hangar, its gold title at its top.
-    const png::Image shot = Screen("pda_starbase_vault");
+    const png::Image shot = Screen_Shot("pda_starbase_vault");
     auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
     EXPECT_GT(Count(shot, 330, 130, 372, 148, yellow), 20) << "the vault's title";
   }
@@ -230,7 +201,7 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   Key(VK_F1 + 7);
   EXPECT_EQ(Open_Pages(), 0) << "no maps in a starbase";
 
-  Send({Starbase_Set(1)}, 1500);
+  Send({Starbase_Set(STATION, 1)}, 1500);
   ASSERT_FALSE(client->In_Starbase_View());
   EXPECT_EQ(PDA->Get_View(), client->Peek_Main_View());
   EXPECT_TRUE(PDA->Is_Active());
@@ -264,7 +235,7 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   // The labels' yellow text: red and green well above blue (the page's slots and frames are blue or grey).
   auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
   auto bright = [](const uint8_t* p) { return p[0] > 140 && p[1] > 140; };
-  const png::Image before = Screen("pda_labels_before");
+  const png::Image before = Screen_Shot("pda_labels_before");
   const int name_ink = Count(before, 412, 296, 500, 318, yellow);
   const int distance_ink = Count(before, 410, 328, 450, 346, bright);
   const int target_ink = Count(before, 10, 305, 185, 322, bright);
@@ -275,12 +246,12 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   Key('B');
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
   ASSERT_NE(distance->Peek_Scene(), nullptr) << "the labels are still shown, under the page";
-  const png::Image over = Screen("pda_labels_under_cargo");
+  const png::Image over = Screen_Shot("pda_labels_under_cargo");
   EXPECT_EQ(Count(over, 412, 296, 500, 318, yellow), 0) << "no name over the cargo page's slots";
   EXPECT_GT(Count(over, 10, 305, 185, 322, bright), target_ink / 2) << "the target's name beside the page";
   Input_Set_Mouse_Position(0.9f, 0.2f);
   Simulate_Ms(300);
-  Screen("pda_labels_mouse_away");
+  Screen_Shot("pda_labels_mouse_away");
 }
 
 // The trade opens the cargo page beside its window: the page, shown after the trade window, draws over it;
@@ -303,7 +274,7 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   // The page's second slot of its first row lies over the trade window's middle.
   auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
   auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
-  const png::Image page_over = Screen("pda_trade_cargo_over");
+  const png::Image page_over = Screen_Shot("pda_trade_cargo_over");
   const int slot_ink = Count(page_over, 378, 178, 424, 222, slot_blue);
   EXPECT_GT(slot_ink, 1500) << "the cargo page's slot over the trade window";
 
@@ -311,7 +282,7 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   Click(190, 200);
   EXPECT_GT(Draw_Position(trade), Draw_Position(cargo)) << "the clicked trade window draws over the page";
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
-  const png::Image trade_over = Screen("pda_trade_over_cargo");
+  const png::Image trade_over = Screen_Shot("pda_trade_over_cargo");
   EXPECT_LT(Count(trade_over, 378, 178, 424, 222, slot_blue), slot_ink / 4) << "the trade window covers the slot";
   const int title_ink = Count(trade_over, 370, 128, 430, 148, yellow);
   EXPECT_GT(title_ink, 20) << "the trade window's title";
@@ -321,7 +292,7 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
   InterfaceClass* equipment = PDA->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT);
   EXPECT_GT(Draw_Position(equipment), Draw_Position(trade));
-  const png::Image equipment_over = Screen("pda_trade_equipment");
+  const png::Image equipment_over = Screen_Shot("pda_trade_equipment");
   EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
   // The page's ship picture stays inside the page: nothing of it beside the page, where space shows.
   auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };

@@ -45,22 +45,7 @@ sessionpeer::ScriptMessage Send_Navigation(int32_t id, bool visited) {
   });
 }
 
-class StarmapSessionRun : public sessiontest::SessionRun {
- protected:
-  // The program's own screen shot of the last frame; kept as a PNG when TESS_PICTURES_DIR names a folder.
-  png::Image Screen(const std::string& name) {
-    png::Image image;
-    const std::string base = "shot_" + name + "_";
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) == 0 && png::Read_Targa(entry.path().string(), image)) break;
-    }
-    if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && !image.Empty())
-      png::Write(std::string(keep) + "/" + name + ".png", image);
-    return image;
-  }
-};
+class StarmapSessionRun : public sessiontest::SessionRun {};
 
 TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   ASSERT_TRUE(Start_Session(false));
@@ -129,7 +114,7 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   // What the picture shows (800 x 600; the map's rectangle 150..650 across, 125..500 down): the ship's
   // icon at the map's centre in the player's cyan, the unvisited buoy's ring lower left with its name
   // beside it, the map's dark blue elsewhere.
-  const png::Image shot = Screen("starmap_session");
+  const png::Image shot = Screen_Shot("starmap_session");
   ASSERT_EQ(shot.Width, 800);
   ASSERT_EQ(shot.Height, 600);
   const uint8_t* centre = shot.At(400, 312);
@@ -150,7 +135,7 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   ASSERT_NE(screen->Peek_Destination_Text(), nullptr);
   screen->Peek_Destination_Text()->Change_Text("Dest: Far Kestrel", 1);
   Simulate_Ms(100);
-  const png::Image dest = Screen("starmap_destination");
+  const png::Image dest = Screen_Shot("starmap_destination");
   const auto white_in = [&dest](int top, int bottom) {
     int n = 0;
     for (int y = top; y < bottom; ++y)
