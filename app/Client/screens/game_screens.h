@@ -1,7 +1,7 @@
 #pragma once
 // The screens of the game's own front end by view mode, for the character view's screen factory:
-// 0 end, 1 login, 2 character selection, 3 class selection, 5 galaxy selection. The appearance editor (4)
-// and the ship editor (6) come from their own screens; until then, and for every other mode, none.
+// 0 end, 1 login, 2 character selection, 3 class selection, 4 appearance editor, 5 galaxy selection,
+// 6 ship editor; for every other mode, none.
 
 class CharacterViewClass;
 class InterfaceClass;

@@ -18,6 +18,8 @@
 
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/text_gadget.h"
+#include "app/Client/screens/ui_avatr.h"
+#include "app/Client/screens/ui_shipcust.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
@@ -176,5 +178,34 @@ class SessionLoginScreensRun : public sessiontest::SessionRun {
 TEST_F(SessionLoginScreensRun, ThroughTheScreensOverTCP) { Play(false); }
 
 TEST_F(SessionLoginScreensRun, ThroughTheScreensOverReliableUDP) { Play(true); }
+
+// The new character's editors: the login task's view entering the appearance editor (4) and the ship
+// editor (6) gets the game's own screen for each from the installed factory, made from the session's
+// sample set without a report, and each draws a picture.
+TEST_F(SessionLoginScreensRun, EditorsOfANewCharacter) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Open_Login_Screen(ScreensOptions()));
+  CharacterViewClass* view = Login_Task()->Peek_View();
+  ASSERT_NE(view, nullptr);
+  struct Editor {
+    int Mode;
+    const char* Name;
+    std::function<bool()> Made;
+  } editors[] = {
+      {CHARACTER_CREATION, "appearance", [this] { return Login_Screen_As<AvatarCreationInterface>() != nullptr; }},
+      {CHARACTER_SHIP_CUSTOMIZE, "ship", [this] { return Login_Screen_As<ShipCustomizeInterface>() != nullptr; }},
+  };
+  for (const Editor& e : editors) {
+    ReportCapture reports;
+    view->Set_Mode(e.Mode);
+    EXPECT_EQ(view->Get_Mode(), e.Mode) << e.Name;
+    EXPECT_TRUE(e.Made()) << e.Name << ": the view's screen is not the editor";
+    for (const std::string& r : reports.Texts()) ADD_FAILURE() << e.Name << ": " << r;
+    Simulate_Ms(1500);
+    const png::Image shot = Screen_Shot(std::string("login_editor_") + e.Name);
+    ASSERT_GT(shot.Width, 0) << e.Name;
+    EXPECT_TRUE(e.Made()) << e.Name << ": the editor left on its own";
+  }
+}
 
 }  // namespace loginscreens
