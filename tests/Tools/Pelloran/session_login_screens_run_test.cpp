@@ -179,32 +179,36 @@ TEST_F(SessionLoginScreensRun, ThroughTheScreensOverTCP) { Play(false); }
 
 TEST_F(SessionLoginScreensRun, ThroughTheScreensOverReliableUDP) { Play(true); }
 
-// The new character's editors: the login task's view entering the appearance editor (4) and the ship
-// editor (6) gets the game's own screen for each from the installed factory, made from the session's
-// sample set without a report, and each draws a picture.
+// The new character's editors: the login task entering the appearance editor (4) and the ship editor
+// (6) gets the game's own screen for each from the installed factory, made from the session's sample
+// set without a report, its confirm button where a click reaches it.
 TEST_F(SessionLoginScreensRun, EditorsOfANewCharacter) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Open_Login_Screen(ScreensOptions()));
-  CharacterViewClass* view = Login_Task()->Peek_View();
-  ASSERT_NE(view, nullptr);
   struct Editor {
-    int Mode;
+    int State;
     const char* Name;
+    uint32_t Confirm;
     std::function<bool()> Made;
   } editors[] = {
-      {CHARACTER_CREATION, "appearance", [this] { return Login_Screen_As<AvatarCreationInterface>() != nullptr; }},
-      {CHARACTER_SHIP_CUSTOMIZE, "ship", [this] { return Login_Screen_As<ShipCustomizeInterface>() != nullptr; }},
+      {LoginTaskClass::STATE_APPEARANCE, "appearance", AvatarCreationInterface::COMMAND_CONFIRM,
+       [this] { return Login_Screen_As<AvatarCreationInterface>() != nullptr; }},
+      {LoginTaskClass::STATE_SHIP, "ship", ShipCustomizeInterface::COMMAND_CONFIRM,
+       [this] { return Login_Screen_As<ShipCustomizeInterface>() != nullptr; }},
   };
   for (const Editor& e : editors) {
     ReportCapture reports;
-    view->Set_Mode(e.Mode);
-    EXPECT_EQ(view->Get_Mode(), e.Mode) << e.Name;
-    EXPECT_TRUE(e.Made()) << e.Name << ": the view's screen is not the editor";
+    Login_Task()->Set_State(e.State);
+    ASSERT_TRUE(Wait_Until(e.Made)) << e.Name << ": the view's screen is not the editor";
+    EXPECT_EQ(Login_Task()->Peek_View()->Get_Mode(), e.State) << e.Name;
     for (const std::string& r : reports.Texts()) ADD_FAILURE() << e.Name << ": " << r;
     Simulate_Ms(1500);
     const png::Image shot = Screen_Shot(std::string("login_editor_") + e.Name);
     ASSERT_GT(shot.Width, 0) << e.Name;
     EXPECT_TRUE(e.Made()) << e.Name << ": the editor left on its own";
+    const e2e::ScreenPoint confirm =
+        e2e::Command_Point(Login_Screen(), Login_Task()->Peek_View()->Get_Gadget_Manager(), e.Confirm);
+    EXPECT_TRUE(confirm.Found) << e.Name << ": " << confirm.Why;
   }
 }
 
