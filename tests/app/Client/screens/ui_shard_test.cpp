@@ -201,11 +201,10 @@ TEST_F(ShardTest, TheGameFactoryBuildsEachModesScreen) {
     EXPECT_TRUE(c.is(View->Peek_Interface())) << c.mode;
     Frame();
   }
-  InterfaceClass* shown = View->Peek_Interface();
-  for (int mode : {int(CHARACTER_CREATION), int(CHARACTER_SHIP_CUSTOMIZE)}) {
-    View->Set_Mode(mode);
-    EXPECT_EQ(View->Peek_Interface(), shown) << "no screen of this mode here: " << mode;
-  }
+  // The editors (4, 6) are made from their own data and checked in the login screens run; past them no
+  // mode has a screen.
+  for (int mode : {7, int(CHARACTER_LASTVIEWMODE)})
+    EXPECT_EQ(Create_Game_Screen(View, mode, View->Get_Interface_Layer()), nullptr) << mode;
   EXPECT_EQ(Create_Game_Screen(nullptr, CHARACTER_LOGIN, View->Get_Interface_Layer()), nullptr);
 }
 
