@@ -105,6 +105,12 @@ void GroupInterface::Load_Layout() {
   Allow_Symbols(assets);
 
   if (!Load_Mesh("TSI03A", "FA_TSI03A.INI")) return;
+  // Button 1 is the formation model itself: it takes each new model as the display is rebuilt.
+  auto* formation_button = new SubObjectButtonClass(static_cast<RenderObjClass*>(nullptr), BOTH_BUTTONS, BUTTON_FLAGS);
+  formation_button->Set_Tool_Tip(FORMATION_TIPS, "FORMATION");
+  Add_Gadget(formation_button, COMMAND_FORMATION);
+  Set_Button_Enabled(COMMAND_FORMATION, false);
+  Set_Button_Hidden(COMMAND_FORMATION, true);
   Refresh_Formation();
   for (const GroupButtonRow& row : BUTTONS) {
     SubObjectButtonClass* button = Add_Button(row.Command, row.Part, row.Label);
@@ -193,6 +199,9 @@ void GroupInterface::Update() {
     if (FlashTime < 0.0f) {
       FlashTime = 0.0f;
       Set_Flashing(COMMAND_FORMATION, false);
+    } else if (GadgetClass* button = Peek_Gadget_Of(COMMAND_FORMATION)) {
+      // A rebuilt formation is a new model: the flash moves onto it (nothing while it already flashes).
+      button->Start_Flashing();
     }
   }
 }
@@ -306,11 +315,15 @@ void GroupInterface::Show_Formation_Panel(bool open) {
 void GroupInterface::Refresh_Formation() {
   GroupState state;
   const bool has_data = Session != nullptr && Session->Get_Group(state);
+  auto* button = dynamic_cast<RenderObjGadgetClass*>(Peek_Gadget_Of(COMMAND_FORMATION));
+  if (button != nullptr) button->Set_Render_Object(nullptr);
   if (InterfaceMesh != nullptr) InterfaceMesh->Detach_From_Bone("formation_bone");
   Formation.Refresh(has_data ? &state : nullptr);
   if (InterfaceMesh != nullptr) {
     if (RenderObjClass* model = Formation.Get_Model()) {
+      Make_Render_Obj_Unique(model, true);
       InterfaceMesh->Attach_To_Bone(model, "formation_bone");
+      if (button != nullptr) button->Set_Render_Object(model);
       model->Release_Ref();
     }
   }

@@ -182,6 +182,8 @@ class SessionGroupRun : public sessiontest::SessionRun {
   // The sample group window's rows: the centre of a row's name strip, where its frame hangs (layout).
   static constexpr float ROW_X = -261.0f;
   static float Row_Y(int row) { return 144.0f - 34.0f * float(row); }
+  // The centre of the formation's plate (layout).
+  static constexpr float FORMATION_X = -293.0f, FORMATION_Y = -52.0f;
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
 
   void Screen_Shot(const std::string& prefix, png::Image& image) {
@@ -268,6 +270,27 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(level(ann_row, "shield_bar1"), level(ann_row, "main") + 1);
   EXPECT_NE(vex_row.Boot->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0) << "a member removes nobody";
 
+  // The formation model on "formation_bone" is the formation button: a click opens the formation panel
+  // (a member out of formation may form up on the called Pipe), a second click closes it.
+  auto* formation_button = dynamic_cast<RenderObjGadgetClass*>(group->Peek_Gadget_Of(GroupInterface::COMMAND_FORMATION));
+  ASSERT_NE(formation_button, nullptr);
+  auto button_shows_the_formation = [&] {
+    RenderObjClass* model = group->Get_Formation().Get_Model();
+    const bool same = model != nullptr && formation_button->Peek_Render_Object() == model;
+    if (model != nullptr) model->Release_Ref();
+    return same;
+  };
+  EXPECT_TRUE(button_shows_the_formation());
+  EXPECT_EQ(formation_button->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0);
+  EXPECT_FALSE(group->Is_Panel_Open());
+  Click(FORMATION_X, FORMATION_Y);
+  EXPECT_TRUE(group->Is_Panel_Open()) << "the formation model, clicked";
+  EXPECT_TRUE(group->Is_Button_Enabled(GroupInterface::COMMAND_FORM_UP));
+  EXPECT_FALSE(group->Is_Button_Hidden(GroupInterface::COMMAND_FORM_UP));
+  Click(FORMATION_X, FORMATION_Y);
+  EXPECT_FALSE(group->Is_Panel_Open()) << "clicked again";
+  EXPECT_TRUE(group->Is_Button_Hidden(GroupInterface::COMMAND_FORM_UP));
+
   struct Step {
     uint32_t Command;
     int16_t Type;
@@ -324,6 +347,7 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   }
   EXPECT_EQ(group->Get_Formation().Get_Model_Name(), "tsi03a_form3") << "in formation Pipe";
   EXPECT_EQ(group->Get_Formation().Get_Icon(0), FormationDisplayClass::ICON_LARGE);
+  EXPECT_TRUE(button_shows_the_formation()) << "the button follows the rebuilt model";
 
   // An invitation: the session shows it in the view's dialog box, the window sends the answer.
   Send({sessionpeer::Send("invitation", GroupPacketClass::TYPE, [](RawPacketClass& raw) {
@@ -345,9 +369,22 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});
   Send({CTA_Response(OTHER_SHIP, 15)});
   EXPECT_TRUE(group->Is_Formation_Flashing());
+  EXPECT_TRUE(formation_button->Has_Flash()) << "the formation model flashes";
   EXPECT_TRUE(Space_Client()->Get_CTA_Flag());
+  // Clicking the flashing button stops the flash and opens the panel; the next call closes it again.
+  // (The flash bit tells the call's flash from the pulse of the button under the mouse.)
+  Click(FORMATION_X, FORMATION_Y);
+  EXPECT_FALSE(group->Is_Formation_Flashing());
+  EXPECT_EQ(formation_button->Get_State() & GroupInterface::FLASH_BIT, 0u);
+  EXPECT_TRUE(group->Is_Panel_Open());
+  plat::window::Post_Mouse_Move(700, 300);
+  Simulate_Ms(100);
+  Send({CTA_Response(OTHER_SHIP, 15)});
+  EXPECT_FALSE(group->Is_Panel_Open());
+  EXPECT_TRUE(formation_button->Has_Flash());
   Send({CTA_Response(OTHER_SHIP, 14)});
   EXPECT_FALSE(group->Is_Formation_Flashing());
+  EXPECT_FALSE(formation_button->Has_Flash()) << "the panel closed: the flash stops";
   Send({CTA_Response(OTHER_SHIP, 17)});
   EXPECT_GT(group->Get_Rows()[1].AssistFlashTime, 0.0f);
 
