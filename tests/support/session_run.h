@@ -198,6 +198,21 @@ class SessionRun : public creatortest::CreatorRun {
   template <class Screen>
   Screen* Login_Screen_As() const { return dynamic_cast<Screen*>(Login_Screen()); }
 
+  // A left click at a pixel of the 800 x 600 screen: the mouse moves there, presses and lets go, with
+  // 50 ms between the steps and `settle_ms` after.
+  void Click_Pixel(int x, int y, uint32_t settle_ms = 50) {
+    plat::window::Post_Mouse_Move(x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Simulate_Ms(settle_ms);
+  }
+  // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
+  void Click_Layout(float layout_x, float layout_y) {
+    Click_Pixel(int((layout_x + 320.0f) / 640.0f * 800.0f), int((240.0f - layout_y) / 480.0f * 600.0f));
+  }
+
   // A click where the current login screen's gadget of that command takes it; false (reported) when
   // no point of it can be reached.
   bool Click_Command(uint32_t command) {
@@ -206,12 +221,7 @@ class SessionRun : public creatortest::CreatorRun {
     GadgetListManager* manager = task != nullptr && task->Peek_View() != nullptr ? task->Peek_View()->Get_Gadget_Manager() : nullptr;
     const e2e::ScreenPoint p = e2e::Command_Point(screen, manager, command);
     if (!p.Found) return ADD_FAILURE() << p.Why, false;
-    plat::window::Post_Mouse_Move(p.X, p.Y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, true, p.X, p.Y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, false, p.X, p.Y);
-    Simulate_Ms(50);
+    Click_Pixel(p.X, p.Y);
     return true;
   }
   void Press_Key(int vk) {

@@ -15,6 +15,7 @@
 #include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkfindmember.h"
 #include "app/Packets/pkitem.h"
+#include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pkstarbase.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "tests/support/aux_update_writer.h"
@@ -75,6 +76,34 @@ inline sessionpeer::ScriptMessage Trade(int32_t partner, uint8_t type) {
     raw.Write_Long(partner);
     raw.Write_Byte(type);
   });
+}
+
+// A starbase's manufacturing lab `id` with one visible recipe category (Weapons, Beams, Lasers: item
+// category 140), validity 10, and what `more` sets beside.
+inline sessionpeer::SessionObject Lab_Object(int32_t id, std::function<void(ManufacturingLabAuxData&)> more = nullptr) {
+  sessionpeer::SessionObject o;
+  o.GameID = id;
+  o.Kind = 39;
+  o.Position = Vector3(2000, 50, 0);
+  o.Fill = [more](AuxRecordNode& tree) {
+    auto* lab = dynamic_cast<ManufacturingLabAuxData*>(&tree);
+    if (lab == nullptr) return;
+    lab->PrimaryCategories->Get_Element(0)->Name->Set("Weapons");
+    MfgCategoryRecord* second = lab->PrimaryCategories->Get_Element(0)->Categories->Get_Element(1);
+    second->Name->Set("Beams");
+    MfgSubcategoryRecord* third = second->Subcategories->Get_Element(2);
+    third->Name->Set("Lasers");
+    third->ID->Value = ItemCategoryType(140);
+    third->Visible->Value = true;
+    lab->Validity->Value = ManufacturingValidityType(10);
+    if (more) more(*lab);
+  };
+  return o;
+}
+
+// The message naming lab `id` the player's current lab.
+inline sessionpeer::ScriptMessage Lab_Set(int32_t id) {
+  return sessionpeer::Send("the current lab", ManufactureSetPacketClass::TYPE, [id](RawPacketClass& raw) { raw.Write_Long_Net(id); });
 }
 
 }  // namespace sessionscripts

@@ -95,6 +95,8 @@
 namespace clientendtoend {
 
 using sessionscripts::Figure;
+using sessionscripts::Lab_Object;
+using sessionscripts::Lab_Set;
 using sessionscripts::Lounge_Message;
 using sessionscripts::Ship_Update;
 using sessionscripts::Starbase_Set;
@@ -139,31 +141,6 @@ sessionpeer::ScriptMessage Chat_Event(int32_t event, const char* speaker, const 
     m->Text = text;
     return m;
   });
-}
-
-// The starbase's manufacturing lab (one visible recipe category), and the message naming it the
-// player's current lab.
-sessionpeer::SessionObject Lab_Object() {
-  sessionpeer::SessionObject o;
-  o.GameID = LAB;
-  o.Kind = 39;
-  o.Position = Vector3(2000, 50, 0);
-  o.Fill = [](AuxRecordNode& tree) {
-    auto* lab = dynamic_cast<ManufacturingLabAuxData*>(&tree);
-    if (lab == nullptr) return;
-    lab->PrimaryCategories->Get_Element(0)->Name->Set("Weapons");
-    MfgCategoryRecord* second = lab->PrimaryCategories->Get_Element(0)->Categories->Get_Element(1);
-    second->Name->Set("Beams");
-    MfgSubcategoryRecord* third = second->Subcategories->Get_Element(2);
-    third->Name->Set("Lasers");
-    third->ID->Value = ItemCategoryType(140);
-    third->Visible->Value = true;
-    lab->Validity->Value = ManufacturingValidityType(10);
-  };
-  return o;
-}
-sessionpeer::ScriptMessage Lab_Set() {
-  return sessionpeer::Send("the current lab", ManufactureSetPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long_Net(LAB); });
 }
 
 // The template of an item: its name, type, stack size and icon (the base asset of that number).
@@ -221,16 +198,6 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     sessionpeer::Add_To_Peer(*Sector, script);
     Run();
     Simulate_Ms(ms);
-  }
-  // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
-  void Click(float layout_x, float layout_y) {
-    const int x = int((layout_x + 320.0f) / 640.0f * 800.0f), y = int((240.0f - layout_y) / 480.0f * 600.0f);
-    plat::window::Post_Mouse_Move(x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, true, x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, false, x, y);
-    Simulate_Ms(50);
   }
   // The middle of where a gadget takes the mouse, in layout units (640 x 480 about the centre, y up):
   // the mean of the points of an 8-unit grid that hit it. False when none does.
@@ -384,9 +351,9 @@ void ClientEndToEnd::Play(bool udp) {
   o.Objects.push_back(ship);
   o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
-  o.Objects.push_back(Lab_Object());
+  o.Objects.push_back(Lab_Object(LAB));
   sessionpeer::Script opening = sessionpeer::Opening_Script(o);
-  opening.push_back(Lab_Set());
+  opening.push_back(Lab_Set(LAB));
   Send(opening, 1000);
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
@@ -618,7 +585,7 @@ void ClientEndToEnd::Play(bool udp) {
     const png::Image shot = Screen("e2e_08_missions");
     EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
   }
-  Click(60, 210);  // the "Factions" button along the window's top
+  Click_Layout(60, 210);  // the "Factions" button along the window's top
   Simulate_Ms(300);
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_FACTION);
   {
@@ -626,7 +593,7 @@ void ClientEndToEnd::Play(bool udp) {
     // The faction rows: six blue bars down the left half.
     EXPECT_GT(Count(shot, -190, 114, 10, -114, Slot_Blue), 20000) << "the faction rows";
   }
-  Click(280, 210);  // the window's exit button
+  Click_Layout(280, 210);  // the window's exit button
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----

@@ -95,15 +95,6 @@ class CockpitSessionRun : public sessiontest::SessionRun {
     plat::window::Post_Key(vk, false);
     Simulate_Ms(50);
   }
-  void Click(float layout_x, float layout_y) {
-    const int x = int((layout_x + 320.0f) / 640.0f * SCREEN_W), y = int((240.0f - layout_y) / 480.0f * SCREEN_H);
-    plat::window::Post_Mouse_Move(x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, true, x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, false, x, y);
-    Simulate_Ms(50);
-  }
   int Count_Received(int16_t type, size_t from) const {
     int n = 0;
     const auto& received = Sector->Get_Received();
@@ -200,9 +191,9 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 2))},
           {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))},
           {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
-  Click(-96, 214);
+  Click_Layout(-96, 214);
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
-  Click(-96, 214);
+  Click_Layout(-96, 214);
   Run();
 
   // The picture: the cockpit over the main view, its speed reading "000".
@@ -609,7 +600,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_GT(cross, 8) << "the close button";
   // Its close button closes it through the cockpit: the closing trigger, the frame out of the scene.
   Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(id, 12))}});
-  Click(296, 128);
+  Click_Layout(296, 128);
   Run();
   EXPECT_FALSE(loot->Is_Active());
   EXPECT_FALSE(loot->Is_Open());
@@ -625,7 +616,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_EQ(harvest->Get_Inv_Type(), INV_HARVEST);
   Simulate_Ms(1000);
   Expect({{ActionPacketClass::TYPE, Same_As(ActionPacketClass(id, 18, OTHER_SHIP, 0))}});
-  Click(296, 128);
+  Click_Layout(296, 128);
   Run();
   EXPECT_EQ(cockpit->Peek_Harvested(), nullptr);
   Get_Session_Packet_Hooks().Main_View_Open_Harvest_Window(client->Peek_Main_View(), false);

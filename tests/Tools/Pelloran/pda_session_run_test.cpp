@@ -77,15 +77,6 @@ class PDASessionRun : public sessiontest::SessionRun {
     if (shift) plat::window::Post_Key(VK_SHIFT, false);
     Simulate_Ms(700);
   }
-  // A left click at a screen pixel of the 800 x 600 screen.
-  void Click(int x, int y) {
-    plat::window::Post_Mouse_Move(x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, true, x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, false, x, y);
-    Simulate_Ms(100);
-  }
   void Send(const sessionpeer::Script& script, uint32_t ms = 300) {
     sessionpeer::Add_To_Peer(*Sector, script);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
@@ -279,7 +270,7 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   EXPECT_GT(slot_ink, 1500) << "the cargo page's slot over the trade window";
 
   // A click on the trade window beside the page brings the trade window to the front.
-  Click(190, 200);
+  Click_Pixel(190, 200, 100);
   EXPECT_GT(Draw_Position(trade), Draw_Position(cargo)) << "the clicked trade window draws over the page";
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
   const png::Image trade_over = Screen_Shot("pda_trade_over_cargo");

@@ -169,16 +169,6 @@ class SessionGroupRun : public sessiontest::SessionRun {
     });
   }
   GroupInterface* Group_Window() { return Group_Window_Of(Space_Client()->Peek_Main_View()); }
-  // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
-  void Click(float layout_x, float layout_y) {
-    const int x = int((layout_x + 320.0f) / 640.0f * 800.0f), y = int((240.0f - layout_y) / 480.0f * 600.0f);
-    plat::window::Post_Mouse_Move(x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, true, x, y);
-    Simulate_Ms(50);
-    plat::window::Post_Mouse_Button(1, false, x, y);
-    Simulate_Ms(50);
-  }
   // The sample group window's rows: the centre of a row's name strip, where its frame hangs (layout).
   static constexpr float ROW_X = -261.0f;
   static float Row_Y(int row) { return 144.0f - 34.0f * float(row); }
@@ -283,11 +273,11 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_TRUE(button_shows_the_formation());
   EXPECT_EQ(formation_button->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0);
   EXPECT_FALSE(group->Is_Panel_Open());
-  Click(FORMATION_X, FORMATION_Y);
+  Click_Layout(FORMATION_X, FORMATION_Y);
   EXPECT_TRUE(group->Is_Panel_Open()) << "the formation model, clicked";
   EXPECT_TRUE(group->Is_Button_Enabled(GroupInterface::COMMAND_FORM_UP));
   EXPECT_FALSE(group->Is_Button_Hidden(GroupInterface::COMMAND_FORM_UP));
-  Click(FORMATION_X, FORMATION_Y);
+  Click_Layout(FORMATION_X, FORMATION_Y);
   EXPECT_FALSE(group->Is_Panel_Open()) << "clicked again";
   EXPECT_TRUE(group->Is_Button_Hidden(GroupInterface::COMMAND_FORM_UP));
 
@@ -316,9 +306,9 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
     Expect_Bytes(step.Type, step.Expected, "member command " + std::to_string(step.Command));
   }
   // The buttons of Vex's row (the second), clicked: call for help on Vex, assist Vex.
-  Click(ROW_X + 68, Row_Y(1));
+  Click_Layout(ROW_X + 68, Row_Y(1));
   Expect_Bytes(CTARequestPacketClass::TYPE, cta(OTHER_SHIP, 12), "the row's help button");
-  Click(ROW_X + 57, Row_Y(1));
+  Click_Layout(ROW_X + 57, Row_Y(1));
   Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(assist), "the row's assist button");
   // The "Formation" key (Ctrl+F): a member out of formation forms up on the called formation.
   plat::window::Post_Key(VK_CONTROL, true);
@@ -332,7 +322,7 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   // The leader's rows offer removing a member: Vex's remove button, clicked.
   ASSERT_EQ(group->Get_Rows().size(), 3u);
   EXPECT_EQ(group->Get_Rows()[1].Boot->Get_Object_State() & RenderObjGadgetClass::HIDDEN, 0);
-  Click(ROW_X + 79, Row_Y(1));
+  Click_Layout(ROW_X + 79, Row_Y(1));
   Expect_Bytes(ActionPacketClass::TYPE, action(16, OTHER_SHIP), "the row's remove button");
   const std::vector<Step> leader_steps = {
       {GroupInterface::COMMAND_BREAK, CTARequestPacketClass::TYPE, cta(0, 9)},
@@ -373,7 +363,7 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_TRUE(Space_Client()->Get_CTA_Flag());
   // Clicking the flashing button stops the flash and opens the panel; the next call closes it again.
   // (The flash bit tells the call's flash from the pulse of the button under the mouse.)
-  Click(FORMATION_X, FORMATION_Y);
+  Click_Layout(FORMATION_X, FORMATION_Y);
   EXPECT_FALSE(group->Is_Formation_Flashing());
   EXPECT_EQ(formation_button->Get_State() & GroupInterface::FLASH_BIT, 0u);
   EXPECT_TRUE(group->Is_Panel_Open());
@@ -398,7 +388,7 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   ASSERT_NE(group->Get_Rows()[2].Icon, nullptr);
   ASSERT_NE(group->Get_Rows()[2].ContextButton, nullptr);
   EXPECT_EQ(group->Get_Rows()[1].Icon, nullptr);
-  Click(ROW_X + 55, Row_Y(2) - 14);
+  Click_Layout(ROW_X + 55, Row_Y(2) - 14);
   RequestTargetTargetPacketClass ask(Me, 303);
   Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(ask), "the symbol's target request");
   // A right click on a member's name opens the symbol chat.

@@ -38,6 +38,8 @@
 
 namespace terminal_session_test {
 
+using sessionscripts::Lab_Object;
+using sessionscripts::Lab_Set;
 using sessionscripts::Lounge_Message;
 using sessionscripts::Starbase_Set;
 
@@ -62,29 +64,6 @@ std::vector<uint8_t> Little(int16_t type, int32_t a, int32_t b) {
 InterfaceClass* g_made[10] = {};
 StarbaseFacilityHooks g_production;
 
-sessionpeer::SessionObject Lab_Object() {
-  sessionpeer::SessionObject o;
-  o.GameID = LAB_ID;
-  o.Kind = 39;
-  o.Position = Vector3(2000, 50, 0);
-  o.Fill = [](AuxRecordNode& tree) {
-    auto* lab = dynamic_cast<ManufacturingLabAuxData*>(&tree);
-    if (lab == nullptr) return;
-    lab->PrimaryCategories->Get_Element(0)->Name->Set("Weapons");
-    MfgCategoryRecord* second = lab->PrimaryCategories->Get_Element(0)->Categories->Get_Element(1);
-    second->Name->Set("Beams");
-    MfgSubcategoryRecord* third = second->Subcategories->Get_Element(2);
-    third->Name->Set("Lasers");
-    third->ID->Value = ItemCategoryType(140);
-    third->Visible->Value = true;
-    lab->Validity->Value = ManufacturingValidityType(10);
-    lab->Difficulty->Value = ManufacturingDifficultyType(3);
-    lab->NegotiatedCost->Value = 250;
-    lab->Mode->Value = ManufacturingModeType(2);
-  };
-  return o;
-}
-
 // The lab's recipes, as the server answers a category or a refinery's opening.
 sessionpeer::ScriptMessage Recipes_Update() {
   ManufacturingLabAuxData lab(LAB_ID);
@@ -104,10 +83,6 @@ sessionpeer::ScriptMessage Recipes_Update() {
     raw.Write_Short(static_cast<int16_t>(update.size()));
     raw.Write(update.data(), static_cast<int>(update.size()));
   });
-}
-
-sessionpeer::ScriptMessage Lab_Set() {
-  return sessionpeer::Send("the current lab", ManufactureSetPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long_Net(LAB_ID); });
 }
 
 // Pixels of a picture about a point in layout units (640 by 480 about the middle, y up) that pass a test.
@@ -209,9 +184,13 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   o.WithLogoff = false;
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
-  o.Objects.push_back(Lab_Object());
+  o.Objects.push_back(Lab_Object(LAB_ID, [](ManufacturingLabAuxData& lab) {
+    lab.Difficulty->Value = ManufacturingDifficultyType(3);
+    lab.NegotiatedCost->Value = 250;
+    lab.Mode->Value = ManufacturingModeType(2);
+  }));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Lab_Set());
+  script.push_back(Lab_Set(LAB_ID));
   script.push_back(Starbase_Set(STATION_ID, 0));
   script.push_back(Lounge_Message(STATION_ID));
   sessionpeer::Add_To_Peer(*Sector, script);
