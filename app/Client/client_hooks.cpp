@@ -43,18 +43,17 @@
 #include "app/Client/inventory/ui_refinery.h"
 #include "app/Client/inventory/ui_station_browser.h"
 #include "app/Client/inventory/ui_trade.h"
-#include "app/Client/movies/view/movie_hooks.h"
+#include "app/Client/movies/view/session_movie_area.h"
 #include "app/Client/movies/qa/qa_automation.h"
 #include "app/Client/movies/qa/qa_brain.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/screens/game_screens.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_command_hooks.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/screens/session_sound_area.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Client/options/option_dialogs.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/group_link.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
@@ -63,7 +62,9 @@
 #include "app/Client/social/ui_symbolchat.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/tasks/tsk_game.h"
+#include "app/Client/tasks/session_tools_area.h"
 #include "app/Client/tasks/tsk_login.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/camera_hooks.h"
 #include "app/Client/views/camera_manager.h"
@@ -71,7 +72,7 @@
 #include "app/Client/views/loadingview.h"
 #include "app/Client/views/main_view_target.h"
 #include "app/Client/views/mainview.h"
-#include "app/Client/views/mainview_hooks.h"
+#include "app/Client/views/session_view_area.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
@@ -125,6 +126,23 @@
 void Install_Starbase_Sound_Hooks();
 
 namespace {
+
+// ---- the game ----
+
+// The login task starts the game with the program's game areas.
+bool Start_Program_Game(LoginTaskClass& task, const LoginTicketClass& ticket, int /*galaxy_available*/) {
+  return Start_Game_From_Login(task, ticket, Program_Session_Areas());
+}
+
+void Install_Game_Session() {
+  ClientTask::Install_Hooks();
+  Set_Login_Start_Game_Hook(&Start_Program_Game);
+}
+
+void Remove_Game_Session() {
+  Set_Login_Start_Game_Hook(nullptr);
+  ClientTask::Remove_Hooks();
+}
 
 // ---- the kernel's view of the engine ----
 
@@ -267,34 +285,10 @@ bool Cockpit_Mouse_Steering_Event(CockpitMouseGadgetClass* gadget, InputEvent& e
   return taken;
 }
 
-// The session's bridge window behind the cockpit's bridge entries, the session's shortcut bars on the
-// cockpit's view and layer, the hulk and harvest cargo windows, and the mouse steering.
+// The session's shortcut bars on the cockpit's view and layer, the hulk and harvest cargo windows, and the
+// mouse steering.
 void Install_Cockpit_Window_Hooks() {
   CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
-  hooks.Bridge_Start_Warp = [](SessionWindowClass* window) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Start_Warp();
-  };
-  hooks.Bridge_Stop_Hard = [](SessionWindowClass* window) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Stop_Hard();
-  };
-  hooks.Bridge_Lose_Control = [](SessionWindowClass* window) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Lose_Control();
-  };
-  hooks.Bridge_Is_Active = [](SessionWindowClass* window) {
-    BridgeInterface* bridge = As_Bridge(window);
-    return bridge != nullptr && bridge->Is_Shown();
-  };
-  hooks.Bridge_Get_Look = [](SessionWindowClass* window, float* heading, float* tilt) {
-    BridgeInterface* bridge = As_Bridge(window);
-    if (heading != nullptr) *heading = bridge != nullptr ? bridge->Get_Heading() : 0.0f;
-    if (tilt != nullptr) *tilt = bridge != nullptr ? bridge->Get_Tilt() : 0.0f;
-  };
-  hooks.Bridge_Set_Heading = [](SessionWindowClass* window, float heading) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Heading(heading);
-  };
-  hooks.Bridge_Set_Tilt = [](SessionWindowClass* window, float tilt) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Tilt(tilt);
-  };
   hooks.Create_Shortcut_Bar = [](MainView* view, const LayerClass& layer, InterfaceClass* sort_parent) -> InterfaceClass* {
     if (view == nullptr) return nullptr;
     ShortcutBarInterface* bars = Create_Session_Shortcut_Bars(view->Peek_Client(), view, layer);
@@ -313,13 +307,6 @@ void Install_Cockpit_Window_Hooks() {
 
 void Remove_Cockpit_Window_Hooks() {
   CockpitWindowHooks hooks = Get_Cockpit_Window_Hooks();
-  hooks.Bridge_Start_Warp = nullptr;
-  hooks.Bridge_Stop_Hard = nullptr;
-  hooks.Bridge_Lose_Control = nullptr;
-  hooks.Bridge_Is_Active = nullptr;
-  hooks.Bridge_Get_Look = nullptr;
-  hooks.Bridge_Set_Heading = nullptr;
-  hooks.Bridge_Set_Tilt = nullptr;
   hooks.Create_Shortcut_Bar = nullptr;
   hooks.Create_Cargo_Window = nullptr;
   hooks.Mouse_Steering_Event = nullptr;
@@ -394,7 +381,7 @@ InterfaceClass* Initialised(Window* window) {
 }
 
 // The cargo, equipment and vault pages are the inventory windows (the cargo page's trade mode and the
-// item counts are theirs); the chair is the session's bridge's.
+// item counts are theirs).
 void Install_PDA_Page_Hooks() {
   PDAHooks hooks = Get_PDA_Hooks();
   hooks.Create_Cargo_Window = [](SpaceClientClass* client, PDAInterface* pda) -> InterfaceClass* {
@@ -406,13 +393,6 @@ void Install_PDA_Page_Hooks() {
   hooks.Create_Vault_Window = [](SpaceClientClass* client) -> InterfaceClass* {
     return client != nullptr ? Initialised(new VaultInterface(client)) : nullptr;
   };
-  hooks.Set_Chair_State = [](SessionWindowClass* window, int32_t state) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Set_Chair_State(state);
-  };
-  hooks.Is_Chair_Moving = [](SessionWindowClass* window) {
-    BridgeInterface* bridge = As_Bridge(window);
-    return bridge != nullptr && bridge->Get_Target_State() != bridge->Get_Current_State();
-  };
   hooks.Set_Cargo_Mode = &Set_Cargo_Page_Trade_Mode;
   hooks.Count_Items = &Count_Page_Items;
   Set_PDA_Hooks(hooks);
@@ -423,8 +403,6 @@ void Remove_PDA_Page_Hooks() {
   hooks.Create_Cargo_Window = nullptr;
   hooks.Create_Equipment_Window = nullptr;
   hooks.Create_Vault_Window = nullptr;
-  hooks.Set_Chair_State = nullptr;
-  hooks.Is_Chair_Moving = nullptr;
   hooks.Set_Cargo_Mode = nullptr;
   hooks.Count_Items = nullptr;
   Set_PDA_Hooks(hooks);
@@ -461,85 +439,13 @@ void Install_Galaxy_Map_PIP_Hooks() {
 
 void Remove_Galaxy_Map_PIP_Hooks() { Set_Starmap_Screen_Hooks(StarmapScreenHooks{}); }
 
-// ---- the session's PDA ----
-
-// The session's PDAs, and the window release they were put in front of.
-std::set<SessionWindowClass*>& Session_PDAs() {
-  static std::set<SessionWindowClass*> pdas;
-  return pdas;
-}
-void (*PDAReleaseBehind)(SessionWindowClass* window) = nullptr;
-void (*PDABindBehind)(SessionWindowClass* window, UIViewClass* view) = nullptr;
-void (*PDAClosePagesBehind)(SessionWindowClass* window) = nullptr;
-
-PDAInterface* Session_PDA(SessionWindowClass* window) {
-  return Session_PDAs().count(window) != 0 ? reinterpret_cast<PDAInterface*>(window) : nullptr;
-}
-
-// The PDA is shown on the view the session binds it to (the main view or the starbase view), its keys
-// in force there; unbound, it is out of sight.
-void Bind_Session_Window(SessionWindowClass* window, UIViewClass* view) {
-  if (PDAInterface* pda = Session_PDA(window)) {
-    pda->Set_View(view, view != nullptr);
-    return;
-  }
-  if (PDABindBehind != nullptr) PDABindBehind(window, view);
-  else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
-}
-
-void Close_Session_Window_Pages(SessionWindowClass* window) {
-  if (PDAInterface* pda = Session_PDA(window)) {
-    pda->Close_All_Pages();
-    return;
-  }
-  if (PDAClosePagesBehind != nullptr) PDAClosePagesBehind(window);
-  else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
-}
-
-void Release_Session_Window(SessionWindowClass* window) {
-  if (Session_PDAs().erase(window) != 0) {
-    auto* pda = reinterpret_cast<PDAInterface*>(window);
-    pda->Set_View(nullptr, false);
-    pda->Release_Ref();
-    return;
-  }
-  if (PDAReleaseBehind != nullptr) PDAReleaseBehind(window);
-}
-
-// The session makes its PDA on its main view; the session's window release takes it back.
-void Install_Session_PDA_Hooks() {
-  SessionHudHooks hud = Get_Session_Hud_Hooks();
-  hud.Create_PDA = [](SpaceClientClass* client) -> SessionWindowClass* {
-    if (client == nullptr) return nullptr;
-    auto* pda = new PDAInterface(client);
-    pda->Load();
-    pda->Set_View(client->Peek_Main_View(), false);
-    auto* window = reinterpret_cast<SessionWindowClass*>(pda);
-    Session_PDAs().insert(window);
-    return window;
-  };
-  if (hud.Release_Window != &Release_Session_Window) {
-    PDAReleaseBehind = hud.Release_Window;
-    hud.Release_Window = &Release_Session_Window;
-  }
-  if (hud.Bind_Window != &Bind_Session_Window) {
-    PDABindBehind = hud.Bind_Window;
-    hud.Bind_Window = &Bind_Session_Window;
-  }
-  if (hud.Close_Window_Pages != &Close_Session_Window_Pages) {
-    PDAClosePagesBehind = hud.Close_Window_Pages;
-    hud.Close_Window_Pages = &Close_Session_Window_Pages;
-  }
-  Set_Session_Hud_Hooks(hud);
-}
-
 // The NPC talk window's trade screen is the vendor window, selling from the session PDA's cargo page;
 // none while the session has no PDA.
 void Install_Trade_Screen_Hooks() {
   TalkTradeHooks hooks = Get_Talk_Trade_Hooks();
   hooks.Create_Trade_Screen = [](HudSessionLink* link) -> InterfaceClass* {
     SpaceClientClass* client = Client_Of_Hud_Link(link);
-    PDAPageHost* pda = client != nullptr ? Page_Host_Of(reinterpret_cast<PDAInterface*>(client->Peek_PDA())) : nullptr;
+    PDAPageHost* pda = client != nullptr ? Page_Host_Of(As_PDA(client->Peek_PDA())) : nullptr;
     return pda != nullptr ? Initialised(new VendorTradeInterface(client, pda)) : nullptr;
   };
   Set_Talk_Trade_Hooks(hooks);
@@ -552,7 +458,7 @@ void Remove_Trade_Screen_Hooks() { Set_Talk_Trade_Hooks(TalkTradeHooks{}); }
 template <class Screen>
 InterfaceClass* Terminal_Screen(StarbaseViewClass* view) {
   auto* client = view != nullptr ? static_cast<SpaceClientClass*>(view->Get_Client()) : nullptr;
-  PDAPageHost* pda = client != nullptr ? Page_Host_Of(reinterpret_cast<PDAInterface*>(client->Peek_PDA())) : nullptr;
+  PDAPageHost* pda = client != nullptr ? Page_Host_Of(As_PDA(client->Peek_PDA())) : nullptr;
   auto* screen = new Screen(view, client, pda);
   screen->Build_Gadgets();
   return screen;
@@ -580,18 +486,6 @@ void Remove_Terminal_Hooks() {
   hooks.Create_Manufacturing = nullptr;
   hooks.Create_Station_Browser = nullptr;
   Set_Starbase_Facility_Hooks(hooks);
-}
-
-void Remove_Session_PDA_Hooks() {
-  SessionHudHooks hud = Get_Session_Hud_Hooks();
-  hud.Create_PDA = nullptr;
-  if (hud.Release_Window == &Release_Session_Window) hud.Release_Window = PDAReleaseBehind;
-  PDAReleaseBehind = nullptr;
-  if (hud.Bind_Window == &Bind_Session_Window) hud.Bind_Window = PDABindBehind;
-  PDABindBehind = nullptr;
-  if (hud.Close_Window_Pages == &Close_Session_Window_Pages) hud.Close_Window_Pages = PDAClosePagesBehind;
-  PDAClosePagesBehind = nullptr;
-  Set_Session_Hud_Hooks(hud);
 }
 
 void Remove_Slot_Window_Hooks() {
@@ -708,12 +602,11 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"projector scene", &Install_Projector_Track_Hooks, &Remove_Projector_Track_Hooks},
     {"land", &Install_Land_Hooks, &Remove_Land_Hooks},
     {"effects", &Install_Effect_Hooks, &Remove_Effect_Hooks},
-    {"game session", &ClientTask::Install_Hooks, &ClientTask::Remove_Hooks},
+    {"game session", &Install_Game_Session, &Remove_Game_Session},
     {"client object displays", &Install_Object_Display_Hooks, &Remove_Object_Display_Hooks},
     {"emotes", &Install_Emote_Hooks, &Remove_Emote_Hooks},
     {"radar data", &Install_Data_Binder_Hooks, &Remove_Data_Binder_Hooks},
     {"radar system", &Install_Radar_System_Hooks, &Remove_Radar_System_Hooks},
-    {"main view", &Install_Main_View_Hooks, &Remove_Main_View_Hooks},
     {"cockpit", &Install_Cockpit_Hooks, &Remove_Cockpit_Hooks},
     {"cockpit sources", &Install_Cockpit_Sources, &Remove_Cockpit_Sources},
     {"camera shake",
@@ -731,12 +624,10 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"galaxy map", &Install_Galaxy_Map_Hooks, &Remove_Galaxy_Map_Hooks},
     {"HUD around the cockpit", &Install_Hud_Bar_Hooks, &Remove_Hud_Bar_Hooks},
     {"bridge sounds", &Install_Bridge_Sound_Hooks, [] { Set_Bridge_Sound_Hooks(BridgeSoundHooks{}); }},
-    {"chat and social windows", &Install_Chat_Hooks, &Remove_Chat_Hooks},
     {"chat's view of client objects", &Install_Chat_World_Hooks, [] { Set_Chat_World_Hooks(ChatWorldHooks{}); }},
     {"option, help and petition dialogs", &Install_Option_Dialog_Hooks, &Remove_Option_Dialog_Hooks},
     {"slot windows", &Install_Slot_Window_Hooks, &Remove_Slot_Window_Hooks},
     {"shortcut bars' slot buttons", &Install_Slot_Shortcut_Bar_Hooks, &Remove_Slot_Shortcut_Bar_Hooks},
-    {"starbase view", &Install_Starbase_View_Hooks, &Remove_Starbase_View_Hooks},
     {"starbase rooms", &Install_Starbase_Room_Hooks, &Remove_Starbase_Room_Hooks},
     {"starbase sounds", &Install_Starbase_Sound_Hooks, [] { Set_Starbase_Sound_Hooks(StarbaseSoundHooks{}); }},
     {"starbase interaction popup",
@@ -763,14 +654,11 @@ constexpr auto STEPS = std::to_array<ClientHookStep>({
        hooks.Is_Chat_Entry_Active = nullptr;
        Set_Starbase_Room_Hooks(hooks);
      }},
-    {"session commands", &Install_Session_Command_Hooks, &Remove_Session_Command_Hooks},
-    {"movie views", &Install_Movie_View_Hooks, &Remove_Movie_View_Hooks},
     {"star map and PDA", &Install_Star_Map_Hooks, &Remove_Star_Map_Hooks},
     {"cockpit's windows", &Install_Cockpit_Window_Hooks, &Remove_Cockpit_Window_Hooks},
     {"inventory windows' view of the HUD", &Install_Inventory_Hud_Hooks, &Remove_Inventory_Hud_Hooks},
     {"PDA pages and chair", &Install_PDA_Page_Hooks, &Remove_PDA_Page_Hooks},
     {"star map's galaxy map picture", &Install_Galaxy_Map_PIP_Hooks, &Remove_Galaxy_Map_PIP_Hooks},
-    {"session's PDA", &Install_Session_PDA_Hooks, &Remove_Session_PDA_Hooks},
     {"talk window's trade screen", &Install_Trade_Screen_Hooks, &Remove_Trade_Screen_Hooks},
     {"starbase terminals", &Install_Terminal_Hooks, &Remove_Terminal_Hooks},
     {"group, trade and job windows", &Install_Group_Windows, &Remove_Group_Windows},
@@ -795,178 +683,6 @@ void Install_Starbase_Sound_Hooks() {
   Set_Starbase_Sound_Hooks(hooks);
 }
 
-void Install_Session_Command_Hooks() {
-  SessionCommandHooks hooks = Get_Session_Command_Hooks();
-  hooks.Radar_Toggle_Names_Under_Mouse = [](SpaceClientClass* client, bool* showing) {
-    RadarSystemClass* radar = RadarSystemClass::Find_For_Client(client);
-    if (radar == nullptr || !radar->Toggle_Show_Names_Under_Mouse()) return false;
-    if (showing != nullptr) *showing = radar->Is_Showing_Names_Under_Mouse();
-    return true;
-  };
-  hooks.Camera_Toggle_Follow_Tilt = [](CameraManagerClass* manager) {
-    manager->Set_Chase_Follow_Tilt(!manager->Get_Chase_Follow_Tilt());
-    return manager->Get_Chase_Follow_Tilt();
-  };
-  hooks.Bridge_Timed_Action = &Bridge_Timed_Action;
-  hooks.Start_Second_Client = [](int32_t initial_state) {
-    KernelClass* kernel = KernelClass::Get_Instance();
-    if (kernel == nullptr) return false;
-    auto* task = new LoginTaskClass(initial_state);
-    if (kernel->Add_Task(task)) return true;
-    delete task;
-    return false;
-  };
-  // The main view's debug switches; a view that is not the main view has none of them.
-  hooks.Main_View_Toggle_Decorations = [](ClientViewClass* view) {
-    auto* main_view = dynamic_cast<MainView*>(view);
-    LandClass* land = main_view != nullptr ? main_view->Peek_Land() : nullptr;
-    if (land == nullptr) return false;
-    land->ShowDecorations = !land->ShowDecorations;
-    return land->ShowDecorations;
-  };
-  hooks.Main_View_Show_Collision_Mesh = [](ClientViewClass* view, ClientObjectClass* object) {
-    auto* main_view = dynamic_cast<MainView*>(view);
-    SceneClass* scene = main_view != nullptr ? main_view->Get_World_Scene() : nullptr;
-    if (scene == nullptr || object == nullptr) return false;
-    RenderObjClass* mesh = object->Create_Collision_Mesh();
-    if (mesh == nullptr) return false;
-    scene->Add_Render_Object(mesh);
-    mesh->Release_Ref();
-    return true;
-  };
-  hooks.Main_View_Capture_Shore = [](ClientViewClass* view, const char* file_name) {
-    auto* main_view = dynamic_cast<MainView*>(view);
-    LandClass* land = main_view != nullptr ? main_view->Peek_Land() : nullptr;
-    return land != nullptr && file_name != nullptr && land->Save_Shore_Map(file_name);
-  };
-  hooks.Main_View_Toggle_Time_Of_Day = [](ClientViewClass* view) {
-    auto* main_view = dynamic_cast<MainView*>(view);
-    if (main_view == nullptr) return false;
-    main_view->TimeOfDayPaused = !main_view->TimeOfDayPaused;
-    return main_view->TimeOfDayPaused;
-  };
-  hooks.Main_View_Toggle_Resource_Info = [](ClientViewClass* view) {
-    auto* main_view = dynamic_cast<MainView*>(view);
-    if (main_view == nullptr) return false;
-    main_view->ResourceDisplay = !main_view->ResourceDisplay;
-    return main_view->ResourceDisplay;
-  };
-  // The main view adds its debris fields' tuned values; other views have nothing of their own to add.
-  hooks.View_Save_Settings = [](ClientViewClass* view, INIClass* settings) {
-    auto* main_view = dynamic_cast<MainView*>(view);
-    DebrisFieldInterface* debris = main_view != nullptr ? main_view->Peek_Debris_Interface() : nullptr;
-    if (debris != nullptr && settings != nullptr) debris->Save_Settings(*settings);
-  };
-  // The main view's digit keys and second debug key walk the profile table.
-  hooks.Main_View_Set_Render_Mode = [](ClientViewClass* view, int32_t mode) {
-    if (auto* main_view = dynamic_cast<MainView*>(view)) Main_View_Set_Render_Mode(*main_view, mode);
-  };
-  hooks.Main_View_Toggle_Second_Debug = [](ClientViewClass* view) {
-    if (auto* main_view = dynamic_cast<MainView*>(view)) Main_View_Toggle_Second_Debug(*main_view);
-  };
-  // The sound debug keys list what the sector's or the starbase's ambience plays.
-  hooks.Sector_Sound_Debug_Listing = [](SectorSoundClass* sound, SpaceClientClass* client) {
-    if (sound == nullptr || client == nullptr) return;
-    client->Add_Chat_Message_Format(17, "Sector sound: band %d of %d.", sound->Get_Current_Band(),
-                                    int(sound->Get_Bands().size()));
-    for (const std::string& line : Ambient_Sound_Listing(*sound)) client->Add_Chat_Message(17, line.c_str());
-  };
-  hooks.Starbase_View_Debug_Action = [](ClientViewClass* view) {
-    auto* starbase_view = dynamic_cast<StarbaseViewClass*>(view);
-    SpaceClientClass* client = starbase_view != nullptr ? starbase_view->Peek_Space_Client() : nullptr;
-    if (client == nullptr) return;
-    StarbaseSoundClass* sound = starbase_view->Peek_Sound();
-    if (sound == nullptr) {
-      client->Add_Chat_Message(17, "The starbase has no ambient sound.");
-      return;
-    }
-    client->Add_Chat_Message_Format(17, "Starbase sound: room %d.", starbase_view->Get_Current_Room());
-    for (const std::string& line : Ambient_Sound_Listing(*sound)) client->Add_Chat_Message(17, line.c_str());
-  };
-  // The chat panel's own commands and channel.
-  hooks.Chat_Window_Command = [](SessionWindowClass* window, const char* text) {
-    ChatPanelInterface* panel = As_Chat_Panel(window);
-    ChatInterface* display = panel != nullptr ? panel->Peek_Chat_Display() : nullptr;
-    return display != nullptr && display->Handle_Chat_Command(text);
-  };
-  hooks.Get_Private_Channel = [](SessionWindowClass* window) -> const char* {
-    ChatPanelInterface* panel = As_Chat_Panel(window);
-    return panel != nullptr ? panel->Get_Channel_Name().c_str() : nullptr;
-  };
-  // Reply mode is the entry's reply-to-last-sender action.
-  hooks.Enter_Reply_Mode = [](SessionWindowClass* window) {
-    ChatPanelInterface* panel = As_Chat_Panel(window);
-    ChatGadgetClass* entry = panel != nullptr ? panel->Peek_Entry() : nullptr;
-    if (entry != nullptr) entry->Run_Key_Action(ChatGadgetClass::KEY_REPLY_LAST);
-  };
-  // The panel's debug toggle opens the light editor of the debug mode, or closes the open one.
-  hooks.Toggle_Chat_Debug = [](SessionWindowClass* window) {
-    ChatPanelInterface* panel = As_Chat_Panel(window);
-    if (panel == nullptr) return;
-    if (panel->Peek_Light_Editor() != nullptr) {
-      panel->Close_Light_Editor();
-    } else {
-      panel->Place_Light_Editor(Create_Light_Editor(panel));
-    }
-  };
-  hooks.Has_Chat_Child_Window = [](SessionWindowClass* window) {
-    ChatPanelInterface* panel = As_Chat_Panel(window);
-    return panel != nullptr && (panel->Peek_Menu_Window() != nullptr || panel->Peek_Option_Window() != nullptr);
-  };
-  hooks.Set_Option_Panel_State = [](SessionWindowClass* window, int32_t state) {
-    if (ChatPanelInterface* panel = As_Chat_Panel(window)) panel->Set_Panel_State(state);
-  };
-  // The QA brain and scripts: only with the developer switch; without it their keys are not available.
-  if (QA_Tools_Allowed()) {
-    hooks.Toggle_QA_Brain = [](SpaceClientClass* client) { return QABrains::Toggle(client); };
-    hooks.Toggle_QA_Script = [](SpaceClientClass* client, int32_t script) {
-      // The script sends through the client's connection of the moment, which a lost connection replaces.
-      struct ClientConnection : ConnectionClass {
-        SpaceClientClass* Client = nullptr;
-        bool Send_Packet(PacketClass* packet) override { return Client != nullptr && Client->Send_Packet(packet); }
-      };
-      static ClientConnection forwarder;
-      forwarder.Client = client;
-      QAAutomationClass& qa = QA_Automation();
-      ConnectionClass* connection = &forwarder;
-      if (script == QA_ANALYZE_SCRIPT) {
-        qa.Toggle_Analyze(client->Get_Player_ID(), connection);
-        return qa.Is_Analyze_Running();
-      }
-      qa.Toggle_Manufacture(client->Get_Player_ID(), connection);
-      return qa.Is_Manufacture_Running();
-    };
-  }
-  Set_Session_Command_Hooks(hooks);
-}
-
-void Remove_Session_Command_Hooks() {
-  SessionCommandHooks hooks = Get_Session_Command_Hooks();
-  hooks.Toggle_QA_Brain = nullptr;
-  hooks.Toggle_QA_Script = nullptr;
-  hooks.Radar_Toggle_Names_Under_Mouse = nullptr;
-  hooks.Bridge_Timed_Action = nullptr;
-  hooks.Camera_Toggle_Follow_Tilt = nullptr;
-  hooks.Start_Second_Client = nullptr;
-  hooks.Main_View_Toggle_Decorations = nullptr;
-  hooks.Main_View_Show_Collision_Mesh = nullptr;
-  hooks.Main_View_Capture_Shore = nullptr;
-  hooks.Main_View_Toggle_Time_Of_Day = nullptr;
-  hooks.Main_View_Toggle_Resource_Info = nullptr;
-  hooks.View_Save_Settings = nullptr;
-  hooks.Main_View_Set_Render_Mode = nullptr;
-  hooks.Main_View_Toggle_Second_Debug = nullptr;
-  hooks.Sector_Sound_Debug_Listing = nullptr;
-  hooks.Starbase_View_Debug_Action = nullptr;
-  hooks.Chat_Window_Command = nullptr;
-  hooks.Get_Private_Channel = nullptr;
-  hooks.Enter_Reply_Mode = nullptr;
-  hooks.Toggle_Chat_Debug = nullptr;
-  hooks.Has_Chat_Child_Window = nullptr;
-  hooks.Set_Option_Panel_State = nullptr;
-  Set_Session_Command_Hooks(hooks);
-}
-
 void Install_Client_Audio_Hooks() {
   SoundRenderObjHooks objects;
   objects.Add_Ref = [](RenderObjClass* object) { object->Add_Ref(); };
@@ -987,6 +703,12 @@ void Remove_Client_Audio_Hooks() {
 
 std::span<const ClientHookStep> Client_Hook_Steps() { return STEPS; }
 
+const SessionAreas& Program_Session_Areas() {
+  static const SessionAreas areas{&Game_View_Area(),  &Game_Hud_Area(),   &Game_Social_Area(),
+                                  &Game_Movie_Area(), &Game_Sound_Area(), &Game_Tools_Area()};
+  return areas;
+}
+
 void Install_Client_Engine_Hooks() {
   for (const ClientHookStep& step : Client_Hook_Steps()) step.Install();
 }
@@ -1001,13 +723,12 @@ std::span<const HookSlotTable> Client_Hook_Slot_Tables() {
       Base_Library_Hook_Slots(), Device_Hook_Slots(),       Engine_Core_Hook_Slots(),   Engine_Mesh_Hook_Slots(),
       Engine_Models_Hook_Slots(), Engine_Audio_Hook_Slots(), Sound_Library_Hook_Slots(), Options_Hook_Slots(),
       Kernel_Hook_Slots(),        Connection_Hook_Slots(),   Item_Info_Hook_Slots(),      Render_State_Track_Hook_Slots(),
-      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(), Session_Hook_Slots(),
-      Session_Packet_Hook_Slots(), Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
+      Client_Library_Hook_Slots(), Client_Object_Hook_Slots(), Space_Scene_Hook_Slots(),
+      Radar_Consumer_Hook_Slots(), Main_View_Window_Hook_Slots(),
       Camera_Effect_Hook_Slots(), Main_View_Target_Hook_Slots(), Camera_Manager_Hook_Slots(),
       Loading_View_Hook_Slots(), Chat_Panel_Hook_Slots(), Slot_Window_Hook_Slots(), Slot_Render_Hook_Slots(),
       Starbase_View_Hook_Slots(), Cinematic_Camera_Hook_Slots(),
       Chat_World_Hook_Slots(),
-      Session_Command_Hook_Slots(),
       Inv_Window_Hook_Slots(),
       PDA_Hook_Slots(),
       Starmap_Screen_Hook_Slots(),

@@ -21,6 +21,8 @@
 
 #include "Qflib/hook_census.h"
 
+struct SessionAreas;
+
 void Install_Client_Engine_Hooks();
 void Remove_Client_Engine_Hooks();
 
@@ -34,14 +36,12 @@ void Clear_Client_Mesh_Tables();
 void Install_Client_Audio_Hooks();
 void Remove_Client_Audio_Hooks();
 
-// The world scene's effects for the game session (its effect entries) and the ship helpers (stopping a
-// listed effect) (one of the install steps).
+// The world scene's effects for the ship helpers (stopping a listed effect) (one of the install steps).
 void Install_Effect_Hooks();
 void Remove_Effect_Hooks();
-// The targets of the session's commands and developer keys that the client has (one of the install
-// steps): the radar's name display, the chase camera's tilt following and a second login task.
-void Install_Session_Command_Hooks();
-void Remove_Session_Command_Hooks();
+// The game areas of the program (views and cameras, HUD, chat and social windows, scripted movies, sector
+// sound, developer tools), which every game session of the program is made with.
+const SessionAreas& Program_Session_Areas();
 
 // One install step: what it fills, and how it is undone.
 struct ClientHookStep {

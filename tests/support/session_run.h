@@ -17,8 +17,8 @@
 //
 // The peers: Global (GlobalServer_Client, always TCP), Master (MasterServer) and Sector, named by the
 // "network.ini" written into the run's folder. Each pumps the application's kernel while its script
-// waits. The session's hooks toward areas not built yet hold recording stand-ins
-// (session_hook_fakes.h). The probe reads the game task and its space client.
+// waits. The session is the program's own, made with the program's game areas. The probe reads the game
+// task and its space client.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,6 @@
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
 #include "tests/support/png_image.h"
-#include "tests/support/session_hook_fakes.h"
 #include "tests/support/session_peer.h"
 
 namespace sessiontest {
@@ -72,7 +71,6 @@ class SessionRun : public creatortest::CreatorRun {
     const std::string command_line = "-W -NOAUDIO -FASTSTART -LOGIN " + account + (udp ? " -PROTOCOL UDP" : "");
     if (!Start_App(command_line.c_str())) return false;
     Started = true;
-    Fakes = std::make_unique<SessionHookFakes>();
     Previous = Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
     Install_Network_Transports();
     Kernel = PelloranApplication::Instance().Get_Kernel();
@@ -370,7 +368,6 @@ class SessionRun : public creatortest::CreatorRun {
     Sector.reset();
     Master.reset();
     Global.reset();
-    Fakes.reset();
     Stop_App();
     Set_Connection_Factory_Hooks(Previous);
     Kernel = nullptr;
@@ -404,8 +401,6 @@ class SessionRun : public creatortest::CreatorRun {
   KernelClass* Kernel = nullptr;
   LoginTaskClass* Login = nullptr;
   std::unique_ptr<netpeer::ScriptedPeer> Global, Master, Sector;
-  // The session's hooks toward the areas not built yet record their calls.
-  std::unique_ptr<SessionHookFakes> Fakes;
   ConnectionFactoryHooks Previous;
 };
 

@@ -8,8 +8,6 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/shared/auxdata/delta.h"
@@ -187,28 +185,4 @@ void Apply_Attacker_Updates(SpaceClientClass* client, const PlayerObjectIsAttack
     relationship.IsAttacking = message.Attacking != 0;
     object->Set_Relationship(relationship);
   }
-}
-
-void Install_Relationship_Hooks() {
-  SessionHudHooks hud = Get_Session_Hud_Hooks();
-  hud.Load_Gutter_Colors = &Load_Relationship_Colors;
-  hud.Release_Gutter_Colors = &Clear_Relationship_Colors;
-  Set_Session_Hud_Hooks(hud);
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Apply_Relationship = &Apply_Relationship_Packet;
-  packets.Apply_Reaction_Updates = &Apply_Reaction_Updates;
-  packets.Apply_Attacker_Updates = &Apply_Attacker_Updates;
-  Set_Session_Packet_Hooks(packets);
-}
-
-void Remove_Relationship_Hooks() {
-  SessionHudHooks hud = Get_Session_Hud_Hooks();
-  hud.Load_Gutter_Colors = nullptr;
-  hud.Release_Gutter_Colors = nullptr;
-  Set_Session_Hud_Hooks(hud);
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Apply_Relationship = nullptr;
-  packets.Apply_Reaction_Updates = nullptr;
-  packets.Apply_Attacker_Updates = nullptr;
-  Set_Session_Packet_Hooks(packets);
 }

@@ -55,7 +55,3 @@ bool Is_Rescue_Beacon_Active(ClientObjectClass* object);
 void Apply_Relationship_Packet(SpaceClientClass* client, const PlayerObjectRelationshipPacket& message);
 void Apply_Reaction_Updates(SpaceClientClass* client, const PlayerObjectReactionUpdatePacket& message);
 void Apply_Attacker_Updates(SpaceClientClass* client, const PlayerObjectIsAttackingUpdatePacket& message);
-
-// The session's gutter-colour and relationship entries (the program's start-up); Remove empties them.
-void Install_Relationship_Hooks();
-void Remove_Relationship_Hooks();

@@ -12,11 +12,9 @@ CockpitWindowHooks& Table() {
 #define COCKPIT_SLOT(member) TESS_HOOK_MEMBER(CockpitWindowHooks, Get_Cockpit_Window_Hooks(), member, Optional)
 // The pieces come with the inventory windows, the character screens and the HUD around the cockpit.
 constexpr std::array SLOTS = {
-    COCKPIT_SLOT(Create_Cargo_Window), COCKPIT_SLOT(Create_Rescue_Dialog), COCKPIT_SLOT(Set_Rescue_Details),
-    COCKPIT_SLOT(Take_Rescue_Answer),  COCKPIT_SLOT(Bridge_Start_Warp),    COCKPIT_SLOT(Bridge_Stop_Hard),
-    COCKPIT_SLOT(Bridge_Lose_Control), COCKPIT_SLOT(Bridge_Is_Active),     COCKPIT_SLOT(Bridge_Get_Look),
-    COCKPIT_SLOT(Bridge_Set_Heading),  COCKPIT_SLOT(Bridge_Set_Tilt),      COCKPIT_SLOT(Create_Shortcut_Bar),
-    COCKPIT_SLOT(Create_Resource_Source), COCKPIT_SLOT(Get_Skill_Level), COCKPIT_SLOT(Mouse_Steering_Event),
+    COCKPIT_SLOT(Create_Cargo_Window), COCKPIT_SLOT(Create_Rescue_Dialog),   COCKPIT_SLOT(Set_Rescue_Details),
+    COCKPIT_SLOT(Take_Rescue_Answer),  COCKPIT_SLOT(Create_Shortcut_Bar),    COCKPIT_SLOT(Create_Resource_Source),
+    COCKPIT_SLOT(Get_Skill_Level),     COCKPIT_SLOT(Mouse_Steering_Event),
 };
 #undef COCKPIT_SLOT
 static_assert(Every_Member_Listed<CockpitWindowHooks>(SLOTS));

@@ -1,9 +1,9 @@
 #pragma once
 // What the cockpit asks of the windows and gadgets that other areas build around it: the loot and
-// harvest windows (inventory windows), the rescue dialog (character screens), the bridge, the shortcut
-// bar and the mouse steering (the HUD around the cockpit). Each area fills its entries at the program's
+// harvest windows (inventory windows), the rescue dialog (character screens), the shortcut bar and the
+// mouse steering (the HUD around the cockpit). Each area fills its entries at the program's
 // start-up (app/Client/client_hooks.cpp); every entry is Optional: with an entry left empty the cockpit
-// runs without that piece (no loot window, no rescue dialog, no bridge gesture ...), and reports nothing.
+// runs without that piece (no loot window, no rescue dialog ...), and reports nothing.
 //
 // Windows come back with one reference for the cockpit, laid out and not active; the cockpit switches
 // them through InterfaceClass (Set_View, Activate, Deactivate) and releases them with Release_Ref.
@@ -20,7 +20,6 @@ class InterfaceClass;
 class LayerClass;
 class MainView;
 class MFDResourceSource;
-class SessionWindowClass;
 class SpaceClientClass;
 struct InputEvent;
 
@@ -37,17 +36,6 @@ struct CockpitWindowHooks {
   // The answer the player chose and took the dialog down with: 0 request rescue, 1 the distress beacon,
   // -1 none. Taking it forgets it.
   int32_t (*Take_Rescue_Answer)(InterfaceClass* dialog) = nullptr;
-
-  // ---- the bridge (the session's bridge window) ----
-  void (*Bridge_Start_Warp)(SessionWindowClass* bridge) = nullptr;
-  void (*Bridge_Stop_Hard)(SessionWindowClass* bridge) = nullptr;
-  void (*Bridge_Lose_Control)(SessionWindowClass* bridge) = nullptr;
-  // True while the bridge is shown; its look heading and tilt (radians).
-  bool (*Bridge_Is_Active)(SessionWindowClass* bridge) = nullptr;
-  void (*Bridge_Get_Look)(SessionWindowClass* bridge, float* heading, float* tilt) = nullptr;
-  // The bridge applies limits of its own.
-  void (*Bridge_Set_Heading)(SessionWindowClass* bridge, float heading) = nullptr;
-  void (*Bridge_Set_Tilt)(SessionWindowClass* bridge, float tilt) = nullptr;
 
   // ---- the shortcut bar ----
   // The bar on the main view and the cockpit's layer, sorted with the cockpit (sort parent), laid out;

@@ -1,6 +1,5 @@
 // The cockpit's place in the program: the main view builds it and updates it, the target display and the
-// target requests follow the server's target, the session's handlers reach the cockpit's entries, and the
-// session gets its verb manager.
+// target requests follow the server's target.
 
 #include "app/Client/hud/ui_cpit.h"
 
@@ -8,8 +7,6 @@
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/verbmanager.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/views/main_view_target.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
@@ -73,36 +70,6 @@ void Install_Cockpit_Hooks() {
     return true;
   };
   Set_Radar_Consumer_Hooks(radar);
-
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Main_View_Show_Shield_Damage = [](ClientViewClass* view, float damage, int32_t type) {
-    if (CockpitInterface* cockpit = Cockpit_Of(view)) cockpit->Show_Shield_Damage(damage, type);
-  };
-  packets.Main_View_Allow_Loot = [](ClientViewClass* view, ClientObjectClass* hulk) {
-    CockpitInterface* cockpit = Cockpit_Of(view);
-    if (cockpit == nullptr) return false;
-    cockpit->Open_Loot_Window(hulk);
-    return true;
-  };
-  packets.Main_View_Show_Incapacitance = [](ClientViewClass* view, const IncapacitanceDetailsPacket& details) {
-    if (CockpitInterface* cockpit = Cockpit_Of(view)) cockpit->Show_Incapacitance_Details(details);
-  };
-  packets.Main_View_Open_Harvest_Window = [](ClientViewClass* view, bool open) {
-    if (CockpitInterface* cockpit = Cockpit_Of(view)) cockpit->Set_Harvesting(open);
-  };
-  packets.Set_Verbs = [](VerbManagerClass* verbs, int32_t object_id, const std::set<int32_t>& list) {
-    if (verbs != nullptr) verbs->Set_Verb_List(object_id, list);
-  };
-  packets.Update_Verbs = [](VerbManagerClass* verbs, int32_t object_id, const std::set<int32_t>& drops,
-                            const std::set<int32_t>& adds) {
-    if (verbs != nullptr) verbs->Update_Verbs(object_id, adds, drops);
-  };
-  Set_Session_Packet_Hooks(packets);
-
-  SessionSocialHooks social = Get_Session_Social_Hooks();
-  social.Create_Verb_Manager = [](SpaceClientClass* client) { return new VerbManagerClass(client); };
-  social.Delete_Verb_Manager = [](VerbManagerClass* manager) { delete manager; };
-  Set_Session_Social_Hooks(social);
 }
 
 void Remove_Cockpit_Hooks() {
@@ -121,18 +88,4 @@ void Remove_Cockpit_Hooks() {
   RadarConsumerHooks radar = Get_Radar_Consumer_Hooks();
   radar.Target_Request_Pending = nullptr;
   Set_Radar_Consumer_Hooks(radar);
-
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Main_View_Show_Shield_Damage = nullptr;
-  packets.Main_View_Allow_Loot = nullptr;
-  packets.Main_View_Show_Incapacitance = nullptr;
-  packets.Main_View_Open_Harvest_Window = nullptr;
-  packets.Set_Verbs = nullptr;
-  packets.Update_Verbs = nullptr;
-  Set_Session_Packet_Hooks(packets);
-
-  SessionSocialHooks social = Get_Session_Social_Hooks();
-  social.Create_Verb_Manager = nullptr;
-  social.Delete_Verb_Manager = nullptr;
-  Set_Session_Social_Hooks(social);
 }

@@ -6,7 +6,6 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/starmap_data.h"
 #include "app/Client/session/emote_data.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/hud/co_player_relationship.h"
 #include "app/Client/world/client_object.h"
 
@@ -91,24 +90,9 @@ void Install_Data_Binder_Hooks() {
   ClientObjectHooks hooks = Get_Client_Object_Hooks();
   hooks.Remove_Bound_Data = &Remove_Client_Object_Bound_Data;
   Set_Client_Object_Hooks(hooks);
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Set_Navigation = [](ClientObjectClass* object, const NavigationPacketClass& navigation) {
-    NavigationDataClass* data = DataBinder::Get_Navigation_Data(object, true);
-    if (data == nullptr) return false;
-    data->Set_From_Packet(&navigation);
-    return true;
-  };
-  packets.Remove_Navigation = [](ClientObjectClass* object) { DataBinder::Delete_Navigation_Data(object); };
-  Set_Session_Packet_Hooks(packets);
-  Install_Relationship_Hooks();
 }
 
 void Remove_Data_Binder_Hooks() {
-  Remove_Relationship_Hooks();
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Set_Navigation = nullptr;
-  packets.Remove_Navigation = nullptr;
-  Set_Session_Packet_Hooks(packets);
   ClientObjectHooks hooks = Get_Client_Object_Hooks();
   hooks.Remove_Bound_Data = nullptr;
   Set_Client_Object_Hooks(hooks);

@@ -10,7 +10,6 @@
 #include "app/Client/hud/target_reticle.h"
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/session/sphere_distance.h"
 #include "app/Client/world/client_object.h"
 #include "app/kernel/options.h"
@@ -43,21 +42,19 @@ GutterRadarClass::~GutterRadarClass() {
 
 CameraClass* GutterRadarClass::Peek_Camera() const {
   if (Client == nullptr || Client->Peek_Main_View() == nullptr) return nullptr;
-  const SessionViewHooks& views = Get_Session_View_Hooks();
-  return views.Main_View_Peek_Camera != nullptr ? views.Main_View_Peek_Camera(Client->Peek_Main_View()) : nullptr;
+  return Client->Peek_Main_View()->Peek_Camera();
 }
 
 void GutterRadarClass::Begin_Frame(ClientObjectClass* target, ClientObjectClass* mouse_over, MouseTargetingClass* mouse) {
   if (REPORT_IF(!Client)) return;
-  ClientViewClass* main_view = Client->Peek_Main_View();
+  SessionMainView* main_view = Client->Peek_Main_View();
   if (REPORT_IF(!main_view)) return;
   SoftwareMouseClass* software_mouse = Client->Peek_Software_Mouse();
   if (REPORT_IF(!software_mouse)) return;
   G_ASSERT(!MouseTarget);
   MouseTarget = mouse;
   if (MouseTarget != nullptr) {
-    const SessionViewHooks& views = Get_Session_View_Hooks();
-    SceneClass* world = views.Main_View_Peek_Scene != nullptr ? views.Main_View_Peek_Scene(main_view) : nullptr;
+    SceneClass* world = main_view->Peek_Scene();
     MouseTarget->Set_Mouse(software_mouse->Get_X(), software_mouse->Get_Y(), MOUSE_ICON_WIDTH, MOUSE_ICON_HEIGHT, world,
                            Peek_Camera());
   }

@@ -28,8 +28,6 @@
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/tooltip.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
@@ -337,35 +335,12 @@ class SessionBarLink : public ShortcutBarLink {
   ViewClass* View;
 };
 
-// ---- the windows behind the session's pointers ----
+// ---- the session's windows ----
 
-enum class Kind { LINE, TALK, HOT_KEYS, BRIDGE, MENU_VIEW };
-std::map<SessionWindowClass*, Kind>& Windows() {
-  static std::map<SessionWindowClass*, Kind> windows;
-  return windows;
-}
-// The starbase conversation window of a session, which takes the talk trees while it is open.
+// The starbase conversation window of each session, which takes the talk trees while it is open.
 std::map<SpaceClientClass*, TalkTreeInterface*>& Conversations() {
   static std::map<SpaceClientClass*, TalkTreeInterface*> conversations;
   return conversations;
-}
-
-std::map<BridgeInterface*, SpaceClientClass*>& Bridge_Clients() {
-  static std::map<BridgeInterface*, SpaceClientClass*> clients;
-  return clients;
-}
-
-template <class T>
-SessionWindowClass* Register(T* window, Kind kind) {
-  auto* key = reinterpret_cast<SessionWindowClass*>(window);
-  Windows()[key] = kind;
-  return key;
-}
-
-template <class T>
-T* As(SessionWindowClass* window, Kind kind) {
-  auto found = window != nullptr ? Windows().find(window) : Windows().end();
-  return found != Windows().end() && found->second == kind ? reinterpret_cast<T*>(window) : nullptr;
 }
 
 class StarbaseTalkInterface : public TalkTreeInterface {
@@ -390,158 +365,38 @@ class StarbaseTalkInterface : public TalkTreeInterface {
   bool Opened = false;
 };
 
-// The talk window that takes the session's trees: the starbase conversation while one is open.
-TalkTreeInterface* Talk_Target(SessionWindowClass* window) {
-  TalkTreeInterface* space = As_Talk_Window(window);
-  if (space == nullptr) return nullptr;
-  for (auto& [client, conversation] : Conversations())
-    if (client->Peek_Talk_Window() == window && conversation != nullptr) return conversation;
-  return space;
-}
+}  // namespace
 
-// The window operations found at the install, which windows of other kinds go on to. A second install
-// keeps them (the entries it finds may already lead back here).
-SessionHudHooks PreviousHud;
-bool Installed = false;
-
-void Hud_Activate(SessionWindowClass* window) {
-  if (LineDisplayClass* line = As_Line_Display(window)) {
-    if (line->Get_View() != nullptr && !line->Is_Active()) line->Activate();
-    return;
-  }
-  // Talk windows open with their trees, the hot keys with their view.
-  if (As_Talk_Window(window) != nullptr || As_Hot_Keys(window) != nullptr || As_Bridge(window) != nullptr ||
-      As_Menu_View(window) != nullptr)
-    return;
-  if (PreviousHud.Activate_Window != nullptr) PreviousHud.Activate_Window(window);
-  else Report_Unset_Session_Hook("SessionHudHooks", "Activate_Window");
-}
-
-void Hud_Bind(SessionWindowClass* window, UIViewClass* view) {
-  if (LineDisplayClass* line = As_Line_Display(window)) {
-    line->Set_View(view, view != nullptr);
-    // The targeting keys follow the line: they are in force in the views the session shows.
-    for (auto& [key, kind] : Windows())
-      if (kind == Kind::HOT_KEYS) {
-        auto* keys = reinterpret_cast<HotKeysInterface*>(key);
-        keys->Set_View(view, view != nullptr);
-      }
-    return;
-  }
-  if (TalkTreeInterface* talk = As_Talk_Window(window)) {
-    talk->Set_View(view, false);
-    return;
-  }
-  if (HotKeysInterface* keys = As_Hot_Keys(window)) {
-    keys->Set_View(view, view != nullptr);
-    return;
-  }
-  if (As_Bridge(window) != nullptr || As_Menu_View(window) != nullptr) return;
-  if (PreviousHud.Bind_Window != nullptr) PreviousHud.Bind_Window(window, view);
-  else Report_Unset_Session_Hook("SessionHudHooks", "Bind_Window");
-}
-
-void Hud_Release(SessionWindowClass* window) {
-  auto found = window != nullptr ? Windows().find(window) : Windows().end();
-  if (found == Windows().end()) {
-    if (PreviousHud.Release_Window != nullptr) PreviousHud.Release_Window(window);
-    else Report_Unset_Session_Hook("SessionHudHooks", "Release_Window");
-    return;
-  }
-  const Kind kind = found->second;
-  Windows().erase(found);
-  switch (kind) {
-    case Kind::LINE:
-    case Kind::TALK:
-    case Kind::HOT_KEYS: {
-      InterfaceClass* ui = nullptr;
-      if (kind == Kind::LINE) ui = reinterpret_cast<LineDisplayClass*>(window);
-      else if (kind == Kind::TALK) ui = reinterpret_cast<TalkTreeInterface*>(window);
-      else ui = reinterpret_cast<HotKeysInterface*>(window);
-      ui->Set_View(nullptr, false);
-      ui->Release_Ref();
-      break;
-    }
-    case Kind::BRIDGE:
-      Bridge_Clients().erase(reinterpret_cast<BridgeInterface*>(window));
-      delete reinterpret_cast<BridgeInterface*>(window);
-      break;
-    case Kind::MENU_VIEW: {
-      auto* view = reinterpret_cast<MenuViewClass*>(window);
-      view->Shutdown();
-      delete view;
-      break;
-    }
-  }
-}
-
-void Hud_Close_Pages(SessionWindowClass* window) {
-  if (Windows().count(window) != 0) return;
-  if (PreviousHud.Close_Window_Pages != nullptr) PreviousHud.Close_Window_Pages(window);
-  else Report_Unset_Session_Hook("SessionHudHooks", "Close_Window_Pages");
-}
-
-SessionWindowClass* Create_Line_Display(SpaceClientClass* client) {
-  if (client == nullptr) return nullptr;
+LineDisplayClass* Create_Session_Line_Display(SpaceClientClass* client) {
   auto* line = new LineDisplayClass(new SessionLineLink(client), client);
   line->Load_Layout();
-  return Register(line, Kind::LINE);
+  return line;
 }
 
-SessionWindowClass* Create_Talk_Window(SpaceClientClass* client) {
-  if (client == nullptr) return nullptr;
+TalkTreeInterface* Create_Session_Talk_Window(SpaceClientClass* client) {
   auto* talk = new SpaceTalkInterface(Link_Of(client));
   talk->Load_Layout();
-  return Register(static_cast<TalkTreeInterface*>(talk), Kind::TALK);
+  return talk;
 }
 
-SessionWindowClass* Create_Hot_Keys(SpaceClientClass* client) {
-  if (client == nullptr) return nullptr;
-  return Register(new HotKeysInterface(Link_Of(client)), Kind::HOT_KEYS);
-}
+HotKeysInterface* Create_Session_Hot_Keys(SpaceClientClass* client) { return new HotKeysInterface(Link_Of(client)); }
 
-SessionWindowClass* Create_Bridge(SpaceClientClass* client) {
-  if (client == nullptr) return nullptr;
-  auto* bridge = new BridgeInterface(new SessionBridgeLink(client));
-  Bridge_Clients()[bridge] = client;
-  return Register(bridge, Kind::BRIDGE);
+BridgeInterface* Create_Session_Bridge(SpaceClientClass* client) {
+  return new BridgeInterface(new SessionBridgeLink(client));
 }
 
 // The menu view: initialised, then asked to make its window (laid out and added to it).
-SessionWindowClass* Create_Menu_View(SpaceClientClass* client) {
-  if (client == nullptr) return nullptr;
+MenuViewClass* Create_Session_Menu_View(SpaceClientClass* client) {
   auto* view = new MenuViewClass(client);
   view->Init();
   view->Create_Interfaces();
-  return Register(view, Kind::MENU_VIEW);
+  return view;
 }
 
-void Set_Bridge_Description(SessionWindowClass* window, const AvatarDescClass* description) {
-  BridgeInterface* bridge = As_Bridge(window);
-  if (bridge == nullptr) return;
-  if (description == nullptr) {
-    bridge->Set_Scene(nullptr);
-    return;
-  }
-  if (bridge->Get_Model_Name() != BridgeInterface::Model_Name(description->race) || !bridge->Is_Shown())
-    bridge->Set_Pilot(*description);
-  auto found = Bridge_Clients().find(bridge);
-  SpaceClientClass* client = found != Bridge_Clients().end() ? found->second : nullptr;
-  auto* main = client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
-  // The pilot follows the player's figure whenever it is built; the bridge itself shows only in the
-  // main view's first-person camera with the bridge switched on.
-  const bool show = main != nullptr && client->Peek_Current_View() == main && client->Get_Camera_Mode() == 0 &&
-                    client->BridgeMode;
-  bridge->Set_Scene(show ? main->Get_Bridge_Scene() : nullptr);
+TalkTreeInterface* Session_Conversation(SpaceClientClass* client) {
+  auto found = Conversations().find(client);
+  return found != Conversations().end() ? found->second : nullptr;
 }
-
-}  // namespace
-
-LineDisplayClass* As_Line_Display(SessionWindowClass* window) { return As<LineDisplayClass>(window, Kind::LINE); }
-TalkTreeInterface* As_Talk_Window(SessionWindowClass* window) { return As<TalkTreeInterface>(window, Kind::TALK); }
-HotKeysInterface* As_Hot_Keys(SessionWindowClass* window) { return As<HotKeysInterface>(window, Kind::HOT_KEYS); }
-BridgeInterface* As_Bridge(SessionWindowClass* window) { return As<BridgeInterface>(window, Kind::BRIDGE); }
-MenuViewClass* As_Menu_View(SessionWindowClass* window) { return As<MenuViewClass>(window, Kind::MENU_VIEW); }
 
 ShortcutBarInterface* Create_Session_Shortcut_Bars(SpaceClientClass* client, ViewClass* view, const LayerClass& layer) {
   if (client == nullptr) return nullptr;
@@ -572,59 +427,7 @@ SpaceClientClass* Client_Of_Hud_Link(HudSessionLink* link) {
   return nullptr;
 }
 
-void Bridge_Timed_Action(SessionWindowClass* window, uint32_t now) {
-  if (BridgeInterface* bridge = As_Bridge(window)) bridge->Restart_Sounds(static_cast<int>(now));
-}
-
 void Install_Hud_Bar_Hooks() {
-  SessionHudHooks hud = Get_Session_Hud_Hooks();
-  if (!Installed) {
-    PreviousHud.Activate_Window = hud.Activate_Window != &Hud_Activate ? hud.Activate_Window : nullptr;
-    PreviousHud.Bind_Window = hud.Bind_Window != &Hud_Bind ? hud.Bind_Window : nullptr;
-    PreviousHud.Release_Window = hud.Release_Window != &Hud_Release ? hud.Release_Window : nullptr;
-    PreviousHud.Close_Window_Pages = hud.Close_Window_Pages != &Hud_Close_Pages ? hud.Close_Window_Pages : nullptr;
-    Installed = true;
-  }
-  hud.Activate_Window = &Hud_Activate;
-  hud.Bind_Window = &Hud_Bind;
-  hud.Release_Window = &Hud_Release;
-  hud.Close_Window_Pages = &Hud_Close_Pages;
-  hud.Create_Line_Display = &Create_Line_Display;
-  hud.Create_Talk_Window = &Create_Talk_Window;
-  hud.Create_Hot_Keys_Window = &Create_Hot_Keys;
-  hud.Create_Bridge_Window = &Create_Bridge;
-  hud.Create_Menu_View = &Create_Menu_View;
-  hud.Queue_Message = [](SessionWindowClass* window, const char* text, int32_t ms, const char* style) {
-    if (LineDisplayClass* line = As_Line_Display(window)) line->Queue_Line(text, ms, style);
-  };
-  hud.Push_Message = [](SessionWindowClass* window, const char* text, int32_t ms, const char* style) {
-    if (LineDisplayClass* line = As_Line_Display(window)) line->Push_Line(text, ms, style);
-  };
-  hud.Is_Bridge_Shown = [](SessionWindowClass* window) {
-    BridgeInterface* bridge = As_Bridge(window);
-    return bridge != nullptr && bridge->Is_Shown();
-  };
-  hud.Update_Bridge = [](SessionWindowClass* window, CameraClass* camera) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Update_Camera(camera);
-  };
-  hud.Set_Bridge_Description = &Set_Bridge_Description;
-  Set_Session_Hud_Hooks(hud);
-
-  SessionPacketHooks packet = Get_Session_Packet_Hooks();
-  packet.Set_Super_Line = [](SessionWindowClass* window, const char* type) {
-    if (LineDisplayClass* line = As_Line_Display(window)) line->Show_Ephemeral(type);
-  };
-  packet.Clear_Lines = [](SessionWindowClass* window) {
-    if (LineDisplayClass* line = As_Line_Display(window)) line->Clear_Lines();
-  };
-  packet.Set_Talk_Tree = [](SessionWindowClass* window, const TalkTreePacketClass& tree) {
-    if (TalkTreeInterface* talk = Talk_Target(window)) talk->Receive_Talk_Tree(&tree);
-  };
-  packet.Talk_Tree_Action = [](SessionWindowClass* window, int32_t action) {
-    if (TalkTreeInterface* talk = Talk_Target(window)) talk->Do_Action(action);
-  };
-  Set_Session_Packet_Hooks(packet);
-
   MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
   windows.Create_Frame_Stats = [](MainView* view, SceneClass*, CameraClass*) -> InterfaceClass* {
     return new FrameInterface(view, new SessionFrameLink(view != nullptr ? view->Peek_Client() : nullptr));
@@ -635,22 +438,10 @@ void Install_Hud_Bar_Hooks() {
   windows.Create_Buff_Display = [](MainView* view, const LayerClass& layer) -> InterfaceClass* {
     return new BuffInterface(view, layer, new SessionBuffLink(view != nullptr ? view->Peek_Client() : nullptr, view));
   };
-  windows.Get_Bridge_Transform = [](SessionWindowClass* window, Matrix3x4* transform) {
-    BridgeInterface* bridge = As_Bridge(window);
-    if (bridge == nullptr || !bridge->Is_Shown() || transform == nullptr) return false;
-    *transform = bridge->Get_Camera_Matrix();
-    return true;
-  };
   windows.Bridge_Layout = [](SpaceClientClass* client) {
     if (client != nullptr) client->Update_Bridge_View();
   };
   Set_Main_View_Window_Hooks(windows);
-
-  CameraEffectHooks effects = Get_Camera_Effect_Hooks();
-  effects.Shake_Bridge = [](SessionWindowClass* window, const Vector3& offset) {
-    if (BridgeInterface* bridge = As_Bridge(window)) bridge->Shake(offset);
-  };
-  Set_Camera_Effect_Hooks(effects);
 
   StarbaseFacilityHooks facilities = Get_Starbase_Facility_Hooks();
   facilities.Create_Conversation = [](StarbaseViewClass* view, void*) -> InterfaceClass* {
@@ -668,39 +459,12 @@ void Install_Hud_Bar_Hooks() {
 }
 
 void Remove_Hud_Bar_Hooks() {
-  SessionHudHooks hud = Get_Session_Hud_Hooks();
-  if (hud.Activate_Window == &Hud_Activate) hud.Activate_Window = PreviousHud.Activate_Window;
-  if (hud.Bind_Window == &Hud_Bind) hud.Bind_Window = PreviousHud.Bind_Window;
-  if (hud.Release_Window == &Hud_Release) hud.Release_Window = PreviousHud.Release_Window;
-  if (hud.Close_Window_Pages == &Hud_Close_Pages) hud.Close_Window_Pages = PreviousHud.Close_Window_Pages;
-  Installed = false;
-  hud.Create_Line_Display = nullptr;
-  hud.Create_Talk_Window = nullptr;
-  hud.Create_Hot_Keys_Window = nullptr;
-  hud.Create_Bridge_Window = nullptr;
-  hud.Create_Menu_View = nullptr;
-  hud.Queue_Message = nullptr;
-  hud.Push_Message = nullptr;
-  hud.Is_Bridge_Shown = nullptr;
-  hud.Update_Bridge = nullptr;
-  hud.Set_Bridge_Description = nullptr;
-  Set_Session_Hud_Hooks(hud);
-  SessionPacketHooks packet = Get_Session_Packet_Hooks();
-  packet.Set_Super_Line = nullptr;
-  packet.Clear_Lines = nullptr;
-  packet.Set_Talk_Tree = nullptr;
-  packet.Talk_Tree_Action = nullptr;
-  Set_Session_Packet_Hooks(packet);
   MainViewWindowHooks windows = Get_Main_View_Window_Hooks();
   windows.Create_Frame_Stats = nullptr;
   windows.Create_UI_Test = nullptr;
   windows.Create_Buff_Display = nullptr;
-  windows.Get_Bridge_Transform = nullptr;
   windows.Bridge_Layout = nullptr;
   Set_Main_View_Window_Hooks(windows);
-  CameraEffectHooks effects = Get_Camera_Effect_Hooks();
-  effects.Shake_Bridge = nullptr;
-  Set_Camera_Effect_Hooks(effects);
   StarbaseFacilityHooks facilities = Get_Starbase_Facility_Hooks();
   facilities.Create_Conversation = nullptr;
   facilities.Conversation_Wants_Close = nullptr;

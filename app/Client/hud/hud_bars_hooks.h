@@ -1,8 +1,8 @@
 #pragma once
-// The HUD windows around the cockpit behind the session's and the views' seams: the message line
-// display, the talk windows (space and starbase), the targeting hot keys, the menu view, the bridge, the frame
-// statistics, the interface test loader and the buff bar. Install fills the entries; Remove empties
-// them (the window operations given back to the entries found before).
+// The HUD windows around the cockpit: the session's message line display, space talk window, targeting
+// hot keys, menu view and bridge (made for the session's HUD area), and the views' frame statistics,
+// interface test loader, buff bar and starbase conversation (Install fills the views' entries; Remove
+// empties them).
 //
 // Main thread only.
 
@@ -20,7 +20,6 @@ class MenuViewClass;
 class MouseSteeringContext;
 class ShortcutBarInterface;
 class ViewClass;
-class SessionWindowClass;
 class SpaceClientClass;
 class TalkTreeInterface;
 
@@ -43,20 +42,19 @@ HookSlotTable Bridge_Sound_Hook_Slots();
 void Install_Hud_Bar_Hooks();
 void Remove_Hud_Bar_Hooks();
 
-// The windows behind the session's opaque pointers (null for a window of another kind).
-LineDisplayClass* As_Line_Display(SessionWindowClass* window);
-TalkTreeInterface* As_Talk_Window(SessionWindowClass* window);
-HotKeysInterface* As_Hot_Keys(SessionWindowClass* window);
-BridgeInterface* As_Bridge(SessionWindowClass* window);
-MenuViewClass* As_Menu_View(SessionWindowClass* window);
+// The session's windows, each laid out for the session and not active.
+LineDisplayClass* Create_Session_Line_Display(SpaceClientClass* client);
+TalkTreeInterface* Create_Session_Talk_Window(SpaceClientClass* client);
+HotKeysInterface* Create_Session_Hot_Keys(SpaceClientClass* client);
+BridgeInterface* Create_Session_Bridge(SpaceClientClass* client);
+MenuViewClass* Create_Session_Menu_View(SpaceClientClass* client);
+// The session's starbase conversation window while one is open (it then takes the talk trees).
+TalkTreeInterface* Session_Conversation(SpaceClientClass* client);
 
 // The session's link of the HUD windows (made on first use), and the session behind a link (null for
 // a link of no session).
 HudSessionLink* Session_Hud_Link(SpaceClientClass* client);
 SpaceClientClass* Client_Of_Hud_Link(HudSessionLink* link);
-
-// The bridge's timed action: its sounds restart at the time (the session's sound debug key).
-void Bridge_Timed_Action(SessionWindowClass* bridge, uint32_t now);
 
 // For the cockpit, which builds these when it loads its layout: the shortcut window of the session in
 // the cockpit's view and layer (one reference for the caller, laid out), and the mouse steering of the

@@ -4,7 +4,9 @@
 
 #include "app/Audio/sound_library.h"
 #include "engine/audio/sound_effect.h"
+#include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/mesh_interface.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_ping.h"
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/interface/control_keys.h"
@@ -63,11 +65,6 @@ HookSlotTable PDA_Hook_Slots() {
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Experience_Bars, Optional),
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Update_Experience_Bars, Optional),
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Delete_Experience_Bars, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Set_Chair_State, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Is_Chair_Moving, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Is_Option_Window_Open, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Close_Option_Window, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Set_Panel_State, Optional),
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Send_UI_Trigger, Client),
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Play_Sound, Client),
   };
@@ -164,19 +161,17 @@ void PDAInterface::Trigger(int32_t action) const {
 void PDAInterface::Move_Chair(int page) const {
   const int32_t state = page < 0 ? 0 : Chair_State_Of(page);
   if (state < 0 || Client == nullptr) return;
-  SessionWindowClass* bridge = Client->Peek_Bridge();
-  if (bridge != nullptr && Hooks().Set_Chair_State != nullptr) Hooks().Set_Chair_State(bridge, state);
+  if (BridgeInterface* bridge = As_Bridge(Client->Peek_Bridge())) bridge->Set_Chair_State(state);
 }
 
 bool PDAInterface::Chair_Moving() const {
-  SessionWindowClass* bridge = Client != nullptr ? Client->Peek_Bridge() : nullptr;
-  return bridge != nullptr && Hooks().Is_Chair_Moving != nullptr && Hooks().Is_Chair_Moving(bridge);
+  BridgeInterface* bridge = Client != nullptr ? As_Bridge(Client->Peek_Bridge()) : nullptr;
+  return bridge != nullptr && bridge->Get_Target_State() != bridge->Get_Current_State();
 }
 
 void PDAInterface::Close_Option_Window() const {
-  SessionWindowClass* panel = Client != nullptr ? Client->Peek_Chat_Panel() : nullptr;
-  if (panel == nullptr || Hooks().Is_Option_Window_Open == nullptr || !Hooks().Is_Option_Window_Open(panel)) return;
-  if (Hooks().Close_Option_Window != nullptr) Hooks().Close_Option_Window(panel);
+  SessionChatPanel* panel = Client != nullptr ? Client->Peek_Chat_Panel() : nullptr;
+  if (panel != nullptr && panel->Is_Option_Window_Open()) panel->Close_Option_Window();
 }
 
 void PDAInterface::Set_Pending(InterfaceClass* window) {
@@ -373,12 +368,12 @@ bool PDAInterface::Handle_Command(uint32_t command) {
       }
       break;
     case COMMAND_OPTIONS: {
-      SessionWindowClass* panel = Client != nullptr ? Client->Peek_Chat_Panel() : nullptr;
-      const PDAHooks& hooks = Hooks();
-      if (panel != nullptr && hooks.Is_Option_Window_Open != nullptr && hooks.Is_Option_Window_Open(panel)) {
-        if (hooks.Close_Option_Window != nullptr) hooks.Close_Option_Window(panel);
-      } else if (panel != nullptr && hooks.Set_Panel_State != nullptr) {
-        hooks.Set_Panel_State(panel, 1);
+      // The Options button opens the main options of the chat panel, or closes the open option window.
+      SessionChatPanel* panel = Client != nullptr ? Client->Peek_Chat_Panel() : nullptr;
+      if (panel != nullptr && panel->Is_Option_Window_Open()) {
+        panel->Close_Option_Window();
+      } else if (panel != nullptr) {
+        panel->Set_Option_Panel_State(1);
       }
       break;
     }

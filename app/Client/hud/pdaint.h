@@ -18,7 +18,6 @@
 class PDAInterface;
 class PingInterface;
 class RenderObjClass;
-class SessionWindowClass;
 class SpaceClientClass;
 class StarmapInterface;
 class SubObjectButtonClass;
@@ -39,13 +38,6 @@ struct PDAHooks {
   void* (*Create_Experience_Bars)(SpaceClientClass* client, RenderObjClass* model) = nullptr;
   void (*Update_Experience_Bars)(void* bars, bool player_changed) = nullptr;
   void (*Delete_Experience_Bars)(void* bars) = nullptr;
-  // The bridge's chair: sent to a state, and whether it still moves toward it.
-  void (*Set_Chair_State)(SessionWindowClass* bridge, int32_t state) = nullptr;
-  bool (*Is_Chair_Moving)(SessionWindowClass* bridge) = nullptr;
-  // The chat panel's option window, and the panel's state (1: the main options).
-  bool (*Is_Option_Window_Open)(SessionWindowClass* chat_panel) = nullptr;
-  void (*Close_Option_Window)(SessionWindowClass* chat_panel) = nullptr;
-  void (*Set_Panel_State)(SessionWindowClass* chat_panel, int32_t state) = nullptr;
   // The session's UI trigger message, and an interface sound started centred.
   void (*Send_UI_Trigger)(SpaceClientClass* client, int32_t action) = nullptr;
   void (*Play_Sound)(const char* name) = nullptr;

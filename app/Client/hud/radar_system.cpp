@@ -17,7 +17,6 @@
 #include "app/Client/hud/radar_system_data_cache.h"
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/views/main_view_target.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
@@ -373,20 +372,6 @@ void Install_Radar_System_Hooks() {
     if (RadarSystemClass* radar = Radar_Of(view)) radar->Set_Target(object);
   };
   Set_Main_View_Target_Hooks(target);
-
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Main_View_Set_Warp_Index = [](ClientViewClass* view, int32_t index) {
-    RadarSystemClass* radar = Radar_Of(view);
-    if (radar == nullptr) return false;
-    radar->Set_Warp_Index(index);
-    return true;
-  };
-  packets.Set_Click_Indicator = [](ClientObjectClass* object, bool on, ClientViewClass* main_view) {
-    GutterDataClass* gdata = object != nullptr ? DataBinder::Get_Gutter_Data(object, false) : nullptr;
-    if (gdata == nullptr) return false;
-    return gdata->Set_Click_Indicator(on, main_view);
-  };
-  Set_Session_Packet_Hooks(packets);
 }
 
 void Remove_Radar_System_Hooks() {
@@ -410,9 +395,4 @@ void Remove_Radar_System_Hooks() {
   MainViewTargetHooks target = Get_Main_View_Target_Hooks();
   target.Set_Radar_Target = nullptr;
   Set_Main_View_Target_Hooks(target);
-
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Main_View_Set_Warp_Index = nullptr;
-  packets.Set_Click_Indicator = nullptr;
-  Set_Session_Packet_Hooks(packets);
 }

@@ -19,8 +19,9 @@
 #include "app/Client/interface/uv_control.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Audio/footsteps.h"
+#include "app/Client/hud/bridge_int.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/mainview.h"
@@ -266,10 +267,9 @@ bool CockpitCameraGadgetClass::Fire_Event(InputEvent& /*event*/, float x, float 
   const bool turn = Input_Is_Key_Down(17) && !alt;
   float k = float(QF3D::Get_Frame_Time()) * 0.1f;
   const float dy = y - 0.5f;
-  CameraManagerClass* camera = Client->Peek_Camera_Manager();
-  SessionWindowClass* bridge = Client->Peek_Bridge();
-  const CockpitWindowHooks& hooks = Get_Cockpit_Window_Hooks();
-  const bool bridge_view = bridge != nullptr && SESSION_HOOK(Hud, Is_Bridge_Shown, false, bridge);
+  auto* camera = dynamic_cast<CameraManagerClass*>(Client->Peek_Camera_Manager());
+  BridgeInterface* bridge = As_Bridge(Client->Peek_Bridge());
+  const bool bridge_view = bridge != nullptr && bridge->Is_Shown();
   bool handled = false;
   if (!bridge_view && camera != nullptr && (zoom || turn)) {
     if (First) {
@@ -282,16 +282,18 @@ bool CockpitCameraGadgetClass::Fire_Event(InputEvent& /*event*/, float x, float 
     }
     MouseLook = true;
     handled = true;
-  } else if (bridge_view && turn && hooks.Bridge_Is_Active != nullptr && hooks.Bridge_Is_Active(bridge)) {
+  } else if (bridge_view && turn) {
     k *= 0.5f;
     if (First) {
-      if (hooks.Bridge_Get_Look != nullptr) hooks.Bridge_Get_Look(bridge, &BridgeYaw, &BridgePitch);
+      BridgeYaw = bridge->Get_Heading();
+      BridgePitch = bridge->Get_Tilt();
       First = false;
     } else {
       BridgeYaw += (0.5f - x) * k;
       BridgePitch = std::clamp(BridgePitch + dy * k, -MAX_PITCH, MAX_PITCH);
-      if (hooks.Bridge_Set_Heading != nullptr) hooks.Bridge_Set_Heading(bridge, BridgeYaw);
-      if (hooks.Bridge_Set_Tilt != nullptr) hooks.Bridge_Set_Tilt(bridge, BridgePitch);
+      // The bridge applies limits of its own.
+      bridge->Set_Heading(BridgeYaw);
+      bridge->Set_Tilt(BridgePitch);
     }
     handled = true;
   }
@@ -878,8 +880,7 @@ void CockpitInterface::Apply_Warp_State(int32_t state, int32_t warp_available, i
     Refresh_Warp_Text();
     Set_Warp_Tool_Tip(tip);
   };
-  const CockpitWindowHooks& hooks = Get_Cockpit_Window_Hooks();
-  SessionWindowClass* bridge = Client != nullptr ? Client->Peek_Bridge() : nullptr;
+  BridgeInterface* bridge = Client != nullptr ? As_Bridge(Client->Peek_Bridge()) : nullptr;
   switch (state) {
     case 0:
       if (WarpAvailable) {
@@ -905,7 +906,7 @@ void CockpitInterface::Apply_Warp_State(int32_t state, int32_t warp_available, i
         WarpButton->Start_Scroll(1.0f);
       }
       if (Main != nullptr && Main->Peek_Camera_Effects() != nullptr) Main->Peek_Camera_Effects()->Add_Effect(2, 1.0f, 0.0f);
-      if (bridge != nullptr && hooks.Bridge_Start_Warp != nullptr) hooks.Bridge_Start_Warp(bridge);
+      if (bridge != nullptr) bridge->Start_Warp();
       break;
     case 4: disable("WARP_LOCKED"); break;
     case 5: disable("WARP_ENGINE_NOT_INSTALLED"); break;
@@ -921,7 +922,7 @@ void CockpitInterface::Apply_Warp_State(int32_t state, int32_t warp_available, i
         WarpButton->Set_Warp_State(CockpitWarpButtonClass::STATE_COOLING, Clamp_Warp_Time(trigger_ms), now);
         WarpButton->Start_Scroll(0.0f);
       }
-      if (bridge != nullptr && hooks.Bridge_Stop_Hard != nullptr) hooks.Bridge_Stop_Hard(bridge);
+      if (bridge != nullptr) bridge->Stop_Hard();
       if (Indicators[2] != nullptr) Indicators[2]->Set_Hidden(true);
       break;
     default:
@@ -951,7 +952,7 @@ void CockpitInterface::Update_Ship_State(ClientObjectClass* ship) {
     if (TurnRightButton != nullptr) TurnRightButton->Set_Enabled(on);
   }
 
-  CameraManagerClass* camera = Client != nullptr ? Client->Peek_Camera_Manager() : nullptr;
+  auto* camera = Client != nullptr ? dynamic_cast<CameraManagerClass*>(Client->Peek_Camera_Manager()) : nullptr;
   const bool landing = camera != nullptr && camera->Is_Landing_State();
   const int32_t view_mode = Client != nullptr ? Client->Get_Client_Type() : 0;
   if (landing) {
@@ -1062,7 +1063,7 @@ void CockpitInterface::Update_Warp_Button() {
       }
       Stop_Scroll(ReverseButton);
     } else if (mode == 1) {
-      SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->Peek_Camera_Manager(), 17);
+      if (SessionCameraManager* cameras = Client->Peek_Camera_Manager()) cameras->Add_Request(17);
     }
   } else if (!RescueRequested && !RescueAnswerPending) {
     ClientObjectClass* ship = Ship();
@@ -1269,15 +1270,14 @@ void CockpitInterface::Show_Shield_Damage(float amount, int32_t level) {
   add(entry, text);
   if (level == 3) {
     add("ShieldDamageCritical", "Critical!");
-    if (Client != nullptr) SESSION_HOOK(Packet, Play_On_Channel, (void)0, Client, "critical_hit_1.wav", 1);
+    if (Client != nullptr) Client->Peek_Channel_Sounds()->Play_On_Channel("critical_hit_1.wav", 1);
   }
 }
 
 void CockpitInterface::Show_Incapacitance_Details(const IncapacitanceDetailsPacket& details) {
-  const CockpitWindowHooks& hooks = Get_Cockpit_Window_Hooks();
-  SessionWindowClass* bridge = Client != nullptr ? Client->Peek_Bridge() : nullptr;
-  if (bridge != nullptr && hooks.Bridge_Lose_Control != nullptr) hooks.Bridge_Lose_Control(bridge);
+  if (BridgeInterface* bridge = Client != nullptr ? As_Bridge(Client->Peek_Bridge()) : nullptr) bridge->Lose_Control();
   if (RescueDialog == nullptr) return;
+  const CockpitWindowHooks& hooks = Get_Cockpit_Window_Hooks();
   if (hooks.Set_Rescue_Details != nullptr) hooks.Set_Rescue_Details(RescueDialog, details);
   RescueDialog->Activate();
   RescueAnswerPending = true;

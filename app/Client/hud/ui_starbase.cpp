@@ -14,8 +14,6 @@
 #include "app/Client/figures/env_map_manager.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
 #include "app/Client/views/sbaseview.h"
@@ -626,8 +624,8 @@ void StarbaseRoomInterface::Deactivate() {
   Clear_Move_States();
   MeshInterfaceClass::Deactivate();
   Clear_Other_Avatars();
-  if (SpaceClientClass* client = Client())
-    SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, client->Peek_Chat_Panel(), false);
+  SpaceClientClass* client = Client();
+  if (client != nullptr && client->Peek_Chat_Panel() != nullptr) client->Peek_Chat_Panel()->Close_Child_Windows(false);
 }
 
 void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) {
@@ -637,14 +635,11 @@ void StarbaseRoomInterface::Set_View(ViewClass* view, bool activate) {
 
 // ---- the view's room table ----
 
-namespace {
-// The active room window of a starbase view, or null.
-StarbaseRoomInterface* Shown_Room(ClientViewClass* view) {
+StarbaseRoomInterface* Shown_Starbase_Room(ClientViewClass* view) {
   auto* starbase = dynamic_cast<StarbaseViewClass*>(view);
   InterfaceClass* window = starbase != nullptr ? starbase->Peek_Room_Window() : nullptr;
   return window != nullptr && window->Is_Active() ? dynamic_cast<StarbaseRoomInterface*>(window) : nullptr;
 }
-}  // namespace
 
 void Install_Starbase_Room_Hooks() {
   StarbaseRoomHooks hooks = Get_Starbase_Room_Hooks();
@@ -668,37 +663,8 @@ void Install_Starbase_Room_Hooks() {
   hooks.Take_Answer = [](InterfaceClass*, int32_t) {};
   hooks.Reset_Room = [](InterfaceClass* window) { static_cast<StarbaseRoomInterface*>(window)->Reset_To_Safe_Spot(); };
   Set_Starbase_Room_Hooks(hooks);
-
-  // The session's starbase entries: other players' positions and room moves, the trade status, and
-  // the speaker's mark, each for the room the view shows.
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Starbase_Update_Avatar = [](ClientViewClass* view, const StarbaseAvatarUpdatePacketClass& update) {
-    if (StarbaseRoomInterface* room = Shown_Room(view))
-      room->Avatar_Changed(update.AvatarID, update.Orient,
-                           Vector3(update.Position.X, update.Position.Y, update.Position.Z), update.ActionFlag);
-  };
-  packets.Starbase_Move_Avatar_To_Room = [](ClientViewClass* view, int32_t avatar_id, int32_t room_type) {
-    if (StarbaseRoomInterface* room = Shown_Room(view)) room->Queue_Avatar_Removal(avatar_id, room_type);
-  };
-  packets.Starbase_Set_Interaction = [](ClientViewClass* view, int32_t status) {
-    if (StarbaseRoomInterface* room = Shown_Room(view)) room->Set_Status(status);
-  };
-  Set_Session_Packet_Hooks(packets);
-  SessionCharacterHooks character = Get_Session_Character_Hooks();
-  character.Mark_Starbase_Speaker = [](ClientViewClass* view, const char* name, const Vector3& colour) {
-    if (StarbaseRoomInterface* room = Shown_Room(view)) room->Show_Speech_Marker(name, colour);
-  };
-  Set_Session_Character_Hooks(character);
 }
 
 void Remove_Starbase_Room_Hooks() {
   Set_Starbase_Room_Hooks(StarbaseRoomHooks{});
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Starbase_Update_Avatar = nullptr;
-  packets.Starbase_Move_Avatar_To_Room = nullptr;
-  packets.Starbase_Set_Interaction = nullptr;
-  Set_Session_Packet_Hooks(packets);
-  SessionCharacterHooks character = Get_Session_Character_Hooks();
-  character.Mark_Starbase_Speaker = nullptr;
-  Set_Session_Character_Hooks(character);
 }

@@ -33,6 +33,7 @@ class GadgetClass;
 class RenderObjClass;
 class StarbaseNPCClass;
 class StarbaseRoomClass;
+class ClientViewClass;
 class StarbaseViewClass;
 class SpaceClientClass;
 
@@ -371,4 +372,6 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
 
 // Fills the starbase view's room table with this window.
 void Install_Starbase_Room_Hooks();
+// The active room window of a starbase view, or null.
+StarbaseRoomInterface* Shown_Starbase_Room(ClientViewClass* view);
 void Remove_Starbase_Room_Hooks();

@@ -22,8 +22,7 @@
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/session/session_effects.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
@@ -456,7 +455,7 @@ void StarbaseRoomInterface::Update_Interaction_Popup() {
   if (answer == 0) return;
   if (answer == 2 && client != nullptr && figure != nullptr) {
     const std::string name = figure->Desc.Get_Full_Name().Peek_Buffer();
-    SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, client->Peek_Chat_Panel(), name.c_str());
+    if (client->Peek_Chat_Panel() != nullptr) client->Peek_Chat_Panel()->Remember_Tell_Name(name.c_str());
     client->Talk_To_Target(true);
   } else if (answer == 3 && client != nullptr) {
     InterfaceClass* trade = View != nullptr ? View->Peek_Trade_Window() : nullptr;
@@ -727,8 +726,8 @@ void StarbaseRoomInterface::Start_Teleport_Ship() {
   client->Add_Object(ship);
   TeleportShip = ship;
   TeleportClient = client;
-  EffectObjectClass* effect = SESSION_HOOK(World, Create_Effect, nullptr, client, TELEPORT_EFFECT,
-                                           client->Next_Proximity_ID(), ship->Get_Game_ID(), client->Get_Current_Time());
+  EffectObjectClass* effect = Create_Object_Effect(*client, TELEPORT_EFFECT, client->Next_Proximity_ID(),
+                                                   ship->Get_Game_ID(), client->Get_Current_Time());
   FAIL_IF(!effect);
   if (effect != nullptr && View != nullptr) client->Add_Effect(effect, View->Get_Room_Scene(), View->Peek_Room_Camera());
 }

@@ -6,7 +6,6 @@
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/client_object.h"
@@ -73,7 +72,9 @@ VerbInterface::~VerbInterface() {
   Drop_Buttons();
 }
 
-VerbManagerClass* VerbInterface::Manager() const { return Client != nullptr ? Client->Peek_Verb_Manager() : nullptr; }
+VerbManagerClass* VerbInterface::Manager() const {
+  return Client != nullptr ? dynamic_cast<VerbManagerClass*>(Client->Peek_Verb_Manager()) : nullptr;
+}
 
 ClientObjectClass* VerbInterface::Peek_Object() const { return static_cast<ClientObjectClass*>(ObjectWatcher.Peek_Object()); }
 
@@ -225,7 +226,7 @@ bool VerbInterface::Handle_Command(uint32_t verb_type) {
   switch (verb_type) {
     case VERB_LAND:
       action(29, target);
-      SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->Peek_Camera_Manager(), 8);
+      if (SessionCameraManager* cameras = Client->Peek_Camera_Manager()) cameras->Add_Request(8);
       Client->Camera_Target(3) = target;
       // The ship's warp effects rest while it lands, and its warp sounds and effect stop.
       if (ClientObjectClass* ship = Client->Get_Player_Object()) {

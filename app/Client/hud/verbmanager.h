@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+#include "app/Client/session/session_areas.h"
+
 class SpaceClientClass;
 
 // What the manager hands verbs to (the verb menu; tests give fakes).
@@ -45,7 +47,7 @@ constexpr int32_t Verb_Type(int32_t code) { return int32_t(uint32_t(code) >> 16)
 constexpr int32_t Verb_Reason(int32_t code) { return code & 0xFFFF; }
 constexpr int32_t Make_Verb(int32_t type, int32_t reason) { return int32_t((uint32_t(type) << 16) | uint32_t(reason & 0xFFFF)); }
 
-class VerbManagerClass {
+class VerbManagerClass : public SessionVerbs {
  public:
   explicit VerbManagerClass(SpaceClientClass* client) : Client(client) {}
   VerbManagerClass(const VerbManagerClass&) = delete;
@@ -61,6 +63,12 @@ class VerbManagerClass {
   void Set_Verb_List(int32_t object_id, const std::set<int32_t>& verbs);
   // A verb update message: every menu subscribed to the id gets both lists.
   void Update_Verbs(int32_t object_id, const std::set<int32_t>& adds, const std::set<int32_t>& drops);
+
+  // ---- the session's messages ----
+  void Set_Object_Verbs(int32_t object_id, const std::set<int32_t>& list) override { Set_Verb_List(object_id, list); }
+  void Change_Object_Verbs(int32_t object_id, const std::set<int32_t>& drops, const std::set<int32_t>& adds) override {
+    Update_Verbs(object_id, adds, drops);
+  }
 
   int Subscriber_Count(int32_t object_id) const;
 

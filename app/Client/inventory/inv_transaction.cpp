@@ -39,7 +39,8 @@ void InvTransaction::Set_View(UIViewClass* view) {
   QuantityGadget->Set_First_Sort_Group(true);
   QuantityGadget->Set_Enabled(false);
   if (Client != nullptr) {
-    ClientViewClass* dialog_view = Client->In_Starbase_View() ? Client->Peek_Starbase_View() : Client->Peek_Main_View();
+    ClientViewClass* dialog_view = Client->In_Starbase_View() ? static_cast<ClientViewClass*>(Client->Peek_Starbase_View())
+                                                              : Client->Peek_Main_View();
     if (dialog_view != nullptr) DropQuery = dynamic_cast<DialogBoxClass*>(dialog_view->Get_Dialog_Box());
   }
 }

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Client/hud/hud_bars_hooks.h"
-#include "app/Client/hud/ui_line_display.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
@@ -95,7 +93,7 @@ VendorTradeInterface::~VendorTradeInterface() {
   }
   // The message lines about this trade go with the screen.
   if (SpaceClientClass* client = Get_Client())
-    if (LineDisplayClass* lines = As_Line_Display(client->Peek_Line_Display())) lines->Clear_Lines();
+    if (SessionLineDisplay* lines = client->Peek_Line_Display()) lines->Clear_Lines();
   Sorted_Slots.clear();
   if (StandardBttnTexture != nullptr) StandardBttnTexture->Release_Ref();
   if (SelectedBttnTexture != nullptr) SelectedBttnTexture->Release_Ref();

@@ -41,6 +41,7 @@ ChatPanelBaseClass* Make_Option_Dialog(ChatPanelInterface* panel, std::shared_pt
 }
 
 ChatPanelBaseClass* Create_Option_Dialog(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text) {
+  if (kind == CHAT_DIALOG_LIGHT_EDITOR) return Create_Light_Editor(panel);
   auto* client = panel != nullptr ? reinterpret_cast<SpaceClientClass*>(panel->Get_Key_Context()) : nullptr;
   return Make_Option_Dialog(panel, Make_Session_Option_Services(client), kind, mode, text);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Audio/ambient_sound.h"
+#include "app/Client/session/session_areas.h"
 
 class INIClass;
 class RenderObjClass;
@@ -27,7 +28,7 @@ struct AmbienceSettings {
                     int count, bool fixed_positions) const;
 };
 
-class SectorSoundClass : public AmbientSoundManagerClass {
+class SectorSoundClass : public AmbientSoundManagerClass, public SessionSectorSound {
  public:
   struct Band {
     int Channel;
@@ -40,6 +41,9 @@ class SectorSoundClass : public AmbientSoundManagerClass {
   ~SectorSoundClass() override;
   void Reload();
   void Update(int now, float elevation);
+  // ---- the session's operations ----
+  void Update_For_Listener(uint32_t now, float elevation) override { Update(static_cast<int>(now), elevation); }
+  void Debug_Listing(SpaceClientClass* client) override;
 
   const std::vector<Band>& Get_Bands() const { return Bands; }
   int Get_Current_Band() const { return CurrentBand; }

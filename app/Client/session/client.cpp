@@ -6,7 +6,7 @@
 
 #include "Qflib/cmdline.h"
 #include "app/Client/session/client_item.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/world/camera_observer.h"
 #include "app/Client/world/client_proximity.h"
 #include "app/Client/world/rs.h"
@@ -209,9 +209,9 @@ bool ClientClass::Take_Object_List_Changed() {
 
 void ClientClass::Add_Effect(EffectObjectClass* effect, SceneClass* scene, CameraClass* camera) {
   if (effect == nullptr) return;
-  EffectTable.Add(SESSION_HOOK(World, Get_Effect_ID, 0, effect), effect);
-  SESSION_HOOK(World, Set_Effect_Scene, (void)0, effect, scene);
-  SESSION_HOOK(World, Set_Effect_Camera, (void)0, effect, camera);
+  EffectTable.Add(effect->Get_Instance_ID(), effect);
+  effect->Set_Scene(scene);
+  effect->Set_Camera(camera);
 }
 
 EffectObjectClass* ClientClass::Remove_Effect(int32_t effect_id) {

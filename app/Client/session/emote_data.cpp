@@ -7,7 +7,6 @@
 #include "app/Audio/sound_library.h"
 #include "app/Client/session/client.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/motion/postate.h"
 #include "base/report/debug_report.h"
@@ -79,7 +78,7 @@ SpaceClientClass* Emote_Space_Client(ClientObjectClass& object) {
 void Emote_Camera_Request(ClientObjectClass& object, int32_t request) {
   SpaceClientClass* client = Emote_Space_Client(object);
   if (client == nullptr || client->Peek_Camera_Manager() == nullptr) return;
-  SESSION_HOOK(View, Camera_Add_Request, (void)0, client->Peek_Camera_Manager(), request);
+  client->Peek_Camera_Manager()->Add_Request(request);
 }
 
 }  // namespace
@@ -232,10 +231,9 @@ void Update_Object_Emote(ClientObjectClass& object) {
   if (data == nullptr) return;
   if (object.Is_Local_Player() && data->Is_Ready()) {
     SpaceClientClass* client = Emote_Space_Client(object);
-    CameraManagerClass* camera = client != nullptr ? client->Peek_Camera_Manager() : nullptr;
-    if (camera != nullptr &&
-        SESSION_HOOK(View, Camera_Get_State, 0, camera) == EmoteDataClass::CAMERA_STATE_CHASE) {
-      SESSION_HOOK(View, Camera_Add_Request, (void)0, camera, EmoteDataClass::CAMERA_REQUEST_BEGIN);
+    SessionCameraManager* camera = client != nullptr ? client->Peek_Camera_Manager() : nullptr;
+    if (camera != nullptr && camera->Get_State() == EmoteDataClass::CAMERA_STATE_CHASE) {
+      camera->Add_Request(EmoteDataClass::CAMERA_REQUEST_BEGIN);
       data->Enable();
     }
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Qflib/ini.h"
+#include "app/Audio/footsteps.h"
 #include "app/Audio/music_manager.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/avatar.h"
@@ -18,7 +19,7 @@
 #include "app/Client/figures/env_map_manager.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/software_mouse.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/world/proj_decal_manager.h"
 #include "app/Client/world/rs.h"
 #include "app/input/input_dispatcher.h"
@@ -126,10 +127,11 @@ void Split_Words(const char* text, const char* delimiters, int n, std::vector<st
 
 // ---- construction ----
 
-SpaceClientClass::SpaceClientClass(ClientTask* owner) : Owner(owner) {
+SpaceClientClass::SpaceClientClass(ClientTask* owner, const SessionAreas& areas) : Areas(areas), Owner(owner) {
   EnvMapManager = new EnvironmentMapManagerClass;
   DecalManager = new DecalMaterialManagerClass;
   ProjectedDecalManager = new ProjectedDecalManagerClass;
+  ChannelSounds = std::make_unique<SoundManagerClass>();
   // Sounds started before the session has settled wait (Render lets them go).
   Hold_New_Sounds(true);
 }
@@ -213,8 +215,9 @@ bool SpaceClientClass::Save_Camera_Mode() {
 void SpaceClientClass::Apply_Camera_Mode() {
   CameraModeChangeTime = CurrentTime;
   if (const CameraModeStruct* mode = Current_Camera_Mode()) {
-    SESSION_HOOK(View, Camera_Set_Chase, (void)0, CameraManager, mode->Heading, mode->Distance, mode->Tilt,
-                 mode->ElevationOffset, mode->FOV, CameraMode == 0);
+    if (CameraManager != nullptr)
+      CameraManager->Set_Chase(mode->Heading, mode->Distance, mode->Tilt, mode->ElevationOffset, mode->FOV,
+                               CameraMode == 0);
   }
   Update_Bridge_View();
 }
@@ -222,7 +225,7 @@ void SpaceClientClass::Apply_Camera_Mode() {
 // ---- Init ----
 
 int SpaceClientClass::Init() {
-  VerbManager = SESSION_HOOK(Social, Create_Verb_Manager, nullptr, this);
+  VerbManager = Areas.Hud->Create_Verb_Manager(this);
   PxProcessStack::Push(ProcessList.get());
 
   Load_Camera_Modes();
@@ -240,24 +243,24 @@ int SpaceClientClass::Init() {
   SoftwareMouse = new SoftwareMouseClass;
   SoftwareMouse->Set_Cursor(2);
 
-  ChatPanel = SESSION_HOOK(Social, Create_Chat_Panel, nullptr, this);
-  if (ChatPanel != nullptr) SESSION_HOOK(Hud, Activate_Window, (void)0, ChatPanel);
+  ChatPanel = Areas.Social->Create_Chat_Panel(this);
+  if (ChatPanel != nullptr) ChatPanel->Open_For_Session();
   ChatWindow = ChatPanel;
 
-  LineDisplay = SESSION_HOOK(Hud, Create_Line_Display, nullptr, this);
-  if (LineDisplay != nullptr) SESSION_HOOK(Hud, Activate_Window, (void)0, LineDisplay);
-  GalaxyMap = SESSION_HOOK(Hud, Create_Galaxy_Map_Client, nullptr, this);
-  CockpitObject = SESSION_HOOK(Hud, Create_Cockpit_Object, nullptr, this);
-  CockpitWindow = SESSION_HOOK(Hud, Create_Cockpit_Window, nullptr, this);
-  if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Activate_Window, (void)0, CockpitWindow);
-  Bridge = SESSION_HOOK(Hud, Create_Bridge_Window, nullptr, this);
-  HotKeysWindow = SESSION_HOOK(Hud, Create_Hot_Keys_Window, nullptr, this);
-  MenuView = SESSION_HOOK(Hud, Create_Menu_View, nullptr, this);
+  LineDisplay = Areas.Hud->Create_Line_Display(this);
+  if (LineDisplay != nullptr) LineDisplay->Open_For_Session();
+  GalaxyMap = Areas.Hud->Create_Galaxy_Map(this);
+  CockpitObject = Areas.Hud->Create_Cockpit_Object(this);
+  CockpitWindow = Areas.Hud->Create_Cockpit_Window(this);
+  if (CockpitWindow != nullptr) CockpitWindow->Open_For_Session();
+  Bridge = Areas.Hud->Create_Bridge(this);
+  HotKeysWindow = Areas.Hud->Create_Hot_Keys(this);
+  MenuView = Areas.Hud->Create_Menu_View(this);
 
-  MainView = SESSION_HOOK(View, Create_Main_View, nullptr, Owner);
+  MainView = Areas.Views->Create_Main_View(Owner);
   if (MainView != nullptr) MainView->Init();
-  PDAWindow = SESSION_HOOK(Hud, Create_PDA, nullptr, this);
-  LoadingView = SESSION_HOOK(View, Create_Loading_View, nullptr, Owner);
+  PDAWindow = Areas.Hud->Create_PDA(this);
+  LoadingView = Areas.Views->Create_Loading_View(Owner);
   if (LoadingView != nullptr) LoadingView->Init();
 
   EnvMapManager->Init("envmaps.ini");
@@ -268,20 +271,20 @@ int SpaceClientClass::Init() {
   SecondaryView->Init();
   Set_Current_View(SecondaryView);
 
-  TalkWindow = SESSION_HOOK(Hud, Create_Talk_Window, nullptr, this);
+  TalkWindow = Areas.Hud->Create_Talk_Window(this);
   if (TalkWindow != nullptr) {
-    SESSION_HOOK(Hud, Activate_Window, (void)0, TalkWindow);
-    SESSION_HOOK(Hud, Bind_Window, (void)0, TalkWindow, MainView);
+    TalkWindow->Open_For_Session();
+    TalkWindow->Attach_To_View(MainView);
   }
   ChatWindow = ChatPanel;
 
   auto* camera = new CameraClass;
   camera->Set_Clip_Planes(6.0f, 600000.0f);
-  if (MainView != nullptr) SESSION_HOOK(View, Main_View_Set_Camera, (void)0, MainView, camera);
+  if (MainView != nullptr) MainView->Set_Camera(camera);
   camera->Release_Ref();
 
-  CameraManager = SESSION_HOOK(View, Create_Camera_Manager, nullptr, this);
-  if (CameraManager != nullptr) SESSION_HOOK(View, Camera_Connect_Module_Signal, (void)0, CameraManager, this, true);
+  CameraManager = Areas.Views->Create_Camera_Manager(this);
+  if (CameraManager != nullptr) CameraManager->Connect_Module_Signal(this, true);
   Apply_Camera_Mode();
 
   MusicManager = new MusicManagerClass;
@@ -294,9 +297,9 @@ int SpaceClientClass::Init() {
   CockpitMode = 0;
   if (MainView != nullptr) {
     if (BridgeMode)
-      SESSION_HOOK(View, Main_View_Bridge_Layout, (void)0, MainView);
+      MainView->Bridge_Layout();
     else
-      SESSION_HOOK(View, Main_View_Show_Cockpit_Windows, (void)0, MainView, true);
+      MainView->Show_Cockpit_Windows(true);
   }
 
   PxProcessStack::Pop();
@@ -316,7 +319,7 @@ int SpaceClientClass::Init() {
 
 int SpaceClientClass::Shutdown() {
   if (TalkWindow != nullptr) {
-    SESSION_HOOK(Hud, Release_Window, (void)0, TalkWindow);
+    TalkWindow->Release_From_Session();
     TalkWindow = nullptr;
   }
   ChatWindow = ChatPanel;
@@ -343,34 +346,40 @@ int SpaceClientClass::Shutdown() {
     MusicManager = nullptr;
   }
   if (SectorSound != nullptr) {
-    SESSION_HOOK(Sound, Delete_Sector_Sound, (void)0, SectorSound);
+    delete SectorSound;
     SectorSound = nullptr;
   }
 
   if (CameraManager != nullptr) {
-    SESSION_HOOK(View, Camera_Connect_Module_Signal, (void)0, CameraManager, this, false);
-    SESSION_HOOK(View, Delete_Camera_Manager, (void)0, CameraManager);
+    CameraManager->Connect_Module_Signal(this, false);
+    delete CameraManager;
     CameraManager = nullptr;
   }
 
   ClientViewClass* views[] = {MainView, SecondaryView, StarbaseView, MovieView, ScriptedMovieView, LoadingView};
   for (ClientViewClass* view : views)
     if (view != nullptr) view->Shutdown();
-  SessionWindowClass** windows[] = {&LineDisplay, &CockpitWindow, &GalaxyMap, &CockpitObject,
-                                    &Bridge,      &HotKeysWindow, &ChatPanel,     &PDAWindow,
-                                    &MenuView};
-  for (SessionWindowClass** window : windows) {
-    if (*window != nullptr) SESSION_HOOK(Hud, Release_Window, (void)0, *window);
-    *window = nullptr;
-  }
+  SessionWindow* windows[] = {LineDisplay, CockpitWindow, GalaxyMap, CockpitObject, Bridge,
+                               HotKeysWindow, ChatPanel,     PDAWindow, MenuView};
+  for (SessionWindow* window : windows)
+    if (window != nullptr) window->Release_From_Session();
+  LineDisplay = nullptr;
+  CockpitWindow = CockpitObject = HotKeysWindow = PDAWindow = MenuView = nullptr;
+  GalaxyMap = nullptr;
+  Bridge = nullptr;
+  ChatPanel = nullptr;
   ChatWindow = nullptr;
-  if (MainView != nullptr) SESSION_HOOK(View, Delete_View, (void)0, MainView);
+  delete MainView;
   delete SecondaryView;
-  if (StarbaseView != nullptr) SESSION_HOOK(View, Delete_View, (void)0, StarbaseView);
-  if (MovieView != nullptr) SESSION_HOOK(View, Delete_View, (void)0, MovieView);
-  if (ScriptedMovieView != nullptr) SESSION_HOOK(Movie, Delete_Scripted_Movie_View, (void)0, ScriptedMovieView);
-  if (LoadingView != nullptr) SESSION_HOOK(View, Delete_View, (void)0, LoadingView);
-  MainView = SecondaryView = StarbaseView = MovieView = ScriptedMovieView = LoadingView = nullptr;
+  delete StarbaseView;
+  delete MovieView;
+  delete ScriptedMovieView;
+  delete LoadingView;
+  MainView = nullptr;
+  SecondaryView = nullptr;
+  StarbaseView = nullptr;
+  MovieView = ScriptedMovieView = nullptr;
+  LoadingView = nullptr;
   delete SoftwareMouse;
   SoftwareMouse = nullptr;
 
@@ -392,14 +401,12 @@ int SpaceClientClass::Shutdown() {
   SecondaryConnection.reset();
   PlayerData.reset();
   for (EffectObjectClass* effect : EffectTable.Values()) {
-    EffectTable.Remove_Value(SESSION_HOOK(World, Get_Effect_ID, 0, effect), effect);
-    SESSION_HOOK(World, Release_Effect, (void)0, effect);
+    EffectTable.Remove_Value(effect->Get_Instance_ID(), effect);
+    effect->Destroy();
   }
   EffectTable.Remove_All();
-  if (VerbManager != nullptr) {
-    SESSION_HOOK(Social, Delete_Verb_Manager, (void)0, VerbManager);
-    VerbManager = nullptr;
-  }
+  delete VerbManager;
+  VerbManager = nullptr;
   ShipData.reset();
 
   QF3D::End_Movie_Capture();

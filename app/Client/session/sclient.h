@@ -6,8 +6,8 @@
 // models of players, and the bookkeeping of confirmations, logging off and a lost connection. The game
 // task builds it, calls Init once, runs Update and Render every cycle and Shutdown before deleting it.
 //
-// The views and windows of the later game areas are reached through session_hooks.h; a session without
-// them runs on with nothing to show.
+// The views, windows, camera manager and sector sound come from the game areas the session is given
+// (session_areas.h); a session given absent areas runs on with nothing to show.
 //
 // Session result (Update's answer to the task): 0 stay, 1 back to the login screen, 2 back to the
 // character selection, 3 to the desktop once the reliable messages are out, 4 to another sector through
@@ -27,13 +27,13 @@
 
 #include "app/Client/session/client.h"
 #include "app/Client/session/client_settings.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Client/world/object_displays.h"
 #include "app/Packets/login_ticket.h"
 #include "engine/math/vector3.h"
 
 class AvatarClass;
 class AvatarDescClass;
-class CameraManagerClass;
 class ClientTask;
 class ClientViewClass;
 class DecalMaterialManagerClass;
@@ -43,16 +43,14 @@ class EnvironmentMapManagerClass;
 class Font3DInstanceClass;
 class InputDispatcherClass;
 class MusicManagerClass;
+class SoundManagerClass;
 class NebulaViewInterface;
 class PlayerPositionalStateClass;
 class PlayerRecordClass;
 class ProjectedDecalManagerClass;
-class SectorSoundClass;
-class SessionWindowClass;
 class ShipRecordClass;
 class SoftwareMouseClass;
 class TaskClass;
-class VerbManagerClass;
 struct InputEvent;
 
 // One record of "testeffects.ini" (durations in milliseconds).
@@ -116,7 +114,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   static constexpr int CAMERA_TARGET_COUNT = 5;
   static constexpr int32_t VIEW_CHANGED_CHAT_REQUEST = 30;
 
-  explicit SpaceClientClass(ClientTask* owner);
+  // The session of the owner task with the program's game areas (none: the absent areas).
+  explicit SpaceClientClass(ClientTask* owner, const SessionAreas& areas = Absent_Session_Areas());
   ~SpaceClientClass() override;
 
   // ---- life (construction, Init and Shutdown) ----
@@ -197,9 +196,9 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Sound_Debug_Listing();
   // "/art name": a ship whose name holds "[DEV]" flips the radar's names under the mouse.
   bool Art_Name_Command();
-  // A command or key whose target the session lacks: "<what> is not available." in the chat window, and
-  // an empty entry of the command hooks reported once in the log; nothing is sent. Taken.
-  bool Command_Unavailable(const char* what, const char* entry);
+  // A command or key whose target the session lacks: "<what> is not available." in the chat window;
+  // nothing is sent. Taken.
+  bool Command_Unavailable(const char* what);
   // The test effect the debug keys play next.
   int32_t TestEffectIndex = 0;
   std::string TellPartner;
@@ -229,7 +228,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Has_Input_Focus() const;
   void Refresh_Starbase();
   void Set_Listener_Camera(CameraClass* camera);
-  void Set_Chat_Window(SessionWindowClass* window);
+  void Set_Chat_Window(SessionChatWindow* window);
   void Reset_Settle() { SettleCount = SETTLE_FRAMES; }
   void Mark_Started();
   void Set_Avatar_Description(int32_t player_id, const AvatarDescClass& description);
@@ -259,6 +258,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
 
   // ---- what the session holds (read by handlers, views and windows) ----
   ClientTask* Get_Owner() const { return Owner; }
+  // The game areas the session was made with.
+  const SessionAreas& Get_Areas() const { return Areas; }
   // The owner as the kernel sees it (the session knows the game task only by name); the task sets it.
   void Set_Owner_Task(TaskClass* task) { OwnerTask = task; }
   TaskClass* Get_Owner_Task() const { return OwnerTask; }
@@ -272,28 +273,31 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Is_Connection_Problem_Shown() const { return ConnectionProblemShown; }
   LoginTicketClass& Get_Ticket() { return Ticket; }
   ClientViewClass* Peek_Current_View() const { return CurrentView; }
-  ClientViewClass* Peek_Main_View() const { return MainView; }
+  SessionMainView* Peek_Main_View() const { return MainView; }
   ClientViewClass* Peek_Secondary_View() const { return SecondaryView; }
-  ClientViewClass* Peek_Starbase_View() const { return StarbaseView; }
-  ClientViewClass* Peek_Movie_View() const { return MovieView; }
-  ClientViewClass* Peek_Scripted_Movie_View() const { return ScriptedMovieView; }
-  ClientViewClass* Peek_Loading_View() const { return LoadingView; }
-  void Set_Movie_View(ClientViewClass* view) { MovieView = view; }
-  void Set_Scripted_Movie_View(ClientViewClass* view) { ScriptedMovieView = view; }
-  SessionWindowClass* Peek_Chat_Panel() const { return ChatPanel; }
-  SessionWindowClass* Peek_Chat_Window() const { return ChatWindow; }
-  SessionWindowClass* Peek_Line_Display() const { return LineDisplay; }
-  SessionWindowClass* Peek_Bridge() const { return Bridge; }
-  SessionWindowClass* Peek_Galaxy_Map() const { return GalaxyMap; }
-  SessionWindowClass* Peek_Cockpit_Window() const { return CockpitWindow; }
-  SessionWindowClass* Peek_Hot_Keys_Window() const { return HotKeysWindow; }
-  SessionWindowClass* Peek_Talk_Window() const { return TalkWindow; }
-  SessionWindowClass* Peek_Menu_View() const { return MenuView; }
-  SessionWindowClass* Peek_PDA() const { return PDAWindow; }
-  VerbManagerClass* Peek_Verb_Manager() const { return VerbManager; }
-  CameraManagerClass* Peek_Camera_Manager() const { return CameraManager; }
+  SessionStarbaseView* Peek_Starbase_View() const { return StarbaseView; }
+  SessionMovieView* Peek_Movie_View() const { return MovieView; }
+  SessionMovieView* Peek_Scripted_Movie_View() const { return ScriptedMovieView; }
+  SessionLoadingView* Peek_Loading_View() const { return LoadingView; }
+  void Set_Movie_View(SessionMovieView* view) { MovieView = view; }
+  void Set_Scripted_Movie_View(SessionMovieView* view) { ScriptedMovieView = view; }
+  SessionChatPanel* Peek_Chat_Panel() const { return ChatPanel; }
+  SessionChatWindow* Peek_Chat_Window() const { return ChatWindow; }
+  SessionLineDisplay* Peek_Line_Display() const { return LineDisplay; }
+  SessionBridge* Peek_Bridge() const { return Bridge; }
+  SessionGalaxyMap* Peek_Galaxy_Map() const { return GalaxyMap; }
+  SessionWindow* Peek_Cockpit_Window() const { return CockpitWindow; }
+  SessionWindow* Peek_Cockpit_Object() const { return CockpitObject; }
+  SessionWindow* Peek_Hot_Keys_Window() const { return HotKeysWindow; }
+  SessionTalkWindow* Peek_Talk_Window() const { return TalkWindow; }
+  SessionWindow* Peek_Menu_View() const { return MenuView; }
+  SessionWindow* Peek_PDA() const { return PDAWindow; }
+  SessionVerbs* Peek_Verb_Manager() const { return VerbManager; }
+  SessionCameraManager* Peek_Camera_Manager() const { return CameraManager; }
   MusicManagerClass* Peek_Music_Manager() const { return MusicManager; }
-  SectorSoundClass* Peek_Sector_Sound() const { return SectorSound; }
+  // The sixteen sound channels the server plays announcements on.
+  SoundManagerClass* Peek_Channel_Sounds() const { return ChannelSounds.get(); }
+  SessionSectorSound* Peek_Sector_Sound() const { return SectorSound; }
   DecalMaterialManagerClass* Peek_Decal_Manager() const { return DecalManager; }
   EnvironmentMapManagerClass* Peek_Env_Map_Manager() const { return EnvMapManager; }
   ProjectedDecalManagerClass* Peek_Projected_Decal_Manager() const { return ProjectedDecalManager; }
@@ -517,6 +521,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   // The connection whose message the packet loop is handling (null outside the loop).
   LookAheadConnectionClass* HandlingConnection = nullptr;
 
+  SessionAreas Areas;
   ClientTask* Owner;
   TaskClass* OwnerTask = nullptr;
   bool NotStarted = true;
@@ -535,19 +540,19 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   InputDispatcherClass* Dispatcher = nullptr;
   SoftwareMouseClass* SoftwareMouse = nullptr;
   ClientViewClass* InputView = nullptr;  // the view whose interface is the input queue
-  SessionWindowClass* ChatPanel = nullptr;
-  SessionWindowClass* ChatWindow = nullptr;
-  SessionWindowClass* LineDisplay = nullptr;
-  SessionWindowClass* HotKeysWindow = nullptr;
-  SessionWindowClass* Bridge = nullptr;
-  SessionWindowClass* CockpitWindow = nullptr;
-  SessionWindowClass* CockpitObject = nullptr;
-  SessionWindowClass* TalkWindow = nullptr;
-  SessionWindowClass* MenuView = nullptr;
-  SessionWindowClass* PDAWindow = nullptr;
-  VerbManagerClass* VerbManager = nullptr;
-  SessionWindowClass* GalaxyMap = nullptr;
-  CameraManagerClass* CameraManager = nullptr;
+  SessionChatPanel* ChatPanel = nullptr;
+  SessionChatWindow* ChatWindow = nullptr;
+  SessionLineDisplay* LineDisplay = nullptr;
+  SessionWindow* HotKeysWindow = nullptr;
+  SessionBridge* Bridge = nullptr;
+  SessionWindow* CockpitWindow = nullptr;
+  SessionWindow* CockpitObject = nullptr;
+  SessionTalkWindow* TalkWindow = nullptr;
+  SessionWindow* MenuView = nullptr;
+  SessionWindow* PDAWindow = nullptr;
+  SessionVerbs* VerbManager = nullptr;
+  SessionGalaxyMap* GalaxyMap = nullptr;
+  SessionCameraManager* CameraManager = nullptr;
   uint64_t CameraModeChangeTime = 0;
   CameraClass* ListenerCamera = nullptr;
   std::unique_ptr<PlayerRecordClass> PlayerData;
@@ -558,18 +563,19 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   int32_t StarbaseID = 0;
   int32_t ManufactureLabID = 0;
   MusicManagerClass* MusicManager = nullptr;
-  SectorSoundClass* SectorSound = nullptr;
+  std::unique_ptr<SoundManagerClass> ChannelSounds;
+  SessionSectorSound* SectorSound = nullptr;
   DecalMaterialManagerClass* DecalManager = nullptr;
   EnvironmentMapManagerClass* EnvMapManager = nullptr;
   ProjectedDecalManagerClass* ProjectedDecalManager = nullptr;
   std::vector<Vector3> Colors;
   ClientViewClass* CurrentView = nullptr;
-  ClientViewClass* MainView = nullptr;
+  SessionMainView* MainView = nullptr;
   ClientViewClass* SecondaryView = nullptr;
-  ClientViewClass* StarbaseView = nullptr;
-  ClientViewClass* MovieView = nullptr;
-  ClientViewClass* ScriptedMovieView = nullptr;
-  ClientViewClass* LoadingView = nullptr;
+  SessionStarbaseView* StarbaseView = nullptr;
+  SessionMovieView* MovieView = nullptr;
+  SessionMovieView* ScriptedMovieView = nullptr;
+  SessionLoadingView* LoadingView = nullptr;
   int32_t ClientType = CLIENT_TYPE_SECONDARY;
   int32_t PreviousClientType = CLIENT_TYPE_MOVIE;
   int32_t SettleCount = SETTLE_FRAMES;

@@ -16,8 +16,6 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkguild.h"
 #include "app/kernel/options.h"
@@ -117,7 +115,7 @@ void SpaceClientClass::Add_Chat_Message(int32_t type, const char* text, bool raw
   if (info.Option != nullptr && !Option_Is_On(info.Option)) return;
   if (info.Sound != nullptr) SoundLibraryClass::Play_Sound(info.Sound, 2);
 
-  SessionWindowClass* chat = ChatWindow;
+  SessionChatWindow* chat = ChatWindow;
   if (chat == nullptr) {
     if (REPORT_IF(!ChatPanel)) return;
     chat = ChatPanel;
@@ -125,15 +123,15 @@ void SpaceClientClass::Add_Chat_Message(int32_t type, const char* text, bool raw
   if (REPORT_IF(!chat)) return;
 
   if (index == 6 || index == 15) {
-    if (LineDisplay != nullptr) SESSION_HOOK(Hud, Push_Message, (void)0, LineDisplay, text, LINE_DISPLAY_MS, "MessageLine");
+    if (LineDisplay != nullptr) LineDisplay->Push_Message(text, LINE_DISPLAY_MS, "MessageLine");
   } else if (index == 16) {
-    if (LineDisplay != nullptr) SESSION_HOOK(Hud, Push_Message, (void)0, LineDisplay, text, 0, "QuickLine");
+    if (LineDisplay != nullptr) LineDisplay->Push_Message(text, 0, "QuickLine");
     return;
   }
   std::string line;
   if (!raw && info.Prefix != nullptr) line = info.Prefix;
   line += text;
-  SESSION_HOOK(Social, Add_Chat_Line, (void)0, chat, line.c_str(), Get_Chat_Color(index));
+  chat->Add_Chat_Line(line.c_str(), Get_Chat_Color(index));
 }
 
 void SpaceClientClass::Add_Chat_Message_Format(int32_t type, const char* format, ...) {
@@ -147,24 +145,24 @@ void SpaceClientClass::Add_Chat_Message_Format(int32_t type, const char* format,
 }
 
 void SpaceClientClass::Add_Guild_Message(int32_t type, const char* text, int32_t guild_message_type, bool raw) {
-  const bool window_open = ChatPanel != nullptr && SESSION_HOOK(Social, Is_Guild_Window_Open, false, ChatPanel);
+  const bool window_open = ChatPanel != nullptr && ChatPanel->Is_Guild_Window_Open();
   if (window_open && guild_message_type == 4) return;
   if (window_open && (guild_message_type == 2 || guild_message_type == 3)) {
     // 3 lists the members, 2 names for the guild list. These answer the window's own request, so they
     // ask for nothing again.
-    SESSION_HOOK(Social, Guild_Window_Lines, (void)0, ChatPanel, guild_message_type, Split_Lines(text));
+    ChatPanel->Guild_Window_Lines(guild_message_type, Split_Lines(text));
     return;
   }
   for (const std::string& line : Split_Lines(text)) Add_Chat_Message(type, line.c_str(), raw);
   if (window_open && guild_message_type != 46 && guild_message_type != 48 && guild_message_type != 51 && Has_Guild_Rank())
-    SESSION_HOOK(Packet, Guild_Roster_Refresh, (void)0, ChatPanel);
+    ChatPanel->Guild_Roster_Refresh();
 }
 
 void SpaceClientClass::Refresh_Guild_Window() {
   if (ChatPanel == nullptr) return;
-  if (!SESSION_HOOK(Social, Is_Guild_Window_Open, false, ChatPanel)) return;
+  if (!ChatPanel->Is_Guild_Window_Open()) return;
   if (!Has_Guild_Rank()) return;
-  SESSION_HOOK(Social, Refresh_Guild_Window, (void)0, ChatPanel);
+  ChatPanel->Refresh_Guild_Window();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,12 +273,12 @@ void SpaceClientClass::Show_Chat_Panel_Action() {
     return;
   }
   if (PendingChatActions.empty()) {
-    SESSION_HOOK(Social, Hide_Message_Button, (void)0, ChatPanel);
+    ChatPanel->Hide_Message_Button();
     return;
   }
   // The button always shows the offer that a press answers: the most recent one.
   const int32_t id = PendingChatActions.back();
-  SESSION_HOOK(Social, Show_Message_Button, (void)0, ChatPanel, PendingActionTexts[ACTIONTYPE_CHAT_PANEL][id].c_str());
+  ChatPanel->Show_Message_Button(PendingActionTexts[ACTIONTYPE_CHAT_PANEL][id].c_str());
 }
 
 void SpaceClientClass::Forget_Action(int32_t type, int32_t action_id) {
@@ -362,9 +360,9 @@ void SpaceClientClass::Apply_Chat_Panel_Cancellations() {
   for (const int32_t id : std::vector<int32_t>(cancelled)) Forget_Action(ACTIONTYPE_CHAT_PANEL, id);
   cancelled.clear();
   if (!had_pending) {
-    if (SESSION_HOOK(Social, Is_Message_Button_Showing, false, ChatPanel)) {
+    if (ChatPanel != nullptr && ChatPanel->Is_Message_Button_Showing()) {
       Fail_If_Reported("chat_panel->Is_Message_Button_Showing() && confirmedlist.empty()", TESS_SOURCE_NAME, __LINE__);
-      SESSION_HOOK(Social, Hide_Message_Button, (void)0, ChatPanel);
+      ChatPanel->Hide_Message_Button();
     }
     return;
   }
@@ -372,10 +370,10 @@ void SpaceClientClass::Apply_Chat_Panel_Cancellations() {
 }
 
 void SpaceClientClass::Accept_Chat_Panel_Action() {
-  if (ChatPanel == nullptr || !SESSION_HOOK(Social, Is_Message_Button_Showing, false, ChatPanel)) return;
+  if (ChatPanel == nullptr || !ChatPanel->Is_Message_Button_Showing()) return;
   if (PendingChatActions.empty()) {
     G_Assert_Failed("!confirmedlist.empty()", TESS_SOURCE_NAME, __LINE__);
-    SESSION_HOOK(Social, Hide_Message_Button, (void)0, ChatPanel);
+    ChatPanel->Hide_Message_Button();
     return;
   }
   const int32_t id = PendingChatActions.back();

@@ -6,7 +6,8 @@
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_effects.h"
+#include "app/Client/world/eff_o.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "base/report/debug_report.h"
@@ -54,12 +55,11 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
   void Add_Chat_Message(int32_t type, const char* text) override { Client.Add_Chat_Message(type, text); }
   int32_t Get_Client_Type() const override { return Client.Get_Client_Type(); }
   void Camera_Request(int32_t request) override {
-    if (CameraManagerClass* manager = Client.Peek_Camera_Manager())
-      SESSION_HOOK(View, Camera_Add_Request, (void)0, manager, request);
+    if (SessionCameraManager* manager = Client.Peek_Camera_Manager()) manager->Add_Request(request);
   }
   bool Camera_Wants_Lit_Engines() override {
-    CameraManagerClass* manager = Client.Peek_Camera_Manager();
-    return manager != nullptr && SESSION_HOOK(View, Camera_Is_Engine_Override, false, manager);
+    SessionCameraManager* manager = Client.Peek_Camera_Manager();
+    return manager != nullptr && manager->Is_Engine_Override();
   }
   // An object shows lit engines while it flies one of the two loops.
   bool Emote_Lights_Engines(int32_t game_id) override {
@@ -70,16 +70,15 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
   int32_t Next_Local_ID() override { return Client.Next_Proximity_ID(); }
   void Start_Effect(int32_t effect_number, int32_t effect_id, int32_t source_id) override {
     EffectObjectClass* effect =
-        SESSION_HOOK(World, Create_Effect, nullptr, &Client, effect_number, effect_id, source_id,
-                     Client.Peek_Current_Time());
+        Create_Object_Effect(Client, effect_number, effect_id, source_id, Client.Peek_Current_Time());
     if (effect == nullptr) return;
-    ClientViewClass* view = Client.Peek_Main_View();
-    SceneClass* scene = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;
-    CameraClass* camera = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, view) : nullptr;
+    SessionMainView* view = Client.Peek_Main_View();
+    SceneClass* scene = view != nullptr ? view->Peek_Scene() : nullptr;
+    CameraClass* camera = view != nullptr ? view->Peek_Camera() : nullptr;
     Client.Add_Effect(effect, scene, camera);
   }
   void Stop_Effect(int32_t effect_id) override {
-    if (EffectObjectClass* effect = Client.Find_Effect(effect_id)) SESSION_HOOK(World, Stop_Effect, (void)0, effect);
+    if (EffectObjectClass* effect = Client.Find_Effect(effect_id)) effect->Stop();
   }
   ProjectedDecalManagerClass* Peek_Projected_Decal_Manager() override {
     return Client.Peek_Projected_Decal_Manager();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/Audio/footsteps.h"
 #include "app/Audio/music_manager.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/avatar.h"
@@ -11,7 +12,7 @@
 #include "app/Client/interface/gadget_list_manager.h"
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/world/camera_observer.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pklifecycle.h"
@@ -54,7 +55,7 @@ int SpaceClientClass::Update(bool has_focus) {
     const bool problem = silent >= CONNECTION_PROBLEM_SECONDS;
     if (problem != ConnectionProblemShown) {
       ConnectionProblemShown = problem;
-      if (ChatPanel != nullptr) SESSION_HOOK(Social, Show_Connection_Problem, (void)0, ChatPanel, problem);
+      if (ChatPanel != nullptr) ChatPanel->Show_Connection_Problem(problem);
     }
   }
 
@@ -72,7 +73,7 @@ int SpaceClientClass::Update(bool has_focus) {
   // 4. Input.
   if (has_focus) {
     QF3D::Sync(CurrentTime);
-    const bool loading = LoadingView != nullptr && SESSION_HOOK(View, Is_Loading_View_Active, false, LoadingView);
+    const bool loading = LoadingView != nullptr && LoadingView->Is_Loading();
     if (!loading) {
       Input_Clamp_Mouse();
       GadgetListManager* queue = InputView != nullptr ? InputView->Get_Gadget_Manager() : nullptr;
@@ -102,42 +103,38 @@ int SpaceClientClass::Update(bool has_focus) {
   if (!NotStarted) {
     Process_AI();
     if (CurrentView != nullptr) CurrentView->Think();
-    if (Bridge != nullptr && SESSION_HOOK(Hud, Is_Bridge_Shown, false, Bridge)) {
-      CameraClass* camera = MainView != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, MainView) : nullptr;
-      SESSION_HOOK(Hud, Update_Bridge, (void)0, Bridge, camera);
-    }
-    if (MainView != nullptr && CurrentView == MainView) SESSION_HOOK(View, Main_View_Update_Cockpit, (void)0, MainView);
+    if (Bridge != nullptr && Bridge->Is_Shown()) Bridge->Update(MainView != nullptr ? MainView->Peek_Camera() : nullptr);
+    if (MainView != nullptr && CurrentView == MainView) MainView->Update_Cockpit();
     if (SecondaryConnection != nullptr && SecondaryConnection->Is_Finished()) SecondaryConnection.reset();
     Update_Guild_Dialogs();
     Update_Confirmed_Action_Dialog();
   }
 
   // 8. A movie that has ended gives the previous client type back.
-  if (ClientType == CLIENT_TYPE_MOVIE && (MovieView == nullptr || SESSION_HOOK(View, Is_Movie_Finished, true, MovieView))) {
-    ClientViewClass* movie = MovieView;
+  if (ClientType == CLIENT_TYPE_MOVIE && (MovieView == nullptr || MovieView->Has_Ended())) {
+    SessionMovieView* movie = MovieView;
     G_ASSERT(movie);
     Set_Client_Type(PreviousClientType);
     if (movie != nullptr) {
       movie->Shutdown();
-      SESSION_HOOK(View, Delete_View, (void)0, movie);
+      delete movie;
     }
     MovieView = nullptr;
   } else if (ClientType == CLIENT_TYPE_SCRIPTED_MOVIE &&
-             (ScriptedMovieView == nullptr ||
-              SESSION_HOOK(Movie, Is_Scripted_Movie_Finished, true, ScriptedMovieView))) {
-    ClientViewClass* movie = ScriptedMovieView;
+             (ScriptedMovieView == nullptr || ScriptedMovieView->Has_Ended())) {
+    SessionMovieView* movie = ScriptedMovieView;
     G_ASSERT(movie);
     Set_Client_Type(PreviousClientType);
     if (movie != nullptr) {
       movie->Shutdown();
-      SESSION_HOOK(Movie, Delete_Scripted_Movie_View, (void)0, movie);
+      delete movie;
     }
     ScriptedMovieView = nullptr;
   }
 
   // 9. The lost-connection box answered.
   if (LostConnectionPending) {
-    ClientViewClass* view = CurrentView == StarbaseView && StarbaseView != nullptr ? StarbaseView : MainView;
+    ClientViewClass* view = CurrentView == StarbaseView && StarbaseView != nullptr ? static_cast<ClientViewClass*>(StarbaseView) : MainView;
     DialogBoxClass* box = Dialog_Box_Of(view);
     if (box == nullptr || box->Take_Result("OK") > 0) {
       Result = RESULT_LOGIN;
@@ -153,7 +150,7 @@ int SpaceClientClass::Update(bool has_focus) {
 
 void SpaceClientClass::Connection_Lost() {
   SoundLibraryClass::Play_Sound("Lost_Connection", 0);
-  ClientViewClass* view = CurrentView == StarbaseView && StarbaseView != nullptr ? StarbaseView : MainView;
+  ClientViewClass* view = CurrentView == StarbaseView && StarbaseView != nullptr ? static_cast<ClientViewClass*>(StarbaseView) : MainView;
   if (DialogBoxClass* box = Dialog_Box_Of(view)) box->Show("OK", false, "Lost connection to server.", 320, false, false);
   LostConnectionPending = true;
   Add_Chat_Message(13, "Lost connection to server.");
@@ -168,8 +165,7 @@ int SpaceClientClass::Process_Packets() {
     LookAheadConnectionClass* connection = Connection.get();
     PacketClass* packet = connection->Peek_Packet();
     if (packet == nullptr) break;
-    if (Has_Input_Focus() && LoadingView != nullptr && SESSION_HOOK(View, Is_Loading_View_Active, false, LoadingView))
-      SESSION_HOOK(View, Draw_Loading_View, (void)0, LoadingView);
+    if (Has_Input_Focus() && LoadingView != nullptr && LoadingView->Is_Loading()) LoadingView->Draw_Loading();
     // A handler that answers false waits for something: its packet stays first for the next frame.
     HandlingConnection = connection;
     const bool done = packet->Process_Packet(this);
@@ -200,22 +196,22 @@ void SpaceClientClass::Process_AI() {
 
   for (ClientObjectClass* object : ObjectList.Values()) object->Per_Frame_Update();
 
-  if (!In_Starbase_View() && CameraManager != nullptr) SESSION_HOOK(View, Camera_Update, (void)0, CameraManager);
+  if (!In_Starbase_View() && CameraManager != nullptr) CameraManager->Update();
 
   for (EffectObjectClass* effect : EffectTable.Values()) {
-    if (SESSION_HOOK(World, Update_Effect, true, effect)) continue;
-    EffectTable.Remove_Value(SESSION_HOOK(World, Get_Effect_ID, 0, effect), effect);
-    SESSION_HOOK(World, Release_Effect, (void)0, effect);
+    if (effect->Process()) continue;
+    EffectTable.Remove_Value(effect->Get_Instance_ID(), effect);
+    effect->Destroy();
   }
 
   if (MainView != nullptr) {
-    SESSION_HOOK(View, Main_View_Set_Debris_Mode, (void)0, MainView, ServerParameters.DebrisMode);
-    SESSION_HOOK(View, Main_View_Set_Debris_Scale, (void)0, MainView, 1.0f);
-    SESSION_HOOK(View, Main_View_Reset_Frame_Flags, (void)0, MainView);
-    SESSION_HOOK(View, Main_View_Refresh_Layer, (void)0, MainView);
+    MainView->Set_Debris_Mode(ServerParameters.DebrisMode);
+    MainView->Set_Debris_Scale(1.0f);
+    MainView->Reset_Frame_Flags();
+    MainView->Refresh_Layer();
   }
 
-  CameraClass* camera = MainView != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, MainView) : nullptr;
+  CameraClass* camera = MainView != nullptr ? MainView->Peek_Camera() : nullptr;
   const Vector3 position = camera != nullptr ? camera->Get_Position() : Vector3(0.0f, 0.0f, 0.0f);
   for (CameraPositionObserverClass* volume : ProximityTable.Values()) {
     if (volume->Update_Camera_Position(position)) continue;
@@ -229,17 +225,15 @@ void SpaceClientClass::Process_AI() {
 void SpaceClientClass::Render() {
   ThreadClass::Sleep_Ms(1);
 
-  if (Has_Input_Focus() && LoadingView != nullptr && SESSION_HOOK(View, Is_Loading_View_Active, false, LoadingView)) {
-    if (ChatPanel != nullptr) SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, true);
-    SESSION_HOOK(View, Draw_Loading_View, (void)0, LoadingView);
+  if (Has_Input_Focus() && LoadingView != nullptr && LoadingView->Is_Loading()) {
+    if (ChatPanel != nullptr) ChatPanel->Close_Child_Windows(true);
+    LoadingView->Draw_Loading();
     if (MusicManager != nullptr) {
       MusicManager->Play_Music_Type(0, 0, 0, 8);
       SoundLibraryClass::Update();
     }
-    if (SectorSound != nullptr) {
-      SESSION_HOOK(Sound, Delete_Sector_Sound, (void)0, SectorSound);
-      SectorSound = nullptr;
-    }
+    delete SectorSound;
+    SectorSound = nullptr;
     return;
   }
 
@@ -263,8 +257,8 @@ void SpaceClientClass::Render() {
   Set_Sound_Listener_Transform(transform);
 
   Update_Music();
-  if (SectorSound != nullptr)
-    SESSION_HOOK(Sound, Update_Sector_Sound, (void)0, SectorSound, CurrentTime, listener->Get_Position().z);
+  if (SectorSound != nullptr) SectorSound->Update_For_Listener(CurrentTime, listener->Get_Position().z);
+  ChannelSounds->Update();
   SoundLibraryClass::Update();
 }
 
@@ -291,22 +285,21 @@ void SpaceClientClass::Draw_Current_View() {
 
 CameraClass* SpaceClientClass::Listener_Camera() {
   if (ListenerCamera != nullptr) return ListenerCamera;
-  if (StarbaseView != nullptr && CurrentView == StarbaseView)
-    return SESSION_HOOK(View, Starbase_View_Peek_Camera, nullptr, StarbaseView);
-  return MainView != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, MainView) : nullptr;
+  if (StarbaseView != nullptr && CurrentView == StarbaseView) return StarbaseView->Peek_Camera();
+  return MainView != nullptr ? MainView->Peek_Camera() : nullptr;
 }
 
 void SpaceClientClass::Update_Music() {
   int32_t type = 0;
   int32_t starbase_kind = 8;
-  const int32_t camera_state = CameraManager != nullptr ? SESSION_HOOK(View, Camera_Music_State, 0, CameraManager) : 0;
+  const int32_t camera_state = CameraManager != nullptr ? CameraManager->Music_State() : 0;
   if (ClientType == CLIENT_TYPE_SCRIPTED_MOVIE || camera_state == 1) {
     type = 255;
   } else if (camera_state == 2) {
     type = 4;
   } else if (In_Starbase_View()) {
     type = 3;
-    starbase_kind = SESSION_HOOK(View, Starbase_View_Get_Kind, 8, StarbaseView);
+    starbase_kind = StarbaseView->Get_Kind();
     if (starbase_kind > 2) starbase_kind = 8;
   } else if (ClientType == CLIENT_TYPE_PLANET || ClientType == CLIENT_TYPE_GAS_GIANT) {
     type = 2;
@@ -349,40 +342,38 @@ bool SpaceClientClass::Handle_Input(const InputEvent& event) {
 ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
   ClientViewClass* old = CurrentView;
   InputView = nullptr;
-  if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Close_Window_Pages, (void)0, CockpitWindow);
-  if (PDAWindow != nullptr) SESSION_HOOK(Hud, Close_Window_Pages, (void)0, PDAWindow);
-  if (ChatPanel != nullptr) SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, false);
+  if (CockpitWindow != nullptr) CockpitWindow->Close_Pages();
+  if (PDAWindow != nullptr) PDAWindow->Close_Pages();
+  if (ChatPanel != nullptr) ChatPanel->Close_Child_Windows(false);
 
   CurrentView = view;
   if (StarbaseView != nullptr && old != view && (old == StarbaseView || view == StarbaseView))
-    SESSION_HOOK(View, Starbase_View_Set_Active, (void)0, StarbaseView, view == StarbaseView);
-  for (ClientViewClass* movie : {MovieView, ScriptedMovieView})
-    if (movie != nullptr && old != view && (old == movie || view == movie))
-      SESSION_HOOK(Movie, Set_Movie_View_Active, (void)0, movie, view == movie);
+    StarbaseView->Set_Active(view == StarbaseView);
+  for (SessionMovieView* movie : {MovieView, ScriptedMovieView})
+    if (movie != nullptr && old != view && (old == movie || view == movie)) movie->Show_As_Current(view == movie);
   if (view != nullptr) {
     InputView = view;
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(view->Get_Interface_Scene());
     if (view == MainView || (view == StarbaseView && StarbaseView != nullptr)) {
-      if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, CockpitWindow, view);
-      if (ChatPanel != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, ChatPanel, view);
-      if (PDAWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, PDAWindow, view);
-      for (ClientViewClass* each : {MainView, StarbaseView})
+      for (SessionWindow* window : {CockpitWindow, static_cast<SessionWindow*>(ChatPanel), PDAWindow})
+        if (window != nullptr) window->Attach_To_View(view);
+      for (ClientViewClass* each : {static_cast<ClientViewClass*>(MainView), static_cast<ClientViewClass*>(StarbaseView)})
         if (DialogBoxClass* box = Dialog_Box_Of(each)) box->Close(nullptr);
       LostConnectionPending = false;
       ChatWindow = ChatPanel;
-      if (MainView != nullptr) SESSION_HOOK(View, Main_View_Refresh_Galaxy, (void)0, MainView);
+      if (MainView != nullptr) Areas.Hud->Refresh_Galaxy(this);
     } else {
-      if (CockpitWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, CockpitWindow, nullptr);
-      if (PDAWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, PDAWindow, nullptr);
+      for (SessionWindow* window : {CockpitWindow, PDAWindow})
+        if (window != nullptr) window->Attach_To_View(nullptr);
     }
-    if (TalkWindow != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, TalkWindow, view);
+    if (TalkWindow != nullptr) TalkWindow->Attach_To_View(view);
   } else {
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(nullptr);
-    SessionWindowClass* windows[] = {CockpitWindow, ChatPanel, TalkWindow, PDAWindow};
-    for (SessionWindowClass* window : windows)
-      if (window != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, window, nullptr);
+    SessionWindow* windows[] = {CockpitWindow, ChatPanel, TalkWindow, PDAWindow};
+    for (SessionWindow* window : windows)
+      if (window != nullptr) window->Attach_To_View(nullptr);
   }
-  if (LineDisplay != nullptr) SESSION_HOOK(Hud, Bind_Window, (void)0, LineDisplay, view);
+  if (LineDisplay != nullptr) LineDisplay->Attach_To_View(view);
   ViewChanged = true;
   return old;
 }
@@ -412,7 +403,7 @@ void SpaceClientClass::Set_Client_Type(int32_t mode) {
     default:
       break;
   }
-  if (MainView != nullptr) SESSION_HOOK(View, Main_View_Client_Type_Changed, (void)0, MainView, old, mode);
+  if (MainView != nullptr) MainView->Client_Type_Changed(old, mode);
   SettleCount = SETTLE_FRAMES;
 }
 
@@ -453,15 +444,15 @@ void SpaceClientClass::Confirm_Logoff() {
 
 void SpaceClientClass::Clear_World() {
   DX8MeshRenderer::Invalidate();
-  if (CameraManager != nullptr) SESSION_HOOK(View, Camera_Add_Request, (void)0, CameraManager, 1);
+  if (CameraManager != nullptr) CameraManager->Add_Request(1);
   for (ClientObjectClass* object : ObjectList.Values()) {
     ObjectList.Remove_Value(object->Get_Game_ID(), object);
     delete object;
   }
   ObjectListChanged = true;
   for (EffectObjectClass* effect : EffectTable.Values()) {
-    EffectTable.Remove_Value(SESSION_HOOK(World, Get_Effect_ID, 0, effect), effect);
-    SESSION_HOOK(World, Release_Effect, (void)0, effect);
+    EffectTable.Remove_Value(effect->Get_Instance_ID(), effect);
+    effect->Destroy();
   }
   for (CameraPositionObserverClass* volume : ProximityTable.Values()) {
     ProximityTable.Remove_Value(volume->Get_ID(), volume);

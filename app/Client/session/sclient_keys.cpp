@@ -4,8 +4,8 @@
 //
 // The developer keys only ask the server for things (Debug, Move, Mode_Request, Action messages); the
 // server decides whether this player may have them. The keys that act on the views, the camera, the
-// radar, the chat panel, the QA automation or a second client go through the command hooks
-// (session_command_hooks.h); with an entry empty they say so and do nothing else.
+// chat panel, the QA automation or a second client go to the session's views and windows and to the
+// developer tools of its areas; without the view, window or tools they say so and do nothing else.
 
 #include <cmath>
 #include <cstdio>
@@ -20,9 +20,8 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_command_hooks.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Packets/pk.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkdialog.h"
@@ -104,10 +103,10 @@ int Modifiers(const InputEvent& event) {
 }
 constexpr int S = 1, C = 2, A = 4;
 
-const char* Enabling(bool on) { return on ? "Enabling" : "Disabling"; }
+// The chat panel's option window that Escape asks for in space: the quit screen.
+constexpr int32_t ESCAPE_PANEL_STATE = 2;
 
-// The command hooks' entry by name, for the reports of an empty one.
-#define COMMAND_ENTRY(entry) Get_Session_Command_Hooks().entry, #entry
+const char* Enabling(bool on) { return on ? "Enabling" : "Disabling"; }
 
 }  // namespace
 
@@ -117,18 +116,11 @@ bool SpaceClientClass::Key_Commands(const InputEvent& event) {
     // The chat panel's escape action: its child windows close; in space, where none was open, the
     // panel is asked for the quit screen.
     if (ChatPanel == nullptr) return true;
-    const SessionCommandHooks& hooks = Get_Session_Command_Hooks();
     const bool in_space = CurrentView != nullptr && CurrentView == MainView;
-    const bool can_ask = hooks.Has_Chat_Child_Window != nullptr && hooks.Set_Option_Panel_State != nullptr;
-    const bool child_open = can_ask && hooks.Has_Chat_Child_Window(ChatPanel);
-    SESSION_HOOK(Social, Close_Chat_Child_Windows, (void)0, ChatPanel, true);
+    const bool child_open = ChatPanel->Has_Child_Window();
+    ChatPanel->Close_Child_Windows(true);
     if (!in_space || child_open) return true;
-    if (!can_ask) {
-      Report_Unset_Session_Hook("SessionCommandHooks",
-                                hooks.Has_Chat_Child_Window == nullptr ? "Has_Chat_Child_Window" : "Set_Option_Panel_State");
-      return true;
-    }
-    hooks.Set_Option_Panel_State(ChatPanel, ESCAPE_PANEL_STATE);
+    ChatPanel->Set_Option_Panel_State(ESCAPE_PANEL_STATE);
     return true;
   }
   Claim_Session_Keys();
@@ -269,9 +261,9 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
         BridgeMode = !BridgeMode;
         if (MainView != nullptr) {
           if (BridgeMode) {
-            SESSION_HOOK(View, Main_View_Bridge_Layout, (void)0, MainView);
+            MainView->Bridge_Layout();
           } else {
-            SESSION_HOOK(View, Main_View_Show_Cockpit_Windows, (void)0, MainView, CockpitMode == 0);
+            MainView->Show_Cockpit_Windows(CockpitMode == 0);
           }
         }
         return true;
@@ -312,16 +304,14 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9': {
       if (m != C) return false;
-      auto [set_mode, entry] = std::pair{COMMAND_ENTRY(Main_View_Set_Render_Mode)};
-      if (set_mode == nullptr || MainView == nullptr) return Command_Unavailable("Render mode", set_mode ? nullptr : entry);
-      set_mode(MainView, event.Code - '0');
+      if (MainView == nullptr) return Command_Unavailable("Render mode");
+      MainView->Set_Render_Mode(event.Code - '0');
       return true;
     }
     case 'B':
       if (m == (C | A)) {
-        auto [toggle, entry] = std::pair{COMMAND_ENTRY(Toggle_QA_Brain)};
-        if (toggle == nullptr) return Command_Unavailable("The QA brain", entry);
-        Add_Chat_Message(17, toggle(this) ? "Brain enabled." : "Brain disabled.");
+        if (!Areas.Tools->Has_QA_Tools()) return Command_Unavailable("The QA brain");
+        Add_Chat_Message(17, Areas.Tools->Toggle_QA_Brain(this) ? "Brain enabled." : "Brain disabled.");
         return true;
       }
       if (m == A) return debug(17);
@@ -329,10 +319,9 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       return false;
     case 'C': {
       if (m != 0) return false;
-      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Camera_Toggle_Follow_Tilt)};
-      if (toggle == nullptr || CameraManager == nullptr)
-        return Command_Unavailable("Camera tilt following", toggle ? nullptr : entry);
-      Add_Chat_Message(17, toggle(CameraManager) ? "Camera follows target tilting." : "Camera does not follow target tilting.");
+      if (CameraManager == nullptr) return Command_Unavailable("Camera tilt following");
+      Add_Chat_Message(17, CameraManager->Toggle_Follow_Tilt() ? "Camera follows target tilting."
+                                                               : "Camera does not follow target tilting.");
       return true;
     }
     case 'D':
@@ -371,7 +360,7 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
         return true;
       }
       if (shift && alt) {
-        if (EffectObjectClass* effect = Find_Effect(0)) SESSION_HOOK(World, Stop_Effect, (void)0, effect);
+        if (EffectObjectClass* effect = Find_Effect(0)) effect->Stop();
         return true;
       }
       if (alt && !shift) return debug(19);
@@ -398,9 +387,8 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
     case 'L':
       if (!planet) return false;
       if (m == A) {
-        auto [toggle, entry] = std::pair{COMMAND_ENTRY(Main_View_Toggle_Time_Of_Day)};
-        if (toggle == nullptr || MainView == nullptr) return Command_Unavailable("Time of day", toggle ? nullptr : entry);
-        Add_Chat_Message(17, toggle(MainView) ? "Time of Day Paused." : "Time of Day Unpaused.");
+        if (MainView == nullptr) return Command_Unavailable("Time of day");
+        Add_Chat_Message(17, MainView->Toggle_Time_Of_Day() ? "Time of Day Paused." : "Time of Day Unpaused.");
         return true;
       }
       {
@@ -433,14 +421,14 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
             G_ASSERT(!ScriptedMovieView);
             return true;
           }
-          ScriptedMovieView = SESSION_HOOK(Movie, Create_Scripted_Movie_View, nullptr, Owner, "moviescript.txt", this);
+          ScriptedMovieView = Areas.Movies->Create_Scripted_Movie_View(Owner, "moviescript.txt", this);
           if (ScriptedMovieView != nullptr) Set_Client_Type(CLIENT_TYPE_SCRIPTED_MOVIE);
         } else {
           if (MovieView != nullptr) {
             G_ASSERT(!MovieView);
             return true;
           }
-          MovieView = SESSION_HOOK(View, Create_Movie_View, nullptr, Owner);
+          MovieView = Areas.Movies->Create_Movie_View(Owner, this);
           if (MovieView != nullptr) {
             MovieView->Init();
             Set_Client_Type(CLIENT_TYPE_MOVIE);
@@ -514,12 +502,8 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       INIClass ini;
       ini.Load_File("settings.ini");
       ini.Put_Float("Lights", "GlobalZ", LightsGlobalZ);
-      if (auto save = Get_Session_Command_Hooks().View_Save_Settings) {
-        if (MainView != nullptr) save(MainView, &ini);
-        if (SecondaryView != nullptr) save(SecondaryView, &ini);
-      } else {
-        Report_Unset_Session_Hook("SessionCommandHooks", "View_Save_Settings");
-      }
+      // The secondary view has nothing of its own to add.
+      if (MainView != nullptr) MainView->Save_Settings(ini);
       if (ini.Save("settings.ini") == 0) Fail_If_Reported("settings.ini not written", TESS_SOURCE_NAME, __LINE__);
       return true;
     }
@@ -533,41 +517,35 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       Add_Chat_Message(17, PerformanceSampling ? "Start performance sampling." : "End performance sampling.");
       return true;
     case 'Z': {
-      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Toggle_Chat_Debug)};
-      if (toggle == nullptr || ChatPanel == nullptr) return Command_Unavailable("The chat debug display", toggle ? nullptr : entry);
-      toggle(ChatPanel);
+      if (ChatPanel == nullptr) return Command_Unavailable("The chat debug display");
+      ChatPanel->Toggle_Debug();
       return true;
     }
     case VK_F8:
     case VK_F11: {
       const bool analyze = event.Code == VK_F8;
-      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Toggle_QA_Script)};
-      if (toggle == nullptr)
-        return Command_Unavailable(analyze ? "The QA analyze script" : "The QA manufacture script", entry);
-      toggle(this, analyze ? QA_ANALYZE_SCRIPT : QA_MANUFACTURE_SCRIPT);
+      if (!Areas.Tools->Has_QA_Tools())
+        return Command_Unavailable(analyze ? "The QA analyze script" : "The QA manufacture script");
+      Areas.Tools->Toggle_QA_Script(this, analyze ? SessionToolsArea::QA_ANALYZE_SCRIPT
+                                                  : SessionToolsArea::QA_MANUFACTURE_SCRIPT);
       return true;
     }
     case VK_F12: {
-      auto [start, entry] = std::pair{COMMAND_ENTRY(Start_Second_Client)};
-      if (start == nullptr) return Command_Unavailable("A second client", entry);
       Debug_Say("session", "info", TESS_SOURCE_NAME, __LINE__, "starting client");
-      const bool started = start(1);
+      const bool started = Areas.Tools->Start_Second_Client(1);
       Debug_Say("session", "info", TESS_SOURCE_NAME, __LINE__, "%s", started ? "done" : "second client not started");
       return true;
     }
     case VK_OEM_5: {
       if (!planet) return false;
-      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Main_View_Toggle_Resource_Info)};
-      if (toggle == nullptr || MainView == nullptr)
-        return Command_Unavailable("Resource information display", toggle ? nullptr : entry);
-      Add_Chat_Message_Format(17, "Resource information display is %s.", toggle(MainView) ? "on" : "off");
+      if (MainView == nullptr) return Command_Unavailable("Resource information display");
+      Add_Chat_Message_Format(17, "Resource information display is %s.", MainView->Toggle_Resource_Info() ? "on" : "off");
       return true;
     }
     case VK_OEM_MINUS: {
       if (m != C) return false;
-      auto [toggle, entry] = std::pair{COMMAND_ENTRY(Main_View_Toggle_Second_Debug)};
-      if (toggle == nullptr || MainView == nullptr) return Command_Unavailable("The second debug display", toggle ? nullptr : entry);
-      toggle(MainView);
+      if (MainView == nullptr) return Command_Unavailable("The second debug display");
+      MainView->Toggle_Second_Debug();
       return true;
     }
     case VK_ADD:
@@ -598,15 +576,12 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
 }
 
 bool SpaceClientClass::Sound_Debug_Action() {
-  const SessionCommandHooks& hooks = Get_Session_Command_Hooks();
   if (In_Starbase_View()) {
-    if (hooks.Starbase_View_Debug_Action == nullptr) return Command_Unavailable("The starbase debug action", "Starbase_View_Debug_Action");
-    hooks.Starbase_View_Debug_Action(StarbaseView);
+    Areas.Sound->Starbase_Sound_Listing(this);
     return true;
   }
-  if (Bridge != nullptr && SESSION_HOOK(Hud, Is_Bridge_Shown, false, Bridge)) {
-    if (hooks.Bridge_Timed_Action == nullptr) return Command_Unavailable("The bridge action", "Bridge_Timed_Action");
-    hooks.Bridge_Timed_Action(Bridge, Get_Current_Time());
+  if (Bridge != nullptr && Bridge->Is_Shown()) {
+    Bridge->Timed_Action(Get_Current_Time());
     return true;
   }
   const char* music = MusicManager != nullptr ? MusicManager->Get_Current_Component_Name() : nullptr;
@@ -626,12 +601,7 @@ void SpaceClientClass::Sound_Debug_Listing() {
       }
     }
   }
-  if (SectorSound == nullptr) return;
-  if (auto listing = Get_Session_Command_Hooks().Sector_Sound_Debug_Listing) {
-    listing(SectorSound, this);
-  } else {
-    Report_Unset_Session_Hook("SessionCommandHooks", "Sector_Sound_Debug_Listing");
-  }
+  if (SectorSound != nullptr) SectorSound->Debug_Listing(this);
 }
 
 void SpaceClientClass::Update_Bridge_View() {
@@ -644,7 +614,7 @@ void SpaceClientClass::Update_Bridge_View() {
   const bool show = CurrentView != nullptr && CurrentView == MainView && Get_Camera_Mode() == 0 && BridgeMode;
   auto it = Avatars.find(Get_Player_ID());
   const AvatarDescClass* description = show && it != Avatars.end() ? &it->second->Desc : nullptr;
-  SESSION_HOOK(Hud, Set_Bridge_Description, (void)0, Bridge, description);
+  Bridge->Set_Description(description);
 }
 
 void SpaceClientClass::Draw_Sound_Samples(bool reset) {

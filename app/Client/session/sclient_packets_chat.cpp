@@ -11,8 +11,6 @@
 #include "Qflib/profile.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Common/game_def_text.h"
 #include "app/Client/figures/avatar.h"
 #include "app/Client/interface/chat_edit_stream.h"
@@ -62,8 +60,8 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
     if (tick != std::string::npos) {
       if (MainView != nullptr) {
         // The symbol is the speaker's: the name the line itself carries is not trusted.
-        SESSION_HOOK(Packet, Group_Signal, (void)0, MainView, message.Text[3] - '0', message.PlayerName.c_str(),
-                     message.Text.substr(tick + 1).c_str());
+        Areas.Social->Group_Signal(this, message.Text[3] - '0', message.PlayerName.c_str(),
+                                   message.Text.substr(tick + 1).c_str());
       }
       return;
     }
@@ -86,10 +84,10 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
       }
       break;
     case 4:
-      SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, ChatPanel, a);
+      ChatPanel->Remember_Tell_Name(a);
       Add_Chat_Message(3, Format(LIMIT, "%s (private): %s", a, d).c_str(), false);
       Highlight_Speaker(a, 3);
-      SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, ChatPanel, a);
+      ChatPanel->Remember_Tell_Name(a);
       break;
     case 5:
       Add_Chat_Message(7, d, false);
@@ -99,20 +97,19 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
     case 7:
     case 8:
       if (Starts_With(channel, "Sector")) break;
-      SESSION_HOOK(Packet, Channel_Event, (void)0, ChatPanel, event, c, a, flag);
+      ChatPanel->Channel_Event(event, c, a, flag);
       text = Format(LIMIT, event == 7 ? "[%s] %s entered the channel." : "[%s] %s exited the channel.", c, a);
       // The group window follows its channel; without one the guild window lists the channel's members.
-      if (!Social_Window_Change(event == 7, SessionPacketHooks::SOCIAL_GROUP, a, ""))
-        Social_Window_Change(event == 7, SessionPacketHooks::SOCIAL_GUILD, a, "");
+      if (!Social_Window_Change(event == 7, SessionChatPanel::SOCIAL_GROUP, a, ""))
+        Social_Window_Change(event == 7, SessionChatPanel::SOCIAL_GUILD, a, "");
       if (strcasecmp(channel.c_str(), "guild") == 0 && Has_Guild_Rank())
-        SESSION_HOOK(Packet, Guild_Roster_Refresh, (void)0, ChatPanel);
+        ChatPanel->Guild_Roster_Refresh();
       break;
     case 9:
-      SESSION_HOOK(Packet, Channel_Event, (void)0, ChatPanel, 9, c, "", flag);
+      ChatPanel->Channel_Event(9, c, "", flag);
       text = Format(LIMIT, "[%s] New Channel Created.", c);
       if (LineDisplay != nullptr) {
-        SESSION_HOOK(Hud, Queue_Message, (void)0, LineDisplay, Format(128, "You have joined channel %s", c).c_str(), 3000,
-                     "MessageLine");
+        LineDisplay->Queue_Message(Format(128, "You have joined channel %s", c).c_str(), 3000, "MessageLine");
       }
       break;
     case 10: break;
@@ -123,25 +120,25 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
     case 15: text = Format(LIMIT, "[%s] %s ungagged %s.", c, a, d); break;
     case 16:
     case 18:
-      if (SESSION_HOOK(Packet, Guild_Window_Mode, -1, ChatPanel) == 1)
-        Social_Window_Change(false, SessionPacketHooks::SOCIAL_GUILD, d, "");
-      Social_Window_Change(false, SessionPacketHooks::SOCIAL_GROUP, d, "");
+      if (ChatPanel->Guild_Window_Mode() == 1)
+        Social_Window_Change(false, SessionChatPanel::SOCIAL_GUILD, d, "");
+      Social_Window_Change(false, SessionChatPanel::SOCIAL_GROUP, d, "");
       text = Format(LIMIT, event == 16 ? "[%s] %s banned %s." : "[%s] %s kicked %s.", c, a, d);
       break;
     case 17: text = Format(LIMIT, "[%s] %s unbanned %s.", c, a, d); break;
     case 19:
     case 20:
-      Social_Window_Change(event == 19, SessionPacketHooks::SOCIAL_IGNORE, d, "");
+      Social_Window_Change(event == 19, SessionChatPanel::SOCIAL_IGNORE, d, "");
       text = Format(LIMIT, event == 19 ? "%s is now ignoring %s." : "%s is no longer ignoring %s.", a, d);
       break;
     case 21:
     case 22:
-      Social_Window_Change(event == 21, SessionPacketHooks::SOCIAL_FRIENDS, d, message.ExtraText.c_str());
+      Social_Window_Change(event == 21, SessionChatPanel::SOCIAL_FRIENDS, d, message.ExtraText.c_str());
       text = Format(LIMIT, event == 21 ? "%s is now friends with %s." : "%s is no longer friends with %s.", a, d);
       break;
     case 23:
     case 24:
-      SESSION_HOOK(Packet, Channel_Event, (void)0, ChatPanel, event, c, b, flag);
+      ChatPanel->Channel_Event(event, c, b, flag);
       if (*a != 0) {
         text = Format(LIMIT, event == 23 ? "[%s] %s added %s to the channel owner list."
                                          : "[%s] %s removed %s from the channel owner list.",
@@ -160,8 +157,9 @@ void SpaceClientClass::On_Chat_Event(const ClientChatEventPacketClass& message) 
 }
 
 bool SpaceClientClass::Social_Window_Change(bool add, int32_t list, const char* name, const char* note) {
-  if (add) return SESSION_HOOK(Packet, Social_Add, false, ChatPanel, list, name, note);
-  return SESSION_HOOK(Packet, Social_Remove, false, ChatPanel, list, name);
+  if (ChatPanel == nullptr) return false;
+  if (add) return ChatPanel->Social_Add(list, name, note);
+  return ChatPanel->Social_Remove(list, name);
 }
 
 void SpaceClientClass::On_Chat_List(const ClientChatListPacketClass& message) {
@@ -172,20 +170,19 @@ void SpaceClientClass::On_Chat_List(const ClientChatListPacketClass& message) {
   bool taken = false;
   switch (message.ListType) {
     case 0:
-      taken = SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_FRIENDS, names,
-                           message.Locations);
+      taken = ChatPanel->Social_Set_List(SessionChatPanel::SOCIAL_FRIENDS, names, message.Locations);
       break;
     case 1:
-      taken = SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_IGNORE, names, {});
+      taken = ChatPanel->Social_Set_List(SessionChatPanel::SOCIAL_IGNORE, names, {});
       break;
     case 2:
-      taken = (SESSION_HOOK(Packet, Guild_Window_Mode, -1, ChatPanel) == 1 &&
-               SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_GUILD, names, {})) ||
-              SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_GROUP, names, {});
+      taken = (ChatPanel->Guild_Window_Mode() == 1 &&
+               ChatPanel->Social_Set_List(SessionChatPanel::SOCIAL_GUILD, names, {})) ||
+              ChatPanel->Social_Set_List(SessionChatPanel::SOCIAL_GROUP, names, {});
       break;
     case 3:
-      taken = SESSION_HOOK(Packet, Guild_Window_Mode, -1, ChatPanel) == 0 &&
-              SESSION_HOOK(Packet, Social_Set_List, false, ChatPanel, SessionPacketHooks::SOCIAL_GUILD, names, {});
+      taken = ChatPanel->Guild_Window_Mode() == 0 &&
+              ChatPanel->Social_Set_List(SessionChatPanel::SOCIAL_GUILD, names, {});
       break;
     default: return;
   }
@@ -232,12 +229,12 @@ void SpaceClientClass::On_Chat_Error(const ClientChatErrorPacketClass& message) 
       case 5: line = Format(LIMIT, "Could not remove channel %s. (%s)", channel, e); break;
       case 6:
         if (error == 12 || error == 13) {
-          SESSION_HOOK(Packet, Enter_Failed, (void)0, ChatPanel, error);
+          ChatPanel->Enter_Failed(error);
         } else if (error == 10) {
-          SESSION_HOOK(Packet, Enter_Failed, (void)0, ChatPanel, 10);
+          ChatPanel->Enter_Failed(10);
           line = Format(LIMIT, "You have been banned from entering the channel %s", channel);
         } else if (!Starts_With(channel_text, "Sector")) {
-          SESSION_HOOK(Packet, Enter_Failed, (void)0, ChatPanel, 2);
+          ChatPanel->Enter_Failed(2);
           line = Format(LIMIT, "Could not enter channel %s. (%s)", channel, e);
         }
         break;
@@ -296,7 +293,7 @@ void SpaceClientClass::On_Message_Chatstream(const MessageChatstreamPacketClass&
   const uint8_t* bytes = message.ChatString.empty() ? nullptr : message.ChatString.data();
   avatar->Play_Speech_Stream(bytes, size, true);
   if ((message.Color != 3 && message.Color != 4) || message.ShipID == Get_Player_ID()) return;
-  if (ChatPanel != nullptr) SESSION_HOOK(Packet, Show_Speaker_Avatar, (void)0, ChatPanel, message.ShipID);
+  if (ChatPanel != nullptr) ChatPanel->Show_Speaker(message.ShipID);
   const ChatEditStreamClass stream(bytes, size);
   if (!stream.Has_Text()) return;
   const StringClass name = avatar->Desc.Get_Full_Name();
@@ -305,7 +302,7 @@ void SpaceClientClass::On_Message_Chatstream(const MessageChatstreamPacketClass&
   stream.Append_Text_To(spoken.data(), int(spoken.size()));
   line += spoken.data();
   if (message.Color == 3 && ChatPanel != nullptr) {
-    SESSION_HOOK(Packet, Remember_Tell_Name, (void)0, ChatPanel, name.Peek_Buffer());
+    ChatPanel->Remember_Tell_Name(name.Peek_Buffer());
   }
   Add_Chat_Message(message.Color, line.c_str(), false);
 }

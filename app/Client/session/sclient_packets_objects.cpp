@@ -9,13 +9,11 @@
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/world/basset.h"
 #include "app/Client/world/bone_aimer.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/client_proximity.h"
 #include "app/Client/world/nebula_influence.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkchatstream.h"
@@ -42,11 +40,11 @@ class SessionNebulaView : public NebulaViewInterface {
  public:
   explicit SessionNebulaView(SpaceClientClass& client) : Client(client) {}
   SceneClass* Peek_Fog_Scene() override {
-    ClientViewClass* view = Client.Peek_Main_View();
-    return view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;
+    SessionMainView* view = Client.Peek_Main_View();
+    return view != nullptr ? view->Peek_Scene() : nullptr;
   }
   void Show_Nebula_Sky(RenderObjClass* sky, int backdrop) override {
-    if (ClientViewClass* view = Client.Peek_Main_View()) SESSION_HOOK(Packet, Main_View_Show_Nebula, (void)0, view, sky, backdrop);
+    if (SessionMainView* view = Client.Peek_Main_View()) view->Show_Nebula(sky, backdrop);
   }
 
  private:
@@ -74,7 +72,7 @@ void Apply_Update(DeltaContainerClass* tree, const std::vector<uint8_t>& data, i
 void SpaceClientClass::On_Start(const StartPacketClass& message) {
   ProfileScopeClass scope("StartPacketClass::Process_Packet()");
   Set_Request_Player_ID(message.PlayerID);
-  if (LoadingView != nullptr) SESSION_HOOK(Packet, Stop_Loading_View, (void)0, LoadingView);
+  if (LoadingView != nullptr) LoadingView->Stop();
   Mark_Started();
   RequestTimePacketClass request;
   Send_Packet(&request);

@@ -17,8 +17,9 @@
 #include "app/Client/interface/toggle_gadget.h"
 #include "app/Packets/pkgadget.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Audio/footsteps.h"
+#include "app/Audio/music_manager.h"
+#include "app/Client/world/object_displays.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/game_def_text.h"
 #include "app/Packets/pk_player_object_relationship.h"
@@ -69,27 +70,25 @@ void SpaceClientClass::On_Message_String(const MessageStringPacketClass& message
 void SpaceClientClass::On_Queue_Message_Line(const QueueMessageLinePacketClass& message) {
   ProfileScopeClass scope("QueueMessageLinePacketClass::Process_Packet()");
   if (LineDisplay == nullptr) return;
-  SESSION_HOOK(Hud, Queue_Message, (void)0, LineDisplay, message.String.c_str(), message.TimeMS,
-               message.Ephemeral_Type.c_str());
+  LineDisplay->Queue_Message(message.String.c_str(), message.TimeMS, message.Ephemeral_Type.c_str());
 }
 
 void SpaceClientClass::On_Push_Message_Line(const PushMessageLinePacketClass& message) {
   ProfileScopeClass scope("PushMessageLinePacketClass::Process_Packet()");
   if (LineDisplay == nullptr) return;
-  SESSION_HOOK(Hud, Push_Message, (void)0, LineDisplay, message.String.c_str(), message.TimeMS,
-               message.Ephemeral_Type.c_str());
+  LineDisplay->Push_Message(message.String.c_str(), message.TimeMS, message.Ephemeral_Type.c_str());
 }
 
 void SpaceClientClass::On_Super_Line(const SuperLinePacketClass& message) {
   ProfileScopeClass scope("SuperLinePacketClass::Process_Packet()");
   if (LineDisplay == nullptr) return;
-  SESSION_HOOK(Packet, Set_Super_Line, (void)0, LineDisplay, message.String.c_str());
+  LineDisplay->Set_Super_Line(message.String.c_str());
 }
 
 void SpaceClientClass::On_Clear_Message_Line(const ClearMessageLinePacketClass&) {
   ProfileScopeClass scope("ClearMessageLinePacketClass::Process_Packet()");
   if (LineDisplay == nullptr) return;
-  SESSION_HOOK(Packet, Clear_Lines, (void)0, LineDisplay);
+  LineDisplay->Clear_Lines();
 }
 
 void SpaceClientClass::On_Dialog(const DialogPacketClass& message) {
@@ -171,10 +170,17 @@ void SpaceClientClass::On_Camera_Control(const CameraControlPacketClass& message
     default: return;
   }
   if (suppress_warp) {
-    if (ClientObjectClass* second = Get_Second_Object()) second->Warp_Effects_Suppressed() = true;
+    if (ClientObjectClass* second = Get_Second_Object()) {
+      Set_Warp_Effects_Suppressed(*second, true);
+      Stop_Looping_Effects(*second);
+    }
   }
-  if (message.Message == 5) SESSION_HOOK(Packet, Play_On_Channel, (void)0, this, "Docking_Init", 2);
-  if (CameraManager != nullptr) SESSION_HOOK(View, Camera_Add_Request, (void)0, CameraManager, request);
+  if (message.Message == 5) {
+    ChannelSounds->Play_On_Channel("Docking_Init", 2);
+    // The current theme fades out over two seconds.
+    if (MusicManager != nullptr) MusicManager->Fade_Out_Current();
+  }
+  if (CameraManager != nullptr) CameraManager->Add_Request(request);
 }
 
 // ---- notes ----
@@ -265,10 +271,10 @@ void SpaceClientClass::On_CTA_Response(const CTAResponsePacketClass& message) {
   if (request != 17 && Group_Info_Is_Set()) return;
   ClientViewClass* mainview = MainView;
   if (REPORT_IF(!mainview)) return;
-  const int32_t operation = request == 14   ? SessionPacketHooks::GROUP_CTA_OFF
-                            : request == 15 ? SessionPacketHooks::GROUP_CTA_ON
-                                            : SessionPacketHooks::GROUP_CTA_MEMBER_ANSWERED;
-  const bool group_interface = SESSION_HOOK(Packet, Group_CTA, false, mainview, operation, message.AvatarID);
+  const int32_t operation = request == 14   ? SessionSocialArea::GROUP_CTA_OFF
+                            : request == 15 ? SessionSocialArea::GROUP_CTA_ON
+                                            : SessionSocialArea::GROUP_CTA_MEMBER_ANSWERED;
+  const bool group_interface = Areas.Social->Group_CTA(this, operation, message.AvatarID);
   FAIL_IF(!group_interface);
 }
 
@@ -284,35 +290,35 @@ void SpaceClientClass::On_Trade(const TradePacketClass& message) {
   ProfileScopeClass scope("TradePacketClass::Process_Packet(void * instance)");
   // In the starbase the starbase view's trade window serves, and its interface is told too.
   const bool in_starbase = In_Starbase_View();
-  ClientViewClass* view = in_starbase ? StarbaseView : MainView;
-  if (view == nullptr || !SESSION_HOOK(Packet, Has_Trade_Window, false, view)) return;
+  ClientViewClass* view = in_starbase ? static_cast<ClientViewClass*>(StarbaseView) : MainView;
+  if (view == nullptr || !Areas.Social->Has_Trade_Window(this, view)) return;
   auto interaction = [&](int32_t mode) {
-    if (in_starbase) SESSION_HOOK(Packet, Starbase_Set_Interaction, (void)0, view, mode);
+    if (in_starbase) Areas.Hud->Set_Starbase_Interaction(this, mode);
   };
+  auto trade = [&](int32_t operation, bool flag) { Areas.Social->Trade_Window(this, view, operation, flag); };
   switch (message.Type) {
     case 0:
       Set_Trade_Partner_ID(message.PartnerID);
-      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_ACTIVATE, true);
+      trade(SessionSocialArea::TRADE_ACTIVATE, true);
       interaction(8);
       break;
     case 1:
-      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_DEACTIVATE, false);
+      trade(SessionSocialArea::TRADE_DEACTIVATE, false);
       Set_Trade_Partner_ID(0);
       interaction(0);
       break;
     case 2:
-      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_COMPLETED, true);
+      trade(SessionSocialArea::TRADE_COMPLETED, true);
       Set_Trade_Partner_ID(0);
       interaction(0);
       break;
     case 3:
     case 4:
-      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_AWAITING_CONFIRMATION,
-                   message.Type == 3);
+      trade(SessionSocialArea::TRADE_AWAITING_CONFIRMATION, message.Type == 3);
       break;
     case 5:
     case 6:
-      SESSION_HOOK(Packet, Trade_Window, (void)0, view, SessionPacketHooks::TRADE_CONFIRMED, message.Type == 5);
+      trade(SessionSocialArea::TRADE_CONFIRMED, message.Type == 5);
       break;
     default: break;
   }
@@ -325,7 +331,7 @@ const int32_t SpaceClientClass::MAX_GALAXY_MAP_SLOTS = (MAX_PACKET_PAYLOAD - 16)
 
 void SpaceClientClass::On_Galaxy_Map(const GalaxyMapPacketClass& message) {
   ProfileScopeClass scope("GalaxyMapPacketClass::Process_Packet(void * instance)");
-  SessionWindowClass* map = GalaxyMap;
+  SessionGalaxyMap* map = GalaxyMap;
   if (REPORT_IF(!map)) return;
   const int32_t size = std::min<int32_t>(std::max<int32_t>(message.Size, 0), int32_t(message.Data.size()));
   LinearBuffer buffer(const_cast<char*>(message.Data.data()), size, 1024, false);
@@ -342,14 +348,14 @@ void SpaceClientClass::On_Galaxy_Map(const GalaxyMapPacketClass& message) {
     if (REPORT_IF(capacity < 0 || capacity > MAX_GALAXY_MAP_SLOTS)) {
       capacity = std::clamp(capacity, 0, MAX_GALAXY_MAP_SLOTS);
     }
-    if (SESSION_HOOK(Packet, Galaxy_Map_Slot_Count, 0, map) < capacity) {
-      SESSION_HOOK(Packet, Galaxy_Map_Grow, (void)0, map, capacity);
+    if (map->Slot_Count() < capacity) {
+      map->Grow(capacity);
     }
-    const int32_t slots = SESSION_HOOK(Packet, Galaxy_Map_Slot_Count, capacity, map);
+    const int32_t slots = map->Slot_Count();
     const int32_t bit_count = std::min(std::max(slots, 1), MAX_GALAXY_MAP_SLOTS);
     BitSet held(bit_count);
     for (int32_t slot = 0; slot < std::min(slots, bit_count); ++slot) {
-      if (SESSION_HOOK(Packet, Galaxy_Map_Holds, false, map, slot)) held.Set(slot);
+      if (map->Holds(slot)) held.Set(slot);
     }
     LinearBuffer answer(0, 1024);
     const int32_t byte_count = held.Get_Byte_Count();
@@ -368,15 +374,15 @@ void SpaceClientClass::On_Galaxy_Map(const GalaxyMapPacketClass& message) {
       for (int32_t i = 0; i < size / 4; ++i) {
         int32_t id = 0;
         buffer.Read(&id, 4);
-        SESSION_HOOK(Packet, Galaxy_Map_Remove_Object, (void)0, map, id);
+        map->Remove_Object(id);
       }
       break;
     case 2: {
       const BitSet bits(reinterpret_cast<const uint8_t*>(message.Data.data()), size);
-      SESSION_HOOK(Packet, Galaxy_Map_Set_Bits, (void)0, map, bits);
+      map->Set_Bits(bits);
       break;
     }
-    default: SESSION_HOOK(Packet, Galaxy_Map_Add, (void)0, map, type, buffer); break;
+    default: map->Add(type, buffer); break;
   }
   ++GalaxyMapVersion;
 }

@@ -9,9 +9,10 @@
 
 #include "Qflib/profile.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Audio/footsteps.h"
+#include "app/Client/session/session_effects.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Packets/pkeffect.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkmanufacture.h"
@@ -31,10 +32,6 @@ constexpr int32_t DAMAGE_TEXT_MS = 2000;
 constexpr float DAMAGE_TEXT_MOTION[2] = {0.0f, 0.1f};
 constexpr float CRITICAL_TEXT_MOTION[2] = {0.0f, 0.2f};
 
-int32_t Effect_Kind(EffectObjectClass* effect) {
-  return SESSION_HOOK(Packet, Get_Effect_Kind, int32_t(SESSION_EFFECT_OTHER), effect);
-}
-
 // The effect's kind is not the one its packet needs: logged and asserted; the effect runs unconfigured.
 void Report_Wrong_Kind(const char* format, int32_t descriptor_id) {
   Debug_Error("A/V Effects", "error", __FILE__, __LINE__, format, descriptor_id);
@@ -43,7 +40,7 @@ void Report_Wrong_Kind(const char* format, int32_t descriptor_id) {
 
 void Set_Binary_Source(EffectObjectClass* effect, int32_t object_id, const LegoIdentifier& mount) {
   const StringClass chain = mount.Is_Invalid() ? StringClass() : mount.To_String();
-  SESSION_HOOK(Packet, Set_Effect_Source, (void)0, effect, object_id, chain.Peek_Buffer());
+  Set_Effect_Source(*effect, object_id, chain.Peek_Buffer());
 }
 
 // The duration an effect packet asks for: negative means endless.
@@ -64,7 +61,7 @@ void Apply_Render_State(SpaceClientClass& client, int32_t game_id, int32_t opera
                         int32_t link_id) {
   RenderObjClass* track = Render_State_Track(client, game_id);
   if (track == nullptr) return;
-  SESSION_HOOK(Packet, Render_State, (void)0, track, operation, state_id, link_id);
+  Apply_Render_State(track, operation, state_id, link_id);
 }
 
 }  // namespace
@@ -75,8 +72,8 @@ EffectObjectClass* SpaceClientClass::Start_Packet_Effect(int32_t descriptor_id, 
                                                          uint32_t time_stamp, float scale, const Vector3& hsv_shift,
                                                          float speedup, int32_t linked_descriptor_id) {
   const uint32_t start = Server_To_Client_Time(time_stamp);
-  EffectObjectClass* effect = SESSION_HOOK(Packet, Create_Effect, nullptr, descriptor_id, effect_id, duration, start,
-                                           this, scale, hsv_shift, speedup, linked_descriptor_id, 0);
+  EffectObjectClass* effect = Create_Session_Effect(*this, descriptor_id, effect_id, duration, start, scale, hsv_shift,
+                                                    speedup, linked_descriptor_id, false);
   if (REPORT_IF(!effect)) return nullptr;
   return effect;
 }
@@ -85,9 +82,9 @@ namespace {
 
 // Registers a made effect with the main view's space scene and camera.
 void Register_Effect(SpaceClientClass& client, EffectObjectClass* effect) {
-  ClientViewClass* view = client.Peek_Main_View();
-  SceneClass* scene = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;
-  CameraClass* camera = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, view) : nullptr;
+  SessionMainView* view = client.Peek_Main_View();
+  SceneClass* scene = view != nullptr ? view->Peek_Scene() : nullptr;
+  CameraClass* camera = view != nullptr ? view->Peek_Camera() : nullptr;
   client.Add_Effect(effect, scene, camera);
 }
 
@@ -98,8 +95,8 @@ void SpaceClientClass::On_Object_Effect(const ObjectEffectPacketClass& message) 
   EffectObjectClass* effect = Start_Packet_Effect(message.EffectDescID, message.EffectID, Packet_Duration(message.Duration),
                                                   message.TimeStamp, message.Scale, message.HSVShift, 1.0f, -1);
   if (effect == nullptr) return;
-  if (Effect_Kind(effect) == SESSION_EFFECT_UNARY) {
-    SESSION_HOOK(Packet, Set_Effect_Source, (void)0, effect, message.GameID, "");
+  if (effect->As_Unary() != nullptr) {
+    Set_Effect_Source(*effect, message.GameID, "");
   } else {
     Report_Wrong_Kind("A non-unary effect descriptor %d was given for an effect on an object", message.EffectDescID);
   }
@@ -111,8 +108,8 @@ void SpaceClientClass::On_Point_Effect(const PointEffectPacketClass& message) {
   EffectObjectClass* effect = Start_Packet_Effect(message.EffectDescID, message.EffectID, Packet_Duration(message.Duration),
                                                   message.TimeStamp, message.Scale, message.HSVShift, 1.0f, -1);
   if (effect == nullptr) return;
-  if (Effect_Kind(effect) == SESSION_EFFECT_UNARY) {
-    SESSION_HOOK(Packet, Set_Effect_Transform, (void)0, effect, message.Location);
+  if (effect->As_Unary() != nullptr) {
+    Set_Effect_Transform(*effect, message.Location);
   } else {
     Report_Wrong_Kind("A non-unary effect descriptor %d was given for an effect on a point", message.EffectDescID);
   }
@@ -124,10 +121,9 @@ namespace {
 template <typename Packet>
 void Configure_Between_Objects(EffectObjectClass* effect, const Packet& message) {
   Set_Binary_Source(effect, message.SourceGameID, message.SourceLego);
-  SESSION_HOOK(Packet, Set_Effect_Target_Object, (void)0, effect, message.TargetGameID);
-  SESSION_HOOK(Packet, Set_Effect_Outside_Target_Radius, (void)0, effect, message.OutsideTargetRadius != 0);
-  SESSION_HOOK(Packet, Set_Effect_Target_Offset, (void)0, effect, message.ArcAngle, message.ArcHeight,
-               message.TargetOffset);
+  Set_Effect_Target_Object(*effect, message.TargetGameID);
+  Set_Effect_Outside_Target_Radius(*effect, message.OutsideTargetRadius != 0);
+  Set_Effect_Target_Offset(*effect, message.ArcAngle, message.ArcHeight, message.TargetOffset);
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ void SpaceClientClass::On_Object_To_Object_Effect(const ObjectToObjectEffectPack
       Start_Packet_Effect(message.EffectDescID, message.EffectID, Packet_Duration(message.Duration), message.TimeStamp,
                           message.Scale, message.HSVShift, message.Speedup, -1);
   if (effect == nullptr) return;
-  if (Effect_Kind(effect) == SESSION_EFFECT_BINARY) {
+  if (effect->As_Binary() != nullptr) {
     Configure_Between_Objects(effect, message);
   } else {
     Report_Wrong_Kind("A non-binary effect descriptor %d was given for an effect between two objects",
@@ -154,7 +150,7 @@ void SpaceClientClass::On_Object_To_Object_Duration_Linked_Effect(
                                                   message.Scale, message.HSVShift, message.Speedup,
                                                   message.DurationLinkedEffectDescID);
   if (effect == nullptr) return;
-  if (Effect_Kind(effect) == SESSION_EFFECT_BINARY) {
+  if (effect->As_Binary() != nullptr) {
     Configure_Between_Objects(effect, message);
   } else {
     Report_Wrong_Kind("A non-binary effect descriptor %d was given for a duration-linked effect between two objects",
@@ -173,15 +169,12 @@ void SpaceClientClass::On_Object_To_Effect_Effect(const ObjectToEffectEffectPack
       Start_Packet_Effect(message.EffectDescID, message.EffectID, Packet_Duration(message.Duration), message.TimeStamp,
                           message.Scale, message.HSVShift, message.Speedup, -1);
   if (effect == nullptr) return;
-  if (Effect_Kind(effect) == SESSION_EFFECT_BINARY) {
+  if (effect->As_Binary() != nullptr) {
     Set_Binary_Source(effect, message.SourceGameID, message.SourceLego);
-    SESSION_HOOK(Packet, Set_Effect_Target_Object, (void)0, effect, 0);
-    Vector3 point = SESSION_HOOK(Packet, Get_Effect_Position, Vector3(0.0f, 0.0f, 0.0f), target, effect);
-    if (message.ArcHeight != 0 && Effect_Kind(target) == SESSION_EFFECT_BINARY) {
-      const Vector3 far_end = SESSION_HOOK(Packet, Get_Effect_Target_Point, Vector3(0.0f, 0.0f, 0.0f), target);
-      point = (point + far_end) * 0.5f;
-    }
-    SESSION_HOOK(Packet, Set_Effect_Target_Point, (void)0, effect, point);
+    Set_Effect_Target_Object(*effect, 0);
+    Vector3 point = Effect_Position(*target, *effect);
+    if (message.ArcHeight != 0 && target->As_Binary() != nullptr) point = (point + Effect_Target_Point(*target)) * 0.5f;
+    Set_Effect_Target_Point(*effect, point);
   } else {
     Report_Wrong_Kind("A non-binary effect descriptor %d was given for an effect between an object and an effect",
                       message.EffectDescID);
@@ -195,9 +188,9 @@ void SpaceClientClass::On_Object_To_Point_Effect(const ObjectToPointEffectPacket
       Start_Packet_Effect(message.EffectDescID, message.EffectID, Packet_Duration(message.Duration), message.TimeStamp,
                           message.Scale, message.HSVShift, message.Speedup, -1);
   if (effect == nullptr) return;
-  if (Effect_Kind(effect) == SESSION_EFFECT_BINARY) {
+  if (effect->As_Binary() != nullptr) {
     Set_Binary_Source(effect, message.SourceGameID, message.SourceLego);
-    SESSION_HOOK(Packet, Set_Effect_Target_Point, (void)0, effect, message.TargetPoint);
+    Set_Effect_Target_Point(*effect, message.TargetPoint);
   } else {
     Report_Wrong_Kind("A non-binary effect descriptor %d was given for an effect between an object and a point",
                       message.EffectDescID);
@@ -209,21 +202,21 @@ void SpaceClientClass::On_Remove_Effect(const RemoveEffectPacketClass& message) 
   ProfileScopeClass scope("RemoveEffectPacketClass::Process_Packet()");
   EffectObjectClass* effect = Find_Effect(message.EffectID);
   if (effect == nullptr) return;
-  SESSION_HOOK(World, Stop_Effect, (void)0, effect);
+  effect->Stop();
 }
 
 // ---- damage ----
 
-void SpaceClientClass::Show_Damage_Text(const char* text, const char* name, int32_t type, float motion0,
+void SpaceClientClass::Show_Damage_Text(const char* text, const char* name, int32_t /*type*/, float motion0,
                                         float motion1, int32_t victim) {
   const int32_t effect_id = -Next_Proximity_ID();
-  EffectObjectClass* effect = SESSION_HOOK(Packet, Create_Text_Effect, nullptr, this, effect_id, Peek_Current_Time(),
-                                           DAMAGE_TEXT_MS, text, name, type, motion0, motion1, victim);
+  EffectObjectClass* effect = Create_Floating_Text_Effect(*this, effect_id, Peek_Current_Time(), DAMAGE_TEXT_MS, text,
+                                                          name, motion0, motion1, victim);
   EffectObjectClass* txt_obj = effect;
   G_ASSERT(txt_obj);
   if (txt_obj == nullptr) return;
-  SceneClass* scene = SESSION_HOOK(Packet, Main_View_Peek_Top_Scene, nullptr, MainView);
-  CameraClass* camera = SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, MainView);
+  SceneClass* scene = MainView != nullptr ? MainView->Peek_Top_Scene() : nullptr;
+  CameraClass* camera = MainView != nullptr ? MainView->Peek_Camera() : nullptr;
   Add_Effect(effect, scene, camera);
 }
 
@@ -246,7 +239,7 @@ void SpaceClientClass::On_Damage(const DamagePacketClass& message) {
     }
   }
   if (player_id == message.Victim && MainView != nullptr) {
-    SESSION_HOOK(Packet, Main_View_Show_Shield_Damage, (void)0, MainView, message.Damage, message.Type);
+    Areas.Hud->Show_Shield_Damage(this, message.Damage, message.Type);
   }
 }
 
@@ -284,7 +277,7 @@ void SpaceClientClass::On_Server_Handoff(const ServerHandoffPacketClass& message
     return;
   }
   Clear_World();
-  if (MainView != nullptr) SESSION_HOOK(Packet, Main_View_Release_Backdrop, (void)0, MainView);
+  if (MainView != nullptr) MainView->Release_Backdrop();
   PlanetValue = 0;
   DriftAverage = 0.0f;
   NotStarted = true;
@@ -293,8 +286,8 @@ void SpaceClientClass::On_Server_Handoff(const ServerHandoffPacketClass& message
   Result = RESULT_HANDOFF;
   Ticket = message.Ticket;
   if (LoadingView != nullptr) {
-    SESSION_HOOK(Packet, Start_Loading_View, (void)0, LoadingView, message.SourceSector.c_str(),
-                 message.SourceSystem.c_str(), message.DestName.c_str(), message.DestSystem.c_str());
+    LoadingView->Start(message.SourceSector.c_str(), message.SourceSystem.c_str(), message.DestName.c_str(),
+                       message.DestSystem.c_str());
   }
 }
 
@@ -331,13 +324,13 @@ void SpaceClientClass::On_Server_Parameters(const ServerParametersPacketClass& m
   p.DecayVelocity = message.DecayVelocity;
   p.DecaySpin = message.DecaySpin;
   Set_Backdrop_Asset(message.BackdropBaseAsset);
-  if (MainView != nullptr) SESSION_HOOK(Packet, Main_View_Set_Sector, (void)0, MainView, message.SectorNum);
+  if (MainView != nullptr) MainView->Set_Sector(message.SectorNum);
   Set_Sector_Number(int32_t(message.SectorNum));
   if (MainView == nullptr) return;
   if (ClientType == CLIENT_TYPE_PLANET) {
-    PlanetValue = SESSION_HOOK(Packet, Main_View_Set_Planet_Sector, 0u, MainView, message.SectorNum);
+    PlanetValue = MainView->Set_Planet_Sector(message.SectorNum);
   } else if (ClientType == CLIENT_TYPE_GAS_GIANT) {
-    SESSION_HOOK(Packet, Main_View_Set_Gas_Giant_Sector, (void)0, MainView, message.SectorNum);
+    MainView->Set_Gas_Giant_Sector(message.SectorNum);
   }
 }
 
@@ -397,9 +390,9 @@ void SpaceClientClass::On_Sound(const SoundPacketClass& message) {
   // The manager has sixteen channels: any other channel is refused before it reaches it.
   if (REPORT_IF(message.Channel < 0 || message.Channel >= SOUND_CHANNEL_COUNT)) return;
   if (message.Is_Queued()) {
-    SESSION_HOOK(Packet, Queue_On_Channel, (void)0, this, message.Get_Sound_Name(), message.Channel);
+    ChannelSounds->Queue_Sound(message.Get_Sound_Name(), message.Channel);
   } else {
-    SESSION_HOOK(Packet, Play_On_Channel, (void)0, this, message.Get_Sound_Name(), message.Channel);
+    ChannelSounds->Play_On_Channel(message.Get_Sound_Name(), message.Channel);
   }
 }
 
@@ -407,8 +400,8 @@ void SpaceClientClass::On_Sound_Command(const SoundCommandPacketClass& message) 
   ProfileScopeClass scope("SoundCommandPacketClass::Process_Packet(void * instance)");
   if (message.Command == SoundCommandPacketClass::COMMAND_STOP_AND_CLEAR_ALL) {
     for (int32_t channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel) {
-      SESSION_HOOK(Packet, Stop_Channel, (void)0, this, channel);
-      SESSION_HOOK(Packet, Clear_Queue, (void)0, this, channel);
+      ChannelSounds->Stop_Channel(channel);
+      ChannelSounds->Clear_Queue(channel);
     }
     return;
   }
@@ -417,8 +410,6 @@ void SpaceClientClass::On_Sound_Command(const SoundCommandPacketClass& message) 
     return;
   }
   if (REPORT_IF(message.Channel < 0 || message.Channel >= SOUND_CHANNEL_COUNT)) return;
-  SESSION_HOOK(Packet, Stop_Channel, (void)0, this, message.Channel);
-  if (message.Command == SoundCommandPacketClass::COMMAND_STOP_AND_CLEAR) {
-    SESSION_HOOK(Packet, Clear_Queue, (void)0, this, message.Channel);
-  }
+  ChannelSounds->Stop_Channel(message.Channel);
+  if (message.Command == SoundCommandPacketClass::COMMAND_STOP_AND_CLEAR) ChannelSounds->Clear_Queue(message.Channel);
 }

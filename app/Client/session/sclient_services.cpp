@@ -9,7 +9,6 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/figures/env_map_manager.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "Qflib/task.h"
 #include "app/Client/world/client_object.h"
 #include "app/Audio/music_manager.h"
@@ -37,13 +36,13 @@ constexpr uint8_t STARBASE_LEAVE = 1;
 void SpaceClientClass::Add_Object(ClientObjectClass* object) {
   ClientClass::Add_Object(object);
   if (object != nullptr && MainView != nullptr)
-    SESSION_HOOK(View, Main_View_Add_Object, (void)0, MainView, object);
+    MainView->Add_Object(object);
 }
 
 ClientObjectClass* SpaceClientClass::Remove_Object(int32_t game_id) {
   ClientObjectClass* object = ClientClass::Remove_Object(game_id);
   if (object != nullptr && MainView != nullptr)
-    SESSION_HOOK(View, Main_View_Remove_Object, (void)0, MainView, object);
+    MainView->Remove_Object(object);
   return object;
 }
 
@@ -52,7 +51,7 @@ bool SpaceClientClass::In_Starbase_View() const { return CurrentView != nullptr 
 bool SpaceClientClass::Has_Input_Focus() const { return OwnerTask != nullptr && OwnerTask->Has_Focus(); }
 
 void SpaceClientClass::Refresh_Starbase() {
-  if (In_Starbase_View()) SESSION_HOOK(View, Starbase_View_Refresh, (void)0, StarbaseView);
+  if (In_Starbase_View()) StarbaseView->Refresh();
 }
 
 void SpaceClientClass::Set_Listener_Camera(CameraClass* camera) {
@@ -62,7 +61,7 @@ void SpaceClientClass::Set_Listener_Camera(CameraClass* camera) {
   ListenerCamera = camera;
 }
 
-void SpaceClientClass::Set_Chat_Window(SessionWindowClass* window) { ChatWindow = window != nullptr ? window : ChatPanel; }
+void SpaceClientClass::Set_Chat_Window(SessionChatWindow* window) { ChatWindow = window != nullptr ? window : ChatPanel; }
 
 void SpaceClientClass::Set_Debug_Mode(bool on) {
   ClientClass::Set_Debug_Mode(on);
@@ -72,7 +71,7 @@ void SpaceClientClass::Set_Debug_Mode(bool on) {
 void SpaceClientClass::Mark_Started() {
   NotStarted = false;
   if (REPORT_IF(!MainView)) return;
-  if (!SESSION_HOOK(View, Main_View_Clear_Cockpit_Waiting, false, MainView))
+  if (!MainView->Clear_Cockpit_Waiting())
     Fail_If_Reported("!cockpit", TESS_SOURCE_NAME, __LINE__);
 }
 
@@ -94,7 +93,7 @@ void SpaceClientClass::Set_Avatar_Description(int32_t player_id, const AvatarDes
   // The geometry is built when the model is first looked up.
   Avatars[player_id] = new AvatarClass(description, false, false, EnvMapManager);
   if (player_id == Get_Player_ID() && Bridge != nullptr)
-    SESSION_HOOK(Hud, Set_Bridge_Description, (void)0, Bridge, &Avatars[player_id]->Desc);
+    Bridge->Set_Description(&Avatars[player_id]->Desc);
 }
 
 void SpaceClientClass::Remove_Avatar(int32_t player_id) {
@@ -185,7 +184,7 @@ void SpaceClientClass::Enter_Starbase(bool request, int32_t starbase_id) {
   StarbaseID = starbase_id;
   if (MusicManager != nullptr) MusicManager->Stop_Music(starbase_id);
   Replace_Sector_Sound(starbase_id);
-  StarbaseView = SESSION_HOOK(View, Create_Starbase_View, nullptr, Owner, starbase_id);
+  StarbaseView = Areas.Views->Create_Starbase_View(Owner, starbase_id);
   if (StarbaseView == nullptr) return;
   StarbaseView->Init();
   Set_Client_Type(CLIENT_TYPE_STARBASE);
@@ -194,24 +193,24 @@ void SpaceClientClass::Enter_Starbase(bool request, int32_t starbase_id) {
 void SpaceClientClass::Leave_Starbase(bool request, int32_t starbase_id, int32_t next_client_type) {
   if (request) {
     if (StarbaseView == nullptr) return;
-    if (LoadingView != nullptr) SESSION_HOOK(View, Reset_Loading_View, (void)0, LoadingView);
+    if (LoadingView != nullptr) LoadingView->Reset();
     StarbaseRequestPacketClass packet(Get_Request_Player_ID(), STARBASE_LEAVE, StarbaseID);
     Send_Packet(&packet);
     return;
   }
   if (StarbaseView == nullptr || starbase_id != StarbaseID) return;
   Set_Client_Type(next_client_type);
-  ClientViewClass* view = StarbaseView;
+  SessionStarbaseView* view = StarbaseView;
   StarbaseView = nullptr;
   if (CurrentView == view) Set_Current_View(nullptr);
   view->Shutdown();
-  SESSION_HOOK(View, Delete_View, (void)0, view);
+  delete view;
   StarbaseID = 0;
 }
 
 void SpaceClientClass::Replace_Sector_Sound(int32_t id) {
-  if (SectorSound != nullptr) SESSION_HOOK(Sound, Delete_Sector_Sound, (void)0, SectorSound);
-  SectorSound = SESSION_HOOK(Sound, Create_Sector_Sound, nullptr, id);
+  delete SectorSound;
+  SectorSound = Areas.Sound->Create_Sector_Sound(id);
 }
 
 void SpaceClientClass::Set_Sector_Number(int32_t sector_number) {
@@ -221,7 +220,7 @@ void SpaceClientClass::Set_Sector_Number(int32_t sector_number) {
 
 void SpaceClientClass::Set_Backdrop_Asset(int32_t base_asset) {
   BackdropAsset = base_asset;
-  if (MainView != nullptr) SESSION_HOOK(View, Main_View_Set_Backdrop, (void)0, MainView, base_asset);
+  if (MainView != nullptr) MainView->Set_Backdrop(base_asset);
   Reapply_Backdrop_Asset();
 }
 
@@ -233,9 +232,9 @@ void SpaceClientClass::Apply_Cockpit_Mode(int32_t mode) {
   CockpitMode = mode;
   if (MainView == nullptr) return;
   if (BridgeMode)
-    SESSION_HOOK(View, Main_View_Bridge_Layout, (void)0, MainView);
+    MainView->Bridge_Layout();
   else
-    SESSION_HOOK(View, Main_View_Show_Cockpit_Windows, (void)0, MainView, mode == 0);
+    MainView->Show_Cockpit_Windows(mode == 0);
 }
 
 void SpaceClientClass::Enter_Cockpit_Mode() { Apply_Cockpit_Mode(0); }
@@ -247,11 +246,11 @@ void SpaceClientClass::Enter_Resource_Mode() { Apply_Cockpit_Mode(1); }
 
 ClientObjectClass* SpaceClientClass::Get_Target() {
   if (MainView == nullptr) return nullptr;
-  return SESSION_HOOK(View, Main_View_Get_Target, nullptr, MainView);
+  return MainView->Get_Target();
 }
 
 void SpaceClientClass::Talk_To_Target(bool tell) {
-  SessionWindowClass* chat = ChatWindow != nullptr ? ChatWindow : ChatPanel;
+  SessionChatWindow* chat = ChatWindow != nullptr ? ChatWindow : ChatPanel;
   if (!In_Starbase_View() && !tell) {
     ClientObjectClass* target = Get_Target();
     if (REPORT_IF(!target)) return;
@@ -259,11 +258,11 @@ void SpaceClientClass::Talk_To_Target(bool tell) {
       ActionPacketClass packet(Get_Player_ID(), TALK_ACTION, target->Get_Game_ID(), 0);
       Send_Packet(&packet);
     } else if (chat != nullptr) {
-      SESSION_HOOK(Social, Talk, (void)0, chat, 1);
+      chat->Talk(true);
     }
     return;
   }
-  if (chat != nullptr) SESSION_HOOK(Social, Talk, (void)0, chat, 0);
+  if (chat != nullptr) chat->Talk(false);
 }
 
 bool SpaceClientClass::Is_Grouped() {

@@ -15,8 +15,6 @@
 #include "Qflib/wwstring.h"
 #include "app/Client/figures/avatar.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_command_hooks.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pk.h"
@@ -232,14 +230,12 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     return true;
   }
   if (Equals_Any_Case(text, "/starbase reset") && In_Starbase_View()) {
-    SESSION_HOOK(View, Starbase_View_Refresh, (void)0, StarbaseView);
+    StarbaseView->Refresh();
     return true;
   }
   if (Equals_Any_Case(text, "/deco")) {
-    auto toggle = Get_Session_Command_Hooks().Main_View_Toggle_Decorations;
-    if (toggle == nullptr || MainView == nullptr)
-      return Command_Unavailable("Decoration rendering", toggle == nullptr ? "Main_View_Toggle_Decorations" : nullptr);
-    Add_Chat_Message(17, toggle(MainView) ? "Decoration rendering is on." : "Decoration rendering is off.");
+    if (MainView == nullptr) return Command_Unavailable("Decoration rendering");
+    Add_Chat_Message(17, MainView->Toggle_Decorations() ? "Decoration rendering is on." : "Decoration rendering is off.");
     return true;
   }
   if (Equals_Any_Case(text, "/show self tag") || Equals_Any_Case(text, "/hide self tag")) {
@@ -272,10 +268,9 @@ bool SpaceClientClass::Handle_Command(const char* text) {
         Add_Chat_Message(17, "Nothing targetted for collision mesh display.");
         return true;
       }
-      auto show = Get_Session_Command_Hooks().Main_View_Show_Collision_Mesh;
-      if (show == nullptr || MainView == nullptr)
-        return Command_Unavailable("Collision mesh display", show == nullptr ? "Main_View_Show_Collision_Mesh" : nullptr);
-      Add_Chat_Message(17, show(MainView, target) ? "Creating collision mesh." : "Could not create collision mesh.");
+      if (MainView == nullptr) return Command_Unavailable("Collision mesh display");
+      Add_Chat_Message(17, MainView->Show_Collision_Mesh(target) ? "Creating collision mesh."
+                                                                 : "Could not create collision mesh.");
       return true;
     }
     if (Starts_With(text, "/texfilter")) {
@@ -285,17 +280,15 @@ bool SpaceClientClass::Handle_Command(const char* text) {
       return true;
     }
     if (Equals_Any_Case(text, "/land")) {
-      SESSION_HOOK(View, Camera_Add_Request, (void)0, CameraManager, 13);
+      if (CameraManager != nullptr) CameraManager->Add_Request(13);
       CameraTargets[1] = 0;
       return true;
     }
     if (Equals_Any_Case(text, "/shore")) {
-      auto capture = Get_Session_Command_Hooks().Main_View_Capture_Shore;
-      if (capture == nullptr || MainView == nullptr)
-        return Command_Unavailable("Shore line capture", capture == nullptr ? "Main_View_Capture_Shore" : nullptr);
+      if (MainView == nullptr) return Command_Unavailable("Shore line capture");
       // A capture that wrote nothing says so.
-      Add_Chat_Message(17, capture(MainView, "shore.tga") ? "Shore line captured in shore.tga"
-                                                          : "Shore line not captured: shore.tga could not be written.");
+      Add_Chat_Message(17, MainView->Capture_Shore("shore.tga") ? "Shore line captured in shore.tga"
+                                                                : "Shore line not captured: shore.tga could not be written.");
       return true;
     }
     if (Equals_Any_Case(text, "/rescue details")) {
@@ -347,8 +340,7 @@ bool SpaceClientClass::Handle_Command(const char* text) {
   return ClientClass::Handle_Command(text);
 }
 
-bool SpaceClientClass::Command_Unavailable(const char* what, const char* entry) {
-  if (entry != nullptr) Report_Unset_Session_Hook("SessionCommandHooks", entry);
+bool SpaceClientClass::Command_Unavailable(const char* what) {
   Add_Chat_Message_Format(17, "%s is not available.", what);
   return true;
 }
@@ -362,10 +354,8 @@ bool SpaceClientClass::Art_Name_Command() {
   StringClass name;
   ship->Get_Name(name);
   if (std::strstr(name.Peek_Buffer(), "[DEV]") == nullptr) return true;
-  auto toggle = Get_Session_Command_Hooks().Radar_Toggle_Names_Under_Mouse;
   bool showing = false;
-  if (toggle == nullptr) return Command_Unavailable("The radar", "Radar_Toggle_Names_Under_Mouse");
-  if (!toggle(this, &showing)) return Command_Unavailable("The radar's name display", nullptr);
+  if (!Areas.Hud->Toggle_Radar_Names(this, &showing)) return Command_Unavailable("The radar's name display");
   Add_Chat_Message(17, showing ? "Showing of objects under mouse." : "No longer showing name of objects under mouse.");
   return true;
 }
@@ -449,8 +439,7 @@ bool SpaceClientClass::Group_Command(const char* text) {
 
 bool SpaceClientClass::Chat_Command(const char* text) {
   // The chat panel's current window may take the line as its own command first.
-  auto window_command = Get_Session_Command_Hooks().Chat_Window_Command;
-  if (ChatPanel != nullptr && window_command != nullptr && window_command(ChatPanel, text)) return true;
+  if (ChatPanel != nullptr && ChatPanel->Chat_Window_Command(text)) return true;
   const char* line = text + std::strlen("/chat");
   const std::vector<std::string> words = Words(line);
   if (words.empty()) return false;
@@ -734,10 +723,8 @@ bool SpaceClientClass::Reply_Command(const char* text) {
   Trim_Copy(argument, &rest);
   if (rest.empty()) {
     // Without a message the chat entry starts a reply.
-    auto enter = Get_Session_Command_Hooks().Enter_Reply_Mode;
-    if (enter == nullptr || ChatPanel == nullptr)
-      return Command_Unavailable("Reply mode", enter == nullptr ? "Enter_Reply_Mode" : nullptr);
-    enter(ChatPanel);
+    if (ChatPanel == nullptr) return Command_Unavailable("Reply mode");
+    ChatPanel->Enter_Reply_Mode();
     return true;
   }
   if (TellPartner.empty()) {
@@ -751,13 +738,11 @@ bool SpaceClientClass::Channel_Command(const char* text) {
   for (const ChannelShortcut& shortcut : CHANNEL_SHORTCUTS) {
     const size_t length = std::strlen(shortcut.Word);
     if (std::strncmp(text, shortcut.Word, length) != 0 || (text[length] != '\0' && text[length] != ' ')) continue;
-    const char* channel = shortcut.Channel;
+    std::string channel = shortcut.Channel != nullptr ? shortcut.Channel : "";
     if (shortcut.Option == nullptr) {
       // The private channel is the chat panel's; without it there is nothing to monitor.
-      auto private_channel = Get_Session_Command_Hooks().Get_Private_Channel;
-      if (private_channel == nullptr) Report_Unset_Session_Hook("SessionCommandHooks", "Get_Private_Channel");
-      channel = private_channel != nullptr && ChatPanel != nullptr ? private_channel(ChatPanel) : nullptr;
-      if (channel == nullptr || channel[0] == '\0') {
+      channel = ChatPanel != nullptr ? ChatPanel->Get_Private_Channel() : std::string();
+      if (channel.empty()) {
         Add_Chat_Message(11, "Not monitoring a private channel.");
         return true;
       }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_effects.h"
 #include "app/Client/world/client_object.h"
 #include "base/report/debug_report.h"
 
@@ -16,7 +16,7 @@ void SpaceClientClass::Highlight_Speaker(const char* name, int32_t chat_type) {
   if (name == nullptr || *name == '\0') return;
   const Vector3 colour = Get_Chat_Color(chat_type);
   if (In_Starbase_View()) {
-    SESSION_HOOK(Character, Mark_Starbase_Speaker, (void)0, Peek_Starbase_View(), name, colour);
+    Areas.Hud->Mark_Starbase_Speaker(this, name, colour);
     return;
   }
   if (ClientObjectClass* speaker = Find_Object_By_Name(name)) speaker->Set_Speech_Highlight(colour);
@@ -35,8 +35,8 @@ bool SpaceClientClass::Play_Test_Effect(int32_t index) {
   const TestEffectRecord& entry = effects[static_cast<size_t>(index)];
   const Matrix3x4 transform = ship->Get_Transform(false);
   const Vector3 point = transform.Get_Translation() + transform.Get_X_Vector() * entry.Distance;
-  SceneClass* scene = MainView != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, MainView) : nullptr;
-  CameraClass* camera = MainView != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, MainView) : nullptr;
+  SceneClass* scene = MainView != nullptr ? MainView->Peek_Scene() : nullptr;
+  CameraClass* camera = MainView != nullptr ? MainView->Peek_Camera() : nullptr;
   for (int32_t k = 0; k < entry.Cluster; ++k) {
     SessionTestEffect request;
     request.DescriptorID = entry.DescriptorID;
@@ -50,7 +50,7 @@ bool SpaceClientClass::Play_Test_Effect(int32_t index) {
     request.Knob = entry.Knob.c_str();
     request.Point = point;
     request.PlayerTarget = entry.PlayerTarget;
-    EffectObjectClass* effect = SESSION_HOOK(World, Create_Test_Effect, nullptr, this, request);
+    EffectObjectClass* effect = Create_Test_Effect(*this, request);
     if (effect != nullptr) Add_Effect(effect, scene, camera);
   }
   if (entry.Cluster >= 2)

@@ -5,7 +5,6 @@
 #include "app/Client/session/ability_names.h"
 #include "app/Client/session/action_icons.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/session/skill_names.h"
 #include "app/Client/world/lego_bone_map.h"
 #include "engine/device/embedded_browser.h"
@@ -31,7 +30,7 @@ int SpaceClientClass::Load_Ini_Tables() {
     SkillNamesDatabase::Load("cskill_t.ini", "cskill_ex_t.ini");
     SkillAbilityNamesDatabase::Load("cskill_ability_t.ini", "cskill_ability_ex_t.ini");
     Load_Test_Effects("testeffects.ini");
-    SESSION_HOOK(Hud, Load_Gutter_Colors, (void)0, "gutter_color.ini");
+    Areas.Hud->Load_Gutter_Colors("gutter_color.ini");
     Init_Lego_Bone_Maps("cbasset.ini");
     WebBrowserPagesClass::Get_Instance();
     EmbeddedBrowserClass::Init();
@@ -46,7 +45,7 @@ int SpaceClientClass::Release_Shared_Managers() {
     Free_Action_Icons();
     SkillNamesDatabase::Clear();
     SkillAbilityNamesDatabase::Clear();
-    SESSION_HOOK(Hud, Release_Gutter_Colors, (void)0);
+    Areas.Hud->Release_Gutter_Colors();
     Shutdown_Lego_Bone_Maps();
     // The browser page host lives as long as the program.
     EmbeddedBrowserClass::Shutdown();

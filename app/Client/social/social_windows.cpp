@@ -1,9 +1,7 @@
 #include "app/Client/social/social_windows.h"
 #include "app/Client/social/group_windows.h"
 
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Client/social/ui_channel_members.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_friends.h"
@@ -16,36 +14,36 @@ namespace {
 
 // The panel's open window of that kind, or null.
 template <class Window>
-Window* Open_Window(SessionWindowClass* window) {
-  ChatPanelInterface* panel = As_Chat_Panel(window);
+Window* Open_Window(ChatPanelInterface* panel) {
   auto* found = panel != nullptr ? dynamic_cast<Window*>(panel->Peek_Menu_Window()) : nullptr;
   return found != nullptr && found->Is_Active() ? found : nullptr;
 }
 
 // The member list follows the monitored channel only.
-ChannelMemberListInterface* Member_List_Of_Event(SessionWindowClass* window) {
-  ChatPanelInterface* panel = As_Chat_Panel(window);
-  ChannelMemberListInterface* list = Open_Window<ChannelMemberListInterface>(window);
+ChannelMemberListInterface* Member_List_Of_Event(ChatPanelInterface* panel) {
+  ChannelMemberListInterface* list = Open_Window<ChannelMemberListInterface>(panel);
   if (list == nullptr || panel->Get_Last_Event_Channel() != panel->Get_Channel_Name()) return nullptr;
   return list;
 }
 
-bool Social_Add(SessionWindowClass* window, int32_t list, const char* name, const char* note) {
+}  // namespace
+
+bool Panel_Social_Add(ChatPanelInterface* window, int32_t list, const char* name, const char* note) {
   const std::string who = name != nullptr ? name : "";
   switch (list) {
-    case SessionPacketHooks::SOCIAL_FRIENDS:
+    case SessionChatPanel::SOCIAL_FRIENDS:
       if (auto* friends = Open_Window<FriendsInterface>(window)) {
         friends->Add_Friend_Entry(who, note != nullptr ? note : "");
         return true;
       }
       return false;
-    case SessionPacketHooks::SOCIAL_IGNORE:
+    case SessionChatPanel::SOCIAL_IGNORE:
       if (auto* ignore = Open_Window<PlayerOptionInterface>(window)) {
         ignore->Add_Name(who);
         return true;
       }
       return false;
-    case SessionPacketHooks::SOCIAL_GUILD:
+    case SessionChatPanel::SOCIAL_GUILD:
       if (auto* members = Member_List_Of_Event(window)) {
         members->Add_Member(who);
         return true;
@@ -56,22 +54,22 @@ bool Social_Add(SessionWindowClass* window, int32_t list, const char* name, cons
   }
 }
 
-bool Social_Remove(SessionWindowClass* window, int32_t list, const char* name) {
+bool Panel_Social_Remove(ChatPanelInterface* window, int32_t list, const char* name) {
   const std::string who = name != nullptr ? name : "";
   switch (list) {
-    case SessionPacketHooks::SOCIAL_FRIENDS:
+    case SessionChatPanel::SOCIAL_FRIENDS:
       if (auto* friends = Open_Window<FriendsInterface>(window)) {
         friends->Remove_Friend_Entry(who);
         return true;
       }
       return false;
-    case SessionPacketHooks::SOCIAL_IGNORE:
+    case SessionChatPanel::SOCIAL_IGNORE:
       if (auto* ignore = Open_Window<PlayerOptionInterface>(window)) {
         ignore->Remove_Name(who);
         return true;
       }
       return false;
-    case SessionPacketHooks::SOCIAL_GUILD:
+    case SessionChatPanel::SOCIAL_GUILD:
       if (auto* members = Open_Window<ChannelMemberListInterface>(window)) {
         members->Remove_Member(who);
         return true;
@@ -82,23 +80,23 @@ bool Social_Remove(SessionWindowClass* window, int32_t list, const char* name) {
   }
 }
 
-bool Social_Set_List(SessionWindowClass* window, int32_t list, const std::vector<std::string>& names,
+bool Panel_Social_Set_List(ChatPanelInterface* window, int32_t list, const std::vector<std::string>& names,
                      const std::vector<std::string>& notes) {
   switch (list) {
-    case SessionPacketHooks::SOCIAL_FRIENDS:
+    case SessionChatPanel::SOCIAL_FRIENDS:
       if (auto* friends = Open_Window<FriendsInterface>(window)) {
         // Counts that differ are reported by the window, which keeps its list.
         friends->Set_List(names, notes);
         return true;
       }
       return false;
-    case SessionPacketHooks::SOCIAL_IGNORE:
+    case SessionChatPanel::SOCIAL_IGNORE:
       if (auto* ignore = Open_Window<PlayerOptionInterface>(window)) {
         ignore->Set_List(names);
         return true;
       }
       return false;
-    case SessionPacketHooks::SOCIAL_GUILD:
+    case SessionChatPanel::SOCIAL_GUILD:
       if (auto* members = Open_Window<ChannelMemberListInterface>(window)) {
         members->Set_Members(names);
         return true;
@@ -108,8 +106,6 @@ bool Social_Set_List(SessionWindowClass* window, int32_t list, const std::vector
       return false;
   }
 }
-
-}  // namespace
 
 ChatPanelBaseClass* Make_Chat_Service_Window(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text) {
   if (ChatPanelBaseClass* group = Make_Group_Option_Window(panel, kind)) return group;
@@ -128,51 +124,29 @@ ChatPanelBaseClass* Make_Chat_Service_Window(ChatPanelInterface* panel, int32_t 
   return window;
 }
 
-void Install_Chat_Service_Hooks() {
-  SessionPacketHooks packet = Get_Session_Packet_Hooks();
-  // 1: the chat panel shows the members of its private channel (the channel lists go there).
-  packet.Guild_Window_Mode = [](SessionWindowClass* window) -> int32_t {
-    return Open_Window<ChannelMemberListInterface>(window) != nullptr ? 1 : -1;
-  };
-  packet.Social_Add = &Social_Add;
-  packet.Social_Remove = &Social_Remove;
-  packet.Social_Set_List = &Social_Set_List;
-  packet.Guild_Roster_Refresh = [](SessionWindowClass* window) {
-    GuildInterface* guild = Open_Window<GuildInterface>(window);
-    ChatPanelInterface* panel = As_Chat_Panel(window);
-    if (guild != nullptr && panel->Peek_Link() != nullptr && panel->Peek_Link()->Is_In_Guild()) guild->Request_Guild_List();
-  };
-  Set_Session_Packet_Hooks(packet);
-
-  SessionSocialHooks social = Get_Session_Social_Hooks();
-  social.Is_Guild_Window_Open = [](SessionWindowClass* window) { return Open_Window<GuildInterface>(window) != nullptr; };
-  social.Guild_Window_Lines = [](SessionWindowClass* window, int32_t code, const std::vector<std::string>& lines) {
-    GuildInterface* guild = Open_Window<GuildInterface>(window);
-    if (guild == nullptr) return;
-    if (code == 3) {
-      guild->Set_Member_List(lines);
-    } else if (code == 2) {
-      if (guild->Peek_List_Window() != nullptr && guild->Peek_List_Window()->Is_Active()) guild->Add_List_Names(lines);
-      else guild->Show_List_Names(lines);
-    }
-  };
-  social.Refresh_Guild_Window = [](SessionWindowClass* window) {
-    if (GuildInterface* guild = Open_Window<GuildInterface>(window)) guild->Note_Guild_Data();
-  };
-  Set_Session_Social_Hooks(social);
+// 1: the chat panel shows the members of its private channel (the channel lists go there).
+int32_t Panel_Guild_Window_Mode(ChatPanelInterface* panel) {
+  return Open_Window<ChannelMemberListInterface>(panel) != nullptr ? 1 : -1;
 }
 
-void Remove_Chat_Service_Hooks() {
-  SessionPacketHooks packet = Get_Session_Packet_Hooks();
-  packet.Guild_Window_Mode = nullptr;
-  packet.Social_Add = nullptr;
-  packet.Social_Remove = nullptr;
-  packet.Social_Set_List = nullptr;
-  packet.Guild_Roster_Refresh = nullptr;
-  Set_Session_Packet_Hooks(packet);
-  SessionSocialHooks social = Get_Session_Social_Hooks();
-  social.Is_Guild_Window_Open = nullptr;
-  social.Guild_Window_Lines = nullptr;
-  social.Refresh_Guild_Window = nullptr;
-  Set_Session_Social_Hooks(social);
+void Panel_Guild_Roster_Refresh(ChatPanelInterface* panel) {
+  GuildInterface* guild = Open_Window<GuildInterface>(panel);
+  if (guild != nullptr && panel->Peek_Link() != nullptr && panel->Peek_Link()->Is_In_Guild()) guild->Request_Guild_List();
+}
+
+bool Panel_Is_Guild_Window_Open(ChatPanelInterface* panel) { return Open_Window<GuildInterface>(panel) != nullptr; }
+
+void Panel_Guild_Window_Lines(ChatPanelInterface* panel, int32_t code, const std::vector<std::string>& lines) {
+  GuildInterface* guild = Open_Window<GuildInterface>(panel);
+  if (guild == nullptr) return;
+  if (code == 3) {
+    guild->Set_Member_List(lines);
+  } else if (code == 2) {
+    if (guild->Peek_List_Window() != nullptr && guild->Peek_List_Window()->Is_Active()) guild->Add_List_Names(lines);
+    else guild->Show_List_Names(lines);
+  }
+}
+
+void Panel_Refresh_Guild_Window(ChatPanelInterface* panel) {
+  if (GuildInterface* guild = Open_Window<GuildInterface>(panel)) guild->Note_Guild_Data();
 }

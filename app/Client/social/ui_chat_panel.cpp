@@ -681,6 +681,14 @@ void ChatPanelInterface::Show_Speaker_Avatar(int32_t id, bool force) {
   Set_Expanded(Expanded);
 }
 
+void ChatPanelInterface::Hide_Speaker_Avatar() {
+  if (SpeakerID == 0 && PinnedSpeakerID == 0) return;
+  Clear_Picture();
+  SpeakerID = PinnedSpeakerID = 0;
+  SpeakerName.clear();
+  Set_Expanded(Expanded);
+}
+
 void ChatPanelInterface::Refresh_Speaker() {
   if (SpeakerID != 0) {
     AvatarClass* avatar = Link->Find_Avatar(SpeakerID);

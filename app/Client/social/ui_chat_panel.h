@@ -137,6 +137,7 @@ enum ChatPanelDialog : int32_t {
   CHAT_DIALOG_MAIN_OPTIONS,
   CHAT_DIALOG_QUIT,                  // mode: the flag
   CHAT_DIALOG_ACCOUNT,               // mode: the flag
+  CHAT_DIALOG_LIGHT_EDITOR,          // the light editor of the debug mode (none outside it)
 };
 struct ChatPanelDialogHooks {
   ChatPanelBaseClass* (*Create_Dialog)(ChatPanelInterface* panel, int32_t kind, int32_t mode, const char* text) = nullptr;
@@ -217,6 +218,8 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   bool Is_Connection_Warning() const { return ConnectionWarning; }
   bool Is_Warning_Shown() const { return WarningShown; }
   void Show_Speaker_Avatar(int32_t id, bool force);
+  // The picture shows no speaker (the target is no player, or there is none).
+  void Hide_Speaker_Avatar();
   int32_t Get_Speaker_ID() const { return SpeakerID; }
   int32_t Get_Pinned_Speaker_ID() const { return PinnedSpeakerID; }
   void Set_Expanded(bool on);

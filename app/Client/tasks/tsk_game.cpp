@@ -11,7 +11,8 @@
 #include "app/Client/movies/qa/qa_brain.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/session/session_effects.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pkhandoff.h"
@@ -43,8 +44,8 @@ ClientClass* Host_Client(ClientEffectHostClass* host) { return static_cast<Clien
 void Stop_Client_Effect(ClientEffectHostClass* host, int effect_id) {
   if (host == nullptr) return;
   if (EffectObjectClass* effect = Host_Client(host)->Remove_Effect(effect_id)) {
-    SESSION_HOOK(World, Stop_Effect, (void)0, effect);
-    SESSION_HOOK(World, Release_Effect, (void)0, effect);
+    effect->Stop();
+    effect->Destroy();
   }
 }
 
@@ -53,12 +54,12 @@ int Next_Local_Effect_Id(ClientEffectHostClass* host) { return host != nullptr ?
 bool Start_Looping_Sound(ClientEffectHostClass* host, int effect_id, int object_id, const char* sound) {
   SpaceClientClass* client = host != nullptr ? Host_Client(host)->As_Space_Client() : nullptr;
   if (client == nullptr) return false;
-  EffectObjectClass* effect = SESSION_HOOK(World, Create_Looping_Sound_Effect, nullptr, client, effect_id, object_id,
-                                           sound, client->Peek_Current_Time());
+  EffectObjectClass* effect =
+      Create_Looping_Sound_Effect(*client, effect_id, object_id, sound, client->Peek_Current_Time());
   if (effect == nullptr) return false;
-  ClientViewClass* main_view = client->Peek_Main_View();
-  SceneClass* scene = main_view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, main_view) : nullptr;
-  CameraClass* camera = main_view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, main_view) : nullptr;
+  SessionMainView* main_view = client->Peek_Main_View();
+  SceneClass* scene = main_view != nullptr ? main_view->Peek_Scene() : nullptr;
+  CameraClass* camera = main_view != nullptr ? main_view->Peek_Camera() : nullptr;
   client->Add_Effect(effect, scene, camera);
   return true;
 }
@@ -80,7 +81,6 @@ uint64_t Player_Identifier_Of(void* client) {
 }  // namespace
 
 void ClientTask::Install_Hooks() {
-  Set_Login_Start_Game_Hook(&Start_Game_From_Login);
   Set_Render_Settings_Hook(&Read_Client_Render_Settings);
   ControlKeysManager::Set_Player_Id_Hook(&Player_Identifier_Of);
   ClientViewHooks views;
@@ -103,13 +103,12 @@ void ClientTask::Remove_Hooks() {
   Set_Client_View_Hooks(ClientViewHooks{});
   ControlKeysManager::Set_Player_Id_Hook(nullptr);
   Set_Render_Settings_Hook(nullptr);
-  Set_Login_Start_Game_Hook(nullptr);
 }
 
 // ---- the task ----
 
-ClientTask::ClientTask(const char* login_name, const char* password)
-    : LoginName(login_name != nullptr ? login_name : ""), Password(password != nullptr ? password : "") {}
+ClientTask::ClientTask(const char* login_name, const char* password, const SessionAreas& areas)
+    : LoginName(login_name != nullptr ? login_name : ""), Password(password != nullptr ? password : ""), Areas(areas) {}
 
 ClientTask::~ClientTask() {
   Master_Connection.reset();
@@ -125,7 +124,7 @@ bool ClientTask::Start(KernelClass* kernel, const LoginTicketClass* ticket, uint
     G_ASSERT(kernel && ticket);
     return false;
   }
-  Client = std::make_unique<SpaceClientClass>(this);
+  Client = std::make_unique<SpaceClientClass>(this, Areas);
   Client->Set_Owner_Task(this);
   Client->Get_Ticket() = *ticket;
   Ticket = *ticket;
@@ -173,10 +172,8 @@ void ClientTask::Render() {
     return;
   }
   if (Mode != MODE_SECTOR) {
-    ClientViewClass* loading = Client->Peek_Loading_View();
-    if (loading == nullptr || !Get_Session_View_Hooks().Is_Loading_View_Active ||
-        !Get_Session_View_Hooks().Is_Loading_View_Active(loading))
-      return;
+    SessionLoadingView* loading = Client->Peek_Loading_View();
+    if (loading == nullptr || !loading->Is_Loading()) return;
   }
   Client->Render();
 }
@@ -337,11 +334,11 @@ void ClientTask::Set_Mode(int32_t mode) {
   }
 }
 
-bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, int /*galaxy_available*/) {
+bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, const SessionAreas& areas) {
   TaskKernelClass* kernel = task.Get_Kernel();
   auto* kernel_class = dynamic_cast<KernelClass*>(kernel);
   if (kernel_class == nullptr) return false;
-  auto* game = new ClientTask(task.Get_Login_Name().c_str(), task.Get_Password().c_str());
+  auto* game = new ClientTask(task.Get_Login_Name().c_str(), task.Get_Password().c_str(), areas);
   // The galaxy list carries no master server address, so the master server is the one "network.ini" names.
   if (!game->Start(kernel_class, &ticket, 0)) {
     delete game;

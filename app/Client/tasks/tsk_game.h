@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Qflib/task.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Packets/login_ticket.h"
 #include "app/Packets/packet_session.h"
 
@@ -44,7 +45,8 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   static constexpr int32_t CLOSE_WAIT_SECONDS = 5;
   static constexpr int32_t DEFAULT_MASTER_PORT = 3801;
 
-  ClientTask(const char* login_name, const char* password);
+  // The session it starts is made with the areas (none: the absent areas).
+  ClientTask(const char* login_name, const char* password, const SessionAreas& areas = Absent_Session_Areas());
   ~ClientTask() override;
 
   // Builds the space client with the ticket, loads the player's options, initialises the client and
@@ -52,9 +54,10 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   // byte order; 0 takes the master server from "network.ini".
   bool Start(KernelClass* kernel, const LoginTicketClass* ticket, uint32_t master_address);
 
-  // What the libraries below reach the game through: the login task's start-game hook, the game views'
-  // client and player object, the control keys' player identifier, the render settings from the
-  // registry, and the ship helpers' session effects. The client's hook install runs it.
+  // What the libraries below reach the game through: the game views' client and player object, the
+  // control keys' player identifier, the render settings from the registry, and the ship helpers' session
+  // effects. The client's hook install runs it (and installs the login task's start-game hook, which
+  // knows the program's game areas).
   static void Install_Hooks();
   static void Remove_Hooks();
 
@@ -110,6 +113,7 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   std::unique_ptr<SpaceClientClass> Client;
   std::string LoginName;
   std::string Password;
+  SessionAreas Areas;
   time_t CloseDeadline = 0;
   bool Leaving = false;
   bool Stopped = false;
@@ -147,6 +151,6 @@ const char* Get_Build_Name();
 const char* Get_Direct3D_Error_Text();
 const char* Get_Program_Title();
 
-// The login task's start-game hook: builds the game task for the login task's name and password, starts
-// it with the ticket and the galaxy's master address, adds it to the kernel with the focus.
-bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, int galaxy_available);
+// What the login task's start-game hook does: builds the game task with the program's game areas for the
+// login task's name and password, starts it with the ticket, adds it to the kernel with the focus.
+bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, const SessionAreas& areas);

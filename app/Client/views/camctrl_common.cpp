@@ -6,7 +6,6 @@
 
 #include "Qflib/random.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/eff_o.h"
@@ -142,9 +141,9 @@ int32_t Start_Ship_Effect(SpaceClientClass* client, int32_t number, uint32_t dur
   }
   if (UnaryEffectClass* unary = effect->As_Unary()) unary->Set_Source_Object_ID(client->Get_Player_ID());
   else G_ASSERT(0);
-  ClientViewClass* view = client->Peek_Main_View();
-  SceneClass* scene = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view) : nullptr;
-  CameraClass* camera = view != nullptr ? SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, view) : nullptr;
+  SessionMainView* view = client->Peek_Main_View();
+  SceneClass* scene = view != nullptr ? view->Peek_Scene() : nullptr;
+  CameraClass* camera = view != nullptr ? view->Peek_Camera() : nullptr;
   client->Add_Effect(effect, scene, camera);
   return id;
 }

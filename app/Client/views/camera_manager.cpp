@@ -5,7 +5,6 @@
 
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/cammod_chase.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/zltscene.h"
@@ -168,8 +167,7 @@ void CameraManagerClass::Send_Target_Action(int target_slot, int8_t action) {
 
 void CameraManagerClass::Send_Dock_Action() {
   if (Client == nullptr) return;
-  if (ClientViewClass* loading = Client->Peek_Loading_View())
-    SESSION_HOOK(View, Reset_Loading_View, (void)0, loading);
+  if (SessionLoadingView* loading = Client->Peek_Loading_View()) loading->Reset();
   Send_Target_Action(TARGET_DOCK, ACTION_DOCK);
 }
 
@@ -346,12 +344,12 @@ void CameraManagerClass::Update() {
 
   Matrix3x4 transform;
   transform.Set(Orientation, Position);
-  ClientViewClass* view = Client != nullptr ? Client->Peek_Main_View() : nullptr;
+  SessionMainView* view = Client != nullptr ? Client->Peek_Main_View() : nullptr;
   if (view == nullptr) {
     Fail_If_Reported("!Client->MainView", TESS_SOURCE_NAME, __LINE__);
     return;
   }
-  CameraClass* cam = SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, view);
+  CameraClass* cam = view->Peek_Camera();
   if (cam == nullptr) {
     FAIL_IF(!cam);
     return;
@@ -389,12 +387,12 @@ void CameraManagerClass::Avoid_Obstruction(int object_id) {
   if (Client == nullptr) return;
   ClientObjectClass* object = Client->Find_Object(object_id);
   if (object == nullptr) return;
-  ClientViewClass* view = Client->Peek_Main_View();
+  SessionMainView* view = Client->Peek_Main_View();
   if (view == nullptr) {
     Fail_If_Reported("!Client->MainView", TESS_SOURCE_NAME, __LINE__);
     return;
   }
-  CameraClass* cam = SESSION_HOOK(View, Main_View_Peek_Camera, nullptr, view);
+  CameraClass* cam = view->Peek_Camera();
   if (cam == nullptr) {
     FAIL_IF(!cam);
     return;
@@ -402,7 +400,7 @@ void CameraManagerClass::Avoid_Obstruction(int object_id) {
   Matrix3x4 transform;
   transform.Set(Orientation, Position);
   cam->Set_Transform(transform);
-  auto* scene = dynamic_cast<ZLTSceneClass*>(SESSION_HOOK(View, Main_View_Peek_Scene, nullptr, view));
+  auto* scene = dynamic_cast<ZLTSceneClass*>(view->Peek_Scene());
   if (scene == nullptr) return;
   const OrientedBoxClass& near_box = cam->Get_Near_Clip_Box();
 

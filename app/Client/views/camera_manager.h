@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Qflib/hook_census.h"
+#include "app/Client/session/session_areas.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
@@ -54,7 +55,7 @@ struct CameraControllerFactoryHooks {
 CameraControllerFactoryHooks Set_Camera_Controller_Factory_Hooks(const CameraControllerFactoryHooks& hooks);
 const CameraControllerFactoryHooks& Get_Camera_Controller_Factory_Hooks();
 
-class CameraManagerClass {
+class CameraManagerClass : public SessionCameraManager {
  public:
   enum : int32_t {
     STATE_HOLD = 0,
@@ -111,17 +112,17 @@ class CameraManagerClass {
   static constexpr int TARGET_STARGATE = 4;
 
   explicit CameraManagerClass(SpaceClientClass* client);
-  ~CameraManagerClass();
+  ~CameraManagerClass() override;
   CameraManagerClass(const CameraManagerClass&) = delete;
   CameraManagerClass& operator=(const CameraManagerClass&) = delete;
 
   // Requests 0, 1, 12 and 13 first clear each other; 2, 3 and 4 clear 2 to 5. A number outside 0..31 is
   // reported and ignored.
-  void Add_Request(int n);
+  void Add_Request(int n) override;
   bool Take_Request(int n);
   uint32_t Get_Requests() const { return Requests; }
 
-  void Update();
+  void Update() override;
 
   // Camera mode settings.
   void Set_Chase_Y_Angle(float angle);
@@ -142,10 +143,16 @@ class CameraManagerClass {
   bool Is_Docking() const { return State == STATE_DOCK; }
   bool Is_Stargate() const { return State == STATE_STARGATE; }
   bool Is_Chasing() const { return State == STATE_CHASE; }
-  bool Is_Engine_Override();
+  bool Is_Engine_Override() override;
   static float Get_Chase_Base_Distance() { return CHASE_BASE_DISTANCE; }
 
-  int32_t Get_State() const { return State; }
+  int32_t Get_State() const override { return State; }
+  // ---- the session's operations (camera_hooks.cpp) ----
+  void Set_Chase(float heading, float distance, float tilt, float elevation_offset, float fov,
+                 bool first_person) override;
+  int32_t Music_State() override;
+  void Connect_Module_Signal(SpaceClientClass* client, bool connect) override;
+  bool Toggle_Follow_Tilt() override;
   ChaseCameraModuleClass* Peek_Chase_Module() const { return ChaseModule.get(); }
   CameraControllerClass* Peek_Controller(int state) const;
   SpaceClientClass* Peek_Client() const { return Client; }

@@ -47,7 +47,6 @@ AuxRecordNode* Followed_Data(ClientClass* client, ClientObjectClass** object = n
 constexpr std::array SLOTS = {
     TESS_HOOK_MEMBER(CameraEffectHooks, Get_Camera_Effect_Hooks(), Snap_To_Pixel, Client),
     // The bridge window comes with the HUD; the camera shakes without it.
-    TESS_HOOK_MEMBER(CameraEffectHooks, Get_Camera_Effect_Hooks(), Shake_Bridge, Optional),
 };
 static_assert(Every_Member_Listed<CameraEffectHooks>(SLOTS));
 
@@ -245,12 +244,12 @@ void CameraEffectsClass::Update() {
   }
 
   SpaceClientClass* space = Client != nullptr ? Client->As_Space_Client() : nullptr;
-  if (space != nullptr && space->Peek_Bridge() != nullptr && Hooks.Shake_Bridge != nullptr) {
+  if (space != nullptr && space->Peek_Bridge() != nullptr) {
     Vector3 v = Offset;
     if (camera != nullptr) {
       const float z = camera->Get_Transform().Get_Translation().z;
       if (z > 0.0001f) v /= z;
     }
-    Hooks.Shake_Bridge(space->Peek_Bridge(), v);
+    space->Peek_Bridge()->Shake(v);
   }
 }

@@ -20,7 +20,6 @@
 class CameraClass;
 class CameraEffectsClass;
 class ClientClass;
-class SessionWindowClass;
 
 // What the shake needs of its view: the camera it moves and the view's own placing of its cameras,
 // which puts back the camera that the last frame's shake moved.
@@ -33,12 +32,10 @@ class CameraEffectsViewInterface {
   ~CameraEffectsViewInterface() = default;
 };
 
-// The steps of the areas above the views. Snap_To_Pixel (the layout's snap to whole display pixels,
-// 640 by 480 units) is filled by the client's start-up; Shake_Bridge is Optional: the bridge window
-// comes with the HUD, and the view shakes without it.
+// The step of the areas above the views: Snap_To_Pixel (the layout's snap to whole display pixels,
+// 640 by 480 units), filled by the client's start-up. The shake moves the session's bridge with it.
 struct CameraEffectHooks {
   void (*Snap_To_Pixel)(float& x, float& y) = nullptr;
-  void (*Shake_Bridge)(SessionWindowClass* bridge, const Vector3& offset) = nullptr;
 };
 // Each setter returns the table it replaces.
 CameraEffectHooks Set_Camera_Effect_Hooks(const CameraEffectHooks& hooks);

@@ -67,7 +67,7 @@ LoadingRouteLineHooks Set_Loading_Route_Line_Hooks(const LoadingRouteLineHooks& 
 const LoadingRouteLineHooks& Get_Loading_Route_Line_Hooks() { return RouteLineHooks; }
 HookSlotTable Loading_View_Hook_Slots() { return ROUTE_LINE_SLOTS; }
 
-LoadingView::LoadingView(void* ctask) : ClientViewClass(ctask) { G_ASSERT(ctask); }
+LoadingView::LoadingView(void* ctask) : SessionLoadingView(ctask) { G_ASSERT(ctask); }
 
 LoadingView::~LoadingView() {
   // Still shown at the end: the screen comes down first, so the text file's users stay balanced.

@@ -10,6 +10,7 @@
 
 #include "Qflib/hook_census.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/session/session_areas.h"
 
 class INIClass;
 class RenderObjClass;
@@ -26,7 +27,7 @@ LoadingRouteLineHooks Set_Loading_Route_Line_Hooks(const LoadingRouteLineHooks& 
 const LoadingRouteLineHooks& Get_Loading_Route_Line_Hooks();
 HookSlotTable Loading_View_Hook_Slots();
 
-class LoadingView : public ClientViewClass {
+class LoadingView : public SessionLoadingView {
  public:
   static constexpr const char* MAP_MODEL = "map_load00";
   static constexpr const char* DEST_MARKER = "map_select";
@@ -53,6 +54,15 @@ class LoadingView : public ClientViewClass {
   void Clear();
 
   bool Is_Active() const { return Active; }
+
+  // ---- the session's operations ----
+  bool Is_Loading() override { return Active; }
+  void Draw_Loading() override { Render(false); }
+  void Reset() override { Prepare_Plain(); }
+  void Start(const char* source_sector, const char* source_system, const char* name, const char* system) override {
+    Prepare(source_sector, source_system, name, system);
+  }
+  void Stop() override { Clear(); }
   bool Is_Plain() const { return Plain; }
   RenderObjClass* Peek_Map() const { return Map; }
   RenderObjClass* Peek_Dest_Marker() const { return DestMarker; }

@@ -18,8 +18,7 @@ MainViewTargetHooks Hooks;
 #define TARGET_SLOT(member) TESS_HOOK_MEMBER(MainViewTargetHooks, Get_Main_View_Target_Hooks(), member, Optional)
 // The cockpit, radar and chat panel come with the HUD and chat areas; the view runs without them.
 constexpr std::array SLOTS = {
-    TARGET_SLOT(Get_Shown_Target), TARGET_SLOT(Show_Target),  TARGET_SLOT(Set_Radar_Target),
-    TARGET_SLOT(Get_Speaker_ID),   TARGET_SLOT(Show_Speaker), TARGET_SLOT(Hide_Speaker),
+    TARGET_SLOT(Get_Shown_Target), TARGET_SLOT(Show_Target), TARGET_SLOT(Set_Radar_Target),
     TARGET_SLOT(Clear_Targeting_Pending),
 };
 #undef TARGET_SLOT
@@ -69,22 +68,21 @@ void Main_View_Sync_Target(ClientViewClass* view, ClientClass* client) {
   else G_Assert_Failed("threat_mob_level", TESS_SOURCE_NAME, __LINE__);
 
   SpaceClientClass* space = client->As_Space_Client();
-  SessionWindowClass* chat_panel = space != nullptr ? space->Peek_Chat_Panel() : nullptr;
+  SessionChatPanel* chat_panel = space != nullptr ? space->Peek_Chat_Panel() : nullptr;
   ClientObjectClass* object = client->Find_Object(target_id);
   if (object != nullptr) {
     if (object != shown && chat_panel != nullptr) {
       if (object->Is_Player()) {
-        const int32_t speaker = Hooks.Get_Speaker_ID != nullptr ? Hooks.Get_Speaker_ID(chat_panel) : 0;
-        if (speaker != target_id && Hooks.Show_Speaker != nullptr) Hooks.Show_Speaker(chat_panel, target_id);
-      } else if (Hooks.Hide_Speaker != nullptr) {
-        Hooks.Hide_Speaker(chat_panel);
+        if (chat_panel->Get_Speaker_ID() != target_id) chat_panel->Show_Speaker(target_id);
+      } else {
+        chat_panel->Hide_Speaker();
       }
     }
     Mark_Targeting_Handled(space);
     if (Hooks.Set_Radar_Target != nullptr) Hooks.Set_Radar_Target(view, object);
     if (Hooks.Show_Target != nullptr) Hooks.Show_Target(view, object, threat.c_str(), sound.c_str(), level);
   } else {
-    if (chat_panel != nullptr && Hooks.Hide_Speaker != nullptr) Hooks.Hide_Speaker(chat_panel);
+    if (chat_panel != nullptr) chat_panel->Hide_Speaker();
     Mark_Targeting_Handled(space);
     if (Hooks.Set_Radar_Target != nullptr) Hooks.Set_Radar_Target(view, nullptr);
     if (Hooks.Show_Target != nullptr) Hooks.Show_Target(view, nullptr, "", "", -1);

@@ -15,7 +15,6 @@
 class ClientClass;
 class ClientObjectClass;
 class ClientViewClass;
-class SessionWindowClass;
 class SpaceClientClass;
 
 struct MainViewTargetHooks {
@@ -27,10 +26,6 @@ struct MainViewTargetHooks {
                       int32_t level) = nullptr;
   // The radar's target (null: none).
   void (*Set_Radar_Target)(ClientViewClass* view, ClientObjectClass* object) = nullptr;
-  // The chat panel's speaker picture: the id it shows (0 none), show a player, hide it.
-  int32_t (*Get_Speaker_ID)(SessionWindowClass* chat_panel) = nullptr;
-  void (*Show_Speaker)(SessionWindowClass* chat_panel, int32_t player_id) = nullptr;
-  void (*Hide_Speaker)(SessionWindowClass* chat_panel) = nullptr;
   // Marks the client's targeting data as handled (its pending flag cleared); false when the client has
   // no targeting data.
   bool (*Clear_Targeting_Pending)(SpaceClientClass* client) = nullptr;

@@ -70,7 +70,7 @@ void Activate(InterfaceClass* ui, bool on) {
 
 }  // namespace
 
-MainView::MainView(void* task) : ClientViewClass(task), Windows(new MainViewWindows) {
+MainView::MainView(void* task) : SessionMainView(task), Windows(new MainViewWindows) {
   if (task == nullptr) G_Assert_Failed("ctask", TESS_SOURCE_NAME, __LINE__);
   Client = static_cast<SpaceClientClass*>(Get_Client());
   CameraEffects = new CameraEffectsClass(this, Client);
@@ -423,7 +423,7 @@ void MainView::Set_Backdrop_Override(RenderObjClass* object) {
   if (Background != nullptr) Background->Set_Override(object);
 }
 
-void MainView::Set_Debris_Mode(int index) {
+void MainView::Set_Debris_Mode(int32_t index) {
   if (DebrisInterface != nullptr) DebrisInterface->Select_Field(index < 0 ? 0u : unsigned(index));
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/main_view_overlays.h"
 #include "app/Client/world/land.h"
@@ -89,7 +90,7 @@ PlanetColors Planet_Colors(const Vector3& light, const Vector3& sky, const Vecto
 // under-water value for the next call (one memory for the program).
 bool Lightmap_Full_Rebuild(bool has_sea, bool under_water);
 
-class MainView : public ClientViewClass,
+class MainView : public SessionMainView,
                  public MainViewInterface,
                  public OrbitalClientInterface,
                  public CameraEffectsViewInterface {
@@ -147,19 +148,48 @@ class MainView : public ClientViewClass,
   SplineDatabase* Get_Spline_Database() override;
   BaseAssetClientInterface* Get_Base_Asset_Client() override;
 
-  // ---- operations of the session ----
-  CameraClass* Set_Camera(CameraClass* camera);
-  ClientObjectClass* Get_Target();
-  void Add_Object(ClientObjectClass* object);
-  void Remove_Object(ClientObjectClass* object);
+  // ---- the session's operations (mainview_session.cpp) ----
+  void Add_Object(ClientObjectClass* object) override;
+  void Remove_Object(ClientObjectClass* object) override;
+  ClientObjectClass* Get_Target() override;
+  CameraClass* Peek_Camera() override { return Camera; }
+  CameraClass* Set_Camera(CameraClass* camera) override;
+  SceneClass* Peek_Scene() override { return Get_World_Scene(); }
+  SceneClass* Peek_Top_Scene() override { return Get_Top_Scene(); }
+  // Hidden, the HUD; shown, the HUD, or the interface test with "-UITEST".
+  void Show_Cockpit_Windows(bool show) override;
+  void Bridge_Layout() override;
+  void Set_Debris_Mode(int32_t index) override;
+  void Set_Debris_Scale(float scale) override { Set_Debris_Opacity(scale); }
+  // Each frame before the nebula volumes: the stars on again, the backdrop override cleared.
+  void Reset_Frame_Flags() override { ShowStars = true; }
+  void Refresh_Layer() override { Set_Backdrop_Override(nullptr); }
+  void Client_Type_Changed(int32_t old_type, int32_t new_type) override { Change_Mode(old_type, new_type); }
+  void Update_Cockpit() override;
+  bool Clear_Cockpit_Waiting() override;
+  void Set_Backdrop(int32_t base_asset) override;
+  // A hand-off: the terrain goes with the old sector.
+  void Release_Backdrop() override { Remove_Land(); }
+  void Set_Sector(uint32_t sector) override { Load_Sector(int(sector)); }
+  uint32_t Set_Planet_Sector(uint32_t sector) override;
+  void Set_Gas_Giant_Sector(uint32_t sector) override { Load_Gas_Giant(int(sector)); }
+  void Show_Nebula(RenderObjClass* sky, int32_t backdrop) override;
+  bool Toggle_Decorations() override;
+  bool Show_Collision_Mesh(ClientObjectClass* object) override;
+  bool Capture_Shore(const char* file_name) override;
+  void Set_Render_Mode(int32_t mode) override;
+  bool Toggle_Time_Of_Day() override;
+  bool Toggle_Resource_Info() override;
+  void Toggle_Second_Debug() override;
+  void Save_Settings(INIClass& settings) override;
+
+  // ---- the view's own operations ----
   void Load_Sector(int sector);
   void Load_Land(int sector);
   void Load_Gas_Giant(int sector);
   void Remove_Land();
   void Change_Mode(int32_t old_mode, int32_t new_mode);
-  void Set_Backdrop(int32_t base_asset);
   void Set_Backdrop_Override(RenderObjClass* object);
-  void Set_Debris_Mode(int index);
   void Set_Debris_Opacity(float opacity);
   void Show_HUD();
   void Hide_HUD();

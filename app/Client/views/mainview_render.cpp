@@ -307,11 +307,9 @@ void MainView::Render_Sky_Color(const Vector3& color) {
 
 void MainView::Render_Overlay(bool over_world) {
   // 1. The bridge, in the world's depth slice after a depth clear of its own, lit like the world.
-  const MainViewWindowHooks& hooks = Get_Main_View_Window_Hooks();
   Matrix3x4 bridge_transform;
-  SessionWindowClass* bridge = Client != nullptr ? Client->Peek_Bridge() : nullptr;
-  if (bridge != nullptr && Camera != nullptr && BridgeScene != nullptr && hooks.Get_Bridge_Transform != nullptr &&
-      hooks.Get_Bridge_Transform(bridge, &bridge_transform)) {
+  SessionBridge* bridge = Client != nullptr ? Client->Peek_Bridge() : nullptr;
+  if (bridge != nullptr && Camera != nullptr && BridgeScene != nullptr && bridge->Get_Transform(&bridge_transform)) {
     float saved_near = 0.0f, saved_far = 0.0f, saved_min = 0.0f, saved_max = 1.0f;
     Camera->Get_Clip_Planes(saved_near, saved_far);
     Camera->Get_Depth_Range(saved_min, saved_max);

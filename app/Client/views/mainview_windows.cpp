@@ -24,7 +24,6 @@ constexpr std::array SLOTS = {
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Gutter_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Radar, Client),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Get_Bridge_Transform, Optional),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Bridge_Layout, Optional),
 };
 static_assert(Every_Member_Listed<MainViewWindowHooks>(SLOTS));

@@ -16,7 +16,6 @@ class LayerClass;
 class MainView;
 struct Matrix3x4;
 class SceneClass;
-class SessionWindowClass;
 class SpaceClientClass;
 
 struct MainViewWindowHooks {
@@ -42,8 +41,6 @@ struct MainViewWindowHooks {
   void (*Delete_Gutter_Radar)(void* gutter) = nullptr;
   void (*Update_Radar)(void* radar, void* gutter, SceneClass* world) = nullptr;
 
-  // The bridge window of the session: true with its transform while it is shown.
-  bool (*Get_Bridge_Transform)(SessionWindowClass* bridge, Matrix3x4* transform) = nullptr;
   // Lays the bridge out for the session's camera mode.
   void (*Bridge_Layout)(SpaceClientClass* client) = nullptr;
 };

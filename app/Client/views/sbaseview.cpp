@@ -113,7 +113,7 @@ void Deactivate(InterfaceClass* window) {
 
 }  // namespace
 
-StarbaseViewClass::StarbaseViewClass(void* task, int32_t sound_argument) : ClientViewClass(task, VIEW_MODE) {
+StarbaseViewClass::StarbaseViewClass(void* task, int32_t sound_argument) : SessionStarbaseView(task, VIEW_MODE) {
   if (Get_Starbase_Sound_Hooks().Create != nullptr) StarbaseSound = Get_Starbase_Sound_Hooks().Create(sound_argument);
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Load_Ini(FONT_FILE);
 }

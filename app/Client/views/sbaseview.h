@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/session/session_areas.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 
@@ -36,7 +37,7 @@ class StarbaseSceneClass;
 class StarbaseSoundClass;
 class FontSys;
 
-class StarbaseViewClass : public ClientViewClass {
+class StarbaseViewClass : public SessionStarbaseView {
  public:
   enum : int32_t { ROOM_NONE = -1, ROOM_HANGAR = 0, ROOM_MAIN_DECK = 1, ROOM_BAZAAR = 2, ROOM_LOUNGE = 3, ROOM_TYPES = 4 };
   enum : int32_t {
@@ -61,7 +62,12 @@ class StarbaseViewClass : public ClientViewClass {
   void Shutdown() override;
   void Think() override;
   // The current-view switch: on, the first think opens the hangar; off, the room is closed.
-  virtual void Set_Active(bool active);
+  void Set_Active(bool active) override;
+  // ---- the session's operations ----
+  CameraClass* Peek_Camera() override { return RoomCamera; }
+  int32_t Get_Kind() override { return Get_Race_Index(); }
+  void Refresh() override;
+  int32_t Shown_Room() override;
   virtual StarbaseSceneClass* Get_Room_Scene() { return RoomScene; }
 
   // ---- view models: slot 0 in the interface scene, 1 the room model, 2 in the terminal scene ----
@@ -105,7 +111,7 @@ class StarbaseViewClass : public ClientViewClass {
   void Request_Leave() { LeaveRequested = true; }
   // The starbase description (from the lounge message), or null before the message.
   void Set_Room_Info(std::unique_ptr<StarbaseInfoClass> info);
-  void Show_Lounge_NPCs(const LoungeNPCPacketClass& npcs);
+  void Show_Lounge_NPCs(const LoungeNPCPacketClass& npcs) override;
   const StarbaseInfoClass* Peek_Room_Info() const { return RoomInfo.get(); }
   // The record of a room type (keys 0, 1, 3, 2 for room types 0 to 3), or null.
   StarbaseRoomClass* Find_Room_Record(int32_t room_type) const;

@@ -1,11 +1,11 @@
-// The starbase view's tables and its entries of the session's seam.
+// The starbase view's tables toward its rooms, facilities and sounds, and the session's operations on it
+// that reach its room window.
 
 #include "app/Client/views/sbaseview_hooks.h"
 
 #include <array>
 
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/interface/interface_view.h"
 #include "app/Client/views/sbaseview.h"
 
 namespace {
@@ -23,12 +23,6 @@ StarbaseRoomHooks& Room_Hooks() {
 StarbaseFacilityHooks& Facility_Hooks() {
   static StarbaseFacilityHooks hooks;
   return hooks;
-}
-
-StarbaseViewClass* Starbase_View_Of(ClientViewClass* view) { return static_cast<StarbaseViewClass*>(view); }
-
-ClientViewClass* Create_View(ClientTask* task, int32_t sound_argument) {
-  return new StarbaseViewClass(task, sound_argument);
 }
 
 }  // namespace
@@ -87,43 +81,13 @@ HookSlotTable Starbase_View_Hook_Slots() {
   return slots;
 }
 
-void Install_Starbase_View_Hooks() {
-  SessionViewHooks views = Get_Session_View_Hooks();
-  views.Create_Starbase_View = &Create_View;
-  views.Starbase_View_Peek_Camera = [](ClientViewClass* view) { return Starbase_View_Of(view)->Peek_Room_Camera(); };
-  views.Starbase_View_Get_Kind = [](ClientViewClass* view) { return Starbase_View_Of(view)->Get_Race_Index(); };
-  // "/starbase reset": the shown room puts the player back at its safe spot.
-  views.Starbase_View_Refresh = [](ClientViewClass* view) {
-    InterfaceClass* room = Starbase_View_Of(view)->Peek_Room_Window();
-    if (room != nullptr && room->Is_Active() && Get_Starbase_Room_Hooks().Reset_Room != nullptr)
-      Get_Starbase_Room_Hooks().Reset_Room(room);
-  };
-  views.Starbase_View_Set_Active = [](ClientViewClass* view, bool active) { Starbase_View_Of(view)->Set_Active(active); };
-  Set_Session_View_Hooks(views);
-
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Show_Lounge_NPCs = [](ClientViewClass* view, const LoungeNPCPacketClass& npcs) {
-    Starbase_View_Of(view)->Show_Lounge_NPCs(npcs);
-  };
-  packets.Starbase_Shown_Room = [](ClientViewClass* view) {
-    StarbaseViewClass* starbase = Starbase_View_Of(view);
-    return starbase->Peek_Room_Window() != nullptr && starbase->Peek_Room_Window()->Is_Active()
-               ? starbase->Get_Current_Room()
-               : int32_t(-1);
-  };
-  Set_Session_Packet_Hooks(packets);
+// "/starbase reset": the shown room puts the player back at its safe spot.
+void StarbaseViewClass::Refresh() {
+  InterfaceClass* room = Peek_Room_Window();
+  if (room != nullptr && room->Is_Active() && Get_Starbase_Room_Hooks().Reset_Room != nullptr)
+    Get_Starbase_Room_Hooks().Reset_Room(room);
 }
 
-void Remove_Starbase_View_Hooks() {
-  SessionViewHooks views = Get_Session_View_Hooks();
-  views.Create_Starbase_View = nullptr;
-  views.Starbase_View_Peek_Camera = nullptr;
-  views.Starbase_View_Get_Kind = nullptr;
-  views.Starbase_View_Refresh = nullptr;
-  views.Starbase_View_Set_Active = nullptr;
-  Set_Session_View_Hooks(views);
-  SessionPacketHooks packets = Get_Session_Packet_Hooks();
-  packets.Show_Lounge_NPCs = nullptr;
-  packets.Starbase_Shown_Room = nullptr;
-  Set_Session_Packet_Hooks(packets);
+int32_t StarbaseViewClass::Shown_Room() {
+  return Peek_Room_Window() != nullptr && Peek_Room_Window()->Is_Active() ? Get_Current_Room() : int32_t(-1);
 }

@@ -79,7 +79,3 @@ const StarbaseFacilityHooks& Get_Starbase_Facility_Hooks();
 // windows are Optional (their areas come later).
 HookSlotTable Starbase_View_Hook_Slots();
 
-// Fills the session's starbase entries (the view built from the task and the sound argument, its camera,
-// kind and refresh, the lounge message, the shown room, the active switch) and their removal.
-void Install_Starbase_View_Hooks();
-void Remove_Starbase_View_Hooks();

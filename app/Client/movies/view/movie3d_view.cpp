@@ -25,7 +25,7 @@ Movie3DViewClass::Movie3DViewClass(void* owner, int32_t movie_index, MovieClient
     : Movie3DViewClass(owner, movie_index, client, nullptr) {}
 
 Movie3DViewClass::Movie3DViewClass(void* owner, int32_t movie_index, MovieClientInterface* client, const INIClass* ini)
-    : ClientViewClass(owner, VIEW_MODE), Client(client), MovieIndex(movie_index) {
+    : SessionMovieView(owner, VIEW_MODE), Client(client), MovieIndex(movie_index) {
   ViewerSettings = std::make_unique<SceneSettingsClass>();
   Light = new LightClass(LightClass::POINT);
   if (ini == nullptr) {

@@ -10,6 +10,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/movies/movie3d_ini.h"
 
@@ -22,7 +23,7 @@ class RenderObjClass;
 class SceneClass;
 class SceneSettingsClass;
 
-class Movie3DViewClass : public ClientViewClass, public UIMeshObserver {
+class Movie3DViewClass : public SessionMovieView, public UIMeshObserver {
  public:
   static constexpr unsigned VIEW_MODE = 3;
   static constexpr int STEP_FRAMES = 5;
@@ -42,6 +43,8 @@ class Movie3DViewClass : public ClientViewClass, public UIMeshObserver {
   void Set_Active(bool active);
 
   bool Is_Finished() const;
+  bool Has_Ended() override { return Is_Finished(); }
+  void Show_As_Current(bool current) override { Set_Active(current); }
   bool Is_Started() const { return Started; }
   bool Is_Playing() const { return Playing; }
   const Movie3DPlan& Get_Plan() const { return Plan; }

@@ -129,7 +129,7 @@ void ScriptedMovieViewClass::ColorGlide::Step(float seconds) {
 // ---- life ----
 
 ScriptedMovieViewClass::ScriptedMovieViewClass(void* owner, const char* script_file, MovieClientInterface* client)
-    : ClientViewClass(owner, VIEW_MODE), ClientInterface(client), Movie(*this) {
+    : SessionMovieView(owner, VIEW_MODE), ClientInterface(client), Movie(*this) {
   if (ClientInterface == nullptr) G_Assert_Failed("ClientInterface", TESS_SOURCE_NAME, __LINE__);
   SpaceClientClass* sclient = ClientInterface != nullptr ? ClientInterface->Get_Client() : nullptr;
   CameraEffects = std::make_unique<CameraEffectsClass>(this, sclient);

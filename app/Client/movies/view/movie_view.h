@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Client/figures/charview.h"
+#include "app/Client/session/session_areas.h"
 #include "app/Client/movies/view/movie_client.h"
 #include "app/Client/movies/movie_script.h"
 #include "app/Client/movies/movie_stage.h"
@@ -46,7 +47,7 @@ struct InputEvent;
 Matrix3x4 Movie_Camera_Transform(const Matrix3x4& base, bool max_camera, bool mouse_camera, float mouse_x,
                                  float mouse_y, float mouse_range);
 
-class ScriptedMovieViewClass : public ClientViewClass,
+class ScriptedMovieViewClass : public SessionMovieView,
                                public MovieStageInterface,
                                public CameraEffectsViewInterface,
                                public MainViewInterface,
@@ -72,6 +73,8 @@ class ScriptedMovieViewClass : public ClientViewClass,
   // flag is returned; false when the script is not loaded). With false the client's camera is cleared.
   bool Set_Active(bool active);
   bool Is_Finished() const;
+  bool Has_Ended() override { return Is_Finished(); }
+  void Show_As_Current(bool current) override { Set_Active(current); }
   // A key event the session's own windows did not take; true when the view used it.
   bool Handle_Key(const InputEvent& event);
 
