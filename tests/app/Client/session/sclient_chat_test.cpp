@@ -95,7 +95,7 @@ class ChatTestClient : public SpaceClientClass {
   using SpaceClientClass::MainView;
 };
 
-// The hooks, the options and a session whose messages are recorded.
+// The options and a session whose chat panel, separate chat window and line display record.
 class SessionChat : public ::testing::Test {
  protected:
   void SetUp() override {
