@@ -948,7 +948,6 @@ TEST_F(TargetedCommands, MissingTargetsSayTheyAreNotAvailable) {
 // F12 in a program without the developer tools: like every other key whose target is missing, it says
 // so in the chat window.
 TEST_F(TargetedCommands, ASecondClientWithoutTheDeveloperToolsIsNotAvailable) {
-  GTEST_SKIP() << "F12 without the developer tools only writes \"second client not started\" to the log";
   Release_Client();
   SlashChatWindow window;
   Client = std::make_unique<CommandClient>();
