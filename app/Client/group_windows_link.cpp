@@ -5,6 +5,7 @@
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_data.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/hud/ui_cpit.h"
@@ -142,11 +143,11 @@ class SpaceClientGroupLink : public GroupSessionLink {
   }
   TextEntryPopup* Create_Credit_Entry(ViewClass* view) override { return Create_Text_Entry_Popup(view, 0, 10, false); }
   bool Open_PDA_Page() override {
-    auto* pda = reinterpret_cast<PDAInterface*>(Client->Peek_PDA());
+    PDAInterface* pda = As_PDA(Client->Peek_PDA());
     return pda != nullptr && pda->Open_Page(0);
   }
   void Close_PDA_Page() override {
-    if (auto* pda = reinterpret_cast<PDAInterface*>(Client->Peek_PDA())) pda->Close_Page(0, true);
+    if (PDAInterface* pda = As_PDA(Client->Peek_PDA())) pda->Close_Page(0, true);
   }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
   void Update_Bars(PowerBarsClass* bars) override {

@@ -207,12 +207,12 @@ BridgeSoundHooks& Bridge_Sound_Table() {
 }
 
 constexpr std::array BRIDGE_SOUND_SLOTS = {
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Create, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Destroy, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Start, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Update, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Stop, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Restart, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Create, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Destroy, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Start, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Update, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Stop, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Restart, Client),
 };
 static_assert(Every_Member_Listed<BridgeSoundHooks>(BRIDGE_SOUND_SLOTS));
 

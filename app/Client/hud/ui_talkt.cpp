@@ -33,7 +33,7 @@ TalkTradeHooks& Trade_Table() {
 }
 
 constexpr std::array TRADE_SLOTS = {
-    TESS_HOOK_MEMBER(TalkTradeHooks, Get_Talk_Trade_Hooks(), Create_Trade_Screen, Optional),
+    TESS_HOOK_MEMBER(TalkTradeHooks, Get_Talk_Trade_Hooks(), Create_Trade_Screen, Client),
 };
 static_assert(Every_Member_Listed<TalkTradeHooks>(TRADE_SLOTS));
 

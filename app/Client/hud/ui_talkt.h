@@ -30,8 +30,8 @@ class HudSessionLink;
 class SplitStringClass;
 class TalkTreePacketClass;
 
-// The trade screen that a conversation opens (the inventory area fills it). Optional: without it TRADE
-// and action 5 report "!trade" and the conversation goes on.
+// The trade screen that a conversation opens (the inventory area fills it). When no screen can be made,
+// TRADE and action 5 report "!trade" and the conversation goes on.
 struct TalkTradeHooks {
   // A new trade screen of the session (one reference for the caller), laid out; null when none.
   InterfaceClass* (*Create_Trade_Screen)(HudSessionLink* link) = nullptr;

@@ -77,7 +77,6 @@ struct StarbaseFacilityHooks {
 StarbaseFacilityHooks Set_Starbase_Facility_Hooks(const StarbaseFacilityHooks& hooks);
 const StarbaseFacilityHooks& Get_Starbase_Facility_Hooks();
 
-// The slots for the start-up check: the sound and room entries are filled by the start-up, the facility
-// windows are Optional (their areas come later).
+// The slots for the start-up check: the client's install fills them all.
 HookSlotTable Starbase_View_Hook_Slots();
 

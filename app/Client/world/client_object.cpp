@@ -52,7 +52,7 @@ namespace {
 // object simply shows nothing more.
 constexpr std::array OBJECT_SLOTS = {
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Remove_Bound_Data, Client),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Emote, Optional),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Emote, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Copy_Light_Values, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Damage_Decals, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Engines, Client),
