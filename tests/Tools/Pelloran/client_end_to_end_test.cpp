@@ -678,8 +678,7 @@ void ClientEndToEnd::Play(bool udp) {
   };
   Send({Item_Template(ITEM, "Pulse Laser", ITEM), cargo_holding(0)}, 300);
   // The PDA goes with the player into the starbase: the session shows it on the view it makes current.
-  // (Where the session leaves it on the main view, the run moves it there itself.)
-  if (pda->Get_View() != starbase) pda->Set_View(starbase, true);
+  EXPECT_EQ(pda->Get_View(), starbase);
   ASSERT_TRUE(pda->Is_Active());
   Key(VK_F1 + 8);  // "Cargo"
   Simulate_Ms(500);
