@@ -56,8 +56,7 @@ class SessionHudLink : public HudSessionLink {
   bool Send_Packet(PacketClass& packet) override { return Client->Send_Packet(&packet); }
   int64_t Get_Client_Time() override { return Client->Get_Current_Time(); }
   void Add_Chat_Message(int32_t type, const char* text) override { Client->Add_Chat_Message(type, text, false); }
-  // The session keeps no incapacitated state of its own yet: the rescue flow is the cockpit's.
-  bool Is_Incapacitated() override { return false; }
+  bool Is_Incapacitated() override { return Client->Is_Incapacitated(); }
   bool Is_Main_View_Current() override {
     return Client->Peek_Main_View() != nullptr && Client->Peek_Current_View() == Client->Peek_Main_View();
   }
@@ -77,7 +76,7 @@ class SessionHudLink : public HudSessionLink {
   void Steer(float turn, float tilt) override { Client->Turn_And_Tilt(turn, tilt); }
   void Stop_Steering() override { Client->Stop_Turn_And_Tilt(); }
   void Move(int32_t direction, int32_t value) override { Client->Move(direction, value); }
-  void Reset_Chase_Camera() override {}
+  void Reset_Chase_Camera() override { Client->Reset_Chase_Camera(); }
   // The target finder lives with the cockpit of the main view (none before the cockpit is built).
   TargetFindClass* Get_Target_Finder() override {
     CockpitInterface* cockpit = Find_Cockpit(Client);
@@ -451,6 +450,10 @@ void Install_Hud_Bar_Hooks() {
     talk->Load_Layout();
     return talk;
   };
+  facilities.Conversation_Answer = [](InterfaceClass* window, std::string* answer) {
+    auto* talk = dynamic_cast<StarbaseTalkInterface*>(window);
+    return talk != nullptr && talk->Take_Reply_Text(answer);
+  };
   facilities.Conversation_Wants_Close = [](InterfaceClass* window) {
     auto* talk = dynamic_cast<StarbaseTalkInterface*>(window);
     return talk != nullptr && talk->Wants_Close();
@@ -467,6 +470,7 @@ void Remove_Hud_Bar_Hooks() {
   Set_Main_View_Window_Hooks(windows);
   StarbaseFacilityHooks facilities = Get_Starbase_Facility_Hooks();
   facilities.Create_Conversation = nullptr;
+  facilities.Conversation_Answer = nullptr;
   facilities.Conversation_Wants_Close = nullptr;
   Set_Starbase_Facility_Hooks(facilities);
   Links().clear();

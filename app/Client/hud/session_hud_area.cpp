@@ -4,6 +4,8 @@
 #include "app/Client/hud/co_player_relationship.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_client.h"
+#include "app/Client/hud/galaxy_map_pip.h"
+#include "app/Client/hud/galaxy_map_render.h"
 #include "app/Client/hud/gutter_data.h"
 #include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/navigation_data.h"
@@ -240,7 +242,13 @@ class GameHudArea final : public SessionHudArea {
   }
   SessionVerbs* Create_Verb_Manager(SpaceClientClass* client) override { return new VerbManagerClass(client); }
 
-  void Refresh_Galaxy(SpaceClientClass*) override {}
+  // The galaxy map picture of the PDA's star map page builds itself afresh from the session's map.
+  void Refresh_Galaxy(SpaceClientClass* client) override {
+    PDAInterface* pda = client != nullptr ? As_PDA(client->Peek_PDA()) : nullptr;
+    auto* map = pda != nullptr ? dynamic_cast<StarmapInterface*>(pda->Peek_Page(PDAInterface::PAGE_STARMAP)) : nullptr;
+    auto* galaxy = map != nullptr ? dynamic_cast<GalaxyMapPIPClass*>(map->Peek_Galaxy_PIP()) : nullptr;
+    if (galaxy != nullptr && galaxy->Peek_Renderer() != nullptr) galaxy->Peek_Renderer()->Update(true);
+  }
 
   void Load_Gutter_Colors(const char* file_name) override { Load_Relationship_Colors(file_name); }
   void Release_Gutter_Colors() override { Clear_Relationship_Colors(); }

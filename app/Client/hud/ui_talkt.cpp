@@ -243,6 +243,13 @@ void TalkTreeInterface::Reset_Popup() {
   }
 }
 
+bool TalkTreeInterface::Take_Reply_Text(std::string* reply) {
+  if (ReplyText.empty()) return false;
+  if (reply != nullptr) *reply = ReplyText;
+  ReplyText.clear();
+  return true;
+}
+
 bool TalkTreeInterface::Is_Popup_Shown() const { return Popup && Popup->Peek_Scene() != nullptr; }
 
 void TalkTreeInterface::Send_Selection(int32_t selection) {

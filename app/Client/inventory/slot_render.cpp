@@ -498,7 +498,7 @@ const SlotRenderHooks& Get_Slot_Render_Hooks() { return RenderHooks; }
 HookSlotTable Slot_Render_Hook_Slots() {
   // Optional: the owned count comes from the PDA window, built later.
   static constexpr std::array SLOTS = {
-      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Count_Owned_Items, Optional),
+      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Count_Owned_Items, Client),
   };
   static_assert(Every_Member_Listed<SlotRenderHooks>(SLOTS));
   return SLOTS;

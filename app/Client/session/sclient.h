@@ -250,6 +250,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Enter_Resource_Mode();
   ClientObjectClass* Get_Target();
   void Talk_To_Target(bool tell);
+  // The player's replicated "IsIncapacitated" (false until it has arrived).
+  bool Is_Incapacitated();
+  // The chase camera back to the current camera mode's settings; the bridge view follows.
+  void Reset_Chase_Camera() { Apply_Camera_Mode(); }
   bool Is_Grouped();
   bool Group_Info_Is_Set();
   bool Any_Object_Marked();

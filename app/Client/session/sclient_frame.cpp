@@ -248,6 +248,8 @@ void SpaceClientClass::Render() {
   if (SoftwareMouse != nullptr) SoftwareMouse->Update();
   Draw_Current_View();
 
+  // The server's announcements go on whether or not a camera listens.
+  ChannelSounds->Update();
   CameraClass* listener = Listener_Camera();
   if (listener == nullptr) return;
   Matrix3x4 transform = listener->Get_Transform();
@@ -258,7 +260,6 @@ void SpaceClientClass::Render() {
 
   Update_Music();
   if (SectorSound != nullptr) SectorSound->Update_For_Listener(CurrentTime, listener->Get_Position().z);
-  ChannelSounds->Update();
   SoundLibraryClass::Update();
 }
 
