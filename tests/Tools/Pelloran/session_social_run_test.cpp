@@ -164,7 +164,7 @@ class SessionSocialRun : public sessiontest::SessionRun {
     return window;
   }
   // The server makes Vex the player's target: the cockpit's target display shows Vex (and asks the
-  // server for Vex's verbs).
+  // server for Vex's verbs), and the chat panel shows Vex as the speaker.
   void Target_Vex() {
     ClientObjectClass* vex = Space_Client()->Find_Object(OTHER_SHIP);
     ASSERT_NE(vex, nullptr);
@@ -181,6 +181,7 @@ class SessionSocialRun : public sessiontest::SessionRun {
     CockpitInterface* cockpit = Find_Cockpit(Space_Client());
     ASSERT_NE(cockpit, nullptr);
     ASSERT_EQ(cockpit->Peek_Scanner()->Get_Target(), vex);
+    EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP) << "the chat panel shows the targeted player's picture";
   }
 
   // The program's screen shot of this moment, read back.
