@@ -162,9 +162,12 @@ void GLBackend::Pace_Present(bool before_swap) {
   }
   // Drivers without a display to wait for (offscreen, a virtual frame buffer) return from the swap at
   // once: the present then waits out the blanks itself, at the display's rate (60 Hz when unknown).
-  // Scripted runs on the manual clock are not held up.
+  // Scripted runs on the manual clock are not held up, and neither is a hidden window (the device's
+  // own, or a program window not shown): nothing reaches a display there, so there are no blanks to
+  // wait for. A minimised window keeps the pace, so that a program put aside does not spin.
   const Clock::time_point now = Clock::now();
-  if (interval == 0 || plat::Is_Manual_Clock()) {
+  const bool hidden = Win == nullptr || (SDL_GetWindowFlags(Win) & SDL_WINDOW_HIDDEN) != 0;
+  if (interval == 0 || plat::Is_Manual_Clock() || hidden) {
     NextPresent = now;
     return;
   }
