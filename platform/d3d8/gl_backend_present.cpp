@@ -162,12 +162,9 @@ void GLBackend::Pace_Present(bool before_swap) {
   }
   // Drivers without a display to wait for (offscreen, a virtual frame buffer) return from the swap at
   // once: the present then waits out the blanks itself, at the display's rate (60 Hz when unknown).
-  // Scripted runs on the manual clock are not held up, and neither is a hidden window (the device's
-  // own, or a program window not shown): nothing reaches a display there, so there are no blanks to
-  // wait for. A minimised window keeps the pace, so that a program put aside does not spin.
+  // Scripted runs on the manual clock are not held up.
   const Clock::time_point now = Clock::now();
-  const bool hidden = Win == nullptr || (SDL_GetWindowFlags(Win) & SDL_WINDOW_HIDDEN) != 0;
-  if (interval == 0 || plat::Is_Manual_Clock() || hidden) {
+  if (interval == 0 || plat::Is_Manual_Clock()) {
     NextPresent = now;
     return;
   }

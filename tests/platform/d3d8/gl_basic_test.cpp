@@ -60,8 +60,6 @@ TEST_F(GLDeviceTest, DrawsAgainAfterLossAndReset) {
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
-
 namespace d3d8_test {
 namespace {
 
@@ -186,51 +184,6 @@ TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
     EXPECT_EQ(dev->Release(), 0u);
   }
   d3d->Release();
-}
-
-// Presenting at the default interval waits for the display's blanks in a shown window (the offscreen
-// driver's swap returns at once, so the device waits them out itself), and not at all where nothing is
-// shown: the device's own hidden window, or a program window that is hidden.
-TEST(GLPresentPace, HiddenWindowsAreNotHeldToTheDisplayRate) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr);
-  constexpr int kPresents = 30;  // half a second at 60 Hz
-  struct Case {
-    const char* name;
-    Uint32 window_flags;  // 0: the device makes its own window
-    bool paced;
-  };
-  for (const Case& c : {Case{"own window", 0, false}, Case{"hidden program window", SDL_WINDOW_HIDDEN, false},
-                        Case{"shown program window", SDL_WINDOW_SHOWN, true}}) {
-    SCOPED_TRACE(c.name);
-    SDL_Window* win = nullptr;
-    if (c.window_flags != 0) {
-      win = SDL_CreateWindow("t", 0, 0, 32, 32, SDL_WINDOW_OPENGL | c.window_flags);
-      ASSERT_NE(win, nullptr);
-    }
-    D3DPRESENT_PARAMETERS pp = Windowed_Params(32, 32, D3DFMT_X8R8G8B8);
-    ASSERT_EQ(pp.FullScreen_PresentationInterval, UINT(D3DPRESENT_INTERVAL_DEFAULT));
-    IDirect3DDevice8* dev = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plat::d3d8::Window_Handle_From_SDL(win),
-                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev),
-              D3D_OK);
-    dev->Present(nullptr, nullptr, nullptr, nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPresents; ++i) {
-      dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0);
-      ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (c.paced)
-      EXPECT_GE(seconds, (kPresents - 1) / 60.0);
-    else
-      EXPECT_LT(seconds, kPresents / 60.0 / 2.0);
-    EXPECT_EQ(dev->Release(), 0u);
-    if (win != nullptr) SDL_DestroyWindow(win);
-  }
-  d3d->Release();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(GLGamma, RampReachesTheDisplayOnlyInFullScreen) {
