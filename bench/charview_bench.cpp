@@ -4,8 +4,8 @@
 // - BM_CharView_Frame: one rendered frame with the narrator, the two class figures on the turning
 //   platform, a backdrop and an interface of 40 panels. The figure to read is the counter
 //   share_of_16ms: the part of a 16 ms frame that the view's frame takes. The frames run on the
-//   manual clock (16 ms each), present into the device's own hidden window (which waits for no
-//   display) and are finished (glFinish) inside their timing.
+//   manual clock (16 ms each), on which the device's present waits for no display, and are finished
+//   (glFinish) inside their timing.
 // Figures are stand-ins of 2,000 lit triangles each, made through the view's figure services (the
 // avatar model plugs in there), so the figures measure the view's own work and the drawing of its
 // scenes, not the avatar model's.

@@ -23,8 +23,7 @@
 // No library does this job, so the figures to read are the counters share_of_16ms (the frame's time
 // as a share of a 60 Hz frame), the crowded sector's ratio to the empty one and the crowd's table.
 // Each frame is finished (glFinish) inside its timing. The runs go on the manual clock (16 ms a frame),
-// as scripted runs do, and the view presents into the device's own hidden window: no present waits
-// for a display, so no pacing is measured.
+// as scripted runs do: the device's present then waits for no display, so no pacing is measured.
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/bench/bench_mainview
 
