@@ -167,6 +167,8 @@ int SpaceClientClass::Process_Packets() {
   for (;;) {
     LookAheadConnectionClass* connection = Connection.get();
     PacketClass* packet = connection->Peek_Packet();
+    // A message the connection dropped (and reported) does not end what has arrived.
+    if (packet == nullptr && connection->Dropped_Message()) continue;
     if (packet == nullptr) break;
     if (Has_Input_Focus() && LoadingView != nullptr && SESSION_HOOK(View, Is_Loading_View_Active, false, LoadingView))
       SESSION_HOOK(View, Draw_Loading_View, (void)0, LoadingView);
