@@ -114,15 +114,21 @@ void Cord_Stream(benchmark::State& state) {
   const int count = static_cast<int>(state.range(1));
   const std::vector<uint8_t> m = Message(bytes, 1);
   CordPair pair;
+  int64_t turns = 0;
   for (auto _ : state) {
     for (int i = 0; i < count; ++i) pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
     int read = 0;
     while (read < count || pair.Client->Queued_Message_Count() > 0) {
       pair.Turn();
+      ++turns;
       read += pair.Read(*pair.Server, bytes);
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
+  const double messages = double(state.iterations()) * count;
+  state.counters["datagrams"] = (pair.Client->Get_Datagrams_Sent() + pair.Server->Get_Datagrams_Sent()) / messages;
+  state.counters["turns"] = double(turns) / messages;
+  state.counters["window"] = pair.Client->Get_Flow().Window;
 }
 
 void Cord_Round_Trip(benchmark::State& state) {
@@ -334,6 +340,11 @@ void Tcp_Round_Trip(benchmark::State& state) {
   }
 }
 
+struct Entry {
+  const char* Name;
+  void (*Function)(benchmark::State&);
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -345,18 +356,18 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, int>> streams;
   for (const int bytes : SIZES) {
     for (const int count : COUNTS) {
-      for (auto [name, function] : {std::pair{"Stream", Cord_Stream}, std::pair{"Enet_Stream", Enet_Stream},
-                                    std::pair{"Tcp_Stream", Tcp_Stream}})
-        benchmark::RegisterBenchmark(name, function)->Args({bytes, count})->Unit(benchmark::kMillisecond);
+      for (const Entry& e : {Entry{"Stream", &Cord_Stream}, Entry{"Enet_Stream", &Enet_Stream},
+                             Entry{"Tcp_Stream", &Tcp_Stream}})
+        benchmark::RegisterBenchmark(e.Name, e.Function)->Args({bytes, count})->Unit(benchmark::kMillisecond);
       const std::string args = std::to_string(bytes) + "/" + std::to_string(count);
       const std::string label = "stream " + std::to_string(count) + " x " + std::to_string(bytes) + " B";
       enet_pairs.push_back({label, "Stream/" + args, "Enet_Stream/" + args});
       tcp_pairs.push_back({label, "Stream/" + args, "Tcp_Stream/" + args});
       streams.push_back({args, count});
     }
-    for (auto [name, function] : {std::pair{"Round_Trip", Cord_Round_Trip}, std::pair{"Enet_Round_Trip", Enet_Round_Trip},
-                                  std::pair{"Tcp_Round_Trip", Tcp_Round_Trip}})
-      benchmark::RegisterBenchmark(name, function)->Arg(bytes)->Unit(benchmark::kMicrosecond);
+    for (const Entry& e : {Entry{"Round_Trip", &Cord_Round_Trip}, Entry{"Enet_Round_Trip", &Enet_Round_Trip},
+                           Entry{"Tcp_Round_Trip", &Tcp_Round_Trip}})
+      benchmark::RegisterBenchmark(e.Name, e.Function)->Arg(bytes)->Unit(benchmark::kMicrosecond);
     const std::string arg = std::to_string(bytes);
     enet_pairs.push_back({"round trip " + arg + " B", "Round_Trip/" + arg, "Enet_Round_Trip/" + arg});
     tcp_pairs.push_back({"round trip " + arg + " B", "Round_Trip/" + arg, "Tcp_Round_Trip/" + arg});
