@@ -34,6 +34,7 @@
 #include "app/qfudp/cordwire.h"
 #include "base/report/debug_report.h"
 #include "libs/qfonline/wnet/udpsock.h"
+#include "libs/qfonline/wnet/wnet_containers.h"
 #include "platform/kernel/kernel.h"
 #include "platform/net/net.h"
 
@@ -92,8 +93,11 @@ struct World {
 };
 
 World& The_World() {
-  static World* world = new World();  // lives to the end of the process, like the program's manager
-  return *world;
+  // The channel pool is made first, so that it outlives the manager's connections at exit.
+  static ObjectPool<CordChannel>& pool = ObjectPool<CordChannel>::Instance();
+  (void)pool;
+  static World world;  // lives to the end of the process, like the program's manager
+  return world;
 }
 
 void Drain_Peer(World& w) {
