@@ -164,6 +164,8 @@ int SpaceClientClass::Process_Packets() {
   for (;;) {
     LookAheadConnectionClass* connection = Connection.get();
     PacketClass* packet = connection->Peek_Packet();
+    // A message the connection dropped (and reported) does not end what has arrived.
+    if (packet == nullptr && connection->Dropped_Message()) continue;
     if (packet == nullptr) break;
     if (Has_Input_Focus() && LoadingView != nullptr && LoadingView->Is_Loading()) LoadingView->Draw_Loading();
     // A handler that answers false waits for something: its packet stays first for the next frame.

@@ -42,12 +42,16 @@ class ScriptConnection : public ConnectionClass {
     if (auto* debug = dynamic_cast<DebugPacketClass*>(packet)) Debug.push_back({debug->GameID, debug->Command, debug->UserData});
     return true;
   }
+  // An empty entry of Incoming stands for a message the connection dropped.
   std::unique_ptr<PacketClass> Get_Packet() override {
+    Dropped = false;
     if (Incoming.empty()) return nullptr;
     std::unique_ptr<PacketClass> packet = std::move(Incoming.front());
     Incoming.pop_front();
+    Dropped = packet == nullptr;
     return packet;
   }
+  bool Dropped_Message() override { return Dropped; }
   bool Is_Finished() override { return Finished; }
   bool Get_Link_Statistics(float*, float*, float*, float*, float*, float*, int32_t* count) override {
     if (count != nullptr) *count = SilentSeconds;
@@ -62,6 +66,7 @@ class ScriptConnection : public ConnectionClass {
   std::deque<std::unique_ptr<PacketClass>> Incoming;
   bool Finished = false;
   int32_t SilentSeconds = 0;
+  bool Dropped = false;
 };
 
 // A message whose handler answers from a script and counts its calls.
@@ -310,6 +315,22 @@ TEST_F(SessionTest, HandlerThatWaitsHoldsItsPacketAndEveryLaterOne) {
   EXPECT_EQ(log, (std::vector<int>{1, 2, 2, 2, 3}));
   session.Update(false);
   EXPECT_EQ(log.size(), 5u);
+}
+
+TEST_F(SessionTest, DroppedMessagesDoNotEndTheFramesLoop) {
+  SpaceClientClass session(nullptr);
+  ScriptConnection* connection = Connect(session);
+  std::vector<int> log;
+  // A trickle of bad messages among good ones, as a frame finds them: all good ones are handled in
+  // that frame.
+  for (int id = 1; id <= 3; ++id) {
+    for (int bad = 0; bad < 20; ++bad) connection->Incoming.push_back(nullptr);
+    connection->Incoming.push_back(std::make_unique<WaitingPacket>(&log, id, 0));
+  }
+  connection->Incoming.push_back(nullptr);
+  session.Update(false);
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(connection->Incoming.empty());
 }
 
 TEST_F(SessionTest, ConnectionProblemShowsFromSixteenSilentSeconds) {
