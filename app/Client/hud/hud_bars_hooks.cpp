@@ -13,6 +13,7 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/hud/ui_buff.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_hot_keys.h"
@@ -77,11 +78,7 @@ class SessionHudLink : public HudSessionLink {
   void Stop_Steering() override { Client->Stop_Turn_And_Tilt(); }
   void Move(int32_t direction, int32_t value) override { Client->Move(direction, value); }
   void Reset_Chase_Camera() override { Client->Reset_Chase_Camera(); }
-  // The target finder lives with the cockpit of the main view (none before the cockpit is built).
-  TargetFindClass* Get_Target_Finder() override {
-    CockpitInterface* cockpit = Find_Cockpit(Client);
-    return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
-  }
+  TargetFindClass* Get_Target_Finder() override { return Session_Target_Finder(Client).get(); }
   ClientObjectClass* Get_Target() override { return Client->Get_Target(); }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
 

@@ -290,12 +290,12 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   SessionLineDisplay* Peek_Line_Display() const { return LineDisplay; }
   SessionBridge* Peek_Bridge() const { return Bridge; }
   SessionGalaxyMap* Peek_Galaxy_Map() const { return GalaxyMap; }
-  SessionWindow* Peek_Cockpit_Window() const { return CockpitWindow; }
   SessionWindow* Peek_Cockpit_Object() const { return CockpitObject; }
   SessionWindow* Peek_Hot_Keys_Window() const { return HotKeysWindow; }
   SessionTalkWindow* Peek_Talk_Window() const { return TalkWindow; }
   SessionWindow* Peek_Menu_View() const { return MenuView; }
-  SessionWindow* Peek_PDA() const { return PDAWindow; }
+  // The cockpit window: the PDA with its pages.
+  SessionWindow* Peek_PDA() const { return CockpitWindow; }
   SessionVerbs* Peek_Verb_Manager() const { return VerbManager; }
   SessionCameraManager* Peek_Camera_Manager() const { return CameraManager; }
   MusicManagerClass* Peek_Music_Manager() const { return MusicManager; }
@@ -553,7 +553,6 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   SessionWindow* CockpitObject = nullptr;
   SessionTalkWindow* TalkWindow = nullptr;
   SessionWindow* MenuView = nullptr;
-  SessionWindow* PDAWindow = nullptr;
   SessionVerbs* VerbManager = nullptr;
   SessionGalaxyMap* GalaxyMap = nullptr;
   SessionCameraManager* CameraManager = nullptr;

@@ -346,7 +346,6 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
   ClientViewClass* old = CurrentView;
   InputView = nullptr;
   if (CockpitWindow != nullptr) CockpitWindow->Close_Pages();
-  if (PDAWindow != nullptr) PDAWindow->Close_Pages();
   if (ChatPanel != nullptr) ChatPanel->Close_Child_Windows(false);
 
   CurrentView = view;
@@ -358,7 +357,7 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
     InputView = view;
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(view->Get_Interface_Scene());
     if (view == MainView || (view == StarbaseView && StarbaseView != nullptr)) {
-      for (SessionWindow* window : {CockpitWindow, static_cast<SessionWindow*>(ChatPanel), PDAWindow})
+      for (SessionWindow* window : {CockpitWindow, static_cast<SessionWindow*>(ChatPanel)})
         if (window != nullptr) window->Attach_To_View(view);
       for (ClientViewClass* each : {static_cast<ClientViewClass*>(MainView), static_cast<ClientViewClass*>(StarbaseView)})
         if (DialogBoxClass* box = Dialog_Box_Of(each)) box->Close(nullptr);
@@ -366,13 +365,12 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
       ChatWindow = ChatPanel;
       if (MainView != nullptr) Areas.Hud->Refresh_Galaxy(this);
     } else {
-      for (SessionWindow* window : {CockpitWindow, PDAWindow})
-        if (window != nullptr) window->Attach_To_View(nullptr);
+      if (CockpitWindow != nullptr) CockpitWindow->Attach_To_View(nullptr);
     }
     if (TalkWindow != nullptr) TalkWindow->Attach_To_View(view);
   } else {
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(nullptr);
-    SessionWindow* windows[] = {CockpitWindow, ChatPanel, TalkWindow, PDAWindow};
+    SessionWindow* windows[] = {CockpitWindow, ChatPanel, TalkWindow};
     for (SessionWindow* window : windows)
       if (window != nullptr) window->Attach_To_View(nullptr);
   }

@@ -613,7 +613,6 @@ class CoreHudArea : public sessiontest::NullHudArea {
   SessionBridge* Create_Bridge(SpaceClientClass*) override { return Made("bridge", &Bridge); }
   SessionWindow* Create_Hot_Keys(SpaceClientClass*) override { return Made("hotkeys", &HotKeys); }
   SessionTalkWindow* Create_Talk_Window(SpaceClientClass*) override { return Made("talk", &Talk); }
-  SessionWindow* Create_PDA(SpaceClientClass*) override { return Made("pda", &PDA); }
   SessionWindow* Create_Menu_View(SpaceClientClass*) override { return Made("menu", &Menu); }
   SessionVerbs* Create_Verb_Manager(SpaceClientClass*) override {
     Calls().push_back("create verbs");
@@ -629,7 +628,6 @@ class CoreHudArea : public sessiontest::NullHudArea {
   CoreWindow<sessiontest::NullBridge> Bridge{"bridge"};
   CoreWindow<sessiontest::NullWindow> HotKeys{"hotkeys"};
   CoreWindow<sessiontest::NullTalkWindow> Talk{"talk"};
-  CoreWindow<sessiontest::NullWindow> PDA{"pda"};
   CoreWindow<sessiontest::NullWindow> Menu{"menu"};
 
  private:
@@ -670,7 +668,7 @@ TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
         "create verbs",   "gutter colours gutter_color.ini", "create chat",    "activate chat",
         "create line",    "activate line",  "create galaxy",  "create cockpitobject", "create cockpit",
         "activate cockpit", "create bridge", "create hotkeys", "create menu",   "create main",
-        "create pda",     "create loading", "create talk",    "activate talk",  "main camera",
+        "create loading", "create talk",    "activate talk",  "main camera",
         "create cameras", "connect signal", "bridge layout"};
     EXPECT_EQ(Calls(), init);
     // The secondary space view is current, a plain game view.
@@ -687,7 +685,7 @@ TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
     const std::vector<std::string> shutdown = {
         "release talk",   "disconnect signal", "delete cameras",  "release line",    "release cockpit",
         "release galaxy", "release cockpitobject", "release bridge", "release hotkeys", "release chat",
-        "release pda",    "release menu",      "delete main",     "delete loading",  "gutter colours released",
+        "release menu",      "delete main",     "delete loading",  "gutter colours released",
         "delete verbs"};
     EXPECT_EQ(Calls(), shutdown);
     EXPECT_EQ(SpaceClientClass::Get_Shared_Table_Users(), 0);
