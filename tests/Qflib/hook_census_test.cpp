@@ -27,7 +27,7 @@ constexpr std::array PROBE_SLOTS = {
 };
 static_assert(Every_Member_Listed<Probe>(PROBE_SLOTS));
 static_assert(!Every_Member_Listed<Probe>(std::array<HookSlot, 1>{}));
-constexpr std::array SINGLE_SLOTS = {TESS_HOOK_SLOT("Single", Single, Optional)};
+constexpr std::array SINGLE_SLOTS = {TESS_HOOK_SLOT("Single", Single, Platform)};
 constexpr auto SLOTS = Join_Hook_Slots(PROBE_SLOTS, SINGLE_SLOTS);
 
 std::vector<std::string> Names(const std::vector<const char*>& names) { return {names.begin(), names.end()}; }
@@ -49,7 +49,7 @@ TEST(HookCensus, EmptyRequiredSlotsByNeedAndStage) {
       {false, false, false, true, {"Probe::First", "Probe::Second"}},
       {true, false, false, false, {}},
       {true, false, false, true, {"Probe::Second"}},
-      {true, true, false, true, {}},  // an optional slot may stay empty
+      {true, true, false, true, {}},  // a missing platform part's slot stays empty
       {false, true, true, true, {"Probe::First"}},
   };
   for (const Case& c : cases) {

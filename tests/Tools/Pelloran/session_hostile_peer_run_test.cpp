@@ -21,7 +21,7 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/social/chatint.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Client/world/client_object.h"
