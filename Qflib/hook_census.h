@@ -14,8 +14,9 @@
 //   Client    the client's install (Install_Client_Engine_Hooks, app/Client/client_hooks) fills it;
 //   StartUp   the program's start-up fills it after that install: the input layer, the engine's Init,
 //             the sound library, the asset manager, or the program's own start-up steps;
-//   Optional  may stay empty; where the slot is declared a comment says why (a later subsystem, or a
-//             platform part that does not exist here).
+//   Platform  stays empty: the platform part it would reach does not exist here (the embedded
+//             browser); where the slot is declared a comment names the part;
+//   Running   filled only while its feature runs (movie capture), empty otherwise.
 //
 // The client's hook module gathers the tables of every library in build order and checks them: after
 // its install every Client slot must be filled, after the program's start-up every Client and
@@ -28,12 +29,12 @@
 #include <span>
 #include <vector>
 
-enum class HookNeed : uint8_t { Client, StartUp, Optional };
+enum class HookNeed : uint8_t { Client, StartUp, Platform, Running };
 
 struct HookSlot {
   const char* Name = nullptr;
   uintptr_t (*Peek)() = nullptr;  // the slot's value, 0 when it is empty
-  HookNeed Need = HookNeed::Optional;
+  HookNeed Need = HookNeed::Client;
 };
 
 using HookSlotTable = std::span<const HookSlot>;

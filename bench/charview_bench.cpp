@@ -3,11 +3,14 @@
 // - BM_CharView_Build: building the view with its eighteen class figures, then shutting it down.
 // - BM_CharView_Frame: one rendered frame with the narrator, the two class figures on the turning
 //   platform, a backdrop and an interface of 40 panels. The figure to read is the counter
-//   share_of_16ms: the part of a 16 ms frame that the view's frame takes.
+//   share_of_16ms: the part of a 16 ms frame that the view's frame takes. The frames run on the
+//   manual clock (16 ms each), on which the device's present waits for no display, and are finished
+//   (glFinish) inside their timing.
 // Figures are stand-ins of 2,000 lit triangles each, made through the view's figure services (the
 // avatar model plugs in there), so the figures measure the view's own work and the drawing of its
 // scenes, not the avatar model's.
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,6 +31,7 @@
 #include "engine/mesh/sortingrenderer.h"
 #include "engine/mesh/vertmat.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 
@@ -212,14 +216,16 @@ void BM_CharView_Frame(benchmark::State& state) {
   view->Show_Class_Avatars(1, 1);
   view->Set_Backdrop_Color(2, false);
   uint32_t now = 1000;
-  for (int i = 0; i < 5; ++i) {
+  plat::Set_Manual_Clock(true, now);
+  auto frame = [&] {
+    plat::Advance_Manual_Clock(16);
     QF3D::Sync(now += 16);
     view->Render(true);
-  }
-  for (auto _ : state) {
-    QF3D::Sync(now += 16);
-    view->Render(true);
-  }
+    glFinish();
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  for (auto _ : state) frame();
+  plat::Set_Manual_Clock(false);
   state.counters["share_of_16ms"] =
       benchmark::Counter(double(state.iterations()) * 0.016, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   delete view;

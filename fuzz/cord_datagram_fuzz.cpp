@@ -1,11 +1,20 @@
-// Fuzz entry for the reliable-UDP datagrams as a peer sends them: the input is one datagram, handed
-// to every reader (each checks its own kind), to a connection (number 0x4242, with and without a
-// connection key) that applies it and hands out what it completed, and also read as a server's
-// private-key file (a key that reads has its public half and its primes in order).
+// Fuzz entry for the reliable-UDP datagrams as a peer sends them. The first byte chooses how the rest
+// is taken:
+//   bit 0 clear  the rest is one datagram as it came off the wire: handed to every reader (each checks
+//                its own kind), to a connection (number 0x4242, with and without a connection key)
+//                that applies it and hands out what it completed, and also read as a server's
+//                private-key file (a key that reads has its public half and its primes in order);
+//   bit 0 set    the rest is a data datagram in the clear as a peer builds it: its kind and
+//                connection number are set to the connections', its checksum is computed and, for
+//                the keyed connection, it is ciphered with the connection's key and its own
+//                sequence number, so that it passes the checks a stranger cannot and reaches the
+//                acknowledgements, pieces, gaps and closing of the connections.
+// The connections live for the whole run, as a server's do, so state carries from input to input.
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
 // datagram to its end; ciphering twice restores the bytes; a datagram a connection refuses is left
-// as it came; a message read out fits the capacity given.
+// as it came; a message read out fits the capacity given; a connection keeps its channels, its
+// waiting acknowledgements and its resend requests within their bounds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -36,7 +45,6 @@ void Round_Trip(const uint8_t* data, int size, Reader read, Writer write) {
 
 int Quiet(int, const char*) { return 0; }
 
-// The connections live for the whole run, as a server's do, so state carries from input to input.
 CordCon& Receiver(bool keyed) {
   static UDPSocketClass socket;  // never bound: nothing is sent
   static CordCon plain(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000, 0);
@@ -56,14 +64,40 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
     if (length > static_cast<int>(sizeof buffer)) Broken();
   }
   if (receiver.Get_Channel_Count() > CordCon::MAX_CHANNELS) Broken();
+  if (receiver.Get_Acks_Pending() > CordCon::MAX_ACKS_PENDING) Broken();
+  if (receiver.Get_Resend_Requests_Pending() > CordCon::MAX_RESEND_REQUESTS_PENDING) Broken();
+  // The connection answers: what it owes goes out (to a socket that sends nowhere).
+  receiver.pump(cord::Now_Ms());
+  if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();
+}
+
+// A data datagram as a peer builds it for the connection: kind, connection number, checksum and cipher.
+void Apply_As_Peer(CordCon& receiver, const uint8_t* data, int size) {
+  if (size < cord::MIN_DATAGRAM || size > cord::MAX_DATAGRAM) return;
+  std::vector<uint8_t> d(data, data + size);
+  d[0] = cord::KIND_DATA_FROM_CLIENT;
+  d[1] = static_cast<uint8_t>(receiver.Get_Connection_Number() >> 8);
+  d[2] = static_cast<uint8_t>(receiver.Get_Connection_Number());
+  cord::Set_Header_CRC(d.data(), size);
+  cord::Encrypt_Data(d.data(), size, receiver.Get_Connection_Key());
+  Apply(receiver, d.data(), size);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size) {
+  if (input_size < 1 || input_size > 4096) return 0;
   const DebugReportCallback previous_reports = Set_Debug_Report_Callback(&Quiet);
+  const uint8_t mode = input[0];
+  const uint8_t* data = input + 1;
+  const size_t size = input_size - 1;
   const int n = static_cast<int>(size);
+  if ((mode & 1) != 0) {
+    Apply_As_Peer(Receiver(false), data, n);
+    Apply_As_Peer(Receiver(true), data, n);
+    Set_Debug_Report_Callback(previous_reports);
+    return 0;
+  }
   Apply(Receiver(false), data, n);
   Apply(Receiver(true), data, n);
   Round_Trip<cord::HandshakeSYN1>(data, n, cord::Read_SYN1, cord::Write_SYN1);

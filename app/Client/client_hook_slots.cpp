@@ -111,9 +111,9 @@ constexpr std::array SHIP_EFFECT_SLOTS = {
 static_assert(Every_Member_Listed<ShipEffectHooks>(SHIP_EFFECT_SLOTS));
 
 constexpr std::array BROWSER_SLOTS = {
-    TESS_HOOK_MEMBER(WebBrowserComponentHooks, WebBrowserPagesClass::Get_Component_Hooks(), Open_Page, Optional),
-    TESS_HOOK_MEMBER(WebBrowserComponentHooks, WebBrowserPagesClass::Get_Component_Hooks(), Query_String, Optional),
-    TESS_HOOK_MEMBER(WebBrowserComponentHooks, WebBrowserPagesClass::Get_Component_Hooks(), Send_String, Optional),
+    TESS_HOOK_MEMBER(WebBrowserComponentHooks, WebBrowserPagesClass::Get_Component_Hooks(), Open_Page, Platform),
+    TESS_HOOK_MEMBER(WebBrowserComponentHooks, WebBrowserPagesClass::Get_Component_Hooks(), Query_String, Platform),
+    TESS_HOOK_MEMBER(WebBrowserComponentHooks, WebBrowserPagesClass::Get_Component_Hooks(), Send_String, Platform),
 };
 static_assert(Every_Member_Listed<WebBrowserComponentHooks>(BROWSER_SLOTS));
 
@@ -121,7 +121,7 @@ constexpr std::array SINGLE_SLOTS = {
     TESS_HOOK_SLOT("Rect3DClass draw hook", Rect3DClass::Get_Draw_Hook(), Client),
     TESS_HOOK_SLOT("FontSys draw hook", FontSys::Get_Draw_Hook(), Client),
     TESS_HOOK_SLOT("Font display size hook", Get_Font_Display_Size_Hook(), StartUp),
-    TESS_HOOK_SLOT("Character screen factory", Get_Character_Screen_Factory(), Optional),
+    TESS_HOOK_SLOT("Character screen factory", Get_Character_Screen_Factory(), Client),
     TESS_HOOK_SLOT("Login start game hook", Get_Login_Start_Game_Hook(), Client),
     TESS_HOOK_SLOT("DynaWin move window hook", Get_DynaWin_Move_Window_Hook(), Client),
     TESS_HOOK_SLOT("ControlKeysManager player id hook", ControlKeysManager::Get_Player_Id_Hook(), Client),

@@ -134,12 +134,20 @@ bool Start_Program_Game(LoginTaskClass& task, const LoginTicketClass& ticket, in
   return Start_Game_From_Login(task, ticket, Program_Session_Areas());
 }
 
+// The interface meshes name their session when they want its render-state lists (the ship models of
+// scripted movies).
+RenderStateListTableClass* Session_Render_State_Table(void* client) {
+  return client != nullptr ? static_cast<SpaceClientClass*>(client)->Peek_Render_State_Table() : nullptr;
+}
+
 void Install_Game_Session() {
   ClientTask::Install_Hooks();
   Set_Login_Start_Game_Hook(&Start_Program_Game);
+  Set_Render_State_Table_Hooks(RenderStateTableHooks{&Session_Render_State_Table});
 }
 
 void Remove_Game_Session() {
+  Set_Render_State_Table_Hooks(RenderStateTableHooks{});
   Set_Login_Start_Game_Hook(nullptr);
   ClientTask::Remove_Hooks();
 }
@@ -396,6 +404,13 @@ void Install_PDA_Page_Hooks() {
   hooks.Set_Cargo_Mode = &Set_Cargo_Page_Trade_Mode;
   hooks.Count_Items = &Count_Page_Items;
   Set_PDA_Hooks(hooks);
+  // A vendor's row counts what the player owns over the session PDA's equipment, cargo and vault.
+  SlotRenderHooks renders = Get_Slot_Render_Hooks();
+  renders.Count_Owned_Items = [](SpaceClientClass* client, int32_t template_id, int32_t* count, int32_t* slots) {
+    PDAInterface* pda = client != nullptr ? As_PDA(client->Peek_PDA()) : nullptr;
+    if (pda != nullptr) pda->Count_Items(template_id, count, slots);
+  };
+  Set_Slot_Render_Hooks(renders);
 }
 
 void Remove_PDA_Page_Hooks() {
@@ -406,6 +421,9 @@ void Remove_PDA_Page_Hooks() {
   hooks.Set_Cargo_Mode = nullptr;
   hooks.Count_Items = nullptr;
   Set_PDA_Hooks(hooks);
+  SlotRenderHooks renders = Get_Slot_Render_Hooks();
+  renders.Count_Owned_Items = nullptr;
+  Set_Slot_Render_Hooks(renders);
 }
 
 // ---- the star map window's galaxy map picture ----

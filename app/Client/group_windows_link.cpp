@@ -5,9 +5,9 @@
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_data.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/interface/signal_map.h"
-#include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Audio/sound_library.h"
@@ -15,8 +15,6 @@
 #include "app/Client/social/group_link.h"
 #include "app/Client/social/group_windows.h"
 #include "app/Client/social/social_dialog.h"
-#include "app/Client/views/mainview.h"
-#include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/auxdata/delta.h"
 #include "app/shared/auxdata/object_trees.h"
@@ -142,11 +140,11 @@ class SpaceClientGroupLink : public GroupSessionLink {
   }
   TextEntryPopup* Create_Credit_Entry(ViewClass* view) override { return Create_Text_Entry_Popup(view, 0, 10, false); }
   bool Open_PDA_Page() override {
-    auto* pda = reinterpret_cast<PDAInterface*>(Client->Peek_PDA());
+    PDAInterface* pda = As_PDA(Client->Peek_PDA());
     return pda != nullptr && pda->Open_Page(0);
   }
   void Close_PDA_Page() override {
-    if (auto* pda = reinterpret_cast<PDAInterface*>(Client->Peek_PDA())) pda->Close_Page(0, true);
+    if (PDAInterface* pda = As_PDA(Client->Peek_PDA())) pda->Close_Page(0, true);
   }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
   void Update_Bars(PowerBarsClass* bars) override {
@@ -164,11 +162,7 @@ class SpaceClientGroupLink : public GroupSessionLink {
   static std::string Text(const DeltaStringClass* text) {
     return text != nullptr && text->Is_Valid() && text->Get() != nullptr ? text->Get() : "";
   }
-  RequestTargetFinder* Finder() {
-    auto* main_view = dynamic_cast<MainView*>(Client->Peek_Main_View());
-    auto* cockpit = main_view != nullptr ? dynamic_cast<CockpitInterface*>(main_view->Peek_Windows().Cockpit) : nullptr;
-    return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
-  }
+  RequestTargetFinder* Finder() { return Session_Target_Finder(Client).get(); }
 
   SpaceClientClass* Client;
   SessionHudClient Hud;

@@ -108,17 +108,24 @@ int StreamConnectionClass::Peek_Message_Size() {
   return PacketHeaderStruct::Decode(header_bytes).Signed_Size();
 }
 
-void StreamConnectionClass::Read_Transport(int limit) {
+int StreamConnectionClass::Read_Transport(int limit) {
   limit = std::min(limit, READ_CHUNK);
-  if (limit <= 0) return;
+  if (limit <= 0) return 0;
   int bytes_from_transport = Transport_Read(ReadChunk.get(), limit);
-  if (bytes_from_transport <= 0) return;
+  if (bytes_from_transport <= 0) return 0;
   if (bytes_from_transport > limit) {
     DEBUG_WARN("network", "transport read %d bytes into a %d-byte chunk", bytes_from_transport, limit);
     bytes_from_transport = limit;
   }
   const int bytes_written = Ring.Write(ReadChunk.get(), bytes_from_transport);
   G_ASSERT(bytes_written == bytes_from_transport);
+  return bytes_written == bytes_from_transport ? bytes_written : 0;
+}
+
+bool StreamConnectionClass::Message_At_Hand() {
+  if (Ring.Get_Bytes_Used() < PACKET_HEADER_SIZE) return false;
+  const int size = Peek_Message_Size();
+  return size < PACKET_HEADER_SIZE || Ring.Get_Bytes_Used() >= size;
 }
 
 bool StreamConnectionClass::Flush_Pending() {
@@ -186,8 +193,13 @@ bool StreamConnectionClass::Send_Packet(PacketClass* message) {
 }
 
 std::unique_ptr<PacketClass> StreamConnectionClass::Get_Packet() {
+  Dropped = false;
   Flush_Pending();
+  // A batch of what has arrived; then more, until the message that starts the ring is whole or the
+  // transport has no more.
   if (Get_Ring_Free() > READ_THRESHOLD) Read_Transport(Get_Ring_Free());
+  while (!Message_At_Hand() && Get_Ring_Free() > READ_THRESHOLD)
+    if (Read_Transport(Get_Ring_Free()) <= 0) break;
 
   uint8_t header_bytes[PACKET_HEADER_SIZE];
   if (Ring.Get_Bytes_Used() < PACKET_HEADER_SIZE) return nullptr;
@@ -213,6 +225,7 @@ std::unique_ptr<PacketClass> StreamConnectionClass::Get_Packet() {
   G_ASSERT(readbytes == size);
   std::unique_ptr<PacketClass> packet = Packet_From_Bytes(bytes.data(), readbytes);
   if (packet) packet->Connection = this;
+  Dropped = packet == nullptr;
   return packet;
 }
 
@@ -254,6 +267,8 @@ std::unique_ptr<PacketClass> ConnectionWrapperClass::Get_Packet() {
   return packet;
 }
 
+bool ConnectionWrapperClass::Dropped_Message() { return Inner ? Inner->Dropped_Message() : false; }
+
 uint32_t ConnectionWrapperClass::Get_Remote_Address() { return Inner ? Inner->Get_Remote_Address() : 0; }
 bool ConnectionWrapperClass::Connect(bool wait) { return Inner ? Inner->Connect(wait) : false; }
 bool ConnectionWrapperClass::Is_Connected() { return Inner ? Inner->Is_Connected() : false; }
@@ -290,6 +305,8 @@ std::unique_ptr<PacketClass> LookAheadConnectionClass::Get_Packet() {
   if (Peek_Packet() == nullptr) return nullptr;
   return std::move(Last_Packet);
 }
+
+bool LookAheadConnectionClass::Dropped_Message() { return !Last_Packet && ConnectionWrapperClass::Dropped_Message(); }
 
 bool LookAheadConnectionClass::Is_Finished() {
   if (Last_Packet) return false;

@@ -9,10 +9,13 @@
 //
 // Stream framing: every message travels as its 4-byte header (size uint16 LE including the header,
 // type int16 LE) and size - 4 payload bytes. Received bytes collect in a 100000-byte ring, read from
-// the transport at most 4096 at a time and only while more than 128 bytes are free. A header whose
+// the transport 4096 at a time and only while more than 128 bytes are free; Get_Packet reads a batch
+// and then more until a whole message is in the ring or nothing more has arrived, so a large message
+// comes in one call and not 4096 bytes a frame. A header whose
 // size is below 4 (every size of 32768 and up reads as negative) closes the connection; what the ring
 // held after it is dropped, since the stream can no longer be framed. A message of a type the factory
-// does not know, or whose payload is malformed, is dropped and reading goes on with the next header.
+// does not know, or whose payload is malformed, is dropped and reading goes on with the next header:
+// Get_Packet answers null for it and Dropped_Message tells that answer from "nothing complete yet".
 // A send that the transport takes only in part keeps the rest, in order, and writes it before anything
 // else (at the next send or poll, or Flush_Pending): a stream never carries half a message followed by
 // another one. More than MAX_PENDING_BYTES waiting closes the connection.
@@ -46,8 +49,11 @@ class ConnectionClass {
   virtual bool Send_Raw_Packet(RawPacketClass*) { return false; }
   // The message serialised and sent; the caller keeps the message.
   virtual bool Send_Packet(PacketClass*) { return false; }
-  // A new received message owned by the caller, or null when no complete message waits.
+  // A new received message owned by the caller, or null: when no complete message waits, or when the
+  // complete message that came first was dropped (reported), which Dropped_Message tells apart.
   virtual std::unique_ptr<PacketClass> Get_Packet() { return nullptr; }
+  // True when the last Get_Packet answered null because it dropped a message: more may wait behind it.
+  virtual bool Dropped_Message() { return false; }
   virtual uint32_t Get_Remote_Address() { return 0; }
   virtual bool Connect(bool /*wait*/) { return true; }
   virtual bool Is_Connected() { return true; }
@@ -80,6 +86,7 @@ class StreamConnectionClass : public ConnectionClass {
   bool Send_Raw_Packet(RawPacketClass* raw) override;
   bool Send_Packet(PacketClass* message) override;
   std::unique_ptr<PacketClass> Get_Packet() override;
+  bool Dropped_Message() override { return Dropped; }
   bool Is_Finished() override;
 
   // Writes bytes held back by an earlier partial send; true when none remain.
@@ -95,7 +102,10 @@ class StreamConnectionClass : public ConnectionClass {
 
  private:
   bool Send_Bytes(const uint8_t* header, const uint8_t* payload, int payload_size);
-  void Read_Transport(int limit);
+  // Bytes taken from the transport into the ring (0 when none came).
+  int Read_Transport(int limit);
+  // A whole message (or a header that cannot be framed) starts the ring.
+  bool Message_At_Hand();
   // The size of the message whose header starts the ring (0 when fewer than 4 bytes are there); the
   // header stays in the ring.
   int Peek_Message_Size();
@@ -103,6 +113,7 @@ class StreamConnectionClass : public ConnectionClass {
   CircularBufferClass Ring;
   std::unique_ptr<uint8_t[]> ReadChunk;
   std::vector<uint8_t> Pending;  // bytes of accepted messages not yet written, in order
+  bool Dropped = false;          // the last Get_Packet dropped a message
 };
 
 // Owns an inner connection and forwards every operation to it.
@@ -114,6 +125,7 @@ class ConnectionWrapperClass : public ConnectionClass {
   bool Send_Packet(PacketClass* message) override;
   // The message names the wrapper as the connection that delivered it.
   std::unique_ptr<PacketClass> Get_Packet() override;
+  bool Dropped_Message() override;
   uint32_t Get_Remote_Address() override;
   bool Connect(bool wait) override;
   bool Is_Connected() override;
@@ -132,13 +144,15 @@ class ConnectionWrapperClass : public ConnectionClass {
 };
 
 // Fetches one message ahead, so a user can look at it and leave it queued.
-// Draining: Peek_Packet; stop at null; Process_Packet; stop when it answers false (the message stays
-// for the next drain); else Get_Packet and delete the message.
+// Draining: Peek_Packet; at null go on when Dropped_Message (a bad message was dropped and more may
+// wait), else stop; Process_Packet; stop when it answers false (the message stays for the next
+// drain); else Get_Packet and delete the message.
 class LookAheadConnectionClass : public ConnectionWrapperClass {
  public:
   explicit LookAheadConnectionClass(std::unique_ptr<ConnectionClass> inner);
 
   std::unique_ptr<PacketClass> Get_Packet() override;
+  bool Dropped_Message() override;
   bool Is_Finished() override;
   // The waiting message, not consumed; null when none.
   virtual PacketClass* Peek_Packet();

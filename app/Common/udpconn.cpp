@@ -359,6 +359,7 @@ bool UDPConnectionClass::Send_Packet(PacketClass* packet) {
 }
 
 std::unique_ptr<PacketClass> UDPConnectionClass::Get_Packet() {
+  Dropped = false;
   if (!Manager_Alive() || Cord == nullptr) return nullptr;
   int length = UDP_DATABUFFER_SIZE;
   {
@@ -368,14 +369,16 @@ std::unique_ptr<PacketClass> UDPConnectionClass::Get_Packet() {
       return nullptr;
     }
     const CordStatistics s = Cord->Get_Statistics();
-    ReceiveRate.Add(s.BytesRead - LastBytesRead);
-    SendRate.Add(s.BytesSent - LastBytesSent);
+    // The counters wrap in a long session: their difference is taken as such.
+    ReceiveRate.Add(static_cast<int>(static_cast<uint32_t>(s.BytesRead) - static_cast<uint32_t>(LastBytesRead)));
+    SendRate.Add(static_cast<int>(static_cast<uint32_t>(s.BytesSent) - static_cast<uint32_t>(LastBytesSent)));
     LastBytesRead = s.BytesRead;
     LastBytesSent = s.BytesSent;
     if (!Cord->read(nullptr, &length, Data_Buffer(), false)) return nullptr;
   }
   std::unique_ptr<PacketClass> packet = Packet_From_Bytes(Data_Buffer(), length);
   if (packet) packet->Connection = this;
+  Dropped = packet == nullptr;
   return packet;
 }
 

@@ -103,6 +103,7 @@ class UDPConnectionClass : public ConnectionClass {
   bool Send_Raw_Packet(RawPacketClass* raw) override;
   bool Send_Packet(PacketClass* packet) override;
   std::unique_ptr<PacketClass> Get_Packet() override;
+  bool Dropped_Message() override { return Dropped; }
   uint32_t Get_Remote_Address() override;
   bool Connect(bool wait) override;
   bool Is_Connected() override;
@@ -140,6 +141,7 @@ class UDPConnectionClass : public ConnectionClass {
   std::string HostName = "unknown";
   uint32_t Address = 0;
   uint16_t Port = 0;
+  bool Dropped = false;  // the last Get_Packet dropped a message
 };
 
 // Process-wide: the manager's pending messages (0 without a manager); the manager itself (null

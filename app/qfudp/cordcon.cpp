@@ -31,6 +31,14 @@ int32_t Distance(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 constexpr uint8_t MESSAGE_SPLIT = 1;
 constexpr uint8_t MESSAGE_FIRST = 2;
 
+static_assert(RESEND_SLOTS >= CordCon::RECEIVE_WINDOW, "numbers of one window share no request slot");
+size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
+
+// The statistics counters are signed 32-bit and wrap in a long session instead of overflowing.
+void Count(int& counter, int amount) {
+  counter = static_cast<int>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(amount));
+}
+
 }  // namespace
 
 void Reset_Flow_Allowances() { Allowances() = FlowAllowances(); }
@@ -58,7 +66,7 @@ bool FlowControlClass::Can_Send(uint32_t channel, int length, int send_count, in
 void FlowControlClass::Acknowledged(int length) {
   InFlight -= length;
   if (Window < Threshold) {
-    Window += 200;
+    Window = static_cast<int>(std::min<int64_t>(int64_t(Window) + 200, MaxWindow));
   } else {
     FlowAllowances& a = Allowances();
     if (a.GrowthTick != TickCount) {
@@ -67,11 +75,11 @@ void FlowControlClass::Acknowledged(int length) {
     }
     const int grow = std::min(std::max(1, 40000 / std::max(Window, 1)), 200 - a.GrowthGranted);
     if (grow > 0) {
-      Window += grow;
+      Window = static_cast<int>(std::min<int64_t>(int64_t(Window) + grow, MaxWindow));
       a.GrowthGranted += grow;
     }
   }
-  Window = std::min(Window, MaxWindow);
+  Window = std::clamp(Window, 0, MaxWindow);
 }
 
 void FlowControlClass::Sample(int ms) {
@@ -86,14 +94,19 @@ void FlowControlClass::Sample(int ms) {
 }
 
 void FlowControlClass::Loss(bool timeout) {
+  // The allowance is the process's: a connection whose first loss comes in a tick that another
+  // connection's loss has taken still has its starting threshold, so the result is brought back
+  // within this connection's window.
   FlowAllowances& a = Allowances();
+  int64_t window = Window;
   if (a.LossTick != TickCount) {
     a.LossTick = TickCount;
-    Threshold = Window * 3 / 4;
-    if (timeout) Window = std::max(Window * 3 / 8, 400);
+    Threshold = static_cast<int>(int64_t(Window) * 3 / 4);
+    if (timeout) window = std::max<int64_t>(int64_t(Window) * 3 / 8, 400);
   } else if (timeout) {
-    Window = std::max(Threshold / 2, 400);
+    window = std::max<int64_t>(Threshold / 2, 400);
   }
+  Window = static_cast<int>(std::clamp<int64_t>(window, 0, MaxWindow));
 }
 
 // ---- construction and channels ----
@@ -244,7 +257,7 @@ bool CordCon::getHighestPriorityMessage(int64_t limit_ms, int64_t now_ms, Choice
     int best = -999999;
     bool found = false;
     for (CordChannel* c : ActiveChannels) {
-      std::vector<CordMessage>& list = pass == 0 ? c->SentList : c->SendQueue;
+      std::deque<CordMessage>& list = pass == 0 ? c->SentList : c->SendQueue;
       if (list.empty()) continue;
       c->LastActive = now_s;
       if (pass == 0 && c->Kind == 1) continue;
@@ -291,14 +304,16 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
     for (CordChannel* c : ActiveChannels) {
       if (acks < MAX_CUMULATIVE_ACKS && !c->AckList.empty()) {
         entries.push_back({0, static_cast<uint32_t>(c->Index), c->AckList.front()});
-        c->AckList.erase(c->AckList.begin());
+        c->AckList.pop_front();
         --AcksPending;
         ++acks;
         added = true;
       }
       if (requests < MAX_RESEND_REQUESTS && !c->ResendRequestList.empty()) {
-        entries.push_back({1, static_cast<uint32_t>(c->Index), c->ResendRequestList.front()});
-        c->ResendRequestList.erase(c->ResendRequestList.begin());
+        const uint32_t sequence = c->ResendRequestList.front();
+        entries.push_back({1, static_cast<uint32_t>(c->Index), sequence});
+        c->ResendRequestList.pop_front();
+        c->Requested.reset(Resend_Slot(sequence));
         --ResendRequestsPending;
         ++requests;
         added = true;
@@ -334,7 +349,7 @@ void CordCon::Finish_Datagram(std::vector<uint8_t>& datagram) {
   cord::Set_Header_CRC(datagram.data(), length);
   cord::Encrypt_Data(datagram.data(), length, ConnectionKey);
   if (Socket != nullptr) Socket->Send_To(datagram.data(), length, Address, Port);
-  ++DatagramsSent;
+  Count(DatagramsSent, 1);
   datagram.clear();
 }
 
@@ -372,16 +387,16 @@ void CordCon::pumpInternal(int64_t now_ms) {
   Choice choice;
   while (getHighestPriorityMessage(limit, now_ms, &choice)) {
     CordChannel* c = choice.Channel;
-    std::vector<CordMessage>& list = choice.Resend ? c->SentList : c->SendQueue;
+    std::deque<CordMessage>& list = choice.Resend ? c->SentList : c->SendQueue;
     CordMessage& m = list[size_t(choice.Index)];
     if (!Flow.Can_Send(static_cast<uint32_t>(c->Index), m.PieceLength, m.SendCount, now_ms)) break;
-    ++MessagesSent;
-    BytesSent += m.PieceLength;
+    Count(MessagesSent, 1);
+    Count(BytesSent, m.PieceLength);
     Flow.SecondBytes += m.PieceLength;
     const bool first_send = m.SendCount == 0;
     if (!first_send) {
-      ++Resends;
-      BytesResent += m.PieceLength;
+      Count(Resends, 1);
+      Count(BytesResent, m.PieceLength);
       Flow.Loss(m.SentTime != 0);
       if (c->Kind == 3 && m.PieceLength > 0) {
         ++reliable_sent;
@@ -405,14 +420,16 @@ void CordCon::pumpInternal(int64_t now_ms) {
                               m.Sequence, flags, m.PieceIndex);
     datagram.insert(datagram.end(), m.Data.begin(), m.Data.end());
     if (first_send) --UnsentCount;
+    // The chosen piece is nearly always the list's first: taking it costs nothing for a long queue.
+    auto chosen = list.begin() + choice.Index;
     if (m.PieceLength > 0) {
       m.SentTime = now_ms;
       ++m.SendCount;
       CordMessage moved = std::move(m);
-      list.erase(list.begin() + choice.Index);
+      list.erase(chosen);
       c->SentList.push_back(std::move(moved));
     } else {
-      list.erase(list.begin() + choice.Index);
+      list.erase(chosen);
     }
   }
   if (open) {
@@ -453,7 +470,7 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   }
   const int64_t now_ms = cord::Now_Ms();
   const int64_t now_s = now_ms / 1000;
-  ++DatagramsReceived;
+  Count(DatagramsReceived, 1);
   LastReceiveTime = now_s;
   if ((view.Flags & cord::FLAG_CLOSING) != 0) CloseState = (CloseState == 1 || CloseState == 2) ? 4 : 3;
   PeerLossFigure = view.LossFigure;
@@ -470,39 +487,44 @@ void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
       WNET_LOG("This is probably a bug! ACK for non-close message recvd");
   }
   CordChannel* c = Channels[a.Channel];
-  std::vector<CordMessage>& sent = c->SentList;
+  std::deque<CordMessage>& sent = c->SentList;
   auto acknowledge = [&](CordMessage& m, bool sample) {
     if (sample && m.SendCount == 1) Flow.Sample(static_cast<int>(now_ms - m.SentTime));
     Flow.Acknowledged(m.PieceLength);
-    BytesAcked += m.PieceLength;
+    Count(BytesAcked, m.PieceLength);
   };
   if (a.Kind == 0) {
     auto it = std::find_if(sent.begin(), sent.end(), [&](const CordMessage& m) { return m.Sequence == a.Sequence; });
     if (it == sent.end()) {
       Flow.Loss(false);
       Flow.Sample(2 * Flow.SmoothedRtt);
-      ++DuplicateAcks;
+      Count(DuplicateAcks, 1);
       WNET_LOG("Dup ack");
       return;
     }
     acknowledge(*it, true);
     sent.erase(it);
   } else if (a.Kind == 2) {
-    for (size_t i = 0; i < sent.size();) {
-      if (Distance(sent[i].Sequence, a.Sequence) <= 0) {
-        acknowledge(sent[i], false);
-        sent.erase(sent.begin() + static_cast<long>(i));
-      } else {
-        ++i;
-      }
+    // The list is in sending order: the acknowledged ones are mostly its front.
+    auto covered = [&a](const CordMessage& m) { return Distance(m.Sequence, a.Sequence) <= 0; };
+    while (!sent.empty() && covered(sent.front())) {
+      acknowledge(sent.front(), false);
+      sent.pop_front();
     }
+    bool more = false;
+    for (CordMessage& m : sent) {
+      if (!covered(m)) continue;
+      acknowledge(m, false);
+      more = true;
+    }
+    if (more) std::erase_if(sent, covered);
   } else {
     auto it = std::find_if(sent.begin(), sent.end(), [&](const CordMessage& m) { return m.Sequence == a.Sequence; });
     if (it == sent.end()) return;
     CordMessage m = std::move(*it);
     sent.erase(it);
     m.SentTime = 0;
-    sent.insert(sent.begin(), std::move(m));
+    sent.push_front(std::move(m));
   }
 }
 
@@ -514,15 +536,49 @@ void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, con
   if (piece.Sequence == first && message.ArrivalTime == 0) message.ArrivalTime = now_s;
 }
 
+std::list<CordMessage>::iterator CordCon::Find_Received(CordChannel* c, uint32_t sequence) {
+  auto found = c->ReceiveIndex.find(sequence);
+  return found == c->ReceiveIndex.end() ? c->ReceiveList.end() : found->second;
+}
+
+std::list<CordMessage>::iterator CordCon::Append_Received(CordChannel* c, CordMessage message) {
+  const uint32_t sequence = message.Sequence;
+  c->ReceiveList.push_back(std::move(message));
+  auto at = std::prev(c->ReceiveList.end());
+  c->ReceiveIndex[sequence] = at;
+  return at;
+}
+
+std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::list<CordMessage>::iterator at) {
+  auto indexed = c->ReceiveIndex.find(at->Sequence);
+  if (indexed != c->ReceiveIndex.end() && indexed->second == at) c->ReceiveIndex.erase(indexed);
+  return c->ReceiveList.erase(at);
+}
+
+void CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
+  const size_t slot = Resend_Slot(sequence);
+  if (c->Requested.test(slot) || ResendRequestsPending >= MAX_RESEND_REQUESTS_PENDING) return;
+  c->Requested.set(slot);
+  c->ResendRequestList.push_back(sequence);
+  ++ResendRequestsPending;
+}
+
 void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int64_t now_s) {
   CordChannel* c = Channels[p.Channel];
   const uint32_t s = p.Sequence;
-  c->LastReceivedSequence = s;
   const int kind = p.Flags & cord::PIECE_KIND_MASK;
   if (c->Kind != 0 && c->Kind != kind && kind == 3) {
-    if ((p.Flags & cord::PIECE_FIRST) == 0) return;  // not acknowledged, so the peer sends it again
+    if ((p.Flags & cord::PIECE_FIRST) == 0) {
+      c->LastReceivedSequence = s;
+      return;  // not acknowledged, so the peer sends it again
+    }
     c->NextExpectedSequence = c->NextDeliverSequence = s;
   }
+  // A reliable piece beyond the window after the first missing one is left for the sender to bring
+  // again: neither kept nor acknowledged, no gap before it is asked for, and the last number
+  // received stays where the stream is, so that the missing piece is still within reach.
+  if (kind == 3 && Distance(s, c->NextExpectedSequence) >= RECEIVE_WINDOW) return;
+  c->LastReceivedSequence = s;
   if (c->Kind == 0 && kind != 0 &&
       std::find(ActiveChannels.begin(), ActiveChannels.end(), c) == ActiveChannels.end())
     ActiveChannels.push_back(c);
@@ -531,33 +587,31 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   const bool split = (p.Flags & cord::PIECE_SPLIT) != 0;
   const uint32_t first = split ? s - p.Index : s;
   const uint8_t* payload = datagram + p.PayloadOffset;
-  if (p.PayloadLength > 0) {
+  if (p.PayloadLength > 0 && AcksPending < MAX_ACKS_PENDING) {
     c->AckList.push_back(s);
     ++AcksPending;
   }
-  auto find = [c](uint32_t sequence) {
-    return std::find_if(c->ReceiveList.begin(), c->ReceiveList.end(),
-                        [sequence](const CordMessage& m) { return m.Sequence == sequence; });
-  };
+  const auto none = c->ReceiveList.end();
   if (kind == 3) {
+    // The gap before this piece, down to the first number present or already asked for (the numbers
+    // below that one were asked for with it).
     for (uint32_t q = s - 1; Distance(q, c->NextExpectedSequence) >= 0; --q) {
-      if (find(q) != c->ReceiveList.end()) break;
-      c->ResendRequestList.push_back(q);
-      ++ResendRequestsPending;
+      if (Find_Received(c, q) != none || c->Requested.test(Resend_Slot(q))) break;
+      Request_Resend(c, q);
     }
   }
-  const bool duplicate = find(s) != c->ReceiveList.end();
+  const bool duplicate = Find_Received(c, s) != none;
   if (kind == 3) {
     if (c->NextExpectedSequence == s) ++c->NextExpectedSequence;
     for (;;) {
-      auto it = find(c->NextExpectedSequence);
-      if (it == c->ReceiveList.end() || it->ArrivalTime == 0) break;
+      auto it = Find_Received(c, c->NextExpectedSequence);
+      if (it == none || it->ArrivalTime == 0) break;
       ++c->NextExpectedSequence;
     }
   }
   if (duplicate) {
     if (split && s == first) {
-      auto it = find(first);
+      auto it = Find_Received(c, first);
       if (it->TotalLength == static_cast<int>(p.Length) && !it->PieceMap.empty())
         Fill_Piece(*it, p, payload, now_s, first);
     }
@@ -571,8 +625,8 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   if (p.Length == 0) return;
   const size_t before = c->ReceiveList.size();
   if (split) {
-    auto it = find(first);
-    if (it == c->ReceiveList.end()) {
+    auto it = Find_Received(c, first);
+    if (it == none) {
       if (Distance(first, c->NextDeliverSequence) < 0) return;
       CordMessage m;
       m.Sequence = first;
@@ -580,8 +634,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       m.PieceMap.assign((p.Length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE, 0);
       m.PieceLength = m.TotalLength = static_cast<int>(p.Length);
       m.Flags = MESSAGE_SPLIT;
-      c->ReceiveList.push_back(std::move(m));
-      it = std::prev(c->ReceiveList.end());
+      it = Append_Received(c, std::move(m));
     }
     // A piece fills only the message of its own length: a piece that claims another length would
     // write past the stored message.
@@ -595,7 +648,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       CordMessage placeholder;
       placeholder.Sequence = s;
       placeholder.ArrivalTime = now_s;
-      c->ReceiveList.push_back(std::move(placeholder));
+      Append_Received(c, std::move(placeholder));
     }
   } else {
     CordMessage m;
@@ -603,7 +656,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     m.Data.assign(payload, payload + p.PayloadLength);
     m.PieceLength = m.TotalLength = p.PayloadLength;
     m.ArrivalTime = now_s;
-    c->ReceiveList.push_back(std::move(m));
+    Append_Received(c, std::move(m));
   }
   if (before == 0 && !c->ReceiveList.empty()) Make_Ready(c);
 }
@@ -619,7 +672,7 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
     bool delivered = false;
     for (auto it = c->ReceiveList.begin(); it != c->ReceiveList.end();) {
       if (c->Kind == 3 && Distance(it->Sequence, c->NextDeliverSequence) < 0) {
-        it = c->ReceiveList.erase(it);
+        it = Erase_Received(c, it);
         continue;
       }
       if (c->Kind == 3 && Distance(it->Sequence, c->NextDeliverSequence) > 0) {
@@ -633,7 +686,7 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
       }
       if (it->Data.empty()) {
         if (c->Kind == 3) ++c->NextDeliverSequence;
-        it = c->ReceiveList.erase(it);
+        it = Erase_Received(c, it);
         continue;
       }
       if (c->Kind == 3 && !peek) ++c->NextDeliverSequence;
@@ -642,15 +695,15 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
         DEBUG_WARN("UDP", "a message of %d bytes on channel %d does not fit %d bytes and is dropped", size, c->Index,
                    capacity);
         if (c->Kind == 3 && peek) ++c->NextDeliverSequence;
-        it = c->ReceiveList.erase(it);
+        it = Erase_Received(c, it);
         continue;
       }
       if (destination != nullptr) std::memcpy(destination, it->Data.data(), size_t(size));
       if (length != nullptr) *length = size;
       if (channel != nullptr) *channel = c->Index;
       if (!peek) {
-        c->ReceiveList.erase(it);
-        BytesRead += size;
+        Erase_Received(c, it);
+        Count(BytesRead, size);
       }
       delivered = true;
       break;
@@ -713,6 +766,7 @@ void CordCon::Discard_Queues() {
     c->AckList.clear();
     ResendRequestsPending -= static_cast<int>(c->ResendRequestList.size());
     c->ResendRequestList.clear();
+    c->Requested.reset();
   }
 }
 

@@ -14,13 +14,26 @@
 //
 // Bounds kept against a peer: channel indexes below MAX_CHANNELS; a piece of a split message fills
 // only a stored message of the same length; read never copies past the capacity it is given (a
-// longer message is dropped with a report).
+// longer message is dropped with a report). A reliable channel takes pieces only within
+// RECEIVE_WINDOW sequence numbers of the first one it still misses: a piece further on is neither
+// kept nor acknowledged, so the sender brings it again once the gap has closed (what the sender's
+// window lets it have outstanding, however far empty pieces have moved the last number received).
+// Resend requests are asked only for numbers inside that window, each once while it waits, and
+// the acknowledgements and requests waiting on a connection stay below MAX_ACKS_PENDING and
+// MAX_RESEND_REQUESTS_PENDING (what does not fit is asked for or acknowledged by a later piece).
+//
+// Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
+// up their front in constant time, so a long stream costs the same per message as a short one; a
+// channel's received messages are found by their sequence number without a walk of the list.
 //
 // The congestion window's per-tick allowances are process-wide: connections whose tick counts are
 // equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
 
+#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "app/qfudp/cordwire.h"
@@ -41,28 +54,37 @@ struct CordMessage {
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
 };
 
+// Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
+// row never share them.
+constexpr int RESEND_SLOTS = 1024;
+
 struct CordChannel {
   int Kind = 0;
   int64_t LastActive = 0;  // seconds
   uint32_t NextSendSequence = 0;
   int Priority = 0;
-  std::vector<CordMessage> SendQueue;
-  std::vector<CordMessage> SentList;
+  std::deque<CordMessage> SendQueue;
+  std::deque<CordMessage> SentList;
   int WrittenCount = 0;
   uint32_t NextDeliverSequence = 0;
   uint32_t NextExpectedSequence = 0;
   uint32_t NextUnreliableSequence = 0;
   uint32_t LastReceivedSequence = 0;
   std::list<CordMessage> ReceiveList;
-  std::vector<uint32_t> AckList;
-  std::vector<uint32_t> ResendRequestList;
+  // The messages of ReceiveList by sequence number (each number is there at most once).
+  std::unordered_map<uint32_t, std::list<CordMessage>::iterator> ReceiveIndex;
+  std::deque<uint32_t> AckList;
+  std::deque<uint32_t> ResendRequestList;
+  std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
   int Index = 0;
   bool ClosePending = true;
 };
 
 class FlowControlClass {
  public:
-  FlowControlClass(int max_window, int64_t now_ms) : MaxWindow(max_window), SecondStart(now_ms) {}
+  // A window below 0 counts as 0. Window stays within 0 .. MaxWindow whatever the losses and
+  // acknowledgements (also when another connection's loss took this tick's allowance).
+  FlowControlClass(int max_window, int64_t now_ms) : MaxWindow(max_window > 0 ? max_window : 0), SecondStart(now_ms) {}
 
   void Tick(int64_t now_ms);
   bool Can_Send(uint32_t channel, int length, int send_count, int64_t now_ms);
@@ -107,6 +129,9 @@ class CordCon {
   static constexpr int START_CHANNELS = 64;
   static constexpr int MAX_CHANNELS = 1024;
   static constexpr int SEQUENCE_REACH = 1000;
+  static constexpr int RECEIVE_WINDOW = SEQUENCE_REACH;
+  static constexpr int MAX_ACKS_PENDING = static_cast<int>(cord::DEFAULT_WINDOW);
+  static constexpr int MAX_RESEND_REQUESTS_PENDING = static_cast<int>(cord::DEFAULT_WINDOW);
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -181,6 +206,11 @@ class CordCon {
   void Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
                   uint32_t first);
   void Discard_Queues();
+  // ReceiveList with its index.
+  std::list<CordMessage>::iterator Find_Received(CordChannel* channel, uint32_t sequence);
+  std::list<CordMessage>::iterator Append_Received(CordChannel* channel, CordMessage message);
+  std::list<CordMessage>::iterator Erase_Received(CordChannel* channel, std::list<CordMessage>::iterator at);
+  void Request_Resend(CordChannel* channel, uint32_t sequence);
 
   uint32_t Address;
   uint16_t Port;

@@ -564,8 +564,10 @@ bool CordMgr::Process_ACK2_Packet(const uint8_t* data, int length, uint32_t addr
     PendingConnect& p = **it;
     if (p.Address != address || p.Port != port || p.Connection != ack2.Connection) continue;
     p.State = 5;
+    // The server grants at most what was asked for.
+    const uint32_t window = std::min<uint32_t>(ack2.Window, cord::DEFAULT_WINDOW);
     auto connection = std::make_unique<CordCon>(address, ack2.DataPort, p.Connection, 0, false, p.Socket,
-                                                static_cast<int>(ack2.Window), p.ConnectionKey);
+                                                static_cast<int>(window), p.ConnectionKey);
     Accepted.push_back(connection.get());
     Connections.push_back(std::move(connection));
     Pending.erase(it);

@@ -30,7 +30,7 @@ constexpr std::array ENGINE_SLOTS = {
     ENGINE_HOOK(Free_Recreatable_Textures, Client),
     ENGINE_HOOK(Dazzle_Init_From_INI, Client),
     ENGINE_HOOK(Dazzle_Deinit, Client),
-    ENGINE_HOOK(Movie_Capture_Update, Optional),
+    ENGINE_HOOK(Movie_Capture_Update, Running),
 };
 static_assert(Every_Member_Listed<QF3DEngineHooks>(ENGINE_SLOTS));
 #undef ENGINE_HOOK
@@ -62,8 +62,6 @@ constexpr std::array SINGLE_SLOTS = {
                    Client),
     TESS_HOOK_SLOT("DynamicScreenMeshClass::Draw_Hook", DynamicScreenMeshClass::Draw_Hook, Client),
     TESS_HOOK_SLOT("TexProjectClass::GetTexture", TexProjectClass::Get_Get_Texture_Function(), StartUp),
-    TESS_HOOK_SLOT("DazzleRenderObjClass::Fetch_Texture", DazzleRenderObjClass::Fetch_Texture, Optional),
-    TESS_HOOK_SLOT("Bitmap2DObjClass::Fetch_Texture", Bitmap2DObjClass::Fetch_Texture, Optional),
 };
 
 constexpr auto SLOTS = Join_Hook_Slots(ENGINE_SLOTS, ASSET_SLOTS, RASTERIZER_SLOTS, SINGLE_SLOTS);

@@ -53,7 +53,7 @@ struct QF3DEngineHooks {
   // ---- dazzles and capture ----
   void (*Dazzle_Init_From_INI)(INIClass& ini) = nullptr;
   void (*Dazzle_Deinit)() = nullptr;
-  // Optional: set while a movie is being recorded (QF3D::Begin_Movie_Capture), empty otherwise.
+  // Set only while a movie is being recorded (QF3D::Begin_Movie_Capture), empty otherwise.
   void (*Movie_Capture_Update)() = nullptr;
 };
 

@@ -64,7 +64,7 @@ struct DX8DeviceHooks {
   // Defers an indexed triangle batch of the bound sorting buffers for back-to-front drawing.
   void (*Sorting_Insert_Triangles)(unsigned start_index, unsigned polygon_count, unsigned min_vertex_index,
                                    unsigned vertex_count) = nullptr;
-  // Optional: the outside browser component does not exist on this platform, so there is no page
+  // Left empty (a platform part): the outside browser component does not exist on this platform, so there is no page
   // to draw around the scene.
   void (*Browser_Pre_Scene)() = nullptr;
   void (*Browser_End_Scene)() = nullptr;

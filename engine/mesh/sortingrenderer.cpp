@@ -1,6 +1,7 @@
 #include "engine/mesh/sortingrenderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,8 @@ struct PolygonItem {
 
 struct SortingData {
   std::vector<std::unique_ptr<SortingStateNode>> Nodes;  // every node ever made
-  std::vector<SortingStateNode*> Sorted;  // descending view z; equal z after those already there
+  std::vector<SortingStateNode*> Sorted;  // waiting for Flush, in insertion order
+  std::vector<SortingStateNode*> Batches;  // Flush's working copy, ordered by depth
   std::vector<SortingStateNode*> Clean;   // free nodes, reused from the back
   std::vector<SortingStateNode*> Pool;    // the sorting batches of the pool being filled
   unsigned PoolVertices = 0;
@@ -71,13 +73,32 @@ Vector3 To_View(const RenderState& state, const Vector3& p) {
   return Vector3(v.x, v.y, v.z);
 }
 
+// Whether two saved states leave the device the same after Apply_Render_State: shader, material,
+// the textures of the stages the device has, the enabled lights up to the first disabled one, world
+// and view. Pooled triangles of batches that agree draw in one run.
+bool Same_Applied_State(const RenderState& a, const RenderState& b, int stages) {
+  if (a.Shader != b.Shader || a.material != b.material) return false;
+  for (int i = 0; i < stages; ++i)
+    if (a.Textures[i] != b.Textures[i]) return false;
+  for (unsigned i = 0; i < unsigned(DX8Wrapper::MAX_LIGHTS); ++i) {
+    if (a.LightEnable[i] != b.LightEnable[i]) return false;
+    if (!a.LightEnable[i]) break;
+    if (std::memcmp(&a.Lights[i], &b.Lights[i], sizeof(D3DLIGHT8)) != 0) return false;
+  }
+  return a.world == b.world && a.view == b.view;
+}
+
+int Texture_Stages() {
+  const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
+  return caps ? std::min(caps->Get_Max_Textures_Per_Pass(), int(DX8Wrapper::MAX_TEXTURE_STAGES)) : 0;
+}
+
 // Partial restore of a pooled batch's state: shader, material, textures, lights and transforms
 // through the device layer, which sends only what differs from what the device has.
 void Apply_Render_State(const RenderState& state) {
   DX8Wrapper::Set_Shader(state.Shader);
   DX8Wrapper::Set_Material(state.material);
-  const DX8CapsClass* caps = DX8Wrapper::Get_Current_Caps();
-  const int stages = caps ? std::min(caps->Get_Max_Textures_Per_Pass(), int(DX8Wrapper::MAX_TEXTURE_STAGES)) : 0;
+  const int stages = Texture_Stages();
   for (int i = 0; i < stages; ++i) DX8Wrapper::Set_Texture(unsigned(i), state.Textures[i]);
   for (unsigned i = 0; i < unsigned(DX8Wrapper::MAX_LIGHTS); ++i) {
     if (!state.LightEnable[i]) {
@@ -196,14 +217,31 @@ void Draw_Pool() {
         DX8Wrapper::Apply_Render_State_Changes();
         const bool was_enabled = DX8Wrapper::Is_Drawing_Enabled();
         DX8Wrapper::Enable_Drawing(SortingRenderer::DrawEnabled);
+        // A run goes on across batches whose saved states leave the device the same (the layers of
+        // one point or particle group, cut into buffers of their own): the triangles, their order
+        // and the state they are drawn with stay as they are, only the draws are fewer. The run's
+        // vertex range covers the ranges of all its batches.
+        const int stages = Texture_Stages();
         size_t i = 0;
         while (i < d.Order.size()) {
           const unsigned short slot = d.Items[d.Order[i]].Slot;
-          size_t end = i + 1;
-          while (end < d.Order.size() && d.Items[d.Order[end]].Slot == slot) ++end;
           const SortingStateNode* node = d.Pool[slot];
+          unsigned first_vertex = node->MinVertexIndex;
+          unsigned end_vertex = first_vertex + node->VertexCount;
+          unsigned short last_slot = slot;
+          size_t end = i + 1;
+          for (; end < d.Order.size(); ++end) {
+            const unsigned short next = d.Items[d.Order[end]].Slot;
+            if (next != last_slot) {
+              const SortingStateNode* other = d.Pool[next];
+              if (!Same_Applied_State(node->State, other->State, stages)) break;
+              first_vertex = std::min<unsigned>(first_vertex, other->MinVertexIndex);
+              end_vertex = std::max<unsigned>(end_vertex, unsigned(other->MinVertexIndex) + other->VertexCount);
+              last_slot = next;
+            }
+          }
           Apply_Render_State(node->State);
-          DX8Wrapper::Draw_Triangles(unsigned(3 * i), unsigned(end - i), node->MinVertexIndex, node->VertexCount);
+          DX8Wrapper::Draw_Triangles(unsigned(3 * i), unsigned(end - i), first_vertex, end_vertex - first_vertex);
           i = end;
         }
         DX8Wrapper::Enable_Drawing(was_enabled);
@@ -277,9 +315,10 @@ void SortingRenderer::Insert_Triangles(const SphereClass& bounding_sphere, unsig
   node->PolygonCount = polygon_count;
   node->MinVertexIndex = min_vertex_index;
   node->VertexCount = vertex_count;
-  const float z = node->ViewCenter.z;
-  auto at = std::find_if(d.Sorted.begin(), d.Sorted.end(), [z](const SortingStateNode* n) { return n->ViewCenter.z < z; });
-  d.Sorted.insert(at, node);
+  // Kept in insertion order: Flush orders the batches by depth with a stable sort, which gives
+  // batches at one depth the order they came in, as a list kept sorted at every insertion would,
+  // without the walk along the list that made each insertion cost more as the frame filled.
+  d.Sorted.push_back(node);
 }
 
 void SortingRenderer::Insert_Triangles(unsigned short start_index, unsigned short polygon_count,
@@ -299,8 +338,9 @@ void SortingRenderer::Flush() {
 
   // Farthest first, so that translucent batches drawn whole cover what lies behind them; batches at
   // one depth keep the order they came in.
-  std::vector<SortingStateNode*> batches;
-  batches.swap(d.Sorted);
+  std::vector<SortingStateNode*>& batches = d.Batches;
+  batches.clear();
+  batches.swap(d.Sorted);  // the two arrays trade their memory from frame to frame
   std::stable_sort(batches.begin(), batches.end(),
                    [](const SortingStateNode* a, const SortingStateNode* b) { return a->ViewCenter.z < b->ViewCenter.z; });
   for (SortingStateNode* node : batches) {
@@ -324,6 +364,7 @@ void SortingRenderer::Deinit() {
   for (SortingStateNode* node : d.Sorted) node->State.Release();
   for (SortingStateNode* node : d.Pool) node->State.Release();
   d.Sorted.clear();
+  d.Batches.clear();
   d.Pool.clear();
   d.Clean.clear();
   d.Nodes.clear();

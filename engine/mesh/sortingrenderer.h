@@ -4,7 +4,8 @@
 // draw and calls Insert_Triangles instead; the call keeps a copy of the whole current render state
 // (with references) for the batch. Flush draws the batches: those in sorting (system-memory)
 // buffers are merged into one pool whose triangles are ordered one by one by view depth, farthest
-// first; batches in hardware buffers are drawn whole, farthest first. While sorting is switched off
+// first, and drawn in runs of one state (consecutive triangles of batches whose saved states agree
+// share a draw); batches in hardware buffers are drawn whole, farthest first. While sorting is switched off
 // (QF3D::Enable_Sorting), Insert_Triangles draws at once. Main thread only.
 
 #include <cstdint>

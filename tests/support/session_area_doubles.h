@@ -216,7 +216,6 @@ class NullHudArea : public SessionHudArea {
   SessionBridge* Create_Bridge(SpaceClientClass*) override { return nullptr; }
   SessionWindow* Create_Hot_Keys(SpaceClientClass*) override { return nullptr; }
   SessionTalkWindow* Create_Talk_Window(SpaceClientClass*) override { return nullptr; }
-  SessionWindow* Create_PDA(SpaceClientClass*) override { return nullptr; }
   SessionWindow* Create_Menu_View(SpaceClientClass*) override { return nullptr; }
   SessionVerbs* Create_Verb_Manager(SpaceClientClass*) override { return nullptr; }
   void Refresh_Galaxy(SpaceClientClass*) override {}

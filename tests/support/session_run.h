@@ -68,7 +68,8 @@ class SessionRun : public creatortest::CreatorRun {
   // Brings the program up with the fast start and makes the three peers; false when start-up failed.
   bool Start_Session(bool udp, const std::string& account = "pilot") {
     Udp = udp;
-    const std::string command_line = "-W -NOAUDIO -FASTSTART -LOGIN " + account + (udp ? " -PROTOCOL UDP" : "");
+    const std::string command_line = std::string(Audio ? "-W" : "-W -NOAUDIO") + " -FASTSTART -LOGIN " + account +
+                                     (udp ? " -PROTOCOL UDP" : "");
     if (!Start_App(command_line.c_str())) return false;
     Started = true;
     Previous = Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});
@@ -142,7 +143,8 @@ class SessionRun : public creatortest::CreatorRun {
   // "-FASTSTART" and "-LOGIN" (the account is typed on the login screen).
   void Drop_Fast_Start() {
     Free_Command_Line();
-    Parse_Command_Line(Udp ? "-W -NOAUDIO -PROTOCOL UDP" : "-W -NOAUDIO", "@");
+    const std::string command_line = std::string(Audio ? "-W" : "-W -NOAUDIO") + (Udp ? " -PROTOCOL UDP" : "");
+    Parse_Command_Line(command_line.c_str(), "@");
   }
 
   // A character made with the creator, in the local file of the slot.
@@ -397,6 +399,9 @@ class SessionRun : public creatortest::CreatorRun {
   }
 
   bool Udp = false;
+  // The program's sound: off (-NOAUDIO) unless the run asks for it before Start_Session; the sounds then
+  // play on the device of ALSOFT_DRIVERS (null in the test runs).
+  bool Audio = false;
   bool Started = false;
   KernelClass* Kernel = nullptr;
   LoginTaskClass* Login = nullptr;

@@ -8,6 +8,7 @@
 #include "app/Client/character/ui_missn.h"
 #include "app/Client/character/ui_skills.h"
 #include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
@@ -133,8 +134,8 @@ bool CharacterInfoMenuInterface::Handle_Command(uint32_t command) {
   if (command == COMMAND_BACKGROUND) return true;
   if (command == COMMAND_EXIT) {
     charscreens::Play("Roll_Select02b.wav");
-    if (Client != nullptr && Client->Peek_PDA() != nullptr)
-      reinterpret_cast<PDAInterface*>(Client->Peek_PDA())->Close_Page(PDAInterface::PAGE_CHARACTER, true);
+    if (PDAInterface* pda = Client != nullptr ? As_PDA(Client->Peek_PDA()) : nullptr)
+      pda->Close_Page(PDAInterface::PAGE_CHARACTER, true);
     else
       Deactivate();
     return true;

@@ -9,7 +9,7 @@ CockpitWindowHooks& Table() {
   return hooks;
 }
 
-#define COCKPIT_SLOT(member) TESS_HOOK_MEMBER(CockpitWindowHooks, Get_Cockpit_Window_Hooks(), member, Optional)
+#define COCKPIT_SLOT(member) TESS_HOOK_MEMBER(CockpitWindowHooks, Get_Cockpit_Window_Hooks(), member, Client)
 // The pieces come with the inventory windows, the character screens and the HUD around the cockpit.
 constexpr std::array SLOTS = {
     COCKPIT_SLOT(Create_Cargo_Window), COCKPIT_SLOT(Create_Rescue_Dialog),   COCKPIT_SLOT(Set_Rescue_Details),

@@ -2,8 +2,7 @@
 // What the cockpit asks of the windows and gadgets that other areas build around it: the loot and
 // harvest windows (inventory windows), the rescue dialog (character screens), the shortcut bar and the
 // mouse steering (the HUD around the cockpit). Each area fills its entries at the program's
-// start-up (app/Client/client_hooks.cpp); every entry is Optional: with an entry left empty the cockpit
-// runs without that piece (no loot window, no rescue dialog ...), and reports nothing.
+// start-up (app/Client/client_hooks.cpp), and the start-up check reports any entry left empty.
 //
 // Windows come back with one reference for the cockpit, laid out and not active; the cockpit switches
 // them through InterfaceClass (Set_View, Activate, Deactivate) and releases them with Release_Ref.
@@ -60,5 +59,5 @@ struct CockpitWindowHooks {
 // Returns the table it replaces.
 CockpitWindowHooks Set_Cockpit_Window_Hooks(const CockpitWindowHooks& hooks);
 const CockpitWindowHooks& Get_Cockpit_Window_Hooks();
-// Every entry Optional.
+// Every entry is filled by the client's install.
 HookSlotTable Cockpit_Window_Hook_Slots();

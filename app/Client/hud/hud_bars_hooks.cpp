@@ -13,6 +13,7 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/session_hud_client.h"
 #include "app/Client/hud/ui_buff.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_hot_keys.h"
@@ -56,8 +57,7 @@ class SessionHudLink : public HudSessionLink {
   bool Send_Packet(PacketClass& packet) override { return Client->Send_Packet(&packet); }
   int64_t Get_Client_Time() override { return Client->Get_Current_Time(); }
   void Add_Chat_Message(int32_t type, const char* text) override { Client->Add_Chat_Message(type, text, false); }
-  // The session keeps no incapacitated state of its own yet: the rescue flow is the cockpit's.
-  bool Is_Incapacitated() override { return false; }
+  bool Is_Incapacitated() override { return Client->Is_Incapacitated(); }
   bool Is_Main_View_Current() override {
     return Client->Peek_Main_View() != nullptr && Client->Peek_Current_View() == Client->Peek_Main_View();
   }
@@ -77,12 +77,8 @@ class SessionHudLink : public HudSessionLink {
   void Steer(float turn, float tilt) override { Client->Turn_And_Tilt(turn, tilt); }
   void Stop_Steering() override { Client->Stop_Turn_And_Tilt(); }
   void Move(int32_t direction, int32_t value) override { Client->Move(direction, value); }
-  void Reset_Chase_Camera() override {}
-  // The target finder lives with the cockpit of the main view (none before the cockpit is built).
-  TargetFindClass* Get_Target_Finder() override {
-    CockpitInterface* cockpit = Find_Cockpit(Client);
-    return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
-  }
+  void Reset_Chase_Camera() override { Client->Reset_Chase_Camera(); }
+  TargetFindClass* Get_Target_Finder() override { return Session_Target_Finder(Client).get(); }
   ClientObjectClass* Get_Target() override { return Client->Get_Target(); }
   HudClientInterface* Get_Hud_Client() override { return &Hud; }
 
@@ -208,12 +204,12 @@ BridgeSoundHooks& Bridge_Sound_Table() {
 }
 
 constexpr std::array BRIDGE_SOUND_SLOTS = {
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Create, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Destroy, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Start, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Update, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Stop, Optional),
-    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Restart, Optional),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Create, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Destroy, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Start, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Update, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Stop, Client),
+    TESS_HOOK_MEMBER(BridgeSoundHooks, Get_Bridge_Sound_Hooks(), Restart, Client),
 };
 static_assert(Every_Member_Listed<BridgeSoundHooks>(BRIDGE_SOUND_SLOTS));
 
@@ -451,6 +447,10 @@ void Install_Hud_Bar_Hooks() {
     talk->Load_Layout();
     return talk;
   };
+  facilities.Conversation_Answer = [](InterfaceClass* window, std::string* answer) {
+    auto* talk = dynamic_cast<StarbaseTalkInterface*>(window);
+    return talk != nullptr && talk->Take_Reply_Text(answer);
+  };
   facilities.Conversation_Wants_Close = [](InterfaceClass* window) {
     auto* talk = dynamic_cast<StarbaseTalkInterface*>(window);
     return talk != nullptr && talk->Wants_Close();
@@ -467,6 +467,7 @@ void Remove_Hud_Bar_Hooks() {
   Set_Main_View_Window_Hooks(windows);
   StarbaseFacilityHooks facilities = Get_Starbase_Facility_Hooks();
   facilities.Create_Conversation = nullptr;
+  facilities.Conversation_Answer = nullptr;
   facilities.Conversation_Wants_Close = nullptr;
   Set_Starbase_Facility_Hooks(facilities);
   Links().clear();

@@ -24,7 +24,7 @@ class SpaceClientClass;
 class TalkTreeInterface;
 
 // The bridge's ambient sounds: a sound set with one channel per race (the start-up fills it from the
-// screens' sound sets). Optional: without it the bridge is silent.
+// screens' sound sets).
 struct BridgeSoundHooks {
   // A new sound set (null when none can be made) and its end.
   void* (*Create)() = nullptr;

@@ -54,17 +54,17 @@ const PDAHooks& Get_PDA_Hooks() { return Hooks(); }
 
 HookSlotTable PDA_Hook_Slots() {
   static const std::array slots = {
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Cargo_Window, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Equipment_Window, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Vault_Window, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Character_Window, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Set_Cargo_Mode, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Count_Items, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Get_Character_Tab, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Set_Character_Tab, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Experience_Bars, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Update_Experience_Bars, Optional),
-      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Delete_Experience_Bars, Optional),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Cargo_Window, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Equipment_Window, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Vault_Window, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Character_Window, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Set_Cargo_Mode, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Count_Items, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Get_Character_Tab, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Set_Character_Tab, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Create_Experience_Bars, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Update_Experience_Bars, Client),
+      TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Delete_Experience_Bars, Client),
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Send_UI_Trigger, Client),
       TESS_HOOK_MEMBER(PDAHooks, Get_PDA_Hooks(), Play_Sound, Client),
   };

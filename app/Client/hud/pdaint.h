@@ -97,6 +97,7 @@ class PDAInterface : public InterfaceClass {
   InterfaceClass* Get_Page_Window(int page) const;
   InterfaceClass* Peek_Open_First_Page() const;
   InterfaceClass* Peek_Cargo_Window() const { return Pages[PAGE_CARGO]; }
+  InterfaceClass* Peek_Page(int page) const { return page >= 0 && page < PAGE_COUNT ? Pages[page] : nullptr; }
   void Set_Cargo_Mode(bool mode);
   void Count_Items(int32_t kind, int32_t* items, int32_t* slots) const;
 

@@ -80,7 +80,7 @@ HookSlotTable Radar_Consumer_Hook_Slots() {
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Update_Object, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_End_Frame, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Starmap_Remove_Icon, Client),
-      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Target_Request_Pending, Optional),
+      TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Target_Request_Pending, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Choose_Target, Client),
       TESS_HOOK_MEMBER(RadarConsumerHooks, Get_Radar_Consumer_Hooks(), Play_Sound, Client),
   };

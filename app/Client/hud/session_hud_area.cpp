@@ -4,12 +4,15 @@
 #include "app/Client/hud/co_player_relationship.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_client.h"
+#include "app/Client/hud/galaxy_map_pip.h"
+#include "app/Client/hud/galaxy_map_render.h"
 #include "app/Client/hud/gutter_data.h"
 #include "app/Client/hud/hud_bars_hooks.h"
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
 #include "app/Client/hud/ui_mu01a.h"
@@ -166,6 +169,17 @@ class PDAWindow final : public SessionWindow {
   PDAInterface* const PDA;
 };
 
+// The cockpit's target chooser. The cockpit of the main view shares it and may outlive the session's
+// hold on it: the session releases its windows before it deletes its views.
+class TargetFinderObject final : public SessionWindow {
+ public:
+  explicit TargetFinderObject(std::shared_ptr<RequestTargetFinder> finder) : Finder(std::move(finder)) {}
+  void Attach_To_View(UIViewClass*) override {}
+  void Release_From_Session() override { delete this; }
+
+  const std::shared_ptr<RequestTargetFinder> Finder;
+};
+
 // The client galaxy map. The session keeps its own synchronisation count (and reports data before it);
 // the map's Version only has to change with each message.
 class GalaxyMapWindow final : public SessionGalaxyMap {
@@ -216,8 +230,15 @@ class GameHudArea final : public SessionHudArea {
     return client != nullptr ? new LineDisplayWindow(client, Create_Session_Line_Display(client)) : nullptr;
   }
   SessionGalaxyMap* Create_Galaxy_Map(SpaceClientClass*) override { return new GalaxyMapWindow; }
-  SessionWindow* Create_Cockpit_Object(SpaceClientClass*) override { return nullptr; }
-  SessionWindow* Create_Cockpit_Window(SpaceClientClass*) override { return nullptr; }
+  SessionWindow* Create_Cockpit_Object(SpaceClientClass* client) override {
+    return client != nullptr ? new TargetFinderObject(std::make_shared<RequestTargetFinder>(client)) : nullptr;
+  }
+  SessionWindow* Create_Cockpit_Window(SpaceClientClass* client) override {
+    if (client == nullptr) return nullptr;
+    auto* pda = new PDAInterface(client);
+    pda->Load();
+    return new PDAWindow(pda);
+  }
   SessionBridge* Create_Bridge(SpaceClientClass* client) override {
     return client != nullptr ? new BridgeWindow(client, Create_Session_Bridge(client)) : nullptr;
   }
@@ -227,20 +248,18 @@ class GameHudArea final : public SessionHudArea {
   SessionTalkWindow* Create_Talk_Window(SpaceClientClass* client) override {
     return client != nullptr ? new TalkWindow(client, Create_Session_Talk_Window(client)) : nullptr;
   }
-  // The PDA is made on the session's main view.
-  SessionWindow* Create_PDA(SpaceClientClass* client) override {
-    if (client == nullptr) return nullptr;
-    auto* pda = new PDAInterface(client);
-    pda->Load();
-    pda->Set_View(client->Peek_Main_View(), false);
-    return new PDAWindow(pda);
-  }
   SessionWindow* Create_Menu_View(SpaceClientClass* client) override {
     return client != nullptr ? new MenuViewWindow(Create_Session_Menu_View(client)) : nullptr;
   }
   SessionVerbs* Create_Verb_Manager(SpaceClientClass* client) override { return new VerbManagerClass(client); }
 
-  void Refresh_Galaxy(SpaceClientClass*) override {}
+  // The galaxy map picture of the PDA's star map page builds itself afresh from the session's map.
+  void Refresh_Galaxy(SpaceClientClass* client) override {
+    PDAInterface* pda = client != nullptr ? As_PDA(client->Peek_PDA()) : nullptr;
+    auto* map = pda != nullptr ? dynamic_cast<StarmapInterface*>(pda->Peek_Page(PDAInterface::PAGE_STARMAP)) : nullptr;
+    auto* galaxy = map != nullptr ? dynamic_cast<GalaxyMapPIPClass*>(map->Peek_Galaxy_PIP()) : nullptr;
+    if (galaxy != nullptr && galaxy->Peek_Renderer() != nullptr) galaxy->Peek_Renderer()->Update(true);
+  }
 
   void Load_Gutter_Colors(const char* file_name) override { Load_Relationship_Colors(file_name); }
   void Release_Gutter_Colors() override { Clear_Relationship_Colors(); }
@@ -347,6 +366,11 @@ BridgeInterface* As_Bridge(SessionBridge* window) {
 MenuViewClass* As_Menu_View(SessionWindow* window) {
   auto* made = Window_Of<MenuViewWindow>(window);
   return made != nullptr ? made->View : nullptr;
+}
+
+std::shared_ptr<RequestTargetFinder> Session_Target_Finder(SpaceClientClass* client) {
+  auto* made = client != nullptr ? Window_Of<TargetFinderObject>(client->Peek_Cockpit_Object()) : nullptr;
+  return made != nullptr ? made->Finder : nullptr;
 }
 
 PDAInterface* As_PDA(SessionWindow* window) {

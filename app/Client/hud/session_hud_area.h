@@ -5,6 +5,8 @@
 // starbase rooms). Each window the session holds is a small session window around the HUD's own window;
 // the functions below give the HUD's window behind a session window (null for none or another kind).
 
+#include <memory>
+
 #include "app/Client/session/session_areas.h"
 
 class BridgeInterface;
@@ -13,6 +15,7 @@ class HotKeysInterface;
 class LineDisplayClass;
 class MenuViewClass;
 class PDAInterface;
+class RequestTargetFinder;
 class TalkTreeInterface;
 
 SessionHudArea& Game_Hud_Area();
@@ -24,3 +27,5 @@ BridgeInterface* As_Bridge(SessionBridge* window);
 MenuViewClass* As_Menu_View(SessionWindow* window);
 PDAInterface* As_PDA(SessionWindow* window);
 ClientGalaxyMapClass* As_Client_Galaxy_Map(SessionGalaxyMap* window);
+// The session's target chooser (its small cockpit object), or null.
+std::shared_ptr<RequestTargetFinder> Session_Target_Finder(SpaceClientClass* client);

@@ -17,7 +17,7 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/radar_system_data_cache.h"
 #include "app/Client/hud/starmap_data.h"
-#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_sys.h"
@@ -504,18 +504,10 @@ int32_t Current_Route_Waypoint(const NavListClass& route, bool* is_last) {
   return index >= 0 && index < count ? route.Ids()[static_cast<size_t>(index)] : -1;
 }
 
-namespace {
-// The cockpit's target requester, or null while the session has no cockpit.
-RequestTargetFinder* Session_Target_Finder(SpaceClientClass* client) {
-  CockpitInterface* cockpit = client != nullptr ? Find_Cockpit(client) : nullptr;
-  return cockpit != nullptr ? cockpit->Peek_Target_Finder() : nullptr;
-}
-}  // namespace
-
 void Install_Starmap_Hooks() {
   RadarConsumerHooks hooks = Get_Radar_Consumer_Hooks();
   hooks.Choose_Target = [](SpaceClientClass* client, ClientObjectClass* object) {
-    RequestTargetFinder* finder = Session_Target_Finder(client);
+    std::shared_ptr<RequestTargetFinder> finder = Session_Target_Finder(client);
     if (finder == nullptr) return false;
     finder->Choose(object);
     return true;

@@ -9,6 +9,7 @@
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_icon_data.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_ini_loader.h"
@@ -339,10 +340,11 @@ CockpitInterface::CockpitInterface(MainView* view, const LayerClass& /*layer*/)
     : MeshInterfaceClass(new UIMeshClass(MODEL, 8), view != nullptr ? static_cast<void*>(view->Peek_Client()) : nullptr),
       Main(view),
       Client(view != nullptr ? view->Peek_Client() : nullptr),
-      TargetFinder(std::make_unique<RequestTargetFinder>(Client)),
+      TargetFinder(Session_Target_Finder(Client)),
       HulkWatcher(this, true),
       HarvestWatcher(this, false) {
   MeshInterfaceClass::Set_View(view, false);
+  if (TargetFinder == nullptr) TargetFinder = std::make_shared<RequestTargetFinder>(Client);
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   Gutter = assets != nullptr ? assets->Create_Render_Obj(GUTTER) : nullptr;
   if (Gutter != nullptr) Set_Sort_Level_Recursive(Gutter, GUTTER_SORT_LEVEL, false);

@@ -288,7 +288,8 @@ class CockpitInterface : public MeshInterfaceClass {
   InterfaceClass* HarvestWindow = nullptr;
   std::unique_ptr<PowerBarsClass> PowerBars;
   ScannerInterface* Scanner = nullptr;
-  std::unique_ptr<RequestTargetFinder> TargetFinder;
+  // The session's target chooser, shared; a cockpit outside a session has its own.
+  std::shared_ptr<RequestTargetFinder> TargetFinder;
   InterfaceClass* ShortcutBar = nullptr;
   InterfaceClass* RescueDialog = nullptr;
   bool RescueAnswerPending = false;

@@ -27,11 +27,11 @@ ShortcutBarButtonHooks& Button_Table() {
 }
 
 constexpr std::array BUTTON_SLOTS = {
-    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Create_Button, Optional),
-    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Show_Shortcut, Optional),
-    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Save_Sticky, Optional),
-    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Restore_Sticky, Optional),
-    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), As_Shortcut, Optional),
+    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Create_Button, Client),
+    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Show_Shortcut, Client),
+    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Save_Sticky, Client),
+    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Restore_Sticky, Client),
+    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), As_Shortcut, Client),
 };
 static_assert(Every_Member_Listed<ShortcutBarButtonHooks>(BUTTON_SLOTS));
 

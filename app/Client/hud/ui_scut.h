@@ -41,7 +41,7 @@ class ShortcutBarGadget {
   ~ShortcutBarGadget() = default;
 };
 
-// The proxy buttons of the bars (the slot windows fill it). Optional.
+// The proxy buttons of the bars (the slot windows fill it).
 struct ShortcutBarButtonHooks {
   // A proxy button over the model's part for the bar's button (owned by the bar's window), or null.
   GadgetClass* (*Create_Button)(RenderObjClass* part, const LayerClass& layer, ShortcutBarClass* bar, int button) = nullptr;

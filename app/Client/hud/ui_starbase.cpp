@@ -660,7 +660,10 @@ void Install_Starbase_Room_Hooks() {
     else
       room->Resume_Room_Input();
   };
-  hooks.Take_Answer = [](InterfaceClass*, int32_t) {};
+  // The player's figure says the answer chosen in the conversation.
+  hooks.Take_Answer = [](InterfaceClass* window, const char* answer) {
+    static_cast<StarbaseRoomInterface*>(window)->Say_Own_Answer(answer);
+  };
   hooks.Reset_Room = [](InterfaceClass* window) { static_cast<StarbaseRoomInterface*>(window)->Reset_To_Safe_Spot(); };
   Set_Starbase_Room_Hooks(hooks);
 }

@@ -263,6 +263,11 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   // Takes the record's gadget off this window and deletes the record (which destroys the gadget).
   void Drop_Record(std::unique_ptr<StarbaseAvatarRecord>& record);
   AvatarClass* Own_Avatar() const;
+ public:
+  // The player's figure says the text (an answer chosen in a conversation); nothing without the figure.
+  void Say_Own_Answer(const char* text);
+
+ private:
   static AvatarClass* Avatar_Of(const StarbaseAvatarRecord* record);
   SpaceClientClass* Client() const;
   RenderObjClass* Bone_Model() const;

@@ -141,6 +141,12 @@ AvatarClass* StarbaseRoomInterface::Avatar_Of(const StarbaseAvatarRecord* record
 
 AvatarClass* StarbaseRoomInterface::Own_Avatar() const { return Avatar_Of(OwnAvatar.get()); }
 
+void StarbaseRoomInterface::Say_Own_Answer(const char* text) {
+  AvatarClass* avatar = Own_Avatar();
+  if (avatar == nullptr || text == nullptr || text[0] == '\0') return;
+  avatar->Say_Text(text, true, false);
+}
+
 SpaceClientClass* StarbaseRoomInterface::Client() const { return View != nullptr ? View->Peek_Space_Client() : nullptr; }
 
 int StarbaseRoomInterface::Get_Cursor() const {

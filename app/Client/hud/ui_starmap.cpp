@@ -104,9 +104,9 @@ const StarmapScreenHooks& Get_Starmap_Screen_Hooks() { return Hooks(); }
 
 HookSlotTable Starmap_Screen_Hook_Slots() {
   static const std::array slots = {
-      TESS_HOOK_MEMBER(StarmapScreenHooks, Get_Starmap_Screen_Hooks(), Create_Galaxy_Map_PIP, Optional),
-      TESS_HOOK_MEMBER(StarmapScreenHooks, Get_Starmap_Screen_Hooks(), Update_Galaxy_Map_PIP, Optional),
-      TESS_HOOK_MEMBER(StarmapScreenHooks, Get_Starmap_Screen_Hooks(), Zoom_Galaxy_Map_PIP, Optional),
+      TESS_HOOK_MEMBER(StarmapScreenHooks, Get_Starmap_Screen_Hooks(), Create_Galaxy_Map_PIP, Client),
+      TESS_HOOK_MEMBER(StarmapScreenHooks, Get_Starmap_Screen_Hooks(), Update_Galaxy_Map_PIP, Client),
+      TESS_HOOK_MEMBER(StarmapScreenHooks, Get_Starmap_Screen_Hooks(), Zoom_Galaxy_Map_PIP, Client),
   };
   return slots;
 }

@@ -33,7 +33,7 @@ TalkTradeHooks& Trade_Table() {
 }
 
 constexpr std::array TRADE_SLOTS = {
-    TESS_HOOK_MEMBER(TalkTradeHooks, Get_Talk_Trade_Hooks(), Create_Trade_Screen, Optional),
+    TESS_HOOK_MEMBER(TalkTradeHooks, Get_Talk_Trade_Hooks(), Create_Trade_Screen, Client),
 };
 static_assert(Every_Member_Listed<TalkTradeHooks>(TRADE_SLOTS));
 
@@ -241,6 +241,13 @@ void TalkTreeInterface::Reset_Popup() {
     Popup->Remove_From_Scene();
     Popup->Clear(true);
   }
+}
+
+bool TalkTreeInterface::Take_Reply_Text(std::string* reply) {
+  if (ReplyText.empty()) return false;
+  if (reply != nullptr) *reply = ReplyText;
+  ReplyText.clear();
+  return true;
 }
 
 bool TalkTreeInterface::Is_Popup_Shown() const { return Popup && Popup->Peek_Scene() != nullptr; }

@@ -30,8 +30,8 @@ class HudSessionLink;
 class SplitStringClass;
 class TalkTreePacketClass;
 
-// The trade screen that a conversation opens (the inventory area fills it). Optional: without it TRADE
-// and action 5 report "!trade" and the conversation goes on.
+// The trade screen that a conversation opens (the inventory area fills it). When no screen can be made,
+// TRADE and action 5 report "!trade" and the conversation goes on.
 struct TalkTradeHooks {
   // A new trade screen of the session (one reference for the caller), laid out; null when none.
   InterfaceClass* (*Create_Trade_Screen)(HudSessionLink* link) = nullptr;
@@ -76,6 +76,8 @@ class TalkTreeInterface : public MeshInterfaceClass {
   void Set_NPC_Name(const char* name);
   const char* Get_Queued_Text() const { return QueuedText.empty() ? nullptr : QueuedText.c_str(); }
   const char* Get_Reply_Text() const { return ReplyText.empty() ? nullptr : ReplyText.c_str(); }
+  // The answers chosen since the last call (each followed by one space), taken out; false when none.
+  bool Take_Reply_Text(std::string* reply);
   void Clear_Queued_Text() { QueuedText.clear(); }
   bool Is_Quitting() const { return QuitCode < 0; }
   bool Is_Trade_Active() const { return ActiveUI == TradeScreen; }

@@ -50,8 +50,8 @@ struct WebPageRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-// What the page host asks of the browser component; replaceable for tests. Optional: the outside
-// browser component does not exist on this platform, so empty entries do nothing and the host takes
+// What the page host asks of the browser component; replaceable for tests. Left empty (the start-up
+// check counts it a platform part): the outside browser component does not exist on this platform, so empty entries do nothing and the host takes
 // its paths for a missing component.
 struct WebBrowserComponentHooks {
   void (*Open_Page)(const char* identifier, const char* address, int left, int top, int width, int height,

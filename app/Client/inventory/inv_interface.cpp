@@ -67,11 +67,10 @@ InvWindowHooks Set_Inv_Window_Hooks(const InvWindowHooks& hooks) {
 const InvWindowHooks& Get_Inv_Window_Hooks() { return Hooks(); }
 
 HookSlotTable Inv_Window_Hook_Slots() {
-  // Optional: the NPC talk window and the cockpit are built by other areas; without them a click on a
-  // cargo slot sells nothing and a drop outside every window destroys nothing.
+  // The NPC talk window and the cockpit are other areas'; the client's install fills both.
   static constexpr std::array SLOTS = {
-      TESS_HOOK_MEMBER(InvWindowHooks, Get_Inv_Window_Hooks(), Is_NPC_Trade_Showing, Optional),
-      TESS_HOOK_MEMBER(InvWindowHooks, Get_Inv_Window_Hooks(), Is_Outside_Drop_Gadget, Optional),
+      TESS_HOOK_MEMBER(InvWindowHooks, Get_Inv_Window_Hooks(), Is_NPC_Trade_Showing, Client),
+      TESS_HOOK_MEMBER(InvWindowHooks, Get_Inv_Window_Hooks(), Is_Outside_Drop_Gadget, Client),
   };
   static_assert(Every_Member_Listed<InvWindowHooks>(SLOTS));
   return SLOTS;

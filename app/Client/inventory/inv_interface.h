@@ -32,8 +32,8 @@ class GadgetClass;
 class InvTransaction;
 class SlotDataGadget;
 
-// What the inventory windows ask of the areas around them. Both Optional: without them no trade window
-// counts as showing and no gadget counts as the space view's or the cockpit's.
+// What the inventory windows ask of the areas around them (the client's install fills both). Empty, as in
+// tests, no trade window counts as showing and no gadget counts as the space view's or the cockpit's.
 struct InvWindowHooks {
   // Whether the client's NPC talk window shows its trade window now.
   bool (*Is_NPC_Trade_Showing)(SpaceClientClass* client) = nullptr;

@@ -34,16 +34,15 @@ SlotWindowHooks Set_Slot_Window_Hooks(const SlotWindowHooks& hooks) {
 const SlotWindowHooks& Get_Slot_Window_Hooks() { return WindowHooks; }
 
 HookSlotTable Slot_Window_Hook_Slots() {
-  // Optional: the information windows are the item examination and skill information windows and the
-  // shortcut bars the HUD's, built later; a slot window without them opens nothing on a right click and
-  // keeps its shortcut set detached.
+  // The information windows are the item examination and skill information windows and the shortcut
+  // bars the HUD's; the client's install fills them all.
   static constexpr std::array SLOTS = {
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Item_Info_Window, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Skill_Info_Window, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Peek_Shortcut_Bars, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Play_Sound, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Play_Held_Sound, Optional),
-      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Stop_Held_Sound, Optional),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Item_Info_Window, Client),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Create_Skill_Info_Window, Client),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Peek_Shortcut_Bars, Client),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Play_Sound, Client),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Play_Held_Sound, Client),
+      TESS_HOOK_MEMBER(SlotWindowHooks, Get_Slot_Window_Hooks(), Stop_Held_Sound, Client),
   };
   static_assert(Every_Member_Listed<SlotWindowHooks>(SLOTS));
   return SLOTS;

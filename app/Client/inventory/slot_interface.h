@@ -35,9 +35,9 @@ class SlotInfoInterface;
 class SpaceClientClass;
 struct SlotDataEventDataChange;
 
-// What the slot windows ask of the areas built above them and of the sound library. Every entry is
-// Optional: without an information window factory a right click opens nothing; without the shortcut
-// bars a window's shortcut set waits detached; without the sounds the step is skipped.
+// What the slot windows ask of the areas built above them and of the sound library; the client's install
+// fills every entry. Empty, as in tests, a right click opens nothing, a window's shortcut set waits
+// detached and the sound step is skipped.
 struct SlotWindowHooks {
   // A new information window for inventory data (the item examination window) or for skill data (the
   // skill information window), one reference for the caller, or null.

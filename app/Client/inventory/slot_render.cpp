@@ -496,9 +496,9 @@ SlotRenderHooks Set_Slot_Render_Hooks(const SlotRenderHooks& hooks) {
 const SlotRenderHooks& Get_Slot_Render_Hooks() { return RenderHooks; }
 
 HookSlotTable Slot_Render_Hook_Slots() {
-  // Optional: the owned count comes from the PDA window, built later.
+  // The owned count comes from the session's PDA window.
   static constexpr std::array SLOTS = {
-      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Count_Owned_Items, Optional),
+      TESS_HOOK_MEMBER(SlotRenderHooks, Get_Slot_Render_Hooks(), Count_Owned_Items, Client),
   };
   static_assert(Every_Member_Listed<SlotRenderHooks>(SLOTS));
   return SLOTS;

@@ -150,8 +150,7 @@ class InvRender : public SlotDataRender {
   bool Usable = true;
 };
 
-// What the renderers ask of the windows built above them. Optional: without the PDA's count a vendor
-// row shows no owned line.
+// What the renderers ask of the windows built above them: the client's start-up fills it.
 struct SlotRenderHooks {
   // How many items of the template the player owns over the PDA's inventories, and in how many slots.
   void (*Count_Owned_Items)(SpaceClientClass* client, int32_t template_id, int32_t* count, int32_t* slots) = nullptr;

@@ -259,7 +259,6 @@ int SpaceClientClass::Init() {
 
   MainView = Areas.Views->Create_Main_View(Owner);
   if (MainView != nullptr) MainView->Init();
-  PDAWindow = Areas.Hud->Create_PDA(this);
   LoadingView = Areas.Views->Create_Loading_View(Owner);
   if (LoadingView != nullptr) LoadingView->Init();
 
@@ -359,12 +358,12 @@ int SpaceClientClass::Shutdown() {
   ClientViewClass* views[] = {MainView, SecondaryView, StarbaseView, MovieView, ScriptedMovieView, LoadingView};
   for (ClientViewClass* view : views)
     if (view != nullptr) view->Shutdown();
-  SessionWindow* windows[] = {LineDisplay, CockpitWindow, GalaxyMap, CockpitObject, Bridge,
-                               HotKeysWindow, ChatPanel,     PDAWindow, MenuView};
+  SessionWindow* windows[] = {LineDisplay, CockpitWindow, GalaxyMap, CockpitObject,
+                               Bridge,      HotKeysWindow, ChatPanel, MenuView};
   for (SessionWindow* window : windows)
     if (window != nullptr) window->Release_From_Session();
   LineDisplay = nullptr;
-  CockpitWindow = CockpitObject = HotKeysWindow = PDAWindow = MenuView = nullptr;
+  CockpitWindow = CockpitObject = HotKeysWindow = MenuView = nullptr;
   GalaxyMap = nullptr;
   Bridge = nullptr;
   ChatPanel = nullptr;

@@ -250,6 +250,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Enter_Resource_Mode();
   ClientObjectClass* Get_Target();
   void Talk_To_Target(bool tell);
+  // The player's replicated "IsIncapacitated" (false until it has arrived).
+  bool Is_Incapacitated();
+  // The chase camera back to the current camera mode's settings; the bridge view follows.
+  void Reset_Chase_Camera() { Apply_Camera_Mode(); }
   bool Is_Grouped();
   bool Group_Info_Is_Set();
   bool Any_Object_Marked();
@@ -286,12 +290,12 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   SessionLineDisplay* Peek_Line_Display() const { return LineDisplay; }
   SessionBridge* Peek_Bridge() const { return Bridge; }
   SessionGalaxyMap* Peek_Galaxy_Map() const { return GalaxyMap; }
-  SessionWindow* Peek_Cockpit_Window() const { return CockpitWindow; }
   SessionWindow* Peek_Cockpit_Object() const { return CockpitObject; }
   SessionWindow* Peek_Hot_Keys_Window() const { return HotKeysWindow; }
   SessionTalkWindow* Peek_Talk_Window() const { return TalkWindow; }
   SessionWindow* Peek_Menu_View() const { return MenuView; }
-  SessionWindow* Peek_PDA() const { return PDAWindow; }
+  // The cockpit window: the PDA with its pages.
+  SessionWindow* Peek_PDA() const { return CockpitWindow; }
   SessionVerbs* Peek_Verb_Manager() const { return VerbManager; }
   SessionCameraManager* Peek_Camera_Manager() const { return CameraManager; }
   MusicManagerClass* Peek_Music_Manager() const { return MusicManager; }
@@ -549,7 +553,6 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   SessionWindow* CockpitObject = nullptr;
   SessionTalkWindow* TalkWindow = nullptr;
   SessionWindow* MenuView = nullptr;
-  SessionWindow* PDAWindow = nullptr;
   SessionVerbs* VerbManager = nullptr;
   SessionGalaxyMap* GalaxyMap = nullptr;
   SessionCameraManager* CameraManager = nullptr;

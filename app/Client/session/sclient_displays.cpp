@@ -83,6 +83,7 @@ class SpaceClientDisplaySide : public ObjectDisplaySessionInterface {
   ProjectedDecalManagerClass* Peek_Projected_Decal_Manager() override {
     return Client.Peek_Projected_Decal_Manager();
   }
+  EnvironmentMapManagerClass* Peek_Env_Map_Manager() override { return Client.Peek_Env_Map_Manager(); }
   void Play_2D_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
   void Play_3D_Sound(const char* name, const Matrix3x4& transform, float volume) override {
     SoundLibraryClass::Play_3D_Sound(name, transform, 2, volume);

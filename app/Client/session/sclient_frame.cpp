@@ -164,6 +164,8 @@ int SpaceClientClass::Process_Packets() {
   for (;;) {
     LookAheadConnectionClass* connection = Connection.get();
     PacketClass* packet = connection->Peek_Packet();
+    // A message the connection dropped (and reported) does not end what has arrived.
+    if (packet == nullptr && connection->Dropped_Message()) continue;
     if (packet == nullptr) break;
     if (Has_Input_Focus() && LoadingView != nullptr && LoadingView->Is_Loading()) LoadingView->Draw_Loading();
     // A handler that answers false waits for something: its packet stays first for the next frame.
@@ -248,6 +250,8 @@ void SpaceClientClass::Render() {
   if (SoftwareMouse != nullptr) SoftwareMouse->Update();
   Draw_Current_View();
 
+  // The server's announcements go on whether or not a camera listens.
+  ChannelSounds->Update();
   CameraClass* listener = Listener_Camera();
   if (listener == nullptr) return;
   Matrix3x4 transform = listener->Get_Transform();
@@ -258,7 +262,6 @@ void SpaceClientClass::Render() {
 
   Update_Music();
   if (SectorSound != nullptr) SectorSound->Update_For_Listener(CurrentTime, listener->Get_Position().z);
-  ChannelSounds->Update();
   SoundLibraryClass::Update();
 }
 
@@ -343,7 +346,6 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
   ClientViewClass* old = CurrentView;
   InputView = nullptr;
   if (CockpitWindow != nullptr) CockpitWindow->Close_Pages();
-  if (PDAWindow != nullptr) PDAWindow->Close_Pages();
   if (ChatPanel != nullptr) ChatPanel->Close_Child_Windows(false);
 
   CurrentView = view;
@@ -355,7 +357,7 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
     InputView = view;
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(view->Get_Interface_Scene());
     if (view == MainView || (view == StarbaseView && StarbaseView != nullptr)) {
-      for (SessionWindow* window : {CockpitWindow, static_cast<SessionWindow*>(ChatPanel), PDAWindow})
+      for (SessionWindow* window : {CockpitWindow, static_cast<SessionWindow*>(ChatPanel)})
         if (window != nullptr) window->Attach_To_View(view);
       for (ClientViewClass* each : {static_cast<ClientViewClass*>(MainView), static_cast<ClientViewClass*>(StarbaseView)})
         if (DialogBoxClass* box = Dialog_Box_Of(each)) box->Close(nullptr);
@@ -363,13 +365,12 @@ ClientViewClass* SpaceClientClass::Set_Current_View(ClientViewClass* view) {
       ChatWindow = ChatPanel;
       if (MainView != nullptr) Areas.Hud->Refresh_Galaxy(this);
     } else {
-      for (SessionWindow* window : {CockpitWindow, PDAWindow})
-        if (window != nullptr) window->Attach_To_View(nullptr);
+      if (CockpitWindow != nullptr) CockpitWindow->Attach_To_View(nullptr);
     }
     if (TalkWindow != nullptr) TalkWindow->Attach_To_View(view);
   } else {
     if (SoftwareMouse != nullptr) SoftwareMouse->Set_Scene(nullptr);
-    SessionWindow* windows[] = {CockpitWindow, ChatPanel, TalkWindow, PDAWindow};
+    SessionWindow* windows[] = {CockpitWindow, ChatPanel, TalkWindow};
     for (SessionWindow* window : windows)
       if (window != nullptr) window->Attach_To_View(nullptr);
   }

@@ -534,7 +534,7 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
       Debug_Say("session", "info", TESS_SOURCE_NAME, __LINE__, "starting client");
       const bool started = Areas.Tools->Start_Second_Client(1);
       Debug_Say("session", "info", TESS_SOURCE_NAME, __LINE__, "%s", started ? "done" : "second client not started");
-      return true;
+      return started ? true : Command_Unavailable("A second client");
     }
     case VK_OEM_5: {
       if (!planet) return false;

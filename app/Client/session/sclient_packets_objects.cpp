@@ -206,9 +206,7 @@ void SpaceClientClass::On_Colorization(const ColorizationPacketClass& message) {
     region.B[2] = r.SecondaryColor.z;
     regions.push_back(region);
   }
-  RenderObjClass* robj = object->Peek_Render_Obj();
-  if (robj != nullptr && Get_Client_Object_Hooks().Apply_Colour_Regions != nullptr)
-    Get_Client_Object_Hooks().Apply_Colour_Regions(robj, regions);
+  Apply_Colour_Regions(*object);
 }
 
 void SpaceClientClass::On_Name_Decal(const NameDecalPacketClass& message) {

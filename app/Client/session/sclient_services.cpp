@@ -249,6 +249,12 @@ ClientObjectClass* SpaceClientClass::Get_Target() {
   return MainView->Get_Target();
 }
 
+bool SpaceClientClass::Is_Incapacitated() {
+  ClientObjectClass* player = Get_Player_Object();
+  BoolLeaf* flag = player != nullptr ? Find_Valid_Delta<BoolLeaf>(player->Peek_Aux_Data(), "IsIncapacitated") : nullptr;
+  return flag != nullptr && flag->Get();
+}
+
 void SpaceClientClass::Talk_To_Target(bool tell) {
   SessionChatWindow* chat = ChatWindow != nullptr ? ChatWindow : ChatPanel;
   if (!In_Starbase_View() && !tell) {

@@ -341,13 +341,13 @@ class SessionHudArea {
   // releases them).
   virtual SessionLineDisplay* Create_Line_Display(SpaceClientClass* client) = 0;
   virtual SessionGalaxyMap* Create_Galaxy_Map(SpaceClientClass* client) = 0;
+  // The cockpit's target chooser, which the cockpit windows share.
   virtual SessionWindow* Create_Cockpit_Object(SpaceClientClass* client) = 0;
+  // The cockpit window: the PDA with its pages, laid out and on no view until the session attaches it.
   virtual SessionWindow* Create_Cockpit_Window(SpaceClientClass* client) = 0;
   virtual SessionBridge* Create_Bridge(SpaceClientClass* client) = 0;
   virtual SessionWindow* Create_Hot_Keys(SpaceClientClass* client) = 0;
   virtual SessionTalkWindow* Create_Talk_Window(SpaceClientClass* client) = 0;
-  // The PDA on the session's main view (made after it, laid out, not active).
-  virtual SessionWindow* Create_PDA(SpaceClientClass* client) = 0;
   // The menu view (an interface view of its own with the five-option menu), its window made.
   virtual SessionWindow* Create_Menu_View(SpaceClientClass* client) = 0;
   virtual SessionVerbs* Create_Verb_Manager(SpaceClientClass* client) = 0;

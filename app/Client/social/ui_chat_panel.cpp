@@ -82,7 +82,7 @@ const ChatPanelDialogHooks& Get_Chat_Panel_Dialog_Hooks() { return Dialog_Hooks(
 
 namespace {
 constexpr std::array DIALOG_SLOTS = {
-    TESS_HOOK_MEMBER(ChatPanelDialogHooks, Get_Chat_Panel_Dialog_Hooks(), Create_Dialog, Optional),
+    TESS_HOOK_MEMBER(ChatPanelDialogHooks, Get_Chat_Panel_Dialog_Hooks(), Create_Dialog, Client),
 };
 static_assert(Every_Member_Listed<ChatPanelDialogHooks>(DIALOG_SLOTS));
 }  // namespace

@@ -8,8 +8,8 @@
 //
 // The panel reaches the session through a ChatSessionLink (the space client in the program, a fake in
 // tests). The dialogs opened from the menus belong to other windows; they are made through
-// ChatPanelDialogHooks (an optional hook: while it is unset a dialog request is reported and opens
-// nothing).
+// ChatPanelDialogHooks, filled by the client's install (while it is unset, as in tests, a dialog
+// request is reported and opens nothing).
 
 #include <cstdint>
 #include <string>
@@ -144,7 +144,7 @@ struct ChatPanelDialogHooks {
 };
 ChatPanelDialogHooks Set_Chat_Panel_Dialog_Hooks(const ChatPanelDialogHooks& hooks);
 const ChatPanelDialogHooks& Get_Chat_Panel_Dialog_Hooks();
-// The slot for the start-up check: Optional (the dialogs' windows are built later).
+// The slot for the start-up check.
 HookSlotTable Chat_Panel_Hook_Slots();
 
 class ChatPanelInterface : public ChatPanelBaseClass {

@@ -193,5 +193,5 @@ class CameraManagerClass : public SessionCameraManager {
   Quaternion Orientation{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
-// The slot of the controller factory (Optional: the cinematic cameras fill it when they exist).
+// The slot of the controller factory (the cinematic cameras fill it at the client's install).
 HookSlotTable Camera_Manager_Hook_Slots();

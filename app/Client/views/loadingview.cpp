@@ -25,8 +25,8 @@ namespace {
 LoadingRouteLineHooks RouteLineHooks;
 
 constexpr std::array ROUTE_LINE_SLOTS = {
-    // Optional: the galaxy map's route line fills it; until then the loading screen draws no line.
-    TESS_HOOK_MEMBER(LoadingRouteLineHooks, Get_Loading_Route_Line_Hooks(), Build, Optional),
+    // The galaxy map's route line fills it.
+    TESS_HOOK_MEMBER(LoadingRouteLineHooks, Get_Loading_Route_Line_Hooks(), Build, Client),
 };
 static_assert(Every_Member_Listed<LoadingRouteLineHooks>(ROUTE_LINE_SLOTS));
 

@@ -16,8 +16,8 @@ class INIClass;
 class RenderObjClass;
 struct Vector3;
 
-// The route line of the loading screen is a galaxy-map line; the galaxy map fills the hook (Optional:
-// until then no route line is drawn). Build makes a line from the INI section in the colour between the
+// The route line of the loading screen is a galaxy-map line; the galaxy map fills the hook at the
+// client's install (empty, no route line is drawn). Build makes a line from the INI section in the colour between the
 // two objects (a reference for the caller), null when none can be made.
 struct LoadingRouteLineHooks {
   RenderObjClass* (*Build)(INIClass& ini, const char* section, const Vector3& colour, RenderObjClass* from,

@@ -15,7 +15,7 @@ namespace {
 
 MainViewTargetHooks Hooks;
 
-#define TARGET_SLOT(member) TESS_HOOK_MEMBER(MainViewTargetHooks, Get_Main_View_Target_Hooks(), member, Optional)
+#define TARGET_SLOT(member) TESS_HOOK_MEMBER(MainViewTargetHooks, Get_Main_View_Target_Hooks(), member, Client)
 // The cockpit, radar and chat panel come with the HUD and chat areas; the view runs without them.
 constexpr std::array SLOTS = {
     TARGET_SLOT(Get_Shown_Target), TARGET_SLOT(Show_Target), TARGET_SLOT(Set_Radar_Target),

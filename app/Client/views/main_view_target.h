@@ -5,8 +5,8 @@
 // in its think, every frame.
 //
 // The cockpit, the radar and the chat panel belong to the HUD and chat areas above the views, so they are
-// reached through the hooks below; every entry is Optional: without the target display nothing happens,
-// without the others their step is left out.
+// reached through the hooks below (the client's install fills them; without the target display nothing
+// happens, without the others their step is left out). The speaker picture is the session's chat panel's.
 
 #include <cstdint>
 

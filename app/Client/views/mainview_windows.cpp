@@ -9,22 +9,22 @@ MainViewWindowHooks& Table() {
   return hooks;
 }
 
-// The radar's are filled at start-up by the HUD; the others are optional: a view without them has no such window.
+// Filled by the HUD's and the social area's installs.
 constexpr std::array SLOTS = {
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Frame_Stats, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_UI_Test, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Cockpit, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Buff_Display, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Group_Window, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Trade_Window, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Cockpit, Optional),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Clear_Cockpit_Waiting, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Frame_Stats, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_UI_Test, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Cockpit, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Buff_Display, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Group_Window, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Trade_Window, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Cockpit, Client),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Clear_Cockpit_Waiting, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Create_Gutter_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Delete_Gutter_Radar, Client),
     TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Update_Radar, Client),
-    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Bridge_Layout, Optional),
+    TESS_HOOK_MEMBER(MainViewWindowHooks, Get_Main_View_Window_Hooks(), Bridge_Layout, Client),
 };
 static_assert(Every_Member_Listed<MainViewWindowHooks>(SLOTS));
 

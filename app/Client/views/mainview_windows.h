@@ -1,9 +1,9 @@
 #pragma once
 // The in-flight windows of the main view and what the view asks of them. The windows live in the HUD
 // and social areas, built above the views, so the view reaches them through this table, which their
-// areas fill at the program's start-up. Every entry is Optional: an entry left empty means the view
-// runs without that window (no radar, no cockpit, no bridge ...), and the view's own work (scenes,
-// sector, passes, lighting) is the same.
+// areas fill at the program's start-up. An entry left empty (a test's view) means the view runs without
+// that window (no radar, no cockpit ...), and the view's own work (scenes, sector, passes, lighting) is
+// the same.
 
 #include <cstdint>
 
@@ -46,7 +46,7 @@ struct MainViewWindowHooks {
 };
 MainViewWindowHooks Set_Main_View_Window_Hooks(const MainViewWindowHooks& hooks);
 const MainViewWindowHooks& Get_Main_View_Window_Hooks();
-// The table's slots for the start-up check: all Optional (the views run without any window).
+// The table's slots for the start-up check: the client's install fills them all.
 HookSlotTable Main_View_Window_Hook_Slots();
 
 // The windows one main view holds (each a reference, or null).

@@ -768,10 +768,10 @@ void StarbaseViewClass::Think() {
   ClientViewClass::Think();
   const StarbaseFacilityHooks& facilities = Get_Starbase_Facility_Hooks();
   if (FacilityType == FACILITY_CONVERSATION && Conversation != nullptr) {
-    const int32_t answer =
-        facilities.Conversation_Answer != nullptr ? facilities.Conversation_Answer(Conversation) : -1;
-    if (answer >= 0 && RoomWindow != nullptr && Get_Starbase_Room_Hooks().Take_Answer != nullptr)
-      Get_Starbase_Room_Hooks().Take_Answer(RoomWindow, answer);
+    std::string answer;
+    if (facilities.Conversation_Answer != nullptr && facilities.Conversation_Answer(Conversation, &answer) &&
+        RoomWindow != nullptr && Get_Starbase_Room_Hooks().Take_Answer != nullptr)
+      Get_Starbase_Room_Hooks().Take_Answer(RoomWindow, answer.c_str());
     if (facilities.Conversation_Wants_Close != nullptr && facilities.Conversation_Wants_Close(Conversation))
       Close_Facility();
   }

@@ -69,14 +69,14 @@ HookSlotTable Starbase_View_Hook_Slots() {
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Refinery, Client),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Analysis, Client),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Manufacturing, Client),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Job_Board, Optional),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Job_Board, Client),
       TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Station_Browser, Client),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Conversation, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Conversation_Answer, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Conversation_Wants_Close, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Trade_Window, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Get_Trade_Partner, Optional),
-      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Refresh_Attributes, Optional),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Conversation, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Conversation_Answer, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Conversation_Wants_Close, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Create_Trade_Window, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Get_Trade_Partner, Client),
+      TESS_HOOK_MEMBER(StarbaseFacilityHooks, Get_Starbase_Facility_Hooks(), Refresh_Attributes, Client),
   };
   return slots;
 }

@@ -5,6 +5,7 @@
 // neutral result, so a view without an area still runs.
 
 #include <cstdint>
+#include <string>
 
 #include "Qflib/hook_census.h"
 
@@ -37,8 +38,8 @@ struct StarbaseRoomHooks {
   UIMeshClass* (*Peek_Room_Mesh)(InterfaceClass* room_window) = nullptr;
   // A facility window opened (true) or closed (false) over the room.
   void (*Facility_Changed)(InterfaceClass* room_window, bool open) = nullptr;
-  // The answer chosen in the conversation window, handed to the room.
-  void (*Take_Answer)(InterfaceClass* room_window, int32_t answer) = nullptr;
+  // The answer chosen in the conversation window, handed to the room (the player's figure says it).
+  void (*Take_Answer)(InterfaceClass* room_window, const char* answer) = nullptr;
   // The room's interaction popup (Chat, Trade, Cancel) of the client, built and held once; one reference
   // for the caller.
   InterfaceClass* (*Create_Interaction_Popup)(void* client) = nullptr;
@@ -63,8 +64,9 @@ struct StarbaseFacilityHooks {
   InterfaceClass* (*Create_Station_Browser)(StarbaseViewClass* view, void* client) = nullptr;
   // The conversation window (handed the client's current conversation).
   InterfaceClass* (*Create_Conversation)(StarbaseViewClass* view, void* client) = nullptr;
-  // The chosen answer of the conversation window, -1 none; whether it asks to close.
-  int32_t (*Conversation_Answer)(InterfaceClass* conversation) = nullptr;
+  // The answer chosen in the conversation window since the last call, taken out of it (false when none);
+  // whether it asks to close.
+  bool (*Conversation_Answer)(InterfaceClass* conversation, std::string* answer) = nullptr;
   bool (*Conversation_Wants_Close)(InterfaceClass* conversation) = nullptr;
   // The player trade window and the id of its trade partner.
   InterfaceClass* (*Create_Trade_Window)(StarbaseViewClass* view, void* client) = nullptr;
@@ -75,7 +77,6 @@ struct StarbaseFacilityHooks {
 StarbaseFacilityHooks Set_Starbase_Facility_Hooks(const StarbaseFacilityHooks& hooks);
 const StarbaseFacilityHooks& Get_Starbase_Facility_Hooks();
 
-// The slots for the start-up check: the sound and room entries are filled by the start-up, the facility
-// windows are Optional (their areas come later).
+// The slots for the start-up check: the client's install fills them all.
 HookSlotTable Starbase_View_Hook_Slots();
 

@@ -52,7 +52,7 @@ namespace {
 // object simply shows nothing more.
 constexpr std::array OBJECT_SLOTS = {
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Remove_Bound_Data, Client),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Emote, Optional),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Emote, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Copy_Light_Values, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Damage_Decals, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Update_Engines, Client),
@@ -61,7 +61,7 @@ constexpr std::array OBJECT_SLOTS = {
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Show_Fill_State, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Attach_Ship_Engine_Effects, Client),
     TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Attach_Ship_Damage_Effects, Client),
-    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Apply_Colour_Regions, Optional),
+    TESS_HOOK_MEMBER(ClientObjectHooks, Get_Client_Object_Hooks(), Apply_Colour_Regions, Client),
 };
 static_assert(Every_Member_Listed<ClientObjectHooks>(OBJECT_SLOTS));
 }  // namespace
@@ -265,7 +265,7 @@ void ClientObjectClass::Refresh_Render_Obj_Parts() {
     BoundingSphere = SphereClass(Vector3(0.0f, 0.0f, 0.0f), Radius);
   }
   if (!ColourRegions.empty() && RenderObject != nullptr && ObjectHooks.Apply_Colour_Regions != nullptr)
-    ObjectHooks.Apply_Colour_Regions(RenderObject, ColourRegions);
+    ObjectHooks.Apply_Colour_Regions(*this);
   if (Is_Local_Player() && Client != nullptr) Client->Player_Render_Obj_Changed();
   if (Is_Ship() && !Is_Organic_Set()) {
     Drop_Bank_Thrusters();

@@ -107,7 +107,7 @@ struct ClientObjectHooks {
   void (*Attach_Ship_Engine_Effects)(RenderObjClass* robj, bool on) = nullptr;
   uint32_t (*Attach_Ship_Damage_Effects)(RenderObjClass* robj, const int32_t quadrants[4], int32_t hull,
                                          ClientObjectClass& object, uint32_t previous) = nullptr;
-  void (*Apply_Colour_Regions)(RenderObjClass* robj, const std::vector<ColorizationRegion>& regions) = nullptr;
+  void (*Apply_Colour_Regions)(ClientObjectClass& object) = nullptr;
 };
 void Set_Client_Object_Hooks(const ClientObjectHooks& hooks);
 const ClientObjectHooks& Get_Client_Object_Hooks();

@@ -496,6 +496,24 @@ uint32_t Attach_Ship_Damage(RenderObjClass* robj, const int32_t quadrants[4], in
 }
 }  // namespace
 
+void Apply_Colour_Regions(ClientObjectClass& object) {
+  RenderObjClass* robj = object.Peek_Render_Obj();
+  const std::vector<ColorizationRegion>& regions = object.Get_Colour_Regions();
+  if (robj == nullptr || regions.empty()) return;
+  std::vector<RegionMaterialDef> definitions;
+  definitions.reserve(regions.size());
+  for (const ColorizationRegion& region : regions) {
+    RegionMaterialDef definition;
+    definition.primary.metal = region.Material;
+    definition.primary.color = Vector3(region.A[0], region.A[1], region.A[2]);
+    definition.secondary.metal = region.Value;
+    definition.secondary.color = Vector3(region.B[0], region.B[1], region.B[2]);
+    definitions.push_back(definition);
+  }
+  ObjectDisplaySessionInterface* side = Display_Session(object);
+  Apply_Ship_Materials(robj, definitions, side != nullptr ? side->Peek_Env_Map_Manager() : nullptr);
+}
+
 void Install_Object_Display_Hooks() {
   ClientObjectHooks hooks = Get_Client_Object_Hooks();
   hooks.Copy_Light_Values = &Update_Light;
@@ -506,6 +524,7 @@ void Install_Object_Display_Hooks() {
   hooks.Show_Fill_State = &Update_Fill_State;
   hooks.Attach_Ship_Engine_Effects = &Attach_Ship_Engine_Effects;
   hooks.Attach_Ship_Damage_Effects = &Attach_Ship_Damage;
+  hooks.Apply_Colour_Regions = &Apply_Colour_Regions;
   Set_Client_Object_Hooks(hooks);
 }
 
@@ -519,5 +538,6 @@ void Remove_Object_Display_Hooks() {
   hooks.Show_Fill_State = nullptr;
   hooks.Attach_Ship_Engine_Effects = nullptr;
   hooks.Attach_Ship_Damage_Effects = nullptr;
+  hooks.Apply_Colour_Regions = nullptr;
   Set_Client_Object_Hooks(hooks);
 }

@@ -13,6 +13,7 @@
 
 #include "app/Client/world/client_object.h"
 
+class EnvironmentMapManagerClass;
 class ProjectedDecalManagerClass;
 
 class ObjectDisplaySessionInterface {
@@ -46,7 +47,14 @@ class ObjectDisplaySessionInterface {
   // The damage effects of a non-player ship or hulk; answers the handle to keep.
   virtual uint32_t Attach_NPC_Damage_Effects(ClientObjectClass& object, int32_t hull_change, bool planet_view,
                                              uint32_t previous) = 0;
+  // The session's environment maps, which the ship materials of colour regions reflect (null: none).
+  virtual EnvironmentMapManagerClass* Peek_Env_Map_Manager() { return nullptr; }
 };
+
+// The colour regions of the object's last colorization message on its model as ship materials (the
+// message's material code and colour the primary setting, its value and second colour the secondary,
+// for each region in turn), with the session's environment maps; nothing without regions or model.
+void Apply_Colour_Regions(ClientObjectClass& object);
 
 // The per-frame steps (filled into ClientObjectHooks by Install_Object_Display_Hooks).
 void Update_Engines(ClientObjectClass& object);

@@ -603,7 +603,7 @@ constexpr std::array TRACK_SLOTS = {
 static_assert(Every_Member_Listed<RenderStateTrackHooks>(TRACK_SLOTS));
 
 constexpr std::array TABLE_SLOTS = {
-    TESS_HOOK_MEMBER(RenderStateTableHooks, Get_Render_State_Table_Hooks(), Get_Client_Table, Optional),
+    TESS_HOOK_MEMBER(RenderStateTableHooks, Get_Render_State_Table_Hooks(), Get_Client_Table, Client),
 };
 static_assert(Every_Member_Listed<RenderStateTableHooks>(TABLE_SLOTS));
 

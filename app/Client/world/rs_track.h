@@ -234,8 +234,8 @@ class RenderStateTrackClass : public RenderObjClass {
   RenderObjClass* Wrapped = nullptr;
 };
 
-// The client's render-state list table, reached from the client object that owns it (the game
-// session fills the lookup; while it is empty no client has a table).
+// The client's render-state list table, reached from the game session that owns it (the client's start-up
+// fills the lookup: the interface meshes of scripted movies build their ship models from it).
 struct RenderStateTableHooks {
   RenderStateListTableClass* (*Get_Client_Table)(void* client) = nullptr;
 };

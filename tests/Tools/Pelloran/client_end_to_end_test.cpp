@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "app/Client/hud/galaxy_map_client.h"
-#include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/character/ui_cinfo.h"
@@ -55,6 +54,7 @@
 #include "app/shared/auxdata/player_records.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/hud/viewbttn.h"
@@ -64,12 +64,11 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Client/tasks/tsk_login.h"
 #include "app/Client/figures/avatar.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
@@ -518,7 +517,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(map->Get_Systems().size(), 1u);
 
   // ---- the PDA: its keys open the star map, switch it to the galaxy map, and close it ----
-  auto* pda = reinterpret_cast<PDAInterface*>(client->Peek_PDA());
+  auto* pda = As_PDA(client->Peek_PDA());
   ASSERT_NE(pda, nullptr) << "the session makes its PDA at its start";
   ASSERT_NE(pda->Peek_Model(), nullptr);
   ASSERT_TRUE(pda->Is_Active());
@@ -679,8 +678,7 @@ void ClientEndToEnd::Play(bool udp) {
   };
   Send({Item_Template(ITEM, "Pulse Laser", ITEM), cargo_holding(0)}, 300);
   // The PDA goes with the player into the starbase: the session shows it on the view it makes current.
-  // (Where the session leaves it on the main view, the run moves it there itself.)
-  if (pda->Get_View() != starbase) pda->Set_View(starbase, true);
+  EXPECT_EQ(pda->Get_View(), starbase);
   ASSERT_TRUE(pda->Is_Active());
   Key(VK_F1 + 8);  // "Cargo"
   Simulate_Ms(500);
@@ -766,16 +764,16 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_FALSE(client->In_Starbase_View());
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
   // Out in space the takeoff camera climbs the ship away, and the chase camera follows again.
-  CameraManagerClass* cameras = client->Peek_Camera_Manager();
+  SessionCameraManager* cameras = client->Peek_Camera_Manager();
   ASSERT_NE(cameras, nullptr);
-  SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_TAKEOFF);
+  cameras->Add_Request(CameraManagerClass::REQUEST_TAKEOFF);
   Simulate_Ms(100);
   EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
   {
     const png::Image shot = Screen("e2e_15_takeoff");
     EXPECT_GT(Lit_Share(shot), 0.05);
   }
-  SESSION_HOOK(View, Camera_Add_Request, (void)0, cameras, CameraManagerClass::REQUEST_CHASE);
+  cameras->Add_Request(CameraManagerClass::REQUEST_CHASE);
   Simulate_Ms(100);
   EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_CHASE);
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/Client/hud/galaxy_map_client.h"
-#include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/galaxy_map_render.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Packets/pknavigation.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"

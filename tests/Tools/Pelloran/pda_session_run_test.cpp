@@ -18,6 +18,7 @@
 #include "app/Client/hud/gutter_radar.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/radar_system.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/target_reticle.h"
 #include "app/Client/hud/ui_ping.h"
 #include "app/Client/hud/ui_starmap.h"
@@ -65,7 +66,7 @@ class PDASessionRun : public sessiontest::SessionRun {
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
     ASSERT_NE(Space_Client(), nullptr);
-    PDA = reinterpret_cast<PDAInterface*>(Space_Client()->Peek_PDA());
+    PDA = As_PDA(Space_Client()->Peek_PDA());
     ASSERT_NE(PDA, nullptr);
   }
   // A key pressed and let go (with Shift held when asked), then time for the chair to turn.

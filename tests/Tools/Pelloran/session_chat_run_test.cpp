@@ -17,7 +17,7 @@
 #include "app/Client/interface/combo_box.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkclientchat.h"

@@ -17,7 +17,7 @@
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/options/ui_option_control_keys.h"
 #include "app/Client/social/chatgadg.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"

@@ -2,16 +2,13 @@
 // effect messages that create effects on the client's objects, place them at a point, run a beam
 // between two objects, follow a chain to its linked effect and stop an effect; the render-state
 // messages switch an object's track; and an object that goes away ends an endless effect on it at the
-// end of its cycle. The effects are the program's own (its start-up fills the session's effect
-// entries); only the main view, not built here, is a stand-in that gives the effects a scene and a
-// camera.
+// end of its cycle. The effects are the program's own, in the space scene of the program's main view.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/Client/figures/charview.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/eff_line.h"
 #include "app/Client/world/eff_robj.h"
 #include "app/Client/world/rs_track.h"
@@ -25,39 +22,6 @@
 #include "tests/support/session_run.h"
 
 namespace {
-
-// The main view's stand-in: a plain game view with the camera the session gives it and a scene.
-struct ViewStandIn {
-  static CameraClass*& Camera() {
-    static CameraClass* camera = nullptr;
-    return camera;
-  }
-  static SceneClass*& Scene() {
-    static SceneClass* scene = nullptr;
-    return scene;
-  }
-  static SessionViewHooks Install() {
-    SessionViewHooks views = Get_Session_View_Hooks();
-    views.Create_Main_View = [](ClientTask* task) -> ClientViewClass* { return new ClientViewClass(task); };
-    views.Delete_View = [](ClientViewClass* view) { delete view; };
-    views.Main_View_Set_Camera = [](ClientViewClass*, CameraClass* camera) {
-      if (camera != nullptr) camera->Add_Ref();
-      if (Camera() != nullptr) Camera()->Release_Ref();
-      Camera() = camera;
-    };
-    views.Main_View_Peek_Camera = [](ClientViewClass*) { return Camera(); };
-    views.Main_View_Peek_Scene = [](ClientViewClass*) { return Scene(); };
-    if (Scene() == nullptr) Scene() = new SceneClass();
-    return Set_Session_View_Hooks(views);
-  }
-  static void Remove(const SessionViewHooks& previous) {
-    Set_Session_View_Hooks(previous);
-    if (Camera() != nullptr) Camera()->Release_Ref();
-    if (Scene() != nullptr) Scene()->Release_Ref();
-    Camera() = nullptr;
-    Scene() = nullptr;
-  }
-};
 
 // The session sample set's effects and the ship's model as a render-state track (tools/sample_content.h).
 constexpr int16_t SESSION_EFFECT_ENDLESS_ID = 363;
@@ -130,25 +94,16 @@ sessionpeer::ScriptMessage Send_Render_State(int16_t type, int32_t game_id, uint
 
 class SessionEffectsRun : public sessiontest::SessionRun {
  protected:
-  void TearDown() override {
-    Stop_Session();
-    if (ViewsInstalled) ViewStandIn::Remove(PreviousViews);
-    SessionRun::TearDown();
-  }
   // Sends the messages and lets the session process them.
   void Send(const sessionpeer::Script& script, uint32_t ms = 200) {
     sessionpeer::Add_To_Peer(*Sector, script);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(ms);
   }
-  SessionViewHooks PreviousViews;
-  bool ViewsInstalled = false;
 };
 
 TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessionsObjects) {
   ASSERT_TRUE(Start_Session(false));
-  PreviousViews = ViewStandIn::Install();
-  ViewsInstalled = true;
   ASSERT_TRUE(Enter_Game());
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
@@ -164,8 +119,12 @@ TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessio
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
   ASSERT_NE(client->Find_Object(OTHER_SHIP), nullptr);
-  ASSERT_NE(ViewStandIn::Camera(), nullptr);
-  SceneClass* scene = ViewStandIn::Scene();
+  // The effects go into the main view's space scene.
+  SessionMainView* view = client->Peek_Main_View();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Peek_Camera(), nullptr);
+  SceneClass* scene = view->Peek_Scene();
+  ASSERT_NE(scene, nullptr);
 
   // An endless glow on the other ship, a beam from it to the player's ship, a short glow at a point
   // whose end starts the one-second glow there.

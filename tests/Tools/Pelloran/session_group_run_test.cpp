@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Client/social/group_windows.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_group.h"
 #include "app/Client/social/ui_groupfind.h"

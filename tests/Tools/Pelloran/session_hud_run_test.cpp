@@ -13,6 +13,7 @@
 
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
 #include "app/Client/hud/ui_mu01a.h"
@@ -20,9 +21,8 @@
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/hud/ui_talkt.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/social/chatint.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
@@ -198,8 +198,6 @@ TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMo
   SpaceClientClass* client = Space_Client();
   BridgeInterface* bridge = As_Bridge(client->Peek_Bridge());
   ASSERT_NE(bridge, nullptr) << "the session made its bridge";
-  const SessionHudHooks& hooks = Get_Session_Hud_Hooks();
-  ASSERT_NE(hooks.Set_Bridge_Description, nullptr);
   const AvatarDescClass figure(1, 0, 1);
   struct Case {
     unsigned Camera;
@@ -209,12 +207,14 @@ TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMo
   for (const Case& c : {Case{1, true, false}, Case{0, false, false}, Case{0, true, true}}) {
     client->CameraMode = c.Camera;  // the sample set names no camera modes for Set_Camera_Mode
     client->BridgeMode = c.Bridge;
-    hooks.Set_Bridge_Description(client->Peek_Bridge(), &figure);  // the player's figure was built
+    client->Set_Avatar_Description(client->Get_Player_ID(), figure);  // the player's figure is built
     EXPECT_EQ(bridge->Get_Model_Name(), "o_i_bridge") << "the race's bridge";
     EXPECT_NE(bridge->Get_Mesh().Peek_Render_Obj(), nullptr) << "the race's model from the sample set";
     EXPECT_EQ(bridge->Is_Shown(), c.Shown) << "camera " << c.Camera << ", bridge " << c.Bridge;
   }
-  hooks.Set_Bridge_Description(client->Peek_Bridge(), nullptr);
+  // Back to the chase camera: the session takes the bridge down.
+  client->CameraMode = 1;
+  client->Update_Bridge_View();
   EXPECT_FALSE(bridge->Is_Shown());
 }
 

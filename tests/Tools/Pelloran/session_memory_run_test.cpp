@@ -22,6 +22,7 @@
 #include "Qflib/fastalloc.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkauxdata.h"

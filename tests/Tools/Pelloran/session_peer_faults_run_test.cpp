@@ -23,7 +23,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/group_windows.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/ui_ptrade.h"
 #include "app/Client/social/usermsg.h"

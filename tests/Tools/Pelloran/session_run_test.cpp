@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Qflib/ini.h"
+#include "app/Client/client_hooks.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/world/stars.h"
 #include "app/input/input_dispatcher.h"
@@ -49,6 +50,24 @@ TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverTCP) {
   EXPECT_EQ(game->Get_Mode(), ClientTask::MODE_SECTOR);
   for (const std::string& r : Unexpected(reports)) ADD_FAILURE() << r;
   EXPECT_NE(Space_Client()->Peek_Main_View(), nullptr) << "the session made its main view";
+
+  // The program's session is made with every one of its areas, and each window and view of the session
+  // exists; every hook slot that is not a missing platform part's is filled.
+  EXPECT_EQ(Absent_Areas_Among(Space_Client()->Get_Areas()), std::vector<const char*>{});
+  EXPECT_EQ(Absent_Areas_Among(Program_Session_Areas()), std::vector<const char*>{});
+  SpaceClientClass* client = Space_Client();
+  const std::pair<const char*, const void*> parts[] = {
+      {"chat panel", client->Peek_Chat_Panel()},       {"line display", client->Peek_Line_Display()},
+      {"galaxy map", client->Peek_Galaxy_Map()},       {"cockpit object", client->Peek_Cockpit_Object()},
+      {"cockpit window", client->Peek_PDA()},          {"bridge", client->Peek_Bridge()},
+      {"hot keys", client->Peek_Hot_Keys_Window()},    {"talk window", client->Peek_Talk_Window()},
+      {"menu view", client->Peek_Menu_View()},         {"verbs", client->Peek_Verb_Manager()},
+      {"cameras", client->Peek_Camera_Manager()},      {"loading view", client->Peek_Loading_View()},
+  };
+  for (const auto& [name, part] : parts) EXPECT_NE(part, nullptr) << name;
+  std::vector<std::string> empty;
+  for (const char* slot : Empty_Client_Hook_Slots(true)) empty.push_back(slot);
+  EXPECT_EQ(empty, std::vector<std::string>{});
 }
 
 // Counts the commands it is given.

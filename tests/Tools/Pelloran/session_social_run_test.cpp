@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/hud/ui_cpit.h"
+#include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/text_gadget.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Client/social/ui_channel_members.h"
 #include "app/Client/social/ui_chat_panel.h"
@@ -26,15 +28,16 @@
 #include "app/Client/social/ui_guild_list.h"
 #include "app/Client/social/ui_playeropt.h"
 #include "app/Client/social/ui_radio_entry.h"
-#include "app/Client/views/main_view_target.h"
 #include "app/Common/game_def_text.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkguild.h"
+#include "app/Packets/pkverb.h"
 #include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ class SessionSocialRun : public sessiontest::SessionRun {
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
+    o.ShipID = o.PlayerID;  // in space the player's own object is its ship, which carries its target
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     if (guild_rank != 0) {
       auto named = o.Objects.back().Fill;
@@ -159,27 +163,26 @@ class SessionSocialRun : public sessiontest::SessionRun {
     EXPECT_NE(window, nullptr) << state;
     return window;
   }
-  // The main view's target is what its cockpit's target display shows, an area of its own: here a
-  // stand-in display shows Vex.
+  // The server makes Vex the player's target: the cockpit's target display shows Vex (and asks the
+  // server for Vex's verbs), and the chat panel shows Vex as the speaker.
   void Target_Vex() {
-    static ClientObjectClass* vex = nullptr;
-    vex = Space_Client()->Find_Object(OTHER_SHIP);
+    ClientObjectClass* vex = Space_Client()->Find_Object(OTHER_SHIP);
     ASSERT_NE(vex, nullptr);
-    MainViewTargetHooks hooks = Get_Main_View_Target_Hooks();
-    hooks.Get_Shown_Target = [](ClientViewClass*, ClientObjectClass** shown) {
-      *shown = vex;
-      return true;
-    };
-    PreviousTarget = Set_Main_View_Target_Hooks(hooks);
-    Restore_Target = true;
-    Simulate_Ms(50);
+    ClientObjectClass* own = Space_Client()->Get_Player_Object();
+    ASSERT_NE(own, nullptr);
+    Send({sessionscripts::Ship_Update(own->Get_Game_ID(), [](ShipAuxData& data) {
+      data.TargetGameID->Set(OTHER_SHIP);
+      data.TargetThreat->Set("");
+      data.TargetThreatSound->Set("");
+      data.TargetThreatLevel->Set(1);
+    })});
+    Sector->Expect_Passing_Others(VerbRequestPacketClass::TYPE);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    CockpitInterface* cockpit = Find_Cockpit(Space_Client());
+    ASSERT_NE(cockpit, nullptr);
+    ASSERT_EQ(cockpit->Peek_Scanner()->Get_Target(), vex);
+    EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP) << "the chat panel shows the targeted player's picture";
   }
-  void TearDown() override {
-    if (Restore_Target) Set_Main_View_Target_Hooks(PreviousTarget);
-    SessionRun::TearDown();
-  }
-  MainViewTargetHooks PreviousTarget;
-  bool Restore_Target = false;
 
   // The program's screen shot of this moment, read back.
   void Screen_Shot(const std::string& prefix, png::Image& image) {

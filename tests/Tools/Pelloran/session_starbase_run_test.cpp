@@ -2,8 +2,8 @@
 // own starbase view and rooms: the sector server puts the player into the station's starbase, the
 // lounge message describes its rooms, which the view builds from the sample set's models; a facility
 // opened over the player trade window ends the trade at the server with action 22 at the view's next
-// think; and the server's exit message brings the main view back. The facility windows belong to
-// areas built later, so the job board and the trade window are plain stand-ins here.
+// think; and the server's exit message brings the main view back. The job board and the trade window are
+// the program's own.
 // In the lounge the player walks in through the main deck's door, walks, meets another player (who
 // walks where the server says, carries a name tag and a speech mark, and leaves), trades, asks for a
 // trade through the popup and walks out through the door again; the picture of the room with the
@@ -24,12 +24,14 @@
 #include "app/Client/world/eff_o.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Client/social/chatgadg.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/group_windows.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/ui_jobs.h"
+#include "app/Client/social/ui_ptrade.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
 #include "app/Client/views/sbaseview.h"
-#include "app/Client/views/sbaseview_hooks.h"
 #include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkfindmember.h"
@@ -42,7 +44,6 @@
 #include "platform/window/window.h"
 #include "app/input/input.h"
 #include "app/Client/interface/small_controls.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/models/hanim.h"
@@ -63,53 +64,43 @@ namespace {
 constexpr int32_t STATION_ID = 300;
 constexpr int32_t TRADE_PARTNER = 555;
 
-// A facility or trade window that notes when it opens and closes.
-class NotingWindow : public InterfaceClass {
- public:
-  NotingWindow(ViewClass* view, std::string name) : InterfaceClass(view), Name(std::move(name)) {}
-  void Activate() override {
-    Order().push_back(Name + "+");
-    InterfaceClass::Activate();
-  }
-  void Deactivate() override {
-    if (Is_Active()) Order().push_back(Name + "-");
-    InterfaceClass::Deactivate();
-  }
-  static std::vector<std::string>& Order() {
-    static std::vector<std::string> order;
-    return order;
-  }
-  std::string Name;
-};
+constexpr int32_t ANCHOR_REQUEST = 4321;
 
 class StarbaseSessionRun : public sessiontest::SessionRun {
  protected:
-  void SetUp() override {
-    SessionRun::SetUp();
-    NotingWindow::Order().clear();
+  // Everything the client sent since the last call: the client sends a marker request, and the peer
+  // reads up to it.
+  std::vector<PacketClass*> Sent_Since() {
+    SpaceClientClass* client = Space_Client();
+    RequestSkillStringsPacketClass marker(client->Get_Player_ID(), ANCHOR_REQUEST);
+    client->Send_Packet(&marker);
+    Sector->Expect_Passing_Others(RequestSkillStringsPacketClass::TYPE, [](PacketClass& p) {
+      return static_cast<RequestSkillStringsPacketClass&>(p).Request == ANCHOR_REQUEST;
+    });
+    EXPECT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    std::vector<PacketClass*> out;
+    const auto& received = Sector->Get_Received();
+    for (size_t i = Seen; i < received.size(); ++i) out.push_back(received[i].get());
+    Seen = received.size();
+    return out;
   }
-  void TearDown() override {
-    SessionRun::TearDown();
-    Set_Starbase_Facility_Hooks(PreviousFacilities);
+  template <class Packet>
+  static std::vector<Packet*> Of(const std::vector<PacketClass*>& sent) {
+    std::vector<Packet*> out;
+    for (PacketClass* p : sent)
+      if (auto* m = dynamic_cast<Packet*>(p); m != nullptr && Type_Of(*p) == Packet::TYPE) out.push_back(m);
+    return out;
   }
-  // The job board and the trade window stand in for the windows of later areas.
-  void Give_Facility_Windows() {
-    StarbaseFacilityHooks hooks = Get_Starbase_Facility_Hooks();
-    PreviousFacilities = hooks;
-    hooks.Create_Job_Board = [](StarbaseViewClass* view, void*) -> InterfaceClass* { return new NotingWindow(view, "jobs"); };
-    hooks.Create_Trade_Window = [](StarbaseViewClass* view, void*) -> InterfaceClass* {
-      return new NotingWindow(view, "trade");
-    };
-    hooks.Get_Trade_Partner = [](InterfaceClass*) { return TRADE_PARTNER; };
-    Set_Starbase_Facility_Hooks(hooks);
+  static int Type_Of(PacketClass& p) {
+    std::unique_ptr<RawPacketClass> raw = p.Build_Raw_Packet();
+    return raw ? raw->Header.Type : -1;
   }
-  StarbaseFacilityHooks PreviousFacilities = Get_Starbase_Facility_Hooks();
+  size_t Seen = 0;
 };
 
 TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeavingReturnsToSpace) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  Give_Facility_Windows();
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
   o.WithLogoff = false;
@@ -143,25 +134,39 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   EXPECT_STREQ(lounge->Peek_Room_Model()->Get_Name(), "tbar01");
   EXPECT_EQ(lounge->Get_Lights().Get_Lights().size(), 2u);
 
-  // A trade is open; the job board opens over it, and the next think ends the trade at the server.
-  InterfaceClass* trade = starbase->Peek_Trade_Window();
-  ASSERT_NE(trade, nullptr);
-  trade->Activate();
+  // The server opens a trade; the job board opens over it, and the next think ends the trade at the
+  // server (once) and closes the trade window, the job board staying open.
+  PlayerTradeInterface* trade = Trade_Window_Of(starbase);
+  ASSERT_NE(trade, nullptr) << "the starbase view has the program's trade window";
+  EXPECT_EQ(static_cast<InterfaceClass*>(trade), starbase->Peek_Trade_Window());
+  sessionpeer::Add_To_Peer(*Sector, {Trade(TRADE_PARTNER, 0)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(100);
+  ASSERT_TRUE(trade->Is_Active()) << "the trade message opened the window";
+  EXPECT_EQ(trade->Get_Partner(), TRADE_PARTNER);
+  Sent_Since();
   starbase->Open_Facility(StarbaseViewClass::FACILITY_JOB_BOARD, 0);
   EXPECT_TRUE(starbase->Is_Facility_Open());
+  JobBoardInterface* jobs = Job_Board_Of(starbase);
+  ASSERT_NE(jobs, nullptr) << "the program's job board";
+  EXPECT_TRUE(jobs->Is_Active());
   Simulate_Ms(100);
   const int32_t player = client->Get_Player_ID();
-  // The session's other messages (its claims at the start, the chat panel's requests) pass by.
-  Sector->Expect_Passing_Others(ActionPacketClass::TYPE, [player](PacketClass& packet) {
-    auto& action = static_cast<ActionPacketClass&>(packet);
-    return action.GameID == player && action.Action == 22 && action.Target == TRADE_PARTNER && action.OptionalVar == 0;
-  });
-  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  int ended = 0;
+  for (const ActionPacketClass* action : Of<ActionPacketClass>(Sent_Since()))
+    if (action->Action == 22) {
+      ++ended;
+      EXPECT_EQ(action->GameID, player);
+      EXPECT_EQ(action->Target, TRADE_PARTNER);
+      EXPECT_EQ(action->OptionalVar, 0);
+    }
+  EXPECT_EQ(ended, 1) << "the trade ends once at the server";
   EXPECT_FALSE(trade->Is_Active());
+  EXPECT_TRUE(jobs->Is_Active());
   starbase->Request_Reset();
   Simulate_Ms(100);
   EXPECT_FALSE(starbase->Is_Facility_Open());
-  EXPECT_EQ(NotingWindow::Order(), (std::vector<std::string>{"trade+", "jobs+", "trade-", "jobs-"}));
+  EXPECT_EQ(Job_Board_Of(starbase), nullptr) << "the job board went with the facility";
 
   // The server lets the player out into space: the main view is shown again.
   sessionpeer::Add_To_Peer(*Sector, {Starbase_Set(STATION_ID, 1)});
@@ -179,7 +184,6 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
 TEST_F(StarbaseSessionRun, ALineSpokenInTheLoungeSendsTheSpeechFirst) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  Give_Facility_Windows();
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
   o.WithLogoff = false;
@@ -252,7 +256,6 @@ TEST_F(StarbaseSessionRun, ALineSpokenInTheLoungeSendsTheSpeechFirst) {
 namespace {
 
 constexpr int32_t OTHER_PLAYER = 777;
-constexpr int32_t ANCHOR_REQUEST = 4321;
 
 // Another player's update: heading, position, flags, room.
 sessionpeer::ScriptMessage Avatar_Update(int32_t id, float x, float y, int32_t flags, int32_t room) {
@@ -275,58 +278,14 @@ sessionpeer::ScriptMessage Avatar_Room_Update(int32_t id, int32_t new_room, int3
   });
 }
 
-class StarbaseRoomRun : public StarbaseSessionRun {
- protected:
-  void TearDown() override {
-    Set_Session_Packet_Hooks(PreviousPackets);
-    StarbaseSessionRun::TearDown();
-  }
-  // The trade screen is a later area's: here the starbase view always has one.
-  void Give_Trade_Screen() {
-    SessionPacketHooks hooks = Get_Session_Packet_Hooks();
-    PreviousPackets = hooks;
-    hooks.Has_Trade_Window = [](ClientViewClass*) { return true; };
-    hooks.Trade_Window = [](ClientViewClass*, int32_t, bool) {};
-    Set_Session_Packet_Hooks(hooks);
-  }
-  // Everything the client sent since the last call: the client sends a marker request, and the peer
-  // reads up to it.
-  std::vector<PacketClass*> Sent_Since() {
-    SpaceClientClass* client = Space_Client();
-    RequestSkillStringsPacketClass marker(client->Get_Player_ID(), ANCHOR_REQUEST);
-    client->Send_Packet(&marker);
-    Sector->Expect_Passing_Others(RequestSkillStringsPacketClass::TYPE, [](PacketClass& p) {
-      return static_cast<RequestSkillStringsPacketClass&>(p).Request == ANCHOR_REQUEST;
-    });
-    EXPECT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-    std::vector<PacketClass*> out;
-    const auto& received = Sector->Get_Received();
-    for (size_t i = Seen; i < received.size(); ++i) out.push_back(received[i].get());
-    Seen = received.size();
-    return out;
-  }
-  template <class Packet>
-  static std::vector<Packet*> Of(const std::vector<PacketClass*>& sent) {
-    std::vector<Packet*> out;
-    for (PacketClass* p : sent)
-      if (auto* m = dynamic_cast<Packet*>(p); m != nullptr && Type_Of(*p) == Packet::TYPE) out.push_back(m);
-    return out;
-  }
-  static int Type_Of(PacketClass& p) {
-    std::unique_ptr<RawPacketClass> raw = p.Build_Raw_Packet();
-    return raw ? raw->Header.Type : -1;
-  }
-  SessionPacketHooks PreviousPackets = Get_Session_Packet_Hooks();
-  size_t Seen = 0;
-};
+// The lounge's runs.
+class StarbaseRoomRun : public StarbaseSessionRun {};
 
 Vector3 Position_Of(AvatarClass* avatar) { return avatar->Get_Stored_Transform().Get_Translation(); }
 
 TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLoungeByItsDoor) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  Give_Facility_Windows();
-  Give_Trade_Screen();
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
   o.WithLogoff = false;
@@ -473,14 +432,19 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   Simulate_Ms(2500);
   EXPECT_STREQ(other->NameText->Get_Text(), "Kessa Vorn");
 
-  // A trade opens and closes: the status goes to 8 and back to 0.
+  // A trade opens and closes: the starbase's trade window with it, and the status goes to 8 and back to 0.
+  PlayerTradeInterface* trade = Trade_Window_Of(starbase);
+  ASSERT_NE(trade, nullptr);
   sessionpeer::Add_To_Peer(*Sector, {Trade(OTHER_PLAYER, 0)});
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(100);
+  EXPECT_TRUE(trade->Is_Active());
+  EXPECT_EQ(trade->Get_Partner(), OTHER_PLAYER);
   EXPECT_EQ(lounge->Get_Status(), StarbaseRoomInterface::STATUS_TRADING);
   sessionpeer::Add_To_Peer(*Sector, {Trade(OTHER_PLAYER, 1)});
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(100);
+  EXPECT_FALSE(trade->Is_Active());
   EXPECT_EQ(lounge->Get_Status(), StarbaseRoomInterface::STATUS_FREE);
   {
     const auto changes = Of<StarbaseAvatarChangePacketClass>(Sent_Since());
@@ -595,7 +559,6 @@ sessionpeer::ScriptMessage Lounge_Message_With_Character() {
 TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConversation) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  Give_Facility_Windows();
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
   o.WithLogoff = false;
@@ -664,8 +627,7 @@ class StarbaseHangarRun : public StarbaseRoomRun {
  protected:
   StarbaseRoomInterface* Enter_Hangar(bool rescued) {
     if (!Start_Session(false) || !Enter_Game()) return nullptr;
-    Give_Facility_Windows();
-    sessionpeer::OpeningOptions o;
+      sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
     // The player's own object is the ship that the hangar shows.

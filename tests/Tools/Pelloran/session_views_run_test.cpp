@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Qflib/random.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
@@ -75,9 +74,9 @@ class SessionViewsRun : public sessiontest::SessionRun {
   }
 
   MainView* View() const { return dynamic_cast<MainView*>(Space_Client()->Peek_Main_View()); }
-  CameraManagerClass* Cameras() const { return Space_Client()->Peek_Camera_Manager(); }
+  CameraManagerClass* Cameras() const { return dynamic_cast<CameraManagerClass*>(Space_Client()->Peek_Camera_Manager()); }
   int Camera_State() const { return Cameras()->Get_State(); }
-  void Request(int request) { SESSION_HOOK(View, Camera_Add_Request, (void)0, Cameras(), request); }
+  void Request(int request) { Space_Client()->Peek_Camera_Manager()->Add_Request(request); }
   ClientObjectClass* Ship() const { return Space_Client()->Get_Player_Object(); }
   std::string Backdrop_Name() const {
     RenderObjClass* shown = View()->Peek_Background()->Peek_Shown();

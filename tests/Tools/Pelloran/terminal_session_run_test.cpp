@@ -18,6 +18,7 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/web_pages.h"
 #include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/inventory/ui_analyze.h"
 #include "app/Client/inventory/ui_manufacture.h"
 #include "app/Client/inventory/ui_refinery.h"
@@ -155,7 +156,7 @@ class TerminalSessionRun : public sessiontest::SessionRun {
   // The cargo page the terminal opens with it lies over the terminal's middle in the sample layout; it
   // is closed first, so that the picture shows the terminal's own fields.
   bool Take_Picture(const std::string& name, png::Image& image) {
-    if (auto* pda = reinterpret_cast<PDAInterface*>(Space_Client()->Peek_PDA()); pda != nullptr) {
+    if (auto* pda = As_PDA(Space_Client()->Peek_PDA()); pda != nullptr) {
       pda->Close_All_Pages();
       Simulate_Ms(50);
     }

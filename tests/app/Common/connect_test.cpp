@@ -131,13 +131,49 @@ TEST(StreamConnectionTest, UnknownAndMalformedMessagesAreDropped) {
   connection.Arrive({8, 0, 53, 0, 1, 2, 3, 4});  // a type with no class
   connection.Arrive({6, 0, 1, 0, 1, 2});          // a version response cut short
   connection.Arrive(Response(7));
+  // Each dropped message is an answer of its own, told apart from "nothing complete yet".
   EXPECT_EQ(connection.Get_Packet(), nullptr);
+  EXPECT_TRUE(connection.Dropped_Message());
   EXPECT_EQ(connection.Get_Packet(), nullptr);
+  EXPECT_TRUE(connection.Dropped_Message());
   std::unique_ptr<PacketClass> packet = connection.Get_Packet();
   ASSERT_NE(packet, nullptr);
+  EXPECT_FALSE(connection.Dropped_Message());
   EXPECT_EQ(static_cast<VersionResponsePacketClass*>(packet.get())->Status, 7);
   EXPECT_TRUE(connection.Connected);
   EXPECT_GE(reports.Count(), 2u);
+  connection.Arrive({8, 0, 53, 0, 1});  // incomplete: nothing dropped
+  EXPECT_EQ(connection.Get_Packet(), nullptr);
+  EXPECT_FALSE(connection.Dropped_Message());
+  // Through the wrappers, the look-ahead's drain goes on past a drop.
+  auto stream = std::make_unique<FakeStream>();
+  stream->Arrive({8, 0, 53, 0, 1, 2, 3, 4});
+  stream->Arrive(Response(9));
+  LookAheadConnectionClass ahead(std::move(stream));
+  EXPECT_EQ(ahead.Peek_Packet(), nullptr);
+  EXPECT_TRUE(ahead.Dropped_Message());
+  ASSERT_NE(ahead.Peek_Packet(), nullptr);
+  EXPECT_FALSE(ahead.Dropped_Message());
+  EXPECT_EQ(static_cast<VersionResponsePacketClass*>(ahead.Get_Packet().get())->Status, 9);
+}
+
+// However the transport hands the bytes over, a message that has arrived whole comes in one call.
+TEST(StreamConnectionTest, AWholeMessageComesInOneCallWhateverItsSize) {
+  for (const int text : {986, 32000}) {
+    GlobalConnectPacketClass big(std::string(static_cast<size_t>(text), 'x').c_str(), "");
+    const std::vector<uint8_t> bytes = Wire_Bytes(big);
+    for (const int32_t chunk : {1, 1000, 4096}) {
+      SCOPED_TRACE(std::to_string(text) + " bytes, reads of " + std::to_string(chunk));
+      FakeStream connection;
+      connection.MaxRead = chunk;
+      connection.Arrive(bytes);
+      connection.Arrive(Response(4));
+      std::unique_ptr<PacketClass> packet = connection.Get_Packet();
+      ASSERT_NE(dynamic_cast<GlobalConnectPacketClass*>(packet.get()), nullptr);
+      EXPECT_EQ(std::strlen(static_cast<GlobalConnectPacketClass*>(packet.get())->Get_First_Text()), size_t(text));
+      EXPECT_NE(connection.Get_Packet(), nullptr) << "the message after it";
+    }
+  }
 }
 
 TEST(StreamConnectionTest, NoTransportReadWhenTheRingIsAlmostFull) {

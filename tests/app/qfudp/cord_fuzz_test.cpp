@@ -17,40 +17,81 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+// A seed: the mode byte of the entry, then the bytes.
+Bytes Cord_Seed(uint8_t mode, const Bytes& bytes) {
+  Bytes out = {mode};
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
+// A data datagram in the clear as a peer builds it (the entry sets kind, number, checksum and cipher):
+// the header with flags, the acknowledgement entries, then the pieces.
+struct SeedPiece {
+  uint32_t Length, Channel, Sequence;
+  uint8_t Flags, Index;
+  int Payload;
+};
+Bytes Peer_Datagram(uint8_t flags, const std::vector<cord::AckEntry>& acks, const std::vector<SeedPiece>& pieces) {
+  Bytes d{5, 0, 0, 0, 1, 0, 0, 0, 0, flags};
+  if ((flags & cord::FLAG_ACKS) != 0) d.push_back(static_cast<uint8_t>(acks.size()));
+  d.push_back(0);  // loss figure
+  for (const cord::AckEntry& a : acks) {
+    uint8_t buffer[4];
+    d.push_back(a.Kind);
+    d.insert(d.end(), buffer, buffer + cord::Write_Short_Number(buffer, a.Channel));
+    d.insert(d.end(), buffer, buffer + cord::Write_Sequence_Number(buffer, a.Sequence));
+  }
+  for (const SeedPiece& p : pieces) {
+    cord::Append_Piece_Header(d, p.Length, p.Channel, p.Sequence, p.Flags, p.Index);
+    d.insert(d.end(), size_t(p.Payload), static_cast<uint8_t>(0x61 + p.Sequence));
+  }
+  return d;
+}
+
 std::map<std::string, Bytes> Make_Cord_Seeds() {
   std::map<std::string, Bytes> seeds;
   cord::HandshakeSYN1 syn1;
   syn1.Connection = 0x4242;
-  seeds["syn1"] = cord::Write_SYN1(syn1);
+  seeds["syn1"] = Cord_Seed(0, cord::Write_SYN1(syn1));
   cord::HandshakeACK1 ack1;
   ack1.Connection = 0x4242;
   ack1.ServerTime = 1000;
   ack1.Ticket = 0x01020304;
   ack1.Modulus[3] = 0x80000001;
   ack1.Exponent[0] = 3;
-  seeds["ack1"] = cord::Write_ACK1(ack1);
+  seeds["ack1"] = Cord_Seed(0, cord::Write_ACK1(ack1));
   cord::HandshakeSYN2 syn2;
   syn2.Connection = 0x4242;
   syn2.Window = 0x4000;
   syn2.Key[0] = 0x99;
-  seeds["syn2"] = cord::Write_SYN2(syn2);
+  seeds["syn2"] = Cord_Seed(0, cord::Write_SYN2(syn2));
   cord::HandshakeACK2 ack2;
   ack2.Connection = 0x4242;
   ack2.DataPort = 3000;
   ack2.Window = 0x4000;
-  seeds["ack2"] = cord::Write_ACK2(ack2);
+  seeds["ack2"] = Cord_Seed(0, cord::Write_ACK2(ack2));
   cord::GoAwayNotice go;
   go.Address = 0x7F000001;
   go.Kind = 5;
-  seeds["go_away"] = cord::Write_Go_Away(go);
+  seeds["go_away"] = Cord_Seed(0, cord::Write_Go_Away(go));
   Bytes data{5, 0x42, 0x42, 0, 1, 0, 0, 0, 0, 1, 1, 0, 2, 1, 0, 5};
   cord::Append_Piece_Header(data, 250, 1, 6, 3 | cord::PIECE_SPLIT | cord::PIECE_FIRST, 1);
   data.insert(data.end(), 50, 0x61);
   cord::Set_Header_CRC(data.data(), static_cast<int>(data.size()));
-  seeds["data"] = data;
+  seeds["data"] = Cord_Seed(0, data);
   // A toy key (p 61, q 53) keeps the entry's arithmetic quick over the variants.
-  seeds["key_file"] = cordkey::Key_File_Bytes(
-      {{"n", {0x0C, 0xA1}}, {"e", {0x11}}, {"d", {0x0A, 0xC1}}, {"p", {0x3D}}, {"q", {0x35}}});
+  seeds["key_file"] = Cord_Seed(0, cordkey::Key_File_Bytes(
+      {{"n", {0x0C, 0xA1}}, {"e", {0x11}}, {"d", {0x0A, 0xC1}}, {"p", {0x3D}}, {"q", {0x35}}}));
+
+  // Datagrams as a peer sends them: they pass the checksum and the cipher.
+  constexpr uint8_t RELIABLE = 3, NEWEST = 4, SPLIT = cord::PIECE_SPLIT, FIRST = cord::PIECE_FIRST;
+  seeds["peer_split"] = Cord_Seed(1, Peer_Datagram(0, {}, {{450, 1, 0, RELIABLE | SPLIT | FIRST, 0, 200},
+                                                           {450, 1, 2, RELIABLE | SPLIT, 2, 50}}));
+  seeds["peer_gap"] = Cord_Seed(1, Peer_Datagram(0, {}, {{3, 3, 5, RELIABLE | FIRST, 0, 3}, {2, 3, 9, RELIABLE, 0, 2}}));
+  seeds["peer_acks"] = Cord_Seed(1, Peer_Datagram(cord::FLAG_ACKS, {{0, 0, 0}, {2, 1, 0}, {1, 2, 0}},
+                                                  {{0, 0, 4, 5, 0, 0}}));
+  seeds["peer_newest"] = Cord_Seed(1, Peer_Datagram(0, {}, {{1, 5, 7, NEWEST | FIRST, 0, 1}, {1, 5, 5, NEWEST, 0, 1}}));
+  seeds["peer_close"] = Cord_Seed(1, Peer_Datagram(cord::FLAG_CLOSING, {}, {{5, 0, 9, 5, 0, 5}}));
   return seeds;
 }
 

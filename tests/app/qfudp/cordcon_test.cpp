@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -167,7 +169,7 @@ TEST_F(CordPairTest, ReorderedPiecesWaitForTheMissingOneWhichIsAskedForAgain) {
   EXPECT_TRUE(Read_All(*Server).empty());
   // The datagram with 3 asked for 2 again.
   const CordChannel* c = Server->Peek_Channel(channel);
-  EXPECT_EQ(c->ResendRequestList, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(c->ResendRequestList, (std::deque<uint32_t>{1}));
   EXPECT_EQ(Deliver(*Server, {sent[1]}), 1);
   EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Bytes(10, 2), Bytes(10, 3)}));
 
@@ -353,6 +355,104 @@ TEST_F(CordPairTest, BadDatagramsAreRefusedWithNothingChanged) {
   }
   Bytes good = sent[0];
   EXPECT_TRUE(Server->handlePacket(good.data(), static_cast<int>(good.size())));
+}
+
+// A datagram from the client in the clear (the server's key is 0): header, no acknowledgements,
+// loss figure 0, then the pieces {length, channel, sequence, flags} with length bytes of payload.
+struct PlainPiece {
+  uint32_t Length, Channel, Sequence;
+  uint8_t Flags;
+};
+Bytes Plain_Datagram(uint16_t datagram_sequence, const std::vector<PlainPiece>& pieces) {
+  Bytes d{5, 0x42, 0x42, static_cast<uint8_t>(datagram_sequence >> 8), static_cast<uint8_t>(datagram_sequence),
+          0, 0, 0, 0, 0, 0};
+  for (const PlainPiece& p : pieces) {
+    cord::Append_Piece_Header(d, p.Length, p.Channel, p.Sequence, p.Flags, 0);
+    d.insert(d.end(), p.Length, uint8_t(0x5A));
+  }
+  cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+  return d;
+}
+
+TEST_F(CordPairTest, ResendRequestsStayWithinTheWindowAndAreAskedOnce) {
+  Make(0);
+  auto send = [this](uint16_t n, const std::vector<PlainPiece>& pieces) {
+    Bytes d = Plain_Datagram(n, pieces);
+    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
+  };
+  // Piece 10 of a reliable channel asks for 9 .. 0; the same piece again asks for nothing more.
+  ASSERT_TRUE(send(0, {{1, 1, 10, 3}}));
+  const CordChannel* c = Server->Peek_Channel(1);
+  const std::deque<uint32_t> gap = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+  EXPECT_EQ(c->ResendRequestList, gap);
+  ASSERT_TRUE(send(1, {{1, 1, 10, 3}, {1, 1, 12, 3}}));
+  EXPECT_EQ(c->ResendRequestList.size(), 11u) << "11 once, 9 .. 0 not again";
+  EXPECT_EQ(c->ResendRequestList.back(), 11u);
+  EXPECT_EQ(Server->Get_Resend_Requests_Pending(), 11);
+
+  // A run of empty pieces, each datagram within reach of the last number received, as far as the
+  // connection lets it go: nothing is asked for past the window, and nothing twice.
+  uint16_t n = 2;
+  int accepted = 0;
+  for (uint32_t base = 20; base <= 12020; base += 1000, ++n) {
+    std::vector<PlainPiece> pieces;
+    for (uint32_t j = 0; j < 40; ++j) pieces.push_back({0, 1, base + j * 25, 3});
+    accepted += send(n, pieces) ? 1 : 0;
+  }
+  EXPECT_GE(accepted, 2);
+  EXPECT_LE(Server->Get_Resend_Requests_Pending(), CordCon::RECEIVE_WINDOW);
+  std::vector<uint32_t> asked(c->ResendRequestList.begin(), c->ResendRequestList.end());
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end()) << "a number asked for twice";
+  EXPECT_LT(asked.back(), static_cast<uint32_t>(CordCon::RECEIVE_WINDOW));
+  // A reliable piece past the window is taken as a datagram but neither kept nor acknowledged.
+  const int acks = Server->Get_Acks_Pending();
+  ASSERT_TRUE(send(n, {{5, 1, 1500, 3}}));
+  EXPECT_EQ(Server->Get_Acks_Pending(), acks);
+  EXPECT_EQ(Read_All(*Server).size(), 0u);
+
+  // The requests leave with the headers, and the gap can still be closed: the numbers from 0 arrive
+  // and everything up to 12 is delivered in order.
+  for (int i = 0; i < 40 && Server->Get_Resend_Requests_Pending() > 0; ++i) Server->pump(Now());
+  EXPECT_EQ(Server->Get_Resend_Requests_Pending(), 0);
+  std::vector<PlainPiece> rest;
+  for (uint32_t q = 0; q < 12; ++q)
+    if (q != 10) rest.push_back({1, 1, q, 3});
+  ASSERT_TRUE(send(n + 1, rest));
+  EXPECT_EQ(Read_All(*Server).size(), 13u);
+}
+
+TEST_F(CordPairTest, ALossInATickAnotherConnectionTookKeepsTheWindowInItsBounds) {
+  FlowControlClass first(0x4000, Now());
+  FlowControlClass second(0x4000, Now());
+  first.Window = second.Window = 0x4000;
+  first.TickCount = second.TickCount = 5;
+  first.Loss(true);
+  // The second connection's first loss falls in the tick the first one took: its threshold is
+  // still the starting one, yet the window stays within the connection's own.
+  second.Loss(true);
+  EXPECT_GE(second.Window, 0);
+  EXPECT_LE(second.Window, second.MaxWindow);
+  second.TickCount = 6;
+  const int before = second.Window;
+  second.Loss(true);
+  EXPECT_EQ(second.Threshold, before * 3 / 4);
+  EXPECT_EQ(second.Window, std::max(before * 3 / 8, 400));
+  // A window granted beyond what a connection can count, or below nothing, is brought within bounds.
+  FlowControlClass wide(0x7FFFFFFF, Now());
+  wide.Window = 0x7FFFFFFF;
+  wide.TickCount = 9;
+  wide.Loss(true);
+  EXPECT_EQ(wide.Threshold, static_cast<int>(int64_t(0x7FFFFFFF) * 3 / 4));
+  EXPECT_EQ(wide.Window, static_cast<int>(int64_t(0x7FFFFFFF) * 3 / 8));
+  wide.Threshold = 0x7FFFFFFF;
+  wide.Window = 0x7FFFFFF0;
+  wide.Acknowledged(0);
+  EXPECT_EQ(wide.Window, 0x7FFFFFFF);
+  FlowControlClass none(-5, Now());
+  EXPECT_EQ(none.MaxWindow, 0);
+  none.Acknowledged(0);
+  EXPECT_EQ(none.Window, 0);
 }
 
 TEST_F(CordPairTest, APieceClaimingAnotherLengthNeverWritesPastItsMessage) {

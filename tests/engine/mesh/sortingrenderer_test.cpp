@@ -139,6 +139,11 @@ TEST_F(Sorting, PoolOrderOfSingleTriangleBatches) {
     for (float z : c.depths) {
       batches.push_back(std::make_unique<SoftwareBatch>(std::vector<float>{z}));
       batches.back()->Bind();
+      // A world matrix of its own (a shift along x, which leaves the view depth alone) keeps each
+      // batch in a draw of its own.
+      Matrix4 world;
+      world[0].w = float(batches.size());
+      DX8Wrapper::Set_Transform(D3DTS_WORLD, world);
       // All batches at one view depth: the pool keeps their insertion order, only triangles sort.
       SortingRenderer::Insert_Triangles(At_Depth(0.0f), 0, 1, 0, 3);
     }
@@ -150,6 +155,45 @@ TEST_F(Sorting, PoolOrderOfSingleTriangleBatches) {
   }
 }
 
+TEST_F(Sorting, InterleavedBatchesOfOneStateShareADrawAndOthersSplitIt) {
+  // A and B (one state) interleave by depth: A -1, B -2, A -3, B -4; C, with another world matrix
+  // at -2.5, cuts the run in two.
+  SoftwareBatch a({-1.0f, -3.0f});
+  SoftwareBatch b({-2.0f, -4.0f});
+  SoftwareBatch c({-2.5f});
+  a.Bind();
+  SortingRenderer::Insert_Triangles(At_Depth(-2.0f), 0, 2, 0, 6);
+  b.Bind();
+  SortingRenderer::Insert_Triangles(At_Depth(-3.0f), 0, 2, 0, 6);
+  Log()->Clear();
+  SortingRenderer::Flush();
+  // Farthest first: B -4, A -3, B -2, A -1, all one draw over both batches' vertices (B's 0..5 come
+  // first in the pool, being farther; A's 6..11 after).
+  EXPECT_EQ(Relative(Draws()), (std::vector<Draw>{{0, 12, 0, 4}}));
+
+  a.Bind();
+  SortingRenderer::Insert_Triangles(At_Depth(-2.0f), 0, 2, 0, 6);
+  b.Bind();
+  SortingRenderer::Insert_Triangles(At_Depth(-3.0f), 0, 2, 0, 6);
+  Matrix4 shifted;
+  shifted[0].w = 1.0f;
+  DX8Wrapper::Set_Transform(D3DTS_WORLD, shifted);
+  c.Bind();
+  SortingRenderer::Insert_Triangles(At_Depth(-2.5f), 0, 1, 0, 3);
+  Log()->Clear();
+  SortingRenderer::Flush();
+  // Pool: B (0..5), C (6..8), A (9..14). Order: B -4, A -3, C -2.5, B -2, A -1.
+  const std::vector<Draw> draws = Draws();
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].PolygonCount, 2u);  // B -4 and A -3 over both ranges
+  EXPECT_EQ(draws[0].MinIndex, 0u);
+  EXPECT_EQ(draws[0].VertexCount, 15u);
+  EXPECT_EQ(draws[1].PolygonCount, 1u);  // C alone
+  EXPECT_EQ(draws[1].MinIndex, 6u);
+  EXPECT_EQ(draws[1].VertexCount, 3u);
+  EXPECT_EQ(draws[2].PolygonCount, 2u);  // B -2 and A -1
+}
+
 TEST_F(Sorting, BatchesPastTheLimitAreDrawnInAFurtherPool) {
   SoftwareBatch batch({-1.0f});
   batch.Bind();
@@ -157,7 +201,11 @@ TEST_F(Sorting, BatchesPastTheLimitAreDrawnInAFurtherPool) {
   for (unsigned i = 0; i < count; ++i) SortingRenderer::Insert_Triangles(At_Depth(-1.0f), 0, 1, 0, 3);
   Log()->Clear();
   SortingRenderer::Flush();
-  EXPECT_EQ(Draws().size(), size_t(count));
+  // Every batch has the same state: each pool is one run, so one draw per pool.
+  const std::vector<Draw> draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].PolygonCount, SortingRenderer::MAX_POOL_BATCHES);
+  EXPECT_EQ(draws[1].PolygonCount, 1u);
   // Nodes are reused on the next frame.
   SortingRenderer::Insert_Triangles(At_Depth(-1.0f), 0, 1, 0, 3);
   EXPECT_EQ(SortingRenderer::Get_Pending_Count(), 1u);

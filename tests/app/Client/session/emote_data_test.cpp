@@ -11,12 +11,12 @@
 
 #include "app/Client/session/emote_data.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/object_displays.h"
 #include "app/shared/motion/postate.h"
 #include "session_test_connection.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace emotetest {
 
@@ -82,12 +82,14 @@ class StillState : public PositionalStateClass {
   Matrix3x4 Transform = Matrix3x4::Identity;
 };
 
-std::vector<int32_t>& Camera_Requests() {
-  static std::vector<int32_t> requests;
-  return requests;
-}
-int32_t CameraState = 1;
-int CameraToken = 0;
+// The camera manager the emotes talk to: its state, and the requests it was given.
+class RecordingCamera : public sessiontest::NullCameraManager {
+ public:
+  void Add_Request(int request) override { Requests.push_back(request); }
+  int32_t Get_State() const override { return State; }
+  std::vector<int32_t> Requests;
+  int32_t State = 1;
+};
 
 class EmoteTestClient : public SpaceClientClass {
  public:
@@ -98,25 +100,18 @@ class EmoteTestClient : public SpaceClientClass {
 class EmotePlayback : public ::testing::Test {
  protected:
   void SetUp() override {
-    Camera_Requests().clear();
-    CameraState = 1;
-    SessionViewHooks views;
-    views.Camera_Add_Request = [](CameraManagerClass*, int32_t request) { Camera_Requests().push_back(request); };
-    views.Camera_Get_State = [](CameraManagerClass*) { return CameraState; };
-    PreviousViews = Set_Session_View_Hooks(views);
     PreviousObjectHooks = Get_Client_Object_Hooks();
     Install_Emote_Hooks();
     Client = std::make_unique<EmoteTestClient>();
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Client->Set_Player_ID(77);
-    Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&CameraToken);
+    Client->CameraManager = &Camera;
     Client->Set_Current_Time(T0);
   }
   void TearDown() override {
     Client->CameraManager = nullptr;
     Client.reset();
     Set_Client_Object_Hooks(PreviousObjectHooks);
-    Set_Session_View_Hooks(PreviousViews);
   }
   ClientObjectClass* Add(int kind, int32_t id, StillState** state = nullptr) {
     auto* object = new ClientObjectClass(Client->Get_Object_Session(), kind, id);
@@ -133,7 +128,7 @@ class EmotePlayback : public ::testing::Test {
   }
 
   static constexpr uint32_t T0 = 50000;
-  SessionViewHooks PreviousViews;
+  RecordingCamera Camera;
   ClientObjectHooks PreviousObjectHooks;
   std::unique_ptr<EmoteTestClient> Client;
   std::vector<std::string> Sent;
@@ -176,7 +171,7 @@ TEST_F(EmotePlayback, ALoopRisesOverItsStartAndHandsTheServerStateBack) {
   EXPECT_EQ(data->Get_Current_Emote(), 3);
   EXPECT_FALSE(displays->Emote_Lights_Engines(5));  // a roll is flown with the engines as they are
   EXPECT_EQ(data->Get_Start_Time(), T0 + 3002);
-  EXPECT_TRUE(Camera_Requests().empty());  // not the player's object
+  EXPECT_TRUE(Camera.Requests.empty());  // not the player's object
 }
 
 TEST_F(EmotePlayback, NumbersWithoutAnEntryEndAtOnceWithNothingPlayed) {
@@ -200,20 +195,20 @@ TEST_F(EmotePlayback, ThePlayersEmotesTakeTheCameraAlong) {
   EmoteDataClass& data = Bind_Emote_Data(*player);
   data.Stop();  // the camera left its emote state: playback waits, the queue fills
   Queue_Emote(*player, 5);
-  CameraState = 4;
+  Camera.State = 4;
   Frame_At(player, 0);
   EXPECT_FALSE(data.Is_Enabled());
   EXPECT_EQ(data.Get_Current_Emote(), EmoteDataClass::NO_EMOTE);
-  EXPECT_TRUE(Camera_Requests().empty());
+  EXPECT_TRUE(Camera.Requests.empty());
 
-  CameraState = 1;
+  Camera.State = 1;
   Frame_At(player, 10);
   EXPECT_TRUE(data.Is_Enabled());
   EXPECT_EQ(data.Get_Current_Emote(), 5);
   EXPECT_EQ(data.Peek_Sound(), nullptr);  // the player's ship plays its sound flat
   Frame_At(player, 1011);
   EXPECT_EQ(data.Get_Current_Emote(), EmoteDataClass::NO_EMOTE);
-  EXPECT_EQ(Camera_Requests(), (std::vector<int32_t>{20, 21}));
+  EXPECT_EQ(Camera.Requests, (std::vector<int32_t>{20, 21}));
 }
 
 TEST_F(EmotePlayback, StopPutsTheServerStateBackAndKeepsTheQueue) {
@@ -229,7 +224,7 @@ TEST_F(EmotePlayback, StopPutsTheServerStateBackAndKeepsTheQueue) {
   EXPECT_EQ(&player->Get_Positional_State(), own);
   EXPECT_EQ(data->Get_Current_Emote(), EmoteDataClass::NO_EMOTE);
   EXPECT_EQ(data->Get_Queue_Length(), 1u);
-  CameraState = 3;
+  Camera.State = 3;
   Frame_At(player, 800);
   EXPECT_EQ(&player->Get_Positional_State(), own);
 }

@@ -14,7 +14,6 @@
 #include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pk.h"
 #include "app/kernel/options.h"
@@ -22,6 +21,7 @@
 #include "tests/app/Client/interface/text_object_util.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace {
 
@@ -39,53 +39,50 @@ ChatWindowLog& Log() {
   return log;
 }
 
-int PanelToken = 0;
-int SeparateWindowToken = 0;
-int LineDisplayToken = 0;
-SessionWindowClass* Panel() { return reinterpret_cast<SessionWindowClass*>(&PanelToken); }
-SessionWindowClass* SeparateWindow() { return reinterpret_cast<SessionWindowClass*>(&SeparateWindowToken); }
-SessionWindowClass* LineDisplay() { return reinterpret_cast<SessionWindowClass*>(&LineDisplayToken); }
-const char* Window_Name(SessionWindowClass* w) {
-  return w == Panel() ? "panel" : w == SeparateWindow() ? "window" : w == LineDisplay() ? "lines" : "?";
-}
-
-SessionSocialHooks Recording_Social_Hooks() {
-  SessionSocialHooks h;
-  h.Add_Chat_Line = [](SessionWindowClass* w, const char* text, const Vector3& color) {
-    Log().Events.push_back(std::string("chat ") + Window_Name(w) + " " + text);
+// The chat panel: its lines, its message button and its guild window.
+class ChatLogPanel : public sessiontest::NullChatPanel {
+ public:
+  void Add_Chat_Line(const char* text, const Vector3& color) override {
+    Log().Events.push_back(std::string("chat panel ") + text);
     Log().Colors.push_back(color);
-  };
-  h.Show_Message_Button = [](SessionWindowClass*, const char* text) {
+  }
+  void Show_Message_Button(const char* text) override {
     Log().ButtonShowing = true;
     Log().ButtonText = text;
     Log().Events.push_back(std::string("button ") + text);
-  };
-  h.Hide_Message_Button = [](SessionWindowClass*) {
+  }
+  void Hide_Message_Button() override {
     Log().ButtonShowing = false;
     Log().Events.push_back("button hidden");
-  };
-  h.Is_Message_Button_Showing = [](SessionWindowClass*) { return Log().ButtonShowing; };
-  h.Is_Guild_Window_Open = [](SessionWindowClass*) { return Log().GuildWindowOpen; };
-  h.Guild_Window_Lines = [](SessionWindowClass*, int32_t code, const std::vector<std::string>& lines) {
+  }
+  bool Is_Message_Button_Showing() override { return Log().ButtonShowing; }
+  bool Is_Guild_Window_Open() override { return Log().GuildWindowOpen; }
+  void Guild_Window_Lines(int32_t code, const std::vector<std::string>& lines) override {
     std::string text = "guild lines " + std::to_string(code);
     for (const std::string& line : lines) text += " " + line;
     Log().Events.push_back(text);
-  };
-  h.Refresh_Guild_Window = [](SessionWindowClass*) { Log().Events.push_back("guild refresh"); };
-  h.Talk = [](SessionWindowClass* w, int32_t with_target) {
-    Log().Events.push_back(std::string("talk ") + Window_Name(w) + " " + std::to_string(with_target));
-  };
-  return h;
-}
+  }
+  void Refresh_Guild_Window() override { Log().Events.push_back("guild refresh"); }
+};
 
-SessionHudHooks Recording_Hud_Hooks() {
-  SessionHudHooks h;
-  h.Push_Message = [](SessionWindowClass* w, const char* text, int32_t ms, const char* style) {
-    Log().Events.push_back(std::string("line ") + Window_Name(w) + " " + style + " " + std::to_string(ms) + " " +
-                           text);
-  };
-  return h;
-}
+// A separate chat window.
+class ChatLogWindow : public SessionChatWindow {
+ public:
+  void Attach_To_View(UIViewClass*) override {}
+  void Release_From_Session() override {}
+  void Add_Chat_Line(const char* text, const Vector3& color) override {
+    Log().Events.push_back(std::string("chat window ") + text);
+    Log().Colors.push_back(color);
+  }
+  void Talk(bool) override {}
+};
+
+class ChatLogLines : public sessiontest::NullLineDisplay {
+ public:
+  void Push_Message(const char* text, int32_t ms, const char* style) override {
+    Log().Events.push_back(std::string("line lines ") + style + " " + std::to_string(ms) + " " + text);
+  }
+};
 
 // The session with its windows in reach of the tests.
 class ChatTestClient : public SpaceClientClass {
@@ -98,35 +95,34 @@ class ChatTestClient : public SpaceClientClass {
   using SpaceClientClass::MainView;
 };
 
-// The hooks, the options and a session whose messages are recorded.
+// The options and a session whose chat panel, separate chat window and line display record.
 class SessionChat : public ::testing::Test {
  protected:
   void SetUp() override {
     Log() = ChatWindowLog{};
-    PreviousSocial = Set_Session_Social_Hooks(Recording_Social_Hooks());
-    PreviousHud = Set_Session_Hud_Hooks(Recording_Hud_Hooks());
     OptionsClass::Create_Instance(ClientRenderSettings{});
     Client = std::make_unique<ChatTestClient>();
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Client->Set_Default_Chat_Colors();
-    Client->ChatPanel = Panel();
-    Client->ChatWindow = Panel();
-    Client->LineDisplay = LineDisplay();
+    Client->ChatPanel = &Panel;
+    Client->ChatWindow = &Panel;
+    Client->LineDisplay = &Lines;
     Client->Set_Player_ID(77);
     Client->Set_Request_Player_ID(78);
     Sent.clear();  // what taking the player id sent
   }
   void TearDown() override {
-    Client->ChatPanel = Client->ChatWindow = Client->LineDisplay = nullptr;
+    Client->ChatPanel = nullptr;
+    Client->ChatWindow = nullptr;
+    Client->LineDisplay = nullptr;
     Client.reset();
     OptionsClass::Destroy_Instance();
-    Set_Session_Social_Hooks(PreviousSocial);
-    Set_Session_Hud_Hooks(PreviousHud);
   }
   static void Set_Option(const char* name, bool on) { OptionsClass::Get_Instance()->Find_Bool(name)->Value = on; }
 
-  SessionSocialHooks PreviousSocial;
-  SessionHudHooks PreviousHud;
+  ChatLogPanel Panel;
+  ChatLogWindow SeparateWindow;
+  ChatLogLines Lines;
   std::unique_ptr<ChatTestClient> Client;
   std::vector<std::string> Sent;
 };
@@ -186,7 +182,7 @@ TEST_F(SessionChat, OptionsFilterTheirTypesAndEmptyTextsShowNothing) {
   EXPECT_TRUE(Log().Events.empty());
 
   // The separate chat window takes the lines while it is active.
-  Client->Set_Chat_Window(SeparateWindow());
+  Client->Set_Chat_Window(&SeparateWindow);
   Client->Add_Chat_Message_Format(10, "%d-%s", 5, "x");
   Client->Set_Chat_Window(nullptr);
   Client->Add_Chat_Message(10, "back");
@@ -194,7 +190,8 @@ TEST_F(SessionChat, OptionsFilterTheirTypesAndEmptyTextsShowNothing) {
 }
 
 TEST_F(SessionChat, WithoutAChatPanelTheLineIsReportedAndDropped) {
-  Client->ChatPanel = Client->ChatWindow = nullptr;
+  Client->ChatPanel = nullptr;
+  Client->ChatWindow = nullptr;
   ReportCapture reports;
   Client->Add_Chat_Message(10, "lost");
   EXPECT_TRUE(reports.Has("!ChatPanel"));

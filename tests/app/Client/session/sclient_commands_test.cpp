@@ -14,8 +14,6 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_command_hooks.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
@@ -36,6 +34,7 @@
 #include "app/shared/motion/postate.h"
 #include "tests/support/aux_update_writer.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/session_area_doubles.h"
 #include "tests/support/temp_folder.h"
 
 namespace slashtest {
@@ -98,57 +97,154 @@ std::vector<Vector3>& Line_Colors() {
   return colors;
 }
 ClientObjectClass* TargetObject = nullptr;
-int PanelMark = 0;
+
+// A switch of the stand-in targets: flipped, and its new state given back.
+std::map<std::string, bool>& Flags() {
+  static std::map<std::string, bool> flags;
+  return flags;
+}
+bool Flip(const char* name, bool start) {
+  auto it = Flags().try_emplace(name, start).first;
+  it->second = !it->second;
+  return it->second;
+}
+
+// The chat panel: its lines, and its own commands and private channel.
+class SlashPanel : public sessiontest::NullChatPanel {
+ public:
+  void Add_Chat_Line(const char* text, const Vector3& color) override {
+    Lines().push_back(text);
+    Line_Colors().push_back(color);
+  }
+  bool Chat_Window_Command(const char* text) override { return std::string(text) == "/chat window-own"; }
+  std::string Get_Private_Channel() override { return PrivateChannel; }
+  void Enter_Reply_Mode() override { Lines().push_back("[reply mode]"); }
+  void Toggle_Debug() override { Lines().push_back("[chat debug]"); }
+  std::string PrivateChannel;
+};
+
+// A separate chat window, for a session without a chat panel.
+class SlashChatWindow : public SessionChatWindow {
+ public:
+  void Attach_To_View(UIViewClass*) override {}
+  void Release_From_Session() override {}
+  void Add_Chat_Line(const char* text, const Vector3& color) override {
+    Lines().push_back(text);
+    Line_Colors().push_back(color);
+  }
+  void Talk(bool) override {}
+};
+
+// The main view: its target, and the developer switches and settings.
+class SlashMainView : public sessiontest::NullMainView {
+ public:
+  ClientObjectClass* Get_Target() override { return TargetObject; }
+  bool Toggle_Decorations() override { return Flip("deco", true); }
+  bool Show_Collision_Mesh(ClientObjectClass* object) override {
+    Lines().push_back("[colmesh " + std::to_string(object->Get_Game_ID()) + "]");
+    return object->Get_Game_ID() == 5;
+  }
+  bool Capture_Shore(const char* file) override {
+    Lines().push_back(std::string("[shore ") + file + "]");
+    return ShoreWritten;
+  }
+  void Set_Render_Mode(int32_t mode) override { Lines().push_back("[render " + std::to_string(mode) + "]"); }
+  bool Toggle_Time_Of_Day() override { return Flip("time", false); }
+  bool Toggle_Resource_Info() override { return Flip("resources", false); }
+  void Toggle_Second_Debug() override { Lines().push_back("[second debug]"); }
+  void Save_Settings(INIClass& ini) override { ini.Put_Int("Views", "Main", 1); }
+  bool ShoreWritten = true;
+};
+
+// The camera manager: the chase settings it is given, and the tilt following.
+class SlashCamera : public sessiontest::NullCameraManager {
+ public:
+  void Set_Chase(float, float, float, float elevation, float fov, bool first) override {
+    Lines().push_back("chase eo=" + std::to_string(std::lround(elevation * 1000)) +
+                      " fov=" + std::to_string(std::lround(fov * 1000)) + (first ? " first" : ""));
+  }
+  bool Toggle_Follow_Tilt() override { return Flip("tilt", false); }
+};
+
+// The radar's names under the mouse.
+class SlashHud : public sessiontest::NullHudArea {
+ public:
+  bool Toggle_Radar_Names(SpaceClientClass*, bool* showing) override {
+    *showing = Flip("names", false);
+    return true;
+  }
+};
+
+// The 3D movie viewer, a plain view the test deletes.
+class SlashMovies : public sessiontest::NullMovieArea {
+ public:
+  SessionMovieView* Create_Movie_View(ClientTask*, SpaceClientClass*) override {
+    return new sessiontest::NullMovieView(nullptr);
+  }
+};
+
+// The developer tools: the QA brain and scripts and a second client.
+class SlashTools : public sessiontest::NullToolsArea {
+ public:
+  bool Has_QA_Tools() override { return true; }
+  bool Toggle_QA_Brain(SpaceClientClass*) override { return Flip("brain", false); }
+  bool Toggle_QA_Script(SpaceClientClass*, int32_t script) override {
+    Lines().push_back("[qa " + std::to_string(script) + "]");
+    return true;
+  }
+  bool Start_Second_Client(int32_t state) override {
+    Lines().push_back("[second client " + std::to_string(state) + "]");
+    return true;
+  }
+};
 
 class CommandClient : public SpaceClientClass {
  public:
-  CommandClient() : SpaceClientClass(nullptr) {}
+  explicit CommandClient(const SessionAreas& areas = Absent_Session_Areas()) : SpaceClientClass(nullptr, areas) {}
   using SpaceClientClass::Bridge;
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
+  using SpaceClientClass::ChatWindow;
   using SpaceClientClass::ClientType;
   using SpaceClientClass::CurrentView;
   using SpaceClientClass::MainView;
   using SpaceClientClass::SecondaryView;
 };
 
+// A session with a chat panel and a camera manager, and the HUD, movie and developer-tool areas above.
 class SlashCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     Lines().clear();
     Line_Colors().clear();
+    Flags().clear();
     TargetObject = nullptr;
-    SessionSocialHooks social;
-    social.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3& color) {
-      Lines().push_back(text);
-      Line_Colors().push_back(color);
-    };
-    PreviousSocial = Set_Session_Social_Hooks(social);
-    SessionViewHooks view;
-    view.Main_View_Get_Target = [](ClientViewClass*) { return TargetObject; };
-    view.Camera_Set_Chase = [](CameraManagerClass*, float, float, float, float elevation, float fov, bool first) {
-      Lines().push_back("chase eo=" + std::to_string(std::lround(elevation * 1000)) +
-                        " fov=" + std::to_string(std::lround(fov * 1000)) + (first ? " first" : ""));
-    };
-    PreviousView = Set_Session_View_Hooks(view);
     OptionsClass::Create_Instance(ClientRenderSettings{});
-    Client = std::make_unique<CommandClient>();
+    Client = std::make_unique<CommandClient>(sessiontest::SessionAreasOf(nullptr, &Hud, nullptr, &Movies, nullptr, &Tools));
     auto connection = std::make_unique<FieldConnection>(&Sent);
     Link = connection.get();
     Client->Install_Connection(std::move(connection));
     Client->Set_Default_Chat_Colors();
-    Client->ChatPanel = reinterpret_cast<SessionWindowClass*>(&PanelMark);
+    Client->ChatPanel = &Panel;
+    Client->CameraManager = &Camera;
     Client->Set_Player_ID(77);
     Client->Set_Request_Player_ID(78);
     Sent.clear();
   }
   void TearDown() override {
-    Client->ChatPanel = nullptr;
-    Client->MainView = nullptr;
-    Client.reset();
+    Release_Client();
     OptionsClass::Destroy_Instance();
-    Set_Session_Social_Hooks(PreviousSocial);
-    Set_Session_View_Hooks(PreviousView);
+  }
+  // The session goes without deleting the test's stand-ins.
+  void Release_Client() {
+    if (Client == nullptr) return;
+    Client->ChatPanel = nullptr;
+    Client->ChatWindow = nullptr;
+    Client->CameraManager = nullptr;
+    Client->MainView = nullptr;
+    Client->CurrentView = nullptr;
+    Client->Bridge = nullptr;
+    Client.reset();
   }
   // Runs one command; the messages sent and the lines shown come back cleared.
   bool Run(const char* text) {
@@ -169,8 +265,11 @@ class SlashCommands : public ::testing::Test {
     return Client->Debug_Keys(Key(code, flags));
   }
 
-  SessionSocialHooks PreviousSocial;
-  SessionViewHooks PreviousView;
+  SlashPanel Panel;
+  SlashCamera Camera;
+  SlashHud Hud;
+  SlashMovies Movies;
+  SlashTools Tools;
   std::unique_ptr<CommandClient> Client;
   FieldConnection* Link = nullptr;
   std::vector<std::string> Sent;
@@ -301,9 +400,10 @@ TEST_F(SlashCommands, LogoffWaitsForTheServerAndQuitLeavesAtOnce) {
   EXPECT_EQ(Client->Get_Logoff_Kind(), SpaceClientClass::LOGOFF_CHARACTER_SELECT);
   EXPECT_EQ(Client->Get_Result(), SpaceClientClass::RESULT_STAY);
 
+  Release_Client();
   Client = std::make_unique<CommandClient>();
   Client->Install_Connection(std::make_unique<FieldConnection>(&Sent));
-  Client->ChatPanel = reinterpret_cast<SessionWindowClass*>(&PanelMark);
+  Client->ChatPanel = &Panel;
   Client->Set_Request_Player_ID(78);
   EXPECT_TRUE(Run("/QUIT l"));
   EXPECT_EQ(Sent, Strings{"logoff 78"});
@@ -421,11 +521,8 @@ TEST_F(SlashCommands, DebugKeysNeedTheDebugModeAndSendTheirRequests) {
   EXPECT_FLOAT_EQ(settings.Get_Float("Lights", "GlobalZ", 0.0f), 3.5f);
 
   // Shift+Ctrl+M without a movie script plays the movie view and remembers where it came from.
-  SessionViewHooks view = Get_Session_View_Hooks();
-  view.Create_Movie_View = [](ClientTask*) -> ClientViewClass* { return new ClientViewClass(nullptr); };
-  Set_Session_View_Hooks(view);
   EXPECT_TRUE(Press('M', static_cast<uint16_t>(s | c)));
-  ClientViewClass* movie = Client->Peek_Movie_View();
+  SessionMovieView* movie = Client->Peek_Movie_View();
   ASSERT_NE(movie, nullptr);
   EXPECT_EQ(Client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_MOVIE);
   EXPECT_EQ(Client->Get_Previous_Client_Type(), SpaceClientClass::CLIENT_TYPE_SPACE);
@@ -532,9 +629,7 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
   Client->Set_Debug_Mode(true);
   Client->ClientType = SpaceClientClass::CLIENT_TYPE_SPACE;
   OptionsClass::Get_Instance()->Find_Bool("Channel_Market")->Value = true;
-  SessionCommandHooks commands;
-  commands.Get_Private_Channel = [](SessionWindowClass*) { return "Wing7"; };
-  const SessionCommandHooks previous_commands = Set_Session_Command_Hooks(commands);
+  Panel.PrivateChannel = "Wing7";
   bool typed = false;
   peer.Set_Client_Step([&] {
     if (typed) return;
@@ -568,7 +663,6 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
     return d.GameID == 77 && d.Command == 24 && d.UserData == 0;
   });
   EXPECT_TRUE(peer.Run()) << peer.Transcript_Text();
-  Set_Session_Command_Hooks(previous_commands);
   Client->Install_Connection(nullptr);
   Release_Network_INI();
 }
@@ -577,29 +671,26 @@ TEST_F(SlashCommands, TypedCommandsArriveAtThePeerAsTheirRequests) {
 
 namespace slashtest {
 
-int BridgeMark = 0;
-std::vector<std::string>& Bridge_Calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
+// The bridge window: the figure it is given as the pilot.
+class SlashBridge : public sessiontest::NullBridge {
+ public:
+  void Set_Description(const AvatarDescClass* description) override {
+    Calls.push_back(description != nullptr ? "player" : "none");
+  }
+  std::vector<std::string> Calls;
+};
 
 // The bridge shows the player only in first person in the main view with the bridge switched on.
 TEST_F(SlashCommands, TheBridgeFollowsTheCameraModeAndTheView) {
-  SessionHudHooks hud;
-  hud.Set_Bridge_Description = [](SessionWindowClass*, const AvatarDescClass* description) {
-    Bridge_Calls().push_back(description != nullptr ? "player" : "none");
-  };
-  const SessionHudHooks previous = Set_Session_Hud_Hooks(hud);
+  SlashBridge bridge;
   TempFolder folder;
   folder.Write_Text("spacecam.ini", "[Mode00]\nDistance=0\n[Mode01]\nDistance=50\n");
   Client->Load_Camera_Modes();
   Client->Set_Avatar_Description(77, AvatarDescClass());
-  Client->Bridge = reinterpret_cast<SessionWindowClass*>(&BridgeMark);
-  ClientViewClass main_view(nullptr);
+  Client->Bridge = &bridge;
+  sessiontest::NullMainView main_view(nullptr);
   Client->MainView = &main_view;
   Client->CurrentView = &main_view;
-  int manager_mark = 0;
-  Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&manager_mark);
 
   struct Case {
     unsigned Mode;
@@ -609,19 +700,17 @@ TEST_F(SlashCommands, TheBridgeFollowsTheCameraModeAndTheView) {
   };
   const Case cases[] = {{0, true, true, "player"}, {1, true, true, "none"}, {0, false, true, "none"}, {0, true, false, "none"}};
   for (const Case& k : cases) {
-    Bridge_Calls().clear();
+    bridge.Calls.clear();
     Client->Set_Camera_Mode(k.Mode);
     Client->BridgeMode = k.Bridge;
     Client->CurrentView = k.MainCurrent ? &main_view : nullptr;
     Client->Update_Bridge_View();
-    EXPECT_EQ(Bridge_Calls(), Strings{k.Shown});
+    EXPECT_EQ(bridge.Calls, Strings{k.Shown});
   }
-  Client->CameraManager = nullptr;
   Client->CurrentView = nullptr;
   Client->MainView = nullptr;
   Client->Bridge = nullptr;
   Client->Remove_Avatar(77);
-  Set_Session_Hud_Hooks(previous);
 }
 
 }  // namespace slashtest
@@ -629,73 +718,14 @@ TEST_F(SlashCommands, TheBridgeFollowsTheCameraModeAndTheView) {
 namespace slashtest {
 
 // The rows that act on the main view, the camera, the radar, the chat panel, the QA automation and a
-// second client: each goes through its entry of the command hooks, and with the entry empty it says
-// the target is not available and sends nothing.
+// second client: each reaches its target, and a session without the target says it is not available
+// and sends nothing.
 class TargetedCommands : public SlashCommands {
  protected:
   void SetUp() override {
     SlashCommands::SetUp();
-    Flags().clear();
-    SessionCommandHooks hooks;
-    hooks.Main_View_Toggle_Decorations = [](ClientViewClass*) { return Flip("deco", true); };
-    hooks.Main_View_Show_Collision_Mesh = [](ClientViewClass*, ClientObjectClass* object) {
-      Lines().push_back("[colmesh " + std::to_string(object->Get_Game_ID()) + "]");
-      return object->Get_Game_ID() == 5;
-    };
-    hooks.Main_View_Capture_Shore = [](ClientViewClass*, const char* file) {
-      Lines().push_back(std::string("[shore ") + file + "]");
-      return ShoreWritten;
-    };
-    hooks.Main_View_Set_Render_Mode = [](ClientViewClass*, int32_t mode) {
-      Lines().push_back("[render " + std::to_string(mode) + "]");
-    };
-    hooks.Main_View_Toggle_Time_Of_Day = [](ClientViewClass*) { return Flip("time", false); };
-    hooks.Main_View_Toggle_Resource_Info = [](ClientViewClass*) { return Flip("resources", false); };
-    hooks.Main_View_Toggle_Second_Debug = [](ClientViewClass*) { Lines().push_back("[second debug]"); };
-    hooks.View_Save_Settings = [](ClientViewClass* view, INIClass* ini) {
-      ini->Put_Int("Views", view == MainViewMark ? "Main" : "Secondary", 1);
-    };
-    hooks.Camera_Toggle_Follow_Tilt = [](CameraManagerClass*) { return Flip("tilt", false); };
-    hooks.Radar_Toggle_Names_Under_Mouse = [](SpaceClientClass*, bool* showing) {
-      *showing = Flip("names", false);
-      return true;
-    };
-    hooks.Chat_Window_Command = [](SessionWindowClass*, const char* text) {
-      return std::string(text) == "/chat window-own";
-    };
-    hooks.Get_Private_Channel = [](SessionWindowClass*) { return "Wing7"; };
-    hooks.Enter_Reply_Mode = [](SessionWindowClass*) { Lines().push_back("[reply mode]"); };
-    hooks.Toggle_Chat_Debug = [](SessionWindowClass*) { Lines().push_back("[chat debug]"); };
-    hooks.Toggle_QA_Brain = [](SpaceClientClass*) { return Flip("brain", false); };
-    hooks.Toggle_QA_Script = [](SpaceClientClass*, int32_t script) {
-      Lines().push_back("[qa " + std::to_string(script) + "]");
-      return true;
-    };
-    hooks.Start_Second_Client = [](int32_t state) {
-      Lines().push_back("[second client " + std::to_string(state) + "]");
-      return true;
-    };
-    Filled = hooks;
-    PreviousCommands = Set_Session_Command_Hooks(hooks);
-    MainViewMark = &Main;
+    Panel.PrivateChannel = "Wing7";
     Client->MainView = &Main;
-    Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&ManagerMark);
-  }
-  void TearDown() override {
-    Client->CameraManager = nullptr;
-    Client->MainView = nullptr;
-    Set_Session_Command_Hooks(PreviousCommands);
-    SlashCommands::TearDown();
-  }
-  static std::map<std::string, bool>& Flags() {
-    static std::map<std::string, bool> flags;
-    return flags;
-  }
-  // A switch of the fake targets: flipped, and its new state given back.
-  static bool Flip(const char* name, bool start) {
-    auto it = Flags().try_emplace(name, start).first;
-    it->second = !it->second;
-    return it->second;
   }
   // The player's ship under the name.
   void Add_Player_Ship(const char* name) {
@@ -712,12 +742,7 @@ class TargetedCommands : public SlashCommands {
     Client->Add_Object(ship);
   }
 
-  static inline bool ShoreWritten = true;
-  static inline ClientViewClass* MainViewMark = nullptr;
-  ClientViewClass Main{nullptr};
-  int ManagerMark = 0;
-  SessionCommandHooks Filled;
-  SessionCommandHooks PreviousCommands;
+  SlashMainView Main;
 };
 
 TEST_F(TargetedCommands, SlashRowsActOnTheirTargets) {
@@ -753,10 +778,10 @@ TEST_F(TargetedCommands, SlashRowsActOnTheirTargets) {
     EXPECT_EQ(Sent, c.Sent);
   }
   // A shore line that could not be written is not reported as captured.
-  ShoreWritten = false;
+  Main.ShoreWritten = false;
   EXPECT_TRUE(Run("/shore"));
   EXPECT_EQ(Lines(), (Strings{"[shore shore.tga]", "Shore line not captured: shore.tga could not be written."}));
-  ShoreWritten = true;
+  Main.ShoreWritten = true;
   // Without the debug mode "/colmesh" and "/shore" are not taken and reach nothing.
   Client->Set_Debug_Mode(false);
   TargetObject = &target;
@@ -845,9 +870,10 @@ TEST_F(TargetedCommands, DeveloperKeysActOnTheirTargets) {
   EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(TargetedCommands, SettingsKeyAddsTheViewsOwnSettings) {
+TEST_F(TargetedCommands, SettingsKeyAddsTheMainViewsOwnSettings) {
   Client->Set_Debug_Mode(true);
   TempFolder folder;
+  // The secondary view has nothing of its own to add; the key does not stumble over it.
   ClientViewClass secondary(nullptr);
   Client->SecondaryView = &secondary;
   EXPECT_TRUE(Press('W', INPUT_FLAG_CONTROL | INPUT_FLAG_ALT));
@@ -855,15 +881,21 @@ TEST_F(TargetedCommands, SettingsKeyAddsTheViewsOwnSettings) {
   INIClass settings;
   ASSERT_TRUE(settings.Load_File("settings.ini"));
   EXPECT_EQ(settings.Get_Int("Views", "Main", 0), 1);
-  EXPECT_EQ(settings.Get_Int("Views", "Secondary", 0), 1);
 }
 
-// Every row with its entry empty: a clear answer, nothing sent, nothing else done.
-TEST_F(TargetedCommands, EmptyEntriesSayTheTargetIsNotAvailable) {
-  Set_Session_Command_Hooks(SessionCommandHooks{});
+// A session of a program without the areas (no main view, camera manager, chat panel, radar or
+// developer tools; its lines in a separate chat window): every row gives a clear answer, sends
+// nothing and does nothing else.
+TEST_F(TargetedCommands, MissingTargetsSayTheyAreNotAvailable) {
+  Release_Client();
+  SlashChatWindow window;
+  Client = std::make_unique<CommandClient>();
+  Client->Install_Connection(std::make_unique<FieldConnection>(&Sent));
+  Client->ChatWindow = &window;
+  Client->Set_Default_Chat_Colors();
+  Client->Set_Player_ID(77);
+  Client->Set_Request_Player_ID(78);
   Add_Player_Ship("Kel [DEV]");
-  ClientObjectClass target(Client->Get_Object_Session(), 0, 5);
-  TargetObject = &target;
   Client->Set_Debug_Mode(true);
   struct Case {
     const char* Text;
@@ -871,8 +903,8 @@ TEST_F(TargetedCommands, EmptyEntriesSayTheTargetIsNotAvailable) {
   };
   const Case slash[] = {
       {"/deco", {"Decoration rendering is not available."}},
-      {"/art name", {"The radar is not available."}},
-      {"/colmesh", {"Collision mesh display is not available."}},
+      {"/art name", {"The radar's name display is not available."}},
+      {"/colmesh", {"Nothing targetted for collision mesh display."}},  // the target is the main view's
       {"/shore", {"Shore line capture is not available."}},
       {"/reply", {"Reply mode is not available."}},
       {"/rad hello", {"COMPUTER: Not monitoring a private channel."}},
@@ -898,7 +930,6 @@ TEST_F(TargetedCommands, EmptyEntriesSayTheTargetIsNotAvailable) {
       {'Z', 0, space, "The chat debug display is not available."},
       {119, 0, space, "The QA analyze script is not available."},
       {122, 0, space, "The QA manufacture script is not available."},
-      {123, 0, space, "A second client is not available."},
       {'L', a, planet, "Time of day is not available."},
       {220, 0, planet, "Resource information display is not available."},
       {189, c, space, "The second debug display is not available."},
@@ -911,13 +942,52 @@ TEST_F(TargetedCommands, EmptyEntriesSayTheTargetIsNotAvailable) {
     EXPECT_TRUE(Sent.empty());
   }
   EXPECT_TRUE(Flags().empty());
-  TargetObject = nullptr;
-  // With the entry filled but no main view, the main view's rows are unavailable too.
-  Set_Session_Command_Hooks(Filled);
-  Client->MainView = nullptr;
-  EXPECT_TRUE(Run("/deco"));
-  EXPECT_EQ(Lines(), Strings{"Decoration rendering is not available."});
+  Release_Client();
+}
+
+// F12 in a program without the developer tools: like every other key whose target is missing, it says
+// so in the chat window.
+TEST_F(TargetedCommands, ASecondClientWithoutTheDeveloperToolsIsNotAvailable) {
+  Release_Client();
+  SlashChatWindow window;
+  Client = std::make_unique<CommandClient>();
+  Client->Install_Connection(std::make_unique<FieldConnection>(&Sent));
+  Client->ChatWindow = &window;
+  Client->Set_Debug_Mode(true);
+  Client->ClientType = SpaceClientClass::CLIENT_TYPE_SPACE;
+  EXPECT_TRUE(Press(123));
+  EXPECT_EQ(Lines(), Strings{"A second client is not available."});
+  EXPECT_TRUE(Sent.empty());
+  Release_Client();
+}
+
+// With the developer tools there but their switch off (Has_QA_Tools false), the QA rows are not
+// available either.
+TEST_F(TargetedCommands, QAToolsWithoutTheDeveloperSwitchAreNotAvailable) {
+  class LockedTools : public SlashTools {
+   public:
+    bool Has_QA_Tools() override { return false; }
+  };
+  LockedTools locked;
+  Release_Client();
+  Client = std::make_unique<CommandClient>(sessiontest::SessionAreasOf(nullptr, nullptr, nullptr, nullptr, nullptr, &locked));
+  Client->Install_Connection(std::make_unique<FieldConnection>(&Sent));
+  Client->ChatPanel = &Panel;
+  Client->Set_Debug_Mode(true);
+  Client->ClientType = SpaceClientClass::CLIENT_TYPE_SPACE;
+  const std::pair<uint16_t, const char*> keys[] = {
+      {'B', "The QA brain is not available."},
+      {119, "The QA analyze script is not available."},
+      {122, "The QA manufacture script is not available."},
+  };
+  for (const auto& [code, line] : keys) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(Press(code, code == 'B' ? INPUT_FLAG_CONTROL | INPUT_FLAG_ALT : 0));
+    EXPECT_EQ(Lines(), Strings{line});
+    EXPECT_TRUE(Sent.empty());
+  }
   EXPECT_TRUE(Flags().empty());
+  Release_Client();
 }
 
 }  // namespace slashtest

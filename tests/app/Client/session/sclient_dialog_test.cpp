@@ -15,7 +15,6 @@
 #include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
 #include "app/Packets/pkconfirm_cta_group.h"

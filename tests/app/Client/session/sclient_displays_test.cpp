@@ -1,7 +1,7 @@
 // The space client's side of the object displays: a player's ship driven by written aux updates runs
 // its warp sequence through the session: the camera requests reach the camera manager, the warp effects
-// are made, handed to the session's effect table and stopped, and the private warp results become chat
-// lines.
+// of "effect.ini" are made on the ship, handed to the session's effect table and stopped, and the
+// private warp results become chat lines.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Client/world/object_displays.h"
 #include "app/kernel/options.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/linear_buffer.h"
 #include "tests/support/aux_update_writer.h"
+#include "tests/support/session_area_doubles.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -25,18 +27,19 @@ std::vector<std::string>& Events() {
   return events;
 }
 
-struct FakeEffect {
-  int32_t Number;
-  int32_t ID;
+// The camera manager and the chat panel put what they are given into the events.
+class DisplayCamera : public sessiontest::NullCameraManager {
+ public:
+  void Add_Request(int request) override { Events().push_back("camera " + std::to_string(request)); }
 };
-std::vector<std::unique_ptr<FakeEffect>>& Effects() {
-  static std::vector<std::unique_ptr<FakeEffect>> effects;
-  return effects;
-}
-FakeEffect* As_Fake(EffectObjectClass* e) { return reinterpret_cast<FakeEffect*>(e); }
+class DisplayPanel : public sessiontest::NullChatPanel {
+ public:
+  void Add_Chat_Line(const char* text, const Vector3&) override { Events().push_back(std::string("chat ") + text); }
+};
 
-int CameraManagerToken = 0;
-int ChatPanelToken = 0;
+// The two warp effects, told apart by their durations.
+constexpr uint32_t WARP_IN_MS = 5000;
+constexpr uint32_t WARP_TUNNEL_MS = 7000;
 
 class DisplayTestClient : public SpaceClientClass {
  public:
@@ -50,51 +53,31 @@ class SessionDisplays : public ::testing::Test {
  protected:
   void SetUp() override {
     Events().clear();
-    Effects().clear();
-    SessionViewHooks views;
-    views.Camera_Add_Request = [](CameraManagerClass*, int32_t r) { Events().push_back("camera " + std::to_string(r)); };
-    PreviousViews = Set_Session_View_Hooks(views);
-    SessionWorldHooks world;
-    world.Create_Effect = [](SpaceClientClass*, int32_t number, int32_t id, int32_t source, uint32_t) {
-      Events().push_back("create " + std::to_string(number) + " " + std::to_string(id) + " from " +
-                         std::to_string(source));
-      Effects().push_back(std::make_unique<FakeEffect>(FakeEffect{number, id}));
-      return reinterpret_cast<EffectObjectClass*>(Effects().back().get());
-    };
-    world.Get_Effect_ID = [](EffectObjectClass* e) { return As_Fake(e)->ID; };
-    world.Set_Effect_Scene = [](EffectObjectClass*, SceneClass*) {};
-    world.Set_Effect_Camera = [](EffectObjectClass*, CameraClass*) {};
-    world.Stop_Effect = [](EffectObjectClass* e) { Events().push_back("stop " + std::to_string(As_Fake(e)->Number)); };
-    world.Release_Effect = [](EffectObjectClass*) {};
-    world.Update_Effect = [](EffectObjectClass*) { return true; };
-    PreviousWorld = Set_Session_World_Hooks(world);
-    SessionSocialHooks social;
-    social.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3&) {
-      Events().push_back(std::string("chat ") + text);
-    };
-    PreviousSocial = Set_Session_Social_Hooks(social);
+    Folder.Write_Text("effect.ini",
+                      "[EFFECT-443]\nEffectClass=SoundEffect\nDuration=5\n"
+                      "[EFFECT-710]\nEffectClass=SoundEffect\nDuration=7\n");
+    Reset_Effect_Definitions();
     PreviousObjects = Get_Client_Object_Hooks();
     Install_Object_Display_Hooks();
     OptionsClass::Create_Instance(ClientRenderSettings{});
 
     Client = std::make_unique<DisplayTestClient>();
     Client->Set_Default_Chat_Colors();
-    Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&CameraManagerToken);
-    Client->ChatPanel = Client->ChatWindow = reinterpret_cast<SessionWindowClass*>(&ChatPanelToken);
+    Client->CameraManager = &Camera;
+    Client->ChatPanel = &Panel;
+    Client->ChatWindow = &Panel;
     Client->Set_Player_ID(77);
   }
   void TearDown() override {
-    Ship.reset();
+    for (int32_t id : {-1, -2})
+      if (EffectObjectClass* effect = Client->Remove_Effect(id)) effect->Destroy();
     Client->CameraManager = nullptr;
-    Client->ChatPanel = Client->ChatWindow = nullptr;
-    while (Client->Remove_Effect(-1) != nullptr || Client->Remove_Effect(-2) != nullptr) {
-    }
-    Client.reset();
+    Client->ChatPanel = nullptr;
+    Client->ChatWindow = nullptr;
+    Client.reset();  // with the ship
     OptionsClass::Destroy_Instance();
     Set_Client_Object_Hooks(PreviousObjects);
-    Set_Session_View_Hooks(PreviousViews);
-    Set_Session_World_Hooks(PreviousWorld);
-    Set_Session_Social_Hooks(PreviousSocial);
+    Reset_Effect_Definitions();
   }
   void Set_Int(const char* key, int32_t value) {
     IntLeaf* leaf = Find_Delta<IntLeaf>(Sender.get(), key);
@@ -111,38 +94,50 @@ class SessionDisplays : public ::testing::Test {
     Ship->Clear_Aux_Changes();
   }
 
-  SessionViewHooks PreviousViews;
-  SessionWorldHooks PreviousWorld;
-  SessionSocialHooks PreviousSocial;
+  TempFolder Folder;
+  DisplayCamera Camera;
+  DisplayPanel Panel;
   ClientObjectHooks PreviousObjects;
   std::unique_ptr<DisplayTestClient> Client;
-  std::unique_ptr<ClientObjectClass> Ship;
+  ClientObjectClass* Ship = nullptr;
   std::unique_ptr<AuxRecordNode> Sender = Create_Aux_Data(1, 77);
 };
 
 TEST_F(SessionDisplays, PlayersWarpGoesThroughTheSession) {
-  Ship = std::make_unique<ClientObjectClass>(Client->Get_Object_Session(), 1, 77);
+  Ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 77);
+  Client->Add_Object(Ship);
   ASSERT_NE(Client->Get_Object_Session()->Get_Display_Session(), nullptr);
 
   Set_Int("GlobalWarpState", 1);
   Frame();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"camera 2", "create 443 -1 from 77"}));
-  EXPECT_NE(Client->Find_Effect(-1), nullptr);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"camera 2"}));
+  EffectObjectClass* warp_in = Client->Find_Effect(-1);
+  ASSERT_NE(warp_in, nullptr);
+  EXPECT_EQ(warp_in->Get_Duration(), WARP_IN_MS);
+  ASSERT_NE(warp_in->As_Unary(), nullptr);
+  EXPECT_EQ(warp_in->As_Unary()->Peek_Source_Object(), Ship);
+  EXPECT_FALSE(warp_in->Get_Flag(EffectObjectClass::FLAG_STOPPING));
 
   Events().clear();
   Set_Int("GlobalWarpState", 2);
   Frame();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"camera 3", "stop 443", "create 710 -2 from 77"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"camera 3"}));
+  EXPECT_TRUE(warp_in->Get_Flag(EffectObjectClass::FLAG_STOPPING));
+  EffectObjectClass* tunnel = Client->Find_Effect(-2);
+  ASSERT_NE(tunnel, nullptr);
+  EXPECT_EQ(tunnel->Get_Duration(), WARP_TUNNEL_MS);
+  EXPECT_EQ(tunnel->As_Unary()->Peek_Source_Object(), Ship);
+  EXPECT_FALSE(tunnel->Get_Flag(EffectObjectClass::FLAG_STOPPING));
   EXPECT_TRUE(Ship->Is_In_Warp());
 
   Events().clear();
   Set_Int("PrivateWarpState", 11);
   Set_Int("GlobalWarpState", 11);
   Frame();
-  ASSERT_EQ(Events().size(), 3u);
+  ASSERT_EQ(Events().size(), 2u);
   EXPECT_NE(Events()[0].find("Warp interrupted - out of energy."), std::string::npos) << Events()[0];
   EXPECT_EQ(Events()[1], "camera 4");
-  EXPECT_EQ(Events()[2], "stop 710");
+  EXPECT_TRUE(tunnel->Get_Flag(EffectObjectClass::FLAG_STOPPING));
   EXPECT_EQ(Ship->Warp_Effect_ID(), 0);
   EXPECT_FALSE(Ship->Is_In_Warp());
 }

@@ -1,5 +1,5 @@
 // The space client's handlers of the chat service's events, lists and answers, run against a session
-// whose chat panel and line display are stand-ins recorded through the session's hooks.
+// whose chat panel, line display and social area are recording stand-ins.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Common/game_def_text.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/shared/avatar_desc.h"
 #include "app/kernel/options.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace chatpackets {
 
@@ -23,7 +22,6 @@ std::vector<std::string>& Log() {
   static std::vector<std::string> log;
   return log;
 }
-int PanelToken = 0, LinesToken = 0, MainViewToken = 0;
 // The list windows that are open (by list id), the guild window's mode and whether the roster is open.
 std::vector<int32_t> OpenWindows;
 int32_t GuildMode = -1;
@@ -34,9 +32,58 @@ bool Window_Open(int32_t list) {
   return false;
 }
 
+// The chat panel: its lines, the channel events it is told, and its list windows.
+class ChatPacketPanel : public sessiontest::NullChatPanel {
+ public:
+  void Add_Chat_Line(const char* text, const Vector3&) override { Log().push_back(std::string("chat ") + text); }
+  void Channel_Event(int32_t event, const char* channel, const char* name, bool flag) override {
+    Log().push_back("event " + std::to_string(event) + " " + channel + " '" + name + "' " + (flag ? "1" : "0"));
+  }
+  void Remember_Tell_Name(const char* name) override { Log().push_back(std::string("tell ") + name); }
+  void Show_Speaker(int32_t id) override { Log().push_back("speaker " + std::to_string(id)); }
+  void Enter_Failed(int32_t error) override { Log().push_back("enter failed " + std::to_string(error)); }
+  int32_t Guild_Window_Mode() override { return GuildMode; }
+  bool Social_Add(int32_t list, const char* name, const char* note) override {
+    if (!Window_Open(list)) return false;
+    Log().push_back("add " + std::to_string(list) + " " + name + " '" + note + "'");
+    return true;
+  }
+  bool Social_Remove(int32_t list, const char* name) override {
+    if (!Window_Open(list)) return false;
+    Log().push_back("remove " + std::to_string(list) + " " + name);
+    return true;
+  }
+  bool Social_Set_List(int32_t list, const std::vector<std::string>& names,
+                       const std::vector<std::string>& notes) override {
+    if (!Window_Open(list)) return false;
+    std::string text = "list " + std::to_string(list);
+    for (size_t i = 0; i < names.size(); ++i) text += " " + names[i] + (i < notes.size() ? "/" + notes[i] : "");
+    Log().push_back(text);
+    return true;
+  }
+  void Guild_Roster_Refresh() override {
+    if (RosterOpen) Log().push_back("roster refresh");
+  }
+};
+
+class ChatPacketLines : public sessiontest::NullLineDisplay {
+ public:
+  void Queue_Message(const char* text, int32_t ms, const char* style) override {
+    Log().push_back(std::string("queue ") + style + " " + std::to_string(ms) + " " + text);
+  }
+};
+
+// The group channel's signals go to the social area.
+class ChatPacketSocial : public sessiontest::NullSocialArea {
+ public:
+  void Group_Signal(SpaceClientClass*, int32_t digit, const char* first, const char* second) override {
+    Log().push_back("signal " + std::to_string(digit) + " " + first + " | " + second);
+  }
+};
+
 class ChatPacketClient : public SpaceClientClass {
  public:
-  ChatPacketClient() : SpaceClientClass(nullptr) {}
+  explicit ChatPacketClient(const SessionAreas& areas) : SpaceClientClass(nullptr, areas) {}
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ChatWindow;
   using SpaceClientClass::LineDisplay;
@@ -47,67 +94,24 @@ class SessionChatPackets : public ::testing::Test {
  protected:
   void SetUp() override {
     Log().clear();
-    SessionSocialHooks social;
-    social.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3&) {
-      Log().push_back(std::string("chat ") + text);
-    };
-    PreviousSocial = Set_Session_Social_Hooks(social);
-    SessionHudHooks hud;
-    hud.Queue_Message = [](SessionWindowClass*, const char* text, int32_t ms, const char* style) {
-      Log().push_back(std::string("queue ") + style + " " + std::to_string(ms) + " " + text);
-    };
-    PreviousHud = Set_Session_Hud_Hooks(hud);
-    SessionPacketHooks packet;
-    packet.Channel_Event = [](SessionWindowClass*, int32_t event, const char* channel, const char* name, bool flag) {
-      Log().push_back("event " + std::to_string(event) + " " + channel + " '" + name + "' " + (flag ? "1" : "0"));
-    };
-    packet.Remember_Tell_Name = [](SessionWindowClass*, const char* name) { Log().push_back(std::string("tell ") + name); };
-    packet.Show_Speaker_Avatar = [](SessionWindowClass*, int32_t id) { Log().push_back("speaker " + std::to_string(id)); };
-    packet.Enter_Failed = [](SessionWindowClass*, int32_t error) { Log().push_back("enter failed " + std::to_string(error)); };
-    packet.Group_Signal = [](ClientViewClass*, int32_t digit, const char* first, const char* second) {
-      Log().push_back("signal " + std::to_string(digit) + " " + first + " | " + second);
-    };
     OpenWindows.clear();
     GuildMode = -1;
     RosterOpen = false;
-    packet.Guild_Window_Mode = [](SessionWindowClass*) { return GuildMode; };
-    packet.Social_Add = [](SessionWindowClass*, int32_t list, const char* name, const char* note) {
-      if (!Window_Open(list)) return false;
-      Log().push_back("add " + std::to_string(list) + " " + name + " '" + note + "'");
-      return true;
-    };
-    packet.Social_Remove = [](SessionWindowClass*, int32_t list, const char* name) {
-      if (!Window_Open(list)) return false;
-      Log().push_back("remove " + std::to_string(list) + " " + name);
-      return true;
-    };
-    packet.Social_Set_List = [](SessionWindowClass*, int32_t list, const std::vector<std::string>& names,
-                                const std::vector<std::string>& notes) {
-      if (!Window_Open(list)) return false;
-      std::string text = "list " + std::to_string(list);
-      for (size_t i = 0; i < names.size(); ++i) text += " " + names[i] + (i < notes.size() ? "/" + notes[i] : "");
-      Log().push_back(text);
-      return true;
-    };
-    packet.Guild_Roster_Refresh = [](SessionWindowClass*) {
-      if (RosterOpen) Log().push_back("roster refresh");
-    };
-    PreviousPacket = Set_Session_Packet_Hooks(packet);
     OptionsClass::Create_Instance(ClientRenderSettings{});
-    Client = std::make_unique<ChatPacketClient>();
+    Client = std::make_unique<ChatPacketClient>(sessiontest::SessionAreasOf(nullptr, nullptr, &Social));
     Client->Set_Default_Chat_Colors();
-    Client->ChatPanel = Client->ChatWindow = reinterpret_cast<SessionWindowClass*>(&PanelToken);
-    Client->LineDisplay = reinterpret_cast<SessionWindowClass*>(&LinesToken);
-    Client->MainView = reinterpret_cast<ClientViewClass*>(&MainViewToken);
+    Client->ChatPanel = &Panel;
+    Client->ChatWindow = &Panel;
+    Client->LineDisplay = &LineDisplay;
+    Client->MainView = &Main;  // the group window's
   }
   void TearDown() override {
-    Client->ChatPanel = Client->ChatWindow = Client->LineDisplay = nullptr;
+    Client->ChatPanel = nullptr;
+    Client->ChatWindow = nullptr;
+    Client->LineDisplay = nullptr;
     Client->MainView = nullptr;
     Client.reset();
     OptionsClass::Destroy_Instance();
-    Set_Session_Social_Hooks(PreviousSocial);
-    Set_Session_Hud_Hooks(PreviousHud);
-    Set_Session_Packet_Hooks(PreviousPacket);
   }
   std::vector<std::string> Event(int32_t type, const char* a, const char* b, const char* c, const char* d,
                                  int32_t flag = 0) {
@@ -137,9 +141,10 @@ class SessionChatPackets : public ::testing::Test {
     return Log();
   }
 
-  SessionSocialHooks PreviousSocial;
-  SessionHudHooks PreviousHud;
-  SessionPacketHooks PreviousPacket;
+  ChatPacketPanel Panel;
+  ChatPacketLines LineDisplay;
+  ChatPacketSocial Social;
+  sessiontest::NullMainView Main;
   std::unique_ptr<ChatPacketClient> Client;
 };
 
@@ -286,7 +291,7 @@ TEST_F(SessionChatPackets, SpokenLinesAreReadOnlyWithinTheirBytes) {
 }
 
 TEST_F(SessionChatPackets, OpenListWindowsFollowTheChannelAndTheFriendsAndIgnoreLists) {
-  using H = SessionPacketHooks;
+  using H = SessionChatPanel;
   struct Case {
     std::vector<int32_t> Open;
     int32_t Mode;
@@ -340,7 +345,7 @@ TEST_F(SessionChatPackets, TheGuildRosterAsksAgainWhenAGuildMemberComesOrGoes) {
 }
 
 TEST_F(SessionChatPackets, ListsGoToTheirOpenWindowOrArePrinted) {
-  using H = SessionPacketHooks;
+  using H = SessionChatPanel;
   auto list = [this](int32_t type, std::vector<std::string> names, std::vector<std::string> second) {
     Log().clear();
     RawPacketClass raw(ClientChatListPacketClass::TYPE, 0);

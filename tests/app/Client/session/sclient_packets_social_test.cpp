@@ -1,6 +1,7 @@
 // The space client's handlers of chat lines, message lines, notes, camera requests, guild messages,
-// calls to arms and trades, run against a session whose chat panel, line display and camera manager
-// are stand-ins recorded through the session's hooks.
+// calls to arms, trades and the galaxy map, run against a session whose chat panel, line display,
+// camera manager, galaxy map and HUD and social areas are recording stand-ins; the docking
+// announcement plays on the session's own sound channels.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Audio/footsteps.h"
+#include "app/Audio/sound_library.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkconfirm_cta_group.h"
 #include "app/Packets/pkguild.h"
@@ -26,7 +27,10 @@
 #include "app/shared/linear_buffer.h"
 #include <cstring>
 #include "app/kernel/options.h"
+#include "engine/audio/sound_effect.h"
+#include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace socialpackets {
 
@@ -34,13 +38,54 @@ std::vector<std::string>& Log() {
   static std::vector<std::string> log;
   return log;
 }
-int PanelToken = 0, LinesToken = 0, CameraToken = 0;
-SessionWindowClass* Panel() { return reinterpret_cast<SessionWindowClass*>(&PanelToken); }
-SessionWindowClass* Lines() { return reinterpret_cast<SessionWindowClass*>(&LinesToken); }
+class SocialPanel : public sessiontest::NullChatPanel {
+ public:
+  void Add_Chat_Line(const char* text, const Vector3&) override { Log().push_back(std::string("chat ") + text); }
+};
+
+class SocialLines : public sessiontest::NullLineDisplay {
+ public:
+  void Queue_Message(const char* text, int32_t ms, const char* style) override {
+    Log().push_back(std::string("queue ") + style + " " + std::to_string(ms) + " " + text);
+  }
+  void Push_Message(const char* text, int32_t ms, const char* style) override {
+    Log().push_back(std::string("push ") + style + " " + std::to_string(ms) + " " + text);
+  }
+  void Set_Super_Line(const char* text) override { Log().push_back(std::string("super ") + text); }
+  void Clear_Lines() override { Log().push_back("clear lines"); }
+};
+
+class SocialCamera : public sessiontest::NullCameraManager {
+ public:
+  void Add_Request(int request) override { Log().push_back("camera " + std::to_string(request)); }
+};
+
+// The group window's call to arms and the current view's trade window.
+class SocialArea : public sessiontest::NullSocialArea {
+ public:
+  bool Group_CTA(SpaceClientClass*, int32_t op, int32_t id) override {
+    Log().push_back("cta " + std::to_string(op) + " " + std::to_string(id));
+    return true;
+  }
+  bool Has_Trade_Window(SpaceClientClass*, ClientViewClass*) override { return HasTrade; }
+  void Trade_Window(SpaceClientClass* client, ClientViewClass* view, int32_t op, bool flag) override {
+    Log().push_back(std::string(view == client->Peek_Starbase_View() ? "starbase" : "main") + " trade " +
+                    std::to_string(op) + (flag ? " 1" : " 0"));
+  }
+  bool HasTrade = false;
+};
+
+// The starbase room's interaction mode.
+class SocialHud : public sessiontest::NullHudArea {
+ public:
+  void Set_Starbase_Interaction(SpaceClientClass*, int32_t mode) override {
+    Log().push_back("interaction " + std::to_string(mode));
+  }
+};
 
 class SocialTestClient : public SpaceClientClass {
  public:
-  SocialTestClient() : SpaceClientClass(nullptr) {}
+  explicit SocialTestClient(const SessionAreas& areas = Absent_Session_Areas()) : SpaceClientClass(nullptr, areas) {}
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ChatWindow;
@@ -61,54 +106,33 @@ class SessionSocialPackets : public ::testing::Test {
  protected:
   void SetUp() override {
     Log().clear();
-    SessionSocialHooks social;
-    social.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3&) {
-      Log().push_back(std::string("chat ") + text);
-    };
-    PreviousSocial = Set_Session_Social_Hooks(social);
-    SessionHudHooks hud;
-    hud.Queue_Message = [](SessionWindowClass*, const char* text, int32_t ms, const char* style) {
-      Log().push_back(std::string("queue ") + style + " " + std::to_string(ms) + " " + text);
-    };
-    hud.Push_Message = [](SessionWindowClass*, const char* text, int32_t ms, const char* style) {
-      Log().push_back(std::string("push ") + style + " " + std::to_string(ms) + " " + text);
-    };
-    PreviousHud = Set_Session_Hud_Hooks(hud);
-    SessionPacketHooks packet;
-    packet.Set_Super_Line = [](SessionWindowClass*, const char* text) { Log().push_back(std::string("super ") + text); };
-    packet.Clear_Lines = [](SessionWindowClass*) { Log().push_back("clear lines"); };
-    packet.Play_On_Channel = [](SpaceClientClass*, const char* s, int32_t c) {
-      Log().push_back(std::string("play ") + s + " " + std::to_string(c));
-    };
-    PreviousPacket = Set_Session_Packet_Hooks(packet);
-    SessionViewHooks views;
-    views.Camera_Add_Request = [](CameraManagerClass*, int32_t request) {
-      Log().push_back("camera " + std::to_string(request));
-    };
-    PreviousView = Set_Session_View_Hooks(views);
     OptionsClass::Create_Instance(ClientRenderSettings{});
-    Client = std::make_unique<SocialTestClient>();
+    Client = std::make_unique<SocialTestClient>(sessiontest::SessionAreasOf(nullptr, &Hud, &Social));
     Client->Set_Default_Chat_Colors();
-    Client->ChatPanel = Client->ChatWindow = Panel();
-    Client->LineDisplay = Lines();
-    Client->CameraManager = reinterpret_cast<CameraManagerClass*>(&CameraToken);
+    Client->ChatPanel = &Panel;
+    Client->ChatWindow = &Panel;
+    Client->LineDisplay = &Lines;
+    Client->CameraManager = &Camera;
   }
   void TearDown() override {
-    Client->ChatPanel = Client->ChatWindow = Client->LineDisplay = nullptr;
+    Client->ChatPanel = nullptr;
+    Client->ChatWindow = nullptr;
+    Client->LineDisplay = nullptr;
     Client->CameraManager = nullptr;
+    Client->MainView = nullptr;
+    Client->StarbaseView = nullptr;
+    Client->CurrentView = nullptr;
+    Client->GalaxyMap = nullptr;
     Client.reset();
     OptionsClass::Destroy_Instance();
-    Set_Session_Social_Hooks(PreviousSocial);
-    Set_Session_Hud_Hooks(PreviousHud);
-    Set_Session_Packet_Hooks(PreviousPacket);
-    Set_Session_View_Hooks(PreviousView);
   }
   void Run(PacketClass& message) { EXPECT_TRUE(message.Process_Packet(Client.get())); }
 
-  SessionSocialHooks PreviousSocial;
-  SessionHudHooks PreviousHud;
-  SessionPacketHooks PreviousPacket;
-  SessionViewHooks PreviousView;
+  SocialPanel Panel;
+  SocialLines Lines;
+  SocialCamera Camera;
+  SocialArea Social;
+  SocialHud Hud;
   std::unique_ptr<SocialTestClient> Client;
 };
 
@@ -189,7 +213,7 @@ TEST_F(SessionSocialPackets, CameraMessagesAskTheirRequestsAndKeepTheirTargets) 
   };
   const Case cases[] = {
       {0, 0, {"camera 12"}}, {1, 1, {"camera 13"}}, {2, -1, {"camera 0"}}, {3, 2, {"camera 15"}},
-      {4, 4, {"camera 6"}},  {5, 0, {"play Docking_Init 2", "camera 10"}}, {6, -1, {"camera 23"}},
+      {4, 4, {"camera 6"}},  {5, 0, {"camera 10"}}, {6, -1, {"camera 23"}},
       {9, -1, {}},
   };
   auto camera = Make<CameraControlPacketClass>();
@@ -221,18 +245,7 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_NE(Log()[0].find("Vex"), std::string::npos);
 
-  SessionPacketHooks hooks = Get_Session_Packet_Hooks();
-  hooks.Group_CTA = [](ClientViewClass*, int32_t op, int32_t id) {
-    Log().push_back("cta " + std::to_string(op) + " " + std::to_string(id));
-    return true;
-  };
-  hooks.Has_Trade_Window = [](ClientViewClass*) { return true; };
-  hooks.Trade_Window = [](ClientViewClass* view, int32_t op, bool flag) {
-    Log().push_back(std::string(view == reinterpret_cast<ClientViewClass*>(&PanelToken) ? "starbase" : "main") +
-                    " trade " + std::to_string(op) + (flag ? " 1" : " 0"));
-  };
-  hooks.Starbase_Set_Interaction = [](ClientViewClass*, int32_t mode) { Log().push_back("interaction " + std::to_string(mode)); };
-  Set_Session_Packet_Hooks(hooks);
+  Social.HasTrade = true;
 
   ReportCapture reports;
   CTAResponsePacketClass cta;
@@ -241,8 +254,8 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
   Run(cta);
   EXPECT_TRUE(Client->Get_CTA_Flag());
   EXPECT_TRUE(reports.Has("!mainview")) << "no main view: the flag is kept, the window reported";
-  int main_view = 0;
-  Client->MainView = reinterpret_cast<ClientViewClass*>(&main_view);
+  sessiontest::NullMainView main_view;
+  Client->MainView = &main_view;
   Log().clear();
   Run(cta);
   cta.RequestType = 13;
@@ -271,13 +284,17 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
   Run(*trade);
   EXPECT_EQ(Client->Get_Trade_Partner_ID(), 4242);
   // In the starbase view its own trade window serves and its interface follows.
-  Client->StarbaseView = Client->CurrentView = reinterpret_cast<ClientViewClass*>(&PanelToken);
+  sessiontest::NullStarbaseView starbase;
+  Client->StarbaseView = &starbase;
+  Client->CurrentView = &starbase;
   trade->Type = 2;
   Run(*trade);
   EXPECT_EQ(Client->Get_Trade_Partner_ID(), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"main trade 0 1", "main trade 3 1", "main trade 4 0", "starbase trade 2 1",
                                              "interaction 0"}));
-  Client->StarbaseView = Client->CurrentView = Client->MainView = nullptr;
+  Client->StarbaseView = nullptr;
+  Client->CurrentView = nullptr;
+  Client->MainView = nullptr;
   // Without the view nothing happens.
   trade->Type = 0;
   Run(*trade);
@@ -316,30 +333,31 @@ std::unique_ptr<GalaxyMapPacketClass> Map_Message(int32_t type, const std::vecto
   return message;
 }
 
-TEST_F(SessionSocialPackets, TheGalaxyMapFollowsItsLayoutWithinABound) {
-  Map() = MapLog{};
-  SessionPacketHooks hooks = Get_Session_Packet_Hooks();
-  hooks.Galaxy_Map_Slot_Count = [](SessionWindowClass*) { return Map().Slots; };
-  hooks.Galaxy_Map_Grow = [](SessionWindowClass*, int32_t n) {
+// The galaxy map: its slots, which of them hold objects (1 and 3), and what it is told.
+class SocialGalaxyMap : public sessiontest::NullGalaxyMap {
+ public:
+  int32_t Slot_Count() override { return Map().Slots; }
+  void Grow(int32_t n) override {
     Map().Calls.push_back("grow " + std::to_string(n));
     Map().Slots = n;
-  };
-  hooks.Galaxy_Map_Holds = [](SessionWindowClass*, int32_t slot) { return slot == 1 || slot == 3; };
-  hooks.Galaxy_Map_Remove_Object = [](SessionWindowClass*, int32_t id) { Map().Calls.push_back("remove " + std::to_string(id)); };
-  hooks.Galaxy_Map_Set_Bits = [](SessionWindowClass*, const BitSet& bits) {
-    Map().Calls.push_back("bits " + std::to_string(bits.Get_Num_Bits()));
-  };
-  hooks.Galaxy_Map_Add = [](SessionWindowClass*, int32_t type, LinearBuffer& buffer) {
+  }
+  bool Holds(int32_t slot) override { return slot == 1 || slot == 3; }
+  void Remove_Object(int32_t id) override { Map().Calls.push_back("remove " + std::to_string(id)); }
+  void Set_Bits(const BitSet& bits) override { Map().Calls.push_back("bits " + std::to_string(bits.Get_Num_Bits())); }
+  void Add(int32_t type, LinearBuffer& buffer) override {
     Map().Calls.push_back("add " + std::to_string(type) + " " + std::to_string(buffer.Get_Remaining()));
-  };
-  Set_Session_Packet_Hooks(hooks);
+  }
+};
+
+TEST_F(SessionSocialPackets, TheGalaxyMapFollowsItsLayoutWithinABound) {
+  Map() = MapLog{};
+  SocialGalaxyMap map;
   Client->Install_Connection(std::make_unique<MapAnswerConnection>());
 
   ReportCapture reports;
   Run(*Map_Message(5, {1, 2}));
   EXPECT_TRUE(reports.Has("!map"));
-  int token = 0;
-  Client->GalaxyMap = reinterpret_cast<SessionWindowClass*>(&token);
+  Client->GalaxyMap = &map;
 
   // A sector before any layout is reported, added, and leaves the version at 1.
   Run(*Map_Message(5, {1, 2}));
@@ -376,6 +394,48 @@ TEST_F(SessionSocialPackets, TheGalaxyMapFollowsItsLayoutWithinABound) {
   ASSERT_EQ(Map().Answers.size(), 2u);
   EXPECT_LE(Map().Answers[1].size() + 8, size_t(MAX_PACKET_PAYLOAD));
   Client->GalaxyMap = nullptr;
+}
+
+// ---- the docking announcement on the session's sound channels ----
+
+class SessionDockingSound : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    Tone_File("docking.wav", 300);
+    Folder.Write_Text("sounds.ini", "[Docking_Init]\nSoundFilename=docking.wav\n");
+    SoundLibraryClass::Init();
+    OptionsClass::Create_Instance(ClientRenderSettings{});
+  }
+  void TearDown() override {
+    Client.reset();  // its channels first
+    SoundLibraryClass::Shutdown();
+    OptionsClass::Destroy_Instance();
+    AudioTest::TearDown();
+  }
+  std::unique_ptr<SocialTestClient> Client = std::make_unique<SocialTestClient>();
+};
+
+TEST_F(SessionDockingSound, DockingPlaysItsAnnouncementOnChannelTwo) {
+  SoundManagerClass* channels = Client->Peek_Channel_Sounds();
+  ASSERT_NE(channels, nullptr);
+  auto camera = Make<CameraControlPacketClass>();
+  camera->Message = 4;
+  camera->GameID = 55;
+  EXPECT_TRUE(camera->Process_Packet(Client.get()));
+  for (int c = 0; c < SoundManagerClass::NUM_CHANNELS; ++c) EXPECT_EQ(channels->Peek_Channel(c), nullptr) << c;
+
+  camera->Message = 5;
+  EXPECT_TRUE(camera->Process_Packet(Client.get()));
+  SoundEffectClass* docking = channels->Peek_Channel(2);
+  ASSERT_NE(docking, nullptr);
+  EXPECT_NE(std::string(docking->Get_Filename()).find("docking.wav"), std::string::npos) << docking->Get_Filename();
+  EXPECT_TRUE(docking->Is_Playing());
+  for (int c = 0; c < SoundManagerClass::NUM_CHANNELS; ++c) {
+    if (c != 2) {
+      EXPECT_EQ(channels->Peek_Channel(c), nullptr) << c;
+    }
+  }
 }
 
 }  // namespace socialpackets

@@ -35,6 +35,7 @@
 #include "tests/support/aux_update_writer.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace {
 
@@ -382,12 +383,14 @@ TEST_F(SessionPackets, RemovingInTheStarbaseViewKeepsTheCharacterModel) {
   Add(0, 6);
   Client->Set_Avatar_Description(5, AvatarDescClass());
   Client->Set_Avatar_Description(6, AvatarDescClass());
-  ClientViewClass* starbase = reinterpret_cast<ClientViewClass*>(&Client);
-  Client->StarbaseView = Client->CurrentView = starbase;
+  sessiontest::NullStarbaseView starbase;
+  Client->StarbaseView = &starbase;
+  Client->CurrentView = &starbase;
   Process(RemovePacketClass::TYPE, PacketBytes().I32(5));
   EXPECT_EQ(Client->Find_Object(5), nullptr);
   EXPECT_NE(Client->Get_Avatar_Description(5), nullptr);
-  Client->StarbaseView = Client->CurrentView = nullptr;
+  Client->StarbaseView = nullptr;
+  Client->CurrentView = nullptr;
   Process(RemovePacketClass::TYPE, PacketBytes().I32(6));
   EXPECT_EQ(Client->Find_Object(6), nullptr);
   EXPECT_EQ(Client->Get_Avatar_Description(6), nullptr);

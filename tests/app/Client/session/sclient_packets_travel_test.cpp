@@ -1,5 +1,6 @@
 // The space client's handlers of starbase avatars, lounge characters, talk trees, verbs, navigation
-// entries, the radar's warp index, emotes and looting, against recorded hooks.
+// entries, the radar's warp index, emotes and looting, against recording stand-ins of the session's
+// starbase view, windows, verb manager and HUD and social areas.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pkfindmember.h"
@@ -20,6 +20,7 @@
 #include "app/Packets/pkverb.h"
 #include "app/kernel/options.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace travelpackets {
 
@@ -28,12 +29,88 @@ std::vector<std::string>& Log() {
   return log;
 }
 int ShownRoom = 2;
-bool HasParts = true;  // the navigation data, radar, emote data and cockpit the hooks stand for
-int ViewToken = 0, WindowToken = 0, VerbToken = 0;
+bool HasParts = true;  // the navigation data, radar, cockpit gutter data and job board the areas look for
+
+std::string Ids(const std::set<int32_t>& ids) {
+  std::string text;
+  for (int32_t id : ids) text += std::to_string(id) + ",";
+  return text;
+}
+
+class TravelStarbaseView : public sessiontest::NullStarbaseView {
+ public:
+  int32_t Shown_Room() override { return ShownRoom; }
+  void Show_Lounge_NPCs(const LoungeNPCPacketClass&) override { Log().push_back("lounge"); }
+};
+
+class TravelTalkWindow : public sessiontest::NullTalkWindow {
+ public:
+  void Set_Talk_Tree(const TalkTreePacketClass&) override { Log().push_back("talk tree"); }
+  void Talk_Tree_Action(int32_t a) override { Log().push_back("talk action " + std::to_string(a)); }
+};
+
+class TravelVerbs : public sessiontest::NullVerbs {
+ public:
+  void Set_Object_Verbs(int32_t id, const std::set<int32_t>& v) override {
+    Log().push_back("verbs " + std::to_string(id) + " " + Ids(v));
+  }
+  void Change_Object_Verbs(int32_t id, const std::set<int32_t>& d, const std::set<int32_t>& a) override {
+    Log().push_back("verb update " + std::to_string(id) + " -" + Ids(d) + " +" + Ids(a));
+  }
+};
+
+class TravelChatPanel : public sessiontest::NullChatPanel {
+ public:
+  void Show_Find_Results(const FindMemberPacketClass&) override { Log().push_back("finder"); }
+};
+
+class TravelHud : public sessiontest::NullHudArea {
+ public:
+  void Update_Starbase_Avatar(SpaceClientClass*, const StarbaseAvatarUpdatePacketClass& u) override {
+    Log().push_back("avatar " + std::to_string(u.AvatarID));
+  }
+  void Move_Starbase_Avatar(SpaceClientClass*, int32_t id, int32_t room) override {
+    Log().push_back("move " + std::to_string(id) + " to " + std::to_string(room));
+  }
+  bool Set_Navigation(ClientObjectClass* o, const NavigationPacketClass&) override {
+    Log().push_back("nav " + std::to_string(o->Get_Game_ID()));
+    return HasParts;
+  }
+  void Remove_Navigation(ClientObjectClass* o) override { Log().push_back("nav removed " + std::to_string(o->Get_Game_ID())); }
+  bool Set_Warp_Index(SpaceClientClass*, int32_t i) override {
+    Log().push_back("warp index " + std::to_string(i));
+    return HasParts;
+  }
+  bool Allow_Loot(SpaceClientClass*, ClientObjectClass* o) override {
+    Log().push_back("loot " + std::to_string(o->Get_Game_ID()));
+    return true;
+  }
+  void Apply_Relationship(SpaceClientClass*, const PlayerObjectRelationshipPacket&) override { Log().push_back("relationship"); }
+  void Apply_Reaction_Updates(SpaceClientClass*, const PlayerObjectReactionUpdatePacket&) override { Log().push_back("reactions"); }
+  void Apply_Attacker_Updates(SpaceClientClass*, const PlayerObjectIsAttackingUpdatePacket&) override { Log().push_back("attackers"); }
+  void Show_Incapacitance(SpaceClientClass*, const IncapacitanceDetailsPacket&) override { Log().push_back("incapacitance"); }
+  void Open_Harvest_Window(SpaceClientClass*, bool open) override {
+    Log().push_back(std::string("harvest ") + (open ? "open" : "closed"));
+  }
+  bool Set_Click_Indicator(SpaceClientClass*, ClientObjectClass* o, bool on) override {
+    Log().push_back("indicator " + std::to_string(o->Get_Game_ID()) + (on ? " on" : " off"));
+    return HasParts;
+  }
+};
+
+// The job board is the starbase view's, open when the view has one.
+class TravelSocial : public sessiontest::NullSocialArea {
+ public:
+  bool Has_Job_Board(SpaceClientClass* client) override { return client->Peek_Starbase_View() != nullptr && HasParts; }
+  void Set_Job_List(SpaceClientClass*, const JobListPacketClass&) override { Log().push_back("job list"); }
+  void Set_Job_Description(SpaceClientClass*, const JobDescriptionPacketClass&) override { Log().push_back("job description"); }
+  void Delete_Job(SpaceClientClass*, int32_t id) override { Log().push_back("job deleted " + std::to_string(id)); }
+  void Job_Accept_Reply(SpaceClientClass*, const JobAcceptReplyPacketClass&) override { Log().push_back("job reply"); }
+};
 
 class TravelTestClient : public SpaceClientClass {
  public:
-  TravelTestClient() : SpaceClientClass(nullptr) {}
+  explicit TravelTestClient(const SessionAreas& areas) : SpaceClientClass(nullptr, areas) {}
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::MainView;
   using SpaceClientClass::StarbaseView;
@@ -47,69 +124,40 @@ std::unique_ptr<Packet> Make() {
   return std::make_unique<Packet>(raw);
 }
 
-std::string Ids(const std::set<int32_t>& ids) {
-  std::string text;
-  for (int32_t id : ids) text += std::to_string(id) + ",";
-  return text;
-}
-
 class SessionTravelPackets : public ::testing::Test {
  protected:
   void SetUp() override {
     Log().clear();
     ShownRoom = 2;
     HasParts = true;
-    SessionPacketHooks h;
-    h.Starbase_Shown_Room = [](ClientViewClass*) { return ShownRoom; };
-    h.Starbase_Update_Avatar = [](ClientViewClass*, const StarbaseAvatarUpdatePacketClass& u) {
-      Log().push_back("avatar " + std::to_string(u.AvatarID));
-    };
-    h.Starbase_Move_Avatar_To_Room = [](ClientViewClass*, int32_t id, int32_t room) {
-      Log().push_back("move " + std::to_string(id) + " to " + std::to_string(room));
-    };
-    h.Show_Lounge_NPCs = [](ClientViewClass*, const LoungeNPCPacketClass&) { Log().push_back("lounge"); };
-    h.Set_Talk_Tree = [](SessionWindowClass*, const TalkTreePacketClass&) { Log().push_back("talk tree"); };
-    h.Talk_Tree_Action = [](SessionWindowClass*, int32_t a) { Log().push_back("talk action " + std::to_string(a)); };
-    h.Set_Verbs = [](VerbManagerClass*, int32_t id, const std::set<int32_t>& v) {
-      Log().push_back("verbs " + std::to_string(id) + " " + Ids(v));
-    };
-    h.Update_Verbs = [](VerbManagerClass*, int32_t id, const std::set<int32_t>& d, const std::set<int32_t>& a) {
-      Log().push_back("verb update " + std::to_string(id) + " -" + Ids(d) + " +" + Ids(a));
-    };
-    h.Set_Navigation = [](ClientObjectClass* o, const NavigationPacketClass&) {
-      Log().push_back("nav " + std::to_string(o->Get_Game_ID()));
-      return HasParts;
-    };
-    h.Remove_Navigation = [](ClientObjectClass* o) { Log().push_back("nav removed " + std::to_string(o->Get_Game_ID())); };
-    h.Main_View_Set_Warp_Index = [](ClientViewClass*, int32_t i) {
-      Log().push_back("warp index " + std::to_string(i));
-      return HasParts;
-    };
-    h.Main_View_Allow_Loot = [](ClientViewClass*, ClientObjectClass* o) {
-      Log().push_back("loot " + std::to_string(o->Get_Game_ID()));
-      return true;
-    };
-    Previous = Set_Session_Packet_Hooks(h);
     OptionsClass::Create_Instance(ClientRenderSettings{});
-    Client = std::make_unique<TravelTestClient>();
+    Client = std::make_unique<TravelTestClient>(sessiontest::SessionAreasOf(nullptr, &Hud, &Social));
     Client->Add_Object(new ClientObjectClass(Client->Get_Object_Session(), 0, 40));
   }
   void TearDown() override {
-    Client->MainView = Client->StarbaseView = nullptr;
+    Client->MainView = nullptr;
+    Client->StarbaseView = nullptr;
     Client->TalkWindow = nullptr;
     Client->VerbManager = nullptr;
+    Client->ChatPanel = nullptr;
     Client.reset();
     OptionsClass::Destroy_Instance();
-    Set_Session_Packet_Hooks(Previous);
   }
   void Run(PacketClass& message) { EXPECT_TRUE(message.Process_Packet(Client.get())); }
   void Attach_Parts() {
-    Client->MainView = Client->StarbaseView = reinterpret_cast<ClientViewClass*>(&ViewToken);
-    Client->TalkWindow = reinterpret_cast<SessionWindowClass*>(&WindowToken);
-    Client->VerbManager = reinterpret_cast<VerbManagerClass*>(&VerbToken);
+    Client->MainView = &Main;
+    Client->StarbaseView = &Starbase;
+    Client->TalkWindow = &Talk;
+    Client->VerbManager = &Verbs;
   }
 
-  SessionPacketHooks Previous;
+  TravelHud Hud;
+  TravelSocial Social;
+  sessiontest::NullMainView Main;
+  TravelStarbaseView Starbase;
+  TravelTalkWindow Talk;
+  TravelVerbs Verbs;
+  TravelChatPanel Panel;
   std::unique_ptr<TravelTestClient> Client;
 };
 
@@ -200,23 +248,6 @@ TEST_F(SessionTravelPackets, ObjectMessagesNeedTheirObjectAndItsParts) {
 }
 
 TEST_F(SessionTravelPackets, JobsFinderRelationshipsAndCockpitMessagesAreHandedOn) {
-  SessionPacketHooks h = Get_Session_Packet_Hooks();
-  h.Starbase_Has_Job_Board = [](ClientViewClass*) { return HasParts; };
-  h.Set_Job_List = [](ClientViewClass*, const JobListPacketClass&) { Log().push_back("job list"); };
-  h.Set_Job_Description = [](ClientViewClass*, const JobDescriptionPacketClass&) { Log().push_back("job description"); };
-  h.Delete_Job = [](ClientViewClass*, int32_t id) { Log().push_back("job deleted " + std::to_string(id)); };
-  h.Job_Accept_Reply = [](ClientViewClass*, const JobAcceptReplyPacketClass&) { Log().push_back("job reply"); };
-  h.Show_Find_Results = [](SessionWindowClass*, const FindMemberPacketClass&) { Log().push_back("finder"); };
-  h.Apply_Relationship = [](SpaceClientClass*, const PlayerObjectRelationshipPacket&) { Log().push_back("relationship"); };
-  h.Apply_Reaction_Updates = [](SpaceClientClass*, const PlayerObjectReactionUpdatePacket&) { Log().push_back("reactions"); };
-  h.Apply_Attacker_Updates = [](SpaceClientClass*, const PlayerObjectIsAttackingUpdatePacket&) { Log().push_back("attackers"); };
-  h.Main_View_Show_Incapacitance = [](ClientViewClass*, const IncapacitanceDetailsPacket&) { Log().push_back("incapacitance"); };
-  h.Main_View_Open_Harvest_Window = [](ClientViewClass*, bool open) { Log().push_back(std::string("harvest ") + (open ? "open" : "closed")); };
-  h.Set_Click_Indicator = [](ClientObjectClass* o, bool on, ClientViewClass*) {
-    Log().push_back("indicator " + std::to_string(o->Get_Game_ID()) + (on ? " on" : " off"));
-    return HasParts;
-  };
-  Set_Session_Packet_Hooks(h);
   auto list = Make<JobListPacketClass>();
   auto description = Make<JobDescriptionPacketClass>();
   auto remove = Make<JobDeletePacketClass>();
@@ -235,8 +266,7 @@ TEST_F(SessionTravelPackets, JobsFinderRelationshipsAndCockpitMessagesAreHandedO
 
   Log().clear();
   Attach_Parts();
-  int panel = 0;
-  Client->ChatPanel = reinterpret_cast<SessionWindowClass*>(&panel);
+  Client->ChatPanel = &Panel;
   for (PacketClass* message : all) Run(*message);
   harvest->UIChange = 1;
   Run(*harvest);

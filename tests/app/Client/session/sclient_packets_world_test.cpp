@@ -1,6 +1,7 @@
 // The space client's handlers of effects, damage, render states, the sector's set-up and sounds, run
-// against a session whose views are stand-ins and whose effects, tracks, views and sound channels are
-// recorded through the session's hooks.
+// against a session whose views and HUD area are recording stand-ins: the effects of "effect.ini" and
+// the floating damage texts in the session's effect table, real render-state tracks, and the session's
+// own sound channels.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/Audio/footsteps.h"
+#include "app/Audio/sound_library.h"
+#include "app/Client/interface/font_database.h"
+#include "app/Client/interface/font_sys.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
+#include "app/Client/world/basset.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/eff_o.h"
+#include "app/Client/world/eff_robj.h"
+#include "app/Client/world/rs.h"
+#include "app/Client/world/rs_track.h"
 #include "app/Packets/pkeffect.h"
 #include "app/Packets/pkhandoff.h"
 #include "app/Packets/pkmanufacture.h"
@@ -21,130 +29,82 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pktime.h"
 #include "app/kernel/options.h"
+#include "app/shared/motion/postate.h"
+#include "engine/audio/sound_effect.h"
+#include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
+#include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
+#include "tests/support/temp_folder.h"
 
 namespace worldpackets {
 
-// ---- the recorded world ----
-
-struct FakeEffect {
-  int32_t ID = 0;
-  int32_t Kind = SESSION_EFFECT_UNARY;
-  Vector3 Position{0.0f, 0.0f, 0.0f};
-  Vector3 TargetPoint{0.0f, 0.0f, 0.0f};
-};
 std::vector<std::string>& Log() {
   static std::vector<std::string> log;
   return log;
 }
-std::vector<std::unique_ptr<FakeEffect>>& Effects() {
-  static std::vector<std::unique_ptr<FakeEffect>> effects;
-  return effects;
-}
-int32_t NextKind = SESSION_EFFECT_UNARY;
-bool MakeNothing = false;
-
-FakeEffect* Fake(EffectObjectClass* e) { return reinterpret_cast<FakeEffect*>(e); }
-EffectObjectClass* As_Effect(FakeEffect* e) { return reinterpret_cast<EffectObjectClass*>(e); }
-EffectObjectClass* New_Effect(int32_t id, int32_t kind) {
-  Effects().push_back(std::make_unique<FakeEffect>());
-  Effects().back()->ID = id;
-  Effects().back()->Kind = kind;
-  return As_Effect(Effects().back().get());
-}
-std::string V(const Vector3& v) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "(%g %g %g)", v.x, v.y, v.z);
-  return text;
-}
 void Add(const std::string& line) { Log().push_back(line); }
 
-int MainViewToken = 0, LoadingViewToken = 0, SpaceSceneToken = 0, TopSceneToken = 0, CameraToken = 0;
-ClientViewClass* Main_View() { return reinterpret_cast<ClientViewClass*>(&MainViewToken); }
-ClientViewClass* Loading_View() { return reinterpret_cast<ClientViewClass*>(&LoadingViewToken); }
-const char* Scene_Name(SceneClass* s) {
-  return s == reinterpret_cast<SceneClass*>(&SpaceSceneToken) ? "space"
-         : s == reinterpret_cast<SceneClass*>(&TopSceneToken) ? "top"
-                                                              : "none";
-}
+// The effects: each descriptor names itself as its sound, so that an effect tells which one it came
+// from. 7, 8 and 30 sit on one object or point; 9 to 12 and 33 run between two ends (beams).
+constexpr const char* WORLD_EFFECTS =
+    "[EFFECT-7]\nEffectClass=SoundEffect\nDuration=2\nSFX=d7\n"
+    "[EFFECT-8]\nEffectClass=SoundEffect\nDuration=1\nSFX=d8\n"
+    "[EFFECT-30]\nEffectClass=SoundEffect\nDuration=2.5\nSFX=d30\n"
+    "[EFFECT-9]\nEffectClass=LineEffect\nDuration=1\nBaseAssetID=7\nSFX=d9\n"
+    "[EFFECT-10]\nEffectClass=LineEffect\nDuration=1\nBaseAssetID=7\nSFX=d10\n"
+    "[EFFECT-11]\nEffectClass=LineEffect\nDuration=1\nBaseAssetID=7\nSFX=d11\n"
+    "[EFFECT-12]\nEffectClass=LineEffect\nDuration=1\nBaseAssetID=7\nSFX=d12\n"
+    "[EFFECT-33]\nEffectClass=LineEffect\nDuration=1\nBaseAssetID=7\nSFX=d33\n";
 
-SessionPacketHooks Recording_Packet_Hooks() {
-  SessionPacketHooks h;
-  h.Create_Effect = [](int32_t desc, int32_t id, int32_t duration, uint32_t start, SpaceClientClass*, float scale,
-                       const Vector3& hsv, float speedup, int32_t linked, int32_t flags) -> EffectObjectClass* {
-    char text[160];
-    std::snprintf(text, sizeof(text), "create %d id %d dur %d at %u scale %g hsv %s speed %g linked %d flags %d", desc,
-                  id, duration, start, scale, V(hsv).c_str(), speedup, linked, flags);
-    Add(text);
-    return MakeNothing ? nullptr : New_Effect(id, NextKind);
-  };
-  h.Get_Effect_Kind = [](EffectObjectClass* e) { return Fake(e)->Kind; };
-  h.Set_Effect_Source = [](EffectObjectClass*, int32_t id, const char* mount) {
-    Add("source " + std::to_string(id) + " '" + mount + "'");
-  };
-  h.Set_Effect_Transform = [](EffectObjectClass*, const Vector3& at) { Add("transform " + V(at)); };
-  h.Set_Effect_Target_Object = [](EffectObjectClass*, int32_t id) { Add("target " + std::to_string(id)); };
-  h.Set_Effect_Target_Point = [](EffectObjectClass*, const Vector3& p) { Add("target point " + V(p)); };
-  h.Set_Effect_Target_Offset = [](EffectObjectClass*, int32_t angle, int32_t height, const Vector3& offset) {
-    Add("offset " + std::to_string(angle) + " " + std::to_string(height) + " " + V(offset));
-  };
-  h.Set_Effect_Outside_Target_Radius = [](EffectObjectClass*, bool on) { Add(std::string("outside ") + (on ? "1" : "0")); };
-  h.Get_Effect_Position = [](EffectObjectClass* target, EffectObjectClass*) { return Fake(target)->Position; };
-  h.Get_Effect_Target_Point = [](EffectObjectClass* e) { return Fake(e)->TargetPoint; };
-  h.Create_Text_Effect = [](SpaceClientClass*, int32_t id, uint32_t start, int32_t duration, const char* text,
-                            const char* name, int32_t type, float m0, float m1, int32_t object) -> EffectObjectClass* {
-    char line[160];
-    std::snprintf(line, sizeof(line), "text %d '%s' %s type %d at %u for %d motion %g %g on %d", id, text, name, type,
-                  start, duration, m0, m1, object);
-    Add(line);
-    return MakeNothing ? nullptr : New_Effect(id, SESSION_EFFECT_UNARY);
-  };
-  h.Main_View_Peek_Top_Scene = [](ClientViewClass*) { return reinterpret_cast<SceneClass*>(&TopSceneToken); };
-  h.Main_View_Show_Shield_Damage = [](ClientViewClass*, float damage, int32_t type) {
+// A server-driven state standing still at a place.
+class WorldStill : public PositionalStateClass {
+ public:
+  explicit WorldStill(const Vector3& p) { Transform.Set_Translation(p); }
+  int Get_Type() override { return CONSTANT; }
+  Matrix3x4 Get_Transform(uint32_t) override { return Transform; }
+  Vector3 Get_Position(uint32_t) override { return Transform.Get_Translation(); }
+  Vector3 Get_Velocity(uint32_t) override { return {0, 0, 0}; }
+  Vector3 Get_Rotation_Rate(uint32_t) override { return {0, 0, 0}; }
+  Matrix3x4 Transform = Matrix3x4::Identity;
+};
+
+// The main view: its space scene, its top scene and its camera, and the sector it is told.
+class WorldMainView : public sessiontest::NullMainView {
+ public:
+  SceneClass* Peek_Scene() override { return Space; }
+  SceneClass* Peek_Top_Scene() override { return Top; }
+  CameraClass* Peek_Camera() override { return Camera; }
+  void Release_Backdrop() override { Add("release backdrop"); }
+  void Set_Sector(uint32_t n) override { Add("sector " + std::to_string(n)); }
+  uint32_t Set_Planet_Sector(uint32_t n) override {
+    Add("planet sector " + std::to_string(n));
+    return 99u;
+  }
+  void Set_Gas_Giant_Sector(uint32_t n) override { Add("gas giant sector " + std::to_string(n)); }
+  SceneClass* Space = nullptr;
+  SceneClass* Top = nullptr;
+  CameraClass* Camera = nullptr;
+};
+
+class WorldLoadingView : public sessiontest::NullLoadingView {
+ public:
+  void Start(const char* a, const char* b, const char* c, const char* d) override {
+    Add(std::string("loading ") + a + "/" + b + " -> " + c + "/" + d);
+  }
+};
+
+// The cockpit's hits on the player's shields.
+class WorldHud : public sessiontest::NullHudArea {
+ public:
+  void Show_Shield_Damage(SpaceClientClass*, float damage, int32_t type) override {
     char line[64];
     std::snprintf(line, sizeof(line), "shield %g type %d", damage, type);
     Add(line);
-  };
-  h.Render_State = [](RenderObjClass*, int32_t op, uint32_t id, int32_t link) {
-    Add("track " + std::to_string(op) + " " + std::to_string(id) + " " + std::to_string(link));
-  };
-  h.Main_View_Release_Backdrop = [](ClientViewClass*) { Add("release backdrop"); };
-  h.Main_View_Set_Sector = [](ClientViewClass*, uint32_t n) { Add("sector " + std::to_string(n)); };
-  h.Main_View_Set_Planet_Sector = [](ClientViewClass*, uint32_t n) {
-    Add("planet sector " + std::to_string(n));
-    return 99u;
-  };
-  h.Main_View_Set_Gas_Giant_Sector = [](ClientViewClass*, uint32_t n) { Add("gas giant sector " + std::to_string(n)); };
-  h.Start_Loading_View = [](ClientViewClass*, const char* a, const char* b, const char* c, const char* d) {
-    Add(std::string("loading ") + a + "/" + b + " -> " + c + "/" + d);
-  };
-  h.Play_On_Channel = [](SpaceClientClass*, const char* s, int32_t c) { Add(std::string("play ") + s + " " + std::to_string(c)); };
-  h.Queue_On_Channel = [](SpaceClientClass*, const char* s, int32_t c) { Add(std::string("queue ") + s + " " + std::to_string(c)); };
-  h.Stop_Channel = [](SpaceClientClass*, int32_t c) { Add("stop " + std::to_string(c)); };
-  h.Clear_Queue = [](SpaceClientClass*, int32_t c) { Add("clear " + std::to_string(c)); };
-  return h;
-}
-
-SessionWorldHooks Recording_World_Hooks() {
-  SessionWorldHooks h;
-  h.Get_Effect_ID = [](EffectObjectClass* e) { return Fake(e)->ID; };
-  h.Set_Effect_Scene = [](EffectObjectClass* e, SceneClass* s) {
-    Add("registered " + std::to_string(Fake(e)->ID) + " in " + Scene_Name(s));
-  };
-  h.Set_Effect_Camera = [](EffectObjectClass*, CameraClass*) {};
-  h.Stop_Effect = [](EffectObjectClass* e) { Add("stop effect " + std::to_string(Fake(e)->ID)); };
-  h.Release_Effect = [](EffectObjectClass*) {};
-  h.Update_Effect = [](EffectObjectClass*) { return true; };
-  return h;
-}
-
-SessionViewHooks Recording_View_Hooks() {
-  SessionViewHooks h;
-  h.Main_View_Peek_Scene = [](ClientViewClass*) { return reinterpret_cast<SceneClass*>(&SpaceSceneToken); };
-  h.Main_View_Peek_Camera = [](ClientViewClass*) { return reinterpret_cast<CameraClass*>(&CameraToken); };
-  return h;
-}
+  }
+};
 
 // A render object of a chosen class id.
 class ClassedObj : public RenderObjClass {
@@ -157,17 +117,24 @@ class ClassedObj : public RenderObjClass {
 
 class WorldTestClient : public SpaceClientClass {
  public:
-  WorldTestClient() : SpaceClientClass(nullptr) {}
+  explicit WorldTestClient(const SessionAreas& areas = Absent_Session_Areas()) : SpaceClientClass(nullptr, areas) {}
   using SpaceClientClass::LoadingView;
   using SpaceClientClass::MainView;
-  ClientObjectClass* Add_Object_With(int32_t id, RenderObjClass* model) {
+  ClientObjectClass* Add_Object_With(int32_t id, RenderObjClass* model, const Vector3& at = Vector3(0, 0, 0)) {
     auto* object = new ClientObjectClass(Get_Object_Session(), 0, id);
+    object->Set_Positional_State(std::make_unique<WorldStill>(at));
     if (model != nullptr) {
       object->Set_Render_Obj(model, -1, 1.0f);
       model->Release_Ref();
     }
     Add_Object(object);
     return object;
+  }
+  // The effects of the table go (the session releases them only when it shuts down).
+  void Destroy_Effects() {
+    const std::vector<EffectObjectClass*> effects = Peek_Effect_Table().Values();
+    for (EffectObjectClass* effect : effects) Remove_Effect(effect->Get_Instance_ID());
+    for (EffectObjectClass* effect : effects) effect->Destroy();
   }
 };
 
@@ -182,36 +149,55 @@ class SessionWorldPackets : public ::testing::Test {
  protected:
   void SetUp() override {
     Log().clear();
-    Effects().clear();
-    NextKind = SESSION_EFFECT_UNARY;
-    MakeNothing = false;
-    PreviousPacket = Set_Session_Packet_Hooks(Recording_Packet_Hooks());
-    PreviousWorld = Set_Session_World_Hooks(Recording_World_Hooks());
-    PreviousView = Set_Session_View_Hooks(Recording_View_Hooks());
+    Folder.Write_Text("effect.ini", WORLD_EFFECTS);
+    Folder.Write_Text("basset.ini", "[BASE-7]\nWidth=0.5\n");
+    Reset_Effect_Definitions();
+    Forget_Base_Asset_Files();
+    Main.Space = Space;
+    Main.Top = Top;
+    Main.Camera = Camera;
     OptionsClass::Create_Instance(ClientRenderSettings{});
-    Client = std::make_unique<WorldTestClient>();
-    Client->MainView = Main_View();
-    Client->LoadingView = Loading_View();
+    Client = std::make_unique<WorldTestClient>(sessiontest::SessionAreasOf(nullptr, &Hud));
+    Client->MainView = &Main;
+    Client->LoadingView = &Loading;
   }
   void TearDown() override {
-    Client->MainView = Client->LoadingView = nullptr;
+    Client->Destroy_Effects();
+    Client->MainView = nullptr;
+    Client->LoadingView = nullptr;
     Client.reset();
     OptionsClass::Destroy_Instance();
-    Set_Session_Packet_Hooks(PreviousPacket);
-    Set_Session_World_Hooks(PreviousWorld);
-    Set_Session_View_Hooks(PreviousView);
-    Effects().clear();
+    Space->Release_Ref();
+    Top->Release_Ref();
+    Camera->Release_Ref();
+    Reset_Effect_Definitions();
+    Forget_Base_Asset_Files();
   }
   // Runs the message against the session; every handler consumes its message.
   void Run(PacketClass& message) { EXPECT_TRUE(message.Process_Packet(Client.get())); }
+  // The effect of the id in the session's table, its descriptor told by its sound.
+  EffectObjectClass* Effect(int32_t id, const char* descriptor) {
+    EffectObjectClass* effect = Client->Find_Effect(id);
+    EXPECT_NE(effect, nullptr) << id;
+    if (effect != nullptr) {
+      EXPECT_STREQ(effect->Get_Sound_Name(), descriptor) << id;
+    }
+    return effect;
+  }
 
-  SessionPacketHooks PreviousPacket;
-  SessionWorldHooks PreviousWorld;
-  SessionViewHooks PreviousView;
+  TempFolder Folder;
+  SceneClass* Space = new SceneClass();
+  SceneClass* Top = new SceneClass();
+  CameraClass* Camera = new CameraClass();
+  WorldMainView Main;
+  WorldLoadingView Loading;
+  WorldHud Hud;
   std::unique_ptr<WorldTestClient> Client;
 };
 
 TEST_F(SessionWorldPackets, EffectsAreMadeConfiguredAndRegisteredInTheSpaceScene) {
+  ClientObjectClass* source = Client->Add_Object_With(40, nullptr);
+  ClientObjectClass* target = Client->Add_Object_With(41, nullptr, Vector3(100.0f, 0.0f, 0.0f));
   // Server time 5000 with a correction of 1000 is 4000 on the session's clock.
   Client->Set_Clock_Correction(1000);
 
@@ -237,7 +223,6 @@ TEST_F(SessionWorldPackets, EffectsAreMadeConfiguredAndRegisteredInTheSpaceScene
   point->Scale = 1.0f;
   Run(*point);
 
-  NextKind = SESSION_EFFECT_BINARY;
   auto beam = Make<ObjectToObjectEffectPacketClass>();
   beam->EffectID = 14;
   beam->TimeStamp = 5000;
@@ -276,99 +261,186 @@ TEST_F(SessionWorldPackets, EffectsAreMadeConfiguredAndRegisteredInTheSpaceScene
   to_point->Speedup = 1.0f;
   Run(*to_point);
 
-  const std::vector<std::string> expected = {
-      "create 7 id 11 dur -1 at 4000 scale 2 hsv (0.5 0 0) speed 1 linked -1 flags 0",
-      "source 40 ''",
-      "registered 11 in space",
-      "create 7 id 12 dur 0 at 4000 scale 2 hsv (0.5 0 0) speed 1 linked -1 flags 0",
-      "source 40 ''",
-      "registered 12 in space",
-      "create 8 id 13 dur 300 at 4000 scale 1 hsv (0 0 0) speed 1 linked -1 flags 0",
-      "transform (1 2 3)",
-      "registered 13 in space",
-      "create 9 id 14 dur 100 at 4000 scale 1 hsv (0 0 0) speed 1.5 linked -1 flags 0",
-      "source 40 'hardpoint01/barrel'",
-      "target 41",
-      "outside 1",
-      "offset 45 20 (0 1 0)",
-      "registered 14 in space",
-      "create 10 id 15 dur 0 at 4000 scale 1 hsv (0 0 0) speed 1 linked 30 flags 0",
-      "source 40 ''",
-      "target 41",
-      "outside 0",
-      "offset 0 0 (0 0 0)",
-      "registered 15 in space",
-      "create 11 id 16 dur 50 at 4000 scale 1 hsv (0 0 0) speed 1 linked -1 flags 0",
-      "source 40 ''",
-      "target point (9 8 7)",
-      "registered 16 in space",
-  };
-  EXPECT_EQ(Log(), expected);
-  for (int32_t id = 11; id <= 16; ++id) EXPECT_NE(Client->Find_Effect(id), nullptr) << id;
+  // Every effect starts at 4000 and is registered in the space scene with the main view's camera.
+  for (int32_t id = 11; id <= 16; ++id) {
+    SCOPED_TRACE(id);
+    EffectObjectClass* effect = Client->Find_Effect(id);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->Get_Start_Time(), 4000u);
+    EXPECT_EQ(effect->Peek_Scene(), Space);
+    EXPECT_EQ(effect->Peek_Camera(), Camera);
+  }
+
+  // On the object: endless for a negative duration, the file's for 0; scale and colour shift kept.
+  for (int32_t id : {11, 12}) {
+    EffectObjectClass* effect = Effect(id, "d7");
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->As_Unary(), nullptr);
+    EXPECT_EQ(effect->As_Unary()->Peek_Source_Object(), source);
+    EXPECT_EQ(effect->Get_Scale(), 2.0f);
+    EXPECT_EQ(effect->Get_HSV_Shift(), Vector3(0.5f, 0.0f, 0.0f));
+    EXPECT_EQ(effect->Get_Speed_Up(), 1.0f);
+  }
+  EXPECT_EQ(Client->Find_Effect(11)->Get_Duration(), INFINITE_DURATION);
+  EXPECT_EQ(Client->Find_Effect(12)->Get_Duration(), 2000u);
+
+  // At the point.
+  EffectObjectClass* at_point = Effect(13, "d8");
+  ASSERT_NE(at_point, nullptr);
+  EXPECT_EQ(at_point->Get_Duration(), 300u);
+  ASSERT_NE(at_point->As_Unary(), nullptr);
+  EXPECT_EQ(at_point->As_Unary()->Peek_Source_Object(), nullptr);
+  EXPECT_EQ(at_point->As_Unary()->Get_Transform().Get_Translation(), Vector3(1.0f, 2.0f, 3.0f));
+
+  // The beam: between the two objects, stopping at the target's radius, its far end beside the target
+  // by the arc (angle 45, height 20): a quarter of the way past it, as far up as aside.
+  EffectObjectClass* beam_effect = Effect(14, "d9");
+  ASSERT_NE(beam_effect, nullptr);
+  BinaryEffectClass* beam_ends = beam_effect->As_Binary();
+  ASSERT_NE(beam_ends, nullptr);
+  EXPECT_EQ(beam_ends->Get_Duration(), 100u);
+  EXPECT_EQ(beam_ends->Get_Speed_Up(), 1.5f);
+  EXPECT_EQ(beam_ends->Peek_Source_Object(), source);
+  EXPECT_EQ(beam_ends->Peek_Target_Object(), target);
+  EXPECT_TRUE(beam_ends->Get_Flag(BinaryEffectClass::FLAG_CLIP_TO_TARGET));
+  const Vector3 arc = beam_ends->Get_Target_Offset();
+  EXPECT_NEAR(arc.x, 25.0f, 1e-3f);
+  EXPECT_GT(std::fabs(arc.y), 1.0f);
+  EXPECT_NEAR(arc.y, -arc.z, 1e-3f);
+
+  // Duration-linked: as long as its link's chain (2.5 seconds), straight at the target.
+  EffectObjectClass* linked_effect = Effect(15, "d10");
+  ASSERT_NE(linked_effect, nullptr);
+  BinaryEffectClass* linked_ends = linked_effect->As_Binary();
+  ASSERT_NE(linked_ends, nullptr);
+  EXPECT_EQ(linked_ends->Get_Duration(), 2500u);
+  EXPECT_EQ(linked_ends->Peek_Source_Object(), source);
+  EXPECT_EQ(linked_ends->Peek_Target_Object(), target);
+  EXPECT_FALSE(linked_ends->Get_Flag(BinaryEffectClass::FLAG_CLIP_TO_TARGET));
+  EXPECT_EQ(linked_ends->Get_Target_Offset(), Vector3(0.0f, 0.0f, 0.0f));
+
+  // From the object to a point.
+  EffectObjectClass* to_point_effect = Effect(16, "d11");
+  ASSERT_NE(to_point_effect, nullptr);
+  BinaryEffectClass* to_point_ends = to_point_effect->As_Binary();
+  ASSERT_NE(to_point_ends, nullptr);
+  EXPECT_EQ(to_point_ends->Get_Duration(), 50u);
+  EXPECT_EQ(to_point_ends->Peek_Source_Object(), source);
+  EXPECT_EQ(to_point_ends->Peek_Target_Object(), nullptr);
+  EXPECT_EQ(to_point_ends->Get_Target_Point(), Vector3(9.0f, 8.0f, 7.0f));
 }
 
 TEST_F(SessionWorldPackets, AnEffectOfTheWrongKindRunsUnconfiguredAndAnUnmadeOneIsReported) {
+  Client->Add_Object_With(40, nullptr);
   ReportCapture reports;
-  NextKind = SESSION_EFFECT_BINARY;
   auto object = Make<ObjectEffectPacketClass>();
   object->EffectID = 21;
+  object->GameID = 40;
   object->EffectDescID = 33;
   Run(*object);
   EXPECT_TRUE(reports.Contains("A non-unary effect descriptor 33 was given for an effect on an object"));
-  EXPECT_EQ(Log().back(), "registered 21 in space");
-  EXPECT_EQ(Log().size(), 2u) << "created and registered, nothing configured";
+  // Made and registered, nothing configured.
+  EffectObjectClass* made = Effect(21, "d33");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Peek_Scene(), Space);
+  ASSERT_NE(made->As_Binary(), nullptr);
+  EXPECT_EQ(made->As_Binary()->Peek_Source_Object(), nullptr);
+  EXPECT_EQ(made->As_Binary()->Peek_Target_Object(), nullptr);
 
-  Log().clear();
-  MakeNothing = true;
   object->EffectID = 22;
+  object->EffectDescID = 34;  // not in the file
   Run(*object);
   EXPECT_TRUE(reports.Has("!effect"));
-  EXPECT_EQ(Log().size(), 1u);
   EXPECT_EQ(Client->Find_Effect(22), nullptr);
 }
 
 TEST_F(SessionWorldPackets, AnEffectAimedAtAnEffectTakesItsPointOrIsDroppedWithoutIt) {
+  ClientObjectClass* source = Client->Add_Object_With(40, nullptr);
   ReportCapture reports;
-  NextKind = SESSION_EFFECT_BINARY;
   auto aimed = Make<ObjectToEffectEffectPacketClass>();
   aimed->EffectID = 31;
   aimed->SourceGameID = 40;
   aimed->TargetGameID = 500;  // no such effect
   aimed->EffectDescID = 12;
+  aimed->Speedup = 1.0f;
   Run(*aimed);
   EXPECT_TRUE(reports.Has("!target"));
-  EXPECT_TRUE(Log().empty()) << "nothing is made for a missing target effect";
+  EXPECT_EQ(Client->Find_Effect(31), nullptr) << "nothing is made for a missing target effect";
 
-  // A binary target effect: with an arc the point is halfway between its position and its far end.
-  EffectObjectClass* target = New_Effect(500, SESSION_EFFECT_BINARY);
-  Fake(target)->Position = Vector3(2.0f, 0.0f, 0.0f);
-  Fake(target)->TargetPoint = Vector3(6.0f, 4.0f, 0.0f);
+  // A beam from (2 0 0) to (6 4 0) as the target: its nearest point to the new effect's source (the
+  // object at the origin) is its start; with an arc the point is halfway to its far end.
+  EffectObjectClass* target =
+      Create_Effect(12, 500, 1000, 0, Client->Get_Object_Session(), 1.0f, Vector3(0, 0, 0), 1.0f, -1, false);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(target->As_Binary(), nullptr);
+  target->As_Binary()->Set_Source_Point(Vector3(2.0f, 0.0f, 0.0f));
+  target->As_Binary()->Set_Target_Point(Vector3(6.0f, 4.0f, 0.0f));
   Client->Add_Effect(target, nullptr, nullptr);
-  Log().clear();
   aimed->ArcHeight = 10;
   Run(*aimed);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"create 12 id 31 dur 0 at 0 scale 0 hsv (0 0 0) speed 0 linked -1 flags 0",
-                                             "source 40 ''", "target 0", "target point (4 2 0)",
-                                             "registered 31 in space"}));
-  Log().clear();
+  EffectObjectClass* made = Effect(31, "d12");
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->As_Binary(), nullptr);
+  EXPECT_EQ(made->Peek_Scene(), Space);
+  EXPECT_EQ(made->As_Binary()->Peek_Source_Object(), source);
+  EXPECT_EQ(made->As_Binary()->Peek_Target_Object(), nullptr);
+  EXPECT_EQ(made->As_Binary()->Get_Target_Point(), Vector3(4.0f, 2.0f, 0.0f));
+
   aimed->EffectID = 32;
   aimed->ArcHeight = 0;
   Run(*aimed);
-  EXPECT_EQ(Log()[3], "target point (2 0 0)");
+  EffectObjectClass* straight = Effect(32, "d12");
+  ASSERT_NE(straight, nullptr);
+  EXPECT_EQ(straight->As_Binary()->Get_Target_Point(), Vector3(2.0f, 0.0f, 0.0f));
 }
 
 TEST_F(SessionWorldPackets, RemovingStopsAKnownEffectAndIgnoresAnUnknownOne) {
-  Client->Add_Effect(New_Effect(61, SESSION_EFFECT_UNARY), nullptr, nullptr);
-  Log().clear();
+  auto* effect = new SFXEffectClass(Client->Get_Object_Session(), 61, 0, 5000, 0);
+  Client->Add_Effect(effect, nullptr, nullptr);
   auto remove = Make<RemoveEffectPacketClass>();
-  remove->EffectID = 61;
-  Run(*remove);
   remove->EffectID = 62;
   Run(*remove);
-  EXPECT_EQ(Log(), std::vector<std::string>{"stop effect 61"});
+  EXPECT_FALSE(effect->Get_Flag(EffectObjectClass::FLAG_STOPPING));
+  remove->EffectID = 61;
+  Run(*remove);
+  EXPECT_TRUE(effect->Get_Flag(EffectObjectClass::FLAG_STOPPING));
+  EXPECT_EQ(Client->Find_Effect(61), effect) << "it ends with its frames, in the table until then";
 }
 
-TEST_F(SessionWorldPackets, DamageShowsFloatingTextsWithLocalIdsAndTheCockpitHit) {
+// The damage texts are floating text effects of the screen text entries of their kinds.
+class SessionDamageTexts : public SessionWorldPackets {
+ protected:
+  void SetUp() override {
+    SessionWorldPackets::SetUp();
+    Folder.Write_Text("damage_text.ini",
+                      "[STR-0]\nStringID=VictimDamage0\n[STR-1]\nStringID=VictimDamage3\n"
+                      "[STR-2]\nStringID=VictimCriticalDamage\n");
+    Database = new FontDatabaseClass;
+    Database->Parse_Screen_Ini("damage_text.ini");
+    FontDatabaseClass::Set_Instance(Database);
+  }
+  void TearDown() override {
+    SessionWorldPackets::TearDown();
+    FontDatabaseClass::Set_Instance(nullptr);
+    delete Database;
+  }
+  // The text, the entry and the object of a floating text effect (its kind checked).
+  std::string Text_Of(int32_t id) {
+    auto* effect = dynamic_cast<ScreenRObjEffectClass*>(Client->Find_Effect(id));
+    if (effect == nullptr) return "no floating text " + std::to_string(id);
+    auto* text = dynamic_cast<FontSys*>(effect->Peek_Render_Object());
+    if (text == nullptr) return "no text object";
+    char line[160];
+    std::snprintf(line, sizeof(line), "'%s' %s at %u for %u on %d in %s", text->Get_Text(),
+                  text->Get_Entry().StringID.c_str(), effect->Get_Start_Time(), effect->Get_Duration(),
+                  effect->Peek_Source_Object() != nullptr ? effect->Peek_Source_Object()->Get_Game_ID() : -1,
+                  effect->Peek_Scene() == Top ? "top" : "another scene");
+    return line;
+  }
+  FontDatabaseClass* Database = nullptr;
+};
+
+TEST_F(SessionDamageTexts, DamageShowsFloatingTextsWithLocalIdsAndTheCockpitHit) {
   ReportCapture reports;
   auto damage = Make<DamagePacketClass>();
   damage->Damage = 12.5f;
@@ -377,32 +449,26 @@ TEST_F(SessionWorldPackets, DamageShowsFloatingTextsWithLocalIdsAndTheCockpitHit
   Run(*damage);
   EXPECT_TRUE(reports.Has("!avatar"));
   EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(Client->Peek_Effect_Table().Is_Empty());
 
   Client->Add_Object_With(77, nullptr);
   Client->Add_Object_With(40, nullptr);
   Client->Set_Player_ID(77);
-  Log().clear();
   Client->Set_Current_Time(1000);
-  Run(*damage);                         // 12.5 shows 13, id 1
+  Run(*damage);                                // 12.5 shows 13, id 1
   EXPECT_EQ(Client->Next_Proximity_ID(), -2);  // a nebula in between takes -2
-  damage->Damage = 12.4f;               // shows 12, id 3
-  damage->Type = 3;                     // critical: a second text, id 4
+  damage->Damage = 12.4f;                      // shows 12, id 3
+  damage->Type = 3;                            // critical: a second text, id 4
   Run(*damage);
-  damage->Victim = 77;                  // the player hit itself: text and cockpit hit
+  damage->Victim = 77;                         // the player hit itself: text and cockpit hit
   damage->Type = 0;
   Run(*damage);
-  const std::vector<std::string> expected = {
-      "text 1 '13' VictimDamage0 type 0 at 1000 for 2000 motion 0 0.1 on 40",
-      "registered 1 in top",
-      "text 3 '12' VictimDamage3 type 3 at 1000 for 2000 motion 0 0.1 on 40",
-      "registered 3 in top",
-      "text 4 'Critical!' VictimCriticalDamage type 3 at 1000 for 2000 motion 0 0.2 on 40",
-      "registered 4 in top",
-      "text 5 '12' VictimDamage0 type 0 at 1000 for 2000 motion 0 0.1 on 77",
-      "registered 5 in top",
-      "shield 12.4 type 0",
-  };
-  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(Text_Of(1), "'13' VictimDamage0 at 1000 for 2000 on 40 in top");
+  EXPECT_EQ(Text_Of(3), "'12' VictimDamage3 at 1000 for 2000 on 40 in top");
+  EXPECT_EQ(Text_Of(4), "'Critical!' VictimCriticalDamage at 1000 for 2000 on 40 in top");
+  EXPECT_EQ(Text_Of(5), "'12' VictimDamage0 at 1000 for 2000 on 77 in top");
+  EXPECT_EQ(Client->Peek_Effect_Table().Get_Count(), 4);
+  EXPECT_EQ(Log(), std::vector<std::string>{"shield 12.4 type 0"});
 
   // Someone else's hit on the player shows only the cockpit hit; no main view drops the text.
   Log().clear();
@@ -416,13 +482,64 @@ TEST_F(SessionWorldPackets, DamageShowsFloatingTextsWithLocalIdsAndTheCockpitHit
   Run(*damage);
   EXPECT_TRUE(reports.Has("!mainview"));
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Client->Peek_Effect_Table().Get_Count(), 4);
 }
+
+TEST_F(SessionDamageTexts, ADamageTextFloatsAboveItsVictimOnTheScreen) {
+  Client->Add_Object_With(77, nullptr);
+  Client->Add_Object_With(40, nullptr);
+  Client->Set_Player_ID(77);
+  Client->Set_Current_Time(1000);
+  // The camera looks down at the victim from above: it is in the middle of the screen.
+  Camera->Set_Transform(Matrix3x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 100));
+  auto damage = Make<DamagePacketClass>();
+  damage->Damage = 30.0f;
+  damage->Source = 77;
+  damage->Victim = 40;
+  damage->Type = 3;
+  Run(*damage);
+  for (int32_t id : {1, 2}) {
+    auto* effect = dynamic_cast<ScreenRObjEffectClass*>(Client->Find_Effect(id));
+    ASSERT_NE(effect, nullptr) << id;
+    ASSERT_TRUE(effect->Process()) << id;
+    RenderObjClass* text = effect->Peek_Render_Object();
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->Is_Hidden()) << id;
+    // The amount rises 0.1 above the victim, the critical mark 0.2.
+    EXPECT_NEAR(text->Get_Position().x, 0.0f, 1e-4f) << id;
+    EXPECT_NEAR(text->Get_Position().y, id == 1 ? 0.1f : 0.2f, 1e-4f) << id;
+  }
+}
+
+// A list of render states: 4 a link to 8, 6 an animation, the rest plain links.
+constexpr const char* WORLD_STATES =
+    "[0\\STATE0]\nTYPE=link\n[0\\STATE1]\nTYPE=link\n[0\\STATE2]\nTYPE=link\n[0\\STATE3]\nTYPE=link\n"
+    "[0\\STATE4]\nTYPE=link\nLINK=8\n"
+    "[0\\STATE5]\nTYPE=link\n"
+    "[0\\STATE6]\nTYPE=anim\nANIM=IDLE\n"
+    "[0\\STATE7]\nTYPE=link\n"
+    "[0\\STATE8]\nTYPE=link\n"
+    "[0\\STATE9]\nTYPE=link\n";
 
 TEST_F(SessionWorldPackets, RenderStatesReachOnlyATrack) {
   ReportCapture reports;
-  Client->Add_Object_With(50, new ClassedObj(0x10001));
+  Folder.Write_Text("world_rs.ini", WORLD_STATES);
+  RenderStateListTableClass table;
+  table.Load("world_rs.ini");
+  ASSERT_NE(table.Get(0), nullptr);
+  auto* track = new RenderStateTrackClass(table.Get(0));
+  Client->Add_Object_With(50, track);
   Client->Add_Object_With(51, new ClassedObj(RenderObjClass::CLASSID_NULL));
   Client->Add_Object_With(52, nullptr);
+  RenderStateListClass& states = track->Get_Render_State_List();
+  track->Activate_State(7);
+  ASSERT_TRUE(track->Is_State_Enabled(7));
+  ASSERT_NE(states.Find_State(4), nullptr);
+  ASSERT_NE(states.Find_State(6), nullptr);
+  ASSERT_EQ(states.Find_State(4)->Get_Link_ID(), 8);
+  ASSERT_FALSE(track->Is_State_Enabled(5));
+  ASSERT_FALSE(states.Find_State(6)->Test_Flag(RS_ACTIVATE_NEXT_ONCE));
+
   auto init = Make<InitRenderStatePacketClass>();
   init->GameID = 50;
   init->RenderStateID = 4;
@@ -440,14 +557,18 @@ TEST_F(SessionWorldPackets, RenderStatesReachOnlyATrack) {
   off->GameID = 50;
   off->RenderStateID = 7;
   Run(*off);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"track 0 4 9", "track 1 5 0", "track 2 6 0", "track 3 7 0"}));
+  EXPECT_EQ(states.Find_State(4)->Get_Link_ID(), 9) << "restarted with its new link";
+  EXPECT_TRUE(track->Is_State_Enabled(5));
+  EXPECT_TRUE(states.Find_State(6)->Test_Flag(RS_ACTIVATE_NEXT_ONCE));
+  EXPECT_FALSE(track->Is_State_Enabled(7));
 
-  Log().clear();
+  // Objects that are no track, or have no render object, or are not there: nothing happens.
+  off->RenderStateID = 5;
   for (int32_t id : {51, 52, 53}) {
     off->GameID = id;
     Run(*off);
   }
-  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(track->Is_State_Enabled(5)) << "the track's own state is left alone";
   EXPECT_TRUE(reports.Has("!render_object")) << "an object without a render object is reported";
 }
 
@@ -536,7 +657,39 @@ TEST_F(SessionWorldPackets, SectorParametersAndTheirLaterBounds) {
   EXPECT_EQ(Client->Get_Manufacture_Lab_ID(), 88);
 }
 
-TEST_F(SessionWorldPackets, SoundsStayOnTheSixteenChannels) {
+// ---- the session's sound channels ----
+
+class SessionWorldSounds : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    Tone_File("horn.wav", 2000);
+    Folder.Write_Text("sounds.ini", "[horn1]\nSoundFilename=horn.wav\n");
+    SoundLibraryClass::Init();
+    OptionsClass::Create_Instance(ClientRenderSettings{});
+  }
+  void TearDown() override {
+    Client.reset();  // its channels first
+    SoundLibraryClass::Shutdown();
+    OptionsClass::Destroy_Instance();
+    AudioTest::TearDown();
+  }
+  void Run(PacketClass& message) { EXPECT_TRUE(message.Process_Packet(Client.get())); }
+  SoundManagerClass& Channels() { return *Client->Peek_Channel_Sounds(); }
+  // The channels playing a sound, and the lengths of the queues that are not empty.
+  std::string Channel_State() {
+    std::string text;
+    for (int c = 0; c < SoundManagerClass::NUM_CHANNELS; ++c) {
+      if (Channels().Peek_Channel(c) != nullptr) text += "play " + std::to_string(c) + " ";
+      if (Channels().Get_Queue_Length(c) > 0)
+        text += "queue " + std::to_string(c) + "x" + std::to_string(Channels().Get_Queue_Length(c)) + " ";
+    }
+    return text;
+  }
+  std::unique_ptr<WorldTestClient> Client = std::make_unique<WorldTestClient>();
+};
+
+TEST_F(SessionWorldSounds, SoundsStayOnTheSixteenChannels) {
   ReportCapture reports;
   auto sound = Make<SoundPacketClass>();
   sound->SoundNameLength = 6;
@@ -551,30 +704,48 @@ TEST_F(SessionWorldPackets, SoundsStayOnTheSixteenChannels) {
     sound->Channel = bad;
     Run(*sound);
   }
-  EXPECT_EQ(Log(), (std::vector<std::string>{"play horn1 15", "queue horn1 0"}));
+  EXPECT_EQ(Channel_State(), "queue 0x1 play 15 ");
+  ASSERT_NE(Channels().Peek_Channel(15), nullptr);
+  EXPECT_TRUE(Channels().Peek_Channel(15)->Is_Playing());
   EXPECT_TRUE(reports.Contains("SOUND_CHANNEL_COUNT"));
 
-  Log().clear();
+  // Command 0 stops a channel, 1 stops it and clears its queue, any other does nothing; channel 16 is
+  // not there.
+  auto play_and_queue = [&](int32_t channel) {
+    sound->Channel = channel;
+    sound->Queue = 0;
+    Run(*sound);
+    sound->Queue = 1;
+    Run(*sound);
+  };
   auto command = Make<SoundCommandPacketClass>();
-  command->Command = 1;
-  command->Channel = 3;
-  Run(*command);
-  command->Command = 0;
-  Run(*command);
-  command->Command = 7;
-  Run(*command);
-  command->Command = 0;
-  command->Channel = 16;
-  Run(*command);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"stop 3", "clear 3", "stop 3"}));
+  struct Case {
+    int32_t Command;
+    int32_t Channel;
+    const char* After;
+  };
+  const Case cases[] = {
+      {1, 3, "queue 0x1 play 15 "},
+      {0, 3, "queue 0x1 queue 3x1 play 15 "},
+      {7, 3, "queue 0x1 play 3 queue 3x1 play 15 "},
+      {0, 16, "queue 0x1 play 3 queue 3x1 play 15 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Command) + " on " + std::to_string(c.Channel));
+    Channels().Stop_Channel(3);
+    Channels().Clear_Queue(3);
+    play_and_queue(3);
+    command->Command = c.Command;
+    command->Channel = c.Channel;
+    Run(*command);
+    EXPECT_EQ(Channel_State(), c.After);
+  }
 
-  Log().clear();
+  // Command 2 stops and clears every channel, whatever channel it names.
   command->Command = 2;
   command->Channel = 400;
   Run(*command);
-  ASSERT_EQ(Log().size(), 32u);
-  EXPECT_EQ(Log()[30], "stop 15");
-  EXPECT_EQ(Log()[31], "clear 15");
+  EXPECT_EQ(Channel_State(), "");
 }
 
 }  // namespace worldpackets

@@ -10,7 +10,6 @@
 
 #include "app/Client/figures/charview.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pk.h"
@@ -21,6 +20,7 @@
 #include "engine/core/camera.h"
 #include "session_test_connection.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
 
 namespace {
 
@@ -29,80 +29,74 @@ std::vector<std::string>& Service_Calls() {
   return calls;
 }
 
-ClientViewClass* MainViewStandIn = nullptr;
-int PanelWindowToken = 0;
-int SoundToken = 0;
-ClientViewClass* Main_View_Stand_In() { return MainViewStandIn; }
-SessionWindowClass* Panel_Stand_In() { return reinterpret_cast<SessionWindowClass*>(&PanelWindowToken); }
 ClientObjectClass* Target = nullptr;
 
-// The views are bare game views; the hooks stand in for what the main view does.
-SessionViewHooks Recording_View_Hooks() {
-  SessionViewHooks h;
-  h.Main_View_Add_Object = [](ClientViewClass*, ClientObjectClass* o) {
-    Service_Calls().push_back("view add " + std::to_string(o->Get_Game_ID()));
-  };
-  h.Main_View_Remove_Object = [](ClientViewClass*, ClientObjectClass* o) {
+// The main view as far as the services reach it.
+class ServicesMainView : public sessiontest::NullMainView {
+ public:
+  void Add_Object(ClientObjectClass* o) override { Service_Calls().push_back("view add " + std::to_string(o->Get_Game_ID())); }
+  void Remove_Object(ClientObjectClass* o) override {
     Service_Calls().push_back("view remove " + std::to_string(o->Get_Game_ID()));
-  };
-  h.Main_View_Get_Target = [](ClientViewClass*) { return Target; };
-  h.Main_View_Show_Cockpit_Windows = [](ClientViewClass*, bool show) {
+  }
+  ClientObjectClass* Get_Target() override { return Target; }
+  void Show_Cockpit_Windows(bool show) override {
     Service_Calls().push_back(std::string("cockpit windows ") + (show ? "shown" : "hidden"));
-  };
-  h.Main_View_Bridge_Layout = [](ClientViewClass*) { Service_Calls().push_back("bridge layout"); };
-  h.Main_View_Set_Backdrop = [](ClientViewClass*, int32_t asset) {
-    Service_Calls().push_back("backdrop " + std::to_string(asset));
-  };
-  h.Main_View_Clear_Cockpit_Waiting = [](ClientViewClass*) { return false; };
-  h.Create_Starbase_View = [](ClientTask*, int32_t id) -> ClientViewClass* {
+  }
+  void Bridge_Layout() override { Service_Calls().push_back("bridge layout"); }
+  void Set_Backdrop(int32_t asset) override { Service_Calls().push_back("backdrop " + std::to_string(asset)); }
+};
+
+// A starbase view the session deletes itself.
+class ServicesStarbaseView : public sessiontest::NullStarbaseView {
+ public:
+  ~ServicesStarbaseView() override { Service_Calls().push_back("delete view"); }
+  void Refresh() override { Service_Calls().push_back("starbase refresh"); }
+};
+
+class ServicesViews : public sessiontest::NullViewArea {
+ public:
+  SessionStarbaseView* Create_Starbase_View(ClientTask*, int32_t id) override {
     Service_Calls().push_back("starbase view " + std::to_string(id));
-    return new ClientViewClass(nullptr);
-  };
-  h.Delete_View = [](ClientViewClass* view) {
-    Service_Calls().push_back("delete view");
-    delete view;
-  };
-  h.Starbase_View_Refresh = [](ClientViewClass*) { Service_Calls().push_back("starbase refresh"); };
-  h.Reset_Loading_View = [](ClientViewClass*) { Service_Calls().push_back("loading reset"); };
-  return h;
-}
+    return new ServicesStarbaseView;
+  }
+};
 
-int BridgeToken = 0;
-SessionHudHooks Bridge_Hud_Hooks() {
-  SessionHudHooks h;
-  h.Set_Bridge_Description = [](SessionWindowClass*, const AvatarDescClass* description) {
-    Service_Calls().push_back(std::string("bridge ") + (description != nullptr ? "description" : "none"));
-  };
-  return h;
-}
+// A sector sound the session deletes itself.
+class ServicesSectorSound : public sessiontest::NullSectorSound {
+ public:
+  ~ServicesSectorSound() override { Service_Calls().push_back("sound deleted"); }
+};
 
-SessionSoundHooks Recording_Sound_Hooks() {
-  SessionSoundHooks h;
-  h.Create_Sector_Sound = [](int32_t id) {
+class ServicesSound : public sessiontest::NullSoundArea {
+ public:
+  SessionSectorSound* Create_Sector_Sound(int32_t id) override {
     Service_Calls().push_back("sound " + std::to_string(id));
-    return reinterpret_cast<SectorSoundClass*>(&SoundToken);
-  };
-  h.Delete_Sector_Sound = [](SectorSoundClass*) { Service_Calls().push_back("sound deleted"); };
-  return h;
-}
+    return new ServicesSectorSound;
+  }
+};
 
-SessionSocialHooks Talking_Social_Hooks() {
-  SessionSocialHooks h;
-  h.Talk = [](SessionWindowClass*, int32_t with_target) { Service_Calls().push_back("talk " + std::to_string(with_target)); };
-  h.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3&) {
-    Service_Calls().push_back(std::string("chat ") + text);
-  };
-  return h;
-}
+class ServicesChatPanel : public sessiontest::NullChatPanel {
+ public:
+  void Talk(bool with_target) override { Service_Calls().push_back(std::string("talk ") + (with_target ? "1" : "0")); }
+  void Add_Chat_Line(const char* text, const Vector3&) override { Service_Calls().push_back(std::string("chat ") + text); }
+};
+
+class ServicesBridge : public sessiontest::NullBridge {
+ public:
+  void Set_Description(const AvatarDescClass* description) override {
+    Service_Calls().push_back(std::string("bridge ") + (description != nullptr ? "description" : "none"));
+  }
+};
 
 class ServicesTestClient : public SpaceClientClass {
  public:
-  ServicesTestClient() : SpaceClientClass(nullptr) {}
+  explicit ServicesTestClient(const SessionAreas& areas) : SpaceClientClass(nullptr, areas) {}
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::Bridge;
   using SpaceClientClass::ChatWindow;
   using SpaceClientClass::MainView;
   using SpaceClientClass::PlayerData;
+  using SpaceClientClass::SectorSound;
 };
 
 class SessionServices : public ::testing::Test {
@@ -110,29 +104,25 @@ class SessionServices : public ::testing::Test {
   void SetUp() override {
     Service_Calls().clear();
     Target = nullptr;
-    PreviousView = Set_Session_View_Hooks(Recording_View_Hooks());
-    PreviousSound = Set_Session_Sound_Hooks(Recording_Sound_Hooks());
-    PreviousSocial = Set_Session_Social_Hooks(Talking_Social_Hooks());
-    PreviousHud = Set_Session_Hud_Hooks(Bridge_Hud_Hooks());
-    MainViewStandIn = new ClientViewClass(nullptr);
-    Client = std::make_unique<ServicesTestClient>();
+    Client = std::make_unique<ServicesTestClient>(
+        sessiontest::SessionAreasOf(&Views, nullptr, nullptr, nullptr, &Sound));
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Client->Set_Player_ID(77);
     Client->Set_Request_Player_ID(78);
     Sent.clear();  // what taking the player id sent
-    Client->MainView = Main_View_Stand_In();
-    Client->ChatPanel = Client->ChatWindow = Panel_Stand_In();
+    Client->MainView = &Main;
+    Client->ChatPanel = &Panel;
+    Client->ChatWindow = &Panel;
   }
   void TearDown() override {
     Client->MainView = nullptr;
-    Client->ChatPanel = Client->ChatWindow = nullptr;
+    Client->ChatPanel = nullptr;
+    Client->ChatWindow = nullptr;
+    Client->Bridge = nullptr;
+    // The session deletes its sector sound only when it shuts down.
+    delete Client->SectorSound;
+    Client->SectorSound = nullptr;
     Client.reset();
-    delete MainViewStandIn;
-    MainViewStandIn = nullptr;
-    Set_Session_View_Hooks(PreviousView);
-    Set_Session_Sound_Hooks(PreviousSound);
-    Set_Session_Social_Hooks(PreviousSocial);
-    Set_Session_Hud_Hooks(PreviousHud);
   }
   ClientObjectClass* Add(int kind, int32_t id) {
     auto* object = new ClientObjectClass(Client->Get_Object_Session(), kind, id);
@@ -140,10 +130,11 @@ class SessionServices : public ::testing::Test {
     return object;
   }
 
-  SessionViewHooks PreviousView;
-  SessionSoundHooks PreviousSound;
-  SessionSocialHooks PreviousSocial;
-  SessionHudHooks PreviousHud;
+  ServicesViews Views;
+  ServicesSound Sound;
+  ServicesMainView Main;
+  ServicesChatPanel Panel;
+  ServicesBridge Bridge;
   std::unique_ptr<ServicesTestClient> Client;
   std::vector<std::string> Sent;
 };
@@ -294,7 +285,7 @@ TEST_F(SessionServices, ManufactureObjectMarksAndDebugMode) {
 }
 
 TEST_F(SessionServices, CharacterModelsAreKeptByPlayerIdAndTheOwnOneGoesToTheBridge) {
-  Client->Bridge = reinterpret_cast<SessionWindowClass*>(&BridgeToken);
+  Client->Bridge = &Bridge;
   AvatarDescClass first;
   AvatarDescClass second;
   second.gender = 1;

@@ -18,16 +18,17 @@
 #include "app/Client/session/client.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/session/session_table.h"
 #include "app/Client/session/skill_names.h"
 #include "app/Client/interface/software_mouse.h"
+#include "app/Client/world/eff_o.h"
 #include "Qflib/ini.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/shared/physics/px.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/session_area_doubles.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -41,12 +42,16 @@ class ScriptConnection : public ConnectionClass {
     if (auto* debug = dynamic_cast<DebugPacketClass*>(packet)) Debug.push_back({debug->GameID, debug->Command, debug->UserData});
     return true;
   }
+  // An empty entry of Incoming stands for a message the connection dropped.
   std::unique_ptr<PacketClass> Get_Packet() override {
+    Dropped = false;
     if (Incoming.empty()) return nullptr;
     std::unique_ptr<PacketClass> packet = std::move(Incoming.front());
     Incoming.pop_front();
+    Dropped = packet == nullptr;
     return packet;
   }
+  bool Dropped_Message() override { return Dropped; }
   bool Is_Finished() override { return Finished; }
   bool Get_Link_Statistics(float*, float*, float*, float*, float*, float*, int32_t* count) override {
     if (count != nullptr) *count = SilentSeconds;
@@ -61,6 +66,7 @@ class ScriptConnection : public ConnectionClass {
   std::deque<std::unique_ptr<PacketClass>> Incoming;
   bool Finished = false;
   int32_t SilentSeconds = 0;
+  bool Dropped = false;
 };
 
 // A message whose handler answers from a script and counts its calls.
@@ -157,21 +163,20 @@ TEST_F(SessionTest, ItemWithoutIconEntryHasNoIconAndReplacesItsTemplate) {
 }
 
 TEST_F(SessionTest, EffectsEnteredTwiceLeaveTogether) {
-  SessionWorldHooks hooks;
-  hooks.Get_Effect_ID = [](EffectObjectClass*) { return 9; };
-  hooks.Set_Effect_Scene = [](EffectObjectClass*, SceneClass*) {};
-  hooks.Set_Effect_Camera = [](EffectObjectClass*, CameraClass*) {};
-  const SessionWorldHooks previous = Set_Session_World_Hooks(hooks);
   ClientClass session;
-  auto* first = reinterpret_cast<EffectObjectClass*>(0x1000);
-  auto* second = reinterpret_cast<EffectObjectClass*>(0x2000);
-  session.Add_Effect(first, nullptr, nullptr);
+  auto* first = new SFXEffectClass(session.Get_Object_Session(), 9, 0, 1000, 0);
+  auto* second = new SFXEffectClass(session.Get_Object_Session(), 9, 0, 1000, 0);
+  SceneClass* scene = new SceneClass();
+  session.Add_Effect(first, scene, nullptr);
   session.Add_Effect(second, nullptr, nullptr);
+  EXPECT_EQ(first->Peek_Scene(), scene);
   EXPECT_NE(session.Find_Effect(9), nullptr);
   EXPECT_NE(session.Remove_Effect(9), nullptr);
   EXPECT_EQ(session.Find_Effect(9), nullptr);
   EXPECT_EQ(session.Remove_Effect(9), nullptr);
-  Set_Session_World_Hooks(previous);
+  first->Destroy();
+  second->Destroy();
+  scene->Release_Ref();
 }
 
 // ---- debug switch and the player's ids ----
@@ -310,6 +315,22 @@ TEST_F(SessionTest, HandlerThatWaitsHoldsItsPacketAndEveryLaterOne) {
   EXPECT_EQ(log, (std::vector<int>{1, 2, 2, 2, 3}));
   session.Update(false);
   EXPECT_EQ(log.size(), 5u);
+}
+
+TEST_F(SessionTest, DroppedMessagesDoNotEndTheFramesLoop) {
+  SpaceClientClass session(nullptr);
+  ScriptConnection* connection = Connect(session);
+  std::vector<int> log;
+  // A trickle of bad messages among good ones, as a frame finds them: all good ones are handled in
+  // that frame.
+  for (int id = 1; id <= 3; ++id) {
+    for (int bad = 0; bad < 20; ++bad) connection->Incoming.push_back(nullptr);
+    connection->Incoming.push_back(std::make_unique<WaitingPacket>(&log, id, 0));
+  }
+  connection->Incoming.push_back(nullptr);
+  session.Update(false);
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(connection->Incoming.empty());
 }
 
 TEST_F(SessionTest, ConnectionProblemShowsFromSixteenSilentSeconds) {
@@ -486,22 +507,21 @@ TEST(SessionText, SplitWordsAndTrim) {
   EXPECT_EQ(trimmed, "padded text");
 }
 
-TEST(SessionHooks, UnsetEntriesReportOnceAndGiveTheFallback) {
-  const SessionViewHooks previous = Set_Session_View_Hooks(SessionViewHooks{});
-  ReportCapture reports;
-  ClientViewClass* view = SESSION_HOOK(View, Create_Loading_View, nullptr, nullptr);
-  EXPECT_EQ(view, nullptr);
-  EXPECT_EQ(SESSION_HOOK(View, Starbase_View_Get_Kind, 8, nullptr), 8);
-  SESSION_HOOK(View, Create_Loading_View, nullptr, nullptr);
-  int reported = 0;
-  for (const std::string& text : reports.Texts())
-    if (text.find("SessionViewHooks::Create_Loading_View") != std::string::npos) ++reported;
-  EXPECT_EQ(reported, 1);
-  // The setter gives the set it replaces.
-  SessionViewHooks mine;
-  mine.Starbase_View_Get_Kind = [](ClientViewClass*) { return 2; };
-  Set_Session_View_Hooks(mine);
-  EXPECT_EQ(Set_Session_View_Hooks(previous).Starbase_View_Get_Kind, mine.Starbase_View_Get_Kind);
+// The start-up check names the areas a program lacks.
+TEST(SessionAreas, TheAbsentAreasAreNamed) {
+  const std::vector<std::string> all = {"views and cameras", "HUD and cockpit", "chat and social windows",
+                                        "scripted movies", "sector sound", "developer tools"};
+  auto names = [](const SessionAreas& areas) {
+    std::vector<std::string> out;
+    for (const char* name : Absent_Areas_Among(areas)) out.push_back(name);
+    return out;
+  };
+  EXPECT_EQ(names(Absent_Session_Areas()), all);
+  sessiontest::NullHudArea hud;
+  sessiontest::NullSoundArea sound;
+  EXPECT_EQ(names(sessiontest::SessionAreasOf(nullptr, &hud, nullptr, nullptr, &sound)),
+            (std::vector<std::string>{"views and cameras", "chat and social windows", "scripted movies",
+                                      "developer tools"}));
 }
 
 }  // namespace
@@ -525,101 +545,131 @@ TEST(SessionFilesFuzz, SeedAndItsCutsLoadSafely) {
 
 namespace {
 
-// ---- Init and Shutdown in order, against recording hooks ----
+// ---- Init and Shutdown in order, against recording areas ----
 
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
 
-// Distinct window objects the session only passes around.
-SessionWindowClass* Window(int n) { return reinterpret_cast<SessionWindowClass*>(static_cast<uintptr_t>(0x100 * n)); }
-std::string Name_Of(SessionWindowClass* window) {
-  static const char* const names[] = {"?", "chat", "line", "galaxy", "cockpitobject", "cockpit", "bridge", "hotkeys", "talk"};
-  const uintptr_t n = reinterpret_cast<uintptr_t>(window) / 0x100;
-  return n < std::size(names) ? names[n] : "?";
-}
-
-class RecordedHooks {
+// A window of the areas that records its opening and its release.
+template <typename Base>
+class CoreWindow : public Base {
  public:
-  RecordedHooks() {
-    Calls().clear();
-    SessionHudHooks hud;
-    hud.Create_Line_Display = [](SpaceClientClass*) { Calls().push_back("create line"); return Window(2); };
-    hud.Create_Galaxy_Map_Client = [](SpaceClientClass*) { Calls().push_back("create galaxy"); return Window(3); };
-    hud.Create_Cockpit_Object = [](SpaceClientClass*) { Calls().push_back("create cockpitobject"); return Window(4); };
-    hud.Create_Cockpit_Window = [](SpaceClientClass*) { Calls().push_back("create cockpit"); return Window(5); };
-    hud.Create_Bridge_Window = [](SpaceClientClass*) { Calls().push_back("create bridge"); return Window(6); };
-    hud.Create_Hot_Keys_Window = [](SpaceClientClass*) { Calls().push_back("create hotkeys"); return Window(7); };
-    hud.Create_Talk_Window = [](SpaceClientClass*) { Calls().push_back("create talk"); return Window(8); };
-    hud.Activate_Window = [](SessionWindowClass* w) { Calls().push_back("activate " + Name_Of(w)); };
-    hud.Bind_Window = [](SessionWindowClass*, UIViewClass*) {};
-    hud.Close_Window_Pages = [](SessionWindowClass*) {};
-    hud.Release_Window = [](SessionWindowClass* w) { Calls().push_back("release " + Name_Of(w)); };
-    hud.Load_Gutter_Colors = [](const char*) {};
-    hud.Release_Gutter_Colors = [] {};
-    PreviousHud = Set_Session_Hud_Hooks(hud);
-    SessionSocialHooks social;
-    social.Create_Chat_Panel = [](SpaceClientClass*) { Calls().push_back("create chat"); return Window(1); };
-    social.Close_Chat_Child_Windows = [](SessionWindowClass*, bool) {};
-    social.Create_Verb_Manager = [](SpaceClientClass*) {
-      Calls().push_back("create verbs");
-      return reinterpret_cast<VerbManagerClass*>(0x9000);
-    };
-    social.Delete_Verb_Manager = [](VerbManagerClass*) { Calls().push_back("delete verbs"); };
-    PreviousSocial = Set_Session_Social_Hooks(social);
-    SessionViewHooks views;
-    views.Create_Main_View = [](ClientTask*) {
-      Calls().push_back("create main");
-      return new ClientViewClass(nullptr);
-    };
-    views.Create_Loading_View = [](ClientTask*) {
-      Calls().push_back("create loading");
-      return new ClientViewClass(nullptr);
-    };
-    views.Delete_View = [](ClientViewClass* view) {
-      Calls().push_back("delete view");
-      delete view;
-    };
-    views.Main_View_Set_Camera = [](ClientViewClass*, CameraClass* camera) {
-      Calls().push_back(camera != nullptr ? "main camera" : "main camera none");
-    };
-    views.Create_Camera_Manager = [](SpaceClientClass*) {
-      Calls().push_back("create cameras");
-      return reinterpret_cast<CameraManagerClass*>(0xA000);
-    };
-    views.Camera_Connect_Module_Signal = [](CameraManagerClass*, SpaceClientClass*, bool on) {
-      Calls().push_back(on ? "connect signal" : "disconnect signal");
-    };
-    views.Camera_Set_Chase = [](CameraManagerClass*, float, float, float, float, float, bool) { Calls().push_back("chase"); };
-    views.Delete_Camera_Manager = [](CameraManagerClass*) { Calls().push_back("delete cameras"); };
-    views.Main_View_Bridge_Layout = [](ClientViewClass*) { Calls().push_back("bridge layout"); };
-    views.Main_View_Refresh_Galaxy = [](ClientViewClass*) {};
-    PreviousViews = Set_Session_View_Hooks(views);
+  explicit CoreWindow(const char* name) : Name(name) {}
+  void Open_For_Session() override { Calls().push_back("activate " + Name); }
+  void Release_From_Session() override { Calls().push_back("release " + Name); }
+  std::string Name;
+};
+
+// The views, camera manager and verb manager belong to the session, which deletes them.
+class CoreMainView : public sessiontest::NullMainView {
+ public:
+  ~CoreMainView() override { Calls().push_back("delete main"); }
+  CameraClass* Set_Camera(CameraClass* camera) override {
+    Calls().push_back(camera != nullptr ? "main camera" : "main camera none");
+    return camera;
   }
-  ~RecordedHooks() {
-    Set_Session_Hud_Hooks(PreviousHud);
-    Set_Session_Social_Hooks(PreviousSocial);
-    Set_Session_View_Hooks(PreviousViews);
+  void Bridge_Layout() override { Calls().push_back("bridge layout"); }
+};
+class CoreLoadingView : public sessiontest::NullLoadingView {
+ public:
+  ~CoreLoadingView() override { Calls().push_back("delete loading"); }
+};
+class CoreCameras : public sessiontest::NullCameraManager {
+ public:
+  ~CoreCameras() override { Calls().push_back("delete cameras"); }
+  void Connect_Module_Signal(SpaceClientClass*, bool on) override {
+    Calls().push_back(on ? "connect signal" : "disconnect signal");
   }
+};
+class CoreVerbs : public sessiontest::NullVerbs {
+ public:
+  ~CoreVerbs() override { Calls().push_back("delete verbs"); }
+};
+
+class CoreViewArea : public sessiontest::NullViewArea {
+ public:
+  SessionMainView* Create_Main_View(ClientTask*) override {
+    Calls().push_back("create main");
+    return new CoreMainView;
+  }
+  SessionLoadingView* Create_Loading_View(ClientTask*) override {
+    Calls().push_back("create loading");
+    return new CoreLoadingView;
+  }
+  SessionCameraManager* Create_Camera_Manager(SpaceClientClass*) override {
+    Calls().push_back("create cameras");
+    return new CoreCameras;
+  }
+};
+
+class CoreHudArea : public sessiontest::NullHudArea {
+ public:
+  SessionLineDisplay* Create_Line_Display(SpaceClientClass*) override { return Made("line", &Line); }
+  SessionGalaxyMap* Create_Galaxy_Map(SpaceClientClass*) override { return Made("galaxy", &Galaxy); }
+  SessionWindow* Create_Cockpit_Object(SpaceClientClass*) override { return Made("cockpitobject", &CockpitObject); }
+  SessionWindow* Create_Cockpit_Window(SpaceClientClass*) override { return Made("cockpit", &Cockpit); }
+  SessionBridge* Create_Bridge(SpaceClientClass*) override { return Made("bridge", &Bridge); }
+  SessionWindow* Create_Hot_Keys(SpaceClientClass*) override { return Made("hotkeys", &HotKeys); }
+  SessionTalkWindow* Create_Talk_Window(SpaceClientClass*) override { return Made("talk", &Talk); }
+  SessionWindow* Create_Menu_View(SpaceClientClass*) override { return Made("menu", &Menu); }
+  SessionVerbs* Create_Verb_Manager(SpaceClientClass*) override {
+    Calls().push_back("create verbs");
+    return new CoreVerbs;
+  }
+  void Load_Gutter_Colors(const char* file) override { Calls().push_back(std::string("gutter colours ") + file); }
+  void Release_Gutter_Colors() override { Calls().push_back("gutter colours released"); }
+
+  CoreWindow<sessiontest::NullLineDisplay> Line{"line"};
+  CoreWindow<sessiontest::NullGalaxyMap> Galaxy{"galaxy"};
+  CoreWindow<sessiontest::NullWindow> CockpitObject{"cockpitobject"};
+  CoreWindow<sessiontest::NullWindow> Cockpit{"cockpit"};
+  CoreWindow<sessiontest::NullBridge> Bridge{"bridge"};
+  CoreWindow<sessiontest::NullWindow> HotKeys{"hotkeys"};
+  CoreWindow<sessiontest::NullTalkWindow> Talk{"talk"};
+  CoreWindow<sessiontest::NullWindow> Menu{"menu"};
 
  private:
-  SessionHudHooks PreviousHud;
-  SessionSocialHooks PreviousSocial;
-  SessionViewHooks PreviousViews;
+  template <typename Window>
+  static Window* Made(const char* name, Window* window) {
+    Calls().push_back(std::string("create ") + name);
+    return window;
+  }
+};
+
+class CoreSocialArea : public sessiontest::NullSocialArea {
+ public:
+  SessionChatPanel* Create_Chat_Panel(SpaceClientClass*) override {
+    Calls().push_back("create chat");
+    return &Chat;
+  }
+  CoreWindow<sessiontest::NullChatPanel> Chat{"chat"};
+};
+
+// The three areas a session builds its views and windows with.
+class RecordingAreas {
+ public:
+  RecordingAreas() { Calls().clear(); }
+  SessionAreas Areas() { return sessiontest::SessionAreasOf(&Views, &Hud, &Social); }
+
+  CoreViewArea Views;
+  CoreHudArea Hud;
+  CoreSocialArea Social;
 };
 
 TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
   TempFolder folder;
-  RecordedHooks hooks;
+  RecordingAreas areas;
   {
-    SpaceClientClass session(nullptr);
+    SpaceClientClass session(nullptr, areas.Areas());
     session.Init();
     const std::vector<std::string> init = {
-        "create verbs",  "create chat",    "activate chat",   "create line",  "activate line",
-        "create galaxy", "create cockpitobject", "create cockpit", "activate cockpit", "create bridge",
-        "create hotkeys", "create main",   "create loading",  "create talk",  "activate talk",
-        "main camera",   "create cameras", "connect signal",  "bridge layout"};
+        "create verbs",   "gutter colours gutter_color.ini", "create chat",    "activate chat",
+        "create line",    "activate line",  "create galaxy",  "create cockpitobject", "create cockpit",
+        "activate cockpit", "create bridge", "create hotkeys", "create menu",   "create main",
+        "create loading", "create talk",    "activate talk",  "main camera",
+        "create cameras", "connect signal", "bridge layout"};
     EXPECT_EQ(Calls(), init);
     // The secondary space view is current, a plain game view.
     ASSERT_NE(session.Peek_Secondary_View(), nullptr);
@@ -635,12 +685,33 @@ TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
     const std::vector<std::string> shutdown = {
         "release talk",   "disconnect signal", "delete cameras",  "release line",    "release cockpit",
         "release galaxy", "release cockpitobject", "release bridge", "release hotkeys", "release chat",
-        "delete view",    "delete view",       "delete verbs"};
+        "release menu",      "delete main",     "delete loading",  "gutter colours released",
+        "delete verbs"};
     EXPECT_EQ(Calls(), shutdown);
     EXPECT_EQ(SpaceClientClass::Get_Shared_Table_Users(), 0);
     EXPECT_EQ(session.Peek_Main_View(), nullptr);
     EXPECT_EQ(session.Peek_Render_State_Table(), nullptr);
   }
+}
+
+// A program without the areas: the session starts and ends with nothing of theirs to show.
+TEST_F(SessionTest, WithTheAbsentAreasASessionStartsAndEndsWithNothingToShow) {
+  TempFolder folder;
+  SpaceClientClass session(nullptr);
+  session.Init();
+  EXPECT_EQ(session.Peek_Main_View(), nullptr);
+  EXPECT_EQ(session.Peek_Loading_View(), nullptr);
+  EXPECT_EQ(session.Peek_Chat_Panel(), nullptr);
+  EXPECT_EQ(session.Peek_Line_Display(), nullptr);
+  EXPECT_EQ(session.Peek_Bridge(), nullptr);
+  EXPECT_EQ(session.Peek_Camera_Manager(), nullptr);
+  EXPECT_EQ(session.Peek_Verb_Manager(), nullptr);
+  EXPECT_EQ(session.Peek_Current_View(), session.Peek_Secondary_View());
+  EXPECT_NE(session.Peek_Channel_Sounds(), nullptr);
+  session.Update(false);
+  session.Render();
+  EXPECT_EQ(session.Shutdown(), 1);
+  EXPECT_EQ(SpaceClientClass::Get_Shared_Table_Users(), 0);
 }
 
 }  // namespace
@@ -698,8 +769,8 @@ namespace {
 
 TEST_F(SessionTest, ASessionRegistersItsControlKeysForItsLife) {
   TempFolder folder;
-  RecordedHooks hooks;
-  SpaceClientClass session(nullptr);
+  RecordingAreas areas;
+  SpaceClientClass session(nullptr, areas.Areas());
   session.Init();
   EXPECT_NE(ControlKeysManager::Find_Instance(&session), nullptr);
   session.Shutdown();
