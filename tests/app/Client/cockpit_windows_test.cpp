@@ -1,8 +1,9 @@
 // The cockpit and the PDA with the windows of the program's other areas: the cockpit's warp and
 // incapacitation reach the session's own bridge (in the bridge's gesture order), the shortcut bar is the
 // session's bars on the cockpit's view sorted with the cockpit, the cargo windows are inventory windows
-// of the kind, the PDA's pages are the inventory windows and its chair the bridge's, and the PDA's
-// Options button opens and closes the chat panel's options.
+// of the kind, the PDA (the session's cockpit window) has the inventory windows as pages and the bridge's
+// chair, its Options button opens and closes the chat panel's options, and the cockpit shares the
+// session's target chooser.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -65,7 +66,8 @@ class CockpitClient : public SpaceClientClass {
   using SpaceClientClass::MainView;
   using SpaceClientClass::TalkWindow;
   using SpaceClientClass::GalaxyMap;
-  using SpaceClientClass::PDAWindow;
+  using SpaceClientClass::CockpitObject;
+  using SpaceClientClass::CockpitWindow;
   std::vector<std::string> Sent;
 };
 
@@ -319,23 +321,23 @@ TEST_F(CockpitWindows, TheStarMapsGalaxyPictureShowsTheSessionsGalaxyMap) {
   map->Release_From_Session();
 }
 
-// The session's PDA (the HUD area's) is made on its main view with the inventory pages, not active; the
-// view it is attached to shows it, and detached it is on no view.
-TEST_F(CockpitWindows, TheSessionsPDAIsMadeOnItsMainViewAndReleasedByTheSession) {
+// The session's cockpit window (the HUD area's) is the PDA with the inventory pages, laid out and on no
+// view until the session attaches it; the view it is attached to shows it, and detached it is on none.
+TEST_F(CockpitWindows, TheSessionsCockpitWindowIsThePDAOnTheViewItIsAttachedTo) {
   int task = 0;
   auto view = std::make_unique<MainView>(&task);
   Client->MainView = view.get();
   view->Init();  // its interface scene
   SessionHudArea* hud = Client->Get_Areas().Hud;
-  SessionWindow* window = hud->Create_PDA(Client.get());
+  SessionWindow* window = hud->Create_Cockpit_Window(Client.get());
   PDAInterface* pda = As_PDA(window);
   ASSERT_NE(pda, nullptr);
   EXPECT_EQ(pda->Peek_Client(), Client.get());
-  EXPECT_EQ(pda->Get_View(), static_cast<ViewClass*>(view.get()));
-  EXPECT_FALSE(pda->Is_Active());
+  EXPECT_EQ(pda->Get_View(), nullptr);
   EXPECT_NE(dynamic_cast<PDACargoInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CARGO)), nullptr);
-  EXPECT_EQ(hud->Create_PDA(nullptr), nullptr);
+  EXPECT_EQ(hud->Create_Cockpit_Window(nullptr), nullptr);
   window->Attach_To_View(view.get());
+  EXPECT_EQ(pda->Get_View(), static_cast<ViewClass*>(view.get()));
   EXPECT_TRUE(pda->Is_Active());
   window->Attach_To_View(nullptr);
   EXPECT_EQ(pda->Get_View(), nullptr);
@@ -344,14 +346,51 @@ TEST_F(CockpitWindows, TheSessionsPDAIsMadeOnItsMainViewAndReleasedByTheSession)
   // The talk window's trade screen is the vendor window over this PDA; none without a PDA.
   HudSessionLink* link = Session_Hud_Link(Client.get());
   EXPECT_EQ(Get_Talk_Trade_Hooks().Create_Trade_Screen(link), nullptr);
-  Client->PDAWindow = window;
+  Client->CockpitWindow = window;
+  ASSERT_EQ(Client->Peek_PDA(), window);
   InterfaceClass* trade = Get_Talk_Trade_Hooks().Create_Trade_Screen(link);
   EXPECT_NE(dynamic_cast<VendorTradeInterface*>(trade), nullptr);
   if (trade != nullptr) trade->Release_Ref();
   EXPECT_EQ(Get_Talk_Trade_Hooks().Create_Trade_Screen(nullptr), nullptr);
-  Client->PDAWindow = nullptr;
+  Client->CockpitWindow = nullptr;
   window->Release_From_Session();
   Client->MainView = nullptr;
+}
+
+// The session's small cockpit object is the target chooser: the main view's cockpit built after it
+// shares it, and a cockpit of a session without one has a chooser of its own.
+TEST_F(CockpitWindows, TheMainViewsCockpitSharesTheSessionsTargetChooser) {
+  SessionHudArea* hud = Client->Get_Areas().Hud;
+  EXPECT_EQ(hud->Create_Cockpit_Object(nullptr), nullptr);
+  EXPECT_EQ(Session_Target_Finder(Client.get()), nullptr);
+  int task = 0;
+  {
+    MainView lone(&task);
+    Client->MainView = &lone;
+    lone.Init();
+    CockpitInterface* cockpit = Find_Cockpit(Client.get());
+    ASSERT_NE(cockpit, nullptr);
+    EXPECT_NE(cockpit->Peek_Target_Finder(), nullptr) << "a chooser of its own";
+    Client->MainView = nullptr;
+  }
+
+  Client->CockpitObject = hud->Create_Cockpit_Object(Client.get());
+  const std::shared_ptr<RequestTargetFinder> finder = Session_Target_Finder(Client.get());
+  ASSERT_NE(finder, nullptr);
+  {
+    MainView view(&task);
+    Client->MainView = &view;
+    view.Init();
+    CockpitInterface* cockpit = Find_Cockpit(Client.get());
+    ASSERT_NE(cockpit, nullptr);
+    EXPECT_EQ(cockpit->Peek_Target_Finder(), finder.get());
+    // The session lets go of its object first; the cockpit keeps the chooser it shares.
+    Client->CockpitObject->Release_From_Session();
+    Client->CockpitObject = nullptr;
+    EXPECT_EQ(Session_Target_Finder(Client.get()), nullptr);
+    EXPECT_EQ(cockpit->Peek_Target_Finder(), finder.get());
+    Client->MainView = nullptr;
+  }
 }
 
 }  // namespace
