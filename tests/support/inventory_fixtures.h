@@ -87,8 +87,8 @@ class TestClient : public SpaceClientClass {
                                  t.FlagBits, t.Name.c_str(), t.Description.c_str(), t.Manufacturer.c_str()));
   }
   PlayerRecordClass* Record() const { return PlayerData.get(); }
-  // The main view the session asks for its target (the view hooks answer for it).
-  void Set_Main_View(ClientViewClass* view) { MainView = view; }
+  // The main view the session asks for its target (tests/support/shown_target_view.h).
+  void Set_Main_View(SessionMainView* view) { MainView = view; }
   // Drops the player's record (a session before it has one).
   void Drop_Record() { PlayerData.reset(); }
 

@@ -1,7 +1,7 @@
-// What the chat reads of client objects through the program's own hooks: the chat panel the session
-// makes finds the player's ship's position for the position key, the main view's target's name and
-// position for the target key, a player target's owner (its tag cut off) for a tell, and a speaker's
-// name; without a target the keys fall back as they should.
+// What the chat reads of client objects through the program's own hooks: the chat panel the program's
+// social area makes for the session finds the player's ship's position for the position key, the main
+// view's target's name and position for the target key, a player target's owner (its tag cut off) for a
+// tell, and a speaker's name; without a target the keys fall back as they should.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,9 +11,8 @@
 #include "app/Client/client_hooks.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/social/chatgadg.h"
-#include "app/Client/social/social_hooks.h"
+#include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
@@ -23,6 +22,7 @@
 #include "app/shared/motion/postate.h"
 #include "tests/support/aux_update_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/shown_target_view.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ class Quiet : public ConnectionClass {
 
 class ChatClient : public SpaceClientClass {
  public:
-  ChatClient() : SpaceClientClass(nullptr) { Install_Connection(std::make_unique<Quiet>()); }
+  ChatClient() : SpaceClientClass(nullptr, Program_Session_Areas()) { Install_Connection(std::make_unique<Quiet>()); }
   ~ChatClient() override {
     MainView = nullptr;
     Install_Connection(nullptr);
   }
-  void Set_Main(ClientViewClass* view) { MainView = view; }
+  void Set_Main(SessionMainView* view) { MainView = view; }
   // An object of the kind at the place with replicated texts.
   ClientObjectClass* Object(int kind, int32_t id, const Vector3& place,
                             const std::vector<std::pair<const char*, const char*>>& texts) {
@@ -77,25 +77,19 @@ class ChatClient : public SpaceClientClass {
   }
 };
 
-ClientObjectClass* Target = nullptr;
-
 TEST(ChatWorldHooks, PositionsTargetsOwnersAndSpeakersReachTheChat) {
   Install_Client_Engine_Hooks();
   EXPECT_NE(Get_Chat_World_Hooks().Describe_Object, nullptr);
-  SessionViewHooks views = Get_Session_View_Hooks();
-  const SessionViewHooks old_views = views;
-  views.Main_View_Get_Target = [](ClientViewClass*) { return Target; };
-  Set_Session_View_Hooks(views);
   {
     ChatClient client;
-    ClientViewClass view(nullptr);
-    client.Set_Main(&view);
+    viewtest::ShownTargetView view(&client);
+    client.Set_Main(view.Get());
     client.Set_Second_Object_ID(101);
     client.Object(1, 101, Vector3(1500, -20, 2000), {{"Owner", "Me"}});
     ClientObjectClass* corvette = client.Object(0, 300, Vector3(10, 20, 30), {{"Name", "Corvette"}});
     ClientObjectClass* ship = client.Object(1, 400, Vector3(0, 0, 0), {{"Owner", "[ABC] Vex"}, {"Name", "Hull"}});
 
-    SessionWindowClass* window = Get_Session_Social_Hooks().Create_Chat_Panel(&client);
+    SessionChatPanel* window = client.Get_Areas().Social->Create_Chat_Panel(&client);
     ChatPanelInterface* panel = As_Chat_Panel(window);
     ASSERT_NE(panel, nullptr);
     ChatGadgetClass* entry = panel->Peek_Entry();
@@ -111,7 +105,7 @@ TEST(ChatWorldHooks, PositionsTargetsOwnersAndSpeakersReachTheChat) {
     };
     const Case cases[] = {{corvette, "Target 'Corvette' at (0.01, 0.02, 0.03) "}, {nullptr, "No target."}};
     for (const Case& c : cases) {
-      Target = c.Target;
+      view.Show_Target(c.Target);
       entry->Start_Chat(false);
       entry->Send_Line();  // empty the line
       entry->Start_Chat(false);
@@ -121,25 +115,32 @@ TEST(ChatWorldHooks, PositionsTargetsOwnersAndSpeakersReachTheChat) {
     entry->Send_Line();
 
     // A tell to a player target goes to its owner without the tag; to anything else it falls back.
-    Target = ship;
+    view.Show_Target(ship);
     EXPECT_TRUE(entry->Start_Tell_To_Target());
     EXPECT_EQ(panel->Get_Tell_Name(), "Vex");
     EXPECT_EQ(panel->Get_Destination_Type(), 6);
-    Target = corvette;
+    view.Show_Target(corvette);
     EXPECT_FALSE(entry->Start_Tell_To_Target());
     EXPECT_EQ(panel->Get_Destination_Type(), 1);
 
-    // The speaker's name; the target speaking is pinned.
-    Target = ship;
-    panel->Show_Speaker_Avatar(400, false);
+    // The speaker the session shows: its name; the target speaking is pinned; an unknown one is none.
+    view.Show_Target(ship);
+    window->Show_Speaker(400);
+    EXPECT_EQ(window->Get_Speaker_ID(), 400);
     EXPECT_EQ(panel->Get_Speaker_Name(), "[ABC] Vex");
     EXPECT_EQ(panel->Get_Pinned_Speaker_ID(), 400);
-    panel->Show_Speaker_Avatar(999, false);
-    EXPECT_EQ(panel->Get_Speaker_ID(), 0);
-    Target = nullptr;
-    Get_Session_Hud_Hooks().Release_Window(window);
+    window->Show_Speaker(999);
+    EXPECT_EQ(window->Get_Speaker_ID(), 0);
+    // Hiding takes the pinned target away too.
+    window->Show_Speaker(400);
+    window->Hide_Speaker();
+    EXPECT_EQ(window->Get_Speaker_ID(), 0);
+    EXPECT_EQ(panel->Get_Pinned_Speaker_ID(), 0);
+    EXPECT_EQ(panel->Get_Speaker_Name(), "");
+    view.Show_Target(nullptr);
+    window->Release_From_Session();
+    client.Set_Main(nullptr);
   }
-  Set_Session_View_Hooks(old_views);
   Remove_Client_Engine_Hooks();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/Client/hud/gd_text_editor.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/string_edit.h"
 #include "tests/app/Client/interface/text_object_util.h"
 #include "tests/app/Client/screens/ui_model_util.h"

@@ -18,7 +18,7 @@
 #include "app/Client/hud/target_reticle.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/software_mouse.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/views/session_view_area.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
@@ -49,23 +49,13 @@ const char* const PICTURE_COLORS =
 
 class PictureClient : public SpaceClientClass {
  public:
-  PictureClient() : SpaceClientClass(nullptr) {}
+  PictureClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {}
   using SpaceClientClass::MainView;
   using SpaceClientClass::PlayerData;
   using SpaceClientClass::SoftwareMouse;
 };
 
-// The main view as the session's view entries give it: the world camera and scene.
-struct WorldStandIn {
-  static CameraClass*& Camera() {
-    static CameraClass* camera = nullptr;
-    return camera;
-  }
-  static SceneClass*& Scene() {
-    static SceneClass* scene = nullptr;
-    return scene;
-  }
-};
+PictureClient* ViewClient = nullptr;
 
 class GutterPixels : public rstest::WorldTest {
  protected:
@@ -78,37 +68,36 @@ class GutterPixels : public rstest::WorldTest {
     Folder.Write_Text("gutter_color.ini", PICTURE_COLORS);
     Load_Relationship_Colors(Folder.File("gutter_color.ini").c_str());
 
-    // A camera at the origin looking down -z, 90 degrees across.
-    WorldStandIn::Camera() = new CameraClass();
-    WorldStandIn::Camera()->Set_Transform(Matrix3x4::Identity);
-    WorldStandIn::Camera()->Set_View_Plane(Vector2(-1.0f, -0.75f), Vector2(1.0f, 0.75f));
-    WorldStandIn::Scene() = new SceneClass();
-    PreviousViews = Get_Session_View_Hooks();
-    SessionViewHooks views = PreviousViews;
-    views.Main_View_Peek_Camera = [](ClientViewClass*) { return WorldStandIn::Camera(); };
-    views.Main_View_Peek_Scene = [](ClientViewClass*) { return WorldStandIn::Scene(); };
-    Set_Session_View_Hooks(views);
-
     Client = std::make_unique<PictureClient>();
     Client->Set_Player_ID(PLAYER_ID);
     Client->PlayerData = std::make_unique<PlayerRecordClass>();
     Client->PlayerData->Attach_As_Root();
-    MainViewStandIn = std::make_unique<ClientViewClass>(nullptr);
-    Client->MainView = MainViewStandIn.get();
+    // The session's main view (the program's), its world camera at the origin looking down -z, 90 degrees
+    // across. The view finds its session through its task, which this session has not: it is given.
+    PreviousViewHooks = Get_Client_View_Hooks();
+    ClientViewHooks view_hooks = PreviousViewHooks;
+    view_hooks.Get_Client = [](void*) -> void* { return ViewClient; };
+    Set_Client_View_Hooks(view_hooks);
+    ViewClient = Client.get();
+    Main.reset(Client->Get_Areas().Views->Create_Main_View(reinterpret_cast<ClientTask*>(&TaskToken)));
+    Camera = new CameraClass();
+    Camera->Set_Transform(Matrix3x4::Identity);
+    Camera->Set_View_Plane(Vector2(-1.0f, -0.75f), Vector2(1.0f, 0.75f));
+    Main->Set_Camera(Camera);
+    Client->MainView = Main.get();
     Mouse = std::make_unique<SoftwareMouseClass>();
     Client->SoftwareMouse = Mouse.get();
   }
   void TearDown() override {
     Client->MainView = nullptr;
     Client->SoftwareMouse = nullptr;
+    Main->Set_Camera(nullptr);
+    Main.reset();
     Client.reset();
     Mouse.reset();
-    MainViewStandIn.reset();
-    Set_Session_View_Hooks(PreviousViews);
-    WorldStandIn::Camera()->Release_Ref();
-    WorldStandIn::Scene()->Release_Ref();
-    WorldStandIn::Camera() = nullptr;
-    WorldStandIn::Scene() = nullptr;
+    ViewClient = nullptr;
+    Set_Client_View_Hooks(PreviousViewHooks);
+    Camera->Release_Ref();
     Clear_Relationship_Colors();
     View.Shutdown();
     QF3D::Shutdown();
@@ -151,9 +140,11 @@ class GutterPixels : public rstest::WorldTest {
   UIViewClass View;
   pixels::Frame Picture{SHOT_WIDTH, SHOT_HEIGHT};
   std::unique_ptr<PictureClient> Client;
-  std::unique_ptr<ClientViewClass> MainViewStandIn;
+  int TaskToken = 0;
+  std::unique_ptr<SessionMainView> Main;
+  CameraClass* Camera = nullptr;
   std::unique_ptr<SoftwareMouseClass> Mouse;
-  SessionViewHooks PreviousViews;
+  ClientViewHooks PreviousViewHooks;
 };
 
 // A pixel's distance from a point, for checks that allow for rasterisation.

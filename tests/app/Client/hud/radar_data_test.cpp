@@ -76,23 +76,27 @@ TEST_F(DataBinderTest, MakesOnDemandOnlyAndRemovesEverythingInOrder) {
   EXPECT_TRUE(DataBinder::Has_Value_Map(DataBinder::KIND_NAVIGATION)) << "the other object keeps its own";
 }
 
+// The session's navigation messages reach the HUD's navigation data of their object.
 TEST_F(DataBinderTest, NavigationMessagesSetInPlaceAndDeleteOnlyTheirOwnData) {
   ClientObjectClass* point = Add(11, 9);
-  const SessionPacketHooks& packets = Get_Session_Packet_Hooks();
   auto nav = Make<NavigationPacketClass>();
   nav->GameID = 9;
   nav->Signature = 250.0f;
   nav->PlayerHasVisited = 1;
   nav->NavType = 1;
   nav->IsHuge = 0;
-  ASSERT_TRUE(packets.Set_Navigation(point, *nav));
+  {
+    ReportCapture reports;
+    Client->On_Navigation(*nav);
+    EXPECT_TRUE(reports.Texts().empty());
+  }
   NavigationDataClass* data = DataBinder::Get_Navigation_Data(point, false);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->Signature, 250.0f);
   EXPECT_TRUE(data->PlayerHasVisited);
   nav->Signature = 10.0f;
   nav->IsHuge = 1;
-  ASSERT_TRUE(packets.Set_Navigation(point, *nav));
+  Client->On_Navigation(*nav);
   EXPECT_EQ(DataBinder::Get_Navigation_Data(point, false), data) << "the same data, overwritten";
   EXPECT_EQ(data->Signature, 10.0f);
   EXPECT_TRUE(data->IsHuge);
@@ -105,12 +109,23 @@ TEST_F(DataBinderTest, NavigationMessagesSetInPlaceAndDeleteOnlyTheirOwnData) {
   }
 
   RadarDataClass* radar = DataBinder::Get_Radar_Data(point, true);
-  ClientObjectClass* bare = Add(11, 10);
-  packets.Remove_Navigation(bare);  // nothing to delete
-  EXPECT_FALSE(DataBinder::Delete_Navigation_Data(bare));
-  packets.Remove_Navigation(point);
+  Add(11, 10);
+  auto remove = Make<NavDeletePacketClass>();
+  remove->GameID = 10;
+  Client->On_Nav_Delete(*remove);  // nothing to delete
+  EXPECT_EQ(DataBinder::Get_Navigation_Data(point, false), data);
+  remove->GameID = 9;
+  Client->On_Nav_Delete(*remove);
   EXPECT_EQ(DataBinder::Get_Navigation_Data(point, false), nullptr);
   EXPECT_EQ(DataBinder::Get_Radar_Data(point, false), radar);
+  // A message for an object the session does not know is reported and changes nothing.
+  ReportCapture reports;
+  nav->GameID = 404;
+  remove->GameID = 404;
+  Client->On_Navigation(*nav);
+  Client->On_Nav_Delete(*remove);
+  EXPECT_EQ(reports.Count(), 2u);
+  EXPECT_TRUE(reports.Contains("!co"));
 }
 
 TEST_F(DataBinderTest, AnObjectDyingMidEmoteGetsItsOwnMotionBackFirst) {

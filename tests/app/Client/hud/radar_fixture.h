@@ -1,7 +1,7 @@
 #pragma once
-// A space client without a server for the radar and targeting tests: objects standing still at given
-// places, the player's group record, a gutter colour file, and the radar data step installed as the
-// program installs it.
+// A space client of the program's areas without a server for the radar and targeting tests: objects
+// standing still at given places, the player's group record, a gutter colour file, and the radar data
+// step installed as the program installs it.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/client_hooks.h"
 #include "app/Client/hud/co_player_relationship.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/linear_buffer.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/shared/motion/postate.h"
 #include "engine/math/matrix3x4.h"
 #include "tests/support/temp_folder.h"
@@ -39,7 +39,7 @@ class StillState : public PositionalStateClass {
 
 class RadarTestClient : public SpaceClientClass {
  public:
-  RadarTestClient() : SpaceClientClass(nullptr) {}
+  RadarTestClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {}
   using SpaceClientClass::PlayerData;
 };
 
@@ -60,8 +60,6 @@ class RadarFixture : public ::testing::Test {
 
   void SetUp() override {
     PreviousObjectHooks = Get_Client_Object_Hooks();
-    PreviousHud = Get_Session_Hud_Hooks();
-    PreviousPackets = Get_Session_Packet_Hooks();
     Install_Data_Binder_Hooks();
     Folder.Write_Text("gutter_color.ini", GUTTER_COLORS);
     Load_Relationship_Colors("gutter_color.ini");
@@ -75,8 +73,6 @@ class RadarFixture : public ::testing::Test {
     Clear_Relationship_Colors();
     Remove_Data_Binder_Hooks();
     Set_Client_Object_Hooks(PreviousObjectHooks);
-    Set_Session_Hud_Hooks(PreviousHud);
-    Set_Session_Packet_Hooks(PreviousPackets);
   }
 
   ClientObjectClass* Add(int kind, int32_t id, const Vector3& place = {0, 0, 0}, float radius = 5.0f) {
@@ -105,8 +101,6 @@ class RadarFixture : public ::testing::Test {
   TempFolder Folder;
   std::unique_ptr<RadarTestClient> Client;
   ClientObjectHooks PreviousObjectHooks;
-  SessionHudHooks PreviousHud;
-  SessionPacketHooks PreviousPackets;
 };
 
 }  // namespace radartest

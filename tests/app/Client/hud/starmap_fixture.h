@@ -1,7 +1,7 @@
 #pragma once
-// A space client without a server on the headless OpenGL device, for the star map, the PDA and the
-// connection window: models written as glowing boxes or flat parts, objects standing still, a sound
-// and UI-trigger log through the production hook tables.
+// A space client of the program's areas without a server on the headless OpenGL device, for the star
+// map, the PDA and the connection window: models written as glowing boxes or flat parts, objects standing
+// still, a sound and UI-trigger log through the production hook tables.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/software_mouse.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/shared/auxdata/player_records.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/dx8wrapper.h"
@@ -38,7 +37,7 @@ constexpr int32_t PLAYER_ID = 77;
 
 class MapClient : public SpaceClientClass {
  public:
-  MapClient() : SpaceClientClass(nullptr) {}
+  MapClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {}
   using SpaceClientClass::Begin_Frame_Time;
   using SpaceClientClass::Bridge;
   using SpaceClientClass::ChatPanel;
@@ -58,19 +57,9 @@ struct HookLog {
     static std::vector<int32_t> t;
     return t;
   }
-  static std::vector<int32_t>& Chair() {
-    static std::vector<int32_t> c;
-    return c;
-  }
-  static bool& Chair_Moving() {
-    static bool moving = false;
-    return moving;
-  }
   static void Clear() {
     Sounds().clear();
     Triggers().clear();
-    Chair().clear();
-    Chair_Moving() = false;
   }
 };
 
@@ -102,8 +91,6 @@ class StarmapTest : public rstest::WorldTest {
     PDAHooks pda = Get_PDA_Hooks();
     pda.Play_Sound = [](const char* name) { HookLog::Sounds().push_back(name); };
     pda.Send_UI_Trigger = [](SpaceClientClass*, int32_t action) { HookLog::Triggers().push_back(action); };
-    pda.Set_Chair_State = [](SessionWindowClass*, int32_t state) { HookLog::Chair().push_back(state); };
-    pda.Is_Chair_Moving = [](SessionWindowClass*) { return HookLog::Chair_Moving(); };
     // The pages stay plain windows here (the inventory pages need their models).
     pda.Create_Cargo_Window = nullptr;
     pda.Create_Equipment_Window = nullptr;

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/nav_list_line_draw.h"
 #include "app/Client/hud/navigation_data.h"
 #include "app/Client/hud/radar_label.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/starmap_data.h"
 #include "app/Client/hud/starmap_pip.h"
 #include "app/Client/hud/ui_ping.h"
@@ -25,6 +27,7 @@
 #include "app/shared/combo_ffactory.h"
 #include "app/shared/auxdata/delta_template.h"
 #include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
 #include "engine/mesh/matinfo.h"
 #include "engine/mesh/vertmat.h"
 #include "starmap_fixture.h"
@@ -48,32 +51,55 @@ class PDAPages : public starmaptest::StarmapTest {
   }
   void TearDown() override {
     PDA->Release_Ref();
+    Client->Bridge = nullptr;
+    if (Bridge != nullptr) Bridge->Release_From_Session();
+    if (BridgeScene != nullptr) BridgeScene->Release_Ref();
+    Client->StarbaseView = nullptr;
+    Client->CurrentView = nullptr;
+    Starbase.reset();
     StarmapTest::TearDown();
   }
+  // The session in the program's starbase view, or in space.
   void Enter_Starbase(bool in) {
-    if (!Starbase) Starbase = std::make_unique<ClientViewClass>(nullptr);
+    if (!Starbase) Starbase.reset(Client->Get_Areas().Views->Create_Starbase_View(nullptr, 31));
     Client->StarbaseView = in ? Starbase.get() : nullptr;
     Client->CurrentView = in ? Starbase.get() : nullptr;
   }
-  void TearDownStarbase() { Enter_Starbase(false); }
+  // The session's bridge (the HUD's), shown on its model: the chair turns with the model's animations.
+  BridgeInterface* Show_Bridge() {
+    Write_Model("t_i_bridge", {"cam_main", "cam_left", "cam_right", "cam_front", "main_chair"});
+    Load_Model("t_i_bridge");
+    Bridge = Client->Get_Areas().Hud->Create_Bridge(Client.get());
+    BridgeInterface* bridge = As_Bridge(Bridge);
+    bridge->Set_Pilot(0, 1);
+    BridgeScene = new SceneClass;
+    bridge->Set_Scene(BridgeScene);
+    Client->Bridge = Bridge;
+    return bridge;
+  }
+  // The chair's turn animation has ended.
+  static void Finish_Turn(BridgeInterface* bridge) {
+    bridge->On_Mesh_Notify(bridge->Get_Mesh(), UIMeshNotification{nullptr, UIMeshAnimClass::CODE_FINISHED, -1});
+  }
   PDAInterface* PDA = nullptr;
-  std::unique_ptr<ClientViewClass> Starbase;
-  int Bridge = 0;
+  std::unique_ptr<SessionStarbaseView> Starbase;
+  SessionBridge* Bridge = nullptr;
+  SceneClass* BridgeScene = nullptr;
 };
 
 TEST_F(PDAPages, APageOpensOnceTheChairHasTurned) {
-  Client->Bridge = reinterpret_cast<SessionWindowClass*>(&Bridge);
-  HookLog::Chair_Moving() = false;
+  BridgeInterface* bridge = Show_Bridge();
+  ASSERT_EQ(bridge->Get_Current_State(), BridgeInterface::CHAIR_MAIN);
+  ReportCapture reports;  // the test model has no turn animations
   ASSERT_TRUE(PDA->Open_Page(PDAInterface::PAGE_STARMAP));
   EXPECT_EQ(HookLog::Triggers(), std::vector<int32_t>{19});
-  EXPECT_EQ(HookLog::Chair(), std::vector<int32_t>{3});
+  EXPECT_EQ(bridge->Get_Target_State(), 3);
   EXPECT_FALSE(PDA->Is_Page_Open(PDAInterface::PAGE_STARMAP));
   // While the chair turns, the page waits, and no other page can be scheduled.
-  HookLog::Chair_Moving() = true;
   PDA->Think();
   EXPECT_FALSE(PDA->Is_Page_Open(PDAInterface::PAGE_STARMAP));
   EXPECT_FALSE(PDA->Open_Page(PDAInterface::PAGE_CHARACTER));
-  HookLog::Chair_Moving() = false;
+  Finish_Turn(bridge);
   PDA->Think();
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_STARMAP));
   EXPECT_EQ(PDA->Peek_Pending_Page(), nullptr);
@@ -84,24 +110,35 @@ TEST_F(PDAPages, APageOpensOnceTheChairHasTurned) {
   HookLog::Clear();
   ASSERT_TRUE(PDA->Open_Page(PDAInterface::PAGE_CARGO));
   EXPECT_EQ(HookLog::Triggers(), (std::vector<int32_t>{20, 0}));
-  EXPECT_EQ(HookLog::Chair(), std::vector<int32_t>{1});
+  EXPECT_EQ(bridge->Get_Target_State(), 1);
+  Finish_Turn(bridge);
   PDA->Think();
   EXPECT_FALSE(PDA->Is_Page_Open(PDAInterface::PAGE_STARMAP));
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
-  // Page 1 keeps page 0 open and leaves the chair.
+  // Page 1 keeps page 0 open and leaves the chair where it is.
   HookLog::Clear();
   ASSERT_TRUE(PDA->Open_Page(PDAInterface::PAGE_EQUIPMENT));
   PDA->Think();
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
-  EXPECT_TRUE(HookLog::Chair().empty());
+  EXPECT_EQ(bridge->Get_Target_State(), 1);
+  EXPECT_EQ(bridge->Get_Current_State(), 1);
   // Closing page 0 closes 1 too and brings the chair back.
   HookLog::Clear();
   EXPECT_TRUE(PDA->Close_Page(PDAInterface::PAGE_CARGO, true));
   EXPECT_EQ(HookLog::Triggers(), (std::vector<int32_t>{1, 16}));
-  EXPECT_EQ(HookLog::Chair(), std::vector<int32_t>{0});
+  EXPECT_EQ(bridge->Get_Target_State(), BridgeInterface::CHAIR_MAIN);
   EXPECT_FALSE(PDA->Any_Page_Open());
-  Client->Bridge = nullptr;
+}
+
+// Without a bridge scene the chair is at once where it is sent: the page opens on the next think.
+TEST_F(PDAPages, WithTheBridgeNotShownThePageOpensAtOnce) {
+  BridgeInterface* bridge = Show_Bridge();
+  bridge->Set_Scene(nullptr);
+  ASSERT_TRUE(PDA->Open_Page(PDAInterface::PAGE_STARMAP));
+  EXPECT_EQ(bridge->Get_Current_State(), 3);
+  PDA->Think();
+  EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_STARMAP));
 }
 
 TEST_F(PDAPages, EquipmentOpensCargoFirstAndVaultNeedsAStarbase) {

@@ -15,7 +15,7 @@
 #include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/slot_paging.h"
-#include "app/Client/session/session_hooks.h"
+#include "tests/support/shown_target_view.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "tests/app/Client/interface/ui_test_view.h"
 #include "tests/app/Client/inventory/slot_window_fixture.h"
@@ -28,18 +28,12 @@ using namespace slottest;
 constexpr int32_t HULK_ID = 300;
 constexpr int OPEN_FRAMES = 10;
 
-ClientObjectClass* Target = nullptr;
-
 class CockpitCargoWindows : public SlotWindows {
  protected:
   void SetUp() override {
     SlotWindows::SetUp();
-    Target = nullptr;
-    SessionViewHooks hooks;
-    hooks.Main_View_Get_Target = [](ClientViewClass*) { return Target; };
-    PreviousViewHooks = Set_Session_View_Hooks(hooks);
-    MainView = std::make_unique<ClientViewClass>(nullptr);
-    Client.Set_Main_View(MainView.get());
+    Main = std::make_unique<viewtest::ShownTargetView>(&Client);
+    Client.Set_Main_View(Main->Get());
     Client.Add_Template(invtest::Template(500));
 
     OpenAnim = Add_Anim(CockpitInvInterface::OPEN_ANIMATION, OPEN_FRAMES, 30.0f);
@@ -76,8 +70,7 @@ class CockpitCargoWindows : public SlotWindows {
       Cargo->Release_Ref();
     }
     Client.Set_Main_View(nullptr);
-    MainView.reset();
-    Set_Session_View_Hooks(PreviousViewHooks);
+    Main.reset();
     SlotWindows::TearDown();
   }
 
@@ -95,7 +88,7 @@ class CockpitCargoWindows : public SlotWindows {
       nodes.push_back(item->ItemTemplateID);
     }
     EXPECT_TRUE(nodes.empty() || invtest::Send_Update(nodes, object->Peek_Aux_Data()));
-    Target = object;
+    Main->Show_Target(object);
     return object;
   }
   CockpitInvInterface* Make(int32_t kind) {
@@ -116,8 +109,7 @@ class CockpitCargoWindows : public SlotWindows {
     else Cargo->Think_Inactive();
   }
 
-  std::unique_ptr<ClientViewClass> MainView;
-  SessionViewHooks PreviousViewHooks;
+  std::unique_ptr<viewtest::ShownTargetView> Main;
   HulkAuxData Hulk{HULK_ID};
   HarvestableAuxData Rock{HULK_ID};
   UITestView Shown;
@@ -162,7 +154,7 @@ TEST_F(CockpitCargoWindows, LootAndHarvestShowTheTargetsItemsOnTheFramesButtons)
     Cargo->Set_View(nullptr, false);
     Cargo->Release_Ref();
     Cargo = nullptr;
-    Target = nullptr;
+    Main->Show_Target(nullptr);
     delete Client.Remove_Object(HULK_ID);
   }
 }
@@ -279,7 +271,7 @@ TEST_F(CockpitCargoWindows, AnEmptyOrVanishedContainerLeavesEveryButtonEmpty) {
   window->Think();
   ASSERT_EQ(window->Peek_Slot_Data()->Get_Slot_Count(), 5);
   window->Peek_Slider()->Set_Value(1.0f, false);
-  Target = nullptr;
+  Main->Show_Target(nullptr);
   delete Client.Remove_Object(HULK_ID);
   window->Think();
   EXPECT_EQ(window->Peek_Slot_Data()->Get_Slot_Count(), 0);

@@ -11,10 +11,10 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/inventory/inv_data.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "tests/support/inventory_fixtures.h"
+#include "tests/support/shown_target_view.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -42,17 +42,11 @@ class ChangeLog {
 constexpr int32_t CONTENTS = SlotDataEventDataChange::CHANGE_CONTENTS;
 constexpr int32_t SLOTS = SlotDataEventDataChange::CHANGE_SLOTS;
 
-ClientObjectClass* Target = nullptr;
-
 class InventoryData : public ::testing::Test {
  protected:
   void SetUp() override {
-    Target = nullptr;
-    SessionViewHooks hooks;
-    hooks.Main_View_Get_Target = [](ClientViewClass*) { return Target; };
-    Previous = Set_Session_View_Hooks(hooks);
-    View = std::make_unique<ClientViewClass>(nullptr);
-    Client.Set_Main_View(View.get());
+    Main = std::make_unique<viewtest::ShownTargetView>(&Client);
+    Client.Set_Main_View(Main->Get());
     Client.Add_Template(invtest::Template(500).Category(3));
     Client.Add_Template(invtest::Template(501).Category(5));
     Client.Add_Template(invtest::Template(502).Category(-1));
@@ -60,8 +54,7 @@ class InventoryData : public ::testing::Test {
   }
   void TearDown() override {
     Client.Set_Main_View(nullptr);
-    View.reset();
-    Set_Session_View_Hooks(Previous);
+    Main.reset();
   }
 
   // The player's ship (game id 101) with the server's copy of its tree.
@@ -91,8 +84,7 @@ class InventoryData : public ::testing::Test {
   }
 
   invtest::TestClient Client;
-  std::unique_ptr<ClientViewClass> View;
-  SessionViewHooks Previous;
+  std::unique_ptr<viewtest::ShownTargetView> Main;
 };
 
 TEST_F(InventoryData, AMissingArrayBindsOnceWithNoSlots) {
@@ -185,7 +177,7 @@ TEST_F(InventoryData, MasksAndFiltersDecideWhatIsListed) {
 TEST_F(InventoryData, TheTargetsInventoryEmptiesWhenTheTargetDies) {
   auto* hulk = new ClientObjectClass(Client.Get_Object_Session(), 25, 300);
   Client.Add_Object(hulk);
-  Target = hulk;
+  Main->Show_Target(hulk);
   HulkAuxData server(300);
   server.Attach_As_Root();
   server.Cargo->Get_Element(0)->ItemTemplateID->Value = 500;
@@ -199,7 +191,7 @@ TEST_F(InventoryData, TheTargetsInventoryEmptiesWhenTheTargetDies) {
   EXPECT_EQ(data->Peek_Object(), hulk);
   log.Take();
 
-  Target = nullptr;
+  Main->Show_Target(nullptr);
   delete Client.Remove_Object(300);
   EXPECT_EQ(log.Take(), std::vector<int32_t>{SLOTS});
   EXPECT_EQ(data->Get_Slot_Count(), 0);

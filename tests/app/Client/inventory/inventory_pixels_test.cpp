@@ -31,7 +31,7 @@
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/client_item.h"
-#include "app/Client/session/session_hooks.h"
+#include "tests/support/shown_target_view.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/combo_ffactory.h"
@@ -451,18 +451,13 @@ TEST_F(InventorySamplePixels, TheItemExaminationWindowShowsTheNameAndPanels) {
   exam->Release_Ref();
 }
 
-ClientObjectClass* LootTarget = nullptr;
-
 TEST_F(InventorySamplePixels, TheCockpitLootWindowSlidesInWithTheWrecksCargoAndSlidesOut) {
   // A wreck (type 25) targeted through the main view, three items of its cargo sent as the server sends them.
-  SessionViewHooks hooks;
-  hooks.Main_View_Get_Target = [](ClientViewClass*) { return LootTarget; };
-  const SessionViewHooks previous = Set_Session_View_Hooks(hooks);
-  ClientViewClass main_view(nullptr);
-  Client.Set_Main_View(&main_view);
+  viewtest::ShownTargetView main_view(&Client);
+  Client.Set_Main_View(main_view.Get());
   auto* wreck = new ClientObjectClass(Client.Get_Object_Session(), 25, 300);
   Client.Add_Object(wreck);
-  LootTarget = wreck;
+  main_view.Show_Target(wreck);
   HulkAuxData server(300);
   server.Attach_As_Root();
   Client.Add_Template(invtest::Template(500));
@@ -516,10 +511,9 @@ TEST_F(InventorySamplePixels, TheCockpitLootWindowSlidesInWithTheWrecksCargoAndS
   Window->Set_View(nullptr, false);
   Window->Release_Ref();
   Window = nullptr;
-  LootTarget = nullptr;
+  main_view.Show_Target(nullptr);
   delete Client.Remove_Object(300);
   Client.Set_Main_View(nullptr);
-  Set_Session_View_Hooks(previous);
 }
 
 }  // namespace inventory_pixels_test

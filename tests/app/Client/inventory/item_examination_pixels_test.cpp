@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Qflib/ini.h"
 #include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/font_database.h"
 #include "app/Client/interface/font_ini_loader.h"

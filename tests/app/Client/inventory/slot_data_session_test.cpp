@@ -26,7 +26,7 @@
 #include "tests/app/Client/screens/ui_model_util.h"
 #include "app/Client/inventory/inv_item_source.h"
 #include "app/Client/item/item_property_classes.h"
-#include "app/Client/session/session_hooks.h"
+#include "tests/support/shown_target_view.h"
 #include "app/Client/world/client_object.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pklifecycle.h"
@@ -95,19 +95,11 @@ class Events {
   std::vector<int32_t> Kinds;
 };
 
-ClientObjectClass* SessionTarget = nullptr;
-
 class SlotDataSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    SessionTarget = nullptr;
-    SessionViewHooks hooks;
-    hooks.Main_View_Get_Target = [](ClientViewClass*) { return SessionTarget; };
-    hooks.Main_View_Add_Object = [](ClientViewClass*, ClientObjectClass*) {};
-    hooks.Main_View_Remove_Object = [](ClientViewClass*, ClientObjectClass*) {};
-    Previous = Set_Session_View_Hooks(hooks);
-    View = std::make_unique<ClientViewClass>(nullptr);
-    Client.Set_Main_View(View.get());
+    Main = std::make_unique<viewtest::ShownTargetView>(&Client);
+    Client.Set_Main_View(Main->Get());
     auto peer = std::make_unique<PeerConnection>(&Sent);
     Peer = peer.get();
     Client.Install_Connection(std::move(peer));
@@ -118,8 +110,7 @@ class SlotDataSession : public ::testing::Test {
   }
   void TearDown() override {
     Client.Set_Main_View(nullptr);
-    View.reset();
-    Set_Session_View_Hooks(Previous);
+    Main.reset();
   }
   // One frame: the marks of the last frame cleared (as the session's frame begins), the packets read,
   // then the windows' poll of each slot data.
@@ -144,8 +135,7 @@ class SlotDataSession : public ::testing::Test {
   PeerConnection* Peer = nullptr;
   std::vector<std::vector<uint8_t>> Sent;
   ShipAuxData Server{101};
-  std::unique_ptr<ClientViewClass> View;
-  SessionViewHooks Previous;
+  std::unique_ptr<viewtest::ShownTargetView> Main;
 };
 
 constexpr int32_t NEW_CONTENTS = SlotDataEventDataChange::CHANGE_CONTENTS;
@@ -181,7 +171,7 @@ TEST_F(SlotDataSession, EachUpdateGivesOneEventOfItsKindThenNone) {
 
 TEST_F(SlotDataSession, TheTargetsDestructionEmptiesItsInventoryOnce) {
   Client.Add_Object(new ClientObjectClass(Client.Get_Object_Session(), 25, 300));
-  SessionTarget = Client.Find_Object(300);
+  Main->Show_Target(Client.Find_Object(300));
   HulkAuxData hulk(300);
   hulk.Attach_As_Root();
   hulk.Cargo->Get_Element(0)->ItemTemplateID->Value = 500;
@@ -192,7 +182,7 @@ TEST_F(SlotDataSession, TheTargetsDestructionEmptiesItsInventoryOnce) {
   EXPECT_EQ(events.Take(), std::vector<int32_t>{NEW_SLOTS});
   EXPECT_EQ(loot->Get_Slot_Count(), 1);
 
-  SessionTarget = nullptr;
+  Main->Show_Target(nullptr);
   Peer->Send(Remove_Message(300));
   Frame({loot.Peek()});
   EXPECT_EQ(events.Take(), std::vector<int32_t>{NEW_SLOTS});
@@ -257,7 +247,7 @@ TEST_F(SlotDataSession, UsingACargoItemFromItsShortcutReachesThePeer) {
   Client.Add_Item(new ClientItemClass(520, 1, -1, nullptr, -1, -1, 13, 1, 0, 5, 0, 0, "Flare", "", ""));
   auto* window = new InvInterface(&Client, InvInterface::SHIP_CARGO);
   window->Init();
-  window->Set_View(View.get(), false);
+  window->Set_View(Main->Get(), false);
   Server.Inventory->Cargo->Get_Element(3)->ItemTemplateID->Value = 520;
   Server.Inventory->Cargo->Get_Element(3)->StackCount->Value = 2;
   Peer->Send(Aux_Message(101, {Server.Inventory->Cargo->Get_Element(3)->ItemTemplateID,

@@ -15,6 +15,7 @@
 #include "tests/app/input/input_fixture.h"
 #include "tests/app/Client/inventory/slot_window_fixture.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/shown_target_view.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -161,14 +162,15 @@ class ShortcutSets : public SlotWindows {
     SlotWindowHooks hooks = Get_Slot_Window_Hooks();
     hooks.Peek_Shortcut_Bars = [](ViewClass*) -> ShortcutBarSet* { return TheBars; };
     Set_Slot_Window_Hooks(hooks);
-    View = std::make_unique<ClientViewClass>(nullptr);
-    Client.Set_Main_View(View.get());
+    Main = std::make_unique<viewtest::ShownTargetView>(&Client);
+    Client.Set_Main_View(Main->Get());
     Client.Add_Template(invtest::Template(500).Category(1).Texts("Laser", "", ""));
     Client.Add_Template(invtest::Template(501).Category(1).Texts("Cannon", "", ""));
   }
   void TearDown() override {
     if (Window != nullptr) Window->Set_View(nullptr, false);
-    View.reset();
+    Client.Set_Main_View(nullptr);
+    Main.reset();
     SlotWindows::TearDown();
     TheBars->Release_Ref();
     TheBars = nullptr;
@@ -178,13 +180,13 @@ class ShortcutSets : public SlotWindows {
     CargoWindow* window = Open(4, 0);
     window->Shortcuts = true;
     window->Create_Shortcut_UI();
-    window->Set_View(View.get(), false);
+    window->Set_View(Main->Get(), false);
     return window;
   }
   size_t On_Bars() const { return TheBars->Places.size(); }
 
   TempFolder Folder;
-  std::unique_ptr<ClientViewClass> View;
+  std::unique_ptr<viewtest::ShownTargetView> Main;
 };
 
 TEST_F(ShortcutSets, ANewlyUsableSlotGetsOneShortcutOnce) {

@@ -16,7 +16,6 @@
 #include "app/Client/inventory/slot_info.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_render.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/world/client_object.h"
 #include "app/input/input_event.h"
 #include "app/shared/auxdata/object_trees.h"

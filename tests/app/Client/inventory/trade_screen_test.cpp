@@ -13,9 +13,9 @@
 #include "Qflib/ini.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_line_display.h"
 #include "app/Client/interface/dialog_box.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
@@ -354,8 +354,8 @@ TEST_F(TradeScreen, CreditsAndClosingWithTheLastPDAPage) {
   EXPECT_EQ(PDA.Cargo->Get_Flags() & SlotDataInterface::SLOT_SELECTABLE, 0);
 }
 
-// The screen's end clears the message lines of the session's line display: the waiting lines go to the
-// history and none shows. A session without a line display is left alone.
+// The screen's end clears the message lines of the session's line display (the HUD's): the waiting lines
+// go to the history and none shows. A session without a line display is left alone.
 TEST_F(TradeScreen, ItsEndClearsTheSessionsMessageLines) {
   ReportCapture reports;  // the line display's layout model is not in this folder
   Folder.Write_Text("fc_line_display.ini", "[STR-1]\nStringID=MessageLine\n");
@@ -363,7 +363,7 @@ TEST_F(TradeScreen, ItsEndClearsTheSessionsMessageLines) {
   struct LineClient : invtest::TestClient {
     using SpaceClientClass::LineDisplay;
   } client;
-  client.LineDisplay = Get_Session_Hud_Hooks().Create_Line_Display(&client);
+  client.LineDisplay = Game_Hud_Area().Create_Line_Display(&client);
   LineDisplayClass* lines = As_Line_Display(client.LineDisplay);
   ASSERT_NE(lines, nullptr);
   lines->Queue_Line("Sold 3 Ore", 5000, "MessageLine");
@@ -378,11 +378,11 @@ TEST_F(TradeScreen, ItsEndClearsTheSessionsMessageLines) {
   EXPECT_EQ(lines->Peek_History()[0]->Text, "Sold 3 Ore");
 
   // Without a line display the screen simply goes.
-  SessionWindowClass* window = client.LineDisplay;
+  SessionLineDisplay* window = client.LineDisplay;
   client.LineDisplay = nullptr;
   trade = new VendorTradeInterface(&client, &PDA);
   trade->Release_Ref();
-  Get_Session_Hud_Hooks().Release_Window(window);
+  window->Release_From_Session();
   Remove_Hud_Bar_Hooks();
 }
 

@@ -1,6 +1,7 @@
 // The chat panel on its model: the speaker picture (the shown and the pinned speaker, the name, the big
-// and small frames, collapsed and expanded), talking to a player target, emotes in a starbase sent as a
-// chat stream, the menus as combo boxes whose chosen row is the choice, and the reply menu's popup.
+// and small frames, collapsed and expanded, hidden), talking to a player target, emotes in a starbase
+// sent as a chat stream, the menus as combo boxes whose chosen row is the choice, and the reply menu's
+// popup.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,33 @@ TEST_F(PanelOnModel, SpeakersThePinnedTargetAndLeavingTheArea) {
   Link->Starbase = true;
   P->Show_Speaker_Avatar(5, true);
   EXPECT_EQ(Speaker(), "0/0/");
+}
+
+// Hiding (the target is no player, or there is none) takes the speaker and the pinned target away with
+// the picture and the name; the next update brings neither back, and hiding again changes nothing.
+TEST_F(PanelOnModel, HidingTheSpeakerTakesThePinnedTargetAndThePictureAway) {
+  Link->TargetID = 9;
+  P->Show_Speaker_Avatar(9, false);
+  P->Show_Speaker_Avatar(5, false);
+  P->Update(0.0f);
+  ASSERT_EQ(Speaker(), "5/9/Vex");
+  ASSERT_TRUE(P->Is_Picture_Showing());
+  P->Hide_Speaker_Avatar();
+  EXPECT_EQ(Speaker(), "0/0/");
+  EXPECT_FALSE(P->Is_Picture_Showing());
+  P->Update(0.0f);
+  EXPECT_EQ(Speaker(), "0/0/");
+  EXPECT_TRUE(Hidden("FRAME_DETAIL"));
+  EXPECT_TRUE(Hidden("FRAME_DETAIL_MI"));
+  EXPECT_TRUE(Hidden("cockpit"));
+  P->Hide_Speaker_Avatar();
+  EXPECT_EQ(Speaker(), "0/0/");
+  // A new speaker shows as before.
+  P->Show_Speaker_Avatar(5, false);
+  P->Update(0.0f);
+  EXPECT_EQ(Speaker(), "5/0/Vex");
+  EXPECT_TRUE(P->Is_Picture_Showing());
+  EXPECT_FALSE(Hidden("FRAME_DETAIL"));
 }
 
 TEST_F(PanelOnModel, CollapsedANewSpeakerChangesTheNameButNotThePicture) {

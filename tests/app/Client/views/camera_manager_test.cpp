@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/cammod_chase.h"
 #include "app/Client/views/cammod_lookat.h"
+#include "app/Client/views/session_view_area.h"
 #include "app/Client/world/client_object.h"
 #include "app/kernel/options.h"
 #include "app/shared/motion/postate.h"
@@ -42,21 +42,19 @@ class CameraTestClient : public SpaceClientClass {
   using SpaceClientClass::MainView;
 };
 
-CameraClass* TestCamera = nullptr;
 int ViewToken = 0;
 
 class CameraManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     OptionsClass::Create_Instance(ClientRenderSettings{});
-    SessionViewHooks views;
-    views.Main_View_Peek_Camera = [](ClientViewClass*) { return TestCamera; };
-    Previous = Set_Session_View_Hooks(views);
     Camera = new CameraClass();
-    TestCamera = Camera;
     Client = std::make_unique<CameraTestClient>();
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
-    Client->MainView = reinterpret_cast<ClientViewClass*>(&ViewToken);
+    // The program's main view, drawing with the test's camera.
+    View.reset(Game_View_Area().Create_Main_View(reinterpret_cast<ClientTask*>(&ViewToken)));
+    View->Set_Camera(Camera);
+    Client->MainView = View.get();
     Client->Set_Current_Time(10000);
     QF3D::Sync(1000);
     QF3D::Sync(1016);
@@ -66,9 +64,9 @@ class CameraManagerTest : public ::testing::Test {
     Manager.reset();
     Client->MainView = nullptr;
     Client.reset();
-    TestCamera = nullptr;
+    View->Set_Camera(nullptr);
+    View.reset();
     Camera->Release_Ref();
-    Set_Session_View_Hooks(Previous);
     OptionsClass::Destroy_Instance();
   }
   void Make_Manager() {
@@ -94,8 +92,8 @@ class CameraManagerTest : public ::testing::Test {
     record->Value = on;
   }
 
-  SessionViewHooks Previous;
   CameraClass* Camera = nullptr;
+  std::unique_ptr<SessionMainView> View;
   std::unique_ptr<CameraTestClient> Client;
   std::unique_ptr<CameraManagerClass> Manager;
   std::vector<std::string> Sent;

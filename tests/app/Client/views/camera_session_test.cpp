@@ -1,4 +1,4 @@
-// The cameras and the loading view through the session's seam as the program's start-up installs it:
+// The cameras and the loading view as the program's view area makes them for a session:
 // a camera-control message from the server turns into the dock action, the hand-off shows the loading
 // screen and the start message takes it down.
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/client_hooks.h"
 #include "app/Client/interface/font_database.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/loadingview.h"
 #include "app/Client/world/client_object.h"
@@ -30,7 +30,7 @@ int TaskToken = 0;
 
 class SeamClient : public SpaceClientClass {
  public:
-  SeamClient() : SpaceClientClass(nullptr) {}
+  SeamClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {}
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::LoadingView;
 };
@@ -65,15 +65,15 @@ class CameraSessionTest : public rstest::WorldTest {
     Client->Set_Player_ID(7);
     auto* ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 7);
     Client->Add_Object(ship);
-    Client->CameraManager = SESSION_HOOK(View, Create_Camera_Manager, nullptr, Client.get());
-    Client->LoadingView = SESSION_HOOK(View, Create_Loading_View, nullptr, reinterpret_cast<ClientTask*>(&TaskToken));
+    Client->CameraManager = Client->Get_Areas().Views->Create_Camera_Manager(Client.get());
+    Client->LoadingView = Client->Get_Areas().Views->Create_Loading_View(reinterpret_cast<ClientTask*>(&TaskToken));
     ASSERT_NE(Client->CameraManager, nullptr);
     ASSERT_NE(Client->LoadingView, nullptr);
     Sent.clear();
   }
   void TearDown() override {
-    SESSION_HOOK(View, Delete_Camera_Manager, (void)0, Client->CameraManager);
-    SESSION_HOOK(View, Delete_View, (void)0, Client->LoadingView);
+    delete Client->CameraManager;
+    delete Client->LoadingView;
     Client->CameraManager = nullptr;
     Client->LoadingView = nullptr;
     Client.reset();
@@ -84,8 +84,9 @@ class CameraSessionTest : public rstest::WorldTest {
     Set_Client_View_Hooks(PreviousViews);
     WorldTest::TearDown();
   }
-  void Frame() { SESSION_HOOK(View, Camera_Update, (void)0, Client->CameraManager); }
-  bool Loading() { return SESSION_HOOK(View, Is_Loading_View_Active, false, Client->LoadingView); }
+  void Frame() { Client->CameraManager->Update(); }
+  bool Loading() { return Client->LoadingView->Is_Loading(); }
+  int32_t Camera_State() { return Client->CameraManager->Get_State(); }
 
   ClientViewHooks PreviousViews;
   std::unique_ptr<FontDatabaseClass> Database;
@@ -98,8 +99,8 @@ class CameraSessionTest : public rstest::WorldTest {
 TEST_F(CameraSessionTest, DockMessageHandOffAndStart) {
   Frame();
   Frame();
-  EXPECT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_CHASE);
-  EXPECT_FALSE(SESSION_HOOK(View, Camera_Is_Engine_Override, true, Client->CameraManager));
+  EXPECT_EQ(Camera_State(), CameraManagerClass::STATE_CHASE);
+  EXPECT_FALSE(Client->CameraManager->Is_Engine_Override());
 
   // The server asks to dock; the dock camera is switched off, so the action goes at once, after the
   // plain loading screen is up.
@@ -112,7 +113,7 @@ TEST_F(CameraSessionTest, DockMessageHandOffAndStart) {
   EXPECT_EQ(Sent, (std::vector<std::string>{"Action {GameID=7 Action=7 Target 400 OptionalVar 0}"}));
   EXPECT_TRUE(Loading());
   EXPECT_TRUE(static_cast<LoadingView*>(Client->LoadingView)->Is_Plain());
-  EXPECT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_HOLD);
+  EXPECT_EQ(Camera_State(), CameraManagerClass::STATE_HOLD);
 
   // The hand-off names the systems; the start message takes the screen down.
   auto handoff = Make<ServerHandoffPacketClass>();
@@ -146,7 +147,7 @@ TEST_F(CameraSessionTest, DockAndTakeoffSequencesSendTheirActionsOnce) {
   Client->Set_Current_Time(50000);
   Frame();
   Frame();
-  ASSERT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_CHASE);
+  ASSERT_EQ(Camera_State(), CameraManagerClass::STATE_CHASE);
   PositionalStateClass* own = &ship->Get_Positional_State();
 
   auto dock = Make<CameraControlPacketClass>();
@@ -154,8 +155,8 @@ TEST_F(CameraSessionTest, DockAndTakeoffSequencesSendTheirActionsOnce) {
   dock->GameID = 400;
   EXPECT_TRUE(dock->Process_Packet(Client.get()));
   Frame();  // the dock camera starts, finds no docking bone and asks to finish
-  EXPECT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_DOCK);
-  EXPECT_TRUE(SESSION_HOOK(View, Camera_Is_Engine_Override, false, Client->CameraManager));
+  EXPECT_EQ(Camera_State(), CameraManagerClass::STATE_DOCK);
+  EXPECT_TRUE(Client->CameraManager->Is_Engine_Override());
   EXPECT_EQ(ship->Get_Positional_State().Get_Type(), PositionalStateClass::CLIENT_SIDE_LINEAR);
   EXPECT_TRUE(Sent.empty());
   Frame();
@@ -164,11 +165,11 @@ TEST_F(CameraSessionTest, DockAndTakeoffSequencesSendTheirActionsOnce) {
   EXPECT_EQ(&ship->Get_Positional_State(), own);
   Sent.clear();
 
-  SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->CameraManager, CameraManagerClass::REQUEST_CHASE);
+  Client->CameraManager->Add_Request(CameraManagerClass::REQUEST_CHASE);
   Frame();
-  SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->CameraManager, CameraManagerClass::REQUEST_TAKEOFF);
+  Client->CameraManager->Add_Request(CameraManagerClass::REQUEST_TAKEOFF);
   Frame();
-  ASSERT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_TAKEOFF);
+  ASSERT_EQ(Camera_State(), CameraManagerClass::STATE_TAKEOFF);
   Client->Set_Current_Time(Client->Peek_Current_Time() + 4999);
   Frame();
   EXPECT_TRUE(Sent.empty());
@@ -185,10 +186,10 @@ TEST_F(CameraSessionTest, DockAndTakeoffSequencesSendTheirActionsOnce) {
 TEST_F(CameraSessionTest, WithoutTargetsNeitherDockNorLandActionIsSent) {
   Frame();
   Frame();
-  ASSERT_EQ(SESSION_HOOK(View, Camera_Get_State, -1, Client->CameraManager), CameraManagerClass::STATE_CHASE);
+  ASSERT_EQ(Camera_State(), CameraManagerClass::STATE_CHASE);
   ReportCapture reports;
   for (int request : {CameraManagerClass::REQUEST_DOCK_DONE, CameraManagerClass::REQUEST_LAND_DONE}) {
-    SESSION_HOOK(View, Camera_Add_Request, (void)0, Client->CameraManager, request);
+    Client->CameraManager->Add_Request(request);
     Frame();
   }
   EXPECT_EQ(Sent, std::vector<std::string>{});

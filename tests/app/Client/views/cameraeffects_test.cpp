@@ -8,10 +8,13 @@
 #include <limits>
 #include <vector>
 
+#include "app/Client/hud/bridge_int.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/views/cameraeffects.h"
 #include "app/dbgmgr/program_clock.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/scene.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
 #include "view_test_client.h"
@@ -48,16 +51,11 @@ std::vector<Vector3>& Snapped() {
   static std::vector<Vector3> snapped;
   return snapped;
 }
-std::vector<Vector3>& Bridge_Shakes() {
-  static std::vector<Vector3> shakes;
-  return shakes;
-}
 
 class CameraShake : public ::testing::Test {
  protected:
   void SetUp() override {
     Snapped().clear();
-    Bridge_Shakes().clear();
     CameraEffectHooks hooks;
     // Whole units stand in for the display's pixels; what reached the snap is kept.
     hooks.Snap_To_Pixel = [](float& x, float& y) {
@@ -65,7 +63,6 @@ class CameraShake : public ::testing::Test {
       x = std::floor(x);
       y = std::floor(y);
     };
-    hooks.Shake_Bridge = [](SessionWindowClass*, const Vector3& v) { Bridge_Shakes().push_back(v); };
     Previous = Set_Camera_Effect_Hooks(hooks);
     plat::Set_Manual_Clock(true, 5000);
     Reset_Program_Clock();
@@ -313,9 +310,14 @@ TEST_F(FollowedShake, ChangedForcesPushTheCameraAndAreCappedAtTwelve) {
   }
 }
 
+// The session's bridge (the HUD's, shown in a scene) moves by four times what it is handed in x and y.
 TEST_F(FollowedShake, AChangedDamageValueShakesAndTheBridgeGetsTheOffsetOverTheCameraHeight) {
-  int bridge_token = 0;
-  Client.Bridge = reinterpret_cast<SessionWindowClass*>(&bridge_token);
+  SessionBridge* window = Game_Hud_Area().Create_Bridge(&Client);
+  BridgeInterface* bridge = As_Bridge(window);
+  ASSERT_NE(bridge, nullptr);
+  auto* scene = new SceneClass;
+  bridge->Set_Scene(scene);
+  Client.Bridge = window;
   Set_Changed_Value<FloatLeaf>(*Ship, "MaxShieldPower", 100.0f);
   Set_Changed_Value<FloatLeaf>(*Ship, "Shake.Damage", 90.0f);
   CameraEffectsClass effects(&View, &Client);
@@ -323,11 +325,14 @@ TEST_F(FollowedShake, AChangedDamageValueShakesAndTheBridgeGetsTheOffsetOverTheC
   effects.Update();
   ASSERT_EQ(Count(effects), 1);
   ASSERT_NE(dynamic_cast<DamageShake*>(effects.Peek_Head()), nullptr);
-  ASSERT_EQ(Bridge_Shakes().size(), 1u);
   // The camera stands at height 10 once shaken: the bridge's shake is the offset divided by it.
   const Vector3 offset = effects.Get_Offset();
-  EXPECT_FLOAT_EQ(Bridge_Shakes()[0].x, offset.x / 10.0f);
-  EXPECT_FLOAT_EQ(Bridge_Shakes()[0].z, offset.z / 10.0f);
+  EXPECT_FLOAT_EQ(bridge->Get_Shake_Offset().x, 4.0f * offset.x / 10.0f);
+  EXPECT_FLOAT_EQ(bridge->Get_Shake_Offset().y, 4.0f * offset.y / 10.0f);
+  EXPECT_EQ(bridge->Get_Shake_Offset().z, 0.0f);
+  Client.Bridge = nullptr;
+  window->Release_From_Session();
+  scene->Release_Ref();
 }
 
 }  // namespace

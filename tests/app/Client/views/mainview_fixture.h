@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Client/client_hooks.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/views/mainview.h"
@@ -19,13 +20,14 @@
 
 namespace mainviewtest {
 
-// A session that has started (its frames draw the world) in a mode of the test's choosing.
+// A session of the program's areas that has started (its frames draw the world) in a mode of the test's
+// choosing.
 class TestSession : public SpaceClientClass {
  public:
-  TestSession() : SpaceClientClass(nullptr) { NotStarted = false; }
+  TestSession() : SpaceClientClass(nullptr, Program_Session_Areas()) { NotStarted = false; }
   void Set_Started(bool started) { NotStarted = !started; }
   void Set_Mode(int32_t mode) { ClientType = mode; }
-  void Set_Bridge(SessionWindowClass* bridge) { Bridge = bridge; }
+  void Set_Bridge(SessionBridge* bridge) { Bridge = bridge; }
 };
 
 inline TestSession* Current_Session = nullptr;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/hud/bridge_int.h"
+#include "app/Client/hud/session_hud_area.h"
+#include "app/Client/world/client_object.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/rinfo.h"
 #include "engine/math/aabox.h"
@@ -31,6 +34,11 @@ std::vector<Pass>& Passes() {
   static std::vector<Pass> passes;
   return passes;
 }
+// Where the camera stood for each pass.
+std::vector<Vector3>& Pass_Places() {
+  static std::vector<Vector3> places;
+  return places;
+}
 std::ostream& operator<<(std::ostream& out, const Pass& p) {
   return out << p.Scene << " clip " << p.Near << ".." << p.Far << " depth " << p.ZMin << ".." << p.ZMax;
 }
@@ -44,6 +52,7 @@ class PassProbe : public NullRenderObjClass {
     context.Camera.Get_Clip_Planes(p.Near, p.Far);
     context.Camera.Get_Depth_Range(p.ZMin, p.ZMax);
     Passes().push_back(p);
+    Pass_Places().push_back(context.Camera.Get_Transform().Get_Translation());
   }
   void Get_Local_Bounding_Sphere(SphereClass& sphere) const override { sphere = SphereClass(Vector3(0, 0, 0), 1.0e7f); }
   void Get_Local_Bounding_Box(AlignedBoxClass& box) const override {
@@ -100,6 +109,7 @@ class MainViewPasses : public MainViewTest {
   // One frame; the passes it drew.
   std::vector<Pass> Frame() {
     Passes().clear();
+    Pass_Places().clear();
     wrapper_log::Log()->Clear();
     EXPECT_EQ(View->Render_Frame(), 0);
     std::vector<Pass> out;
@@ -198,27 +208,44 @@ TEST_F(MainViewPasses, BudgetIsTheModesBudgetLessTheFixedCost) {
   EXPECT_FLOAT_EQ(float(View->Get_Graphics_Settings().LandBudget) - View->Get_Last_LOD_Budget(), fixed);
 }
 
+// The session's bridge (the HUD's, on a bridge model of the race) is shown in the view's bridge scene:
+// it draws last from its camera bone's place, after a depth clear of its own, and the view's camera
+// goes back to its own place.
 TEST_F(MainViewPasses, TheShownBridgeDrawsAfterADepthClearOfItsOwn) {
-  static Matrix3x4 bridge_place;
-  bridge_place = Matrix3x4::Identity;
-  bridge_place[0][3] = 7.0f;
-  MainViewWindowHooks hooks;
-  hooks.Get_Bridge_Transform = [](SessionWindowClass*, Matrix3x4* transform) {
-    *transform = bridge_place;
-    return true;
-  };
-  const MainViewWindowHooks previous = Set_Main_View_Window_Hooks(hooks);
+  Write_Model("t_i_bridge", {"cam_main", "main_chair"});
+  Load_Model("t_i_bridge");
   Start_With_Probes();
-  int bridge_stand_in = 0;
-  Session->Set_Bridge(reinterpret_cast<SessionWindowClass*>(&bridge_stand_in));
+  Session->Set_Player_ID(7);
+  Session->Add_Object(new ClientObjectClass(Session->Get_Object_Session(), 1, 7));
+  SessionBridge* window = Session->Get_Areas().Hud->Create_Bridge(Session.get());
+  BridgeInterface* bridge = As_Bridge(window);
+  ASSERT_NE(bridge, nullptr);
+  bridge->Set_Pilot(0, 1);
+  bridge->Set_Scene(View->Get_Bridge_Scene());
+  ASSERT_TRUE(window->Is_Shown());
+  CameraClass* pilot_camera = new CameraClass;
+  window->Update(pilot_camera);  // the session's frame: the bridge's camera follows its bone
+  pilot_camera->Release_Ref();
+  const Vector3 bridge_place = bridge->Get_Camera_Matrix().Get_Translation();
+  Matrix3x4 own = Matrix3x4::Identity;
+  own.Set_Translation(Vector3(0.0f, 0.0f, 40.0f));
+  Camera->Set_Transform(own);
+  ASSERT_FALSE(bridge_place == own.Get_Translation());
+  Session->Set_Bridge(window);
   Session->Set_Mode(MainView::MODE_SPACE);
+
   const std::vector<Pass> passes = Frame();
   ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes.back(), (Pass{"bridge", 1.0f, 150.0f, 0.0f, 0.95f}));
+  EXPECT_EQ(Pass_Places().back(), bridge_place);
   EXPECT_EQ(Frame_Clears().Depth, 3) << "the frame's, the bridge's and the interface's";
-  EXPECT_EQ(Camera->Get_Transform().Get_Translation().x, 0.0f) << "the camera's own place comes back";
+  EXPECT_EQ(Camera->Get_Transform().Get_Translation(), own.Get_Translation()) << "the camera's own place comes back";
+
+  // Out of the scene the bridge is not shown and draws nothing.
+  bridge->Set_Scene(nullptr);
+  for (const Pass& pass : Frame()) EXPECT_NE(pass.Scene, "bridge");
   Session->Set_Bridge(nullptr);
-  Set_Main_View_Window_Hooks(previous);
+  window->Release_From_Session();
 }
 
 TEST_F(MainViewPasses, AnUnknownModeDrawsNothingAndRestoresTheCamera) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/backint.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/debrsint.h"
 #include "app/Client/world/zltscene.h"
 #include "engine/core/nullobj.h"
 #include "engine/core/scene.h"

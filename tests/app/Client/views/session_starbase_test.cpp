@@ -1,4 +1,4 @@
-// The starbase view on a game session, through the production seam: entering a starbase makes and shows
+// The starbase view on a game session of the program's areas: entering a starbase makes and shows
 // the view, the lounge message builds the rooms, the first think opens the hangar, and leaving switches
 // back and deletes the view.
 
@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/client_hooks.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
-#include "app/Client/session/session_packet_hooks.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
@@ -41,16 +40,13 @@ std::unique_ptr<LoungeNPCPacketClass> Three_Room_Lounge() {
 
 class StarbaseSessionClient : public SpaceClientClass {
  public:
-  StarbaseSessionClient() : SpaceClientClass(nullptr) {}
+  StarbaseSessionClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {}
 };
 
 class SessionStarbase : public ::testing::Test {
  protected:
   void SetUp() override {
-    PreviousViews = Get_Session_View_Hooks();
-    PreviousPackets = Get_Session_Packet_Hooks();
     PreviousRooms = Get_Starbase_Room_Hooks();
-    Install_Starbase_View_Hooks();
     Install_Starbase_Room_Hooks();
     Client = std::make_unique<StarbaseSessionClient>();
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
@@ -58,16 +54,10 @@ class SessionStarbase : public ::testing::Test {
   }
   void TearDown() override {
     Client.reset();
-    Set_Session_View_Hooks(PreviousViews);
-    Set_Session_Packet_Hooks(PreviousPackets);
     Set_Starbase_Room_Hooks(PreviousRooms);
   }
-  int32_t Shown_Room() {
-    return Get_Session_Packet_Hooks().Starbase_Shown_Room(Client->Peek_Starbase_View());
-  }
+  int32_t Shown_Room() { return Client->Peek_Starbase_View()->Shown_Room(); }
   QF3DAssetManager Assets;
-  SessionViewHooks PreviousViews;
-  SessionPacketHooks PreviousPackets;
   StarbaseRoomHooks PreviousRooms;
   std::unique_ptr<StarbaseSessionClient> Client;
   std::vector<std::string> Sent;
@@ -75,12 +65,13 @@ class SessionStarbase : public ::testing::Test {
 
 TEST_F(SessionStarbase, EntryLoungeMessageAndExitSwitchTheView) {
   Client->Enter_Starbase(false, 31);
-  ClientViewClass* view = Client->Peek_Starbase_View();
+  SessionStarbaseView* view = Client->Peek_Starbase_View();
   ASSERT_NE(view, nullptr);
   auto* starbase = dynamic_cast<StarbaseViewClass*>(view);
   ASSERT_NE(starbase, nullptr);
   EXPECT_TRUE(Client->In_Starbase_View());
-  EXPECT_EQ(Get_Session_View_Hooks().Starbase_View_Peek_Camera(view), starbase->Peek_Room_Camera());
+  EXPECT_EQ(view->Peek_Camera(), starbase->Peek_Room_Camera());
+  EXPECT_EQ(Shown_Room(), -1) << "no room window yet";
 
   // Before the lounge message the view has no rooms to open.
   view->Think();

@@ -19,7 +19,8 @@ class ViewTestClient : public SpaceClientClass {
   ViewTestClient() : SpaceClientClass(nullptr) {}
   ~ViewTestClient() override {
     for (int32_t id : Entered) delete ClientClass::Remove_Object(id);
-    ChatPanel = Bridge = nullptr;
+    ChatPanel = nullptr;
+    Bridge = nullptr;
   }
   using SpaceClientClass::Bridge;
   using SpaceClientClass::ChatPanel;

@@ -1,7 +1,7 @@
-// The client's own targets of the session's commands and developer keys, as the start-up installs
-// them: "/art name" flips the names under the mouse of the session's radar system, the C key flips the
-// chase camera's tilt following, and a session without a radar says so; the main view's switches and
-// the chat panel's own commands, channel, reply mode and light editor are reached through the same table.
+// The session's commands and developer keys reaching the program's areas: "/art name" flips the names
+// under the mouse of the session's radar system, the C key flips the chase camera's tilt following, and a
+// session without a radar says so; the main view's switches and the chat panel's own commands, channel,
+// reply mode and light editor are reached too. What the session says shows in its chat panel.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,8 @@
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/screens/ambience.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_command_hooks.h"
-#include "app/Client/session/session_hooks.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
-#include "app/Client/social/social_hooks.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Client/views/camera_manager.h"
@@ -33,17 +30,14 @@
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/linear_buffer.h"
 #include "tests/support/aux_update_writer.h"
+#include "tests/support/program_chat_panel.h"
+#include "tests/support/shown_target_view.h"
 
 namespace {
 
-std::vector<std::string>& Chat() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
 class CommandTargetClient : public SpaceClientClass {
  public:
-  CommandTargetClient() : SpaceClientClass(nullptr) {}
+  CommandTargetClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {}
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::MainView;
@@ -54,30 +48,26 @@ class CommandTargetClient : public SpaceClientClass {
 };
 
 CommandTargetClient* ViewClient = nullptr;
-ClientObjectClass* TargetOfView = nullptr;
 
-int PanelMark = 0;
+// The panel state of the quit screen, which Escape asks the chat panel for.
+constexpr int32_t QUIT_PANEL_STATE = 2;
 
 class CommandTargets : public ::testing::Test {
  protected:
   void SetUp() override {
-    Chat().clear();
-    SessionSocialHooks social;
-    social.Add_Chat_Line = [](SessionWindowClass*, const char* text, const Vector3&) { Chat().push_back(text); };
-    PreviousSocial = Set_Session_Social_Hooks(social);
-    PreviousCommands = Get_Session_Command_Hooks();
-    Install_Session_Command_Hooks();
     OptionsClass::Create_Instance(ClientRenderSettings{});
     Client = std::make_unique<CommandTargetClient>();
-    Client->ChatPanel = reinterpret_cast<SessionWindowClass*>(&PanelMark);
+    Chat = std::make_unique<chattest::ProgramChatPanel>(Client.get());
+    ASSERT_NE(Chat->Panel(), nullptr);
+    Client->ChatPanel = Chat->Get();
     Client->Set_Player_ID(40);
+    Chat->Forget_Lines();
   }
   void TearDown() override {
     Client->ChatPanel = nullptr;
+    Chat.reset();
     Client.reset();
     OptionsClass::Destroy_Instance();
-    Set_Session_Command_Hooks(PreviousCommands);
-    Set_Session_Social_Hooks(PreviousSocial);
   }
   void Add_Player_Ship(const char* name) {
     auto* ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 40);
@@ -93,16 +83,15 @@ class CommandTargets : public ::testing::Test {
     Client->Add_Object(ship);
   }
 
-  SessionSocialHooks PreviousSocial;
-  SessionCommandHooks PreviousCommands;
   std::unique_ptr<CommandTargetClient> Client;
+  std::unique_ptr<chattest::ProgramChatPanel> Chat;
 };
 
 TEST_F(CommandTargets, ArtNameFlipsTheSessionsRadarNames) {
   Add_Player_Ship("[DEV] Tamsin");
   // No radar system yet.
   EXPECT_TRUE(Client->Handle_Command("/art name"));
-  EXPECT_EQ(Chat(), std::vector<std::string>{"The radar's name display is not available."});
+  EXPECT_EQ(Chat->Lines(), std::vector<std::string>{"The radar's name display is not available."});
 
   RadarSystemClass radar(Client.get());
   CommandTargetClient other;
@@ -111,19 +100,19 @@ TEST_F(CommandTargets, ArtNameFlipsTheSessionsRadarNames) {
   // whatever the ship is called.
   const bool allowed = RadarSystemClass::Developer_Tools_Allowed();
   RadarSystemClass::Developer_Tools_Allowed() = false;
-  Chat().clear();
+  Chat->Forget_Lines();
   EXPECT_TRUE(Client->Handle_Command("/art name"));
   EXPECT_FALSE(radar.Is_Showing_Names_Under_Mouse());
-  EXPECT_EQ(Chat(), std::vector<std::string>{"The radar's name display is not available."});
+  EXPECT_EQ(Chat->Lines(), std::vector<std::string>{"The radar's name display is not available."});
 
   RadarSystemClass::Developer_Tools_Allowed() = true;
-  Chat().clear();
+  Chat->Forget_Lines();
   EXPECT_TRUE(Client->Handle_Command("/art name"));
   EXPECT_TRUE(radar.Is_Showing_Names_Under_Mouse());
   EXPECT_FALSE(other_radar.Is_Showing_Names_Under_Mouse());
   EXPECT_TRUE(Client->Handle_Command("/ART NAME"));
   EXPECT_FALSE(radar.Is_Showing_Names_Under_Mouse());
-  EXPECT_EQ(Chat(), (std::vector<std::string>{"Showing of objects under mouse.",
+  EXPECT_EQ(Chat->Lines(), (std::vector<std::string>{"Showing of objects under mouse.",
                                               "No longer showing name of objects under mouse."}));
   RadarSystemClass::Developer_Tools_Allowed() = allowed;
 }
@@ -137,33 +126,42 @@ TEST_F(CommandTargets, TheCKeyFlipsTheChaseCamerasTiltFollowing) {
   key.Code = 'C';
   EXPECT_TRUE(Client->Debug_Keys(key));
   EXPECT_EQ(manager.Get_Chase_Follow_Tilt(), !before);
-  EXPECT_EQ(Chat().back(), before ? "Camera does not follow target tilting." : "Camera follows target tilting.");
+  EXPECT_EQ(Chat->Last_Line(), before ? "Camera does not follow target tilting." : "Camera follows target tilting.");
   EXPECT_TRUE(Client->Debug_Keys(key));
   EXPECT_EQ(manager.Get_Chase_Follow_Tilt(), before);
   Client->CameraManager = nullptr;
 }
 
-// Each command reaches the real main view or chat panel through the start-up's entries. The main view
-// here has no terrain and no scenes, so the terrain's commands answer that they did nothing.
-TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
-  ClientViewHooks view_hooks;
-  view_hooks.Get_Client = [](void*) -> void* { return ViewClient; };
-  const ClientViewHooks old_view_hooks = Get_Client_View_Hooks();
-  Set_Client_View_Hooks(view_hooks);
-  ViewClient = Client.get();
-  int task = 0;
-  auto view = std::make_unique<MainView>(&task);
-  Client->MainView = view.get();
+// One step of the program's start-up install, by its name, taken out again when the object goes.
+class InstalledStep {
+ public:
+  explicit InstalledStep(const char* name) {
+    for (const ClientHookStep& step : Client_Hook_Steps())
+      if (std::string(step.Name) == name) Step = &step;
+    if (Step != nullptr) Step->Install();
+  }
+  ~InstalledStep() {
+    if (Step != nullptr) Step->Remove();
+  }
+  InstalledStep(const InstalledStep&) = delete;
+  InstalledStep& operator=(const InstalledStep&) = delete;
+  bool Found() const { return Step != nullptr; }
 
-  // A real chat panel of the session; chat lines still go to the recorder.
-  const SessionHudHooks old_hud = Get_Session_Hud_Hooks();
-  const SessionSocialHooks capture = Get_Session_Social_Hooks();
-  Install_Chat_Hooks();
-  SessionWindowClass* window = Get_Session_Social_Hooks().Create_Chat_Panel(Client.get());
-  ChatPanelInterface* panel = As_Chat_Panel(window);
-  ASSERT_NE(panel, nullptr);
-  Set_Session_Social_Hooks(capture);
-  Client->ChatPanel = window;
+ private:
+  const ClientHookStep* Step = nullptr;
+};
+
+// Each command reaches the program's main view or the session's chat panel. The main view here has no
+// terrain and no scenes, so the terrain's commands answer that they did nothing; the light editor is
+// the option area's dialog.
+TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
+  InstalledStep dialogs("option, help and petition dialogs");
+  ASSERT_TRUE(dialogs.Found());
+  viewtest::ShownTargetView main(Client.get());
+  auto* view = dynamic_cast<MainView*>(main.Get());
+  ASSERT_NE(view, nullptr);
+  Client->MainView = view;
+  ChatPanelInterface* panel = Chat->Panel();
   Client->Set_Debug_Mode(true);
   Client->Set_Planet(true);
 
@@ -174,12 +172,9 @@ TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
     return event;
   };
   // The collision mesh goes to the view's target.
-  const SessionViewHooks old_views = Get_Session_View_Hooks();
-  SessionViewHooks views = old_views;
-  views.Main_View_Get_Target = [](ClientViewClass*) { return TargetOfView; };
-  Set_Session_View_Hooks(views);
-  TargetOfView = new ClientObjectClass(Client->Get_Object_Session(), 0, 300);
-  Client->Add_Object(TargetOfView);
+  auto* target = new ClientObjectClass(Client->Get_Object_Session(), 0, 300);
+  Client->Add_Object(target);
+  main.Show_Target(target);
 
   struct Row {
     const char* Name;
@@ -218,32 +213,23 @@ TEST_F(CommandTargets, MainViewAndChatPanelCommandsReachTheirTargets) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     row.Before();
-    Chat().clear();
+    Chat->Forget_Lines();
     if (row.Command != nullptr) {
       EXPECT_TRUE(Client->Handle_Command(row.Command));
     } else {
       EXPECT_TRUE(Client->Debug_Keys(row.Key));
     }
     if (row.Said != nullptr) {
-      ASSERT_FALSE(Chat().empty());
-      EXPECT_EQ(Chat().back(), row.Said);
+      EXPECT_EQ(Chat->Last_Line(), row.Said);
     } else {
-      EXPECT_EQ(Chat(), std::vector<std::string>{});
+      EXPECT_EQ(Chat->Lines(), std::vector<std::string>{});
     }
     EXPECT_TRUE(row.Holds());
   }
 
-  TargetOfView = nullptr;
-  Set_Session_View_Hooks(old_views);
-  Client->ChatPanel = nullptr;
+  main.Show_Target(nullptr);
   Client->MainView = nullptr;
-  Get_Session_Hud_Hooks().Release_Window(window);
-  Set_Session_Hud_Hooks(old_hud);
-  view.reset();
-  ViewClient = nullptr;
-  Set_Client_View_Hooks(old_view_hooks);
 }
-
 
 InputEvent Key(int code, uint16_t flags) {
   InputEvent event;
@@ -312,10 +298,10 @@ TEST_F(ViewedSession, DigitsAndTheSecondDebugKeyWalkTheProfileTable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     Client->Set_Debug_Display_Mode(row.DisplayMode);
-    Chat().clear();
+    Chat->Forget_Lines();
     EXPECT_TRUE(Client->Debug_Keys(row.Key));
     EXPECT_EQ(parent(), row.Parent);
-    EXPECT_EQ(Chat(), std::vector<std::string>{});
+    EXPECT_EQ(Chat->Lines(), std::vector<std::string>{});
   }
   profile.Shutdown();
 }
@@ -328,55 +314,43 @@ TEST_F(ViewedSession, TheSoundKeysListTheSectorAndStarbaseAmbience) {
   sector.Set_Channel(1, 0, 0);
   Client->SectorSound = &sector;
   EXPECT_TRUE(Client->Debug_Keys(Key('N', INPUT_FLAG_SHIFT)));
-  ASSERT_GE(Chat().size(), 2u);
-  EXPECT_EQ(Chat()[Chat().size() - 2], "Sector sound: band -1 of 0.");
-  EXPECT_EQ(Chat().back(), "Ambient channel 1 of 2.");
+  const std::vector<std::string> listed = Chat->Lines();
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(listed[listed.size() - 2], "Sector sound: band -1 of 0.");
+  EXPECT_EQ(listed.back(), "Ambient channel 1 of 2.");
   Client->SectorSound = nullptr;
 
-  const ClientHookStep* sounds = nullptr;
-  for (const ClientHookStep& step : Client_Hook_Steps())
-    if (std::string(step.Name) == "starbase sounds") sounds = &step;
-  ASSERT_NE(sounds, nullptr);
-  sounds->Install();
   {
+    InstalledStep sounds("starbase sounds");
+    ASSERT_TRUE(sounds.Found());
     StarbaseViewClass starbase(nullptr, 4);
     auto* sound = dynamic_cast<StarbaseSoundClass*>(static_cast<AmbientSoundManagerClass*>(starbase.Peek_Sound()));
     ASSERT_NE(sound, nullptr);
     sound->Set_Room(StarbaseSoundClass::BAZAAR, 0);
     Client->StarbaseView = &starbase;
     Client->CurrentView = &starbase;
-    Chat().clear();
+    Chat->Forget_Lines();
     EXPECT_TRUE(Client->Debug_Keys(Key('N', INPUT_FLAG_ALT)));
-    EXPECT_EQ(Chat(), (std::vector<std::string>{"Starbase sound: room " + std::to_string(starbase.Get_Current_Room()) + ".",
+    EXPECT_EQ(Chat->Lines(), (std::vector<std::string>{"Starbase sound: room " + std::to_string(starbase.Get_Current_Room()) + ".",
                                                 "Ambient channel 2 of 5."}));
     Client->CurrentView = View.get();
     Client->StarbaseView = nullptr;
   }
-  sounds->Remove();
   // Outside the starbase the same key names the music.
-  Chat().clear();
+  Chat->Forget_Lines();
   EXPECT_TRUE(Client->Debug_Keys(Key('N', INPUT_FLAG_ALT)));
-  EXPECT_EQ(Chat(), std::vector<std::string>{"Silence"});
+  EXPECT_EQ(Chat->Lines(), std::vector<std::string>{"Silence"});
 }
 
 // Escape closes the chat panel's child windows; in space, with none open, it asks the panel for the
 // quit screen (panel state 2), which the panel's next update opens.
 TEST_F(ViewedSession, EscapeInSpaceAsksForTheQuitScreenWhenNothingIsOpen) {
-  const SessionHudHooks old_hud = Get_Session_Hud_Hooks();
-  const SessionSocialHooks capture = Get_Session_Social_Hooks();
-  Install_Chat_Hooks();
-  SessionWindowClass* window = Get_Session_Social_Hooks().Create_Chat_Panel(Client.get());
-  ChatPanelInterface* panel = As_Chat_Panel(window);
-  ASSERT_NE(panel, nullptr);
-  SessionSocialHooks social = Get_Session_Social_Hooks();
-  social.Add_Chat_Line = capture.Add_Chat_Line;
-  Set_Session_Social_Hooks(social);
-  Client->ChatPanel = window;
+  ChatPanelInterface* panel = Chat->Panel();
   const InputEvent escape = Key(27, 0);
 
   // Nothing open, in space: the quit screen is asked for.
   EXPECT_TRUE(Client->Key_Commands(escape));
-  EXPECT_EQ(panel->Get_Panel_State(), ESCAPE_PANEL_STATE);
+  EXPECT_EQ(panel->Get_Panel_State(), QUIT_PANEL_STATE);
 
   // An option window open (the chat options): Escape closes it and asks for nothing.
   const ChatPanelDialogHooks old_dialogs = Get_Chat_Panel_Dialog_Hooks();
@@ -400,11 +374,6 @@ TEST_F(ViewedSession, EscapeInSpaceAsksForTheQuitScreenWhenNothingIsOpen) {
   EXPECT_TRUE(Client->Key_Commands(escape));
   EXPECT_EQ(panel->Get_Panel_State(), 0);
   Client->CurrentView = View.get();
-
-  Client->ChatPanel = nullptr;
-  Get_Session_Hud_Hooks().Release_Window(window);
-  Set_Session_Hud_Hooks(old_hud);
-  Set_Session_Social_Hooks(capture);
 }
 
 }  // namespace

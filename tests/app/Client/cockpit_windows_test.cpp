@@ -1,6 +1,9 @@
-// The cockpit's windows from other areas as the start-up installs them: the bridge entries reach the
-// session's own bridge window (its limits, its gesture order), the shortcut bar is the session's bars on
-// the cockpit's view sorted with the cockpit, and the cargo windows are inventory windows of the kind.
+// The cockpit and the PDA with the windows of the program's other areas: the cockpit's warp and
+// incapacitation reach the session's own bridge (in the bridge's gesture order), the shortcut bar is the
+// session's bars on the cockpit's view sorted with the cockpit, the cargo windows are inventory windows
+// of the kind, the PDA (the session's cockpit window) has the inventory windows as pages and the bridge's
+// chair, its Options button opens and closes the chat panel's options, and the cockpit shares the
+// session's target chooser.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,17 +22,22 @@
 #include "app/Client/hud/galaxy_map_hooks.h"
 #include "app/Client/hud/galaxy_map_pip.h"
 #include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/inv_interface.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/sclient.h"
-#include "app/Client/session/session_hooks.h"
+#include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/views/mainview.h"
+#include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkjobemote.h"
 #include "app/input/input_event.h"
+#include "app/shared/auxdata/player_records.h"
+#include "tests/support/program_chat_panel.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -49,12 +57,17 @@ class SteerRecorder : public ConnectionClass {
 
 class CockpitClient : public SpaceClientClass {
  public:
-  CockpitClient() : SpaceClientClass(nullptr) { Install_Connection(std::make_unique<SteerRecorder>(&Sent)); }
+  CockpitClient() : SpaceClientClass(nullptr, Program_Session_Areas()) {
+    Install_Connection(std::make_unique<SteerRecorder>(&Sent));
+  }
   ~CockpitClient() override { Install_Connection(nullptr); }
+  using SpaceClientClass::Bridge;
+  using SpaceClientClass::ChatPanel;
   using SpaceClientClass::MainView;
   using SpaceClientClass::TalkWindow;
   using SpaceClientClass::GalaxyMap;
-  using SpaceClientClass::PDAWindow;
+  using SpaceClientClass::CockpitObject;
+  using SpaceClientClass::CockpitWindow;
   std::vector<std::string> Sent;
 };
 
@@ -82,43 +95,51 @@ class CockpitWindows : public ::testing::Test {
   ReportCapture Reports;
 };
 
-TEST_F(CockpitWindows, BridgeEntriesReachTheSessionsBridge) {
-  const CockpitWindowHooks& hooks = Get_Cockpit_Window_Hooks();
-  ASSERT_NE(hooks.Bridge_Set_Heading, nullptr);
-  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_Bridge_Window(Client.get());
-  BridgeInterface* bridge = As_Bridge(window);
+// The main view's cockpit (built by its initialisation, as the start-up installs it) moves the session's
+// bridge, the HUD's: the ship's warp starts the warp gesture and its end a hard stop, and the server's
+// incapacitation details a loss of control, which a warp does not cut.
+TEST_F(CockpitWindows, TheCockpitsWarpAndIncapacitationReachTheSessionsBridge) {
+  int task = 0;
+  auto view = std::make_unique<MainView>(&task);
+  Client->MainView = view.get();
+  view->Init();
+  CockpitInterface* cockpit = Find_Cockpit(Client.get());
+  ASSERT_NE(cockpit, nullptr);
+  cockpit->Activate();
+  Client->Bridge = Client->Get_Areas().Hud->Create_Bridge(Client.get());
+  BridgeInterface* bridge = As_Bridge(Client->Bridge);
   ASSERT_NE(bridge, nullptr);
-
-  // Not shown without a scene; the look is the bridge's, within its own limits.
-  EXPECT_FALSE(hooks.Bridge_Is_Active(window));
-  hooks.Bridge_Set_Heading(window, 1.0f);
-  hooks.Bridge_Set_Tilt(window, -1.0f);
-  float heading = 9.0f, tilt = 9.0f;
-  hooks.Bridge_Get_Look(window, &heading, &tilt);
-  EXPECT_FLOAT_EQ(heading, 0.25f);
-  EXPECT_FLOAT_EQ(tilt, -0.2f);
-
-  // The gestures go to the pilot in the bridge's order: a loss of control is not cut by a warp.
-  struct Step {
-    void (*Entry)(SessionWindowClass*);
-    int Kind;
+  Client->Set_Client_Type(SpaceClientClass::CLIENT_TYPE_SPACE);
+  Client->Set_Player_ID(7);
+  auto* ship = new ClientObjectClass(Client->Get_Object_Session(), 1, 7);
+  Client->Add_Object(ship);
+  auto warp = [&](int32_t state) {
+    ship->Peek_Aux_Data()->Clear_Changed();
+    IntLeaf* leaf = Find_Delta<IntLeaf>(ship->Peek_Aux_Data(), "PrivateWarpState");
+    ASSERT_NE(leaf, nullptr);
+    leaf->Set(state);
+    leaf->Set_Changed(leaf);
+    cockpit->Update();
   };
-  const Step steps[] = {{hooks.Bridge_Start_Warp, BridgeInterface::GESTURE_START_WARP},
-                        {hooks.Bridge_Stop_Hard, BridgeInterface::GESTURE_STOP_HARD},
-                        {hooks.Bridge_Lose_Control, BridgeInterface::GESTURE_LOSE_CONTROL},
-                        {hooks.Bridge_Start_Warp, BridgeInterface::GESTURE_LOSE_CONTROL}};
-  for (const Step& step : steps) {
-    step.Entry(window);
-    EXPECT_EQ(bridge->Get_Gesture_Kind(), step.Kind);
-  }
 
-  // Another window or none is no bridge: nothing happens and the look reads zero.
-  hooks.Bridge_Start_Warp(nullptr);
-  EXPECT_FALSE(hooks.Bridge_Is_Active(nullptr));
-  hooks.Bridge_Get_Look(nullptr, &heading, &tilt);
-  EXPECT_EQ(heading, 0.0f);
-  EXPECT_EQ(tilt, 0.0f);
-  Get_Session_Hud_Hooks().Release_Window(window);
+  EXPECT_EQ(bridge->Get_Gesture_Kind(), BridgeInterface::GESTURE_IDLE);
+  warp(2);
+  EXPECT_EQ(bridge->Get_Gesture_Kind(), BridgeInterface::GESTURE_START_WARP);
+  warp(3);
+  EXPECT_EQ(bridge->Get_Gesture_Kind(), BridgeInterface::GESTURE_STOP_HARD);
+  RawPacketClass empty(IncapacitanceDetailsPacket::TYPE, 0);
+  Client->On_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  EXPECT_EQ(bridge->Get_Gesture_Kind(), BridgeInterface::GESTURE_LOSE_CONTROL);
+  warp(2);
+  EXPECT_EQ(bridge->Get_Gesture_Kind(), BridgeInterface::GESTURE_LOSE_CONTROL) << "a loss of control is not cut";
+
+  // Without a bridge the cockpit runs on.
+  Client->Bridge->Release_From_Session();
+  Client->Bridge = nullptr;
+  warp(3);
+  Client->On_Incapacitance_Details(IncapacitanceDetailsPacket(empty));
+  cockpit->Deactivate();
+  Client->MainView = nullptr;
 }
 
 TEST_F(CockpitWindows, TheShortcutBarIsTheSessionsBarsSortedWithTheCockpit) {
@@ -205,7 +226,7 @@ TEST_F(CockpitWindows, TheNPCTradeIsReadFromTheSessionsTalkWindow) {
   const InvWindowHooks& hooks = Get_Inv_Window_Hooks();
   ASSERT_NE(hooks.Is_NPC_Trade_Showing, nullptr);
   ASSERT_NE(hooks.Is_Outside_Drop_Gadget, nullptr);
-  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_Talk_Window(Client.get());
+  SessionTalkWindow* window = Client->Get_Areas().Hud->Create_Talk_Window(Client.get());
   ASSERT_NE(As_Talk_Window(window), nullptr);
   Client->TalkWindow = window;
   // A talk window that has never opened its trade screen compares two empty windows as its trade.
@@ -214,7 +235,7 @@ TEST_F(CockpitWindows, TheNPCTradeIsReadFromTheSessionsTalkWindow) {
   EXPECT_FALSE(hooks.Is_NPC_Trade_Showing(nullptr));
   EXPECT_FALSE(hooks.Is_Outside_Drop_Gadget(Client.get(), nullptr));
   Client->TalkWindow = nullptr;
-  Get_Session_Hud_Hooks().Release_Window(window);
+  window->Release_From_Session();
 }
 
 // The PDA's cargo, equipment and vault pages are the inventory windows, and its chair is the bridge's.
@@ -226,19 +247,56 @@ TEST_F(CockpitWindows, ThePDAsPagesAreTheInventoryWindowsAndItsChairTheBridges) 
   EXPECT_NE(dynamic_cast<VaultInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_VAULT)), nullptr);
   pda->Release_Ref();
 
-  const PDAHooks& hooks = Get_PDA_Hooks();
-  ASSERT_NE(hooks.Set_Chair_State, nullptr);
-  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_Bridge_Window(Client.get());
-  BridgeInterface* bridge = As_Bridge(window);
+  // The PDA's chair is the session's bridge's: without a scene it is at once where a page sends it.
+  Client->Bridge = Client->Get_Areas().Hud->Create_Bridge(Client.get());
+  BridgeInterface* bridge = As_Bridge(Client->Bridge);
   ASSERT_NE(bridge, nullptr);
-  // Without a scene the chair is at once where it was sent, and it does not move.
-  hooks.Set_Chair_State(window, BridgeInterface::CHAIR_LEFT);
+  pda = new PDAInterface(Client.get());
+  pda->Load();
+  ASSERT_TRUE(pda->Open_Page(PDAInterface::PAGE_CARGO));
   EXPECT_EQ(bridge->Get_Current_State(), BridgeInterface::CHAIR_LEFT);
+  EXPECT_EQ(bridge->Get_Target_State(), BridgeInterface::CHAIR_LEFT) << "it does not move";
   EXPECT_EQ(bridge->Get_Camera_Bone(), BridgeInterface::Camera_Bone(BridgeInterface::CHAIR_LEFT));
-  EXPECT_FALSE(hooks.Is_Chair_Moving(window));
-  hooks.Set_Chair_State(nullptr, BridgeInterface::CHAIR_MAIN);
-  EXPECT_FALSE(hooks.Is_Chair_Moving(nullptr));
-  Get_Session_Hud_Hooks().Release_Window(window);
+  pda->Release_Ref();
+  // Without a bridge a page is scheduled all the same.
+  Client->Bridge->Release_From_Session();
+  Client->Bridge = nullptr;
+  pda = new PDAInterface(Client.get());
+  pda->Load();
+  EXPECT_TRUE(pda->Open_Page(PDAInterface::PAGE_CARGO));
+  EXPECT_EQ(pda->Peek_Pending_Page(), pda->Get_Page_Window(PDAInterface::PAGE_CARGO));
+  pda->Release_Ref();
+}
+
+// The PDA's Options button opens the chat panel's main options, or closes the option window that is
+// open; opening a PDA page closes it too. A session without a chat panel takes the button all the same.
+TEST_F(CockpitWindows, ThePDAsOptionsButtonOpensAndClosesTheChatPanelsOptions) {
+  chattest::ProgramChatPanel chat(Client.get());
+  ChatPanelInterface* panel = chat.Panel();
+  ASSERT_NE(panel, nullptr);
+  Client->ChatPanel = chat.Get();
+  auto* pda = new PDAInterface(Client.get());
+  pda->Load();
+
+  EXPECT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_OPTIONS));
+  EXPECT_EQ(panel->Get_Panel_State(), 1);
+  panel->Update(0.0f);  // the panel opens the window it was asked for
+  ASSERT_NE(panel->Peek_Option_Window(), nullptr) << "the main options";
+  EXPECT_TRUE(chat.Get()->Is_Option_Window_Open());
+  EXPECT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_OPTIONS));
+  EXPECT_FALSE(chat.Get()->Is_Option_Window_Open());
+  EXPECT_EQ(panel->Get_Panel_State(), 0) << "closing asks for nothing";
+
+  EXPECT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_OPTIONS));
+  panel->Update(0.0f);
+  ASSERT_TRUE(chat.Get()->Is_Option_Window_Open());
+  EXPECT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_EQUIPMENT));
+  EXPECT_FALSE(chat.Get()->Is_Option_Window_Open()) << "a page opened closes the options";
+  pda->Close_All_Pages();
+
+  Client->ChatPanel = nullptr;
+  EXPECT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_OPTIONS));
+  pda->Release_Ref();
 }
 
 // The star map window's galaxy map picture is made over the session's client galaxy map, and its
@@ -247,7 +305,7 @@ TEST_F(CockpitWindows, TheStarMapsGalaxyPictureShowsTheSessionsGalaxyMap) {
   const StarmapScreenHooks& hooks = Get_Starmap_Screen_Hooks();
   ASSERT_NE(hooks.Create_Galaxy_Map_PIP, nullptr);
   EXPECT_EQ(hooks.Create_Galaxy_Map_PIP(Client.get(), nullptr), nullptr);
-  SessionWindowClass* map = Get_Session_Hud_Hooks().Create_Galaxy_Map_Client(Client.get());
+  SessionGalaxyMap* map = Client->Get_Areas().Hud->Create_Galaxy_Map(Client.get());
   ASSERT_NE(As_Client_Galaxy_Map(map), nullptr);
   Client->GalaxyMap = map;
   MapPIPClass* pip = hooks.Create_Galaxy_Map_PIP(Client.get(), nullptr);
@@ -260,35 +318,79 @@ TEST_F(CockpitWindows, TheStarMapsGalaxyPictureShowsTheSessionsGalaxyMap) {
   hooks.Update_Galaxy_Map_PIP(pip);
   delete pip;
   Client->GalaxyMap = nullptr;
-  Get_Session_Hud_Hooks().Release_Window(map);
+  map->Release_From_Session();
 }
 
-// The session's PDA is made on its main view with the inventory pages, and the session's window
-// release takes it back (other windows still go to their own release).
-TEST_F(CockpitWindows, TheSessionsPDAIsMadeOnItsMainViewAndReleasedByTheSession) {
-  ASSERT_NE(Get_Session_Hud_Hooks().Create_PDA, nullptr);
+// The session's cockpit window (the HUD area's) is the PDA with the inventory pages, laid out and on no
+// view until the session attaches it; the view it is attached to shows it, and detached it is on none.
+TEST_F(CockpitWindows, TheSessionsCockpitWindowIsThePDAOnTheViewItIsAttachedTo) {
   int task = 0;
   auto view = std::make_unique<MainView>(&task);
   Client->MainView = view.get();
-  SessionWindowClass* window = Get_Session_Hud_Hooks().Create_PDA(Client.get());
-  ASSERT_NE(window, nullptr);
-  auto* pda = reinterpret_cast<PDAInterface*>(window);
+  view->Init();  // its interface scene
+  SessionHudArea* hud = Client->Get_Areas().Hud;
+  SessionWindow* window = hud->Create_Cockpit_Window(Client.get());
+  PDAInterface* pda = As_PDA(window);
+  ASSERT_NE(pda, nullptr);
   EXPECT_EQ(pda->Peek_Client(), Client.get());
-  EXPECT_EQ(pda->Get_View(), static_cast<ViewClass*>(view.get()));
+  EXPECT_EQ(pda->Get_View(), nullptr);
   EXPECT_NE(dynamic_cast<PDACargoInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CARGO)), nullptr);
-  EXPECT_EQ(Get_Session_Hud_Hooks().Create_PDA(nullptr), nullptr);
+  EXPECT_EQ(hud->Create_Cockpit_Window(nullptr), nullptr);
+  window->Attach_To_View(view.get());
+  EXPECT_EQ(pda->Get_View(), static_cast<ViewClass*>(view.get()));
+  EXPECT_TRUE(pda->Is_Active());
+  window->Attach_To_View(nullptr);
+  EXPECT_EQ(pda->Get_View(), nullptr);
+  EXPECT_FALSE(pda->Is_Active());
 
   // The talk window's trade screen is the vendor window over this PDA; none without a PDA.
   HudSessionLink* link = Session_Hud_Link(Client.get());
   EXPECT_EQ(Get_Talk_Trade_Hooks().Create_Trade_Screen(link), nullptr);
-  Client->PDAWindow = window;
+  Client->CockpitWindow = window;
+  ASSERT_EQ(Client->Peek_PDA(), window);
   InterfaceClass* trade = Get_Talk_Trade_Hooks().Create_Trade_Screen(link);
   EXPECT_NE(dynamic_cast<VendorTradeInterface*>(trade), nullptr);
   if (trade != nullptr) trade->Release_Ref();
   EXPECT_EQ(Get_Talk_Trade_Hooks().Create_Trade_Screen(nullptr), nullptr);
-  Client->PDAWindow = nullptr;
-  Get_Session_Hud_Hooks().Release_Window(window);
+  Client->CockpitWindow = nullptr;
+  window->Release_From_Session();
   Client->MainView = nullptr;
+}
+
+// The session's small cockpit object is the target chooser: the main view's cockpit built after it
+// shares it, and a cockpit of a session without one has a chooser of its own.
+TEST_F(CockpitWindows, TheMainViewsCockpitSharesTheSessionsTargetChooser) {
+  SessionHudArea* hud = Client->Get_Areas().Hud;
+  EXPECT_EQ(hud->Create_Cockpit_Object(nullptr), nullptr);
+  EXPECT_EQ(Session_Target_Finder(Client.get()), nullptr);
+  int task = 0;
+  {
+    MainView lone(&task);
+    Client->MainView = &lone;
+    lone.Init();
+    CockpitInterface* cockpit = Find_Cockpit(Client.get());
+    ASSERT_NE(cockpit, nullptr);
+    EXPECT_NE(cockpit->Peek_Target_Finder(), nullptr) << "a chooser of its own";
+    Client->MainView = nullptr;
+  }
+
+  Client->CockpitObject = hud->Create_Cockpit_Object(Client.get());
+  const std::shared_ptr<RequestTargetFinder> finder = Session_Target_Finder(Client.get());
+  ASSERT_NE(finder, nullptr);
+  {
+    MainView view(&task);
+    Client->MainView = &view;
+    view.Init();
+    CockpitInterface* cockpit = Find_Cockpit(Client.get());
+    ASSERT_NE(cockpit, nullptr);
+    EXPECT_EQ(cockpit->Peek_Target_Finder(), finder.get());
+    // The session lets go of its object first; the cockpit keeps the chooser it shares.
+    Client->CockpitObject->Release_From_Session();
+    Client->CockpitObject = nullptr;
+    EXPECT_EQ(Session_Target_Finder(Client.get()), nullptr);
+    EXPECT_EQ(cockpit->Peek_Target_Finder(), finder.get());
+    Client->MainView = nullptr;
+  }
 }
 
 }  // namespace
