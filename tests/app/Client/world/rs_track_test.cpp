@@ -465,6 +465,8 @@ TEST_F(RenderStateTracks, InterfaceMeshesGetTrackObjects) {
   static RenderStateListTableClass* client_table;
   RenderStateListTableClass table;
   client_table = &table;
+  // A stand-in client whose table the test hands out; without a lookup no client has a table.
+  Set_Render_State_Table_Hooks(RenderStateTableHooks{});
   int client = 0;
   RenderObjClass* object = reinterpret_cast<RenderObjClass*>(1);
   EXPECT_EQ(Create_Track_Object(&client, "SHIP01", &object), 1) << "no client table yet";
