@@ -18,7 +18,7 @@
 
 #include "app/Common/connect.h"
 #include "app/Packets/packet_session.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "platform/kernel/kernel.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "app/Client/session/sclient.h"
 #include "app/Common/connect.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "base/report/debug_report.h"
 
 namespace {

@@ -34,7 +34,7 @@
 
 #include "Qflib/hook_census.h"
 #include "app/Common/circbuff.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class INIClass;
 

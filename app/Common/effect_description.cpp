@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/Common/string_split.h"
+#include "app/shared/string_split.h"
 #include "base/report/debug_report.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Common/string_split.h"
+#include "app/shared/string_split.h"
 #include "base/report/debug_report.h"
 
 namespace {

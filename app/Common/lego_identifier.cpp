@@ -1,6 +1,6 @@
 #include "app/Common/lego_identifier.h"
 
-#include "app/Common/string_split.h"
+#include "app/shared/string_split.h"
 #include "base/report/debug_report.h"
 
 LegoIdentifier::LegoIdentifier(const char* text) { Parse(text); }

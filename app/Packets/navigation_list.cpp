@@ -1,6 +1,6 @@
 #include "app/Packets/navigation_list.h"
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "base/report/debug_report.h"
 
 bool NavigationList::Read(RawPacketClass& raw) {

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Common/game_def_text.h"
-#include "app/Packets/pk.h"
+#include "app/shared/game_def_text.h"
+#include "app/packets/pk.h"
 
 class PlayerObjectRelationshipPacket : public PacketClass {
  public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 struct SubPartEntry {
   std::string Identifier;

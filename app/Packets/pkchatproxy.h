@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class ChatProxyLoginPacketClass : public PacketClass {
  public:

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 // Chat scopes of type 47.
 enum ClientChatType : uint8_t {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 // Priority of the steering and targeting requests.
 constexpr int32_t COMMAND_PRIORITY = 127;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 // Dialog box kinds of a dialog message.
 constexpr int32_t DIALOG_OK = 0;

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "app/Common/lego_identifier.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "engine/math/vector3.h"
 
 class ObjectEffectPacketClass : public PacketClass {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class GadgetPacketClass : public PacketClass {
  public:

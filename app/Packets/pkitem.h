@@ -22,7 +22,7 @@
 
 #include "Qflib/ref_ptr.h"
 #include "app/Common/item_info.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class ItemStatesPacketClass : public PacketClass {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Packets/packet_session.h"
 #include "base/report/debug_report.h"
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class MissionForfeitPacketClass : public PacketClass {
  public:

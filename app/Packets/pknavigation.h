@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/Packets/navigation_list.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class LinearBuffer;
 

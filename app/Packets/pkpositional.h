@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 

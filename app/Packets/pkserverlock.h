@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class GPSRequestPacketClass : public PacketClass {
  public:

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 constexpr int32_t SOUND_CHANNEL_COUNT = 16;
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 // View modes of the space client.
 constexpr int32_t MODE_COCKPIT = 0;

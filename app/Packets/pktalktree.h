@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 struct TalkTreeResponseClass {
   int32_t Value = 0;

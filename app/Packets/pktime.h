@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class RequestTimePacketClass : public PacketClass {
  public:

@@ -18,7 +18,7 @@
 #include <memory>
 #include <set>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class VerbRequestPacketClass : public PacketClass {
  public:

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/Common/connect.h"
-#include "app/Common/game_def_text.h"
-#include "app/Packets/pk.h"
+#include "app/shared/game_def_text.h"
+#include "app/packets/pk.h"
 #include "app/Packets/pk_fields.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"

@@ -10,7 +10,7 @@
 #include "app/Client/views/mainview_windows.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/object_displays.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pktime.h"
 #include "app/shared/ro_funcs.h"

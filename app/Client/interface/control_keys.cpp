@@ -33,7 +33,7 @@ struct Tables {
   ControlKeysManager::PlayerIdHook PlayerId = nullptr;
 };
 
-Tables& T() {
+Tables& Key_Tables() {
   static Tables tables;
   return tables;
 }
@@ -56,7 +56,7 @@ uint32_t Key_Word(uint16_t code, uint16_t flags) { return (static_cast<uint32_t>
 // Copies a whole key set; the source must hold a row for every definition.
 void Copy_Key_Set(const KeySet& from, KeySet* to) {
   if (REPORT_IF(!to)) return;
-  if (REPORT_IF(from.size() != T().NumKeyDefs)) return;
+  if (REPORT_IF(from.size() != Key_Tables().NumKeyDefs)) return;
   if (to->size() != from.size()) {
     G_ASSERT(to->empty());
     to->resize(from.size());
@@ -68,7 +68,7 @@ void Copy_Key_Set(const KeySet& from, KeySet* to) {
 // named by "User" in "Default".
 void Load_User_Keys(KeySet* keys, const char* identifier) {
   if (REPORT_IF(!keys)) return;
-  Tables& t = T();
+  Tables& t = Key_Tables();
   INIClass ini(KEYMAP_FILE);
   const bool default_set = identifier == nullptr;
   std::string section_name;
@@ -134,7 +134,7 @@ void Write_User_Keys(const KeySet* keys, const std::string& identifier) {
 }
 
 void Load_Key_Definitions() {
-  Tables& t = T();
+  Tables& t = Key_Tables();
   if (REPORT_IF(t.NumKeyDefs != 0)) return;
   INIClass ini(CONTROL_KEYS_FILE);
   size_t count = 0;
@@ -224,11 +224,11 @@ const std::string& KeyMapping::Get_Key_Label() const {
 
 // ---- program-wide ----
 
-void ControlKeysManager::Set_Player_Id_Hook(PlayerIdHook hook) { T().PlayerId = hook; }
-ControlKeysManager::PlayerIdHook ControlKeysManager::Get_Player_Id_Hook() { return T().PlayerId; }
+void ControlKeysManager::Set_Player_Id_Hook(PlayerIdHook hook) { Key_Tables().PlayerId = hook; }
+ControlKeysManager::PlayerIdHook ControlKeysManager::Get_Player_Id_Hook() { return Key_Tables().PlayerId; }
 
 void ControlKeysManager::Shutdown() {
-  Tables& t = T();
+  Tables& t = Key_Tables();
   t.Instances.clear();
   t.KeyIDs.clear();
   t.DefaultPSW.clear();
@@ -241,7 +241,7 @@ void ControlKeysManager::Shutdown() {
 
 bool ControlKeysManager::Add_Instance(void* client) {
   if (REPORT_IF(!client)) return false;
-  Tables& t = T();
+  Tables& t = Key_Tables();
   const auto manager_it = t.Instances.find(client);
   if (REPORT_IF(manager_it != t.Instances.end())) return false;
   // Filed first so that the manager is found while it loads.
@@ -250,20 +250,20 @@ bool ControlKeysManager::Add_Instance(void* client) {
   return true;
 }
 
-void ControlKeysManager::Remove_Instance(void* client) { T().Instances.erase(client); }
+void ControlKeysManager::Remove_Instance(void* client) { Key_Tables().Instances.erase(client); }
 
 bool ControlKeysManager::Check_Instance(void* client) {
-  const auto manager_it = T().Instances.find(client);
-  return !REPORT_IF(manager_it == T().Instances.end());
+  const auto manager_it = Key_Tables().Instances.find(client);
+  return !REPORT_IF(manager_it == Key_Tables().Instances.end());
 }
 
 ControlKeysManager* ControlKeysManager::Find_Instance(void* client) {
-  const auto it = T().Instances.find(client);
-  return it != T().Instances.end() ? it->second.get() : nullptr;
+  const auto it = Key_Tables().Instances.find(client);
+  return it != Key_Tables().Instances.end() ? it->second.get() : nullptr;
 }
 
 bool ControlKeysManager::Claim_Key(const char* module_name, const char* key_name, int key_id) {
-  Tables& t = T();
+  Tables& t = Key_Tables();
   if (key_name == nullptr || t.KeyDefinitions.count(key_name) == 0) {
     Fail_If_Reported("!ControlKeysManager::_Does_Key_Exist(key_name)", TESS_SOURCE_NAME, __LINE__);
     return false;
@@ -283,26 +283,26 @@ int ControlKeysManager::Get_Key_Command(void* client, const char* module_name, c
 }
 
 SignalMap* ControlKeysManager::Get_Signal_Map() {
-  Tables& t = T();
+  Tables& t = Key_Tables();
   if (t.Signals == nullptr) t.Signals = std::make_unique<SignalMap>();
   return t.Signals.get();
 }
 
-unsigned ControlKeysManager::Get_Num_Key_Defs() { return T().NumKeyDefs; }
+unsigned ControlKeysManager::Get_Num_Key_Defs() { return Key_Tables().NumKeyDefs; }
 
 const KeyDefinition* ControlKeysManager::Find_Definition(const char* name) {
   if (name == nullptr) return nullptr;
-  const auto it = T().KeyDefinitions.find(name);
-  return it != T().KeyDefinitions.end() ? it->second.get() : nullptr;
+  const auto it = Key_Tables().KeyDefinitions.find(name);
+  return it != Key_Tables().KeyDefinitions.end() ? it->second.get() : nullptr;
 }
 
-const KeySet& ControlKeysManager::Get_Default_PSW() { return T().DefaultPSW; }
-const KeySet& ControlKeysManager::Get_Default_SIM() { return T().DefaultSIM; }
+const KeySet& ControlKeysManager::Get_Default_PSW() { return Key_Tables().DefaultPSW; }
+const KeySet& ControlKeysManager::Get_Default_SIM() { return Key_Tables().DefaultSIM; }
 
 // ---- per manager ----
 
 ControlKeysManager::ControlKeysManager(void* client) : Client(client) {
-  Tables& t = T();
+  Tables& t = Key_Tables();
   if (t.NumKeyDefs == 0) {
     G_ASSERT(t.DefaultPSW.empty());
     G_ASSERT(t.DefaultSIM.empty());
@@ -334,8 +334,8 @@ int ControlKeysManager::Find_Key_Command(const char* module_name, const InputEve
   const auto it = UserKeysMap.find(Key_Word(event.Code, event.Flags));
   if (it == UserKeysMap.end()) return -1;
   if (REPORT_IF(!it->second)) return -1;
-  const auto ref = T().KeyIDs.find(it->second->Name);
-  if (ref == T().KeyIDs.end()) return -1;
+  const auto ref = Key_Tables().KeyIDs.find(it->second->Name);
+  if (ref == Key_Tables().KeyIDs.end()) return -1;
   if (module_name == nullptr || ref->second.ModuleName != module_name) return -1;
   return ref->second.KeyID;
 }
@@ -348,8 +348,8 @@ template <class Action>
 int For_Each_Row_Key(const KeySet& keys, const InterfaceClass* keylist, const char* key_name, uint16_t modifier_bits,
                      Action action) {
   if (REPORT_IF(!keylist)) return -1;
-  const auto def_it = T().KeyDefinitions.find(key_name != nullptr ? key_name : "");
-  if (REPORT_IF(def_it == T().KeyDefinitions.end())) return -1;
+  const auto def_it = Key_Tables().KeyDefinitions.find(key_name != nullptr ? key_name : "");
+  if (REPORT_IF(def_it == Key_Tables().KeyDefinitions.end())) return -1;
   const KeyDefinition* def = def_it->second.get();
   if (REPORT_IF(!def)) return -1;
   if (REPORT_IF(static_cast<size_t>(def->Get_Index()) >= keys.size())) return -1;
@@ -416,11 +416,11 @@ void ControlKeysManager::Save_User_Keys() {
 void ControlKeysManager::Undo_Changes() { Copy_Key_Set(RestoreKeys, &UserKeys); }
 
 void ControlKeysManager::Use_Default_Set_A() {
-  Copy_Key_Set(T().DefaultPSW, &UserKeys);
+  Copy_Key_Set(Key_Tables().DefaultPSW, &UserKeys);
   Build_User_Keys_Map();
 }
 
 void ControlKeysManager::Use_Default_Set_B() {
-  Copy_Key_Set(T().DefaultSIM, &UserKeys);
+  Copy_Key_Set(Key_Tables().DefaultSIM, &UserKeys);
   Build_User_Keys_Map();
 }

@@ -11,7 +11,7 @@
 #include "Qflib/profile.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/session/sclient.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Client/figures/avatar.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Packets/pkchatstream.h"

@@ -21,7 +21,7 @@
 #include "app/Audio/music_manager.h"
 #include "app/Client/world/object_displays.h"
 #include "app/Client/world/client_object.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkconfirm_cta_group.h"

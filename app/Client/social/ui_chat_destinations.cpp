@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/Client/social/ui_chat_panel.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Packets/pkclientchat.h"
 
 namespace {

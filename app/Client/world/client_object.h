@@ -21,7 +21,7 @@
 #include "app/Client/world/basset.h"
 #include "app/Client/world/mountable.h"
 #include "app/Client/world/world_client.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Common/lego_identifier.h"
 #include "app/shared/motion/postate.h"
 #include "engine/core/decal.h"

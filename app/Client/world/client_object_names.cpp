@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "app/Client/world/client_object.h"
-#include "app/Common/item_state_text.h"
+#include "app/shared/item_state_text.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "base/report/debug_report.h"

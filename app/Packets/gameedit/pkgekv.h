@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 class GameEditorRequestKeyValuesPacketClass : public PacketClass {
  public:

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 constexpr int GAME_EDITOR_TRANSFORM_SIZE = 48;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/Common/game_def_text.h"
-#include "app/Common/item_state_text.h"
+#include "app/shared/game_def_text.h"
+#include "app/shared/item_state_text.h"
 #include "app/shared/kv_encoder.h"
 #include "app/shared/strconv_lib.h"
 #include "engine/math/vector3.h"

@@ -27,7 +27,7 @@
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
-#include "app/Common/item_state_text.h"
+#include "app/shared/item_state_text.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Client/interface/dialog_box.h"

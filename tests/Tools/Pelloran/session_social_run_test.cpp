@@ -28,7 +28,7 @@
 #include "app/Client/social/ui_guild_list.h"
 #include "app/Client/social/ui_playeropt.h"
 #include "app/Client/social/ui_radio_entry.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkguild.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "gadget_nav_bytes.h"
 #include "tests/support/report_capture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 #include "packet_bytes.h"
 
 namespace gnbytes {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Client/session/sclient.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "app/Client/interface/chat_edit_stream.h"
 #include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"

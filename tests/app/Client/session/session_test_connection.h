@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Common/connect.h"
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 namespace sessiontest {
 

@@ -21,7 +21,7 @@
 #include "app/Client/social/ui_guild_list.h"
 #include "app/Client/social/ui_playeropt.h"
 #include "app/Client/social/ui_radio_entry.h"
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 #include "chat_link_fake.h"
 #include "tests/app/Client/interface/ui_test_view.h"
 #include "tests/support/report_capture.h"

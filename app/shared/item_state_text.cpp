@@ -1,4 +1,4 @@
-#include "app/Common/item_state_text.h"
+#include "app/shared/item_state_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Common/string_split.h"
+#include "app/shared/string_split.h"
 #include "base/report/debug_report.h"
 #include "app/shared/strconv_lib.h"
 

@@ -1,4 +1,4 @@
-#include "app/Common/game_def_text.h"
+#include "app/shared/game_def_text.h"
 
 #include <gtest/gtest.h>
 

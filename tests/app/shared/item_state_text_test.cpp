@@ -1,4 +1,4 @@
-#include "app/Common/item_state_text.h"
+#include "app/shared/item_state_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Common/string_split.h"
+#include "app/shared/string_split.h"
 
 #include <gtest/gtest.h>
 

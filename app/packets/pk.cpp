@@ -1,4 +1,4 @@
-#include "app/Packets/pk.h"
+#include "app/packets/pk.h"
 
 #include <climits>
 #include <cstdarg>
