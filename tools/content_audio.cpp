@@ -260,6 +260,25 @@ void Add_Sounds(const SampleOptions& options, SampleSet& set) {
   set.Add("step_soft_run.wav", Wav(Tone(0.08f, 130.0f, 90.0f, 45.0f, 0.35f, 0.55f)));
   set.Add("step_loose_walk.wav", Wav(Tone(0.15f, 200.0f, 150.0f, 25.0f, 0.9f, 0.35f)));
   set.Add("step_loose_run.wav", Wav(Tone(0.1f, 220.0f, 160.0f, 35.0f, 0.9f, 0.5f)));
+  // The game's interface and cockpit: short clicks and chirps, a rising pair for a success, a falling
+  // buzz for a failure, an alarm for a critical hit, a hum for the docking clamps, a rising roar for leaving a planet.
+  set.Add("text_click_1.wav", Wav(Tone(0.03f, 2600.0f, 2200.0f, 120.0f, 0.2f, 0.4f)));
+  set.Add("text_click_3.wav", Wav(Tone(0.03f, 1900.0f, 1700.0f, 120.0f, 0.2f, 0.4f)));
+  set.Add("general_click.wav", Wav(Tone(0.04f, 1200.0f, 900.0f, 90.0f, 0.3f, 0.45f)));
+  set.Add("target_chirp.wav", Wav(Concat({Tone(0.04f, 1800.0f, 2400.0f, 30.0f), Tone(0.05f, 2400.0f, 2400.0f, 40.0f)})));
+  set.Add("message_chime.wav", Wav(Concat({Tone(0.08f, 880.0f, 880.0f, 15.0f), Tone(0.12f, 1320.0f, 1320.0f, 12.0f)})));
+  set.Add("chat_symbol.wav", Wav(Tone(0.07f, 1500.0f, 1700.0f, 25.0f, 0.0f, 0.4f)));
+  set.Add("success_chime.wav", Wav(Concat({Tone(0.1f, 784.0f, 784.0f, 10.0f), Tone(0.16f, 1046.5f, 1046.5f, 8.0f)})));
+  set.Add("failure_buzz.wav", Wav(Concat({Tone(0.12f, 220.0f, 200.0f, 6.0f, 0.2f), Tone(0.18f, 165.0f, 140.0f, 6.0f, 0.2f)})));
+  set.Add("slider_tick.wav", Wav(Tone(0.02f, 3200.0f, 3000.0f, 160.0f, 0.4f, 0.3f)));
+  set.Add("zip_rollover.wav", Wav(Tone(0.09f, 600.0f, 2400.0f, 20.0f, 0.3f, 0.35f)));
+  set.Add("menu_slide.wav", Wav(Tone(0.25f, 900.0f, 300.0f, 8.0f, 0.6f, 0.4f)));
+  set.Add("screen_on.wav", Wav(Tone(0.3f, 60.0f, 180.0f, 6.0f, 0.3f, 0.45f)));
+  set.Add("electronic_sweep.wav", Wav(Tone(0.35f, 300.0f, 1500.0f, 5.0f, 0.1f, 0.4f)));
+  set.Add("critical_alarm.wav", Wav(Concat({Tone(0.15f, 1100.0f, 700.0f, 3.0f, 0.1f), Tone(0.15f, 1100.0f, 700.0f, 3.0f, 0.1f)})));
+  set.Add("docking_clamps.wav", Wav(Tone(1.5f, 70.0f, 55.0f, 1.0f, 0.4f, 0.5f)));
+  set.Add("lost_connection.wav", Wav(Tone(0.8f, 440.0f, 110.0f, 2.5f, 0.1f, 0.5f)));
+  set.Add("lift_off.wav", Wav(Tone(1.0f, 80.0f, 260.0f, 2.0f, 0.5f, 0.5f)));
 
   const std::string lame = options.UseSpeechTools ? Find_Program("lame") : std::string();
   const std::string espeak = options.UseSpeechTools ? Find_Program("espeak-ng") : std::string();

@@ -273,7 +273,7 @@ struct SoundDef {
   float Volume;
 };
 
-// The definitions the creator plays by name. The music loops (count 0); effects may overlap.
+// The definitions the creator and the game play by name. The music loops (count 0); effects may overlap.
 constexpr SoundDef SOUND_DEFS[] = {
     {"Login_Mouse_Click", "click01.wav", 1, 1, 0.8f},
     {"Login_Mouse_Over_Buttons", "hover01.wav", 1, 1, 0.6f},
@@ -286,6 +286,23 @@ constexpr SoundDef SOUND_DEFS[] = {
     {"fe_music.mp3", "fe_music.mp3", 0, 0, 0.6f},
     {"1492_00_320se.mp3", "1492_00_320se.mp3", 2, 1, 1.0f},
     {"1492_00_321se.mp3", "1492_00_321se.mp3", 2, 1, 1.0f},
+    {"TextClick01.wav", "text_click_1.wav", 1, 1, 0.6f},
+    {"TextClick03.wav", "text_click_3.wav", 1, 1, 0.6f},
+    {"SR_generalclick04.wav", "general_click.wav", 1, 1, 0.6f},
+    {"targety1.wav", "target_chirp.wav", 1, 1, 0.7f},
+    {"message_1.wav", "message_chime.wav", 1, 1, 0.7f},
+    {"symbol_chat_1.wav", "chat_symbol.wav", 1, 1, 0.6f},
+    {"success_1.wav", "success_chime.wav", 1, 1, 0.7f},
+    {"failure_1.wav", "failure_buzz.wav", 1, 1, 0.7f},
+    {"slider_bar_1.wav", "slider_tick.wav", 1, 1, 0.5f},
+    {"SR_ziprollover02.wav", "zip_rollover.wav", 1, 1, 0.6f},
+    {"INTERFACE_MenuSlide01C.wav", "menu_slide.wav", 1, 1, 0.6f},
+    {"vidscreen_1.wav", "screen_on.wav", 1, 1, 0.6f},
+    {"SR_scifielectronic42.wav", "electronic_sweep.wav", 1, 1, 0.6f},
+    {"critical_hit_1.wav", "critical_alarm.wav", 1, 1, 0.9f},
+    {"Docking_Init", "docking_clamps.wav", 1, 1, 0.8f},
+    {"Lost_Connection", "lost_connection.wav", 1, 1, 0.9f},
+    {"1512_00_032Se.mp3", "lift_off.wav", 1, 1, 0.8f},
     {"Step_Hard_Walk", "step_hard_walk.wav", 1, 1, 0.5f},
     {"Step_Hard_Run", "step_hard_run.wav", 1, 1, 0.6f},
     {"Step_Soft_Walk", "step_soft_walk.wav", 1, 1, 0.5f},

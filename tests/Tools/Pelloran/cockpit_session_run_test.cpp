@@ -721,7 +721,6 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
 // A critical hit on the player's shields plays its sound on channel 1 of the session's sound channels,
 // and a plain hit leaves that channel alone. The run has sound (on the null device).
 TEST_F(CockpitSessionRun, ACriticalHitOnTheShieldsPlaysItsSoundOnChannelOne) {
-  GTEST_SKIP() << "missing: the sample set has no sound critical_hit_1.wav, so a critical hit plays nothing on channel 1";
   Audio = true;
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
