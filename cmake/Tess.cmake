@@ -241,9 +241,12 @@ function(tess_test lib)
   # Every test runs headless, through env with both settings: the discovered tests split a property
   # value at its ";", so one ENVIRONMENT property cannot carry the two.
   set_target_properties(${lib}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+  # The list of tests is asked for when the tests run; a sanitized program on a busy machine can take
+  # longer than the default 5 s to give it.
   gtest_discover_tests(${lib}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300)
 endfunction()
 

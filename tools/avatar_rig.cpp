@@ -101,7 +101,7 @@ void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name,
 }
 
 void Add_Personality_File(SampleSet& set, int number, bool female, const std::string& label, const std::string& description,
-                          const std::vector<PersonalityAnim>& anims) {
+                          const std::vector<PersonalityFileAnim>& anims) {
   IniText ini;
   ini.Put("HEADER", "Label", label);
   ini.Put("HEADER", "Desc", description);
@@ -112,7 +112,7 @@ void Add_Personality_File(SampleSet& set, int number, bool female, const std::st
     ini.Put(s, "MoodName", moods[m]).Put(s, "MoodNumber", m);
   }
   int index = 0;
-  for (const PersonalityAnim& def : anims) {
+  for (const PersonalityFileAnim& def : anims) {
     const std::string tags = def.Tags;
     size_t start = 0;
     while (start < tags.size()) {

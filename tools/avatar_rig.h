@@ -34,13 +34,13 @@ void Add_Tree_File(SampleSet& set, const Q3DTree& tree);
 void Add_Bound_Model(SampleSet& set, const Skeleton& s, const std::string& name, const std::vector<std::pair<Q3DMesh, int>>& parts,
                      const Q3DBounds* bounds = nullptr);
 
-// One animation of a personality: its number in the figure's animation files and the tags that name it,
+// One animation of a personality file: its number in the figure's animation files and the tags that name it,
 // separated by blanks.
-struct PersonalityAnim {
+struct PersonalityFileAnim {
   int Number;
   const char* Tags;
 };
 // "personalities\\PersonalityNN.ini": its header (label, description, gender, the fidget, speech and
 // blink delays), the four moods and one "BANIM-n" section per tag of each animation, in order.
 void Add_Personality_File(SampleSet& set, int number, bool female, const std::string& label, const std::string& description,
-                          const std::vector<PersonalityAnim>& anims);
+                          const std::vector<PersonalityFileAnim>& anims);

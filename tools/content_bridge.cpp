@@ -291,7 +291,7 @@ Q3DRawAnim Pilot_Anim(const Skeleton& s, const std::string& name, const PilotAni
 
 void Add_Pilot_Personality(SampleSet& set, int number, bool female) {
   const bool pilot = number >= SESSION_PILOT_PERSONALITY;
-  std::vector<PersonalityAnim> anims;
+  std::vector<PersonalityFileAnim> anims;
   for (const PilotAnim& def : PILOT_ANIMS) anims.push_back({def.Number, def.Tags});
   Add_Personality_File(set, number, female, std::string(pilot ? "Pilot" : "Crew") + (female ? " (female)" : " (male)"),
                        pilot ? "Flies the ship from the bridge's chair." : "Keeps a post on the bridge.", anims);

@@ -121,7 +121,7 @@ Q3DRawAnim Body_Anim(const Skeleton& s, const std::string& name, const AnimDef& 
 }
 
 void Add_Personality(SampleSet& set, int number, bool female) {
-  std::vector<PersonalityAnim> anims;
+  std::vector<PersonalityFileAnim> anims;
   for (const AnimDef& def : ANIMS) anims.push_back({def.Number, def.Tags});
   Add_Personality_File(set, number, female, female ? "Narrator (female)" : "Narrator (male)",
                        "A calm guide who greets new travellers.", anims);

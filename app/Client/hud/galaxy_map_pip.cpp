@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Qflib/cmdline.h"
+#include "Qflib/ref_ptr.h"
 #include "app/Client/hud/galaxy_map_client.h"
 #include "app/Client/hud/galaxy_map_render.h"
 #include "app/Client/hud/gd_galaxy_map.h"
@@ -125,7 +126,11 @@ void GalaxyMapPIPClass::Build_Background() {
   G_ASSERT(info);
   VertexMaterialClass* material = info != nullptr ? info->Peek_Vertex_Material(0) : nullptr;
   G_ASSERT(material);
-  if (material != nullptr) material->Set_Mapper(new ScaleTextureMapperClass(Vector2(scale, scale), 0), 0);
+  if (material != nullptr) {
+    // The material takes a reference of its own; the creation reference ends here.
+    const auto mapper = RefPtr<TextureMapperClass>::Adopt(new ScaleTextureMapperClass(Vector2(scale, scale), 0));
+    material->Set_Mapper(mapper.Peek(), 0);
+  }
   if (info != nullptr) info->Release_Ref();
   Grid->Set_Transform(Matrix3x4());
   Matrix3x4 below;

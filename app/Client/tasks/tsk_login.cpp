@@ -237,6 +237,10 @@ void LoginTaskClass::Run() {
         State = STATE_QUIT;
       }
     }
+  } else if (State == STATE_ERROR) {
+    // Without a box (a fast start has no view) no one can take the OK that ends the error state: the
+    // error was written as debug output, and the front end quits as the OK would have made it.
+    State = STATE_QUIT;
   }
   switch (State) {
     case STATE_END:

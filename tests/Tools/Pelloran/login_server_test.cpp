@@ -291,4 +291,26 @@ TEST_F(LoginServer, FastStartMakesATemporaryCharacter) {
   Stop_App();
 }
 
+// A fast start shows no box, so no one can take the OK that ends the error state: a server that cannot be
+// reached ends the front end as the OK would (state 17, the task lets the kernel stop), with the error
+// written as debug output, instead of leaving the program waiting in state 15 for good.
+TEST_F(LoginServer, FastStartThatCannotReachTheServerQuits) {
+  ASSERT_TRUE(Start_App("-W -FASTSTART -LOGIN me.test"));
+  Server.Up = false;
+  {
+    ReportCapture reports;
+    LoginTaskClass task(LoginTaskClass::STATE_LOGIN);
+    EXPECT_EQ(task.Peek_View(), nullptr);
+    EXPECT_EQ(task.Get_State(), LoginTaskClass::STATE_ERROR);
+    EXPECT_TRUE(reports.Contains("Couldn't connect to the server, try again later."));
+    task.Run();
+    EXPECT_EQ(task.Get_State(), LoginTaskClass::STATE_QUIT);
+    EXPECT_TRUE(task.Is_Yield_Allowed());
+    EXPECT_FALSE(task.Is_Connected());
+    EXPECT_TRUE(Server.Sent.empty());
+  }
+  Server.Up = true;
+  Stop_App();
+}
+
 }  // namespace

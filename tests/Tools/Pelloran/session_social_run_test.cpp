@@ -387,7 +387,8 @@ TEST_F(SessionSocialRun, PasswordDialogsRefuseBadPasswordsAndForgetRefusedChanne
   create->Handle_Command(ChannelPasswordInterface::COMMAND_TEXT_FIELD00);
   Type({'O', 'K', VK_RETURN, 'O', 'K', VK_RETURN});
   Expect_Request(CHAT_REQUEST_PASSWORD, "", "77", "ok");
-  EXPECT_FALSE(create->Is_Active());
+  // The dialog closed, and the panel, which owns it, let it go: the test's pointer is no longer valid.
+  EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr);
 
   // Entering 12 needs a password; cancelling it leaves the player monitoring nothing.
   Panel->Set_Channel_Name("");

@@ -439,4 +439,6 @@ TEST_F(StarbaseRooms, FiguresLoadWithTheAvatarAssetSwitchOnAndBoothsWithItOff) {
     }
   EXPECT_TRUE(figure_part);
   EXPECT_FALSE(avatar_assets::Get_Avatar_Asset_Switch());
+  // The room lives on this test's stack: it leaves the view before it goes.
+  room.Set_View(nullptr, false);
 }
