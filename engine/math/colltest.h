@@ -75,20 +75,21 @@ class CollisionTests {
   static int Overlap_Test(const FrustumClass& frustum, const SphereClass& sphere);
   // A box outside a plane by no more than 1e-6 counts as overlapping it. (Inline: the culling loop.)
   //
-  // The six planes are taken at once, four lanes a step (the second step holds planes 4 and 5
-  // twice); each lane computes what Overlap_Test(plane, box) below computes, operation for
-  // operation, so the answer is the one the planes give one by one: OUTSIDE when any plane has the
-  // box outside, else OVERLAPPED when any plane passes through it, else INSIDE. All six without a
-  // branch cost less than leaving early on boxes whose side no branch predictor can guess.
+  // The planes are taken four at a time (the near plane and the four sides, then the far plane; the
+  // second step holds planes 4 and 5 twice); each lane computes what Overlap_Test(plane, box) below
+  // computes, operation for operation, so the answer is the one the planes give one by one: OUTSIDE
+  // when any plane has the box outside, else OVERLAPPED when any plane passes through it, else
+  // INSIDE. Four planes without a branch cost less than leaving early plane by plane on boxes whose
+  // side no branch predictor can guess.
   static int Overlap_Test(const FrustumClass& frustum, const AlignedBoxClass& box) {
     using namespace colltest_lanes;
     const PlaneClass* p = frustum.Planes;
     Mask outside, crossed, outside2, crossed2;
     Box_Against_Planes(p[0], p[1], p[2], p[3], box, outside, crossed);
-    Box_Against_Planes(p[4], p[5], p[4], p[5], box, outside2, crossed2);
-    outside |= outside2;
-    crossed |= crossed2;
     if ((outside[0] | outside[1] | outside[2] | outside[3]) != 0) return OUTSIDE;
+    Box_Against_Planes(p[4], p[5], p[4], p[5], box, outside2, crossed2);
+    if ((outside2[0] | outside2[1]) != 0) return OUTSIDE;
+    crossed |= crossed2;
     return (crossed[0] | crossed[1] | crossed[2] | crossed[3]) != 0 ? OVERLAPPED : INSIDE;
   }
   // OUTSIDE when the box lies beyond the plane by more than 1e-6, INSIDE when it lies wholly behind
