@@ -24,6 +24,8 @@ if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libphysfs-dev)
   # The broadphase the physics sweep-list benchmark measures against.
   PACKAGES+=(libbullet-dev)
+  # The decoders the message decoding benchmark measures against, with their code generators.
+  PACKAGES+=(libprotobuf-dev protobuf-compiler libflatbuffers-dev flatbuffers-compiler)
 fi
 
 # djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG

@@ -103,6 +103,7 @@ class StreamConnectionClass : public ConnectionClass {
   CircularBufferClass Ring;
   std::unique_ptr<uint8_t[]> ReadChunk;
   std::vector<uint8_t> Pending;  // bytes of accepted messages not yet written, in order
+  std::vector<uint8_t> Incoming;  // the message being read (kept, so its block is reused)
 };
 
 // Owns an inner connection and forwards every operation to it.
