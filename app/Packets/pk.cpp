@@ -40,12 +40,15 @@ LinearBuffer RawPacketClass::Make_Payload(const uint8_t* payload, int payload_si
 
 RawPacketClass::RawPacketClass(int16_t type, int payload_size)
     : Payload(payload_size > 0 ? payload_size : 0, PACKET_GROW_STEP) {
+  Description[0] = '\0';
   Header.Type = type;
   Header.Size = static_cast<uint16_t>((payload_size > 0 ? payload_size : 0) + PACKET_HEADER_SIZE);
 }
 
 RawPacketClass::RawPacketClass(const PacketHeaderStruct& header, const uint8_t* payload, int payload_size)
-    : Header(header), Payload(Make_Payload(payload, payload_size)) {}
+    : Header(header), Payload(Make_Payload(payload, payload_size)) {
+  Description[0] = '\0';
+}
 
 std::unique_ptr<RawPacketClass> RawPacketClass::Create(int16_t type, int payload_size) {
   if (REPORT_IF(payload_size < 0)) return nullptr;

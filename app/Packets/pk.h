@@ -168,7 +168,9 @@ class RawPacketClass {
   int32_t Priority = 0;
   bool Reliable = true;
   bool Close_Channel = false;
-  char Description[DESCRIPTION_SIZE] = {};
+  // An empty text until a sender fills it: only its first byte is set when a packet is made (a
+  // received message's packet never prints it).
+  char Description[DESCRIPTION_SIZE];
 
  private:
   static LinearBuffer Make_Payload(const uint8_t* payload, int payload_size);
@@ -217,6 +219,9 @@ class PacketClass {
   static void* operator new(size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* block, size_t size) noexcept;
   static void operator delete(void* block, const std::nothrow_t&) noexcept;
+  // A message built in storage of the caller's.
+  static void* operator new(size_t, void* storage) noexcept { return storage; }
+  static void operator delete(void*, void*) noexcept {}
 
   // The serial number the next message will take.
   static uint32_t Peek_Next_Serial();
