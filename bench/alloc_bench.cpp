@@ -327,14 +327,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.str();
       Entry& e = Times[name];
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") e.Median = run.GetAdjustedRealTime();
+        if (run.aggregate_name == "median") {
+          e.Median = run.GetAdjustedRealTime();
+          e.CpuMedian = run.GetAdjustedCPUTime();
+        }
       } else {
         e.Sum += run.GetAdjustedRealTime();
+        e.CpuSum += run.GetAdjustedCPUTime();
         ++e.Count;
       }
     }
   }
 
+  // Wall-clock time for every case (the threads of a case run at once); for the single-thread cases
+  // also the processor time of the thread, the figure to quote on a shared machine, where a thread
+  // waits for a core a good part of the wall-clock time.
   void Print_Ratios() const {
     static const char* const HEAPS[] = {CLib::NAME, Mimalloc::NAME, Jemalloc::NAME, Ours::NAME};
     static const char* const TEMPLATE_ARGS[] = {"CLib", "Mimalloc", "Jemalloc", "Ours"};
@@ -343,38 +350,45 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "Window/10000/real_time/threads:4",  "Window/100000/real_time/threads:4",
         "CrossThread/real_time/threads:2",   "CrossThread/real_time/threads:4",
     };
-    std::printf("\ntime per iteration (ns) and ours / fastest peer:\n");
-    std::printf("  %-36s", "case");
-    for (const char* h : HEAPS) std::printf(" %10s", h);
-    std::printf(" %14s\n", "ours/best peer");
-    for (const char* c : CASES) {
-      const std::string name(c);
-      const size_t slash = name.find('/');
-      double t[4];
-      bool all = true;
-      for (int h = 0; h < 4; ++h) {
-        t[h] = Time_Of(name.substr(0, slash) + "<" + TEMPLATE_ARGS[h] + ">" + name.substr(slash));
-        all = all && t[h] > 0;
+    for (const bool cpu : {false, true}) {
+      std::printf(cpu ? "\nprocessor time per iteration (ns) of the single-thread cases and ours / fastest peer:\n"
+                      : "\ntime per iteration (ns) and ours / fastest peer:\n");
+      std::printf("  %-36s", "case");
+      for (const char* h : HEAPS) std::printf(" %10s", h);
+      std::printf(" %14s\n", "ours/best peer");
+      for (const char* c : CASES) {
+        const std::string name(c);
+        if (cpu && name.find("threads:1") == std::string::npos) continue;
+        const size_t slash = name.find('/');
+        double t[4];
+        bool all = true;
+        for (int h = 0; h < 4; ++h) {
+          t[h] = Time_Of(name.substr(0, slash) + "<" + TEMPLATE_ARGS[h] + ">" + name.substr(slash), cpu);
+          all = all && t[h] > 0;
+        }
+        if (!all) continue;
+        std::printf("  %-36s", c);
+        for (double v : t) std::printf(" %10.1f", v);
+        std::printf(" %14.2f\n", t[3] / std::min({t[0], t[1], t[2]}));
       }
-      if (!all) continue;
-      std::printf("  %-36s", c);
-      for (double v : t) std::printf(" %10.1f", v);
-      std::printf(" %14.2f\n", t[3] / std::min({t[0], t[1], t[2]}));
     }
   }
 
  private:
   struct Entry {
     double Sum = 0;
+    double CpuSum = 0;
     int Count = 0;
     double Median = 0;
+    double CpuMedian = 0;
   };
 
-  double Time_Of(const std::string& name) const {
+  double Time_Of(const std::string& name, bool cpu) const {
     const auto it = Times.find(name);
     if (it == Times.end()) return 0;
-    if (it->second.Median > 0) return it->second.Median;
-    return it->second.Count > 0 ? it->second.Sum / it->second.Count : 0;
+    const Entry& e = it->second;
+    if ((cpu ? e.CpuMedian : e.Median) > 0) return cpu ? e.CpuMedian : e.Median;
+    return e.Count > 0 ? (cpu ? e.CpuSum : e.Sum) / e.Count : 0;
   }
 
   std::map<std::string, Entry> Times;
