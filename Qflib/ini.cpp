@@ -212,7 +212,6 @@ class PairIterator {
     return *this;
   }
   friend PairIterator operator+(PairIterator a, difference_type n) { return a += n; }
-  friend PairIterator operator+(difference_type n, PairIterator a) { return a += n; }
   friend PairIterator operator-(PairIterator a, difference_type n) { return a -= n; }
   friend difference_type operator-(const PairIterator& a, const PairIterator& b) { return a.Index - b.Index; }
   friend bool operator==(const PairIterator& a, const PairIterator& b) { return a.Index == b.Index; }
