@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <compare>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <locale.h>
 #include <memory>
 #include <new>
@@ -162,26 +165,104 @@ INIMessageBoxHookType Set_INI_Message_Box_Hook(INIMessageBoxHookType hook) {
 // ---------------------------------------------------------------------------------------------
 // CRCIndexClass
 
-CRCIndexClass::~CRCIndexClass() { delete[] Pairs; }
+namespace {
+
+// A random-access position in a CRC index's chunks, for the standard algorithms.
+class PairIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = CRCIndexClass::PairStruct;
+  using difference_type = std::ptrdiff_t;
+  using pointer = value_type*;
+  using reference = value_type&;
+
+  PairIterator() = default;
+  PairIterator(CRCIndexClass::PairStruct* const* chunks, int index) : Chunks(chunks), Index(index) {}
+
+  reference operator*() const {
+    const auto u = static_cast<unsigned>(Index);
+    return Chunks[u / CRCIndexClass::CHUNK_PAIRS][u % CRCIndexClass::CHUNK_PAIRS];
+  }
+  pointer operator->() const { return &**this; }
+  reference operator[](difference_type n) const { return *(*this + n); }
+  PairIterator& operator++() {
+    ++Index;
+    return *this;
+  }
+  PairIterator operator++(int) {
+    PairIterator old = *this;
+    ++Index;
+    return old;
+  }
+  PairIterator& operator--() {
+    --Index;
+    return *this;
+  }
+  PairIterator operator--(int) {
+    PairIterator old = *this;
+    --Index;
+    return old;
+  }
+  PairIterator& operator+=(difference_type n) {
+    Index += static_cast<int>(n);
+    return *this;
+  }
+  PairIterator& operator-=(difference_type n) {
+    Index -= static_cast<int>(n);
+    return *this;
+  }
+  friend PairIterator operator+(PairIterator a, difference_type n) { return a += n; }
+  friend PairIterator operator-(PairIterator a, difference_type n) { return a -= n; }
+  friend difference_type operator-(const PairIterator& a, const PairIterator& b) { return a.Index - b.Index; }
+  friend bool operator==(const PairIterator& a, const PairIterator& b) { return a.Index == b.Index; }
+  friend auto operator<=>(const PairIterator& a, const PairIterator& b) { return a.Index <=> b.Index; }
+
+ private:
+  CRCIndexClass::PairStruct* const* Chunks = nullptr;
+  int Index = 0;
+};
+
+bool Pair_Before(const CRCIndexClass::PairStruct& a, const CRCIndexClass::PairStruct& b) {
+  return a.CRC != b.CRC ? a.CRC < b.CRC : a.Order < b.Order;
+}
+
+}  // namespace
+
+CRCIndexClass::~CRCIndexClass() { Clear(); }
 
 void CRCIndexClass::Add(int32_t crc, ListNodeClass* node, const char* name) {
-  if (PairCount == Capacity) {
-    const int capacity = Capacity == 0 ? 10 : Capacity * 2;
-    auto* pairs = new PairStruct[static_cast<size_t>(capacity)];
-    std::copy(Pairs, Pairs + PairCount, pairs);
-    delete[] Pairs;
-    Pairs = pairs;
-    Capacity = capacity;
-    LastHit = nullptr;
+  if (PairCount < CHUNK_PAIRS) {
+    if (PairCount == FirstCapacity) {
+      const int capacity = FirstCapacity == 0 ? 10 : std::min(FirstCapacity * 2, CHUNK_PAIRS);
+      auto* pairs = new PairStruct[static_cast<size_t>(capacity)];
+      std::copy(First, First + PairCount, pairs);
+      delete[] First;
+      First = pairs;
+      FirstCapacity = capacity;
+      LastHit = nullptr;
+    }
+  } else if (PairCount % CHUNK_PAIRS == 0 && PairCount / CHUNK_PAIRS == ChunksMade) {
+    const int chunk = ChunksMade++;
+    if (chunk == ChunkSlots) {
+      const int slots = ChunkSlots < 8 ? 8 : ChunkSlots * 2;
+      auto** chunks = new PairStruct*[static_cast<size_t>(slots)];
+      std::copy(Chunks, Chunks + chunk, chunks);
+      if (Chunks != &First) delete[] Chunks;
+      Chunks = chunks;
+      ChunkSlots = slots;
+    }
+    Chunks[chunk] = new PairStruct[CHUNK_PAIRS];
   }
-  Pairs[PairCount++] = PairStruct{crc, node, name};
+  At(PairCount) = PairStruct{crc, NextOrder++, node, name};
+  ++PairCount;
 }
 
 void CRCIndexClass::Sort() {
-  const auto by_crc = [](const PairStruct& a, const PairStruct& b) { return a.CRC < b.CRC; };
-  // Stable, so that of two equal names the one added first stays first and is the one found.
-  std::stable_sort(Pairs + SortedCount, Pairs + PairCount, by_crc);
-  std::inplace_merge(Pairs, Pairs + SortedCount, Pairs + PairCount, by_crc);
+  const PairIterator begin(Chunks, 0), middle(Chunks, SortedCount), end(Chunks, PairCount);
+  // The pairs appended since the last sort, then merged into the sorted ones; of two equal names the
+  // one added first stays first and is the one found.
+  std::sort(middle, end, Pair_Before);
+  std::inplace_merge(begin, middle, end, Pair_Before);
   SortedCount = PairCount;
   LastHit = nullptr;
 }
@@ -192,17 +273,19 @@ ListNodeClass* CRCIndexClass::Find(int32_t crc, const char* name) {
   if (PairCount - SortedCount > UNSORTED_LIMIT) Sort();
   // The sorted part by halving, then the few pairs appended since.
   const auto by_crc = [](const PairStruct& a, int32_t c) { return a.CRC < c; };
-  for (PairStruct* p = std::lower_bound(Pairs, Pairs + SortedCount, crc, by_crc); p < Pairs + SortedCount && p->CRC == crc;
+  const PairIterator sorted_end(Chunks, SortedCount);
+  for (PairIterator p = std::lower_bound(PairIterator(Chunks, 0), sorted_end, crc, by_crc); p < sorted_end && p->CRC == crc;
        ++p) {
     if (std::strcmp(p->Name, name) == 0) {
-      LastHit = p;
+      LastHit = &*p;
       return p->Node;
     }
   }
-  for (PairStruct* p = Pairs + SortedCount; p < Pairs + PairCount; ++p) {
-    if (p->CRC == crc && std::strcmp(p->Name, name) == 0) {
-      LastHit = p;
-      return p->Node;
+  for (int i = SortedCount; i < PairCount; ++i) {
+    PairStruct& p = At(i);
+    if (p.CRC == crc && std::strcmp(p.Name, name) == 0) {
+      LastHit = &p;
+      return p.Node;
     }
   }
   return nullptr;
@@ -210,10 +293,10 @@ ListNodeClass* CRCIndexClass::Find(int32_t crc, const char* name) {
 
 bool CRCIndexClass::Remove(const ListNodeClass* node) {
   for (int i = 0; i < PairCount; ++i) {
-    if (Pairs[i].Node != node) continue;
-    std::copy(Pairs + i + 1, Pairs + PairCount, Pairs + i);
+    if (At(i).Node != node) continue;
+    std::copy(PairIterator(Chunks, i + 1), PairIterator(Chunks, PairCount), PairIterator(Chunks, i));
     --PairCount;
-    Pairs[PairCount] = PairStruct{0, nullptr, nullptr};
+    At(PairCount) = PairStruct{0, 0, nullptr, nullptr};
     if (i < SortedCount) --SortedCount;
     LastHit = nullptr;
     return true;
@@ -222,11 +305,17 @@ bool CRCIndexClass::Remove(const ListNodeClass* node) {
 }
 
 void CRCIndexClass::Clear() {
-  delete[] Pairs;
-  Pairs = nullptr;
+  for (int chunk = 1; chunk < ChunksMade; ++chunk) delete[] Chunks[chunk];
+  if (Chunks != &First) delete[] Chunks;
+  delete[] First;
+  First = nullptr;
+  FirstCapacity = 0;
+  Chunks = &First;
+  ChunkSlots = 1;
+  ChunksMade = 1;
   PairCount = 0;
-  Capacity = 0;
   SortedCount = 0;
+  NextOrder = 0;
   LastHit = nullptr;
 }
 

@@ -43,15 +43,23 @@ using INIMessageBoxHookType = void (*)(const char* text, const char* caption);
 INIMessageBoxHookType Set_INI_Message_Box_Hook(INIMessageBoxHookType hook);
 
 // An index of named nodes by the CRC-32 of their names. Pairs are appended unsorted and sorted lazily
-// (by the CRC as a signed integer) when a lookup needs it; the last pair found answers a repeated
-// lookup of the same name at once.
+// (by the CRC as a signed integer, pairs of one CRC in the order they were added) when a lookup needs
+// it; the last pair found answers a repeated lookup of the same name at once.
+//
+// The pairs lie in chunks of 64 (1.5 KiB, a small block of the program's allocator) that never move
+// once full; the first chunk starts with room for 10 pairs and grows by its capacity up to 64. An
+// index of any size takes no large block, which the C library would give back to the system when the
+// index goes and take again, page by page, for the next one (what made loading a large file cost
+// more per byte than a small one), and growing past the first chunk copies no pair.
 class CRCIndexClass {
  public:
   struct PairStruct {
     int32_t CRC;
+    uint32_t Order;  // the count of pairs added before it: keeps pairs of one CRC in the order added
     ListNodeClass* Node;
     const char* Name;  // the node's own name text
   };
+  static constexpr int CHUNK_PAIRS = 64;
 
   CRCIndexClass() = default;
   ~CRCIndexClass();
@@ -69,12 +77,20 @@ class CRCIndexClass {
  private:
   static constexpr int UNSORTED_LIMIT = 32;  // pairs appended since the last sort searched one by one
 
+  PairStruct& At(int i) const {
+    const auto u = static_cast<unsigned>(i);
+    return Chunks[u / CHUNK_PAIRS][u % CHUNK_PAIRS];
+  }
   void Sort();
 
-  PairStruct* Pairs = nullptr;
+  PairStruct* First = nullptr;  // the first chunk
+  int FirstCapacity = 0;
+  PairStruct** Chunks = &First;  // the chunks in order: First alone until a second chunk is needed
+  int ChunkSlots = 1;            // room in Chunks
+  int ChunksMade = 1;            // chunks allocated after the first (kept when pairs are removed), plus 1
   int PairCount = 0;
-  int Capacity = 0;
   int SortedCount = 0;  // the pairs in front of this are sorted
+  uint32_t NextOrder = 0;
   PairStruct* LastHit = nullptr;
 };
 

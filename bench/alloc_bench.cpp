@@ -10,8 +10,9 @@
 // process's malloc, which the timed loops never call). Each benchmark thread runs on a core of its
 // own, the n-th of the cores the process may use: run with at least four (taskset -c 0-3); a case
 // with more threads than cores is skipped. After the table the program prints,
-// for every case, the time of each allocator and its ratio to the fastest peer, and the memory a live
-// 24-byte block takes in each allocator (growth of the process's resident memory). The ratios are
+// for every case, the time of each allocator and its ratio to the fastest peer; before it, the memory
+// a live 24-byte block takes in each allocator, measured alike for all in fresh child processes
+// (see Print_Bytes_Per_Block). The ratios are
 // printed from the aggregates too (--benchmark_repetitions with --benchmark_report_aggregates_only).
 
 #include <benchmark/benchmark.h>
@@ -231,39 +232,87 @@ ALLOC_CASES(Ours)
 
 // --- memory per block --------------------------------------------------------------------------
 
-size_t Resident_Bytes() {
-  FILE* f = std::fopen("/proc/self/statm", "r");
+// Memory a live 24-byte block takes, measured for every allocator alike from the kernel's count of
+// a process's pages: a fresh child process (this program started again) allocates a million blocks
+// of 24 bytes, writes them and reports the peak of its resident memory (VmHWM); a second child
+// does the same with no block. The difference over the million is the figure: it holds everything
+// the allocator made resident for the blocks, whenever it did so (at its start, in advance, or
+// for its own records), which a measure of growth inside one process misses.
+constexpr size_t BLOCKS_MEASURED = 1000000;
+constexpr const char* CHILD_FLAG = "--block_memory_child=";
+
+size_t Peak_Resident_Bytes() {
+  FILE* f = std::fopen("/proc/self/status", "r");
   if (f == nullptr) return 0;
-  unsigned long size = 0, resident = 0;
-  const int got = std::fscanf(f, "%lu %lu", &size, &resident);
+  char line[256];
+  size_t kib = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %zu kB", &kib) == 1) break;
+  }
   std::fclose(f);
-  return got == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+  return kib * 1024;
 }
 
-// Resident bytes a live 24-byte block takes: the growth of the process over a million of them.
 template <class Heap>
-double Bytes_Per_Block(std::vector<void*>& blocks) {
-  const size_t before = Resident_Bytes();
-  for (void*& p : blocks) {
-    p = Heap::Alloc(24);
-    std::memset(p, 0x24, 24);
+void Fill_Blocks(size_t count) {
+  // The list of blocks is as large (and as resident) in every child, whatever the count.
+  std::vector<void*> blocks(BLOCKS_MEASURED, nullptr);
+  for (size_t i = 0; i < count && i < blocks.size(); ++i) {
+    blocks[i] = Heap::Alloc(24);
+    std::memset(blocks[i], 0x24, 24);
   }
-  const size_t after = Resident_Bytes();
-  for (void* p : blocks) Heap::Free(p, 24);
-  return static_cast<double>(after - before) / static_cast<double>(blocks.size());
+  std::printf("%zu\n", Peak_Resident_Bytes());
+  std::fflush(stdout);
+  std::_Exit(0);  // the blocks stay: nothing is freed before the figure is taken
+}
+
+// The child's part: "<heap>:<count>" after CHILD_FLAG.
+int Run_Child(const char* what) {
+  char heap[32] = {};
+  size_t count = 0;
+  if (std::sscanf(what, "%31[^:]:%zu", heap, &count) != 2) return 2;
+  const std::string name(heap);
+  if (name == CLib::NAME) Fill_Blocks<CLib>(count);
+  if (name == Mimalloc::NAME) Fill_Blocks<Mimalloc>(count);
+  if (name == Jemalloc::NAME) Fill_Blocks<Jemalloc>(count);
+  if (name == Ours::NAME) Fill_Blocks<Ours>(count);
+  return 2;
+}
+
+// The peak resident bytes a child reports, or 0 when it could not be run.
+size_t Child_Peak(const char* heap, size_t count) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return 0;
+  self[length] = 0;
+  std::string command(1, '\'');
+  command.append(self).append("' ").append(CHILD_FLAG).append(heap).append(":").append(std::to_string(count));
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return 0;
+  size_t peak = 0;
+  if (std::fscanf(child, "%zu", &peak) != 1) peak = 0;
+  return pclose(child) == 0 ? peak : 0;
 }
 
 void Print_Bytes_Per_Block() {
-  std::vector<void*> blocks(1000000, nullptr);  // its pages are in before any measure
-  FastAllocatorClass& ours = FastAllocatorClass::Get_Instance();
-  const size_t reserved_before = ours.Get_Reserved_Bytes();
-  std::printf("bytes per live 24-byte block (resident growth over %zu blocks):\n", blocks.size());
-  std::printf("  %-9s %6.2f\n", CLib::NAME, Bytes_Per_Block<CLib>(blocks));
-  std::printf("  %-9s %6.2f\n", Mimalloc::NAME, Bytes_Per_Block<Mimalloc>(blocks));
-  std::printf("  %-9s %6.2f\n", Jemalloc::NAME, Bytes_Per_Block<Jemalloc>(blocks));
-  std::printf("  %-9s %6.2f", Ours::NAME, Bytes_Per_Block<Ours>(blocks));
-  std::printf("  (its own figure: %.2f reserved bytes a block)\n",
-              static_cast<double>(ours.Get_Reserved_Bytes() - reserved_before) / static_cast<double>(blocks.size()));
+  std::printf("bytes per live 24-byte block (peak resident memory of a fresh process holding %zu blocks,\n"
+              "less that of one holding none; median of 3):\n",
+              BLOCKS_MEASURED);
+  for (const char* heap : {CLib::NAME, Mimalloc::NAME, Jemalloc::NAME, Ours::NAME}) {
+    std::vector<double> figures;
+    for (int run = 0; run < 3; ++run) {
+      const size_t full = Child_Peak(heap, BLOCKS_MEASURED);
+      const size_t empty = Child_Peak(heap, 0);
+      if (full == 0 || empty == 0) continue;
+      figures.push_back((static_cast<double>(full) - static_cast<double>(empty)) / static_cast<double>(BLOCKS_MEASURED));
+    }
+    if (figures.empty()) {
+      std::printf("  %-9s (could not be measured)\n", heap);
+      continue;
+    }
+    std::sort(figures.begin(), figures.end());
+    std::printf("  %-9s %6.2f\n", heap, figures[figures.size() / 2]);
+  }
 }
 
 // --- the ratio table ---------------------------------------------------------------------------
@@ -278,14 +327,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.str();
       Entry& e = Times[name];
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") e.Median = run.GetAdjustedRealTime();
+        if (run.aggregate_name == "median") {
+          e.Median = run.GetAdjustedRealTime();
+          e.CpuMedian = run.GetAdjustedCPUTime();
+        }
       } else {
         e.Sum += run.GetAdjustedRealTime();
+        e.CpuSum += run.GetAdjustedCPUTime();
         ++e.Count;
       }
     }
   }
 
+  // Wall-clock time for every case (the threads of a case run at once); for the single-thread cases
+  // also the processor time of the thread, the figure to quote on a shared machine, where a thread
+  // waits for a core a good part of the wall-clock time.
   void Print_Ratios() const {
     static const char* const HEAPS[] = {CLib::NAME, Mimalloc::NAME, Jemalloc::NAME, Ours::NAME};
     static const char* const TEMPLATE_ARGS[] = {"CLib", "Mimalloc", "Jemalloc", "Ours"};
@@ -294,38 +350,45 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "Window/10000/real_time/threads:4",  "Window/100000/real_time/threads:4",
         "CrossThread/real_time/threads:2",   "CrossThread/real_time/threads:4",
     };
-    std::printf("\ntime per iteration (ns) and ours / fastest peer:\n");
-    std::printf("  %-36s", "case");
-    for (const char* h : HEAPS) std::printf(" %10s", h);
-    std::printf(" %14s\n", "ours/best peer");
-    for (const char* c : CASES) {
-      const std::string name(c);
-      const size_t slash = name.find('/');
-      double t[4];
-      bool all = true;
-      for (int h = 0; h < 4; ++h) {
-        t[h] = Time_Of(name.substr(0, slash) + "<" + TEMPLATE_ARGS[h] + ">" + name.substr(slash));
-        all = all && t[h] > 0;
+    for (const bool cpu : {false, true}) {
+      std::printf(cpu ? "\nprocessor time per iteration (ns) of the single-thread cases and ours / fastest peer:\n"
+                      : "\ntime per iteration (ns) and ours / fastest peer:\n");
+      std::printf("  %-36s", "case");
+      for (const char* h : HEAPS) std::printf(" %10s", h);
+      std::printf(" %14s\n", "ours/best peer");
+      for (const char* c : CASES) {
+        const std::string name(c);
+        if (cpu && name.find("threads:1") == std::string::npos) continue;
+        const size_t slash = name.find('/');
+        double t[4];
+        bool all = true;
+        for (int h = 0; h < 4; ++h) {
+          t[h] = Time_Of(name.substr(0, slash) + "<" + TEMPLATE_ARGS[h] + ">" + name.substr(slash), cpu);
+          all = all && t[h] > 0;
+        }
+        if (!all) continue;
+        std::printf("  %-36s", c);
+        for (double v : t) std::printf(" %10.1f", v);
+        std::printf(" %14.2f\n", t[3] / std::min({t[0], t[1], t[2]}));
       }
-      if (!all) continue;
-      std::printf("  %-36s", c);
-      for (double v : t) std::printf(" %10.1f", v);
-      std::printf(" %14.2f\n", t[3] / std::min({t[0], t[1], t[2]}));
     }
   }
 
  private:
   struct Entry {
     double Sum = 0;
+    double CpuSum = 0;
     int Count = 0;
     double Median = 0;
+    double CpuMedian = 0;
   };
 
-  double Time_Of(const std::string& name) const {
+  double Time_Of(const std::string& name, bool cpu) const {
     const auto it = Times.find(name);
     if (it == Times.end()) return 0;
-    if (it->second.Median > 0) return it->second.Median;
-    return it->second.Count > 0 ? it->second.Sum / it->second.Count : 0;
+    const Entry& e = it->second;
+    if ((cpu ? e.CpuMedian : e.Median) > 0) return cpu ? e.CpuMedian : e.Median;
+    return e.Count > 0 ? (cpu ? e.CpuSum : e.Sum) / e.Count : 0;
   }
 
   std::map<std::string, Entry> Times;
@@ -334,6 +397,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], CHILD_FLAG, std::strlen(CHILD_FLAG)) == 0) {
+    return Run_Child(argv[1] + std::strlen(CHILD_FLAG));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Print_Bytes_Per_Block();

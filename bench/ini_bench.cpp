@@ -6,7 +6,9 @@
 //                      sections to maps of keys to values (the nearest like-for-like database).
 //   Inih_Parse         inih parses the text and the handler only counts the entries (a floor: no
 //                      database is built).
-// Compare the bytes per second of each pair; the ratio is what matters.
+// Each runs on texts of 200, 1,000 and 5,000 sections (52 KB to 1.3 MB). After the usual output the
+// ratios to inih are printed (inih time / our time, above 1: ours is faster), then the time per byte
+// of each size against that of 200 sections: a cost that grows with the text alone stays at 1.
 
 #include "Qflib/ini.h"
 
@@ -16,6 +18,9 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "tests/support/peer_ratio.h"
 
 namespace {
 
@@ -94,6 +99,36 @@ void Inih_Parse(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Ini_Load)->Arg(200)->Arg(5000);
-BENCHMARK(Inih_Store)->Arg(200)->Arg(5000);
-BENCHMARK(Inih_Parse)->Arg(200)->Arg(5000);
+constexpr int SIZES[] = {200, 1000, 5000};
+
+BENCHMARK(Ini_Load)->Arg(SIZES[0])->Arg(SIZES[1])->Arg(SIZES[2]);
+BENCHMARK(Inih_Store)->Arg(SIZES[0])->Arg(SIZES[1])->Arg(SIZES[2]);
+BENCHMARK(Inih_Parse)->Arg(SIZES[0])->Arg(SIZES[1])->Arg(SIZES[2]);
+
+int main(int argc, char** argv) {
+  std::vector<peer_ratio::Pair> store, parse;
+  for (int n : SIZES) {
+    const std::string arg = std::to_string(n);
+    const std::string label = arg + " sections";
+    store.push_back({label, "Ini_Load/" + arg, "Inih_Store/" + arg});
+    parse.push_back({label, "Ini_Load/" + arg, "Inih_Parse/" + arg});
+  }
+  return peer_ratio::Run_With_Ratios(
+      argc, argv, {{"inih storing every entry", store}, {"inih parsing alone", parse}},
+      [](const peer_ratio::Reporter& reporter) {
+        std::printf("\nTime per byte (cpu) against that of %d sections:\n", SIZES[0]);
+        std::printf("%-16s %10s %10s %10s\n", "", "ours", "inih store", "inih parse");
+        const auto per_byte = [&](const char* name, int n) {
+          const double t = reporter.Median(std::string(name) + "/" + std::to_string(n), true);
+          return t / double(Text(n).size());
+        };
+        for (int n : SIZES) {
+          std::printf("%-16s", (std::to_string(n) + " sections").c_str());
+          for (const char* name : {"Ini_Load", "Inih_Store", "Inih_Parse"}) {
+            const double base = per_byte(name, SIZES[0]);
+            std::printf(" %10.2f", base > 0.0 ? per_byte(name, n) / base : 0.0);
+          }
+          std::printf("\n");
+        }
+      });
+}

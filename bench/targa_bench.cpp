@@ -178,8 +178,8 @@ BENCHMARK(Stb)->DenseRange(0, 3);
 int main(int argc, char** argv) {
   std::vector<peer_ratio::Pair> pairs;
   for (int i = 0; i < 4; ++i) {
-    const std::string arg = "/" + std::to_string(i);
-    pairs.push_back({KINDS[i].Name, "Ours" + arg, "Stb" + arg});
+    const std::string arg = std::to_string(i);
+    pairs.push_back({KINDS[i].Name, std::string("Ours/").append(arg), std::string("Stb/").append(arg)});
   }
   return peer_ratio::Run_With_Ratios(argc, argv, pairs, "stb_image");
 }

@@ -26,6 +26,8 @@ if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libbullet-dev)
   # The reliable-UDP library the reliable-UDP benchmark measures against.
   PACKAGES+=(libenet-dev)
+  # The decoders the message decoding benchmark measures against, with their code generators.
+  PACKAGES+=(libprotobuf-dev protobuf-compiler libflatbuffers-dev flatbuffers-compiler)
 fi
 
 # djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG

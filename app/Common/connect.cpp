@@ -219,11 +219,12 @@ std::unique_ptr<PacketClass> StreamConnectionClass::Get_Packet() {
     return nullptr;
   }
 
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  std::memcpy(bytes.data(), header_bytes, PACKET_HEADER_SIZE);
-  const int readbytes = PACKET_HEADER_SIZE + Ring.Read(bytes.data() + PACKET_HEADER_SIZE, size - PACKET_HEADER_SIZE);
+  Incoming.resize(static_cast<size_t>(size));
+  std::memcpy(Incoming.data(), header_bytes, PACKET_HEADER_SIZE);
+  const int readbytes =
+      PACKET_HEADER_SIZE + Ring.Read(Incoming.data() + PACKET_HEADER_SIZE, size - PACKET_HEADER_SIZE);
   G_ASSERT(readbytes == size);
-  std::unique_ptr<PacketClass> packet = Packet_From_Bytes(bytes.data(), readbytes);
+  std::unique_ptr<PacketClass> packet = Packet_From_Bytes(Incoming.data(), readbytes);
   if (packet) packet->Connection = this;
   Dropped = packet == nullptr;
   return packet;

@@ -113,7 +113,8 @@ class StreamConnectionClass : public ConnectionClass {
   CircularBufferClass Ring;
   std::unique_ptr<uint8_t[]> ReadChunk;
   std::vector<uint8_t> Pending;  // bytes of accepted messages not yet written, in order
-  bool Dropped = false;          // the last Get_Packet dropped a message
+  std::vector<uint8_t> Incoming;  // the message being read (kept, so its block is reused)
+  bool Dropped = false;           // the last Get_Packet dropped a message
 };
 
 // Owns an inner connection and forwards every operation to it.

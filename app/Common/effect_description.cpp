@@ -147,7 +147,9 @@ std::pair<std::string, std::string> Find_Value_Placeholder(const std::string& te
     return {};
   }
   std::string placeholder = text.substr(start, close - start + 1);
-  return {placeholder, "%" + placeholder.substr(6, placeholder.size() - 7)};
+  std::string format(1, '%');
+  format.append(placeholder, 6, placeholder.size() - 7);
+  return {placeholder, format};
 }
 
 std::string Substitute_Values(const std::string& templ, const std::vector<float>& values) {

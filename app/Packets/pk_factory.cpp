@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "app/Packets/gameedit/pkgekv.h"
@@ -296,7 +297,29 @@ constexpr PacketTypeEntry Packet_Types[] = {
 
 static_assert(std::size(Packet_Types) == 235);
 
+// The game's own types lie below 512: their entries are found through a table made at compile
+// time (the place of the type in Packet_Types, or NO_ENTRY); the rest by halving.
+constexpr int DIRECT_TYPES = 512;
+constexpr uint8_t NO_ENTRY = 0xFF;
+static_assert(std::size(Packet_Types) < NO_ENTRY);
+
+constexpr std::array<uint8_t, DIRECT_TYPES> Make_Direct_Types() {
+  std::array<uint8_t, DIRECT_TYPES> table{};
+  for (uint8_t& place : table) place = NO_ENTRY;
+  for (size_t i = 0; i < std::size(Packet_Types); ++i) {
+    if (Packet_Types[i].Type >= 0 && Packet_Types[i].Type < DIRECT_TYPES) {
+      table[static_cast<size_t>(Packet_Types[i].Type)] = static_cast<uint8_t>(i);
+    }
+  }
+  return table;
+}
+constexpr std::array<uint8_t, DIRECT_TYPES> Direct_Types = Make_Direct_Types();
+
 const PacketTypeEntry* Find_Type(int type) {
+  if (type >= 0 && type < DIRECT_TYPES) {
+    const uint8_t place = Direct_Types[static_cast<size_t>(type)];
+    return place == NO_ENTRY ? nullptr : &Packet_Types[place];
+  }
   const PacketTypeEntry* end = std::end(Packet_Types);
   const PacketTypeEntry* it =
       std::lower_bound(std::begin(Packet_Types), end, type, [](const PacketTypeEntry& e, int t) { return e.Type < t; });

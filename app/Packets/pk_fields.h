@@ -101,6 +101,66 @@ inline void Read_Lenient_Text_Field_Or_Empty(RawPacketClass& raw, std::string& t
 
 namespace pkfield {
 
+// A message whose fields all have fixed widths reads them with one check of the payload:
+//   Read_Fixed_Fields(raw, 48, [&](auto& f) { f.Long(GameID); f.Vector(Position); ... });
+// The reader is FixedFields, plain loads from the checked bytes, when the payload holds the size
+// bytes; otherwise CheckedFields, the checked primitives one by one, so that a short payload gives
+// exactly what field by field reading gives (the fields it holds whole, then the failed packet).
+class FixedFields {
+ public:
+  explicit FixedFields(const uint8_t* bytes) : At(bytes) {}
+  void Long(int32_t& value) {
+    value = static_cast<int32_t>(bytes::Get_LE32(At));
+    At += 4;
+  }
+  void Unsigned(uint32_t& value) {
+    value = bytes::Get_LE32(At);
+    At += 4;
+  }
+  void Float(float& value) {
+    value = bytes::Get_LE_Float(At);
+    At += 4;
+  }
+  void Vector(Vector3& v) {
+    Float(v.x);
+    Float(v.y);
+    Float(v.z);
+  }
+  void Quat(Quaternion& q) {
+    Float(q.x);
+    Float(q.y);
+    Float(q.z);
+    Float(q.w);
+  }
+
+ private:
+  const uint8_t* At;
+};
+
+class CheckedFields {
+ public:
+  explicit CheckedFields(RawPacketClass& raw) : Raw(raw) {}
+  void Long(int32_t& value) { Raw.Read_Long(value); }
+  void Unsigned(uint32_t& value) { Read_Unsigned(Raw, value); }
+  void Float(float& value) { Raw.Read_Float(value); }
+  void Vector(Vector3& v) { Read_Vector3(Raw, v); }
+  void Quat(Quaternion& q) { Read_Quaternion(Raw, q); }
+
+ private:
+  RawPacketClass& Raw;
+};
+
+template <class Read>
+inline void Read_Fixed_Fields(RawPacketClass& raw, int size, Read&& read) {
+  if (const uint8_t* bytes = raw.Take_Fields(size)) {
+    FixedFields fields(bytes);
+    read(fields);
+  } else {
+    CheckedFields fields(raw);
+    read(fields);
+  }
+}
+
 inline const char* Bool_Text(bool value) { return value ? "true" : "false"; }
 
 // A payload size summed in 64 bits; anything above the largest message becomes a size that

@@ -25,11 +25,13 @@ std::unique_ptr<RawPacketClass> MovingPositionalUpdatePacketClass::Build_Raw_Pac
 // ---- Simple ----
 
 SimplePositionalUpdatePacketClass::SimplePositionalUpdatePacketClass(RawPacketClass& raw) {
-  raw.Read_Long(GameID);
-  Read_Unsigned(raw, TimeStamp);
-  Read_Vector3(raw, Position);
-  Read_Quaternion(raw, Orientation);
-  Read_Vector3(raw, Velocity);
+  pkfield::Read_Fixed_Fields(raw, 48, [this](auto& f) {
+    f.Long(GameID);
+    f.Unsigned(TimeStamp);
+    f.Vector(Position);
+    f.Quat(Orientation);
+    f.Vector(Velocity);
+  });
   G_ASSERT(Position.Is_Valid());
   G_ASSERT(Orientation.Is_Valid());
   G_ASSERT(Velocity.Is_Valid());
@@ -57,10 +59,12 @@ int32_t SimplePositionalUpdatePacketClass::Describe(char* buffer, int32_t size) 
 
 ComponentPositionalUpdatePacketClass::ComponentPositionalUpdatePacketClass(RawPacketClass& raw)
     : SimplePositionalUpdatePacketClass(raw) {
-  raw.Read_Float(ImpartedDecay);
-  raw.Read_Float(TractorSpeed);
-  raw.Read_Long(TractorID);
-  raw.Read_Long(TractorEffectID);
+  pkfield::Read_Fixed_Fields(raw, 16, [this](auto& f) {
+    f.Float(ImpartedDecay);
+    f.Float(TractorSpeed);
+    f.Long(TractorID);
+    f.Long(TractorEffectID);
+  });
 }
 
 void ComponentPositionalUpdatePacketClass::Write_Fields(RawPacketClass& raw) {
@@ -87,23 +91,25 @@ int32_t ComponentPositionalUpdatePacketClass::Describe(char* buffer, int32_t siz
 
 AdvancedPositionalUpdatePacketClass::AdvancedPositionalUpdatePacketClass(RawPacketClass& raw) {
   Orientation.Set(0.0f, 0.0f, 0.0f, 0.0f);
-  raw.Read_Long(GameID);
-  Read_Unsigned(raw, TimeStamp);
-  Read_Vector3(raw, Position);
-  Read_Quaternion(raw, Orientation);
-  raw.Read_Float(Acceleration);
-  raw.Read_Float(DesiredY);
-  raw.Read_Float(DesiredZ);
-  raw.Read_Float(CurrentSpeed);
-  raw.Read_Float(SetSpeed);
-  raw.Read_Float(RotY);
-  raw.Read_Float(RotZ);
-  Read_Vector3(raw, ImpartedVelocity);
-  raw.Read_Float(ImpartedSpin);
-  raw.Read_Float(ImpartedRoll);
-  raw.Read_Float(ImpartedPitch);
-  Read_Unsigned(raw, MovementID);
-  Read_Unsigned(raw, UpdatePeriod);
+  pkfield::Read_Fixed_Fields(raw, 96, [this](auto& f) {
+    f.Long(GameID);
+    f.Unsigned(TimeStamp);
+    f.Vector(Position);
+    f.Quat(Orientation);
+    f.Float(Acceleration);
+    f.Float(DesiredY);
+    f.Float(DesiredZ);
+    f.Float(CurrentSpeed);
+    f.Float(SetSpeed);
+    f.Float(RotY);
+    f.Float(RotZ);
+    f.Vector(ImpartedVelocity);
+    f.Float(ImpartedSpin);
+    f.Float(ImpartedRoll);
+    f.Float(ImpartedPitch);
+    f.Unsigned(MovementID);
+    f.Unsigned(UpdatePeriod);
+  });
 
   // q (s, 0, 0) q* written out; q is taken as it came, without normalising.
   const float x = Orientation.x, y = Orientation.y, z = Orientation.z, w = Orientation.w;
@@ -169,16 +175,18 @@ int32_t AdvancedPositionalUpdatePacketClass::Describe(char* buffer, int32_t size
 // ---- Planet ----
 
 PlanetPositionalUpdatePacketClass::PlanetPositionalUpdatePacketClass(RawPacketClass& raw) {
-  raw.Read_Long(GameID);
-  Read_Unsigned(raw, TimeStamp);
-  Read_Vector3(raw, Position);
-  raw.Read_Long(OrbitID);
-  raw.Read_Float(OrbitDist);
-  raw.Read_Float(OrbitAngle);
-  raw.Read_Float(OrbitRate);
-  raw.Read_Float(RotateAngle);
-  raw.Read_Float(RotateRate);
-  raw.Read_Float(TiltAngle);
+  pkfield::Read_Fixed_Fields(raw, 48, [this](auto& f) {
+    f.Long(GameID);
+    f.Unsigned(TimeStamp);
+    f.Vector(Position);
+    f.Long(OrbitID);
+    f.Float(OrbitDist);
+    f.Float(OrbitAngle);
+    f.Float(OrbitRate);
+    f.Float(RotateAngle);
+    f.Float(RotateRate);
+    f.Float(TiltAngle);
+  });
 }
 
 std::unique_ptr<RawPacketClass> PlanetPositionalUpdatePacketClass::Build_Raw_Packet() {
@@ -212,9 +220,11 @@ int32_t PlanetPositionalUpdatePacketClass::Describe(char* buffer, int32_t size) 
 // ---- Constant ----
 
 ConstantPositionalUpdatePacketClass::ConstantPositionalUpdatePacketClass(RawPacketClass& raw) {
-  raw.Read_Long(GameID);
-  Read_Vector3(raw, Position);
-  Read_Quaternion(raw, Orientation);
+  pkfield::Read_Fixed_Fields(raw, 32, [this](auto& f) {
+    f.Long(GameID);
+    f.Vector(Position);
+    f.Quat(Orientation);
+  });
 }
 
 std::unique_ptr<RawPacketClass> ConstantPositionalUpdatePacketClass::Build_Raw_Packet() {
@@ -238,9 +248,11 @@ int32_t ConstantPositionalUpdatePacketClass::Describe(char* buffer, int32_t size
 // ---- Formation ----
 
 FormationPositionalUpdatePacketClass::FormationPositionalUpdatePacketClass(RawPacketClass& raw) {
-  raw.Read_Long(GameID);
-  raw.Read_Long(LeaderID);
-  Read_Vector3(raw, Offset);
+  pkfield::Read_Fixed_Fields(raw, 20, [this](auto& f) {
+    f.Long(GameID);
+    f.Long(LeaderID);
+    f.Vector(Offset);
+  });
 }
 
 std::unique_ptr<RawPacketClass> FormationPositionalUpdatePacketClass::Build_Raw_Packet() {

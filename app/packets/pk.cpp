@@ -40,12 +40,15 @@ LinearBuffer RawPacketClass::Make_Payload(const uint8_t* payload, int payload_si
 
 RawPacketClass::RawPacketClass(int16_t type, int payload_size)
     : Payload(payload_size > 0 ? payload_size : 0, PACKET_GROW_STEP) {
+  Description[0] = '\0';
   Header.Type = type;
   Header.Size = static_cast<uint16_t>((payload_size > 0 ? payload_size : 0) + PACKET_HEADER_SIZE);
 }
 
 RawPacketClass::RawPacketClass(const PacketHeaderStruct& header, const uint8_t* payload, int payload_size)
-    : Header(header), Payload(Make_Payload(payload, payload_size)) {}
+    : Header(header), Payload(Make_Payload(payload, payload_size)) {
+  Description[0] = '\0';
+}
 
 std::unique_ptr<RawPacketClass> RawPacketClass::Create(int16_t type, int payload_size) {
   if (REPORT_IF(payload_size < 0)) return nullptr;
@@ -145,14 +148,18 @@ void RawPacketClass::Fail_Read(const char* what) {
   Failed = true;
 }
 
+bool RawPacketClass::Short_Field(const char* what) {
+  // Nothing is taken from a short payload: the field keeps its value and the message is dropped.
+  Fail_Read(what);
+  Payload.Seek(Payload.Get_Size());
+  return false;
+}
+
 bool RawPacketClass::Read_Exact(void* bytes, int length, const char* what) {
-  if (Payload.Get_Remaining() < length) {
-    // Nothing is taken from a short payload: the field keeps its value and the message is dropped.
-    Fail_Read(what);
-    Payload.Seek(Payload.Get_Size());
-    return false;
-  }
-  return Payload.Read(bytes, length) == length;
+  const uint8_t* field = Payload.Take(length);
+  if (field == nullptr) return Short_Field(what);
+  std::memcpy(bytes, field, static_cast<size_t>(length));
+  return true;
 }
 
 int RawPacketClass::Read(void* bytes, int length) {
@@ -163,59 +170,6 @@ int RawPacketClass::Read(void* bytes, int length) {
   const int count = Payload.Read(bytes, length);
   if (count < length) Fail_Read("payload ends inside a field");
   return count > 0 ? count : 0;
-}
-
-bool RawPacketClass::Read_Byte(uint8_t& value) { return Read_Exact(&value, 1, "payload ends before a byte"); }
-
-bool RawPacketClass::Read_Short(int16_t& value) {
-  uint8_t field[2];
-  if (!Read_Exact(field, 2, "payload ends before a 16-bit value")) return false;
-  value = static_cast<int16_t>(bytes::Get_LE16(field));
-  return true;
-}
-
-bool RawPacketClass::Read_Long(int32_t& value) {
-  uint8_t field[4];
-  if (!Read_Exact(field, 4, "payload ends before a 32-bit value")) return false;
-  value = static_cast<int32_t>(bytes::Get_LE32(field));
-  return true;
-}
-
-bool RawPacketClass::Read_Float(float& value) {
-  uint8_t field[4];
-  if (!Read_Exact(field, 4, "payload ends before a float")) return false;
-  value = bytes::Get_LE_Float(field);
-  return true;
-}
-
-bool RawPacketClass::Read_Short_Net(int16_t& value) {
-  uint8_t field[2];
-  if (!Read_Exact(field, 2, "payload ends before a 16-bit value")) return false;
-  value = static_cast<int16_t>(bytes::Get_BE16(field));
-  return true;
-}
-
-bool RawPacketClass::Read_Long_Net(int32_t& value) {
-  uint8_t field[4];
-  if (!Read_Exact(field, 4, "payload ends before a 32-bit value")) return false;
-  value = static_cast<int32_t>(bytes::Get_BE32(field));
-  return true;
-}
-
-bool RawPacketClass::Read_Float_Net(float& value) {
-  uint8_t field[4];
-  if (!Read_Exact(field, 4, "payload ends before a float")) return false;
-  value = bytes::Get_BE_Float(field);
-  return true;
-}
-
-bool RawPacketClass::Read_Int64_Net(int64_t& value) {
-  uint8_t field[8];
-  if (!Read_Exact(field, 8, "payload ends before a 64-bit value")) return false;
-  const uint64_t high = bytes::Get_LE32(field);
-  const uint64_t low = bytes::Get_LE32(field + 4);
-  value = static_cast<int64_t>((high << 32) | low);
-  return true;
 }
 
 std::unique_ptr<char[]> RawPacketClass::Read_String() { return Payload.Read_String(); }
@@ -316,6 +270,113 @@ void Copy_Name_Field(char* field, int field_size, const char* text) {
   const size_t length = strnlen(text, static_cast<size_t>(field_size - 1));
   std::memcpy(field, text, length);
 }
+
+// ---- Message blocks ----
+
+// Sanitizer builds take every message from the heap, so that a use after release is still found.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESS_MESSAGE_BLOCKS_KEPT 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TESS_MESSAGE_BLOCKS_KEPT 0
+#endif
+#endif
+#ifndef TESS_MESSAGE_BLOCKS_KEPT
+#define TESS_MESSAGE_BLOCKS_KEPT 1
+#endif
+
+namespace {
+
+#if TESS_MESSAGE_BLOCKS_KEPT
+
+// Freed message blocks of one thread, by size in steps of 32 bytes up to 512; at most 256 of a size
+// are kept, the others go back to the heap. Blocks freed on another thread than the one that made
+// them join the freeing thread's lists; each list goes back to the heap when its thread ends.
+constexpr size_t BLOCK_STEP = 32;
+constexpr size_t BLOCK_SIZES = 16;
+constexpr int BLOCKS_KEPT = 256;
+
+struct KeptBlock {
+  KeptBlock* Next;
+};
+
+struct KeptBlocks {
+  KeptBlock* First[BLOCK_SIZES] = {};
+  int Count[BLOCK_SIZES] = {};
+  bool Closed = false;  // the thread is ending: blocks go straight to the heap
+
+  ~KeptBlocks() {
+    Closed = true;
+    for (size_t k = 0; k < BLOCK_SIZES; ++k) {
+      while (KeptBlock* block = First[k]) {
+        First[k] = block->Next;
+        ::operator delete(block);
+      }
+      Count[k] = 0;
+    }
+  }
+};
+
+thread_local KeptBlocks Kept;
+
+// The size step of a block of that size, or BLOCK_SIZES for one that is not kept.
+inline size_t Block_Step(size_t size) { return size == 0 ? 0 : (size - 1) / BLOCK_STEP; }
+
+void* Take_Block(size_t size) {
+  const size_t k = Block_Step(size);
+  if (k >= BLOCK_SIZES) return nullptr;
+  KeptBlocks& kept = Kept;
+  KeptBlock* block = kept.First[k];
+  if (block == nullptr) return nullptr;
+  kept.First[k] = block->Next;
+  --kept.Count[k];
+  return block;
+}
+
+// The heap size of a new block of that size: whole steps for the kept sizes.
+inline size_t Heap_Size(size_t size) {
+  const size_t k = Block_Step(size);
+  return k < BLOCK_SIZES ? (k + 1) * BLOCK_STEP : size;
+}
+
+bool Keep_Block(void* block, size_t size) {
+  const size_t k = Block_Step(size);
+  if (k >= BLOCK_SIZES) return false;
+  KeptBlocks& kept = Kept;
+  if (kept.Closed || kept.Count[k] >= BLOCKS_KEPT) return false;
+  auto* kept_block = static_cast<KeptBlock*>(block);
+  kept_block->Next = kept.First[k];
+  kept.First[k] = kept_block;
+  ++kept.Count[k];
+  return true;
+}
+
+#else
+
+inline void* Take_Block(size_t) { return nullptr; }
+inline size_t Heap_Size(size_t size) { return size; }
+inline bool Keep_Block(void*, size_t) { return false; }
+
+#endif
+
+}  // namespace
+
+void* PacketClass::operator new(size_t size) {
+  if (void* block = Take_Block(size)) return block;
+  return ::operator new(Heap_Size(size));
+}
+
+void* PacketClass::operator new(size_t size, const std::nothrow_t&) noexcept {
+  if (void* block = Take_Block(size)) return block;
+  return ::operator new(Heap_Size(size), std::nothrow);
+}
+
+void PacketClass::operator delete(void* block, size_t size) noexcept {
+  if (block == nullptr || Keep_Block(block, size)) return;
+  ::operator delete(block);
+}
+
+void PacketClass::operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 
 // ---- Packet base ----
 

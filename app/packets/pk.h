@@ -28,12 +28,15 @@
 // read itself whole marks the raw packet as failed; the factory then reports the message and drops
 // it. Nothing is allocated from a length the payload cannot back.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/shared/linear_buffer.h"
 #include "app/shared/serializable.h"
+#include "platform/kernel/byte_order.h"
 
 class ConnectionClass;
 class PacketSessionClass;
@@ -86,16 +89,63 @@ class RawPacketClass {
   int Write_Short_String(const std::string& text);
   bool Write_Sub_Object(SerializableClass& record);
 
-  // Read primitives: each reads at the payload's read position and advances it.
+  // Read primitives: each reads at the payload's read position and advances it. The fixed-width ones
+  // are inline: one check of the bytes left and a load of the field's width.
   int Read(void* bytes, int length);
-  bool Read_Byte(uint8_t& value);
-  bool Read_Short(int16_t& value);
-  bool Read_Long(int32_t& value);
-  bool Read_Float(float& value);
-  bool Read_Short_Net(int16_t& value);
-  bool Read_Long_Net(int32_t& value);
-  bool Read_Float_Net(float& value);
-  bool Read_Int64_Net(int64_t& value);
+  bool Read_Byte(uint8_t& value) {
+    const uint8_t* field = Payload.Take(1);
+    if (field == nullptr) return Short_Field("payload ends before a byte");
+    value = field[0];
+    return true;
+  }
+  bool Read_Short(int16_t& value) {
+    const uint8_t* field = Payload.Take(2);
+    if (field == nullptr) return Short_Field("payload ends before a 16-bit value");
+    value = static_cast<int16_t>(bytes::Get_LE16(field));
+    return true;
+  }
+  bool Read_Long(int32_t& value) {
+    const uint8_t* field = Payload.Take(4);
+    if (field == nullptr) return Short_Field("payload ends before a 32-bit value");
+    value = static_cast<int32_t>(bytes::Get_LE32(field));
+    return true;
+  }
+  bool Read_Float(float& value) {
+    const uint8_t* field = Payload.Take(4);
+    if (field == nullptr) return Short_Field("payload ends before a float");
+    value = bytes::Get_LE_Float(field);
+    return true;
+  }
+  bool Read_Short_Net(int16_t& value) {
+    const uint8_t* field = Payload.Take(2);
+    if (field == nullptr) return Short_Field("payload ends before a 16-bit value");
+    value = static_cast<int16_t>(bytes::Get_BE16(field));
+    return true;
+  }
+  bool Read_Long_Net(int32_t& value) {
+    const uint8_t* field = Payload.Take(4);
+    if (field == nullptr) return Short_Field("payload ends before a 32-bit value");
+    value = static_cast<int32_t>(bytes::Get_BE32(field));
+    return true;
+  }
+  bool Read_Float_Net(float& value) {
+    const uint8_t* field = Payload.Take(4);
+    if (field == nullptr) return Short_Field("payload ends before a float");
+    value = bytes::Get_BE_Float(field);
+    return true;
+  }
+  bool Read_Int64_Net(int64_t& value) {
+    const uint8_t* field = Payload.Take(8);
+    if (field == nullptr) return Short_Field("payload ends before a 64-bit value");
+    const uint64_t high = bytes::Get_LE32(field);
+    const uint64_t low = bytes::Get_LE32(field + 4);
+    value = static_cast<int64_t>((high << 32) | low);
+    return true;
+  }
+  // The message's fixed fields at once: the next size bytes when that many remain (taken), else null
+  // with nothing taken and nothing reported (the caller reads field by field, and the short payload
+  // fails there as it would have).
+  const uint8_t* Take_Fields(int size) { return Payload.Take(size); }
   // The bytes up to and including the next zero; all remaining bytes and an added zero when no zero
   // follows (reported); null when no byte remains.
   std::unique_ptr<char[]> Read_String();
@@ -118,11 +168,16 @@ class RawPacketClass {
   int32_t Priority = 0;
   bool Reliable = true;
   bool Close_Channel = false;
-  char Description[DESCRIPTION_SIZE] = {};
+  // An empty text until a sender fills it: only its first byte is set when a packet is made (a
+  // received message's packet never prints it).
+  char Description[DESCRIPTION_SIZE];
 
  private:
   static LinearBuffer Make_Payload(const uint8_t* payload, int payload_size);
   bool Read_Exact(void* bytes, int length, const char* what);
+  // A field that the payload cannot hold: nothing is taken, the field keeps its value, the packet
+  // fails and the rest of the payload is skipped. Always false.
+  [[gnu::cold, gnu::noinline]] bool Short_Field(const char* what);
 
   bool Failed = false;
 };
@@ -156,6 +211,17 @@ class PacketClass {
 
   ConnectionClass* Connection = nullptr;  // the connection that delivered it; not owned
   uint32_t Serial = 0;
+
+  // Messages arrive and go at the rate of the stream: the blocks of small message objects are kept
+  // for reuse by the thread that frees them, so a received message of a hot type (a positional
+  // update) takes nothing from the heap once the stream runs.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block, size_t size) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+  // A message built in storage of the caller's.
+  static void* operator new(size_t, void* storage) noexcept { return storage; }
+  static void operator delete(void*, void*) noexcept {}
 
   // The serial number the next message will take.
   static uint32_t Peek_Next_Serial();

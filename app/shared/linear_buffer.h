@@ -33,6 +33,14 @@ class LinearBuffer {
   // Copies up to len bytes from the position; returns the count (0 at or past the end, -1 for bad
   // arguments).
   int Read(void* buf, int len);
+  // The next n bytes (n > 0) at the position, taken: the position moves past them. Null when fewer
+  // than n remain; nothing is taken then.
+  const uint8_t* Take(int n) {
+    if (Position >= Size || Size - Position < n || n <= 0) return nullptr;
+    const uint8_t* bytes = Buffer + Position;
+    Position += n;
+    return bytes;
+  }
   // The bytes from the position up to and including the next zero as a new text, or null when no
   // byte remains. Bytes without a terminator are reported and returned whole.
   std::unique_ptr<char[]> Read_String();

@@ -10,6 +10,7 @@
 // An axis-aligned box given where an oriented box is expected takes the identity basis.
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/math/aabox.h"
 #include "engine/math/castresult.h"
@@ -21,6 +22,42 @@
 #include "engine/math/sphere.h"
 #include "engine/math/tri.h"
 #include "engine/math/vector3.h"
+
+// Four planes against an axis-aligned box, one plane a lane, for the frustum test below.
+namespace colltest_lanes {
+
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = int __attribute__((vector_size(16)));
+
+inline Lanes Abs(Lanes v) {
+  Mask bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  bits &= 0x7FFFFFFF;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// What CollisionTests::Overlap_Test(plane, box) computes, in each lane: outside and crossed hold -1
+// in the lanes whose plane gives OUTSIDE or OVERLAPPED.
+inline void Box_Against_Planes(const PlaneClass& a, const PlaneClass& b, const PlaneClass& c, const PlaneClass& d,
+                               const AlignedBoxClass& box, Mask& outside, Mask& crossed) {
+  constexpr float tolerance = 1.0e-6f;
+  const Lanes nx = {a.Normal.x, b.Normal.x, c.Normal.x, d.Normal.x};
+  const Lanes ny = {a.Normal.y, b.Normal.y, c.Normal.y, d.Normal.y};
+  const Lanes nz = {a.Normal.z, b.Normal.z, c.Normal.z, d.Normal.z};
+  const Lanes distance = {a.Distance, b.Distance, c.Distance, d.Distance};
+  const Vector3& center = box.Center;
+  const Vector3& e = box.Extent;
+  const Lanes dist = nx * center.x + ny * center.y + nz * center.z - distance;
+  const Lanes reach = Abs(nx) * e.x + Abs(ny) * e.y + Abs(nz) * e.z;
+  const Lanes nearest = dist - reach;
+  const Lanes rounding = (Abs(distance) + Abs(dist) + Abs(reach)) * 1.0e-6f;
+  const Mask beyond = nearest > tolerance;
+  outside = nearest > tolerance + rounding;
+  crossed = (beyond & ~outside) | (~beyond & (dist + reach >= -tolerance));
+}
+
+}  // namespace colltest_lanes
 
 class CollisionTests {
  public:
@@ -37,14 +74,23 @@ class CollisionTests {
   static int Overlap_Test(const AlignedBoxClass& box, const LineSegmentClass& seg);
   static int Overlap_Test(const FrustumClass& frustum, const SphereClass& sphere);
   // A box outside a plane by no more than 1e-6 counts as overlapping it. (Inline: the culling loop.)
+  //
+  // The planes are taken four at a time (the near plane and the four sides, then the far plane; the
+  // second step holds planes 4 and 5 twice); each lane computes what Overlap_Test(plane, box) below
+  // computes, operation for operation, so the answer is the one the planes give one by one: OUTSIDE
+  // when any plane has the box outside, else OVERLAPPED when any plane passes through it, else
+  // INSIDE. Four planes without a branch cost less than leaving early plane by plane on boxes whose
+  // side no branch predictor can guess.
   static int Overlap_Test(const FrustumClass& frustum, const AlignedBoxClass& box) {
-    bool crossed = false;
-    for (const PlaneClass& plane : frustum.Planes) {
-      const int side = Overlap_Test(plane, box);
-      if (side == OUTSIDE) return OUTSIDE;
-      crossed |= side == OVERLAPPED;
-    }
-    return crossed ? OVERLAPPED : INSIDE;
+    using namespace colltest_lanes;
+    const PlaneClass* p = frustum.Planes;
+    Mask outside, crossed, outside2, crossed2;
+    Box_Against_Planes(p[0], p[1], p[2], p[3], box, outside, crossed);
+    if ((outside[0] | outside[1] | outside[2] | outside[3]) != 0) return OUTSIDE;
+    Box_Against_Planes(p[4], p[5], p[4], p[5], box, outside2, crossed2);
+    if ((outside2[0] | outside2[1]) != 0) return OUTSIDE;
+    crossed |= crossed2;
+    return (crossed[0] | crossed[1] | crossed[2] | crossed[3]) != 0 ? OVERLAPPED : INSIDE;
   }
   // OUTSIDE when the box lies beyond the plane by more than 1e-6, INSIDE when it lies wholly behind
   // it by at least 1e-6, else OVERLAPPED.

@@ -184,7 +184,11 @@ class Assembler {
   }
 
   bool Fail(const std::string& what) {
-    Errors += "(" + std::to_string(Line) + ") error: " + what + "\n";
+    Errors += '(';
+    Errors += std::to_string(Line);
+    Errors += ") error: ";
+    Errors += what;
+    Errors += '\n';
     return false;
   }
 

@@ -432,6 +432,26 @@ TEST_F(IniTest, IndexAgreesWithAMapThroughManyChanges) {
   EXPECT_EQ(ini.Get_Value("Big", "key3001"), nullptr);
 }
 
+TEST_F(IniTest, RepeatedNamesStayInFileOrderAcrossManyRemovals) {
+  // 150 sections of one name among 300, then sections added between lookups: the index holds its
+  // pairs in pieces, and each removal of the first must leave the next in file order the one found.
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "[S]\nk=" + std::to_string(i) + "\n[U" + std::to_string(i) + "]\nk=1\n";
+  INIClass ini;
+  ASSERT_TRUE(Load_Text(ini, text));
+  ASSERT_EQ(ini.Section_Count(), 300);
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_EQ(ini.Get_Int("S", "k", -1), i);
+    EXPECT_EQ(ini.Get_Int(("U" + std::to_string(149 - i)).c_str(), "k", -1), 1);
+    ini.Clear("S");
+    ini.Put_Int(("V" + std::to_string(i)).c_str(), "k", i);
+  }
+  EXPECT_EQ(ini.Find_Section("S"), nullptr);
+  EXPECT_EQ(ini.Section_Count(), 300);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(ini.Get_Int(("V" + std::to_string(i)).c_str(), "k", -1), i);
+  EXPECT_TRUE(MessageLog::Texts.empty());
+}
+
 class IniFileTest : public IniTest, protected TempDir {
  protected:
   IniFileTest() : TempDir("tess_ini") {}

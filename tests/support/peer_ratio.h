@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,9 +80,17 @@ class Reporter : public benchmark::ConsoleReporter {
   std::map<std::string, Times> times_;
 };
 
+// Pairs measured against one peer, for a program that sets its module against several.
+struct Group {
+  std::string PeerName;
+  std::vector<Pair> Pairs;
+};
+
 // Runs the benchmarks with the defaults above (an argument given on the command line wins) and
-// prints the ratios of the pairs. Returns the program's exit status.
-inline int Run_With_Ratios(int argc, char** argv, const std::vector<Pair>& pairs, const char* peer_name) {
+// prints the ratios of each group's pairs. Returns the program's exit status.
+// after, when given, runs once the ratios are printed, with the reporter's medians at hand.
+inline int Run_With_Ratios(int argc, char** argv, const std::vector<Group>& groups,
+                           const std::function<void(const Reporter&)>& after = {}) {
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=41";
   std::string min_time = "--benchmark_min_time=0.01";
@@ -100,8 +109,14 @@ inline int Run_With_Ratios(int argc, char** argv, const std::vector<Pair>& pairs
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.Print_Ratios(pairs, peer_name);
+  for (const Group& g : groups) reporter.Print_Ratios(g.Pairs, g.PeerName.c_str());
+  if (after) after(reporter);
   return 0;
+}
+
+// The same for pairs against one peer.
+inline int Run_With_Ratios(int argc, char** argv, const std::vector<Pair>& pairs, const char* peer_name) {
+  return Run_With_Ratios(argc, argv, std::vector<Group>{{peer_name, pairs}});
 }
 
 }  // namespace peer_ratio

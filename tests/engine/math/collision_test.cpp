@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,58 @@ TEST(SimpleTests, FrustumAgainstBoxWithTolerance) {
   FrustumClass g = f;
   g.Planes[0].Normal = Vector3(-0.0f, -0.0f, 1.0f);
   EXPECT_EQ(CollisionTests::Overlap_Test(g, AlignedBoxClass({0, 0, -5}, {1, 1, 1})), INSIDE);
+}
+
+// The frustum takes its six planes at once: it must answer what the planes answer one by one, for
+// boxes anywhere, boxes touching each plane within and beyond the tolerance, flat and point boxes,
+// and boxes of values that are not numbers.
+TEST(SimpleTests, FrustumAgainstBoxAgreesWithItsPlanes) {
+  const auto one_by_one = [](const FrustumClass& f, const AlignedBoxClass& b) {
+    bool crossed = false;
+    for (const PlaneClass& p : f.Planes) {
+      const int side = CollisionTests::Overlap_Test(p, b);
+      if (side == OUTSIDE) return static_cast<int>(OUTSIDE);
+      crossed |= side == OVERLAPPED;
+    }
+    return static_cast<int>(crossed ? OVERLAPPED : INSIDE);
+  };
+  FrustumClass f;
+  Matrix3x4 camera;
+  camera.Camera_Look_At({0, 0, 0}, {10, 3, 1}, 0.3f);
+  f.Init(camera, {-0.8f, -0.6f}, {0.8f, 0.6f}, -1.0f, -100.0f);
+  std::vector<AlignedBoxClass> boxes;
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    boxes.push_back(AlignedBoxClass({next() * 240 - 120, next() * 240 - 120, next() * 60 - 30},
+                                    {next() * 5, next() * 5, i % 7 == 0 ? 0.0f : next() * 5}));
+  }
+  // Boxes whose nearest corner lies on a plane, or just off it by less and by more than 1e-6.
+  for (const PlaneClass& p : f.Planes) {
+    for (float off : {0.0f, 0.5e-6f, -0.5e-6f, 1e-4f, -1e-4f}) {
+      const Vector3 e(0.5f, 0.25f, 1.0f);
+      const float reach = std::fabs(p.Normal.x) * e.x + std::fabs(p.Normal.y) * e.y + std::fabs(p.Normal.z) * e.z;
+      const Vector3 on = p.Normal * (p.Distance + reach + off);
+      boxes.push_back(AlignedBoxClass(on, e));
+      boxes.push_back(AlignedBoxClass(p.Normal * (p.Distance + off), Vector3(0, 0, 0)));
+    }
+  }
+  const float nan = std::nanf("");
+  boxes.push_back(AlignedBoxClass({nan, 0, -5}, {1, 1, 1}));
+  boxes.push_back(AlignedBoxClass({0, 0, -5}, {nan, 1, 1}));
+  int sides[9] = {};
+  for (const AlignedBoxClass& b : boxes) {
+    const int got = CollisionTests::Overlap_Test(f, b);
+    ASSERT_EQ(got, one_by_one(f, b)) << b.Center.x << " " << b.Center.y << " " << b.Center.z;
+    ++sides[got];
+  }
+  // The sample reaches every answer.
+  EXPECT_GT(sides[INSIDE], 100);
+  EXPECT_GT(sides[OVERLAPPED], 100);
+  EXPECT_GT(sides[OUTSIDE], 100);
 }
 
 // Boxes against single planes: each side, straddling, touching a plane exactly from either side,
