@@ -10,7 +10,7 @@ PACKAGES=(
   espeak-ng lame
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libinih-dev libglm-dev
-  python3 locales lld
+  python3 locales lld universal-ctags
   clang libclang-rt-14-dev
 )
 # The allocators the allocator benchmark measures against, and the CRC-32 code the CRC benchmark
