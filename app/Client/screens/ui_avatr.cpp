@@ -538,6 +538,8 @@ void AvatarCreationInterface::Update_Tattoo_Gadgets() {
   const bool scaling = Editor.Get_Tattoo_Max_Scale() > 1.0f;
   Set_Gadget_Shown(Peek_Button(COMMAND_SCALE_IN), nullptr, scaling && Editor.Can_Scale_In());
   Set_Gadget_Shown(Peek_Button(COMMAND_SCALE_OUT), nullptr, scaling && Editor.Can_Scale_Out());
+  // The size steps' label names their row: it goes with them, rather than standing alone.
+  Set_Text_Shown("head_text_fe_avatar00", scaling);
 }
 
 void AvatarCreationInterface::Select_Tab(int tab) {
