@@ -29,6 +29,7 @@
 #include "app/Client/figures/ship_model.h"
 #include "app/Client/figures/ship_pip.h"
 #include "app/Client/figures/shiputils.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
@@ -70,6 +71,7 @@ double Hue_Distance(double a, double b) {
 // What a part looks like: its pixels and, of their brighter half, the median hue, saturation and value.
 struct Look {
   int Pixels = 0;
+  int Tall = 0;  // rows from the part's highest pixel to its lowest
   Hsv Lit;
 };
 
@@ -78,6 +80,7 @@ struct Pick {
   Vector3 Color;
   int Metal = -1;  // -1 a colour
   bool Ship = false;  // the ship's metals are chrome, bronze, copper; the clothing's gold, steel, copper
+  int MinTall = 0;    // a text's letters: at least so many pixels high
 };
 
 // The hue range and least saturation of a metal, or a greatest saturation for the grey ones.
@@ -93,6 +96,10 @@ std::string Fault_Of(const Pick& pick, const Look& look) {
   char text[200];
   if (look.Pixels < 40) {
     std::snprintf(text, sizeof text, "only %d pixels of the part were found", look.Pixels);
+    return text;
+  }
+  if (look.Tall < pick.MinTall) {
+    std::snprintf(text, sizeof text, "only %d pixels high", look.Tall);
     return text;
   }
   const Hsv& l = look.Lit;
@@ -209,13 +216,17 @@ class CreatorColours : public CreatorEndToEnd {
     Look look;
     if (shown.Empty() || shown.Width != hidden.Width || shown.Height != hidden.Height) return look;
     std::vector<Hsv> pixels;
+    int top = shown.Height, bottom = -1;
     for (int y = 0; y < shown.Height; ++y)
       for (int x = 0; x < shown.Width; ++x) {
         const uint8_t* a = shown.At(x, y);
         if (!Differs(a, hidden.At(x, y))) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
         pixels.push_back(To_Hsv(a[0] / 255.0, a[1] / 255.0, a[2] / 255.0));
       }
     look.Pixels = int(pixels.size());
+    look.Tall = bottom - top + 1;
     if (pixels.empty()) return look;
     std::sort(pixels.begin(), pixels.end(), [](const Hsv& p, const Hsv& q) { return p.V > q.V; });
     pixels.resize((pixels.size() + 1) / 2);
@@ -307,9 +318,12 @@ std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::functi
       return Pick{s.Color, s.Metal, true};
     };
   };
+  // The name, in its own colour, its letters tall enough to read.
+  auto name = [ship] { return Pick{ship().ShipNameColor, -1, true, 9}; };
   return {{"hull", {"hull"}, model, setting(0, 0)},          {"cockpit", {"cockpit"}, model, setting(0, 1)},
           {"module", {"module"}, model, setting(1, 1)},      {"wing", {"wing"}, model, setting(2, 0)},
-          {"wing tips", {"wingtip"}, model, setting(2, 1)},  {"engine", {"engine"}, model, setting(3, 0)}};
+          {"wing tips", {"wingtip"}, model, setting(2, 1)},  {"engine", {"engine"}, model, setting(3, 0)},
+          {"name", {"namedecal"}, model, name}};
 }
 
 TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
@@ -356,7 +370,23 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   Click(s, "pants 1", nullptr, 44);
   Click(s, "copper", nullptr, Editor::COMMAND_METAL0 + 2);
   Look_At(s, "editor_metals", nullptr, Clothing(figure, editing));
-  Click(s, "appearance: confirm", nullptr, Editor::COMMAND_CONFIRM);
+  // A woman's head: the face takes the skin colour picked, the hair the hair colour (the face was
+  // once hidden under the hair, drawn over it without the depth test).
+  Click(s, "gender", nullptr, Editor::COMMAND_GENDER);
+  Click(s, "head tab", [&] { return editor()->Get_Desc().gender == 1; }, Editor::COMMAND_HEAD);
+  Click(s, "hair target", nullptr, 32);
+  Pick_Texel(s, "hair colour", Editor::COMMAND_PALETTE, 0, 63);
+  Click(s, "skin target", nullptr, 34);
+  Pick_Texel(s, "skin colour", Editor::COMMAND_PALETTE, 10, 40);
+  auto head_colour = [&](bool skin) {
+    return [&, skin] {
+      const AvatarDescClass& d = editing();
+      return Pick{skin ? d.skin_color : d.hair_color, -1, false};
+    };
+  };
+  Look_At(s, "editor_female_head", nullptr, {{"face", {"HEAD0"}, figure, head_colour(true)}, {"hair", {"HAIR0"}, figure, head_colour(false)}});
+  Click(s, "gender back", nullptr, Editor::COMMAND_GENDER);
+  Click(s, "appearance: confirm", [&] { return editor()->Get_Desc().gender == 0; }, Editor::COMMAND_CONFIRM);
 
   // The ship: a saturated blue hull, a dark green wing in flat paint, a pale violet module, an orange
   // engine, a bronze cockpit and chrome wing tips (the palette: the hues across; down, pale to full
@@ -379,6 +409,12 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   Click(s, "bronze", nullptr, Ship::COMMAND_METAL0 + 1);
   Click(s, "wing again", nullptr, Ship::COMMAND_WING);
   Click(s, "chrome", nullptr, Ship::COMMAND_METAL0);
+  // The name, typed and given a yellow of the name palette.
+  Click(s, "name tab", nullptr, Ship::COMMAND_NAME_TAB);
+  Click(s, "name", [&] { return ship()->Get_Mode() == Ship::MODE_NAME; }, Ship::COMMAND_NAME);
+  Type(s, "Starfarer");
+  Key(s, "name done", nullptr, VK_RETURN);
+  Pick_Texel(s, "name colour", Ship::COMMAND_PALETTE, 10, 31);
   Hold(s, "zoom in", nullptr, Ship::COMMAND_ZOOM_IN, 40);
   Look_At(s, "ship_editor", nullptr, Ship_Parts(shown_ship, painting));
   Click(s, "ship: confirm", nullptr, Ship::COMMAND_CONFIRM);
@@ -420,7 +456,62 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
                    seen.Shown.Pixels, seen.Shown.Lit.H, seen.Shown.Lit.S, seen.Shown.Lit.V, fault.c_str());
     EXPECT_EQ(fault, "") << seen.Place << ": " << seen.Part;
   }
-  EXPECT_EQ(places.size(), 8u) << "every place was looked at";
+  EXPECT_EQ(places.size(), 9u) << "every place was looked at";
+}
+
+// Zoomed in and moved up close, the editor's figure fills the screen, and still every button and
+// label of the screen stands over it: with the figure hidden for a frame, nothing inside a shown
+// button's box changes.
+TEST_F(CreatorColours, TheFigureStaysUnderTheControls) {
+  using Editor = AvatarCreationInterface;
+  std::vector<Step> s;
+  auto editor = [&] { return Screen_As<CreatorAvatarCreationInterface>(); };
+  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
+  Click(s, "introduction",
+        [&] {
+          auto* intro = Screen_As<IntroductionInterface>();
+          return Settled(1) && intro != nullptr && !intro->Is_Busy();
+        },
+        IntroductionInterface::COMMAND_NEXT);
+  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, ClassSelectInterface::COMMAND_CONFIRM);
+  Click(s, "head tab", [&] { return Settled(4) && editor() != nullptr; }, Editor::COMMAND_HEAD);
+  Hold(s, "zoom in", nullptr, Editor::COMMAND_ZOOM_IN, 120);
+  Hold(s, "pan up", nullptr, Editor::COMMAND_PAN_UP, 60);
+  for (int n = 0; n < 20; ++n) Wait(s, "rest", nullptr);
+  auto shown = std::make_shared<png::Image>();
+  std::vector<std::pair<std::string, int>> changed;  // button and pixels changed in its box
+  int buttons = 0;
+  Wait(s, "with the figure", nullptr, [&, shown] {
+    Driver.StepMs = 0;
+    *shown = Shot("controls");
+    Shown_Model(ShipPIPGadget::KIND_AVATAR)->Set_Hidden(true);
+  });
+  Wait(s, "without the figure", nullptr, [&, shown] {
+    const png::Image hidden = Shot("controls");
+    Shown_Model(ShipPIPGadget::KIND_AVATAR)->Set_Hidden(false);
+    Driver.StepMs = 20;
+    for (GadgetListManager::Iterator walk(Manager()); GadgetClass* g = walk.Current(); walk.Next()) {
+      RenderObjGadgetClass* button = g->As_Render_Obj_Gadget();
+      if (button == nullptr || dynamic_cast<ShipPIPGadget*>(g) != nullptr || button->Peek_Render_Object() == nullptr ||
+          button->Peek_Render_Object()->Is_Hidden() || !g->Is_Enabled())
+        continue;
+      float c[3] = {}, e[3] = {};
+      g->Get_Bounding_Box(c, e);
+      const int left = int((c[0] - e[0] + 320) * 1.25f) + 2, right = int((c[0] + e[0] + 320) * 1.25f) - 2;
+      const int top = int((240 - c[1] - e[1]) * 1.25f) + 2, bottom = int((240 - c[1] + e[1]) * 1.25f) - 2;
+      int differ = 0;
+      for (int y = std::max(0, top); y < std::min(shown->Height, bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(shown->Width, right); ++x) differ += Differs(shown->At(x, y), hidden.At(x, y));
+      ++buttons;
+      if (differ > 0) changed.push_back({button->Peek_Render_Object()->Get_Name(), differ});
+    }
+  });
+  Wait(s, "done", nullptr, [this] { Driver.Get_Kernel()->Set_Quit(); });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  EXPECT_GT(buttons, 20) << "the head tab's buttons were looked at";
+  for (const auto& [name, pixels] : changed) ADD_FAILURE() << "the figure shows over " << name << " (" << pixels << " pixels)";
 }
 
 }  // namespace colours_e2e
