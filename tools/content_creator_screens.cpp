@@ -154,14 +154,15 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"fe12_Delete", "Delete", "space12", "WHITE", "delete", 0, 0, nullptr});
   texts.push_back({"fe12_confirm", "Continue", "space12", "WHITE", "continue", 0, 0, nullptr});
   texts.push_back({"fe12_exit", "Back", "space12", "WHITE", "cancel", 0, 0, nullptr});
-  // The details, one line each down the panel's left side.
-  texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr});
-  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr});
-  texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr});
-  texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr});
+  // The details, one line each down the panel's left side, on the panel: they slide in and out
+  // with it.
+  texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr, "Parent=INFO_PANEL"});
   // Wrapped: lines of 200 units stacked downwards, room for eight.
   texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "WHITE", nullptr, 0.66f, 0.41f, nullptr,
-                   "Width=200;Spacing=-1;Lines=8"});
+                   "Width=200;Spacing=-1;Lines=8;Parent=INFO_PANEL"});
   texts.push_back({"fe12_Title", "Choose your character", "title", "GOLD", "BANNER", 0, 0, "FADE_IN"});
   Add_Screen(set, "FE12B", "FA_FE12B.ini", nodes, texts);
   // FE12B-1, played as a character walks forward and reversed as it walks back: the details panel

@@ -65,7 +65,10 @@ struct UiText {
   const char* Attach;  // null: placed by Offset; else centred on that node
   float OffsetX, OffsetY;  // placed texts: their left edge and top as fractions of the screen from its top left
   const char* EffectOn;
-  const char* More = nullptr;  // further keys, "Key=Value;Key=Value"
+  // Further keys, "Key=Value;Key=Value". Our own keys, not written: "Lines" (a placed text's box is as
+  // high as so many lines), "Set=none" (an attached text outside the model's set of texts) and
+  // "Parent=<node>" (a placed text's box hangs under that node and moves with it).
+  const char* More = nullptr;
 };
 
 // A button row: its label's StringID is `label`, its text `text`.
