@@ -18,7 +18,7 @@
 #include "Qflib/ref_ptr.h"
 #include "Qflib/refcount.h"
 #include "app/Client/world/lego_bone_map.h"
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 #include "engine/math/matrix3x4.h"
 
 class RenderObjClass;

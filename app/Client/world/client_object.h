@@ -22,7 +22,7 @@
 #include "app/Client/world/mountable.h"
 #include "app/Client/world/world_client.h"
 #include "app/shared/game_def_text.h"
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 #include "app/shared/motion/postate.h"
 #include "engine/core/decal.h"
 #include "engine/math/matrix3x4.h"
