@@ -130,8 +130,8 @@ namespace {
 // ---- the game ----
 
 // The login task starts the game with the program's game areas.
-bool Start_Program_Game(LoginTaskClass& task, const LoginTicketClass& ticket, int /*galaxy_available*/) {
-  return Start_Game_From_Login(task, ticket, Program_Session_Areas());
+bool Start_Program_Game(LoginTaskClass& task, const LoginTicketClass& ticket, uint32_t master_address) {
+  return Start_Game_From_Login(task, ticket, master_address, Program_Session_Areas());
 }
 
 // The interface meshes name their session when they want its render-state lists (the ship models of
