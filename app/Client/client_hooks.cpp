@@ -174,8 +174,7 @@ void Install_Slot_Window_Hooks() {
   // The shortcut bars of the main view's cockpit, as the slot windows' shortcut sets use them.
   hooks.Peek_Shortcut_Bars = [](ViewClass* view) -> ShortcutBarSet* {
     auto* main = dynamic_cast<MainView*>(view);
-    auto* cockpit = main != nullptr ? dynamic_cast<CockpitInterface*>(main->Get_Cockpit()) : nullptr;
-    auto* bars = cockpit != nullptr ? dynamic_cast<ShortcutBarInterface*>(cockpit->Peek_Shortcut_Bar()) : nullptr;
+    auto* bars = main != nullptr ? dynamic_cast<ShortcutBarInterface*>(main->Get_Cockpit_Value()) : nullptr;
     return SlotShortcutBars::Of(bars, main != nullptr ? main->Peek_Client() : nullptr);
   };
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };

@@ -171,6 +171,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Latency_Command(const char* text);
   // Logs off to the place the argument names (c, s, d, l); immediate leaves without the server's answer.
   bool Logoff_Command(const char* argument, bool immediate);
+  // A manoeuvre word ("/wave", "/roll", ...) at the start: the player's ship performs that emote.
+  bool Manoeuvre_Command(const char* text);
   bool Color_Command(const char* text);
   bool Hud_Command(const char* text);
   bool Tell_Command(const char* text);
