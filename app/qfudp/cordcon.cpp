@@ -137,6 +137,8 @@ CordCon::CordCon(uint32_t address, uint16_t port, uint16_t connection_number, in
   ActiveChannels.push_back(Channels[0]);
 }
 
+void CordCon::Prepare_Channel_Pool() { Channel_Pool(); }
+
 CordCon::~CordCon() {
   for (CordChannel* channel : Channels) Channel_Pool().Free(channel);
 }

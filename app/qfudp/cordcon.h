@@ -169,6 +169,10 @@ class CordCon {
   CordCon(const CordCon&) = delete;
   CordCon& operator=(const CordCon&) = delete;
 
+  // Makes the process's pool of channels now: an owner of connections that lives to the process's
+  // exit calls it before it is made itself, so that the pool outlives the connections it ends with.
+  static void Prepare_Channel_Pool();
+
   int openc(int kind, int priority);
   void Close_Channel(int index);
   bool write(int channel, int length, const uint8_t* bytes, int priority);
