@@ -475,6 +475,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Receive_Moving_Update(ClientObjectClass* object, const AdvancedMotionUpdate* advanced,
                              const FormationMotionUpdate* formation);
   void Count_Time_Request(int32_t* counter);
+  // Ids the server names are checked against what the session knows: a starbase is no object of
+  // another kind (nor the player's own), a trade partner is another player or object the session knows.
+  bool Can_Be_Starbase(int32_t id);
+  bool Can_Be_Trade_Partner(int32_t id);
   int32_t AdvancedTimeRequests = 0;
   int32_t FormationTimeRequests = 0;
 

@@ -199,6 +199,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   bool Shows_Ship_Damage();
   bool Is_Component() const { return Kind == 4 || Kind == 35; }
   bool Is_Stargate() const { return Kind == 11; }
+  bool Is_Starbase() const { return Kind == 12; }
   bool Stays_Out_Of_Scene() const { return Kind == 28 || Kind == 29; }
   bool Takes_Target_Updates() const { return Kind == 28; }
   bool Is_Harvestable() const { return Kind == 38; }
