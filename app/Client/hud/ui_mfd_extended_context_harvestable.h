@@ -27,7 +27,7 @@ class MFDExtendedContextHarvestableClass : public MFDExtendedContextStringsClass
 
  private:
   bool Slot_Has_Resource(int slot);
-  ClientObjectClass* Target;
+  [[maybe_unused]] ClientObjectClass* Target;  // the object the context was made for
   MFDResourceSource* Source = nullptr;
   std::vector<int32_t> Resources;
   std::vector<int32_t> CurrentIndexMap;
