@@ -326,7 +326,7 @@ void Apply_Mesh_Region_Material(RenderObjClass* mesh, const std::vector<RegionMa
     const SettingMaterial& s = seen[0] ? settings[0] : settings[1];
     Give_Setting(vmat, s);
     if (REPORT_IF(!meshmdl)) return;
-    if (Set_Pass0_Detail(*meshmdl, s.Detail, true)) Mesh_Material_Changed(mesh);
+    Set_Pass0_Detail(*meshmdl, s.Detail, true);
     return;
   }
 
@@ -344,16 +344,14 @@ void Apply_Mesh_Region_Material(RenderObjClass* mesh, const std::vector<RegionMa
   if (REPORT_IF(!meshmdl)) return;
   if (Model_Has_Pass0_Shader_Array(*meshmdl)) {
     const unsigned values[2] = {settings[0].Detail, settings[1].Detail};
-    if (Set_Polygon_Details_By_Role(mesh, *meshmdl, values)) Mesh_Material_Changed(mesh);
+    Set_Polygon_Details_By_Role(mesh, *meshmdl, values);
     return;
   }
   const bool primary_material_present = seen[0];
   const bool secondary_material_present = seen[1];
   if (REPORT_IF(primary_material_present && secondary_material_present)) return;
-  bool changed = false;
-  if (primary_material_present) changed = Set_Pass0_Detail(*meshmdl, settings[0].Detail, false);
-  else if (secondary_material_present) changed = Set_Pass0_Detail(*meshmdl, settings[1].Detail, false);
-  if (changed) Mesh_Material_Changed(mesh);
+  if (primary_material_present) Set_Pass0_Detail(*meshmdl, settings[0].Detail, false);
+  else if (secondary_material_present) Set_Pass0_Detail(*meshmdl, settings[1].Detail, false);
 }
 
 void Color_Weapon_Mounts(RenderObjClass* robj, const std::vector<RegionMaterialDef>& reg_mat_defs) {
@@ -400,8 +398,7 @@ void Set_Ship_Name_Texture(RenderObjClass* robj, const char* name, const Vector3
       MaterialInfoHolder info = Hold_Material_Info(robj);
       MeshMaterialDescClass* model = Peek_Mesh_Material_Desc(robj);
       if (REPORT_IF(!info) || REPORT_IF(!model)) return;
-      // The plate's texture (and at first its shader) is new: its batches are made again.
-      if (Put_Name_Plate(*model, *info, Texture, Color, NAME_PLATE_SHADER)) Mesh_Material_Changed(robj);
+      Put_Name_Plate(*model, *info, Texture, Color, NAME_PLATE_SHADER);
     }
   };
   Walk{name_texture, color}(robj);
