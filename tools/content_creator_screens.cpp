@@ -154,14 +154,15 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"fe12_Delete", "Delete", "space12", "WHITE", "delete", 0, 0, nullptr});
   texts.push_back({"fe12_confirm", "Continue", "space12", "WHITE", "continue", 0, 0, nullptr});
   texts.push_back({"fe12_exit", "Back", "space12", "WHITE", "cancel", 0, 0, nullptr});
-  // The details, one line each down the panel's left side.
-  texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr});
-  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr});
-  texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr});
-  texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr});
+  // The details, one line each down the panel's left side, on the panel: they slide in and out
+  // with it.
+  texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr, "Parent=INFO_PANEL"});
   // Wrapped: lines of 200 units stacked downwards, room for eight.
   texts.push_back({"WRAP_fe12_Location_Title", "Location: not yet travelled", "space8", "WHITE", nullptr, 0.66f, 0.41f, nullptr,
-                   "Width=200;Spacing=-1;Lines=8"});
+                   "Width=200;Spacing=-1;Lines=8;Parent=INFO_PANEL"});
   texts.push_back({"fe12_Title", "Choose your character", "title", "GOLD", "BANNER", 0, 0, "FADE_IN"});
   Add_Screen(set, "FE12B", "FA_FE12B.ini", nodes, texts);
   // FE12B-1, played as a character walks forward and reversed as it walks back: the details panel
@@ -357,15 +358,15 @@ void Add_Appearance_Screen(SampleSet& set) {
   const char* R = ARROW_RIGHT_TEXTURE;
   const char* P = BUTTON_TEXTURE;
   const EditorButton buttons[] = {
-      // The head tab: part steppers, then the colour targets and the tattoo's size.
-      {"hair_left", RIGHT_A, Row_Y(0), RIGHT_W, L, "style_fe_avatar00", "Hair"},
-      {"hair_right", RIGHT_B, Row_Y(0), RIGHT_W, R, "hair_title_fe_avatar00", "Hair"},
-      {"beard_left", RIGHT_A, Row_Y(1), RIGHT_W, L, "beard_fe_avatar00", "Beard"},
-      {"beard_right", RIGHT_B, Row_Y(1), RIGHT_W, R, "face_title_fe_avatar00", "Beard"},
-      {"head_type_left", RIGHT_A, Row_Y(2), RIGHT_W, L, "head_type_fe_avatar00", "Head"},
-      {"head_type_right", RIGHT_B, Row_Y(2), RIGHT_W, R, "acc_title_fe_avatar00", "Head"},
-      // These four pairs share one label: two arrow buttons at the ends of the row, the label
-      // between them (on a hidden box of its own, added below).
+      // The head tab: part steppers (two arrow buttons at the ends of a row, the part's name between
+      // them on a hidden box of its own, added below; the right arrow's label is blank), then the
+      // colour targets and the tattoo's size.
+      {"hair_left", ARROW_A, Row_Y(0), ARROW_W, L, nullptr, nullptr},
+      {"hair_right", ARROW_B, Row_Y(0), ARROW_W, R, "hair_title_fe_avatar00", ""},
+      {"beard_left", ARROW_A, Row_Y(1), ARROW_W, L, nullptr, nullptr},
+      {"beard_right", ARROW_B, Row_Y(1), ARROW_W, R, "face_title_fe_avatar00", ""},
+      {"head_type_left", ARROW_A, Row_Y(2), ARROW_W, L, nullptr, nullptr},
+      {"head_type_right", ARROW_B, Row_Y(2), ARROW_W, R, "acc_title_fe_avatar00", ""},
       {"face_left", ARROW_A, Row_Y(3), ARROW_W, L, nullptr, nullptr},
       {"face_right", ARROW_B, Row_Y(3), ARROW_W, R, nullptr, nullptr},
       {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, L, nullptr, nullptr},
@@ -377,10 +378,10 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
       {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
       {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
-      // The tattoo's size steps show only for a tattoo that scales; their label is blank, so that it
-      // does not stay behind alone when they hide.
-      {"scale_in", RIGHT_A, Row_Y(8), RIGHT_W, L, "head_text_fe_avatar00", ""},
-      {"scale_out", RIGHT_B, Row_Y(8), RIGHT_W, R, nullptr, nullptr},
+      // The tattoo's size steps show only for a tattoo that scales; their label between them hides
+      // with them.
+      {"scale_in", ARROW_A, Row_Y(8), ARROW_W, L, nullptr, nullptr},
+      {"scale_out", ARROW_B, Row_Y(8), ARROW_W, R, nullptr, nullptr},
       // The body tab: styles, colour targets, height and weight, metals.
       {"shirt_style_lef", RIGHT_A, Row_Y(0), RIGHT_W, L, "shirt_style_fe_avatar00", "Shirt"},
       {"shirt_style_rig", RIGHT_B, Row_Y(0), RIGHT_W, R, "body_title_fe_avatar00", "Shirt"},
@@ -390,11 +391,13 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"s_shirt_color", RIGHT_B, Row_Y(2), RIGHT_W, P, "s_shirt_color_fe_avatar00", "Shirt 2"},
       {"p_pant_color", RIGHT_A, Row_Y(3), RIGHT_W, P, "p_pant_color_fe_avatar00", "Pants 1"},
       {"s_pant_color", RIGHT_B, Row_Y(3), RIGHT_W, P, "s_pant_color_fe_avatar00", "Pants 2"},
-      // The height's and weight's values stand on the buttons that lower them.
-      {"move_up", 240, Row_Y(4), 146, P, "height_text_fe_avatar00", "Taller"},
-      {"move_down", 240, Row_Y(5), 146, P, "height_var_fe_avatar00", "6 ft, 0 inch"},
-      {"move_left", RIGHT_A, Row_Y(6), RIGHT_W, P, "weight_text_fe_avatar00", "Heavier"},
-      {"move_right", RIGHT_B, Row_Y(6), RIGHT_W, P, "weight_var_fe_avatar00", "180 lbs"},
+      // Height and weight: the buttons move the body pad's marker up (taller), down (shorter), left
+      // (lighter) and right (heavier), and each carries its direction's arrow; the values stand on the
+      // buttons that make the figure shorter and heavier.
+      {"move_up", 240, Row_Y(4), 146, ARROW_UP_WIDE_TEXTURE, "height_text_fe_avatar00", "Taller"},
+      {"move_down", 240, Row_Y(5), 146, ARROW_DOWN_WIDE_TEXTURE, "height_var_fe_avatar00", "6 ft, 0 inch"},
+      {"move_left", RIGHT_A, Row_Y(6), RIGHT_W, L, "weight_text_fe_avatar00", "Lighter"},
+      {"move_right", RIGHT_B, Row_Y(6), RIGHT_W, R, "weight_var_fe_avatar00", "180 lbs"},
       // The metals show their swatches; the third has no label.
       {"metal00", 190, Row_Y(7), 47, CLOTH_METAL_SWATCH[0], "metals_fe_avatar00", "Gold"},
       {"metal01", 240, Row_Y(7), 47, CLOTH_METAL_SWATCH[1], "body_text_fe_avatar00", "Steel"},
@@ -423,10 +426,14 @@ void Add_Appearance_Screen(SampleSet& set) {
     int Row;
     const char* Label;
     const char* Text;
-  } shared[] = {{"face_label", 3, "face_type_fe_avatar00", "Face"},
+  } shared[] = {{"hair_label", 0, "style_fe_avatar00", "Hair"},
+                {"beard_label", 1, "beard_fe_avatar00", "Beard"},
+                {"head_label", 2, "head_type_fe_avatar00", "Head"},
+                {"face_label", 3, "face_type_fe_avatar00", "Face"},
                 {"tattoo_label", 4, "details_fe_avatar00", "Tattoo"},
                 {"eye_label", 5, "glasses_fe_avatar00", "Visor"},
-                {"ear_label", 6, "ear_fe_avatar00", "Ears"}};
+                {"ear_label", 6, "ear_fe_avatar00", "Ears"},
+                {"size_label", 8, "head_text_fe_avatar00", "Tattoo size"}};
   for (const auto& l : shared) {
     UiNode box = Ui_Panel(l.Box, (ARROW_A + ARROW_B) / 2, Row_Y(l.Row), ARROW_B - ARROW_A - ARROW_W - 4, ROW_H, {0, 0, 0});
     box.Hidden = true;

@@ -160,22 +160,73 @@ struct Background {
 constexpr Background BACKGROUNDS[] = {{100000, 0.25f, 0.35f, 0.6f}, {100001, 0.3f, 0.3f, 0.4f}, {100002, 0.45f, 0.35f, 0.25f},
                                       {100003, 0.25f, 0.4f, 0.35f}, {100004, 0.4f, 0.25f, 0.4f},  {100005, 0.3f, 0.35f, 0.45f}};
 
+struct Rgb {
+  float R, G, B;
+};
+
+// The metals of the clothing (gold, steel, copper) and of the ship (chrome, bronze, copper), as their
+// buttons' swatches show them.
+constexpr Rgb CLOTH_METALS[3] = {{1.0f, 0.78f, 0.3f}, {0.72f, 0.76f, 0.82f}, {0.92f, 0.52f, 0.3f}};
+constexpr Rgb HULL_METALS[3] = {{0.86f, 0.88f, 0.92f}, {0.86f, 0.6f, 0.28f}, {0.9f, 0.5f, 0.3f}};
+
+// A base environment picture (128 x 128; the maps add a 64 x 64 reflection into it) as the paint and
+// metal materials read it through their grid mappers. A mapper reads a cell as a disc: the direction of
+// the surface (its normal, or the view reflected on it) turned into the world, the disc's middle for
+// a direction along the map's axis (up or down), its rim for a level one, round the disc by the compass.
+// So the figures' and ships' upright flanks read the rims.
+// - cells 0, 1, 2 of the 4 x 4 grid (the top row's first three): the three metals, lighter to the north
+//   west and along a band; multiplied (twice) with the paint, they show their own colour;
+// - the bottom right quarter: the glossy paint's reflection, added to the paint's colour, so near black
+//   with a soft sheen on one side of the rim, and the background's faint reflection on top;
+// - its corners outside the disc, and so the last cell of the 16 x 16 grid (the bottom right corner,
+//   which the flat paint reads): near white, multiplied with the paint's colour. The glossy disc never
+//   reads there; the white starts a pixel and a half past its rim, clear of the filtering.
+ByteVector Environment_Base(const Rgb metals[3]) {
+  constexpr int SIZE = 128, CELL = 32;
+  ImageRGBA img(SIZE, SIZE, {128, 128, 128, 255});
+  for (int y = 0; y < SIZE; ++y) {
+    for (int x = 0; x < SIZE; ++x) {
+      const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+      Rgb c{0.5f, 0.5f, 0.5f};
+      if (x >= SIZE / 2 && y >= SIZE / 2) {
+        // The glossy quarter: its disc's middle at (96, 96), radius 32.
+        const float dx = px - 96.0f, dy = py - 96.0f, d = std::sqrt(dx * dx + dy * dy);
+        const float side = d > 0.0f ? (-dx - dy) / (d * std::sqrt(2.0f)) : 0.0f;  // 1 to the north west
+        const float rim = std::clamp(d / 32.0f, 0.0f, 1.0f);
+        const float shine = 0.03f + 0.12f * rim * rim * std::max(0.0f, side) * std::max(0.0f, side);
+        const float white = std::clamp((d - 32.6f) / 1.4f, 0.0f, 1.0f);
+        const float v = shine + (0.96f - shine) * white;
+        c = {v, v, v};
+      } else if (y < CELL && x < 3 * CELL) {
+        const Rgb& m = metals[x / CELL];
+        const float cx = float(x / CELL) * CELL + CELL / 2.0f, cy = CELL / 2.0f;
+        const float dx = (px - cx) / (CELL / 2.0f), dy = (py - cy) / (CELL / 2.0f), d = std::sqrt(dx * dx + dy * dy);
+        const float side = d > 0.0f ? (-dx - dy) / (d * std::sqrt(2.0f)) : 0.0f;
+        const float band = std::exp(-(d - 0.75f) * (d - 0.75f) / 0.02f);
+        const float shade = std::clamp(0.78f + 0.14f * side * std::min(1.0f, d) + 0.12f * band, 0.0f, 1.0f);
+        c = {m.R * shade, m.G * shade, m.B * shade};
+      }
+      img.At(x, y) = {Channel(c.R), Channel(c.G), Channel(c.B), 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
 }  // namespace
 
 void Add_Environment_Maps(SampleSet& set) {
   IniText ini;
   // Base images are twice the reflections' size each way: the maps add the reflection into them.
   ini.Put("PROCTEX-00", "BaseTexture", "env_cloth.tga").Put("PROCTEX-01", "BaseTexture", "env_hull.tga");
-  set.Add("env_cloth.tga", Picture(128, [](float u, float v) {
-            const float weave = ((int(u * 32) + int(v * 32)) % 2) ? 0.08f : 0.0f;
-            return RGBA{Channel(0.3f + weave), Channel(0.3f + weave), Channel(0.32f + weave), 255};
-          }));
-  set.Add("env_hull.tga", Picture(128, [](float u, float v) {
-            const float panel = (int(u * 8) % 2 == int(v * 8) % 2) ? 0.05f : 0.0f;
-            return RGBA{Channel(0.35f + panel), Channel(0.36f + panel), Channel(0.4f + panel), 255};
-          }));
+  set.Add("env_cloth.tga", Environment_Base(CLOTH_METALS));
+  set.Add("env_hull.tga", Environment_Base(HULL_METALS));
+  // The reflections are faint (they are added to the paint): the background's tint, darker downwards,
+  // with a lighter band at the horizon, and black in the bottom right corner that the flat paint reads.
   const auto sky = [](float r, float g, float b) {
-    return [r, g, b](float, float v) { return RGBA{Channel(r * (1.2f - v)), Channel(g * (1.2f - v)), Channel(b * (1.2f - v)), 255}; };
+    return [r, g, b](float u, float v) {
+      const float level = u > 0.85f && v > 0.85f ? 0.0f : 0.12f * (1.0f - v) + 0.1f * std::exp(-(v - 0.45f) * (v - 0.45f) / 0.005f);
+      return RGBA{Channel(r * level), Channel(g * level), Channel(b * level), 255};
+    };
   };
   ini.Put("BACK-DEFAULT", "Texture", "refl_default.tga");
   set.Add("refl_default.tga", Picture(64, sky(0.3f, 0.3f, 0.35f)));

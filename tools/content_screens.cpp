@@ -245,8 +245,26 @@ Q3DModel Narrator_Stage() {
 
 }  // namespace
 
+// A wide button picture (128 x 32) with a chevron pointing up or down near its left end, for a button
+// that moves something up or down and shows a text beside the chevron.
+ByteVector Wide_Up_Down_Picture(bool up) {
+  ImageRGBA img(128, 32, {24, 40, 88, 255});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      if (x < 2 || y < 2 || x >= 126 || y >= 30) img.At(x, y) = {120, 150, 220, 255};
+      else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
+      // A stroke 3 texels thick from the tip (row 9 or 22) down or up to the arms' ends, 8 rows away.
+      const int tip = up ? 9 : 22, along = up ? y - tip : tip - y, dx = std::abs(x - 14);
+      if (along >= 0 && along <= 8 && std::abs(along - dx) <= 2 && dx <= 8) img.At(x, y) = {220, 230, 255, 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
 void Add_Screen_Files(SampleSet& set) {
   set.Add(BUTTON_TEXTURE, Button_Picture());
+  set.Add(ARROW_UP_WIDE_TEXTURE, Wide_Up_Down_Picture(true));
+  set.Add(ARROW_DOWN_WIDE_TEXTURE, Wide_Up_Down_Picture(false));
   set.Add(ARROW_LEFT_TEXTURE, Button_Picture(-1));
   set.Add(ARROW_RIGHT_TEXTURE, Button_Picture(1));
   set.Add(FIELD_TEXTURE, Field_Picture());

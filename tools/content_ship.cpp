@@ -8,6 +8,7 @@
 // material, "~s1" (primary) or "~s2" (secondary); "decal01" and "decal02" receive the decal and
 // "namedecal" the name plate.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -72,9 +73,22 @@ Quat Side_Turn(bool left) {
   return left ? From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
 }
 
-// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals.
+// How far the hull's flank stands out from its long axis at (x, z), for a hull of the style, length
+// and width: the box's flat side, the rounded hull's ellipsoid, the tube's circle.
+float Flank(int style, float length, float width, float x, float z) {
+  const float half = width / 2;
+  if (style == 0) return half;
+  if (style == 1) {
+    const float a = 2 * x / length, c = z / 4;
+    return half * std::sqrt(std::max(0.0f, 1 - a * a - c * c));
+  }
+  return std::sqrt(std::max(0.0f, half * half - z * z));
+}
+
+// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals, standing just off the
+// flank at its centre (y is the distance from the long axis).
 Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, float h, bool left, const char* texture) {
-  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), Side_Turn(left), {x, y, z});
+  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), Side_Turn(left), {x, left ? y : -y, z});
   m.Name = name;
   Q3DVertexMaterial mat;
   mat.Name = "plate";
@@ -84,17 +98,39 @@ Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, 
   return m;
 }
 
+// Which way the hull's left flank faces at (x, z): out along +Y, up or down with a rounded hull's
+// curve (the box's side is upright).
+Vec3 Flank_Normal(int style, float length, float width, float x, float z) {
+  const float y = std::max(Flank(style, length, width, x, z), 0.01f);
+  if (style == 0) return {0, 1, 0};
+  if (style == 1) {
+    const float a = length / 2, b = width / 2, c = 4;
+    return Normalized({x / (a * a), y / (b * b), z / (c * c)});
+  }
+  return Normalized({0, y, z});
+}
+
 // The name plate on the left side: the name's texture holds the name as one line cut into four
 // pieces stacked from the top (64 x 16 pixels each), so the plate is four quads side by side, each
-// showing its piece, 16 x 1 in all.
-Q3DMesh Name_Plate(float x, float y, float z) {
+// showing its piece, four times as long as high; the name starts at the nose end. Each piece stands
+// just off the flank where it lies and faces as the flank there does, so that the letters follow a
+// rounded hull and take its light. The plate is as high as the flank allows above the wings' roots,
+// so that the name reads on the poster too.
+constexpr float NAME_HEIGHT = 1.8f, NAME_Z = 1.5f;
+Q3DMesh Name_Plate(int style, float length, float width) {
   Q3DMesh plate;
+  const float piece = 4 * NAME_HEIGHT;
   for (int i = 0; i < 4; ++i) {
-    Q3DMesh piece = Make_Quad(-6.0f + 4.0f * float(i), 0, 4, 1);
-    for (Vec2& uv : piece.UVs) uv.y = (float(i) + uv.y) / 4.0f;
-    plate.Append(piece);
+    // Along the flank from the nose (+X) back: a viewer of the left flank reads from left to right.
+    const float x = 1.5f * piece - piece * float(i);
+    const Vec3 n = Flank_Normal(style, length, width, x, NAME_Z);
+    const Vec3 back{-1, 0, 0};
+    const Vec3 u = Normalized(back - n * (back.x * n.x + back.y * n.y + back.z * n.z));
+    Q3DMesh quad = Make_Quad(0, 0, piece, NAME_HEIGHT);
+    for (Vec2& uv : quad.UVs) uv.y = (float(i) + uv.y) / 4.0f;
+    const Vec3 at{x, Flank(style, length, width, x, NAME_Z) + 0.05f, NAME_Z};
+    plate.Append(Transformed(quad, From_Columns(u, Cross(n, u), n), at + n * 0.05f));
   }
-  plate = Transformed(plate, Side_Turn(true), {x, y, z});
   plate.Name = "namedecal";
   Q3DVertexMaterial mat;
   mat.Name = "plate";
@@ -116,12 +152,13 @@ Q3DModel Hull(int race, int style) {
                               : Transformed(Make_Cylinder({0, 0, -length / 2}, width / 2, length, 12), ALONG_X, {});
   model.Add_Part(Painted(body, "hull", true));
   model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", false));
-  // The insignia and the name on the flanks' front halves, ahead of the wings (which hang a little
-  // behind the middle), the name under the insignia.
-  const float side = width / 2 + 0.05f;
-  model.Add_Part(Side_Plate("decal01", length / 4 + 2, side, 1.6f, 4, 4, true, "default.tga"));
-  model.Add_Part(Side_Plate("decal02", length / 4 + 2, -side, 1.6f, 4, 4, false, "default.tga"));
-  model.Add_Part(Name_Plate(length / 4 - 1, side, -1.8f));
+  // The insignia low on the flanks' front, under the wings' roots and ahead of them; the name above
+  // the roots along the middle.
+  const float decal_x = length / 4 + 3, decal_z = -2.2f;
+  const float decal_y = Flank(style, length, width, decal_x, decal_z) + 0.05f;
+  model.Add_Part(Side_Plate("decal01", decal_x, decal_y, decal_z, 3.5f, 3.5f, true, "default.tga"));
+  model.Add_Part(Side_Plate("decal02", decal_x, decal_y, decal_z, 3.5f, 3.5f, false, "default.tga"));
+  model.Add_Part(Name_Plate(style, length, width));
   model.Tree.Add("~01", 0, {0, 0, 4.0f});
   model.Tree.Add("~02", 0, {-2.0f, 0, 0});
   model.Tree.Add("~03_01", 0, {-length / 2, width / 4, 0});

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "tools/ini_text.h"
 #include "tools/sample_content.h"
@@ -58,7 +60,7 @@ void Put_More(IniText& ini, const std::string& section, const char* more) {
     const std::string pair = rest.substr(0, end);
     const size_t eq = pair.find('=');
     const std::string key = eq != std::string::npos ? pair.substr(0, eq) : std::string();
-    if (eq != std::string::npos && key != "Lines" && key != "Set") ini.Put(section, key, pair.substr(eq + 1));
+    if (eq != std::string::npos && key != "Lines" && key != "Set" && key != "Parent") ini.Put(section, key, pair.substr(eq + 1));
     rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
   }
 }
@@ -75,6 +77,22 @@ float More_Float(const char* more, const char* key) {
   const std::string list = more, wanted = std::string(key) + "=";
   const size_t at = list.find(wanted);
   return at == std::string::npos ? 0.0f : std::strtof(list.c_str() + at + wanted.size(), nullptr);
+}
+
+// The text value of `key` in a "Key=Value;Key=Value" list, or "".
+std::string More_Text(const char* more, const char* key) {
+  if (more == nullptr) return "";
+  const std::string list = more, wanted = std::string(key) + "=";
+  const size_t at = list.find(wanted);
+  if (at == std::string::npos) return "";
+  const size_t from = at + wanted.size(), end = list.find(';', from);
+  return list.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// Names the placed texts' boxes hang under, kept for the nodes that point at them.
+std::deque<std::string>& Parent_Names() {
+  static std::deque<std::string> names;
+  return names;
 }
 
 }  // namespace
@@ -98,6 +116,12 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     const float left = t.OffsetX * 640.0f - 320.0f, top = 240.0f - t.OffsetY * 480.0f;
     UiNode box = Ui_Panel(name, left + width / 2, top - height / 2, width, height, {0, 0, 0});
     box.Hidden = true;
+    // "Parent=<node>" (our own key): the box hangs under that node and moves with it.
+    const std::string parent = More_Text(t.More, "Parent");
+    if (!parent.empty()) {
+      Parent_Names().push_back(parent);
+      box.Parent = Parent_Names().back().c_str();
+    }
     nodes.push_back(box);
     placed_boxes.push_back(name);
   }

@@ -19,6 +19,10 @@ constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
 // The button picture with a chevron at its left or right end, for step buttons.
 constexpr const char* ARROW_LEFT_TEXTURE = "fe_button_left.tga";
 constexpr const char* ARROW_RIGHT_TEXTURE = "fe_button_right.tga";
+// Wide button pictures with a chevron pointing up or down at the left end, for the buttons that make
+// something taller or shorter.
+constexpr const char* ARROW_UP_WIDE_TEXTURE = "fe_button_up.tga";
+constexpr const char* ARROW_DOWN_WIDE_TEXTURE = "fe_button_down.tga";
 // A dark field with a rim, for the boxes text is typed in.
 constexpr const char* FIELD_TEXTURE = "fe_field.tga";
 // Square button pictures with a symbol, for the view controls that carry no label: straight arrows
@@ -61,7 +65,10 @@ struct UiText {
   const char* Attach;  // null: placed by Offset; else centred on that node
   float OffsetX, OffsetY;  // placed texts: their left edge and top as fractions of the screen from its top left
   const char* EffectOn;
-  const char* More = nullptr;  // further keys, "Key=Value;Key=Value"
+  // Further keys, "Key=Value;Key=Value". Our own keys, not written: "Lines" (a placed text's box is as
+  // high as so many lines), "Set=none" (an attached text outside the model's set of texts) and
+  // "Parent=<node>" (a placed text's box hangs under that node and moves with it).
+  const char* More = nullptr;
 };
 
 // A button row: its label's StringID is `label`, its text `text`.

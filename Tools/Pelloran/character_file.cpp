@@ -378,7 +378,7 @@ int Remove_Stale_Character_Temporaries(const char* folder) {
     // Earlier versions wrote "AvatarN.dat.tmp" and renamed it: one left over is a save that died.
     if (plat::File_Exists(name + ".tmp") && plat::Delete_File(name + ".tmp")) ++removed;
   }
-  if (removed > 0) DEBUG_WARN(REPORT_HEADING, "%d unfinished save(s) removed from %s", removed, folder);
+  if (removed > 0) DEBUG_WARN(REPORT_HEADING, "Removed %d unfinished save(s) from %s", removed, folder);
   return removed;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ffactory.h"
@@ -96,15 +97,22 @@ void Drop_Instance(T*& object) {
 
 bool g_windowed = false;
 
-// Whether the data of the first screen can be found: an archive in the archive folder, or the front
-// screen's texts as a loose file.
-bool Program_Data_Present(const ComboFileFactoryClass* archives) {
-  if (archives != nullptr && archives->Archive_Count() > 0) return true;
-  if (TheFileFactory == nullptr) return false;
-  FileClass* file = TheFileFactory->Get_File("FE_Front.ini");
-  const bool found = file != nullptr && file->Is_Available();
-  if (file != nullptr) TheFileFactory->Return_File(file);
-  return found;
+// The files without which the creator cannot show its first screens or take a key: the font set-up
+// and the default texts, the question boxes, the front screen's model and texts, the backdrop and the
+// environment maps of the character view. Another program's archive (the game session's) holds some of
+// the shared ones but none of the creator's own.
+constexpr const char* CREATOR_DATA_FILES[] = {"fontsys.ini",  "fc_default.ini", "dialogbox.ini", "FE_Front.q3d",
+                                              "FE_Front.ini", "COMP00A.q3d",    "envmaps.ini"};
+
+// The creator's files that neither an archive of the archive folder nor a loose file holds.
+std::vector<std::string> Missing_Creator_Data() {
+  std::vector<std::string> missing;
+  for (const char* name : CREATOR_DATA_FILES) {
+    FileClass* file = TheFileFactory != nullptr ? TheFileFactory->Get_File(name) : nullptr;
+    if (file == nullptr || !file->Is_Available()) missing.push_back(name);
+    if (file != nullptr) TheFileFactory->Return_File(file);
+  }
+  return missing;
 }
 
 int32_t Activation_Callback(UINT, WPARAM wParam, LPARAM) {
@@ -208,12 +216,18 @@ void PelloranApplication::Run(HWND window) {
   Install_File_Factories();
   try {
     // Without its data the program would open a black window that takes no key.
-    if (!Program_Data_Present(Factory.get())) {
+    const std::vector<std::string> missing = Missing_Creator_Data();
+    if (!missing.empty()) {
       char folder[1024] = ".";
       if (getcwd(folder, sizeof(folder)) == nullptr) std::strcpy(folder, ".");
-      const std::string text = std::string("The program's data was not found in ") + folder +
-                               ": Data/Mixfiles holds no archive. Start Pelloran in the folder that holds its "
-                               "Data folder (scripts/run.sh does this for the sample data).";
+      std::string names;
+      for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+      const int archives = Factory != nullptr ? Factory->Archive_Count() : 0;
+      const std::string where = archives == 0 ? "Data/Mixfiles holds no archive"
+                                              : "the archives in Data/Mixfiles are not the creator's: they lack " + names;
+      const std::string text = std::string("The program's data was not found in ") + folder + ": " + where +
+                               ". Start Pelloran in the folder that holds its Data folder (scripts/run.sh does "
+                               "this for the sample data).";
       throw WideStringClass(text.c_str());
     }
     Init(window);
@@ -223,7 +237,13 @@ void PelloranApplication::Run(HWND window) {
     if (g_started_hook != nullptr) g_started_hook(*Kernel, *task);
     Kernel->Run();
     Shutdown();
-  } catch (const WideStringClass&) {
+  } catch (const WideStringClass& text) {
+    // The box may be gone unread (or never shown on a desktop without one): the text is also said
+    // where the reports go, standard error and the log.
+    StringClass text8;
+    text.Convert_To(text8);
+    Debug_Error("Creator", "error", TESS_SOURCE_NAME, __LINE__, "%s: %s", Load_Resource_String(4).Peek_Buffer(),
+                text8.Peek_Buffer());
     Shutdown();
     Release_File_Factories();
     Stop_Program_Reports();

@@ -31,6 +31,9 @@ bool Current_Slot_Used(CharacterViewClass* view) {
 EditAvatarSelectionInterface::EditAvatarSelectionInterface(CharacterViewClass* view, const LayerClass& layer)
     : AvatarSelectionInterface(view, layer) {
   if (View->Set_Scene_Anim(0, PANEL_ANIM)) View->Play_Scene_Anim(0);
+  // The panel comes in once and stays: it carries the note about the full game while no one stands
+  // forward, and nothing brings it in again after a walk back (a cancel or a delete).
+  PanelFollowsWalk = false;
   Set_Titles();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The creator's versions of three creation screens: the character selection (the panel plays in at once,
-// the titles carry the note about importing into the full game, and the exit button reads "Previous"
-// while a figure stands forward and "Quit" otherwise), the appearance editor and the ship editor (both
-// keep what the current slot's character already has, and show the companion "Comp00A").
+// The creator's versions of three creation screens: the character selection (the panel plays in at once
+// and stays, the titles carry the note about importing into the full game, and the exit button reads
+// "Previous" while a figure stands forward and "Quit" otherwise), the appearance editor and the ship editor
+// (both keep what the current slot's character already has, and show the companion "Comp00A").
 
 #include "app/Client/screens/ui_avatr.h"
 #include "app/Client/screens/ui_avsel.h"

@@ -33,7 +33,7 @@ static_assert(Every_Member_Listed<RenderObjMeshHooks>(RENDER_OBJ_SLOTS));
 #define MESH_HOOK(member) TESS_HOOK_MEMBER(ClientMeshHooks, Get_Client_Mesh_Hooks(), member, Client)
 constexpr std::array CLIENT_MESH_SLOTS = {
     MESH_HOOK(Peek_Material_Desc), MESH_HOOK(Make_Model_Unique),    MESH_HOOK(Make_Positions_Unique),
-    MESH_HOOK(Set_Pass_Count),     MESH_HOOK(Get_Polygon_Vertex),   MESH_HOOK(Get_Model_Flags),
+    MESH_HOOK(Set_Pass_Count),     MESH_HOOK(Material_Changed),     MESH_HOOK(Get_Polygon_Vertex), MESH_HOOK(Get_Model_Flags),
     MESH_HOOK(Has_Culling_Tree),   MESH_HOOK(Generate_Culling_Tree), MESH_HOOK(Get_Emitter_Colors),
     MESH_HOOK(Set_Emitter_Colors), MESH_HOOK(Peek_Emitter_Texture), MESH_HOOK(Set_Emitter_Texture),
     MESH_HOOK(Get_Anim_Frame_Count),

@@ -200,6 +200,10 @@ void Make_Positions_Unique(RenderObjClass* robj) {
   if (mesh != nullptr && mesh->Peek_Model() != nullptr) mesh->Peek_Model()->Make_Array_Unique();
 }
 
+void Material_Changed(RenderObjClass* robj) {
+  if (MeshClass* mesh = As_Mesh(robj)) Reregister_Model(mesh);
+}
+
 void Set_Pass_Count(RenderObjClass* robj, int count) {
   MeshClass* mesh = As_Mesh(robj);
   if (mesh == nullptr || mesh->Peek_Model() == nullptr) return;
@@ -357,6 +361,7 @@ void Fill_Client_Mesh_Tables() {
   client.Make_Model_Unique = &Make_Model_Unique;
   client.Make_Positions_Unique = &Make_Positions_Unique;
   client.Set_Pass_Count = &Set_Pass_Count;
+  client.Material_Changed = &Material_Changed;
   client.Get_Polygon_Vertex = &Get_Polygon_Vertex;
   client.Get_Model_Flags = &Get_Model_Flags;
   client.Has_Culling_Tree = &Has_Culling_Tree;

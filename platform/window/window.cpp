@@ -13,6 +13,7 @@
 
 #include "base/report/debug_report.h"
 #include "platform/kernel/kernel.h"
+#include "platform/window/message_box_layout.h"
 #include "platform/window/window_keys.h"
 
 namespace {
@@ -614,7 +615,13 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     s.BoxHook(text, caption);
     return IDOK;
   }
-  if (Real_Display() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, s.Window) == 0) return IDOK;
+  if (Real_Display()) {
+    // Wrapped to the window, so that the box, centred over it, stays inside it.
+    int width = s.Window != nullptr ? s.ClientWidth : 0, height = s.Window != nullptr ? s.ClientHeight : 0;
+    if (width < 320 || height < 240) width = height = 0;  // minimised or tiny: the program's own size
+    const plat::window::MessageBoxLayout layout = plat::window::Lay_Out_Message_Box(text, width, height);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, layout.Text.c_str(), s.Window) == 0) return IDOK;
+  }
   // No display to show it on: the text must still reach someone.
   std::fprintf(stderr, "%s: %s\n", caption, text);
   return IDOK;

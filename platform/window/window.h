@@ -154,7 +154,8 @@ int ShowCursor(BOOL show);                // display counter as on Windows: visi
 int GetSystemMetrics(int index);          // screen size; SM_SWAPBUTTON (Set_Swap_Buttons)
 UINT GetCaretBlinkTime();                 // milliseconds between caret blinks (530 unless Set_Caret_Blink_Time)
 
-// Message boxes: never wait in tests (see the header comment). Returns IDOK.
+// Message boxes: never wait in tests (see the header comment). SDL's box gets the text wrapped to fit
+// the window (message_box_layout.h); the hook and standard error get it as given. Returns IDOK.
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 
 // Window style and placement. The main window starts with the style of its creation, WS_CAPTION |

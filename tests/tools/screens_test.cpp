@@ -372,7 +372,8 @@ TEST(SampleShip, DecalListsNameExistingFiles) {
 // Every part a ship of any race, style and profession is built from; the mounts the ship model
 // looks up, numbered without gaps.
 // The insignia and name plates stand on the hulls' flanks facing out, where a viewer of that flank
-// sees them: every vertex normal points away from the hull's long axis (Y, the nose at -Y).
+// sees them: every vertex normal points away from the hull's long axis (Y, the nose at -Y). The
+// insignia stand upright; the name's pieces face as the flank under them does, out and up.
 TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
   for (const std::string& file : Ship_Part_Files()) {
     if (file.size() < 3 || file[2] != 'H') continue;
@@ -388,7 +389,12 @@ TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
       ASSERT_EQ(p.size(), n.size()) << mesh;
       for (size_t v = 0; v + 2 < p.size(); v += 3) {
         EXPECT_GT(n[v] * p[v], 0.0f) << mesh << " vertex " << v / 3 << " faces into the hull";
-        EXPECT_NEAR(std::fabs(n[v]), 1.0f, 1e-4f) << mesh << " stands upright on its flank";
+        if (part == "namedecal") {
+          EXPECT_GT(std::fabs(n[v]), 0.5f) << mesh << " faces out of its flank";
+          EXPECT_GE(n[v + 2], 0.0f) << mesh << " faces down";
+        } else {
+          EXPECT_NEAR(std::fabs(n[v]), 1.0f, 1e-4f) << mesh << " stands upright on its flank";
+        }
       }
     }
     EXPECT_EQ(plates, 3) << file;

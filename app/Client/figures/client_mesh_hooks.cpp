@@ -27,6 +27,10 @@ void Make_Mesh_Model_Unique(RenderObjClass* mesh) {
   if (mesh && Hooks.Make_Model_Unique) Hooks.Make_Model_Unique(mesh);
 }
 
+void Mesh_Material_Changed(RenderObjClass* mesh) {
+  if (mesh && Hooks.Material_Changed) Hooks.Material_Changed(mesh);
+}
+
 int Replace_Texture_In_Desc(MeshMaterialDescClass& desc, TextureClass* old_texture, TextureClass* new_texture) {
   if (old_texture == nullptr || old_texture == new_texture) return 0;
   int changed = 0;

@@ -30,6 +30,9 @@ struct ClientMeshHooks {
   void (*Make_Positions_Unique)(RenderObjClass* mesh) = nullptr;
   // Sets the model's pass count (0..4).
   void (*Set_Pass_Count)(RenderObjClass* mesh, int count) = nullptr;
+  // After a change of the model's shaders or single textures: the mesh renderer grouped the model's
+  // polygons by the old ones, so it takes the model again at its next draw.
+  void (*Material_Changed)(RenderObjClass* mesh) = nullptr;
   // The vertex index at a corner (0..2) of a polygon of the model, or -1.
   int (*Get_Polygon_Vertex)(RenderObjClass* mesh, int polygon, int corner) = nullptr;
   // The model's flag word and culling tree.
@@ -64,6 +67,7 @@ MaterialInfoHolder Hold_Material_Info(RenderObjClass* object);
 // Shorthands over the hooks: null/false/nothing when the entry is not filled.
 MeshMaterialDescClass* Peek_Mesh_Material_Desc(RenderObjClass* mesh);
 void Make_Mesh_Model_Unique(RenderObjClass* mesh);
+void Mesh_Material_Changed(RenderObjClass* mesh);
 
 // Operations on a mesh model's material description. They live in a unit of their own, apart from
 // the render-object headers.

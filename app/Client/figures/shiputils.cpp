@@ -326,7 +326,7 @@ void Apply_Mesh_Region_Material(RenderObjClass* mesh, const std::vector<RegionMa
     const SettingMaterial& s = seen[0] ? settings[0] : settings[1];
     Give_Setting(vmat, s);
     if (REPORT_IF(!meshmdl)) return;
-    Set_Pass0_Detail(*meshmdl, s.Detail, true);
+    if (Set_Pass0_Detail(*meshmdl, s.Detail, true)) Mesh_Material_Changed(mesh);
     return;
   }
 
@@ -344,14 +344,16 @@ void Apply_Mesh_Region_Material(RenderObjClass* mesh, const std::vector<RegionMa
   if (REPORT_IF(!meshmdl)) return;
   if (Model_Has_Pass0_Shader_Array(*meshmdl)) {
     const unsigned values[2] = {settings[0].Detail, settings[1].Detail};
-    Set_Polygon_Details_By_Role(mesh, *meshmdl, values);
+    if (Set_Polygon_Details_By_Role(mesh, *meshmdl, values)) Mesh_Material_Changed(mesh);
     return;
   }
   const bool primary_material_present = seen[0];
   const bool secondary_material_present = seen[1];
   if (REPORT_IF(primary_material_present && secondary_material_present)) return;
-  if (primary_material_present) Set_Pass0_Detail(*meshmdl, settings[0].Detail, false);
-  else if (secondary_material_present) Set_Pass0_Detail(*meshmdl, settings[1].Detail, false);
+  bool changed = false;
+  if (primary_material_present) changed = Set_Pass0_Detail(*meshmdl, settings[0].Detail, false);
+  else if (secondary_material_present) changed = Set_Pass0_Detail(*meshmdl, settings[1].Detail, false);
+  if (changed) Mesh_Material_Changed(mesh);
 }
 
 void Color_Weapon_Mounts(RenderObjClass* robj, const std::vector<RegionMaterialDef>& reg_mat_defs) {
@@ -398,7 +400,8 @@ void Set_Ship_Name_Texture(RenderObjClass* robj, const char* name, const Vector3
       MaterialInfoHolder info = Hold_Material_Info(robj);
       MeshMaterialDescClass* model = Peek_Mesh_Material_Desc(robj);
       if (REPORT_IF(!info) || REPORT_IF(!model)) return;
-      Put_Name_Plate(*model, *info, Texture, Color, NAME_PLATE_SHADER);
+      // The plate's texture (and at first its shader) is new: its batches are made again.
+      if (Put_Name_Plate(*model, *info, Texture, Color, NAME_PLATE_SHADER)) Mesh_Material_Changed(robj);
     }
   };
   Walk{name_texture, color}(robj);

@@ -30,16 +30,23 @@ void Put_Material_On_Model(RenderObjClass* mesh, MeshMaterialDescClass& model, M
 
 bool Model_Has_Pass0_Shader_Array(const MeshMaterialDescClass& model) { return model.Has_Shader_Array(0); }
 
-void Set_Pass0_Detail(MeshMaterialDescClass& model, unsigned value, bool polygons_too) {
-  model.Set_Single_Shader(ShaderClass(With_Detail_Color(model.Get_Single_Shader(0).Get_Bits(), value)), 0);
-  if (!polygons_too || !model.Has_Shader_Array(0)) return;
-  for (int poly = 0; poly < model.Get_Polygon_Count(); ++poly)
-    model.Set_Shader(poly, ShaderClass(With_Detail_Color(model.Get_Shader(poly, 0).Get_Bits(), value)), 0);
+bool Set_Pass0_Detail(MeshMaterialDescClass& model, unsigned value, bool polygons_too) {
+  const ShaderClass single(With_Detail_Color(model.Get_Single_Shader(0).Get_Bits(), value));
+  bool changed = !(single == model.Get_Single_Shader(0));
+  model.Set_Single_Shader(single, 0);
+  if (!polygons_too || !model.Has_Shader_Array(0)) return changed;
+  for (int poly = 0; poly < model.Get_Polygon_Count(); ++poly) {
+    const ShaderClass shader(With_Detail_Color(model.Get_Shader(poly, 0).Get_Bits(), value));
+    changed = changed || !(shader == model.Get_Shader(poly, 0));
+    model.Set_Shader(poly, shader, 0);
+  }
+  return changed;
 }
 
-void Set_Polygon_Details_By_Role(RenderObjClass* mesh, MeshMaterialDescClass& model, const unsigned values[2]) {
+bool Set_Polygon_Details_By_Role(RenderObjClass* mesh, MeshMaterialDescClass& model, const unsigned values[2]) {
   const ClientMeshHooks& hooks = Get_Client_Mesh_Hooks();
-  if (!model.Has_Shader_Array(0) || hooks.Get_Polygon_Vertex == nullptr) return;
+  if (!model.Has_Shader_Array(0) || hooks.Get_Polygon_Vertex == nullptr) return false;
+  bool changed = false;
   for (int poly = 0; poly < model.Get_Polygon_Count(); ++poly) {
     const int vertex = hooks.Get_Polygon_Vertex(mesh, poly, 0);
     if (vertex < 0 || vertex >= model.Get_Vertex_Count()) continue;
@@ -47,8 +54,11 @@ void Set_Polygon_Details_By_Role(RenderObjClass* mesh, MeshMaterialDescClass& mo
     if (vm == nullptr) continue;
     const int role = Material_Role_Of(vm->Get_Name().c_str());
     if (role != 0 && role != 1) continue;
-    model.Set_Shader(poly, ShaderClass(With_Detail_Color(model.Get_Shader(poly, 0).Get_Bits(), values[role])), 0);
+    const ShaderClass shader(With_Detail_Color(model.Get_Shader(poly, 0).Get_Bits(), values[role]));
+    changed = changed || !(shader == model.Get_Shader(poly, 0));
+    model.Set_Shader(poly, shader, 0);
   }
+  return changed;
 }
 
 bool Put_Name_Plate(MeshMaterialDescClass& model, MaterialInfoClass& info, TextureClass* texture,

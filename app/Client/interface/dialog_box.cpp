@@ -195,7 +195,7 @@ int DialogBoxClass::Show(const char* type, bool at_mouse, const char* text, int 
   }
   if (Is_Active()) {
     if (static_cast<int>(Queue.size()) >= MAX_QUEUED) {
-      DEBUG_WARN("dialog", "%d dialogs already wait; dialog \"%s\" is refused\n", MAX_QUEUED, type ? type : "");
+      DEBUG_WARN("dialog", "Dialog \"%s\" is refused: %d dialogs already wait", type ? type : "", MAX_QUEUED);
       return 0;
     }
     Request request;

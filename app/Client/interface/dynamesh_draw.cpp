@@ -92,6 +92,7 @@ void Draw_Text_With_Dynamic_Mesh(FontSys& text, const Matrix3x4& transform) {
   // The textures are not kept past the draw.
   mesh.Reset();
   DX8Wrapper::Set_Texture(0, nullptr);
+  Restore_After_Text();
 }
 
 void Install_Dynamic_Mesh_Draw_Hooks() {

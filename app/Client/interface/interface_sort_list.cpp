@@ -8,6 +8,7 @@
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/device/dx8wrapper.h"
 
 namespace {
 
@@ -18,11 +19,14 @@ void Engine_Pass(InterfaceRenderListClass* list, SceneClass* scene, CameraClass*
 }
 
 // A picture's models sort among themselves, not with the screens': the picture draws with the engine's
-// own list, and the screens' list is put back for the passes after it.
+// own list, and the screens' list is put back for the passes after it. The picture's depth is cleared
+// again after it: the screens' lower levels draw over the picture, as over a panel, wherever its
+// models come close to its camera.
 void Engine_Draw_PIP(SceneClass* scene, CameraClass* camera, float) {
   StaticSortListClass* screens = QF3D::Get_Static_Sort_List();
   QF3D::Reset_Static_Sort_List();
   QF3D::Render(scene, camera, false, true);
+  DX8Wrapper::Clear(false, true, Vector3(0, 0, 0), 1.0f, 0);
   QF3D::Set_Static_Sort_List(screens);
 }
 

@@ -80,6 +80,14 @@ void Set_Text_Device_State(FontSys& text, const Matrix3x4& transform) {
   DX8Wrapper::Set_DX8_Texture_Stage_State(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 }
 
+void Restore_After_Text() {
+  // The shaders never set the depth test: what is drawn next (a picture's models after the screens'
+  // labels) would draw without it, each over the one before. The states the text wrote besides go
+  // back with the next shader's whole apply.
+  DX8Wrapper::Set_DX8_Render_State(D3DRS_ZENABLE, D3DZB_TRUE);
+  DX8Wrapper::Shader_Full_Apply_Flag() = true;
+}
+
 void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform) {
   const std::vector<TextQuadClass>& quads = text.Get_Quads();
   // One dynamic draw holds at most 65535 vertices.
@@ -112,4 +120,5 @@ void Draw_Text_With_Device(FontSys& text, const Matrix3x4& transform) {
     DX8Wrapper::Draw_Triangles(static_cast<unsigned>(q * 6), 2, static_cast<unsigned>(q * 4), 4);
   }
   DX8Wrapper::Set_Texture(0, nullptr);
+  Restore_After_Text();
 }

@@ -31,3 +31,5 @@ class LayoutTransformScope {
 };
 // Everything the text's quads are drawn with but the buffers and textures.
 void Set_Text_Device_State(FontSys& text, const Matrix3x4& transform);
+// After the quads: the depth test back on, and every state of the next shader sent again.
+void Restore_After_Text();

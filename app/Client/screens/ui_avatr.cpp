@@ -39,6 +39,9 @@ constexpr const char* HOVER_SOUND = "Login_Mouse_Over_Buttons";
 constexpr uint32_t EVENT_MASK = 0x55;
 constexpr uint32_t BUTTON_FLAGS = 3;
 constexpr float PAD_STEP = 0.05f;
+// The figure's picture is drawn under every level of the screen (as the ship screen's ship is), so
+// that zoomed in or panned it never covers a button, label or pad.
+constexpr int FIGURE_SCENE_LEVEL = 28;
 
 const char* const TEST_LINES[5] = {
     "Roger wilco",
@@ -313,7 +316,7 @@ AvatarCreationInterface::AvatarCreationInterface(CharacterViewClass* view, const
 
   FigureGadget = new ShipPIPGadget(ShipPIPGadget::KIND_AVATAR);
   FigureGadget->Set_View(View);
-  FigureGadget->Set_Rect(Vector2(640.0f, 480.0f), Vector2(0.0f, 0.0f), 0);
+  FigureGadget->Set_Rect(Vector2(640.0f, 480.0f), Vector2(0.0f, 0.0f), FIGURE_SCENE_LEVEL);
   // Behind every button and pad, so that it takes only the clicks that miss them.
   FigureGadget->Set_Sort_Order(1);
   Add_Gadget(FigureGadget, COMMAND_FIGURE);
@@ -535,6 +538,8 @@ void AvatarCreationInterface::Update_Tattoo_Gadgets() {
   const bool scaling = Editor.Get_Tattoo_Max_Scale() > 1.0f;
   Set_Gadget_Shown(Peek_Button(COMMAND_SCALE_IN), nullptr, scaling && Editor.Can_Scale_In());
   Set_Gadget_Shown(Peek_Button(COMMAND_SCALE_OUT), nullptr, scaling && Editor.Can_Scale_Out());
+  // The size steps' label names their row: it goes with them, rather than standing alone.
+  Set_Text_Shown("head_text_fe_avatar00", scaling);
 }
 
 void AvatarCreationInterface::Select_Tab(int tab) {

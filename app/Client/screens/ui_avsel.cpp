@@ -208,7 +208,7 @@ void AvatarSelectionInterface::Send_Back() {
   ActiveAvatar = false;
   Disable_Buttons();
   Blocked = true;
-  View->Play_Scene_Anim_Reverse(0);
+  if (PanelFollowsWalk) View->Play_Scene_Anim_Reverse(0);
 }
 
 void AvatarSelectionInterface::Refresh_Slots() {

@@ -104,5 +104,8 @@ class AvatarSelectionInterface : public InterfaceClass {
   bool FlyIn = false;
   bool Leaving = false;
   int LastHovered = -1;
+  // The details panel ("FE12B.FE12B-1") goes out with the walk back. A screen whose panel stays in
+  // (it shows other texts while no one stands forward) clears this.
+  bool PanelFollowsWalk = true;
   ui_screen::ScreenTexts Texts;
 };

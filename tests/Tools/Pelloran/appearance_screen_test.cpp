@@ -4,12 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/figures/ship_pip.h"
 #include "app/Client/screens/ui_avatr.h"
+#include "app/shared/ro_funcs.h"
+#include "engine/device/texture.h"
 #include "tests/support/creator_run.h"
 
 namespace {
@@ -204,6 +208,48 @@ TEST_F(AppearanceRun, TabsStepsBodyPadMetalsRandomConfirm) {
                  EXPECT_EQ(d.shirt_primary_metal, 1);
                  EXPECT_EQ(d.body_weight[0], confirmed.body_weight[0]);
                }});
+  Run(std::move(s));
+}
+
+// The body pad's four buttons say what they do: "Taller" makes the figure taller and "Lighter" lighter;
+// the buttons that show the height and the weight carry the arrow of their way on the pad (down makes
+// it shorter, right heavier).
+TEST_F(AppearanceRun, HeightAndWeightButtonsDoWhatTheySay) {
+  std::vector<Step> s = Open(AvatarDescClass(0, 0, 0));
+  Click(s, 3);
+  const struct {
+    uint32_t Command;
+    const char* Label;
+    const char* Says;  // the word on the button, or the arrow of its picture
+    int Inches, Pounds;  // the way each goes (pounds 0: not looked at, a taller figure weighs more too)
+  } buttons[] = {{AvatarCreationInterface::COMMAND_MOVE_UP, "height_text_fe_avatar00", "Taller", +1, 0},
+                 {AvatarCreationInterface::COMMAND_MOVE_DOWN, "height_var_fe_avatar00", "down", -1, 0},
+                 {AvatarCreationInterface::COMMAND_MOVE_LEFT, "weight_text_fe_avatar00", "Lighter", 0, -1},
+                 {AvatarCreationInterface::COMMAND_MOVE_RIGHT, "weight_var_fe_avatar00", "right", 0, +1}};
+  for (const auto& b : buttons) {
+    auto before = std::make_shared<HeightWeight>();
+    s.push_back({"before", nullptr, [this, before] { *before = Screen->Get_Editor().Get_Height_Weight(); }});
+    // Three steps, so that a truncated inch or pound moves too.
+    for (int n = 0; n < 3; ++n) Click(s, b.Command);
+    s.push_back({"after", nullptr, [this, b, before] {
+                   SCOPED_TRACE(b.Label);
+                   const HeightWeight after = Screen->Get_Editor().Get_Height_Weight();
+                   const auto way = [](int d) { return d > 0 ? 1 : d < 0 ? -1 : 0; };
+                   EXPECT_EQ(way(after.Inches - before->Inches), b.Inches);
+                   if (b.Pounds != 0) {
+                     EXPECT_EQ(way(after.Pounds - before->Pounds), b.Pounds);
+                   }
+                   const std::string text = Screen->Get_Text(b.Label) != nullptr ? Screen->Get_Text(b.Label) : "";
+                   if (std::isupper(static_cast<unsigned char>(b.Says[0]))) {
+                     EXPECT_EQ(text, b.Says);
+                   } else {
+                     TextureClass* picture = Get_Render_Obj_Texture(Screen->Peek_Button(b.Command)->Peek_Render_Object(), 0);
+                     ASSERT_NE(picture, nullptr);
+                     const std::string name = picture->Get_Texture_Name().Peek_Buffer();
+                     EXPECT_NE(name.find(b.Says), std::string::npos) << name;
+                   }
+                 }});
+  }
   Run(std::move(s));
 }
 

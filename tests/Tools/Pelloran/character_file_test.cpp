@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "Qflib/registry.h"
+#include "Tools/Pelloran/program_reports.h"
 #include "platform/registry/registry.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_folder.h"
@@ -542,7 +544,12 @@ TEST_F(CharacterFileTest, StaleTemporariesAreRemoved) {
   const std::string live = Character_Folder() + ".Avatar3.dat.tmp" + std::to_string(getppid()) + "-0";
   const std::string legacy = Slot_File(4) + ".tmp";
   for (const std::string& file : {dead, live, legacy}) Write(file, {1, 2, 3});
+  Reports.Clear();
   EXPECT_EQ(Remove_Stale_Character_Temporaries(folder), 2);
+  // The report says the count in its message, apart from the line number that ends its heading.
+  ASSERT_EQ(Reports.Count(), 1u);
+  const std::string line = Readable_Report(ReportCapture::Texts()[0].c_str());
+  EXPECT_TRUE(std::regex_search(line, std::regex(R"(character_file\.cpp \d+: Removed 2 unfinished save\(s\) from )"))) << line;
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_FALSE(std::filesystem::exists(legacy));
   EXPECT_TRUE(std::filesystem::exists(live));

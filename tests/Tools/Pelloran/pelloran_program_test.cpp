@@ -96,17 +96,33 @@ TEST(PelloranProgram, NoDisplayShowsTheErrorAndExitsWithOne) {
   EXPECT_NE(child.Text.find("800 by 600"), std::string::npos) << child.Text;
 }
 
-// Started away from its data, the program says where it looked and what to do, instead of opening a
-// black window that takes no key.
+// Started away from its data, or beside an archive that is not the creator's (the game session's), the
+// program says where it looked and what to do, instead of opening a black window that takes no key;
+// the text also goes to standard error and to the log, for a box that was never seen.
 TEST(PelloranProgram, MissingDataIsSaidAndTheProgramStops) {
-  TempFolder folder;
-  Child child;
-  ASSERT_TRUE(child.Start({"-W"}, Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}),
-                          folder.Get_Path()));
-  EXPECT_EQ(child.Finish(), 1);
-  EXPECT_NE(child.Text.find("Application Error"), std::string::npos) << child.Text;
-  EXPECT_NE(child.Text.find("The program's data was not found in " + folder.Get_Path()), std::string::npos)
-      << child.Text;
+  for (const bool other_archive : {false, true}) {
+    SCOPED_TRACE(other_archive ? "only the session's archive" : "no archive");
+    TempFolder folder;
+    if (other_archive) {
+      std::filesystem::create_directories(folder.File("Data/Mixfiles"));
+      ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data/Mixfiles/SESSION.MIX", folder.File("Data/Mixfiles/SESSION.MIX").c_str()), 0);
+    }
+    Child child;
+    ASSERT_TRUE(child.Start({"-W"}, Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}),
+                            folder.Get_Path()));
+    EXPECT_EQ(child.Finish(), 1);
+    const std::string text = "The program's data was not found in " + folder.Get_Path();
+    EXPECT_NE(child.Text.find("Application Error: " + text), std::string::npos) << child.Text;
+    EXPECT_NE(child.Text.find("Pelloran: error: Creator error pelloran_app.cpp"), std::string::npos) << child.Text;
+    const std::string log = Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log"));
+    EXPECT_NE(log.find(text), std::string::npos) << log;
+    if (other_archive) {
+      EXPECT_NE(child.Text.find("not the creator's: they lack "), std::string::npos) << child.Text;
+      EXPECT_NE(child.Text.find("FE_Front.q3d"), std::string::npos) << child.Text;
+    } else {
+      EXPECT_NE(child.Text.find("Data/Mixfiles holds no archive"), std::string::npos) << child.Text;
+    }
+  }
 }
 
 TEST(PelloranProgram, HelpListsTheSwitchesAndStops) {

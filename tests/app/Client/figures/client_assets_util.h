@@ -26,6 +26,7 @@ struct Model {
   bool CullingTree = false;
   uint32_t Flags = 0;
   int PositionCopies = 0;
+  int MaterialChanges = 0;  // times the mesh renderer was told to take the model again
   ~Model() {
     Info->Release_Ref();
     Delete_Desc(Desc);
@@ -175,6 +176,7 @@ class MeshHooks {
       n->Mdl = copy;
     };
     h.Make_Positions_Unique = [](RenderObjClass* m) { ++As_Node(m)->Mdl->PositionCopies; };
+    h.Material_Changed = [](RenderObjClass* m) { ++As_Node(m)->Mdl->MaterialChanges; };
     h.Get_Model_Flags = [](RenderObjClass* m) { return As_Node(m)->Mdl->Flags; };
     h.Has_Culling_Tree = [](RenderObjClass* m) { return As_Node(m)->Mdl->CullingTree; };
     h.Generate_Culling_Tree = [](RenderObjClass* m) { As_Node(m)->Mdl->CullingTree = true; };

@@ -194,6 +194,31 @@ TEST_F(ShipColours, RegionsFollowBonesAndSettingsGiveMapperColourAndDetail) {
   Expect_Color(untouched->Material(0)->Get_Diffuse(), GREY);
 }
 
+// The mesh renderer groups a drawn model's polygons by their shaders: a change of finish (paint,
+// flat paint, metal) tells it to take the model again, and a change of colour alone, which keeps the
+// shaders, does not (a palette drag repaints every frame).
+TEST_F(ShipColours, AChangedFinishMakesTheRendererTakeTheModelAgain) {
+  Node* single = Root->Add(Mesh("Hull.body"), "root");
+  single->Add_Material("~s1", GREY);
+  Node* per_polygon = Root->Add(Mesh("Hull.trim", 2, 2));
+  Set_Vertex_Material(per_polygon->Mdl->Desc, 0, per_polygon->Add_Material("~s1", GREY, false));
+  Set_Vertex_Material(per_polygon->Mdl->Desc, 1, per_polygon->Add_Material("~s2", GREY, false));
+  Make_Shader_Array(per_polygon->Mdl->Desc);
+  per_polygon->Mdl->FirstVertex = {0, 1};
+  const struct {
+    int Metal;
+    Vector3 Color;
+    int Changes;  // the renderer told so far, for each mesh
+  } steps[] = {{0, RED, 1}, {0, BLUE, 1}, {-1, BLUE, 2}, {-1, GREEN, 2}, {-2, GREEN, 3}, {-2, GREEN, 3}, {1, GREEN, 4}};
+  for (const auto& step : steps) {
+    Defs[0].primary.metal = step.Metal;
+    Defs[0].primary.color = step.Color;
+    Apply_Region_Materials(Root, Defs, 0, 2);
+    EXPECT_EQ(single->Mdl->MaterialChanges, step.Changes) << step.Metal;
+    EXPECT_EQ(per_polygon->Mdl->MaterialChanges, step.Changes) << step.Metal;
+  }
+}
+
 TEST_F(ShipColours, SeveralMaterialsPerPolygonShadersAndConflicts) {
   // Per-polygon shaders: each polygon by its first vertex's material.
   Node* poly = Root->Add(Mesh("Hull.trim", 3, 3));
@@ -321,6 +346,10 @@ TEST_F(ShipNamePlate, NamePlatesGetTheNameTextureAndColour) {
   EXPECT_EQ(t->Get_U_Addr_Mode(), 2u);
   EXPECT_EQ(Single_Shader(plate->Mdl->Desc), 0x0009441Bu | (1u << 18));
   Expect_Color(plate->Material(0)->Get_Diffuse(), GREEN);
+  // A new name is a new texture: the renderer takes the plate again each time.
+  EXPECT_EQ(plate->Mdl->MaterialChanges, 1);
+  Set_Ship_Name_Texture(root, "Dawn", GREEN);
+  EXPECT_EQ(plate->Mdl->MaterialChanges, 2);
   EXPECT_EQ(plate->Mdl->Info->Texture_Count(), 1);
   EXPECT_EQ(Single_Texture(other->Mdl->Desc), nullptr);
   EXPECT_TRUE(reports.Contains("Has_Shader_Array(0)"));

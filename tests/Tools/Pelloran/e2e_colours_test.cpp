@@ -1,0 +1,517 @@
+// The colours a user picks are the colours the creator shows: dark, saturated and light palette
+// colours and the metals on the four clothing areas and on the ship's parts, looked at in the picture
+// while they are edited, on the poster (and in its saved picture), and again after the character was
+// saved and loaded (the editors opened on it).
+//
+// A part's pixels are the ones that change when the part alone is hidden for a frame (the clock
+// standing still meanwhile); of those, the lit
+// half (the brighter pixels) is compared with the colour picked: the hue within a few tens of degrees,
+// the saturation kept, a dark colour not washed out and a light one not darkened; a metal shows its own
+// hue (gold, bronze and copper) or none (steel and chrome).
+//
+// TESS_PICTURES_DIR=<folder> keeps each looked-at picture there as "colours_<place>.png".
+
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Client/figures/avatar.h"
+#include "app/Client/figures/ship_model.h"
+#include "app/Client/figures/ship_pip.h"
+#include "app/Client/figures/shiputils.h"
+#include "app/Client/interface/render_obj_gadget.h"
+#include "e2e_fixture.h"
+#include "engine/core/qf3d.h"
+#include "engine/core/rendobj.h"
+#include "tests/support/png_image.h"
+
+namespace colours_e2e {
+
+using e2e::CreatorEndToEnd;
+
+struct Hsv {
+  double H = 0, S = 0, V = 0;  // degrees, 0..1, 0..1
+};
+
+Hsv To_Hsv(double r, double g, double b) {
+  Hsv out;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+  out.V = hi;
+  out.S = hi > 0 ? d / hi : 0;
+  if (d <= 0) return out;
+  double h = hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+  h *= 60;
+  out.H = h < 0 ? h + 360 : h;
+  return out;
+}
+
+// The lightness of a colour as the eye weighs its channels.
+double Luma(const Hsv& c) {
+  const double h = c.H / 60.0, f = h - std::floor(h), p = c.V * (1 - c.S), q = c.V * (1 - c.S * f), t = c.V * (1 - c.S * (1 - f));
+  const double rgb[6][3] = {{c.V, t, p}, {q, c.V, p}, {p, c.V, t}, {p, q, c.V}, {t, p, c.V}, {c.V, p, q}};
+  const double* x = rgb[int(h) % 6];
+  return 0.299 * x[0] + 0.587 * x[1] + 0.114 * x[2];
+}
+
+double Hue_Distance(double a, double b) {
+  const double d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+
+// What a part looks like: its pixels and, of their brighter half, the median hue, saturation and value.
+struct Look {
+  int Pixels = 0;
+  int Tall = 0;  // rows from the part's highest pixel to its lowest
+  Hsv Lit;
+};
+
+// What was picked for a part: a colour (0..1) or a metal.
+struct Pick {
+  Vector3 Color;
+  int Metal = -1;  // -1 a colour
+  bool Ship = false;  // the ship's metals are chrome, bronze, copper; the clothing's gold, steel, copper
+  int MinTall = 0;    // a text's letters: at least so many pixels high
+};
+
+// The hue range and least saturation of a metal, or a greatest saturation for the grey ones.
+struct MetalLook {
+  const char* Name;
+  double HueLow, HueHigh, MinSat, MaxSat;
+};
+constexpr MetalLook CLOTH_METALS[3] = {{"gold", 35, 62, 0.35, 1.0}, {"steel", 0, 360, 0.0, 0.22}, {"copper", 5, 35, 0.35, 1.0}};
+constexpr MetalLook SHIP_METALS[3] = {{"chrome", 0, 360, 0.0, 0.22}, {"bronze", 20, 48, 0.3, 1.0}, {"copper", 5, 35, 0.35, 1.0}};
+
+// What is wrong with the look of a part for its pick, or empty.
+std::string Fault_Of(const Pick& pick, const Look& look) {
+  char text[200];
+  if (look.Pixels < 40) {
+    std::snprintf(text, sizeof text, "only %d pixels of the part were found", look.Pixels);
+    return text;
+  }
+  if (look.Tall < pick.MinTall) {
+    std::snprintf(text, sizeof text, "only %d pixels high", look.Tall);
+    return text;
+  }
+  const Hsv& l = look.Lit;
+  if (pick.Metal >= 0) {
+    const MetalLook& m = (pick.Ship ? SHIP_METALS : CLOTH_METALS)[pick.Metal];
+    const bool grey = m.MaxSat < 1.0;
+    if ((grey && l.S > m.MaxSat) || (!grey && (l.S < m.MinSat || l.H < m.HueLow || l.H > m.HueHigh)) || l.V < 0.25) {
+      std::snprintf(text, sizeof text, "%s shows as hue %.0f saturation %.2f value %.2f", m.Name, l.H, l.S, l.V);
+      return text;
+    }
+    return "";
+  }
+  const Hsv p = To_Hsv(pick.Color.x, pick.Color.y, pick.Color.z);
+  std::string faults;
+  if (p.S >= 0.4 && Hue_Distance(p.H, l.H) > 25) faults += " hue off by " + std::to_string(int(Hue_Distance(p.H, l.H)));
+  if (p.S >= 0.25 && l.S < 0.6 * p.S) faults += " saturation lost";
+  // A dark colour stays dark and a light one light (the lit faces may be brighter than the swatch:
+  // the ship views' key light is several times as bright as white).
+  if (Luma(p) < 0.15 && Luma(l) > 0.45) faults += " washed out";
+  if (l.V < p.V - 0.4) faults += " darkened";
+  if (faults.empty()) return "";
+  std::snprintf(text, sizeof text, "picked (%.0f %.0f %.0f) hue %.0f sat %.2f val %.2f, shows hue %.0f sat %.2f val %.2f:",
+                pick.Color.x * 255, pick.Color.y * 255, pick.Color.z * 255, p.H, p.S, p.V, l.H, l.S, l.V);
+  return text + faults;
+}
+
+// The meshes under a model (at any depth) whose name, after its first '.', is one of `names`.
+void Find_Meshes(RenderObjClass* robj, const std::vector<std::string>& names, std::vector<RenderObjClass*>& out) {
+  if (robj == nullptr) return;
+  if (robj->Class_ID() == RenderObjClass::CLASSID_MESH) {
+    const char* name = Mesh_Short_Name(robj->Get_Name());
+    for (const std::string& n : names)
+      if (name != nullptr && strcasecmp(name, n.c_str()) == 0) out.push_back(robj);
+    return;
+  }
+  for (int i = 0; i < robj->Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* sub = robj->Get_Sub_Object(i);
+    if (sub == nullptr) continue;
+    Find_Meshes(sub, names, out);
+    sub->Release_Ref();
+  }
+}
+
+// One part to look at: its meshes under a model and what was picked for it.
+struct Part {
+  std::string Name;
+  std::vector<std::string> Meshes;
+  std::function<RenderObjClass*()> Model;
+  std::function<Pick()> Picked;
+};
+
+class CreatorColours : public CreatorEndToEnd {
+ protected:
+  // The picture of the frame just drawn.
+  png::Image Shot(const std::string& base) {
+    const std::string prefix = "colours_" + base + "_";
+    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
+    png::Image image;
+    for (const std::string& file : e2e::Files_In(Folder.Get_Path())) {
+      if (file.rfind(prefix, 0) != 0) continue;
+      png::Read_Targa(Folder.File(file), image);
+      std::remove(Folder.File(file).c_str());
+    }
+    return image;
+  }
+
+  // After `rest` frames, each part in turn: a picture with it, one without it (hidden for a frame);
+  // the pixels that differ are the part's.
+  void Look_At(std::vector<Step>& s, const std::string& place, std::function<bool()> ready, std::vector<Part> parts, int rest = 40) {
+    Wait(s, place + ": ready", std::move(ready));
+    for (int n = 0; n < rest; ++n) Wait(s, place + ": rest", nullptr);
+    // The clock stands while the parts are looked at, so that nothing moves between a part's two
+    // pictures (the poster's ship bobs, the figures breathe).
+    Wait(s, place + ": stop the clock", nullptr, [this] { Driver.StepMs = 0; });
+    Wait(s, place + ": whole", nullptr, [this, place] {
+      const png::Image whole = Shot(place);
+      if (const char* keep = std::getenv("TESS_PICTURES_DIR")) {
+        std::filesystem::create_directories(keep);
+        png::Write(std::string(keep) + "/colours_" + place + ".png", whole);
+      }
+    });
+    for (const Part& part : parts) {
+      auto shown = std::make_shared<png::Image>();
+      auto meshes = std::make_shared<std::vector<RenderObjClass*>>();
+      Wait(s, place + ": " + part.Name + " shown", nullptr, [this, place, part, shown, meshes] {
+        *shown = Shot(place);
+        Find_Meshes(part.Model(), part.Meshes, *meshes);
+        for (RenderObjClass* m : *meshes) m->Set_Hidden(true);
+      });
+      Wait(s, place + ": " + part.Name + " hidden", nullptr, [this, place, part, shown, meshes] {
+        const png::Image hidden = Shot(place);
+        for (RenderObjClass* m : *meshes) m->Set_Hidden(false);
+        Looks.push_back({place, part.Name, part.Picked(), Look_Of(*shown, hidden)});
+        // A part that looks wrong is kept as the picture with only its pixels left.
+        const char* keep = std::getenv("TESS_PICTURES_DIR");
+        if (keep == nullptr || Fault_Of(Looks.back().Picked, Looks.back().Shown).empty()) return;
+        png::Image only = *shown;
+        for (int y = 0; y < only.Height; ++y)
+          for (int x = 0; x < only.Width; ++x)
+            if (!Differs(shown->At(x, y), hidden.At(x, y))) std::fill(only.At(x, y), only.At(x, y) + 3, uint8_t(0));
+        std::string name = part.Name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        png::Write(std::string(keep) + "/colours_" + place + "_" + name + ".png", only);
+      });
+    }
+    Wait(s, place + ": start the clock", nullptr, [this] { Driver.StepMs = 20; });
+  }
+
+  static bool Differs(const uint8_t* a, const uint8_t* b) {
+    return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2])) >= 30;
+  }
+
+  static Look Look_Of(const png::Image& shown, const png::Image& hidden) {
+    Look look;
+    if (shown.Empty() || shown.Width != hidden.Width || shown.Height != hidden.Height) return look;
+    std::vector<Hsv> pixels;
+    int top = shown.Height, bottom = -1;
+    for (int y = 0; y < shown.Height; ++y)
+      for (int x = 0; x < shown.Width; ++x) {
+        const uint8_t* a = shown.At(x, y);
+        if (!Differs(a, hidden.At(x, y))) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        pixels.push_back(To_Hsv(a[0] / 255.0, a[1] / 255.0, a[2] / 255.0));
+      }
+    look.Pixels = int(pixels.size());
+    look.Tall = bottom - top + 1;
+    if (pixels.empty()) return look;
+    std::sort(pixels.begin(), pixels.end(), [](const Hsv& p, const Hsv& q) { return p.V > q.V; });
+    pixels.resize((pixels.size() + 1) / 2);
+    auto median = [&](auto get) {
+      std::vector<double> v;
+      for (const Hsv& p : pixels) v.push_back(get(p));
+      std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+      return v[v.size() / 2];
+    };
+    look.Lit.S = median([](const Hsv& p) { return p.S; });
+    look.Lit.V = median([](const Hsv& p) { return p.V; });
+    // The hue's median turned so that the cut lies opposite the hues' mean direction.
+    double cx = 0, cy = 0;
+    for (const Hsv& p : pixels) {
+      cx += p.S * std::cos(p.H * M_PI / 180);
+      cy += p.S * std::sin(p.H * M_PI / 180);
+    }
+    const double centre = std::atan2(cy, cx) * 180 / M_PI;
+    const double h = median([centre](const Hsv& p) { return std::remainder(p.H - centre, 360.0); }) + centre;
+    look.Lit.H = h < 0 ? h + 360 : h >= 360 ? h - 360 : h;
+    return look;
+  }
+
+  struct Seen {
+    std::string Place, Part;
+    Pick Picked;
+    Look Shown;
+  };
+  std::vector<Seen> Looks;
+
+  // A drag on a palette gadget to the texel (tx, ty) of its 64 x 64 image (column, row from the top).
+  void Pick_Texel(std::vector<Step>& s, const std::string& what, uint32_t palette, int tx, int ty) {
+    auto target = std::make_shared<std::pair<int, int>>();
+    Click(s, what, nullptr, palette);
+    s.back() = {what + ": move", nullptr, [this, palette, tx, ty, target] {
+                  GadgetClass* gadget = Current_Screen()->Peek_Gadget_Of(palette);
+                  float c[3] = {}, e[3] = {};
+                  gadget->Get_Bounding_Box(c, e);
+                  const float u = (float(tx) + 0.5f) / 64.0f, v = 1.0f - (float(ty) + 0.5f) / 64.0f;
+                  const float x = c[0] - e[0] + 2 * e[0] * u, y = c[1] - e[1] + 2 * e[1] * v;
+                  *target = {int(std::lround((x + 320.0f) * 1.25f)), int(std::lround((240.0f - y) * 1.25f))};
+                  plat::window::Post_Mouse_Move(target->first, target->second);
+                }};
+    Wait(s, what + ": held", nullptr);
+    Wait(s, what + ": release", nullptr, [target] { plat::window::Post_Mouse_Button(1, false, target->first, target->second); });
+  }
+
+  // Holds a button down for `frames` frames.
+  void Hold(std::vector<Step>& s, const std::string& what, std::function<bool()> ready, uint32_t command, int frames) {
+    Click(s, what, std::move(ready), command);
+    s.pop_back();
+    for (int n = 0; n < frames; ++n) Wait(s, what + ": held", nullptr);
+    Wait(s, what + ": release", nullptr, [this] { plat::window::Post_Mouse_Button(1, false, Point.first, Point.second); });
+  }
+
+  // The shown model of the current screen's view of a kind.
+  RenderObjClass* Shown_Model(int kind) const {
+    GadgetListManager* manager = Manager();
+    if (manager == nullptr) return nullptr;
+    for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+      auto* pip = dynamic_cast<ShipPIPGadget*>(g);
+      if (pip != nullptr && pip->Get_Kind() == kind) return pip->Peek_Object();
+    }
+    return nullptr;
+  }
+};
+
+// The figure's clothing areas and what the edited description holds for them.
+std::vector<Part> Clothing(std::function<RenderObjClass*()> model, std::function<const AvatarDescClass&()> desc) {
+  auto colour = [desc](int area) {
+    return [desc, area] {
+      const AvatarDescClass& d = desc();
+      const Vector3 colours[4] = {d.shirt_primary_color, d.shirt_secondary_color, d.pants_primary_color, d.pants_secondary_color};
+      const int metals[4] = {d.shirt_primary_metal, d.shirt_secondary_metal, d.pants_primary_metal, d.pants_secondary_metal};
+      return Pick{colours[area], metals[area], false};
+    };
+  };
+  return {{"shirt 1", {"SHIRT0"}, model, colour(0)},
+          {"shirt 2", {"ARM0", "ARM2"}, model, colour(1)},
+          {"pants 1", {"PANT0", "PANT1", "PANT3"}, model, colour(2)},
+          {"pants 2", {"PANT2", "PANT4"}, model, colour(3)}};
+}
+
+// The ship's parts (a setting's colour meshes) and what the ship record holds for them.
+std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::function<const ShipCustomizationClass&()> ship) {
+  auto setting = [ship](int part, int which) {
+    return [ship, part, which] {
+      const ShipPartSettingsClass& s = ship().PartAttributes[part].Settings[which];
+      return Pick{s.Color, s.Metal, true};
+    };
+  };
+  // The name, in its own colour, its letters tall enough to read.
+  auto name = [ship] { return Pick{ship().ShipNameColor, -1, true, 9}; };
+  return {{"hull", {"hull"}, model, setting(0, 0)},          {"cockpit", {"cockpit"}, model, setting(0, 1)},
+          {"module", {"module"}, model, setting(1, 1)},      {"wing", {"wing"}, model, setting(2, 0)},
+          {"wing tips", {"wingtip"}, model, setting(2, 1)},  {"engine", {"engine"}, model, setting(3, 0)},
+          {"name", {"namedecal"}, model, name}};
+}
+
+TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
+  Enable_Character_Files();
+  using Ship = ShipCustomizeInterface;
+  using Editor = AvatarCreationInterface;
+  std::vector<Step> s;
+  auto ship = [&] { return Screen_As<CreatorShipCustomizeInterface>(); };
+  auto editor = [&] { return Screen_As<CreatorAvatarCreationInterface>(); };
+  auto figure = [&] { return Shown_Model(ShipPIPGadget::KIND_AVATAR); };
+  auto shown_ship = [&] { return Shown_Model(ShipPIPGadget::KIND_SHIP); };
+  auto edited = [&]() -> const AvatarDescClass& { return View()->Get_Edit_Desc(); };
+  auto stored = [&]() -> const AvatarDescClass& { return Task->Get_Avatar_Desc(0); };
+  auto stored_ship = [&]() -> const ShipCustomizationClass& { return Task->Get_Ship_Desc(0); };
+  auto painting = [&]() -> const ShipCustomizationClass& { return *ship()->Peek_Ship(); };
+
+  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
+  Click(s, "introduction",
+        [&] {
+          auto* intro = Screen_As<IntroductionInterface>();
+          return Settled(1) && intro != nullptr && !intro->Is_Busy();
+        },
+        IntroductionInterface::COMMAND_NEXT);
+  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, ClassSelectInterface::COMMAND_CONFIRM);
+  Click(s, "body tab", [&] { return Settled(4) && editor() != nullptr; }, Editor::COMMAND_BODY);
+  // Saturated magenta, dark navy, light yellow and saturated spring green (the palette: red across,
+  // green down, blue 128).
+  const struct {
+    uint32_t Target;
+    int X, Y;
+  } clothing[] = {{42, 59, 5}, {43, 0, 0}, {44, 63, 63}, {45, 0, 63}};
+  for (const auto& c : clothing) {
+    Click(s, "clothing target", nullptr, c.Target);
+    Pick_Texel(s, "clothing colour", Editor::COMMAND_PALETTE, c.X, c.Y);
+  }
+  // The editor's own figure and its description.
+  auto editing = [&]() -> const AvatarDescClass& { return dynamic_cast<AvatarClass*>(figure())->Desc; };
+  Look_At(s, "editor_clothes", nullptr, Clothing(figure, editing));
+  // Steel on the second pants colour; then gold there, and copper on the first.
+  Click(s, "pants 2", nullptr, 45);
+  Click(s, "steel", nullptr, Editor::COMMAND_METAL0 + 1);
+  Look_At(s, "editor_steel", nullptr, {Clothing(figure, editing)[3]});
+  Click(s, "gold", nullptr, Editor::COMMAND_METAL0);
+  Click(s, "pants 1", nullptr, 44);
+  Click(s, "copper", nullptr, Editor::COMMAND_METAL0 + 2);
+  Look_At(s, "editor_metals", nullptr, Clothing(figure, editing));
+  // A woman's head: the face takes the skin colour picked, the hair the hair colour (the face was
+  // once hidden under the hair, drawn over it without the depth test).
+  Click(s, "gender", nullptr, Editor::COMMAND_GENDER);
+  Click(s, "head tab", [&] { return editor()->Get_Desc().gender == 1; }, Editor::COMMAND_HEAD);
+  Click(s, "hair target", nullptr, 32);
+  Pick_Texel(s, "hair colour", Editor::COMMAND_PALETTE, 0, 63);
+  Click(s, "skin target", nullptr, 34);
+  Pick_Texel(s, "skin colour", Editor::COMMAND_PALETTE, 10, 40);
+  auto head_colour = [&](bool skin) {
+    return [&, skin] {
+      const AvatarDescClass& d = editing();
+      return Pick{skin ? d.skin_color : d.hair_color, -1, false};
+    };
+  };
+  Look_At(s, "editor_female_head", nullptr, {{"face", {"HEAD0"}, figure, head_colour(true)}, {"hair", {"HAIR0"}, figure, head_colour(false)}});
+  Click(s, "gender back", nullptr, Editor::COMMAND_GENDER);
+  Click(s, "appearance: confirm", [&] { return editor()->Get_Desc().gender == 0; }, Editor::COMMAND_CONFIRM);
+
+  // The ship: a saturated blue hull, a dark green wing in flat paint, a pale violet module, an orange
+  // engine, a bronze cockpit and chrome wing tips (the palette: the hues across; down, pale to full
+  // colour, then darker).
+  auto on_paint = [&] { return Settled(6) && ship() != nullptr && ship()->Get_Mode() == Ship::MODE_PAINT; };
+  Click(s, "paint tab", [&] { return Settled(6) && ship() != nullptr && !ship()->Is_Disabled(); }, Ship::COMMAND_PAINT_TAB);
+  Click(s, "hull", on_paint, Ship::COMMAND_HULL);
+  Pick_Texel(s, "hull colour", Ship::COMMAND_PALETTE, 37, 31);
+  Click(s, "wing", nullptr, Ship::COMMAND_WING);
+  Pick_Texel(s, "wing colour", Ship::COMMAND_PALETTE, 21, 58);
+  Click(s, "wing flat", nullptr, Ship::COMMAND_FLAT);
+  Click(s, "module", nullptr, Ship::COMMAND_PROFESSION);
+  Click(s, "module secondary", nullptr, Ship::COMMAND_SECONDARY);
+  Pick_Texel(s, "module colour", Ship::COMMAND_PALETTE, 53, 16);
+  Click(s, "engine", nullptr, Ship::COMMAND_ENGINE);
+  Click(s, "engine primary", nullptr, Ship::COMMAND_PRIMARY);
+  Pick_Texel(s, "engine colour", Ship::COMMAND_PALETTE, 5, 31);
+  Click(s, "hull again", nullptr, Ship::COMMAND_HULL);
+  Click(s, "hull secondary", nullptr, Ship::COMMAND_SECONDARY);
+  Click(s, "bronze", nullptr, Ship::COMMAND_METAL0 + 1);
+  Click(s, "wing again", nullptr, Ship::COMMAND_WING);
+  Click(s, "chrome", nullptr, Ship::COMMAND_METAL0);
+  // The name, typed and given a yellow of the name palette.
+  Click(s, "name tab", nullptr, Ship::COMMAND_NAME_TAB);
+  Click(s, "name", [&] { return ship()->Get_Mode() == Ship::MODE_NAME; }, Ship::COMMAND_NAME);
+  Type(s, "Starfarer");
+  Key(s, "name done", nullptr, VK_RETURN);
+  Pick_Texel(s, "name colour", Ship::COMMAND_PALETTE, 10, 31);
+  Hold(s, "zoom in", nullptr, Ship::COMMAND_ZOOM_IN, 40);
+  Look_At(s, "ship_editor", nullptr, Ship_Parts(shown_ship, painting));
+  Click(s, "ship: confirm", nullptr, Ship::COMMAND_CONFIRM);
+
+  auto poster = [&] { return Screen_As<PosterInterface>(); };
+  auto on_poster = [&] { return Settled(13) && poster() != nullptr && poster()->Are_Buttons_On(); };
+  auto poster_figure = [&]() -> RenderObjClass* { return poster()->Peek_Figure_View()->Peek_Object(); };
+  auto poster_ship = [&]() -> RenderObjClass* { return poster()->Peek_Ship_View()->Peek_Object(); };
+  auto view_ship = [&]() -> const ShipCustomizationClass& { return View()->Get_Ship_Desc(); };
+  Look_At(s, "poster_figure", on_poster, Clothing(poster_figure, edited));
+  Look_At(s, "poster_ship", nullptr, Ship_Parts(poster_ship, view_ship), 0);
+  Click(s, "poster: next", nullptr, PosterInterface::COMMAND_NEXT);
+
+  // Saved and loaded: the editors opened on the slot's character. (The selection screen's room lights
+  // its figures with a red lamp of its own; it is not looked at here.)
+  auto selection = [&] { return Screen_As<EditAvatarSelectionInterface>(); };
+  Click(s, "the slot", [&] { return Settled(2) && selection() != nullptr && !selection()->Is_Flying_In(); },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Click(s, "continue", [&] { return selection()->Is_Active_Avatar() && !selection()->Is_Walking_In(); },
+        AvatarSelectionInterface::COMMAND_CONTINUE);
+  Look_At(s, "reloaded_editor", [&] { return Settled(4) && editor() != nullptr; }, Clothing(figure, stored));
+  Click(s, "reloaded: confirm", nullptr, Editor::COMMAND_CONFIRM);
+  Hold(s, "reloaded: zoom in", [&] { return Settled(6) && ship() != nullptr && !ship()->Is_Disabled(); }, Ship::COMMAND_ZOOM_IN, 40);
+  Look_At(s, "reloaded_ship_editor", nullptr, Ship_Parts(shown_ship, stored_ship));
+  Wait(s, "done", nullptr, [this] { Driver.Get_Kernel()->Set_Quit(); });
+  Driver.Script = std::move(s);
+
+  ReportCapture reports;
+  Trace(reports);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+
+  std::set<std::string> places;
+  for (const Seen& seen : Looks) {
+    places.insert(seen.Place);
+    const std::string fault = Fault_Of(seen.Picked, seen.Shown);
+    if (std::getenv("TESS_PICTURES_DIR") != nullptr)
+      std::fprintf(stderr, "%s %s: %d pixels, lit hue %.0f sat %.2f val %.2f %s\n", seen.Place.c_str(), seen.Part.c_str(),
+                   seen.Shown.Pixels, seen.Shown.Lit.H, seen.Shown.Lit.S, seen.Shown.Lit.V, fault.c_str());
+    EXPECT_EQ(fault, "") << seen.Place << ": " << seen.Part;
+  }
+  EXPECT_EQ(places.size(), 9u) << "every place was looked at";
+}
+
+// Zoomed in and moved up close, the editor's figure fills the screen, and still every button and
+// label of the screen stands over it: with the figure hidden for a frame, nothing inside a shown
+// button's box changes.
+TEST_F(CreatorColours, TheFigureStaysUnderTheControls) {
+  using Editor = AvatarCreationInterface;
+  std::vector<Step> s;
+  auto editor = [&] { return Screen_As<CreatorAvatarCreationInterface>(); };
+  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
+  Click(s, "introduction",
+        [&] {
+          auto* intro = Screen_As<IntroductionInterface>();
+          return Settled(1) && intro != nullptr && !intro->Is_Busy();
+        },
+        IntroductionInterface::COMMAND_NEXT);
+  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, ClassSelectInterface::COMMAND_CONFIRM);
+  Click(s, "head tab", [&] { return Settled(4) && editor() != nullptr; }, Editor::COMMAND_HEAD);
+  Hold(s, "zoom in", nullptr, Editor::COMMAND_ZOOM_IN, 120);
+  Hold(s, "pan up", nullptr, Editor::COMMAND_PAN_UP, 60);
+  for (int n = 0; n < 20; ++n) Wait(s, "rest", nullptr);
+  auto shown = std::make_shared<png::Image>();
+  std::vector<std::pair<std::string, int>> changed;  // button and pixels changed in its box
+  int buttons = 0;
+  Wait(s, "with the figure", nullptr, [&, shown] {
+    Driver.StepMs = 0;
+    *shown = Shot("controls");
+    Shown_Model(ShipPIPGadget::KIND_AVATAR)->Set_Hidden(true);
+  });
+  Wait(s, "without the figure", nullptr, [&, shown] {
+    const png::Image hidden = Shot("controls");
+    Shown_Model(ShipPIPGadget::KIND_AVATAR)->Set_Hidden(false);
+    Driver.StepMs = 20;
+    for (GadgetListManager::Iterator walk(Manager()); GadgetClass* g = walk.Current(); walk.Next()) {
+      RenderObjGadgetClass* button = g->As_Render_Obj_Gadget();
+      if (button == nullptr || dynamic_cast<ShipPIPGadget*>(g) != nullptr || button->Peek_Render_Object() == nullptr ||
+          button->Peek_Render_Object()->Is_Hidden() || !g->Is_Enabled())
+        continue;
+      float c[3] = {}, e[3] = {};
+      g->Get_Bounding_Box(c, e);
+      const int left = int((c[0] - e[0] + 320) * 1.25f) + 2, right = int((c[0] + e[0] + 320) * 1.25f) - 2;
+      const int top = int((240 - c[1] - e[1]) * 1.25f) + 2, bottom = int((240 - c[1] + e[1]) * 1.25f) - 2;
+      int differ = 0;
+      for (int y = std::max(0, top); y < std::min(shown->Height, bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(shown->Width, right); ++x) differ += Differs(shown->At(x, y), hidden.At(x, y));
+      ++buttons;
+      if (differ > 0) changed.push_back({button->Peek_Render_Object()->Get_Name(), differ});
+    }
+  });
+  Wait(s, "done", nullptr, [this] { Driver.Get_Kernel()->Set_Quit(); });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  EXPECT_GT(buttons, 20) << "the head tab's buttons were looked at";
+  for (const auto& [name, pixels] : changed) ADD_FAILURE() << "the figure shows over " << name << " (" << pixels << " pixels)";
+}
+
+}  // namespace colours_e2e
