@@ -51,6 +51,7 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
 
@@ -623,6 +624,17 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   EXPECT_EQ(board->Get_Shown_Text("JOB_TITLE_JNEWS00"), "Job Accepted");
   ASSERT_EQ(board->Get_Shown().size(), 1u);
   EXPECT_EQ(board->Get_Shown()[0].JobID, 42);
+
+  // Every label of the board's tabs, column heads and buttons stands inside its button.
+  probe::FrameProbe labels;
+  labels.Install();
+  Driver.Every_Frame = [&labels] { labels.Next_Frame(); };
+  Simulate_Ms(200);
+  for (const char* label : {"Combat", "Trade", "Explore", "Job", "Level", "Sponsor", "Time", "Reward", "Accept"})
+    EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
+  for (const std::string& fault : probe::Labels_Outside_Buttons(labels, starbase->Get_Gadget_Manager())) ADD_FAILURE() << fault;
+  Driver.Every_Frame = nullptr;
+  labels.Remove();
 
   png::Image image;
   Screen_Shot("job_board", image);
