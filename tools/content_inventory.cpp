@@ -307,5 +307,51 @@ void Add_Inventory_Content(SampleSet& set) {
   // slot) shown as it stands.
   IniText tooltips;
   tooltips.Put("GD_SLOT_DATA", "NORMAL_SLOT", "%s").Put("GD_SLOT_DATA", "WEAPON_ON", "%s");
+  // The cockpit's and its windows' buttons, keyed by their parts' names (the warp button's key follows
+  // the drive's state), the power gauges with their figures, the scanner's and the chat panel's
+  // buttons and the chat menus, keyed by their captions.
+  const char* const tips[][3] = {
+      {"UI_CPIT", "THROTTLE", "Forward (click again to hold the throttle)"},
+      {"UI_CPIT", "REVERSE", "Reverse (click again to hold)"},
+      {"UI_CPIT", "LEFT", "Turn left"},
+      {"UI_CPIT", "RIGHT", "Turn right"},
+      {"UI_CPIT", "WARP", "Warp to the chosen destination"},
+      {"UI_CPIT", "WARP_DONE", "Warp drive recharging"},
+      {"UI_CPIT", "NO_WARP", "No warp destination chosen"},
+      {"UI_CPIT", "CANNOT_WARP", "Warp is not possible here"},
+      {"UI_CPIT", "WARP_LOCKED", "Warp drive locked"},
+      {"UI_CPIT", "WARP_ENGINE_NOT_INSTALLED", "No warp drive installed"},
+      {"UI_CPIT", "WARP_LOW", "Not enough energy to warp"},
+      {"UI_CPIT", "WARP_WAIT", "Warp drive charging"},
+      {"UI_CPIT", "RESCUE", "Call for rescue"},
+      {"UI_CPIT", "ON_PLANET", "No warp on a planet"},
+      {"UI_CPIT", "GAS_GIANT", "No warp inside a gas giant"},
+      {"UI_CPIT", "MAP_BUT", "Star map"},
+      {"UI_CPIT", "NO_MAP_BUT", "No star map in a starbase"},
+      {"UI_CPIT", "CHARACTER_BUT", "Character"},
+      {"UI_CPIT", "SHIP_BUT", "Ship and cargo"},
+      {"UI_CPIT", "X_SPECIALS", "Close"},
+      {"UI_POWER", "ENERGY", "Energy %d / %d"},
+      {"UI_POWER", "SHIELDS", "Shields %d / %d"},
+      {"UI_POWER", "HULL", "Hull %d / %d"},
+      {"UI_POWER", "NO_ENERGY", "No reactor"},
+      {"UI_POWER", "NO_SHIELDS", "No shields"},
+      {"UI_POWER", "NO_HULL", "No hull"},
+      {"UI_SCAN", "PREV_TARGET", "Previous target (%d in range)"},
+      {"UI_SCAN", "NEXT_TARGET", "Next target (%d in range)"},
+      {"UI_MFD", "SCANNER_CLICK", "Target"},
+      {"UI_MFD", "INFO00_CLICK", "Target details"},
+      {"UI_MFD", "INFO01_CLICK", "Target details"},
+      {"UI_CHAT_PANEL", "RESIZE_MAX", "Larger speaker picture"},
+      {"UI_CHAT_PANEL", "RESIZE_MIN", "Smaller speaker picture"},
+      {"UI_CHAT_PANEL", "AVATAR_THEM", "Talk to the target"},
+      {"UI_COMBO_BOX", "Chat", "Chat channels"},
+      {"UI_COMBO_BOX", "Group", "Group"},
+      {"UI_COMBO_BOX", "Options", "Options"},
+      {"UI_COMBO_BOX", "Help", "Help"},
+      {"UI_COMBO_BOX", "Emote", "Emotes"},
+      {"UI_SCUT", "SHORTCUTS", "Shortcuts"},
+  };
+  for (const auto& tip : tips) tooltips.Put(tip[0], tip[1], tip[2]);
   Add_Ini_File(set, "tooltip.ini", tooltips);
 }

@@ -506,6 +506,23 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   EXPECT_EQ(trade->Get_Shown_Text("CREDITS_TRADE00"), "500");
   EXPECT_EQ(trade->Get_Shown_Text("PLAYER_NAME_TRADE00"), mine.Get_Full_Name().Peek_Buffer());
   EXPECT_EQ(trade->Get_Shown_Text("RECIPIENT_NAME_TRADE00"), theirs.Get_Full_Name().Peek_Buffer());
+  {
+    // The mouse held over the first slot of the cargo page the trade opened, which holds nothing: its
+    // tooltip tells the kind of slot, no item's name or figures.
+    probe::FrameProbe tips;
+    tips.Install();
+    Driver.Every_Frame = [&tips] { tips.Next_Frame(); };
+    plat::window::Post_Mouse_Move(337, 200);
+    Simulate_Ms(3000);
+    std::string tip;
+    for (const probe::DrawnText& t : tips.Last_Frame())
+      if (t.Id.rfind("TOOLTIP_FONT", 0) == 0) tip += t.Text;
+    EXPECT_EQ(tip, "Empty Slot") << "the empty slot's tooltip";
+    Driver.Every_Frame = nullptr;
+    tips.Remove();
+    plat::window::Post_Mouse_Move(400, 300);
+    Simulate_Ms(300);
+  }
   trade->Take_Credit_Entry(true, "100");
   Expect_Action(24, OTHER_SHIP, 100);
   trade->Take_Credit_Entry(true, "601");
