@@ -230,8 +230,14 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
   o.BaseAsset = SAMPLE_SHIP;
   o.Position = position;
   const std::string text = name;
+  // A ship in flight has an engine: a speed range as a server gives it (without one, every update of
+  // the ship tells the player that the engine is unavailable).
   o.Fill = [text](AuxRecordNode& tree) {
-    if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) ship->Name->Set(text.c_str());
+    if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
+      ship->Name->Set(text.c_str());
+      ship->MaxSpeed->Set(0.5f);
+      ship->MinSpeed->Set(-0.2f);
+    }
   };
   return o;
 }

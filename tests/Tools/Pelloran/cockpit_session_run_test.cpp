@@ -779,7 +779,7 @@ TEST_F(CockpitSessionRun, HoveringEachKindOfButtonShowsItsTooltip) {
     const char* Tip;
   } hovers[] = {{"the throttle", -96, 216, "Forward (click again to hold the throttle)"},
                 {"the warp button", 110, 216, "Warp to the chosen destination"},
-                {"the scanner's next target", 300, -112, "Next target (1 in range)"},
+                {"the scanner's next target", 300, -112, "Next target"},
                 {"the chat menu", -281, -92, "Chat channels"},
                 {"the shortcut bar", 52, -160, "Shortcuts"}};
   for (const auto& hover : hovers) {

@@ -38,6 +38,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 #include "tests/support/session_scripts.h"
 
 namespace pdasession {
@@ -284,7 +285,21 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
   InterfaceClass* equipment = PDA->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT);
   EXPECT_GT(Draw_Position(equipment), Draw_Position(trade));
+  {
+    // Each of the page's fifteen statistics beside its name.
+    probe::FrameProbe texts;
+    texts.Install();
+    Driver.Every_Frame = [&texts] { texts.Next_Frame(); };
+    Simulate_Ms(100);
+    for (const char* name : {"Hull", "Defense", "Missile Def.", "Speed", "Warp Speed", "Turn Rate", "Scan Range", "Visibility", "Impact",
+                             "Explosive", "Plasma", "Energy", "EMP", "Chemical", "Psionic"})
+      EXPECT_TRUE(probe::Was_Drawn(texts, name)) << name;
+    Driver.Every_Frame = nullptr;
+    texts.Remove();
+  }
   const png::Image equipment_over = Screen_Shot("pda_trade_equipment");
+  // The cockpit bar above the page stays in sight: its gold speed figures.
+  EXPECT_GT(Count(equipment_over, 190, 30, 236, 56, yellow), 20) << "the cockpit's speed above the page";
   EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
   // The page's ship picture stays inside the page: nothing of it beside the page, where space shows.
   auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };
