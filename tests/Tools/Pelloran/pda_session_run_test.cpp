@@ -179,6 +179,8 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   EXPECT_EQ(PDA->Get_View(), client->Peek_Starbase_View());
   EXPECT_TRUE(PDA->Is_Active());
   EXPECT_EQ(Open_Pages(), 0) << "the page open in space closed with the change of view";
+  // The player's records as the server sends them, with the vault's slots, all empty.
+  Send({sessionpeer::Player_Record_Update("the player's records", [](PlayerRecordClass&) {})}, 200);
   Key('V');
   EXPECT_EQ(Open_Pages(), (1 << PDAInterface::PAGE_CARGO) | (1 << PDAInterface::PAGE_VAULT));
   EXPECT_EQ(PDA->Get_Page_Window(PDAInterface::PAGE_VAULT)->Get_View(), client->Peek_Starbase_View());
@@ -187,6 +189,8 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
     const png::Image shot = Screen_Shot("pda_starbase_vault");
     auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
     EXPECT_GT(Count(shot, 330, 130, 372, 148, yellow), 20) << "the vault's title";
+    auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
+    EXPECT_GT(Count(shot, 250, 160, 550, 460, slot_blue), 20000) << "the vault's slot buttons";
   }
   Key('V');
   EXPECT_EQ(Open_Pages(), 0);
