@@ -206,11 +206,11 @@ void Put_Mission_Panel_Texts(IniText& ini) {
     const std::string s = wrapped ? "WRAP-" + std::to_string(wrap++) : "STR-" + std::to_string(str++);
     ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
     ini.Put(s, "RenderObj", "tsi23a").Put(s, "Attach", t.Node);
-    // Lines follow one another downwards; the description starts at the top of its field (33 above
-    // its centre) and scrolls past its bottom.
+    // Lines follow one another downwards; the description starts at the top of its field (50 above
+    // its centre).
     if (wrapped) ini.Put(s, "Spacing", -1);
     if (std::string(t.Node) == "detail")
-      ini.Put(s, "Justify", "TOP,CENTRE").Put_Floats(s, "Offset", {0.0f, 30.0f / 480.0f});
+      ini.Put(s, "Justify", "TOP,CENTRE").Put_Floats(s, "Offset", {0.0f, 47.0f / 480.0f});
     else
       ini.Put(s, "Justify", "MIDDLE,CENTRE");
   }
@@ -218,27 +218,28 @@ void Put_Mission_Panel_Texts(IniText& ini) {
 
 void Add_Missions(SampleSet& set) {
   // The list in the upper part of the character window, the description panel under it: both inside
-  // the window (which spans 230 up and down) and clear of its menu along the top.
-  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 60, 420, 280, FRAME)};
+  // the window (which spans 230 up and down) and clear of its menu along the top. The panel's field
+  // holds eight lines: a reward, a summary and a few steps with the blank lines between them.
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 80, 420, 240, FRAME)};
   std::vector<UiText> texts;
   for (int r = 0; r < 3; ++r) {
-    const float y = 150 - 80.0f * float(r);
+    const float y = 150 - 70.0f * float(r);
     // The row's button is the face of its texts.
-    nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -10, y, 380, 74));
-    nodes.push_back(Anchor(Numbered("num%02d", r), -180, y + 24, 20, 16));
-    nodes.push_back(Anchor(Numbered("title%02d", r), -40, y + 24, 250, 16));
-    nodes.push_back(Anchor(Numbered("time%02d", r), 130, y + 24, 80, 16));
-    nodes.push_back(Anchor(Numbered("desc%02d", r), -10, y - 10, 360, 40));
+    nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -10, y, 380, 64));
+    nodes.push_back(Anchor(Numbered("num%02d", r), -180, y + 20, 20, 16));
+    nodes.push_back(Anchor(Numbered("title%02d", r), -40, y + 20, 250, 16));
+    nodes.push_back(Anchor(Numbered("time%02d", r), 130, y + 20, 80, 16));
+    nodes.push_back(Anchor(Numbered("desc%02d", r), -10, y - 8, 360, 36));
     texts.push_back(Text(Numbered("%d_TSI22A", r + 1), "", Keep(Numbered("num%02d", r)), "GOLD"));
     texts.push_back(Text(Numbered("WRAP_Title%02d_TSI22A", r), "", Keep(Numbered("title%02d", r)), "GOLD"));
     texts.push_back(Text(Numbered("Time%02d_TSI22A", r), "", Keep(Numbered("time%02d", r))));
     texts.push_back(Text(Numbered("WRAP_DESC%02d_TSI22A", r), "", Keep(Numbered("desc%02d", r))));
   }
-  Add_Slider_Bones(nodes, 0, 196, 190, -70);
+  Add_Slider_Bones(nodes, 0, 196, 190, -30);
   Add_Screen(set, "TSI22A", "fa_TSI22A.ini", nodes, texts, &Put_Mission_Panel_Texts);
   // The description panel's texts live in the same file: the panel is built second and adds them.
-  std::vector<UiNode> panel = {Ui_Panel("frame", 0, -158, 420, 136, FRAME), Inset("detail_title", 0, -104, 380, 18),
-                               Inset("detail", 0, -152, 380, 66), Ui_Button("FORFEIT", 130, -206, 110, 20)};
+  std::vector<UiNode> panel = {Ui_Panel("frame", 0, -135, 420, 184, FRAME), Inset("detail_title", 0, -58, 380, 18),
+                               Inset("detail", 0, -122, 380, 100), Ui_Button("FORFEIT", 130, -206, 110, 20)};
   Add_Screen(set, "tsi23a", "", panel, {});
 }
 

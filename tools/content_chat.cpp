@@ -67,7 +67,8 @@ void Add_Chat_Content(SampleSet& set) {
   const Q3DColor frame{30, 40, 60};
   const Q3DColor box{10, 14, 22};
   Add_Screen(set, "tsi05b", "fa_tsi05b.ini",
-             {{"new_frame01", -150, -170, 340, 140, frame, false, nullptr, nullptr},
+             // The frame reaches up behind the menu buttons, so that no gap opens between them.
+             {{"new_frame01", -148, -162.5f, 344, 155, frame, false, nullptr, nullptr},
               {"text box", -150, -160, 320, 100, box, false, nullptr, nullptr},
               // The typed line starts right of the destination box.
               {"text_input", -225, -222, 10, 12, box, false, nullptr, nullptr},

@@ -140,24 +140,30 @@ void Add_Cockpit(SampleSet& set) {
   std::vector<UiNode> nodes = {
       Ui_Panel("cpit_frame", 0, 206, 420, 44, frame),
       Ui_Panel("speed_box", -150, 206, 44, 18, {8, 12, 20}),
-      Ui_Button("THROTTLE", -96, 214, 40, 14),
-      Ui_Button("REVERSE", -50, 214, 40, 14),
-      Ui_Button("LEFT", -4, 214, 40, 14),
-      Ui_Button("RIGHT", 42, 214, 40, 14),
-      Ui_Button("WARP", 110, 214, 60, 14),
+      Ui_Button("THROTTLE", -96, 213, 44, 18),
+      Ui_Button("REVERSE", -50, 213, 44, 18),
+      Ui_Button("LEFT", -4, 213, 44, 18),
+      Ui_Button("RIGHT", 42, 213, 44, 18),
+      Ui_Button("WARP", 110, 213, 60, 18),
       Hidden(Front(Ui_Panel("throttle_on", -96, 224, 40, 3, {0, 220, 0}))),
       Hidden(Front(Ui_Panel("reverse_on", -50, 224, 40, 3, {220, 120, 0}))),
       Hidden(Front(Ui_Panel("warp_on", 110, 224, 60, 3, {220, 0, 220}))),
-      Scrolling_Face("THROTTLE_UV", -96, 209.5f, 36, 3),
-      Scrolling_Face("REVERSE_UV", -50, 209.5f, 36, 3),
-      Scrolling_Face("LEFT_UV", -4, 209.5f, 36, 3),
-      Scrolling_Face("RIGHT_UV", 42, 209.5f, 36, 3),
+      // Along each button's bottom edge, under its label.
+      Scrolling_Face("THROTTLE_UV", -96, 205.5f, 40, 3),
+      Scrolling_Face("REVERSE_UV", -50, 205.5f, 40, 3),
+      Scrolling_Face("LEFT_UV", -4, 205.5f, 40, 3),
+      Scrolling_Face("RIGHT_UV", 42, 205.5f, 40, 3),
   };
   // The warp button's bar fills while the drive charges and empties while it cools down.
-  nodes.push_back(Bar("WARP_BAR", 110, 209.5f, 56, 3, {255, 255, 255}, SORT_MARKER - 2));
+  nodes.push_back(Bar("WARP_BAR", 110, 205.5f, 56, 3, {255, 255, 255}, SORT_MARKER - 2));
   Add_Bars(nodes, -188, 218, 36, 5, 11);
   const std::vector<UiText> texts = {
       {"SpeedDisplay", "000", "space12", "GOLD", "speed_box", 0, 0, nullptr},
+      // The power buttons' labels, in the small font that fits their width.
+      {"THROTTLE_CPIT", "Throttle", "space6", "WHITE", "THROTTLE", 0, 0, nullptr},
+      {"REVERSE_CPIT", "Reverse", "space6", "WHITE", "REVERSE", 0, 0, nullptr},
+      {"LEFT_CPIT", "Left", "space6", "WHITE", "LEFT", 0, 0, nullptr},
+      {"RIGHT_CPIT", "Right", "space6", "WHITE", "RIGHT", 0, 0, nullptr},
       {"WARP_CPIT", "Warp", "space8", "WHITE", "WARP", 0, 0, nullptr},
       {"DISTRESS_CPIT", "Rescue", "space8", "WHITE", "WARP", 0, 0, nullptr},
       {"SPACE_CPIT", "Space", "space8", "WHITE", "cpit_frame", 0, 0, nullptr},

@@ -32,7 +32,7 @@ std::string Numbered(const char* pattern, int i) {
   return name;
 }
 
-UiNode Body(float w, float h) { return Ui_Panel("frame", 0, 0, w, h, FRAME); }
+UiNode Body(float w, float h, float y = 0) { return Ui_Panel("frame", 0, y, w, h, FRAME); }
 
 // Names that the text rows point into: they must outlive the rows.
 const char* Keep(const std::string& text) {
@@ -202,14 +202,15 @@ void Add_Inventory_Content(SampleSet& set) {
               {"Vault_inv", "Vault", "space8", "WHITE", "BUTTON01", 0, 0, nullptr}});
 
   // The PDA's equipment page: weapons down the left, systems down the right, shield, power and engine
-  // under the ship's picture, the statistics below.
-  std::vector<UiNode> equip = {Body(420, 420), Ui_Panel("ship", 0, 90, 200, 140, INSET), Ui_Panel("name_panel", 0, 175, 200, 18, INSET),
-                               Ui_Button("skills01", 0, -40, 120, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 195, 195, 18, 18)};
+  // under the ship's picture, the statistics below, each beside its name. Its top stays under the
+  // cockpit bar (whose bottom edge is at 184).
+  std::vector<UiNode> equip = {Body(420, 384, -12), Ui_Panel("ship", 0, 95, 200, 120, INSET), Ui_Panel("name_panel", 0, 166, 200, 16, INSET),
+                               Ui_Button("skills01", 0, -38, 120, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 195, 166, 18, 18)};
   for (int i = 0; i < 6; ++i) {
-    equip.push_back(Ui_Panel(Numbered("w%02df", i), -170, 150 - 42.0f * float(i), 40, 40, MOUNT_FRAME));
-    equip.push_back(Ui_Button(Numbered("w%02d", i), -170, 150 - 42.0f * float(i), 34, 34));
-    equip.push_back(Ui_Panel(Numbered("s%02df", i), 170, 150 - 42.0f * float(i), 40, 40, MOUNT_FRAME));
-    equip.push_back(Ui_Button(Numbered("s%02d", i), 170, 150 - 42.0f * float(i), 34, 34));
+    equip.push_back(Ui_Panel(Numbered("w%02df", i), -170, 150 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("w%02d", i), -170, 150 - 36.0f * float(i), 32, 32));
+    equip.push_back(Ui_Panel(Numbered("s%02df", i), 170, 150 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("s%02d", i), 170, 150 - 36.0f * float(i), 32, 32));
   }
   for (int i = 0; i < 3; ++i) {
     equip.push_back(Ui_Panel(Numbered("c%02df", i), -42 + 42.0f * float(i), 0, 40, 40, MOUNT_FRAME));
@@ -218,12 +219,20 @@ void Add_Inventory_Content(SampleSet& set) {
   static const char* const STATS[15] = {"HullStrength", "Defense",        "MissileDefense", "Speed",        "WarpSpeed",
                                         "TurnRate",     "ScanRange",      "Visibility",     "ResistImpact", "ResistExplosive",
                                         "ResistPlasma", "ResistEnergy",   "ResistEMP",      "ResistChemical", "ResistPsionic"};
+  static const char* const STAT_NAMES[15] = {"Hull",        "Defense",   "Missile Def.", "Speed",  "Warp Speed",
+                                             "Turn Rate",   "Scan Range", "Visibility",  "Impact", "Explosive",
+                                             "Plasma",      "Energy",    "EMP",          "Chemical", "Psionic"};
   std::vector<UiText> equip_texts = {{"Ship_Name", "-", "space6", "GOLD", "name_panel", 0, 0, nullptr}};
   for (int i = 0; i < 15; ++i) {
-    const float x = i < 8 ? -60.0f : 100.0f, y = -70 - 18.0f * float(i % 8);
-    equip.push_back(Ui_Panel(STATS[i], x, y, 70, 16, INSET));
-    equip.push_back(Ui_Button(Numbered("ud%02d", i), x + 45, y, 12, 12));
+    const float x = i < 8 ? -45.0f : 125.0f, y = -62 - 19.0f * float(i % 8);
+    const std::string caption = Numbered("name%02d", i);
+    equip.push_back(Ui_Panel(STATS[i], x, y, 60, 16, INSET));
+    equip.push_back(Ui_Button(Numbered("ud%02d", i), x + 40, y, 12, 12));
+    UiNode name = Ui_Panel(caption, x - 70, y, 74, 16, INSET);
+    name.Hidden = true;
+    equip.push_back(name);
     equip_texts.push_back({STATS[i], "0", "space6", "WHITE", STATS[i], 0, 0, nullptr});
+    equip_texts.push_back({Keep(STATS[i] + std::string("_NAME_tsi07a")), STAT_NAMES[i], "space6", "GREY", Keep(caption), 0, 0, nullptr});
   }
   Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
 
@@ -307,5 +316,51 @@ void Add_Inventory_Content(SampleSet& set) {
   // slot) shown as it stands.
   IniText tooltips;
   tooltips.Put("GD_SLOT_DATA", "NORMAL_SLOT", "%s").Put("GD_SLOT_DATA", "WEAPON_ON", "%s");
+  // The cockpit's and its windows' buttons, keyed by their parts' names (the warp button's key follows
+  // the drive's state), the power gauges with their figures, the scanner's and the chat panel's
+  // buttons and the chat menus, keyed by their captions.
+  const char* const tips[][3] = {
+      {"UI_CPIT", "THROTTLE", "Forward (click again to hold the throttle)"},
+      {"UI_CPIT", "REVERSE", "Reverse (click again to hold)"},
+      {"UI_CPIT", "LEFT", "Turn left"},
+      {"UI_CPIT", "RIGHT", "Turn right"},
+      {"UI_CPIT", "WARP", "Warp to the chosen destination"},
+      {"UI_CPIT", "WARP_DONE", "Warp drive recharging"},
+      {"UI_CPIT", "NO_WARP", "No warp destination chosen"},
+      {"UI_CPIT", "CANNOT_WARP", "Warp is not possible here"},
+      {"UI_CPIT", "WARP_LOCKED", "Warp drive locked"},
+      {"UI_CPIT", "WARP_ENGINE_NOT_INSTALLED", "No warp drive installed"},
+      {"UI_CPIT", "WARP_LOW", "Not enough energy to warp"},
+      {"UI_CPIT", "WARP_WAIT", "Warp drive charging"},
+      {"UI_CPIT", "RESCUE", "Call for rescue"},
+      {"UI_CPIT", "ON_PLANET", "No warp on a planet"},
+      {"UI_CPIT", "GAS_GIANT", "No warp inside a gas giant"},
+      {"UI_CPIT", "MAP_BUT", "Star map"},
+      {"UI_CPIT", "NO_MAP_BUT", "No star map in a starbase"},
+      {"UI_CPIT", "CHARACTER_BUT", "Character"},
+      {"UI_CPIT", "SHIP_BUT", "Ship and cargo"},
+      {"UI_CPIT", "X_SPECIALS", "Close"},
+      {"UI_POWER", "ENERGY", "Energy %d / %d"},
+      {"UI_POWER", "SHIELDS", "Shields %d / %d"},
+      {"UI_POWER", "HULL", "Hull %d / %d"},
+      {"UI_POWER", "NO_ENERGY", "No reactor"},
+      {"UI_POWER", "NO_SHIELDS", "No shields"},
+      {"UI_POWER", "NO_HULL", "No hull"},
+      {"UI_SCAN", "PREV_TARGET", "Previous target"},
+      {"UI_SCAN", "NEXT_TARGET", "Next target"},
+      {"UI_MFD", "SCANNER_CLICK", "Target"},
+      {"UI_MFD", "INFO00_CLICK", "Target details"},
+      {"UI_MFD", "INFO01_CLICK", "Target details"},
+      {"UI_CHAT_PANEL", "RESIZE_MAX", "Larger speaker picture"},
+      {"UI_CHAT_PANEL", "RESIZE_MIN", "Smaller speaker picture"},
+      {"UI_CHAT_PANEL", "AVATAR_THEM", "Talk to the target"},
+      {"UI_COMBO_BOX", "Chat", "Chat channels"},
+      {"UI_COMBO_BOX", "Group", "Group"},
+      {"UI_COMBO_BOX", "Options", "Options"},
+      {"UI_COMBO_BOX", "Help", "Help"},
+      {"UI_COMBO_BOX", "Emote", "Emotes"},
+      {"UI_SCUT", "SHORTCUTS", "Shortcuts"},
+  };
+  for (const auto& tip : tips) tooltips.Put(tip[0], tip[1], tip[2]);
   Add_Ini_File(set, "tooltip.ini", tooltips);
 }

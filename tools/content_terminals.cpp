@@ -35,9 +35,25 @@ ByteVector Icon_Picture(int level, int last, int seed) {
   return Encode_Targa(img, false);
 }
 
+const Q3DColor TITLE{40, 70, 90};
+
 UiNode Hidden(UiNode node) {
   node.Hidden = true;
   return node;
+}
+
+// The window's body, drawn behind the panels and buttons that lie on it.
+UiNode Body(float w, float h) {
+  UiNode node = Ui_Panel("frame", 0, 0, w, h, FRAME);
+  node.Sort = SORT_PANEL + 1;
+  return node;
+}
+
+// A caption left of a value's panel: a hidden box of its own that the text is centred on.
+void Add_Caption(std::vector<UiNode>& nodes, std::vector<UiText>& texts, const char* node, const char* id, const char* text, float x,
+                 float y, float w) {
+  nodes.push_back(Hidden(Ui_Panel(node, x, y, w, 20, INSET)));
+  texts.push_back({id, text, "space6", "GREY", node, 0, 0, nullptr});
 }
 
 }  // namespace terminal_screens
@@ -100,11 +116,12 @@ void Add_Terminal_Content(SampleSet& set) {
   mfg.push_back(Ui_Button("RESULT", 40, -95, 44, 44));
   Add_Screen(set, "TSM01A", "FA_TSM01A.INI", mfg, mfg_texts);
 
-  // The analysis screen.
-  std::vector<UiNode> lab = {Ui_Panel("frame", 0, 0, 420, 320, FRAME), Ui_Button("exit", 195, 145, 18, 18),
+  // The analysis screen: the facility's name on its title bar, the credits, cost and difficulty each
+  // under its caption.
+  std::vector<UiNode> lab = {Body(420, 320), Ui_Panel("title_bar", 0, 148, 420, 24, TITLE), Ui_Button("exit", 195, 148, 18, 18),
                              Ui_Button("go", 130, -125, 90, 24, "Go_tsm02a", "Analyze"), Ui_Button("inv", 130, -95, 90, 24, "inv_tsm02a", "Return"),
-                             Ui_Panel("credits_panel", -130, -125, 140, 20, INSET), Ui_Panel("cost_panel", -130, -100, 140, 20, INSET),
-                             Ui_Panel("diff_panel", 20, -100, 120, 20, INSET), Ui_Panel("attempt_panel", -40, 40, 300, 20, INSET),
+                             Ui_Panel("credits_panel", -95, -125, 110, 20, INSET), Ui_Panel("cost_panel", -95, -100, 110, 20, INSET),
+                             Ui_Panel("diff_panel", -95, -75, 110, 20, INSET), Ui_Panel("attempt_panel", -40, 40, 300, 20, INSET),
                              Ui_Panel("result_panel", -40, 15, 300, 20, INSET), Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET)),
                              Ui_Button("RESULT", -160, 100, 44, 44)};
   for (int n = 0; n < 3; ++n) {
@@ -112,25 +129,32 @@ void Add_Terminal_Content(SampleSet& set) {
     lab.push_back(Ui_Button(headers[n], 60 + 45.0f * float(n), 100, 40, 40));
   }
   for (int i = 0; i < 6; ++i) lab.push_back(Ui_Button(Numbered("E%02d", i), -160 + 45.0f * float(i), -40, 40, 40));
-  Add_Screen(set, "TSM02A", "FA_TSM02A.INI", lab,
-             {{"Credits_tsm02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
-              {"Cost_tsm02a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
-              {"Diff_tsm02a", "-", "space6", "WHITE", "diff_panel", 0, 0, nullptr},
-              {"Attempt_tsm02a", "-", "space6", "GOLD", "attempt_panel", 0, 0, nullptr},
-              {"Result_tsm02a", "-", "space6", "WHITE", "result_panel", 0, 0, nullptr}});
+  std::vector<UiText> lab_texts = {{"Title_tsm02a", "Analyze", "space8", "GOLD", "title_bar", 0, 0, nullptr},
+                                   {"Credits_tsm02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+                                   {"Cost_tsm02a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
+                                   {"Diff_tsm02a", "-", "space6", "WHITE", "diff_panel", 0, 0, nullptr},
+                                   {"Attempt_tsm02a", "-", "space6", "GOLD", "attempt_panel", 0, 0, nullptr},
+                                   {"Result_tsm02a", "-", "space6", "WHITE", "result_panel", 0, 0, nullptr}};
+  Add_Caption(lab, lab_texts, "credits_caption", "CreditsCaption_tsm02a", "Credits", -175, -125, 50);
+  Add_Caption(lab, lab_texts, "cost_caption", "CostCaption_tsm02a", "Cost", -175, -100, 50);
+  Add_Caption(lab, lab_texts, "diff_caption", "DiffCaption_tsm02a", "Difficulty", -175, -75, 50);
+  Add_Screen(set, "TSM02A", "FA_TSM02A.INI", lab, lab_texts);
 
-  // The refinery.
-  std::vector<UiNode> refinery = {Ui_Panel("frame", 0, 0, 480, 380, FRAME), Ui_Button("exit", 225, 175, 18, 18),
+  // The refinery: the facility's name on its title bar, the credits and the cost each beside its caption.
+  std::vector<UiNode> refinery = {Body(480, 380), Ui_Panel("title_bar", 0, 178, 480, 24, TITLE), Ui_Button("exit", 225, 178, 18, 18),
                                   Ui_Button("go", 170, -165, 90, 24, "Go_TSM03a", "Refine"),
-                                  Ui_Panel("credits_panel", -150, -165, 150, 20, INSET), Ui_Panel("cost_panel", 10, -165, 130, 20, INSET),
+                                  Ui_Panel("credits_panel", -135, -165, 100, 20, INSET), Ui_Panel("cost_panel", 35, -165, 100, 20, INSET),
                                   Ui_Panel("result_panel", -60, -135, 300, 20, INSET), Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET)),
                                   Ui_Button("RESULT", 170, -90, 44, 44)};
-  std::vector<UiText> refinery_texts = {{"Credits_TSM03a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+  std::vector<UiText> refinery_texts = {{"Title_TSM03a", "Refining", "space8", "GOLD", "title_bar", 0, 0, nullptr},
+                                        {"Credits_TSM03a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
                                         {"Cost_TSM03a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
                                         {"Result_TSM03a", "-", "space6", "GOLD", "result_panel", 0, 0, nullptr}};
+  Add_Caption(refinery, refinery_texts, "credits_caption", "CreditsCaption_TSM03a", "Credits", -210, -165, 50);
+  Add_Caption(refinery, refinery_texts, "cost_caption", "CostCaption_TSM03a", "Cost", -40, -165, 50);
   static std::string refinery_ids[10];
   for (int i = 0; i < 10; ++i) {
-    refinery.push_back(Ui_Button(Numbered("desc%02d", i), -20, 165 - 24.0f * float(i), 380, 20));
+    refinery.push_back(Ui_Button(Numbered("desc%02d", i), -20, 150 - 23.0f * float(i), 380, 20));
     refinery_ids[i] = Numbered("desc%02d_TSM03a", i);
     refinery_texts.push_back({refinery_ids[i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
   }

@@ -71,6 +71,14 @@ float Line_Height(const char* font) {
   return f == "title" ? 38.0f : f == "space12" ? 28.0f : 20.0f;
 }
 
+// The font of a button's label: the largest whose glyph cell (15, 19 and 29 pixels of the 800 x 600
+// screen, 0.8 layout units each) stands inside the button with a unit to spare above and below.
+const char* Button_Label_Font(float height) {
+  if (height >= 29.0f * 0.8f + 2.0f) return "space12";
+  if (height >= 19.0f * 0.8f + 2.0f) return "space8";
+  return "space6";
+}
+
 // The value of `key` in a "Key=Value;Key=Value" list, or 0.
 float More_Float(const char* more, const char* key) {
   if (more == nullptr) return 0.0f;
@@ -159,7 +167,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     const std::string s = "STR-" + std::to_string(index++);
     ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
     // Centred on the button both ways: the pivot sits at the button's centre.
-    ini.Put(s, "FontType", "space12").Put(s, "Color", "WHITE").Put(s, "Justify", CENTRED);
+    ini.Put(s, "FontType", Button_Label_Font(n.H)).Put(s, "Color", "WHITE").Put(s, "Justify", CENTRED);
   }
   for (size_t k = 0; k < extra_texts.size(); ++k) {
     const UiText& t = extra_texts[k];

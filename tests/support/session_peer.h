@@ -15,6 +15,7 @@
 // one it waits for from the client (its type, and what to note of it). The writers use the messages'
 // own field order, so a script entry decodes through the message factory into the class of its type.
 
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -167,10 +168,24 @@ struct SessionObject {
 
 // The first update of the object's replicated data: the whole tree of its kind after Fill, in the
 // tree form. Empty when the kind has no tree or nothing fills it.
+// A server's item slot that holds nothing carries the template id -1 (0 would name a template): every
+// item record under `node` is marked so before the values of a run are set.
+inline void Mark_Empty_Slots(DeltaClass* node) {
+  if (node == nullptr) return;
+  if (DeltaContainerClass* container = node->As_Container()) {
+    for (int i = 0; i < container->Get_Child_Count(); ++i) Mark_Empty_Slots(container->Get_Child(i));
+    return;
+  }
+  const char* name = node->Get_Name().Get_Text();
+  if (name != nullptr && std::strcmp(name, "ItemTemplateID") == 0)
+    if (auto* id = Delta_Cast<DeltaTemplateClass<int32_t>>(node)) id->Set(-1);
+}
+
 inline std::vector<uint8_t> Object_Aux_Update(const SessionObject& o) {
   if (!o.Fill) return {};
   std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(o.Kind, static_cast<uint32_t>(o.GameID));
   if (!tree) return {};
+  Mark_Empty_Slots(tree.get());
   o.Fill(*tree);
   AuxUpdateWriter writer;
   writer.Send(tree.get());
@@ -215,8 +230,14 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
   o.BaseAsset = SAMPLE_SHIP;
   o.Position = position;
   const std::string text = name;
+  // A ship in flight has an engine: a speed range as a server gives it (without one, every update of
+  // the ship tells the player that the engine is unavailable).
   o.Fill = [text](AuxRecordNode& tree) {
-    if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) ship->Name->Set(text.c_str());
+    if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
+      ship->Name->Set(text.c_str());
+      ship->MaxSpeed->Set(0.5f);
+      ship->MinSpeed->Set(-0.2f);
+    }
   };
   return o;
 }
@@ -438,6 +459,7 @@ inline Script Chat_Script(const std::string& speaker) {
 inline ScriptMessage Player_Record_Update(std::string what, std::function<void(PlayerRecordClass&)> fill) {
   PlayerRecordClass record;
   record.Attach_As_Root();
+  Mark_Empty_Slots(&record);
   fill(record);
   AuxUpdateWriter writer;
   writer.Send(&record);

@@ -26,7 +26,13 @@ namespace sessionscripts {
 // An update of a ship's replicated data with the values `fill` sets.
 inline sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
   std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
-  fill(*dynamic_cast<ShipAuxData*>(tree.get()));
+  // The whole tree travels, so what the fill leaves alone is sent as a server holds it: the ship's
+  // speed range and its empty item slots.
+  auto* ship = dynamic_cast<ShipAuxData*>(tree.get());
+  sessionpeer::Mark_Empty_Slots(ship);
+  ship->MaxSpeed->Set(0.5f);
+  ship->MinSpeed->Set(-0.2f);
+  fill(*ship);
   AuxUpdateWriter writer;
   writer.Send(tree.get());
   const std::vector<uint8_t> update = writer.Tree(tree.get());

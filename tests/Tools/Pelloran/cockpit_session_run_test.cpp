@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace cockpitsession {
 
@@ -744,6 +746,61 @@ TEST_F(CockpitSessionRun, ACriticalHitOnTheShieldsPlaysItsSoundOnChannelOne) {
   EXPECT_TRUE(critical->Is_Playing());
   Hit(4.0f, 1, OTHER_SHIP, o.PlayerID);
   EXPECT_EQ(channels->Peek_Channel(1), critical) << "a plain hit leaves the channel alone";
+}
+
+// The mouse held over each kind of button of the space screen shows that button's tooltip from the
+// sample set's tooltip file, in the tooltip window, inside the screen: a power button and the warp
+// button of the cockpit bar, the scanner's target button, a chat menu's caption and the shortcut
+// bar's slot.
+TEST_F(CockpitSessionRun, HoveringEachKindOfButtonShowsItsTooltip) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
+  ship.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->MaxSpeed->Set(0.5f);
+    data->WarpAvailable->Set(2);
+  };
+  o.Objects.push_back(ship);
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  Run();
+  Simulate_Ms(1000);
+  probe::FrameProbe texts;
+  texts.Install();
+  Driver.Every_Frame = [&texts] { texts.Next_Frame(); };
+  const struct {
+    const char* What;
+    float X, Y;
+    const char* Tip;
+  } hovers[] = {{"the throttle", -96, 216, "Forward (click again to hold the throttle)"},
+                {"the warp button", 110, 216, "Warp to the chosen destination"},
+                {"the scanner's next target", 300, -112, "Next target"},
+                {"the chat menu", -281, -92, "Chat channels"},
+                {"the shortcut bar", 52, -160, "Shortcuts"}};
+  for (const auto& hover : hovers) {
+    plat::window::Post_Mouse_Move(int((hover.X + 320.0f) / 640.0f * SCREEN_W), int((240.0f - hover.Y) / 480.0f * SCREEN_H));
+    Simulate_Ms(3000);
+    // The tooltip's lines from the top down.
+    std::vector<probe::DrawnText> lines;
+    for (const probe::DrawnText& t : texts.Last_Frame())
+      if (t.Id.rfind("TOOLTIP_FONT", 0) == 0) lines.push_back(t);
+    std::sort(lines.begin(), lines.end(), [](const probe::DrawnText& a, const probe::DrawnText& b) { return a.Extent.Top > b.Extent.Top; });
+    std::string shown;
+    for (const probe::DrawnText& t : lines) {
+      shown += (shown.empty() ? "" : " ") + t.Text;
+      EXPECT_TRUE(t.Extent.Inside(probe::Box{-320, 240, 320, -240}, 1.0f)) << hover.What << " " << t.Extent.Text();
+    }
+    EXPECT_EQ(shown, hover.Tip) << hover.What;
+    plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H / 2);
+    Simulate_Ms(500);
+  }
+  Driver.Every_Frame = nullptr;
+  texts.Remove();
 }
 
 }  // namespace cockpitsession

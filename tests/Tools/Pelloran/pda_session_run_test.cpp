@@ -38,6 +38,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 #include "tests/support/session_scripts.h"
 
 namespace pdasession {
@@ -178,6 +179,8 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   EXPECT_EQ(PDA->Get_View(), client->Peek_Starbase_View());
   EXPECT_TRUE(PDA->Is_Active());
   EXPECT_EQ(Open_Pages(), 0) << "the page open in space closed with the change of view";
+  // The player's records as the server sends them, with the vault's slots, all empty.
+  Send({sessionpeer::Player_Record_Update("the player's records", [](PlayerRecordClass&) {})}, 200);
   Key('V');
   EXPECT_EQ(Open_Pages(), (1 << PDAInterface::PAGE_CARGO) | (1 << PDAInterface::PAGE_VAULT));
   EXPECT_EQ(PDA->Get_Page_Window(PDAInterface::PAGE_VAULT)->Get_View(), client->Peek_Starbase_View());
@@ -186,6 +189,8 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
     const png::Image shot = Screen_Shot("pda_starbase_vault");
     auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
     EXPECT_GT(Count(shot, 330, 130, 372, 148, yellow), 20) << "the vault's title";
+    auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
+    EXPECT_GT(Count(shot, 250, 160, 550, 460, slot_blue), 20000) << "the vault's slot buttons";
   }
   Key('V');
   EXPECT_EQ(Open_Pages(), 0);
@@ -284,7 +289,21 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
   InterfaceClass* equipment = PDA->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT);
   EXPECT_GT(Draw_Position(equipment), Draw_Position(trade));
+  {
+    // Each of the page's fifteen statistics beside its name.
+    probe::FrameProbe texts;
+    texts.Install();
+    Driver.Every_Frame = [&texts] { texts.Next_Frame(); };
+    Simulate_Ms(100);
+    for (const char* name : {"Hull", "Defense", "Missile Def.", "Speed", "Warp Speed", "Turn Rate", "Scan Range", "Visibility", "Impact",
+                             "Explosive", "Plasma", "Energy", "EMP", "Chemical", "Psionic"})
+      EXPECT_TRUE(probe::Was_Drawn(texts, name)) << name;
+    Driver.Every_Frame = nullptr;
+    texts.Remove();
+  }
   const png::Image equipment_over = Screen_Shot("pda_trade_equipment");
+  // The cockpit bar above the page stays in sight: its gold speed figures.
+  EXPECT_GT(Count(equipment_over, 190, 30, 236, 56, yellow), 20) << "the cockpit's speed above the page";
   EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
   // The page's ship picture stays inside the page: nothing of it beside the page, where space shows.
   auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };

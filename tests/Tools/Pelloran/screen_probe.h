@@ -5,6 +5,8 @@
 // projected bounds of its model; and the screen boxes of the controls. Check_Frame turns what does
 // not fit into readable faults.
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -44,6 +46,7 @@ struct Box {
 
 struct DrawnText {
   std::string Id, Text;
+  std::string Attach;  // the node of its model the text hangs on
   Box Extent, Clip;
   float Alpha = 1.0f;  // the opacity it was drawn with
 };
@@ -89,6 +92,7 @@ class FrameProbe {
     DrawnText d;
     d.Alpha = std::min(text.Get_Alpha(), text.Get_Alpha_Factor());
     d.Id = entry.StringID;
+    d.Attach = entry.Attach;
     d.Text = text.Get_Text();
     d.Extent.Left = at.x + bx * float(left_px - jx);
     d.Extent.Right = at.x + bx * float(right_px - jx);
@@ -212,6 +216,37 @@ inline std::vector<std::string> Describe_Views(AvatarViewClass* view) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// The labels of the frame just drawn that stand out of their buttons: a text hung on the node of a
+// button shown on the screen (its name after the model's, "MODEL.node"), centred within the button's
+// screen box, must lie inside that box.
+inline std::vector<std::string> Labels_Outside_Buttons(const FrameProbe& probe, GadgetListManager* manager) {
+  std::vector<std::string> faults;
+  if (manager == nullptr) return faults;
+  for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
+    RenderObjGadgetClass* shown = g->As_Render_Obj_Gadget();
+    RenderObjClass* object = shown != nullptr ? shown->Peek_Render_Object() : nullptr;
+    Box box;
+    if (object == nullptr || object->Get_Name() == nullptr || !Control_Box(g, box)) continue;
+    std::string node = object->Get_Name();
+    node = node.substr(node.rfind('.') == std::string::npos ? 0 : node.rfind('.') + 1);
+    for (const DrawnText& t : probe.Last_Frame()) {
+      if (t.Attach.empty() || strcasecmp(t.Attach.c_str(), node.c_str()) != 0) continue;
+      const float cx = (t.Extent.Left + t.Extent.Right) / 2, cy = (t.Extent.Top + t.Extent.Bottom) / 2;
+      if (cx < box.Left || cx > box.Right || cy < box.Bottom || cy > box.Top) continue;
+      if (!t.Extent.Inside(box, 1.0f))
+        faults.push_back("label " + t.Id + " \"" + t.Text + "\" spans " + t.Extent.Text() + ", outside its button " + object->Get_Name() + " " + box.Text());
+    }
+  }
+  return faults;
+}
+
+// Whether the frame just drawn showed a text that reads `text`.
+inline bool Was_Drawn(const FrameProbe& probe, const std::string& text) {
+  for (const DrawnText& t : probe.Last_Frame())
+    if (t.Text == text) return true;
+  return false;
 }
 
 // The faults of the frame just drawn: texts outside their boxes, models outside their views or over

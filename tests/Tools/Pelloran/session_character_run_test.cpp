@@ -350,10 +350,10 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Simulate_Ms(100);
   Take_Picture("character_missions");
   Expect_On_Screen(missions->Peek_Model(), camera, "the missions");
-  Expect_Text_In(Probe, "WRAP_Title00_TSI22A", "Cargo Run", -40, 174, 250, 16);
-  Expect_Text_In(Probe, "WRAP_DESC00_TSI22A", "(2/2) Fly to Hesper", -10, 140, 360, 40);
-  Expect_Text_In(Probe, "WRAP_Title01_TSI22A", "Escort", -40, 94, 250, 16);
-  Expect_Text_In(Probe, "WRAP_DESC01_TSI22A", "Mission Complete!", -10, 60, 360, 40);
+  Expect_Text_In(Probe, "WRAP_Title00_TSI22A", "Cargo Run", -40, 170, 250, 16);
+  Expect_Text_In(Probe, "WRAP_DESC00_TSI22A", "(2/2) Fly to Hesper", -10, 142, 360, 36);
+  Expect_Text_In(Probe, "WRAP_Title01_TSI22A", "Escort", -40, 100, 250, 16);
+  Expect_Text_In(Probe, "WRAP_DESC01_TSI22A", "Mission Complete!", -10, 72, 360, 36);
   EXPECT_TRUE(Drawn(Probe, "WRAP_Title02_TSI22A").empty()) << "no third mission";
   // A row clicked: its description in the panel under the list.
   EXPECT_TRUE(missions->Handle_Command(1));
@@ -361,8 +361,15 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Simulate_Ms(100);
   Take_Picture("character_mission_detail");
   Expect_On_Screen(missions->Peek_Panel(), camera, "the mission's description");
-  Expect_Text_In(Probe, "WRAP_Title_Detail_TSI22A", "Cargo Run", 0, -104, 380, 18);
-  Expect_Text_In(Probe, "WRAP_DESC_DETAIL_TSI22A", "Reward: 500 credits", 0, -152, 380, 66, true);
+  Expect_Text_In(Probe, "WRAP_Title_Detail_TSI22A", "Cargo Run", 0, -58, 380, 18);
+  Expect_Text_In(Probe, "WRAP_DESC_DETAIL_TSI22A", "", 0, -122, 380, 100);
+  {
+    // The whole description, down to the last step, inside its field.
+    const std::vector<probe::DrawnText> lines = Drawn(Probe, "WRAP_DESC_DETAIL_TSI22A");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().Text, "Reward: 500 credits");
+    EXPECT_EQ(lines.back().Text, "2. Fly to Hesper");
+  }
   Expect_Text_In(Probe, "Forfeit_TSI22A", "", 130, -206, 110, 20);
 
   // The factions page: the rows by their order, the liking bar of the first at 0.5, the hatred bar of

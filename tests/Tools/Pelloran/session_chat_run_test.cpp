@@ -26,6 +26,7 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
 
@@ -196,7 +197,21 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
     creatortest::Press(vk);
     Simulate_Ms(20);
   }
+  probe::FrameProbe texts;
+  texts.Install();
+  Driver.Every_Frame = [&texts] { texts.Next_Frame(); };
   Simulate_Ms(500);
+  Driver.Every_Frame = nullptr;
+  texts.Remove();
+  // The destination's label "Local:" inside its box (80 by 14 units about (-274, -222)), and every
+  // label of a button inside its button.
+  EXPECT_TRUE(probe::Was_Drawn(texts, "Local:"));
+  for (const probe::DrawnText& t : texts.Last_Frame())
+    if (t.Text == "Local:") {
+      EXPECT_TRUE(t.Extent.Inside(probe::Box{-314, -215, -234, -229}, 1.0f)) << t.Extent.Text();
+    }
+  for (const std::string& fault : probe::Labels_Outside_Buttons(texts, Space_Client()->Peek_Main_View()->Get_Gadget_Manager()))
+    ADD_FAILURE() << fault;
   QF3D::Make_Screen_Shot("shot_chat_", 1.0f, 0);
   Simulate_Ms(100);
   std::string file;

@@ -27,8 +27,10 @@
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/views/mainview.h"
 #include "app/Client/views/mainview_windows.h"
+#include "app/shared/avatar_desc.h"
 #include "app/shared/item_state_text.h"
 #include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/interface_scene.h"
@@ -51,6 +53,7 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
 
@@ -481,12 +484,45 @@ TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
 TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   Open_Sector();
   Send({Group({}, false)});
+  // The sector describes the avatars of the players in it: the player's own and the partner's.
+  AvatarDescClass mine(AVATAR_TYPE_NAMED, nullptr), theirs(AVATAR_TYPE_NAMED, nullptr);
+  mine.Init(AVATAR_TYPE_PLAYER);
+  mine.Set_First_Name("Ann", true);
+  theirs.Init(AVATAR_TYPE_PLAYER);
+  theirs.Set_First_Name("Vex", true);
+  auto avatar = [](int32_t id, const AvatarDescClass& desc) {
+    return sessionpeer::Send("avatar", AvatarDescPacketClass::TYPE, [id, desc](RawPacketClass& raw) {
+      raw.Write_Long(id);
+      AvatarDescClass copy = desc;
+      raw.Write_Sub_Object(copy);
+    });
+  };
+  Send({avatar(Me, mine), avatar(OTHER_SHIP, theirs)});
   PlayerTradeInterface* trade = Trade_Window();
   ASSERT_NE(trade, nullptr);
   Send({Trade(0, OTHER_SHIP)});
   ASSERT_TRUE(trade->Is_Active()) << "the trade message opened it";
   EXPECT_EQ(trade->Get_Partner(), OTHER_SHIP);
   EXPECT_EQ(trade->Get_Shown_Text("CREDITS_TRADE00"), "500");
+  EXPECT_EQ(trade->Get_Shown_Text("PLAYER_NAME_TRADE00"), mine.Get_Full_Name().Peek_Buffer());
+  EXPECT_EQ(trade->Get_Shown_Text("RECIPIENT_NAME_TRADE00"), theirs.Get_Full_Name().Peek_Buffer());
+  {
+    // The mouse held over the first slot of the cargo page the trade opened, which holds nothing: its
+    // tooltip tells the kind of slot, no item's name or figures.
+    probe::FrameProbe tips;
+    tips.Install();
+    Driver.Every_Frame = [&tips] { tips.Next_Frame(); };
+    plat::window::Post_Mouse_Move(337, 200);
+    Simulate_Ms(3000);
+    std::string tip;
+    for (const probe::DrawnText& t : tips.Last_Frame())
+      if (t.Id.rfind("TOOLTIP_FONT", 0) == 0) tip += t.Text;
+    EXPECT_EQ(tip, "Empty Slot") << "the empty slot's tooltip";
+    Driver.Every_Frame = nullptr;
+    tips.Remove();
+    plat::window::Post_Mouse_Move(400, 300);
+    Simulate_Ms(300);
+  }
   trade->Take_Credit_Entry(true, "100");
   Expect_Action(24, OTHER_SHIP, 100);
   trade->Take_Credit_Entry(true, "601");
@@ -517,7 +553,16 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   plat::window::Post_Mouse_Move(190, 200);
   plat::window::Post_Mouse_Button(1, true, 190, 200);
   plat::window::Post_Mouse_Button(1, false, 190, 200);
+  // The labels of its buttons stand inside them.
+  probe::FrameProbe labels;
+  labels.Install();
+  Driver.Every_Frame = [&labels] { labels.Next_Frame(); };
   Simulate_Ms(200);
+  for (const char* label : {"Cancel", "Confirm", "Credits"}) EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
+  for (const std::string& fault : probe::Labels_Outside_Buttons(labels, Space_Client()->Peek_Main_View()->Get_Gadget_Manager()))
+    ADD_FAILURE() << fault;
+  Driver.Every_Frame = nullptr;
+  labels.Remove();
   // The picture: the window in the middle, the player's credits and offer, the gold confirmation line,
   // the twelve offer slots.
   png::Image image;
@@ -528,13 +573,15 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
   EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
-  // The partner's picture: Vex's ship in its viewport, grey against the dark blue back (which alone
-  // fills the player's, whose character the sector does not show).
+  // The traders' pictures: each avatar the sector described stands in its viewport, grey against the
+  // dark blue back, and each name is written under it.
   ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
   EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
   auto grey = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[1])) < 8 && std::abs(int(p[2]) - int(p[0])) < 12; };
-  EXPECT_GT(Count(image, 508, 164, 616, 248, grey), 200) << "Vex's ship";
-  EXPECT_EQ(Count(image, 190, 164, 298, 248, grey), 0) << "the player's empty viewport";
+  EXPECT_GT(Count(image, 508, 164, 616, 248, grey), 100) << "Vex's figure";
+  EXPECT_GT(Count(image, 190, 164, 298, 248, grey), 100) << "the player's figure";
+  EXPECT_GT(Count(image, 200, 250, 280, 266, White), 5) << "the player's name";
+  EXPECT_GT(Count(image, 520, 250, 600, 266, White), 5) << "the partner's name";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");
@@ -623,6 +670,17 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   EXPECT_EQ(board->Get_Shown_Text("JOB_TITLE_JNEWS00"), "Job Accepted");
   ASSERT_EQ(board->Get_Shown().size(), 1u);
   EXPECT_EQ(board->Get_Shown()[0].JobID, 42);
+
+  // Every label of the board's tabs, column heads and buttons stands inside its button.
+  probe::FrameProbe labels;
+  labels.Install();
+  Driver.Every_Frame = [&labels] { labels.Next_Frame(); };
+  Simulate_Ms(200);
+  for (const char* label : {"Combat", "Trade", "Explore", "Job", "Level", "Sponsor", "Time", "Reward", "Accept"})
+    EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
+  for (const std::string& fault : probe::Labels_Outside_Buttons(labels, starbase->Get_Gadget_Manager())) ADD_FAILURE() << fault;
+  Driver.Every_Frame = nullptr;
+  labels.Remove();
 
   png::Image image;
   Screen_Shot("job_board", image);

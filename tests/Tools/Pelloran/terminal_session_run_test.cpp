@@ -36,6 +36,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace terminal_session_test {
 
@@ -104,8 +105,15 @@ bool Orange_Field(const uint8_t* p) { return p[0] > p[2] + 70 && p[0] > 120; }
 class TerminalSessionRun : public sessiontest::SessionRun {
  protected:
   void TearDown() override {
+    Driver.Every_Frame = nullptr;
+    Probe.Remove();
     SessionRun::TearDown();
     for (InterfaceClass*& made : g_made) made = nullptr;
+  }
+  // What the last frame drew: each of `texts`, and every label of a button inside its button.
+  void Expect_Shown(StarbaseViewClass* view, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) EXPECT_TRUE(probe::Was_Drawn(Probe, text)) << text;
+    for (const std::string& fault : probe::Labels_Outside_Buttons(Probe, view->Get_Gadget_Manager())) ADD_FAILURE() << fault;
   }
   // The production hooks, wrapped to note the windows they make.
   void Note_Terminals() {
@@ -172,6 +180,7 @@ class TerminalSessionRun : public sessiontest::SessionRun {
   }
 
   StarbaseFacilityHooks Previous;
+  probe::FrameProbe Probe;
   bool Restore = false;
   size_t Seen = 0;
 };
@@ -180,6 +189,8 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
   Note_Terminals();
+  Probe.Install();
+  Driver.Every_Frame = [this] { Probe.Next_Frame(); };
   sessionpeer::OpeningOptions o;
   o.WithLogin = false;
   o.WithLogoff = false;
@@ -233,6 +244,7 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
     EXPECT_GT(Count_Pixels(image, 140, 139, 60, 8, Letter), 20);
     EXPECT_EQ(Count_Pixels(image, 140, 113, 60, 8, Letter), 0);
     EXPECT_EQ(Count_Pixels(image, -240, 85, 18, 18, Blue_Field), 0);
+    Expect_Shown(starbase, {"Go", "Pulse Laser", "Ion Drive"});
   }
   EXPECT_TRUE(manufacture->Is_Go_Enabled());
   manufacture->Handle_Command(ManufactureInterface::COMMAND_GO);
@@ -262,13 +274,15 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   Simulate_Ms(100);
   EXPECT_EQ(Lab_Messages(Sent_Since()), (std::vector<std::vector<uint8_t>>{Little(116, player, 0x01020304)}));
   {
-    // The refinery's recipes on its first two lines, the third empty, the go label.
+    // The refinery's recipes on its first two lines, the third empty, the go label; the facility's
+    // name over it and the captions of its credits and cost.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_refinery", image));
-    EXPECT_GT(Count_Pixels(image, -20, 165, 60, 8, Letter), 20);
-    EXPECT_GT(Count_Pixels(image, -20, 141, 60, 8, Letter), 20);
-    EXPECT_EQ(Count_Pixels(image, -20, 117, 60, 8, Letter), 0);
+    EXPECT_GT(Count_Pixels(image, -20, 150, 60, 8, Letter), 20);
+    EXPECT_GT(Count_Pixels(image, -20, 127, 60, 8, Letter), 20);
+    EXPECT_EQ(Count_Pixels(image, -20, 104, 60, 8, Letter), 0);
     EXPECT_GT(Count_Pixels(image, 170, -165, 40, 10, Letter), 20);
+    Expect_Shown(starbase, {"Refining", "Credits", "Cost", "Refine", "Ion Drive"});
   }
   starbase->Request_Reset();
   Simulate_Ms(100);
@@ -291,6 +305,8 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
     }
     EXPECT_EQ(Count_Pixels(image, -40, 40, 140, 8, Letter), 0);
     EXPECT_EQ(Count_Pixels(image, -40, 15, 140, 8, Letter), 0);
+    // The facility's name over it, and the credits, cost and difficulty under their captions.
+    Expect_Shown(starbase, {"Analyze", "Return", "Credits", "Cost", "Difficulty", "Moderate", "250"});
   }
   starbase->Request_Reset();
   Simulate_Ms(100);
