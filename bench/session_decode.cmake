@@ -3,7 +3,7 @@
 # scripts/setup.sh installs when TESS_CMAKE_ARGS holds -DTESS_BENCH=ON). The peers' code is generated
 # from bench/session_decode.proto and bench/session_decode.fbs at build time.
 tess_bench(session_decode SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_decode_bench.cpp
-           LIBS app_packets app_auxdata app_shared app_common qfmath qflib dbgreport platform_kernel)
+           LIBS app_packets app_auxdata app_shared qfmath qflib dbgreport platform_kernel)
 if(TESS_BENCH)
   find_package(Protobuf REQUIRED)
   find_program(TESS_FLATC flatc REQUIRED)

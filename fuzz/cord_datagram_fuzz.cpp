@@ -14,7 +14,8 @@
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
 // datagram to its end; ciphering twice restores the bytes; a datagram a connection refuses is left
 // as it came; a message read out fits the capacity given; a connection keeps its channels, its
-// waiting acknowledgements and its resend requests within their bounds.
+// waiting acknowledgements, its resend requests and the pieces of its incomplete split messages
+// within their bounds; a datagram built as a peer builds it deciphers to bytes whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -66,6 +67,9 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
   if (receiver.Get_Channel_Count() > CordCon::MAX_CHANNELS) Broken();
   if (receiver.Get_Acks_Pending() > CordCon::MAX_ACKS_PENDING) Broken();
   if (receiver.Get_Resend_Requests_Pending() > CordCon::MAX_RESEND_REQUESTS_PENDING) Broken();
+  if (receiver.Get_Incomplete_Bytes() < 0 ||
+      receiver.Get_Incomplete_Bytes() > CordCon::INCOMPLETE_CEILING + cord::PIECE_SIZE)
+    Broken();
   // The connection answers: what it owes goes out (to a socket that sends nowhere).
   receiver.pump(cord::Now_Ms());
   if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();
@@ -80,6 +84,10 @@ void Apply_As_Peer(CordCon& receiver, const uint8_t* data, int size) {
   d[2] = static_cast<uint8_t>(receiver.Get_Connection_Number());
   cord::Set_Header_CRC(d.data(), size);
   cord::Encrypt_Data(d.data(), size, receiver.Get_Connection_Key());
+  // What the connection will see once it deciphers the datagram passes the checksum.
+  std::vector<uint8_t> check = d;
+  cord::Encrypt_Data(check.data(), size, receiver.Get_Connection_Key());
+  if (!cord::Check_Checksum(check.data(), size)) Broken();
   Apply(receiver, d.data(), size);
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Common/effect_description.h"
+#include "app/shared/effect_description.h"
 
 namespace {
 

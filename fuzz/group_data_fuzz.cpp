@@ -45,7 +45,7 @@ extern "C" int Tess_Fuzz_Group_Data(const uint8_t* data, size_t size) {
     group->Handle_Command(in.Byte() % 50);
     options->Handle_Command(in.Byte() % 12);
     std::set<std::string> names;
-    for (const GroupInterface::Row& row : group->Get_Rows()) names.insert(row.Name);
+    for (const GroupInterface::GroupMemberClass& row : group->Get_Rows()) names.insert(row.Name);
     if (group->Get_Rows().size() > 5 || names.size() != group->Get_Rows().size()) __builtin_trap();
     const FormationDisplayClass& display = group->Get_Formation();
     if (display.Get_Flash_Slot() < -1 || display.Get_Flash_Slot() >= FormationDisplayClass::SLOT_COUNT) __builtin_trap();

@@ -86,8 +86,8 @@
 #include "app/Client/world/zltscene.h"
 #include "app/input/input.h"
 #include "app/Common/connect.h"
-#include "app/Common/effect_description.h"
-#include "app/Common/item_info.h"
+#include "app/shared/effect_description.h"
+#include "app/shared/item_info.h"
 #include "app/Common/net_transports.h"
 #include "app/kernel/kernel.h"
 #include "app/shared/auxdata/aux_data.h"
@@ -130,8 +130,8 @@ namespace {
 // ---- the game ----
 
 // The login task starts the game with the program's game areas.
-bool Start_Program_Game(LoginTaskClass& task, const LoginTicketClass& ticket, int /*galaxy_available*/) {
-  return Start_Game_From_Login(task, ticket, Program_Session_Areas());
+bool Start_Program_Game(LoginTaskClass& task, const LoginTicketClass& ticket, uint32_t master_address) {
+  return Start_Game_From_Login(task, ticket, master_address, Program_Session_Areas());
 }
 
 // The interface meshes name their session when they want its render-state lists (the ship models of
@@ -174,8 +174,7 @@ void Install_Slot_Window_Hooks() {
   // The shortcut bars of the main view's cockpit, as the slot windows' shortcut sets use them.
   hooks.Peek_Shortcut_Bars = [](ViewClass* view) -> ShortcutBarSet* {
     auto* main = dynamic_cast<MainView*>(view);
-    auto* cockpit = main != nullptr ? dynamic_cast<CockpitInterface*>(main->Get_Cockpit()) : nullptr;
-    auto* bars = cockpit != nullptr ? dynamic_cast<ShortcutBarInterface*>(cockpit->Peek_Shortcut_Bar()) : nullptr;
+    auto* bars = main != nullptr ? dynamic_cast<ShortcutBarInterface*>(main->Get_Cockpit_Value()) : nullptr;
     return SlotShortcutBars::Of(bars, main != nullptr ? main->Peek_Client() : nullptr);
   };
   hooks.Play_Sound = [](const char* name) { SoundLibraryClass::Play_Sound(name, 2); };

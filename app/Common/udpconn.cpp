@@ -19,6 +19,10 @@ struct ReliableUDPState {
 };
 
 ReliableUDPState& State() {
+  // A manager still kept at the process's exit goes with the state, and its connections give their
+  // channels back to the pool then: the pool is made first, so that it goes after the state.
+  static const bool pool_first = (CordCon::Prepare_Channel_Pool(), true);
+  (void)pool_first;
   static ReliableUDPState state;
   return state;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // GalaxyEntryClass: one galaxy of the account's character list.
 //
-// Wire form, 78 bytes, little-endian: name (64 bytes, zero-padded, at most 64 characters), galaxy id
-// (int32), available flag (int32, 0 when the galaxy cannot be entered), a 16-bit value, player count
-// (int32). The name is always ended in memory, also when all 64 bytes are text.
+// Wire form, 78 bytes, little-endian: name (64 bytes, zero-padded, at most 64 characters), two 32-bit
+// values of the galaxy screen (the available flag, 0 when the galaxy cannot be entered, then the player
+// count), galaxy id (16 bits), master server address (IPv4, 32 bits; 0 when the galaxy names none and
+// the game takes the master server from "network.ini"). The name is always ended in memory, also when
+// all 64 bytes are text.
 
 #include <cstdint>
 
@@ -27,8 +29,8 @@ class GalaxyEntryClass : public SerializableClass {
   int Get_Size() const override { return WIRE_SIZE; }
 
   char Name[NAME_SIZE + 1] = {};
-  int32_t GalaxyID = 0;
   int32_t Available = 0;
-  uint16_t Value16 = 0;
   int32_t PlayerCount = 0;
+  uint16_t GalaxyID = 0;
+  uint32_t MasterAddress = 0;  // host byte order
 };

@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 #include "app/packets/pk.h"
 #include "engine/math/vector3.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "Qflib/ref_ptr.h"
-#include "app/Common/item_info.h"
+#include "app/shared/item_info.h"
 #include "app/packets/pk.h"
 
 class ItemStatesPacketClass : public PacketClass {

@@ -32,7 +32,15 @@ constexpr uint8_t MESSAGE_SPLIT = 1;
 constexpr uint8_t MESSAGE_FIRST = 2;
 
 static_assert(RESEND_SLOTS >= CordCon::RECEIVE_WINDOW, "numbers of one window share no request slot");
+// A piece's slot number (plus one) is kept in a byte: the longest message a piece can name has 164 pieces.
+static_assert((cord::MAX_SHORT_NUMBER + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE < 255, "slots fit a byte");
 size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
+
+// Whether the piece is the last one a split message being put back together misses.
+bool Completes(const CordMessage& message, size_t index) {
+  return message.PieceMap[index] == 0 &&
+         std::count(message.PieceMap.begin(), message.PieceMap.end(), uint8_t(0)) == 1;
+}
 
 // The statistics counters are signed 32-bit and wrap in a long session instead of overflowing.
 void Count(int& counter, int amount) {
@@ -129,6 +137,8 @@ CordCon::CordCon(uint32_t address, uint16_t port, uint16_t connection_number, in
   ActiveChannels.push_back(Channels[0]);
 }
 
+void CordCon::Prepare_Channel_Pool() { Channel_Pool(); }
+
 CordCon::~CordCon() {
   for (CordChannel* channel : Channels) Channel_Pool().Free(channel);
 }
@@ -170,6 +180,7 @@ int CordCon::openc(int kind, int priority) {
       if (best == nullptr || c->LastActive < best->LastActive) best = c;
     }
     if (best != nullptr) {
+      Forget_Received(best);
       Reset_Channel(best, cord::Now_Seconds());
       best->Kind = kind;
       best->Priority = priority;
@@ -216,6 +227,8 @@ bool CordCon::write(int channel, int length, const uint8_t* bytes, int priority)
   if (length == 0) return true;  // nothing to carry
   if (c->Kind == 4) {
     const size_t before = c->SendQueue.size();
+    for (const CordMessage& m : c->SendQueue)
+      if (m.SendCount == 0) Unqueue_Message(c, m);
     std::erase_if(c->SendQueue, [](const CordMessage& m) { return m.SendCount == 0; });
     UnsentCount -= static_cast<int>(before - c->SendQueue.size());
   }
@@ -229,7 +242,7 @@ bool CordCon::write(int channel, int length, const uint8_t* bytes, int priority)
     m.Priority = priority;
     m.PieceIndex = static_cast<uint8_t>(i);
     m.Flags = static_cast<uint8_t>((pieces > 1 ? MESSAGE_SPLIT : 0) | (c->WrittenCount == 0 ? MESSAGE_FIRST : 0));
-    c->SendQueue.push_back(std::move(m));
+    Queue_Message(c, std::move(m));
     ++c->WrittenCount;
     ++UnsentCount;
   }
@@ -241,9 +254,19 @@ void CordCon::Queue_Empty_Message(int64_t now_s) {
   CordChannel* c = Channels[0];
   CordMessage m;
   m.Sequence = c->NextSendSequence++;
-  c->SendQueue.push_back(std::move(m));
+  Queue_Message(c, std::move(m));
   c->LastActive = now_s;
   ++UnsentCount;
+}
+
+void CordCon::Queue_Message(CordChannel* c, CordMessage message) {
+  ++c->QueuedPriorities[message.Priority];
+  c->SendQueue.push_back(std::move(message));
+}
+
+void CordCon::Unqueue_Message(CordChannel* c, const CordMessage& message) {
+  auto counted = c->QueuedPriorities.find(message.Priority);
+  if (counted != c->QueuedPriorities.end() && --counted->second <= 0) c->QueuedPriorities.erase(counted);
 }
 
 // ---- sending ----
@@ -263,17 +286,21 @@ bool CordCon::getHighestPriorityMessage(int64_t limit_ms, int64_t now_ms, Choice
       if (pass == 0 && c->Kind == 1) continue;
       const size_t start = c->Kind == 4 ? list.size() - 1 : 0;
       const size_t end = pass == 0 ? start + 1 : list.size();
+      // Every message of a send queue qualifies, so its first one of the highest priority is the
+      // queue's best: the search stops there instead of going through a long queue on each choice.
+      const int highest = pass == 1 && !c->QueuedPriorities.empty() ? c->QueuedPriorities.rbegin()->first : 0;
       for (size_t i = start; i < end; ++i) {
         CordMessage& m = list[i];
         if (m.SentTime != 0 && m.SentTime >= limit_ms) continue;
-        if (c->Kind == 3) m.Priority = 0;
-        const int score = m.Priority + c->Priority;
+        // A reliable channel's messages go in their order: their own priorities count for nothing.
+        const int priority = c->Kind == 3 ? 0 : m.Priority;
+        const int score = priority + c->Priority;
         if (score > best) {
           best = score;
           found = true;
           *choice = Choice{c, pass == 0, static_cast<int>(i)};
         }
-        if (c->Kind == 3) break;
+        if (c->Kind == 3 || (pass == 1 && m.Priority == highest)) break;
       }
       if (!HasRoom && found) return true;
     }
@@ -422,6 +449,7 @@ void CordCon::pumpInternal(int64_t now_ms) {
     if (first_send) --UnsentCount;
     // The chosen piece is nearly always the list's first: taking it costs nothing for a long queue.
     auto chosen = list.begin() + choice.Index;
+    if (!choice.Resend) Unqueue_Message(c, m);
     if (m.PieceLength > 0) {
       m.SentTime = now_ms;
       ++m.SendCount;
@@ -530,10 +558,107 @@ void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
 
 void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
                          uint32_t first) {
-  const size_t at = size_t(cord::PIECE_SIZE) * piece.Index;
-  std::memcpy(message.Data.data() + at, payload, size_t(piece.PayloadLength));
-  message.PieceMap[piece.Index] = 1;
   if (piece.Sequence == first && message.ArrivalTime == 0) message.ArrivalTime = now_s;
+  if (message.Held == 0 && !message.Data.empty()) return;  // complete already
+  if (message.PieceMap[piece.Index] != 0) return;         // this piece is kept already
+  // The piece takes the next slot; the block grows with what came (a quarter more at most, never past
+  // the message's slots), not with the length the first piece claims.
+  constexpr size_t SLOT = cord::PIECE_SIZE;
+  const size_t slot = size_t(message.Held) / SLOT;
+  if (message.Data.capacity() < (slot + 1) * SLOT)
+    message.Data.reserve(std::min(message.PieceMap.size(), slot + 1 + (slot + 1) / 4) * SLOT);
+  message.Data.resize((slot + 1) * SLOT);
+  std::memcpy(message.Data.data() + slot * SLOT, payload, size_t(piece.PayloadLength));
+  message.PieceMap[piece.Index] = static_cast<uint8_t>(slot + 1);
+  message.Held += static_cast<int>(SLOT);
+  IncompleteBytes += static_cast<int>(SLOT);
+  if (std::find(message.PieceMap.begin(), message.PieceMap.end(), uint8_t(0)) != message.PieceMap.end()) return;
+  // The last piece came: the message is laid out whole.
+  std::vector<uint8_t> whole(size_t(message.TotalLength));
+  for (size_t i = 0; i < message.PieceMap.size(); ++i) {
+    const size_t at = i * SLOT;
+    std::memcpy(whole.data() + at, message.Data.data() + (message.PieceMap[i] - 1u) * SLOT,
+                std::min(SLOT, whole.size() - at));
+  }
+  message.Data.swap(whole);
+  IncompleteBytes -= message.Held;
+  message.Held = 0;
+}
+
+bool CordCon::Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep) {
+  // The last missing piece of a message gives the message's room back at once.
+  if (completes) return true;
+  while (IncompleteBytes + cord::PIECE_SIZE > MAX_INCOMPLETE_BYTES) {
+    // The unreliable message begun earliest, over every channel, gives way.
+    CordChannel* oldest_channel = nullptr;
+    std::list<CordMessage>::iterator oldest;
+    for (CordChannel* c : ActiveChannels) {
+      auto it = Oldest_Incomplete(c, keep);
+      if (it == c->ReceiveList.end()) continue;
+      if (oldest_channel == nullptr || Distance(it->Begun, oldest->Begun) < 0) {
+        oldest_channel = c;
+        oldest = it;
+      }
+    }
+    if (oldest_channel == nullptr) return waited_for && IncompleteBytes + cord::PIECE_SIZE <= INCOMPLETE_CEILING;
+    Drop_Incomplete(oldest_channel, oldest, "to make room for newer pieces");
+  }
+  return true;
+}
+
+std::list<CordMessage>::iterator CordCon::Oldest_Incomplete(CordChannel* c, const CordMessage* keep) {
+  const auto none = c->ReceiveList.end();
+  auto live = [&](uint32_t first) {
+    auto it = Find_Received(c, first);
+    return it != none && it->Held > 0 ? it : none;
+  };
+  std::erase_if(c->Incomplete, [&](uint32_t first) { return live(first) == none; });
+  for (uint32_t first : c->Incomplete) {
+    auto it = live(first);
+    if (&*it != keep) return it;
+  }
+  return none;
+}
+
+void CordCon::Drop_Incomplete(CordChannel* c, std::list<CordMessage>::iterator message, const char* why) {
+  const uint32_t first = message->Sequence;
+  const size_t pieces = message->PieceMap.size();
+  DEBUG_WARN("UDP", "the incomplete message %u of %d bytes on channel %d is dropped %s", first, message->TotalLength,
+             c->Index, why);
+  Erase_Received(c, message);
+  for (size_t j = 1; j < pieces; ++j) {
+    auto placeholder = Find_Received(c, first + static_cast<uint32_t>(j));
+    if (placeholder != c->ReceiveList.end() && placeholder->Data.empty() && placeholder->PieceMap.empty())
+      Erase_Received(c, placeholder);
+  }
+}
+
+void CordCon::Drop_Stale_Incomplete(CordChannel* c, uint32_t sequence) {
+  const auto none = c->ReceiveList.end();
+  std::erase_if(c->Incomplete, [&](uint32_t first) {
+    auto it = Find_Received(c, first);
+    return it == none || it->Held == 0;
+  });
+  std::vector<std::list<CordMessage>::iterator> stale;
+  for (uint32_t first : c->Incomplete) {
+    auto it = Find_Received(c, first);
+    bool can_complete = Distance(sequence, first) <= RECEIVE_WINDOW;
+    // A newest-only channel skips every number below the next one it takes: a piece missing there
+    // never comes.
+    for (size_t i = 0; can_complete && c->Kind == 4 && i < it->PieceMap.size(); ++i)
+      if (it->PieceMap[i] == 0 && Distance(first + static_cast<uint32_t>(i), c->NextUnreliableSequence) < 0)
+        can_complete = false;
+    if (!can_complete && std::find(stale.begin(), stale.end(), it) == stale.end()) stale.push_back(it);
+  }
+  for (auto it : stale) Drop_Incomplete(c, it, "as it can no longer complete");
+}
+
+void CordCon::Forget_Received(CordChannel* c) {
+  for (const CordMessage& m : c->ReceiveList) IncompleteBytes -= m.Held;
+  c->ReceiveList.clear();
+  c->ReceiveIndex.clear();
+  c->Incomplete.clear();
+  Leave_Ready(c);
 }
 
 std::list<CordMessage>::iterator CordCon::Find_Received(CordChannel* c, uint32_t sequence) {
@@ -550,6 +675,7 @@ std::list<CordMessage>::iterator CordCon::Append_Received(CordChannel* c, CordMe
 }
 
 std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::list<CordMessage>::iterator at) {
+  IncompleteBytes -= at->Held;
   auto indexed = c->ReceiveIndex.find(at->Sequence);
   if (indexed != c->ReceiveIndex.end() && indexed->second == at) c->ReceiveIndex.erase(indexed);
   return c->ReceiveList.erase(at);
@@ -587,11 +713,23 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   const bool split = (p.Flags & cord::PIECE_SPLIT) != 0;
   const uint32_t first = split ? s - p.Index : s;
   const uint8_t* payload = datagram + p.PayloadOffset;
-  if (p.PayloadLength > 0 && AcksPending < MAX_ACKS_PENDING) {
+  const auto none = c->ReceiveList.end();
+  // The piece the reliable stream waits for is always kept: without it nothing after it is handed out.
+  const bool waited_for = kind == 3 && s == c->NextExpectedSequence;
+  const bool acknowledged = p.PayloadLength > 0 && AcksPending < MAX_ACKS_PENDING;
+  if (acknowledged) {
     c->AckList.push_back(s);
     ++AcksPending;
   }
-  const auto none = c->ReceiveList.end();
+  // A piece not kept for want of room is not acknowledged either: the sender brings it again.
+  auto not_kept = [&]() {
+    if (acknowledged) {
+      c->AckList.pop_back();
+      --AcksPending;
+    }
+    DEBUG_WARN("UDP", "a piece of message %u on channel %d is not kept: incomplete messages hold %d bytes", first,
+               c->Index, IncompleteBytes);
+  };
   if (kind == 3) {
     // The gap before this piece, down to the first number present or already asked for (the numbers
     // below that one were asked for with it).
@@ -612,8 +750,10 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   if (duplicate) {
     if (split && s == first) {
       auto it = Find_Received(c, first);
-      if (it->TotalLength == static_cast<int>(p.Length) && !it->PieceMap.empty())
+      if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0) {
+        if (!Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) return not_kept();
         Fill_Piece(*it, p, payload, now_s, first);
+      }
     }
     return;
   }
@@ -628,13 +768,18 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     auto it = Find_Received(c, first);
     if (it == none) {
       if (Distance(first, c->NextDeliverSequence) < 0) return;
+      if (!Room_For_Piece(waited_for, p.Length <= uint32_t(cord::PIECE_SIZE), nullptr)) return not_kept();
       CordMessage m;
       m.Sequence = first;
-      m.Data.assign(p.Length, 0);
       m.PieceMap.assign((p.Length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE, 0);
       m.PieceLength = m.TotalLength = static_cast<int>(p.Length);
       m.Flags = MESSAGE_SPLIT;
+      m.Begun = IncompleteBegun++;
       it = Append_Received(c, std::move(m));
+      if (kind != 3) c->Incomplete.push_back(first);
+    } else if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0 &&
+               !Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) {
+      return not_kept();
     }
     // A piece fills only the message of its own length: a piece that claims another length would
     // write past the stored message.
@@ -659,6 +804,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     Append_Received(c, std::move(m));
   }
   if (before == 0 && !c->ReceiveList.empty()) Make_Ready(c);
+  if (kind == 1 || kind == 4) Drop_Stale_Incomplete(c, s);
 }
 
 bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
@@ -745,7 +891,8 @@ bool CordCon::pump(int64_t now_ms) {
       c->Kind = 0;
       AcksPending -= static_cast<int>(c->AckList.size());
       c->AckList.clear();
-      Leave_Ready(c);
+      // Nothing reads a freed channel: what it received goes with it.
+      Forget_Received(c);
       ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
       --OpenChannelCount;
     } else {
@@ -760,6 +907,7 @@ void CordCon::Discard_Queues() {
     for (const CordMessage& m : c->SendQueue)
       if (m.SendCount == 0) --UnsentCount;
     c->SendQueue.clear();
+    c->QueuedPriorities.clear();
     for (const CordMessage& m : c->SentList) Flow.InFlight -= m.PieceLength;
     c->SentList.clear();
     AcksPending -= static_cast<int>(c->AckList.size());
@@ -804,7 +952,7 @@ void CordCon::pumpClose(int64_t now_ms) {
   m.Data.assign(CLOSE_TEXT, CLOSE_TEXT + 5);
   m.PieceLength = m.TotalLength = 5;
   CloseSequence = m.Sequence;
-  zero->SendQueue.push_back(std::move(m));
+  Queue_Message(zero, std::move(m));
   zero->LastActive = now_s;
   ++zero->WrittenCount;
   ++UnsentCount;

@@ -21,6 +21,15 @@
 // Resend requests are asked only for numbers inside that window, each once while it waits, and
 // the acknowledgements and requests waiting on a connection stay below MAX_ACKS_PENDING and
 // MAX_RESEND_REQUESTS_PENDING (what does not fit is asked for or acknowledged by a later piece).
+// A split message being put back together holds only the pieces that came (one PIECE_SIZE slot
+// each, laid out whole once the last one is in), and all the incomplete messages of a connection
+// hold at most MAX_INCOMPLETE_BYTES: to keep a piece past that, the incomplete unreliable messages
+// begun earliest are dropped; a reliable piece that finds no room is neither kept nor acknowledged
+// (the sender brings it again), except the last piece of a message (which gives the room back) and
+// the one the channel's stream waits for, up to INCOMPLETE_CEILING. An unreliable split
+// message that can no longer complete is dropped: on a newest-only channel once a number it misses
+// has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
+// Every drop is reported.
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
@@ -33,6 +42,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -48,8 +58,12 @@ struct CordMessage {
   int Priority = 0;
   uint32_t Sequence = 0;
   std::vector<uint8_t> Data;
-  std::vector<uint8_t> PieceMap;  // receiving: one byte a piece, set once it arrived
-  int64_t ArrivalTime = 0;        // receiving: seconds; 0 while the first piece is missing
+  // Receiving a split message: per piece, 0 while missing, else 1 + the slot of Data that holds it
+  // (slots in the order the pieces came) until the message is complete and laid out whole.
+  std::vector<uint8_t> PieceMap;
+  int64_t ArrivalTime = 0;  // receiving: seconds; 0 while the first piece is missing
+  int Held = 0;             // receiving: bytes of the slots while the split message is incomplete
+  uint32_t Begun = 0;       // receiving: when the incomplete message was begun, in the connection's count
   uint8_t PieceIndex = 0;
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
 };
@@ -64,6 +78,9 @@ struct CordChannel {
   uint32_t NextSendSequence = 0;
   int Priority = 0;
   std::deque<CordMessage> SendQueue;
+  // How many messages of SendQueue have each priority: the first message of the highest one ends the
+  // search of the queue.
+  std::map<int, int> QueuedPriorities;
   std::deque<CordMessage> SentList;
   int WrittenCount = 0;
   uint32_t NextDeliverSequence = 0;
@@ -73,6 +90,9 @@ struct CordChannel {
   std::list<CordMessage> ReceiveList;
   // The messages of ReceiveList by sequence number (each number is there at most once).
   std::unordered_map<uint32_t, std::list<CordMessage>::iterator> ReceiveIndex;
+  // First numbers of the incomplete split messages that are not reliable, in the order they were begun
+  // (entries of messages since completed or dropped are passed over).
+  std::deque<uint32_t> Incomplete;
   std::deque<uint32_t> AckList;
   std::deque<uint32_t> ResendRequestList;
   std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
@@ -132,6 +152,11 @@ class CordCon {
   static constexpr int RECEIVE_WINDOW = SEQUENCE_REACH;
   static constexpr int MAX_ACKS_PENDING = static_cast<int>(cord::DEFAULT_WINDOW);
   static constexpr int MAX_RESEND_REQUESTS_PENDING = static_cast<int>(cord::DEFAULT_WINDOW);
+  // What the incomplete split messages of a connection may hold: the receive window's pieces.
+  static constexpr int MAX_INCOMPLETE_BYTES = RECEIVE_WINDOW * cord::PIECE_SIZE;
+  // Past it, only a piece that completes its message, or one a reliable stream waits for while the
+  // messages hold less than this, is kept.
+  static constexpr int INCOMPLETE_CEILING = 2 * MAX_INCOMPLETE_BYTES;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -143,6 +168,10 @@ class CordCon {
   ~CordCon();
   CordCon(const CordCon&) = delete;
   CordCon& operator=(const CordCon&) = delete;
+
+  // Makes the process's pool of channels now: an owner of connections that lives to the process's
+  // exit calls it before it is made itself, so that the pool outlives the connections it ends with.
+  static void Prepare_Channel_Pool();
 
   int openc(int kind, int priority);
   void Close_Channel(int index);
@@ -182,6 +211,7 @@ class CordCon {
   int Get_Unsent_Count() const { return UnsentCount; }
   int Get_Acks_Pending() const { return AcksPending; }
   int Get_Resend_Requests_Pending() const { return ResendRequestsPending; }
+  int Get_Incomplete_Bytes() const { return IncompleteBytes; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
 
@@ -205,6 +235,15 @@ class CordCon {
   void Apply_Piece(const cord::PieceView& piece, const uint8_t* datagram, int64_t now_s);
   void Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
                   uint32_t first);
+  // Incomplete split messages: room for one more piece (false: none, the piece is not kept), the
+  // oldest one to give way, a drop with its placeholders, and the ones that can no longer complete.
+  bool Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep);
+  std::list<CordMessage>::iterator Oldest_Incomplete(CordChannel* channel, const CordMessage* keep);
+  void Drop_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message, const char* why);
+  void Drop_Stale_Incomplete(CordChannel* channel, uint32_t sequence);
+  void Forget_Received(CordChannel* channel);
+  void Queue_Message(CordChannel* channel, CordMessage message);
+  void Unqueue_Message(CordChannel* channel, const CordMessage& message);
   void Discard_Queues();
   // ReceiveList with its index.
   std::list<CordMessage>::iterator Find_Received(CordChannel* channel, uint32_t sequence);
@@ -226,6 +265,8 @@ class CordCon {
   int UnsentCount = 0;
   int AcksPending = 0;
   int ResendRequestsPending = 0;
+  int IncompleteBytes = 0;
+  uint32_t IncompleteBegun = 0;
   FlowControlClass Flow;
   int BytesSent = 0;
   int BytesResent = 0;

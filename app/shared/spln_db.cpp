@@ -338,6 +338,11 @@ bool SplineDatabase::Apply_Message(const uint8_t* bytes, size_t size) {
         curve->Add_Key(value, time, 0);
       }
     }
+    // An unknown type is refused before a record is made for it: a refused entry leaves nothing behind.
+    if (type < 1 || type > 4) {
+      G_Assert_Failed("false", TESS_SOURCE_NAME, __LINE__);
+      return false;
+    }
     SplineRecord* record = Find(key);
     const bool is_new = record == nullptr;
     if (is_new) {
@@ -348,10 +353,6 @@ bool SplineDatabase::Apply_Message(const uint8_t* bytes, size_t size) {
       Changed = true;
     }
     if (!is_new && record->Type != static_cast<int32_t>(type)) {
-      G_Assert_Failed("false", TESS_SOURCE_NAME, __LINE__);
-      return false;
-    }
-    if (type < 1 || type > 4) {
       G_Assert_Failed("false", TESS_SOURCE_NAME, __LINE__);
       return false;
     }

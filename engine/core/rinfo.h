@@ -71,3 +71,5 @@ class SpecialRenderContextClass : public RenderContextClass {
   void* Server = nullptr;
   void* Server2 = nullptr;
 };
+// The special render info that a special pass hands to every object it draws.
+using SpecialRenderInfoClass = SpecialRenderContextClass;

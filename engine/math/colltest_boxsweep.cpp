@@ -20,6 +20,7 @@ struct BoxSweepContext {
   float BestFraction = 0.0f;
   int BestAxis = -1;  // none yet
   int BestSide = 0;
+  int TestAxis = 0;  // id of the axis being tried
   float EarliestExit = 1.0f;
   // The separated axis with the latest entry time even when that time is not positive: the normal
   // of a contact at fraction 0 (touching at the start and pressing on).
@@ -30,6 +31,7 @@ struct BoxSweepContext {
   // One axis: u0 and u1 are B's signed separation from A along it at the start and the end, r the
   // sum of the projected radii. False when the boxes stay apart along it for the whole move.
   bool Test_Axis(float u0, float u1, float r, int axis, bool keep_axis = false) {
+    TestAxis = axis;
     const float du = u1 - u0;
     int side = 0;
     float entry = 0.0f;
@@ -51,12 +53,12 @@ struct BoxSweepContext {
 
     if (!keep_axis && entry > TouchTime) {
       TouchTime = entry;
-      TouchAxis = axis;
+      TouchAxis = TestAxis;
       TouchSide = side;
     }
     if (entry > BestFraction) {
       BestFraction = entry;
-      if (!keep_axis) BestAxis = axis;
+      if (!keep_axis) BestAxis = TestAxis;
       BestSide = side;
     }
     return true;

@@ -21,6 +21,10 @@ struct TriangleSweepContext {
   int BestAxis = 0;
   int BestPoint = 0;
   int BestSide = 0;
+  // The axis being tried: its id, the triangle vertex nearest the box along it and its direction.
+  int TestAxis = 0;
+  int TestPoint = 0;
+  int TestSide = 0;
 
   // Shape data.
   Vector3 D;     // V0 - box centre
@@ -42,24 +46,25 @@ struct TriangleSweepContext {
 
   // False when the shapes stay apart along l for the whole move.
   bool Test_Axis(Vector3 l, int test_axis) {
+    TestAxis = test_axis;
     float p = Vector3::Dot_Product(l, D);
-    int side = 1;
+    TestSide = 1;
     if (p < 0.0f) {
       l = -l;
       p = -p;
-      side = -1;
+      TestSide = -1;
     }
-    int point = 0;
+    TestPoint = 0;
     float lowest = 0.0f;
     const float e0 = Vector3::Dot_Product(l, E[0]);
     const float e1 = Vector3::Dot_Product(l, E[1]);
     if (e0 < lowest) {
       lowest = e0;
-      point = 1;
+      TestPoint = 1;
     }
     if (e1 < lowest) {
       lowest = e1;
-      point = 2;
+      TestPoint = 2;
     }
     const float dist = p + lowest;
     const float far_dist = p + std::fmax(0.0f, std::fmax(e0, e1));
@@ -83,9 +88,9 @@ struct TriangleSweepContext {
     if (t >= 1.0f) return false;
     if (t > BestFraction) {
       BestFraction = t;
-      BestAxis = test_axis;
-      BestSide = side;
-      BestPoint = point;
+      BestAxis = TestAxis;
+      BestSide = TestSide;
+      BestPoint = TestPoint;
     }
     return true;
   }

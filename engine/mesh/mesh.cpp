@@ -278,7 +278,7 @@ void MeshClass::Render_Material_Pass(MaterialPassClass* pass, IndexBufferClass* 
   draw_runs();
 }
 
-void MeshClass::Render_Special_Pass(SpecialRenderContextClass& context) {
+void MeshClass::Render_Special_Pass(SpecialRenderInfoClass& context) {
   SpecialPassResult = 0;
   const uint32_t kind = context.Kind;
   if ((!Is_Shown() && kind != 1) || !Model) return;

@@ -371,7 +371,7 @@ void HLODClass::Render(RenderContextClass& context) {
   }
 }
 
-void HLODClass::Render_Special_Pass(SpecialRenderContextClass& context) {
+void HLODClass::Render_Special_Pass(SpecialRenderInfoClass& context) {
   if (!Is_Shown()) return;
   AnimatedHierarchyClass::Render_Special_Pass(context);
   const size_t level = context.Kind == 1 ? Levels.size() - 1 : size_t(CurrentLevel);

@@ -16,7 +16,7 @@
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
 #include "app/Common/connect.h"
-#include "app/Common/item_info.h"
+#include "app/shared/item_info.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/linear_buffer.h"

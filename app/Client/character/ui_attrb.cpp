@@ -14,7 +14,7 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
-#include "app/Common/chartemplate.h"
+#include "app/shared/chartemplate.h"
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/strconv_lib.h"

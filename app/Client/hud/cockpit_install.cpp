@@ -40,6 +40,10 @@ void Install_Cockpit_Hooks() {
     auto* c = dynamic_cast<CockpitInterface*>(cockpit);
     return c != nullptr && c->Clear_Waiting();
   };
+  windows.Peek_Cockpit_Shortcut_Bar = [](InterfaceClass* cockpit) -> InterfaceClass* {
+    auto* c = dynamic_cast<CockpitInterface*>(cockpit);
+    return c != nullptr ? c->Peek_Shortcut_Bar() : nullptr;
+  };
   Set_Main_View_Window_Hooks(windows);
 
   MainViewTargetHooks target = Get_Main_View_Target_Hooks();
@@ -77,6 +81,7 @@ void Remove_Cockpit_Hooks() {
   windows.Create_Cockpit = nullptr;
   windows.Update_Cockpit = nullptr;
   windows.Clear_Cockpit_Waiting = nullptr;
+  windows.Peek_Cockpit_Shortcut_Bar = nullptr;
   Set_Main_View_Window_Hooks(windows);
 
   MainViewTargetHooks target = Get_Main_View_Target_Hooks();

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Common/galaxy_map.h"
+#include "app/shared/galaxy_map.h"
 
 class BitSet;
 class LinearBuffer;

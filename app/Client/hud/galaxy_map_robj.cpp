@@ -8,7 +8,7 @@
 #include "Qflib/ini.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/world/segline_create.h"
-#include "app/Common/galaxy_map.h"
+#include "app/shared/galaxy_map.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/qf3d.h"

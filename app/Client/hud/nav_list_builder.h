@@ -24,6 +24,12 @@ class NavListClass {
   // The current id, 0 past the end.
   int32_t Get_Current_ID() const;
   bool Is_Last() const { return Index + 1 >= static_cast<int32_t>(IDs.size()); }
+  // As a route: the id at the current index, -1 when the index lies outside the list; and whether the
+  // current index is the list's last (for an empty list, whether it is -1).
+  int32_t Get_Current_Waypoint() const {
+    return Index >= 0 && Index < static_cast<int32_t>(IDs.size()) ? IDs[static_cast<size_t>(Index)] : -1;
+  }
+  bool Is_Last_Waypoint() const { return IDs.empty() ? Index == -1 : Index == static_cast<int32_t>(IDs.size()) - 1; }
   // Whether the id is at or after the current entry.
   bool Contains_From_Current(int32_t id) const;
 

@@ -498,10 +498,8 @@ bool StarmapPIPClass::Activate(bool on) {
 // ---- the radar's consumer entries ----
 
 int32_t Current_Route_Waypoint(const NavListClass& route, bool* is_last) {
-  const int32_t index = route.Get_Index();
-  const auto count = static_cast<int32_t>(route.Ids().size());
-  if (is_last != nullptr) *is_last = count == 0 ? index == -1 : index == count - 1;
-  return index >= 0 && index < count ? route.Ids()[static_cast<size_t>(index)] : -1;
+  if (is_last != nullptr) *is_last = route.Is_Last_Waypoint();
+  return route.Get_Current_Waypoint();
 }
 
 void Install_Starmap_Hooks() {

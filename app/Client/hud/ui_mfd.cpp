@@ -25,7 +25,6 @@
 namespace {
 
 constexpr const char* LAYOUT_TEXTS = "fc_mfd.ini";
-constexpr const char* CONTEXT_TEXTS = "fa_harvesting.ini";
 constexpr double DEGREES = 57.29577791868204;
 constexpr const char* LABELS[MFDInterface::KIND_COUNT] = {
     " ",      " ",       "Turn To: ", "Dist: ",   "ETA: ",   "Dir: ",   "Same Dir: ", "Lev: ",
@@ -59,7 +58,7 @@ MFDInterface::MFDInterface(ViewClass* view, RenderObjClass* model, const LayerCl
   Set_Model(model);
   Load_Texts(LAYOUT_TEXTS, true);
   Monitors.push_back(std::make_unique<MFDMonitorClass>(this));
-  Load_Texts(CONTEXT_TEXTS, true);
+  Load_MFD_Context_Texts();
 }
 
 MFDInterface::~MFDInterface() {
@@ -68,7 +67,7 @@ MFDInterface::~MFDInterface() {
   ClientObjectObserverClass::Observe(nullptr);
   if (RObj != nullptr) RObj->Release_Ref();
   Load_Texts(LAYOUT_TEXTS, false);
-  Load_Texts(CONTEXT_TEXTS, false);
+  Release_MFD_Context_Texts();
 }
 
 void MFDInterface::Set_Model(RenderObjClass* model) {

@@ -29,6 +29,7 @@ ShortcutBarButtonHooks& Button_Table() {
 constexpr std::array BUTTON_SLOTS = {
     TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Create_Button, Client),
     TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Show_Shortcut, Client),
+    TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Notify_Button, Client),
     TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Save_Sticky, Client),
     TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), Restore_Sticky, Client),
     TESS_HOOK_MEMBER(ShortcutBarButtonHooks, Get_Shortcut_Bar_Button_Hooks(), As_Shortcut, Client),
@@ -274,6 +275,10 @@ bool ShortcutBarClass::Handle_Command(uint32_t id) {
 }
 
 void ShortcutBarClass::Update() {
+  const ShortcutBarButtonHooks& hooks = Get_Shortcut_Bar_Button_Hooks();
+  if (hooks.Notify_Button != nullptr)
+    for (GadgetClass* button : ProxyButtons)
+      if (button != nullptr) hooks.Notify_Button(button);
   if (ActiveShortcut == nullptr) return;
   int bank = 0, button = 0;
   if (!Find(ActiveShortcut, bank, button)) {
@@ -377,10 +382,12 @@ bool ShortcutBarInterface::Place_Shortcut(ShortcutBarGadget* gadget) {
     bool Found;
     int Bank, Button, Bar;
   };
+  // Each candidate starts as a full bar's answer (bank 2, button 3), so the order below never reads a
+  // value that nobody wrote.
   Candidate candidates[NUM_SHORTCUT_BARS];
   for (int bar = 0; bar < NUM_SHORTCUT_BARS; ++bar) {
     Candidate& c = candidates[bar];
-    c.Bar = bar;
+    c = Candidate{false, ShortcutBarClass::GROUPS, ShortcutBarClass::BUTTONS, bar};
     c.Found = Bars[bar]->Find_First_Available(c.Bank, c.Button);
   }
   std::stable_sort(std::begin(candidates), std::end(candidates), [](const Candidate& a, const Candidate& b) {

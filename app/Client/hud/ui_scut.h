@@ -47,6 +47,9 @@ struct ShortcutBarButtonHooks {
   GadgetClass* (*Create_Button)(RenderObjClass* part, const LayerClass& layer, ShortcutBarClass* bar, int button) = nullptr;
   // The button shows the shortcut (null: none).
   void (*Show_Shortcut)(GadgetClass* button, ShortcutBarGadget* shortcut) = nullptr;
+  // The button tells the shortcut it shows of itself (every frame): the shortcut keeps the button's
+  // tooltip up to date while it is on screen.
+  void (*Notify_Button)(GadgetClass* button) = nullptr;
   // The sticky gadget saved and replaced by the shown shortcut (on) or none; put back.
   void (*Save_Sticky)(GadgetClass* button, bool on) = nullptr;
   void (*Restore_Sticky)(GadgetClass* button) = nullptr;

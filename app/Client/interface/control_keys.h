@@ -93,6 +93,9 @@ class ControlKeysManager {
   static const KeyDefinition* Find_Definition(const char* name);
   static const KeySet& Get_Default_PSW();
   static const KeySet& Get_Default_SIM();
+  // A definition's display name, and the text of its fixed key (empty when the player may bind it).
+  static const std::string& Definition_Of(const KeyMapping* row) { return row->Get_Text(); }
+  static const std::string& Definition_Text_Of(const KeyMapping* row) { return row->Get_Key_Label(); }
 
   // ---- per manager ----
   explicit ControlKeysManager(void* client);

@@ -92,6 +92,12 @@ RefPtr<DynamicTextWindow> Create_Text_Window(const char* font_name, const char* 
   return window;
 }
 
+RefPtr<DynamicWindowClass> Create_Background_Window(const char* section, int sort_level) {
+  auto window = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass(section));
+  window->Set_Sort_Level(sort_level);
+  return window;
+}
+
 // ---- icon ----
 
 DynamicIconWindow::DynamicIconWindow(RenderObjClass* quad, const Vector2& size, int flags)

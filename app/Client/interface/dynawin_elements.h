@@ -133,6 +133,8 @@ class DynamicMultiLineTextWindow : public DynamicWindowBase, public DynamicWindo
 };
 
 RefPtr<DynamicTextWindow> Create_Text_Window(const char* font_name, const char* text, int flags);
+// A background window of that section of the window file (its frame model), at that sort depth.
+RefPtr<DynamicWindowClass> Create_Background_Window(const char* section, int sort_level);
 RefPtr<DynamicIconWindow> Create_Icon_Window(const char* texture_name, const Vector2& size, int flags);
 RefPtr<ToggleButtonDynamicWindow> Create_Toggle_Window(const std::vector<std::string>& texture_names,
                                                        const Vector2& size, GadgetCollectionInterface* collection,

@@ -292,9 +292,9 @@ void InvInterface::On_Slot_Press(SlotDataGadget* gadget, InputEvent* event, bool
     Play_Slot_Sound("TextClick03.wav");
   }
   if ((Flags & SLOT_DRAGGABLE) != 0 && Drag) {
-    int mode = DragSlotData::MODE_ASK;
-    if ((event->Flags & (INPUT_FLAG_CONTROL | INPUT_FLAG_ALT)) != 0) mode = DragSlotData::MODE_ONE;
-    else if (right || (event->Flags & INPUT_FLAG_SHIFT) != 0) mode = DragSlotData::MODE_STACK;
+    int mode = DragSlotData::DRAG_ASK;
+    if ((event->Flags & (INPUT_FLAG_CONTROL | INPUT_FLAG_ALT)) != 0) mode = DragSlotData::DRAG_ONE;
+    else if (right || (event->Flags & INPUT_FLAG_SHIFT) != 0) mode = DragSlotData::DRAG_ALL;
     Drag->Begin(slot, mode);
   }
 }
@@ -316,16 +316,16 @@ bool InvInterface::Drop(SlotDataGadget* gadget) {
     if (gadget != nullptr && gadget->As_SlotDataShortcutGadget() != nullptr) Use_Item(from_slot);
     const bool trade = Hooks().Is_NPC_Trade_Showing != nullptr && Hooks().Is_NPC_Trade_Showing(client);
     if ((InvTypeValue == INV_CARGO || InvTypeValue == INV_VAULT) && trade && Transaction) {
-      if (mode == DragSlotData::MODE_ONE) {
+      if (mode == DragSlotData::DRAG_ONE) {
         Transaction->Start(InvTypeValue, from_slot, 1, true, INV_VENDOR, 0);
-      } else if (mode == DragSlotData::MODE_STACK) {
+      } else if (mode == DragSlotData::DRAG_ALL) {
         InvDataClass* data = Peek_Inv_Data();
         const int32_t stack = data != nullptr ? data->Get_Inventory_Peek().Get_Stack_Count(from_slot) : 0;
         Transaction->Start(InvTypeValue, from_slot, stack, true, INV_VENDOR, 0);
       }
     } else if (InvTypeValue == INV_VENDOR) {
-      if (mode == DragSlotData::MODE_ONE) Buy(false);
-      else if (mode == DragSlotData::MODE_STACK) Buy(true);
+      if (mode == DragSlotData::DRAG_ONE) Buy(false);
+      else if (mode == DragSlotData::DRAG_ALL) Buy(true);
     }
     return true;
   }
@@ -353,7 +353,7 @@ bool InvInterface::Drop(SlotDataGadget* gadget) {
 }
 
 int32_t InvInterface::Drop_Count(int32_t slot, int mode) {
-  if (mode == DragSlotData::MODE_ONE) return 1;
+  if (mode == DragSlotData::DRAG_ONE) return 1;
   InvDataClass* data = Peek_Inv_Data();
   if (data == nullptr) return 0;
   const int32_t ammo = data->Get_Ammo_Peek().Get_Slot_Count() > slot ? data->Get_Ammo_Peek().Get_Stack_Count(slot) : 0;
@@ -364,7 +364,7 @@ bool InvInterface::Drop_On_Slot(int32_t from_slot, SlotDataGadget* target) {
   InvDataClass* data = Peek_Inv_Data();
   const int32_t id = data != nullptr ? data->Get_Inventory_Peek().Get_Item_Template_ID(from_slot) : -2;
   if (id == -1 || id == -2) return false;
-  const int mode = Drag ? Drag->Get_Mode() : DragSlotData::MODE_ASK;
+  const int mode = Drag ? Drag->Get_Mode() : DragSlotData::DRAG_ASK;
   const int32_t count = Drop_Count(from_slot, mode);
   SlotDataClass* target_data = target != nullptr ? target->Get_Slot_Data() : nullptr;
   InvDataClass* to = target_data != nullptr ? target_data->As_Inv_Data() : nullptr;
@@ -374,7 +374,7 @@ bool InvInterface::Drop_On_Slot(int32_t from_slot, SlotDataGadget* target) {
   }
   Selected_Slot = InvDataClass::NO_SLOT;
   Update_Highlight();
-  return Transaction && Transaction->Start(InvTypeValue, from_slot, count, mode == DragSlotData::MODE_STACK,
+  return Transaction && Transaction->Start(InvTypeValue, from_slot, count, mode == DragSlotData::DRAG_ALL,
                                            to->Get_Inv_Type(), target->Get_Slot());
 }
 
@@ -383,7 +383,7 @@ bool InvInterface::Drop_Outside(int32_t from_slot, int mode) {
   const int32_t count = Drop_Count(from_slot, mode);
   if (count == 0) return false;
   return Transaction &&
-         Transaction->Start(InvTypeValue, from_slot, count, mode == DragSlotData::MODE_STACK,
+         Transaction->Start(InvTypeValue, from_slot, count, mode == DragSlotData::DRAG_ALL,
                             InvTypeValue == INV_PLAYER_TRADE ? INV_CARGO : INV_DUMP, -1);
 }
 

@@ -109,7 +109,7 @@ class SlotDataShortcutGadget : public SlotDataGadget {
 
 class DragSlotData : public DragMouseClass {
  public:
-  enum : int { MODE_ONE = 1, MODE_ASK = 2, MODE_STACK = 3 };
+  enum : int { DRAG_ONE = 1, DRAG_ASK = 2, DRAG_ALL = 3 };
   static constexpr int DRAG_SORT_LEVEL = 6;
 
   // The drag picture (one reference taken) follows the client's software mouse.

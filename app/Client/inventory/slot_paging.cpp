@@ -2,6 +2,7 @@
 
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/inventory/slot_data.h"
+#include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
@@ -172,4 +173,8 @@ bool ShortcutBarProxyGadget::Fire_Event(InputEvent& event, float x, float y, uin
 
 bool ShortcutBarProxyGadget::Place_Shortcut(GadgetClass* gadget) {
   return Bar != nullptr && Bar->Place_Shortcut(gadget, Button_Index);
+}
+
+void ShortcutBarProxyGadget::Notify_Target() {
+  if (auto* shortcut = dynamic_cast<SlotDataGadget*>(Target)) shortcut->Copy_Tool_Tip_To(this);
 }

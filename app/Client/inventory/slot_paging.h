@@ -102,6 +102,9 @@ class ShortcutBarProxyGadget : public ProxyGadgetClass {
 
   bool Fire_Event(InputEvent& event, float x, float y, uint32_t flags) override;
   bool Place_Shortcut(GadgetClass* gadget);
+  // The shortcut shown here is told of this button: it refreshes its picture and, while this button's
+  // tooltip is on screen, gives it its own tooltip. Nothing without a shortcut.
+  void Notify_Target();
   int Get_Button_Index() const { return Button_Index; }
 
  private:

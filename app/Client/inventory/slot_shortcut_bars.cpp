@@ -88,7 +88,10 @@ void Install_Slot_Shortcut_Bar_Hooks() {
     if (proxy == nullptr) return;
     GadgetClass* target = shortcut != nullptr ? shortcut->As_Gadget() : nullptr;
     proxy->Set_Target(target);
-    if (auto* slot = dynamic_cast<SlotDataGadget*>(target)) slot->Copy_Tool_Tip_To(proxy);
+    if (auto* bar_button = dynamic_cast<ShortcutBarProxyGadget*>(proxy)) bar_button->Notify_Target();
+  };
+  hooks.Notify_Button = [](GadgetClass* button) {
+    if (auto* bar_button = dynamic_cast<ShortcutBarProxyGadget*>(button)) bar_button->Notify_Target();
   };
   hooks.Save_Sticky = [](GadgetClass* button, bool on) {
     if (auto* proxy = dynamic_cast<ProxyGadgetClass*>(button)) proxy->Save_Sticky(on);

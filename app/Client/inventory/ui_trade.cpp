@@ -421,6 +421,12 @@ void VendorTradeInterface::Show_Category_Tabs() {
   }
 }
 
+void VendorTradeInterface::Build_Compare_Inventories() {
+  if (!Compare_Inventories.empty()) return;
+  for (int32_t type : {INV_CARGO, INV_EQUIP, INV_VAULT})
+    Compare_Inventories.push_back(RefPtr<InvDataClass>::Adopt(new InvDataClass(type, Get_Client())));
+}
+
 void VendorTradeInterface::Compare() {
   if (Current_Category != COMPARE_CATEGORY) {
     Selected_Slot = -1;
@@ -429,10 +435,7 @@ void VendorTradeInterface::Compare() {
   }
   Current_Category = COMPARE_CATEGORY;
   Show_Category_Tabs();
-  if (Compare_Inventories.empty()) {
-    for (int32_t type : {INV_CARGO, INV_EQUIP, INV_VAULT})
-      Compare_Inventories.push_back(RefPtr<InvDataClass>::Adopt(new InvDataClass(type, Get_Client())));
-  }
+  Build_Compare_Inventories();
   std::unordered_set<int32_t> owned(100);
   for (const RefPtr<InvDataClass>& inventory : Compare_Inventories) {
     inventory->Refresh();

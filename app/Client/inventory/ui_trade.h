@@ -95,6 +95,8 @@ class VendorTradeInterface : public InvInterface {
   void Show_Category_Tabs();
   void Sort_Items();
   void Compare();
+  // The player's cargo, equipment and vault, made once for the life of the screen.
+  void Build_Compare_Inventories();
   void Show_Credits(bool force);
   void Check_Confirmation();
   void Confirm_Buy_Stack();

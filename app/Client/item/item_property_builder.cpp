@@ -4,8 +4,8 @@
 
 #include "app/Client/item/item_property_classes.h"
 #include "app/Client/session/client_item.h"
-#include "app/Common/effect_description.h"
-#include "app/Common/item_info.h"
+#include "app/shared/effect_description.h"
+#include "app/shared/item_info.h"
 #include "base/report/debug_report.h"
 #include "engine/device/texture.h"
 

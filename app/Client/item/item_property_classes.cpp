@@ -4,7 +4,7 @@
 
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/skill_names.h"
-#include "app/Common/effect_description.h"
+#include "app/shared/effect_description.h"
 #include "app/Packets/pkitem.h"
 #include "app/shared/auxdata/delta_template.h"
 #include "app/shared/auxdata/player_records.h"

@@ -51,6 +51,7 @@ void OptionControlKeysInterface::Load_Layout() {
     std::snprintf(name, sizeof(name), "Prime_Key%02d", j);
     std::snprintf(label, sizeof(label), "PRIME_KEY%02d_tsi31a", j);
     Lines[j].Primary = Add_Button(COMMAND_PRIMARY + static_cast<uint32_t>(j), name, label);
+    Lines[j].HardCodedKey = Lines[j].Primary != nullptr ? Lines[j].Primary->Peek_Overlay() : nullptr;
     std::snprintf(name, sizeof(name), "Alt_Key%02d", j);
     std::snprintf(label, sizeof(label), "ALT_KEY%02d_tsi31a", j);
     Lines[j].Secondary = Add_Button(COMMAND_SECONDARY + static_cast<uint32_t>(j), name, label);
@@ -103,11 +104,11 @@ void OptionControlKeysInterface::Refresh() {
       line.Name.clear();
     } else {
       KeyMapping* mapping = CurrentKeys[index];
-      line.Name = mapping->Get_Text();
-      if (!mapping->Get_Key_Label().empty()) {
+      line.Name = ControlKeysManager::Definition_Of(mapping);
+      if (!ControlKeysManager::Definition_Text_Of(mapping).empty()) {
         // A fixed key: shown in the primary button's label, both buttons disabled.
         line.Enabled = false;
-        line.Keys[0] = mapping->Get_Key_Label();
+        line.Keys[0] = ControlKeysManager::Definition_Text_Of(mapping);
       } else {
         line.Enabled = true;
         for (int set = 0; set < 2; ++set) {
@@ -125,8 +126,8 @@ void OptionControlKeysInterface::Refresh() {
         b->Set_Enabled(line.Enabled);
         b->Set_Hidden(!line.Enabled);
       }
-    if (line.Primary != nullptr && !line.Enabled)
-      if (RenderObjClass* fixed = line.Primary->Peek_Overlay()) fixed->Set_Hidden(line.Keys[0].empty());
+    if (line.Primary != nullptr && !line.Enabled && line.HardCodedKey != nullptr)
+      line.HardCodedKey->Set_Hidden(line.Keys[0].empty());
     Set_Button_Text(line.Primary, line.Keys[0]);
     Set_Button_Text(line.Secondary, line.Keys[1]);
     char name[32];

@@ -12,6 +12,7 @@
 #include "app/input/input_event.h"
 
 class GadgetSlider;
+class RenderObjClass;
 class KeyPressGadget;
 class SubObjectButtonClass;
 struct KeyMapping;
@@ -62,6 +63,8 @@ class OptionControlKeysInterface : public OptionDialogBase {
   struct Line {
     SubObjectButtonClass* Primary = nullptr;
     SubObjectButtonClass* Secondary = nullptr;
+    // The primary button's label, which shows a fixed key's text where the hidden buttons were.
+    RenderObjClass* HardCodedKey = nullptr;
     std::string Name;
     std::string Keys[2];
     bool Enabled = false;

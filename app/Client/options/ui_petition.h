@@ -4,14 +4,15 @@
 // petitions and the complaint about another player, whose window offers five categories. A category
 // opens an entry window with a subject and a description (and, for a complaint, the players' names);
 // Submit sends one PetitionStuck message. A window closes with pending close 1 (back one step) or 2
-// (leave the whole dialogue); its parent reads the value on its next frame.
+// (leave the whole dialogue); its parent reads the value on its next frame. The entry windows that send
+// are in ui_petition_stuck.h and ui_petition_player_entry.h, the category windows' avatar picture in
+// ui_petition_avatar_pip.h.
 
 #include <string>
 
 #include "app/Client/options/option_dialog.h"
+#include "app/Client/options/ui_petition_avatar_pip.h"
 
-class AvatarClass;
-class AvatarPIPClass;
 class GadgetSlider;
 class SubObjectButtonClass;
 class TextEditorGadgetClass;
@@ -49,6 +50,8 @@ class PetitionEntryInterface : public OptionDialogBase {
 
  protected:
   void Close_With(int value);
+  // Characters that count as typed text: codes 33 to 127 (no blanks, control characters or bytes above).
+  static int Count_Visible(const std::string& text);
   // What the fields hold now (the fields of the model, when it has them).
   void Read_Fields();
   TextGadgetClass* SubjectEditor = nullptr;
@@ -60,88 +63,6 @@ class PetitionEntryInterface : public OptionDialogBase {
   bool DescriptionTyped = false;
   std::string Confirm;      // the open dialog's type, "" none
   int PendingChoice = 0;    // the pending close a confirmed cancel applies
-};
-
-class PetitionStuckEntryInterface : public PetitionEntryInterface {
- public:
-  PetitionStuckEntryInterface(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int32_t category)
-      : PetitionEntryInterface(panel, std::move(services)), Category(category) {}
-  bool Submit() override;
-  int32_t Get_Category() const { return Category; }
-
- private:
-  int32_t Category;
-};
-
-// The name window of a complaint: a field of player names, filled by typing or by importing the
-// targeted player's name.
-class PetitionNameInterface : public OptionDialogBase {
- public:
-  static constexpr const char* NAME_PROMPT = "Enter name or click Import Name";
-  using OptionDialogBase::OptionDialogBase;
-  ~PetitionNameInterface() override;
-  void Load_Layout() override;
-  void Think() override;
-  bool Handle_Command(uint32_t command) override;
-  TextGadgetClass* Peek_Name_Editor() const { return NameEditor; }
-  // A typed name: the name being typed (after the last "; ") takes the character-name form.
-  void Type_Name(const std::string& text);
-  const std::string& Get_Names();
-  bool Is_Edited();
-
- private:
-  TextGadgetClass* NameEditor = nullptr;
-  std::string Names = NAME_PROMPT;
-  bool Edited = false;
-};
-
-class PetitionPlayerEntryInterface : public PetitionEntryInterface {
- public:
-  PetitionPlayerEntryInterface(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int32_t category);
-  ~PetitionPlayerEntryInterface() override;
-  void Load_Layout() override;
-  void Activate() override;
-  void Deactivate() override;
-  void Set_View(ViewClass* view, bool activate) override;
-  void Update() override;
-  bool Has_Data(bool report) override;
-  bool Submit() override;
-  PetitionNameInterface* Peek_Name_Window() const { return NameWindow; }
-  int32_t Get_Category() const { return Category; }
-
- private:
-  std::string Names() const;
-  PetitionNameInterface* NameWindow = nullptr;
-  int32_t Category;
-};
-
-class PetitionPlayerInterface;
-
-// The base of the two category windows: the support avatar, shown in a picture on the model's part
-// "Avatar" while the window is active. A window without the model or the part works without it.
-class PetitionAvatarInterface : public OptionDialogBase {
- public:
-  static constexpr int SUPPORT_RACE = 2;
-  static constexpr const char* SUPPORT_FIRST_NAME = "Ilsa";
-
-  using OptionDialogBase::OptionDialogBase;
-  ~PetitionAvatarInterface() override;
-  void Activate() override;
-  void Deactivate() override;
-  // The picture shows the avatar every frame.
-  void Think() override;
-
-  AvatarClass* Peek_Avatar() const { return Avatar; }
-  AvatarPIPClass* Peek_Picture() const { return Picture; }
-
- protected:
-  // The last step of the layout: the avatar and its picture, bound to the session and the "Avatar" part.
-  void Create_Avatar();
-  void Show_Avatar();
-
- private:
-  AvatarClass* Avatar = nullptr;       // one reference
-  AvatarPIPClass* Picture = nullptr;  // owned
 };
 
 class PetitionInterface : public PetitionAvatarInterface {

@@ -12,7 +12,7 @@
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/signal_map.h"
 #include "app/Client/tasks/tsk_login.h"
-#include "app/Common/chartemplate.h"
+#include "app/shared/chartemplate.h"
 #include "base/report/debug_report.h"
 #include "app/shared/ro_funcs.h"
 #include "engine/core/assetmgr.h"

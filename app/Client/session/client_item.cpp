@@ -4,7 +4,7 @@
 
 #include "Qflib/ini.h"
 #include "app/Client/session/sclient.h"
-#include "app/Common/item_info.h"
+#include "app/shared/item_info.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/bitmap2d.h"
 #include "engine/device/texture.h"

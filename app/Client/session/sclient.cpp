@@ -179,7 +179,7 @@ void SpaceClientClass::Load_Colors() {
 
 std::string SpaceClientClass::Get_Camera_File_Name() const {
   char name[32];
-  std::snprintf(name, sizeof name, "cam%u.ini", Ticket.FirstWord);
+  std::snprintf(name, sizeof name, "cam%d.ini", static_cast<int>(Ticket.FirstWord));
   return name;
 }
 

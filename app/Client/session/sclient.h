@@ -171,6 +171,8 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Latency_Command(const char* text);
   // Logs off to the place the argument names (c, s, d, l); immediate leaves without the server's answer.
   bool Logoff_Command(const char* argument, bool immediate);
+  // A manoeuvre word ("/wave", "/roll", ...) at the start: the player's ship performs that emote.
+  bool Manoeuvre_Command(const char* text);
   bool Color_Command(const char* text);
   bool Hud_Command(const char* text);
   bool Tell_Command(const char* text);
@@ -473,6 +475,10 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   void Receive_Moving_Update(ClientObjectClass* object, const AdvancedMotionUpdate* advanced,
                              const FormationMotionUpdate* formation);
   void Count_Time_Request(int32_t* counter);
+  // Ids the server names are checked against what the session knows: a starbase is no object of
+  // another kind (nor the player's own), a trade partner is another player or object the session knows.
+  bool Can_Be_Starbase(int32_t id);
+  bool Can_Be_Trade_Partner(int32_t id);
   int32_t AdvancedTimeRequests = 0;
   int32_t FormationTimeRequests = 0;
 

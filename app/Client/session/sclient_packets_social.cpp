@@ -286,8 +286,15 @@ void SpaceClientClass::On_Confirmed_Action_Timeout(const ConfirmedActionTimeoutP
   Confirmed_Action_Timeout(message.Type, message.ID);
 }
 
+bool SpaceClientClass::Can_Be_Trade_Partner(int32_t id) {
+  if (id == 0 || id == Get_Player_ID() || id == Get_Second_Object_ID()) return false;
+  return Find_Object(id) != nullptr || Get_Avatar_Description(id) != nullptr;
+}
+
 void SpaceClientClass::On_Trade(const TradePacketClass& message) {
   ProfileScopeClass scope("TradePacketClass::Process_Packet(void * instance)");
+  // A trade opened with the player's own id, or with an id the session does not know, is refused.
+  if (message.Type == 0 && REPORT_IF(!Can_Be_Trade_Partner(message.PartnerID))) return;
   // In the starbase the starbase view's trade window serves, and its interface is told too.
   const bool in_starbase = In_Starbase_View();
   ClientViewClass* view = in_starbase ? static_cast<ClientViewClass*>(StarbaseView) : MainView;

@@ -357,9 +357,17 @@ void SpaceClientClass::On_Mode_Change(const ModeChangePacketClass& message) {
   }
 }
 
+bool SpaceClientClass::Can_Be_Starbase(int32_t id) {
+  if (id != 0 && (id == Get_Player_ID() || id == Get_Second_Object_ID())) return false;
+  ClientObjectClass* object = Find_Object(id);
+  return object == nullptr || object->Is_Starbase();
+}
+
 void SpaceClientClass::On_Starbase_Set(const StarbaseSetPacketClass& message) {
   ProfileScopeClass scope("StarbaseSetPacketClass::Process_Packet(void * instance)");
   if (message.Action == 0) {
+    // An order to dock at a ship (or any object that is not a starbase) is refused: the session stays.
+    if (REPORT_IF(!Can_Be_Starbase(message.StarbaseID))) return;
     Enter_Starbase(false, message.StarbaseID);
   } else if (message.Action == 1) {
     int32_t next_type = CLIENT_TYPE_SPACE;
@@ -375,6 +383,7 @@ void SpaceClientClass::On_Starbase_Set(const StarbaseSetPacketClass& message) {
 
 void SpaceClientClass::On_Starbase_Tow(const StarbaseTowPacketClass& message) {
   ProfileScopeClass scope("StarbaseTowPacketClass::Process_Packet(void * instance)");
+  if (REPORT_IF(!Can_Be_Starbase(message.StarbaseID1))) return;
   Enter_Starbase(false, message.StarbaseID1);
 }
 

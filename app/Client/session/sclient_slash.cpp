@@ -180,12 +180,7 @@ bool SpaceClientClass::Handle_Command(const char* text) {
   if (text == nullptr) return false;
   if (Starts_With(text, "/group")) return Group_Command(text);
   if (Starts_With(text, "/chat")) return Chat_Command(text);
-  for (const ManoeuvreWord& word : MANOEUVRE_WORDS) {
-    if (!Starts_With(text, word.Word)) continue;
-    TriggerEmotePacketClass emote(PlayerID, word.Emote);
-    Send_Packet(&emote);
-    return true;
-  }
+  if (Manoeuvre_Command(text)) return true;
   for (const LogoffWord& word : LOGOFF_WORDS) {
     if (!Starts_With_Any_Case(text, word.Word)) continue;
     const char* rest = text + std::strlen(word.Word);
@@ -375,6 +370,16 @@ void SpaceClientClass::Clear_Memory() {
   Add_Chat_Message_Format(
       17, "%d bytes of system memory freed",
       static_cast<int>(system_memory - static_cast<long long>(FastAllocatorClass::Get_Instance().Get_Used_Bytes())));
+}
+
+bool SpaceClientClass::Manoeuvre_Command(const char* text) {
+  for (const ManoeuvreWord& word : MANOEUVRE_WORDS) {
+    if (!Starts_With(text, word.Word)) continue;
+    TriggerEmotePacketClass emote(PlayerID, word.Emote);
+    Send_Packet(&emote);
+    return true;
+  }
+  return false;
 }
 
 bool SpaceClientClass::Logoff_Command(const char* argument, bool immediate) {

@@ -6,7 +6,7 @@
 #include "app/Client/world/eff_o.h"
 #include "app/Client/world/eff_robj.h"
 #include "app/Client/world/rs_track.h"
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 
 EffectObjectClass* Create_Session_Effect(SpaceClientClass& client, int32_t descriptor_id, int32_t effect_id,
                                          int32_t duration, uint32_t start_time, float scale,

@@ -244,9 +244,9 @@ void ChatGadgetClass::Send_Line() {
         case 5: {
           const std::string& channel = type == 4 ? Panel->Get_Channel_Name() : Panel->Get_Public_Channel();
           if (channel.empty()) {
-            // The same wording as the panel's refusal of the destination.
-            link->Add_Chat_Message(REFUSAL_TYPE, type == 4 ? "Not subscribed to any radio channel."
-                                                           : "Not monitoring any public channel.");
+            // The entry's own wording, not the panel's refusal of the destination.
+            link->Add_Chat_Message(REFUSAL_TYPE, type == 4 ? "Not subscribed to any channels."
+                                                           : "Not monitoring any public channels.");
             break;
           }
           ClientChatRequestPacketClass request(CHAT_REQUEST_CHANNEL_SAY, link->Get_Request_Player_ID());

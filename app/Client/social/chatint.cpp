@@ -409,11 +409,11 @@ void ChatInterface::Scroll_From_Slider() {
 }
 
 ChatGadgetClass* ChatInterface::Get_Typing_Gadget() const {
-  return Entry != nullptr && Entry->Is_Typing() ? Entry : nullptr;
+  return ChatGadget != nullptr && ChatGadget->Is_Typing() ? ChatGadget : nullptr;
 }
 
 void ChatInterface::Start_Chat(bool check_target) {
-  if (Entry != nullptr) Entry->Start_Chat(check_target);
+  if (ChatGadget != nullptr) ChatGadget->Start_Chat(check_target);
 }
 
 bool ChatInterface::Handle_Chat_Command(const char* text) {

@@ -140,7 +140,7 @@ class ChatInterface : public InterfaceClass {
   // The "/chat" commands of the history and the current display; false for any other text.
   bool Handle_Chat_Command(const char* text);
   // The chat entry whose typed line the displays show (not owned).
-  void Set_Entry(ChatGadgetClass* entry) { Entry = entry; }
+  void Set_Entry(ChatGadgetClass* entry) { ChatGadget = entry; }
   // The chat entry while it is typing, else null.
   ChatGadgetClass* Get_Typing_Gadget() const;
   void Start_Chat(bool check_target);
@@ -172,7 +172,7 @@ class ChatInterface : public InterfaceClass {
   void Write_Log(const char* text);
 
   SpaceClientClass* Owner;
-  ChatGadgetClass* Entry = nullptr;
+  ChatGadgetClass* ChatGadget = nullptr;
   std::vector<ChatDisplayClass*> DisplayStack;
   ChatDisplayClass* Display = nullptr;
   UserMessageListClass* History = nullptr;

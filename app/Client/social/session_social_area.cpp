@@ -218,12 +218,12 @@ class ChatPanelWindow final : public SessionChatPanel {
   // The debug toggle opens the light editor of the debug mode, or closes the open one.
   void Toggle_Debug() override {
     if (Panel->Peek_Light_Editor() != nullptr) {
-      Panel->Close_Light_Editor();
+      Panel->Close_Light_Window();
       return;
     }
     const ChatPanelDialogHooks& dialogs = Get_Chat_Panel_Dialog_Hooks();
     if (dialogs.Create_Dialog != nullptr)
-      Panel->Place_Light_Editor(dialogs.Create_Dialog(Panel, CHAT_DIALOG_LIGHT_EDITOR, 0, nullptr));
+      Panel->Open_Light_Window(dialogs.Create_Dialog(Panel, CHAT_DIALOG_LIGHT_EDITOR, 0, nullptr));
   }
   bool Has_Child_Window() override { return Panel->Peek_Menu_Window() != nullptr || Panel->Peek_Option_Window() != nullptr; }
   void Set_Option_Panel_State(int32_t state) override { Panel->Set_Panel_State(state); }

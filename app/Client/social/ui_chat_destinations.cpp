@@ -94,7 +94,6 @@ bool ChatPanelInterface::Set_Destination(int type) {
     DestinationName = "Group";
     Set_Label(Fixed_Label(type));
   } else if (type == 4) {
-    // One wording for the refusal, here and when a line is sent.
     if (PrivateChannel.empty()) return Refuse("Not subscribed to any radio channel.");
     DestinationName = PrivateChannel;
     Set_Label(Format("Private %s:", PrivateChannel));

@@ -134,7 +134,7 @@ ChatPanelInterface::~ChatPanelInterface() {
   if (Cockpit != nullptr) Cockpit->Release_Ref();
   Close_Menu_Window();
   Close_Option_Window();
-  Close_Light_Editor();
+  Close_Light_Window();
   if (ChatDisplay != nullptr) {
     ChatDisplay->Set_View(nullptr, false);
     ChatDisplay->Set_Entry(nullptr);
@@ -382,13 +382,13 @@ void ChatPanelInterface::Close_Option_Window() {
   OptionWindow = nullptr;
 }
 
-void ChatPanelInterface::Place_Light_Editor(ChatPanelBaseClass* editor) {
-  Close_Light_Editor();
+void ChatPanelInterface::Open_Light_Window(ChatPanelBaseClass* editor) {
+  Close_Light_Window();
   LightEditor = editor;
   if (LightEditor != nullptr && Get_View() != nullptr) LightEditor->Set_View(Get_View(), true);
 }
 
-void ChatPanelInterface::Close_Light_Editor() {
+void ChatPanelInterface::Close_Light_Window() {
   if (LightEditor == nullptr) return;
   LightEditor->Set_View(nullptr, false);
   LightEditor->Release_Ref();

@@ -197,8 +197,8 @@ class ChatPanelInterface : public ChatPanelBaseClass {
   ChatPanelBaseClass* Peek_Option_Window() const { return OptionWindow; }
   // The light editor of the debug mode, in a slot of its own: the panel takes the reference it is given
   // (a null editor only closes the open one), shows it in its view and releases it when it closes.
-  void Place_Light_Editor(ChatPanelBaseClass* editor);
-  void Close_Light_Editor();
+  void Open_Light_Window(ChatPanelBaseClass* editor);
+  void Close_Light_Window();
   ChatPanelBaseClass* Peek_Light_Editor() const { return LightEditor; }
 
   // ---- menus (item lists) ----

@@ -85,7 +85,7 @@ GroupInterface::GroupInterface(void* owner, std::unique_ptr<GroupSessionLink> li
 
 GroupInterface::~GroupInterface() {
   if (Is_Active()) InterfaceClass::Deactivate();
-  for (Row& row : Rows) Drop_Row(row);
+  for (GroupMemberClass& row : Rows) Drop_Row(row);
   Rows.clear();
   if (SymbolChat != nullptr) {
     if (SymbolChat->Is_Active()) SymbolChat->Deactivate();
@@ -161,11 +161,11 @@ void GroupInterface::Update() {
   const float seconds = Session != nullptr ? Session->Frame_Seconds() : 0.0f;
   Formation.Update_Flash(seconds);
   bool changed = false;
-  for (const Row& row : Rows)
+  for (const GroupMemberClass& row : Rows)
     if (Session != nullptr && row.Present != Session->Object_Exists(row.GameID)) changed = true;
   if (changed) Rebuild_Rows();
   for (size_t r = 0; r < Rows.size(); ++r) {
-    Row& row = Rows[r];
+    GroupMemberClass& row = Rows[r];
     if (row.Bars != nullptr && Session != nullptr) Session->Update_Bars(row.Bars);
     if (row.SymbolTime > 0.0f) {
       row.SymbolTime -= seconds;
@@ -225,7 +225,7 @@ void GroupInterface::Refresh_Members(const GroupState& state) {
   for (const GroupMemberState& member : state.Members) {
     if (member.Name.empty()) break;
     if (member.Position == 0 && member.Formation && Session != nullptr) Session->Set_Form_Up(true);
-    auto row = std::find_if(Rows.begin(), Rows.end(), [&](const Row& r) { return r.Name == member.Name; });
+    auto row = std::find_if(Rows.begin(), Rows.end(), [&](const GroupMemberClass& r) { return r.Name == member.Name; });
     if (row != Rows.end()) row->GameID = member.GameID;
     else Add_Member(member.Name, member.GameID, member.Position);
   }
@@ -241,7 +241,7 @@ void GroupInterface::Refresh_Members(const GroupState& state) {
 }
 
 void GroupInterface::Add_Member(const std::string& name, int32_t game_id, int32_t position) {
-  if (std::any_of(Rows.begin(), Rows.end(), [&](const Row& r) { return r.Name == name; })) {
+  if (std::any_of(Rows.begin(), Rows.end(), [&](const GroupMemberClass& r) { return r.Name == name; })) {
     Fail_If_Reported("Get_Member(name) != Members.end()", TESS_SOURCE_NAME, __LINE__);
     return;
   }
@@ -250,7 +250,7 @@ void GroupInterface::Add_Member(const std::string& name, int32_t game_id, int32_
     return;
   }
   const bool first = Rows.empty();
-  Row row;
+  GroupMemberClass row;
   row.Name = name;
   row.GameID = game_id;
   row.Position = position;
@@ -343,7 +343,7 @@ void GroupInterface::Rebuild_Rows() {
   With_Gadgets_Out([&] {
     for (int row = 0; row < MAX_VISIBLE_GROUP_MEMBERS; ++row) Show_Text(Name_Text(row), "");
     for (size_t r = 0; r < Rows.size(); ++r) {
-      Row& row = Rows[r];
+      GroupMemberClass& row = Rows[r];
       Build_Row(row, int(r));
       const std::string avatar = Session != nullptr ? Session->Get_Avatar_Name(row.GameID) : std::string();
       row.ShownName = avatar.empty() ? row.Name : avatar;
@@ -371,7 +371,7 @@ SubObjectButtonClass* GroupInterface::Add_Row_Button(RenderObjClass* frame, cons
 }
 
 // The row's frame on its bone with its buttons and bars, made anew (the old ones go first).
-void GroupInterface::Build_Row(Row& row, int index) {
+void GroupInterface::Build_Row(GroupMemberClass& row, int index) {
   Drop_Row(row);
   row.Present = Session != nullptr && Session->Object_Exists(row.GameID);
   if (InterfaceMesh == nullptr) return;
@@ -407,7 +407,7 @@ void GroupInterface::Build_Row(Row& row, int index) {
   if (!row.Symbol.empty() && row.SymbolTime > 0.0f) Set_Symbol(row, row.Symbol, row.SymbolTime, index);
 }
 
-void GroupInterface::Set_Frame_Present(Row& row, bool present) {
+void GroupInterface::Set_Frame_Present(GroupMemberClass& row, bool present) {
   if (row.Frame == nullptr) return;
   RenderObjClass* main = row.Frame->Get_Sub_Object_By_Name("main");
   if (main == nullptr) return;
@@ -422,7 +422,7 @@ void GroupInterface::Set_Frame_Present(Row& row, bool present) {
   Set_Part_Level(row.Frame, "shield_bar1", level + trail);
 }
 
-void GroupInterface::Drop_Symbol(Row& row) {
+void GroupInterface::Drop_Symbol(GroupMemberClass& row) {
   if (row.ContextButton != nullptr) {
     Remove_Gadget(row.ContextButton);
     row.ContextButton = nullptr;
@@ -434,7 +434,7 @@ void GroupInterface::Drop_Symbol(Row& row) {
   }
 }
 
-void GroupInterface::Drop_Row(Row& row) {
+void GroupInterface::Drop_Row(GroupMemberClass& row) {
   Drop_Symbol(row);
   for (SubObjectButtonClass** button : {&row.Info, &row.Menu, &row.Assist, &row.Help, &row.Boot}) {
     if (*button == nullptr) continue;
@@ -451,7 +451,7 @@ void GroupInterface::Drop_Row(Row& row) {
 }
 
 // The symbol's icon on the row's frame, clickable through its own button while the context flag is set.
-void GroupInterface::Set_Symbol(Row& row, const std::string& symbol, float seconds, int index) {
+void GroupInterface::Set_Symbol(GroupMemberClass& row, const std::string& symbol, float seconds, int index) {
   row.Symbol = symbol;
   Drop_Symbol(row);
   row.Icon = Create_Object(symbol.c_str());
@@ -491,7 +491,7 @@ void GroupInterface::Show_Symbol(const char* symbol, const char* sender, int cli
   if (symbol == nullptr || sender == nullptr || clickable < 0) return;
   // Only the symbols of the symbol chat's own list name a model; anything else is dropped.
   if (AllowedSymbols.count(symbol) == 0) return;
-  auto row = std::find_if(Rows.begin(), Rows.end(), [&](const Row& r) { return r.Name == sender; });
+  auto row = std::find_if(Rows.begin(), Rows.end(), [&](const GroupMemberClass& r) { return r.Name == sender; });
   if (row == Rows.end()) return;
   row->Context = clickable != 0;
   const int index = int(row - Rows.begin());
@@ -532,7 +532,7 @@ void GroupInterface::Flash_Formation_Button(bool on) {
 }
 
 void GroupInterface::Flash_Member_Assist(int32_t game_id) {
-  auto row = std::find_if(Rows.begin(), Rows.end(), [&](const Row& r) { return r.GameID == game_id; });
+  auto row = std::find_if(Rows.begin(), Rows.end(), [&](const GroupMemberClass& r) { return r.GameID == game_id; });
   if (row == Rows.end()) return;
   row->AssistFlashTime = FLASH_SECONDS;
   Set_Flashing(COMMAND_ASSIST + uint32_t(row - Rows.begin()), true);
@@ -647,7 +647,7 @@ bool GroupInterface::Handle_Command(uint32_t command) {
     if (command < group.First || command >= group.First + 5) continue;
     const size_t index = command - group.First;
     if (group.RightIgnored && right) return true;
-    Row* row = index < Rows.size() ? &Rows[index] : nullptr;
+    GroupMemberClass* row = index < Rows.size() ? &Rows[index] : nullptr;
     if (row != nullptr) {
       if (group.First == COMMAND_INFO) {
         if (!Session->Target_Group_Member(int(index))) {

@@ -50,7 +50,8 @@ class GroupInterface : public SocialDialogBase {
   static constexpr float FLASH_SECONDS = 15.0f;
   static constexpr uint32_t FLASH_BIT = 0x800;
 
-  struct Row {
+  // One member row of the window.
+  struct GroupMemberClass {
     std::string Name;
     int32_t GameID = 0;
     int32_t Position = -1;
@@ -98,7 +99,7 @@ class GroupInterface : public SocialDialogBase {
   // The symbols rows may show (the symbol chat's assets once laid out).
   void Allow_Symbols(const std::vector<std::string>& assets);
 
-  const std::vector<Row>& Get_Rows() const { return Rows; }
+  const std::vector<GroupMemberClass>& Get_Rows() const { return Rows; }
   bool Is_Panel_Open() const { return PanelOpen; }
   float Get_Flash_Time() const { return FlashTime; }
   bool Is_Formation_Flashing() const { return FlashTime > 0.0f; }
@@ -126,11 +127,11 @@ class GroupInterface : public SocialDialogBase {
   void Send_Target_Target(int32_t target);
   void Send_Symbol(const std::string& symbol, bool clickable);
   // The row's model parts and gadgets: made anew on the bone of its index, or dropped.
-  void Build_Row(Row& row, int index);
-  void Drop_Row(Row& row);
-  void Set_Frame_Present(Row& row, bool present);
-  void Set_Symbol(Row& row, const std::string& symbol, float seconds, int index);
-  void Drop_Symbol(Row& row);
+  void Build_Row(GroupMemberClass& row, int index);
+  void Drop_Row(GroupMemberClass& row);
+  void Set_Frame_Present(GroupMemberClass& row, bool present);
+  void Set_Symbol(GroupMemberClass& row, const std::string& symbol, float seconds, int index);
+  void Drop_Symbol(GroupMemberClass& row);
   SubObjectButtonClass* Add_Row_Button(RenderObjClass* frame, const char* part, uint32_t mask, uint32_t command,
                                        const char* section, const char* tip, bool unique);
   // Runs the change with the window's gadgets out of input while it is active, so that gadgets made
@@ -143,7 +144,7 @@ class GroupInterface : public SocialDialogBase {
 
   std::unique_ptr<GroupSessionLink> Session;
   SymbolChatInterface* SymbolChat = nullptr;
-  std::vector<Row> Rows;
+  std::vector<GroupMemberClass> Rows;
   FormationDisplayClass Formation;
   std::set<std::string> AllowedSymbols;
   float FlashTime = 0.0f;

@@ -156,7 +156,8 @@ bool PlayerTradeInterface::Parse_Credits(const std::string& text, uint64_t limit
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return false;
-  if (value > limit || value > UINT32_MAX) return false;
+  // The offer travels in a signed 32-bit field: anything larger would reach the partner negative.
+  if (value > limit || value > uint64_t(INT32_MAX)) return false;
   amount = uint32_t(value);
   return true;
 }

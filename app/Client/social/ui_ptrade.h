@@ -37,7 +37,8 @@ class PlayerTradeInterface : public SocialDialogBase {
   // The credit popup's answer: confirmed with the typed text, or cancelled.
   void Take_Credit_Entry(bool confirmed, const std::string& text);
 
-  // A typed credit amount: digits only, at most `limit`; false for anything else.
+  // A typed credit amount: digits only, at most `limit` and at most what the signed 32-bit field of the
+  // offer holds; false for anything else.
   static bool Parse_Credits(const std::string& text, uint64_t limit, uint32_t& amount);
 
   int32_t Get_State() const { return State; }

@@ -23,8 +23,7 @@ constexpr uint32_t SYMBOL_EVENT_MASK = 0x05;  // left press and release
 
 OptionPopupBase::OptionPopupBase(void* owner, int sections) : InterfaceClass(owner) {
   if (FontIniLoaderClass* loader = FontIniLoaderClass::Get_Instance()) loader->Load_Ini(LAYOUT_INI);
-  MainWindow = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass("SYMBOL_CHAT_WINDOW"));
-  MainWindow->Set_Sort_Level(WINDOW_SORT_LEVEL);
+  MainWindow = Create_Background_Window("SYMBOL_CHAT_WINDOW", WINDOW_SORT_LEVEL);
   for (int s = 0; s < sections; ++s) {
     auto section = RefPtr<DynamicWindowClass>::Adopt(new DynamicWindowClass("SYMBOL_CHAT_SECTION"));
     section->Set_Sort_Level(1);
@@ -88,7 +87,9 @@ void OptionPopupBase::Add_Option(Option option, const char* style, uint32_t even
   Options.push_back(std::move(option));
 }
 
-bool OptionPopupBase::Handle_Command(uint32_t command) {
+bool OptionPopupBase::Handle_Command(uint32_t command) { return Popup_Handle_Command(command); }
+
+bool OptionPopupBase::Popup_Handle_Command(uint32_t command) {
   if (command == 0) return false;
   Choice = command;
   SoundLibraryClass::Play_Sound("fontclick.wav", 2);

@@ -44,8 +44,10 @@ class OptionPopupBase : public InterfaceClass {
   // sections: how many section windows the main window holds (one per symbol group).
   OptionPopupBase(void* owner, int sections);
 
-  // Id 0 (the background) is not handled; any other becomes the choice.
+  // Popup_Handle_Command, which all three popups share.
   bool Handle_Command(uint32_t command) override;
+  // Id 0 (the background) is not handled; any other becomes the choice.
+  bool Popup_Handle_Command(uint32_t command);
   // Shown at the mouse pointer.
   void Activate() override;
   void Deactivate() override;

@@ -334,13 +334,13 @@ void ClientTask::Set_Mode(int32_t mode) {
   }
 }
 
-bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, const SessionAreas& areas) {
+bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, uint32_t master_address,
+                           const SessionAreas& areas) {
   TaskKernelClass* kernel = task.Get_Kernel();
   auto* kernel_class = dynamic_cast<KernelClass*>(kernel);
   if (kernel_class == nullptr) return false;
   auto* game = new ClientTask(task.Get_Login_Name().c_str(), task.Get_Password().c_str(), areas);
-  // The galaxy list carries no master server address, so the master server is the one "network.ini" names.
-  if (!game->Start(kernel_class, &ticket, 0)) {
+  if (!game->Start(kernel_class, &ticket, master_address)) {
     delete game;
     return false;
   }

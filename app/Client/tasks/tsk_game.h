@@ -152,5 +152,7 @@ const char* Get_Direct3D_Error_Text();
 const char* Get_Program_Title();
 
 // What the login task's start-game hook does: builds the game task with the program's game areas for the
-// login task's name and password, starts it with the ticket, adds it to the kernel with the focus.
-bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, const SessionAreas& areas);
+// login task's name and password, starts it with the ticket and the master server address of the
+// character's galaxy (0: the one "network.ini" names), adds it to the kernel with the focus.
+bool Start_Game_From_Login(LoginTaskClass& task, const LoginTicketClass& ticket, uint32_t master_address,
+                           const SessionAreas& areas);

@@ -436,9 +436,11 @@ void LoginTaskClass::Go_Back_Step() {
 void LoginTaskClass::Enter_Selected_Galaxy() {
   const int32_t shard = CharacterInfo[Clamp_Slot(CurrentSlot)].shard_id;
   GalaxyAvailable = 0;
+  GalaxyMasterAddress = 0;
   for (const GalaxyEntryClass& galaxy : Galaxies)
     if (galaxy.GalaxyID == shard) {
       GalaxyAvailable = galaxy.Available;
+      GalaxyMasterAddress = galaxy.MasterAddress;
       break;
     }
   if (GalaxyAvailable != 0) {
@@ -619,7 +621,7 @@ void LoginTaskClass::Leave_For_Game() {
   }
   QF3D::Enable_Background_Texture_Loading(true);
   LoginStartGameHook start = Start_Game_Hook();
-  if (start == nullptr || !start(*this, Ticket, GalaxyAvailable)) {
+  if (start == nullptr || !start(*this, Ticket, GalaxyMasterAddress)) {
     DEBUG_WARN("LoginTask", "the game could not be started");
     State = STATE_QUIT;
     return;

@@ -55,9 +55,10 @@ struct LocalCharacterFileHooks {
 LocalCharacterFileHooks Set_Local_Character_File_Hooks(const LocalCharacterFileHooks& hooks);
 const LocalCharacterFileHooks& Get_Local_Character_File_Hooks();
 
-// Starts the game with a granted ticket: builds the game task for the login name and password, adds it to
-// the kernel with the focus. Installed by the game task's hook install; false when the game did not start.
-using LoginStartGameHook = bool (*)(LoginTaskClass& task, const LoginTicketClass& ticket, int galaxy_available);
+// Starts the game with a granted ticket: builds the game task for the login name and password with the
+// master server address of the character's galaxy (0: the one "network.ini" names), adds it to the kernel
+// with the focus. Installed by the game task's hook install; false when the game did not start.
+using LoginStartGameHook = bool (*)(LoginTaskClass& task, const LoginTicketClass& ticket, uint32_t master_address);
 LoginStartGameHook Set_Login_Start_Game_Hook(LoginStartGameHook hook);
 LoginStartGameHook Get_Login_Start_Game_Hook();
 
@@ -200,6 +201,7 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   ShipCustomizationClass ShipDesc[SLOT_COUNT];
   std::list<GalaxyEntryClass> Galaxies;
   int32_t GalaxyAvailable = 0;
+  uint32_t GalaxyMasterAddress = 0;  // of the character's galaxy; handed to the game task
   bool ListRequested = false;
   int32_t CurrentSlot = 0;
   std::string LoginName;

@@ -138,14 +138,21 @@ ClientObjectClass* Main_View_Pick_In_Cone(const CameraClass& camera, const Vecto
   return nullptr;
 }
 
+bool ScreenPickClass::Pick(float x, float y, SceneClass* scene, CameraClass* camera, RenderObjClass* object) {
+  if (scene == nullptr || camera == nullptr || object == nullptr) return false;
+  LayerClass layer(scene, camera);
+  IntersectionClass query;
+  return query.Intersect_Screen_Object(x, y, layer, object);
+}
+
 ClientObjectClass* Main_View_Pick_Object(float x, float y, bool skip_exact, CameraClass* camera,
-                                         SceneClass* world_scene, ClientClass* client) {
+                                         SceneClass* world_scene, ClientClass* client, ScreenPickClass* picker) {
   if (REPORT_IF(camera == nullptr) || REPORT_IF(client == nullptr)) return nullptr;
   ClientObjectClass* player = client->Get_Player_Object();
   if (!skip_exact && world_scene != nullptr && player != nullptr && player->Peek_Render_Obj() != nullptr) {
-    LayerClass layer(world_scene, camera);
-    IntersectionClass picker;
-    if (picker.Intersect_Screen_Object(x, y, layer, player->Peek_Render_Obj())) return player;
+    ScreenPickClass stack_picker;
+    ScreenPickClass& exact = picker != nullptr ? *picker : stack_picker;
+    if (exact.Pick(x, y, world_scene, camera, player->Peek_Render_Obj())) return player;
   }
   const Vector3 ray = Main_View_Pick_Ray(*camera, x, y);
   return Main_View_Pick_In_Cone(*camera, ray, client->Peek_Object_List(), client->Get_Player_ID());

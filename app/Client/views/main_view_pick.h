@@ -14,6 +14,7 @@
 class CameraClass;
 class ClientClass;
 class ClientObjectClass;
+class RenderObjClass;
 class SceneClass;
 
 // How the cone search treats an object kind.
@@ -49,11 +50,20 @@ Vector3 Main_View_Pick_Ray(const CameraClass& camera, float x, float y);
 ClientObjectClass* Main_View_Pick_In_Cone(const CameraClass& camera, const Vector3& ray,
                                           const SessionHashTable<ClientObjectClass>& objects, int32_t excluded_id);
 
-// The whole pick: the exact test of the player's own ship (unless skip_exact), then the cone search over
-// the client's objects without the player's ship. Null without a camera or client (reported), or when
-// nothing lies under the point.
+// Tests render objects against a point of the screen (0, 0 top left, 1, 1 bottom right) with a ray
+// through the camera of a layer made of the scene and the camera. The main view keeps one.
+class ScreenPickClass {
+ public:
+  // True when the ray through the point hits the object; false without a scene, camera or object.
+  bool Pick(float x, float y, SceneClass* scene, CameraClass* camera, RenderObjClass* object);
+};
+
+// The whole pick: the exact test of the player's own ship (unless skip_exact) by the picker (one made on
+// the stack when null), then the cone search over the client's objects without the player's ship. Null
+// without a camera or client (reported), or when nothing lies under the point.
 ClientObjectClass* Main_View_Pick_Object(float x, float y, bool skip_exact, CameraClass* camera,
-                                         SceneClass* world_scene, ClientClass* client);
+                                         SceneClass* world_scene, ClientClass* client,
+                                         ScreenPickClass* picker = nullptr);
 
 // The entries of the last cone search, in the order they were entered.
 int Main_View_Pick_Candidate_Count();

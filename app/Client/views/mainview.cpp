@@ -244,7 +244,7 @@ void MainView::Shutdown() {
 
 void MainView::Think() {
   // The server's target reaches the cockpit, radar and speaker picture before the interfaces think.
-  Main_View_Sync_Target(this, Client);
+  Sync_Target();
   Update_Radar();
   ClientViewClass::Think();
   // The camera effects move the main camera last.
@@ -270,7 +270,7 @@ void MainView::Place_Camera() {
 }
 
 ClientObjectClass* MainView::Pick_Object(float x, float y, bool skip_exact) {
-  return Main_View_Pick_Object(x, y, skip_exact, Camera, WorldScene, Client);
+  return Main_View_Pick_Object(x, y, skip_exact, Camera, WorldScene, Client, &Picker);
 }
 
 CameraClass* MainView::Set_Camera(CameraClass* camera) {
@@ -281,6 +281,15 @@ CameraClass* MainView::Set_Camera(CameraClass* camera) {
 }
 
 InterfaceClass* MainView::Get_Cockpit() const { return Windows->Cockpit; }
+
+InterfaceClass* MainView::Get_Cockpit_Value() const {
+  const MainViewWindowHooks& hooks = Get_Main_View_Window_Hooks();
+  InterfaceClass* cockpit = Get_Cockpit();
+  return cockpit != nullptr && hooks.Peek_Cockpit_Shortcut_Bar != nullptr ? hooks.Peek_Cockpit_Shortcut_Bar(cockpit)
+                                                                          : nullptr;
+}
+
+void MainView::Sync_Target() { Main_View_Sync_Target(this, Client); }
 
 ClientObjectClass* MainView::Get_Target() {
   const MainViewTargetHooks& hooks = Get_Main_View_Target_Hooks();

@@ -30,6 +30,7 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/session/session_areas.h"
 #include "app/Client/views/cameraeffects.h"
+#include "app/Client/views/main_view_pick.h"
 #include "app/Client/views/main_view_overlays.h"
 #include "app/Client/world/land.h"
 #include "app/Client/world/main_view_access.h"
@@ -138,6 +139,10 @@ class MainView : public SessionMainView,
   DazzleLayerClass* Peek_Dazzle_Layer() const { return DazzleLayer; }
   CameraEffectsClass* Peek_Camera_Effects() const { return CameraEffects; }
   MainViewProfileClass& Get_Profile() { return Profile; }
+  // The profile table's cursor enters the child of that index (a negative index does nothing) or
+  // returns to the parent.
+  void Profile_Enter_Child(int index) { Profile.Enter_Child(index); }
+  void Profile_Enter_Parent() { Profile.Enter_Parent(); }
 
   // The object under a point of the viewport (0 to 1 across, y downwards): the player's own ship by its
   // exact shape unless skipped, then the cone search over the other objects. Null when nothing is there.
@@ -196,6 +201,10 @@ class MainView : public SessionMainView,
   void Show_UI_Test();
   void Update_Radar();
   InterfaceClass* Get_Cockpit() const;
+  // The shortcut bar window the cockpit holds; null without a cockpit.
+  InterfaceClass* Get_Cockpit_Value() const;
+  // The target the server reports for the player reaches the cockpit, radar and speaker picture.
+  void Sync_Target();
 
   // ---- graphics options ----
   void Read_Graphics_Options();
@@ -283,6 +292,7 @@ class MainView : public SessionMainView,
   // The profile table's cursor and the camera effects (shakes), with the camera as the effects last
   // left it and as it was before they moved it.
   MainViewProfileClass Profile;
+  ScreenPickClass Picker;  // the exact test of the player's own ship
   CameraEffectsClass* CameraEffects = nullptr;
   bool CameraShaken = false;
   Matrix3x4 ShakenTransform;

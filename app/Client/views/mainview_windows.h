@@ -32,6 +32,8 @@ struct MainViewWindowHooks {
   // clear); its target display is reached through the target hooks.
   void (*Update_Cockpit)(InterfaceClass* cockpit) = nullptr;
   bool (*Clear_Cockpit_Waiting)(InterfaceClass* cockpit) = nullptr;
+  // The shortcut bar window the cockpit holds (null when it holds none).
+  InterfaceClass* (*Peek_Cockpit_Shortcut_Bar)(InterfaceClass* cockpit) = nullptr;
 
   // The radar system and the screen-edge radar: made for the session (the gutter on the interface
   // scene), deleted by the view, and updated with the world scene.

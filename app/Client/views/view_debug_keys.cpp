@@ -14,11 +14,11 @@ bool Main_View_Shows_Profile_Table(const MainView& view) {
 
 void Main_View_Set_Render_Mode(MainView& view, int32_t mode) {
   if (mode < 0 || mode > 9 || !Main_View_Shows_Profile_Table(view)) return;
-  view.Get_Profile().Enter_Child(mode);
+  view.Profile_Enter_Child(mode);
 }
 
 void Main_View_Toggle_Second_Debug(MainView& view) {
-  if (Main_View_Shows_Profile_Table(view)) view.Get_Profile().Enter_Parent();
+  if (Main_View_Shows_Profile_Table(view)) view.Profile_Enter_Parent();
 }
 
 std::vector<std::string> Ambient_Sound_Listing(const AmbientSoundManagerClass& sound) {

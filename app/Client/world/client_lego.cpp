@@ -231,7 +231,7 @@ void ClientLegoImpl::Add(const LegoRef& piece) {
   }
   auto orphans = Orphans.find(bone);
   if (orphans != Orphans.end()) {
-    std::vector<LegoRef> waiting = std::move(orphans->second);
+    LegoOrphanList waiting = std::move(orphans->second);
     Orphans.erase(orphans);
     for (LegoRef& p : waiting) piece->Add(p);
   }
@@ -247,7 +247,7 @@ LegoRef ClientLegoImpl::Remove(const LegoIdentifier& id) {
     if (it != Children.end()) return it->second.Child ? it->second.Child->Remove(id) : LegoRef();
     auto orphans = Orphans.find(bone);
     if (orphans == Orphans.end()) return LegoRef();
-    std::vector<LegoRef>& list = orphans->second;
+    LegoOrphanList& list = orphans->second;
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i] && list[i]->Get_Identifier() == id) {
         LegoRef found = list[i];
@@ -266,7 +266,7 @@ LegoRef ClientLegoImpl::Remove(const LegoIdentifier& id) {
     std::vector<LegoRef> below;
     child->Take_All(below);
     if (!below.empty()) {
-      std::vector<LegoRef>& list = Orphans[bone];
+      LegoOrphanList& list = Orphans[bone];
       for (LegoRef& p : below) list.push_back(p);
     }
   }
@@ -287,7 +287,7 @@ void ClientLegoImpl::Take_All(std::vector<LegoRef>& out) {
     if (entry.Knob) Detach_Child(entry.Child.Peek(), RenderObject, entry.Knob.Peek());
     out.push_back(entry.Child);
   }
-  std::map<std::string, std::vector<LegoRef>> orphans = std::move(Orphans);
+  std::map<std::string, LegoOrphanList> orphans = std::move(Orphans);
   Orphans.clear();
   for (auto& [bone, list] : orphans)
     for (LegoRef& p : list) out.push_back(p);

@@ -18,7 +18,7 @@
 #include "Qflib/ref_ptr.h"
 #include "Qflib/refcount.h"
 #include "app/Client/world/lego_bone_map.h"
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 #include "engine/math/matrix3x4.h"
 
 class RenderObjClass;
@@ -110,7 +110,10 @@ class ClientLegoImpl : public LegoClass, public LegoParentClass {
   };
 
   std::map<std::string, ChildEntry> Children;
-  std::map<std::string, std::vector<LegoRef>> Orphans;
+  // The pieces waiting under one bone of this piece for their parent to arrive; an entry exists only
+  // while its list is not empty.
+  using LegoOrphanList = std::vector<LegoRef>;
+  std::map<std::string, LegoOrphanList> Orphans;
   LegoIdentifier Identifier;
   int32_t Type;
   int32_t BaseAssetID = -1;

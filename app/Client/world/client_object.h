@@ -22,7 +22,7 @@
 #include "app/Client/world/mountable.h"
 #include "app/Client/world/world_client.h"
 #include "app/shared/game_def_text.h"
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 #include "app/shared/motion/postate.h"
 #include "engine/core/decal.h"
 #include "engine/math/matrix3x4.h"
@@ -199,6 +199,7 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   bool Shows_Ship_Damage();
   bool Is_Component() const { return Kind == 4 || Kind == 35; }
   bool Is_Stargate() const { return Kind == 11; }
+  bool Is_Starbase() const { return Kind == 12; }
   bool Stays_Out_Of_Scene() const { return Kind == 28 || Kind == 29; }
   bool Takes_Target_Updates() const { return Kind == 28; }
   bool Is_Harvestable() const { return Kind == 38; }

@@ -16,7 +16,7 @@
 
 #include "Qflib/ref_ptr.h"
 #include "app/Client/world/observer.h"
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 

@@ -9,8 +9,8 @@
 namespace {
 
 struct LegoTables {
-  std::unique_ptr<INIClass> Ini;
-  std::map<int32_t, RefPtr<LegoBoneMap>> Maps;
+  std::unique_ptr<INIClass> _CBASSET_INI;  // the lego table, null outside Init..Shutdown
+  std::map<int32_t, RefPtr<LegoBoneMap>> _Global_Bone_Maps;  // by base asset id, built on first request
 };
 
 LegoTables& Tables() {
@@ -20,7 +20,7 @@ LegoTables& Tables() {
 
 RefPtr<LegoBoneMap> Build_Bone_Map(int32_t id) {
   RefPtr<LegoBoneMap> map = RefPtr<LegoBoneMap>::Adopt(new LegoBoneMap);
-  const INIClass* ini = Tables().Ini.get();
+  const INIClass* ini = Tables()._CBASSET_INI.get();
   FAIL_IF(ini == nullptr);
   if (ini == nullptr) return map;
   char section[32];
@@ -53,24 +53,24 @@ RefPtr<LegoMount> LegoBoneMap::Find_Mount(const char* bone_name) const {
 
 void Init_Lego_Bone_Maps(const char* file_name) {
   LegoTables& t = Tables();
-  FAIL_IF(t.Ini != nullptr);
-  t.Ini.reset();
-  t.Ini = std::make_unique<INIClass>(file_name);
-  FAIL_IF(!t.Maps.empty());
-  t.Maps.clear();
+  FAIL_IF(t._CBASSET_INI != nullptr);
+  t._CBASSET_INI.reset();
+  t._CBASSET_INI = std::make_unique<INIClass>(file_name);
+  FAIL_IF(!t._Global_Bone_Maps.empty());
+  t._Global_Bone_Maps.clear();
 }
 
 void Shutdown_Lego_Bone_Maps() {
   LegoTables& t = Tables();
-  t.Maps.clear();
-  t.Ini.reset();
+  t._Global_Bone_Maps.clear();
+  t._CBASSET_INI.reset();
 }
 
 RefPtr<LegoBoneMap> Get_Lego_Bone_Map(int32_t base_asset_id) {
   LegoTables& t = Tables();
-  auto it = t.Maps.find(base_asset_id);
-  if (it != t.Maps.end()) return it->second;
+  auto it = t._Global_Bone_Maps.find(base_asset_id);
+  if (it != t._Global_Bone_Maps.end()) return it->second;
   RefPtr<LegoBoneMap> map = Build_Bone_Map(base_asset_id);
-  t.Maps.emplace(base_asset_id, map);
+  t._Global_Bone_Maps.emplace(base_asset_id, map);
   return map;
 }

@@ -94,34 +94,34 @@ NebulaInfluenceClass::~NebulaInfluenceClass() {
   }
   if (DefaultRoom != nullptr) DefaultRoom->Release_Ref();
   if (SkyObject != nullptr) SkyObject->Release_Ref();
-  for (NebulaRoomClass* room : Rooms) {
+  for (NebulaRoomClass* room : TempRoomPtrs) {
     if (room->Get_Culling_System() == &CullSystem) CullSystem.Remove_Object(room);
     room->Release_Ref();
   }
 }
 
 NebulaRoomClass* NebulaInfluenceClass::Peek_Room(int index) const {
-  return index >= 0 && index < int(Rooms.size()) ? Rooms[size_t(index)] : nullptr;
+  return index >= 0 && index < int(TempRoomPtrs.size()) ? TempRoomPtrs[size_t(index)] : nullptr;
 }
 
 void NebulaInfluenceClass::Add_Room(RenderObjClass* model, MeshClass* boundary, const Matrix3x4& bone_transform) {
   if (boundary == nullptr)
-    DEBUG_WARN(REPORT_CATEGORY, "nebula room %d has no boundary mesh; it is never entered", int(Rooms.size()));
+    DEBUG_WARN(REPORT_CATEGORY, "nebula room %d has no boundary mesh; it is never entered", int(TempRoomPtrs.size()));
   auto* room = new NebulaRoomClass(model, boundary, false);
   if (model != nullptr) model->Set_Transform(bone_transform);
   if (boundary != nullptr) {
     boundary->Set_Transform(bone_transform);
     room->Set_Cull_Box(boundary->Get_Bounding_Box());
   }
-  Rooms.push_back(room);
+  TempRoomPtrs.push_back(room);
   // Without a mesh the room has no box worth searching: it stays out of the tree.
   if (boundary != nullptr) CullSystem.Add_Object(room, -1);
 }
 
 void NebulaInfluenceClass::Finish_Rooms() {
-  if (Rooms.empty()) return;
+  if (TempRoomPtrs.empty()) return;
   if (DefaultRoom != nullptr) DefaultRoom->Release_Ref();
-  DefaultRoom = Rooms[0];
+  DefaultRoom = TempRoomPtrs[0];
   DefaultRoom->Add_Ref();
   DefaultRoom->Set_Outside(true);
   CullSystem.Re_Partition();
@@ -223,8 +223,8 @@ void NebulaInfluenceClass::Place_Rooms() {
   RenderObjClass* robj = Peek_Object() != nullptr ? Peek_Object()->Get_Render_Obj() : nullptr;
   const Matrix3x4 world = robj != nullptr ? robj->Get_Transform() : Matrix3x4::Identity;
   if (robj != nullptr) robj->Release_Ref();
-  for (NebulaRoomClass* room : Rooms) room->Place(world);
-  if (!Rooms.empty()) CullSystem.Re_Partition();
+  for (NebulaRoomClass* room : TempRoomPtrs) room->Place(world);
+  if (!TempRoomPtrs.empty()) CullSystem.Re_Partition();
   Placed = true;
 }
 

@@ -98,7 +98,7 @@ class NebulaInfluenceClass : public ObjectSphereObserverClass {
   NebulaRoomClass* Peek_Current_Room() const { return CurrentRoom; }
   NebulaRoomClass* Peek_Default_Room() const { return DefaultRoom; }
   NebulaRoomClass* Peek_Room(int index) const;
-  int Get_Room_Count() const { return int(Rooms.size()); }
+  int Get_Room_Count() const { return int(TempRoomPtrs.size()); }
   bool Is_Placed() const { return Placed; }
   RenderObjClass* Peek_Sky_Object() const { return SkyObject; }
   const NebulaFogStruct& Get_Room_Fog() const { return RoomFog; }
@@ -120,7 +120,7 @@ class NebulaInfluenceClass : public ObjectSphereObserverClass {
   NebulaFogStruct RoomFog;
   NebulaFogStruct BetweenFog;
   Vector3 SkyColour{0.0f, 0.0f, 0.0f};
-  std::vector<NebulaRoomClass*> Rooms;      // one reference each
+  std::vector<NebulaRoomClass*> TempRoomPtrs;  // one reference each
   NebulaViewInterface* View = nullptr;
   ClientObjectSessionInterface* Session;
 };

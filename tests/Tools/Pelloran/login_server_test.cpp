@@ -104,6 +104,7 @@ TEST_F(LoginServer, VersionListTicketAndHandOver) {
     GalaxyEntryClass galaxy;
     galaxy.GalaxyID = 2;
     galaxy.Available = 1;
+    galaxy.MasterAddress = 0xC0A80002;
     galaxy.Set_Name("Second");
     list->Galaxies.push_back(galaxy);
     Server.Replies.push_back(std::make_unique<VersionResponsePacketClass>(0));
@@ -135,8 +136,9 @@ TEST_F(LoginServer, VersionListTicketAndHandOver) {
     // The ticket: the game starts with it; "-SECT" is not given, so the sector stays.
     static int started = 0;
     const LoginStartGameHook previous_start =
-        Set_Login_Start_Game_Hook([](LoginTaskClass&, const LoginTicketClass& ticket, int available) {
-          started = ticket.Get_Grant() == 99 && available == 1 ? 1 : -1;
+        Set_Login_Start_Game_Hook([](LoginTaskClass&, const LoginTicketClass& ticket, uint32_t master_address) {
+          // The master server address of the character's galaxy goes with the ticket.
+          started = ticket.Get_Grant() == 99 && master_address == 0xC0A80002 ? 1 : -1;
           return true;
         });
     task.Run();  // no ticket yet: waits

@@ -45,6 +45,7 @@ std::unique_ptr<PacketClass> Character_List(bool with_character) {
   GalaxyEntryClass galaxy;
   galaxy.GalaxyID = 7;
   galaxy.Available = 1;
+  galaxy.MasterAddress = 0x0A000107;
   galaxy.Set_Name("Seventh");
   list->Galaxies.push_back(galaxy);
   if (with_character) {
@@ -57,10 +58,11 @@ std::unique_ptr<PacketClass> Character_List(bool with_character) {
 LoginTicketClass g_started_ticket;
 int g_starts = 0;
 
-bool Record_Start(LoginTaskClass&, const LoginTicketClass& ticket, int available) {
+// The game starts with the master server address of the character's galaxy.
+bool Record_Start(LoginTaskClass&, const LoginTicketClass& ticket, uint32_t master_address) {
   g_started_ticket = ticket;
   ++g_starts;
-  return available == 1;
+  return master_address == 0x0A000107;
 }
 
 TEST_F(LoginOverTCP, FastStartRunsFromTheVersionCheckToThePeersTicket) {

@@ -234,21 +234,21 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
 
   // Each row has its frame with bars: Vex's watch Vex's ship (three quarters of the hull, 40 % shields)
   // in front of the frame's body; Ann's watch nothing and sit behind it.
-  for (const GroupInterface::Row& row : group->Get_Rows()) {
+  for (const GroupInterface::GroupMemberClass& row : group->Get_Rows()) {
     ASSERT_NE(row.Frame, nullptr) << row.Name;
     ASSERT_NE(row.Bars, nullptr) << row.Name;
     for (SubObjectButtonClass* button : {row.Info, row.Menu, row.Assist, row.Help, row.Boot}) EXPECT_NE(button, nullptr) << row.Name;
     EXPECT_TRUE(row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Has_Bar());
     EXPECT_TRUE(row.Bars->Peek_Gauge(PowerBarsClass::SHIELD)->Has_Trail());
   }
-  const GroupInterface::Row& vex_row = group->Get_Rows()[1];
-  const GroupInterface::Row& ann_row = group->Get_Rows()[0];
+  const GroupInterface::GroupMemberClass& vex_row = group->Get_Rows()[1];
+  const GroupInterface::GroupMemberClass& ann_row = group->Get_Rows()[0];
   EXPECT_EQ(vex_row.Bars->Peek_Object(), vex);
   EXPECT_EQ(ann_row.Bars->Peek_Object(), nullptr);
   EXPECT_FLOAT_EQ(vex_row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 0.75f);
   EXPECT_NEAR(vex_row.Bars->Peek_Gauge(PowerBarsClass::SHIELD)->Get_Value(), 0.4f, 1e-4f);
   EXPECT_FLOAT_EQ(ann_row.Bars->Peek_Gauge(PowerBarsClass::HULL)->Get_Value(), 0.0f);
-  auto level = [](const GroupInterface::Row& row, const char* part) {
+  auto level = [](const GroupInterface::GroupMemberClass& row, const char* part) {
     RenderObjClass* object = row.Frame->Get_Sub_Object_By_Name(part);
     const int sort = object != nullptr ? object->Get_Sort_Level() : -100;
     if (object != nullptr) object->Release_Ref();

@@ -357,4 +357,107 @@ TEST_P(SessionPeerFaults, EndsInAReportOrABoxAndCleanly) {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionPeerFaults, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
+// Messages whose ids do not fit what the session knows: docking at a ship or at the player's own
+// id, a tow to a ship, a trade opened with the player himself, his ship or an id of nothing known.
+// Each is reported and leaves the session as it was (its view kind, its windows, no trade); the
+// well-formed messages after them still trade, dock and leave.
+class SessionInconsistentIds : public sessiontest::SessionRun {};
+
+TEST_F(SessionInconsistentIds, AreReportedAndLeaveTheSessionAsItWas) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner"));
+  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Kestrel", Vector3(300, 0, 0)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(client->Get_Player_ID(), o.PlayerID);
+  ASSERT_EQ(client->Get_Second_Object_ID(), o.ShipID);
+  PlayerTradeInterface* trade = Trade_Window_Of(client->Peek_Main_View());
+  ASSERT_NE(trade, nullptr);
+  const int32_t type_before = client->Get_Client_Type();
+  const int windows_before = InterfaceClass::Get_Live_Count();
+
+  auto dock = [](int32_t id) {
+    return sessionpeer::Send("dock", StarbaseSetPacketClass::TYPE, [id](RawPacketClass& raw) {
+      raw.Write_Long(id);
+      raw.Write_Byte(0);
+      raw.Write_Byte(0);
+    });
+  };
+  auto tow = [](int32_t id) {
+    return sessionpeer::Send("tow", StarbaseTowPacketClass::TYPE, [id](RawPacketClass& raw) {
+      for (int32_t value : {id, 0, 0, 10, 0, 0}) raw.Write_Long(value);
+    });
+  };
+  auto trade_with = [](int32_t id, uint8_t type) {
+    return sessionpeer::Send("trade", TradePacketClass::TYPE, [id, type](RawPacketClass& raw) {
+      raw.Write_Long(id);
+      raw.Write_Byte(type);
+    });
+  };
+  struct Bad {
+    const char* Name;
+    sessionpeer::ScriptMessage Message;
+    const char* Report;
+  };
+  const Bad cases[] = {
+      {"dock at another ship", dock(OTHER_SHIP), "Can_Be_Starbase"},
+      {"dock at the player's ship", dock(o.ShipID), "Can_Be_Starbase"},
+      {"dock at the player's own id", dock(o.PlayerID), "Can_Be_Starbase"},
+      {"tow to another ship", tow(OTHER_SHIP), "Can_Be_Starbase"},
+      {"trade with the player himself", trade_with(o.PlayerID, 0), "Can_Be_Trade_Partner"},
+      {"trade with the player's ship", trade_with(o.ShipID, 0), "Can_Be_Trade_Partner"},
+      {"trade with an id of nothing", trade_with(NOWHERE, 0), "Can_Be_Trade_Partner"},
+  };
+  for (const Bad& c : cases) {
+    ReportCapture reports;
+    sessionpeer::Add_To_Peer(*Sector, {c.Message});
+    ASSERT_TRUE(Sector->Run()) << c.Name << Sector->Transcript_Text();
+    Simulate_Ms(300);
+    ASSERT_EQ(client, Space_Client()) << c.Name;
+    EXPECT_TRUE(reports.Contains(c.Report)) << c.Name;
+    EXPECT_EQ(client->Get_Client_Type(), type_before) << c.Name;
+    EXPECT_FALSE(client->In_Starbase_View()) << c.Name;
+    EXPECT_EQ(client->Peek_Starbase_View(), nullptr) << c.Name;
+    EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View()) << c.Name;
+    EXPECT_FALSE(trade->Is_Active()) << c.Name;
+    EXPECT_EQ(client->Get_Trade_Partner_ID(), 0) << c.Name;
+    EXPECT_EQ(InterfaceClass::Get_Live_Count(), windows_before) << c.Name << ": windows";
+  }
+
+  // The well-formed messages keep their meaning: a trade with the other ship opens and closes the
+  // window, the station docks the player and lets him out again.
+  sessionpeer::Add_To_Peer(*Sector, {trade_with(OTHER_SHIP, 0)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(300);
+  EXPECT_TRUE(trade->Is_Active());
+  EXPECT_EQ(client->Get_Trade_Partner_ID(), OTHER_SHIP);
+  sessionpeer::Add_To_Peer(*Sector, {trade_with(OTHER_SHIP, 1)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(300);
+  EXPECT_FALSE(trade->Is_Active());
+  EXPECT_EQ(client->Get_Trade_Partner_ID(), 0);
+  sessionpeer::Add_To_Peer(*Sector, {dock(STATION)});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(300);
+  EXPECT_TRUE(client->In_Starbase_View());
+  EXPECT_EQ(client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_STARBASE);
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send("leave", StarbaseSetPacketClass::TYPE, [](RawPacketClass& raw) {
+                                       raw.Write_Long(STATION);
+                                       raw.Write_Byte(1);
+                                       raw.Write_Byte(0);
+                                     })});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(300);
+  EXPECT_FALSE(client->In_Starbase_View());
+  EXPECT_EQ(client->Get_Client_Type(), type_before);
+}
+
 }  // namespace peerfaults

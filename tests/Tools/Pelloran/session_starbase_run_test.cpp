@@ -109,6 +109,8 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
   script.push_back(Starbase_Set(STATION_ID, 0));
   script.push_back(Lounge_Message(STATION_ID));
+  // The player the server later trades with is one the session knows.
+  script.push_back(Figure(TRADE_PARTNER, "Oren", "Tal"));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(500);

@@ -13,22 +13,23 @@
 
 namespace {
 
-GalaxyEntryClass Galaxy(const char* name, int32_t id, int32_t available, uint16_t value, int32_t players) {
+GalaxyEntryClass Galaxy(const char* name, uint16_t id, int32_t available, int32_t players, uint32_t master = 0) {
   GalaxyEntryClass entry;
   entry.Set_Name(name);
   entry.GalaxyID = id;
   entry.Available = available;
-  entry.Value16 = value;
   entry.PlayerCount = players;
+  entry.MasterAddress = master;
   return entry;
 }
 
 TEST(GalaxyEntryTest, SeventyEightBytesLittleEndian) {
-  GalaxyEntryClass entry = Galaxy("Drift", 0x01020304, 1, 0x0A0B, 300);
+  // Name, the available flag and the player count, the 16-bit galaxy id, the master server's address.
+  GalaxyEntryClass entry = Galaxy("Drift", 0x0A0B, 1, 300, 0xC0A80107);
   const std::vector<uint8_t> bytes = Written_Bytes(entry, 16);
   std::vector<uint8_t> expected = {'D', 'r', 'i', 'f', 't'};
   expected.resize(64, 0);
-  for (uint8_t b : {4, 3, 2, 1, 1, 0, 0, 0, 0x0B, 0x0A, 0x2C, 0x01, 0, 0}) expected.push_back(b);
+  for (uint8_t b : {1, 0, 0, 0, 0x2C, 0x01, 0, 0, 0x0B, 0x0A, 0x07, 0x01, 0xA8, 0xC0}) expected.push_back(b);
   EXPECT_EQ(bytes, expected);
 
   // A name of all 64 bytes still ends in memory.
@@ -38,9 +39,10 @@ TEST(GalaxyEntryTest, SeventyEightBytesLittleEndian) {
   GalaxyEntryClass back;
   ASSERT_TRUE(back.Read(in));
   EXPECT_EQ(std::string(back.Get_Name()), std::string(64, 'g'));
-  EXPECT_EQ(back.GalaxyID, 0x01020304);
-  EXPECT_EQ(back.Value16, 0x0A0B);
+  EXPECT_EQ(back.Available, 1);
   EXPECT_EQ(back.PlayerCount, 300);
+  EXPECT_EQ(back.GalaxyID, 0x0A0B);
+  EXPECT_EQ(back.MasterAddress, 0xC0A80107u);
 }
 
 TEST(AvatarListPacketTest, NoGalaxiesGivesTheFixedPayload) {
@@ -62,8 +64,8 @@ TEST(AvatarListPacketTest, SlotsAndGalaxiesRoundTrip) {
     list.Characters[slot].avatar_id = 1000 + slot;
     list.AvatarDescs[slot].hair_num = static_cast<int8_t>(slot + 1);
   }
-  list.Galaxies.push_back(Galaxy("One", 1, 1, 7, 10));
-  list.Galaxies.push_back(Galaxy("Two", 2, 0, 8, 20));
+  list.Galaxies.push_back(Galaxy("One", 1, 1, 10, 0x7F000001));
+  list.Galaxies.push_back(Galaxy("Two", 2, 0, 20));
   const std::vector<uint8_t> wire = Wire_Bytes(list);
   ASSERT_EQ(wire.size(), 4u + 1864u + 156u);
 
@@ -93,6 +95,8 @@ TEST(AvatarListPacketTest, SlotsAndGalaxiesRoundTrip) {
   EXPECT_STREQ(back->Galaxies.front().Get_Name(), "One");
   EXPECT_EQ(back->Galaxies.back().PlayerCount, 20);
   EXPECT_EQ(back->Galaxies.back().Available, 0);
+  EXPECT_EQ(back->Galaxies.front().MasterAddress, 0x7F000001u);
+  EXPECT_EQ(back->Galaxies.back().MasterAddress, 0u);
 
   SessionRecorder session;
   EXPECT_TRUE(back->Process_Packet(&session));

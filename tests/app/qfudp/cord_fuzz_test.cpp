@@ -92,6 +92,11 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
                                                   {{0, 0, 4, 5, 0, 0}}));
   seeds["peer_newest"] = Cord_Seed(1, Peer_Datagram(0, {}, {{1, 5, 7, NEWEST | FIRST, 0, 1}, {1, 5, 5, NEWEST, 0, 1}}));
   seeds["peer_close"] = Cord_Seed(1, Peer_Datagram(cord::FLAG_CLOSING, {}, {{5, 0, 9, 5, 0, 5}}));
+  // First pieces of long messages on unreliable channels, which stay incomplete: the bound on what
+  // incomplete messages hold, and the messages that can no longer complete.
+  constexpr uint8_t UNRELIABLE = 1;
+  seeds["peer_incomplete"] = Cord_Seed(1, Peer_Datagram(0, {}, {{32767, 7, 1, UNRELIABLE | SPLIT | FIRST, 1, 200},
+                                                                {900, 9, 3, NEWEST | SPLIT | FIRST, 0, 200}}));
   return seeds;
 }
 

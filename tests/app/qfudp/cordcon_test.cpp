@@ -476,6 +476,167 @@ TEST_F(CordPairTest, APieceClaimingAnotherLengthNeverWritesPastItsMessage) {
   EXPECT_TRUE(Read_All(*Server).empty());
 }
 
+// A datagram from the client in the clear with pieces of split messages: {message length, channel,
+// sequence, channel kind, piece index}; piece i carries its right share of bytes, each of value i + 1.
+struct SplitPiece {
+  uint32_t Length, Channel, Sequence;
+  uint8_t Kind, Index;
+};
+Bytes Split_Datagram(uint16_t datagram_sequence, const std::vector<SplitPiece>& pieces) {
+  Bytes d{5, 0x42, 0x42, static_cast<uint8_t>(datagram_sequence >> 8), static_cast<uint8_t>(datagram_sequence),
+          0, 0, 0, 0, 0, 0};
+  for (const SplitPiece& p : pieces) {
+    const int payload = std::min(cord::PIECE_SIZE, static_cast<int>(p.Length) - cord::PIECE_SIZE * p.Index);
+    cord::Append_Piece_Header(d, p.Length, p.Channel, p.Sequence, p.Kind | cord::PIECE_SPLIT, p.Index);
+    d.insert(d.end(), size_t(payload), static_cast<uint8_t>(p.Index + 1));
+  }
+  cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+  return d;
+}
+Bytes Split_Message(int length) {
+  Bytes m(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) m[size_t(i)] = static_cast<uint8_t>(i / cord::PIECE_SIZE + 1);
+  return m;
+}
+// What the received messages of a channel have allocated.
+size_t Received_Capacity(const CordChannel* c) {
+  size_t bytes = 0;
+  for (const CordMessage& m : c->ReceiveList) bytes += m.Data.capacity();
+  return bytes;
+}
+
+TEST_F(CordPairTest, IncompleteSplitMessagesHoldWhatCameWithinTheBoundOldestGivingWay) {
+  Make(0);
+  ReportCapture reports;
+  uint16_t n = 0;
+  auto send = [&](const std::vector<SplitPiece>& pieces) {
+    Bytes d = Split_Datagram(n++, pieces);
+    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
+  };
+  // On eight unreliable channels, 250 messages each that claim 32767 bytes and bring one piece of it
+  // (piece 1, two a datagram): 2000 pieces, 65 MB claimed, 400 KB come.
+  const std::vector<uint32_t> channels = {1, 3, 5, 7, 9, 11, 13, 15};
+  for (uint32_t ch : channels)
+    for (uint32_t k = 0; k < 250; k += 2)
+      ASSERT_TRUE(send({{32767, ch, 4 * k + 1, 1, 1}, {32767, ch, 4 * k + 5, 1, 1}})) << ch << " " << k;
+  size_t held = 0;
+  for (uint32_t ch : channels) held += Received_Capacity(Server->Peek_Channel(int(ch)));
+  EXPECT_LE(held, size_t(CordCon::MAX_INCOMPLETE_BYTES)) << "allocated for what came, within the bound";
+  EXPECT_GT(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES - 2 * cord::PIECE_SIZE);
+  EXPECT_LE(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+  EXPECT_TRUE(reports.Contains("to make room")) << "the oldest were dropped with a report";
+  // The first channel's messages went first; the last channel's newest are kept.
+  EXPECT_EQ(Server->Peek_Channel(1)->ReceiveIndex.count(0), 0u);
+  EXPECT_EQ(Server->Peek_Channel(15)->ReceiveIndex.count(4 * 249), 1u);
+  EXPECT_TRUE(Read_All(*Server).empty());
+
+  // A whole message still comes through, its pieces last first, laid out in its order.
+  ASSERT_TRUE(send({{450, 17, 2, 1, 2}, {450, 17, 1, 1, 1}}));
+  EXPECT_TRUE(Read_All(*Server).empty());
+  ASSERT_TRUE(send({{450, 17, 0, 1, 0}}));
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Split_Message(450)}));
+  EXPECT_LE(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+}
+
+TEST_F(CordPairTest, UnreliableSplitMessagesThatCanNoLongerCompleteAreDropped) {
+  struct Case {
+    const char* Name;
+    uint8_t Kind;
+    uint32_t NextSequence;  // where the next message begins
+  };
+  const Case cases[] = {
+      // A newest-only channel takes no number below the next one: the missing piece 2 never comes.
+      {"newest-only, the next message begins", 4, 3},
+      // An unreliable channel's pieces come in any order, but not a window's length late.
+      {"unreliable, pieces a window further on", 1, 3 + CordCon::RECEIVE_WINDOW},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    ReportCapture reports;
+    // Pieces 0 and 1 of a 450-byte message; piece 2 is lost.
+    Bytes d = Split_Datagram(0, {{450, 1, 0, c.Kind, 0}, {450, 1, 1, c.Kind, 1}});
+    ASSERT_TRUE(Server->handlePacket(d.data(), static_cast<int>(d.size()))) << c.Name;
+    EXPECT_EQ(Server->Get_Incomplete_Bytes(), 2 * cord::PIECE_SIZE) << c.Name;
+    // Then a message of two pieces further on (reached in steps the connection takes: the first
+    // pieces of messages that stay incomplete).
+    uint16_t n = 1;
+    for (uint32_t at = 500; at < c.NextSequence; at += 500) {
+      Bytes step = Split_Datagram(n++, {{450, 1, at, c.Kind, 0}});
+      ASSERT_TRUE(Server->handlePacket(step.data(), static_cast<int>(step.size()))) << c.Name;
+    }
+    Bytes next = Split_Datagram(n++, {{300, 1, c.NextSequence, c.Kind, 0}, {300, 1, c.NextSequence + 1, c.Kind, 1}});
+    ASSERT_TRUE(Server->handlePacket(next.data(), static_cast<int>(next.size()))) << c.Name;
+    EXPECT_TRUE(reports.Contains("can no longer complete")) << c.Name;
+    EXPECT_EQ(Server->Peek_Channel(1)->ReceiveIndex.count(0), 0u) << c.Name << ": the message went";
+    EXPECT_EQ(Server->Peek_Channel(1)->ReceiveIndex.count(1), 0u) << c.Name << ": and its placeholder";
+    const std::vector<Bytes> got = Read_All(*Server);
+    ASSERT_EQ(got.size(), 1u) << c.Name;
+    EXPECT_EQ(got[0], Split_Message(300)) << c.Name;
+  }
+}
+
+TEST_F(CordPairTest, AReliablePieceFindingNoRoomIsNotKeptButTheOneTheStreamWaitsForIs) {
+  Make(0);
+  ReportCapture reports;
+  uint16_t n = 0;
+  auto send = [&](const std::vector<SplitPiece>& pieces) {
+    Bytes d = Split_Datagram(n++, pieces);
+    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
+  };
+  // Two reliable channels fill with pieces beyond a gap: every message of 32767 bytes lacks its piece 0.
+  for (uint32_t ch : {1u, 3u}) {
+    std::vector<SplitPiece> pair;
+    for (uint32_t s = 1; s < CordCon::RECEIVE_WINDOW; ++s) {
+      if (s % 164 == 0) continue;
+      pair.push_back({32767, ch, s, 3, static_cast<uint8_t>(s % 164)});
+      if (pair.size() == 2) {
+        ASSERT_TRUE(send(pair));
+        pair.clear();
+      }
+    }
+  }
+  EXPECT_TRUE(reports.Contains("is not kept"));
+  EXPECT_LE(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+  EXPECT_LE(Received_Capacity(Server->Peek_Channel(1)) + Received_Capacity(Server->Peek_Channel(3)),
+            size_t(Server->Get_Incomplete_Bytes()) * 5 / 4)
+      << "allocated for what came, a quarter more at most";
+  // A piece beyond the gap on a third channel finds no room: neither kept nor acknowledged.
+  const int acks = Server->Get_Acks_Pending();
+  ASSERT_TRUE(send({{450, 5, 2, 3, 2}}));
+  EXPECT_EQ(Server->Get_Acks_Pending(), acks);
+  EXPECT_EQ(Server->Peek_Channel(5)->ReceiveIndex.count(0), 0u);
+  // The pieces that channel's stream waits for are kept, past the bound, and its message is handed out.
+  ASSERT_TRUE(send({{450, 5, 0, 3, 0}, {450, 5, 1, 3, 1}}));
+  ASSERT_TRUE(send({{450, 5, 2, 3, 2}}));
+  EXPECT_EQ(Server->Get_Acks_Pending(), acks + 3);
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Split_Message(450)}));
+  // Closing the first channel's gaps hands out its messages in order and gives the room back.
+  const int held = Server->Get_Incomplete_Bytes();
+  for (uint32_t s = 0; s < 5 * 164; s += 164) ASSERT_TRUE(send({{32767, 1, s, 3, 0}}));
+  const std::vector<Bytes> got = Read_All(*Server);
+  ASSERT_EQ(got.size(), 5u);
+  for (const Bytes& m : got) EXPECT_EQ(m, Split_Message(32767));
+  EXPECT_LT(Server->Get_Incomplete_Bytes(), held - 4 * 32767);
+}
+
+TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
+  const int channel = Client->openc(1, 0);
+  Client->Get_Flow().Window = 0x4000;
+  const std::vector<std::pair<uint8_t, int>> writes = {{'a', 1}, {'b', 5}, {'c', 3}, {'d', 5}, {'e', 1}, {'f', 3}};
+  for (const auto& [byte, priority] : writes) ASSERT_TRUE(Client->write(channel, 1, &byte, priority));
+  Client->pumpInternal(Now());
+  Bytes order;
+  for (Bytes d : From_Client()) {
+    cord::Encrypt_Data(d.data(), static_cast<int>(d.size()), Client->Get_Connection_Key());
+    cord::DatagramView view;
+    ASSERT_TRUE(cord::Parse_Datagram(d.data(), static_cast<int>(d.size()), &view));
+    for (const cord::PieceView& p : view.Pieces)
+      if (p.Channel == static_cast<uint32_t>(channel)) order.push_back(d[size_t(p.PayloadOffset)]);
+  }
+  EXPECT_EQ(order, (Bytes{'b', 'd', 'c', 'f', 'a', 'e'}));
+  EXPECT_TRUE(Client->Peek_Channel(channel)->QueuedPriorities.empty());
+}
+
 TEST_F(CordPairTest, ReadNeverCopiesPastItsCapacity) {
   const int channel = Client->openc(3, 0);
   const Bytes big = Message(32767, 3);

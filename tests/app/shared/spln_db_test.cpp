@@ -253,10 +253,20 @@ TEST(SplineDatabase, RefusedOrShortMessagesStopWithoutLosingData) {
   EXPECT_EQ(db.Find(red)->Type, 3);
   EXPECT_FLOAT_EQ(Eval(db.Find(red)->Curve.get(), 0.5f), 0.5f);
   EXPECT_FLOAT_EQ(Eval(db.Find(green)->Curve.get(), 0.5f), 0.3f);
-  // Unknown type: refused.
-  msg = Message({Linear_Entry(green, 7, {})});
-  EXPECT_FALSE(db.Apply_Message(msg.data(), msg.size()));
-  EXPECT_FLOAT_EQ(Eval(db.Find(green)->Curve.get(), 0.5f), 0.3f);
+  // Unknown types, for a known spline and for a new key: refused, and no record is left behind for the
+  // new key, nor does the table count as changed.
+  db.Clear_Changed();
+  const size_t count = db.Count();
+  for (uint8_t bad : {uint8_t(0), uint8_t(5), uint8_t(7), uint8_t(255)}) {
+    for (uint32_t key : {green, 4242u}) {
+      msg = Message({Linear_Entry(key, bad, {})});
+      EXPECT_FALSE(db.Apply_Message(msg.data(), msg.size())) << int(bad) << " " << key;
+    }
+    EXPECT_FLOAT_EQ(Eval(db.Find(green)->Curve.get(), 0.5f), 0.3f) << int(bad);
+    EXPECT_EQ(db.Find(4242u), nullptr) << int(bad);
+    EXPECT_EQ(db.Count(), count) << int(bad);
+    EXPECT_FALSE(db.Is_Changed()) << int(bad);
+  }
   // Every cut of a good message stops inside its bytes and keeps the old curve whole.
   msg = Message({Linear_Entry(green, 3, {{7.0f, 0.0f}, {7.0f, 1.0f}})});
   for (size_t n = 0; n < msg.size(); ++n) {

@@ -145,7 +145,7 @@ ScriptedMovieViewClass::ScriptedMovieViewClass(void* owner, const char* script_f
   // Textures load in the foreground while the movie lives, so that none shows late.
   SavedBackgroundLoading = TextureClass::BackgroundLoading;
   TextureClass::BackgroundLoading = false;
-  Movie.Load_Script(script_file);
+  Load_Script(script_file);
   if (Movie.Get_Pad_Time() > 0) {
     Screen_Fade_Set_Color(0.0f, 0.0f, 0.0f, 0.0f);
     Screen_Fade_Set_Opacity(1.0f, 0.0f);
@@ -279,7 +279,7 @@ void ScriptedMovieViewClass::Think() {
     PadFadeStarted = true;
     Screen_Fade_Set_Opacity(0.0f, 1.0f);
   }
-  if (Started) Movie.Process_Commands(FrameStep);
+  if (Started) Process_Commands();
   // 4. The first update starts the soundtrack and ends there.
   if (!SoundtrackStarted) {
     if (!Movie.Get_Soundtrack().empty()) SoundLibraryClass::Play_Sound(Movie.Get_Soundtrack().c_str(), 2);

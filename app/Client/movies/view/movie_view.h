@@ -81,6 +81,12 @@ class ScriptedMovieViewClass : public SessionMovieView,
   CameraClass* Peek_Camera() const { return Camera; }
   SceneClass* Peek_Scene() const { return Scene; }
   ScriptedMovieClass& Get_Movie() { return Movie; }
+  // The script's steps, run by the view's movie: reading the script file into the command list,
+  // advancing the clock by the frame step and firing what is due, and running one command (false
+  // when it failed).
+  void Load_Script(const char* file_name) { Movie.Load_Script(file_name); }
+  void Process_Commands() { Movie.Process_Commands(FrameStep); }
+  bool Execute_Command(ScriptCommandClass& command) { return Movie.Execute_Command(command); }
   bool Is_Started() const { return Started; }
   uint32_t Get_Frame_Step() const { return FrameStep; }
   // The first frame of three statistics lines, empty when they are not shown.

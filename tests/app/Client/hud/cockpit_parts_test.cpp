@@ -13,6 +13,7 @@
 
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_mfd.h"
+#include "app/Client/hud/ui_mfd_extended_context_harvestable.h"
 #include "app/Client/hud/ui_mfdm.h"
 #include "app/Client/hud/verbmanager.h"
 #include "app/Client/session/sclient.h"

@@ -9,7 +9,7 @@
 #include "app/Client/hud/galaxy_map_render.h"
 #include "app/Client/hud/galaxy_map_robj.h"
 #include "app/Client/interface/font_sys.h"
-#include "app/Common/galaxy_map.h"
+#include "app/shared/galaxy_map.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"

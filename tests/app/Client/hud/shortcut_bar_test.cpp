@@ -139,6 +139,12 @@ TEST_F(ShortcutBars, TwelvePlacesFillInOrderAndTheThirteenthChangesNothing) {
   EXPECT_EQ(places[3], std::make_tuple(1, 0, 0));
   EXPECT_EQ(places[6], std::make_tuple(0, 1, 0));
   EXPECT_EQ(places[9], std::make_tuple(1, 1, 0));
+  // Full bars answer bank 2 and button 3, the values the placing order compares.
+  for (int b = 0; b < 2; ++b) {
+    int full_bank = -1, full_button = -1;
+    EXPECT_FALSE(Bar(b).Find_First_Available(full_bank, full_button)) << b;
+    EXPECT_EQ(std::make_pair(full_bank, full_button), std::make_pair(2, 3)) << b;
+  }
   EXPECT_FALSE(Window->Place_Shortcut(Shortcuts[12].get()));
   EXPECT_EQ(Shortcuts[12]->Bar, nullptr);
   for (int i = 0; i < 12; ++i) EXPECT_NE(Shortcuts[i]->Bar, nullptr);

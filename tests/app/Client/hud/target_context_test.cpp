@@ -9,6 +9,7 @@
 
 #include "app/Client/hud/cockpit_hooks.h"
 #include "app/Client/hud/ui_mfd.h"
+#include "app/Client/hud/ui_mfd_extended_context_harvestable.h"
 #include "app/Client/hud/ui_mfdm.h"
 #include "app/Client/session/skill_names.h"
 #include "app/Client/world/client_object.h"

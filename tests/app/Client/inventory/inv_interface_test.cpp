@@ -372,7 +372,7 @@ TEST_F(InvWindows, DropsOutsideDumpAfterAskingOrReturnTheTradeOffer) {
   {
     // The destruction goes to "UI_TRANSACTION_DUMP_ITEM" (here without a dialog box: reported, kept).
     ReportCapture reports;
-    EXPECT_TRUE(cargo->Drop_Outside(0, DragSlotData::MODE_STACK));
+    EXPECT_TRUE(cargo->Drop_Outside(0, DragSlotData::DRAG_ALL));
     EXPECT_EQ(cargo->Peek_Transaction()->Get_To_Inv(), INV_DUMP);
     EXPECT_TRUE(reports.Has("ERROR: !DropQuery"));
     Frame();
@@ -385,12 +385,12 @@ TEST_F(InvWindows, DropsOutsideDumpAfterAskingOrReturnTheTradeOffer) {
   offer->StackCount->Value = 2;
   ASSERT_TRUE(invtest::Send_Update({offer->ItemTemplateID, offer->StackCount}, Ship->Peek_Aux_Data()));
   TestInv* trade = Make(14);
-  trade->Drop_Outside(0, DragSlotData::MODE_STACK);
+  trade->Drop_Outside(0, DragSlotData::DRAG_ALL);
   Frame();
   ASSERT_EQ(Client.Sent.size(), 1u);
   EXPECT_EQ(Decode_37(Client.Sent[0]), (Request{77, INV_PLAYER_TRADE, 0, INV_CARGO, -1, 2}));
   // Nothing leaves a vendor that way.
-  EXPECT_FALSE(Make(7)->Drop_Outside(0, DragSlotData::MODE_ONE));
+  EXPECT_FALSE(Make(7)->Drop_Outside(0, DragSlotData::DRAG_ONE));
   Frame();
   EXPECT_TRUE(Client.Sent.empty());
 }

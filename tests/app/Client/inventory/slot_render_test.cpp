@@ -170,7 +170,7 @@ TEST_F(SlotWindows, AClickIsNoDropAndADragPlaysOnce) {
   CargoWindow* window = Open(1);
   DragSlotData* drag = window->Peek_Drag();
   ASSERT_NE(drag, nullptr);
-  drag->Begin(0, DragSlotData::MODE_ONE);
+  drag->Begin(0, DragSlotData::DRAG_ONE);
   drag->Move(0.01f, 0.01f);  // 0.0002 squared: below the threshold
   EXPECT_EQ(drag->Get_State(), DragMouseClass::STATE_PRESSED);
   EXPECT_FALSE(drag->Release());
@@ -179,7 +179,7 @@ TEST_F(SlotWindows, AClickIsNoDropAndADragPlaysOnce) {
 
   SceneClass scene;
   drag->Set_Scene(&scene);
-  drag->Begin(0, DragSlotData::MODE_STACK);
+  drag->Begin(0, DragSlotData::DRAG_ALL);
   EXPECT_EQ(drag->Get_Slot(), 0);
   drag->Move(0.2f, 0.2f);
   drag->Move(0.3f, 0.25f);

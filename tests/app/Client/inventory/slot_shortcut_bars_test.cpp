@@ -1,6 +1,7 @@
 // The slot windows' gadgets on the HUD's shortcut bars: the set kept with a bar window places, finds and
-// removes them, each gadget knows its bar and button and shows on the bar's proxy button; a shortcut
-// gadget that goes leaves its place; once the window has gone the set is an empty, inactive one.
+// removes them, each gadget knows its bar and button and shows on the bar's proxy button, which keeps
+// its tooltip up to date every frame; a shortcut gadget that goes leaves its place; once the window has
+// gone the set is an empty, inactive one.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "app/Client/hud/ui_scut.h"
 #include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/slot_paging.h"
+#include "app/Client/inventory/slot_render.h"
 #include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/interface/interface_scene.h"
 #include "tests/app/Client/hud/hud_bar_assets.h"
@@ -114,6 +116,55 @@ TEST_F(SlotShortcutBarsTest, GadgetsArePlacedFoundAndShownOnTheProxyButtons) {
   EXPECT_EQ(Shown_On(1, 0), nullptr);
   EXPECT_EQ(second->Peek_Bar(), nullptr);
   EXPECT_FALSE(second->Has_Shortcut_Owner());
+}
+
+// A renderer that names its tooltip and counts its refreshes.
+class TipRender : public SlotDataRender {
+ public:
+  const char* Get_Tool_Tip(std::string* text) override {
+    if (text != nullptr) *text = "Ore";
+    return "ITEM_TIP";
+  }
+  void Refresh(bool) override { ++Refreshes; }
+  int Refreshes = 0;
+};
+
+// Each frame a bar's buttons tell the shortcuts they show of themselves: the shortcut's picture is kept
+// fresh, and while the button's tooltip is on screen it shows the shortcut's.
+TEST_F(SlotShortcutBarsTest, EachFrameTheButtonsNotifyTheShortcutsTheyShow) {
+  SlotShortcutBars* set = SlotShortcutBars::Of(Window, nullptr);
+  auto* render = new TipRender;
+  SlotDataShortcutGadget* gadget = nullptr;
+  {
+    ReportCapture quiet;  // no window
+    gadget = new SlotDataShortcutGadget(nullptr, render, LayerClass());
+  }
+  render->Release_Ref();
+  Gadgets.push_back(gadget);
+  ASSERT_TRUE(set->Add_Gadget(gadget));
+  auto* button = dynamic_cast<ShortcutBarProxyGadget*>(Window->Peek_Bar(0)->Peek_Button(0));
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button->Peek_Target(), gadget);
+  const std::string bar_tip = button->Get_Tool_Tip() != nullptr ? button->Get_Tool_Tip() : "";
+
+  // Tooltip not on screen: the picture is refreshed, the button keeps the bar's own tooltip.
+  const int before = render->Refreshes;
+  Window->Think();
+  EXPECT_EQ(render->Refreshes, before + 1);
+  EXPECT_EQ(std::string(button->Get_Tool_Tip() != nullptr ? button->Get_Tool_Tip() : ""), bar_tip);
+
+  // On screen: the shortcut's tooltip, from the slot tooltips' section.
+  button->Set_State_Bits(GADGET_STATE_TOOLTIP_SHOWN, true);
+  Window->Think();
+  ASSERT_NE(button->Get_Tool_Tip(), nullptr);
+  EXPECT_NE(std::string(button->Get_Tool_Tip()).find("GD_SLOT_DATA]:ITEM_TIP"), std::string::npos)
+      << button->Get_Tool_Tip();
+
+  // An empty button notifies nobody.
+  auto* empty = dynamic_cast<ShortcutBarProxyGadget*>(Window->Peek_Bar(0)->Peek_Button(1));
+  ASSERT_NE(empty, nullptr);
+  empty->Notify_Target();
+  EXPECT_EQ(empty->Peek_Target(), nullptr);
 }
 
 TEST_F(SlotShortcutBarsTest, AGadgetThatGoesLeavesItsPlace) {

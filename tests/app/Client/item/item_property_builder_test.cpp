@@ -9,8 +9,8 @@
 
 #include "app/Client/item/item_property_builder.h"
 #include "app/Client/item/item_property_classes.h"
-#include "app/Common/effect_description.h"
-#include "app/Common/item_info.h"
+#include "app/shared/effect_description.h"
+#include "app/shared/item_info.h"
 #include "tests/support/inventory_fixtures.h"
 #include "tests/support/report_capture.h"
 

@@ -10,7 +10,7 @@
 #include "app/Client/item/item_property.h"
 #include "app/Client/item/item_property_classes.h"
 #include "app/Client/session/skill_names.h"
-#include "app/Common/effect_description.h"
+#include "app/shared/effect_description.h"
 #include "app/shared/auxdata/delta_template.h"
 #include "tests/support/inventory_fixtures.h"
 #include "tests/support/report_capture.h"

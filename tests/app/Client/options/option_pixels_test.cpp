@@ -21,6 +21,8 @@
 #include "app/Client/hud/hud_client.h"
 #include "app/Client/options/option_dialogs.h"
 #include "app/Client/options/ui_petition.h"
+#include "app/Client/options/ui_petition_player_entry.h"
+#include "app/Client/options/ui_petition_stuck.h"
 #include "app/Client/options/ui_light_editors.h"
 #include "app/Client/options/ui_option_control_keys.h"
 #include "app/Client/options/ui_option_menus.h"

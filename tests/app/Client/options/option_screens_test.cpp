@@ -16,6 +16,8 @@
 #include "app/Client/options/ui_option_menus.h"
 #include "app/Client/options/ui_option_settings.h"
 #include "app/Client/options/ui_petition.h"
+#include "app/Client/options/ui_petition_player_entry.h"
+#include "app/Client/options/ui_petition_stuck.h"
 #include "app/Client/options/ui_popup_browser.h"
 #include "app/Client/options/ui_slash_commands.h"
 #include "tests/app/Client/options/option_fakes.h"

@@ -10,6 +10,8 @@
 #include "app/Client/options/ui_option_menus.h"
 #include "app/Client/options/ui_option_settings.h"
 #include "app/Client/options/ui_petition.h"
+#include "app/Client/options/ui_petition_player_entry.h"
+#include "app/Client/options/ui_petition_stuck.h"
 #include "app/Client/session/sclient.h"
 #include "app/Common/connect.h"
 #include "app/kernel/options.h"

@@ -23,6 +23,7 @@
 #include "app/Packets/pknavigation.h"
 #include "app/Packets/pknote_decal.h"
 #include "app/Common/connect.h"
+#include "app/shared/avatar_desc.h"
 #include "app/shared/bitset.h"
 #include "app/shared/linear_buffer.h"
 #include <cstring>
@@ -273,6 +274,7 @@ TEST_F(SessionSocialPackets, GuildMessagesCallsToArmsAndTradePartners) {
 
   // In space the main view's trade window serves and no starbase interface is told.
   Log().clear();
+  Client->Set_Avatar_Description(4242, AvatarDescClass());  // a player the session knows
   auto trade = Make<TradePacketClass>();
   trade->PartnerID = 4242;
   trade->Type = 0;

@@ -17,7 +17,7 @@
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
-#include "app/Common/item_info.h"
+#include "app/shared/item_info.h"
 #include "app/packets/pk.h"
 #include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkauxdata.h"

@@ -123,6 +123,24 @@ TEST_F(ChatEntry, RefusalsAndSlashLines) {
   Say("guild talk");
   EXPECT_EQ(Link->Messages, Strings{"11 Not in a guild."});
   EXPECT_STREQ(Entry->Peek_Sent_Line(0), "guild talk");
+  // A refused destination stays the current one; the line is then refused in the entry's own words,
+  // which differ from the panel's.
+  const struct {
+    int Type;
+    const char* Text;
+  } channel_refusals[] = {
+      {4, "11 Not subscribed to any channels."},
+      {5, "11 Not monitoring any public channels."},
+  };
+  for (const auto& c : channel_refusals) {
+    Panel->Set_Destination(c.Type);
+    ASSERT_EQ(Panel->Get_Destination_Type(), c.Type);
+    Link->Messages.clear();
+    Link->Packets.clear();
+    Say("channel talk");
+    EXPECT_EQ(Link->Messages, Strings{c.Text}) << c.Type;
+    EXPECT_TRUE(Link->Packets.empty()) << c.Type;
+  }
   // A slash line handled by the session is not sent.
   Link->Handles = true;
   Panel->Set_Destination(0);

@@ -562,10 +562,43 @@ TEST_F(GroupWindows, TradeButtonsAndCreditOffersSendTheirActions) {
 TEST(PlayerTrade, CreditsAreDigitsWithinTheLimit) {
   uint32_t amount = 0;
   EXPECT_TRUE(PlayerTradeInterface::Parse_Credits("0", 0, amount));
-  EXPECT_TRUE(PlayerTradeInterface::Parse_Credits("4294967295", 1ull << 40, amount));
-  EXPECT_EQ(amount, 4294967295u);
+  EXPECT_TRUE(PlayerTradeInterface::Parse_Credits("2147483647", 1ull << 40, amount));
+  EXPECT_EQ(amount, 2147483647u);
+  EXPECT_FALSE(PlayerTradeInterface::Parse_Credits("2147483648", 1ull << 40, amount));
   EXPECT_FALSE(PlayerTradeInterface::Parse_Credits("4294967296", 1ull << 40, amount));
   EXPECT_FALSE(PlayerTradeInterface::Parse_Credits("12", 11, amount));
+}
+
+// The offer goes out in a signed 32-bit field: a richer player still cannot offer more than it holds,
+// and a refused amount is dropped without a word, leaving the standing offer.
+TEST_F(GroupWindows, ACreditOfferLargerThanTheActionFieldHoldsIsRefused) {
+  S.Partner = 321;
+  S.Money = UINT32_MAX;
+  auto* trade = Keep(new PlayerTradeInterface(nullptr, Link()));
+  trade->Activate();
+  Sent();
+  const struct {
+    const char* Text;
+    bool Taken;
+  } cases[] = {
+      {"2147483646", true},  {"2147483647", true},  {"2147483648", false},
+      {"4294967295", false}, {"4294967296", false}, {"18446744073709551616", false},
+  };
+  for (const auto& c : cases) {
+    trade->Take_Credit_Entry(true, "5");
+    Sent();
+    trade->Take_Credit_Entry(true, c.Text);
+    const std::vector<Bytes> sent = Sent();
+    if (c.Taken) {
+      EXPECT_EQ(sent, std::vector<Bytes>{Action(24, 321, int32_t(std::stoll(c.Text)))}) << c.Text;
+      EXPECT_EQ(std::to_string(trade->Get_Offered_Credits()), c.Text);
+      EXPECT_EQ(trade->Get_Shown_Text("CRED1_TRADE00"), c.Text);
+    } else {
+      EXPECT_TRUE(sent.empty()) << c.Text;
+      EXPECT_EQ(trade->Get_Offered_Credits(), 5u) << c.Text;
+    }
+    EXPECT_TRUE(trade->Are_Controls_Enabled()) << c.Text;
+  }
 }
 
 // ---- the job board ----

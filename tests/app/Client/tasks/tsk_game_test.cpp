@@ -114,6 +114,24 @@ TEST_F(GameTaskTest, JoinsTheMasterFollowsTheRedirectAndLogsInWithTheTicket) {
   EXPECT_TRUE(task->Is_Leaving());
 }
 
+TEST_F(GameTaskTest, TheGalaxysMasterAddressIsJoinedAtThePortNetworkIniGives) {
+  // "network.ini" names a host that does not exist: only the address handed in can reach the peer.
+  ScriptedPeer master;
+  ASSERT_TRUE(master.Is_Listening());
+  Get_Network_INI().Put_String("MasterServer", "Name", "no-such-master.invalid");
+  Get_Network_INI().Put_Int("MasterServer", "Port", master.Get_Port());
+  std::unique_ptr<ClientTask> task = Start_Task(0x7F000001);
+  ClientTask* running = task.get();
+  master.Set_Client_Step([running] { running->Run(); });
+  const LoginTicketClass expected = Test_Ticket();
+  master.Expect(MasterJoinPacketClass::TYPE, [&](PacketClass& p) {
+    return static_cast<MasterJoinPacketClass&>(p).Ticket.Grant == expected.Grant;
+  });
+  EXPECT_TRUE(master.Run()) << master.Transcript_Text();
+  EXPECT_EQ(task->Get_Mode(), ClientTask::MODE_WAIT_FOR_REDIRECT);
+  EXPECT_NE(task->Peek_Master_Connection(), nullptr);
+}
+
 TEST_F(GameTaskTest, AMasterThatCannotBeReachedIsJoinedFiftyTimesThenTheTaskLeaves) {
   Set_Connection_Factory_Hooks(ConnectionFactoryHooks{});  // no transports: no connection can be made
   ReportCapture reports;

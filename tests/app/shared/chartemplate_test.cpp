@@ -1,4 +1,4 @@
-#include "app/Common/chartemplate.h"
+#include "app/shared/chartemplate.h"
 
 #include <gtest/gtest.h>
 

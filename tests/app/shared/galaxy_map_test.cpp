@@ -1,6 +1,6 @@
 // The galaxy map's records (their packed bytes) and the container's ids, duplicates, growth and removal.
 
-#include "app/Common/galaxy_map.h"
+#include "app/shared/galaxy_map.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Common/item_info.h"
+#include "app/shared/item_info.h"
 #include "app/shared/linear_buffer.h"
 
 class EffectDescription {

@@ -1,4 +1,4 @@
-#include "app/Common/effect_description.h"
+#include "app/shared/effect_description.h"
 
 #include <gtest/gtest.h>
 

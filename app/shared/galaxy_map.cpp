@@ -1,6 +1,6 @@
 // The galaxy map's records and their container.
 
-#include "app/Common/galaxy_map.h"
+#include "app/shared/galaxy_map.h"
 
 #include <algorithm>
 #include <cstring>

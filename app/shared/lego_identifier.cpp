@@ -1,4 +1,4 @@
-#include "app/Common/lego_identifier.h"
+#include "app/shared/lego_identifier.h"
 
 #include "app/shared/string_split.h"
 #include "base/report/debug_report.h"

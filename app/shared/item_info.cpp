@@ -1,4 +1,4 @@
-#include "app/Common/item_info.h"
+#include "app/shared/item_info.h"
 
 #include <array>
 #include <cerrno>
