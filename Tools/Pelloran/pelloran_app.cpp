@@ -335,6 +335,10 @@ void PelloranApplication::Init(HWND window) {
 
 void PelloranApplication::Shutdown() {
   if (Kernel != nullptr) {
+    // The program ends: the kernel stops, so that a task holding the focus until then (the login task
+    // outside its hand-overs) yields it and every task is shut down and deleted. A refused shut-down
+    // would leave them all, with their connections and views, to the destroyed kernel.
+    Kernel->Set_Quit();
     Kernel->Shutdown_All_Tasks();
     delete Kernel;
     Kernel = nullptr;

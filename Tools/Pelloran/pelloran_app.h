@@ -56,6 +56,8 @@ class PelloranApplication {
   void Release_File_Factories();
   void Init(HWND window);
   bool Init_Display(int adapter);
+  // Stops the kernel, shuts every task down (a task holding the focus yields to a stopping kernel) and
+  // takes the managers down in the reverse order of Init.
   void Shutdown();
 
   KernelClass* Get_Kernel() const { return Kernel; }

@@ -397,7 +397,7 @@ std::string Choose_Log_Folder() {
   }
   if (fs::is_directory(above, error)) {
     for (int i = 0; i < 1000; ++i) {
-      char suffix[8];
+      char suffix[16];
       std::snprintf(suffix, sizeof suffix, "%03d", i);
       const fs::path folder = base + suffix;
       if (fs::create_directory(folder, error) && !error) {
@@ -431,7 +431,7 @@ FileLogConnectionClass::FileLogConnectionClass(std::unique_ptr<ConnectionClass> 
   const std::string folder = Get_Network_Log_Folder();
   std::error_code error;
   for (int i = 0; i < 1000; ++i) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%03d", i);
     FileName = folder + "/" + safe_name + "-" + number + ".log";
     if (!std::filesystem::exists(FileName, error)) break;

@@ -261,12 +261,12 @@ bool AvatarDescClass::Save_Defaults(const AvatarPaletteOffsets& offsets) {
     for (const auto& entry : offset_keys)
       ini.Put_Vector3(section, entry.Key, Vector3(entry.Offset->x, 1.0f - entry.Offset->y, 0.0f));
     for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) {
-      char key[16];
+      char key[24];
       snprintf(key, sizeof(key), "BodyWeight%d", i);
       ini.Put_Float(section, key, body_weight[i]);
     }
     for (int i = 0; i < AVATAR_MORPH_COUNT; ++i) {
-      char key[16];
+      char key[24];
       snprintf(key, sizeof(key), "HeadWeight%d", i);
       ini.Put_Float(section, key, head_weight[i]);
     }

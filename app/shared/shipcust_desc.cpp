@@ -64,7 +64,7 @@ void ShipPartSettingsClass::Describe(KVEncoderBase& encoder) {
 
 void ShipPartAttributesClass::Describe(KVEncoderBase& encoder) {
   for (int setting = 0; setting < SHIP_PART_SETTING_COUNT; ++setting) {
-    char name[16];
+    char name[24];
     snprintf(name, sizeof(name), "Settings%d", setting);
     encoder.Add_Object(KV_ALL_ACCESS, name, &Settings[setting]);
   }
@@ -147,7 +147,7 @@ void ShipCustomizationClass::Describe(KVEncoderBase& encoder) {
   encoder.Add_String(KV_ALL_ACCESS, "ShipName", ShipName, SHIP_NAME_LENGTH);
   encoder.Add_Vector3(KV_ALL_ACCESS, "ShipNameColor", &ShipNameColor);
   for (int part = 0; part < SHIP_PART_COUNT; ++part) {
-    char name[24];
+    char name[32];
     snprintf(name, sizeof(name), "PartAttributes%d", part);
     encoder.Add_Object(KV_ALL_ACCESS, name, &PartAttributes[part]);
   }

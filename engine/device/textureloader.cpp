@@ -76,7 +76,8 @@ JobQueue BackgroundQueue;
 JobQueue FinishedQueue;
 std::vector<TextureJobClass*> FreeList;  // under the service lock
 std::vector<std::unique_ptr<TextureJobClass>> AllJobs;  // owns every record (service lock)
-bool Started = false;
+// Set and cleared on the device thread; the requests of other threads read it under the service lock.
+std::atomic<bool> Started{false};
 
 void Push_Front_Locked(JobQueue& queue, TextureJobClass* job) {
   SpinLockClass::LockClass hold(queue.Lock);
@@ -442,9 +443,11 @@ void TextureLoader::Request_Background_Loading(TextureClass* texture) {
   if (!texture) return;
   CriticalSectionClass::LockClass service(ServiceLock);
   if (texture->Is_Initialized() || texture->BackgroundJob) return;
+  const bool device_thread = Is_Device_Thread();
+  if (!device_thread && !Started) return;  // no service would ever take it (see Request_Foreground_Loading)
   TextureJobClass* job = Allocate_Job();
   job->Setup(texture, TextureJobClass::TYPE_FULL, false);
-  if (Is_Device_Thread()) {
+  if (device_thread) {
     if (job->Prepare()) {
       Push_Front_Locked(BackgroundQueue, job);
     } else {
@@ -480,6 +483,10 @@ void TextureLoader::Request_Foreground_Loading(TextureClass* texture) {
     Free_Job(full);
     return;
   }
+  // Another thread's job waits for the device thread's service, which runs only while the loader does:
+  // without it (no device yet, or released) a queued job would hold its texture for the rest of the
+  // process. The texture stays as it is and is asked for again when it is next used.
+  if (!Started) return;
   CriticalSectionClass::LockClass thread(ThreadLock);
   if (thumb) thumb->JobState = TextureJobClass::STATE_CANCELLED;
   if (full) {
@@ -507,6 +514,7 @@ void TextureLoader::Load_Thumbnail(TextureClass* texture) {
     }
     return;
   }
+  if (!Started) return;  // as in Request_Foreground_Loading
   TextureJobClass* full = texture->BackgroundJob;
   if (!texture->ThumbnailJob && (!full || full->JobState <= TextureJobClass::STATE_PREPARED)) {
     TextureJobClass* job = Allocate_Job();

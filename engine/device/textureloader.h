@@ -15,7 +15,9 @@
 //
 // Stopping is cooperative: the thread is asked to stop and joined (never killed); jobs still
 // queued are then finished on the device thread (what was read is handed over, the rest released)
-// so that no texture stays locked or referenced.
+// so that no texture stays locked or referenced. A request from another thread while the loader is
+// stopped (before the device exists or after its release) queues nothing: no service would take the
+// job, and the texture is asked for again at its next use.
 
 #include <cstdint>
 

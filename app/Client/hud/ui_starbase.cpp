@@ -121,7 +121,7 @@ void Release(T*& object) {
 }
 
 void Take_Out(RenderObjClass* object) {
-  if (object != nullptr && object->Get_Scene() != nullptr) object->Get_Scene()->Remove_Render_Object(object);
+  if (object != nullptr && object->Peek_Scene() != nullptr) object->Peek_Scene()->Remove_Render_Object(object);
 }
 
 void Detach(RenderObjClass* object) {

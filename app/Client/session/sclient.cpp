@@ -137,6 +137,9 @@ SpaceClientClass::SpaceClientClass(ClientTask* owner, const SessionAreas& areas)
 }
 
 SpaceClientClass::~SpaceClientClass() {
+  // A session destroyed without Shutdown still gives back the sound set of its sector or starbase.
+  delete SectorSound;
+  SectorSound = nullptr;
   delete DecalManager;
   DecalManager = nullptr;
   delete EnvMapManager;

@@ -91,7 +91,7 @@ void Release_Owned(InterfaceClass*& window) {
 }
 
 void Take_Out_Of_Scene(RenderObjClass* object) {
-  if (object != nullptr && object->Get_Scene() != nullptr) object->Get_Scene()->Remove_Render_Object(object);
+  if (object != nullptr && object->Peek_Scene() != nullptr) object->Peek_Scene()->Remove_Render_Object(object);
 }
 
 CameraClass* Make_Camera(const Vector3& position, float hfov, float znear, float zfar) {

@@ -138,7 +138,7 @@ RenderObjClass* Create_Model(const char* name) {
 }
 
 void Take_Out(RenderObjClass* object) {
-  if (object != nullptr && object->Get_Scene() != nullptr) object->Get_Scene()->Remove_Render_Object(object);
+  if (object != nullptr && object->Peek_Scene() != nullptr) object->Peek_Scene()->Remove_Render_Object(object);
 }
 
 }  // namespace

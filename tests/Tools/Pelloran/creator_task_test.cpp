@@ -7,7 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "Qflib/task.h"
 #include "Tools/Pelloran/creator_task.h"
+#include "Tools/Pelloran/pelloran_app.h"
+#include "app/kernel/kernel.h"
 #include "tests/support/creator_run.h"
 
 namespace {
@@ -201,6 +204,30 @@ TEST_F(CreatorRun, LoginTaskStepsAndDeletion) {
     Set_Local_Character_File_Hooks(previous);
   }
   Stop_App();
+}
+
+// The application's shut-down while the creator task holds the focus (the window closed, or a caller
+// that stops the program between two screens): the kernel stops first, so the task yields and every
+// task in the kernel is shut down and deleted instead of being left to the destroyed kernel.
+TEST_F(CreatorRun, ShutdownTakesDownTheTasksWhileTheCreatorHoldsTheFocus) {
+  struct Probe : TaskClass {
+    explicit Probe(bool* deleted) : Deleted(deleted) {}
+    ~Probe() override { *Deleted = true; }
+    bool Delete_When_Removed() override { return true; }
+    bool* Deleted;
+  };
+  ASSERT_TRUE(Start_App());
+  KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
+  ASSERT_NE(kernel, nullptr);
+  auto* creator = new CreatorTaskClass;
+  kernel->Add_Task(creator);
+  if (kernel->Get_Focus_Task() != creator) kernel->Set_Focus_Task(creator);
+  ASSERT_EQ(kernel->Get_Focus_Task(), creator);
+  ASSERT_FALSE(creator->Yield_Focus()) << "the creator keeps the focus outside its hand-overs";
+  bool probe_deleted = false;
+  kernel->Add_Task(new Probe(&probe_deleted));
+  Stop_App();
+  EXPECT_TRUE(probe_deleted) << "the tasks were left to the destroyed kernel";
 }
 
 }  // namespace

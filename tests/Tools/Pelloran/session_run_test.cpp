@@ -91,7 +91,6 @@ TEST_F(GameSessionRun, APostedKeyReachesTheSpaceClient) {
   const InputEvent f5 = Read_Key_Binding(keys, "Keys", "Test");
   ASSERT_NE(f5.Code, 0);
   auto* command = new CountingCommand;
-  command->Add_Ref();
   ASSERT_TRUE(dispatcher->Register(f5, command, 77, uintptr_t(this)));
   plat::window::Post_Key((VK_F1 + 4), true);
   plat::window::Post_Key((VK_F1 + 4), false);

@@ -334,7 +334,7 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   ASSERT_TRUE(lounge->Is_Active());
   AvatarClass* own = client->Find_Avatar(player);
   ASSERT_NE(own, nullptr);
-  EXPECT_EQ(own->Get_Scene(), static_cast<SceneClass*>(starbase->Get_Room_Scene()));
+  EXPECT_EQ(own->Peek_Scene(), static_cast<SceneClass*>(starbase->Get_Room_Scene()));
   const Vector3 entered = Position_Of(own);
   EXPECT_NEAR(entered.x, -20.0f, 0.5f);
   EXPECT_NEAR(entered.y, -8.0f, 0.5f);

@@ -143,6 +143,30 @@ TEST_F(LoaderThreadTest, ForegroundRequestFromAnotherThreadIsCompletedAtTheNextS
   t->Release_Ref();
 }
 
+// With the loader stopped (no device yet, or released) another thread's requests queue nothing: no
+// service would ever take such a job, and it would hold its texture for the rest of the process. The
+// texture stays as it was and loads when it is asked for again with the loader running.
+TEST_F(LoaderThreadTest, RequestsFromAnotherThreadWhileStoppedKeepNoTexture) {
+  const std::string name = Write_Targa("s.tga");
+  auto* t = new TextureClass("s.tga", name.c_str(), 0, TF_A8R8G8B8, false);
+  TextureLoader::Stop();
+  std::thread other([t] {
+    TextureLoader::Request_Foreground_Loading(t);
+    TextureLoader::Request_Background_Loading(t);
+    TextureLoader::Load_Thumbnail(t);
+  });
+  other.join();
+  EXPECT_EQ(TextureLoader::Get_Finished_Queue_Count(), 0u);
+  EXPECT_EQ(t->BackgroundJob, nullptr);
+  EXPECT_EQ(t->ThumbnailJob, nullptr);
+  EXPECT_EQ(t->Num_Refs(), 1) << "a job kept the texture";
+  EXPECT_FALSE(t->Is_Initialized());
+  TextureLoader::Start();
+  TextureLoader::Request_Foreground_Loading(t);
+  EXPECT_TRUE(t->Is_Initialized());
+  t->Release_Ref();
+}
+
 // A missing file, or one whose pixels cannot be read, gets the placeholder marked initialised: it is
 // not requested again, and never shows what the levels held.
 TEST_F(LoaderThreadTest, UnreadableFilesGetThePlaceholder) {

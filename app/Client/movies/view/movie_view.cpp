@@ -172,6 +172,8 @@ ScriptedMovieViewClass::~ScriptedMovieViewClass() {
       Get_Input_Dispatcher()->Unregister(key, reinterpret_cast<uintptr_t>(this));
     }
     Keys->View = nullptr;
+    Keys->Release_Ref();  // the view's own reference; the dispatcher gave up its registrations above
+    Keys = nullptr;
   }
   if (!Shut) Release_Scenes();
   // The script's objects: proxies leave the client, models their scenes.

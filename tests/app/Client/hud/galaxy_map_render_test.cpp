@@ -90,7 +90,8 @@ TEST_F(GalaxyMapRender, TheSystemQuadFitsItsSectors) {
   GalaxyMapSystemRObj swapped(odd);
   swapped.Fit_To_Points({Vector3(-4, 1, 0), Vector3(1, 0, 0)});
   EXPECT_EQ(swapped.Get_Orientation(), GalaxyMapSystemRObj::SWAP_UV);
-  GalaxyMapSystemRObj plain(New_System(102));
+  GalaxyMapSystem* third = New_System(102);
+  GalaxyMapSystemRObj plain(third);
   plain.Fit_To_Points({Vector3(-4, 1, 0), Vector3(1, 0, 0)});
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(UV(swapped, i).x, UV(plain, i).y) << i;
@@ -100,6 +101,7 @@ TEST_F(GalaxyMapRender, TheSystemQuadFitsItsSectors) {
   EXPECT_EQ(UV(plain, 1).y, 0.0f);
   even->Release_Ref();
   odd->Release_Ref();
+  third->Release_Ref();
 }
 
 TEST_F(GalaxyMapRender, PulseAndNameScale) {

@@ -331,7 +331,9 @@ TEST_F(RouteLines, AVanishedEntryTearsTheDrawingDown) {
   Remove(Points[1]);
   lines.Update(0);
   EXPECT_TRUE(lines.Get_Lines().empty());
-  EXPECT_EQ(Scene->Create_Iterator() != nullptr, true);
+  SceneIterator* walk = Scene->Create_Iterator();
+  EXPECT_NE(walk, nullptr);
+  Scene->Destroy_Iterator(walk);
 }
 
 class StarmapPicture : public starmaptest::StarmapTest {

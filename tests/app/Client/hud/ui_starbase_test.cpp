@@ -268,7 +268,7 @@ TEST(StarbaseAvatarRecords, ReleaseTakesOutDropsAndDestroysOnce) {
     record.Gadget = new CountedGadget(&destroyed);
   }
   EXPECT_EQ(destroyed, 1);
-  EXPECT_EQ(avatar->Get_Scene(), nullptr);  // out of the scene, alive through the other holder
+  EXPECT_EQ(avatar->Peek_Scene(), nullptr);  // out of the scene, alive through the other holder
   avatar->Release_Ref();
   { StarbaseAvatarRecord empty; }  // nothing held: nothing done
   scene->Release_Ref();

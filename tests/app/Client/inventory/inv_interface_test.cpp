@@ -211,6 +211,7 @@ TEST_F(InvWindows, UsingAnItemSendsSixBytesUnlessIncapacitated) {
   EXPECT_FALSE(cargo->On_Slot_Gadget_Event(cargo->Get_Slot_Gadgets()[0], &release, 0x1000));
   EXPECT_TRUE(reports.Has("ERROR: !gadget->As_SlotDataShortcutGadget()"));
   cargo->Peek_Shortcut_UI()->Remove_Shortcut(0);
+  Destroy_Gadget(shortcut);
 }
 
 TEST_F(InvWindows, CountItemsCoversBothArrays) {

@@ -168,6 +168,7 @@ class DockTest : public CinematicTest {
     Model = new StationModel(model_name);
     Model->Bone = At(1000, 0, 100);
     Target->Set_Render_Obj(Model, -1, 1.0f);
+    Model->Release_Ref();  // the station holds it from here
     Client->Camera_Target(CameraManagerClass::TARGET_DOCK) = 400;
   }
   ClientObjectClass* Target = nullptr;
@@ -303,7 +304,9 @@ TEST_F(CinematicTest, PlanetLandingWithoutALandEndsByTime) {
 // ---- takeoff ----
 
 TEST_F(CinematicTest, TakeoffRisesTurnsAndLeaves) {
-  Ship->Set_Render_Obj(new StationModel("ship"), -1, 1.0f);
+  auto* ship_model = new StationModel("ship");
+  Ship->Set_Render_Obj(ship_model, -1, 1.0f);
+  ship_model->Release_Ref();
   auto* takeoff = Controller<TakeoffCameraControllerClass>(CameraManagerClass::STATE_TAKEOFF);
   ReportCapture reports;
   takeoff->Start();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/fastalloc.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
@@ -293,12 +294,35 @@ TEST_F(StarbaseView, RoomSoundsGoToTheStarbaseSoundSet) {
   Set_Starbase_Sound_Hooks(previous);
 }
 
+// Taking the mouse text out of the interface scene at shutdown leaves no reference on the scene behind: a
+// scene kept alive by a lost reference is never freed, with all it still holds.
+TEST_F(StarbaseView, ShutdownLeavesNoReferenceOnItsScenes) {
+  auto* view = new StarbaseViewClass(nullptr, 8);
+  view->Init();
+  SceneClass* interface_scene = view->Get_Interface_Scene();
+  SceneClass* room_scene = view->Get_Room_Scene();
+  ASSERT_NE(interface_scene, nullptr);
+  ASSERT_NE(room_scene, nullptr);
+  interface_scene->Add_Ref();
+  room_scene->Add_Ref();
+  view->Shutdown();
+  delete view;
+  EXPECT_EQ(interface_scene->Num_Refs(), 1);
+  EXPECT_EQ(room_scene->Num_Refs(), 1);
+  interface_scene->Release_Ref();
+  room_scene->Release_Ref();
+}
+
 TEST_F(StarbaseView, TheOverlayShowsTheFrameRateOrTheMemoryReportByMode) {
   for (int i = 0; i < 200; ++i) View->Update_Frame_Rate(25);
   EXPECT_EQ(View->Overlay_Text(1), "Frame Rate =   40\n");
   const std::string memory = View->Overlay_Text(4);
-  for (const char* line : {"Total: ", "\nCount: ", "\nMallocs: ", "\nFrame: ", "\nTextures: ", "\nVBs: ", "\nIBs: ", "-byte blocks : "})
+  for (const char* line : {"Total: ", "\nCount: ", "\nMallocs: ", "\nFrame: ", "\nTextures: ", "\nVBs: ", "\nIBs: "})
     EXPECT_NE(memory.find(line), std::string::npos) << line;
+  // One line per block size that holds memory: none when the program's allocator does not serve operator new
+  // (the sanitizer builds).
+  const bool blocks_in_use = FastAllocatorClass::Get_Instance().Get_Used_Bytes() > 0;
+  EXPECT_EQ(memory.find("-byte blocks : ") != std::string::npos, blocks_in_use);
   EXPECT_EQ(memory.rfind("Total: ", 0), 0u);
   for (int mode : {0, 2, 3, 5}) EXPECT_EQ(View->Overlay_Text(mode), "") << mode;
 }

@@ -174,7 +174,7 @@ TEST_F(StarbaseRoomLights, OneLightPerBoneUntilTheFirstGap) {
     lights.Create_Lights(Model, Scene);
     ASSERT_EQ(lights.Get_Lights().size(), 1u);
     LightClass* light = lights.Get_Lights()[0];
-    EXPECT_EQ(light->Get_Scene(), Scene);
+    EXPECT_EQ(light->Peek_Scene(), Scene);
     Expect_Vector(light->Get_Transform().Get_Translation(), 1, 2, 3);
     Vector3 color;
     light->Get_Diffuse(&color);
@@ -186,7 +186,7 @@ TEST_F(StarbaseRoomLights, OneLightPerBoneUntilTheFirstGap) {
     lights.Create_Lights(Model, Scene);
     EXPECT_EQ(lights.Get_Lights().size(), 1u);
     EXPECT_NE(lights.Get_Lights()[0], light);
-    EXPECT_EQ(light->Get_Scene(), nullptr);
+    EXPECT_EQ(light->Peek_Scene(), nullptr);
     light->Release_Ref();
     lights.Remove_Lights();
     EXPECT_TRUE(lights.Get_Lights().empty());

@@ -149,7 +149,9 @@ TEST_F(EffectRun, CreateReadsDurationsFromCallerFileAndLinks) {
     effect->Destroy();
   }
   ReportCapture reports;
-  EXPECT_EQ(Make(2, 0, -1, false, 1.0f)->Get_Duration(), 1000u);
+  EffectObjectClass* effect = Make(2, 0, -1, false, 1.0f);
+  EXPECT_EQ(effect->Get_Duration(), 1000u);
+  effect->Destroy();
   EXPECT_TRUE(reports.Contains("f_client_duration <= 0.0f"));
 }
 

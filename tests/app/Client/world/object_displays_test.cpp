@@ -428,6 +428,7 @@ TEST_F(ObjectDisplays, LightValuesAndAttenuation) {
   Shown light_object(Session, 8, 30);
   auto* light = new LightClass();
   light_object.Object->Set_Render_Obj(light, -1, 1.0f);
+  light->Release_Ref();  // the object holds it from here
   FloatLeaf* intensity = light_object.Leaf<FloatLeaf>("Intensity");
   auto* diffuse = light_object.Leaf<DeltaTemplateClass<Vector3>>("DiffuseRGB");
   auto* type = light_object.Leaf<DeltaTemplateClass<QF3DLightAttenuationType>>("Attenuation");

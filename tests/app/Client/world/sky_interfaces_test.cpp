@@ -34,7 +34,7 @@ INIClass* Debris_Settings_Ini(const std::string& text) {
   return ini;
 }
 
-bool In_Scene(SceneClass* scene, RenderObjClass* object) { return object != nullptr && object->Get_Scene() == scene; }
+bool In_Scene(SceneClass* scene, RenderObjClass* object) { return object != nullptr && object->Peek_Scene() == scene; }
 
 class DebrisUi : public WorldTest {
  protected:
