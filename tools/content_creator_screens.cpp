@@ -156,7 +156,8 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"fe12_exit", "Back", "space12", "WHITE", "cancel", 0, 0, nullptr});
   // The details, one line each down the panel's left side.
   texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr});
-  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr});
+  // Before a pick the three titles read as the screen names them once a character is picked.
+  texts.push_back({"fe12_Prof_Title", "Class", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr});
   texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr});
   texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr});
   // Wrapped: lines of 200 units stacked downwards, room for eight.

@@ -222,6 +222,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   // folder.
   png::Image Screen(const std::string& name, bool compare = true) {
     const std::string base = "shot_" + name + "_";
+    Settle_Textures();
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
     png::Image shot;
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
@@ -232,6 +233,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
     if (shot.Width > 0 && compare) Compare_With_Reference(name, shot);
+    Check_Screen(name, shot);
     return shot;
   }
   // The screen against its reviewed reference picture (tests/data/session/client_end_to_end/<name>.png,

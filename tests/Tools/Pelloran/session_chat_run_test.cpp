@@ -197,14 +197,16 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
     Simulate_Ms(20);
   }
   Simulate_Ms(500);
+  Settle_Textures();
   QF3D::Make_Screen_Shot("shot_chat_", 1.0f, 0);
-  Simulate_Ms(100);
   std::string file;
   for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
     if (entry.path().filename().string().rfind("shot_chat_", 0) == 0) file = entry.path().string();
   ASSERT_FALSE(file.empty()) << "the screen shot was written";
   png::Image image;
   ASSERT_TRUE(png::Read_Targa(file, image));
+  Check_Screen("chat_panel", image);
+  Simulate_Ms(100);
   if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/chat_panel.png", image);
 
   // Layout units (640 x 480, origin at the centre, y up) to the picture's pixels; the pixels of a box

@@ -177,13 +177,15 @@ class SessionGroupRun : public sessiontest::SessionRun {
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
 
   void Screen_Shot(const std::string& prefix, png::Image& image) {
+    Settle_Textures();
     QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
-    Simulate_Ms(100);
     std::string file;
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(prefix, 0) == 0) file = entry.path().string();
     ASSERT_FALSE(file.empty()) << "the screen shot was written";
     ASSERT_TRUE(png::Read_Targa(file, image));
+    Check_Screen(prefix, image);
+    Simulate_Ms(100);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
