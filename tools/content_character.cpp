@@ -163,7 +163,8 @@ void Add_Attributes(SampleSet& set) {
   Add_Screen(set, "TSI12D", "", row, {});
 
   // The upgrade panel.
-  const float ux = 165;
+  // Inside the character window's right edge (300).
+  const float ux = 155;
   std::vector<UiNode> upgrade = {Ui_Panel("frame", ux, 0, 290, 300, FRAME), Inset("title", ux, 130, 260, 18),
                                  Inset("desc", ux, 85, 260, 60),                     Inset("level", ux, 25, 260, 44),
                                  Inset("next", ux, -30, 260, 44),                    Inset("requires", ux, -70, 260, 16),

@@ -67,10 +67,8 @@ void Add_Chat_Content(SampleSet& set) {
   const Q3DColor frame{30, 40, 60};
   const Q3DColor box{10, 14, 22};
   Add_Screen(set, "tsi05b", "fa_tsi05b.ini",
-             // The speaker's picture stands at the panel's right end, beside the text box, so that it
-             // keeps clear of the cockpit's target display and the shortcut bar right of the panel.
              {{"new_frame01", -150, -170, 340, 140, frame, false, nullptr, nullptr},
-              {"text box", -203, -160, 214, 100, box, false, nullptr, nullptr},
+              {"text box", -150, -160, 320, 100, box, false, nullptr, nullptr},
               // The typed line starts right of the destination box.
               {"text_input", -225, -222, 10, 12, box, false, nullptr, nullptr},
               Ui_Button("DEST_BOX", -274, -222, 80, 14, "dest_TSI05B", "Local:"),
@@ -79,11 +77,14 @@ void Add_Chat_Content(SampleSet& set) {
               Ui_Button("b00", -282, -92, 64, 14), Ui_Button("b01", -214, -92, 64, 14),
               Ui_Button("b02", -146, -92, 64, 14), Ui_Button("b03", -78, -92, 64, 14),
               Ui_Button("b04", -10, -92, 64, 14),
-              {"FRAME_DETAIL", -44, -165, 92, 110, frame, false, nullptr, nullptr},
-              {"FRAME_DETAIL_MI", -44, -207, 92, 18, frame, false, nullptr, nullptr},
-              Ui_Button("AVATAR_THEM", -44, -156, 76, 76),
-              Ui_Button("RESIZE_MAX00", 12, -200, 14, 14),
-              Ui_Button("RESIZE_MIN00", 12, -110, 14, 14)},
+              // The speaker's picture in the screen's top right corner, right of the cockpit's top bar
+              // and over the cargo page, clear of the target display and the PDA at the bottom right.
+              {"FRAME_DETAIL", 266, 188, 100, 96, frame, false, nullptr, nullptr},
+              {"FRAME_DETAIL_MI", 266, 150, 100, 18, frame, false, nullptr, nullptr},
+              Ui_Button("AVATAR_THEM", 266, 196, 70, 64),
+              // The panel's size buttons just right of it.
+              Ui_Button("RESIZE_MAX00", 28, -200, 14, 14),
+              Ui_Button("RESIZE_MIN00", 28, -110, 14, 14)},
              {{"avatar_name_TSI05B", "Speaker", "space6", "GOLD", "FRAME_DETAIL", 0, 0, nullptr}});
   Add_Menu_Combo(set, box);
 

@@ -192,12 +192,12 @@ void Add_Inventory_Content(SampleSet& set) {
 
   // The PDA's cargo page, on the screen's right (see CARGO_PAGE_X).
   // The two buttons' labels sit inside them in the button font.
-  std::vector<UiNode> cargo = {Body(190, 256), Ui_Panel("credits_panel", -12, -108, 160, 20, INSET),
-                               Ui_Button("BUTTON00", -46, 112, 88, 20), Ui_Button("BUTTON01", 46, 112, 88, 20),
-                               Ui_Button("EXIT", 80, -108, 18, 18)};
-  for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -56 + 48.0f * float(i % 3), 74 - 48.0f * float(i / 3), 44, 44));
-  Add_Slider_Track(cargo, 1, 80, 96, -92);
-  Move_Nodes(cargo, CARGO_PAGE_X, WINDOW_ROW_Y);
+  std::vector<UiNode> cargo = {Body(186, 212), Ui_Panel("credits_panel", -12, -94, 150, 18, INSET),
+                               Ui_Button("BUTTON00", -45, 92, 86, 20), Ui_Button("BUTTON01", 45, 92, 86, 20),
+                               Ui_Button("EXIT", 76, -94, 18, 18)};
+  for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -52 + 41.0f * float(i % 3), 60 - 41.0f * float(i / 3), 36, 36));
+  Add_Slider_Track(cargo, 1, 76, 78, -80);
+  Move_Nodes(cargo, CARGO_PAGE_X, CARGO_PAGE_Y);
   Add_Screen(set, "TSI04A", "fa_pdainv.ini", cargo,
              {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
               {"Equip_inv", "Equipment", "space8", "WHITE", "BUTTON00", 0, 0, nullptr},

@@ -67,8 +67,8 @@ void Add_Terminal_Content(SampleSet& set) {
   std::vector<UiNode> mfg = {Ui_Panel("frame", 0, 0, 430, 312, FRAME), Ui_Button("exit", 203, 144, 18, 18),
                              Ui_Panel("name", -100, 144, 220, 18, INSET), Ui_Button("recent00", -50, 110, 38, 38),
                              Ui_Button("go", 160, -134, 90, 24, "Go_tsm01a", "Go"),
-                             Ui_Panel("credits_panel", -150, -138, 140, 18, INSET), Ui_Panel("cost_panel", -5, -138, 120, 18, INSET),
-                             Ui_Panel("diff_panel", 150, -104, 110, 18, INSET), Ui_Panel("result_panel", -80, -112, 260, 18, INSET),
+                             Ui_Panel("credits_panel", -150, -142, 140, 18, INSET), Ui_Panel("cost_panel", -5, -142, 120, 18, INSET),
+                             Ui_Panel("diff_panel", 150, -90, 110, 18, INSET), Ui_Panel("result_panel", -60, -122, 280, 18, INSET),
                              Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET))};
   const char* const headers[3] = {"item00", "cat00", "sub00"};
   const char* const rows[3] = {"item", "cat", "sub"};
@@ -101,8 +101,9 @@ void Add_Terminal_Content(SampleSet& set) {
     mfg_texts[size_t(5 + i)].Attach = line_nodes[i].c_str();
     mfg_texts.push_back({line_ids[1][i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
   }
-  for (int i = 0; i < 6; ++i) mfg.push_back(Ui_Button(Numbered("E%02d", i), -190 + 42.0f * float(i), -72, 38, 38));
-  mfg.push_back(Ui_Button("RESULT", 72, -92, 40, 40));
+  // The component slots under the icon rows and left of the product, below the recipe lines.
+  for (int i = 0; i < 6; ++i) mfg.push_back(Ui_Button(Numbered("E%02d", i), -190 + 42.0f * float(i), -90, 38, 38));
+  mfg.push_back(Ui_Button("RESULT", 72, -90, 38, 38));
   Move_Nodes(mfg, tx, ty);
   Add_Screen(set, "TSM01A", "FA_TSM01A.INI", mfg, mfg_texts);
 

@@ -69,11 +69,12 @@ UiNode Ui_Button(std::string node, float x, float y, float w, float h, const cha
 UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color);
 
 // Where the windows a player uses together open, so that none covers another: the PDA's cargo page on
-// the screen's right (x 127..317), between the cockpit's top bar (down to y 184) and the chat window and
-// target display (up to y -84); the windows it opens beside (the terminals, the trade window, the
-// equipment page and the vault) from the screen's left edge (BESIDE_CARGO_X) up to x 120, clear of the
-// chat below them. WINDOW_ROW_Y is the middle of that row in space (y 182..-82 for a window 264 high).
-constexpr float CARGO_PAGE_X = 222, WINDOW_ROW_Y = 50;
+// the screen's right (x 129..315, y 135..-77), between the chat's speaker picture in the top right
+// corner (down to y 140) and the cockpit's target display (up to y -82); the windows it opens beside
+// (the terminals, the trade window, the equipment page and the vault) from the screen's left edge
+// (BESIDE_CARGO_X) up to x 120, clear of the chat below them. WINDOW_ROW_Y is the middle of that row in
+// space (y 182..-82 for a window 264 high, under the cockpit's top bar).
+constexpr float CARGO_PAGE_X = 222, CARGO_PAGE_Y = 29, WINDOW_ROW_Y = 50;
 constexpr float BESIDE_CARGO_X = -318;
 
 // Moves a whole screen's rows by (dx, dy) layout units: a window laid out about the origin put where it

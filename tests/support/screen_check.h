@@ -1,9 +1,10 @@
 #pragma once
 // A screen of the game session looked at as a player looks at it, from the view's window tree and the
 // program's own screen shot (not a recorder): every text inside its box; no window covering a control or
-// a text of another window open with it; nothing drawn over a full-screen window that is not its own,
-// and no mark of the HUD (the scene's back and front lists: radar icons, reticles, labels) over any
-// window; no missing-texture pattern (the engine's magenta stand-in); no screen of one flat colour.
+// a text of another window open with it; nothing drawn over a full-screen window that is not its own
+// (its pages lie inside it), and no mark of the HUD (the scene's back list: radar icons, reticles,
+// labels) showing through a window drawn over it; no missing-texture pattern (the engine's magenta
+// stand-in); no screen of one flat colour.
 //
 //   screencheck::Screen screen = screencheck::Look(view, probe.Frame_On_Screen(), shot);
 //   for (const std::string& fault : screen.Faults) ...
@@ -11,7 +12,8 @@
 // Windows are the owners of the interface scene's sort lists, back to front: what a window draws is the
 // meshes of its render objects (projected through the view's interface camera), the controls of its
 // gadget group and the texts its list drew (tests/Tools/Pelloran/screen_probe.h catches those). The
-// software mouse's pointer, the tooltip and a modal question box are meant to lie over everything.
+// scene's front list (the software mouse's pointer, the tooltip, the dragged item), the question boxes,
+// the menus' drop-downs and the one-line entry popups are meant to lie over everything.
 //
 // Faults already filed against parts of the client that other work mends stand in Known_Faults() with
 // the description of what is wrong; a run reports them without failing (Split_Known), so that they are
@@ -197,18 +199,10 @@ inline std::vector<Window> Windows_Of(ViewClass* view, const std::vector<probe::
   return windows;
 }
 
-// The meshes of the front list that are meant to lie over every window: the mouse pointer, the tooltip
-// and the drag picture under the mouse.
-inline bool Overlay_Part(const std::string& what) {
-  static const char* const names[] = {"mouse", "cursor", "pointer", "tooltip", "ToolTip", "TOOLTIP", "InvItem"};
-  for (const char* n : names)
-    if (what.find(n) != std::string::npos) return true;
-  return false;
-}
-
-// Windows meant to lie over everything: the question boxes of the view and the menus' drop-downs.
+// Windows meant to lie over everything: the question boxes of the view, the menus' drop-downs and the
+// one-line entry popups (a value asked for a window, over it until answered).
 inline bool Overlay_Window(const Window& w) {
-  static const char* const names[] = {"DialogBox", "ToolTip", "ComboBoxClass"};
+  static const char* const names[] = {"DialogBox", "ToolTip", "ComboBoxClass", "StringEntryInterface"};
   for (const char* n : names)
     if (w.Name.find(n) != std::string::npos) return true;
   return false;
@@ -231,23 +225,46 @@ inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, co
   for (const probe::DrawnText& t : texts)
     if (!t.Extent.Inside(t.Clip, 1.0f) && t.Extent.Overlaps(Layout_Screen(), 0.0f))
       add("text " + t.Id + " \"" + t.Text + "\" spans " + t.Extent.Text() + ", outside its box " + t.Clip.Text());
+  // The biggest panel of a full-screen window: what lies wholly inside it is hidden by it, or, drawn
+  // after it, a page of it.
+  auto screen_panel = [](const Window& w) {
+    probe::Box best{};
+    for (const Part& p : w.Panels)
+      if ((p.Box.Right - p.Box.Left) * (p.Box.Top - p.Box.Bottom) > (best.Right - best.Left) * (best.Top - best.Bottom)) best = p.Box;
+    return best;
+  };
   // What a window drawn later lays over another one.
   for (size_t back = 0; back < windows.size(); ++back) {
     const Window& b = windows[back];
     if (b.Ui == nullptr || Overlay_Window(b)) continue;  // the HUD's lists: covered as they may be
     for (size_t front = back + 1; front < windows.size(); ++front) {
       const Window& f = windows[front];
+      // The front list is the pointer's, the tooltip's and the dragged item's: over everything.
+      if (f.Front) continue;
       // A full-screen window (a terminal, the character window) is the screen: the windows it lies over
-      // wait behind it.
-      if (Overlay_Window(f) || (f.Ui != nullptr && f.Full_Screen())) continue;
+      // wait behind it. Two windows of one kind are two views' copies.
+      if (Overlay_Window(f) || (f.Ui != nullptr && f.Full_Screen()) || f.Name == b.Name) continue;
       const bool mark = f.Ui == nullptr;  // a HUD mark over a window
-      const bool over_all = mark || b.Full_Screen();
+      // A window wholly inside a full-screen window's panel is one of its pages.
+      bool page = false;
+      if (!mark && b.Full_Screen()) {
+        const probe::Box panel = screen_panel(b);
+        page = true;
+        for (const Part& p : f.Panels) page = page && p.Box.Inside(panel, 1.0f);
+      }
+      const bool over_all = mark || (b.Full_Screen() && !page);
+      // Where `p` lies over `q` and a full-screen window drawn between the two hides that already.
+      auto hidden = [&](const probe::Box& p, const probe::Box& q) {
+        const probe::Box both{std::max(p.Left, q.Left), std::min(p.Top, q.Top), std::min(p.Right, q.Right), std::max(p.Bottom, q.Bottom)};
+        for (size_t between = back + 1; between < front; ++between)
+          if (windows[between].Ui != nullptr && windows[between].Full_Screen() && both.Inside(screen_panel(windows[between]), 1.0f)) return true;
+        return false;
+      };
       for (const std::vector<Part>* parts : {&f.Panels, &f.Texts}) {
         for (const Part& p : *parts) {
-          if (f.Front && Overlay_Part(p.What)) continue;
           if (over_all) {
             for (const Part& q : b.Panels)
-              if (p.Box.Overlaps(q.Box, 2.0f)) {
+              if (p.Box.Overlaps(q.Box, 2.0f) && !hidden(p.Box, q.Box)) {
                 add(f.Name + "'s " + p.What + " " + p.Box.Text() + " is drawn over " + b.Name + (b.Full_Screen() ? " (full screen)" : "") + " at " + q.What + " " + q.Box.Text());
                 break;
               }
@@ -255,7 +272,7 @@ inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, co
           }
           for (const std::vector<Part>* covered : {&b.Controls, &b.Texts})
             for (const Part& q : *covered)
-              if (p.Box.Overlaps(q.Box, 2.0f)) add(f.Name + "'s " + p.What + " " + p.Box.Text() + " covers " + b.Name + "'s " + q.What + " " + q.Box.Text());
+              if (p.Box.Overlaps(q.Box, 2.0f) && !hidden(p.Box, q.Box)) add(f.Name + "'s " + p.What + " " + p.Box.Text() + " covers " + b.Name + "'s " + q.What + " " + q.Box.Text());
         }
       }
     }
@@ -348,7 +365,18 @@ struct KnownFault {
 };
 
 inline const std::vector<KnownFault>& Known_Faults() {
+  // Texts outside their boxes: the cockpit's speed and the target display's arrows and lines, the
+  // character window's tabs, the trade window's buttons and the credit popup's, the star map's system,
+  // the mission detail's steps, the equipment page's statistics button, the chat's "Local:", the job
+  // board's headers, tabs and "Accept".
+  static const char* const POINT_5 = "issue 102 point 5: text outside its box (branch text102)";
   static const std::vector<KnownFault> known = {
+      {"", "text SpeedDisplay ", POINT_5},         {"", "text prev_TSI08A ", POINT_5},       {"", "text next_TSI08A ", POINT_5},
+      {"", "text MFD_INFO_VALUE_0", POINT_5},      {"", "text ATTRIBUTES_MENU ", POINT_5},   {"", "text MISSIONS_MENU ", POINT_5},
+      {"", "text FACTION_MENU ", POINT_5},         {"", "text CANCEL_TRADE00 ", POINT_5},    {"", "text CONFIRM_TRADE00 ", POINT_5},
+      {"", "text MONEY_TRADE00 ", POINT_5},        {"", "text CANCEL_TRADE01 ", POINT_5},    {"", "text CONFIRM_TRADE01 ", POINT_5},
+      {"", "text SYSTEM_TSI26A ", POINT_5},        {"", "text WRAP_DESC_DETAIL_TSI22A ", POINT_5},
+      {"", "text stats_tsi07a ", POINT_5},         {"", "text dest_TSI05B ", POINT_5},       {"", "_JNEWS00 \"", POINT_5},
   };
   return known;
 }

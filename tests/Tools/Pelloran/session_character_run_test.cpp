@@ -154,11 +154,14 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   Simulate_Ms(200);
   SpaceClientClass* client = Space_Client();
   const int32_t id = client->Get_Player_ID();
-  auto* page = new AttribSkillsInterface(client);
-  page->Init();
-  page->Set_View(client->Peek_Main_View(), false);
-  page->Think_Inactive();
-  page->Activate();
+  // The attributes page in the character window, as the game shows it.
+  auto* info = new CharacterInfoMenuInterface(client);
+  info->Init();
+  info->Set_View(client->Peek_Main_View(), false);
+  info->Activate();
+  AttribSkillsInterface* page = info->Peek_Attributes_Page();
+  ASSERT_TRUE(page->Is_Active());
+  Simulate_Ms(100);
   ASSERT_EQ(page->Get_Skill_Gadgets().size(), 1u);
   EXPECT_EQ(page->Get_Skill_Points(), 5);
   EXPECT_EQ(page->Get_Skill_Gadgets()[0]->Get_Skill(), 0);
@@ -194,9 +197,9 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   Simulate_Ms(50);
   Run();
   Destroy_Gadget(shortcut);
-  page->Deactivate();
-  page->Set_View(nullptr, false);
-  page->Release_Ref();
+  info->Deactivate();
+  info->Set_View(nullptr, false);
+  info->Release_Ref();
 }
 
 TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksForRescue) {

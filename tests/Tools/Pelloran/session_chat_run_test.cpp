@@ -227,9 +227,9 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   // The typed line right of the destination box, which does not run into it.
   EXPECT_GT(count(-226, -216, -170, -230, bright), 20);
   EXPECT_EQ(count(-232, -214, -228, -230, bright), 0);
-  // The speaker's big frame round the picture, and the speaker's name in it.
-  EXPECT_GT(count(192, -120, 198, -230, frame), 50);
-  EXPECT_GT(count(230, -155, 270, -175, gold), 10);
+  // The speaker's big frame round the picture in the top right corner, and the speaker's name in it.
+  EXPECT_GT(count(218, 230, 224, 146, frame), 50);
+  EXPECT_GT(count(246, 194, 286, 182, gold), 10);
   // Nothing of the panel above its menus.
   EXPECT_EQ(count(-320, -60, 20, -80, frame), 0);
   // The longest menu caption, "Options", is drawn on its button (64 units wide, from x -178 to -114)

@@ -520,23 +520,23 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   plat::window::Post_Mouse_Button(1, true, 190, 200);
   plat::window::Post_Mouse_Button(1, false, 190, 200);
   Simulate_Ms(200);
-  // The picture: the window in the middle, the player's credits and offer, the gold confirmation line,
-  // the twelve offer slots.
+  // The picture: the window on the screen's left (the cargo page beside it on the right), the player's
+  // credits and offer, the gold confirmation line, the twelve offer slots.
   png::Image image;
   Screen_Shot("trade_window", image);
   ASSERT_EQ(image.Width, 800);
-  EXPECT_GT(Count(image, 300, 405, 500, 422, Gold), 20) << "the confirmation line";
-  EXPECT_GT(Count(image, 380, 192, 420, 208, Gold), 5) << "the player's credits";
-  EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
-  EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
-  EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
+  EXPECT_GT(Count(image, 140, 343, 340, 360, Gold), 20) << "the confirmation line";
+  EXPECT_GT(Count(image, 220, 130, 260, 146, Gold), 5) << "the player's credits";
+  EXPECT_GT(Count(image, 60, 306, 100, 322, White), 5) << "the offer";
+  EXPECT_GT(Count(image, 40, 208, 160, 290, Slot), 3000) << "the player's six slots";
+  EXPECT_GT(Count(image, 328, 208, 448, 290, Slot), 3000) << "the partner's six slots";
   // The partner's picture: Vex's ship in its viewport, grey against the dark blue back (which alone
   // fills the player's, whose character the sector does not show).
   ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
   EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
   auto grey = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[1])) < 8 && std::abs(int(p[2]) - int(p[0])) < 12; };
-  EXPECT_GT(Count(image, 508, 164, 616, 248, grey), 200) << "Vex's ship";
-  EXPECT_EQ(Count(image, 190, 164, 298, 248, grey), 0) << "the player's empty viewport";
+  EXPECT_GT(Count(image, 348, 102, 456, 186, grey), 200) << "Vex's ship";
+  EXPECT_EQ(Count(image, 30, 102, 138, 186, grey), 0) << "the player's empty viewport";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");

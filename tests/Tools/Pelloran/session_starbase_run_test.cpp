@@ -418,8 +418,9 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
     const Vector3 tag_at = other->NameText->Get_Transform().Get_Translation();
     const int tag_x = pixel_x(tag_at.x), tag_y = pixel_y(tag_at.y);
     EXPECT_GT(blue_letters(tag_x - 10, tag_y - 15, 110, 30), 20) << "the tag at " << tag_x << "," << tag_y;
-    // The wall above the player's own head, on the picture's right, has no such blue.
-    EXPECT_EQ(blue_letters(pixel_x(0.0f), 0, image.Width / 2, image.Height / 4), 0);
+    // The wall above the player's own head, on the picture's right, has no such blue (left of the chat's
+    // speaker picture in the top right corner).
+    EXPECT_EQ(blue_letters(pixel_x(0.0f), 0, pixel_x(200.0f) - pixel_x(0.0f), image.Height / 4), 0);
     // The other player's body between the tag and the floor is not the wall's grey or the plug's red.
     Vector3 body = Position_Of(other_figure);
     body.z += 3.0f;
