@@ -28,13 +28,15 @@ Window Make(const std::string& name, std::vector<Part> panels, std::vector<Part>
   return w;
 }
 
-// A picture of the 800 x 600 screen in one dark colour with a little noise, so that it is not flat.
+// A picture of the 800 x 600 screen: dark, brightening from top to bottom, so that it is not flat.
 png::Image Picture() {
   png::Image image;
   image.Width = 800;
   image.Height = 600;
-  image.Rgb.assign(size_t(800) * 600 * 3, 30);
-  for (int x = 0; x < 800; x += 7) image.At(x, 300)[1] = 200;
+  image.Rgb.resize(size_t(800) * 600 * 3);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x)
+      for (int c = 0; c < 3; ++c) image.At(x, y)[c] = uint8_t(20 + y / 6);
   return image;
 }
 
