@@ -129,11 +129,12 @@ void Add_Attributes(SampleSet& set) {
   Add_Screen(set, "TSI12A", "", summary, {});
 
   // The page on the left half, the upgrade panel beside it on the right.
-  // Under the character window's menu (its buttons reach down to 200).
-  std::vector<UiNode> page = {Ui_Panel("new_frame", -160, -10, 310, 400, FRAME), Inset("skill_points", -80, 176, 100, 18),
-                              Ui_Panel("CHAR_ATTRIB", -160, 100, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 176, 18, 18),
+  // Under the character window's menu (its buttons reach down to 200), inside the window's left edge
+  // (-300): the page reaches to -298, the summary (290 wide) and the skill rows (290 wide) to -297.
+  std::vector<UiNode> page = {Ui_Panel("new_frame", -148, -10, 300, 400, FRAME), Inset("skill_points", -80, 176, 100, 18),
+                              Ui_Panel("CHAR_ATTRIB", -152, 100, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 176, 18, 18),
                               Ui_Button("MINUS", -40, 176, 18, 18)};
-  for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -165, 165 - 36.0f * float(i), 4, 4, BONE));
+  for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -153, 165 - 36.0f * float(i), 4, 4, BONE));
   Add_Slider_Bones(page, 0, -10, -10, -180);
   Add_Slider_Bones(page, 1, -10, 170, -180);
   Add_Screen(set, "TSI12B", "fa_att.ini", page, {Text("SKILL_VAL_ATT", "0", "skill_points", "GOLD")}, &Put_Summary_Texts);
@@ -162,7 +163,8 @@ void Add_Attributes(SampleSet& set) {
   Add_Screen(set, "TSI12D", "", row, {});
 
   // The upgrade panel.
-  const float ux = 165;
+  // Inside the character window's right edge (300).
+  const float ux = 155;
   std::vector<UiNode> upgrade = {Ui_Panel("frame", ux, 0, 290, 300, FRAME), Inset("title", ux, 130, 260, 18),
                                  Inset("desc", ux, 85, 260, 60),                     Inset("level", ux, 25, 260, 44),
                                  Inset("next", ux, -30, 260, 44),                    Inset("requires", ux, -70, 260, 16),

@@ -78,11 +78,14 @@ void Add_Chat_Content(SampleSet& set) {
               Ui_Button("b00", -282, -92, 64, 14), Ui_Button("b01", -214, -92, 64, 14),
               Ui_Button("b02", -146, -92, 64, 14), Ui_Button("b03", -78, -92, 64, 14),
               Ui_Button("b04", -10, -92, 64, 14),
-              {"FRAME_DETAIL", 250, -170, 120, 130, frame, false, nullptr, nullptr},
-              {"FRAME_DETAIL_MI", 250, -210, 120, 40, frame, false, nullptr, nullptr},
-              Ui_Button("AVATAR_THEM", 250, -165, 100, 100),
-              Ui_Button("RESIZE_MAX00", 300, -200, 14, 14),
-              Ui_Button("RESIZE_MIN00", 300, -110, 14, 14)},
+              // The speaker's picture in the screen's top right corner, right of the cockpit's top bar
+              // and over the cargo page, clear of the target display and the PDA at the bottom right.
+              {"FRAME_DETAIL", 266, 188, 100, 96, frame, false, nullptr, nullptr},
+              {"FRAME_DETAIL_MI", 266, 150, 100, 18, frame, false, nullptr, nullptr},
+              Ui_Button("AVATAR_THEM", 266, 196, 70, 64),
+              // The panel's size buttons just right of it.
+              Ui_Button("RESIZE_MAX00", 28, -200, 14, 14),
+              Ui_Button("RESIZE_MIN00", 28, -110, 14, 14)},
              {{"avatar_name_TSI05B", "Speaker", "space6", "GOLD", "FRAME_DETAIL", 0, 0, nullptr}});
   Add_Menu_Combo(set, box);
 

@@ -155,9 +155,9 @@ void Add_Selection_Screen(SampleSet& set) {
   texts.push_back({"fe12_confirm", "Continue", "space12", "WHITE", "continue", 0, 0, nullptr});
   texts.push_back({"fe12_exit", "Back", "space12", "WHITE", "cancel", 0, 0, nullptr});
   // The details, one line each down the panel's left side, on the panel: they slide in and out
-  // with it.
+  // with it. Before a pick the three titles read as the screen names them once a character is picked.
   texts.push_back({"fe12_Race_Title", "Race", "space8", "WHITE", nullptr, 0.66f, 0.20f, nullptr, "Parent=INFO_PANEL"});
-  texts.push_back({"fe12_Prof_Title", "Profession", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr, "Parent=INFO_PANEL"});
+  texts.push_back({"fe12_Prof_Title", "Class", "space8", "WHITE", nullptr, 0.66f, 0.25f, nullptr, "Parent=INFO_PANEL"});
   texts.push_back({"fe12_Level_Title", "Level", "space8", "WHITE", nullptr, 0.66f, 0.30f, nullptr, "Parent=INFO_PANEL"});
   texts.push_back({"fe12_Server_Title", "", "space8", "WHITE", nullptr, 0.66f, 0.35f, nullptr, "Parent=INFO_PANEL"});
   // Wrapped: lines of 200 units stacked downwards, room for eight.

@@ -205,7 +205,8 @@ void Add_Group_Finder(SampleSet& set) {
 }
 
 void Add_Trade_Window(SampleSet& set) {
-  const float w = 380, h = 280;
+  // Left of the cargo page, which the trade opens with it.
+  const float w = 380, h = 264;
   // The traders' pictures are drawn just behind their viewports "AVATAR_YOU" and "AVATAR_THEM" (hidden
   // rectangles), in front of their dark backs and the window's body.
   UiNode you = Sorted(Ui_Panel("AVATAR_YOU", -130, 80, 90, 70, INSET), SORT_BUTTON + 1);
@@ -232,6 +233,7 @@ void Add_Trade_Window(SampleSet& set) {
                                Text_On("CRED1_TRADE00", "", "cred1_box"),
                                Text_On("CRED2_TRADE00", "", "cred2_box"),
                                Text_On("REC_CONFIRM_TRADE00", "", "confirm_line", "GOLD")};
+  Move_Nodes(nodes, BESIDE_CARGO_X + w / 2, WINDOW_ROW_Y);
   Add_Screen(set, "TRADE00A", "fa_trade00a.ini", nodes, texts);
 }
 

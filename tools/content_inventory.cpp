@@ -183,19 +183,21 @@ void Add_Inventory_Content(SampleSet& set) {
   set.Add("if_check_up.tga", Encode_Targa(Arrow(true, {60, 220, 90, 255}), true));
   set.Add("if_check_dn.tga", Encode_Targa(Arrow(false, {220, 60, 50, 255}), true));
 
-  // The vault: 36 slots, 40 units apart.
-  std::vector<UiNode> vault = {Body(300, 300), Ui_Panel("title_panel", -40, 130, 180, 18, INSET), Ui_Button("EXIT", 130, 130, 18, 18)};
-  for (int i = 0; i < 36; ++i) vault.push_back(Ui_Button(Numbered("C%02d", i), -100 + 40.0f * float(i % 6), 100 - 40.0f * float(i / 6), 34, 34));
-  Add_Slider_Track(vault, 0, 130, 117, -117);
+  // The vault: 36 slots, 36 units apart; it opens with the cargo page, left of it.
+  std::vector<UiNode> vault = {Body(280, 264), Ui_Panel("title_panel", -40, 118, 180, 18, INSET), Ui_Button("EXIT", 120, 118, 18, 18)};
+  for (int i = 0; i < 36; ++i) vault.push_back(Ui_Button(Numbered("C%02d", i), -100 + 36.0f * float(i % 6), 88 - 36.0f * float(i / 6), 32, 32));
+  Add_Slider_Track(vault, 0, 118, 100, -104);
+  Move_Nodes(vault, BESIDE_CARGO_X + 150, WINDOW_ROW_Y);
   Add_Screen(set, "VAULT00", "fa_vault00a.ini", vault, {{"title_vault00a", "Vault", "space6", "GOLD", "title_panel", 0, 0, nullptr}});
 
-  // The PDA's cargo page.
+  // The PDA's cargo page, on the screen's right (see CARGO_PAGE_X).
   // The two buttons' labels sit inside them in the button font.
-  std::vector<UiNode> cargo = {Body(260, 300), Ui_Panel("credits_panel", 0, -120, 180, 20, INSET),
-                               Ui_Button("BUTTON00", -62, 125, 120, 20), Ui_Button("BUTTON01", 62, 125, 120, 20),
-                               Ui_Button("EXIT", 115, -135, 18, 18)};
-  for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -50 + 50.0f * float(i % 3), 80 - 50.0f * float(i / 3), 44, 44));
-  Add_Slider_Track(cargo, 1, 95, 102, -92);
+  std::vector<UiNode> cargo = {Body(186, 212), Ui_Panel("credits_panel", -12, -94, 150, 18, INSET),
+                               Ui_Button("BUTTON00", -45, 92, 86, 20), Ui_Button("BUTTON01", 45, 92, 86, 20),
+                               Ui_Button("EXIT", 76, -94, 18, 18)};
+  for (int i = 0; i < 12; ++i) cargo.push_back(Ui_Button(Numbered("C%02d", i), -52 + 41.0f * float(i % 3), 60 - 41.0f * float(i / 3), 36, 36));
+  Add_Slider_Track(cargo, 1, 76, 78, -80);
+  Move_Nodes(cargo, CARGO_PAGE_X, CARGO_PAGE_Y);
   Add_Screen(set, "TSI04A", "fa_pdainv.ini", cargo,
              {{"Credits", "Credits: 0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
               {"Equip_inv", "Equipment", "space8", "WHITE", "BUTTON00", 0, 0, nullptr},
@@ -234,6 +236,8 @@ void Add_Inventory_Content(SampleSet& set) {
     equip_texts.push_back({STATS[i], "0", "space6", "WHITE", STATS[i], 0, 0, nullptr});
     equip_texts.push_back({Keep(STATS[i] + std::string("_NAME_tsi07a")), STAT_NAMES[i], "space6", "GREY", Keep(caption), 0, 0, nullptr});
   }
+  // Left of the cargo page, which opens with it.
+  Move_Nodes(equip, BESIDE_CARGO_X + 210, 0);
   Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
 
   // The vendor trade screen.

@@ -569,15 +569,20 @@ Q3DModel Reticle() {
   Q3DModel model;
   model.Name = "hud01a";
   model.Tree = Q3DTree(model.Name);
-  // Each corner an L of two bars meeting at the bone, opening towards the object.
+  // Each corner an L of two bars meeting at the bone, opening towards the object. The reticle marks
+  // space under the windows: flat in the screen's plane like them and writing no depth, so that a
+  // window drawn after it covers it (a solid mark in front of the plane would show through every window).
   const char* names[4] = {"UL", "UR", "BR", "BL"};
   const float sx[4] = {-1, 1, 1, -1}, sy[4] = {1, 1, -1, -1};
+  Q3DShader mark = Q3DShader::Opaque(false);
+  mark.DepthMask = 0;
   for (int i = 0; i < 4; ++i) {
-    Q3DMesh across = Make_Box({-sx[i] * 3.0f, 0, 0}, {8, 2, 1});
-    across.Append(Make_Box({0, -sy[i] * 3.0f, 0}, {2, 8, 1}));
+    Q3DMesh across = Make_Quad(-sx[i] * 3.0f, 0, 8, 2);
+    across.Append(Make_Quad(0, -sy[i] * 3.0f, 2, 8));
     Q3DMesh corner = Coloured(across, names[i], {0, 0, 0}, "corner");
     corner.Materials[0].Ambient = {0, 0, 0};
     corner.Materials[0].Emissive = {255, 255, 255};
+    corner.Shaders = {mark};
     model.Add_Part(corner);
   }
   return model;

@@ -69,26 +69,28 @@ void Add_Lines(std::vector<UiNode>& nodes, std::vector<UiText>& texts, int count
 }
 
 void Add_Friends(SampleSet& set) {
-  const float w = 320, h = 340;
+  // In the row of windows above the chat and the shortcut bar (WINDOW_ROW_Y), clear of them.
+  const float w = 320, h = 264;
   std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("exit", w, h)};
   std::vector<UiText> texts = {{"title_tsi28a", "Friends", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
-  Add_Labelled(nodes, texts, "name", -70, 132, 136, 16, "NameHead_tsi28a", "Name");
-  Add_Labelled(nodes, texts, "status", 75, 132, 136, 16, "StatusHead_tsi28a", "Location");
-  Add_Lines(nodes, texts, 7, "name%02d", "name%02d_TSI28A", -70, 108, 136, 24, "location%02d", "LOCATION%02d_TSI28A", 75, 136);
+  Add_Labelled(nodes, texts, "name", -70, 100, 136, 16, "NameHead_tsi28a", "Name");
+  Add_Labelled(nodes, texts, "status", 75, 100, 136, 16, "StatusHead_tsi28a", "Location");
+  Add_Lines(nodes, texts, 7, "name%02d", "name%02d_TSI28A", -70, 78, 136, 20, "location%02d", "LOCATION%02d_TSI28A", 75, 136);
   const char* const buttons[][3] = {{"add", "Add_tsi28a", "Add"},
                                     {"remove", "Remove_tsi28a", "Remove"},
                                     {"send_message", "Chat_tsi28a", "Chat"},
                                     {"add_target", "Target_tsi28a", "Add target"},
                                     {"add_group", "Group_tsi28a", "Add group"}};
   for (int i = 0; i < 5; ++i)
-    Add_Labelled(nodes, texts, buttons[i][0], i < 3 ? -96 + 96.0f * i : -48 + 96.0f * (i - 3), i < 3 ? -66 : -90, 88, 20,
+    Add_Labelled(nodes, texts, buttons[i][0], i < 3 ? -96 + 96.0f * i : -48 + 96.0f * (i - 3), i < 3 ? -62 : -84, 88, 20,
                  buttons[i][1], buttons[i][2]);
-  nodes.push_back(Ui_Button("check00", -130, -116, 14, 14));
-  nodes.push_back(Ui_Panel("everybody", -60, -116, 120, 16, FRAME));
-  nodes.push_back(Ui_Button("check01", -130, -140, 14, 14));
-  nodes.push_back(Ui_Panel("only_friends", -60, -140, 120, 16, FRAME));
+  nodes.push_back(Ui_Button("check00", -130, -104, 14, 14));
+  nodes.push_back(Ui_Panel("everybody", -60, -104, 120, 16, FRAME));
+  nodes.push_back(Ui_Button("check01", -130, -122, 14, 14));
+  nodes.push_back(Ui_Panel("only_friends", -60, -122, 120, 16, FRAME));
   texts.push_back({"Everybody_tsi28a", "Everybody sees me", "space6", "WHITE", "everybody", 0, 0, nullptr});
   texts.push_back({"Friends_tsi28a", "Only friends see me", "space6", "WHITE", "only_friends", 0, 0, nullptr});
+  Move_Nodes(nodes, 0, WINDOW_ROW_Y);
   Add_Screen(set, "tsi28a", "fa_tsi28a.ini", nodes, texts);
 }
 

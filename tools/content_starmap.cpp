@@ -132,16 +132,17 @@ void Add_PDA(SampleSet& set) {
   Q3DModel model;
   model.Name = "TSI14A";
   model.Tree = Q3DTree("TSI14A");
-  Add_Part(model, "PDA", 250, -210, 120, 44, {30, 34, 44}, SORT_PANEL);
+  // Between the chat's "Message" button and the cockpit's target display, over the shortcut bar.
+  Add_Part(model, "PDA", 130, -118, 96, 44, {30, 34, 44}, SORT_PANEL);
   const char* buttons[] = {"MAP_BUT", "CHARACTER_BUT", "SHIP_BUT"};
-  for (int i = 0; i < 3; ++i) Add_Part(model, buttons[i], 214.0f + 36.0f * float(i), -210, 30, 20, {90, 140, 220}, SORT_BUTTON);
+  for (int i = 0; i < 3; ++i) Add_Part(model, buttons[i], 100.0f + 30.0f * float(i), -110, 26, 20, {90, 140, 220}, SORT_BUTTON);
   // The experience bars under the buttons (combat, trade, exploration): faces the bars slide along.
   const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
   for (int i = 0; i < 3; ++i) {
-    Q3DMesh bar = Glow(bars[i], 110, 3, {60, 140, 80});
+    Q3DMesh bar = Glow(bars[i], 90, 3, {60, 140, 80});
     bar.SortLevel = SORT_BUTTON;
     bar.Materials[0].Mappers[0] = Q3DMapper::Linear_Offset(0, 0);
-    model.Add_Part(bar, 0, {250, -223.0f - 4.0f * float(i), 0});
+    model.Add_Part(bar, 0, {130, -126.0f - 4.0f * float(i), 0});
   }
   Add_Model_File(set, model);
 }

@@ -74,22 +74,27 @@ void Add_Terminal_Content(SampleSet& set) {
   set.Add("IM_default.tga", Icon_Picture(3, 0, 0));
   set.Add("IM_recent.tga", Icon_Picture(3, 2, 1));
 
-  // The manufacture screen.
-  std::vector<UiNode> mfg = {Ui_Panel("frame", 0, 0, 580, 400, FRAME), Ui_Button("exit", 275, 185, 18, 18),
-                             Ui_Panel("name", -140, 185, 260, 18, INSET), Ui_Button("recent00", -60, 140, 40, 40),
-                             Ui_Button("go", 200, -170, 90, 24, "Go_tsm01a", "Go"),
-                             Ui_Panel("credits_panel", -180, -170, 160, 20, INSET), Ui_Panel("cost_panel", -10, -170, 140, 20, INSET),
-                             Ui_Panel("diff_panel", 130, -130, 150, 20, INSET), Ui_Panel("result_panel", -100, -140, 300, 20, INSET),
+  // The terminals open in a starbase room with the PDA's cargo page beside them on the right: each lies
+  // left of it (x -318..112), above the chat window (y 234..-78).
+  const float tx = BESIDE_CARGO_X + 215, ty = 78;
+
+  // The manufacture screen: the category icons down the left, the ten recipe lines on the right, the
+  // six component slots and the product under the icons, the lines of figures and go along the bottom.
+  std::vector<UiNode> mfg = {Ui_Panel("frame", 0, 0, 430, 312, FRAME), Ui_Button("exit", 203, 144, 18, 18),
+                             Ui_Panel("name", -100, 144, 220, 18, INSET), Ui_Button("recent00", -50, 110, 38, 38),
+                             Ui_Button("go", 160, -134, 90, 24, "Go_tsm01a", "Go"),
+                             Ui_Panel("credits_panel", -150, -142, 140, 18, INSET), Ui_Panel("cost_panel", -5, -142, 120, 18, INSET),
+                             Ui_Panel("diff_panel", 150, -90, 110, 18, INSET), Ui_Panel("result_panel", -60, -122, 280, 18, INSET),
                              Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET))};
   const char* const headers[3] = {"item00", "cat00", "sub00"};
   const char* const rows[3] = {"item", "cat", "sub"};
   for (int n = 0; n < 3; ++n) {
-    mfg.push_back(Hidden(Ui_Panel(std::string(headers[n]) + "f", -240 + 45.0f * float(n), 140, 44, 44, ICON_FRAME)));
-    mfg.push_back(Ui_Button(headers[n], -240 + 45.0f * float(n), 140, 40, 40));
+    mfg.push_back(Hidden(Ui_Panel(std::string(headers[n]) + "f", -190 + 42.0f * float(n), 110, 42, 42, ICON_FRAME)));
+    mfg.push_back(Ui_Button(headers[n], -190 + 42.0f * float(n), 110, 38, 38));
     for (int i = 0; i < 5; ++i) {
-      const float x = -240 + 45.0f * float(i), y = 85 - 48.0f * float(n);
-      mfg.push_back(Hidden(Ui_Panel(Numbered((std::string(rows[n]) + "%02df").c_str(), i + 1), x, y, 44, 44, ICON_FRAME)));
-      mfg.push_back(Ui_Button(Numbered((std::string(rows[n]) + "%02d").c_str(), i + 1), x, y, 40, 40));
+      const float x = -190 + 42.0f * float(i), y = 64 - 44.0f * float(n);
+      mfg.push_back(Hidden(Ui_Panel(Numbered((std::string(rows[n]) + "%02df").c_str(), i + 1), x, y, 42, 42, ICON_FRAME)));
+      mfg.push_back(Ui_Button(Numbered((std::string(rows[n]) + "%02d").c_str(), i + 1), x, y, 38, 38));
     }
   }
   std::vector<UiText> mfg_texts = {{"Credits_tsm01a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
@@ -99,7 +104,7 @@ void Add_Terminal_Content(SampleSet& set) {
                                    {"Name_tsm01a", "-", "space6", "GOLD", "name", 0, 0, nullptr}};
   static std::string line_ids[3][10];
   for (int i = 0; i < 10; ++i) {
-    mfg.push_back(Ui_Button(Numbered("desc%02d", i), 140, 165 - 26.0f * float(i), 250, 22));
+    mfg.push_back(Ui_Button(Numbered("desc%02d", i), 110, 128 - 21.0f * float(i), 190, 19));
     line_ids[0][i] = Numbered("desc%02d_tsm01a", i);
     line_ids[1][i] = Numbered("var%02d_tsm01a", i);
     mfg_texts.push_back({line_ids[0][i].c_str(), "-", "space6", "WHITE", nullptr, 0, 0, nullptr});
@@ -112,13 +117,15 @@ void Add_Terminal_Content(SampleSet& set) {
     mfg_texts[size_t(5 + i)].Attach = line_nodes[i].c_str();
     mfg_texts.push_back({line_ids[1][i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
   }
-  for (int i = 0; i < 6; ++i) mfg.push_back(Ui_Button(Numbered("E%02d", i), -240 + 45.0f * float(i), -95, 40, 40));
-  mfg.push_back(Ui_Button("RESULT", 40, -95, 44, 44));
+  // The component slots under the icon rows and left of the product, below the recipe lines.
+  for (int i = 0; i < 6; ++i) mfg.push_back(Ui_Button(Numbered("E%02d", i), -190 + 42.0f * float(i), -90, 38, 38));
+  mfg.push_back(Ui_Button("RESULT", 72, -90, 38, 38));
+  Move_Nodes(mfg, tx, ty);
   Add_Screen(set, "TSM01A", "FA_TSM01A.INI", mfg, mfg_texts);
 
   // The analysis screen: the facility's name on its title bar, the credits, cost and difficulty each
-  // under its caption.
-  std::vector<UiNode> lab = {Body(420, 320), Ui_Panel("title_bar", 0, 148, 420, 24, TITLE), Ui_Button("exit", 195, 148, 18, 18),
+  // beside its caption.
+  std::vector<UiNode> lab = {Body(420, 312), Ui_Panel("title_bar", 0, 144, 420, 24, TITLE), Ui_Button("exit", 195, 144, 18, 18),
                              Ui_Button("go", 130, -125, 90, 24, "Go_tsm02a", "Analyze"), Ui_Button("inv", 130, -95, 90, 24, "inv_tsm02a", "Return"),
                              Ui_Panel("credits_panel", -95, -125, 110, 20, INSET), Ui_Panel("cost_panel", -95, -100, 110, 20, INSET),
                              Ui_Panel("diff_panel", -95, -75, 110, 20, INSET), Ui_Panel("attempt_panel", -40, 40, 300, 20, INSET),
@@ -138,27 +145,31 @@ void Add_Terminal_Content(SampleSet& set) {
   Add_Caption(lab, lab_texts, "credits_caption", "CreditsCaption_tsm02a", "Credits", -175, -125, 50);
   Add_Caption(lab, lab_texts, "cost_caption", "CostCaption_tsm02a", "Cost", -175, -100, 50);
   Add_Caption(lab, lab_texts, "diff_caption", "DiffCaption_tsm02a", "Difficulty", -175, -75, 50);
+  Move_Nodes(lab, BESIDE_CARGO_X + 210, ty);
   Add_Screen(set, "TSM02A", "FA_TSM02A.INI", lab, lab_texts);
 
-  // The refinery: the facility's name on its title bar, the credits and the cost each beside its caption.
-  std::vector<UiNode> refinery = {Body(480, 380), Ui_Panel("title_bar", 0, 178, 480, 24, TITLE), Ui_Button("exit", 225, 178, 18, 18),
-                                  Ui_Button("go", 170, -165, 90, 24, "Go_TSM03a", "Refine"),
-                                  Ui_Panel("credits_panel", -135, -165, 100, 20, INSET), Ui_Panel("cost_panel", 35, -165, 100, 20, INSET),
-                                  Ui_Panel("result_panel", -60, -135, 300, 20, INSET), Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET)),
-                                  Ui_Button("RESULT", 170, -90, 44, 44)};
+  // The refinery: the facility's name on its title bar, the ten recipe lines under it over the
+  // component slots and the product, the credits and the cost each beside its caption and go along
+  // the bottom.
+  std::vector<UiNode> refinery = {Body(430, 312), Ui_Panel("title_bar", 0, 144, 430, 24, TITLE), Ui_Button("exit", 203, 144, 18, 18),
+                                  Ui_Button("go", 160, -136, 90, 24, "Go_TSM03a", "Refine"),
+                                  Ui_Panel("credits_panel", -110, -142, 90, 18, INSET), Ui_Panel("cost_panel", 45, -142, 90, 18, INSET),
+                                  Ui_Panel("result_panel", -60, -120, 260, 18, INSET), Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET)),
+                                  Ui_Button("RESULT", 110, -92, 40, 40)};
   std::vector<UiText> refinery_texts = {{"Title_TSM03a", "Refining", "space8", "GOLD", "title_bar", 0, 0, nullptr},
                                         {"Credits_TSM03a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
                                         {"Cost_TSM03a", "0", "space6", "WHITE", "cost_panel", 0, 0, nullptr},
                                         {"Result_TSM03a", "-", "space6", "GOLD", "result_panel", 0, 0, nullptr}};
-  Add_Caption(refinery, refinery_texts, "credits_caption", "CreditsCaption_TSM03a", "Credits", -210, -165, 50);
-  Add_Caption(refinery, refinery_texts, "cost_caption", "CostCaption_TSM03a", "Cost", -40, -165, 50);
+  Add_Caption(refinery, refinery_texts, "credits_caption", "CreditsCaption_TSM03a", "Credits", -185, -142, 50);
+  Add_Caption(refinery, refinery_texts, "cost_caption", "CostCaption_TSM03a", "Cost", -30, -142, 50);
   static std::string refinery_ids[10];
   for (int i = 0; i < 10; ++i) {
-    refinery.push_back(Ui_Button(Numbered("desc%02d", i), -20, 150 - 23.0f * float(i), 380, 20));
+    refinery.push_back(Ui_Button(Numbered("desc%02d", i), -10, 119 - 19.0f * float(i), 360, 18));
     refinery_ids[i] = Numbered("desc%02d_TSM03a", i);
     refinery_texts.push_back({refinery_ids[i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
   }
-  for (int i = 0; i < 6; ++i) refinery.push_back(Ui_Button(Numbered("E%02d", i), -200 + 45.0f * float(i), -90, 40, 40));
+  for (int i = 0; i < 6; ++i) refinery.push_back(Ui_Button(Numbered("E%02d", i), -190 + 42.0f * float(i), -88, 38, 38));
+  Move_Nodes(refinery, tx, ty);
   Add_Screen(set, "TSM03A", "FA_TSM03A.INI", refinery, refinery_texts);
 
   // The station browser: the box the page would fill.

@@ -105,6 +105,13 @@ std::deque<std::string>& Parent_Names() {
 
 }  // namespace
 
+void Move_Nodes(std::vector<UiNode>& nodes, float dx, float dy) {
+  for (UiNode& node : nodes) {
+    node.X += dx;
+    node.Y += dy;
+  }
+}
+
 void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& table_nodes,
                 const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings) {
   // A text is drawn only where it hangs on a node of its model, so a text placed by position gets a

@@ -75,6 +75,19 @@ struct UiText {
 UiNode Ui_Button(std::string node, float x, float y, float w, float h, const char* label = nullptr, const char* text = nullptr);
 UiNode Ui_Panel(std::string node, float x, float y, float w, float h, Q3DColor color);
 
+// Where the windows a player uses together open, so that none covers another: the PDA's cargo page on
+// the screen's right (x 129..315, y 135..-77), between the chat's speaker picture in the top right
+// corner (down to y 140) and the cockpit's target display (up to y -82); the windows it opens beside
+// (the terminals, the trade window, the equipment page and the vault) from the screen's left edge
+// (BESIDE_CARGO_X) up to x 120, clear of the chat below them. WINDOW_ROW_Y is the middle of that row in
+// space (y 182..-82 for a window 264 high, under the cockpit's top bar).
+constexpr float CARGO_PAGE_X = 222, CARGO_PAGE_Y = 29, WINDOW_ROW_Y = 50;
+constexpr float BESIDE_CARGO_X = -318;
+
+// Moves a whole screen's rows by (dx, dy) layout units: a window laid out about the origin put where it
+// opens on the screen.
+void Move_Nodes(std::vector<UiNode>& nodes, float dx, float dy);
+
 // Adds "<model>.q3d" and the screen-text file (none when its name is empty: a model without texts),
 // and the nodes' rectangles to the set's layout
 // manifest. A row whose parent is not an earlier row, or a text attached to no row, fails the set.

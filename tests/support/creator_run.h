@@ -45,10 +45,13 @@ class DriverTask : public TaskClass {
   int Frames = 0;
   std::string TimedOutAt;
   std::function<void()> Every_Frame;
+  // A fixture's own step of every frame, before the test's (which a test sets freely).
+  std::function<void()> Fixture_Frame;
 
   void Run() override {
     plat::Advance_Manual_Clock(StepMs);
     ++Frames;
+    if (Fixture_Frame) Fixture_Frame();
     if (Every_Frame) Every_Frame();
     if (Next >= Script.size()) return;
     Step& step = Script[Next];

@@ -43,9 +43,11 @@
 #include "app/Common/udpconn.h"
 #include "app/qfudp/cordcon.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/textureloader.h"
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
 #include "tests/support/png_image.h"
+#include "tests/support/screen_check.h"
 #include "tests/support/session_peer.h"
 
 namespace sessiontest {
@@ -76,6 +78,8 @@ class SessionRun : public creatortest::CreatorRun {
     Install_Network_Transports();
     Kernel = PelloranApplication::Instance().Get_Kernel();
     Kernel->Add_Task(&Driver);
+    Screens.Install();
+    Driver.Fixture_Frame = [this] { Screens.Next_Frame(); };
     netpeer::ScriptedPeer::Options global;
     global.Kernel = Kernel;
     global.Budget = 2000;
@@ -246,8 +250,18 @@ class SessionRun : public creatortest::CreatorRun {
     }
   }
 
+  // Textures load on the loader's thread in real time while the manual clock stands still: before a
+  // screen shot, what is still loading is finished and the frame drawn again with it (one cycle), so
+  // that no picture depends on how long the machine takes.
+  void Settle_Textures() {
+    if (TextureLoader::Get_Background_Queue_Count() + TextureLoader::Get_Finished_Queue_Count() == 0) return;
+    TextureLoader::Flush();
+    Simulate_Ms(Driver.StepMs);
+  }
+
   // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
   png::Image Screen_Shot(const std::string& name) {
+    Settle_Textures();
     const std::string base = "shot_" + name + "_";
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());
@@ -259,7 +273,27 @@ class SessionRun : public creatortest::CreatorRun {
     }
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
+    Check_Screen(name, shot);
     return shot;
+  }
+
+  // The view the program shows: the login task's while it has the focus, else the session's current view.
+  ViewClass* Shown_View() const {
+    if (LoginTaskClass* login = Login_Task()) return login->Peek_View();
+    SpaceClientClass* client = Space_Client();
+    return client != nullptr ? client->Peek_Current_View() : nullptr;
+  }
+
+  // The checks every screen of a session run passes (tests/support/screen_check.h), on the frame the
+  // shot shows: a fault not in the known list fails the test, a known one is reported with what is
+  // wrong. TESS_PICTURES_TEXTS=1 prints the screen's windows with their parts.
+  void Check_Screen(const std::string& name, const png::Image& shot) {
+    const screencheck::Screen screen = screencheck::Look(Shown_View(), Screens.Frame_On_Screen(), shot);
+    std::vector<std::string> unknown, known;
+    screencheck::Split_Known(name, screen.Faults, unknown, known);
+    for (const std::string& fault : unknown) ADD_FAILURE() << name << ": " << fault;
+    for (const std::string& fault : known) std::fprintf(stderr, "%s: %s\n", name.c_str(), fault.c_str());
+    if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) std::fprintf(stderr, "---- %s\n%s", name.c_str(), screencheck::Describe(screen).c_str());
   }
 
   // The login task on its login screen, connected to the global server, which has answered the
@@ -364,6 +398,8 @@ class SessionRun : public creatortest::CreatorRun {
   }
 
   void Stop_Session() {
+    Screens.Remove();
+    Driver.Fixture_Frame = nullptr;
     if (!Started) return;
     Started = false;
     if (Kernel != nullptr) Kernel->Remove_Task(&Driver);
@@ -398,6 +434,8 @@ class SessionRun : public creatortest::CreatorRun {
     return game != nullptr ? game->Get_Client() : nullptr;
   }
 
+  // The texts of each frame drawn, for the screen checks.
+  probe::FrameProbe Screens;
   bool Udp = false;
   // The program's sound: off (-NOAUDIO) unless the run asks for it before Start_Session; the sounds then
   // play on the device of ALSOFT_DRIVERS (null in the test runs).

@@ -222,6 +222,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   // folder.
   png::Image Screen(const std::string& name, bool compare = true) {
     const std::string base = "shot_" + name + "_";
+    Settle_Textures();
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
     png::Image shot;
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
@@ -232,6 +233,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
     if (shot.Width > 0 && compare) Compare_With_Reference(name, shot);
+    Check_Screen(name, shot);
     return shot;
   }
   // The screen against its reviewed reference picture (tests/data/session/client_end_to_end/<name>.png,
@@ -282,7 +284,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   void Expect_Panels_Over_Room(const png::Image& shot, const char* room) {
     EXPECT_GT(Count(shot, -300, -110, 10, -230, Face), 30000) << room << ": the chat window's face";
     EXPECT_GT(Count(shot, -38, -88, 18, -97, Face), 300) << room << ": the face of the \"Emote\" button";
-    EXPECT_GT(Count(shot, 205, -120, 295, -210, Face), 6000) << room << ": the speaker's frame";
+    EXPECT_GT(Count(shot, 220, 232, 312, 144, Face), 3000) << room << ": the speaker's frame in the top right corner";
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
   static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
@@ -652,9 +654,10 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(starbase->Get_Facility_Type(), StarbaseViewClass::FACILITY_MANUFACTURING);
   {
     const png::Image shot = Screen("e2e_12_terminal");
-    // The terminal's list of blue rows at the right, the lab's name in gold above the room.
-    EXPECT_GT(Count(shot, 172, 176, 264, -24, Slot_Blue), 5000) << "the terminal's rows";
-    EXPECT_GT(Count(shot, -190, 190, -60, 176, Gold), 40) << "the lab's name";
+    // The terminal left of the cargo page: its list of blue rows at its right, the lab's name in gold
+    // at its top.
+    EXPECT_GT(Count(shot, -80, 200, 95, 20, Slot_Blue), 5000) << "the terminal's rows";
+    EXPECT_GT(Count(shot, -300, 230, -110, 214, Gold), 40) << "the lab's name";
   }
   starbase->Close_Facility();
   Simulate_Ms(300);
@@ -707,7 +710,7 @@ void ClientEndToEnd::Play(bool udp) {
     EXPECT_GT(icon_in(shot, from_x, from_y), 300) << "the item's icon in the first slot";
     EXPECT_EQ(icon_in(shot, to_x, to_y), 0) << "the fifth slot is empty";
     // The page's credits in gold below the slots.
-    EXPECT_GT(Count(shot, -40, -112, 40, -130, Gold), 30) << "the credits";
+    EXPECT_GT(Count(shot, 150, -57, 270, -73, Gold), 30) << "the credits";
   }
   // The drag: pressed on the item, moved over the fifth slot in steps (the item's picture rides on the
   // mouse), released there.

@@ -185,12 +185,12 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   EXPECT_EQ(Open_Pages(), (1 << PDAInterface::PAGE_CARGO) | (1 << PDAInterface::PAGE_VAULT));
   EXPECT_EQ(PDA->Get_Page_Window(PDAInterface::PAGE_VAULT)->Get_View(), client->Peek_Starbase_View());
   {
-    // The vault's window over the hangar, its gold title at its top.
+    // The vault's window over the hangar left of the cargo page, its gold title at its top.
     const png::Image shot = Screen_Shot("pda_starbase_vault");
     auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
-    EXPECT_GT(Count(shot, 330, 130, 372, 148, yellow), 20) << "the vault's title";
+    EXPECT_GT(Count(shot, 118, 80, 162, 100, yellow), 20) << "the vault's title";
     auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
-    EXPECT_GT(Count(shot, 250, 160, 550, 460, slot_blue), 20000) << "the vault's slot buttons";
+    EXPECT_GT(Count(shot, 38, 110, 338, 410, slot_blue), 20000) << "the vault's slot buttons";
   }
   Key('V');
   EXPECT_EQ(Open_Pages(), 0);
@@ -240,20 +240,21 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   EXPECT_GT(distance_ink, 15) << "its distance under the name";
   EXPECT_GT(target_ink, 100) << "the target's name on the left edge";
 
-  Key('B');
-  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  // The equipment page (with the cargo page right of it) lies over the screen's middle and its left edge.
+  Key('I');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
   ASSERT_NE(distance->Peek_Scene(), nullptr) << "the labels are still shown, under the page";
-  const png::Image over = Screen_Shot("pda_labels_under_cargo");
-  EXPECT_EQ(Count(over, 412, 296, 500, 318, yellow), 0) << "no name over the cargo page's slots";
-  EXPECT_GT(Count(over, 10, 305, 185, 322, bright), target_ink / 2) << "the target's name beside the page";
+  const png::Image over = Screen_Shot("pda_labels_under_equipment");
+  EXPECT_EQ(Count(over, 412, 296, 500, 318, yellow), 0) << "no name over the equipment page";
+  EXPECT_LT(Count(over, 10, 305, 185, 322, bright), target_ink / 4) << "the target's name under the page";
   Input_Set_Mouse_Position(0.9f, 0.2f);
   Simulate_Ms(300);
   Screen_Shot("pda_labels_mouse_away");
 }
 
-// The trade opens the cargo page beside its window: the page, shown after the trade window, draws over it;
-// a click on the trade window brings it to the front, and the equipment page opened by its key comes over
-// it again.
+// The trade opens the cargo page beside its window: the page, shown after the trade window, draws after
+// it; a click on the trade window brings it to the front, and the equipment page opened by its key comes
+// over it again. The page and the window lie side by side and both show whole.
 TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   Open_Sector();
   PlayerTradeInterface* trade = Trade_Window_Of(Space_Client()->Peek_Main_View());
@@ -268,20 +269,22 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO)) << "the trade opened the cargo page";
   InterfaceClass* cargo = PDA->Get_Page_Window(PDAInterface::PAGE_CARGO);
   EXPECT_GT(Draw_Position(cargo), Draw_Position(trade)) << "the page shown last draws over the trade window";
-  // The page's second slot of its first row lies over the trade window's middle.
+  // The page opens beside the window, on the screen's right: the page's second slot of its first row
+  // and the window's title both show, whichever of the two is in front.
   auto slot_blue = [](const uint8_t* p) { return p[2] > 100 && p[0] < 60; };
   auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
   const png::Image page_over = Screen_Shot("pda_trade_cargo_over");
-  const int slot_ink = Count(page_over, 378, 178, 424, 222, slot_blue);
-  EXPECT_GT(slot_ink, 1500) << "the cargo page's slot over the trade window";
+  const int slot_ink = Count(page_over, 645, 170, 683, 208, slot_blue);
+  EXPECT_GT(slot_ink, 1000) << "the cargo page's slot";
+  EXPECT_GT(Count(page_over, 215, 77, 265, 93, yellow), 20) << "the trade window's title beside the page";
 
-  // A click on the trade window beside the page brings the trade window to the front.
+  // A click on the trade window brings it to the front.
   Click_Pixel(190, 200, 100);
   EXPECT_GT(Draw_Position(trade), Draw_Position(cargo)) << "the clicked trade window draws over the page";
   EXPECT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
   const png::Image trade_over = Screen_Shot("pda_trade_over_cargo");
-  EXPECT_LT(Count(trade_over, 378, 178, 424, 222, slot_blue), slot_ink / 4) << "the trade window covers the slot";
-  const int title_ink = Count(trade_over, 370, 128, 430, 148, yellow);
+  EXPECT_GT(Count(trade_over, 645, 170, 683, 208, slot_blue), slot_ink * 3 / 4) << "the page's slot beside the window";
+  const int title_ink = Count(trade_over, 215, 77, 265, 93, yellow);
   EXPECT_GT(title_ink, 20) << "the trade window's title";
 
   // The equipment page, opened by its key now, is shown last and draws over both.
@@ -304,11 +307,12 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   const png::Image equipment_over = Screen_Shot("pda_trade_equipment");
   // The cockpit bar above the page stays in sight: its gold speed figures.
   EXPECT_GT(Count(equipment_over, 190, 30, 236, 56, yellow), 20) << "the cockpit's speed above the page";
-  EXPECT_EQ(Count(equipment_over, 370, 128, 430, 148, yellow), 0) << "the equipment page covers the trade's title";
-  // The page's ship picture stays inside the page: nothing of it beside the page, where space shows.
+  EXPECT_EQ(Count(equipment_over, 215, 77, 265, 93, yellow), 0) << "the equipment page covers the trade's title";
+  EXPECT_GT(Count(equipment_over, 645, 170, 683, 208, slot_blue), slot_ink * 3 / 4) << "the cargo page beside the equipment page";
+  // The page's ship picture stays inside the page: nothing of it between the page and the cargo page,
+  // where space shows.
   auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };
-  EXPECT_LT(Count(equipment_over, 664, 150, 700, 260, lit), 400) << "no ship right of the page";
-  EXPECT_LT(Count(equipment_over, 0, 340, 130, 405, lit), 600) << "no ship left of the page";
+  EXPECT_LT(Count(equipment_over, 530, 150, 556, 260, lit), 300) << "no ship right of the page";
 }
 
 }  // namespace pdasession

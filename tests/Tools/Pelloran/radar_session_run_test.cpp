@@ -52,18 +52,19 @@ class RadarSessionRun : public sessiontest::SessionRun {
   }
   // Runs the session's own frames; the main view's frame steps the radar after the target sync.
   void Radar_Frame() { ASSERT_GT(Simulate_Ms(50), 0) << "no frame ran"; }
-  // The program's own screen shot of the last frame, kept as a PNG when TESS_PICTURES_DIR names a folder.
+  // The program's own screen shot of the last frame, checked, kept as a PNG when TESS_PICTURES_DIR names a folder.
   void Keep_Screen(const std::string& name) {
     const char* keep = std::getenv("TESS_PICTURES_DIR");
-    if (keep == nullptr) return;
     const std::string base = "shot_" + name + "_";
+    Settle_Textures();
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    png::Image image;
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
       const std::string file = entry.path().filename().string();
       if (file.rfind(base, 0) != 0) continue;
-      png::Image image;
-      if (png::Read_Targa(entry.path().string(), image)) png::Write(std::string(keep) + "/" + name + ".png", image);
+      if (png::Read_Targa(entry.path().string(), image) && keep != nullptr) png::Write(std::string(keep) + "/" + name + ".png", image);
     }
+    Check_Screen(name, image);
   }
   static int32_t Highlight(ClientObjectClass* object) {
     RadarDataClass* rdata = object != nullptr ? DataBinder::Get_Radar_Data(object, false) : nullptr;

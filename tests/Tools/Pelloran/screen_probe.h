@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Tools/Pelloran/avatar_view.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/gadget_list_manager.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/figures/ship_pip.h"
@@ -25,6 +27,43 @@
 #include "engine/math/aabox.h"
 
 namespace probe {
+
+// Which of the interface scene's sort lists draws an object: the sort list keeps its object-to-list map
+// and its front list to itself, and a probe reads them without changing the program (explicit
+// instantiation may name private members).
+namespace reach {
+using ObjectLists = std::unordered_map<RenderObjClass*, InterfaceRenderListClass*>;
+struct ObjectListsTag {
+  using Type = ObjectLists InterfaceStaticSortList::*;
+  friend Type Member(ObjectListsTag);
+};
+struct FrontListTag {
+  using Type = InterfaceRenderListClass* InterfaceStaticSortList::*;
+  friend Type Member(FrontListTag);
+};
+template <class Tag, typename Tag::Type M>
+struct Reach {
+  friend typename Tag::Type Member(Tag) { return M; }
+};
+template struct Reach<ObjectListsTag, &InterfaceStaticSortList::RenderObjMap>;
+template struct Reach<FrontListTag, &InterfaceStaticSortList::FrontInterface>;
+}  // namespace reach
+
+// The owner of the list that draws the object (through its outermost container): null for the back
+// and front lists, which `front` tells apart. False when no list holds it.
+inline bool List_Of(const InterfaceStaticSortList& sort, const RenderObjClass* object, const InterfaceClass*& owner, bool& front) {
+  owner = nullptr;
+  front = false;
+  if (object == nullptr) return false;
+  const RenderObjClass* top = object;
+  while (top->Get_Container() != nullptr) top = top->Get_Container();
+  const reach::ObjectLists& lists = sort.*Member(reach::ObjectListsTag{});
+  const auto found = lists.find(const_cast<RenderObjClass*>(top));
+  if (found == lists.end() || found->second == nullptr) return false;
+  owner = found->second->Interface;
+  front = found->second == sort.*Member(reach::FrontListTag{});
+  return true;
+}
 
 struct Box {
   float Left = 0, Top = 0, Right = 0, Bottom = 0;  // layout units, y up
@@ -49,18 +88,27 @@ struct DrawnText {
   std::string Attach;  // the node of its model the text hangs on
   Box Extent, Clip;
   float Alpha = 1.0f;  // the opacity it was drawn with
+  // Where it was drawn: the interface scene, and the window whose list drew it (null for the scene's
+  // back and front lists, which `Front` tells apart); Listed is false for a text outside any list.
+  const SceneClass* Scene = nullptr;
+  const InterfaceClass* Owner = nullptr;
+  bool Listed = false, Front = false;
 };
 
 class FrameProbe {
  public:
+  // Several probes may listen at once (a run's own and a test's); the draw hook is the first one's.
   void Install() {
-    Instance = this;
-    Previous = FontSys::Set_Draw_Hook(&Hook);
+    if (std::find(Instances().begin(), Instances().end(), this) != Instances().end()) return;
+    if (Instances().empty()) Previous() = FontSys::Set_Draw_Hook(&Hook);
+    Instances().push_back(this);
   }
   void Remove() {
-    if (Instance != this) return;
-    FontSys::Set_Draw_Hook(Previous);
-    Instance = nullptr;
+    auto& all = Instances();
+    const auto at = std::find(all.begin(), all.end(), this);
+    if (at == all.end()) return;
+    all.erase(at);
+    if (all.empty()) FontSys::Set_Draw_Hook(Previous());
   }
   // Called once a cycle after the frame is drawn: what it drew becomes the frame to look at.
   void Next_Frame() {
@@ -68,12 +116,22 @@ class FrameProbe {
     Current.clear();
   }
   const std::vector<DrawnText>& Last_Frame() const { return Last; }
+  // The texts of the frame drawn last when the frame step runs before the drawing in a cycle (as the
+  // test driver does, added to the kernel before the program's tasks): what the screen shows now.
+  const std::vector<DrawnText>& Frame_On_Screen() const { return Current.empty() ? Last : Current; }
 
  private:
+  static std::vector<FrameProbe*>& Instances() {
+    static std::vector<FrameProbe*> all;
+    return all;
+  }
+  static FontSys::DrawHookType& Previous() {
+    static FontSys::DrawHookType previous = nullptr;
+    return previous;
+  }
   static void Hook(FontSys& text, const Matrix3x4& transform) {
-    if (Instance == nullptr) return;
-    if (Instance->Previous != nullptr) Instance->Previous(text, transform);
-    Instance->Record(text, transform);
+    if (Previous() != nullptr) Previous()(text, transform);
+    for (FrameProbe* probe : Instances()) probe->Record(text, transform);
   }
   void Record(FontSys& text, const Matrix3x4& transform) {
     if (text.Is_Blank() || text.Get_Alpha() * text.Get_Alpha_Factor() < 0.05f) return;
@@ -101,11 +159,16 @@ class FrameProbe {
     int cl, ct, cr, cb;
     text.Get_Clip_Rect(cl, ct, cr, cb);
     d.Clip = {float(cl), float(ct), float(cr), float(cb)};
+    const RenderObjClass* top = &text;
+    while (top->Get_Container() != nullptr) top = top->Get_Container();
+    SceneClass* scene = top->Peek_Scene();
+    if (scene != nullptr && scene->Get_Scene_ID() == SCENE_ID_INTERFACE) {
+      d.Scene = scene;
+      d.Listed = List_Of(*static_cast<InterfaceSceneClass*>(scene)->Get_Sort_List(), &text, d.Owner, d.Front);
+    }
     Current.push_back(d);
   }
 
-  static inline FrameProbe* Instance = nullptr;
-  FontSys::DrawHookType Previous = nullptr;
   std::vector<DrawnText> Current, Last;
 };
 

@@ -68,12 +68,14 @@ class CharacterSessionRun : public sessiontest::SessionRun {
   void Take_Picture(const std::string& name) {
     const char* keep = std::getenv("TESS_PICTURES_DIR");
     const std::string base = "shot_" + name + "_";
+    Settle_Textures();
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
       const std::string file = entry.path().filename().string();
       if (file.rfind(base, 0) != 0) continue;
       if (png::Read_Targa(entry.path().string(), Picture) && keep != nullptr) png::Write(std::string(keep) + "/" + name + ".png", Picture);
     }
+    Check_Screen(name, Picture);
   }
   // The picture's colour at a layout point (640 by 480, origin at the centre, y up).
   std::vector<int> Colour_At(float lx, float ly) const {
@@ -152,11 +154,14 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   Simulate_Ms(200);
   SpaceClientClass* client = Space_Client();
   const int32_t id = client->Get_Player_ID();
-  auto* page = new AttribSkillsInterface(client);
-  page->Init();
-  page->Set_View(client->Peek_Main_View(), false);
-  page->Think_Inactive();
-  page->Activate();
+  // The attributes page in the character window, as the game shows it.
+  auto* info = new CharacterInfoMenuInterface(client);
+  info->Init();
+  info->Set_View(client->Peek_Main_View(), false);
+  info->Activate();
+  AttribSkillsInterface* page = info->Peek_Attributes_Page();
+  ASSERT_TRUE(page->Is_Active());
+  Simulate_Ms(100);
   ASSERT_EQ(page->Get_Skill_Gadgets().size(), 1u);
   EXPECT_EQ(page->Get_Skill_Points(), 5);
   EXPECT_EQ(page->Get_Skill_Gadgets()[0]->Get_Skill(), 0);
@@ -192,9 +197,9 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   Simulate_Ms(50);
   Run();
   Destroy_Gadget(shortcut);
-  page->Deactivate();
-  page->Set_View(nullptr, false);
-  page->Release_Ref();
+  info->Deactivate();
+  info->Set_View(nullptr, false);
+  info->Release_Ref();
 }
 
 TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksForRescue) {
@@ -309,31 +314,31 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   CameraClass* camera = info->Get_Layer().Peek_Camera();
   Expect_On_Screen(info->Peek_Model(), camera, "the character window");
   Expect_On_Screen(page->Peek_Model(), camera, "the attributes page with its summary and rows");
-  // The summary hangs on the page at (-160, 100); its texts in their fields.
-  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -150, 110, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -150, 72, 110, 16);
-  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -150, 53, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -150, 148, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -150, 129, 110, 16);
-  Expect_Text_In(Probe, "Combat_val", "12", -55, 152, 50, 12);
-  Expect_Text_In(Probe, "Trade_val", "7", -55, 118, 50, 12);
-  Expect_Text_In(Probe, "Exploration_val", "3", -55, 84, 50, 12);
+  // The summary hangs on the page at (-152, 100); its texts in their fields.
+  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -142, 110, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -142, 72, 110, 16);
+  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -142, 53, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -142, 148, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -142, 129, 110, 16);
+  Expect_Text_In(Probe, "Combat_val", "12", -47, 152, 50, 12);
+  Expect_Text_In(Probe, "Trade_val", "7", -47, 118, 50, 12);
+  Expect_Text_In(Probe, "Exploration_val", "3", -47, 84, 50, 12);
   ExperienceBarsClass* bars = page->Peek_Summary()->Peek_Experience_Bars();
   ASSERT_NE(bars->Peek_Gauge(0), nullptr);
   EXPECT_FLOAT_EQ(bars->Peek_Gauge(0)->Get_Offset().y, 0.23f);
   EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, 0.46f);
   auto lit = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
   // The bars: combat at 0.5 lit over its left half, trade at 1 over all of it, exploration at 0 dark.
-  EXPECT_GT(Count_In(-70, 140, 12, 3, lit), 60) << "combat's left half";
-  EXPECT_EQ(Count_In(-40, 140, 12, 3, lit), 0) << "combat's right half";
-  EXPECT_GT(Count_In(-55, 106, 26, 3, lit), 130) << "trade, full";
-  EXPECT_EQ(Count_In(-55, 72, 26, 3, lit), 0) << "exploration, empty";
-  // The row on bone 5 (-165, -15): its dots over its face, gained ones green, quest-only ones red.
+  EXPECT_GT(Count_In(-62, 140, 12, 3, lit), 60) << "combat's left half";
+  EXPECT_EQ(Count_In(-32, 140, 12, 3, lit), 0) << "combat's right half";
+  EXPECT_GT(Count_In(-47, 106, 26, 3, lit), 130) << "trade, full";
+  EXPECT_EQ(Count_In(-47, 72, 26, 3, lit), 0) << "exploration, empty";
+  // The row on bone 5 (-153, -15): its dots over its face, gained ones green, quest-only ones red.
   ASSERT_EQ(page->Get_Skill_Gadgets().size(), 1u);
   auto green = [](int r, int g, int b) { return g > 170 && r < 150 && b < 160; };
   auto red = [](int r, int g, int b) { return r > 80 && r > b + 20 && r > g + 15; };
   for (int dot = 0; dot < 11; ++dot) {
-    const float x = -180.0f + 13.0f * float(dot);
+    const float x = -168.0f + 13.0f * float(dot);
     if (dot < 3) {
       EXPECT_GT(Count_In(x, -15, 2, 2, green), 15) << "gained dot " << dot;
     } else if (dot >= 5 && dot < 7) {

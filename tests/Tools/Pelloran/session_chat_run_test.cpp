@@ -212,14 +212,16 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
     }
   for (const std::string& fault : probe::Labels_Outside_Buttons(texts, Space_Client()->Peek_Main_View()->Get_Gadget_Manager()))
     ADD_FAILURE() << fault;
+  Settle_Textures();
   QF3D::Make_Screen_Shot("shot_chat_", 1.0f, 0);
-  Simulate_Ms(100);
   std::string file;
   for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
     if (entry.path().filename().string().rfind("shot_chat_", 0) == 0) file = entry.path().string();
   ASSERT_FALSE(file.empty()) << "the screen shot was written";
   png::Image image;
   ASSERT_TRUE(png::Read_Targa(file, image));
+  Check_Screen("chat_panel", image);
+  Simulate_Ms(100);
   if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/chat_panel.png", image);
 
   // Layout units (640 x 480, origin at the centre, y up) to the picture's pixels; the pixels of a box
@@ -240,9 +242,9 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   // The typed line right of the destination box, which does not run into it.
   EXPECT_GT(count(-226, -216, -170, -230, bright), 20);
   EXPECT_EQ(count(-232, -214, -228, -230, bright), 0);
-  // The speaker's big frame round the picture, and the speaker's name in it.
-  EXPECT_GT(count(192, -120, 198, -230, frame), 50);
-  EXPECT_GT(count(230, -155, 270, -175, gold), 10);
+  // The speaker's big frame round the picture in the top right corner, and the speaker's name in it.
+  EXPECT_GT(count(218, 230, 224, 146, frame), 50);
+  EXPECT_GT(count(246, 194, 286, 182, gold), 10);
   // Nothing of the panel above its menus.
   EXPECT_EQ(count(-320, -60, 20, -80, frame), 0);
   // The longest menu caption, "Options", is drawn on its button (64 units wide, from x -178 to -114)

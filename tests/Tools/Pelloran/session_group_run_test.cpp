@@ -180,13 +180,15 @@ class SessionGroupRun : public sessiontest::SessionRun {
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
 
   void Screen_Shot(const std::string& prefix, png::Image& image) {
+    Settle_Textures();
     QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
-    Simulate_Ms(100);
     std::string file;
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(prefix, 0) == 0) file = entry.path().string();
     ASSERT_FALSE(file.empty()) << "the screen shot was written";
     ASSERT_TRUE(png::Read_Targa(file, image));
+    Check_Screen(prefix, image);
+    Simulate_Ms(100);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
@@ -563,25 +565,25 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
     ADD_FAILURE() << fault;
   Driver.Every_Frame = nullptr;
   labels.Remove();
-  // The picture: the window in the middle, the player's credits and offer, the gold confirmation line,
-  // the twelve offer slots.
+  // The picture: the window on the screen's left (the cargo page beside it on the right), the player's
+  // credits and offer, the gold confirmation line, the twelve offer slots.
   png::Image image;
   Screen_Shot("trade_window", image);
   ASSERT_EQ(image.Width, 800);
-  EXPECT_GT(Count(image, 300, 405, 500, 422, Gold), 20) << "the confirmation line";
-  EXPECT_GT(Count(image, 380, 192, 420, 208, Gold), 5) << "the player's credits";
-  EXPECT_GT(Count(image, 220, 368, 260, 384, White), 5) << "the offer";
-  EXPECT_GT(Count(image, 200, 270, 320, 352, Slot), 3000) << "the player's six slots";
-  EXPECT_GT(Count(image, 488, 270, 608, 352, Slot), 3000) << "the partner's six slots";
+  EXPECT_GT(Count(image, 140, 343, 340, 360, Gold), 20) << "the confirmation line";
+  EXPECT_GT(Count(image, 220, 130, 260, 146, Gold), 5) << "the player's credits";
+  EXPECT_GT(Count(image, 60, 306, 100, 322, White), 5) << "the offer";
+  EXPECT_GT(Count(image, 40, 208, 160, 290, Slot), 3000) << "the player's six slots";
+  EXPECT_GT(Count(image, 328, 208, 448, 290, Slot), 3000) << "the partner's six slots";
   // The traders' pictures: each avatar the sector described stands in its viewport, grey against the
   // dark blue back, and each name is written under it.
   ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
   EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
   auto grey = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[1])) < 8 && std::abs(int(p[2]) - int(p[0])) < 12; };
-  EXPECT_GT(Count(image, 508, 164, 616, 248, grey), 100) << "Vex's figure";
-  EXPECT_GT(Count(image, 190, 164, 298, 248, grey), 100) << "the player's figure";
-  EXPECT_GT(Count(image, 200, 250, 280, 266, White), 5) << "the player's name";
-  EXPECT_GT(Count(image, 520, 250, 600, 266, White), 5) << "the partner's name";
+  EXPECT_GT(Count(image, 348, 102, 456, 186, grey), 100) << "Vex's figure";
+  EXPECT_GT(Count(image, 30, 102, 138, 186, grey), 100) << "the player's figure";
+  EXPECT_GT(Count(image, 40, 188, 120, 204, White), 5) << "the player's name";
+  EXPECT_GT(Count(image, 360, 188, 440, 204, White), 5) << "the partner's name";
 
   Send({Trade(2, OTHER_SHIP)});
   EXPECT_EQ(trade->Get_Shown_Text(PlayerTradeInterface::CONFIRM_LINE), "Trading has successfully completed.");

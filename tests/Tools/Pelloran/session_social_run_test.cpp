@@ -186,13 +186,15 @@ class SessionSocialRun : public sessiontest::SessionRun {
 
   // The program's screen shot of this moment, read back.
   void Screen_Shot(const std::string& prefix, png::Image& image) {
+    Settle_Textures();
     QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
-    Simulate_Ms(100);
     std::string file;
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(prefix, 0) == 0) file = entry.path().string();
     ASSERT_FALSE(file.empty()) << "the screen shot was written";
     ASSERT_TRUE(png::Read_Targa(file, image));
+    Check_Screen(prefix, image);
+    Simulate_Ms(100);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
@@ -470,29 +472,30 @@ TEST_F(SessionSocialRun, FriendsListAndGuildWindowAsAPlayerSeesThem) {
   Simulate_Ms(200);
   png::Image shot;
   Screen_Shot("shot_friends_", shot);
-  // The sample window: lines of 20 units from y 108 down in steps of 24, names at x -70 and locations
-  // at x 75. Kel and Bo (online) in white; Ana (offline, last) dimmed; the four lines below empty.
+  // The sample window (in the row of windows above the chat): lines of 16 units from y 128 down in
+  // steps of 20, names at x -70 and locations at x 75. Kel and Bo (online) in white; Ana (offline, last)
+  // dimmed; the four lines below empty.
   for (int line = 0; line < 2; ++line) {
-    const float y = 108 - 24.0f * float(line);
+    const float y = 128 - 20.0f * float(line);
     EXPECT_GT(Look(shot, -100, y + 8, -40, y - 8).Bright, 10) << "the name of line " << line;
     EXPECT_GT(Look(shot, 40, y + 8, 110, y - 8).Bright, 10) << "the location of line " << line;
   }
-  const BoxLook offline_name = Look(shot, -100, 68, -40, 52), offline_place = Look(shot, 40, 68, 110, 52);
+  const BoxLook offline_name = Look(shot, -100, 96, -40, 80), offline_place = Look(shot, 40, 96, 110, 80);
   EXPECT_EQ(offline_name.Bright, 0) << "an offline friend is dimmed";
   EXPECT_GT(offline_name.Brightest, 300) << "but shown";
   EXPECT_EQ(offline_place.Bright, 0);
   EXPECT_GT(offline_place.Brightest, 300);
   for (int line = 3; line < 7; ++line) {
-    const float y = 108 - 24.0f * float(line);
+    const float y = 128 - 20.0f * float(line);
     EXPECT_EQ(Look(shot, -130, y + 8, 140, y - 8).Bright, 0) << "line " << line << " is empty";
   }
   // Everybody may see the player: the first box ticked, the second not.
-  EXPECT_GT(Look(shot, -136, -110, -124, -122).Gold, 20);
-  EXPECT_EQ(Look(shot, -136, -134, -124, -146).Gold, 0);
+  EXPECT_GT(Look(shot, -136, -48, -124, -60).Gold, 20);
+  EXPECT_EQ(Look(shot, -136, -66, -124, -78).Gold, 0);
   // Without target and group their buttons are disabled (a dark face); Add is enabled.
-  EXPECT_GT(Look(shot, -135, -58, -57, -74).Blue, 100) << "Add";
-  EXPECT_LT(Look(shot, -87, -82, -9, -98).Blue, 80) << "Add target";
-  EXPECT_LT(Look(shot, 9, -82, 87, -98).Blue, 80) << "Add group";
+  EXPECT_GT(Look(shot, -135, -4, -57, -20).Blue, 100) << "Add";
+  EXPECT_LT(Look(shot, -87, -26, -9, -42).Blue, 80) << "Add target";
+  EXPECT_LT(Look(shot, 9, -26, 87, -42).Blue, 80) << "Add group";
 
   auto* guild = Open_From_Menu<GuildInterface>("Guild Info");
   ASSERT_NE(guild, nullptr);

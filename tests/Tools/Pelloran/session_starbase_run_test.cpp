@@ -397,14 +397,16 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   // The picture: the lounge seen from behind the player's avatar, the other player standing before
   // the wall, and the tag's blue letters just above their head.
   {
+    Settle_Textures();
     QF3D::Make_Screen_Shot("starbase_player_", 1.0f, 0);
-    Simulate_Ms(50);
     std::string shot;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
       if (entry.path().filename().string().rfind("starbase_player_", 0) == 0) shot = entry.path().string();
     png::Image image;
     ASSERT_FALSE(shot.empty());
     ASSERT_TRUE(png::Read_Targa(shot, image));
+    Check_Screen("starbase_player", image);
+    Simulate_Ms(50);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_player.png", image);
     std::filesystem::remove(shot);
     // Interface units (640 by 480 about the middle, y up) to the picture's pixels.
@@ -422,8 +424,9 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
     const Vector3 tag_at = other->NameText->Get_Transform().Get_Translation();
     const int tag_x = pixel_x(tag_at.x), tag_y = pixel_y(tag_at.y);
     EXPECT_GT(blue_letters(tag_x - 10, tag_y - 15, 110, 30), 20) << "the tag at " << tag_x << "," << tag_y;
-    // The wall above the player's own head, on the picture's right, has no such blue.
-    EXPECT_EQ(blue_letters(pixel_x(0.0f), 0, image.Width / 2, image.Height / 4), 0);
+    // The wall above the player's own head, on the picture's right, has no such blue (left of the chat's
+    // speaker picture in the top right corner).
+    EXPECT_EQ(blue_letters(pixel_x(0.0f), 0, pixel_x(200.0f) - pixel_x(0.0f), image.Height / 4), 0);
     // The other player's body between the tag and the floor is not the wall's grey or the plug's red.
     Vector3 body = Position_Of(other_figure);
     body.z += 3.0f;
@@ -719,14 +722,16 @@ TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves)
   Project_To_Screen(*Starbase->Peek_Room_Camera(), ship, screen);
   const int x = int((screen.x + 0.5f) * float(width)), y = int((screen.y + 0.5f) * float(height));
   {
+    Settle_Textures();
     QF3D::Make_Screen_Shot("starbase_hangar_", 1.0f, 0);
-    Simulate_Ms(50);
     std::string shot;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
       if (entry.path().filename().string().rfind("starbase_hangar_", 0) == 0) shot = entry.path().string();
     png::Image image;
     ASSERT_FALSE(shot.empty());
     ASSERT_TRUE(png::Read_Targa(shot, image));
+    Check_Screen("starbase_hangar", image);
+    Simulate_Ms(50);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_hangar.png", image);
     std::filesystem::remove(shot);
     // The ship's hull stands out brown against the hangar's blue-grey floor below it, and the player's

@@ -160,20 +160,17 @@ class TerminalSessionRun : public sessiontest::SessionRun {
     }
     return out;
   }
-  // The screen as the program's screen shot takes it, saved when pictures are asked for.
-  // The cargo page the terminal opens with it lies over the terminal's middle in the sample layout; it
-  // is closed first, so that the picture shows the terminal's own fields.
+  // The screen as the program's screen shot takes it, with the cargo page the terminal opens beside
+  // itself; checked, and saved when pictures are asked for.
   bool Take_Picture(const std::string& name, png::Image& image) {
-    if (auto* pda = As_PDA(Space_Client()->Peek_PDA()); pda != nullptr) {
-      pda->Close_All_Pages();
-      Simulate_Ms(50);
-    }
+    Settle_Textures();
     QF3D::Make_Screen_Shot((name + "_").c_str(), 1.0f, 0);
     Simulate_Ms(50);
     std::string shot;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
       if (entry.path().filename().string().rfind(name + "_", 0) == 0) shot = entry.path().string();
     if (shot.empty() || !png::Read_Targa(shot, image)) return false;
+    Check_Screen(name, image);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + name + ".png", image);
     std::filesystem::remove(shot);
     return true;
@@ -237,13 +234,14 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
     // the icon rows withdrawn while the list shows.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_manufacture", image));
-    EXPECT_GT(Count_Pixels(image, -240, 134, 12, 5, Blue_Field), 40);
-    EXPECT_GT(Count_Pixels(image, -195, 134, 12, 5, Green_Field), 40);
-    EXPECT_GT(Count_Pixels(image, -150, 134, 12, 5, Orange_Field), 40);
-    EXPECT_GT(Count_Pixels(image, 140, 165, 60, 8, Letter), 20);
-    EXPECT_GT(Count_Pixels(image, 140, 139, 60, 8, Letter), 20);
-    EXPECT_EQ(Count_Pixels(image, 140, 113, 60, 8, Letter), 0);
-    EXPECT_EQ(Count_Pixels(image, -240, 85, 18, 18, Blue_Field), 0);
+    // The screen lies left of the cargo page, its middle at (-103, 78).
+    EXPECT_GT(Count_Pixels(image, -293, 182, 12, 5, Blue_Field), 40);
+    EXPECT_GT(Count_Pixels(image, -251, 182, 12, 5, Green_Field), 40);
+    EXPECT_GT(Count_Pixels(image, -209, 182, 12, 5, Orange_Field), 40);
+    EXPECT_GT(Count_Pixels(image, 7, 206, 60, 8, Letter), 20);
+    EXPECT_GT(Count_Pixels(image, 7, 185, 60, 8, Letter), 20);
+    EXPECT_EQ(Count_Pixels(image, 7, 164, 60, 8, Letter), 0);
+    EXPECT_EQ(Count_Pixels(image, -293, 142, 17, 17, Blue_Field), 0);
     Expect_Shown(starbase, {"Go", "Pulse Laser", "Ion Drive"});
   }
   EXPECT_TRUE(manufacture->Is_Go_Enabled());
@@ -278,10 +276,10 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
     // name over it and the captions of its credits and cost.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_refinery", image));
-    EXPECT_GT(Count_Pixels(image, -20, 150, 60, 8, Letter), 20);
-    EXPECT_GT(Count_Pixels(image, -20, 127, 60, 8, Letter), 20);
-    EXPECT_EQ(Count_Pixels(image, -20, 104, 60, 8, Letter), 0);
-    EXPECT_GT(Count_Pixels(image, 170, -165, 40, 10, Letter), 20);
+    EXPECT_GT(Count_Pixels(image, -113, 197, 60, 8, Letter), 20);
+    EXPECT_GT(Count_Pixels(image, -113, 178, 60, 8, Letter), 20);
+    EXPECT_EQ(Count_Pixels(image, -113, 159, 60, 8, Letter), 0);
+    EXPECT_GT(Count_Pixels(image, 57, -58, 40, 10, Letter), 20);
     Expect_Shown(starbase, {"Refining", "Credits", "Cost", "Refine", "Ion Drive"});
   }
   starbase->Request_Reset();
@@ -298,13 +296,14 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
     // Go reads "Analyze"; no category icons before an analysis; no attempt or result line yet.
     png::Image image;
     ASSERT_TRUE(Take_Picture("terminal_analysis", image));
-    EXPECT_GT(Count_Pixels(image, 130, -125, 40, 10, Letter), 20);
-    for (float x : {60.0f, 105.0f, 150.0f}) {
-      EXPECT_EQ(Count_Pixels(image, x, 100, 18, 18, Blue_Field), 0) << x;
-      EXPECT_EQ(Count_Pixels(image, x, 100, 18, 18, Orange_Field), 0) << x;
+    // The screen's middle at (-108, 78).
+    EXPECT_GT(Count_Pixels(image, 22, -47, 40, 10, Letter), 20);
+    for (float x : {-48.0f, -3.0f, 42.0f}) {
+      EXPECT_EQ(Count_Pixels(image, x, 178, 18, 18, Blue_Field), 0) << x;
+      EXPECT_EQ(Count_Pixels(image, x, 178, 18, 18, Orange_Field), 0) << x;
     }
-    EXPECT_EQ(Count_Pixels(image, -40, 40, 140, 8, Letter), 0);
-    EXPECT_EQ(Count_Pixels(image, -40, 15, 140, 8, Letter), 0);
+    EXPECT_EQ(Count_Pixels(image, -148, 118, 140, 8, Letter), 0);
+    EXPECT_EQ(Count_Pixels(image, -148, 93, 140, 8, Letter), 0);
     // The facility's name over it, and the credits, cost and difficulty under their captions.
     Expect_Shown(starbase, {"Analyze", "Return", "Credits", "Cost", "Difficulty", "Moderate", "250"});
   }

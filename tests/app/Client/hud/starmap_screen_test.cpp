@@ -666,11 +666,11 @@ TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
   EXPECT_TRUE(PDA->Handle_Command(PDAInterface::COMMAND_TOGGLE_PING));
   ASSERT_TRUE(PDA->Peek_Ping()->Is_Active());
   Draw("pda");
-  // The PDA's body at the lower right with its three blue buttons; the connection window's panel at the
+  // The PDA's body at the bottom, right of the middle, with its three blue buttons; the connection window's panel at the
   // upper left with its white button and the efficiency "100" in white letters inside the panel.
   const pixels::Rgb panel{30, 34, 44}, button{90, 140, 220}, white{255, 255, 255};
-  pixels::Expect(Picture.At(570 - 18, 430), panel, "the PDA's body between its buttons");
-  for (int x : {534, 570, 606}) pixels::Expect(Picture.At(x, 450), button, ("a PDA button at " + std::to_string(x)).c_str());
+  pixels::Expect(Picture.At(450, 338), panel, "the PDA's body above its buttons");
+  for (int x : {420, 450, 480}) pixels::Expect(Picture.At(x, 350), button, ("a PDA button at " + std::to_string(x)).c_str());
   pixels::Expect(Picture.At(15, 30), white, "the connection button");
   pixels::Expect(Picture.At(34, 22), panel, "the connection panel");
   Expect_Letters("the efficiency", 30, 18, 64, 24, white);
@@ -739,7 +739,8 @@ TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
   EXPECT_GE(right - left, 40) << "the label's width";
   EXPECT_GE(bottom - top, 8) << "the label's height";
   EXPECT_LT(label, (right - left + 1) * (bottom - top + 1) / 2) << "the ship's label is letters";
-  pixels::Expect(Picture.At(534, 450), button, "the PDA's map button");
+  // The screen, the size of most of the view, lies over the PDA at the bottom (it closes by its own box).
+  pixels::Expect(Picture.At(420, 350), {0, 0, 60}, "the star map's field over the PDA's map button");
 
   // The help window of the map: its lines laid out one under the other.
   screen->Handle_Command(StarmapInterface::COMMAND_QUESTION);
