@@ -365,12 +365,13 @@ struct KnownFault {
 };
 
 inline const std::vector<KnownFault>& Known_Faults() {
-  // Texts outside their boxes: the cockpit's speed and the target display's arrows and lines, the
-  // character window's tabs, the trade window's buttons and the credit popup's, the star map's system,
-  // the mission detail's steps, the equipment page's statistics button, the chat's "Local:", the job
-  // board's headers, tabs and "Accept".
-  static const char* const POINT_5 = "issue 102 point 5: text outside its box (branch text102)";
+  // Texts still outside their boxes: the cockpit's speed, the target display's two value lines and
+  // the galaxy map's system name.
+  static const char* const TEXT_OUTSIDE = "text outside its box, not yet mended";
   static const std::vector<KnownFault> known = {
+      {"", "text SpeedDisplay ", TEXT_OUTSIDE},
+      {"", "text MFD_INFO_VALUE_0", TEXT_OUTSIDE},
+      {"", "text SYSTEM_TSI26A ", TEXT_OUTSIDE},
   };
   return known;
 }

@@ -76,7 +76,7 @@ TEST(ScreenCheck, EachKindOfFaultIsNamed) {
       {"something over a full-screen window",
        {Make("Character", {{B(-300, 230, 300, -230), "frame"}}), Make("Page", {{B(-315, 190, -5, -210), "new_frame"}})},
        {}, false, false, "is drawn over Character (full screen)"},
-      {"a text outside its box", {}, {probe::DrawnText{"CANCEL", "Cancel", B(-40, 10, 40, -10), B(-30, 10, 30, -10)}}, false, false,
+      {"a text outside its box", {}, {probe::DrawnText{"CANCEL", "Cancel", "", B(-40, 10, 40, -10), B(-30, 10, 30, -10)}}, false, false,
        "text CANCEL \"Cancel\""},
       {"the missing-texture pattern", {}, {}, true, false, "missing-texture pattern"},
       {"a flat screen", {}, {}, false, true, "one flat colour"},
@@ -114,7 +114,7 @@ TEST(ScreenCheck, KnownFaultsAreSplitOffWithWhatIsWrong) {
                            known);
   EXPECT_EQ(unknown, std::vector<std::string>{"the screen is one flat colour"});
   ASSERT_EQ(known.size(), 1u);
-  EXPECT_NE(known[0].find("point 5"), std::string::npos);
+  EXPECT_NE(known[0].find("not yet mended"), std::string::npos);
 }
 
 }  // namespace

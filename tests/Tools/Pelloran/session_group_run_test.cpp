@@ -514,7 +514,7 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
     probe::FrameProbe tips;
     tips.Install();
     Driver.Every_Frame = [&tips] { tips.Next_Frame(); };
-    plat::window::Post_Mouse_Move(337, 200);
+    plat::window::Post_Mouse_Move(623, 189);
     Simulate_Ms(3000);
     std::string tip;
     for (const probe::DrawnText& t : tips.Last_Frame())
