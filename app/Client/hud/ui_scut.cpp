@@ -135,7 +135,7 @@ void ShortcutBarClass::Refresh_Buttons() {
     if (ProxyButtons[i] != nullptr && hooks.Show_Shortcut != nullptr) hooks.Show_Shortcut(ProxyButtons[i], Shortcuts[ShownBank][i]);
 }
 
-void ShortcutBarClass::On_Mesh_Notify(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
+void ShortcutBarClass::On_Mesh_Event(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
   if (note.Code == UIMeshAnimClass::CODE_FINISHED) Refresh_Buttons();
 }
 

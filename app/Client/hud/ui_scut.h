@@ -112,7 +112,7 @@ class ShortcutBarClass : public UIMeshObserver {
   bool Handle_Command(uint32_t id);
   void Update();
   void Refresh_Buttons();
-  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
+  void On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) override;
 
   int Get_Index() const { return Index; }
   int Get_Shown_Bank() const { return ShownBank; }
