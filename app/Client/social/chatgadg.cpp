@@ -157,8 +157,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
     return false;
   if (!Is_Typing()) {
     if (Panel == nullptr) return false;
-    const int command = ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event);
-    return Run_Key_Action(command);
+    return Handle_Key_Command(event);
   }
   if ((event.Flags & KEY_FLAG_RELEASE) == 0) {
     switch (code == INPUT_CODE_KEYPAD_ENTER ? uint16_t(13) : code) {
@@ -181,7 +180,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
           if (Panel != nullptr) Panel->Peek_Link()->Play_Sound("fontclick.wav");
           Changed_Display = true;
         } else if (Panel != nullptr) {
-          Run_Key_Action(ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event));
+          Handle_Key_Command(event);
         }
         break;
     }
@@ -289,6 +288,14 @@ void ChatGadgetClass::Send_Line() {
   Set_Focus(false);
   Edit.Clear();
   Changed_Display = true;
+}
+
+bool ChatGadgetClass::Handle_Key_Command(InputEvent& event) {
+  if (Panel == nullptr) {
+    Fail_If_Reported("!sclient", TESS_SOURCE_NAME, __LINE__);
+    return false;
+  }
+  return Run_Key_Action(ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event));
 }
 
 bool ChatGadgetClass::Run_Key_Action(int command) {
