@@ -156,7 +156,7 @@ void ItemInfoClass::Set_Text(int32_t field, const char* text) {
   if (Field* f = Get_Or_Add(field)) f->Text = text ? text : "";
 }
 
-int32_t ItemInfoClass::Get_Field_Number(int position) const {
+int32_t ItemInfoClass::Get_Field_Kind(int position) const {
   return (position >= 0 && position < Get_Field_Count()) ? Fields[static_cast<size_t>(position)].Number : -1;
 }
 

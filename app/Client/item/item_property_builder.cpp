@@ -163,7 +163,7 @@ void ClientItemPropertyBuilder::Build_Item_Info_Properties(ClientItemPropertyCon
   }
   RefPtr<ItemInfoClass> instance = RefPtr<ItemInfoClass>::Adopt(new ItemInfoClass());
   if (Inventory != nullptr) instance->Set_From_Text(Inventory->Get_Instance_Info(Slot).c_str());
-  for (int i = 0; i < info->Get_Field_Count(); ++i) Add_Info_Property(consumer, *info, *instance, i, info->Get_Field_Number(i));
+  for (int i = 0; i < info->Get_Field_Count(); ++i) Add_Info_Property(consumer, *info, *instance, i, info->Get_Field_Kind(i));
 }
 
 void ClientItemPropertyBuilder::Add_Info_Property(ClientItemPropertyConsumer& consumer, const ItemInfoClass& info,
