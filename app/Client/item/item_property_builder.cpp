@@ -226,7 +226,7 @@ void ClientItemPropertyBuilder::Add_Info_Property(ClientItemPropertyConsumer& co
       return;
     case 1: {
       Hand_Over(consumer, ClientItemPropertyAttributeString::Create(10, "Ammo", "", "Ammunition required for this weapon", 0,
-                                                                    info.Get_Value_Text_At(position)));
+                                                                    info.Get_String_At(position)));
       return;
     }
     case 2:
