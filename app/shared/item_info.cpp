@@ -156,11 +156,11 @@ void ItemInfoClass::Set_Text(int32_t field, const char* text) {
   if (Field* f = Get_Or_Add(field)) f->Text = text ? text : "";
 }
 
-int32_t ItemInfoClass::Get_Field_Number(int position) const {
+int32_t ItemInfoClass::Get_Field_Kind(int position) const {
   return (position >= 0 && position < Get_Field_Count()) ? Fields[static_cast<size_t>(position)].Number : -1;
 }
 
-std::string ItemInfoClass::Get_Value_Text_At(int position) const {
+std::string ItemInfoClass::Get_String_At(int position) const {
   if (position < 0 || position >= Get_Field_Count()) return std::string();
   const Field& f = Fields[static_cast<size_t>(position)];
   char text[64];
@@ -181,7 +181,7 @@ std::string ItemInfoClass::Get_Value_Text_At(int position) const {
 
 std::string ItemInfoClass::Get_Value_Text(int32_t field) const {
   if (field < 0 || field >= NUM_ITEM_INFO || EnumMapping[field] == 255) return std::string();
-  return Get_Value_Text_At(EnumMapping[field]);
+  return Get_String_At(EnumMapping[field]);
 }
 
 void ItemInfoClass::Clear_Fields() {

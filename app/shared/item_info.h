@@ -80,9 +80,9 @@ class ItemInfoClass : public RefCountedClass {
 
   int Get_Field_Count() const { return static_cast<int>(Fields.size()); }
   // The field number at a position, -1 outside the list.
-  int32_t Get_Field_Number(int position) const;
+  int32_t Get_Field_Kind(int position) const;
   // "%d", "%.2f" or the text; the empty text when absent.
-  std::string Get_Value_Text_At(int position) const;
+  std::string Get_String_At(int position) const;
   std::string Get_Value_Text(int32_t field) const;
 
   // Replaces every field by those of "n:value^n:value..." (zeros, tiny floats and empty texts are not

@@ -155,7 +155,7 @@ bool BridgeInterface::Set_Chair_State(int state) {
   return true;
 }
 
-void BridgeInterface::On_Mesh_Notify(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
+void BridgeInterface::On_Mesh_Event(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
   if (Mesh.Peek_Render_Obj() == nullptr) {
     Fail_If_Reported("!bridge", TESS_SOURCE_NAME, __LINE__);
     return;

@@ -80,7 +80,7 @@ class BridgeInterface : public UIMeshObserver {
   void Set_Pilot(const AvatarDescClass& description);
   void Set_Scene(SceneClass* scene);
   bool Set_Chair_State(int state);
-  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
+  void On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) override;
   void Shake(const Vector3& offset);
   void Start_Warp() { Play_Pilot_Gesture(GESTURE_START_WARP, 1.0f, 0, 0); }
   void Stop_Hard() { Play_Pilot_Gesture(GESTURE_STOP_HARD, 1.0f, 0, 0); }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/Client/hud/pip_scene.h"
+#include "app/Client/hud/gd_pip_scene.h"
 
 class GalaxyMapPIPClass;
 

@@ -4,7 +4,7 @@
 // a left drag pans the map and a right drag zooms it (up zooms in). A drag that ends in a release clicks
 // nothing. Cursors: 2 plain, 22 zoom in, 23 zoom out, 24 grab.
 
-#include "app/Client/hud/pip_scene.h"
+#include "app/Client/hud/gd_pip_scene.h"
 
 class StarmapPIPClass;
 

@@ -435,7 +435,7 @@ void Install_Hud_Bar_Hooks() {
     return new BuffInterface(view, layer, new SessionBuffLink(view != nullptr ? view->Peek_Client() : nullptr, view));
   };
   windows.Bridge_Layout = [](SpaceClientClass* client) {
-    if (client != nullptr) client->Update_Bridge_View();
+    if (client != nullptr) client->Update_Bridge();
   };
   Set_Main_View_Window_Hooks(windows);
 

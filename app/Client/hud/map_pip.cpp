@@ -1,6 +1,6 @@
 #include "app/Client/hud/map_pip.h"
 
-#include "app/Client/hud/map_scroll_bar.h"
+#include "app/Client/hud/starmap_pip_support.h"
 #include "app/Client/hud/radar_icon_data.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/interface_view.h"

@@ -1,7 +1,7 @@
 #include "app/Client/hud/nav_list_line_draw.h"
 
 #include "app/Client/hud/data_binder.h"
-#include "app/Client/hud/map_scroll_bar.h"
+#include "app/Client/hud/starmap_pip_support.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/starmap_data.h"
 #include "app/Client/session/client.h"

@@ -2,10 +2,8 @@
 // A live 3D picture inside a frame of a window: a scene and camera of its own, the rectangle taken from the
 // window's model (the bones "tl" and "br" of a frame, or the model's bounding box), the camera's viewport
 // and view plane pointed at that rectangle, and the scene registered with the user-interface view, which
-// draws it during its interface pass. The gadget over the same rectangle turns the mouse into the picture's
-// own coordinates.
-
-#include "app/Client/interface/gadget.h"
+// draws it during its interface pass. The gadget over the same rectangle (gd_pip_scene.h) turns the mouse
+// into the picture's own coordinates.
 
 class CameraClass;
 class HudClientInterface;
@@ -50,40 +48,4 @@ class PIPSceneClass {
   float Left = 0.0f, Bottom = 0.0f, Right = 0.0f, Top = 0.0f;
   float Width = 0.0f, Height = 0.0f;
   float CentreX = 0.0f, CentreY = 0.0f;
-};
-
-class PIPSceneGadgetClass : public GadgetClass {
- public:
-  static constexpr uint32_t EVENT_MASK = 4215;
-
-  explicit PIPSceneGadgetClass(PIPSceneClass* picture);
-  ~PIPSceneGadgetClass() override;
-
-  // Screen fractions in; inside the picture's rectangle. The mouse point follows while inside or dragging.
-  bool Hit_Test(float x, float y) override;
-  void Set_Cursor(int cursor);
-
-  PIPSceneClass* Peek_Picture() const { return Picture; }
-  float Get_Mouse_X() const { return MouseX; }
-  float Get_Mouse_Y() const { return MouseY; }
-  bool Is_Mouse_Inside() const { return MouseInside; }
-  bool Is_Dragging() const { return Dragging; }
-  void Set_Dragging(bool on) { Dragging = on; }
-  float Get_Drag_Origin_X() const { return DragOriginX; }
-  float Get_Drag_Origin_Y() const { return DragOriginY; }
-  void Set_Drag_Origin(float x, float y) {
-    DragOriginX = x;
-    DragOriginY = y;
-  }
-  // A render object the gadget keeps for a derived gadget (one reference held).
-  void Set_Held_Object(RenderObjClass* object);
-  RenderObjClass* Peek_Held_Object() const { return HeldObject; }
-
- private:
-  PIPSceneClass* Picture;
-  RenderObjClass* HeldObject = nullptr;
-  float MouseX = 0.0f, MouseY = 0.0f;
-  float DragOriginX = 0.0f, DragOriginY = 0.0f;
-  bool Dragging = false;
-  bool MouseInside = false;
 };

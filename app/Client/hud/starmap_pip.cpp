@@ -8,7 +8,7 @@
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/gd_starmap.h"
 #include "app/Client/hud/gd_toggle.h"
-#include "app/Client/hud/map_scroll_bar.h"
+#include "app/Client/hud/starmap_pip_support.h"
 #include "app/Client/hud/mouse_targeting.h"
 #include "app/Client/hud/nav_list_builder.h"
 #include "app/Client/hud/nav_list_line_draw.h"

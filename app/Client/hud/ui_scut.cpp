@@ -48,11 +48,38 @@ ShortcutBarButtonHooks Set_Shortcut_Bar_Button_Hooks(const ShortcutBarButtonHook
 const ShortcutBarButtonHooks& Get_Shortcut_Bar_Button_Hooks() { return Button_Table(); }
 HookSlotTable Shortcut_Bar_Button_Hook_Slots() { return BUTTON_SLOTS; }
 
+// ---- the bank button ----
+
+ShortcutBankButtonClass::ShortcutBankButtonClass(RenderObjClass* part, const LayerClass& layer, UIMeshClass* mesh, int bar)
+    : MeshButtonGadgetClass(part, layer, 0x55, 4) {
+  RenderObjClass* model = mesh != nullptr ? mesh->Peek_Render_Obj() : nullptr;
+  for (int lp = 0; lp < GROUPS; ++lp) {
+    char mark[32];
+    std::snprintf(mark, sizeof mark, "bank_%d_%d", bar, lp);
+    GroupRObj[lp] = RefPtr<RenderObjClass>::Adopt(model != nullptr ? mesh->Find_Sub_Object(mark) : nullptr);
+    if (!GroupRObj[lp]) {
+      if (model != nullptr) Report("!GroupRObj[lp]", __LINE__);
+      continue;
+    }
+    GroupRObj[lp]->Set_Hidden(true);
+  }
+}
+
+void ShortcutBankButtonClass::Show_Bank(int bank) {
+  for (int lp = 0; lp < GROUPS; ++lp)
+    if (GroupRObj[lp]) GroupRObj[lp]->Set_Hidden(lp != bank);
+}
+
+bool Compare_Shortcut_Places(const ShortcutPlace& a, const ShortcutPlace& b) {
+  if (a.Found != b.Found) return a.Found;
+  if (a.Bank != b.Bank) return a.Bank < b.Bank;
+  return a.Bar < b.Bar;
+}
+
 // ---- one bar ----
 
 ShortcutBarClass::ShortcutBarClass(ShortcutBarInterface* owner, int index, uint32_t& next_id) : Owner(owner), Index(index) {
   UIMeshClass* mesh = owner->Peek_Mesh();
-  RenderObjClass* model = mesh != nullptr ? mesh->Peek_Render_Obj() : nullptr;
   const ShortcutBarButtonHooks& hooks = Get_Shortcut_Bar_Button_Hooks();
   PressBase = next_id;
   for (int i = 0; i < BUTTONS; ++i) {
@@ -73,18 +100,8 @@ ShortcutBarClass::ShortcutBarClass(ShortcutBarInterface* owner, int index, uint3
   char bank_name[32];
   std::snprintf(bank_name, sizeof bank_name, "bank_%d", index);
   if (const auto part = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object(bank_name) : nullptr)) {
-    BankButton = new MeshButtonGadgetClass(part.Peek(), owner->Get_Layer(), 0x55, 4);
+    BankButton = new ShortcutBankButtonClass(part.Peek(), owner->Get_Layer(), mesh, index);
     owner->InterfaceClass::Add_Gadget(BankButton, BankID);
-  }
-  for (int bank = 0; bank < GROUPS; ++bank) {
-    char mark[32];
-    std::snprintf(mark, sizeof mark, "bank_%d_%d", index, bank);
-    const auto object = RefPtr<RenderObjClass>::Adopt(model != nullptr && mesh != nullptr ? mesh->Find_Sub_Object(mark) : nullptr);
-    if (!object) {
-      if (model != nullptr) Report("!GroupRObj[lp]", __LINE__);
-      continue;
-    }
-    object->Set_Hidden(true);
   }
   BankEnabled = false;
   if (BankButton != nullptr) BankButton->Set_Enabled(false);
@@ -119,23 +136,13 @@ bool ShortcutBarClass::Find_First_Available(int& bank, int& button) const {
   return false;
 }
 
-void ShortcutBarClass::Show_Bank_Mark() {
-  UIMeshClass* mesh = Owner->Peek_Mesh();
-  for (int bank = 0; bank < GROUPS; ++bank) {
-    char mark[32];
-    std::snprintf(mark, sizeof mark, "bank_%d_%d", Index, bank);
-    if (const auto object = RefPtr<RenderObjClass>::Adopt(mesh != nullptr ? mesh->Find_Sub_Object(mark) : nullptr))
-      object->Set_Hidden(bank != ShownBank);
-  }
-}
-
 void ShortcutBarClass::Refresh_Buttons() {
   const ShortcutBarButtonHooks& hooks = Get_Shortcut_Bar_Button_Hooks();
   for (int i = 0; i < BUTTONS; ++i)
     if (ProxyButtons[i] != nullptr && hooks.Show_Shortcut != nullptr) hooks.Show_Shortcut(ProxyButtons[i], Shortcuts[ShownBank][i]);
 }
 
-void ShortcutBarClass::On_Mesh_Notify(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
+void ShortcutBarClass::On_Mesh_Event(UIMeshClass& /*mesh*/, const UIMeshNotification& note) {
   if (note.Code == UIMeshAnimClass::CODE_FINISHED) Refresh_Buttons();
 }
 
@@ -187,8 +194,8 @@ void ShortcutBarClass::Set_Bank(int bank) {
   bank %= in_use;
   if (bank != ShownBank) {
     ShownBank = bank;
-    Show_Bank_Mark();
     if (BankButton != nullptr) {
+      BankButton->Show_Bank(bank);
       char key[16];
       std::snprintf(key, sizeof key, "GROUP_%d", bank);
       BankButton->Set_Tool_Tip("UI_SCUT", key);
@@ -378,23 +385,15 @@ bool ShortcutBarInterface::Handle_Command(uint32_t command) {
 }
 
 bool ShortcutBarInterface::Place_Shortcut(ShortcutBarGadget* gadget) {
-  struct Candidate {
-    bool Found;
-    int Bank, Button, Bar;
-  };
   // Each candidate starts as a full bar's answer (bank 2, button 3), so the order below never reads a
   // value that nobody wrote.
-  Candidate candidates[NUM_SHORTCUT_BARS];
+  ShortcutPlace candidates[NUM_SHORTCUT_BARS];
   for (int bar = 0; bar < NUM_SHORTCUT_BARS; ++bar) {
-    Candidate& c = candidates[bar];
-    c = Candidate{false, ShortcutBarClass::GROUPS, ShortcutBarClass::BUTTONS, bar};
+    ShortcutPlace& c = candidates[bar];
+    c = ShortcutPlace{false, ShortcutBarClass::GROUPS, ShortcutBarClass::BUTTONS, bar};
     c.Found = Bars[bar]->Find_First_Available(c.Bank, c.Button);
   }
-  std::stable_sort(std::begin(candidates), std::end(candidates), [](const Candidate& a, const Candidate& b) {
-    if (a.Found != b.Found) return a.Found;
-    if (a.Bank != b.Bank) return a.Bank < b.Bank;
-    return a.Bar < b.Bar;
-  });
+  std::stable_sort(std::begin(candidates), std::end(candidates), Compare_Shortcut_Places);
   if (!candidates[0].Found) return false;
   return Bars[candidates[0].Bar]->Set_Shortcut(gadget, candidates[0].Button, candidates[0].Bank, true);
 }

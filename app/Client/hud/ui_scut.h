@@ -18,7 +18,9 @@
 #include <string>
 
 #include "Qflib/hook_census.h"
+#include "Qflib/ref_ptr.h"
 #include "app/Client/hud/mesh_interface.h"
+#include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/ui_mesh.h"
 
 class ShortcutBarClass;
@@ -88,12 +90,35 @@ class ShortcutBarLink {
   virtual SoftwareMouseClass* Get_Software_Mouse() { return nullptr; }
 };
 
+// A bar's bank button: a mesh button on the model's part "bank_%d" (the bar) that carries the bar's two
+// bank marks "bank_%d_%d" (bar, bank), both hidden when it is made, and shows the mark of the shown bank.
+class ShortcutBankButtonClass : public MeshButtonGadgetClass {
+ public:
+  static constexpr int GROUPS = 2;
+
+  ShortcutBankButtonClass(RenderObjClass* part, const LayerClass& layer, UIMeshClass* mesh, int bar);
+  // The mark of that bank shows, the other hides.
+  void Show_Bank(int bank);
+
+ private:
+  RefPtr<RenderObjClass> GroupRObj[GROUPS];
+};
+
+// Where a shortcut can go on one bar: the bar's first free place, or a full bar's answer.
+struct ShortcutPlace {
+  bool Found;
+  int Bank, Button, Bar;
+};
+// The order of the bars' places for a new shortcut: a free place before none, then the lower bank, then
+// the lower bar.
+bool Compare_Shortcut_Places(const ShortcutPlace& a, const ShortcutPlace& b);
+
 // A bar listens to its window's model: an animation that ends there (the bank toggle's) shows the shown
 // bank's shortcuts on the three buttons again.
 class ShortcutBarClass : public UIMeshObserver {
  public:
   static constexpr int BUTTONS = 3;
-  static constexpr int GROUPS = 2;
+  static constexpr int GROUPS = ShortcutBankButtonClass::GROUPS;
   static constexpr int FIRST_AVAIL = -1;
   static constexpr int CURRENT_GROUP = -1;
 
@@ -112,7 +137,7 @@ class ShortcutBarClass : public UIMeshObserver {
   bool Handle_Command(uint32_t id);
   void Update();
   void Refresh_Buttons();
-  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
+  void On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) override;
 
   int Get_Index() const { return Index; }
   int Get_Shown_Bank() const { return ShownBank; }
@@ -127,14 +152,13 @@ class ShortcutBarClass : public UIMeshObserver {
 
  private:
   void Synthetic_Event(int button, bool press);
-  void Show_Bank_Mark();
 
   ShortcutBarInterface* Owner;
   int Index;
   GadgetClass* ProxyButtons[BUTTONS] = {};
   ShortcutBarGadget* Shortcuts[GROUPS][BUTTONS] = {};
   int Counts[GROUPS] = {};
-  GadgetClass* BankButton = nullptr;
+  ShortcutBankButtonClass* BankButton = nullptr;
   bool BankEnabled = false;
   ShortcutBarGadget* ActiveShortcut = nullptr;
   int ShownBank = 0;

@@ -438,7 +438,7 @@ void UIMeshClass::Notify(const UIMeshNotification& note) {
   // The newest observer hears first; one that leaves while being told does not stop the others.
   const std::vector<UIMeshObserver*> observers = Observers;
   for (auto it = observers.rbegin(); it != observers.rend(); ++it) {
-    if (std::find(Observers.begin(), Observers.end(), *it) != Observers.end()) (*it)->On_Mesh_Notify(*this, note);
+    if (std::find(Observers.begin(), Observers.end(), *it) != Observers.end()) (*it)->On_Mesh_Event(*this, note);
   }
 }
 

@@ -81,7 +81,7 @@ struct UIMeshNotification {
 class UIMeshObserver {
  public:
   virtual ~UIMeshObserver() = default;
-  virtual void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) = 0;
+  virtual void On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) = 0;
 };
 
 // The base of an animation played on an interface mesh.

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Client/hud/pip_scene.h"
+#include "app/Client/hud/gd_pip_scene.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 

@@ -119,7 +119,7 @@ void ClientItemPropertyBuilder::Build_Basic_Properties(ClientItemPropertyConsume
   const ItemInfoClass* info = Template->Peek_Properties();
   if (info != nullptr && info->Has_Field(6)) info->Get_Int(6, &damage_type);
   Hand_Over(consumer, ClientItemPropertyType::Create(Template->Get_Tech_Level(), damage_type, Template->Get_Subcategory()));
-  Hand_Over(consumer, ClientItemPropertyDescription::Create(Template->Get_Second_Text()));
+  Hand_Over(consumer, ClientItemPropertyDescription::Create(Template->Get_Description()));
 
   if (Inventory != nullptr) {
     const float quality = Inventory->Get_Quality(Slot);
@@ -149,9 +149,9 @@ void ClientItemPropertyBuilder::Build_Basic_Properties(ClientItemPropertyConsume
   const std::string builder = Inventory != nullptr ? Inventory->Get_Builder_Name(Slot) : std::string();
   if (!builder.empty()) {
     Hand_Over(consumer, ClientItemPropertySpecialMaker::Create(builder, ClientItemPropertySpecialMaker::MAKER_PLAYER));
-  } else if (Template->Get_Third_Text()[0] != 0) {
+  } else if (Template->Get_Manufacturer()[0] != 0) {
     Hand_Over(consumer,
-              ClientItemPropertySpecialMaker::Create(Template->Get_Third_Text(), ClientItemPropertySpecialMaker::MAKER_CORPORATION));
+              ClientItemPropertySpecialMaker::Create(Template->Get_Manufacturer(), ClientItemPropertySpecialMaker::MAKER_CORPORATION));
   }
 }
 
@@ -163,7 +163,7 @@ void ClientItemPropertyBuilder::Build_Item_Info_Properties(ClientItemPropertyCon
   }
   RefPtr<ItemInfoClass> instance = RefPtr<ItemInfoClass>::Adopt(new ItemInfoClass());
   if (Inventory != nullptr) instance->Set_From_Text(Inventory->Get_Instance_Info(Slot).c_str());
-  for (int i = 0; i < info->Get_Field_Count(); ++i) Add_Info_Property(consumer, *info, *instance, i, info->Get_Field_Number(i));
+  for (int i = 0; i < info->Get_Field_Count(); ++i) Add_Info_Property(consumer, *info, *instance, i, info->Get_Field_Kind(i));
 }
 
 void ClientItemPropertyBuilder::Add_Info_Property(ClientItemPropertyConsumer& consumer, const ItemInfoClass& info,
@@ -226,7 +226,7 @@ void ClientItemPropertyBuilder::Add_Info_Property(ClientItemPropertyConsumer& co
       return;
     case 1: {
       Hand_Over(consumer, ClientItemPropertyAttributeString::Create(10, "Ammo", "", "Ammunition required for this weapon", 0,
-                                                                    info.Get_Value_Text_At(position)));
+                                                                    info.Get_String_At(position)));
       return;
     }
     case 2:

@@ -22,14 +22,14 @@ const INIClass& Base_Asset_Ini() {
 ClientItemClass::ClientItemClass(int32_t template_id, int32_t category, int32_t subcategory, ItemInfoClass* properties,
                                  int32_t game_basset, int32_t icon_basset, int32_t item_type, int32_t tech_level,
                                  int32_t cost, int32_t max_stack, int32_t effect_usage, int32_t flags,
-                                 const char* name, const char* second_text, const char* third_text)
+                                 const char* name, const char* description, const char* manufacturer)
     : ItemTemplateID(template_id),
       Category(category),
       Subcategory(subcategory),
       ItemType(item_type),
       Name(name != nullptr ? name : ""),
-      SecondText(second_text != nullptr ? second_text : ""),
-      ThirdText(third_text != nullptr ? third_text : ""),
+      Description(description != nullptr ? description : ""),
+      Manufacturer(manufacturer != nullptr ? manufacturer : ""),
       GameBasset(game_basset),
       TechLevel(tech_level),
       Cost(cost),

@@ -19,8 +19,8 @@ class ClientItemClass {
   // empty record. An icon base asset of -1 gives no icon.
   ClientItemClass(int32_t template_id, int32_t category, int32_t subcategory, ItemInfoClass* properties,
                   int32_t game_basset, int32_t icon_basset, int32_t item_type, int32_t tech_level, int32_t cost,
-                  int32_t max_stack, int32_t effect_usage, int32_t flags, const char* name, const char* second_text,
-                  const char* third_text);
+                  int32_t max_stack, int32_t effect_usage, int32_t flags, const char* name, const char* description,
+                  const char* manufacturer);
   ~ClientItemClass();
   ClientItemClass(const ClientItemClass&) = delete;
   ClientItemClass& operator=(const ClientItemClass&) = delete;
@@ -37,8 +37,8 @@ class ClientItemClass {
   int32_t Get_Subcategory() const { return Subcategory; }
   int32_t Get_Item_Type() const { return ItemType; }
   const char* Get_Name() const { return Name.c_str(); }
-  const char* Get_Second_Text() const { return SecondText.c_str(); }
-  const char* Get_Third_Text() const { return ThirdText.c_str(); }
+  const char* Get_Description() const { return Description.c_str(); }
+  const char* Get_Manufacturer() const { return Manufacturer.c_str(); }
   int32_t Get_Game_Basset() const { return GameBasset; }
   int32_t Get_Tech_Level() const { return TechLevel; }
   int32_t Get_Cost() const { return Cost; }
@@ -55,8 +55,8 @@ class ClientItemClass {
   int32_t ItemType;
   Bitmap2DObjClass* Icon = nullptr;
   std::string Name;
-  std::string SecondText;
-  std::string ThirdText;
+  std::string Description;
+  std::string Manufacturer;
   int32_t GameBasset;
   int32_t TechLevel;
   int32_t Cost;

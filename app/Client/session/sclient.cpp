@@ -222,7 +222,7 @@ void SpaceClientClass::Apply_Camera_Mode() {
       CameraManager->Set_Chase(mode->Heading, mode->Distance, mode->Tilt, mode->ElevationOffset, mode->FOV,
                                CameraMode == 0);
   }
-  Update_Bridge_View();
+  Update_Bridge();
 }
 
 // ---- Init ----

@@ -162,7 +162,7 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   bool Key_Commands(const InputEvent& event);
   bool Debug_Keys(const InputEvent& event);
   // The bridge view follows the camera mode and the cockpit mode.
-  void Update_Bridge_View();
+  void Update_Bridge();
   // Slash and key commands
   // Chat text beginning with "/": true when a command took it (the rest goes out as chat).
   bool Handle_Command(const char* text) override;

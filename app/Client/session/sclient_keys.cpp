@@ -604,7 +604,7 @@ void SpaceClientClass::Sound_Debug_Listing() {
   if (SectorSound != nullptr) SectorSound->Debug_Listing(this);
 }
 
-void SpaceClientClass::Update_Bridge_View() {
+void SpaceClientClass::Update_Bridge() {
   if (Bridge == nullptr) return;
   if (CameraManager == nullptr) {
     Fail_If_Reported("!CameraManager", TESS_SOURCE_NAME, __LINE__);

@@ -21,6 +21,8 @@
 
 namespace {
 
+// The name the chat entry's reports carry.
+constexpr const char* SOURCE_NAME = "ChatGadg";
 constexpr int32_t REFUSAL_TYPE = 11;
 constexpr int32_t ECHO_TYPE = 10;
 
@@ -157,8 +159,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
     return false;
   if (!Is_Typing()) {
     if (Panel == nullptr) return false;
-    const int command = ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event);
-    return Run_Key_Action(command);
+    return Handle_Key_Command(event);
   }
   if ((event.Flags & KEY_FLAG_RELEASE) == 0) {
     switch (code == INPUT_CODE_KEYPAD_ENTER ? uint16_t(13) : code) {
@@ -181,7 +182,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
           if (Panel != nullptr) Panel->Peek_Link()->Play_Sound("fontclick.wav");
           Changed_Display = true;
         } else if (Panel != nullptr) {
-          Run_Key_Action(ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event));
+          Handle_Key_Command(event);
         }
         break;
     }
@@ -192,7 +193,7 @@ bool ChatGadgetClass::Fire_Event(InputEvent& event, float x, float y, uint32_t f
 
 void ChatGadgetClass::Send_Line() {
   if (Panel == nullptr) {
-    Fail_If_Reported("!sclient", TESS_SOURCE_NAME, __LINE__);
+    Fail_If_Reported("!sclient", SOURCE_NAME, __LINE__);
     return;
   }
   ChatSessionLink* link = Panel->Peek_Link();
@@ -291,9 +292,17 @@ void ChatGadgetClass::Send_Line() {
   Changed_Display = true;
 }
 
+bool ChatGadgetClass::Handle_Key_Command(InputEvent& event) {
+  if (Panel == nullptr) {
+    Fail_If_Reported("!sclient", SOURCE_NAME, __LINE__);
+    return false;
+  }
+  return Run_Key_Action(ControlKeysManager::Get_Key_Command(Panel->Peek_Link()->Get_Key_Context(), KEY_MODULE, event));
+}
+
 bool ChatGadgetClass::Run_Key_Action(int command) {
   if (Panel == nullptr) {
-    Fail_If_Reported("!sclient", TESS_SOURCE_NAME, __LINE__);
+    Fail_If_Reported("!sclient", SOURCE_NAME, __LINE__);
     return false;
   }
   if (command < 0 || command >= KEY_COUNT) return false;
@@ -356,8 +365,8 @@ bool ChatGadgetClass::Run_Key_Action(int command) {
 }
 
 bool ChatGadgetClass::Save_Quick_Message(int n) {
-  if (n < 1) return Fail_If_Reported("index < 1", TESS_SOURCE_NAME, __LINE__), false;
-  if (n > NUM_QUICK_MESSAGES) return Fail_If_Reported("index > NUM_QUICK_MESSAGES", TESS_SOURCE_NAME, __LINE__), false;
+  if (n < 1) return Fail_If_Reported("index < 1", SOURCE_NAME, __LINE__), false;
+  if (n > NUM_QUICK_MESSAGES) return Fail_If_Reported("index > NUM_QUICK_MESSAGES", SOURCE_NAME, __LINE__), false;
   char key[16];
   std::snprintf(key, sizeof(key), "MSG_%d", n);
   std::string text = Edit.Peek_Text() != nullptr ? Edit.Peek_Text() : "";
@@ -366,7 +375,7 @@ bool ChatGadgetClass::Save_Quick_Message(int n) {
   StringSinkClass sink;
   QuickMessages->Save_To(sink);
   if (!Replace_File(QUICK_FILE, sink.Text)) {
-    Fail_If_Reported("chat.ini could not be written", TESS_SOURCE_NAME, __LINE__);
+    Fail_If_Reported("chat.ini could not be written", SOURCE_NAME, __LINE__);
     return false;
   }
   if (Display != nullptr) {
@@ -379,8 +388,8 @@ bool ChatGadgetClass::Save_Quick_Message(int n) {
 }
 
 bool ChatGadgetClass::Load_Quick_Message(int n) {
-  if (n < 1) return Fail_If_Reported("index < 1", TESS_SOURCE_NAME, __LINE__), false;
-  if (n > NUM_QUICK_MESSAGES) return Fail_If_Reported("index > NUM_QUICK_MESSAGES", TESS_SOURCE_NAME, __LINE__), false;
+  if (n < 1) return Fail_If_Reported("index < 1", SOURCE_NAME, __LINE__), false;
+  if (n > NUM_QUICK_MESSAGES) return Fail_If_Reported("index > NUM_QUICK_MESSAGES", SOURCE_NAME, __LINE__), false;
   char key[16];
   std::snprintf(key, sizeof(key), "MSG_%d", n);
   char text[MAX_LINE + 1] = {};
@@ -413,7 +422,7 @@ void ChatGadgetClass::Start_Chat(bool check_target) {
 
 bool ChatGadgetClass::Start_Tell_To_Target() {
   if (Panel == nullptr) {
-    Fail_If_Reported("!chatpanel", TESS_SOURCE_NAME, __LINE__);
+    Fail_If_Reported("!chatpanel", SOURCE_NAME, __LINE__);
     return false;
   }
   std::string owner;
@@ -427,11 +436,11 @@ bool ChatGadgetClass::Start_Tell_To_Target() {
 
 void ChatGadgetClass::Get_Display_String(char* buffer, int size, int* caret) {
   if (buffer == nullptr) {
-    G_Assert_Failed("print", TESS_SOURCE_NAME, __LINE__);
+    G_Assert_Failed("print", SOURCE_NAME, __LINE__);
     return;
   }
   if (size <= 10) {
-    G_Assert_Failed("s_size > 10", TESS_SOURCE_NAME, __LINE__);
+    G_Assert_Failed("s_size > 10", SOURCE_NAME, __LINE__);
     return;
   }
   bool insert = false;

@@ -37,7 +37,10 @@ class ChatGadgetClass : public TextGadgetClass {
   bool Fire_Event(InputEvent& event, float x, float y, uint32_t flags) override;
   // Routes and sends the typed text, then stops typing.
   void Send_Line();
-  // The action of a key command of the module (-1: none); false when the key is none of them.
+  // Looks the key up among the key commands of the module and runs its action; false when the key is
+  // none of them.
+  bool Handle_Key_Command(InputEvent& event);
+  // The action of a key command of the module (-1: none); false when the command is none of them.
   bool Run_Key_Action(int command);
   bool Save_Quick_Message(int n);
   bool Load_Quick_Message(int n);

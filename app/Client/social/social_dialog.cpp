@@ -137,6 +137,11 @@ void SocialDialogBase::Set_Text_Alt(const std::string& name, bool alt) {
   if (FontSys* font = Find_Text(name)) font->Use_Alt_Font(alt ? 1 : 0);
 }
 
+void SocialDialogBase::Set_Text_Underline(const std::string& name, bool on) {
+  Texts[name].Underline = on;
+  if (FontSys* font = Find_Text(name)) font->Set_Underline(on);
+}
+
 std::string SocialDialogBase::Get_Shown_Text(const std::string& name) const {
   auto it = Texts.find(name);
   return it == Texts.end() ? std::string() : it->second.Text;
@@ -145,6 +150,11 @@ std::string SocialDialogBase::Get_Shown_Text(const std::string& name) const {
 float SocialDialogBase::Get_Text_Intensity(const std::string& name) const {
   auto it = Texts.find(name);
   return it == Texts.end() ? 1.0f : it->second.Intensity;
+}
+
+bool SocialDialogBase::Is_Text_Underlined(const std::string& name) const {
+  auto it = Texts.find(name);
+  return it != Texts.end() && it->second.Underline;
 }
 
 bool SocialDialogBase::Is_Text_Alt(const std::string& name) const {

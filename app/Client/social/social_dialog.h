@@ -72,6 +72,7 @@ class SocialDialogBase : public ChatPanelBaseClass {
   std::string Get_Shown_Text(const std::string& name) const;
   float Get_Text_Intensity(const std::string& name) const;
   bool Is_Text_Alt(const std::string& name) const;
+  bool Is_Text_Underlined(const std::string& name) const;
   bool Is_Button_Enabled(uint32_t command) const;
   bool Is_Button_Hidden(uint32_t command) const;
   ChatPanelInterface* Peek_Panel() const { return Panel; }
@@ -100,6 +101,8 @@ class SocialDialogBase : public ChatPanelBaseClass {
   void Show_Wrapped_Text(const std::string& name, const std::string& text);
   void Set_Text_Intensity(const std::string& name, float intensity);
   void Set_Text_Alt(const std::string& name, bool alt);
+  // The text's underscore mark shown or hidden.
+  void Set_Text_Underline(const std::string& name, bool on);
   // A slider bound to slider 0 of the model when the model has one.
   GadgetSlider* Add_Model_Slider(uint32_t command);
   // The slider's whole top line, never below 0 nor past `count - lines`.
@@ -118,6 +121,7 @@ class SocialDialogBase : public ChatPanelBaseClass {
     std::string Text;
     float Intensity = 1.0f;
     bool Alt = false;
+    bool Underline = false;
   };
   std::map<std::string, TextState> Texts;
   std::map<uint32_t, bool> Enabled;

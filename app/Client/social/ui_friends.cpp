@@ -278,9 +278,12 @@ void FriendsInterface::Refresh_Lines() {
       Show_Text(Name_Text(i), record.Name);
       Show_Text(Location_Text(i), record.Status);
       Set_Button_Enabled(button, true);
-      const float intensity = Is_Offline_Status(record.Status) ? DIM : 1.0f;
+      // Online friends' names carry the underscore mark, offline ones are dimmed without it.
+      const bool offline = Is_Offline_Status(record.Status);
+      const float intensity = offline ? DIM : 1.0f;
       Set_Text_Intensity(Name_Text(i), intensity);
       Set_Text_Intensity(Location_Text(i), intensity);
+      Set_Text_Underline(Name_Text(i), !offline);
     } else {
       Show_Text(Name_Text(i), " ");
       Show_Text(Location_Text(i), " ");

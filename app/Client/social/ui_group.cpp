@@ -87,20 +87,20 @@ GroupInterface::~GroupInterface() {
   if (Is_Active()) InterfaceClass::Deactivate();
   for (GroupMemberClass& row : Rows) Drop_Row(row);
   Rows.clear();
-  if (SymbolChat != nullptr) {
-    if (SymbolChat->Is_Active()) SymbolChat->Deactivate();
-    SymbolChat->Set_View(nullptr, false);
-    SymbolChat->Release_Ref();
-    SymbolChat = nullptr;
+  if (SymbolChatUI != nullptr) {
+    if (SymbolChatUI->Is_Active()) SymbolChatUI->Deactivate();
+    SymbolChatUI->Set_View(nullptr, false);
+    SymbolChatUI->Release_Ref();
+    SymbolChatUI = nullptr;
   }
   Formation.Clear();
 }
 
 void GroupInterface::Load_Layout() {
-  SymbolChat = new SymbolChatInterface(Get_Key_Context());
-  SymbolChat->Rebuild();
+  SymbolChatUI = new SymbolChatInterface(Get_Key_Context());
+  SymbolChatUI->Rebuild();
   std::vector<std::string> assets;
-  for (const auto& option : SymbolChat->Get_Options())
+  for (const auto& option : SymbolChatUI->Get_Options())
     if (!option.Asset.empty()) assets.push_back(option.Asset);
   Allow_Symbols(assets);
 
@@ -128,7 +128,7 @@ void GroupInterface::Load_Layout() {
 void GroupInterface::Set_View(ViewClass* view, bool activate) {
   if (view == Get_View()) return;
   ChatPanelBaseClass::Set_View(view, activate);
-  if (SymbolChat != nullptr) SymbolChat->Set_View(view, false);
+  if (SymbolChatUI != nullptr) SymbolChatUI->Set_View(view, false);
 }
 
 void GroupInterface::Add_Control_Keys(ControlKeysManager* manager) {
@@ -185,12 +185,12 @@ void GroupInterface::Update() {
       }
     }
   }
-  if (SymbolChat != nullptr && SymbolChat->Is_Active()) {
+  if (SymbolChatUI != nullptr && SymbolChatUI->Is_Active()) {
     char asset[SymbolChatInterface::MAX_ASSET + 1] = {};
     bool context = false;
-    if (SymbolChat->Take_Choice(asset, sizeof(asset), &context) != 0) {
+    if (SymbolChatUI->Take_Choice(asset, sizeof(asset), &context) != 0) {
       Send_Symbol(asset, context);
-      SymbolChat->Deactivate();
+      SymbolChatUI->Deactivate();
     }
   }
   Answer_Invitation();
@@ -275,7 +275,7 @@ void GroupInterface::On_First_Member() {
 }
 
 void GroupInterface::On_Group_Empty() {
-  if (SymbolChat != nullptr && SymbolChat->Is_Active()) SymbolChat->Deactivate();
+  if (SymbolChatUI != nullptr && SymbolChatUI->Is_Active()) SymbolChatUI->Deactivate();
   Refresh_Formation();
   for (uint32_t command : {COMMAND_FORMATION, COMMAND_HELP, COMMAND_LEAVE_GROUP}) {
     Set_Button_Enabled(command, false);
@@ -635,7 +635,7 @@ bool GroupInterface::Handle_Command(uint32_t command) {
     default: break;
   }
   if (command >= COMMAND_MENU && command < COMMAND_MENU + 5) {
-    if (SymbolChat != nullptr) SymbolChat->Activate();
+    if (SymbolChatUI != nullptr) SymbolChatUI->Activate();
     return true;
   }
   struct Group {
@@ -667,7 +667,7 @@ bool GroupInterface::Handle_Command(uint32_t command) {
         row->AssistFlashTime = 0.0f;
       }
     }
-    if (SymbolChat != nullptr && SymbolChat->Is_Active()) SymbolChat->Deactivate();
+    if (SymbolChatUI != nullptr && SymbolChatUI->Is_Active()) SymbolChatUI->Deactivate();
     Click();
     return true;
   }

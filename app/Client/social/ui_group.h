@@ -106,7 +106,7 @@ class GroupInterface : public SocialDialogBase {
   const FormationDisplayClass& Get_Formation() const { return Formation; }
   // The group sound played by the last change of the rows ("" none).
   const std::string& Get_Last_Group_Sound() const { return LastGroupSound; }
-  SymbolChatInterface* Peek_Symbol_Chat() const { return SymbolChat; }
+  SymbolChatInterface* Peek_Symbol_Chat() const { return SymbolChatUI; }
   GroupSessionLink* Peek_Group_Link() const { return Session.get(); }
   static std::string Name_Text(int row);
 
@@ -143,7 +143,7 @@ class GroupInterface : public SocialDialogBase {
   void Click();
 
   std::unique_ptr<GroupSessionLink> Session;
-  SymbolChatInterface* SymbolChat = nullptr;
+  SymbolChatInterface* SymbolChatUI = nullptr;
   std::vector<GroupMemberClass> Rows;
   FormationDisplayClass Formation;
   std::set<std::string> AllowedSymbols;

@@ -253,12 +253,16 @@ void JobBoardInterface::Refresh_Lines() {
     const JobRecord empty;
     const JobRecord& job = filled ? JobInfo[size_t(index)] : empty;
     const std::string* values[5] = {&job.Title, &job.Level, &job.Sponsor, &job.Time, &job.Reward};
-    for (int c = 0; c < 5; ++c) {
-      Show_Text(Line_Text(COLUMNS[c], line), *values[c]);
-      Set_Text_Alt(Line_Text(COLUMNS[c], line), filled && index == Selection);
-    }
+    for (int c = 0; c < 5; ++c) Show_Text(Line_Text(COLUMNS[c], line), *values[c]);
+    Highlight_Line(line);
     Set_Button_Enabled(COMMAND_LINE_FIRST + uint32_t(line), filled);
   }
+}
+
+void JobBoardInterface::Highlight_Line(int line) {
+  const int index = TopLine + line;
+  const bool selected = index >= 0 && index < int(JobInfo.size()) && index == Selection;
+  for (int c = 0; c < 5; ++c) Set_Text_Alt(Line_Text(COLUMNS[c], line), selected);
 }
 
 void JobBoardInterface::Update_Buttons() {

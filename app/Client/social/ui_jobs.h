@@ -86,6 +86,8 @@ class JobBoardInterface : public SocialDialogBase {
   void Set_Category(int32_t category);
   void Sort_Jobs();
   void Refresh_Lines();
+  // The line's five texts use the alternate font exactly when the line shows the selected job.
+  void Highlight_Line(int line);
   void Update_Buttons();
   void Select_Line(int line);
   void Accept_Job();

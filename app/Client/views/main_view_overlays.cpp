@@ -62,33 +62,33 @@ MainViewProfileClass::~MainViewProfileClass() { Shutdown(); }
 
 void MainViewProfileClass::Init() {
   Shutdown();
-  Cursor = Profile_Get_Iterator();
+  ProfileIterator = Profile_Get_Iterator();
 }
 
 void MainViewProfileClass::Shutdown() {
-  if (Cursor != nullptr) Profile_Release_Iterator(Cursor);
-  Cursor = nullptr;
+  if (ProfileIterator != nullptr) Profile_Release_Iterator(ProfileIterator);
+  ProfileIterator = nullptr;
 }
 
 void MainViewProfileClass::Enter_Child(int index) {
-  if (Cursor != nullptr && index >= 0) Cursor->Enter_Child(index);
+  if (ProfileIterator != nullptr && index >= 0) ProfileIterator->Enter_Child(index);
 }
 
 void MainViewProfileClass::Enter_Parent() {
-  if (Cursor != nullptr) Cursor->Enter_Parent();
+  if (ProfileIterator != nullptr) ProfileIterator->Enter_Parent();
 }
 
-void MainViewProfileClass::Draw(Draw2DTextClass* text, int32_t display_mode) {
+void MainViewProfileClass::Draw_Profile(Draw2DTextClass* text, int32_t display_mode) {
   if (display_mode != 3) return;
   if (text != nullptr) text->Draw_Text(TableText.c_str(), TABLE_COLOR);
   const uint32_t now = QF3D::Get_Sync_Time();
   if (now - LastRebuild < REBUILD_INTERVAL_MS) return;
   LastRebuild = now;
-  if (Cursor == nullptr || Cursor->Get_Parent() == nullptr) {
+  if (ProfileIterator == nullptr || ProfileIterator->Get_Parent() == nullptr) {
     TableText.clear();
     return;
   }
-  Build_Profile_Table(*Cursor->Get_Parent(), Profile_Elapsed_Seconds(), Profile_Get_Frame_Count(), TableText);
+  Build_Profile_Table(*ProfileIterator->Get_Parent(), Profile_Elapsed_Seconds(), Profile_Get_Frame_Count(), TableText);
 }
 
 const std::string& MainViewProfileClass::Get_Table_Text() { return TableText; }
@@ -105,7 +105,7 @@ void Main_View_Draw_Statistics(SpaceClientClass* client, bool statistics_on, Mai
   if (statistics_on) {
     const int32_t mode = client->Get_Debug_Display_Mode();
     if (mode == 2) client->Draw_Sound_Samples(false);
-    profile.Draw(text, mode);
+    profile.Draw_Profile(text, mode);
     if (mode == 1) {
       std::string line;
       Append_Format(line, "PB=%d SB=%d LB=%d LOD=%d\n", budgets.PolyBudget, client->StarBudget, budgets.LandBudget,

@@ -1,7 +1,7 @@
 #pragma once
 // The main view's diagnostic texts over the 3D frame, switched by the space client's statistics switch
 // and statistics display mode: a one-line budget report (mode 1) and a table of the frame profiler's
-// timings (mode 3), through which the player walks with the profile cursor. Both are drawn after the
+// timings (mode 3), through which the player walks with the profile iterator. Both are drawn after the
 // interface with the client's 2D text drawer. Main thread only (the profiler records only that thread).
 
 #include <cstdint>
@@ -38,16 +38,16 @@ class MainViewProfileClass {
 
   // In display mode 3: the last table text, and a rebuild when 250 ms of the engine's frame clock
   // (QF3D::Sync) have passed since the last one.
-  void Draw(Draw2DTextClass* text, int32_t display_mode);
+  void Draw_Profile(Draw2DTextClass* text, int32_t display_mode);
 
-  ProfileIteratorClass* Peek_Cursor() const { return Cursor; }
+  ProfileIteratorClass* Peek_Profile_Iterator() const { return ProfileIterator; }
   // The program's table text.
   static const std::string& Get_Table_Text();
   // Forgets the table and its rebuild time (tests).
   static void Reset_Table();
 
  private:
-  ProfileIteratorClass* Cursor = nullptr;
+  ProfileIteratorClass* ProfileIterator = nullptr;
 };
 
 // The budgets the main view shows in display mode 1.

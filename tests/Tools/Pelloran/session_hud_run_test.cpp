@@ -214,7 +214,7 @@ TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMo
   }
   // Back to the chase camera: the session takes the bridge down.
   client->CameraMode = 1;
-  client->Update_Bridge_View();
+  client->Update_Bridge();
   EXPECT_FALSE(bridge->Is_Shown());
 }
 

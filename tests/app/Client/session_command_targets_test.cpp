@@ -276,7 +276,7 @@ TEST_F(ViewedSession, DigitsAndTheSecondDebugKeyWalkTheProfileTable) {
   Profile_Leave();
   MainViewProfileClass& profile = View->Get_Profile();
   profile.Init();
-  auto parent = [&] { return std::string(profile.Peek_Cursor()->Get_Parent()->Get_Name()); };
+  auto parent = [&] { return std::string(profile.Peek_Profile_Iterator()->Get_Parent()->Get_Name()); };
   const std::string root = parent();
   const uint16_t ctrl = INPUT_FLAG_CONTROL;
 

@@ -33,9 +33,9 @@ TEST(ItemInfo, ParsesTheTextForm) {
   EXPECT_EQ(info.Get_Value_Text(1), "Laser");
   EXPECT_FALSE(info.Has_Field(9));
   EXPECT_EQ(info.Get_Field_Count(), 2);
-  EXPECT_EQ(info.Get_Field_Number(0), 2);
-  EXPECT_EQ(info.Get_Field_Number(1), 1);
-  EXPECT_EQ(info.Get_Field_Number(2), -1);
+  EXPECT_EQ(info.Get_Field_Kind(0), 2);
+  EXPECT_EQ(info.Get_Field_Kind(1), 1);
+  EXPECT_EQ(info.Get_Field_Kind(2), -1);
 
   ReportCapture reports;
   info.Set_From_Text("9:2.5^19:4000^3:0^11:^-1:4^35:1^nocolon");

@@ -142,7 +142,7 @@ bool Movie3DViewClass::Is_Finished() const {
   return Models.empty() || Models.front()->Find_Animation(0) == nullptr || FirstModelDone;
 }
 
-void Movie3DViewClass::On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) {
+void Movie3DViewClass::On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) {
   if (note.Animation == nullptr) return;
   const int key = note.Animation->Get_Key();
   if (note.Code == UIMeshAnimClass::CODE_FINISHED && key == 0 && !Models.empty() && &mesh == Models.front().get()) {

@@ -57,7 +57,7 @@ class Movie3DViewClass : public SessionMovieView, public UIMeshObserver {
   int Get_Frame_Count() const { return FrameCount; }
 
   // ---- UIMeshObserver: the models' animation events go to the model sounds ----
-  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override;
+  void On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) override;
 
  private:
   bool Load_Movie();

@@ -68,7 +68,7 @@ class Bridge : public ::testing::Test {
     Camera->Release_Ref();
   }
   void Notify(int code) {
-    Subject->On_Mesh_Notify(Subject->Get_Mesh(), UIMeshNotification{nullptr, code, -1});
+    Subject->On_Mesh_Event(Subject->Get_Mesh(), UIMeshNotification{nullptr, code, -1});
   }
 
   hudtest::HudBarAssets Assets;

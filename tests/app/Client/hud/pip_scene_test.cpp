@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/Client/hud/avatar_pip.h"
-#include "app/Client/hud/pip_scene.h"
+#include "app/Client/hud/gd_pip_scene.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/world/proxy_robj.h"
 #include "app/kernel/options.h"

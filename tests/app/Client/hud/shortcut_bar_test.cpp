@@ -103,6 +103,12 @@ class ShortcutBars : public ::testing::Test {
     Set_Shortcut_Bar_Button_Hooks(Previous);
   }
   ShortcutBarClass& Bar(int i) { return *Window->Peek_Bar(i); }
+  // Whether the model's bank mark of that bar and bank is hidden.
+  bool Mark_Hidden(int bar, int bank) {
+    const std::string name = "bank_" + std::to_string(bar) + "_" + std::to_string(bank);
+    const auto mark = RefPtr<RenderObjClass>::Adopt(Window->Peek_Mesh()->Find_Sub_Object(name.c_str()));
+    return !mark || mark->Is_Hidden();
+  }
 
   hudtest::HudBarAssets Assets;
   UITestView View;
@@ -170,15 +176,19 @@ TEST_F(ShortcutBars, EmptyBanksKeepTheBankButtonOffAndBankZero) {
 TEST_F(ShortcutBars, HoldingAltShowsTheOtherBankOfBothBars) {
   Window->Set_Shortcut_At(Shortcuts[0].get(), 0, 1, 0);
   Window->Set_Shortcut_At(Shortcuts[1].get(), 1, 1, 2);
+  // Both bank marks start hidden; a bank button then shows the mark of the bank it switched to only.
+  for (int b = 0; b < 2; ++b) EXPECT_TRUE(Mark_Hidden(b, 0) && Mark_Hidden(b, 1)) << b;
   Alt = true;
   Window->Think();
   EXPECT_EQ(Bar(0).Get_Shown_Bank(), 1);
   EXPECT_EQ(Bar(1).Get_Shown_Bank(), 1);
+  for (int b = 0; b < 2; ++b) EXPECT_TRUE(Mark_Hidden(b, 0) && !Mark_Hidden(b, 1)) << b;
   EXPECT_EQ(Shown()[Bar(0).Peek_Button(0)], Shortcuts[0].get());
   EXPECT_EQ(Shown()[Bar(1).Peek_Button(2)], Shortcuts[1].get());
   Alt = false;
   Window->Think();
   EXPECT_EQ(Bar(0).Get_Shown_Bank(), 0);
+  for (int b = 0; b < 2; ++b) EXPECT_TRUE(!Mark_Hidden(b, 0) && Mark_Hidden(b, 1)) << b;
   EXPECT_EQ(Shown()[Bar(0).Peek_Button(0)], nullptr);
 }
 

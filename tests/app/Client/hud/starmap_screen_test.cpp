@@ -79,7 +79,7 @@ class PDAPages : public starmaptest::StarmapTest {
   }
   // The chair's turn animation has ended.
   static void Finish_Turn(BridgeInterface* bridge) {
-    bridge->On_Mesh_Notify(bridge->Get_Mesh(), UIMeshNotification{nullptr, UIMeshAnimClass::CODE_FINISHED, -1});
+    bridge->On_Mesh_Event(bridge->Get_Mesh(), UIMeshNotification{nullptr, UIMeshAnimClass::CODE_FINISHED, -1});
   }
   PDAInterface* PDA = nullptr;
   std::unique_ptr<SessionStarbaseView> Starbase;

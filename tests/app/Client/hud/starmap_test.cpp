@@ -10,7 +10,7 @@
 
 #include "app/Client/hud/gd_starmap.h"
 #include "app/Client/interface/render_obj_gadget.h"
-#include "app/Client/hud/map_scroll_bar.h"
+#include "app/Client/hud/starmap_pip_support.h"
 #include "app/Client/hud/mouse_targeting.h"
 #include "app/Client/hud/nav_list_builder.h"
 #include "app/Client/hud/nav_list_line_draw.h"

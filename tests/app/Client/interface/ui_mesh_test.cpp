@@ -188,7 +188,7 @@ struct Clearer : UIMeshObserver {
   bool SwapModel;
   int Calls = 0;
   Clearer(int code, bool swap) : Code(code), SwapModel(swap) {}
-  void On_Mesh_Notify(UIMeshClass& mesh, const UIMeshNotification& note) override {
+  void On_Mesh_Event(UIMeshClass& mesh, const UIMeshNotification& note) override {
     if (note.Code != Code || Calls++ > 0) return;
     if (SwapModel) {
       mesh.Set_Model("WIN00", 1);

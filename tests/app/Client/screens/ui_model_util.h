@@ -227,7 +227,7 @@ class UIModelFixture : public ::testing::Test {
 
 // Records every notification of a mesh.
 struct NoteLog : UIMeshObserver {
-  void On_Mesh_Notify(UIMeshClass&, const UIMeshNotification& note) override { Notes.push_back(note); }
+  void On_Mesh_Event(UIMeshClass&, const UIMeshNotification& note) override { Notes.push_back(note); }
   std::vector<UIMeshNotification> Notes;
 };
 

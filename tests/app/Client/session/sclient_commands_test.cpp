@@ -704,7 +704,7 @@ TEST_F(SlashCommands, TheBridgeFollowsTheCameraModeAndTheView) {
     Client->Set_Camera_Mode(k.Mode);
     Client->BridgeMode = k.Bridge;
     Client->CurrentView = k.MainCurrent ? &main_view : nullptr;
-    Client->Update_Bridge_View();
+    Client->Update_Bridge();
     EXPECT_EQ(bridge.Calls, Strings{k.Shown});
   }
   Client->CurrentView = nullptr;

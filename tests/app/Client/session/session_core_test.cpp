@@ -156,7 +156,7 @@ TEST_F(SessionTest, ItemWithoutIconEntryHasNoIconAndReplacesItsTemplate) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->Peek_Icon(), nullptr);
   EXPECT_EQ(item->Get_Icon_Texture(), nullptr);
-  EXPECT_STREQ(item->Get_Third_Text(), "Maker");
+  EXPECT_STREQ(item->Get_Manufacturer(), "Maker");
   session.Add_Item(new ClientItemClass(40, 1, 2, nullptr, 7, -1, 3, 1, 200, 5, 0, 0, "Crate", "", ""));
   EXPECT_EQ(session.Find_Item(40)->Get_Cost(), 200);
   EXPECT_EQ(session.Peek_Item_Table().Get_Count(), 2);

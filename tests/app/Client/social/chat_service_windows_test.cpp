@@ -121,6 +121,9 @@ TEST_F(ChatService, FriendsByStatusShowOnlineFirstAndOfflineLastDimmed) {
     const float expected = line < 3 ? 1.0f : 0.5f;
     EXPECT_EQ(friends->Get_Text_Intensity(FriendsInterface::Name_Text(line)), expected) << line;
     EXPECT_EQ(friends->Get_Text_Intensity(FriendsInterface::Location_Text(line)), expected) << line;
+    // Online names carry the underscore mark, offline ones not; the status text never.
+    EXPECT_EQ(friends->Is_Text_Underlined(FriendsInterface::Name_Text(line)), line < 3) << line;
+    EXPECT_FALSE(friends->Is_Text_Underlined(FriendsInterface::Location_Text(line))) << line;
   }
   EXPECT_EQ(friends->Get_Shown_Text(FriendsInterface::Name_Text(5)), " ");
   EXPECT_FALSE(friends->Is_Button_Enabled(FriendsInterface::COMMAND_LINE_FIRST + 5));

@@ -14,6 +14,7 @@
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "chat_link_fake.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -204,8 +205,14 @@ TEST_F(ChatEntry, QuickMessagesInChatIni) {
   Link->Packets.clear();
   EXPECT_TRUE(Entry->Run_Key_Action(ChatGadgetClass::KEY_SEND_QUICK_1 + 2));
   EXPECT_EQ(Link->Packets, Strings{"chat 4 gg"});
+  // Numbers outside 1..9 are refused and reported under the chat entry's name.
+  ReportCapture reports;
   EXPECT_FALSE(Entry->Save_Quick_Message(0));
   EXPECT_FALSE(Entry->Load_Quick_Message(10));
+  EXPECT_TRUE(reports.Has("index < 1"));
+  EXPECT_TRUE(reports.Has("index > NUM_QUICK_MESSAGES"));
+  EXPECT_EQ(reports.Count(), 2u);
+  for (const std::string& text : ReportCapture::Texts()) EXPECT_NE(text.find("ChatGadg"), std::string::npos) << text;
 }
 
 TEST_F(ChatEntry, PositionsAndTellsToTheTarget) {

@@ -86,31 +86,31 @@ TEST(ProfileTable, TheTableIsRebuiltAtMostFourTimesASecond) {
   MainViewProfileClass::Reset_Table();
   MainViewProfileClass profile;
   profile.Init();
-  ASSERT_NE(profile.Peek_Cursor(), nullptr);
-  const std::string root = profile.Peek_Cursor()->Get_Parent()->Get_Name();
+  ASSERT_NE(profile.Peek_Profile_Iterator(), nullptr);
+  const std::string root = profile.Peek_Profile_Iterator()->Get_Parent()->Get_Name();
 
   QF3D::Sync(1000);
-  profile.Draw(nullptr, 1);  // another mode draws and rebuilds nothing
+  profile.Draw_Profile(nullptr, 1);  // another mode draws and rebuilds nothing
   EXPECT_TRUE(MainViewProfileClass::Get_Table_Text().empty());
-  profile.Draw(nullptr, 3);
+  profile.Draw_Profile(nullptr, 3);
   EXPECT_NE(MainViewProfileClass::Get_Table_Text().find("PROFILE DATA for " + root), std::string::npos);
 
   profile.Enter_Child(-1);  // nothing
-  EXPECT_EQ(profile.Peek_Cursor()->Get_Parent()->Get_Name(), root);
+  EXPECT_EQ(profile.Peek_Profile_Iterator()->Get_Parent()->Get_Name(), root);
   profile.Enter_Child(0);
-  ASSERT_NE(profile.Peek_Cursor()->Get_Parent()->Get_Name(), root);
-  const std::string child = profile.Peek_Cursor()->Get_Parent()->Get_Name();
+  ASSERT_NE(profile.Peek_Profile_Iterator()->Get_Parent()->Get_Name(), root);
+  const std::string child = profile.Peek_Profile_Iterator()->Get_Parent()->Get_Name();
   QF3D::Sync(1249);
-  profile.Draw(nullptr, 3);
+  profile.Draw_Profile(nullptr, 3);
   EXPECT_NE(MainViewProfileClass::Get_Table_Text().find("PROFILE DATA for " + root), std::string::npos);
   QF3D::Sync(1250);
-  profile.Draw(nullptr, 3);
+  profile.Draw_Profile(nullptr, 3);
   EXPECT_NE(MainViewProfileClass::Get_Table_Text().find("PROFILE DATA for " + child + "\n"), std::string::npos);
 
   profile.Enter_Parent();
-  EXPECT_EQ(profile.Peek_Cursor()->Get_Parent()->Get_Name(), root);
+  EXPECT_EQ(profile.Peek_Profile_Iterator()->Get_Parent()->Get_Name(), root);
   profile.Shutdown();
-  EXPECT_EQ(profile.Peek_Cursor(), nullptr);
+  EXPECT_EQ(profile.Peek_Profile_Iterator(), nullptr);
   MainViewProfileClass::Reset_Table();
 }
 

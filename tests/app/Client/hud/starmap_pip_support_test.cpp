@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/Client/hud/map_pip.h"
-#include "app/Client/hud/map_scroll_bar.h"
+#include "app/Client/hud/starmap_pip_support.h"
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/rect3d.h"

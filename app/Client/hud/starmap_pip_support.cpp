@@ -1,4 +1,4 @@
-#include "app/Client/hud/map_scroll_bar.h"
+#include "app/Client/hud/starmap_pip_support.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// Thin interface lines for the maps.
+// The star map picture's support: thin interface lines for the maps (sorted lines and scroll bars).
 //
 // SortedLine3DClass: a 3D line that takes a sort level; while the interface sorts its objects into the
 // static sort lists it joins the list of its level (level 0 draws at once, as a plain line does).
