@@ -7,6 +7,11 @@
 // SdlGlTexturedScreens/N: the floor plus N screens of the cheapest textured pixels the creator draws
 // (its backdrop's kind: a 128 x 128 R5G6B5 mip-mapped texture modulated by a colour, depth tested and
 // written, one full-screen quad per screen): what drawing each pixel once costs, whatever is drawn.
+// SdlGlTexturedScreens/N/1: the same pixels presented as the creator's device presents: the window is
+// shown (the creator's is), the frame is drawn into an 800 x 600 colour texture with its own depth
+// buffer (the device's back buffer, rows top first) and copied into the window turned upright before
+// the swap. That copy is a full-screen pass of its own on the software rasteriser; the creator's
+// frames are to be read against this side (N/0: hidden window, drawn straight into it, no copy).
 // Both sides present without waiting for the display: the creator runs on the manual clock, moved on
 // by 16 ms a cycle as a 60 Hz display would (its present then holds no frame back, as for scripted
 // runs; the animations advance as they would), and the floor swaps with interval 0. Both draw a
@@ -18,7 +23,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <chrono>
 #include <vector>
@@ -94,9 +101,11 @@ void SdlGlFrame(benchmark::State& state) {
 BENCHMARK(SdlGlFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void SdlGlTexturedScreens(benchmark::State& state) {
+  const bool copied = state.range(1) != 0;
   SDL_InitSubSystem(SDL_INIT_VIDEO);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("Tessival", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* window =
+      SDL_CreateWindow("Tessival", 0, 0, 800, 600, SDL_WINDOW_OPENGL | (copied ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
   SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   if (context == nullptr) state.SkipWithError("no OpenGL context");
@@ -117,7 +126,25 @@ void SdlGlTexturedScreens(benchmark::State& state) {
     glDepthFunc(GL_LEQUAL);
     glViewport(0, 0, 800, 600);
   }
-  auto frame = [window, screens] {
+  // The device's back buffer: a colour texture and a depth buffer of their own.
+  GLuint target = 0, depth = 0, framebuffer = 0;
+  if (context != nullptr && copied) {
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 800, 600, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 800, 600);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) state.SkipWithError("no framebuffer");
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+  auto frame = [window, screens, framebuffer] {
+    if (framebuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -129,6 +156,11 @@ void SdlGlTexturedScreens(benchmark::State& state) {
       glTexCoord2f(0, 1); glVertex3f(-1, 1, 0.5f);
       glTexCoord2f(1, 1); glVertex3f(1, 1, 0.5f);
       glEnd();
+    }
+    if (framebuffer != 0) {  // into the window, turned upright
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, 800, 600, 0, 600, 800, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     SDL_GL_SwapWindow(window);
     glFinish();
@@ -143,11 +175,14 @@ void SdlGlTexturedScreens(benchmark::State& state) {
     frame();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+  if (depth != 0) glDeleteRenderbuffers(1, &depth);
+  if (target != 0) glDeleteTextures(1, &target);
   if (texture != 0) glDeleteTextures(1, &texture);
   if (context != nullptr) SDL_GL_DeleteContext(context);
   if (window != nullptr) SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(SdlGlTexturedScreens)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(SdlGlTexturedScreens)->Args({1, 0})->Args({2, 0})->Args({1, 1})->Args({2, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

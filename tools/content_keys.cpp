@@ -119,7 +119,9 @@ std::vector<KeyDefault> Key_Defaults() {
     char name[40], text[40];
     std::snprintf(name, sizeof name, "Send Quick Message %d", n);
     std::snprintf(text, sizeof text, "Send quick message %d", n);
-    keys.push_back(Same(name, text, CHAT, "^" + std::to_string(n)));
+    std::string key(1, '^');
+    key += std::to_string(n);
+    keys.push_back(Same(name, text, CHAT, key));
     std::snprintf(name, sizeof name, "Save Quick Message %d", n);
     std::snprintf(text, sizeof text, "Keep quick message %d", n);
     keys.push_back(Same(name, text, CHAT, "^$" + std::to_string(n)));

@@ -361,7 +361,11 @@ namespace {
 // when that is taken. Empty when none is free.
 std::string Free_Damaged_Name(const std::string& name) {
   for (int n = 1; n < 100; ++n) {
-    const std::string candidate = name + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    std::string candidate = name + ".damaged";
+    if (n != 1) {
+      candidate += '-';
+      candidate += std::to_string(n);
+    }
     if (!plat::File_Exists(candidate) && !plat::Folder_Exists(candidate)) return candidate;
   }
   return std::string();

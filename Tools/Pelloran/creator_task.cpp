@@ -88,7 +88,8 @@ bool CreatorTaskClass::Request_Character_List() {
     // Said once a run for each file.
     if (bad && !DamagedTold[slot]) {
       DamagedTold[slot] = true;
-      damaged += "\n" + std::string(Get_Character_File_Name(folder.Peek_Buffer(), slot).Peek_Buffer());
+      damaged += '\n';
+      damaged += Get_Character_File_Name(folder.Peek_Buffer(), slot).Peek_Buffer();
     }
   }
   if (!damaged.empty()) {

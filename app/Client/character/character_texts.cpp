@@ -77,7 +77,7 @@ SkillUpgradeTexts Build_Skill_Upgrade_Texts(const SkillUpgradeInput& in) {
   } else if ((in.Flags & 0x02) != 0) {
     out.Requires = "Insufficient skill points";
   } else {
-    out.Requires = " ";
+    out.Requires.assign(1, ' ');
   }
   out.Points = Format("Skill points available: %d", in.Skill_Points);
   out.Costs = out.Mission_Needed || out.Max_Level ? " " : Format("Upgrade costs %d skill points", in.Cost);

@@ -148,14 +148,18 @@ bool ZLTAssetManager::Is_Neutral_Scale(float scale) { return std::fabs(scale - 1
 
 std::string ZLTAssetManager::Texture_Cache_Name(const char* name, const Vector3& shift) {
   if (!Name_Ok(name)) return {};
-  std::string out = "#" + Asset_Lower(name) + "!";
+  std::string out(1, '#');
+  out += Asset_Lower(name);
+  out += '!';
   Append_HSV(out, shift);
   return out;
 }
 
 std::string ZLTAssetManager::Object_Cache_Name(const char* name, float scale, const Vector3& shift) {
   if (!Name_Ok(name)) return {};
-  std::string out = "#" + Asset_Lower(name) + "!";
+  std::string out(1, '#');
+  out += Asset_Lower(name);
+  out += '!';
   Append_G(out, scale);
   Append_HSV(out, shift);
   return out;

@@ -63,7 +63,7 @@ FontSys* TextSetClass::Find_Text(const char* key) const {
 
 void TextSetClass::Build_Wrapped_Texts(const TextEntryClass& source, RenderObjClass* owner) {
   TextEntryClass entry = source;
-  if (entry.String.empty()) entry.String = " ";
+  if (entry.String.empty()) entry.String.push_back(' ');
   FontDatabaseClass* database = FontDatabaseClass::Get_Instance();
   Font32BitClass* font = database ? database->Find_Font(entry.FontType.c_str()) : nullptr;
   Name = owner ? owner->Get_Name() : "";

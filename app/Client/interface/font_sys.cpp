@@ -36,7 +36,7 @@ FontSys::FontSys(const char* entry_name, RenderObjClass* owner, const char* text
 
 FontSys::FontSys(const TextEntryClass& entry, RenderObjClass* owner, const char* text) : Entry(entry) {
   if (text != nullptr) Entry.String = text;
-  if (Entry.String.empty()) Entry.String = " ";
+  if (Entry.String.empty()) Entry.String.push_back(' ');
   Init_State(owner);
   Build_Text_Texture();
   Update_Attachment();

@@ -316,7 +316,8 @@ std::string Format_Tool_Tip(const char* format, const std::vector<ToolTipArg>& a
     if (*p >= '0' && *p <= '9') width = std::to_string(digits());
     if (*p == '.') {
       ++p;
-      precision = "." + std::to_string(digits());
+      precision.assign(1, '.');
+      precision += std::to_string(digits());
     }
     while (*p == 'h' || *p == 'l' || *p == 'z' || *p == 'L') ++p;
     const char conversion = *p;

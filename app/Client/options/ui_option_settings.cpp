@@ -197,7 +197,7 @@ void OptionChannelInterface::Load_Layout() { Load_Toggle_Layout("opt06a", "fa_op
 void OptionChannelInterface::Join_Public_Channel(const char* name) {
   ClientChatRequestPacketClass request(CHAT_REQUEST_ENTER_CHANNEL, Services->Get_Request_Player_ID());
   request.ChannelName = name;
-  request.Text = " ";
+  request.Text.assign(1, ' ');
   Services->Send_Packet(&request);
 }
 

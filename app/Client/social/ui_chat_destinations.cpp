@@ -315,7 +315,7 @@ void ChatPanelInterface::Join_Public_Channels() {
     if (std::atoi(row.Code) != 5 || !Link->Get_Bool_Option(row.Option, false)) continue;
     ClientChatRequestPacketClass request(CHAT_REQUEST_ENTER_CHANNEL, player);
     request.ChannelName = row.Name;
-    request.Text = " ";
+    request.Text.assign(1, ' ');
     Link->Send_Packet(&request);
   }
   ClientChatRequestPacketClass restriction(Link->Get_Bool_Option("RestrictedStatus", false) ? 28 : 29, player);
