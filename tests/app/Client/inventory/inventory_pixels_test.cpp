@@ -312,20 +312,20 @@ TEST_F(InventorySamplePixels, TheCargoPageDrawsItsScreenAndCredits) {
   ASSERT_TRUE(cargo->Is_Active());
   Draw("pda_cargo", 3);
 
-  // Layout units from the sample screen (centre, size; y up). The page's body, the equipment button's
-  // label in white, the credits in gold in their panel; outside a starbase the vault button and its
-  // label are both gone.
+  // Layout units from the sample screen (centre, size; y up); the page stands right of the middle, its
+  // centre at (222, 29). The page's body, the equipment button's label in white, the credits in gold in
+  // their panel; outside a starbase the vault button and its label are both gone.
   const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64}, body{30, 34, 48};
-  pixels::Expect(Picture.At(320 - 115, 240 + 20), body, "the page's body");
-  pixels::Expect(Picture.At(320 + 115, 240 - 40), body, "right of the slots");
-  Expect_Letters("the equipment label", -62, 125, 120, 22, white);
-  Expect_Letters("the credits", 0, -120, 180, 20, gold);
-  EXPECT_EQ(Count_Near(62, 125, 120, 22, white), 0) << "the hidden vault button's label";
-  EXPECT_EQ(Count_Near(0, -145, 200, 8, gold), 0) << "nothing of the credits below their panel";
+  pixels::Expect(Picture.At(320 + 140, 240 - 9), body, "the page's body");
+  pixels::Expect(Picture.At(320 + 280, 240 + 11), body, "right of the slots");
+  Expect_Letters("the equipment label", 177, 121, 84, 18, white);
+  Expect_Letters("the credits", 210, -65, 148, 16, gold);
+  EXPECT_EQ(Count_Near(267, 121, 84, 18, white), 0) << "the hidden vault button's label";
+  EXPECT_EQ(Count_Near(210, -81, 150, 4, gold), 0) << "nothing of the credits below their panel";
   pixels::Expect(Picture.At(10, 10), clear, "outside the page");
   // The empty slots show the empty-slot picture (18, 20, 30) dimmed to 0.35, and no missing-texture
   // pattern shows anywhere.
-  pixels::Expect(Picture.At(320 + 0, 240 - 80), {6, 7, 9}, "an empty slot's middle");
+  pixels::Expect(Picture.At(320 + 211, 240 + 34), {6, 7, 9}, "an empty slot's middle");
   EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
   // Each slot's tooltip is its own text from the sample tooltip file, not the missing entry's notice.
   ASSERT_FALSE(cargo->Get_Slot_Gadgets().empty());
