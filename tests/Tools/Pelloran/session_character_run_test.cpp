@@ -373,7 +373,7 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Simulate_Ms(100);
   Take_Picture("character_factions");
   Expect_On_Screen(factions->Peek_Model(), camera, "the factions");
-  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "", 0, 184, 300, 18);
+  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "Terran Alliance", 0, 184, 300, 18);
   Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 150, 200, 30);
   Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 112, 200, 30);
   EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";
