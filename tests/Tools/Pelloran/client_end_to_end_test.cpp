@@ -289,6 +289,11 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(Count(shot, 205, -120, 295, -210, Face), 6000) << room << ": the speaker's frame";
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  // The sample ship's hull where a light falls on it: a blue-grey, neither the black of space nor the
+  // white of the stars and the dust.
+  static bool Lit_Hull(const uint8_t* p) {
+    return p[0] > 70 && p[2] >= p[0] && p[2] > 90 && p[2] < 235 && std::abs(int(p[0]) - int(p[1])) < 30;
+  }
   static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
   // The sample laser's icon: a strong red.
   static bool Icon_Red(const uint8_t* p) { return p[0] > 170 && p[1] < 120 && p[2] < 110; }
@@ -417,6 +422,9 @@ void ClientEndToEnd::Play(bool udp) {
     // The chat window below its menus holds no line yet but is there; the speed reads on the cockpit.
     EXPECT_GT(Count(shot, -310, -105, 20, -240, Lit), 10000) << "the chat window's face";
     EXPECT_GT(Count(shot, -170, 222, -130, 198, Ink), 30) << "the speed reading";
+    // The player's own ship ahead of the chase camera, behind the reticle: lit, not a dark box.
+    const int hull = Count(shot, -60, 30, 60, -30, Lit_Hull);
+    EXPECT_GT(hull, 6000) << "the player's ship is lit (" << hull << " pixels)";
     // The whole picture is the screen's: 800 x 600.
     EXPECT_EQ(shot.Width, 800);
     EXPECT_EQ(shot.Height, 600);
@@ -847,9 +855,18 @@ void ClientEndToEnd::Play(bool udp) {
   cameras->Add_Request(CameraManagerClass::REQUEST_TAKEOFF);
   Simulate_Ms(100);
   EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
+  // The ship the hangar showed is back in space, where the takeoff camera films it.
+  {
+    RenderObjClass* ship_model = client->Find_Object(id)->Peek_Render_Obj();
+    ASSERT_NE(ship_model, nullptr);
+    EXPECT_EQ(ship_model->Peek_Scene(), view->Get_World_Scene()) << "the player's ship is in the space scene again";
+  }
   {
     const png::Image shot = Screen("e2e_15_takeoff");
     EXPECT_GT(Lit_Share(shot), 0.05);
+    // The takeoff camera films the ship as it lifts off.
+    const int hull = Count(shot, -100, 60, 100, -60, Lit_Hull);
+    EXPECT_GT(hull, 500) << "the ship in the takeoff camera (" << hull << " pixels)";
   }
   cameras->Add_Request(CameraManagerClass::REQUEST_CHASE);
   Simulate_Ms(100);
