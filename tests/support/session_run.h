@@ -43,6 +43,7 @@
 #include "app/Common/udpconn.h"
 #include "app/qfudp/cordcon.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/textureloader.h"
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
 #include "tests/support/png_image.h"
@@ -246,8 +247,18 @@ class SessionRun : public creatortest::CreatorRun {
     }
   }
 
-  // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
+  // Textures load on the loader's own thread in real time, while the session's clock is the test's:
+  // before a picture every texture asked for is loaded, and one more frame draws with them. No picture
+  // then depends on how fast the machine is (or on whether the run writes its pictures).
+  void Settle_Textures() {
+    TextureLoader::Flush();
+    Simulate_Ms(1);
+  }
+
+  // The program's own screen shot of the current frame (textures settled first); kept as a PNG in
+  // TESS_PICTURES_DIR when set.
   png::Image Screen_Shot(const std::string& name) {
+    Settle_Textures();
     const std::string base = "shot_" + name + "_";
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());

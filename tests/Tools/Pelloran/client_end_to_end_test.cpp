@@ -225,6 +225,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   // The program's own screen shot of the current frame; kept as a PNG when TESS_PICTURES_DIR names a
   // folder.
   png::Image Screen(const std::string& name, bool compare = true) {
+    Settle_Textures();
     const std::string base = "shot_" + name + "_";
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
     png::Image shot;

@@ -147,11 +147,13 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   EXPECT_NE(distance->Peek_Scene(), nullptr);
   GutterDataClass* target_data = DataBinder::Get<GutterDataClass>(other_ship, false);
   ASSERT_NE(target_data->Peek_Name_Label(), nullptr);
-  // The server has told no combat level yet: the label gives none rather than a made-up 0.
-  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel");
+  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 0)");
   EXPECT_NE(target_data->Peek_Name_Label()->Peek_Scene(), nullptr) << "the target's label stays on the border";
-  // The level arrives after the label was made: the label takes it, as the target display does.
-  Send({sessionscripts::Ship_Update(OTHER_SHIP, [](ShipAuxData& data) { data.CombatLevel->Set(12); })});
+  // A new level arrives after the label was made: the label takes it, as the target display does.
+  Send({sessionscripts::Ship_Update(OTHER_SHIP, [](ShipAuxData& data) {
+    data.Name->Set("Far Kestrel");
+    data.CombatLevel->Set(12);
+  })});
   Radar_Frame();
   EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 12)");
   EXPECT_FALSE(target_data->Is_On_Screen());

@@ -38,6 +38,7 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
@@ -58,7 +59,10 @@ class CharacterSessionRun : public sessiontest::SessionRun {
       player.Kind = 2;
       o.Objects.push_back(player);
     }
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    // The player's figure, as the server describes it on entry: its name heads the character window.
+    sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+    opening.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
+    sessionpeer::Add_To_Peer(*Sector, opening);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
     ASSERT_NE(Space_Client(), nullptr);
@@ -66,6 +70,7 @@ class CharacterSessionRun : public sessiontest::SessionRun {
   void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
   // The screen as a picture (kept as a PNG in TESS_PICTURES_DIR when that is set).
   void Take_Picture(const std::string& name) {
+    Settle_Textures();
     const char* keep = std::getenv("TESS_PICTURES_DIR");
     const std::string base = "shot_" + name + "_";
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
@@ -313,8 +318,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -150, 110, 110, 16);
   Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -150, 72, 110, 16);
   Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -150, 53, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -150, 148, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -150, 129, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "Ilsa Marr", -150, 148, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "Terran Enforcer", -150, 129, 110, 16);
   Expect_Text_In(Probe, "Combat_val", "12", -55, 152, 50, 12);
   Expect_Text_In(Probe, "Trade_val", "7", -55, 118, 50, 12);
   Expect_Text_In(Probe, "Exploration_val", "3", -55, 84, 50, 12);
