@@ -683,7 +683,8 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----
-  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION), Figure(id, "Ilsa", "Marr")}, 500);
+  // The player's figure is known since the sector's entry.
+  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
   ASSERT_TRUE(client->In_Starbase_View());
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
   ASSERT_NE(starbase, nullptr);
