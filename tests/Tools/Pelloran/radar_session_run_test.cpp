@@ -26,6 +26,7 @@
 #include "app/input/input.h"
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/font3d.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
@@ -252,6 +253,21 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
   int x = 0, y = 0;
   ASSERT_TRUE(pixel_of(client->Find_Object(o.ShipID)->Get_Position(), x, y));
   EXPECT_GT(count_around(x, y, 20), 800) << "the player's ship is lit";
+
+  // The statistics display (mode 1) writes its lines down the screen's left, the budget line last in
+  // red above the chat window, in the session's debug font.
+  ASSERT_NE(client->Peek_Debug_Font(), nullptr);
+  ASSERT_NE(client->Peek_Debug_Font()->Peek_Texture(), nullptr) << "the debug font \"font_med10.tga\" loaded";
+  client->Set_Debug_Display_Mode(1);
+  const png::Image statistics = Screen_Shot("statistics");
+  client->Set_Debug_Display_Mode(0);
+  int red = 0;
+  for (int py = statistics.Height / 4; py < statistics.Height * 2 / 3; ++py)
+    for (int px = 0; px < statistics.Width / 2; ++px) {
+      const uint8_t* p = statistics.At(px, py);
+      red += p[0] > 150 && p[1] < 80 && p[2] < 80 ? 1 : 0;
+    }
+  EXPECT_GT(red, 40) << "the budget line's letters";
 }
 
 }  // namespace radarsession
