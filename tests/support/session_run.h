@@ -255,10 +255,9 @@ class SessionRun : public creatortest::CreatorRun {
     Simulate_Ms(1);
   }
 
-  // The program's own screen shot of the current frame (textures settled first); kept as a PNG in
-  // TESS_PICTURES_DIR when set.
+  // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
+  // A run that checks the picture's colours settles its textures first (Settle_Textures).
   png::Image Screen_Shot(const std::string& name) {
-    Settle_Textures();
     const std::string base = "shot_" + name + "_";
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());

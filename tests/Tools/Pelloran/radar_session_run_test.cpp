@@ -214,6 +214,7 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
   ASSERT_NE(client, nullptr);
   auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
   ASSERT_NE(view, nullptr);
+  Settle_Textures();
   const png::Image shot = Screen_Shot("ships_ahead");
   ASSERT_GT(shot.Width, 0);
   auto lit_hull = [](const uint8_t* p) {
@@ -259,6 +260,7 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
   ASSERT_NE(client->Peek_Debug_Font(), nullptr);
   ASSERT_NE(client->Peek_Debug_Font()->Peek_Texture(), nullptr) << "the debug font \"font_med10.tga\" loaded";
   client->Set_Debug_Display_Mode(1);
+  Settle_Textures();
   const png::Image statistics = Screen_Shot("statistics");
   client->Set_Debug_Display_Mode(0);
   int red = 0;
