@@ -59,13 +59,22 @@ inline sessionpeer::ScriptMessage Lounge_Message(int32_t station) {
   });
 }
 
-// A figure as the starbase describes it: its id and its first and last names.
-inline sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last) {
+// The clothes of a figure: the glossy paint of shirt and pants (both of each's two colours).
+struct Clothes {
+  Vector3 Shirt{0.0f, 0.0f, 0.0f};
+  Vector3 Pants{0.0f, 0.0f, 0.0f};
+};
+
+// A figure as the starbase describes it: its id, its first and last names and its clothes (black
+// unless given).
+inline sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last, Clothes clothes = {}) {
   return sessionpeer::Send_Message("a figure", [=] {
     return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
       m.GameID = id;
       m.AvatarDesc.Set_First_Name(first, false);
       std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
+      m.AvatarDesc.shirt_primary_color = m.AvatarDesc.shirt_secondary_color = clothes.Shirt;
+      m.AvatarDesc.pants_primary_color = m.AvatarDesc.pants_secondary_color = clothes.Pants;
     });
   });
 }

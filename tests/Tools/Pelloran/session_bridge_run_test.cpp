@@ -34,6 +34,7 @@
 #include "engine/core/rendobj.h"
 #include "engine/models/hanim.h"
 #include "platform/window/window.h"
+#include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
@@ -97,7 +98,8 @@ bool Cyan(const uint8_t* p) { return p[0] < 120 && p[1] > 160 && p[2] > 180; }
 bool Amber(const uint8_t* p) { return p[0] > 200 && p[1] > 130 && p[1] < 230 && p[2] < 120; }
 bool Green(const uint8_t* p) { return p[0] < 140 && p[1] > 180 && p[2] < 170; }
 bool Hair(const uint8_t* p) { return p[0] < 50 && p[1] < 40 && p[2] < 30 && p[0] >= p[2]; }
-bool Shirt(const uint8_t* p) { return p[0] > 120 && p[1] > 120 && p[2] > 140; }
+// The shirt the player's figure is given: a red, unlike the bridge's blue-grey walls behind the pilot.
+const Vector3 PILOT_SHIRT(0.9f, 0.15f, 0.1f);
 bool Red(const uint8_t* p) { return p[0] > 90 && p[1] < 70 && p[2] < 70; }
 
 class BridgeSessionRun : public sessiontest::SessionRun {
@@ -120,7 +122,10 @@ class BridgeSessionRun : public sessiontest::SessionRun {
     if (with_figure) {
       const int32_t figure = o.PlayerID;
       script.push_back(sessionpeer::Send_Message("the player's figure", [figure] {
-        return sessionpeer::Built<AvatarDescPacketClass>([figure](AvatarDescPacketClass& m) { m.GameID = figure; });
+        return sessionpeer::Built<AvatarDescPacketClass>([figure](AvatarDescPacketClass& m) {
+          m.GameID = figure;
+          m.AvatarDesc.shirt_primary_color = m.AvatarDesc.shirt_secondary_color = PILOT_SHIRT;
+        });
       }));
     }
     sessionpeer::Add_To_Peer(*Sector, script);
@@ -241,8 +246,8 @@ TEST_F(BridgeSessionRun, TheFirstPersonKeyTakesThePlayerOntoTheBridgeAndBack) {
   EXPECT_EQ(chirp->MaxDelay, 600);
 
   // What the player sees: space through the window ahead, the main console's cyan screen below it,
-  // the amber and green screens of the side consoles, the pilot's dark hair and light shirt before the
-  // console and the red chair under them.
+  // the amber and green screens of the side consoles, the pilot's dark hair and red shirt (its back in
+  // the shade) before the console and the red chair under them.
   png::Image picture = Screen_Shot("bridge");
   ASSERT_GT(picture.Width, 0);
   EXPECT_GT(Count(picture, 260, 140, 540, 270, Dark), 15000) << "space through the window";
@@ -250,7 +255,12 @@ TEST_F(BridgeSessionRun, TheFirstPersonKeyTakesThePlayerOntoTheBridgeAndBack) {
   EXPECT_GT(Count(picture, 12, 300, 40, 380, Amber), 600) << "the left console's screen";
   EXPECT_GT(Count(picture, 762, 300, 788, 380, Green), 600) << "the right console's screen";
   EXPECT_GT(Count(picture, 385, 368, 415, 400, Hair), 300) << "the pilot's head";
-  EXPECT_GT(Count(picture, 430, 430, 470, 470, Shirt), 300) << "the pilot's shoulder";
+  {
+    const auto px = [&](int x) { return x * picture.Width / 800; };
+    const auto py = [&](int y) { return y * picture.Height / 600; };
+    EXPECT_EQ(figurecolours::Shows_Colour(picture, px(430), py(440), px(446), py(468), PILOT_SHIRT), "")
+        << "the pilot's shoulder, in the shirt's colour";
+  }
   EXPECT_GT(Count(picture, 430, 575, 470, 590, Red), 200) << "the chair";
 
   // The ship turns left: the pilot leans into the turn, as far as the turn asks, and the chirps go on.

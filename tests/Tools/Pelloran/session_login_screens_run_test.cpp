@@ -19,6 +19,8 @@
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/text_gadget.h"
 #include "app/Client/screens/ui_avatr.h"
+#include "app/Client/screens/ui_avsel.h"
+#include "app/Client/screens/ui_class.h"
 #include "app/Client/screens/ui_shipcust.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
@@ -47,6 +49,19 @@ int Count_Ink(const png::Image& image, float left, float top, float right, float
   for (int y = std::max(0, int((240.0f - top) * sy)); y < std::min(image.Height, int((240.0f - bottom) * sy)); ++y)
     for (int x = std::max(0, int((left + 320.0f) * sx)); x < std::min(image.Width, int((right + 320.0f) * sx)); ++x)
       n += Ink(image.At(x, y)) ? 1 : 0;
+  return n;
+}
+
+// Pixels of a box (layout units) that are not the editors' red backdrop (red well above green and blue).
+int Count_Not_Backdrop(const png::Image& image, const Box& b) {
+  if (image.Width == 0) return 0;
+  const float sx = float(image.Width) / 640.0f, sy = float(image.Height) / 480.0f;
+  int n = 0;
+  for (int y = std::max(0, int((240.0f - b.Y - b.H / 2) * sy)); y < std::min(image.Height, int((240.0f - b.Y + b.H / 2) * sy)); ++y)
+    for (int x = std::max(0, int((b.X - b.W / 2 + 320.0f) * sx)); x < std::min(image.Width, int((b.X + b.W / 2 + 320.0f) * sx)); ++x) {
+      const uint8_t* p = image.At(x, y);
+      n += p[0] > p[1] + 40 && p[0] > p[2] + 40 ? 0 : 1;
+    }
   return n;
 }
 
@@ -179,36 +194,71 @@ TEST_F(SessionLoginScreensRun, ThroughTheScreensOverTCP) { Play(false); }
 
 TEST_F(SessionLoginScreensRun, ThroughTheScreensOverReliableUDP) { Play(true); }
 
-// The new character's editors: the login task entering the appearance editor (4) and the ship editor
-// (6) gets the game's own screen for each from the installed factory, made from the session's sample
-// set without a report, its confirm button where a click reaches it.
+// The new character's editors as a player reaches them from the login: logged in, an empty slot picked
+// on the character selection, the class confirmed; the login task entering the appearance editor (4)
+// and then the ship editor (6) gets the game's own screen for each from the installed factory, made
+// from the session's sample set without a report, its confirm button where a click reaches it. Each
+// editor shows one figure, the one it edits (or none on the ship editor): the login screen's narrator
+// is gone, and the backdrop shows where it stood.
 TEST_F(SessionLoginScreensRun, EditorsOfANewCharacter) {
   ASSERT_TRUE(Start_Session(false));
-  ASSERT_TRUE(Open_Login_Screen(ScreensOptions()));
+  const ScreensOptions s;
+  ASSERT_TRUE(Open_Login_Screen(s));
+  ASSERT_TRUE(Click_Command(LoginInterface::COMMAND_NAME));
+  Type_Text(s.Account);
+  Press_Key(VK_TAB);
+  Type_Text(s.Password);
+  Press_Key(VK_RETURN);
+  Simulate_Ms(200);
+  const sessionpeer::LoginOptions o = s.Login;
+  Global->Send([o] { return Account_List(o, ""); });
+  ASSERT_TRUE(Global->Run()) << Global->Transcript_Text();
+  ASSERT_TRUE(Wait_Until([this] {
+    auto* screen = Login_Screen_As<AvatarSelectionInterface>();
+    return screen != nullptr && !screen->Is_Flying_In() && !screen->Is_Blocked() && !screen->Is_Leaving();
+  })) << "no character selection";
+  // Slot 1 is empty: picked and continued, it leads to the class screen.
+  ASSERT_TRUE(Click_Command(AvatarSelectionInterface::COMMAND_FIRST_NAME + 1));
+  ASSERT_TRUE(Wait_Until([this] {
+    auto* screen = Login_Screen_As<AvatarSelectionInterface>();
+    return screen != nullptr && screen->Get_Selected() == 1 && !screen->Is_Blocked();
+  })) << "the empty slot was not picked";
+  ASSERT_TRUE(Click_Command(AvatarSelectionInterface::COMMAND_CONTINUE));
+  ASSERT_TRUE(Wait_Until([this] {
+    auto* screen = Login_Screen_As<ClassSelectInterface>();
+    return screen != nullptr && !screen->Is_Blocked();
+  })) << "no class screen";
+  ASSERT_TRUE(Click_Command(ClassSelectInterface::COMMAND_CONFIRM));
+
   struct Editor {
     int State;
     const char* Name;
     uint32_t Confirm;
     std::function<bool()> Made;
+    Box Clear;  // where the login's narrator would stand: backdrop only
   } editors[] = {
       {LoginTaskClass::STATE_APPEARANCE, "appearance", AvatarCreationInterface::COMMAND_CONFIRM,
-       [this] { return Login_Screen_As<AvatarCreationInterface>() != nullptr; }},
+       [this] { return Login_Screen_As<AvatarCreationInterface>() != nullptr; }, {"left of the figure", -120, -50, 80, 140}},
       {LoginTaskClass::STATE_SHIP, "ship", ShipCustomizeInterface::COMMAND_CONFIRM,
-       [this] { return Login_Screen_As<ShipCustomizeInterface>() != nullptr; }},
+       [this] { return Login_Screen_As<ShipCustomizeInterface>() != nullptr; }, {"under the ship", -25, -90, 50, 90}},
   };
   for (const Editor& e : editors) {
     ReportCapture reports;
-    Login_Task()->Set_State(e.State);
     ASSERT_TRUE(Wait_Until(e.Made)) << e.Name << ": the view's screen is not the editor";
     EXPECT_EQ(Login_Task()->Peek_View()->Get_Mode(), e.State) << e.Name;
-    for (const std::string& r : reports.Texts()) ADD_FAILURE() << e.Name << ": " << r;
     Simulate_Ms(1500);
+    for (const std::string& r : reports.Texts()) ADD_FAILURE() << e.Name << ": " << r;
     const png::Image shot = Screen_Shot(std::string("login_editor_") + e.Name);
     ASSERT_GT(shot.Width, 0) << e.Name;
     EXPECT_TRUE(e.Made()) << e.Name << ": the editor left on its own";
+    EXPECT_EQ(Login_Task()->Peek_View()->Peek_Narrator(), nullptr) << e.Name << ": the login's narrator stays";
+    EXPECT_LE(Count_Not_Backdrop(shot, e.Clear), 20) << e.Name << ": something stands " << e.Clear.What;
     const e2e::ScreenPoint confirm =
         e2e::Command_Point(Login_Screen(), Login_Task()->Peek_View()->Get_Gadget_Manager(), e.Confirm);
-    EXPECT_TRUE(confirm.Found) << e.Name << ": " << confirm.Why;
+    ASSERT_TRUE(confirm.Found) << e.Name << ": " << confirm.Why;
+    if (e.State == LoginTaskClass::STATE_APPEARANCE) {
+      ASSERT_TRUE(Click_Command(e.Confirm));
+    }
   }
 }
 

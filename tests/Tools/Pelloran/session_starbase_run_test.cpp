@@ -49,6 +49,7 @@
 #include "engine/models/hanim.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "tests/support/packet_wire.h"
+#include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
@@ -280,6 +281,11 @@ sessionpeer::ScriptMessage Avatar_Room_Update(int32_t id, int32_t new_room, int3
   });
 }
 
+// The figures' clothes: light yellow shirt and dark blue pants for the player, a green shirt and
+// red pants for the other player, so that each part's colour can be told in the pictures.
+const sessionscripts::Clothes ILSA_CLOTHES{Vector3(0.95f, 0.85f, 0.3f), Vector3(0.1f, 0.15f, 0.5f)};
+const sessionscripts::Clothes KESSA_CLOTHES{Vector3(0.15f, 0.7f, 0.2f), Vector3(0.7f, 0.1f, 0.1f)};
+
 // The lounge's runs.
 class StarbaseRoomRun : public StarbaseSessionRun {};
 
@@ -296,8 +302,8 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
   script.push_back(Starbase_Set(STATION_ID, 0));
   script.push_back(Lounge_Message(STATION_ID));
-  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
-  script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn"));
+  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr", ILSA_CLOTHES));
+  script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn", KESSA_CLOTHES));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   // The ship lands in the hangar and the camera glides back to the player before the player moves on.
@@ -423,9 +429,14 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
     body.z += 3.0f;
     Vector3 screen;
     Project_To_Screen(*starbase->Peek_Room_Camera(), body, screen);
-    const uint8_t* p = image.At(pixel_x(screen.x * 640.0f), pixel_y(screen.y * -480.0f));
-    EXPECT_GT(p[2], 120) << "the body is lit, bluish-white";
-    EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 90) << "not the plug's red";
+    // Its shirt there shows the green it was given (not the wall's grey or the plug's red), and the
+    // player's own figure in front shows its yellow shirt and blue pants.
+    const int bx = pixel_x(screen.x * 640.0f), by = pixel_y(screen.y * -480.0f);
+    EXPECT_EQ(figurecolours::Shows_Colour(image, bx - 5, by - 5, bx + 6, by + 6, KESSA_CLOTHES.Shirt), "")
+        << "the other player's shirt at " << bx << "," << by;
+    const int mx = image.Width / 2, my = image.Height / 2;
+    EXPECT_EQ(figurecolours::Shows_Colour(image, mx - 20, my - 20, mx + 20, my + 20, ILSA_CLOTHES.Shirt), "")
+        << "the player's shirt";
   }
 
   // A speech mark over the speaking player for two seconds.
@@ -637,7 +648,7 @@ class StarbaseHangarRun : public StarbaseRoomRun {
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
     sessionpeer::Script script = sessionpeer::Opening_Script(o);
-    script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+    script.push_back(Figure(o.PlayerID, "Ilsa", "Marr", ILSA_CLOTHES));
     sessionpeer::Add_To_Peer(*Sector, script);
     if (!Sector->Run()) return nullptr;
     Simulate_Ms(200);
@@ -719,15 +730,17 @@ TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves)
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_hangar.png", image);
     std::filesystem::remove(shot);
     // The ship's hull stands out brown against the hangar's blue-grey floor below it, and the player's
-    // figure stands in the middle, lit pale.
+    // figure stands in the middle, seen from behind: the shirt and the pants in the colours the figure
+    // was given, lit by the hangar (darker than the swatches, of their hues).
     auto at = [&](int px, int py) { return image.At(px * image.Width / width, py * image.Height / height); };
     const uint8_t* hull = at(x, y);
     const uint8_t* floor = at(x, y + 150);
-    const uint8_t* figure = at(width / 2, height / 2);
     EXPECT_GT(int(hull[0]), int(hull[2]) + 10) << "the hull at " << x << "," << y;
     EXPECT_GT(int(floor[2]), int(floor[0]) + 8) << "the floor";
-    EXPECT_GT(int(figure[2]), 150) << "the figure";
-    EXPECT_GT(int(figure[2]), int(floor[2]) + 60);
+    const auto px = [&](int v) { return v * image.Width / width; };
+    const auto py = [&](int v) { return v * image.Height / height; };
+    EXPECT_EQ(figurecolours::Shows_Colour(image, px(385), py(280), px(415), py(320), ILSA_CLOTHES.Shirt), "") << "the shirt";
+    EXPECT_EQ(figurecolours::Shows_Colour(image, px(375), py(365), px(425), py(400), ILSA_CLOTHES.Pants), "") << "the pants";
   }
   ASSERT_GT(x, 0);
   ASSERT_LT(x, width);
