@@ -266,6 +266,8 @@ const std::vector<SampleFont>& Sample_Fonts() {
       {"font_small.tga", Font_Style(12, 1, 0, false)},
       {"font_med.tga", Font_Style(16, 1, 0, false)},
       {"font_large.tga", Font_Style(24, 2, 0, false)},
+      // The session's statistics and debug lines (drawn by its 2D text renderer).
+      {"font_med10.tga", Font_Style(10, 1, 0, false)},
       {"ship_font.tga", Font_Style(12, 0, 16, true)},
   };
   return fonts;

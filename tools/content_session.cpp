@@ -395,6 +395,21 @@ void Add_Sector(SampleSet& set) {
   orbital.Put_Float(sun, "ORBITSPERHOUR", 0.01f).Put_Float(sun, "PHASEPERHOUR", 0.0f).Put(sun, "EMITS_LIGHT", 1);
   orbital.Put(sun, "LIGHTINTENSITY", SESSION_SUN_LIGHT_CURVE).Put(sun, "SKYINTENSITY", SESSION_SUN_SKY_CURVE);
   orbital.Put(sun, "FORCE_VISIBLE", 1);
+  // The sector's light rig: the sun's key light, a cool fill from the side away from the sun, a light
+  // from the camera that shows what the player looks at, and an ambient floor, so that a ship reads
+  // from every side and at every distance the radar shows it, not only where the sun falls on it.
+  const struct {
+    const char* Prefix;
+    float R, G, B, I;
+  } rig[] = {{"KEY", 1.0f, 0.95f, 0.85f, 1.0f},
+             {"RKEY", 0.30f, 0.35f, 0.45f, 1.0f},
+             {"CAMERA", 0.45f, 0.45f, 0.50f, 1.0f},
+             {"AMBIENT", 0.20f, 0.20f, 0.24f, 1.0f}};
+  for (const auto& l : rig) {
+    const std::string p = l.Prefix;
+    orbital.Put_Float("LIGHTS", p + "R", l.R).Put_Float("LIGHTS", p + "G", l.G).Put_Float("LIGHTS", p + "B", l.B);
+    orbital.Put_Float("LIGHTS", p + "I", l.I);
+  }
   Add_Ini_File(set, "orbital0001.ini", orbital);
   set.Add("splines.wsd", Spline_File());
 

@@ -260,6 +260,7 @@ class SessionRun : public creatortest::CreatorRun {
   }
 
   // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
+  // A run that checks the picture's colours settles its textures first (Settle_Textures).
   png::Image Screen_Shot(const std::string& name) {
     Settle_Textures();
     const std::string base = "shot_" + name + "_";

@@ -72,6 +72,8 @@ std::string FactionDatabase::Get_Name(const char* key) {
   return it->second.Name;
 }
 
+bool FactionDatabase::Knows(const char* key) { return key != nullptr && Factions().count(key) != 0; }
+
 std::string FactionDatabase::Get_Description(const char* key) {
   const std::string k = key != nullptr ? key : "";
   auto it = Factions().find(k);

@@ -24,6 +24,8 @@ class FactionDatabase {
   static void Read(const INIClass& ini);
   static std::string Get_Name(const char* key);
   static std::string Get_Description(const char* key);
+  // True when the faction file names the key (no report otherwise).
+  static bool Knows(const char* key);
   static int Get_User_Count();
   static size_t Get_Count();
   // Empties the table and its user count (tests and the fuzz entry).

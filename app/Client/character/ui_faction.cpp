@@ -1,6 +1,7 @@
 #include "app/Client/character/ui_faction.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/Client/character/character_common.h"
@@ -222,7 +223,13 @@ void FactionInterface::Refresh(bool force) {
   ReputationRecord* reputation = record->Reputation;
   if (reputation == nullptr || !reputation->Is_Valid()) return;
   if (!force && !reputation->Is_Changed()) return;
-  if (Affiliation_Text != nullptr) Affiliation_Text->Change_Text(reputation->Affiliation->Get(), 0);
+  // The affiliation arrives as a faction key: a key the faction file names shows as that faction's
+  // name, like the rows; anything else as it came.
+  if (Affiliation_Text != nullptr) {
+    const char* affiliation = reputation->Affiliation->Get();
+    const std::string shown = FactionDatabase::Knows(affiliation) ? FactionDatabase::Get_Name(affiliation) : std::string(affiliation != nullptr ? affiliation : "");
+    Affiliation_Text->Change_Text(shown.c_str(), 0);
+  }
   auto* factions = reputation->Faction;
   std::vector<int32_t> orders;
   for (int i = 0; factions != nullptr && i < factions->Get_Count(); ++i) {

@@ -225,7 +225,10 @@ void GutterDataClass::Refresh_Labels() {
   } else {
     StringClass changed;
     const bool renamed = object->Update_Display_Name(changed);
-    if (renamed || std::string(NameLabel->Get_Text()) == SPEECH_TEXT) {
+    // A new name, the end of a speech flash, or a combat level that arrived or changed after the label
+    // was made: the label shows the name with the level as they stand.
+    const std::string shown = NameLabel->Get_Text() != nullptr ? NameLabel->Get_Text() : "";
+    if (renamed || shown == SPEECH_TEXT || shown != name) {
       NameLabel->Change_Text(name.c_str(), 0);
       NameLabel->Set_Effect_Hold(false);
     }

@@ -268,6 +268,15 @@ StarbaseRoomInterface::~StarbaseRoomInterface() {
   }
   if (ShipModel != nullptr) {
     Take_Out(ShipModel);
+    // The hangar borrowed the player's own ship model from space: while the player still flies it, it
+    // goes back into the space scene, or the ship is missing there after the starbase is left.
+    // The view has let go of its client by now: the client the ship was borrowed from answers. Only a
+    // starbase that is left hands the ship back; a session that ends takes its views down with it.
+    SpaceClientClass* client = ShipClient;
+    const bool left = client != nullptr && static_cast<ClientViewClass*>(client->Peek_Starbase_View()) != static_cast<ClientViewClass*>(View);
+    ClientObjectClass* player = left ? client->Get_Player_Object() : nullptr;
+    if (player != nullptr && player->Peek_Render_Obj() == ShipModel && client->Peek_Main_View() != nullptr)
+      client->Peek_Main_View()->Add_Object(player);
     Release(ShipModel);
   }
   for (auto& character : Characters) Drop_Record(character);
@@ -395,6 +404,7 @@ void StarbaseRoomInterface::Create_Ship() {
   }
   ship->Add_Ref();
   ShipModel = ship;
+  ShipClient = client;
   Make_Render_Obj_Unique(ship, false);
   Set_LOD_To_Max_Recursive(ship);
   ship->Set_LOD_Bias(SHIP_LOD_BIAS);

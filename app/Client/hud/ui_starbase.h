@@ -356,6 +356,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   // deletes it only when it takes it out of that table (an object the client dropped is the client's).
   ClientObjectClass* TeleportShip = nullptr;
   SpaceClientClass* TeleportClient = nullptr;
+  // The session whose player's ship model the hangar shows (it goes back to that session's space scene).
+  SpaceClientClass* ShipClient = nullptr;
   int ArrivalCountdown = 0;
   bool BoothOpen = false;
   bool CameraReturning = false;

@@ -68,12 +68,14 @@ bool ClientObjectClass::Update_Display_Name(StringClass& name) {
 }
 
 void ClientObjectClass::Get_Combat_Level_Text(StringClass& text) {
-  int32_t level = 0;
-  if (AuxData) {
-    IntLeaf* combat = Find_Valid_Delta<IntLeaf>(AuxData.get(), "CombatLevel");
-    if (combat != nullptr) level = combat->Get();
+  // Without a level from the server there is nothing to tell: a made-up "0" would contradict the
+  // level the target display shows.
+  IntLeaf* combat = AuxData ? Find_Valid_Delta<IntLeaf>(AuxData.get(), "CombatLevel") : nullptr;
+  if (combat == nullptr) {
+    text = "";
+    return;
   }
-  text.Format(" (Combat Lvl %d)", level);
+  text.Format(" (Combat Lvl %d)", combat->Get());
 }
 
 bool ClientObjectClass::Is_Rescue_Beacon_Active() {

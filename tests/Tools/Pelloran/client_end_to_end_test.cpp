@@ -36,9 +36,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_client.h"
+#include "app/Client/hud/gutter_data.h"
 #include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/ui_starmap.h"
+#include "app/Client/character/character_common.h"
+#include "app/Client/character/ui_attrb.h"
 #include "app/Client/character/ui_cinfo.h"
 #include "app/Client/character/ui_faction.h"
 #include "app/Client/character/ui_missn.h"
@@ -221,6 +225,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   // The program's own screen shot of the current frame; kept as a PNG when TESS_PICTURES_DIR names a
   // folder.
   png::Image Screen(const std::string& name, bool compare = true) {
+    Settle_Textures();
     const std::string base = "shot_" + name + "_";
     Settle_Textures();
     QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
@@ -287,6 +292,11 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(Count(shot, 220, 232, 312, 144, Face), 3000) << room << ": the speaker's frame in the top right corner";
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  // The sample ship's hull where a light falls on it: a blue-grey, neither the black of space nor the
+  // white of the stars and the dust.
+  static bool Lit_Hull(const uint8_t* p) {
+    return p[0] > 70 && p[2] >= p[0] && p[2] > 90 && p[2] < 235 && std::abs(int(p[0]) - int(p[1])) < 30;
+  }
   static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
   // The sample laser's icon: a strong red.
   static bool Icon_Red(const uint8_t* p) { return p[0] > 170 && p[1] < 120 && p[2] < 110; }
@@ -350,11 +360,50 @@ void ClientEndToEnd::Play(bool udp) {
     data->LockOrient->Set(false);
   };
   o.Objects.push_back(ship);
-  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+  // The other ship, an NPC of combat level 12: the level the server later names as the target's threat.
+  sessionpeer::SessionObject kestrel = sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0));
+  kestrel.Fill = [](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    data->Name->Set("Far Kestrel");
+    data->CombatLevel->Set(12);
+  };
+  o.Objects.push_back(kestrel);
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
   o.Objects.push_back(Lab_Object(LAB));
   sessionpeer::Script opening = sessionpeer::Opening_Script(o);
   opening.push_back(Lab_Set(LAB));
+  // The player's character as the server tells it on entry: the figure's description (its name) and
+  // the player's record with the levels, credits, two missions and two factions the character screens
+  // show.
+  opening.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
+  opening.push_back(sessionpeer::Player_Record_Update("character", [](PlayerRecordClass& record) {
+    record.RPGInfo->CombatLevel->Set(12);
+    record.RPGInfo->TradeLevel->Set(7);
+    record.RPGInfo->ExploreLevel->Set(3);
+    record.Money->Set(2500u);
+    MissionRecord* cargo = record.Missions->Get_Element(0);
+    cargo->ID->Set(7);
+    cargo->Name->Set("Cargo Run");
+    cargo->StartTime->Set(100);
+    cargo->StageCount->Set(1);
+    cargo->Stage->Set(1);
+    cargo->Stages->Get_Element(0)->Text->Set("Fly to Hesper");
+    MissionRecord* escort = record.Missions->Get_Element(1);
+    escort->ID->Set(8);
+    escort->Name->Set("Escort");
+    escort->StartTime->Set(50);
+    escort->StageCount->Set(1);
+    escort->Stage->Set(1);
+    escort->Stages->Get_Element(0)->Text->Set("Meet the convoy");
+    const char* const keys[] = {"FACTION_TERRAN", "FACTION_TRADERS"};
+    for (int i = 0; i < 2; ++i) {
+      FactionRecord* f = record.Reputation->Faction->Get_Element(i);
+      f->Name->Set(keys[i]);
+      f->Reaction->Set(i == 0 ? 5000.0f : -2500.0f);
+      f->Order->Set(i);
+    }
+    record.Reputation->Affiliation->Set("FACTION_TERRAN");
+  }));
   Send(opening, 1000);
   SpaceClientClass* client = Space_Client();
   ASSERT_NE(client, nullptr);
@@ -376,6 +425,9 @@ void ClientEndToEnd::Play(bool udp) {
     // The chat window below its menus holds no line yet but is there; the speed reads on the cockpit.
     EXPECT_GT(Count(shot, -310, -105, 20, -240, Lit), 10000) << "the chat window's face";
     EXPECT_GT(Count(shot, -170, 222, -130, 198, Ink), 30) << "the speed reading";
+    // The player's own ship ahead of the chase camera, behind the reticle: lit, not a dark box.
+    const int hull = Count(shot, -60, 30, 60, -30, Lit_Hull);
+    EXPECT_GT(hull, 6000) << "the player's ship is lit (" << hull << " pixels)";
     // The whole picture is the screen's: 800 x 600.
     EXPECT_EQ(shot.Width, 800);
     EXPECT_EQ(shot.Height, 600);
@@ -488,6 +540,13 @@ void ClientEndToEnd::Play(bool udp) {
   radar->Set_Target(other);
   Simulate_Ms(100);
   EXPECT_EQ(radar->Get_Target(), other);
+  // The target's label on the screen's edge tells the same level.
+  {
+    GutterDataClass* label = DataBinder::Get<GutterDataClass>(client->Find_Object(OTHER_SHIP), false);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->Peek_Name_Label(), nullptr);
+    EXPECT_STREQ(label->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 12)");
+  }
   {
     const png::Image shot = Screen("e2e_02_target");
     EXPECT_GT(Lit_Share(shot), 0.05);
@@ -579,6 +638,21 @@ void ClientEndToEnd::Play(bool udp) {
     // The window's three menu buttons along its top, their names in white.
     EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
   }
+  // The summary shows what the server sent: the figure's name, the levels and their sum, the credits.
+  auto text_of = [](RenderObjClass* model, const char* name) {
+    FontSys* text = model != nullptr ? charscreens::Find_Text(model, name) : nullptr;
+    return std::string(text != nullptr && text->Get_Text() != nullptr ? text->Get_Text() : "(none)");
+  };
+  {
+    ASSERT_NE(info->Peek_Attributes_Page(), nullptr);
+    RenderObjClass* summary = info->Peek_Attributes_Page()->Peek_Summary()->Peek_Model();
+    EXPECT_EQ(text_of(summary, "CHARACTER_NAME_ATT"), "Ilsa Marr");
+    EXPECT_EQ(text_of(summary, "CHARACTER_LEVEL_ATT"), "Level: 22");
+    EXPECT_EQ(text_of(summary, "Combat_val"), "12");
+    EXPECT_EQ(text_of(summary, "Trade_val"), "7");
+    EXPECT_EQ(text_of(summary, "Exploration_val"), "3");
+    EXPECT_EQ(text_of(summary, "CHARACTER_CREDITS_ATT"), "Credits: 2500");
+  }
   Key(VK_F1 + 7);  // "Missions"
   Simulate_Ms(500);
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_MISSIONS);
@@ -586,19 +660,33 @@ void ClientEndToEnd::Play(bool udp) {
     const png::Image shot = Screen("e2e_08_missions");
     EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
   }
+  // The two missions, the newest first; the third row empty.
+  {
+    RenderObjClass* missions = info->Peek_Missions_Page()->Peek_Model();
+    EXPECT_EQ(text_of(missions, "WRAP_Title00_TSI22A").rfind("Cargo Run", 0), 0u) << text_of(missions, "WRAP_Title00_TSI22A");
+    EXPECT_EQ(text_of(missions, "WRAP_Title01_TSI22A").rfind("Escort", 0), 0u) << text_of(missions, "WRAP_Title01_TSI22A");
+  }
   Click_Layout(60, 210);  // the "Factions" button along the window's top
   Simulate_Ms(300);
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_FACTION);
   {
     const png::Image shot = Screen("e2e_09_factions");
-    // The faction rows: six blue bars down the left half.
-    EXPECT_GT(Count(shot, -190, 114, 10, -114, Slot_Blue), 20000) << "the faction rows";
+    // The faction rows: the two factions' blue bars at the top of the left half.
+    EXPECT_GT(Count(shot, -190, 114, 10, 76, Slot_Blue), 3000) << "the faction rows";
+  }
+  // The affiliation by its faction's name, and the two rows named.
+  {
+    RenderObjClass* factions = info->Peek_Faction_Page()->Peek_Model();
+    EXPECT_EQ(text_of(factions, "AFFILIATED_TSI30A"), "Terran Alliance");
+    EXPECT_EQ(text_of(factions, "NAME00_TSI30A"), "Terran Alliance");
+    EXPECT_EQ(text_of(factions, "NAME01_TSI30A"), "Free Traders");
   }
   Click_Layout(280, 210);  // the window's exit button
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----
-  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION), Figure(id, "Ilsa", "Marr")}, 500);
+  // The player's figure is known since the sector's entry.
+  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
   ASSERT_TRUE(client->In_Starbase_View());
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
   ASSERT_NE(starbase, nullptr);
@@ -772,9 +860,18 @@ void ClientEndToEnd::Play(bool udp) {
   cameras->Add_Request(CameraManagerClass::REQUEST_TAKEOFF);
   Simulate_Ms(100);
   EXPECT_EQ(cameras->Get_State(), CameraManagerClass::STATE_TAKEOFF);
+  // The ship the hangar showed is back in space, where the takeoff camera films it.
+  {
+    RenderObjClass* ship_model = client->Find_Object(id)->Peek_Render_Obj();
+    ASSERT_NE(ship_model, nullptr);
+    EXPECT_EQ(ship_model->Peek_Scene(), view->Get_World_Scene()) << "the player's ship is in the space scene again";
+  }
   {
     const png::Image shot = Screen("e2e_15_takeoff");
     EXPECT_GT(Lit_Share(shot), 0.05);
+    // The takeoff camera films the ship as it lifts off.
+    const int hull = Count(shot, -100, 60, 100, -60, Lit_Hull);
+    EXPECT_GT(hull, 500) << "the ship in the takeoff camera (" << hull << " pixels)";
   }
   cameras->Add_Request(CameraManagerClass::REQUEST_CHASE);
   Simulate_Ms(100);

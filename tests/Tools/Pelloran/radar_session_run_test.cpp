@@ -24,10 +24,13 @@
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pknavigation.h"
 #include "app/input/input.h"
+#include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/font3d.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace radarsession {
 
@@ -149,6 +152,13 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   ASSERT_NE(target_data->Peek_Name_Label(), nullptr);
   EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 0)");
   EXPECT_NE(target_data->Peek_Name_Label()->Peek_Scene(), nullptr) << "the target's label stays on the border";
+  // A new level arrives after the label was made: the label takes it, as the target display does.
+  Send({sessionscripts::Ship_Update(OTHER_SHIP, [](ShipAuxData& data) {
+    data.Name->Set("Far Kestrel");
+    data.CombatLevel->Set(12);
+  })});
+  Radar_Frame();
+  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 12)");
   EXPECT_FALSE(target_data->Is_On_Screen());
   EXPECT_NEAR(target_data->Get_Icon_X(), 0.009375f, 1e-5f);
   GutterDataClass* plain = DataBinder::Get<GutterDataClass>(near_ship, false);
@@ -171,6 +181,96 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   Radar_Frame();
   EXPECT_EQ(gutter->Peek_Target_Reticle()->Peek_Target(), nullptr) << "the next frame's reticle has none";
   EXPECT_EQ(radar->Get_Shown_Count(), 2);
+}
+
+}  // namespace radarsession
+
+namespace radarsession {
+
+// Ships ahead at the distances the radar shows them, from 200 to 1370 units, are drawn lit: each covers
+// pixels of the hull's lit blue-grey where the camera projects it, and the player's own ship before
+// the chase camera is lit too.
+TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShows) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+  // Ahead along the player's nose (+X), spread to both sides and up and down so that none hides
+  // another.
+  const float distances[] = {200, 350, 500, 650, 800, 950, 1100, 1250, 1370};
+  std::vector<int32_t> ids;
+  for (size_t i = 0; i < std::size(distances); ++i) {
+    const float d = distances[i];
+    const float side = (i % 2 == 0 ? 1.0f : -1.0f) * d * 0.3f, up = (i % 3 == 0 ? 0.12f : -0.12f) * d;
+    ids.push_back(int32_t(600 + i));
+    o.Objects.push_back(sessionpeer::Sample_Ship(ids.back(), 0, "Kestrel", Vector3(d, side, up)));
+  }
+  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(1000);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  Settle_Textures();
+  const png::Image shot = Screen_Shot("ships_ahead");
+  ASSERT_GT(shot.Width, 0);
+  auto lit_hull = [](const uint8_t* p) {
+    return p[0] > 70 && p[2] >= p[0] && p[2] > 90 && p[2] < 235 && std::abs(int(p[0]) - int(p[1])) < 30;
+  };
+  auto count_around = [&](int cx, int cy, int r) {
+    int n = 0;
+    for (int y = std::max(0, cy - r); y <= std::min(shot.Height - 1, cy + r); ++y)
+      for (int x = std::max(0, cx - r); x <= std::min(shot.Width - 1, cx + r); ++x) n += lit_hull(shot.At(x, y)) ? 1 : 0;
+    return n;
+  };
+  CameraClass* camera = view->Get_Camera();
+  ASSERT_NE(camera, nullptr);
+  auto pixel_of = [&](const Vector3& world, int& x, int& y) {
+    Vector3 ndc;
+    if (camera->Project(ndc, world) != CameraClass::INSIDE_FRUSTUM) return false;
+    Vector2 view_min, view_max;
+    camera->Get_Viewport(view_min, view_max);
+    x = int((view_min.x + (ndc.x + 1.0f) * 0.5f * (view_max.x - view_min.x)) * float(shot.Width));
+    y = int((view_min.y + (1.0f - ndc.y) * 0.5f * (view_max.y - view_min.y)) * float(shot.Height));
+    return true;
+  };
+  auto* radar = static_cast<RadarSystemClass*>(view->Peek_Windows().Radar);
+  ASSERT_NE(radar, nullptr);
+  EXPECT_EQ(radar->Get_Shown_Count(), int(ids.size())) << "the radar shows every ship";
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ClientObjectClass* ship = client->Find_Object(ids[i]);
+    ASSERT_NE(ship, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pixel_of(ship->Get_Position(), x, y)) << "ship at " << distances[i] << " in front of the camera";
+    // Clear of the player's own ship in the middle of the screen, whose hull would count too.
+    ASSERT_TRUE(std::abs(x - shot.Width / 2) > shot.Width / 10 || std::abs(y - shot.Height / 2) > shot.Height / 12)
+        << "the ship at " << distances[i] << " lies behind the player's ship, at " << x << "," << y;
+    EXPECT_GE(count_around(x, y, 6), 6) << "the ship at " << distances[i] << " units, around " << x << "," << y;
+  }
+  // The player's own ship, between the camera and the reticle.
+  int x = 0, y = 0;
+  ASSERT_TRUE(pixel_of(client->Find_Object(o.ShipID)->Get_Position(), x, y));
+  EXPECT_GT(count_around(x, y, 20), 800) << "the player's ship is lit";
+
+  // The statistics display (mode 1) writes its lines down the screen's left, the budget line last in
+  // red above the chat window, in the session's debug font.
+  ASSERT_NE(client->Peek_Debug_Font(), nullptr);
+  ASSERT_NE(client->Peek_Debug_Font()->Peek_Texture(), nullptr) << "the debug font \"font_med10.tga\" loaded";
+  client->Set_Debug_Display_Mode(1);
+  Settle_Textures();
+  const png::Image statistics = Screen_Shot("statistics");
+  client->Set_Debug_Display_Mode(0);
+  int red = 0;
+  for (int py = statistics.Height / 4; py < statistics.Height * 2 / 3; ++py)
+    for (int px = 0; px < statistics.Width / 2; ++px) {
+      const uint8_t* p = statistics.At(px, py);
+      red += p[0] > 150 && p[1] < 80 && p[2] < 80 ? 1 : 0;
+    }
+  EXPECT_GT(red, 40) << "the budget line's letters";
 }
 
 }  // namespace radarsession

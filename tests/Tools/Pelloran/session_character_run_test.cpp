@@ -38,6 +38,7 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
@@ -58,7 +59,10 @@ class CharacterSessionRun : public sessiontest::SessionRun {
       player.Kind = 2;
       o.Objects.push_back(player);
     }
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    // The player's figure, as the server describes it on entry: its name heads the character window.
+    sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+    opening.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
+    sessionpeer::Add_To_Peer(*Sector, opening);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
     ASSERT_NE(Space_Client(), nullptr);
@@ -66,6 +70,7 @@ class CharacterSessionRun : public sessiontest::SessionRun {
   void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
   // The screen as a picture (kept as a PNG in TESS_PICTURES_DIR when that is set).
   void Take_Picture(const std::string& name) {
+    Settle_Textures();
     const char* keep = std::getenv("TESS_PICTURES_DIR");
     const std::string base = "shot_" + name + "_";
     Settle_Textures();
@@ -318,8 +323,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -142, 110, 110, 16);
   Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -142, 72, 110, 16);
   Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -142, 53, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "", -142, 148, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "", -142, 129, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "Ilsa Marr", -142, 148, 110, 16);
+  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "Terran Enforcer", -142, 129, 110, 16);
   Expect_Text_In(Probe, "Combat_val", "12", -47, 152, 50, 12);
   Expect_Text_In(Probe, "Trade_val", "7", -47, 118, 50, 12);
   Expect_Text_In(Probe, "Exploration_val", "3", -47, 84, 50, 12);
@@ -385,7 +390,7 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Simulate_Ms(100);
   Take_Picture("character_factions");
   Expect_On_Screen(factions->Peek_Model(), camera, "the factions");
-  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "", 0, 184, 300, 18);
+  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "Terran Alliance", 0, 184, 300, 18);
   Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 150, 200, 30);
   Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 112, 200, 30);
   EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";

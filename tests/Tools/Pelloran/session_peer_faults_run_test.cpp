@@ -36,6 +36,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace peerfaults {
 
@@ -199,6 +200,7 @@ class SessionPeerFaults : public sessiontest::SessionRun, public ::testing::With
   }
   // The box is up with its text: letters across the middle of the screen.
   void Expect_Box_Drawn(const std::string& name) {
+    Settle_Textures();
     const png::Image shot = Screen_Shot("fault_" + name);
     ASSERT_GT(shot.Width, 0);
     int ink = 0;
@@ -208,6 +210,20 @@ class SessionPeerFaults : public sessiontest::SessionRun, public ::testing::With
         ink += p[0] > 180 && p[1] > 180 && p[2] > 180 ? 1 : 0;
       }
     EXPECT_GT(ink, 100) << name << ": the box's text in the middle of the screen";
+    // Every texture in place: none of the engine's magenta stand-in (its OK button included).
+    int stand_in = 0;
+    for (size_t i = 0; i + 2 < shot.Rgb.size(); i += 3) stand_in += shot.Rgb[i] == 255 && shot.Rgb[i + 1] == 0 && shot.Rgb[i + 2] == 255;
+    EXPECT_EQ(stand_in, 0) << name << ": a texture is missing";
+  }
+  // The screen above the chat window (the room or space behind the box) is not all black.
+  static int Lit_Above_The_Chat(const png::Image& shot) {
+    int lit = 0;
+    for (int y = 0; y < shot.Height * 2 / 3; ++y)
+      for (int x = 0; x < shot.Width; ++x) {
+        const uint8_t* p = shot.At(x, y);
+        lit += p[0] + p[1] + p[2] > 60 ? 1 : 0;
+      }
+    return lit;
   }
 
   // The login screen after the session: the login task has the focus on its login screen and has
@@ -277,11 +293,8 @@ TEST_P(SessionPeerFaults, EndsInAReportOrABoxAndCleanly) {
     ASSERT_NE(client, nullptr);
     EXPECT_GE(ClientObjectClass::Get_Live_Count(), 3) << "the sector's objects";
     if (c.At == Phase::DOCKED) {
-      Sector->Send_Raw(StarbaseSetPacketClass::TYPE, [](RawPacketClass& raw) {
-        raw.Write_Long(STATION);
-        raw.Write_Byte(0);
-        raw.Write_Byte(0);
-      });
+      // Docked as a server docks the player: the starbase order, then its rooms.
+      sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Starbase_Set(STATION, 0), sessionscripts::Lounge_Message(STATION)});
       ASSERT_TRUE(Sector->Run());
       Simulate_Ms(500);
       ASSERT_TRUE(client->In_Starbase_View());
@@ -333,6 +346,13 @@ TEST_P(SessionPeerFaults, EndsInAReportOrABoxAndCleanly) {
       EXPECT_STREQ(box->Get_Type_Name(), "OK");
       EXPECT_NE(Chat_History().find("Lost connection to server."), std::string::npos) << Chat_History();
       Expect_Box_Drawn(c.Name);
+      if (c.At == Phase::DOCKED) {
+        // The box stands over the starbase's room, not over a black screen.
+        Settle_Textures();
+        const png::Image shot = Screen_Shot(std::string("fault_") + c.Name + "_room");
+        const int lit = Lit_Above_The_Chat(shot);
+        EXPECT_GT(lit, shot.Width * shot.Height / 8) << "the room behind the box (" << lit << " lit pixels)";
+      }
       ASSERT_TRUE(Click_Box_OK(view));
       Simulate_Ms(500);
       break;

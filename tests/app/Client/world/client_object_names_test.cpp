@@ -129,7 +129,7 @@ TEST(ObjectNames, CombatLevelSuffix) {
   Named ship(session, 0, 7);
   StringClass text;
   ship.Object->Get_Combat_Level_Text(text);
-  EXPECT_STREQ(text.Peek_Buffer(), " (Combat Lvl 0)");
+  EXPECT_STREQ(text.Peek_Buffer(), "") << "no level from the server, no suffix";
   IntLeaf* level = ship.Leaf<IntLeaf>("CombatLevel");
   ASSERT_NE(level, nullptr);
   level->Set(12);
