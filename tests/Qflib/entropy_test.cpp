@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
@@ -70,13 +71,17 @@ TEST_F(EntropyTest, SeedComesFromTheSystemSource) {
   Reads = 0;
   std::vector<uint32_t> a, again, b;
   // The machine facts (the clock, the disk's free blocks) may change between two seedings while other
-  // programs run; try until two seedings in a row saw the same facts.
+  // programs run: the seeding looks at a file system whose free blocks stand still (/proc), and the
+  // test tries until two seedings in a row saw the same second.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path("/proc");
   for (int attempt = 0; attempt < 200; ++attempt) {
     a = Values_After_Seeding(0x11);
     b = Values_After_Seeding(0x22);
     again = Values_After_Seeding(0x11);
     if (a == again) break;
   }
+  std::filesystem::current_path(here);
   ASSERT_EQ(a, again);
   EXPECT_NE(a, b);
   EXPECT_GE(Reads, 3);
