@@ -93,7 +93,11 @@ std::vector<std::pair<Q3DMesh, int>> Body_Parts(const Skeleton& s, const RaceLoo
 std::vector<std::pair<Q3DMesh, int>> Head_Parts(const Skeleton& s, const RaceLook& race, int type, const std::string& face) {
   const float length = type == 0 ? 0.45f : 0.52f, width = type == 0 ? 0.32f : 0.28f;
   std::vector<std::pair<Q3DMesh, int>> parts;
-  auto skull = Part(s, "HEAD0", "HEAD", Make_Ellipsoid({0, 0, 0.45f}, {0.38f, width, length}, 8, 12), Material("~sk", race.Skin));
+  // The ellipsoid's pictures wrap from its +X side round to +X again, the middle of a picture on -X: the
+  // skull is turned half round its upright axis so that the face picture's middle lies on the face (+X,
+  // where the eyes look), not on the back of the head.
+  Q3DMesh ellipsoid = Transformed(Make_Ellipsoid({0, 0, 0.45f}, {0.38f, width, length}, 8, 12), Axis_Angle({0, 0, 1}, PI), {0, 0, 0});
+  auto skull = Part(s, "HEAD0", "HEAD", std::move(ellipsoid), Material("~sk", race.Skin));
   // The face on stage 0; the tattoo on stage 1 with coordinates of its own, blended by its alpha.
   skull.first.Textures.push_back(face);
   Q3DShader shader = Q3DShader::Opaque(true);
@@ -133,8 +137,8 @@ std::pair<Q3DMesh, int> Attachment(const Skeleton& s, const std::string& kind, i
 
 uint8_t Mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lround(float(a) + (float(b) - float(a)) * t)); }
 
-// A face picture (128 x 128) in the race's skin: brows, eyes and a mouth drawn where the head's
-// front maps, and a pattern per variant (00 plain, 01 freckles, 02 cheek stripes).
+// A face picture (128 x 128) in the race's skin: brows and a mouth drawn where the head's front maps,
+// and a pattern per variant (00 plain, 01 freckles, 02 cheek stripes).
 ByteVector Face_Picture(const RaceLook& race, int variant) {
   ImageRGBA img(128, 128, {race.Skin.R, race.Skin.G, race.Skin.B, 255});
   const RGBA dark{40, 30, 30, 255};
@@ -147,10 +151,9 @@ ByteVector Face_Picture(const RaceLook& race, int variant) {
       if (variant == 2 && y > 60 && y < 64 && (x % 32) < 10) p = {120, 40, 40, 255};
     }
   }
-  img.Fill_Rect(52, 40, 60, 43, dark);
-  img.Fill_Rect(68, 40, 76, 43, dark);
-  img.Fill_Rect(54, 48, 58, 52, dark);
-  img.Fill_Rect(70, 48, 74, 52, dark);
+  // The brows just above the eyeballs (the head's own eyes), the mouth above the jaw.
+  img.Fill_Rect(52, 48, 60, 51, dark);
+  img.Fill_Rect(68, 48, 76, 51, dark);
   img.Fill_Rect(56, 80, 72, 83, {150, 60, 60, 255});
   return Encode_Targa(img, false);
 }

@@ -38,6 +38,14 @@ Q3DMesh Glowing(Q3DMesh mesh, const std::string& name, Q3DColor colour) {
   return m;
 }
 
+// A console's screen shines with its own light alone: the sector's lights that reach the bridge (the
+// sun, the fill, the camera's light) would wash its colour out to white.
+Q3DMesh Screen(Q3DMesh mesh, const std::string& name, Q3DColor colour) {
+  Q3DMesh m = Glowing(std::move(mesh), name, colour);
+  m.Materials[0].Diffuse = m.Materials[0].Ambient = {0, 0, 0};
+  return m;
+}
+
 // A camera bone looking along `forward` (a horizontal unit vector), tilted down by CAMERA_TILT: the
 // camera looks along its own -Z with +Y up.
 Quat Camera_Rotation(Vec3 forward) {
@@ -76,11 +84,11 @@ Q3DModel Bridge(const BridgeStyle& style, int* chair_pivot) {
   model.Add_Part(Glowing(frame, "window", {70, 78, 92}));
   // The main console before the chair with its screen strip, and a console with a screen on each side.
   model.Add_Part(Glowing(Make_Box({5, 0, 2}, {2, 8, 4}), "console", console));
-  model.Add_Part(Glowing(Make_Box({4.2f, 0, 4.1f}, {1.6f, 6, 0.2f}), "screen", {60, 200, 220}));
+  model.Add_Part(Screen(Make_Box({4.2f, 0, 4.1f}, {1.6f, 6, 0.2f}), "screen", {60, 200, 220}));
   model.Add_Part(Glowing(Make_Box({0, 8, 3}, {6, 2, 6}), "console_lt", console));
-  model.Add_Part(Glowing(Make_Box({0, 6.9f, 4.5f}, {4, 0.2f, 2}), "screen_lt", {220, 160, 60}));
+  model.Add_Part(Screen(Make_Box({0, 6.9f, 4.5f}, {4, 0.2f, 2}), "screen_lt", {220, 160, 60}));
   model.Add_Part(Glowing(Make_Box({0, -8, 3}, {6, 2, 6}), "console_rt", console));
-  model.Add_Part(Glowing(Make_Box({0, -6.9f, 4.5f}, {4, 0.2f, 2}), "screen_rt", {80, 220, 120}));
+  model.Add_Part(Screen(Make_Box({0, -6.9f, 4.5f}, {4, 0.2f, 2}), "screen_rt", {80, 220, 120}));
   // The pilot's chair turns (and slides forward) on main_chair; the pilot sits on it and the main
   // camera rides with it.
   *chair_pivot = model.Tree.Add("main_chair", 0);

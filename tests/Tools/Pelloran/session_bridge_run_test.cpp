@@ -100,6 +100,8 @@ bool Green(const uint8_t* p) { return p[0] < 140 && p[1] > 180 && p[2] < 170; }
 bool Hair(const uint8_t* p) { return p[0] < 50 && p[1] < 40 && p[2] < 30 && p[0] >= p[2]; }
 // The shirt the player's figure is given: a red, unlike the bridge's blue-grey walls behind the pilot.
 const Vector3 PILOT_SHIRT(0.9f, 0.15f, 0.1f);
+// The figure's hair, a dark brown, is what the camera behind the pilot sees of the head.
+const Vector3 PILOT_HAIR(0.08f, 0.05f, 0.03f);
 bool Red(const uint8_t* p) { return p[0] > 90 && p[1] < 70 && p[2] < 70; }
 
 class BridgeSessionRun : public sessiontest::SessionRun {
@@ -125,6 +127,8 @@ class BridgeSessionRun : public sessiontest::SessionRun {
         return sessionpeer::Built<AvatarDescPacketClass>([figure](AvatarDescPacketClass& m) {
           m.GameID = figure;
           m.AvatarDesc.shirt_primary_color = m.AvatarDesc.shirt_secondary_color = PILOT_SHIRT;
+          m.AvatarDesc.hair_num = 1;
+          m.AvatarDesc.hair_color = PILOT_HAIR;
         });
       }));
     }
