@@ -261,7 +261,7 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
   ASSERT_NE(client->Peek_Debug_Font(), nullptr);
   ASSERT_NE(client->Peek_Debug_Font()->Peek_Texture(), nullptr) << "the debug font \"font_med10.tga\" loaded";
   client->Set_Debug_Display_Mode(1);
-  Settle_Textures();
+  Simulate_Ms(100);  // frames drawn in the statistics mode (the shot settles the font's texture)
   const png::Image statistics = Screen_Shot("statistics");
   client->Set_Debug_Display_Mode(0);
   int red = 0;
