@@ -182,6 +182,36 @@ sessionpeer::ScriptMessage Galaxy_System(uint32_t id, uint32_t hash, const char*
   });
 }
 
+// A galaxy map message of its type with its data.
+sessionpeer::ScriptMessage Galaxy_Message(const char* what, int32_t type, std::vector<uint8_t> b) {
+  return sessionpeer::Send_Message(what, [type, b] {
+    return sessionpeer::Built<GalaxyMapPacketClass>([&b, type](GalaxyMapPacketClass& m) {
+      m.Type = type;
+      m.Size = int32_t(b.size());
+      m.Data.assign(b.begin(), b.end());
+    });
+  });
+}
+
+// A galaxy map record of one space sector of a system, at its offset from the system.
+sessionpeer::ScriptMessage Galaxy_Sector(uint32_t id, uint32_t hash, uint32_t system, const char* name, float x, float y) {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(id);
+  put(hash);
+  put(system);
+  b.insert(b.end(), name, name + std::strlen(name) + 1);
+  put(5);
+  for (float f : {x, y, 0.0f}) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    put(v);
+  }
+  return Galaxy_Message("galaxy sector", 5, b);
+}
+
 std::string Class_Name(PacketClass& packet) {
   int status = 0;
   char* name = abi::__cxa_demangle(typeid(packet).name(), nullptr, nullptr, &status);
@@ -512,11 +542,14 @@ void ClientEndToEnd::Play(bool udp) {
     EXPECT_EQ(Count(shot, -304, -176, -104, -232, Ink), 0) << "nothing under the four lines";
   }
 
-  // ---- the galaxy map's records ----
-  Send({Galaxy_System(0, 100, "Vessa")}, 500);
+  // ---- the galaxy map's records: a system with two sectors, both known ----
+  Send({Galaxy_System(0, 100, "Vessa"), Galaxy_Sector(1, 1001, 100, "Vessa Prime", 2.0f, -3.0f),
+        Galaxy_Sector(2, 1002, 100, "Vessa Reach", -2.0f, 1.0f), Galaxy_Message("known sectors", 2, {0x06})},
+       500);
   ClientGalaxyMapClass* map = As_Client_Galaxy_Map(client->Peek_Galaxy_Map());
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->Get_Systems().size(), 1u);
+  EXPECT_EQ(map->Get_Sectors().size(), 2u);
 
   // ---- the PDA: its keys open the star map, switch it to the galaxy map, and close it ----
   auto* pda = As_PDA(client->Peek_PDA());
