@@ -317,6 +317,8 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     EXPECT_GT(Count(shot, 220, 232, 312, 144, Face), 3000) << room << ": the speaker's frame in the top right corner";
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  // A system's additive glow in its gold over the map's dark blue.
+  static bool Glow(const uint8_t* p) { return p[0] > 60 && p[0] > p[2] + 30; }
   static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
   // The sample laser's icon: a strong red.
   static bool Icon_Red(const uint8_t* p) { return p[0] > 170 && p[1] < 120 && p[2] < 110; }
@@ -575,8 +577,13 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_GALAXY));
   {
     const png::Image shot = Screen("e2e_05_galaxy_map");
-    // The galaxy's one system named in gold across the middle; the star map's blue is gone.
-    EXPECT_GT(Count(shot, -68, -16, 72, -56, Gold), 200) << "the system's name";
+    // The galaxy's one system: its glow in its gold between its two sectors, its name in gold under it,
+    // in letters of the large font's size; the star map's blue is gone.
+    EXPECT_GT(Count(shot, -16, 4, 16, -20, Glow), 300) << "the system's glow";
+    const int name = Count(shot, -40, -40, 40, -64, Gold);
+    EXPECT_GT(name, 100) << "the system's name";
+    EXPECT_LT(name, Count(shot, -40, -40, 40, -64, [](const uint8_t*) { return true; }) / 4) << "the name is letters, not a blur";
+    EXPECT_EQ(Count(shot, -180, 60, 180, 20, Gold) + Count(shot, -180, -60, 180, -100, Gold), 0) << "nothing of the name far from it";
     EXPECT_LT(Count(shot, -180, 100, 180, -100, Map_Blue), 5000) << "no star map behind it";
   }
   ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
