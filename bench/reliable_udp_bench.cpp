@@ -135,19 +135,20 @@ void Cord_Round_Trip(benchmark::State& state) {
   const int bytes = static_cast<int>(state.range(0));
   const std::vector<uint8_t> m = Message(bytes, 2);
   CordPair pair;
+  // Both ends take their turns while a message travels, as ENet's service calls do: a message of
+  // several pieces needs the receiver's acknowledgements to open the sender's window (it starts at
+  // one piece), so a receiver that never sent any would leave the sender waiting for ever.
   for (auto _ : state) {
     pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
     int got = 0;
     while (got == 0) {
-      pair.Client->pump(cord::Now_Ms());
-      CordPair::Deliver(pair.ServerSocket, *pair.Server);
+      pair.Turn();
       got = pair.Read(*pair.Server, bytes);
     }
     pair.Server->write(pair.ServerChannel, bytes, m.data(), 0);
     got = 0;
     while (got == 0) {
-      pair.Server->pump(cord::Now_Ms());
-      CordPair::Deliver(pair.ClientSocket, *pair.Client);
+      pair.Turn();
       got = pair.Read(*pair.Client, bytes);
     }
   }
