@@ -22,11 +22,14 @@ constexpr std::array<uint8_t, 256> IDENTITY = [] {
 RC4Class::RC4Class() { Set_Identity(); }
 
 // The key stream is as secret as the key: nothing of it stays in memory after the object.
+// The wipe is one block clear that the compiler must keep: the empty assembly statement reads the
+// cleared bytes, so the stores cannot be dropped as dead (a byte-wise volatile loop cost as much as
+// the key schedule of a short key).
 RC4Class::~RC4Class() {
-  volatile uint8_t* p = Permutation;
-  for (size_t i = 0; i < sizeof(Permutation); ++i) p[i] = 0;
+  std::memset(Permutation, 0, sizeof(Permutation));
   I = 0;
   J = 0;
+  asm volatile("" : : "r"(Permutation), "r"(this) : "memory");
 }
 
 void RC4Class::Set_Identity() {

@@ -21,7 +21,11 @@
 // render target's, so that copies and sampling keep the device's layout); drawing straight into the
 // window instead would leave the presented frame nowhere once the next frame starts, unless copied
 // out, which costs the same. On the software rasteriser that copy is a drawn quad of 800 x 600
-// pixels, not a memory copy: it is the whole of the shown case's gap.
+// pixels, not a memory copy: it is the whole of the shown case's gap. Plain_GL_Frame/2 and /3 show
+// it: plain OpenGL keeping its presented frame the same way (drawn into a framebuffer object of its
+// own, then copied into the shown window, turned upright or as it lies) costs what the device costs.
+// Run the cases one per process (--benchmark_filter) for the cleanest figures: in one process the
+// software rasteriser's state left by the cases before makes the shown cases vary.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -218,7 +222,8 @@ void Plain_GL_Frame(benchmark::State& state) {
     return;
   }
   Set_Window_Framebuffer_Attributes();
-  const Uint32 shown = state.range(0) == 1 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  const Uint32 shown = state.range(0) >= 1 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  bool copied_failed = false;
   SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL | shown);
   SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
   if (!ctx) {
@@ -281,8 +286,32 @@ void Plain_GL_Frame(benchmark::State& state) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glViewport(0, 0, kW, kH);
+  // Arguments 2 and 3: the frame is drawn into a framebuffer object of its own (colour texture,
+  // depth and stencil buffer) and copied into the shown window at the end, turned upright (2) or as
+  // it lies (3), so that the presented frame stays apart from the next one, as the device keeps it.
+  const bool copied = state.range(0) >= 2;
+  const bool upright = state.range(0) == 2;
+  GLuint target_fb = 0, target_colour = 0, target_depth = 0;
+  if (copied) {
+    glGenTextures(1, &target_colour);
+    glBindTexture(GL_TEXTURE_2D, target_colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glGenRenderbuffers(1, &target_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, target_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kW, kH);
+    glGenFramebuffers(1, &target_fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      state.SkipWithError("no framebuffer object");
+      copied_failed = true;
+    }
+  }
   float frame = 0;
   auto draw_frame = [&] {
+    if (copied) glBindFramebuffer(GL_FRAMEBUFFER, target_fb);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (int i = 0; i < kDraws; ++i) {
       float w[16];
@@ -297,13 +326,24 @@ void Plain_GL_Frame(benchmark::State& state) {
       glEnableVertexAttribArray(2);
       glDrawRangeElements(GL_TRIANGLES, 0, GLuint(vtx.size() - 1), kTrisPerDraw * 3, GL_UNSIGNED_SHORT, nullptr);
     }
+    if (copied) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fb);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, kW, kH, 0, upright ? kH : 0, kW, upright ? 0 : kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     SDL_GL_SwapWindow(win);
     glFinish();
     frame += 1;
   };
-  draw_frame();  // warm-up, as on the device side
-  for (auto _ : state) draw_frame();
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  if (!copied_failed) {
+    draw_frame();  // warm-up, as on the device side
+    for (auto _ : state) draw_frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (target_fb != 0) glDeleteFramebuffers(1, &target_fb);
+  if (target_depth != 0) glDeleteRenderbuffers(1, &target_depth);
+  if (target_colour != 0) glDeleteTextures(1, &target_colour);
   glDeleteBuffers(2, bufs);
   glDeleteTextures(1, &tex);
   glDeleteProgram(prog);
@@ -311,13 +351,15 @@ void Plain_GL_Frame(benchmark::State& state) {
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(Plain_GL_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Plain_GL_Frame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return peer_ratio::Run_With_Ratios(argc, argv,
                                      {{"hidden window", "Device_Frame/0", "Plain_GL_Frame/0"},
-                                      {"shown window", "Device_Frame/1", "Plain_GL_Frame/1"}},
+                                      {"shown window", "Device_Frame/1", "Plain_GL_Frame/1"},
+                                      {"shown, plain copies upright", "Device_Frame/1", "Plain_GL_Frame/2"},
+                                      {"shown, plain copies as is", "Device_Frame/1", "Plain_GL_Frame/3"}},
                                      "plain OpenGL");
 }

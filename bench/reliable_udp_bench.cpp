@@ -135,21 +135,25 @@ void Cord_Round_Trip(benchmark::State& state) {
   const int bytes = static_cast<int>(state.range(0));
   const std::vector<uint8_t> m = Message(bytes, 2);
   CordPair pair;
+  // While a message has not come whole, the receiving end takes its turn too, as ENet's receiving
+  // host does in its service calls: a message of several pieces needs the receiver's
+  // acknowledgements to open the sender's window (it starts at one piece), so a receiver that never
+  // sent any would leave the sender waiting for ever. A message that comes at once is answered with
+  // the acknowledgement riding on the answer, as before.
+  auto travel = [&pair, bytes](CordCon& from, UDPSocketClass& to_socket, CordCon& to, UDPSocketClass& back_socket) {
+    for (;;) {
+      from.pump(cord::Now_Ms());
+      CordPair::Deliver(to_socket, to);
+      if (pair.Read(to, bytes) > 0) return;
+      to.pump(cord::Now_Ms());
+      CordPair::Deliver(back_socket, from);
+    }
+  };
   for (auto _ : state) {
     pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
-    int got = 0;
-    while (got == 0) {
-      pair.Client->pump(cord::Now_Ms());
-      CordPair::Deliver(pair.ServerSocket, *pair.Server);
-      got = pair.Read(*pair.Server, bytes);
-    }
+    travel(*pair.Client, pair.ServerSocket, *pair.Server, pair.ClientSocket);
     pair.Server->write(pair.ServerChannel, bytes, m.data(), 0);
-    got = 0;
-    while (got == 0) {
-      pair.Server->pump(cord::Now_Ms());
-      CordPair::Deliver(pair.ClientSocket, *pair.Client);
-      got = pair.Read(*pair.Client, bytes);
-    }
+    travel(*pair.Server, pair.ClientSocket, *pair.Client, pair.ServerSocket);
   }
 }
 
