@@ -114,7 +114,11 @@ MessageBoxLayout Lay_Out_Message_Box(const char* text, int width, int height) {
     const size_t kept = most_lines - 1;
     const size_t left_out = lines.size() - kept;
     lines.resize(kept);
-    lines.push_back("(" + std::to_string(left_out) + " more lines not shown)");
+    // Appended in steps: g++ 12 warns falsely (-Wrestrict) on a one-character literal plus a string.
+    std::string note(1, '(');
+    note += std::to_string(left_out);
+    note += " more lines not shown)";
+    lines.push_back(std::move(note));
   }
 
   MessageBoxLayout layout;
