@@ -35,6 +35,8 @@ class IntroductionInterface : public InterfaceClass {
   bool Handle_Command(uint32_t command) override;
 
   bool Is_Busy() const;
+  // While busy the screen steps its narrator and banner on their own.
+  bool Is_Animating() const override { return Is_Busy(); }
   bool Is_Busy(int flag) const { return flag >= 0 && flag < BUSY_COUNT && Busy[flag]; }
   bool Is_Narrator_Leaving() const { return NarratorLeaving; }
 

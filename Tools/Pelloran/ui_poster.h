@@ -87,6 +87,8 @@ class PosterInterface : public InterfaceClass {
   // ---- probe ----
   bool Are_Buttons_On() const { return ButtonsOn; }
   bool Is_Picture_Requested() const { return PictureRequested; }
+  // A picture asked for is drawn and written over the next frames.
+  bool Is_Animating() const override { return PictureRequested; }
   bool Are_Buttons_Hidden() const { return ButtonsHidden; }
   bool Is_Editing_Heading() const { return EditingHeading; }
   const std::string& Get_Last_Picture() const { return LastPicture; }

@@ -19,6 +19,7 @@
 #include "engine/core/rinfo.h"
 #include "engine/core/scene.h"
 #include "engine/core/sortlist.h"
+#include "engine/core/still_frame.h"
 #include "engine/device/draw2d.h"
 #include "engine/device/font3d.h"
 #include "engine/device/dx8indexbuffer.h"
@@ -182,12 +183,25 @@ int QF3D::Reset_Device() { return DX8Wrapper::Reset_Device() ? QF3D_ERROR_OK : Q
 // ---------------------------------------------------------------------------------------------
 // Frame cycle.
 
+namespace {
+
+// The time the picture stood still (frames synced but not drawn), which the textures do not age by.
+uint32_t StillSpell = 0;
+uint32_t Texture_Clock() { return QF3D::Get_Sync_Time() - StillSpell; }
+
+}  // namespace
+
 void QF3D::Sync(uint32_t time_ms) {
   PreviousSyncTime = SyncTime;
   SyncTime = time_ms;
   TextureMapperClass::Set_Sync_Time(time_ms);
-  // Textures age and drop out on the engine clock.
-  TextureClass::Set_Clock(&QF3D::Get_Sync_Time);
+  // Textures age and drop out on the engine clock, while frames are drawn.
+  TextureClass::Set_Clock(&Texture_Clock);
+}
+
+void QF3D_Sync_Still(uint32_t time_ms) {
+  StillSpell += time_ms - QF3D::Get_Sync_Time();
+  QF3D::Sync(time_ms);
 }
 
 int QF3D::Begin_Render(bool clear, bool clear_z_stencil, const Vector3& color, void (*network_callback)()) {

@@ -10,6 +10,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/qf3d_hooks.h"
+#include "engine/device/frame_motion.h"
 #include "engine/core/scene.h"
 #include "engine/math/castresult.h"
 #include "platform/kernel/byte_order.h"
@@ -86,12 +87,14 @@ void RenderObjClass::Refresh_Transform() {
 }
 
 void RenderObjClass::Set_Transform(const Matrix3x4& m) {
+  if (!(m == Transform)) FrameMotionClass::Note();  // an object that moves changes the picture
   Transform = m;
   IsTransformIdentity = m == Matrix3x4::Identity;
   Invalidate_Cached_Bounding_Volumes();
 }
 
 void RenderObjClass::Set_Position(const Vector3& position) {
+  if (!(position == Transform.Get_Translation())) FrameMotionClass::Note();
   Transform.Set_Translation(position);
   IsTransformIdentity = Transform == Matrix3x4::Identity;
   Invalidate_Cached_Bounding_Volumes();

@@ -11,6 +11,7 @@
 #include "engine/core/rendobj.h"
 #include "engine/core/rinfo.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/frame_motion.h"
 #include "engine/math/colltest.h"
 #include "platform/kernel/byte_order.h"
 
@@ -32,16 +33,19 @@ SceneClass::~SceneClass() {
   }
 }
 
+// An object that comes into a scene or leaves it changes the picture.
 void SceneClass::Add_Render_Object(RenderObjClass* obj) {
   if (REPORT_IF(obj == nullptr)) return;
   obj->Notify_Added(this);
   if (RenderList.Add(obj)) obj->Add_Ref();
+  FrameMotionClass::Note();
 }
 
 void SceneClass::Remove_Render_Object(RenderObjClass* obj) {
   if (REPORT_IF(obj == nullptr)) return;
   obj->Notify_Removed(this);
   if (RenderList.Remove(obj)) obj->Release_Ref();
+  FrameMotionClass::Note();
 }
 
 void SceneClass::Remove_All_Render_Objects() {

@@ -8,6 +8,7 @@
 #include "Qflib/random.h"
 #include "base/report/debug_report.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/frame_motion.h"
 #include "engine/math/qfmath.h"
 
 namespace {
@@ -41,6 +42,8 @@ void TextureMapperClass::Apply_Matrix(const Matrix4& m, DWORD source, DWORD flag
 }
 
 float TextureMapperClass::Step_Clock(uint32_t& last) {
+  // A texture that moves on the clock keeps the picture changing.
+  FrameMotionClass::Note();
   const uint32_t now = SyncTime;
   const float elapsed = float(now - last);
   last = now;

@@ -10,6 +10,7 @@
 #include "engine/core/boxobj.h"
 #include "engine/core/camera.h"
 #include "engine/core/rinfo.h"
+#include "engine/device/frame_motion.h"
 #include "engine/models/hmdldef.h"
 #include "engine/models/htree.h"
 #include "engine/models/model_chunks.h"
@@ -745,6 +746,7 @@ void HLODClass::Scale(float factor) {
 }
 
 void HLODClass::Set_Hidden(bool on) {
+  if (Is_Hidden() != on) FrameMotionClass::Note();  // shown or hidden, the picture changes
   for (const HLODModelEntry& e : AggregateList.Models)
     if (e.Model->Class_ID() == CLASSID_PARTICLEEMITTER) e.Model->Set_Hidden(on);
   AnimatedHierarchyClass::Set_Hidden(on);

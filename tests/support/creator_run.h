@@ -39,6 +39,7 @@ class DriverTask : public TaskClass {
  public:
   uint32_t StepMs = 20;
   int Budget = 600;  // frames a single step may wait
+  int32_t Interval = 0;  // between two runs (0: every cycle)
   std::vector<Step> Script;
   size_t Next = 0;
   int Waited = 0;
@@ -48,6 +49,7 @@ class DriverTask : public TaskClass {
   // A fixture's own step of every frame, before the test's (which a test sets freely).
   std::function<void()> Fixture_Frame;
 
+  int32_t Get_Interval() override { return Interval; }
   void Run() override {
     plat::Advance_Manual_Clock(StepMs);
     ++Frames;

@@ -7,6 +7,7 @@
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/figures/env_map_manager.h"
 #include "app/Client/interface/software_mouse.h"
+#include "app/input/input.h"
 #include "base/report/debug_report.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound_effect.h"
@@ -15,6 +16,8 @@
 #include "engine/core/dazzle.h"
 #include "engine/core/light.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/frame_motion.h"
+#include "engine/device/textureloader.h"
 #include "engine/models/predlod.h"
 #include "engine/core/scene.h"
 #include "engine/mesh/dx8renderer.h"
@@ -326,11 +329,62 @@ void CharacterViewClass::Place_Main_Camera() {
   MainCamera->Set_Transform(Main_Camera_Transform(bone, CameraAngles, CameraOffset));
 }
 
-void CharacterViewClass::Render(bool clear_color) {
+void CharacterViewClass::Update_Sound() {
   if (!Initialised) return;
   Play_Narrator_Lines();
   if (MainCamera != nullptr) Set_Sound_Listener_Transform(MainCamera->Get_Transform());
   if (QFAudioClass* audio = SoundLibraryClass::Get_Audio()) audio->On_Frame_Update(0);
+}
+
+bool CharacterViewClass::Is_Animating() const {
+  for (RenderObjClass* figure : {PlayerAvatar, NarratorAvatar, ClassAvatars[0], ClassAvatars[1]})
+    if (figure != nullptr) return true;
+  if (ViewRObjs[4] != nullptr) return true;  // the platform turns
+  for (int type = 0; type < VIEW_OBJECT_COUNT; ++type) {
+    const SceneAnim& slot = SceneAnims[type];
+    if (slot.Anim == nullptr || ViewRObjs[type] == nullptr) continue;
+    const int count = slot.Anim->Get_Frame_Count();
+    // Held: the object loops it; playing: until it stands on its last frame.
+    if (slot.Held ? count > 1 : slot.Frame >= 0.0f && slot.Frame < float(count - 1)) return true;
+  }
+  if (ViewRObjs[3] != nullptr && !(Blend_Backdrop_Color(BackdropColor, BackdropTarget) == BackdropColor)) return true;
+  // A texture drawn from its thumbnail is replaced when its file is read.
+  if (TextureLoader::Get_Background_Queue_Count() > 0 || TextureLoader::Get_Finished_Queue_Count() > 0) return true;
+  return Interface != nullptr && Interface->Is_Animating();
+}
+
+bool CharacterViewClass::Is_Frame_Wanted(uint32_t now_ms) {
+  bool change = InputNoted || !ChangeSeen;
+  InputNoted = false;
+  float x = 0.0f, y = 0.0f;
+  Input_Get_Mouse_Position(x, y);
+  if (x != LastMouseX || y != LastMouseY) {
+    LastMouseX = x;
+    LastMouseY = y;
+    change = true;
+  }
+  InputEvent waiting;
+  if (Input_Peek_Event(waiting)) change = true;
+  // Held buttons and keys drive the screens (a held turn button, a drag).
+  for (int vk = 1; vk < 256 && !change; ++vk) change = Input_Is_Key_Down(vk);
+  if (Interface != SeenInterface || Mode != SeenMode) {
+    SeenInterface = Interface;
+    SeenMode = Mode;
+    change = true;
+  }
+  if (change) {
+    LastChangeMs = now_ms;
+    ChangeSeen = true;
+  }
+  // What moves is drawn while it moves; after input or a new screen the frames go on for a while, for
+  // what a screen changes in answer without telling (a button's light, a material's colour).
+  const bool moving = FrameMotionClass::Take();
+  return moving || Is_Animating() || now_ms - LastChangeMs < STILL_SETTLE_MS;
+}
+
+void CharacterViewClass::Render(bool clear_color) {
+  if (!Initialised) return;
+  Update_Sound();
 
   const float dt = float(QF3D::Get_Frame_Time()) / 1000.0f;
   PlatformAngle += PLATFORM_RATE * dt;

@@ -170,6 +170,24 @@ class CharacterViewClass : public UIViewClass {
   static int& Preset_Cursor();
   static const char* const* Preset_Names();
 
+  // ---- still pictures ----
+  // Whether the next frame would show anything new: something on the stage animates (Is_Animating),
+  // anything moved on the last frame or since (FrameMotionClass: a text effect, a moving texture, an
+  // object shown, hidden, moved, added or removed), or within STILL_SETTLE_MS of input (Note_Input,
+  // waiting input, a move of the mouse, a held button or key) or of a change of screen. A frame that
+  // is not wanted need not be drawn: the picture on the screen is the same.
+  bool Is_Frame_Wanted(uint32_t now_ms);
+  // True while the stage moves by itself: a figure (they breathe and blink), the turning platform, a
+  // scene animation under way or looping, the backdrop's colour blend, a texture still loading, or a
+  // screen that says it animates (InterfaceClass::Is_Animating).
+  virtual bool Is_Animating() const;
+  // The task took an input event this cycle.
+  void Note_Input() { InputNoted = true; }
+  // The sound step of every frame cycle, drawn or not: the narrator's next line, the listener, the
+  // audio's frame update.
+  void Update_Sound();
+  static constexpr uint32_t STILL_SETTLE_MS = 1000;
+
   // ---- quit question ----
   void Ask_Quit();
   // True when the box was answered "no" (once).
@@ -253,6 +271,13 @@ class CharacterViewClass : public UIViewClass {
   Vector3 BackdropTarget{0, 0, 0};
   std::deque<std::string> NarratorLines;
   bool Initialised = false;
+  // What the last frame decision saw.
+  bool InputNoted = false;
+  bool ChangeSeen = false;
+  uint32_t LastChangeMs = 0;
+  float LastMouseX = -1.0f, LastMouseY = -1.0f;
+  const InterfaceClass* SeenInterface = nullptr;
+  int SeenMode = -1;
 };
 
 // The arithmetic of a scene-animation step, shared with the tests: the next frame of a playing animation

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "Qflib/profile.h"
 #include "app/Client/interface/font32bit.h"
@@ -81,7 +82,7 @@ void FontSys::Init_State(RenderObjClass* owner) {
   MouseOverEnabled = true;
   Select_Font(0);
   Set_Underline(Entry.Underline);
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Resolve_Effects() {
@@ -166,7 +167,7 @@ void FontSys::Measure() {
   WindowTop = 0;
   WindowRight = TextWidth;
   WindowBottom = TextHeight;
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Rerender_Shown() {
@@ -196,7 +197,7 @@ void FontSys::Change_Text(const char* text, int mode) {
     Measure();
     CurrentPosition.x = BasePosition.x;
     ScrollOffset = 0.0f;
-    BuiltFlag = false;
+    Mark_Changed();
   } else {
     Complete = false;
     Pending = str;
@@ -245,12 +246,12 @@ void FontSys::Use_Alt_Font(int index) {
   AltFontIndex = std::clamp(index, 0, 1);
   Select_Font(AltFontIndex);
   Rerender_Shown();
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Use_Alt_Color(int flag) {
   const int value = flag ? 1 : 0;
-  if (value != AltColorFlag) BuiltFlag = false;
+  if (value != AltColorFlag) Mark_Changed();
   AltColorFlag = value;
 }
 
@@ -263,17 +264,17 @@ void FontSys::Restart_Effects(int phase) {
   Update_Attachment();
   WindowLeft = 0, WindowRight = TextWidth, WindowTop = 0, WindowBottom = TextHeight;
   Complete = false;
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Set_Clip_Rect(int left, int top, int right, int bottom) {
   ClipLeft = left, ClipTop = top, ClipRight = right, ClipBottom = bottom;
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Set_Glyph_Scale(float factor) {
   GlyphScale = factor;
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Set_Size_Limits(float x, float y) {
@@ -287,7 +288,7 @@ void FontSys::Set_Underline(bool on) {
     if (Font != nullptr) Font->Set_Spacing(DefaultSpacing);
     UnderlineTexture.Set_Text(Font, "_", 0);
   }
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Set_Effect_Hold(bool on) {
@@ -324,6 +325,7 @@ void FontSys::Suppress(bool flag) {
 }
 
 void FontSys::Set_Hidden(bool on) {
+  if (ShownFlag == on) Mark_Changed();  // shown or hidden
   ShownFlag = !on;
   Set_Visible(!on);
 }
@@ -342,7 +344,7 @@ void FontSys::Update_Attachment() {
   ClipTop = std::clamp(static_cast<int>(c.y + e.y - Entry.BoxOffset.y), -240, 240);
   ClipBottom = std::clamp(static_cast<int>(c.y - e.y + Entry.BoxOffset.y), -240, 240);
   AttachState = ATTACHED;
-  BuiltFlag = false;
+  Mark_Changed();
   object->Release_Ref();
 }
 
@@ -395,19 +397,99 @@ void FontSys::Update_Timers(bool& visible_now) {
   ++FrameCounter;
 }
 
+namespace {
+
+// Effects that change the look as time goes on, however long they have run.
+bool Moves_On_Clock(const TextEffectClass* effect, bool complete) {
+  if (effect == nullptr) return false;
+  switch (effect->EffectType) {
+    case FontSys::PULSE:
+    case FontSys::BLINK:
+    case FontSys::CYCLE:
+    case FontSys::SHAKE:
+    case FontSys::STAY:  // moves the text to its next phase when its time comes
+      return true;
+    case FontSys::ROTATE:
+      return effect->Initial == effect->Intensity;  // turns for ever
+    case FontSys::RANDLETTER:  // draws new random letters each frame until it is done
+    case FontSys::LETTER:
+    case FontSys::WIPE:
+    case FontSys::SCROLL:
+    case FontSys::MOVE:
+    case FontSys::SCALE:
+    case FontSys::FADE:
+    case FontSys::STRETCH:
+      return !complete;  // may step slower than the frames come, until it reaches its end
+    default:
+      return false;
+  }
+}
+
+// Drawn frames a look must stay the same before the text counts as at rest: the holds that bring an
+// effect's property back once the effect stops run out within two frames.
+constexpr int REST_FRAMES = 4;
+
+void Mix(uint64_t& key, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t n = 0; n < size; ++n) key = (key ^ bytes[n]) * 1099511628211ull;
+}
+
+template <class T>
+void Mix_Value(uint64_t& key, const T& value) {
+  Mix(key, &value, sizeof(value));
+}
+
+}  // namespace
+
+uint64_t FontSys::Look_Key() const {
+  uint64_t key = 14695981039346656037ull;
+  for (const TextQuadClass& quad : Quads) {
+    for (const TextVertexClass& v : quad.Vertex) {
+      for (float f : {v.X, v.Y, v.Z, v.U, v.V}) Mix_Value(key, f);
+      Mix_Value(key, v.Color);
+    }
+    Mix_Value(key, quad.Texture);
+  }
+  for (float f : {Anchor.x, Anchor.y, Anchor.z}) Mix_Value(key, f);
+  Mix_Value(key, Quads.size());
+  const int flags[] = {Phase, ShownFlag, Is_Hidden(), DoubleDraw, ShadowX, ShadowY, AltFontIndex, AltColorFlag};
+  Mix(key, flags, sizeof(flags));
+  Mix_Value(key, TextTexture.Peek_Font());
+  if (const char* text = TextTexture.Peek_String()) Mix(key, text, std::strlen(text));
+  return key;
+}
+
+bool FontSys::Is_Moving() const {
+  if (WaitingToShow || ClockEffect || RemainingEffect > 0) return true;
+  for (int timer : TriggerTimers)
+    if (timer > 0) return true;
+  return SameLookFrames < REST_FRAMES;
+}
+
 void FontSys::Update_Text(bool per_frame) {
+  // Changes made here belong to the frame being drawn: the look key below tells whether they moved it.
+  struct UpdatingScope {
+    bool Was = Updating;
+    UpdatingScope() { Updating = true; }
+    ~UpdatingScope() { Updating = Was; }
+  } updating;
   Vector3 anchor(0, 0, 0);
   if (per_frame) {
     ProfileScopeClass scope("FontSys::Update_Text");
     DoubleDraw = false;
     bool visible_now = true;
     Update_Timers(visible_now);
-    if (!visible_now) return;
+    WaitingToShow = !visible_now && ShownFlag;
+    if (!visible_now) {
+      if (WaitingToShow) FrameMotionClass::Note();  // it appears when its delay has passed
+      return;
+    }
+    ClockEffect = false;
     if (PositionDirty) {
       PositionDirty = false;
       Update_Attachment();
     }
-    if (LineNumber > 0) BuiltFlag = false;
+    if (LineNumber > 0) Mark_Changed();
     // The anchor is the translation the quads are drawn with (the object's own transform stays where
     // its owner put it, so the anchor never feeds back into the next frame's position).
     anchor = Get_Text_Rect();
@@ -423,10 +505,12 @@ void FontSys::Update_Text(bool per_frame) {
       }
     }
     for (int s = 0; s < MAX_EFFECTS; ++s) {
-      if (Is_Mouse_Over() && AlphaFactor >= 0.5f) Apply_Effect(Effects[LIST_OVER][s]);
-      if (Is_Clicked()) Apply_Effect(Effects[LIST_CLICK][s]);
-      if (TriggerTimers[s] > 0) Apply_Effect(Effects[LIST_TRIGGERED][s]);
-      if (Phase >= 0 && Phase <= 2) Apply_Effect(Effects[Phase][s]);
+      const TextEffectClass* applied[4] = {};
+      if (Is_Mouse_Over() && AlphaFactor >= 0.5f) Apply_Effect(applied[0] = Effects[LIST_OVER][s]);
+      if (Is_Clicked()) Apply_Effect(applied[1] = Effects[LIST_CLICK][s]);
+      if (TriggerTimers[s] > 0) Apply_Effect(applied[2] = Effects[LIST_TRIGGERED][s]);
+      if (Phase >= 0 && Phase <= 2) Apply_Effect(applied[3] = Effects[Phase][s]);
+      for (const TextEffectClass* effect : applied) ClockEffect = ClockEffect || Moves_On_Clock(effect, Complete);
     }
     const int frame = static_cast<int>(QF3D::Get_Frame_Time());
     if (EffectHold) {
@@ -440,8 +524,18 @@ void FontSys::Update_Text(bool per_frame) {
   }
   Anchor = anchor;
   for (int c = 0; c < 4; ++c)
-    if (Current[c] != Target[c]) BuiltFlag = false;
+    if (Current[c] != Target[c]) Mark_Changed();
   Build_Geometry(anchor);
+  if (per_frame) {
+    const uint64_t look = Look_Key();
+    if (look != LastLook) {
+      LastLook = look;
+      SameLookFrames = 0;
+    } else if (SameLookFrames < REST_FRAMES) {
+      ++SameLookFrames;
+    }
+    if (Is_Moving()) FrameMotionClass::Note();
+  }
 }
 
 void FontSys::Render(RenderContextClass& /*context*/) {
@@ -497,14 +591,14 @@ void FontSys::Set_Transform(const Matrix3x4& m) {
   RenderObjClass::Set_Transform(m);
   PositionDirty = true;
   const Vector3 t = m.Get_Translation();
-  if (t.x != LastTranslation.x || t.y != LastTranslation.y || t.z != LastTranslation.z) BuiltFlag = false;
+  if (t.x != LastTranslation.x || t.y != LastTranslation.y || t.z != LastTranslation.z) Mark_Changed();
   LastTranslation = t;
 }
 
 void FontSys::Set_Position(const Vector3& position) {
   RenderObjClass::Set_Position(position);
   PositionDirty = true;
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Get_Local_Bounding_Box(AlignedBoxClass& box) const {

@@ -24,6 +24,7 @@
 #include "app/Client/interface/font_texture.h"
 #include "app/Client/interface/text_entry.h"
 #include "engine/core/rendobj.h"
+#include "engine/device/frame_motion.h"
 #include "engine/math/vector3.h"
 
 class FontSys;
@@ -113,6 +114,11 @@ class FontSys : public RenderObjClass {
   void Remove_And_Release();
   // The per-frame update (clocks, anchor, effects) when per_frame is set, then the rebuild check.
   void Update_Text(bool per_frame);
+  // True while the text's look may still change by itself: it waits to show, an effect of its lists
+  // moves on the clock (pulse, blink, cycle, shake, a turning that never ends, a timed stay, an effect
+  // that has not reached its end), or its look changed within the last few drawn frames. The per-frame
+  // update tells the frame's motion (FrameMotionClass) while it is so.
+  bool Is_Moving() const;
   uint32_t Get_Blend_Shader() const;
 
   // ---- effect step (text_effects.cpp) ----
@@ -134,13 +140,13 @@ class FontSys : public RenderObjClass {
   void Set_Base_Position(const Vector3& p) {
     BasePosition = p;
     CurrentPosition = p;
-    BuiltFlag = false;
+    Mark_Changed();
   }
   // Vertical (JUSTIFY_TOP, JUSTIFY_BOTTOM) and horizontal (JUSTIFY_LEFT, JUSTIFY_RIGHT) justification.
   void Set_Justify(int vertical, int horizontal) {
     Entry.Justify[0] = vertical;
     Entry.Justify[1] = horizontal;
-    BuiltFlag = false;
+    Mark_Changed();
   }
   void Set_Absolute_Position(bool on, const Vector3& anchor = Vector3(0, 0, 0)) {
     AbsolutePosition = on;
@@ -171,7 +177,7 @@ class FontSys : public RenderObjClass {
   float Get_Alpha_Factor() const { return AlphaFactor; }
   void Set_Alpha_Factor(float factor) {
     AlphaFactor = factor;
-    BuiltFlag = false;
+    Mark_Changed();
   }
   const Vector3& Get_Current_Position() const { return CurrentPosition; }
   const Vector3& Get_Base_Position() const { return BasePosition; }
@@ -248,6 +254,18 @@ class FontSys : public RenderObjClass {
   bool EffectHold = false;
   bool PositionDirty = true;
   bool BuiltFlag = false;
+  // A change of the look: the quads are built anew at the next draw; made between two frames it tells
+  // the frame's motion, so that a still screen shows it.
+  void Mark_Changed() {
+    BuiltFlag = false;
+    if (!Updating) FrameMotionClass::Note();
+  }
+  static inline bool Updating = false;  // inside a text's per-frame update
+  uint64_t Look_Key() const;
+  uint64_t LastLook = 0;
+  int SameLookFrames = 0;
+  bool WaitingToShow = false;  // the last per-frame update found the text waiting for its delay
+  bool ClockEffect = false;    // an effect applied in the last per-frame update moves on the clock
   bool AbsolutePosition = false;
   bool SceneSpace = false;
   bool Complete = false;

@@ -32,6 +32,9 @@ class FontTextureClass {
   bool Set_Text(Font32BitClass* font, const char* str, int rows);
 
   TextureClass* Peek_Texture() const { return Texture; }
+  // The string and font of the last render (null before the first).
+  const char* Peek_String() const { return String; }
+  const Font32BitClass* Peek_Font() const { return Font; }
   int Get_Side() const { return Side; }
   // The string's width and height in pixels of the last render.
   int Get_Text_Width() const { return TextWidth; }

@@ -18,6 +18,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/device/frame_motion.h"
 #include "engine/math/sphere.h"
 
 namespace {
@@ -474,7 +475,10 @@ void GadgetClass::Update_Flash() {
     if (object != nullptr) Start_Flashing(false);
     return;
   }
-  if (level >= 0.0f) Flash->Level = level;
+  if (level >= 0.0f && level != Flash->Level) {
+    Flash->Level = level;
+    FrameMotionClass::Note();  // the flash pulses
+  }
   if (Flash->Marker && Flash->Clone != nullptr) {
     const SphereClass& bounds = Flash->Clone->Get_Bounding_Sphere();
     Flash->Marker->Update({bounds.Center.x, bounds.Center.y, bounds.Center.z, bounds.Radius});

@@ -90,6 +90,10 @@ class InterfaceClass : public GClass, public RefCountedClass {
   virtual void Think() {}
   virtual void Think_Inactive() {}
   virtual bool Handle_Command(uint32_t /*command*/) { return false; }
+  // True while the screen changes by itself in ways its objects and texts do not tell (the engine
+  // notes moving textures, text effects and objects shown, moved, added or removed): a screen whose
+  // Think steps something on a timer that no object shows yet answers true meanwhile.
+  virtual bool Is_Animating() const { return false; }
   virtual int On_Broadcast(int /*value*/) { return 0; }
   virtual void Add_Control_Keys(ControlKeysManager* /*manager*/) {}
   virtual void Remove_Control_Keys(ControlKeysManager* /*manager*/) {}

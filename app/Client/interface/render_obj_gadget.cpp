@@ -5,6 +5,7 @@
 #include "app/shared/ro_funcs.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/device/frame_motion.h"
 #include "engine/math/aabox.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
@@ -94,6 +95,7 @@ void RenderObjGadgetClass::Remove_From_Scene() {
 
 void RenderObjGadgetClass::Set_Hidden(bool hidden) {
   if (((ObjectState & HIDDEN) != 0) == hidden) return;
+  FrameMotionClass::Note();  // the gadget shows or hides
   if (Object != nullptr) Object->Set_Hidden(hidden);
   if (Overlay != nullptr) Overlay->Set_Hidden(hidden);
   ObjectState = hidden ? (ObjectState | HIDDEN) : (ObjectState & ~HIDDEN);

@@ -54,7 +54,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       GlyphScale = 1.0f + e.Intensity * std::sin(float(RunningTotal) * omega);
       ScaleHold = 2;
       Complete = true;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     case BLINK: {
       if (HoverCount == 1) RunningTotal = 0;
@@ -68,7 +68,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       Current[3] = float(r) <= half ? float(r) / half : float(period - r) / half;
       AlphaHold = 2;
       Complete = true;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case ROTATE: {
@@ -89,7 +89,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       }
       RotateHold = 2;
       RotateClock += K;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case FADE: {
@@ -105,7 +105,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       }
       if (Current[3] == e.Intensity) Complete = true;
       AlphaHold = 2;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case RANDLETTER:
@@ -124,7 +124,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       const float d = float(K) * e.Speed * 0.02f;
       const Vector3 origin = AbsolutePosition ? AbsoluteAnchor : Get_Position();
       const float tx = Entry.Target.x * 640.0f - origin.x, ty = Entry.Target.y * 480.0f - origin.y;
-      BuiltFlag = false;
+      Mark_Changed();
       if (CurrentPosition.x == tx && CurrentPosition.y == ty) {
         Complete = true;
       } else {
@@ -147,7 +147,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       }
       if (GlyphScale == e.Intensity) Complete = true;
       ScaleHold = 2;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case GLOW: {
@@ -160,7 +160,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
         Target[2] = float(std::max(sel->Blue, alt->Blue)) * BYTE_TO_UNIT;
         ColorHold = 2;
       }
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case DROP:
@@ -179,7 +179,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       EffectOffset.y = e.Intensity * 0.5f - float(r2) * e.Intensity * 0.000030517578125f;
       OffsetHold = 2;
       Complete = true;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case TOGGLE: {
@@ -191,7 +191,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
         ColorHold = 2;
       }
       Complete = true;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case REVERT:
@@ -214,14 +214,14 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
         }
         ColorHold = 2;
       }
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     case SWITCH:
       if (SwitchCount == 0 || (HoverCount == 1 && RemainingEffect == 0)) Use_Alt_Font(AltFontIndex ? 0 : 1);
       Complete = true;
       ++SwitchCount;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     case STRETCH: {
       const float s = e.Speed * 0.05f;
@@ -240,7 +240,7 @@ void FontSys::Apply_Effect(const TextEffectClass* effect) {
       StretchClock += K;
       if (v == e.Intensity) Complete = true;
       TextHold = 2;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     }
     default:
@@ -290,7 +290,7 @@ void FontSys::Apply_Randletter(const TextEffectClass& e) {
   WindowLeft = 0;
   TextWidth = WindowRight = TextTexture.Get_Text_Width();
   Complete = m > L;
-  BuiltFlag = false;
+  Mark_Changed();
 }
 
 void FontSys::Apply_Letter_Window(const TextEffectClass& e, bool by_letters) {
@@ -327,7 +327,7 @@ void FontSys::Apply_Letter_Window(const TextEffectClass& e, bool by_letters) {
     }
   }
   if (before[0] != WindowLeft || before[1] != WindowRight || before[2] != WindowTop || before[3] != WindowBottom)
-    BuiltFlag = false;
+    Mark_Changed();
 }
 
 void FontSys::Apply_Scroll(const TextEffectClass& e, float d) {
@@ -337,15 +337,15 @@ void FontSys::Apply_Scroll(const TextEffectClass& e, float d) {
         CurrentPosition.y = std::min(CurrentPosition.y + d, ScrollLimit);
       else
         CurrentPosition.y += d / DivisorY;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     case DIR_DOWN:
       CurrentPosition.y -= d / DivisorY;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     case DIR_RIGHT:
       CurrentPosition.x += d / DivisorX;
-      BuiltFlag = false;
+      Mark_Changed();
       break;
     case DIR_LEFT: {
       if (Owner == nullptr) break;
@@ -362,7 +362,7 @@ void FontSys::Apply_Scroll(const TextEffectClass& e, float d) {
             CurrentPosition.x += b + a;
             ScrollOffset = -b;
           }
-          BuiltFlag = false;
+          Mark_Changed();
         }
       } else {
         CurrentPosition.x -= step;
@@ -373,7 +373,7 @@ void FontSys::Apply_Scroll(const TextEffectClass& e, float d) {
             ScrollOffset -= Entry.WrapWidth * 640.0f;
           }
         }
-        BuiltFlag = false;
+        Mark_Changed();
       }
       if (object != nullptr) object->Release_Ref();
       break;
@@ -429,15 +429,15 @@ void FontSys::Apply_Stay(const TextEffectClass& e) {
 
 void FontSys::Apply_Revert(const TextEffectClass& e, bool keep_x) {
   const float d = float(TimeSinceShown - PreviousShown) * e.Speed * 0.001f;
-  if (ScaleHold == 0 && GlyphScale != 1.0f) Move_Toward(GlyphScale, 1.0f, d), BuiltFlag = false;
-  if (AlphaHold == 0 && Current[3] != 1.0f) Move_Toward(Current[3], 1.0f, d), BuiltFlag = false;
-  if (RotateHold == 0 && Squash != -1.0f) Move_Toward(Squash, -1.0f, d), BuiltFlag = false;
+  if (ScaleHold == 0 && GlyphScale != 1.0f) Move_Toward(GlyphScale, 1.0f, d), Mark_Changed();
+  if (AlphaHold == 0 && Current[3] != 1.0f) Move_Toward(Current[3], 1.0f, d), Mark_Changed();
+  if (RotateHold == 0 && Squash != -1.0f) Move_Toward(Squash, -1.0f, d), Mark_Changed();
   if (HoverCount != 0) return;
-  if (LineNumber > 0 && CurrentPosition.y != BasePosition.y) CurrentPosition.y = BasePosition.y, BuiltFlag = false;
+  if (LineNumber > 0 && CurrentPosition.y != BasePosition.y) CurrentPosition.y = BasePosition.y, Mark_Changed();
   if (!keep_x && CurrentPosition.x != BasePosition.x) {
     CurrentPosition.x = BasePosition.x;
     ScrollOffset = 0.0f;
-    BuiltFlag = false;
+    Mark_Changed();
   }
   if (AltFontIndex == 1) {
     AltFontIndex = 0;
@@ -505,7 +505,7 @@ bool FontSys::Is_Clicked() {
 }
 
 void FontSys::Update_Effect_Counters() {
-  if (OffsetHold > 0 && --OffsetHold == 0) EffectOffset = Vector3(0, 0, 0), BuiltFlag = false;
+  if (OffsetHold > 0 && --OffsetHold == 0) EffectOffset = Vector3(0, 0, 0), Mark_Changed();
   if (RotateHold > 0 && --RotateHold == 0) RotateClock = 0;
   if (ColorHold > 0 && --ColorHold == 0) {
     if (const TextColorClass* sel = Selected_Record()) {

@@ -13,6 +13,7 @@
 #include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
 #include "engine/core/camera.h"
+#include "engine/device/frame_motion.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -299,6 +300,7 @@ void TextGadgetClass::Update_Display() {
     Text->Use_Alt_Color(0);
     Caret->Remove_From_Scene();
   } else if ((Flags & FLAG_BLINK) != 0) {
+    FrameMotionClass::Note();  // the caret blinks
     const uint32_t now = Get_Program_Time_Ms();
     // Right after a rebuild (last tick 0) the caret shows at once, then blinks.
     if (LastBlink == 0 || now - LastBlink > GetCaretBlinkTime()) {

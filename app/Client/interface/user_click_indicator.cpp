@@ -9,6 +9,7 @@
 #include "engine/core/qf3d_hooks.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/device/frame_motion.h"
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector2.h"
 
@@ -87,6 +88,7 @@ void UserClickIndicator::Update(const ClickTarget& target) {
   }
   const float goal = 0.8f * target.Radius;
   if (Size != goal) {
+    FrameMotionClass::Note();  // the marker closes in
     const float move = 0.5f * step;
     Size = Size > goal ? std::max(goal, Size - move) : std::min(goal, Size + move);
     const float corners[4][2] = {{0, Size}, {Size, 0}, {0, -Size}, {-Size, 0}};

@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
@@ -24,6 +26,7 @@
 #include "app/input/input.h"
 #include "app/input/input_dispatcher.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/still_frame.h"
 #include "platform/kernel/kernel.h"
 
 namespace {
@@ -307,6 +310,7 @@ void LoginTaskClass::Process_Input() {
     Input_Get_Event(event);
   }
   if (event.Code == 0) return;
+  View->Note_Input();
   // The shot is taken when Scroll Lock is let go.
   if (event.Code == KEY_SCROLL_LOCK && (event.Flags & INPUT_FLAG_RELEASE) != 0)
     QF3D::Make_Screen_Shot("ScreenShot", 1.3f, 0);
@@ -315,13 +319,41 @@ void LoginTaskClass::Process_Input() {
 }
 
 void LoginTaskClass::Render() {
-  QF3D::Sync(plat::timeGetTime());
+  const uint32_t now = plat::timeGetTime();
+  // A screen that stands still is not drawn again: the frame's clock moves on, its sounds play, and the
+  // cycle waits out a frame as a present would (not on the manual clock of scripted runs), so the
+  // screens keep their pace. The first change draws the next frame.
+  if (State <= STATE_ERROR && View != nullptr && !View->Is_Frame_Wanted(now)) {
+    QF3D_Sync_Still(now);
+    View->Update_Sound();
+    Wait_Out_Frame();
+    ++StillFrames;
+    return;
+  }
+  QF3D::Sync(now);
   if (State > STATE_ERROR) return;
   {
       CharacterViewClass* CharacterView = View;
       if (REPORT_IF(!CharacterView)) return;
     }
   View->Render(true);
+}
+
+void LoginTaskClass::Wait_Out_Frame() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (plat::Is_Manual_Clock()) {
+    NextStillFrame = now;
+    return;
+  }
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / STILL_FRAME_RATE));
+  if (NextStillFrame > now && NextStillFrame - now <= period) {
+    std::this_thread::sleep_until(NextStillFrame);
+    NextStillFrame += period;
+  } else {
+    std::this_thread::sleep_for(period);
+    NextStillFrame = Clock::now() + period;
+  }
 }
 
 // ---- the flow ----

@@ -25,6 +25,7 @@
 //
 // Main thread only.
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -94,7 +95,12 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Run() override;
   int32_t Get_Interval() override;
   void Process_Input() override;
+  // Draws the view's frame, unless the picture stands still (CharacterViewClass::Is_Frame_Wanted).
   void Render() override;
+  // The frame cycles that drew nothing because the picture stood still.
+  uint32_t Get_Still_Frames() const { return StillFrames; }
+  // The rate at which a still screen's cycle runs: the display's usual refresh.
+  static constexpr double STILL_FRAME_RATE = 60.0;
   // The kernel owns the task once it is added.
   bool Delete_When_Removed() override { return true; }
 
@@ -209,4 +215,10 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   int32_t FastStartStep = 0;
   int32_t ServerErrorCode = 0;
   bool CursorTableHeld = false;
+
+ private:
+  // Waits until a frame period after the last still frame (at once on the manual clock).
+  void Wait_Out_Frame();
+  std::chrono::steady_clock::time_point NextStillFrame;
+  uint32_t StillFrames = 0;
 };

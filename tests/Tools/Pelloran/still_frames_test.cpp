@@ -1,0 +1,180 @@
+// A screen that stands still is not drawn again, through the program's own loop: the kernel, the creator
+// task and its view on the manual clock. A still screen draws (almost) no frames while its cycles go
+// on; a screen that animates (figures, the narrator, the countdown) draws every cycle; input wakes a
+// still screen in the very next cycle, whose picture shows the change.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e_fixture.h"
+#include "engine/core/qf3d.h"
+#include "tests/support/png_image.h"
+
+namespace {
+
+using e2e::CreatorEndToEnd;
+
+// Frames drawn and cycles left still over a stretch of cycles.
+struct Span {
+  uint32_t Drawn = 0;
+  uint32_t Still = 0;
+  int Cycles = 0;
+};
+
+class StillFrames : public CreatorEndToEnd {
+ protected:
+  // Once `ready` holds and `rest` more cycles have passed, counts `cycles` cycles into `span`.
+  // `at_start` and `at_end` run with the first and the last counted cycle.
+  void Count(std::vector<Step>& s, const std::string& what, std::function<bool()> ready, Span& span, int rest = 150,
+             int cycles = 150, std::function<void()> at_start = nullptr, std::function<void()> at_end = nullptr) {
+    auto start = std::make_shared<std::pair<uint32_t, uint32_t>>();
+    Wait(s, what, std::move(ready));
+    for (int n = 0; n < rest; ++n) Wait(s, what + ": rest", nullptr);
+    Wait(s, what + ": start", nullptr, [this, start, at_start] {
+      *start = {QF3D::Get_Frame_Count(), Task->Get_Still_Frames()};
+      if (at_start) at_start();
+    });
+    for (int n = 0; n < cycles - 1; ++n) Wait(s, what + ": cycle", nullptr);
+    Wait(s, what + ": end", nullptr, [this, start, &span, cycles, at_end] {
+      span.Drawn = QF3D::Get_Frame_Count() - start->first;
+      span.Still = Task->Get_Still_Frames() - start->second;
+      span.Cycles = cycles;
+      if (at_end) at_end();
+    });
+  }
+
+  // The picture on the screen now (the last frame presented).
+  png::Image Shot(const std::string& name) {
+    const std::string prefix = "still_" + name + "_";
+    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
+    png::Image image;
+    for (const std::string& file : e2e::Files_In(Folder.Get_Path())) {
+      if (file.rfind(prefix, 0) != 0) continue;
+      png::Read_Targa(Folder.File(file), image);
+      std::remove(Folder.File(file).c_str());
+    }
+    if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && image.Width > 0) {
+      std::filesystem::create_directories(keep);
+      png::Write(std::string(keep) + "/still_" + name + ".png", image);
+    }
+    return image;
+  }
+};
+
+int Pixels_Differing(const png::Image& a, const png::Image& b) {
+  if (a.Width != b.Width || a.Height != b.Height || a.Rgb.size() != b.Rgb.size()) return -1;
+  int count = 0;
+  for (size_t n = 0; n + 2 < a.Rgb.size(); n += 3)
+    if (a.Rgb[n] != b.Rgb[n] || a.Rgb[n + 1] != b.Rgb[n + 1] || a.Rgb[n + 2] != b.Rgb[n + 2]) ++count;
+  return count;
+}
+
+// Each cycle is either drawn or left still. The front screen, once its title has faded in, stands
+// still: its cycles go on but draw nothing. The introduction (the narrator), the class choice (the
+// figures on the turning platform) and the end screen (its countdown) draw every cycle, as before, and
+// each change of the countdown is drawn in the cycle that makes it.
+TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) {
+  Span front, introduction, class_choice, end;
+  std::vector<Step> s;
+  Count(s, "front", [&] { return Settled(14); }, front);
+  Key(s, "front: next", nullptr, VK_RETURN);
+  auto intro_live = [&] {
+    auto* intro = Screen_As<IntroductionInterface>();
+    return Settled(1) && intro != nullptr && !intro->Is_Busy();
+  };
+  Count(s, "introduction", intro_live, introduction);
+  Key(s, "introduction: next", nullptr, VK_RETURN);
+  Count(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, class_choice);
+  Key(s, "class: quit", nullptr, VK_ESCAPE);
+  Key(s, "quit: yes", [&] { return Box_Open(); }, VK_RETURN);
+  // Over the counted cycles of the end screen: the seconds shown, and whether each change was drawn.
+  bool counting = false;
+  int seconds = -1, changes = 0, changes_drawn = 0;
+  uint32_t frames = 0;
+  float elapsed_start = 0.0f, elapsed_end = 0.0f;
+  Count(s, "end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; }, end, 60, 150,
+        [&] {
+          counting = true;
+          elapsed_start = Screen_As<EndInterface>()->Get_Elapsed();
+        },
+        [&] {
+          counting = false;
+          elapsed_end = Screen_As<EndInterface>()->Get_Elapsed();
+        });
+  Driver.Every_Frame = [&] {
+    auto* screen = Screen_As<EndInterface>();
+    if (screen == nullptr) return;
+    const int now = EndInterface::Seconds_Left(screen->Get_Elapsed());
+    if (counting && now != seconds) {
+      ++changes;
+      if (QF3D::Get_Frame_Count() != frames) ++changes_drawn;
+    }
+    seconds = now;
+    frames = QF3D::Get_Frame_Count();
+  };
+  Key(s, "end: leave", nullptr, VK_RETURN);
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "");
+
+  struct Row {
+    const char* Name;
+    const Span& Got;
+    bool Still;
+  };
+  for (const Row& row : {Row{"front", front, true}, Row{"introduction", introduction, false},
+                         Row{"class", class_choice, false}}) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_GT(row.Got.Cycles, 0);
+    EXPECT_EQ(row.Got.Drawn + row.Got.Still, uint32_t(row.Got.Cycles)) << "every cycle renders or stands still";
+    if (row.Still) {
+      EXPECT_LE(row.Got.Drawn, 2u);
+    } else {
+      EXPECT_EQ(row.Got.Still, 0u);
+      EXPECT_EQ(row.Got.Drawn, uint32_t(row.Got.Cycles));
+    }
+  }
+  // 150 steps of 20 ms from the first to the last counted cycle: the countdown keeps its pace, and its
+  // two or three changes are each drawn at once.
+  EXPECT_NEAR(elapsed_end - elapsed_start, 150 * 0.02f, 0.001f);
+  EXPECT_GE(changes, 2);
+  EXPECT_EQ(changes_drawn, changes);
+  EXPECT_EQ(end.Drawn, uint32_t(end.Cycles));
+}
+
+// On a still front screen a key is drawn in the very next cycle: Escape asks whether to quit, and the
+// next picture shows the question; without input the picture stays as it was.
+TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
+  png::Image still, later, moved;
+  uint32_t frames_before = 0, frames_still = 0, frames_after = 0;
+  std::vector<Step> s;
+  Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
+  for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
+  Wait(s, "front: still", nullptr, [&] {
+    still = Shot("front_still");
+    frames_before = QF3D::Get_Frame_Count();
+  });
+  for (int n = 0; n < 50; ++n) Wait(s, "front: still on", nullptr);
+  Wait(s, "front: move", nullptr, [&] {
+    later = Shot("front_later");
+    frames_still = QF3D::Get_Frame_Count();
+    creatortest::Press(VK_ESCAPE);
+  });
+  // The next cycle takes the key and draws.
+  Wait(s, "front: moved", nullptr, [&] {
+    frames_after = QF3D::Get_Frame_Count();
+    moved = Shot("front_moved");
+  });
+  Wait(s, "done", nullptr, [&] { Task->Quit(); });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "");
+
+  ASSERT_GT(still.Width, 0);
+  EXPECT_EQ(frames_still, frames_before) << "50 cycles without input draw nothing";
+  EXPECT_EQ(Pixels_Differing(still, later), 0) << "the still picture stays on the screen";
+  EXPECT_EQ(frames_after, frames_still + 1) << "the key is drawn in the next cycle";
+  EXPECT_GT(Pixels_Differing(later, moved), 100) << "the question shows";
+}
+
+}  // namespace
