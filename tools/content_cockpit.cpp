@@ -139,7 +139,9 @@ void Add_Cockpit(SampleSet& set) {
   const Q3DColor frame{20, 30, 50};
   std::vector<UiNode> nodes = {
       Ui_Panel("cpit_frame", 0, 206, 420, 44, frame),
-      Ui_Panel("speed_box", -150, 206, 44, 18, {8, 12, 20}),
+      // As high as the large font's line (29 pixels at 800 x 600, 23 layout units) and a little more,
+      // clear of the bars on its left and the throttle on its right.
+      Ui_Panel("speed_box", -144, 206, 44, 26, {8, 12, 20}),
       Ui_Button("THROTTLE", -96, 213, 44, 18),
       Ui_Button("REVERSE", -50, 213, 44, 18),
       Ui_Button("LEFT", -4, 213, 44, 18),
@@ -184,11 +186,13 @@ void Add_Cockpit(SampleSet& set) {
 void Add_Scanner(SampleSet& set) {
   const Q3DColor frame{20, 30, 50};
   std::vector<UiNode> nodes = {
-      Ui_Panel("FRAME_SELECT", 0, 10, 136, 140, frame),
+      Ui_Panel("FRAME_SELECT", 0, 7, 136, 146, frame),
       Ui_Panel("SCANNER_CLICK", 0, 14, 124, 56, {6, 10, 18}),
       Ui_Panel("scanner_click", 0, 14, 124, 56, {6, 10, 18}),
-      Ui_Panel("INFO00_CLICK", 0, -24, 124, 12, {12, 18, 30}),
-      Ui_Panel("INFO01_CLICK", 0, -38, 124, 12, {12, 18, 30}),
+      // The two value lines, each as high as a line of their font (19 pixels at 800 x 600, 15 layout
+      // units) and a little more.
+      Ui_Panel("INFO00_CLICK", 0, -23, 124, 18, {12, 18, 30}),
+      Ui_Panel("INFO01_CLICK", 0, -41, 124, 18, {12, 18, 30}),
       Ui_Button("PREV_TARGET", -52, 50, 24, 12, "prev_TSI08A", "<"),
       Ui_Button("NEXT_TARGET", 52, 50, 24, 12, "next_TSI08A", ">"),
       Ui_Panel("threat_box", 0, 68, 128, 14, {12, 18, 30}),
@@ -198,7 +202,7 @@ void Add_Scanner(SampleSet& set) {
   for (int i = 0; i < 5; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "button%02d", i);
-    nodes.push_back(Hidden(Ui_Panel(name, -50.0f + 25.0f * float(i), -52, 2, 2, {0, 0, 0})));
+    nodes.push_back(Hidden(Ui_Panel(name, -50.0f + 25.0f * float(i), -57, 2, 2, {0, 0, 0})));
   }
   const std::vector<UiText> texts = {
       {"MFD_INFO_VALUE_00", "", "space8", "WHITE", "INFO00_CLICK", 0, 0, nullptr},

@@ -61,9 +61,13 @@ ImageRGBA Line_Glow() {
 
 }  // namespace
 
+// A system's view fits a sphere of "SystemZoomMinRadius" (10) into the map's height: the large star
+// map window's 300 layout units show 20 map units, 15 layout units each. A name's glyph pixel is
+// "SystemNameScale" x 640 / screen width map units, so 1 / 15 draws it one screen pixel a glyph pixel,
+// sharp, at any screen size.
 void Put_Galaxy_Map_Settings(IniText& ini) {
   ini.Put("GalaxyMap", "Size", "100").Put("GalaxyMap", "SystemPosScale", "1.0").Put("GalaxyMap", "SectorPosScale", "1.0");
-  ini.Put("GalaxyMap", "GalaxyShiftX", "0.0").Put("GalaxyMap", "GalaxyShiftY", "0.0").Put("GalaxyMap", "SystemNameScale", "0.3");
+  ini.Put("GalaxyMap", "GalaxyShiftX", "0.0").Put("GalaxyMap", "GalaxyShiftY", "0.0").Put("GalaxyMap", "SystemNameScale", "0.0667");
   ini.Put("Render", "SystemZoomMinRadius", "10");
   ini.Put("InterGateLine", "Width", "0.4").Put("InterGateLine", "Texture", "glow.tga").Put("InterGateLine", "UVTile", "1.0");
   ini.Put("IntraGateLine", "Width", "0.25").Put("IntraGateLine", "Texture", "glow.tga").Put("IntraGateLine", "UVTile", "1.0");

@@ -641,7 +641,10 @@ void Add_Radar(SampleSet& set) {
                          "STARMAP_Z_POS", "GALAXY_MAP_SYSTEM_NAME", "GALAXY_MAP_SECTOR_NAME"};
   for (int i = 0; i < 11; ++i) {
     const std::string s = "STR-" + std::to_string(i);
-    fc.Put(s, "StringID", texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space6").Put(s, "Color", "WHITE");
+    // A system's name on the galaxy map in the large font: its scale in "galaxy_map_c.ini" draws it at
+    // the font's own size when the map shows a system's view.
+    const char* font = std::string(texts[i]) == "GALAXY_MAP_SYSTEM_NAME" ? "space12" : "space6";
+    fc.Put(s, "StringID", texts[i]).Put(s, "String0", "-").Put(s, "FontType", font).Put(s, "Color", "WHITE");
   }
   Add_Ini_File(set, "fc_radar.ini", fc);
 }

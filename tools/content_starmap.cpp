@@ -82,6 +82,9 @@ void Add_Starmap_Screen(SampleSet& set) {
   for (int i = 0; i < 7; ++i) Add_Part(model, buttons[i], LEFT + 12 + 26.0f * float(i), TOP + 18, 20, 12, colours[i], SORT_MARKER);
   // The destination strip lies inside the background, between the map and its bottom edge.
   Add_Part(model, "DEST", 0, BOTTOM - 11, 300, 14, {20, 24, 34}, SORT_BUTTON);
+  // The sector's name on a strip of its own in the top row, between the buttons and the resize markers,
+  // as high as a line of its font.
+  Add_Part(model, "SECTOR", 71, TOP + 18, 170, 18, {20, 24, 34}, SORT_BUTTON);
   Add_Part(model, "RESIZE_UP", RIGHT - 30, TOP + 18, 10, 10, {80, 220, 80}, SORT_MARKER);
   Add_Part(model, "RESIZE_DOWN", RIGHT - 16, TOP + 18, 10, 10, {220, 80, 80}, SORT_MARKER);
   ByteVector bytes;
@@ -114,8 +117,8 @@ void Add_Starmap_Screen(SampleSet& set) {
 
   IniText texts;
   const char* ids[] = {"DESTINATION_TSI26A", "SYSTEM_TSI26A"};
-  // The destination on its strip under the map, the sector's name on the sector button.
-  const char* attach[] = {"DEST", "SECTOR_BTTN"};
+  // The destination on its strip under the map, the sector's name on its strip in the top row.
+  const char* attach[] = {"DEST", "SECTOR"};
   for (int i = 0; i < 2; ++i) {
     const std::string s = "STR-" + std::to_string(i);
     texts.Put(s, "StringID", ids[i]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");

@@ -365,23 +365,17 @@ struct KnownFault {
 };
 
 inline const std::vector<KnownFault>& Known_Faults() {
-  // Texts still outside their boxes: the cockpit's speed, the target display's two value lines and
-  // the galaxy map's system name.
-  static const char* const TEXT_OUTSIDE = "text outside its box, not yet mended";
-  static const std::vector<KnownFault> known = {
-      {"", "text SpeedDisplay ", TEXT_OUTSIDE},
-      {"", "text MFD_INFO_VALUE_0", TEXT_OUTSIDE},
-      {"", "text SYSTEM_TSI26A ", TEXT_OUTSIDE},
-  };
+  // None at present: every fault found fails the screen's test.
+  static const std::vector<KnownFault> known = {};
   return known;
 }
 
 // The screen's faults split into those not known (to fail) and those known (to report).
 inline void Split_Known(const std::string& screen, const std::vector<std::string>& faults, std::vector<std::string>& unknown,
-                        std::vector<std::string>& known) {
+                        std::vector<std::string>& known, const std::vector<KnownFault>& list = Known_Faults()) {
   for (const std::string& f : faults) {
     const KnownFault* match = nullptr;
-    for (const KnownFault& k : Known_Faults())
+    for (const KnownFault& k : list)
       if (screen.find(k.Screen) != std::string::npos && f.find(k.Fault) != std::string::npos) match = &k;
     if (match != nullptr) {
       known.push_back(f + " [known: " + match->What + "]");

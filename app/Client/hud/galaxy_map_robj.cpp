@@ -23,6 +23,10 @@ constexpr float EPSILON = 0.0001f;
 constexpr float DEFAULT_NAME_SCALE = 0.3f;
 // The sort level of the sectors' names too.
 constexpr int NAME_SORT_LEVEL = 9;
+// The quad's: drawn with the sorted objects too, one level further back than the names (the levels are
+// drawn from the highest down), so after the map's solid models (the background among them), which
+// would else cover it where it writes no depth, and before the names it lies under.
+constexpr int QUAD_SORT_LEVEL = NAME_SORT_LEVEL + 1;
 const Vector3 NO_AREA(-0.5f, -5.0f, 0.0f);
 
 }  // namespace
@@ -71,6 +75,7 @@ GalaxyMapSystemRObj::GalaxyMapSystemRObj(const GalaxyMapSystem* system) : Dynami
   Material->Set_Specular(0.0f, 0.0f, 0.0f);
   Material->Set_Emissive(Color);
   Material->Make_Private_Copy();
+  Set_Sort_Level(QUAD_SORT_LEVEL);
   Build_Quad(NO_AREA, NO_AREA, false);
 }
 

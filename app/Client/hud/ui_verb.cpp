@@ -106,7 +106,12 @@ void VerbInterface::Set_Object(ClientObjectClass* object) {
   if (current != nullptr) {
     Deactivate();
     Drop_Buttons();
-    if (ScanMesh != nullptr) ScanMesh->Clear_Animations();
+    // The buttons' animations still waiting on their channel go with the buttons: else they would play
+    // on the next object's buttons, before that object's own.
+    if (ScanMesh != nullptr) {
+      ScanMesh->Stop_Animations(-1);
+      ScanMesh->Clear_Animations();
+    }
     // The id subscribed to: a dying object no longer answers its own.
     if (VerbManagerClass* manager = Manager()) manager->Unsubscribe(SubscribedID, this);
   }

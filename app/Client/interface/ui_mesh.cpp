@@ -365,6 +365,15 @@ void UIMeshClass::Cancel_Queued(int key) {
   }
 }
 
+void UIMeshClass::Stop_Animations(int key) {
+  Cancel_Queued(key);
+  if (key == -1) {
+    Clear_Animations();
+  } else {
+    Remove_Animations_With_Key(key);
+  }
+}
+
 bool UIMeshClass::Is_Channel_Idle(int channel) const {
   if (!Valid_Channel(channel)) return true;
   if (Busy[size_t(channel)] != 0 || !Queues[size_t(channel)].empty()) return false;

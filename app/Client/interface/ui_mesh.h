@@ -182,6 +182,9 @@ class UIMeshClass {
   void Remove_Animations_With_Key(int key);
   void Clear_Animations();
   void Cancel_Queued(int key);
+  // Stops the animations of `key` (-1: every one): those waiting in a channel's queue are dropped, so
+  // that none of them starts later, and the running ones are stopped and deleted.
+  void Stop_Animations(int key);
   bool Is_Channel_Idle(int channel) const;
   // The first running animation of the key, or null.
   UIMeshAnimClass* Find_Animation(int key) const;

@@ -186,6 +186,36 @@ sessionpeer::ScriptMessage Galaxy_System(uint32_t id, uint32_t hash, const char*
   });
 }
 
+// A galaxy map message of its type with its data.
+sessionpeer::ScriptMessage Galaxy_Message(const char* what, int32_t type, std::vector<uint8_t> b) {
+  return sessionpeer::Send_Message(what, [type, b] {
+    return sessionpeer::Built<GalaxyMapPacketClass>([&b, type](GalaxyMapPacketClass& m) {
+      m.Type = type;
+      m.Size = int32_t(b.size());
+      m.Data.assign(b.begin(), b.end());
+    });
+  });
+}
+
+// A galaxy map record of one space sector of a system, at its offset from the system.
+sessionpeer::ScriptMessage Galaxy_Sector(uint32_t id, uint32_t hash, uint32_t system, const char* name, float x, float y) {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(id);
+  put(hash);
+  put(system);
+  b.insert(b.end(), name, name + std::strlen(name) + 1);
+  put(5);
+  for (float f : {x, y, 0.0f}) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    put(v);
+  }
+  return Galaxy_Message("galaxy sector", 5, b);
+}
+
 std::string Class_Name(PacketClass& packet) {
   int status = 0;
   char* name = abi::__cxa_demangle(typeid(packet).name(), nullptr, nullptr, &status);
@@ -297,6 +327,8 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   static bool Lit_Hull(const uint8_t* p) {
     return p[0] > 70 && p[2] >= p[0] && p[2] > 90 && p[2] < 235 && std::abs(int(p[0]) - int(p[1])) < 30;
   }
+  // A system's additive glow in its gold over the map's dark blue.
+  static bool Glow(const uint8_t* p) { return p[0] > 60 && p[0] > p[2] + 30; }
   static bool Gold(const uint8_t* p) { return p[0] > 120 && p[1] > 70 && p[2] < 90 && p[0] > p[2] + 60; }
   // The sample laser's icon: a strong red.
   static bool Icon_Red(const uint8_t* p) { return p[0] > 170 && p[1] < 120 && p[2] < 110; }
@@ -572,11 +604,14 @@ void ClientEndToEnd::Play(bool udp) {
     EXPECT_EQ(Count(shot, -304, -176, -104, -232, Ink), 0) << "nothing under the four lines";
   }
 
-  // ---- the galaxy map's records ----
-  Send({Galaxy_System(0, 100, "Vessa")}, 500);
+  // ---- the galaxy map's records: a system with two sectors, both known ----
+  Send({Galaxy_System(0, 100, "Vessa"), Galaxy_Sector(1, 1001, 100, "Vessa Prime", 2.0f, -3.0f),
+        Galaxy_Sector(2, 1002, 100, "Vessa Reach", -2.0f, 1.0f), Galaxy_Message("known sectors", 2, {0x06})},
+       500);
   ClientGalaxyMapClass* map = As_Client_Galaxy_Map(client->Peek_Galaxy_Map());
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->Get_Systems().size(), 1u);
+  EXPECT_EQ(map->Get_Sectors().size(), 2u);
 
   // ---- the PDA: its keys open the star map, switch it to the galaxy map, and close it ----
   auto* pda = As_PDA(client->Peek_PDA());
@@ -602,8 +637,13 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_GALAXY));
   {
     const png::Image shot = Screen("e2e_05_galaxy_map");
-    // The galaxy's one system named in gold across the middle; the star map's blue is gone.
-    EXPECT_GT(Count(shot, -68, -16, 72, -56, Gold), 200) << "the system's name";
+    // The galaxy's one system: its glow in its gold between its two sectors, its name in gold under it,
+    // in letters of the large font's size; the star map's blue is gone.
+    EXPECT_GT(Count(shot, -16, 4, 16, -20, Glow), 300) << "the system's glow";
+    const int name = Count(shot, -40, -40, 40, -64, Gold);
+    EXPECT_GT(name, 100) << "the system's name";
+    EXPECT_LT(name, Count(shot, -40, -40, 40, -64, [](const uint8_t*) { return true; }) / 4) << "the name is letters, not a blur";
+    EXPECT_EQ(Count(shot, -180, 60, 180, 20, Gold) + Count(shot, -180, -60, 180, -100, Gold), 0) << "nothing of the name far from it";
     EXPECT_LT(Count(shot, -180, 100, 180, -100, Map_Blue), 5000) << "no star map behind it";
   }
   ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));

@@ -109,12 +109,25 @@ TEST(ScreenCheck, AMarkOfTheHudShowingThroughAWindowIsFoundInThePicture) {
 }
 
 TEST(ScreenCheck, KnownFaultsAreSplitOffWithWhatIsWrong) {
+  const std::string outside = "text SpeedDisplay \"000\" spans [..], outside its box [..]";
+  const std::vector<screencheck::KnownFault> filed = {{"e2e_", "text SpeedDisplay ", "filed as outside its box"}};
   std::vector<std::string> unknown, known;
-  screencheck::Split_Known("e2e_01_space", {"text SpeedDisplay \"000\" spans [..], outside its box [..]", "the screen is one flat colour"}, unknown,
-                           known);
+  screencheck::Split_Known("e2e_01_space", {outside, "the screen is one flat colour"}, unknown, known, filed);
   EXPECT_EQ(unknown, std::vector<std::string>{"the screen is one flat colour"});
   ASSERT_EQ(known.size(), 1u);
-  EXPECT_NE(known[0].find("not yet mended"), std::string::npos);
+  EXPECT_NE(known[0].find("filed as outside its box"), std::string::npos);
+  // The screen's name must match too.
+  unknown.clear(), known.clear();
+  screencheck::Split_Known("cockpit_space", {outside}, unknown, known, filed);
+  EXPECT_EQ(unknown.size(), 1u);
+  // The speed, the target display's lines and the star map's sector name are mended: each fails again.
+  unknown.clear(), known.clear();
+  screencheck::Split_Known("e2e_02_target",
+                           {outside, "text MFD_INFO_VALUE_00 \"Far Kestrel\" spans [..], outside its box [..]",
+                            "text SYSTEM_TSI26A \"-\" spans [..], outside its box [..]"},
+                           unknown, known);
+  EXPECT_EQ(unknown.size(), 3u);
+  EXPECT_TRUE(known.empty());
 }
 
 }  // namespace

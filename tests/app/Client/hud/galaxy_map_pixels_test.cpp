@@ -185,6 +185,8 @@ class GalaxyMapNamePixels : public GalaxyMapPixels {
     // As the program's start-up sets the engine: the names draw after the map's models.
     PreviousSortLists = QF3D::Are_Static_Sort_Lists_Enabled();
     QF3D::Enable_Static_Sort_Lists(true);
+    PreviousSorting = QF3D::Is_Sorting_Enabled();
+    QF3D::Enable_Sorting(false);
     FileFactoryClass* own = TheFileFactory;
     TheFileFactory = Sample.get();
     PreviousDisplay = Set_Font_Display_Size_Hook([](int& w, int& h) {
@@ -210,6 +212,7 @@ class GalaxyMapNamePixels : public GalaxyMapPixels {
       Remove_Dynamic_Mesh_Draw_Hooks();
       Set_Font_Display_Size_Hook(PreviousDisplay);
       QF3D::Enable_Static_Sort_Lists(PreviousSortLists);
+      QF3D::Enable_Sorting(PreviousSorting);
     }
     GalaxyMapPixels::TearDown();
   }
@@ -223,6 +226,7 @@ class GalaxyMapNamePixels : public GalaxyMapPixels {
   }
   std::unique_ptr<ComboFileFactoryClass> Sample;
   bool PreviousSortLists = false;
+  bool PreviousSorting = true;
   FontDisplaySizeType PreviousDisplay = nullptr;
   std::unique_ptr<FontDatabaseClass> Database;
   std::unique_ptr<FontIniLoaderClass> Loader;
@@ -271,6 +275,14 @@ TEST_F(GalaxyMapNamePixels, SystemAndSectorNamesShowInTheSampleFonts) {
     renderer->Mouse_Over_Point(Vector3(-9.0f, 8.0f, 0));
     EXPECT_EQ(renderer->Peek_Hovered_Sector(), nullptr);
     pixels::Draw_Interface(view, Frame, WIDTH, HEIGHT, Now, "galaxy_map_system_names", 70);
+    // The system's glow between its sectors, drawn after the background (the program draws without the
+    // sorting renderer: the quad, which writes no depth, goes with the sorted objects).
+    for (Vector3 at : {Vector3(0.5f, -1.0f, 0), Vector3(-1.0f, -3.0f, 0)}) {
+      auto [x, y] = Pixel_Of(pip.Peek_Camera(), at);
+      const pixels::Rgb c = Frame.At(x, y);
+      EXPECT_GT(c.r, 120) << "quad at " << at.x << "," << at.y;
+      EXPECT_GT(c.r, c.b + 60) << "quad at " << at.x << "," << at.y;
+    }
     // Vessa's name in Vessa's red under the system, in letters (not a block).
     const auto red = [](const pixels::Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; };
     const int name = Count(195, 355, 250, 70, red);

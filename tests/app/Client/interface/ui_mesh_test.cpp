@@ -182,6 +182,29 @@ TEST_F(UIMeshTest, KeysRemoveRunningAndCancelQueuedAnimations) {
   EXPECT_EQ(Anims()[0]->Refs, 1);
 }
 
+TEST_F(UIMeshTest, StoppingAKeyDropsItsWaitingAndRunningAnimations) {
+  Add_Anim("WIN00.a", 10, 10.0f);
+  // Per case: the key stopped, then what is left running and waiting on channel 0.
+  struct Case {
+    int Key;
+    int Running, Queued;
+  } cases[] = {{1, 1, 1}, {2, 1, 1}, {-1, 0, 0}, {9, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    UIMeshClass mesh("WIN00", 1);
+    mesh.Add_Animation(1, "WIN00.a", true, false, false, 0, -1);
+    mesh.Add_Indexed_Animation(0, 2, "WIN00.a", false, false, false, 0, -1);
+    mesh.Add_Indexed_Animation(0, 1, "WIN00.a", false, false, false, 0, -1);
+    mesh.Add_Indexed_Animation(0, 2, "WIN00.a", false, false, false, 0, -1);
+    mesh.Update();  // the first queued one (key 2) starts
+    ASSERT_EQ(mesh.Get_Running_Count(), 2);
+    ASSERT_EQ(mesh.Get_Queued_Count(0), 2);
+    mesh.Stop_Animations(c.Key);
+    EXPECT_EQ(mesh.Get_Running_Count(), c.Running);
+    EXPECT_EQ(mesh.Get_Queued_Count(0), c.Queued);
+  }
+}
+
 // An observer that empties the mesh (or swaps its model) when told of a given code.
 struct Clearer : UIMeshObserver {
   int Code;
