@@ -196,10 +196,11 @@ void Add_Bridge_Sounds(SampleSet& set) {
 }
 
 // Mode 0 is the first-person view from the ship (the bridge's when it is on), mode 1 the chase camera
-// as the camera manager starts it.
+// as the camera manager starts it: 75 units behind the ship and raised by a tilt of 15 degrees, so that
+// it looks down onto the hull and the ship shows its back and its length, not only its stern.
 void Add_Camera_Modes(SampleSet& set) {
   IniText ini;
-  const float modes[2][5] = {{0, 0, 0, 90, 0}, {0, 1, 0, 90, 0}};
+  const float modes[2][5] = {{0, 0, 0, 90, 0}, {0, 1, 15, 90, 0}};
   for (int m = 0; m < 2; ++m) {
     char section[16];
     std::snprintf(section, sizeof section, "Mode%02d", m);

@@ -264,7 +264,27 @@ ImageRGBA Star_Field(int size) {
   return image;
 }
 
-// A round soft dot with alpha, for debris and star sprites.
+// A glow for sprites drawn with additive blending (stars, debris motes), which add the texture's colour
+// and never read its alpha: the colour itself falls from white at the centre to black at `radius`
+// (a share of the picture's width), steeply, so that the bright core is small and the edge melts into
+// the sky; the alpha follows the colour. Outside the radius the picture is black, so neither the
+// square of a quad nor the triangle of a point shows: a radius up to 0.22 lies inside the triangle that
+// a point's corners take from the picture.
+ImageRGBA Glow_Dot(int size, float radius) {
+  ImageRGBA image(size, size, {0, 0, 0, 0});
+  const float c = float(size) / 2;
+  const float r = radius * float(size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(float(x) + 0.5f - c, float(y) + 0.5f - c) / r;
+      const float t = d >= 1 ? 0.0f : (1 - d) * (1 - d) * (1 - d);
+      const auto v = uint8_t(std::lround(255 * t));
+      image.At(x, y) = {v, v, v, v};
+    }
+  return image;
+}
+
+// A round soft dot with alpha, for decals drawn with alpha blending.
 ImageRGBA Soft_Dot(int size) {
   ImageRGBA image(size, size);
   const float r = float(size) / 2;
@@ -370,13 +390,15 @@ ByteVector Spline_File() {
 void Add_Sector(SampleSet& set) {
   IniText settings;
   const char* debris = "Debris00";
-  settings.Put(debris, "Spacing", 40).Put(debris, "Size", 1).Put(debris, "MinDist", 20).Put(debris, "MaxDist", 400);
-  settings.Put(debris, "R", 200).Put(debris, "G", 200).Put(debris, "B", 210).Put(debris, "A", 160);
-  settings.Put(debris, "Additive", 1).Put(debris, "FadeIn", 50).Put(debris, "FadeOut", 350).Put(debris, "Primitive", 0);
+  // Faint motes: the colour is a brightness 0..1 (the fade scales it, as the field is additive); the
+  // fades are shares of the MinDist..MaxDist range: full at 20 % of it, gone again at its far end.
+  settings.Put(debris, "Spacing", 40).Put_Float(debris, "Size", 0.5f).Put(debris, "MinDist", 20).Put(debris, "MaxDist", 400);
+  settings.Put_Float(debris, "R", 0.45f).Put_Float(debris, "G", 0.45f).Put_Float(debris, "B", 0.5f).Put_Float(debris, "A", 1.0f);
+  settings.Put(debris, "Additive", 1).Put_Float(debris, "FadeIn", 0.6f).Put_Float(debris, "FadeOut", 0.2f).Put(debris, "Primitive", 0);
   settings.Put(debris, "RowsColumnsLog2", 0).Put(debris, "Texture", "debris01.tga").Put(debris, "BlurTime", 0);
   settings.Put("Lights", "GlobalZ", 1);
   Add_Ini_File(set, "settings.ini", settings);
-  set.Add("debris01.tga", Encode_Targa(Soft_Dot(16), true));
+  set.Add("debris01.tga", Encode_Targa(Glow_Dot(16, 0.22f), true));
 
   IniText stars;
   const char* layer = "Default\\0";
@@ -384,7 +406,7 @@ void Add_Sector(SampleSet& set) {
   stars.Put_Float(layer, "MinSize", 1.0f).Put_Float(layer, "MaxSize", 3.0f).Put(layer, "QMCOffset", 0);
   stars.Put(layer, "PickRandomly", 0).Put(layer, "Hemisphere", 0);
   Add_Ini_File(set, "stars.ini", stars);
-  set.Add("stars01.tga", Encode_Targa(Soft_Dot(8), true));
+  set.Add("stars01.tga", Encode_Targa(Glow_Dot(16, 0.5f), true));
 
   IniText orbital;
   orbital.Put("ORBITALS", "LIGHTCOLOR", "LightColor.Earth").Put("ORBITALS", "SKYCOLOR", "SkyColor.Earth");

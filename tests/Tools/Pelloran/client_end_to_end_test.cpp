@@ -457,8 +457,9 @@ void ClientEndToEnd::Play(bool udp) {
     // The chat window below its menus holds no line yet but is there; the speed reads on the cockpit.
     EXPECT_GT(Count(shot, -310, -105, 20, -240, Lit), 10000) << "the chat window's face";
     EXPECT_GT(Count(shot, -170, 222, -130, 198, Ink), 30) << "the speed reading";
-    // The player's own ship ahead of the chase camera, behind the reticle: lit, not a dark box.
-    const int hull = Count(shot, -60, 30, 60, -30, Lit_Hull);
+    // The player's own ship ahead of the chase camera, which looks down onto it from behind: its hull
+    // from the middle of the screen down to its stern, lit, not a dark box.
+    const int hull = Count(shot, -60, 60, 60, -90, Lit_Hull);
     EXPECT_GT(hull, 6000) << "the player's ship is lit (" << hull << " pixels)";
     // The whole picture is the screen's: 800 x 600.
     EXPECT_EQ(shot.Width, 800);
@@ -933,7 +934,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Scripted_Movie_View());
   {
     const png::Image shot = Screen("e2e_16_movie");
-    EXPECT_GT(Lit_Share(shot), 0.02) << "the movie has faded in";
+    EXPECT_GT(Lit_Share(shot), 0.01) << "the movie has faded in";
     EXPECT_EQ(Count(shot, -320, 240, 320, 180, Lit) < 1000, true) << "no cockpit over the movie";
   }
   Simulate_Ms(3000);

@@ -233,10 +233,14 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   auto yellow = [](const uint8_t* p) { return p[0] > 140 && p[1] > 120 && p[0] - p[2] > 60; };
   auto bright = [](const uint8_t* p) { return p[0] > 140 && p[1] > 140; };
   const png::Image before = Screen_Shot("pda_labels_before");
-  const int name_ink = Count(before, 412, 296, 500, 318, yellow);
-  const int distance_ink = Count(before, 410, 328, 450, 346, bright);
+  // The station's icon on the screen (the mouse stands on it): its name starts at the icon and runs to
+  // the right, its distance below; the boxes leave out the yellow mouse-over mark on the icon itself.
+  const int ix = int(station_data->Get_Icon_X() * float(before.Width));
+  const int iy = int(station_data->Get_Icon_Y() * float(before.Height));
+  const int name_ink = Count(before, ix + 10, iy - 10, ix + 92, iy + 10, yellow);
+  const int distance_ink = Count(before, ix, iy + 20, ix + 40, iy + 40, bright);
   const int target_ink = Count(before, 10, 305, 185, 322, bright);
-  EXPECT_GT(name_ink, 30) << "the station's name beside its icon";
+  EXPECT_GT(name_ink, 30) << "the station's name beside its icon at " << ix << "," << iy;
   EXPECT_GT(distance_ink, 15) << "its distance under the name";
   EXPECT_GT(target_ink, 100) << "the target's name on the left edge";
 
@@ -245,7 +249,7 @@ TEST_F(PDASessionRun, TheRadarsLabelsDrawUnderThePDAsPages) {
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
   ASSERT_NE(distance->Peek_Scene(), nullptr) << "the labels are still shown, under the page";
   const png::Image over = Screen_Shot("pda_labels_under_equipment");
-  EXPECT_EQ(Count(over, 412, 296, 500, 318, yellow), 0) << "no name over the equipment page";
+  EXPECT_EQ(Count(over, ix + 10, iy - 10, ix + 92, iy + 10, yellow), 0) << "no name over the equipment page";
   EXPECT_LT(Count(over, 10, 305, 185, 322, bright), target_ink / 4) << "the target's name under the page";
   Input_Set_Mouse_Position(0.9f, 0.2f);
   Simulate_Ms(300);

@@ -251,10 +251,11 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
         << "the ship at " << distances[i] << " lies behind the player's ship, at " << x << "," << y;
     EXPECT_GE(count_around(x, y, 6), 6) << "the ship at " << distances[i] << " units, around " << x << "," << y;
   }
-  // The player's own ship, between the camera and the reticle.
+  // The player's own ship, between the camera and the reticle: the chase camera looks down onto it from
+  // behind, so its hull reaches from its middle down to its stern, which the camera's light meets.
   int x = 0, y = 0;
   ASSERT_TRUE(pixel_of(client->Find_Object(o.ShipID)->Get_Position(), x, y));
-  EXPECT_GT(count_around(x, y, 20), 800) << "the player's ship is lit";
+  EXPECT_GT(count_around(x, y, 100), 3000) << "the player's ship is lit";
 
   // The statistics display (mode 1) writes its lines down the screen's left, the budget line last in
   // red above the chat window, in the session's debug font.

@@ -245,8 +245,9 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   // The speaker's big frame round the picture in the top right corner, and the speaker's name in it.
   EXPECT_GT(count(218, 230, 224, 146, frame), 50);
   EXPECT_GT(count(246, 194, 286, 182, gold), 10);
-  // Nothing of the panel above its menus.
-  EXPECT_EQ(count(-320, -60, 20, -80, frame), 0);
+  // Nothing of the panel above its menus: the band shows the sky, where a soft edge of the backdrop may
+  // match the frame's colour in a pixel or two; the panel's frame there would be hundreds.
+  EXPECT_LT(count(-320, -60, 20, -80, frame), 20);
   // The longest menu caption, "Options", is drawn on its button (64 units wide, from x -178 to -114)
   // and stays inside it, clear of both ends.
   EXPECT_GT(count(-175, -86, -117, -98, bright), 20) << "the Options caption";
