@@ -250,7 +250,7 @@ void Add_Inventory_Content(SampleSet& set) {
   // in the small font, the chosen one in the larger; each row shows the item's name and price left, the
   // stack size and what the player owns right of its picture.
   const float trade_x = BESIDE_CARGO_X + 215, trade_y = 78;
-  std::vector<UiNode> trade = {Body(430, 312), Ui_Panel("credits_panel", -151, -135, 112, 20, INSET),
+  std::vector<UiNode> trade = {Body(430, 312), Ui_Panel("credits_panel", -155, -135, 100, 20, INSET),
                                Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
   trade.back().Hidden = true;
   std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}};
@@ -291,7 +291,7 @@ void Add_Inventory_Content(SampleSet& set) {
                                     {"sell", "sell_ce02a", "Sell"},        {"sellall", "sellall_ce02a", "Sell all"},
                                     {"compare", "compare_ce02a", "Compare"}, {"sort", "sort_ce02a", "Name sort"}};
   for (int i = 0; i < 6; ++i) {
-    trade.push_back(Ui_Button(buttons[i][0], -41 + 100.0f * float(i % 3), -124 - 22.0f * float(i / 3), 96, 20));
+    trade.push_back(Ui_Button(buttons[i][0], -51 + 104.0f * float(i % 3), -124 - 22.0f * float(i / 3), 100, 20));
     trade_texts.push_back({buttons[i][1], buttons[i][2], "space8", "WHITE", buttons[i][0], 0, 0, nullptr});
   }
   trade.push_back(Ui_Button("exit", 203, 144, 18, 18));
