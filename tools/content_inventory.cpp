@@ -205,8 +205,11 @@ void Add_Inventory_Content(SampleSet& set) {
 
   // The PDA's equipment page: weapons down the left, systems down the right, shield, power and engine
   // under the ship's picture, the statistics below, each beside its name. Its top stays under the
-  // cockpit bar (whose bottom edge is at 184).
-  std::vector<UiNode> equip = {Body(420, 384, -12), Ui_Panel("ship", 0, 95, 200, 120, INSET), Ui_Panel("name_panel", 0, 166, 200, 16, INSET),
+  // cockpit bar (whose bottom edge is at 184). The ship's picture is drawn between the bones "tl" and
+  // "br" of its frame "ship".
+  UiNode ship = Ui_Panel("ship", 0, 95, 200, 120, INSET);
+  ship.Corners = true;
+  std::vector<UiNode> equip = {Body(420, 384, -12), ship, Ui_Panel("name_panel", 0, 166, 200, 16, INSET),
                                Ui_Button("skills01", 0, -38, 120, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 195, 166, 18, 18)};
   for (int i = 0; i < 6; ++i) {
     equip.push_back(Ui_Panel(Numbered("w%02df", i), -170, 150 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
@@ -240,36 +243,41 @@ void Add_Inventory_Content(SampleSet& set) {
   Move_Nodes(equip, BESIDE_CARGO_X + 210, 0);
   Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
 
-  // The vendor trade screen.
-  // The trade buttons are wide enough for their labels in the button font, clear of the credits. The
-  // tabs label in the small font, the chosen one in the larger; each row shows the item's name and
-  // price left, the stack size and what the player owns right of its picture.
-  std::vector<UiNode> trade = {Body(560, 360), Ui_Panel("credits_panel", -190, -160, 140, 20, INSET),
+  // The vendor trade screen. The cargo page it sells from opens with it on the screen's right, so it
+  // lies where the terminals do, left of the page (x -318..112) and above the chat (y 234..-78). The
+  // category tabs stand in two rows of three along its top, the five rows under them, the credits and
+  // the trade buttons (wide enough for their labels in the button font) along its bottom. The tabs label
+  // in the small font, the chosen one in the larger; each row shows the item's name and price left, the
+  // stack size and what the player owns right of its picture.
+  const float trade_x = BESIDE_CARGO_X + 215, trade_y = 78;
+  std::vector<UiNode> trade = {Body(430, 312), Ui_Panel("credits_panel", -155, -135, 100, 20, INSET),
                                Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
   trade.back().Hidden = true;
   std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}};
   for (int i = 0; i < 6; ++i) {
     const std::string tab = Numbered("category%02d", i);
-    trade.push_back(Ui_Button(tab, -225 + 90.0f * float(i), 148, 86, 20));
+    trade.push_back(Ui_Button(tab, -140 + 128.0f * float(i % 3), 138 - 22.0f * float(i / 3), 124, 20));
     trade_texts.push_back({Keep(tab + "_ce02a"), "-", "space6", "WHITE", Keep(tab), 0, 0, nullptr, "AltFontType=space8"});
   }
   for (int r = 0; r < 5; ++r) {
-    const float y = 110 - 50.0f * float(r);
-    trade.push_back(Ui_Panel(Numbered("HIGHLIGHT%02d", r), 0, y, 400, 46, INSET));
+    const float y = 78 - 42.0f * float(r);
+    trade.push_back(Ui_Panel(Numbered("HIGHLIGHT%02d", r), -8, y, 398, 40, INSET));
     trade.back().Texture = "I_blank.tga";  // the selected row shows "I_blank_SEL.tga" instead
-    trade.push_back(Ui_Button(Numbered("W%02d", r), -170, y, 40, 40));
-    // Placed texts: left edge and top as fractions of the screen.
-    const auto at = [](float left, float top) { return std::pair<float, float>((left + 320.0f) / 640.0f, (240.0f - top) / 480.0f); };
+    trade.push_back(Ui_Button(Numbered("W%02d", r), -185, y, 36, 36));
+    // Placed texts: left edge and top as fractions of the screen, where the screen opens.
+    const auto at = [&](float left, float top) {
+      return std::pair<float, float>((left + trade_x + 320.0f) / 640.0f, (240.0f - top - trade_y) / 480.0f);
+    };
     const struct {
       const char* Pattern;
       const char* Font;
       const char* Colour;
       float Left, Top, Width;
-    } row_texts[] = {{"WRAP_text%02d_ce02a", "space8", "GOLD", -140, y + 20, 200},
-                     {"cost%02d_ce02a", "space6", "WHITE", -140, y - 2, 200},
-                     {"stack%02d_ce02a", "space6", "WHITE", 70, y + 18, 125},
-                     {"owned_title%02d_ce02a", "space6", "WHITE", 70, y - 2, 10},
-                     {"owned%02d_ce02a", "space6", "WHITE", 82, y - 2, 113}};
+    } row_texts[] = {{"WRAP_text%02d_ce02a", "space8", "GOLD", -160, y + 19, 190},
+                     {"cost%02d_ce02a", "space6", "WHITE", -160, y - 1, 190},
+                     {"stack%02d_ce02a", "space6", "WHITE", 40, y + 17, 145},
+                     {"owned_title%02d_ce02a", "space6", "WHITE", 40, y - 1, 10},
+                     {"owned%02d_ce02a", "space6", "WHITE", 52, y - 1, 133}};
     for (const auto& t : row_texts) {
       const auto [ox, oy] = at(t.Left, t.Top);
       // A wrapped text is made of the lines of its first string: it needs one to exist at all.
@@ -278,15 +286,16 @@ void Add_Inventory_Content(SampleSet& set) {
                              Keep("Width=" + std::to_string(int(t.Width)))});
     }
   }
-  Add_Slider_Track(trade, 0, 215, 133, -113);
+  Add_Slider_Track(trade, 0, 203, 98, -110);
   const char* const buttons[][3] = {{"buy", "buy_ce02a", "Buy"},          {"buy_stack", "buy_stack_ce02a", "Buy stack"},
                                     {"sell", "sell_ce02a", "Sell"},        {"sellall", "sellall_ce02a", "Sell all"},
                                     {"compare", "compare_ce02a", "Compare"}, {"sort", "sort_ce02a", "Name sort"}};
   for (int i = 0; i < 6; ++i) {
-    trade.push_back(Ui_Button(buttons[i][0], -50 + 124.0f * float(i % 3), -140 - 26.0f * float(i / 3), 120, 22));
+    trade.push_back(Ui_Button(buttons[i][0], -51 + 104.0f * float(i % 3), -124 - 22.0f * float(i / 3), 100, 20));
     trade_texts.push_back({buttons[i][1], buttons[i][2], "space8", "WHITE", buttons[i][0], 0, 0, nullptr});
   }
-  trade.push_back(Ui_Button("exit", 265, 168, 18, 18));
+  trade.push_back(Ui_Button("exit", 203, 144, 18, 18));
+  Move_Nodes(trade, trade_x, trade_y);
   Add_Screen(set, "ce02a", "fa_ce02a.ini", trade, trade_texts);
 
   // The item examination window's texts: the name in gold, headings and bold specials in the larger

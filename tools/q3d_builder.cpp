@@ -576,8 +576,16 @@ bool Encode_Anim(const Q3DRawAnim& anim, ByteVector& out, std::string* error) {
 }
 
 bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error) {
-  if (!Encode_Tree(model.Tree, out, error)) return false;
   std::vector<Q3DHModelNode> nodes;
+  const std::string prefix = model.Name + ".";
+  for (const Q3DModel& inner : model.Nested) {
+    const std::string pivot_name = inner.Name.rfind(prefix, 0) == 0 ? inner.Name.substr(prefix.size()) : std::string();
+    const int pivot = pivot_name.empty() ? -1 : model.Tree.Find(pivot_name);
+    if (pivot < 0) return Fail(error, "nested model " + inner.Name + " of " + model.Name + " is not named after a pivot of it");
+    if (!Encode_Model(inner, out, error)) return false;
+    nodes.push_back({pivot_name, pivot});
+  }
+  if (!Encode_Tree(model.Tree, out, error)) return false;
   for (const Q3DMesh& m : model.Meshes) {
     const int pivot = model.Tree.Find(m.Name);
     if (pivot < 0) return Fail(error, "part " + m.Name + " of " + model.Name + " has no pivot of its name");

@@ -196,6 +196,11 @@ struct Q3DModel {
   std::vector<Q3DMesh> Meshes;  // each Name must be a pivot of the tree
   bool HasBounds = false;
   Q3DBounds Bounds;
+  // Parts that are models of their own, with a tree of their own (a part that carries bones): each is
+  // named "<this model>.<pivot>" after the pivot of this model it hangs on, and the file holds it (tree,
+  // parts, hierarchy model) before this model's tree; this model's hierarchy model names it as the part
+  // of that pivot.
+  std::vector<Q3DModel> Nested;
 
   // Adds a mesh under the pivot of its name (the pivot is added under `parent` when the tree lacks it).
   void Add_Part(Q3DMesh mesh, int parent = 0, Vec3 pivot_translation = {});
@@ -216,6 +221,7 @@ bool Encode_Bound_Model(const std::string& name, const Q3DTree& tree, const std:
                         ByteVector& out, std::string* error, const Q3DBounds* bounds = nullptr);
 // An oriented box object (collision volume) of that full name, centre and half sizes.
 bool Encode_Box(const std::string& name, Vec3 centre, Vec3 extent, ByteVector& out, std::string* error);
-// Tree, meshes (and the bounds box when it has one) and hierarchy model of the model, in that order
-// (the hierarchy model is left out when the model has no meshes: a tree-only file).
+// The nested models, then tree, meshes (and the bounds box when it has one) and hierarchy model of the
+// model, in that order (the hierarchy model is left out when the model has no meshes and no nested
+// models: a tree-only file). A nested model not named after a pivot of the model fails.
 bool Encode_Model(const Q3DModel& model, ByteVector& out, std::string* error);

@@ -165,7 +165,18 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
       parent = model.Tree.Find(n.Parent);
       at = at - Vec3{p->X, p->Y, 0};
     }
-    model.Add_Part(Panel_Mesh(n), parent, at);
+    if (n.Corners) {
+      model.Tree.Add(n.Node, parent, at);
+      Q3DModel frame;
+      frame.Name = model_name + "." + n.Node;
+      frame.Tree = Q3DTree(frame.Name);
+      frame.Add_Part(Panel_Mesh(n), 0);
+      frame.Tree.Add("tl", 0, {-n.W / 2, n.H / 2, 0});
+      frame.Tree.Add("br", 0, {n.W / 2, -n.H / 2, 0});
+      model.Nested.push_back(std::move(frame));
+    } else {
+      model.Add_Part(Panel_Mesh(n), parent, at);
+    }
     char line[160];
     std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g\t%s", model_name.c_str(), n.Node.c_str(), double(n.X), double(n.Y), double(n.W),
                   double(n.H), n.Button ? "button" : "panel");

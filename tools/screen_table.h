@@ -52,6 +52,10 @@ struct UiNode {
   bool Hidden = false;            // starts hidden
   int8_t Sort = 0;                // 0: the panel or button level
   bool TwoSided = false;         // drawn from behind too (a button the screen turns about its upright)
+  // A frame that something is drawn into (a picture of its own): the node is a model of its own,
+  // "<screen>.<node>", with the node's face and the bones "tl" and "br" at its top left and bottom
+  // right corners.
+  bool Corners = false;
   // A face whose picture moves (a bar, a scrolling stripe): its Texture, blended by its alpha and
   // tinted with Color, mapped by this mapper. Code 0: none.
   Q3DMapper Mapper = {};

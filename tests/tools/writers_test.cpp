@@ -193,6 +193,17 @@ TEST(Q3DBuilder, RefusesWhatReadersCouldNotHold) {
   mapped.Materials[0].Attributes = 0;
   mapped.Materials[0].Mappers[1].Args = "FPS=2\n";
   EXPECT_FALSE(Encode_Mesh(mapped, out, &error));
+  // A nested model must be named "<model>.<pivot>" after a pivot of its model.
+  Q3DModel outer;
+  outer.Name = "W";
+  outer.Tree = Q3DTree("W");
+  outer.Tree.Add("pic", 0);
+  Q3DModel inner;
+  inner.Name = "W.frame";
+  inner.Tree = Q3DTree("W.frame");
+  inner.Tree.Add("tl", 0);
+  outer.Nested.push_back(inner);
+  EXPECT_FALSE(Encode_Model(outer, out, &error));
   EXPECT_TRUE(out.empty());
 }
 

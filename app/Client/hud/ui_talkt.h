@@ -98,6 +98,7 @@ class TalkTreeInterface : public MeshInterfaceClass {
   const std::string& Get_More_Label() const { return MoreLabel; }
   bool Is_Shortened(int index) const { return index >= 0 && index < ANSWERS && Shortened[index]; }
   int Get_Popup_Index() const { return PopupIndex; }
+  InterfaceClass* Peek_Trade_Screen() const { return TradeScreen; }
   const std::vector<std::string>& Get_Popup_Rows() const { return PopupRows; }
   // The full-answer popup (null before Load_Layout) and whether it is in the window's scene.
   DynamicWindowClass* Peek_Popup() const { return Popup.Peek(); }

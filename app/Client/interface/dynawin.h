@@ -295,7 +295,9 @@ class DynamicWindowGadget : public SubObjectButtonClass {
   DynamicWindowClass* Peek_Window() const { return DynamicObject.Peek(); }
   RenderObjClass* Get_Render_Object() override { return nullptr; }
   bool Hit_Test(float x, float y) override;
+  // In screen fractions, like a rectangle gadget's (the window has no object of its own).
   void Get_Bounding_Box(float centre[3], float extent[3]) const override;
+  void Get_View_Box(float centre[2], float extent[2]) const override { GadgetClass::Get_View_Box(centre, extent); }
 
  private:
   RefPtr<DynamicWindowClass> DynamicObject;

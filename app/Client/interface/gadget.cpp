@@ -276,6 +276,15 @@ void GadgetClass::Get_Bounding_Box(float centre[3], float extent[3]) const {
   for (int i = 0; i < 3; ++i) centre[i] = extent[i] = 0.0f;
 }
 
+void GadgetClass::Get_View_Box(float centre[2], float extent[2]) const {
+  float c[3] = {0, 0, 0}, e[3] = {0, 0, 0};
+  Get_Bounding_Box(c, e);
+  centre[0] = c[0] * 640.0f - 320.0f;
+  centre[1] = 240.0f - c[1] * 480.0f;
+  extent[0] = e[0] * 640.0f;
+  extent[1] = e[1] * 480.0f;
+}
+
 void GadgetClass::Set_First_Sort_Group(bool on) {
   if (REPORT_IF(State & GADGET_STATE_IN_LIST) || REPORT_IF(State & GADGET_STATE_LAST_SORT_GROUP)) return;
   Set_State_Bits(GADGET_STATE_FIRST_SORT_GROUP, on);

@@ -131,8 +131,12 @@ class GadgetClass {
   uint32_t Get_ID() const { return ID; }
   uint16_t Get_Code() const { return static_cast<uint16_t>(ID); }
   bool Is_Enabled() const { return (State & GADGET_STATE_ENABLED) != 0; }
-  // Centre and half extents, in screen fractions.
+  // Centre and half extents, in screen fractions (y down); gadgets over render objects and texts give
+  // their object's box in interface units instead (see Get_View_Box).
   virtual void Get_Bounding_Box(float centre[3], float extent[3]) const;
+  // Centre and half extents in interface units (640 x 480 about the screen's centre, y up), whatever the
+  // space of Get_Bounding_Box: what a window placed beside the gadget (its tooltip) needs.
+  virtual void Get_View_Box(float centre[2], float extent[2]) const;
   bool Set_Sticky();
   void Release_Sticky();
 

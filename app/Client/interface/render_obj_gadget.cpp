@@ -77,6 +77,13 @@ void RenderObjGadgetClass::Get_Bounding_Box(float centre[3], float extent[3]) co
   extent[0] = box.Extent.x, extent[1] = box.Extent.y, extent[2] = box.Extent.z;
 }
 
+void RenderObjGadgetClass::Get_View_Box(float centre[2], float extent[2]) const {
+  float c[3] = {0, 0, 0}, e[3] = {0, 0, 0};
+  Get_Bounding_Box(c, e);
+  centre[0] = c[0], centre[1] = c[1];
+  extent[0] = e[0], extent[1] = e[1];
+}
+
 void RenderObjGadgetClass::Add_To_Scene() {
   if (Object == nullptr) return;
   ObjectState |= IN_SCENE;

@@ -33,6 +33,8 @@ class RenderObjGadgetClass : public GadgetClass {
   void Add_To_Manager(GadgetListManager* manager, GadgetGroup group) override;
   void Remove_From_Manager(GadgetListManager* manager) override;
   void Get_Bounding_Box(float centre[3], float extent[3]) const override;
+  // The object's box is already in interface units.
+  void Get_View_Box(float centre[2], float extent[2]) const override;
 
   virtual void Add_To_Scene();
   virtual void Remove_From_Scene();

@@ -174,6 +174,13 @@ void TextGadgetClass::Get_Bounding_Box(float centre[3], float extent[3]) const {
   }
 }
 
+void TextGadgetClass::Get_View_Box(float centre[2], float extent[2]) const {
+  float c[3] = {0, 0, 0}, e[3] = {0, 0, 0};
+  Get_Bounding_Box(c, e);
+  centre[0] = c[0], centre[1] = c[1];
+  extent[0] = e[0], extent[1] = e[1];
+}
+
 void TextGadgetClass::Set_Focus(bool focus) {
   if (!focus && Focused) Caret->Remove_From_Scene();
   EditGadgetClass::Set_Focus(focus);

@@ -80,7 +80,9 @@ class TextGadgetClass : public EditGadgetClass {
   ~TextGadgetClass() override;
 
   void Set_Layer(const LayerClass& layer) override;
+  // The text object's box, in interface units.
   void Get_Bounding_Box(float centre[3], float extent[3]) const override;
+  void Get_View_Box(float centre[2], float extent[2]) const override;
   void Set_Focus(bool focus) override;
 
   void Set_Text(const char* text, bool keep = false);

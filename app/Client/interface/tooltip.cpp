@@ -196,12 +196,10 @@ void ToolTipClass::Hide() {
 void ToolTipClass::Place() {
   if (CurrentGadget == nullptr || Window->Peek_Scene() != nullptr) return;
   if (Window->Is_Dirty()) Window->Resize(Window->Get_Min_Size());
-  float centre[3] = {0, 0, 0}, extent[3] = {0, 0, 0};
-  CurrentGadget->Get_Bounding_Box(centre, extent);
-  // Screen fractions (y down) to interface units (y up); the window hangs centred under the gadget.
-  const float cx = centre[0] * 640.0f - 320.0f;
-  const float cy = 240.0f - centre[1] * 480.0f;
-  const float ey = extent[1] * 480.0f;
+  // The gadget's box in interface units (y up): a rectangle gadget's comes from screen fractions, a
+  // gadget over a model's part has its part's box. The window hangs centred under the gadget.
+  float centre[2] = {0, 0}, extent[2] = {0, 0};
+  CurrentGadget->Get_View_Box(centre, extent);
   const float h = Window->Get_Size().y;
-  Window->Set_Center(Vector2(cx, cy - ey - h * 0.5f));
+  Window->Set_Center(Vector2(centre[0], centre[1] - extent[1] - h * 0.5f));
 }

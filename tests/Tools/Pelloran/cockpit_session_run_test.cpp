@@ -25,6 +25,7 @@
 #include "app/Client/hud/verbmanager.h"
 #include "app/Client/inventory/cockpit_inv_interface.h"
 #include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/Client/interface/control_keys.h"
 #include "app/Client/interface/font_manager.h"
@@ -43,6 +44,7 @@
 #include "app/Packets/navigation_list.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkitem.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pknavigation.h"
@@ -50,6 +52,7 @@
 #include "app/Packets/pktime.h"
 #include "app/Packets/pkverb.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "app/shared/auxdata/player_records.h"
 #include "engine/audio/sound_effect.h"
 #include "engine/core/qf3d.h"
 #include "platform/window/window.h"
@@ -65,6 +68,7 @@ namespace cockpitsession {
 using sessionscripts::Ship_Update;
 
 constexpr int32_t OTHER_SHIP = 500;
+constexpr int32_t HULK = 600;
 constexpr int SCREEN_W = 800;
 constexpr int SCREEN_H = 600;
 
@@ -722,6 +726,99 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   EXPECT_EQ(verbs->Button_Count(), 0);
 }
 
+// A wreck's cargo looted: the server sends the wreck (a hulk, with two stacks in its cargo and the
+// templates of their items), the player targets it and the server's loot permission opens the cockpit's
+// loot window, whose first row shows the two items (their pictures, the stack's count), the wreck's
+// empty slots after them.
+TEST_F(CockpitSessionRun, TheLootWindowShowsTheWrecksCargo) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+  sessionpeer::SessionObject hulk = sessionpeer::Sample_Ship(HULK, 25, "", Vector3(0, 150, 0));
+  const struct {
+    int32_t Id;
+    const char* Name;
+    int32_t Stack;
+  } loot[] = {{1001, "Pulse Laser", 1}, {1003, "Iron Ore", 20}};
+  hulk.Fill = [&loot](AuxRecordNode& tree) {
+    auto* data = dynamic_cast<HulkAuxData*>(&tree);
+    ASSERT_NE(data, nullptr);
+    data->Name->Set("Wreck");
+    for (int i = 0; i < 2; ++i) {
+      data->Cargo->Get_Element(i)->ItemTemplateID->Set(loot[i].Id);
+      data->Cargo->Get_Element(i)->StackCount->Set(loot[i].Stack);
+    }
+  };
+  o.Objects.push_back(hulk);
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  for (const auto& item : loot) {
+    const int32_t id = item.Id;
+    const std::string name = item.Name;
+    script.push_back(sessionpeer::Send_Message("item template", [id, name] {
+      return sessionpeer::Built<ItemBasePacketClass>([id, name](ItemBasePacketClass& m) {
+        m.ItemTemplateID = id;
+        m.Category = 3;
+        m.ItemType = 3;
+        m.IconBaseAsset = static_cast<int16_t>(id);
+        m.TechLevel = 1;
+        m.Cost = 250;
+        m.MaxStack = 20;
+        m.Name = name;
+      });
+    }));
+  }
+  script.push_back(Ship_Update(o.ShipID, [](ShipAuxData& data) { data.TargetGameID->Set(HULK); }));
+  script.push_back(sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) { record.ClientSendUITriggers->Set(1); }));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  Run();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  CockpitInterface* cockpit = Find_Cockpit(client);
+  ASSERT_NE(cockpit, nullptr);
+  ASSERT_NE(cockpit->Peek_Scanner(), nullptr);
+  ASSERT_NE(client->Find_Object(HULK), nullptr);
+  ASSERT_EQ(cockpit->Peek_Scanner()->Get_Target(), client->Find_Object(HULK)) << "the wreck is the target";
+
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send("loot permission", LootHulkPermissionPacketClass::TYPE,
+                                                       [](RawPacketClass& raw) { raw.Write_Long_Net(HULK); })});
+  Expect({{UITriggerPacketClass::TYPE, Same_As(UITriggerPacketClass(o.PlayerID, 11))}});
+  Run();
+  Simulate_Ms(1000);
+  auto* window = dynamic_cast<CockpitInvInterface*>(cockpit->Peek_Loot_Window());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Is_Active()) << "the permission opened the loot window";
+  ASSERT_NE(window->Peek_Inv_Data(), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(window->Peek_Inv_Data()->Get_Inventory_Peek().Get_Item_Template_ID(i), loot[i].Id);
+    EXPECT_EQ(window->Peek_Inv_Data()->Get_Inventory_Peek().Get_Stack_Count(i), loot[i].Stack);
+  }
+  // The first row's buttons show the wreck's first two slots, the stacks.
+  ASSERT_GE(window->Get_Slot_Gadgets().size(), 2u);
+  EXPECT_EQ(window->Get_Slot_Gadgets()[0]->Get_Slot(), 0);
+  EXPECT_EQ(window->Get_Slot_Gadgets()[1]->Get_Slot(), 1);
+  Keep_Screen("cockpit_loot_wreck");
+  // The first row's two slots (layout (218, 94) and (258, 94)) show the items' pictures: the laser's red,
+  // the ore's brown, not the empty slot's dark blue.
+  const auto pixel = [this](float lx, float ly) {
+    return Shot.At(int((lx + 320.0f) / 640.0f * SCREEN_W), int((240.0f - ly) / 480.0f * SCREEN_H));
+  };
+  int red = 0, brown = 0;
+  for (float dy = -8; dy <= 8; dy += 2)
+    for (float dx = -8; dx <= 8; dx += 2) {
+      const uint8_t* a = pixel(218 + dx, 94 + dy);
+      const uint8_t* b = pixel(258 + dx, 94 + dy);
+      red += a[0] > 120 && a[0] > a[2] + 50 ? 1 : 0;
+      brown += b[0] > 90 && b[0] > b[2] + 25 ? 1 : 0;
+    }
+  EXPECT_GT(red, 20) << "the laser's picture in the first slot";
+  EXPECT_GT(brown, 20) << "the ore's picture in the second slot";
+}
+
 // A critical hit on the player's shields plays its sound on channel 1 of the session's sound channels,
 // and a plain hit leaves that channel alone. The run has sound (on the null device).
 TEST_F(CockpitSessionRun, ACriticalHitOnTheShieldsPlaysItsSoundOnChannelOne) {
@@ -751,9 +848,11 @@ TEST_F(CockpitSessionRun, ACriticalHitOnTheShieldsPlaysItsSoundOnChannelOne) {
 }
 
 // The mouse held over each kind of button of the space screen shows that button's tooltip from the
-// sample set's tooltip file, in the tooltip window, inside the screen: a power button and the warp
-// button of the cockpit bar, the scanner's target button, a chat menu's caption and the shortcut
-// bar's slot.
+// sample set's tooltip file, in the tooltip window, inside the screen and hanging under the button the
+// pointer rests on (centred on it, its top just under the pointer): a power button and the warp button
+// of the cockpit bar, the scanner's target button, a chat menu's caption and the shortcut bar's slot.
+// (Every one of them lies over a model's part, whose box is in interface units, not screen fractions:
+// taken for fractions, the tooltips all went to a corner of the screen.)
 TEST_F(CockpitSessionRun, HoveringEachKindOfButtonShowsItsTooltip) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
@@ -793,11 +892,21 @@ TEST_F(CockpitSessionRun, HoveringEachKindOfButtonShowsItsTooltip) {
       if (t.Id.rfind("TOOLTIP_FONT", 0) == 0) lines.push_back(t);
     std::sort(lines.begin(), lines.end(), [](const probe::DrawnText& a, const probe::DrawnText& b) { return a.Extent.Top > b.Extent.Top; });
     std::string shown;
+    probe::Box tip{1e9f, -1e9f, -1e9f, 1e9f};
     for (const probe::DrawnText& t : lines) {
       shown += (shown.empty() ? "" : " ") + t.Text;
       EXPECT_TRUE(t.Extent.Inside(probe::Box{-320, 240, 320, -240}, 1.0f)) << hover.What << " " << t.Extent.Text();
+      tip = probe::Box{std::min(tip.Left, t.Extent.Left), std::max(tip.Top, t.Extent.Top), std::max(tip.Right, t.Extent.Right),
+                       std::min(tip.Bottom, t.Extent.Bottom)};
     }
     EXPECT_EQ(shown, hover.Tip) << hover.What;
+    // Near the pointer: the text runs across the pointer's column (give or take the button's half
+    // width) and starts under the pointer, no further down than a button's height and the frame.
+    EXPECT_LT(tip.Left, hover.X + 30) << hover.What << " " << tip.Text();
+    EXPECT_GT(tip.Right, hover.X - 30) << hover.What << " " << tip.Text();
+    EXPECT_LT(tip.Top, hover.Y) << hover.What << " " << tip.Text();
+    EXPECT_GT(tip.Top, hover.Y - 40) << hover.What << " " << tip.Text();
+    if (std::string(hover.What) == "the shortcut bar") Keep_Screen("tooltip_shortcut_slot");
     plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H / 2);
     Simulate_Ms(500);
   }

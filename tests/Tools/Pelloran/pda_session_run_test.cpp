@@ -24,6 +24,8 @@
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/inventory/ship_equip_pip.h"
+#include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/social/group_windows.h"
 #include "app/Client/social/ui_ptrade.h"
 #include "app/Client/views/mainview.h"
@@ -34,6 +36,7 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/input/input.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/rendobj.h"
 #include "platform/window/window.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
@@ -317,6 +320,34 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   // where space shows.
   auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };
   EXPECT_LT(Count(equipment_over, 530, 150, 556, 260, lit), 300) << "no ship right of the page";
+}
+
+// The equipment page shows the player's ship in its picture: the page's frame "ship" carries the bones
+// "tl" and "br" between which the picture is drawn, the picture joins the view, and the lit ship shows
+// inside the frame, none of it on the page's body beside the frame.
+TEST_F(PDASessionRun, TheEquipmentPageShowsTheShipInsideItsPictureFrame) {
+  Open_Sector();
+  Key('I');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_EQUIPMENT));
+  auto* equipment = dynamic_cast<PDAEquipInterface*>(PDA->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT));
+  ASSERT_TRUE(equipment != nullptr && equipment->Peek_Model() != nullptr);
+  RenderObjClass* frame = equipment->Peek_Model()->Get_Sub_Object_By_Name("ship");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_GT(frame->Get_Bone_Index("tl"), 0);
+  EXPECT_GT(frame->Get_Bone_Index("br"), 0);
+  frame->Release_Ref();
+  ShipEquipPIP* picture = equipment->Peek_Picture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(picture->Peek_View(), nullptr) << "the picture joined the view";
+  const png::Image shot = Screen_Shot("pda_equipment_ship");
+  // The frame spans x -208..-8 and y 155..35 in layout units: screen pixels 140..390 and 106..256. Its
+  // own colour is the dark inset (14, 16, 26); the page's body beside it (30, 34, 48).
+  const auto away_from = [](int r, int g, int b) {
+    return [r, g, b](const uint8_t* p) { return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) > 45; };
+  };
+  EXPECT_GT(Count(shot, 144, 110, 386, 252, away_from(14, 16, 26)), 1500) << "the ship in the frame";
+  EXPECT_LT(Count(shot, 84, 110, 134, 252, away_from(30, 34, 48)), 20) << "nothing of the ship on the body left of the frame";
+  EXPECT_LT(Count(shot, 144, 259, 386, 272, away_from(30, 34, 48)), 20) << "nothing of the ship on the body under the frame";
 }
 
 }  // namespace pdasession

@@ -18,8 +18,13 @@
 #include <vector>
 
 #include "app/Client/figures/avatar.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_starbase.h"
 #include "app/Client/hud/ui_talkt.h"
+#include "app/Client/inventory/ui_trade.h"
+#include "app/Packets/pktalktree.h"
+#include "app/shared/auxdata/player_records.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/eff_o.h"
 #include "app/Client/interface/chat_edit_stream.h"
@@ -54,6 +59,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
 
 using sessionscripts::Figure;
 using sessionscripts::Lounge_Message;
@@ -180,6 +186,81 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
   EXPECT_FALSE(client->In_Starbase_View());
   EXPECT_EQ(client->Peek_Starbase_View(), nullptr);
   EXPECT_EQ(client->Peek_Current_View(), client->Peek_Main_View());
+}
+
+// The vendor's trade screen, opened by the talk window's trade action in the starbase, opens the PDA's
+// cargo page it sells from: the screen lies where the terminals do, left of the page on the screen's
+// right, neither covering the other (the screen checks of the shot), and its rows list the goods the
+// server offers.
+TEST_F(StarbaseSessionRun, TheVendorsTradeScreenOpensBesideTheCargoPage) {
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(Starbase_Set(STATION_ID, 0));
+  script.push_back(Lounge_Message(STATION_ID));
+  // The vendor's goods: two templates of the sample set's items, in the player's vendor inventory.
+  const struct {
+    int32_t Id;
+    const char* Name;
+    int32_t Stack;
+    float Price;
+  } goods[] = {{1001, "Pulse Laser", 1, 250.0f}, {1003, "Iron Ore", 20, 12.0f}};
+  for (const auto& g : goods) {
+    const int32_t id = g.Id;
+    const std::string name = g.Name;
+    script.push_back(sessionpeer::Send_Message("item template", [id, name] {
+      return sessionpeer::Built<ItemBasePacketClass>([id, name](ItemBasePacketClass& m) {
+        m.ItemTemplateID = id;
+        m.Category = 3;
+        m.ItemType = 3;
+        m.IconBaseAsset = static_cast<int16_t>(id);
+        m.TechLevel = 1;
+        m.Cost = 250;
+        m.MaxStack = 20;
+        m.Name = name;
+      });
+    }));
+  }
+  script.push_back(sessionpeer::Player_Record_Update("the vendor's goods", [&goods](PlayerRecordClass& record) {
+    for (int i = 0; i < 2; ++i) {
+      ItemRecord* item = record.VendorInventory->Get_Element(i);
+      item->ItemTemplateID->Set(goods[i].Id);
+      item->StackCount->Set(goods[i].Stack);
+      item->Price->Set(goods[i].Price);
+    }
+  }));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->In_Starbase_View());
+  TalkTreeInterface* talk = As_Talk_Window(client->Peek_Talk_Window());
+  ASSERT_NE(talk, nullptr);
+
+  // The server's trade action opens the screen.
+  Sector->Send_Raw(TalkTreeActionPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(5); });
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  probe::FrameProbe texts;
+  texts.Install();
+  Driver.Every_Frame = [&texts] { texts.Next_Frame(); };
+  Simulate_Ms(500);
+  auto* vendor = dynamic_cast<VendorTradeInterface*>(talk->Peek_Trade_Screen());
+  ASSERT_NE(vendor, nullptr) << "the program's trade screen";
+  EXPECT_TRUE(vendor->Is_Active());
+  EXPECT_EQ(vendor->Get_View(), client->Peek_Starbase_View());
+  PDAInterface* pda = As_PDA(client->Peek_PDA());
+  ASSERT_NE(pda, nullptr);
+  EXPECT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_CARGO)) << "the screen opened the cargo page";
+  for (const auto& g : goods) EXPECT_TRUE(probe::Was_Drawn(texts, g.Name)) << g.Name;
+  Driver.Every_Frame = nullptr;
+  texts.Remove();
+  Screen_Shot("starbase_vendor_trade");
 }
 
 // A line spoken in the starbase's lounge: the speech of the player's figure goes to the server first

@@ -354,49 +354,52 @@ TEST_F(InventorySamplePixels, TheTradeScreenDrawsItsScreenTabsAndButtons) {
   ASSERT_TRUE(trade->Is_Active());
   Draw("trade_screen", 3);
 
-  // Layout units from the sample screen (centre, size; y up). With nothing picked, the compare and sort
+  // Layout units from the sample screen (centre, size; y up), which lies left of the cargo page: its
+  // parts laid out about its centre, moved by (-103, 78). With nothing picked, the compare and sort
   // buttons show their white labels well inside them; the credits show in gold; the rows holding goods
   // show their counts, the item's name in gold with its price below and the stack size right; the
   // empty rows show nothing; no picture is missing.
+  constexpr float DX = -103, DY = 78;
   const pixels::Rgb white{255, 255, 255}, gold{255, 204, 64}, body{30, 34, 48};
-  pixels::Expect(Picture.At(320 + 260, 240 - 100), body, "the screen's body");
+  pixels::Expect(Picture.At(int(320 + 195 + DX), int(240 - 118 - DY)), body, "the screen's body");
   struct Label {
     const char* What;
     float X, Y;
   };
-  for (const Label& button : {Label{"the compare label", 74, -166}, Label{"the sort label", 198, -166}}) {
-    Expect_Letters(button.What, button.X, button.Y, 120, 22, white);
-    // Clear of both ends of the 120-wide button: a label filling it edge to edge fails here.
-    EXPECT_EQ(Count_Near(button.X - 55, button.Y, 10, 16, white), 0) << button.What << ": at the left end";
-    EXPECT_EQ(Count_Near(button.X + 55, button.Y, 10, 16, white), 0) << button.What << ": at the right end";
+  for (const Label& button : {Label{"the compare label", 53 + DX, -146 + DY}, Label{"the sort label", 157 + DX, -146 + DY}}) {
+    Expect_Letters(button.What, button.X, button.Y, 100, 20, white);
+    // Clear of both ends of the 100-wide button: a label filling it edge to edge fails here.
+    EXPECT_EQ(Count_Near(button.X - 45, button.Y, 6, 14, white), 0) << button.What << ": at the left end";
+    EXPECT_EQ(Count_Near(button.X + 45, button.Y, 6, 14, white), 0) << button.What << ": at the right end";
   }
-  Expect_Letters("the current tab's label", -225, 148, 86, 20, white);
-  Expect_Letters("the credits", -190, -160, 140, 20, gold, 6);  // "0"
+  Expect_Letters("the current tab's label", -140 + DX, 138 + DY, 124, 20, white);
+  Expect_Letters("the credits", -155 + DX, -135 + DY, 100, 20, gold, 6);  // "0"
   for (int r = 0; r < 2; ++r) {
-    const float y = 110 - 50.0f * float(r);
+    const float y = 78 - 42.0f * float(r) + DY;
     const std::string row = "row " + std::to_string(r) + ": ";
-    Expect_Letters((row + "the count").c_str(), -170, y, 40, 40, white);
-    Expect_Letters((row + "the name").c_str(), -120, y + 10, 60, 20, gold);
-    Expect_Letters((row + "the price").c_str(), -95, y - 10, 90, 16, white);
-    Expect_Letters((row + "the stack size").c_str(), 115, y + 8, 100, 16, white);
+    Expect_Letters((row + "the count").c_str(), -185 + DX, y, 36, 36, white);
+    Expect_Letters((row + "the name").c_str(), -130 + DX, y + 9, 60, 18, gold);
+    Expect_Letters((row + "the price").c_str(), -115 + DX, y - 11, 90, 16, white);
+    Expect_Letters((row + "the stack size").c_str(), 85 + DX, y + 7, 100, 16, white);
   }
   for (int r = 2; r < 5; ++r) {
-    const float y = 110 - 50.0f * float(r);
-    EXPECT_EQ(Count_Near(0, y, 380, 40, white) + Count_Near(0, y, 380, 40, gold), 0) << "the empty row " << r;
+    const float y = 78 - 42.0f * float(r) + DY;
+    EXPECT_EQ(Count_Near(-8 + DX, y, 370, 36, white) + Count_Near(-8 + DX, y, 370, 36, gold), 0) << "the empty row " << r;
   }
-  EXPECT_EQ(Count_Near(136, -190, 248, 8, white), 0) << "nothing of the labels below their buttons";
-  pixels::Expect(Picture.At(10, 10), clear, "outside the screen");
+  EXPECT_EQ(Count_Near(6, -84, 200, 8, white), 0) << "nothing of the labels below their buttons";
+  pixels::Expect(Picture.At(630, 470), clear, "outside the screen");
   EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
 
   // Picking the second row shows it in the selected look; the first keeps the plain one.
   const pixels::Rgb plain{24, 28, 42}, selected{66, 90, 150};
-  pixels::Expect(Picture.At(320 + 30, 240 - 60 + 10), plain, "the second row, not picked");
+  const auto row_point = [&](int r) { return Picture.At(int(320 + 10 + DX), int(240 - (78 - 42 * r - 10) - DY)); };
+  pixels::Expect(row_point(1), plain, "the second row, not picked");
   trade->Set_Selected_Slot(1);
   trade->Update_Highlight();
   EXPECT_EQ(trade->Get_Selected_Row(), 1);
   Draw("trade_screen_selected", 3);
-  pixels::Expect(Picture.At(320 + 30, 240 - 60 + 10), selected, "the picked second row");
-  pixels::Expect(Picture.At(320 + 30, 240 - 110 + 10), plain, "the first row");
+  pixels::Expect(row_point(1), selected, "the picked second row");
+  pixels::Expect(row_point(0), plain, "the first row");
   EXPECT_EQ(Count_Missing_Pattern(), 0) << "a picture is missing";
 }
 
