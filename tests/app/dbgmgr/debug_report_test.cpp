@@ -1,5 +1,6 @@
 #include "app/dbgmgr/debug_manager.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,7 +172,7 @@ TEST(ProgramClock, StartsAtZeroAndWrapsCleanly) {
 }
 
 TEST_F(DebugReportTest, WndFileReportsMisuse) {
-  const std::string path = ::testing::TempDir() + "wnd_file_test.bin";
+  const std::string path = ::testing::TempDir() + "wnd_file_test_" + std::to_string(::getpid()) + ".bin";
   {
     WndFileClass f;
     ASSERT_TRUE(f.Open(path.c_str(), true));

@@ -5,6 +5,7 @@
 // as the server sends it. The skill and ability tables come from small INI files; every message sent is
 // kept as wire bytes (TestClient::Sent) and every interface sound played is noted (slottest::Sounds).
 
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -82,7 +83,7 @@ class CharacterScreens : public slottest::SlotWindows {
     SlotWindows::TearDown();
   }
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "char86_" + name;
+    const std::string path = ::testing::TempDir() + "char86_" + std::to_string(::getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f != nullptr) {

@@ -1,6 +1,7 @@
 // Skill slot data over the player's record: the list built once by availability, later changes as
 // contents, the skill points and the progress of a skill power-up.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ class SkillKinds {
 class SkillSlots : public ::testing::Test {
  protected:
   void SetUp() override {
-    Path = ::testing::TempDir() + "items74_skills_cskill_t.ini";
+    Path = ::testing::TempDir() + "items74_skills_" + std::to_string(::getpid()) + "_cskill_t.ini";
     std::FILE* f = std::fopen(Path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("[All Skills]\n0=Gunnery\n1=Shields\n2=Trade\n3=Scanning\n", f);

@@ -3,6 +3,7 @@
 // that follows its item kind, the equipment shortcut's marks and switch sounds, the recharge time, and a
 // skill slot's key, marks and tooltip.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -262,7 +263,7 @@ class SkillRenderers : public SlotWindows {
     SlotWindows::TearDown();
   }
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "slot82_" + name;
+    const std::string path = ::testing::TempDir() + "slot82_" + std::to_string(::getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f != nullptr) {

@@ -2,6 +2,7 @@
 // of race and profession masks, the requirements asked of the player's record, and the auto-fire
 // switch's request on the wire.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -222,7 +223,7 @@ TEST_F(ItemRequirements, LevelsCountTheirKindAndTheOverallLevelIsTheSum) {
 }
 
 TEST_F(ItemRequirements, SkillsAreFoundByNameInTheSkillTable) {
-  const std::string base = ::testing::TempDir() + "items74_cskill_t.ini";
+  const std::string base = ::testing::TempDir() + "items74_" + std::to_string(::getpid()) + "_cskill_t.ini";
   {
     std::FILE* f = std::fopen(base.c_str(), "wb");
     ASSERT_NE(f, nullptr);
