@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Packets/pkauxdata.h"
@@ -40,6 +41,22 @@ inline sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(Shi
     raw.Write_Long(id);
     raw.Write_Short(static_cast<int16_t>(update.size()));
     raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
+// The template of an item: its name, type, stack size and icon (the base asset of that number).
+inline sessionpeer::ScriptMessage Item_Template(int32_t id, const std::string& name, int16_t icon, int32_t max_stack = 1) {
+  return sessionpeer::Send_Message("item template", [=] {
+    return sessionpeer::Built<ItemBasePacketClass>([=](ItemBasePacketClass& m) {
+      m.ItemTemplateID = id;
+      m.Category = 3;
+      m.ItemType = 3;
+      m.IconBaseAsset = icon;
+      m.TechLevel = 1;
+      m.Cost = 250;
+      m.MaxStack = max_stack;
+      m.Name = name;
+    });
   });
 }
 

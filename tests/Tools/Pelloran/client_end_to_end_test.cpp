@@ -98,6 +98,7 @@
 namespace clientendtoend {
 
 using sessionscripts::Figure;
+using sessionscripts::Item_Template;
 using sessionscripts::Lab_Object;
 using sessionscripts::Lab_Set;
 using sessionscripts::Lounge_Message;
@@ -143,22 +144,6 @@ sessionpeer::ScriptMessage Chat_Event(int32_t event, const char* speaker, const 
     m->ChannelName = channel;
     m->Text = text;
     return m;
-  });
-}
-
-// The template of an item: its name, type, stack size and icon (the base asset of that number).
-sessionpeer::ScriptMessage Item_Template(int32_t id, const char* name, int16_t icon) {
-  return sessionpeer::Send_Message("item template", [=] {
-    return sessionpeer::Built<ItemBasePacketClass>([=](ItemBasePacketClass& m) {
-      m.ItemTemplateID = id;
-      m.Category = 3;
-      m.ItemType = 3;
-      m.IconBaseAsset = icon;
-      m.TechLevel = 1;
-      m.Cost = 250;
-      m.MaxStack = 1;
-      m.Name = name;
-    });
   });
 }
 

@@ -755,22 +755,7 @@ TEST_F(CockpitSessionRun, TheLootWindowShowsTheWrecksCargo) {
   };
   o.Objects.push_back(hulk);
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  for (const auto& item : loot) {
-    const int32_t id = item.Id;
-    const std::string name = item.Name;
-    script.push_back(sessionpeer::Send_Message("item template", [id, name] {
-      return sessionpeer::Built<ItemBasePacketClass>([id, name](ItemBasePacketClass& m) {
-        m.ItemTemplateID = id;
-        m.Category = 3;
-        m.ItemType = 3;
-        m.IconBaseAsset = static_cast<int16_t>(id);
-        m.TechLevel = 1;
-        m.Cost = 250;
-        m.MaxStack = 20;
-        m.Name = name;
-      });
-    }));
-  }
+  for (const auto& item : loot) script.push_back(sessionscripts::Item_Template(item.Id, item.Name, static_cast<int16_t>(item.Id), 20));
   script.push_back(Ship_Update(o.ShipID, [](ShipAuxData& data) { data.TargetGameID->Set(HULK); }));
   script.push_back(sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) { record.ClientSendUITriggers->Set(1); }));
   sessionpeer::Add_To_Peer(*Sector, script);

@@ -210,22 +210,7 @@ TEST_F(StarbaseSessionRun, TheVendorsTradeScreenOpensBesideTheCargoPage) {
     int32_t Stack;
     float Price;
   } goods[] = {{1001, "Pulse Laser", 1, 250.0f}, {1003, "Iron Ore", 20, 12.0f}};
-  for (const auto& g : goods) {
-    const int32_t id = g.Id;
-    const std::string name = g.Name;
-    script.push_back(sessionpeer::Send_Message("item template", [id, name] {
-      return sessionpeer::Built<ItemBasePacketClass>([id, name](ItemBasePacketClass& m) {
-        m.ItemTemplateID = id;
-        m.Category = 3;
-        m.ItemType = 3;
-        m.IconBaseAsset = static_cast<int16_t>(id);
-        m.TechLevel = 1;
-        m.Cost = 250;
-        m.MaxStack = 20;
-        m.Name = name;
-      });
-    }));
-  }
+  for (const auto& g : goods) script.push_back(sessionscripts::Item_Template(g.Id, g.Name, static_cast<int16_t>(g.Id), 20));
   script.push_back(sessionpeer::Player_Record_Update("the vendor's goods", [&goods](PlayerRecordClass& record) {
     for (int i = 0; i < 2; ++i) {
       ItemRecord* item = record.VendorInventory->Get_Element(i);
