@@ -45,6 +45,11 @@ bool QF3D::ScreenBias = false;
 uint32_t QF3D::SyncTime = 0;
 uint32_t QF3D::PreviousSyncTime = 0;
 uint32_t QF3D::FrameCount = 0;
+
+namespace {
+// The time the picture stood still (frames synced but not drawn), which the textures do not age by.
+uint32_t StillSpell = 0;
+}  // namespace
 StaticSortListClass* QF3D::DefaultStaticSortList = nullptr;
 StaticSortListClass* QF3D::CurrentStaticSortList = nullptr;
 
@@ -126,6 +131,11 @@ void QF3D::Remove_Hooks() {
 
 int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   Window = window;
+  // The frame clock starts afresh: the first frame's time is not measured from a sync of an earlier
+  // start in this process (a clock started again would give it a negative length, which the texts'
+  // timers and effects take as a very long wait).
+  SyncTime = PreviousSyncTime = 0;
+  StillSpell = 0;
   Lite = lite;
   Init_Format_Tables();
   // What device creation, reset and release do for textures and the box objects' material, the
@@ -185,8 +195,6 @@ int QF3D::Reset_Device() { return DX8Wrapper::Reset_Device() ? QF3D_ERROR_OK : Q
 
 namespace {
 
-// The time the picture stood still (frames synced but not drawn), which the textures do not age by.
-uint32_t StillSpell = 0;
 uint32_t Texture_Clock() { return QF3D::Get_Sync_Time() - StillSpell; }
 
 }  // namespace

@@ -188,6 +188,11 @@ void FontSys::Change_Text(const char* text, int mode) {
   ProfileScopeClass scope("FontSys::Change_Text");
   Invalidate_Cached_Bounding_Volumes();
   const std::string str = (text == nullptr || text[0] == '\0') ? std::string(" ") : std::string(text);
+  // The same string set again where it already stands, whole and unscrolled, changes nothing: a screen
+  // that sets its text every frame (a countdown) leaves the picture still between its changes.
+  if (mode == 0 && str == Pending && Shown == Pending && CurrentPosition.x == BasePosition.x && ScrollOffset == 0.0f &&
+      WindowLeft == 0 && WindowTop == 0 && WindowRight == TextWidth && WindowBottom == TextHeight)
+    return;
   if (mode == 0) {
     if (str != Pending) {
       Pending = str;

@@ -70,9 +70,9 @@ int Pixels_Differing(const png::Image& a, const png::Image& b) {
 }
 
 // Each cycle is either drawn or left still. The front screen, once its title has faded in, stands
-// still: its cycles go on but draw nothing. The introduction (the narrator), the class choice (the
-// figures on the turning platform) and the end screen (its countdown) draw every cycle, as before, and
-// each change of the countdown is drawn in the cycle that makes it.
+// still: its cycles go on but draw nothing. The introduction (the narrator) and the class choice (the
+// figures on the turning platform) draw every cycle. The end screen draws each change of its countdown
+// in the cycle that makes it, and stands still between two changes.
 TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) {
   Span front, introduction, class_choice, end;
   std::vector<Step> s;
@@ -135,11 +135,14 @@ TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) {
     }
   }
   // 150 steps of 20 ms from the first to the last counted cycle: the countdown keeps its pace, and its
-  // two or three changes are each drawn at once.
+  // two or three changes are each drawn at once; between them the screen stands still (a change draws
+  // its own frame and the few its text takes to come to rest, not fifty a second).
   EXPECT_NEAR(elapsed_end - elapsed_start, 150 * 0.02f, 0.001f);
   EXPECT_GE(changes, 2);
   EXPECT_EQ(changes_drawn, changes);
-  EXPECT_EQ(end.Drawn, uint32_t(end.Cycles));
+  EXPECT_EQ(end.Drawn + end.Still, uint32_t(end.Cycles)) << "every cycle renders or stands still";
+  EXPECT_LE(end.Drawn, uint32_t(changes) * 6);
+  EXPECT_GE(end.Still, uint32_t(end.Cycles) * 3 / 4);
 }
 
 // On a still front screen a key is drawn in the very next cycle: Escape asks whether to quit, and the
