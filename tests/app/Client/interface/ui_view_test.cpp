@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/ini.h"
 #include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/dynawin.h"
 #include "app/Client/interface/gadget.h"
 #include "app/Client/interface/interface_scene.h"
 #include "engine/core/camera.h"
@@ -176,6 +178,8 @@ TEST(UIView, DirectRenderOfTheInterfaceSceneIsRefused) {
 // Init makes the view's own tooltip and dialog box; the dialog box is one of the view's interfaces and
 // both go at shut-down. (The dialog and tooltip tests run them with their window file and fonts.)
 TEST(UIView, InitMakesTheToolTipAndDialogBoxAndShutdownReleasesThem) {
+  // The window file is read afresh, whatever an earlier test of this process left loaded.
+  Set_Dynamic_Window_File(nullptr);
   ReportCapture reports;
   {
     UIViewClass view;
