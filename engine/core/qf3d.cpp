@@ -131,11 +131,6 @@ void QF3D::Remove_Hooks() {
 
 int QF3D::Init(HWND window, void* /*ignored*/, bool lite) {
   Window = window;
-  // The frame clock starts afresh: the first frame's time is not measured from a sync of an earlier
-  // start in this process (a clock started again would give it a negative length, which the texts'
-  // timers and effects take as a very long wait).
-  SyncTime = PreviousSyncTime = 0;
-  StillSpell = 0;
   Lite = lite;
   Init_Format_Tables();
   // What device creation, reset and release do for textures and the box objects' material, the
@@ -180,6 +175,11 @@ int QF3D::Shutdown() {
   CurrentStaticSortList = nullptr;
   if (QF3DHooks.Animated_Sound_Shutdown) QF3DHooks.Animated_Sound_Shutdown();
   IsInitted = false;
+  // The frame clock ends with the engine: a later start in this process measures its first frame as a
+  // fresh process does, not from this run's last sync (a clock started again would give that frame a
+  // negative length, which the texts' timers and effects take as a very long wait).
+  SyncTime = PreviousSyncTime = 0;
+  StillSpell = 0;
   return QF3D_ERROR_OK;
 }
 
