@@ -106,6 +106,34 @@ function(_tess_pick_files out base claim_prop patterns sources excludes)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# The libraries' files are compiled in unity batches of TESS_UNITY_BATCH files (TESS_UNITY): the headers,
+# which are most of what a file costs to compile, are then read and their inline code compiled once a
+# batch. A file's own helpers (static functions and variables, anonymous namespaces, macros, using
+# directives) therefore need names of their own across its library, or the file is listed in
+# cmake/compile_apart.txt and compiled on its own.
+option(TESS_UNITY "Compile the libraries' files in unity batches" ON)
+set(TESS_UNITY_BATCH 8 CACHE STRING "Library files in one unity batch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/compile_apart.txt)
+
+# _tess_unity(<target> <batch> <apart-list> <sources>): compiles the target's files in unity batches of
+# <batch> files, less those named in <apart-list> (paths from the repository root, "#" starts a comment)
+# and the fuzz targets that a test program builds in (each is a program's whole source with its own
+# globals), which are compiled on their own.
+function(_tess_unity target batch apart_list srcs)
+  file(STRINGS ${apart_list} apart REGEX "^[^#]")
+  list(TRANSFORM apart STRIP)
+  list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/)
+  foreach(f ${srcs})
+    if(f IN_LIST apart OR f MATCHES "^${CMAKE_SOURCE_DIR}/fuzz/")
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  # In a batch, g++ takes the included files for headers and warns about every type that holds one from
+  # an anonymous namespace, which is right in a file of its own.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # tess_library(<name> [OBJECT] [SOURCES files...] [EXCLUDE files...] [DEPS libs...] [PUBLIC_DEPS libs...])
 # A static library (an object library with OBJECT; an interface library when the group holds
 # headers only) from the .cpp/.c files of the calling folder group. The repository root is the include root: headers are included as "Qflib/wwstring.h".
@@ -139,6 +167,9 @@ function(tess_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS})
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+    if(TESS_UNITY)
+      _tess_unity(${name} ${TESS_UNITY_BATCH} ${CMAKE_SOURCE_DIR}/cmake/compile_apart.txt "${srcs}")
+    endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY TESS_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY TESS_LIB_${name}_FILES ${files})
@@ -219,19 +250,9 @@ function(tess_test lib)
   _tess_test_pch()
   target_precompile_headers(${lib}_tests REUSE_FROM tess_test_pch)
   if(TESS_TEST_UNITY)
-    # The files listed in tests/compile_apart.txt are compiled on their own, and so are the fuzz
-    # targets that a test program builds in: each is a program's whole source with its own globals.
-    file(STRINGS ${CMAKE_SOURCE_DIR}/tests/compile_apart.txt apart REGEX "^[^#]")
-    list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/)
-    foreach(f ${tsrcs})
-      if(f IN_LIST apart OR f MATCHES "^${CMAKE_SOURCE_DIR}/fuzz/")
-        set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-    # In a batch, g++ takes the test files for headers and warns about every test of a fixture that
-    # lies in an anonymous namespace, which is right in a file of its own.
-    set_target_properties(${lib}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESS_TEST_UNITY_BATCH})
-    target_compile_options(${lib}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    # The files listed in tests/compile_apart.txt are compiled on their own (a test of a fixture that
+    # lies in an anonymous namespace is a type holding one from there: see _tess_unity).
+    _tess_unity(${lib}_tests ${TESS_TEST_UNITY_BATCH} ${CMAKE_SOURCE_DIR}/tests/compile_apart.txt "${tsrcs}")
   endif()
   target_include_directories(${lib}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${tdir})
   target_compile_definitions(${lib}_tests PRIVATE TESS_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
