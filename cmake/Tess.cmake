@@ -13,6 +13,12 @@ set(TESS_WARNINGS -Wall -Wextra)
 if(TESS_WERROR)
   list(APPEND TESS_WARNINGS -Werror)
 endif()
+# g++ 12 at -O3 (Release) reports overlapping copies inside std::string's inlined code that cannot
+# happen ("accessing 9223372036854775810 or more bytes ... may overlap"), the more so when a unity batch
+# gives the inliner more to work with; g++ 13 no longer does. -Wrestrict stays on everywhere else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TESS_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 set(TESS_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 set(TESS_SOURCE_PATTERNS *.cpp *.c)
 set(TESS_HEADER_PATTERNS *.h *.hpp *.inl)
