@@ -158,7 +158,7 @@ class ProjectionTargetClass : public TrackProjectionTargetClass, public MultiLin
 
  private:
   TrackCullObjectClass* CullObject;
-  ProjectorManagerClass* Manager;
+  [[maybe_unused]] ProjectorManagerClass* Manager;  // kept with the object; nothing reads it yet
   MultiLinkListClass Projectors;
   RenderStateTrackClass* Owner;
 };
