@@ -3,8 +3,8 @@
 # copy of the tree's tracked files, an empty compiler cache, the whole run held to two cores.
 #   bash scripts/measure_cold_build.sh [CORES]     (CORES: a taskset list, 0,1 by default)
 # Prints wall time and CPU time (user + system, all processes) for each step: the main build, the
-# include and one-definition checks, the test run, the ThreadSanitizer build and run, the fuzz build
-# and replay; then the CPU-minutes per 10,000 lines of the project's own C and C++ files. The copy goes
+# include and one-definition checks, the test run, the ThreadSanitizer build and run, the
+# sanitized corpus replay's build and run; then the CPU-minutes per 10,000 lines of the project's own C and C++ files. The copy goes
 # to a temporary folder (or $TESS_MEASURE_DIR) that is removed at the end unless TESS_MEASURE_KEEP=1.
 # Wall time depends on what else the machine runs at the same time; CPU time much less so.
 set -euo pipefail
@@ -46,8 +46,7 @@ step one_definition_check python3 scripts/check_one_definition.py
 step test_run bash -c 'source scripts/sanitizers/options.sh && Keep_Graphics_Driver_Loaded build &&
   ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600'
 step tsan_build_and_run bash scripts/tsan_threads.sh
-step fuzz_build bash -c 'source scripts/fuzz_env.sh'
-step fuzz_replay bash scripts/fuzz_replay.sh
+step fuzz_replay_build_and_run bash scripts/fuzz_replay.sh
 
 lines=$(git -C "$SRC" ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.inl' '*.c' | (cd "$SRC" && xargs -0 cat) | wc -l)
 cores=$(taskset -c "$CORES" nproc)
