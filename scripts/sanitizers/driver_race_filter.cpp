@@ -1,5 +1,6 @@
 // Linked into every program of a ThreadSanitizer build (see the top CMakeLists.txt): drops the race
-// reports that lie wholly inside the graphics driver and lets every other report through.
+// reports that lie wholly inside the graphics driver, or wholly inside the sound library, and lets every
+// other report through.
 //
 // The software rasteriser of Mesa's DRI driver runs threads of its own, and the driver is built
 // without the sanitizer, so the only accesses of it that are seen are its calls into the C library
@@ -11,6 +12,11 @@
 // entry, and this hook, which the runtime calls before it prints a report, drops a race report only
 // when each of its accesses was made by the driver itself: the first frame of the access that is not
 // in the sanitizer's runtime lies in the driver. Everything else is printed and fails its test.
+//
+// The sound library (OpenAL Soft) is in the same case: its mixer thread hands buffers over with its own
+// lock-free atomics, which the sanitizer cannot see, so a buffer the library allocated while a call of
+// ours held its lock and that its mixer then copies shows as a race between two of the library's own
+// accesses. Its reports are dropped by the same rule: every access made by the library itself.
 
 #include <dlfcn.h>
 
@@ -47,24 +53,29 @@ bool Runtime_Symbol(const char* name) {
   return false;
 }
 
-// Mesa's DRI drivers are one library under several names: *_dri.so.
-bool In_Driver(const void* pc) { return Module_Name_Has(pc, "_dri.so"); }
+// The libraries built without the sanitizer whose threads share data with their own atomics: Mesa's
+// DRI drivers (one library under several names, *_dri.so) and OpenAL Soft. 0: none of them.
+int Library_Of(const void* pc) {
+  if (Module_Name_Has(pc, "_dri.so")) return 1;
+  if (Module_Name_Has(pc, "libopenal.so")) return 2;
+  return 0;
+}
 
-// Whether the access was made by the driver: its first frame outside the runtime is the driver's.
+// Which of those libraries made the access: its first frame outside the runtime lies in it (0: none).
 // A program linked with the runtime statically has the interceptors in its own image; their frames
 // are passed over by name.
-bool Made_By_Driver(void* const* trace, size_t frames) {
+int Made_By(void* const* trace, size_t frames) {
   for (size_t i = 0; i < frames; ++i) {
     if (trace[i] == nullptr) break;
     if (In_Sanitizer_Runtime(trace[i])) continue;
     Dl_info info{};
     if (dladdr(trace[i], &info) != 0 && info.dli_sname != nullptr && Runtime_Symbol(info.dli_sname)) continue;
-    return In_Driver(trace[i]);
+    return Library_Of(trace[i]);
   }
-  return false;
+  return 0;
 }
 
-bool Wholly_In_Driver(void* report) {
+bool Wholly_In_One_Library(void* report) {
   const char* description = nullptr;
   int count = 0, stacks = 0, mops = 0, locs = 0, mutexes = 0, threads = 0, tids = 0;
   void* sleep_trace[1] = {};
@@ -75,13 +86,16 @@ bool Wholly_In_Driver(void* report) {
   // Races, also those with a free (reported as a use after free).
   if (std::strncmp(description, "data-race", 9) != 0 && std::strncmp(description, "heap-use-after-free", 19) != 0)
     return false;
+  int library = 0;
   for (int i = 0; i < mops; ++i) {
     int tid = 0, size = 0, write = 0, atomic = 0;
     void* addr = nullptr;
     void* trace[TRACE_SIZE] = {};
     if (__tsan_get_report_mop(report, uintptr_t(i), &tid, &addr, &size, &write, &atomic, trace, TRACE_SIZE) == 0)
       return false;
-    if (!Made_By_Driver(trace, TRACE_SIZE)) return false;
+    const int by = Made_By(trace, TRACE_SIZE);
+    if (by == 0 || (library != 0 && by != library)) return false;
+    library = by;
   }
   return true;
 }
@@ -94,6 +108,6 @@ namespace __tsan {
 struct ReportDesc;
 bool OnReport(const ReportDesc* rep, bool suppressed);
 bool OnReport(const ReportDesc* rep, bool suppressed) {
-  return suppressed || Wholly_In_Driver(const_cast<ReportDesc*>(rep));
+  return suppressed || Wholly_In_One_Library(const_cast<ReportDesc*>(rep));
 }
 }  // namespace __tsan
