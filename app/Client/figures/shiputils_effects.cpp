@@ -240,7 +240,7 @@ int Apply_Mob_Damage_Effects(RenderObjClass* model, int level, int object_number
   if (REPORT_IF(!assets)) return looping_sound_id;
   RandomClass bone_random(static_cast<uint32_t>(object_id));
   for (int k = 0; k < steps; ++k) {
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof(key), "Level%d", k);
     blood->Get_String(section, key, "mobdamred1", text, int(sizeof(text)));
     for (int twice = 0; twice < 2; ++twice) {
