@@ -309,7 +309,7 @@ void Add_Pilot_Personality(SampleSet& set, int number, bool female) {
   const Skeleton male = Make_Skeleton("AMDEFAULTSKEL", 1.0f);
   const Skeleton woman = Make_Skeleton("AFDEFAULTSKEL", 0.94f);
   for (const PilotAnim& def : PILOT_ANIMS) {
-    char anim[16];
+    char anim[32];
     std::snprintf(anim, sizeof anim, "ABANIM%02d-%02d", number, def.Number);
     ByteVector bytes;
     std::string error;

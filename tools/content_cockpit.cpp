@@ -200,7 +200,7 @@ void Add_Scanner(SampleSet& set) {
   // The target's bars.
   Add_Bars(nodes, 0, 34, 100, 3, 4);
   for (int i = 0; i < 5; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "button%02d", i);
     nodes.push_back(Hidden(Ui_Panel(name, -50.0f + 25.0f * float(i), -57, 2, 2, {0, 0, 0})));
   }
@@ -214,7 +214,7 @@ void Add_Scanner(SampleSet& set) {
   // Five resource lines, made by the resource list without a model.
   IniText harvest;
   for (int i = 0; i < 5; ++i) {
-    char id[16];
+    char id[32];
     std::snprintf(id, sizeof id, "TEXT%02d_HARV", i);
     const std::string s = "STR-" + std::to_string(i);
     harvest.Put(s, "StringID", id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE");

@@ -43,7 +43,7 @@ void Add_Talk_Window(SampleSet& set, const std::string& layout, bool picture) {
   }
   nodes.push_back(Ui_Panel("reply", -190, -20, 80, 16, FRAME));
   for (int i = 0; i < 5; ++i) {
-    char node[16];
+    char node[32];
     std::snprintf(node, sizeof node, "ANSWER%02d", i);
     nodes.push_back(Ui_Button(node, 20, -40 - 21.0f * i, 420, 19));
     char text[24];
@@ -90,7 +90,7 @@ void Add_Hud_Bar_Content(SampleSet& set) {
     const float y = -160 - 40.0f * bar;
     bars.push_back(Ui_Panel("bar_" + std::to_string(bar), BARS_X, y, 150, 38, FRAME));
     for (int i = 0; i < 3; ++i) {
-      char node[16];
+      char node[32];
       std::snprintf(node, sizeof node, "bttn_%d_%02d", bar, i);
       bars.push_back(Ui_Button(node, BARS_X - 48 + 36.0f * i, y, 34, 34));
     }

@@ -134,7 +134,7 @@ void Add_Head_Poses(SampleSet& set, const Skeleton& head, const std::string& pre
   const int jaw = head.Tree.Find("JAW"), brow = head.Tree.Find("BROW"), eyes = head.Tree.Find("EYES");
   for (int n = 0; n < 3; ++n) {
     Q3DRawAnim a;
-    char name[16];
+    char name[64];
     std::snprintf(name, sizeof name, "%sHANIM%02d", prefix.c_str(), n);
     a.Name = name;
     a.TreeName = head.Tree.Name;
@@ -198,7 +198,7 @@ void Add_Face_Keys(SampleSet& set, int personality) {
     const char* brows[] = {"Open2", "Close1", "Wink"};
     const char* eyes[] = {"Left", "Straight", "Fullright"};
     for (int i = 0; i < 3; ++i) {
-      char section[16];
+      char section[32];
       std::snprintf(section, sizeof section, "Index-%04d", i);
       ini.Put(section, "Frame", (i + 1) * frames / 4).Put(section, "Mood", moods[(i + def.Kind) % 3]);
       ini.Put(section, "Brow", brows[i]).Put(section, "Eye", eyes[(i + personality) % 3]);
@@ -234,7 +234,7 @@ void Add_Narrator(SampleSet& set) {
   // period.
   for (int p = 0; p < 2; ++p) {
     for (const AnimDef& def : ANIMS) {
-      char anim[16];
+      char anim[32];
       std::snprintf(anim, sizeof anim, "ABANIM%02d-%02d", p, def.Number);
       ByteVector bytes;
       std::string error;

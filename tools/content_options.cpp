@@ -208,7 +208,7 @@ void Add_Option_Content(SampleSet& set) {
       {"/emote <text>", "Shows an action of your character to the players around you."},
   };
   for (int n = 0; n < 9; ++n) {
-    char section[16];
+    char section[32];
     std::snprintf(section, sizeof(section), "SLASH-%03d", n);
     commands.Put(section, "Command", table[n][0]).Put(section, "Desc", table[n][1]);
   }

@@ -45,7 +45,7 @@ const std::vector<std::string>& Required_Files() {
     for (const std::string& f : Narration_Files()) v.push_back(f);
     for (int p = 0; p < 2; ++p) {
       for (int n = 1; n <= 8; ++n) {
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "ABANIM%02d-%02d.q3d", p, n);
         v.push_back(name);
       }

@@ -97,7 +97,7 @@ bool PingInterface::Load_Layout() {
   HeaderText = Row_Text("HEADER_INFO", nullptr);
   HeaderRow->Add_Element(RefPtr<DynamicWindowBase>::Adopt(new DynamicTextWindow(HeaderText, 0)), 0);
   for (int n = 0; n < ROWS; ++n) {
-    char entry[16], text[40];
+    char entry[24], text[40];
     std::snprintf(entry, sizeof entry, "PING_INFO_%d", n);
     std::snprintf(text, sizeof text, "%s000", ROW_LABELS[n]);
     RowTexts[n] = Row_Text(entry, text);

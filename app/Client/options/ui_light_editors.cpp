@@ -113,7 +113,7 @@ void SectorLightEditorInterface::Load_Layout() {
   Add_Button(2, "save", "save_light01a");
   static const char* const labels[] = {"key_light01a", "rev_key_light01a", "camera_light01a", "rev_camera_light01a",
                                        "ambient_light01a"};
-  char name[16];
+  char name[24];
   for (int i = 0; i < LIGHT_COUNT; ++i) {
     std::snprintf(name, sizeof(name), "light%02d", i);
     Add_Button(3 + static_cast<uint32_t>(i), name, labels[i]);

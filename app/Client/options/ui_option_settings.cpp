@@ -105,7 +105,7 @@ void OptionToggleScreen::Load_Toggle_Layout(const char* mesh, const char* ini, c
   Add_Button(1, "exit", nullptr);
   Add_Button(2, "ok", ok_label);
   Add_Button(3, "cancel", cancel_label);
-  char name[16];
+  char name[24];
   for (int i = 0; i < Count; ++i) {
     std::snprintf(name, sizeof(name), "check%02d", i);
     Toggles[size_t(i)] = InterfaceMesh != nullptr ? Add_Toggle(5 + static_cast<uint32_t>(i), name, nullptr) : nullptr;
@@ -247,7 +247,7 @@ void OptionSliderInterface::Load_Layout() {
   Add_Button(2, "ok", "ok_opt04a");
   Add_Button(3, "cancel", "cancel_opt04a");
   GadgetClass* resolution = Add_Button(4, "resolution", table.ResolutionLabel);
-  char name[16];
+  char name[24];
   for (int i = 0; i < SLIDER_COUNT; ++i) {
     if (InterfaceMesh == nullptr) break;
     Sliders[i] = Add_Slider(6 + static_cast<uint32_t>(i));

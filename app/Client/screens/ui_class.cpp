@@ -183,10 +183,10 @@ void ClassSelectInterface::Show_Class() {
   if (Texts.Find("title_fe_class00") != nullptr) Texts.Change("title_fe_class00", Template_Name(Class));
   if (Texts.Find("subtitle_fe_class00") != nullptr) Texts.Change("subtitle_fe_class00", info.DisplayName);
 
-  char section[16];
+  char section[32];
   std::snprintf(section, sizeof(section), "CLASS-%d%d", info.Race, info.Profession);
   for (int n = 0; n < 4; ++n) {
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof(key), "Info%d", n);
     StringClass text = Settings.Get_String(section, key, " ");
     if (Texts.Find(INFO_TEXTS[n]) != nullptr) Texts.Change(INFO_TEXTS[n], text.Peek_Buffer());
@@ -200,10 +200,10 @@ void ClassSelectInterface::Show_Class() {
       Stats[n]->Release_Ref();
       Stats[n] = nullptr;
     }
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof(key), "Stat%d", n);
     if (Settings.Find_Entry(section, key) == nullptr || model == nullptr || assets == nullptr) continue;
-    char name[24], bone[16];
+    char name[24], bone[24];
     std::snprintf(name, sizeof(name), "fe_stats%02d", Settings.Get_Int(section, key, 0));
     std::snprintf(bone, sizeof(bone), "stats%02d", n + 1);
     Stats[n] = assets->Create_Render_Obj(name);

@@ -122,7 +122,7 @@ void SegmentedLineHolder::Create_Segment_Line(const INIClass& ini, const char* s
 
   std::vector<Vector3> points;
   for (int i = 0; i < MAX_POINTS; ++i) {
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof(key), "Point%d", i);
     if (ini.Find_Entry(section, key) == nullptr) break;
     points.push_back(ini.Get_Vector3(section, key, Vector3(0.0f, 0.0f, 0.0f)) * scale);
