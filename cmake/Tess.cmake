@@ -269,12 +269,19 @@ function(tess_test lib)
   # value at its ";", so one ENVIRONMENT property cannot carry the two.
   set_target_properties(${lib}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
   # The list of tests is asked for when the tests run; a sanitized program on a busy machine can take
-  # longer than the default 5 s to give it.
+  # longer than the default 5 s to give it. A test's time limit grows with the sanitizer's slowdown
+  # (ThreadSanitizer runs the longest session runs at a tenth of their speed).
+  set(limit 300)
+  if(TESS_SANITIZE MATCHES "thread")
+    set(limit 2400)
+  elseif(TESS_SANITIZE)
+    set(limit 900)
+  endif()
   gtest_discover_tests(${lib}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${limit})
 endfunction()
 
 # Every program and test executable is registered here, so that whole-program pieces (the
