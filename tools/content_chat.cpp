@@ -45,7 +45,7 @@ void Add_Menu_Combo(SampleSet& set, Q3DColor list) {
   model.Tree.Add("TEXTFIELD00", 0, {-29, 0, 0});
   model.Tree.Add("TEXTFIELD01", 0, {42, 0, 0});
   for (int n = 1; n <= ROWS; ++n) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "TBONE%02d", n);
     model.Tree.Add(name, 0, {-29, 2 + ROW * float(n), 0});
   }
