@@ -124,7 +124,7 @@ TEST(SampleFigures, EveryBodyHeadAndAttachmentIsThereForEveryRaceAndGender) {
       std::snprintf(prefix, sizeof prefix, "%s%c", GENDER_CODE[g], RACE_LETTER[r]);
       for (int b = 0; b < 3; ++b) {
         for (int p = 0; p < 3; ++p) {
-          char body[32];
+          char body[48];
           std::snprintf(body, sizeof body, "%sBODY%02d%02d.q3d", prefix, b, p);
           Bytes bytes;
           ASSERT_TRUE(SampleArchive::Get().Read(body, bytes)) << body;

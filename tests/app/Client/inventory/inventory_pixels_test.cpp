@@ -139,7 +139,7 @@ TEST_F(InventoryPixels, TheCargoPageLightsItsCargoAndHidesTheVaultButtonOutsideA
   // Buttons 40 units square: column c at x -200 + 60c, row r at y 150 - 60r (pixels 120 + 60c, 90 + 60r).
   std::vector<Part> parts;
   for (int i = 0; i < 12; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "C%02d", i);
     parts.push_back({name, {-200.0f + 60.0f * float(i % 3), 150.0f - 60.0f * float(i / 3), 0}, {40, 40, 1}});
   }
@@ -176,7 +176,7 @@ TEST_F(InventoryPixels, TheTradeScreenShowsTheRowsHoldingGoodsOnly) {
   // Rows 200 by 30 at x 0, y 100 - 50r (pixels 320, 140 + 50r); highlights left of them.
   std::vector<Part> parts;
   for (int r = 0; r < 5; ++r) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "W%02d", r);
     parts.push_back({name, {0, 100.0f - 50.0f * float(r), 0}, {200, 30, 1}});
     std::snprintf(name, sizeof name, "HIGHLIGHT%02d", r);

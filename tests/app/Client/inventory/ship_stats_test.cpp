@@ -24,7 +24,7 @@ class ShipStats : public SlotWindows {
     SlotWindows::SetUp();
     Panel = new uitest::TestModel("tsi07a");
     for (int i = 0; i < SSDC::NUM_SHIP_DISPLAY_FIELDS; ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "ud%02d", i);
       auto* arrow = new uitest::TestModel(name);
       Panel->Add_Sub_Object(arrow);
