@@ -23,7 +23,6 @@
 
 namespace {
 
-int ViewerTaskToken = 0;
 
 class MovieViewerTest : public rstest::WorldTest {
  protected:
@@ -48,7 +47,8 @@ class MovieViewerTest : public rstest::WorldTest {
   Movie3DViewClass& Open(const std::string& text) {
     BufferSourceClass source(text.data(), int(text.size()));
     Ini.Load(source);
-    View = std::make_unique<Movie3DViewClass>(&ViewerTaskToken, 0, nullptr, &Ini);
+    // No game task owns the view here (the client's hooks would ask an owner for its game client).
+    View = std::make_unique<Movie3DViewClass>(nullptr, 0, nullptr, &Ini);
     View->Init();
     return *View;
   }

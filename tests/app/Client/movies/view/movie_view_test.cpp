@@ -29,7 +29,6 @@ namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
-int MovieTaskToken = 0;
 
 // The session's side: no client, the camera it is given kept.
 struct CameraKeeper : MovieClientInterface {
@@ -67,7 +66,8 @@ class MovieViewTest : public rstest::WorldTest {
   }
   ScriptedMovieViewClass& Play(const std::string& script) {
     Folder.Write_Text("moviescript.txt", script);
-    View = std::make_unique<ScriptedMovieViewClass>(&MovieTaskToken, "moviescript.txt", new CameraKeeper(&ClientCamera));
+    // No game task owns the view here (the client's hooks would ask an owner for its game client).
+    View = std::make_unique<ScriptedMovieViewClass>(nullptr, "moviescript.txt", new CameraKeeper(&ClientCamera));
     View->Set_Active(true);
     return *View;
   }
