@@ -32,6 +32,8 @@ int __tsan_get_report_data(void* report, const char** description, int* count, i
                            void** sleep_trace, uintptr_t trace_size);
 int __tsan_get_report_mop(void* report, uintptr_t idx, int* tid, void** addr, int* size, int* write, int* atomic,
                           void** trace, uintptr_t trace_size);
+int __tsan_get_report_loc(void* report, uintptr_t idx, const char** type, void** addr, uintptr_t* start,
+                          uintptr_t* size, int* tid, int* fd, int* suppressable, void** trace, uintptr_t trace_size);
 }
 
 namespace {
@@ -87,17 +89,34 @@ bool Wholly_In_One_Library(void* report) {
   if (std::strncmp(description, "data-race", 9) != 0 && std::strncmp(description, "heap-use-after-free", 19) != 0)
     return false;
   int library = 0;
+  bool stack_lost = false;
   for (int i = 0; i < mops; ++i) {
     int tid = 0, size = 0, write = 0, atomic = 0;
     void* addr = nullptr;
     void* trace[TRACE_SIZE] = {};
     if (__tsan_get_report_mop(report, uintptr_t(i), &tid, &addr, &size, &write, &atomic, trace, TRACE_SIZE) == 0)
       return false;
+    if (trace[0] == nullptr) {  // the runtime's history no longer holds this access's stack
+      stack_lost = true;
+      continue;
+    }
     const int by = Made_By(trace, TRACE_SIZE);
     if (by == 0 || (library != 0 && by != library)) return false;
     library = by;
   }
-  return true;
+  if (library == 0) return false;
+  if (!stack_lost) return true;
+  // An access whose stack is lost counts as the library's only when the memory is a heap block that the
+  // same library allocated: such a block is its own, and our code holds no pointer into it.
+  if (locs < 1) return false;
+  const char* type = nullptr;
+  void* addr = nullptr;
+  uintptr_t start = 0, size = 0;
+  int tid = 0, fd = 0, suppressable = 0;
+  void* trace[TRACE_SIZE] = {};
+  if (__tsan_get_report_loc(report, 0, &type, &addr, &start, &size, &tid, &fd, &suppressable, trace, TRACE_SIZE) == 0)
+    return false;
+  return type != nullptr && std::strcmp(type, "heap") == 0 && Made_By(trace, TRACE_SIZE) == library;
 }
 
 }  // namespace

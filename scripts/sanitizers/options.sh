@@ -1,11 +1,13 @@
 # Sourced by the sanitizer scripts: runtime options for every sanitizer, with the suppression files of this
 # folder. The suppressions name only the graphics driver, so a report in the program's own code still fails
-# its test; races inside the driver are dropped by the hook in driver_race_filter.cpp, which a
-# ThreadSanitizer build links into every program.
+# its test; races inside the driver or the sound library are dropped by the hook in driver_race_filter.cpp,
+# which a ThreadSanitizer build links into every program. The hook needs the stacks of both accesses, so
+# ThreadSanitizer keeps its longest access history (history_size=7), where an earlier access's stack is
+# otherwise lost in long runs.
 SANITIZER_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$SANITIZER_DIR/lsan.supp:print_suppressions=0"
-export TSAN_OPTIONS="suppressions=$SANITIZER_DIR/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+export TSAN_OPTIONS="suppressions=$SANITIZER_DIR/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=7"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # Mesa unloads its driver when the last display closes. The leak check runs at exit, after that: the driver's
