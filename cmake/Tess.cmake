@@ -233,6 +233,31 @@ function(_tess_test_pch)
   target_precompile_headers(tess_test_pch PRIVATE ${TESS_TEST_PCH_HEADERS})
 endfunction()
 
+# A build that runs only some of the tests (scripts/tsan_threads.sh: the tests that start threads) sets
+# TESS_TEST_FILES_MATCHING to a regular expression: a test program then compiles only its test files
+# whose text matches it, with the files of its folder that hold no test (their helpers); a program
+# with no such file is not made.
+set(TESS_TEST_FILES_MATCHING "" CACHE STRING "Compile only the test files whose text matches this regular expression")
+
+function(_tess_test_files_matching out files)
+  set(tests)
+  set(helpers)
+  foreach(f ${files})
+    file(STRINGS ${f} hit REGEX "${TESS_TEST_FILES_MATCHING}" LIMIT_COUNT 1)
+    file(STRINGS ${f} test REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(" LIMIT_COUNT 1)
+    if(hit)
+      list(APPEND tests ${f})
+    elseif(NOT test)
+      list(APPEND helpers ${f})
+    endif()
+  endforeach()
+  if(tests)
+    set(${out} ${tests} ${helpers} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # tess_test(<library> [SOURCES files...] [EXCLUDE files...] [DEPS libs...])
 # One GoogleTest executable, <library>_tests, from the .cpp files of tests/<folder> and its
 # subfolders (as for the library's folder group). SOURCES and EXCLUDE (relative to tests/<folder>)
@@ -248,6 +273,9 @@ function(tess_test lib)
   _tess_pick_files(files ${tdir} TESS_CLAIMED_TESTS "${patterns}" "${A_SOURCES}" "${A_EXCLUDE}")
   set(tsrcs ${files})
   list(FILTER tsrcs INCLUDE REGEX "\\.cpp$")
+  if(TESS_TEST_FILES_MATCHING)
+    _tess_test_files_matching(tsrcs "${tsrcs}")
+  endif()
   if(NOT tsrcs)
     return()
   endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests that start threads under ThreadSanitizer, in their own build folder (build-tsan), building
-# only the test programs that hold such tests.
+# only the test programs that hold such tests, and of those only the files that hold them (with their
+# folders' helper files).
 # Convention: a test that starts a thread has "Thread" in its suite or test name; this script refuses a test
 # that starts one without it, so every new threaded test joins the run.
 set -euo pipefail
@@ -21,7 +22,9 @@ if [[ -n "$unnamed" ]]; then
 fi
 
 source scripts/sanitizers/options.sh
-Configure_Sanitizer_Build "$BUILD_DIR" thread
+# The files compiled: those that start a thread or hold a test named with "Thread".
+THREAD_TESTS="$STARTS_THREAD|^(TEST|TEST_F|TEST_P|TYPED_TEST)[(][A-Za-z0-9_, ]*Thread"
+Configure_Sanitizer_Build "$BUILD_DIR" thread "-DTESS_TEST_FILES_MATCHING=$THREAD_TESTS"
 # The test programs that hold those files, as the library map lists them (their files are compiled in
 # unity batches, so the compile commands do not name them one by one).
 targets=($(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | python3 -c '

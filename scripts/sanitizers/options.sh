@@ -30,8 +30,12 @@ Keep_Graphics_Driver_Loaded() {
 
 # Configures a sanitizer build folder. Sanitized code is built at -O1 with line tables only: reports keep
 # their file and line, and the build takes about 40% less time than with the usual -O2 -g.
-# Usage: Configure_Sanitizer_Build <folder> address|thread|undefined
+# Usage: Configure_Sanitizer_Build <folder> address|thread|undefined [further cmake arguments...]
+# The folder compiles every test file unless the further arguments choose some (TESS_TEST_FILES_MATCHING):
+# scripts/tsan_threads.sh and scripts/sanitize.sh thread share build-tsan.
 Configure_Sanitizer_Build() {
-  cmake -S . -B "$1" -G Ninja ${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE="$2" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" > /dev/null
+  local folder=$1 sanitizer=$2
+  shift 2
+  cmake -S . -B "$folder" -G Ninja ${TESS_CMAKE_ARGS:-} -DTESS_SANITIZE="$sanitizer" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTESS_TEST_FILES_MATCHING= "$@" > /dev/null
 }
