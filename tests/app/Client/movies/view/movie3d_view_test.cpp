@@ -23,7 +23,6 @@
 
 namespace {
 
-
 class MovieViewerTest : public rstest::WorldTest {
  protected:
   void SetUp() override {
