@@ -1,6 +1,7 @@
 #include "tools/byte_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/kernel/byte_order.h"
 
@@ -35,8 +36,12 @@ void ByteWriter::Z_String(std::string_view text) {
 }
 
 void ByteWriter::Raw(const void* data, size_t count) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  Data.insert(Data.end(), p, p + count);
+  // Grown and copied rather than inserted from a range: g++ 12 at -O3 takes the range insert of a
+  // few bytes for an overflow of the vector's fresh block and stops a Release build.
+  if (count == 0) return;
+  const size_t at = Data.size();
+  Data.resize(at + count);
+  std::memcpy(Data.data() + at, data, count);
 }
 
 void ByteWriter::Patch_U32(size_t offset, uint32_t v) {
