@@ -14,9 +14,10 @@
 //
 // Reading the ratios: headless, a window's framebuffer is a single buffer (GL_DOUBLEBUFFER is 0, and
 // swapping copies nothing), so the plain side draws every frame into the same memory and keeps no
-// presented frame. The device keeps one, as a flipping chain does (the front buffer stays readable
-// while the next frame is drawn), so it draws alternately into two colour buffers; on the software
-// rasteriser that alone costs about what the hidden case's gap is. In the shown case the device
+// presented frame. The device keeps one (the front buffer stays readable while the next frame is
+// drawn): with the windowed swap effect used here it copies the frame's bytes into a texture of
+// their own at each present (a flipping chain draws alternately into two colour buffers instead,
+// which on the software rasteriser costs more than the copy). In the shown case the device
 // also copies its frame into the window, turned upright (its rows are stored top first, as every
 // render target's, so that copies and sampling keep the device's layout); drawing straight into the
 // window instead would leave the presented frame nowhere once the next frame starts, unless copied
@@ -25,7 +26,7 @@
 // it: plain OpenGL keeping its presented frame the same way (drawn into a framebuffer object of its
 // own, then copied into the shown window, turned upright or as it lies) costs what the device costs.
 // Run the cases one per process (--benchmark_filter) for the cleanest figures: in one process the
-// software rasteriser's state left by the cases before makes the shown cases vary.
+// software rasteriser's state left by the cases before can move the shown cases by a tenth.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

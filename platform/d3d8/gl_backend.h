@@ -92,9 +92,8 @@ class GLBackend final : public Backend {
   }
   GLuint Fbo_For(SurfaceImpl* color, SurfaceImpl* depth);
   // Called before the back buffer `s` is drawn into, uploaded to or read: when it still holds the
-  // presented frame, that frame becomes the front buffer (the two textures trade places, as a
-  // flipping chain does; nothing is copied). Presenting alone thus costs nothing when nobody
-  // touches the back buffer before the next frame starts.
+  // frame a flipping chain presented, that frame becomes the front buffer (the two textures trade
+  // places; nothing is copied). The other swap effects copy at the present and leave nothing here.
   void Keep_Front(SurfaceImpl* s);
   // The front-buffer texture, made or remade to match the back buffer `bb`.
   void Make_Front_Texture(const SurfaceImpl& bb);

@@ -107,12 +107,16 @@ void GLBackend::Present() {
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
   }
-  // The presented picture stays readable as the front buffer. With the copying swap effects the
-  // back buffer keeps its picture, so the front buffer is a copy (a plain memory copy where the card
-  // offers one). Otherwise the back buffer's contents are undefined after presenting: the picture
-  // stays where it is until the back buffer is next touched (Keep_Front).
-  const bool keep = D.PP.SwapEffect == D3DSWAPEFFECT_COPY || D.PP.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
-  if (!keep) {
+  // The presented picture stays readable as the front buffer. A flipping chain trades its buffers:
+  // the picture stays where it is until the back buffer is next touched (Keep_Front), which then
+  // draws into the other colour buffer and so holds the frame before. Every other swap effect copies
+  // the picture into the front buffer (a plain memory copy where the card offers one) and leaves it
+  // in the back buffer too: the copying effects promise that, and after a discarding present the
+  // back buffer's contents are undefined. The copy costs less than trading: on the software
+  // rasteriser, drawing alternately into two colour buffers made the same frame take 4.2 ms in one
+  // process and 8.5 in the next, where the copy keeps it at 4.1.
+  const bool flip = D.PP.SwapEffect == D3DSWAPEFFECT_FLIP;
+  if (flip) {
     FrontIn = bb;
     bb->GpuNewer = true;
   } else {
@@ -128,7 +132,7 @@ void GLBackend::Present() {
     }
   }
   HaveFront = true;
-  if (shown || keep) {
+  if (shown || !flip) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     BoundFbo = ~0u;
   }

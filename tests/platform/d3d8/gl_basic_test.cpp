@@ -144,10 +144,10 @@ TEST(GLWindowHandle, DeviceDrawsIntoTheGivenSdlWindow) {
 namespace d3d8_test {
 namespace {
 
-TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
+TEST(GLSwapEffects, CopyAndDiscardKeepTheBackBufferFlipTradesIt) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
-  for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_COPY, D3DSWAPEFFECT_DISCARD}) {
+  for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_COPY, D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_FLIP}) {
     D3DPRESENT_PARAMETERS pp = Windowed_Params(16, 16, D3DFMT_R5G6B5, D3DFMT_UNKNOWN, effect);
     IDirect3DDevice8* dev = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
@@ -167,9 +167,9 @@ TEST(GLSwapEffects, CopyKeepsTheBackBufferFlipTradesIt) {
     EXPECT_EQ(static_cast<uint32_t*>(lr.pBits)[0], 0xFF0000FFu) << "effect " << effect;
     front->UnlockRect();
     front->Release();
-    // Copying keeps the back buffer's picture; flipping leaves the frame before in it.
+    // Copying and discarding keep the back buffer's picture; flipping leaves the frame before in it.
     ASSERT_TRUE(plat::d3d8::Read_Back_Buffer(dev, px.data(), 16, 16));
-    const uint32_t kept = effect == D3DSWAPEFFECT_COPY ? 0x0000FFu : 0xFF0000u;
+    const uint32_t kept = effect == D3DSWAPEFFECT_FLIP ? 0xFF0000u : 0x0000FFu;
     EXPECT_EQ(px[0] & 0xFFFFFF, kept) << "effect " << effect;
     // Presenting again without drawing shows what the back buffer holds, and the front buffer keeps
     // it while the next frame is drawn.
