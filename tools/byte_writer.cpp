@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/kernel/byte_order.h"
 
@@ -38,10 +39,14 @@ void ByteWriter::Z_String(std::string_view text) {
 void ByteWriter::Raw(const void* data, size_t count) {
   // Grown and copied rather than inserted from a range: g++ 12 at -O3 takes the range insert of a
   // few bytes for an overflow of the vector's fresh block and stops a Release build.
+  // Bytes of this writer itself are found again after the block may have moved.
   if (count == 0) return;
+  const auto* p = static_cast<const uint8_t*>(data);
   const size_t at = Data.size();
+  const bool own = at != 0 && std::less_equal<>()(Data.data(), p) && std::less<>()(p, Data.data() + at);
+  const size_t own_offset = own ? size_t(p - Data.data()) : 0;
   Data.resize(at + count);
-  std::memcpy(Data.data() + at, data, count);
+  std::memcpy(Data.data() + at, own ? Data.data() + own_offset : p, count);
 }
 
 void ByteWriter::Patch_U32(size_t offset, uint32_t v) {

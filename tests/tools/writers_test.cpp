@@ -15,6 +15,7 @@
 #include "platform/kernel/byte_order.h"
 #include "tests/support/chunk_buffer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/byte_writer.h"
 #include "tools/ini_text.h"
 #include "tools/memory_file.h"
 #include "tools/mix_writer.h"
@@ -29,6 +30,23 @@ Bytes Name16(const std::string& s) {
   Bytes b(16, 0);
   std::memcpy(b.data(), s.data(), s.size());
   return b;
+}
+
+TEST(ByteWriter, FieldsAreLittleEndianAndItsOwnBytesCanBeAppended) {
+  ByteWriter w;
+  w.U16(0x0201);
+  w.U32(0x06050403);
+  w.Raw(nullptr, 0);
+  w.Z_String("ab");
+  EXPECT_EQ(w.Data, (ByteVector{1, 2, 3, 4, 5, 6, 'a', 'b', 0}));
+  // Appending the writer's own bytes, also when the block has to grow to hold them.
+  w.Data.shrink_to_fit();
+  w.Raw(w.Data.data() + 2, 4);
+  w.Raw(w.Data);
+  const ByteVector once{1, 2, 3, 4, 5, 6, 'a', 'b', 0, 3, 4, 5, 6};
+  ByteVector twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(w.Data, twice);
 }
 
 TEST(MixWriter, SmallArchiveIsExact) {
