@@ -8,11 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${TESS_BUILD_DIR:-build}-tsan"
 STARTS_THREAD='std::thread|std::jthread|std::async|pthread_create|[.]Execute[(]'
+TEST_START='^(TEST|TEST_F|TEST_P|TYPED_TEST)[(]'
 
 # Tests whose body starts a thread but whose name lacks "Thread" (a body ends at a "}" in the first column).
-unnamed=$(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -r awk -v re="$STARTS_THREAD" '
+unnamed=$(grep -rlE --include='*.cpp' "$STARTS_THREAD" tests | xargs -r awk -v re="$STARTS_THREAD" -v test_start="$TEST_START" '
   FNR == 1 { name = "" }
-  /^(TEST|TEST_F|TEST_P|TYPED_TEST)\(/ { name = $0; sub(/^[A-Z_]+\(/, "", name); sub(/\).*/, "", name); sub(/, */, ".", name) }
+  $0 ~ test_start { name = $0; sub(/^[A-Z_]+\(/, "", name); sub(/\).*/, "", name); sub(/, */, ".", name) }
   /^}/ { name = "" }
   name != "" && name !~ /Thread/ && $0 ~ re { print FILENAME ": " name; name = "" }')
 if [[ -n "$unnamed" ]]; then
@@ -23,7 +24,7 @@ fi
 
 source scripts/sanitizers/options.sh
 # The files compiled: those that start a thread or hold a test named with "Thread".
-THREAD_TESTS="$STARTS_THREAD|^(TEST|TEST_F|TEST_P|TYPED_TEST)[(][A-Za-z0-9_, ]*Thread"
+THREAD_TESTS="$STARTS_THREAD|$TEST_START[A-Za-z0-9_, ]*Thread"
 Configure_Sanitizer_Build "$BUILD_DIR" thread "-DTESS_TEST_FILES_MATCHING=$THREAD_TESTS"
 # The test programs that hold those files, as the library map lists them (their files are compiled in
 # unity batches, so the compile commands do not name them one by one).
