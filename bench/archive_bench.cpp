@@ -30,7 +30,7 @@
 #include "Qflib/mixfile.h"
 #include "app/shared/combo_ffactory.h"
 #include "tests/support/peer_ratio.h"
-#include "tools/mix_writer.h"
+#include "sample_gen/mix_writer.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/kernel/byte_order.h"
 #include "tests/support/peer_ratio.h"
-#include "tools/font_writer.h"
+#include "sample_gen/font_writer.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "engine/math/qfmath.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/support/temp_folder.h"
-#include "tools/q3d_builder.h"
+#include "sample_gen/q3d_builder.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include <session_decode.pb.h>
 #include <session_decode_generated.h>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkpositional.h"

@@ -27,7 +27,7 @@
 
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkpositional.h"

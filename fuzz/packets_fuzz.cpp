@@ -18,7 +18,7 @@
 
 #include "app/Common/connect.h"
 #include "app/Packets/packet_session.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "platform/kernel/kernel.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "app/Client/session/sclient.h"
 #include "app/Common/connect.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "base/report/debug_report.h"
 
 namespace {

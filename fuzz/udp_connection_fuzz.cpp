@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/Common/udpconn.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/qfudp/cordcon.h"
 #include "app/qfudp/cordmgr.h"
 #include "app/qfudp/cordwire.h"

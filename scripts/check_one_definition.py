@@ -17,7 +17,7 @@ import subprocess
 import sys
 from collections import defaultdict
 
-FOLDERS = ["base", "platform", "Qflib", "engine", "libs", "app", "Tools", "tools", "tests", "fuzz", "bench"]
+FOLDERS = ["base", "platform", "Qflib", "engine", "libs", "app", "Tools", "sample_gen", "tests", "fuzz", "bench"]
 LOCAL_SCOPES = {"function", "prototype", "method"}
 
 

@@ -34,7 +34,7 @@
 
 #include "Qflib/hook_census.h"
 #include "app/Common/circbuff.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class INIClass;
 

@@ -1,6 +1,6 @@
 #include "app/Packets/navigation_list.h"
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "base/report/debug_report.h"
 
 bool NavigationList::Read(RawPacketClass& raw) {

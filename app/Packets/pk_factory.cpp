@@ -5,7 +5,7 @@
 #include "app/Packets/gameedit/pkgekv.h"
 #include "app/Packets/gameedit/pkgeobj.h"
 #include "app/Packets/gameedit/pkgespwn.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pk_player_object_relationship.h"
 #include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkauxdata.h"

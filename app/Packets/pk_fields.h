@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Packets/packet_session.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "base/report/debug_report.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/shared/game_def_text.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class PlayerObjectRelationshipPacket : public PacketClass {
  public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 struct SubPartEntry {
   std::string Identifier;

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // The group action that invites the player into a group.
 constexpr uint8_t GROUP_ACTION_INVITE = 1;

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "app/Packets/galaxy_entry.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkversion.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/shipcust_desc.h"

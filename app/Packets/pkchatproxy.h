@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class ChatProxyLoginPacketClass : public PacketClass {
  public:

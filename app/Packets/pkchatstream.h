@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/shared/avatar_desc.h"
 
 // The texts of the text records of a chat edit stream, joined, into out (size bytes, cut to fit and

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // Chat scopes of type 47.
 enum ClientChatType : uint8_t {

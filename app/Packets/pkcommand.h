@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // Priority of the steering and targeting requests.
 constexpr int32_t COMMAND_PRIORITY = 127;

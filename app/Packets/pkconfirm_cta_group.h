@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // Kinds of offer: 0 asks in the confirmation dialog, 1 is listed outside it.
 constexpr int32_t ACTIONTYPE_MAX = 2;

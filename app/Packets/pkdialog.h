@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // Dialog box kinds of a dialog message.
 constexpr int32_t DIALOG_OK = 0;

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "app/shared/lego_identifier.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "engine/math/vector3.h"
 
 class ObjectEffectPacketClass : public PacketClass {

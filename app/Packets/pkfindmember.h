@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/shared/avatar_desc.h"
 
 class FindMemberPacketClass : public PacketClass {

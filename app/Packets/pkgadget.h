@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class GadgetPacketClass : public PacketClass {
  public:

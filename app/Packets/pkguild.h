@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkversion.h"
 
 enum GuildActionType : int32_t {

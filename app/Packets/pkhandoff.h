@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/Packets/login_ticket.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class ServerReadyPacketClass : public PacketClass {
  public:

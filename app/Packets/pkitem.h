@@ -22,7 +22,7 @@
 
 #include "Qflib/ref_ptr.h"
 #include "app/shared/item_info.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class ItemStatesPacketClass : public PacketClass {
  public:

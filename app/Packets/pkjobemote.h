@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/shared/avatar_desc.h"
 
 // One row of the job board.

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "app/Packets/login_ticket.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "engine/math/vector3.h"
 
 constexpr int GM_NAME_FIELD = 65;  // bytes on the wire: at most 64 characters, then zeros

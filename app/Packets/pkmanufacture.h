@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class MissionForfeitPacketClass : public PacketClass {
  public:

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // The queued and the pushed line: one layout, told apart by Get_Type and Get_Name.
 class EphemeralMessageLinePacketClass : public PacketClass {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/Packets/navigation_list.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class LinearBuffer;
 

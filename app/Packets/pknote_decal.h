@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkversion.h"
 #include "app/shared/ship_decal_slot.h"
 

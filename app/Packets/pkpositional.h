@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class GPSRequestPacketClass : public PacketClass {
  public:

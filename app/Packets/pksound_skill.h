@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 constexpr int32_t SOUND_CHANNEL_COUNT = 16;
 

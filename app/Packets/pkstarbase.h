@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // View modes of the space client.
 constexpr int32_t MODE_COCKPIT = 0;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 struct TalkTreeResponseClass {
   int32_t Value = 0;

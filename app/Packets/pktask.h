@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // A sector's description, 536 bytes on the wire:
 //   0 Param1 (int32 LE), 4 Param2 (int32 LE), 8 Param3 (int16 LE), 10 Text1 (256 bytes),

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class RequestTimePacketClass : public PacketClass {
  public:

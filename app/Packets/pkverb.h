@@ -18,7 +18,7 @@
 #include <memory>
 #include <set>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class VerbRequestPacketClass : public PacketClass {
  public:

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/shipcust_desc.h"
 

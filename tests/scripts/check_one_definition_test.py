@@ -25,7 +25,7 @@ class OneDefinitionTest(unittest.TestCase):
             try:
                 out = io.StringIO()
                 with redirect_stdout(out):
-                    code = check_one_definition.main(["check_one_definition.py", "app", "tools"])
+                    code = check_one_definition.main(["check_one_definition.py", "app", "sample_gen"])
             finally:
                 os.chdir(old)
             return code, out.getvalue()
@@ -40,9 +40,9 @@ class OneDefinitionTest(unittest.TestCase):
         ]
         for label, first, second, name in cases:
             with self.subTest(label):
-                code, out = self.Run_On({"app/one.h": first, "tools/two.h": second})
+                code, out = self.Run_On({"app/one.h": first, "sample_gen/two.h": second})
                 self.assertEqual(code, 1)
-                self.assertIn(f"{name} is defined in 2 files: app/one.h, tools/two.h", out)
+                self.assertIn(f"{name} is defined in 2 files: app/one.h, sample_gen/two.h", out)
 
     def test_lets_pass_what_has_no_linkage_or_differs_by_scope(self):
         cases = [
@@ -53,7 +53,7 @@ class OneDefinitionTest(unittest.TestCase):
         ]
         for label, first, second in cases:
             with self.subTest(label):
-                code, out = self.Run_On({"app/one.cpp": first, "tools/two.cpp": second})
+                code, out = self.Run_On({"app/one.cpp": first, "sample_gen/two.cpp": second})
                 self.assertEqual(code, 0, out)
                 self.assertIn("0 names defined twice", out)
 

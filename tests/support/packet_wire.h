@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 // The header and the Header.Size - 4 payload bytes of a raw packet.
 inline std::vector<uint8_t> Wire_Bytes(const RawPacketClass& raw) {

@@ -25,7 +25,7 @@
 
 #include "app/Common/connect.h"
 #include "app/shared/game_def_text.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pk_fields.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkavatarlist.h"
@@ -51,7 +51,7 @@
 
 namespace sessionpeer {
 
-// Base assets of the sample session set (tools/sample_content.h, written to SESSION.MIX): the space
+// Base assets of the sample session set (sample_gen/sample_content.h, written to SESSION.MIX): the space
 // backdrop, a ship and a station. The session fixture's data test holds them against the set.
 constexpr int16_t SAMPLE_SKY_SPACE = 309;
 constexpr int16_t SAMPLE_SHIP = 2001;

@@ -22,7 +22,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/eff_o.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkdialog.h"
 #include "app/Packets/pkstarbase.h"

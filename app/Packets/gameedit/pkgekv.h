@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 class GameEditorRequestKeyValuesPacketClass : public PacketClass {
  public:

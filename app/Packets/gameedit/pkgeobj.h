@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 constexpr int GAME_EDITOR_TRANSFORM_SIZE = 48;
 

@@ -93,7 +93,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
-#include "tools/sample_content.h"
+#include "sample_gen/sample_content.h"
 
 namespace clientendtoend {
 

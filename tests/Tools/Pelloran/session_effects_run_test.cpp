@@ -23,7 +23,7 @@
 
 namespace {
 
-// The session sample set's effects and the ship's model as a render-state track (tools/sample_content.h).
+// The session sample set's effects and the ship's model as a render-state track (sample_gen/sample_content.h).
 constexpr int16_t SESSION_EFFECT_ENDLESS_ID = 363;
 constexpr int16_t SESSION_EFFECT_BEAM_ID = 364;
 constexpr int16_t SESSION_EFFECT_CHAIN_ID = 365;

@@ -15,7 +15,7 @@
 #include "app/Client/session/sclient.h"
 #include "platform/window/window.h"
 #include "tests/support/session_run.h"
-#include "tools/sample_content.h"
+#include "sample_gen/sample_content.h"
 
 namespace {
 

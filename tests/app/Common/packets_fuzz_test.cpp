@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/dbgmgr/program_clock.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "gadget_nav_bytes.h"
 #include "tests/support/report_capture.h"
 

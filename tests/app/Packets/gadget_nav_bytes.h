@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "packet_bytes.h"
 
 namespace gnbytes {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "tests/support/packet_wire.h"
 
 // The message the factory makes of the bytes, as the given class (null when none or another class).

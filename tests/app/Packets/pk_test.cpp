@@ -1,4 +1,4 @@
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 #include <gtest/gtest.h>
 

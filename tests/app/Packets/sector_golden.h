@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Packets/packet_session.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/dbgmgr/program_clock.h"
 #include "packet_bytes.h"
 #include "platform/kernel/kernel.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Packets/packet_session.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkconfirm_cta_group.h"

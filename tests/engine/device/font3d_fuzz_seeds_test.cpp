@@ -15,7 +15,7 @@
 #include "tests/support/fuzz_seeds.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
-#include "tools/font_writer.h"
+#include "sample_gen/font_writer.h"
 
 extern "C" int Tess_Fuzz_Font3D_Picture(const uint8_t* data, size_t size);
 

@@ -11,7 +11,7 @@
 #include "app/Client/hud/galaxy_map_client.h"
 #include "app/shared/linear_buffer.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tools/targa_writer.h"
+#include "sample_gen/targa_writer.h"
 
 namespace galaxytest {
 

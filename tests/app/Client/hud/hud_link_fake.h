@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Client/hud/hud_session_link.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "hud_client_fake.h"
 
 namespace hudtest {

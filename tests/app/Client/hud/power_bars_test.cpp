@@ -22,7 +22,7 @@
 #include "engine/mesh/matinfo.h"
 #include "engine/mesh/vertmat.h"
 #include "tests/app/Client/world/rs_fixtures.h"
-#include "tools/q3d_builder.h"
+#include "sample_gen/q3d_builder.h"
 
 namespace powerbarstest {
 

@@ -1,4 +1,4 @@
-// Fonts drawn with FreeType at test time (tools/font_writer), cut by the font loader and rendered
+// Fonts drawn with FreeType at test time (sample_gen/font_writer), cut by the font loader and rendered
 // into text textures. Expected pixels come from the drawn picture itself, scanned here.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "engine/device/texture.h"
 #include "platform/kernel/byte_order.h"
 #include "recording_device.h"
-#include "tools/font_writer.h"
+#include "sample_gen/font_writer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/session/client_item.h"
 #include "app/Packets/pkchatstream.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/input/input_event.h"
 #include "tests/app/Client/inventory/slot_window_fixture.h"
 #include "tests/support/report_capture.h"

@@ -16,7 +16,7 @@
 #include "app/Client/inventory/inv_data.h"
 #include "app/Client/inventory/inv_transaction.h"
 #include "Qflib/ini.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkitem.h"
 #include "app/input/input_event.h"
 #include "tests/app/Client/interface/ui_test_view.h"

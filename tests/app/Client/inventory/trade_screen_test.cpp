@@ -21,7 +21,7 @@
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/inventory/ui_trade.h"
 #include "app/Client/session/client_item.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/input/input.h"
 #include "app/kernel/options.h"
 #include "engine/core/scene.h"

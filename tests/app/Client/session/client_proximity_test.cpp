@@ -13,7 +13,7 @@
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/client_proximity.h"
 #include "app/Client/world/heightmap.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pkstarbase.h"

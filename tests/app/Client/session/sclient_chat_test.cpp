@@ -15,7 +15,7 @@
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/session/sclient.h"
 #include "app/Common/connect.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/kernel/options.h"
 #include "session_test_connection.h"
 #include "tests/app/Client/interface/text_object_util.h"

@@ -17,7 +17,7 @@
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
 #include "app/Common/tcpconn.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/shared/auxdata/aux_data.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "app/shared/avatar_desc.h"

@@ -18,7 +18,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
 #include "app/shared/item_info.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pk_sub_parts.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkitem.h"

@@ -12,7 +12,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/world/client_object.h"
 #include "app/Common/connect.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/auxdata/player_records.h"
 #include "app/shared/linear_buffer.h"

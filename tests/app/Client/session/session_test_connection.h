@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Common/connect.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 
 namespace sessiontest {
 

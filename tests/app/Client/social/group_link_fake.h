@@ -10,7 +10,7 @@
 
 #include "app/Client/social/group_link.h"
 #include "app/Client/social/social_dialog.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "tests/support/packet_wire.h"
 
 struct FakeGroupLink : GroupSessionLink {

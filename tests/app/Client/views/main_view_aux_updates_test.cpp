@@ -10,7 +10,7 @@
 #include "app/Client/figures/charview.h"
 #include "app/Client/views/cameraeffects.h"
 #include "app/Client/views/main_view_target.h"
-#include "app/packets/pk.h"
+#include "app/packet_base/pk.h"
 #include "app/Packets/pkauxdata.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "engine/core/camera.h"

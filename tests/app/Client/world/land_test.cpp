@@ -20,7 +20,7 @@
 #include "rs_fixtures.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/wrapper_call_log.h"
-#include "tools/q3d_builder.h"
+#include "sample_gen/q3d_builder.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/registry/registry.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/q3d_builder.h"
+#include "sample_gen/q3d_builder.h"
 
 namespace rstest {
 
