@@ -515,64 +515,62 @@ void Remove_Slot_Window_Hooks() {
   Set_Slot_Window_Hooks(hooks);
 }
 
-// The steps, in the order the libraries build on each other:
-//  - device-level state: what the engine core gives the device layer (textures, box material, the 2D
-//    screen, dazzles, 3D fonts, the window steps), vertex material presets, and the shader module
-//    (the shader state applier, and the shader steps of material passes, spheres, rings and lines);
-//  - the asset manager's model entries: trees first (animations, shatter planes and hierarchy models
-//    name trees), then animations and their sounds, then meshes, then what is built of them: hierarchy
-//    models, HLODs, distance LODs, collections and aggregates, and particle emitters;
-//  - the sound player registration, which only takes effect when the sound library's Init runs after
-//    it, and the audio library's view of render objects and frames;
-//  - the renderers: the mesh renderer, the sorting renderer, decal meshes and the visibility
-//    rasterizer, then dynamic meshes and the client's drawing of rectangles and texts through them,
-//    then the shader renderer and the shader-mesh loader;
-//  - particles: point batches and segmented lines; the level-of-detail optimizer (which segmented
-//    lines register with);
-//  - shatter planes, which read trees at the device's creation;
+// The steps, in the order the libraries build on each other; each line below is a run of steps, named
+// as in the list:
+//  - device-level state: the engine core's entries (textures, box material, the 2D screen, dazzles, 3D
+//    fonts, the window steps), the vertex material presets and the shader module (the shader state
+//    applier, and the shader steps of material passes, spheres, rings and lines);
+//  - the asset manager's model entries: hierarchy trees first (animations, shatter planes and hierarchy
+//    models name trees), then animations and their animated sounds, meshes, the hierarchy models (with
+//    HLODs, distance LODs, collections and aggregates) and particle emitters;
+//  - the sound player registration, which only takes effect when the sound library's Init runs after it,
+//    and the audio engine's view of render objects and frames;
+//  - the renderers: the mesh renderer, the sorting renderer, decal meshes, the visibility rasterizer,
+//    dynamic meshes and the client's drawing of rectangles and texts through them, the shader renderer
+//    and the shader-mesh loader;
+//  - particles: point batches and segmented lines; the level-of-detail optimizer (which segmented lines
+//    register with);
+//  - the shatter trees, which shatter planes read at the device's creation, and the shatter system;
 //  - the kernel's view of the device and the asset manager;
-//  - the connection factory's transports and wrappers;
+//  - the connection factory's network transports and wrappers;
 //  - the interface: what the character view asks of its task, and the dynamic windows' move handle (the
 //    in-game windows' drag handle);
-//  - the client's mesh tables;
-//  - the interface meshes' render-state tracks;
-//  - the makers of the item effect lists that item messages carry;
-//  - the world scene's parts of the tracks (cull objects, shadow sources, projection targets);
-//  - the world scene's land: the projectors it lays over the terrain;
-//  - the world scene's effects, as the game session and the ship helpers reach them;
-//  - the game: the login task's start of the game, the game views' client, the control keys' player,
-//    the render settings from the registry and the ship helpers' session effects;
-//  - the client objects' displays: engines, warp, damage, fill states, lights and the ship helpers;
-//  - the client objects' emotes;
+//  - the client's mesh tables, the interface meshes' render-state tracks, and the makers of the item
+//    effect lists that item messages carry;
+//  - the world scene: the tracks' projector scene (cull objects, shadow sources, projection targets),
+//    the land's projectors over the terrain, and the effects as the game session and the ship helpers
+//    reach them;
+//  - the game session: the login task's start of the game, the game task's entries and the session's
+//    render-state tables for the interface meshes (the ship models of scripted movies);
+//  - the client objects' displays (engines, warp, damage, fill states, lights, the ship helpers) and
+//    emotes;
 //  - the radar data (the data bound to client objects, navigation points, standings and their colours)
-//    and the radar system's sounds;
-//  - the main view: the session's main-view entries and the sector's sky, land and gas giant;
-//  - the cockpit: the main view's cockpit, its target display and target requests, the session's
-//    cockpit and verb entries; the target display's resource list and skill levels (inventory records,
-//    the player's record);
-//  - the camera shake's snap to whole pixels (the HUD's layout snap);
-//  - the session's camera manager and loading view (and the player's ship's engine override);
+//    and the radar system with its sounds;
+//  - the cockpit: the main view's cockpit, its target display and target requests, and the cockpit's
+//    sources (the target display's resource list and skill levels, from the inventory records and the
+//    player's record); the camera shake's snap to whole pixels (the HUD's layout snap);
+//  - the session's cameras and loading view (and the player's ship's engine override);
 //  - the galaxy map: the session's client galaxy map and its messages, the loading screen's route line
 //    (before the chat panel, whose window release wraps the galaxy map's);
-//  - the HUD around the cockpit: message lines, talk windows, hot keys, bridge, frame statistics, the
-//    interface test loader and the buff bar (before the chat windows, which pass other windows on to it);
-//  - chat and social windows: the chat panel behind the session's seams, and what the chat reads of
-//    client objects (names, owners, positions);
-//  - the slot windows' sounds (their information windows and the other areas' renderers stay empty
-//    until those areas are built);
-//  - the starbase view: the session's starbase entries, and the starbase's ambient sound;
-//  - the starbase rooms' interaction popup (the chat area's player-action popup);
-//  - the session's commands that act on other areas (the radar, the camera, a second client);
-//  - the movie views: the movie key's scripted movie view and movie viewer (after the main view, whose
-//    step fills the views' deletion);
+//  - the HUD around the cockpit: message lines, talk windows, hot keys, frame statistics, the interface
+//    test loader and the buff bar (before the chat windows, which pass other windows on to it), and the
+//    bridge's sounds;
+//  - the chat's view of client objects (names, owners, positions), and the option, help and petition
+//    dialogs the chat panel opens;
+//  - the slot windows (their information windows and sounds) and the shortcut bars' slot buttons;
+//  - the starbase: its rooms, its ambient sound and the rooms' interaction popup (the chat area's
+//    player-action popup);
 //  - the star map and the PDA: the radar's star-map entries and the PDA's trigger and sound;
-//  - the cockpit's windows from other areas: the session's bridge, the shortcut bars, the cargo
+//  - the cockpit's windows from other areas: the session's shortcut bars, the hulk and harvest cargo
 //    windows and the mouse steering (after the HUD and the slot windows, whose entries these build on);
-//  - the inventory windows' view of the HUD: the talk window's trade screen, the cockpit's gadgets;
-//  - the PDA's pages (the inventory windows) and its chair (the session's bridge);
-//  - the star map window's galaxy map picture (the session's client galaxy map);
-//  - the session's PDA (after the HUD and chat windows, whose window release it stands in front of),
-//    and the talk window's trade screen, which sells from it.
+//  - the inventory windows' view of the HUD (the cockpit's gadgets), the PDA's pages (the cargo,
+//    equipment and vault pages) and its chair (the session's bridge), and the star map window's galaxy
+//    map picture;
+//  - the talk window's trade screen and the starbase terminals (manufacture, analysis, refinery, station
+//    browser);
+//  - the group, trade and job windows' link to the space client, and the character screens;
+//  - the front-end screens: the game's own screens by the character view's mode (login, selections,
+//    appearance and ship editors, end).
 constexpr auto STEPS = std::to_array<ClientHookStep>({
     {"engine core entries", &QF3D::Install_Hooks, &QF3D::Remove_Hooks},
     {"vertex material presets", &VertexMaterialClass::Install_Hooks, &VertexMaterialClass::Remove_Hooks},

@@ -7,7 +7,7 @@
 // scene it goes into) and its key bindings, and switches them on and off together, so that a click on one of
 // its gadgets or one of its keys ends in its Handle_Command.
 //
-// Parts that arrive later plug in through hooks, each doing nothing until it is set:
+// Higher libraries plug in through hooks, each doing nothing until it is set:
 // - the control-keys manager of a key context (Set_Control_Keys_Finder).
 
 #include <cstdint>

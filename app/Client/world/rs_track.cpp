@@ -593,8 +593,8 @@ void Remove_Render_State_Track_Hooks() {
 
 namespace {
 
-// The projector scene's makers come with the client's install; the client's table lookup comes with
-// the game session, later work: until then no client has a table.
+// The projector scene's makers come with the client's install; the client's table lookup comes with the
+// game session's install (the session's render-state tables).
 constexpr std::array TRACK_SLOTS = {
     TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Culling_Object, Client),
     TESS_HOOK_MEMBER(RenderStateTrackHooks, Get_Render_State_Track_Hooks(), Create_Shadow_Source, Client),

@@ -194,7 +194,7 @@ TEST_F(ObjectTest, KindsBuildTheirTreesAndAnswerThePredicates) {
   EXPECT_TRUE(ship.Is_In_Warp());
 }
 
-// A new object starts with the display state its Part tables; the client lists it through its node,
+// A new object starts with the display state of its kind's table; the client lists it through its node,
 // which leads back to it and leaves the list with it.
 TEST_F(ObjectTest, NewObjectStartsAsTabledAndLeavesTheClientsList) {
   ListClass listed;
