@@ -69,7 +69,7 @@ constexpr int kBaselineFrames = 60;
 // A session that has started, in the mode the frame draws.
 class BenchSession : public SpaceClientClass {
  public:
-  explicit BenchSession(int32_t mode) : SpaceClientClass(nullptr) {
+  explicit BenchSession(int32_t mode) : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     NotStarted = false;
     ClientType = mode;
   }

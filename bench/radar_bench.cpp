@@ -48,7 +48,7 @@ void BM_Radar_Frame(benchmark::State& state) {
   Set_Radar_Consumer_Hooks(hooks);
   Install_Data_Binder_Hooks();
   {
-    auto client = std::make_unique<SpaceClientClass>(nullptr);
+    auto client = std::make_unique<SpaceClientClass>(nullptr, Absent_Session_Areas());
     client->Set_Player_ID(1);
     const int kinds[] = {0, 1, 2, 3, 11, 12};
     for (int i = 0; i < kObjects; ++i) {

@@ -63,7 +63,7 @@ std::unique_ptr<PacketClass> Read(int16_t type, const std::vector<uint8_t>& payl
 
 class BenchClient : public SpaceClientClass {
  public:
-  BenchClient() : SpaceClientClass(nullptr) {
+  BenchClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     PlayerData = std::make_unique<PlayerRecordClass>();
     PlayerData->Attach_As_Root();
     ShipData = std::make_unique<ShipRecordClass>(1u);

@@ -28,7 +28,7 @@ namespace {
 
 class FuzzClient : public SpaceClientClass {
  public:
-  FuzzClient() : SpaceClientClass(nullptr) {
+  FuzzClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     PlayerData = std::make_unique<PlayerRecordClass>();
     PlayerData->Attach_As_Root();
     Set_Item_Effect_List_Factory(&Create_Item_Effect_Description);

@@ -73,7 +73,7 @@ class FeedConnection : public ConnectionClass {
 
 class FuzzSession : public SpaceClientClass {
  public:
-  FuzzSession() : SpaceClientClass(nullptr) { NotStarted = false; }
+  FuzzSession() : SpaceClientClass(nullptr, Absent_Session_Areas()) { NotStarted = false; }
 };
 
 struct Live {

@@ -69,7 +69,7 @@ struct Template {
 
 class TestClient : public SpaceClientClass {
  public:
-  TestClient() : SpaceClientClass(nullptr) {
+  TestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     Install_Connection(std::make_unique<RecordingConnection>(&Sent));
     Set_Player_ID(77);
     Sent.clear();  // what taking the player id sent

@@ -114,8 +114,9 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   static constexpr int CAMERA_TARGET_COUNT = 5;
   static constexpr int32_t VIEW_CHANGED_CHAT_REQUEST = 30;
 
-  // The session of the owner task with the program's game areas (none: the absent areas).
-  explicit SpaceClientClass(ClientTask* owner, const SessionAreas& areas = Absent_Session_Areas());
+  // The session of the owner task with the areas it reaches: the program's game areas, or, for a session
+  // that shows nothing, Absent_Session_Areas() named by the caller.
+  SpaceClientClass(ClientTask* owner, const SessionAreas& areas);
   ~SpaceClientClass() override;
 
   // ---- life (construction, Init and Shutdown) ----

@@ -45,8 +45,9 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   static constexpr int32_t CLOSE_WAIT_SECONDS = 5;
   static constexpr int32_t DEFAULT_MASTER_PORT = 3801;
 
-  // The session it starts is made with the areas (none: the absent areas).
-  ClientTask(const char* login_name, const char* password, const SessionAreas& areas = Absent_Session_Areas());
+  // The session it starts is made with the areas (a task whose session shows nothing names
+  // Absent_Session_Areas()).
+  ClientTask(const char* login_name, const char* password, const SessionAreas& areas);
   ~ClientTask() override;
 
   // Builds the space client with the ticket, loads the player's options, initialises the client and

@@ -40,7 +40,7 @@ class WireConnection : public ConnectionClass {
 
 class WireClient : public SpaceClientClass {
  public:
-  WireClient() : SpaceClientClass(nullptr) {
+  WireClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     Install_Connection(std::make_unique<WireConnection>(&Sent));
     Set_Player_ID(77);
     Sent.clear();

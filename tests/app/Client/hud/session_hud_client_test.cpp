@@ -27,7 +27,7 @@ namespace {
 // The session with the pieces its Init builds put in place by the test.
 class HudTestSession : public SpaceClientClass {
  public:
-  HudTestSession() : SpaceClientClass(nullptr) {}
+  HudTestSession() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   ~HudTestSession() override { SoftwareMouse = nullptr; }
   void Use_Mouse(SoftwareMouseClass* mouse) { SoftwareMouse = mouse; }
   PlayerRecordClass* Build_Player_Record() {

@@ -38,7 +38,7 @@ class WireConnection : public ConnectionClass {
 
 class SessionClient : public SpaceClientClass {
  public:
-  SessionClient() : SpaceClientClass(nullptr) {
+  SessionClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     Install_Connection(std::make_unique<WireConnection>(&Sent));
     Set_Player_ID(77);
     Set_Second_Object_ID(0x0102);

@@ -64,7 +64,7 @@ TEST(BoneAim, AimsInTheBonesFrameAndRefusesTargetsBehind) {
 class BoneAimers : public ::testing::Test {
  protected:
   void SetUp() override {
-    Client = std::make_unique<SpaceClientClass>(nullptr);
+    Client = std::make_unique<SpaceClientClass>(nullptr, Absent_Session_Areas());
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     RObj = new MountRObj;
     Host = new HostObject(Client->Get_Object_Session(), 40, RObj);

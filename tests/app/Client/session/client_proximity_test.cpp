@@ -42,7 +42,7 @@ std::unique_ptr<Packet> Make() {
 class Proximity : public ::testing::Test {
  protected:
   void SetUp() override {
-    Client = std::make_unique<SpaceClientClass>(nullptr);
+    Client = std::make_unique<SpaceClientClass>(nullptr, Absent_Session_Areas());
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
   }
   void TearDown() override { Client.reset(); }

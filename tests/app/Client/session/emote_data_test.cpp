@@ -93,7 +93,7 @@ class RecordingCamera : public sessiontest::NullCameraManager {
 
 class EmoteTestClient : public SpaceClientClass {
  public:
-  EmoteTestClient() : SpaceClientClass(nullptr) {}
+  EmoteTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::CameraManager;
 };
 

@@ -61,7 +61,7 @@ class RecordingView : public NebulaViewInterface {
 class NebulaRooms : public ::testing::Test {
  protected:
   void SetUp() override {
-    Client = std::make_unique<SpaceClientClass>(nullptr);
+    Client = std::make_unique<SpaceClientClass>(nullptr, Absent_Session_Areas());
     Client->Install_Connection(std::make_unique<sessiontest::DescribingConnection>(&Sent));
     Object = new ClientObjectClass(Client->Get_Object_Session(), 10, 77);
     auto* placeholder = new NullRenderObjClass("NULL");

@@ -87,7 +87,7 @@ class ChatLogLines : public sessiontest::NullLineDisplay {
 // The session with its windows in reach of the tests.
 class ChatTestClient : public SpaceClientClass {
  public:
-  ChatTestClient() : SpaceClientClass(nullptr) {}
+  ChatTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ChatWindow;
   using SpaceClientClass::CurrentView;

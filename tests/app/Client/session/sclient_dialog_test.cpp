@@ -31,7 +31,7 @@ namespace {
 
 class DialogTestClient : public SpaceClientClass {
  public:
-  DialogTestClient() : SpaceClientClass(nullptr) {}
+  DialogTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::CurrentView;
   // What the handler of the offer message does.
   void On_Confirmed_Action_Offer(const ConfirmedActionOfferPacketClass& message) override {

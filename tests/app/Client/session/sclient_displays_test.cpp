@@ -43,7 +43,7 @@ constexpr uint32_t WARP_TUNNEL_MS = 7000;
 
 class DisplayTestClient : public SpaceClientClass {
  public:
-  DisplayTestClient() : SpaceClientClass(nullptr) {}
+  DisplayTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::ChatPanel;
   using SpaceClientClass::ChatWindow;

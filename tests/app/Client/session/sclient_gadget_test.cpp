@@ -46,7 +46,7 @@ class GadgetView : public ClientViewClass {
 
 class GadgetClient : public SpaceClientClass {
  public:
-  GadgetClient() : SpaceClientClass(nullptr) {}
+  GadgetClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::CurrentView;
   using SpaceClientClass::InputView;
 };

@@ -90,7 +90,7 @@ class PacketsTestClient : public SpaceClientClass {
  public:
   using SpaceClientClass::CurrentView;
   using SpaceClientClass::StarbaseView;
-  PacketsTestClient() : SpaceClientClass(nullptr) {
+  PacketsTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {
     PlayerData = std::make_unique<PlayerRecordClass>();
     PlayerData->Attach_As_Root();
     ShipData = std::make_unique<ShipRecordClass>(101u);

@@ -85,7 +85,7 @@ class WaitingPacket : public PacketClass {
 // The session with its start passed, as after the server's Start message.
 class StartedSession : public SpaceClientClass {
  public:
-  StartedSession() : SpaceClientClass(nullptr) {}
+  StartedSession() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   void Start_Now() { NotStarted = false; }
 };
 
@@ -277,7 +277,7 @@ TEST_F(SessionTest, ServerTimesBeyondTheSignedRangeAreClampedAndReported) {
 // ---- the frame ----
 
 TEST_F(SessionTest, ConnectionEndingBeforeTheStartReturnsToLoginWithoutAMessage) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   ScriptConnection* connection = Connect(session);
   EXPECT_EQ(session.Update(false), SpaceClientClass::RESULT_STAY);
   connection->Finished = true;
@@ -301,7 +301,7 @@ TEST_F(SessionTest, ConnectionLostAfterTheStartKeepsTheSessionOnTheNullConnectio
 }
 
 TEST_F(SessionTest, HandlerThatWaitsHoldsItsPacketAndEveryLaterOne) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   ScriptConnection* connection = Connect(session);
   std::vector<int> log;
   connection->Incoming.push_back(std::make_unique<WaitingPacket>(&log, 1, 0));
@@ -318,7 +318,7 @@ TEST_F(SessionTest, HandlerThatWaitsHoldsItsPacketAndEveryLaterOne) {
 }
 
 TEST_F(SessionTest, DroppedMessagesDoNotEndTheFramesLoop) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   ScriptConnection* connection = Connect(session);
   std::vector<int> log;
   // A trickle of bad messages among good ones, as a frame finds them: all good ones are handled in
@@ -334,7 +334,7 @@ TEST_F(SessionTest, DroppedMessagesDoNotEndTheFramesLoop) {
 }
 
 TEST_F(SessionTest, ConnectionProblemShowsFromSixteenSilentSeconds) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   ScriptConnection* connection = Connect(session);
   const int32_t silences[] = {0, 15, 16, 30, 15, 2};
   const bool shown[] = {false, false, true, true, false, false};
@@ -360,7 +360,7 @@ TEST_F(SessionTest, ProcessListRunsOnceAFrameAfterTheStart) {
 }
 
 TEST_F(SessionTest, FrameTakesTheProgramClockAndFlipsParity) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   Connect(session);
   session.Update(false);
   const uint32_t parity = session.Get_Frame_Parity();
@@ -372,7 +372,7 @@ TEST_F(SessionTest, FrameTakesTheProgramClockAndFlipsParity) {
 }
 
 TEST_F(SessionTest, LogoffSendsEachRequestAndTheConfirmationSetsTheResult) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   ScriptConnection* connection = Connect(session);
   session.Log_Off(SpaceClientClass::LOGOFF_LOGIN);
   session.Log_Off(SpaceClientClass::LOGOFF_DESKTOP);
@@ -385,7 +385,7 @@ TEST_F(SessionTest, LogoffSendsEachRequestAndTheConfirmationSetsTheResult) {
     bool Reported;
   } cases[] = {{1, 3, false}, {2, 1, false}, {3, 2, false}, {0, 0, true}, {7, 0, true}};
   for (const Case& c : cases) {
-    SpaceClientClass other(nullptr);
+    SpaceClientClass other(nullptr, Absent_Session_Areas());
     Connect(other);
     if (c.Kind != 0) other.Log_Off(c.Kind);
     ReportCapture reports;
@@ -396,7 +396,7 @@ TEST_F(SessionTest, LogoffSendsEachRequestAndTheConfirmationSetsTheResult) {
 }
 
 TEST_F(SessionTest, ClientTypeSettlesForThreeFramesAndSelectsItsView) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   Connect(session);
   EXPECT_EQ(session.Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_SECONDARY);
   EXPECT_EQ(session.Get_Previous_Client_Type(), SpaceClientClass::CLIENT_TYPE_MOVIE);
@@ -415,7 +415,7 @@ TEST_F(SessionTest, ClientTypeSettlesForThreeFramesAndSelectsItsView) {
 TEST_F(SessionTest, ColoursStopAtTheFirstMissingSection) {
   TempFolder folder;
   folder.Write_Text("colors.ini", "[Color00]\nRGB=0.5,0.25,1\n[Color02]\nRGB=1,0,0\n");
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   session.Load_Colors();
   ASSERT_EQ(session.Get_Colors().size(), 1u);
   EXPECT_FLOAT_EQ(session.Get_Colors()[0].y, 0.25f);
@@ -424,7 +424,7 @@ TEST_F(SessionTest, ColoursStopAtTheFirstMissingSection) {
 TEST_F(SessionTest, PlayerCameraFileStartsAsACopyOfTheSharedOne) {
   TempFolder folder;
   folder.Write_Text("spacecam.ini", "[Mode00]\nFOV=60\n[Mode01]\nHeading=90\nDistance=12\n[Mode03]\nHeading=5\n");
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   session.Get_Ticket().FirstWord = 7;
   EXPECT_EQ(session.Get_Camera_File_Name(), "cam7.ini");
   session.Load_Camera_Modes();
@@ -465,8 +465,8 @@ TEST_F(SessionTest, TestEffectTimesBelowZeroAreReportedAndTakenAsZero) {
 TEST_F(SessionTest, SharedTablesLoadForTheFirstSessionAndGoWithTheLast) {
   TempFolder folder;
   folder.Write_Text("cskill_t.ini", "[All Skills]\n0=Piloting\n1=Trading\n[Piloting]\nName=Piloting\n[Trading]\nName=Trading\n");
-  SpaceClientClass first(nullptr);
-  SpaceClientClass second(nullptr);
+  SpaceClientClass first(nullptr, Absent_Session_Areas());
+  SpaceClientClass second(nullptr, Absent_Session_Areas());
   ASSERT_EQ(SpaceClientClass::Get_Shared_Table_Users(), 0);
   EXPECT_EQ(first.Load_Ini_Tables(), 1);
   const unsigned skills = SkillNamesDatabase::Max_Skill();
@@ -697,7 +697,7 @@ TEST_F(SessionTest, InitAndShutdownBuildAndReleaseInOrder) {
 // A program without the areas: the session starts and ends with nothing of theirs to show.
 TEST_F(SessionTest, WithTheAbsentAreasASessionStartsAndEndsWithNothingToShow) {
   TempFolder folder;
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   session.Init();
   EXPECT_EQ(session.Peek_Main_View(), nullptr);
   EXPECT_EQ(session.Peek_Loading_View(), nullptr);
@@ -751,7 +751,7 @@ class ReconnectPacket : public PacketClass {
 };
 
 TEST_F(SessionTest, HandlerThatReplacesTheConnectionEndsThePacketLoopSafely) {
-  SpaceClientClass session(nullptr);
+  SpaceClientClass session(nullptr, Absent_Session_Areas());
   ScriptConnection* connection = Connect(session);
   int calls = 0;
   std::vector<int> log;

@@ -46,7 +46,7 @@ class GameTaskTest : public ::testing::Test {
 
   // The task started with the test ticket, outside any kernel's task list.
   std::unique_ptr<ClientTask> Start_Task(uint32_t master_address = 0) {
-    auto task = std::make_unique<ClientTask>("pilot", "secret");
+    auto task = std::make_unique<ClientTask>("pilot", "secret", Absent_Session_Areas());
     const LoginTicketClass ticket = Test_Ticket();
     EXPECT_TRUE(task->Start(&Kernel, &ticket, master_address));
     return task;
@@ -216,7 +216,7 @@ TEST(GameTaskStatics, SplashPicturesVersionAndBuild) {
 }
 
 TEST(GameTaskStatics, StartWithoutKernelOrTicketIsRefused) {
-  ClientTask task("a", nullptr);
+  ClientTask task("a", nullptr, Absent_Session_Areas());
   ReportCapture reports;
   const LoginTicketClass ticket;
   EXPECT_FALSE(task.Start(nullptr, &ticket, 0));

@@ -53,7 +53,7 @@ class StationModel : public RenderObjClass {
 
 class TestClient : public SpaceClientClass {
  public:
-  TestClient() : SpaceClientClass(nullptr) {}
+  TestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::CameraManager;
 };
 

@@ -37,7 +37,7 @@ class PlacedState : public PositionalStateClass {
 
 class CameraTestClient : public SpaceClientClass {
  public:
-  CameraTestClient() : SpaceClientClass(nullptr) {}
+  CameraTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   using SpaceClientClass::CameraManager;
   using SpaceClientClass::MainView;
 };

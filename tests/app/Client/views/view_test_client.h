@@ -16,7 +16,7 @@ namespace viewtest {
 
 class ViewTestClient : public SpaceClientClass {
  public:
-  ViewTestClient() : SpaceClientClass(nullptr) {}
+  ViewTestClient() : SpaceClientClass(nullptr, Absent_Session_Areas()) {}
   ~ViewTestClient() override {
     for (int32_t id : Entered) delete ClientClass::Remove_Object(id);
     ChatPanel = nullptr;
