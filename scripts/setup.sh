@@ -6,6 +6,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0
   libopenal-dev libmpg123-dev
+  # OpenAL's client of a desktop's sound server: a test starts the program against a server that never answers.
+  libpulse0
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   espeak-ng lame
   libgtest-dev libgmock-dev libbenchmark-dev

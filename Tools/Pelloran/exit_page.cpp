@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "app/Client/interface/web_pages.h"
 #include "base/report/debug_report.h"
@@ -45,9 +47,21 @@ bool Launch_Exit_Page(const std::string& address) {
     DEBUG_WARN("Creator", "could not start xdg-open (error %d)", started);
     return false;
   }
+  // The opener ends once it has handed the page on, unless it runs the browser itself until the browser
+  // closes (as it does without a desktop). The program ends anyway: it waits for the opener's answer a
+  // while, then leaves it running.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(EXIT_PAGE_WAIT_MS);
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= until) {
+      DEBUG_WARN("Creator", "xdg-open is still busy with \"%s\" after %d ms; the program ends without waiting for it",
+                 address.c_str(), EXIT_PAGE_WAIT_MS);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     DEBUG_WARN("Creator", "xdg-open could not open \"%s\"", address.c_str());

@@ -1,5 +1,6 @@
 // The creator program: "Pelloran [-W] [@responsefile] ...", run in the folder that holds its data.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Tools/Pelloran/pelloran_app.h"
@@ -38,5 +39,11 @@ int main(int argc, char** argv) {
     else command_line += argument;
   }
   Hide_Password_Argument(argc, argv);
-  return Exit_Status_Of_Entry(Pelloran_Entry(command_line.c_str()));
+  const int status = Exit_Status_Of_Entry(Pelloran_Entry(command_line.c_str()));
+  if (Sound_Device_Left_Waiting()) {
+    // Everything of the program's own is closed and written by now.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

@@ -15,6 +15,7 @@
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/exit_page.h"
 #include "Tools/Pelloran/program_reports.h"
+#include "Tools/Pelloran/stage_clock.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/figures/client_assetmgr.h"
 #include "app/Client/client_hooks.h"
@@ -39,6 +40,7 @@
 #include "engine/device/textureloader.h"
 #include "engine/math/qfmath.h"
 #include "engine/mesh/dx8renderer.h"
+#include "platform/audio/sound_system.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace {
@@ -211,8 +213,6 @@ void PelloranApplication::Release_File_Factories() {
 }
 
 void PelloranApplication::Run(HWND window) {
-  // Reports go where the user looks: standard error and the log (debug output only when asked for).
-  Start_Program_Reports(Debug_Output_Wanted(), Default_Report_Log_Path());
   Install_File_Factories();
   try {
     // Without its data the program would open a black window that takes no key.
@@ -234,8 +234,10 @@ void PelloranApplication::Run(HWND window) {
     auto* task = new CreatorTaskClass;
     Kernel->Add_Task(task);
     if (Kernel->Get_Focus_Task() != task) Kernel->Set_Focus_Task(task);
+    Note_Stage("the front screen's data");
     if (g_started_hook != nullptr) g_started_hook(*Kernel, *task);
-    Kernel->Run();
+    Run_Kernel();
+    if (Clock != nullptr) Start_Stage_Clock("exit");
     Shutdown();
   } catch (const WideStringClass& text) {
     // The box may be gone unread (or never shown on a desktop without one): the text is also said
@@ -246,11 +248,30 @@ void PelloranApplication::Run(HWND window) {
                 text8.Peek_Buffer());
     Shutdown();
     Release_File_Factories();
-    Stop_Program_Reports();
     throw;
   }
   Release_File_Factories();
-  Stop_Program_Reports();
+}
+
+void PelloranApplication::Run_Kernel() {
+  // The kernel's own loop, with the first frame's time noted for the start's timing.
+  const uint32_t frames_before = QF3D::Get_Frame_Count();
+  bool first_frame = Clock == nullptr;
+  if (!Kernel->Pump_Messages()) return;
+  while (Kernel->Run_One_Cycle() && Kernel->Keep_Running() && Kernel->Pump_Messages()) {
+    if (!first_frame && QF3D::Get_Frame_Count() != frames_before) {
+      first_frame = true;
+      Note_Stage("the first frame");
+    }
+  }
+}
+
+void PelloranApplication::Start_Stage_Clock(const char* phase) { Clock = std::make_unique<StageClockClass>(phase); }
+
+void PelloranApplication::Stop_Stage_Clock() { Clock.reset(); }
+
+void PelloranApplication::Note_Stage(const char* stage) {
+  if (Clock != nullptr) Clock->Stage_Done(stage);
 }
 
 void PelloranApplication::Render_Empty_Frames() {
@@ -301,8 +322,10 @@ void PelloranApplication::Init(HWND window) {
   if (!QFMath::Is_Initialized()) QFMath::Init();
   MathUp = true;
   if (!Init_Display(-1)) Raise_Resource_Error(1);
+  Note_Stage("the 3D device");
   SoundLibraryClass::Init();
   SoundUp = true;
+  Note_Stage("the sound");
 
   Set_Font_Display_Size_Hook(&Display_Size);
   Set_Ini_Texture_Getter(&Ini_Texture);
@@ -342,6 +365,7 @@ void PelloranApplication::Shutdown() {
     Kernel->Shutdown_All_Tasks();
     delete Kernel;
     Kernel = nullptr;
+    Note_Stage("the tasks");
   }
   if (OwnOptions) {
     OptionsClass::Destroy_Instance();
@@ -357,6 +381,7 @@ void PelloranApplication::Shutdown() {
   if (SoundUp) {
     SoundLibraryClass::Shutdown();
     SoundUp = false;
+    Note_Stage("the sound");
   }
   if (DisplayUp) {
     Render_Empty_Frames();
@@ -365,6 +390,7 @@ void PelloranApplication::Shutdown() {
   if (EngineUp) {
     QF3D::Shutdown();
     EngineUp = false;
+    Note_Stage("the 3D device");
   }
   if (Assets != nullptr) {
     Assets->Free_Assets();
@@ -387,6 +413,8 @@ void PelloranApplication::Shutdown() {
 
 int Exit_Status_Of_Entry(int entry_result) { return entry_result == 1 ? 0 : 1; }
 
+bool Sound_Device_Left_Waiting() { return plat::audio::Device_Threads_Waiting() > 0; }
+
 void Hide_Password_Argument(int argc, char** argv) {
   for (int n = 1; n < argc; ++n) {
     char* argument = argv[n];
@@ -401,6 +429,10 @@ void Hide_Password_Argument(int argc, char** argv) {
 
 int Pelloran_Entry(const char* command_line) {
   Parse_Command_Line(command_line, "@");
+  // Reports go where the user looks: standard error and the log (debug output only when asked for).
+  Start_Program_Reports(Debug_Output_Wanted(), Default_Report_Log_Path());
+  PelloranApplication& application = PelloranApplication::Instance();
+  application.Start_Stage_Clock("start");
   int result = 1;
   HWND window = nullptr;
   try {
@@ -410,7 +442,8 @@ int Pelloran_Entry(const char* command_line) {
     config.Title = title.Peek_Buffer();
     window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
     if (window == nullptr) Raise_System_Error(ENODEV);
-    PelloranApplication::Instance().Run(window);
+    application.Note_Stage("the window");
+    application.Run(window);
   } catch (const WideStringClass& text) {
     if (window != nullptr) DestroyWindow(window);
     MSG message;
@@ -420,7 +453,10 @@ int Pelloran_Entry(const char* command_line) {
     result = 0;
   }
   Free_Command_Line();
-  if (result == 1) Launch_Exit_Page(Get_Exit_Page());
+  if (result == 1 && Launch_Exit_Page(Get_Exit_Page())) application.Note_Stage("the web page");
   plat::window::Close_Main_Window();
+  application.Note_Stage("the window");
+  application.Stop_Stage_Clock();
+  Stop_Program_Reports();
   return result;
 }

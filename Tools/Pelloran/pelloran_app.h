@@ -9,6 +9,8 @@
 // "-W"), the sound library, the font database, font manager, text sound player and screen-text loader,
 // the personality and tutorial managers, the options, then the kernel with rendering on. Shut-down goes
 // back in the reverse order; the web page chosen on the end screen is opened after everything is down.
+// The entry starts the reports (standard error and the log) before the window and times each stage of the
+// start and the end in the debug output.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/window/window.h"
 
 class ComboFileFactoryClass;
+class StageClockClass;
 class CreatorTaskClass;
 class FontDatabaseClass;
 class FontIniLoaderClass;
@@ -60,6 +63,12 @@ class PelloranApplication {
   // takes the managers down in the reverse order of Init.
   void Shutdown();
 
+  // The timing of the start's and the exit's stages (stage_clock.h), kept by the entry: started with the
+  // phase's name, each stage noted as it ends (nothing without a clock), stopped at the end.
+  void Start_Stage_Clock(const char* phase);
+  void Stop_Stage_Clock();
+  void Note_Stage(const char* stage);
+
   KernelClass* Get_Kernel() const { return Kernel; }
   bool Is_Display_Up() const { return DisplayUp; }
   bool Is_Sound_Up() const { return SoundUp; }
@@ -75,6 +84,8 @@ class PelloranApplication {
  private:
   PelloranApplication() = default;
   void Render_Empty_Frames();
+  // The kernel's loop until it stops, noting the first frame drawn.
+  void Run_Kernel();
 
   HWND Window = nullptr;
   bool SoundUp = false;
@@ -93,6 +104,7 @@ class PelloranApplication {
   PersonalityManagerClass* Personalities = nullptr;
   TutorialManagerClass* Tutorials = nullptr;
   bool OwnOptions = false;
+  std::unique_ptr<StageClockClass> Clock;
 };
 
 // The entry point's work: parses the command line ("@" names a response file), makes the window, runs the
@@ -101,6 +113,9 @@ class PelloranApplication {
 int Pelloran_Entry(const char* command_line);
 // The process exit status of an entry result: 0 for a normal run, 1 for a fatal error.
 int Exit_Status_Of_Entry(int entry_result);
+// Whether the sound device's opening or closing was given up on and its thread still waits for the sound
+// server: the process then ends without the libraries' exit handlers, which would wait for it again.
+bool Sound_Device_Left_Waiting();
 // Blanks the value of "-PASSWORD" in the process's argument vector, so other users listing processes do
 // not see it; the parsed copy stays for the program.
 void Hide_Password_Argument(int argc, char** argv);

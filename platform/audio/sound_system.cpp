@@ -44,6 +44,7 @@ constexpr int SERVICE_PERIOD_MS = 20;  // four blocks hold at least 170 ms at 48
 constexpr HPROVIDER THE_PROVIDER = 1;
 constexpr HFILTER THE_FILTER = 1;
 constexpr float PI = 3.14159265358979f;
+constexpr int DEVICE_WAIT_MS = 3000;  // the longest the device may take to open or to close
 
 // ---- files through the callbacks ----
 
@@ -167,10 +168,63 @@ void Fail(const char* text) {
   DEBUG_WARN("sound", "%s", text);
 }
 
+// One opening or closing of the output device, done on a thread of its own: a sound server that does not
+// answer (stopped, still starting, or starved on a busy machine) would otherwise hold the caller, the
+// program's start or end, for as long as it stays silent. The caller waits DEVICE_WAIT_MS at most; a
+// thread that finishes after the caller gave up finds the task abandoned and closes what it opened.
+struct DeviceTask {
+  std::mutex Lock;
+  std::condition_variable Finished;
+  bool Done = false;
+  bool Abandoned = false;
+  ALCdevice* Device = nullptr;
+  ALCcontext* Context = nullptr;
+};
+
+// Device threads the callers stopped waiting for and that have not finished yet.
+std::atomic<int> g_device_threads_waiting{0};
+
+void Close_Device_Now(ALCdevice* device, ALCcontext* context) {
+  if (context != nullptr) alcDestroyContext(context);
+  if (device != nullptr) alcCloseDevice(device);
+}
+
+// Runs the work (which fills the task's device and context) on its own thread and waits for it at most
+// DEVICE_WAIT_MS. True when it finished in time; otherwise the task is abandoned: the thread closes
+// whatever it opens when it finishes at last.
+template <class Work>
+bool Run_Device_Task(const std::shared_ptr<DeviceTask>& task, Work work) {
+  std::thread([task, work] {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    work(device, context);
+    std::lock_guard<std::mutex> lock(task->Lock);
+    if (task->Abandoned) {
+      Close_Device_Now(device, context);
+      g_device_threads_waiting.fetch_sub(1);
+      return;
+    }
+    task->Device = device;
+    task->Context = context;
+    task->Done = true;
+    task->Finished.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(task->Lock);
+  if (task->Finished.wait_for(lock, std::chrono::milliseconds(DEVICE_WAIT_MS), [&] { return task->Done; }))
+    return true;
+  task->Abandoned = true;
+  g_device_threads_waiting.fetch_add(1);
+  return false;
+}
+
 // OpenAL and the ALSA library write each failed attempt to open a device to standard error, several
 // lines a try; the program says it once itself. Unless OpenAL's own log was asked for
-// (ALSOFT_LOGLEVEL), those lines are kept off the terminal while the device is opened.
-ALCdevice* Open_Device_Quietly() {
+// (ALSOFT_LOGLEVEL), those lines are kept off the terminal while the device is opened. Opens the device
+// and makes a context at the rate asked for; false when the device did not answer in time (both stay
+// null then).
+bool Open_Device_Quietly(ALCint rate, ALCdevice*& device, ALCcontext*& context) {
+  device = nullptr;
+  context = nullptr;
   int saved = -1;
   if (std::getenv("ALSOFT_LOGLEVEL") == nullptr) {
     std::fflush(stderr);
@@ -179,13 +233,28 @@ ALCdevice* Open_Device_Quietly() {
     if (saved >= 0 && null >= 0) ::dup2(null, 2);
     if (null >= 0) ::close(null);
   }
-  ALCdevice* device = alcOpenDevice(nullptr);
+  auto task = std::make_shared<DeviceTask>();
+  const bool answered = Run_Device_Task(task, [rate](ALCdevice*& d, ALCcontext*& c) {
+    d = alcOpenDevice(nullptr);
+    const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};
+    if (d != nullptr) c = alcCreateContext(d, attributes);
+  });
   if (saved >= 0) {
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
   }
-  return device;
+  if (!answered) return false;
+  device = task->Device;
+  context = task->Context;
+  return true;
+}
+
+// Destroys the context and closes the device, waiting DEVICE_WAIT_MS at most; false when the device did
+// not answer in time (its thread closes it when it does).
+bool Close_Device_Bounded(ALCdevice* device, ALCcontext* context) {
+  auto task = std::make_shared<DeviceTask>();
+  return Run_Device_Task(task, [device, context](ALCdevice*&, ALCcontext*&) { Close_Device_Now(device, context); });
 }
 
 Voice* Find(int32_t handle, bool is3d) {
@@ -516,6 +585,8 @@ const char* Last_Error() {
   return copy.c_str();
 }
 
+int Device_Threads_Waiting() { return g_device_threads_waiting.load(); }
+
 void Lock() { S().Mutex.lock(); }
 void Unlock() { S().Mutex.unlock(); }
 void Lock_Mutex() { S().Mutex.lock(); }
@@ -540,18 +611,26 @@ int Wave_Out_Open(HDRIVER* driver, void*, int, const WaveFormat* format) {
   }
   // A machine without a sound device is said once: later attempts (other formats) fail at once.
   static bool no_device = false;
-  if (!no_device) s.Device = Open_Device_Quietly();
-  if (s.Device == nullptr) {
-    if (!no_device) Fail("no sound output device; everything stays silent");
-    else s.LastError = "no sound output device";
-    no_device = true;
+  if (no_device) {
+    s.LastError = "no sound output device";
     return 1;
   }
-  const ALCint attributes[] = {ALC_FREQUENCY, ALCint(format->SamplesPerSec), 0};
-  s.Context = alcCreateContext(s.Device, attributes);
+  if (!Open_Device_Quietly(ALCint(format->SamplesPerSec), s.Device, s.Context)) {
+    no_device = true;
+    Fail(("the sound output device did not answer within " + std::to_string(DEVICE_WAIT_MS / 1000) +
+          " seconds; everything stays silent")
+             .c_str());
+    return 1;
+  }
+  if (s.Device == nullptr) {
+    no_device = true;
+    Fail("no sound output device; everything stays silent");
+    return 1;
+  }
   if (s.Context == nullptr || alcMakeContextCurrent(s.Context) != ALC_TRUE) {
-    if (s.Context != nullptr) alcDestroyContext(s.Context);
-    alcCloseDevice(s.Device);
+    if (!Close_Device_Bounded(s.Device, s.Context))
+      DEBUG_WARN("sound", "the sound output device did not answer within %d seconds while closing",
+                 DEVICE_WAIT_MS / 1000);
     s.Context = nullptr;
     s.Device = nullptr;
     Fail("the sound output device refused the format");
@@ -574,8 +653,9 @@ void Wave_Out_Close(HDRIVER driver) {
   Close_All_Voices();
   s.ProviderOpen = false;
   alcMakeContextCurrent(nullptr);
-  alcDestroyContext(s.Context);
-  alcCloseDevice(s.Device);
+  if (!Close_Device_Bounded(s.Device, s.Context))
+    DEBUG_WARN("sound", "the sound output device did not answer within %d seconds while closing; it is left to "
+               "close by itself", DEVICE_WAIT_MS / 1000);
   s.Context = nullptr;
   s.Device = nullptr;
   delete s.Driver;

@@ -75,6 +75,10 @@ void Unlock();                                              // leaves one level 
 void Lock_Mutex();                                          // the same lock, for code that only guards data
 void Unlock_Mutex();                                        // leaves one level of Lock_Mutex
 int Background();                                           // 1 on the service thread, else 0
+// Opening and closing the output device wait 3 seconds at most for a sound server that does not answer;
+// the number of such openings or closings still under way, left to finish by themselves. A program that
+// ends while one is left should end without running the sound library's exit handlers.
+int Device_Threads_Waiting();
 
 // Driver
 int Wave_Out_Open(HDRIVER* driver, void* reserved1, int reserved2, const WaveFormat* format);  // 0 = opened

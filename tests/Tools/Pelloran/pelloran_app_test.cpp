@@ -3,9 +3,12 @@
 // of the chosen page with an argument vector (never a shell), and the end screen's countdown arithmetic.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -139,6 +142,25 @@ TEST_F(FakeOpener, BadPagesAreRefusedAndFailuresReported) {
   reports.Clear();
   EXPECT_FALSE(Launch_Exit_Page(EndInterface::PAGES[4]));
   EXPECT_TRUE(reports.Contains("could not open"));
+}
+
+// An opener that runs the browser until the browser closes is not waited for: the program reports it and
+// ends a few seconds on, the opener left running.
+TEST_F(FakeOpener, AnOpenerThatKeepsRunningIsNotWaitedFor) {
+  const std::string pid_file = Folder.File("opener.pid");
+  Folder.Write_Text("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Log + "'\necho $$ > '" + pid_file +
+                                    "'\nexec sleep 120 > /dev/null 2>&1 < /dev/null\n");
+  ASSERT_EQ(chmod(Folder.File("xdg-open").c_str(), 0755), 0);
+  ReportCapture reports;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Launch_Exit_Page(EndInterface::PAGES[4]));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "the opener's 120 s were waited out";
+  EXPECT_TRUE(reports.Contains("without waiting for it"));
+  EXPECT_EQ(Opened(), std::string(EndInterface::PAGES[4]) + "\n");
+  std::ifstream pid_in(pid_file);
+  pid_t opener = 0;
+  if (pid_in >> opener && opener > 0) kill(opener, SIGKILL);
+  waitpid(opener, nullptr, 0);
 }
 
 TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {
