@@ -139,6 +139,16 @@ void Expect_No_Placeholder(const std::vector<ScreenAsItStood>& looks) {
   }
 }
 
+// What a run reads through: the program's files, slowed, and held at the picture `held` when one is named.
+std::function<FileFactoryClass*(FileFactoryClass*)> Slow_Files(std::unique_ptr<SlowTextureFiles>& slow,
+                                                               const char* held = nullptr) {
+  return [&slow, held](FileFactoryClass* program_files) {
+    slow = std::make_unique<SlowTextureFiles>(program_files, SLOW_READ_MS);
+    if (held != nullptr) slow->Hold(held);
+    return slow.get();
+  };
+}
+
 // ---- the creator ----
 
 // The front screen's buttons are drawn with this picture; the loader's thread is held at it there.
@@ -148,11 +158,7 @@ class SlowLoaderThreadCreatorRun : public e2e::CreatorEndToEnd {
  protected:
   void SetUp() override {
     CreatorEndToEnd::SetUp();
-    Wrap_Files = [this](FileFactoryClass* program_files) {
-      Slow = std::make_unique<SlowTextureFiles>(program_files, SLOW_READ_MS);
-      Slow->Hold(BUTTON_PICTURE);
-      return Slow.get();
-    };
+    Wrap_Files = Slow_Files(Slow, BUTTON_PICTURE);
   }
   // Once `ready` holds, the screen as it stands, whatever still loads.
   void Look_At(std::vector<Step>& s, const std::string& name, std::function<bool()> ready) {
@@ -263,10 +269,7 @@ class SlowLoaderThreadSessionRun : public sessiontest::SessionRun {
  protected:
   void SetUp() override {
     SessionRun::SetUp();
-    Wrap_Files = [this](FileFactoryClass* program_files) {
-      Slow = std::make_unique<SlowTextureFiles>(program_files, SLOW_READ_MS);
-      return Slow.get();
-    };
+    Wrap_Files = Slow_Files(Slow);
   }
   static constexpr int32_t STATION = 300;
   // The session entered and its sector opened with the player's ship (and, when asked, another ship and
@@ -274,11 +277,7 @@ class SlowLoaderThreadSessionRun : public sessiontest::SessionRun {
   void Open_Sector(bool with_others, uint32_t ms) {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.ShipID = o.PlayerID;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    sessionpeer::OpeningOptions o = sessionpeer::In_Space_Opening();
     if (with_others) {
       o.Objects.push_back(sessionpeer::Sample_Ship(500, 0, "Far Kestrel", Vector3(0, 400, 0)));
       o.Objects.push_back(sessionpeer::Sample_Station(STATION));
