@@ -1,4 +1,6 @@
-// gen_sample_data: writes the sample data set the creator reads and the game session's set beside it.
+// gen_sample_data: writes the sample data set the creator reads and the game session's set beside it,
+// and the thumbnail store of their textures where the program looks for it (../data/client/mixfiles/
+// from the set's folder).
 //
 //   gen_sample_data --out <folder> [--loose] [--font <file.ttf>] [--no-speech]
 //
@@ -12,6 +14,7 @@
 #include "base/report/debug_report.h"
 #include "sample_gen/sample_content.h"
 #include "sample_gen/sample_set.h"
+#include "sample_gen/thumbnail_store.h"
 
 namespace {
 
@@ -47,8 +50,8 @@ int main(int argc, char** argv) {
   if (options.OutDir.empty()) return Usage();
   SampleSet set, session;
   std::string error;
-  // Both sets are made whole in memory before anything is written.
-  const bool built = Build_Sample_Set(options, set) && Build_Session_Set(session);
+  // Both sets, and the thumbnails of their textures, are made whole in memory before anything is written.
+  const bool built = Build_Sample_Set(options, set) && Build_Session_Set(session) && Add_Thumbnail_Store(set, session);
   if (!built || !Write_Session_Set(options, session, &error) || !Write_Sample_Set(options, set, &error)) {
     const std::string& why = !set.Ok() ? set.Error : !session.Ok() ? session.Error : error;
     std::fprintf(stderr, "gen_sample_data: %s\n", why.c_str());

@@ -565,6 +565,13 @@ void TextureLoader::Flush() {
 unsigned TextureLoader::Get_Background_Queue_Count() { return BackgroundQueue.Size(); }
 unsigned TextureLoader::Get_Finished_Queue_Count() { return FinishedQueue.Size(); }
 
+unsigned TextureLoader::Get_Unfinished_Job_Count() {
+  // Records are taken and freed only under the service lock; every record not on the free list
+  // belongs to a job that has not been finished yet.
+  CriticalSectionClass::LockClass service(ServiceLock);
+  return unsigned(AllJobs.size() - FreeList.size());
+}
+
 // ---- file side ---------------------------------------------------------------------------------------------
 
 bool TextureLoader::Read_Texture_Header(const char* name, unsigned reduction, unsigned& width, unsigned& height,

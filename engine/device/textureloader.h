@@ -105,6 +105,10 @@ class TextureLoader {
   // Counts for tests and statistics: jobs waiting in each queue.
   static unsigned Get_Background_Queue_Count();
   static unsigned Get_Finished_Queue_Count();
+  // Jobs not yet finished, wherever they are: waiting in a queue or being read by the loader thread
+  // (which holds the one it reads in neither queue). Counted under the service lock, so a request or
+  // service running on another thread is seen whole; 0 means every requested load has landed.
+  static unsigned Get_Unfinished_Job_Count();
 
  private:
   static uint32_t InactivityOverride;

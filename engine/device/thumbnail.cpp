@@ -39,6 +39,16 @@ class FolderFiles {
   DiskFileFactoryClass Factory;
 };
 
+// Whether a picture can have that size, level count and format: sides of 1 to 65535 texels (what a
+// Targa header holds), at least one level and no more than the texture it loads into (its sides
+// raised to powers of two) has, a known format.
+bool Full_Size_Possible(uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
+  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return false;
+  uint32_t chain = 1;
+  for (uint32_t side = 1; side < std::max(width, height); side <<= 1) ++chain;
+  return levels >= 1 && levels <= chain && format > TF_UNKNOWN && format < TF_COUNT;
+}
+
 }  // namespace
 
 void ThumbnailManagerClass::Set_Folder(const char* folder) { Folder() = folder ? folder : ""; }
@@ -222,6 +232,14 @@ void ThumbnailManagerClass::Load() {
       Modified = true;
       continue;
     }
+    // The full picture's size, level count and format prepare the texture's load without its file:
+    // a record no picture can have would have the loader walk levels that do not exist.
+    if (!Full_Size_Possible(f[4], f[5], f[6], f[7])) {
+      DEBUG_WARN("thumbnails", "%s: entry %u (%s) records a %u x %u picture of %u levels in format %u; dropped",
+                 FileName.Peek_Buffer(), i, name.c_str(), f[4], f[5], f[6], f[7]);
+      Modified = true;
+      continue;
+    }
     if (CheckDates) {
       FileClass* texture = TheFileFactory ? TheFileFactory->Get_File(name.c_str()) : nullptr;
       bool same = false;
@@ -243,9 +261,7 @@ void ThumbnailManagerClass::Load() {
   Modified = false;
 }
 
-bool ThumbnailManagerClass::Save(bool force) {
-  if (!Modified && !force) return true;
-  Modified = false;
+std::vector<uint8_t> ThumbnailManagerClass::File_Image() const {
   uint32_t block_offset = 16, block_size = 0;
   for (const auto& entry : Table) {
     const ThumbnailClass* t = entry.second.get();
@@ -278,6 +294,13 @@ bool ThumbnailManagerClass::Save(bool force) {
     if (t->Get_Pixels()) out.insert(out.end(), t->Get_Pixels(), t->Get_Pixels() + bytes_of);
     else out.resize(out.size() + bytes_of, 0);
   }
+  return out;
+}
+
+bool ThumbnailManagerClass::Save(bool force) {
+  if (!Modified && !force) return true;
+  Modified = false;
+  const std::vector<uint8_t> out = File_Image();
 
   // The file layer writes into a temporary file and renames it over the name on closing, so an
   // interrupted save leaves the previous file whole.

@@ -6,8 +6,9 @@
 // Thumbnail files ("THU6"): magic, entry count, pixel block offset and size, the entries (date
 // stamp, pixel offset, thumbnail width and height, full width, height, level count and format,
 // name length, name), then the pixels. Every field is checked against the file on loading: a file
-// whose header does not fit is read as empty, an entry whose name or pixels lie outside it is
-// dropped. Saving writes the whole file anew (a temporary file renamed over the name).
+// whose header does not fit is read as empty, an entry whose name or pixels lie outside it, or whose
+// full picture no picture could be, is dropped. Saving writes the whole file anew (a temporary file
+// renamed over the name).
 //
 // Keys are names without their last 4 characters (the extension with its dot), in lower case.
 // Managers are loaded before the loader thread starts and freed after it stops; lookups read only.
@@ -76,11 +77,14 @@ class ThumbnailManagerClass {
   void Load();
   // Writes the file when modified or forced; false when it could not be written.
   bool Save(bool force = false);
+  // The bytes Save writes: the whole file of the thumbnails in the table.
+  std::vector<uint8_t> File_Image() const;
   ThumbnailClass* Peek_Thumbnail(const char* name) const;
   void Remove_Thumbnail(const char* name);
   // Takes the thumbnail into the table under its key (replacing one of the same key); returns it.
   ThumbnailClass* Insert_Thumbnail(std::unique_ptr<ThumbnailClass> thumbnail);
-  void Set_Modified() { Modified = true; }
+  // A manager marked modified saves its file when freed.
+  void Set_Modified(bool modified = true) { Modified = modified; }
   bool Is_Modified() const { return Modified; }
   unsigned Get_Count() const { return unsigned(Table.size()); }
   const StringClass& Get_File_Name() const { return FileName; }

@@ -30,6 +30,7 @@
 #include "tests/sample_gen/sample_archive.h"
 #include "sample_gen/memory_file.h"
 #include "sample_gen/sample_content.h"
+#include "sample_gen/thumbnail_store.h"
 
 extern char** environ;
 
@@ -378,26 +379,34 @@ int Run_Generator(const std::vector<std::string>& args, std::string& err, const 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The generator writes the thumbnail store beside the set's folder (where the program looks for it
+// from there), so each run's set is a folder of its own inside the test's temporary one.
 TEST(Generator, TwoRunsGiveTheSameBytes) {
   TempDir a("tess_gen_a"), b("tess_gen_b");
   std::string err;
-  ASSERT_EQ(Run_Generator({"--out", a.Root, "--loose"}, err), 0) << err;
-  ASSERT_EQ(Run_Generator({"--out", b.Root}, err), 0) << err;
-  EXPECT_EQ(a.Get("manifest.txt"), b.Get("manifest.txt"));
-  EXPECT_EQ(a.Get(SAMPLE_ARCHIVE), b.Get(SAMPLE_ARCHIVE));
-  EXPECT_FALSE(a.Get(SAMPLE_ARCHIVE).empty());
+  ASSERT_EQ(Run_Generator({"--out", a.P("set"), "--loose"}, err), 0) << err;
+  ASSERT_EQ(Run_Generator({"--out", b.P("set")}, err), 0) << err;
+  auto in_a = [&a](const std::string& name) { return a.Get("set/" + name); };
+  auto in_b = [&b](const std::string& name) { return b.Get("set/" + name); };
+  EXPECT_EQ(in_a("manifest.txt"), in_b("manifest.txt"));
+  EXPECT_EQ(in_a(SAMPLE_ARCHIVE), in_b(SAMPLE_ARCHIVE));
+  EXPECT_FALSE(in_a(SAMPLE_ARCHIVE).empty());
   // The session's archive and manifest beside it, the same on both runs.
-  EXPECT_EQ(a.Get(SESSION_ARCHIVE), b.Get(SESSION_ARCHIVE));
-  EXPECT_EQ(a.Get(SESSION_MANIFEST), b.Get(SESSION_MANIFEST));
-  EXPECT_FALSE(a.Get(SESSION_ARCHIVE).empty());
-  EXPECT_NE(a.Get(SESSION_MANIFEST).find("shp_scout01.q3d\t"), std::string::npos);
-  EXPECT_FALSE(a.Get("Data/Client/tbar01.q3d").empty());
+  EXPECT_EQ(in_a(SESSION_ARCHIVE), in_b(SESSION_ARCHIVE));
+  EXPECT_EQ(in_a(SESSION_MANIFEST), in_b(SESSION_MANIFEST));
+  EXPECT_FALSE(in_a(SESSION_ARCHIVE).empty());
+  EXPECT_NE(in_a(SESSION_MANIFEST).find("shp_scout01.q3d\t"), std::string::npos);
+  EXPECT_FALSE(in_a("Data/Client/tbar01.q3d").empty());
+  // The thumbnail store, the same on both runs and named in the manifest.
+  EXPECT_EQ(in_a(THUMBNAIL_STORE).substr(0, 4), "THU6");
+  EXPECT_EQ(in_a(THUMBNAIL_STORE), in_b(THUMBNAIL_STORE));
+  EXPECT_NE(in_a("manifest.txt").find(std::string(THUMBNAIL_STORE) + "\t"), std::string::npos);
   // The loose mirror holds the same bytes under lower-case names, folders kept.
   Bytes from_archive;
   ASSERT_TRUE(SampleArchive::Get().Read("FA_FE01B.INI", from_archive));
-  EXPECT_EQ(a.Get("Data/Client/fa_fe01b.ini"), std::string(from_archive.begin(), from_archive.end()));
-  EXPECT_FALSE(a.Get("Data/Client/personalities/personality00.ini").empty());
-  EXPECT_NE(a.Get(SAMPLE_REGISTRY).find("[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]"), std::string::npos);
+  EXPECT_EQ(in_a("Data/Client/fa_fe01b.ini"), std::string(from_archive.begin(), from_archive.end()));
+  EXPECT_FALSE(in_a("Data/Client/personalities/personality00.ini").empty());
+  EXPECT_NE(in_a(SAMPLE_REGISTRY).find("[SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival]"), std::string::npos);
 }
 
 // Nothing but the files it should hold: no temporary files, no archive.
@@ -414,12 +423,12 @@ std::vector<std::string> Files_Below(const std::string& root) {
 TEST(Generator, WithoutTheSpeechToolsTonesStandInAndTheManifestSaysSo) {
   TempDir dir("tess_gen_tones");
   std::string err;
-  ASSERT_EQ(Run_Generator({"--out", dir.Root, "--loose", "--no-speech"}, err), 0) << err;
-  EXPECT_NE(dir.Get("manifest.txt").find("# music and narration: WAV tones"), std::string::npos);
+  ASSERT_EQ(Run_Generator({"--out", dir.P("set"), "--loose", "--no-speech"}, err), 0) << err;
+  EXPECT_NE(dir.Get("set/manifest.txt").find("# music and narration: WAV tones"), std::string::npos);
   for (const std::string& name : Narration_Files()) {
     std::string lower = name;
     for (char& c : lower) c = char(tolower(c));
-    EXPECT_EQ(dir.Get("Data/Client/" + lower).substr(0, 4), "RIFF") << name;
+    EXPECT_EQ(dir.Get("set/Data/Client/" + lower).substr(0, 4), "RIFF") << name;
   }
 }
 

@@ -83,8 +83,10 @@ class CreatorRun : public ::testing::Test {
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     PreviousDir = cwd;
     // The working folder: a temporary one that sees the sample set's data, so that what the program
-    // writes (screen shots) lands there.
+    // writes (screen shots) lands there; beside it, the data the program finds from its working folder
+    // in "..\data\" (the thumbnail store), as it finds it from the sample set's folder.
     ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", Folder.File("Data").c_str()), 0) << "the sample set is made by the build";
+    ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/../data", Folder.Beside("data").c_str()), 0);
     ASSERT_EQ(chdir(Folder.Get_Path().c_str()), 0);
     PreviousStore = plat::Get_Registry_Store_Path();
     plat::Set_Registry_Store_Path(Folder.File("registry.ini"));
@@ -124,6 +126,10 @@ class CreatorRun : public ::testing::Test {
     plat::window::Clear_Key_State();
     PelloranApplication& app = PelloranApplication::Instance();
     app.Install_File_Factories();
+    if (Wrap_Files) {
+      ProgramFiles = TheFileFactory;
+      TheFileFactory = Wrap_Files(ProgramFiles);
+    }
     try {
       app.Init(window);
     } catch (const WideStringClass& text) {
@@ -138,6 +144,10 @@ class CreatorRun : public ::testing::Test {
   void Stop_App() {
     PelloranApplication& app = PelloranApplication::Instance();
     app.Shutdown();
+    if (ProgramFiles != nullptr) {
+      TheFileFactory = ProgramFiles;
+      ProgramFiles = nullptr;
+    }
     app.Release_File_Factories();
     plat::window::Close_Main_Window();
     Free_Command_Line();
@@ -210,10 +220,15 @@ class CreatorRun : public ::testing::Test {
     return box != nullptr && box->Is_Active();
   }
 
-  TempFolder Folder;
+  TempFolder Folder{"run"};
   DriverTask Driver;
   // Runs after start-up, before the creator task is made (extra assets, services).
   std::function<void()> Before_Task;
+  // Set before Start_App or Run_Creator: given the program's reading file factory once it is installed
+  // (before the device and its texture loader start), returns the factory the run reads through (one
+  // of the test's, over the program's); the program's comes back after the shut-down.
+  std::function<FileFactoryClass*(FileFactoryClass* program_files)> Wrap_Files;
+  FileFactoryClass* ProgramFiles = nullptr;
   // The figures of the creator's views in Run_Creator (the avatars when null).
   CharacterFigureServices* Figures = nullptr;
   CreatorTaskClass* Task = nullptr;

@@ -363,6 +363,17 @@ inline Script Sector_Script(const OpeningOptions& o) {
   return s;
 }
 
+// The opening of a session already logged in and never logging off, in space: the player's own object
+// is its ship, "Dawn Runner" at the origin.
+inline OpeningOptions In_Space_Opening() {
+  OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  o.Objects.push_back(Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+  return o;
+}
+
 // The sector server's part, from the client's login to the confirmation of its logoff.
 inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningState> state = std::make_shared<OpeningState>()) {
   Script s;

@@ -252,17 +252,28 @@ class SessionRun : public creatortest::CreatorRun {
 
   // Textures load on the loader's thread in real time while the manual clock stands still: before a
   // screen shot, what is still loading is finished and the frame drawn again with it (one cycle), so
-  // that no picture depends on how long the machine takes.
+  // that no picture depends on how long the machine takes. The loader's own count of unfinished jobs
+  // also holds the one its thread is reading, which lies in neither queue. A frame starts at most two
+  // loads and shows the other new textures' thumbnails until later frames, so this goes on until a
+  // frame starts none.
   void Settle_Textures() {
-    if (TextureLoader::Get_Background_Queue_Count() + TextureLoader::Get_Finished_Queue_Count() == 0) return;
-    TextureLoader::Flush();
-    Simulate_Ms(Driver.StepMs);
+    for (int round = 0; round < 50 && TextureLoader::Get_Unfinished_Job_Count() > 0; ++round) {
+      TextureLoader::Flush();
+      Simulate_Ms(Driver.StepMs);
+    }
   }
 
   // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
   // A run that checks the picture's colours settles its textures first (Settle_Textures).
   png::Image Screen_Shot(const std::string& name) {
     Settle_Textures();
+    png::Image shot = Shot_As_It_Stands(name);
+    Check_Screen(name, shot);
+    return shot;
+  }
+  // The program's own screen shot of the frame as it stands, whatever textures are still loading (kept
+  // as a PNG in TESS_PICTURES_DIR when set); not checked.
+  png::Image Shot_As_It_Stands(const std::string& name) {
     const std::string base = "shot_" + name + "_";
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
       if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());
@@ -274,7 +285,6 @@ class SessionRun : public creatortest::CreatorRun {
     }
     if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
       png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
-    Check_Screen(name, shot);
     return shot;
   }
 

@@ -15,8 +15,14 @@
 
 class TempFolder {
  public:
-  TempFolder() {
-    Factory.Set_Sub_Directory((Dir.Root + "/").c_str());
+  TempFolder() : TempFolder(std::string()) {}
+  // With a name, the folder the test works in is that sub-folder of the temporary folder, so that
+  // what a program finds beside its working folder ("..\data\...") can lie in the temporary folder
+  // too (Beside).
+  explicit TempFolder(const std::string& working_sub) : Sub(working_sub) {
+    Path = Sub.empty() ? Dir.Root : Dir.P(Sub);
+    if (!Sub.empty()) std::filesystem::create_directories(Path);
+    Factory.Set_Sub_Directory((Path + "/").c_str());
     PreviousRead = TheFileFactory;
     PreviousWrite = TheWritingFileFactory;
     TheFileFactory = &Factory;
@@ -31,11 +37,13 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& Get_Path() const { return Dir.Root; }
-  std::string File(const std::string& name) const { return Dir.P(name); }
+  const std::string& Get_Path() const { return Path; }
+  std::string File(const std::string& name) const { return Path + "/" + name; }
+  // A name beside the working folder (the temporary folder itself when the working folder is a sub-folder).
+  std::string Beside(const std::string& name) const { return Dir.P(name); }
 
   void Write_Text(const std::string& name, const std::string& text) const {
-    Dir.Put(name, text);
+    Dir.Put(Sub.empty() ? name : Sub + "/" + name, text);
     plat::Forget_Folder_Cache();
   }
   void Write_Bytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -51,6 +59,8 @@ class TempFolder {
 
  private:
   TempDir Dir{"tess_app"};
+  std::string Sub;
+  std::string Path;
   DiskFileFactoryClass Factory;
   FileFactoryClass* PreviousRead = nullptr;
   FileFactoryClass* PreviousWrite = nullptr;

@@ -349,7 +349,7 @@ bool CharacterViewClass::Is_Animating() const {
   }
   if (ViewRObjs[3] != nullptr && !(Blend_Backdrop_Color(BackdropColor, BackdropTarget) == BackdropColor)) return true;
   // A texture drawn from its thumbnail is replaced when its file is read.
-  if (TextureLoader::Get_Background_Queue_Count() > 0 || TextureLoader::Get_Finished_Queue_Count() > 0) return true;
+  if (TextureLoader::Get_Unfinished_Job_Count() > 0) return true;
   return Interface != nullptr && Interface->Is_Animating();
 }
 

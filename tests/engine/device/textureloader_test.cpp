@@ -14,6 +14,7 @@
 #include "engine/device/missing_texture.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/texture.h"
+#include "tests/support/slow_texture_files.h"
 #include "texture_test_util.h"
 
 namespace {
@@ -186,6 +187,30 @@ TEST_F(LoaderThreadTest, UnreadableFilesGetThePlaceholder) {
     DX8Wrapper::Set_DX8_Texture(0, nullptr);
     t->Release_Ref();
   }
+}
+
+// The job the loader's thread reads lies in neither queue: the queue counts read nothing pending then,
+// while the count of unfinished jobs holds it until it has been handed over.
+TEST_F(LoaderThreadTest, UnfinishedCountHoldsTheJobTheThreadReads) {
+  const std::string name = Write_Targa("held.tga");
+  SlowTextureFiles slow(TheFileFactory, 0);
+  slow.Hold(name);
+  FileFactoryClass* previous = TheFileFactory;
+  TheFileFactory = &slow;  // the loader has no job yet
+  auto* t = new TextureClass("held.tga", name.c_str(), 0, TF_A8R8G8B8, false);
+  t->Init();
+  ASSERT_TRUE(slow.Wait_Until_Held(10000));
+  EXPECT_EQ(TextureLoader::Get_Background_Queue_Count() + TextureLoader::Get_Finished_Queue_Count(), 0u);
+  EXPECT_EQ(TextureLoader::Get_Unfinished_Job_Count(), 1u);
+  EXPECT_FALSE(t->Is_Initialized());
+  slow.Let_Go();
+  TextureLoader::Flush();
+  EXPECT_EQ(TextureLoader::Get_Unfinished_Job_Count(), 0u);
+  EXPECT_TRUE(t->Is_Initialized());
+  EXPECT_FALSE(t->Is_Missing_Texture());
+  EXPECT_FALSE(slow.Hold_Timed_Out());
+  TheFileFactory = previous;
+  t->Release_Ref();
 }
 
 // The most recent request is read first.

@@ -72,6 +72,12 @@ TEST_F(ThumbnailTest, BrokenFilesReadAsEmptyOrDropEntries) {
       {"first name too long", 16 + 32, 300, 0},
       {"second pixels outside the block", 16 + 41 + 4, 140, 1},
       {"second width huge", 16 + 41 + 8, 0x40000000u, 1},
+      // The full picture's record prepares loads without the file: it must be a picture there can be.
+      {"second full width zero", 16 + 41 + 16, 0, 1},
+      {"second full height past a Targa's", 16 + 41 + 20, 0x10000, 1},
+      {"second levels beyond its size", 16 + 41 + 24, 40, 1},
+      {"second without levels", 16 + 41 + 24, 0, 1},
+      {"second format unknown", 16 + 41 + 28, 99, 1},
       {"zero count", 4, 0, 0},
   };
   for (const Case& c : cases) {
