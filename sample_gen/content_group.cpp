@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_gen/ini_text.h"
 #include "sample_gen/sample_content.h"
 #include "sample_gen/screen_table.h"
 #include "sample_gen/targa_writer.h"
@@ -293,4 +294,29 @@ void Add_Group_Content(SampleSet& set) {
   if (set.Ok()) Add_Trade_Window(set);
   if (set.Ok()) Add_Text_Entry_Popup(set);
   if (set.Ok()) Add_Job_Board(set);
+}
+
+void Put_Group_Tooltips(IniText& tooltips) {
+  const char* const tips[][3] = {
+      {"UI_FORMATION", "FORMATION", "Formations"},
+      {"UI_FORMATION", "GROUP_HELP", "Call your group for help"},
+      {"UI_FORMATION", "GRP_LEAVE", "Leave the group"},
+      {"UI_FORMATION", "GRP_DISBAND", "Disband the group"},
+      {"UI_FORMATION", "FORM", "Take your place in the formation"},
+      {"UI_FORMATION", "LEAVE", "Leave the formation"},
+      {"UI_FORMATION", "BREAK", "Break up the formation"},
+      {"UI_FORMATION", "SLOT", "Fly in a slot-back formation"},
+      {"UI_FORMATION", "PIPE", "Fly in a line, one behind the other"},
+      {"UI_FORMATION", "BLOCK", "Fly in a block"},
+      {"UI_FORMATION", "HELP", "Call for help for this member"},
+      {"UI_FORMATION", "BOOT", "Remove this member from the group"},
+      {"UI_FORMATION", "ASSIST", "Take this member's target"},
+      {"UI_GROUP", "INFO", "Target this member (right click: signals)"},
+      {"UI_GROUP", "CONTEXT", "Answer this member's signal"},
+      {"UI_STRINGENTRY", "CANCEL", "Cancel"},
+      {"UI_STRINGENTRY", "EXIT", "Close"},
+      {"UI_STRINGENTRY", "CONFIRM", "Accept"},
+      {"UI_STRINGENTRY", "VALUE_BUTTON", "Click and type"},
+  };
+  for (const auto& tip : tips) tooltips.Put(tip[0], tip[1], tip[2]);
 }

@@ -375,5 +375,7 @@ void Add_Inventory_Content(SampleSet& set) {
       {"UI_SCUT", "SHORTCUTS", "Shortcuts"},
   };
   for (const auto& tip : tips) tooltips.Put(tip[0], tip[1], tip[2]);
+  Put_Option_Tooltips(tooltips);
+  Put_Group_Tooltips(tooltips);
   Add_Ini_File(set, "tooltip.ini", tooltips);
 }

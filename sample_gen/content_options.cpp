@@ -1,11 +1,17 @@
 // The option, help and petition dialogs' data in the session archive: the main options screen
-// "opt01a", the quit screen "opt02a", the check screen "opt03a", the account screen "opt05a", the
-// slash command list "tsi29a", the control keys screen "tsi31a" and the browser frame "JWEB01", each with its screen texts, and the help
-// list of the chat commands "slash_commands.ini"; the petition window "hsi01a" with the support avatar's
-// frame, and the light editors of the debug mode, "light01a" (a space sector's five lights) and
-// "light02a" (a starbase room's lights), each with the colour palette and its marker.
+// "opt01a", the quit screen "opt02a", the check screen "opt03a" (chat messages and camera), the slider
+// screen "opt04a" (graphics, sound and interface), the account screen "opt05a", the channel screen
+// "opt06a", the slash command list "tsi29a", the control keys screen "tsi31a" and the browser frame
+// "JWEB01", each with its screen texts, and the help list of the chat commands "slash_commands.ini"; the
+// petition windows: the categories "hsi01a" and the complaint about a player "hsi04a" with the support
+// avatar's frame, the petition's text "hsi02a" and the players' names "hsi03a"; the light editors of the
+// debug mode, "light01a" (a space sector's five lights) and "light02a" (a starbase room's lights), each
+// with the colour palette and its marker; and the tooltips of these dialogs' buttons.
 
 #include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "sample_gen/ini_text.h"
 #include "sample_gen/sample_content.h"
@@ -23,7 +29,280 @@ constexpr float TITLE_HEIGHT = 22.0f;
 UiNode Frame_Body(float w, float h) { return Ui_Panel("frame", 0, -TITLE_HEIGHT / 2, w, h - TITLE_HEIGHT, FRAME); }
 UiNode Title_Bar(float w, float h) { return Ui_Panel("title_bar", 0, h / 2 - TITLE_HEIGHT / 2, w, TITLE_HEIGHT, {48, 64, 100}); }
 
+// Names and texts the tables point at, kept for the whole run.
+const char* Option_Kept(const std::string& text) {
+  static std::deque<std::string> kept;
+  kept.push_back(text);
+  return kept.back().c_str();
+}
+const char* Option_Numbered(const char* format, int n) {
+  char name[48];
+  std::snprintf(name, sizeof name, format, n);
+  return Option_Kept(name);
+}
+UiText Option_Title(const char* id, const char* text) { return {id, text, "space6", "GOLD", "title_bar", 0, 0, nullptr}; }
+UiText Option_Caption(const char* id, const char* text, const char* node) { return {id, text, "space6", "WHITE", node, 0, 0, nullptr}; }
+// A hidden box a caption is centred on.
+UiNode Caption_Box(const char* name, float x, float y, float w) {
+  UiNode box = Ui_Panel(name, x, y, w, 14, INSET);
+  box.Hidden = true;
+  return box;
+}
+// A field a line of text is typed into; its text, outside the model's set, belongs to the field's gadget.
+UiNode Entry_Field(const char* name, float x, float y, float w, float h) {
+  UiNode field = Ui_Button(name, x, y, w, h);
+  field.Texture = FIELD_TEXTURE;
+  return field;
+}
+UiText Field_Text(const char* id, const char* node) { return {id, "", "space6", "WHITE", node, 0, 0, nullptr, "Set=none"}; }
+// A bone another window hangs on (its top left corner there).
+UiNode Hanging_Point(float x, float y) {
+  UiNode bone = Ui_Panel("TRANS_BONE", x, y, 2, 2, FRAME);
+  bone.Hidden = true;
+  return bone;
+}
+// An upright scroll bar's track from `top` down to `bottom`, its ends the bones the slider hangs between.
+void Add_Upright_Track(std::vector<UiNode>& nodes, float x, float top, float bottom) {
+  UiNode track = Ui_Panel("slider_00_track", x, (top + bottom) / 2, 12, top - bottom, INSET);
+  track.Sort = SORT_PANEL - 1;
+  nodes.push_back(track);
+  for (const auto& [name, y] : {std::pair<const char*, float>{"slider_00_min", top}, {"slider_00_max", bottom}}) {
+    UiNode end = Ui_Panel(name, x, y, 2, 2, INSET);
+    end.Hidden = true;
+    nodes.push_back(end);
+  }
+}
+// Moves a window laid out about its centre so that its top left corner is the model's origin (a window
+// that hangs on another's bone).
+void Hang_From_Top_Left(std::vector<UiNode>& nodes, float w, float h) { Move_Nodes(nodes, w / 2, -h / 2); }
+
+// The windows opened from the chat panel's menus sit in the row of windows left of the cargo page:
+// (WINDOW_ROW_LEFT + w / 2, WINDOW_ROW_Y) for a window w wide.
+constexpr float WINDOW_ROW_LEFT = BESIDE_CARGO_X;
+
+// The check screen's rows: the caption of each bound box, by variant (none for a box not bound).
+void Add_Check_Screens(SampleSet& set) {
+  const float w = 260, h = 264;
+  std::vector<UiNode> check = {Frame_Body(w, h), Title_Bar(w, h), Ui_Button("exit", w / 2 - 14, h / 2 - 11, 18, 18),
+                               Ui_Button("ok", -60, -110, 90, 22, "ok_opt03a", "OK"),
+                               Ui_Button("cancel", 60, -110, 90, 22, "cancel_opt03a", "Cancel")};
+  for (int i = 0; i < 12; ++i) {
+    check.push_back(Ui_Button(Option_Numbered("check%02d", i), -100, 94 - 16.0f * i, 14, 14));
+    check.push_back(Caption_Box(Option_Numbered("row%02d", i), 10, 94 - 16.0f * i, 180));
+  }
+  Move_Nodes(check, WINDOW_ROW_LEFT + w / 2, WINDOW_ROW_Y);
+  const char* const chat[] = {"Private messages", "Non-player characters", "Tips", "Status", "Warnings", "Errors",
+                              "System errors", "Attention"};
+  const char* const camera[] = {"Own ship", "Warp", "Loot", "Jump gates", "Landing", "Docking"};
+  std::vector<UiText> chat_texts = {Option_Title("title_opt03a", "Chat messages")};
+  for (int i = 0; i < 8; ++i) chat_texts.push_back(Option_Caption(Option_Numbered("row%02d_opt03a", i), chat[i], Option_Numbered("row%02d", i)));
+  Add_Screen(set, "opt03a", "fa_opt03a-chat.ini", check, chat_texts);
+  std::vector<UiText> camera_texts = {Option_Title("title_opt03a", "Camera")};
+  for (int i = 0; i < 6; ++i)
+    camera_texts.push_back(Option_Caption(Option_Numbered("row%02d_opt03a", i), camera[i], Option_Numbered("row%02d", i)));
+  Add_Screen_Texts(set, "opt03a", "fa_opt03a-camera.ini", check, camera_texts);
+}
+
+// The slider screen: five level sliders with a caption each ("text01_opt04a" to "text05_opt04a"), a
+// check box under them, and OK, Cancel and Resolution along the bottom; three looks of one model.
+void Add_Slider_Screens(SampleSet& set) {
+  const float w = 360, h = 230;
+  std::vector<UiNode> nodes = {Frame_Body(w, h), Title_Bar(w, h), Ui_Button("exit", w / 2 - 14, h / 2 - 11, 18, 18)};
+  for (int i = 0; i < 5; ++i) {
+    const float y = 72 - 28.0f * i;
+    nodes.push_back(Caption_Box(Option_Numbered("text%02d", i + 1), -110, y, 120));
+    UiNode track = Ui_Panel(Option_Numbered("track%02d", i), 60, y, 180, 8, INSET);
+    track.Sort = SORT_PANEL - 1;
+    nodes.push_back(track);
+    UiNode low = Ui_Panel(Option_Numbered("slider_%02d_min", i), -30, y, 2, 2, INSET);
+    UiNode high = Ui_Panel(Option_Numbered("slider_%02d_max", i), 150, y, 2, 2, INSET);
+    low.Hidden = high.Hidden = true;
+    nodes.push_back(low);
+    nodes.push_back(high);
+  }
+  nodes.push_back(Ui_Button("check00", -160, -66, 14, 14));
+  nodes.push_back(Caption_Box("check_text", -60, -66, 180));
+  nodes.push_back(Ui_Button("ok", -120, -95, 90, 22, "ok_opt04a", "OK"));
+  nodes.push_back(Ui_Button("cancel", -20, -95, 90, 22, "cancel_opt04a", "Cancel"));
+  const size_t resolution = nodes.size();
+  nodes.push_back(Ui_Button("resolution", 100, -95, 110, 22, "resolution_opt04a", "Resolution"));
+  Move_Nodes(nodes, WINDOW_ROW_LEFT + w / 2, WINDOW_ROW_Y);
+
+  struct Look {
+    const char* Ini;
+    const char* Title;
+    const char* Captions[5];
+    const char* Check;
+  };
+  const Look looks[] = {
+      {"fa_opt04a-graphics.ini", "Graphics", {"Gamma", "Land polygons", "Land detail", "Space polygons", "Texture size"},
+       "Use the default settings"},
+      {"fa_opt04a-sound.ini", "Sound", {"Music", "Effects", "Speech", nullptr, nullptr}, "Doppler effect"},
+      {"fa_opt04a-interface.ini", "Interface", {"Tooltip delay", nullptr, nullptr, nullptr, nullptr}, nullptr},
+  };
+  for (const Look& look : looks) {
+    std::vector<UiText> texts = {Option_Title("title_opt04a", look.Title)};
+    for (int i = 0; i < 5; ++i)
+      if (look.Captions[i] != nullptr)
+        texts.push_back(Option_Caption(Option_Numbered("text%02d_opt04a", i + 1), look.Captions[i], Option_Numbered("text%02d", i + 1)));
+    if (look.Check != nullptr) texts.push_back(Option_Caption("check_opt04a", look.Check, "check_text"));
+    // The resolution button has a label only where it shows (graphics).
+    std::vector<UiNode> look_nodes = nodes;
+    if (&look != &looks[0]) look_nodes[resolution].Label = nullptr;
+    if (&look == &looks[0]) Add_Screen(set, "opt04a", look.Ini, look_nodes, texts);
+    else Add_Screen_Texts(set, "opt04a", look.Ini, look_nodes, texts);
+  }
+}
+
+// The channel screen: 21 check boxes in two columns, each with its channel's name (none for the three
+// rows without a channel), OK and Cancel under them.
+void Add_Channel_Screen(SampleSet& set) {
+  const float w = 420, h = 262;
+  std::vector<UiNode> nodes = {Frame_Body(w, h), Title_Bar(w, h), Ui_Button("exit", w / 2 - 14, h / 2 - 11, 18, 18),
+                               Ui_Button("ok", -60, -112, 90, 22, "OK_opt06a", "OK"),
+                               Ui_Button("cancel", 60, -112, 90, 22, "CANCEL_opt06a", "Cancel")};
+  const char* const names[21] = {"Broadcast", "General",  "Explorers", "Private", "Out of Context", "Warriors",  "Group",
+                                 "Market",    "Tradesmen", "Guild",    "New Players", "Sentinels", "Local", "Ossimar",
+                                 "Defenders", nullptr,    "Terran",   "Enforcers", nullptr,          "Kaldri",    nullptr};
+  std::vector<UiText> texts = {Option_Title("title_opt06a", "Chat channels")};
+  for (int i = 0; i < 21; ++i) {
+    const bool left = i < 11;
+    const float x = left ? -190.0f : 20.0f, y = 92 - 18.0f * float(left ? i : i - 11);
+    nodes.push_back(Ui_Button(Option_Numbered("check%02d", i), x, y, 14, 14));
+    nodes.push_back(Caption_Box(Option_Numbered("row%02d", i), x + 80, y, 140));
+    if (names[i] != nullptr) texts.push_back(Option_Caption(Option_Numbered("row%02d_opt06a", i), names[i], Option_Numbered("row%02d", i)));
+  }
+  Move_Nodes(nodes, WINDOW_ROW_LEFT + w / 2, WINDOW_ROW_Y);
+  Add_Screen(set, "opt06a", "fa_opt06a.ini", nodes, texts);
+}
+
+// The petition windows. The category windows sit at the left of the row of windows, the support
+// avatar's picture frame ("Avatar") at their top right; the window of the petition's text hangs on the
+// category window's "TRANS_BONE" beside it. A complaint about a player takes the category window's
+// place; its names window hangs beside it and the petition's text under the names window.
+constexpr float PETITION_W = 230, PETITION_H = 264;
+constexpr float ENTRY_W = 200, ENTRY_H = 184, NAMES_H = 72;
+
+std::vector<UiNode> Category_Window(const char* exit, const char* const (*buttons)[3], int count) {
+  std::vector<UiNode> nodes = {Frame_Body(PETITION_W, PETITION_H), Title_Bar(PETITION_W, PETITION_H),
+                               Ui_Button(exit, PETITION_W / 2 - 14, PETITION_H / 2 - 11, 18, 18),
+                               Ui_Panel("frame04", 0, 0, 4, 4, FRAME), Ui_Panel("Avatar", 65, 55, 80, 110, INSET)};
+  nodes.back().Sort = SORT_PANEL - 1;  // over the window's body
+  for (int i = 0; i < count; ++i) nodes.push_back(Ui_Button(buttons[i][0], -45, 92 - 36.0f * i, 120, 24, buttons[i][1], buttons[i][2]));
+  nodes.push_back(Hanging_Point(PETITION_W / 2 + 4, PETITION_H / 2));
+  Move_Nodes(nodes, WINDOW_ROW_LEFT + PETITION_W / 2, WINDOW_ROW_Y);
+  return nodes;
+}
+
+void Add_Petition_Windows(SampleSet& set) {
+  const char* const categories[][3] = {{"KNOWLEDGE", "KNOWLEDGE_hsi01a", "Knowledge"},
+                                       {"BUG", "BUG_hsi01a", "Bugs"},
+                                       {"BILLING", "BILLING_hsi01a", "Billing"},
+                                       {"GAMEPLAY", "GAMEPLAY_hsi01a", "Gameplay"},
+                                       {"STUCK", "STUCK_hsi01a", "Stuck"},
+                                       {"PLAYER", "PLAYER_hsi01a", "A player"}};
+  Add_Screen(set, "hsi01a", "fa_hsi01a.ini", Category_Window("EXIT2", categories, 6), {Option_Title("title_hsi01a", "Petition")});
+
+  const char* const complaints[][3] = {{"button_01", "BAD_NAME_hsi04a", "Bad name"},
+                                       {"button_02", "CHAT_HARASS_hsi04a", "Chat harassment"},
+                                       {"button_03", "GAME_HARASS_hsi04a", "Game harassment"},
+                                       {"button_04", "SPAM_hsi04a", "Spam"},
+                                       {"button_05", "CHEATING_hsi04a", "Cheating"}};
+  Add_Screen(set, "hsi04a", "fa_hsi04a.ini", Category_Window("exit2", complaints, 5),
+             {Option_Title("title_hsi04a", "Report a player")});
+
+  // The names window: the names field and the button that adds the targeted player's name; the
+  // petition's text hangs under it.
+  std::vector<UiNode> names = {Frame_Body(ENTRY_W, NAMES_H), Title_Bar(ENTRY_W, NAMES_H),
+                               Ui_Button("exit_Import", 40, -1, 110, 20, "IMPORT_hsi03a", "Import name"),
+                               Entry_Field("Entry_Field01", 0, -24, 180, 18), Hanging_Point(-ENTRY_W / 2, -NAMES_H / 2 - 4)};
+  Hang_From_Top_Left(names, ENTRY_W, NAMES_H);
+  Add_Screen(set, "hsi03a", "fa_hsi03a.ini", names,
+             {Option_Title("title_hsi03a", "Players"), Field_Text("PLAYER_NAME_hsi03a", "Entry_Field01")});
+
+  // The petition's text: the subject line, the description with its scroll bar, Back and Submit.
+  std::vector<UiNode> entry = {Frame_Body(ENTRY_W, ENTRY_H), Title_Bar(ENTRY_W, ENTRY_H),
+                               Ui_Button("EXIT_BUTTON", ENTRY_W / 2 - 12, ENTRY_H / 2 - 11, 16, 16),
+                               Entry_Field("Entry_Field00", 0, 56, 180, 20)};
+  UiNode message = Ui_Panel("message", -8, -4, 164, 92, INSET);
+  message.Sort = SORT_PANEL - 1;
+  entry.push_back(message);
+  Add_Upright_Track(entry, 84, 42, -50);
+  entry.push_back(Ui_Button("BACK", -50, -70, 80, 20, "BACK_hsi02a", "Back"));
+  entry.push_back(Ui_Button("SUBMIT", 50, -70, 80, 20, "SUBMIT_hsi02a", "Submit"));
+  Hang_From_Top_Left(entry, ENTRY_W, ENTRY_H);
+  Add_Screen(set, "hsi02a", "fa_hsi02a.ini", entry,
+             {Option_Title("title_hsi02a", "Your petition"), Field_Text("SUBJECT_EDIT_hsi02a", "Entry_Field00"),
+              Field_Text("UI_PETITION_STUCK_EDIT_FONT", "message")});
+}
+
 }  // namespace
+
+void Put_Option_Tooltips(IniText& tooltips) {
+  // Each button's tooltip, keyed by its part's name (the petition's complaint and names windows by
+  // their own keys), in words a player reads at a glance.
+  const char* const tips[][3] = {
+      {"UI_OPTION_MAIN", "exit", "Close the options and save them"},
+      {"UI_OPTION_MAIN", "bttn00", "When the camera follows what happens"},
+      {"UI_OPTION_MAIN", "bttn01", "Change the keys of each action"},
+      {"UI_OPTION_MAIN", "bttn02", "How soon tooltips appear"},
+      {"UI_OPTION_MAIN", "bttn03", "Brightness and detail of the picture"},
+      {"UI_OPTION_MAIN", "bttn04", "Volume of music, effects and speech"},
+      {"UI_OPTION_MAIN", "bttn05", "Who made the game"},
+      {"UI_OPTION_QUIT", "exit", "Close and keep playing"},
+      {"UI_OPTION_QUIT", "bttn00", "Quit the game to the desktop (Alt+Q)"},
+      {"UI_OPTION_QUIT", "bttn01", "Choose another character (Alt+C)"},
+      {"UI_OPTION_QUIT", "bttn02", "Log out to the login screen (Alt+L)"},
+      {"UI_OPTION_QUIT", "bttn03", "Keep playing"},
+      {"UI_OPTION_ACCOUNT", "exit", "Close"},
+      {"UI_OPTION_ACCOUNT", "ok", "Close this note"},
+      {"UI_OPTION_CHECK", "exit", "Close without changes"},
+      {"UI_OPTION_CHECK", "ok", "Keep the ticked settings"},
+      {"UI_OPTION_CHECK", "cancel", "Forget the changes"},
+      {"UI_OPTION_CHANNEL", "exit", "Close without changes"},
+      {"UI_OPTION_CHANNEL", "ok", "Join the ticked channels and leave the others"},
+      {"UI_OPTION_CHANNEL", "cancel", "Forget the changes"},
+      {"UI_OPTION_SLIDER", "exit", "Close and undo what you tried"},
+      {"UI_OPTION_SLIDER", "ok", "Keep these settings"},
+      {"UI_OPTION_SLIDER", "cancel", "Undo the changes"},
+      {"UI_OPTION_SLIDER", "resolution", "How to change the screen resolution"},
+      {"UI_OPTION_CONTROL_KEYS", "exit", "Close and undo unsaved changes"},
+      {"UI_OPTION_CONTROL_KEYS", "BUTTON00", "Save your keys and close"},
+      {"UI_OPTION_CONTROL_KEYS", "BUTTON01", "Use the first set of default keys"},
+      {"UI_OPTION_CONTROL_KEYS", "BUTTON02", "Use the second set of default keys (the arrows tilt)"},
+      {"UI_OPTION_CONTROL_KEYS", "BUTTON03", "Undo unsaved changes and close"},
+      {"UI_OPTION_CONTROL_KEYS", "TOP_BUTTON00", "Keys for choosing targets"},
+      {"UI_OPTION_CONTROL_KEYS", "TOP_BUTTON01", "Keys for weapons and devices"},
+      {"UI_OPTION_CONTROL_KEYS", "TOP_BUTTON02", "Keys for chat"},
+      {"UI_OPTION_CONTROL_KEYS", "TOP_BUTTON03", "Keys for flying"},
+      {"UI_OPTION_CONTROL_KEYS", "TOP_BUTTON04", "Keys for windows and maps"},
+      {"UI_OPTION_CONTROL_KEYS", "TOP_BUTTON05", "Keys for the camera"},
+      {"UI_COMMANDS", "exit", "Close the list of commands"},
+      {"UI_COMMANDS", "add", "Done: close the list"},
+      {"UI_PETITION", "EXIT2", "Close"},
+      {"UI_PETITION", "KNOWLEDGE", "Look for answers in the knowledge base"},
+      {"UI_PETITION", "BUG", "Report a fault in the game"},
+      {"UI_PETITION", "BILLING", "Questions about your account and payments"},
+      {"UI_PETITION", "GAMEPLAY", "Ask the support staff about playing"},
+      {"UI_PETITION", "GAMEPLAY2", "Write your question in the window beside"},
+      {"UI_PETITION", "STUCK", "Your ship is stuck and cannot move"},
+      {"UI_PETITION", "PLAYER", "Complain about another player"},
+      {"UI_PETITION_PLAYER", "EXIT", "Close"},
+      {"UI_PETITION_PLAYER", "NAME", "The player's name is offensive"},
+      {"UI_PETITION_PLAYER", "HARASS", "The player harasses you in chat"},
+      {"UI_PETITION_PLAYER", "GAME", "The player harasses you in space"},
+      {"UI_PETITION_PLAYER", "SPAM", "The player floods the chat"},
+      {"UI_PETITION_PLAYER", "CHEATING", "The player cheats"},
+      {"UI_PETITION_ENTRY", "EXIT_BUTTON", "Cancel the petition and close"},
+      {"UI_PETITION_ENTRY", "BACK", "Back to the categories"},
+      {"UI_PETITION_ENTRY", "SUBMIT", "Send the petition to the support staff"},
+      {"UI_PETITION_ENTRY", "Entry_Field00", "Type a short subject"},
+      {"UI_PETITION_ENTRY", "DETAILS", "Describe the problem here"},
+      {"UI_PETITION_PLAYER_ENTRY", "IMPORT", "Add the name of the player you target"},
+      {"UI_PETITION_PLAYER_ENTRY", "EDIT", "Type the players' names"},
+  };
+  for (const auto& tip : tips) tooltips.Put(tip[0], tip[1], tip[2]);
+}
 
 void Add_Option_Content(SampleSet& set) {
   // The main options screen: a column of six buttons under the title, the close box at the top right.
@@ -34,34 +313,37 @@ void Add_Option_Content(SampleSet& set) {
                                    {"Sound_opt01a", "Sound"},         {"Credits_opt01a", "Credits"}};
   for (int i = 0; i < 6; ++i)
     main.push_back(Ui_Button("bttn0" + std::to_string(i), 0, 70 - 34.0f * i, 160, 26, labels[i][0], labels[i][1]));
+  Move_Nodes(main, WINDOW_ROW_LEFT + 110, WINDOW_ROW_Y);
   Add_Screen(set, "opt01a", "fa_opt01a.ini", main,
              {{"title_opt01a", "Options", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
-  Add_Screen(set, "opt02a", "fa_opt02a.ini",
-             {Frame_Body(240, 200), Title_Bar(240, 200), Ui_Button("exit", 106, 89, 18, 18),
-              Ui_Panel("note", 0, 50, 200, 30, INSET), Ui_Button("bttn00", 0, 10, 180, 26, "Quit_opt02a", "Quit to desktop"),
-              Ui_Button("bttn01", 0, -22, 180, 26, "Login_opt02a", "Character selection"),
-              Ui_Button("bttn02", 0, -54, 180, 26, "Logout_opt02a", "Login screen"),
-              Ui_Button("bttn03", 0, -86, 180, 20, "cancel_opt02a", "Cancel")},
+  std::vector<UiNode> quit = {Frame_Body(240, 200), Title_Bar(240, 200), Ui_Button("exit", 106, 89, 18, 18),
+                              Ui_Panel("note", 0, 50, 200, 30, INSET), Ui_Button("bttn00", 0, 10, 200, 26, "Quit_opt02a", "Quit to desktop"),
+                              Ui_Button("bttn01", 0, -22, 200, 26, "Login_opt02a", "Character selection"),
+                              Ui_Button("bttn02", 0, -54, 200, 26, "Logout_opt02a", "Login screen"),
+                              Ui_Button("bttn03", 0, -86, 200, 20, "cancel_opt02a", "Cancel")};
+  Move_Nodes(quit, WINDOW_ROW_LEFT + 120, WINDOW_ROW_Y);
+  Add_Screen(set, "opt02a", "fa_opt02a.ini", quit,
              {{"title_opt02a", "Quit", "space6", "GOLD", "title_bar", 0, 0, nullptr},
               {"Note_opt02a", "Leaving space takes a moment.", "space6", "WHITE", "note", 0, 0, nullptr}});
 
-  std::vector<UiNode> check = {Frame_Body(260, 300), Title_Bar(260, 300),
-                               Ui_Button("exit", 116, 139, 18, 18), Ui_Button("ok", -60, -130, 90, 22, "ok_opt03a", "OK"),
-                               Ui_Button("cancel", 60, -130, 90, 22, "cancel_opt03a", "Cancel")};
-  for (int i = 0; i < 12; ++i) check.push_back(Ui_Button(i < 10 ? "check0" + std::to_string(i) : "check" + std::to_string(i), -100, 110 - 19.0f * i, 14, 14));
-  Add_Screen(set, "opt03a", "fa_opt03a-chat.ini", check, {{"title_opt03a", "Chat messages", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+  Add_Check_Screens(set);
+  Add_Slider_Screens(set);
+  Add_Channel_Screen(set);
 
-  Add_Screen(set, "opt05a", "fa_opt05a.ini",
-             {Frame_Body(260, 160), Title_Bar(260, 160), Ui_Button("exit", 116, 69, 18, 18),
-              Ui_Panel("message", 0, 10, 230, 70, INSET), Ui_Button("ok", 0, -56, 90, 22, "ok_opt05a", "OK")},
+  std::vector<UiNode> account = {Frame_Body(260, 160), Title_Bar(260, 160), Ui_Button("exit", 116, 69, 18, 18),
+                                 Ui_Panel("message", 0, 10, 230, 70, INSET), Ui_Button("ok", 0, -56, 90, 22, "ok_opt05a", "OK")};
+  Move_Nodes(account, WINDOW_ROW_LEFT + 130, WINDOW_ROW_Y);
+  Add_Screen(set, "opt05a", "fa_opt05a.ini", account,
              {{"title_opt05a", "Account", "space6", "GOLD", "title_bar", 0, 0, nullptr},
               {"WRAP_message_opt05a", "Your account is in good standing.", "space6", "WHITE", "message", 0, 0, nullptr}});
 
-  std::vector<UiNode> slash = {Frame_Body(300, 320), Title_Bar(300, 320),
-                               Ui_Button("exit", 136, 149, 18, 18), Ui_Button("add", 0, -140, 90, 22),
-                               Ui_Panel("desc", 0, -95, 270, 50, INSET)};
-  for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), 0, 120 - 26.0f * i, 260, 22));
+  // The command list: seven lines, the description of the chosen command under them, and "add".
+  std::vector<UiNode> slash = {Frame_Body(300, 264), Title_Bar(300, 264),
+                               Ui_Button("exit", 136, 121, 18, 18), Ui_Button("add", 0, -114, 90, 20),
+                               Ui_Panel("desc", 0, -72, 270, 44, INSET)};
+  for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), 0, 96 - 22.0f * i, 260, 20));
+  Move_Nodes(slash, WINDOW_ROW_LEFT + 150, WINDOW_ROW_Y);
   std::vector<UiText> slash_texts = {{"title_tsi29a", "Commands", "space6", "GOLD", "title_bar", 0, 0, nullptr},
                                      {"WRAP_DESC_TSI29A", "Choose a command to read what it does.", "space6", "WHITE", "desc", 0, 0, nullptr}};
   static const char* const line_ids[] = {"name00_tsi29a", "name01_tsi29a", "name02_tsi29a", "name03_tsi29a",
@@ -115,20 +397,7 @@ void Add_Option_Content(SampleSet& set) {
   }
   Add_Screen(set, "tsi31a", "tsi31a.ini", keys, key_texts);
 
-  // The petition window: the seven buttons beside the support avatar's picture frame ("Avatar").
-  std::vector<UiNode> petition = {Frame_Body(360, 300), Title_Bar(360, 300), Ui_Button("EXIT2", 166, 139, 18, 18),
-                                  Ui_Panel("frame04", 0, 0, 4, 4, FRAME), Ui_Panel("Avatar", 90, 0, 150, 200, INSET)};
-  petition.back().Sort = SORT_PANEL - 1;  // over the window's body
-  const char* const petition_buttons[][3] = {{"KNOWLEDGE", "KNOWLEDGE_hsi01a", "Knowledge"},
-                                             {"BUG", "BUG_hsi01a", "Bugs"},
-                                             {"BILLING", "BILLING_hsi01a", "Billing"},
-                                             {"GAMEPLAY", "GAMEPLAY_hsi01a", "Gameplay"},
-                                             {"STUCK", "STUCK_hsi01a", "Stuck"},
-                                             {"PLAYER", "PLAYER_hsi01a", "A player"}};
-  for (int i = 0; i < 6; ++i)
-    petition.push_back(Ui_Button(petition_buttons[i][0], -85, 95 - 34.0f * i, 160, 26, petition_buttons[i][1],
-                                 petition_buttons[i][2]));
-  Add_Screen(set, "hsi01a", "fa_hsi01a.ini", petition, {{"title_hsi01a", "Petition", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
+  Add_Petition_Windows(set);
 
   // The light editors: the light buttons down the left, the palette (a gradient, red across and green
   // down) with its marker on the right, and the four slider tracks under them.

@@ -184,6 +184,9 @@ constexpr int SESSION_MOVIE_END_FRAME = 90;
 std::string Sample_Movie_Script();
 void Add_Movie_Content(SampleSet& set);
 void Add_Option_Content(SampleSet& set);
+// The tooltips of the option, help and petition dialogs' buttons (sections "UI_OPTION_*", "UI_COMMANDS"
+// and "UI_PETITION*" of "tooltip.ini").
+void Put_Option_Tooltips(IniText& tooltips);
 // The galaxy map's models and pictures, and its settings and gate-line sections of "galaxy_map_c.ini"
 // (put into the file the loading screen writes).
 void Add_Galaxy_Map_Content(SampleSet& set);
@@ -196,6 +199,9 @@ void Add_Social_Content(SampleSet& set);
 // The group window with its formation shapes, the group options and finder, the player trade window
 // and the job board.
 void Add_Group_Content(SampleSet& set);
+// The tooltips of the group window's buttons and rows ("UI_FORMATION", "UI_GROUP") and of the text
+// entry popup ("UI_STRINGENTRY").
+void Put_Group_Tooltips(IniText& tooltips);
 // The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
 // connection window "TSI05C" with "fc_ping.ini".
 void Add_Starmap_Content(SampleSet& set);

@@ -112,8 +112,11 @@ void Move_Nodes(std::vector<UiNode>& nodes, float dx, float dy) {
   }
 }
 
-void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& table_nodes,
-                const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings) {
+namespace {
+
+// The screen's text file and, with the model, its model and layout rows.
+void Build_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& table_nodes,
+                  const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings, bool with_model) {
   // A text is drawn only where it hangs on a node of its model, so a text placed by position gets a
   // hidden box of its own there ("TXTnn"): as wide as its line (or its "Width"), as high as its line
   // (or "Lines" lines, our own key, for wrapped texts), the text from the box's top left corner.
@@ -123,6 +126,10 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     if (t.Attach != nullptr) {
       placed_boxes.emplace_back();
       continue;
+    }
+    if (!with_model) {
+      set.Fail(text_file + ": " + t.Id + " is placed by position, which needs a box in the model " + model_name + " already made");
+      return;
     }
     char name[8];
     std::snprintf(name, sizeof name, "TXT%02d", int(placed_boxes.size()));
@@ -180,7 +187,7 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     char line[160];
     std::snprintf(line, sizeof line, "%s\t%s\t%g\t%g\t%g\t%g\t%s", model_name.c_str(), n.Node.c_str(), double(n.X), double(n.Y), double(n.W),
                   double(n.H), n.Button ? "button" : "panel");
-    set.Layout.push_back(line);
+    if (with_model) set.Layout.push_back(line);
     if (n.Label == nullptr) continue;
     const std::string s = "STR-" + std::to_string(index++);
     ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
@@ -215,8 +222,20 @@ void Add_Screen(SampleSet& set, const std::string& model_name, const std::string
     Put_More(ini, s, t.More);
   }
   if (settings) settings(ini);
-  Add_Model_File(set, model);
+  if (with_model) Add_Model_File(set, model);
   if (!text_file.empty()) Add_Ini_File(set, text_file, ini);
+}
+
+}  // namespace
+
+void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+                const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings) {
+  Build_Screen(set, model_name, text_file, nodes, extra_texts, settings, true);
+}
+
+void Add_Screen_Texts(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+                      const std::vector<UiText>& extra_texts) {
+  Build_Screen(set, model_name, text_file, nodes, extra_texts, {}, false);
 }
 
 Vec3 Rotate(Quat q, Vec3 v) {

@@ -100,6 +100,11 @@ void Move_Nodes(std::vector<UiNode>& nodes, float dx, float dy);
 void Add_Screen(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
                 const std::vector<UiText>& extra_texts, const std::function<void(IniText&)>& settings = {});
 
+// Another screen-text file of a model that Add_Screen made (a second look of the same window): the
+// nodes' labels and the texts, which must hang on nodes of that model.
+void Add_Screen_Texts(SampleSet& set, const std::string& model_name, const std::string& text_file, const std::vector<UiNode>& nodes,
+                      const std::vector<UiText>& extra_texts);
+
 // v turned by q.
 Vec3 Rotate(Quat q, Vec3 v);
 // The mesh turned by q, then moved by `offset` (positions and normals).

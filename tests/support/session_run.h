@@ -128,6 +128,22 @@ class SessionRun : public creatortest::CreatorRun {
     return true;
   }
 
+  // The fast start into a sector whose opening shows the player's own ship "Dawn Runner" at the
+  // origin and nothing else (no second login, no log-off), then `settle_ms` of the session. False when
+  // a step failed.
+  bool Enter_Own_Ship_Sector(uint32_t settle_ms = 1000) {
+    if (!Start_Session(false) || !Enter_Game()) return false;
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.ShipID = o.PlayerID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), false;
+    Simulate_Ms(settle_ms);
+    return Space_Client() != nullptr;
+  }
+
   // ---- the login screens ----
 
   // What the login screens are given, and the global server's answers.

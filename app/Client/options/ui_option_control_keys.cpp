@@ -43,7 +43,7 @@ void OptionControlKeysInterface::Load_Layout() {
                                         "TOP_BUTTON01", "TOP_BUTTON02", "TOP_BUTTON03", "TOP_BUTTON04", "TOP_BUTTON05"};
   for (uint32_t i = 0; i < 11; ++i) {
     const std::string label = i == 0 ? std::string() : std::string(buttons[i]) + "_tsi31a";
-    Add_Button(i + 1, buttons[i], i == 0 ? nullptr : label.c_str());
+    Add_Button(i + 1, buttons[i], i == 0 ? nullptr : label.c_str(), "UI_OPTION_CONTROL_KEYS");
   }
   char name[32], label[32];
   for (int j = 0; j < LINE_COUNT; ++j) {

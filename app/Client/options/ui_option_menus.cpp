@@ -5,19 +5,23 @@
 
 namespace {
 constexpr uint16_t KEY_C = 67, KEY_L = 76, KEY_Q = 81;
+// The tooltip file's sections of the three screens; each button's key is its part's name.
+constexpr const char* MAIN_TIPS = "UI_OPTION_MAIN";
+constexpr const char* QUIT_TIPS = "UI_OPTION_QUIT";
+constexpr const char* ACCOUNT_TIPS = "UI_OPTION_ACCOUNT";
 }
 
 // ---- main ----
 
 void OptionMainInterface::Load_Layout() {
   Load_Mesh("opt01a", "fa_opt01a.ini");
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "bttn00", "Camera_opt01a");
-  Add_Button(3, "bttn01", "Control_opt01a");
-  Add_Button(4, "bttn02", "Interface_opt01a");
-  Add_Button(5, "bttn03", "Graphics_opt01a");
-  Add_Button(6, "bttn04", "Sound_opt01a");
-  Add_Button(7, "bttn05", "Credits_opt01a");
+  Add_Button(1, "exit", nullptr, MAIN_TIPS);
+  Add_Button(2, "bttn00", "Camera_opt01a", MAIN_TIPS);
+  Add_Button(3, "bttn01", "Control_opt01a", MAIN_TIPS);
+  Add_Button(4, "bttn02", "Interface_opt01a", MAIN_TIPS);
+  Add_Button(5, "bttn03", "Graphics_opt01a", MAIN_TIPS);
+  Add_Button(6, "bttn04", "Sound_opt01a", MAIN_TIPS);
+  Add_Button(7, "bttn05", "Credits_opt01a", MAIN_TIPS);
   if (InterfaceMesh != nullptr) Add_Background(false, Vector3(0, 0, 0));
   Add_Escape(1);
 }
@@ -46,11 +50,11 @@ bool OptionMainInterface::Handle_Command(uint32_t command) {
 
 void OptionQuitInterface::Load_Layout() {
   Load_Mesh("opt02a", "fa_opt02a.ini");
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "bttn03", "cancel_opt02a");
-  Add_Button(3, "bttn00", "Quit_opt02a");
-  Add_Button(4, "bttn01", "Login_opt02a");
-  Add_Button(5, "bttn02", nullptr);
+  Add_Button(1, "exit", nullptr, QUIT_TIPS);
+  Add_Button(2, "bttn03", "cancel_opt02a", QUIT_TIPS);
+  Add_Button(3, "bttn00", "Quit_opt02a", QUIT_TIPS);
+  Add_Button(4, "bttn01", "Login_opt02a", QUIT_TIPS);
+  Add_Button(5, "bttn02", nullptr, QUIT_TIPS);
   if (InterfaceMesh != nullptr) Add_Background(false, Vector3(0, 0, 0));
   Add_Escape(1);
   Bind_Key(KEY_Q, INPUT_FLAG_ALT, 3);
@@ -97,8 +101,8 @@ bool OptionQuitInterface::Handle_Command(uint32_t command) {
 
 void OptionAccountInterface::Load_Layout() {
   Load_Mesh("opt05a", "fa_opt05a.ini");
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "ok", "ok_opt05a");
+  Add_Button(1, "exit", nullptr, ACCOUNT_TIPS);
+  Add_Button(2, "ok", "ok_opt05a", ACCOUNT_TIPS);
   if (InterfaceMesh != nullptr) Add_Background(false, Vector3(0, 0, 0));
   if (Mode == 1) Show_Resolution_Note();
   Add_Escape(1);

@@ -100,11 +100,11 @@ OptionToggleScreen::OptionToggleScreen(ChatPanelInterface* panel, std::shared_pt
       States(size_t(count), 0) {}
 
 void OptionToggleScreen::Load_Toggle_Layout(const char* mesh, const char* ini, const char* ok_label,
-                                            const char* cancel_label) {
+                                            const char* cancel_label, const char* tip_section) {
   Load_Mesh(mesh, ini);
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "ok", ok_label);
-  Add_Button(3, "cancel", cancel_label);
+  Add_Button(1, "exit", nullptr, tip_section);
+  Add_Button(2, "ok", ok_label, tip_section);
+  Add_Button(3, "cancel", cancel_label, tip_section);
   char name[24];
   for (int i = 0; i < Count; ++i) {
     std::snprintf(name, sizeof(name), "check%02d", i);
@@ -170,7 +170,7 @@ const char* OptionCheckInterface::Get_Option_Name(int i) const {
 }
 
 void OptionCheckInterface::Load_Layout() {
-  Load_Toggle_Layout("opt03a", CHECK_TABLES[Variant].Ini, "ok_opt03a", "cancel_opt03a");
+  Load_Toggle_Layout("opt03a", CHECK_TABLES[Variant].Ini, "ok_opt03a", "cancel_opt03a", "UI_OPTION_CHECK");
 }
 
 void OptionCheckInterface::Save() {
@@ -192,7 +192,9 @@ const char* OptionChannelInterface::Get_Channel_Name(int row) const {
   return row >= 0 && row < CHECK_COUNT ? CHANNEL_ROWS[row].Channel : nullptr;
 }
 
-void OptionChannelInterface::Load_Layout() { Load_Toggle_Layout("opt06a", "fa_opt06a.ini", "OK_opt06a", "CANCEL_opt06a"); }
+void OptionChannelInterface::Load_Layout() {
+  Load_Toggle_Layout("opt06a", "fa_opt06a.ini", "OK_opt06a", "CANCEL_opt06a", "UI_OPTION_CHANNEL");
+}
 
 void OptionChannelInterface::Join_Public_Channel(const char* name) {
   ClientChatRequestPacketClass request(CHAT_REQUEST_ENTER_CHANNEL, Services->Get_Request_Player_ID());
@@ -243,10 +245,11 @@ const char* OptionSliderInterface::Get_Check_Option() const { return SLIDER_TABL
 void OptionSliderInterface::Load_Layout() {
   const SliderTable& table = SLIDER_TABLES[Variant];
   Load_Mesh("opt04a", table.Ini);
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "ok", "ok_opt04a");
-  Add_Button(3, "cancel", "cancel_opt04a");
-  GadgetClass* resolution = Add_Button(4, "resolution", table.ResolutionLabel);
+  constexpr const char* tips = "UI_OPTION_SLIDER";
+  Add_Button(1, "exit", nullptr, tips);
+  Add_Button(2, "ok", "ok_opt04a", tips);
+  Add_Button(3, "cancel", "cancel_opt04a", tips);
+  GadgetClass* resolution = Add_Button(4, "resolution", table.ResolutionLabel, tips);
   char name[24];
   for (int i = 0; i < SLIDER_COUNT; ++i) {
     if (InterfaceMesh == nullptr) break;

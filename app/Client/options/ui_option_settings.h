@@ -27,7 +27,9 @@ class OptionToggleScreen : public OptionDialogBase {
 
  protected:
   OptionToggleScreen(ChatPanelInterface* panel, std::shared_ptr<OptionServices> services, int count, bool standalone);
-  void Load_Toggle_Layout(const char* mesh, const char* ini, const char* ok_label, const char* cancel_label);
+  // The model, its exit, OK and Cancel buttons with their tooltips from the section, and the check boxes.
+  void Load_Toggle_Layout(const char* mesh, const char* ini, const char* ok_label, const char* cancel_label,
+                          const char* tip_section);
   // OK: writes the boxes into the options.
   virtual void Commit() = 0;
 

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The tooltip file's sections of the first window and of the entry window.
+constexpr const char* PETITION_TIPS = "UI_PETITION";
+constexpr const char* ENTRY_TIPS = "UI_PETITION_ENTRY";
+
 // Lays a sub-window out, hangs it on the host's bone and gives it the host's view.
 void Open_Sub_Window(OptionDialogBase* host, OptionDialogBase* sub, bool on_bone) {
   sub->Set_Sort_Parent(host);
@@ -48,10 +52,10 @@ int PetitionEntryInterface::Count_Visible(const std::string& text) {
 
 void PetitionEntryInterface::Load_Layout() {
   if (!Load_Mesh("hsi02a", "fa_hsi02a.ini")) return;
-  Add_Button(1, "EXIT_BUTTON", "EXIT_BUTTON_hsi02a");
-  Add_Button(2, "BACK", "BACK_hsi02a");
-  Add_Button(3, "SUBMIT", "SUBMIT_hsi02a");
-  Add_Button(4, "Entry_Field00", nullptr);
+  Add_Button(1, "EXIT_BUTTON", "EXIT_BUTTON_hsi02a", ENTRY_TIPS);
+  Add_Button(2, "BACK", "BACK_hsi02a", ENTRY_TIPS);
+  Add_Button(3, "SUBMIT", "SUBMIT_hsi02a", ENTRY_TIPS);
+  Add_Button(4, "Entry_Field00", nullptr, ENTRY_TIPS);
   Add_Background(true, Vector3(0, 0, 0));
   Slider = Add_Slider(7);
   Slider->Setup(InterfaceMesh, false, 0);
@@ -59,6 +63,7 @@ void PetitionEntryInterface::Load_Layout() {
   if (RenderObjClass* area = InterfaceMesh->Get_Sub_Object_By_Name("message")) {
     DescriptionEditor = new TextEditorGadgetClass(this, area, "UI_PETITION_STUCK_EDIT_FONT", Slider, 1024, PROMPT);
     area->Release_Ref();
+    DescriptionEditor->Set_Tool_Tip(ENTRY_TIPS, "DETAILS");
     Add_Gadget(DescriptionEditor, 6);
   }
   if (RenderObjClass* field = InterfaceMesh->Get_Sub_Object_By_Name("Entry_Field00")) {
@@ -223,7 +228,7 @@ void PetitionInterface::Load_Layout() {
   static const char* const names[] = {nullptr, "EXIT2", "KNOWLEDGE", "BUG", "BILLING", "GAMEPLAY", "STUCK", "PLAYER"};
   static const char* const labels[] = {nullptr, nullptr, "KNOWLEDGE_hsi01a", "BUG_hsi01a", "BILLING_hsi01a",
                                        "GAMEPLAY_hsi01a", "STUCK_hsi01a", "PLAYER_hsi01a"};
-  for (int id = 1; id <= 7; ++id) Buttons[id] = Add_Button(static_cast<uint32_t>(id), names[id], labels[id]);
+  for (int id = 1; id <= 7; ++id) Buttons[id] = Add_Button(static_cast<uint32_t>(id), names[id], labels[id], PETITION_TIPS);
   Vector3 offset(0, 0, 0);
   if (RenderObjClass* frame = InterfaceMesh->Get_Sub_Object_By_Name("frame04")) {
     offset = frame->Get_Position();
@@ -251,7 +256,12 @@ void PetitionInterface::Watch_Sub_Window() {
     Activate();
   }
   Enable_Buttons(0);
-  GameplayTooltip = "GAMEPLAY";
+  Set_Gameplay_Tooltip("GAMEPLAY");
+}
+
+void PetitionInterface::Set_Gameplay_Tooltip(const char* key) {
+  GameplayTooltip = key;
+  if (Buttons[5] != nullptr) Buttons[5]->Set_Tool_Tip(PETITION_TIPS, key);
 }
 
 void PetitionInterface::Think() {
@@ -299,7 +309,7 @@ bool PetitionInterface::Handle_Command(uint32_t command) {
     case 5:
     case 6:
       if (SubWindow != nullptr) return true;
-      if (command == 5) GameplayTooltip = "GAMEPLAY2";
+      if (command == 5) Set_Gameplay_Tooltip("GAMEPLAY2");
       SubWindow = new PetitionStuckEntryInterface(Panel, Services, command == 5 ? 1 : 2);
       Open_Sub_Window(this, SubWindow, true);
       Click();
@@ -330,7 +340,9 @@ void PetitionPlayerInterface::Load_Layout() {
   static const char* const names[] = {nullptr, "exit2", "button_01", "button_02", "button_03", "button_04", "button_05"};
   static const char* const labels[] = {nullptr, nullptr, "BAD_NAME_hsi04a", "CHAT_HARASS_hsi04a", "GAME_HARASS_hsi04a",
                                        "SPAM_hsi04a", "CHEATING_hsi04a"};
-  for (int id = 1; id <= 6; ++id) Buttons[id] = Add_Button(static_cast<uint32_t>(id), names[id], labels[id]);
+  static const char* const tips[] = {nullptr, "EXIT", "NAME", "HARASS", "GAME", "SPAM", "CHEATING"};
+  for (int id = 1; id <= 6; ++id)
+    Buttons[id] = Add_Button(static_cast<uint32_t>(id), names[id], labels[id], "UI_PETITION_PLAYER", tips[id]);
   Vector3 offset(0, 0, 0);
   if (RenderObjClass* frame = InterfaceMesh->Get_Sub_Object_By_Name("frame04")) {
     offset = frame->Get_Position();

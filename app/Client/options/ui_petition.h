@@ -81,6 +81,8 @@ class PetitionInterface : public PetitionAvatarInterface {
  private:
   void Watch_Sub_Window();
   void Enable_Buttons(int except);
+  // The gameplay button's tooltip key, which tells while its entry window is open.
+  void Set_Gameplay_Tooltip(const char* key);
   OptionDialogBase* SubWindow = nullptr;
   SubObjectButtonClass* Buttons[8] = {};
   bool ButtonEnabled[8] = {true, true, true, true, true, true, true, true};

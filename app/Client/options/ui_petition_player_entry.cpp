@@ -12,8 +12,8 @@
 
 void PetitionNameInterface::Load_Layout() {
   if (!Load_Mesh("hsi03a", "fa_hsi03a.ini")) return;
-  Add_Button(1, "exit_Import", nullptr);
-  Add_Button(2, "Entry_Field01", nullptr);
+  Add_Button(1, "exit_Import", nullptr, "UI_PETITION_PLAYER_ENTRY", "IMPORT");
+  Add_Button(2, "Entry_Field01", nullptr, "UI_PETITION_PLAYER_ENTRY", "EDIT");
   Add_Background(true, Vector3(0, 0, 0));
   if (RenderObjClass* field = InterfaceMesh->Get_Sub_Object_By_Name("Entry_Field01")) {
     NameEditor = new TextGadgetClass(this, 250, "PLAYER_NAME_hsi03a", field, 0, nullptr);

@@ -37,8 +37,8 @@ std::string SlashCommandListInterface::Line_Name(int i) {
 
 void SlashCommandListInterface::Load_Layout() {
   Load_Mesh("tsi29a", "fa_tsi29a.ini");
-  Add_Button(1, "exit", nullptr);
-  Add_Button(2, "add", nullptr);
+  Add_Button(1, "exit", nullptr, TIP_SECTION);
+  Add_Button(2, "add", nullptr, TIP_SECTION);
   char name[16];
   for (int i = 0; i < LINE_COUNT; ++i) {
     if (InterfaceMesh == nullptr) break;

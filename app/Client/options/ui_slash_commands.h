@@ -22,6 +22,7 @@ class SlashCommandListInterface : public OptionDialogBase {
  public:
   static constexpr int LINE_COUNT = 7;
   static constexpr const char* FILE_NAME = "slash_commands.ini";
+  static constexpr const char* TIP_SECTION = "UI_COMMANDS";
   using OptionDialogBase::OptionDialogBase;
   ~SlashCommandListInterface() override;
   void Load_Layout() override;

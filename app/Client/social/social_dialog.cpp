@@ -62,8 +62,7 @@ void SocialDialogBase::Send_Chat_Command(const std::string& text) {
 
 SubObjectButtonClass* SocialDialogBase::Add_Tip_Button(uint32_t command, const char* name, const char* section,
                                                        const char* key) {
-  SubObjectButtonClass* button = InterfaceMesh != nullptr ? Add_Button(command, name, nullptr) : nullptr;
-  if (button != nullptr && section != nullptr) button->Set_Tool_Tip(section, key);
+  SubObjectButtonClass* button = InterfaceMesh != nullptr ? Add_Button(command, name, nullptr, section, key) : nullptr;
   Enabled[command] = true;
   return button;
 }

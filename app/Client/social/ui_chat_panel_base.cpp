@@ -93,6 +93,13 @@ SubObjectButtonClass* ChatPanelBaseClass::Add_Button(uint32_t command, const cha
   return button;
 }
 
+SubObjectButtonClass* ChatPanelBaseClass::Add_Button(uint32_t command, const char* name, const char* label_key,
+                                                     const char* tip_section, const char* tip_key) {
+  SubObjectButtonClass* button = Add_Button(command, name, label_key);
+  if (button != nullptr && tip_section != nullptr) button->Set_Tool_Tip(tip_section, tip_key != nullptr ? tip_key : name);
+  return button;
+}
+
 ToggleButtonClass* ChatPanelBaseClass::Add_Toggle(uint32_t command, const char* name, const char* label_key) {
   RenderObjClass* part = Find_Part(name);
   if (part == nullptr) return nullptr;

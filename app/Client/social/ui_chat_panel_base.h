@@ -27,6 +27,10 @@ class ChatPanelBaseClass : public InterfaceClass {
   bool Load_Mesh(const char* asset_name, const char* ini_name);
   // A button on the named sub-object, sending the command; null (reported) for no name or no such part.
   SubObjectButtonClass* Add_Button(uint32_t command, const char* name, const char* label_key);
+  // The same button with its tooltip from the tooltip file's section under the key, or under the
+  // sub-object's name when no key is given (no tooltip for no section).
+  SubObjectButtonClass* Add_Button(uint32_t command, const char* name, const char* label_key, const char* tip_section,
+                                   const char* tip_key = nullptr);
   // A check box on the named sub-object; null (reported) likewise.
   ToggleButtonClass* Add_Toggle(uint32_t command, const char* name, const char* label_key);
   // A slider without a model; the caller binds it to the model afterwards.

@@ -41,7 +41,7 @@ void GroupOptionInterface::Load_Layout() {
                           Button{COMMAND_FIND, "find", FIND_LABEL, "AVAILABLE_RECRUITS"},
                           Button{COMMAND_LEAVE, "leave", "LEAVE_opt00", "LEAVE_GROUP"},
                           Button{COMMAND_DISBAND, "disband", "DISBAND_opt00", "DISBAND_GROUP"}}) {
-    if (SubObjectButtonClass* button = Add_Button(b.Command, b.Part, b.Label)) button->Set_Tool_Tip(TIP_SECTION, b.Tip);
+    Add_Button(b.Command, b.Part, b.Label, TIP_SECTION, b.Tip);
     Set_Button_Enabled(b.Command, b.Command != COMMAND_LEAVE && b.Command != COMMAND_DISBAND);
   }
   struct Box {

@@ -61,18 +61,7 @@ Bytes Gate(uint32_t id, uint32_t from, uint32_t to) {
 
 class GalaxyMapSessionRun : public sessiontest::SessionRun {
  protected:
-  bool Open() {
-    if (!Start_Session(false) || !Enter_Game()) return false;
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.ShipID = o.PlayerID;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
-    if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), false;
-    Simulate_Ms(500);
-    return Space_Client() != nullptr;
-  }
+  bool Open() { return Enter_Own_Ship_Sector(500); }
   // One galaxy map message from the server, then a few of the session's frames.
   void Send(int32_t type, const Bytes& data) {
     Sector->Send([type, data] {

@@ -172,6 +172,18 @@ class FrameProbe {
   std::vector<DrawnText> Current, Last;
 };
 
+// The text the tooltip window drew in a frame: its lines from the top down, joined by blanks ("" when
+// no tooltip shows).
+inline std::string Tooltip_Text(const std::vector<DrawnText>& frame) {
+  std::vector<const DrawnText*> lines;
+  for (const DrawnText& t : frame)
+    if (t.Id.rfind("TOOLTIP_FONT", 0) == 0) lines.push_back(&t);
+  std::sort(lines.begin(), lines.end(), [](const DrawnText* a, const DrawnText* b) { return a->Extent.Top > b->Extent.Top; });
+  std::string shown;
+  for (const DrawnText* t : lines) shown += (shown.empty() ? "" : " ") + t->Text;
+  return shown;
+}
+
 // The screen box of a control: its bounding box's corners through its layer's camera.
 inline bool Control_Box(GadgetClass* gadget, Box& out) {
   RenderObjGadgetClass* shown = gadget->As_Render_Obj_Gadget();

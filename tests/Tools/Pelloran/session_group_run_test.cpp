@@ -178,6 +178,16 @@ class SessionGroupRun : public sessiontest::SessionRun {
   // The centre of the formation's plate (layout).
   static constexpr float FORMATION_X = -293.0f, FORMATION_Y = -52.0f;
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
+  // The mouse rests at a layout point until a tooltip has had time to show: the tooltip window's text
+  // ("" for none); then the mouse goes back to the middle of the screen.
+  std::string Tooltip_At(float x, float y) {
+    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * 800.0f), int((240.0f - y) / 480.0f * 600.0f));
+    Simulate_Ms(1500);
+    const std::string tip = probe::Tooltip_Text(Screens.Frame_On_Screen());
+    plat::window::Post_Mouse_Move(400, 300);
+    Simulate_Ms(300);
+    return tip;
+  }
 
   void Screen_Shot(const std::string& prefix, png::Image& image) {
     Settle_Textures();
@@ -393,6 +403,7 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   ASSERT_NE(group->Get_Rows()[2].Icon, nullptr);
   ASSERT_NE(group->Get_Rows()[2].ContextButton, nullptr);
   EXPECT_EQ(group->Get_Rows()[1].Icon, nullptr);
+  EXPECT_EQ(Tooltip_At(ROW_X + 55, Row_Y(2) - 14), "Answer this member's signal") << "the symbol's icon";
   Click_Layout(ROW_X + 55, Row_Y(2) - 14);
   RequestTargetTargetPacketClass ask(Me, 303);
   Expect_Bytes(RequestTargetTargetPacketClass::TYPE, Wire_Bytes(ask), "the symbol's target request");
@@ -439,6 +450,7 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(Count(image, 14, hull_y(2) - 3, 130, hull_y(2) + 3, green), 0) << "nor Cy's";
   EXPECT_GT(Count(image, 132, hull_y(2) - 12, 154, hull_y(2) + 8, orange), 40) << "Cy's symbol";
   EXPECT_EQ(Count(image, 132, hull_y(1) - 12, 154, hull_y(1) + 8, orange), 0) << "Vex said nothing";
+  EXPECT_EQ(Tooltip_At(FORMATION_X, FORMATION_Y), "Formations") << "the formation's plate";
 
   // Vex and Cy leave: their rows go and Vex's radar data hears of it.
   Send({Group({"Ann"}, false, "Pipe")});
@@ -543,6 +555,9 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
     EXPECT_GT(Count(popup, 330, 268, 470, 287, Gold), 10) << "the popup's title";
     EXPECT_GT(Count(popup, 340, 310, 460, 330, White), 5) << "the offer in the field";
   }
+  // The popup's buttons (cancel and OK under the field) tell what they do.
+  EXPECT_EQ(Tooltip_At(-48, -52), "Cancel");
+  EXPECT_EQ(Tooltip_At(48, -52), "Accept");
   trade->Take_Credit_Entry(false, "");
   EXPECT_TRUE(trade->Are_Controls_Enabled());
   trade->Handle_Command(PlayerTradeInterface::COMMAND_CONFIRM);

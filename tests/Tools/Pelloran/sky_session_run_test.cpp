@@ -24,17 +24,8 @@ class SkySessionRun : public sessiontest::SessionRun {
  protected:
   // In space with the player's own ship alone: the empty sample sector.
   MainView* Enter_Empty_Sector() {
-    if (!Start_Session(false) || !Enter_Game()) return nullptr;
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.ShipID = o.PlayerID;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
-    if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), nullptr;
-    Simulate_Ms(1000);
-    SpaceClientClass* client = Space_Client();
-    return client != nullptr ? dynamic_cast<MainView*>(client->Peek_Main_View()) : nullptr;
+    if (!Enter_Own_Ship_Sector()) return nullptr;
+    return dynamic_cast<MainView*>(Space_Client()->Peek_Main_View());
   }
 };
 

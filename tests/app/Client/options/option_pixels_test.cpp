@@ -138,27 +138,29 @@ TEST_F(OptionPixels, MainOptionsShowTheFrameTheCloseBoxAndSixLabelledButtons) {
   }
   Draw("option_main");
 
-  // The window: 220 by 250 layout units about the centre (pixels 210..430 across, 115..365 down), a
-  // title bar of 22 units along its top, the close box at its top right, and the six buttons of 160 by
-  // 26 units in one column from y 70 down in steps of 34 (pixel rows 170, 204, ... 340).
+  // The window: 220 by 250 layout units about (-208, 50), at the left of the row of windows (pixels
+  // 2..222 across, 65..315 down), a title bar of 22 units along its top, the close box at its top right,
+  // and the six buttons of 160 by 26 units in one column from 70 units above its centre down in steps
+  // of 34 (pixel rows 120, 154, ... 290).
+  constexpr int X = -208, Y = -50;  // pixels from the screen's centre to the window's
   const pixels::Rgb frame{31, 36, 55}, title{52, 62, 97}, clear{0, 0, 0};
-  EXPECT_EQ(Count_Off(215, 145, 20, 210, frame), 0) << "the frame's left margin";
+  EXPECT_EQ(Count_Off(215 + X, 145 + Y, 20, 210, frame), 0) << "the frame's left margin";
   // The title bar either side of its centred title.
-  EXPECT_EQ(Count_Off(215, 118, 70, 16, title), 0) << "the title bar, left of the title";
-  EXPECT_EQ(Count_Off(355, 118, 45, 16, title), 0) << "the title bar, right of the title";
+  EXPECT_EQ(Count_Off(215 + X, 118 + Y, 70, 16, title), 0) << "the title bar, left of the title";
+  EXPECT_EQ(Count_Off(355 + X, 118 + Y, 45, 16, title), 0) << "the title bar, right of the title";
   // The gold title over the bar, and each label in white over its button: the texts are drawn after
   // (over) the panels and buttons they hang on.
   const pixels::Rgb gold{255, 200, 60}, white{255, 255, 255};
-  EXPECT_GT(60 * 16 - Count_Off(290, 118, 60, 16, gold), 20) << "the title text";
-  EXPECT_EQ(Count_Off(0, 0, 200, 480, clear), 0) << "left of the window";
-  EXPECT_EQ(Count_Off(440, 0, 200, 480, clear), 0) << "right of the window";
-  EXPECT_GT(Count_Off(409, 119, 14, 14, title), 50) << "the close box stands out of the title bar";
+  EXPECT_GT(60 * 16 - Count_Off(290 + X, 118 + Y, 60, 16, gold), 20) << "the title text";
+  EXPECT_EQ(Count_Off(440 + X, 0, 640 - 440 - X, 480, clear), 0) << "right of the window";
+  EXPECT_EQ(Count_Off(0, 375 + Y, 440 + X, 480 - 375 - Y, clear), 0) << "under the window";
+  EXPECT_GT(Count_Off(409 + X, 119 + Y, 14, 14, title), 50) << "the close box stands out of the title bar";
   for (int row = 0; row < 6; ++row) {
-    const int y = 170 + 34 * row;
-    EXPECT_GT(Count_Off(250, y - 8, 140, 16, frame), 140 * 16 * 9 / 10) << "button " << row;
-    EXPECT_GT(140 * 16 - Count_Off(250, y - 8, 140, 16, white), 60) << "the label of button " << row;
-    EXPECT_EQ(140 * 3 - Count_Off(250, y + 14, 140, 3, white), 0) << "no label under button " << row;
-    EXPECT_EQ(Count_Off(250, y + 14, 140, 3, frame), 0) << "the gap under button " << row;
+    const int y = 170 + Y + 34 * row;
+    EXPECT_GT(Count_Off(250 + X, y - 8, 140, 16, frame), 140 * 16 * 9 / 10) << "button " << row;
+    EXPECT_GT(140 * 16 - Count_Off(250 + X, y - 8, 140, 16, white), 60) << "the label of button " << row;
+    EXPECT_EQ(140 * 3 - Count_Off(250 + X, y + 14, 140, 3, white), 0) << "no label under button " << row;
+    EXPECT_EQ(Count_Off(250 + X, y + 14, 140, 3, frame), 0) << "the gap under button " << row;
   }
 
   main->Set_View(nullptr, false);
@@ -507,9 +509,9 @@ TEST_F(OptionPixels, PetitionWindowShowsTheSupportAvatarWhileActive) {
       petition->Think();
       EXPECT_EQ(picture->Peek_Avatar(), petition->Peek_Avatar()) << "shown every frame";
       Draw("petition_support_avatar");
-      // The picture's frame on the right of the buttons (150 by 200 units about (90, 0): pixels 335..485
-      // across, 140..340 down); the figure itself is drawn inside it by the picture's own scene.
-      EXPECT_EQ(Count_Off(338, 142, 144, 4, {12, 16, 28}), 0) << "the avatar's frame";
+      // The picture's frame on the right of the buttons (80 by 110 units about (-138, 105): pixels
+      // 142..222 across, 80..190 down); the figure itself is drawn inside it by the picture's own scene.
+      EXPECT_EQ(Count_Off(144, 82, 76, 3, {12, 16, 28}), 0) << "the avatar's frame";
     } else {
       EXPECT_EQ(picture->Peek_View(), nullptr);
       EXPECT_EQ(picture->Peek_Avatar(), nullptr);

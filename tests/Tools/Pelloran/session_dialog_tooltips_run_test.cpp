@@ -1,0 +1,233 @@
+// The option, help and petition dialogs of the game session as a player meets them, run headless
+// against the scripted sector server (tests/support/session_run.h) with the sample set's models and
+// tooltip file: each dialog is opened the way the program offers it (the chat panel's menus clicked
+// open, the Escape key in space, the PDA's options command, the buttons of another dialog), then the
+// mouse rests on each of its buttons until the tooltip window shows, and the text that window draws
+// is the button's tooltip from the sample set.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/session_hud_area.h"
+#include "app/Client/interface/combo_box.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/options/ui_option_control_keys.h"
+#include "app/Client/options/ui_option_menus.h"
+#include "app/Client/options/ui_option_settings.h"
+#include "app/Client/options/ui_petition.h"
+#include "app/Client/options/ui_petition_player_entry.h"
+#include "app/Client/options/ui_slash_commands.h"
+#include "app/Client/social/session_social_area.h"
+#include "app/Client/social/ui_chat_panel.h"
+#include "platform/window/window.h"
+#include "tests/Tools/Pelloran/screen_probe.h"
+#include "tests/support/session_run.h"
+
+namespace dialogtips {
+
+constexpr int SCREEN_W = 800;
+constexpr int SCREEN_H = 600;
+
+// A button of a dialog (by its command) and the tooltip the sample set gives it.
+struct Tip {
+  uint32_t Command;
+  const char* Text;
+};
+
+class DialogTooltipsSessionRun : public sessiontest::SessionRun {
+ protected:
+  // The session entered with the player's ship in an empty sector.
+  void Open_Sector() {
+    ASSERT_TRUE(Enter_Own_Ship_Sector());
+    Panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
+    ASSERT_NE(Panel, nullptr);
+  }
+
+  void Move_To(const probe::Box& box) {
+    const float x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
+    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * SCREEN_W), int((240.0f - y) / 480.0f * SCREEN_H));
+  }
+  // A left click in the middle of the gadget as the screen shows it.
+  void Click(GadgetClass* gadget) {
+    probe::Box box;
+    ASSERT_NE(gadget, nullptr);
+    ASSERT_TRUE(probe::Control_Box(gadget, box)) << "the gadget is not on the screen";
+    Click_Layout((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+    Simulate_Ms(200);
+  }
+  // The chat panel's menu clicked open, then its row of that item.
+  void Choose(int menu, const char* item) {
+    ComboBoxClass* combo = Panel->Peek_Menu(menu);
+    ASSERT_NE(combo, nullptr);
+    Click(combo->Peek_Text_Field());
+    Simulate_Ms(500);
+    ComboBoxRowGadget* row = nullptr;
+    for (int i = 0; combo->Peek_Row(i) != nullptr; ++i)
+      if (std::string(combo->Peek_Row(i)->Get_Text()) == item) row = combo->Peek_Row(i);
+    ASSERT_NE(row, nullptr) << item << " is not a row of the open menu";
+    Click(row);
+  }
+
+  // The mouse rests on the gadget until its tooltip has had time to show (600 ms with the default
+  // delay); the tooltip's text, "" when none shows.
+  std::string Hover(GadgetClass* gadget) {
+    probe::Box box;
+    if (gadget == nullptr || !probe::Control_Box(gadget, box)) return "(not on the screen)";
+    Move_To(box);
+    Simulate_Ms(1500);
+    return probe::Tooltip_Text(Screens.Frame_On_Screen());
+  }
+  void Leave() {
+    plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H - 2);
+    Simulate_Ms(200);
+  }
+  // Each button's tooltip in turn; the screen with the last one showing is looked at as every session
+  // screen is (texts inside their boxes, no window over another's controls).
+  void Expect_Tips(const char* what, InterfaceClass* dialog, const std::vector<Tip>& tips) {
+    ASSERT_NE(dialog, nullptr) << what;
+    ASSERT_TRUE(dialog->Is_Active()) << what;
+    for (const Tip& tip : tips) EXPECT_EQ(Hover(dialog->Peek_Gadget_Of(tip.Command)), tip.Text) << what << ", command " << tip.Command;
+    std::string name = std::string("tooltip_") + what;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    Screen_Shot(name);
+    Leave();
+  }
+
+  ChatPanelInterface* Panel = nullptr;
+};
+
+// The chat panel's menus open the setting screens, the key screen and the command list; the Escape
+// key in space the quit screen; the PDA's options command the main options; the graphics screen's
+// resolution button the account screen's note.
+TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
+  Open_Sector();
+  const std::vector<Tip> check = {{1, "Close without changes"}, {2, "Keep the ticked settings"}, {3, "Forget the changes"}};
+  struct Menu {
+    int Menu;
+    const char* Item;
+    std::vector<Tip> Tips;
+  };
+  const Menu menus[] = {
+      {ChatPanelInterface::MENU_CHANNELS, "Set Messages", check},
+      {ChatPanelInterface::MENU_CHANNELS, "Set Channels",
+       {{1, "Close without changes"}, {2, "Join the ticked channels and leave the others"}, {3, "Forget the changes"}}},
+      {ChatPanelInterface::MENU_OPTIONS, "Camera", check},
+      {ChatPanelInterface::MENU_OPTIONS, "Sound", {{1, "Close and undo what you tried"}, {2, "Keep these settings"}, {3, "Undo the changes"}}},
+      {ChatPanelInterface::MENU_OPTIONS, "Interface", {{1, "Close and undo what you tried"}, {2, "Keep these settings"}}},
+      {ChatPanelInterface::MENU_OPTIONS, "Control",
+       {{1, "Close and undo unsaved changes"},
+        {2, "Undo unsaved changes and close"},
+        {3, "Save your keys and close"},
+        {4, "Use the first set of default keys"},
+        {5, "Use the second set of default keys (the arrows tilt)"},
+        {6, "Keys for choosing targets"},
+        {7, "Keys for weapons and devices"},
+        {8, "Keys for chat"},
+        {9, "Keys for flying"},
+        {10, "Keys for windows and maps"},
+        {11, "Keys for the camera"}}},
+      {ChatPanelInterface::MENU_HELP, "Commands", {{1, "Close the list of commands"}, {2, "Done: close the list"}}},
+  };
+  for (const Menu& m : menus) {
+    SCOPED_TRACE(m.Item);
+    Choose(m.Menu, m.Item);
+    ChatPanelBaseClass* dialog = Panel->Peek_Menu_Window();
+    Expect_Tips(m.Item, dialog, m.Tips);
+    if (dialog != nullptr) Click(dialog->Peek_Gadget_Of(1));
+    EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
+  }
+
+  // The quit screen, by Escape in space.
+  Press_Key(VK_ESCAPE);
+  Simulate_Ms(200);
+  auto* quit = dynamic_cast<OptionQuitInterface*>(Panel->Peek_Option_Window());
+  Expect_Tips("quit", quit,
+              {{1, "Close and keep playing"},
+               {2, "Keep playing"},
+               {3, "Quit the game to the desktop (Alt+Q)"},
+               {4, "Choose another character (Alt+C)"},
+               {5, "Log out to the login screen (Alt+L)"}});
+  if (quit != nullptr) Click(quit->Peek_Gadget_Of(1));
+
+  // The main options, by the PDA's options command.
+  PDAInterface* pda = As_PDA(Space_Client()->Peek_PDA());
+  ASSERT_NE(pda, nullptr);
+  pda->Handle_Command(PDAInterface::COMMAND_OPTIONS);
+  Simulate_Ms(200);
+  auto* main = dynamic_cast<OptionMainInterface*>(Panel->Peek_Option_Window());
+  Expect_Tips("main", main,
+              {{1, "Close the options and save them"},
+               {2, "When the camera follows what happens"},
+               {3, "Change the keys of each action"},
+               {4, "How soon tooltips appear"},
+               {5, "Brightness and detail of the picture"},
+               {6, "Volume of music, effects and speech"},
+               {7, "Who made the game"}});
+
+  // Its graphics button opens the graphics screen, whose resolution button opens the account note.
+  ASSERT_NE(main, nullptr);
+  Click(main->Peek_Gadget_Of(5));
+  auto* graphics = dynamic_cast<OptionSliderInterface*>(Panel->Peek_Option_Window());
+  Expect_Tips("graphics", graphics,
+              {{1, "Close and undo what you tried"}, {2, "Keep these settings"}, {3, "Undo the changes"}, {4, "How to change the screen resolution"}});
+  ASSERT_NE(graphics, nullptr);
+  Click(graphics->Peek_Gadget_Of(4));
+  auto* account = dynamic_cast<OptionAccountInterface*>(Panel->Peek_Option_Window());
+  Expect_Tips("account", account, {{1, "Close"}, {2, "Close this note"}});
+}
+
+// The petition from the chat panel's help menu: the category buttons, the petition's text window that
+// gameplay opens beside them (and the gameplay button's tooltip while it is open), the complaint about
+// a player with its names window.
+TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
+  Open_Sector();
+  Choose(ChatPanelInterface::MENU_HELP, "Petition");
+  auto* petition = dynamic_cast<PetitionInterface*>(Panel->Peek_Menu_Window());
+  const std::vector<Tip> categories = {{1, "Close"},
+                                       {2, "Look for answers in the knowledge base"},
+                                       {3, "Report a fault in the game"},
+                                       {4, "Questions about your account and payments"},
+                                       {5, "Ask the support staff about playing"},
+                                       {6, "Your ship is stuck and cannot move"},
+                                       {7, "Complain about another player"}};
+  Expect_Tips("petition", petition, categories);
+  ASSERT_NE(petition, nullptr);
+
+  Click(petition->Peek_Gadget_Of(5));
+  auto* entry = dynamic_cast<PetitionEntryInterface*>(petition->Peek_Sub_Window());
+  const std::vector<Tip> entry_tips = {{1, "Cancel the petition and close"},
+                                       {2, "Back to the categories"},
+                                       {3, "Send the petition to the support staff"},
+                                       {4, "Type a short subject"},
+                                       {6, "Describe the problem here"}};
+  Expect_Tips("gameplay entry", entry, entry_tips);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Hover(petition->Peek_Gadget_Of(5)), "Write your question in the window beside") << "gameplay while its entry is open";
+  Click(entry->Peek_Gadget_Of(2));
+  EXPECT_EQ(petition->Peek_Sub_Window(), nullptr) << "back closes the entry";
+  EXPECT_EQ(Hover(petition->Peek_Gadget_Of(5)), "Ask the support staff about playing") << "gameplay after its entry closed";
+  Leave();
+
+  Click(petition->Peek_Gadget_Of(7));
+  auto* player = dynamic_cast<PetitionPlayerInterface*>(petition->Peek_Sub_Window());
+  Expect_Tips("player", player,
+              {{1, "Close"},
+               {2, "The player's name is offensive"},
+               {3, "The player harasses you in chat"},
+               {4, "The player harasses you in space"},
+               {5, "The player floods the chat"},
+               {6, "The player cheats"}});
+  ASSERT_NE(player, nullptr);
+  Click(player->Peek_Gadget_Of(2));
+  auto* player_entry = dynamic_cast<PetitionPlayerEntryInterface*>(player->Peek_Sub_Window());
+  ASSERT_NE(player_entry, nullptr);
+  Expect_Tips("names", player_entry->Peek_Name_Window(), {{1, "Add the name of the player you target"}, {2, "Type the players' names"}});
+  Expect_Tips("player entry", player_entry, entry_tips);
+}
+
+}  // namespace dialogtips
