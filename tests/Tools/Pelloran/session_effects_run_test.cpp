@@ -3,11 +3,15 @@
 // between two objects, follow a chain to its linked effect and stop an effect; the render-state
 // messages switch an object's track; and an object that goes away ends an endless effect on it at the
 // end of its cycle. The effects are the program's own, in the space scene of the program's main view.
+// The sound channels move on in frames that draw nothing.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/Audio/footsteps.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/world/eff_line.h"
 #include "app/Client/world/eff_robj.h"
@@ -15,7 +19,9 @@
 #include "app/Packets/pk_fields.h"
 #include "app/Packets/pkeffect.h"
 #include "app/Packets/pklifecycle.h"
+#include "app/Packets/pksound_skill.h"
 #include "app/Packets/pktime.h"
+#include "engine/audio/sound_effect.h"
 #include "engine/core/camera.h"
 #include "engine/core/scene.h"
 #include "engine/core/segline.h"
@@ -92,6 +98,17 @@ sessionpeer::ScriptMessage Send_Render_State(int16_t type, int32_t game_id, uint
   });
 }
 
+// A sound on a channel of the session's sound channels, queued behind the channel's sound or at once.
+sessionpeer::ScriptMessage Send_Channel_Sound(const char* name, int32_t channel, bool queue) {
+  return sessionpeer::Send("sound", SoundPacketClass::TYPE, [=](RawPacketClass& raw) {
+    const int32_t length = int32_t(std::strlen(name)) + 1;
+    raw.Write_Long(length);
+    raw.Write(name, length);
+    raw.Write_Long(channel);
+    raw.Write_Byte(queue ? 1 : 0);
+  });
+}
+
 class SessionEffectsRun : public sessiontest::SessionRun {
  protected:
   // Sends the messages and lets the session process them.
@@ -99,6 +116,23 @@ class SessionEffectsRun : public sessiontest::SessionRun {
     sessionpeer::Add_To_Peer(*Sector, script);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(ms);
+  }
+
+  // The session with sound (on the null device) entered and its sector opened: the player's ship
+  // "Dawn Runner" at the origin and the other objects; then a second of frames.
+  void Open_Sector(const std::vector<sessionpeer::SessionObject>& others) {
+    Audio = true;
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    o.Objects.insert(o.Objects.end(), others.begin(), others.end());
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
   }
 };
 
@@ -198,6 +232,22 @@ TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessio
   }
   Simulate_Ms(600);
   EXPECT_EQ(client->Find_Effect(71), nullptr);
+}
+
+// The session's sound channels are serviced in the frame's update, not in its drawing: a sound the
+// server queues on a free channel starts in frames that draw nothing.
+TEST_F(SessionEffectsRun, TheSoundChannelsMoveOnInFramesThatDrawNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open_Sector({}));
+  SoundManagerClass* channels = Space_Client()->Peek_Channel_Sounds();
+  ASSERT_NE(channels, nullptr);
+
+  Kernel->Set_Rendering_Enabled(false);
+  Send({Send_Channel_Sound("Docking_Init", 5, true)}, 1500);
+  Kernel->Set_Rendering_Enabled(true);
+  EXPECT_EQ(channels->Get_Queue_Length(5), 0) << "the queued sound still waits";
+  SoundEffectClass* started = channels->Peek_Channel(5);
+  ASSERT_NE(started, nullptr);
+  EXPECT_STREQ(started->Get_Filename(), "docking_clamps.wav");
 }
 
 }  // namespace
