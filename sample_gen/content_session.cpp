@@ -463,6 +463,8 @@ void Add_Asset_Tables(SampleSet& set) {
   models.push_back(Station());
   models.push_back(Glow(SESSION_THRUSTER_MODEL, {120, 170, 255}, 1.5f));
   models.push_back(Glow(SESSION_EFFECT_MODEL, {255, 200, 90}, 8.0f));
+  // The creature damage look of "blood.ini" (every damage step's default model), sized by the object.
+  models.push_back(Glow(SESSION_DAMAGE_MODEL, {255, 70, 30}, 1.0f));
   set.Add(SKY_TEXTURE, Encode_Targa(Star_Field(128), false));
 
   IniText basset, cbasset, sbasset;
@@ -521,6 +523,14 @@ void Add_Asset_Tables(SampleSet& set) {
   effect.Put(teleport, "EffectClass", "RObjEffect").Put_Float(teleport, "Duration", 1.0f);
   effect.Put(teleport, "BaseAssetID", SESSION_ASSET_EFFECT);
   Add_Ini_File(set, "effect.ini", effect);
+
+  // Damage of ships without a blood type of their own: a hurt hull crackles while it is damaged and
+  // shows sparks of its damage model, a tenth of the object's size.
+  IniText blood;
+  for (const char* section : {"Blood0", "Blood1"}) {
+    blood.Put_Float(section, "Scale", 0.1f).Put(section, "LoopingSound", SESSION_DAMAGE_LOOP_SOUND);
+  }
+  Add_Ini_File(set, "blood.ini", blood);
 
   // Two kinds of projected damage mark.
   IniText decals;

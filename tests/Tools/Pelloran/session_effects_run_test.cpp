@@ -3,7 +3,8 @@
 // between two objects, follow a chain to its linked effect and stop an effect; the render-state
 // messages switch an object's track; and an object that goes away ends an endless effect on it at the
 // end of its cycle. The effects are the program's own, in the space scene of the program's main view.
-// The sound channels move on in frames that draw nothing.
+// A damaged ship's rebuilt model ends the damage effect of its old one; the sound channels move on in
+// frames that draw nothing.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "app/Client/world/rs_track.h"
 #include "app/Packets/pk_fields.h"
 #include "app/Packets/pkeffect.h"
+#include "app/Packets/pkitem.h"
 #include "app/Packets/pklifecycle.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/Packets/pktime.h"
@@ -26,6 +28,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/segline.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace {
 
@@ -34,9 +37,12 @@ constexpr int16_t SESSION_EFFECT_ENDLESS_ID = 363;
 constexpr int16_t SESSION_EFFECT_BEAM_ID = 364;
 constexpr int16_t SESSION_EFFECT_CHAIN_ID = 365;
 constexpr int16_t SESSION_ASSET_SHIP_TRACK = 2002;
+constexpr int32_t SESSION_ASSET_SHIP = 2001;
+constexpr const char* SESSION_DAMAGE_LOOP_SOUND = "Hull_Breach_Loop";
 
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t TRACK_SHIP = 600;
+constexpr int32_t HURT_SHIP = 700;
 
 sessionpeer::ScriptMessage Send_Object_Effect(int32_t effect_id, int32_t object, int16_t duration, int16_t descriptor) {
   return sessionpeer::Send("object effect", ObjectEffectPacketClass::TYPE, [=](RawPacketClass& raw) {
@@ -95,6 +101,15 @@ sessionpeer::ScriptMessage Send_Render_State(int16_t type, int32_t game_id, uint
     raw.Write_Long(game_id);
     Write_Unsigned(raw, state);
     if (type == InitRenderStatePacketClass::TYPE) Write_Unsigned(raw, 0);
+  });
+}
+
+sessionpeer::ScriptMessage Send_Change_Base_Asset(int32_t game_id, int32_t base_asset) {
+  return sessionpeer::Send("change base asset", ChangeBaseAssetPacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(game_id);
+    raw.Write_Long(base_asset);
+    raw.Write_Float(1.0f);
+    for (int i = 0; i < 3; ++i) raw.Write_Float(0.0f);
   });
 }
 
@@ -232,6 +247,60 @@ TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessio
   }
   Simulate_Ms(600);
   EXPECT_EQ(client->Find_Effect(71), nullptr);
+}
+
+// A ship whose hull is badly hurt crackles: its damage look starts a looping sound, an effect of the
+// session's effect table. When the server rebuilds the ship's model (a new base asset), the damage
+// effect of the old model ends with it: it leaves the table and its sound stops, and the new model gets
+// a damage look, and a crackle, of its own. A ship repaired and rebuilt in one go is quiet afterwards.
+TEST_F(SessionEffectsRun, ARebuiltModelEndsTheDamageEffectOfTheOldOne) {
+  sessionpeer::SessionObject hurt = sessionpeer::Sample_Ship(HURT_SHIP, 0, "Scorched Tern", Vector3(0, 150, 0));
+  hurt.Fill = [named = hurt.Fill](AuxRecordNode& tree) {
+    named(tree);
+    if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
+      ship->MaxHullPoints->Set(100.0f);
+      ship->HullPoints->Set(20.0f);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(Open_Sector({hurt}));
+  SpaceClientClass* client = Space_Client();
+  ClientObjectClass* ship = client->Find_Object(HURT_SHIP);
+  ASSERT_NE(ship, nullptr);
+  // The crackle of the ship's damage look: its effect id, and its sound (held here).
+  const auto crackle = [&](int32_t& id) -> SoundEffectClass* {
+    id = static_cast<int32_t>(ship->Get_Damage_Effect_Handle());
+    EffectObjectClass* effect = id != 0 ? client->Find_Effect(id) : nullptr;
+    if (effect == nullptr) return nullptr;
+    EXPECT_STREQ(effect->Get_Sound_Name(), SESSION_DAMAGE_LOOP_SOUND);
+    SoundEffectClass* sound = effect->Peek_Sound();
+    if (sound != nullptr) sound->Add_Ref();
+    return sound;
+  };
+
+  int32_t first = 0;
+  SoundEffectClass* sound = crackle(first);
+  ASSERT_NE(sound, nullptr) << "the hurt ship crackles";
+  EXPECT_TRUE(sound->Is_Playing());
+  Send({Send_Change_Base_Asset(HURT_SHIP, SESSION_ASSET_SHIP)});
+  EXPECT_EQ(client->Find_Effect(first), nullptr) << "the old model's damage effect runs on";
+  EXPECT_FALSE(sound->Is_Playing()) << "the old model's crackle plays on";
+  sound->Release_Ref();
+  int32_t second = 0;
+  sound = crackle(second);
+  ASSERT_NE(sound, nullptr) << "the new model's own damage look";
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(sound->Is_Playing());
+
+  // Repaired and rebuilt in the same frame: the new model has no damage look to replace the old one's.
+  Send({sessionscripts::Ship_Update(HURT_SHIP, [](ShipAuxData& data) {
+          data.MaxHullPoints->Set(100.0f);
+          data.HullPoints->Set(100.0f);
+        }),
+        Send_Change_Base_Asset(HURT_SHIP, SESSION_ASSET_SHIP)});
+  EXPECT_EQ(client->Find_Effect(second), nullptr) << "the damage effect outlives its model";
+  EXPECT_FALSE(sound->Is_Playing()) << "the repaired ship crackles on";
+  EXPECT_EQ(ship->Get_Damage_Effect_Handle(), 0u);
+  sound->Release_Ref();
 }
 
 // The session's sound channels are serviced in the frame's update, not in its drawing: a sound the
