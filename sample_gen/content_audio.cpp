@@ -277,6 +277,13 @@ void Add_Sounds(const SampleOptions& options, SampleSet& set) {
   set.Add("electronic_sweep.wav", Wav(Tone(0.35f, 300.0f, 1500.0f, 5.0f, 0.1f, 0.4f)));
   set.Add("critical_alarm.wav", Wav(Concat({Tone(0.15f, 1100.0f, 700.0f, 3.0f, 0.1f), Tone(0.15f, 1100.0f, 700.0f, 3.0f, 0.1f)})));
   set.Add("docking_clamps.wav", Wav(Tone(1.5f, 70.0f, 55.0f, 1.0f, 0.4f, 0.5f)));
+  // Loops hold their level to the end (no decay), so that they join without a gap.
+  set.Add("warp_drive_loop.wav", Wav(Tone(2.0f, 95.0f, 95.0f, 0.0f, 0.2f, 0.45f)));
+  set.Add("warp_shimmer_loop.wav", Wav(Tone(1.0f, 1250.0f, 1250.0f, 0.0f, 0.5f, 0.2f)));
+  set.Add("warp_start.wav", Wav(Tone(0.8f, 140.0f, 620.0f, 2.0f, 0.2f, 0.5f)));
+  set.Add("warp_enter.wav", Wav(Tone(0.6f, 620.0f, 1800.0f, 3.0f, 0.3f, 0.5f)));
+  set.Add("warp_exit.wav", Wav(Tone(0.7f, 1500.0f, 180.0f, 3.0f, 0.3f, 0.5f)));
+  set.Add("hull_breach_loop.wav", Wav(Tone(1.0f, 180.0f, 180.0f, 0.0f, 0.8f, 0.35f)));
   set.Add("lost_connection.wav", Wav(Tone(0.8f, 440.0f, 110.0f, 2.5f, 0.1f, 0.5f)));
   set.Add("lift_off.wav", Wav(Tone(1.0f, 80.0f, 260.0f, 2.0f, 0.5f, 0.5f)));
 

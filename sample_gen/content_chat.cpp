@@ -61,6 +61,27 @@ void Add_Menu_Combo(SampleSet& set, Q3DColor list) {
   Add_Ini_File(set, "fc_combobox.ini", texts);
 }
 
+// The speaker's picture: the rim of its frame ("cockpit"), clear inside, and the click area over it,
+// clear all over, so that the picture drawn behind them shows.
+constexpr const char* SPEAKER_RIM_TEXTURE = "speaker_rim.tga";
+constexpr const char* SPEAKER_AREA_TEXTURE = "speaker_area.tga";
+
+ByteVector Speaker_Rim_Picture() {
+  ImageRGBA img(64, 64, {0, 0, 0, 0});
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (x < 2 || y < 2 || x >= 62 || y >= 62) img.At(x, y) = {120, 150, 220, 255};
+  return Encode_Targa(img, true);
+}
+
+UiNode See_Through(UiNode node, const char* texture, int8_t sort, bool hidden) {
+  node.Texture = texture;
+  node.SeeThrough = true;
+  node.Sort = sort;
+  node.Hidden = hidden;
+  return node;
+}
+
 }  // namespace
 
 void Add_Chat_Content(SampleSet& set) {
@@ -79,14 +100,20 @@ void Add_Chat_Content(SampleSet& set) {
               Ui_Button("b02", -146, -92, 64, 14), Ui_Button("b03", -78, -92, 64, 14),
               Ui_Button("b04", -10, -92, 64, 14),
               // The speaker's picture in the screen's top right corner, right of the cockpit's top bar
-              // and over the cargo page, clear of the target display and the PDA at the bottom right.
+              // and over the cargo page, clear of the target display and the PDA at the bottom right:
+              // the big frame with the picture and the name under it, or collapsed, the small frame
+              // with the name alone. The picture (drawn behind the click area and in front of the
+              // frame) has a rim of its own.
               {"FRAME_DETAIL", 266, 188, 100, 96, frame, false, nullptr, nullptr},
               {"FRAME_DETAIL_MI", 266, 150, 100, 18, frame, false, nullptr, nullptr},
-              Ui_Button("AVATAR_THEM", 266, 196, 70, 64),
+              See_Through(Ui_Button("AVATAR_THEM", 266, 196, 70, 64), SPEAKER_AREA_TEXTURE, 0, false),
+              See_Through(Ui_Panel("cockpit", 266, 196, 74, 68, {}), SPEAKER_RIM_TEXTURE, SORT_MARKER, true),
               // The panel's size buttons just right of it.
               Ui_Button("RESIZE_MAX00", 28, -200, 14, 14),
               Ui_Button("RESIZE_MIN00", 28, -110, 14, 14)},
-             {{"avatar_name_TSI05B", "Speaker", "space6", "GOLD", "FRAME_DETAIL", 0, 0, nullptr}});
+             {{"avatar_name_TSI05B", "", "space6", "GOLD", "FRAME_DETAIL_MI", 0, 0, nullptr}});
+  set.Add(SPEAKER_RIM_TEXTURE, Speaker_Rim_Picture());
+  set.Add(SPEAKER_AREA_TEXTURE, Encode_Targa(ImageRGBA(8, 8, {0, 0, 0, 0}), true));
   Add_Menu_Combo(set, box);
 
   IniText symbols;

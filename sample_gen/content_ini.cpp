@@ -301,6 +301,15 @@ constexpr SoundDef SOUND_DEFS[] = {
     {"SR_scifielectronic42.wav", "electronic_sweep.wav", 1, 1, 0.6f},
     {"critical_hit_1.wav", "critical_alarm.wav", 1, 1, 0.9f},
     {"Docking_Init", "docking_clamps.wav", 1, 1, 0.8f},
+    // A ship's warp: the drive's hum and the shimmer beside it loop while it is in warp; the start,
+    // entry and exit sound once (warp power level 1).
+    {"engine_loop_22", "warp_drive_loop.wav", 1, 0, 0.7f},
+    {"Warp_Secondary", "warp_shimmer_loop.wav", 1, 0, 0.5f},
+    {"warp_start_1", "warp_start.wav", 1, 1, 0.8f},
+    {"warp_enter_1", "warp_enter.wav", 1, 1, 0.8f},
+    {"warp_exit_1", "warp_exit.wav", 1, 1, 0.8f},
+    // The crackle of a badly hurt hull ("blood.ini"'s looping sound), for as long as the damage lasts.
+    {"Hull_Breach_Loop", "hull_breach_loop.wav", 1, 0, 0.6f},
     {"Lost_Connection", "lost_connection.wav", 1, 1, 0.9f},
     {"1512_00_032Se.mp3", "lift_off.wav", 1, 1, 0.8f},
     {"Step_Hard_Walk", "step_hard_walk.wav", 1, 1, 0.5f},

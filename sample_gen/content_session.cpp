@@ -463,6 +463,8 @@ void Add_Asset_Tables(SampleSet& set) {
   models.push_back(Station());
   models.push_back(Glow(SESSION_THRUSTER_MODEL, {120, 170, 255}, 1.5f));
   models.push_back(Glow(SESSION_EFFECT_MODEL, {255, 200, 90}, 8.0f));
+  // The creature damage look of "blood.ini" (every damage step's default model), sized by the object.
+  models.push_back(Glow(SESSION_DAMAGE_MODEL, {255, 70, 30}, 1.0f));
   set.Add(SKY_TEXTURE, Encode_Targa(Star_Field(128), false));
 
   IniText basset, cbasset, sbasset;
@@ -520,7 +522,32 @@ void Add_Asset_Tables(SampleSet& set) {
   const std::string teleport = Numbered("EFFECT-%d", SESSION_TELEPORT_EFFECT_ID);
   effect.Put(teleport, "EffectClass", "RObjEffect").Put_Float(teleport, "Duration", 1.0f);
   effect.Put(teleport, "BaseAssetID", SESSION_ASSET_EFFECT);
+  // A ship's warp: the glow of the drive starting (443) and of the ship in warp (710), each until the
+  // ship's next warp state stops it.
+  for (int warp : {443, 710}) {
+    const std::string w = Numbered("EFFECT-%d", warp);
+    effect.Put(w, "EffectClass", "RObjEffect").Put(w, "Duration", "INFINITE");
+    effect.Put_Float(w, "CycleTime", 0.5f).Put(w, "BaseAssetID", SESSION_ASSET_EFFECT);
+  }
   Add_Ini_File(set, "effect.ini", effect);
+
+  // Damage of ships without a blood type of their own: a hurt hull crackles while it is damaged and
+  // shows sparks of its damage model, a tenth of the object's size.
+  IniText blood;
+  for (const char* section : {"Blood0", "Blood1"}) {
+    blood.Put_Float(section, "Scale", 0.1f).Put(section, "LoopingSound", SESSION_DAMAGE_LOOP_SOUND);
+  }
+  Add_Ini_File(set, "blood.ini", blood);
+
+  // The session's music: one wandering theme (the music pad) for every race and level, which fades in
+  // over a second and out over five (a docking fades it out faster).
+  IniText music;
+  music.Put_Float("Global", "WanderFadeIn", 1.0f).Put_Float("Global", "WanderFadeOut", 5.0f);
+  music.Put_Float("Global", "SilenceMin", 5.0f).Put_Float("Global", "SilenceMax", 10.0f);
+  music.Put("MusicTheme-001", "Type", "Wander").Put("MusicTheme-001", "Race", "Other");
+  music.Put("MusicTheme-001", "ComponentCount", 1).Put("MusicTheme-001", "Component-00", SESSION_MUSIC_FILE);
+  music.Put_Float("MusicTheme-001", "FadeIn-00", 1.0f);
+  Add_Ini_File(set, "music.ini", music);
 
   // Two kinds of projected damage mark.
   IniText decals;

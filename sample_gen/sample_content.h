@@ -130,6 +130,10 @@ constexpr const char* SESSION_SHIP_MODEL = "shp_scout01";
 constexpr const char* SESSION_STATION_MODEL = "stn_outpost01";
 constexpr const char* SESSION_THRUSTER_MODEL = "fx_thrust";
 constexpr const char* SESSION_EFFECT_MODEL = "fx_glow";
+// The creature damage model and looping sound of "blood.ini", and the session music's one theme.
+constexpr const char* SESSION_DAMAGE_MODEL = "mobdamred1";
+constexpr const char* SESSION_DAMAGE_LOOP_SOUND = "Hull_Breach_Loop";
+constexpr const char* SESSION_MUSIC_FILE = "fe_music.mp3";
 // The Terran bar room of a starbase.
 constexpr const char* SESSION_ROOM_MODEL = "tbar01";
 // Its bar counter, its tables and the plug of its closed door.

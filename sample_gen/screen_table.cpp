@@ -45,6 +45,7 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
     m.Materials[0].Mappers[0] = n.Mapper;
     m.Shaders = {Q3DShader::Alpha_Blend(true)};
   }
+  if (n.SeeThrough) m.Shaders = {Q3DShader::Alpha_Blend(true)};
   if (n.Hidden) m.Attributes |= 0x1000;
   if (n.TwoSided) m.Attributes |= Q3D_TWO_SIDED;
   // Pivots sit at the node's centre so that texts attached to them are placed there.

@@ -59,6 +59,9 @@ struct UiNode {
   // A face whose picture moves (a bar, a scrolling stripe): its Texture, blended by its alpha and
   // tinted with Color, mapped by this mapper. Code 0: none.
   Q3DMapper Mapper = {};
+  // The Texture is blended by its alpha, so that what lies behind shows where it is clear: a frame
+  // around a picture, or a click area over one.
+  bool SeeThrough = false;
 };
 
 struct UiText {

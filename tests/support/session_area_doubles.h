@@ -61,7 +61,7 @@ class NullChatPanel : public SessionChatPanel {
   }
   void Channel_Event(int32_t, const char*, const char*, bool) override {}
   void Remember_Tell_Name(const char*) override {}
-  void Show_Speaker(int32_t) override {}
+  void Show_Speaker(int32_t, bool) override {}
   void Hide_Speaker() override {}
   int32_t Get_Speaker_ID() override { return 0; }
   void Enter_Failed(int32_t) override {}

@@ -28,6 +28,7 @@
 
 #include "app/Client/session/session_table.h"
 #include "app/Client/world/client_object.h"
+#include "app/Client/world/eff_o.h"
 #include "app/Common/connect.h"
 #include "app/Packets/packet_session.h"
 #include "app/shared/motion/motion_updates.h"
@@ -93,7 +94,8 @@ struct ServerParametersStruct {
 class ClientClass : public PacketSessionClass,
                     public MotionObjectSource,
                     public SteeringValueSource,
-                    public ClientEffectHostClass {
+                    public ClientEffectHostClass,
+                    public EffectListClass {
  public:
   static constexpr int32_t DRIFT_WINDOW = 32;
   static constexpr int32_t DEBUG_COMMAND_SET_DEBUG = 30;
@@ -148,7 +150,7 @@ class ClientClass : public PacketSessionClass,
   virtual void Add_Effect(EffectObjectClass* effect, SceneClass* scene, CameraClass* camera);
   // Removes every entry of the id; the last effect removed (the caller releases it), null when none.
   virtual EffectObjectClass* Remove_Effect(int32_t effect_id);
-  virtual EffectObjectClass* Find_Effect(int32_t effect_id);
+  EffectObjectClass* Find_Effect(int32_t effect_id) override;
   // The table owns its volumes.
   virtual void Add_Proximity_Object(CameraPositionObserverClass* volume);
   virtual CameraPositionObserverClass* Remove_Proximity_Object(int32_t id);
@@ -240,6 +242,7 @@ class ClientClass : public PacketSessionClass,
     // The space client's side of the displays (sclient_displays.cpp); null for a plain session.
     ObjectDisplaySessionInterface* Get_Display_Session() override;
     ClientClass* Peek_Session() override { return &Client; }
+    EffectListClass* Peek_Effect_List() override { return &Client; }
     HeightMapClass* Peek_Height_Map() const override { return Client.HeightMap; }
     uint32_t Get_Frame_Parity() const override { return Client.FrameParity; }
 

@@ -96,7 +96,9 @@ int SpaceClientClass::Update(bool has_focus) {
   // 5. The packets.
   Process_Packets();
 
-  // 6. The dialog queue of the sound library.
+  // 6. The sound channels: a finished sound leaves its channel and the next queued one starts. They are
+  // serviced every frame, drawn or not. The sound library's dialog queue moves on too.
+  ChannelSounds->Update();
   SoundLibraryClass::Update_Dialog();
 
   // 7. The world.
@@ -250,8 +252,6 @@ void SpaceClientClass::Render() {
   if (SoftwareMouse != nullptr) SoftwareMouse->Update();
   Draw_Current_View();
 
-  // The server's announcements go on whether or not a camera listens.
-  ChannelSounds->Update();
   CameraClass* listener = Listener_Camera();
   if (listener == nullptr) return;
   Matrix3x4 transform = listener->Get_Transform();

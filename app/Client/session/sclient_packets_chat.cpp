@@ -293,7 +293,7 @@ void SpaceClientClass::On_Message_Chatstream(const MessageChatstreamPacketClass&
   const uint8_t* bytes = message.ChatString.empty() ? nullptr : message.ChatString.data();
   avatar->Play_Speech_Stream(bytes, size, true);
   if ((message.Color != 3 && message.Color != 4) || message.ShipID == Get_Player_ID()) return;
-  if (ChatPanel != nullptr) ChatPanel->Show_Speaker(message.ShipID);
+  if (ChatPanel != nullptr) ChatPanel->Show_Speaker(message.ShipID, false);
   const ChatEditStreamClass stream(bytes, size);
   if (!stream.Has_Text()) return;
   const StringClass name = avatar->Desc.Get_Full_Name();

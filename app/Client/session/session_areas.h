@@ -117,8 +117,10 @@ class SessionChatPanel : public SessionChatWindow {
   // A channel's event for the channel list (entered 7, left 8, made 9, owner added 23 or removed 24).
   virtual void Channel_Event(int32_t event, const char* channel, const char* name, bool flag) = 0;
   virtual void Remember_Tell_Name(const char* name) = 0;
-  // The panel shows (or, with player id 0, hides) the speaking player's figure.
-  virtual void Show_Speaker(int32_t player_id) = 0;
+  // The panel shows (or, with player id 0, hides) the speaking player's figure. Forced (the main view's
+  // player target), the figure is pinned: it stays until it is gone, and a speaker shown over it gives
+  // the picture back to it when that speaker's figure drops.
+  virtual void Show_Speaker(int32_t player_id, bool force) = 0;
   virtual void Hide_Speaker() = 0;
   // The player whose figure the panel shows, 0 when none.
   virtual int32_t Get_Speaker_ID() = 0;

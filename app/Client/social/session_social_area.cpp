@@ -196,7 +196,7 @@ class ChatPanelWindow final : public SessionChatPanel {
     Panel->On_Channel_Event(event, channel, name, flag);
   }
   void Remember_Tell_Name(const char* name) override { Panel->Note_Private_Sender(name); }
-  void Show_Speaker(int32_t player_id) override { Panel->Show_Speaker_Avatar(player_id, false); }
+  void Show_Speaker(int32_t player_id, bool force) override { Panel->Show_Speaker_Avatar(player_id, force); }
   void Hide_Speaker() override { Panel->Hide_Speaker_Avatar(); }
   int32_t Get_Speaker_ID() override { return Panel->Get_Speaker_ID(); }
   void Enter_Failed(int32_t error) override { Panel->On_Channel_Error(error); }

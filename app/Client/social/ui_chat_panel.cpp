@@ -647,7 +647,12 @@ void ChatPanelInterface::Set_Connection_Warning(bool on) {
 // ---- the speaker picture ----
 
 void ChatPanelInterface::Show_Picture(int32_t id) {
-  if (Picture != nullptr && Picture->Peek_View() != nullptr) Picture->Show_Avatar(nullptr, id, nullptr);
+  if (Picture != nullptr && Picture->Peek_View() != nullptr) {
+    // The picture joins the view among the panel's levels, whoever asks for it (a chat line, the main
+    // view's target): outside the panel's sort list the view refuses it and the box stays empty.
+    LocalInterfaceSort sort(this);
+    Picture->Show_Avatar(nullptr, id, nullptr);
+  }
   PictureShowing = true;
 }
 

@@ -73,7 +73,7 @@ void Main_View_Sync_Target(ClientViewClass* view, ClientClass* client) {
   if (object != nullptr) {
     if (object != shown && chat_panel != nullptr) {
       if (object->Is_Player()) {
-        if (chat_panel->Get_Speaker_ID() != target_id) chat_panel->Show_Speaker(target_id);
+        if (chat_panel->Get_Speaker_ID() != target_id) chat_panel->Show_Speaker(target_id, true);
       } else {
         chat_panel->Hide_Speaker();
       }

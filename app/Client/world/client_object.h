@@ -33,6 +33,7 @@ class AuxRecordNode;
 class ClientClass;
 class ClientLegoRoot;
 class ClientObjectClass;
+class EffectListClass;
 class HeightMapClass;
 class ObjectDisplaySessionInterface;
 class RenderObjClass;
@@ -62,6 +63,8 @@ class ClientObjectSessionInterface : public WorldClientInterface, public BaseAss
   virtual ObjectDisplaySessionInterface* Get_Display_Session() { return nullptr; }
   // The game session behind this interface, or null outside one.
   virtual ClientClass* Peek_Session() { return nullptr; }
+  // The session's running effects by id (its effect table), or null outside one.
+  virtual EffectListClass* Peek_Effect_List() { return nullptr; }
   // True while the session plays no effect sounds.
   virtual bool Is_Sound_Suppressed() const { return false; }
   // The ground of the sector (null where it has none) and the parity of this frame (0 or 1).

@@ -488,11 +488,14 @@ void Update_Light(ClientObjectClass& object) {
 // ---- install ----
 
 namespace {
-uint32_t Attach_Ship_Damage(RenderObjClass* robj, const int32_t quadrants[4], int32_t hull, ClientObjectClass&,
+// The object's earlier damage effect, if it has one, is stopped through its session's effect table.
+uint32_t Attach_Ship_Damage(RenderObjClass* robj, const int32_t quadrants[4], int32_t hull, ClientObjectClass& object,
                             uint32_t previous) {
   const int levels[4] = {quadrants[0], quadrants[1], quadrants[2], quadrants[3]};
+  ClientObjectSessionInterface* client = object.Peek_Client();
+  EffectListClass* effects = client != nullptr ? client->Peek_Effect_List() : nullptr;
   return static_cast<uint32_t>(
-      Attach_Ship_Damage_Effects(robj, levels, hull, nullptr, static_cast<int>(previous)));
+      Attach_Ship_Damage_Effects(robj, levels, hull, effects, static_cast<int>(previous)));
 }
 }  // namespace
 

@@ -299,14 +299,19 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   // The HUD windows' faces: dark, clearly blue (the rooms' walls and floors are grey or brown, the figure
   // pale pink).
   static bool Face(const uint8_t* p) { return p[2] > p[0] + 15 && p[0] < 80; }
-  // The chat window, the menu buttons' faces (at "Emote", where the figure stands in the lounge) and the
-  // speaker's frame are drawn over a starbase room.
+  // The chat window and the menu buttons' faces (at "Emote", where the figure stands in the lounge) are
+  // drawn over a starbase room; nobody speaks in a room, so the top right corner shows the room, not
+  // the speaker's box.
   void Expect_Panels_Over_Room(const png::Image& shot, const char* room) {
     EXPECT_GT(Count(shot, -300, -110, 10, -230, Face), 30000) << room << ": the chat window's face";
     EXPECT_GT(Count(shot, -38, -88, 18, -97, Face), 300) << room << ": the face of the \"Emote\" button";
-    EXPECT_GT(Count(shot, 220, 232, 312, 144, Face), 3000) << room << ": the speaker's frame in the top right corner";
+    EXPECT_LT(Count(shot, 220, 232, 312, 144, Face), 100) << room << ": a speaker's box in the top right corner";
   }
   static bool Bright(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+  // The blue-grey of the HUD's frames (the speaker's, the chat panel's).
+  static bool Frame(const uint8_t* p) {
+    return std::abs(int(p[0]) - 30) < 8 && std::abs(int(p[1]) - 40) < 8 && std::abs(int(p[2]) - 60) < 8;
+  }
   // The sample ship's hull where a light falls on it: a blue-grey, neither the black of space nor the
   // white of the stars and the dust.
   static bool Lit_Hull(const uint8_t* p) {
@@ -442,6 +447,9 @@ void ClientEndToEnd::Play(bool udp) {
     // The chat window below its menus holds no line yet but is there; the speed reads on the cockpit.
     EXPECT_GT(Count(shot, -310, -105, 20, -240, Lit), 10000) << "the chat window's face";
     EXPECT_GT(Count(shot, -170, 222, -130, 198, Ink), 30) << "the speed reading";
+    // Nobody has spoken: the top right corner shows the sky, neither the speaker's frame nor a name.
+    EXPECT_LT(Count(shot, 220, 232, 312, 144, Frame), 100) << "the speaker's frame with nobody to show";
+    EXPECT_EQ(Count(shot, 216, 236, 316, 140, Gold), 0) << "a speaker's name with nobody speaking";
     // The player's own ship ahead of the chase camera, which looks down onto it from behind: its hull
     // from the middle of the screen down to its stern, lit, not a dark box.
     const int hull = Count(shot, -60, 60, 60, -90, Lit_Hull);

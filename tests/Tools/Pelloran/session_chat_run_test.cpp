@@ -185,7 +185,7 @@ TEST_F(SessionChatRun, TheServersChatReachesHistoryWindowAndSpeaker) {
 }
 
 // The panel as a player sees it, through the program's own screen shot: a line of another player in
-// the chat window, the line being typed with its destination box, the speaker's frame and name.
+// the chat window, the line being typed with its destination box, the speaker's frame, picture and name.
 TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   Open_Sector();
   sessionpeer::Add_To_Peer(*Sector, sessionpeer::Chat_Script("Vex"));
@@ -242,9 +242,14 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   // The typed line right of the destination box, which does not run into it.
   EXPECT_GT(count(-226, -216, -170, -230, bright), 20);
   EXPECT_EQ(count(-232, -214, -228, -230, bright), 0);
-  // The speaker's big frame round the picture in the top right corner, and the speaker's name in it.
+  // The speaker's big frame round the picture in the top right corner, the speaker's name in it under
+  // the picture, and in the picture the speaker's ship (Vex has no figure of a person): its grey hull
+  // (neither the frame's blue-grey nor a button's blue) in front of the frame.
   EXPECT_GT(count(218, 230, 224, 146, frame), 50);
-  EXPECT_GT(count(246, 194, 286, 182, gold), 10);
+  EXPECT_GT(count(246, 156, 286, 144, gold), 10);
+  EXPECT_EQ(count(236, 226, 296, 166, gold), 0) << "the name runs into the picture";
+  auto hull = [](const uint8_t* p) { return p[0] > 25 && std::abs(p[0] - p[1]) < 10 && std::abs(p[1] - p[2]) < 10; };
+  EXPECT_GT(count(236, 226, 296, 166, hull), 100) << "no ship in the speaker's picture";
   // Nothing of the panel above its menus: the band shows the sky, where a soft edge of the backdrop may
   // match the frame's colour in a pixel or two; the panel's frame there would be hundreds.
   EXPECT_LT(count(-320, -60, 20, -80, frame), 20);

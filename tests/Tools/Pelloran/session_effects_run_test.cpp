@@ -3,23 +3,35 @@
 // between two objects, follow a chain to its linked effect and stop an effect; the render-state
 // messages switch an object's track; and an object that goes away ends an endless effect on it at the
 // end of its cycle. The effects are the program's own, in the space scene of the program's main view.
+// A damaged ship's rebuilt model ends the damage effect of its old one; the docking and landing camera
+// messages end the warp of the player's ship (and the docking fades the music out); the sound channels
+// move on in frames that draw nothing.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/Audio/footsteps.h"
+#include "app/Audio/music_manager.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/world/eff_line.h"
 #include "app/Client/world/eff_robj.h"
 #include "app/Client/world/rs_track.h"
 #include "app/Packets/pk_fields.h"
 #include "app/Packets/pkeffect.h"
+#include "app/Packets/pkitem.h"
+#include "app/Packets/pkjobemote.h"
 #include "app/Packets/pklifecycle.h"
+#include "app/Packets/pksound_skill.h"
 #include "app/Packets/pktime.h"
+#include "engine/audio/sound_effect.h"
 #include "engine/core/camera.h"
 #include "engine/core/scene.h"
 #include "engine/core/segline.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace {
 
@@ -28,9 +40,14 @@ constexpr int16_t SESSION_EFFECT_ENDLESS_ID = 363;
 constexpr int16_t SESSION_EFFECT_BEAM_ID = 364;
 constexpr int16_t SESSION_EFFECT_CHAIN_ID = 365;
 constexpr int16_t SESSION_ASSET_SHIP_TRACK = 2002;
+constexpr int32_t SESSION_ASSET_SHIP = 2001;
+constexpr const char* SESSION_DAMAGE_LOOP_SOUND = "Hull_Breach_Loop";
 
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t TRACK_SHIP = 600;
+constexpr int32_t HURT_SHIP = 700;
+constexpr int32_t STATION = 300;
+constexpr int32_t PLAYER = 100;  // the opening's player (sessionpeer::OpeningOptions)
 
 sessionpeer::ScriptMessage Send_Object_Effect(int32_t effect_id, int32_t object, int16_t duration, int16_t descriptor) {
   return sessionpeer::Send("object effect", ObjectEffectPacketClass::TYPE, [=](RawPacketClass& raw) {
@@ -92,6 +109,35 @@ sessionpeer::ScriptMessage Send_Render_State(int16_t type, int32_t game_id, uint
   });
 }
 
+sessionpeer::ScriptMessage Send_Change_Base_Asset(int32_t game_id, int32_t base_asset) {
+  return sessionpeer::Send("change base asset", ChangeBaseAssetPacketClass::TYPE, [=](RawPacketClass& raw) {
+    raw.Write_Long(game_id);
+    raw.Write_Long(base_asset);
+    raw.Write_Float(1.0f);
+    for (int i = 0; i < 3; ++i) raw.Write_Float(0.0f);
+  });
+}
+
+sessionpeer::ScriptMessage Send_Camera_Control(int32_t message, int32_t game_id) {
+  return sessionpeer::Send_Message("camera control", [=] {
+    return sessionpeer::Built<CameraControlPacketClass>([=](CameraControlPacketClass& m) {
+      m.Message = message;
+      m.GameID = game_id;
+    });
+  });
+}
+
+// A sound on a channel of the session's sound channels, queued behind the channel's sound or at once.
+sessionpeer::ScriptMessage Send_Channel_Sound(const char* name, int32_t channel, bool queue) {
+  return sessionpeer::Send("sound", SoundPacketClass::TYPE, [=](RawPacketClass& raw) {
+    const int32_t length = int32_t(std::strlen(name)) + 1;
+    raw.Write_Long(length);
+    raw.Write(name, length);
+    raw.Write_Long(channel);
+    raw.Write_Byte(queue ? 1 : 0);
+  });
+}
+
 class SessionEffectsRun : public sessiontest::SessionRun {
  protected:
   // Sends the messages and lets the session process them.
@@ -100,6 +146,70 @@ class SessionEffectsRun : public sessiontest::SessionRun {
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(ms);
   }
+
+  // The session with sound (on the null device) entered and its sector opened: the player's ship
+  // "Dawn Runner" at the origin (the player's own object too when `own_ship`), the other objects and
+  // what more the script sends; then a second of frames.
+  void Open_Sector(const std::vector<sessionpeer::SessionObject>& others, bool own_ship = false,
+                   sessionpeer::Script more = {}) {
+    Audio = true;
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    if (own_ship) o.ShipID = o.PlayerID;
+    Ship = o.ShipID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(Ship, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    o.Objects.insert(o.Objects.end(), others.begin(), others.end());
+    sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+    for (sessionpeer::ScriptMessage& m : more) opening.push_back(std::move(m));
+    sessionpeer::Add_To_Peer(*Sector, opening);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(1000);
+    ASSERT_NE(Space_Client(), nullptr);
+  }
+
+  // The player's ship (its own object, with the player's figure, so that the session's music plays) and
+  // a station; then the ship enters warp: the drive starts (state 1) and the ship is in warp (state 2).
+  void Open_Warping_Ship() {
+    ASSERT_NO_FATAL_FAILURE(Open_Sector({sessionpeer::Sample_Station(STATION)}, true,
+                                        {sessionscripts::Figure(PLAYER, "Ilsa", "Marr")}));
+    ASSERT_EQ(Space_Client()->Get_Second_Object_ID(), Ship);
+    Send({Warp_State(1)});
+    Send({Warp_State(2)});
+    ClientObjectClass* ship = Space_Client()->Find_Object(Ship);
+    ASSERT_NE(ship, nullptr);
+    for (auto slot : {ClientObjectClass::WARP_SOUND, ClientObjectClass::WARP_SECONDARY_SOUND}) {
+      ASSERT_NE(ship->Peek_Sound(slot), nullptr) << slot;
+      ASSERT_TRUE(ship->Peek_Sound(slot)->Is_Playing()) << "the warp loop " << slot << " plays in warp";
+    }
+    WarpEffect = ship->Warp_Effect_ID();
+    ASSERT_NE(WarpEffect, 0);
+    ASSERT_NE(Space_Client()->Find_Effect(WarpEffect), nullptr) << "the ship's warp glow";
+  }
+  sessionpeer::ScriptMessage Warp_State(int32_t state) const {
+    return sessionscripts::Ship_Update(Ship, [state](ShipAuxData& data) { data.GlobalWarpState->Set(state); });
+  }
+  // The ship's warp after a docking or landing camera message: its loops and its glow have ended, and
+  // a warp start that follows is not shown.
+  void Expect_Warp_Ended(int32_t message) {
+    ClientObjectClass* ship = Space_Client()->Find_Object(Ship);
+    ASSERT_NE(ship, nullptr);
+    for (auto slot : {ClientObjectClass::WARP_SOUND, ClientObjectClass::WARP_SECONDARY_SOUND})
+      EXPECT_FALSE(ship->Peek_Sound(slot) != nullptr && ship->Peek_Sound(slot)->Is_Playing())
+          << "message " << message << ": warp loop " << slot << " still plays";
+    EXPECT_EQ(ship->Warp_Effect_ID(), 0) << message;
+    // The glow ends at the end of its half-second cycle.
+    EffectObjectClass* glow = Space_Client()->Find_Effect(WarpEffect);
+    EXPECT_TRUE(glow == nullptr || glow->Get_Flag(EffectObjectClass::FLAG_STOPPING)) << "message " << message << ": the warp glow runs on";
+    Send({Warp_State(1)}, 600);
+    EXPECT_EQ(Space_Client()->Find_Effect(WarpEffect), nullptr) << message;
+    EXPECT_EQ(ship->Warp_Effect_ID(), 0) << "message " << message << ": a later warp start was shown";
+  }
+
+  int32_t Ship = 0;
+  int32_t WarpEffect = 0;
 };
 
 TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessionsObjects) {
@@ -198,6 +308,116 @@ TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessio
   }
   Simulate_Ms(600);
   EXPECT_EQ(client->Find_Effect(71), nullptr);
+}
+
+// A ship whose hull is badly hurt crackles: its damage look starts a looping sound, an effect of the
+// session's effect table. When the server rebuilds the ship's model (a new base asset), the damage
+// effect of the old model ends with it: it leaves the table and its sound stops, and the new model gets
+// a damage look, and a crackle, of its own. A ship repaired and rebuilt in one go is quiet afterwards.
+TEST_F(SessionEffectsRun, ARebuiltModelEndsTheDamageEffectOfTheOldOne) {
+  sessionpeer::SessionObject hurt = sessionpeer::Sample_Ship(HURT_SHIP, 0, "Scorched Tern", Vector3(0, 150, 0));
+  hurt.Fill = [named = hurt.Fill](AuxRecordNode& tree) {
+    named(tree);
+    if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
+      ship->MaxHullPoints->Set(100.0f);
+      ship->HullPoints->Set(20.0f);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(Open_Sector({hurt}));
+  SpaceClientClass* client = Space_Client();
+  ClientObjectClass* ship = client->Find_Object(HURT_SHIP);
+  ASSERT_NE(ship, nullptr);
+  // The crackle of the ship's damage look: its effect id, and its sound (held here).
+  const auto crackle = [&](int32_t& id) -> SoundEffectClass* {
+    id = static_cast<int32_t>(ship->Get_Damage_Effect_Handle());
+    EffectObjectClass* effect = id != 0 ? client->Find_Effect(id) : nullptr;
+    if (effect == nullptr) return nullptr;
+    EXPECT_STREQ(effect->Get_Sound_Name(), SESSION_DAMAGE_LOOP_SOUND);
+    SoundEffectClass* sound = effect->Peek_Sound();
+    if (sound != nullptr) sound->Add_Ref();
+    return sound;
+  };
+
+  int32_t first = 0;
+  SoundEffectClass* sound = crackle(first);
+  ASSERT_NE(sound, nullptr) << "the hurt ship crackles";
+  EXPECT_TRUE(sound->Is_Playing());
+  Send({Send_Change_Base_Asset(HURT_SHIP, SESSION_ASSET_SHIP)});
+  EXPECT_EQ(client->Find_Effect(first), nullptr) << "the old model's damage effect runs on";
+  EXPECT_FALSE(sound->Is_Playing()) << "the old model's crackle plays on";
+  sound->Release_Ref();
+  int32_t second = 0;
+  sound = crackle(second);
+  ASSERT_NE(sound, nullptr) << "the new model's own damage look";
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(sound->Is_Playing());
+
+  // Repaired and rebuilt in the same frame: the new model has no damage look to replace the old one's.
+  Send({sessionscripts::Ship_Update(HURT_SHIP, [](ShipAuxData& data) {
+          data.MaxHullPoints->Set(100.0f);
+          data.HullPoints->Set(100.0f);
+        }),
+        Send_Change_Base_Asset(HURT_SHIP, SESSION_ASSET_SHIP)});
+  EXPECT_EQ(client->Find_Effect(second), nullptr) << "the damage effect outlives its model";
+  EXPECT_FALSE(sound->Is_Playing()) << "the repaired ship crackles on";
+  EXPECT_EQ(ship->Get_Damage_Effect_Handle(), 0u);
+  sound->Release_Ref();
+}
+
+// The landing camera message (4) ends the warp of the player's ship.
+TEST_F(SessionEffectsRun, TheLandingCameraMessageEndsTheShipsWarp) {
+  ASSERT_NO_FATAL_FAILURE(Open_Warping_Ship());
+  Send({Send_Camera_Control(4, STATION)});
+  Expect_Warp_Ended(4);
+}
+
+// The docking camera message (5) ends the warp of the player's ship as well, plays the docking clamps
+// on sound channel 2 and fades the session's music out over two seconds (the theme's own fade-out is
+// longer).
+TEST_F(SessionEffectsRun, TheDockingCameraMessageEndsTheShipsWarpAndFadesTheMusicOut) {
+  ASSERT_NO_FATAL_FAILURE(Open_Warping_Ship());
+  SpaceClientClass* client = Space_Client();
+  MusicManagerClass* music = client->Peek_Music_Manager();
+  ASSERT_NE(music, nullptr);
+  // The theme starts after the session's first silence.
+  ASSERT_TRUE(Wait_Until([music] {
+    const int type = music->Get_Current_Music_Type();
+    SoundEffectClass* theme = type >= 0 ? music->Get_List(type).Peek_Music() : nullptr;
+    return theme != nullptr && theme->Is_Playing() && theme->Get_Fade_Mode() == SoundEffectClass::FADE_NONE;
+  }, 20000)) << "no music";
+  SoundEffectClass* theme = music->Get_List(music->Get_Current_Music_Type()).Peek_Music();
+  theme->Add_Ref();
+
+  Send({Send_Camera_Control(5, STATION)}, 20);
+  Expect_Warp_Ended(5);
+  SoundEffectClass* clamps = client->Peek_Channel_Sounds()->Peek_Channel(2);
+  ASSERT_NE(clamps, nullptr) << "the docking clamps on channel 2";
+  EXPECT_STREQ(clamps->Get_Filename(), "docking_clamps.wav");
+
+  // Halfway through the fade the theme plays at about half its volume, and it has stopped after it.
+  EXPECT_EQ(theme->Get_Fade_Mode(), SoundEffectClass::FADE_OUT);
+  Simulate_Ms(380);  // a second after the message, with the warp start above
+  EXPECT_TRUE(theme->Is_Playing());
+  EXPECT_NEAR(theme->Get_Runtime_Volume(), 0.5f, 0.15f);
+  Simulate_Ms(1200);
+  EXPECT_FALSE(theme->Is_Playing()) << "the theme still plays " << theme->Get_Runtime_Volume();
+  theme->Release_Ref();
+}
+
+// The session's sound channels are serviced in the frame's update, not in its drawing: a sound the
+// server queues on a free channel starts in frames that draw nothing.
+TEST_F(SessionEffectsRun, TheSoundChannelsMoveOnInFramesThatDrawNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open_Sector({}));
+  SoundManagerClass* channels = Space_Client()->Peek_Channel_Sounds();
+  ASSERT_NE(channels, nullptr);
+
+  Kernel->Set_Rendering_Enabled(false);
+  Send({Send_Channel_Sound("Docking_Init", 5, true)}, 1500);
+  Kernel->Set_Rendering_Enabled(true);
+  EXPECT_EQ(channels->Get_Queue_Length(5), 0) << "the queued sound still waits";
+  SoundEffectClass* started = channels->Peek_Channel(5);
+  ASSERT_NE(started, nullptr);
+  EXPECT_STREQ(started->Get_Filename(), "docking_clamps.wav");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/avatar.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/text_gadget.h"
@@ -29,6 +30,7 @@
 #include "app/Client/social/ui_playeropt.h"
 #include "app/Client/social/ui_radio_entry.h"
 #include "app/shared/game_def_text.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkguild.h"
@@ -229,6 +231,51 @@ Strings Names(const std::vector<FriendRecord>& records) {
   Strings names;
   for (const FriendRecord& r : records) names.push_back(r.Name);
   return names;
+}
+
+// The targeted player is the speaker the chat panel pins: its figure runs on (update 1) and keeps the
+// picture while it idles. Another player who speaks takes the picture while it speaks (update 2), and
+// when that player's figure goes, the picture goes back to the target; once the target goes too, the
+// picture is empty.
+TEST_F(SessionSocialRun, TheTargetedPlayerIsThePinnedSpeaker) {
+  Open_Sector();
+  static constexpr int32_t KEL = 203;
+  sessionpeer::Script figures = {sessionscripts::Figure(OTHER_SHIP, "Vex", "Arden")};
+  for (sessionpeer::ScriptMessage& m : sessionpeer::Object_Entry_Messages(sessionpeer::Sample_Ship(KEL, 1, "Kel", Vector3(0, 500, 0))))
+    figures.push_back(std::move(m));
+  figures.push_back(sessionscripts::Figure(KEL, "Kel", "Ostra"));
+  Send(figures);
+  ASSERT_NE(Space_Client()->Find_Object(KEL), nullptr);
+  AvatarClass* vex = Space_Client()->Find_Avatar(OTHER_SHIP);
+  ASSERT_NE(vex, nullptr);
+
+  Target_Vex();
+  EXPECT_EQ(Panel->Get_Pinned_Speaker_ID(), OTHER_SHIP) << "the target is pinned";
+  EXPECT_EQ(vex->Get_Update_Mode(), 1);
+  Simulate_Ms(3000);
+  EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP) << "the idle target keeps the picture";
+
+  // Kel speaks to the player: Kel's picture, the target still pinned behind it.
+  Send({sessionpeer::Send_Message("Kel's speech", [] {
+    auto m = sessionpeer::Built<MessageChatstreamPacketClass>([](MessageChatstreamPacketClass& s) {
+      s.ShipID = KEL;
+      s.Color = 3;
+    });
+    return m;
+  })});
+  EXPECT_EQ(Panel->Get_Speaker_ID(), KEL);
+  EXPECT_EQ(Panel->Get_Pinned_Speaker_ID(), OTHER_SHIP);
+  AvatarClass* kel = Space_Client()->Find_Avatar(KEL);
+  ASSERT_NE(kel, nullptr);
+  EXPECT_EQ(kel->Get_Update_Mode(), 2);
+
+  // Kel flies off: the target comes back; then the target goes as well.
+  Send({sessionpeer::Send("Kel leaves", RemovePacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(KEL); })});
+  EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP);
+  EXPECT_EQ(Panel->Get_Speaker_Name(), "Vex");
+  Send({sessionpeer::Send("Vex leaves", RemovePacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(OTHER_SHIP); })});
+  EXPECT_EQ(Panel->Get_Speaker_ID(), 0);
+  EXPECT_EQ(Panel->Get_Pinned_Speaker_ID(), 0);
 }
 
 TEST_F(SessionSocialRun, FriendsListFollowsTheServerAndSendsItsRequests) {

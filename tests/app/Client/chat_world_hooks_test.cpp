@@ -125,14 +125,14 @@ TEST(ChatWorldHooks, PositionsTargetsOwnersAndSpeakersReachTheChat) {
 
     // The speaker the session shows: its name; the target speaking is pinned; an unknown one is none.
     view.Show_Target(ship);
-    window->Show_Speaker(400);
+    window->Show_Speaker(400, false);
     EXPECT_EQ(window->Get_Speaker_ID(), 400);
     EXPECT_EQ(panel->Get_Speaker_Name(), "[ABC] Vex");
     EXPECT_EQ(panel->Get_Pinned_Speaker_ID(), 400);
-    window->Show_Speaker(999);
+    window->Show_Speaker(999, false);
     EXPECT_EQ(window->Get_Speaker_ID(), 0);
     // Hiding takes the pinned target away too.
-    window->Show_Speaker(400);
+    window->Show_Speaker(400, false);
     window->Hide_Speaker();
     EXPECT_EQ(window->Get_Speaker_ID(), 0);
     EXPECT_EQ(panel->Get_Pinned_Speaker_ID(), 0);

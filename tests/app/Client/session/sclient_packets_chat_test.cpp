@@ -40,7 +40,9 @@ class ChatPacketPanel : public sessiontest::NullChatPanel {
     Log().push_back("event " + std::to_string(event) + " " + channel + " '" + name + "' " + (flag ? "1" : "0"));
   }
   void Remember_Tell_Name(const char* name) override { Log().push_back(std::string("tell ") + name); }
-  void Show_Speaker(int32_t id) override { Log().push_back("speaker " + std::to_string(id)); }
+  void Show_Speaker(int32_t id, bool force) override {
+    Log().push_back("speaker " + std::to_string(id) + (force ? " forced" : ""));
+  }
   void Enter_Failed(int32_t error) override { Log().push_back("enter failed " + std::to_string(error)); }
   int32_t Guild_Window_Mode() override { return GuildMode; }
   bool Social_Add(int32_t list, const char* name, const char* note) override {

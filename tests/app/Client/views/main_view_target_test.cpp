@@ -89,7 +89,7 @@ using Strings = std::vector<std::string>;
 // A target that is no player takes the speaker's picture away.
 TEST_F(MainViewTarget, ANewTargetGoesToTheRadarAndTheDisplayWithItsThreat) {
   Client.Enter(0, 300);
-  Panel->Show_Speaker(302);
+  Panel->Show_Speaker(302, false);
   ASSERT_EQ(Speaker(), 302);
   Server_Target(300);
   Sync();
@@ -99,7 +99,7 @@ TEST_F(MainViewTarget, ANewTargetGoesToTheRadarAndTheDisplayWithItsThreat) {
 
 TEST_F(MainViewTarget, APlayerTargetBecomesTheSpeaker) {
   Client.Enter(1, 301);
-  Panel->Show_Speaker(302);
+  Panel->Show_Speaker(302, false);
   Server_Target(301);
   Sync();
   EXPECT_EQ(Calls(), (Strings{"targeting handled", "radar 301", "show 301 'Hostile' 'alarm' 3"}));
@@ -112,7 +112,7 @@ TEST_F(MainViewTarget, APlayerTargetBecomesTheSpeaker) {
 }
 
 TEST_F(MainViewTarget, ATargetNotYetInTheTableClearsEverything) {
-  Panel->Show_Speaker(302);
+  Panel->Show_Speaker(302, false);
   Server_Target(999);
   Sync();
   EXPECT_EQ(Calls(), (Strings{"targeting handled", "radar none", "show none '' '' -1"}));
@@ -134,7 +134,7 @@ TEST_F(MainViewTarget, WithoutAChatPanelTheTargetStillReachesRadarAndDisplay) {
 
 TEST_F(MainViewTarget, NothingHappensWhenTheDisplayShowsTheTargetOrThereIsNoDisplayOrNoTarget) {
   ClientObjectClass* npc = Client.Enter(0, 300);
-  Panel->Show_Speaker(302);
+  Panel->Show_Speaker(302, false);
   Sync();  // no target value yet
   EXPECT_TRUE(Calls().empty());
   Server_Target(300);
