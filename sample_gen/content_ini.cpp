@@ -311,6 +311,10 @@ constexpr SoundDef SOUND_DEFS[] = {
     {"bridge_chirp_Terran.wav", "bridge_chirp_Terran.wav", 1, 1, 0.5f},
     {"bridge_chirp_Ossimar.wav", "bridge_chirp_Ossimar.wav", 1, 1, 0.5f},
     {"bridge_chirp_Kaldri.wav", "bridge_chirp_Kaldri.wav", 1, 1, 0.5f},
+    // The sample sector's ambience: the two looping drones and the ping.
+    {SESSION_AMBIENCE_LOW_DRONE, SESSION_AMBIENCE_LOW_DRONE, 1, 0, 0.5f},
+    {SESSION_AMBIENCE_HIGH_DRONE, SESSION_AMBIENCE_HIGH_DRONE, 1, 0, 0.5f},
+    {SESSION_AMBIENCE_PING, SESSION_AMBIENCE_PING, 1, 1, 0.5f},
     {"Step_Hard_Walk", "step_hard_walk.wav", 1, 1, 0.5f},
     {"Step_Hard_Run", "step_hard_run.wav", 1, 1, 0.6f},
     {"Step_Soft_Walk", "step_soft_walk.wav", 1, 1, 0.5f},
