@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sample_gen/byte_writer.h"
+#include "sample_gen/ini_text.h"
 #include "sample_gen/sample_content.h"
 
 extern char** environ;
@@ -99,6 +100,24 @@ std::vector<float> Music(float seconds) {
     float s = 0.0f;
     for (float f : chords[c]) s += std::sin(2.0f * PI * f * t) + 0.3f * std::sin(4.0f * PI * f * t);
     out[static_cast<size_t>(i)] = 0.12f * env * s;
+  }
+  return out;
+}
+
+// A drone of a few voices under a slow swell, `seconds` long. Every voice and the swell complete whole
+// cycles over the length (the frequencies are multiples of 1 / seconds), so the sound loops without a
+// seam.
+std::vector<float> Drone(float seconds, std::initializer_list<float> voices, float swell, float level) {
+  const int n = static_cast<int>(seconds * SAMPLE_RATE);
+  std::vector<float> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const float t = float(i) / SAMPLE_RATE;
+    float s = 0.0f, weight = 1.0f;
+    for (float f : voices) {
+      s += weight * std::sin(2.0f * PI * f * t);
+      weight *= 0.6f;
+    }
+    out[static_cast<size_t>(i)] = level * (0.75f + 0.25f * std::sin(2.0f * PI * swell * t)) * s;
   }
   return out;
 }
@@ -286,6 +305,11 @@ void Add_Sounds(const SampleOptions& options, SampleSet& set) {
   set.Add("hull_breach_loop.wav", Wav(Tone(1.0f, 180.0f, 180.0f, 0.0f, 0.8f, 0.35f)));
   set.Add("lost_connection.wav", Wav(Tone(0.8f, 440.0f, 110.0f, 2.5f, 0.1f, 0.5f)));
   set.Add("lift_off.wav", Wav(Tone(1.0f, 80.0f, 260.0f, 2.0f, 0.5f, 0.5f)));
+  // The sample sector's ambience: a deep drone near the sector's plane, a thinner one high above it,
+  // and a distant ping up there.
+  set.Add(SESSION_AMBIENCE_LOW_DRONE, Wav(Drone(4.0f, {41.0f, 61.5f, 82.0f}, 0.5f, 0.3f)));
+  set.Add(SESSION_AMBIENCE_HIGH_DRONE, Wav(Drone(4.0f, {110.0f, 165.0f, 220.5f}, 0.75f, 0.2f)));
+  set.Add(SESSION_AMBIENCE_PING, Wav(Tone(0.7f, 1760.0f, 1700.0f, 6.0f, 0.05f, 0.35f)));
 
   const std::string lame = options.UseSpeechTools ? Find_Program("lame") : std::string();
   const std::string espeak = options.UseSpeechTools ? Find_Program("espeak-ng") : std::string();
@@ -339,4 +363,14 @@ std::string Narration_Text(const std::string& file) {
     if (Line_File(l) == file) return l.Text;
   }
   return {};
+}
+
+void Add_Sector_Ambience(SampleSet& set) {
+  IniText ini;
+  ini.Put_Float("General", "FadeOut", 1.0f).Put_Float("General", "DefaultMinDelay", 8.0f).Put_Float("General", "DefaultMaxDelay", 16.0f);
+  ini.Put_Float("General", "DefaultMinPan", 0.2f).Put_Float("General", "DefaultMaxPan", 0.8f);
+  ini.Put_Float("Low", "MaxElevation", SESSION_AMBIENCE_LOW_TOP).Put("Low", "LoopingAmbient1", SESSION_AMBIENCE_LOW_DRONE);
+  ini.Put_Float("High", "MaxElevation", SESSION_AMBIENCE_HIGH_TOP).Put("High", "LoopingAmbient1", SESSION_AMBIENCE_HIGH_DRONE);
+  ini.Put("High", "NonLoopingAmbient1", SESSION_AMBIENCE_PING).Put_Float("High", "MinDelay1", 6.0f).Put_Float("High", "MaxDelay1", 12.0f);
+  Add_Ini_File(set, "sectorsounds" + std::to_string(SESSION_AMBIENCE_SECTOR) + ".ini", ini);
 }

@@ -312,6 +312,18 @@ constexpr SoundDef SOUND_DEFS[] = {
     {"Hull_Breach_Loop", "hull_breach_loop.wav", 1, 0, 0.6f},
     {"Lost_Connection", "lost_connection.wav", 1, 1, 0.9f},
     {"1512_00_032Se.mp3", "lift_off.wav", 1, 1, 0.8f},
+    // The ship's bridge ("bridgesounds.ini", files of the session's archive): each race's looping hum and
+    // its chirp.
+    {"bridge_hum_Terran.wav", "bridge_hum_Terran.wav", 1, 0, 0.4f},
+    {"bridge_hum_Ossimar.wav", "bridge_hum_Ossimar.wav", 1, 0, 0.4f},
+    {"bridge_hum_Kaldri.wav", "bridge_hum_Kaldri.wav", 1, 0, 0.4f},
+    {"bridge_chirp_Terran.wav", "bridge_chirp_Terran.wav", 1, 1, 0.5f},
+    {"bridge_chirp_Ossimar.wav", "bridge_chirp_Ossimar.wav", 1, 1, 0.5f},
+    {"bridge_chirp_Kaldri.wav", "bridge_chirp_Kaldri.wav", 1, 1, 0.5f},
+    // The sample sector's ambience: the two looping drones and the ping.
+    {SESSION_AMBIENCE_LOW_DRONE, SESSION_AMBIENCE_LOW_DRONE, 1, 0, 0.5f},
+    {SESSION_AMBIENCE_HIGH_DRONE, SESSION_AMBIENCE_HIGH_DRONE, 1, 0, 0.5f},
+    {SESSION_AMBIENCE_PING, SESSION_AMBIENCE_PING, 1, 1, 0.5f},
     {"Step_Hard_Walk", "step_hard_walk.wav", 1, 1, 0.5f},
     {"Step_Hard_Run", "step_hard_run.wav", 1, 1, 0.6f},
     {"Step_Soft_Walk", "step_soft_walk.wav", 1, 1, 0.5f},

@@ -63,6 +63,13 @@ std::vector<KeyDefault> Key_Defaults() {
       Same("Target Near Navigation", "Nearest nav point", TARGETING, "N"),
       Same("Target Near Object", "Nearest object", TARGETING, "O"),
       Same("Target Self", "Target self", TARGETING, "F10"),
+  };
+  // The group members shown in the group window's rows, with Shift and the function keys.
+  for (int n = 1; n <= 5; ++n) {
+    keys.push_back(Same("Target Group " + std::to_string(n), "Group member " + std::to_string(n), TARGETING,
+                        "$F" + std::to_string(n)));
+  }
+  const std::vector<KeyDefault> more = {
       // The camera.
       Same("Restore Camera", "Restore camera", CAMERA, "Home"),
       Same("First Person", "First person", CAMERA, "End"),
@@ -107,6 +114,7 @@ std::vector<KeyDefault> Key_Defaults() {
       Same("Screenshot", "Screenshot", GENERAL, "F12"),
       Same("Version", "Version", GENERAL, "^$V"),
   };
+  keys.insert(keys.end(), more.begin(), more.end());
   // The shortcut bars' six slots on the digits (the bars add the same digits with Alt themselves).
   for (int n = 1; n <= 6; ++n) {
     char name[32], text[32];

@@ -1,7 +1,8 @@
-// The session set's movies: the rig model whose "camera" bone sweeps past the scout on its "Ship" bone,
-// the movie viewer's "movie3d.ini" and its light file, and the sample movie script (written beside the
-// archive in movies/, to be copied as "moviescript.txt" into the folder the program runs in: with it
-// there the movie key plays the script, without it the movie viewer).
+// The session set's movies: the rig model whose "camera" bone sweeps past the scout (in the script a
+// ship object) on its "Ship" bone, the movie viewer's "movie3d.ini" and its light file, and the sample
+// movie script (written beside the archive in movies/, to be copied as "moviescript.txt" into the
+// folder the program runs in: with it there the movie key plays the script, without it the movie
+// viewer).
 
 #include <string>
 #include <vector>
@@ -45,13 +46,14 @@ Q3DRawAnim Rig_Sweep() {
 std::string Sample_Movie_Script() {
   const std::string rig = SESSION_MOVIE_RIG_MODEL;
   return "; The sample movie: the scout before the stars and the sun, seen from the rig's sweeping camera,\n"
-         "; between letterbox bars; it starts black, fades in and fades out again at its end.\n"
+         "; between letterbox bars; it starts black, fades in and fades out again at its end. The scout is\n"
+         "; a ship object: the session's render-state lists make its model.\n"
          "0 FRAME_PAD " + std::to_string(SESSION_MOVIE_PAD_FRAMES) + "\n"
          "0 CREATE_SKYBOX, " + std::to_string(SESSION_ASSET_SKY_SPACE) + "\n"
          "0 CREATE_STARS, 1, 400\n"
          "0 CREATE_ORBITAL, 1\n"
          "0 CREATE_OBJECT, 1, " + rig + "\n"
-         "0 CREATE_OBJECT, 2, " + SESSION_SHIP_MODEL + "\n"
+         "0 CREATE_SHIP_OBJECT, 2, " + SESSION_SHIP_MODEL + "\n"
          "0 ATTACH_TO_BONE, 2, 1, Ship\n"
          "0 TURN_OFF_MAX_CAMERA\n"
          "0 ATTACH_CAMERA, 1, camera\n"

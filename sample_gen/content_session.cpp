@@ -900,5 +900,6 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Slider_Models(set);
   if (set.Ok()) Add_Control_Keys_Content(set);
   if (set.Ok()) Add_Bridge_Content(set);
+  if (set.Ok()) Add_Sector_Ambience(set);
   return set.Ok();
 }

@@ -235,3 +235,16 @@ constexpr float SESSION_BRIDGE_CHIRP_MIN_SECONDS = 0.3f;
 constexpr float SESSION_BRIDGE_CHIRP_MAX_SECONDS = 0.6f;
 const std::vector<std::string>& Bridge_Bones();
 void Add_Bridge_Content(SampleSet& set);
+// The ambience of the sample sector (SESSION_AMBIENCE_SECTOR), "sectorsounds<sector>.ini": two height
+// bands of the listener, each a looping drone: the low band up to SESSION_AMBIENCE_LOW_TOP, the high
+// band above it, which also sounds a distant ping now and then. (The ping's delays come from the
+// program's random numbers, which also place a figure entering a starbase: near the sector's plane,
+// where the sessions fly, the ambience draws none.) Each entry is a sounds.ini name; the drones and the
+// ping are sounds of the creator's archive, where sounds.ini defines them (the drones looping).
+constexpr int SESSION_AMBIENCE_SECTOR = 1;
+constexpr float SESSION_AMBIENCE_LOW_TOP = 600.0f;
+constexpr float SESSION_AMBIENCE_HIGH_TOP = 30000.0f;
+constexpr const char* SESSION_AMBIENCE_LOW_DRONE = "sector_drone_low.wav";
+constexpr const char* SESSION_AMBIENCE_HIGH_DRONE = "sector_drone_high.wav";
+constexpr const char* SESSION_AMBIENCE_PING = "sector_ping.wav";
+void Add_Sector_Ambience(SampleSet& set);

@@ -215,11 +215,14 @@ TEST(SampleSet, SettingsFilesHoldWhatTheCreatorLooksUp) {
       EXPECT_GE(int(bytes::Get_LE32(&b[16 + 36])), windows.Get_Int(style, hi) - windows.Get_Int(style, lo) + 1) << anim;
     }
   }
+  // Every definition's file is in an archive: this one, or for the sounds of the game's bridge the
+  // session's beside it (the loader opens both).
   ASSERT_TRUE(Load_Ini("sounds.ini", sounds));
   for (const std::string& name : Required_Sound_Names()) {
     const std::string file = Get(sounds, name.c_str(), "SoundFilename");
     Bytes b;
-    EXPECT_TRUE(SampleArchive::Get().Read(file, b)) << name << " plays " << file;
+    EXPECT_TRUE(SampleArchive::Get().Read(file, b) || (name.rfind("bridge_", 0) == 0 && SampleArchive::Session().Read(file, b)))
+        << name << " plays " << file;
   }
   EXPECT_EQ(sounds.Get_Int("fe_music.mp3", "SoundType", 1), 0);
   EXPECT_EQ(sounds.Get_Int("1492_00_320se.mp3", "SoundType", 1), 2);

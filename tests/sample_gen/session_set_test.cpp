@@ -209,6 +209,39 @@ TEST(SessionSet, TablesNameWhatTheyUse) {
   }
 }
 
+// The ambience files of the sector and of the bridge: every looping and every random entry names a
+// sound that sounds.ini defines (the sound library plays nothing else) with its file in one of the two
+// archives; the drones loop. The sector's bands are its two sections with a top height.
+TEST(SessionSet, AmbienceNamesSoundsThatPlay) {
+  INIClass sounds, sector, bridge;
+  ASSERT_TRUE(Load_Ini("sounds.ini", sounds));
+  ASSERT_TRUE(Load_Ini("sectorsounds" + std::to_string(SESSION_AMBIENCE_SECTOR) + ".ini", sector, Session()));
+  ASSERT_TRUE(Load_Ini("bridgesounds.ini", bridge, Session()));
+  EXPECT_FLOAT_EQ(sector.Get_Float("Low", "MaxElevation", 0.0f), SESSION_AMBIENCE_LOW_TOP);
+  EXPECT_FLOAT_EQ(sector.Get_Float("High", "MaxElevation", 0.0f), SESSION_AMBIENCE_HIGH_TOP);
+  int entries = 0;
+  for (INIClass* ambience : {&sector, &bridge}) {
+    for (INISectionClass* section = ambience->First_Section(); section != nullptr; section = section->Next_Section()) {
+      for (int n = 1; n <= 16; ++n) {
+        for (const char* kind : {"LoopingAmbient", "NonLoopingAmbient"}) {
+          const std::string key = kind + std::to_string(n);
+          const std::string name = Get(*ambience, section->Get_Name(), key.c_str());
+          if (name.empty()) continue;
+          ++entries;
+          const std::string file = Get(sounds, name.c_str(), "SoundFilename");
+          Bytes b;
+          EXPECT_TRUE(!file.empty() && (SampleArchive::Get().Read(file, b) || Session().Read(file, b)))
+              << section->Get_Name() << " " << key << " names " << name;
+          if (kind[0] == 'L') {
+            EXPECT_EQ(sounds.Get_Int(name.c_str(), "SoundLoopCount", 1), 0) << name << " loops";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(entries, 9) << "three in the sector, two on each race's bridge";
+}
+
 }  // namespace
 
 // The windows with scroll bars carry the ends of their tracks, and the scroll bar's parts are in the

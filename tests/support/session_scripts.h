@@ -1,6 +1,6 @@
 #pragma once
 // Script entries the in-game session runs share: messages of the server about the player's ship, a
-// starbase and its rooms, figures and trades, written as the scripted peer sends them.
+// starbase and its rooms, figures, conversations and trades, written as the scripted peer sends them.
 //
 //   sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Starbase_Set(STATION, 0),
 //                                      sessionscripts::Lounge_Message(STATION)});
@@ -18,6 +18,7 @@
 #include "app/Packets/pkitem.h"
 #include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pkstarbase.h"
+#include "app/Packets/pktalktree.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "tests/support/aux_update_writer.h"
 #include "tests/support/session_peer.h"
@@ -98,6 +99,18 @@ inline sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const ch
       std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
       m.AvatarDesc.shirt_primary_color = m.AvatarDesc.shirt_secondary_color = clothes.Shirt;
       m.AvatarDesc.pants_primary_color = m.AvatarDesc.pants_secondary_color = clothes.Pants;
+    });
+  });
+}
+
+// A step of a conversation with a character: what the character says and the answers the player is
+// offered, each with the value the server wants back when it is chosen.
+inline sessionpeer::ScriptMessage Talk_Tree(const std::string& speech, const std::vector<TalkTreeResponseClass>& answers) {
+  return sessionpeer::Send_Message("conversation", [=] {
+    return sessionpeer::Built<TalkTreePacketClass>([&](TalkTreePacketClass& m) {
+      m.NPCSay = speech;
+      m.Responses = answers;
+      m.NumResponses = static_cast<int8_t>(answers.size());
     });
   });
 }

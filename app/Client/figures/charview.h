@@ -309,6 +309,8 @@ class ClientViewClass : public UIViewClass {
   explicit ClientViewClass(void* task, unsigned camera_mode = 0);
   void Shutdown() override;
   void* Get_Client() const { return Client; }
+  // The windows made for the view take their control keys from the client's key manager.
+  void* Get_Key_Context() override { return Client; }
   // The client's own game object; null without a client.
   void* Get_Game_Object() const;
 

@@ -17,6 +17,8 @@
 #include "app/Audio/footsteps.h"
 #include "app/Client/character/ui_avatar_dialog.h"
 #include "app/Client/hud/cockpit_hooks.h"
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gutter_data.h"
 #include "app/Client/hud/power_bars.h"
 #include "app/Client/hud/radar_system.h"
 #include "app/Client/hud/ui_cpit.h"
@@ -143,6 +145,24 @@ class CockpitSessionRun : public sessiontest::SessionRun {
                              })});
     Run();
     Simulate_Ms(50);
+  }
+  // The sector entered with the player's ship (the player's own object) at the origin and another ship
+  // 400 units away, and `settle_ms` run; the session's client once its cockpit stands, else null
+  // (reported).
+  SpaceClientClass* Enter_With_Other_Ship(uint32_t settle_ms) {
+    if (!Start_Session(false) || !Enter_Game()) return nullptr;
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.ShipID = o.PlayerID;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), nullptr;
+    Simulate_Ms(settle_ms);
+    SpaceClientClass* client = Space_Client();
+    if (client == nullptr || Find_Cockpit(client) == nullptr) return ADD_FAILURE() << "no cockpit", nullptr;
+    return client;
   }
   // The chat panel's lines run together.
   std::string Chat_History() const {
@@ -808,27 +828,16 @@ TEST_F(CockpitSessionRun, TheLootWindowShowsTheWrecksCargo) {
 // and a plain hit leaves that channel alone. The run has sound (on the null device).
 TEST_F(CockpitSessionRun, ACriticalHitOnTheShieldsPlaysItsSoundOnChannelOne) {
   Audio = true;
-  ASSERT_TRUE(Start_Session(false));
-  ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.ShipID = o.PlayerID;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
-  o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
-  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
-  Run();
-  Simulate_Ms(500);
-  SpaceClientClass* client = Space_Client();
+  SpaceClientClass* client = Enter_With_Other_Ship(500);
   ASSERT_NE(client, nullptr);
-  ASSERT_NE(Find_Cockpit(client), nullptr);
   SoundManagerClass* channels = client->Peek_Channel_Sounds();
   ASSERT_NE(channels, nullptr);
-  Hit(12.7f, 3, OTHER_SHIP, o.PlayerID);
+  const int32_t id = client->Get_Player_ID();
+  Hit(12.7f, 3, OTHER_SHIP, id);
   SoundEffectClass* critical = channels->Peek_Channel(1);
   ASSERT_NE(critical, nullptr) << "no sound on channel 1";
   EXPECT_TRUE(critical->Is_Playing());
-  Hit(4.0f, 1, OTHER_SHIP, o.PlayerID);
+  Hit(4.0f, 1, OTHER_SHIP, id);
   EXPECT_EQ(channels->Peek_Channel(1), critical) << "a plain hit leaves the channel alone";
 }
 
@@ -897,6 +906,59 @@ TEST_F(CockpitSessionRun, HoveringEachKindOfButtonShowsItsTooltip) {
   }
   Driver.Every_Frame = nullptr;
   texts.Remove();
+}
+
+}  // namespace cockpitsession
+
+namespace cockpitsession {
+
+// A left click in space on the object under the mouse: another ship is targeted (the server is asked
+// for it), the player's own ship is not, and instead the chase camera goes back to the camera mode's
+// place after the player had moved it. The radar never makes the player's own ship the object under
+// the mouse, so the run puts it there before the click; the other ship is found by the radar itself
+// with the pointer on its icon.
+TEST_F(CockpitSessionRun, AClickOnTheOwnShipResetsTheChaseCameraAndTargetsNothing) {
+  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  SpaceClientClass* client = Enter_With_Other_Ship(1000);
+  ASSERT_NE(client, nullptr);
+  const int32_t id = client->Get_Player_ID();
+  RadarSystemClass* radar = RadarSystemClass::Find_For_Client(client);
+  ASSERT_NE(radar, nullptr);
+  auto* camera = dynamic_cast<CameraManagerClass*>(client->Peek_Camera_Manager());
+  ASSERT_NE(camera, nullptr);
+
+  // The pointer on the other ship's icon: the radar finds the ship, and a click targets it.
+  GutterDataClass* other = DataBinder::Get<GutterDataClass>(client->Find_Object(OTHER_SHIP), false);
+  ASSERT_NE(other, nullptr) << "the other ship is on the radar";
+  const int x = int(other->Get_Icon_X() * SCREEN_W), y = int(other->Get_Icon_Y() * SCREEN_H);
+  plat::window::Post_Mouse_Move(x, y);
+  Simulate_Ms(100);
+  ASSERT_EQ(radar->Get_Mouse_Over(), client->Find_Object(OTHER_SHIP)) << "the pointer at " << x << "," << y;
+  Expect({{RequestTargetPacketClass::TYPE, Same_As(RequestTargetPacketClass(id, OTHER_SHIP))}});
+  Click_Pixel(x, y);
+  Run();
+
+  // The player turns and pulls back the chase camera, then clicks the own ship under the pointer: the
+  // camera is back where the camera mode puts it, and no target is asked for.
+  const float distance = camera->Get_Chase_Distance(), pitch = camera->Get_Chase_X_Angle();
+  camera->Set_Chase_Distance(distance + 4.0f);
+  camera->Set_Chase_X_Angle(pitch + 0.5f);
+  plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H / 2);
+  Simulate_Ms(100);
+  const size_t mark = Sector->Get_Received().size();
+  // The press is handled at the start of the next frame, before the radar looks under the pointer again.
+  radar->Set_Mouse_Over(client->Find_Object(id));
+  plat::window::Post_Mouse_Button(1, true, SCREEN_W / 2, SCREEN_H / 2);
+  Simulate_Ms(20);
+  plat::window::Post_Mouse_Button(1, false, SCREEN_W / 2, SCREEN_H / 2);
+  Simulate_Ms(100);
+  EXPECT_FLOAT_EQ(camera->Get_Chase_Distance(), distance) << "the chase camera's distance is the mode's again";
+  EXPECT_FLOAT_EQ(camera->Get_Chase_X_Angle(), pitch);
+  // A Stop afterwards: once the server has it, it has everything the click sent.
+  Expect({{MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
+  Key(VK_F1 + 5);
+  Run();
+  EXPECT_EQ(Count_Received(RequestTargetPacketClass::TYPE, mark), 0) << "the own ship is never targeted";
 }
 
 }  // namespace cockpitsession

@@ -3,7 +3,8 @@
 // their order, a talk tree opens the talk window, the answer chosen goes back as its one-byte selection,
 // and the server's end of the conversation closes the window, which says goodbye (-26, the byte 230).
 // The start-up makes the menu view with its window; the targeting hot keys ask the server for targets
-// through the cockpit's target finder; the cockpit's shortcut bars serve the slot windows.
+// through the cockpit's target finder; the cockpit's shortcut bars serve the slot windows, and a slot
+// key uses its shortcut unless the player is incapacitated.
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,36 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/character/ui_skills.h"
+#include "app/Client/character/ui_cinfo.h"
 #include "app/Client/hud/bridge_int.h"
 #include "app/Client/hud/hud_bars_hooks.h"
+#include "app/Client/hud/pdaint.h"
 #include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_hot_keys.h"
 #include "app/Client/hud/ui_line_display.h"
 #include "app/Client/hud/ui_mu01a.h"
 #include "app/Client/hud/ui_scut.h"
+#include "app/Client/inventory/skill_render.h"
+#include "app/Client/inventory/slot_gadget.h"
+#include "app/Client/inventory/slot_info.h"
 #include "app/Client/inventory/slot_interface.h"
 #include "app/Client/inventory/slot_shortcut_bars.h"
 #include "app/Client/hud/ui_talkt.h"
 #include "app/Client/social/chatint.h"
 #include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
+#include "app/Client/social/usermsg.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkmessageline.h"
+#include "app/Packets/pksound_skill.h"
 #include "app/Packets/pktalktree.h"
+#include "app/shared/auxdata/player_records.h"
+#include "platform/window/window.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace {
 
@@ -174,6 +186,14 @@ TEST_F(HudSessionRun, TheTargetingHotKeysAskTheServerForTargets) {
   });
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   EXPECT_EQ(*move, HotKeysInterface::MOVE_AUTOFOLLOW);
+  // The player's keys reach them too: "Target Self" is F10 in the sample set's keys.
+  *target = {-1, -1};
+  plat::window::Post_Key(VK_F1 + 9, true);
+  Simulate_Ms(50);
+  plat::window::Post_Key(VK_F1 + 9, false);
+  Simulate_Ms(100);
+  expect_request();
+  EXPECT_EQ(*target, std::make_pair(player, player)) << "the key of Target Self";
 }
 
 TEST_F(HudSessionRun, TheCockpitsShortcutBarsServeTheSlotWindows) {
@@ -216,6 +236,88 @@ TEST_F(HudSessionRun, ThePlayersFigureShowsTheBridgeOnlyInTheFirstPersonBridgeMo
   client->CameraMode = 1;
   client->Update_Bridge();
   EXPECT_FALSE(bridge->Is_Shown());
+}
+
+// A skill shortcut on the bars is used by its slot key ("Use Slot %d", the digits of the sample
+// keys): the server receives the ability. While the player is incapacitated the bar refuses the key as
+// it goes down: the chat says why, the bar's button stays up and nothing reaches the server.
+TEST_F(HudSessionRun, ASlotKeyUsesItsShortcutUnlessThePlayerIsIncapacitated) {
+  Open_Sector(true);
+  SpaceClientClass* client = Space_Client();
+  const int32_t id = client->Get_Player_ID();
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Player_Record_Update("skills", [](PlayerRecordClass& record) {
+                             record.RPGInfo->Skills->Get_Element(0)->Level->Set(2);
+                           })});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(200);
+  // The character window opened by its key (F2 of the sample keys); from its attributes page the
+  // skill's shortcut goes onto the bars as a drop there puts it, showing the skill's first ability. The
+  // key closes the window again.
+  auto tap = [this](int vk) {
+    plat::window::Post_Key(vk, true);
+    Simulate_Ms(50);
+    plat::window::Post_Key(vk, false);
+    Simulate_Ms(300);
+  };
+  PDAInterface* pda = As_PDA(client->Peek_PDA());
+  ASSERT_NE(pda, nullptr);
+  tap(VK_F1 + 1);
+  ASSERT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER));
+  auto* info = dynamic_cast<CharacterInfoMenuInterface*>(pda->Get_Page_Window(PDAInterface::PAGE_CHARACTER));
+  ASSERT_NE(info, nullptr);
+  AttribSkillsInterface* page = info->Peek_Attributes_Page();
+  ASSERT_TRUE(page->Is_Active());
+  SlotDataGadget* shortcut = page->Peek_Shortcut_UI()->Add_Shortcut(0, nullptr);
+  ASSERT_NE(shortcut, nullptr) << "the bars take the shortcut";
+  Get_Skill_Render(shortcut)->Set_Ability(0, false);
+  tap(VK_F1 + 1);
+  ASSERT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER));
+  auto* bars = dynamic_cast<SlotShortcutBars*>(Get_Slot_Window_Hooks().Peek_Shortcut_Bars(client->Peek_Main_View()));
+  ASSERT_NE(bars, nullptr);
+  int bar = -1, bank = -1, button = -1;
+  ASSERT_TRUE(bars->Find_Gadget(shortcut, &bar, &bank, &button));
+  ShortcutBarClass* on_bar = bars->Peek_Window()->Peek_Bar(bar);
+  ASSERT_EQ(on_bar->Get_Shown_Bank(), bank);
+  const int key = '1' + bar * ShortcutBarClass::BUTTONS + button;
+
+  Sector->Expect_Passing_Others(AbilityPacketClass::TYPE, Same_As(AbilityPacketClass(id, 0, 0)));
+  plat::window::Post_Key(key, true);
+  Simulate_Ms(100);
+  EXPECT_TRUE(on_bar->Is_Pressed(button)) << "the key presses the bar's button";
+  plat::window::Post_Key(key, false);
+  Simulate_Ms(100);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+
+  sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Ship_Update(id, [](ShipAuxData& ship) { ship.IsIncapacitated->Set(true); })});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(200);
+  ASSERT_TRUE(client->Is_Incapacitated());
+  const std::string refused = "Cannot perform action while incapacitated.";
+  auto refusals = [&] {
+    UserMessageListClass* history = As_Chat_Panel(client->Peek_Chat_Panel())->Peek_Chat_Display()->Peek_History();
+    int n = 0;
+    for (int i = 0; i < history->Count(); ++i) n += history->Get_Line(i)->Text.find(refused) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const size_t mark = Sector->Get_Received().size();
+  plat::window::Post_Key(key, true);
+  Simulate_Ms(100);
+  EXPECT_EQ(refusals(), 1) << "the bar refuses the key as it goes down";
+  EXPECT_FALSE(on_bar->Is_Pressed(button));
+  plat::window::Post_Key(key, false);
+  Simulate_Ms(100);
+  EXPECT_EQ(refusals(), 1);
+  // A target request afterwards: once the server has it, it has everything the key sent.
+  HotKeysInterface* keys = As_Hot_Keys(client->Peek_Hot_Keys_Window());
+  ASSERT_NE(keys, nullptr);
+  ASSERT_TRUE(keys->Handle_Command(HotKeysInterface::CMD_SELF));
+  Simulate_Ms(100);
+  Sector->Expect_Passing_Others(RequestTargetPacketClass::TYPE);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  int abilities = 0;
+  for (size_t i = mark; i < Sector->Get_Received().size(); ++i)
+    abilities += dynamic_cast<AbilityPacketClass*>(Sector->Get_Received()[i].get()) != nullptr ? 1 : 0;
+  EXPECT_EQ(abilities, 0) << "nothing is used while incapacitated";
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // clock: with the sample set's movie script in the working folder the key plays it in the scripted
 // movie view from its black start to its END_MOVIE, and the session returns to its view; without it
 // the key plays the sample set's "movie3d.ini" in the movie viewer until the rig's sweep has ended.
+// The script's scout is a ship object: the session's render-state lists make its model, which the
+// movie's picture shows.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,7 +16,10 @@
 #include "app/Client/movies/view/movie_overlay.h"
 #include "app/Client/movies/view/movie_view.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/world/rs_track.h"
+#include "engine/core/rendobj.h"
 #include "platform/window/window.h"
+#include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "sample_gen/sample_content.h"
 
@@ -130,4 +136,43 @@ TEST_F(SessionMovieRun, WithoutAScriptTheMovieViewerPlaysTheSampleMovieUntilTheS
   Simulate_Ms(3500);
   EXPECT_EQ(client->Peek_Movie_View(), nullptr);
   EXPECT_EQ(client->Get_Client_Type(), Before);
+}
+
+// The scout of the sample script (CREATE_SHIP_OBJECT) is made from the session's render-state table: a
+// track with its one state on, wrapping the scout's model; mid-sweep the picture shows its lit hull
+// before the stars, in the middle of the letterboxed frame.
+TEST_F(SessionMovieRun, TheScriptsShipObjectShowsItsModelFromTheRenderStateTable) {
+  ASSERT_NO_FATAL_FAILURE(Enter_Sector());
+  Folder.Write_Text("moviescript.txt", Sample_Movie_Script());
+  SpaceClientClass* client = Space_Client();
+  Movie_Key();
+  Simulate_Ms(1500);
+  auto* view = dynamic_cast<ScriptedMovieViewClass*>(client->Peek_Scripted_Movie_View());
+  ASSERT_NE(view, nullptr);
+  UIMeshClass* scout = view->Peek_Model(2);
+  ASSERT_NE(scout, nullptr) << "the ship object was made";
+  auto* track = dynamic_cast<RenderStateTrackClass*>(scout->Peek_Render_Obj());
+  ASSERT_NE(track, nullptr) << "a ship object is a render-state track";
+  ASSERT_NE(track->Peek_Wrapped_Object(), nullptr);
+  EXPECT_STREQ(track->Peek_Wrapped_Object()->Get_Name(), SESSION_SHIP_MODEL);
+  EXPECT_NE(track->Peek_Scene(), nullptr) << "in the movie's scene";
+
+  const png::Image shot = Screen_Shot("movie_ship");
+  ASSERT_EQ(shot.Width, 800);
+  // The hull's grey-blue, lit (blue a little above red, every channel well above the dark sky and the
+  // nebulae's dim violet), low on the left as the rig's camera has swept on: a block of its pixels
+  // there and nowhere else.
+  auto hull = [&shot](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = shot.At(x, y);
+        n += p[0] > 100 && p[2] >= p[0] && p[2] < p[0] + 60 && p[1] > 100 ? 1 : 0;
+      }
+    return n;
+  };
+  const int left_low = hull(0, 300, 300, 500), all = hull(0, 0, 800, 600);
+  std::fprintf(stderr, "the scout's hull: %d pixels low on the left, %d in all\n", left_low, all);
+  EXPECT_GT(left_low, 3000) << "the scout shows in the movie's picture";
+  EXPECT_LT(all - left_low, 100) << "and nothing else of its colours";
 }

@@ -69,12 +69,26 @@ using sessionscripts::Trade;
 namespace {
 
 constexpr int32_t STATION_ID = 300;
+// The player's own object of the sector's opening.
+const int32_t OPENING_PLAYER = sessionpeer::OpeningOptions().PlayerID;
 constexpr int32_t TRADE_PARTNER = 555;
 
 constexpr int32_t ANCHOR_REQUEST = 4321;
 
 class StarbaseSessionRun : public sessiontest::SessionRun {
  protected:
+  // The sector's opening with the player's ship and the starbase, then the server's order to enter the
+  // starbase; the lounge message and the rest of a run's entry follow it.
+  static sessionpeer::Script Starbase_Entry() {
+    sessionpeer::OpeningOptions o;
+    o.WithLogin = false;
+    o.WithLogoff = false;
+    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
+    sessionpeer::Script script = sessionpeer::Opening_Script(o);
+    script.push_back(Starbase_Set(STATION_ID, 0));
+    return script;
+  }
   // Everything the client sent since the last call: the client sends a marker request, and the peer
   // reads up to it.
   std::vector<PacketClass*> Sent_Since() {
@@ -108,13 +122,7 @@ class StarbaseSessionRun : public sessiontest::SessionRun {
 TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeavingReturnsToSpace) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
-  sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(STATION_ID, 0));
+  sessionpeer::Script script = Starbase_Entry();
   script.push_back(Lounge_Message(STATION_ID));
   // The player the server later trades with is one the session knows.
   script.push_back(Figure(TRADE_PARTNER, "Oren", "Tal"));
@@ -195,13 +203,7 @@ TEST_F(StarbaseSessionRun, EnteringBuildsTheRoomsAFacilityEndsTheTradeAndLeaving
 TEST_F(StarbaseSessionRun, TheVendorsTradeScreenOpensBesideTheCargoPage) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
-  sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(STATION_ID, 0));
+  sessionpeer::Script script = Starbase_Entry();
   script.push_back(Lounge_Message(STATION_ID));
   // The vendor's goods: two templates of the sample set's items, in the player's vendor inventory.
   const struct {
@@ -253,16 +255,10 @@ TEST_F(StarbaseSessionRun, TheVendorsTradeScreenOpensBesideTheCargoPage) {
 TEST_F(StarbaseSessionRun, ALineSpokenInTheLoungeSendsTheSpeechFirst) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
-  sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(STATION_ID, 0));
+  sessionpeer::Script script = Starbase_Entry();
   script.push_back(Lounge_Message(STATION_ID));
   // The player's figure, whose speech the line becomes.
-  const int32_t figure = o.PlayerID;
+  const int32_t figure = OPENING_PLAYER;
   script.push_back(sessionpeer::Send_Message("the player's figure", [figure] {
     return sessionpeer::Built<AvatarDescPacketClass>([figure](AvatarDescPacketClass& m) { m.GameID = figure; });
   }));
@@ -360,15 +356,9 @@ Vector3 Position_Of(AvatarClass* avatar) { return avatar->Get_Stored_Transform()
 TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLoungeByItsDoor) {
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
-  sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(STATION_ID, 0));
+  sessionpeer::Script script = Starbase_Entry();
   script.push_back(Lounge_Message(STATION_ID));
-  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr", ILSA_CLOTHES));
+  script.push_back(Figure(OPENING_PLAYER, "Ilsa", "Marr", ILSA_CLOTHES));
   script.push_back(Figure(OTHER_PLAYER, "Kessa", "Vorn", KESSA_CLOTHES));
   sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
@@ -636,34 +626,39 @@ sessionpeer::ScriptMessage Lounge_Message_With_Character() {
   });
 }
 
+class StarbaseLoungeRun : public StarbaseRoomRun {
+ protected:
+  // The player in the starbase's lounge, where the barkeeper stands at the first character place.
+  void Enter_Lounge_With_Character() {
+    ASSERT_TRUE(Start_Session(false));
+    ASSERT_TRUE(Enter_Game());
+    sessionpeer::Script script = Starbase_Entry();
+    script.push_back(Lounge_Message_With_Character());
+    script.push_back(Figure(OPENING_PLAYER, "Ilsa", "Marr"));
+    sessionpeer::Add_To_Peer(*Sector, script);
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    // The ship lands in the hangar and the camera glides back to the player before the player moves on.
+    Simulate_Ms(2000);
+    client = Space_Client();
+    ASSERT_NE(client, nullptr);
+    starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+    ASSERT_NE(starbase, nullptr);
+    starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
+    Simulate_Ms(100);
+    starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
+    Simulate_Ms(200);
+    lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+    ASSERT_NE(lounge, nullptr);
+  }
+  SpaceClientClass* client = nullptr;
+  StarbaseViewClass* starbase = nullptr;
+  StarbaseRoomInterface* lounge = nullptr;
+};
+
 // A character in the lounge keeps the player five units away, and the conversation opened by clicking
 // the character carries the character's name.
-TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConversation) {
-  ASSERT_TRUE(Start_Session(false));
-  ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
-  o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
-  sessionpeer::Script script = sessionpeer::Opening_Script(o);
-  script.push_back(Starbase_Set(STATION_ID, 0));
-  script.push_back(Lounge_Message_With_Character());
-  script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
-  sessionpeer::Add_To_Peer(*Sector, script);
-  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-  // The ship lands in the hangar and the camera glides back to the player before the player moves on.
-  Simulate_Ms(2000);
-  SpaceClientClass* client = Space_Client();
-  ASSERT_NE(client, nullptr);
-  auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
-  ASSERT_NE(starbase, nullptr);
-  starbase->Request_Room(StarbaseViewClass::ROOM_MAIN_DECK);
-  Simulate_Ms(100);
-  starbase->Request_Room(StarbaseViewClass::ROOM_LOUNGE);
-  Simulate_Ms(200);
-  auto* lounge = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
-  ASSERT_NE(lounge, nullptr);
+TEST_F(StarbaseLoungeRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConversation) {
+  ASSERT_NO_FATAL_FAILURE(Enter_Lounge_With_Character());
   const StarbaseAvatarRecord* barkeeper = lounge->Peek_Character(0);
   ASSERT_NE(barkeeper, nullptr);
   ASSERT_NE(barkeeper->Avatar, nullptr);
@@ -698,6 +693,56 @@ TEST_F(StarbaseRoomRun, ACharacterKeepsThePlayerAtFiveUnitsAndIsNamedInTheConver
   ASSERT_NE(talk->Get_NPC_Name(), nullptr);
   EXPECT_STREQ(talk->Get_NPC_Name(), "Orla Venn");
   EXPECT_TRUE(lounge->Is_Input_Suspended());
+}
+
+// The conversation with the barkeeper: opening it asks the server to talk to the character (its talk
+// id); the server's first step of the conversation shows the character's words and two answers in the
+// starbase's talk window; a click on the second answer sends its value to the server, the player's
+// figure says it, and the window's answers are cleared until the server's next step.
+TEST_F(StarbaseLoungeRun, AnAnswerChosenInTheConversationReachesTheServer) {
+  ASSERT_NO_FATAL_FAILURE(Enter_Lounge_With_Character());
+  const int32_t id = client->Get_Player_ID();
+  Sent_Since();
+  EXPECT_TRUE(lounge->Handle_Command(StarbaseRoomInterface::COMMAND_CHARACTER + 0));
+  Simulate_Ms(1500);
+  ASSERT_TRUE(starbase->Is_Facility_Open());
+  {
+    const auto talks = Of<StarbaseRequestPacketClass>(Sent_Since());
+    ASSERT_EQ(talks.size(), 1u);
+    EXPECT_EQ(talks[0]->PlayerID, id);
+    EXPECT_EQ(talks[0]->Action, 4) << "talk to a character";
+    EXPECT_EQ(talks[0]->StarbaseID, BARKEEPER) << "the character's talk id";
+  }
+  auto* talk = dynamic_cast<TalkTreeInterface*>(starbase->Peek_Conversation());
+  ASSERT_NE(talk, nullptr);
+
+  sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Talk_Tree("Welcome to the Dawn lounge, traveller.",
+                                                               {{12, "What is on tap tonight?"}, {31, "Any work going?"}})});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(200);
+  ASSERT_TRUE(talk->Is_Active());
+  ASSERT_EQ(talk->Get_Responses().size(), 2u) << "the starbase's window takes the conversation";
+  TalkTreeInterface* space_talk = As_Talk_Window(client->Peek_Talk_Window());
+  ASSERT_NE(space_talk, nullptr);
+  EXPECT_TRUE(space_talk->Get_Responses().empty()) << "the space talk window is left alone";
+
+  // The second answer, clicked where the window shows it.
+  GadgetClass* answer = talk->Peek_Gadget_Of(2);
+  ASSERT_NE(answer, nullptr);
+  const e2e::ScreenPoint at = e2e::Command_Point(talk, starbase->Get_Gadget_Manager(), 2);
+  ASSERT_TRUE(at.Found) << at.Why;
+  Click_Pixel(at.X, at.Y, 200);
+  const auto selections = Of<SelectTalkTreePacketClass>(Sent_Since());
+  ASSERT_EQ(selections.size(), 1u);
+  EXPECT_EQ(selections[0]->PlayerID, id);
+  EXPECT_EQ(selections[0]->Selection, 31);
+  EXPECT_FALSE(answer->Is_Enabled()) << "the answers wait for the server's next step";
+  AvatarClass* own = client->Find_Avatar(id);
+  ASSERT_NE(own, nullptr);
+  char said[64] = {};
+  ASSERT_TRUE(own->Get_Speech_Stream().Append_Text_To(said, sizeof said));
+  // The reply as the window keeps it: each answer followed by a blank.
+  EXPECT_EQ(std::string(said), "Any work going? ") << "the player's figure says the answer";
 }
 
 }  // namespace
