@@ -103,8 +103,9 @@ void FlowControlClass::Sample(int ms) {
 
 void FlowControlClass::Loss(bool timeout) {
   // The allowance is the process's: a connection whose first loss comes in a tick that another
-  // connection's loss has taken still has its starting threshold, so the result is brought back
-  // within this connection's window.
+  // connection's loss has taken still has its starting threshold, whose half would open the window
+  // to its maximum; and the floor of 400 would open a smaller window. A loss only ever takes from the
+  // window.
   FlowAllowances& a = Allowances();
   int64_t window = Window;
   if (a.LossTick != TickCount) {
@@ -114,7 +115,7 @@ void FlowControlClass::Loss(bool timeout) {
   } else if (timeout) {
     window = std::max<int64_t>(Threshold / 2, 400);
   }
-  Window = static_cast<int>(std::clamp<int64_t>(window, 0, MaxWindow));
+  Window = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(window, Window), 0, MaxWindow));
 }
 
 // ---- construction and channels ----

@@ -103,7 +103,8 @@ struct CordChannel {
 class FlowControlClass {
  public:
   // A window below 0 counts as 0. Window stays within 0 .. MaxWindow whatever the losses and
-  // acknowledgements (also when another connection's loss took this tick's allowance).
+  // acknowledgements, and a loss never makes it larger (also when another connection's loss took
+  // this tick's allowance, or when the window is below the floor a time-out leaves).
   FlowControlClass(int max_window, int64_t now_ms) : MaxWindow(max_window > 0 ? max_window : 0), SecondStart(now_ms) {}
 
   void Tick(int64_t now_ms);

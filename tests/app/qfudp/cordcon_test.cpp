@@ -455,6 +455,36 @@ TEST_F(CordPairTest, ALossInATickAnotherConnectionTookKeepsTheWindowInItsBounds)
   EXPECT_EQ(none.Window, 0);
 }
 
+// A loss takes from the window and never adds to it: not through the floor of 400 on a window still
+// smaller, nor through the threshold of a connection that has had no loss of its own when another
+// connection's loss took the tick.
+TEST_F(CordPairTest, ALossNeverOpensTheWindow) {
+  struct Case {
+    const char* Name;
+    int Window;
+    bool TickTaken;  // another connection's loss came first in this tick
+    bool Timeout;
+    int Expected;
+  };
+  const Case cases[] = {
+      {"the starting window, a time-out in a tick another loss took", 200, true, true, 200},
+      {"the starting window, its own first time-out", 200, false, true, 200},
+      {"a window below the floor, a time-out in a tick another loss took", 350, true, true, 350},
+      {"a window above the floor, its own first time-out", 1600, false, true, 600},
+      {"the starting window, a plain loss in a tick another loss took", 200, true, false, 200},
+  };
+  for (const Case& c : cases) {
+    Reset_Flow_Allowances();
+    FlowControlClass other(0x4000, Now());
+    FlowControlClass flow(0x4000, Now());
+    other.TickCount = flow.TickCount = 3;
+    if (c.TickTaken) other.Loss(true);
+    flow.Window = c.Window;
+    flow.Loss(c.Timeout);
+    EXPECT_EQ(flow.Window, c.Expected) << c.Name;
+  }
+}
+
 TEST_F(CordPairTest, APieceClaimingAnotherLengthNeverWritesPastItsMessage) {
   Make(0);
   auto send = [this](Bytes body) {
