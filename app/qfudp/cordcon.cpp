@@ -682,12 +682,14 @@ std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::li
   return c->ReceiveList.erase(at);
 }
 
-void CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
+bool CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
+  if (ResendRequestsPending >= MAX_RESEND_REQUESTS_PENDING) return false;
   const size_t slot = Resend_Slot(sequence);
-  if (c->Requested.test(slot) || ResendRequestsPending >= MAX_RESEND_REQUESTS_PENDING) return;
+  if (c->Requested.test(slot)) return true;
   c->Requested.set(slot);
   c->ResendRequestList.push_back(sequence);
   ++ResendRequestsPending;
+  return true;
 }
 
 void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int64_t now_s) {
@@ -733,10 +735,13 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   };
   if (kind == 3) {
     // The gap before this piece, down to the first number present or already asked for (the numbers
-    // below that one were asked for with it).
+    // below that one were asked for with it), or to where the connection's requests are full: what
+    // is left of the gap then is asked for by a later piece once requests have left (its walk stops
+    // at the requests still waiting), so a full list costs each piece a step, not a walk of the gap.
     for (uint32_t q = s - 1; Distance(q, c->NextExpectedSequence) >= 0; --q) {
+      ++Work.GapSteps;
       if (Find_Received(c, q) != none || c->Requested.test(Resend_Slot(q))) break;
-      Request_Resend(c, q);
+      if (!Request_Resend(c, q)) break;
     }
   }
   const bool duplicate = Find_Received(c, s) != none;

@@ -145,6 +145,13 @@ struct CordStatistics {
   int SecondsSinceReceive = 0;
 };
 
+// Work a connection has done on the receiving side, in steps rather than time: the messages and
+// channels its reads looked at, and the numbers the gap walks of reliable pieces went over.
+struct CordWork {
+  int64_t ReadSteps = 0;
+  int64_t GapSteps = 0;
+};
+
 class CordCon {
  public:
   static constexpr int START_CHANNELS = 64;
@@ -215,6 +222,7 @@ class CordCon {
   int Get_Incomplete_Bytes() const { return IncompleteBytes; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
+  const CordWork& Get_Work() const { return Work; }
 
  private:
   CordChannel* New_Channel(int index);
@@ -250,7 +258,8 @@ class CordCon {
   std::list<CordMessage>::iterator Find_Received(CordChannel* channel, uint32_t sequence);
   std::list<CordMessage>::iterator Append_Received(CordChannel* channel, CordMessage message);
   std::list<CordMessage>::iterator Erase_Received(CordChannel* channel, std::list<CordMessage>::iterator at);
-  void Request_Resend(CordChannel* channel, uint32_t sequence);
+  // False when the connection's requests are full and the number is not asked for.
+  bool Request_Resend(CordChannel* channel, uint32_t sequence);
 
   uint32_t Address;
   uint16_t Port;
@@ -287,4 +296,5 @@ class CordCon {
   int CloseState = 0;
   uint32_t CloseSequence = 0;
   bool IsServer;
+  CordWork Work;
 };

@@ -422,6 +422,36 @@ TEST_F(CordPairTest, ResendRequestsStayWithinTheWindowAndAreAskedOnce) {
   EXPECT_EQ(Read_All(*Server).size(), 13u);
 }
 
+// Once the connection holds as many resend requests as it may, an empty reliable piece far beyond
+// a gap costs a step or two, not a walk of the whole gap; and the part of the gap the full list left
+// unasked is asked for once requests have left.
+TEST_F(CordPairTest, AGapIsNotWalkedAgainWhileTheRequestsAreFull) {
+  Make(0);
+  uint16_t n = 0;
+  auto send = [&](const std::vector<PlainPiece>& pieces) {
+    Bytes d = Plain_Datagram(n++, pieces);
+    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
+  };
+  // Each channel's empty piece 999 asks for 998 .. 0: seventeen channels pass the limit.
+  const uint32_t far = CordCon::RECEIVE_WINDOW - 1;
+  for (uint32_t ch = 1; ch <= 17; ++ch) ASSERT_TRUE(send({{0, ch, far, 3}}));
+  ASSERT_EQ(Server->Get_Resend_Requests_Pending(), CordCon::MAX_RESEND_REQUESTS_PENDING);
+  // A datagram of 40 empty pieces near the end of another channel's gap.
+  const int64_t before = Server->Get_Work().GapSteps;
+  std::vector<PlainPiece> pieces;
+  for (uint32_t j = 0; j < 40; ++j) pieces.push_back({0, 19, far - 39 + j, 3});
+  ASSERT_TRUE(send(pieces));
+  EXPECT_LE(Server->Get_Work().GapSteps - before, 2 * 40) << "the gap was walked again";
+  EXPECT_TRUE(Server->Peek_Channel(19)->ResendRequestList.empty());
+  // Requests leave with the headers; the next piece asks for channel 19's gap, its lowest number too.
+  for (int i = 0; i < 4; ++i) Server->pump(Now());
+  ASSERT_LT(Server->Get_Resend_Requests_Pending(), CordCon::MAX_RESEND_REQUESTS_PENDING - int(far));
+  ASSERT_TRUE(send({{0, 19, far, 3}}));
+  const std::deque<uint32_t>& asked = Server->Peek_Channel(19)->ResendRequestList;
+  EXPECT_EQ(asked.size(), size_t(far));
+  EXPECT_EQ(asked.back(), 0u);
+}
+
 TEST_F(CordPairTest, ALossInATickAnotherConnectionTookKeepsTheWindowInItsBounds) {
   FlowControlClass first(0x4000, Now());
   FlowControlClass second(0x4000, Now());
