@@ -33,7 +33,9 @@
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
-// channel's received messages are found by their sequence number without a walk of the list.
+// channel's received messages are found by their sequence number without a walk of the list. What is
+// ready to be read is kept apart from what waits (ReadyOrder, ReadyChannels), so a read costs what it
+// hands out, however much waits behind missing numbers.
 //
 // The congestion window's per-tick allowances are process-wide: connections whose tick counts are
 // equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
@@ -66,6 +68,7 @@ struct CordMessage {
   uint32_t Begun = 0;       // receiving: when the incomplete message was begun, in the connection's count
   uint8_t PieceIndex = 0;
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
+  bool Ready = false;  // receiving: in its channel's ReadyOrder, to be handed out
 };
 
 // Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
@@ -90,6 +93,11 @@ struct CordChannel {
   std::list<CordMessage> ReceiveList;
   // The messages of ReceiveList by sequence number (each number is there at most once).
   std::unordered_map<uint32_t, std::list<CordMessage>::iterator> ReceiveIndex;
+  // The whole messages of ReceiveList that read hands out, in their order: a reliable channel's as
+  // NextDeliverSequence reaches them (it counts what has been passed on to this order), another
+  // channel's as they become whole. The rest of ReceiveList waits: behind a missing number, or for
+  // a missing piece.
+  std::deque<std::list<CordMessage>::iterator> ReadyOrder;
   // First numbers of the incomplete split messages that are not reliable, in the order they were begun
   // (entries of messages since completed or dropped are passed over).
   std::deque<uint32_t> Incomplete;
@@ -228,7 +236,9 @@ class CordCon {
   CordChannel* New_Channel(int index);
   void Reset_Channel(CordChannel* channel, int64_t now_s);
   bool Grow_Channels(uint32_t index);
-  void Make_Ready(CordChannel* channel);
+  // ReadyOrder: a whole message joins it; a reliable channel passes on what NextDeliverSequence reaches.
+  void Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator message);
+  void Advance_Ready(CordChannel* channel);
   void Leave_Ready(CordChannel* channel);
   void Queue_Empty_Message(int64_t now_s);
   struct Choice {
@@ -271,7 +281,7 @@ class CordCon {
   int OpenChannelCount = 0;
   std::vector<CordChannel*> Channels;
   std::vector<CordChannel*> ActiveChannels;
-  std::vector<CordChannel*> ReadyChannels;
+  std::deque<CordChannel*> ReadyChannels;  // the channels whose ReadyOrder is not empty
   int UnsentCount = 0;
   int AcksPending = 0;
   int ResendRequestsPending = 0;

@@ -679,6 +679,51 @@ TEST_F(CordPairTest, AReliablePieceFindingNoRoomIsNotKeptButTheOneTheStreamWaits
   EXPECT_LT(Server->Get_Incomplete_Bytes(), held - 4 * 32767);
 }
 
+// What waits behind a missing number is kept apart from what is ready: a read that finds nothing
+// looks at none of the waiting messages, and a read that hands a message out looks at little more.
+TEST_F(CordPairTest, AReadCostsWhatItHandsOutNotWhatWaits) {
+  Make(0);
+  uint16_t n = 0;
+  auto send_plain = [&](const std::vector<PlainPiece>& pieces) {
+    Bytes d = Plain_Datagram(n++, pieces);
+    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
+  };
+  auto send_split = [&](const std::vector<SplitPiece>& pieces) {
+    Bytes d = Split_Datagram(n++, pieces);
+    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
+  };
+  // 32 reliable channels, each with messages 1 .. 100 behind a missing 0; an unreliable channel with
+  // 20 split messages that each miss their last piece.
+  for (uint32_t ch = 1; ch < 64; ch += 2) {
+    for (uint32_t from = 1; from <= 100; from += 40) {
+      std::vector<PlainPiece> pieces;
+      for (uint32_t q = from; q < from + 40 && q <= 100; ++q) pieces.push_back({5, ch, q, 3});
+      ASSERT_TRUE(send_plain(pieces));
+    }
+  }
+  for (uint32_t k = 0; k < 20; ++k) ASSERT_TRUE(send_split({{450, 65, 3 * k, 1, 0}, {450, 65, 3 * k + 1, 1, 1}}));
+  const auto steps = [this] { return Server->Get_Work().ReadSteps; };
+  int64_t before = steps();
+  EXPECT_TRUE(Read_All(*Server).empty());
+  EXPECT_LE(steps() - before, 2) << "a read that found nothing looked at what waits";
+
+  // An unreliable message that is whole is handed out past the incomplete ones.
+  ASSERT_TRUE(send_plain({{7, 65, 100, 1}}));
+  before = steps();
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Bytes(7, 0x5A)}));
+  EXPECT_LE(steps() - before, 4);
+  // The missing number of one reliable channel comes: its 101 messages are handed out in order.
+  ASSERT_TRUE(send_plain({{5, 33, 0, 3}}));
+  before = steps();
+  int channel = -1;
+  EXPECT_EQ(Read_All(*Server, &channel).size(), 101u);
+  EXPECT_EQ(channel, 33);
+  EXPECT_LE(steps() - before, 2 * 101 + 2);
+  before = steps();
+  EXPECT_TRUE(Read_All(*Server).empty());
+  EXPECT_LE(steps() - before, 2);
+}
+
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
   const int channel = Client->openc(1, 0);
   Client->Get_Flow().Window = 0x4000;
