@@ -36,6 +36,11 @@ static_assert(RESEND_SLOTS >= CordCon::RECEIVE_WINDOW, "numbers of one window sh
 static_assert((cord::MAX_SHORT_NUMBER + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE < 255, "slots fit a byte");
 size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
 
+// A received message's bookkeeping: its list node (two links), its index node (a link, the number and
+// the position, the bucket) and the heap block headers of both nodes and its bytes.
+static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 4 * sizeof(void*) + 3 * 16 <= CordCon::RECEIVED_MESSAGE_COST,
+              "a received message costs more than it is counted for");
+
 // A placeholder holds the number of a later piece of a split message; a message is whole when it is not
 // split or every piece of it has come (it is laid out whole then and holds no slots).
 bool Is_Placeholder(const CordMessage& m) { return m.Data.empty() && m.PieceMap.empty(); }
@@ -207,6 +212,7 @@ void CordCon::Close_Channel(int index) {
 void CordCon::Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator message) {
   if (message->Ready || Is_Placeholder(*message)) return;
   message->Ready = true;
+  Recharge(*message);
   if (channel->ReadyOrder.empty()) ReadyChannels.push_back(channel);
   channel->ReadyOrder.push_back(message);
 }
@@ -517,6 +523,7 @@ bool CordCon::examinePacket(const uint8_t* datagram, int length, cord::DatagramV
 
 bool CordCon::handlePacket(uint8_t* datagram, int length) {
   if (datagram == nullptr || length < cord::MIN_DATAGRAM || length > cord::MAX_DATAGRAM) return false;
+  if (Lost) return false;
   cord::Encrypt_Data(datagram, length, ConnectionKey);
   cord::DatagramView view;
   if (!examinePacket(datagram, length, &view)) {
@@ -531,7 +538,21 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   PeerLossFigure = view.LossFigure;
   for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
   for (const cord::PieceView& p : view.Pieces) Apply_Piece(p, datagram, now_s);
+  if (WaitingBytes > MAX_WAITING_BYTES) Lose_Connection();
   return true;
+}
+
+void CordCon::Lose_Connection() {
+  DEBUG_WARN("UDP",
+             "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes, more than "
+             "the %d a connection keeps",
+             ConnectionNumber, WaitingBytes, MAX_WAITING_BYTES);
+  Discard_Queues();
+  for (CordChannel* c : Channels) Forget_Received(c);
+  CloseState = 4;
+  Lost = true;
+  // One last datagram tells the peer, by its closing flag.
+  Queue_Empty_Message(cord::Now_Seconds());
 }
 
 void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
@@ -610,6 +631,13 @@ void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, con
   message.Data.swap(whole);
   IncompleteBytes -= message.Held;
   message.Held = 0;
+  Recharge(message);
+}
+
+void CordCon::Recharge(CordMessage& m) {
+  WaitingBytes -= m.Charge;
+  m.Charge = m.Ready ? 0 : RECEIVED_MESSAGE_COST + (m.Held > 0 ? 0 : static_cast<int>(m.Data.size()));
+  WaitingBytes += m.Charge;
 }
 
 bool CordCon::Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep) {
@@ -682,7 +710,10 @@ void CordCon::Drop_Stale_Incomplete(CordChannel* c, uint32_t sequence) {
 
 void CordCon::Forget_Received(CordChannel* c) {
   Leave_Ready(c);
-  for (const CordMessage& m : c->ReceiveList) IncompleteBytes -= m.Held;
+  for (const CordMessage& m : c->ReceiveList) {
+    IncompleteBytes -= m.Held;
+    WaitingBytes -= m.Charge;
+  }
   c->ReceiveList.clear();
   c->ReceiveIndex.clear();
   c->Incomplete.clear();
@@ -698,11 +729,13 @@ std::list<CordMessage>::iterator CordCon::Append_Received(CordChannel* c, CordMe
   c->ReceiveList.push_back(std::move(message));
   auto at = std::prev(c->ReceiveList.end());
   c->ReceiveIndex[sequence] = at;
+  Recharge(*at);
   return at;
 }
 
 std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::list<CordMessage>::iterator at) {
   IncompleteBytes -= at->Held;
+  WaitingBytes -= at->Charge;
   auto indexed = c->ReceiveIndex.find(at->Sequence);
   if (indexed != c->ReceiveIndex.end() && indexed->second == at) c->ReceiveIndex.erase(indexed);
   return c->ReceiveList.erase(at);

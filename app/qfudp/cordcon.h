@@ -29,7 +29,9 @@
 // the one the channel's stream waits for, up to INCOMPLETE_CEILING. An unreliable split
 // message that can no longer complete is dropped: on a newest-only channel once a number it misses
 // has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
-// Every drop is reported.
+// Every drop is reported. The messages that wait (behind a missing number, or for a missing piece)
+// hold at most MAX_WAITING_BYTES on a connection: a peer that passes it loses the connection (closed
+// at once with a report, what it held freed, and nothing more from it applied).
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
@@ -69,6 +71,7 @@ struct CordMessage {
   uint8_t PieceIndex = 0;
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
   bool Ready = false;  // receiving: in its channel's ReadyOrder, to be handed out
+  int Charge = 0;      // receiving: what the message counts in its connection's WaitingBytes
 };
 
 // Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
@@ -173,6 +176,18 @@ class CordCon {
   // Past it, only a piece that completes its message, or one a reliable stream waits for while the
   // messages hold less than this, is kept.
   static constexpr int INCOMPLETE_CEILING = 2 * MAX_INCOMPLETE_BYTES;
+  // What a received message that waits counts for its bookkeeping (its list and index entries and
+  // heap blocks), on top of its bytes.
+  static constexpr int RECEIVED_MESSAGE_COST = 256;
+  // What the received messages of a connection that are not ready to be read may hold, counted as
+  // their bytes (the pieces of incomplete split messages have their bound above) and
+  // RECEIVED_MESSAGE_COST each. A reliable channel keeps at most RECEIVE_WINDOW numbers behind its
+  // first missing one; with the sender's pieces of 200 bytes a full window counts 456,000 bytes, so
+  // the bound takes a full window on each of 18 channels at once, or 3.7 MB of such pieces: nearly a
+  // minute of a sender at the UDP connection's rate limit of 64 KB a second, behind gaps that stay
+  // open while every pump asks for them again and the sender's own timer (at most 6 s) resends
+  // them. A legitimate session does not come near; a peer that passes it loses the connection.
+  static constexpr int MAX_WAITING_BYTES = 8 << 20;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -228,6 +243,7 @@ class CordCon {
   int Get_Acks_Pending() const { return AcksPending; }
   int Get_Resend_Requests_Pending() const { return ResendRequestsPending; }
   int Get_Incomplete_Bytes() const { return IncompleteBytes; }
+  int Get_Waiting_Bytes() const { return WaitingBytes; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
   const CordWork& Get_Work() const { return Work; }
@@ -261,6 +277,10 @@ class CordCon {
   void Drop_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message, const char* why);
   void Drop_Stale_Incomplete(CordChannel* channel, uint32_t sequence);
   void Forget_Received(CordChannel* channel);
+  // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
+  void Recharge(CordMessage& message);
+  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds freed.
+  void Lose_Connection();
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);
   void Discard_Queues();
@@ -286,6 +306,8 @@ class CordCon {
   int AcksPending = 0;
   int ResendRequestsPending = 0;
   int IncompleteBytes = 0;
+  int WaitingBytes = 0;
+  bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
   uint32_t IncompleteBegun = 0;
   FlowControlClass Flow;
   int BytesSent = 0;

@@ -373,6 +373,11 @@ Bytes Plain_Datagram(uint16_t datagram_sequence, const std::vector<PlainPiece>& 
   cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
   return d;
 }
+// Hands the connection such a datagram; n numbers the datagrams.
+bool Send_Plain(CordCon& to, uint16_t& n, const std::vector<PlainPiece>& pieces) {
+  Bytes d = Plain_Datagram(n++, pieces);
+  return to.handlePacket(d.data(), static_cast<int>(d.size()));
+}
 
 TEST_F(CordPairTest, ResendRequestsStayWithinTheWindowAndAreAskedOnce) {
   Make(0);
@@ -428,10 +433,7 @@ TEST_F(CordPairTest, ResendRequestsStayWithinTheWindowAndAreAskedOnce) {
 TEST_F(CordPairTest, AGapIsNotWalkedAgainWhileTheRequestsAreFull) {
   Make(0);
   uint16_t n = 0;
-  auto send = [&](const std::vector<PlainPiece>& pieces) {
-    Bytes d = Plain_Datagram(n++, pieces);
-    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
-  };
+  auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
   // Each channel's empty piece 999 asks for 998 .. 0: seventeen channels pass the limit.
   const uint32_t far = CordCon::RECEIVE_WINDOW - 1;
   for (uint32_t ch = 1; ch <= 17; ++ch) ASSERT_TRUE(send({{0, ch, far, 3}}));
@@ -552,6 +554,10 @@ Bytes Split_Datagram(uint16_t datagram_sequence, const std::vector<SplitPiece>& 
   }
   cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
   return d;
+}
+bool Send_Split(CordCon& to, uint16_t& n, const std::vector<SplitPiece>& pieces) {
+  Bytes d = Split_Datagram(n++, pieces);
+  return to.handlePacket(d.data(), static_cast<int>(d.size()));
 }
 Bytes Split_Message(int length) {
   Bytes m(static_cast<size_t>(length));
@@ -684,14 +690,8 @@ TEST_F(CordPairTest, AReliablePieceFindingNoRoomIsNotKeptButTheOneTheStreamWaits
 TEST_F(CordPairTest, AReadCostsWhatItHandsOutNotWhatWaits) {
   Make(0);
   uint16_t n = 0;
-  auto send_plain = [&](const std::vector<PlainPiece>& pieces) {
-    Bytes d = Plain_Datagram(n++, pieces);
-    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
-  };
-  auto send_split = [&](const std::vector<SplitPiece>& pieces) {
-    Bytes d = Split_Datagram(n++, pieces);
-    return Server->handlePacket(d.data(), static_cast<int>(d.size()));
-  };
+  auto send_plain = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  auto send_split = [&](const std::vector<SplitPiece>& pieces) { return Send_Split(*Server, n, pieces); };
   // 32 reliable channels, each with messages 1 .. 100 behind a missing 0; an unreliable channel with
   // 20 split messages that each miss their last piece.
   for (uint32_t ch = 1; ch < 64; ch += 2) {
@@ -722,6 +722,54 @@ TEST_F(CordPairTest, AReadCostsWhatItHandsOutNotWhatWaits) {
   before = steps();
   EXPECT_TRUE(Read_All(*Server).empty());
   EXPECT_LE(steps() - before, 2);
+}
+
+// What the received messages that are not yet ready to be read hold: their bytes.
+size_t Waiting_Bytes(const CordCon& c) {
+  size_t bytes = 0;
+  for (int ch = 0; ch < c.Get_Channel_Count(); ++ch)
+    for (const CordMessage& m : c.Peek_Channel(ch)->ReceiveList)
+      if (!m.Ready) bytes += m.Data.size();
+  return bytes;
+}
+
+// Messages that wait behind missing numbers are bounded per connection: a full receive window of
+// the sender's pieces on each of sixteen channels is kept and handed out once the gaps close, while a
+// peer that goes on past the bound loses the connection with a report, and what it left is freed.
+TEST_F(CordPairTest, MessagesWaitingBehindGapsStayWithinTheConnectionsBound) {
+  Make(0);
+  uint16_t n = 0;
+  auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  const uint32_t window = CordCon::RECEIVE_WINDOW;
+  for (uint32_t ch = 1; ch <= 16; ++ch)
+    for (uint32_t q = 1; q < window; q += 2) ASSERT_TRUE(send({{200, ch, q, 3}, {200, ch, q + 1, 3}}));
+  EXPECT_FALSE(Server->Is_Closed());
+  EXPECT_EQ(Waiting_Bytes(*Server), size_t(16 * (window - 1) * 200));
+  EXPECT_TRUE(Read_All(*Server).empty());
+  for (uint32_t ch = 1; ch <= 16; ++ch) ASSERT_TRUE(send({{200, ch, 0, 3}}));
+  EXPECT_EQ(Read_All(*Server).size(), size_t(16 * window));
+  EXPECT_EQ(Waiting_Bytes(*Server), 0u);
+
+  // A peer fills channel after channel behind a missing number with the longest whole pieces.
+  ReportCapture reports;
+  size_t peak = 0;
+  for (uint32_t ch = 101; ch <= 140 && !Server->Is_Closed(); ++ch) {
+    for (uint32_t q = 1; q < window && !Server->Is_Closed(); ++q) send({{480, ch, q, 3}});
+    peak = std::max(peak, Waiting_Bytes(*Server));
+  }
+  EXPECT_TRUE(Server->Is_Closed());
+  EXPECT_LE(peak, size_t(CordCon::MAX_WAITING_BYTES));
+  EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
+  EXPECT_EQ(Waiting_Bytes(*Server), 0u) << "what the peer left is freed";
+  EXPECT_EQ(Server->Get_Waiting_Bytes(), 0);
+  EXPECT_EQ(Server->Get_Incomplete_Bytes(), 0);
+  EXPECT_FALSE(send({{480, 141, 1, 3}})) << "a lost connection takes nothing more";
+  EXPECT_EQ(Waiting_Bytes(*Server), 0u);
+  // The peer learns of it: the next datagram says the connection is closed.
+  Server->pump(Now());
+  std::vector<Bytes> told = From_Server();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0][9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
