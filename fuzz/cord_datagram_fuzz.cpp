@@ -9,19 +9,22 @@
 //                the keyed connection, it is ciphered with the connection's key and its own
 //                sequence number, so that it passes the checks a stranger cannot and reaches the
 //                acknowledgements, pieces, gaps and closing of the connections.
-// The connections live for the whole run, as a server's do, so state carries from input to input.
+// The connections live for the whole run, as a server's do, so state carries from input to input; a
+// connection that has closed (the peer closed it, or broke its bounds and lost it) is made anew.
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
 // datagram to its end; ciphering twice restores the bytes; a datagram a connection refuses is left
 // as it came; a message read out fits the capacity given; a connection keeps its channels, its
-// waiting acknowledgements, its resend requests and the pieces of its incomplete split messages
-// within their bounds; a datagram built as a peer builds it deciphers to bytes whose checksum holds.
+// waiting acknowledgements, its resend requests, the pieces of its incomplete split messages and the
+// messages waiting behind missing numbers within their bounds; a datagram built as a peer builds it
+// deciphers to bytes whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/qfudp/cordcon.h"
@@ -48,9 +51,15 @@ int Quiet(int, const char*) { return 0; }
 
 CordCon& Receiver(bool keyed) {
   static UDPSocketClass socket;  // never bound: nothing is sent
-  static CordCon plain(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000, 0);
-  static CordCon ciphered(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000, 0x0807060504030201ull);
-  return keyed ? ciphered : plain;
+  // The channel pool outlives the connections that give their channels back to it at exit.
+  [[maybe_unused]] static const bool pool_first = (CordCon::Prepare_Channel_Pool(), true);
+  static std::unique_ptr<CordCon> plain;
+  static std::unique_ptr<CordCon> ciphered;
+  std::unique_ptr<CordCon>& receiver = keyed ? ciphered : plain;
+  if (receiver == nullptr || receiver->Is_Closed())
+    receiver = std::make_unique<CordCon>(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000,
+                                         keyed ? 0x0807060504030201ull : 0);
+  return *receiver;
 }
 
 void Apply(CordCon& receiver, const uint8_t* data, int size) {
@@ -70,6 +79,7 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
   if (receiver.Get_Incomplete_Bytes() < 0 ||
       receiver.Get_Incomplete_Bytes() > CordCon::INCOMPLETE_CEILING + cord::PIECE_SIZE)
     Broken();
+  if (receiver.Get_Waiting_Bytes() < 0 || receiver.Get_Waiting_Bytes() > CordCon::MAX_WAITING_BYTES) Broken();
   // The connection answers: what it owes goes out (to a socket that sends nowhere).
   receiver.pump(cord::Now_Ms());
   if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();

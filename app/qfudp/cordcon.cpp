@@ -36,6 +36,16 @@ static_assert(RESEND_SLOTS >= CordCon::RECEIVE_WINDOW, "numbers of one window sh
 static_assert((cord::MAX_SHORT_NUMBER + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE < 255, "slots fit a byte");
 size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
 
+// A received message's bookkeeping: its list node (two links), its index node (a link, the number and
+// the position, the bucket) and the heap block headers of both nodes and its bytes.
+static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 4 * sizeof(void*) + 3 * 16 <= CordCon::RECEIVED_MESSAGE_COST,
+              "a received message costs more than it is counted for");
+
+// A placeholder holds the number of a later piece of a split message; a message is whole when it is not
+// split or every piece of it has come (it is laid out whole then and holds no slots).
+bool Is_Placeholder(const CordMessage& m) { return m.Data.empty() && m.PieceMap.empty(); }
+bool Is_Whole(const CordMessage& m) { return (m.Flags & MESSAGE_SPLIT) == 0 || (m.Held == 0 && !m.Data.empty()); }
+
 // Whether the piece is the last one a split message being put back together misses.
 bool Completes(const CordMessage& message, size_t index) {
   return message.PieceMap[index] == 0 &&
@@ -103,8 +113,9 @@ void FlowControlClass::Sample(int ms) {
 
 void FlowControlClass::Loss(bool timeout) {
   // The allowance is the process's: a connection whose first loss comes in a tick that another
-  // connection's loss has taken still has its starting threshold, so the result is brought back
-  // within this connection's window.
+  // connection's loss has taken still has its starting threshold, whose half would open the window
+  // to its maximum; and the floor of 400 would open a smaller window. A loss only ever takes from the
+  // window.
   FlowAllowances& a = Allowances();
   int64_t window = Window;
   if (a.LossTick != TickCount) {
@@ -114,7 +125,7 @@ void FlowControlClass::Loss(bool timeout) {
   } else if (timeout) {
     window = std::max<int64_t>(Threshold / 2, 400);
   }
-  Window = static_cast<int>(std::clamp<int64_t>(window, 0, MaxWindow));
+  Window = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(window, Window), 0, MaxWindow));
 }
 
 // ---- construction and channels ----
@@ -198,12 +209,34 @@ void CordCon::Close_Channel(int index) {
   Channels[size_t(index)]->ClosePending = true;
 }
 
-void CordCon::Make_Ready(CordChannel* channel) {
-  if (std::find(ReadyChannels.begin(), ReadyChannels.end(), channel) == ReadyChannels.end())
-    ReadyChannels.push_back(channel);
+void CordCon::Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator message) {
+  if (message->Ready || Is_Placeholder(*message)) return;
+  message->Ready = true;
+  Recharge(*message);
+  if (channel->ReadyOrder.empty()) ReadyChannels.push_back(channel);
+  channel->ReadyOrder.push_back(message);
+}
+
+void CordCon::Advance_Ready(CordChannel* c) {
+  const auto none = c->ReceiveList.end();
+  for (;;) {
+    auto it = Find_Received(c, c->NextDeliverSequence);
+    if (it == none) return;
+    if (Is_Placeholder(*it)) {
+      Erase_Received(c, it);
+    } else if (Is_Whole(*it)) {
+      Make_Ready(c, it);
+    } else {
+      return;  // a split message still missing a piece
+    }
+    ++c->NextDeliverSequence;
+  }
 }
 
 void CordCon::Leave_Ready(CordChannel* channel) {
+  if (channel->ReadyOrder.empty()) return;
+  for (auto it : channel->ReadyOrder) it->Ready = false;
+  channel->ReadyOrder.clear();
   ReadyChannels.erase(std::remove(ReadyChannels.begin(), ReadyChannels.end(), channel), ReadyChannels.end());
 }
 
@@ -490,6 +523,7 @@ bool CordCon::examinePacket(const uint8_t* datagram, int length, cord::DatagramV
 
 bool CordCon::handlePacket(uint8_t* datagram, int length) {
   if (datagram == nullptr || length < cord::MIN_DATAGRAM || length > cord::MAX_DATAGRAM) return false;
+  if (Lost) return false;
   cord::Encrypt_Data(datagram, length, ConnectionKey);
   cord::DatagramView view;
   if (!examinePacket(datagram, length, &view)) {
@@ -504,7 +538,21 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   PeerLossFigure = view.LossFigure;
   for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
   for (const cord::PieceView& p : view.Pieces) Apply_Piece(p, datagram, now_s);
+  if (WaitingBytes > MAX_WAITING_BYTES) Lose_Connection();
   return true;
+}
+
+void CordCon::Lose_Connection() {
+  DEBUG_WARN("UDP",
+             "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes, more than "
+             "the %d a connection keeps",
+             ConnectionNumber, WaitingBytes, MAX_WAITING_BYTES);
+  Discard_Queues();
+  for (CordChannel* c : Channels) Forget_Received(c);
+  CloseState = 4;
+  Lost = true;
+  // One last datagram tells the peer, by its closing flag.
+  Queue_Empty_Message(cord::Now_Seconds());
 }
 
 void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
@@ -583,6 +631,13 @@ void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, con
   message.Data.swap(whole);
   IncompleteBytes -= message.Held;
   message.Held = 0;
+  Recharge(message);
+}
+
+void CordCon::Recharge(CordMessage& m) {
+  WaitingBytes -= m.Charge;
+  m.Charge = m.Ready ? 0 : RECEIVED_MESSAGE_COST + (m.Held > 0 ? 0 : static_cast<int>(m.Data.size()));
+  WaitingBytes += m.Charge;
 }
 
 bool CordCon::Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep) {
@@ -654,11 +709,14 @@ void CordCon::Drop_Stale_Incomplete(CordChannel* c, uint32_t sequence) {
 }
 
 void CordCon::Forget_Received(CordChannel* c) {
-  for (const CordMessage& m : c->ReceiveList) IncompleteBytes -= m.Held;
+  Leave_Ready(c);
+  for (const CordMessage& m : c->ReceiveList) {
+    IncompleteBytes -= m.Held;
+    WaitingBytes -= m.Charge;
+  }
   c->ReceiveList.clear();
   c->ReceiveIndex.clear();
   c->Incomplete.clear();
-  Leave_Ready(c);
 }
 
 std::list<CordMessage>::iterator CordCon::Find_Received(CordChannel* c, uint32_t sequence) {
@@ -671,22 +729,26 @@ std::list<CordMessage>::iterator CordCon::Append_Received(CordChannel* c, CordMe
   c->ReceiveList.push_back(std::move(message));
   auto at = std::prev(c->ReceiveList.end());
   c->ReceiveIndex[sequence] = at;
+  Recharge(*at);
   return at;
 }
 
 std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::list<CordMessage>::iterator at) {
   IncompleteBytes -= at->Held;
+  WaitingBytes -= at->Charge;
   auto indexed = c->ReceiveIndex.find(at->Sequence);
   if (indexed != c->ReceiveIndex.end() && indexed->second == at) c->ReceiveIndex.erase(indexed);
   return c->ReceiveList.erase(at);
 }
 
-void CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
+bool CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
+  if (ResendRequestsPending >= MAX_RESEND_REQUESTS_PENDING) return false;
   const size_t slot = Resend_Slot(sequence);
-  if (c->Requested.test(slot) || ResendRequestsPending >= MAX_RESEND_REQUESTS_PENDING) return;
+  if (c->Requested.test(slot)) return true;
   c->Requested.set(slot);
   c->ResendRequestList.push_back(sequence);
   ++ResendRequestsPending;
+  return true;
 }
 
 void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int64_t now_s) {
@@ -699,6 +761,12 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       return;  // not acknowledged, so the peer sends it again
     }
     c->NextExpectedSequence = c->NextDeliverSequence = s;
+    // The split messages the channel was putting together before can no longer complete.
+    for (uint32_t begun : c->Incomplete) {
+      auto it = Find_Received(c, begun);
+      if (it != c->ReceiveList.end() && it->Held > 0) Drop_Incomplete(c, it, "as its channel starts again");
+    }
+    c->Incomplete.clear();
   }
   // A reliable piece beyond the window after the first missing one is left for the sender to bring
   // again: neither kept nor acknowledged, no gap before it is asked for, and the last number
@@ -732,10 +800,13 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   };
   if (kind == 3) {
     // The gap before this piece, down to the first number present or already asked for (the numbers
-    // below that one were asked for with it).
+    // below that one were asked for with it), or to where the connection's requests are full: what
+    // is left of the gap then is asked for by a later piece once requests have left (its walk stops
+    // at the requests still waiting), so a full list costs each piece a step, not a walk of the gap.
     for (uint32_t q = s - 1; Distance(q, c->NextExpectedSequence) >= 0; --q) {
+      ++Work.GapSteps;
       if (Find_Received(c, q) != none || c->Requested.test(Resend_Slot(q))) break;
-      Request_Resend(c, q);
+      if (!Request_Resend(c, q)) break;
     }
   }
   const bool duplicate = Find_Received(c, s) != none;
@@ -753,6 +824,11 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0) {
         if (!Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) return not_kept();
         Fill_Piece(*it, p, payload, now_s, first);
+        if (kind == 3) {
+          Advance_Ready(c);
+        } else if (Is_Whole(*it)) {
+          Make_Ready(c, it);
+        }
       }
     }
     return;
@@ -763,7 +839,8 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     c->NextUnreliableSequence = s + 1;
   }
   if (p.Length == 0) return;
-  const size_t before = c->ReceiveList.size();
+  // A reliable number below NextDeliverSequence has been passed on to the reader already.
+  if (kind == 3 && Distance(s, c->NextDeliverSequence) < 0) return;
   if (split) {
     auto it = Find_Received(c, first);
     if (it == none) {
@@ -789,21 +866,25 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     } else {
       Fill_Piece(*it, p, payload, now_s, first);
     }
-    if (s != first) {
+    // A reliable channel accounts for every number of the message; another channel hands out a
+    // message once it is whole, in no order of numbers, and needs no placeholder.
+    if (kind == 3 && s != first) {
       CordMessage placeholder;
       placeholder.Sequence = s;
       placeholder.ArrivalTime = now_s;
       Append_Received(c, std::move(placeholder));
     }
+    if (kind != 3 && Is_Whole(*it)) Make_Ready(c, it);
   } else {
     CordMessage m;
     m.Sequence = s;
     m.Data.assign(payload, payload + p.PayloadLength);
     m.PieceLength = m.TotalLength = p.PayloadLength;
     m.ArrivalTime = now_s;
-    Append_Received(c, std::move(m));
+    auto it = Append_Received(c, std::move(m));
+    if (kind != 3) Make_Ready(c, it);
   }
-  if (before == 0 && !c->ReceiveList.empty()) Make_Ready(c);
+  if (kind == 3) Advance_Ready(c);
   if (kind == 1 || kind == 4) Drop_Stale_Incomplete(c, s);
 }
 
@@ -813,53 +894,27 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
     return false;
   }
   const int capacity = length != nullptr ? *length : 0;
-  for (size_t r = 0; r < ReadyChannels.size();) {
-    CordChannel* c = ReadyChannels[r];
-    bool delivered = false;
-    for (auto it = c->ReceiveList.begin(); it != c->ReceiveList.end();) {
-      if (c->Kind == 3 && Distance(it->Sequence, c->NextDeliverSequence) < 0) {
-        it = Erase_Received(c, it);
-        continue;
-      }
-      if (c->Kind == 3 && Distance(it->Sequence, c->NextDeliverSequence) > 0) {
-        ++it;
-        continue;
-      }
-      if ((it->Flags & MESSAGE_SPLIT) != 0 &&
-          std::find(it->PieceMap.begin(), it->PieceMap.end(), uint8_t(0)) != it->PieceMap.end()) {
-        ++it;
-        continue;
-      }
-      if (it->Data.empty()) {
-        if (c->Kind == 3) ++c->NextDeliverSequence;
-        it = Erase_Received(c, it);
-        continue;
-      }
-      if (c->Kind == 3 && !peek) ++c->NextDeliverSequence;
-      const int size = static_cast<int>(it->Data.size());
-      if (destination != nullptr && size > capacity) {
-        DEBUG_WARN("UDP", "a message of %d bytes on channel %d does not fit %d bytes and is dropped", size, c->Index,
-                   capacity);
-        if (c->Kind == 3 && peek) ++c->NextDeliverSequence;
-        it = Erase_Received(c, it);
-        continue;
-      }
+  // The first ready channel's first ready message: what waits is never looked at.
+  while (!ReadyChannels.empty()) {
+    CordChannel* c = ReadyChannels.front();
+    ++Work.ReadSteps;
+    const auto it = c->ReadyOrder.front();
+    const int size = static_cast<int>(it->Data.size());
+    const bool fits = destination == nullptr || size <= capacity;
+    if (fits) {
       if (destination != nullptr) std::memcpy(destination, it->Data.data(), size_t(size));
       if (length != nullptr) *length = size;
       if (channel != nullptr) *channel = c->Index;
-      if (!peek) {
-        Erase_Received(c, it);
-        Count(BytesRead, size);
-      }
-      delivered = true;
-      break;
-    }
-    if (c->ReceiveList.empty()) {
-      ReadyChannels.erase(ReadyChannels.begin() + static_cast<long>(r));
+      if (peek) return true;
+      Count(BytesRead, size);
     } else {
-      ++r;
+      DEBUG_WARN("UDP", "a message of %d bytes on channel %d does not fit %d bytes and is dropped", size, c->Index,
+                 capacity);
     }
-    if (delivered) return true;
+    c->ReadyOrder.pop_front();
+    Erase_Received(c, it);
+    if (c->ReadyOrder.empty()) ReadyChannels.pop_front();
+    if (fits) return true;
   }
   if (CloseState == 3) CloseState = 4;
   return false;

@@ -29,11 +29,15 @@
 // the one the channel's stream waits for, up to INCOMPLETE_CEILING. An unreliable split
 // message that can no longer complete is dropped: on a newest-only channel once a number it misses
 // has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
-// Every drop is reported.
+// Every drop is reported. The messages that wait (behind a missing number, or for a missing piece)
+// hold at most MAX_WAITING_BYTES on a connection: a peer that passes it loses the connection (closed
+// at once with a report, what it held freed, and nothing more from it applied).
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
-// channel's received messages are found by their sequence number without a walk of the list.
+// channel's received messages are found by their sequence number without a walk of the list. What is
+// ready to be read is kept apart from what waits (ReadyOrder, ReadyChannels), so a read costs what it
+// hands out, however much waits behind missing numbers.
 //
 // The congestion window's per-tick allowances are process-wide: connections whose tick counts are
 // equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
@@ -66,6 +70,8 @@ struct CordMessage {
   uint32_t Begun = 0;       // receiving: when the incomplete message was begun, in the connection's count
   uint8_t PieceIndex = 0;
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
+  bool Ready = false;  // receiving: in its channel's ReadyOrder, to be handed out
+  int Charge = 0;      // receiving: what the message counts in its connection's WaitingBytes
 };
 
 // Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
@@ -90,6 +96,11 @@ struct CordChannel {
   std::list<CordMessage> ReceiveList;
   // The messages of ReceiveList by sequence number (each number is there at most once).
   std::unordered_map<uint32_t, std::list<CordMessage>::iterator> ReceiveIndex;
+  // The whole messages of ReceiveList that read hands out, in their order: a reliable channel's as
+  // NextDeliverSequence reaches them (it counts what has been passed on to this order), another
+  // channel's as they become whole. The rest of ReceiveList waits: behind a missing number, or for
+  // a missing piece.
+  std::deque<std::list<CordMessage>::iterator> ReadyOrder;
   // First numbers of the incomplete split messages that are not reliable, in the order they were begun
   // (entries of messages since completed or dropped are passed over).
   std::deque<uint32_t> Incomplete;
@@ -103,7 +114,8 @@ struct CordChannel {
 class FlowControlClass {
  public:
   // A window below 0 counts as 0. Window stays within 0 .. MaxWindow whatever the losses and
-  // acknowledgements (also when another connection's loss took this tick's allowance).
+  // acknowledgements, and a loss never makes it larger (also when another connection's loss took
+  // this tick's allowance, or when the window is below the floor a time-out leaves).
   FlowControlClass(int max_window, int64_t now_ms) : MaxWindow(max_window > 0 ? max_window : 0), SecondStart(now_ms) {}
 
   void Tick(int64_t now_ms);
@@ -144,6 +156,13 @@ struct CordStatistics {
   int SecondsSinceReceive = 0;
 };
 
+// Work a connection has done on the receiving side, in steps rather than time: the messages and
+// channels its reads looked at, and the numbers the gap walks of reliable pieces went over.
+struct CordWork {
+  int64_t ReadSteps = 0;
+  int64_t GapSteps = 0;
+};
+
 class CordCon {
  public:
   static constexpr int START_CHANNELS = 64;
@@ -157,6 +176,18 @@ class CordCon {
   // Past it, only a piece that completes its message, or one a reliable stream waits for while the
   // messages hold less than this, is kept.
   static constexpr int INCOMPLETE_CEILING = 2 * MAX_INCOMPLETE_BYTES;
+  // What a received message that waits counts for its bookkeeping (its list and index entries and
+  // heap blocks), on top of its bytes.
+  static constexpr int RECEIVED_MESSAGE_COST = 256;
+  // What the received messages of a connection that are not ready to be read may hold, counted as
+  // their bytes (the pieces of incomplete split messages have their bound above) and
+  // RECEIVED_MESSAGE_COST each. A reliable channel keeps at most RECEIVE_WINDOW numbers behind its
+  // first missing one; with the sender's pieces of 200 bytes a full window counts 456,000 bytes, so
+  // the bound takes a full window on each of 18 channels at once, or 3.7 MB of such pieces: nearly a
+  // minute of a sender at the UDP connection's rate limit of 64 KB a second, behind gaps that stay
+  // open while every pump asks for them again and the sender's own timer (at most 6 s) resends
+  // them. A legitimate session does not come near; a peer that passes it loses the connection.
+  static constexpr int MAX_WAITING_BYTES = 8 << 20;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -212,14 +243,18 @@ class CordCon {
   int Get_Acks_Pending() const { return AcksPending; }
   int Get_Resend_Requests_Pending() const { return ResendRequestsPending; }
   int Get_Incomplete_Bytes() const { return IncompleteBytes; }
+  int Get_Waiting_Bytes() const { return WaitingBytes; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
+  const CordWork& Get_Work() const { return Work; }
 
  private:
   CordChannel* New_Channel(int index);
   void Reset_Channel(CordChannel* channel, int64_t now_s);
   bool Grow_Channels(uint32_t index);
-  void Make_Ready(CordChannel* channel);
+  // ReadyOrder: a whole message joins it; a reliable channel passes on what NextDeliverSequence reaches.
+  void Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator message);
+  void Advance_Ready(CordChannel* channel);
   void Leave_Ready(CordChannel* channel);
   void Queue_Empty_Message(int64_t now_s);
   struct Choice {
@@ -242,6 +277,10 @@ class CordCon {
   void Drop_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message, const char* why);
   void Drop_Stale_Incomplete(CordChannel* channel, uint32_t sequence);
   void Forget_Received(CordChannel* channel);
+  // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
+  void Recharge(CordMessage& message);
+  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds freed.
+  void Lose_Connection();
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);
   void Discard_Queues();
@@ -249,7 +288,8 @@ class CordCon {
   std::list<CordMessage>::iterator Find_Received(CordChannel* channel, uint32_t sequence);
   std::list<CordMessage>::iterator Append_Received(CordChannel* channel, CordMessage message);
   std::list<CordMessage>::iterator Erase_Received(CordChannel* channel, std::list<CordMessage>::iterator at);
-  void Request_Resend(CordChannel* channel, uint32_t sequence);
+  // False when the connection's requests are full and the number is not asked for.
+  bool Request_Resend(CordChannel* channel, uint32_t sequence);
 
   uint32_t Address;
   uint16_t Port;
@@ -261,11 +301,13 @@ class CordCon {
   int OpenChannelCount = 0;
   std::vector<CordChannel*> Channels;
   std::vector<CordChannel*> ActiveChannels;
-  std::vector<CordChannel*> ReadyChannels;
+  std::deque<CordChannel*> ReadyChannels;  // the channels whose ReadyOrder is not empty
   int UnsentCount = 0;
   int AcksPending = 0;
   int ResendRequestsPending = 0;
   int IncompleteBytes = 0;
+  int WaitingBytes = 0;
+  bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
   uint32_t IncompleteBegun = 0;
   FlowControlClass Flow;
   int BytesSent = 0;
@@ -286,4 +328,5 @@ class CordCon {
   int CloseState = 0;
   uint32_t CloseSequence = 0;
   bool IsServer;
+  CordWork Work;
 };

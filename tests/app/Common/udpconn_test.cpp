@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -196,6 +197,49 @@ TEST_F(UDPConnectionTest, APeerThatClosesEndsTheConnection) {
   EXPECT_TRUE(Connection->Is_Finished());
   EXPECT_EQ(Connection->Peek_Cord(), nullptr);
   EXPECT_FALSE(Connection->Send_Raw_Packet(Raw(4, 1, true).get()));
+}
+
+// A server that leaves a missing number on channel after channel and fills what lies behind it: the
+// client's connection holds what waits within its bound, then is lost with a report, and the UDP
+// connection takes itself for disconnected.
+TEST_F(UDPConnectionTest, AServerFloodingBehindGapsLosesTheConnection) {
+  Open();
+  CordCon* cord = Connection->Peek_Cord();
+  uint32_t address = 0;
+  uint16_t client_port = 0;
+  cord->Get_Socket()->Get_Local(&address, &client_port);
+  UDPSocketClass flood;
+  ASSERT_EQ(flood.Bind(plat::net::LOOPBACK_ADDRESS, 0), 0);
+  const uint16_t number = cord->Get_Connection_Number();
+  ReportCapture reports;
+  uint16_t sent = 0;
+  int peak = 0;
+  // Each datagram the server's: one whole piece of 480 bytes on a reliable channel, behind number 0.
+  for (uint32_t ch = 101; ch <= 140 && !cord->Is_Closed(); ++ch) {
+    for (uint32_t q = 1; q < CordCon::RECEIVE_WINDOW && !cord->Is_Closed(); ++q, ++sent) {
+      std::vector<uint8_t> d = {cord::KIND_DATA_FROM_SERVER, static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
+                                static_cast<uint8_t>(sent >> 8), static_cast<uint8_t>(sent), 0, 0, 0, 0, 0, 0};
+      cord::Append_Piece_Header(d, 480, ch, q, 3, 0);
+      d.insert(d.end(), 480, uint8_t(0x3C));
+      const int size = static_cast<int>(d.size());
+      cord::Set_Header_CRC(d.data(), size);
+      cord::Encrypt_Data(d.data(), size, Server->Get_Connection_Key());
+      ASSERT_EQ(flood.Send_To(d.data(), size, plat::net::LOOPBACK_ADDRESS, client_port), size);
+      if (q % 100 == 0) {
+        Manager->Pump();
+        peak = std::max(peak, cord->Get_Waiting_Bytes());
+      }
+    }
+    Manager->Pump();
+    peak = std::max(peak, cord->Get_Waiting_Bytes());
+  }
+  EXPECT_TRUE(cord->Is_Closed());
+  EXPECT_LE(peak, CordCon::MAX_WAITING_BYTES);
+  EXPECT_EQ(cord->Get_Waiting_Bytes(), 0);
+  EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
+  EXPECT_EQ(Connection->Get_Packet(), nullptr);
+  EXPECT_FALSE(Connection->Is_Connected());
+  EXPECT_EQ(Connection->Peek_Cord(), nullptr);
 }
 
 TEST_F(UDPConnectionTest, WaitingConnectGivesUpAfterSixtySeconds) {

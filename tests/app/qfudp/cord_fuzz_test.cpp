@@ -97,6 +97,11 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
   constexpr uint8_t UNRELIABLE = 1;
   seeds["peer_incomplete"] = Cord_Seed(1, Peer_Datagram(0, {}, {{32767, 7, 1, UNRELIABLE | SPLIT | FIRST, 1, 200},
                                                                 {900, 9, 3, NEWEST | SPLIT | FIRST, 0, 200}}));
+  // Whole messages behind a missing number on a reliable channel, which wait, and one on an unreliable
+  // channel, which is ready at once: the bound on what waits, and the reads that pass what waits by.
+  seeds["peer_behind_gap"] = Cord_Seed(1, Peer_Datagram(0, {}, {{120, 11, 3, RELIABLE | FIRST, 0, 120},
+                                                                {120, 11, 5, RELIABLE, 0, 120},
+                                                                {60, 13, 2, UNRELIABLE | FIRST, 0, 60}}));
   return seeds;
 }
 

@@ -373,6 +373,11 @@ Bytes Plain_Datagram(uint16_t datagram_sequence, const std::vector<PlainPiece>& 
   cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
   return d;
 }
+// Hands the connection such a datagram; n numbers the datagrams.
+bool Send_Plain(CordCon& to, uint16_t& n, const std::vector<PlainPiece>& pieces) {
+  Bytes d = Plain_Datagram(n++, pieces);
+  return to.handlePacket(d.data(), static_cast<int>(d.size()));
+}
 
 TEST_F(CordPairTest, ResendRequestsStayWithinTheWindowAndAreAskedOnce) {
   Make(0);
@@ -422,6 +427,33 @@ TEST_F(CordPairTest, ResendRequestsStayWithinTheWindowAndAreAskedOnce) {
   EXPECT_EQ(Read_All(*Server).size(), 13u);
 }
 
+// Once the connection holds as many resend requests as it may, an empty reliable piece far beyond
+// a gap costs a step or two, not a walk of the whole gap; and the part of the gap the full list left
+// unasked is asked for once requests have left.
+TEST_F(CordPairTest, AGapIsNotWalkedAgainWhileTheRequestsAreFull) {
+  Make(0);
+  uint16_t n = 0;
+  auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  // Each channel's empty piece 999 asks for 998 .. 0: seventeen channels pass the limit.
+  const uint32_t far = CordCon::RECEIVE_WINDOW - 1;
+  for (uint32_t ch = 1; ch <= 17; ++ch) ASSERT_TRUE(send({{0, ch, far, 3}}));
+  ASSERT_EQ(Server->Get_Resend_Requests_Pending(), CordCon::MAX_RESEND_REQUESTS_PENDING);
+  // A datagram of 40 empty pieces near the end of another channel's gap.
+  const int64_t before = Server->Get_Work().GapSteps;
+  std::vector<PlainPiece> pieces;
+  for (uint32_t j = 0; j < 40; ++j) pieces.push_back({0, 19, far - 39 + j, 3});
+  ASSERT_TRUE(send(pieces));
+  EXPECT_LE(Server->Get_Work().GapSteps - before, 2 * 40) << "the gap was walked again";
+  EXPECT_TRUE(Server->Peek_Channel(19)->ResendRequestList.empty());
+  // Requests leave with the headers; the next piece asks for channel 19's gap, its lowest number too.
+  for (int i = 0; i < 4; ++i) Server->pump(Now());
+  ASSERT_LT(Server->Get_Resend_Requests_Pending(), CordCon::MAX_RESEND_REQUESTS_PENDING - int(far));
+  ASSERT_TRUE(send({{0, 19, far, 3}}));
+  const std::deque<uint32_t>& asked = Server->Peek_Channel(19)->ResendRequestList;
+  EXPECT_EQ(asked.size(), size_t(far));
+  EXPECT_EQ(asked.back(), 0u);
+}
+
 TEST_F(CordPairTest, ALossInATickAnotherConnectionTookKeepsTheWindowInItsBounds) {
   FlowControlClass first(0x4000, Now());
   FlowControlClass second(0x4000, Now());
@@ -453,6 +485,36 @@ TEST_F(CordPairTest, ALossInATickAnotherConnectionTookKeepsTheWindowInItsBounds)
   EXPECT_EQ(none.MaxWindow, 0);
   none.Acknowledged(0);
   EXPECT_EQ(none.Window, 0);
+}
+
+// A loss takes from the window and never adds to it: not through the floor of 400 on a window still
+// smaller, nor through the threshold of a connection that has had no loss of its own when another
+// connection's loss took the tick.
+TEST_F(CordPairTest, ALossNeverOpensTheWindow) {
+  struct Case {
+    const char* Name;
+    int Window;
+    bool TickTaken;  // another connection's loss came first in this tick
+    bool Timeout;
+    int Expected;
+  };
+  const Case cases[] = {
+      {"the starting window, a time-out in a tick another loss took", 200, true, true, 200},
+      {"the starting window, its own first time-out", 200, false, true, 200},
+      {"a window below the floor, a time-out in a tick another loss took", 350, true, true, 350},
+      {"a window above the floor, its own first time-out", 1600, false, true, 600},
+      {"the starting window, a plain loss in a tick another loss took", 200, true, false, 200},
+  };
+  for (const Case& c : cases) {
+    Reset_Flow_Allowances();
+    FlowControlClass other(0x4000, Now());
+    FlowControlClass flow(0x4000, Now());
+    other.TickCount = flow.TickCount = 3;
+    if (c.TickTaken) other.Loss(true);
+    flow.Window = c.Window;
+    flow.Loss(c.Timeout);
+    EXPECT_EQ(flow.Window, c.Expected) << c.Name;
+  }
 }
 
 TEST_F(CordPairTest, APieceClaimingAnotherLengthNeverWritesPastItsMessage) {
@@ -492,6 +554,10 @@ Bytes Split_Datagram(uint16_t datagram_sequence, const std::vector<SplitPiece>& 
   }
   cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
   return d;
+}
+bool Send_Split(CordCon& to, uint16_t& n, const std::vector<SplitPiece>& pieces) {
+  Bytes d = Split_Datagram(n++, pieces);
+  return to.handlePacket(d.data(), static_cast<int>(d.size()));
 }
 Bytes Split_Message(int length) {
   Bytes m(static_cast<size_t>(length));
@@ -617,6 +683,93 @@ TEST_F(CordPairTest, AReliablePieceFindingNoRoomIsNotKeptButTheOneTheStreamWaits
   ASSERT_EQ(got.size(), 5u);
   for (const Bytes& m : got) EXPECT_EQ(m, Split_Message(32767));
   EXPECT_LT(Server->Get_Incomplete_Bytes(), held - 4 * 32767);
+}
+
+// What waits behind a missing number is kept apart from what is ready: a read that finds nothing
+// looks at none of the waiting messages, and a read that hands a message out looks at little more.
+TEST_F(CordPairTest, AReadCostsWhatItHandsOutNotWhatWaits) {
+  Make(0);
+  uint16_t n = 0;
+  auto send_plain = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  auto send_split = [&](const std::vector<SplitPiece>& pieces) { return Send_Split(*Server, n, pieces); };
+  // 32 reliable channels, each with messages 1 .. 100 behind a missing 0; an unreliable channel with
+  // 20 split messages that each miss their last piece.
+  for (uint32_t ch = 1; ch < 64; ch += 2) {
+    for (uint32_t from = 1; from <= 100; from += 40) {
+      std::vector<PlainPiece> pieces;
+      for (uint32_t q = from; q < from + 40 && q <= 100; ++q) pieces.push_back({5, ch, q, 3});
+      ASSERT_TRUE(send_plain(pieces));
+    }
+  }
+  for (uint32_t k = 0; k < 20; ++k) ASSERT_TRUE(send_split({{450, 65, 3 * k, 1, 0}, {450, 65, 3 * k + 1, 1, 1}}));
+  const auto steps = [this] { return Server->Get_Work().ReadSteps; };
+  int64_t before = steps();
+  EXPECT_TRUE(Read_All(*Server).empty());
+  EXPECT_LE(steps() - before, 2) << "a read that found nothing looked at what waits";
+
+  // An unreliable message that is whole is handed out past the incomplete ones.
+  ASSERT_TRUE(send_plain({{7, 65, 100, 1}}));
+  before = steps();
+  EXPECT_EQ(Read_All(*Server), (std::vector<Bytes>{Bytes(7, 0x5A)}));
+  EXPECT_LE(steps() - before, 4);
+  // The missing number of one reliable channel comes: its 101 messages are handed out in order.
+  ASSERT_TRUE(send_plain({{5, 33, 0, 3}}));
+  before = steps();
+  int channel = -1;
+  EXPECT_EQ(Read_All(*Server, &channel).size(), 101u);
+  EXPECT_EQ(channel, 33);
+  EXPECT_LE(steps() - before, 2 * 101 + 2);
+  before = steps();
+  EXPECT_TRUE(Read_All(*Server).empty());
+  EXPECT_LE(steps() - before, 2);
+}
+
+// What the received messages that are not yet ready to be read hold: their bytes.
+size_t Waiting_Bytes(const CordCon& c) {
+  size_t bytes = 0;
+  for (int ch = 0; ch < c.Get_Channel_Count(); ++ch)
+    for (const CordMessage& m : c.Peek_Channel(ch)->ReceiveList)
+      if (!m.Ready) bytes += m.Data.size();
+  return bytes;
+}
+
+// Messages that wait behind missing numbers are bounded per connection: a full receive window of
+// the sender's pieces on each of sixteen channels is kept and handed out once the gaps close, while a
+// peer that goes on past the bound loses the connection with a report, and what it left is freed.
+TEST_F(CordPairTest, MessagesWaitingBehindGapsStayWithinTheConnectionsBound) {
+  Make(0);
+  uint16_t n = 0;
+  auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  const uint32_t window = CordCon::RECEIVE_WINDOW;
+  for (uint32_t ch = 1; ch <= 16; ++ch)
+    for (uint32_t q = 1; q < window; q += 2) ASSERT_TRUE(send({{200, ch, q, 3}, {200, ch, q + 1, 3}}));
+  EXPECT_FALSE(Server->Is_Closed());
+  EXPECT_EQ(Waiting_Bytes(*Server), size_t(16 * (window - 1) * 200));
+  EXPECT_TRUE(Read_All(*Server).empty());
+  for (uint32_t ch = 1; ch <= 16; ++ch) ASSERT_TRUE(send({{200, ch, 0, 3}}));
+  EXPECT_EQ(Read_All(*Server).size(), size_t(16 * window));
+  EXPECT_EQ(Waiting_Bytes(*Server), 0u);
+
+  // A peer fills channel after channel behind a missing number with the longest whole pieces.
+  ReportCapture reports;
+  size_t peak = 0;
+  for (uint32_t ch = 101; ch <= 140 && !Server->Is_Closed(); ++ch) {
+    for (uint32_t q = 1; q < window && !Server->Is_Closed(); ++q) send({{480, ch, q, 3}});
+    peak = std::max(peak, Waiting_Bytes(*Server));
+  }
+  EXPECT_TRUE(Server->Is_Closed());
+  EXPECT_LE(peak, size_t(CordCon::MAX_WAITING_BYTES));
+  EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
+  EXPECT_EQ(Waiting_Bytes(*Server), 0u) << "what the peer left is freed";
+  EXPECT_EQ(Server->Get_Waiting_Bytes(), 0);
+  EXPECT_EQ(Server->Get_Incomplete_Bytes(), 0);
+  EXPECT_FALSE(send({{480, 141, 1, 3}})) << "a lost connection takes nothing more";
+  EXPECT_EQ(Waiting_Bytes(*Server), 0u);
+  // The peer learns of it: the next datagram says the connection is closed.
+  Server->pump(Now());
+  std::vector<Bytes> told = From_Server();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0][9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
