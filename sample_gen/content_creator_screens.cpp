@@ -476,6 +476,7 @@ void Add_Appearance_Screen(SampleSet& set) {
   nodes.push_back(frame);
   UiNode palette = Ui_Panel("COLOR_PALETTE", PALETTE_X, PALETTE_Y, PALETTE_SIDE, PALETTE_SIDE, {});
   palette.Texture = "fa_avatar_color.tga";
+  palette.Doubled = true;
   nodes.push_back(palette);
   UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});
   pull.Sort = SORT_MARKER;

@@ -265,9 +265,11 @@ void Add_Decals(SampleSet& set) {
 
   ImageRGBA plain(64, 64, {128, 128, 128, 0});
   set.Add("default.tga", Encode_Targa(plain, true));
-  ImageRGBA plates(64, 64, {220, 220, 225, 255});
+  // The plating is near white, so that a lit face shows its paint as the palette's swatch does; the
+  // seams between the plates are a shade darker.
+  ImageRGBA plates(64, 64, {248, 248, 250, 255});
   for (int i = 0; i < 64; ++i) {
-    plates.At(i, 31) = plates.At(31, i) = plates.At(i, 0) = plates.At(0, i) = {150, 150, 160, 255};
+    plates.At(i, 31) = plates.At(31, i) = plates.At(i, 0) = plates.At(0, i) = {185, 185, 195, 255};
   }
   set.Add(PLATE_TEXTURE, Encode_Targa(plates, false));
   set.Add("BLACK.TGA", Encode_Targa(ImageRGBA(8, 8, {0, 0, 0, 255}), false));
@@ -337,6 +339,7 @@ void Add_Palette_Rows(std::vector<UiNode>& v, const char* texture) {
   v.push_back(frame);
   UiNode palette = Ui_Panel("COLOR_PALETTE", SHIP_PALETTE_X, SHIP_PALETTE_Y, SHIP_PALETTE_SIDE, SHIP_PALETTE_SIDE, {});
   palette.Texture = texture;
+  palette.Doubled = true;
   v.push_back(palette);
   UiNode pull = Ui_Panel("PULL_COLOR", SHIP_PALETTE_X, SHIP_PALETTE_Y, 8, 8, {255, 255, 255});
   pull.Parent = "COLOR_PALETTE";

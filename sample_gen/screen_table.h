@@ -59,6 +59,9 @@ struct UiNode {
   // A face whose picture moves (a bar, a scrolling stripe): its Texture, blended by its alpha and
   // tinted with Color, mapped by this mapper. Code 0: none.
   Q3DMapper Mapper = {};
+  // A picture shown twice as bright as its texels (the creator's colour palettes, whose texels are
+  // the material colour picked and whose swatches show it lit).
+  bool Doubled = false;
 };
 
 struct UiText {

@@ -120,10 +120,13 @@ TEST(SampleScreens, PalettesAreTheKnownGradients) {
       EXPECT_EQ(p[0], want.B) << file << " " << u << "," << v;
     }
   }
-  // The gradient itself: red across and green down the avatar palette.
-  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 0, 0).R, 2);
-  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 63, 0).R, 254);
-  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 0, 63).G, 254);
+  // The gradient itself: red across and green down the light editors' palette, and half as bright on
+  // the avatar palette (the figures are drawn with their lit colour doubled).
+  EXPECT_EQ(Palette_Texel(LIGHT_PALETTE_FILE, 0, 0).R, 2);
+  EXPECT_EQ(Palette_Texel(LIGHT_PALETTE_FILE, 63, 0).R, 254);
+  EXPECT_EQ(Palette_Texel(LIGHT_PALETTE_FILE, 0, 63).G, 254);
+  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 63, 0).R, 127);
+  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 0, 63).G, 127);
 }
 
 // The editor places its colour marker at absolute layout coordinates: it hangs under the root. The
