@@ -84,23 +84,25 @@ constexpr Vec3 SELECT_CAMERA_START{-30, 0, 14};  // where it starts
 constexpr float SLOT_X = 50.0f, SLOT_STEP = 2.8f, SLOT_Y = 0.8f, SLOT_FORWARD = 4.0f;
 float Slot_Y(int n) { return SLOT_Y - (float(n) - 2.0f) * SLOT_STEP; }  // slot 0 at the left
 
-// FE01C: the five slots facing the camera (-X) and the camera, no meshes: the appearance editor keeps
-// it for its camera, and anything drawn here would stand behind the editor's figure. The slot pads
-// belong to the room.
+// FE01C: the camera, looking along -X, and the five slots facing it (+X), no meshes: the appearance
+// editor keeps it for its camera, and anything drawn here would stand behind the editor's figure. The
+// slot pads belong to the room. The selection's key light shines along -X and its red lamp the other
+// way, so the camera sees the figures' fronts in white light and the lamp lights their backs: the
+// clothes show the colours picked (seen against the lamp, they turned red).
 // FE01C-1 flies the camera in, FE01C-5..-9 step slot 0..4 forward, FE01C-10 is the idle sway.
 void Add_Selection_Scene(SampleSet& set) {
   Q3DModel model;
   model.Name = "FE01C";
   model.Tree = Q3DTree("FE01C");
-  const int camera = model.Tree.Add("CAMERA", 0, SELECT_CAMERA);
-  const Quat facing_camera = Axis_Angle({0, 0, 1}, PI);
+  const int camera = model.Tree.Add("CAMERA", 0, SELECT_CAMERA, Axis_Angle({0, 0, 1}, PI));
   std::vector<int> slots;
   for (int n = 0; n < 5; ++n) {
     const std::string dude = Number_Name("DUDE%02d", n);
-    slots.push_back(model.Tree.Add(dude, 0, {SLOT_X, Slot_Y(n), 0}, facing_camera));
+    slots.push_back(model.Tree.Add(dude, 0, {-SLOT_X, -Slot_Y(n), 0}));
   }
   Add_Scene(set, model);
-  // Channels move a pivot from its place in the tree, along the pivot's own axes.
+  // Channels move a pivot from its place in the tree, along the pivot's own axes (the camera's X
+  // points at the slots).
   Q3DRawAnim fly = Scene_Anim("FE01C-1", "FE01C", 2.0f);
   fly.Add_Translation(camera, 0, Ease(SELECT_CAMERA_START.x - SELECT_CAMERA.x, 0, fly.NumFrames));
   fly.Add_Translation(camera, 2, Ease(SELECT_CAMERA_START.z - SELECT_CAMERA.z, 0, fly.NumFrames));
@@ -118,25 +120,31 @@ void Add_Selection_Scene(SampleSet& set) {
   Add_Anim(set, idle);
 }
 
-// FE_ROOM: floor and three walls around the slots, 80 x 40 x 15, and the slots' pads.
+// FE_ROOM: floor, ceiling and three walls around the slots, 80 x 40 x 15, and the slots' pads. The
+// camera looks along -X from near the open end.
 void Add_Room(SampleSet& set) {
   Q3DModel model;
   model.Name = "FE_ROOM";
   model.Tree = Q3DTree("FE_ROOM");
-  const Vec3 centre{25, 0, 0};
+  const Vec3 centre{-25, 0, 0};
+  constexpr float HEIGHT = 15.0f;
   model.Add_Part(Lit(Make_Quad(0, 0, 80, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
+  // The ceiling faces down; no light falls on it, so it glows as the walls do in their shade.
+  const Quat down = From_Columns({1, 0, 0}, {0, -1, 0}, {0, 0, -1});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 40), down, {}), "ceiling", {45, 55, 80}, {34, 40, 62}), 0,
+                 {centre.x, centre.y, HEIGHT});
   // The slot pads under the five places, glowing a little.
   for (int n = 0; n < 5; ++n) {
     model.Add_Part(Lit(Make_Disc({0, 0, 0.02f}, 1.2f, 24), Number_Name("pad%02d", n), {70, 80, 110}, {40, 52, 90}), 0,
-                   {SLOT_X, Slot_Y(n), 0});
+                   {-SLOT_X, -Slot_Y(n), 0});
   }
   // Walls: quads stood up (their +Z turned to face into the room).
-  const Quat back = From_Columns({0, -1, 0}, {0, 0, 1}, {-1, 0, 0});
-  const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
-  const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {65, 0, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {25, 20, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {25, -20, 0});
+  const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  const Quat left = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+  const Quat right = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, HEIGHT), back, {0, 0, HEIGHT / 2}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {-65, 0, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, HEIGHT), left, {0, 0, HEIGHT / 2}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {-25, -20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, HEIGHT), right, {0, 0, HEIGHT / 2}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {-25, 20, 0});
   Add_Model_File(set, model);
 }
 
