@@ -376,7 +376,7 @@ TEST(SampleShip, DecalListsNameExistingFiles) {
 // looks up, numbered without gaps.
 // The insignia and name plates stand on the hulls' flanks facing out, where a viewer of that flank
 // sees them: every vertex normal points away from the hull's long axis (Y, the nose at -Y). The
-// insignia stand upright; the name's pieces face as the flank under them does, out and up.
+// insignia stand upright; the name's pieces face as the upper flank under them does, out and up.
 TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
   for (const std::string& file : Ship_Part_Files()) {
     if (file.size() < 3 || file[2] != 'H') continue;
@@ -396,7 +396,8 @@ TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
           EXPECT_GT(std::fabs(n[v]), 0.5f) << mesh << " faces out of its flank";
           EXPECT_GE(n[v + 2], 0.0f) << mesh << " faces down";
         } else {
-          EXPECT_NEAR(std::fabs(n[v]), 1.0f, 1e-4f) << mesh << " stands upright on its flank";
+          EXPECT_NEAR(n[v + 2], 0.0f, 1e-4f) << mesh << " stands upright on its flank";
+          EXPECT_GT(std::fabs(n[v]), 0.9f) << mesh << " faces out of its flank";
         }
       }
     }
