@@ -284,15 +284,19 @@ void Add_Class_Screen(SampleSet& set) {
   nodes.push_back(Ui_Button("detail", 0, -210, 130, 32, "skill_fe_class00", "Details"));
   // The previous and next class.
   nodes.push_back(Ui_Button("shirt_style_lef", -295, -150, 40, 30));
-  nodes.back().Texture = ARROW_LEFT_TEXTURE;
+  nodes.back().Texture = ARROW_LEFT_PLAIN_TEXTURE;
   nodes.push_back(Ui_Button("shirt_style_rig", 295, -150, 40, 30));
-  nodes.back().Texture = ARROW_RIGHT_TEXTURE;
+  nodes.back().Texture = ARROW_RIGHT_PLAIN_TEXTURE;
   float x = -225;
   for (const ClassRow& c : CLASSES) {
     if (c.Node == nullptr) continue;
     nodes.push_back(Ui_Button(c.Node, x, -150, 84, 30));
     x += 90;
   }
+  // The classes held back have no button: their names stand on dim plates of their own, in a row
+  // under the buttons' row.
+  for (const auto& [plate, plate_x] : {std::pair<const char*, float>{"held_scout", -95}, {"held_privateer", 0}, {"held_seeker", 95}})
+    nodes.push_back(Ui_Panel(plate, plate_x, -182, 84, 22, {22, 28, 50}));
   std::vector<UiText> texts = {
       {"title_fe_class00", "Enforcer", "title", "GOLD", "TITLE_BAND", 0, 0, "FADE_IN"},
       {"subtitle_fe_class00", "Terran Warrior", "space12", "GOLD", nullptr, 0.655f, 0.14f, nullptr},
@@ -302,10 +306,9 @@ void Add_Class_Screen(SampleSet& set) {
       {"warrior_fe_class00", "Warrior", "space8", "WHITE", "warrior", 0, 0, nullptr},
       {"defender_fe_class00", "Defender", "space8", "WHITE", "defender", 0, 0, nullptr},
       {"explorer_fe_class00", "Explorer", "space8", "WHITE", "explorer", 0, 0, nullptr},
-      // The classes held back have no button; their names sit under the row of buttons.
-      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.17f, 0.84f, nullptr, "Width=90"},
-      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.43f, 0.84f, nullptr, "Width=90"},
-      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.69f, 0.84f, nullptr, "Width=90"},
+      {"scout_fe_class00", "Scout", "space8", "GREY", "held_scout", 0, 0, nullptr},
+      {"privateer_fe_class00", "Privateer", "space8", "GREY", "held_privateer", 0, 0, nullptr},
+      {"seeker_fe_class00", "Seeker", "space8", "GREY", "held_seeker", 0, 0, nullptr},
   };
   const char* skill_ids[4] = {"skill01_fe_class00", "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"};
   for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.655f, 0.52f + 0.045f * float(n), nullptr});
@@ -362,34 +365,38 @@ struct EditorButton {
 };
 
 void Add_Appearance_Screen(SampleSet& set) {
+  // Arrows beside a label of their own (the body tab's) keep their chevrons at their ends; the head
+  // tab's arrows carry none and show theirs in the middle.
   const char* L = ARROW_LEFT_TEXTURE;
   const char* R = ARROW_RIGHT_TEXTURE;
+  const char* PL = ARROW_LEFT_PLAIN_TEXTURE;
+  const char* PR = ARROW_RIGHT_PLAIN_TEXTURE;
   const char* P = BUTTON_TEXTURE;
   const EditorButton buttons[] = {
       // The head tab: part steppers (two arrow buttons at the ends of a row, the part's name between
       // them on a hidden box of its own, added below; the right arrow's label is blank), then the
       // colour targets and the tattoo's size.
-      {"hair_left", ARROW_A, Row_Y(0), ARROW_W, L, nullptr, nullptr},
-      {"hair_right", ARROW_B, Row_Y(0), ARROW_W, R, "hair_title_fe_avatar00", ""},
-      {"beard_left", ARROW_A, Row_Y(1), ARROW_W, L, nullptr, nullptr},
-      {"beard_right", ARROW_B, Row_Y(1), ARROW_W, R, "face_title_fe_avatar00", ""},
-      {"head_type_left", ARROW_A, Row_Y(2), ARROW_W, L, nullptr, nullptr},
-      {"head_type_right", ARROW_B, Row_Y(2), ARROW_W, R, "acc_title_fe_avatar00", ""},
-      {"face_left", ARROW_A, Row_Y(3), ARROW_W, L, nullptr, nullptr},
-      {"face_right", ARROW_B, Row_Y(3), ARROW_W, R, nullptr, nullptr},
-      {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, L, nullptr, nullptr},
-      {"tattoo_right", ARROW_B, Row_Y(4), ARROW_W, R, nullptr, nullptr},
-      {"eye_left", ARROW_A, Row_Y(5), ARROW_W, L, nullptr, nullptr},
-      {"eye_right", ARROW_B, Row_Y(5), ARROW_W, R, nullptr, nullptr},
-      {"ear_left", ARROW_A, Row_Y(6), ARROW_W, L, nullptr, nullptr},
-      {"ear_right", ARROW_B, Row_Y(6), ARROW_W, R, nullptr, nullptr},
+      {"hair_left", ARROW_A, Row_Y(0), ARROW_W, PL, nullptr, nullptr},
+      {"hair_right", ARROW_B, Row_Y(0), ARROW_W, PR, "hair_title_fe_avatar00", ""},
+      {"beard_left", ARROW_A, Row_Y(1), ARROW_W, PL, nullptr, nullptr},
+      {"beard_right", ARROW_B, Row_Y(1), ARROW_W, PR, "face_title_fe_avatar00", ""},
+      {"head_type_left", ARROW_A, Row_Y(2), ARROW_W, PL, nullptr, nullptr},
+      {"head_type_right", ARROW_B, Row_Y(2), ARROW_W, PR, "acc_title_fe_avatar00", ""},
+      {"face_left", ARROW_A, Row_Y(3), ARROW_W, PL, nullptr, nullptr},
+      {"face_right", ARROW_B, Row_Y(3), ARROW_W, PR, nullptr, nullptr},
+      {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, PL, nullptr, nullptr},
+      {"tattoo_right", ARROW_B, Row_Y(4), ARROW_W, PR, nullptr, nullptr},
+      {"eye_left", ARROW_A, Row_Y(5), ARROW_W, PL, nullptr, nullptr},
+      {"eye_right", ARROW_B, Row_Y(5), ARROW_W, PR, nullptr, nullptr},
+      {"ear_left", ARROW_A, Row_Y(6), ARROW_W, PL, nullptr, nullptr},
+      {"ear_right", ARROW_B, Row_Y(6), ARROW_W, PR, nullptr, nullptr},
       {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
       {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
       {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
       // The tattoo's size steps show only for a tattoo that scales; their label between them hides
       // with them.
-      {"scale_in", ARROW_A, Row_Y(8), ARROW_W, L, nullptr, nullptr},
-      {"scale_out", ARROW_B, Row_Y(8), ARROW_W, R, nullptr, nullptr},
+      {"scale_in", ARROW_A, Row_Y(8), ARROW_W, PL, nullptr, nullptr},
+      {"scale_out", ARROW_B, Row_Y(8), ARROW_W, PR, nullptr, nullptr},
       // The body tab: styles, colour targets, height and weight, metals.
       {"shirt_style_lef", RIGHT_A, Row_Y(0), RIGHT_W, L, "shirt_style_fe_avatar00", "Shirt"},
       {"shirt_style_rig", RIGHT_B, Row_Y(0), RIGHT_W, R, "body_title_fe_avatar00", "Shirt"},

@@ -438,19 +438,22 @@ void Add_Ship_Screens(SampleSet& set) {
   for (const auto& [row, y] : {std::pair<const char*, float>{"HULL", 150}, {"WING", 100}}) {
     // HULL_LEFT, HULL_NAME, HULL_RIGHT; WING_LEFT, WING_NAME, WING_RIGHT
     hull.push_back(Ui_Button(std::string(row) + "_LEFT", 190, y, 30, 30));
-    hull.back().Texture = ARROW_LEFT_TEXTURE;
+    hull.back().Texture = ARROW_LEFT_PLAIN_TEXTURE;
     UiNode name = Ui_Panel(std::string(row) + "_NAME", 245, y, 76, 30, {16, 20, 40});
     hull.push_back(name);
     hull.push_back(Ui_Button(std::string(row) + "_RIGHT", 300, y, 30, 30));
-    hull.back().Texture = ARROW_RIGHT_TEXTURE;
+    hull.back().Texture = ARROW_RIGHT_PLAIN_TEXTURE;
   }
   for (int i = 0; i < 3; ++i) {
     hull_texts.push_back({hull_ids[i], style_names[i], "space8", "WHITE", "HULL_NAME", 0, 0, nullptr});
     hull_texts.push_back({wing_ids[i], style_names[i], "space8", "WHITE", "WING_NAME", 0, 0, nullptr});
   }
-  // The rows' titles, above their boxes.
-  hull_texts.push_back({"hull_title_fa_ship01", "Hull", "space8", "GREY", nullptr, (207.0f + 320.0f) / 640.0f, (240.0f - 180.0f) / 480.0f, nullptr, "Width=76"});
-  hull_texts.push_back({"wing_title_fa_ship01", "Wings", "space8", "GREY", nullptr, (207.0f + 320.0f) / 640.0f, (240.0f - 130.0f) / 480.0f, nullptr, "Width=76"});
+  // The rows' titles, above their boxes, on dark plates of their own: the backdrop behind them is the
+  // race's colour (red, orange or green), on which no one text colour reads.
+  hull.push_back(Ui_Panel("HULL_TITLE", 245, 175, 76, 16, {16, 20, 40}));
+  hull.push_back(Ui_Panel("WING_TITLE", 245, 125, 76, 16, {16, 20, 40}));
+  hull_texts.push_back({"hull_title_fa_ship01", "Hull", "space8", "GOLD", "HULL_TITLE", 0, 0, nullptr});
+  hull_texts.push_back({"wing_title_fa_ship01", "Wings", "space8", "GOLD", "WING_TITLE", 0, 0, nullptr});
   Add_Screen(set, "FA_SHIP01", "fa_ship01.ini", hull, hull_texts);
 
   // Paint: which part, which of its two colours, the palette, the finish and the metals.
@@ -487,9 +490,9 @@ void Add_Ship_Screens(SampleSet& set) {
     insignia.back().Texture = i == 0 ? "BLACK.TGA" : "default.tga";
   }
   insignia.push_back(Ui_Button("LEFT", 215, -50, 40, 30));
-  insignia.back().Texture = ARROW_LEFT_TEXTURE;
+  insignia.back().Texture = ARROW_LEFT_PLAIN_TEXTURE;
   insignia.push_back(Ui_Button("RIGHT", 275, -50, 40, 30));
-  insignia.back().Texture = ARROW_RIGHT_TEXTURE;
+  insignia.back().Texture = ARROW_RIGHT_PLAIN_TEXTURE;
   Add_Screen(set, "FA_SHIP03", "fa_ship03.ini", insignia, {{"NONE_fa_ship03", "None", "space8", "WHITE", "D00", 0, 0, nullptr}});
 
   // Name: the field along the top, the palette of the name's colour at the right.
