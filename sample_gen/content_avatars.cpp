@@ -72,6 +72,10 @@ std::vector<std::pair<Q3DMesh, int>> Body_Parts(const Skeleton& s, const RaceLoo
   const float arm_radius = shirt == 2 ? 0.22f : 0.18f;
   parts.push_back(Cloth(Part(s, "ARM0", "LEFTUPPERARM", Make_Cylinder({0, 0.75f, 3.7f}, arm_radius, 1.0f, 8), Material("~s2", race.Secondary))));
   parts.push_back(Part(s, "ARM1", " LEFTFOREARM", Make_Cylinder({0, 0.75f, 2.8f}, 0.15f, 0.9f, 8), Material("~sk", race.Skin)));
+  // The neck, from inside the torso up into the skull (the torso ends 0.4 under the head's root):
+  // without it the head floated over the shirt. It takes the skin colour as the forearms do, by its
+  // name (an "ARM" part past the reshaped ones) and its material.
+  parts.push_back(Part(s, "ARM5", "NECK", Make_Cylinder({0, 0, 4.75f}, 0.17f, 0.75f, 10), Material("~sk", race.Skin)));
   parts.push_back(Cloth(Part(s, "ARM2", "RIGHTUPPERARM", Make_Cylinder({0, -0.75f, 3.7f}, arm_radius, 1.0f, 8), Material("~s2", race.Secondary))));
   parts.push_back(Part(s, "ARM3", " RIGHTFOREARM", Make_Cylinder({0, -0.75f, 2.8f}, 0.15f, 0.9f, 8), Material("~sk", race.Skin)));
   const float leg = pants == 1 ? 0.28f : 0.22f;
@@ -346,10 +350,10 @@ void Add_Avatars(SampleSet& set) {
     const Skeleton head = Make_Head_Skeleton(Name("%sHSKEL", GENDER_CODE[g]));
     // The bodies' bounds, which the editor's and the poster's cameras frame: a box about the figure's
     // middle (3.4 up), reaching well past it, so that the editor's whole-figure view (from three
-    // bounding radii, raised 2.5) holds the figure head to feet and its close-up (from three quarters
-    // of a radius, at the head's height) the head and shoulders.
+    // bounding radii, raised 2.5) holds the figure head to feet with room under the feet, and its
+    // close-up (from three quarters of a radius, at the head's height) the head and shoulders.
     const float scale = female ? 0.94f : 1.0f;
-    const Q3DBounds bounds{Vec3{0, 0, 3.4f} * scale, Vec3{2.25f, 2.25f, 6.0f} * scale};
+    const Q3DBounds bounds{Vec3{0, 0, 3.4f} * scale, Vec3{2.25f, 2.25f, 6.8f} * scale};
     for (int r = 0; r < 3; ++r) {
       const std::string prefix = Name("%s%c", GENDER_CODE[g], RACE_LETTER[r]);
       for (int shirt = 0; shirt < 3; ++shirt) {

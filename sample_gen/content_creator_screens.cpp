@@ -84,23 +84,25 @@ constexpr Vec3 SELECT_CAMERA_START{-30, 0, 14};  // where it starts
 constexpr float SLOT_X = 50.0f, SLOT_STEP = 2.8f, SLOT_Y = 0.8f, SLOT_FORWARD = 4.0f;
 float Slot_Y(int n) { return SLOT_Y - (float(n) - 2.0f) * SLOT_STEP; }  // slot 0 at the left
 
-// FE01C: the five slots facing the camera (-X) and the camera, no meshes: the appearance editor keeps
-// it for its camera, and anything drawn here would stand behind the editor's figure. The slot pads
-// belong to the room.
+// FE01C: the camera, looking along -X, and the five slots facing it (+X), no meshes: the appearance
+// editor keeps it for its camera, and anything drawn here would stand behind the editor's figure. The
+// slot pads belong to the room. The selection's key light shines along -X and its red lamp the other
+// way, so the camera sees the figures' fronts in white light and the lamp lights their backs: the
+// clothes show the colours picked (seen against the lamp, they turned red).
 // FE01C-1 flies the camera in, FE01C-5..-9 step slot 0..4 forward, FE01C-10 is the idle sway.
 void Add_Selection_Scene(SampleSet& set) {
   Q3DModel model;
   model.Name = "FE01C";
   model.Tree = Q3DTree("FE01C");
-  const int camera = model.Tree.Add("CAMERA", 0, SELECT_CAMERA);
-  const Quat facing_camera = Axis_Angle({0, 0, 1}, PI);
+  const int camera = model.Tree.Add("CAMERA", 0, SELECT_CAMERA, Axis_Angle({0, 0, 1}, PI));
   std::vector<int> slots;
   for (int n = 0; n < 5; ++n) {
     const std::string dude = Number_Name("DUDE%02d", n);
-    slots.push_back(model.Tree.Add(dude, 0, {SLOT_X, Slot_Y(n), 0}, facing_camera));
+    slots.push_back(model.Tree.Add(dude, 0, {-SLOT_X, -Slot_Y(n), 0}));
   }
   Add_Scene(set, model);
-  // Channels move a pivot from its place in the tree, along the pivot's own axes.
+  // Channels move a pivot from its place in the tree, along the pivot's own axes (the camera's X
+  // points at the slots).
   Q3DRawAnim fly = Scene_Anim("FE01C-1", "FE01C", 2.0f);
   fly.Add_Translation(camera, 0, Ease(SELECT_CAMERA_START.x - SELECT_CAMERA.x, 0, fly.NumFrames));
   fly.Add_Translation(camera, 2, Ease(SELECT_CAMERA_START.z - SELECT_CAMERA.z, 0, fly.NumFrames));
@@ -118,25 +120,31 @@ void Add_Selection_Scene(SampleSet& set) {
   Add_Anim(set, idle);
 }
 
-// FE_ROOM: floor and three walls around the slots, 80 x 40 x 15, and the slots' pads.
+// FE_ROOM: floor, ceiling and three walls around the slots, 80 x 40 x 15, and the slots' pads. The
+// camera looks along -X from near the open end.
 void Add_Room(SampleSet& set) {
   Q3DModel model;
   model.Name = "FE_ROOM";
   model.Tree = Q3DTree("FE_ROOM");
-  const Vec3 centre{25, 0, 0};
+  const Vec3 centre{-25, 0, 0};
+  constexpr float HEIGHT = 15.0f;
   model.Add_Part(Lit(Make_Quad(0, 0, 80, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
+  // The ceiling faces down; no light falls on it, so it glows as the walls do in their shade.
+  const Quat down = From_Columns({1, 0, 0}, {0, -1, 0}, {0, 0, -1});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 40), down, {}), "ceiling", {45, 55, 80}, {34, 40, 62}), 0,
+                 {centre.x, centre.y, HEIGHT});
   // The slot pads under the five places, glowing a little.
   for (int n = 0; n < 5; ++n) {
     model.Add_Part(Lit(Make_Disc({0, 0, 0.02f}, 1.2f, 24), Number_Name("pad%02d", n), {70, 80, 110}, {40, 52, 90}), 0,
-                   {SLOT_X, Slot_Y(n), 0});
+                   {-SLOT_X, -Slot_Y(n), 0});
   }
   // Walls: quads stood up (their +Z turned to face into the room).
-  const Quat back = From_Columns({0, -1, 0}, {0, 0, 1}, {-1, 0, 0});
-  const Quat left = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
-  const Quat right = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, 15), back, {0, 0, 7.5f}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {65, 0, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 15), left, {0, 0, 7.5f}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {25, 20, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 15), right, {0, 0, 7.5f}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {25, -20, 0});
+  const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  const Quat left = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+  const Quat right = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, HEIGHT), back, {0, 0, HEIGHT / 2}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {-65, 0, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, HEIGHT), left, {0, 0, HEIGHT / 2}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {-25, -20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, HEIGHT), right, {0, 0, HEIGHT / 2}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {-25, 20, 0});
   Add_Model_File(set, model);
 }
 
@@ -276,15 +284,19 @@ void Add_Class_Screen(SampleSet& set) {
   nodes.push_back(Ui_Button("detail", 0, -210, 130, 32, "skill_fe_class00", "Details"));
   // The previous and next class.
   nodes.push_back(Ui_Button("shirt_style_lef", -295, -150, 40, 30));
-  nodes.back().Texture = ARROW_LEFT_TEXTURE;
+  nodes.back().Texture = ARROW_LEFT_PLAIN_TEXTURE;
   nodes.push_back(Ui_Button("shirt_style_rig", 295, -150, 40, 30));
-  nodes.back().Texture = ARROW_RIGHT_TEXTURE;
+  nodes.back().Texture = ARROW_RIGHT_PLAIN_TEXTURE;
   float x = -225;
   for (const ClassRow& c : CLASSES) {
     if (c.Node == nullptr) continue;
     nodes.push_back(Ui_Button(c.Node, x, -150, 84, 30));
     x += 90;
   }
+  // The classes held back have no button: their names stand on dim plates of their own, in a row
+  // under the buttons' row.
+  for (const auto& [plate, plate_x] : {std::pair<const char*, float>{"held_scout", -95}, {"held_privateer", 0}, {"held_seeker", 95}})
+    nodes.push_back(Ui_Panel(plate, plate_x, -182, 84, 22, {22, 28, 50}));
   std::vector<UiText> texts = {
       {"title_fe_class00", "Enforcer", "title", "GOLD", "TITLE_BAND", 0, 0, "FADE_IN"},
       {"subtitle_fe_class00", "Terran Warrior", "space12", "GOLD", nullptr, 0.655f, 0.14f, nullptr},
@@ -294,10 +306,9 @@ void Add_Class_Screen(SampleSet& set) {
       {"warrior_fe_class00", "Warrior", "space8", "WHITE", "warrior", 0, 0, nullptr},
       {"defender_fe_class00", "Defender", "space8", "WHITE", "defender", 0, 0, nullptr},
       {"explorer_fe_class00", "Explorer", "space8", "WHITE", "explorer", 0, 0, nullptr},
-      // The classes held back have no button; their names sit under the row of buttons.
-      {"scout_fe_class00", "Scout", "space8", "GREY", nullptr, 0.17f, 0.84f, nullptr, "Width=90"},
-      {"privateer_fe_class00", "Privateer", "space8", "GREY", nullptr, 0.43f, 0.84f, nullptr, "Width=90"},
-      {"seeker_fe_class00", "Seeker", "space8", "GREY", nullptr, 0.69f, 0.84f, nullptr, "Width=90"},
+      {"scout_fe_class00", "Scout", "space8", "GREY", "held_scout", 0, 0, nullptr},
+      {"privateer_fe_class00", "Privateer", "space8", "GREY", "held_privateer", 0, 0, nullptr},
+      {"seeker_fe_class00", "Seeker", "space8", "GREY", "held_seeker", 0, 0, nullptr},
   };
   const char* skill_ids[4] = {"skill01_fe_class00", "skill02_fe_class00", "skill03_fe_class00", "skill04_fe_class00"};
   for (int n = 0; n < 4; ++n) texts.push_back({skill_ids[n], "-", "space8", "WHITE", nullptr, 0.655f, 0.52f + 0.045f * float(n), nullptr});
@@ -354,34 +365,38 @@ struct EditorButton {
 };
 
 void Add_Appearance_Screen(SampleSet& set) {
+  // Arrows beside a label of their own (the body tab's) keep their chevrons at their ends; the head
+  // tab's arrows carry none and show theirs in the middle.
   const char* L = ARROW_LEFT_TEXTURE;
   const char* R = ARROW_RIGHT_TEXTURE;
+  const char* PL = ARROW_LEFT_PLAIN_TEXTURE;
+  const char* PR = ARROW_RIGHT_PLAIN_TEXTURE;
   const char* P = BUTTON_TEXTURE;
   const EditorButton buttons[] = {
       // The head tab: part steppers (two arrow buttons at the ends of a row, the part's name between
       // them on a hidden box of its own, added below; the right arrow's label is blank), then the
       // colour targets and the tattoo's size.
-      {"hair_left", ARROW_A, Row_Y(0), ARROW_W, L, nullptr, nullptr},
-      {"hair_right", ARROW_B, Row_Y(0), ARROW_W, R, "hair_title_fe_avatar00", ""},
-      {"beard_left", ARROW_A, Row_Y(1), ARROW_W, L, nullptr, nullptr},
-      {"beard_right", ARROW_B, Row_Y(1), ARROW_W, R, "face_title_fe_avatar00", ""},
-      {"head_type_left", ARROW_A, Row_Y(2), ARROW_W, L, nullptr, nullptr},
-      {"head_type_right", ARROW_B, Row_Y(2), ARROW_W, R, "acc_title_fe_avatar00", ""},
-      {"face_left", ARROW_A, Row_Y(3), ARROW_W, L, nullptr, nullptr},
-      {"face_right", ARROW_B, Row_Y(3), ARROW_W, R, nullptr, nullptr},
-      {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, L, nullptr, nullptr},
-      {"tattoo_right", ARROW_B, Row_Y(4), ARROW_W, R, nullptr, nullptr},
-      {"eye_left", ARROW_A, Row_Y(5), ARROW_W, L, nullptr, nullptr},
-      {"eye_right", ARROW_B, Row_Y(5), ARROW_W, R, nullptr, nullptr},
-      {"ear_left", ARROW_A, Row_Y(6), ARROW_W, L, nullptr, nullptr},
-      {"ear_right", ARROW_B, Row_Y(6), ARROW_W, R, nullptr, nullptr},
+      {"hair_left", ARROW_A, Row_Y(0), ARROW_W, PL, nullptr, nullptr},
+      {"hair_right", ARROW_B, Row_Y(0), ARROW_W, PR, "hair_title_fe_avatar00", ""},
+      {"beard_left", ARROW_A, Row_Y(1), ARROW_W, PL, nullptr, nullptr},
+      {"beard_right", ARROW_B, Row_Y(1), ARROW_W, PR, "face_title_fe_avatar00", ""},
+      {"head_type_left", ARROW_A, Row_Y(2), ARROW_W, PL, nullptr, nullptr},
+      {"head_type_right", ARROW_B, Row_Y(2), ARROW_W, PR, "acc_title_fe_avatar00", ""},
+      {"face_left", ARROW_A, Row_Y(3), ARROW_W, PL, nullptr, nullptr},
+      {"face_right", ARROW_B, Row_Y(3), ARROW_W, PR, nullptr, nullptr},
+      {"tattoo_left", ARROW_A, Row_Y(4), ARROW_W, PL, nullptr, nullptr},
+      {"tattoo_right", ARROW_B, Row_Y(4), ARROW_W, PR, nullptr, nullptr},
+      {"eye_left", ARROW_A, Row_Y(5), ARROW_W, PL, nullptr, nullptr},
+      {"eye_right", ARROW_B, Row_Y(5), ARROW_W, PR, nullptr, nullptr},
+      {"ear_left", ARROW_A, Row_Y(6), ARROW_W, PL, nullptr, nullptr},
+      {"ear_right", ARROW_B, Row_Y(6), ARROW_W, PR, nullptr, nullptr},
       {"hair_color", 190, Row_Y(7), 47, P, "hair_color_fe_avatar00", "Hair"},
       {"eye_color", 240, Row_Y(7), 47, P, "eye_color_fe_avatar00", "Eyes"},
       {"skin_color", 290, Row_Y(7), 47, P, "skin_color_fe_avatar00", "Skin"},
       // The tattoo's size steps show only for a tattoo that scales; their label between them hides
       // with them.
-      {"scale_in", ARROW_A, Row_Y(8), ARROW_W, L, nullptr, nullptr},
-      {"scale_out", ARROW_B, Row_Y(8), ARROW_W, R, nullptr, nullptr},
+      {"scale_in", ARROW_A, Row_Y(8), ARROW_W, PL, nullptr, nullptr},
+      {"scale_out", ARROW_B, Row_Y(8), ARROW_W, PR, nullptr, nullptr},
       // The body tab: styles, colour targets, height and weight, metals.
       {"shirt_style_lef", RIGHT_A, Row_Y(0), RIGHT_W, L, "shirt_style_fe_avatar00", "Shirt"},
       {"shirt_style_rig", RIGHT_B, Row_Y(0), RIGHT_W, R, "body_title_fe_avatar00", "Shirt"},
@@ -476,6 +491,7 @@ void Add_Appearance_Screen(SampleSet& set) {
   nodes.push_back(frame);
   UiNode palette = Ui_Panel("COLOR_PALETTE", PALETTE_X, PALETTE_Y, PALETTE_SIDE, PALETTE_SIDE, {});
   palette.Texture = "fa_avatar_color.tga";
+  palette.Doubled = true;
   nodes.push_back(palette);
   UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});
   pull.Sort = SORT_MARKER;

@@ -177,11 +177,15 @@ constexpr Rgb HULL_METALS[3] = {{0.86f, 0.88f, 0.92f}, {0.86f, 0.6f, 0.28f}, {0.
 // - cells 0, 1, 2 of the 4 x 4 grid (the top row's first three): the three metals, lighter to the north
 //   west and along a band; multiplied (twice) with the paint, they show their own colour;
 // - the bottom right quarter: the glossy paint's reflection, added to the paint's colour, so near black
-//   with a soft sheen on one side of the rim, and the background's faint reflection on top;
-// - its corners outside the disc, and so the last cell of the 16 x 16 grid (the bottom right corner,
-//   which the flat paint reads): near white, multiplied with the paint's colour. The glossy disc never
-//   reads there; the white starts a pixel and a half past its rim, clear of the filtering.
-ByteVector Environment_Base(const Rgb metals[3]) {
+//   with a soft sheen on one side of the rim (`sheen` strong), and the background's faint reflection
+//   on top (a brighter sheen greyed dark paints and moved the hue of bright ones as it ran them into
+//   white; the clothes, whose lit colour is doubled, take a fainter one than the hulls);
+// - the last cell of the 16 x 16 grid (the quarter's bottom right corner, 8 texels a side, which the
+//   flat paint reads): near white, multiplied with the paint's colour. Past the disc's rim the rest of
+//   the quarter is a soft grey, a third bright: the reflections of upright faces read the rim, and
+//   the filtering draws in what lies beyond it; white there streaked dark paint with white, while the
+//   grey leaves the figures' outlines a sheen in a dim room.
+ByteVector Environment_Base(const Rgb metals[3], float sheen) {
   constexpr int SIZE = 128, CELL = 32;
   ImageRGBA img(SIZE, SIZE, {128, 128, 128, 255});
   for (int y = 0; y < SIZE; ++y) {
@@ -193,9 +197,9 @@ ByteVector Environment_Base(const Rgb metals[3]) {
         const float dx = px - 96.0f, dy = py - 96.0f, d = std::sqrt(dx * dx + dy * dy);
         const float side = d > 0.0f ? (-dx - dy) / (d * std::sqrt(2.0f)) : 0.0f;  // 1 to the north west
         const float rim = std::clamp(d / 32.0f, 0.0f, 1.0f);
-        const float shine = 0.03f + 0.12f * rim * rim * std::max(0.0f, side) * std::max(0.0f, side);
-        const float white = std::clamp((d - 32.6f) / 1.4f, 0.0f, 1.0f);
-        const float v = shine + (0.96f - shine) * white;
+        const float shine = sheen * (0.015f + 0.06f * rim * rim * std::max(0.0f, side) * std::max(0.0f, side));
+        const bool flat_cell = x >= SIZE - 9 && y >= SIZE - 9;
+        const float v = flat_cell ? 0.96f : shine + (0.35f - shine) * std::clamp((d - 32.6f) / 1.4f, 0.0f, 1.0f);
         c = {v, v, v};
       } else if (y < CELL && x < 3 * CELL) {
         const Rgb& m = metals[x / CELL];
@@ -218,13 +222,17 @@ void Add_Environment_Maps(SampleSet& set) {
   IniText ini;
   // Base images are twice the reflections' size each way: the maps add the reflection into them.
   ini.Put("PROCTEX-00", "BaseTexture", "env_cloth.tga").Put("PROCTEX-01", "BaseTexture", "env_hull.tga");
-  set.Add("env_cloth.tga", Environment_Base(CLOTH_METALS));
-  set.Add("env_hull.tga", Environment_Base(HULL_METALS));
+  set.Add("env_cloth.tga", Environment_Base(CLOTH_METALS, 0.4f));
+  set.Add("env_hull.tga", Environment_Base(HULL_METALS, 1.0f));
   // The reflections are faint (they are added to the paint): the background's tint, darker downwards,
   // with a lighter band at the horizon, and black in the bottom right corner that the flat paint reads.
-  const auto sky = [](float r, float g, float b) {
-    return [r, g, b](float u, float v) {
-      const float level = u > 0.85f && v > 0.85f ? 0.0f : 0.12f * (1.0f - v) + 0.1f * std::exp(-(v - 0.45f) * (v - 0.45f) / 0.005f);
+  // The creator's backgrounds reflect at half the strength of the default one: their paints are the
+  // colours a user picked, and show them.
+  const auto sky = [](float r, float g, float b, float strength = 1.0f) {
+    return [r, g, b, strength](float u, float v) {
+      const float level = u > 0.85f && v > 0.85f
+                              ? 0.0f
+                              : strength * (0.12f * (1.0f - v) + 0.1f * std::exp(-(v - 0.45f) * (v - 0.45f) / 0.005f));
       return RGBA{Channel(r * level), Channel(g * level), Channel(b * level), 255};
     };
   };
@@ -233,7 +241,7 @@ void Add_Environment_Maps(SampleSet& set) {
   for (const Background& b : BACKGROUNDS) {
     const std::string section = "BACK-" + std::to_string(b.Number), file = "refl_" + std::to_string(b.Number) + ".tga";
     ini.Put(section, "Texture", file).Put(section, "Axis", "Z");
-    set.Add(file, Picture(64, sky(b.R, b.G, b.B)));
+    set.Add(file, Picture(64, sky(b.R, b.G, b.B, 0.5f)));
   }
   Add_Ini_File(set, "envmaps.ini", ini);
 }

@@ -409,7 +409,7 @@ void Add_Option_Content(SampleSet& set) {
     frame.Sort = INSET_SORT;
     nodes.push_back(frame);
     UiNode palette = Ui_Panel("COLOR_PALETTE", PALETTE_X, PALETTE_Y, PALETTE_SIDE, PALETTE_SIDE, {});
-    palette.Texture = "fa_avatar_color.tga";
+    palette.Texture = LIGHT_PALETTE_FILE;
     palette.Sort = SORT_BUTTON;
     nodes.push_back(palette);
     UiNode pull = Ui_Panel("PULL_COLOR", PALETTE_X, PALETTE_Y, 8, 8, {255, 255, 255});

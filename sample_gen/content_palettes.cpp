@@ -1,12 +1,19 @@
-// The colour palettes of the appearance editor and the ship screen. Each is a plain gradient, so a
-// test (or a reader) can tell the colour a pick gives: the screens read the texel at the image
-// coordinate (u, 1 - v) of the pick, that is column floor(u x 64) and row floor((1 - v) x 64) counted
-// from the top.
+// The colour palettes of the appearance editor and the ship screen, and the light editors' palette.
+// Each is a plain gradient, so a test (or a reader) can tell the colour a pick gives: the screens read
+// the texel at the image coordinate (u, 1 - v) of the pick, that is column floor(u x 64) and row
+// floor((1 - v) x 64) counted from the top.
+//
+// The figures' meshes are drawn with their lit colour doubled (the avatar shader setting of the mesh
+// loader), so the appearance editor's palettes hold colours at most half bright: brighter ones ran
+// into white channel by channel and changed their hue (a pink shirt turned violet). The editor shows
+// its palettes twice as bright as their pictures, so each swatch shows its colour lit.
 //
 // The ship's paint and name palettes run through the hues across; down, from pale to full colour and
-// then darker. The ship views light the ship with a key light several times as bright as white, so
-// their colours stay at about half brightness: lit, a face shows the hue and saturation picked,
-// brighter, instead of running into white.
+// then darker. Their pictures hold the paint's material colour, at most a third bright: the ship
+// views' key light is three times white, so a face turned to it shows the paint at up to full
+// brightness, and a brighter paint would run into white channel by channel and change its hue. The
+// ship screens show the palettes twice as bright as their pictures: each swatch shows the colour its
+// part takes on a face that the editor's light falls on at an angle, as most of a lit ship does.
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +25,8 @@ namespace {
 
 uint8_t Level(int n) { return static_cast<uint8_t>(std::clamp(n, 0, 255)); }
 
-constexpr float SHIP_PALETTE_VALUE = 0.55f;  // the brightest colour of the ship's palettes
-constexpr float SHIP_PALETTE_DARKEST = 0.08f;
+constexpr float SHIP_PALETTE_VALUE = 1.0f / 3.0f;  // the brightest colour of the ship's palettes
+constexpr float SHIP_PALETTE_DARKEST = 0.03f;
 
 // Hue (column), then saturation from pale to full in the upper half and value down to the darkest in
 // the lower half (row).
@@ -40,17 +47,21 @@ RGBA Ship_Palette_Texel(int x, int y) {
 }  // namespace
 
 const std::vector<std::string>& Palette_Files() {
-  static const std::vector<std::string> files = {"fa_avatar_color.tga", "fa_skin_color.tga", "fa_ship_color.tga", "fa_name_color.tga"};
+  static const std::vector<std::string> files = {"fa_avatar_color.tga", "fa_skin_color.tga", "fa_ship_color.tga", "fa_name_color.tga",
+                                                 LIGHT_PALETTE_FILE};
   return files;
 }
 
 RGBA Palette_Texel(const std::string& file, int x, int y) {
   x = std::clamp(x, 0, PALETTE_SIZE - 1);
   y = std::clamp(y, 0, PALETTE_SIZE - 1);
-  if (file == "fa_skin_color.tga") return {Level(120 + 2 * x), Level(80 + 2 * x - y), Level(50 + x - y / 2), 255};
+  // Skin, from light to dark brown, half bright.
+  if (file == "fa_skin_color.tga") return {Level(60 + x), Level(40 + x - y / 2), Level(25 + x / 2 - y / 4), 255};
   if (file == "fa_ship_color.tga" || file == "fa_name_color.tga") return Ship_Palette_Texel(x, y);
-  // fa_avatar_color.tga: red across, green down.
-  return {Level(4 * x + 2), Level(4 * y + 2), 128, 255};
+  // The light editors' colours: red across, green down, at full brightness.
+  if (file == LIGHT_PALETTE_FILE) return {Level(4 * x + 2), Level(4 * y + 2), 128, 255};
+  // fa_avatar_color.tga: red across, green down, half bright.
+  return {Level(2 * x + 1), Level(2 * y + 1), 64, 255};
 }
 
 Vec3Color Palette_Pick(const std::string& file, float s, float t) {

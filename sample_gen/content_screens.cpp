@@ -29,6 +29,23 @@ ByteVector Field_Picture() {
   return Encode_Targa(img, false);
 }
 
+// The button's picture with a chevron in its middle pointing left (-1) or right (1): 14 texels
+// across and 21 high, a stroke 4 texels thick, the middle of the 64 x 32 picture in the middle of
+// its point and arms.
+ByteVector Plain_Arrow_Picture(int arrow) {
+  ImageRGBA img(64, 32, {24, 40, 88, 255});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (x < 2 || y < 2 || x >= 62 || y >= 30) img.At(x, y) = {120, 150, 220, 255};
+      else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
+      const float dx = (arrow < 0 ? float(x) - 25.0f : 38.0f - float(x)), dy = std::fabs(float(y) - 15.5f);
+      // From the point (dx 0) the arms run back 1.3 texels across for each texel up or down.
+      if (dx >= 0.0f && dy <= 10.5f && std::fabs(dx - 1.3f * dy) <= 2.5f) img.At(x, y) = {220, 230, 255, 255};
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
 ByteVector Button_Picture(int arrow = 0) {
   ImageRGBA img(64, 32, {24, 40, 88, 255});
   for (int y = 0; y < 32; ++y) {
@@ -267,6 +284,8 @@ void Add_Screen_Files(SampleSet& set) {
   set.Add(ARROW_DOWN_WIDE_TEXTURE, Wide_Up_Down_Picture(false));
   set.Add(ARROW_LEFT_TEXTURE, Button_Picture(-1));
   set.Add(ARROW_RIGHT_TEXTURE, Button_Picture(1));
+  set.Add(ARROW_LEFT_PLAIN_TEXTURE, Plain_Arrow_Picture(-1));
+  set.Add(ARROW_RIGHT_PLAIN_TEXTURE, Plain_Arrow_Picture(1));
   set.Add(FIELD_TEXTURE, Field_Picture());
   Add_Button_Symbols(set);
   set.Add(BACKDROP_TEXTURE, Backdrop_Picture());

@@ -45,13 +45,24 @@ std::string Numbered(const char* format, int n) {
 
 const Quat ALONG_X = Axis_Angle({0, 1, 0}, PI / 2);
 
-// The parts are drawn nose along +X, then turned together so the nose points along -Y: the ship
-// screen and the poster look at the ship from (0.8, -0.6) and their key lights come from the camera's
-// side of +X, so the long flank they see is the lit one, the nose toward the viewer.
-const Quat NOSE_TURN = Axis_Angle({0, 0, 1}, -PI / 2);
-Q3DModel Nose_Turned(Q3DModel model) {
-  for (Q3DMesh& m : model.Meshes) m = Transformed(std::move(m), NOSE_TURN, {});
-  for (size_t i = 1; i < model.Tree.Pivots.size(); ++i) model.Tree.Pivots[i].Translation = Rotate(NOSE_TURN, model.Tree.Pivots[i].Translation);
+// The parts are drawn nose along +X, about 40 long, then made half as large again and turned together
+// so that the nose points along -Y: the ship screen and the poster both look at the ship from the side
+// of (0.8, -0.6), the nose toward the viewer, and see its left flank (the name's and the first
+// insignia's, now toward +X). The upper half of that flank is turned both to the ship screen's key
+// light (from above and the nose's side) and to the poster's (from above and the camera's right).
+// The ship screen's camera starts far off (about 200 units), so a ship of this size shows its name
+// and insignia at a size that reads.
+constexpr float SHIP_SCALE = 1.5f;
+const Quat NOSE_TURN = Axis_Angle({0, 0, 1}, -0.5f * PI);
+Q3DModel Placed(Q3DModel model) {
+  for (Q3DMesh& m : model.Meshes) {
+    for (Vec3& p : m.Positions) p = p * SHIP_SCALE;
+    m = Transformed(std::move(m), NOSE_TURN, {});
+  }
+  for (size_t i = 1; i < model.Tree.Pivots.size(); ++i)
+    model.Tree.Pivots[i].Translation = Rotate(NOSE_TURN, model.Tree.Pivots[i].Translation * SHIP_SCALE);
+  model.Bounds.Centre = Rotate(NOSE_TURN, model.Bounds.Centre * SHIP_SCALE);
+  model.Bounds.Extent = model.Bounds.Extent * SHIP_SCALE;
   return model;
 }
 constexpr const char* PLATE_TEXTURE = "hull_plate.tga";
@@ -67,69 +78,115 @@ Q3DMesh Painted(Q3DMesh mesh, const std::string& name, bool primary) {
   return mesh;
 }
 
-// The turn that stands a quad up on the hull's left (+Y) or right (-Y) side, facing out, its u
-// running to the right of a viewer who faces that side (from the nose back on the left side).
-Quat Side_Turn(bool left) {
-  return left ? From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0}) : From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
-}
-
-// How far the hull's flank stands out from its long axis at (x, z), for a hull of the style, length
-// and width: the box's flat side, the rounded hull's ellipsoid, the tube's circle.
-float Flank(int style, float length, float width, float x, float z) {
-  const float half = width / 2;
-  if (style == 0) return half;
-  if (style == 1) {
-    const float a = 2 * x / length, c = z / 4;
-    return half * std::sqrt(std::max(0.0f, 1 - a * a - c * c));
+// The block hull: a box along X whose two upper edges are bevelled by `bevel`, so that it has an
+// upper flank at 45 degrees on each side, as the rounded hulls do, for the name.
+Q3DMesh Bevelled_Box(float length, float width, float height, float bevel) {
+  const float hx = length / 2, hy = width / 2, hz = height / 2;
+  // The section, counter-clockwise seen from the nose (+X): y to the right, z up.
+  const Vec2 section[6] = {{-hy, -hz}, {hy, -hz}, {hy, hz - bevel}, {hy - bevel, hz}, {-hy + bevel, hz}, {-hy, hz - bevel}};
+  Q3DMesh m;
+  auto vertex = [&m](Vec3 p, Vec3 n, Vec2 uv) {
+    m.Positions.push_back(p);
+    m.Normals.push_back(n);
+    m.UVs.push_back(uv);
+    return uint32_t(m.Positions.size() - 1);
+  };
+  for (int i = 0; i < 6; ++i) {
+    const Vec2 a = section[i], b = section[(i + 1) % 6];
+    const Vec3 n = Normalized({0, b.y - a.y, -(b.x - a.x)});
+    const uint32_t first = vertex({-hx, a.x, a.y}, n, {0, 1});
+    vertex({-hx, b.x, b.y}, n, {1, 1});
+    vertex({hx, b.x, b.y}, n, {1, 0});
+    vertex({hx, a.x, a.y}, n, {0, 0});
+    m.Triangles.push_back({first, first + 1, first + 2, 0});
+    m.Triangles.push_back({first, first + 2, first + 3, 0});
   }
-  return std::sqrt(std::max(0.0f, half * half - z * z));
+  for (const float end : {hx, -hx}) {
+    const Vec3 n{end > 0 ? 1.0f : -1.0f, 0, 0};
+    const auto first = uint32_t(m.Positions.size());
+    for (const Vec2& p : section) vertex({end, p.x, p.y}, n, {p.x / width + 0.5f, 0.5f - p.y / height});
+    for (uint32_t i = 1; i + 1 < 6; ++i) {
+      if (end > 0)
+        m.Triangles.push_back({first, first + i, first + i + 1, 0});
+      else
+        m.Triangles.push_back({first, first + i + 1, first + i, 0});
+    }
+  }
+  return m;
 }
 
-// A textured quad on the hull's left (+Y) or right (-Y) side, for the decals, standing just off the
-// flank at its centre (y is the distance from the long axis).
-Q3DMesh Side_Plate(const std::string& name, float x, float y, float z, float w, float h, bool left, const char* texture) {
-  Q3DMesh m = Transformed(Make_Quad(0, 0, w, h), Side_Turn(left), {x, left ? y : -y, z});
+constexpr float HULL_HEIGHT = 7.0f, BLOCK_BEVEL = 2.4f, ROUNDED_HALF_HEIGHT = 4.0f;
+
+// A place on the hull's left (+Y) side at x: the point and the way the hull faces there.
+struct HullPoint {
+  Vec3 At, Normal;
+};
+
+// The hull's left side at x where it faces `out` (a direction in the YZ plane, away from the long
+// axis): the flank (out +Y) or the upper flank (out between +Y and +Z), for a hull of the style,
+// length and width. On the box the upper flank is its bevel.
+HullPoint Hull_Side(int style, float length, float width, float x, Vec3 out) {
+  const float b = width / 2;
+  if (style == 0) {
+    if (out.z <= 0.0f) return {{x, b, -BLOCK_BEVEL / 2}, {0, 1, 0}};  // the middle of the upright flank
+    const float bevel = BLOCK_BEVEL, h = HULL_HEIGHT / 2;
+    return {{x, b - bevel / 2, h - bevel / 2}, Normalized({0, 1, 1})};
+  }
+  if (style == 1) {
+    // The section of the ellipsoid at x, and the point on it whose section normal is `out`.
+    const float a = length / 2, c = ROUNDED_HALF_HEIGHT, k = std::sqrt(std::max(0.0f, 1 - (x / a) * (x / a)));
+    const float d = std::sqrt(b * b * out.y * out.y + c * c * out.z * out.z);
+    const Vec3 at{x, k * b * b * out.y / d, k * c * c * out.z / d};
+    return {at, Normalized({x / (a * a), at.y / (b * b), at.z / (c * c)})};
+  }
+  return {{x, b * out.y, b * out.z}, out};
+}
+
+// A textured quad standing just off the hull at a place of its left side, or the same place of its
+// right side, facing as the hull does there, its u running to the right of a viewer who faces that
+// side (from the nose back on the left side, from the tail forward on the right).
+Q3DMesh Hull_Plate(Q3DMesh quad, HullPoint place, bool left) {
+  if (!left) {
+    place.At.y = -place.At.y;
+    place.Normal.y = -place.Normal.y;
+  }
+  const Vec3 n = place.Normal, along{left ? -1.0f : 1.0f, 0, 0};
+  const Vec3 u = Normalized(along - n * (along.x * n.x + along.y * n.y + along.z * n.z));
+  return Transformed(std::move(quad), From_Columns(u, Cross(n, u), n), place.At + n * 0.05f);
+}
+
+// A decal plate on the flank.
+Q3DMesh Decal_Plate(const std::string& name, const HullPoint& place, float side, bool left) {
+  Q3DMesh m = Hull_Plate(Make_Quad(0, 0, side, side), place, left);
   m.Name = name;
   Q3DVertexMaterial mat;
   mat.Name = "plate";
   m.Materials.push_back(mat);
-  m.Textures.push_back(texture);
+  m.Textures.push_back("default.tga");
   m.Shaders.push_back(Q3DShader::Alpha_Blend(true));
   return m;
 }
 
-// Which way the hull's left flank faces at (x, z): out along +Y, up or down with a rounded hull's
-// curve (the box's side is upright).
-Vec3 Flank_Normal(int style, float length, float width, float x, float z) {
-  const float y = std::max(Flank(style, length, width, x, z), 0.01f);
-  if (style == 0) return {0, 1, 0};
-  if (style == 1) {
-    const float a = length / 2, b = width / 2, c = 4;
-    return Normalized({x / (a * a), y / (b * b), z / (c * c)});
-  }
-  return Normalized({0, y, z});
-}
-
-// The name plate on the left side: the name's texture holds the name as one line cut into four
-// pieces stacked from the top (64 x 16 pixels each), so the plate is four quads side by side, each
-// showing its piece, four times as long as high; the name starts at the nose end. Each piece stands
-// just off the flank where it lies and faces as the flank there does, so that the letters follow a
-// rounded hull and take its light. The plate is as high as the flank allows above the wings' roots,
-// so that the name reads on the poster too.
-constexpr float NAME_HEIGHT = 1.8f, NAME_Z = 1.5f;
-Q3DMesh Name_Plate(int style, float length, float width) {
+// The name plate on the left side's upper flank, behind the cockpit: the name's texture holds the
+// name as one line cut into four pieces stacked from the top (64 x 16 pixels each), so the plate is
+// four quads one after the other from the front back, each showing its piece, four times as long as
+// high. Each piece stands just off the hull where it lies and faces as the hull there does, so that
+// the letters follow a rounded hull and take its light. The upper flank, 40 degrees up, faces the
+// ship screen's camera (from above) and the poster's (level with the ship) and both their key lights.
+constexpr float NAME_HEIGHT = 2.2f, NAME_RISE = 40.0f * PI / 180.0f;
+Q3DMesh Name_Plate(int style, float length, float width, float front) {
   Q3DMesh plate;
   const float piece = 4 * NAME_HEIGHT;
+  const Vec3 upper{0, std::cos(NAME_RISE), std::sin(NAME_RISE)};
   for (int i = 0; i < 4; ++i) {
-    // Along the flank from the nose (+X) back: a viewer of the left flank reads from left to right.
-    const float x = 1.5f * piece - piece * float(i);
-    const Vec3 n = Flank_Normal(style, length, width, x, NAME_Z);
-    const Vec3 back{-1, 0, 0};
-    const Vec3 u = Normalized(back - n * (back.x * n.x + back.y * n.y + back.z * n.z));
+    // The last piece of a long name reaches past a short hull's rounded tail: it stands in line
+    // with the tail's flank, where that still faces out.
+    const float x = front - piece * (float(i) + 0.5f);
+    HullPoint place = Hull_Side(style, length, width, std::max(x, -0.8f * length / 2), upper);
+    place.At.x = x;
     Q3DMesh quad = Make_Quad(0, 0, piece, NAME_HEIGHT);
     for (Vec2& uv : quad.UVs) uv.y = (float(i) + uv.y) / 4.0f;
-    const Vec3 at{x, Flank(style, length, width, x, NAME_Z) + 0.05f, NAME_Z};
-    plate.Append(Transformed(quad, From_Columns(u, Cross(n, u), n), at + n * 0.05f));
+    plate.Append(Hull_Plate(quad, place, true));
   }
   plate.Name = "namedecal";
   Q3DVertexMaterial mat;
@@ -147,18 +204,19 @@ Q3DModel Hull(int race, int style) {
   model.Name = Part_Name(race, 'H', style + 1);
   model.Tree = Q3DTree(model.Name);
   const float length = 40.0f + 4.0f * float(race), width = 10.0f + 2.0f * float(style);
-  Q3DMesh body = style == 0   ? Make_Box({0, 0, 0}, {length, width, 7})
-                 : style == 1 ? Make_Ellipsoid({0, 0, 0}, {length / 2, width / 2, 4}, 8, 16)
+  Q3DMesh body = style == 0   ? Bevelled_Box(length, width, HULL_HEIGHT, BLOCK_BEVEL)
+                 : style == 1 ? Make_Ellipsoid({0, 0, 0}, {length / 2, width / 2, ROUNDED_HALF_HEIGHT}, 8, 16)
                               : Transformed(Make_Cylinder({0, 0, -length / 2}, width / 2, length, 12), ALONG_X, {});
   model.Add_Part(Painted(body, "hull", true));
-  model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {8, width * 0.6f, 3}), "cockpit", false));
-  // The insignia low on the flanks' front, under the wings' roots and ahead of them; the name above
-  // the roots along the middle.
-  const float decal_x = length / 4 + 3, decal_z = -2.2f;
-  const float decal_y = Flank(style, length, width, decal_x, decal_z) + 0.05f;
-  model.Add_Part(Side_Plate("decal01", decal_x, decal_y, decal_z, 3.5f, 3.5f, true, "default.tga"));
-  model.Add_Part(Side_Plate("decal02", decal_x, decal_y, decal_z, 3.5f, 3.5f, false, "default.tga"));
-  model.Add_Part(Name_Plate(style, length, width));
+  // The cockpit on top of the nose, narrow enough to leave the upper flanks free for the name.
+  const float cockpit_length = 8.0f, cockpit_back = length / 2 - 3 - cockpit_length / 2;
+  model.Add_Part(Painted(Make_Box({length / 2 - 3, 0, 2.5f}, {cockpit_length, width * 0.4f, 3}), "cockpit", false));
+  // The insignia on the flanks' front, ahead of the wings' roots, as large as the flank allows; the
+  // name on the left upper flank from the cockpit back.
+  const float decal_x = length / 4 + 2.5f, decal_side = 5.0f;
+  model.Add_Part(Decal_Plate("decal01", Hull_Side(style, length, width, decal_x, {0, 1, 0}), decal_side, true));
+  model.Add_Part(Decal_Plate("decal02", Hull_Side(style, length, width, decal_x, {0, 1, 0}), decal_side, false));
+  model.Add_Part(Name_Plate(style, length, width, cockpit_back));
   model.Tree.Add("~01", 0, {0, 0, 4.0f});
   model.Tree.Add("~02", 0, {-2.0f, 0, 0});
   model.Tree.Add("~03_01", 0, {-length / 2, width / 4, 0});
@@ -170,17 +228,33 @@ Q3DModel Hull(int race, int style) {
   return model;
 }
 
-// Wings by style: straight, swept, forward-swept.
+// Wings by style: straight, swept, forward-swept. They droop from their roots toward their tips, so
+// that the poster, whose camera stands level with the ship's middle, sees the top of the near wing
+// (level wings showed it only their edges).
+constexpr float WING_DROOP = 20.0f * PI / 180.0f;
+constexpr float WING_ROOT = 4.0f;  // from the long axis
+
+// A piece of the left (+Y) wing, or its mirror image on the right, turned down about the root.
+Q3DMesh Drooped(Q3DMesh piece, bool left) {
+  piece = Transformed(std::move(piece), Axis_Angle({1, 0, 0}, 0.0f), {0, -WING_ROOT, 0});
+  piece = Transformed(std::move(piece), Axis_Angle({1, 0, 0}, -WING_DROOP), {0, WING_ROOT, 0});
+  if (!left) piece = Transformed(std::move(piece), Axis_Angle({0, 0, 1}, PI), {});
+  return piece;
+}
+
 Q3DModel Wing(int race, int style) {
   Q3DModel model;
   model.Name = Part_Name(race, 'W', style + 1);
   model.Tree = Q3DTree(model.Name);
   const float sweep = style == 0 ? 0.0f : style == 1 ? -6.0f : 6.0f, span = 14.0f + 2.0f * float(race);
-  Q3DMesh wings = Make_Box({sweep, span / 2 + 4, 0}, {10, span, 1});
-  wings.Append(Make_Box({sweep, -span / 2 - 4, 0}, {10, span, 1}));
+  Q3DMesh wings, tips;
+  for (const bool left : {true, false}) {
+    // The right wing is the left one turned half round about the vertical: its sweep is mirrored too.
+    const float x = left ? sweep : -sweep;
+    wings.Append(Drooped(Make_Box({x, span / 2 + WING_ROOT, 0}, {10, span, 1}), left));
+    tips.Append(Drooped(Make_Box({x, span + WING_ROOT, 0}, {10, 1, 2}), left));
+  }
   model.Add_Part(Painted(wings, "wing", true));
-  Q3DMesh tips = Make_Box({sweep, span + 4, 0}, {10, 1, 2});
-  tips.Append(Make_Box({sweep, -span - 4, 0}, {10, 1, 2}));
   model.Add_Part(Painted(tips, "wingtip", false));
   return model;
 }
@@ -265,9 +339,11 @@ void Add_Decals(SampleSet& set) {
 
   ImageRGBA plain(64, 64, {128, 128, 128, 0});
   set.Add("default.tga", Encode_Targa(plain, true));
-  ImageRGBA plates(64, 64, {220, 220, 225, 255});
+  // The plating is near white, so that a lit face shows its paint as the palette's swatch does; the
+  // seams between the plates are a shade darker.
+  ImageRGBA plates(64, 64, {248, 248, 250, 255});
   for (int i = 0; i < 64; ++i) {
-    plates.At(i, 31) = plates.At(31, i) = plates.At(i, 0) = plates.At(0, i) = {150, 150, 160, 255};
+    plates.At(i, 31) = plates.At(31, i) = plates.At(i, 0) = plates.At(0, i) = {185, 185, 195, 255};
   }
   set.Add(PLATE_TEXTURE, Encode_Targa(plates, false));
   set.Add("BLACK.TGA", Encode_Targa(ImageRGBA(8, 8, {0, 0, 0, 255}), false));
@@ -337,6 +413,7 @@ void Add_Palette_Rows(std::vector<UiNode>& v, const char* texture) {
   v.push_back(frame);
   UiNode palette = Ui_Panel("COLOR_PALETTE", SHIP_PALETTE_X, SHIP_PALETTE_Y, SHIP_PALETTE_SIDE, SHIP_PALETTE_SIDE, {});
   palette.Texture = texture;
+  palette.Doubled = true;
   v.push_back(palette);
   UiNode pull = Ui_Panel("PULL_COLOR", SHIP_PALETTE_X, SHIP_PALETTE_Y, 8, 8, {255, 255, 255});
   pull.Parent = "COLOR_PALETTE";
@@ -361,19 +438,22 @@ void Add_Ship_Screens(SampleSet& set) {
   for (const auto& [row, y] : {std::pair<const char*, float>{"HULL", 150}, {"WING", 100}}) {
     // HULL_LEFT, HULL_NAME, HULL_RIGHT; WING_LEFT, WING_NAME, WING_RIGHT
     hull.push_back(Ui_Button(std::string(row) + "_LEFT", 190, y, 30, 30));
-    hull.back().Texture = ARROW_LEFT_TEXTURE;
+    hull.back().Texture = ARROW_LEFT_PLAIN_TEXTURE;
     UiNode name = Ui_Panel(std::string(row) + "_NAME", 245, y, 76, 30, {16, 20, 40});
     hull.push_back(name);
     hull.push_back(Ui_Button(std::string(row) + "_RIGHT", 300, y, 30, 30));
-    hull.back().Texture = ARROW_RIGHT_TEXTURE;
+    hull.back().Texture = ARROW_RIGHT_PLAIN_TEXTURE;
   }
   for (int i = 0; i < 3; ++i) {
     hull_texts.push_back({hull_ids[i], style_names[i], "space8", "WHITE", "HULL_NAME", 0, 0, nullptr});
     hull_texts.push_back({wing_ids[i], style_names[i], "space8", "WHITE", "WING_NAME", 0, 0, nullptr});
   }
-  // The rows' titles, above their boxes.
-  hull_texts.push_back({"hull_title_fa_ship01", "Hull", "space8", "GREY", nullptr, (207.0f + 320.0f) / 640.0f, (240.0f - 180.0f) / 480.0f, nullptr, "Width=76"});
-  hull_texts.push_back({"wing_title_fa_ship01", "Wings", "space8", "GREY", nullptr, (207.0f + 320.0f) / 640.0f, (240.0f - 130.0f) / 480.0f, nullptr, "Width=76"});
+  // The rows' titles, above their boxes, on dark plates of their own: the backdrop behind them is the
+  // race's colour (red, orange or green), on which no one text colour reads.
+  hull.push_back(Ui_Panel("HULL_TITLE", 245, 175, 76, 16, {16, 20, 40}));
+  hull.push_back(Ui_Panel("WING_TITLE", 245, 125, 76, 16, {16, 20, 40}));
+  hull_texts.push_back({"hull_title_fa_ship01", "Hull", "space8", "GOLD", "HULL_TITLE", 0, 0, nullptr});
+  hull_texts.push_back({"wing_title_fa_ship01", "Wings", "space8", "GOLD", "WING_TITLE", 0, 0, nullptr});
   Add_Screen(set, "FA_SHIP01", "fa_ship01.ini", hull, hull_texts);
 
   // Paint: which part, which of its two colours, the palette, the finish and the metals.
@@ -410,9 +490,9 @@ void Add_Ship_Screens(SampleSet& set) {
     insignia.back().Texture = i == 0 ? "BLACK.TGA" : "default.tga";
   }
   insignia.push_back(Ui_Button("LEFT", 215, -50, 40, 30));
-  insignia.back().Texture = ARROW_LEFT_TEXTURE;
+  insignia.back().Texture = ARROW_LEFT_PLAIN_TEXTURE;
   insignia.push_back(Ui_Button("RIGHT", 275, -50, 40, 30));
-  insignia.back().Texture = ARROW_RIGHT_TEXTURE;
+  insignia.back().Texture = ARROW_RIGHT_PLAIN_TEXTURE;
   Add_Screen(set, "FA_SHIP03", "fa_ship03.ini", insignia, {{"NONE_fa_ship03", "None", "space8", "WHITE", "D00", 0, 0, nullptr}});
 
   // Name: the field along the top, the palette of the name's colour at the right.
@@ -463,13 +543,13 @@ void Add_Ship_Files(SampleSet& set) {
   set.Note("ships: boxes, tubes and ellipsoids at the first level only (level digit 1)");
   for (int race = 0; race < 3; ++race) {
     for (int style = 0; style < 3; ++style) {
-      Add_Model_File(set, Nose_Turned(Hull(race, style)));
-      Add_Model_File(set, Nose_Turned(Wing(race, style)));
-      Add_Model_File(set, Nose_Turned(Profession_Part(race, style + 1)));
+      Add_Model_File(set, Placed(Hull(race, style)));
+      Add_Model_File(set, Placed(Wing(race, style)));
+      Add_Model_File(set, Placed(Profession_Part(race, style + 1)));
     }
-    Add_Model_File(set, Nose_Turned(Engine(race)));
+    Add_Model_File(set, Placed(Engine(race)));
   }
-  Add_Model_File(set, Nose_Turned(Weapon()));
+  Add_Model_File(set, Placed(Weapon()));
   Add_Decals(set);
   Add_Ship_Screens(set);
   Add_Poster(set);

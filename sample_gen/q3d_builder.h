@@ -64,6 +64,8 @@ struct Q3DTree {
 };
 
 // The 16-byte shader record of the mesh chunks.
+constexpr uint8_t Q3D_GRADIENT_MODULATE2X = 5;  // the texture times twice the lit colour
+
 struct Q3DShader {
   uint8_t DepthCompare = 3;  // LEQUAL
   uint8_t DepthMask = 1;

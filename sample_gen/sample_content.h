@@ -67,6 +67,8 @@ void Add_Character_Fixture(SampleSet& set);
 void Add_Login_Screens(SampleSet& set);
 
 constexpr int PALETTE_SIZE = 64;
+// The light editors' palette (the others are the creator's, named by the screens that use them).
+constexpr const char* LIGHT_PALETTE_FILE = "fa_light_color.tga";
 struct Vec3Color {
   float R = 0, G = 0, B = 0;
 };

@@ -39,6 +39,7 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
   if (n.Button || n.Texture != nullptr) {
     m.Textures.push_back(n.Texture != nullptr ? n.Texture : BUTTON_TEXTURE);
     m.Shaders.push_back(Q3DShader::Opaque(true));
+    if (n.Doubled) m.Shaders.back().PrimaryGradient = Q3D_GRADIENT_MODULATE2X;
   }
   if (n.Mapper.Code != 0) {
     m.Materials[0].Emissive = n.Color;

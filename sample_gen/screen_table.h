@@ -19,6 +19,10 @@ constexpr const char* BUTTON_TEXTURE = "fe_button.tga";
 // The button picture with a chevron at its left or right end, for step buttons.
 constexpr const char* ARROW_LEFT_TEXTURE = "fe_button_left.tga";
 constexpr const char* ARROW_RIGHT_TEXTURE = "fe_button_right.tga";
+// The button picture with a larger chevron in its middle, for step buttons that carry no label (the
+// chevron keeps clear of the button's rim at any width).
+constexpr const char* ARROW_LEFT_PLAIN_TEXTURE = "fe_arrow_left.tga";
+constexpr const char* ARROW_RIGHT_PLAIN_TEXTURE = "fe_arrow_right.tga";
 // Wide button pictures with a chevron pointing up or down at the left end, for the buttons that make
 // something taller or shorter.
 constexpr const char* ARROW_UP_WIDE_TEXTURE = "fe_button_up.tga";
@@ -62,6 +66,9 @@ struct UiNode {
   // The Texture is blended by its alpha, so that what lies behind shows where it is clear: a frame
   // around a picture, or a click area over one.
   bool SeeThrough = false;
+  // A picture shown twice as bright as its texels (the creator's colour palettes, whose texels are
+  // the material colour picked and whose swatches show it lit).
+  bool Doubled = false;
 };
 
 struct UiText {

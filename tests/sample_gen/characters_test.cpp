@@ -131,7 +131,7 @@ TEST(SampleFigures, EveryBodyHeadAndAttachmentIsThereForEveryRaceAndGender) {
           const Q3DContents c = Parse_Q3D(bytes);
           ASSERT_EQ(c.Models.size(), 1u) << body;
           EXPECT_EQ(c.Models[0].first, std::string(GENDER_CODE[g]) + "DEFAULTSKEL") << body;
-          EXPECT_EQ(c.Meshes.size(), 10u) << body;
+          EXPECT_EQ(c.Meshes.size(), 11u) << body;  // torso, four arm pieces, neck, hips, four leg pieces
           ++bodies;
         }
       }

@@ -120,10 +120,13 @@ TEST(SampleScreens, PalettesAreTheKnownGradients) {
       EXPECT_EQ(p[0], want.B) << file << " " << u << "," << v;
     }
   }
-  // The gradient itself: red across and green down the avatar palette.
-  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 0, 0).R, 2);
-  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 63, 0).R, 254);
-  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 0, 63).G, 254);
+  // The gradient itself: red across and green down the light editors' palette, and half as bright on
+  // the avatar palette (the figures are drawn with their lit colour doubled).
+  EXPECT_EQ(Palette_Texel(LIGHT_PALETTE_FILE, 0, 0).R, 2);
+  EXPECT_EQ(Palette_Texel(LIGHT_PALETTE_FILE, 63, 0).R, 254);
+  EXPECT_EQ(Palette_Texel(LIGHT_PALETTE_FILE, 0, 63).G, 254);
+  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 63, 0).R, 127);
+  EXPECT_EQ(Palette_Texel("fa_avatar_color.tga", 0, 63).G, 127);
 }
 
 // The editor places its colour marker at absolute layout coordinates: it hangs under the root. The
@@ -373,7 +376,7 @@ TEST(SampleShip, DecalListsNameExistingFiles) {
 // looks up, numbered without gaps.
 // The insignia and name plates stand on the hulls' flanks facing out, where a viewer of that flank
 // sees them: every vertex normal points away from the hull's long axis (Y, the nose at -Y). The
-// insignia stand upright; the name's pieces face as the flank under them does, out and up.
+// insignia stand upright; the name's pieces face as the upper flank under them does, out and up.
 TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
   for (const std::string& file : Ship_Part_Files()) {
     if (file.size() < 3 || file[2] != 'H') continue;
@@ -393,7 +396,8 @@ TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
           EXPECT_GT(std::fabs(n[v]), 0.5f) << mesh << " faces out of its flank";
           EXPECT_GE(n[v + 2], 0.0f) << mesh << " faces down";
         } else {
-          EXPECT_NEAR(std::fabs(n[v]), 1.0f, 1e-4f) << mesh << " stands upright on its flank";
+          EXPECT_NEAR(n[v + 2], 0.0f, 1e-4f) << mesh << " stands upright on its flank";
+          EXPECT_GT(std::fabs(n[v]), 0.9f) << mesh << " faces out of its flank";
         }
       }
     }

@@ -259,13 +259,14 @@ TEST_F(AppearanceRun, PaletteDragPicksTexel) {
   std::vector<Step> s = Open(AvatarDescClass(0, 0, 0));
   Click(s, 2);
   Click(s, 32);
-  // The sample palette is 64 x 64: red (4x + 2) across, green (4y + 2) down from the top.
+  // The sample palette is 64 x 64: red (2x + 1) across, green (2y + 1) down from the top (half
+  // bright: the figures are drawn with their lit colour doubled).
   auto expect = [](float u, float v, const Vector3& c) {
     const int x = std::min(int(u * 64.0f), 63);
     const int y = std::min(int((1.0f - v) * 64.0f), 63);
     // The texture may be held with 5 or 6 bits a channel.
-    EXPECT_NEAR(c.x, float(4 * x + 2) / 255.0f, 0.035f) << u << "," << v;
-    EXPECT_NEAR(c.y, float(4 * y + 2) / 255.0f, 0.035f) << u << "," << v;
+    EXPECT_NEAR(c.x, float(2 * x + 1) / 255.0f, 0.035f) << u << "," << v;
+    EXPECT_NEAR(c.y, float(2 * y + 1) / 255.0f, 0.035f) << u << "," << v;
   };
   // The palette is 128 x 128 at (-240, 90): a quarter across and three quarters up.
   Drag(s, [this] { return Screen->Peek_Palette(); }, -272.0f, 122.0f, [this, expect] {

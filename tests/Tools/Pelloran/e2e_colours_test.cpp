@@ -1,13 +1,15 @@
 // The colours a user picks are the colours the creator shows: dark, saturated and light palette
 // colours and the metals on the four clothing areas and on the ship's parts, looked at in the picture
-// while they are edited, on the poster (and in its saved picture), and again after the character was
+// while they are edited, on the poster, in the selection room, and again after the character was
 // saved and loaded (the editors opened on it).
 //
 // A part's pixels are the ones that change when the part alone is hidden for a frame (the clock
-// standing still meanwhile); of those, the lit
-// half (the brighter pixels) is compared with the colour picked: the hue within a few tens of degrees,
-// the saturation kept, a dark colour not washed out and a light one not darkened; a metal shows its own
-// hue (gold, bronze and copper) or none (steel and chrome).
+// standing still meanwhile); of those, the lit half (the brighter pixels) is compared with the swatch
+// the user picked, as the palette showed it on the screen where it was picked: the hue within 10
+// degrees, the saturation kept, and the lightness near the swatch's (a lit part is darker where the
+// light falls aslant and up to half as bright again where it falls square, but a dark swatch does not
+// give a bright part nor a bright one a dark part); a metal shows its own hue (gold, bronze and copper)
+// or none (steel and chrome). The ship's name and insignia are also looked at for their size.
 //
 // TESS_PICTURES_DIR=<folder> keeps each looked-at picture there as "colours_<place>.png".
 
@@ -15,6 +17,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +33,7 @@
 #include "app/Client/figures/ship_pip.h"
 #include "app/Client/figures/shiputils.h"
 #include "app/Client/interface/render_obj_gadget.h"
+#include "app/shared/ro_funcs.h"
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
@@ -55,14 +59,6 @@ Hsv To_Hsv(double r, double g, double b) {
   return out;
 }
 
-// The lightness of a colour as the eye weighs its channels.
-double Luma(const Hsv& c) {
-  const double h = c.H / 60.0, f = h - std::floor(h), p = c.V * (1 - c.S), q = c.V * (1 - c.S * f), t = c.V * (1 - c.S * (1 - f));
-  const double rgb[6][3] = {{c.V, t, p}, {q, c.V, p}, {p, c.V, t}, {p, q, c.V}, {t, p, c.V}, {c.V, p, q}};
-  const double* x = rgb[int(h) % 6];
-  return 0.299 * x[0] + 0.587 * x[1] + 0.114 * x[2];
-}
-
 double Hue_Distance(double a, double b) {
   const double d = std::fabs(a - b);
   return std::min(d, 360 - d);
@@ -71,16 +67,22 @@ double Hue_Distance(double a, double b) {
 // What a part looks like: its pixels and, of their brighter half, the median hue, saturation and value.
 struct Look {
   int Pixels = 0;
-  int Tall = 0;  // rows from the part's highest pixel to its lowest
+  // Its size across its long axis (a line of text however it slants, its letters' height): the spread
+  // of its pixels across the axis they lie along, the outermost 2 % on each side left out.
+  int Tall = 0;
   Hsv Lit;
 };
 
-// What was picked for a part: a colour (0..1) or a metal.
+// What was picked for a part: a colour (0..1) or a metal, or a picture looked at for its size only.
 struct Pick {
   Vector3 Color;
   int Metal = -1;  // -1 a colour
   bool Ship = false;  // the ship's metals are chrome, bronze, copper; the clothing's gold, steel, copper
-  int MinTall = 0;    // a text's letters: at least so many pixels high
+  int MinTall = 0;    // a text's letters or a picture: at least so many pixels high
+  bool SizeOnly = false;
+  // The swatch as the palette showed it when the colour was picked (0..1), when it was looked at.
+  bool HasSwatch = false;
+  Vector3 Swatch = Vector3(0, 0, 0);
 };
 
 // The hue range and least saturation of a metal, or a greatest saturation for the grey ones.
@@ -102,6 +104,7 @@ std::string Fault_Of(const Pick& pick, const Look& look) {
     std::snprintf(text, sizeof text, "only %d pixels high", look.Tall);
     return text;
   }
+  if (pick.SizeOnly) return "";
   const Hsv& l = look.Lit;
   if (pick.Metal >= 0) {
     const MetalLook& m = (pick.Ship ? SHIP_METALS : CLOTH_METALS)[pick.Metal];
@@ -112,18 +115,22 @@ std::string Fault_Of(const Pick& pick, const Look& look) {
     }
     return "";
   }
-  const Hsv p = To_Hsv(pick.Color.x, pick.Color.y, pick.Color.z);
+  if (!pick.HasSwatch) return "no swatch was seen for the colour picked";
+  const Hsv p = To_Hsv(pick.Swatch.x, pick.Swatch.y, pick.Swatch.z);
   std::string faults;
-  if (p.S >= 0.4 && Hue_Distance(p.H, l.H) > 25) faults += " hue off by " + std::to_string(int(Hue_Distance(p.H, l.H)));
+  if (p.S >= 0.4 && Hue_Distance(p.H, l.H) > 10) faults += " hue off by " + std::to_string(int(Hue_Distance(p.H, l.H)));
   if (p.S >= 0.25 && l.S < 0.6 * p.S) faults += " saturation lost";
-  // A dark colour stays dark and a light one light (the lit faces may be brighter than the swatch:
-  // the ship views' key light is several times as bright as white).
-  if (Luma(p) < 0.15 && Luma(l) > 0.45) faults += " washed out";
-  if (l.V < p.V - 0.4) faults += " darkened";
+  if (l.V > 1.5 * p.V + 0.03) faults += " brighter than its swatch";
+  if (l.V < 0.4 * p.V - 0.05) faults += " darker than its swatch";
   if (faults.empty()) return "";
-  std::snprintf(text, sizeof text, "picked (%.0f %.0f %.0f) hue %.0f sat %.2f val %.2f, shows hue %.0f sat %.2f val %.2f:",
-                pick.Color.x * 255, pick.Color.y * 255, pick.Color.z * 255, p.H, p.S, p.V, l.H, l.S, l.V);
+  std::snprintf(text, sizeof text, "swatch (%.0f %.0f %.0f) hue %.0f sat %.2f val %.2f, shows hue %.0f sat %.2f val %.2f:",
+                pick.Swatch.x * 255, pick.Swatch.y * 255, pick.Swatch.z * 255, p.H, p.S, p.V, l.H, l.S, l.V);
   return text + faults;
+}
+
+// A colour as the bytes of a palette's texel, to find the swatch it was picked from.
+std::array<int, 3> Texel_Key(const Vector3& c) {
+  return {int(std::lround(c.x * 255)), int(std::lround(c.y * 255)), int(std::lround(c.z * 255))};
 }
 
 // The meshes under a model (at any depth) whose name, after its first '.', is one of `names`.
@@ -192,7 +199,12 @@ class CreatorColours : public CreatorEndToEnd {
       Wait(s, place + ": " + part.Name + " hidden", nullptr, [this, place, part, shown, meshes] {
         const png::Image hidden = Shot(place);
         for (RenderObjClass* m : *meshes) m->Set_Hidden(false);
-        Looks.push_back({place, part.Name, part.Picked(), Look_Of(*shown, hidden)});
+        Pick picked = part.Picked();
+        if (auto swatch = Swatches.find(Texel_Key(picked.Color)); swatch != Swatches.end()) {
+          picked.HasSwatch = true;
+          picked.Swatch = swatch->second;
+        }
+        Looks.push_back({place, part.Name, picked, Look_Of(*shown, hidden)});
         // A part that looks wrong is kept as the picture with only its pixels left.
         const char* keep = std::getenv("TESS_PICTURES_DIR");
         if (keep == nullptr || Fault_Of(Looks.back().Picked, Looks.back().Shown).empty()) return;
@@ -212,22 +224,44 @@ class CreatorColours : public CreatorEndToEnd {
     return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2])) >= 30;
   }
 
+  // The spread of points across the axis along which they spread most (2nd to 98th percentile).
+  static int Across(const std::vector<std::pair<double, double>>& points) {
+    double mx = 0, my = 0;
+    for (const auto& [x, y] : points) {
+      mx += x;
+      my += y;
+    }
+    mx /= double(points.size());
+    my /= double(points.size());
+    double xx = 0, yy = 0, xy = 0;
+    for (const auto& [x, y] : points) {
+      xx += (x - mx) * (x - mx);
+      yy += (y - my) * (y - my);
+      xy += (x - mx) * (y - my);
+    }
+    const double axis = 0.5 * std::atan2(2 * xy, xx - yy), nx = -std::sin(axis), ny = std::cos(axis);
+    std::vector<double> across;
+    for (const auto& [x, y] : points) across.push_back((x - mx) * nx + (y - my) * ny);
+    std::sort(across.begin(), across.end());
+    const size_t low = across.size() * 2 / 100, high = across.size() - 1 - low;
+    return int(std::lround(across[high] - across[low])) + 1;
+  }
+
   static Look Look_Of(const png::Image& shown, const png::Image& hidden) {
     Look look;
     if (shown.Empty() || shown.Width != hidden.Width || shown.Height != hidden.Height) return look;
     std::vector<Hsv> pixels;
-    int top = shown.Height, bottom = -1;
+    std::vector<std::pair<double, double>> places;
     for (int y = 0; y < shown.Height; ++y)
       for (int x = 0; x < shown.Width; ++x) {
         const uint8_t* a = shown.At(x, y);
         if (!Differs(a, hidden.At(x, y))) continue;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+        places.emplace_back(x, y);
         pixels.push_back(To_Hsv(a[0] / 255.0, a[1] / 255.0, a[2] / 255.0));
       }
     look.Pixels = int(pixels.size());
-    look.Tall = bottom - top + 1;
     if (pixels.empty()) return look;
+    look.Tall = Across(places);
     std::sort(pixels.begin(), pixels.end(), [](const Hsv& p, const Hsv& q) { return p.V > q.V; });
     pixels.resize((pixels.size() + 1) / 2);
     auto median = [&](auto get) {
@@ -256,8 +290,12 @@ class CreatorColours : public CreatorEndToEnd {
     Look Shown;
   };
   std::vector<Seen> Looks;
+  // The swatches seen, by the colour of the texel picked.
+  std::map<std::array<int, 3>, Vector3> Swatches;
 
-  // A drag on a palette gadget to the texel (tx, ty) of its 64 x 64 image (column, row from the top).
+  // A drag on a palette gadget to the texel (tx, ty) of its 64 x 64 image (column, row from the top);
+  // then the swatch as the screen shows it there (the marker hidden for a frame) is kept for the
+  // texel's colour.
   void Pick_Texel(std::vector<Step>& s, const std::string& what, uint32_t palette, int tx, int ty) {
     auto target = std::make_shared<std::pair<int, int>>();
     Click(s, what, nullptr, palette);
@@ -272,6 +310,28 @@ class CreatorColours : public CreatorEndToEnd {
                 }};
     Wait(s, what + ": held", nullptr);
     Wait(s, what + ": release", nullptr, [target] { plat::window::Post_Mouse_Button(1, false, target->first, target->second); });
+    Wait(s, what + ": marker hidden", nullptr, [this] { Show_Marker(false); });
+    Wait(s, what + ": swatch", nullptr, [this, palette, tx, ty, target] {
+      const png::Image image = Shot("swatch");
+      Show_Marker(true);
+      // At the palette's edges the screen filters the texel with the one across the picture: the
+      // swatch is read two pixels inside the edge (less than a texel away).
+      const int x = target->first + (tx == 0 ? 2 : tx == 63 ? -2 : 0), y = target->second + (ty == 0 ? 2 : ty == 63 ? -2 : 0);
+      auto* gadget = dynamic_cast<RenderObjGadgetClass*>(Current_Screen()->Peek_Gadget_Of(palette));
+      if (image.Empty() || gadget == nullptr || x < 0 || x >= image.Width || y < 0 || y >= image.Height) return;
+      const RenderObjColor texel = Get_Render_Obj_Texel(gadget->Peek_Render_Object(), (float(tx) + 0.5f) / 64.0f, (float(ty) + 0.5f) / 64.0f);
+      const uint8_t* p = image.At(x, y);
+      Swatches[Texel_Key(Vector3(texel.R, texel.G, texel.B))] = Vector3(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+    });
+  }
+
+  // Shows or hides the palette's marker of the screen's model.
+  void Show_Marker(bool shown) {
+    RenderObjClass* model = View()->Peek_View_RObj(0);
+    RenderObjClass* marker = model != nullptr ? model->Get_Sub_Object_By_Name("PULL_COLOR") : nullptr;
+    if (marker == nullptr) return;
+    marker->Set_Hidden(!shown);
+    marker->Release_Ref();
   }
 
   // Holds a button down for `frames` frames.
@@ -310,8 +370,9 @@ std::vector<Part> Clothing(std::function<RenderObjClass*()> model, std::function
           {"pants 2", {"PANT2", "PANT4"}, model, colour(3)}};
 }
 
-// The ship's parts (a setting's colour meshes) and what the ship record holds for them.
-std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::function<const ShipCustomizationClass&()> ship) {
+// The ship's parts (a setting's colour meshes) and what the ship record holds for them; the name's
+// letters at least `name_tall` pixels high.
+std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::function<const ShipCustomizationClass&()> ship, int name_tall) {
   auto setting = [ship](int part, int which) {
     return [ship, part, which] {
       const ShipPartSettingsClass& s = ship().PartAttributes[part].Settings[which];
@@ -319,7 +380,7 @@ std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::functi
     };
   };
   // The name, in its own colour, its letters tall enough to read.
-  auto name = [ship] { return Pick{ship().ShipNameColor, -1, true, 9}; };
+  auto name = [ship, name_tall] { return Pick{ship().ShipNameColor, -1, true, name_tall}; };
   return {{"hull", {"hull"}, model, setting(0, 0)},          {"cockpit", {"cockpit"}, model, setting(0, 1)},
           {"module", {"module"}, model, setting(1, 1)},      {"wing", {"wing"}, model, setting(2, 0)},
           {"wing tips", {"wingtip"}, model, setting(2, 1)},  {"engine", {"engine"}, model, setting(3, 0)},
@@ -340,13 +401,7 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   auto stored_ship = [&]() -> const ShipCustomizationClass& { return Task->Get_Ship_Desc(0); };
   auto painting = [&]() -> const ShipCustomizationClass& { return *ship()->Peek_Ship(); };
 
-  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
-  Click(s, "introduction",
-        [&] {
-          auto* intro = Screen_As<IntroductionInterface>();
-          return Settled(1) && intro != nullptr && !intro->Is_Busy();
-        },
-        IntroductionInterface::COMMAND_NEXT);
+  To_Class_Screen(s);
   Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, ClassSelectInterface::COMMAND_CONFIRM);
   Click(s, "body tab", [&] { return Settled(4) && editor() != nullptr; }, Editor::COMMAND_BODY);
   // Saturated magenta, dark navy, light yellow and saturated spring green (the palette: red across,
@@ -388,11 +443,16 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   Click(s, "gender back", nullptr, Editor::COMMAND_GENDER);
   Click(s, "appearance: confirm", [&] { return editor()->Get_Desc().gender == 0; }, Editor::COMMAND_CONFIRM);
 
+  // The first insignia, as large as the ship screen shows it before any zoom: it reads at a glance.
+  Click(s, "insignia tab", [&] { return Settled(6) && ship() != nullptr && !ship()->Is_Disabled(); }, Ship::COMMAND_INSIGNIA_TAB);
+  Click(s, "first insignia", [&] { return ship()->Get_Mode() == Ship::MODE_INSIGNIA; }, Ship::COMMAND_DECAL0 + 1);
+  Look_At(s, "ship_insignia", nullptr, {{"insignia", {"decal01"}, shown_ship, [] { return Pick{Vector3(), -1, true, 16, true}; }}});
+
   // The ship: a saturated blue hull, a dark green wing in flat paint, a pale violet module, an orange
   // engine, a bronze cockpit and chrome wing tips (the palette: the hues across; down, pale to full
   // colour, then darker).
   auto on_paint = [&] { return Settled(6) && ship() != nullptr && ship()->Get_Mode() == Ship::MODE_PAINT; };
-  Click(s, "paint tab", [&] { return Settled(6) && ship() != nullptr && !ship()->Is_Disabled(); }, Ship::COMMAND_PAINT_TAB);
+  Click(s, "paint tab", nullptr, Ship::COMMAND_PAINT_TAB);
   Click(s, "hull", on_paint, Ship::COMMAND_HULL);
   Pick_Texel(s, "hull colour", Ship::COMMAND_PALETTE, 37, 31);
   Click(s, "wing", nullptr, Ship::COMMAND_WING);
@@ -416,7 +476,8 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   Key(s, "name done", nullptr, VK_RETURN);
   Pick_Texel(s, "name colour", Ship::COMMAND_PALETTE, 10, 31);
   Hold(s, "zoom in", nullptr, Ship::COMMAND_ZOOM_IN, 40);
-  Look_At(s, "ship_editor", nullptr, Ship_Parts(shown_ship, painting));
+  // Zoomed in, the name reads as a label does (the poster shows the ship whole, and its name smaller).
+  Look_At(s, "ship_editor", nullptr, Ship_Parts(shown_ship, painting, 11));
   Click(s, "ship: confirm", nullptr, Ship::COMMAND_CONFIRM);
 
   auto poster = [&] { return Screen_As<PosterInterface>(); };
@@ -425,20 +486,22 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   auto poster_ship = [&]() -> RenderObjClass* { return poster()->Peek_Ship_View()->Peek_Object(); };
   auto view_ship = [&]() -> const ShipCustomizationClass& { return View()->Get_Ship_Desc(); };
   Look_At(s, "poster_figure", on_poster, Clothing(poster_figure, edited));
-  Look_At(s, "poster_ship", nullptr, Ship_Parts(poster_ship, view_ship), 0);
+  Look_At(s, "poster_ship", nullptr, Ship_Parts(poster_ship, view_ship, 8), 0);
   Click(s, "poster: next", nullptr, PosterInterface::COMMAND_NEXT);
 
-  // Saved and loaded: the editors opened on the slot's character. (The selection screen's room lights
-  // its figures with a red lamp of its own; it is not looked at here.)
+  // The selection room, its figure standing in the slot (the room's red lamp lights it from behind).
   auto selection = [&] { return Screen_As<EditAvatarSelectionInterface>(); };
-  Click(s, "the slot", [&] { return Settled(2) && selection() != nullptr && !selection()->Is_Flying_In(); },
-        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  auto slot_figure = [&]() -> RenderObjClass* { return selection()->Peek_Slot_Avatar(0); };
+  Look_At(s, "selection", [&] { return Settled(2) && selection() != nullptr && !selection()->Is_Flying_In() && slot_figure() != nullptr; },
+          Clothing(slot_figure, stored));
+  // Saved and loaded: the editors opened on the slot's character.
+  Click(s, "the slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME);
   Click(s, "continue", [&] { return selection()->Is_Active_Avatar() && !selection()->Is_Walking_In(); },
         AvatarSelectionInterface::COMMAND_CONTINUE);
   Look_At(s, "reloaded_editor", [&] { return Settled(4) && editor() != nullptr; }, Clothing(figure, stored));
   Click(s, "reloaded: confirm", nullptr, Editor::COMMAND_CONFIRM);
   Hold(s, "reloaded: zoom in", [&] { return Settled(6) && ship() != nullptr && !ship()->Is_Disabled(); }, Ship::COMMAND_ZOOM_IN, 40);
-  Look_At(s, "reloaded_ship_editor", nullptr, Ship_Parts(shown_ship, stored_ship));
+  Look_At(s, "reloaded_ship_editor", nullptr, Ship_Parts(shown_ship, stored_ship, 11));
   Wait(s, "done", nullptr, [this] { Driver.Get_Kernel()->Set_Quit(); });
   Driver.Script = std::move(s);
 
@@ -452,11 +515,11 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
     places.insert(seen.Place);
     const std::string fault = Fault_Of(seen.Picked, seen.Shown);
     if (std::getenv("TESS_PICTURES_DIR") != nullptr)
-      std::fprintf(stderr, "%s %s: %d pixels, lit hue %.0f sat %.2f val %.2f %s\n", seen.Place.c_str(), seen.Part.c_str(),
-                   seen.Shown.Pixels, seen.Shown.Lit.H, seen.Shown.Lit.S, seen.Shown.Lit.V, fault.c_str());
+      std::fprintf(stderr, "%s %s: %d pixels %d across, lit hue %.0f sat %.2f val %.2f %s\n", seen.Place.c_str(), seen.Part.c_str(),
+                   seen.Shown.Pixels, seen.Shown.Tall, seen.Shown.Lit.H, seen.Shown.Lit.S, seen.Shown.Lit.V, fault.c_str());
     EXPECT_EQ(fault, "") << seen.Place << ": " << seen.Part;
   }
-  EXPECT_EQ(places.size(), 9u) << "every place was looked at";
+  EXPECT_EQ(places.size(), 11u) << "every place was looked at";
 }
 
 // Zoomed in and moved up close, the editor's figure fills the screen, and still every button and
@@ -466,13 +529,7 @@ TEST_F(CreatorColours, TheFigureStaysUnderTheControls) {
   using Editor = AvatarCreationInterface;
   std::vector<Step> s;
   auto editor = [&] { return Screen_As<CreatorAvatarCreationInterface>(); };
-  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
-  Click(s, "introduction",
-        [&] {
-          auto* intro = Screen_As<IntroductionInterface>();
-          return Settled(1) && intro != nullptr && !intro->Is_Busy();
-        },
-        IntroductionInterface::COMMAND_NEXT);
+  To_Class_Screen(s);
   Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, ClassSelectInterface::COMMAND_CONFIRM);
   Click(s, "head tab", [&] { return Settled(4) && editor() != nullptr; }, Editor::COMMAND_HEAD);
   Hold(s, "zoom in", nullptr, Editor::COMMAND_ZOOM_IN, 120);
@@ -512,6 +569,92 @@ TEST_F(CreatorColours, TheFigureStaysUnderTheControls) {
   ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
   EXPECT_GT(buttons, 20) << "the head tab's buttons were looked at";
   for (const auto& [name, pixels] : changed) ADD_FAILURE() << "the figure shows over " << name << " (" << pixels << " pixels)";
+}
+
+// The editor's figure stands whole in its view: on the gender tab its feet keep clear of the window's
+// bottom edge, and on the head tab the head sits on the shoulders, with no background between chin
+// and shirt down the figure's middle (the head once floated a neck's length over the shirt). The
+// figure's pixels are those that change when it is hidden for a frame.
+TEST_F(CreatorColours, TheFigureStandsWholeInItsView) {
+  using Editor = AvatarCreationInterface;
+  std::vector<Step> s;
+  auto editor = [&] { return Screen_As<CreatorAvatarCreationInterface>(); };
+  struct Mask {
+    int Width = 0, Height = 0;
+    std::vector<bool> On;
+    bool At(int x, int y) const { return On[size_t(y) * size_t(Width) + size_t(x)]; }
+  };
+  std::map<std::string, Mask> masks;
+  auto look = [&](const std::string& tab) {
+    for (int n = 0; n < 40; ++n) Wait(s, tab + ": rest", nullptr);
+    auto shown = std::make_shared<png::Image>();
+    Wait(s, tab + ": with the figure", nullptr, [&, shown, tab] {
+      Driver.StepMs = 0;
+      *shown = Shot(tab);
+      Shown_Model(ShipPIPGadget::KIND_AVATAR)->Set_Hidden(true);
+    });
+    Wait(s, tab + ": without the figure", nullptr, [&, shown, tab] {
+      const png::Image hidden = Shot(tab);
+      Shown_Model(ShipPIPGadget::KIND_AVATAR)->Set_Hidden(false);
+      Driver.StepMs = 20;
+      Mask& m = masks[tab];
+      m.Width = shown->Width;
+      m.Height = shown->Height;
+      m.On.assign(size_t(m.Width) * size_t(m.Height), false);
+      for (int y = 0; y < m.Height; ++y)
+        for (int x = 0; x < m.Width; ++x) m.On[size_t(y) * size_t(m.Width) + size_t(x)] = Differs(shown->At(x, y), hidden.At(x, y));
+    });
+  };
+  To_Class_Screen(s);
+  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; }, ClassSelectInterface::COMMAND_CONFIRM);
+  Wait(s, "appearance", [&] { return Settled(4) && editor() != nullptr; });
+  look("gender");
+  Click(s, "head tab", nullptr, Editor::COMMAND_HEAD);
+  look("head");
+  Click(s, "gender", nullptr, Editor::COMMAND_GENDER);
+  Wait(s, "female", [&] { return editor()->Get_Desc().gender == 1; });
+  look("female");
+  Wait(s, "done", nullptr, [this] { Driver.Get_Kernel()->Set_Quit(); });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  ASSERT_EQ(masks.size(), 3u);
+
+  // The whole figure, a man's and a woman's: its lowest row (the feet) at least 24 pixels over the
+  // window's bottom edge.
+  for (const char* tab : {"gender", "female"}) {
+    const Mask& whole = masks[tab];
+    int lowest = -1;
+    for (int y = 0; y < whole.Height; ++y)
+      for (int x = 0; x < whole.Width; ++x)
+        if (whole.At(x, y)) lowest = y;
+    ASSERT_GE(lowest, 0) << "the figure shows on the " << tab << " tab";
+    EXPECT_GE(whole.Height - 1 - lowest, 24) << tab << ": the feet stand at row " << lowest << " of " << whole.Height;
+  }
+
+  // The head tab: down the middle column of the figure, from its top, every row is the figure's.
+  const Mask& close = masks["head"];
+  int left = close.Width, right = -1, top = close.Height;
+  for (int y = 0; y < close.Height; ++y)
+    for (int x = 0; x < close.Width; ++x)
+      if (close.At(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+      }
+  ASSERT_GE(right, left) << "the figure shows on the head tab";
+  // The head's own middle: the columns of the figure's top rows.
+  int head_left = close.Width, head_right = -1;
+  for (int y = top; y < std::min(close.Height, top + 10); ++y)
+    for (int x = 0; x < close.Width; ++x)
+      if (close.At(x, y)) {
+        head_left = std::min(head_left, x);
+        head_right = std::max(head_right, x);
+      }
+  const int middle = (head_left + head_right) / 2;
+  int gap = 0;
+  for (int y = top; y < close.Height; ++y) gap += close.At(middle, y) ? 0 : 1;
+  EXPECT_LE(gap, 2) << gap << " rows of background between the head and the shirt down column " << middle;
 }
 
 }  // namespace colours_e2e

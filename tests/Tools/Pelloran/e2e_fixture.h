@@ -81,18 +81,24 @@ class CreatorEndToEnd : public UserRun {
     return boxes;
   }
 
+  // From the front screen through the introduction (once its narrator has greeted) by mouse: the
+  // class screen comes next.
+  void To_Class_Screen(std::vector<Step>& s) {
+    Click(s, "front", [this] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
+    Click(s, "introduction",
+          [this] {
+            auto* intro = Screen_As<IntroductionInterface>();
+            return Settled(1) && intro != nullptr && !intro->Is_Busy();
+          },
+          IntroductionInterface::COMMAND_NEXT);
+  }
+
   // From the front screen to the poster's "next" by mouse and keys: the ship named, the heading typed,
   // two poster pictures taken. The pictures' files are noted. With `edit`, the class is stepped on once,
   // the body pad, a shirt colour and its metal are changed on the appearance screen, and on the ship
   // screen the hull's first paint and its finish, its second setting's metal, and an insignia.
   void Make_Character(std::vector<Step>& s, std::string& picture_a, std::string& picture_b, bool edit = false) {
-  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
-  Click(s, "introduction",
-        [&] {
-          auto* intro = Screen_As<IntroductionInterface>();
-          return Settled(1) && intro != nullptr && !intro->Is_Busy();
-        },
-        IntroductionInterface::COMMAND_NEXT);
+  To_Class_Screen(s);
   auto on_class = [this] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; };
   if (edit) {
     Click(s, "class: next", on_class, ClassSelectInterface::COMMAND_NEXT);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -102,6 +103,36 @@ int Word_Breaks(const std::string& text) {
   return breaks;
 }
 
+// The relative luminance of a pixel (sRGB channels made linear, weighted as the eye weighs them).
+double Relative_Luminance(const uint8_t* p) {
+  double linear[3];
+  for (int c = 0; c < 3; ++c) {
+    const double v = p[c] / 255.0;
+    linear[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  }
+  return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+}
+
+// How well a text stands out from what is behind it: the contrast ratio (lighter + 0.05) / (darker +
+// 0.05) between the background (the median luminance of the text's box, which is mostly background)
+// and its ink (the pixel of the box farthest from that, leaving out the farthest 3 % as edge noise).
+double Text_Contrast(const png::Image& image, const probe::Box& box) {
+  const int left = std::max(0, Pixel_X(image, box.Left)), right = std::min(image.Width, Pixel_X(image, box.Right) + 1);
+  const int top = std::max(0, Pixel_Y(image, box.Top)), bottom = std::min(image.Height, Pixel_Y(image, box.Bottom) + 1);
+  std::vector<double> l;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) l.push_back(Relative_Luminance(image.At(x, y)));
+  if (l.empty()) return 0;
+  std::vector<double> sorted = l;
+  std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+  const double background = sorted[sorted.size() / 2];
+  std::vector<double> away;
+  for (double v : l) away.push_back(v - background);
+  std::sort(away.begin(), away.end(), [](double a, double b) { return std::fabs(a) > std::fabs(b); });
+  const double ink = background + away[std::min(away.size() - 1, away.size() * 3 / 100)];
+  return (std::max(ink, background) + 0.05) / (std::min(ink, background) + 0.05);
+}
+
 class CreatorPictures : public CreatorEndToEnd {
  protected:
   struct Shot {
@@ -159,6 +190,16 @@ class CreatorPictures : public CreatorEndToEnd {
     });
   }
 
+  // Runs the script with the frame probe installed, every frame probed, the reports traced.
+  void Run_Probed(ReportCapture& reports) {
+    Driver.Every_Frame = [this] { Probe.Next_Frame(); };
+    Trace(reports);
+    Before_Task = [this] { Probe.Install(); };
+    ASSERT_TRUE(Run_Creator());
+    Probe.Remove();
+    ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  }
+
   // Pixels of the stand-in's pure magenta.
   static int Stand_In_Pixels(const png::Image& image) {
     int count = 0;
@@ -214,7 +255,8 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   Click(s, "ship: paint tab", nullptr, Ship::COMMAND_PAINT_TAB);
   Picture(s, "10_ship_paint", [&] { return ship()->Get_Mode() == Ship::MODE_PAINT; });
   Click(s, "ship: insignia tab", nullptr, Ship::COMMAND_INSIGNIA_TAB);
-  Picture(s, "11_ship_insignia", [&] { return ship()->Get_Mode() == Ship::MODE_INSIGNIA; });
+  Click(s, "ship: first insignia", [&] { return ship()->Get_Mode() == Ship::MODE_INSIGNIA; }, Ship::COMMAND_DECAL0 + 1);
+  Picture(s, "11_ship_insignia", nullptr);
   Click(s, "ship: name tab", nullptr, Ship::COMMAND_NAME_TAB);
   Click(s, "ship: name", [&] { return ship()->Get_Mode() == Ship::MODE_NAME; }, Ship::COMMAND_NAME);
   Type(s, e2e::SHIP_NAME);
@@ -250,12 +292,7 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   Driver.Script = std::move(s);
 
   ReportCapture reports;
-  Driver.Every_Frame = [this] { Probe.Next_Frame(); };
-  Trace(reports);
-  Before_Task = [&] { Probe.Install(); };
-  ASSERT_TRUE(Run_Creator());
-  Probe.Remove();
-  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  ASSERT_NO_FATAL_FAILURE(Run_Probed(reports));
   EXPECT_EQ(Final_State, 17);
 
   for (const char* label : {"BUTTON_QUIT", "BUTTON_NEXT"}) {
@@ -409,6 +446,19 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
                                                                << Pixel_Y(image, options_bottom);
   }
 
+  // The selection room closes round its figures: over the slots, between the banner and the back
+  // wall, the camera sees the room's ceiling, not a band of black.
+  {
+    const png::Image& room = *by_name["14_selection"];
+    int dark_rows = 0;
+    for (int y = Pixel_Y(room, 180); y < Pixel_Y(room, 60); ++y) {
+      int dark = 0, all = 0;
+      for (int x = Pixel_X(room, -80); x < Pixel_X(room, 80); ++x, ++all) dark += std::max({room.At(x, y)[0], room.At(x, y)[1], room.At(x, y)[2]}) < 12;
+      dark_rows += 2 * dark > all;
+    }
+    EXPECT_EQ(dark_rows, 0) << "rows of black over the selection room";
+  }
+
   // The poster: the figure large in the left part of the screen, the ship whole and lit beside it.
   {
     const Shot* shot = nullptr;
@@ -453,6 +503,59 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
       last = y;
     }
   EXPECT_GE(last - first, int(0.4 * h)) << "the figure stands from row " << first << " to " << last;
+}
+
+// Every text reads against what is behind it on the screens of a Kaldri character, whose backdrop is
+// green: the contrast ratio of its ink to its background is at least 3 (the rows' grey titles on the
+// ship screen, straight on the backdrop, stood at 2.7). Texts drawn dimmed, for buttons that are off,
+// are left out.
+TEST_F(CreatorPictures, TextsReadOnTheGreenBackdrop) {
+  using Ship = ShipCustomizeInterface;
+  using Editor = AvatarCreationInterface;
+  std::vector<Step> s;
+  auto classes = [&] { return Screen_As<ClassSelectInterface>(); };
+  auto ship = [&] { return Screen_As<CreatorShipCustomizeInterface>(); };
+  To_Class_Screen(s);
+  // The Kaldri explorer's button (class 3).
+  Click(s, "class: sentinel", [&] { return Settled(3) && classes() != nullptr && classes()->Get_Turn_Left() <= 0.0f; }, 9);
+  Picture(s, "class", [&] { return classes()->Get_Class() == 3 && classes()->Get_Turn_Left() <= 0.0f; }, 80);
+  Click(s, "class: confirm", nullptr, ClassSelectInterface::COMMAND_CONFIRM);
+  Click(s, "appearance: head tab", [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; }, Editor::COMMAND_HEAD);
+  Picture(s, "appearance_head", nullptr);
+  Click(s, "appearance: body tab", nullptr, Editor::COMMAND_BODY);
+  Picture(s, "appearance_body", nullptr);
+  Click(s, "appearance: confirm", nullptr, Editor::COMMAND_CONFIRM);
+  Picture(s, "ship_hull", [&] { return Settled(6) && ship() != nullptr && !ship()->Is_Disabled(); });
+  Click(s, "ship: paint tab", nullptr, Ship::COMMAND_PAINT_TAB);
+  Picture(s, "ship_paint", [&] { return ship()->Get_Mode() == Ship::MODE_PAINT; });
+  int race = -1;
+  Wait(s, "done", nullptr, [&] {
+    race = View()->Get_Edit_Desc().race;
+    Driver.Get_Kernel()->Set_Quit();
+  });
+  Driver.Script = std::move(s);
+
+  ReportCapture reports;
+  ASSERT_NO_FATAL_FAILURE(Run_Probed(reports));
+  ASSERT_EQ(Shots.size(), 5u);
+  EXPECT_EQ(race, 2) << "a Kaldri character";
+
+  const char* keep = std::getenv("TESS_PICTURES_DIR");
+  int looked_at = 0;
+  for (const Shot& shot : Shots) {
+    png::Image image;
+    ASSERT_TRUE(png::Read_Targa(shot.File, image)) << shot.File;
+    if (keep != nullptr) png::Write(std::string(keep) + "/green_" + shot.Name + ".png", image);
+    for (const probe::DrawnText& t : shot.Texts) {
+      if (t.Alpha < 0.95f || t.Text.find_first_not_of(' ') == std::string::npos || !t.Extent.Inside(t.Clip, 1.0f) ||
+          !t.Extent.Inside(probe::Box{-320, 240, 320, -240}, 0.0f))
+        continue;
+      ++looked_at;
+      const double contrast = Text_Contrast(image, t.Extent);
+      EXPECT_GE(contrast, 3.0) << shot.Name << ": \"" << t.Text << "\" (" << t.Id << ") at " << t.Extent.Text();
+    }
+  }
+  EXPECT_GT(looked_at, 40) << "the screens' texts were looked at";
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ TEST_F(OptionPixels, ControlKeysHideDisabledKeyButtonsAndShowAFixedKeyAlone) {
 }
 
 
-// The palette of the sample light editors is the avatar palette: red rises across (4 x column + 2), green
+// The palette of the sample light editors is a gradient of its own: red rises across (4 x column + 2), green
 // down (4 x row + 2, rows from the top), blue 128, 64 texels a side. A point (u, v) reads column
 // floor(u x 64) and row floor((1 - v) x 64).
 Vector3 Sample_Palette(float u, float v) {
