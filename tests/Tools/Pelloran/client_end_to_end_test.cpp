@@ -88,6 +88,7 @@
 #include "app/Packets/pkverb.h"
 #include "app/shared/auxdata/object_trees.h"
 #include "engine/core/qf3d.h"
+#include "Qflib/random.h"
 #include "platform/window/window.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
@@ -109,6 +110,7 @@ using sessionscripts::Trade;
 constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t STATION = 300;
 constexpr int32_t LAB = 700;
+constexpr uint32_t SPAWN_SEED = 1;
 
 // The flight keys of the run: function keys, which the chat panel leaves alone.
 const char* const CONTROL_KEYS =
@@ -719,12 +721,27 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----
-  // The player's figure is known since the sector's entry.
-  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
+  // The player's figure is known since the sector's entry. The arrival ends with the figure at a spawn
+  // point drawn from the program's generator, which the two transports have drawn from a different number
+  // of times by then: while the arrival plays, each step starts the generator anew, so both put the
+  // figure at the same spot (and give the same picture).
+  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 0);
+  const auto hangar_of = [&]() -> StarbaseRoomInterface* {
+    auto* view = client->In_Starbase_View() ? dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View()) : nullptr;
+    return view != nullptr ? dynamic_cast<StarbaseRoomInterface*>(view->Peek_Room_Window()) : nullptr;
+  };
+  for (int i = 0; i < 100 && (hangar_of() == nullptr || !hangar_of()->Is_Arrival_Playing()); ++i) Simulate_Ms(10);
   ASSERT_TRUE(client->In_Starbase_View());
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
   ASSERT_NE(starbase, nullptr);
   EXPECT_EQ(client->Peek_Current_View(), starbase);
+  StarbaseRoomInterface* hangar = hangar_of();
+  ASSERT_TRUE(hangar != nullptr && hangar->Is_Arrival_Playing()) << "the ship's arrival plays in the hangar";
+  for (int i = 0; i < 100 && hangar->Is_Arrival_Playing(); ++i) {
+    ProgramRandom = RandomClass(SPAWN_SEED);
+    Simulate_Ms(10);
+  }
+  EXPECT_FALSE(hangar->Is_Arrival_Playing()) << "the arrival ended";
   ASSERT_NE(starbase->Peek_Room_Info(), nullptr);
   EXPECT_EQ(starbase->Peek_Room_Info()->Rooms.size(), 3u);
   EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_HANGAR);

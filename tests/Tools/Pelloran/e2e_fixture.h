@@ -20,8 +20,9 @@ namespace e2e {
 inline constexpr const char* SHIP_NAME = "Dawn Runner";
 inline constexpr const char* HEADING = "First Light";
 
-// What the runs may report without a fault: debug lines and the input layer's traces.
-inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers"};
+// What the runs may report without a fault: debug lines, the input layer's traces and the times of the
+// start's and the exit's stages.
+inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "stage_clock"};
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
   std::vector<std::string> out;
   for (const std::string& text : reports.Texts()) {
