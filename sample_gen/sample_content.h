@@ -199,6 +199,10 @@ void Add_Group_Content(SampleSet& set);
 // The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
 // connection window "TSI05C" with "fc_ping.ini".
 void Add_Starmap_Content(SampleSet& set);
+// The star map screen's large map frame (layout units, y up). With its toolbar above (35 units) and its
+// destination strip below (22 units) the window lies between the cockpit's top bar (y 184) and the chat
+// menu and target display (y -82), clear of the chat's speaker picture (x 231 and beyond).
+constexpr float STARMAP_LEFT = -200, STARMAP_RIGHT = 200, STARMAP_TOP = 146, STARMAP_BOTTOM = -56;
 // The cockpit: its model and texts, the gutter frame, the scanner with its texts and resource lines,
 // and the verb buttons.
 void Add_Cockpit_Content(SampleSet& set);

@@ -613,8 +613,9 @@ void ClientEndToEnd::Play(bool udp) {
   {
     const png::Image shot = Screen("e2e_04_starmap");
     // The map's dark blue fills the window's middle, the ship's cyan icon at its centre.
-    EXPECT_GT(Count(shot, -180, 100, 180, -100, Map_Blue), 80000) << "the star map's face";
-    EXPECT_GT(Count(shot, -10, -2, 10, -18, Cyan), 3) << "the ship's icon";
+    const float middle = (STARMAP_TOP + STARMAP_BOTTOM) / 2;
+    EXPECT_GT(Count(shot, -180, middle + 85, 180, middle - 85, Map_Blue), 75000) << "the star map's face";
+    EXPECT_GT(Count(shot, -10, middle + 8, 10, middle - 8, Cyan), 3) << "the ship's icon";
   }
   Key(VK_F1 + 3);  // "Galaxy Map"
   Simulate_Ms(500);
@@ -622,14 +623,16 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_GALAXY));
   {
     const png::Image shot = Screen("e2e_05_galaxy_map");
-    // The galaxy's one system: its glow in its gold between its two sectors, its name in gold under it,
-    // in letters of the large font's size; the star map's blue is gone.
-    EXPECT_GT(Count(shot, -16, 4, 16, -20, Glow), 300) << "the system's glow";
-    const int name = Count(shot, -40, -40, 40, -64, Gold);
+    // The galaxy's one system in the map's middle: its glow in its gold between its two sectors, its name
+    // in gold under it, in letters of the large font's size; the star map's blue is gone.
+    const float middle = (STARMAP_TOP + STARMAP_BOTTOM) / 2;
+    EXPECT_GT(Count(shot, -16, middle + 12, 16, middle - 12, Glow), 300) << "the system's glow";
+    const int name = Count(shot, -40, middle - 19, 40, middle - 43, Gold);
     EXPECT_GT(name, 100) << "the system's name";
-    EXPECT_LT(name, Count(shot, -40, -40, 40, -64, [](const uint8_t*) { return true; }) / 4) << "the name is letters, not a blur";
-    EXPECT_EQ(Count(shot, -180, 60, 180, 20, Gold) + Count(shot, -180, -60, 180, -100, Gold), 0) << "nothing of the name far from it";
-    EXPECT_LT(Count(shot, -180, 100, 180, -100, Map_Blue), 5000) << "no star map behind it";
+    EXPECT_LT(name, Count(shot, -40, middle - 19, 40, middle - 43, [](const uint8_t*) { return true; }) / 4) << "the name is letters, not a blur";
+    EXPECT_EQ(Count(shot, -180, middle + 85, 180, middle + 25, Gold) + Count(shot, -180, middle - 55, 180, middle - 95, Gold), 0)
+        << "nothing of the name far from it";
+    EXPECT_LT(Count(shot, -180, middle + 85, 180, middle - 85, Map_Blue), 5000) << "no star map behind it";
   }
   ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
   Simulate_Ms(200);
