@@ -72,6 +72,11 @@ Q3DModel Ship() {
   model.Tree.Add("~FR", 0, {-30, -6, 3});
   model.Tree.Add("~BL", 0, {-30, 6, -3});
   model.Tree.Add("~BR", 0, {-30, -6, -3});
+  // The bounds the ship's pictures frame: past the hull's ends, above and below it, as wide as the hull.
+  // The equipment page's picture stands 1.1 bounding radii off along every axis and shows the whole
+  // ship, its nose nearest, inside its view.
+  model.HasBounds = true;
+  model.Bounds = {{0, 0, 1}, {40, 8, 18}};
   return model;
 }
 
@@ -851,7 +856,7 @@ const std::vector<RequiredModel>& Session_Models() {
   return models;
 }
 
-bool Build_Session_Set(SampleSet& set) {
+bool Build_Session_Set(const SampleOptions& options, SampleSet& set) {
   Add_Sector(set);
   if (set.Ok()) Add_Asset_Tables(set);
   if (set.Ok()) Add_Places(set);
@@ -862,7 +867,7 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Movie_Content(set);
   if (set.Ok()) Add_Option_Content(set);
   if (set.Ok()) Add_Galaxy_Map_Content(set);
-  if (set.Ok()) Add_Inventory_Content(set);
+  if (set.Ok()) Add_Inventory_Content(options, set);
   if (set.Ok()) Add_Social_Content(set);
   if (set.Ok()) Add_Group_Content(set);
   if (set.Ok()) Add_Starmap_Content(set);

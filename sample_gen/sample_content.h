@@ -170,7 +170,8 @@ const std::vector<SessionItem>& Session_Items();
 // Every model of the session set with the bones its users look up.
 const std::vector<RequiredModel>& Session_Models();
 // Makes every file of the session set. False (with the set's error) when a builder failed.
-bool Build_Session_Set(SampleSet& set);
+// The options give the face its few pictures of words are drawn from.
+bool Build_Session_Set(const SampleOptions& options, SampleSet& set);
 // The chat panel's model and screen texts and the symbol chat's symbols (in the session set).
 void Add_Chat_Content(SampleSet& set);
 // The movies: the rig model (bones "camera" and "Ship") and its sweep, the movie viewer's
@@ -189,7 +190,7 @@ void Add_Option_Content(SampleSet& set);
 void Add_Galaxy_Map_Content(SampleSet& set);
 void Put_Galaxy_Map_Settings(IniText& ini);
 // The vault, the PDA's cargo and equipment pages and the vendor trade screen: models and screen texts.
-void Add_Inventory_Content(SampleSet& set);
+void Add_Inventory_Content(const SampleOptions& options, SampleSet& set);
 // The chat service's windows: friends, ignore list, guild and guild list, private channel dialogs and
 // the channel member list.
 void Add_Social_Content(SampleSet& set);
