@@ -687,13 +687,14 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   png::Image image;
   Screen_Shot("job_board", image);
   ASSERT_EQ(image.Width, 800);
-  // The picture: the gold category title, the one line left in white and the gold reply title.
-  EXPECT_GT(Count(image, 340, 70, 460, 86, Gold), 10) << "COMBAT JOBS";
-  EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
-  EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
-  EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
-  EXPECT_GT(Count(image, 90, 448, 560, 464, White), 40) << "the wrapped detail text under it";
-  EXPECT_GT(Count(image, 250, 466, 400, 480, White), 10) << "its second line below the first";
+  // The picture (the board where the terminals open, from the screen's top left down to the chat): the
+  // gold category title, the one line left in white and the gold reply title.
+  EXPECT_GT(Count(image, 270, 14, 390, 32, Gold), 10) << "COMBAT JOBS";
+  EXPECT_GT(Count(image, 100, 96, 645, 111, White), 40) << "the job's line";
+  EXPECT_EQ(Count(image, 215, 115, 645, 285, White), 0) << "the other lines are empty";
+  EXPECT_GT(Count(image, 200, 297, 310, 313, Gold), 10) << "Job Accepted";
+  EXPECT_GT(Count(image, 30, 347, 490, 363, White), 40) << "the wrapped detail text under it";
+  EXPECT_GT(Count(image, 170, 363, 340, 378, White), 10) << "its second line below the first";
 
   board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
   Simulate_Ms(100);
