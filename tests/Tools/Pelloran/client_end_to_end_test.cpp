@@ -775,6 +775,14 @@ void ClientEndToEnd::Play(bool udp) {
     // at its top.
     EXPECT_GT(Count(shot, -80, 200, 95, 20, Slot_Blue), 5000) << "the terminal's rows";
     EXPECT_GT(Count(shot, -300, 230, -110, 214, Gold), 40) << "the lab's name";
+    // Each figure along the bottom beside its caption in grey letters: the credits and the cost on one
+    // row, the difficulty under the credits.
+    const auto grey = [](const uint8_t* p) {
+      return p[0] > 80 && p[0] < 180 && std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 16;
+    };
+    EXPECT_GT(Count(shot, -317, -32, -259, -52, grey), 15) << "the credits' caption";
+    EXPECT_GT(Count(shot, -177, -32, -147, -52, grey), 10) << "the cost's caption";
+    EXPECT_GT(Count(shot, -317, -53, -259, -73, grey), 15) << "the difficulty's caption";
   }
   starbase->Close_Facility();
   Simulate_Ms(300);
