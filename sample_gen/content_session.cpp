@@ -323,6 +323,15 @@ ImageRGBA Item_Icon(RGBA colour) {
   return image;
 }
 
+// An item's icon in a slot: its lower half a shade of the colour, dark, where the slot writes the stack's
+// count in white.
+ImageRGBA Stack_Icon(RGBA colour) {
+  ImageRGBA image = Item_Icon(colour);
+  const auto shade = [](uint8_t v) { return uint8_t(v * 35 / 100); };
+  image.Fill_Rect(3, 16, 29, 29, {shade(colour.R), shade(colour.G), shade(colour.B), 255});
+  return image;
+}
+
 // ---- the colour curves ----
 
 void Le32(ByteVector& b, uint32_t v) {
@@ -785,7 +794,7 @@ void Add_Items(SampleSet& set) {
   for (const SessionItem& item : Session_Items()) {
     const std::string section = Numbered("ITEM-%d", item.Id);
     items.Put(section, "Info", item.Info).Put(section, "Icon", item.Icon);
-    set.Add(item.Icon, Encode_Targa(Item_Icon({item.Colour[0], item.Colour[1], item.Colour[2], 255}), false));
+    set.Add(item.Icon, Encode_Targa(Stack_Icon({item.Colour[0], item.Colour[1], item.Colour[2], 255}), false));
   }
   Add_Ini_File(set, SESSION_ITEMS_FILE, items);
 }
