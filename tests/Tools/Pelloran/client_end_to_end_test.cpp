@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/random.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_client.h"
 #include "app/Client/hud/gutter_data.h"
@@ -714,8 +715,18 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(300);
   EXPECT_FALSE(pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER)) << "the exit button closed the page";
   // ---- the starbase: entered, its lounge, and left into space ----
-  // The player's figure is known since the sector's entry.
-  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
+  // The player's figure is known since the sector's entry. The hangar puts it on a spawn point drawn from
+  // the program's random numbers, which the figures in pictures (the character page's) use as their
+  // frames fall, and the frames fall differently over the two transports: the numbers start alike as
+  // the hangar opens (a fixed count of frames before the draw), so the two runs show one picture.
+  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 0);
+  ASSERT_TRUE(Wait_Until([client] {
+    auto* view = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
+    return client->In_Starbase_View() && view != nullptr && view->Peek_Room_Info() != nullptr &&
+           view->Get_Current_Room() == StarbaseViewClass::ROOM_HANGAR;
+  }));
+  ProgramRandom = RandomClass(0);
+  Simulate_Ms(500);
   ASSERT_TRUE(client->In_Starbase_View());
   auto* starbase = dynamic_cast<StarbaseViewClass*>(client->Peek_Starbase_View());
   ASSERT_NE(starbase, nullptr);
