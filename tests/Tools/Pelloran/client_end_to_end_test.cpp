@@ -88,6 +88,7 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pkverb.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "app/shared/avatar_desc.h"
 #include "engine/core/qf3d.h"
 #include "platform/window/window.h"
 #include "tests/support/packet_wire.h"
@@ -642,6 +643,15 @@ void ClientEndToEnd::Play(bool udp) {
   // ---- trade with the peer's player: the window opens, an offer of credits, the trade completed ----
   PlayerTradeInterface* trade = Trade_Window_Of(client->Peek_Main_View());
   ASSERT_NE(trade, nullptr);
+  // The sector describes the partner's figure, a player of the first race with its defaults, as it does
+  // every player it shows: the trade window's picture of the partner is that figure, its name under it.
+  AvatarDescClass partner(1, 0, 1);
+  partner.Set_First_Name("Vex", true);
+  Send({sessionpeer::Send("avatar", AvatarDescPacketClass::TYPE, [partner](RawPacketClass& raw) {
+    raw.Write_Long(OTHER_SHIP);
+    AvatarDescClass copy = partner;
+    raw.Write_Sub_Object(copy);
+  })});
   Send({Trade(OTHER_SHIP, 0)}, 300);
   ASSERT_TRUE(trade->Is_Active()) << "the trade message opened the window";
   EXPECT_EQ(trade->Get_Partner(), OTHER_SHIP);
@@ -652,6 +662,13 @@ void ClientEndToEnd::Play(bool udp) {
     const png::Image shot = Screen("e2e_06_trade");
     // The slot buttons' blue in the middle of the screen.
     EXPECT_GT(Count(shot, -72, 100, 72, -92, Slot_Blue), 8000) << "the slots";
+    // Both traders' faces (the tops of their pictures) in their skin's warm colours, and the partner's
+    // light clothes lit below.
+    const auto lit = [](const uint8_t* p) { return p[0] + p[1] + p[2] > 180; };
+    const auto skin = [](const uint8_t* p) { return p[0] > 70 && p[0] > p[2] + 30 && p[1] > p[2]; };
+    EXPECT_GT(Count(shot, -296, 158, -210, 140, skin), 15) << "the player's face";
+    EXPECT_GT(Count(shot, -42, 158, 44, 140, skin), 15) << "the partner's face";
+    EXPECT_GT(Count(shot, -42, 158, 44, 92, lit), 600) << "the partner's figure";
   }
   Send({Trade(OTHER_SHIP, 2)}, 2600);
   EXPECT_FALSE(trade->Is_Active()) << "closed after the completed trade";
