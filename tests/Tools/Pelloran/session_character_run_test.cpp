@@ -321,6 +321,10 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   CameraClass* camera = info->Get_Layer().Peek_Camera();
   Expect_On_Screen(info->Peek_Model(), camera, "the character window");
   Expect_On_Screen(page->Peek_Model(), camera, "the attributes page with its summary and rows");
+  // The window is the whole screen: its own dark blue reaches both edges, no strip of the HUD beside it.
+  const auto not_frame = [](int r, int g, int b) { return std::abs(r - 26) + std::abs(g - 34) + std::abs(b - 52) > 12; };
+  EXPECT_EQ(Count_In(-315, -20, 4, 200, not_frame), 0) << "the screen's left edge";
+  EXPECT_EQ(Count_In(315, -20, 4, 200, not_frame), 0) << "the screen's right edge";
   // The summary hangs on the page at (-152, 100); its texts in their fields, each level beside its
   // caption over its bar.
   Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -156, 110, 100, 16);
