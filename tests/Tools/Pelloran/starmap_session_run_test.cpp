@@ -142,6 +142,17 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   for (int y = 87; y < 106; ++y)
     for (int x = 353; x < 611; ++x) sector_ink += shot.At(x, y)[0] > 180 && shot.At(x, y)[1] > 180 && shot.At(x, y)[2] > 180;
   EXPECT_GT(sector_ink, 40) << "the sector's name";
+  // The toolbar's seven buttons in the row above the map, each showing its light symbol on its dark blue
+  // face: the six from the map's left edge in steps of 26 units, the close button at its right end.
+  const float row = (240.0f - (STARMAP_TOP + 17.5f)) * 1.25f;
+  for (const float x : {STARMAP_LEFT + 13, STARMAP_LEFT + 39, STARMAP_LEFT + 65, STARMAP_LEFT + 91, STARMAP_LEFT + 117, STARMAP_LEFT + 143,
+                        STARMAP_RIGHT - 13}) {
+    const int cx = int((x + 320.0f) * 1.25f);
+    int symbol = 0;
+    for (int y = int(row) - 11; y <= int(row) + 11; ++y)
+      for (int px = cx - 11; px <= cx + 11; ++px) symbol += shot.At(px, y)[0] > 170 && shot.At(px, y)[1] > 180 && shot.At(px, y)[2] > 220;
+    EXPECT_GT(symbol, 12) << "the symbol of the toolbar's button at x " << x;
+  }
   // The destination's text shows whole, centred on its strip at the window's bottom (the strip, which
   // clips it, spans about y 375 to 393): the letters' upper and lower halves, nothing under the strip.
   ASSERT_NE(screen->Peek_Destination_Text(), nullptr);
