@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample_gen/ini_text.h"
@@ -40,8 +41,11 @@ UiText Text(const std::string& id, const char* text, const char* attach, const c
 }
 // A vertical slider's two end bones (numbered n) beside x.
 void Add_Slider_Bones(std::vector<UiNode>& nodes, int n, float x, float top, float bottom) {
-  nodes.push_back(Ui_Panel(Numbered("slider_%02d_min", n), x, top, 4, 4, INSET));
-  nodes.push_back(Ui_Panel(Numbered("slider_%02d_max", n), x, bottom, 4, 4, INSET));
+  for (const auto& [end, y] : {std::pair<const char*, float>{"slider_%02d_min", top}, {"slider_%02d_max", bottom}}) {
+    UiNode bone = Ui_Panel(Numbered(end, n), x, y, 4, 4, INSET);
+    bone.Hidden = true;
+    nodes.push_back(bone);
+  }
 }
 // Parts laid over a window's frame are drawn after it (a lower sort level is drawn later).
 constexpr int8_t SORT_INSET = SORT_PANEL - 1;
@@ -97,6 +101,13 @@ void Put_Summary_Texts(IniText& ini) {
     ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", t.Color);
     ini.Put(s, "RenderObj", "TSI12A").Put(s, "Attach", t.Node).Put(s, "Justify", "MIDDLE,CENTRE");
   }
+  // The levels' captions, our own words.
+  const char* captions[] = {"Combat", "Trade", "Explore"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string s = "STR-" + std::to_string(n++);
+    ini.Put(s, "StringID", Numbered("LevelCaption%02d_ATT", i)).Put(s, "String0", captions[i]).Put(s, "FontType", "space6");
+    ini.Put(s, "Color", "GREY").Put(s, "RenderObj", "TSI12A").Put(s, "Attach", Numbered("caption%02d", i)).Put(s, "Justify", "MIDDLE,CENTRE");
+  }
   // The row's name: a text each row gadget makes for itself.
   const std::string row = "STR-" + std::to_string(n);
   ini.Put(row, "StringID", "SKILL_NAME_ATT").Put(row, "FontType", "space6").Put(row, "Color", "WHITE");
@@ -114,30 +125,62 @@ UiNode Bar(const std::string& name, float x, float y, float w, float h, Q3DColor
   return node;
 }
 
+UiNode Sorted_Panel(UiNode node, int8_t sort) {
+  node.Sort = sort;
+  return node;
+}
+// The rectangle a picture of a figure is drawn in: hidden, one level in front of the picture, which the
+// view draws after the window's levels behind it (its dark back and its frame, SORT_PANEL + 1 and more)
+// and before those in front of it (the insets, the buttons).
+UiNode Picture_Viewport(const std::string& name, float x, float y, float w, float h) {
+  UiNode node = Ui_Panel(name, x, y, w, h, INSET);
+  node.Sort = SORT_PANEL;
+  node.Hidden = true;
+  return node;
+}
+
+// A caption: grey words on a hidden box of their own, left of the value they name.
+UiNode Caption_Box(const std::string& name, float x, float y, float w) {
+  UiNode node = Ui_Panel(name, x, y, w, 14, INSET);
+  node.Hidden = true;
+  return node;
+}
+
 void Add_Attributes(SampleSet& set) {
-  // The summary panel: picture, name, class, level, rank, credits, debt, three levels and bars.
-  std::vector<UiNode> summary = {Ui_Panel("frame", 0, 0, 290, 120, FRAME), Inset("PICTURE", -100, 0, 80, 100)};
+  // The summary panel: picture, name, class, level, rank, credits, debt, and the three levels, each
+  // with its caption, over its bar.
+  // The summary hangs on the page, whose list draws both models: the page's frame, then the summary's,
+  // the picture's back, the picture (one level in front of them) and the rest.
+  std::vector<UiNode> summary = {Sorted_Panel(Ui_Panel("frame", 0, 0, 290, 120, FRAME), SORT_PANEL + 2),
+                                 Sorted_Panel(Ui_Panel("picture_back", -100, 0, 80, 100, INSET), SORT_PANEL + 1),
+                                 Picture_Viewport("PICTURE", -100, 0, 80, 100)};
   const char* panels[] = {"name_panel", "class_panel", "level_panel", "rank_panel", "credits_panel", "debt_panel"};
-  for (int i = 0; i < 6; ++i) summary.push_back(Inset(panels[i], 10, 48 - 19.0f * float(i), 110, 16));
+  for (int i = 0; i < 6; ++i) summary.push_back(Inset(panels[i], -4, 48 - 19.0f * float(i), 100, 16));
   const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
   const char* vals[] = {"combat_val", "trade_val", "explore_val"};
   for (int i = 0; i < 3; ++i) {
-    summary.push_back(Inset(Numbered("track%02d", i), 105, 40 - 34.0f * float(i), 60, 10));
-    summary.push_back(Bar(bars[i], 105, 40 - 34.0f * float(i), 60, 10, {60, 170, 90}));
-    summary.push_back(Inset(vals[i], 105, 52 - 34.0f * float(i), 50, 12));
+    summary.push_back(Inset(Numbered("track%02d", i), 97, 40 - 34.0f * float(i), 90, 10));
+    summary.push_back(Bar(bars[i], 97, 40 - 34.0f * float(i), 90, 10, {60, 170, 90}));
+    summary.push_back(Caption_Box(Numbered("caption%02d", i), 76, 53 - 34.0f * float(i), 48));
+    summary.push_back(Inset(vals[i], 122, 53 - 34.0f * float(i), 40, 12));
   }
+  // The summary's texts, the captions among them, are in the page's file (Put_Summary_Texts).
   Add_Screen(set, "TSI12A", "", summary, {});
 
   // The page on the left half, the upgrade panel beside it on the right.
   // Under the character window's menu (its buttons reach down to 200), inside the window's left edge
   // (-300): the page reaches to -298, the summary (290 wide) and the skill rows (290 wide) to -297.
-  std::vector<UiNode> page = {Ui_Panel("new_frame", -148, -10, 300, 400, FRAME), Inset("skill_points", -80, 176, 100, 18),
+  std::vector<UiNode> page = {Sorted_Panel(Ui_Panel("new_frame", -148, -10, 300, 400, FRAME), SORT_PANEL + 3),
+                              Caption_Box("points_caption", -200, 176, 90),
+                              Inset("skill_points", -80, 176, 100, 18),
                               Ui_Panel("CHAR_ATTRIB", -152, 100, 4, 4, FRAME), Ui_Button("PLUS_00", -20, 176, 18, 18),
                               Ui_Button("MINUS", -40, 176, 18, 18)};
   for (int i = 0; i < 10; ++i) page.push_back(Ui_Panel(Numbered("FILL_BONE%02d", i), -153, 165 - 36.0f * float(i), 4, 4, BONE));
   Add_Slider_Bones(page, 0, -10, -10, -180);
   Add_Slider_Bones(page, 1, -10, 170, -180);
-  Add_Screen(set, "TSI12B", "fa_att.ini", page, {Text("SKILL_VAL_ATT", "0", "skill_points", "GOLD")}, &Put_Summary_Texts);
+  Add_Screen(set, "TSI12B", "fa_att.ini", page,
+             {Text("SKILL_VAL_ATT", "0", "skill_points", "GOLD"), Text("PointsCaption_ATT", "Skill Points", "points_caption", "GREY")},
+             &Put_Summary_Texts);
 
   // A skill row: name, eleven dots, the arrow, two forms with their overlays, seven ability boxes.
   // Drawn back to front: the highlight (the row's face), then the dots, arrow and boxes on it, the name,
@@ -190,7 +233,8 @@ void Add_Attributes(SampleSet& set) {
 }
 
 void Add_Character_Window(SampleSet& set) {
-  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, 600, 460, FRAME),
+  // The whole screen: the HUD waits behind it.
+  std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, 640, 480, FRAME),
                                Ui_Button("BUTTON00", -200, 210, 120, 20, "ATTRIBUTES_MENU", "Attributes"),
                                Ui_Button("BUTTON01", -70, 210, 120, 20, "MISSIONS_MENU", "Missions"),
                                Ui_Button("BUTTON02", 60, 210, 120, 20, "FACTION_MENU", "Factions"), Ui_Button("EXIT", 280, 210, 18, 18)};
@@ -281,24 +325,31 @@ void Add_Factions(SampleSet& set) {
   Add_Screen(set, "TSI10A", "fa_bio.ini", bio, {Text("WRAP_BIO_TSI10A", "A pilot of the frontier.", "text")});
 }
 
+// The talk dialog opens in the row of windows between the cockpit's top bar and the chat, left of the
+// chat's speaker picture in the top right corner: the speaker's name over the six lines, the picture left
+// of them, the answers under them and the MORE, SKILL and TRADE buttons beside the answers.
+constexpr float TALK_DIALOG_X = -70;
+
 void Add_Talk_Dialog(SampleSet& set) {
-  std::vector<UiNode> nodes = {Ui_Panel("frame01", 0, 0, 480, 300, FRAME), Inset("NAME", 40, 130, 300, 20),
-                               Inset("PICTURE", -180, 60, 100, 120, {6, 10, 14}), Inset("reply", -190, -20, 80, 16, FRAME)};
+  std::vector<UiNode> nodes = {Sorted_Panel(Ui_Panel("frame01", 0, 0, 480, 264, FRAME), SORT_PANEL + 2), Inset("NAME", 40, 114, 300, 20),
+                               Sorted_Panel(Ui_Panel("picture_back", -180, 46, 100, 112, {6, 10, 14}), SORT_PANEL + 1),
+                               Picture_Viewport("PICTURE", -180, 46, 100, 112), Inset("reply", -190, -24, 80, 16, FRAME)};
   std::vector<UiText> texts = {Text("NAME_TLI01A_AV", "", "NAME", "GOLD"), Text("Reply_TLI01A_AV", "Reply:", "reply", "GOLD")};
   for (int i = 0; i < 6; ++i) {
     // Beside the picture.
-    nodes.push_back(Inset(Numbered("TALK%02d", i), 55, 105 - 19.0f * float(i), 345, 17));
+    nodes.push_back(Inset(Numbered("TALK%02d", i), 55, 90 - 19.0f * float(i), 345, 17));
     texts.push_back(Text(Numbered("Talk%02d_TLI01A_AV", i), "", Keep(Numbered("TALK%02d", i))));
   }
   for (int i = 0; i < 5; ++i) {
-    nodes.push_back(Ui_Button(Numbered("ANSWER%02d", i), 20, -40 - 21.0f * float(i), 420, 19));
+    nodes.push_back(Ui_Button(Numbered("ANSWER%02d", i), -40, -44 - 20.0f * float(i), 320, 18));
     // A wrapped text needs a first line to exist: the answers start as a dash.
     texts.push_back(Text(Numbered("WRAP_Answer%02d_TLI01A_AV", i), "-", Keep(Numbered("ANSWER%02d", i))));
   }
-  nodes.push_back(Ui_Button("MORE", -170, -130, 90, 22, "More_TLI01A_AV", "More"));
-  nodes.push_back(Ui_Button("SKILL", -60, -130, 90, 22, "Skill_TLI01A_AV", "Skill"));
-  nodes.push_back(Ui_Button("TRADE", 50, -130, 90, 22, "Trade_TLI01A_AV", "Trade"));
-  nodes.push_back(Ui_Button("EXIT", 220, 130, 18, 18));
+  nodes.push_back(Ui_Button("MORE", 180, -44, 90, 22, "More_TLI01A_AV", "More"));
+  nodes.push_back(Ui_Button("SKILL", 180, -70, 90, 22, "Skill_TLI01A_AV", "Skill"));
+  nodes.push_back(Ui_Button("TRADE", 180, -96, 90, 22, "Trade_TLI01A_AV", "Trade"));
+  nodes.push_back(Ui_Button("EXIT", 220, 114, 18, 18));
+  Move_Nodes(nodes, TALK_DIALOG_X, WINDOW_ROW_Y);
   Add_Screen(set, "TLI01A", "fc_TLI01A.ini", nodes, texts);
 }
 

@@ -62,13 +62,15 @@ ImageRGBA Line_Glow() {
 }  // namespace
 
 // A system's view fits a sphere of "SystemZoomMinRadius" (10) into the map's height: the large star
-// map window's 300 layout units show 20 map units, 15 layout units each. A name's glyph pixel is
-// "SystemNameScale" x 640 / screen width map units, so 1 / 15 draws it one screen pixel a glyph pixel,
-// sharp, at any screen size.
+// map window's map shows 20 map units over its height. A name's glyph pixel is "SystemNameScale" x
+// 640 / screen width map units, so the map units per layout unit draw it one screen pixel a glyph
+// pixel, sharp, at any screen size.
 void Put_Galaxy_Map_Settings(IniText& ini) {
+  constexpr float ZOOM_MIN_RADIUS = 10;
   ini.Put("GalaxyMap", "Size", "100").Put("GalaxyMap", "SystemPosScale", "1.0").Put("GalaxyMap", "SectorPosScale", "1.0");
-  ini.Put("GalaxyMap", "GalaxyShiftX", "0.0").Put("GalaxyMap", "GalaxyShiftY", "0.0").Put("GalaxyMap", "SystemNameScale", "0.0667");
-  ini.Put("Render", "SystemZoomMinRadius", "10");
+  ini.Put("GalaxyMap", "GalaxyShiftX", "0.0").Put("GalaxyMap", "GalaxyShiftY", "0.0");
+  ini.Put_Float("GalaxyMap", "SystemNameScale", 2 * ZOOM_MIN_RADIUS / (STARMAP_TOP - STARMAP_BOTTOM));
+  ini.Put_Float("Render", "SystemZoomMinRadius", ZOOM_MIN_RADIUS);
   ini.Put("InterGateLine", "Width", "0.4").Put("InterGateLine", "Texture", "glow.tga").Put("InterGateLine", "UVTile", "1.0");
   ini.Put("IntraGateLine", "Width", "0.25").Put("IntraGateLine", "Texture", "glow.tga").Put("IntraGateLine", "UVTile", "1.0");
 }

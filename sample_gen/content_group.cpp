@@ -253,28 +253,32 @@ void Add_Text_Entry_Popup(SampleSet& set) {
   Add_Screen(set, "TRADE01A", "FA_TRADE01A.INI", nodes, texts);
 }
 
+// The job board opens at a starbase where the terminals do: from the screen's left edge and top down to
+// the chat (y -78), left of the chat's speaker picture in the top right corner (x 231).
+constexpr float JOB_BOARD_X = -58, JOB_BOARD_Y = 78;
+
 void Add_Job_Board(SampleSet& set) {
-  const float w = 520, h = 380;
+  const float w = 520, h = 312;
   std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 12, w, 24, TITLE),
                                Ui_Button("exit_button", w / 2 - 14, h / 2 - 12, 18, 18),
-                               Ui_Button("button00", -180, 150, 100, 20, "COMBAT_JNEWS00", "Combat"),
-                               Ui_Button("button01", -75, 150, 100, 20, "TRADE_JNEWS00", "Trade"),
-                               Ui_Button("button02", 30, 150, 100, 20, "EXPLORE_JNEWS00", "Explore"),
-                               Ui_Button("name", -175, 124, 150, 16, "NAME_HEAD_JNEWS00", "Job"),
-                               Ui_Button("Level", -70, 124, 50, 16, "LEVEL_HEAD_JNEWS00", "Level"),
-                               Ui_Button("Sponsor", 10, 124, 100, 16, "SPONSOR_HEAD_JNEWS00", "Sponsor"),
-                               Ui_Button("Time", 100, 124, 70, 16, "TIME_HEAD_JNEWS00", "Time"),
-                               Ui_Button("Reward", 195, 124, 110, 16, "REWARD_HEAD_JNEWS00", "Reward"),
-                               Ui_Panel("details", -60, -125, 380, 90, INSET), Ui_Panel("job_title", -60, -70, 380, 16, INSET),
-                               Ui_Panel("item_name", 195, -70, 110, 16, INSET), Ui_Button("C00", 195, -110, 40, 40),
-                               Ui_Button("accept", 195, -155, 100, 20, "Accept_JNEWS00", "Accept")};
+                               Ui_Button("button00", -180, 118, 100, 20, "COMBAT_JNEWS00", "Combat"),
+                               Ui_Button("button01", -75, 118, 100, 20, "TRADE_JNEWS00", "Trade"),
+                               Ui_Button("button02", 30, 118, 100, 20, "EXPLORE_JNEWS00", "Explore"),
+                               Ui_Button("name", -175, 96, 150, 16, "NAME_HEAD_JNEWS00", "Job"),
+                               Ui_Button("Level", -70, 96, 50, 16, "LEVEL_HEAD_JNEWS00", "Level"),
+                               Ui_Button("Sponsor", 10, 96, 100, 16, "SPONSOR_HEAD_JNEWS00", "Sponsor"),
+                               Ui_Button("Time", 100, 96, 70, 16, "TIME_HEAD_JNEWS00", "Time"),
+                               Ui_Button("Reward", 195, 96, 110, 16, "REWARD_HEAD_JNEWS00", "Reward"),
+                               Ui_Panel("details", -60, -122, 380, 60, INSET), Ui_Panel("job_title", -60, -82, 380, 16, INSET),
+                               Ui_Panel("item_name", 195, -82, 110, 16, INSET), Ui_Button("C00", 195, -115, 34, 34),
+                               Ui_Button("accept", 195, -143, 100, 18, "Accept_JNEWS00", "Accept")};
   std::vector<UiText> texts = {Text_On("TITLE_JNEWS00", "", "title_bar", "GOLD"), Text_On("JOB_TITLE_JNEWS00", "", "job_title", "GOLD"),
                                Text_On("ITEM_NAME_JNEWS00", "", "item_name"),
-                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=5;Spacing=-1"}};
+                               {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=4;Spacing=-1"}};
   const char* columns[5][2] = {{"Type", "type_box"}, {"Level", "level_box"}, {"Sponsor", "sponsor_box"}, {"Time", "time_box"}, {"Reward", "reward_box"}};
   const float xs[5] = {-175, -70, 10, 100, 195}, ws[5] = {150, 50, 100, 70, 110};
   for (int i = 1; i <= 10; ++i) {
-    const float row = 124 - 17.0f * float(i);
+    const float row = 96 - 16.0f * float(i);
     nodes.push_back(Ui_Button(Numbered("name%02d", i), -175, row, 150, 15));
     for (int c = 0; c < 5; ++c) {
       const char* box = c == 0 ? Keep(Numbered("name%02d", i)) : Keep(std::string(columns[c][1]) + Numbered("%02d", i));
@@ -282,6 +286,7 @@ void Add_Job_Board(SampleSet& set) {
       texts.push_back(Text_On(Keep(std::string(columns[c][0]) + Numbered("%02d_JNEWS00", i)), "", box));
     }
   }
+  Move_Nodes(nodes, JOB_BOARD_X, JOB_BOARD_Y);
   Add_Screen(set, "JNEWS00", "FA_JNEWS00.INI", nodes, texts);
 }
 

@@ -53,6 +53,7 @@ struct EffectDef {
   const char* Type;
   float Initial, Intensity, Speed, Time;
   const char* Direction;
+  float OffsetX = 0, OffsetY = 0;  // a drop shadow's offset, in glyph pixels right and down
 };
 
 void Add_Colors_And_Effects(SampleSet& set, const char* file, std::initializer_list<ColorDef> colors,
@@ -69,7 +70,7 @@ void Add_Colors_And_Effects(SampleSet& set, const char* file, std::initializer_l
     ini.Put(s, "EffectID", e.Id).Put(s, "EffectType", e.Type);
     ini.Put_Float(s, "Initial", e.Initial).Put_Float(s, "Intensity", e.Intensity);
     ini.Put_Float(s, "Speed", e.Speed).Put_Float(s, "Time", e.Time);
-    ini.Put(s, "Direction", e.Direction).Put_Floats(s, "Offset", {0.0f, 0.0f});
+    ini.Put(s, "Direction", e.Direction).Put_Floats(s, "Offset", {e.OffsetX, e.OffsetY});
   }
   Add_Ini_File(set, file, ini);
 }
@@ -391,7 +392,9 @@ void Add_Shared_Ini_Files(SampleSet& set) {
                           {"RANDLETTER_IN", "RANDLETTER", 0.0f, 1.0f, 30.0f, 0.8f, "RIGHT"},
                           {"LETTER_IN", "LETTER", 0.0f, 1.0f, 20.0f, 1.0f, "RIGHT"},
                           {"STAY", "STAY", 1.0f, 1.0f, 0.0f, 2.0f, "UP"},
-                          {"BLINK", "BLINK", 1.0f, 1.0f, 2.0f, 0.0f, "UP"}});
+                          {"BLINK", "BLINK", 1.0f, 1.0f, 2.0f, 0.0f, "UP"},
+                          // A shadow in the text's second colour one glyph pixel right of and under it.
+                          {"SHADOW", "DROP", 1.0f, 1.0f, 0.0f, 0.0f, "UP", 1.0f, 1.0f}});
   Add_Colors_And_Effects(set, "fontart.ini", {{"BLUE", "64,128,255"}, {"GREEN", "64,200,96"}},
                          {{"FADE_OUT", "FADE", 1.0f, -1.0f, 1.0f, 0.5f, "DOWN"}, {"SCROLL_LEFT", "SCROLL", 0.0f, 1.0f, 40.0f, 1.0f, "LEFT"}});
   Add_Default_Texts(set);

@@ -6,8 +6,9 @@
 // with its screen texts; the slot pictures' item square, state marks and selection frame; and the item
 // pictures the windows draw (the empty slot, the trade row and its selected look, a mount still to
 // come, the default item icon, the close cross and the statistics' arrows); and the cockpit's loot and
-// harvest frame "PSI09A" (four rows of two slots, a slider, the close button "X_SPECIALS") with its
-// opening animation "PSI09A-1", which slides the frame in from the screen's right edge.
+// harvest frame "PSI09A" (its title bar, four rows of two slots, a slider, the close button
+// "X_SPECIALS") with its opening animation "PSI09A-1", which slides the frame in from the screen's right
+// edge.
 
 #include <cmath>
 #include <cstdio>
@@ -97,9 +98,28 @@ void Add_Slider_Track(std::vector<UiNode>& nodes, int number, float x, float top
 constexpr float PSI09A_X = 250, PSI09A_Y = 40, PSI09A_SLIDE = 200;
 constexpr uint32_t PSI09A_FRAMES = 10;
 
+// The frame's title bar: "Cargo" (what the loot and the harvest windows both show) in gold, left of the
+// close button, drawn into the bar's picture (the frame has no texts of its own).
+constexpr const char* PSI09A_TITLE_PICTURE = "psi09a_title.tga";
+
+void Add_Cockpit_Cargo_Title(const SampleOptions& options, SampleSet& set) {
+  const std::string file = options.FontFile.empty() ? SAMPLE_DEFAULT_FONT : options.FontFile;
+  FreeTypeFace face(file);
+  ImageRGBA title(128, 32, {INSET.R, INSET.G, INSET.B, 255});
+  std::string error;
+  if (face.Get() == nullptr || !Draw_Text_Line(face.Get(), 17, "Cargo", {255, 204, 64, 255}, 56, 22, title, error)) {
+    set.Fail("the loot window's title: " + (face.Get() == nullptr ? "cannot open the font " + file : error));
+    return;
+  }
+  set.Add(PSI09A_TITLE_PICTURE, Encode_Targa(title, false));
+}
+
 void Add_Cockpit_Cargo_Frame(SampleSet& set) {
   const float x = PSI09A_X, y = PSI09A_Y;
-  std::vector<UiNode> nodes = {Ui_Panel("frame", x, y, 120, 200, FRAME), Ui_Panel("header", x, y + 88, 116, 20, INSET)};
+  // The title bar, four units across for one up like its picture.
+  UiNode header = Ui_Panel("header", x, y + 86, 116, 28, INSET);
+  header.Texture = PSI09A_TITLE_PICTURE;
+  std::vector<UiNode> nodes = {Ui_Panel("frame", x, y, 120, 200, FRAME), header};
   UiNode close = Ui_Button("X_SPECIALS", x + 46, y + 88, 14, 14);
   close.Texture = "if_x.tga";
   nodes.push_back(close);
@@ -136,7 +156,9 @@ void Add_Cockpit_Cargo_Frame(SampleSet& set) {
 
 using namespace inventory_screens;
 
-void Add_Inventory_Content(SampleSet& set) {
+void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
+  Add_Cockpit_Cargo_Title(options, set);
+  if (!set.Ok()) return;
   // The slot pictures' models: the item square each slot draws and its state marks (cannot use, active,
   // no ammunition, dark, timer, targeted, on) and the selection frame.
   const struct {
@@ -203,23 +225,26 @@ void Add_Inventory_Content(SampleSet& set) {
               {"Equip_inv", "Equipment", "space8", "WHITE", "BUTTON00", 0, 0, nullptr},
               {"Vault_inv", "Vault", "space8", "WHITE", "BUTTON01", 0, 0, nullptr}});
 
-  // The PDA's equipment page: weapons down the left, systems down the right, shield, power and engine
-  // under the ship's picture, the statistics below, each beside its name. Its top stays under the
-  // cockpit bar (whose bottom edge is at 184). The ship's picture is drawn between the bones "tl" and
-  // "br" of its frame "ship".
-  UiNode ship = Ui_Panel("ship", 0, 95, 200, 120, INSET);
+  // The PDA's equipment page, left of the cargo page, which opens with it, in the row of windows
+  // between the cockpit's top bar and the chat (WINDOW_ROW_Y): the weapons down its left edge, the
+  // ship's picture right of them over the shield, power and engine mounts, the systems right of
+  // those, and the fifteen statistics down its right half, each beside its name. The ship's picture is
+  // drawn between the bones "tl" and "br" of its frame "ship", four units across for three up: the
+  // picture's view spans 53 degrees across and 41 up, which hold the whole ship that the camera frames
+  // by its bounds.
+  UiNode ship = Ui_Panel("ship", -112, 60, 128, 96, INSET);
   ship.Corners = true;
-  std::vector<UiNode> equip = {Body(420, 384, -12), ship, Ui_Panel("name_panel", 0, 166, 200, 16, INSET),
-                               Ui_Button("skills01", 0, -38, 120, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 195, 166, 18, 18)};
+  std::vector<UiNode> equip = {Body(436, 264), ship, Ui_Panel("name_panel", -112, 118, 150, 16, INSET),
+                               Ui_Button("skills01", -112, -70, 110, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 205, 118, 18, 18)};
   for (int i = 0; i < 6; ++i) {
-    equip.push_back(Ui_Panel(Numbered("w%02df", i), -170, 150 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
-    equip.push_back(Ui_Button(Numbered("w%02d", i), -170, 150 - 36.0f * float(i), 32, 32));
-    equip.push_back(Ui_Panel(Numbered("s%02df", i), 170, 150 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
-    equip.push_back(Ui_Button(Numbered("s%02d", i), 170, 150 - 36.0f * float(i), 32, 32));
+    equip.push_back(Ui_Panel(Numbered("w%02df", i), -198, 90 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("w%02d", i), -198, 90 - 36.0f * float(i), 32, 32));
+    equip.push_back(Ui_Panel(Numbered("s%02df", i), -26, 90 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("s%02d", i), -26, 90 - 36.0f * float(i), 32, 32));
   }
   for (int i = 0; i < 3; ++i) {
-    equip.push_back(Ui_Panel(Numbered("c%02df", i), -42 + 42.0f * float(i), 0, 40, 40, MOUNT_FRAME));
-    equip.push_back(Ui_Button(Numbered("c%02d", i), -42 + 42.0f * float(i), 0, 34, 34));
+    equip.push_back(Ui_Panel(Numbered("c%02df", i), -152 + 40.0f * float(i), -16, 38, 38, MOUNT_FRAME));
+    equip.push_back(Ui_Button(Numbered("c%02d", i), -152 + 40.0f * float(i), -16, 32, 32));
   }
   static const char* const STATS[15] = {"HullStrength", "Defense",        "MissileDefense", "Speed",        "WarpSpeed",
                                         "TurnRate",     "ScanRange",      "Visibility",     "ResistImpact", "ResistExplosive",
@@ -229,18 +254,17 @@ void Add_Inventory_Content(SampleSet& set) {
                                              "Plasma",      "Energy",    "EMP",          "Chemical", "Psionic"};
   std::vector<UiText> equip_texts = {{"Ship_Name", "-", "space6", "GOLD", "name_panel", 0, 0, nullptr}};
   for (int i = 0; i < 15; ++i) {
-    const float x = i < 8 ? -45.0f : 125.0f, y = -62 - 19.0f * float(i % 8);
+    const float x = 136, y = 100 - 15.5f * float(i);
     const std::string caption = Numbered("name%02d", i);
-    equip.push_back(Ui_Panel(STATS[i], x, y, 60, 16, INSET));
+    equip.push_back(Ui_Panel(STATS[i], x, y, 60, 14, INSET));
     equip.push_back(Ui_Button(Numbered("ud%02d", i), x + 40, y, 12, 12));
-    UiNode name = Ui_Panel(caption, x - 70, y, 74, 16, INSET);
+    UiNode name = Ui_Panel(caption, x - 72, y, 74, 14, INSET);
     name.Hidden = true;
     equip.push_back(name);
     equip_texts.push_back({STATS[i], "0", "space6", "WHITE", STATS[i], 0, 0, nullptr});
     equip_texts.push_back({Keep(STATS[i] + std::string("_NAME_tsi07a")), STAT_NAMES[i], "space6", "GREY", Keep(caption), 0, 0, nullptr});
   }
-  // Left of the cargo page, which opens with it.
-  Move_Nodes(equip, BESIDE_CARGO_X + 210, 0);
+  Move_Nodes(equip, BESIDE_CARGO_X + 218, WINDOW_ROW_Y);
   Add_Screen(set, "tsi07a", "fa_tsi07a.ini", equip, equip_texts);
 
   // The vendor trade screen. The cargo page it sells from opens with it on the screen's right, so it

@@ -11,6 +11,7 @@
 #include "sample_gen/q3d_builder.h"
 #include "sample_gen/sample_content.h"
 #include "sample_gen/screen_table.h"
+#include "sample_gen/symbol_painter.h"
 #include "sample_gen/targa_writer.h"
 
 namespace {
@@ -63,60 +64,15 @@ ByteVector Button_Picture(int arrow = 0) {
   return Encode_Targa(img, false);
 }
 
-// ---- Symbols on square buttons (32 x 32, the button's face and rim) ----
-
-constexpr RGBA SYMBOL{225, 235, 255, 255};
-
-ImageRGBA Icon_Face() {
-  ImageRGBA img(32, 32, {24, 40, 88, 255});
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      if (x < 2 || y < 2 || x >= 30 || y >= 30) img.At(x, y) = {120, 150, 220, 255};
-      else img.At(x, y).B = static_cast<uint8_t>(88 + (32 - y) * 2);
-    }
-  }
-  return img;
-}
-
-// Covers the points of a shape, given in the frame of a symbol pointing right (x right, y down,
-// centre (16, 16)); `turns` quarter turns counterclockwise on the screen point it up (1), left (2)
-// or down (3), and `mirror` flips it left for right instead. Edges are smoothed by 4 x 4 samples.
-template <class Inside>
-void Paint(ImageRGBA& img, int turns, Inside inside, bool mirror = false) {
-  for (int y = 0; y < img.Height; ++y) {
-    for (int x = 0; x < img.Width; ++x) {
-      int hits = 0;
-      for (int sy = 0; sy < 4; ++sy) {
-        for (int sx = 0; sx < 4; ++sx) {
-          float px = float(x) + (float(sx) + 0.5f) / 4.0f - 16.0f, py = float(y) + (float(sy) + 0.5f) / 4.0f - 16.0f;
-          if (mirror) px = -px;
-          for (int t = 0; t < turns; ++t) {  // into the frame of the right-pointing symbol
-            const float q = px;
-            px = -py;
-            py = q;
-          }
-          hits += inside(px + 16.0f, py + 16.0f) ? 1 : 0;
-        }
-      }
-      img.Blend(x, y, SYMBOL, hits * 255 / 16);
-    }
-  }
-}
-
-bool Inside_Triangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy) {
-  const float d1 = (px - bx) * (ay - by) - (ax - bx) * (py - by);
-  const float d2 = (px - cx) * (by - cy) - (bx - cx) * (py - cy);
-  const float d3 = (px - ax) * (cy - ay) - (cx - ax) * (py - ay);
-  return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
-}
+// ---- Symbols on square buttons (sample_gen/symbol_painter.h) ----
 
 // Quarter turns for the directions up, down, left, right.
 constexpr int TURNS[4] = {1, 3, 2, 0};
 
 // A straight arrow: a shaft and a head.
 ByteVector Move_Icon(int direction) {
-  ImageRGBA img = Icon_Face();
-  Paint(img, TURNS[direction], [](float x, float y) {
+  ImageRGBA img = Symbol_Face();
+  Paint_Symbol(img, TURNS[direction], [](float x, float y) {
     return (x >= 7 && x <= 18 && y >= 14 && y <= 18) || Inside_Triangle(x, y, 16, 8, 26, 16, 16, 24);
   });
   return Encode_Targa(img, false);
@@ -125,9 +81,9 @@ ByteVector Move_Icon(int direction) {
 // A curved arrow: an arc over the top that ends in a head pointing down its way (the left one is
 // the right one mirrored, so both arcs stay on top).
 ByteVector Turn_Icon(int direction) {
-  ImageRGBA img = Icon_Face();
+  ImageRGBA img = Symbol_Face();
   const bool left = direction == 2;
-  Paint(img, left ? 0 : TURNS[direction], [](float x, float y) {
+  Paint_Symbol(img, left ? 0 : TURNS[direction], [](float x, float y) {
     const float dx = x - 14, dy = y - 22, r = std::sqrt(dx * dx + dy * dy);
     const bool arc = r >= 9 && r <= 12.5f && y <= 22 && x <= 22;
     return arc || Inside_Triangle(x, y, 18, 19, 28, 17, 25, 27);
@@ -137,8 +93,8 @@ ByteVector Turn_Icon(int direction) {
 
 // Back to the first turn: an arrow circling most of the way round.
 ByteVector Turn_Back_Icon() {
-  ImageRGBA img = Icon_Face();
-  Paint(img, 0, [](float x, float y) {
+  ImageRGBA img = Symbol_Face();
+  Paint_Symbol(img, 0, [](float x, float y) {
     const float dx = x - 16, dy = y - 16, r = std::sqrt(dx * dx + dy * dy);
     const bool ring = r >= 6.5f && r <= 9.5f && !(dx > 0 && dy < 0 && -dy > dx * 0.4f);
     return ring || Inside_Triangle(x, y, 13, 3, 13, 13, 21, 8);
@@ -148,19 +104,19 @@ ByteVector Turn_Back_Icon() {
 
 // Back to the middle: a dot with four short arrows pointing in at it.
 ByteVector Pan_Back_Icon() {
-  ImageRGBA img = Icon_Face();
-  Paint(img, 0, [](float x, float y) {
+  ImageRGBA img = Symbol_Face();
+  Paint_Symbol(img, 0, [](float x, float y) {
     const float dx = x - 16, dy = y - 16;
     return dx * dx + dy * dy <= 9.0f;
   });
-  for (int t = 0; t < 4; ++t) Paint(img, t, [](float x, float y) { return Inside_Triangle(x, y, 27, 11, 27, 21, 21, 16); });
+  for (int t = 0; t < 4; ++t) Paint_Symbol(img, t, [](float x, float y) { return Inside_Triangle(x, y, 27, 11, 27, 21, 21, 16); });
   return Encode_Targa(img, false);
 }
 
 // A magnifier with a plus or a minus in its glass.
 ByteVector Zoom_Icon(bool in) {
-  ImageRGBA img = Icon_Face();
-  Paint(img, 0, [in](float x, float y) {
+  ImageRGBA img = Symbol_Face();
+  Paint_Symbol(img, 0, [in](float x, float y) {
     const float dx = x - 13, dy = y - 13, r = std::sqrt(dx * dx + dy * dy);
     const bool ring = r >= 6.5f && r <= 9.0f;
     const float hx = x - y;  // the handle along the diagonal, down to the right

@@ -72,6 +72,11 @@ Q3DModel Ship() {
   model.Tree.Add("~FR", 0, {-30, -6, 3});
   model.Tree.Add("~BL", 0, {-30, 6, -3});
   model.Tree.Add("~BR", 0, {-30, -6, -3});
+  // The bounds the ship's pictures frame: past the hull's ends, above and below it, as wide as the hull.
+  // The equipment page's picture stands 1.1 bounding radii off along every axis and shows the whole
+  // ship, its nose nearest, inside its view.
+  model.HasBounds = true;
+  model.Bounds = {{0, 0, 1}, {40, 8, 18}};
   return model;
 }
 
@@ -137,8 +142,9 @@ Q3DModel Room() {
   floor.Materials[0].Emissive = {70, 60, 50};
   floor.Attributes |= 0x20;
   model.Add_Part(floor);
-  Q3DMesh wall = Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {90, 90, 100});
-  wall.Materials[0].Emissive = {90, 90, 100};
+  // A pale wall: the name tags over the figures float in front of it, blue for players.
+  Q3DMesh wall = Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {150, 148, 140});
+  wall.Materials[0].Emissive = {150, 148, 140};
   wall.Attributes |= 0x10;
   model.Add_Part(wall);
   model.Tree.Add("root", 0);
@@ -189,6 +195,10 @@ Q3DModel Hangar(int* ship_pivot) {
   model.Tree.Add("door_forward", 0, {73, -45, 0});
   model.Tree.Add("cam_door_fd_out", 0, {68, -45, 6});
   model.Tree.Add("cam_door_fd_in", 0, {63, -45, 6});
+  // The hangar's lights (starbase_lights.ini): one high over the hall beside the ship, on the cameras'
+  // side, which lights the flank they see, and one over the spawn points.
+  model.Tree.Add("D_LIGHT00", 0, {30, -40, 25});
+  model.Tree.Add("D_LIGHT01", 0, {-20, -15, 25});
   return model;
 }
 
@@ -231,10 +241,10 @@ Q3DModel Room_Prop(const std::string& name, Vec3 size, Q3DColor colour) {
 }
 
 // The bar counter, a table and the plug of a closed door of the Terran bar ("tbar05", "tbar07",
-// "tbar08").
+// "tbar08"); the plug is a pale panel in the wall, as the tags over the figures before it must read.
 std::vector<Q3DModel> Room_Props() {
   return {Room_Prop(SESSION_ROOM_BAR, {4, 10, 4}, {160, 90, 40}), Room_Prop(SESSION_ROOM_TABLE, {6, 6, 3}, {50, 110, 170}),
-          Room_Prop(SESSION_ROOM_PLUG, {0.5f, 8, 10}, {130, 30, 30})};
+          Room_Prop(SESSION_ROOM_PLUG, {0.5f, 8, 10}, {170, 150, 110})};
 }
 
 // ---- pictures ----
@@ -315,6 +325,15 @@ ByteVector Height_Map() {
 ImageRGBA Item_Icon(RGBA colour) {
   ImageRGBA image(32, 32, {20, 20, 24, 255});
   image.Fill_Rect(3, 3, 29, 29, colour);
+  return image;
+}
+
+// An item's icon in a slot: its lower half a shade of the colour, dark, where the slot writes the stack's
+// count in white.
+ImageRGBA Stack_Icon(RGBA colour) {
+  ImageRGBA image = Item_Icon(colour);
+  const auto shade = [](uint8_t v) { return uint8_t(v * 35 / 100); };
+  image.Fill_Rect(3, 16, 29, 29, {shade(colour.R), shade(colour.G), shade(colour.B), 255});
   return image;
 }
 
@@ -691,12 +710,15 @@ void Add_Places(SampleSet& set) {
     const bool ok = Encode_Anim(anim, bytes, &error);
     Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
   }
-  // The starbase's screen texts: the pointer's text and the name tags over players and characters.
+  // The starbase's screen texts: the pointer's text and the name tags over players and characters. They
+  // float over the room's walls and figures, whatever their colour: a black shadow keeps their letters
+  // apart from it.
   IniText sbase;
   const char* sbase_texts[] = {"MouseText_SBASE", "NameText_SBASE", "NPCText_SBASE"};
   for (int i = 0; i < 3; ++i) {
     const std::string s = "STR-" + std::to_string(i);
     sbase.Put(s, "StringID", sbase_texts[i]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
+    sbase.Put(s, "AltColor", "BLACK").Put(s, "EffectOn", "SHADOW").Put(s, "EffectConst", "SHADOW");
   }
   Add_Ini_File(set, "fa_sbase.ini", sbase);
 }
@@ -799,6 +821,14 @@ void Add_Tables(SampleSet& set) {
   starbase_lights.Put(lounge, "LightRGB1", "0.600000,0.700000,1.000000").Put(lounge, "AmbientRGB1", "0.050000,0.050000,0.080000");
   starbase_lights.Put(lounge, "Intensity1", "1.000000").Put(lounge, "Near1", "10.000000").Put(lounge, "Far1", "60.000000");
   starbase_lights.Put(lounge, "Ambient", "0.250000,0.230000,0.220000").Put(lounge, "Fill", "0.600000");
+  // The hangar (room 0): two warm work lights that reach across it, the ship's near side lit as brightly
+  // as the floor it stands on.
+  const char* hangar = "STARBASE-0-0-1";
+  starbase_lights.Put(hangar, "LightRGB0", "1.000000,0.880000,0.700000").Put(hangar, "AmbientRGB0", "0.100000,0.090000,0.080000");
+  starbase_lights.Put(hangar, "Intensity0", "1.400000").Put(hangar, "Near0", "20.000000").Put(hangar, "Far0", "140.000000");
+  starbase_lights.Put(hangar, "LightRGB1", "1.000000,0.900000,0.750000").Put(hangar, "AmbientRGB1", "0.050000,0.050000,0.050000");
+  starbase_lights.Put(hangar, "Intensity1", "1.000000").Put(hangar, "Near1", "10.000000").Put(hangar, "Far1", "100.000000");
+  starbase_lights.Put(hangar, "Ambient", "0.300000,0.290000,0.280000").Put(hangar, "Fill", "0.600000");
   Add_Ini_File(set, "starbase_lights.ini", starbase_lights);
 }
 
@@ -807,7 +837,7 @@ void Add_Items(SampleSet& set) {
   for (const SessionItem& item : Session_Items()) {
     const std::string section = Numbered("ITEM-%d", item.Id);
     items.Put(section, "Info", item.Info).Put(section, "Icon", item.Icon);
-    set.Add(item.Icon, Encode_Targa(Item_Icon({item.Colour[0], item.Colour[1], item.Colour[2], 255}), false));
+    set.Add(item.Icon, Encode_Targa(Stack_Icon({item.Colour[0], item.Colour[1], item.Colour[2], 255}), false));
   }
   Add_Ini_File(set, SESSION_ITEMS_FILE, items);
 }
@@ -862,7 +892,8 @@ const std::vector<RequiredModel>& Session_Models() {
     }
     for (int i = 0; i < ROOM_LIGHTS; ++i) room.push_back(Numbered("D_LIGHT%02d", i));
     list.push_back({std::string(SESSION_ROOM_MODEL) + ".q3d", room});
-    std::vector<std::string> hangar = {"root", "ship", "camera_3rd", "camera_leave", "safe_spot", "door_forward", "cam_door_fd_out", "cam_door_fd_in"};
+    std::vector<std::string> hangar = {"root",         "ship",         "camera_3rd",      "camera_leave", "safe_spot",
+                                       "door_forward", "cam_door_fd_out", "cam_door_fd_in", "D_LIGHT00",    "D_LIGHT01"};
     for (int i = 0; i < 5; ++i) hangar.push_back(Numbered("Spawn%02d", i));
     list.push_back({std::string(SESSION_HANGAR_MODEL) + ".q3d", hangar});
     list.push_back({std::string(SESSION_MOVIE_RIG_MODEL) + ".q3d", {"camera", "Ship"}});
@@ -878,7 +909,7 @@ const std::vector<RequiredModel>& Session_Models() {
   return models;
 }
 
-bool Build_Session_Set(SampleSet& set) {
+bool Build_Session_Set(const SampleOptions& options, SampleSet& set) {
   Add_Sector(set);
   if (set.Ok()) Add_Asset_Tables(set);
   if (set.Ok()) Add_Places(set);
@@ -889,7 +920,7 @@ bool Build_Session_Set(SampleSet& set) {
   if (set.Ok()) Add_Movie_Content(set);
   if (set.Ok()) Add_Option_Content(set);
   if (set.Ok()) Add_Galaxy_Map_Content(set);
-  if (set.Ok()) Add_Inventory_Content(set);
+  if (set.Ok()) Add_Inventory_Content(options, set);
   if (set.Ok()) Add_Social_Content(set);
   if (set.Ok()) Add_Group_Content(set);
   if (set.Ok()) Add_Starmap_Content(set);

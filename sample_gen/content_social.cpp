@@ -16,6 +16,8 @@ namespace {
 const Q3DColor FRAME{28, 36, 58};
 const Q3DColor INSET{12, 16, 28};
 constexpr float TITLE_HEIGHT = 22.0f;
+// The guild window's middle across: its right edge (x 168) clear of the chat's speaker picture.
+constexpr float GUILD_WINDOW_X = -72;
 
 UiNode Body(float w, float h) { return Ui_Panel("frame", 0, -TITLE_HEIGHT / 2, w, h - TITLE_HEIGHT, FRAME); }
 UiNode Title(float w, float h) { return Ui_Panel("title_bar", 0, h / 2 - TITLE_HEIGHT / 2, w, TITLE_HEIGHT, {48, 64, 100}); }
@@ -106,17 +108,20 @@ void Add_Ignore(SampleSet& set) {
 }
 
 void Add_Guild(SampleSet& set) {
-  const float w = 440, h = 340;
+  // In the row of windows above the chat (WINDOW_ROW_Y), left of the chat's speaker picture in the top
+  // right corner: the members' lines on the left, the leader's twelve buttons in two columns beside them.
+  const float w = 480, h = 264;
   std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("EXIT", w, h)};
   std::vector<UiText> texts = {{"title_tsi35a", "Guild", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
-  Add_Lines(nodes, texts, 7, "NAME%02d", "name%02d_TSI35a", -130, 120, 150, 24, "LOC%02d", "LOCATION%02d_TSI35a", 20, 130);
+  Add_Lines(nodes, texts, 7, "NAME%02d", "name%02d_TSI35a", -165, 90, 140, 24, "LOC%02d", "LOCATION%02d_TSI35a", -25, 120);
   const char* const buttons[][2] = {{"Recruit", "Recruit"}, {"Remove", "Remove"},   {"Promote", "Promote"},
                                     {"Demote", "Demote"},   {"Disband", "Disband"}, {"Tag", "Tag"},
                                     {"Message", "Message"}, {"Public", "Public"},   {"Private", "Private"},
                                     {"Leave", "Leave"},     {"Contributions", "Contributions"}, {"ShowStats", "Stats"}};
   for (int i = 0; i < 12; ++i)
-    Add_Labelled(nodes, texts, buttons[i][0], 160, 128 - 22.0f * float(i), 100, 18, std::string(buttons[i][0]) + "_tsi35a",
-                 buttons[i][1]);
+    Add_Labelled(nodes, texts, buttons[i][0], i < 6 ? 88.0f : 188.0f, 90 - 24.0f * float(i % 6), 96, 20,
+                 std::string(buttons[i][0]) + "_tsi35a", buttons[i][1]);
+  Move_Nodes(nodes, GUILD_WINDOW_X, WINDOW_ROW_Y);
   Add_Screen(set, "tsi35a", "fa_tsi35a.ini", nodes, texts);
 
   const float lw = 220, lh = 270;

@@ -1,16 +1,19 @@
 // The star map's and the PDA's data in the session archive: the star-map icons (one flat mark a kind,
-// "m_unknown" for unvisited points), the star map screen "tsi26a" with its map frame, seven buttons,
-// resize markers, the corner bones of the map and of its background and the animation between the
-// small and the large window, its texts "fa_tsi26a.ini"; the PDA "TSI14A" with its three buttons; the
-// connection window "TSI05C" with its glowing button and the bone of its figure, and its texts
-// "fc_ping.ini"; the star map's texts in "fc_radar.ini" come with the radar's.
+// "m_unknown" for unvisited points), the star map screen "tsi26a" with its map frame, seven buttons
+// with their symbols, resize markers, the corner bones of the map and of its background and the
+// animation between the small and the large window, its texts "fa_tsi26a.ini"; the PDA "TSI14A" with
+// its three buttons; the connection window "TSI05C" with its glowing button and the bone of its
+// figure, and its texts "fc_ping.ini"; the star map's texts in "fc_radar.ini" come with the radar's.
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample_gen/ini_text.h"
 #include "sample_gen/sample_content.h"
 #include "sample_gen/screen_table.h"
+#include "sample_gen/symbol_painter.h"
 
 namespace {
 
@@ -62,31 +65,118 @@ void Add_Icons(SampleSet& set) {
   }
 }
 
+// A part showing a picture (UVs 0..1): opaque, or blended by the picture's alpha.
+void Add_Picture(Q3DModel& model, const std::string& name, float x, float y, float w, float h, const char* texture, int8_t sort, bool blended) {
+  Q3DMesh mesh = Glow(name, w, h, {255, 255, 255});
+  mesh.SortLevel = sort;
+  mesh.Textures = {texture};
+  mesh.Shaders = {blended ? Q3DShader::Alpha_Blend(true) : Q3DShader::Opaque(true)};
+  model.Add_Part(mesh, 0, {x, y, 0});
+}
+
+// The toolbar's symbols, each on a square button face, drawn in the frame of a 32-pixel square (x right,
+// y down, centre (16, 16)).
+bool Close_Symbol(float x, float y) {
+  return x >= 8 && x <= 24 && y >= 8 && y <= 24 && (std::fabs(x - y) <= 2.0f || std::fabs(x + y - 32.0f) <= 2.0f);
+}
+// The maps' switch: a star, a tilted orbit round it and a planet on the orbit.
+bool Orbit_Symbol(float x, float y) {
+  const float dx = x - 16, dy = y - 16;
+  // The orbit turned 30 degrees: its axes along (0.87, -0.5) and (0.5, 0.87).
+  const float u = 0.87f * dx - 0.5f * dy, v = 0.5f * dx + 0.87f * dy;
+  const float e = (u / 12.0f) * (u / 12.0f) + (v / 5.0f) * (v / 5.0f);
+  const bool star = dx * dx + dy * dy <= 9.0f;
+  const bool orbit = e >= 0.8f && e <= 1.0f;
+  const bool planet = (x - 26.0f) * (x - 26.0f) + (y - 9.5f) * (y - 9.5f) <= 7.0f;
+  return star || orbit || planet;
+}
+bool Question_Symbol(float x, float y) {
+  const float dx = x - 16, dy = y - 11, r = std::sqrt(dx * dx + dy * dy);
+  const bool hook = r >= 4.0f && r <= 7.0f && !(dx < 0 && dy > 0);
+  const bool stem = std::fabs(x - 16) <= 1.6f && y >= 15 && y <= 20;
+  const bool dot = (x - 16) * (x - 16) + (y - 24.5f) * (y - 24.5f) <= 4.0f;
+  return hook || stem || dot;
+}
+// Centring: cross hairs through a ring.
+bool Centre_Symbol(float x, float y) {
+  const float dx = x - 16, dy = y - 16, r = std::sqrt(dx * dx + dy * dy);
+  const bool ring = r >= 6.0f && r <= 8.0f;
+  const bool hairs = (std::fabs(dx) <= 1.0f && std::fabs(dy) >= 3.0f && std::fabs(dy) <= 12.0f) ||
+                     (std::fabs(dy) <= 1.0f && std::fabs(dx) >= 3.0f && std::fabs(dx) <= 12.0f);
+  return ring || hairs;
+}
+// The coordinate axes: right, up and towards the viewer from one corner.
+bool Axes_Symbol(float x, float y) {
+  const bool across = y >= 20 && y <= 22.5f && x >= 11 && x <= 26;
+  const bool up = x >= 10 && x <= 12.5f && y >= 6 && y <= 22;
+  const bool toward = std::fabs((x - 11.0f) + (y - 21.0f)) <= 1.6f && x >= 5 && x <= 11.5f;
+  return across || up || toward;
+}
+// Labels: three lines of text.
+bool Lines_Symbol(float x, float y) {
+  return x >= 7 && ((y >= 8 && y <= 10.5f && x <= 25) || (y >= 14.5f && y <= 17 && x <= 20) || (y >= 21 && y <= 23.5f && x <= 23));
+}
+bool Up_Symbol(float x, float y) { return Inside_Triangle(x, y, 16, 6, 27, 24, 5, 24); }
+bool Down_Symbol(float x, float y) { return Inside_Triangle(x, y, 16, 26, 27, 8, 5, 8); }
+
+// The toolbar: the seven buttons (EXIT first), each with its picture, and the resize markers, which lie
+// on the resize button: the arrow of the way the window changes when it is pressed.
+struct ToolbarButton {
+  const char* Node;
+  const char* Picture;
+  bool (*Symbol)(float, float);
+};
+const ToolbarButton TOOLBAR[] = {{"EXIT", "sm_tb_exit.tga", &Close_Symbol},       {"SECTOR_BTTN", "sm_tb_maps.tga", &Orbit_Symbol},
+                                 {"RESIZE_BTTN", "sm_tb_resize.tga", nullptr},    {"QUESTION_BTTN", "sm_tb_help.tga", &Question_Symbol},
+                                 {"CENTER_BTTN", "sm_tb_centre.tga", &Centre_Symbol}, {"XYZ_BTTN", "sm_tb_axes.tga", &Axes_Symbol},
+                                 {"LABEL_BTTN", "sm_tb_labels.tga", &Lines_Symbol}};
+constexpr const char* RESIZE_UP_PICTURE = "sm_tb_grow.tga";
+constexpr const char* RESIZE_DOWN_PICTURE = "sm_tb_shrink.tga";
+
+void Add_Toolbar_Pictures(SampleSet& set) {
+  for (const ToolbarButton& b : TOOLBAR) {
+    ImageRGBA face = Symbol_Face();
+    if (b.Symbol != nullptr) Paint_Symbol(face, 0, b.Symbol);
+    set.Add(b.Picture, Encode_Targa(face, false));
+  }
+  for (const auto& [file, symbol] : {std::pair<const char*, bool (*)(float, float)>{RESIZE_UP_PICTURE, &Up_Symbol}, {RESIZE_DOWN_PICTURE, &Down_Symbol}}) {
+    ImageRGBA arrow(32, 32, {0, 0, 0, 0});
+    Paint_Symbol(arrow, 0, symbol);
+    set.Add(file, Encode_Targa(arrow, true));
+  }
+}
+
 // The star map screen: the map frame between "tl" and "br" (the large window; the animation's frames
-// 0 to 29 pull the corners in to the small one), the buttons above it, the background's corners.
+// 0 to 29 pull the corners in to the small one), the toolbar above it, the background's corners.
 void Add_Starmap_Screen(SampleSet& set) {
-  constexpr float LEFT = -200, RIGHT = 200, TOP = 140, BOTTOM = -160;
+  constexpr float LEFT = STARMAP_LEFT, RIGHT = STARMAP_RIGHT, TOP = STARMAP_TOP, BOTTOM = STARMAP_BOTTOM;
+  constexpr float BACK_TOP = TOP + 35, BACK_BOTTOM = BOTTOM - 22, ROW = TOP + 17.5f;
   Q3DModel model;
   model.Name = "tsi26a";
   model.Tree = Q3DTree("tsi26a");
   const int tl = model.Tree.Add("tl", 0, {LEFT, TOP, 0});
   const int br = model.Tree.Add("br", 0, {RIGHT, BOTTOM, 0});
-  model.Tree.Add("back_tl", 0, {LEFT - 10, TOP + 35, 0});
-  model.Tree.Add("back_br", 0, {RIGHT + 10, BOTTOM - 22, 0});
+  model.Tree.Add("back_tl", 0, {LEFT - 10, BACK_TOP, 0});
+  model.Tree.Add("back_br", 0, {RIGHT + 10, BACK_BOTTOM, 0});
   // The map's picture draws one sort level in front of the window's first part, the frame: behind the
   // buttons and markers, in front of the frame and the background.
   Add_Part(model, "frame", 0, (TOP + BOTTOM) / 2, RIGHT - LEFT, TOP - BOTTOM, {0, 0, 60}, SORT_PANEL);
-  Add_Part(model, "back", 0, -4, 420, 356, {20, 24, 34}, SORT_PANEL + 1);
-  const char* buttons[] = {"EXIT", "SECTOR_BTTN", "RESIZE_BTTN", "QUESTION_BTTN", "CENTER_BTTN", "XYZ_BTTN", "LABEL_BTTN"};
-  const Q3DColor colours[] = {{200, 60, 60}, {90, 140, 220}, {90, 140, 220}, {220, 200, 90}, {90, 200, 120}, {90, 200, 120}, {90, 200, 120}};
-  for (int i = 0; i < 7; ++i) Add_Part(model, buttons[i], LEFT + 12 + 26.0f * float(i), TOP + 18, 20, 12, colours[i], SORT_MARKER);
+  Add_Part(model, "back", 0, (BACK_TOP + BACK_BOTTOM) / 2, RIGHT - LEFT + 20, BACK_TOP - BACK_BOTTOM, {20, 24, 34}, SORT_PANEL + 1);
+  constexpr float BUTTON = 22;
+  for (int i = 0; i < 7; ++i) {
+    // The close button at the right end, the others from the left.
+    const float x = i == 0 ? RIGHT - BUTTON / 2 - 2 : LEFT + BUTTON / 2 + 2 + (BUTTON + 4) * float(i - 1);
+    Add_Picture(model, TOOLBAR[i].Node, x, ROW, BUTTON, BUTTON, TOOLBAR[i].Picture, SORT_BUTTON, false);
+    if (i == 2) {
+      Add_Picture(model, "RESIZE_UP", x, ROW, 16, 16, RESIZE_UP_PICTURE, SORT_MARKER, true);
+      Add_Picture(model, "RESIZE_DOWN", x, ROW, 16, 16, RESIZE_DOWN_PICTURE, SORT_MARKER, true);
+    }
+  }
   // The destination strip lies inside the background, between the map and its bottom edge.
   Add_Part(model, "DEST", 0, BOTTOM - 11, 300, 14, {20, 24, 34}, SORT_BUTTON);
-  // The sector's name on a strip of its own in the top row, between the buttons and the resize markers,
+  // The sector's name on a strip of its own in the top row, between the buttons and the close button,
   // as high as a line of its font.
-  Add_Part(model, "SECTOR", 71, TOP + 18, 170, 18, {20, 24, 34}, SORT_BUTTON);
-  Add_Part(model, "RESIZE_UP", RIGHT - 30, TOP + 18, 10, 10, {80, 220, 80}, SORT_MARKER);
-  Add_Part(model, "RESIZE_DOWN", RIGHT - 16, TOP + 18, 10, 10, {220, 80, 80}, SORT_MARKER);
+  Add_Part(model, "SECTOR", 66, ROW, 210, 18, {12, 16, 24}, SORT_BUTTON);
   ByteVector bytes;
   std::string error;
   bool ok = Encode_Model(model, bytes, &error);
@@ -120,8 +210,9 @@ void Add_Starmap_Screen(SampleSet& set) {
   // The destination on its strip under the map, the sector's name on its strip in the top row.
   const char* attach[] = {"DEST", "SECTOR"};
   for (int i = 0; i < 2; ++i) {
+    // Blank until the window writes the sector's name and the route's destination.
     const std::string s = "STR-" + std::to_string(i);
-    texts.Put(s, "StringID", ids[i]).Put(s, "String0", "-").Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
+    texts.Put(s, "StringID", ids[i]).Put(s, "FontType", "space8").Put(s, "Color", "WHITE");
     texts.Put(s, "RenderObj", "tsi26a").Put(s, "Attach", attach[i]);
     // Centred on its strip both ways: the strip's box clips the text.
     texts.Put(s, "Justify", "MIDDLE,CENTRE");
@@ -174,6 +265,7 @@ void Add_Ping(SampleSet& set) {
 
 void Add_Starmap_Content(SampleSet& set) {
   Add_Icons(set);
+  if (set.Ok()) Add_Toolbar_Pictures(set);
   if (set.Ok()) Add_Starmap_Screen(set);
   if (set.Ok()) Add_PDA(set);
   if (set.Ok()) Add_Ping(set);

@@ -79,12 +79,13 @@ void Add_Terminal_Content(SampleSet& set) {
   const float tx = BESIDE_CARGO_X + 215, ty = 78;
 
   // The manufacture screen: the category icons down the left, the ten recipe lines on the right, the
-  // six component slots and the product under the icons, the lines of figures and go along the bottom.
+  // six component slots and the product under the icons; along the bottom two rows of figures, each
+  // beside its caption (the credits and the cost, the difficulty and the result line), and go.
   std::vector<UiNode> mfg = {Ui_Panel("frame", 0, 0, 430, 312, FRAME), Ui_Button("exit", 203, 144, 18, 18),
                              Ui_Panel("name", -100, 144, 220, 18, INSET), Ui_Button("recent00", -50, 110, 38, 38),
                              Ui_Button("go", 160, -134, 90, 24, "Go_tsm01a", "Go"),
-                             Ui_Panel("credits_panel", -150, -142, 140, 18, INSET), Ui_Panel("cost_panel", -5, -142, 120, 18, INSET),
-                             Ui_Panel("diff_panel", 150, -90, 110, 18, INSET), Ui_Panel("result_panel", -60, -122, 280, 18, INSET),
+                             Ui_Panel("credits_panel", -116, -120, 72, 16, INSET), Ui_Panel("cost_panel", -5, -120, 70, 16, INSET),
+                             Ui_Panel("diff_panel", -116, -141, 72, 16, INSET), Ui_Panel("result_panel", 18, -141, 184, 16, INSET),
                              Hidden(Ui_Panel("tutorial", 0, 0, 200, 80, INSET))};
   const char* const headers[3] = {"item00", "cat00", "sub00"};
   const char* const rows[3] = {"item", "cat", "sub"};
@@ -120,6 +121,9 @@ void Add_Terminal_Content(SampleSet& set) {
   // The component slots under the icon rows and left of the product, below the recipe lines.
   for (int i = 0; i < 6; ++i) mfg.push_back(Ui_Button(Numbered("E%02d", i), -190 + 42.0f * float(i), -90, 38, 38));
   mfg.push_back(Ui_Button("RESULT", 72, -90, 38, 38));
+  Add_Caption(mfg, mfg_texts, "credits_caption", "CreditsCaption_tsm01a", "Credits", -185, -120, 58);
+  Add_Caption(mfg, mfg_texts, "cost_caption", "CostCaption_tsm01a", "Cost", -59, -120, 30);
+  Add_Caption(mfg, mfg_texts, "diff_caption", "DiffCaption_tsm01a", "Difficulty", -185, -141, 58);
   Move_Nodes(mfg, tx, ty);
   Add_Screen(set, "TSM01A", "FA_TSM01A.INI", mfg, mfg_texts);
 

@@ -110,6 +110,29 @@ bool Draw_Strip_Font(FT_Face face, int pixel_size, int fixed_height, ImageRGBA& 
   return true;
 }
 
+bool Draw_Text_Line(FT_Face face, int pixel_size, const std::string& text, RGBA colour, int centre, int baseline, ImageRGBA& out,
+                    std::string& error) {
+  if (!Set_Size(face, pixel_size, error)) return false;
+  int width = 0;
+  for (char c : text) {
+    if (FT_Load_Char(face, static_cast<FT_ULong>(static_cast<unsigned char>(c)), FT_LOAD_DEFAULT) != 0) {
+      error = "cannot load character " + std::to_string(int(static_cast<unsigned char>(c)));
+      return false;
+    }
+    width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  }
+  int pen = centre - width / 2;
+  for (char c : text) {
+    Glyph g;
+    if (!Render(face, static_cast<unsigned char>(c), g, error)) return false;
+    for (int y = 0; y < g.Rows; ++y)
+      for (int x = 0; x < g.Cols; ++x)
+        out.Blend(pen + g.Left + x, baseline + g.Top + y, colour, g.Coverage[static_cast<size_t>(y) * static_cast<size_t>(g.Cols) + static_cast<size_t>(x)]);
+    pen += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  }
+  return true;
+}
+
 namespace {
 
 // Columns of a rendered glyph that keep ink at the loader's 4 bits of alpha.

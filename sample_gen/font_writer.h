@@ -55,6 +55,11 @@ struct GridFontStyle {
   bool KeepAdvance = false;
 };
 
+// A line of text blended onto a picture in `colour` by the face's coverage, its baseline on row
+// `baseline` and its middle at column `centre` (the advances' sum halved). False with the reason.
+bool Draw_Text_Line(FT_FaceRec_* face, int pixel_size, const std::string& text, RGBA colour, int centre, int baseline, ImageRGBA& out,
+                    std::string& error);
+
 // The face's advance of a character at that size, in whole pixels (0 when it cannot be loaded).
 int Glyph_Advance(FT_FaceRec_* face, int pixel_size, int c);
 // The blank's width for that style, from the face's space and the mean gap between its letters'

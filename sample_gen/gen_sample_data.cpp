@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   SampleSet set, session;
   std::string error;
   // Both sets, and the thumbnails of their textures, are made whole in memory before anything is written.
-  const bool built = Build_Sample_Set(options, set) && Build_Session_Set(session) && Add_Thumbnail_Store(set, session);
+  const bool built =
+      Build_Sample_Set(options, set) && Build_Session_Set(options, session) && Add_Thumbnail_Store(set, session);
   if (!built || !Write_Session_Set(options, session, &error) || !Write_Sample_Set(options, set, &error)) {
     const std::string& why = !set.Ok() ? set.Error : !session.Ok() ? session.Error : error;
     std::fprintf(stderr, "gen_sample_data: %s\n", why.c_str());

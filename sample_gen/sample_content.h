@@ -176,7 +176,8 @@ const std::vector<SessionItem>& Session_Items();
 // Every model of the session set with the bones its users look up.
 const std::vector<RequiredModel>& Session_Models();
 // Makes every file of the session set. False (with the set's error) when a builder failed.
-bool Build_Session_Set(SampleSet& set);
+// The options give the face its few pictures of words are drawn from.
+bool Build_Session_Set(const SampleOptions& options, SampleSet& set);
 // The chat panel's model and screen texts and the symbol chat's symbols (in the session set).
 void Add_Chat_Content(SampleSet& set);
 // The movies: the rig model (bones "camera" and "Ship") and its sweep, the movie viewer's
@@ -198,7 +199,7 @@ void Put_Option_Tooltips(IniText& tooltips);
 void Add_Galaxy_Map_Content(SampleSet& set);
 void Put_Galaxy_Map_Settings(IniText& ini);
 // The vault, the PDA's cargo and equipment pages and the vendor trade screen: models and screen texts.
-void Add_Inventory_Content(SampleSet& set);
+void Add_Inventory_Content(const SampleOptions& options, SampleSet& set);
 // The chat service's windows: friends, ignore list, guild and guild list, private channel dialogs and
 // the channel member list.
 void Add_Social_Content(SampleSet& set);
@@ -211,6 +212,10 @@ void Put_Group_Tooltips(IniText& tooltips);
 // The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
 // connection window "TSI05C" with "fc_ping.ini".
 void Add_Starmap_Content(SampleSet& set);
+// The star map screen's large map frame (layout units, y up). With its toolbar above (35 units) and its
+// destination strip below (22 units) the window lies between the cockpit's top bar (y 184) and the chat
+// menu and target display (y -82), clear of the chat's speaker picture (x 231 and beyond).
+constexpr float STARMAP_LEFT = -200, STARMAP_RIGHT = 200, STARMAP_TOP = 146, STARMAP_BOTTOM = -56;
 // The cockpit: its model and texts, the gutter frame, the scanner with its texts and resource lines,
 // and the verb buttons.
 void Add_Cockpit_Content(SampleSet& set);

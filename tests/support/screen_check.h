@@ -3,8 +3,9 @@
 // program's own screen shot (not a recorder): every text inside its box; no window covering a control or
 // a text of another window open with it; nothing drawn over a full-screen window that is not its own
 // (its pages lie inside it), and no mark of the HUD (the scene's back list: radar icons, reticles,
-// labels) showing through a window drawn over it; no missing-texture pattern (the engine's magenta
-// stand-in); no screen of one flat colour.
+// labels) showing through a window drawn over it; no window over the chat menu or the target display;
+// every text standing out from what it is drawn on by at least 3:1; no missing-texture pattern (the
+// engine's magenta stand-in); no screen of one flat colour.
 //
 //   screencheck::Screen screen = screencheck::Look(view, probe.Frame_On_Screen(), shot);
 //   for (const std::string& fault : screen.Faults) ...
@@ -22,8 +23,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -51,6 +54,7 @@ inline const probe::Box& Layout_Screen() {
 struct Part {
   probe::Box Box;
   std::string What;
+  float Alpha = 1.0f;  // a text's: the opacity it was drawn with
 };
 
 struct Window {
@@ -62,11 +66,12 @@ struct Window {
   std::vector<Part> Texts;     // the texts its list drew
   probe::Box Bounds{1e9f, -1e9f, -1e9f, 1e9f};
   bool Overlay = false;        // the pointer, a tooltip, a modal box: meant to lie over everything
-  // A window that is the screen while it is open (a terminal, the character window): one of its panels
-  // alone spans at least 60 % of the screen's width and height.
+  // A window that is the screen while it is open (the character window, the station browser): one of
+  // its panels alone spans at least 90 % of the screen's width and height. A smaller window, however
+  // large, lies among the HUD's windows and must leave them readable.
   bool Full_Screen() const {
     for (const Part& p : Panels)
-      if ((p.Box.Right - p.Box.Left) >= 0.6f * 640.0f && (p.Box.Top - p.Box.Bottom) >= 0.6f * 480.0f) return true;
+      if ((p.Box.Right - p.Box.Left) >= 0.9f * 640.0f && (p.Box.Top - p.Box.Bottom) >= 0.9f * 480.0f) return true;
     return false;
   }
 };
@@ -88,6 +93,17 @@ inline std::string Type_Name(const void* object, const std::type_info& type) {
 inline probe::Box Clipped(const probe::Box& b) {
   const probe::Box& s = Layout_Screen();
   return {std::max(b.Left, s.Left), std::min(b.Top, s.Top), std::min(b.Right, s.Right), std::max(b.Bottom, s.Bottom)};
+}
+
+// The box round everything a window draws (empty for a window that draws nothing).
+inline probe::Box Extent_Of(const Window& w) {
+  probe::Box b{1e9f, -1e9f, -1e9f, 1e9f};
+  for (const std::vector<Part>* parts : {&w.Panels, &w.Controls, &w.Texts})
+    for (const Part& p : *parts) {
+      b.Left = std::min(b.Left, p.Box.Left), b.Right = std::max(b.Right, p.Box.Right);
+      b.Bottom = std::min(b.Bottom, p.Box.Bottom), b.Top = std::max(b.Top, p.Box.Top);
+    }
+  return b;
 }
 
 // The meshes drawn under `object` (its visible leaves; texts, lights and invisible bounds boxes left out),
@@ -187,15 +203,9 @@ inline std::vector<Window> Windows_Of(ViewClass* view, const std::vector<probe::
     if (w == nullptr) continue;
     const probe::Box b = Clipped(t.Extent.Inside(t.Clip, 1.0f) ? t.Extent : probe::Box{std::max(t.Extent.Left, t.Clip.Left), std::min(t.Extent.Top, t.Clip.Top),
                                                                                       std::min(t.Extent.Right, t.Clip.Right), std::max(t.Extent.Bottom, t.Clip.Bottom)});
-    if (!b.Empty()) w->Texts.push_back({b, "text " + t.Id + " \"" + t.Text + "\""});
+    if (!b.Empty()) w->Texts.push_back({b, "text " + t.Id + " \"" + t.Text + "\"", t.Alpha});
   }
-  for (Window& w : windows) {
-    for (const std::vector<Part>* parts : {&w.Panels, &w.Controls, &w.Texts})
-      for (const Part& p : *parts) {
-        w.Bounds.Left = std::min(w.Bounds.Left, p.Box.Left), w.Bounds.Right = std::max(w.Bounds.Right, p.Box.Right);
-        w.Bounds.Bottom = std::min(w.Bounds.Bottom, p.Box.Bottom), w.Bounds.Top = std::max(w.Bounds.Top, p.Box.Top);
-      }
-  }
+  for (Window& w : windows) w.Bounds = Extent_Of(w);
   return windows;
 }
 
@@ -213,6 +223,132 @@ inline int Stand_In_Pixels(const png::Image& image) {
   int count = 0;
   for (size_t i = 0; i + 2 < image.Rgb.size(); i += 3) count += image.Rgb[i] == 255 && image.Rgb[i + 1] == 0 && image.Rgb[i + 2] == 255;
   return count;
+}
+
+// ---- the HUD's places no window may lie over ----
+
+// The chat menu along the top of the chat window and the target display in the bottom right corner stay
+// in sight while any window is open beside them: a window over either hides what a player reaches for
+// all the time. Each place is the box round the panels of its model drawn in its window's list.
+struct HudPlace {
+  const char* Window;  // part of the name of the window whose list draws it
+  const char* Prefix;  // the start of its panels' names ("<model>.<node>")
+  const char* What;
+};
+
+inline const std::vector<HudPlace>& Hud_Places() {
+  static const std::vector<HudPlace> places = {{"ChatPanelInterface", "tsi05b.b0", "the chat menu"},
+                                               {"CockpitInterface", "TSI08A.", "the target display"}};
+  return places;
+}
+
+// The HUD's own windows, laid out together round the places: the chat panel, the cockpit (the screen's
+// frame, the shortcut bars) and the target display's verb menu.
+inline bool Hud_Window(const Window& w) {
+  for (const char* name : {"ChatPanelInterface", "CockpitInterface", "VerbInterface"})
+    if (w.Name.find(name) != std::string::npos) return true;
+  return false;
+}
+
+inline void Add_Hud_Place_Faults(const std::vector<Window>& windows, const std::function<void(const std::string&)>& add) {
+  for (const HudPlace& place : Hud_Places()) {
+    for (const Window& owner : windows) {
+      if (owner.Ui == nullptr || owner.Name.find(place.Window) == std::string::npos) continue;
+      probe::Box box{1e9f, -1e9f, -1e9f, 1e9f};
+      for (const Part& p : owner.Panels)
+        if (p.What.rfind(place.Prefix, 0) == 0)
+          box = {std::min(box.Left, p.Box.Left), std::max(box.Top, p.Box.Top), std::max(box.Right, p.Box.Right), std::min(box.Bottom, p.Box.Bottom)};
+      if (box.Empty()) continue;
+      // Under a window that is the screen while it is open, drawn after the place, the place waits hidden
+      // (and the pages of that window lie over it as they must).
+      bool hidden = false;
+      for (const Window* w = &owner + 1; w < windows.data() + windows.size(); ++w)
+        for (const Part& p : w->Panels)
+          hidden = hidden || (w->Ui != nullptr && w->Full_Screen() && box.Inside(p.Box, 1.0f));
+      if (hidden) continue;
+      for (const Window& w : windows) {
+        // The HUD's own lists, the boxes meant to lie over everything and a window that is the screen
+        // while it is open leave the place alone.
+        if (w.Ui == nullptr || w.Front || Overlay_Window(w) || w.Full_Screen() || Hud_Window(w)) continue;
+        for (const Part& p : w.Panels)
+          if (p.Box.Overlaps(box, 1.0f)) {
+            add(w.Name + "'s " + p.What + " " + p.Box.Text() + " lies over " + place.What + " " + box.Text());
+            break;
+          }
+      }
+    }
+  }
+}
+
+// ---- texts against what lies under them ----
+
+// The relative luminance of an sRGB colour (0 black .. 1 white), and the contrast of two luminances
+// (1:1 to 21:1), as print and screen legibility measure them.
+inline double Luminance(const uint8_t* rgb) {
+  double l = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int c = 0; c < 3; ++c) {
+    const double v = rgb[c] / 255.0;
+    l += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+inline double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Texts must stand out from what they are drawn on by at least this much.
+constexpr double MIN_TEXT_CONTRAST = 3.0;
+
+// The contrast of a text with its background, read from the picture in the text's box (layout units):
+// the background is the box's median colour (letters cover less of their box than they leave free),
+// the ink the pixel that stands out most from it once the 3 % that stand out most (a star, a glint of
+// the scene behind) are passed over. 0 when the box holds too few pixels to tell.
+inline double Text_Contrast(const png::Image& shot, const probe::Box& box) {
+  const float sx = float(shot.Width) / 640.0f, sy = float(shot.Height) / 480.0f;
+  const int left = std::max(0, int(std::lround((box.Left + 320.0f) * sx))), right = std::min(shot.Width, int(std::lround((box.Right + 320.0f) * sx)));
+  const int top = std::max(0, int(std::lround((240.0f - box.Top) * sy))), bottom = std::min(shot.Height, int(std::lround((240.0f - box.Bottom) * sy)));
+  if (right - left < 3 || bottom - top < 4) return 0.0;
+  std::vector<int> channel[3];
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c) channel[c].push_back(shot.At(x, y)[c]);
+  uint8_t median[3];
+  for (int c = 0; c < 3; ++c) {
+    std::vector<int> v = channel[c];
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    median[c] = uint8_t(v[v.size() / 2]);
+  }
+  const double background = Luminance(median);
+  std::vector<double> ratios;
+  ratios.reserve(channel[0].size());
+  for (size_t i = 0; i < channel[0].size(); ++i) {
+    const uint8_t p[3] = {uint8_t(channel[0][i]), uint8_t(channel[1][i]), uint8_t(channel[2][i])};
+    ratios.push_back(Contrast(Luminance(p), background));
+  }
+  const size_t rank = std::min(ratios.size() - 1, std::max<size_t>(1, ratios.size() * 3 / 100));
+  std::nth_element(ratios.begin(), ratios.begin() + long(rank), ratios.end(), std::greater<double>());
+  return ratios[rank];
+}
+
+// Every text that lies open in the picture against its background. A text under a window or mark drawn
+// after its own window is hidden there, not faint; one drawn half transparent is meant to recede (the
+// label of a button that cannot be pressed, a text fading in or out).
+inline void Add_Contrast_Faults(const std::vector<Window>& windows, const png::Image& shot, const std::function<void(const std::string&)>& add) {
+  if (shot.Width <= 0) return;
+  for (size_t at = 0; at < windows.size(); ++at) {
+    for (const Part& t : windows[at].Texts) {
+      if (t.Alpha < 0.9f) continue;
+      bool covered = false;
+      for (size_t later = at + 1; later < windows.size() && !covered; ++later)
+        for (const Part& p : windows[later].Panels) covered = covered || p.Box.Overlaps(t.Box, 0.0f);
+      if (covered) continue;
+      const double contrast = Text_Contrast(shot, t.Box);
+      if (contrast > 0.0 && contrast < MIN_TEXT_CONTRAST) {
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.2f:1", contrast);
+        add(windows[at].Name + "'s " + t.What + " " + t.Box.Text() + " stands out from its background by " + ratio + " only");
+      }
+    }
+  }
 }
 
 // The faults of the screen: its window tree against itself and the picture.
@@ -241,10 +377,16 @@ inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, co
       const Window& f = windows[front];
       // The front list is the pointer's, the tooltip's and the dragged item's: over everything.
       if (f.Front) continue;
-      // A full-screen window (a terminal, the character window) is the screen: the windows it lies over
+      // A full-screen window (the character window) is the screen: the windows it lies over
       // wait behind it. Two windows of one kind are two views' copies.
       if (Overlay_Window(f) || (f.Ui != nullptr && f.Full_Screen()) || f.Name == b.Name) continue;
       const bool mark = f.Ui == nullptr;  // a HUD mark over a window
+      // Two windows that open at one place (beside the cargo page): the one shown last lies over the
+      // other whole, which waits behind it.
+      const probe::Box whole = Extent_Of(b);
+      bool stacked = false;
+      for (const Part& p : f.Panels) stacked = stacked || (!mark && !whole.Empty() && whole.Inside(p.Box, 2.0f));
+      if (stacked) continue;
       // A window wholly inside a full-screen window's panel is one of its pages.
       bool page = false;
       if (!mark && b.Full_Screen()) {
@@ -327,6 +469,8 @@ inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, co
       }
     }
   }
+  Add_Hud_Place_Faults(windows, add);
+  Add_Contrast_Faults(windows, shot, add);
   if (shot.Width > 0) {
     const int magenta = Stand_In_Pixels(shot);
     if (magenta > 40) add("the missing-texture pattern shows (" + std::to_string(magenta) + " magenta pixels)");

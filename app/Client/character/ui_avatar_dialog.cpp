@@ -10,6 +10,7 @@
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/split_string.h"
 #include "app/Client/interface/ui_mesh.h"
@@ -165,6 +166,8 @@ void AvatarDialogInterface::Set_Replies(std::vector<std::string> replies) {
 
 void AvatarDialogInterface::Activate() {
   if (State != UI_CLOSED) return;
+  // The picture's scene joins this window's list, drawn with it.
+  LocalInterfaceSort sort(this);
   State = UI_OPEN;
   RenderObjClass* model = Peek_Model();
   for (int i = 0; i < NUM_ANSWERS; ++i) {

@@ -11,6 +11,7 @@
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/gd_slider.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/interface/render_obj_gadget.h"
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/inventory/shortcut_gadgets.h"
@@ -269,6 +270,8 @@ void AttribSkillsInterface::Count_Extra_Rows() {
 
 void AttribSkillsInterface::Activate() {
   if (Is_Active()) return;
+  // The summary's picture, activated below, joins this window's list, drawn with the summary's model.
+  LocalInterfaceSort sort(this);
   SkillsInterface::Activate();
   if (SlotData && SlotData->Get_Slot_Count() == 0) SlotData->Refresh();
   Selected = -1;

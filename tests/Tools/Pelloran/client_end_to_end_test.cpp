@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "Qflib/random.h"
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/galaxy_map_client.h"
 #include "app/Client/hud/gutter_data.h"
@@ -87,6 +88,7 @@
 #include "app/Packets/pkstarbase.h"
 #include "app/Packets/pkverb.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "app/shared/avatar_desc.h"
 #include "engine/core/qf3d.h"
 #include "Qflib/random.h"
 #include "platform/window/window.h"
@@ -623,8 +625,9 @@ void ClientEndToEnd::Play(bool udp) {
   {
     const png::Image shot = Screen("e2e_04_starmap");
     // The map's dark blue fills the window's middle, the ship's cyan icon at its centre.
-    EXPECT_GT(Count(shot, -180, 100, 180, -100, Map_Blue), 80000) << "the star map's face";
-    EXPECT_GT(Count(shot, -10, -2, 10, -18, Cyan), 3) << "the ship's icon";
+    const float middle = (STARMAP_TOP + STARMAP_BOTTOM) / 2;
+    EXPECT_GT(Count(shot, -180, middle + 85, 180, middle - 85, Map_Blue), 75000) << "the star map's face";
+    EXPECT_GT(Count(shot, -10, middle + 8, 10, middle - 8, Cyan), 3) << "the ship's icon";
   }
   Key(VK_F1 + 3);  // "Galaxy Map"
   Simulate_Ms(500);
@@ -632,14 +635,16 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_TRUE(starmap->Is_Showing(StarmapInterface::MAP_GALAXY));
   {
     const png::Image shot = Screen("e2e_05_galaxy_map");
-    // The galaxy's one system: its glow in its gold between its two sectors, its name in gold under it,
-    // in letters of the large font's size; the star map's blue is gone.
-    EXPECT_GT(Count(shot, -16, 4, 16, -20, Glow), 300) << "the system's glow";
-    const int name = Count(shot, -40, -40, 40, -64, Gold);
+    // The galaxy's one system in the map's middle: its glow in its gold between its two sectors, its name
+    // in gold under it, in letters of the large font's size; the star map's blue is gone.
+    const float middle = (STARMAP_TOP + STARMAP_BOTTOM) / 2;
+    EXPECT_GT(Count(shot, -16, middle + 12, 16, middle - 12, Glow), 300) << "the system's glow";
+    const int name = Count(shot, -40, middle - 19, 40, middle - 43, Gold);
     EXPECT_GT(name, 100) << "the system's name";
-    EXPECT_LT(name, Count(shot, -40, -40, 40, -64, [](const uint8_t*) { return true; }) / 4) << "the name is letters, not a blur";
-    EXPECT_EQ(Count(shot, -180, 60, 180, 20, Gold) + Count(shot, -180, -60, 180, -100, Gold), 0) << "nothing of the name far from it";
-    EXPECT_LT(Count(shot, -180, 100, 180, -100, Map_Blue), 5000) << "no star map behind it";
+    EXPECT_LT(name, Count(shot, -40, middle - 19, 40, middle - 43, [](const uint8_t*) { return true; }) / 4) << "the name is letters, not a blur";
+    EXPECT_EQ(Count(shot, -180, middle + 85, 180, middle + 25, Gold) + Count(shot, -180, middle - 55, 180, middle - 95, Gold), 0)
+        << "nothing of the name far from it";
+    EXPECT_LT(Count(shot, -180, middle + 85, 180, middle - 85, Map_Blue), 5000) << "no star map behind it";
   }
   ASSERT_TRUE(pda->Handle_Command(PDAInterface::COMMAND_MAP));
   Simulate_Ms(200);
@@ -648,6 +653,15 @@ void ClientEndToEnd::Play(bool udp) {
   // ---- trade with the peer's player: the window opens, an offer of credits, the trade completed ----
   PlayerTradeInterface* trade = Trade_Window_Of(client->Peek_Main_View());
   ASSERT_NE(trade, nullptr);
+  // The sector describes the partner's figure, a player of the first race with its defaults, as it does
+  // every player it shows: the trade window's picture of the partner is that figure, its name under it.
+  AvatarDescClass partner(1, 0, 1);
+  partner.Set_First_Name("Vex", true);
+  Send({sessionpeer::Send("avatar", AvatarDescPacketClass::TYPE, [partner](RawPacketClass& raw) {
+    raw.Write_Long(OTHER_SHIP);
+    AvatarDescClass copy = partner;
+    raw.Write_Sub_Object(copy);
+  })});
   Send({Trade(OTHER_SHIP, 0)}, 300);
   ASSERT_TRUE(trade->Is_Active()) << "the trade message opened the window";
   EXPECT_EQ(trade->Get_Partner(), OTHER_SHIP);
@@ -658,6 +672,13 @@ void ClientEndToEnd::Play(bool udp) {
     const png::Image shot = Screen("e2e_06_trade");
     // The slot buttons' blue in the middle of the screen.
     EXPECT_GT(Count(shot, -72, 100, 72, -92, Slot_Blue), 8000) << "the slots";
+    // Both traders' faces (the tops of their pictures) in their skin's warm colours, and the partner's
+    // light clothes lit below.
+    const auto lit = [](const uint8_t* p) { return p[0] + p[1] + p[2] > 180; };
+    const auto skin = [](const uint8_t* p) { return p[0] > 70 && p[0] > p[2] + 30 && p[1] > p[2]; };
+    EXPECT_GT(Count(shot, -296, 158, -210, 140, skin), 15) << "the player's face";
+    EXPECT_GT(Count(shot, -42, 158, 44, 140, skin), 15) << "the partner's face";
+    EXPECT_GT(Count(shot, -42, 158, 44, 92, lit), 600) << "the partner's figure";
   }
   Send({Trade(OTHER_SHIP, 2)}, 2600);
   EXPECT_FALSE(trade->Is_Active()) << "closed after the completed trade";
@@ -797,6 +818,14 @@ void ClientEndToEnd::Play(bool udp) {
     // at its top.
     EXPECT_GT(Count(shot, -80, 200, 95, 20, Slot_Blue), 5000) << "the terminal's rows";
     EXPECT_GT(Count(shot, -300, 230, -110, 214, Gold), 40) << "the lab's name";
+    // Each figure along the bottom beside its caption in grey letters: the credits and the cost on one
+    // row, the difficulty under the credits.
+    const auto grey = [](const uint8_t* p) {
+      return p[0] > 80 && p[0] < 180 && std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 16;
+    };
+    EXPECT_GT(Count(shot, -317, -32, -259, -52, grey), 15) << "the credits' caption";
+    EXPECT_GT(Count(shot, -177, -32, -147, -52, grey), 10) << "the cost's caption";
+    EXPECT_GT(Count(shot, -317, -53, -259, -73, grey), 15) << "the difficulty's caption";
   }
   starbase->Close_Facility();
   Simulate_Ms(300);

@@ -633,6 +633,10 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   for (const auto& [x, y] : {std::pair<float, float>{250, -52}, {195, 40}, {218, 94}, {258, -26}})
     EXPECT_TRUE(near(pixel(x, y), body, 6)) << "the window's body at " << x << "," << y;
   EXPECT_TRUE(near(pixel(230, 128), header, 6)) << "the header";
+  int title = 0;  // the window's title, "Cargo", in gold letters on the header left of the close button
+  for (float y = 116; y <= 136; y += 1)
+    for (float x = 212; x <= 280; x += 1) title += pixel(x, y)[0] > 180 && pixel(x, y)[1] > 130 && pixel(x, y)[2] < 110 ? 1 : 0;
+  EXPECT_GT(title, 40) << "the title";
   EXPECT_TRUE(near(pixel(294, 34), header, 6)) << "the slider's track";
   int cross = 0;  // the close cross's red field
   for (float y = 123; y <= 133; y += 1)

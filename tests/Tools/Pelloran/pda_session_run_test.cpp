@@ -319,7 +319,7 @@ TEST_F(PDASessionRun, TheWindowShownLastDrawsOverTheTradeWindow) {
   // The page's ship picture stays inside the page: nothing of it between the page and the cargo page,
   // where space shows.
   auto lit = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[2])) < 40; };
-  EXPECT_LT(Count(equipment_over, 530, 150, 556, 260, lit), 300) << "no ship right of the page";
+  EXPECT_LT(Count(equipment_over, 549, 150, 560, 260, lit), 300) << "no ship right of the page";
 }
 
 // The equipment page shows the player's ship in its picture: the page's frame "ship" carries the bones
@@ -340,14 +340,22 @@ TEST_F(PDASessionRun, TheEquipmentPageShowsTheShipInsideItsPictureFrame) {
   ASSERT_NE(picture, nullptr);
   EXPECT_NE(picture->Peek_View(), nullptr) << "the picture joined the view";
   const png::Image shot = Screen_Shot("pda_equipment_ship");
-  // The frame spans x -208..-8 and y 155..35 in layout units: screen pixels 140..390 and 106..256. Its
-  // own colour is the dark inset (14, 16, 26); the page's body beside it (30, 34, 48).
+  // The frame spans x -276..-148 and y 158..62 in layout units: screen pixels 55..215 and 102..222. Its
+  // own colour is the dark inset (14, 16, 26); the page's body round it (30, 34, 48), in the narrow gaps
+  // to the weapon mounts on its left and the system mounts on its right and under it.
   const auto away_from = [](int r, int g, int b) {
     return [r, g, b](const uint8_t* p) { return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) > 45; };
   };
-  EXPECT_GT(Count(shot, 144, 110, 386, 252, away_from(14, 16, 26)), 1500) << "the ship in the frame";
-  EXPECT_LT(Count(shot, 84, 110, 134, 252, away_from(30, 34, 48)), 20) << "nothing of the ship on the body left of the frame";
-  EXPECT_LT(Count(shot, 144, 259, 386, 272, away_from(30, 34, 48)), 20) << "nothing of the ship on the body under the frame";
+  EXPECT_GT(Count(shot, 58, 105, 212, 219, away_from(14, 16, 26)), 1500) << "the ship in the frame";
+  EXPECT_LT(Count(shot, 51, 105, 54, 219, away_from(30, 34, 48)), 20) << "nothing of the ship on the body left of the frame";
+  EXPECT_LT(Count(shot, 216, 105, 219, 219, away_from(30, 34, 48)), 20) << "nothing of the ship on the body right of the frame";
+  EXPECT_LT(Count(shot, 58, 224, 212, 231, away_from(30, 34, 48)), 20) << "nothing of the ship on the body under the frame";
+  // The whole ship lies inside the frame: its picture leaves a margin of the frame's own colour on every
+  // side (the nearest end, the nose, would run out of a frame that shows the ship too large).
+  EXPECT_LT(Count(shot, 56, 103, 214, 106, away_from(14, 16, 26)) + Count(shot, 56, 218, 214, 221, away_from(14, 16, 26)) +
+                Count(shot, 56, 103, 59, 221, away_from(14, 16, 26)) + Count(shot, 211, 103, 214, 221, away_from(14, 16, 26)),
+            20)
+      << "the ship's picture reaches the frame's edges";
 }
 
 }  // namespace pdasession

@@ -40,6 +40,17 @@ png::Image Picture() {
   return image;
 }
 
+// Letters of `ink` on a ground of `ground` painted in a box (layout units): a vertical stroke every
+// fifth pixel, three rows in five.
+void Paint_Text(png::Image& image, const probe::Box& box, const uint8_t ground[3], const uint8_t ink[3]) {
+  for (int y = int((240 - box.Top) * 1.25f); y < int((240 - box.Bottom) * 1.25f); ++y)
+    for (int x = int((box.Left + 320) * 1.25f); x < int((box.Right + 320) * 1.25f); ++x) {
+      const bool letter = x % 5 == 0 && (y % 5) < 3;
+      uint8_t* p = image.At(x, y);
+      for (int c = 0; c < 3; ++c) p[c] = letter ? ink[c] : ground[c];
+    }
+}
+
 bool Has(const std::vector<std::string>& faults, const std::string& part) {
   for (const std::string& f : faults)
     if (f.find(part) != std::string::npos) return true;
@@ -55,8 +66,15 @@ TEST(ScreenCheck, WindowsSideBySideTextsInsideAndAPageInsideItsFullScreenWindowP
   texts[0].Id = "NAME";
   texts[0].Extent = B(-200, 150, -100, 140);
   texts[0].Clip = B(-205, 152, -95, 138);
-  EXPECT_EQ(screencheck::Faults_Of({trade, cargo}, texts, Picture()), std::vector<std::string>{});
-  EXPECT_EQ(screencheck::Faults_Of({character, page}, texts, Picture()), std::vector<std::string>{});
+  png::Image picture = Picture();
+  const uint8_t panel[3] = {26, 34, 52}, white[3] = {255, 255, 255};
+  Paint_Text(picture, texts[0].Extent, panel, white);
+  EXPECT_EQ(screencheck::Faults_Of({trade, cargo}, texts, picture), std::vector<std::string>{});
+  // Shown last at the trade window's place, the equipment page lies over all of it.
+  const Window trade_beside = Make("Trade", {{B(-318, 182, 62, -82), "frame"}}, {{B(-283, -58, -193, -78), "control cancel"}});
+  const Window equipment = Make("Equipment", {{B(-318, 182, 118, -82), "frame"}}, {{B(-200, 100, -180, 80), "control w00"}});
+  EXPECT_EQ(screencheck::Faults_Of({trade_beside, equipment, cargo}, {}, picture), std::vector<std::string>{});
+  EXPECT_EQ(screencheck::Faults_Of({character, page}, texts, picture), std::vector<std::string>{});
 }
 
 TEST(ScreenCheck, EachKindOfFaultIsNamed) {
@@ -76,6 +94,11 @@ TEST(ScreenCheck, EachKindOfFaultIsNamed) {
       {"something over a full-screen window",
        {Make("Character", {{B(-300, 230, 300, -230), "frame"}}), Make("Page", {{B(-315, 190, -5, -210), "new_frame"}})},
        {}, false, false, "is drawn over Character (full screen)"},
+      // The equipment page half over the trade window that opened at the same place.
+      {"a window half over another",
+       {Make("Trade", {{B(-318, 182, 62, -82), "frame"}}, {{B(-283, -58, -193, -78), "control cancel"}}),
+        Make("Equipment", {{B(-318, 182, 40, -70), "frame"}})},
+       {}, false, false, "Equipment's frame"},
       {"a text outside its box", {}, {probe::DrawnText{"CANCEL", "Cancel", "", B(-40, 10, 40, -10), B(-30, 10, 30, -10)}}, false, false,
        "text CANCEL \"Cancel\""},
       {"the missing-texture pattern", {}, {}, true, false, "missing-texture pattern"},
@@ -106,6 +129,80 @@ TEST(ScreenCheck, AMarkOfTheHudShowingThroughAWindowIsFoundInThePicture) {
   for (int y = 291; y < 309; ++y)
     for (int x = 391; x < 409; ++x) through.At(x, y)[0] = through.At(x, y)[1] = 230;
   EXPECT_TRUE(Has(screencheck::Faults_Of({marks, character}, {}, through), "the HUD's hud01a/hud01a.UL"));
+}
+
+// The chat menu and the target display stay in sight: a window over either is named, whichever is drawn
+// first; a window beside them, a question box and a window that is the screen while open pass.
+TEST(ScreenCheck, AWindowOverTheChatMenuOrTheTargetDisplayIsFound) {
+  const Window chat = Make("ChatPanelInterface", {{B(-320, -85, 24, -240), "tsi05b.new_frame01"}, {B(-314, -85, -250, -99), "tsi05b.b00"},
+                                                  {B(-42, -85, 22, -99), "tsi05b.b04"}});
+  // The cockpit's frame round the screen touches the chat menu: the HUD's windows lie together.
+  const Window cockpit = Make("CockpitInterface", {{B(-320, 232, -312, -232), "tsi01_gutter.gutter_l"}, {B(180, -82, 316, -228), "TSI08A.FRAME_SELECT"}});
+  const struct {
+    const char* What;
+    Window Other;
+    bool Drawn_First;
+    const char* Fault;  // null: passes
+  } cases[] = {
+      {"a map down to the chat menu", Make("StarmapInterface", {{B(-210, 174, 210, -182), "tsi26a.back"}}), false, "lies over the chat menu"},
+      {"a map down to the chat menu, drawn first", Make("StarmapInterface", {{B(-210, 174, 210, -182), "tsi26a.back"}}), true,
+       "lies over the chat menu"},
+      {"a page over the target display", Make("PDAEquipInterface", {{B(100, 60, 200, -100), "frame"}}), false, "lies over the target display"},
+      {"a window above both", Make("GuildInterface", {{B(-220, 170, 220, -70), "frame"}}), false, nullptr},
+      {"a question box", Make("DialogBoxClass", {{B(-100, 0, 100, -120), "frame"}}), false, nullptr},
+      {"the whole screen", Make("CharacterInfoMenuInterface", {{B(-320, 240, 320, -240), "frame"}}), false, nullptr},
+  };
+  // A page of a window that is the whole screen lies over the places, which wait hidden under it.
+  const Window whole = Make("CharacterInfoMenuInterface", {{B(-320, 240, 320, -240), "frame"}});
+  const Window page = Make("AttribSkillsInterface", {{B(-298, 190, 2, -210), "TSI12B.new_frame"}});
+  EXPECT_FALSE(Has(screencheck::Faults_Of({chat, cockpit, whole, page}, {}, Picture()), "lies over"));
+  EXPECT_TRUE(Has(screencheck::Faults_Of({chat, cockpit, page}, {}, Picture()), "lies over the chat menu"));
+  for (const auto& c : cases) {
+    std::vector<Window> windows = {chat, cockpit};
+    windows.insert(c.Drawn_First ? windows.begin() : windows.end(), c.Other);
+    const std::vector<std::string> faults = screencheck::Faults_Of(windows, {}, Picture());
+    if (c.Fault != nullptr) {
+      EXPECT_TRUE(Has(faults, c.Fault)) << c.What << ": " << ::testing::PrintToString(faults);
+      EXPECT_FALSE(Has(faults, "CockpitInterface's")) << c.What << ": " << ::testing::PrintToString(faults);
+    } else {
+      EXPECT_FALSE(Has(faults, "lies over")) << c.What << ": " << ::testing::PrintToString(faults);
+    }
+  }
+}
+
+// A text is read from the picture against what lies under it: blue letters on a red wall (1.03:1) and
+// grey ones on a mid grey are found; white on the dark panel passes, and so does a faint text hidden
+// under a window drawn later.
+TEST(ScreenCheck, ATextThatBarelyStandsOutFromItsBackgroundIsFound) {
+  // A text box of 60 x 12 layout units at (100, 100) .. (160, 88): 75 x 15 pixels.
+  const probe::Box box = B(100, 100, 160, 88);
+  auto picture_with = [&box](const uint8_t ground[3], const uint8_t ink[3]) {
+    png::Image image = Picture();
+    Paint_Text(image, box, ground, ink);
+    return image;
+  };
+  const uint8_t red[3] = {200, 48, 44}, blue[3] = {84, 84, 252}, dark[3] = {26, 34, 52}, white[3] = {255, 255, 255};
+  const uint8_t grey[3] = {128, 128, 128}, light_grey[3] = {170, 170, 170};
+  const struct {
+    const char* What;
+    const uint8_t *Ground, *Ink;
+    bool Fault;
+  } cases[] = {{"blue on red", red, blue, true}, {"light grey on grey", grey, light_grey, true}, {"white on the dark panel", dark, white, false}};
+  const Window tag = Make("StarbaseRoomInterface", {}, {}, {{box, "text NameText_SBASE \"Kessa Vorn\""}});
+  for (const auto& c : cases) {
+    const std::vector<std::string> faults = screencheck::Faults_Of({tag}, {}, picture_with(c.Ground, c.Ink));
+    EXPECT_EQ(Has(faults, "text NameText_SBASE \"Kessa Vorn\""), c.Fault) << c.What << ": " << ::testing::PrintToString(faults);
+  }
+  // Drawn half transparent (the label of a button that cannot be pressed) it is meant to recede.
+  Window dimmed = tag;
+  dimmed.Texts[0].Alpha = 0.4f;
+  EXPECT_FALSE(Has(screencheck::Faults_Of({dimmed}, {}, picture_with(red, blue)), "stands out")) << "a dimmed label";
+  const Window over = Make("Cargo", {{B(90, 110, 200, 60), "frame"}});
+  EXPECT_FALSE(Has(screencheck::Faults_Of({tag, over}, {}, picture_with(red, blue)), "stands out")) << "hidden under the cargo page";
+  // The measure itself: black on white is 21:1, a colour on itself 1:1.
+  const uint8_t black[3] = {0, 0, 0};
+  EXPECT_NEAR(screencheck::Contrast(screencheck::Luminance(black), screencheck::Luminance(white)), 21.0, 0.01);
+  EXPECT_NEAR(screencheck::Text_Contrast(picture_with(red, blue), box), 1.03, 0.02);
 }
 
 TEST(ScreenCheck, KnownFaultsAreSplitOffWithWhatIsWrong) {

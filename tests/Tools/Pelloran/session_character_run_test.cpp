@@ -229,12 +229,14 @@ TEST_F(CharacterSessionRun, TheRescueDialogIsTheTalkDialogAndItsFirstAnswerAsksF
   Simulate_Ms(100);
   Take_Picture("talk_dialog");
   ASSERT_FALSE(Picture.Empty());
-  // What the picture shows: the two answers on their buttons, the other three hidden, the spoken text
-  // in white on the first line.
-  EXPECT_GT(Colour_At(-150, -40)[2], 90) << "the first answer's button";
-  EXPECT_GT(Colour_At(-150, -61)[2], 90) << "the second answer's button";
-  EXPECT_LT(Colour_At(-150, -82)[2], 80) << "no third answer";
-  EXPECT_GT(Count_In(40, 105, 120, 6, [](int r, int g, int b) { return r > 180 && g > 180 && b > 180; }), 10) << "the spoken text";
+  // What the picture shows (the dialog in the row of windows above the chat): the two answers on their
+  // buttons, the other three hidden, the spoken text in white on the first line, and the speaker's
+  // figure in the picture left of the lines (x -300..-200, y 152..40), lit against its dark back.
+  EXPECT_GT(Colour_At(-150, 6)[2], 90) << "the first answer's button";
+  EXPECT_GT(Colour_At(-150, -14)[2], 90) << "the second answer's button";
+  EXPECT_LT(Colour_At(-150, -34)[2], 80) << "no third answer";
+  EXPECT_GT(Count_In(-15, 140, 120, 6, [](int r, int g, int b) { return r > 180 && g > 180 && b > 180; }), 10) << "the spoken text";
+  EXPECT_GT(Count_In(-250, 96, 48, 54, [](int r, int g, int b) { return r + g + b > 180; }), 300) << "the speaker's figure";
   EXPECT_EQ(dialog->Get_Talk_Text(), "Your ship is disabled. What now?");
   EXPECT_EQ(dialog->Get_Answer_Text(1), "Switch the beacon on");
   EXPECT_TRUE(dialog->Peek_Button(AvatarDialogInterface::BTTN_ANSWER0 + 1)->Is_Enabled());
@@ -319,25 +321,42 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   CameraClass* camera = info->Get_Layer().Peek_Camera();
   Expect_On_Screen(info->Peek_Model(), camera, "the character window");
   Expect_On_Screen(page->Peek_Model(), camera, "the attributes page with its summary and rows");
-  // The summary hangs on the page at (-152, 100); its texts in their fields.
-  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -142, 110, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -142, 72, 110, 16);
-  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -142, 53, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "Ilsa Marr", -142, 148, 110, 16);
-  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "Terran Enforcer", -142, 129, 110, 16);
-  Expect_Text_In(Probe, "Combat_val", "12", -47, 152, 50, 12);
-  Expect_Text_In(Probe, "Trade_val", "7", -47, 118, 50, 12);
-  Expect_Text_In(Probe, "Exploration_val", "3", -47, 84, 50, 12);
+  // The window is the whole screen: its own dark blue reaches both edges, no strip of the HUD beside it.
+  const auto not_frame = [](int r, int g, int b) { return std::abs(r - 26) + std::abs(g - 34) + std::abs(b - 52) > 12; };
+  EXPECT_EQ(Count_In(-315, -20, 4, 200, not_frame), 0) << "the screen's left edge";
+  EXPECT_EQ(Count_In(315, -20, 4, 200, not_frame), 0) << "the screen's right edge";
+  // The summary hangs on the page at (-152, 100); its texts in their fields, each level beside its
+  // caption over its bar.
+  Expect_Text_In(Probe, "CHARACTER_LEVEL_ATT", "Level: 22", -156, 110, 100, 16);
+  Expect_Text_In(Probe, "CHARACTER_CREDITS_ATT", "Credits: 2500", -156, 72, 100, 16);
+  Expect_Text_In(Probe, "EXP_DEBT_ATT", "XP Debt: 150", -156, 53, 100, 16);
+  Expect_Text_In(Probe, "CHARACTER_NAME_ATT", "Ilsa Marr", -156, 148, 100, 16);
+  Expect_Text_In(Probe, "CHARACTER_CLASS_NAME_ATT", "Terran Enforcer", -156, 129, 100, 16);
+  Expect_Text_In(Probe, "Combat_val", "12", -30, 153, 40, 12);
+  Expect_Text_In(Probe, "Trade_val", "7", -30, 119, 40, 12);
+  Expect_Text_In(Probe, "Exploration_val", "3", -30, 85, 40, 12);
+  const struct {
+    const char* Id;
+    const char* Text;
+    float Y;
+  } captions[] = {{"LevelCaption00_ATT", "Combat", 153}, {"LevelCaption01_ATT", "Trade", 119}, {"LevelCaption02_ATT", "Explore", 85}};
+  for (const auto& c : captions) Expect_Text_In(Probe, c.Id, c.Text, -76, c.Y, 48, 14);
+  Expect_Text_In(Probe, "PointsCaption_ATT", "Skill Points", -200, 176, 90, 14);
+  // The player's figure in the picture left of the fields (x -292..-212, y 150..50): lit against the
+  // picture's dark back, the face's warm skin in its upper half.
+  EXPECT_GT(Count_In(-252, 100, 38, 48, [](int r, int g, int b) { return r + g + b > 180; }), 300) << "the player's figure";
+  EXPECT_GT(Count_In(-252, 125, 38, 23, [](int r, int g, int b) { return r > 70 && r > b + 30 && g > b; }), 40) << "the player's face";
   ExperienceBarsClass* bars = page->Peek_Summary()->Peek_Experience_Bars();
   ASSERT_NE(bars->Peek_Gauge(0), nullptr);
   EXPECT_FLOAT_EQ(bars->Peek_Gauge(0)->Get_Offset().y, 0.23f);
   EXPECT_FLOAT_EQ(bars->Peek_Gauge(1)->Get_Offset().y, 0.46f);
   auto lit = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
-  // The bars: combat at 0.5 lit over its left half, trade at 1 over all of it, exploration at 0 dark.
-  EXPECT_GT(Count_In(-62, 140, 12, 3, lit), 60) << "combat's left half";
-  EXPECT_EQ(Count_In(-32, 140, 12, 3, lit), 0) << "combat's right half";
-  EXPECT_GT(Count_In(-47, 106, 26, 3, lit), 130) << "trade, full";
-  EXPECT_EQ(Count_In(-47, 72, 26, 3, lit), 0) << "exploration, empty";
+  // The bars (90 wide about x -55): combat at 0.5 lit over its left half, trade at 1 over all of it,
+  // exploration at 0 dark.
+  EXPECT_GT(Count_In(-77, 140, 18, 3, lit), 90) << "combat's left half";
+  EXPECT_EQ(Count_In(-33, 140, 18, 3, lit), 0) << "combat's right half";
+  EXPECT_GT(Count_In(-55, 106, 40, 3, lit), 200) << "trade, full";
+  EXPECT_EQ(Count_In(-55, 72, 40, 3, lit), 0) << "exploration, empty";
   // The row on bone 5 (-153, -15): its dots over its face, gained ones green, quest-only ones red.
   ASSERT_EQ(page->Get_Skill_Gadgets().size(), 1u);
   auto green = [](int r, int g, int b) { return g > 170 && r < 150 && b < 160; };

@@ -498,11 +498,10 @@ TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
 TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   Open_Sector();
   Send({Group({}, false)});
-  // The sector describes the avatars of the players in it: the player's own and the partner's.
-  AvatarDescClass mine(AVATAR_TYPE_NAMED, nullptr), theirs(AVATAR_TYPE_NAMED, nullptr);
-  mine.Init(AVATAR_TYPE_PLAYER);
+  // The sector describes the avatars of the players in it: the player's own and the partner's, each a
+  // player's figure with its race's defaults (skin, hair and eyes) and a name of its own.
+  AvatarDescClass mine, theirs(1, 0, 1);
   mine.Set_First_Name("Ann", true);
-  theirs.Init(AVATAR_TYPE_PLAYER);
   theirs.Set_First_Name("Vex", true);
   auto avatar = [](int32_t id, const AvatarDescClass& desc) {
     return sessionpeer::Send("avatar", AvatarDescPacketClass::TYPE, [id, desc](RawPacketClass& raw) {
@@ -590,13 +589,17 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   EXPECT_GT(Count(image, 60, 306, 100, 322, White), 5) << "the offer";
   EXPECT_GT(Count(image, 40, 208, 160, 290, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 328, 208, 448, 290, Slot), 3000) << "the partner's six slots";
-  // The traders' pictures: each avatar the sector described stands in its viewport, grey against the
-  // dark blue back, and each name is written under it.
+  // The traders' pictures: each avatar the sector described stands in its viewport, lit against the
+  // dark blue back, its face (the top of the picture) in its skin's warm colours, and each name is
+  // written under it.
   ASSERT_NE(trade->Peek_Partner_Picture(), nullptr);
   EXPECT_NE(trade->Peek_Partner_Picture()->Peek_Model(), nullptr);
-  auto grey = [](const uint8_t* p) { return p[0] > 30 && std::abs(int(p[0]) - int(p[1])) < 8 && std::abs(int(p[2]) - int(p[0])) < 12; };
-  EXPECT_GT(Count(image, 348, 102, 456, 186, grey), 100) << "Vex's figure";
-  EXPECT_GT(Count(image, 30, 102, 138, 186, grey), 100) << "the player's figure";
+  auto lit = [](const uint8_t* p) { return p[0] + p[1] + p[2] > 180; };
+  auto skin = [](const uint8_t* p) { return p[0] > 70 && p[0] > p[2] + 30 && p[1] > p[2]; };
+  EXPECT_GT(Count(image, 348, 102, 456, 186, lit), 600) << "Vex's figure";
+  EXPECT_GT(Count(image, 30, 102, 138, 186, lit), 600) << "the player's figure";
+  EXPECT_GT(Count(image, 348, 102, 456, 125, skin), 15) << "Vex's face";
+  EXPECT_GT(Count(image, 30, 102, 138, 125, skin), 15) << "the player's face";
   EXPECT_GT(Count(image, 40, 188, 120, 204, White), 5) << "the player's name";
   EXPECT_GT(Count(image, 360, 188, 440, 204, White), 5) << "the partner's name";
 
@@ -702,13 +705,14 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   png::Image image;
   Screen_Shot("job_board", image);
   ASSERT_EQ(image.Width, 800);
-  // The picture: the gold category title, the one line left in white and the gold reply title.
-  EXPECT_GT(Count(image, 340, 70, 460, 86, Gold), 10) << "COMBAT JOBS";
-  EXPECT_GT(Count(image, 150, 160, 700, 175, White), 40) << "the job's line";
-  EXPECT_EQ(Count(image, 290, 180, 700, 360, White), 0) << "the other lines are empty";
-  EXPECT_GT(Count(image, 280, 380, 370, 396, Gold), 10) << "Job Accepted";
-  EXPECT_GT(Count(image, 90, 448, 560, 464, White), 40) << "the wrapped detail text under it";
-  EXPECT_GT(Count(image, 250, 466, 400, 480, White), 10) << "its second line below the first";
+  // The picture (the board where the terminals open, from the screen's top left down to the chat): the
+  // gold category title, the one line left in white and the gold reply title.
+  EXPECT_GT(Count(image, 270, 14, 390, 32, Gold), 10) << "COMBAT JOBS";
+  EXPECT_GT(Count(image, 100, 96, 645, 111, White), 40) << "the job's line";
+  EXPECT_EQ(Count(image, 215, 115, 645, 285, White), 0) << "the other lines are empty";
+  EXPECT_GT(Count(image, 200, 297, 310, 313, Gold), 10) << "Job Accepted";
+  EXPECT_GT(Count(image, 30, 347, 490, 363, White), 40) << "the wrapped detail text under it";
+  EXPECT_GT(Count(image, 170, 363, 340, 378, White), 10) << "its second line below the first";
 
   board->Handle_Command(JobBoardInterface::COMMAND_EXIT);
   Simulate_Ms(100);

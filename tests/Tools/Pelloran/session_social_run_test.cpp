@@ -553,10 +553,10 @@ TEST_F(SessionSocialRun, FriendsListAndGuildWindowAsAPlayerSeesThem) {
   png::Image guild_shot;
   Screen_Shot("shot_guild_", guild_shot);
   EXPECT_EQ(Look(guild_shot, -300, 100, 300, -100).Gold, 0) << "the friends list has gone";
-  // Members on lines from y 120 in steps of 24, names at x -130 and locations at x 20; three lines.
+  // Members on lines from y 140 in steps of 24, names at x -237 and locations at x -97; three lines.
   for (int line = 0; line < 7; ++line) {
-    const float y = 120 - 24.0f * float(line);
-    const BoxLook name = Look(guild_shot, -170, y + 8, -90, y - 8), place = Look(guild_shot, -20, y + 8, 60, y - 8);
+    const float y = 140 - 24.0f * float(line);
+    const BoxLook name = Look(guild_shot, -277, y + 8, -197, y - 8), place = Look(guild_shot, -137, y + 8, -57, y - 8);
     if (line < 3) {
       EXPECT_GT(name.Bright, 5) << "member " << line;
       EXPECT_GT(place.Bright, 5) << "location " << line;
@@ -564,13 +564,13 @@ TEST_F(SessionSocialRun, FriendsListAndGuildWindowAsAPlayerSeesThem) {
       EXPECT_EQ(name.Bright + place.Bright, 0) << "line " << line << " is empty";
     }
   }
-  // The leader's twelve buttons down the right (x 110 to 210, 18 high, from y 128 in steps of 22), all
-  // enabled with their labels inside them.
+  // The leader's twelve buttons in two columns right of the lines (96 wide about x 16 and x 116, 20
+  // high, from y 140 in steps of 24), all enabled with their labels inside them.
   for (int i = 0; i < 12; ++i) {
-    const float y = 128 - 22.0f * float(i);
-    EXPECT_GT(Look(guild_shot, 115, y + 6, 205, y - 6).Blue, 100) << "button " << i;
-    EXPECT_GT(Look(guild_shot, 115, y + 6, 205, y - 6).Bright, 5) << "the label of button " << i;
-    EXPECT_EQ(Look(guild_shot, 212, y + 6, 218, y - 6).Bright + Look(guild_shot, 102, y + 6, 108, y - 6).Bright, 0)
+    const float x = i < 6 ? 16.0f : 116.0f, y = 140 - 24.0f * float(i % 6);
+    EXPECT_GT(Look(guild_shot, x - 43, y + 6, x + 43, y - 6).Blue, 100) << "button " << i;
+    EXPECT_GT(Look(guild_shot, x - 43, y + 6, x + 43, y - 6).Bright, 5) << "the label of button " << i;
+    EXPECT_EQ(Look(guild_shot, x + 49, y + 6, x + 51, y - 6).Bright + Look(guild_shot, x - 51, y + 6, x - 49, y - 6).Bright, 0)
         << "the label of button " << i << " stays inside it";
   }
 }

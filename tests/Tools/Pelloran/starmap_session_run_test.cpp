@@ -28,6 +28,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "sample_gen/sample_content.h"
 
 namespace starmapsession {
 
@@ -59,7 +60,8 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   o.Objects.push_back(sessionpeer::Sample_Station(STATION, "Outpost Dawn", Vector3(2000, 0, 0)));
   o.Objects.push_back(sessionpeer::Sample_Station(BUOY, "Quiet Buoy", Vector3(-1500, -800, 0)));
   sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
-  sessionpeer::Add_To_Peer(*Sector, {Send_Navigation(STATION, true), Send_Navigation(BUOY, false)});
+  sessionpeer::Add_To_Peer(*Sector, {Send_Navigation(STATION, true), Send_Navigation(BUOY, false),
+                                     sessionpeer::Player_Record_Update("sector name", [](PlayerRecordClass& record) { record.SectorName->Set("Dawn Reach"); })});
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(1000);
 
@@ -111,27 +113,48 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
     EXPECT_TRUE(id == STATION || id == BUOY) << id;
     EXPECT_STREQ(label->Peek_Text()->Get_Text(), id == STATION ? "Outpost Dawn" : "Quiet Buoy");
   }
-  // What the picture shows (800 x 600; the map's rectangle 150..650 across, 125..500 down): the ship's
-  // icon at the map's centre in the player's cyan, the unvisited buoy's ring lower left with its name
-  // beside it, the map's dark blue elsewhere.
+  // What the picture shows (800 x 600; the map's rectangle from its layout, 150..650 across, 118..370
+  // down): the ship's icon at the map's centre in the player's cyan, the unvisited buoy's ring lower
+  // left with its name beside it, the map's dark blue elsewhere.
   const png::Image shot = Screen_Shot("starmap_session");
   ASSERT_EQ(shot.Width, 800);
   ASSERT_EQ(shot.Height, 600);
-  const uint8_t* centre = shot.At(400, 312);
+  const float map_left = (STARMAP_LEFT + 320.0f) * 1.25f, map_top = (240.0f - STARMAP_TOP) * 1.25f;
+  const float map_width = (STARMAP_RIGHT - STARMAP_LEFT) * 1.25f, map_height = (STARMAP_TOP - STARMAP_BOTTOM) * 1.25f;
+  const uint8_t* centre = shot.At(int(map_left + map_width / 2), int(map_top + map_height / 2));
   EXPECT_LT(centre[0], 80);
   EXPECT_GT(centre[1], 120);
   EXPECT_GT(centre[2], 120);
   StarmapDataClass* bdata = DataBinder::Get_Starmap_Data(buoy, false);
-  const int bx = int(150.0f + 500.0f * bdata->Get_Icon_X()), by = int(125.0f + 375.0f * bdata->Get_Icon_Y());
+  const int bx = int(map_left + map_width * bdata->Get_Icon_X()), by = int(map_top + map_height * bdata->Get_Icon_Y());
   int ring = 0;
   for (int dy = -6; dy <= 6; ++dy)
     for (int dx = -6; dx <= 6; ++dx) ring = std::max(ring, int(shot.At(bx + dx, by + dy)[0]));
   EXPECT_GT(ring, 120) << "the buoy's ring near " << bx << "," << by;
-  const uint8_t* empty = shot.At(560, 450);
+  const uint8_t* empty = shot.At(560, 330);
   EXPECT_LT(int(empty[0]) + empty[1], 20);
   EXPECT_GT(empty[2], 30);
+  // The sector's name on its strip in the toolbar, in white letters (the strip spans x -39..171 and
+  // y 154..172 in layout units: pixels 351..613 and 85..108).
+  ASSERT_NE(screen->Peek_Sector_Text(), nullptr);
+  EXPECT_STREQ(screen->Peek_Sector_Text()->Get_Text(), "Dawn Reach");
+  int sector_ink = 0;
+  for (int y = 87; y < 106; ++y)
+    for (int x = 353; x < 611; ++x) sector_ink += shot.At(x, y)[0] > 180 && shot.At(x, y)[1] > 180 && shot.At(x, y)[2] > 180;
+  EXPECT_GT(sector_ink, 40) << "the sector's name";
+  // The toolbar's seven buttons in the row above the map, each showing its light symbol on its dark blue
+  // face: the six from the map's left edge in steps of 26 units, the close button at its right end.
+  const float row = (240.0f - (STARMAP_TOP + 17.5f)) * 1.25f;
+  for (const float x : {STARMAP_LEFT + 13, STARMAP_LEFT + 39, STARMAP_LEFT + 65, STARMAP_LEFT + 91, STARMAP_LEFT + 117, STARMAP_LEFT + 143,
+                        STARMAP_RIGHT - 13}) {
+    const int cx = int((x + 320.0f) * 1.25f);
+    int symbol = 0;
+    for (int y = int(row) - 11; y <= int(row) + 11; ++y)
+      for (int px = cx - 11; px <= cx + 11; ++px) symbol += shot.At(px, y)[0] > 170 && shot.At(px, y)[1] > 180 && shot.At(px, y)[2] > 220;
+    EXPECT_GT(symbol, 12) << "the symbol of the toolbar's button at x " << x;
+  }
   // The destination's text shows whole, centred on its strip at the window's bottom (the strip, which
-  // clips it, spans about y 508 to 526): the letters' upper and lower halves, nothing under the strip.
+  // clips it, spans about y 375 to 393): the letters' upper and lower halves, nothing under the strip.
   ASSERT_NE(screen->Peek_Destination_Text(), nullptr);
   screen->Peek_Destination_Text()->Change_Text("Dest: Far Kestrel", 1);
   Simulate_Ms(100);
@@ -142,9 +165,9 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
       for (int x = 340; x < 425; ++x) n += dest.At(x, y)[0] > 180 && dest.At(x, y)[1] > 180 && dest.At(x, y)[2] > 180;
     return n;
   };
-  EXPECT_GT(white_in(505, 514), 30) << "the letters' upper half";
-  EXPECT_GT(white_in(514, 523), 30) << "the letters' lower half";
-  EXPECT_EQ(white_in(523, 545), 0) << "nothing under the strip";
+  EXPECT_GT(white_in(375, 384), 30) << "the letters' upper half";
+  EXPECT_GT(white_in(384, 393), 30) << "the letters' lower half";
+  EXPECT_EQ(white_in(393, 397), 0) << "nothing under the strip";
 
   // A click on the map targets through the cockpit's requester: the server is asked for the object.
   const RadarConsumerHooks& radar_hooks = Get_Radar_Consumer_Hooks();

@@ -208,7 +208,9 @@ class StarmapTest : public rstest::WorldTest {
     QF3D::Sync(Now);
     Client->Begin_Frame_Time(Now);
   }
-  void Draw(const std::string& name) { pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name); }
+  // `frames` drawn, the last one read back: a screen with pictures of its own (the star map's toolbar)
+  // needs a few for the loader to bring them all.
+  void Draw(const std::string& name, int frames = 2) { pixels::Draw_Interface(View, Picture, SHOT_WIDTH, SHOT_HEIGHT, Now, name, frames); }
 
   UIViewClass View;
   std::unique_ptr<FontDatabaseClass> Database;

@@ -711,24 +711,27 @@ TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
     }
   }
   ASSERT_TRUE(screen->Is_Active());
-  Draw("starmap_screen");
-  // The map's dark blue backdrop inside its frame, the player's ship (cyan) in its middle with its
-  // label in letters at its right, the PDA still at the lower right.
-  const pixels::Rgb backdrop = Picture.At(200, 300);
+  Draw("starmap_screen", 6);
+  // The map's dark blue backdrop inside its frame (x 120..520, y 94..296 of the 640 x 480 picture), the
+  // player's ship (cyan) in its middle with its label in letters at its right, the PDA still at the
+  // lower right.
+  const pixels::Rgb backdrop = Picture.At(200, 250);
   EXPECT_GT(backdrop.b, 30);
   EXPECT_LT(backdrop.r + backdrop.g, 10);
   StarmapDataClass* pdata = DataBinder::Get_Starmap_Data(Client->Get_Player_Object(), false);
   ASSERT_NE(pdata, nullptr);
   EXPECT_NEAR(pdata->Get_Icon_X(), 0.5f, 0.01f);
   EXPECT_NEAR(pdata->Get_Icon_Y(), 0.5f, 0.01f);
-  const pixels::Rgb ship = Picture.At(320, 246);
+  // The window is still growing to its large size: the map's middle lies a little below the large
+  // map's (y 195).
+  const pixels::Rgb ship = Picture.At(320, 211);
   EXPECT_GT(ship.g, 180) << ship.r << "," << ship.g << "," << ship.b;
   EXPECT_GT(ship.b, 180);
   EXPECT_LT(ship.r, 80);
   // The ship's label "Unknown" beside it, in letters as large as the window's own texts: the light
   // pixels right of the icon span a word's width and a line's height.
   int label = 0, left = 640, right = -1, top = 480, bottom = -1;
-  for (int y = 238; y < 275; ++y)
+  for (int y = 204; y < 241; ++y)
     for (int x = 318; x < 420; ++x) {
       const pixels::Rgb c = Picture.At(x, y);
       if (!(c.r > 120 && c.g > 120 && c.b > 120)) continue;
@@ -739,8 +742,8 @@ TEST_F(SampleStarmap, PicturesOfTheStarMapScreenThePDAAndTheConnectionWindow) {
   EXPECT_GE(right - left, 40) << "the label's width";
   EXPECT_GE(bottom - top, 8) << "the label's height";
   EXPECT_LT(label, (right - left + 1) * (bottom - top + 1) / 2) << "the ship's label is letters";
-  // The screen, the size of most of the view, lies over the PDA at the bottom (it closes by its own box).
-  pixels::Expect(Picture.At(420, 350), {0, 0, 60}, "the star map's field over the PDA's map button");
+  // The screen lies above the chat menu, the target display and the PDA, which stay in sight.
+  pixels::Expect(Picture.At(420, 350), button, "the PDA's map button under the star map");
 
   // The help window of the map: its lines laid out one under the other.
   screen->Handle_Command(StarmapInterface::COMMAND_QUESTION);

@@ -127,7 +127,7 @@ TEST_F(StarbaseRoomPixels, TheLoungeIsLitFromTheArrivalCamera) {
       {"door plug in the wall's middle", 28.7f, 0.0f, 5.0f, 0},
       {"table on the left", -3.1f, 8.0f, 1.5f, 2},
       {"bar counter on the right", 2.9f, -14.0f, 2.0f, 0},
-      {"back wall beside the plug", 29.4f, 12.0f, 8.0f, 2},
+      {"back wall beside the plug", 29.4f, 12.0f, 8.0f, 0},
   };
   for (const Part& part : parts) {
     const auto [x, y] = Screen_Of(part.X, part.Y, part.Z);
@@ -140,9 +140,11 @@ TEST_F(StarbaseRoomPixels, TheLoungeIsLitFromTheArrivalCamera) {
       }
     }
   }
-  // The plug is the door's red, not the wall's grey; the bar is warmer than the table.
+  // The plug is the door's tan, warmer than the pale wall round it; the bar is warmer than the table.
   const auto [plug_x, plug_y] = Screen_Of(28.7f, 0.0f, 5.0f);
-  EXPECT_GT(Pixel(image, plug_x, plug_y).r, 2 * Pixel(image, plug_x, plug_y).g);
+  const auto [wall_x, wall_y] = Screen_Of(29.4f, 12.0f, 8.0f);
+  const pixels::Rgb plug = Pixel(image, plug_x, plug_y), wall = Pixel(image, wall_x, wall_y);
+  EXPECT_GT(plug.r - plug.b, wall.r - wall.b + 20);
   // The floor in front of the camera is lit; above the wall there is nothing.
   const pixels::Rgb floor = Pixel(image, 320, 460);
   EXPECT_GT(floor.r + floor.g + floor.b, 120);
