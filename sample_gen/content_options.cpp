@@ -224,7 +224,10 @@ void Add_Petition_Windows(SampleSet& set) {
   std::vector<UiNode> entry = {Frame_Body(ENTRY_W, ENTRY_H), Title_Bar(ENTRY_W, ENTRY_H),
                                Ui_Button("EXIT_BUTTON", ENTRY_W / 2 - 12, ENTRY_H / 2 - 11, 16, 16),
                                Entry_Field("Entry_Field00", 0, 56, 180, 20)};
+  // The description's editor lights its area as a control (full emissive), so the area carries the entry
+  // fields' dark face rather than a plain colour, which would turn white under the white text.
   UiNode message = Ui_Panel("message", -8, -4, 164, 92, INSET);
+  message.Texture = FIELD_TEXTURE;
   message.Sort = SORT_PANEL - 1;
   entry.push_back(message);
   Add_Upright_Track(entry, 84, 42, -50);

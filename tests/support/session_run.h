@@ -129,15 +129,12 @@ class SessionRun : public creatortest::CreatorRun {
   }
 
   // The fast start into a sector whose opening shows the player's own ship "Dawn Runner" at the
-  // origin and nothing else (no second login, no log-off), then `settle_ms` of the session. False when
+  // origin and the `others` (no second login, no log-off), then `settle_ms` of the session. False when
   // a step failed.
-  bool Enter_Own_Ship_Sector(uint32_t settle_ms = 1000) {
+  bool Enter_Own_Ship_Sector(uint32_t settle_ms = 1000, const std::vector<sessionpeer::SessionObject>& others = {}) {
     if (!Start_Session(false) || !Enter_Game()) return false;
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.ShipID = o.PlayerID;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
+    sessionpeer::OpeningOptions o = sessionpeer::In_Space_Opening();
+    o.Objects.insert(o.Objects.end(), others.begin(), others.end());
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), false;
     Simulate_Ms(settle_ms);

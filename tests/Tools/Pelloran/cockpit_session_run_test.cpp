@@ -150,16 +150,8 @@ class CockpitSessionRun : public sessiontest::SessionRun {
   // 400 units away, and `settle_ms` run; the session's client once its cockpit stands, else null
   // (reported).
   SpaceClientClass* Enter_With_Other_Ship(uint32_t settle_ms) {
-    if (!Start_Session(false) || !Enter_Game()) return nullptr;
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.ShipID = o.PlayerID;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
-    o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
-    if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), nullptr;
-    Simulate_Ms(settle_ms);
+    if (!Enter_Own_Ship_Sector(settle_ms, {sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0))}))
+      return nullptr;
     SpaceClientClass* client = Space_Client();
     if (client == nullptr || Find_Cockpit(client) == nullptr) return ADD_FAILURE() << "no cockpit", nullptr;
     return client;

@@ -33,12 +33,8 @@ TEST_F(AmbienceSessionRun, TheSectorsDroneForTheListenersHeightPlays) {
   Audio = true;
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
+  sessionpeer::OpeningOptions o = sessionpeer::In_Space_Opening();
   o.Sector = SESSION_AMBIENCE_SECTOR;
-  o.ShipID = o.PlayerID;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
   sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Simulate_Ms(500);

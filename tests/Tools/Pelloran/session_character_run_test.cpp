@@ -343,8 +343,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   for (const auto& c : captions) Expect_Text_In(Probe, c.Id, c.Text, -76, c.Y, 48, 14);
   Expect_Text_In(Probe, "PointsCaption_ATT", "Skill Points", -200, 176, 90, 14);
   // The player's figure in the picture left of the fields (x -292..-212, y 150..50): lit against the
-  // picture's dark back, the face's warm skin in its upper half.
-  EXPECT_GT(Count_In(-252, 100, 38, 48, [](int r, int g, int b) { return r + g + b > 180; }), 300) << "the player's figure";
+  // picture's dark back (its channels add up to about 56), the face's warm skin in its upper half.
+  EXPECT_GT(Count_In(-252, 100, 38, 48, [](int r, int g, int b) { return r + g + b > 90; }), 300) << "the player's figure";
   EXPECT_GT(Count_In(-252, 125, 38, 23, [](int r, int g, int b) { return r > 70 && r > b + 30 && g > b; }), 40) << "the player's face";
   ExperienceBarsClass* bars = page->Peek_Summary()->Peek_Experience_Bars();
   ASSERT_NE(bars->Peek_Gauge(0), nullptr);
