@@ -44,13 +44,7 @@ class CreatorClicks : public CreatorEndToEnd {
     }
   }
   void To_Selection(std::vector<Step>& s) {
-    Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
-    Click(s, "introduction",
-          [&] {
-            auto* intro = Screen_As<IntroductionInterface>();
-            return Settled(1) && intro != nullptr && !intro->Is_Busy();
-          },
-          IntroductionInterface::COMMAND_NEXT);
+    Past_Front_And_Introduction(s);
     Wait(s, "selection", [&] { return Settled(2) && Screen_As<EditAvatarSelectionInterface>() != nullptr; });
   }
   // Runs the script and says whether the class screen was reached, with the slot that was chosen.
@@ -81,13 +75,7 @@ TEST_F(CreatorClicks, SecondArrowClickWhileThePlanetTurnsStepsOnAfterTheTurn) {
     }
   };
   std::vector<Step> s;
-  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
-  Click(s, "introduction",
-        [&] {
-          auto* intro = Screen_As<IntroductionInterface>();
-          return Settled(1) && intro != nullptr && !intro->Is_Busy();
-        },
-        IntroductionInterface::COMMAND_NEXT);
+  Past_Front_And_Introduction(s);
   Click(s, "class: next", [&] { return Settled(3); }, ClassSelectInterface::COMMAND_NEXT);
   Wait(s, "turning", [&] { return Screen_As<ClassSelectInterface>()->Get_Turn_Left() > 0.0f; },
        [&] { turn_started = Driver.Frames; });

@@ -81,18 +81,22 @@ class CreatorEndToEnd : public UserRun {
     return boxes;
   }
 
+  // The front screen's and the introduction's "next", each once its screen has settled.
+  void Past_Front_And_Introduction(std::vector<Step>& s) {
+    Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
+    Click(s, "introduction",
+          [&] {
+            auto* intro = Screen_As<IntroductionInterface>();
+            return Settled(1) && intro != nullptr && !intro->Is_Busy();
+          },
+          IntroductionInterface::COMMAND_NEXT);
+  }
   // From the front screen to the poster's "next" by mouse and keys: the ship named, the heading typed,
   // two poster pictures taken. The pictures' files are noted. With `edit`, the class is stepped on once,
   // the body pad, a shirt colour and its metal are changed on the appearance screen, and on the ship
   // screen the hull's first paint and its finish, its second setting's metal, and an insignia.
   void Make_Character(std::vector<Step>& s, std::string& picture_a, std::string& picture_b, bool edit = false) {
-  Click(s, "front", [&] { return Settled(14); }, FrontInterface::COMMAND_NEXT);
-  Click(s, "introduction",
-        [&] {
-          auto* intro = Screen_As<IntroductionInterface>();
-          return Settled(1) && intro != nullptr && !intro->Is_Busy();
-        },
-        IntroductionInterface::COMMAND_NEXT);
+  Past_Front_And_Introduction(s);
   auto on_class = [this] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; };
   if (edit) {
     Click(s, "class: next", on_class, ClassSelectInterface::COMMAND_NEXT);
