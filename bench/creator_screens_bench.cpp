@@ -1,9 +1,12 @@
 // One frame of a creator screen at 800 x 600 (hidden window; on llvmpipe when run headless).
-// ClassScreenFrame / AppearanceScreenFrame: the creator started on the sample set as the program starts
-// it, put in the class (3) or appearance (4) state, given 60 cycles to settle, then timed per kernel
-// cycle (input, the screen's update, the whole render and present). SdlGlFrame: one clear and present of
-// the same window on SDL and OpenGL alone, the floor any frame pays. The figures to read: the creator's
-// milliseconds per frame and the counter share_of_16ms (goal: below 1), and creator / floor.
+// ClassScreenFrame, AppearanceScreenFrame, ShipScreenFrame, PosterScreenFrame, SelectionScreenFrame:
+// the creator started on the sample set as the program starts it, put in the class (3), appearance (4),
+// ship (6), poster (13) or selection (2) state, given 60 cycles to settle, then timed per kernel cycle
+// (input, the screen's update, the whole render and present). The argument 1 lets the device put back
+// the frame's still beginning from its kept copy (as the program does), 0 has it draw every call of
+// every frame. SdlGlFrame: one clear and present of the same window on SDL and OpenGL alone, the floor
+// any frame pays. The figures to read: the creator's milliseconds per frame and the counter
+// share_of_16ms (goal: below 1), and creator / floor.
 // SdlGlTexturedScreens/N: the floor plus N screens of the cheapest textured pixels the creator draws
 // (its backdrop's kind: a 128 x 128 R5G6B5 mip-mapped texture modulated by a colour, depth tested and
 // written, one full-screen quad per screen): what drawing each pixel once costs, whatever is drawn.
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <vector>
 
+#include "engine/device/dx8wrapper.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/creator_start.h"
 
@@ -42,6 +46,7 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
   }
   CreatorTaskClass* task = creator_bench::Start_Creator();
   KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
+  plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), state.range(0) != 0);
   plat::Set_Manual_Clock(true, plat::timeGetTime());
   task->Set_State(screen_state);
   for (int n = 0; n < 60; ++n) {
@@ -68,10 +73,19 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
 }
 
 void ClassScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_CLASS); }
-BENCHMARK(ClassScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(ClassScreenFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void AppearanceScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_APPEARANCE); }
-BENCHMARK(AppearanceScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(AppearanceScreenFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void ShipScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_SHIP); }
+BENCHMARK(ShipScreenFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void PosterScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_POSTER); }
+BENCHMARK(PosterScreenFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void SelectionScreenFrame(benchmark::State& state) { Screen_Frame(state, LoginTaskClass::STATE_SELECT); }
+BENCHMARK(SelectionScreenFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void SdlGlFrame(benchmark::State& state) {
   SDL_InitSubSystem(SDL_INIT_VIDEO);

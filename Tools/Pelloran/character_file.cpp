@@ -171,6 +171,20 @@ StringClass Get_Character_Folder(std::string* problem) {
   return StringClass(folder.c_str());
 }
 
+const char* Character_Files_Key() { return CREATOR_KEY; }
+
+std::string Character_Files_Off_Reason() {
+  plat::RegKey key;
+  const LONG result = plat::Reg_Open_Key(CREATOR_KEY, plat::RegAccess::READ, key);
+  plat::Reg_Close_Key(key);
+  const std::string store = plat::Get_Registry_Store_Path();
+  if (result == plat::REG_RESULT_SUCCESS) return "";
+  if (result == plat::REG_RESULT_NOT_FOUND)
+    return std::string("the registry key \"") + CREATOR_KEY + "\" is not in " + store;
+  return "the registry store " + store + " cannot be read, so the registry key \"" + CREATOR_KEY +
+         "\" is not found";
+}
+
 StringClass Get_Character_File_Name(const char* folder, int slot) {
   if (folder == nullptr || slot < 0 || slot >= CHARACTER_FILE_SLOTS) return StringClass();
   // Joined rather than formatted, so that a long folder is never cut.

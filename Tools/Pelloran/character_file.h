@@ -63,6 +63,11 @@ uint32_t Character_File_Checksum(const uint8_t* payload, int length);
 // The character folder, ending in a separator, or empty when character files are switched off or the
 // folder cannot be made (then `problem`, when given, says why).
 StringClass Get_Character_Folder(std::string* problem = nullptr);
+// The registry key whose presence switches the character files on (an installer creates it).
+const char* Character_Files_Key();
+// Why the character files are switched off, in words for the user ("the registry key ... is not in
+// <store>"); empty while the key is there.
+std::string Character_Files_Off_Reason();
 // The slot's file name in the folder ("Avatar1.dat" for slot 0); empty for a slot outside 0..4.
 StringClass Get_Character_File_Name(const char* folder, int slot);
 

@@ -57,6 +57,8 @@ void* CreatorTaskClass::Create_Character(AvatarDescClass& desc, ShipCustomizatio
   if (!folder_problem.empty()) {
     Tell_User(std::string(name) + " could not be saved: " + folder_problem + ".\n\nIt stays here until the " +
               "program ends.");
+  } else if (folder.Is_Empty()) {
+    Tell_Files_Off(name);
   }
   if (!folder.Is_Empty()) {
     CharacterFileOutcome outcome;
@@ -75,6 +77,21 @@ void* CreatorTaskClass::Create_Character(AvatarDescClass& desc, ShipCustomizatio
   AvatarDesc[slot] = desc;
   ShipDesc[slot] = ship;
   return nullptr;
+}
+
+void CreatorTaskClass::Tell_Files_Off(const char* name) {
+  const std::string why = Character_Files_Off_Reason();
+  // The store is read afresh by every save: a key added in between is found by the next one.
+  if (why.empty()) return;
+  if (FilesOffTold) {
+    DEBUG_WARN("Creator", "%s is kept until the program ends, not saved: %s", name, why.c_str());
+    return;
+  }
+  FilesOffTold = true;
+  Tell_User(std::string(name) + " cannot be saved: the character files are switched off, because " + why +
+            ".\n\nThe characters made now stay here only until the program ends. To keep them, create the key "
+            "(the set-up does: bash scripts/setup.sh) or add the line\n[" + Character_Files_Key() +
+            "]\nto that file, then save the character again from its poster.");
 }
 
 bool CreatorTaskClass::Request_Character_List() {

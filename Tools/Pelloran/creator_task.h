@@ -27,7 +27,8 @@ class CreatorTaskClass : public LoginTaskClass {
   CreatorTaskClass* As_Creator_Task() override { return this; }
 
   // Stores and saves the character made in the editors in the current slot; the first name becomes
-  // "Character #<slot + 1>". A save that failed, or a damaged file moved aside, is said in a box.
+  // "Character #<slot + 1>". A save that failed, a damaged file moved aside, or (once a run) the
+  // character files being switched off, is said in a box.
   // Galaxy and flag are not used. Answers null.
   void* Create_Character(AvatarDescClass& desc, ShipCustomizationClass& ship, int galaxy, bool flag) override;
   // Loads the five character files (a damaged one is said in a box, once a run); sets the
@@ -50,6 +51,11 @@ class CreatorTaskClass : public LoginTaskClass {
  private:
   CharacterFigureServices* Figures;  // never null; not owned
   CharacterLabelClass Labels[SLOT_COUNT];
+  // Says once a run, when a character would be saved, that the character files are switched off and
+  // how to switch them on; later characters are only noted in the log.
+  void Tell_Files_Off(const char* name);
+
   // The slots whose damaged file the user was told about in this run.
   bool DamagedTold[SLOT_COUNT] = {};
+  bool FilesOffTold = false;
 };

@@ -295,6 +295,16 @@ int QF3D::Render(RenderObjClass& obj, RenderContextClass& context) {
   return QF3D_ERROR_OK;
 }
 
+void QF3D::Begin_Reused_Layer(int slot) {
+  if (!IsInitted) return;
+  plat::d3d8::Begin_Reused_Layer(DX8Wrapper::_Get_D3D_Device8(), slot);
+}
+
+void QF3D::End_Reused_Layer() {
+  if (!IsInitted) return;
+  plat::d3d8::End_Reused_Layer(DX8Wrapper::_Get_D3D_Device8());
+}
+
 int QF3D::End_Render(bool present) {
   if (!IsInitted) return QF3D_ERROR_OK;
   ProfileScopeClass scope("QF3D::End_Render");

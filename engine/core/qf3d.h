@@ -51,6 +51,12 @@ class QF3D {
                     const Vector3& color = Vector3(0, 0, 0));
   static int Render(RenderObjClass& obj, RenderContextClass& context);
   static int End_Render(bool present = true);
+  // A part of the frame drawn again only from its first change on: of the clears and draws between
+  // the two calls, the longest beginning that comes out as it did the last time in the same slot (0 to
+  // 7) is put back by the device from its copy of the render target instead of drawn. Such a part
+  // starts with the clear of the whole target (Begin_Render); the device draws any other as it comes.
+  static void Begin_Reused_Layer(int slot);
+  static void End_Reused_Layer();
 
   // ---- queries ----
   static HWND Get_Window() { return Window; }

@@ -1024,4 +1024,28 @@ bool Gamma_On_Display(IDirect3DDevice8* device);
 // are. Affects textures created afterwards.
 void Force_CPU_DXT_Decode(bool on);
 
+// Layers drawn again only where they change. The clears and draws between Begin_Reused_Layer and
+// End_Reused_Layer are held back and, at the end, compared call by call with what the same slot drew
+// the last time: the same calls with the same states, matrices, lights, textures (and their pixels)
+// and vertices leave the render target as they left it then. The longest such beginning that the
+// slot's kept copy of the target (colour and depth) shows is put back from it; the calls after it are
+// drawn. A beginning that came out the same twice in a row is kept for the next time. Only a layer
+// that starts with a clear of the whole target (colour, depth and stencil) can be kept, up to its first
+// call into another target; any other is drawn as it comes. Whatever would make the held calls draw
+// differently later (new pixels or vertices for what they use, reading the target, a present) ends the
+// holding at once, as the end does. Nothing happens on recording devices. Slots 0 to 7.
+void Begin_Reused_Layer(IDirect3DDevice8* device, int slot);
+void End_Reused_Layer(IDirect3DDevice8* device);
+// How many of a slot's calls were drawn and how many put back from its kept copy instead, in all and in
+// its last layer.
+struct ReusedLayerCounts {
+  uint32_t Drawn = 0;
+  uint32_t Reused = 0;
+  uint32_t LastDrawn = 0;
+  uint32_t LastReused = 0;
+};
+ReusedLayerCounts Get_Reused_Layer_Counts(IDirect3DDevice8* device, int slot);
+// Switches the reuse off (every layer is drawn) or on again (the default), for comparisons.
+void Enable_Layer_Reuse(IDirect3DDevice8* device, bool on);
+
 }  // namespace plat::d3d8

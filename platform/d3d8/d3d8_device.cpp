@@ -112,6 +112,7 @@ DeviceImpl::~DeviceImpl() {
     Live.erase(Live.begin());
     t->Detach();
   }
+  Layers = nullptr;
   B.reset();
   Factory->Release();
 }
@@ -155,7 +156,7 @@ HRESULT DeviceImpl::Init(UINT adapter, HWND focus, DWORD behavior, const D3DPRES
     if (!listed) return D3DERR_NOTAVAILABLE;
   }
   if (!Recording) {
-    B = Make_GL_Backend(*this);
+    B = Make_Layer_Backend(*this, Make_GL_Backend(*this), &Layers);
     if (PP.Windowed && (PP.BackBufferWidth == 0 || PP.BackBufferHeight == 0) && PP.hDeviceWindow) {
       UINT w = 0, h = 0;
       B->Window_Size(&w, &h);
@@ -167,6 +168,7 @@ HRESULT DeviceImpl::Init(UINT adapter, HWND focus, DWORD behavior, const D3DPRES
   if (PP.BackBufferHeight == 0) PP.BackBufferHeight = 600;
   if (PP.BackBufferWidth > 8192 || PP.BackBufferHeight > 8192) return D3DERR_INVALIDCALL;
   if (B && !B->Create(PP.hDeviceWindow, PP)) {
+    Layers = nullptr;
     B.reset();
     return D3DERR_NOTAVAILABLE;
   }

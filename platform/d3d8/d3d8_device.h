@@ -114,6 +114,7 @@ class DeviceImpl final : public IDirect3DDevice8 {
   D3DDEVICE_CREATION_PARAMETERS Creation{};
   DeviceState S;
   std::unique_ptr<Backend> B;
+  LayerBackend* Layers = nullptr;  // B, when it keeps layers (the OpenGL backend's devices)
   std::unique_ptr<CallLogImpl> Log;
   SurfaceImpl* BackBuf = nullptr;
   SurfaceImpl* AutoDepth = nullptr;

@@ -128,6 +128,7 @@ class SurfaceImpl final : public Resource<IDirect3DSurface8> {
   std::vector<uint8_t> Mem;
   bool Locked = false;
   bool GpuNewer = false;  // the card holds newer pixels than Mem
+  uint64_t Version = 0;   // moves on whenever the pixels may have changed (uploaded or drawn into)
   uint32_t GlTex = 0;     // standalone colour surfaces: the card's texture
   uint32_t GlRb = 0;      // depth surfaces: the card's render buffer
   uint32_t Id;
@@ -156,6 +157,7 @@ struct TexCommon {
   DWORD Applied[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
   DWORD BaseLevel = ~0u;
   uint32_t Id = 0;
+  uint64_t Version = 0;  // moves on whenever a level's pixels may have changed (uploaded or drawn into)
   SurfaceImpl* Surface(UINT face, UINT level) const { return Surfaces[face * Levels + level].get(); }
 };
 
@@ -360,9 +362,20 @@ class Backend {
   // Where the presented frame shows on the display: the window's client area (full screen and the
   // device's own hidden window: the back buffer's rectangle at the origin).
   virtual void Client_Rect(RECT* r) = 0;
+  // Copies of a reused layer's picture (Begin_Reused_Layer): the colour and depth-stencil surfaces as
+  // they are now kept under `slot`, or put back from it. False when the backend keeps none, or the
+  // copy does not match the surfaces' sizes and formats.
+  virtual bool Save_Layer(int /*slot*/, SurfaceImpl& /*color*/, SurfaceImpl& /*depth*/) { return false; }
+  virtual bool Restore_Layer(int /*slot*/, SurfaceImpl& /*color*/, SurfaceImpl& /*depth*/) { return false; }
 };
 
 std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev);
+
+// The layers a device draws again only when they change (Begin_Reused_Layer): a backend in front of
+// the drawing one that holds a layer's clears and draws back, compares them with what the layer drew
+// the last time, and either puts the layer's kept picture back or draws them.
+class LayerBackend;
+std::unique_ptr<Backend> Make_Layer_Backend(DeviceImpl& dev, std::unique_ptr<Backend> drawing, LayerBackend** layers);
 
 class CallLogImpl final : public CallLog {
  public:

@@ -110,6 +110,7 @@ GLBackend::~GLBackend() {
     if (p->Id) glDeleteProgram(p->Id);
   for (auto& [k, f] : Fbos) glDeleteFramebuffers(1, &f);
   if (FrontTex) glDeleteTextures(1, &FrontTex);
+  Drop_Layer_Copies();
   glDeleteSamplers(8, Samplers);
   if (ReadFbo) glDeleteFramebuffers(1, &ReadFbo);
   if (ScratchVbo) glDeleteBuffers(1, &ScratchVbo);
@@ -226,6 +227,7 @@ bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
   HaveFront = false;
   FrontIn = nullptr;
   BoundFbo = ~0u;
+  Drop_Layer_Copies();
   return true;
 }
 

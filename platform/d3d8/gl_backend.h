@@ -84,6 +84,8 @@ class GLBackend final : public Backend {
   void Shader_Deleted(DWORD handle) override;
   void Window_Size(UINT* w, UINT* h) override;
   void Client_Rect(RECT* r) override;
+  bool Save_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) override;
+  bool Restore_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) override;
 
  private:
   void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
@@ -161,6 +163,15 @@ class GLBackend final : public Backend {
     bool operator==(const AttribState&) const = default;
   } LastAttribs;
   GLuint BoundIbo = ~0u;
+  // The kept layers' copies by slot (Save_Layer).
+  struct LayerCopy {
+    GLuint Color = 0, Depth = 0;
+    UINT Width = 0, Height = 0;
+    D3DFORMAT ColorFormat = D3DFMT_UNKNOWN, DepthFormat = D3DFMT_UNKNOWN;
+    bool Valid = false;
+  };
+  std::map<int, LayerCopy> LayerCopies;
+  void Drop_Layer_Copies();
 };
 
 }  // namespace plat::d3d8::gl

@@ -411,6 +411,10 @@ void CharacterViewClass::Render(bool clear_color) {
 
   Place_Main_Camera();
 
+  // The frame is a layer the device draws again only from its first change on: what stands still
+  // before the first moving thing (the clear, the backdrop, a screen's still parts) is put back from
+  // the device's copy.
+  QF3D::Begin_Reused_Layer(FRAME_LAYER);
   QF3D::Begin_Render(clear_color, true, Vector3(0, 0, 0));
   PredictiveLODOptimizerClass::Clear();
   SceneClass* ui_scene = Get_Interface_Scene();
@@ -429,6 +433,7 @@ void CharacterViewClass::Render(bool clear_color) {
   if (InterfaceSceneClass* ui = As_Interface_Scene(ui_scene); ui != nullptr && ui_camera != nullptr)
     ui->Render_With_PIP(ui_camera);
   if (Get_Top_Scene() != nullptr && Get_Top_Camera() != nullptr) QF3D::Render(Get_Top_Scene(), Get_Top_Camera());
+  QF3D::End_Reused_Layer();
   QF3D::End_Render(true);
 }
 

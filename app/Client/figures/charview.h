@@ -187,6 +187,9 @@ class CharacterViewClass : public UIViewClass {
   // audio's frame update.
   void Update_Sound();
   static constexpr uint32_t STILL_SETTLE_MS = 1000;
+  // The device's slot of the frame as a layer drawn again only from its first change on
+  // (QF3D::Begin_Reused_Layer).
+  static constexpr int FRAME_LAYER = 0;
 
   // ---- quit question ----
   void Ask_Quit();

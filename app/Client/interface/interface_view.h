@@ -94,6 +94,11 @@ class InterfaceClass : public GClass, public RefCountedClass {
   // notes moving textures, text effects and objects shown, moved, added or removed): a screen whose
   // Think steps something on a timer that no object shows yet answers true meanwhile.
   virtual bool Is_Animating() const { return false; }
+  // True while the screen ignores its buttons for a moment of its own that ends by itself (a figure
+  // walking, a platform turning, a timer after a deletion): a click made meanwhile waits for its end
+  // instead of being lost. A moment that ends by leaving the screen answers false: its clicks were
+  // not meant for the next one.
+  virtual bool Is_Input_Deferred() const { return false; }
   virtual int On_Broadcast(int /*value*/) { return 0; }
   virtual void Add_Control_Keys(ControlKeysManager* /*manager*/) {}
   virtual void Remove_Control_Keys(ControlKeysManager* /*manager*/) {}

@@ -403,6 +403,11 @@ void AvatarSelectionInterface::Think() {
   }
 }
 
+bool AvatarSelectionInterface::Is_Input_Deferred() const {
+  if (Leaving || DeleteBoxOpen || View->Is_Quit_Box_Open() || Dialog_Open(View)) return false;
+  return FlyIn || WalkingIn || WalkingBack || PendingDelete >= 0 || DeleteTimer > 0.0f || WaitTimer > 0.0f;
+}
+
 bool AvatarSelectionInterface::Handle_Command(uint32_t command) {
   if (PendingDelete >= 0 || WaitTimer > 0.0f || DeleteTimer > 0.0f) return true;
   if (Blocked || FlyIn || Leaving || WalkingIn || WalkingBack) return false;

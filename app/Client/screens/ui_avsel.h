@@ -61,6 +61,9 @@ class AvatarSelectionInterface : public InterfaceClass {
   bool Is_Walking_Back() const { return WalkingBack; }
   bool Is_Active_Avatar() const { return ActiveAvatar; }
   bool Is_Delete_Box_Open() const { return DeleteBoxOpen; }
+  // While the room flies in, a figure walks, or a deletion and its wait run, a click waits for their
+  // end. Not while the screen flies out (the click was not meant for the next screen) or a box is up.
+  bool Is_Input_Deferred() const override;
   int Get_Last_Hovered() const { return LastHovered; }
   RenderObjClass* Peek_Slot_Avatar(int slot) const { return Valid(slot) ? Avatars[slot] : nullptr; }
   SubObjectButtonClass* Peek_Slot_Button(int slot) const { return Valid(slot) ? SlotButtons[slot] : nullptr; }

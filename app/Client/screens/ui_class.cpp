@@ -270,6 +270,7 @@ void ClassSelectInterface::Rotate_Bone(const char* bone_name, float radians) {
 
 void ClassSelectInterface::Update_Planet(float dt) {
   Set_Buttons_Enabled(true);
+  TurnDimmed = TurnLeft > 0.0f;
   if (TurnLeft > 0.0f) {
     Set_Buttons_Enabled(false);
     TurnLeft -= dt;

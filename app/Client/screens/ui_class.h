@@ -69,6 +69,9 @@ class ClassSelectInterface : public InterfaceClass {
   float Get_Target_Angle() const { return TargetAngle; }
   float Get_Turn_Left() const { return TurnLeft; }
   bool Is_Blocked() const { return Blocked; }
+  // While the planet turns (and the frame after, while the buttons are still dimmed) a click waits
+  // for the turn's end; a box over the screen takes its own clicks.
+  bool Is_Input_Deferred() const override { return !Blocked && (TurnLeft > 0.0f || TurnDimmed); }
   SubObjectButtonClass* Peek_Button(uint32_t command) const {
     return command >= 1 && command <= uint32_t(BUTTON_COUNT) ? Buttons[command - 1] : nullptr;
   }
@@ -95,6 +98,7 @@ class ClassSelectInterface : public InterfaceClass {
   float TargetAngle = 0.0f;
   float PlanetAngle = 0.0f;
   float TurnLeft = 0.0f;
+  bool TurnDimmed = false;  // the last update dimmed the buttons for a turn
   float SpinAngle = 0.0f;
   bool Blocked = false;
   INIClass Settings;

@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* DEFAULT_LOGIN_NAME = "Click to enter name";
 constexpr uint16_t KEY_SCROLL_LOCK = 145;
+// The input codes of the mouse buttons.
+constexpr uint16_t MOUSE_LEFT_CODE = 1;
+constexpr uint16_t MOUSE_RIGHT_CODE = 2;
 
 void View_Reset_Hook(void* task) {
   if (task != nullptr) static_cast<LoginTaskClass*>(task)->Reset_View();
@@ -303,6 +306,16 @@ void LoginTaskClass::Process_Input() {
       if (REPORT_IF(!CharacterView)) return;
     }
   Input_Clamp_Mouse();
+  // A click made while the screen ignores its buttons for a moment waits in the queue for the
+  // moment's end (at most INPUT_DEFER_FRAMES cycles); keys go on at once.
+  InputEvent next;
+  InterfaceClass* screen = View->Peek_Interface();
+  const bool click = Input_Peek_Event(next) && (next.Code == MOUSE_LEFT_CODE || next.Code == MOUSE_RIGHT_CODE);
+  if (click && screen != nullptr && screen->Is_Input_Deferred() && DeferredFrames < INPUT_DEFER_FRAMES) {
+    ++DeferredFrames;
+    return;
+  }
+  DeferredFrames = 0;
   InputEvent event;
   if (View->Get_Gadget_Manager() != nullptr) {
     event = Process_Interface_Input(View->Get_Gadget_Manager());

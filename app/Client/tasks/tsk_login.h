@@ -97,6 +97,9 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Process_Input() override;
   // Draws the view's frame, unless the picture stands still (CharacterViewClass::Is_Frame_Wanted).
   void Render() override;
+  // The most frame cycles a click waits for a screen that defers its input
+  // (InterfaceClass::Is_Input_Deferred); after them it is given to the screen as it is.
+  static constexpr int INPUT_DEFER_FRAMES = 600;
   // The frame cycles that drew nothing because the picture stood still.
   uint32_t Get_Still_Frames() const { return StillFrames; }
   // The rate at which a still screen's cycle runs: the display's usual refresh.
@@ -221,4 +224,6 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Wait_Out_Frame();
   std::chrono::steady_clock::time_point NextStillFrame;
   uint32_t StillFrames = 0;
+  // Cycles the click at the head of the input queue has waited for the screen.
+  int DeferredFrames = 0;
 };

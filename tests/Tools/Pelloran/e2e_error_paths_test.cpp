@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Tools/Pelloran/program_reports.h"
 #include "e2e_fixture.h"
 #include "platform/kernel/files.h"
 
@@ -63,16 +64,62 @@ class CreatorWithoutFiles : public CreatorEndToEnd {
   }
 };
 
-// Without the program's registry key nothing is saved anywhere: the character lives in memory only.
-TEST_F(CreatorWithoutFiles, NoRegistryKeyWritesNothing) {
+// Without the program's registry key nothing is saved anywhere: the character lives in memory only. The
+// user is told so, once, when the first character would be saved (in a box and in the log, with the key,
+// the store and what to do); saving it again adds only a line to the log.
+TEST_F(CreatorWithoutFiles, NoRegistryKeyWritesNothingAndSaysSoOnce) {
   const std::set<std::string> before = Tree(Folder.Get_Path());
-  Make_Character_Kept_In_Memory();
-  // New are only the home folder's desktop with its two pictures and what the window system keeps.
+  const std::string log = Folder.File("state/pelloran.log");
+  const DebugReportCallback reports_before = Start_Program_Reports(false, log);
+  size_t boxes_after_first = 0;
+  bool in_memory = false;
+  std::string a, b;
+  std::vector<Step> s;
+  Make_Character(s, a, b);
+  // Saved again: chosen, on through its screens, and the poster's "next".
+  Click(s, "selection: slot 1", [&] { return Settled(2) && Task->Is_Slot_Used(0); },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Wait(s, "selection: stands forward", [&] {
+    auto* selection = Screen_As<EditAvatarSelectionInterface>();
+    return selection != nullptr && selection->Is_Active_Avatar();
+  }, [&] { boxes_after_first = Boxes().size(); });
+  Click(s, "selection: continue", nullptr, AvatarSelectionInterface::COMMAND_CONTINUE);
+  Click(s, "appearance", [&] { return Settled(4); }, AvatarCreationInterface::COMMAND_CONFIRM);
+  Click(s, "ship", [&] { return Settled(6); }, ShipCustomizeInterface::COMMAND_CONFIRM);
+  Click(s, "poster: next", [&] { return Settled(13) && Screen_As<PosterInterface>()->Are_Buttons_On(); },
+        PosterInterface::COMMAND_NEXT);
+  Wait(s, "selection again", [&] { return Settled(2); },
+       [&] {
+         in_memory = Task->Is_Slot_Used(0);
+         Task->Quit();
+       });
+  Driver.Script = std::move(s);
+  const bool ran = Run_Creator();
+  Stop_Program_Reports();
+  Set_Debug_Report_Callback(reports_before);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  EXPECT_TRUE(in_memory);
+
+  // New are only the home folder's desktop with its two pictures, the log and what the window system keeps.
   for (const std::string& name : Tree(Folder.Get_Path())) {
     if (before.count(name) != 0) continue;
     EXPECT_EQ(name.find("Avatar"), std::string::npos) << name;
     EXPECT_EQ(name.find("Quillfen"), std::string::npos) << name;
   }
+  const std::string key = "SOFTWARE\\Quillfen Studios\\Zeltrane\\Tessival";
+  const std::string store = Folder.File("registry.ini");
+  ASSERT_EQ(Boxes().size(), 1u) << "said once, at the first save";
+  EXPECT_EQ(boxes_after_first, 1u);
+  const std::string& box = Boxes()[0];
+  for (const std::string& part : {std::string("Character #1 cannot be saved"), "\"" + key + "\" is not in " + store,
+                                  "[" + key + "]", std::string("scripts/setup.sh"), std::string("until the program ends")})
+    EXPECT_NE(box.find(part), std::string::npos) << part << "\n" << box;
+  std::ifstream in(log);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Character #1 cannot be saved"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("\"" + key + "\" is not in " + store), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Character #1 is kept until the program ends, not saved"), std::string::npos) << logged;
 }
 
 // Damaged files leave their slots empty and are never changed. A changed label still loads (only the

@@ -1,7 +1,8 @@
 // What each creator screen costs while the user does nothing: the program's CPU time (every thread, the
 // GL driver's among them) and the frames it presents over a stretch of real time on each screen. Not a
 // test: it runs only when TESS_IDLE_COST is set (scripts/idle_cost.sh sets it) and prints one line a
-// screen; the figures depend on the machine and on what else runs on it.
+// screen; the figures depend on the machine and on what else runs on it. With TESS_IDLE_REUSE=0 the
+// device draws every layer of every frame (no layer is put back from its kept copy).
 
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/dx8wrapper.h"
 
 namespace {
 
@@ -98,6 +100,11 @@ TEST_F(IdleCost, Screens) {
   Measure(s, "end", [&] { return Settled(0); });
   Wait(s, "done", nullptr, [&] { Task->Quit(); });
   Driver.Script = std::move(s);
+  // TESS_IDLE_REUSE=0 draws every layer of every frame, for the figures without the device's reuse.
+  if (const char* reuse = std::getenv("TESS_IDLE_REUSE"); reuse != nullptr && std::string(reuse) == "0") {
+    Before_Task = [] { plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), false); };
+    std::printf("idle: every layer drawn (TESS_IDLE_REUSE=0)\n");
+  }
   if (std::getenv("TESS_IDLE_TRACE") != nullptr) {
     Driver.Every_Frame = [this, step = size_t(-1)]() mutable {
       if (Driver.Next == step) return;

@@ -1,0 +1,89 @@
+// What a creator frame draws again: the frame's still beginning (the clear and the backdrop, and what
+// stands still after them) is put back from the device's kept copy while it stands still, drawn again
+// while it changes (the backdrop's colour blending to another race's), and the picture is the same as
+// with everything drawn.
+
+#include <gtest/gtest.h>
+
+#include "e2e_fixture.h"
+#include "engine/device/dx8wrapper.h"
+
+namespace {
+
+using e2e::CreatorEndToEnd;
+
+plat::d3d8::ReusedLayerCounts Frame_Counts() {
+  return plat::d3d8::Get_Reused_Layer_Counts(DX8Wrapper::_Get_D3D_Device8(), CharacterViewClass::FRAME_LAYER);
+}
+
+std::vector<uint32_t> Read_Picture() {
+  std::vector<uint32_t> pixels(size_t(e2e::CLIENT_WIDTH) * e2e::CLIENT_HEIGHT);
+  EXPECT_TRUE(plat::d3d8::Read_Back_Buffer(DX8Wrapper::_Get_D3D_Device8(), pixels.data(), e2e::CLIENT_WIDTH,
+                                           e2e::CLIENT_HEIGHT));
+  return pixels;
+}
+
+TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
+  // The calls of each frame put back and drawn, while the class screen stands and while its backdrop
+  // blends.
+  std::vector<plat::d3d8::ReusedLayerCounts> idle, blending;
+  plat::d3d8::ReusedLayerCounts kept, drawn;
+  std::vector<uint32_t> kept_picture, drawn_picture;
+  auto on_class = [&] {
+    auto* screen = Screen_As<ClassSelectInterface>();
+    return Settled(3) && screen != nullptr && !screen->Is_Input_Deferred();
+  };
+  int frames = 0;
+  std::vector<Step> s;
+  To_Class_Screen(s);
+  Wait(s, "class screen", [&] { return on_class() && ++frames > 10; });
+  Wait(s, "idle", [&] {
+    idle.push_back(Frame_Counts());
+    return idle.size() >= 60;
+  });
+  // The same frame twice, time standing still: once put back, once drawn in full.
+  Wait(s, "time stands", nullptr, [&] { Driver.StepMs = 0; });
+  Wait(s, "still frame", nullptr, nullptr);
+  Wait(s, "kept picture", nullptr, [&] {
+    kept_picture = Read_Picture();
+    kept = Frame_Counts();
+    plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), false);
+  });
+  Wait(s, "drawn picture", nullptr, [&] {
+    drawn_picture = Read_Picture();
+    drawn = Frame_Counts();
+    plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), true);
+    Driver.StepMs = 20;
+  });
+  // A Kaldri class: the backdrop's colour moves to the race's, a little every frame.
+  Click(s, "class: a Kaldri class", on_class, ClassSelectInterface::COMMAND_FIRST_CLASS + 3);
+  Wait(s, "blending", [&] {
+    blending.push_back(Frame_Counts());
+    return blending.size() >= 20;
+  });
+  Wait(s, "kept again", [&] { return Frame_Counts().LastReused >= 2; }, [&] { Task->Quit(); });
+  Driver.Budget = 2000;
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
+
+  // Standing, the frames put back at least the clear and the backdrop and draw what moves (a frame or
+  // two may draw the backdrop while a texture of it comes in).
+  ASSERT_EQ(idle.size(), 60u);
+  size_t backdrop_kept = 0;
+  for (size_t n = 0; n < idle.size(); ++n) {
+    if (idle[n].LastReused >= 2) ++backdrop_kept;
+    EXPECT_GT(idle[n].LastDrawn, 0u) << "frame " << n;
+  }
+  EXPECT_GE(backdrop_kept, 58u);
+  // The picture made with the kept beginning is the one drawn in full.
+  EXPECT_GE(kept.LastReused, 2u) << "the first picture was made with the kept beginning";
+  EXPECT_EQ(drawn.LastReused, 0u) << "the second was drawn in full";
+  ASSERT_EQ(kept_picture.size(), drawn_picture.size());
+  EXPECT_TRUE(kept_picture == drawn_picture);
+  // Blending, the backdrop is drawn every frame, and all after it.
+  ASSERT_EQ(blending.size(), 20u);
+  for (size_t n = 0; n < blending.size(); ++n) EXPECT_EQ(blending[n].LastReused, 0u) << "frame " << n;
+}
+
+}  // namespace

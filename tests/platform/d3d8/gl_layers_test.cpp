@@ -1,0 +1,224 @@
+// Layers drawn again only from their first change on: a layer whose calls come out as before is put back
+// from its kept copy (colour and depth), one that changed is drawn from the change on, and the pictures
+// are the same as with every layer drawn.
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "d3d8_test_util.h"
+
+namespace d3d8_test {
+namespace {
+
+class GLLayerTest : public GLDeviceTest {
+ protected:
+  void SetUp() override {
+    GLDeviceTest::SetUp();
+    Tint = 0xFFFFC000;
+    Tex = Texture(2, 2, D3DFMT_A8R8G8B8, {0xFF80FF80, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF80FF80});
+    ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxCT), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+                                      D3DPOOL_MANAGED, &VB),
+              D3D_OK);
+    owned.push_back(VB);
+    // The left half, in front (depth 0.3).
+    Write_Vertices({{-1, 1, 0.3f, 0xFFFFFFFF, 0, 0}, {0, 1, 0.3f, 0xFFFFFFFF, 1, 0},
+                    {-1, -1, 0.3f, 0xFFFFFFFF, 0, 1}, {0, -1, 0.3f, 0xFFFFFFFF, 1, 1}});
+    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &IB), D3D_OK);
+    owned.push_back(IB);
+    BYTE* p = nullptr;
+    ASSERT_EQ(IB->Lock(0, 12, &p, 0), D3D_OK);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, indices, sizeof(indices));
+    IB->Unlock();
+  }
+
+  void Write_Vertices(const std::vector<VtxCT>& v) {
+    BYTE* p = nullptr;
+    ASSERT_EQ(VB->Lock(0, UINT(v.size() * sizeof(VtxCT)), &p, 0), D3D_OK);
+    std::memcpy(p, v.data(), v.size() * sizeof(VtxCT));
+    VB->Unlock();
+  }
+
+  // The layer: the whole target cleared, a textured quad from the buffers on the left, a quad in the
+  // tint on the right.
+  void Layer() {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    dev->SetTexture(0, Tex);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetStreamSource(0, VB, sizeof(VtxCT));
+    dev->SetIndices(IB, 0);
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    dev->SetTexture(0, nullptr);
+    Quad(0, -1, 1, 1, 0.3f, Tint);
+  }
+
+  // One frame: the layer in slot 0, then a quad over the middle that the layer's depth hides where
+  // the layer drew. The picture as it is then.
+  std::vector<uint32_t> Frame(const std::function<void()>& inside = nullptr) {
+    plat::d3d8::Begin_Reused_Layer(dev, 0);
+    Layer();
+    if (inside) inside();
+    plat::d3d8::End_Reused_Layer(dev);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFF0000FF);
+    Quad(-0.25f, -0.25f, 0.25f, 0.25f, 0.1f, 0xFFFF0000);  // in front of the layer
+    return Read();
+  }
+
+  // A new device and the test's resources, with the reuse on or off.
+  void Fresh_Device(bool reuse) {
+    TearDown();
+    owned.clear();
+    SetUp();
+    plat::d3d8::Enable_Layer_Reuse(dev, reuse);
+  }
+
+  plat::d3d8::ReusedLayerCounts Counts() { return plat::d3d8::Get_Reused_Layer_Counts(dev, 0); }
+
+  IDirect3DTexture8* Tex = nullptr;
+  IDirect3DVertexBuffer8* VB = nullptr;
+  IDirect3DIndexBuffer8* IB = nullptr;
+  D3DCOLOR Tint = 0xFFFFC000;
+};
+
+// Each change of what the layer draws makes it drawn again, with the change in the picture; while
+// nothing changes it is put back. The same frames drawn with the reuse off give the same pictures.
+TEST_F(GLLayerTest, UnchangedLayerIsPutBackChangedLayerIsDrawnAndPicturesMatch) {
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Case cases[] = {
+      {"vertices in user memory", [this] { Tint = 0xFF00C0FF; }},
+      {"texture pixels",
+       [this] {
+         D3DLOCKED_RECT r{};
+         ASSERT_EQ(Tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+         static_cast<uint32_t*>(r.pBits)[0] = 0xFFFF00FF;
+         Tex->UnlockRect(0);
+       }},
+      {"vertex buffer bytes",
+       [this] {
+         Write_Vertices({{-1, 1, 0.3f, 0xFF4040FF, 0, 0}, {0, 1, 0.3f, 0xFFFFFFFF, 1, 0},
+                         {-1, -1, 0.3f, 0xFFFFFFFF, 0, 1}, {0, -1, 0.3f, 0xFFFFFFFF, 1, 1}});
+       }},
+      {"a transform",
+       [this] {
+         D3DMATRIX m = Identity();
+         m._41 = 0.25f;
+         dev->SetTransform(D3DTS_WORLD, &m);
+       }},
+      {"a render state",
+       [this] { dev->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::vector<uint32_t>> pictures[2];
+    std::vector<plat::d3d8::ReusedLayerCounts> counts;
+    for (int reuse = 1; reuse >= 0; --reuse) {
+      Fresh_Device(reuse != 0);
+      for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 3) c.Change();
+        pictures[reuse].push_back(Frame());
+        if (reuse) counts.push_back(Counts());
+      }
+    }
+    ASSERT_EQ(pictures[1].size(), pictures[0].size());
+    for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
+    EXPECT_NE(pictures[1][2], pictures[1][3]) << "the change shows";
+    // The layer's three calls: drawn, drawn and kept, put back; changed: drawn in full (the kept copy
+    // shows the calls before the change), ..., put back again.
+    ASSERT_EQ(counts.size(), 6u);
+    for (int frame : {0, 1, 3}) {
+      EXPECT_EQ(counts[size_t(frame)].LastDrawn, 3u) << "frame " << frame;
+      EXPECT_EQ(counts[size_t(frame)].LastReused, 0u) << "frame " << frame;
+    }
+    for (int frame : {2, 5}) {
+      EXPECT_EQ(counts[size_t(frame)].LastDrawn, 0u) << "frame " << frame;
+      EXPECT_EQ(counts[size_t(frame)].LastReused, 3u) << "frame " << frame;
+    }
+  }
+}
+
+// Only the calls from the first change on are drawn: the kept beginning before it is put back.
+TEST_F(GLLayerTest, OnlyTheCallsFromTheFirstChangeOnAreDrawn) {
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  // The last call of the layer (the quad on the right) changes every frame from now on.
+  std::vector<uint32_t> reused;
+  for (int frame = 0; frame < 3; ++frame) {
+    Tint = 0xFF000000u | uint32_t(0x30 * (frame + 1)) << 8;
+    const std::vector<uint32_t> picture = Frame();
+    EXPECT_EQ(Chan(picture[size_t(kH / 4) * kW + kW - 4], 8), 0x30 * (frame + 1)) << "the new tint shows";
+    reused.push_back(Counts().LastReused);
+  }
+  // The clear and the textured quad are put back once the two came out the same twice.
+  EXPECT_EQ(reused, (std::vector<uint32_t>{0, 2, 2}));
+}
+
+// The kept depth goes back with the colour: what is drawn after the layer is hidden behind it.
+TEST_F(GLLayerTest, KeptLayerBringsItsDepthBack) {
+  std::vector<uint32_t> picture;
+  for (int frame = 0; frame < 3; ++frame) picture = Frame();
+  ASSERT_EQ(Counts().LastReused, 3u);
+  // The blue quad at depth 0.5 lies behind the layer (0.3) everywhere: not a pixel of it shows; the
+  // red one at 0.1 shows in the middle.
+  for (uint32_t p : picture) EXPECT_FALSE(Near(p, 0x0000FF, 8)) << std::hex << p;
+  EXPECT_TRUE(Near(picture[size_t(kH / 2) * kW + kW / 2], 0xFF0000, 0));
+}
+
+// Vertices written again under a draw the layer holds end the holding at once: what was held is done
+// with (put back from the kept copy, as far as it stands for it) before the new bytes arrive, and the rest
+// of the layer is drawn as it comes. A layer that does not start with a clear of the whole target is
+// drawn as it comes and never kept. The pictures are those of drawing without the reuse.
+TEST_F(GLLayerTest, HoldingEndsBeforeChangedBytesAndPartClearedLayersAreDrawn) {
+  struct Case {
+    const char* What;
+    std::function<void()> Inside;
+    bool PartClear;
+    uint32_t LastReused;  // in the third frame
+  };
+  const Case cases[] = {
+      {"vertices rewritten under a held draw",
+       [this] {
+         Write_Vertices({{0, 1, 0.2f, 0xFF00FF00, 0, 0}, {1, 1, 0.2f, 0xFF00FF00, 1, 0},
+                         {0, 0, 0.2f, 0xFF00FF00, 0, 1}, {1, 0, 0.2f, 0xFF00FF00, 1, 1}});
+         dev->SetTexture(0, nullptr);
+         dev->SetStreamSource(0, VB, sizeof(VtxCT));
+         dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+         ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+         // As they were, for the next frame.
+         Write_Vertices({{-1, 1, 0.3f, 0xFFFFFFFF, 0, 0}, {0, 1, 0.3f, 0xFFFFFFFF, 1, 0},
+                         {-1, -1, 0.3f, 0xFFFFFFFF, 0, 1}, {0, -1, 0.3f, 0xFFFFFFFF, 1, 1}});
+       },
+       false, 3},
+      {"a layer without the whole clear", nullptr, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::vector<uint32_t>> pictures[2];
+    plat::d3d8::ReusedLayerCounts third{};
+    for (int reuse = 1; reuse >= 0; --reuse) {
+      Fresh_Device(reuse != 0);
+      for (int frame = 0; frame < 3; ++frame) {
+        if (c.PartClear) {
+          D3DVIEWPORT8 vp{0, 0, kW, kH / 2, 0, 1};
+          dev->SetViewport(&vp);
+        }
+        pictures[reuse].push_back(Frame([&] {
+          if (c.Inside) c.Inside();
+        }));
+      }
+      if (reuse) third = Counts();
+    }
+    for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
+    EXPECT_EQ(third.LastReused, c.LastReused);
+  }
+}
+
+}  // namespace
+}  // namespace d3d8_test
