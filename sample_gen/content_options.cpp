@@ -360,9 +360,9 @@ void Add_Option_Content(SampleSet& set) {
               Ui_Panel("BROWSER", 0, -10, 500, 360, INSET)},
              {{"TITLE_JWEB01", "Browser", "space6", "GOLD", "title_bar", 0, 0, nullptr}});
 
-  // The control keys screen: the six context tabs along the top, eleven lines of a name and two key
-  // buttons, and the four buttons along the bottom.
-  std::vector<UiNode> keys = {Frame_Body(620, 440), Title_Bar(620, 440), Ui_Button("exit", 296, 209, 18, 18)};
+  // The control keys screen, a page that fills the screen while it is open: the six context tabs along
+  // the top, eleven lines of a name and two key buttons, and the four buttons along the bottom.
+  std::vector<UiNode> keys = {Frame_Body(640, 480), Title_Bar(640, 480), Ui_Button("exit", 306, 229, 18, 18)};
   const char* const tabs[][2] = {{"TOP_BUTTON00", "Target"}, {"TOP_BUTTON01", "Action"}, {"TOP_BUTTON02", "Chat"},
                                  {"TOP_BUTTON03", "Travel"}, {"TOP_BUTTON04", "General"}, {"TOP_BUTTON05", "Camera"}};
   static std::string tab_labels[6];
