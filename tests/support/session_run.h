@@ -23,15 +23,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Qflib/cmdline.h"
 #include "Tools/Pelloran/character_file.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/gadget_list_manager.h"
 #include "app/Client/screens/ui_avsel.h"
 #include "app/Client/screens/ui_login.h"
 #include "app/Client/screens/ui_shard.h"
@@ -61,6 +65,8 @@ class SessionRun : public creatortest::CreatorRun {
     Release_Network_INI();
   }
   void TearDown() override {
+    if (SampleTooltips)
+      for (const std::string& text : MissingTooltips) ADD_FAILURE() << "a control's tooltip reads \"" << text << "\"";
     Stop_Session();
     Shutdown_Reliable_UDP();
     Release_Network_INI();
@@ -79,7 +85,10 @@ class SessionRun : public creatortest::CreatorRun {
     Kernel = PelloranApplication::Instance().Get_Kernel();
     Kernel->Add_Task(&Driver);
     Screens.Install();
-    Driver.Fixture_Frame = [this] { Screens.Next_Frame(); };
+    Driver.Fixture_Frame = [this] {
+      Screens.Next_Frame();
+      Note_Missing_Tooltips();
+    };
     netpeer::ScriptedPeer::Options global;
     global.Kernel = Kernel;
     global.Budget = 2000;
@@ -231,6 +240,21 @@ class SessionRun : public creatortest::CreatorRun {
   // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
   void Click_Layout(float layout_x, float layout_y) {
     Click_Pixel(int((layout_x + 320.0f) / 640.0f * 800.0f), int((240.0f - layout_y) / 480.0f * 600.0f));
+  }
+  // The mouse rests on the middle of the control as the screen shows it until its tooltip has had time
+  // to show (600 ms with the default delay); the text the tooltip window then draws, "" when none shows.
+  std::string Hover_Tool_Tip(GadgetClass* gadget) {
+    probe::Box box;
+    if (gadget == nullptr || !probe::Control_Box(gadget, box)) return "(not on the screen)";
+    const float x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
+    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * 800.0f), int((240.0f - y) / 480.0f * 600.0f));
+    Simulate_Ms(1500);
+    return probe::Tooltip_Text(Screens.Frame_On_Screen());
+  }
+  // The mouse moved off the windows, to the bottom edge of the screen.
+  void Mouse_Away() {
+    plat::window::Post_Mouse_Move(400, 598);
+    Simulate_Ms(200);
   }
 
   // A click where the current login screen's gadget of that command takes it; false (reported) when
@@ -461,8 +485,25 @@ class SessionRun : public creatortest::CreatorRun {
     return game != nullptr ? game->Get_Client() : nullptr;
   }
 
+  // The tooltip each control of the shown view carries is looked up in "tooltip.ini" when the window sets
+  // it: a section or key the file lacks leaves the text that names them ("ToolTip [S]:K not found!"),
+  // which a player resting the mouse on the control would read. Every frame of a run notes them.
+  void Note_Missing_Tooltips() {
+    ViewClass* view = Shown_View();
+    GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+    if (manager == nullptr) return;
+    for (GadgetListManager::Iterator walk(manager); GadgetClass* gadget = walk.Current(); walk.Next()) {
+      const char* tip = gadget->Get_Tool_Tip();
+      if (tip != nullptr && std::strstr(tip, " not found!") != nullptr) MissingTooltips.insert(tip);
+    }
+  }
+
   // The texts of each frame drawn, for the screen checks.
   probe::FrameProbe Screens;
+  // The tooltips that named a missing entry in any frame of the run; the run fails on them unless it
+  // brought a tooltip file of its own (SampleTooltips false).
+  std::set<std::string> MissingTooltips;
+  bool SampleTooltips = true;
   bool Udp = false;
   // The program's sound: off (-NOAUDIO) unless the run asks for it before Start_Session; the sounds then
   // play on the device of ALSOFT_DRIVERS (null in the test runs).
