@@ -22,6 +22,7 @@
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkdialog.h"
 #include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
@@ -278,6 +279,47 @@ TEST_F(SessionChatRun, TheMenusAreDropDowns) {
     EXPECT_NE(combo->Peek_Arrow(), nullptr);
     EXPECT_NE(combo->Peek_Row(0), nullptr);
     EXPECT_GT(combo->Get_Item_Count(), 0) << captions[menu];
+  }
+}
+
+// The server's dialog messages as the player meets them: each type shows its box with the server's text
+// and the type's buttons. The box of a plain notice closes on its button, and the next one shows.
+TEST_F(SessionChatRun, TheServersDialogMessagesShowTheirBoxes) {
+  Open_Sector();
+  struct Case {
+    int32_t Type;
+    const char* Text;
+    std::vector<std::string> Options;
+    bool ClosesOnChoice;
+  };
+  // The kinds that keep their box after a choice come last: nothing in the session takes their answer.
+  const Case cases[] = {
+      {0, "The docks close at dusk.", {"OK"}, true},
+      {7, "The sector is under quarantine.", {"OK"}, true},
+      {2, "Accept the salvage contract?", {"OK", "Cancel"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Type);
+    sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send("dialog", DialogPacketClass::TYPE, [c](RawPacketClass& raw) {
+      const std::string text = c.Text;
+      raw.Write_Short(int16_t(text.size()));
+      raw.Write_Long(c.Type);
+      raw.Write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+    })});
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(300);
+    DialogBoxClass* box = View_Dialog_Box();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->Is_Active()) << "the box of \"" << box->Get_Type_Name() << "\" shows";
+    const ShownDialog shown = Shown_Dialog();
+    EXPECT_EQ(shown.Text, c.Text);
+    EXPECT_EQ(shown.Options, c.Options);
+    ASSERT_TRUE(Click_Dialog_Option(0));
+    Simulate_Ms(100);
+    EXPECT_EQ(box->Is_Active(), !c.ClosesOnChoice);
+    if (c.ClosesOnChoice) {
+      EXPECT_EQ(Shown_Dialog().Options, std::vector<std::string>{}) << "the box is gone from the screen";
+    }
   }
 }
 
