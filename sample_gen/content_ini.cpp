@@ -98,6 +98,37 @@ void Add_Dialogs(SampleSet& set) {
   ini.Put("YES_NO", "Option1", "No").Put("YES_NO", "Key1", "Esc");
   ini.Put("OK", "Header0", "Notice").Put("OK", "Option0", "OK").Put("OK", "Key0", "Return");
   ini.Put("CANCEL", "Header0", "Please wait").Put("CANCEL", "Option0", "Cancel").Put("CANCEL", "Key0", "Esc");
+  // Each answer is its option's number plus one, so the order of the options is what the callers read:
+  // the first one proceeds, except for the destruction question, whose second option (2) destroys.
+  const auto two = [&ini](const char* type, const std::vector<std::string>& headers, const char* first,
+                          const char* first_key, const char* second, const char* second_key) {
+    for (size_t i = 0; i < headers.size(); ++i) ini.Put(type, "Header" + std::to_string(i), headers[i]);
+    ini.Put(type, "Option0", first).Put(type, "Key0", first_key);
+    ini.Put(type, "Option1", second).Put(type, "Key1", second_key);
+  };
+  const auto one = [&ini](const char* type, const std::vector<std::string>& headers, const char* label) {
+    for (size_t i = 0; i < headers.size(); ++i) ini.Put(type, "Header" + std::to_string(i), headers[i]);
+    ini.Put(type, "Option0", label).Put(type, "Key0", "Return");
+  };
+  // The server's messages: its text replaces the header lines.
+  two("OK_CANCEL", {"Notice"}, "OK", "Return", "Cancel", "Esc");
+  one("server_message", {"Message"}, "OK");
+  two("GROUP_INVITE", {"Group invitation"}, "Accept", "Return", "Decline", "Esc");
+  two("CONFIRMED_ACTION_DIALOG", {"Are you sure?"}, "Yes", "Return", "No", "Esc");
+  for (const char* guild : {"GUILD_LEADER_CONFIRM", "GUILD_PROMOTE_CONFIRM", "GUILD_DEMOTE_CONFIRM",
+                            "GUILD_REMOVE_CONFIRM", "GUILD_LEAVE_CONFIRM", "GUILD_DISBAND_CONFIRM",
+                            "GUILD_RECRUIT_CONFIRM", "GUILD_GM_DISBAND_CONFIRM", "GUILD_GM_RENAME_CONFIRM"})
+    two(guild, {"Guild"}, "Yes", "Return", "No", "Esc");
+  // The vendor's purchase and sale questions bring their own text.
+  two("BUY_CONFIRMATION", {"Confirm the trade"}, "Yes", "Return", "No", "Esc");
+  // The questions that bring no text of their own say it in their header lines.
+  two("UI_TRANSACTION_DUMP_ITEM", {"Destroy the items?", "They cannot be recovered."}, "No", "Esc", "Yes", "Return");
+  two("UI_MISSN", {"Forfeit this mission?", "Its progress is lost."}, "Yes", "Return", "No", "Esc");
+  two("PETITION_ENTRY_CANCEL", {"Cancel this petition?", "What you have written is lost."}, "Yes", "Return", "No",
+      "Esc");
+  one("PETITION_ENTRY_NO_DATA", {"Please give a subject and describe", "the problem before you send it."}, "OK");
+  one("PETITION_PLAYER_ENTRY_NO_DATA",
+      {"Please name the player and describe", "the problem before you send it."}, "OK");
   Add_Ini_File(set, "dialogbox.ini", ini);
 
   IniText fc;

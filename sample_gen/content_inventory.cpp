@@ -401,5 +401,6 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   for (const auto& tip : tips) tooltips.Put(tip[0], tip[1], tip[2]);
   Put_Option_Tooltips(tooltips);
   Put_Group_Tooltips(tooltips);
+  Put_Window_Tooltips(tooltips);
   Add_Ini_File(set, "tooltip.ini", tooltips);
 }

@@ -209,6 +209,9 @@ void Add_Group_Content(SampleSet& set);
 // The tooltips of the group window's buttons and rows ("UI_FORMATION", "UI_GROUP") and of the text
 // entry popup ("UI_STRINGENTRY").
 void Put_Group_Tooltips(IniText& tooltips);
+// The tooltips of the other session windows: social windows, maps, HUD parts, cargo and equipment pages,
+// trade, terminals (with every category icon) and character screens.
+void Put_Window_Tooltips(IniText& tooltips);
 // The star-map icons, the star map screen "tsi26a" with "fa_tsi26a.ini", the PDA "TSI14A" and the
 // connection window "TSI05C" with "fc_ping.ini".
 void Add_Starmap_Content(SampleSet& set);

@@ -22,16 +22,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Qflib/cmdline.h"
 #include "Tools/Pelloran/character_file.h"
 #include "app/Client/figures/charview.h"
+#include "app/Client/interface/dialog_box.h"
+#include "app/Client/interface/gadget.h"
+#include "app/Client/interface/gadget_list_manager.h"
+#include "app/Client/interface/interface_scene.h"
 #include "app/Client/screens/ui_avsel.h"
 #include "app/Client/screens/ui_login.h"
 #include "app/Client/screens/ui_shard.h"
@@ -61,6 +68,10 @@ class SessionRun : public creatortest::CreatorRun {
     Release_Network_INI();
   }
   void TearDown() override {
+    if (SampleTooltips)
+      for (const std::string& text : MissingTooltips) ADD_FAILURE() << "a control's tooltip reads \"" << text << "\"";
+    for (const std::string& type : MissingDialogs)
+      ADD_FAILURE() << "the program asked for the dialog \"" << type << "\", which dialogbox.ini does not define";
     Stop_Session();
     Shutdown_Reliable_UDP();
     Release_Network_INI();
@@ -79,7 +90,11 @@ class SessionRun : public creatortest::CreatorRun {
     Kernel = PelloranApplication::Instance().Get_Kernel();
     Kernel->Add_Task(&Driver);
     Screens.Install();
-    Driver.Fixture_Frame = [this] { Screens.Next_Frame(); };
+    Driver.Fixture_Frame = [this] {
+      Screens.Next_Frame();
+      Note_Missing_Tooltips();
+      Note_Missing_Dialog();
+    };
     netpeer::ScriptedPeer::Options global;
     global.Kernel = Kernel;
     global.Budget = 2000;
@@ -228,6 +243,56 @@ class SessionRun : public creatortest::CreatorRun {
   // A left click at a layout point (640 x 480 about the centre, y up) of the 800 x 600 screen.
   void Click_Layout(float layout_x, float layout_y) {
     Click_Pixel(int((layout_x + 320.0f) / 640.0f * 800.0f), int((240.0f - layout_y) / 480.0f * 600.0f));
+  }
+  // The mouse rests on the middle of the control as the screen shows it until its tooltip has had time
+  // to show (600 ms with the default delay); the text the tooltip window then draws, "" when none shows.
+  std::string Hover_Tool_Tip(GadgetClass* gadget) {
+    probe::Box box;
+    if (gadget == nullptr || !probe::Control_Box(gadget, box)) return "(not on the screen)";
+    const float x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
+    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * 800.0f), int((240.0f - y) / 480.0f * 600.0f));
+    Simulate_Ms(1500);
+    return probe::Tooltip_Text(Screens.Frame_On_Screen());
+  }
+  // The shown view's dialog box, and what the screen shows of it now: its text lines from the top down
+  // joined by blanks, and its option labels from left to right (empty when no dialog shows).
+  DialogBoxClass* View_Dialog_Box() const {
+    auto* view = dynamic_cast<UIViewClass*>(Shown_View());
+    return view != nullptr ? dynamic_cast<DialogBoxClass*>(view->Get_Dialog_Box()) : nullptr;
+  }
+  struct ShownDialog {
+    std::string Text;
+    std::vector<std::string> Options;
+  };
+  ShownDialog Shown_Dialog() const {
+    std::vector<const probe::DrawnText*> lines, options;
+    for (const probe::DrawnText& t : Screens.Frame_On_Screen()) {
+      if (t.Id == "DIALOG_INFO") lines.push_back(&t);
+      if (t.Id.rfind("OPTION_INFO_", 0) == 0) options.push_back(&t);
+    }
+    std::sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->Extent.Top > b->Extent.Top; });
+    std::sort(options.begin(), options.end(), [](auto* a, auto* b) { return a->Extent.Left < b->Extent.Left; });
+    ShownDialog shown;
+    for (const probe::DrawnText* t : lines) shown.Text += (shown.Text.empty() ? "" : " ") + t->Text;
+    for (const probe::DrawnText* t : options) shown.Options.push_back(t->Text);
+    return shown;
+  }
+  // A click on the middle of option n of the dialog box (the shown view's unless one is given); false
+  // when it has no such option. The option's box is in screen fractions (y down).
+  bool Click_Dialog_Option(int n, DialogBoxClass* box = nullptr) {
+    if (box == nullptr) box = View_Dialog_Box();
+    GadgetClass* option = box != nullptr ? box->Peek_Option_Gadget(n) : nullptr;
+    if (option == nullptr) return false;
+    float centre[3], extent[3];
+    option->Get_Bounding_Box(centre, extent);
+    if (!(extent[0] > 0.0f) || !(extent[1] > 0.0f)) return false;
+    Click_Pixel(int(centre[0] * 800.0f), int(centre[1] * 600.0f));
+    return true;
+  }
+  // The mouse moved off the windows, to the bottom edge of the screen.
+  void Mouse_Away() {
+    plat::window::Post_Mouse_Move(400, 598);
+    Simulate_Ms(200);
   }
 
   // A click where the current login screen's gadget of that command takes it; false (reported) when
@@ -458,8 +523,35 @@ class SessionRun : public creatortest::CreatorRun {
     return game != nullptr ? game->Get_Client() : nullptr;
   }
 
+  // The tooltip each control of the shown view carries is looked up in "tooltip.ini" when the window sets
+  // it: a section or key the file lacks leaves the text that names them ("ToolTip [S]:K not found!"),
+  // which a player resting the mouse on the control would read. Every frame of a run notes them.
+  void Note_Missing_Tooltips() {
+    ViewClass* view = Shown_View();
+    GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
+    if (manager == nullptr) return;
+    for (GadgetListManager::Iterator walk(manager); GadgetClass* gadget = walk.Current(); walk.Next()) {
+      const char* tip = gadget->Get_Tool_Tip();
+      if (tip != nullptr && std::strstr(tip, " not found!") != nullptr) MissingTooltips.insert(tip);
+    }
+  }
+
+  // A dialog type that "dialogbox.ini" lacks (or gives no option) leaves the view's dialog box unbuilt
+  // with the type named until the next request: the player sees no question and the caller waits for
+  // an answer that never comes. Every frame of a run notes such a type.
+  void Note_Missing_Dialog() {
+    DialogBoxClass* box = View_Dialog_Box();
+    if (box != nullptr && box->Get_Type_Name()[0] != '\0' && !box->Is_Built()) MissingDialogs.insert(box->Get_Type_Name());
+  }
+
   // The texts of each frame drawn, for the screen checks.
   probe::FrameProbe Screens;
+  // The tooltips that named a missing entry in any frame of the run; the run fails on them unless it
+  // brought a tooltip file of its own (SampleTooltips false).
+  std::set<std::string> MissingTooltips;
+  bool SampleTooltips = true;
+  // The dialog types asked for in any frame of the run that the dialog file lacks; the run fails on them.
+  std::set<std::string> MissingDialogs;
   bool Udp = false;
   // The program's sound: off (-NOAUDIO) unless the run asks for it before Start_Session; the sounds then
   // play on the device of ALSOFT_DRIVERS (null in the test runs).

@@ -225,7 +225,7 @@ bool MissionsInterface::Handle_Command(uint32_t command) {
   switch (command) {
     case COMMAND_FORFEIT:
       charscreens::Play("TextClick03.wav");
-      if (Can_Forfeit && Dialog != nullptr) Dialog->Show("UI_MISSN", false, nullptr, 0, true, false);
+      if (Can_Forfeit && Dialog != nullptr) Dialog->Show("UI_MISSN", true, nullptr, 0, false, false);
       else Forfeit_Or_Clear();
       return true;
     case COMMAND_SLIDER: {

@@ -114,7 +114,7 @@ void InvTransaction::Update() {
       if (choice == 0) return;
       DropQuery->Close(DUMP_DIALOG);
       DumpAsked = false;
-      // Only the first option destroys: every other answer keeps the items.
+      // Only the "Yes" option destroys: every other answer keeps the items.
       if (choice != USER_SELECT_YES) {
         if (choice != USER_SELECT_NO) G_Assert_Failed("choice == USER_SELECT_NO", TESS_SOURCE_NAME, __LINE__);
         State = TRANSACTION_IDLE;
@@ -134,7 +134,7 @@ void InvTransaction::Update() {
           return;
         }
         const bool busy = DropQuery->Is_Active();
-        const int shown = DropQuery->Show(DUMP_DIALOG, false, nullptr, 0, false, false);
+        const int shown = DropQuery->Show(DUMP_DIALOG, true, nullptr, 0, false, false);
         if (busy && shown == 0) {
           // The box refused to queue it: say so instead of dropping the request unseen.
           Fail_If_Reported("dump question refused", TESS_SOURCE_NAME, __LINE__);

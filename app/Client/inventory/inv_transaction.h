@@ -9,7 +9,7 @@
 //   quantity --finished with 0--> idle;  --finished with n--> confirm
 //   confirm --not a destruction, or from the manufacturing target--> send
 //   confirm --destruction--> the question "UI_TRANSACTION_DUMP_ITEM" (queued while another one shows);
-//            its first option (yes) --> send, any other --> idle
+//            its second option (yes, answer 2) --> send, any other --> idle
 //   send --> one message, idle
 // Cancel and Set_View return any state to idle and close what is open. Num MAX_ITEMS (-1) asks for the
 // whole stack; ToInv 0 lets the server choose, 11 destroys. Main thread only.
@@ -26,10 +26,10 @@ class InvTransaction {
   enum : int32_t { TRANSACTION_IDLE = 0, TRANSACTION_QUANTITY = 1, TRANSACTION_CONFIRM = 2, TRANSACTION_SEND = 3 };
   static constexpr int32_t MAX_ITEMS = -1;
   static constexpr const char* DUMP_DIALOG = "UI_TRANSACTION_DUMP_ITEM";
-  // The dialog box's answer for its first option ("Yes").
-  static constexpr uint32_t USER_SELECT_YES = 1;
-  // Its second option ("No").
-  static constexpr uint32_t USER_SELECT_NO = 2;
+  // The destruction question's answers: its first option keeps the items ("No"), its second destroys
+  // them ("Yes").
+  static constexpr uint32_t USER_SELECT_NO = 1;
+  static constexpr uint32_t USER_SELECT_YES = 2;
 
   explicit InvTransaction(SpaceClientClass* client);
   ~InvTransaction();

@@ -97,15 +97,17 @@ void SpaceClientClass::On_Dialog(const DialogPacketClass& message) {
   DialogBoxClass* dialog = Peek_Dialog_Box();
   if (dialog == nullptr) return;
   const char* name = "server_message";
-  bool close_on_choice = true;
   switch (message.Type) {
     case 0: name = "OK"; break;
-    case 1: name = "YES_NO"; close_on_choice = false; break;
-    case 2: name = "OK_CANCEL"; close_on_choice = false; break;
+    case 1: name = "YES_NO"; break;
+    case 2: name = "OK_CANCEL"; break;
     default: break;
   }
   const std::string text = Block_Text(message.String.data(), message.String.size());
-  dialog->Show(name, false, text.c_str(), DIALOG_BOX_WIDTH, close_on_choice, false);
+  // Nothing in the session takes the answer of a server's box, whatever its buttons, and nothing goes
+  // back to the server: every kind closes on the player's choice. A box kept for an answer would stay on
+  // show for good, and every later dialog would wait behind it.
+  dialog->Show(name, false, text.c_str(), DIALOG_BOX_WIDTH, true, false);
 }
 
 void SpaceClientClass::On_Gadget(const GadgetPacketClass& message) {

@@ -365,6 +365,7 @@ const char* const TOOLTIPS =
 
 TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCockpit) {
   Folder.Write_Text("tooltip.ini", TOOLTIPS);
+  SampleTooltips = false;  // the file above holds the power gauges' tooltips alone
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
   sessionpeer::OpeningOptions o;

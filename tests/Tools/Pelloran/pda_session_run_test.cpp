@@ -24,6 +24,9 @@
 #include "app/Client/hud/ui_starmap.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/inventory/inv_data.h"
+#include "app/Client/inventory/inv_transaction.h"
+#include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/ship_equip_pip.h"
 #include "app/Client/inventory/ui_pda_inventory.h"
 #include "app/Client/social/group_windows.h"
@@ -38,6 +41,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "platform/window/window.h"
+#include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
@@ -356,6 +360,75 @@ TEST_F(PDASessionRun, TheEquipmentPageShowsTheShipInsideItsPictureFrame) {
                 Count(shot, 56, 103, 59, 221, away_from(14, 16, 26)) + Count(shot, 211, 103, 214, 221, away_from(14, 16, 26)),
             20)
       << "the ship's picture reaches the frame's edges";
+}
+
+// An item dragged out of the cargo page and let go over space: the session asks before destroying it.
+// "No" (its key) keeps the first item and sends nothing; the second item, asked again, "Yes" clicked:
+// its destruction is the first Inventory message the server receives, and the server alone empties
+// the slot.
+TEST_F(PDASessionRun, DroppingACargoItemInSpaceAsksAndTheAnswerReachesTheServer) {
+  Open_Sector();
+  constexpr int32_t ITEM = 1001;  // the sample set's "Pulse Laser"
+  const int32_t ship = Space_Client()->Get_Second_Object_ID();
+  Send({sessionscripts::Item_Template(ITEM, "Pulse Laser", ITEM), sessionscripts::Ship_Update(ship, [](ShipAuxData& data) {
+          for (int s = 0; s < 2; ++s) {
+            data.Inventory->Cargo->Get_Element(s)->ItemTemplateID->Value = ITEM;
+            data.Inventory->Cargo->Get_Element(s)->StackCount->Value = 1;
+          }
+        })});
+  Key('B');
+  ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
+  auto* cargo = dynamic_cast<PDACargoInterface*>(PDA->Get_Page_Window(PDAInterface::PAGE_CARGO));
+  ASSERT_NE(cargo, nullptr);
+  ASSERT_NE(cargo->Peek_Inv_Data(), nullptr);
+  ASSERT_EQ(cargo->Peek_Inv_Data()->Get_Inventory_Peek().Get_Item_Template_ID(1), ITEM);
+  const auto px = [](float x) { return int((x + 320.0f) / 640.0f * 800.0f); };
+  const auto py = [](float y) { return int((240.0f - y) / 480.0f * 600.0f); };
+  // Pressed on the slot's item, carried in steps to open space left of the screen's middle, let go there.
+  const auto drag_into_space = [&](int32_t from_slot) {
+    SlotDataGadget* from = nullptr;
+    for (SlotDataGadget* gadget : cargo->Get_Slot_Gadgets())
+      if (gadget->Get_Slot() == from_slot) from = gadget;
+    probe::Box slot;
+    ASSERT_TRUE(from != nullptr && probe::Control_Box(from, slot));
+    const float from_x = (slot.Left + slot.Right) / 2, from_y = (slot.Top + slot.Bottom) / 2;
+    const float to_x = -120.0f, to_y = 60.0f;
+    plat::window::Post_Mouse_Move(px(from_x), py(from_y));
+    Simulate_Ms(50);
+    plat::window::Post_Mouse_Button(1, true, px(from_x), py(from_y));
+    Simulate_Ms(50);
+    for (int step = 1; step <= 4; ++step) {
+      const float t = float(step) / 4.0f;
+      plat::window::Post_Mouse_Move(px(from_x + (to_x - from_x) * t), py(from_y + (to_y - from_y) * t));
+      Simulate_Ms(50);
+    }
+    plat::window::Post_Mouse_Button(1, false, px(to_x), py(to_y));
+    Simulate_Ms(200);
+  };
+  DialogBoxClass* box = View_Dialog_Box();
+  ASSERT_NE(box, nullptr);
+
+  drag_into_space(0);
+  ASSERT_TRUE(box->Is_Active()) << "the question shows";
+  EXPECT_STREQ(box->Get_Type_Name(), InvTransaction::DUMP_DIALOG);
+  EXPECT_EQ(Shown_Dialog().Text, "Destroy the items? They cannot be recovered.");
+  EXPECT_EQ(Shown_Dialog().Options, (std::vector<std::string>{"No", "Yes"}));
+  Screen_Shot("pda_dump_question");
+  plat::window::Post_Key(VK_ESCAPE, true);
+  plat::window::Post_Key(VK_ESCAPE, false);
+  Simulate_Ms(100);
+  EXPECT_FALSE(box->Is_Active()) << "\"No\" closes the question";
+  EXPECT_EQ(cargo->Peek_Transaction()->Get_State(), InvTransaction::TRANSACTION_IDLE);
+
+  drag_into_space(1);
+  ASSERT_TRUE(box->Is_Active()) << "asked again";
+  Sector->Expect_Passing_Others(InventoryPacketClass::TYPE, Same_As(InventoryPacketClass(Space_Client()->Get_Player_ID(),
+                                                                                         INV_CARGO, 1, INV_DUMP, -1, 1)));
+  ASSERT_TRUE(Click_Dialog_Option(1));  // "Yes"
+  ASSERT_TRUE(Sector->Run()) << "the first Inventory message is the second item's destruction\n"
+                             << Sector->Transcript_Text();
+  EXPECT_FALSE(box->Is_Active());
+  EXPECT_EQ(cargo->Peek_Inv_Data()->Get_Inventory_Peek().Get_Item_Template_ID(1), ITEM) << "the client destroys nothing itself";
 }
 
 }  // namespace pdasession

@@ -28,6 +28,7 @@
 #include "app/Client/inventory/slot_info.h"
 #include "app/Client/views/mainview.h"
 #include "app/Packets/pkjobemote.h"
+#include "app/Packets/pkmanufacture.h"
 #include "app/Packets/pksound_skill.h"
 #include "app/input/input_event.h"
 #include "app/shared/auxdata/delta_values.h"
@@ -400,6 +401,26 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
     EXPECT_EQ(lines.back().Text, "2. Fly to Hesper");
   }
   Expect_Text_In(Probe, "Forfeit_TSI22A", "", 130, -206, 110, 20);
+  {
+    // The forfeit button asks first, in the window's own dialog box; "Yes" clicked sends the forfeit
+    // request (message 120) with the player's id and the mission's.
+    DialogBoxClass* question = missions->Peek_Dialog();
+    ASSERT_NE(question, nullptr);
+    probe::Box at;
+    ASSERT_TRUE(probe::Control_Box(missions->Peek_Forfeit_Button(), at));
+    Click_Layout((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2);
+    Simulate_Ms(100);
+    ASSERT_TRUE(question->Is_Active()) << "the question shows";
+    EXPECT_STREQ(question->Get_Type_Name(), "UI_MISSN");
+    EXPECT_EQ(Shown_Dialog().Text, "Forfeit this mission? Its progress is lost.");
+    EXPECT_EQ(Shown_Dialog().Options, (std::vector<std::string>{"Yes", "No"}));
+    Take_Picture("character_mission_forfeit");
+    Sector->Expect_Passing_Others(MissionForfeitPacketClass::TYPE,
+                                  Same_As(MissionForfeitPacketClass(client->Get_Player_ID(), 7)));
+    ASSERT_TRUE(Click_Dialog_Option(0, question));
+    Run();
+    EXPECT_FALSE(question->Is_Active());
+  }
 
   // The factions page: the rows by their order, the liking bar of the first at 0.5, the hatred bar of
   // the second at 0.25.

@@ -20,8 +20,10 @@
 #include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
+#include "app/Packets/pkauxdata.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
+#include "app/Packets/pkdialog.h"
 #include "engine/core/qf3d.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
@@ -279,6 +281,70 @@ TEST_F(SessionChatRun, TheMenusAreDropDowns) {
     EXPECT_NE(combo->Peek_Row(0), nullptr);
     EXPECT_GT(combo->Get_Item_Count(), 0) << captions[menu];
   }
+}
+
+// The server's dialog messages as the player meets them: each type shows its box with the server's text
+// and the type's buttons, and closes on the player's choice, whatever its buttons: nothing in the session
+// takes their answer, and a box left on show would keep every later dialog waiting behind it.
+TEST_F(SessionChatRun, TheServersDialogMessagesShowTheirBoxes) {
+  Open_Sector();
+  const auto dialog = [](int32_t type, std::string text) {
+    return sessionpeer::Send("dialog", DialogPacketClass::TYPE, [type, text](RawPacketClass& raw) {
+      raw.Write_Short(int16_t(text.size()));
+      raw.Write_Long(type);
+      raw.Write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+    });
+  };
+  struct Case {
+    int32_t Type;
+    const char* Text;
+    std::vector<std::string> Options;
+    int Clicked;
+  };
+  const Case cases[] = {
+      {0, "The docks close at dusk.", {"OK"}, 0},
+      {7, "The sector is under quarantine.", {"OK"}, 0},
+      {1, "Jettison the damaged cargo pod?", {"Yes", "No"}, 1},
+      {2, "Accept the salvage contract?", {"OK", "Cancel"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Type);
+    sessionpeer::Add_To_Peer(*Sector, {dialog(c.Type, c.Text)});
+    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+    Simulate_Ms(300);
+    DialogBoxClass* box = View_Dialog_Box();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->Is_Active()) << "the box of \"" << box->Get_Type_Name() << "\" shows";
+    const ShownDialog shown = Shown_Dialog();
+    EXPECT_EQ(shown.Text, c.Text);
+    EXPECT_EQ(shown.Options, c.Options);
+    ASSERT_TRUE(Click_Dialog_Option(c.Clicked));
+    Simulate_Ms(100);
+    EXPECT_FALSE(box->Is_Active()) << "the box closes on the choice";
+    EXPECT_EQ(Shown_Dialog().Options, std::vector<std::string>{}) << "the box is gone from the screen";
+  }
+
+  // A group invitation that arrives while the server's question shows waits for it, and shows as soon
+  // as the question is answered by its key.
+  const std::string invitation = "Vex invites you into a group.";
+  sessionpeer::Add_To_Peer(*Sector, {dialog(1, "Jettison the damaged cargo pod?"),
+                                     sessionpeer::Send("invitation", GroupPacketClass::TYPE, [invitation](RawPacketClass& raw) {
+                                       raw.Write_Short(int16_t(invitation.size()));
+                                       raw.Write_Byte(1);
+                                       raw.Write(reinterpret_cast<const uint8_t*>(invitation.data()), int(invitation.size()));
+                                     })});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(300);
+  DialogBoxClass* box = View_Dialog_Box();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Shown_Dialog().Text, "Jettison the damaged cargo pod?");
+  EXPECT_EQ(box->Get_Queue_Length(), 1) << "the invitation waits behind the question";
+  Press_Key(VK_ESCAPE);
+  Simulate_Ms(300);
+  ASSERT_TRUE(box->Is_Active());
+  EXPECT_STREQ(box->Get_Type_Name(), "GROUP_INVITE");
+  EXPECT_EQ(Shown_Dialog().Text, invitation);
+  EXPECT_EQ(Shown_Dialog().Options, (std::vector<std::string>{"Accept", "Decline"}));
 }
 
 }  // namespace

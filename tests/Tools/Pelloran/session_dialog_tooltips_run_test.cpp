@@ -1,9 +1,9 @@
-// The option, help and petition dialogs of the game session as a player meets them, run headless
-// against the scripted sector server (tests/support/session_run.h) with the sample set's models and
-// tooltip file: each dialog is opened the way the program offers it (the chat panel's menus clicked
-// open, the Escape key in space, the PDA's options command, the buttons of another dialog), then the
-// mouse rests on each of its buttons until the tooltip window shows, and the text that window draws
-// is the button's tooltip from the sample set.
+// The option, help and petition dialogs of the game session, its social windows, maps and cargo pages
+// as a player meets them, run headless against the scripted sector server (tests/support/session_run.h)
+// with the sample set's models and tooltip file: each window is opened the way the program offers it
+// (the chat panel's menus clicked open, the Escape key in space, the PDA's commands and keys, the
+// buttons of another dialog), then the mouse rests on each of its buttons until the tooltip window
+// shows, and the text that window draws is the button's tooltip from the sample set.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/ui_ping.h"
+#include "app/Client/hud/ui_starmap.h"
 #include "app/Client/hud/session_hud_area.h"
 #include "app/Client/interface/combo_box.h"
 #include "app/Client/interface/gadget.h"
@@ -24,14 +26,10 @@
 #include "app/Client/options/ui_slash_commands.h"
 #include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
-#include "platform/window/window.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 #include "tests/support/session_run.h"
 
 namespace dialogtips {
-
-constexpr int SCREEN_W = 800;
-constexpr int SCREEN_H = 600;
 
 // A button of a dialog (by its command) and the tooltip the sample set gives it.
 struct Tip {
@@ -48,10 +46,6 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
     ASSERT_NE(Panel, nullptr);
   }
 
-  void Move_To(const probe::Box& box) {
-    const float x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
-    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * SCREEN_W), int((240.0f - y) / 480.0f * SCREEN_H));
-  }
   // A left click in the middle of the gadget as the screen shows it.
   void Click(GadgetClass* gadget) {
     probe::Box box;
@@ -73,29 +67,17 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
     Click(row);
   }
 
-  // The mouse rests on the gadget until its tooltip has had time to show (600 ms with the default
-  // delay); the tooltip's text, "" when none shows.
-  std::string Hover(GadgetClass* gadget) {
-    probe::Box box;
-    if (gadget == nullptr || !probe::Control_Box(gadget, box)) return "(not on the screen)";
-    Move_To(box);
-    Simulate_Ms(1500);
-    return probe::Tooltip_Text(Screens.Frame_On_Screen());
-  }
-  void Leave() {
-    plat::window::Post_Mouse_Move(SCREEN_W / 2, SCREEN_H - 2);
-    Simulate_Ms(200);
-  }
   // Each button's tooltip in turn; the screen with the last one showing is looked at as every session
-  // screen is (texts inside their boxes, no window over another's controls).
-  void Expect_Tips(const char* what, InterfaceClass* dialog, const std::vector<Tip>& tips) {
+  // screen is (texts inside their boxes, no window over another's controls) unless `look` is false.
+  void Expect_Tips(const char* what, InterfaceClass* dialog, const std::vector<Tip>& tips, bool look = true) {
     ASSERT_NE(dialog, nullptr) << what;
     ASSERT_TRUE(dialog->Is_Active()) << what;
-    for (const Tip& tip : tips) EXPECT_EQ(Hover(dialog->Peek_Gadget_Of(tip.Command)), tip.Text) << what << ", command " << tip.Command;
+    for (const Tip& tip : tips) EXPECT_EQ(Hover_Tool_Tip(dialog->Peek_Gadget_Of(tip.Command)), tip.Text) << what << ", command " << tip.Command;
+    if (!look) return Mouse_Away();
     std::string name = std::string("tooltip_") + what;
     std::replace(name.begin(), name.end(), ' ', '_');
     Screen_Shot(name);
-    Leave();
+    Mouse_Away();
   }
 
   ChatPanelInterface* Panel = nullptr;
@@ -207,11 +189,11 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
                                        {6, "Describe the problem here"}};
   Expect_Tips("gameplay entry", entry, entry_tips);
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(Hover(petition->Peek_Gadget_Of(5)), "Write your question in the window beside") << "gameplay while its entry is open";
+  EXPECT_EQ(Hover_Tool_Tip(petition->Peek_Gadget_Of(5)), "Write your question in the window beside") << "gameplay while its entry is open";
   Click(entry->Peek_Gadget_Of(2));
   EXPECT_EQ(petition->Peek_Sub_Window(), nullptr) << "back closes the entry";
-  EXPECT_EQ(Hover(petition->Peek_Gadget_Of(5)), "Ask the support staff about playing") << "gameplay after its entry closed";
-  Leave();
+  EXPECT_EQ(Hover_Tool_Tip(petition->Peek_Gadget_Of(5)), "Ask the support staff about playing") << "gameplay after its entry closed";
+  Mouse_Away();
 
   Click(petition->Peek_Gadget_Of(7));
   auto* player = dynamic_cast<PetitionPlayerInterface*>(petition->Peek_Sub_Window());
@@ -228,6 +210,68 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
   ASSERT_NE(player_entry, nullptr);
   Expect_Tips("names", player_entry->Peek_Name_Window(), {{1, "Add the name of the player you target"}, {2, "Type the players' names"}});
   Expect_Tips("player entry", player_entry, entry_tips);
+}
+
+// The windows a player opens in space beside the dialogs: the social windows from the chat panel's
+// menu (the friends list showing the friend tooltips that replace its first ones, the ignore list, the
+// group window), the star map and the galaxy map (the map switch names the other map), the connection
+// light, and the cargo and equipment pages. (The ignore list and the group window are not looked at
+// here: where they sit beside the chat menu is the layout's matter.)
+TEST_F(DialogTooltipsSessionRun, TheSocialWindowsMapsAndCargoPagesShowTheirTooltips) {
+  Open_Sector();
+  struct Window {
+    const char* Item;
+    std::vector<Tip> Tips;
+    bool Look;
+  };
+  const Window windows[] = {
+      {"Friends List", {{1, "Close the friends list"}, {2, "Add a friend by name"}, {6, "Sort by name"}, {7, "Sort by where they are"}}, true},
+      {"Ignore List", {{1, "Close the ignore list"}, {2, "Ignore a player by name"}}, false},
+      {"Find / Leave", {{1, "Close"}, {2, "Tell others you are looking for a group"}, {3, "List the players looking for a group"}}, false},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.Item);
+    Panel->Handle_Menu_Choice(w.Item);
+    Simulate_Ms(200);
+    Expect_Tips(w.Item, Panel->Peek_Menu_Window(), w.Tips, w.Look);
+  }
+  if (Panel->Peek_Menu_Window() != nullptr) Click(Panel->Peek_Menu_Window()->Peek_Gadget_Of(1));
+  EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
+
+  PDAInterface* pda = As_PDA(Space_Client()->Peek_PDA());
+  ASSERT_NE(pda, nullptr);
+  Press_Key(VK_F1 + 6);
+  Simulate_Ms(700);
+  StarmapInterface* map = pda->Peek_Starmap();
+  const std::vector<Tip> map_tips = {{StarmapInterface::COMMAND_EXIT, "Close the map"},
+                                     {StarmapInterface::COMMAND_SECTOR, "Show the galaxy map"},
+                                     {StarmapInterface::COMMAND_RESIZE, "Larger or smaller map"},
+                                     {StarmapInterface::COMMAND_QUESTION, "Help for the star map"},
+                                     {StarmapInterface::COMMAND_CENTER, "Centre the map on your ship"},
+                                     {StarmapInterface::COMMAND_XYZ, "Change the coordinates shown"},
+                                     {StarmapInterface::COMMAND_LABEL, "Change which names are shown"}};
+  Expect_Tips("star map", map, map_tips);
+  ASSERT_NE(map, nullptr);
+  Click(map->Peek_Gadget_Of(StarmapInterface::COMMAND_SECTOR));
+  ASSERT_TRUE(map->Is_Showing(StarmapInterface::MAP_GALAXY));
+  Expect_Tips("galaxy map", map,
+              {{StarmapInterface::COMMAND_SECTOR, "Show the star map"},
+               {StarmapInterface::COMMAND_QUESTION, "Help for the galaxy map"},
+               {StarmapInterface::COMMAND_CENTER, "Centre the map on your sector"}});
+  Press_Key(VK_F1 + 7);
+  Simulate_Ms(700);
+
+  Press_Key(VK_F1 + 8);
+  Simulate_Ms(700);
+  Expect_Tips("connection", pda->Peek_Ping(), {{1, "Connection quality (click for details)"}});
+  Press_Key(VK_F1 + 8);
+  Simulate_Ms(700);
+
+  Press_Key('I');
+  Simulate_Ms(700);
+  Expect_Tips("cargo", pda->Get_Page_Window(PDAInterface::PAGE_CARGO), {{13, "Ship equipment"}, {15, "Close the cargo page"}});
+  Expect_Tips("equipment", pda->Get_Page_Window(PDAInterface::PAGE_EQUIPMENT),
+              {{16, "Switch the ship's figures"}, {17, "Close the equipment page"}});
 }
 
 }  // namespace dialogtips

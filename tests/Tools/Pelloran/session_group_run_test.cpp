@@ -354,21 +354,33 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_EQ(group->Get_Formation().Get_Icon(0), FormationDisplayClass::ICON_LARGE);
   EXPECT_TRUE(button_shows_the_formation()) << "the button follows the rebuilt model";
 
-  // An invitation: the session shows it in the view's dialog box, the window sends the answer.
-  Send({sessionpeer::Send("invitation", GroupPacketClass::TYPE, [](RawPacketClass& raw) {
-    const std::string text = "Vex invites you into a group.";
-    raw.Write_Short(int16_t(text.size()));
-    raw.Write_Byte(1);
-    raw.Write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
-  })});
+  // An invitation: the session shows it in the view's dialog box with the server's text, and the window
+  // sends the player's answer: "Accept" clicked, then "Decline" by its key.
   auto* main_view = dynamic_cast<UIViewClass*>(Space_Client()->Peek_Main_View());
   ASSERT_NE(main_view, nullptr);
   auto* box = dynamic_cast<DialogBoxClass*>(main_view->Get_Dialog_Box());
   ASSERT_NE(box, nullptr);
-  ASSERT_STREQ(box->Get_Type_Name(), "GROUP_INVITE");
-  box->Handle_Command(1);
-  Simulate_Ms(100);
-  Expect_Action(12, Me);
+  for (const bool accept : {true, false}) {
+    Send({sessionpeer::Send("invitation", GroupPacketClass::TYPE, [](RawPacketClass& raw) {
+      const std::string text = "Vex invites you into a group.";
+      raw.Write_Short(int16_t(text.size()));
+      raw.Write_Byte(1);
+      raw.Write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+    })});
+    ASSERT_STREQ(box->Get_Type_Name(), "GROUP_INVITE");
+    ASSERT_TRUE(box->Is_Active()) << "the invitation shows";
+    EXPECT_EQ(Shown_Dialog().Text, "Vex invites you into a group.");
+    EXPECT_EQ(Shown_Dialog().Options, (std::vector<std::string>{"Accept", "Decline"}));
+    if (accept) {
+      ASSERT_TRUE(Click_Dialog_Option(0));
+    } else {
+      plat::window::Post_Key(VK_ESCAPE, true);
+      plat::window::Post_Key(VK_ESCAPE, false);
+    }
+    Simulate_Ms(100);
+    Expect_Action(accept ? 12 : 13, Me);
+    EXPECT_FALSE(box->Is_Active()) << "the answered invitation closes";
+  }
 
   // The server's call-to-arms responses reach the window of a member.
   Send({Group({"Ann", "Vex", "Cy"}, false, "Pipe")});

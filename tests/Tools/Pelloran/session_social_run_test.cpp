@@ -573,6 +573,16 @@ TEST_F(SessionSocialRun, FriendsListAndGuildWindowAsAPlayerSeesThem) {
     EXPECT_EQ(Look(guild_shot, x + 49, y + 6, x + 51, y - 6).Bright + Look(guild_shot, x - 51, y + 6, x - 49, y - 6).Bright, 0)
         << "the label of button " << i << " stays inside it";
   }
+  // Resting on the buttons: what each does, in the leader's words.
+  const struct {
+    uint32_t Command;
+    const char* Text;
+  } tips[] = {{GuildInterface::COMMAND_EXIT, "Close the guild window"},
+              {GuildInterface::COMMAND_PROMOTE, "Promote the chosen member"},
+              {GuildInterface::COMMAND_LEAVE, "Leave the guild"},
+              {GuildInterface::COMMAND_STATS, "See the figures of a guild"}};
+  for (const auto& tip : tips) EXPECT_EQ(Hover_Tool_Tip(guild->Peek_Gadget_Of(tip.Command)), tip.Text) << tip.Command;
+  Mouse_Away();
 }
 
 }  // namespace

@@ -249,6 +249,21 @@ TEST_F(StarbaseSessionRun, TheVendorsTradeScreenOpensBesideTheCargoPage) {
   Driver.Every_Frame = nullptr;
   texts.Remove();
   Screen_Shot("starbase_vendor_trade");
+  // Resting on the buttons of both: the trade screen's and the cargo page's tooltips.
+  const struct {
+    InterfaceClass* Window;
+    uint32_t Command;
+    const char* Text;
+  } tips[] = {{vendor, VendorTradeInterface::COMMAND_COMPARE, "Compare with what you have"},
+              {vendor, VendorTradeInterface::COMMAND_SORT, "Sort by name"},
+              {pda->Get_Page_Window(PDAInterface::PAGE_CARGO), 13, "Ship equipment"},
+              {pda->Get_Page_Window(PDAInterface::PAGE_CARGO), 14, "Vault"},
+              {pda->Get_Page_Window(PDAInterface::PAGE_CARGO), 15, "Close the cargo page"}};
+  for (const auto& tip : tips) {
+    ASSERT_NE(tip.Window, nullptr);
+    EXPECT_EQ(Hover_Tool_Tip(tip.Window->Peek_Gadget_Of(tip.Command)), tip.Text) << tip.Command;
+  }
+  Mouse_Away();
 }
 
 // A line spoken in the starbase's lounge: the speech of the player's figure goes to the server first

@@ -244,6 +244,19 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
     EXPECT_EQ(Count_Pixels(image, -293, 142, 17, 17, Blue_Field), 0);
     Expect_Shown(starbase, {"Go", "Pulse Laser", "Ion Drive"});
   }
+  {
+    // Resting on them: the headers name the chosen path's categories, the buttons what they do.
+    const struct {
+      uint32_t Command;
+      const char* Text;
+    } tips[] = {{ManufactureInterface::COMMAND_HEADER0, "Ship equipment"},
+                {ManufactureInterface::COMMAND_HEADER0 + 1, "Devices and drones"},
+                {ManufactureInterface::COMMAND_HEADER0 + 2, "Other devices and drones"},
+                {ManufactureInterface::COMMAND_RECENT, "Recently made items"},
+                {ManufactureInterface::COMMAND_GO, "Make the chosen item"}};
+    for (const auto& tip : tips) EXPECT_EQ(Hover_Tool_Tip(manufacture->Peek_Gadget_Of(tip.Command)), tip.Text) << tip.Command;
+    Mouse_Away();
+  }
   EXPECT_TRUE(manufacture->Is_Go_Enabled());
   manufacture->Handle_Command(ManufactureInterface::COMMAND_GO);
   Simulate_Ms(100);

@@ -167,7 +167,7 @@ TEST_F(Transactions, ADestructionNobodyCanConfirmIsNotSent) {
 namespace {
 
 constexpr const char* DIALOGS =
-    "[UI_TRANSACTION_DUMP_ITEM]\nHeader0=Destroy the items?\nOption0=Yes\nKey0=Return\nOption1=No\nKey1=Esc\n"
+    "[UI_TRANSACTION_DUMP_ITEM]\nHeader0=Destroy the items?\nOption0=No\nKey0=Esc\nOption1=Yes\nKey1=Return\n"
     "[OK]\nHeader0=Notice\nOption0=OK\nKey0=Return\n";
 
 class DumpQuestion : public Transactions {

@@ -308,7 +308,7 @@ TEST_F(SessionDialogs, ServerDialogsTakeTheirNameByType) {
     EXPECT_TRUE(dialog.Process_Packet(Client.get()));
     EXPECT_EQ(Shown(), name);
     Answer(1);
-    Dialog->Close(name);  // the question kinds stay until their answer is taken
+    EXPECT_EQ(Shown(), "") << "nothing takes the answer of a server's box: it closes on the choice";
   }
   RawPacketClass raw(GroupPacketClass::TYPE, 0);
   GroupPacketClass group(raw);
