@@ -815,19 +815,22 @@ void Add_Tables(SampleSet& set) {
   // The lights of the sample bar (race 0, lounge, variant 1): a warm light over the bar and a cool one
   // over the tables, on the room model's two light bones.
   IniText starbase_lights;
+  // One light of a room: its colour, its ambient share, its strength and the distances it fades between.
+  const auto light = [&](const char* room, int i, const char* rgb, const char* ambient, const char* intensity,
+                         const char* near_distance, const char* far_distance) {
+    const std::string n = std::to_string(i);
+    starbase_lights.Put(room, "LightRGB" + n, rgb).Put(room, "AmbientRGB" + n, ambient);
+    starbase_lights.Put(room, "Intensity" + n, intensity).Put(room, "Near" + n, near_distance).Put(room, "Far" + n, far_distance);
+  };
   const char* lounge = "STARBASE-0-3-1";
-  starbase_lights.Put(lounge, "LightRGB0", "1.000000,0.850000,0.600000").Put(lounge, "AmbientRGB0", "0.100000,0.080000,0.050000");
-  starbase_lights.Put(lounge, "Intensity0", "1.200000").Put(lounge, "Near0", "10.000000").Put(lounge, "Far0", "60.000000");
-  starbase_lights.Put(lounge, "LightRGB1", "0.600000,0.700000,1.000000").Put(lounge, "AmbientRGB1", "0.050000,0.050000,0.080000");
-  starbase_lights.Put(lounge, "Intensity1", "1.000000").Put(lounge, "Near1", "10.000000").Put(lounge, "Far1", "60.000000");
+  light(lounge, 0, "1.000000,0.850000,0.600000", "0.100000,0.080000,0.050000", "1.200000", "10.000000", "60.000000");
+  light(lounge, 1, "0.600000,0.700000,1.000000", "0.050000,0.050000,0.080000", "1.000000", "10.000000", "60.000000");
   starbase_lights.Put(lounge, "Ambient", "0.250000,0.230000,0.220000").Put(lounge, "Fill", "0.600000");
   // The hangar (room 0): two warm work lights that reach across it, the ship's near side lit as brightly
   // as the floor it stands on.
   const char* hangar = "STARBASE-0-0-1";
-  starbase_lights.Put(hangar, "LightRGB0", "1.000000,0.880000,0.700000").Put(hangar, "AmbientRGB0", "0.100000,0.090000,0.080000");
-  starbase_lights.Put(hangar, "Intensity0", "1.400000").Put(hangar, "Near0", "20.000000").Put(hangar, "Far0", "140.000000");
-  starbase_lights.Put(hangar, "LightRGB1", "1.000000,0.900000,0.750000").Put(hangar, "AmbientRGB1", "0.050000,0.050000,0.050000");
-  starbase_lights.Put(hangar, "Intensity1", "1.000000").Put(hangar, "Near1", "10.000000").Put(hangar, "Far1", "100.000000");
+  light(hangar, 0, "1.000000,0.880000,0.700000", "0.100000,0.090000,0.080000", "1.400000", "20.000000", "140.000000");
+  light(hangar, 1, "1.000000,0.900000,0.750000", "0.050000,0.050000,0.050000", "1.000000", "10.000000", "100.000000");
   starbase_lights.Put(hangar, "Ambient", "0.300000,0.290000,0.280000").Put(hangar, "Fill", "0.600000");
   Add_Ini_File(set, "starbase_lights.ini", starbase_lights);
 }
