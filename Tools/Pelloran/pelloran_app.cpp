@@ -254,16 +254,15 @@ void PelloranApplication::Run(HWND window) {
 }
 
 void PelloranApplication::Run_Kernel() {
-  // The kernel's own loop, with the first frame's time noted for the start's timing.
+  // The kernel's loop, with the first frame's time noted for the start's timing.
   const uint32_t frames_before = QF3D::Get_Frame_Count();
   bool first_frame = Clock == nullptr;
-  if (!Kernel->Pump_Messages()) return;
-  while (Kernel->Run_One_Cycle() && Kernel->Keep_Running() && Kernel->Pump_Messages()) {
+  Kernel->Run([&] {
     if (!first_frame && QF3D::Get_Frame_Count() != frames_before) {
       first_frame = true;
       Note_Stage("the first frame");
     }
-  }
+  });
 }
 
 void PelloranApplication::Start_Stage_Clock(const char* phase) { Clock = std::make_unique<StageClockClass>(phase); }

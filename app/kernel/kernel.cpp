@@ -174,9 +174,10 @@ bool KernelClass::Set_Focus_Task(TaskClass* task) {
   return Focus == task;
 }
 
-int KernelClass::Run() {
+int KernelClass::Run(const std::function<void()>& after_cycle) {
   if (!Pump_Messages()) return 0;
   while (Run_One_Cycle() && Keep_Running() && Pump_Messages()) {
+    if (after_cycle) after_cycle();
   }
   return 0;
 }

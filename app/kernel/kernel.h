@@ -19,6 +19,7 @@
 // its release of assets nobody holds (at Shutdown_All_Tasks).
 
 #include <cstdint>
+#include <functional>
 #include <list>
 
 #include "Qflib/hook_census.h"
@@ -53,8 +54,9 @@ class KernelClass final : public TaskKernelClass {
   virtual bool Keep_Running();
   virtual bool Handle_Kernel_Input(const InputEvent& event);
 
-  // The main loop; returns 0 when the quit flag is set or no task is left.
-  int Run();
+  // The main loop; returns 0 when the quit flag is set or no task is left. `after_cycle`, when given, is
+  // called after each cycle that goes on.
+  int Run(const std::function<void()>& after_cycle = nullptr);
 
   // False (reported) for a null task or one already in the list.
   bool Add_Task(TaskClass* task) override;

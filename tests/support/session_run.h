@@ -244,15 +244,18 @@ class SessionRun : public creatortest::CreatorRun {
   void Click_Layout(float layout_x, float layout_y) {
     Click_Pixel(int((layout_x + 320.0f) / 640.0f * 800.0f), int((240.0f - layout_y) / 480.0f * 600.0f));
   }
-  // The mouse rests on the middle of the control as the screen shows it until its tooltip has had time
-  // to show (600 ms with the default delay); the text the tooltip window then draws, "" when none shows.
+  // The mouse rests at a layout point until a tooltip has had time to show (600 ms with the default
+  // delay); the text the tooltip window then draws, "" when none shows.
+  std::string Tool_Tip_At(float layout_x, float layout_y) {
+    plat::window::Post_Mouse_Move(int((layout_x + 320.0f) / 640.0f * 800.0f), int((240.0f - layout_y) / 480.0f * 600.0f));
+    Simulate_Ms(1500);
+    return probe::Tooltip_Text(Screens.Frame_On_Screen());
+  }
+  // The same, on the middle of the control as the screen shows it.
   std::string Hover_Tool_Tip(GadgetClass* gadget) {
     probe::Box box;
     if (gadget == nullptr || !probe::Control_Box(gadget, box)) return "(not on the screen)";
-    const float x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
-    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * 800.0f), int((240.0f - y) / 480.0f * 600.0f));
-    Simulate_Ms(1500);
-    return probe::Tooltip_Text(Screens.Frame_On_Screen());
+    return Tool_Tip_At((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
   }
   // The shown view's dialog box, and what the screen shows of it now: its text lines from the top down
   // joined by blanks, and its option labels from left to right (empty when no dialog shows).

@@ -178,12 +178,9 @@ class SessionGroupRun : public sessiontest::SessionRun {
   // The centre of the formation's plate (layout).
   static constexpr float FORMATION_X = -293.0f, FORMATION_Y = -52.0f;
   PlayerTradeInterface* Trade_Window() { return Trade_Window_Of(Space_Client()->Peek_Main_View()); }
-  // The mouse rests at a layout point until a tooltip has had time to show: the tooltip window's text
-  // ("" for none); then the mouse goes back to the middle of the screen.
+  // The tooltip shown at a layout point (Tool_Tip_At); then the mouse goes back to the middle of the screen.
   std::string Tooltip_At(float x, float y) {
-    plat::window::Post_Mouse_Move(int((x + 320.0f) / 640.0f * 800.0f), int((240.0f - y) / 480.0f * 600.0f));
-    Simulate_Ms(1500);
-    const std::string tip = probe::Tooltip_Text(Screens.Frame_On_Screen());
+    const std::string tip = Tool_Tip_At(x, y);
     plat::window::Post_Mouse_Move(400, 300);
     Simulate_Ms(300);
     return tip;
