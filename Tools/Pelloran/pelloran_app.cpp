@@ -42,6 +42,7 @@
 #include "engine/mesh/dx8renderer.h"
 #include "platform/audio/sound_system.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 
@@ -314,6 +315,8 @@ bool PelloranApplication::Init_Display(int adapter) {
 
 void PelloranApplication::Init(HWND window) {
   Window = window;
+  // Frames would otherwise give the GL driver's working memory back and fault it in again each time.
+  plat::Keep_Freed_Heap();
   Input_Init(window);
   InputUp = true;
   Input_Set_Key_Repeat(false);

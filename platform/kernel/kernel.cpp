@@ -4,6 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace plat {
 namespace {
 
@@ -63,5 +67,14 @@ int Rand() {
 }
 
 void Srand(uint32_t seed) { RandState.store(seed, std::memory_order_relaxed); }
+
+void Keep_Freed_Heap() {
+#if defined(__GLIBC__)
+  constexpr int MMAP_THRESHOLD = 32 << 20;
+  constexpr int TRIM_THRESHOLD = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+  mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
+#endif
+}
 
 }  // namespace plat

@@ -11,6 +11,12 @@
 //                        timed loops finish without real waits; other threads sleep for real.
 //   Rand, Srand          the classic 15-bit linear congruential generator (0..32767), one per
 //                        process, as callers rely on that range. Never call the C library's rand.
+//   Keep_Freed_Heap      has the C library keep memory freed at the heap's top (up to 64 MiB) and serve
+//                        blocks under 32 MiB from the heap, instead of handing each back to the system
+//                        as it is freed. A program that draws frames calls it once at its start: the GL
+//                        driver takes and frees a few megabytes every frame, and with the library's
+//                        starting thresholds each frame maps them anew and faults in every page again.
+//                        64 and 32 MiB are the bounds the library's own adaptive thresholds grow to.
 
 #include <cstdint>
 
@@ -25,5 +31,7 @@ void Sleep_Ms(uint32_t ms);
 constexpr int RAND_MAX_15 = 32767;
 int Rand();
 void Srand(uint32_t seed);
+
+void Keep_Freed_Heap();
 
 }  // namespace plat

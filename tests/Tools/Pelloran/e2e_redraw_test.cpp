@@ -3,6 +3,8 @@
 // while it changes (the backdrop's colour blending to another race's), and the picture is the same as
 // with everything drawn.
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "e2e_fixture.h"
@@ -84,6 +86,42 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
   // Blending, the backdrop is drawn every frame, and all after it.
   ASSERT_EQ(blending.size(), 20u);
   for (size_t n = 0; n < blending.size(); ++n) EXPECT_EQ(blending[n].LastReused, 0u) << "frame " << n;
+}
+
+// The pages the process (every thread, the GL driver's too) has faulted in so far.
+long Page_Faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+TEST_F(CreatorEndToEnd, IdleClassFramesWorkInMemoryTheProcessKeeps) {
+  // The class screen's frames take and free a few megabytes of driver memory each; standing, a frame
+  // finds that memory where the last one left it instead of faulting it in anew.
+  constexpr int FRAMES = 60;
+  auto on_class = [&] {
+    auto* screen = Screen_As<ClassSelectInterface>();
+    return Settled(3) && screen != nullptr && !screen->Is_Input_Deferred();
+  };
+  int frames = 0;
+  long start = 0, end = 0;
+  std::vector<Step> s;
+  To_Class_Screen(s);
+  Wait(s, "class screen", [&] { return on_class() && ++frames > 30; }, [&] { start = Page_Faults(); });
+  frames = 0;
+  Wait(s, "idle", [&] { return ++frames >= FRAMES; }, [&] {
+    end = Page_Faults();
+    Task->Quit();
+  });
+  Driver.Budget = 2000;
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
+  const double per_frame = double(end - start) / FRAMES;
+  std::printf("class screen: %.1f pages faulted in per idle frame\n", per_frame);
+  // A frame's driver memory is some 1.5 MB (hundreds of pages); a few pages a frame is what anything
+  // else may touch for the first time.
+  EXPECT_LT(per_frame, 32.0);
 }
 
 }  // namespace
