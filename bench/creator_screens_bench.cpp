@@ -20,6 +20,9 @@
 // runs; the animations advance as they would), and the floor swaps with interval 0. Both draw a
 // frame before the timing starts and finish every frame.
 //
+// Every frame bench also gives cpu_ms_per_frame: the CPU time of the whole process (every thread, the
+// software rasteriser's too) per frame, what a frame costs in cores at a given frame rate.
+//
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/bench/bench_creator_screens
 
 #include <SDL.h>
@@ -31,6 +34,7 @@
 #include <GL/glext.h>
 
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "engine/device/dx8wrapper.h"
@@ -38,6 +42,18 @@
 #include "tests/support/creator_start.h"
 
 namespace {
+
+// The CPU time the process's threads have used so far.
+double Process_Cpu_Seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void Count_Cpu_Per_Frame(benchmark::State& state, double cpu_start) {
+  if (state.iterations() > 0)
+    state.counters["cpu_ms_per_frame"] = (Process_Cpu_Seconds() - cpu_start) * 1000.0 / double(state.iterations());
+}
 
 void Screen_Frame(benchmark::State& state, int screen_state) {
   if (chdir(TESS_SAMPLE_DIR) != 0) {
@@ -56,6 +72,7 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
   }
   if (task->Get_State() != screen_state) state.SkipWithError("the screen was not reached");
   double total = 0.0;
+  const double cpu_start = Process_Cpu_Seconds();
   for (auto _ : state) {
     plat::Advance_Manual_Clock(16);
     const auto start = std::chrono::steady_clock::now();
@@ -66,6 +83,7 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
     total += seconds;
     state.SetIterationTime(seconds);
   }
+  Count_Cpu_Per_Frame(state, cpu_start);
   if (state.iterations() > 0)
     state.counters["share_of_16ms"] = total / double(state.iterations()) / 0.016;
   plat::Set_Manual_Clock(false);
@@ -102,12 +120,14 @@ void SdlGlFrame(benchmark::State& state) {
     SDL_GL_SetSwapInterval(0);
     frame();  // warm-up, as the creator's settling cycles
   }
+  const double cpu_start = Process_Cpu_Seconds();
   for (auto _ : state) {
     if (context == nullptr) break;
     const auto start = std::chrono::steady_clock::now();
     frame();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  Count_Cpu_Per_Frame(state, cpu_start);
   if (context != nullptr) SDL_GL_DeleteContext(context);
   if (window != nullptr) SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -183,12 +203,14 @@ void SdlGlTexturedScreens(benchmark::State& state) {
     SDL_GL_SetSwapInterval(0);
     frame();
   }
+  const double cpu_start = Process_Cpu_Seconds();
   for (auto _ : state) {
     if (context == nullptr) break;
     const auto start = std::chrono::steady_clock::now();
     frame();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  Count_Cpu_Per_Frame(state, cpu_start);
   if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
   if (depth != 0) glDeleteRenderbuffers(1, &depth);
   if (target != 0) glDeleteTextures(1, &target);

@@ -109,12 +109,13 @@ class CreatorRun : public ::testing::Test {
   }
   virtual std::string Character_Folder() const { return Folder.Get_Path() + "/Quillfen Studios/Zeltrane/Tessival/"; }
 
-  // Brings the application up as its Run does, on a hidden window. False when start-up failed.
+  // Brings the application up as its Run does, on a hidden window (a shown one with Shown_Window).
+  // False when start-up failed.
   bool Start_App(const char* command_line = "-W") {
     Parse_Command_Line(command_line, "@");
     plat::window::WindowConfig config;
     config.Windowed = true;
-    config.Hidden = true;
+    config.Hidden = !Shown_Window;
     HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
     if (window == nullptr) {
       ADD_FAILURE() << "no window";
@@ -222,6 +223,9 @@ class CreatorRun : public ::testing::Test {
 
   TempFolder Folder{"run"};
   DriverTask Driver;
+  // Set before Start_App or Run_Creator: the run's window is shown, as the program's is (each present
+  // then copies the frame into the window as well).
+  bool Shown_Window = false;
   // Runs after start-up, before the creator task is made (extra assets, services).
   std::function<void()> Before_Task;
   // Set before Start_App or Run_Creator: given the program's reading file factory once it is installed

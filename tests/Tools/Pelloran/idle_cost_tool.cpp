@@ -1,5 +1,6 @@
 // What each creator screen costs while the user does nothing: the program's CPU time (every thread, the
-// GL driver's among them) and the frames it presents over a stretch of real time on each screen. Not a
+// GL driver's among them) and the frames it presents into its shown window over a stretch of real time
+// on each screen. Not a
 // test: it runs only when TESS_IDLE_COST is set (scripts/idle_cost.sh sets it) and prints one line a
 // screen; the figures depend on the machine and on what else runs on it. With TESS_IDLE_REUSE=0 the
 // device draws every layer of every frame (no layer is put back from its kept copy).
@@ -100,6 +101,8 @@ TEST_F(IdleCost, Screens) {
   Measure(s, "end", [&] { return Settled(0); });
   Wait(s, "done", nullptr, [&] { Task->Quit(); });
   Driver.Script = std::move(s);
+  // The program's window is shown: its presents copy each frame into the window.
+  Shown_Window = true;
   // TESS_IDLE_REUSE=0 draws every layer of every frame, for the figures without the device's reuse.
   if (const char* reuse = std::getenv("TESS_IDLE_REUSE"); reuse != nullptr && std::string(reuse) == "0") {
     Before_Task = [] { plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), false); };
