@@ -1029,9 +1029,13 @@ void Force_CPU_DXT_Decode(bool on);
 // the last time: the same calls with the same states, matrices, lights, textures (and their pixels)
 // and vertices leave the render target as they left it then. The longest such beginning that the
 // slot's kept copy of the target (colour and depth) shows is put back from it; the calls after it are
-// drawn. A beginning that came out the same twice in a row is kept for the next time. Only a layer
-// that starts with a clear of the whole target (colour, depth and stencil) can be kept, up to its first
-// call into another target; any other is drawn as it comes. Whatever would make the held calls draw
+// drawn. A beginning that came out the same twice in a row is kept for the next time. A layer with as
+// many calls as the last whose changed calls (where they draw now and where they drew then) lie in a
+// part of the target is drawn again only inside the rectangle around that part when that draws fewer
+// pixels: outside it the target is put back as the last layer left it, inside it the kept beginning,
+// and the calls after the beginning are drawn clipped to it. Only a layer that starts with a clear of
+// the whole target (colour, depth and stencil) can be kept, up to its first call into another target;
+// any other is drawn as it comes. Whatever would make the held calls draw
 // differently later (new pixels or vertices for what they use, reading the target, a present) ends the
 // holding at once, as the end does. Nothing happens on recording devices. Slots 0 to 7.
 void Begin_Reused_Layer(IDirect3DDevice8* device, int slot);
@@ -1043,6 +1047,9 @@ struct ReusedLayerCounts {
   uint32_t Reused = 0;
   uint32_t LastDrawn = 0;
   uint32_t LastReused = 0;
+  // The pixels of the target the last layer drew into: the rectangle of what changed when only that
+  // was drawn again, 0 when all was put back.
+  uint32_t LastPixels = 0;
 };
 ReusedLayerCounts Get_Reused_Layer_Counts(IDirect3DDevice8* device, int slot);
 // Switches the reuse off (every layer is drawn) or on again (the default), for comparisons.

@@ -367,6 +367,19 @@ class Backend {
   // copy does not match the surfaces' sizes and formats.
   virtual bool Save_Layer(int /*slot*/, SurfaceImpl& /*color*/, SurfaceImpl& /*depth*/) { return false; }
   virtual bool Restore_Layer(int /*slot*/, SurfaceImpl& /*color*/, SurfaceImpl& /*depth*/) { return false; }
+  // Puts back only the part `area` of the copy kept under `slot`. False when there is no such copy.
+  virtual bool Restore_Layer_Part(int /*slot*/, SurfaceImpl& /*color*/, SurfaceImpl& /*depth*/,
+                                  const RECT& /*area*/) {
+    return false;
+  }
+  // Brings the part `area` of the copy kept under `slot` up to date with the surfaces; the rest of it
+  // stays. False when there is no such copy.
+  virtual bool Update_Layer(int /*slot*/, SurfaceImpl& /*color*/, SurfaceImpl& /*depth*/, const RECT& /*area*/) {
+    return false;
+  }
+  // The clears and draws that follow change only `area` of their target (pixels, x and y from the
+  // top left, right and bottom excluded), until the next call; null lifts that.
+  virtual void Clip_To(const RECT* /*area*/) {}
 };
 
 std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev);

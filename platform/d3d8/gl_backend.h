@@ -86,6 +86,9 @@ class GLBackend final : public Backend {
   void Client_Rect(RECT* r) override;
   bool Save_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) override;
   bool Restore_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) override;
+  bool Restore_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area) override;
+  bool Update_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area) override;
+  void Clip_To(const RECT* area) override;
 
  private:
   void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
@@ -172,6 +175,12 @@ class GLBackend final : public Backend {
   };
   std::map<int, LayerCopy> LayerCopies;
   void Drop_Layer_Copies();
+  // Copies `area` (clamped to the surfaces) from the surfaces into the slot's copy or back; false
+  // when the slot has no copy that matches them.
+  bool Copy_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area, bool into_copy);
+  // Clip_To's area, while one is set.
+  bool Clipped = false;
+  RECT Clip{};
 };
 
 }  // namespace plat::d3d8::gl

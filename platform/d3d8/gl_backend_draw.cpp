@@ -365,6 +365,12 @@ void GLBackend::Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool in
   Current();
   Prepare_Draw();
   if (!Cur || Cur->Failed) return;
+  if (Clipped) {
+    // Rows are stored top first: the clip's coordinates are the target's.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(Clip.left), GLint(Clip.top), GLsizei(std::max<LONG>(Clip.right - Clip.left, 0)),
+              GLsizei(std::max<LONG>(Clip.bottom - Clip.top, 0)));
+  }
   const DeviceState& s = D.S;
   const UINT elements = Elements_Of(type, prim_count);
   const GLenum mode = Gl_Mode(type);

@@ -2,6 +2,8 @@
 // render buffer per slot, made and put back with image copies (no drawing: on the software
 // rasteriser a copy is a plain memory copy, where drawing the layer again runs the whole pipeline).
 
+#include <algorithm>
+
 #include "platform/d3d8/gl_backend.h"
 
 namespace plat::d3d8::gl {
@@ -67,6 +69,48 @@ bool GLBackend::Restore_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) 
   glCopyImageSubData(copy.Depth, GL_RENDERBUFFER, 0, 0, 0, 0, depth.GlRb, GL_RENDERBUFFER, 0, 0, 0, 0,
                      GLsizei(depth.Width), GLsizei(depth.Height), 1);
   return true;
+}
+
+bool GLBackend::Copy_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area, bool into_copy) {
+  const auto found = LayerCopies.find(slot);
+  if (found == LayerCopies.end() || !Ctx) return false;
+  LayerCopy& copy = found->second;
+  if (!copy.Valid || copy.Width != color.Width || copy.Height != color.Height || copy.ColorFormat != color.Format ||
+      copy.DepthFormat != depth.Format || depth.Width != color.Width || depth.Height != color.Height)
+    return false;
+  const LONG x0 = std::max<LONG>(area.left, 0), y0 = std::max<LONG>(area.top, 0);
+  const LONG x1 = std::min<LONG>(area.right, LONG(color.Width)), y1 = std::min<LONG>(area.bottom, LONG(color.Height));
+  if (x1 <= x0 || y1 <= y0) return true;
+  Current();
+  Keep_Front(&color);
+  if (!color.GlTex || !depth.GlRb) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // Rows are stored top first: the area's coordinates are the image's.
+  const GLuint color_from = into_copy ? color.GlTex : copy.Color, color_to = into_copy ? copy.Color : color.GlTex;
+  const GLuint depth_from = into_copy ? depth.GlRb : copy.Depth, depth_to = into_copy ? copy.Depth : depth.GlRb;
+  glCopyImageSubData(color_from, GL_TEXTURE_2D, 0, GLint(x0), GLint(y0), 0, color_to, GL_TEXTURE_2D, 0, GLint(x0),
+                     GLint(y0), 0, GLsizei(x1 - x0), GLsizei(y1 - y0), 1);
+  glCopyImageSubData(depth_from, GL_RENDERBUFFER, 0, GLint(x0), GLint(y0), 0, depth_to, GL_RENDERBUFFER, 0, GLint(x0),
+                     GLint(y0), 0, GLsizei(x1 - x0), GLsizei(y1 - y0), 1);
+  const bool done = glGetError() == GL_NO_ERROR;
+  if (into_copy) copy.Valid = done;
+  return done;
+}
+
+bool GLBackend::Restore_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area) {
+  return Copy_Layer_Part(slot, color, depth, area, false);
+}
+
+bool GLBackend::Update_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area) {
+  return Copy_Layer_Part(slot, color, depth, area, true);
+}
+
+void GLBackend::Clip_To(const RECT* area) {
+  Current();
+  Clipped = area != nullptr;
+  if (area != nullptr) Clip = *area;
+  else glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace plat::d3d8::gl

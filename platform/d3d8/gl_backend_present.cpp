@@ -36,7 +36,7 @@ void GLBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   // A clear of the whole target goes without the scissor: the card's fast path.
-  const bool whole = count == 0 && vp.X == 0 && vp.Y == 0 && D.S.Target && vp.Width == D.S.Target->Width &&
+  const bool whole = !Clipped && count == 0 && vp.X == 0 && vp.Y == 0 && D.S.Target && vp.Width == D.S.Target->Width &&
                      vp.Height == D.S.Target->Height;
   if (whole) {
     glDisable(GL_SCISSOR_TEST);
@@ -54,6 +54,12 @@ void GLBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       y0 = std::max(y0, rects[i].y1);
       x1 = std::min(x1, rects[i].x2);
       y1 = std::min(y1, rects[i].y2);
+    }
+    if (Clipped) {
+      x0 = std::max(x0, Clip.left);
+      y0 = std::max(y0, Clip.top);
+      x1 = std::min(x1, Clip.right);
+      y1 = std::min(y1, Clip.bottom);
     }
     if (x1 <= x0 || y1 <= y0) continue;
     glScissor(x0, y0, x1 - x0, y1 - y0);

@@ -1,15 +1,18 @@
 // Layers drawn again only where they change: the backend in front of the drawing one. Outside a layer
 // every call goes straight through. Inside one, clears and draws are held back with a copy of the
-// device state they were made in (and of the vertices handed over in user memory), while a running
-// fingerprint of everything that decides their pixels is taken after each call: the calls' arguments,
-// the states, the bound textures (identity, level in use and a version that moves with their pixels)
-// and the bytes of the vertices and indices each draw reads. At the layer's end the fingerprints are
-// compared with the slot's: the longest beginning of calls that the slot's kept copy of the target
-// shows is put back from it, and the calls after it are drawn in their order. The beginning that came
-// out as in the layer before is kept for the next time.
+// device state they were made in (and of the vertices handed over in user memory), with a fingerprint
+// of everything that decides each call's pixels (the call's arguments, the states, the bound textures
+// (identity, level in use and a version that moves with their pixels) and the bytes of the vertices
+// and indices it reads) and the rectangle of the target it can change, and a running fingerprint of
+// the calls so far. At the layer's end the fingerprints are compared with the slot's last layer's: the
+// longest beginning of calls that the slot's kept copy of the target shows is put back from it, and the
+// calls after it are drawn in their order. The beginning that came out as in the layer before is kept
+// for the next time. Where the calls that changed lie in a part of the target, only that part is drawn
+// again: the rest is put back from a copy of the target as the last layer left it.
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/d3d8/d3d8_device.h"
@@ -21,6 +24,30 @@ namespace {
 constexpr int LAYER_SLOTS = 8;
 // A kept copy stands for at least a clear and a draw: a clear alone is cheaper than the copy.
 constexpr size_t MIN_KEPT_CALLS = 2;
+// Pixels around a draw's computed extent it may still touch (pixel centres, rounding).
+constexpr long AREA_MARGIN = 2;
+
+struct PixelRect {
+  long X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // right and bottom excluded
+  bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
+  long Pixels() const { return Empty() ? 0 : (X1 - X0) * (Y1 - Y0); }
+  void Join(const PixelRect& a) {
+    if (a.Empty()) return;
+    if (Empty()) {
+      *this = a;
+      return;
+    }
+    X0 = std::min(X0, a.X0), Y0 = std::min(Y0, a.Y0), X1 = std::max(X1, a.X1), Y1 = std::max(Y1, a.Y1);
+  }
+  PixelRect Within(const PixelRect& a) const {
+    return {std::max(X0, a.X0), std::max(Y0, a.Y0), std::min(X1, a.X1), std::min(Y1, a.Y1)};
+  }
+  RECT Rect() const { return {LONG(X0), LONG(Y0), LONG(X1), LONG(Y1)}; }
+};
+
+PixelRect Viewport_Area(const D3DVIEWPORT8& vp) {
+  return {long(vp.X), long(vp.Y), long(vp.X) + long(vp.Width), long(vp.Y) + long(vp.Height)};
+}
 
 // A 64-bit fingerprint, fed with words and bytes.
 class Fingerprint {
@@ -88,12 +115,12 @@ class LayerBackend final : public Backend {
   ReusedLayerCounts Counts(int slot) const {
     if (slot < 0 || slot >= LAYER_SLOTS) return {};
     const SlotState& s = Slots[size_t(slot)];
-    return {s.Drawn, s.Reused, s.LastDrawn, s.LastReused};
+    return {s.Drawn, s.Reused, s.LastDrawn, s.LastReused, s.LastPixels};
   }
   void Enable_Reuse(bool on) {
     Reuse = on;
     if (!on)
-      for (SlotState& s : Slots) s.Kept = false, s.Last.clear();
+      for (SlotState& s : Slots) s.Forget();
   }
 
   // ---- the backend ----
@@ -102,7 +129,7 @@ class LayerBackend final : public Backend {
     // The targets go: nothing held back can be drawn, nothing kept can be put back.
     Drop_Held();
     Recording = false;
-    for (SlotState& s : Slots) s.Kept = false, s.Last.clear();
+    for (SlotState& s : Slots) s.Forget();
     return Inner->Reset(pp);
   }
   void Texture_Created(TexCommon& tex) override { Inner->Texture_Created(tex); }
@@ -144,6 +171,7 @@ class LayerBackend final : public Backend {
       Touch(D.S.Target);
       return;
     }
+    Call = Fingerprint();
     Op& op = Hold();
     op.IsClear = true;
     if (count > 0 && rects != nullptr) op.Rects.assign(rects, rects + count);
@@ -151,16 +179,17 @@ class LayerBackend final : public Backend {
     op.Color = color;
     op.Z = z;
     op.Stencil = stencil;
-    Print.Add_Value(uint32_t(0xC1EA));
-    Print.Add_Value(count);
-    if (!op.Rects.empty()) Print.Add(op.Rects.data(), op.Rects.size() * sizeof(D3DRECT));
-    Print.Add_Value(flags);
-    Print.Add_Value(color);
-    Print.Add_Value(z);
-    Print.Add_Value(stencil);
+    Call.Add_Value(uint32_t(0xC1EA));
+    Call.Add_Value(count);
+    if (!op.Rects.empty()) Call.Add(op.Rects.data(), op.Rects.size() * sizeof(D3DRECT));
+    Call.Add_Value(flags);
+    Call.Add_Value(color);
+    Call.Add_Value(z);
+    Call.Add_Value(stencil);
     Print_Targets(op.State);
-    Print.Add_Value(D.S.Viewport);
-    Prints.push_back(Print.Value());
+    Call.Add_Value(D.S.Viewport);
+    op.Area = Clear_Area(op);
+    End_Call(op);
     // What a clear leaves for the next draw to send again (as the drawing backend's clear does).
     D.S.Dirty |= DIRTY_RASTER | DIRTY_DEPTH | DIRTY_STENCIL;
   }
@@ -171,6 +200,7 @@ class LayerBackend final : public Backend {
       Touch(D.S.Target);
       return;
     }
+    Call = Fingerprint();
     Op& op = Hold();
     op.Type = type;
     op.Start = start;
@@ -178,9 +208,9 @@ class LayerBackend final : public Backend {
     op.Indexed = indexed;
     op.MinIndex = min_index;
     op.NumVertices = num_vertices;
-    Print.Add_Value(uint32_t(0xD4A3));
+    Call.Add_Value(uint32_t(0xD4A3));
     const uint32_t words[6] = {uint32_t(type), start, prim_count, uint32_t(indexed), min_index, num_vertices};
-    Print.Add(words, sizeof(words));
+    Call.Add(words, sizeof(words));
     if (user != nullptr) {
       op.HasUser = true;
       op.UserStride = user->Stride;
@@ -191,13 +221,14 @@ class LayerBackend final : public Backend {
         const auto* i = static_cast<const uint8_t*>(user->Indices);
         op.UserIndices.assign(i, i + user->IndexBytes);
       }
-      Print.Add_Value(op.UserStride);
-      Print.Add_Value(op.Index32);
-      Print.Add(op.UserVertices.data(), op.UserVertices.size());
-      Print.Add(op.UserIndices.data(), op.UserIndices.size());
+      Call.Add_Value(op.UserStride);
+      Call.Add_Value(op.Index32);
+      Call.Add(op.UserVertices.data(), op.UserVertices.size());
+      Call.Add(op.UserIndices.data(), op.UserIndices.size());
     }
     Print_State(op, user != nullptr);
-    Prints.push_back(Print.Value());
+    op.Area = Draw_Area(op);
+    End_Call(op);
     // The drawing backend takes every pending change with a draw; held, the draw takes them along.
     op.State.Dirty = D.S.Dirty;
     D.S.Dirty = 0;
@@ -242,6 +273,14 @@ class LayerBackend final : public Backend {
     UINT UserStride = 0;
     bool Index32 = false;
     std::vector<uint8_t> UserVertices, UserIndices;
+    // The call's own fingerprint, and the target's pixels it can change.
+    uint64_t Own = 0;
+    PixelRect Area;
+  };
+  // What a call of a slot's last layer was, for the next.
+  struct CallMark {
+    uint64_t Own;
+    PixelRect Area;
   };
   // The bytes of a buffer a held draw reads.
   struct Range {
@@ -257,7 +296,17 @@ class LayerBackend final : public Backend {
     uint32_t Target = 0, Depth = 0;
     // The fingerprints after each call of the slot's last layer.
     std::vector<uint64_t> Last;
-    uint32_t Drawn = 0, Reused = 0, LastDrawn = 0, LastReused = 0;
+    // Each call of the slot's last layer, and whether the backend holds a copy of the target as that
+    // layer left it (its end copy, kept under the slot's number + LAYER_SLOTS).
+    std::vector<CallMark> Calls;
+    bool EndKept = false;
+    uint32_t EndTarget = 0, EndDepth = 0;
+    uint32_t Drawn = 0, Reused = 0, LastDrawn = 0, LastReused = 0, LastPixels = 0;
+    void Forget() {
+      Kept = EndKept = false;
+      Last.clear();
+      Calls.clear();
+    }
   };
 
   bool Holding() const { return Recording && !Spilled && !Dropping; }
@@ -358,22 +407,176 @@ class LayerBackend final : public Backend {
                            slot.Target == Ops.front().State.Target->Id &&
                            slot.Depth == Ops.front().State.DepthTarget->Id;
     if (!kept_fits) slot.Kept = false;
-    size_t first = 0;
-    if (Reuse && kept_fits && Inner->Restore_Layer(Slot, *Ops.front().State.Target, *Ops.front().State.DepthTarget)) {
-      first = slot.KeptCalls;
-      SurfaceImpl* target = Ops.front().State.Target;
+    // A layer held whole into one target (as it is from its clear on), with as many calls as the last
+    // one, can instead be drawn again only inside the rectangle where its calls changed: the rest is
+    // put back from the copy of the target as the last layer left it (its end copy), and inside it the
+    // kept beginning, as far as it fits, before the calls after it are drawn. That is done where it
+    // draws fewer pixels than drawing the calls after the kept beginning in full.
+    const bool whole = !Ops.empty() && keepable == Ops.size();
+    const bool comparable = Reuse && whole && slot.Calls.size() == Ops.size();
+    SurfaceImpl* target = whole ? Ops.front().State.Target : nullptr;
+    SurfaceImpl* depth = whole ? Ops.front().State.DepthTarget : nullptr;
+    PixelRect changed;
+    bool patch_cheaper = false;
+    if (comparable) {
+      changed = Changed_Area(slot);
+      long patch = 0, from_first = 0;
+      for (size_t n = kept_fits ? slot.KeptCalls : 0; n < Ops.size(); ++n) {
+        patch += Ops[n].Area.Within(changed).Pixels();
+        from_first += Ops[n].Area.Pixels();
+      }
+      patch_cheaper = patch < from_first;
+    }
+    if (patch_cheaper && slot.EndKept && slot.EndTarget == target->Id && slot.EndDepth == depth->Id &&
+        Inner->Restore_Layer(Slot + LAYER_SLOTS, *target, *depth)) {
       Touch(target);
       target->GpuNewer = true;
+      uint32_t unchanged = 0;
+      for (size_t n = 0; n < Ops.size(); ++n)
+        if (Ops[n].Own == slot.Calls[n].Own) ++unchanged;
+      if (!changed.Empty()) {
+        const RECT clip = changed.Rect();
+        size_t first = 0;
+        if (kept_fits && Inner->Restore_Layer_Part(Slot, *target, *depth, clip)) first = slot.KeptCalls;
+        Inner->Clip_To(&clip);
+        Replay(first, 0);
+        Inner->Clip_To(nullptr);
+        slot.EndKept = Inner->Update_Layer(Slot + LAYER_SLOTS, *target, *depth, clip);
+      }
+      Count(slot, unchanged, uint32_t(changed.Pixels()));
+    } else {
+      size_t first = 0;
+      if (Reuse && kept_fits && Inner->Restore_Layer(Slot, *Ops.front().State.Target, *Ops.front().State.DepthTarget)) {
+        first = slot.KeptCalls;
+        Touch(Ops.front().State.Target);
+        Ops.front().State.Target->GpuNewer = true;
+      }
+      const size_t keep = Reuse && same >= MIN_KEPT_CALLS && same > first ? same : 0;
+      Replay(first, keep);
+      const uint32_t drawn_pixels = first == Ops.size() ? 0u
+                                    : whole ? uint32_t(target->Width * target->Height)
+                                            : uint32_t(Viewport_Area(Ops[first].State.Viewport).Pixels());
+      Count(slot, uint32_t(first), drawn_pixels);
+      // A layer that drawing in part would have cost less, drawn from its first change for want of an
+      // end copy, keeps one for the next. One whose calls all came out as in the last layer leaves the
+      // target as that did: the end copy still shows it.
+      slot.EndKept = slot.EndKept && comparable && changed.Empty();
+      if (patch_cheaper && !slot.EndKept) {
+        slot.EndKept = Inner->Save_Layer(Slot + LAYER_SLOTS, *target, *depth);
+        slot.EndTarget = target->Id;
+        slot.EndDepth = depth->Id;
+      }
     }
-    const size_t keep = Reuse && same >= MIN_KEPT_CALLS && same > first ? same : 0;
-    Replay(first, keep);
-    slot.Reused += uint32_t(first);
-    slot.Drawn += uint32_t(Ops.size() - first);
-    slot.LastReused = uint32_t(first);
-    slot.LastDrawn = uint32_t(Ops.size() - first);
     slot.Last.assign(Prints.begin(), Prints.begin() + std::ptrdiff_t(keepable));
+    slot.Calls.clear();
+    if (whole)
+      for (const Op& op : Ops) slot.Calls.push_back({op.Own, op.Area});
     D.S.Dirty = DIRTY_ALL;
     Drop_Held();
+  }
+
+  // The last layer's counts: `reused` of its calls put back, the others drawn, into `pixels` pixels.
+  void Count(SlotState& slot, uint32_t reused, uint32_t pixels) {
+    const uint32_t drawn = uint32_t(Ops.size()) - reused;
+    slot.Reused += reused;
+    slot.Drawn += drawn;
+    slot.LastReused = reused;
+    slot.LastDrawn = drawn;
+    slot.LastPixels = pixels;
+  }
+
+  // The part of the target where this layer's calls differ from the slot's last layer's (same number
+  // of calls): where the changed calls drew then and where they draw now.
+  PixelRect Changed_Area(const SlotState& slot) const {
+    PixelRect changed;
+    for (size_t n = 0; n < Ops.size(); ++n) {
+      if (Ops[n].Own == slot.Calls[n].Own) continue;
+      changed.Join(Ops[n].Area);
+      changed.Join(slot.Calls[n].Area);
+    }
+    return changed;
+  }
+
+  void End_Call(Op& op) {
+    op.Own = Call.Value();
+    Print.Add_Value(op.Own);
+    Prints.push_back(Print.Value());
+  }
+
+  // The pixels a clear changes: its rectangles within the viewport.
+  static PixelRect Clear_Area(const Op& op) {
+    const PixelRect viewport = Viewport_Area(op.State.Viewport);
+    if (op.Rects.empty()) return viewport;
+    PixelRect all;
+    for (const D3DRECT& r : op.Rects) all.Join(PixelRect{r.x1, r.y1, r.x2, r.y2}.Within(viewport));
+    return all;
+  }
+
+  // The pixels a draw can change: from where its vertices land, within the viewport; the whole
+  // viewport where that cannot be told (a vertex program, points with their sizes, a vertex at or
+  // behind the eye, vertices that are not there).
+  PixelRect Draw_Area(const Op& op) const {
+    const DeviceState& s = op.State;
+    const PixelRect viewport = Viewport_Area(s.Viewport);
+    if (DeviceImpl::Is_Shader_Handle(s.VertexShader) || op.Type == D3DPT_POINTLIST) return viewport;
+    const uint8_t* bytes = nullptr;
+    size_t size = 0, stride = 0, first = 0, count = 0;
+    if (op.HasUser) {
+      // Every vertex handed over (the indices are checked against their end only).
+      bytes = op.UserVertices.data();
+      size = op.UserVertices.size();
+      stride = op.UserStride;
+      count = op.Indexed ? (stride > 0 ? size / stride : 0) : Elements_Of(op.Type, op.PrimCount);
+    } else {
+      // The vertices the indices name (the device passes their range).
+      if (s.Stream[0] == nullptr) return viewport;
+      bytes = s.Stream[0]->B.Mem.data();
+      size = s.Stream[0]->B.Mem.size();
+      stride = s.Stride[0];
+      first = op.Indexed ? size_t(s.BaseVertex) + op.MinIndex : op.Start;
+      count = op.Indexed ? op.NumVertices : Elements_Of(op.Type, op.PrimCount);
+    }
+    const bool screen = (s.VertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const size_t position = screen ? 16 : 12;
+    if (count == 0) return {};
+    if (stride < position || first + count > size / stride || (first + count - 1) * stride + position > size)
+      return viewport;
+    // Row vectors, as the fixed pipeline takes them: clip = v * World * View * Proj.
+    double m[4][4] = {};
+    if (!screen) {
+      double wv[4][4] = {};
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 4; ++k) wv[i][j] += double(s.World.m[i][k]) * double(s.View.m[k][j]);
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 4; ++k) m[i][j] += wv[i][k] * double(s.Proj.m[k][j]);
+    }
+    const D3DVIEWPORT8& vp = s.Viewport;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (size_t n = first; n < first + count; ++n) {
+      float v[4] = {};
+      std::memcpy(v, bytes + n * stride, position);
+      double x, y;
+      if (screen) {
+        x = v[0];
+        y = v[1];
+      } else {
+        double c[4];
+        for (int j = 0; j < 4; ++j) c[j] = v[0] * m[0][j] + v[1] * m[1][j] + v[2] * m[2][j] + m[3][j];
+        if (!(c[3] > 1e-6)) return viewport;
+        x = double(vp.X) + (c[0] / c[3] + 1.0) * 0.5 * double(vp.Width);
+        y = double(vp.Y) + (1.0 - c[1] / c[3]) * 0.5 * double(vp.Height);
+      }
+      if (!std::isfinite(x) || !std::isfinite(y)) return viewport;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    // Far outside the target: clamp before turning to whole pixels.
+    const double lo = -1e6, hi = 1e6;
+    x0 = std::clamp(x0, lo, hi), y0 = std::clamp(y0, lo, hi), x1 = std::clamp(x1, lo, hi), y1 = std::clamp(y1, lo, hi);
+    const PixelRect reach{long(std::floor(x0)) - AREA_MARGIN, long(std::floor(y0)) - AREA_MARGIN,
+                          long(std::ceil(x1)) + AREA_MARGIN + 1, long(std::ceil(y1)) + AREA_MARGIN + 1};
+    return reach.Within(viewport);
   }
 
   // Something is about to change what the held calls would draw: they are done with now, and the rest
@@ -427,58 +630,58 @@ class LayerBackend final : public Backend {
   }
 
   void Print_Targets(const DeviceState& s) {
-    Print.Add_Value(s.Target != nullptr ? s.Target->Id : 0u);
-    Print.Add_Value(s.DepthTarget != nullptr ? s.DepthTarget->Id : 0u);
+    Call.Add_Value(s.Target != nullptr ? s.Target->Id : 0u);
+    Call.Add_Value(s.DepthTarget != nullptr ? s.DepthTarget->Id : 0u);
   }
 
   // Adds a buffer's bytes [lo, hi) to the fingerprint and notes that the held draw reads them.
   void Print_Bytes(const BufCommon& b, size_t lo, size_t hi) {
     hi = std::min(hi, b.Mem.size());
-    Print.Add_Value(b.Id);
+    Call.Add_Value(b.Id);
     if (lo >= hi) return;
-    Print.Add(b.Mem.data() + lo, hi - lo);
+    Call.Add(b.Mem.data() + lo, hi - lo);
     Ranges.push_back({&b, lo, hi});
   }
 
   void Print_State(const Op& op, bool user) {
     const DeviceState& s = op.State;
-    Print.Add(s.RS, sizeof(s.RS));
-    Print.Add(s.TSS, sizeof(s.TSS));
-    Print.Add_Value(s.World);
-    Print.Add_Value(s.View);
-    Print.Add_Value(s.Proj);
-    Print.Add(s.TexM, sizeof(s.TexM));
-    Print.Add_Value(s.Viewport);
-    Print.Add_Value(s.Material);
+    Call.Add(s.RS, sizeof(s.RS));
+    Call.Add(s.TSS, sizeof(s.TSS));
+    Call.Add_Value(s.World);
+    Call.Add_Value(s.View);
+    Call.Add_Value(s.Proj);
+    Call.Add(s.TexM, sizeof(s.TexM));
+    Call.Add_Value(s.Viewport);
+    Call.Add_Value(s.Material);
     for (const auto& [index, light] : s.Lights) {
-      Print.Add_Value(index);
-      Print.Add_Value(light.Light);
-      Print.Add_Value(uint8_t(light.Enabled));
+      Call.Add_Value(index);
+      Call.Add_Value(light.Light);
+      Call.Add_Value(uint8_t(light.Enabled));
     }
     for (IDirect3DBaseTexture8* t : s.Textures) {
       const TexCommon* tex = t != nullptr ? Tex_Of(t) : nullptr;
-      Print.Add_Value(tex != nullptr ? tex->Id : 0u);
-      Print.Add_Value(tex != nullptr ? tex->Version : 0u);
-      Print.Add_Value(tex != nullptr ? tex->Lod : 0u);
+      Call.Add_Value(tex != nullptr ? tex->Id : 0u);
+      Call.Add_Value(tex != nullptr ? tex->Version : 0u);
+      Call.Add_Value(tex != nullptr ? tex->Lod : 0u);
     }
-    Print.Add_Value(s.VertexShader);
-    Print.Add_Value(s.PixelShader);
+    Call.Add_Value(s.VertexShader);
+    Call.Add_Value(s.PixelShader);
     if (DeviceImpl::Is_Shader_Handle(s.VertexShader)) {
-      Print.Add_Value(static_cast<const void*>(D.Find_Shader(s.VertexShader)));
-      Print.Add(s.VSConst, sizeof(s.VSConst));
+      Call.Add_Value(static_cast<const void*>(D.Find_Shader(s.VertexShader)));
+      Call.Add(s.VSConst, sizeof(s.VSConst));
     }
     if (s.PixelShader != 0) {
-      Print.Add_Value(static_cast<const void*>(D.Find_Shader(s.PixelShader)));
-      Print.Add(s.PSConst, sizeof(s.PSConst));
+      Call.Add_Value(static_cast<const void*>(D.Find_Shader(s.PixelShader)));
+      Call.Add(s.PSConst, sizeof(s.PSConst));
     }
     Print_Targets(s);
     if (user) return;
     // The vertices the draw reads from every bound stream, and its indices.
     const uint64_t first = op.Indexed ? uint64_t(s.BaseVertex) + op.MinIndex : op.Start;
     const uint64_t count = op.Indexed ? op.NumVertices : Elements_Of(op.Type, op.PrimCount);
-    Print.Add_Value(s.BaseVertex);
+    Call.Add_Value(s.BaseVertex);
     for (int n = 0; n < 8; ++n) {
-      Print.Add_Value(s.Stride[n]);
+      Call.Add_Value(s.Stride[n]);
       if (s.Stream[n] == nullptr || s.Stride[n] == 0) continue;
       Print_Bytes(s.Stream[n]->B, size_t(first * s.Stride[n]), size_t((first + count) * s.Stride[n]));
     }
@@ -495,7 +698,8 @@ class LayerBackend final : public Backend {
   bool Dropping = false;
   bool Reuse = true;
   int Slot = 0;
-  Fingerprint Print;
+  Fingerprint Print;  // of the layer's calls so far
+  Fingerprint Call;   // of the call being held
   std::vector<uint64_t> Prints;  // the fingerprint after each held call
   std::vector<Op> Ops;
   std::vector<Range> Ranges;

@@ -1,7 +1,8 @@
 // What a creator frame draws again: the frame's still beginning (the clear and the backdrop, and what
 // stands still after them) is put back from the device's kept copy while it stands still, drawn again
 // while it changes (the backdrop's colour blending to another race's), and the picture is the same as
-// with everything drawn.
+// with everything drawn. While only the turning planet and the figures move, only the part of the
+// screen around them is drawn again: the panels, buttons and texts beside it are put back.
 
 #include <sys/resource.h>
 
@@ -70,16 +71,23 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
 
   // Standing, the frames put back at least the clear and the backdrop and draw what moves (a frame or
-  // two may draw the backdrop while a texture of it comes in).
+  // two may draw the backdrop while a texture of it comes in), in at most half of the screen: the
+  // panels and buttons on the right and at the bottom stay as they are (but in those frames and the
+  // one after them, which keeps the copy of the whole frame again).
   ASSERT_EQ(idle.size(), 60u);
-  size_t backdrop_kept = 0;
+  size_t backdrop_kept = 0, in_part = 0;
   for (size_t n = 0; n < idle.size(); ++n) {
     if (idle[n].LastReused >= 2) ++backdrop_kept;
+    if (idle[n].LastPixels > 0 && idle[n].LastPixels <= uint32_t(e2e::CLIENT_WIDTH * e2e::CLIENT_HEIGHT / 2)) ++in_part;
     EXPECT_GT(idle[n].LastDrawn, 0u) << "frame " << n;
   }
   EXPECT_GE(backdrop_kept, 58u);
-  // The picture made with the kept beginning is the one drawn in full.
+  EXPECT_GE(in_part, 56u);
+  // The still frame is made with the kept beginning and drawn again only in part (a few of its calls
+  // still differ from the frame before's), put back elsewhere from the copy that the frames before it,
+  // drawn in part as well, left; that picture is the one drawn in full.
   EXPECT_GE(kept.LastReused, 2u) << "the first picture was made with the kept beginning";
+  EXPECT_LT(kept.LastPixels, uint32_t(e2e::CLIENT_WIDTH * e2e::CLIENT_HEIGHT / 2)) << "and drawn only in part";
   EXPECT_EQ(drawn.LastReused, 0u) << "the second was drawn in full";
   ASSERT_EQ(kept_picture.size(), drawn_picture.size());
   EXPECT_TRUE(kept_picture == drawn_picture);

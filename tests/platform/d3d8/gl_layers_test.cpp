@@ -1,6 +1,7 @@
-// Layers drawn again only from their first change on: a layer whose calls come out as before is put back
-// from its kept copy (colour and depth), one that changed is drawn from the change on, and the pictures
-// are the same as with every layer drawn.
+// Layers drawn again only where they change: a layer whose calls come out as before is put back from
+// its kept copy (colour and depth); one that changed in a part of the target is drawn again inside that
+// part only, one that changed over most of it from the change on; and the pictures are the same as with
+// every layer drawn.
 
 #include <cstring>
 #include <functional>
@@ -54,7 +55,7 @@ class GLLayerTest : public GLDeviceTest {
     dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
     dev->SetTexture(0, nullptr);
-    Quad(0, -1, 1, 1, 0.3f, Tint);
+    Quad(RightX0, -1, 1, 1, 0.3f, Tint);
   }
 
   // One frame: the layer in slot 0, then a quad over the middle that the layer's depth hides where
@@ -84,7 +85,29 @@ class GLLayerTest : public GLDeviceTest {
   IDirect3DVertexBuffer8* VB = nullptr;
   IDirect3DIndexBuffer8* IB = nullptr;
   D3DCOLOR Tint = 0xFFFFC000;
+  float RightX0 = 0;  // where the layer's tinted quad starts
 };
+
+// A small quad at the pixel rectangle [x, x + 8) x [24, 32), in front of the layer (depth 0.2): with
+// screen-space vertices, or with vertices the transforms place there.
+void Small_Quad(IDirect3DDevice8* dev, float x, bool screen) {
+  const D3DCOLOR c = 0xFF00FF00;
+  if (screen) {
+    struct VtxS {
+      float x, y, z, rhw;
+      D3DCOLOR c;
+    };
+    const VtxS v[4] = {{x - 0.5f, 23.5f, 0.2f, 1, c}, {x + 7.5f, 23.5f, 0.2f, 1, c}, {x - 0.5f, 31.5f, 0.2f, 1, c},
+                       {x + 7.5f, 31.5f, 0.2f, 1, c}};
+    dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxS)), D3D_OK);
+    return;
+  }
+  const float x0 = x / float(kW) * 2 - 1, x1 = (x + 8) / float(kW) * 2 - 1;
+  const VtxC v[4] = {{x0, 0.25f, 0.2f, c}, {x1, 0.25f, 0.2f, c}, {x0, 0, 0.2f, c}, {x1, 0, 0.2f, c}};
+  dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxC)), D3D_OK);
+}
 
 // Each change of what the layer draws makes it drawn again, with the change in the picture; while
 // nothing changes it is put back. The same frames drawn with the reuse off give the same pictures.
@@ -92,29 +115,34 @@ TEST_F(GLLayerTest, UnchangedLayerIsPutBackChangedLayerIsDrawnAndPicturesMatch) 
   struct Case {
     const char* What;
     std::function<void()> Change;
+    bool Local;  // changes one of the two halves
   };
   const Case cases[] = {
-      {"vertices in user memory", [this] { Tint = 0xFF00C0FF; }},
+      {"vertices in user memory", [this] { Tint = 0xFF00C0FF; }, true},
       {"texture pixels",
        [this] {
          D3DLOCKED_RECT r{};
          ASSERT_EQ(Tex->LockRect(0, &r, nullptr, 0), D3D_OK);
          static_cast<uint32_t*>(r.pBits)[0] = 0xFFFF00FF;
          Tex->UnlockRect(0);
-       }},
+       },
+       true},
       {"vertex buffer bytes",
        [this] {
          Write_Vertices({{-1, 1, 0.3f, 0xFF4040FF, 0, 0}, {0, 1, 0.3f, 0xFFFFFFFF, 1, 0},
                          {-1, -1, 0.3f, 0xFFFFFFFF, 0, 1}, {0, -1, 0.3f, 0xFFFFFFFF, 1, 1}});
-       }},
+       },
+       true},
       {"a transform",
        [this] {
          D3DMATRIX m = Identity();
          m._41 = 0.25f;
          dev->SetTransform(D3DTS_WORLD, &m);
-       }},
+       },
+       false},
       {"a render state",
-       [this] { dev->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA); }},
+       [this] { dev->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -131,22 +159,36 @@ TEST_F(GLLayerTest, UnchangedLayerIsPutBackChangedLayerIsDrawnAndPicturesMatch) 
     ASSERT_EQ(pictures[1].size(), pictures[0].size());
     for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
     EXPECT_NE(pictures[1][2], pictures[1][3]) << "the change shows";
-    // The layer's three calls: drawn, drawn and kept, put back; changed: drawn in full (the kept copy
-    // shows the calls before the change), ..., put back again.
+    // The layer's three calls: drawn, drawn and kept, put back. Changed in one half: the changed call
+    // drawn again inside that half (with its margin) only; changed all over: all three drawn (the kept
+    // copy shows the calls before the change). Then put back again.
     ASSERT_EQ(counts.size(), 6u);
-    for (int frame : {0, 1, 3}) {
+    for (int frame : {0, 1}) {
       EXPECT_EQ(counts[size_t(frame)].LastDrawn, 3u) << "frame " << frame;
       EXPECT_EQ(counts[size_t(frame)].LastReused, 0u) << "frame " << frame;
+      EXPECT_EQ(counts[size_t(frame)].LastPixels, kW * kH) << "frame " << frame;
+    }
+    if (c.Local) {
+      EXPECT_EQ(counts[3].LastDrawn, 1u);
+      EXPECT_EQ(counts[3].LastReused, 2u);
+      EXPECT_LE(counts[3].LastPixels, (kW / 2 + 3) * kH);
+    } else {
+      EXPECT_EQ(counts[3].LastDrawn, 3u);
+      EXPECT_EQ(counts[3].LastReused, 0u);
+      EXPECT_EQ(counts[3].LastPixels, kW * kH);
     }
     for (int frame : {2, 5}) {
       EXPECT_EQ(counts[size_t(frame)].LastDrawn, 0u) << "frame " << frame;
       EXPECT_EQ(counts[size_t(frame)].LastReused, 3u) << "frame " << frame;
+      EXPECT_EQ(counts[size_t(frame)].LastPixels, 0u) << "frame " << frame;
     }
   }
 }
 
-// Only the calls from the first change on are drawn: the kept beginning before it is put back.
+// A change over most of the target: only the calls from the first change on are drawn, the kept
+// beginning before it is put back.
 TEST_F(GLLayerTest, OnlyTheCallsFromTheFirstChangeOnAreDrawn) {
+  RightX0 = -1;  // the tinted quad covers the target
   for (int frame = 0; frame < 3; ++frame) Frame();
   // The last call of the layer (the quad on the right) changes every frame from now on.
   std::vector<uint32_t> reused;
@@ -158,6 +200,36 @@ TEST_F(GLLayerTest, OnlyTheCallsFromTheFirstChangeOnAreDrawn) {
   }
   // The clear and the textured quad are put back once the two came out the same twice.
   EXPECT_EQ(reused, (std::vector<uint32_t>{0, 2, 2}));
+}
+
+// A part that moves is drawn again where it was and where it is, together with what lies there; the
+// rest of the layer is put back. The pictures are those of drawing without the reuse, whether the
+// part's vertices are in screen space or placed by the transforms.
+TEST_F(GLLayerTest, APartThatMovesIsDrawnAgainOnlyWhereItWasAndIs) {
+  for (bool screen : {false, true}) {
+    SCOPED_TRACE(screen ? "screen-space vertices" : "transformed vertices");
+    std::vector<std::vector<uint32_t>> pictures[2];
+    std::vector<plat::d3d8::ReusedLayerCounts> counts;
+    for (int reuse = 1; reuse >= 0; --reuse) {
+      Fresh_Device(reuse != 0);
+      for (int frame = 0; frame < 8; ++frame) {
+        const float x = frame < 3 ? 8.0f : 8.0f + 4.0f * float(frame - 2);
+        pictures[reuse].push_back(Frame([&] { Small_Quad(dev, x, screen); }));
+        if (reuse) counts.push_back(Counts());
+      }
+    }
+    for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
+    EXPECT_NE(pictures[1][3], pictures[1][4]) << "the part moves";
+    // Moving by 4 pixels, an 8 by 8 quad: old and new place together 12 by 8, with the margins and a
+    // pixel of rounding 18 by 14 at most. The clear and both halves under it are put back there from
+    // the kept beginning; only the quad is drawn.
+    for (size_t frame = 3; frame < counts.size(); ++frame) {
+      EXPECT_EQ(counts[frame].LastDrawn, 1u) << "frame " << frame;
+      EXPECT_EQ(counts[frame].LastReused, 3u) << "frame " << frame;
+      EXPECT_GE(counts[frame].LastPixels, 12u * 8u) << "frame " << frame;
+      EXPECT_LE(counts[frame].LastPixels, 18u * 14u) << "frame " << frame;
+    }
+  }
 }
 
 // The kept depth goes back with the colour: what is drawn after the layer is hidden behind it.
