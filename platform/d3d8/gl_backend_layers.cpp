@@ -55,20 +55,7 @@ bool GLBackend::Save_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) {
 }
 
 bool GLBackend::Restore_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) {
-  const auto found = LayerCopies.find(slot);
-  if (found == LayerCopies.end() || !Ctx) return false;
-  const LayerCopy& copy = found->second;
-  if (!copy.Valid || copy.Width != color.Width || copy.Height != color.Height || copy.ColorFormat != color.Format ||
-      copy.DepthFormat != depth.Format || depth.Width != color.Width || depth.Height != color.Height)
-    return false;
-  Current();
-  Keep_Front(&color);
-  if (!color.GlTex || !depth.GlRb) return false;
-  glCopyImageSubData(copy.Color, GL_TEXTURE_2D, 0, 0, 0, 0, color.GlTex, GL_TEXTURE_2D, 0, 0, 0, 0,
-                     GLsizei(color.Width), GLsizei(color.Height), 1);
-  glCopyImageSubData(copy.Depth, GL_RENDERBUFFER, 0, 0, 0, 0, depth.GlRb, GL_RENDERBUFFER, 0, 0, 0, 0,
-                     GLsizei(depth.Width), GLsizei(depth.Height), 1);
-  return true;
+  return Copy_Layer_Part(slot, color, depth, RECT{0, 0, LONG(color.Width), LONG(color.Height)}, false);
 }
 
 bool GLBackend::Copy_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area, bool into_copy) {
