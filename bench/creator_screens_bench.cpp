@@ -1,10 +1,11 @@
-// One frame of a creator screen at 800 x 600 (hidden window; on llvmpipe when run headless).
+// One frame of a creator screen at 800 x 600 (a shown window, as the program's; on llvmpipe when run
+// headless).
 // ClassScreenFrame, AppearanceScreenFrame, ShipScreenFrame, PosterScreenFrame, SelectionScreenFrame:
 // the creator started on the sample set as the program starts it, put in the class (3), appearance (4),
 // ship (6), poster (13) or selection (2) state, given 60 cycles to settle, then timed per kernel cycle
 // (input, the screen's update, the whole render and present). The argument 1 lets the device put back
-// the frame's still beginning from its kept copy (as the program does), 0 has it draw every call of
-// every frame. SdlGlFrame: one clear and present of the same window on SDL and OpenGL alone, the floor
+// what of the frame stands still from its kept copies (as the program does), 0 has it draw every call
+// of every frame. SdlGlFrame: one clear and present of the same window on SDL and OpenGL alone, the floor
 // any frame pays. The figures to read: the creator's milliseconds per frame and the counter
 // share_of_16ms (goal: below 1), and creator / floor.
 // SdlGlTexturedScreens/N: the floor plus N screens of the cheapest textured pixels the creator draws
@@ -60,7 +61,7 @@ void Screen_Frame(benchmark::State& state, int screen_state) {
     state.SkipWithError("no sample set");
     return;
   }
-  CreatorTaskClass* task = creator_bench::Start_Creator();
+  CreatorTaskClass* task = creator_bench::Start_Creator(true);
   KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
   plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), state.range(0) != 0);
   plat::Set_Manual_Clock(true, plat::timeGetTime());

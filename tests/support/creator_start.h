@@ -1,6 +1,6 @@
 #pragma once
-// Starts the creator in a hidden 800 x 600 window the way the program starts it, with its creator task
-// added and given the focus and one kernel cycle run (the first frame drawn); stops it again. Used by the
+// Starts the creator in an 800 x 600 window the way the program starts it, with its creator task added
+// and given the focus and one kernel cycle run (the first frame drawn); stops it again. Used by the
 // creator's benchmarks; run from the sample set's folder.
 
 #include "Qflib/cmdline.h"
@@ -11,12 +11,13 @@
 
 namespace creator_bench {
 
-// The creator task, running in the application's kernel.
-inline CreatorTaskClass* Start_Creator() {
+// The creator task, running in the application's kernel. The window is hidden, or shown as the
+// program's is (each present then copies the frame into it as well).
+inline CreatorTaskClass* Start_Creator(bool shown = false) {
   Parse_Command_Line("-W", "@");
   plat::window::WindowConfig config;
   config.Windowed = true;
-  config.Hidden = true;
+  config.Hidden = !shown;
   HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
   PelloranApplication& app = PelloranApplication::Instance();
   app.Install_File_Factories();
