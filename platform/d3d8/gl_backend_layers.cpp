@@ -8,6 +8,24 @@
 
 namespace plat::d3d8::gl {
 
+namespace {
+
+// Copies the rectangle [x0, x1) x [y0, y1) of a colour texture and a depth-stencil render buffer into
+// another pair, at the same place (rows are stored top first: the coordinates are the image's). False
+// on an error of the card.
+bool Copy_Layer_Images(GLuint color_from, GLuint color_to, GLuint depth_from, GLuint depth_to, LONG x0, LONG y0,
+                       LONG x1, LONG y1) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glCopyImageSubData(color_from, GL_TEXTURE_2D, 0, GLint(x0), GLint(y0), 0, color_to, GL_TEXTURE_2D, 0, GLint(x0),
+                     GLint(y0), 0, GLsizei(x1 - x0), GLsizei(y1 - y0), 1);
+  glCopyImageSubData(depth_from, GL_RENDERBUFFER, 0, GLint(x0), GLint(y0), 0, depth_to, GL_RENDERBUFFER, 0, GLint(x0),
+                     GLint(y0), 0, GLsizei(x1 - x0), GLsizei(y1 - y0), 1);
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
 void GLBackend::Drop_Layer_Copies() {
   for (auto& [slot, copy] : LayerCopies) {
     if (copy.Color) glDeleteTextures(1, &copy.Color);
@@ -44,13 +62,8 @@ bool GLBackend::Save_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth) {
     copy.ColorFormat = color.Format;
     copy.DepthFormat = depth.Format;
   }
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  glCopyImageSubData(color.GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, copy.Color, GL_TEXTURE_2D, 0, 0, 0, 0,
-                     GLsizei(color.Width), GLsizei(color.Height), 1);
-  glCopyImageSubData(depth.GlRb, GL_RENDERBUFFER, 0, 0, 0, 0, copy.Depth, GL_RENDERBUFFER, 0, 0, 0, 0,
-                     GLsizei(depth.Width), GLsizei(depth.Height), 1);
-  copy.Valid = glGetError() == GL_NO_ERROR;
+  copy.Valid =
+      Copy_Layer_Images(color.GlTex, copy.Color, depth.GlRb, copy.Depth, 0, 0, LONG(color.Width), LONG(color.Height));
   return copy.Valid;
 }
 
@@ -71,16 +84,8 @@ bool GLBackend::Copy_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth
   Current();
   Keep_Front(&color);
   if (!color.GlTex || !depth.GlRb) return false;
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  // Rows are stored top first: the area's coordinates are the image's.
-  const GLuint color_from = into_copy ? color.GlTex : copy.Color, color_to = into_copy ? copy.Color : color.GlTex;
-  const GLuint depth_from = into_copy ? depth.GlRb : copy.Depth, depth_to = into_copy ? copy.Depth : depth.GlRb;
-  glCopyImageSubData(color_from, GL_TEXTURE_2D, 0, GLint(x0), GLint(y0), 0, color_to, GL_TEXTURE_2D, 0, GLint(x0),
-                     GLint(y0), 0, GLsizei(x1 - x0), GLsizei(y1 - y0), 1);
-  glCopyImageSubData(depth_from, GL_RENDERBUFFER, 0, GLint(x0), GLint(y0), 0, depth_to, GL_RENDERBUFFER, 0, GLint(x0),
-                     GLint(y0), 0, GLsizei(x1 - x0), GLsizei(y1 - y0), 1);
-  const bool done = glGetError() == GL_NO_ERROR;
+  const bool done = into_copy ? Copy_Layer_Images(color.GlTex, copy.Color, depth.GlRb, copy.Depth, x0, y0, x1, y1)
+                               : Copy_Layer_Images(copy.Color, color.GlTex, copy.Depth, depth.GlRb, x0, y0, x1, y1);
   if (into_copy) copy.Valid = done;
   return done;
 }
