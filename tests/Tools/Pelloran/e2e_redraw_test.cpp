@@ -72,8 +72,8 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
 
   // Standing, the frames put back at least the clear and the backdrop and draw what moves (a frame or
   // two may draw the backdrop while a texture of it comes in), in at most half of the screen: the
-  // panels and buttons on the right and at the bottom stay as they are (but in those frames and the
-  // one after them, which keeps the copy of the whole frame again).
+  // panels and buttons on the right and at the bottom stay as they are. The frames that draw the
+  // backdrop, and the one after them that copies the whole frame again, are drawn in full.
   ASSERT_EQ(idle.size(), 60u);
   size_t backdrop_kept = 0, in_part = 0;
   for (size_t n = 0; n < idle.size(); ++n) {
