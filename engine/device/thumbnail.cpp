@@ -229,7 +229,6 @@ void ThumbnailManagerClass::Load() {
     if (!pixels_fit || name.find('\0') != std::string::npos) {
       DEBUG_WARN("thumbnails", "%s: entry %u (%s) lies outside the file; dropped", FileName.Peek_Buffer(), i,
                  name.c_str());
-      Modified = true;
       continue;
     }
     // The full picture's size, level count and format prepare the texture's load without its file:
@@ -237,7 +236,6 @@ void ThumbnailManagerClass::Load() {
     if (!Full_Size_Possible(f[4], f[5], f[6], f[7])) {
       DEBUG_WARN("thumbnails", "%s: entry %u (%s) records a %u x %u picture of %u levels in format %u; dropped",
                  FileName.Peek_Buffer(), i, name.c_str(), f[4], f[5], f[6], f[7]);
-      Modified = true;
       continue;
     }
     if (CheckDates) {
@@ -250,14 +248,13 @@ void ThumbnailManagerClass::Load() {
         }
         TheFileFactory->Return_File(texture);
       }
-      if (!same) {
-        Modified = true;
-        continue;
-      }
+      if (!same) continue;
     }
     Insert_Thumbnail(std::make_unique<ThumbnailClass>(this, name.c_str(), PixelBlock.data() + (pixel_offset - block_offset), width,
                                         height, f[4], f[5], f[6], TextureFormat(f[7]), f[0]));
   }
+  // A load leaves the manager not modified, whatever it dropped: a damaged or out-of-date entry is only
+  // left out of the table, and the file is written again only when a thumbnail is added or removed.
   Modified = false;
 }
 

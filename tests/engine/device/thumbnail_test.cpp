@@ -87,6 +87,8 @@ TEST_F(ThumbnailTest, BrokenFilesReadAsEmptyOrDropEntries) {
     ThumbnailManagerClass manager("b.th6", false);
     manager.Load();
     EXPECT_EQ(manager.Get_Count(), c.count) << c.what;
+    // What a load drops is left out of the table only: the file is not written back on its own.
+    EXPECT_FALSE(manager.Is_Modified()) << c.what;
   }
   for (size_t cut = 0; cut < good.size(); cut += 5) {
     Put_Bytes("c.th6", std::vector<uint8_t>(good.begin(), good.begin() + long(cut)));
