@@ -260,7 +260,6 @@ void PetitionInterface::Watch_Sub_Window() {
 }
 
 void PetitionInterface::Set_Gameplay_Tooltip(const char* key) {
-  GameplayTooltip = key;
   if (Buttons[5] != nullptr) Buttons[5]->Set_Tool_Tip(PETITION_TIPS, key);
 }
 

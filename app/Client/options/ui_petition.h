@@ -75,7 +75,6 @@ class PetitionInterface : public PetitionAvatarInterface {
   bool Handle_Command(uint32_t command) override;
   void Set_View(ViewClass* view, bool activate) override;
   OptionDialogBase* Peek_Sub_Window() const { return SubWindow; }
-  const std::string& Get_Gameplay_Tooltip() const { return GameplayTooltip; }
   bool Is_Button_Enabled(int id) const { return ButtonEnabled[id]; }
 
  private:
@@ -86,7 +85,6 @@ class PetitionInterface : public PetitionAvatarInterface {
   OptionDialogBase* SubWindow = nullptr;
   SubObjectButtonClass* Buttons[8] = {};
   bool ButtonEnabled[8] = {true, true, true, true, true, true, true, true};
-  std::string GameplayTooltip = "GAMEPLAY";
 };
 
 class PetitionPlayerInterface : public PetitionAvatarInterface {

@@ -455,19 +455,18 @@ TEST_F(OptionScreens, PetitionWindowsCloseInCascade) {
   ASSERT_NE(petition, nullptr);
   petition->Activate();
 
-  // Gameplay, then Back: the entry closes with 1 and the buttons come back.
+  // Gameplay, then Back: the entry closes with 1 and the buttons come back. (The gameplay button's
+  // tooltip, which tells while the entry is open, is read on the screen by the dialog tooltip runs.)
   petition->Handle_Command(5);
   auto* entry = dynamic_cast<PetitionStuckEntryInterface*>(petition->Peek_Sub_Window());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->Get_Category(), 1);
-  EXPECT_EQ(petition->Get_Gameplay_Tooltip(), "GAMEPLAY2");
   EXPECT_FALSE(petition->Is_Button_Enabled(6));
   EXPECT_TRUE(petition->Handle_Command(6));  // ignored while the entry is open
   entry->Handle_Command(2);
   petition->Think();
   EXPECT_EQ(petition->Peek_Sub_Window(), nullptr);
   EXPECT_TRUE(petition->Is_Button_Enabled(6));
-  EXPECT_EQ(petition->Get_Gameplay_Tooltip(), "GAMEPLAY");
   EXPECT_EQ(petition->Get_Pending_Close(), 0);
 
   // Knowledge base hides the window; closing the browser brings it back.
