@@ -16,24 +16,14 @@
 #include <vector>
 
 #include "Qflib/fastalloc.h"
+#include "tests/support/sanitizer_heap.h"
 
 namespace {
 
 using Alloc = FastAllocatorClass;
 
-// Sanitizer builds stop the process on an impossible request instead of letting malloc fail. g++
-// names the sanitizer with a macro, clang answers through __has_feature.
-#if defined(__has_feature)
-#define TESS_HAS_FEATURE(x) __has_feature(x)
-#else
-#define TESS_HAS_FEATURE(x) 0
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || TESS_HAS_FEATURE(address_sanitizer) || \
-    TESS_HAS_FEATURE(thread_sanitizer)
-constexpr bool UNDER_SANITIZER = true;
-#else
-constexpr bool UNDER_SANITIZER = false;
-#endif
+// Sanitizer builds stop the process on an impossible request instead of letting malloc fail.
+constexpr bool UNDER_SANITIZER = testheap::UNDER_SANITIZER_HEAP;
 constexpr bool MALLOC_CAN_FAIL = !UNDER_SANITIZER;
 
 bool Is_Aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }

@@ -10,6 +10,7 @@
 
 #include "e2e_fixture.h"
 #include "engine/device/dx8wrapper.h"
+#include "tests/support/sanitizer_heap.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ long Page_Faults() {
 TEST_F(CreatorEndToEnd, IdleClassFramesWorkInMemoryTheProcessKeeps) {
   // The class screen's frames take and free a few megabytes of driver memory each; standing, a frame
   // finds that memory where the last one left it instead of faulting it in anew.
+  if (testheap::UNDER_SANITIZER_HEAP)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine and ignores the C library's "
+                    "heap settings: the C library's heap is measured in the other builds";
   constexpr int FRAMES = 60;
   auto on_class = [&] {
     auto* screen = Screen_As<ClassSelectInterface>();
