@@ -233,6 +233,17 @@ function(_tess_test_pch)
   target_precompile_headers(tess_test_pch PRIVATE ${TESS_TEST_PCH_HEADERS})
 endfunction()
 
+# Every test program ends a test at its first fatal failure, also one inside a helper
+# (tests/support/fatal_failure_ends_test.cpp): an object library compiled once and linked into each.
+function(_tess_test_fatal_failures)
+  if(TARGET tess_test_fatal_failures)
+    return()
+  endif()
+  add_library(tess_test_fatal_failures OBJECT ${CMAKE_SOURCE_DIR}/tests/support/fatal_failure_ends_test.cpp)
+  target_compile_options(tess_test_fatal_failures PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS} ${TESS_TEST_OPTIMIZE})
+  target_link_libraries(tess_test_fatal_failures PRIVATE GTest::gtest Threads::Threads)
+endfunction()
+
 # A build that runs only some of the tests (scripts/tsan_threads.sh: the tests that start threads) sets
 # TESS_TEST_FILES_MATCHING to a regular expression: a test program then compiles only its test files
 # whose text matches it, with the files of its folder that hold no test (their helpers); a program
@@ -282,6 +293,7 @@ function(tess_test lib)
   add_executable(${lib}_tests ${tsrcs})
   target_compile_options(${lib}_tests PRIVATE ${TESS_WARNINGS} ${TESS_FLOAT_FLAGS} ${TESS_TEST_OPTIMIZE})
   _tess_test_pch()
+  _tess_test_fatal_failures()
   target_precompile_headers(${lib}_tests REUSE_FROM tess_test_pch)
   if(TESS_TEST_UNITY)
     # The files listed in tests/compile_apart.txt are compiled on their own (a test of a fixture that
@@ -290,7 +302,8 @@ function(tess_test lib)
   endif()
   target_include_directories(${lib}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${tdir})
   target_compile_definitions(${lib}_tests PRIVATE TESS_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-  target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${lib}_tests PRIVATE ${lib} ${A_DEPS} tess_test_fatal_failures GTest::gtest GTest::gmock
+                        GTest::gtest_main Threads::Threads)
   tess_register_executable(${lib}_tests)
   tess_checked_program(${lib}_tests FILES ${files} USES ${lib} ${A_DEPS} INCLUDE_DIRS ${tdir})
   # Every test runs headless, through env with both settings: the discovered tests split a property

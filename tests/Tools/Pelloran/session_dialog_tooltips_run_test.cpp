@@ -87,7 +87,7 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
 // key in space the quit screen; the PDA's options command the main options; the graphics screen's
 // resolution button the account screen's note.
 TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
-  Open_Sector();
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
   const std::vector<Tip> check = {{1, "Close without changes"}, {2, "Keep the ticked settings"}, {3, "Forget the changes"}};
   struct Menu {
     int Menu;
@@ -167,7 +167,7 @@ TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
 // gameplay opens beside them (and the gameplay button's tooltip while it is open), the complaint about
 // a player with its names window.
 TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
-  Open_Sector();
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
   Choose(ChatPanelInterface::MENU_HELP, "Petition");
   auto* petition = dynamic_cast<PetitionInterface*>(Panel->Peek_Menu_Window());
   const std::vector<Tip> categories = {{1, "Close"},
@@ -218,7 +218,7 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
 // light, and the cargo and equipment pages. (The ignore list and the group window are not looked at
 // here: where they sit beside the chat menu is the layout's matter.)
 TEST_F(DialogTooltipsSessionRun, TheSocialWindowsMapsAndCargoPagesShowTheirTooltips) {
-  Open_Sector();
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
   struct Window {
     const char* Item;
     std::vector<Tip> Tips;
