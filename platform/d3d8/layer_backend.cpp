@@ -355,11 +355,16 @@ class LayerBackend final : public Backend {
   void Replay(size_t first, size_t keep) {
     if (first >= Ops.size()) return;
     DeviceState live = D.S;
+    // The first call drawn finds the card as the calls before it did not leave it: it sends all.
+    D.S.Dirty = DIRTY_ALL;
     for (size_t n = first; n < Ops.size(); ++n) {
       Op& op = Ops[n];
+      // Each call in the state it was made in, with what was pending then and what is pending now:
+      // the marks the drawing backend set while drawing the calls before (a texture of its own on a
+      // unit, a framebuffer or program dropped) and those a clear leaves for the next draw to take.
+      const uint32_t pending = D.S.Dirty;
       D.S = op.State;
-      // The first call drawn finds the card as the calls before it did not leave it: it sends all.
-      if (n == first) D.S.Dirty = DIRTY_ALL;
+      D.S.Dirty |= pending;
       if (op.IsClear) {
         Inner->Clear(DWORD(op.Rects.size()), op.Rects.empty() ? nullptr : op.Rects.data(), op.Flags, op.Color, op.Z,
                      op.Stencil);

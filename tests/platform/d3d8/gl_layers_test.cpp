@@ -367,5 +367,61 @@ TEST_F(GLLayerTest, HoldingEndsBeforeChangedBytesAndPartClearedLayersAreDrawn) {
   }
 }
 
+// A textured quad over clip-space x0..x1, the full height, at depth 0.5, with the bound texture.
+void Textured_Strip(IDirect3DDevice8* dev, float x0, float x1, D3DCOLOR c = 0xFFFFFFFF) {
+  const VtxCT v[4] = {{x0, 1, 0.5f, c, 0, 0}, {x1, 1, 0.5f, c, 1, 0}, {x0, -1, 0.5f, c, 0, 1}, {x1, -1, 0.5f, c, 1, 1}};
+  dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
+}
+
+// Scenes whose layers take a path of their own: the pictures drawn with the reuse on and off are
+// those drawn with no layer, every pixel of every frame.
+// - A flipping chain: the back buffer trades its picture with the front buffer's when it is first
+//   drawn into after a present, which makes the front buffer's texture on the first such frame.
+// - The first kept copy of a layer made between two of its draws (and again after a reset, which
+//   drops the copies), with the draw after it changing neither its texture nor its program.
+TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
+  struct Scene {
+    const char* What;
+    D3DSWAPEFFECT Effect;
+    int Frames;
+    std::function<void()> Prepare;
+    std::function<Picture(int)> Frame;
+  };
+  const Scene scenes[] = {
+      {"a flipping chain", D3DSWAPEFFECT_FLIP, 5, nullptr,
+       [&](int) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, Tex);
+         Textured_Strip(dev, -1, 0);
+         End_Layer();
+         // After the layer, with the same texture and vertex format.
+         Textured_Strip(dev, 0.25f, 0.75f, 0xFFFF8080);
+         Picture picture = Read();
+         EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+         return picture;
+       }},
+      {"the first kept copy made between two draws, and again after a reset", D3DSWAPEFFECT_DISCARD, 8, nullptr,
+       [&](int frame) {
+         if (frame == 4) Reset_Device();
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, Tex);
+         Textured_Strip(dev, -1, 0);
+         // The same texture and vertex format, in a tint of its own every frame.
+         Textured_Strip(dev, 0.25f, 0.75f, 0xFF000000u | uint32_t(0x20 * (frame % 7 + 1)) << 16 | 0x80);
+         End_Layer();
+         return Read();
+       }},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.What);
+    const std::array<Pictures, 3> pictures =
+        Draw_Each_Way(scene.Frames, scene.Frame, nullptr, scene.Effect, scene.Prepare);
+    Expect_Same_As_With_No_Layer(pictures);
+  }
+}
+
 }  // namespace
 }  // namespace d3d8_test
