@@ -142,6 +142,11 @@ class LayerBackend final : public Backend {
     ++tex.Version;
     Inner->Upload_Level(tex, face, level);
   }
+  void Texture_Lod_Changing(TexCommon& tex) override {
+    // The held calls would be drawn with the new limit, which their fingerprints do not show.
+    if (Uses_Texture(&tex)) Spill();
+    Inner->Texture_Lod_Changing(tex);
+  }
   void Surface_Created(SurfaceImpl& s) override { Inner->Surface_Created(s); }
   void Surface_Destroyed(SurfaceImpl& s) override {
     if (Uses_Surface(&s)) Spill();

@@ -380,13 +380,16 @@ void Textured_Strip(IDirect3DDevice8* dev, float x0, float x1, D3DCOLOR c = 0xFF
 //   drawn into after a present, which makes the front buffer's texture on the first such frame.
 // - The first kept copy of a layer made between two of its draws (and again after a reset, which
 //   drops the copies), with the draw after it changing neither its texture nor its program.
+// - A texture's level limit changed between two draws of the layer that use it.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
+  IDirect3DTexture8* mip = nullptr;
   struct Scene {
     const char* What;
     D3DSWAPEFFECT Effect;
     int Frames;
     std::function<void()> Prepare;
     std::function<Picture(int)> Frame;
+    std::function<void(const Picture&)> Looks = nullptr;  // what the eye sees in the last frame
   };
   const Scene scenes[] = {
       {"a flipping chain", D3DSWAPEFFECT_FLIP, 5, nullptr,
@@ -414,12 +417,50 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
          End_Layer();
          return Read();
        }},
+      {"a texture's level limit changed inside the layer", D3DSWAPEFFECT_DISCARD, 5,
+       [&] {
+         // Two levels: red 4 x 4, blue 2 x 2.
+         ASSERT_EQ(dev->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mip), D3D_OK);
+         owned.push_back(mip);
+         for (UINT level = 0; level < 2; ++level) {
+           D3DLOCKED_RECT r{};
+           ASSERT_EQ(mip->LockRect(level, &r, nullptr, 0), D3D_OK);
+           const UINT side = 4 >> level;
+           for (UINT y = 0; y < side; ++y)
+             for (UINT x = 0; x < side; ++x)
+               reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * UINT(r.Pitch))[x] =
+                   level == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+           mip->UnlockRect(level);
+         }
+       },
+       [&](int) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, mip);
+         mip->SetLOD(0);
+         Textured_Strip(dev, -1, -0.25f);
+         mip->SetLOD(1);
+         Textured_Strip(dev, 0.25f, 1);
+         End_Layer();
+         return Read();
+       },
+       [](const Picture& picture) {
+         // The left strip in the red level, the right one in the blue.
+         const uint32_t left = picture[size_t(kH / 2) * kW + 4], right = picture[size_t(kH / 2) * kW + kW - 4];
+         EXPECT_TRUE(Near(left, 0xFF0000, 0)) << std::hex << left;
+         EXPECT_TRUE(Near(right, 0x0000FF, 0)) << std::hex << right;
+       }},
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.What);
     const std::array<Pictures, 3> pictures =
         Draw_Each_Way(scene.Frames, scene.Frame, nullptr, scene.Effect, scene.Prepare);
     Expect_Same_As_With_No_Layer(pictures);
+    if (scene.Looks)
+      for (Way way : kWays) {
+        SCOPED_TRACE(Way_Name(way));
+        scene.Looks(pictures[way].back());
+      }
   }
 }
 
