@@ -381,6 +381,9 @@ void Textured_Strip(IDirect3DDevice8* dev, float x0, float x1, D3DCOLOR c = 0xFF
 // - The first kept copy of a layer made between two of its draws (and again after a reset, which
 //   drops the copies), with the draw after it changing neither its texture nor its program.
 // - A texture's level limit changed between two draws of the layer that use it.
+// - Screen-space vertices behind the eye (a negative rhw), whose triangle is drawn through infinity
+//   outside the rectangle of its vertices, in a colour that changes every frame while the rest of
+//   the layer stays.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   IDirect3DTexture8* mip = nullptr;
   struct Scene {
@@ -449,6 +452,27 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
          const uint32_t left = picture[size_t(kH / 2) * kW + 4], right = picture[size_t(kH / 2) * kW + kW - 4];
          EXPECT_TRUE(Near(left, 0xFF0000, 0)) << std::hex << left;
          EXPECT_TRUE(Near(right, 0x0000FF, 0)) << std::hex << right;
+       }},
+      {"screen-space vertices behind the eye", D3DSWAPEFFECT_DISCARD, 6, nullptr,
+       [&](int frame) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, nullptr);
+         // Two corners in front, one behind: what is drawn lies above the corners in front, up to
+         // the target's edge.
+         struct VtxS {
+           float x, y, z, rhw;
+           D3DCOLOR c;
+         };
+         const D3DCOLOR c = 0xFF000000u | uint32_t(0x40 + 0x30 * (frame % 4)) << 8;
+         const VtxS v[3] = {{36, 40, 0.2f, 1, c}, {44, 40, 0.2f, 1, c}, {40, 44, 0.2f, -1, c}};
+         dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+         EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(VtxS)), D3D_OK);
+         // The rest of the layer stays as it was.
+         dev->SetTexture(0, Tex);
+         Textured_Strip(dev, -1, -0.5f);
+         End_Layer();
+         return Read();
        }},
   };
   for (const Scene& scene : scenes) {
