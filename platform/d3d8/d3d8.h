@@ -1036,8 +1036,8 @@ void Force_CPU_DXT_Decode(bool on);
 // and the calls after the beginning are drawn clipped to it. Only a layer that starts with a clear of
 // the whole target (colour, depth and stencil) can be kept, up to its first call into another target;
 // any other is drawn as it comes. Whatever would make the held calls draw
-// differently later (new pixels or vertices for what they use, reading the target, a present) ends the
-// holding at once, as the end does. Nothing happens on recording devices. Slots 0 to 7.
+// differently later (new pixels, vertices or level limit for what they use, reading the target, a
+// present) ends the holding at once, as the end does. Nothing happens on recording devices. Slots 0 to 7.
 void Begin_Reused_Layer(IDirect3DDevice8* device, int slot);
 void End_Reused_Layer(IDirect3DDevice8* device);
 // How many of a slot's calls were drawn and how many put back from its kept copy instead, in all and in

@@ -341,6 +341,8 @@ class Backend {
   virtual void Texture_Created(TexCommon& tex) = 0;
   virtual void Texture_Destroyed(TexCommon& tex) = 0;
   virtual void Upload_Level(TexCommon& tex, UINT face, UINT level) = 0;
+  // The most detailed level a texture uses (its own limit, SetLOD) is about to change.
+  virtual void Texture_Lod_Changing(TexCommon& /*tex*/) {}
   virtual void Surface_Created(SurfaceImpl& s) = 0;
   virtual void Surface_Destroyed(SurfaceImpl& s) = 0;
   virtual void Read_Surface(SurfaceImpl& s) = 0;

@@ -150,6 +150,8 @@ HRESULT SurfaceImpl::UnlockRect() {
 DWORD Set_Texture_Lod(DeviceImpl* dev, TexCommon& t, DWORD lod) {
   const DWORD old = t.Lod;
   if (t.Pool != D3DPOOL_MANAGED) return old;  // only managed textures take a level limit
+  if (dev != nullptr && lod != old)
+    if (Backend* b = dev->Back()) b->Texture_Lod_Changing(t);
   t.Lod = lod;
   if (dev) dev->S.Dirty |= DIRTY_SAMPLERS;
   return old;

@@ -142,6 +142,11 @@ class LayerBackend final : public Backend {
     ++tex.Version;
     Inner->Upload_Level(tex, face, level);
   }
+  void Texture_Lod_Changing(TexCommon& tex) override {
+    // The held calls would be drawn with the new limit, which their fingerprints do not show.
+    if (Uses_Texture(&tex)) Spill();
+    Inner->Texture_Lod_Changing(tex);
+  }
   void Surface_Created(SurfaceImpl& s) override { Inner->Surface_Created(s); }
   void Surface_Destroyed(SurfaceImpl& s) override {
     if (Uses_Surface(&s)) Spill();
@@ -355,11 +360,16 @@ class LayerBackend final : public Backend {
   void Replay(size_t first, size_t keep) {
     if (first >= Ops.size()) return;
     DeviceState live = D.S;
+    // The first call drawn finds the card as the calls before it did not leave it: it sends all.
+    D.S.Dirty = DIRTY_ALL;
     for (size_t n = first; n < Ops.size(); ++n) {
       Op& op = Ops[n];
+      // Each call in the state it was made in, with what was pending then and what is pending now:
+      // the marks the drawing backend set while drawing the calls before (a texture of its own on a
+      // unit, a framebuffer or program dropped) and those a clear leaves for the next draw to take.
+      const uint32_t pending = D.S.Dirty;
       D.S = op.State;
-      // The first call drawn finds the card as the calls before it did not leave it: it sends all.
-      if (n == first) D.S.Dirty = DIRTY_ALL;
+      D.S.Dirty |= pending;
       if (op.IsClear) {
         Inner->Clear(DWORD(op.Rects.size()), op.Rects.empty() ? nullptr : op.Rects.data(), op.Flags, op.Color, op.Z,
                      op.Stencil);
@@ -559,6 +569,10 @@ class LayerBackend final : public Backend {
       std::memcpy(v, bytes + n * stride, position);
       double x, y;
       if (screen) {
+        // Placed where x and y say only with a positive w (1 / rhw; 1 where rhw is 0) that the card
+        // can carry: a vertex behind the eye (a negative rhw) has its triangles drawn through
+        // infinity, outside the rectangle of their vertices.
+        if (!Screen_Vertex_Bounded(v, vp)) return viewport;
         x = v[0];
         y = v[1];
       } else {
@@ -577,6 +591,20 @@ class LayerBackend final : public Backend {
     const PixelRect reach{long(std::floor(x0)) - AREA_MARGIN, long(std::floor(y0)) - AREA_MARGIN,
                           long(std::ceil(x1)) + AREA_MARGIN + 1, long(std::ceil(y1)) + AREA_MARGIN + 1};
     return reach.Within(viewport);
+  }
+
+  // Whether a screen-space vertex lands where its x and y say, as the card computes it: with a w
+  // (1 / rhw, or 1 where rhw is 0) that is positive, and a clip position that stays finite.
+  static bool Screen_Vertex_Bounded(const float v[4], const D3DVIEWPORT8& vp) {
+    const float rhw = v[3];
+    if (!std::isfinite(rhw) || rhw < 0.0f) return false;
+    const float w = rhw != 0.0f ? 1.0f / rhw : 1.0f;
+    if (!std::isfinite(w) || !(w > 0.0f)) return false;
+    const float width = float(std::max<DWORD>(vp.Width, 1)), height = float(std::max<DWORD>(vp.Height, 1));
+    const float nx = (v[0] + 0.5f - float(vp.X)) / width * 2.0f - 1.0f;
+    const float ny = (v[1] + 0.5f - float(vp.Y)) / height * 2.0f - 1.0f;
+    const float nz = v[2] * 2.0f - 1.0f;
+    return std::isfinite(nx * w) && std::isfinite(ny * w) && std::isfinite(nz * w);
   }
 
   // Something is about to change what the held calls would draw: they are done with now, and the rest

@@ -80,11 +80,17 @@ inline D3DPRESENT_PARAMETERS Windowed_Params(UINT w, UINT h, D3DFORMAT back, D3D
 
 class GLDeviceTest : public ::testing::Test {
  protected:
+  // The device's presentation parameters: a kW x kH back buffer with depth and stencil, presented
+  // with `Effect`.
+  D3DPRESENT_PARAMETERS Params() const {
+    D3DPRESENT_PARAMETERS pp = Windowed_Params(kW, kH, D3DFMT_X8R8G8B8, D3DFMT_D24S8, Effect);
+    pp.BackBufferCount = 1;
+    return pp;
+  }
   void SetUp() override {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = Windowed_Params(kW, kH, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
-    pp.BackBufferCount = 1;
+    D3DPRESENT_PARAMETERS pp = Params();
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
     dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -124,6 +130,7 @@ class GLDeviceTest : public ::testing::Test {
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
   }
 
+  D3DSWAPEFFECT Effect = D3DSWAPEFFECT_DISCARD;
   IDirect3D8* d3d = nullptr;
   IDirect3DDevice8* dev = nullptr;
   std::vector<IUnknown8*> owned;

@@ -1,16 +1,48 @@
 // Layers drawn again only where they change: a layer whose calls come out as before is put back from
 // its kept copy (colour and depth); one that changed in a part of the target is drawn again inside that
-// part only, one that changed over most of it from the change on; and the pictures are the same as with
-// every layer drawn.
+// part only, one that changed over most of it from the change on; and the pictures are the same as
+// with the reuse off (every call held and drawn at the layer's end) and as with no layer at all
+// (every call drawn as it comes).
 
+#include <array>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "d3d8_test_util.h"
 
 namespace d3d8_test {
 namespace {
+
+using Picture = std::vector<uint32_t>;
+using Pictures = std::vector<Picture>;
+
+// How a scene's frames are drawn: with the reuse on, with it off (the layer's calls are still held
+// and drawn at its end), or with no layer (no Begin_Reused_Layer: every call drawn as it comes).
+enum Way { REUSE_ON, REUSE_OFF, NO_LAYER };
+constexpr Way kWays[3] = {REUSE_ON, REUSE_OFF, NO_LAYER};
+const char* Way_Name(Way w) { return w == REUSE_ON ? "reuse on" : w == REUSE_OFF ? "reuse off" : "no layer"; }
+
+// Every frame drawn with the reuse on and with it off against the same frame drawn with no layer:
+// every pixel the same. On a difference the pixels that differ are printed frame by frame.
+void Expect_Same_As_With_No_Layer(const std::array<Pictures, 3>& by_way) {
+  const Pictures& plain = by_way[NO_LAYER];
+  for (Way way : {REUSE_ON, REUSE_OFF}) {
+    ASSERT_EQ(by_way[way].size(), plain.size()) << Way_Name(way);
+    std::ostringstream apart;
+    size_t frames_apart = 0;
+    for (size_t n = 0; n < plain.size(); ++n) {
+      ASSERT_EQ(by_way[way][n].size(), plain[n].size());
+      size_t pixels = 0;
+      for (size_t i = 0; i < plain[n].size(); ++i) pixels += by_way[way][n][i] != plain[n][i];
+      apart << ' ' << pixels;
+      frames_apart += pixels != 0;
+    }
+    EXPECT_EQ(frames_apart, 0u) << Way_Name(way) << ": pixels that differ from drawing with no layer, frame by frame:"
+                                << apart.str();
+  }
+}
 
 class GLLayerTest : public GLDeviceTest {
  protected:
@@ -58,25 +90,63 @@ class GLLayerTest : public GLDeviceTest {
     Quad(RightX0, -1, 1, 1, 0.3f, Tint);
   }
 
+  // The layer in slot 0 begins and ends, unless the frames are drawn with no layer.
+  void Begin_Layer() {
+    if (Drawing != NO_LAYER) plat::d3d8::Begin_Reused_Layer(dev, 0);
+  }
+  void End_Layer() {
+    if (Drawing != NO_LAYER) plat::d3d8::End_Reused_Layer(dev);
+  }
+
   // One frame: the layer in slot 0, then a quad over the middle that the layer's depth hides where
   // the layer drew. The picture as it is then.
   std::vector<uint32_t> Frame(const std::function<void()>& inside = nullptr) {
-    plat::d3d8::Begin_Reused_Layer(dev, 0);
+    Begin_Layer();
     Layer();
     if (inside) inside();
-    plat::d3d8::End_Reused_Layer(dev);
+    End_Layer();
     dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFF0000FF);
     Quad(-0.25f, -0.25f, 0.25f, 0.25f, 0.1f, 0xFFFF0000);  // in front of the layer
     return Read();
   }
 
-  // A new device and the test's resources, with the reuse on or off.
-  void Fresh_Device(bool reuse) {
+  // A new device presenting with `effect` and the test's resources, its frames drawn `way`.
+  void Fresh_Device(Way way, D3DSWAPEFFECT effect = D3DSWAPEFFECT_DISCARD) {
     TearDown();
     owned.clear();
+    Effect = effect;
     SetUp();
-    plat::d3d8::Enable_Layer_Reuse(dev, reuse);
+    Drawing = way;
+    plat::d3d8::Enable_Layer_Reuse(dev, way == REUSE_ON);
+  }
+
+  // `frames` frames of a scene drawn each way, each way on a new device (`prepare` makes what the
+  // scene needs on it); frame(n) draws frame n and gives its picture. The reused layer's counts after
+  // each frame drawn with the reuse on go to `counts`.
+  std::array<Pictures, 3> Draw_Each_Way(int frames, const std::function<Picture(int)>& frame,
+                                        std::vector<plat::d3d8::ReusedLayerCounts>* counts = nullptr,
+                                        D3DSWAPEFFECT effect = D3DSWAPEFFECT_DISCARD,
+                                        const std::function<void()>& prepare = nullptr) {
+    std::array<Pictures, 3> by_way;
+    for (Way way : kWays) {
+      Fresh_Device(way, effect);
+      if (prepare) prepare();
+      for (int n = 0; n < frames; ++n) {
+        by_way[way].push_back(frame(n));
+        if (way == REUSE_ON && counts != nullptr) counts->push_back(Counts());
+      }
+    }
+    return by_way;
+  }
+
+  // Resets the device with its parameters and puts back the states the tests draw with.
+  void Reset_Device() {
+    D3DPRESENT_PARAMETERS pp = Params();
+    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
   }
 
   plat::d3d8::ReusedLayerCounts Counts() { return plat::d3d8::Get_Reused_Layer_Counts(dev, 0); }
@@ -86,6 +156,7 @@ class GLLayerTest : public GLDeviceTest {
   IDirect3DIndexBuffer8* IB = nullptr;
   D3DCOLOR Tint = 0xFFFFC000;
   float RightX0 = 0;  // where the layer's tinted quad starts
+  Way Drawing = REUSE_ON;
 };
 
 // A small quad at the pixel rectangle [x, x + 8) x [24, 32), in front of the layer (depth 0.2): with
@@ -110,7 +181,8 @@ void Small_Quad(IDirect3DDevice8* dev, float x, bool screen) {
 }
 
 // Each change of what the layer draws makes it drawn again, with the change in the picture; while
-// nothing changes it is put back. The same frames drawn with the reuse off give the same pictures.
+// nothing changes it is put back. The same frames drawn with the reuse off and with no layer give the
+// same pictures.
 TEST_F(GLLayerTest, UnchangedLayerIsPutBackChangedLayerIsDrawnAndPicturesMatch) {
   struct Case {
     const char* What;
@@ -146,19 +218,16 @@ TEST_F(GLLayerTest, UnchangedLayerIsPutBackChangedLayerIsDrawnAndPicturesMatch) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    std::vector<std::vector<uint32_t>> pictures[2];
     std::vector<plat::d3d8::ReusedLayerCounts> counts;
-    for (int reuse = 1; reuse >= 0; --reuse) {
-      Fresh_Device(reuse != 0);
-      for (int frame = 0; frame < 6; ++frame) {
-        if (frame == 3) c.Change();
-        pictures[reuse].push_back(Frame());
-        if (reuse) counts.push_back(Counts());
-      }
-    }
-    ASSERT_EQ(pictures[1].size(), pictures[0].size());
-    for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
-    EXPECT_NE(pictures[1][2], pictures[1][3]) << "the change shows";
+    const std::array<Pictures, 3> pictures = Draw_Each_Way(
+        6,
+        [&](int frame) {
+          if (frame == 3) c.Change();
+          return Frame();
+        },
+        &counts);
+    Expect_Same_As_With_No_Layer(pictures);
+    EXPECT_NE(pictures[REUSE_ON][2], pictures[REUSE_ON][3]) << "the change shows";
     // The layer's three calls: drawn, drawn and kept, put back. Changed in one half: the changed call
     // drawn again inside that half (with its margin) only; changed all over: all three drawn (the kept
     // copy shows the calls before the change). Then put back again.
@@ -189,37 +258,42 @@ TEST_F(GLLayerTest, UnchangedLayerIsPutBackChangedLayerIsDrawnAndPicturesMatch) 
 // beginning before it is put back.
 TEST_F(GLLayerTest, OnlyTheCallsFromTheFirstChangeOnAreDrawn) {
   RightX0 = -1;  // the tinted quad covers the target
-  for (int frame = 0; frame < 3; ++frame) Frame();
-  // The last call of the layer (the quad on the right) changes every frame from now on.
+  std::vector<plat::d3d8::ReusedLayerCounts> counts;
+  const std::array<Pictures, 3> pictures = Draw_Each_Way(
+      6,
+      [&](int frame) {
+        // The last call of the layer (the quad on the right) changes every frame from the fourth on.
+        if (frame >= 3) Tint = 0xFF000000u | uint32_t(0x30 * (frame - 2)) << 8;
+        return Frame();
+      },
+      &counts);
+  Expect_Same_As_With_No_Layer(pictures);
   std::vector<uint32_t> reused;
-  for (int frame = 0; frame < 3; ++frame) {
-    Tint = 0xFF000000u | uint32_t(0x30 * (frame + 1)) << 8;
-    const std::vector<uint32_t> picture = Frame();
-    EXPECT_EQ(Chan(picture[size_t(kH / 4) * kW + kW - 4], 8), 0x30 * (frame + 1)) << "the new tint shows";
-    reused.push_back(Counts().LastReused);
+  for (int frame = 3; frame < 6; ++frame) {
+    EXPECT_EQ(Chan(pictures[REUSE_ON][size_t(frame)][size_t(kH / 4) * kW + kW - 4], 8), 0x30 * (frame - 2))
+        << "the new tint shows";
+    reused.push_back(counts[size_t(frame)].LastReused);
   }
   // The clear and the textured quad are put back once the two came out the same twice.
   EXPECT_EQ(reused, (std::vector<uint32_t>{0, 2, 2}));
 }
 
 // A part that moves is drawn again where it was and where it is, together with what lies there; the
-// rest of the layer is put back. The pictures are those of drawing without the reuse, whether the
-// part's vertices are in screen space or placed by the transforms.
+// rest of the layer is put back. The pictures are those of drawing without the reuse and with no
+// layer, whether the part's vertices are in screen space or placed by the transforms.
 TEST_F(GLLayerTest, APartThatMovesIsDrawnAgainOnlyWhereItWasAndIs) {
   for (bool screen : {false, true}) {
     SCOPED_TRACE(screen ? "screen-space vertices" : "transformed vertices");
-    std::vector<std::vector<uint32_t>> pictures[2];
     std::vector<plat::d3d8::ReusedLayerCounts> counts;
-    for (int reuse = 1; reuse >= 0; --reuse) {
-      Fresh_Device(reuse != 0);
-      for (int frame = 0; frame < 8; ++frame) {
-        const float x = frame < 3 ? 8.0f : 8.0f + 4.0f * float(frame - 2);
-        pictures[reuse].push_back(Frame([&] { Small_Quad(dev, x, screen); }));
-        if (reuse) counts.push_back(Counts());
-      }
-    }
-    for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
-    EXPECT_NE(pictures[1][3], pictures[1][4]) << "the part moves";
+    const std::array<Pictures, 3> pictures = Draw_Each_Way(
+        8,
+        [&](int frame) {
+          const float x = frame < 3 ? 8.0f : 8.0f + 4.0f * float(frame - 2);
+          return Frame([&] { Small_Quad(dev, x, screen); });
+        },
+        &counts);
+    Expect_Same_As_With_No_Layer(pictures);
+    EXPECT_NE(pictures[REUSE_ON][3], pictures[REUSE_ON][4]) << "the part moves";
     // Moving by 4 pixels, an 8 by 8 quad: old and new place together 12 by 8, with the margins and a
     // pixel of rounding 18 by 14 at most. The clear and both halves under it are put back there from
     // the kept beginning; only the quad is drawn.
@@ -234,9 +308,11 @@ TEST_F(GLLayerTest, APartThatMovesIsDrawnAgainOnlyWhereItWasAndIs) {
 
 // The kept depth goes back with the colour: what is drawn after the layer is hidden behind it.
 TEST_F(GLLayerTest, KeptLayerBringsItsDepthBack) {
-  std::vector<uint32_t> picture;
-  for (int frame = 0; frame < 3; ++frame) picture = Frame();
-  ASSERT_EQ(Counts().LastReused, 3u);
+  std::vector<plat::d3d8::ReusedLayerCounts> counts;
+  const std::array<Pictures, 3> pictures = Draw_Each_Way(3, [&](int) { return Frame(); }, &counts);
+  Expect_Same_As_With_No_Layer(pictures);
+  ASSERT_EQ(counts.back().LastReused, 3u);
+  const Picture& picture = pictures[REUSE_ON].back();
   // The blue quad at depth 0.5 lies behind the layer (0.3) everywhere: not a pixel of it shows; the
   // red one at 0.1 shows in the middle.
   for (uint32_t p : picture) EXPECT_FALSE(Near(p, 0x0000FF, 8)) << std::hex << p;
@@ -246,7 +322,8 @@ TEST_F(GLLayerTest, KeptLayerBringsItsDepthBack) {
 // Vertices written again under a draw the layer holds end the holding at once: what was held is done
 // with (put back from the kept copy, as far as it stands for it) before the new bytes arrive, and the rest
 // of the layer is drawn as it comes. A layer that does not start with a clear of the whole target is
-// drawn as it comes and never kept. The pictures are those of drawing without the reuse.
+// drawn as it comes and never kept. The pictures are those of drawing without the reuse and with no
+// layer.
 TEST_F(GLLayerTest, HoldingEndsBeforeChangedBytesAndPartClearedLayersAreDrawn) {
   struct Case {
     const char* What;
@@ -272,23 +349,142 @@ TEST_F(GLLayerTest, HoldingEndsBeforeChangedBytesAndPartClearedLayersAreDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    std::vector<std::vector<uint32_t>> pictures[2];
-    plat::d3d8::ReusedLayerCounts third{};
-    for (int reuse = 1; reuse >= 0; --reuse) {
-      Fresh_Device(reuse != 0);
-      for (int frame = 0; frame < 3; ++frame) {
-        if (c.PartClear) {
-          D3DVIEWPORT8 vp{0, 0, kW, kH / 2, 0, 1};
-          dev->SetViewport(&vp);
-        }
-        pictures[reuse].push_back(Frame([&] {
-          if (c.Inside) c.Inside();
-        }));
+    std::vector<plat::d3d8::ReusedLayerCounts> counts;
+    const std::array<Pictures, 3> pictures = Draw_Each_Way(
+        3,
+        [&](int) {
+          if (c.PartClear) {
+            D3DVIEWPORT8 vp{0, 0, kW, kH / 2, 0, 1};
+            dev->SetViewport(&vp);
+          }
+          return Frame([&] {
+            if (c.Inside) c.Inside();
+          });
+        },
+        &counts);
+    Expect_Same_As_With_No_Layer(pictures);
+    EXPECT_EQ(counts.back().LastReused, c.LastReused);
+  }
+}
+
+// A textured quad over clip-space x0..x1, the full height, at depth 0.5, with the bound texture.
+void Textured_Strip(IDirect3DDevice8* dev, float x0, float x1, D3DCOLOR c = 0xFFFFFFFF) {
+  const VtxCT v[4] = {{x0, 1, 0.5f, c, 0, 0}, {x1, 1, 0.5f, c, 1, 0}, {x0, -1, 0.5f, c, 0, 1}, {x1, -1, 0.5f, c, 1, 1}};
+  dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
+}
+
+// Scenes whose layers take a path of their own: the pictures drawn with the reuse on and off are
+// those drawn with no layer, every pixel of every frame.
+// - A flipping chain: the back buffer trades its picture with the front buffer's when it is first
+//   drawn into after a present, which makes the front buffer's texture on the first such frame.
+// - The first kept copy of a layer made between two of its draws (and again after a reset, which
+//   drops the copies), with the draw after it changing neither its texture nor its program.
+// - A texture's level limit changed between two draws of the layer that use it.
+// - Screen-space vertices behind the eye (a negative rhw), whose triangle is drawn through infinity
+//   outside the rectangle of its vertices, in a colour that changes every frame while the rest of
+//   the layer stays.
+TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
+  IDirect3DTexture8* mip = nullptr;
+  struct Scene {
+    const char* What;
+    D3DSWAPEFFECT Effect;
+    int Frames;
+    std::function<void()> Prepare;
+    std::function<Picture(int)> Frame;
+    std::function<void(const Picture&)> Looks = nullptr;  // what the eye sees in the last frame
+  };
+  const Scene scenes[] = {
+      {"a flipping chain", D3DSWAPEFFECT_FLIP, 5, nullptr,
+       [&](int) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, Tex);
+         Textured_Strip(dev, -1, 0);
+         End_Layer();
+         // After the layer, with the same texture and vertex format.
+         Textured_Strip(dev, 0.25f, 0.75f, 0xFFFF8080);
+         Picture picture = Read();
+         EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+         return picture;
+       }},
+      {"the first kept copy made between two draws, and again after a reset", D3DSWAPEFFECT_DISCARD, 8, nullptr,
+       [&](int frame) {
+         if (frame == 4) Reset_Device();
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, Tex);
+         Textured_Strip(dev, -1, 0);
+         // The same texture and vertex format, in a tint of its own every frame.
+         Textured_Strip(dev, 0.25f, 0.75f, 0xFF000000u | uint32_t(0x20 * (frame % 7 + 1)) << 16 | 0x80);
+         End_Layer();
+         return Read();
+       }},
+      {"a texture's level limit changed inside the layer", D3DSWAPEFFECT_DISCARD, 5,
+       [&] {
+         // Two levels: red 4 x 4, blue 2 x 2.
+         ASSERT_EQ(dev->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mip), D3D_OK);
+         owned.push_back(mip);
+         for (UINT level = 0; level < 2; ++level) {
+           D3DLOCKED_RECT r{};
+           ASSERT_EQ(mip->LockRect(level, &r, nullptr, 0), D3D_OK);
+           const UINT side = 4 >> level;
+           for (UINT y = 0; y < side; ++y)
+             for (UINT x = 0; x < side; ++x)
+               reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * UINT(r.Pitch))[x] =
+                   level == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+           mip->UnlockRect(level);
+         }
+       },
+       [&](int) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, mip);
+         mip->SetLOD(0);
+         Textured_Strip(dev, -1, -0.25f);
+         mip->SetLOD(1);
+         Textured_Strip(dev, 0.25f, 1);
+         End_Layer();
+         return Read();
+       },
+       [](const Picture& picture) {
+         // The left strip in the red level, the right one in the blue.
+         const uint32_t left = picture[size_t(kH / 2) * kW + 4], right = picture[size_t(kH / 2) * kW + kW - 4];
+         EXPECT_TRUE(Near(left, 0xFF0000, 0)) << std::hex << left;
+         EXPECT_TRUE(Near(right, 0x0000FF, 0)) << std::hex << right;
+       }},
+      {"screen-space vertices behind the eye", D3DSWAPEFFECT_DISCARD, 6, nullptr,
+       [&](int frame) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, nullptr);
+         // Two corners in front, one behind: what is drawn lies above the corners in front, up to
+         // the target's edge.
+         struct VtxS {
+           float x, y, z, rhw;
+           D3DCOLOR c;
+         };
+         const D3DCOLOR c = 0xFF000000u | uint32_t(0x40 + 0x30 * (frame % 4)) << 8;
+         const VtxS v[3] = {{36, 40, 0.2f, 1, c}, {44, 40, 0.2f, 1, c}, {40, 44, 0.2f, -1, c}};
+         dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+         EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(VtxS)), D3D_OK);
+         // The rest of the layer stays as it was.
+         dev->SetTexture(0, Tex);
+         Textured_Strip(dev, -1, -0.5f);
+         End_Layer();
+         return Read();
+       }},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.What);
+    const std::array<Pictures, 3> pictures =
+        Draw_Each_Way(scene.Frames, scene.Frame, nullptr, scene.Effect, scene.Prepare);
+    Expect_Same_As_With_No_Layer(pictures);
+    if (scene.Looks)
+      for (Way way : kWays) {
+        SCOPED_TRACE(Way_Name(way));
+        scene.Looks(pictures[way].back());
       }
-      if (reuse) third = Counts();
-    }
-    for (size_t n = 0; n < pictures[0].size(); ++n) EXPECT_EQ(pictures[1][n], pictures[0][n]) << "frame " << n;
-    EXPECT_EQ(third.LastReused, c.LastReused);
   }
 }
 
