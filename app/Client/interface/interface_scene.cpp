@@ -135,17 +135,24 @@ void UIViewClass::Think() {
 void UIViewClass::Setup_Cameras() {
   struct CameraSetup {
     float MinX, MinY, MaxX, MaxY, Z, Near, Far;
+    // The part of the depth buffer the camera's pictures take.
+    float DepthMin = 0.0f, DepthMax = 1.0f;
   };
   const CameraSetup top_default{-1, -1, 1, 1, 1, 0.1f, 10};
   const CameraSetup top_mode5{-1, -1, 1, 1, 1, 1, 3000};
   const CameraSetup ui_mode0{-1, -0.75f, 1, 0.75f, 320, 300, 1000};
   const CameraSetup ui_mode1{-1, -1, 1, 1, 1, 0.1f, 10};
-  const CameraSetup ui_mode2{-0.5f, -0.375f, 0.5f, 0.375f, 640, 100, 2000};
+  // The front end's: its screens lie in the front half of the depth buffer, before the figures of the
+  // character view's front scene (0.25 to 0.5) and everything of its main scene (0.5 to 1), which are
+  // drawn before the screens into the same depth buffer. A box or a panel is then never cut by a figure
+  // standing behind it.
+  const CameraSetup ui_mode2{-0.5f, -0.375f, 0.5f, 0.375f, 640, 100, 2000, 0.0f, 0.5f};
   const CameraSetup ui_mode3{-1, -0.75f, 1, 0.75f, 320, 1, 800};
   auto apply = [](CameraClass* camera, const CameraSetup& s) {
     camera->Set_View_Plane(Vector2(s.MinX, s.MinY), Vector2(s.MaxX, s.MaxY));
     camera->Set_Position(Vector3(0, 0, s.Z));
     camera->Set_Clip_Planes(s.Near, s.Far);
+    camera->Set_Depth_Range(s.DepthMin, s.DepthMax);
   };
   if (CameraMode <= 6 && TopCamera != nullptr && InterfaceCamera != nullptr) {
     apply(TopCamera, CameraMode == 5 ? top_mode5 : top_default);

@@ -3,7 +3,9 @@
 // inside its box and parts its words, the figures and ships lie inside their views, the question
 // boxes hold their text and options on an even fill that fits them, the poster pictures hold the
 // figure large on the left and the ship whole and lit on the right, and every screen matches its
-// reference picture in tests/data/creator_screens/ within the tolerance stated below.
+// reference picture in tests/data/creator_screens/ within the tolerance stated below. A second walk asks
+// the quit question over every screen that shows a 3D view and finds nothing of the screen through the
+// box, with the device's kept frame and with every layer drawn in full.
 //
 // TESS_PICTURES_DIR=<folder> keeps the full-size pictures there as PNG files named by screen (and,
 // for a screen that differs from its reference, the reference and the small picture beside it);
@@ -16,13 +18,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <tuple>
 
+#include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/font_sys.h"
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/dx8wrapper.h"
 #include "engine/device/textureloader.h"
 #include "screen_probe.h"
 #include "tests/support/png_image.h"
@@ -194,7 +199,10 @@ class CreatorPictures : public CreatorEndToEnd {
   void Run_Probed(ReportCapture& reports) {
     Driver.Every_Frame = [this] { Probe.Next_Frame(); };
     Trace(reports);
-    Before_Task = [this] { Probe.Install(); };
+    Before_Task = [this] {
+      Probe.Install();
+      if (Every_Layer_Drawn) plat::d3d8::Enable_Layer_Reuse(DX8Wrapper::_Get_D3D_Device8(), false);
+    };
     ASSERT_TRUE(Run_Creator());
     Probe.Remove();
     ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
@@ -207,8 +215,13 @@ class CreatorPictures : public CreatorEndToEnd {
     return count;
   }
 
+  void Quit_Box_Over_Every_Screen();
+
   std::vector<Shot> Shots;
   probe::FrameProbe Probe;
+  // The device draws every layer of every frame in full instead of putting back what it kept of the
+  // last frame.
+  bool Every_Layer_Drawn = false;
 };
 
 TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
@@ -503,6 +516,125 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
       last = y;
     }
   EXPECT_GE(last - first, int(0.4 * h)) << "the figure stands from row " << first << " to " << last;
+}
+
+// The quit question over every screen that shows a 3D view stands in front of all of it: nothing of
+// the figures, the narrator, the planet, the room or the ships shows through the box. The box is the
+// same on every screen (the same text, options and frame, centred, the mouse far from it), so inside
+// its frame each picture of it must be the same picture; the box's own, pixel by pixel, is what most of
+// them show (the median of all). Two classes are asked over, a Terran and a Kaldri one.
+void CreatorPictures::Quit_Box_Over_Every_Screen() {
+  Enable_Character_Files();
+  {
+    e2e::StoredCharacter stored;
+    ASSERT_TRUE(stored.Read(std::string(TESS_SAMPLE_DIR) + "/characters/Avatar1.dat"));
+    std::filesystem::create_directories(Character_Folder());
+    std::ofstream(Avatar_File(0), std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.Bytes.data()), std::streamsize(stored.Bytes.size()));
+  }
+  std::vector<Step> s;
+  auto classes = [&] { return Screen_As<ClassSelectInterface>(); };
+  DynamicWindowBox box{};
+  // Escape once the screen is idle (the mouse moved to the window's corner first, away from the box),
+  // the picture, then "No".
+  auto ask = [&](const std::string& name, int state, uint32_t live_command, std::function<bool()> idle = nullptr) {
+    Wait(s, name + ": idle",
+         [this, state, live_command, idle] { return Settled(state) && Clickable(live_command) && (!idle || idle()); },
+         [] { plat::window::Post_Mouse_Move(2, 2); });
+    Key(s, name + ": quit", nullptr, VK_ESCAPE);
+    Picture(s, "quit_over_" + name, [&] {
+      if (!Box_Open()) return false;
+      box = static_cast<DialogBoxClass*>(View()->Get_Dialog_Box())->Peek_Dialog_Window()->Get_Bounding_Box();
+      return true;
+    }, 30);
+    Key(s, name + ": no", nullptr, VK_ESCAPE);
+    Wait(s, name + ": back", [this, state, live_command] { return !Box_Open() && Settled(state) && Clickable(live_command); });
+  };
+  ask("front", 14, FrontInterface::COMMAND_NEXT);
+  Key(s, "front", nullptr, VK_RETURN);
+  ask("introduction", 1, IntroductionInterface::COMMAND_NEXT, [&] {
+    auto* intro = Screen_As<IntroductionInterface>();
+    return intro != nullptr && !intro->Is_Busy();
+  });
+  Key(s, "introduction", nullptr, VK_RETURN);
+  ask("selection", 2, AvatarSelectionInterface::COMMAND_FIRST_NAME + 1, [&] {
+    auto* selection = Screen_As<EditAvatarSelectionInterface>();
+    return selection != nullptr && !selection->Is_Flying_In();
+  });
+  Click(s, "an empty slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME + 1);
+  ask("class", 3, ClassSelectInterface::COMMAND_CONFIRM,
+      [&] { return classes() != nullptr && classes()->Get_Turn_Left() <= 0.0f; });
+  // The Kaldri explorer's button (class 3).
+  Click(s, "class: Kaldri explorer", nullptr, ClassSelectInterface::COMMAND_FIRST_CLASS + 3);
+  ask("class_kaldri", 3, ClassSelectInterface::COMMAND_CONFIRM,
+      [&] { return classes() != nullptr && classes()->Get_Class() == 3 && classes()->Get_Turn_Left() <= 0.0f; });
+  Key(s, "class", nullptr, VK_RETURN);
+  ask("appearance", 4, AvatarCreationInterface::COMMAND_CONFIRM);
+  Key(s, "appearance", nullptr, VK_RETURN);
+  ask("ship", 6, ShipCustomizeInterface::COMMAND_CONFIRM);
+  Key(s, "ship", nullptr, VK_RETURN);
+  ask("poster", 13, PosterInterface::COMMAND_NEXT);
+  Wait(s, "done", nullptr, [this] { Task->Quit(); });
+  Driver.Script = std::move(s);
+
+  ReportCapture reports;
+  ASSERT_NO_FATAL_FAILURE(Run_Probed(reports));
+  ASSERT_EQ(Shots.size(), 8u);
+
+  // (What the frame probe says of the screens' own controls and views is for the walk of every screen to
+  // judge: the box's options are no controls of the screen behind it.)
+  const char* keep = std::getenv("TESS_PICTURES_DIR");
+  const std::string prefix = Every_Layer_Drawn ? "drawn_in_full_" : "";
+  std::vector<png::Image> images;
+  for (const Shot& shot : Shots) {
+    png::Image image;
+    ASSERT_TRUE(png::Read_Targa(shot.File, image)) << shot.File;
+    if (keep != nullptr) png::Write(std::string(keep) + "/" + prefix + shot.Name + ".png", image);
+    images.push_back(std::move(image));
+  }
+  // The box's frame in pixels, 3 pixels in from its edge (the frame's outer pixels blend with what is
+  // behind them).
+  ASSERT_GT(box.Extent.x, 50.0f);
+  const png::Image& first = images.front();
+  const int left = Pixel_X(first, box.Center.x - box.Extent.x) + 3, right = Pixel_X(first, box.Center.x + box.Extent.x) - 3;
+  const int top = Pixel_Y(first, box.Center.y + box.Extent.y) + 3, bottom = Pixel_Y(first, box.Center.y - box.Extent.y) - 3;
+  ASSERT_LT(left, right);
+  ASSERT_LT(top, bottom);
+  png::Image own;
+  own.Resize(right - left, bottom - top);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c) {
+        std::vector<uint8_t> v;
+        for (const png::Image& image : images) v.push_back(image.At(x, y)[c]);
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        own.At(x - left, y - top)[c] = v[v.size() / 2];
+      }
+  if (keep != nullptr) png::Write(std::string(keep) + "/" + prefix + "quit_box_own.png", own);
+  for (size_t n = 0; n < images.size(); ++n) {
+    const png::Image& image = images[n];
+    int through = 0;
+    int x0 = right, x1 = left, y0 = bottom, y1 = top;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const uint8_t* p = image.At(x, y);
+        const uint8_t* q = own.At(x - left, y - top);
+        if (std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) + std::abs(int(p[2]) - int(q[2])) <= 12) continue;
+        ++through;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    EXPECT_EQ(through, 0) << Shots[n].Name << ": " << through << " pixels of the screen show through the box (pixels x " << x0
+                          << ".." << x1 << ", y " << y0 << ".." << y1 << " of the box at x " << left << ".." << right << ", y "
+                          << top << ".." << bottom << ")";
+  }
+}
+
+TEST_F(CreatorPictures, QuitBoxHidesEveryScreen) { Quit_Box_Over_Every_Screen(); }
+
+// The same with every layer drawn in full: the frame as drawn, not what the device kept of the last.
+TEST_F(CreatorPictures, QuitBoxHidesEveryScreenDrawnInFull) {
+  Every_Layer_Drawn = true;
+  Quit_Box_Over_Every_Screen();
 }
 
 // Every text reads against what is behind it on the screens of a Kaldri character, whose backdrop is
