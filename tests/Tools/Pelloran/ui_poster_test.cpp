@@ -20,7 +20,9 @@
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
 #include "tests/app/Client/screens/screens_util.h"
+#include "sample_gen/sample_content.h"
 #include "tests/Tools/Pelloran/jpeg_size_util.h"
+#include "tests/Tools/Pelloran/view_lights_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -207,6 +209,51 @@ TEST_F(PosterTest, TheRacePicksBackgroundFogAndLights) {
     EXPECT_EQ(diffuse, c.ship_fill);
     Screen()->Peek_Figure_View()->Peek_Light(1)->Get_Diffuse(&diffuse);
     EXPECT_EQ(diffuse, c.figure_fill);
+    delete View;
+    View = nullptr;
+  }
+}
+
+// Every colour a poster part can take keeps its hue under the poster's lights: each texel of the
+// palettes a view's parts are painted from, and the metals' grey, times the brightest light the view
+// gives it, stays within white in every channel, so no channel is cut at white while the others grow.
+// The figures' lit colour is doubled by their shader setting, so theirs stays within half of white.
+TEST_F(PosterTest, NoColourAPartCanTakeRunsIntoWhiteUnderThePostersLights) {
+  constexpr float METAL_GREY = 0.25f;  // the material colour of every metal setting
+  struct Palettes {
+    const char* name;
+    PosterShipView* (PosterInterface::*view)() const;
+    float doubled;
+    std::vector<std::string> files;
+  };
+  const Palettes views[] = {{"ship", &PosterInterface::Peek_Ship_View, 1.0f, {"fa_ship_color.tga", "fa_name_color.tga"}},
+                            {"figure", &PosterInterface::Peek_Figure_View, 2.0f, {"fa_avatar_color.tga", "fa_skin_color.tga"}}};
+  for (int race = 0; race < 3; ++race) {
+    SCOPED_TRACE(race);
+    Open_Poster(race);
+    for (const Palettes& v : views) {
+      PosterShipView* view = (Screen()->*v.view)();
+      ASSERT_NE(view, nullptr) << v.name;
+      const Vector3 light = viewlights::Brightest_Light_Sum(*view) * v.doubled;
+      // The brightest lit channel of a colour, and where it was found.
+      float worst = 0.0f;
+      std::string at;
+      const auto look = [&](const std::string& where, const Vector3& colour) {
+        for (int c = 0; c < 3; ++c)
+          if (colour[c] * light[c] > worst) {
+            worst = colour[c] * light[c];
+            at = where + " channel " + std::to_string(c);
+          }
+      };
+      look("metal", Vector3(METAL_GREY, METAL_GREY, METAL_GREY));
+      for (const std::string& file : v.files)
+        for (int y = 0; y < PALETTE_SIZE; ++y)
+          for (int x = 0; x < PALETTE_SIZE; ++x) {
+            const RGBA t = Palette_Texel(file, x, y);
+            look(file + " texel " + std::to_string(x) + "," + std::to_string(y), Vector3(t.R / 255.0f, t.G / 255.0f, t.B / 255.0f));
+          }
+      EXPECT_LE(worst, 1.0f + 1e-5f) << v.name << ": " << at << " lit by (" << light.x << ", " << light.y << ", " << light.z << ")";
+    }
     delete View;
     View = nullptr;
   }
