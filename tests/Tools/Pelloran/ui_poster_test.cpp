@@ -172,16 +172,25 @@ TEST_F(PosterTest, ADesktopThatCannotBeMadeIsReportedAndTheScreenStaysUsable) {
 }
 
 TEST_F(PosterTest, TheRacePicksBackgroundFogAndLights) {
+  struct Lamp {
+    float intensity;
+    Vector3 diffuse;
+  };
+  // Each view's key and fill light, as the race gives them: no light is scaled to match another
+  // screen's (the Ossimar ship's key stays at 1.0, the others' at 4.0).
   struct Case {
     int race;
     const char* background;
     Vector3 fog;
     float fog_end;
-    Vector3 ship_fill, figure_fill;
+    Lamp ship_key, ship_fill, figure_key, figure_fill;
   } cases[] = {
-      {0, "Fe_Poster03", Vector3(0.48f, 0.56f, 0.6f), 750.0f, Vector3(0.35f, 0.49f, 0.56f), Vector3(0.4f, 0.42f, 0.99f)},
-      {1, "Fe_Poster04", Vector3(0.27f, 0.33f, 0.41f), 1000.0f, Vector3(0.4f, 0.42f, 0.99f), Vector3(0.4f, 0.42f, 0.99f)},
-      {2, "Fe_Poster02", Vector3(0.56f, 0.5f, 0.48f), 1000.0f, Vector3(0, 0, 0), Vector3(1.0f, 0.05f, 0.05f)},
+      {0, "Fe_Poster03", Vector3(0.48f, 0.56f, 0.6f), 750.0f, {4.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0.35f, 0.49f, 0.56f)},
+       {1.0f, Vector3(1, 1, 1)}, {1.0f, Vector3(0.4f, 0.42f, 0.99f)}},
+      {1, "Fe_Poster04", Vector3(0.27f, 0.33f, 0.41f), 1000.0f, {1.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0.4f, 0.42f, 0.99f)},
+       {1.0f, Vector3(0.9f, 0.8f, 0.85f)}, {2.0f, Vector3(0.4f, 0.42f, 0.99f)}},
+      {2, "Fe_Poster02", Vector3(0.56f, 0.5f, 0.48f), 1000.0f, {4.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0, 0, 0)},
+       {1.0f, Vector3(0.9f, 0.8f, 0.85f)}, {1.0f, Vector3(1.0f, 0.05f, 0.05f)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.race);
@@ -203,12 +212,23 @@ TEST_F(PosterTest, TheRacePicksBackgroundFogAndLights) {
     scene->Get_Fog_Range(&start, &end);
     EXPECT_FLOAT_EQ(start, 100.0f);
     EXPECT_FLOAT_EQ(end, c.fog_end);
-    Vector3 diffuse;
-    ASSERT_NE(Screen()->Peek_Ship_View()->Peek_Light(1), nullptr);
-    Screen()->Peek_Ship_View()->Peek_Light(1)->Get_Diffuse(&diffuse);
-    EXPECT_EQ(diffuse, c.ship_fill);
-    Screen()->Peek_Figure_View()->Peek_Light(1)->Get_Diffuse(&diffuse);
-    EXPECT_EQ(diffuse, c.figure_fill);
+    const struct {
+      const char* name;
+      PosterShipView* view;
+      int index;
+      Lamp want;
+    } lamps[] = {{"ship key", Screen()->Peek_Ship_View(), 0, c.ship_key},
+                 {"ship fill", Screen()->Peek_Ship_View(), 1, c.ship_fill},
+                 {"figure key", Screen()->Peek_Figure_View(), 0, c.figure_key},
+                 {"figure fill", Screen()->Peek_Figure_View(), 1, c.figure_fill}};
+    for (const auto& lamp : lamps) {
+      LightClass* light = lamp.view->Peek_Light(lamp.index);
+      ASSERT_NE(light, nullptr) << lamp.name;
+      Vector3 diffuse;
+      light->Get_Diffuse(&diffuse);
+      EXPECT_EQ(diffuse, lamp.want.diffuse) << lamp.name;
+      EXPECT_FLOAT_EQ(light->Get_Intensity(), lamp.want.intensity) << lamp.name;
+    }
     delete View;
     View = nullptr;
   }
