@@ -9,11 +9,13 @@
 // its palettes twice as bright as their pictures, so each swatch shows its colour lit.
 //
 // The ship's paint and name palettes run through the hues across; down, from pale to full colour and
-// then darker. Their pictures hold the paint's material colour, at most a third bright: the ship
-// views' key light is three times white, so a face turned to it shows the paint at up to full
-// brightness, and a brighter paint would run into white channel by channel and change its hue. The
-// ship screens show the palettes twice as bright as their pictures: each swatch shows the colour its
-// part takes on a face that the editor's light falls on at an angle, as most of a lit ship does.
+// then darker. Their pictures hold the paint's material colour, at most a quarter bright: the
+// poster's key light is four times white, so a face turned square to it shows the paint at up to full
+// brightness, and a brighter paint would run into white channel by channel and change its hue (a
+// blue hull turned cyan). The ship screen's key light, three times white, shows it at up to three
+// quarters. The ship screens show the palettes twice as bright as their pictures: each swatch shows
+// the colour its part takes on a face that the editor's light falls on at an angle, as most of a lit
+// ship does.
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,9 @@ namespace {
 
 uint8_t Level(int n) { return static_cast<uint8_t>(std::clamp(n, 0, 255)); }
 
-constexpr float SHIP_PALETTE_VALUE = 1.0f / 3.0f;  // the brightest colour of the ship's palettes
+// The brightest colour of the ship's palettes: the brightest byte that four times white still lights
+// to no more than white.
+constexpr float SHIP_PALETTE_VALUE = 63.0f / 255.0f;
 constexpr float SHIP_PALETTE_DARKEST = 0.03f;
 
 // Hue (column), then saturation from pale to full in the upper half and value down to the darkest in

@@ -78,9 +78,6 @@ const RaceLook RACES[3] = {
 
 int Race_Index(int race) { return race >= 0 && race < 3 ? race : 0; }
 
-// The strength of the ship screen's white key light (its picture-in-picture gadget's ship lights).
-constexpr float SHIP_SCREEN_KEY = 3.0f;
-
 struct ButtonSpec {
   uint32_t Command;
   const char* Part;
@@ -112,24 +109,11 @@ void PosterShipView::Setup_Lights(int race) {
   KeyDir = DIRECTIONS[r][base];
   FillDir = DIRECTIONS[r][base + 1];
   ShipPIPGadget::Setup_Lights(0);
-  // The ship's lights keep their colours and their balance, but the brighter of the two shines as
-  // the ship screen's key light does: the ship shows the colours it showed there. Four times white
-  // ran every paint into white channel by channel and moved its hue (a blue hull turned cyan), and
-  // the dimmer lights of the Ossimar left the metals dull.
-  float exposure = 1.0f;
-  if (Get_Kind() == KIND_SHIP) {
-    float brightest = 0.0f;
-    for (int n = 0; n < 2; ++n) {
-      const LightSetup& setup = LIGHTS[r][base + n];
-      brightest = std::max(brightest, setup.Intensity * std::max({setup.Diffuse.x, setup.Diffuse.y, setup.Diffuse.z}));
-    }
-    exposure = SHIP_SCREEN_KEY / brightest;
-  }
   for (int n = 0; n < 2; ++n) {
     LightClass* light = Peek_Light(n);
     if (light == nullptr) continue;
     const LightSetup& setup = LIGHTS[r][base + n];
-    light->Set_Intensity(setup.Intensity * exposure);
+    light->Set_Intensity(setup.Intensity);
     light->Set_Diffuse(setup.Diffuse);
     light->Set_Ambient(Vector3(0, 0, 0));
     light->Set_Specular(Vector3(0, 0, 0));

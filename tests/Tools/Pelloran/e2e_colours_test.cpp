@@ -9,7 +9,10 @@
 // degrees, the saturation kept, and the lightness near the swatch's (a lit part is darker where the
 // light falls aslant and up to half as bright again where it falls square, but a dark swatch does not
 // give a bright part nor a bright one a dark part); a metal shows its own hue (gold, bronze and copper)
-// or none (steel and chrome). The ship's name and insignia are also looked at for their size.
+// or none (steel and chrome). The poster lights its views with lights of its own, by the race: there a
+// part may be as many times brighter again as the brightest light those lights give its colour is
+// brighter than the brightest the lights of the view where it was picked give it. The ship's name and
+// insignia are also looked at for their size.
 //
 // TESS_PICTURES_DIR=<folder> keeps each looked-at picture there as "colours_<place>.png".
 
@@ -37,6 +40,7 @@
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
+#include "tests/Tools/Pelloran/view_lights_util.h"
 #include "tests/support/png_image.h"
 
 namespace colours_e2e {
@@ -83,6 +87,9 @@ struct Pick {
   // The swatch as the palette showed it when the colour was picked (0..1), when it was looked at.
   bool HasSwatch = false;
   Vector3 Swatch = Vector3(0, 0, 0);
+  // How many times as bright the lights where the part is seen make its colour as those of the view
+  // where it was picked.
+  double Brighter = 1.0;
 };
 
 // The hue range and least saturation of a metal, or a greatest saturation for the grey ones.
@@ -95,7 +102,7 @@ constexpr MetalLook SHIP_METALS[3] = {{"chrome", 0, 360, 0.0, 0.22}, {"bronze", 
 
 // What is wrong with the look of a part for its pick, or empty.
 std::string Fault_Of(const Pick& pick, const Look& look) {
-  char text[200];
+  char text[260];
   if (look.Pixels < 40) {
     std::snprintf(text, sizeof text, "only %d pixels of the part were found", look.Pixels);
     return text;
@@ -120,11 +127,11 @@ std::string Fault_Of(const Pick& pick, const Look& look) {
   std::string faults;
   if (p.S >= 0.4 && Hue_Distance(p.H, l.H) > 10) faults += " hue off by " + std::to_string(int(Hue_Distance(p.H, l.H)));
   if (p.S >= 0.25 && l.S < 0.6 * p.S) faults += " saturation lost";
-  if (l.V > 1.5 * p.V + 0.03) faults += " brighter than its swatch";
+  if (l.V > 1.5 * pick.Brighter * p.V + 0.03) faults += " brighter than its swatch";
   if (l.V < 0.4 * p.V - 0.05) faults += " darker than its swatch";
   if (faults.empty()) return "";
-  std::snprintf(text, sizeof text, "swatch (%.0f %.0f %.0f) hue %.0f sat %.2f val %.2f, shows hue %.0f sat %.2f val %.2f:",
-                pick.Swatch.x * 255, pick.Swatch.y * 255, pick.Swatch.z * 255, p.H, p.S, p.V, l.H, l.S, l.V);
+  std::snprintf(text, sizeof text, "swatch (%.0f %.0f %.0f) hue %.0f sat %.2f val %.2f, lit %.2f times as bright, shows hue %.0f sat %.2f val %.2f:",
+                pick.Swatch.x * 255, pick.Swatch.y * 255, pick.Swatch.z * 255, p.H, p.S, p.V, pick.Brighter, l.H, l.S, l.V);
   return text + faults;
 }
 
@@ -150,12 +157,19 @@ void Find_Meshes(RenderObjClass* robj, const std::vector<std::string>& names, st
   }
 }
 
-// One part to look at: its meshes under a model and what was picked for it.
+// The brightest channel of a colour lit by a light sum.
+double Lit_Value(const Vector3& colour, const Vector3& light) {
+  return std::max({colour.x * light.x, colour.y * light.y, colour.z * light.z});
+}
+
+// One part to look at: its meshes under a model and what was picked for it; the brightest light sum of
+// the view it is seen in, when that is not the view where its colour was picked.
 struct Part {
   std::string Name;
   std::vector<std::string> Meshes;
   std::function<RenderObjClass*()> Model;
   std::function<Pick()> Picked;
+  std::function<Vector3()> Lights = nullptr;
 };
 
 class CreatorColours : public CreatorEndToEnd {
@@ -202,7 +216,9 @@ class CreatorColours : public CreatorEndToEnd {
         Pick picked = part.Picked();
         if (auto swatch = Swatches.find(Texel_Key(picked.Color)); swatch != Swatches.end()) {
           picked.HasSwatch = true;
-          picked.Swatch = swatch->second;
+          picked.Swatch = swatch->second.Colour;
+          const double there = Lit_Value(picked.Color, swatch->second.Lights);
+          if (part.Lights && there > 0.0) picked.Brighter = Lit_Value(picked.Color, part.Lights()) / there;
         }
         Looks.push_back({place, part.Name, picked, Look_Of(*shown, hidden)});
         // A part that looks wrong is kept as the picture with only its pixels left.
@@ -290,13 +306,18 @@ class CreatorColours : public CreatorEndToEnd {
     Look Shown;
   };
   std::vector<Seen> Looks;
-  // The swatches seen, by the colour of the texel picked.
-  std::map<std::array<int, 3>, Vector3> Swatches;
+  // The swatches seen, by the colour of the texel picked, and the brightest light sum of the view
+  // beside the palette.
+  struct Swatch {
+    Vector3 Colour;
+    Vector3 Lights;
+  };
+  std::map<std::array<int, 3>, Swatch> Swatches;
 
   // A drag on a palette gadget to the texel (tx, ty) of its 64 x 64 image (column, row from the top);
   // then the swatch as the screen shows it there (the marker hidden for a frame) is kept for the
-  // texel's colour.
-  void Pick_Texel(std::vector<Step>& s, const std::string& what, uint32_t palette, int tx, int ty) {
+  // texel's colour, with the brightest light sum of the screen's view of the kind that takes it.
+  void Pick_Texel(std::vector<Step>& s, const std::string& what, uint32_t palette, int tx, int ty, int kind) {
     auto target = std::make_shared<std::pair<int, int>>();
     Click(s, what, nullptr, palette);
     s.back() = {what + ": move", nullptr, [this, palette, tx, ty, target] {
@@ -311,7 +332,7 @@ class CreatorColours : public CreatorEndToEnd {
     Wait(s, what + ": held", nullptr);
     Wait(s, what + ": release", nullptr, [target] { plat::window::Post_Mouse_Button(1, false, target->first, target->second); });
     Wait(s, what + ": marker hidden", nullptr, [this] { Show_Marker(false); });
-    Wait(s, what + ": swatch", nullptr, [this, palette, tx, ty, target] {
+    Wait(s, what + ": swatch", nullptr, [this, palette, tx, ty, target, kind] {
       const png::Image image = Shot("swatch");
       Show_Marker(true);
       // At the palette's edges the screen filters the texel with the one across the picture: the
@@ -321,7 +342,9 @@ class CreatorColours : public CreatorEndToEnd {
       if (image.Empty() || gadget == nullptr || x < 0 || x >= image.Width || y < 0 || y >= image.Height) return;
       const RenderObjColor texel = Get_Render_Obj_Texel(gadget->Peek_Render_Object(), (float(tx) + 0.5f) / 64.0f, (float(ty) + 0.5f) / 64.0f);
       const uint8_t* p = image.At(x, y);
-      Swatches[Texel_Key(Vector3(texel.R, texel.G, texel.B))] = Vector3(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+      const ShipPIPGadget* view = Shown_View(kind);
+      Swatches[Texel_Key(Vector3(texel.R, texel.G, texel.B))] = {Vector3(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f),
+                                                                 view != nullptr ? viewlights::Brightest_Light_Sum(*view) : Vector3(0, 0, 0)};
     });
   }
 
@@ -342,20 +365,26 @@ class CreatorColours : public CreatorEndToEnd {
     Wait(s, what + ": release", nullptr, [this] { plat::window::Post_Mouse_Button(1, false, Point.first, Point.second); });
   }
 
-  // The shown model of the current screen's view of a kind.
-  RenderObjClass* Shown_Model(int kind) const {
+  // The current screen's view of a kind, and its shown model.
+  ShipPIPGadget* Shown_View(int kind) const {
     GadgetListManager* manager = Manager();
     if (manager == nullptr) return nullptr;
     for (GadgetListManager::Iterator walk(manager); GadgetClass* g = walk.Current(); walk.Next()) {
       auto* pip = dynamic_cast<ShipPIPGadget*>(g);
-      if (pip != nullptr && pip->Get_Kind() == kind) return pip->Peek_Object();
+      if (pip != nullptr && pip->Get_Kind() == kind) return pip;
     }
     return nullptr;
   }
+  RenderObjClass* Shown_Model(int kind) const {
+    ShipPIPGadget* view = Shown_View(kind);
+    return view != nullptr ? view->Peek_Object() : nullptr;
+  }
 };
 
-// The figure's clothing areas and what the edited description holds for them.
-std::vector<Part> Clothing(std::function<RenderObjClass*()> model, std::function<const AvatarDescClass&()> desc) {
+// The figure's clothing areas and what the edited description holds for them; `lights`, the brightest
+// light sum of the view they are seen in, when that is not the editor's.
+std::vector<Part> Clothing(std::function<RenderObjClass*()> model, std::function<const AvatarDescClass&()> desc,
+                           std::function<Vector3()> lights = nullptr) {
   auto colour = [desc](int area) {
     return [desc, area] {
       const AvatarDescClass& d = desc();
@@ -364,15 +393,16 @@ std::vector<Part> Clothing(std::function<RenderObjClass*()> model, std::function
       return Pick{colours[area], metals[area], false};
     };
   };
-  return {{"shirt 1", {"SHIRT0"}, model, colour(0)},
-          {"shirt 2", {"ARM0", "ARM2"}, model, colour(1)},
-          {"pants 1", {"PANT0", "PANT1", "PANT3"}, model, colour(2)},
-          {"pants 2", {"PANT2", "PANT4"}, model, colour(3)}};
+  return {{"shirt 1", {"SHIRT0"}, model, colour(0), lights},
+          {"shirt 2", {"ARM0", "ARM2"}, model, colour(1), lights},
+          {"pants 1", {"PANT0", "PANT1", "PANT3"}, model, colour(2), lights},
+          {"pants 2", {"PANT2", "PANT4"}, model, colour(3), lights}};
 }
 
 // The ship's parts (a setting's colour meshes) and what the ship record holds for them; the name's
-// letters at least `name_tall` pixels high.
-std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::function<const ShipCustomizationClass&()> ship, int name_tall) {
+// letters at least `name_tall` pixels high; `lights` as for the clothing.
+std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::function<const ShipCustomizationClass&()> ship, int name_tall,
+                             std::function<Vector3()> lights = nullptr) {
   auto setting = [ship](int part, int which) {
     return [ship, part, which] {
       const ShipPartSettingsClass& s = ship().PartAttributes[part].Settings[which];
@@ -381,10 +411,10 @@ std::vector<Part> Ship_Parts(std::function<RenderObjClass*()> model, std::functi
   };
   // The name, in its own colour, its letters tall enough to read.
   auto name = [ship, name_tall] { return Pick{ship().ShipNameColor, -1, true, name_tall}; };
-  return {{"hull", {"hull"}, model, setting(0, 0)},          {"cockpit", {"cockpit"}, model, setting(0, 1)},
-          {"module", {"module"}, model, setting(1, 1)},      {"wing", {"wing"}, model, setting(2, 0)},
-          {"wing tips", {"wingtip"}, model, setting(2, 1)},  {"engine", {"engine"}, model, setting(3, 0)},
-          {"name", {"namedecal"}, model, name}};
+  return {{"hull", {"hull"}, model, setting(0, 0), lights},         {"cockpit", {"cockpit"}, model, setting(0, 1), lights},
+          {"module", {"module"}, model, setting(1, 1), lights},     {"wing", {"wing"}, model, setting(2, 0), lights},
+          {"wing tips", {"wingtip"}, model, setting(2, 1), lights}, {"engine", {"engine"}, model, setting(3, 0), lights},
+          {"name", {"namedecal"}, model, name, lights}};
 }
 
 TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
@@ -412,7 +442,7 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   } clothing[] = {{42, 59, 5}, {43, 0, 0}, {44, 63, 63}, {45, 0, 63}};
   for (const auto& c : clothing) {
     Click(s, "clothing target", nullptr, c.Target);
-    Pick_Texel(s, "clothing colour", Editor::COMMAND_PALETTE, c.X, c.Y);
+    Pick_Texel(s, "clothing colour", Editor::COMMAND_PALETTE, c.X, c.Y, ShipPIPGadget::KIND_AVATAR);
   }
   // The editor's own figure and its description.
   auto editing = [&]() -> const AvatarDescClass& { return dynamic_cast<AvatarClass*>(figure())->Desc; };
@@ -430,9 +460,9 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   Click(s, "gender", nullptr, Editor::COMMAND_GENDER);
   Click(s, "head tab", [&] { return editor()->Get_Desc().gender == 1; }, Editor::COMMAND_HEAD);
   Click(s, "hair target", nullptr, 32);
-  Pick_Texel(s, "hair colour", Editor::COMMAND_PALETTE, 0, 63);
+  Pick_Texel(s, "hair colour", Editor::COMMAND_PALETTE, 0, 63, ShipPIPGadget::KIND_AVATAR);
   Click(s, "skin target", nullptr, 34);
-  Pick_Texel(s, "skin colour", Editor::COMMAND_PALETTE, 10, 40);
+  Pick_Texel(s, "skin colour", Editor::COMMAND_PALETTE, 10, 40, ShipPIPGadget::KIND_AVATAR);
   auto head_colour = [&](bool skin) {
     return [&, skin] {
       const AvatarDescClass& d = editing();
@@ -454,16 +484,16 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   auto on_paint = [&] { return Settled(6) && ship() != nullptr && ship()->Get_Mode() == Ship::MODE_PAINT; };
   Click(s, "paint tab", nullptr, Ship::COMMAND_PAINT_TAB);
   Click(s, "hull", on_paint, Ship::COMMAND_HULL);
-  Pick_Texel(s, "hull colour", Ship::COMMAND_PALETTE, 37, 31);
+  Pick_Texel(s, "hull colour", Ship::COMMAND_PALETTE, 37, 31, ShipPIPGadget::KIND_SHIP);
   Click(s, "wing", nullptr, Ship::COMMAND_WING);
-  Pick_Texel(s, "wing colour", Ship::COMMAND_PALETTE, 21, 58);
+  Pick_Texel(s, "wing colour", Ship::COMMAND_PALETTE, 21, 58, ShipPIPGadget::KIND_SHIP);
   Click(s, "wing flat", nullptr, Ship::COMMAND_FLAT);
   Click(s, "module", nullptr, Ship::COMMAND_PROFESSION);
   Click(s, "module secondary", nullptr, Ship::COMMAND_SECONDARY);
-  Pick_Texel(s, "module colour", Ship::COMMAND_PALETTE, 53, 16);
+  Pick_Texel(s, "module colour", Ship::COMMAND_PALETTE, 53, 16, ShipPIPGadget::KIND_SHIP);
   Click(s, "engine", nullptr, Ship::COMMAND_ENGINE);
   Click(s, "engine primary", nullptr, Ship::COMMAND_PRIMARY);
-  Pick_Texel(s, "engine colour", Ship::COMMAND_PALETTE, 5, 31);
+  Pick_Texel(s, "engine colour", Ship::COMMAND_PALETTE, 5, 31, ShipPIPGadget::KIND_SHIP);
   Click(s, "hull again", nullptr, Ship::COMMAND_HULL);
   Click(s, "hull secondary", nullptr, Ship::COMMAND_SECONDARY);
   Click(s, "bronze", nullptr, Ship::COMMAND_METAL0 + 1);
@@ -474,7 +504,7 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   Click(s, "name", [&] { return ship()->Get_Mode() == Ship::MODE_NAME; }, Ship::COMMAND_NAME);
   Type(s, "Starfarer");
   Key(s, "name done", nullptr, VK_RETURN);
-  Pick_Texel(s, "name colour", Ship::COMMAND_PALETTE, 10, 31);
+  Pick_Texel(s, "name colour", Ship::COMMAND_PALETTE, 10, 31, ShipPIPGadget::KIND_SHIP);
   Hold(s, "zoom in", nullptr, Ship::COMMAND_ZOOM_IN, 40);
   // Zoomed in, the name reads as a label does (the poster shows the ship whole, and its name smaller).
   Look_At(s, "ship_editor", nullptr, Ship_Parts(shown_ship, painting, 11));
@@ -485,8 +515,11 @@ TEST_F(CreatorColours, ThePickedColoursAreTheColoursShown) {
   auto poster_figure = [&]() -> RenderObjClass* { return poster()->Peek_Figure_View()->Peek_Object(); };
   auto poster_ship = [&]() -> RenderObjClass* { return poster()->Peek_Ship_View()->Peek_Object(); };
   auto view_ship = [&]() -> const ShipCustomizationClass& { return View()->Get_Ship_Desc(); };
-  Look_At(s, "poster_figure", on_poster, Clothing(poster_figure, edited));
-  Look_At(s, "poster_ship", nullptr, Ship_Parts(poster_ship, view_ship, 8), 0);
+  // The poster's views have lights of their own, as the race gives them.
+  auto poster_figure_lights = [&] { return viewlights::Brightest_Light_Sum(*poster()->Peek_Figure_View()); };
+  auto poster_ship_lights = [&] { return viewlights::Brightest_Light_Sum(*poster()->Peek_Ship_View()); };
+  Look_At(s, "poster_figure", on_poster, Clothing(poster_figure, edited, poster_figure_lights));
+  Look_At(s, "poster_ship", nullptr, Ship_Parts(poster_ship, view_ship, 8, poster_ship_lights), 0);
   Click(s, "poster: next", nullptr, PosterInterface::COMMAND_NEXT);
 
   // The selection room, its figure standing in the slot (the room's red lamp lights it from behind).

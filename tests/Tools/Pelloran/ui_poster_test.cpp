@@ -20,7 +20,9 @@
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
 #include "tests/app/Client/screens/screens_util.h"
+#include "sample_gen/sample_content.h"
 #include "tests/Tools/Pelloran/jpeg_size_util.h"
+#include "tests/Tools/Pelloran/view_lights_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -170,16 +172,25 @@ TEST_F(PosterTest, ADesktopThatCannotBeMadeIsReportedAndTheScreenStaysUsable) {
 }
 
 TEST_F(PosterTest, TheRacePicksBackgroundFogAndLights) {
+  struct Lamp {
+    float intensity;
+    Vector3 diffuse;
+  };
+  // Each view's key and fill light, as the race gives them: no light is scaled to match another
+  // screen's (the Ossimar ship's key stays at 1.0, the others' at 4.0).
   struct Case {
     int race;
     const char* background;
     Vector3 fog;
     float fog_end;
-    Vector3 ship_fill, figure_fill;
+    Lamp ship_key, ship_fill, figure_key, figure_fill;
   } cases[] = {
-      {0, "Fe_Poster03", Vector3(0.48f, 0.56f, 0.6f), 750.0f, Vector3(0.35f, 0.49f, 0.56f), Vector3(0.4f, 0.42f, 0.99f)},
-      {1, "Fe_Poster04", Vector3(0.27f, 0.33f, 0.41f), 1000.0f, Vector3(0.4f, 0.42f, 0.99f), Vector3(0.4f, 0.42f, 0.99f)},
-      {2, "Fe_Poster02", Vector3(0.56f, 0.5f, 0.48f), 1000.0f, Vector3(0, 0, 0), Vector3(1.0f, 0.05f, 0.05f)},
+      {0, "Fe_Poster03", Vector3(0.48f, 0.56f, 0.6f), 750.0f, {4.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0.35f, 0.49f, 0.56f)},
+       {1.0f, Vector3(1, 1, 1)}, {1.0f, Vector3(0.4f, 0.42f, 0.99f)}},
+      {1, "Fe_Poster04", Vector3(0.27f, 0.33f, 0.41f), 1000.0f, {1.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0.4f, 0.42f, 0.99f)},
+       {1.0f, Vector3(0.9f, 0.8f, 0.85f)}, {2.0f, Vector3(0.4f, 0.42f, 0.99f)}},
+      {2, "Fe_Poster02", Vector3(0.56f, 0.5f, 0.48f), 1000.0f, {4.0f, Vector3(1, 1, 1)}, {1.3f, Vector3(0, 0, 0)},
+       {1.0f, Vector3(0.9f, 0.8f, 0.85f)}, {1.0f, Vector3(1.0f, 0.05f, 0.05f)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.race);
@@ -201,12 +212,68 @@ TEST_F(PosterTest, TheRacePicksBackgroundFogAndLights) {
     scene->Get_Fog_Range(&start, &end);
     EXPECT_FLOAT_EQ(start, 100.0f);
     EXPECT_FLOAT_EQ(end, c.fog_end);
-    Vector3 diffuse;
-    ASSERT_NE(Screen()->Peek_Ship_View()->Peek_Light(1), nullptr);
-    Screen()->Peek_Ship_View()->Peek_Light(1)->Get_Diffuse(&diffuse);
-    EXPECT_EQ(diffuse, c.ship_fill);
-    Screen()->Peek_Figure_View()->Peek_Light(1)->Get_Diffuse(&diffuse);
-    EXPECT_EQ(diffuse, c.figure_fill);
+    const struct {
+      const char* name;
+      PosterShipView* view;
+      int index;
+      Lamp want;
+    } lamps[] = {{"ship key", Screen()->Peek_Ship_View(), 0, c.ship_key},
+                 {"ship fill", Screen()->Peek_Ship_View(), 1, c.ship_fill},
+                 {"figure key", Screen()->Peek_Figure_View(), 0, c.figure_key},
+                 {"figure fill", Screen()->Peek_Figure_View(), 1, c.figure_fill}};
+    for (const auto& lamp : lamps) {
+      LightClass* light = lamp.view->Peek_Light(lamp.index);
+      ASSERT_NE(light, nullptr) << lamp.name;
+      Vector3 diffuse;
+      light->Get_Diffuse(&diffuse);
+      EXPECT_EQ(diffuse, lamp.want.diffuse) << lamp.name;
+      EXPECT_FLOAT_EQ(light->Get_Intensity(), lamp.want.intensity) << lamp.name;
+    }
+    delete View;
+    View = nullptr;
+  }
+}
+
+// Every colour a poster part can take keeps its hue under the poster's lights: each texel of the
+// palettes a view's parts are painted from, and the metals' grey, times the brightest light the view
+// gives it, stays within white in every channel, so no channel is cut at white while the others grow.
+// The figures' lit colour is doubled by their shader setting, so theirs stays within half of white.
+TEST_F(PosterTest, NoColourAPartCanTakeRunsIntoWhiteUnderThePostersLights) {
+  constexpr float METAL_GREY = 0.25f;  // the material colour of every metal setting
+  struct Palettes {
+    const char* name;
+    PosterShipView* (PosterInterface::*view)() const;
+    float doubled;
+    std::vector<std::string> files;
+  };
+  const Palettes views[] = {{"ship", &PosterInterface::Peek_Ship_View, 1.0f, {"fa_ship_color.tga", "fa_name_color.tga"}},
+                            {"figure", &PosterInterface::Peek_Figure_View, 2.0f, {"fa_avatar_color.tga", "fa_skin_color.tga"}}};
+  for (int race = 0; race < 3; ++race) {
+    SCOPED_TRACE(race);
+    Open_Poster(race);
+    for (const Palettes& v : views) {
+      PosterShipView* view = (Screen()->*v.view)();
+      ASSERT_NE(view, nullptr) << v.name;
+      const Vector3 light = viewlights::Brightest_Light_Sum(*view) * v.doubled;
+      // The brightest lit channel of a colour, and where it was found.
+      float worst = 0.0f;
+      std::string at;
+      const auto look = [&](const std::string& where, const Vector3& colour) {
+        for (int c = 0; c < 3; ++c)
+          if (colour[c] * light[c] > worst) {
+            worst = colour[c] * light[c];
+            at = where + " channel " + std::to_string(c);
+          }
+      };
+      look("metal", Vector3(METAL_GREY, METAL_GREY, METAL_GREY));
+      for (const std::string& file : v.files)
+        for (int y = 0; y < PALETTE_SIZE; ++y)
+          for (int x = 0; x < PALETTE_SIZE; ++x) {
+            const RGBA t = Palette_Texel(file, x, y);
+            look(file + " texel " + std::to_string(x) + "," + std::to_string(y), Vector3(t.R / 255.0f, t.G / 255.0f, t.B / 255.0f));
+          }
+      EXPECT_LE(worst, 1.0f + 1e-5f) << v.name << ": " << at << " lit by (" << light.x << ", " << light.y << ", " << light.z << ")";
+    }
     delete View;
     View = nullptr;
   }
