@@ -59,14 +59,41 @@ Q3DModel Sun() {
   return model;
 }
 
-// The ship: nose along +X, about 60 long; "Mount00" on its back carries modules, the four thruster
-// bones sit at the corners of its tail.
+// The ship's nose: four faces from the hull's front edges (x = base_x, the hull's cross-section of
+// half width w and half height h about the axis) to a point on the axis at tip_x.
+Q3DMesh Ship_Nose(float base_x, float tip_x, float w, float h) {
+  Q3DMesh m;
+  const Vec3 tip{tip_x, 0, 0};
+  const Vec3 corners[4] = {{base_x, -w, -h}, {base_x, w, -h}, {base_x, w, h}, {base_x, -w, h}};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 a = corners[i], b = corners[(i + 1) % 4];
+    const Vec3 n = Normalized(Cross(b - a, tip - a));
+    const auto first = static_cast<uint32_t>(m.Positions.size());
+    for (const Vec3& p : {a, b, tip}) {
+      m.Positions.push_back(p);
+      m.Normals.push_back(n);
+    }
+    m.UVs.insert(m.UVs.end(), {Vec2{0, 1}, Vec2{1, 1}, Vec2{0.5f, 0}});
+    m.Triangles.push_back({first, first + 1, first + 2, 0});
+  }
+  return m;
+}
+
+// The ship: nose along +X, about 60 long, the hull ending in a pointed nose whose upper and side faces
+// catch a light from above or beside (as the speaker picture's light falls on a ship seen nose on);
+// "Mount00" on its back carries modules, the four thruster bones sit at the corners of its tail.
 Q3DModel Ship() {
   Q3DModel model;
   model.Name = SESSION_SHIP_MODEL;
   model.Tree = Q3DTree(model.Name);
-  model.Add_Part(Coloured(Make_Box({0, 0, 0}, {60, 14, 8}), "hull", {150, 160, 180}));
-  model.Add_Part(Coloured(Make_Box({18, 0, 5}, {12, 8, 3}), "cockpit", {60, 70, 90}));
+  Q3DMesh hull = Make_Box({-4, 0, 0}, {52, 14, 8});
+  hull.Append(Ship_Nose(22, 30, 7, 4));
+  // Painted all through: the paint answers the ambient light as it does the light that falls on it, as
+  // the program paints a player's hull and clothes.
+  for (Q3DMesh part : {Coloured(hull, "hull", {150, 160, 180}), Coloured(Make_Box({18, 0, 5}, {12, 8, 3}), "cockpit", {60, 70, 90})}) {
+    part.Materials[0].Ambient = part.Materials[0].Diffuse;
+    model.Add_Part(part);
+  }
   model.Tree.Add("Mount00", 0, {0, 0, 4.5f});
   model.Tree.Add("~FL", 0, {-30, 6, 3});
   model.Tree.Add("~FR", 0, {-30, -6, 3});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/hud/avatar_pip.h"
 #include "app/Client/interface/combo_box.h"
 #include "app/Client/social/chatgadg.h"
 #include "app/Client/social/chatint.h"
@@ -21,6 +22,7 @@
 #include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/social/usermsg.h"
 #include "app/Packets/pkauxdata.h"
+#include "app/Packets/pkchatstream.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pkdialog.h"
@@ -28,6 +30,8 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
+#include "tests/support/speaker_picture.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
@@ -188,11 +192,25 @@ TEST_F(SessionChatRun, TheServersChatReachesHistoryWindowAndSpeaker) {
 
 // The panel as a player sees it, through the program's own screen shot: a line of another player in
 // the chat window, the line being typed with its destination box, the speaker's frame, picture and name.
+// The speaker is Vex, whose figure the server has described (in a blue shirt and grey trousers) and who
+// speaks to the player: the picture shows Vex's figure.
 TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   Open_Sector();
-  sessionpeer::Add_To_Peer(*Sector, sessionpeer::Chat_Script("Vex"));
+  sessionpeer::Script script = {
+      sessionscripts::Figure(OTHER_SHIP, "Vex", "Arden",
+                             sessionscripts::Clothes{Vector3(0.2f, 0.45f, 0.85f), Vector3(0.6f, 0.6f, 0.65f)}),
+      sessionpeer::Send_Message("Vex's speech", [] {
+        return sessionpeer::Built<MessageChatstreamPacketClass>([](MessageChatstreamPacketClass& s) {
+          s.ShipID = OTHER_SHIP;
+          s.Color = 3;
+        });
+      })};
+  for (sessionpeer::ScriptMessage& m : sessionpeer::Chat_Script("Vex")) script.push_back(std::move(m));
+  sessionpeer::Add_To_Peer(*Sector, script);
   ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-  Panel->Show_Speaker_Avatar(OTHER_SHIP, true);
+  Simulate_Ms(50);
+  ASSERT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP) << "Vex speaks: Vex is the speaker";
+  ASSERT_NE(Panel->Peek_Picture()->Peek_Avatar(), nullptr) << "the picture shows Vex's figure";
   Panel->Set_Destination(1);
   Space_Client()->Talk_To_Target(true);
   for (int vk : {'O', 'N', ' ', 'M', 'Y', ' ', 'W', 'A', 'Y'}) {
@@ -245,13 +263,22 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   EXPECT_GT(count(-226, -216, -170, -230, bright), 20);
   EXPECT_EQ(count(-232, -214, -228, -230, bright), 0);
   // The speaker's big frame round the picture in the top right corner, the speaker's name in it under
-  // the picture, and in the picture the speaker's ship (Vex has no figure of a person): its grey hull
-  // (neither the frame's blue-grey nor a button's blue) in front of the frame.
+  // the picture, and in the picture Vex's figure from the head down, upright in the middle of the box
+  // and standing out from the frame behind it.
   EXPECT_GT(count(218, 230, 224, 146, frame), 50);
   EXPECT_GT(count(246, 156, 286, 144, gold), 10);
-  EXPECT_EQ(count(236, 226, 296, 166, gold), 0) << "the name runs into the picture";
-  auto hull = [](const uint8_t* p) { return p[0] > 25 && std::abs(p[0] - p[1]) < 10 && std::abs(p[1] - p[2]) < 10; };
-  EXPECT_GT(count(236, 226, 296, 166, hull), 100) << "no ship in the speaker's picture";
+  Vector2 picture_min, picture_max;
+  Panel->Peek_Picture()->Peek_Camera()->Get_Viewport(picture_min, picture_max);
+  const float picture_bottom = 240.0f - picture_max.y * 480.0f;
+  EXPECT_TRUE(probe::Was_Drawn(texts, "Vex"));
+  for (const probe::DrawnText& t : texts.Last_Frame())
+    if (t.Text == "Vex") {
+      EXPECT_LE(t.Extent.Top, picture_bottom) << "the name runs into the picture: " << t.Extent.Text();
+    }
+  const speakerpicture::Look look = speakerpicture::Measure(image, Panel->Peek_Picture()->Peek_Camera());
+  EXPECT_GE(look.Height, speakerpicture::FIGURE_MIN_HEIGHT) << look.Text();
+  EXPECT_GE(look.Width, speakerpicture::FIGURE_MIN_WIDTH) << look.Text();
+  EXPECT_GE(look.Clear, speakerpicture::MIN_CLEAR_SHARE) << look.Text();
   // Nothing of the panel above its menus: the band shows the sky, where a soft edge of the backdrop may
   // match the frame's colour in a pixel or two; the panel's frame there would be hundreds.
   EXPECT_LT(count(-320, -60, 20, -80, frame), 20);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Client/figures/avatar.h"
+#include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/text_gadget.h"
@@ -40,6 +41,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/support/speaker_picture.h"
 
 namespace {
 
@@ -200,6 +202,17 @@ class SessionSocialRun : public sessiontest::SessionRun {
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
+  // The speaker's picture in the program's screen shot of this moment: a figure seen from the head
+  // down, upright over most of the picture's height, standing out from the frame behind it.
+  void Expect_Figure_Seen(const std::string& prefix) {
+    png::Image shot;
+    Screen_Shot(prefix, shot);
+    const speakerpicture::Look look = speakerpicture::Measure(shot, Panel->Peek_Picture()->Peek_Camera());
+    EXPECT_GE(look.Height, speakerpicture::FIGURE_MIN_HEIGHT) << prefix << look.Text();
+    EXPECT_GE(look.Width, speakerpicture::FIGURE_MIN_WIDTH) << prefix << look.Text();
+    EXPECT_GE(look.Clear, speakerpicture::MIN_CLEAR_SHARE) << prefix << look.Text();
+  }
+
   // The chat history's lines run together.
   std::string History() const {
     std::string text;
@@ -223,6 +236,8 @@ class SessionSocialRun : public sessiontest::SessionRun {
   }
 
   static constexpr int32_t OTHER_SHIP = 202;
+  static inline const sessionscripts::Clothes VEX_CLOTHES{Vector3(0.2f, 0.45f, 0.85f), Vector3(0.6f, 0.6f, 0.65f)};
+  static inline const sessionscripts::Clothes KEL_CLOTHES{Vector3(0.85f, 0.3f, 0.2f), Vector3(0.35f, 0.35f, 0.4f)};
   ChatPanelInterface* Panel = nullptr;
   int32_t Player = 0;
 };
@@ -240,10 +255,11 @@ Strings Names(const std::vector<FriendRecord>& records) {
 TEST_F(SessionSocialRun, TheTargetedPlayerIsThePinnedSpeaker) {
   Open_Sector();
   static constexpr int32_t KEL = 203;
-  sessionpeer::Script figures = {sessionscripts::Figure(OTHER_SHIP, "Vex", "Arden")};
+  // Their figures as the server describes them, each in the clothes its player chose.
+  sessionpeer::Script figures = {sessionscripts::Figure(OTHER_SHIP, "Vex", "Arden", VEX_CLOTHES)};
   for (sessionpeer::ScriptMessage& m : sessionpeer::Object_Entry_Messages(sessionpeer::Sample_Ship(KEL, 1, "Kel", Vector3(0, 500, 0))))
     figures.push_back(std::move(m));
-  figures.push_back(sessionscripts::Figure(KEL, "Kel", "Ostra"));
+  figures.push_back(sessionscripts::Figure(KEL, "Kel", "Ostra", KEL_CLOTHES));
   Send(figures);
   ASSERT_NE(Space_Client()->Find_Object(KEL), nullptr);
   AvatarClass* vex = Space_Client()->Find_Avatar(OTHER_SHIP);
@@ -254,6 +270,8 @@ TEST_F(SessionSocialRun, TheTargetedPlayerIsThePinnedSpeaker) {
   EXPECT_EQ(vex->Get_Update_Mode(), 1);
   Simulate_Ms(3000);
   EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP) << "the idle target keeps the picture";
+  EXPECT_EQ(Panel->Peek_Picture()->Peek_Avatar(), vex) << "the picture shows Vex's figure";
+  Expect_Figure_Seen("shot_target_vex_");
 
   // Kel speaks to the player: Kel's picture, the target still pinned behind it.
   Send({sessionpeer::Send_Message("Kel's speech", [] {
@@ -268,6 +286,8 @@ TEST_F(SessionSocialRun, TheTargetedPlayerIsThePinnedSpeaker) {
   AvatarClass* kel = Space_Client()->Find_Avatar(KEL);
   ASSERT_NE(kel, nullptr);
   EXPECT_EQ(kel->Get_Update_Mode(), 2);
+  EXPECT_EQ(Panel->Peek_Picture()->Peek_Avatar(), kel) << "the picture shows Kel's figure";
+  Expect_Figure_Seen("shot_kel_speaks_");
 
   // Kel flies off: the target comes back; then the target goes as well.
   Send({sessionpeer::Send("Kel leaves", RemovePacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(KEL); })});
@@ -276,6 +296,23 @@ TEST_F(SessionSocialRun, TheTargetedPlayerIsThePinnedSpeaker) {
   Send({sessionpeer::Send("Vex leaves", RemovePacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(OTHER_SHIP); })});
   EXPECT_EQ(Panel->Get_Speaker_ID(), 0);
   EXPECT_EQ(Panel->Get_Pinned_Speaker_ID(), 0);
+}
+
+// A targeted player whose figure the server has not described shows the ship in the picture instead:
+// nose on, framed by its bounding sphere (a ship is far longer than it is wide, so its nose fills only
+// the middle of the picture), and lit enough to stand out from the frame behind it.
+TEST_F(SessionSocialRun, ATargetedPlayerWithoutAFigureShowsTheShip) {
+  Open_Sector();
+  Target_Vex();
+  ASSERT_EQ(Space_Client()->Find_Avatar(OTHER_SHIP), nullptr);
+  EXPECT_EQ(Panel->Peek_Picture()->Peek_Avatar(), nullptr);
+  ASSERT_NE(Panel->Peek_Picture()->Peek_Model(), nullptr) << "the picture shows Vex's ship";
+  png::Image shot;
+  Screen_Shot("shot_target_ship_", shot);
+  const speakerpicture::Look look = speakerpicture::Measure(shot, Panel->Peek_Picture()->Peek_Camera());
+  EXPECT_GE(look.Width, 0.2) << look.Text();
+  EXPECT_GE(look.Height, 0.12) << look.Text();
+  EXPECT_GE(look.Clear, speakerpicture::MIN_CLEAR_SHARE) << look.Text();
 }
 
 TEST_F(SessionSocialRun, FriendsListFollowsTheServerAndSendsItsRequests) {
