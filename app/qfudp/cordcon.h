@@ -37,7 +37,10 @@
 // up their front in constant time, so a long stream costs the same per message as a short one; a
 // channel's received messages are found by their sequence number without a walk of the list. What is
 // ready to be read is kept apart from what waits (ReadyOrder, ReadyChannels), so a read costs what it
-// hands out, however much waits behind missing numbers.
+// hands out, however much waits behind missing numbers. A piece costs the same however many
+// incomplete split messages wait: the one to give way is the first of the connection's order of
+// beginning, and the ones a piece leaves unable to complete are a range of their channel's indexes
+// (by first number, by lowest missing number), found without a look at the others.
 //
 // The congestion window's per-tick allowances are process-wide: connections whose tick counts are
 // equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
@@ -67,16 +70,32 @@ struct CordMessage {
   std::vector<uint8_t> PieceMap;
   int64_t ArrivalTime = 0;  // receiving: seconds; 0 while the first piece is missing
   int Held = 0;             // receiving: bytes of the slots while the split message is incomplete
-  uint32_t Begun = 0;       // receiving: when the incomplete message was begun, in the connection's count
   uint8_t PieceIndex = 0;
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
   bool Ready = false;  // receiving: in its channel's ReadyOrder, to be handed out
+  bool Tracked = false;  // receiving: an incomplete split message that may give way (CordIncomplete)
   int Charge = 0;      // receiving: what the message counts in its connection's WaitingBytes
 };
 
 // Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
 // row never share them.
 constexpr int RESEND_SLOTS = 1024;
+
+struct CordChannel;
+// The incomplete split messages of a connection that may give way (those of channels that are not
+// reliable), in the order they were begun: the oldest is the first.
+struct CordBegun {
+  CordChannel* Channel = nullptr;
+  std::list<CordMessage>::iterator Message;
+};
+using CordBegunList = std::list<CordBegun>;
+// Such a message in its channel's indexes.
+struct CordIncomplete {
+  std::list<CordMessage>::iterator Message;
+  CordBegunList::iterator Begun;
+  std::multimap<uint32_t, uint32_t>::iterator Missing;  // its entry in the channel's IncompleteMissing
+  uint32_t Lowest = 0;                                  // the index of the lowest piece it misses
+};
 
 struct CordChannel {
   int Kind = 0;
@@ -101,9 +120,11 @@ struct CordChannel {
   // channel's as they become whole. The rest of ReceiveList waits: behind a missing number, or for
   // a missing piece.
   std::deque<std::list<CordMessage>::iterator> ReadyOrder;
-  // First numbers of the incomplete split messages that are not reliable, in the order they were begun
-  // (entries of messages since completed or dropped are passed over).
-  std::deque<uint32_t> Incomplete;
+  // The incomplete split messages that may give way, by their first number, and their first numbers
+  // by the lowest number each misses: the ones a piece leaves unable to complete lie in one range of
+  // numbers of the one or the other.
+  std::map<uint32_t, CordIncomplete> Incomplete;
+  std::multimap<uint32_t, uint32_t> IncompleteMissing;
   std::deque<uint32_t> AckList;
   std::deque<uint32_t> ResendRequestList;
   std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
@@ -157,10 +178,12 @@ struct CordStatistics {
 };
 
 // Work a connection has done on the receiving side, in steps rather than time: the messages and
-// channels its reads looked at, and the numbers the gap walks of reliable pieces went over.
+// channels its reads looked at, the numbers the gap walks of reliable pieces went over, and the
+// incomplete split messages looked at to find the oldest or the ones that can no longer complete.
 struct CordWork {
   int64_t ReadSteps = 0;
   int64_t GapSteps = 0;
+  int64_t IncompleteSteps = 0;
 };
 
 class CordCon {
@@ -188,6 +211,9 @@ class CordCon {
   // open while every pump asks for them again and the sender's own timer (at most 6 s) resends
   // them. A legitimate session does not come near; a peer that passes it loses the connection.
   static constexpr int MAX_WAITING_BYTES = 8 << 20;
+  // What the indexes of an incomplete split message that may give way take (CordIncomplete), on top of
+  // RECEIVED_MESSAGE_COST.
+  static constexpr int INCOMPLETE_INDEX_COST = 192;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -268,14 +294,18 @@ class CordCon {
   void Remove_Expired(int64_t now_ms);
   void Apply_Ack(const cord::AckEntry& entry, int64_t now_ms);
   void Apply_Piece(const cord::PieceView& piece, const uint8_t* datagram, int64_t now_s);
-  void Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
-                  uint32_t first);
-  // Incomplete split messages: room for one more piece (false: none, the piece is not kept), the
-  // oldest one to give way, a drop with its placeholders, and the ones that can no longer complete.
+  void Fill_Piece(CordChannel* channel, CordMessage& message, const cord::PieceView& piece, const uint8_t* payload,
+                  int64_t now_s, uint32_t first);
+  // Incomplete split messages: room for one more piece (false: none, the piece is not kept), a drop
+  // with its placeholders, and the ones that can no longer complete.
   bool Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep);
-  std::list<CordMessage>::iterator Oldest_Incomplete(CordChannel* channel, const CordMessage* keep);
   void Drop_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message, const char* why);
   void Drop_Stale_Incomplete(CordChannel* channel, uint32_t sequence);
+  // The incomplete messages that may give way: one joins the order and the indexes, its lowest
+  // missing piece follows the pieces that come, and it leaves once whole or erased.
+  void Track_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message);
+  void Note_Filled(CordChannel* channel, CordMessage& message);
+  void Untrack_Incomplete(CordChannel* channel, CordMessage& message);
   void Forget_Received(CordChannel* channel);
   // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
   void Recharge(CordMessage& message);
@@ -308,7 +338,7 @@ class CordCon {
   int IncompleteBytes = 0;
   int WaitingBytes = 0;
   bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
-  uint32_t IncompleteBegun = 0;
+  CordBegunList IncompleteOrder;
   FlowControlClass Flow;
   int BytesSent = 0;
   int BytesResent = 0;

@@ -630,6 +630,7 @@ TEST_F(CordPairTest, UnreliableSplitMessagesThatCanNoLongerCompleteAreDropped) {
       Bytes step = Split_Datagram(n++, {{450, 1, at, c.Kind, 0}});
       ASSERT_TRUE(Server->handlePacket(step.data(), static_cast<int>(step.size()))) << c.Name;
     }
+    EXPECT_EQ(Server->Peek_Channel(1)->ReceiveIndex.count(0), 1u) << c.Name << ": kept until then";
     Bytes next = Split_Datagram(n++, {{300, 1, c.NextSequence, c.Kind, 0}, {300, 1, c.NextSequence + 1, c.Kind, 1}});
     ASSERT_TRUE(Server->handlePacket(next.data(), static_cast<int>(next.size()))) << c.Name;
     EXPECT_TRUE(reports.Contains("can no longer complete")) << c.Name;
@@ -770,6 +771,61 @@ TEST_F(CordPairTest, MessagesWaitingBehindGapsStayWithinTheConnectionsBound) {
   std::vector<Bytes> told = From_Server();
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told[0][9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
+}
+
+// Incomplete split messages that wait cost a piece nothing: whether the piece leaves one of them
+// unable to complete is found without looking at the others. 80 whole messages of a byte in a
+// datagram, on a channel that is empty or holds 1,000 messages of 450 bytes with their first piece
+// only (begun from the highest number down, so that each is within reach of the last piece); the
+// datagram's pieces come as unreliable or as newest-only ones.
+TEST_F(CordPairTest, APieceCostsTheSameWhateverIncompleteMessagesWait) {
+  const auto steps = [this] { return Server->Get_Work().IncompleteSteps; };
+  for (const uint8_t kind : {uint8_t(1), uint8_t(4)}) {
+    int64_t cost[2] = {0, 0};
+    for (const bool waiting : {false, true}) {
+      Make(0);
+      uint16_t n = 0;
+      if (waiting) {
+        for (const uint32_t to : {1000u, 2000u, 3000u, 3097u}) ASSERT_TRUE(Send_Plain(*Server, n, {{0, 1, to, 1}}));
+        for (uint32_t k = 1000; k > 0; k -= 2)
+          ASSERT_TRUE(Send_Split(*Server, n, {{450, 1, 100 + 3 * (k - 1), 1, 0}, {450, 1, 100 + 3 * (k - 2), 1, 0}}));
+        ASSERT_EQ(Server->Get_Incomplete_Bytes(), 1000 * cord::PIECE_SIZE);
+      }
+      std::vector<PlainPiece> whole;
+      for (uint32_t q = 0; q < 80; ++q) whole.push_back({1, 1, q, kind});
+      const int64_t before = steps();
+      ASSERT_TRUE(Send_Plain(*Server, n, whole));
+      cost[waiting] = steps() - before;
+      EXPECT_EQ(Read_All(*Server), std::vector<Bytes>(80, Bytes(1, 0x5A))) << int(kind);
+      EXPECT_EQ(Server->Get_Incomplete_Bytes(), waiting ? 1000 * cord::PIECE_SIZE : 0)
+          << int(kind) << ": all still wait";
+    }
+    EXPECT_LE(cost[1] - cost[0], 4 * 80) << "kind " << int(kind) << ": the waiting messages were looked at ("
+                                         << cost[0] << " steps with none, " << cost[1] << " with 1,000)";
+  }
+}
+
+// With the incomplete messages at their bound, a datagram that begins two more pushes out the two
+// begun first, over every channel, without a walk of the others, and hands nothing out.
+TEST_F(CordPairTest, ANewIncompleteMessagePushesOutTheOldestWithoutAWalk) {
+  Make(0);
+  ReportCapture reports;
+  uint16_t n = 0;
+  for (const uint32_t ch : {1u, 3u, 5u, 7u})
+    for (uint32_t k = 0; k < 250; k += 2)
+      ASSERT_TRUE(Send_Split(*Server, n, {{450, ch, 3 * k, 1, 0}, {450, ch, 3 * k + 3, 1, 0}}));
+  ASSERT_EQ(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+  const int64_t before = Server->Get_Work().IncompleteSteps;
+  ASSERT_TRUE(Send_Split(*Server, n, {{450, 9, 0, 1, 0}, {450, 9, 3, 1, 0}}));
+  const int64_t cost = Server->Get_Work().IncompleteSteps - before;
+  EXPECT_LE(cost, 2 * 4) << "the incomplete messages were walked to find the oldest";
+  EXPECT_TRUE(reports.Contains("to make room"));
+  const CordChannel* first = Server->Peek_Channel(1);
+  EXPECT_EQ(first->ReceiveIndex.count(0) + first->ReceiveIndex.count(3), 0u) << "the two begun first went";
+  EXPECT_EQ(first->ReceiveIndex.count(6), 1u);
+  EXPECT_EQ(Server->Peek_Channel(9)->ReceiveIndex.size(), 2u);
+  EXPECT_EQ(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+  EXPECT_TRUE(Read_All(*Server).empty());
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
