@@ -37,8 +37,11 @@ static_assert((cord::MAX_SHORT_NUMBER + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE
 size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
 
 // A received message's bookkeeping: its list node (two links), its index node (a link, the number and
-// the position, the bucket) and the heap block headers of both nodes and its bytes.
-static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 4 * sizeof(void*) + 3 * 16 <= CordCon::RECEIVED_MESSAGE_COST,
+// the position), the index's buckets (at most four a message: the index is made smaller below that),
+// its entry in ReadyOrder and the heap block headers of both nodes and its bytes.
+static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 3 * sizeof(void*) + 4 * sizeof(void*) + sizeof(void*) +
+                      3 * 16 <=
+                  CordCon::RECEIVED_MESSAGE_COST,
               "a received message costs more than it is counted for");
 // The indexes of an incomplete message that may give way: its node in the channel's Incomplete (four
 // links and colour, the number, the entry) and IncompleteMissing (the same, two numbers), its node in
@@ -47,6 +50,13 @@ static_assert(4 * sizeof(void*) + sizeof(std::pair<const uint32_t, CordIncomplet
                       sizeof(std::pair<const uint32_t, uint32_t>) + 2 * sizeof(void*) + sizeof(CordBegun) + 3 * 16 <=
                   CordCon::INCOMPLETE_INDEX_COST,
               "an incomplete message's indexes cost more than they are counted for");
+
+// An empty channel: the object with its pool link and its entries in Channels and ActiveChannels (a
+// vector holds up to twice its entries), and the first blocks of its five queues (a map of eight and a
+// block of 512 bytes each) with their heap block headers.
+static_assert(sizeof(CordChannel) + sizeof(void*) + 4 * sizeof(void*) + 5 * (8 * sizeof(void*) + 512 + 2 * 16) <=
+                  CordCon::CHANNEL_COST,
+              "a channel costs more than it is counted for");
 
 // Visits the entries of an index by sequence number whose number lies from `from` up to `to`, going
 // round past the largest number when `to` is below `from`. Every entry looked at is a step.
@@ -65,6 +75,25 @@ void Visit_Numbers(const Index& index, uint32_t from, uint32_t to, int64_t& step
     walk(from, UINT32_MAX);
     walk(0, to);
   }
+}
+
+// A deque keeps the map of its blocks at the largest size it reached: a queue that held more than
+// QUEUE_KEPT entries is made anew once it is empty.
+template <typename T>
+void Note_Queue_Peak(const std::deque<T>& queue, uint32_t& peak) {
+  peak = std::max(peak, static_cast<uint32_t>(queue.size()));
+}
+template <typename T>
+void Give_Back_Queue(std::deque<T>& queue, uint32_t& peak) {
+  if (!queue.empty() || peak <= CordCon::QUEUE_KEPT) return;
+  std::deque<T>().swap(queue);
+  peak = 0;
+}
+// An index keeps its buckets as it empties: one with less than a quarter of them in use (and more than
+// a few messages' worth) is made smaller, which costs what the erases since it grew cost.
+template <typename Index>
+void Give_Back_Index(Index& index) {
+  if (index.bucket_count() > 16 && index.size() * 4 < index.bucket_count()) index.rehash(0);
 }
 
 // A placeholder holds the number of a later piece of a split message; a message is whole when it is not
@@ -198,8 +227,10 @@ void CordCon::Reset_Channel(CordChannel* channel, int64_t now_s) {
 
 bool CordCon::Grow_Channels(uint32_t index) {
   if (index >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
-  while (Channels.size() <= index)
+  while (Channels.size() <= index) {
     for (int i = 0; i < 8; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+    AddedChannelBytes += 8 * CHANNEL_COST;
+  }
   return true;
 }
 
@@ -241,6 +272,7 @@ void CordCon::Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator 
   Recharge(*message);
   if (channel->ReadyOrder.empty()) ReadyChannels.push_back(channel);
   channel->ReadyOrder.push_back(message);
+  Note_Queue_Peak(channel->ReadyOrder, channel->ReadyPeak);
 }
 
 void CordCon::Advance_Ready(CordChannel* c) {
@@ -263,6 +295,7 @@ void CordCon::Leave_Ready(CordChannel* channel) {
   if (channel->ReadyOrder.empty()) return;
   for (auto it : channel->ReadyOrder) it->Ready = false;
   channel->ReadyOrder.clear();
+  Give_Back_Queue(channel->ReadyOrder, channel->ReadyPeak);
   ReadyChannels.erase(std::remove(ReadyChannels.begin(), ReadyChannels.end(), channel), ReadyChannels.end());
 }
 
@@ -379,6 +412,7 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
     const size_t before = c->AckList.size();
     std::erase_if(c->AckList, [upto](uint32_t s) { return Distance(s, upto) <= 0; });
     const int removed = static_cast<int>(before - c->AckList.size());
+    Give_Back_Queue(c->AckList, c->AckPeak);
     if (removed > 0) {
       AcksPending -= removed;
       entries.push_back({2, static_cast<uint32_t>(c->Index), upto});
@@ -391,6 +425,7 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
       if (acks < MAX_CUMULATIVE_ACKS && !c->AckList.empty()) {
         entries.push_back({0, static_cast<uint32_t>(c->Index), c->AckList.front()});
         c->AckList.pop_front();
+        Give_Back_Queue(c->AckList, c->AckPeak);
         --AcksPending;
         ++acks;
         added = true;
@@ -399,6 +434,7 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
         const uint32_t sequence = c->ResendRequestList.front();
         entries.push_back({1, static_cast<uint32_t>(c->Index), sequence});
         c->ResendRequestList.pop_front();
+        Give_Back_Queue(c->ResendRequestList, c->RequestPeak);
         c->Requested.reset(Resend_Slot(sequence));
         --ResendRequestsPending;
         ++requests;
@@ -564,15 +600,15 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   PeerLossFigure = view.LossFigure;
   for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
   for (const cord::PieceView& p : view.Pieces) Apply_Piece(p, datagram, now_s);
-  if (WaitingBytes > MAX_WAITING_BYTES) Lose_Connection();
+  if (Get_Counted_Bytes() > MAX_WAITING_BYTES) Lose_Connection();
   return true;
 }
 
 void CordCon::Lose_Connection() {
   DEBUG_WARN("UDP",
-             "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes, more than "
-             "the %d a connection keeps",
-             ConnectionNumber, WaitingBytes, MAX_WAITING_BYTES);
+             "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes and the "
+             "channels it added %d, more than the %d a connection keeps",
+             ConnectionNumber, WaitingBytes, AddedChannelBytes, MAX_WAITING_BYTES);
   Discard_Queues();
   for (CordChannel* c : Channels) Forget_Received(c);
   CloseState = 4;
@@ -762,7 +798,7 @@ void CordCon::Forget_Received(CordChannel* c) {
     WaitingBytes -= m.Charge;
   }
   c->ReceiveList.clear();
-  c->ReceiveIndex.clear();
+  decltype(c->ReceiveIndex)().swap(c->ReceiveIndex);
 }
 
 std::list<CordMessage>::iterator CordCon::Find_Received(CordChannel* c, uint32_t sequence) {
@@ -785,6 +821,7 @@ std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::li
   WaitingBytes -= at->Charge;
   auto indexed = c->ReceiveIndex.find(at->Sequence);
   if (indexed != c->ReceiveIndex.end() && indexed->second == at) c->ReceiveIndex.erase(indexed);
+  Give_Back_Index(c->ReceiveIndex);
   return c->ReceiveList.erase(at);
 }
 
@@ -794,6 +831,7 @@ bool CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
   if (c->Requested.test(slot)) return true;
   c->Requested.set(slot);
   c->ResendRequestList.push_back(sequence);
+  Note_Queue_Peak(c->ResendRequestList, c->RequestPeak);
   ++ResendRequestsPending;
   return true;
 }
@@ -831,6 +869,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   const bool acknowledged = p.PayloadLength > 0 && AcksPending < MAX_ACKS_PENDING;
   if (acknowledged) {
     c->AckList.push_back(s);
+    Note_Queue_Peak(c->AckList, c->AckPeak);
     ++AcksPending;
   }
   // A piece not kept for want of room is not acknowledged either: the sender brings it again.
@@ -958,7 +997,10 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
     }
     c->ReadyOrder.pop_front();
     Erase_Received(c, it);
-    if (c->ReadyOrder.empty()) ReadyChannels.pop_front();
+    if (c->ReadyOrder.empty()) {
+      ReadyChannels.pop_front();
+      Give_Back_Queue(c->ReadyOrder, c->ReadyPeak);
+    }
     if (fits) return true;
   }
   if (CloseState == 3) CloseState = 4;
@@ -991,6 +1033,7 @@ bool CordCon::pump(int64_t now_ms) {
       c->Kind = 0;
       AcksPending -= static_cast<int>(c->AckList.size());
       c->AckList.clear();
+      Give_Back_Queue(c->AckList, c->AckPeak);
       // Nothing reads a freed channel: what it received goes with it.
       Forget_Received(c);
       ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
@@ -1012,8 +1055,10 @@ void CordCon::Discard_Queues() {
     c->SentList.clear();
     AcksPending -= static_cast<int>(c->AckList.size());
     c->AckList.clear();
+    Give_Back_Queue(c->AckList, c->AckPeak);
     ResendRequestsPending -= static_cast<int>(c->ResendRequestList.size());
     c->ResendRequestList.clear();
+    Give_Back_Queue(c->ResendRequestList, c->RequestPeak);
     c->Requested.reset();
   }
 }

@@ -30,8 +30,9 @@
 // message that can no longer complete is dropped: on a newest-only channel once a number it misses
 // has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
 // Every drop is reported. The messages that wait (behind a missing number, or for a missing piece)
-// hold at most MAX_WAITING_BYTES on a connection: a peer that passes it loses the connection (closed
-// at once with a report, what it held freed, and nothing more from it applied).
+// and the channels the peer's datagrams added hold at most MAX_WAITING_BYTES on a connection: a peer
+// that passes it loses the connection (closed at once with a report, what it held freed, and nothing
+// more from it applied).
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
@@ -41,6 +42,10 @@
 // incomplete split messages wait: the one to give way is the first of the connection's order of
 // beginning, and the ones a piece leaves unable to complete are a range of their channel's indexes
 // (by first number, by lowest missing number), found without a look at the others.
+// What a channel's received messages took is given back as they go: its index of numbers is made
+// smaller once it holds less than a quarter of its buckets, and a queue that held more than
+// QUEUE_KEPT entries is made anew once it is empty, so a channel emptied after a burst keeps next to
+// nothing: what a connection holds for its peer is what MAX_WAITING_BYTES counts.
 //
 // The congestion window's per-tick allowances are process-wide: connections whose tick counts are
 // equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
@@ -127,6 +132,10 @@ struct CordChannel {
   std::multimap<uint32_t, uint32_t> IncompleteMissing;
   std::deque<uint32_t> AckList;
   std::deque<uint32_t> ResendRequestList;
+  // The most entries ReadyOrder, AckList and ResendRequestList held since each was last made anew.
+  uint32_t ReadyPeak = 0;
+  uint32_t AckPeak = 0;
+  uint32_t RequestPeak = 0;
   std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
   int Index = 0;
   bool ClosePending = true;
@@ -204,16 +213,22 @@ class CordCon {
   static constexpr int RECEIVED_MESSAGE_COST = 256;
   // What the received messages of a connection that are not ready to be read may hold, counted as
   // their bytes (the pieces of incomplete split messages have their bound above) and
-  // RECEIVED_MESSAGE_COST each. A reliable channel keeps at most RECEIVE_WINDOW numbers behind its
-  // first missing one; with the sender's pieces of 200 bytes a full window counts 456,000 bytes, so
-  // the bound takes a full window on each of 18 channels at once, or 3.7 MB of such pieces: nearly a
-  // minute of a sender at the UDP connection's rate limit of 64 KB a second, behind gaps that stay
-  // open while every pump asks for them again and the sender's own timer (at most 6 s) resends
-  // them. A legitimate session does not come near; a peer that passes it loses the connection.
+  // RECEIVED_MESSAGE_COST each, together with the channels the peer's datagrams added beyond
+  // START_CHANNELS (CHANNEL_COST each, 3.9 MB for all of them). A reliable channel keeps at most
+  // RECEIVE_WINDOW numbers behind its first missing one; with the sender's pieces of 200 bytes a full
+  // window counts 456,000 bytes, so the bound takes a full window on each of 18 channels at once, or
+  // 3.7 MB of such pieces: nearly a minute of a sender at the UDP connection's rate limit of 64 KB a
+  // second, behind gaps that stay open while every pump asks for them again and the sender's own
+  // timer (at most 6 s) resends them. A legitimate session does not come near; a peer that passes it
+  // loses the connection.
   static constexpr int MAX_WAITING_BYTES = 8 << 20;
   // What the indexes of an incomplete split message that may give way take (CordIncomplete), on top of
   // RECEIVED_MESSAGE_COST.
   static constexpr int INCOMPLETE_INDEX_COST = 192;
+  // The entries a queue of a channel may have held and be kept as it is once empty (a block's worth).
+  static constexpr uint32_t QUEUE_KEPT = 64;
+  // What a channel takes while it exists, empty: the object and the first blocks of its queues.
+  static constexpr int CHANNEL_COST = 4096;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -270,6 +285,8 @@ class CordCon {
   int Get_Resend_Requests_Pending() const { return ResendRequestsPending; }
   int Get_Incomplete_Bytes() const { return IncompleteBytes; }
   int Get_Waiting_Bytes() const { return WaitingBytes; }
+  // What counts against MAX_WAITING_BYTES: the waiting messages and the channels the peer added.
+  int Get_Counted_Bytes() const { return WaitingBytes + AddedChannelBytes; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
   const CordWork& Get_Work() const { return Work; }
@@ -337,6 +354,7 @@ class CordCon {
   int ResendRequestsPending = 0;
   int IncompleteBytes = 0;
   int WaitingBytes = 0;
+  int AddedChannelBytes = 0;  // CHANNEL_COST for each channel the peer's datagrams added
   bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
   CordBegunList IncompleteOrder;
   FlowControlClass Flow;

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <vector>
 
+#include "Qflib/fastalloc.h"
 #include "app/qfudp/cordcon.h"
 #include "app/qfudp/cordwire.h"
 #include "libs/qfonline/wnet/udpsock.h"
@@ -826,6 +827,88 @@ TEST_F(CordPairTest, ANewIncompleteMessagePushesOutTheOldestWithoutAWalk) {
   EXPECT_EQ(Server->Peek_Channel(9)->ReceiveIndex.size(), 2u);
   EXPECT_EQ(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
   EXPECT_TRUE(Read_All(*Server).empty());
+}
+
+// What a channel's received messages took is given back as they are read out: after close to a
+// thousand messages behind gaps on each of 255 channels in turn, the connection holds what still waits,
+// and once every gap has closed, next to nothing: not the tables the thousands needed.
+TEST_F(CordPairTest, AChannelGivesBackWhatItsReadMessagesTook) {
+  // The test counts the program's allocator; a build without it (the sanitizers') has nothing to count.
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  if (heap.Get_Used_Bytes() == 0) GTEST_SKIP() << "the program's allocator is not in this build";
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  Make(0);
+  uint16_t n = 0;
+  const auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  // The acknowledgements leave, so that their lists hold nothing either.
+  const auto flush = [this] {
+    for (int i = 0; i < 4 && Server->Get_Acks_Pending() + Server->Get_Resend_Requests_Pending() > 0; ++i) {
+      Server->pump(Now());
+      From_Server();
+    }
+  };
+  // The peer's channels: the odd ones (a server frees its own, the even ones, once they drain).
+  constexpr uint32_t CHANNELS = 255;
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) ASSERT_TRUE(send({{1, ch, 0, 3}}));
+  ASSERT_EQ(Read_All(*Server).size(), size_t(CHANNELS));
+  flush();
+  const long long start = used();
+  // On each channel in turn: 2 .. 998 behind a missing 1, and 1000 behind a missing 999; 1 comes,
+  // and 1 .. 998 are read out.
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) {
+    std::vector<PlainPiece> pieces;
+    for (uint32_t q = 2; q <= 1000; ++q) {
+      if (q != 999) pieces.push_back({1, ch, q, 3});
+      if (pieces.size() == 64 || q == 1000) {
+        ASSERT_TRUE(send(pieces));
+        pieces.clear();
+      }
+    }
+    ASSERT_TRUE(send({{1, ch, 1, 3}}));
+    ASSERT_EQ(Read_All(*Server).size(), 998u);
+    flush();
+  }
+  const long long one_waiting = used() - start;
+  EXPECT_LE(one_waiting, CHANNELS * 2 * CordCon::RECEIVED_MESSAGE_COST)
+      << "bytes kept with one message waiting on each channel";
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) ASSERT_TRUE(send({{1, ch, 999, 3}}));
+  ASSERT_EQ(Read_All(*Server).size(), size_t(2 * CHANNELS));
+  flush();
+  const long long none_waiting = used() - start;
+  EXPECT_LE(none_waiting, CHANNELS * 64) << "bytes kept with nothing waiting";
+}
+
+// The channels a peer adds count against the connection's bound with the messages that wait: a peer
+// that names the last channel and then fills channel after channel behind missing numbers loses the
+// connection before what it made the connection hold passes the bound.
+TEST_F(CordPairTest, WhatAPeerMakesAConnectionHoldStaysWithinTheBound) {
+  // The test counts the program's allocator; a build without it (the sanitizers') has nothing to count.
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  if (heap.Get_Used_Bytes() == 0) GTEST_SKIP() << "the program's allocator is not in this build";
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  uint16_t n = 0;
+  const auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  // The process's pool of channels grows by blocks of 1,024 that it keeps: the block the channels
+  // added below come from is taken here, before the count starts.
+  Make(0);
+  ASSERT_TRUE(send({{0, CordCon::MAX_CHANNELS - 1, 0, 1}}));
+  Make(0);
+  n = 0;
+  const long long start = used();
+  ASSERT_TRUE(send({{0, CordCon::MAX_CHANNELS - 1, 0, 1}}));
+  ASSERT_EQ(Server->Get_Channel_Count(), CordCon::MAX_CHANNELS);
+  EXPECT_LE(used() - start, Server->Get_Counted_Bytes()) << "the channels the peer added are not counted";
+  ReportCapture reports;
+  long long peak = 0;
+  for (uint32_t ch = 1; ch < 64 && !Server->Is_Closed(); ch += 2) {
+    for (uint32_t q = 1; q < CordCon::RECEIVE_WINDOW && !Server->Is_Closed(); ++q) {
+      send({{480, ch, q, 3}});
+      peak = std::max(peak, used() - start);
+    }
+  }
+  EXPECT_TRUE(Server->Is_Closed());
+  EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
+  EXPECT_LE(peak, CordCon::MAX_WAITING_BYTES) << "bytes the peer made the connection hold";
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
