@@ -37,9 +37,64 @@ static_assert((cord::MAX_SHORT_NUMBER + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE
 size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
 
 // A received message's bookkeeping: its list node (two links), its index node (a link, the number and
-// the position, the bucket) and the heap block headers of both nodes and its bytes.
-static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 4 * sizeof(void*) + 3 * 16 <= CordCon::RECEIVED_MESSAGE_COST,
+// the position), the index's buckets (at most four a message: the index is made smaller below that),
+// its entry in ReadyOrder and the heap block headers of both nodes and its bytes.
+static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 3 * sizeof(void*) + 4 * sizeof(void*) + sizeof(void*) +
+                      3 * 16 <=
+                  CordCon::RECEIVED_MESSAGE_COST,
               "a received message costs more than it is counted for");
+// The indexes of an incomplete message that may give way: its node in the channel's Incomplete (four
+// links and colour, the number, the entry) and IncompleteMissing (the same, two numbers), its node in
+// the connection's order (two links, the entry) and the three heap block headers.
+static_assert(4 * sizeof(void*) + sizeof(std::pair<const uint32_t, CordIncomplete>) + 4 * sizeof(void*) +
+                      sizeof(std::pair<const uint32_t, uint32_t>) + 2 * sizeof(void*) + sizeof(CordBegun) + 3 * 16 <=
+                  CordCon::INCOMPLETE_INDEX_COST,
+              "an incomplete message's indexes cost more than they are counted for");
+
+// An empty channel: the object with its pool link and its entries in Channels and ActiveChannels (a
+// vector holds up to twice its entries), and the first blocks of its five queues (a map of eight and a
+// block of 512 bytes each) with their heap block headers.
+static_assert(sizeof(CordChannel) + sizeof(void*) + 4 * sizeof(void*) + 5 * (8 * sizeof(void*) + 512 + 2 * 16) <=
+                  CordCon::CHANNEL_COST,
+              "a channel costs more than it is counted for");
+
+// Visits the entries of an index by sequence number whose number lies from `from` up to `to`, going
+// round past the largest number when `to` is below `from`. Every entry looked at is a step.
+template <typename Index, typename Visit>
+void Visit_Numbers(const Index& index, uint32_t from, uint32_t to, int64_t& steps, Visit visit) {
+  const auto walk = [&](uint32_t low, uint32_t high) {
+    for (auto it = index.lower_bound(low); it != index.end(); ++it) {
+      ++steps;
+      if (it->first > high) return;
+      visit(*it);
+    }
+  };
+  if (from <= to) {
+    walk(from, to);
+  } else {
+    walk(from, UINT32_MAX);
+    walk(0, to);
+  }
+}
+
+// A deque keeps the map of its blocks at the largest size it reached: a queue that held more than
+// QUEUE_KEPT entries is made anew once it is empty.
+template <typename T>
+void Note_Queue_Peak(const std::deque<T>& queue, uint32_t& peak) {
+  peak = std::max(peak, static_cast<uint32_t>(queue.size()));
+}
+template <typename T>
+void Give_Back_Queue(std::deque<T>& queue, uint32_t& peak) {
+  if (!queue.empty() || peak <= CordCon::QUEUE_KEPT) return;
+  std::deque<T>().swap(queue);
+  peak = 0;
+}
+// An index keeps its buckets as it empties: one with less than a quarter of them in use (and more than
+// a few messages' worth) is made smaller, which costs what the erases since it grew cost.
+template <typename Index>
+void Give_Back_Index(Index& index) {
+  if (index.bucket_count() > 16 && index.size() * 4 < index.bucket_count()) index.rehash(0);
+}
 
 // A placeholder holds the number of a later piece of a split message; a message is whole when it is not
 // split or every piece of it has come (it is laid out whole then and holds no slots).
@@ -172,8 +227,10 @@ void CordCon::Reset_Channel(CordChannel* channel, int64_t now_s) {
 
 bool CordCon::Grow_Channels(uint32_t index) {
   if (index >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
-  while (Channels.size() <= index)
+  while (Channels.size() <= index) {
     for (int i = 0; i < 8; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+    AddedChannelBytes += 8 * CHANNEL_COST;
+  }
   return true;
 }
 
@@ -215,6 +272,7 @@ void CordCon::Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator 
   Recharge(*message);
   if (channel->ReadyOrder.empty()) ReadyChannels.push_back(channel);
   channel->ReadyOrder.push_back(message);
+  Note_Queue_Peak(channel->ReadyOrder, channel->ReadyPeak);
 }
 
 void CordCon::Advance_Ready(CordChannel* c) {
@@ -237,6 +295,7 @@ void CordCon::Leave_Ready(CordChannel* channel) {
   if (channel->ReadyOrder.empty()) return;
   for (auto it : channel->ReadyOrder) it->Ready = false;
   channel->ReadyOrder.clear();
+  Give_Back_Queue(channel->ReadyOrder, channel->ReadyPeak);
   ReadyChannels.erase(std::remove(ReadyChannels.begin(), ReadyChannels.end(), channel), ReadyChannels.end());
 }
 
@@ -353,6 +412,7 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
     const size_t before = c->AckList.size();
     std::erase_if(c->AckList, [upto](uint32_t s) { return Distance(s, upto) <= 0; });
     const int removed = static_cast<int>(before - c->AckList.size());
+    Give_Back_Queue(c->AckList, c->AckPeak);
     if (removed > 0) {
       AcksPending -= removed;
       entries.push_back({2, static_cast<uint32_t>(c->Index), upto});
@@ -365,6 +425,7 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
       if (acks < MAX_CUMULATIVE_ACKS && !c->AckList.empty()) {
         entries.push_back({0, static_cast<uint32_t>(c->Index), c->AckList.front()});
         c->AckList.pop_front();
+        Give_Back_Queue(c->AckList, c->AckPeak);
         --AcksPending;
         ++acks;
         added = true;
@@ -373,6 +434,7 @@ void CordCon::buildHeader(std::vector<uint8_t>& datagram) {
         const uint32_t sequence = c->ResendRequestList.front();
         entries.push_back({1, static_cast<uint32_t>(c->Index), sequence});
         c->ResendRequestList.pop_front();
+        Give_Back_Queue(c->ResendRequestList, c->RequestPeak);
         c->Requested.reset(Resend_Slot(sequence));
         --ResendRequestsPending;
         ++requests;
@@ -538,15 +600,15 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   PeerLossFigure = view.LossFigure;
   for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
   for (const cord::PieceView& p : view.Pieces) Apply_Piece(p, datagram, now_s);
-  if (WaitingBytes > MAX_WAITING_BYTES) Lose_Connection();
+  if (Get_Counted_Bytes() > MAX_WAITING_BYTES) Lose_Connection();
   return true;
 }
 
 void CordCon::Lose_Connection() {
   DEBUG_WARN("UDP",
-             "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes, more than "
-             "the %d a connection keeps",
-             ConnectionNumber, WaitingBytes, MAX_WAITING_BYTES);
+             "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes and the "
+             "channels it added %d, more than the %d a connection keeps",
+             ConnectionNumber, WaitingBytes, AddedChannelBytes, MAX_WAITING_BYTES);
   Discard_Queues();
   for (CordChannel* c : Channels) Forget_Received(c);
   CloseState = 4;
@@ -604,8 +666,8 @@ void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
   }
 }
 
-void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
-                         uint32_t first) {
+void CordCon::Fill_Piece(CordChannel* c, CordMessage& message, const cord::PieceView& piece, const uint8_t* payload,
+                         int64_t now_s, uint32_t first) {
   if (piece.Sequence == first && message.ArrivalTime == 0) message.ArrivalTime = now_s;
   if (message.Held == 0 && !message.Data.empty()) return;  // complete already
   if (message.PieceMap[piece.Index] != 0) return;         // this piece is kept already
@@ -620,8 +682,12 @@ void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, con
   message.PieceMap[piece.Index] = static_cast<uint8_t>(slot + 1);
   message.Held += static_cast<int>(SLOT);
   IncompleteBytes += static_cast<int>(SLOT);
-  if (std::find(message.PieceMap.begin(), message.PieceMap.end(), uint8_t(0)) != message.PieceMap.end()) return;
+  if (std::find(message.PieceMap.begin(), message.PieceMap.end(), uint8_t(0)) != message.PieceMap.end()) {
+    if (message.Tracked) Note_Filled(c, message);
+    return;
+  }
   // The last piece came: the message is laid out whole.
+  if (message.Tracked) Untrack_Incomplete(c, message);
   std::vector<uint8_t> whole(size_t(message.TotalLength));
   for (size_t i = 0; i < message.PieceMap.size(); ++i) {
     const size_t at = i * SLOT;
@@ -636,7 +702,9 @@ void CordCon::Fill_Piece(CordMessage& message, const cord::PieceView& piece, con
 
 void CordCon::Recharge(CordMessage& m) {
   WaitingBytes -= m.Charge;
-  m.Charge = m.Ready ? 0 : RECEIVED_MESSAGE_COST + (m.Held > 0 ? 0 : static_cast<int>(m.Data.size()));
+  m.Charge = m.Ready ? 0
+                     : RECEIVED_MESSAGE_COST + (m.Tracked ? INCOMPLETE_INDEX_COST : 0) +
+                           (m.Held > 0 ? 0 : static_cast<int>(m.Data.size()));
   WaitingBytes += m.Charge;
 }
 
@@ -645,34 +713,15 @@ bool CordCon::Room_For_Piece(bool waited_for, bool completes, const CordMessage*
   if (completes) return true;
   while (IncompleteBytes + cord::PIECE_SIZE > MAX_INCOMPLETE_BYTES) {
     // The unreliable message begun earliest, over every channel, gives way.
-    CordChannel* oldest_channel = nullptr;
-    std::list<CordMessage>::iterator oldest;
-    for (CordChannel* c : ActiveChannels) {
-      auto it = Oldest_Incomplete(c, keep);
-      if (it == c->ReceiveList.end()) continue;
-      if (oldest_channel == nullptr || Distance(it->Begun, oldest->Begun) < 0) {
-        oldest_channel = c;
-        oldest = it;
-      }
+    auto oldest = IncompleteOrder.begin();
+    for (; oldest != IncompleteOrder.end(); ++oldest) {
+      ++Work.IncompleteSteps;
+      if (&*oldest->Message != keep) break;
     }
-    if (oldest_channel == nullptr) return waited_for && IncompleteBytes + cord::PIECE_SIZE <= INCOMPLETE_CEILING;
-    Drop_Incomplete(oldest_channel, oldest, "to make room for newer pieces");
+    if (oldest == IncompleteOrder.end()) return waited_for && IncompleteBytes + cord::PIECE_SIZE <= INCOMPLETE_CEILING;
+    Drop_Incomplete(oldest->Channel, oldest->Message, "to make room for newer pieces");
   }
   return true;
-}
-
-std::list<CordMessage>::iterator CordCon::Oldest_Incomplete(CordChannel* c, const CordMessage* keep) {
-  const auto none = c->ReceiveList.end();
-  auto live = [&](uint32_t first) {
-    auto it = Find_Received(c, first);
-    return it != none && it->Held > 0 ? it : none;
-  };
-  std::erase_if(c->Incomplete, [&](uint32_t first) { return live(first) == none; });
-  for (uint32_t first : c->Incomplete) {
-    auto it = live(first);
-    if (&*it != keep) return it;
-  }
-  return none;
 }
 
 void CordCon::Drop_Incomplete(CordChannel* c, std::list<CordMessage>::iterator message, const char* why) {
@@ -689,34 +738,67 @@ void CordCon::Drop_Incomplete(CordChannel* c, std::list<CordMessage>::iterator m
 }
 
 void CordCon::Drop_Stale_Incomplete(CordChannel* c, uint32_t sequence) {
-  const auto none = c->ReceiveList.end();
-  std::erase_if(c->Incomplete, [&](uint32_t first) {
-    auto it = Find_Received(c, first);
-    return it == none || it->Held == 0;
-  });
-  std::vector<std::list<CordMessage>::iterator> stale;
-  for (uint32_t first : c->Incomplete) {
-    auto it = Find_Received(c, first);
-    bool can_complete = Distance(sequence, first) <= RECEIVE_WINDOW;
-    // A newest-only channel skips every number below the next one it takes: a piece missing there
-    // never comes.
-    for (size_t i = 0; can_complete && c->Kind == 4 && i < it->PieceMap.size(); ++i)
-      if (it->PieceMap[i] == 0 && Distance(first + static_cast<uint32_t>(i), c->NextUnreliableSequence) < 0)
-        can_complete = false;
-    if (!can_complete && std::find(stale.begin(), stale.end(), it) == stale.end()) stale.push_back(it);
+  if (c->Incomplete.empty()) return;
+  std::vector<uint32_t> stale;
+  // A message whose first number lies more than the receive window before the piece: its pieces come
+  // no later than that.
+  Visit_Numbers(c->Incomplete, sequence - uint32_t(INT32_MAX), sequence - uint32_t(RECEIVE_WINDOW + 1),
+                Work.IncompleteSteps, [&](const auto& entry) { stale.push_back(entry.first); });
+  // A newest-only channel skips every number below the next one it takes: a piece missing there
+  // never comes.
+  if (c->Kind == 4) {
+    const uint32_t next = c->NextUnreliableSequence;
+    Visit_Numbers(c->IncompleteMissing, next - 0x80000000u, next - 1, Work.IncompleteSteps,
+                  [&](const auto& entry) { stale.push_back(entry.second); });
   }
-  for (auto it : stale) Drop_Incomplete(c, it, "as it can no longer complete");
+  for (const uint32_t first : stale) {
+    auto found = c->Incomplete.find(first);
+    if (found != c->Incomplete.end()) Drop_Incomplete(c, found->second.Message, "as it can no longer complete");
+  }
+}
+
+void CordCon::Track_Incomplete(CordChannel* c, std::list<CordMessage>::iterator message) {
+  CordIncomplete entry;
+  entry.Message = message;
+  while (message->PieceMap[entry.Lowest] != 0) ++entry.Lowest;
+  entry.Begun = IncompleteOrder.insert(IncompleteOrder.end(), CordBegun{c, message});
+  entry.Missing = c->IncompleteMissing.emplace(message->Sequence + entry.Lowest, message->Sequence);
+  c->Incomplete.emplace(message->Sequence, entry);
+  message->Tracked = true;
+  Recharge(*message);
+}
+
+void CordCon::Note_Filled(CordChannel* c, CordMessage& message) {
+  CordIncomplete& entry = c->Incomplete.find(message.Sequence)->second;
+  if (message.PieceMap[entry.Lowest] == 0) return;
+  // The pieces come one at a time: the lowest missing one only moves up, over each piece once.
+  while (message.PieceMap[entry.Lowest] != 0) ++entry.Lowest;
+  c->IncompleteMissing.erase(entry.Missing);
+  entry.Missing = c->IncompleteMissing.emplace(message.Sequence + entry.Lowest, message.Sequence);
+}
+
+void CordCon::Untrack_Incomplete(CordChannel* c, CordMessage& message) {
+  auto found = c->Incomplete.find(message.Sequence);
+  if (found != c->Incomplete.end()) {
+    c->IncompleteMissing.erase(found->second.Missing);
+    IncompleteOrder.erase(found->second.Begun);
+    c->Incomplete.erase(found);
+  }
+  message.Tracked = false;
+  Recharge(message);
 }
 
 void CordCon::Forget_Received(CordChannel* c) {
   Leave_Ready(c);
+  for (const auto& entry : c->Incomplete) IncompleteOrder.erase(entry.second.Begun);
+  c->Incomplete.clear();
+  c->IncompleteMissing.clear();
   for (const CordMessage& m : c->ReceiveList) {
     IncompleteBytes -= m.Held;
     WaitingBytes -= m.Charge;
   }
   c->ReceiveList.clear();
-  c->ReceiveIndex.clear();
-  c->Incomplete.clear();
+  decltype(c->ReceiveIndex)().swap(c->ReceiveIndex);
 }
 
 std::list<CordMessage>::iterator CordCon::Find_Received(CordChannel* c, uint32_t sequence) {
@@ -734,10 +816,12 @@ std::list<CordMessage>::iterator CordCon::Append_Received(CordChannel* c, CordMe
 }
 
 std::list<CordMessage>::iterator CordCon::Erase_Received(CordChannel* c, std::list<CordMessage>::iterator at) {
+  if (at->Tracked) Untrack_Incomplete(c, *at);
   IncompleteBytes -= at->Held;
   WaitingBytes -= at->Charge;
   auto indexed = c->ReceiveIndex.find(at->Sequence);
   if (indexed != c->ReceiveIndex.end() && indexed->second == at) c->ReceiveIndex.erase(indexed);
+  Give_Back_Index(c->ReceiveIndex);
   return c->ReceiveList.erase(at);
 }
 
@@ -747,6 +831,7 @@ bool CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
   if (c->Requested.test(slot)) return true;
   c->Requested.set(slot);
   c->ResendRequestList.push_back(sequence);
+  Note_Queue_Peak(c->ResendRequestList, c->RequestPeak);
   ++ResendRequestsPending;
   return true;
 }
@@ -762,11 +847,8 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     }
     c->NextExpectedSequence = c->NextDeliverSequence = s;
     // The split messages the channel was putting together before can no longer complete.
-    for (uint32_t begun : c->Incomplete) {
-      auto it = Find_Received(c, begun);
-      if (it != c->ReceiveList.end() && it->Held > 0) Drop_Incomplete(c, it, "as its channel starts again");
-    }
-    c->Incomplete.clear();
+    while (!c->Incomplete.empty())
+      Drop_Incomplete(c, c->Incomplete.begin()->second.Message, "as its channel starts again");
   }
   // A reliable piece beyond the window after the first missing one is left for the sender to bring
   // again: neither kept nor acknowledged, no gap before it is asked for, and the last number
@@ -787,6 +869,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   const bool acknowledged = p.PayloadLength > 0 && AcksPending < MAX_ACKS_PENDING;
   if (acknowledged) {
     c->AckList.push_back(s);
+    Note_Queue_Peak(c->AckList, c->AckPeak);
     ++AcksPending;
   }
   // A piece not kept for want of room is not acknowledged either: the sender brings it again.
@@ -823,7 +906,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       auto it = Find_Received(c, first);
       if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0) {
         if (!Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) return not_kept();
-        Fill_Piece(*it, p, payload, now_s, first);
+        Fill_Piece(c, *it, p, payload, now_s, first);
         if (kind == 3) {
           Advance_Ready(c);
         } else if (Is_Whole(*it)) {
@@ -843,7 +926,8 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   if (kind == 3 && Distance(s, c->NextDeliverSequence) < 0) return;
   if (split) {
     auto it = Find_Received(c, first);
-    if (it == none) {
+    const bool begun = it == none;
+    if (begun) {
       if (Distance(first, c->NextDeliverSequence) < 0) return;
       if (!Room_For_Piece(waited_for, p.Length <= uint32_t(cord::PIECE_SIZE), nullptr)) return not_kept();
       CordMessage m;
@@ -851,9 +935,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       m.PieceMap.assign((p.Length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE, 0);
       m.PieceLength = m.TotalLength = static_cast<int>(p.Length);
       m.Flags = MESSAGE_SPLIT;
-      m.Begun = IncompleteBegun++;
       it = Append_Received(c, std::move(m));
-      if (kind != 3) c->Incomplete.push_back(first);
     } else if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0 &&
                !Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) {
       return not_kept();
@@ -864,8 +946,10 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
       DEBUG_WARN("UDP", "a piece of %u bytes does not belong to the message %u of %d bytes", p.Length, first,
                  it->TotalLength);
     } else {
-      Fill_Piece(*it, p, payload, now_s, first);
+      Fill_Piece(c, *it, p, payload, now_s, first);
     }
+    // A message that is not reliable may give way to newer pieces, or go once it can no longer complete.
+    if (begun && kind != 3 && it->Held > 0) Track_Incomplete(c, it);
     // A reliable channel accounts for every number of the message; another channel hands out a
     // message once it is whole, in no order of numbers, and needs no placeholder.
     if (kind == 3 && s != first) {
@@ -913,7 +997,10 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
     }
     c->ReadyOrder.pop_front();
     Erase_Received(c, it);
-    if (c->ReadyOrder.empty()) ReadyChannels.pop_front();
+    if (c->ReadyOrder.empty()) {
+      ReadyChannels.pop_front();
+      Give_Back_Queue(c->ReadyOrder, c->ReadyPeak);
+    }
     if (fits) return true;
   }
   if (CloseState == 3) CloseState = 4;
@@ -946,6 +1033,7 @@ bool CordCon::pump(int64_t now_ms) {
       c->Kind = 0;
       AcksPending -= static_cast<int>(c->AckList.size());
       c->AckList.clear();
+      Give_Back_Queue(c->AckList, c->AckPeak);
       // Nothing reads a freed channel: what it received goes with it.
       Forget_Received(c);
       ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
@@ -967,8 +1055,10 @@ void CordCon::Discard_Queues() {
     c->SentList.clear();
     AcksPending -= static_cast<int>(c->AckList.size());
     c->AckList.clear();
+    Give_Back_Queue(c->AckList, c->AckPeak);
     ResendRequestsPending -= static_cast<int>(c->ResendRequestList.size());
     c->ResendRequestList.clear();
+    Give_Back_Queue(c->ResendRequestList, c->RequestPeak);
     c->Requested.reset();
   }
 }

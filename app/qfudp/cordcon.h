@@ -30,14 +30,22 @@
 // message that can no longer complete is dropped: on a newest-only channel once a number it misses
 // has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
 // Every drop is reported. The messages that wait (behind a missing number, or for a missing piece)
-// hold at most MAX_WAITING_BYTES on a connection: a peer that passes it loses the connection (closed
-// at once with a report, what it held freed, and nothing more from it applied).
+// and the channels the peer's datagrams added hold at most MAX_WAITING_BYTES on a connection: a peer
+// that passes it loses the connection (closed at once with a report, what it held freed, and nothing
+// more from it applied).
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
 // channel's received messages are found by their sequence number without a walk of the list. What is
 // ready to be read is kept apart from what waits (ReadyOrder, ReadyChannels), so a read costs what it
-// hands out, however much waits behind missing numbers.
+// hands out, however much waits behind missing numbers. A piece costs the same however many
+// incomplete split messages wait: the one to give way is the first of the connection's order of
+// beginning, and the ones a piece leaves unable to complete are a range of their channel's indexes
+// (by first number, by lowest missing number), found without a look at the others.
+// What a channel's received messages took is given back as they go: its index of numbers is made
+// smaller once it holds less than a quarter of its buckets, and a queue that held more than
+// QUEUE_KEPT entries is made anew once it is empty, so a channel emptied after a burst keeps next to
+// nothing: what a connection holds for its peer is what MAX_WAITING_BYTES counts.
 //
 // The congestion window's per-tick allowances are process-wide: connections whose tick counts are
 // equal share them. Main thread only; the UDP connection holds the reliable-UDP lock around its calls.
@@ -67,16 +75,32 @@ struct CordMessage {
   std::vector<uint8_t> PieceMap;
   int64_t ArrivalTime = 0;  // receiving: seconds; 0 while the first piece is missing
   int Held = 0;             // receiving: bytes of the slots while the split message is incomplete
-  uint32_t Begun = 0;       // receiving: when the incomplete message was begun, in the connection's count
   uint8_t PieceIndex = 0;
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
   bool Ready = false;  // receiving: in its channel's ReadyOrder, to be handed out
+  bool Tracked = false;  // receiving: an incomplete split message that may give way (CordIncomplete)
   int Charge = 0;      // receiving: what the message counts in its connection's WaitingBytes
 };
 
 // Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
 // row never share them.
 constexpr int RESEND_SLOTS = 1024;
+
+struct CordChannel;
+// The incomplete split messages of a connection that may give way (those of channels that are not
+// reliable), in the order they were begun: the oldest is the first.
+struct CordBegun {
+  CordChannel* Channel = nullptr;
+  std::list<CordMessage>::iterator Message;
+};
+using CordBegunList = std::list<CordBegun>;
+// Such a message in its channel's indexes.
+struct CordIncomplete {
+  std::list<CordMessage>::iterator Message;
+  CordBegunList::iterator Begun;
+  std::multimap<uint32_t, uint32_t>::iterator Missing;  // its entry in the channel's IncompleteMissing
+  uint32_t Lowest = 0;                                  // the index of the lowest piece it misses
+};
 
 struct CordChannel {
   int Kind = 0;
@@ -101,11 +125,17 @@ struct CordChannel {
   // channel's as they become whole. The rest of ReceiveList waits: behind a missing number, or for
   // a missing piece.
   std::deque<std::list<CordMessage>::iterator> ReadyOrder;
-  // First numbers of the incomplete split messages that are not reliable, in the order they were begun
-  // (entries of messages since completed or dropped are passed over).
-  std::deque<uint32_t> Incomplete;
+  // The incomplete split messages that may give way, by their first number, and their first numbers
+  // by the lowest number each misses: the ones a piece leaves unable to complete lie in one range of
+  // numbers of the one or the other.
+  std::map<uint32_t, CordIncomplete> Incomplete;
+  std::multimap<uint32_t, uint32_t> IncompleteMissing;
   std::deque<uint32_t> AckList;
   std::deque<uint32_t> ResendRequestList;
+  // The most entries ReadyOrder, AckList and ResendRequestList held since each was last made anew.
+  uint32_t ReadyPeak = 0;
+  uint32_t AckPeak = 0;
+  uint32_t RequestPeak = 0;
   std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
   int Index = 0;
   bool ClosePending = true;
@@ -157,10 +187,12 @@ struct CordStatistics {
 };
 
 // Work a connection has done on the receiving side, in steps rather than time: the messages and
-// channels its reads looked at, and the numbers the gap walks of reliable pieces went over.
+// channels its reads looked at, the numbers the gap walks of reliable pieces went over, and the
+// incomplete split messages looked at to find the oldest or the ones that can no longer complete.
 struct CordWork {
   int64_t ReadSteps = 0;
   int64_t GapSteps = 0;
+  int64_t IncompleteSteps = 0;
 };
 
 class CordCon {
@@ -181,13 +213,22 @@ class CordCon {
   static constexpr int RECEIVED_MESSAGE_COST = 256;
   // What the received messages of a connection that are not ready to be read may hold, counted as
   // their bytes (the pieces of incomplete split messages have their bound above) and
-  // RECEIVED_MESSAGE_COST each. A reliable channel keeps at most RECEIVE_WINDOW numbers behind its
-  // first missing one; with the sender's pieces of 200 bytes a full window counts 456,000 bytes, so
-  // the bound takes a full window on each of 18 channels at once, or 3.7 MB of such pieces: nearly a
-  // minute of a sender at the UDP connection's rate limit of 64 KB a second, behind gaps that stay
-  // open while every pump asks for them again and the sender's own timer (at most 6 s) resends
-  // them. A legitimate session does not come near; a peer that passes it loses the connection.
+  // RECEIVED_MESSAGE_COST each, together with the channels the peer's datagrams added beyond
+  // START_CHANNELS (CHANNEL_COST each, 3.9 MB for all of them). A reliable channel keeps at most
+  // RECEIVE_WINDOW numbers behind its first missing one; with the sender's pieces of 200 bytes a full
+  // window counts 456,000 bytes, so the bound takes a full window on each of 18 channels at once, or
+  // 3.7 MB of such pieces: nearly a minute of a sender at the UDP connection's rate limit of 64 KB a
+  // second, behind gaps that stay open while every pump asks for them again and the sender's own
+  // timer (at most 6 s) resends them. A legitimate session does not come near; a peer that passes it
+  // loses the connection.
   static constexpr int MAX_WAITING_BYTES = 8 << 20;
+  // What the indexes of an incomplete split message that may give way take (CordIncomplete), on top of
+  // RECEIVED_MESSAGE_COST.
+  static constexpr int INCOMPLETE_INDEX_COST = 192;
+  // The entries a queue of a channel may have held and be kept as it is once empty (a block's worth).
+  static constexpr uint32_t QUEUE_KEPT = 64;
+  // What a channel takes while it exists, empty: the object and the first blocks of its queues.
+  static constexpr int CHANNEL_COST = 4096;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
@@ -244,6 +285,8 @@ class CordCon {
   int Get_Resend_Requests_Pending() const { return ResendRequestsPending; }
   int Get_Incomplete_Bytes() const { return IncompleteBytes; }
   int Get_Waiting_Bytes() const { return WaitingBytes; }
+  // What counts against MAX_WAITING_BYTES: the waiting messages and the channels the peer added.
+  int Get_Counted_Bytes() const { return WaitingBytes + AddedChannelBytes; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
   const CordWork& Get_Work() const { return Work; }
@@ -268,14 +311,18 @@ class CordCon {
   void Remove_Expired(int64_t now_ms);
   void Apply_Ack(const cord::AckEntry& entry, int64_t now_ms);
   void Apply_Piece(const cord::PieceView& piece, const uint8_t* datagram, int64_t now_s);
-  void Fill_Piece(CordMessage& message, const cord::PieceView& piece, const uint8_t* payload, int64_t now_s,
-                  uint32_t first);
-  // Incomplete split messages: room for one more piece (false: none, the piece is not kept), the
-  // oldest one to give way, a drop with its placeholders, and the ones that can no longer complete.
+  void Fill_Piece(CordChannel* channel, CordMessage& message, const cord::PieceView& piece, const uint8_t* payload,
+                  int64_t now_s, uint32_t first);
+  // Incomplete split messages: room for one more piece (false: none, the piece is not kept), a drop
+  // with its placeholders, and the ones that can no longer complete.
   bool Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep);
-  std::list<CordMessage>::iterator Oldest_Incomplete(CordChannel* channel, const CordMessage* keep);
   void Drop_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message, const char* why);
   void Drop_Stale_Incomplete(CordChannel* channel, uint32_t sequence);
+  // The incomplete messages that may give way: one joins the order and the indexes, its lowest
+  // missing piece follows the pieces that come, and it leaves once whole or erased.
+  void Track_Incomplete(CordChannel* channel, std::list<CordMessage>::iterator message);
+  void Note_Filled(CordChannel* channel, CordMessage& message);
+  void Untrack_Incomplete(CordChannel* channel, CordMessage& message);
   void Forget_Received(CordChannel* channel);
   // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
   void Recharge(CordMessage& message);
@@ -307,8 +354,9 @@ class CordCon {
   int ResendRequestsPending = 0;
   int IncompleteBytes = 0;
   int WaitingBytes = 0;
+  int AddedChannelBytes = 0;  // CHANNEL_COST for each channel the peer's datagrams added
   bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
-  uint32_t IncompleteBegun = 0;
+  CordBegunList IncompleteOrder;
   FlowControlClass Flow;
   int BytesSent = 0;
   int BytesResent = 0;

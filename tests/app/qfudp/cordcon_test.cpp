@@ -11,6 +11,7 @@
 #include <numeric>
 #include <vector>
 
+#include "Qflib/fastalloc.h"
 #include "app/qfudp/cordcon.h"
 #include "app/qfudp/cordwire.h"
 #include "libs/qfonline/wnet/udpsock.h"
@@ -630,6 +631,7 @@ TEST_F(CordPairTest, UnreliableSplitMessagesThatCanNoLongerCompleteAreDropped) {
       Bytes step = Split_Datagram(n++, {{450, 1, at, c.Kind, 0}});
       ASSERT_TRUE(Server->handlePacket(step.data(), static_cast<int>(step.size()))) << c.Name;
     }
+    EXPECT_EQ(Server->Peek_Channel(1)->ReceiveIndex.count(0), 1u) << c.Name << ": kept until then";
     Bytes next = Split_Datagram(n++, {{300, 1, c.NextSequence, c.Kind, 0}, {300, 1, c.NextSequence + 1, c.Kind, 1}});
     ASSERT_TRUE(Server->handlePacket(next.data(), static_cast<int>(next.size()))) << c.Name;
     EXPECT_TRUE(reports.Contains("can no longer complete")) << c.Name;
@@ -770,6 +772,143 @@ TEST_F(CordPairTest, MessagesWaitingBehindGapsStayWithinTheConnectionsBound) {
   std::vector<Bytes> told = From_Server();
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told[0][9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
+}
+
+// Incomplete split messages that wait cost a piece nothing: whether the piece leaves one of them
+// unable to complete is found without looking at the others. 80 whole messages of a byte in a
+// datagram, on a channel that is empty or holds 1,000 messages of 450 bytes with their first piece
+// only (begun from the highest number down, so that each is within reach of the last piece); the
+// datagram's pieces come as unreliable or as newest-only ones.
+TEST_F(CordPairTest, APieceCostsTheSameWhateverIncompleteMessagesWait) {
+  const auto steps = [this] { return Server->Get_Work().IncompleteSteps; };
+  for (const uint8_t kind : {uint8_t(1), uint8_t(4)}) {
+    int64_t cost[2] = {0, 0};
+    for (const bool waiting : {false, true}) {
+      Make(0);
+      uint16_t n = 0;
+      if (waiting) {
+        for (const uint32_t to : {1000u, 2000u, 3000u, 3097u}) ASSERT_TRUE(Send_Plain(*Server, n, {{0, 1, to, 1}}));
+        for (uint32_t k = 1000; k > 0; k -= 2)
+          ASSERT_TRUE(Send_Split(*Server, n, {{450, 1, 100 + 3 * (k - 1), 1, 0}, {450, 1, 100 + 3 * (k - 2), 1, 0}}));
+        ASSERT_EQ(Server->Get_Incomplete_Bytes(), 1000 * cord::PIECE_SIZE);
+      }
+      std::vector<PlainPiece> whole;
+      for (uint32_t q = 0; q < 80; ++q) whole.push_back({1, 1, q, kind});
+      const int64_t before = steps();
+      ASSERT_TRUE(Send_Plain(*Server, n, whole));
+      cost[waiting] = steps() - before;
+      EXPECT_EQ(Read_All(*Server), std::vector<Bytes>(80, Bytes(1, 0x5A))) << int(kind);
+      EXPECT_EQ(Server->Get_Incomplete_Bytes(), waiting ? 1000 * cord::PIECE_SIZE : 0)
+          << int(kind) << ": all still wait";
+    }
+    EXPECT_LE(cost[1] - cost[0], 4 * 80) << "kind " << int(kind) << ": the waiting messages were looked at ("
+                                         << cost[0] << " steps with none, " << cost[1] << " with 1,000)";
+  }
+}
+
+// With the incomplete messages at their bound, a datagram that begins two more pushes out the two
+// begun first, over every channel, without a walk of the others, and hands nothing out.
+TEST_F(CordPairTest, ANewIncompleteMessagePushesOutTheOldestWithoutAWalk) {
+  Make(0);
+  ReportCapture reports;
+  uint16_t n = 0;
+  for (const uint32_t ch : {1u, 3u, 5u, 7u})
+    for (uint32_t k = 0; k < 250; k += 2)
+      ASSERT_TRUE(Send_Split(*Server, n, {{450, ch, 3 * k, 1, 0}, {450, ch, 3 * k + 3, 1, 0}}));
+  ASSERT_EQ(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+  const int64_t before = Server->Get_Work().IncompleteSteps;
+  ASSERT_TRUE(Send_Split(*Server, n, {{450, 9, 0, 1, 0}, {450, 9, 3, 1, 0}}));
+  const int64_t cost = Server->Get_Work().IncompleteSteps - before;
+  EXPECT_LE(cost, 2 * 4) << "the incomplete messages were walked to find the oldest";
+  EXPECT_TRUE(reports.Contains("to make room"));
+  const CordChannel* first = Server->Peek_Channel(1);
+  EXPECT_EQ(first->ReceiveIndex.count(0) + first->ReceiveIndex.count(3), 0u) << "the two begun first went";
+  EXPECT_EQ(first->ReceiveIndex.count(6), 1u);
+  EXPECT_EQ(Server->Peek_Channel(9)->ReceiveIndex.size(), 2u);
+  EXPECT_EQ(Server->Get_Incomplete_Bytes(), CordCon::MAX_INCOMPLETE_BYTES);
+  EXPECT_TRUE(Read_All(*Server).empty());
+}
+
+// What a channel's received messages took is given back as they are read out: after close to a
+// thousand messages behind gaps on each of 255 channels in turn, the connection holds what still waits,
+// and once every gap has closed, next to nothing: not the tables the thousands needed.
+TEST_F(CordPairTest, AChannelGivesBackWhatItsReadMessagesTook) {
+  // The test counts the program's allocator; a build without it (the sanitizers') has nothing to count.
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  if (heap.Get_Used_Bytes() == 0) GTEST_SKIP() << "the program's allocator is not in this build";
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  Make(0);
+  uint16_t n = 0;
+  const auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  // The acknowledgements leave, so that their lists hold nothing either.
+  const auto flush = [this] {
+    for (int i = 0; i < 4 && Server->Get_Acks_Pending() + Server->Get_Resend_Requests_Pending() > 0; ++i) {
+      Server->pump(Now());
+      From_Server();
+    }
+  };
+  // The peer's channels: the odd ones (a server frees its own, the even ones, once they drain).
+  constexpr uint32_t CHANNELS = 255;
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) ASSERT_TRUE(send({{1, ch, 0, 3}}));
+  ASSERT_EQ(Read_All(*Server).size(), size_t(CHANNELS));
+  flush();
+  const long long start = used();
+  // On each channel in turn: 2 .. 998 behind a missing 1, and 1000 behind a missing 999; 1 comes,
+  // and 1 .. 998 are read out.
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) {
+    std::vector<PlainPiece> pieces;
+    for (uint32_t q = 2; q <= 1000; ++q) {
+      if (q != 999) pieces.push_back({1, ch, q, 3});
+      if (pieces.size() == 64 || q == 1000) {
+        ASSERT_TRUE(send(pieces));
+        pieces.clear();
+      }
+    }
+    ASSERT_TRUE(send({{1, ch, 1, 3}}));
+    ASSERT_EQ(Read_All(*Server).size(), 998u);
+    flush();
+  }
+  const long long one_waiting = used() - start;
+  EXPECT_LE(one_waiting, CHANNELS * 2 * CordCon::RECEIVED_MESSAGE_COST)
+      << "bytes kept with one message waiting on each channel";
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) ASSERT_TRUE(send({{1, ch, 999, 3}}));
+  ASSERT_EQ(Read_All(*Server).size(), size_t(2 * CHANNELS));
+  flush();
+  const long long none_waiting = used() - start;
+  EXPECT_LE(none_waiting, CHANNELS * 64) << "bytes kept with nothing waiting";
+}
+
+// The channels a peer adds count against the connection's bound with the messages that wait: a peer
+// that names the last channel and then fills channel after channel behind missing numbers loses the
+// connection before what it made the connection hold passes the bound.
+TEST_F(CordPairTest, WhatAPeerMakesAConnectionHoldStaysWithinTheBound) {
+  // The test counts the program's allocator; a build without it (the sanitizers') has nothing to count.
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  if (heap.Get_Used_Bytes() == 0) GTEST_SKIP() << "the program's allocator is not in this build";
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  uint16_t n = 0;
+  const auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  // The process's pool of channels grows by blocks of 1,024 that it keeps: the block the channels
+  // added below come from is taken here, before the count starts.
+  Make(0);
+  ASSERT_TRUE(send({{0, CordCon::MAX_CHANNELS - 1, 0, 1}}));
+  Make(0);
+  n = 0;
+  const long long start = used();
+  ASSERT_TRUE(send({{0, CordCon::MAX_CHANNELS - 1, 0, 1}}));
+  ASSERT_EQ(Server->Get_Channel_Count(), CordCon::MAX_CHANNELS);
+  EXPECT_LE(used() - start, Server->Get_Counted_Bytes()) << "the channels the peer added are not counted";
+  ReportCapture reports;
+  long long peak = 0;
+  for (uint32_t ch = 1; ch < 64 && !Server->Is_Closed(); ch += 2) {
+    for (uint32_t q = 1; q < CordCon::RECEIVE_WINDOW && !Server->Is_Closed(); ++q) {
+      send({{480, ch, q, 3}});
+      peak = std::max(peak, used() - start);
+    }
+  }
+  EXPECT_TRUE(Server->Is_Closed());
+  EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
+  EXPECT_LE(peak, CordCon::MAX_WAITING_BYTES) << "bytes the peer made the connection hold";
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
