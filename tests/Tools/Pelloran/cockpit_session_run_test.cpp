@@ -488,7 +488,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
                              data.TargetGameID->Set(OTHER_SHIP);
                              data.TargetThreat->Set("Dangerous");
                              data.TargetThreatSound->Set("");
-                             data.TargetThreatLevel->Set(12);
+                             data.TargetThreatLevel->Set(sessionpeer::SAMPLE_SHIP_COMBAT_LEVEL);
                            })});
   Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1))}});
   Run();
