@@ -99,6 +99,11 @@ std::string More_Text(const char* more, const char* key) {
   return list.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
+// A text whose StringID begins with an upper-case W is laid out in lines of its box's width, each
+// "Spacing" line heights above the one before it (layout y grows upwards): such a text gets -1, so that
+// its lines go down the box in reading order, unless it gives a spacing of its own.
+bool Laid_Out_In_Lines(const char* id) { return id != nullptr && id[0] == 'W'; }
+
 // Names the placed texts' boxes hang under, kept for the nodes that point at them.
 std::deque<std::string>& Parent_Names() {
   static std::deque<std::string> names;
@@ -195,6 +200,7 @@ void Build_Screen(SampleSet& set, const std::string& model_name, const std::stri
     ini.Put(s, "StringID", n.Label).Put(s, "String0", n.Text).Put(s, "RenderObj", model_name).Put(s, "Attach", n.Node);
     // Centred on the button both ways: the pivot sits at the button's centre.
     ini.Put(s, "FontType", Button_Label_Font(n.H)).Put(s, "Color", "WHITE").Put(s, "Justify", CENTRED);
+    if (Laid_Out_In_Lines(n.Label)) ini.Put(s, "Spacing", -1);
   }
   for (size_t k = 0; k < extra_texts.size(); ++k) {
     const UiText& t = extra_texts[k];
@@ -221,6 +227,7 @@ void Build_Screen(SampleSet& set, const std::string& model_name, const std::stri
       ini.Put(s, "Justify", "TOP,LEFT");
     }
     if (t.EffectOn != nullptr) ini.Put(s, "EffectOn", t.EffectOn);
+    if (Laid_Out_In_Lines(t.Id) && More_Text(t.More, "Spacing").empty()) ini.Put(s, "Spacing", -1);
     Put_More(ini, s, t.More);
   }
   if (settings) settings(ini);

@@ -1,11 +1,15 @@
 // The creator's screens in the sample set: the layout manifest against the models it describes, the
-// palettes' gradients, the markers' placement, and the class screen's settings.
+// palettes' gradients, the markers' placement, the class screen's settings, and the wrapped texts'
+// line order.
 
 #include <gtest/gtest.h>
+
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -403,6 +407,42 @@ TEST(SampleShip, PlatesFaceOutOfTheirFlanks) {
     }
     EXPECT_EQ(plates, 3) << file;
   }
+}
+
+// A text whose StringID begins with an upper-case W is laid out in lines of its box's width, each line
+// Spacing line heights above the one before it (layout y grows upwards): every such text of the
+// screen-text files gives a negative Spacing, itself or through its templates, so that its lines go down
+// the screen in reading order. The record's own default (1) would stack them upwards.
+TEST(SampleScreens, WrappedTextsLayTheirLinesDownwards) {
+  int wrapped = 0;
+  for (SampleArchive* archive : {&SampleArchive::Get(), &SampleArchive::Session()}) {
+    for (const std::string& name : archive->Names()) {
+      if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".ini") != 0) continue;
+      INIClass ini;
+      ASSERT_TRUE(Load_Ini(name, ini, *archive)) << name;
+      // The Spacing a section gives, itself or else through its templates (read first, in order).
+      std::function<bool(const char*, float&, int)> spacing = [&](const char* section, float& out, int depth) {
+        if (ini.Find_Entry(section, "Spacing") != nullptr) return out = ini.Get_Float(section, "Spacing", 1.0f), true;
+        bool found = false;
+        for (int t = 0; t < 10 && depth < 8; ++t) {
+          const std::string from = Get(ini, section, ("Template" + std::to_string(t)).c_str());
+          if (!from.empty() && spacing(from.c_str(), out, depth + 1)) found = true;
+        }
+        return found;
+      };
+      for (INISectionClass* section = ini.First_Section(); section != nullptr; section = section->Next_Section()) {
+        const std::string kind = section->Get_Name();
+        if (kind.rfind("STR-", 0) != 0 && kind.rfind("WRAP-", 0) != 0) continue;
+        const std::string id = Get(ini, section->Get_Name(), "StringID");
+        if (id.empty() || id[0] != 'W') continue;
+        ++wrapped;
+        float lines = 1.0f;
+        spacing(section->Get_Name(), lines, 0);
+        EXPECT_LT(lines, 0.0f) << name << " [" << kind << "] " << id << ": its lines stack upwards";
+      }
+    }
+  }
+  EXPECT_GT(wrapped, 0) << "the sets hold wrapped texts";
 }
 
 TEST(SampleShip, EveryPartExistsWithItsMounts) {

@@ -4,7 +4,8 @@
 // a text of another window open with it; nothing drawn over a full-screen window that is not its own
 // (its pages lie inside it), and no mark of the HUD (the scene's back list: radar icons, reticles,
 // labels) showing through a window drawn over it; no window over the chat menu or the target display;
-// every text standing out from what it is drawn on by at least 3:1; no missing-texture pattern (the
+// every text standing out from what it is drawn on by at least 3:1; the lines of every wrapped text
+// going down the screen in their order; no missing-texture pattern (the
 // engine's magenta stand-in); no screen of one flat colour.
 //
 //   screencheck::Screen screen = screencheck::Look(view, probe.Frame_On_Screen(), shot);
@@ -471,6 +472,7 @@ inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, co
   }
   Add_Hud_Place_Faults(windows, add);
   Add_Contrast_Faults(windows, shot, add);
+  for (const std::string& fault : probe::Lines_Out_Of_Order(texts)) add(fault);
   if (shot.Width > 0) {
     const int magenta = Stand_In_Pixels(shot);
     if (magenta > 40) add("the missing-texture pattern shows (" + std::to_string(magenta) + " magenta pixels)");

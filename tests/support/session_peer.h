@@ -221,6 +221,10 @@ inline Script Object_Entry_Messages(const SessionObject& o) {
   return s;
 }
 
+// The combat level of a sample ship: the level a run's server names when it makes the ship the
+// player's target.
+constexpr int32_t SAMPLE_SHIP_COMBAT_LEVEL = 12;
+
 // A ship of the sample session set, named, at a position.
 inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* name = "Kestrel",
                                  Vector3 position = Vector3(0, 0, 0)) {
@@ -231,12 +235,14 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
   o.Position = position;
   const std::string text = name;
   // A ship in flight has an engine: a speed range as a server gives it (without one, every update of
-  // the ship tells the player that the engine is unavailable).
+  // the ship tells the player that the engine is unavailable). It has its combat level too: the whole
+  // tree travels, and a level left alone would reach the client as a level 0 that no server gave.
   o.Fill = [text](AuxRecordNode& tree) {
     if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
       ship->Name->Set(text.c_str());
       ship->MaxSpeed->Set(0.5f);
       ship->MinSpeed->Set(-0.2f);
+      ship->CombatLevel->Set(SAMPLE_SHIP_COMBAT_LEVEL);
     }
   };
   return o;

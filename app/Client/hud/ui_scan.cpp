@@ -145,6 +145,14 @@ void ScannerInterface::Update() {
     shown->Set_Tool_Tip("UI_SCAN", shown == NextButton ? "NEXT_TARGET" : "PREV_TARGET",
                         {(long long)(radar != nullptr ? radar->Get_Shown_Count() : 0)});
   }
+  // A level that reaches the target after the threat line came (or changes) shows there as on its edge
+  // label.
+  int32_t level = 0;
+  ClientObjectClass* target = Get_Target();
+  if (ShowsLevel && ThreatText != nullptr && target != nullptr && target->Get_Combat_Level(level) && level != ShownLevel) {
+    ThreatText->Change_Text_Printf(0, "Combat Level %d", level);
+    ShownLevel = level;
+  }
   if (Mesh != nullptr) Mesh->Update();
   MFDInterface::Update();
 }
@@ -200,6 +208,7 @@ void ScannerInterface::Subscribe(ClientObjectClass* object, bool on) {
 void ScannerInterface::Set_Target(ClientObjectClass* object) {
   ClientObjectClass* plain = object == NO_TARGET_SILENT ? nullptr : object;
   if (plain == Get_Target()) return;
+  ShowsLevel = false;  // the threat line's level was the old target's
   Subscribe(Subscribed, false);
   MFDInterface::Set_Target(object);
   Subscribe(plain, true);
@@ -226,11 +235,20 @@ void ScannerInterface::Show_Threat(ClientObjectClass* object, const char* text, 
     ThreatText->Set_Hidden(true);
     return;
   }
+  ShowsLevel = false;
   if (text != nullptr && *text != '\0') {
     ThreatText->Restart_Effects(2);
     ThreatText->Set_Hidden(false);
-    if (level >= 0) ThreatText->Change_Text_Printf(0, "Combat Level %d", level);
-    else ThreatText->Change_Text(text, 0);
+    if (level >= 0) {
+      // The level the target holds, when the server has told one, as its edge label names it; the
+      // level named with the threat otherwise.
+      object->Get_Combat_Level(level);
+      ThreatText->Change_Text_Printf(0, "Combat Level %d", level);
+      ShowsLevel = true;
+      ShownLevel = level;
+    } else {
+      ThreatText->Change_Text(text, 0);
+    }
     if (sound != nullptr && *sound != '\0') SoundLibraryClass::Play_Sound(sound, 2);
   } else {
     ThreatText->Set_Hidden(true);

@@ -54,6 +54,8 @@ class ScannerInterface : public MFDInterface {
   void Clear_Target_Request() override;
   // The main view's call when the server's target differs from the shown one.
   void Show_Target(ClientObjectClass* object, const char* threat, const char* sound, int32_t level);
+  // A threat with a level of 0 or more shows "Combat Level %d": the level the target holds when it
+  // holds one (and, while the line shows, whenever that changes), else the level given.
   void Show_Threat(ClientObjectClass* object, const char* text, const char* sound, int32_t level);
   void Update_Threat_Colour();
   void On_Relationship_Change(PlayerObjectRelationshipChangeEvent* event, ClientObjectClass* sender);
@@ -77,4 +79,7 @@ class ScannerInterface : public MFDInterface {
   FontSys* ThreatText = nullptr;
   ClientObjectClass* Subscribed = nullptr;
   int Subscriptions = 0;
+  // Whether the threat line shows the target's combat level, and which.
+  bool ShowsLevel = false;
+  int32_t ShownLevel = 0;
 };

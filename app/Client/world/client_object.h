@@ -267,6 +267,10 @@ class ClientObjectClass : public ClientObjectInterface, public MountableObjectCl
   void Get_Display_Name(StringClass& name);
   // Writes the display name when "Owner", "Name", "Rank" or "Title" changed this frame.
   bool Update_Display_Name(StringClass& name);
+  // The combat level the object holds (its "CombatLevel"); false, and `level` untouched, while the
+  // server has told none. The edge label and the target display both name this level.
+  bool Get_Combat_Level(int32_t& level);
+  // " (Combat Lvl %d)" with that level; empty while the object holds none.
   void Get_Combat_Level_Text(StringClass& text);
   // Ships only: whether "GuildRank" holds a value, and its raw value (0 otherwise).
   // Ships only: the aux value "IsRescueBeaconActive" (false without aux data, reported).

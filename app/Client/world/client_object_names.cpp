@@ -67,15 +67,22 @@ bool ClientObjectClass::Update_Display_Name(StringClass& name) {
   return false;
 }
 
+bool ClientObjectClass::Get_Combat_Level(int32_t& level) {
+  IntLeaf* combat = AuxData ? Find_Valid_Delta<IntLeaf>(AuxData.get(), "CombatLevel") : nullptr;
+  if (combat == nullptr) return false;
+  level = combat->Get();
+  return true;
+}
+
 void ClientObjectClass::Get_Combat_Level_Text(StringClass& text) {
   // Without a level from the server there is nothing to tell: a made-up "0" would contradict the
   // level the target display shows.
-  IntLeaf* combat = AuxData ? Find_Valid_Delta<IntLeaf>(AuxData.get(), "CombatLevel") : nullptr;
-  if (combat == nullptr) {
+  int32_t level = 0;
+  if (!Get_Combat_Level(level)) {
     text = "";
     return;
   }
-  text.Format(" (Combat Lvl %d)", combat->Get());
+  text.Format(" (Combat Lvl %d)", level);
 }
 
 bool ClientObjectClass::Is_Rescue_Beacon_Active() {

@@ -488,7 +488,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
                              data.TargetGameID->Set(OTHER_SHIP);
                              data.TargetThreat->Set("Dangerous");
                              data.TargetThreatSound->Set("");
-                             data.TargetThreatLevel->Set(12);
+                             data.TargetThreatLevel->Set(sessionpeer::SAMPLE_SHIP_COMBAT_LEVEL);
                            })});
   Expect({{VerbRequestPacketClass::TYPE, Same_As(VerbRequestPacketClass(id, OTHER_SHIP, 1))}});
   Run();
@@ -531,6 +531,21 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
     EXPECT_EQ(outside, 0) << "letters outside the threat line's box";
     EXPECT_EQ(on_buttons, 0) << "letters under the target buttons";
   }
+  // The target's label on the screen's edge names the level the target display shows; a new level that
+  // reaches the target later shows on both.
+  auto edge_label = [other] {
+    GutterDataClass* gutter = DataBinder::Get<GutterDataClass>(other, false);
+    return gutter != nullptr && gutter->Peek_Name_Label() != nullptr ? std::string(gutter->Peek_Name_Label()->Get_Text()) : std::string();
+  };
+  EXPECT_EQ(edge_label(), "Far Kestrel (Combat Lvl 12)");
+  sessionpeer::Add_To_Peer(*Sector, {Ship_Update(OTHER_SHIP, [](ShipAuxData& data) {
+                             data.Name->Set("Far Kestrel");
+                             data.CombatLevel->Set(14);
+                           })});
+  Run();
+  Simulate_Ms(100);
+  EXPECT_STREQ(scanner->Peek_Threat_Text()->Get_Text(), "Combat Level 14");
+  EXPECT_EQ(edge_label(), "Far Kestrel (Combat Lvl 14)");
   ASSERT_NE(scanner->Peek_Line(0).Text, nullptr);
   EXPECT_EQ(std::string(scanner->Peek_Line(0).Text->Get_Text()).rfind("Far Kestrel", 0), 0u) << scanner->Peek_Line(0).Text->Get_Text();
   const std::string distance = scanner->Peek_Line(1).Text->Get_Text();

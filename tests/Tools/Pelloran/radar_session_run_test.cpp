@@ -150,15 +150,15 @@ TEST_F(RadarSessionRun, AFrameFeedsTheGutterKeepsHighlightsFollowsTheWarpIndexAn
   EXPECT_NE(distance->Peek_Scene(), nullptr);
   GutterDataClass* target_data = DataBinder::Get<GutterDataClass>(other_ship, false);
   ASSERT_NE(target_data->Peek_Name_Label(), nullptr);
-  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 0)");
+  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 12)");
   EXPECT_NE(target_data->Peek_Name_Label()->Peek_Scene(), nullptr) << "the target's label stays on the border";
   // A new level arrives after the label was made: the label takes it, as the target display does.
   Send({sessionscripts::Ship_Update(OTHER_SHIP, [](ShipAuxData& data) {
     data.Name->Set("Far Kestrel");
-    data.CombatLevel->Set(12);
+    data.CombatLevel->Set(14);
   })});
   Radar_Frame();
-  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 12)");
+  EXPECT_STREQ(target_data->Peek_Name_Label()->Get_Text(), "Far Kestrel (Combat Lvl 14)");
   EXPECT_FALSE(target_data->Is_On_Screen());
   EXPECT_NEAR(target_data->Get_Icon_X(), 0.009375f, 1e-5f);
   GutterDataClass* plain = DataBinder::Get<GutterDataClass>(near_ship, false);

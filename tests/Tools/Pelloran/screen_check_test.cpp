@@ -205,6 +205,53 @@ TEST(ScreenCheck, ATextThatBarelyStandsOutFromItsBackgroundIsFound) {
   EXPECT_NEAR(screencheck::Text_Contrast(picture_with(red, blue), box), 1.03, 0.02);
 }
 
+// The lines of a wrapped text go down the screen in their order. A note whose lines stack upwards
+// (the account dialog's before its layout gave its lines downwards) reads bottom-up and is found; lines
+// on one height, or above a line before them that is drawn while the one between is not, are found
+// too; two copies of a text in two boxes, each in order, pass.
+TEST(ScreenCheck, AWrappedTextWhoseLinesDoNotGoDownInOrderIsFound) {
+  auto line = [](int n, float top, const probe::Box& clip, const char* text) {
+    probe::DrawnText t{"WRAP_message_opt05a", text, "message", B(-100, top, 100, top - 10), clip};
+    t.Line = n;
+    return t;
+  };
+  const probe::Box box = B(-115, 80, 115, 10), other = B(-115, -20, 115, -90);
+  const struct {
+    const char* What;
+    std::vector<probe::DrawnText> Texts;
+    const char* Fault;  // null: none
+  } cases[] = {
+      {"downwards", {line(0, 70, box, "Please exit"), line(1, 58, box, "to reconfigure"), line(2, 46, box, "the game.")}, nullptr},
+      {"upwards, drawn last line first",
+       {line(2, 70, box, "the game."), line(1, 58, box, "to reconfigure"), line(0, 46, box, "Please exit")},
+       "wrapped text WRAP_message_opt05a reads out of order: line 2 \"to reconfigure\""},
+      {"all on one height", {line(0, 70, box, "Please exit"), line(1, 70, box, "to reconfigure")}, "line 2 \"to reconfigure\""},
+      {"two copies in two boxes, each downwards",
+       {line(0, 70, box, "A"), line(0, -30, other, "A"), line(1, 58, box, "B"), line(1, -42, other, "B")}, nullptr},
+      {"above the line before it across one not drawn", {line(0, 70, box, "A"), line(2, 80, box, "C")}, "line 3 \"C\""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> faults = probe::Lines_Out_Of_Order(c.Texts);
+    if (c.Fault == nullptr) {
+      EXPECT_TRUE(faults.empty()) << c.What << ": " << ::testing::PrintToString(faults);
+    } else {
+      EXPECT_TRUE(Has(faults, c.Fault)) << c.What << ": " << ::testing::PrintToString(faults);
+      EXPECT_TRUE(Has(screencheck::Faults_Of({}, c.Texts, Picture()), c.Fault)) << c.What << ": the session runs' screens check it too";
+    }
+  }
+  // The line comes from the text's key in its set: its StringID, "_" and the line from 0.
+  const struct {
+    const char *Key, *Id;
+    int Line;
+  } keys[] = {{"WRAP_A_0", "WRAP_A", 0}, {"WRAP_A_12", "WRAP_A", 12}, {"", "TITLE", -1}, {"WRAP_A", "WRAP_A", -1}, {"WRAP_A_x", "WRAP_A", -1}, {"WRAP_B_1", "WRAP_A", -1}};
+  for (const auto& k : keys) {
+    TextEntryClass entry;
+    entry.LineKey = k.Key;
+    entry.StringID = k.Id;
+    EXPECT_EQ(probe::Wrapped_Line(entry), k.Line) << k.Key;
+  }
+}
+
 TEST(ScreenCheck, KnownFaultsAreSplitOffWithWhatIsWrong) {
   const std::string outside = "text SpeedDisplay \"000\" spans [..], outside its box [..]";
   const std::vector<screencheck::KnownFault> filed = {{"e2e_", "text SpeedDisplay ", "filed as outside its box"}};

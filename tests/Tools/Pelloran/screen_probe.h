@@ -3,7 +3,7 @@
 // every text the frame drew, caught on its way to the draw call, with the whole extent of its string
 // (before the clip cuts it) and the box it belongs in; every picture-in-picture view with the
 // projected bounds of its model; and the screen boxes of the controls. Check_Frame turns what does
-// not fit into readable faults.
+// not fit, and wrapped lines out of their order, into readable faults.
 
 #include <strings.h>
 
@@ -93,7 +93,22 @@ struct DrawnText {
   const SceneClass* Scene = nullptr;
   const InterfaceClass* Owner = nullptr;
   bool Listed = false, Front = false;
+  int Line = -1;  // a wrapped text's line, from 0 at its start; -1 for a text in one piece
 };
+
+// The line of a wrapped text from its key in the text set (its StringID, "_" and the line from 0);
+// -1 for a text in one piece.
+inline int Wrapped_Line(const TextEntryClass& entry) {
+  const std::string& key = entry.LineKey;
+  const std::string& id = entry.StringID;
+  if (key.size() <= id.size() + 1 || key.compare(0, id.size(), id) != 0 || key[id.size()] != '_') return -1;
+  int line = 0;
+  for (size_t i = id.size() + 1; i < key.size(); ++i) {
+    if (key[i] < '0' || key[i] > '9' || line > 100000) return -1;
+    line = line * 10 + (key[i] - '0');
+  }
+  return line;
+}
 
 class FrameProbe {
  public:
@@ -152,6 +167,7 @@ class FrameProbe {
     d.Id = entry.StringID;
     d.Attach = entry.Attach;
     d.Text = text.Get_Text();
+    d.Line = Wrapped_Line(entry);
     d.Extent.Left = at.x + bx * float(left_px - jx);
     d.Extent.Right = at.x + bx * float(right_px - jx);
     d.Extent.Top = at.y + by * float(jy);
@@ -317,6 +333,41 @@ inline std::vector<std::string> Labels_Outside_Buttons(const FrameProbe& probe, 
   return faults;
 }
 
+// The wrapped texts whose lines do not follow one another down the screen: each line of a wrapped text
+// drawn in the frame must stand lower than the line drawn before it in the text's order (its top below
+// that line's top), or the text reads out of order, bottom-up when the lines stack upwards. Lines of
+// one text are those of one StringID drawn in one box by one window; a text drawn twice there (two
+// copies of a window) is left alone, as its lines cannot be told apart.
+inline std::vector<std::string> Lines_Out_Of_Order(const std::vector<DrawnText>& frame) {
+  std::vector<std::string> faults;
+  std::vector<std::vector<const DrawnText*>> texts;
+  for (const DrawnText& t : frame) {
+    if (t.Line < 0) continue;
+    auto same = [&t](const std::vector<const DrawnText*>& lines) {
+      const DrawnText& o = *lines.front();
+      return o.Id == t.Id && o.Scene == t.Scene && o.Owner == t.Owner && o.Front == t.Front && o.Clip.Text() == t.Clip.Text();
+    };
+    auto found = std::find_if(texts.begin(), texts.end(), same);
+    if (found == texts.end()) texts.push_back({&t});
+    else found->push_back(&t);
+  }
+  for (std::vector<const DrawnText*>& lines : texts) {
+    std::sort(lines.begin(), lines.end(), [](const DrawnText* a, const DrawnText* b) { return a->Line < b->Line; });
+    bool twice = false;
+    for (size_t i = 1; i < lines.size(); ++i) twice = twice || lines[i]->Line == lines[i - 1]->Line;
+    if (twice) continue;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const DrawnText& above = *lines[i - 1];
+      const DrawnText& below = *lines[i];
+      if (below.Extent.Top < above.Extent.Top - 0.5f) continue;
+      faults.push_back("wrapped text " + below.Id + " reads out of order: line " + std::to_string(below.Line + 1) + " \"" + below.Text + "\" " +
+                       below.Extent.Text() + " does not stand below line " + std::to_string(above.Line + 1) + " \"" + above.Text + "\" " +
+                       above.Extent.Text());
+    }
+  }
+  return faults;
+}
+
 // Whether the frame just drawn showed a text that reads `text`.
 inline bool Was_Drawn(const FrameProbe& probe, const std::string& text) {
   for (const DrawnText& t : probe.Last_Frame())
@@ -324,8 +375,8 @@ inline bool Was_Drawn(const FrameProbe& probe, const std::string& text) {
   return false;
 }
 
-// The faults of the frame just drawn: texts outside their boxes, models outside their views or over
-// the controls, with the names a reader needs.
+// The faults of the frame just drawn: texts outside their boxes, wrapped texts whose lines do not go
+// down in order, models outside their views or over the controls, with the names a reader needs.
 inline std::vector<std::string> Check_Frame(const FrameProbe& probe, AvatarViewClass* view) {
   std::vector<std::string> faults;
   for (const DrawnText& t : probe.Last_Frame()) {
@@ -333,6 +384,7 @@ inline std::vector<std::string> Check_Frame(const FrameProbe& probe, AvatarViewC
       faults.push_back("text " + t.Id + " \"" + t.Text + "\" spans " + t.Extent.Text() + ", outside its box " + t.Clip.Text());
     }
   }
+  for (const std::string& fault : Lines_Out_Of_Order(probe.Last_Frame())) faults.push_back(fault);
   GadgetListManager* manager = view != nullptr ? view->Get_Gadget_Manager() : nullptr;
   if (manager == nullptr) return faults;
   std::vector<std::pair<GadgetClass*, Box>> controls;
