@@ -170,7 +170,10 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   for (const auto& mark : marks) {
     UiNode face = Ui_Panel("face", 0, 0, 32, 32, mark.Colour);
     // The item square is what a drag carries under the mouse: a textured face that shows the item's icon
-    // (an untextured one would only show its flat colour, as dark as an empty slot).
+    // (an untextured one would only show its flat colour, as dark as an empty slot). It and the marks it
+    // carries are drawn over the windows and the scene it is carried across, whatever the depth, and
+    // under what is drawn after them (the question box that asks whether to destroy the item).
+    face.OverAll = true;
     if (std::string(mark.Name) == "InvItem") face.Texture = "item_dark.TGA";
     if (std::string(mark.Name) != "if_targ") Add_Screen(set, mark.Name, "", {face}, {});
   }
@@ -188,6 +191,7 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
     face.Materials.push_back(mat);
     face.Textures.push_back("I_blank.tga");
     face.Shaders.push_back(Q3DShader::Alpha_Blend(true));
+    face.Shaders.back().DepthCompare = 7;  // drawn whatever the depth, as the other marks
     ByteVector bytes;
     std::string error;
     const bool ok = Encode_Mesh(face, bytes, &error);

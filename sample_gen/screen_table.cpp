@@ -47,6 +47,10 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
     m.Shaders = {Q3DShader::Alpha_Blend(true)};
   }
   if (n.SeeThrough) m.Shaders = {Q3DShader::Alpha_Blend(true)};
+  if (n.OverAll) {
+    if (m.Shaders.empty()) m.Shaders.push_back(Q3DShader::Opaque(!m.Textures.empty()));
+    for (Q3DShader& s : m.Shaders) s.DepthCompare = 7, s.DepthMask = 0;  // always passes, writes no depth
+  }
   if (n.Hidden) m.Attributes |= 0x1000;
   if (n.TwoSided) m.Attributes |= Q3D_TWO_SIDED;
   // Pivots sit at the node's centre so that texts attached to them are placed there.

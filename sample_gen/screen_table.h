@@ -69,6 +69,10 @@ struct UiNode {
   // A picture shown twice as bright as its texels (the creator's colour palettes, whose texels are
   // the material colour picked and whose swatches show it lit).
   bool Doubled = false;
+  // Drawn over whatever is drawn before it, whatever the depth, and leaving the depth as it was: the
+  // picture a drag carries over the windows and the scene, which what is drawn after it (the question
+  // boxes) still covers.
+  bool OverAll = false;
 };
 
 struct UiText {
