@@ -3,7 +3,8 @@
 // buttons), the PDA's equipment page "tsi07a" (six weapon, six system and three core mounts with their
 // frames, the ship's picture frame, the fifteen statistics with their arrows) and the vendor trade
 // screen "ce02a" (five rows with their highlights, six tabs, the trade buttons and the credits), each
-// with its screen texts; the slot pictures' item square, state marks and selection frame; and the item
+// with its screen texts; the slot pictures' item square, state marks and selection frame, and the marks
+// written on them (the item's level and the stack count, "fc_inv.ini"); and the item
 // pictures the windows draw (the empty slot, the trade row and its selected look, a mount still to
 // come, the default item icon, the close cross and the statistics' arrows); and the cockpit's loot and
 // harvest frame "PSI09A" (its title bar, four rows of two slots, a slider, the close button
@@ -351,6 +352,22 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
     exam.Put(s, "StringID", t[0]).Put(s, "String0", "-").Put(s, "FontType", t[1]).Put(s, "Color", t[2]);
   }
   Add_Ini_File(set, "FA_IEI00.INI", exam);
+
+  // The marks every slot writes on its item's picture: the item's level in the top left corner and the
+  // stack count in the bottom right one, inside the picture's frame (3 of its 32 texels) and apart on
+  // the smallest slot (30 units).
+  IniText marks_ini;
+  const struct {
+    const char* Id;
+    const char* Justify;
+    float Sign;  // the corner: -1 the top left, 1 the bottom right
+  } slot_marks[] = {{"INVENTORY_LEVEL", "TOP,LEFT", -1.0f}, {"INVENTORY_COUNT", "BOTTOM,RIGHT", 1.0f}};
+  for (int i = 0; i < 2; ++i) {
+    const std::string s = "STR-" + std::to_string(i);
+    marks_ini.Put(s, "StringID", slot_marks[i].Id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE").Put(s, "Justify", slot_marks[i].Justify);
+    marks_ini.Put_Floats(s, "Offset", {slot_marks[i].Sign * 11.0f / 640.0f, -slot_marks[i].Sign * 11.5f / 480.0f});
+  }
+  Add_Ini_File(set, "fc_inv.ini", marks_ini);
 
   if (set.Ok()) Add_Cockpit_Cargo_Frame(set);
   // The slots' tooltips: the text the slot makes (the item's name and figures, or the kind of empty
