@@ -239,7 +239,11 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   // by its bounds.
   UiNode ship = Ui_Panel("ship", -112, 60, 128, 96, INSET);
   ship.Corners = true;
-  std::vector<UiNode> equip = {Body(436, 264), ship, Ui_Panel("name_panel", -112, 118, 150, 16, INSET),
+  // The ship's name stands over its picture as a title, on no field of its own: a ship without a name
+  // leaves no empty strip.
+  UiNode name_box = Ui_Panel("name_panel", -112, 118, 150, 16, INSET);
+  name_box.Hidden = true;
+  std::vector<UiNode> equip = {Body(436, 264), ship, name_box,
                                Ui_Button("skills01", -112, -70, 110, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 205, 118, 18, 18)};
   for (int i = 0; i < 6; ++i) {
     equip.push_back(Ui_Panel(Numbered("w%02df", i), -198, 90 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
