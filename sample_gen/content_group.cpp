@@ -218,11 +218,20 @@ void Add_Trade_Window(SampleSet& set) {
                                Sorted(Ui_Panel("you_back", -130, 80, 90, 70, INSET), SORT_PANEL + 3),
                                Sorted(Ui_Panel("them_back", 130, 80, 90, 70, INSET), SORT_PANEL + 3), you, them,
                                Ui_Panel("you_name", -130, 34, 110, 16, INSET), Ui_Panel("them_name", 130, 34, 110, 16, INSET),
-                               Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -130, -60, 110, 18, INSET),
-                               Ui_Panel("cred2_box", 130, -60, 110, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
+                               Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -101, -60, 52, 18, INSET),
+                               Ui_Panel("cred2_box", 159, -60, 52, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
                                Ui_Button("cancel", -110, -118, 90, 20, "CANCEL_TRADE00", "Cancel"),
                                Ui_Button("confirm", 0, -118, 90, 20, "CONFIRM_TRADE00", "Confirm"),
                                Ui_Button("money", 110, -118, 90, 20, "MONEY_TRADE00", "Credits")};
+  // The credits' captions: above the player's credits, left of each offer.
+  const struct {
+    const char* Node;
+    float X, Y, W;
+  } captions[] = {{"credits_caption", 0, 100, 110}, {"cred1_caption", -157, -60, 56}, {"cred2_caption", 103, -60, 56}};
+  for (const auto& c : captions) {
+    nodes.push_back(Ui_Panel(c.Node, c.X, c.Y, c.W, 14, INSET));
+    nodes.back().Hidden = true;
+  }
   for (int i = 0; i < 6; ++i) {
     nodes.push_back(Ui_Button(Numbered("C%02d", i), -160 + 32.0f * float(i % 3) + 16, 0 - 34.0f * float(i / 3) + 8, 30, 30));
     nodes.push_back(Ui_Button(Numbered("X%02d", i), 70 + 32.0f * float(i % 3) + 16, 0 - 34.0f * float(i / 3) + 8, 30, 30));
@@ -233,6 +242,9 @@ void Add_Trade_Window(SampleSet& set) {
                                Text_On("CREDITS_TRADE00", "", "credits_box", "GOLD"),
                                Text_On("CRED1_TRADE00", "", "cred1_box"),
                                Text_On("CRED2_TRADE00", "", "cred2_box"),
+                               Text_On("CreditsCaption_TRADE00", "Your credits", "credits_caption", "GREY"),
+                               Text_On("Cred1Caption_TRADE00", "Your offer", "cred1_caption", "GREY"),
+                               Text_On("Cred2Caption_TRADE00", "Their offer", "cred2_caption", "GREY"),
                                Text_On("REC_CONFIRM_TRADE00", "", "confirm_line", "GOLD")};
   Move_Nodes(nodes, BESIDE_CARGO_X + w / 2, WINDOW_ROW_Y);
   Add_Screen(set, "TRADE00A", "fa_trade00a.ini", nodes, texts);

@@ -283,10 +283,14 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   // in the small font, the chosen one in the larger; each row shows the item's name and price left, the
   // stack size and what the player owns right of its picture.
   const float trade_x = BESIDE_CARGO_X + 215, trade_y = 78;
-  std::vector<UiNode> trade = {Body(430, 312), Ui_Panel("credits_panel", -155, -135, 100, 20, INSET),
+  // The player's credits with their caption left of them.
+  UiNode credits_caption = Ui_Panel("credits_caption", -186, -135, 38, 20, INSET);
+  credits_caption.Hidden = true;
+  std::vector<UiNode> trade = {Body(430, 312), credits_caption, Ui_Panel("credits_panel", -136, -135, 58, 20, INSET),
                                Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
   trade.back().Hidden = true;
-  std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}};
+  std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+                                     {"credits_caption_ce02a", "Credits", "space6", "GREY", "credits_caption", 0, 0, nullptr}};
   for (int i = 0; i < 6; ++i) {
     const std::string tab = Numbered("category%02d", i);
     trade.push_back(Ui_Button(tab, -140 + 128.0f * float(i % 3), 138 - 22.0f * float(i / 3), 124, 20));

@@ -583,19 +583,20 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   labels.Install();
   Driver.Every_Frame = [&labels] { labels.Next_Frame(); };
   Simulate_Ms(200);
-  for (const char* label : {"Cancel", "Confirm", "Credits"}) EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
+  for (const char* label : {"Cancel", "Confirm", "Credits", "Your credits", "Your offer", "Their offer"})
+    EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
   for (const std::string& fault : probe::Labels_Outside_Buttons(labels, Space_Client()->Peek_Main_View()->Get_Gadget_Manager()))
     ADD_FAILURE() << fault;
   Driver.Every_Frame = nullptr;
   labels.Remove();
   // The picture: the window on the screen's left (the cargo page beside it on the right), the player's
-  // credits and offer, the gold confirmation line, the twelve offer slots.
+  // credits and offer (right of its caption), the gold confirmation line, the twelve offer slots.
   png::Image image;
   Screen_Shot("trade_window", image);
   ASSERT_EQ(image.Width, 800);
   EXPECT_GT(Count(image, 140, 343, 340, 360, Gold), 20) << "the confirmation line";
   EXPECT_GT(Count(image, 220, 130, 260, 146, Gold), 5) << "the player's credits";
-  EXPECT_GT(Count(image, 60, 306, 100, 322, White), 5) << "the offer";
+  EXPECT_GT(Count(image, 90, 306, 140, 322, White), 5) << "the offer";
   EXPECT_GT(Count(image, 40, 208, 160, 290, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 328, 208, 448, 290, Slot), 3000) << "the partner's six slots";
   // The traders' pictures: each avatar the sector described stands in its viewport, lit against the
