@@ -204,9 +204,10 @@ void Add_Attributes(SampleSet& set) {
     dot.Mapper = Q3DMapper::Linear_Offset(0, 0);
     row.push_back(dot);
   }
+  // Each ability's icon lies in its box, one level in front of it.
   for (int i = 0; i < 7; ++i) {
     row.push_back(on_face(Ui_Panel(Numbered("SKILL_BOX%02d", i), -120 + 36.0f * float(i), -34, 32, 32, INSET)));
-    row.push_back(on_face(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60})));
+    row.push_back(Sorted_Panel(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}), SORT_BUTTON - 2));
   }
   Add_Screen(set, "TSI12D", "", row, {});
 

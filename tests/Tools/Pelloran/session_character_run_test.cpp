@@ -374,6 +374,10 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
       EXPECT_EQ(Count_In(x, -15, 2, 2, green) + Count_In(x, -15, 2, 2, red), 0) << "dot " << dot;
     }
   }
+  // Under the row, the icon of its ability (the skill's picture in the ability's orange) lies in its
+  // box (x -286..-260, y -62..-36), not hidden by it.
+  auto orange = [](int r, int g, int b) { return r > 140 && r > g + 60 && g > b; };
+  EXPECT_GT(Count_In(-273, -49, 10, 10, orange), 300) << "the ability's icon";
 
   // The missions page: the newest first, three rows.
   EXPECT_TRUE(info->Handle_Command(2));
