@@ -460,6 +460,16 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_GT(Count(image, 132, hull_y(2) - 12, 154, hull_y(2) + 8, orange), 40) << "Cy's symbol";
   EXPECT_EQ(Count(image, 132, hull_y(1) - 12, 154, hull_y(1) + 8, orange), 0) << "Vex said nothing";
   EXPECT_EQ(Tooltip_At(FORMATION_X, FORMATION_Y), "Formations") << "the formation's plate";
+  // The buttons that carry no label show their symbols, light on their faces: each row's assist and help
+  // buttons (x -209..-184), the group's help and leave buttons under the rows (at x -235 and -195, y -26);
+  // the plate of no formation shows three ship marks.
+  for (int row = 0; row < 3; ++row)
+    EXPECT_GT(Count(image, 140, strip_y(row) - 6, 170, strip_y(row) + 6, White), 20) << "row " << row << "'s symbols";
+  EXPECT_GT(Count(image, 95, 321, 117, 343, White), 20) << "the group's call for help";
+  EXPECT_GT(Count(image, 145, 321, 167, 343, White), 20) << "leaving the group";
+  auto mark = [](const uint8_t* p) { return p[2] > 140 && p[0] > 80 && p[0] < 150; };
+  const int fx = int((FORMATION_X + 320.0f) * 1.25f), fy = int((240.0f - FORMATION_Y) * 1.25f);
+  EXPECT_GT(Count(image, fx - 18, fy - 18, fx + 18, fy + 18, mark), 30) << "the formation's plate";
 
   // Vex and Cy leave: their rows go and Vex's radar data hears of it.
   Send({Group({"Ann"}, false, "Pipe")});
