@@ -27,6 +27,8 @@ constexpr const char* CENTRED = "MIDDLE,CENTRE";
 
 Q3DMesh Panel_Mesh(const UiNode& n) {
   Q3DMesh m = Make_Quad(n.X, n.Y, n.W, n.H);
+  // The back face: the front turned half about the upright through the node's centre.
+  if (n.Coin) m.Append(Transformed(Make_Quad(0, 0, n.W, n.H), Quat{0, 1, 0, 0}, Vec3{n.X, n.Y, 0}));
   m.Name = n.Node;
   Q3DVertexMaterial mat;
   mat.Name = n.Button ? "button" : "panel";
