@@ -91,7 +91,7 @@ void Put_Summary_Texts(IniText& ini) {
     const char* Node;
     const char* Color;
   } texts[] = {{"CHARACTER_NAME_ATT", "name_panel", "GOLD"},   {"CHARACTER_CLASS_NAME_ATT", "class_panel", "WHITE"},
-               {"CHARACTER_LEVEL_ATT", "level_panel", "WHITE"}, {"CHARACTER_RANK_ATT", "rank_panel", "WHITE"},
+               {"CHARACTER_LEVEL_ATT", "level_panel", "WHITE"}, {"CHARACTER_RANK_ATT", "rank_value", "WHITE"},
                {"CHARACTER_CREDITS_ATT", "credits_panel", "GOLD"}, {"EXP_DEBT_ATT", "debt_panel", "WHITE"},
                {"Combat_val", "combat_val", "WHITE"},           {"Trade_val", "trade_val", "WHITE"},
                {"Exploration_val", "explore_val", "WHITE"}};
@@ -101,9 +101,9 @@ void Put_Summary_Texts(IniText& ini) {
     ini.Put(s, "StringID", t.Id).Put(s, "FontType", "space6").Put(s, "Color", t.Color);
     ini.Put(s, "RenderObj", "TSI12A").Put(s, "Attach", t.Node).Put(s, "Justify", "MIDDLE,CENTRE");
   }
-  // The levels' captions, our own words.
-  const char* captions[] = {"Combat", "Trade", "Explore"};
-  for (int i = 0; i < 3; ++i) {
+  // The levels' and the rank's captions, our own words.
+  const char* captions[] = {"Combat", "Trade", "Explore", "Rank"};
+  for (int i = 0; i < 4; ++i) {
     const std::string s = "STR-" + std::to_string(n++);
     ini.Put(s, "StringID", Numbered("LevelCaption%02d_ATT", i)).Put(s, "String0", captions[i]).Put(s, "FontType", "space6");
     ini.Put(s, "Color", "GREY").Put(s, "RenderObj", "TSI12A").Put(s, "Attach", Numbered("caption%02d", i)).Put(s, "Justify", "MIDDLE,CENTRE");
@@ -154,8 +154,13 @@ void Add_Attributes(SampleSet& set) {
   std::vector<UiNode> summary = {Sorted_Panel(Ui_Panel("frame", 0, 0, 290, 120, FRAME), SORT_PANEL + 2),
                                  Sorted_Panel(Ui_Panel("picture_back", -100, 0, 80, 100, INSET), SORT_PANEL + 1),
                                  Picture_Viewport("PICTURE", -100, 0, 80, 100)};
-  const char* panels[] = {"name_panel", "class_panel", "level_panel", "rank_panel", "credits_panel", "debt_panel"};
-  for (int i = 0; i < 6; ++i) summary.push_back(Inset(panels[i], -4, 48 - 19.0f * float(i), 100, 16));
+  // Each value on its field; the rank's field carries its caption left of the value, and the debt, which
+  // names itself and is blank without a debt, stands on the frame.
+  const char* panels[] = {"name_panel", "class_panel", "level_panel", "rank_panel", "credits_panel"};
+  for (int i = 0; i < 5; ++i) summary.push_back(Inset(panels[i], -4, 48 - 19.0f * float(i), 100, 16));
+  summary.push_back(Caption_Box("caption03", -34, 48 - 19.0f * 3, 36));
+  summary.push_back(Caption_Box("rank_value", 16, 48 - 19.0f * 3, 58));
+  summary.push_back(Caption_Box("debt_panel", -4, 48 - 19.0f * 5, 100));
   const char* bars[] = {"combat_bar", "trade_bar", "explore_bar"};
   const char* vals[] = {"combat_val", "trade_val", "explore_val"};
   for (int i = 0; i < 3; ++i) {
@@ -199,9 +204,10 @@ void Add_Attributes(SampleSet& set) {
     dot.Mapper = Q3DMapper::Linear_Offset(0, 0);
     row.push_back(dot);
   }
+  // Each ability's icon lies in its box, one level in front of it.
   for (int i = 0; i < 7; ++i) {
     row.push_back(on_face(Ui_Panel(Numbered("SKILL_BOX%02d", i), -120 + 36.0f * float(i), -34, 32, 32, INSET)));
-    row.push_back(on_face(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60})));
+    row.push_back(Sorted_Panel(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}), SORT_BUTTON - 2));
   }
   Add_Screen(set, "TSI12D", "", row, {});
 
@@ -292,10 +298,15 @@ void Add_Missions(SampleSet& set) {
 void Add_Factions(SampleSet& set) {
   // The list in the upper part of the character window, the detail panel under it (both inside the
   // window and clear of its menu along the top).
-  std::vector<UiNode> nodes = {Ui_Panel("new_frame", 0, 65, 420, 270, FRAME), Inset("affiliation", 0, 184, 300, 18)};
-  std::vector<UiText> texts = {Text("AFFILIATED_TSI30A", "", "affiliation", "GOLD")};
+  // The affiliation with its caption on the top line; over the bars' column the words for its two bars,
+  // each in its bar's colour.
+  std::vector<UiNode> nodes = {Ui_Panel("new_frame", 0, 65, 420, 270, FRAME), Caption_Box("affil_caption", -164, 187, 60),
+                               Inset("affiliation", 20, 187, 300, 18), Caption_Box("love_caption", 52, 170, 54),
+                               Caption_Box("hate_caption", 108, 170, 54)};
+  std::vector<UiText> texts = {Text("AFFILIATED_TSI30A", "", "affiliation", "GOLD"), Text("AffiliationCaption_TSI30A", "Affiliation", "affil_caption", "GREY"),
+                               Text("LoveCaption_TSI30A", "Liking", "love_caption", "GREEN"), Text("HateCaption_TSI30A", "Hatred", "hate_caption", "RED")};
   for (int r = 0; r < 6; ++r) {
-    const float y = 150 - 38.0f * float(r);
+    const float y = 146 - 38.0f * float(r);
     nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -90, y, 200, 30));
     // No tracks under the bars: a row without a faction hides its bars and leaves nothing behind.
     nodes.push_back(Bar(Numbered("LOVE_BAR%02d", r), 80, y + 7, 110, 10, {60, 170, 90}));

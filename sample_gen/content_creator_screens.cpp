@@ -354,6 +354,8 @@ constexpr float RIGHT_A = 203, RIGHT_B = 277, RIGHT_W = 72, ROW_H = 24;
 constexpr float ARROW_A = 184, ARROW_B = 296, ARROW_W = 36;
 
 float Row_Y(int row) { return 165.0f - 28.0f * float(row); }
+// The metal swatches' row, under their heading in row 7.
+const float METAL_Y = Row_Y(8);
 
 // One button of the right column: a texture (arrow or plain) and a label of the small font.
 struct EditorButton {
@@ -413,10 +415,12 @@ void Add_Appearance_Screen(SampleSet& set) {
       {"move_down", 240, Row_Y(5), 146, ARROW_DOWN_WIDE_TEXTURE, "height_var_fe_avatar00", "6 ft, 0 inch"},
       {"move_left", RIGHT_A, Row_Y(6), RIGHT_W, L, "weight_text_fe_avatar00", "Lighter"},
       {"move_right", RIGHT_B, Row_Y(6), RIGHT_W, R, "weight_var_fe_avatar00", "180 lbs"},
-      // The metals show their swatches; the third has no label.
-      {"metal00", 190, Row_Y(7), 47, CLOTH_METAL_SWATCH[0], "metals_fe_avatar00", "Gold"},
-      {"metal01", 240, Row_Y(7), 47, CLOTH_METAL_SWATCH[1], "body_text_fe_avatar00", "Steel"},
-      {"metal02", 290, Row_Y(7), 47, CLOTH_METAL_SWATCH[2], nullptr, nullptr},
+      // The metals: their swatches each carry the metal's name, under the row's heading; the buttons'
+      // labels (the third has none) are the heading and a line under the swatches, each on a hidden box
+      // of its own, added below.
+      {"metal00", 189, METAL_Y, 48, CLOTH_METAL_SWATCH[0], nullptr, nullptr},
+      {"metal01", 240, METAL_Y, 48, CLOTH_METAL_SWATCH[1], nullptr, nullptr},
+      {"metal02", 291, METAL_Y, 48, CLOTH_METAL_SWATCH[2], nullptr, nullptr},
   };
   std::vector<UiNode> nodes = {
       Ui_Button("gender_tab", -230, 210, 170, 30, "male_fe_avatar00", "Gender: Male"),
@@ -430,8 +434,9 @@ void Add_Appearance_Screen(SampleSet& set) {
   for (const EditorButton& b : buttons) {
     nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.W, ROW_H));
     nodes.back().Texture = b.Texture;
-    // The screen spins the metal buttons about their uprights, so they show from behind too.
-    nodes.back().TwoSided = std::string_view(b.Node).starts_with("metal");
+    // The screen spins the metal buttons about their uprights: each shows its swatch, and its name,
+    // from behind too.
+    nodes.back().Coin = std::string_view(b.Node).starts_with("metal");
     if (b.Label != nullptr) texts.push_back({b.Label, b.Text, "space8", "WHITE", b.Node, 0, 0, nullptr});
   }
   // The shared labels, each on a hidden box between its row's arrows; the editor shows and hides a
@@ -454,6 +459,22 @@ void Add_Appearance_Screen(SampleSet& set) {
     box.Hidden = true;
     nodes.push_back(box);
     texts.push_back({l.Label, l.Text, "space8", "WHITE", l.Box, 0, 0, nullptr});
+  }
+  // The metals' heading over their swatches, and what a metal does under them: each as wide as the
+  // column, shown and hidden with the metal buttons whose labels they are.
+  const struct {
+    const char* Box;
+    float Y;
+    const char* Label;
+    const char* Text;
+    const char* Font;
+  } metal_lines[] = {{"metals_label", Row_Y(7), "metals_fe_avatar00", "Metals", "space8"},
+                     {"metals_note", METAL_Y - 24, "body_text_fe_avatar00", "for the chosen colour", "space6"}};
+  for (const auto& l : metal_lines) {
+    UiNode box = Ui_Panel(l.Box, 240, l.Y, 150, 20, {0, 0, 0});
+    box.Hidden = true;
+    nodes.push_back(box);
+    texts.push_back({l.Label, l.Text, l.Font, "WHITE", l.Box, 0, 0, nullptr});
   }
   // The view controls in two crosses at the bottom left, zoom under them; turn_up and turn_down are
   // kept hidden by the editor.

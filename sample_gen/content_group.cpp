@@ -2,8 +2,9 @@
 // shapes "tsi03a_form0" to "tsi03a_form3" and the ship marks "tsi03a_ShipLrg" and "tsi03a_ShipSml", the
 // group options "tsi24a" and the list of players looking for a group "tsi25a", the player trade window
 // "TRADE00A" with its credit popup "TRADE01A" and the job board "JNEWS00", each with its screen texts; the
-// group rows' frame "tsi03a_frame" and the symbols' icons.
+// group rows' frame "tsi03a_frame", the symbols' icons and the pictures of the group's buttons.
 
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -12,6 +13,7 @@
 #include "sample_gen/ini_text.h"
 #include "sample_gen/sample_content.h"
 #include "sample_gen/screen_table.h"
+#include "sample_gen/symbol_painter.h"
 #include "sample_gen/targa_writer.h"
 
 namespace {
@@ -50,6 +52,59 @@ UiNode Sorted(UiNode node, int8_t sort) {
   return node;
 }
 
+// The symbols of the group's buttons that carry no label, each on a square button's face: a call for
+// help (an exclamation mark), taking the member's target (cross hairs), removing the member (a cross),
+// leaving the group (an arrow out of a bracket).
+constexpr const char* GROUP_HELP_PICTURE = "grp_help.tga";
+constexpr const char* GROUP_ASSIST_PICTURE = "grp_assist.tga";
+constexpr const char* GROUP_BOOT_PICTURE = "grp_boot.tga";
+constexpr const char* GROUP_LEAVE_PICTURE = "grp_leave.tga";
+// The formation plate of no formation: three ship marks flying in a V, dim.
+constexpr const char* GROUP_NO_FORMATION_PICTURE = "grp_form_none.tga";
+
+bool Group_Help_Symbol(float x, float y) { return (std::abs(x - 16) <= 3 && y >= 5 && y <= 19) || (x - 16) * (x - 16) + (y - 24.5f) * (y - 24.5f) <= 9; }
+bool Group_Assist_Symbol(float x, float y) {
+  const float dx = x - 16, dy = y - 16, r = std::sqrt(dx * dx + dy * dy);
+  const bool ring = r >= 7.5f && r <= 10.5f;
+  const bool ticks = (std::abs(dx) <= 1.6f && std::abs(dy) >= 4 && std::abs(dy) <= 13) || (std::abs(dy) <= 1.6f && std::abs(dx) >= 4 && std::abs(dx) <= 13);
+  return ring || ticks;
+}
+bool Group_Boot_Symbol(float x, float y) {
+  const bool inside = x >= 7 && x <= 25 && y >= 7 && y <= 25;
+  return inside && (std::abs(x - y) <= 3.0f || std::abs(x + y - 32) <= 3.0f);
+}
+bool Group_Leave_Symbol(float x, float y) {
+  const bool bracket = (x >= 5 && x <= 8 && y >= 7 && y <= 25) || (x >= 5 && x <= 12 && ((y >= 7 && y <= 10) || (y >= 22 && y <= 25)));
+  return bracket || (x >= 11 && x <= 21 && std::abs(y - 16) <= 2) || Inside_Triangle(x, y, 20, 9, 28, 16, 20, 23);
+}
+
+void Add_Group_Pictures(SampleSet& set) {
+  const struct {
+    const char* File;
+    bool (*Symbol)(float, float);
+  } symbols[] = {{GROUP_HELP_PICTURE, &Group_Help_Symbol},
+                 {GROUP_ASSIST_PICTURE, &Group_Assist_Symbol},
+                 {GROUP_BOOT_PICTURE, &Group_Boot_Symbol},
+                 {GROUP_LEAVE_PICTURE, &Group_Leave_Symbol}};
+  for (const auto& symbol : symbols) {
+    ImageRGBA face = Symbol_Face();
+    Paint_Symbol(face, 0, symbol.Symbol);
+    set.Add(symbol.File, Encode_Targa(face, false));
+  }
+  ImageRGBA plate(32, 32, {20, 30, 44, 255});
+  for (const auto& [cx, cy] : {std::pair<float, float>{16, 9}, {9, 21}, {23, 21}})
+    Paint_Symbol(plate, 0, [cx, cy](float x, float y) { return Inside_Triangle(x, y, cx, cy - 4, cx + 4, cy + 4, cx - 4, cy + 4); }, false,
+                 {110, 130, 170, 255});
+  set.Add(GROUP_NO_FORMATION_PICTURE, Encode_Targa(plate, false));
+}
+
+// A square button showing a symbol.
+UiNode Symbol_Button(const char* node, float x, float y, float side, const char* picture) {
+  UiNode button = Ui_Button(node, x, y, side, side);
+  button.Texture = picture;
+  return button;
+}
+
 void Add_Group_Window(SampleSet& set) {
   // The window sits at the left of the screen between the cockpit and the chat panel and draws nothing
   // of its own until the player has a group: each member's row frame hangs on its bone "group%02d" (the
@@ -72,19 +127,20 @@ void Add_Group_Window(SampleSet& set) {
   UiNode button_model = Sorted(Ui_Button("formation_butto", plate_x, plate_y, 42, 42), SORT_PANEL + 1);
   button_model.Hidden = true;
   nodes.push_back(button_model);
-  // The buttons' labels in the small font; the three formation buttons carry none.
+  // The buttons' labels in the small font; the three formation buttons carry none. Help and leave carry
+  // no label either: their symbols (and their tooltips) name them.
+  nodes.push_back(Symbol_Button("target", x + 10, -26, 18, GROUP_HELP_PICTURE));
+  nodes.push_back(Symbol_Button("disband_icon", x + 50, -26, 18, GROUP_LEAVE_PICTURE));
   const struct {
     const char* Node;
     float X, Y;
     const char* Label;
     const char* Text;
-  } buttons[] = {{"target", x + 10, -26, nullptr, nullptr},         {"disband_icon", x + 50, -26, nullptr, nullptr},
-                 {"form_up", x - 13, -64, "FORM_UP_TSI03A", "Form"}, {"leave", x + 19, -64, "LEAVE_TSI03A", "Leave"},
+  } buttons[] = {{"form_up", x - 13, -64, "FORM_UP_TSI03A", "Form"}, {"leave", x + 19, -64, "LEAVE_TSI03A", "Leave"},
                  {"disband", x + 51, -64, "DISBAND_TSI03A", "Break"}};
-  // Help and leave carry no label (their tooltips name them); the formation panel's three do.
   for (const auto& b : buttons) {
-    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, b.Label != nullptr ? 30 : 38, 14));
-    if (b.Label != nullptr) texts.push_back(Text_On(b.Label, b.Text, b.Node));
+    nodes.push_back(Ui_Button(b.Node, b.X, b.Y, 30, 14));
+    texts.push_back(Text_On(b.Label, b.Text, b.Node));
   }
   nodes.push_back(Ui_Button("formation01", x - 13, -46, 30, 12));
   nodes.push_back(Ui_Button("formation02", x + 19, -46, 30, 12));
@@ -93,7 +149,8 @@ void Add_Group_Window(SampleSet& set) {
 
   // A member's row frame, hung by its centre on the name strip: the frame's body "main" under the strip,
   // the clickable strip "group", the shield and hull bars with their trails, the buttons to assist the
-  // member, call for help on them and remove them, and the bone "icon" of the symbol's icon.
+  // member, call for help on them and remove them (each with its symbol), and the bone "icon" of the
+  // symbol's icon.
   auto bar = [](const char* name, float y, Q3DColor colour, int8_t sort) {
     UiNode node = Ui_Panel(name, -4, y, 88, 5, colour);
     node.Texture = ROW_BAR_TEXTURE;
@@ -104,15 +161,15 @@ void Add_Group_Window(SampleSet& set) {
   UiNode icon = Ui_Panel("icon", 55, -14, 2, 2, FRAME);
   icon.Hidden = true;
   const std::vector<UiNode> frame = {
-      Sorted(Ui_Panel("main", 16, -9, 134, 30, {34, 52, 68}), ROW_SORT_MAIN),
+      Sorted(Ui_Panel("main", 20, -9, 142, 30, {34, 52, 68}), ROW_SORT_MAIN),
       Sorted(Ui_Button("group", 0, 0, 96, 12), ROW_SORT_NAME_STRIP),
       bar("shield_bar1", -10, {200, 60, 50}, ROW_SORT_MAIN - 1),
       bar("shield_bar0", -10, {0, 200, 230}, ROW_SORT_MAIN - 2),
       bar("hull_bar1", -18, {200, 60, 50}, ROW_SORT_MAIN - 1),
       bar("hull_bar0", -18, {0, 210, 60}, ROW_SORT_MAIN - 2),
-      Sorted(Ui_Button("p_intarget01", 57, 0, 10, 10), ROW_SORT_BUTTON),
-      Sorted(Ui_Button("p_outtarget01", 68, 0, 10, 10), ROW_SORT_BUTTON),
-      Sorted(Ui_Button("p_boot01", 79, 0, 10, 10), ROW_SORT_BUTTON),
+      Sorted(Symbol_Button("p_intarget01", 58, 0, 12, GROUP_ASSIST_PICTURE), ROW_SORT_BUTTON),
+      Sorted(Symbol_Button("p_outtarget01", 71, 0, 12, GROUP_HELP_PICTURE), ROW_SORT_BUTTON),
+      Sorted(Symbol_Button("p_boot01", 84, 0, 12, GROUP_BOOT_PICTURE), ROW_SORT_BUTTON),
       icon};
   Add_Screen(set, "tsi03a_frame", "", frame, {});
 
@@ -149,6 +206,8 @@ void Add_Group_Window(SampleSet& set) {
                                 {{0, 15}, {0, 9}, {0, 3}, {0, -3}, {0, -9}, {0, -15}}};
   for (int kind = 0; kind < 4; ++kind) {
     std::vector<UiNode> shape = {Ui_Panel("plate", 0, 0, 36, 36, {20, 30, 44})};
+    // Without a formation the plate shows what its button is for.
+    if (kind == 0) shape[0].Texture = GROUP_NO_FORMATION_PICTURE;
     for (int s = 0; s < 6 && kind > 0; ++s) {
       UiNode slot = Ui_Panel(Numbered("ship_bone%02d", s), slots[kind][s][0], slots[kind][s][1], 2, 2, {20, 30, 44});
       slot.Hidden = true;
@@ -218,11 +277,20 @@ void Add_Trade_Window(SampleSet& set) {
                                Sorted(Ui_Panel("you_back", -130, 80, 90, 70, INSET), SORT_PANEL + 3),
                                Sorted(Ui_Panel("them_back", 130, 80, 90, 70, INSET), SORT_PANEL + 3), you, them,
                                Ui_Panel("you_name", -130, 34, 110, 16, INSET), Ui_Panel("them_name", 130, 34, 110, 16, INSET),
-                               Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -130, -60, 110, 18, INSET),
-                               Ui_Panel("cred2_box", 130, -60, 110, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
+                               Ui_Panel("credits_box", 0, 80, 110, 18, INSET), Ui_Panel("cred1_box", -101, -60, 52, 18, INSET),
+                               Ui_Panel("cred2_box", 159, -60, 52, 18, INSET), Ui_Panel("confirm_line", 0, -90, 340, 18, INSET),
                                Ui_Button("cancel", -110, -118, 90, 20, "CANCEL_TRADE00", "Cancel"),
                                Ui_Button("confirm", 0, -118, 90, 20, "CONFIRM_TRADE00", "Confirm"),
                                Ui_Button("money", 110, -118, 90, 20, "MONEY_TRADE00", "Credits")};
+  // The credits' captions: above the player's credits, left of each offer.
+  const struct {
+    const char* Node;
+    float X, Y, W;
+  } captions[] = {{"credits_caption", 0, 100, 110}, {"cred1_caption", -157, -60, 56}, {"cred2_caption", 103, -60, 56}};
+  for (const auto& c : captions) {
+    nodes.push_back(Ui_Panel(c.Node, c.X, c.Y, c.W, 14, INSET));
+    nodes.back().Hidden = true;
+  }
   for (int i = 0; i < 6; ++i) {
     nodes.push_back(Ui_Button(Numbered("C%02d", i), -160 + 32.0f * float(i % 3) + 16, 0 - 34.0f * float(i / 3) + 8, 30, 30));
     nodes.push_back(Ui_Button(Numbered("X%02d", i), 70 + 32.0f * float(i % 3) + 16, 0 - 34.0f * float(i / 3) + 8, 30, 30));
@@ -233,6 +301,9 @@ void Add_Trade_Window(SampleSet& set) {
                                Text_On("CREDITS_TRADE00", "", "credits_box", "GOLD"),
                                Text_On("CRED1_TRADE00", "", "cred1_box"),
                                Text_On("CRED2_TRADE00", "", "cred2_box"),
+                               Text_On("CreditsCaption_TRADE00", "Your credits", "credits_caption", "GREY"),
+                               Text_On("Cred1Caption_TRADE00", "Your offer", "cred1_caption", "GREY"),
+                               Text_On("Cred2Caption_TRADE00", "Their offer", "cred2_caption", "GREY"),
                                Text_On("REC_CONFIRM_TRADE00", "", "confirm_line", "GOLD")};
   Move_Nodes(nodes, BESIDE_CARGO_X + w / 2, WINDOW_ROW_Y);
   Add_Screen(set, "TRADE00A", "fa_trade00a.ini", nodes, texts);
@@ -293,6 +364,7 @@ void Add_Job_Board(SampleSet& set) {
 }  // namespace
 
 void Add_Group_Content(SampleSet& set) {
+  Add_Group_Pictures(set);
   Add_Group_Window(set);
   if (set.Ok()) Add_Group_Options(set);
   if (set.Ok()) Add_Group_Finder(set);

@@ -3,7 +3,8 @@
 // buttons), the PDA's equipment page "tsi07a" (six weapon, six system and three core mounts with their
 // frames, the ship's picture frame, the fifteen statistics with their arrows) and the vendor trade
 // screen "ce02a" (five rows with their highlights, six tabs, the trade buttons and the credits), each
-// with its screen texts; the slot pictures' item square, state marks and selection frame; and the item
+// with its screen texts; the slot pictures' item square, state marks and selection frame, and the marks
+// written on them (the item's level and the stack count, "fc_inv.ini"); and the item
 // pictures the windows draw (the empty slot, the trade row and its selected look, a mount still to
 // come, the default item icon, the close cross and the statistics' arrows); and the cockpit's loot and
 // harvest frame "PSI09A" (its title bar, four rows of two slots, a slider, the close button
@@ -170,7 +171,10 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   for (const auto& mark : marks) {
     UiNode face = Ui_Panel("face", 0, 0, 32, 32, mark.Colour);
     // The item square is what a drag carries under the mouse: a textured face that shows the item's icon
-    // (an untextured one would only show its flat colour, as dark as an empty slot).
+    // (an untextured one would only show its flat colour, as dark as an empty slot). It and the marks it
+    // carries are drawn over the windows and the scene it is carried across, whatever the depth, and
+    // under what is drawn after them (the question box that asks whether to destroy the item).
+    face.OverAll = true;
     if (std::string(mark.Name) == "InvItem") face.Texture = "item_dark.TGA";
     if (std::string(mark.Name) != "if_targ") Add_Screen(set, mark.Name, "", {face}, {});
   }
@@ -188,6 +192,7 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
     face.Materials.push_back(mat);
     face.Textures.push_back("I_blank.tga");
     face.Shaders.push_back(Q3DShader::Alpha_Blend(true));
+    face.Shaders.back().DepthCompare = 7;  // drawn whatever the depth, as the other marks
     ByteVector bytes;
     std::string error;
     const bool ok = Encode_Mesh(face, bytes, &error);
@@ -234,7 +239,11 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   // by its bounds.
   UiNode ship = Ui_Panel("ship", -112, 60, 128, 96, INSET);
   ship.Corners = true;
-  std::vector<UiNode> equip = {Body(436, 264), ship, Ui_Panel("name_panel", -112, 118, 150, 16, INSET),
+  // The ship's name stands over its picture as a title, on no field of its own: a ship without a name
+  // leaves no empty strip.
+  UiNode name_box = Ui_Panel("name_panel", -112, 118, 150, 16, INSET);
+  name_box.Hidden = true;
+  std::vector<UiNode> equip = {Body(436, 264), ship, name_box,
                                Ui_Button("skills01", -112, -70, 110, 18, "stats_tsi07a", "Statistics"), Ui_Button("exit", 205, 118, 18, 18)};
   for (int i = 0; i < 6; ++i) {
     equip.push_back(Ui_Panel(Numbered("w%02df", i), -198, 90 - 36.0f * float(i), 36, 36, MOUNT_FRAME));
@@ -274,10 +283,14 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
   // in the small font, the chosen one in the larger; each row shows the item's name and price left, the
   // stack size and what the player owns right of its picture.
   const float trade_x = BESIDE_CARGO_X + 215, trade_y = 78;
-  std::vector<UiNode> trade = {Body(430, 312), Ui_Panel("credits_panel", -155, -135, 100, 20, INSET),
+  // The player's credits with their caption left of them.
+  UiNode credits_caption = Ui_Panel("credits_caption", -186, -135, 38, 20, INSET);
+  credits_caption.Hidden = true;
+  std::vector<UiNode> trade = {Body(430, 312), credits_caption, Ui_Panel("credits_panel", -136, -135, 58, 20, INSET),
                                Ui_Panel("tutorial", 0, 0, 200, 80, INSET)};
   trade.back().Hidden = true;
-  std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr}};
+  std::vector<UiText> trade_texts = {{"credits00_ce02a", "0", "space6", "GOLD", "credits_panel", 0, 0, nullptr},
+                                     {"credits_caption_ce02a", "Credits", "space6", "GREY", "credits_caption", 0, 0, nullptr}};
   for (int i = 0; i < 6; ++i) {
     const std::string tab = Numbered("category%02d", i);
     trade.push_back(Ui_Button(tab, -140 + 128.0f * float(i % 3), 138 - 22.0f * float(i / 3), 124, 20));
@@ -347,6 +360,22 @@ void Add_Inventory_Content(const SampleOptions& options, SampleSet& set) {
     exam.Put(s, "StringID", t[0]).Put(s, "String0", "-").Put(s, "FontType", t[1]).Put(s, "Color", t[2]);
   }
   Add_Ini_File(set, "FA_IEI00.INI", exam);
+
+  // The marks every slot writes on its item's picture: the item's level in the top left corner and the
+  // stack count in the bottom right one, inside the picture's frame (3 of its 32 texels) and apart on
+  // the smallest slot (30 units).
+  IniText marks_ini;
+  const struct {
+    const char* Id;
+    const char* Justify;
+    float Sign;  // the corner: -1 the top left, 1 the bottom right
+  } slot_marks[] = {{"INVENTORY_LEVEL", "TOP,LEFT", -1.0f}, {"INVENTORY_COUNT", "BOTTOM,RIGHT", 1.0f}};
+  for (int i = 0; i < 2; ++i) {
+    const std::string s = "STR-" + std::to_string(i);
+    marks_ini.Put(s, "StringID", slot_marks[i].Id).Put(s, "FontType", "space6").Put(s, "Color", "WHITE").Put(s, "Justify", slot_marks[i].Justify);
+    marks_ini.Put_Floats(s, "Offset", {slot_marks[i].Sign * 11.0f / 640.0f, -slot_marks[i].Sign * 11.5f / 480.0f});
+  }
+  Add_Ini_File(set, "fc_inv.ini", marks_ini);
 
   if (set.Ok()) Add_Cockpit_Cargo_Frame(set);
   // The slots' tooltips: the text the slot makes (the item's name and figures, or the kind of empty

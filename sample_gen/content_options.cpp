@@ -347,8 +347,10 @@ void Add_Option_Content(SampleSet& set) {
                                Ui_Panel("desc", 0, -72, 270, 44, INSET)};
   for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), 0, 96 - 22.0f * i, 260, 20));
   Move_Nodes(slash, WINDOW_ROW_LEFT + 150, WINDOW_ROW_Y);
+  // "add" closes the list as the close box does: it reads "Done".
   std::vector<UiText> slash_texts = {{"title_tsi29a", "Commands", "space6", "GOLD", "title_bar", 0, 0, nullptr},
-                                     {"WRAP_DESC_TSI29A", "Choose a command to read what it does.", "space6", "WHITE", "desc", 0, 0, nullptr}};
+                                     {"WRAP_DESC_TSI29A", "Choose a command to read what it does.", "space6", "WHITE", "desc", 0, 0, nullptr},
+                                     {"add_tsi29a", "Done", "space8", "WHITE", "add", 0, 0, nullptr}};
   static const char* const line_ids[] = {"name00_tsi29a", "name01_tsi29a", "name02_tsi29a", "name03_tsi29a",
                                          "name04_tsi29a", "name05_tsi29a", "name06_tsi29a"};
   static const char* const line_nodes[] = {"name00", "name01", "name02", "name03", "name04", "name05", "name06"};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_gen/font_writer.h"
 #include "sample_gen/ini_text.h"
 #include "sample_gen/q3d_builder.h"
 #include "sample_gen/sample_content.h"
@@ -153,9 +154,6 @@ void Add_Button_Symbols(SampleSet& set) {
   set.Add(SHIP_METAL_SWATCH[0], Metal_Swatch({190, 195, 205, 255}));
   set.Add(SHIP_METAL_SWATCH[1], Metal_Swatch({170, 120, 60, 255}));
   set.Add(SHIP_METAL_SWATCH[2], Metal_Swatch({190, 105, 70, 255}));
-  // The clothing's labelled swatches are darker, so their white labels stand out on them.
-  set.Add(CLOTH_METAL_SWATCH[0], Metal_Swatch({150, 120, 45, 255}));
-  set.Add(CLOTH_METAL_SWATCH[1], Metal_Swatch({100, 110, 124, 255}));
 }
 
 // The backdrop of the figure scenes: one large quad whose emissive colour the view sets every frame.
@@ -232,6 +230,40 @@ ByteVector Wide_Up_Down_Picture(bool up) {
     }
   }
   return Encode_Targa(img, false);
+}
+
+// The clothing's metal swatches: a polished plate, lighter at the top left, with a rim and the metal's
+// name stamped across it in white with a dark edge (64 x 32, as wide against high as the buttons).
+// Darker than the ship's, so that their names stand out.
+void Add_Metal_Swatches(const SampleOptions& options, SampleSet& set) {
+  const std::string file = options.FontFile.empty() ? SAMPLE_DEFAULT_FONT : options.FontFile;
+  FreeTypeFace face(file);
+  if (face.Get() == nullptr) {
+    set.Fail("the metal swatches: cannot open the font " + file);
+    return;
+  }
+  const struct {
+    const char* Name;
+    RGBA Metal;
+  } metals[3] = {{"Gold", {150, 120, 45, 255}}, {"Steel", {100, 110, 124, 255}}, {"Copper", {160, 85, 55, 255}}};
+  for (int m = 0; m < 3; ++m) {
+    ImageRGBA img(64, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float shine = 1.25f - 0.5f * float(x / 2 + y) / 62.0f;
+        const auto c = [shine](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, float(v) * shine)); };
+        const RGBA metal = metals[m].Metal;
+        img.At(x, y) = (x < 2 || y < 2 || x >= 62 || y >= 30) ? RGBA{120, 150, 220, 255} : RGBA{c(metal.R), c(metal.G), c(metal.B), 255};
+      }
+    std::string error;
+    const bool drawn = Draw_Text_Line(face.Get(), 14, metals[m].Name, {20, 16, 12, 255}, 33, 22, img, error) &&
+                       Draw_Text_Line(face.Get(), 14, metals[m].Name, {255, 255, 255, 255}, 32, 21, img, error);
+    if (!drawn) {
+      set.Fail(std::string("the metal swatch ") + metals[m].Name + ": " + error);
+      return;
+    }
+    set.Add(CLOTH_METAL_SWATCH[m], Encode_Targa(img, false));
+  }
 }
 
 void Add_Screen_Files(SampleSet& set) {

@@ -30,6 +30,8 @@ void Add_Screen_Files(SampleSet& set);
 // font_small.tga, font_med.tga, font_large.tga and ship_font.tga (exactly 16 high): grid fonts drawn
 // from the options' TrueType face.
 void Add_Fonts(const SampleOptions& options, SampleSet& set);
+// The appearance editor's metal swatches, each with its metal's name drawn from the options' face.
+void Add_Metal_Swatches(const SampleOptions& options, SampleSet& set);
 // envmaps.ini with its base and reflection pictures.
 void Add_Environment_Maps(SampleSet& set);
 // The 25 cursor pictures.

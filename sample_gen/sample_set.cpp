@@ -33,6 +33,7 @@ bool Build_Sample_Set(const SampleOptions& options, SampleSet& set) {
   Add_Shared_Ini_Files(set);
   if (set.Ok()) Add_Screen_Files(set);
   if (set.Ok()) Add_Fonts(options, set);
+  if (set.Ok()) Add_Metal_Swatches(options, set);
   if (set.Ok()) Add_Cursors(set);
   if (set.Ok()) Add_Environment_Maps(set);
   if (set.Ok()) Add_Shadow_Textures(set);

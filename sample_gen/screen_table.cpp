@@ -27,6 +27,8 @@ constexpr const char* CENTRED = "MIDDLE,CENTRE";
 
 Q3DMesh Panel_Mesh(const UiNode& n) {
   Q3DMesh m = Make_Quad(n.X, n.Y, n.W, n.H);
+  // The back face: the front turned half about the upright through the node's centre.
+  if (n.Coin) m.Append(Transformed(Make_Quad(0, 0, n.W, n.H), Quat{0, 1, 0, 0}, Vec3{n.X, n.Y, 0}));
   m.Name = n.Node;
   Q3DVertexMaterial mat;
   mat.Name = n.Button ? "button" : "panel";
@@ -47,6 +49,10 @@ Q3DMesh Panel_Mesh(const UiNode& n) {
     m.Shaders = {Q3DShader::Alpha_Blend(true)};
   }
   if (n.SeeThrough) m.Shaders = {Q3DShader::Alpha_Blend(true)};
+  if (n.OverAll) {
+    if (m.Shaders.empty()) m.Shaders.push_back(Q3DShader::Opaque(!m.Textures.empty()));
+    for (Q3DShader& s : m.Shaders) s.DepthCompare = 7, s.DepthMask = 0;  // always passes, writes no depth
+  }
   if (n.Hidden) m.Attributes |= 0x1000;
   if (n.TwoSided) m.Attributes |= Q3D_TWO_SIDED;
   // Pivots sit at the node's centre so that texts attached to them are placed there.

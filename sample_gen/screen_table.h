@@ -39,9 +39,9 @@ constexpr const char* ICON_PAN_BACK = "fe_icon_pan.tga";
 constexpr const char* ICON_ZOOM_IN = "fe_icon_zoom_in.tga";
 constexpr const char* ICON_ZOOM_OUT = "fe_icon_zoom_out.tga";
 // Metal swatches for the metal buttons: the ship's chrome, bronze and copper; the clothing's gold,
-// steel and copper.
+// steel and copper, each with its name.
 constexpr const char* SHIP_METAL_SWATCH[3] = {"fe_metal_chrome.tga", "fe_metal_bronze.tga", "fe_metal_copper.tga"};
-constexpr const char* CLOTH_METAL_SWATCH[3] = {"fe_metal_gold.tga", "fe_metal_steel.tga", "fe_metal_copper.tga"};
+constexpr const char* CLOTH_METAL_SWATCH[3] = {"fe_metal_gold.tga", "fe_metal_steel.tga", "fe_metal_copper_named.tga"};
 
 struct UiNode {
   std::string Node;
@@ -56,6 +56,9 @@ struct UiNode {
   bool Hidden = false;            // starts hidden
   int8_t Sort = 0;                // 0: the panel or button level
   bool TwoSided = false;         // drawn from behind too (a button the screen turns about its upright)
+  // A plate with a face on each side, each showing the picture the right way round: a button the
+  // screen turns about its upright that carries words.
+  bool Coin = false;
   // A frame that something is drawn into (a picture of its own): the node is a model of its own,
   // "<screen>.<node>", with the node's face and the bones "tl" and "br" at its top left and bottom
   // right corners.
@@ -69,6 +72,10 @@ struct UiNode {
   // A picture shown twice as bright as its texels (the creator's colour palettes, whose texels are
   // the material colour picked and whose swatches show it lit).
   bool Doubled = false;
+  // Drawn over whatever is drawn before it, whatever the depth, and leaving the depth as it was: the
+  // picture a drag carries over the windows and the scene, which what is drawn after it (the question
+  // boxes) still covers.
+  bool OverAll = false;
 };
 
 struct UiText {

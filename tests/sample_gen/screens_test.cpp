@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/sample_gen/sample_archive.h"
@@ -321,10 +322,12 @@ TEST(SampleScreens, ShipMarkersHangUnderTheirPalettes) {
 }
 
 // The ship's and the figure's metal buttons are spun about their uprights by their screens (the
-// chosen one fast), so each shows from behind as well: a one-sided swatch vanished for half a turn.
+// chosen one fast), so each shows from behind as well: a one-sided swatch vanished for half a turn. The
+// ship's are drawn from both sides; the figure's, which carry their names, have a face of their own on
+// the back, so that the name reads the right way round from there too.
 TEST(SampleScreens, SpunMetalButtonsShowFromBehind) {
   constexpr uint32_t TWO_SIDED = 0x2000;
-  for (const auto& [model, prefix] : {std::pair{"FA_SHIP02", "METAL"}, std::pair{"fe_avatar00", "metal"}}) {
+  for (const auto& [model, prefix, coin] : {std::tuple{"FA_SHIP02", "METAL", false}, std::tuple{"fe_avatar00", "metal0", true}}) {
     Bytes b;
     ASSERT_TRUE(SampleArchive::Get().Read(std::string(model) + ".q3d", b)) << model;
     const Q3DContents c = Parse_Q3D(b);
@@ -332,7 +335,16 @@ TEST(SampleScreens, SpunMetalButtonsShowFromBehind) {
     for (const auto& [mesh, attributes] : c.Attributes) {
       if (mesh.rfind(std::string(model) + "." + prefix, 0) != 0) continue;
       ++metals;
-      EXPECT_NE(attributes & TWO_SIDED, 0u) << mesh << " is one-sided";
+      if (!coin) {
+        EXPECT_NE(attributes & TWO_SIDED, 0u) << mesh << " is one-sided";
+        continue;
+      }
+      const std::vector<float>& normals = c.Vertices.at(mesh).second;
+      int front = 0, back = 0;
+      for (size_t i = 2; i < normals.size(); i += 3) front += normals[i] > 0.9f, back += normals[i] < -0.9f;
+      EXPECT_EQ(attributes & TWO_SIDED, 0u) << mesh << " would show its name mirrored from behind";
+      EXPECT_EQ(front, 4) << mesh;
+      EXPECT_EQ(back, 4) << mesh << " has no face on its back";
     }
     EXPECT_EQ(metals, 3) << model;
   }

@@ -4,7 +4,8 @@
 // a text of another window open with it; nothing drawn over a full-screen window that is not its own
 // (its pages lie inside it), and no mark of the HUD (the scene's back list: radar icons, reticles,
 // labels) showing through a window drawn over it; no window over the chat menu or the target display;
-// every text standing out from what it is drawn on by at least 3:1; the lines of every wrapped text
+// every text standing out from what it is drawn on by at least 3:1, clear of other texts and of what is
+// drawn into its box, and not printed over a face the screen turns; the lines of every wrapped text
 // going down the screen in their order; no missing-texture pattern (the
 // engine's magenta stand-in); no screen of one flat colour.
 //
@@ -41,6 +42,8 @@
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
 #include "engine/core/scene.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 #include "tests/support/png_image.h"
 
@@ -56,6 +59,12 @@ struct Part {
   probe::Box Box;
   std::string What;
   float Alpha = 1.0f;  // a text's: the opacity it was drawn with
+  int Level = 0;       // the sort level it is drawn at: within a window, higher levels are drawn first
+  // A text's: the text object and the colour of its letters.
+  const void* Object = nullptr;
+  uint8_t Ink[3] = {255, 255, 255};
+  // A panel's: turned out of the screen's plane (a face the screen spins about its upright).
+  bool Turned = false;
 };
 
 struct Window {
@@ -132,10 +141,31 @@ inline void Collect_Panels(RenderObjClass* object, CameraClass* camera, std::vec
       break;
   }
   probe::Box box{1e9f, -1e9f, -1e9f, 1e9f};
-  if (!probe::Project_Leaves(object, camera, box) || box.Empty()) return;
+  // A skin (a window frame's fill, stretched between its corners' pivots) is where its bones put its
+  // vertices.
+  auto* mesh = object->Class_ID() == RenderObjClass::CLASSID_MESH ? static_cast<MeshClass*>(object) : nullptr;
+  MeshDataClass* model = mesh != nullptr ? mesh->Peek_Model() : nullptr;
+  if (model != nullptr && model->Get_Flag(MeshGeometryClass::SKIN) && model->Get_Vertex_Count() > 0) {
+    std::vector<Vector3> at(size_t(model->Get_Vertex_Count()));
+    if (!mesh->Get_Deformed_Vertices(at.data())) return;
+    Vector2 vmin, vmax;
+    camera->Get_Viewport(vmin, vmax);
+    for (const Vector3& world : at) {
+      Vector3 ndc;
+      if (camera->Project(ndc, world) == CameraClass::OUTSIDE_NEAR_CLIP) return;
+      const float x = (vmin.x + (ndc.x + 1.0f) * 0.5f * (vmax.x - vmin.x)) * 640.0f - 320.0f;
+      const float y = 240.0f - (vmin.y + (1.0f - ndc.y) * 0.5f * (vmax.y - vmin.y)) * 480.0f;
+      box = {std::min(box.Left, x), std::max(box.Top, y), std::max(box.Right, x), std::min(box.Bottom, y)};
+    }
+  } else if (!probe::Project_Leaves(object, camera, box)) {
+    return;
+  }
   box = Clipped(box);
   if (box.Empty()) return;
-  out.push_back({box, object->Get_Name()});
+  Part part{box, object->Get_Name(), 1.0f, object->Get_Sort_Level()};
+  // The interface camera looks along -z at faces in the screen's plane.
+  part.Turned = std::fabs(object->Get_Transform().Get_Z_Vector().z) < 0.985f;
+  out.push_back(part);
 }
 
 // The window tree of the view as it stands: the sort lists' owners back to front with what each draws.
@@ -204,7 +234,10 @@ inline std::vector<Window> Windows_Of(ViewClass* view, const std::vector<probe::
     if (w == nullptr) continue;
     const probe::Box b = Clipped(t.Extent.Inside(t.Clip, 1.0f) ? t.Extent : probe::Box{std::max(t.Extent.Left, t.Clip.Left), std::min(t.Extent.Top, t.Clip.Top),
                                                                                       std::min(t.Extent.Right, t.Clip.Right), std::max(t.Extent.Bottom, t.Clip.Bottom)});
-    if (!b.Empty()) w->Texts.push_back({b, "text " + t.Id + " \"" + t.Text + "\"", t.Alpha});
+    if (b.Empty()) continue;
+    Part text{b, "text " + t.Id + " \"" + t.Text + "\"", t.Alpha, t.Level, t.Object};
+    std::copy(t.Ink, t.Ink + 3, text.Ink);
+    w->Texts.push_back(text);
   }
   for (Window& w : windows) w.Bounds = Extent_Of(w);
   return windows;
@@ -352,6 +385,132 @@ inline void Add_Contrast_Faults(const std::vector<Window>& windows, const png::I
   }
 }
 
+// ---- texts covered by other drawings ----
+
+// When a part is drawn: the windows' lists back to front, and within a list the sort levels from the
+// highest down (the parts of one level are drawn in no set order among themselves).
+inline int Draw_Order(size_t window, int level) { return int(window) * 100 + (50 - level); }
+
+// The picture's pixels of a box in layout units (640 x 480, origin at the centre, y up).
+struct PixelBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  PixelBox(const png::Image& shot, const probe::Box& box) {
+    const float sx = float(shot.Width) / 640.0f, sy = float(shot.Height) / 480.0f;
+    Left = std::max(0, int(std::lround((box.Left + 320.0f) * sx))), Right = std::min(shot.Width, int(std::lround((box.Right + 320.0f) * sx)));
+    Top = std::max(0, int(std::lround((240.0f - box.Top) * sy))), Bottom = std::min(shot.Height, int(std::lround((240.0f - box.Bottom) * sy)));
+  }
+  int Count() const { return std::max(0, Right - Left) * std::max(0, Bottom - Top); }
+};
+
+// How far a pixel lies from every colour a text leaves in its box on an even ground: the ground, its
+// letters, the blend of the two along their edges, and those darkened towards black (a shadow, a veil
+// laid over the row). Euclidean, in steps of a channel.
+inline double Off_Text_Colours(const uint8_t* p, const double ground[3], const uint8_t ink[3]) {
+  double best = 1e9;
+  for (int step = 0; step <= 16; ++step) {
+    const double t = step / 16.0;
+    double q[3], pq = 0, qq = 0;
+    for (int c = 0; c < 3; ++c) {
+      q[c] = ground[c] + t * (ink[c] - ground[c]);
+      pq += p[c] * q[c], qq += q[c] * q[c];
+    }
+    const double k = qq > 0 ? std::clamp(pq / qq, 0.0, 1.0) : 0.0;
+    double d = 0;
+    for (int c = 0; c < 3; ++c) d += (p[c] - k * q[c]) * (p[c] - k * q[c]);
+    best = std::min(best, d);
+  }
+  return std::sqrt(best);
+}
+
+// The pixels of a text's box that show something else than the text on its ground: colours off its
+// letters, its ground (the median colour of the box and a margin of 3 units round it: the letters leave
+// most of that free, even for a text of one narrow letter) and their blends.
+inline int Foreign_Pixels(const png::Image& shot, const probe::Box& box, const uint8_t ink[3]) {
+  const PixelBox px(shot, box);
+  if (px.Count() < 12) return 0;
+  const PixelBox round(shot, probe::Box{box.Left - 3.0f, box.Top + 3.0f, box.Right + 3.0f, box.Bottom - 3.0f});
+  double ground[3];
+  for (int c = 0; c < 3; ++c) {
+    std::vector<int> v;
+    for (int y = round.Top; y < round.Bottom; ++y)
+      for (int x = round.Left; x < round.Right; ++x) v.push_back(shot.At(x, y)[c]);
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    ground[c] = v[v.size() / 2];
+  }
+  int foreign = 0;
+  for (int y = px.Top; y < px.Bottom; ++y)
+    for (int x = px.Left; x < px.Right; ++x) foreign += Off_Text_Colours(shot.At(x, y), ground, ink) > 56.0;
+  return foreign;
+}
+
+// A text must read on its own: no other text runs into it, and what it lies on is a plate for it. Looked
+// at three ways:
+// - two texts whose letters share place, unless a part drawn between the two hides the first there
+//   (the stack count and the item level written into each other);
+// - a text on a plate (a part drawn before it that holds its whole box) whose box shows other colours
+//   than its letters and that plate (a picture drawn into it whatever the draw order: a face in front
+//   of the screen's plane keeps its place against the depth test);
+// - a text on a face that the screen turns out of its plane (a swatch spinning about its upright): the
+//   text does not turn with it, and is printed over the picture of a thing rather than on a plate.
+// Texts half transparent (meant to recede) and texts under a window drawn later (hidden, which the
+// window checks look at) are left alone.
+inline void Add_Covered_Text_Faults(const std::vector<Window>& windows, const png::Image& shot, const std::function<void(const std::string&)>& add) {
+  struct Drawn {
+    const Part* P;
+    size_t Window;
+    int Order;
+  };
+  std::vector<Drawn> texts, panels;
+  for (size_t w = 0; w < windows.size(); ++w) {
+    for (const Part& t : windows[w].Texts)
+      if (t.Alpha >= 0.9f && t.Box.Right - t.Box.Left >= 2.0f && t.Box.Top - t.Box.Bottom >= 4.0f) texts.push_back({&t, w, Draw_Order(w, t.Level)});
+    for (const Part& p : windows[w].Panels) panels.push_back({&p, w, Draw_Order(w, p.Level)});
+  }
+  // A window drawn later hides the text there; and what the front list carries (the pointer, the
+  // tooltip, the dragged item, the question box) lies over the windows as it is meant to. The
+  // question box's own texts lie in the front list too, over whatever it carries.
+  const auto under_later_window = [&](const Drawn& t) {
+    for (const Drawn& p : panels)
+      if (p.Window > t.Window && (windows[p.Window].Ui != nullptr || windows[p.Window].Front) && p.P->Box.Overlaps(t.P->Box, 0.0f)) return true;
+    return false;
+  };
+  // Texts into texts.
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const Drawn *a = &texts[i], *b = &texts[j];
+      if (a->P->Object != nullptr && a->P->Object == b->P->Object) continue;
+      if (a->Order > b->Order) std::swap(a, b);
+      const probe::Box both{std::max(a->P->Box.Left, b->P->Box.Left), std::min(a->P->Box.Top, b->P->Box.Top), std::min(a->P->Box.Right, b->P->Box.Right),
+                            std::max(a->P->Box.Bottom, b->P->Box.Bottom)};
+      const float lower = std::min(a->P->Box.Top - a->P->Box.Bottom, b->P->Box.Top - b->P->Box.Bottom);
+      if (both.Right - both.Left < 1.5f || both.Top - both.Bottom < 0.5f * lower) continue;
+      bool hidden = false;
+      for (const Drawn& p : panels) hidden = hidden || (p.Order > a->Order && p.Order <= b->Order && both.Inside(p.P->Box, 1.0f));
+      if (!hidden)
+        add(windows[b->Window].Name + "'s " + b->P->What + " " + b->P->Box.Text() + " runs into " + windows[a->Window].Name + "'s " + a->P->What + " " +
+            a->P->Box.Text());
+    }
+  // Texts on their plates.
+  for (const Drawn& t : texts) {
+    if (under_later_window(t)) continue;
+    const Drawn* plate = nullptr;
+    for (const Drawn& p : panels)
+      if (p.Order <= t.Order && t.P->Box.Inside(p.P->Box, 2.0f) && (plate == nullptr || p.Order >= plate->Order)) plate = &p;
+    if (plate == nullptr) continue;
+    for (const Drawn& p : panels)
+      if (p.P->Turned && p.Order >= plate->Order && p.Order <= t.Order && t.P->Box.Overlaps(p.P->Box, 2.0f)) {
+        add(windows[t.Window].Name + "'s " + t.P->What + " " + t.P->Box.Text() + " is printed over " + p.P->What + " " + p.P->Box.Text() +
+            ", a face the screen turns out of its plane");
+        break;
+      }
+    if (shot.Width <= 0) continue;
+    const int all = PixelBox(shot, t.P->Box).Count(), foreign = Foreign_Pixels(shot, t.P->Box, t.P->Ink);
+    if (foreign >= 12 && foreign * 100 >= all * 8)
+      add(windows[t.Window].Name + "'s " + t.P->What + " " + t.P->Box.Text() + " is covered by another drawing (" + std::to_string(foreign) + " of " +
+          std::to_string(all) + " pixels of its box are neither its letters nor its ground)");
+  }
+}
+
 // The faults of the screen: its window tree against itself and the picture.
 inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, const std::vector<probe::DrawnText>& texts, const png::Image& shot) {
   std::vector<std::string> faults;
@@ -472,6 +631,7 @@ inline std::vector<std::string> Faults_Of(const std::vector<Window>& windows, co
   }
   Add_Hud_Place_Faults(windows, add);
   Add_Contrast_Faults(windows, shot, add);
+  Add_Covered_Text_Faults(windows, shot, add);
   for (const std::string& fault : probe::Lines_Out_Of_Order(texts)) add(fault);
   if (shot.Width > 0) {
     const int magenta = Stand_In_Pixels(shot);
@@ -497,7 +657,7 @@ inline std::string Describe(const Screen& s) {
   for (const Window& w : s.Windows) {
     out += w.Name + " " + w.Bounds.Text() + (w.Full_Screen() ? " full screen" : "") + "\n";
     for (const auto& [kind, parts] : {std::pair<const char*, const std::vector<Part>*>{"panel", &w.Panels}, {"control", &w.Controls}, {"text", &w.Texts}})
-      for (const Part& p : *parts) out += std::string("  ") + kind + " " + p.What + " " + p.Box.Text() + "\n";
+      for (const Part& p : *parts) out += std::string("  ") + kind + " " + p.What + " " + p.Box.Text() + " @" + std::to_string(p.Level) + "\n";
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // The creator as a user sees it: one run through every screen and mode, each picture taken by the
 // program's own screen-shot path, then looked at: no screen is one flat colour, every text drawn lies
-// inside its box and parts its words, the figures and ships lie inside their views, the question
+// inside its box, parts its words and reads on its own (no other text or drawing in its box, no face
+// turning under it: tests/support/screen_check.h), the figures and ships lie inside their views, the question
 // boxes hold their text and options on an even fill that fits them, the poster pictures hold the
 // figure large on the left and the ship whole and lit on the right, and every screen matches its
 // reference picture in tests/data/creator_screens/ within the tolerance stated below. A second walk asks
@@ -31,6 +32,7 @@
 #include "engine/device/textureloader.h"
 #include "screen_probe.h"
 #include "tests/support/png_image.h"
+#include "tests/support/screen_check.h"
 
 namespace {
 
@@ -147,6 +149,7 @@ class CreatorPictures : public CreatorEndToEnd {
     probe::Box Figure;                // where the figure's view drew it (empty without one)
     probe::Box Ship;                  // where the ship's view drew it (empty without one)
     std::vector<probe::DrawnText> Texts;  // every text drawn in the frame of the shot
+    std::vector<screencheck::Window> Windows;  // the screen's windows with what each drew, back to front
   };
 
   // Waits until `ready` holds, lets the screen come to rest for `rest` frames, then takes the
@@ -185,6 +188,7 @@ class CreatorPictures : public CreatorEndToEnd {
       shot.Figure = probe::Model_Bounds(View(), ShipPIPGadget::KIND_AVATAR);
       shot.Ship = probe::Model_Bounds(View(), ShipPIPGadget::KIND_SHIP);
       shot.Texts = Probe.Last_Frame();
+      shot.Windows = screencheck::Windows_Of(View(), shot.Texts);
       if (std::getenv("TESS_PICTURES_TEXTS") != nullptr) {
         for (const std::string& line : probe::Describe_Views(View())) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
         for (const probe::DrawnText& t : Probe.Last_Frame())
@@ -339,6 +343,8 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
     EXPECT_EQ(image.Width, e2e::CLIENT_WIDTH);
     EXPECT_EQ(image.Height, e2e::CLIENT_HEIGHT);
     for (const std::string& fault : shot.Faults) ADD_FAILURE() << fault;
+    // Every text reads on its own: clear of other texts and of what is drawn into its box.
+    screencheck::Add_Covered_Text_Faults(shot.Windows, image, [&shot](const std::string& fault) { ADD_FAILURE() << shot.Name << ": " << fault; });
     pictures.emplace_back(shot.Name, std::move(image));
   }
   if (have_poster) pictures.emplace_back("19_poster_picture", poster_picture);

@@ -360,6 +360,10 @@ TEST_F(PDASessionRun, TheEquipmentPageShowsTheShipInsideItsPictureFrame) {
                 Count(shot, 56, 103, 59, 221, away_from(14, 16, 26)) + Count(shot, 211, 103, 214, 221, away_from(14, 16, 26)),
             20)
       << "the ship's picture reaches the frame's edges";
+  // Over the frame (pixels 41..229 and 80..100) the ship's name stands as a title on the page's body; the
+  // ship here has an empty name, and no empty field of the inset's colour is left in its place.
+  const auto inset = away_from(14, 16, 26);
+  EXPECT_LT(Count(shot, 45, 82, 225, 98, [&inset](const uint8_t* p) { return !inset(p); }), 20) << "an empty name field over the ship";
 }
 
 // An item dragged out of the cargo page and let go over space: the session asks before destroying it.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,93 @@ TEST(ScreenCheck, AWrappedTextWhoseLinesDoNotGoDownInOrderIsFound) {
     entry.LineKey = k.Key;
     entry.StringID = k.Id;
     EXPECT_EQ(probe::Wrapped_Line(entry), k.Line) << k.Key;
+  }
+}
+
+// A text reads on its own: an icon drawn into its box (whatever the draw order says: the dragged item
+// over the question box), another text written into it (an item's level and its stack count) and a
+// face turning under it (a spinning swatch) are found; a label on its own button, even a shaded one, a
+// text under the pointer's tooltip, a dimmed text and two texts parted by a window drawn between them
+// pass.
+TEST(ScreenCheck, ATextCoveredByAnotherDrawingIsFound) {
+  const uint8_t navy[3] = {16, 24, 56}, white[3] = {255, 255, 255}, red[3] = {230, 80, 60};
+  // Paints a rectangle of a colour (layout units); a shaded one darkens its blue downwards.
+  const auto fill = [](png::Image& image, const probe::Box& b, const uint8_t colour[3], bool shaded = false) {
+    for (int y = int((240 - b.Top) * 1.25f); y < int((240 - b.Bottom) * 1.25f); ++y)
+      for (int x = int((b.Left + 320) * 1.25f); x < int((b.Right + 320) * 1.25f); ++x) {
+        uint8_t* p = image.At(x, y);
+        for (int c = 0; c < 3; ++c) p[c] = colour[c];
+        if (shaded) p[2] = uint8_t(std::clamp(148 - (y - int((240 - b.Top) * 1.25f)) * 3, 0, 255));
+      }
+  };
+  static int objects[4];
+  const auto text = [](const char* what, probe::Box box, int level, int object) {
+    Part t{box, what, 1.0f, level, &objects[object]};
+    return t;
+  };
+  const probe::Box plate = B(-100, 100, 100, 40), line = B(-80, 76, 80, 62), icon = B(-16, 84, 16, 52);
+  const Part fill_part{plate, "dw_frame/dw_frame.FILL", 1.0f, 3};
+  const Part question = text("text DIALOG_INFO \"They cannot be recovered.\"", line, 1, 0);
+  Window front = Make("the back list", {fill_part, {icon, "InvItem/InvItem.face", 1.0f, 6}}, {}, {question});
+  front.Name = "the front list";
+  front.Front = true;
+  png::Image clear = Picture();
+  fill(clear, plate, navy);
+  Paint_Text(clear, line, navy, white);
+  png::Image covered = clear;
+  fill(covered, B(-16, 76, 16, 62), red);
+
+  // The slot's picture with the level and the count written into each other, and then apart.
+  const Part slot{B(150, 30, 186, -6), "TSI04A.C00", 1.0f, 6};
+  const Window run_together = Make("PDACargoInterface", {slot}, {}, {text("text INVENTORY_LEVEL \"I\"", B(168, 12, 171, 0), 5, 1),
+                                                                        text("text INVENTORY_COUNT \"20\"", B(168, 12, 181, 0), 5, 2)});
+  const Window apart = Make("PDACargoInterface", {slot}, {}, {text("text INVENTORY_LEVEL \"I\"", B(157, 24, 160, 12), 5, 1),
+                                                                 text("text INVENTORY_COUNT \"20\"", B(166, 6, 179, -6), 5, 2)});
+  // Two texts of two windows, the later window's panel between them.
+  const Window under = Make("CargoPage", {{B(-100, 100, 100, 40), "frame", 1.0f, 8}}, {}, {text("text Credits \"Credits: 0\"", line, 5, 1)});
+  const Window over = Make("Equipment", {{B(-110, 110, 110, 30), "frame", 1.0f, 8}}, {}, {text("text Hull \"Hull\"", line, 5, 2)});
+  // A label on a swatch that turns, and on a flat button.
+  Part swatch{B(166, -19, 215, -44), "fe_avatar00.metal00", 1.0f, 6};
+  swatch.Turned = true;
+  const Window on_turned = Make("AvatarCreationInterface", {swatch}, {}, {text("text metals_fe_avatar00 \"Gold\"", B(176, -24, 204, -39), 3, 1)});
+  Part button = swatch;
+  button.Turned = false;
+  const Window on_button = Make("AvatarCreationInterface", {button}, {}, {text("text hair_color_fe_avatar00 \"Hair\"", B(176, -24, 204, -39), 3, 1)});
+  png::Image shaded_button = Picture();
+  fill(shaded_button, swatch.Box, navy, true);
+  Paint_Text(shaded_button, B(176, -24, 204, -39), navy, white);
+  // A window's text with the tooltip of the front list over it.
+  const Window chat = Make("ChatPanelInterface", {{plate, "tsi05b.new_frame01", 1.0f, 8}}, {}, {text("text Combobox_Default \"Options\"", line, 5, 1)});
+  Window tooltip = Make("the back list", {{B(-20, 90, 120, 50), "dw_frame/dw_frame.FILL", 1.0f, 3}});
+  tooltip.Name = "the front list";
+  tooltip.Front = true;
+  Window dimmed = front;
+  dimmed.Texts[0].Alpha = 0.4f;
+
+  const struct {
+    const char* What;
+    std::vector<Window> Windows;
+    const png::Image* Shot;
+    const char* Fault;  // null: passes
+  } cases[] = {
+      {"the dragged item's icon in the question's line", {front}, &covered, "is covered by another drawing"},
+      {"the question's line on its fill alone", {front}, &clear, nullptr},
+      {"a dimmed text", {dimmed}, &covered, nullptr},
+      {"the level and the count written into each other", {run_together}, &clear, "runs into"},
+      {"the level and the count apart", {apart}, &clear, nullptr},
+      {"two windows' texts with the later window between them", {under, over}, &clear, nullptr},
+      {"a label on a swatch that turns", {on_turned}, &shaded_button, "a face the screen turns"},
+      {"a label on its own shaded button", {on_button}, &shaded_button, nullptr},
+      {"a window's text under the tooltip", {chat, tooltip}, &covered, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> faults;
+    screencheck::Add_Covered_Text_Faults(c.Windows, *c.Shot, [&faults](const std::string& f) { faults.push_back(f); });
+    if (c.Fault != nullptr) {
+      EXPECT_TRUE(Has(faults, c.Fault)) << c.What << ": " << ::testing::PrintToString(faults);
+    } else {
+      EXPECT_TRUE(faults.empty()) << c.What << ": " << ::testing::PrintToString(faults);
+    }
   }
 }
 

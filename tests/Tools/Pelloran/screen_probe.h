@@ -88,6 +88,9 @@ struct DrawnText {
   std::string Attach;  // the node of its model the text hangs on
   Box Extent, Clip;
   float Alpha = 1.0f;  // the opacity it was drawn with
+  int Level = 0;       // the sort level it was drawn at (higher levels are drawn first)
+  const void* Object = nullptr;  // the text object drawn (one object drawn twice is one text)
+  uint8_t Ink[3] = {255, 255, 255};  // the colour of its letters
   // Where it was drawn: the interface scene, and the window whose list drew it (null for the scene's
   // back and front lists, which `Front` tells apart); Listed is false for a text outside any list.
   const SceneClass* Scene = nullptr;
@@ -164,6 +167,10 @@ class FrameProbe {
     const Vector3 at = transform.Get_Translation();
     DrawnText d;
     d.Alpha = std::min(text.Get_Alpha(), text.Get_Alpha_Factor());
+    d.Level = text.Get_Sort_Level();
+    d.Object = &text;
+    // The device takes the colour's channels from 0 to 1 (a text without a colour record keeps 10s).
+    for (int c = 0; c < 3; ++c) d.Ink[c] = uint8_t(std::clamp(text.Get_Current_Color()[c], 0.0f, 1.0f) * 255.0f + 0.5f);
     d.Id = entry.StringID;
     d.Attach = entry.Attach;
     d.Text = text.Get_Text();

@@ -342,6 +342,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
     float Y;
   } captions[] = {{"LevelCaption00_ATT", "Combat", 153}, {"LevelCaption01_ATT", "Trade", 119}, {"LevelCaption02_ATT", "Explore", 85}};
   for (const auto& c : captions) Expect_Text_In(Probe, c.Id, c.Text, -76, c.Y, 48, 14);
+  // The rank's field says what it holds, empty as the rank is here.
+  Expect_Text_In(Probe, "LevelCaption03_ATT", "Rank", -186, 91, 36, 14);
   Expect_Text_In(Probe, "PointsCaption_ATT", "Skill Points", -200, 176, 90, 14);
   // The player's figure in the picture left of the fields (x -292..-212, y 150..50): lit against the
   // picture's dark back (its channels add up to about 56), the face's warm skin in its upper half.
@@ -372,6 +374,10 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
       EXPECT_EQ(Count_In(x, -15, 2, 2, green) + Count_In(x, -15, 2, 2, red), 0) << "dot " << dot;
     }
   }
+  // Under the row, the icon of its ability (the skill's picture in the ability's orange) lies in its
+  // box (x -286..-260, y -62..-36), not hidden by it.
+  auto orange = [](int r, int g, int b) { return r > 140 && r > g + 60 && g > b; };
+  EXPECT_GT(Count_In(-273, -49, 10, 10, orange), 300) << "the ability's icon";
 
   // The missions page: the newest first, three rows.
   EXPECT_TRUE(info->Handle_Command(2));
@@ -422,24 +428,28 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
     EXPECT_FALSE(question->Is_Active());
   }
 
-  // The factions page: the rows by their order, the liking bar of the first at 0.5, the hatred bar of
-  // the second at 0.25.
+  // The factions page: the rows by their order under the affiliation, the liking bar of the first at
+  // 0.5, the hatred bar of the second at 0.25.
   EXPECT_TRUE(info->Handle_Command(3));
   FactionInterface* factions = info->Peek_Faction_Page();
   ASSERT_TRUE(factions->Is_Active());
   Simulate_Ms(100);
   Take_Picture("character_factions");
   Expect_On_Screen(factions->Peek_Model(), camera, "the factions");
-  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "Terran Alliance", 0, 184, 300, 18);
-  Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 150, 200, 30);
-  Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 112, 200, 30);
+  Expect_Text_In(Probe, "AFFILIATED_TSI30A", "Terran Alliance", 20, 187, 300, 18);
+  Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 146, 200, 30);
+  Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 108, 200, 30);
   EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";
+  // The affiliation's caption beside it, and the bars' words over their column in the bars' colours.
+  Expect_Text_In(Probe, "AffiliationCaption_TSI30A", "Affiliation", -164, 187, 60, 14);
+  Expect_Text_In(Probe, "LoveCaption_TSI30A", "Liking", 52, 170, 54, 14);
+  Expect_Text_In(Probe, "HateCaption_TSI30A", "Hatred", 108, 170, 54, 14);
   auto liking = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
   auto hatred = [](int r, int g, int b) { return r > 120 && r > g + 40 && r > b + 40; };
-  EXPECT_GT(Count_In(55, 157, 20, 3, liking), 80) << "the first row's liking, left half";
-  EXPECT_EQ(Count_In(110, 157, 20, 3, liking), 0) << "the first row's liking, right half";
-  EXPECT_GT(Count_In(40, 105, 8, 3, hatred), 30) << "the second row's hatred, first quarter";
-  EXPECT_EQ(Count_In(100, 105, 30, 3, hatred), 0) << "the second row's hatred, beyond its quarter";
+  EXPECT_GT(Count_In(55, 153, 20, 3, liking), 80) << "the first row's liking, left half";
+  EXPECT_EQ(Count_In(110, 153, 20, 3, liking), 0) << "the first row's liking, right half";
+  EXPECT_GT(Count_In(40, 101, 8, 3, hatred), 30) << "the second row's hatred, first quarter";
+  EXPECT_EQ(Count_In(100, 101, 30, 3, hatred), 0) << "the second row's hatred, beyond its quarter";
   EXPECT_TRUE(factions->Handle_Command(1));
   ASSERT_TRUE(factions->Peek_Panel()->Is_Active());
   Simulate_Ms(100);

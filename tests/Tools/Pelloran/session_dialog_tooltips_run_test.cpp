@@ -93,6 +93,7 @@ TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
     int Menu;
     const char* Item;
     std::vector<Tip> Tips;
+    const char* Caption = nullptr;  // a word one of its buttons reads
   };
   const Menu menus[] = {
       {ChatPanelInterface::MENU_CHANNELS, "Set Messages", check},
@@ -113,13 +114,16 @@ TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
         {9, "Keys for flying"},
         {10, "Keys for windows and maps"},
         {11, "Keys for the camera"}}},
-      {ChatPanelInterface::MENU_HELP, "Commands", {{1, "Close the list of commands"}, {2, "Done: close the list"}}},
+      {ChatPanelInterface::MENU_HELP, "Commands", {{1, "Close the list of commands"}, {2, "Done: close the list"}}, "Done"},
   };
   for (const Menu& m : menus) {
     SCOPED_TRACE(m.Item);
     Choose(m.Menu, m.Item);
     ChatPanelBaseClass* dialog = Panel->Peek_Menu_Window();
     Expect_Tips(m.Item, dialog, m.Tips);
+    if (m.Caption != nullptr) {
+      EXPECT_TRUE(probe::Was_Drawn(Screens, m.Caption)) << "a button reads \"" << m.Caption << "\"";
+    }
     if (dialog != nullptr) Click(dialog->Peek_Gadget_Of(1));
     EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
   }

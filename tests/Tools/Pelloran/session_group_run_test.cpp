@@ -460,6 +460,16 @@ TEST_F(SessionGroupRun, GroupWindowFollowsTheRecordAndSendsItsRequests) {
   EXPECT_GT(Count(image, 132, hull_y(2) - 12, 154, hull_y(2) + 8, orange), 40) << "Cy's symbol";
   EXPECT_EQ(Count(image, 132, hull_y(1) - 12, 154, hull_y(1) + 8, orange), 0) << "Vex said nothing";
   EXPECT_EQ(Tooltip_At(FORMATION_X, FORMATION_Y), "Formations") << "the formation's plate";
+  // The buttons that carry no label show their symbols, light on their faces: each row's assist and help
+  // buttons (x -209..-184), the group's help and leave buttons under the rows (at x -235 and -195, y -26);
+  // the plate of no formation shows three ship marks.
+  for (int row = 0; row < 3; ++row)
+    EXPECT_GT(Count(image, 140, strip_y(row) - 6, 170, strip_y(row) + 6, White), 20) << "row " << row << "'s symbols";
+  EXPECT_GT(Count(image, 95, 321, 117, 343, White), 20) << "the group's call for help";
+  EXPECT_GT(Count(image, 145, 321, 167, 343, White), 20) << "leaving the group";
+  auto mark = [](const uint8_t* p) { return p[2] > 140 && p[0] > 80 && p[0] < 150; };
+  const int fx = int((FORMATION_X + 320.0f) * 1.25f), fy = int((240.0f - FORMATION_Y) * 1.25f);
+  EXPECT_GT(Count(image, fx - 18, fy - 18, fx + 18, fy + 18, mark), 30) << "the formation's plate";
 
   // Vex and Cy leave: their rows go and Vex's radar data hears of it.
   Send({Group({"Ann"}, false, "Pipe")});
@@ -583,19 +593,20 @@ TEST_F(SessionGroupRun, TradeWindowOpensOffersCreditsAndClosesAfterCompleting) {
   labels.Install();
   Driver.Every_Frame = [&labels] { labels.Next_Frame(); };
   Simulate_Ms(200);
-  for (const char* label : {"Cancel", "Confirm", "Credits"}) EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
+  for (const char* label : {"Cancel", "Confirm", "Credits", "Your credits", "Your offer", "Their offer"})
+    EXPECT_TRUE(probe::Was_Drawn(labels, label)) << label;
   for (const std::string& fault : probe::Labels_Outside_Buttons(labels, Space_Client()->Peek_Main_View()->Get_Gadget_Manager()))
     ADD_FAILURE() << fault;
   Driver.Every_Frame = nullptr;
   labels.Remove();
   // The picture: the window on the screen's left (the cargo page beside it on the right), the player's
-  // credits and offer, the gold confirmation line, the twelve offer slots.
+  // credits and offer (right of its caption), the gold confirmation line, the twelve offer slots.
   png::Image image;
   Screen_Shot("trade_window", image);
   ASSERT_EQ(image.Width, 800);
   EXPECT_GT(Count(image, 140, 343, 340, 360, Gold), 20) << "the confirmation line";
   EXPECT_GT(Count(image, 220, 130, 260, 146, Gold), 5) << "the player's credits";
-  EXPECT_GT(Count(image, 60, 306, 100, 322, White), 5) << "the offer";
+  EXPECT_GT(Count(image, 90, 306, 140, 322, White), 5) << "the offer";
   EXPECT_GT(Count(image, 40, 208, 160, 290, Slot), 3000) << "the player's six slots";
   EXPECT_GT(Count(image, 328, 208, 448, 290, Slot), 3000) << "the partner's six slots";
   // The traders' pictures: each avatar the sector described stands in its viewport, lit against the

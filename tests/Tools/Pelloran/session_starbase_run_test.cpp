@@ -246,6 +246,8 @@ TEST_F(StarbaseSessionRun, TheVendorsTradeScreenOpensBesideTheCargoPage) {
   ASSERT_NE(pda, nullptr);
   EXPECT_TRUE(pda->Is_Page_Open(PDAInterface::PAGE_CARGO)) << "the screen opened the cargo page";
   for (const auto& g : goods) EXPECT_TRUE(probe::Was_Drawn(texts, g.Name)) << g.Name;
+  // The player's credits stand beside their caption.
+  EXPECT_TRUE(probe::Was_Drawn(texts, "Credits")) << "the credits' caption";
   Driver.Every_Frame = nullptr;
   texts.Remove();
   Screen_Shot("starbase_vendor_trade");
