@@ -130,17 +130,21 @@ ByteVector Zoom_Icon(bool in) {
 }
 
 // A metal swatch: a polished sheet, lighter at the top left, with a rim.
-ByteVector Metal_Swatch(RGBA metal) {
-  ImageRGBA img(32, 32);
+// A polished metal plate with a rim, lighter at the top left; a highlight runs along the diagonal of a
+// square one.
+ImageRGBA Metal_Plate(RGBA metal, int width, bool highlight) {
+  ImageRGBA img(width, 32);
   for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const float shine = 1.25f - 0.5f * float(x + y) / 62.0f + (std::abs(x - y) < 3 ? 0.15f : 0.0f);
+    for (int x = 0; x < width; ++x) {
+      const float shine = 1.25f - 0.5f * float(x * 32 / width + y) / 62.0f + (highlight && std::abs(x - y) < 3 ? 0.15f : 0.0f);
       const auto c = [shine](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, float(v) * shine)); };
-      img.At(x, y) = (x < 2 || y < 2 || x >= 30 || y >= 30) ? RGBA{120, 150, 220, 255} : RGBA{c(metal.R), c(metal.G), c(metal.B), 255};
+      img.At(x, y) = (x < 2 || y < 2 || x >= width - 2 || y >= 30) ? RGBA{120, 150, 220, 255} : RGBA{c(metal.R), c(metal.G), c(metal.B), 255};
     }
   }
-  return Encode_Targa(img, false);
+  return img;
 }
+
+ByteVector Metal_Swatch(RGBA metal) { return Encode_Targa(Metal_Plate(metal, 32, true), false); }
 
 void Add_Button_Symbols(SampleSet& set) {
   for (int d = 0; d < 4; ++d) {
@@ -247,14 +251,7 @@ void Add_Metal_Swatches(const SampleOptions& options, SampleSet& set) {
     RGBA Metal;
   } metals[3] = {{"Gold", {150, 120, 45, 255}}, {"Steel", {100, 110, 124, 255}}, {"Copper", {160, 85, 55, 255}}};
   for (int m = 0; m < 3; ++m) {
-    ImageRGBA img(64, 32);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const float shine = 1.25f - 0.5f * float(x / 2 + y) / 62.0f;
-        const auto c = [shine](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, float(v) * shine)); };
-        const RGBA metal = metals[m].Metal;
-        img.At(x, y) = (x < 2 || y < 2 || x >= 62 || y >= 30) ? RGBA{120, 150, 220, 255} : RGBA{c(metal.R), c(metal.G), c(metal.B), 255};
-      }
+    ImageRGBA img = Metal_Plate(metals[m].Metal, 64, false);
     std::string error;
     const bool drawn = Draw_Text_Line(face.Get(), 14, metals[m].Name, {20, 16, 12, 255}, 33, 22, img, error) &&
                        Draw_Text_Line(face.Get(), 14, metals[m].Name, {255, 255, 255, 255}, 32, 21, img, error);
