@@ -10,6 +10,7 @@
 
 #include "e2e_fixture.h"
 #include "engine/device/dx8wrapper.h"
+#include "engine/device/textureloader.h"
 #include "tests/support/sanitizer_heap.h"
 
 namespace {
@@ -31,6 +32,7 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
   // The calls of each frame put back and drawn, while the class screen stands and while its backdrop
   // blends.
   std::vector<plat::d3d8::ReusedLayerCounts> idle, blending;
+  std::vector<bool> loading;  // whether a texture was on its way in at each idle frame
   plat::d3d8::ReusedLayerCounts kept, drawn;
   std::vector<uint32_t> kept_picture, drawn_picture;
   auto on_class = [&] {
@@ -41,9 +43,14 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
   std::vector<Step> s;
   To_Class_Screen(s);
   Wait(s, "class screen", [&] { return on_class() && ++frames > 10; });
+  // Sixty standing frames without a texture coming in (below), within ten times as many.
+  auto coming_in = [&](size_t n) { return loading[n] || (n >= 1 && loading[n - 1]) || (n >= 2 && loading[n - 2]); };
+  size_t standing = 0;
   Wait(s, "idle", [&] {
     idle.push_back(Frame_Counts());
-    return idle.size() >= 60;
+    loading.push_back(TextureLoader::Get_Unfinished_Job_Count() > 0);
+    if (!coming_in(idle.size() - 1)) ++standing;
+    return standing >= 60 || idle.size() >= 600;
   });
   // The same frame twice, time standing still: once put back, once drawn in full.
   Wait(s, "time stands", nullptr, [&] { Driver.StepMs = 0; });
@@ -71,16 +78,19 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
   ASSERT_TRUE(Run_Creator());
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
 
-  // Standing, the frames put back at least the clear and the backdrop and draw what moves (a frame or
-  // two may draw the backdrop while a texture of it comes in), in at most half of the screen: the
-  // panels and buttons on the right and at the bottom stay as they are. The frames that draw the
-  // backdrop, and the one after them that copies the whole frame again, are drawn in full.
-  ASSERT_EQ(idle.size(), 60u);
+  // Standing, the frames put back at least the clear and the backdrop and draw what moves, in at most
+  // half of the screen: the panels and buttons on the right and at the bottom stay as they are. A frame
+  // in which a texture comes in (a figure's face texture, asked for while the screen stands) and the two
+  // after it may draw the backdrop and the whole frame, and are not judged: the texture is loaded while
+  // the frames go on, over more of them on a busy machine. Of the others, a frame or two may still draw
+  // the backdrop, and the one after them copies the whole frame again.
+  ASSERT_EQ(standing, 60u) << "textures kept coming in through " << idle.size() << " idle frames";
   size_t backdrop_kept = 0, in_part = 0;
   for (size_t n = 0; n < idle.size(); ++n) {
+    EXPECT_GT(idle[n].LastDrawn, 0u) << "frame " << n;
+    if (coming_in(n)) continue;
     if (idle[n].LastReused >= 2) ++backdrop_kept;
     if (idle[n].LastPixels > 0 && idle[n].LastPixels <= uint32_t(e2e::CLIENT_WIDTH * e2e::CLIENT_HEIGHT / 2)) ++in_part;
-    EXPECT_GT(idle[n].LastDrawn, 0u) << "frame " << n;
   }
   EXPECT_GE(backdrop_kept, 58u);
   EXPECT_GE(in_part, 56u);
