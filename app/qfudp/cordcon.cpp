@@ -611,6 +611,19 @@ void CordCon::Lose_Connection() {
              ConnectionNumber, WaitingBytes, AddedChannelBytes, MAX_WAITING_BYTES);
   Discard_Queues();
   for (CordChannel* c : Channels) Forget_Received(c);
+  // Every channel but channel 0 goes back to the pool; channel 0 is made anew, to carry the last datagram.
+  for (size_t i = 1; i < Channels.size(); ++i) Channel_Pool().Free(Channels[i]);
+  Channels.resize(1);
+  Channels.shrink_to_fit();
+  CordChannel* zero = Channels[0];
+  Reset_Channel(zero, cord::Now_Seconds());
+  zero->Kind = 5;
+  zero->ClosePending = false;
+  ActiveChannels.assign(1, zero);
+  ActiveChannels.shrink_to_fit();
+  decltype(ReadyChannels)().swap(ReadyChannels);
+  OpenChannelCount = 0;
+  AddedChannelBytes = 0;
   CloseState = 4;
   Lost = true;
   // One last datagram tells the peer, by its closing flag.

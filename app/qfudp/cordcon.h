@@ -31,8 +31,10 @@
 // has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
 // Every drop is reported. The messages that wait (behind a missing number, or for a missing piece)
 // and the channels the peer's datagrams added hold at most MAX_WAITING_BYTES on a connection: a peer
-// that passes it loses the connection (closed at once with a report, what it held freed, and nothing
-// more from it applied).
+// that passes it loses the connection (closed at once with a report, and nothing more from it
+// applied). A lost connection gives back at once what it held (every channel but channel 0, which
+// carries the last datagram that tells the peer, with what they received and their queues); its
+// state, figures and statistics stay readable until it is destroyed.
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
@@ -287,6 +289,8 @@ class CordCon {
   int Get_Waiting_Bytes() const { return WaitingBytes; }
   // What counts against MAX_WAITING_BYTES: the waiting messages and the channels the peer added.
   int Get_Counted_Bytes() const { return WaitingBytes + AddedChannelBytes; }
+  // Closed for a fault of the peer (it passed MAX_WAITING_BYTES).
+  bool Is_Lost() const { return Lost; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
   const CordWork& Get_Work() const { return Work; }
@@ -326,7 +330,8 @@ class CordCon {
   void Forget_Received(CordChannel* channel);
   // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
   void Recharge(CordMessage& message);
-  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds freed.
+  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds given
+  // back.
   void Lose_Connection();
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);

@@ -909,6 +909,10 @@ TEST_F(CordPairTest, WhatAPeerMakesAConnectionHoldStaysWithinTheBound) {
   EXPECT_TRUE(Server->Is_Closed());
   EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
   EXPECT_LE(peak, CordCon::MAX_WAITING_BYTES) << "bytes the peer made the connection hold";
+  // Lost, it gives back what the peer made it hold, the channels with the rest: it holds less than
+  // before the peer began.
+  EXPECT_EQ(Server->Get_Channel_Count(), 1);
+  EXPECT_LE(used() - start, 0) << "bytes the lost connection still holds";
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
