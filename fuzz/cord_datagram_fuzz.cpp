@@ -16,8 +16,10 @@
 // datagram to its end; ciphering twice restores the bytes; a datagram a connection refuses is left
 // as it came; a message read out fits the capacity given; a connection keeps its channels, its
 // waiting acknowledgements, its resend requests, the pieces of its incomplete split messages and the
-// messages waiting behind missing numbers (with the channels the peer added) within their bounds; a
-// datagram built as a peer builds it deciphers to bytes whose checksum holds.
+// messages waiting behind missing numbers (with the channels the peer added) within their bounds, the
+// last at every step of a datagram, not only once it is applied; a connection lost for passing that
+// bound holds nothing more than its channel 0; a datagram built as a peer builds it deciphers to bytes
+// whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -80,6 +82,13 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
       receiver.Get_Incomplete_Bytes() > CordCon::INCOMPLETE_CEILING + cord::PIECE_SIZE)
     Broken();
   if (receiver.Get_Waiting_Bytes() < 0 || receiver.Get_Counted_Bytes() > CordCon::MAX_WAITING_BYTES) Broken();
+  // The highest the count reached at any step of the datagrams so far, channels made and pieces kept.
+  if (receiver.Get_Counted_Peak() > CordCon::MAX_WAITING_BYTES) Broken();
+  if (receiver.Is_Lost() &&
+      (receiver.Get_Channel_Count() != 1 || receiver.Get_Counted_Bytes() != 0 || receiver.Get_Waiting_Bytes() != 0 ||
+       receiver.Get_Incomplete_Bytes() != 0 || receiver.Get_Acks_Pending() != 0 ||
+       receiver.Get_Resend_Requests_Pending() != 0))
+    Broken();
   // The connection answers: what it owes goes out (to a socket that sends nowhere).
   receiver.pump(cord::Now_Ms());
   if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();

@@ -38,9 +38,10 @@ size_t Resend_Slot(uint32_t sequence) { return sequence % RESEND_SLOTS; }
 
 // A received message's bookkeeping: its list node (two links), its index node (a link, the number and
 // the position), the index's buckets (at most four a message: the index is made smaller below that),
-// its entry in ReadyOrder and the heap block headers of both nodes and its bytes.
+// its entry in ReadyOrder and the heap block headers of both nodes, its bytes and its map of pieces
+// (the blocks themselves count as they are).
 static_assert(sizeof(CordMessage) + 2 * sizeof(void*) + 3 * sizeof(void*) + 4 * sizeof(void*) + sizeof(void*) +
-                      3 * 16 <=
+                      4 * 16 <=
                   CordCon::RECEIVED_MESSAGE_COST,
               "a received message costs more than it is counted for");
 // The indexes of an incomplete message that may give way: its node in the channel's Incomplete (four
@@ -100,6 +101,32 @@ void Give_Back_Index(Index& index) {
 // split or every piece of it has come (it is laid out whole then and holds no slots).
 bool Is_Placeholder(const CordMessage& m) { return m.Data.empty() && m.PieceMap.empty(); }
 bool Is_Whole(const CordMessage& m) { return (m.Flags & MESSAGE_SPLIT) == 0 || (m.Held == 0 && !m.Data.empty()); }
+
+// The bytes of slots a split message being put back together has room for once its next piece is in:
+// the block grows with what came (a quarter more at most, never past the message's slots), not with
+// the length the first piece claims.
+size_t Slot_Room(const CordMessage& m) {
+  constexpr size_t SLOT = cord::PIECE_SIZE;
+  const size_t slots = size_t(m.Held) / SLOT + 1;
+  if (m.Data.capacity() >= slots * SLOT) return m.Data.capacity();
+  return std::min(m.PieceMap.size(), slots + slots / 4) * SLOT;
+}
+
+// The channels a peer's datagram naming the index adds to those a connection has: eights of them, up to
+// the index.
+size_t Channels_To_Add(size_t have, uint32_t index) { return index < have ? 0 : (index + 1 - have + 7) / 8 * 8; }
+
+// What a received message that waits counts against MAX_WAITING_BYTES (one that is ready counts nothing).
+int Waiting_Charge(bool tracked, size_t data_bytes, size_t map_bytes) {
+  return CordCon::RECEIVED_MESSAGE_COST + (tracked ? CordCon::INCOMPLETE_INDEX_COST : 0) +
+         static_cast<int>(data_bytes + map_bytes);
+}
+// A split message's charge once the next piece fills it: its slots, or, when the piece completes it,
+// the message laid out whole (no longer among the ones that may give way).
+int Filled_Charge(const CordMessage& m, bool completes, bool tracked) {
+  if (completes) return Waiting_Charge(false, size_t(m.TotalLength), m.PieceMap.capacity());
+  return Waiting_Charge(tracked, Slot_Room(m), m.PieceMap.capacity());
+}
 
 // Whether the piece is the last one a split message being put back together misses.
 bool Completes(const CordMessage& message, size_t index) {
@@ -227,10 +254,14 @@ void CordCon::Reset_Channel(CordChannel* channel, int64_t now_s) {
 
 bool CordCon::Grow_Channels(uint32_t index) {
   if (index >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
-  while (Channels.size() <= index) {
-    for (int i = 0; i < 8; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
-    AddedChannelBytes += 8 * CHANNEL_COST;
-  }
+  const size_t added = Channels_To_Add(Channels.size(), index);
+  if (added == 0) return true;
+  const int cost = static_cast<int>(added) * CHANNEL_COST;
+  if (!Can_Hold(cost)) return false;
+  Channels.reserve(Channels.size() + added);
+  for (size_t i = 0; i < added; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+  AddedChannelBytes += cost;
+  CountedPeak = std::max(CountedPeak, Get_Counted_Bytes());
   return true;
 }
 
@@ -575,9 +606,12 @@ bool CordCon::examinePacket(const uint8_t* datagram, int length, cord::DatagramV
     if (a.Channel >= Channels.size()) return false;
     if (Distance(a.Sequence, Channels[a.Channel]->NextSendSequence) > 0) return false;
   }
+  // The channels a piece names are made only once the whole datagram has passed (handlePacket): one
+  // not made yet has received nothing, number 0.
   for (const cord::PieceView& p : view->Pieces) {
-    if (p.Channel >= Channels.size() && !Grow_Channels(p.Channel)) return false;
-    const int32_t reach = Distance(p.Sequence, Channels[p.Channel]->LastReceivedSequence);
+    if (p.Channel >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
+    const uint32_t last = p.Channel < Channels.size() ? Channels[p.Channel]->LastReceivedSequence : 0;
+    const int32_t reach = Distance(p.Sequence, last);
     if (reach < -SEQUENCE_REACH || reach > SEQUENCE_REACH) return false;
   }
   return true;
@@ -596,21 +630,45 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   const int64_t now_s = now_ms / 1000;
   Count(DatagramsReceived, 1);
   LastReceiveTime = now_s;
+  // The channels the datagram names come first, within the bound or not at all.
+  uint32_t highest = 0;
+  for (const cord::PieceView& p : view.Pieces) highest = std::max(highest, p.Channel);
+  if (!Grow_Channels(highest)) {
+    Lose_Connection(static_cast<int>(Channels_To_Add(Channels.size(), highest)) * CHANNEL_COST);
+    return true;
+  }
   if ((view.Flags & cord::FLAG_CLOSING) != 0) CloseState = (CloseState == 1 || CloseState == 2) ? 4 : 3;
   PeerLossFigure = view.LossFigure;
   for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
-  for (const cord::PieceView& p : view.Pieces) Apply_Piece(p, datagram, now_s);
-  if (Get_Counted_Bytes() > MAX_WAITING_BYTES) Lose_Connection();
+  for (const cord::PieceView& p : view.Pieces) {
+    if (const int more = Apply_Piece(p, datagram, now_s)) {
+      Lose_Connection(more);
+      return true;
+    }
+  }
   return true;
 }
 
-void CordCon::Lose_Connection() {
+void CordCon::Lose_Connection(int more) {
   DEBUG_WARN("UDP",
              "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes and the "
-             "channels it added %d, more than the %d a connection keeps",
-             ConnectionNumber, WaitingBytes, AddedChannelBytes, MAX_WAITING_BYTES);
+             "channels it added %d; its datagram would take them past the %d a connection keeps (%d more)",
+             ConnectionNumber, WaitingBytes, AddedChannelBytes, MAX_WAITING_BYTES, more);
   Discard_Queues();
   for (CordChannel* c : Channels) Forget_Received(c);
+  // Every channel but channel 0 goes back to the pool; channel 0 is made anew, to carry the last datagram.
+  for (size_t i = 1; i < Channels.size(); ++i) Channel_Pool().Free(Channels[i]);
+  Channels.resize(1);
+  Channels.shrink_to_fit();
+  CordChannel* zero = Channels[0];
+  Reset_Channel(zero, cord::Now_Seconds());
+  zero->Kind = 5;
+  zero->ClosePending = false;
+  ActiveChannels.assign(1, zero);
+  ActiveChannels.shrink_to_fit();
+  decltype(ReadyChannels)().swap(ReadyChannels);
+  OpenChannelCount = 0;
+  AddedChannelBytes = 0;
   CloseState = 4;
   Lost = true;
   // One last datagram tells the peer, by its closing flag.
@@ -671,41 +729,43 @@ void CordCon::Fill_Piece(CordChannel* c, CordMessage& message, const cord::Piece
   if (piece.Sequence == first && message.ArrivalTime == 0) message.ArrivalTime = now_s;
   if (message.Held == 0 && !message.Data.empty()) return;  // complete already
   if (message.PieceMap[piece.Index] != 0) return;         // this piece is kept already
-  // The piece takes the next slot; the block grows with what came (a quarter more at most, never past
-  // the message's slots), not with the length the first piece claims.
   constexpr size_t SLOT = cord::PIECE_SIZE;
-  const size_t slot = size_t(message.Held) / SLOT;
-  if (message.Data.capacity() < (slot + 1) * SLOT)
-    message.Data.reserve(std::min(message.PieceMap.size(), slot + 1 + (slot + 1) / 4) * SLOT);
-  message.Data.resize((slot + 1) * SLOT);
-  std::memcpy(message.Data.data() + slot * SLOT, payload, size_t(piece.PayloadLength));
-  message.PieceMap[piece.Index] = static_cast<uint8_t>(slot + 1);
-  message.Held += static_cast<int>(SLOT);
-  IncompleteBytes += static_cast<int>(SLOT);
-  if (std::find(message.PieceMap.begin(), message.PieceMap.end(), uint8_t(0)) != message.PieceMap.end()) {
+  if (!Completes(message, piece.Index)) {
+    // The piece takes the next slot.
+    const size_t slot = size_t(message.Held) / SLOT;
+    message.Data.reserve(Slot_Room(message));
+    message.Data.resize((slot + 1) * SLOT);
+    std::memcpy(message.Data.data() + slot * SLOT, payload, size_t(piece.PayloadLength));
+    message.PieceMap[piece.Index] = static_cast<uint8_t>(slot + 1);
+    message.Held += static_cast<int>(SLOT);
+    IncompleteBytes += static_cast<int>(SLOT);
     if (message.Tracked) Note_Filled(c, message);
+    Recharge(message);
     return;
   }
-  // The last piece came: the message is laid out whole.
-  if (message.Tracked) Untrack_Incomplete(c, message);
+  // The last piece came: the message is laid out whole, this piece straight into its place.
   std::vector<uint8_t> whole(size_t(message.TotalLength));
   for (size_t i = 0; i < message.PieceMap.size(); ++i) {
     const size_t at = i * SLOT;
-    std::memcpy(whole.data() + at, message.Data.data() + (message.PieceMap[i] - 1u) * SLOT,
-                std::min(SLOT, whole.size() - at));
+    const size_t length = std::min(SLOT, whole.size() - at);
+    if (i == piece.Index)
+      std::memcpy(whole.data() + at, payload, std::min(length, size_t(piece.PayloadLength)));
+    else
+      std::memcpy(whole.data() + at, message.Data.data() + (message.PieceMap[i] - 1u) * SLOT, length);
   }
+  message.PieceMap[piece.Index] = static_cast<uint8_t>(message.PieceMap.size());
   message.Data.swap(whole);
   IncompleteBytes -= message.Held;
   message.Held = 0;
+  if (message.Tracked) Untrack_Incomplete(c, message);
   Recharge(message);
 }
 
 void CordCon::Recharge(CordMessage& m) {
   WaitingBytes -= m.Charge;
-  m.Charge = m.Ready ? 0
-                     : RECEIVED_MESSAGE_COST + (m.Tracked ? INCOMPLETE_INDEX_COST : 0) +
-                           (m.Held > 0 ? 0 : static_cast<int>(m.Data.size()));
+  m.Charge = m.Ready ? 0 : Waiting_Charge(m.Tracked, m.Data.capacity(), m.PieceMap.capacity());
   WaitingBytes += m.Charge;
+  CountedPeak = std::max(CountedPeak, Get_Counted_Bytes());
 }
 
 bool CordCon::Room_For_Piece(bool waited_for, bool completes, const CordMessage* keep) {
@@ -836,14 +896,14 @@ bool CordCon::Request_Resend(CordChannel* c, uint32_t sequence) {
   return true;
 }
 
-void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int64_t now_s) {
+int CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int64_t now_s) {
   CordChannel* c = Channels[p.Channel];
   const uint32_t s = p.Sequence;
   const int kind = p.Flags & cord::PIECE_KIND_MASK;
   if (c->Kind != 0 && c->Kind != kind && kind == 3) {
     if ((p.Flags & cord::PIECE_FIRST) == 0) {
       c->LastReceivedSequence = s;
-      return;  // not acknowledged, so the peer sends it again
+      return 0;  // not acknowledged, so the peer sends it again
     }
     c->NextExpectedSequence = c->NextDeliverSequence = s;
     // The split messages the channel was putting together before can no longer complete.
@@ -853,7 +913,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   // A reliable piece beyond the window after the first missing one is left for the sender to bring
   // again: neither kept nor acknowledged, no gap before it is asked for, and the last number
   // received stays where the stream is, so that the missing piece is still within reach.
-  if (kind == 3 && Distance(s, c->NextExpectedSequence) >= RECEIVE_WINDOW) return;
+  if (kind == 3 && Distance(s, c->NextExpectedSequence) >= RECEIVE_WINDOW) return 0;
   c->LastReceivedSequence = s;
   if (c->Kind == 0 && kind != 0 &&
       std::find(ActiveChannels.begin(), ActiveChannels.end(), c) == ActiveChannels.end())
@@ -880,7 +940,11 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     }
     DEBUG_WARN("UDP", "a piece of message %u on channel %d is not kept: incomplete messages hold %d bytes", first,
                c->Index, IncompleteBytes);
+    return 0;
   };
+  // What keeping the piece takes is weighed before it is taken: past the bound, nothing is.
+  auto past_bound = [this](int take) { return take > 0 && !Can_Hold(take) ? take : 0; };
+  const int placeholder_take = kind == 3 && s != first ? RECEIVED_MESSAGE_COST : 0;
   if (kind == 3) {
     // The gap before this piece, down to the first number present or already asked for (the numbers
     // below that one were asked for with it), or to where the connection's requests are full: what
@@ -905,7 +969,9 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     if (split && s == first) {
       auto it = Find_Received(c, first);
       if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0) {
-        if (!Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) return not_kept();
+        const bool completes = Completes(*it, p.Index);
+        if (!Room_For_Piece(waited_for, completes, &*it)) return not_kept();
+        if (const int more = past_bound(Filled_Charge(*it, completes, it->Tracked) - it->Charge)) return more;
         Fill_Piece(c, *it, p, payload, now_s, first);
         if (kind == 3) {
           Advance_Ready(c);
@@ -914,31 +980,39 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
         }
       }
     }
-    return;
+    return 0;
   }
-  if (p.Channel == 0) return;
+  if (p.Channel == 0) return 0;
   if (kind == 4) {
-    if (Distance(s, c->NextUnreliableSequence) < 0) return;
+    if (Distance(s, c->NextUnreliableSequence) < 0) return 0;
     c->NextUnreliableSequence = s + 1;
   }
-  if (p.Length == 0) return;
+  if (p.Length == 0) return 0;
   // A reliable number below NextDeliverSequence has been passed on to the reader already.
-  if (kind == 3 && Distance(s, c->NextDeliverSequence) < 0) return;
+  if (kind == 3 && Distance(s, c->NextDeliverSequence) < 0) return 0;
   if (split) {
     auto it = Find_Received(c, first);
     const bool begun = it == none;
     if (begun) {
-      if (Distance(first, c->NextDeliverSequence) < 0) return;
-      if (!Room_For_Piece(waited_for, p.Length <= uint32_t(cord::PIECE_SIZE), nullptr)) return not_kept();
+      if (Distance(first, c->NextDeliverSequence) < 0) return 0;
+      const bool completes = p.Length <= uint32_t(cord::PIECE_SIZE);
+      if (!Room_For_Piece(waited_for, completes, nullptr)) return not_kept();
       CordMessage m;
       m.Sequence = first;
       m.PieceMap.assign((p.Length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE, 0);
       m.PieceLength = m.TotalLength = static_cast<int>(p.Length);
       m.Flags = MESSAGE_SPLIT;
+      // The message with the piece in, among the ones that may give way unless it is reliable or whole at
+      // once, and the placeholder of a reliable message's later piece.
+      const int take = Filled_Charge(m, completes, kind != 3 && !completes) + placeholder_take;
+      if (const int more = past_bound(take)) return more;
       it = Append_Received(c, std::move(m));
-    } else if (it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0 &&
-               !Room_For_Piece(waited_for, Completes(*it, p.Index), &*it)) {
-      return not_kept();
+    } else {
+      const bool fills = it->TotalLength == static_cast<int>(p.Length) && it->Held > 0 && it->PieceMap[p.Index] == 0;
+      const bool completes = fills && Completes(*it, p.Index);
+      if (fills && !Room_For_Piece(waited_for, completes, &*it)) return not_kept();
+      const int take = (fills ? Filled_Charge(*it, completes, it->Tracked) - it->Charge : 0) + placeholder_take;
+      if (const int more = past_bound(take)) return more;
     }
     // A piece fills only the message of its own length: a piece that claims another length would
     // write past the stored message.
@@ -960,6 +1034,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
     }
     if (kind != 3 && Is_Whole(*it)) Make_Ready(c, it);
   } else {
+    if (const int more = past_bound(Waiting_Charge(false, size_t(p.PayloadLength), 0))) return more;
     CordMessage m;
     m.Sequence = s;
     m.Data.assign(payload, payload + p.PayloadLength);
@@ -970,6 +1045,7 @@ void CordCon::Apply_Piece(const cord::PieceView& p, const uint8_t* datagram, int
   }
   if (kind == 3) Advance_Ready(c);
   if (kind == 1 || kind == 4) Drop_Stale_Incomplete(c, s);
+  return 0;
 }
 
 bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {

@@ -30,9 +30,13 @@
 // message that can no longer complete is dropped: on a newest-only channel once a number it misses
 // has been passed, on an unreliable channel once pieces RECEIVE_WINDOW numbers further on arrive.
 // Every drop is reported. The messages that wait (behind a missing number, or for a missing piece)
-// and the channels the peer's datagrams added hold at most MAX_WAITING_BYTES on a connection: a peer
-// that passes it loses the connection (closed at once with a report, what it held freed, and nothing
-// more from it applied).
+// and the channels the peer's datagrams added hold at most MAX_WAITING_BYTES on a connection, at every
+// step of a datagram: its channels are made, and each of its pieces kept, only when what they take
+// stays within the bound. The first step that would pass it takes nothing (the datagram's channels are
+// not made, the piece is not kept) and loses the connection there: closed at once with a report, and
+// nothing more from the peer applied. A lost connection gives back at once what it held (every channel but channel 0, which carries
+// the last datagram that tells the peer, with what they received and their queues); its state, figures
+// and statistics stay readable until it is destroyed.
 //
 // Queues: the send queue, the list of sent pieces and the acknowledgement and request lists give
 // up their front in constant time, so a long stream costs the same per message as a short one; a
@@ -212,7 +216,7 @@ class CordCon {
   // heap blocks), on top of its bytes.
   static constexpr int RECEIVED_MESSAGE_COST = 256;
   // What the received messages of a connection that are not ready to be read may hold, counted as
-  // their bytes (the pieces of incomplete split messages have their bound above) and
+  // the blocks of their bytes (an incomplete split message's slots and its map of pieces too) and
   // RECEIVED_MESSAGE_COST each, together with the channels the peer's datagrams added beyond
   // START_CHANNELS (CHANNEL_COST each, 3.9 MB for all of them). A reliable channel keeps at most
   // RECEIVE_WINDOW numbers behind its first missing one; with the sender's pieces of 200 bytes a full
@@ -287,6 +291,10 @@ class CordCon {
   int Get_Waiting_Bytes() const { return WaitingBytes; }
   // What counts against MAX_WAITING_BYTES: the waiting messages and the channels the peer added.
   int Get_Counted_Bytes() const { return WaitingBytes + AddedChannelBytes; }
+  // The most Get_Counted_Bytes has been at any step.
+  int Get_Counted_Peak() const { return CountedPeak; }
+  // Closed for a fault of the peer (it passed MAX_WAITING_BYTES).
+  bool Is_Lost() const { return Lost; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
   const CordWork& Get_Work() const { return Work; }
@@ -294,7 +302,11 @@ class CordCon {
  private:
   CordChannel* New_Channel(int index);
   void Reset_Channel(CordChannel* channel, int64_t now_s);
+  // The channels up to the index, made by eights for the peer: false, with none made, when they would
+  // take the connection past MAX_WAITING_BYTES.
   bool Grow_Channels(uint32_t index);
+  // Whether the connection may take so many bytes more for its peer within MAX_WAITING_BYTES.
+  bool Can_Hold(int bytes) const { return bytes <= MAX_WAITING_BYTES - Get_Counted_Bytes(); }
   // ReadyOrder: a whole message joins it; a reliable channel passes on what NextDeliverSequence reaches.
   void Make_Ready(CordChannel* channel, std::list<CordMessage>::iterator message);
   void Advance_Ready(CordChannel* channel);
@@ -310,7 +322,9 @@ class CordCon {
   void Finish_Datagram(std::vector<uint8_t>& datagram);
   void Remove_Expired(int64_t now_ms);
   void Apply_Ack(const cord::AckEntry& entry, int64_t now_ms);
-  void Apply_Piece(const cord::PieceView& piece, const uint8_t* datagram, int64_t now_s);
+  // 0, or what keeping the piece would take when that passes MAX_WAITING_BYTES: nothing of it is kept
+  // then, and the connection is to be lost.
+  int Apply_Piece(const cord::PieceView& piece, const uint8_t* datagram, int64_t now_s);
   void Fill_Piece(CordChannel* channel, CordMessage& message, const cord::PieceView& piece, const uint8_t* payload,
                   int64_t now_s, uint32_t first);
   // Incomplete split messages: room for one more piece (false: none, the piece is not kept), a drop
@@ -326,8 +340,9 @@ class CordCon {
   void Forget_Received(CordChannel* channel);
   // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
   void Recharge(CordMessage& message);
-  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds freed.
-  void Lose_Connection();
+  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds given
+  // back. `more` is what the datagram would have taken on top of what the connection holds.
+  void Lose_Connection(int more);
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);
   void Discard_Queues();
@@ -355,6 +370,7 @@ class CordCon {
   int IncompleteBytes = 0;
   int WaitingBytes = 0;
   int AddedChannelBytes = 0;  // CHANNEL_COST for each channel the peer's datagrams added
+  int CountedPeak = 0;
   bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
   CordBegunList IncompleteOrder;
   FlowControlClass Flow;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <numeric>
@@ -909,6 +911,191 @@ TEST_F(CordPairTest, WhatAPeerMakesAConnectionHoldStaysWithinTheBound) {
   EXPECT_TRUE(Server->Is_Closed());
   EXPECT_TRUE(reports.Contains("wait behind missing numbers"));
   EXPECT_LE(peak, CordCon::MAX_WAITING_BYTES) << "bytes the peer made the connection hold";
+  // Lost, it gives back what the peer made it hold, the channels with the rest: it holds less than
+  // before the peer began.
+  EXPECT_EQ(Server->Get_Channel_Count(), 1);
+  EXPECT_LE(used() - start, 0) << "bytes the lost connection still holds";
+}
+
+// What a connection holds when it reports that it is lost, at the height of the peer's datagram before
+// any of it is given back: the program's heap and what the connection counts.
+struct LossWatch {
+  static inline const CordCon* Watched = nullptr;
+  static inline long long Heap = -1;
+  static inline int Counted = -1;
+  static int Note(int, const char* text) {
+    if (Heap < 0 && text != nullptr && std::strstr(text, "wait behind missing numbers") != nullptr) {
+      Heap = static_cast<long long>(FastAllocatorClass::Get_Instance().Get_Used_Bytes());
+      Counted = Watched->Get_Counted_Bytes();
+    }
+    return 0;
+  }
+  explicit LossWatch(const CordCon& connection) : Previous(Set_Debug_Report_Callback(&Note)) {
+    Watched = &connection;
+    Heap = -1;
+    Counted = -1;
+  }
+  ~LossWatch() { Set_Debug_Report_Callback(Previous); }
+  DebugReportCallback Previous;
+};
+
+// Whole pieces of 480 bytes behind a missing 0 on channel after channel (of the first 64), as long as one
+// more fits within the connection's bound.
+void Fill_To_The_Bound(CordCon& to, uint16_t& n) {
+  const int each = CordCon::RECEIVED_MESSAGE_COST + 480;
+  uint32_t ch = 1;
+  uint32_t q = 1;
+  while (to.Get_Counted_Bytes() + each <= CordCon::MAX_WAITING_BYTES) {
+    ASSERT_TRUE(Send_Plain(to, n, {{480, ch, q, 3}}));
+    if (++q == CordCon::RECEIVE_WINDOW) {
+      q = 1;
+      ch += 2;
+    }
+  }
+  ASSERT_FALSE(to.Is_Closed());
+  ASSERT_LT(ch, uint32_t(CordCon::START_CHANNELS)) << "the fill adds no channel";
+}
+
+// The bound holds at every step of a datagram, whatever the order of what the peer sends: a peer that
+// fills channel after channel behind missing numbers to just short of the bound and then sends one
+// datagram naming the last channel loses the connection before the 960 channels it names are made, and
+// the lost connection gives back what it held at once: every channel but channel 0 (which carries the
+// last datagram, that tells the peer), its waiting messages and its queues.
+TEST_F(CordPairTest, ADatagramThatWouldPassTheBoundMakesNothingAndTheLostConnectionGivesBackWhatItHeld) {
+  // The test counts the program's allocator; a build without it (the sanitizers') has nothing to count.
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  if (heap.Get_Used_Bytes() == 0) GTEST_SKIP() << "the program's allocator is not in this build";
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  uint16_t n = 0;
+  const auto send = [&](const std::vector<PlainPiece>& pieces) { return Send_Plain(*Server, n, pieces); };
+  // The process's pool of channels keeps the block the channels come from: it is taken before the count.
+  Make(0);
+  ASSERT_TRUE(send({{0, CordCon::MAX_CHANNELS - 1, 0, 1}}));
+  Make(0);
+  n = 0;
+  const long long start = used();
+  Fill_To_The_Bound(*Server, n);
+  if (HasFatalFailure()) return;
+  const int counted_full = Server->Get_Counted_Bytes();
+  const long long heap_full = used() - start;
+
+  long long heap_at_loss = -1;
+  int counted_at_loss = -1;
+  {
+    LossWatch watch(*Server);
+    send({{0, CordCon::MAX_CHANNELS - 1, 0, 1}});
+    heap_at_loss = LossWatch::Heap < 0 ? -1 : LossWatch::Heap - start;
+    counted_at_loss = LossWatch::Counted;
+  }
+  const long long heap_after = used() - start;
+  std::printf("filled: counted %d bytes, heap %lld; one datagram naming channel %d: at the loss counted %d, heap "
+              "%lld; after it heap %lld, %d channels left, counted %d; bound %d\n",
+              counted_full, heap_full, CordCon::MAX_CHANNELS - 1, counted_at_loss, heap_at_loss, heap_after,
+              Server->Get_Channel_Count(), Server->Get_Counted_Bytes(), CordCon::MAX_WAITING_BYTES);
+  EXPECT_TRUE(Server->Is_Closed());
+  ASSERT_GE(heap_at_loss, 0) << "the loss is reported";
+  EXPECT_LE(counted_at_loss, CordCon::MAX_WAITING_BYTES);
+  EXPECT_LE(Server->Get_Counted_Peak(), CordCon::MAX_WAITING_BYTES) << "at no step past the bound";
+  EXPECT_TRUE(Server->Is_Lost());
+  EXPECT_LE(heap_at_loss, CordCon::MAX_WAITING_BYTES) << "bytes the peer made the connection hold";
+  EXPECT_LE(heap_after, heap_full) << "the datagram that passes the bound takes nothing";
+  EXPECT_EQ(Server->Get_Channel_Count(), 1) << "the lost connection keeps only channel 0";
+  EXPECT_EQ(Server->Get_Counted_Bytes(), 0);
+  EXPECT_EQ(Server->Get_Incomplete_Bytes(), 0);
+  EXPECT_EQ(Server->Get_Acks_Pending() + Server->Get_Resend_Requests_Pending(), 0);
+  // What the lost connection still holds, against what goes when it is destroyed: channel 0 and its
+  // last datagram.
+  const long long held = used();
+  // The peer learns of it: the last datagram says the connection is closed, and nothing more is taken.
+  EXPECT_FALSE(send({{480, 1, 0, 3}}));
+  Server->pump(Now());
+  const std::vector<Bytes> told = From_Server();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0][9] & cord::FLAG_CLOSING, cord::FLAG_CLOSING);
+  EXPECT_EQ(Server->Get_Statistics().DatagramsReceived, static_cast<int>(n) - 1);
+  EXPECT_TRUE(Server->close(false));
+  Server.reset();
+  const long long kept = held - used();
+  std::printf("the lost connection, kept until destroyed, holds %lld bytes\n", kept);
+  EXPECT_LE(kept, 2 * CordCon::CHANNEL_COST);
+}
+
+// Within one datagram the bound holds piece by piece: with the connection filled to just short of it, a
+// datagram whose pieces together would pass it loses the connection at the piece that would, whatever
+// the piece makes (whole messages behind a gap, split messages begun, the later pieces of reliable ones
+// with their placeholders).
+TEST_F(CordPairTest, APieceThatWouldPassTheBoundIsNotKept) {
+  struct Case {
+    const char* Name;
+    std::vector<PlainPiece> Whole;
+    std::vector<SplitPiece> Split;
+  };
+  const std::vector<Case> cases = {
+      {"whole pieces behind a gap", {{50, 61, 1, 3}, {50, 61, 2, 3}, {50, 61, 3, 3}, {50, 61, 4, 3},
+                                     {50, 61, 5, 3}, {50, 61, 6, 3}, {50, 61, 7, 3}, {50, 61, 8, 3}}, {}},
+      {"unreliable split messages begun", {}, {{450, 61, 0, 1, 0}, {450, 61, 3, 1, 0}}},
+      {"later pieces of reliable split messages", {}, {{450, 61, 2, 3, 1}, {450, 61, 5, 3, 1}}},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    uint16_t n = 0;
+    Fill_To_The_Bound(*Server, n);
+    if (HasFatalFailure()) return;
+    const int room = CordCon::MAX_WAITING_BYTES - Server->Get_Counted_Bytes();
+    int counted_at_loss = -1;
+    {
+      LossWatch watch(*Server);
+      if (!c.Whole.empty()) Send_Plain(*Server, n, c.Whole);
+      if (!c.Split.empty()) Send_Split(*Server, n, c.Split);
+      counted_at_loss = LossWatch::Counted;
+    }
+    std::printf("%s: room %d bytes; at the loss counted %d (bound %d); %d channels left\n", c.Name, room,
+                counted_at_loss, CordCon::MAX_WAITING_BYTES, Server->Get_Channel_Count());
+    EXPECT_TRUE(Server->Is_Closed()) << c.Name;
+    EXPECT_GE(counted_at_loss, 0) << c.Name << ": the loss is reported";
+    EXPECT_LE(counted_at_loss, CordCon::MAX_WAITING_BYTES) << c.Name;
+    EXPECT_LE(Server->Get_Counted_Peak(), CordCon::MAX_WAITING_BYTES) << c.Name << ": at no step past the bound";
+    EXPECT_EQ(Server->Get_Counted_Bytes(), 0) << c.Name;
+  }
+}
+
+// The pieces an incomplete split message holds count with the rest of what the peer makes a connection
+// hold: the longest reliable message begun on channel after channel, all its pieces but the last come
+// in order (each the one its stream waits for, kept up to the incomplete messages' ceiling), hold no
+// more of the program's heap than the connection counts.
+TEST_F(CordPairTest, ThePiecesOfIncompleteMessagesCountAgainstTheBound) {
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  if (heap.Get_Used_Bytes() == 0) GTEST_SKIP() << "the program's allocator is not in this build";
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  Make(0);
+  uint16_t n = 0;
+  const long long start = used();
+  constexpr uint32_t LONGEST = cord::MAX_SHORT_NUMBER;
+  constexpr int PIECES = static_cast<int>((LONGEST + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE);
+  constexpr int CHANNELS = CordCon::INCOMPLETE_CEILING / ((PIECES - 1) * cord::PIECE_SIZE);
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2) {
+    for (int i = 0; i + 1 < PIECES; i += 2) {
+      std::vector<SplitPiece> pieces = {{LONGEST, ch, uint32_t(i), 3, uint8_t(i)}};
+      if (i + 2 < PIECES) pieces.push_back({LONGEST, ch, uint32_t(i + 1), 3, uint8_t(i + 1)});
+      ASSERT_TRUE(Send_Split(*Server, n, pieces));
+    }
+  }
+  ASSERT_EQ(Server->Get_Incomplete_Bytes(), CHANNELS * (PIECES - 1) * cord::PIECE_SIZE);
+  // The acknowledgements leave: what is left is what the messages hold.
+  for (int i = 0; i < 8 && Server->Get_Acks_Pending() > 0; ++i) {
+    Server->pump(Now());
+    From_Server();
+  }
+  const long long held = used() - start;
+  std::printf("%d incomplete messages of %d pieces: heap %lld, counted %d\n", CHANNELS, PIECES - 1, held,
+              Server->Get_Counted_Bytes());
+  EXPECT_LE(held, Server->Get_Counted_Bytes()) << "bytes the incomplete messages hold beyond what is counted";
+  // The last pieces come: each message is laid out whole and read out, and nothing is counted any more.
+  for (uint32_t ch = 1; ch < 2 * CHANNELS; ch += 2)
+    ASSERT_TRUE(Send_Split(*Server, n, {{LONGEST, ch, uint32_t(PIECES - 1), 3, uint8_t(PIECES - 1)}}));
+  EXPECT_EQ(Read_All(*Server), std::vector<Bytes>(CHANNELS, Split_Message(static_cast<int>(LONGEST))));
+  EXPECT_EQ(Server->Get_Counted_Bytes(), 0);
+  EXPECT_EQ(Server->Get_Incomplete_Bytes(), 0);
 }
 
 TEST_F(CordPairTest, AnUnreliableQueueLeavesByPriorityThenInWriteOrder) {
