@@ -126,11 +126,18 @@ class LayerBackend final : public Backend {
   // ---- the backend ----
   bool Create(HWND window, const D3DPRESENT_PARAMETERS& pp) override { return Inner->Create(window, pp); }
   bool Reset(const D3DPRESENT_PARAMETERS& pp) override {
-    // The targets go: nothing held back can be drawn, nothing kept can be put back.
+    // The targets go: nothing kept can be put back. What the layer held was drawn and let go before
+    // the device counted its resources (Draw_Held).
     Drop_Held();
     Recording = false;
     for (SlotState& s : Slots) s.Forget();
     return Inner->Reset(pp);
+  }
+  void Draw_Held() override {
+    // Each held call keeps references to what it names, its target among them: a render target of
+    // the default pool, or one of the swap chain's that a reset makes anew. With no layer the calls
+    // were drawn as they came and kept nothing.
+    Spill();
   }
   void Texture_Created(TexCommon& tex) override { Inner->Texture_Created(tex); }
   // Whatever changes or reads a resource that a held call names (Held_Uses) has the held calls

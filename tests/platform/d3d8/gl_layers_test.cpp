@@ -140,13 +140,15 @@ class GLLayerTest : public GLDeviceTest {
     return by_way;
   }
 
-  // Resets the device with its parameters and puts back the states the tests draw with.
-  void Reset_Device() {
+  // Resets the device with its parameters and puts back the states the tests draw with; what the
+  // reset gave.
+  HRESULT Reset_Device() {
     D3DPRESENT_PARAMETERS pp = Params();
-    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+    const HRESULT hr = dev->Reset(&pp);
     dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    return hr;
   }
 
   plat::d3d8::ReusedLayerCounts Counts() { return plat::d3d8::Get_Reused_Layer_Counts(dev, 0); }
@@ -418,6 +420,9 @@ void Cube_Strip(IDirect3DDevice8* dev, float x0, float x1) {
 // - A render target texture (2D, and a cube one through a face) that the layer draws into, then
 //   gets new pixels (from system memory with UpdateTexture, through its lock, copied from a surface,
 //   the front buffer), then samples: what the strip shows is the new pixels.
+// - A reset inside the layer while a draw it holds keeps a resource of the default pool that the
+//   application has released (a vertex buffer read, a render target texture drawn into and sampled):
+//   the reset succeeds as it does with no layer.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   IDirect3DTexture8* mip = nullptr;
   // The render target textures drawn into, their system memory sources, the surface drawn into,
@@ -471,6 +476,20 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
     End_Layer();
     return Read();
   };
+  // A layer whose calls `hold` keep resources of the default pool that they release, a reset inside it
+  // (which succeeds), and a quad drawn after it on the back buffer the reset made.
+  const auto reset_in_layer = [&](int frame, const std::function<void()>& hold) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    hold();
+    const HRESULT reset = Reset_Device();
+    EXPECT_EQ(reset, D3D_OK) << Way_Name(Drawing) << ", frame " << frame << ": the reset gave 0x" << std::hex
+                             << uint32_t(reset);
+    End_Layer();
+    Quad(0.25f, -1, 0.75f, 1, 0.5f, 0xFF0000FF);
+    return Read();
+  };
   // The strip that samples the texture shows the last frame's new pixels.
   const auto shows_new_pixels = [new_pixels](int frames) {
     return [=](const Picture& picture) {
@@ -502,7 +521,9 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
        }},
       {"the first kept copy made between two draws, and again after a reset", D3DSWAPEFFECT_DISCARD, 8, nullptr,
        [&](int frame) {
-         if (frame == 4) Reset_Device();
+         if (frame == 4) {
+           EXPECT_EQ(Reset_Device(), D3D_OK);
+         }
          Begin_Layer();
          dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
          dev->SetTexture(0, Tex);
@@ -606,6 +627,48 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
          Picture picture = draw_write_sample(false, [&] { EXPECT_EQ(dev->GetFrontBuffer(level), D3D_OK); });
          EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
          return picture;
+       }},
+      {"a reset while a held draw keeps a released vertex buffer of the default pool", D3DSWAPEFFECT_DISCARD, 3,
+       nullptr,
+       [&](int frame) {
+         return reset_in_layer(frame, [&] {
+           IDirect3DVertexBuffer8* vb = nullptr;
+           ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxC), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                             D3DPOOL_DEFAULT, &vb),
+                     D3D_OK);
+           const VtxC v[4] = {{-1, 1, .5f, 0xFFFF0000}, {0, 1, .5f, 0xFFFF0000}, {-1, -1, .5f, 0xFFFF0000},
+                              {0, -1, .5f, 0xFFFF0000}};
+           BYTE* p = nullptr;
+           EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+           if (p != nullptr) std::memcpy(p, v, sizeof(v));
+           vb->Unlock();
+           dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+           dev->SetStreamSource(0, vb, sizeof(VtxC));
+           EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+           dev->SetStreamSource(0, nullptr, 0);
+           vb->Release();
+         });
+       }},
+      {"a reset while held calls keep a released render target texture they draw into and sample",
+       D3DSWAPEFFECT_DISCARD, 3, nullptr,
+       [&](int frame) {
+         return reset_in_layer(frame, [&] {
+           IDirect3DTexture8* texture = nullptr;
+           IDirect3DSurface8 *into = nullptr, *to_back = nullptr, *to_depth = nullptr;
+           ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &texture),
+                     D3D_OK);
+           EXPECT_EQ(texture->GetSurfaceLevel(0, &into), D3D_OK);
+           EXPECT_EQ(dev->GetRenderTarget(&to_back), D3D_OK);
+           EXPECT_EQ(dev->GetDepthStencilSurface(&to_depth), D3D_OK);
+           EXPECT_EQ(dev->SetRenderTarget(into, nullptr), D3D_OK);
+           Full(0xFF00FF00);
+           EXPECT_EQ(dev->SetRenderTarget(to_back, to_depth), D3D_OK);
+           dev->SetTexture(0, texture);
+           Textured_Strip(dev, -0.5f, 0.5f);
+           dev->SetTexture(0, nullptr);
+           for (IUnknown8* r : std::initializer_list<IUnknown8*>{into, to_back, to_depth, texture}) r->Release();
+         });
        }},
   };
   for (const Scene& scene : scenes) {
