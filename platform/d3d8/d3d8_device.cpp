@@ -338,6 +338,9 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* pp) {
                 pp ? UINT(pp->Windowed) : 0u});
   if (!pp) return D3DERR_INVALIDCALL;
   if (Loss == LossState::Lost) return D3DERR_DEVICELOST;
+  // Calls a reused layer holds back keep what they draw with alive past the application's last
+  // release: they are drawn now, as with no layer they were as they came, and let go of it.
+  if (B) B->Draw_Held();
   size_t in_default = 0;
   for (Tracked* t : Live)
     if (t->Tracked_Pool() == D3DPOOL_DEFAULT) ++in_default;

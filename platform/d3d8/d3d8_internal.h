@@ -338,6 +338,9 @@ class Backend {
   virtual ~Backend() = default;
   virtual bool Create(HWND window, const D3DPRESENT_PARAMETERS& pp) = 0;
   virtual bool Reset(const D3DPRESENT_PARAMETERS& pp) = 0;
+  // The device is about to count its live resources (a reset): whatever the backend holds back is
+  // drawn now, and the references it keeps for it let go.
+  virtual void Draw_Held() {}
   virtual void Texture_Created(TexCommon& tex) = 0;
   virtual void Texture_Destroyed(TexCommon& tex) = 0;
   virtual void Upload_Level(TexCommon& tex, UINT face, UINT level) = 0;

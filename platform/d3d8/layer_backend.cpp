@@ -126,48 +126,58 @@ class LayerBackend final : public Backend {
   // ---- the backend ----
   bool Create(HWND window, const D3DPRESENT_PARAMETERS& pp) override { return Inner->Create(window, pp); }
   bool Reset(const D3DPRESENT_PARAMETERS& pp) override {
-    // The targets go: nothing held back can be drawn, nothing kept can be put back.
+    // The targets go: nothing kept can be put back. What the layer held was drawn and let go before
+    // the device counted its resources (Draw_Held).
     Drop_Held();
     Recording = false;
     for (SlotState& s : Slots) s.Forget();
     return Inner->Reset(pp);
   }
+  void Draw_Held() override {
+    // Each held call keeps references to what it names, its target among them: a render target of
+    // the default pool, or one of the swap chain's that a reset makes anew. With no layer the calls
+    // were drawn as they came and kept nothing.
+    Spill();
+  }
   void Texture_Created(TexCommon& tex) override { Inner->Texture_Created(tex); }
+  // Whatever changes or reads a resource that a held call names (Held_Uses) has the held calls
+  // drawn first, as they would have been with no layer.
   void Texture_Destroyed(TexCommon& tex) override {
-    if (Uses_Texture(&tex)) Spill();
+    if (Held_Uses(tex.Id)) Spill();
     Inner->Texture_Destroyed(tex);
   }
   void Upload_Level(TexCommon& tex, UINT face, UINT level) override {
-    if (Uses_Texture(&tex)) Spill();
+    // New pixels for a texture a held call samples, or draws into (which drawn later would cover them).
+    if (Held_Uses(tex.Id)) Spill();
     ++tex.Version;
     Inner->Upload_Level(tex, face, level);
   }
   void Texture_Lod_Changing(TexCommon& tex) override {
     // The held calls would be drawn with the new limit, which their fingerprints do not show.
-    if (Uses_Texture(&tex)) Spill();
+    if (Held_Uses(tex.Id)) Spill();
     Inner->Texture_Lod_Changing(tex);
   }
   void Surface_Created(SurfaceImpl& s) override { Inner->Surface_Created(s); }
   void Surface_Destroyed(SurfaceImpl& s) override {
-    if (Uses_Surface(&s)) Spill();
+    if (Held_Uses(Id_Of(s))) Spill();
     Inner->Surface_Destroyed(s);
   }
   void Read_Surface(SurfaceImpl& s) override {
-    if (Uses_Surface(&s)) Spill();
+    if (Held_Uses(Id_Of(s))) Spill();
     Inner->Read_Surface(s);
   }
   void Upload_Surface(SurfaceImpl& s) override {
-    if (Uses_Surface(&s)) Spill();
+    if (Held_Uses(Id_Of(s))) Spill();
     Touch(&s);
     Inner->Upload_Surface(s);
   }
   void Buffer_Destroyed(BufCommon& b) override {
-    if (Uses_Buffer(&b, 0, SIZE_MAX)) Spill();
+    if (Held_Uses(b.Id)) Spill();
     Inner->Buffer_Destroyed(b);
   }
   void Upload_Buffer(BufCommon& b, UINT off, UINT size, bool discard) override {
     // New bytes where a held draw reads (or the whole buffer renewed) would change what it draws.
-    if (Uses_Buffer(&b, discard ? 0 : off, discard ? SIZE_MAX : size_t(off) + size)) Spill();
+    if (Held_Uses(b.Id, discard ? 0 : off, discard ? SIZE_MAX : size_t(off) + size)) Spill();
     Inner->Upload_Buffer(b, off, size, discard);
   }
   void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
@@ -287,9 +297,9 @@ class LayerBackend final : public Backend {
     uint64_t Own;
     PixelRect Area;
   };
-  // The bytes of a buffer a held draw reads.
+  // The bytes [Lo, Hi) of the buffer `Id` that a held draw reads.
   struct Range {
-    const BufCommon* Buffer;
+    uint32_t Id;
     size_t Lo, Hi;
   };
   struct SlotState {
@@ -316,20 +326,30 @@ class LayerBackend final : public Backend {
 
   bool Holding() const { return Recording && !Spilled && !Dropping; }
 
-  // A new held call with the state it is made in; the resources it names are held with it.
+  // A new held call with the state it is made in; the resources it names are held with it, and its
+  // textures and targets noted (the bytes of buffers as a draw reads them, Print_Bytes).
   Op& Hold() {
     Ops.emplace_back();
     Op& op = Ops.back();
     op.State = D.S;
     DeviceState& s = op.State;
     for (IDirect3DBaseTexture8* t : s.Textures)
-      if (t != nullptr) t->AddRef();
+      if (t != nullptr) {
+        t->AddRef();
+        if (const TexCommon* tex = Tex_Of(t)) Note(tex->Id);
+      }
     for (VertexBufferImpl* v : s.Stream)
       if (v != nullptr) v->AddRef();
     if (s.Indices != nullptr) s.Indices->AddRef();
-    if (s.Target != nullptr) s.Target->AddRef();
-    if (s.DepthTarget != nullptr) s.DepthTarget->AddRef();
+    for (SurfaceImpl* target : {s.Target, s.DepthTarget})
+      if (target != nullptr) {
+        target->AddRef();
+        Note(Id_Of(*target));
+      }
     return op;
+  }
+  void Note(uint32_t id) {
+    if (std::find(Named.begin(), Named.end(), id) == Named.end()) Named.push_back(id);
   }
 
   void Let_Go(Op& op) {
@@ -350,6 +370,7 @@ class LayerBackend final : public Backend {
     for (Op& op : Ops) Let_Go(op);
     // The room stays for the next layer's calls.
     Ops.clear();
+    Named.clear();
     Ranges.clear();
     Prints.clear();
     Dropping = false;
@@ -615,27 +636,16 @@ class LayerBackend final : public Backend {
     Spilled = true;
   }
 
-  bool Uses_Texture(const TexCommon* tex) const {
+  // Whether a held call names the resource `id` (ids are unique among a device's resources of every
+  // kind): samples it or draws into it (a texture, whichever of its levels or faces, or a standalone
+  // colour or depth surface), or reads it (a buffer: its bytes [lo, hi)).
+  bool Held_Uses(uint32_t id, size_t lo = 0, size_t hi = SIZE_MAX) const {
     if (!Holding()) return false;
-    for (const Op& op : Ops)
-      for (IDirect3DBaseTexture8* t : op.State.Textures)
-        if (t != nullptr && Tex_Of(t) == tex) return true;
-    return false;
+    return std::find(Named.begin(), Named.end(), id) != Named.end() ||
+           std::any_of(Ranges.begin(), Ranges.end(), [&](const Range& r) { return r.Id == id && r.Lo < hi && lo < r.Hi; });
   }
-  bool Uses_Surface(const SurfaceImpl* s) const {
-    if (!Holding()) return false;
-    for (const Op& op : Ops) {
-      if (op.State.Target == s || op.State.DepthTarget == s) return true;
-      for (IDirect3DBaseTexture8* t : op.State.Textures)
-        if (t != nullptr && s->Tex != nullptr && Tex_Of(t) == s->Tex) return true;
-    }
-    return false;
-  }
-  bool Uses_Buffer(const BufCommon* b, size_t lo, size_t hi) const {
-    if (!Holding()) return false;
-    return std::any_of(Ranges.begin(), Ranges.end(),
-                       [&](const Range& r) { return r.Buffer == b && r.Lo < hi && lo < r.Hi; });
-  }
+  // A surface as the held calls name it: a texture's level (a cube face's too) by its texture.
+  static uint32_t Id_Of(const SurfaceImpl& s) { return s.Tex != nullptr ? s.Tex->Id : s.Id; }
 
   // How many of the held calls, from the first, a kept copy can stand for: the first clears the whole
   // target (colour, depth and, when the depth surface has one, stencil), and the calls up to the first
@@ -668,7 +678,7 @@ class LayerBackend final : public Backend {
     Call.Add_Value(b.Id);
     if (lo >= hi) return;
     Call.Add(b.Mem.data() + lo, hi - lo);
-    Ranges.push_back({&b, lo, hi});
+    Ranges.push_back({b.Id, lo, hi});
   }
 
   void Print_State(const Op& op, bool user) {
@@ -730,6 +740,7 @@ class LayerBackend final : public Backend {
   Fingerprint Call;   // of the call being held
   std::vector<uint64_t> Prints;  // the fingerprint after each held call
   std::vector<Op> Ops;
+  std::vector<uint32_t> Named;  // the textures and standalone surfaces the held calls sample or draw into
   std::vector<Range> Ranges;
   std::array<SlotState, LAYER_SLOTS> Slots{};
 };

@@ -140,13 +140,15 @@ class GLLayerTest : public GLDeviceTest {
     return by_way;
   }
 
-  // Resets the device with its parameters and puts back the states the tests draw with.
-  void Reset_Device() {
+  // Resets the device with its parameters and puts back the states the tests draw with; what the
+  // reset gave.
+  HRESULT Reset_Device() {
     D3DPRESENT_PARAMETERS pp = Params();
-    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+    const HRESULT hr = dev->Reset(&pp);
     dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    return hr;
   }
 
   plat::d3d8::ReusedLayerCounts Counts() { return plat::d3d8::Get_Reused_Layer_Counts(dev, 0); }
@@ -374,6 +376,37 @@ void Textured_Strip(IDirect3DDevice8* dev, float x0, float x1, D3DCOLOR c = 0xFF
   ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxCT)), D3D_OK);
 }
 
+// Every pixel of a side x side level in one colour, through its lock.
+void Fill_Locked(const D3DLOCKED_RECT& r, UINT side, D3DCOLOR c) {
+  for (UINT y = 0; y < side; ++y)
+    for (UINT x = 0; x < side; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * UINT(r.Pitch))[x] = c;
+}
+void Fill(IDirect3DTexture8* t, UINT side, D3DCOLOR c) {
+  D3DLOCKED_RECT r{};
+  ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+  Fill_Locked(r, side, c);
+  ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+}
+void Fill(IDirect3DCubeTexture8* t, UINT side, D3DCOLOR c) {
+  for (UINT f = 0; f < 6; ++f) {
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(t->LockRect(D3DCUBEMAP_FACES(f), 0, &r, nullptr, 0), D3D_OK);
+    Fill_Locked(r, side, c);
+    ASSERT_EQ(t->UnlockRect(D3DCUBEMAP_FACES(f), 0), D3D_OK);
+  }
+}
+
+// A quad over clip-space x0..x1, the full height, that samples the bound cube texture's +x face
+// (through the camera-space normal).
+void Cube_Strip(IDirect3DDevice8* dev, float x0, float x1) {
+  const VtxNCT2 v[4] = {{x0, 1, .5f, 1, 0, 0, ~0u, 0, 0, 0, 0}, {x1, 1, .5f, 1, 0, 0, ~0u, 0, 0, 0, 0},
+                        {x0, -1, .5f, 1, 0, 0, ~0u, 0, 0, 0, 0}, {x1, -1, .5f, 1, 0, 0, ~0u, 0, 0, 0, 0}};
+  dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+  dev->SetVertexShader(0x252);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(VtxNCT2)), D3D_OK);
+  dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+}
+
 // Scenes whose layers take a path of their own: the pictures drawn with the reuse on and off are
 // those drawn with no layer, every pixel of every frame.
 // - A flipping chain: the back buffer trades its picture with the front buffer's when it is first
@@ -384,8 +417,86 @@ void Textured_Strip(IDirect3DDevice8* dev, float x0, float x1, D3DCOLOR c = 0xFF
 // - Screen-space vertices behind the eye (a negative rhw), whose triangle is drawn through infinity
 //   outside the rectangle of its vertices, in a colour that changes every frame while the rest of
 //   the layer stays.
+// - A render target texture (2D, and a cube one through a face) that the layer draws into, then
+//   gets new pixels (from system memory with UpdateTexture, through its lock, copied from a surface,
+//   the front buffer), then samples: what the strip shows is the new pixels.
+// - A reset inside the layer while a draw it holds keeps a resource of the default pool that the
+//   application has released (a vertex buffer read, a render target texture drawn into and sampled):
+//   the reset succeeds as it does with no layer.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   IDirect3DTexture8* mip = nullptr;
+  // The render target textures drawn into, their system memory sources, the surface drawn into,
+  // and the back buffer with its depth to go back to.
+  constexpr UINT kSide = 16;
+  IDirect3DTexture8 *drawn = nullptr, *source = nullptr;
+  IDirect3DCubeTexture8 *drawn_cube = nullptr, *source_cube = nullptr;
+  IDirect3DSurface8 *level = nullptr, *back = nullptr, *depth = nullptr;
+  const auto make_drawn = [&](bool cube) {
+    if (cube) {
+      ASSERT_EQ(dev->CreateCubeTexture(kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &drawn_cube),
+                D3D_OK);
+      owned.push_back(drawn_cube);
+      ASSERT_EQ(dev->CreateCubeTexture(kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source_cube), D3D_OK);
+      owned.push_back(source_cube);
+      ASSERT_EQ(drawn_cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, &level), D3D_OK);
+    } else {
+      ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &drawn),
+                D3D_OK);
+      owned.push_back(drawn);
+      ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source), D3D_OK);
+      owned.push_back(source);
+      ASSERT_EQ(drawn->GetSurfaceLevel(0, &level), D3D_OK);
+    }
+    owned.push_back(level);
+    ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+    owned.push_back(back);
+    ASSERT_EQ(dev->GetDepthStencilSurface(&depth), D3D_OK);
+    owned.push_back(depth);
+  };
+  // Pixels of a frame's own for the texture drawn into.
+  const auto new_pixels = [](int frame) { return 0xFF000000u | uint32_t(0x40 + 0x30 * (frame % 4)); };
+  // The layer draws into the texture (into a face of the cube one), `write` gives it new pixels,
+  // and the layer samples it.
+  const auto draw_write_sample = [&](bool cube, const std::function<void()>& write) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    EXPECT_EQ(dev->SetRenderTarget(level, nullptr), D3D_OK);
+    Full(0xFF00FF00);
+    EXPECT_EQ(dev->SetRenderTarget(back, depth), D3D_OK);
+    write();
+    if (cube) {
+      dev->SetTexture(0, drawn_cube);
+      Cube_Strip(dev, -0.5f, 0.5f);
+    } else {
+      dev->SetTexture(0, drawn);
+      Textured_Strip(dev, -0.5f, 0.5f);
+    }
+    dev->SetTexture(0, nullptr);
+    End_Layer();
+    return Read();
+  };
+  // A layer whose calls `hold` keep resources of the default pool that they release, a reset inside it
+  // (which succeeds), and a quad drawn after it on the back buffer the reset made.
+  const auto reset_in_layer = [&](int frame, const std::function<void()>& hold) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    hold();
+    const HRESULT reset = Reset_Device();
+    EXPECT_EQ(reset, D3D_OK) << Way_Name(Drawing) << ", frame " << frame << ": the reset gave 0x" << std::hex
+                             << uint32_t(reset);
+    End_Layer();
+    Quad(0.25f, -1, 0.75f, 1, 0.5f, 0xFF0000FF);
+    return Read();
+  };
+  // The strip that samples the texture shows the last frame's new pixels.
+  const auto shows_new_pixels = [new_pixels](int frames) {
+    return [=](const Picture& picture) {
+      const uint32_t middle = picture[size_t(kH / 2) * kW + kW / 2];
+      EXPECT_TRUE(Near(middle, new_pixels(frames - 1), 0)) << std::hex << middle;
+    };
+  };
   struct Scene {
     const char* What;
     D3DSWAPEFFECT Effect;
@@ -410,7 +521,9 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
        }},
       {"the first kept copy made between two draws, and again after a reset", D3DSWAPEFFECT_DISCARD, 8, nullptr,
        [&](int frame) {
-         if (frame == 4) Reset_Device();
+         if (frame == 4) {
+           EXPECT_EQ(Reset_Device(), D3D_OK);
+         }
          Begin_Layer();
          dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
          dev->SetTexture(0, Tex);
@@ -473,6 +586,89 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
          Textured_Strip(dev, -1, -0.5f);
          End_Layer();
          return Read();
+       }},
+      {"a render target texture drawn into, updated from system memory, then sampled", D3DSWAPEFFECT_DISCARD, 5,
+       [&] { make_drawn(false); },
+       [&](int frame) {
+         return draw_write_sample(false, [&] {
+           Fill(source, kSide, new_pixels(frame));
+           EXPECT_EQ(dev->UpdateTexture(source, drawn), D3D_OK);
+         });
+       },
+       shows_new_pixels(5)},
+      {"a cube render target texture drawn into through a face, updated, then sampled", D3DSWAPEFFECT_DISCARD, 5,
+       [&] { make_drawn(true); },
+       [&](int frame) {
+         return draw_write_sample(true, [&] {
+           Fill(source_cube, kSide, new_pixels(frame));
+           EXPECT_EQ(dev->UpdateTexture(source_cube, drawn_cube), D3D_OK);
+         });
+       },
+       shows_new_pixels(5)},
+      {"a render target texture drawn into, written through its lock, then sampled", D3DSWAPEFFECT_DISCARD, 5,
+       [&] { make_drawn(false); },
+       [&](int frame) { return draw_write_sample(false, [&] { Fill(drawn, kSide, new_pixels(frame)); }); },
+       shows_new_pixels(5)},
+      {"a render target texture drawn into, copied into, then sampled", D3DSWAPEFFECT_DISCARD, 5,
+       [&] { make_drawn(false); },
+       [&](int frame) {
+         return draw_write_sample(false, [&] {
+           Fill(source, kSide, new_pixels(frame));
+           IDirect3DSurface8* from = nullptr;
+           ASSERT_EQ(source->GetSurfaceLevel(0, &from), D3D_OK);
+           EXPECT_EQ(dev->CopyRects(from, nullptr, 0, level, nullptr), D3D_OK);
+           from->Release();
+         });
+       },
+       shows_new_pixels(5)},
+      {"a render target texture drawn into, given the front buffer, then sampled", D3DSWAPEFFECT_DISCARD, 5,
+       [&] { make_drawn(false); },
+       [&](int) {
+         Picture picture = draw_write_sample(false, [&] { EXPECT_EQ(dev->GetFrontBuffer(level), D3D_OK); });
+         EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+         return picture;
+       }},
+      {"a reset while a held draw keeps a released vertex buffer of the default pool", D3DSWAPEFFECT_DISCARD, 3,
+       nullptr,
+       [&](int frame) {
+         return reset_in_layer(frame, [&] {
+           IDirect3DVertexBuffer8* vb = nullptr;
+           ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxC), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                             D3DPOOL_DEFAULT, &vb),
+                     D3D_OK);
+           const VtxC v[4] = {{-1, 1, .5f, 0xFFFF0000}, {0, 1, .5f, 0xFFFF0000}, {-1, -1, .5f, 0xFFFF0000},
+                              {0, -1, .5f, 0xFFFF0000}};
+           BYTE* p = nullptr;
+           EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+           if (p != nullptr) std::memcpy(p, v, sizeof(v));
+           vb->Unlock();
+           dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+           dev->SetStreamSource(0, vb, sizeof(VtxC));
+           EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+           dev->SetStreamSource(0, nullptr, 0);
+           vb->Release();
+         });
+       }},
+      {"a reset while held calls keep a released render target texture they draw into and sample",
+       D3DSWAPEFFECT_DISCARD, 3, nullptr,
+       [&](int frame) {
+         return reset_in_layer(frame, [&] {
+           IDirect3DTexture8* texture = nullptr;
+           IDirect3DSurface8 *into = nullptr, *to_back = nullptr, *to_depth = nullptr;
+           ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &texture),
+                     D3D_OK);
+           EXPECT_EQ(texture->GetSurfaceLevel(0, &into), D3D_OK);
+           EXPECT_EQ(dev->GetRenderTarget(&to_back), D3D_OK);
+           EXPECT_EQ(dev->GetDepthStencilSurface(&to_depth), D3D_OK);
+           EXPECT_EQ(dev->SetRenderTarget(into, nullptr), D3D_OK);
+           Full(0xFF00FF00);
+           EXPECT_EQ(dev->SetRenderTarget(to_back, to_depth), D3D_OK);
+           dev->SetTexture(0, texture);
+           Textured_Strip(dev, -0.5f, 0.5f);
+           dev->SetTexture(0, nullptr);
+           for (IUnknown8* r : std::initializer_list<IUnknown8*>{into, to_back, to_depth, texture}) r->Release();
+         });
        }},
   };
   for (const Scene& scene : scenes) {
