@@ -211,7 +211,7 @@ TEST_F(SessionLoginScreensRun, EditorsOfANewCharacter) {
   Press_Key(VK_RETURN);
   Simulate_Ms(200);
   const sessionpeer::LoginOptions o = s.Login;
-  Global->Send([o] { return Account_List(o, ""); });
+  Global->Send([o] { return Account_List(o, nullptr); });
   ASSERT_TRUE(Global->Run()) << Global->Transcript_Text();
   ASSERT_TRUE(Wait_Until([this] {
     auto* screen = Login_Screen_As<AvatarSelectionInterface>();
