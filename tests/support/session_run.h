@@ -179,13 +179,13 @@ class SessionRun : public creatortest::CreatorRun {
     Parse_Command_Line(command_line.c_str(), "@");
   }
 
-  // A character made with the creator, in the local file of the slot.
+  // A character made with the creator, in the local file of the slot: the class-0 character (Terran
+  // warrior, male) with the colours and parts of its defaults in "avatardef.ini", as the creator saves it.
   bool Save_Local_Character(int slot, const std::string& first_name) {
     Enable_Character_Files();
     const StringClass folder = Get_Character_Folder();
     if (folder.Peek_Buffer() == nullptr || folder.Peek_Buffer()[0] == '\0') return ADD_FAILURE() << "no character folder", false;
-    AvatarDescClass desc(AVATAR_TYPE_NAMED, nullptr);
-    desc.Init(AVATAR_TYPE_PLAYER);
+    AvatarDescClass desc(0, 0, 0);
     desc.Set_First_Name(first_name.c_str(), true);
     ShipCustomizationClass ship;
     CharacterLabelClass label;
@@ -193,8 +193,8 @@ class SessionRun : public creatortest::CreatorRun {
   }
 
   // The account's character list: its one galaxy, and the character of slot 0 once it is registered
-  // there.
-  static std::unique_ptr<PacketClass> Account_List(const sessionpeer::LoginOptions& o, const std::string& registered) {
+  // there, described as the client's creation message described it.
+  static std::unique_ptr<PacketClass> Account_List(const sessionpeer::LoginOptions& o, const AvatarDescClass* registered) {
     auto list = std::make_unique<AvatarListPacketClass>();
     GalaxyEntryClass galaxy;
     galaxy.GalaxyID = o.GalaxyID;
@@ -202,11 +202,10 @@ class SessionRun : public creatortest::CreatorRun {
     galaxy.PlayerCount = 12;
     galaxy.Set_Name("Seventh");
     list->Galaxies.push_back(galaxy);
-    if (!registered.empty()) {
+    if (registered != nullptr) {
       list->Characters[0].avatar_id = o.AvatarID;
       list->Characters[0].shard_id = o.GalaxyID;
-      list->AvatarDescs[0].Init(AVATAR_TYPE_PLAYER);
-      list->AvatarDescs[0].Set_First_Name(registered.c_str(), true);
+      list->AvatarDescs[0] = *registered;
     }
     return list;
   }
@@ -430,7 +429,7 @@ class SessionRun : public creatortest::CreatorRun {
     if (Login_Task() == nullptr || Login_Task()->Get_Login_Name() != s.Account)
       return ADD_FAILURE() << "the login screen did not take the account", false;
     const sessionpeer::LoginOptions o = s.Login;
-    Global->Send([o] { return Account_List(o, ""); });
+    Global->Send([o] { return Account_List(o, nullptr); });
     if (!Global->Run()) return ADD_FAILURE() << Global->Transcript_Text(), false;
 
     // The character selection: the creator's character in slot 0, picked and continued.
@@ -462,12 +461,14 @@ class SessionRun : public creatortest::CreatorRun {
     Simulate_Ms(200);
     at("galaxy named");
     if (!Click_Command(ShardSelectInterface::COMMAND_ACCEPT)) return false;
-    Global->Expect(GlobalCreateCharacterPacketClass::TYPE, [o](PacketClass& p) {
+    auto created = std::make_shared<AvatarDescClass>();
+    Global->Expect(GlobalCreateCharacterPacketClass::TYPE, [o, created](PacketClass& p) {
       auto* create = dynamic_cast<GlobalCreateCharacterPacketClass*>(&p);
-      return create != nullptr && create->GalaxyID == o.GalaxyID;
+      if (create == nullptr || create->GalaxyID != o.GalaxyID) return false;
+      *created = create->AvatarDesc;
+      return true;
     });
-    const std::string name = s.CharacterName;
-    Global->Send([o, name] { return Account_List(o, name); });
+    Global->Send([o, created] { return Account_List(o, created.get()); });
     Global->Expect(GlobalTicketRequestPacketClass::TYPE);
     LoginTicketClass ticket;
     ticket.Grant = o.Grant;
