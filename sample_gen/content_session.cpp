@@ -88,12 +88,24 @@ Q3DModel Ship() {
   model.Tree = Q3DTree(model.Name);
   Q3DMesh hull = Make_Box({-4, 0, 0}, {52, 14, 8});
   hull.Append(Ship_Nose(22, 30, 7, 4));
-  // Painted all through: the paint answers the ambient light as it does the light that falls on it, as
-  // the program paints a player's hull and clothes.
-  for (Q3DMesh part : {Coloured(hull, "hull", {150, 160, 180}), Coloured(Make_Box({18, 0, 5}, {12, 8, 3}), "cockpit", {60, 70, 90})}) {
-    part.Materials[0].Ambient = part.Materials[0].Diffuse;
-    model.Add_Part(part);
-  }
+  // The hull's paint has to read under a dim light and under a bright one. In the chat panel's
+  // picture the ship is seen nose on, lit by an ambient of 0.5 and one light from above and beside, so
+  // half its nose lies in shadow; in the sample movie the sun light's own ambient (a light's is white
+  // unless it is set) adds to the scene's, about 1.4 in all, and the sun falls nearly straight on the
+  // ship's back. Ambient paint thus counts almost three times as much in the movie as in the picture:
+  // paint that answered the ambient light fully washed the movie's hull out to white. So the hull
+  // answers the ambient light with a third of its colour, and a faint glow of its own lifts its shaded
+  // faces alike under both: in the picture the nose's faces toward the light stand out from the frame
+  // by more than 4:1 and those away from it still show; in the movie the sunlit back stays short of
+  // white and the shaded side darker than the tail.
+  Q3DMesh hull_part = Coloured(hull, "hull", {130, 140, 150});
+  hull_part.Materials[0].Ambient = {44, 48, 52};
+  hull_part.Materials[0].Emissive = {50, 54, 58};
+  model.Add_Part(hull_part);
+  // The cockpit's dark glass answers the ambient light fully: even in the movie it stays far from white.
+  Q3DMesh cockpit = Coloured(Make_Box({18, 0, 5}, {12, 8, 3}), "cockpit", {60, 70, 90});
+  cockpit.Materials[0].Ambient = cockpit.Materials[0].Diffuse;
+  model.Add_Part(cockpit);
   model.Tree.Add("Mount00", 0, {0, 0, 4.5f});
   model.Tree.Add("~FL", 0, {-30, 6, 3});
   model.Tree.Add("~FR", 0, {-30, -6, 3});

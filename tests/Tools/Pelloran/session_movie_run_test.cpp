@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/Client/movies/view/movie3d_view.h"
 #include "app/Client/movies/view/movie_overlay.h"
@@ -20,6 +22,7 @@
 #include "engine/core/rendobj.h"
 #include "platform/window/window.h"
 #include "tests/support/png_image.h"
+#include "tests/support/screen_check.h"
 #include "tests/support/session_run.h"
 #include "sample_gen/sample_content.h"
 
@@ -175,4 +178,34 @@ TEST_F(SessionMovieRun, TheScriptsShipObjectShowsItsModelFromTheRenderStateTable
   std::fprintf(stderr, "the scout's hull: %d pixels low on the left, %d in all\n", left_low, all);
   EXPECT_GT(left_low, 3000) << "the scout shows in the movie's picture";
   EXPECT_LT(all - left_low, 100) << "and nothing else of its colours";
+
+  // Its faces keep their shading under the movie's sun and ambient light: inside the box round the
+  // hull's pixels (the rows and columns holding eight or more of them, passing a star by), the ship is
+  // every pixel above the dark sky; few of them are washed out to pure white, and its lighter half (the
+  // faces toward the sun) stands apart from its darker half (the faces away).
+  int left = 300, right = -1, top = 500, bottom = -1;
+  for (int x = 0; x < 300; ++x)
+    if (hull(x, 300, x + 1, 500) >= 8) left = std::min(left, x), right = std::max(right, x);
+  for (int y = 300; y < 500; ++y)
+    if (hull(0, y, 300, y + 1) >= 8) top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_TRUE(left <= right && top <= bottom) << "no hull in the picture";
+  std::vector<double> luminance;
+  int white = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const uint8_t* p = shot.At(x, y);
+      if (std::max({p[0], p[1], p[2]}) <= 40) continue;
+      luminance.push_back(screencheck::Luminance(p));
+      white += p[0] == 255 && p[1] == 255 && p[2] == 255 ? 1 : 0;
+    }
+  ASSERT_FALSE(luminance.empty());
+  std::sort(luminance.begin(), luminance.end());
+  const double darker = luminance[luminance.size() / 4], lighter = luminance[luminance.size() * 3 / 4];
+  const double shading = screencheck::Contrast(lighter, darker);
+  const double white_share = double(white) / double(luminance.size());
+  std::fprintf(stderr, "the scout in [%d..%d, %d..%d]: %zu pixels, %d of them pure white (%.1f%%); luminance %.3f at its "
+               "darker quarter, %.3f at its lighter quarter: shading %.2f:1\n",
+               left, right, top, bottom, luminance.size(), white, white_share * 100.0, darker, lighter, shading);
+  EXPECT_LT(white_share, 0.02) << "the hull is not washed out to white";
+  EXPECT_GE(shading, 1.6) << "the faces toward the sun and away from it show apart";
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -310,6 +311,7 @@ TEST_F(SessionSocialRun, ATargetedPlayerWithoutAFigureShowsTheShip) {
   png::Image shot;
   Screen_Shot("shot_target_ship_", shot);
   const speakerpicture::Look look = speakerpicture::Measure(shot, Panel->Peek_Picture()->Peek_Camera());
+  std::fprintf(stderr, "the ship's picture: %s\n", look.Text().c_str());
   EXPECT_GE(look.Width, 0.2) << look.Text();
   EXPECT_GE(look.Height, 0.12) << look.Text();
   EXPECT_GE(look.Clear, speakerpicture::MIN_CLEAR_SHARE) << look.Text();
