@@ -298,19 +298,20 @@ void Add_Missions(SampleSet& set) {
 void Add_Factions(SampleSet& set) {
   // The list in the upper part of the character window, the detail panel under it (both inside the
   // window and clear of its menu along the top).
-  // The affiliation with its caption on the top line; over the bars' column the words for its two bars,
-  // each in its bar's colour.
+  // The affiliation with its caption on the top line. Right of the rows, the two bars side by side in
+  // two columns, each under its word in its colour: liking left, hatred right (clear of the slider).
+  constexpr float LOVE_X = 59, HATE_X = 147, BAR_W = 78;
   std::vector<UiNode> nodes = {Ui_Panel("new_frame", 0, 65, 420, 270, FRAME), Caption_Box("affil_caption", -164, 187, 60),
-                               Inset("affiliation", 20, 187, 300, 18), Caption_Box("love_caption", 52, 170, 54),
-                               Caption_Box("hate_caption", 108, 170, 54)};
+                               Inset("affiliation", 20, 187, 300, 18), Caption_Box("love_caption", LOVE_X, 170, BAR_W),
+                               Caption_Box("hate_caption", HATE_X, 170, BAR_W)};
   std::vector<UiText> texts = {Text("AFFILIATED_TSI30A", "", "affiliation", "GOLD"), Text("AffiliationCaption_TSI30A", "Affiliation", "affil_caption", "GREY"),
                                Text("LoveCaption_TSI30A", "Liking", "love_caption", "GREEN"), Text("HateCaption_TSI30A", "Hatred", "hate_caption", "RED")};
   for (int r = 0; r < 6; ++r) {
     const float y = 146 - 38.0f * float(r);
     nodes.push_back(Ui_Button(Numbered("HIGHLIGHT%02d", r), -90, y, 200, 30));
     // No tracks under the bars: a row without a faction hides its bars and leaves nothing behind.
-    nodes.push_back(Bar(Numbered("LOVE_BAR%02d", r), 80, y + 7, 110, 10, {60, 170, 90}));
-    nodes.push_back(Bar(Numbered("HATE_BAR%02d", r), 80, y - 7, 110, 10, {170, 60, 60}));
+    nodes.push_back(Bar(Numbered("LOVE_BAR%02d", r), LOVE_X, y, BAR_W, 10, {60, 170, 90}));
+    nodes.push_back(Bar(Numbered("HATE_BAR%02d", r), HATE_X, y, BAR_W, 10, {170, 60, 60}));
     texts.push_back(Text(Numbered("NAME%02d_TSI30A", r), "", Keep(Numbered("HIGHLIGHT%02d", r))));
   }
   Add_Slider_Bones(nodes, 0, 196, 170, -50);

@@ -225,7 +225,9 @@ inline Script Object_Entry_Messages(const SessionObject& o) {
 // player's target.
 constexpr int32_t SAMPLE_SHIP_COMBAT_LEVEL = 12;
 
-// A ship of the sample session set, named, at a position.
+// A ship of the sample session set, named, at a position. A player's ship (kind 1) is named after its
+// player, and the name travels as the ship's owner too, as a server sends it: a player's ship is known by
+// its owner's name.
 inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* name = "Kestrel",
                                  Vector3 position = Vector3(0, 0, 0)) {
   SessionObject o;
@@ -237,9 +239,10 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
   // A ship in flight has an engine: a speed range as a server gives it (without one, every update of
   // the ship tells the player that the engine is unavailable). It has its combat level too: the whole
   // tree travels, and a level left alone would reach the client as a level 0 that no server gave.
-  o.Fill = [text](AuxRecordNode& tree) {
+  o.Fill = [text, kind](AuxRecordNode& tree) {
     if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
       ship->Name->Set(text.c_str());
+      if (kind == 1) ship->Owner->Set(text.c_str());
       ship->MaxSpeed->Set(0.5f);
       ship->MinSpeed->Set(-0.2f);
       ship->CombatLevel->Set(SAMPLE_SHIP_COMBAT_LEVEL);

@@ -96,6 +96,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/support/text_ink.h"
 #include "sample_gen/sample_content.h"
 
 namespace clientendtoend {
@@ -584,6 +585,11 @@ void ClientEndToEnd::Play(bool udp) {
     EXPECT_GT(Count(shot, 200, -175, 300, -210, Bright), 60) << "the target's name and distance";
     // The target's label at the screen's left edge, where the radar's border puts a target off screen.
     EXPECT_GT(Count(shot, -310, -5, -180, -20, Ink), 40) << "the target's label on the border";
+    // Both name the target as drawn in the frame of the shot, with letters of their colour in their boxes.
+    textink::Expect_Starts_With(shot, Screens.Frame_On_Screen(), scanner->Peek_Line(0).Text, "Far Kestrel", "the target display's first line");
+    GutterDataClass* label = DataBinder::Get<GutterDataClass>(other, false);
+    ASSERT_NE(label, nullptr);
+    textink::Expect_Starts_With(shot, Screens.Frame_On_Screen(), label->Peek_Name_Label(), "Far Kestrel", "the target's label");
   }
 
   // ---- chat: the sector's channel, a channel of the player's, and a private message ----

@@ -63,6 +63,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/support/text_ink.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace cockpitsession {
@@ -503,6 +504,13 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   // line and the target buttons) lie inside the line's box and clear of both buttons.
   Keep_Screen("target_threat");
   ASSERT_EQ(Shot.Width, SCREEN_W);
+  // The target's name on the target display and on its label, as drawn in the frame of the shot.
+  {
+    GutterDataClass* gutter = DataBinder::Get<GutterDataClass>(other, false);
+    ASSERT_NE(gutter, nullptr);
+    textink::Expect_Starts_With(Shot, Screens.Frame_On_Screen(), scanner->Peek_Line(0).Text, "Far Kestrel", "the target display's first line");
+    textink::Expect_Starts_With(Shot, Screens.Frame_On_Screen(), gutter->Peek_Name_Label(), "Far Kestrel", "the target's label");
+  }
   const png::Image with_text = Shot;
   scanner->Peek_Threat_Text()->Set_Hidden(true);
   Simulate_Ms(50);

@@ -40,6 +40,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/support/text_ink.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
@@ -440,16 +441,56 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Expect_Text_In(Probe, "NAME00_TSI30A", "Terran Alliance", -90, 146, 200, 30);
   Expect_Text_In(Probe, "NAME01_TSI30A", "Free Traders", -90, 108, 200, 30);
   EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";
-  // The affiliation's caption beside it, and the bars' words over their column in the bars' colours.
+  // The affiliation's caption beside it, and the bars' words over their columns in the bars' colours.
   Expect_Text_In(Probe, "AffiliationCaption_TSI30A", "Affiliation", -164, 187, 60, 14);
-  Expect_Text_In(Probe, "LoveCaption_TSI30A", "Liking", 52, 170, 54, 14);
-  Expect_Text_In(Probe, "HateCaption_TSI30A", "Hatred", 108, 170, 54, 14);
+  Expect_Text_In(Probe, "LoveCaption_TSI30A", "Liking", 59, 170, 78, 14);
+  Expect_Text_In(Probe, "HateCaption_TSI30A", "Hatred", 147, 170, 78, 14);
   auto liking = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
   auto hatred = [](int r, int g, int b) { return r > 120 && r > g + 40 && r > b + 40; };
-  EXPECT_GT(Count_In(55, 153, 20, 3, liking), 80) << "the first row's liking, left half";
-  EXPECT_EQ(Count_In(110, 153, 20, 3, liking), 0) << "the first row's liking, right half";
-  EXPECT_GT(Count_In(40, 101, 8, 3, hatred), 30) << "the second row's hatred, first quarter";
-  EXPECT_EQ(Count_In(100, 101, 30, 3, hatred), 0) << "the second row's hatred, beyond its quarter";
+  // The bars' boxes on the screen, from their meshes.
+  auto bar_box = [&](const char* name) {
+    probe::Box box{1e9f, -1e9f, -1e9f, 1e9f};
+    RenderObjClass* bar = factions->Peek_Model()->Get_Sub_Object_By_Name(name);
+    EXPECT_NE(bar, nullptr) << name;
+    if (bar == nullptr) return box;
+    EXPECT_TRUE(probe::Project_Leaves(bar, camera, box)) << name;
+    bar->Release_Ref();
+    EXPECT_FALSE(box.Empty()) << name;
+    return box;
+  };
+  const probe::Box love = bar_box("LOVE_BAR00"), hate = bar_box("HATE_BAR01");
+  {
+    const float w = love.Right - love.Left, cy = (love.Top + love.Bottom) / 2;
+    EXPECT_GT(Count_In(love.Left + w / 4, cy, w / 4 - 3, 3, liking), 80) << "the first row's liking, left half of " << love.Text();
+    EXPECT_EQ(Count_In(love.Right - w / 4, cy, w / 4 - 3, 3, liking), 0) << "the first row's liking, right half of " << love.Text();
+  }
+  {
+    const float w = hate.Right - hate.Left, cy = (hate.Top + hate.Bottom) / 2;
+    EXPECT_GT(Count_In(hate.Left + w / 8, cy, w / 8 - 2, 3, hatred), 30) << "the second row's hatred, first quarter of " << hate.Text();
+    EXPECT_EQ(Count_In(hate.Left + w * 5 / 8, cy, w * 3 / 8 - 4, 3, hatred), 0) << "the second row's hatred, beyond its quarter of " << hate.Text();
+  }
+  // Each bar's word names its own bar: in the picture, the green ink of "Liking" in the captions' line
+  // (across the whole window) lies over the liking bars' column and clear of the hatred bars', the red
+  // ink of "Hatred" over the hatred bars' column and clear of the liking bars'.
+  {
+    const std::vector<probe::DrawnText> heads = Drawn(Probe, "LoveCaption_TSI30A");
+    ASSERT_FALSE(heads.empty());
+    const probe::Box line{-210, heads.front().Extent.Top, 210, heads.front().Extent.Bottom};
+    const probe::Box green = textink::Span_Of(Picture, line, [&](const uint8_t* p) { return liking(p[0], p[1], p[2]); });
+    const probe::Box red = textink::Span_Of(Picture, line, [&](const uint8_t* p) { return hatred(p[0], p[1], p[2]); });
+    const struct {
+      const char* Word;
+      probe::Box Ink, Own, Other;
+    } words[] = {{"Liking", green, love, hate}, {"Hatred", red, hate, love}};
+    for (const auto& w : words) {
+      ASSERT_LT(w.Ink.Left, w.Ink.Right) << w.Word << ": no ink of its colour in the captions' line " << line.Text();
+      const float middle = (w.Ink.Left + w.Ink.Right) / 2;
+      EXPECT_TRUE(middle > w.Own.Left && middle < w.Own.Right)
+          << w.Word << "'s ink " << w.Ink.Text() << " is not over its bar " << w.Own.Text();
+      EXPECT_TRUE(w.Ink.Right <= w.Other.Left || w.Ink.Left >= w.Other.Right)
+          << w.Word << "'s ink " << w.Ink.Text() << " lies over the other bar " << w.Other.Text();
+    }
+  }
   EXPECT_TRUE(factions->Handle_Command(1));
   ASSERT_TRUE(factions->Peek_Panel()->Is_Active());
   Simulate_Ms(100);

@@ -17,6 +17,8 @@
 
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/avatar_pip.h"
+#include "app/Client/hud/data_binder.h"
+#include "app/Client/hud/gutter_data.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/hud/ui_scan.h"
 #include "app/Client/interface/text_gadget.h"
@@ -43,6 +45,7 @@
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
 #include "tests/support/speaker_picture.h"
+#include "tests/support/text_ink.h"
 
 namespace {
 
@@ -199,19 +202,39 @@ class SessionSocialRun : public sessiontest::SessionRun {
     ASSERT_FALSE(file.empty()) << "the screen shot was written";
     ASSERT_TRUE(png::Read_Targa(file, image));
     Check_Screen(prefix, image);
+    Shot_Texts = Screens.Frame_On_Screen();
     Simulate_Ms(100);
     if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
+  // The targeted player's name as a player reads it in the last screen shot: the target display's first
+  // line and the ship's label (beside the ship, or at the screen's edge where the ship is out of sight)
+  // start with it, and each was drawn in the frame the shot shows with letters of its colour in its box.
+  void Expect_Target_Named(const png::Image& shot, const std::string& name, const std::string& what) {
+    ClientObjectClass* target = Space_Client()->Find_Object(OTHER_SHIP);
+    ASSERT_NE(target, nullptr) << what;
+    CockpitInterface* cockpit = Find_Cockpit(Space_Client());
+    ASSERT_NE(cockpit, nullptr) << what;
+    GutterDataClass* gutter = DataBinder::Get<GutterDataClass>(target, false);
+    ASSERT_NE(gutter, nullptr) << what << ": the target has no label";
+    const struct {
+      FontSys* Text;
+      const char* Where;
+    } texts[] = {{cockpit->Peek_Scanner()->Peek_Line(0).Text, "the target display's first line"}, {gutter->Peek_Name_Label(), "the ship's label"}};
+    for (const auto& t : texts) textink::Expect_Starts_With(shot, Shot_Texts, t.Text, name, what + ": " + t.Where);
+  }
+
   // The speaker's picture in the program's screen shot of this moment: a figure seen from the head
   // down, upright over most of the picture's height, standing out from the frame behind it.
-  void Expect_Figure_Seen(const std::string& prefix) {
+  // The shot is given back.
+  png::Image Expect_Figure_Seen(const std::string& prefix) {
     png::Image shot;
     Screen_Shot(prefix, shot);
     const speakerpicture::Look look = speakerpicture::Measure(shot, Panel->Peek_Picture()->Peek_Camera());
     EXPECT_GE(look.Height, speakerpicture::FIGURE_MIN_HEIGHT) << prefix << look.Text();
     EXPECT_GE(look.Width, speakerpicture::FIGURE_MIN_WIDTH) << prefix << look.Text();
     EXPECT_GE(look.Clear, speakerpicture::MIN_CLEAR_SHARE) << prefix << look.Text();
+    return shot;
   }
 
   // The chat history's lines run together.
@@ -241,6 +264,8 @@ class SessionSocialRun : public sessiontest::SessionRun {
   static inline const sessionscripts::Clothes KEL_CLOTHES{Vector3(0.85f, 0.3f, 0.2f), Vector3(0.35f, 0.35f, 0.4f)};
   ChatPanelInterface* Panel = nullptr;
   int32_t Player = 0;
+  // The texts drawn in the frame of the last screen shot.
+  std::vector<probe::DrawnText> Shot_Texts;
 };
 
 Strings Names(const std::vector<FriendRecord>& records) {
@@ -272,7 +297,7 @@ TEST_F(SessionSocialRun, TheTargetedPlayerIsThePinnedSpeaker) {
   Simulate_Ms(3000);
   EXPECT_EQ(Panel->Get_Speaker_ID(), OTHER_SHIP) << "the idle target keeps the picture";
   EXPECT_EQ(Panel->Peek_Picture()->Peek_Avatar(), vex) << "the picture shows Vex's figure";
-  Expect_Figure_Seen("shot_target_vex_");
+  Expect_Target_Named(Expect_Figure_Seen("shot_target_vex_"), "Vex", "the targeted player");
 
   // Kel speaks to the player: Kel's picture, the target still pinned behind it.
   Send({sessionpeer::Send_Message("Kel's speech", [] {
@@ -310,6 +335,7 @@ TEST_F(SessionSocialRun, ATargetedPlayerWithoutAFigureShowsTheShip) {
   ASSERT_NE(Panel->Peek_Picture()->Peek_Model(), nullptr) << "the picture shows Vex's ship";
   png::Image shot;
   Screen_Shot("shot_target_ship_", shot);
+  Expect_Target_Named(shot, "Vex", "the targeted ship");
   const speakerpicture::Look look = speakerpicture::Measure(shot, Panel->Peek_Picture()->Peek_Camera());
   std::fprintf(stderr, "the ship's picture: %s\n", look.Text().c_str());
   EXPECT_GE(look.Width, 0.2) << look.Text();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/Client/hud/data_binder.h"
@@ -104,15 +105,14 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   EXPECT_GE(map->Get_Max_X(), 2000.0f);
   EXPECT_EQ(map->Get_Locked_ID(), o.ShipID);
   EXPECT_NEAR(DataBinder::Get_Starmap_Data(ship, false)->Get_Icon_X(), 0.5f, 0.02f);
-  // Label mode 3: every named object with star-map data has a label that follows its icon (the two
-  // player ships carry no owner's name in this sector, so only the nav points are named).
+  // Label mode 3: every named object with star-map data has a label that follows its icon: the two
+  // players' ships by their owners' names, the nav points by theirs.
   EXPECT_EQ(map->Get_Label_Mode(), 3);
-  ASSERT_EQ(map->Label_Count(), 2);
-  for (const auto& label : map->Get_Labels()) {
-    const int32_t id = label->Get_Tracked_ID();
-    EXPECT_TRUE(id == STATION || id == BUOY) << id;
-    EXPECT_STREQ(label->Peek_Text()->Get_Text(), id == STATION ? "Outpost Dawn" : "Quiet Buoy");
-  }
+  const std::map<int32_t, std::string> names = {
+      {o.ShipID, "Dawn Runner"}, {OTHER_SHIP, "Far Kestrel"}, {STATION, "Outpost Dawn"}, {BUOY, "Quiet Buoy"}};
+  std::map<int32_t, std::string> labelled;
+  for (const auto& label : map->Get_Labels()) labelled[label->Get_Tracked_ID()] = label->Peek_Text()->Get_Text();
+  EXPECT_EQ(labelled, names);
   // What the picture shows (800 x 600; the map's rectangle from its layout, 150..650 across, 118..370
   // down): the ship's icon at the map's centre in the player's cyan, the unvisited buoy's ring lower
   // left with its name beside it, the map's dark blue elsewhere.
