@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "Qflib/profile.h"
 #include "base/report/debug_report.h"
@@ -29,6 +30,18 @@ class KernelScope {
 
  private:
   bool Open;
+};
+
+// Clears the cycle's current task on every way out of the cycle.
+class CurrentTaskReset {
+ public:
+  explicit CurrentTaskReset(TaskClass*& current) : Current(current) {}
+  ~CurrentTaskReset() { Current = nullptr; }
+  CurrentTaskReset(const CurrentTaskReset&) = delete;
+  CurrentTaskReset& operator=(const CurrentTaskReset&) = delete;
+
+ private:
+  TaskClass*& Current;
 };
 
 // Signed distance from now to the time the task is due (0 or less: due).
@@ -65,6 +78,9 @@ KernelClass::~KernelClass() {
   if (Instance == this) Instance = nullptr;
   for (const Entry& e : Tasks) Release_Task(*e.Task);
   Tasks.clear();
+  // A task that removed itself in a step that never ended (left by an exception) is still owed its
+  // deletion.
+  if (PendingDelete != nullptr) Delete_Task(std::exchange(PendingDelete, nullptr));
 }
 
 KernelClass* KernelClass::Get_Instance() { return Instance; }
@@ -220,6 +236,9 @@ bool KernelClass::Handle_Kernel_Input(const InputEvent& event) {
 bool KernelClass::Keep_Running() { return !Quit && !Tasks.empty(); }
 
 bool KernelClass::Run_One_Cycle() {
+  // A step left by an exception ends the cycle as well: its task is no longer the current one, so that
+  // a later removal or shut-down lets it go as any other task.
+  const CurrentTaskReset current_reset(Current);
   KernelScope cycle_scope("KernelClass::Run_One_Cycle");
   Profile_Frame_End();
   if (Tasks.empty()) return true;

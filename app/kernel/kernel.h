@@ -6,7 +6,8 @@
 // window message and offers the oldest queued input event to the kernel's own keys, and a task
 // cycle, which sleeps until the earliest task is due and then runs every due task once. Only the
 // focus task takes input and renders; the others only run. A task that removes itself while it
-// runs is deleted right after its step, so that it can hand over to a successor mid-cycle.
+// runs is deleted right after its step, so that it can hand over to a successor mid-cycle. A step left
+// by an exception ends the cycle; no task is current after it.
 //
 // The kernel's keys: Escape (a press) with no focus task shuts every task down; the keypad's
 // multiply key moves the focus to the next task that accepts it.
@@ -42,7 +43,8 @@ class KernelClass final : public TaskKernelClass {
  public:
   // A second kernel is reported and becomes the instance.
   KernelClass();
-  // Frees the list; the tasks are neither shut down nor deleted, and no longer name this kernel.
+  // Frees the list; the tasks are neither shut down nor deleted, and no longer name this kernel. A task
+  // that removed itself in a step left by an exception, and so still waits for its deletion, is deleted.
   ~KernelClass();
 
   static KernelClass* Get_Instance();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qflib/cmdline.h"
@@ -18,6 +19,7 @@
 #include "Tools/Pelloran/creator_task.h"
 #include "Tools/Pelloran/exit_page.h"
 #include "Tools/Pelloran/pelloran_app.h"
+#include "Tools/Pelloran/program_reports.h"
 #include "base/report/debug_report.h"
 #include "app/kernel/kernel.h"
 #include "platform/kernel/kernel.h"
@@ -70,6 +72,24 @@ class DriverTask : public TaskClass {
   }
 };
 
+// Runs its step when it goes out of scope, on every way out: a return, or a failure thrown out of the
+// kernel's loop by a step (tests/support/fatal_failure_ends_test.cpp). Dismiss leaves it out. A fatal
+// failure inside the step while another is on its way is recorded, not thrown (the listener's rule);
+// on a plain return it is thrown as anywhere else, hence the destructor may throw.
+class ScopeStop {
+ public:
+  explicit ScopeStop(std::function<void()> step) : Step(std::move(step)) {}
+  ~ScopeStop() noexcept(false) {
+    if (auto step = std::exchange(Step, nullptr)) step();
+  }
+  void Dismiss() { Step = nullptr; }
+  ScopeStop(const ScopeStop&) = delete;
+  ScopeStop& operator=(const ScopeStop&) = delete;
+
+ private:
+  std::function<void()> Step;
+};
+
 // Posts a key press and release (main keyboard; no modifier).
 inline void Press(int vk) {
   plat::window::Post_Key(vk, true);
@@ -94,6 +114,9 @@ class CreatorRun : public ::testing::Test {
     plat::Set_Manual_Clock(true, 1000);
   }
   void TearDown() override {
+    // A test that failed while the program was up (its own Stop_App never came) takes it down here,
+    // before the folder, the clock and the registry go back.
+    Stop_App();
     plat::Set_Manual_Clock(false);
     plat::Set_Registry_Store_Path(PreviousStore);
     Set_Exit_Page("");
@@ -118,9 +141,14 @@ class CreatorRun : public ::testing::Test {
     config.Hidden = !Shown_Window;
     HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
     if (window == nullptr) {
+      Free_Command_Line();
       ADD_FAILURE() << "no window";
       return false;
     }
+    AppUp = true;
+    // A start that fails, by a return or a thrown failure (one of the test's file factories, say),
+    // takes down what it brought up.
+    ScopeStop failed([this] { Stop_App(); });
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -137,13 +165,20 @@ class CreatorRun : public ::testing::Test {
       StringClass text8;
       text.Convert_To(text8);
       ADD_FAILURE() << "start-up failed: " << text8.Peek_Buffer();
-      Stop_App();
       return false;
     }
+    failed.Dismiss();
     return true;
   }
+  // Takes down what Start_App (or the program's entry in Run_Program) brought up: the driver leaves
+  // the kernel, the application shuts down, the file factories, the window and the command line go.
+  // Nothing when nothing is up, so that every way out of a run may call it.
   void Stop_App() {
+    if (!AppUp) return;
+    AppUp = false;
     PelloranApplication& app = PelloranApplication::Instance();
+    KernelClass* kernel = app.Get_Kernel();
+    if (kernel != nullptr && kernel->Contains_Task(&Driver)) kernel->Remove_Task(&Driver);
     app.Shutdown();
     if (ProgramFiles != nullptr) {
       TheFileFactory = ProgramFiles;
@@ -158,6 +193,12 @@ class CreatorRun : public ::testing::Test {
   // stops and takes everything down. False when start-up failed.
   bool Run_Creator(const char* command_line = "-W") {
     if (!Start_App(command_line)) return false;
+    // However the run ends (a failure thrown out of a step ends it inside the kernel's loop), the
+    // program stops; the kernel deletes the creator task at its shut-down.
+    ScopeStop stop([this] {
+      Stop_App();
+      Task = nullptr;
+    });
     if (Before_Task) Before_Task();
     Task = Figures != nullptr ? new CreatorTaskClass(*Figures) : new CreatorTaskClass;
     KernelClass* kernel = PelloranApplication::Instance().Get_Kernel();
@@ -165,10 +206,7 @@ class CreatorRun : public ::testing::Test {
     if (kernel->Get_Focus_Task() != Task) kernel->Set_Focus_Task(Task);
     kernel->Add_Task(&Driver);
     kernel->Run();
-    kernel->Remove_Task(&Driver);
     Final_State = Task->Get_State();
-    Stop_App();
-    Task = nullptr;
     return true;
   }
 
@@ -193,11 +231,24 @@ class CreatorRun : public ::testing::Test {
           };
           kernel.Add_Task(&run->Driver);
         });
+    ScopeStop restore([this, previous] {
+      PelloranApplication::Set_Started_Hook(previous);
+      Set_Debug_Report_Callback(ReportsTo);
+      Task = nullptr;  // the kernel deleted it at shut-down
+      Running() = nullptr;
+    });
+    // A failure thrown out of a step leaves the entry from inside its kernel's loop, past the program's
+    // own shut-down: the run takes the program down as Stop_App does, and ends the entry's stage clock
+    // and reports.
+    AppUp = true;
+    ScopeStop thrown_out([this] {
+      Stop_App();
+      PelloranApplication::Instance().Stop_Stage_Clock();
+      Stop_Program_Reports();
+    });
     Entry_Result = Pelloran_Entry(command_line);
-    PelloranApplication::Set_Started_Hook(previous);
-    Set_Debug_Report_Callback(ReportsTo);
-    Task = nullptr;  // the kernel deleted it at shut-down
-    Running() = nullptr;
+    thrown_out.Dismiss();
+    AppUp = false;  // the entry took it down
     return Entry_Result == 1;
   }
   static CreatorRun*& Running() {
@@ -233,6 +284,8 @@ class CreatorRun : public ::testing::Test {
   // of the test's, over the program's); the program's comes back after the shut-down.
   std::function<FileFactoryClass*(FileFactoryClass* program_files)> Wrap_Files;
   FileFactoryClass* ProgramFiles = nullptr;
+  // The program is up (from Start_App, or inside Run_Program) until Stop_App takes it down.
+  bool AppUp = false;
   // The figures of the creator's views in Run_Creator (the avatars when null).
   CharacterFigureServices* Figures = nullptr;
   CreatorTaskClass* Task = nullptr;

@@ -51,6 +51,7 @@ class CreatorEndToEnd : public UserRun {
     PreviousBoxHook = plat::window::Set_Message_Box_Hook([](const char* text, const char*) { Boxes().push_back(text); });
   }
   void TearDown() override {
+    Stop_App();  // a failed test's program stops in the user's folders it started in
     plat::window::Set_Message_Box_Hook(PreviousBoxHook);
     User.Restore();
     UserRun::TearDown();

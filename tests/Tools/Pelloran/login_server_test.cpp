@@ -60,6 +60,7 @@ class LoginServer : public CreatorRun {
     g_server = &Server;
   }
   void TearDown() override {
+    Stop_App();  // a failed test's program stops while its connections still reach the fake server
     g_server = nullptr;
     CreatorRun::TearDown();
   }

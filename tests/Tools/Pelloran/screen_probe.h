@@ -115,6 +115,12 @@ inline int Wrapped_Line(const TextEntryClass& entry) {
 
 class FrameProbe {
  public:
+  FrameProbe() = default;
+  // A probe that goes while it listens (its test failed before the Remove) leaves the list with it.
+  ~FrameProbe() { Remove(); }
+  FrameProbe(const FrameProbe&) = delete;
+  FrameProbe& operator=(const FrameProbe&) = delete;
+
   // Several probes may listen at once (a run's own and a test's); the draw hook is the first one's.
   void Install() {
     if (std::find(Instances().begin(), Instances().end(), this) != Instances().end()) return;

@@ -46,6 +46,7 @@ class ShipPosterRun : public CreatorRun {
     Desktop_Folder_Program() = Folder.File("no-desktop-program");
   }
   void TearDown() override {
+    Stop_App();  // a failed test's program stops in the folders and with the hooks it started with
     Desktop_Folder_Program() = OldProgram;
     setenv("HOME", OldHome.c_str(), 1);
     Remove_Client_Engine_Hooks();

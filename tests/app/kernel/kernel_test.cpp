@@ -305,6 +305,39 @@ TEST_F(KernelTest, ShutdownFromARunningTaskEndsTheCycle) {
   EXPECT_EQ(keeper.Get_Kernel(), nullptr);
 }
 
+// A step left by an exception (a test program throws a fatal failure out of the step it happens in)
+// ends as a step ends: no task is current afterwards, so the shut-down that follows shuts the task down
+// and deletes it like any other; a task that removed itself before the throw is deleted, at the latest
+// with the kernel.
+TEST_F(KernelTest, AStepLeftByAnExceptionEndsAsAStep) {
+  struct Thrown {};
+  {
+    KernelClass kernel;
+    TestTask* failing = new TestTask("failing", true, 0, true);
+    failing->OnRender = [] { throw Thrown{}; };
+    kernel.Add_Task(failing);
+    kernel.Set_Rendering_Enabled(true);
+    EXPECT_THROW(kernel.Run_One_Cycle(), Thrown);
+    EXPECT_EQ(kernel.Get_Current_Task(), nullptr);
+    kernel.Shutdown_All_Tasks();
+  }
+  EXPECT_EQ(Log, (std::vector<std::string>{"failing.input", "failing.run", "failing.render", "failing.shutdown",
+                                           "failing.deleted"}));
+  Log.clear();
+  {
+    KernelClass kernel;
+    TestTask* leaving = new TestTask("leaving", true, 0, true);
+    leaving->OnRun = [&kernel, leaving] {
+      kernel.Remove_Task(leaving);
+      throw Thrown{};
+    };
+    kernel.Add_Task(leaving);
+    EXPECT_THROW(kernel.Run_One_Cycle(), Thrown);
+    EXPECT_EQ(kernel.Get_Current_Task(), nullptr);
+  }
+  EXPECT_EQ(Log, (std::vector<std::string>{"leaving.input", "leaving.run", "leaving.shutdown", "leaving.deleted"}));
+}
+
 TEST_F(KernelTest, EngineHooksAtStartAndShutdown) {
   static std::vector<std::string> calls;
   calls.clear();
