@@ -1,14 +1,20 @@
 // A screen that stands still is not drawn again, through the program's own loop: the kernel, the creator
 // task and its view on the manual clock. A still screen draws (almost) no frames while its cycles go
 // on; a screen that animates (figures, the narrator, the countdown) draws every cycle; input wakes a
-// still screen in the very next cycle, whose picture shows the change.
+// still screen in the very next cycle, whose picture shows the change. A screen is drawn while a texture
+// it shows comes in (its thumbnail is replaced when the file is read), which the loader's thread does in
+// real time while the cycles run on the manual clock: a screen is judged from the first cycle in which
+// none comes in, and a texture that comes in while it is judged counts against it.
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/textureloader.h"
 #include "tests/support/png_image.h"
+#include "tests/support/slow_texture_files.h"
 
 namespace {
 
@@ -30,6 +36,7 @@ class StillFrames : public CreatorEndToEnd {
     auto start = std::make_shared<std::pair<uint32_t, uint32_t>>();
     Wait(s, what, std::move(ready));
     for (int n = 0; n < rest; ++n) Wait(s, what + ": rest", nullptr);
+    Wait(s, what + ": textures in", [] { return TextureLoader::Get_Unfinished_Job_Count() == 0; });
     Wait(s, what + ": start", nullptr, [this, start, at_start] {
       *start = {QF3D::Get_Frame_Count(), Task->Get_Still_Frames()};
       if (at_start) at_start();
@@ -42,6 +49,10 @@ class StillFrames : public CreatorEndToEnd {
       if (at_end) at_end();
     });
   }
+
+  // The front screen, the introduction, the class choice and the end screen counted, with every picture
+  // the loader's thread reads slowed by `picture_delay_ms`.
+  void Still_And_Animating_Screens(unsigned picture_delay_ms);
 
   // The picture on the screen now (the last frame presented).
   png::Image Shot(const std::string& name) {
@@ -73,7 +84,12 @@ int Pixels_Differing(const png::Image& a, const png::Image& b) {
 // still: its cycles go on but draw nothing. The introduction (the narrator) and the class choice (the
 // figures on the turning platform) draw every cycle. The end screen draws each change of its countdown
 // in the cycle that makes it, and stands still between two changes.
-TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) {
+void StillFrames::Still_And_Animating_Screens(unsigned picture_delay_ms) {
+  std::unique_ptr<SlowTextureFiles> files;
+  Wrap_Files = [&files, picture_delay_ms](FileFactoryClass* program_files) {
+    files = std::make_unique<SlowTextureFiles>(program_files, picture_delay_ms);
+    return files.get();
+  };
   Span front, introduction, class_choice, end;
   std::vector<Step> s;
   Count(s, "front", [&] { return Settled(14); }, front);
@@ -113,6 +129,8 @@ TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) {
     frames = QF3D::Get_Frame_Count();
   };
   Key(s, "end: leave", nullptr, VK_RETURN);
+  // Slowed, the class screen's figures take their textures in over a few thousand cycles.
+  Driver.Budget = 4000;
   Driver.Script = std::move(s);
   ASSERT_TRUE(Run_Creator());
   ASSERT_EQ(Driver.TimedOutAt, "");
@@ -145,6 +163,12 @@ TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) {
   EXPECT_GE(end.Still, uint32_t(end.Cycles) * 3 / 4);
 }
 
+TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) { Still_And_Animating_Screens(0); }
+
+// On a busy machine the screens' textures come in over many cycles (here every picture the loader's
+// thread reads waits 300 ms): each screen is judged once they are in, alike.
+TEST_F(StillFrames, StillScreensWhoseTexturesComeInSlowlyAreJudgedAlike) { Still_And_Animating_Screens(300); }
+
 // On a still front screen a key is drawn in the very next cycle: Escape asks whether to quit, and the
 // next picture shows the question; without input the picture stays as it was.
 TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
@@ -153,6 +177,7 @@ TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
   std::vector<Step> s;
   Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
   for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
+  Wait(s, "front: textures in", [] { return TextureLoader::Get_Unfinished_Job_Count() == 0; });
   Wait(s, "front: still", nullptr, [&] {
     still = Shot("front_still");
     frames_before = QF3D::Get_Frame_Count();
