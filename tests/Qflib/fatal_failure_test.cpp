@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/own_tests_child.h"
+
 namespace {
 
 void Helper_That_Fails() { ASSERT_TRUE(false) << "the helper's own failure"; }
@@ -31,15 +33,10 @@ TEST(FatalFailures, DISABLED_InHelpersAndOnAnotherThread) {
 }
 
 TEST(FatalFailures, EndTheTestOnItsThreadOnly) {
-  const std::string command =
-      "/proc/" + std::to_string(getpid()) +
-      "/exe --gtest_also_run_disabled_tests --gtest_filter=FatalFailures.DISABLED_InHelpersAndOnAnotherThread 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string output;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;) output.append(chunk, n);
-  const int status = pclose(child);
+  const owntests::ChildRun child = owntests::Run_In_Child("FatalFailures.DISABLED_InHelpersAndOnAnotherThread");
+  ASSERT_NE(child.Status, -1);
+  const std::string& output = child.Output;
+  const int status = child.Status;
   ASSERT_TRUE(WIFEXITED(status)) << output;  // ended, not crashed
   EXPECT_NE(WEXITSTATUS(status), 0) << output;
   // A failure on another thread is recorded and the test goes on; the helper's own ends it, reported

@@ -18,6 +18,7 @@
 #include "Qflib/cmdline.h"
 #include "app/Client/interface/font_sys.h"
 #include "e2e_fixture.h"
+#include "tests/support/own_tests_child.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
 
@@ -172,15 +173,10 @@ class AFailedRun : public ::testing::TestWithParam<FailedThenPassing> {};
 
 TEST_P(AFailedRun, LeavesTheNextRunAsTheFirstFoundIt) {
   const FailedThenPassing& c = GetParam();
-  const std::string command = "/proc/" + std::to_string(getpid()) +
-                              "/exe --gtest_also_run_disabled_tests --gtest_filter=" + c.Failing + ":" + c.Passing +
-                              " 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string output;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;) output.append(chunk, n);
-  const int status = pclose(child);
+  const owntests::ChildRun child = owntests::Run_In_Child(std::string(c.Failing) + ":" + c.Passing);
+  ASSERT_NE(child.Status, -1);
+  const std::string& output = child.Output;
+  const int status = child.Status;
   ASSERT_TRUE(WIFEXITED(status)) << output;  // ended, not crashed
   EXPECT_EQ(WEXITSTATUS(status), 1);
   // The failing run reports its one failure and ends; the run after it passes.
