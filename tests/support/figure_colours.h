@@ -3,12 +3,16 @@
 // clothes colours of their own and check that each part shows the hue it was given (lit as the room
 // lights it, so lighter or darker, but of that hue and not washed out to grey or white).
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/shiputils.h"
+#include "engine/core/rendobj.h"
 #include "engine/math/vector3.h"
 #include "tests/support/png_image.h"
 
@@ -28,6 +32,23 @@ inline void Hue_Saturation(double r, double g, double b, double& hue, double& sa
 inline double Hue_Distance(double a, double b) {
   const double d = std::fabs(a - b);
   return std::min(d, 360 - d);
+}
+
+// The meshes under a model (at any depth) whose name, after its first '.', is one of `names`.
+inline void Find_Meshes(RenderObjClass* robj, const std::vector<std::string>& names, std::vector<RenderObjClass*>& out) {
+  if (robj == nullptr) return;
+  if (robj->Class_ID() == RenderObjClass::CLASSID_MESH) {
+    const char* name = Mesh_Short_Name(robj->Get_Name());
+    for (const std::string& n : names)
+      if (name != nullptr && strcasecmp(name, n.c_str()) == 0) out.push_back(robj);
+    return;
+  }
+  for (int i = 0; i < robj->Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* sub = robj->Get_Sub_Object(i);
+    if (sub == nullptr) continue;
+    Find_Meshes(sub, names, out);
+    sub->Release_Ref();
+  }
 }
 
 // What a box of a picture (its pixels, left top inclusive, right bottom exclusive) shows of a given

@@ -41,6 +41,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "tests/Tools/Pelloran/view_lights_util.h"
+#include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 
 namespace colours_e2e {
@@ -140,23 +141,6 @@ std::array<int, 3> Texel_Key(const Vector3& c) {
   return {int(std::lround(c.x * 255)), int(std::lround(c.y * 255)), int(std::lround(c.z * 255))};
 }
 
-// The meshes under a model (at any depth) whose name, after its first '.', is one of `names`.
-void Find_Meshes(RenderObjClass* robj, const std::vector<std::string>& names, std::vector<RenderObjClass*>& out) {
-  if (robj == nullptr) return;
-  if (robj->Class_ID() == RenderObjClass::CLASSID_MESH) {
-    const char* name = Mesh_Short_Name(robj->Get_Name());
-    for (const std::string& n : names)
-      if (name != nullptr && strcasecmp(name, n.c_str()) == 0) out.push_back(robj);
-    return;
-  }
-  for (int i = 0; i < robj->Get_Num_Sub_Objects(); ++i) {
-    RenderObjClass* sub = robj->Get_Sub_Object(i);
-    if (sub == nullptr) continue;
-    Find_Meshes(sub, names, out);
-    sub->Release_Ref();
-  }
-}
-
 // The brightest channel of a colour lit by a light sum.
 double Lit_Value(const Vector3& colour, const Vector3& light) {
   return std::max({colour.x * light.x, colour.y * light.y, colour.z * light.z});
@@ -207,7 +191,7 @@ class CreatorColours : public CreatorEndToEnd {
       auto meshes = std::make_shared<std::vector<RenderObjClass*>>();
       Wait(s, place + ": " + part.Name + " shown", nullptr, [this, place, part, shown, meshes] {
         *shown = Shot(place);
-        Find_Meshes(part.Model(), part.Meshes, *meshes);
+        figurecolours::Find_Meshes(part.Model(), part.Meshes, *meshes);
         for (RenderObjClass* m : *meshes) m->Set_Hidden(true);
       });
       Wait(s, place + ": " + part.Name + " hidden", nullptr, [this, place, part, shown, meshes] {

@@ -32,6 +32,7 @@
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/device/frame_motion.h"
+#include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
@@ -108,41 +109,16 @@ struct Hsv {
 };
 Hsv To_Hsv(double r, double g, double b) {
   Hsv out;
-  const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
-  out.V = hi;
-  out.S = hi > 0 ? d / hi : 0;
-  if (d <= 0) return out;
-  const double h = 60 * (hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d);
-  out.H = h < 0 ? h + 360 : h;
+  out.V = std::max({r, g, b});
+  figurecolours::Hue_Saturation(r, g, b, out.H, out.S);
   return out;
-}
-double Hue_Distance(double a, double b) {
-  const double d = std::fabs(a - b);
-  return std::min(d, 360 - d);
-}
-
-// The meshes under a model (at any depth) whose name after its first '.' is one of `names`.
-void Find_Meshes(RenderObjClass* robj, const std::vector<const char*>& names, std::vector<RenderObjClass*>& out) {
-  if (robj == nullptr) return;
-  if (robj->Class_ID() == RenderObjClass::CLASSID_MESH) {
-    const char* name = Mesh_Short_Name(robj->Get_Name());
-    for (const char* n : names)
-      if (name != nullptr && strcasecmp(name, n) == 0) out.push_back(robj);
-    return;
-  }
-  for (int i = 0; i < robj->Get_Num_Sub_Objects(); ++i) {
-    RenderObjClass* sub = robj->Get_Sub_Object(i);
-    if (sub == nullptr) continue;
-    Find_Meshes(sub, names, out);
-    sub->Release_Ref();
-  }
 }
 
 // A part of a figure (the body and head meshes of the sample figures) and the colour its description
 // names for it; a part in a clothing metal names none.
 struct FigurePart {
   const char* Name;
-  std::vector<const char*> Meshes;
+  std::vector<std::string> Meshes;
   bool Skin;
   Vector3 Colour;
   bool Metal;
@@ -214,7 +190,7 @@ std::string Part_Faults(const FigurePart& part, const PartLook& look) {
   std::string faults;
   if (look.Pixels < 15) faults += " too few pixels to see;";
   if (part.Skin && shown.V < MIN_SKIN_VALUE) faults += " the skin is black;";
-  if (!part.Metal && named.S >= 0.25 && Hue_Distance(named.H, shown.H) > MAX_HUE_OFF) faults += " its hue is off;";
+  if (!part.Metal && named.S >= 0.25 && figurecolours::Hue_Distance(named.H, shown.H) > MAX_HUE_OFF) faults += " its hue is off;";
   if (!part.Metal && shown.V < MIN_VALUE_SHARE * named.V) faults += " darker than its colour;";
   return faults;
 }
@@ -260,7 +236,7 @@ class SessionLoginScreensRun : public sessiontest::SessionRun {
     std::vector<RenderObjClass*> all;
     for (const FigurePart& part : Figure_Parts(desc)) {
       std::vector<RenderObjClass*> meshes;
-      Find_Meshes(figure, part.Meshes, meshes);
+      figurecolours::Find_Meshes(figure, part.Meshes, meshes);
       all.insert(all.end(), meshes.begin(), meshes.end());
       for (RenderObjClass* m : meshes) m->Set_Hidden(true);
       Still_Frames();
