@@ -237,7 +237,9 @@ bool KernelClass::Keep_Running() { return !Quit && !Tasks.empty(); }
 
 bool KernelClass::Run_One_Cycle() {
   // A step left by an exception ends the cycle as well: its task is no longer the current one, so that
-  // a later removal or shut-down lets it go as any other task.
+  // a later removal or shut-down lets it go as any other task. The guard comes first: standing after the
+  // profile scope, its store on the exception path was dropped by g++ 12's dead-store elimination at -O2
+  // (KernelTest.AStepLeftByAnExceptionEndsAsAStep shows it).
   const CurrentTaskReset current_reset(Current);
   KernelScope cycle_scope("KernelClass::Run_One_Cycle");
   Profile_Frame_End();
