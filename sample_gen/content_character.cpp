@@ -300,10 +300,13 @@ void Add_Factions(SampleSet& set) {
   // window and clear of its menu along the top).
   // The affiliation with its caption on the top line. Right of the rows, the two bars side by side in
   // two columns, each under its word in its colour: liking left, hatred right (clear of the slider).
-  constexpr float LOVE_X = 59, HATE_X = 147, BAR_W = 78;
+  // A bar is lit from its left end, so each word stands at the left of its column, over where its bar
+  // begins, and a short bar still lies under its word.
+  constexpr float LOVE_X = 59, HATE_X = 147, BAR_W = 78, WORD_W = 48;
+  constexpr float LOVE_WORD_X = LOVE_X - BAR_W / 2 + WORD_W / 2, HATE_WORD_X = HATE_X - BAR_W / 2 + WORD_W / 2;
   std::vector<UiNode> nodes = {Ui_Panel("new_frame", 0, 65, 420, 270, FRAME), Caption_Box("affil_caption", -164, 187, 60),
-                               Inset("affiliation", 20, 187, 300, 18), Caption_Box("love_caption", LOVE_X, 170, BAR_W),
-                               Caption_Box("hate_caption", HATE_X, 170, BAR_W)};
+                               Inset("affiliation", 20, 187, 300, 18), Caption_Box("love_caption", LOVE_WORD_X, 170, WORD_W),
+                               Caption_Box("hate_caption", HATE_WORD_X, 170, WORD_W)};
   std::vector<UiText> texts = {Text("AFFILIATED_TSI30A", "", "affiliation", "GOLD"), Text("AffiliationCaption_TSI30A", "Affiliation", "affil_caption", "GREY"),
                                Text("LoveCaption_TSI30A", "Liking", "love_caption", "GREEN"), Text("HateCaption_TSI30A", "Hatred", "hate_caption", "RED")};
   for (int r = 0; r < 6; ++r) {

@@ -443,8 +443,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   EXPECT_TRUE(Drawn(Probe, "NAME02_TSI30A").empty()) << "two factions, two rows";
   // The affiliation's caption beside it, and the bars' words over their columns in the bars' colours.
   Expect_Text_In(Probe, "AffiliationCaption_TSI30A", "Affiliation", -164, 187, 60, 14);
-  Expect_Text_In(Probe, "LoveCaption_TSI30A", "Liking", 59, 170, 78, 14);
-  Expect_Text_In(Probe, "HateCaption_TSI30A", "Hatred", 147, 170, 78, 14);
+  Expect_Text_In(Probe, "LoveCaption_TSI30A", "Liking", 44, 170, 48, 14);
+  Expect_Text_In(Probe, "HateCaption_TSI30A", "Hatred", 132, 170, 48, 14);
   auto liking = [](int r, int g, int b) { return g > 120 && g > r + 40 && g > b + 30; };
   auto hatred = [](int r, int g, int b) { return r > 120 && r > g + 40 && r > b + 40; };
   // The bars' boxes on the screen, from their meshes.
@@ -471,8 +471,11 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   }
   // Each bar's word names its own bar: in the picture, the green ink of "Liking" in the captions' line
   // (across the whole window) lies over the liking bars' column and clear of the hatred bars', the red
-  // ink of "Hatred" over the hatred bars' column and clear of the liking bars'.
+  // ink of "Hatred" over the hatred bars' column and clear of the liking bars'; and each word stands over
+  // the lit part of its bar below it, which begins at its column's left (a quarter's hatred is short).
   {
+    const probe::Box lit_love = textink::Span_Of(Picture, love, [&](const uint8_t* p) { return liking(p[0], p[1], p[2]); });
+    const probe::Box lit_hate = textink::Span_Of(Picture, hate, [&](const uint8_t* p) { return hatred(p[0], p[1], p[2]); });
     const std::vector<probe::DrawnText> heads = Drawn(Probe, "LoveCaption_TSI30A");
     ASSERT_FALSE(heads.empty());
     const probe::Box line{-210, heads.front().Extent.Top, 210, heads.front().Extent.Bottom};
@@ -480,8 +483,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
     const probe::Box red = textink::Span_Of(Picture, line, [&](const uint8_t* p) { return hatred(p[0], p[1], p[2]); });
     const struct {
       const char* Word;
-      probe::Box Ink, Own, Other;
-    } words[] = {{"Liking", green, love, hate}, {"Hatred", red, hate, love}};
+      probe::Box Ink, Own, Other, Lit;
+    } words[] = {{"Liking", green, love, hate, lit_love}, {"Hatred", red, hate, love, lit_hate}};
     for (const auto& w : words) {
       ASSERT_LT(w.Ink.Left, w.Ink.Right) << w.Word << ": no ink of its colour in the captions' line " << line.Text();
       const float middle = (w.Ink.Left + w.Ink.Right) / 2;
@@ -489,6 +492,8 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
           << w.Word << "'s ink " << w.Ink.Text() << " is not over its bar " << w.Own.Text();
       EXPECT_TRUE(w.Ink.Right <= w.Other.Left || w.Ink.Left >= w.Other.Right)
           << w.Word << "'s ink " << w.Ink.Text() << " lies over the other bar " << w.Other.Text();
+      EXPECT_TRUE(w.Lit.Left < w.Lit.Right && w.Ink.Left < w.Lit.Right && w.Ink.Right > w.Lit.Left)
+          << w.Word << "'s ink " << w.Ink.Text() << " stands over none of its bar's lit part " << w.Lit.Text();
     }
   }
   EXPECT_TRUE(factions->Handle_Command(1));
