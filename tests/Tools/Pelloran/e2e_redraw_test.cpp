@@ -221,13 +221,21 @@ TEST_F(CreatorEndToEnd, ClassScreenThatReloadsATextureWhileItStandsIsFaulted) {
   EXPECT_NE(faults, std::vector<std::string>{});
 }
 
-// On a busy machine the textures the class screen asks for while it stands come in over many frames
-// (here every picture the loader's thread reads waits 150 ms): those frames are left out, the textures
-// each come in once, and the frames after them are judged alike.
+// On a busy machine the textures the class screen asks for while it stands come in over many frames:
+// those frames are left out, the textures each come in once, and the frames after them are judged
+// alike. Here every picture the loader's thread reads waits 150 ms, and the figure's cloth, which the
+// screen asks for as it begins to stand, waits until forty standing frames have gone by: counted in
+// frames, not in time, so a slow build draws as many frames while it loads as a fast one.
 TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike) {
+  constexpr size_t HELD_FRAMES = 40;
   StandingFrames idle;
   std::unique_ptr<SlowTextureFiles> files;
-  Wrap_Files = Noted_Pictures(files, 150);
+  Wrap_Files = [&files](FileFactoryClass* program_files) {
+    files = std::make_unique<SlowTextureFiles>(program_files, 150);
+    // The hold's own limit only keeps a broken run from hanging.
+    files->Hold("avcloth", 600000);
+    return files.get();
+  };
   int frames = 0;
   std::vector<Step> s;
   To_Class_Screen(s);
@@ -235,12 +243,16 @@ TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike)
     auto* screen = Screen_As<ClassSelectInterface>();
     return Settled(3) && screen != nullptr && !screen->Is_Input_Deferred() && ++frames > 10;
   });
-  Wait(s, "idle", Standing(idle, files), [&] { Task->Quit(); });
+  Wait(s, "idle", Standing(idle, files, [&](size_t frame) {
+         if (frame + 1 == HELD_FRAMES) files->Let_Go();
+       }),
+       [&] { Task->Quit(); });
   Driver.Budget = 2000;
   Driver.Script = std::move(s);
   ASSERT_TRUE(Run_Creator());
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
-  EXPECT_GE(idle.Counts.size() - idle.Standing, 30u) << "the textures came in over many frames";
+  EXPECT_FALSE(files->Hold_Timed_Out()) << "the cloth's picture was let go by the frames";
+  EXPECT_GE(idle.Counts.size() - idle.Standing, HELD_FRAMES) << "the textures came in over many frames";
   EXPECT_EQ(Judge_Standing(idle), std::vector<std::string>{});
 }
 
