@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -224,8 +225,9 @@ TEST_F(CreatorEndToEnd, ClassScreenThatReloadsATextureWhileItStandsIsFaulted) {
 // On a busy machine the textures the class screen asks for while it stands come in over many frames:
 // those frames are left out, the textures each come in once, and the frames after them are judged
 // alike. Here every picture the loader's thread reads waits 150 ms, and the figure's cloth, which the
-// screen asks for as it begins to stand, waits until forty standing frames have gone by: counted in
-// frames, not in time, so a slow build draws as many frames while it loads as a fast one.
+// screen asks for as it begins to stand, waits for forty standing frames from the first in which the
+// loader is seen waiting at it: counted in frames, not in time, so a slow build draws as many frames
+// while it loads as a fast one.
 TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike) {
   constexpr size_t HELD_FRAMES = 40;
   StandingFrames idle;
@@ -243,14 +245,22 @@ TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike)
     auto* screen = Screen_As<ClassSelectInterface>();
     return Settled(3) && screen != nullptr && !screen->Is_Input_Deferred() && ++frames > 10;
   });
+  std::optional<size_t> held_from;
+  bool let_go = false;
   Wait(s, "idle", Standing(idle, files, [&](size_t frame) {
-         if (frame + 1 == HELD_FRAMES) files->Let_Go();
+         if (let_go) return;
+         if (!held_from && files->Wait_Until_Held(0)) held_from = frame;
+         if (held_from && frame + 1 - *held_from >= HELD_FRAMES) {
+           files->Let_Go();
+           let_go = true;
+         }
        }),
        [&] { Task->Quit(); });
   Driver.Budget = 2000;
   Driver.Script = std::move(s);
   ASSERT_TRUE(Run_Creator());
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
+  EXPECT_TRUE(let_go) << "the loader's thread waited at the cloth's picture while the screen stood";
   EXPECT_FALSE(files->Hold_Timed_Out()) << "the cloth's picture was let go by the frames";
   EXPECT_GE(idle.Counts.size() - idle.Standing, HELD_FRAMES) << "the textures came in over many frames";
   EXPECT_EQ(Judge_Standing(idle), std::vector<std::string>{});
