@@ -18,8 +18,9 @@
 // waiting acknowledgements, its resend requests, the pieces of its incomplete split messages and the
 // messages waiting behind missing numbers (with the channels the peer added) within their bounds, the
 // last at every step of a datagram, not only once it is applied; a connection lost for passing that
-// bound holds nothing more than its channel 0; a datagram built as a peer builds it deciphers to bytes
-// whose checksum holds.
+// bound holds nothing more than its channel 0 and sends nothing after its last datagram; what a
+// connection counts as owed to the peer is what its channels in use carry; a datagram built as a peer
+// builds it deciphers to bytes whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -92,6 +93,23 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
   // The connection answers: what it owes goes out (to a socket that sends nowhere).
   receiver.pump(cord::Now_Ms());
   if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();
+  // What it counts as owed is what its channels in use carry (only those send it); a free channel,
+  // never active or freed, carries nothing.
+  int acks = 0;
+  int requests = 0;
+  for (int i = 0; i < receiver.Get_Channel_Count(); ++i) {
+    const CordChannel* channel = receiver.Peek_Channel(i);
+    if (channel->Kind == 0 && (!channel->AckList.empty() || !channel->ResendRequestList.empty())) Broken();
+    acks += static_cast<int>(channel->AckList.size());
+    requests += static_cast<int>(channel->ResendRequestList.size());
+  }
+  if (acks != receiver.Get_Acks_Pending() || requests != receiver.Get_Resend_Requests_Pending()) Broken();
+  // A lost connection has sent its last datagram: a pump after it sends nothing more.
+  if (receiver.Is_Lost()) {
+    const int sent = receiver.Get_Datagrams_Sent();
+    receiver.pump(cord::Now_Ms());
+    if (receiver.Get_Datagrams_Sent() != sent) Broken();
+  }
 }
 
 // A data datagram as a peer builds it for the connection: kind, connection number, checksum and cipher.

@@ -1107,10 +1107,8 @@ bool CordCon::pump(int64_t now_ms) {
     CordChannel* c = ActiveChannels[i];
     if (c->ClosePending && c->SendQueue.empty() && c->SentList.empty() && c->Index % 2 == parity) {
       c->Kind = 0;
-      AcksPending -= static_cast<int>(c->AckList.size());
-      c->AckList.clear();
-      Give_Back_Queue(c->AckList, c->AckPeak);
-      // Nothing reads a freed channel: what it received goes with it.
+      // Nothing reads a freed channel: what it received goes with it, and what was owed the peer for it.
+      Drop_Owed(c);
       Forget_Received(c);
       ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
       --OpenChannelCount;
@@ -1122,21 +1120,26 @@ bool CordCon::pump(int64_t now_ms) {
 }
 
 void CordCon::Discard_Queues() {
-  for (CordChannel* c : ActiveChannels) {
+  // Every channel, not only the active ones: the counts must end at what the channels carry.
+  for (CordChannel* c : Channels) {
     for (const CordMessage& m : c->SendQueue)
       if (m.SendCount == 0) --UnsentCount;
     c->SendQueue.clear();
     c->QueuedPriorities.clear();
     for (const CordMessage& m : c->SentList) Flow.InFlight -= m.PieceLength;
     c->SentList.clear();
-    AcksPending -= static_cast<int>(c->AckList.size());
-    c->AckList.clear();
-    Give_Back_Queue(c->AckList, c->AckPeak);
-    ResendRequestsPending -= static_cast<int>(c->ResendRequestList.size());
-    c->ResendRequestList.clear();
-    Give_Back_Queue(c->ResendRequestList, c->RequestPeak);
-    c->Requested.reset();
+    Drop_Owed(c);
   }
+}
+
+void CordCon::Drop_Owed(CordChannel* c) {
+  AcksPending -= static_cast<int>(c->AckList.size());
+  c->AckList.clear();
+  Give_Back_Queue(c->AckList, c->AckPeak);
+  ResendRequestsPending -= static_cast<int>(c->ResendRequestList.size());
+  c->ResendRequestList.clear();
+  Give_Back_Queue(c->ResendRequestList, c->RequestPeak);
+  c->Requested.reset();
 }
 
 bool CordCon::close(bool discard) {

@@ -345,7 +345,10 @@ class CordCon {
   void Lose_Connection(int more);
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);
+  // Drops every message this side queued, on every channel, and what it owes the peer.
   void Discard_Queues();
+  // The channel's acknowledgements and resend requests leave it, and the connection's counts of them.
+  void Drop_Owed(CordChannel* channel);
   // ReceiveList with its index.
   std::list<CordMessage>::iterator Find_Received(CordChannel* channel, uint32_t sequence);
   std::list<CordMessage>::iterator Append_Received(CordChannel* channel, CordMessage message);

@@ -274,7 +274,8 @@ bool Parse_Datagram(const uint8_t* data, int length, DatagramView* view) {
     at += n;
     if (at >= length) return false;
     piece.Flags = data[at++];
-    if ((piece.Flags & PIECE_KIND_MASK) > 5) return false;
+    const int kind = piece.Flags & PIECE_KIND_MASK;
+    if (kind == 0 || kind > 5) return false;
     const bool split = (piece.Flags & PIECE_SPLIT) != 0;
     if (split) {
       if (at >= length) return false;

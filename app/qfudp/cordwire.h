@@ -151,9 +151,9 @@ struct DatagramView {
   std::vector<PieceView> Pieces;
 };
 // Parses a deciphered datagram and checks everything that depends on it alone: 14..500 bytes, kind 4
-// or 5, flags below 4, at most 40 entries, loss at most 100, entry kinds at most 2, piece kinds at most
-// 5, a split piece starting inside its message, the last piece ending at the datagram's end. The
-// checksum is not checked here (Check_Checksum).
+// or 5, flags below 4, at most 40 entries, loss at most 100, entry kinds at most 2, piece kinds 1 to 5
+// (0 is a free channel's, which no piece carries), a split piece starting inside its message, the last
+// piece ending at the datagram's end. The checksum is not checked here (Check_Checksum).
 bool Parse_Datagram(const uint8_t* bytes, int length, DatagramView* view);
 
 // The payload length of a piece of a message of the given length.

@@ -102,6 +102,8 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
   seeds["peer_behind_gap"] = Cord_Seed(1, Peer_Datagram(0, {}, {{120, 11, 3, RELIABLE | FIRST, 0, 120},
                                                                 {120, 11, 5, RELIABLE, 0, 120},
                                                                 {60, 13, 2, UNRELIABLE | FIRST, 0, 60}}));
+  // A piece of kind 0, which is a free channel's: refused, it leaves nothing owed to the peer.
+  seeds["peer_kind_zero"] = Cord_Seed(1, Peer_Datagram(0, {}, {{10, 2, 0, 0, 0, 10}}));
   return seeds;
 }
 

@@ -11,6 +11,8 @@
 #include <deque>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Qflib/fastalloc.h"
@@ -1208,3 +1210,80 @@ TEST_F(CordPairTest, WithoutASocketNothingIsSentOrRead) {
 }
 
 }  // namespace
+
+// What a connection owes its peer is what its channels in use carry: the acknowledgements and resend
+// requests it counts are those in the lists of the channels whose headers take them out, and a channel
+// it never made active or has freed carries none; once it owes nothing, a pump sends nothing (the clock stands, so no
+// keep-alive is due). A piece naming no channel kind (kind 0, a free channel's) is refused as
+// malformed; the requests of channels that this side closes go with the channels. Checked on a live
+// connection and on one lost afterwards for passing its bound: a lost connection sends its last
+// datagram and then nothing.
+TEST_F(CordPairTest, WhatAConnectionOwesIsWhatItsChannelsCarryLiveAndAfterTheLoss) {
+  // Acknowledgements and resend requests, as the channels in use carry them: only those go out with the
+  // headers, and a free channel (kind 0) carries none.
+  using Owed = std::pair<int, int>;
+  const auto carried = [](const CordCon& c) {
+    Owed o;
+    for (int i = 0; i < c.Get_Channel_Count(); ++i) {
+      const CordChannel* channel = c.Peek_Channel(i);
+      if (channel->Kind == 0) continue;
+      o.first += static_cast<int>(channel->AckList.size());
+      o.second += static_cast<int>(channel->ResendRequestList.size());
+    }
+    return o;
+  };
+  const auto counted = [](const CordCon& c) { return Owed{c.Get_Acks_Pending(), c.Get_Resend_Requests_Pending()}; };
+  struct Case {
+    const char* Name;
+    // What the peer sends (and this side does) before the connection is pumped; false when the peer's
+    // datagram is to be refused.
+    bool (*Peer)(CordCon& server, uint16_t& n);
+  };
+  const Case cases[] = {
+      {"a 10-byte piece of kind 0 on channel 2",
+       [](CordCon& server, uint16_t& n) { return !Send_Plain(server, n, {{10, 2, 0, 0}}); }},
+      // Three channels with 999 numbers missing each ask for more than one pump's datagrams carry
+      // (64 of 32 requests), and this side closes them while the requests still wait.
+      {"reliable pieces behind long gaps on three channels this side closes",
+       [](CordCon& server, uint16_t& n) {
+         for (int i = 0; i < 3; ++i) {
+           const int channel = server.openc(3, 0);
+           if (!Send_Plain(server, n, {{10, uint32_t(channel), CordCon::RECEIVE_WINDOW - 1, 3}})) return false;
+           server.Close_Channel(channel);
+         }
+         return server.Get_Resend_Requests_Pending() > 64 * 32;
+       }},
+  };
+  for (const bool lose : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.Name) + (lose ? ", then the connection lost" : ", live");
+      Make(0);
+      From_Server();
+      uint16_t n = 0;
+      EXPECT_TRUE(c.Peer(*Server, n)) << name;
+      Server->pump(Now());
+      if (lose) {
+        Fill_To_The_Bound(*Server, n);
+        if (HasFatalFailure()) return;
+        Send_Plain(*Server, n, {{0, CordCon::MAX_CHANNELS - 1, 0, 1}});
+        EXPECT_TRUE(Server->Is_Lost()) << name;
+      }
+      EXPECT_EQ(counted(*Server), carried(*Server)) << name;
+      // The pump after the datagram (or after the loss) may send what is owed; the ones after it nothing.
+      const int first = static_cast<int>(From_Server().size());
+      Server->pump(Now());
+      const int second = static_cast<int>(From_Server().size());
+      Server->pump(Now());
+      const int third = static_cast<int>(From_Server().size());
+      std::printf("%s: datagrams sent by three pumps %d %d %d; acknowledgements pending %d, requests %d\n",
+                  name.c_str(), first, second, third, Server->Get_Acks_Pending(),
+                  Server->Get_Resend_Requests_Pending());
+      EXPECT_EQ(counted(*Server), carried(*Server)) << name;
+      if (lose) {
+        EXPECT_EQ(counted(*Server), Owed{}) << name << ": a lost connection owes nothing";
+      }
+      EXPECT_LE(second, 1) << name;
+      EXPECT_EQ(third, 0) << name << ": nothing is owed, so nothing is sent";
+    }
+  }
+}

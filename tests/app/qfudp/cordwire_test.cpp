@@ -196,6 +196,8 @@ TEST(CordWireTest, DataDatagramParsesAndRefusesEveryBadField) {
       {"40 entries", Data_Datagram(1, forty, {}), true},
       {"41 entries", Data_Datagram(1, forty_one, {}), false},
       {"entry kind 3", Data_Datagram(1, {{3, 1, 1}}, {Piece(1, 1, 1, 3, 0, 1)}), false},
+      {"piece kind 0", Data_Datagram(0, {}, {Piece(10, 2, 0, 0, 0, 10)}), false},
+      {"piece kind 1", Data_Datagram(0, {}, {Piece(10, 2, 0, 1, 0, 10)}), true},
       {"piece kind 6", Data_Datagram(0, {}, {Piece(1, 1, 1, 6, 0, 1), Piece(1, 1, 2, 3, 0, 1)}), false},
       {"index 2 of 400 bytes", Data_Datagram(0, {}, {Piece(400, 1, 1, 3 | cord::PIECE_SPLIT, 2, 0)}), false},
       {"payload past the end", [] { Bytes b = Data_Datagram(0, {}, {Piece(9, 1, 1, 3, 0, 9)}); b.pop_back(); return b; }(), false},
