@@ -35,6 +35,9 @@ EditAvatarSelectionInterface::EditAvatarSelectionInterface(CharacterViewClass* v
   // forward, and nothing brings it in again after a walk back (a cancel or a delete).
   PanelFollowsWalk = false;
   Set_Titles();
+  // Nothing is selected yet, so the exit button reads from the first frame as it does after every
+  // back-out; the screen's text file words it for the game's own selection, which goes back to its login.
+  Set_Exit_Text("Quit");
 }
 
 void EditAvatarSelectionInterface::Set_Exit_Text(const char* text) {

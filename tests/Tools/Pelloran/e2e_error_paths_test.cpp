@@ -1,6 +1,7 @@
 // The creator end to end when things go wrong: no registry key, damaged character files, a character
-// folder that cannot be written, the window closed in the middle, the quit question answered "No" on
-// every screen, and the narrator's model or the selection's fly-in missing.
+// folder that cannot be written (and the selection's exit button around a delete that fails), the window
+// closed in the middle, the quit question answered "No" on every screen, and the narrator's model or the
+// selection's fly-in missing.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "Tools/Pelloran/program_reports.h"
 #include "e2e_fixture.h"
 #include "platform/kernel/files.h"
+#include "screen_probe.h"
 
 namespace {
 
@@ -239,6 +241,102 @@ TEST_F(CreatorEndToEnd, FailedDeleteSaysSoAndKeepsTheCharacter) {
   EXPECT_EQ(Read_Bytes(Avatar_File(0)), Sample_Character());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("Character #1 could not be deleted"), std::string::npos) << Boxes()[0];
+}
+
+// The selection's exit button, as each frame drew it, reads one word for one state: "Quit" while nothing
+// is selected (from the first frame the screen shows, after a back-out and after a delete that failed),
+// "Previous" while a character stands forward or walks there.
+TEST_F(CreatorEndToEnd, SelectionExitButtonReadsOneWordForEachState) {
+  Enable_Character_Files();
+  Write_Bytes(Avatar_File(0), Sample_Character());
+  const std::string folder = Character_Folder();
+  plat::FileHandle held = plat::INVALID_FILE;
+  struct Drawn {
+    int Frame;
+    int Selected;
+    bool Forward;  // the selected figure stands forward or walks there
+    std::string Word;
+  };
+  std::vector<Drawn> drawn;
+  int first_selection_frame = -1;
+  // The word the exit button showed in the last frame, at each resting point of the walk.
+  std::vector<std::pair<std::string, std::string>> at_rest;
+  auto last_word = [&] { return drawn.empty() || drawn.back().Frame != Driver.Frames ? std::string("(not drawn)") : drawn.back().Word; };
+  probe::FrameProbe texts;
+  auto selection = [this] { return Screen_As<EditAvatarSelectionInterface>(); };
+  auto idle = [this, selection] {
+    auto* screen = selection();
+    return Settled(2) && screen != nullptr && !screen->Is_Flying_In() && !screen->Is_Walking_In() &&
+           !screen->Is_Walking_Back() && !screen->Is_Blocked() && screen->Get_Wait_Timer() == 0.0f && !Box_Open();
+  };
+  std::vector<Step> s;
+  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
+  Key(s, "introduction",
+      [&] {
+        auto* intro = Screen_As<IntroductionInterface>();
+        return Settled(1) && intro != nullptr && !intro->Is_Busy();
+      },
+      VK_RETURN);
+  Wait(s, "entered", idle, [&] { at_rest.push_back({"entered", last_word()}); });
+  Click(s, "selection: the slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Wait(s, "chosen", [&] { return selection()->Is_Active_Avatar() && idle(); },
+       [&] { at_rest.push_back({"chosen", last_word()}); });
+  Click(s, "selection: back", nullptr, AvatarSelectionInterface::COMMAND_CANCEL);
+  Wait(s, "backed out", [&] { return selection()->Get_Selected() == -1 && idle(); },
+       [&] {
+         at_rest.push_back({"backed out", last_word()});
+         // From here the character's file can no longer be removed.
+         if (geteuid() != 0) {
+           EXPECT_EQ(chmod(folder.c_str(), 0555), 0);
+         } else {
+           held = plat::Open_File(Avatar_File(0), plat::FILE_RIGHT_READ_WRITE);
+           EXPECT_NE(held, plat::INVALID_FILE);
+         }
+       });
+  Click(s, "selection: the slot again", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Click(s, "selection: delete", [&] { return selection()->Is_Active_Avatar() && idle(); },
+        AvatarSelectionInterface::COMMAND_DELETE);
+  Key(s, "delete box: yes", [&] { return Box_Open(); }, VK_RETURN);
+  Wait(s, "told", [&] { return !Boxes().empty(); });
+  Wait(s, "delete failed", [&] { return idle() && Clickable(AvatarSelectionInterface::COMMAND_CANCEL); },
+       [&] { at_rest.push_back({"delete failed", last_word()}); });
+  Wait(s, "done", nullptr, [this] { Task->Quit(); });
+  Driver.Script = std::move(s);
+  // Each frame once it is drawn: the word the exit button showed and the state the screen showed it in.
+  Driver.Every_Frame = [&] {
+    texts.Next_Frame();
+    auto* screen = selection();
+    if (screen == nullptr) return;
+    if (first_selection_frame < 0) first_selection_frame = Driver.Frames;
+    for (const probe::DrawnText& t : texts.Last_Frame()) {
+      if (t.Id == "fe12_exit")
+        drawn.push_back({Driver.Frames, screen->Get_Selected(), screen->Is_Active_Avatar() || screen->Is_Walking_In(), t.Text});
+    }
+  };
+  Before_Task = [&] { texts.Install(); };
+  const bool ran = Run_Creator();
+  texts.Remove();
+  if (held != plat::INVALID_FILE) plat::Close_File(held);
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  EXPECT_EQ(Read_Bytes(Avatar_File(0)), Sample_Character()) << "the delete failed and left the file";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("could not be deleted"), std::string::npos) << Boxes()[0];
+
+  ASSERT_FALSE(drawn.empty()) << "the exit button was never drawn";
+  EXPECT_EQ(drawn.front().Frame, first_selection_frame) << "the exit button is drawn from the screen's first frame";
+  EXPECT_EQ(drawn.front().Word, "Quit") << "the screen's first frame, nothing selected";
+  EXPECT_EQ(at_rest, (std::vector<std::pair<std::string, std::string>>{
+                         {"entered", "Quit"}, {"chosen", "Previous"}, {"backed out", "Quit"}, {"delete failed", "Quit"}}));
+  int wrong = 0;
+  for (const Drawn& d : drawn) {
+    const char* expected = d.Selected < 0 ? "Quit" : d.Forward ? "Previous" : nullptr;
+    if (expected == nullptr || d.Word == expected || ++wrong > 5) continue;
+    ADD_FAILURE() << "frame " << d.Frame << ", " << (d.Selected < 0 ? "nothing selected" : "a character forward")
+                  << ": the exit button reads \"" << d.Word << "\", not \"" << expected << "\"";
+  }
+  EXPECT_EQ(wrong, 0) << "frames whose exit button read the wrong word, of " << drawn.size();
 }
 
 // A character folder that cannot be written: the character stays in memory, the user is told in a box,

@@ -33,6 +33,7 @@
 #include "screen_probe.h"
 #include "tests/support/png_image.h"
 #include "tests/support/screen_check.h"
+#include "tests/support/text_ink.h"
 
 namespace {
 
@@ -379,6 +380,19 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
 
   std::map<std::string, const png::Image*> by_name;
   for (const auto& [name, image] : pictures) by_name[name] = &image;
+
+  // The selection's exit button reads the word of the screen's state, and its letters show on the button:
+  // "Quit" with nothing selected, "Previous" with a character forward.
+  for (const auto& [name, word] : std::vector<std::pair<std::string, std::string>>{{"14_selection", "Quit"}, {"15_selection_chosen", "Previous"}}) {
+    const Shot* shot = nullptr;
+    for (const Shot& s : Shots) if (s.Name == name) shot = &s;
+    ASSERT_NE(shot, nullptr) << name;
+    const probe::DrawnText* exit = nullptr;
+    for (const probe::DrawnText& t : shot->Texts) if (t.Id == "fe12_exit") exit = &t;
+    ASSERT_NE(exit, nullptr) << name << ": the exit button's word is drawn";
+    EXPECT_EQ(exit->Text, word) << name;
+    EXPECT_GE(textink::Letter_Pixels(*by_name[name], *exit), textink::MIN_NAME_PIXELS) << name << ": the letters of \"" << exit->Text << "\" in " << exit->Extent.Text();
+  }
 
   // Words stand apart as in printed text: in every plain text drawn whole and opaque, each break
   // between words is a gap of at least 3 pixels and at least three times the mean gap between

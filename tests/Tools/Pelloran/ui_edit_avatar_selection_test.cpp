@@ -74,6 +74,8 @@ TEST_F(CreatorScreensTest, SelectionTitlesCarryTheImportNoteAndExitReadsPrevious
   EXPECT_TRUE(Blank("fe12_Prof_Title"));
   EXPECT_TRUE(Blank("fe12_Level_Title"));
   EXPECT_EQ(Shown("WRAP_fe12_Location_Title"), EditAvatarSelectionInterface::IMPORT_TEXT);
+  // Nothing is selected yet: the exit button reads "Quit" whatever the screen's text file gives it.
+  EXPECT_EQ(Shown("fe12_exit"), "Quit");
   Until([&] { return !screen->Is_Flying_In() && !screen->Is_Blocked(); });
 
   ASSERT_TRUE(screen->Handle_Command(AvatarSelectionInterface::COMMAND_FIRST_NAME + 2));
