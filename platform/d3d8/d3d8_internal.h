@@ -341,6 +341,9 @@ class Backend {
   // The device is about to count its live resources (a reset): whatever the backend holds back is
   // drawn now, and the references it keeps for it let go.
   virtual void Draw_Held() {}
+  // The device goes: whatever the backend holds back is dropped undrawn, and the references it keeps
+  // for it let go, before the device lets go of its own and cuts what is left loose.
+  virtual void Let_Go_Held() {}
   virtual void Texture_Created(TexCommon& tex) = 0;
   virtual void Texture_Destroyed(TexCommon& tex) = 0;
   virtual void Upload_Level(TexCommon& tex, UINT face, UINT level) = 0;

@@ -49,9 +49,13 @@ HRESULT Resource<I>::GetDevice(IDirect3DDevice8** ppDevice) {
 template <class I>
 void Resource<I>::Detach() {
   if (!Dev) return;
+  // Nothing the backend does while it frees the card copy may free the resource under it: it keeps
+  // itself until it is cut loose, and goes then if nothing else keeps it.
+  ++Refs;
   if (Backend* b = Dev->Back()) Free_Card_Copy(*b);
   Dev = nullptr;
   Device_Gone();
+  Resource<I>::Release();
 }
 
 template class Resource<IDirect3DSurface8>;

@@ -139,6 +139,12 @@ class LayerBackend final : public Backend {
     // were drawn as they came and kept nothing.
     Spill();
   }
+  void Let_Go_Held() override {
+    // The device goes: what its last layer holds is never shown. Letting go of the held calls'
+    // references may free what the application released (through the device, which is whole still).
+    Drop_Held();
+    Recording = false;
+  }
   void Texture_Created(TexCommon& tex) override { Inner->Texture_Created(tex); }
   // Whatever changes or reads a resource that a held call names (Held_Uses) has the held calls
   // drawn first, as they would have been with no layer.

@@ -684,5 +684,90 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   }
 }
 
+// The device torn down while its layer holds calls that keep resources the application has let go
+// of: a managed texture they sample, vertex and index buffers they read, and the back buffer they
+// draw into (every held call keeps its target). The device released inside the layer, reset inside it
+// (which drops the swap chain) and then released, or released while the application still holds what
+// the held calls keep, which it releases afterwards: what the layer holds is drawn or let go before
+// anything is cut loose from the device, so nothing is freed while it is being cut loose (a build
+// with the address checker sees any such use), and the last release of each gives 0.
+TEST_F(GLLayerTest, TearingDownInsideALayerFreesNothingWhileItIsCutLoose) {
+  struct Kept {
+    const char* What;
+    bool Texture, Buffers;
+  };
+  const Kept kept[] = {{"the back buffer alone", false, false},
+                       {"a texture", true, false},
+                       {"vertex and index buffers", false, true},
+                       {"a texture, vertex and index buffers", true, true}};
+  enum Teardown { RELEASED, RESET_THEN_RELEASED, RELEASED_BEFORE_THE_APPLICATIONS_OWN };
+  const char* const teardown_names[] = {"the device released inside the layer",
+                                        "a reset inside the layer, then the device released",
+                                        "the device released inside the layer, then what the application kept"};
+  for (Way way : {REUSE_ON, REUSE_OFF})
+    for (const Kept& k : kept)
+      for (Teardown teardown : {RELEASED, RESET_THEN_RELEASED, RELEASED_BEFORE_THE_APPLICATIONS_OWN}) {
+        SCOPED_TRACE(std::string(Way_Name(way)) + ", held calls keeping " + k.What + ", " + teardown_names[teardown]);
+        Fresh_Device(way);
+        // Two frames first: the slot keeps a copy of the target.
+        Frame();
+        Frame();
+        std::vector<IUnknown8*> kept_by_application;
+        Begin_Layer();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+        IDirect3DTexture8* texture = nullptr;
+        if (k.Texture) {
+          ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+          Fill(texture, 2, 0xFF80FF80);
+          kept_by_application.push_back(texture);
+        }
+        dev->SetTexture(0, texture);
+        dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        if (k.Buffers) {
+          IDirect3DVertexBuffer8* vb = nullptr;
+          IDirect3DIndexBuffer8* ib = nullptr;
+          ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxCT), D3DUSAGE_WRITEONLY,
+                                            D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb),
+                    D3D_OK);
+          kept_by_application.push_back(vb);
+          ASSERT_EQ(dev->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+          kept_by_application.push_back(ib);
+          const VtxCT v[4] = {{-1, 1, .5f, ~0u, 0, 0}, {1, 1, .5f, ~0u, 1, 0}, {-1, -1, .5f, ~0u, 0, 1},
+                              {1, -1, .5f, ~0u, 1, 1}};
+          const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+          BYTE* p = nullptr;
+          ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+          std::memcpy(p, v, sizeof(v));
+          vb->Unlock();
+          ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+          std::memcpy(p, indices, sizeof(indices));
+          ib->Unlock();
+          dev->SetStreamSource(0, vb, sizeof(VtxCT));
+          dev->SetIndices(ib, 0);
+          EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+          dev->SetStreamSource(0, nullptr, 0);
+          dev->SetIndices(nullptr, 0);
+        } else {
+          Textured_Strip(dev, -1, 1);
+        }
+        dev->SetTexture(0, nullptr);
+        if (teardown == RELEASED_BEFORE_THE_APPLICATIONS_OWN) {
+          IDirect3DSurface8* back = nullptr;
+          ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+          kept_by_application.push_back(back);
+        } else {
+          // Only the held calls keep them now.
+          for (IUnknown8* r : kept_by_application) r->Release();
+          kept_by_application.clear();
+        }
+        if (teardown == RESET_THEN_RELEASED) {
+          EXPECT_EQ(Reset_Device(), D3D_OK);
+        }
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+        for (IUnknown8* r : kept_by_application) EXPECT_EQ(r->Release(), 0u);
+      }
+}
+
 }  // namespace
 }  // namespace d3d8_test
