@@ -280,6 +280,9 @@ HRESULT BufferImpl<I, RT>::Lock(UINT off, UINT size, BYTE** pp, DWORD flags) {
     size = B.Size - off;
   }
   if (off > B.Size || size > B.Size - off) return D3DERR_INVALIDCALL;
+  // The backend hears of the write before the bytes change.
+  if (dev && dev->Back() && !(flags & D3DLOCK_READONLY) && size > 0)
+    dev->Back()->Buffer_Changing(B, off, size, (flags & D3DLOCK_DISCARD) != 0);
   if (B.Locked) {
     // A second lock before the unlock widens the range to upload.
     const UINT lo = std::min(B.LockOff, off), hi = std::max(B.LockOff + B.LockSize, off + size);

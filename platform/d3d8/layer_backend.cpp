@@ -89,6 +89,9 @@ void Touch(SurfaceImpl* s) {
   if (s->Tex != nullptr) ++s->Tex->Version;
 }
 
+// A lock has the buffer's bytes open for writing.
+bool Open_For_Writing(const BufCommon& b) { return b.Locked && !(b.LockFlags & D3DLOCK_READONLY); }
+
 }  // namespace
 
 class LayerBackend final : public Backend {
@@ -181,9 +184,15 @@ class LayerBackend final : public Backend {
     if (Held_Uses(b.Id)) Spill();
     Inner->Buffer_Destroyed(b);
   }
+  void Buffer_Changing(BufCommon& b, UINT off, UINT size, bool discard) override {
+    // The drawing backend makes a buffer's card copy from its bytes when a draw first reads it: a held
+    // draw that reads bytes about to change is drawn now, from the bytes it read.
+    if (Held_Reads(b, off, size, discard)) Spill();
+    Inner->Buffer_Changing(b, off, size, discard);
+  }
   void Upload_Buffer(BufCommon& b, UINT off, UINT size, bool discard) override {
     // New bytes where a held draw reads (or the whole buffer renewed) would change what it draws.
-    if (Held_Uses(b.Id, discard ? 0 : off, discard ? SIZE_MAX : size_t(off) + size)) Spill();
+    if (Held_Reads(b, off, size, discard)) Spill();
     Inner->Upload_Buffer(b, off, size, discard);
   }
   void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
@@ -216,6 +225,9 @@ class LayerBackend final : public Backend {
   }
   void Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool indexed, UINT min_index, UINT num_vertices,
             const UserData* user) override {
+    // A draw from a buffer that a lock has open for writing reads the bytes as they are now (the card
+    // copy may be made from them now): it is drawn as it comes, after what is held.
+    if (Holding() && user == nullptr && Reads_Open_Buffer(D.S, indexed)) Spill();
     if (!Holding()) {
       Inner->Draw(type, start, prim_count, indexed, min_index, num_vertices, user);
       Touch(D.S.Target);
@@ -649,6 +661,17 @@ class LayerBackend final : public Backend {
     if (!Holding()) return false;
     return std::find(Named.begin(), Named.end(), id) != Named.end() ||
            std::any_of(Ranges.begin(), Ranges.end(), [&](const Range& r) { return r.Id == id && r.Lo < hi && lo < r.Hi; });
+  }
+  // Whether a held draw reads bytes of `b` in [off, off + size) (anywhere with discard).
+  bool Held_Reads(const BufCommon& b, UINT off, UINT size, bool discard) const {
+    return Held_Uses(b.Id, discard ? 0 : off, discard ? SIZE_MAX : size_t(off) + size);
+  }
+  // Whether a draw in the state `s` reads a buffer that a lock has open for writing (as Print_State
+  // reads them: every stream with a stride, and the indices of an indexed draw).
+  static bool Reads_Open_Buffer(const DeviceState& s, bool indexed) {
+    for (int n = 0; n < 8; ++n)
+      if (s.Stream[n] != nullptr && s.Stride[n] != 0 && Open_For_Writing(s.Stream[n]->B)) return true;
+    return indexed && s.Indices != nullptr && Open_For_Writing(s.Indices->B);
   }
   // A surface as the held calls name it: a texture's level (a cube face's too) by its texture.
   static uint32_t Id_Of(const SurfaceImpl& s) { return s.Tex != nullptr ? s.Tex->Id : s.Id; }

@@ -423,6 +423,11 @@ void Cube_Strip(IDirect3DDevice8* dev, float x0, float x1) {
 // - A reset inside the layer while a draw it holds keeps a resource of the default pool that the
 //   application has released (a vertex buffer read, a render target texture drawn into and sampled):
 //   the reset succeeds as it does with no layer.
+// - A new vertex or index buffer of the default pool that a held draw reads before it was ever
+//   written, then written through a lock opened after the draw or before it: the draw shows the bytes
+//   it read (the zeros of a new buffer), not those written after it.
+// - A texture and a cube texture sampled by held draws, then written through their locks: the
+//   strips show the pixels they had when they were drawn.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   IDirect3DTexture8* mip = nullptr;
   // The render target textures drawn into, their system memory sources, the surface drawn into,
@@ -489,6 +494,62 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
     End_Layer();
     Quad(0.25f, -1, 0.75f, 1, 0.5f, 0xFF0000FF);
     return Read();
+  };
+  // A layer whose held draw reads a new vertex buffer of the default pool (or, `indices`, a new index
+  // buffer) never written yet, which is then written with a quad over the whole target through a lock
+  // that opens after the draw (`open_before`: before it, and written after it): the draw is drawn
+  // with the bytes it read, the zeros of a new buffer, which draw nothing.
+  const auto write_after_held_read = [&](bool indices, bool open_before) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    EXPECT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxC), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                      D3DPOOL_DEFAULT, &vb),
+              D3D_OK);
+    const VtxC quad[4] = {{-1, 1, .5f, 0xFFFF0000}, {1, 1, .5f, 0xFFFF0000}, {-1, -1, .5f, 0xFFFF0000},
+                          {1, -1, .5f, 0xFFFF0000}};
+    const uint16_t quad_indices[6] = {0, 1, 2, 2, 1, 3};
+    BYTE* p = nullptr;
+    if (indices) {
+      EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+      if (p != nullptr) std::memcpy(p, quad, sizeof(quad));
+      vb->Unlock();
+      EXPECT_EQ(dev->CreateIndexBuffer(sizeof(quad_indices), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib),
+                D3D_OK);
+      dev->SetIndices(ib, 0);
+    }
+    if (open_before) {
+      EXPECT_EQ(indices ? ib->Lock(0, 0, &p, 0) : vb->Lock(0, 0, &p, 0), D3D_OK);
+    }
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    dev->SetStreamSource(0, vb, sizeof(VtxC));
+    EXPECT_EQ(indices ? dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)
+                      : dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2),
+              D3D_OK);
+    if (!open_before) {
+      EXPECT_EQ(indices ? ib->Lock(0, 0, &p, 0) : vb->Lock(0, 0, &p, 0), D3D_OK);
+    }
+    if (p != nullptr) {
+      if (indices)
+        std::memcpy(p, quad_indices, sizeof(quad_indices));
+      else
+        std::memcpy(p, quad, sizeof(quad));
+    }
+    EXPECT_EQ(indices ? ib->Unlock() : vb->Unlock(), D3D_OK);
+    End_Layer();
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetIndices(nullptr, 0);
+    vb->Release();
+    if (ib != nullptr) ib->Release();
+    return Read();
+  };
+  // What the eye sees: nothing but the layer's clear.
+  const auto shows_only_the_clear = [](const Picture& picture) {
+    size_t other = 0;
+    for (uint32_t p : picture) other += !Near(p, 0x202020, 0);
+    EXPECT_EQ(other, 0u) << "pixels not in the clear's colour";
   };
   // The strip that samples the texture shows the last frame's new pixels.
   const auto shows_new_pixels = [new_pixels](int frames) {
@@ -669,6 +730,42 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
            dev->SetTexture(0, nullptr);
            for (IUnknown8* r : std::initializer_list<IUnknown8*>{into, to_back, to_depth, texture}) r->Release();
          });
+       }},
+      {"a new vertex buffer read by a held draw, then written through its lock", D3DSWAPEFFECT_DISCARD, 3, nullptr,
+       [&](int) { return write_after_held_read(false, false); }, shows_only_the_clear},
+      {"a new index buffer read by a held draw, then written through its lock", D3DSWAPEFFECT_DISCARD, 3, nullptr,
+       [&](int) { return write_after_held_read(true, false); }, shows_only_the_clear},
+      {"a new vertex buffer locked, read by a held draw, then written through the lock", D3DSWAPEFFECT_DISCARD, 3,
+       nullptr, [&](int) { return write_after_held_read(false, true); }, shows_only_the_clear},
+      {"a new index buffer locked, read by a held draw, then written through the lock", D3DSWAPEFFECT_DISCARD, 3,
+       nullptr, [&](int) { return write_after_held_read(true, true); }, shows_only_the_clear},
+      {"a texture and a cube texture sampled by held draws, then written through their locks", D3DSWAPEFFECT_DISCARD,
+       5,
+       [&] {
+         ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source), D3D_OK);
+         owned.push_back(source);
+         ASSERT_EQ(dev->CreateCubeTexture(kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source_cube), D3D_OK);
+         owned.push_back(source_cube);
+       },
+       [&](int frame) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, source);
+         Textured_Strip(dev, -1, -0.5f);
+         dev->SetTexture(0, source_cube);
+         Cube_Strip(dev, 0.5f, 1);
+         dev->SetTexture(0, nullptr);
+         Fill(source, kSide, new_pixels(frame));
+         Fill(source_cube, kSide, new_pixels(frame));
+         End_Layer();
+         return Read();
+       },
+       [&](const Picture& picture) {
+         // Both strips show the pixels of the frame before the last.
+         for (UINT x : {4u, kW - 4}) {
+           const uint32_t at = picture[size_t(kH / 2) * kW + x];
+           EXPECT_TRUE(Near(at, new_pixels(3), 0)) << "x " << x << ": " << std::hex << at;
+         }
        }},
   };
   for (const Scene& scene : scenes) {
