@@ -89,6 +89,13 @@ void Touch(SurfaceImpl* s) {
   if (s->Tex != nullptr) ++s->Tex->Version;
 }
 
+// A call was drawn into the targets of `s`: a clear changes the colour target with D3DCLEAR_TARGET and
+// the depth target with a depth or stencil flag; a draw (all flags) may change both.
+void Touch_Targets(const DeviceState& s, DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) {
+  if (flags & D3DCLEAR_TARGET) Touch(s.Target);
+  if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) Touch(s.DepthTarget);
+}
+
 // A lock has the buffer's bytes open for writing.
 bool Open_For_Writing(const BufCommon& b) { return b.Locked && !(b.LockFlags & D3DLOCK_READONLY); }
 
@@ -198,7 +205,7 @@ class LayerBackend final : public Backend {
   void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
     if (!Holding()) {
       Inner->Clear(count, rects, flags, color, z, stencil);
-      Touch(D.S.Target);
+      Touch_Targets(D.S, flags);
       return;
     }
     Call = Fingerprint();
@@ -230,7 +237,7 @@ class LayerBackend final : public Backend {
     if (Holding() && user == nullptr && Reads_Open_Buffer(D.S, indexed)) Spill();
     if (!Holding()) {
       Inner->Draw(type, start, prim_count, indexed, min_index, num_vertices, user);
-      Touch(D.S.Target);
+      Touch_Targets(D.S);
       return;
     }
     Call = Fingerprint();
@@ -424,7 +431,10 @@ class LayerBackend final : public Backend {
       } else {
         Inner->Draw(op.Type, op.Start, op.PrimCount, op.Indexed, op.MinIndex, op.NumVertices, nullptr);
       }
-      Touch(D.S.Target);
+      if (op.IsClear)
+        Touch_Targets(D.S, op.Flags);
+      else
+        Touch_Targets(D.S);
       if (n + 1 == keep) Keep(keep);
     }
     D.S = std::move(live);
@@ -479,6 +489,7 @@ class LayerBackend final : public Backend {
     if (patch_cheaper && slot.EndKept && slot.EndTarget == target->Id && slot.EndDepth == depth->Id &&
         Inner->Restore_Layer(Slot + LAYER_SLOTS, *target, *depth)) {
       Touch(target);
+      Touch(depth);
       target->GpuNewer = true;
       uint32_t unchanged = 0;
       for (size_t n = 0; n < Ops.size(); ++n)
@@ -498,6 +509,7 @@ class LayerBackend final : public Backend {
       if (Reuse && kept_fits && Inner->Restore_Layer(Slot, *Ops.front().State.Target, *Ops.front().State.DepthTarget)) {
         first = slot.KeptCalls;
         Touch(Ops.front().State.Target);
+        Touch(Ops.front().State.DepthTarget);
         Ops.front().State.Target->GpuNewer = true;
       }
       const size_t keep = Reuse && same >= MIN_KEPT_CALLS && same > first ? same : 0;

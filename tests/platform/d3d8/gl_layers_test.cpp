@@ -5,6 +5,7 @@
 // (every call drawn as it comes).
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -426,6 +427,9 @@ void Cube_Strip(IDirect3DDevice8* dev, float x0, float x1) {
 // - A new vertex or index buffer of the default pool that a held draw reads before it was ever
 //   written, then written through a lock opened after the draw or before it: the draw shows the bytes
 //   it read (the zeros of a new buffer), not those written after it.
+// - A depth texture sampled in the layer and written outside it (drawn into or cleared before the
+//   layer), or at the layer's end and sampled in the next: the strip shows the depth as it is when
+//   the strip is drawn.
 // - A texture and a cube texture sampled by held draws, then written through their locks: the
 //   strips show the pixels they had when they were drawn.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
@@ -494,6 +498,63 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
     End_Layer();
     Quad(0.25f, -1, 0.75f, 1, 0.5f, 0xFF0000FF);
     return Read();
+  };
+  // A depth texture with a colour render target texture of its size to draw into it with, its depth
+  // a frame's own (written, or sampled, as grey), and the strip that samples it.
+  IDirect3DTexture8 *depth_texture = nullptr, *depth_colour = nullptr;
+  IDirect3DSurface8 *depth_level = nullptr, *depth_colour_level = nullptr;
+  const auto make_depth_texture = [&] {
+    ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth_texture),
+              D3D_OK);
+    owned.push_back(depth_texture);
+    ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                 &depth_colour),
+              D3D_OK);
+    owned.push_back(depth_colour);
+    ASSERT_EQ(depth_texture->GetSurfaceLevel(0, &depth_level), D3D_OK);
+    owned.push_back(depth_level);
+    ASSERT_EQ(depth_colour->GetSurfaceLevel(0, &depth_colour_level), D3D_OK);
+    owned.push_back(depth_colour_level);
+    ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+    owned.push_back(back);
+    ASSERT_EQ(dev->GetDepthStencilSurface(&depth), D3D_OK);
+    owned.push_back(depth);
+  };
+  const auto frame_depth = [](int frame) { return 0.2f + 0.1f * float(frame); };
+  // The depth texture written with a frame's depth: by a draw (over the whole of it, whatever it
+  // held), or by a clear.
+  const auto write_depth = [&](int frame, bool clear) {
+    EXPECT_EQ(dev->SetRenderTarget(depth_colour_level, depth_level), D3D_OK);
+    if (clear) {
+      EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, frame_depth(frame), 0), D3D_OK);
+    } else {
+      dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+      dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+      dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+      Full(0xFF000000, frame_depth(frame));
+      dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+      dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    }
+    EXPECT_EQ(dev->SetRenderTarget(back, depth), D3D_OK);
+  };
+  // A layer whose strip samples the depth texture; `at_end` writes it at the layer's end.
+  const auto sample_depth = [&](const std::function<void()>& at_end) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, depth_texture);
+    Textured_Strip(dev, -0.5f, 0.5f);
+    dev->SetTexture(0, nullptr);
+    if (at_end) at_end();
+    End_Layer();
+    return Read();
+  };
+  // The strip shows the depth of frame `frame` as grey.
+  const auto shows_depth_of = [frame_depth](int frame) {
+    return [=](const Picture& picture) {
+      const uint32_t middle = picture[size_t(kH / 2) * kW + kW / 2];
+      const uint32_t grey = uint32_t(std::lround(frame_depth(frame) * 255.0f));
+      EXPECT_TRUE(Near(middle, grey << 16 | grey << 8 | grey, 2)) << std::hex << middle;
+    };
   };
   // A layer whose held draw reads a new vertex buffer of the default pool (or, `indices`, a new index
   // buffer) never written yet, which is then written with a quad over the whole target through a lock
@@ -739,6 +800,24 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
        nullptr, [&](int) { return write_after_held_read(false, true); }, shows_only_the_clear},
       {"a new index buffer locked, read by a held draw, then written through the lock", D3DSWAPEFFECT_DISCARD, 3,
        nullptr, [&](int) { return write_after_held_read(true, true); }, shows_only_the_clear},
+      {"a depth texture drawn into before the layer, then sampled in it", D3DSWAPEFFECT_DISCARD, 6,
+       make_depth_texture,
+       [&](int frame) {
+         write_depth(frame, false);
+         return sample_depth(nullptr);
+       },
+       shows_depth_of(5)},
+      {"a depth texture cleared before the layer, then sampled in it", D3DSWAPEFFECT_DISCARD, 6, make_depth_texture,
+       [&](int frame) {
+         write_depth(frame, true);
+         return sample_depth(nullptr);
+       },
+       shows_depth_of(5)},
+      {"a depth texture sampled in the layer, then drawn into at its end", D3DSWAPEFFECT_DISCARD, 6,
+       make_depth_texture, [&](int frame) { return sample_depth([&] { write_depth(frame, false); }); },
+       shows_depth_of(4)},
+      {"a depth texture sampled in the layer, then cleared at its end", D3DSWAPEFFECT_DISCARD, 6, make_depth_texture,
+       [&](int frame) { return sample_depth([&] { write_depth(frame, true); }); }, shows_depth_of(4)},
       {"a texture and a cube texture sampled by held draws, then written through their locks", D3DSWAPEFFECT_DISCARD,
        5,
        [&] {
