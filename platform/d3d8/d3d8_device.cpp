@@ -97,6 +97,9 @@ DeviceImpl::DeviceImpl(FactoryImpl* factory, bool recording) : Factory(factory),
 }
 
 DeviceImpl::~DeviceImpl() {
+  // What a layer holds back keeps references to what its calls name, which may be the last ones:
+  // they go first, before anything is cut loose, so that no resource is freed inside its own Detach.
+  if (B) B->Let_Go_Held();
   for (auto*& t : S.Textures) Set_Ref(t, static_cast<IDirect3DBaseTexture8*>(nullptr));
   for (auto*& v : S.Stream) Set_Ref(v, static_cast<VertexBufferImpl*>(nullptr));
   Set_Ref(S.Indices, static_cast<IndexBufferImpl*>(nullptr));

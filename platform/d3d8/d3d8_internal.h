@@ -341,6 +341,9 @@ class Backend {
   // The device is about to count its live resources (a reset): whatever the backend holds back is
   // drawn now, and the references it keeps for it let go.
   virtual void Draw_Held() {}
+  // The device goes: whatever the backend holds back is dropped undrawn, and the references it keeps
+  // for it let go, before the device lets go of its own and cuts what is left loose.
+  virtual void Let_Go_Held() {}
   virtual void Texture_Created(TexCommon& tex) = 0;
   virtual void Texture_Destroyed(TexCommon& tex) = 0;
   virtual void Upload_Level(TexCommon& tex, UINT face, UINT level) = 0;
@@ -351,6 +354,9 @@ class Backend {
   virtual void Read_Surface(SurfaceImpl& s) = 0;
   virtual void Upload_Surface(SurfaceImpl& s) = 0;
   virtual void Buffer_Destroyed(BufCommon& b) = 0;
+  // The bytes [off, off + size) of a buffer (all of them with discard) are handed out through a lock to
+  // be written: they may change from now on, before Upload_Buffer sends them at the unlock.
+  virtual void Buffer_Changing(BufCommon& /*b*/, UINT /*off*/, UINT /*size*/, bool /*discard*/) {}
   virtual void Upload_Buffer(BufCommon& b, UINT off, UINT size, bool discard) = 0;
   virtual void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
   virtual void Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool indexed, UINT min_index,

@@ -49,9 +49,13 @@ HRESULT Resource<I>::GetDevice(IDirect3DDevice8** ppDevice) {
 template <class I>
 void Resource<I>::Detach() {
   if (!Dev) return;
+  // Nothing the backend does while it frees the card copy may free the resource under it: it keeps
+  // itself until it is cut loose, and goes then if nothing else keeps it.
+  ++Refs;
   if (Backend* b = Dev->Back()) Free_Card_Copy(*b);
   Dev = nullptr;
   Device_Gone();
+  Resource<I>::Release();
 }
 
 template class Resource<IDirect3DSurface8>;
@@ -276,6 +280,9 @@ HRESULT BufferImpl<I, RT>::Lock(UINT off, UINT size, BYTE** pp, DWORD flags) {
     size = B.Size - off;
   }
   if (off > B.Size || size > B.Size - off) return D3DERR_INVALIDCALL;
+  // The backend hears of the write before the bytes change.
+  if (dev && dev->Back() && !(flags & D3DLOCK_READONLY) && size > 0)
+    dev->Back()->Buffer_Changing(B, off, size, (flags & D3DLOCK_DISCARD) != 0);
   if (B.Locked) {
     // A second lock before the unlock widens the range to upload.
     const UINT lo = std::min(B.LockOff, off), hi = std::max(B.LockOff + B.LockSize, off + size);

@@ -89,6 +89,16 @@ void Touch(SurfaceImpl* s) {
   if (s->Tex != nullptr) ++s->Tex->Version;
 }
 
+// A call was drawn into the targets of `s`: a clear changes the colour target with D3DCLEAR_TARGET and
+// the depth target with a depth or stencil flag; a draw (all flags) may change both.
+void Touch_Targets(const DeviceState& s, DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) {
+  if (flags & D3DCLEAR_TARGET) Touch(s.Target);
+  if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) Touch(s.DepthTarget);
+}
+
+// A lock has the buffer's bytes open for writing.
+bool Open_For_Writing(const BufCommon& b) { return b.Locked && !(b.LockFlags & D3DLOCK_READONLY); }
+
 }  // namespace
 
 class LayerBackend final : public Backend {
@@ -139,6 +149,12 @@ class LayerBackend final : public Backend {
     // were drawn as they came and kept nothing.
     Spill();
   }
+  void Let_Go_Held() override {
+    // The device goes: what its last layer holds is never shown. Letting go of the held calls'
+    // references may free what the application released (through the device, which is whole still).
+    Drop_Held();
+    Recording = false;
+  }
   void Texture_Created(TexCommon& tex) override { Inner->Texture_Created(tex); }
   // Whatever changes or reads a resource that a held call names (Held_Uses) has the held calls
   // drawn first, as they would have been with no layer.
@@ -175,15 +191,21 @@ class LayerBackend final : public Backend {
     if (Held_Uses(b.Id)) Spill();
     Inner->Buffer_Destroyed(b);
   }
+  void Buffer_Changing(BufCommon& b, UINT off, UINT size, bool discard) override {
+    // The drawing backend makes a buffer's card copy from its bytes when a draw first reads it: a held
+    // draw that reads bytes about to change is drawn now, from the bytes it read.
+    if (Held_Reads(b, off, size, discard)) Spill();
+    Inner->Buffer_Changing(b, off, size, discard);
+  }
   void Upload_Buffer(BufCommon& b, UINT off, UINT size, bool discard) override {
     // New bytes where a held draw reads (or the whole buffer renewed) would change what it draws.
-    if (Held_Uses(b.Id, discard ? 0 : off, discard ? SIZE_MAX : size_t(off) + size)) Spill();
+    if (Held_Reads(b, off, size, discard)) Spill();
     Inner->Upload_Buffer(b, off, size, discard);
   }
   void Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
     if (!Holding()) {
       Inner->Clear(count, rects, flags, color, z, stencil);
-      Touch(D.S.Target);
+      Touch_Targets(D.S, flags);
       return;
     }
     Call = Fingerprint();
@@ -210,9 +232,12 @@ class LayerBackend final : public Backend {
   }
   void Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool indexed, UINT min_index, UINT num_vertices,
             const UserData* user) override {
+    // A draw from a buffer that a lock has open for writing reads the bytes as they are now (the card
+    // copy may be made from them now): it is drawn as it comes, after what is held.
+    if (Holding() && user == nullptr && Reads_Open_Buffer(D.S, indexed)) Spill();
     if (!Holding()) {
       Inner->Draw(type, start, prim_count, indexed, min_index, num_vertices, user);
-      Touch(D.S.Target);
+      Touch_Targets(D.S);
       return;
     }
     Call = Fingerprint();
@@ -406,7 +431,10 @@ class LayerBackend final : public Backend {
       } else {
         Inner->Draw(op.Type, op.Start, op.PrimCount, op.Indexed, op.MinIndex, op.NumVertices, nullptr);
       }
-      Touch(D.S.Target);
+      if (op.IsClear)
+        Touch_Targets(D.S, op.Flags);
+      else
+        Touch_Targets(D.S);
       if (n + 1 == keep) Keep(keep);
     }
     D.S = std::move(live);
@@ -461,6 +489,7 @@ class LayerBackend final : public Backend {
     if (patch_cheaper && slot.EndKept && slot.EndTarget == target->Id && slot.EndDepth == depth->Id &&
         Inner->Restore_Layer(Slot + LAYER_SLOTS, *target, *depth)) {
       Touch(target);
+      Touch(depth);
       target->GpuNewer = true;
       uint32_t unchanged = 0;
       for (size_t n = 0; n < Ops.size(); ++n)
@@ -480,6 +509,7 @@ class LayerBackend final : public Backend {
       if (Reuse && kept_fits && Inner->Restore_Layer(Slot, *Ops.front().State.Target, *Ops.front().State.DepthTarget)) {
         first = slot.KeptCalls;
         Touch(Ops.front().State.Target);
+        Touch(Ops.front().State.DepthTarget);
         Ops.front().State.Target->GpuNewer = true;
       }
       const size_t keep = Reuse && same >= MIN_KEPT_CALLS && same > first ? same : 0;
@@ -643,6 +673,17 @@ class LayerBackend final : public Backend {
     if (!Holding()) return false;
     return std::find(Named.begin(), Named.end(), id) != Named.end() ||
            std::any_of(Ranges.begin(), Ranges.end(), [&](const Range& r) { return r.Id == id && r.Lo < hi && lo < r.Hi; });
+  }
+  // Whether a held draw reads bytes of `b` in [off, off + size) (anywhere with discard).
+  bool Held_Reads(const BufCommon& b, UINT off, UINT size, bool discard) const {
+    return Held_Uses(b.Id, discard ? 0 : off, discard ? SIZE_MAX : size_t(off) + size);
+  }
+  // Whether a draw in the state `s` reads a buffer that a lock has open for writing (as Print_State
+  // reads them: every stream with a stride, and the indices of an indexed draw).
+  static bool Reads_Open_Buffer(const DeviceState& s, bool indexed) {
+    for (int n = 0; n < 8; ++n)
+      if (s.Stream[n] != nullptr && s.Stride[n] != 0 && Open_For_Writing(s.Stream[n]->B)) return true;
+    return indexed && s.Indices != nullptr && Open_For_Writing(s.Indices->B);
   }
   // A surface as the held calls name it: a texture's level (a cube face's too) by its texture.
   static uint32_t Id_Of(const SurfaceImpl& s) { return s.Tex != nullptr ? s.Tex->Id : s.Id; }

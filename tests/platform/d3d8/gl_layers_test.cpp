@@ -5,6 +5,7 @@
 // (every call drawn as it comes).
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -423,6 +424,14 @@ void Cube_Strip(IDirect3DDevice8* dev, float x0, float x1) {
 // - A reset inside the layer while a draw it holds keeps a resource of the default pool that the
 //   application has released (a vertex buffer read, a render target texture drawn into and sampled):
 //   the reset succeeds as it does with no layer.
+// - A new vertex or index buffer of the default pool that a held draw reads before it was ever
+//   written, then written through a lock opened after the draw or before it: the draw shows the bytes
+//   it read (the zeros of a new buffer), not those written after it.
+// - A depth texture sampled in the layer and written outside it (drawn into or cleared before the
+//   layer), or at the layer's end and sampled in the next: the strip shows the depth as it is when
+//   the strip is drawn.
+// - A texture and a cube texture sampled by held draws, then written through their locks: the
+//   strips show the pixels they had when they were drawn.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   IDirect3DTexture8* mip = nullptr;
   // The render target textures drawn into, their system memory sources, the surface drawn into,
@@ -489,6 +498,119 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
     End_Layer();
     Quad(0.25f, -1, 0.75f, 1, 0.5f, 0xFF0000FF);
     return Read();
+  };
+  // A depth texture with a colour render target texture of its size to draw into it with, its depth
+  // a frame's own (written, or sampled, as grey), and the strip that samples it.
+  IDirect3DTexture8 *depth_texture = nullptr, *depth_colour = nullptr;
+  IDirect3DSurface8 *depth_level = nullptr, *depth_colour_level = nullptr;
+  const auto make_depth_texture = [&] {
+    ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth_texture),
+              D3D_OK);
+    owned.push_back(depth_texture);
+    ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                 &depth_colour),
+              D3D_OK);
+    owned.push_back(depth_colour);
+    ASSERT_EQ(depth_texture->GetSurfaceLevel(0, &depth_level), D3D_OK);
+    owned.push_back(depth_level);
+    ASSERT_EQ(depth_colour->GetSurfaceLevel(0, &depth_colour_level), D3D_OK);
+    owned.push_back(depth_colour_level);
+    ASSERT_EQ(dev->GetRenderTarget(&back), D3D_OK);
+    owned.push_back(back);
+    ASSERT_EQ(dev->GetDepthStencilSurface(&depth), D3D_OK);
+    owned.push_back(depth);
+  };
+  const auto frame_depth = [](int frame) { return 0.2f + 0.1f * float(frame); };
+  // The depth texture written with a frame's depth: by a draw (over the whole of it, whatever it
+  // held), or by a clear.
+  const auto write_depth = [&](int frame, bool clear) {
+    EXPECT_EQ(dev->SetRenderTarget(depth_colour_level, depth_level), D3D_OK);
+    if (clear) {
+      EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, frame_depth(frame), 0), D3D_OK);
+    } else {
+      dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+      dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+      dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+      Full(0xFF000000, frame_depth(frame));
+      dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+      dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    }
+    EXPECT_EQ(dev->SetRenderTarget(back, depth), D3D_OK);
+  };
+  // A layer whose strip samples the depth texture; `at_end` writes it at the layer's end.
+  const auto sample_depth = [&](const std::function<void()>& at_end) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, depth_texture);
+    Textured_Strip(dev, -0.5f, 0.5f);
+    dev->SetTexture(0, nullptr);
+    if (at_end) at_end();
+    End_Layer();
+    return Read();
+  };
+  // The strip shows the depth of frame `frame` as grey.
+  const auto shows_depth_of = [frame_depth](int frame) {
+    return [=](const Picture& picture) {
+      const uint32_t middle = picture[size_t(kH / 2) * kW + kW / 2];
+      const uint32_t grey = uint32_t(std::lround(frame_depth(frame) * 255.0f));
+      EXPECT_TRUE(Near(middle, grey << 16 | grey << 8 | grey, 2)) << std::hex << middle;
+    };
+  };
+  // A layer whose held draw reads a new vertex buffer of the default pool (or, `indices`, a new index
+  // buffer) never written yet, which is then written with a quad over the whole target through a lock
+  // that opens after the draw (`open_before`: before it, and written after it): the draw is drawn
+  // with the bytes it read, the zeros of a new buffer, which draw nothing.
+  const auto write_after_held_read = [&](bool indices, bool open_before) {
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    EXPECT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxC), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                      D3DPOOL_DEFAULT, &vb),
+              D3D_OK);
+    const VtxC quad[4] = {{-1, 1, .5f, 0xFFFF0000}, {1, 1, .5f, 0xFFFF0000}, {-1, -1, .5f, 0xFFFF0000},
+                          {1, -1, .5f, 0xFFFF0000}};
+    const uint16_t quad_indices[6] = {0, 1, 2, 2, 1, 3};
+    BYTE* p = nullptr;
+    if (indices) {
+      EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+      if (p != nullptr) std::memcpy(p, quad, sizeof(quad));
+      vb->Unlock();
+      EXPECT_EQ(dev->CreateIndexBuffer(sizeof(quad_indices), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib),
+                D3D_OK);
+      dev->SetIndices(ib, 0);
+    }
+    if (open_before) {
+      EXPECT_EQ(indices ? ib->Lock(0, 0, &p, 0) : vb->Lock(0, 0, &p, 0), D3D_OK);
+    }
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    dev->SetStreamSource(0, vb, sizeof(VtxC));
+    EXPECT_EQ(indices ? dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)
+                      : dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2),
+              D3D_OK);
+    if (!open_before) {
+      EXPECT_EQ(indices ? ib->Lock(0, 0, &p, 0) : vb->Lock(0, 0, &p, 0), D3D_OK);
+    }
+    if (p != nullptr) {
+      if (indices)
+        std::memcpy(p, quad_indices, sizeof(quad_indices));
+      else
+        std::memcpy(p, quad, sizeof(quad));
+    }
+    EXPECT_EQ(indices ? ib->Unlock() : vb->Unlock(), D3D_OK);
+    End_Layer();
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetIndices(nullptr, 0);
+    vb->Release();
+    if (ib != nullptr) ib->Release();
+    return Read();
+  };
+  // What the eye sees: nothing but the layer's clear.
+  const auto shows_only_the_clear = [](const Picture& picture) {
+    size_t other = 0;
+    for (uint32_t p : picture) other += !Near(p, 0x202020, 0);
+    EXPECT_EQ(other, 0u) << "pixels not in the clear's colour";
   };
   // The strip that samples the texture shows the last frame's new pixels.
   const auto shows_new_pixels = [new_pixels](int frames) {
@@ -670,6 +792,60 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
            for (IUnknown8* r : std::initializer_list<IUnknown8*>{into, to_back, to_depth, texture}) r->Release();
          });
        }},
+      {"a new vertex buffer read by a held draw, then written through its lock", D3DSWAPEFFECT_DISCARD, 3, nullptr,
+       [&](int) { return write_after_held_read(false, false); }, shows_only_the_clear},
+      {"a new index buffer read by a held draw, then written through its lock", D3DSWAPEFFECT_DISCARD, 3, nullptr,
+       [&](int) { return write_after_held_read(true, false); }, shows_only_the_clear},
+      {"a new vertex buffer locked, read by a held draw, then written through the lock", D3DSWAPEFFECT_DISCARD, 3,
+       nullptr, [&](int) { return write_after_held_read(false, true); }, shows_only_the_clear},
+      {"a new index buffer locked, read by a held draw, then written through the lock", D3DSWAPEFFECT_DISCARD, 3,
+       nullptr, [&](int) { return write_after_held_read(true, true); }, shows_only_the_clear},
+      {"a depth texture drawn into before the layer, then sampled in it", D3DSWAPEFFECT_DISCARD, 6,
+       make_depth_texture,
+       [&](int frame) {
+         write_depth(frame, false);
+         return sample_depth(nullptr);
+       },
+       shows_depth_of(5)},
+      {"a depth texture cleared before the layer, then sampled in it", D3DSWAPEFFECT_DISCARD, 6, make_depth_texture,
+       [&](int frame) {
+         write_depth(frame, true);
+         return sample_depth(nullptr);
+       },
+       shows_depth_of(5)},
+      {"a depth texture sampled in the layer, then drawn into at its end", D3DSWAPEFFECT_DISCARD, 6,
+       make_depth_texture, [&](int frame) { return sample_depth([&] { write_depth(frame, false); }); },
+       shows_depth_of(4)},
+      {"a depth texture sampled in the layer, then cleared at its end", D3DSWAPEFFECT_DISCARD, 6, make_depth_texture,
+       [&](int frame) { return sample_depth([&] { write_depth(frame, true); }); }, shows_depth_of(4)},
+      {"a texture and a cube texture sampled by held draws, then written through their locks", D3DSWAPEFFECT_DISCARD,
+       5,
+       [&] {
+         ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source), D3D_OK);
+         owned.push_back(source);
+         ASSERT_EQ(dev->CreateCubeTexture(kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source_cube), D3D_OK);
+         owned.push_back(source_cube);
+       },
+       [&](int frame) {
+         Begin_Layer();
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+         dev->SetTexture(0, source);
+         Textured_Strip(dev, -1, -0.5f);
+         dev->SetTexture(0, source_cube);
+         Cube_Strip(dev, 0.5f, 1);
+         dev->SetTexture(0, nullptr);
+         Fill(source, kSide, new_pixels(frame));
+         Fill(source_cube, kSide, new_pixels(frame));
+         End_Layer();
+         return Read();
+       },
+       [&](const Picture& picture) {
+         // Both strips show the pixels of the frame before the last.
+         for (UINT x : {4u, kW - 4}) {
+           const uint32_t at = picture[size_t(kH / 2) * kW + x];
+           EXPECT_TRUE(Near(at, new_pixels(3), 0)) << "x " << x << ": " << std::hex << at;
+         }
+       }},
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.What);
@@ -682,6 +858,91 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
         scene.Looks(pictures[way].back());
       }
   }
+}
+
+// The device torn down while its layer holds calls that keep resources the application has let go
+// of: a managed texture they sample, vertex and index buffers they read, and the back buffer they
+// draw into (every held call keeps its target). The device released inside the layer, reset inside it
+// (which drops the swap chain) and then released, or released while the application still holds what
+// the held calls keep, which it releases afterwards: what the layer holds is drawn or let go before
+// anything is cut loose from the device, so nothing is freed while it is being cut loose (a build
+// with the address checker sees any such use), and the last release of each gives 0.
+TEST_F(GLLayerTest, TearingDownInsideALayerFreesNothingWhileItIsCutLoose) {
+  struct Kept {
+    const char* What;
+    bool Texture, Buffers;
+  };
+  const Kept kept[] = {{"the back buffer alone", false, false},
+                       {"a texture", true, false},
+                       {"vertex and index buffers", false, true},
+                       {"a texture, vertex and index buffers", true, true}};
+  enum Teardown { RELEASED, RESET_THEN_RELEASED, RELEASED_BEFORE_THE_APPLICATIONS_OWN };
+  const char* const teardown_names[] = {"the device released inside the layer",
+                                        "a reset inside the layer, then the device released",
+                                        "the device released inside the layer, then what the application kept"};
+  for (Way way : {REUSE_ON, REUSE_OFF})
+    for (const Kept& k : kept)
+      for (Teardown teardown : {RELEASED, RESET_THEN_RELEASED, RELEASED_BEFORE_THE_APPLICATIONS_OWN}) {
+        SCOPED_TRACE(std::string(Way_Name(way)) + ", held calls keeping " + k.What + ", " + teardown_names[teardown]);
+        Fresh_Device(way);
+        // Two frames first: the slot keeps a copy of the target.
+        Frame();
+        Frame();
+        std::vector<IUnknown8*> kept_by_application;
+        Begin_Layer();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+        IDirect3DTexture8* texture = nullptr;
+        if (k.Texture) {
+          ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+          Fill(texture, 2, 0xFF80FF80);
+          kept_by_application.push_back(texture);
+        }
+        dev->SetTexture(0, texture);
+        dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        if (k.Buffers) {
+          IDirect3DVertexBuffer8* vb = nullptr;
+          IDirect3DIndexBuffer8* ib = nullptr;
+          ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxCT), D3DUSAGE_WRITEONLY,
+                                            D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb),
+                    D3D_OK);
+          kept_by_application.push_back(vb);
+          ASSERT_EQ(dev->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+          kept_by_application.push_back(ib);
+          const VtxCT v[4] = {{-1, 1, .5f, ~0u, 0, 0}, {1, 1, .5f, ~0u, 1, 0}, {-1, -1, .5f, ~0u, 0, 1},
+                              {1, -1, .5f, ~0u, 1, 1}};
+          const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+          BYTE* p = nullptr;
+          ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+          std::memcpy(p, v, sizeof(v));
+          vb->Unlock();
+          ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+          std::memcpy(p, indices, sizeof(indices));
+          ib->Unlock();
+          dev->SetStreamSource(0, vb, sizeof(VtxCT));
+          dev->SetIndices(ib, 0);
+          EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+          dev->SetStreamSource(0, nullptr, 0);
+          dev->SetIndices(nullptr, 0);
+        } else {
+          Textured_Strip(dev, -1, 1);
+        }
+        dev->SetTexture(0, nullptr);
+        if (teardown == RELEASED_BEFORE_THE_APPLICATIONS_OWN) {
+          IDirect3DSurface8* back = nullptr;
+          ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+          kept_by_application.push_back(back);
+        } else {
+          // Only the held calls keep them now.
+          for (IUnknown8* r : kept_by_application) r->Release();
+          kept_by_application.clear();
+        }
+        if (teardown == RESET_THEN_RELEASED) {
+          EXPECT_EQ(Reset_Device(), D3D_OK);
+        }
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+        for (IUnknown8* r : kept_by_application) EXPECT_EQ(r->Release(), 0u);
+      }
 }
 
 }  // namespace
