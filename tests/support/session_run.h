@@ -50,6 +50,7 @@
 #include "app/Common/udpconn.h"
 #include "app/qfudp/cordcon.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/frame_motion.h"
 #include "engine/device/textureloader.h"
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
@@ -488,6 +489,29 @@ class SessionRun : public creatortest::CreatorRun {
       Kernel->Run_One_Cycle();
     }
     return Driver.Frames - before;
+  }
+
+  // The frame drawn again as it stands, with the clock still, and the program's screen shot of it, not
+  // kept: after meshes were shown or hidden. A screen that stands still is drawn again only when
+  // something notes a change, which a mesh hidden alone does not.
+  png::Image Redrawn_Shot() {
+    const uint32_t step = Driver.StepMs;
+    Driver.StepMs = 0;
+    for (int n = 0; n < 2; ++n) {
+      FrameMotionClass::Note();
+      Kernel->Pump_Messages();
+      Kernel->Run_One_Cycle();
+    }
+    Driver.StepMs = step;
+    const std::string base = "redrawn_shot_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    png::Image shot;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      if (entry.path().filename().string().rfind(base, 0) != 0) continue;
+      png::Read_Targa(entry.path().string(), shot);
+      std::filesystem::remove(entry.path());
+    }
+    return shot;
   }
 
   void Stop_Session() {
