@@ -34,6 +34,7 @@
 
 #include "Qflib/cmdline.h"
 #include "Tools/Pelloran/character_file.h"
+#include "app/Client/figures/avatar.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/gadget.h"
@@ -54,6 +55,7 @@
 #include "engine/device/textureloader.h"
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
+#include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/session_peer.h"
@@ -512,6 +514,19 @@ class SessionRun : public creatortest::CreatorRun {
       std::filesystem::remove(entry.path());
     }
     return shot;
+  }
+  // The player's own figure as the screen shows it, lit as the server described it: each of its parts
+  // in `shown` ("skin", "shirt", "sleeves", "trousers", "calves") in the colour the description names,
+  // and the figure not a dark silhouette (figurecolours::Figure_Faults).
+  void Expect_Own_Figure_Lit(const std::string& screen, const std::vector<std::string>& shown) {
+    SpaceClientClass* client = Space_Client();
+    ASSERT_NE(client, nullptr) << screen;
+    const AvatarDescClass* desc = client->Get_Avatar_Description(client->Get_Player_ID());
+    ASSERT_NE(desc, nullptr) << screen << ": the server described no figure of the player";
+    const AvatarDescClass described = *desc;
+    AvatarClass* figure = client->Find_Avatar(client->Get_Player_ID());
+    for (const std::string& fault : figurecolours::Figure_Faults(screen, figure, described, [this] { return Redrawn_Shot(); }, shown))
+      ADD_FAILURE() << fault;
   }
 
   void Stop_Session() {
