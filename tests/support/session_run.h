@@ -34,6 +34,7 @@
 
 #include "Qflib/cmdline.h"
 #include "Tools/Pelloran/character_file.h"
+#include "app/Client/figures/avatar.h"
 #include "app/Client/figures/charview.h"
 #include "app/Client/interface/dialog_box.h"
 #include "app/Client/interface/gadget.h"
@@ -50,9 +51,11 @@
 #include "app/Common/udpconn.h"
 #include "app/qfudp/cordcon.h"
 #include "engine/core/qf3d.h"
+#include "engine/device/frame_motion.h"
 #include "engine/device/textureloader.h"
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
+#include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/session_peer.h"
@@ -488,6 +491,42 @@ class SessionRun : public creatortest::CreatorRun {
       Kernel->Run_One_Cycle();
     }
     return Driver.Frames - before;
+  }
+
+  // The frame drawn again as it stands, with the clock still, and the program's screen shot of it, not
+  // kept: after meshes were shown or hidden. A screen that stands still is drawn again only when
+  // something notes a change, which a mesh hidden alone does not.
+  png::Image Redrawn_Shot() {
+    const uint32_t step = Driver.StepMs;
+    Driver.StepMs = 0;
+    for (int n = 0; n < 2; ++n) {
+      FrameMotionClass::Note();
+      Kernel->Pump_Messages();
+      Kernel->Run_One_Cycle();
+    }
+    Driver.StepMs = step;
+    const std::string base = "redrawn_shot_";
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    png::Image shot;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      if (entry.path().filename().string().rfind(base, 0) != 0) continue;
+      png::Read_Targa(entry.path().string(), shot);
+      std::filesystem::remove(entry.path());
+    }
+    return shot;
+  }
+  // The player's own figure as the screen shows it, lit as the server described it: each of its parts
+  // in `shown` ("skin", "shirt", "sleeves", "trousers", "calves") in the colour the description names,
+  // and the figure not a dark silhouette (figurecolours::Figure_Faults).
+  void Expect_Own_Figure_Lit(const std::string& screen, const std::vector<std::string>& shown) {
+    SpaceClientClass* client = Space_Client();
+    ASSERT_NE(client, nullptr) << screen;
+    const AvatarDescClass* desc = client->Get_Avatar_Description(client->Get_Player_ID());
+    ASSERT_NE(desc, nullptr) << screen << ": the server described no figure of the player";
+    const AvatarDescClass described = *desc;
+    AvatarClass* figure = client->Find_Avatar(client->Get_Player_ID());
+    for (const std::string& fault : figurecolours::Figure_Faults(screen, figure, described, [this] { return Redrawn_Shot(); }, shown))
+      ADD_FAILURE() << fault;
   }
 
   void Stop_Session() {

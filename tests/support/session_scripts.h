@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,16 +90,18 @@ struct Clothes {
   Vector3 Pants{0.0f, 0.0f, 0.0f};
 };
 
-// A figure as the starbase describes it: its id, its first and last names and its clothes (black
-// unless given).
-inline sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last, Clothes clothes = {}) {
+// A figure as the server describes it: its id, its first and last names, and a player of the first
+// class as the creator makes one, in that class's clothes unless others are given.
+inline sessionpeer::ScriptMessage Figure(int32_t id, const char* first, const char* last, std::optional<Clothes> clothes = std::nullopt) {
   return sessionpeer::Send_Message("a figure", [=] {
     return sessionpeer::Built<AvatarDescPacketClass>([=](AvatarDescPacketClass& m) {
       m.GameID = id;
+      m.AvatarDesc = AvatarDescClass(0, 0, 0);
       m.AvatarDesc.Set_First_Name(first, false);
       std::snprintf(m.AvatarDesc.avatar_last_name, sizeof m.AvatarDesc.avatar_last_name, "%s", last);
-      m.AvatarDesc.shirt_primary_color = m.AvatarDesc.shirt_secondary_color = clothes.Shirt;
-      m.AvatarDesc.pants_primary_color = m.AvatarDesc.pants_secondary_color = clothes.Pants;
+      if (!clothes) return;
+      m.AvatarDesc.shirt_primary_color = m.AvatarDesc.shirt_secondary_color = clothes->Shirt;
+      m.AvatarDesc.pants_primary_color = m.AvatarDesc.pants_secondary_color = clothes->Pants;
     });
   });
 }

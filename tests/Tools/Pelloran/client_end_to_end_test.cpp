@@ -11,7 +11,8 @@
 // of its slots to another (the Inventory message to the server, the server's answer moving the item),
 // and the starbase left again; the takeoff camera and the chase camera after it;
 // the scripted movie played to its end; and the log-off back to the login task's login state. Every step checks the session's state, the program's screen shot of each screen is checked
-// where a player looks, and the messages the sector server received from the client are compared with
+// where a player looks (the player's own figure, where a screen shows it, in the colours its
+// description names), and the messages the sector server received from the client are compared with
 // the stored transcript tests/data/session/client_end_to_end_transcript.txt. Every screen is also
 // compared with its reviewed reference picture in tests/data/session/client_end_to_end/ within the
 // tolerance stated below (TESS_PICTURES_UPDATE=1 on the TCP run, or scripts/update_session_pictures.sh,
@@ -114,6 +115,9 @@ constexpr int32_t OTHER_SHIP = 500;
 constexpr int32_t STATION = 300;
 constexpr int32_t LAB = 700;
 constexpr uint32_t SPAWN_SEED = 1;
+// The parts of the player's figure that the starbase's rooms show, seen from behind: the chat panel
+// covers all or most of its calves.
+const std::vector<std::string> STANDING_FIGURE_PARTS = {"skin", "shirt", "sleeves", "trousers"};
 
 // The flight keys of the run: function keys, which the chat panel leaves alone.
 const char* const CONTROL_KEYS =
@@ -676,6 +680,8 @@ void ClientEndToEnd::Play(bool udp) {
   Run();
   {
     const png::Image shot = Screen("e2e_06_trade");
+    // The player's figure in its picture, down to the knees.
+    Expect_Own_Figure_Lit("e2e_06_trade", {"skin", "shirt", "sleeves", "trousers"});
     // The slot buttons' blue in the middle of the screen.
     EXPECT_GT(Count(shot, -72, 100, 72, -92, Slot_Blue), 8000) << "the slots";
     // Both traders' faces (the tops of their pictures) in their skin's warm colours, and the partner's
@@ -698,6 +704,8 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(info->Get_Current_Page(), CharacterInfoMenuInterface::PAGE_ATTRIBUTES);
   {
     const png::Image shot = Screen("e2e_07_skills");
+    // The player's figure on the summary, down to the waist.
+    Expect_Own_Figure_Lit("e2e_07_skills", {"skin", "shirt", "sleeves"});
     // The window's three menu buttons along its top, their names in white.
     EXPECT_GT(Count(shot, -200, 222, 120, 200, Bright), 100) << "the menu's names";
   }
@@ -775,6 +783,7 @@ void ClientEndToEnd::Play(bool udp) {
   Simulate_Ms(1000);  // the hangar's camera settles (its picture then agrees over both transports)
   {
     const png::Image shot = Screen("e2e_10_hangar");
+    Expect_Own_Figure_Lit("e2e_10_hangar", STANDING_FIGURE_PARTS);
     EXPECT_GT(Lit_Share(shot), 0.05);
     // The hangar's model: its lit back wall across the middle above the panels.
     EXPECT_GT(Count(shot, -200, 70, 200, -40, Lit), 25000) << "the hangar's model is drawn";
@@ -807,6 +816,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_GT(figure->Get_Stored_Transform().Get_Translation().x, entered.x + 2.0f) << "the figure walked";
   {
     const png::Image shot = Screen("e2e_11_lounge");
+    Expect_Own_Figure_Lit("e2e_11_lounge", STANDING_FIGURE_PARTS);
     EXPECT_GT(Lit_Share(shot), 0.10) << "the lounge's model is drawn";
     EXPECT_GT(Count(shot, -140, 90, 140, -50, Lit), 40000) << "the room fills the middle of the screen";
     Expect_Panels_Over_Room(shot, "lounge");
@@ -820,6 +830,8 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(starbase->Get_Facility_Type(), StarbaseViewClass::FACILITY_MANUFACTURING);
   {
     const png::Image shot = Screen("e2e_12_terminal");
+    // Of the player's figure only the trousers show, below the terminal.
+    Expect_Own_Figure_Lit("e2e_12_terminal", {"trousers"});
     // The terminal left of the cargo page: its list of blue rows at its right, the lab's name in gold
     // at its top.
     EXPECT_GT(Count(shot, -80, 200, 95, 20, Slot_Blue), 5000) << "the terminal's rows";
@@ -881,6 +893,7 @@ void ClientEndToEnd::Play(bool udp) {
   const auto icon_in = [](const png::Image& shot, float x, float y) { return Count(shot, x - 18, y + 18, x + 18, y - 18, Icon_Red); };
   {
     const png::Image shot = Screen("e2e_13_cargo");
+    Expect_Own_Figure_Lit("e2e_13_cargo", STANDING_FIGURE_PARTS);
     EXPECT_GT(icon_in(shot, from_x, from_y), 300) << "the item's icon in the first slot";
     EXPECT_EQ(icon_in(shot, to_x, to_y), 0) << "the fifth slot is empty";
     // The page's credits in gold below the slots.
@@ -928,6 +941,7 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(cargo_data->Get_Inventory_Peek().Get_Item_Template_ID(4), ITEM);
   {
     const png::Image shot = Screen("e2e_14_cargo_moved");
+    Expect_Own_Figure_Lit("e2e_14_cargo_moved", STANDING_FIGURE_PARTS);
     EXPECT_EQ(icon_in(shot, from_x, from_y), 0) << "the first slot is empty";
     EXPECT_GT(icon_in(shot, to_x, to_y), 300) << "the item's icon in the fifth slot";
   }

@@ -4,7 +4,8 @@
 // ability request (84), each checked byte for byte at the server; the cockpit's rescue dialog is the
 // talk dialog, whose first answer sends the rescue request (129). The character window is pictured
 // page by page: the summary above the skill rows, the missions and the factions with their panels,
-// each text inside its field and each window on the screen.
+// each text inside its field and each window on the screen; the player's own figure on the summary is
+// lit in the colours its description names.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,9 @@ class CharacterSessionRun : public sessiontest::SessionRun {
   probe::FrameProbe Probe;
 };
 
+// The parts of the player's figure that the summary's picture shows: it ends at the waist.
+const std::vector<std::string> SUMMARY_FIGURE_PARTS = {"skin", "shirt", "sleeves"};
+
 // The layout screen.
 const probe::Box SCREEN{-320, 240, 320, -240};
 
@@ -178,6 +182,7 @@ TEST_F(CharacterSessionRun, UpgradeAndAbilityRequestsReachTheServerByteForByte) 
   Simulate_Ms(100);
   Take_Picture("character_skills");
   ASSERT_FALSE(Picture.Empty());
+  Expect_Own_Figure_Lit("character_skills", SUMMARY_FIGURE_PARTS);
   // What the picture shows: the upgrade panel beside the page, its title in the combat skills' light
   // green, its UPGRADE button; the clicked row in the selected rows' light blue.
   EXPECT_GT(Count_In(165, 130, 70, 6, [](int r, int g, int b) { return g > 150 && r < g - 40 && b < g - 40; }), 20) << "green title";
@@ -320,6 +325,7 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   Simulate_Ms(100);
   Take_Picture("character_attributes");
   ASSERT_FALSE(Picture.Empty());
+  Expect_Own_Figure_Lit("character_attributes", SUMMARY_FIGURE_PARTS);
   CameraClass* camera = info->Get_Layer().Peek_Camera();
   Expect_On_Screen(info->Peek_Model(), camera, "the character window");
   Expect_On_Screen(page->Peek_Model(), camera, "the attributes page with its summary and rows");

@@ -10,18 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <strings.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
-#include "app/Client/figures/shiputils.h"
 #include "app/Client/interface/font_sys.h"
 #include "app/Client/interface/text_gadget.h"
 #include "app/Client/screens/ui_avatr.h"
@@ -29,9 +24,7 @@
 #include "app/Client/screens/ui_class.h"
 #include "app/Client/screens/ui_shipcust.h"
 #include "app/shared/avatar_desc.h"
-#include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
-#include "engine/device/frame_motion.h"
 #include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
@@ -101,164 +94,18 @@ std::vector<std::string> Files_Holding(const std::string& folder, const std::str
   return out;
 }
 
-// ---- the figure in the selection room ----
-
-// Hue (degrees), saturation and value (0..1) of a colour given in 0..1.
-struct Hsv {
-  double H = 0, S = 0, V = 0;
-};
-Hsv To_Hsv(double r, double g, double b) {
-  Hsv out;
-  out.V = std::max({r, g, b});
-  figurecolours::Hue_Saturation(r, g, b, out.H, out.S);
-  return out;
-}
-
-// A part of a figure (the body and head meshes of the sample figures) and the colour its description
-// names for it; a part in a clothing metal names none.
-struct FigurePart {
-  const char* Name;
-  std::vector<std::string> Meshes;
-  bool Skin;
-  Vector3 Colour;
-  bool Metal;
-};
-std::vector<FigurePart> Figure_Parts(const AvatarDescClass& d) {
-  return {{"skin", {"HEAD0", "HEAD1", "ARM1", "ARM3", "ARM5"}, true, d.skin_color, false},
-          {"shirt", {"SHIRT0"}, false, d.shirt_primary_color, d.shirt_primary_metal >= 0},
-          {"sleeves", {"ARM0", "ARM2"}, false, d.shirt_secondary_color, d.shirt_secondary_metal >= 0},
-          {"trousers", {"PANT0", "PANT1", "PANT3"}, false, d.pants_primary_color, d.pants_primary_metal >= 0},
-          {"calves", {"PANT2", "PANT4"}, false, d.pants_secondary_color, d.pants_secondary_metal >= 0}};
-}
-
-// What the shot shows of a part: the pixels that change when its meshes alone are hidden for a frame,
-// and the mean colour of their lit half (the brighter pixels), 0..1.
-struct PartLook {
-  int Pixels = 0;
-  double Lit[3] = {0, 0, 0};
-};
-
-// Two pixels differ when their channels differ by 30 together.
-bool Differs(const uint8_t* a, const uint8_t* b) {
-  return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2])) >= 30;
-}
-
-PartLook Look_Of(const png::Image& shown, const png::Image& hidden) {
-  PartLook look;
-  if (shown.Empty() || shown.Width != hidden.Width || shown.Height != hidden.Height) return look;
-  std::vector<const uint8_t*> pixels;
-  for (int y = 0; y < shown.Height; ++y)
-    for (int x = 0; x < shown.Width; ++x)
-      if (Differs(shown.At(x, y), hidden.At(x, y))) pixels.push_back(shown.At(x, y));
-  look.Pixels = int(pixels.size());
-  if (pixels.empty()) return look;
-  std::sort(pixels.begin(), pixels.end(), [](const uint8_t* p, const uint8_t* q) {
-    return std::max({p[0], p[1], p[2]}) > std::max({q[0], q[1], q[2]});
-  });
-  const size_t lit = (pixels.size() + 1) / 2;
-  for (size_t i = 0; i < lit; ++i)
-    for (int c = 0; c < 3; ++c) look.Lit[c] += pixels[i][c] / 255.0;
-  for (double& c : look.Lit) c /= double(lit);
-  return look;
-}
-
-// The least value of the lit half of the skin and of the whole figure. The palettes' darkest skin has
-// a value of 0.24 and their darkest clothes 0.25 before the room's lights, which brighten them; skin
-// drawn black shows 0, and a figure drawn black about 0.16 (the cloth's reflection).
-constexpr double MIN_SKIN_VALUE = 0.12;
-constexpr double MIN_FIGURE_VALUE = 0.25;
-// A part's lit colour keeps the hue of a colour its description names (saturation 0.25 or more) within
-// this many degrees (the room's second light is reddish), and is at least this share of its value.
-constexpr double MAX_HUE_OFF = 25.0;
-constexpr double MIN_VALUE_SHARE = 0.4;
-
-// What the shot shows of a part beside the colour its description names.
-std::string Describe(const FigurePart& part, const PartLook& look) {
-  char text[320];
-  const Hsv shown = To_Hsv(look.Lit[0], look.Lit[1], look.Lit[2]);
-  const Hsv named = To_Hsv(part.Colour.x, part.Colour.y, part.Colour.z);
-  std::snprintf(text, sizeof text, "%s: %d pixels, lit half (%.0f,%.0f,%.0f) hue %.0f sat %.2f val %.2f; named (%.0f,%.0f,%.0f)%s hue %.0f sat %.2f val %.2f",
-                part.Name, look.Pixels, look.Lit[0] * 255, look.Lit[1] * 255, look.Lit[2] * 255, shown.H, shown.S, shown.V,
-                part.Colour.x * 255, part.Colour.y * 255, part.Colour.z * 255, part.Metal ? " under a metal" : "", named.H, named.S, named.V);
-  return text;
-}
-
-// What is wrong with a part's look for what its description names, or empty.
-std::string Part_Faults(const FigurePart& part, const PartLook& look) {
-  const Hsv shown = To_Hsv(look.Lit[0], look.Lit[1], look.Lit[2]);
-  const Hsv named = To_Hsv(part.Colour.x, part.Colour.y, part.Colour.z);
-  std::string faults;
-  if (look.Pixels < 15) faults += " too few pixels to see;";
-  if (part.Skin && shown.V < MIN_SKIN_VALUE) faults += " the skin is black;";
-  if (!part.Metal && named.S >= 0.25 && figurecolours::Hue_Distance(named.H, shown.H) > MAX_HUE_OFF) faults += " its hue is off;";
-  if (!part.Metal && shown.V < MIN_VALUE_SHARE * named.V) faults += " darker than its colour;";
-  return faults;
-}
-
 class SessionLoginScreensRun : public sessiontest::SessionRun {
  protected:
-  // The program's screen shot of the frame just drawn, not kept.
-  png::Image Quiet_Shot() {
-    const std::string base = "figure_look_";
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    png::Image shot;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      if (entry.path().filename().string().rfind(base, 0) != 0) continue;
-      png::Read_Targa(entry.path().string(), shot);
-      std::filesystem::remove(entry.path());
-    }
-    return shot;
-  }
-  // Frames drawn with the clock standing still, after meshes were shown or hidden: a screen that stands
-  // still is drawn again only when something notes a change, which a mesh hidden alone does not.
-  void Still_Frames() {
-    const uint32_t step = Driver.StepMs;
-    Driver.StepMs = 0;
-    for (int n = 0; n < 2; ++n) {
-      FrameMotionClass::Note();
-      Kernel->Pump_Messages();
-      Kernel->Run_One_Cycle();
-    }
-    Driver.StepMs = step;
-  }
-
-  // The selection's figure of `slot` as the screen shows it: each part of it, lit as the description
-  // names its colours (Part_Faults), and the lit half of the whole figure at least MIN_FIGURE_VALUE.
+  // The selection's figure of `slot` as the screen shows it: each part of it lit as the description
+  // names its colours, not a dark silhouette (figurecolours::Figure_Faults).
   void Expect_Figure_Coloured(const std::string& screen, int slot) {
     auto* selection = Login_Screen_As<AvatarSelectionInterface>();
     ASSERT_NE(selection, nullptr) << screen;
     RenderObjClass* figure = selection->Peek_Slot_Avatar(slot);
     ASSERT_NE(figure, nullptr) << screen << ": no figure in slot " << slot;
     const AvatarDescClass desc = Login_Task()->Get_Avatar_Desc(slot);
-    Still_Frames();
-    const png::Image shown = Quiet_Shot();
-    ASSERT_FALSE(shown.Empty()) << screen;
-    std::vector<RenderObjClass*> all;
-    for (const FigurePart& part : Figure_Parts(desc)) {
-      std::vector<RenderObjClass*> meshes;
-      figurecolours::Find_Meshes(figure, part.Meshes, meshes);
-      all.insert(all.end(), meshes.begin(), meshes.end());
-      for (RenderObjClass* m : meshes) m->Set_Hidden(true);
-      Still_Frames();
-      const png::Image hidden = Quiet_Shot();
-      for (RenderObjClass* m : meshes) m->Set_Hidden(false);
-      const PartLook look = Look_Of(shown, hidden);
-      std::fprintf(stderr, "%s, the figure's %s\n", screen.c_str(), Describe(part, look).c_str());
-      const std::string faults = Part_Faults(part, look);
-      if (!faults.empty()) ADD_FAILURE() << screen << ", the figure's " << Describe(part, look) << ":" << faults;
-    }
-    for (RenderObjClass* m : all) m->Set_Hidden(true);
-    Still_Frames();
-    const png::Image without = Quiet_Shot();
-    for (RenderObjClass* m : all) m->Set_Hidden(false);
-    Still_Frames();
-    const PartLook whole = Look_Of(shown, without);
-    const double value = std::max({whole.Lit[0], whole.Lit[1], whole.Lit[2]});
-    std::fprintf(stderr, "%s, the whole figure: %d pixels, lit half (%.0f,%.0f,%.0f)\n", screen.c_str(), whole.Pixels, whole.Lit[0] * 255,
-                 whole.Lit[1] * 255, whole.Lit[2] * 255);
-    EXPECT_GE(whole.Pixels, 300) << screen << ": the figure hardly shows";
-    EXPECT_GE(value, MIN_FIGURE_VALUE) << screen << ": the figure is a dark silhouette, its lit half (" << whole.Lit[0] * 255 << ","
-                                       << whole.Lit[1] * 255 << "," << whole.Lit[2] * 255 << ")";
+    for (const std::string& fault : figurecolours::Figure_Faults(screen, figure, desc, [this] { return Redrawn_Shot(); }))
+      ADD_FAILURE() << fault;
   }
 
   void Play(bool udp) {
