@@ -38,6 +38,10 @@ RadarLabelClass::RadarLabelClass(SceneClass* scene, bool mouse_over, int kind) :
   const char* entry = Entry_For_Kind(kind);
   if (entry == nullptr) return;
   Text = new FontSys(entry, nullptr, "");
+  // The label stands in the picture's layout, not in the map's world that the scene's camera looks at:
+  // judged by that camera, a label whose point in the picture lies outside the camera's view of the
+  // world about the map's centre would be left out of the frame. The clip rectangle bounds it instead.
+  Text->Set_Always_Visible(true);
   Text->Set_Sort_Level(Sort_Level_For_Kind(kind, mouse_over));
   if (kind == KIND_JUMPSTART) Text->Set_Effect_Hold(true);
   if (kind == KIND_NAME && !mouse_over) Text->Use_Alt_Font(1);

@@ -97,6 +97,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
 #include "tests/support/session_scripts.h"
+#include "tests/support/starmap_labels.h"
 #include "tests/support/text_ink.h"
 #include "sample_gen/sample_content.h"
 
@@ -385,6 +386,7 @@ void ClientEndToEnd::Play(bool udp) {
   ship.Fill = [](AuxRecordNode& tree) {
     auto* data = dynamic_cast<ShipAuxData*>(&tree);
     data->Name->Set("Dawn Runner");
+    data->Owner->Set("Dawn Runner");
     data->MaxSpeed->Set(0.5f);
     data->MinSpeed->Set(-0.2f);
     data->LockSpeed->Set(false);
@@ -553,6 +555,9 @@ void ClientEndToEnd::Play(bool udp) {
 
   // ---- the target: the server's choice shows on the target display and the radar ----
   sessionpeer::Add_To_Peer(*Sector, {Ship_Update(id, [](ShipAuxData& data) {
+                             // The whole tree travels: the ship keeps its names as the server holds them.
+                             data.Name->Set("Dawn Runner");
+                             data.Owner->Set("Dawn Runner");
                              data.TargetGameID->Set(OTHER_SHIP);
                              data.TargetThreat->Set("Dangerous");
                              data.TargetThreatSound->Set("");
@@ -638,6 +643,10 @@ void ClientEndToEnd::Play(bool udp) {
     const float middle = (STARMAP_TOP + STARMAP_BOTTOM) / 2;
     EXPECT_GT(Count(shot, -180, middle + 85, 180, middle - 85, Map_Blue), 75000) << "the star map's face";
     EXPECT_GT(Count(shot, -10, middle + 8, 10, middle - 8, Cyan), 3) << "the ship's icon";
+    // Its name beside it, in the letters of the map's labels.
+    EXPECT_EQ(starmaplabels::Expect_Labels_Beside_Icons(shot, Screens.Frame_On_Screen(), *starmap->Get_Starmap_PIP(true),
+                                                        "e2e_04_starmap", client),
+              std::set<int>{RadarLabelClass::KIND_PLAYER});
   }
   Key(VK_F1 + 3);  // "Galaxy Map"
   Simulate_Ms(500);

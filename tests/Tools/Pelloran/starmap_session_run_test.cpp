@@ -3,7 +3,8 @@
 // then on the main view's radar step feeds the map's picture every frame with the objects the sector
 // server entered. The player's ship and the nav points get their icons in the map's scene, the visited
 // station its own icon and the unvisited buoy "m_unknown"; the label of each named object follows its
-// icon; closing the page stops the feeding. The program's screen shot of the screen is kept.
+// icon, and the program's screen shot shows each label's letters beside its icon; closing the page stops
+// the feeding. The program's screen shot of the screen is kept.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/Client/hud/data_binder.h"
 #include "app/Client/hud/pdaint.h"
@@ -24,11 +27,14 @@
 #include "app/Client/views/mainview.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pknavigation.h"
+#include "app/shared/auxdata/object_trees.h"
 #include "engine/core/qf3d.h"
 #include "app/Client/interface/font_sys.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/session_run.h"
+#include "tests/support/starmap_labels.h"
+#include "tests/support/text_ink.h"
 #include "sample_gen/sample_content.h"
 
 namespace starmapsession {
@@ -36,6 +42,7 @@ namespace starmapsession {
 constexpr int32_t STATION = 300;
 constexpr int32_t BUOY = 301;
 constexpr int32_t OTHER_SHIP = 500;
+constexpr int32_t BEACON = 501;  // a player whose rescue beacon is on
 
 sessionpeer::ScriptMessage Send_Navigation(int32_t id, bool visited) {
   return sessionpeer::Send("navigation", NavigationPacketClass::TYPE, [=](RawPacketClass& raw) {
@@ -58,6 +65,12 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   o.ShipID = o.PlayerID;
   o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
   o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 1, "Far Kestrel", Vector3(600, 300, 0)));
+  sessionpeer::SessionObject beacon_ship = sessionpeer::Sample_Ship(BEACON, 1, "Vex Beacon", Vector3(900, -450, 0));
+  beacon_ship.Fill = [fill = beacon_ship.Fill](AuxRecordNode& tree) {
+    fill(tree);
+    if (auto* data = dynamic_cast<ShipAuxData*>(&tree)) data->IsRescueBeaconActive->Set(true);
+  };
+  o.Objects.push_back(beacon_ship);
   o.Objects.push_back(sessionpeer::Sample_Station(STATION, "Outpost Dawn", Vector3(2000, 0, 0)));
   o.Objects.push_back(sessionpeer::Sample_Station(BUOY, "Quiet Buoy", Vector3(-1500, -800, 0)));
   sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
@@ -105,18 +118,38 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   EXPECT_GE(map->Get_Max_X(), 2000.0f);
   EXPECT_EQ(map->Get_Locked_ID(), o.ShipID);
   EXPECT_NEAR(DataBinder::Get_Starmap_Data(ship, false)->Get_Icon_X(), 0.5f, 0.02f);
-  // Label mode 3: every named object with star-map data has a label that follows its icon: the two
-  // players' ships by their owners' names, the nav points by theirs.
+  // Whole, the map shows as much as its extents span, about the ship: the station, farther right of the
+  // ship than the buoy is left of it, lies beyond the map's right edge, to be reached by a drag.
+  EXPECT_GT(DataBinder::Get_Starmap_Data(station, false)->Get_Icon_X(), 1.0f);
+  // Label mode 3: every named object with star-map data has a label that follows its icon: the players'
+  // ships by their owners' names, the nav points by theirs; each of its own kind.
   EXPECT_EQ(map->Get_Label_Mode(), 3);
-  const std::map<int32_t, std::string> names = {
-      {o.ShipID, "Dawn Runner"}, {OTHER_SHIP, "Far Kestrel"}, {STATION, "Outpost Dawn"}, {BUOY, "Quiet Buoy"}};
-  std::map<int32_t, std::string> labelled;
-  for (const auto& label : map->Get_Labels()) labelled[label->Get_Tracked_ID()] = label->Peek_Text()->Get_Text();
+  const std::map<int32_t, std::pair<std::string, int>> names = {
+      {o.ShipID, {"Dawn Runner", RadarLabelClass::KIND_PLAYER}},
+      {OTHER_SHIP, {"Far Kestrel", RadarLabelClass::KIND_PLAYER}},
+      {BEACON, {"Vex Beacon", RadarLabelClass::KIND_JUMPSTART}},
+      {STATION, {"Outpost Dawn", RadarLabelClass::KIND_OBJECT}},
+      {BUOY, {"Quiet Buoy", RadarLabelClass::KIND_OBJECT}}};
+  std::map<int32_t, std::pair<std::string, int>> labelled;
+  for (const auto& label : map->Get_Labels()) labelled[label->Get_Tracked_ID()] = {label->Peek_Text()->Get_Text(), label->Get_Kind()};
   EXPECT_EQ(labelled, names);
+  // The rescue beacon's label blinks (its letters fade in over and over, twice a second): the picture is
+  // judged in a frame that draws it near full strength.
+  png::Image shot = Screen_Shot("starmap_session");
+  const auto beacon_strength = [&] {
+    for (const auto& label : map->Get_Labels())
+      if (label->Get_Tracked_ID() == BEACON)
+        if (const probe::DrawnText* drawn = textink::Drawn_Of(Screens.Frame_On_Screen(), label->Peek_Text())) return drawn->Alpha;
+    return 0.0f;
+  };
+  for (int frame = 0; frame < 60 && beacon_strength() < 0.9f; ++frame) {
+    Simulate_Ms(Driver.StepMs);
+    shot = Screen_Shot("starmap_session");
+  }
+  ASSERT_GE(beacon_strength(), 0.9f) << "the beacon's label drawn near full strength";
   // What the picture shows (800 x 600; the map's rectangle from its layout, 150..650 across, 118..370
   // down): the ship's icon at the map's centre in the player's cyan, the unvisited buoy's ring lower
   // left with its name beside it, the map's dark blue elsewhere.
-  const png::Image shot = Screen_Shot("starmap_session");
   ASSERT_EQ(shot.Width, 800);
   ASSERT_EQ(shot.Height, 600);
   const float map_left = (STARMAP_LEFT + 320.0f) * 1.25f, map_top = (240.0f - STARMAP_TOP) * 1.25f;
@@ -131,6 +164,11 @@ TEST_F(StarmapSessionRun, TheOpenStarMapIsFedByTheMainViewsRadar) {
   for (int dy = -6; dy <= 6; ++dy)
     for (int dx = -6; dx <= 6; ++dx) ring = std::max(ring, int(shot.At(bx + dx, by + dy)[0]));
   EXPECT_GT(ring, 120) << "the buoy's ring near " << bx << "," << by;
+  // Each label on the drawn map shows its name beside its icon, of each kind the label mode makes here:
+  // the players' ships, the beacon's and the buoy's (the station lies beyond the map's right edge, since
+  // the map is centred on the player's ship).
+  EXPECT_EQ(starmaplabels::Expect_Labels_Beside_Icons(shot, Screens.Frame_On_Screen(), *map, "starmap_session", client),
+            (std::set<int>{RadarLabelClass::KIND_PLAYER, RadarLabelClass::KIND_OBJECT, RadarLabelClass::KIND_JUMPSTART}));
   const uint8_t* empty = shot.At(560, 330);
   EXPECT_LT(int(empty[0]) + empty[1], 20);
   EXPECT_GT(empty[2], 30);

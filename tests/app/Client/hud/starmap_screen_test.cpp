@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/Client/hud/bridge_int.h"
@@ -369,6 +370,18 @@ TEST_F(StarmapScreen, PictureOfTheMapWithIconsRouteAndLabels) {
   EXPECT_LT(backdrop.r + backdrop.g, 10);
   // Outside the window: nothing.
   pixels::Expect(Picture.At(10, 470), {0, 0, 0}, "outside the window");
+  // The label of each icon on the map stays in the frame the map's scene drew, the station's in the
+  // lower left as the ship's in the middle: the scene's camera, which looks at the map's world, does not
+  // judge the labels, which stand in the picture's layout (the gate's, off the map, is left to its clip).
+  std::set<int32_t> labelled;
+  for (const auto& label : Map->Get_Labels()) {
+    labelled.insert(label->Get_Tracked_ID());
+    ASSERT_TRUE(label->Is_Shown()) << label->Get_Tracked_ID();
+    if (label->Get_Tracked_ID() == 70) continue;
+    EXPECT_TRUE(label->Peek_Text()->Is_Visible_In_Tree())
+        << "the label of " << label->Get_Tracked_ID() << " was left out of the frame";
+  }
+  EXPECT_EQ(labelled, (std::set<int32_t>{PLAYER_ID, 70, 71}));
 }
 
 // A connection that answers fixed figures.
