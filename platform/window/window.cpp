@@ -760,6 +760,7 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
   bool drawn_pressed = false;
   bool need_draw = true;
   unsigned window_events = s.WindowEvents;
+  const bool closing_before = s.Closing;  // a window closed before the box came up does not answer it
   while (!answered) {
     plat::window::Poll_Events();
     for (const MSG& m : s.BoxInput) {
@@ -786,7 +787,7 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
       }
     }
     s.BoxInput.clear();
-    if (s.Closing || s.BoxWindowClosed) answered = true;
+    if ((s.Closing && !closing_before) || s.BoxWindowClosed) answered = true;
     // An exposed, moved or changed window shows the box again.
     if (s.WindowEvents != window_events) need_draw = true;
     window_events = s.WindowEvents;

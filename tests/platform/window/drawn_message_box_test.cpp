@@ -282,6 +282,13 @@ TEST_F(DrawnBoxTest, TheBoxIsAnsweredByItsButtonOrAKey) {
     for (const MSG& m : after) destroyed = destroyed || m.message == WM_DESTROY || m.message == WM_QUIT;
     EXPECT_EQ(destroyed, std::string(c.What) == "the window closed") << "a close goes on to the program";
   }
+  // A box shown after the window was closed (on the program's way out) still waits for its answer.
+  int turns = 0;
+  plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace&) {
+    if (++turns == 2 || turns > 10) Press(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBoxA(Window, "after the close", "Error", MB_OK), IDOK);
+  EXPECT_EQ(turns, 2);
 }
 
 // Whichever box is up (one the desktop showed while the window's input piled up in SDL's queue, the one
@@ -464,10 +471,11 @@ TEST(DrawnBoxAlone, WithoutAMainWindowTheBoxHasAWindowOfItsOwn) {
   });
   EXPECT_EQ(MessageBoxA(nullptr, "The program could not start: no display mode.", "Application Error", MB_OK), IDOK);
   shot.Keep("drawn_message_box_alone");
-  EXPECT_TRUE(place.OwnWindow);
+  ASSERT_TRUE(place.OwnWindow) << "no box was drawn";
   EXPECT_EQ(place.WindowWidth, place.Box.right - place.Box.left + 2 * plat::window::DRAWN_BOX_MARGIN);
   EXPECT_EQ(place.WindowHeight, place.Box.bottom - place.Box.top + 2 * plat::window::DRAWN_BOX_MARGIN);
   ASSERT_EQ(shot.Width, place.WindowWidth);
+  ASSERT_EQ(shot.Height, place.WindowHeight);
   EXPECT_EQ(shot.At(place.Box.right - 4, Centre_Y(place.Box)), plat::window::DRAWN_BOX_FILL);
   EXPECT_GT(shot.Ink(place.Box.left, place.Box.top + plat::window::DRAWN_BOX_CAPTION_HEIGHT, place.Box.right,
                      place.Button.top, 110),
