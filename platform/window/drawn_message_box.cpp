@@ -2,6 +2,7 @@
 
 #include "platform/window/drawn_message_box.h"
 
+#include <SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -10,8 +10,7 @@
 // The picture goes to the window through an OpenGL context of the box's own, made on the window for the
 // time the box is up: a 3D device that draws into the same window keeps its context, its state, its
 // render targets and its frame in the making untouched, and its context is current again afterwards.
-
-#include <SDL.h>
+// Nothing here includes SDL or OpenGL (tests read the box's measures and colours).
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +18,8 @@
 #include <vector>
 
 #include "platform/kernel/win_types.h"
+
+struct SDL_Window;
 
 namespace plat::gdi {
 class Font;
@@ -105,9 +106,9 @@ class DrawnBoxSurface {
 
  private:
   SDL_Window* Window = nullptr;
-  SDL_GLContext Context = nullptr;
+  void* Context = nullptr;  // SDL's OpenGL contexts
   SDL_Window* PreviousWindow = nullptr;
-  SDL_GLContext PreviousContext = nullptr;
+  void* PreviousContext = nullptr;
   unsigned Texture = 0;
   unsigned Framebuffer = 0;
 };
