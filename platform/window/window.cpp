@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/report/debug_report.h"
+#include "platform/d3d8/presented_picture.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/drawn_message_box.h"
 #include "platform/window/message_box_layout.h"
@@ -688,6 +689,19 @@ class BoxOwnsInput {
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A picture brought to another size, each pixel from the nearest one.
+std::vector<uint32_t> Scaled_Picture(const std::vector<uint32_t>& argb, int width, int height, int to_width, int to_height) {
+  if (width == to_width && height == to_height) return argb;
+  std::vector<uint32_t> out;
+  if (width <= 0 || height <= 0 || to_width <= 0 || to_height <= 0) return out;
+  out.resize(size_t(to_width) * size_t(to_height));
+  for (int y = 0; y < to_height; ++y)
+    for (int x = 0; x < to_width; ++x)
+      out[size_t(y) * size_t(to_width) + size_t(x)] =
+          argb[size_t(y * height / to_height) * size_t(width) + size_t(x * width / to_width)];
+  return out;
+}
+
 struct SdlWindowCloser {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
@@ -738,6 +752,9 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
   s.BoxWindowId = own != nullptr ? SDL_GetWindowID(own.get()) : 0;
   s.BoxWindowClosed = false;
 
+  std::vector<uint32_t> presented;
+  int presented_width = 0, presented_height = 0;
+  if (own == nullptr) plat::d3d8::Read_Presented_Picture(s.Handle, presented, presented_width, presented_height);
   plat::window::DrawnBoxSurface surface(window);
   if (!surface.Is_Open()) {
     DEBUG_WARN("window", "the message box cannot draw in the window: %s", surface.Error.c_str());
@@ -750,9 +767,16 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
   const int cursor_shown = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
 
+  // Behind the box, what the window shows: the 3D device's last frame, else what the window's buffer
+  // gives back.
   std::vector<uint32_t> backdrop, frame;
   int width = 0, height = 0;
-  if (own != nullptr || !surface.Read(backdrop, &width, &height)) backdrop.clear();
+  if (own == nullptr && !presented.empty()) {
+    surface.Size(&width, &height);
+    backdrop = Scaled_Picture(presented, presented_width, presented_height, width, height);
+  } else if (own != nullptr || !surface.Read(backdrop, &width, &height)) {
+    backdrop.clear();
+  }
   bool pressed = false;    // the left button went down on the button while the box was up
   int key_armed = 0;       // Enter, Space or Escape went down while the box was up
   bool answered = false;
