@@ -3,6 +3,7 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -855,7 +857,11 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
   WindowState& s = S();
   text = text != nullptr ? text : "";
   caption = caption != nullptr ? caption : "";
-  const BoxOwnsInput owns_input;
+  // The window, its queue and its events belong to the program's main thread: a box asked for on
+  // another thread (an INI file read by a worker) neither draws in the window nor takes its input.
+  const bool main_thread = gettid() == getpid();
+  std::optional<BoxOwnsInput> owns_input;
+  if (main_thread) owns_input.emplace();
   if (s.BoxHook != nullptr) {
     s.BoxHook(text, caption);
     return IDOK;
@@ -872,7 +878,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
                s.SystemBox != nullptr ? "refused" : SDL_GetError());
   }
   // Drawn by the program itself where a user can see it, or where a scripted run answers it.
-  if ((Real_Display() || s.BoxTurn) && Run_Drawn_Box(text, caption)) return IDOK;
+  if (main_thread && (Real_Display() || s.BoxTurn) && Run_Drawn_Box(text, caption)) return IDOK;
   // Nowhere to show it: the text must still reach someone.
   std::fprintf(stderr, "%s: %s\n", caption, text);
   return IDOK;

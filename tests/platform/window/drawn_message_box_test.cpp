@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -494,6 +495,25 @@ TEST(DrawnBoxAlone, WithoutAMainWindowTheBoxHasAWindowOfItsOwn) {
   plat::window::Close_Main_Window();
   plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
   plat::window::Set_System_Box_Stand_In(previous);
+}
+
+// A box asked for on another thread than the program's main one (a worker reading an INI file) is not
+// drawn and owns no input there: the window and its events belong to the main thread. Its text goes to
+// standard error, and it does not wait.
+TEST(DrawnBoxAlone, ABoxAskedForOnAnotherThreadGoesToStandardError) {
+  bool drawn = false;
+  plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace&) {
+    drawn = true;
+    Press(VK_RETURN);
+  });
+  testing::internal::CaptureStderr();
+  int answer = 0;
+  std::thread worker([&answer] { answer = MessageBoxA(nullptr, "k - Duplicate Entry", "Duplicate CRC in INI file.", MB_OK); });
+  worker.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Duplicate CRC in INI file.: k - Duplicate Entry\n");
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_FALSE(drawn);
+  plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
 }
 
 }  // namespace
