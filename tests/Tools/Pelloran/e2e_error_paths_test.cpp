@@ -351,10 +351,10 @@ TEST_F(CreatorEndToEnd, SaveFailedBoxShowsInTheWindowAndOwnsTheClicks) {
       plat::window::Post_Mouse_Move(x, y);
       plat::window::Post_Mouse_Button(1, true, x, y);
       plat::window::Post_Mouse_Button(1, false, x, y);
-    } else if (turns > 20) {
+    } else if (turns == 20) {
+      // A box that takes no input ends as the window closes, so that the run fails instead of waiting.
       ADD_FAILURE() << "the box did not take its OK";
-      plat::window::Post_Key(VK_ESCAPE, true);
-      plat::window::Post_Key(VK_ESCAPE, false);
+      plat::window::Post_Close();
     }
   });
   const bool ran = Run_Creator();

@@ -112,6 +112,14 @@ int Centre_Y(const RECT& r) { return int(r.top + r.bottom) / 2; }
 
 LRESULT Ignore_Messages(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
+// A box still up some turns after its answer was given: the window closes, which ends any box, so that
+// the test fails instead of waiting.
+void End_Unanswered_Box(int turns) {
+  if (turns != 10) return;
+  ADD_FAILURE() << "the box did not take its answer";
+  plat::window::Post_Close();
+}
+
 // A shown main window with a 3D device on it that has presented one frame of a plain colour.
 class DrawnBoxTest : public ::testing::Test {
  protected:
@@ -155,7 +163,9 @@ class DrawnBoxTest : public ::testing::Test {
 TEST_F(DrawnBoxTest, TheBoxShowsInTheWindowWhenTheDesktopsBoxFails) {
   DrawnBoxPlace place;
   Picture shot;
+  int turns = 0;
   plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
+    if (++turns > 1) return End_Unanswered_Box(turns);
     place = p;
     shot = Window_Picture();
     Press(VK_RETURN);
@@ -270,9 +280,8 @@ TEST_F(DrawnBoxTest, TheBoxIsAnsweredByItsButtonOrAKey) {
         plat::window::Post_Key(VK_RETURN, false);
       } else if (turns == 2) {
         c.Answer(p);
-      } else if (turns > 10) {
-        ADD_FAILURE() << "the box was not answered";
-        plat::window::Post_Close();
+      } else {
+        End_Unanswered_Box(turns);
       }
     });
     EXPECT_EQ(MessageBoxA(Window, "bad file", "Error", MB_OK), IDOK);
@@ -286,7 +295,8 @@ TEST_F(DrawnBoxTest, TheBoxIsAnsweredByItsButtonOrAKey) {
   // A box shown after the window was closed (on the program's way out) still waits for its answer.
   int turns = 0;
   plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace&) {
-    if (++turns == 2 || turns > 10) Press(VK_RETURN);
+    if (++turns == 2) Press(VK_RETURN);
+    if (turns > 2) End_Unanswered_Box(turns);
   });
   EXPECT_EQ(MessageBoxA(Window, "after the close", "Error", MB_OK), IDOK);
   EXPECT_EQ(turns, 2);
@@ -346,8 +356,10 @@ TEST_F(DrawnBoxTest, InputGivenWhileABoxIsUpNeverReachesTheProgram) {
          plat::window::Set_Drawn_Box_Turn_Hook([turns = 0](const DrawnBoxPlace&) mutable {
            if (++turns == 1) {
              during();
-           } else {
+           } else if (turns == 2) {
              Press(VK_RETURN);
+           } else {
+             End_Unanswered_Box(turns);
            }
          });
          MessageBoxA(plat::window::Get_Main_Window(), "drawn", "Tessival", MB_OK);
@@ -430,7 +442,9 @@ TEST_F(DrawnBoxTest, ABoxInTheMiddleOfAFrameLeavesTheDeviceAsItWas) {
   EXPECT_NE(without_box[300 * 800 + 400], without_box[100 * 800 + 100]);
 
   Picture shot;
+  int turns = 0;
   plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace&) {
+    if (++turns > 1) return End_Unanswered_Box(turns);
     shot = Window_Picture();
     Press(VK_ESCAPE);
   });
@@ -443,7 +457,9 @@ TEST_F(DrawnBoxTest, ABoxInTheMiddleOfAFrameLeavesTheDeviceAsItWas) {
   // The next present shows the device's frame again, without the box.
   ASSERT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   bool seen_after = false;
+  turns = 0;
   plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
+    if (++turns > 1) return End_Unanswered_Box(turns);
     // Read while the next box is up: its backdrop is what the window showed when it came, the frame.
     const Picture now = Window_Picture();
     const int x = 150, y = 150;
@@ -465,7 +481,9 @@ TEST(DrawnBoxAlone, WithoutAMainWindowTheBoxHasAWindowOfItsOwn) {
   const auto previous = plat::window::Set_System_Box_Stand_In(&Failing_System_Box);
   DrawnBoxPlace place;
   Picture shot;
+  int turns = 0;
   plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
+    if (++turns > 1) return End_Unanswered_Box(turns);
     place = p;
     shot = Window_Picture();
     Click_At(Centre_X(p.Button), Centre_Y(p.Button));
@@ -489,6 +507,7 @@ TEST(DrawnBoxAlone, WithoutAMainWindowTheBoxHasAWindowOfItsOwn) {
   const HWND window = plat::window::Create_Main_Window(config, &Ignore_Messages);
   ASSERT_NE(window, nullptr);
   place = DrawnBoxPlace{};
+  turns = 0;
   EXPECT_EQ(MessageBoxA(window, "no device yet", "Tessival", MB_OK), IDOK);
   EXPECT_FALSE(place.OwnWindow);
   EXPECT_EQ(place.WindowWidth, 800);
