@@ -1,7 +1,8 @@
 #pragma once
 // Telling the user what went wrong and what they can do, in the program's message box (the box of the
-// fatal-error path; on a display without a desktop it goes to standard error and never waits). The
-// text is also reported as a warning, so it lands in the log.
+// fatal-error path: the desktop's box, or, where that does not show, one drawn in the program's window;
+// without a display it goes to standard error and never waits). The text is also reported as a
+// warning, so it lands in the log.
 
 #include <string>
 

@@ -4,6 +4,7 @@
 // locked resources.
 
 #include "platform/d3d8/gl_backend.h"
+#include "platform/d3d8/presented_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,16 @@ bool Take_Hidden_Context(SDL_Window** win, SDL_GLContext* ctx) {
   return true;
 }
 
+// The devices drawing into a window of the program, for Read_Presented_Picture.
+std::mutex& Window_Devices_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<GLBackend*>& Window_Devices() {
+  static std::vector<GLBackend*> devices;
+  return devices;
+}
+
 void Give_Back_Hidden_Context() {
   HiddenContext& h = Hidden();
   std::lock_guard<std::mutex> lock(h.Lock);
@@ -101,6 +112,11 @@ void Clean_Context_State() {
 }  // namespace
 
 GLBackend::~GLBackend() {
+  {
+    std::lock_guard<std::mutex> hold(Window_Devices_Lock());
+    auto& devices = Window_Devices();
+    devices.erase(std::remove(devices.begin(), devices.end(), this), devices.end());
+  }
   if (!Ctx) {
     if (OwnWindow && Win) SDL_DestroyWindow(Win);
     return;
@@ -198,6 +214,10 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glDisable(GL_DITHER);
+  if (!OwnWindow) {
+    std::lock_guard<std::mutex> hold(Window_Devices_Lock());
+    Window_Devices().push_back(this);
+  }
   return true;
 }
 
@@ -231,9 +251,38 @@ bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
   return true;
 }
 
+bool GLBackend::Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height) {
+  if (!HaveFront) return false;
+  width = int(FrontIn ? FrontIn->Width : FrontW);
+  height = int(FrontIn ? FrontIn->Height : FrontH);
+  argb.resize(size_t(width) * size_t(height));
+  Read_Front(argb.data(), UINT(width), UINT(height));
+  return true;
+}
+
 }  // namespace plat::d3d8::gl
 
 namespace plat::d3d8 {
+
+bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height) {
+  argb.clear();
+  width = height = 0;
+  SDL_Window* win = static_cast<SDL_Window*>(SDL_Window_From_Handle(window));
+  if (win == nullptr) return false;
+  gl::GLBackend* device = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gl::Window_Devices_Lock());
+    for (gl::GLBackend* d : gl::Window_Devices())
+      if (d->Shown_Window() == win) device = d;
+  }
+  if (device == nullptr) return false;
+  SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+  const SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
+  const bool read = device->Presented_Picture(argb, width, height);
+  if (SDL_GL_GetCurrentContext() != previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
+  for (uint32_t& p : argb) p |= 0xFF000000u;
+  return read;
+}
 
 std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev) { return std::make_unique<gl::GLBackend>(dev); }
 

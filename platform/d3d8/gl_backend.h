@@ -12,6 +12,7 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/d3d8/d3d8_device.h"
 #include "platform/d3d8/gl_program.h"
@@ -89,6 +90,11 @@ class GLBackend final : public Backend {
   bool Restore_Layer_Part(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area) override;
   bool Update_Layer(int slot, SurfaceImpl& color, SurfaceImpl& depth, const RECT& area) override;
   void Clip_To(const RECT* area) override;
+
+  // The window the device draws into (null for a device on a hidden window of its own).
+  SDL_Window* Shown_Window() const { return OwnWindow ? nullptr : Win; }
+  // The last presented frame (plat::d3d8::Read_Presented_Picture); false when there is none.
+  bool Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height);
 
  private:
   void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);

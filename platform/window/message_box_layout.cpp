@@ -1,7 +1,10 @@
 #include "platform/window/message_box_layout.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#include "platform/kernel/text.h"
 
 namespace plat::window {
 
@@ -20,32 +23,37 @@ size_t Characters(const std::string& s, size_t from = 0, size_t to = std::string
   return n;
 }
 
-// The byte offset after the first `count` characters of the word.
-size_t Offset_Of(const std::string& word, size_t count) {
-  size_t i = 0;
-  for (size_t seen = 0; i < word.size(); ++i) {
-    if (!Continuation(word[i])) {
-      if (seen == count) break;
-      ++seen;
-    }
-  }
-  return i;
+int Width_Of(const std::string& s, const CharacterAdvance& advance) {
+  int width = 0;
+  for (size_t at = 0; at < s.size();) width += advance(Next_Box_Character(s, at));
+  return width;
 }
 
-// Where a word too long for a line is cut when `room` characters are left: after the last path
-// separator in the first half of the room or later, else after `room` characters.
-size_t Cut_Of(const std::string& word, size_t room) {
-  const size_t limit = Offset_Of(word, room);
-  for (size_t i = limit; i > 0; --i) {
-    const char c = word[i - 1];
-    if ((c == '/' || c == '\\') && Characters(word, 0, i) * 2 >= room) return i;
+// Where a word too wide for a line is cut when `room` is left: after the last path separator at half
+// the room or later, else after the characters that fit (one at least).
+size_t Cut_Of(const std::string& word, int room, const CharacterAdvance& advance) {
+  size_t limit = 0;
+  int width = 0;
+  std::vector<std::pair<size_t, int>> ends;  // the byte after each character that fits, and the width to it
+  for (size_t at = 0; at < word.size();) {
+    width += advance(Next_Box_Character(word, at));
+    if (width > room) break;
+    limit = at;
+    ends.emplace_back(at, width);
   }
-  return std::max<size_t>(limit, 1);
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    const char c = word[it->first - 1];
+    if ((c == '/' || c == '\\') && it->second * 2 >= room) return it->first;
+  }
+  if (limit == 0) Next_Box_Character(word, limit);
+  return limit;
 }
 
-void Wrap_Paragraph(const std::string& paragraph, size_t columns, std::vector<std::string>& lines) {
+void Wrap_Paragraph(const std::string& paragraph, int width, const CharacterAdvance& advance,
+                    std::vector<std::string>& lines) {
+  const int blank = advance(' ');
   std::string line;
-  size_t line_chars = 0;
+  int line_width = 0;
   size_t at = 0;
   bool any = false;
   while (at < paragraph.size()) {
@@ -56,30 +64,30 @@ void Wrap_Paragraph(const std::string& paragraph, size_t columns, std::vector<st
     if (word.empty()) continue;  // runs of blanks count as one
     any = true;
     while (!word.empty()) {
-      const size_t chars = Characters(word);
-      const size_t room = line.empty() ? columns : (line_chars + 1 < columns ? columns - line_chars - 1 : 0);
-      if (chars <= room) {
+      const int word_width = Width_Of(word, advance);
+      const int room = line.empty() ? width : (line_width + blank < width ? width - line_width - blank : 0);
+      if (word_width <= room) {
         if (!line.empty()) {
           line += ' ';
-          ++line_chars;
+          line_width += blank;
         }
         line += word;
-        line_chars += chars;
+        line_width += word_width;
         break;
       }
-      if (chars <= columns || (!line.empty() && room * 3 < columns)) {
+      if (word_width <= width || (!line.empty() && room * 3 < width)) {
         // The word fits a line of its own, or too little is left here to start it.
         lines.push_back(line);
         line.clear();
-        line_chars = 0;
+        line_width = 0;
         continue;
       }
-      const size_t cut = Cut_Of(word, room);
+      const size_t cut = Cut_Of(word, room, advance);
       if (!line.empty()) line += ' ';
       line += word.substr(0, cut);
       lines.push_back(line);
       line.clear();
-      line_chars = 0;
+      line_width = 0;
       word.erase(0, cut);
     }
   }
@@ -88,16 +96,29 @@ void Wrap_Paragraph(const std::string& paragraph, size_t columns, std::vector<st
 
 }  // namespace
 
-MessageBoxLayout Lay_Out_Message_Box(const char* text, int width, int height) {
-  if (width <= 0 || height <= 0) {
-    width = DEFAULT_WIDTH;
-    height = DEFAULT_HEIGHT;
+uint32_t Next_Box_Character(const std::string& text, size_t& at) {
+  const unsigned char first = static_cast<unsigned char>(text[at]);
+  const size_t length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xE ? 3 : (first >> 3) == 0x1E ? 4 : 0;
+  bool whole = length > 0 && at + length <= text.size();
+  uint32_t code = length == 1 ? first : length == 2 ? (first & 0x1F) : length == 3 ? (first & 0x0F) : (first & 0x07);
+  for (size_t k = 1; whole && k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    whole = (next & 0xC0) == 0x80;
+    code = (code << 6) | (next & 0x3F);
   }
-  const int text_width = width - 2 * BOX_MARGIN - 2 * BOX_PADDING;
-  const size_t columns = size_t(std::max(8, text_width / BOX_CHARACTER_WIDTH));
-  const int text_height = height - 2 * BOX_MARGIN - BOX_BUTTON_HEIGHT;
-  const size_t most_lines = size_t(std::max(2, text_height / BOX_LINE_HEIGHT));
+  // Too long a form, a surrogate or past the last code point: not UTF-8 either.
+  static constexpr uint32_t LEAST[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (whole && length > 1 && (code < LEAST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+    whole = false;
+  if (!whole) {
+    ++at;
+    return plat::Ansi_To_Wide_Char(first);
+  }
+  at += length;
+  return code;
+}
 
+std::vector<std::string> Wrap_Box_Text(const char* text, int width, size_t most_lines, const CharacterAdvance& advance) {
   std::vector<std::string> lines;
   const std::string all = text != nullptr ? text : "";
   size_t at = 0;
@@ -106,10 +127,11 @@ MessageBoxLayout Lay_Out_Message_Box(const char* text, int width, int height) {
     std::string paragraph = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
     std::replace(paragraph.begin(), paragraph.end(), '\t', ' ');
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    Wrap_Paragraph(paragraph, columns, lines);
+    Wrap_Paragraph(paragraph, width, advance, lines);
     if (end == std::string::npos) break;
     at = end + 1;
   }
+  most_lines = std::max<size_t>(most_lines, 2);
   if (lines.size() > most_lines) {
     const size_t kept = most_lines - 1;
     const size_t left_out = lines.size() - kept;
@@ -120,6 +142,19 @@ MessageBoxLayout Lay_Out_Message_Box(const char* text, int width, int height) {
     note += " more lines not shown)";
     lines.push_back(std::move(note));
   }
+  return lines;
+}
+
+MessageBoxLayout Lay_Out_Message_Box(const char* text, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    width = DEFAULT_WIDTH;
+    height = DEFAULT_HEIGHT;
+  }
+  const int text_width = width - 2 * BOX_MARGIN - 2 * BOX_PADDING;
+  const size_t columns = size_t(std::max(8, text_width / BOX_CHARACTER_WIDTH));
+  const int text_height = height - 2 * BOX_MARGIN - BOX_BUTTON_HEIGHT;
+  const size_t most_lines = size_t(std::max(2, text_height / BOX_LINE_HEIGHT));
+  const std::vector<std::string> lines = Wrap_Box_Text(text, int(columns), most_lines, [](uint32_t) { return 1; });
 
   MessageBoxLayout layout;
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -10,7 +10,10 @@
 // the desktop draws. When even the wrapped text is too tall, its last lines give way to one saying
 // how many lines were left out.
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace plat::window {
 
@@ -32,6 +35,19 @@ constexpr int BOX_PADDING = 24;
 constexpr int BOX_BUTTON_HEIGHT = 64;
 constexpr int BOX_MIN_WIDTH = 200;
 constexpr int BOX_MARGIN = 16;
+
+// How wide one character is, in the unit a text is wrapped in (characters for the desktop's box, pixels
+// for the box the window layer draws itself).
+using CharacterAdvance = std::function<int(uint32_t code)>;
+
+// The next character of a box's text, from byte `at` on, which moves past it: the text is UTF-8, and a
+// byte that begins no valid sequence stands for itself in the "ANSI" code page (Windows-1252).
+uint32_t Next_Box_Character(const std::string& text, size_t& at);
+
+// The text's lines, wrapped to `width` at blanks (and a word too wide for a line after a '/' or a '\'
+// where it has one), each character `advance` wide. When there are more than `most_lines` (2 at
+// least), the last line shown gives way to one saying how many were left out.
+std::vector<std::string> Wrap_Box_Text(const char* text, int width, size_t most_lines, const CharacterAdvance& advance);
 
 // Lays the text out for an area of width x height pixels (the program's window; a size of 0 or less
 // stands for the program's 800 x 600).

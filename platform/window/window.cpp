@@ -3,6 +3,7 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -10,9 +11,14 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/report/debug_report.h"
+#include "platform/d3d8/presented_picture.h"
 #include "platform/kernel/kernel.h"
+#include "platform/window/drawn_message_box.h"
 #include "platform/window/message_box_layout.h"
 #include "platform/window/window_keys.h"
 
@@ -40,6 +46,18 @@ struct WindowState {
   int CursorCount = 0;
   bool SwapButtons = false;
   plat::window::MessageBoxHook BoxHook = nullptr;
+  plat::window::SystemBoxStandIn SystemBox = nullptr;
+  plat::window::DrawnBoxTurnHook BoxTurn;
+  // While a box is up (BoxDepth > 0), the input given to the window is the box's: it waits in BoxInput
+  // for the box to take, and never reaches the program's queue.
+  int BoxDepth = 0;
+  std::deque<MSG> BoxInput;
+  // A box drawn in a window of its own: that window's id, and whether it was closed.
+  Uint32 BoxWindowId = 0;
+  bool BoxWindowClosed = false;
+  unsigned WindowEvents = 0;  // window events seen (a drawn box shows itself again after one)
+  // The surface of the drawn box that is up (its window's picture is read through it).
+  plat::window::DrawnBoxSurface* BoxSurface = nullptr;
   DWORD Style = WS_CAPTION | WS_SYSMENU;
   DWORD ExStyle = 0;
   // The display's ramp from before the first desktop ramp was set, given back at close.
@@ -71,6 +89,12 @@ POINT Cursor_Screen() {
   return POINT{S().Cursor.x + o.x, S().Cursor.y + o.y};
 }
 
+// Keys, characters and the mouse: what the user gives to the window.
+bool Is_Input(UINT message) {
+  return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) || (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) ||
+         (message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK);
+}
+
 void Append(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG m{};
   m.hwnd = hwnd;
@@ -79,6 +103,10 @@ void Append(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   m.lParam = lParam;
   m.time = plat::timeGetTime();
   m.pt = Cursor_Screen();
+  if (S().BoxDepth > 0 && Is_Input(message)) {
+    S().BoxInput.push_back(m);
+    return;
+  }
   S().Queue.push_back(m);
 }
 
@@ -257,6 +285,12 @@ void Translate_Event(const SDL_Event& e) {
       return;
     }
     case SDL_WINDOWEVENT:
+      ++s.WindowEvents;
+      if (s.BoxWindowId != 0 && e.window.windowID == s.BoxWindowId) {
+        // The box's own window: its closing answers the box; the program's window state stays.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.BoxWindowClosed = true;
+        return;
+      }
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           Queue_Focus(true);
@@ -281,6 +315,10 @@ void Translate_Event(const SDL_Event& e) {
           return;
       }
     case SDL_QUIT:
+      if (s.BoxWindowId != 0 && s.Window == nullptr) {
+        s.BoxWindowClosed = true;  // the box's window was the last one
+        return;
+      }
       Queue_Close();
       return;
     default:
@@ -607,22 +645,241 @@ BOOL SetDeviceGammaRamp(HDC dc, const void* ramp) {
   return TRUE;
 }
 
+namespace {
+
+// A message box owns the input while it is up: from its start to its end, what the user gives to the
+// window (keys, characters, the mouse) goes to the box and never reaches the program, also what the
+// desktop queued for the window while its own box was up. Input given before the box keeps its place.
+// A key or button held when the box came up and let go meanwhile gets its release, so that the program
+// does not take it for still held.
+class BoxOwnsInput {
+ public:
+  BoxOwnsInput() {
+    WindowState& s = S();
+    plat::window::Poll_Events();
+    std::memcpy(KeysBefore, s.Keys, sizeof(KeysBefore));
+    CursorBefore = s.Cursor;
+    OuterInput = std::exchange(s.BoxInput, {});
+    ++s.BoxDepth;
+  }
+  ~BoxOwnsInput() {
+    WindowState& s = S();
+    plat::window::Poll_Events();
+    s.BoxInput = std::move(OuterInput);
+    --s.BoxDepth;
+    for (int vk = 1; vk < 256; ++vk) {
+      if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) continue;  // their left and right keys stand for them
+      if (!(KeysBefore[vk] & 0x80) || (s.Keys[vk] & 0x80)) continue;
+      if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) {
+        Queue_Button(vk == VK_LBUTTON ? 1 : vk == VK_RBUTTON ? 2 : 3, false, s.Cursor.x, s.Cursor.y, false);
+      } else {
+        Queue_Key(vk, false, false, vk == VK_RCONTROL || vk == VK_RMENU);
+      }
+    }
+    // The program learns where the mouse went, without a click.
+    if (s.Cursor.x != CursorBefore.x || s.Cursor.y != CursorBefore.y)
+      Append(s.Handle, WM_MOUSEMOVE, Mouse_Key_Flags(), MAKELPARAM(s.Cursor.x, s.Cursor.y));
+  }
+  BoxOwnsInput(const BoxOwnsInput&) = delete;
+  BoxOwnsInput& operator=(const BoxOwnsInput&) = delete;
+
+ private:
+  BYTE KeysBefore[256];
+  POINT CursorBefore;
+  std::deque<MSG> OuterInput;
+};
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// A picture brought to another size, each pixel from the nearest one.
+std::vector<uint32_t> Scaled_Picture(const std::vector<uint32_t>& argb, int width, int height, int to_width, int to_height) {
+  if (width == to_width && height == to_height) return argb;
+  std::vector<uint32_t> out;
+  if (width <= 0 || height <= 0 || to_width <= 0 || to_height <= 0) return out;
+  out.resize(size_t(to_width) * size_t(to_height));
+  for (int y = 0; y < to_height; ++y)
+    for (int x = 0; x < to_width; ++x)
+      out[size_t(y) * size_t(to_width) + size_t(x)] =
+          argb[size_t(y * height / to_height) * size_t(width) + size_t(x * width / to_width)];
+  return out;
+}
+
+struct SdlWindowCloser {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+
+// The box drawn by the window layer, in the main window when it is shown, else in a window of its own,
+// until it is answered: a click on its button (pressed and released on it), Enter, Space or Escape
+// (pressed and released while it is up), or the window closed. False when it could not be drawn (no
+// window can be had, no OpenGL context on it, no font).
+bool Run_Drawn_Box(const char* text, const char* caption) {
+  WindowState& s = S();
+  plat::window::DrawnBoxPainter painter;
+  if (!painter.Open()) return false;
+  bool video_here = false;
+  if (!s.SdlVideo && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      DEBUG_WARN("window", "no video for the message box: %s", SDL_GetError());
+      return false;
+    }
+    video_here = true;
+  }
+  struct VideoEnd {
+    bool Quit;
+    ~VideoEnd() {
+      if (Quit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  } video_end{video_here};
+
+  SDL_Window* window = s.Window;
+  std::unique_ptr<SDL_Window, SdlWindowCloser> own;
+  if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0) {
+    int width = 0, height = 0;
+    painter.Measure(text, caption, 800, 600, &width, &height);
+    own.reset(SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width + 2 * plat::window::DRAWN_BOX_MARGIN, height + 2 * plat::window::DRAWN_BOX_MARGIN,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN));
+    if (own == nullptr) {
+      DEBUG_WARN("window", "no window for the message box: %s", SDL_GetError());
+      return false;
+    }
+    window = own.get();
+  }
+  struct BoxWindowMark {
+    ~BoxWindowMark() {
+      S().BoxWindowId = 0;
+      S().BoxWindowClosed = false;
+    }
+  } box_window_mark;
+  s.BoxWindowId = own != nullptr ? SDL_GetWindowID(own.get()) : 0;
+  s.BoxWindowClosed = false;
+
+  std::vector<uint32_t> presented;
+  int presented_width = 0, presented_height = 0;
+  if (own == nullptr) plat::d3d8::Read_Presented_Picture(s.Handle, presented, presented_width, presented_height);
+  plat::window::DrawnBoxSurface surface(window);
+  if (!surface.Is_Open()) {
+    DEBUG_WARN("window", "the message box cannot draw in the window: %s", surface.Error.c_str());
+    return false;
+  }
+  struct SurfaceMark {
+    ~SurfaceMark() { S().BoxSurface = nullptr; }
+  } surface_mark;
+  s.BoxSurface = &surface;
+  const int cursor_shown = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+
+  // Behind the box, what the window shows: the 3D device's last frame, else what the window's buffer
+  // gives back.
+  std::vector<uint32_t> backdrop, frame;
+  int width = 0, height = 0;
+  if (own == nullptr && !presented.empty()) {
+    surface.Size(&width, &height);
+    backdrop = Scaled_Picture(presented, presented_width, presented_height, width, height);
+  } else if (own != nullptr || !surface.Read(backdrop, &width, &height)) {
+    backdrop.clear();
+  }
+  bool pressed = false;    // the left button went down on the button while the box was up
+  int key_armed = 0;       // Enter, Space or Escape went down while the box was up
+  bool answered = false;
+  int laid_width = -1, laid_height = -1;
+  bool drawn_pressed = false;
+  bool need_draw = true;
+  unsigned window_events = s.WindowEvents;
+  const bool closing_before = s.Closing;  // a window closed before the box came up does not answer it
+  while (!answered) {
+    plat::window::Poll_Events();
+    for (const MSG& m : s.BoxInput) {
+      const int x = GET_X_LPARAM(m.lParam), y = GET_Y_LPARAM(m.lParam);
+      switch (m.message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+          pressed = Inside(painter.Button, x, y);
+          break;
+        case WM_LBUTTONUP:
+          answered = answered || (pressed && Inside(painter.Button, x, y));
+          pressed = false;
+          break;
+        case WM_KEYDOWN:
+          if ((static_cast<uint32_t>(m.lParam) & KF_REPEAT_BIT) == 0 &&
+              (m.wParam == WPARAM(VK_RETURN) || m.wParam == WPARAM(VK_SPACE) || m.wParam == WPARAM(VK_ESCAPE)))
+            key_armed = int(m.wParam);
+          break;
+        case WM_KEYUP:
+          answered = answered || (key_armed != 0 && m.wParam == WPARAM(key_armed));
+          break;
+        default:
+          break;  // the box's, and of no use to it
+      }
+    }
+    s.BoxInput.clear();
+    if ((s.Closing && !closing_before) || s.BoxWindowClosed) answered = true;
+    // An exposed, moved or changed window shows the box again.
+    if (s.WindowEvents != window_events) need_draw = true;
+    window_events = s.WindowEvents;
+    if (answered) break;
+    int now_width = 0, now_height = 0;
+    surface.Size(&now_width, &now_height);
+    if (now_width != laid_width || now_height != laid_height) {
+      laid_width = now_width;
+      laid_height = now_height;
+      if (backdrop.size() != size_t(std::max(now_width, 0)) * size_t(std::max(now_height, 0))) backdrop.clear();
+      painter.Lay_Out(text, caption, now_width, now_height);
+      need_draw = true;
+    }
+    if (pressed != drawn_pressed) need_draw = true;
+    if (need_draw) {
+      painter.Paint(backdrop, pressed, frame);
+      surface.Show(frame, laid_width, laid_height);
+      drawn_pressed = pressed;
+      need_draw = false;
+    }
+    if (s.BoxTurn) {
+      plat::window::DrawnBoxPlace place;
+      place.Box = painter.Box;
+      place.Button = painter.Button;
+      place.WindowWidth = laid_width;
+      place.WindowHeight = laid_height;
+      place.OwnWindow = own != nullptr;
+      place.Lines = painter.Lines;
+      s.BoxTurn(place);
+    } else {
+      SDL_WaitEventTimeout(nullptr, 250);
+    }
+  }
+  SDL_ShowCursor(cursor_shown);
+  return true;
+}
+
+}  // namespace
+
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
   WindowState& s = S();
   text = text != nullptr ? text : "";
   caption = caption != nullptr ? caption : "";
+  // The window, its queue and its events belong to the program's main thread: a box asked for on
+  // another thread (an INI file read by a worker) neither draws in the window nor takes its input.
+  const bool main_thread = gettid() == getpid();
+  std::optional<BoxOwnsInput> owns_input;
+  if (main_thread) owns_input.emplace();
   if (s.BoxHook != nullptr) {
     s.BoxHook(text, caption);
     return IDOK;
   }
-  if (Real_Display()) {
+  if (Real_Display() || s.SystemBox != nullptr) {
     // Wrapped to the window, so that the box, centred over it, stays inside it.
     int width = s.Window != nullptr ? s.ClientWidth : 0, height = s.Window != nullptr ? s.ClientHeight : 0;
     if (width < 320 || height < 240) width = height = 0;  // minimised or tiny: the program's own size
     const plat::window::MessageBoxLayout layout = plat::window::Lay_Out_Message_Box(text, width, height);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, layout.Text.c_str(), s.Window) == 0) return IDOK;
+    const int shown = s.SystemBox != nullptr ? s.SystemBox(caption, layout.Text.c_str())
+                                             : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, layout.Text.c_str(), s.Window);
+    if (shown == 0) return IDOK;
+    DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",
+               s.SystemBox != nullptr ? "refused" : SDL_GetError());
   }
-  // No display to show it on: the text must still reach someone.
+  // Drawn by the program itself where a user can see it, or where a scripted run answers it.
+  if (main_thread && (Real_Display() || s.BoxTurn) && Run_Drawn_Box(text, caption)) return IDOK;
+  // Nowhere to show it: the text must still reach someone.
   std::fprintf(stderr, "%s: %s\n", caption, text);
   return IDOK;
 }
@@ -727,7 +984,7 @@ void Close_Main_Window() {
 HWND Get_Main_Window() { return S().Handle; }
 
 void Poll_Events() {
-  if (!S().SdlVideo) return;
+  if (!S().SdlVideo && S().BoxWindowId == 0) return;  // no window of ours whose events could come
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate_Event(e);
 }
@@ -791,6 +1048,16 @@ MessageBoxHook Set_Message_Box_Hook(MessageBoxHook hook) {
   const MessageBoxHook previous = S().BoxHook;
   S().BoxHook = hook;
   return previous;
+}
+
+SystemBoxStandIn Set_System_Box_Stand_In(SystemBoxStandIn stand_in) { return std::exchange(S().SystemBox, stand_in); }
+
+DrawnBoxTurnHook Set_Drawn_Box_Turn_Hook(DrawnBoxTurnHook hook) { return std::exchange(S().BoxTurn, std::move(hook)); }
+
+bool Read_Drawn_Box_Window(std::vector<uint32_t>& argb, int& width, int& height) {
+  width = height = 0;
+  argb.clear();
+  return S().BoxSurface != nullptr && S().BoxSurface->Read(argb, &width, &height);
 }
 
 }  // namespace plat::window

@@ -26,11 +26,16 @@
 // Headless use: with SDL_VIDEODRIVER=offscreen the window exists but shows nothing. Tests drive the
 // program by posting messages (PostMessageA, plat::window::Post_Key, Post_Mouse_Button...) and by
 // setting key state and cursor directly. Message boxes go to the installed hook, else to SDL's
-// box when a real display is up, else to standard error; they never wait in tests.
+// box when a real display is up; when that box cannot be shown, the box is drawn in the program's
+// window (see MessageBoxA). Without a display a user sees, a box goes to standard error unless a
+// scripted run answers the drawn box (Set_Drawn_Box_Turn_Hook); boxes never wait in tests.
 //
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/kernel/win_types.h"
 
@@ -155,7 +160,16 @@ int GetSystemMetrics(int index);          // screen size; SM_SWAPBUTTON (Set_Swa
 UINT GetCaretBlinkTime();                 // milliseconds between caret blinks (530 unless Set_Caret_Blink_Time)
 
 // Message boxes: never wait in tests (see the header comment). SDL's box gets the text wrapped to fit
-// the window (message_box_layout.h); the hook and standard error get it as given. Returns IDOK.
+// the window (message_box_layout.h); the hook and standard error get it as given. When SDL's box does
+// not show (a display without the fonts its box needs, say), the window layer draws the box itself:
+// over the program's window, darkened, the caption, the text wrapped to the window and an OK button,
+// answered by a click on the button, Enter, Space or Escape, or by closing the window (which then
+// closes as asked). Without a shown main window it is drawn in a window of its own. It is drawn through
+// an OpenGL context of its own, so that a 3D device drawing into the window, also one in the middle of
+// a frame, finds its context and state as it left them. Returns IDOK.
+// A box owns the input while it is up, whichever shows it: what the user gives to the window meanwhile
+// (keys, characters, the mouse) is the box's and never reaches the program; a key or button held when
+// the box came up and let go meanwhile gets its release, and a mouse that moved its last position.
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 
 // Window style and placement. The main window starts with the style of its creation, WS_CAPTION |
@@ -231,7 +245,33 @@ void Poll_Events();
 bool Last_Desktop_Gamma_Ramp(WORD ramp[3][256]);
 
 using MessageBoxHook = void (*)(const char* text, const char* caption);
-// Takes every message box (null: SDL's box or standard error); returns the previous hook.
+// Takes every message box (null: SDL's box or standard error); returns the previous hook. Input given
+// while the hook runs is the box's, as while any box is up.
 MessageBoxHook Set_Message_Box_Hook(MessageBoxHook hook);
+
+// Stands in for SDL's box (tests: a box that fails, or one the desktop showed while input piled up):
+// returns 0 when the box was shown and answered, else negative. Null: SDL's own, tried only on a real
+// display. Returns the previous one.
+using SystemBoxStandIn = int (*)(const char* caption, const char* text);
+SystemBoxStandIn Set_System_Box_Stand_In(SystemBoxStandIn stand_in);
+
+// A box drawn by the window layer, as a scripted run sees it: where it lies in the window it is drawn
+// in (pixels of that window), where its button is, and its text's lines as drawn.
+struct DrawnBoxPlace {
+  RECT Box{};
+  RECT Button{};
+  int WindowWidth = 0;
+  int WindowHeight = 0;
+  bool OwnWindow = false;  // drawn in a window of its own: no main window was shown
+  std::vector<std::string> Lines;
+};
+using DrawnBoxTurnHook = std::function<void(const DrawnBoxPlace& place)>;
+// Called on every turn of a drawn box's wait, once the box is in the window: a scripted run posts its
+// clicks and keys there (they go to the box, as a user's would) and reads the window's picture. With
+// it set, a box is drawn also where no user could see it (offscreen), and no turn waits for events.
+// Returns the previous hook.
+DrawnBoxTurnHook Set_Drawn_Box_Turn_Hook(DrawnBoxTurnHook hook);
+// While a drawn box is up: the picture its window shows (0xAARRGGBB, top row first); false otherwise.
+bool Read_Drawn_Box_Window(std::vector<uint32_t>& argb, int& width, int& height);
 
 }  // namespace plat::window

@@ -10,7 +10,9 @@
 #include "Tools/Pelloran/program_reports.h"
 #include "e2e_fixture.h"
 #include "platform/kernel/files.h"
+#include "platform/window/drawn_message_box.h"
 #include "screen_probe.h"
+#include "tests/support/png_image.h"
 
 namespace {
 
@@ -364,6 +366,151 @@ TEST_F(CreatorWithoutFiles, UnwritableFolderLeavesNothing) {
   }
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("Character #1 could not be saved"), std::string::npos) << Boxes()[0];
+}
+
+// The save-failed box on a display whose desktop box does not show: drawn in the program's window over
+// the poster, its message readable there, and answered by a click on its OK button. The clicks given
+// meanwhile on where the selection's first slot and its "Continue" stand are the box's: after OK the
+// selection stands as it came, nothing chosen and no editor opened.
+TEST_F(CreatorEndToEnd, SaveFailedBoxShowsInTheWindowAndOwnsTheClicks) {
+  Enable_Character_Files();
+  Write_Bytes(Avatar_File(0), Sample_Character());
+  Shown_Window = true;  // as the program's is: the box is drawn over what the window shows
+  plat::window::Set_Message_Box_Hook(nullptr);
+  const std::string folder = Character_Folder();
+  const std::string folder_path = folder.substr(0, folder.size() - 1);
+  std::vector<std::pair<int, int>> points;
+  int state_after = -1;
+  bool chosen_after = true;
+  std::vector<Step> s;
+  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
+  Key(s, "introduction",
+      [&] {
+        auto* intro = Screen_As<IntroductionInterface>();
+        return Settled(1) && intro != nullptr && !intro->Is_Busy();
+      },
+      VK_RETURN);
+  Click(s, "selection: slot 1", [&] { return Settled(2) && Task->Is_Slot_Used(0); },
+        AvatarSelectionInterface::COMMAND_FIRST_NAME);
+  Wait(s, "selection: stands forward", [&] {
+    auto* selection = Screen_As<EditAvatarSelectionInterface>();
+    return selection != nullptr && selection->Is_Active_Avatar() && Clickable(AvatarSelectionInterface::COMMAND_CONTINUE);
+  }, [&] { points.push_back(Point); });
+  Click(s, "selection: continue", nullptr, AvatarSelectionInterface::COMMAND_CONTINUE);
+  Wait(s, "continue noted", nullptr, [&] { points.push_back(Point); });
+  Click(s, "appearance", [&] { return Settled(4); }, AvatarCreationInterface::COMMAND_CONFIRM);
+  Click(s, "ship", [&] { return Settled(6); }, ShipCustomizeInterface::COMMAND_CONFIRM);
+  // The folder gives way to a file: the save fails, for the superuser too.
+  Click(s, "poster: next",
+        [&] {
+          if (!(Settled(13) && Screen_As<PosterInterface>()->Are_Buttons_On())) return false;
+          std::filesystem::rename(folder_path, folder_path + ".away");
+          std::ofstream(folder_path) << "not a folder";
+          return true;
+        },
+        PosterInterface::COMMAND_NEXT);
+  Wait(s, "selection again", [&] { return Settled(2) && Clickable(AvatarSelectionInterface::COMMAND_FIRST_NAME); });
+  // A key given now is taken after anything given before it: once its quit box is up, the clicks
+  // given during the save box would have been taken too.
+  Key(s, "escape", nullptr, VK_ESCAPE);
+  Wait(s, "quit box", [&] { return Box_Open(); }, [&] {
+    state_after = Task->Get_State();
+    auto* selection = Screen_As<EditAvatarSelectionInterface>();
+    chosen_after = selection == nullptr || selection->Is_Active_Avatar();
+    Task->Quit();
+  });
+  Driver.Script = std::move(s);
+
+  // The user at the box: looks at it, clicks on the slot and on "Continue" behind it, then on OK.
+  std::vector<plat::window::DrawnBoxPlace> boxes;
+  png::Image shot;
+  int turns = 0;
+  const auto previous_turn = plat::window::Set_Drawn_Box_Turn_Hook([&](const plat::window::DrawnBoxPlace& place) {
+    ++turns;
+    if (turns == 1) {
+      boxes.push_back(place);
+      std::vector<uint32_t> argb;
+      int width = 0, height = 0;
+      EXPECT_TRUE(plat::window::Read_Drawn_Box_Window(argb, width, height));
+      shot.Resize(width, height);
+      for (size_t i = 0; i < argb.size(); ++i) {
+        uint8_t* p = shot.Rgb.data() + i * 3;
+        p[0] = uint8_t(argb[i] >> 16);
+        p[1] = uint8_t(argb[i] >> 8);
+        p[2] = uint8_t(argb[i]);
+      }
+      for (const auto& [x, y] : points) {
+        plat::window::Post_Mouse_Move(x, y);
+        plat::window::Post_Mouse_Button(1, true, x, y);
+        plat::window::Post_Mouse_Button(1, false, x, y);
+      }
+    } else if (turns == 2) {
+      const int x = int(place.Button.left + place.Button.right) / 2, y = int(place.Button.top + place.Button.bottom) / 2;
+      plat::window::Post_Mouse_Move(x, y);
+      plat::window::Post_Mouse_Button(1, true, x, y);
+      plat::window::Post_Mouse_Button(1, false, x, y);
+    } else if (turns == 20) {
+      // A box that takes no input ends as the window closes, so that the run fails instead of waiting.
+      ADD_FAILURE() << "the box did not take its OK";
+      plat::window::Post_Close();
+    }
+  });
+  const bool ran = Run_Creator();
+  plat::window::Set_Drawn_Box_Turn_Hook(previous_turn);
+  std::filesystem::remove(folder_path);
+  std::filesystem::rename(folder_path + ".away", folder_path);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  ASSERT_EQ(points.size(), 2u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(turns, 2) << "the box stayed up until its OK, and ended there";
+  EXPECT_EQ(state_after, 2) << "still the selection, no editor";
+  EXPECT_FALSE(chosen_after) << "no slot chosen";
+
+  // What the user saw: the box in the window, the poster darkened around it, the message in its lines.
+  const plat::window::DrawnBoxPlace& box = boxes[0];
+  std::string text;
+  for (const std::string& line : box.Lines) text += line + " ";
+  EXPECT_NE(text.find("Character #1 could not be saved"), std::string::npos) << text;
+  EXPECT_NE(text.find("It stays here until the program ends."), std::string::npos) << text;
+  ASSERT_EQ(shot.Width, e2e::CLIENT_WIDTH);
+  ASSERT_EQ(shot.Height, e2e::CLIENT_HEIGHT);
+  if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/save_failed_box.png", shot);
+  EXPECT_FALSE(box.OwnWindow);
+  EXPECT_GE(box.Box.left, 0);
+  EXPECT_LE(box.Box.right, e2e::CLIENT_WIDTH);
+  EXPECT_GE(box.Box.top, 0);
+  EXPECT_LE(box.Box.bottom, e2e::CLIENT_HEIGHT);
+  auto luma = [&](int x, int y) {
+    const uint8_t* p = shot.At(x, y);
+    return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+  };
+  // Dark letters on the box's light ground, in every line that holds text.
+  const int line_height = (box.Button.top - box.Box.top - plat::window::DRAWN_BOX_CAPTION_HEIGHT -
+                           plat::window::DRAWN_BOX_PADDING - plat::window::DRAWN_BOX_BUTTON_SPACE) /
+                          int(box.Lines.size());
+  for (size_t i = 0; i < box.Lines.size(); ++i) {
+    if (box.Lines[i].empty()) continue;
+    const int top = box.Box.top + plat::window::DRAWN_BOX_CAPTION_HEIGHT + plat::window::DRAWN_BOX_PADDING + int(i) * line_height;
+    int ink = 0, ground = 0;
+    for (int y = top; y < top + line_height; ++y)
+      for (int x = box.Box.left + 2; x < box.Box.right - 2; ++x) {
+        const int l = luma(x, y);
+        ink += l < 100;
+        ground += l > 230;
+      }
+    EXPECT_GT(ink, 2 * int(box.Lines[i].size())) << box.Lines[i];
+    EXPECT_GT(ground, ink) << box.Lines[i];
+  }
+  // The poster around the box is darkened, not gone: it still shows more than one shade.
+  int darkest = 255, lightest = 0;
+  for (int y = 4; y < box.Box.top - 4; y += 3)
+    for (int x = 4; x < e2e::CLIENT_WIDTH - 4; x += 3) {
+      darkest = std::min(darkest, luma(x, y));
+      lightest = std::max(lightest, luma(x, y));
+    }
+  EXPECT_LT(lightest, 130) << "darkened";
+  EXPECT_GT(lightest - darkest, 10) << "the poster behind the box";
 }
 
 // The window closed on the poster, before "next": nothing is saved and no page is opened.
