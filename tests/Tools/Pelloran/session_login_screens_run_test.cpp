@@ -197,18 +197,9 @@ std::string Part_Faults(const FigurePart& part, const PartLook& look) {
 
 class SessionLoginScreensRun : public sessiontest::SessionRun {
  protected:
-  // The program's screen shot of the frame just drawn, not kept.
-  png::Image Quiet_Shot() {
-    const std::string base = "figure_look_";
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    png::Image shot;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      if (entry.path().filename().string().rfind(base, 0) != 0) continue;
-      png::Read_Targa(entry.path().string(), shot);
-      std::filesystem::remove(entry.path());
-    }
-    return shot;
-  }
+  // The program's screen shot of the frame just drawn, not kept: the figure's looks are taken right
+  // after the screen's settled picture, its textures in, with the clock standing.
+  png::Image Quiet_Shot() { return Take_Screen_Shot("figure_look", ""); }
   // Frames drawn with the clock standing still, after meshes were shown or hidden: a screen that stands
   // still is drawn again only when something notes a change, which a mesh hidden alone does not.
   void Still_Frames() {
