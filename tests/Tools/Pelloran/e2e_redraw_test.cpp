@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -271,6 +272,8 @@ TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike)
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
   EXPECT_TRUE(let_go) << "the loader's thread waited at the cloth's picture while the screen stood";
   EXPECT_FALSE(files->Hold_Timed_Out()) << "the cloth's picture was let go by the frames";
+  std::printf("class screen standing: %zu frames, %zu left out while %zu pictures were read\n", idle.Counts.size(),
+              idle.Counts.size() - idle.Standing, idle.Read.size());
   EXPECT_GE(idle.Counts.size() - idle.Standing, HELD_FRAMES) << "the textures came in over many frames";
   EXPECT_EQ(Judge_Standing(idle), std::vector<std::string>{});
 }
